@@ -1,0 +1,24 @@
+# One entry point for newcomers and CI: `make test` sets up, builds and tests everything.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+CTEST_ARGS ?=
+
+.PHONY: setup configure build test bench clean
+
+setup:
+	bash scripts/setup.sh
+
+configure: setup
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+bench: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target run_benchmarks
+
+clean:
+	rm -rf $(BUILD_DIR)
