@@ -1,0 +1,297 @@
+// GVCP exchanges: the acknowledgement wait, attempts, register batches, memory chunks and resend requests.
+#include "gev/commands.h"
+
+#include "gev/byte_order.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace gev {
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+int remaining_ms(steady::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+} // namespace
+
+CCmd::CCmd(CUdp* socket, Gvcp command, bool ack_required, CmdTiming timing)
+    : socket_(socket), command_(command), base_flags_(ack_required ? kFlagAckRequired : 0), timing_(timing)
+{
+    put_command_header(cmd_, base_flags_, static_cast<uint16_t>(command), 0, 0);
+}
+
+void CCmd::set_header(uint16_t length, uint16_t id, uint8_t extra_flags)
+{
+    put_command_header(cmd_, static_cast<uint8_t>(base_flags_ | extra_flags), static_cast<uint16_t>(command_), length,
+                       id);
+}
+
+int CCmd::Req()
+{
+    if (socket_ == nullptr) {
+        return kNoSocket;
+    }
+    const int length = kGvcpHeaderSize + get_be16(cmd_ + 4);
+    if (socket_->Send(cmd_, length) != length) {
+        return kSendFailed;
+    }
+    if (!(cmd_[1] & kFlagAckRequired)) {
+        return kOk;
+    }
+    const uint16_t id = get_be16(cmd_ + 6);
+    // One absolute deadline: foreign datagrams do not restart it, PENDING_ACK moves it a bounded number of times.
+    auto deadline = steady::now() + std::chrono::milliseconds(timing_.timeout_ms);
+    int extensions = 0;
+    for (;;) {
+        const int left = remaining_ms(deadline);
+        if (left == 0) {
+            return kTimedOut;
+        }
+        const int ready = socket_->Wait(left);
+        if (ready == 0) {
+            return kTimedOut;
+        }
+        if (ready < 0) {
+            return kWaitFailed;
+        }
+        const int n = socket_->Recv(ack_, sizeof ack_);
+        if (n < 0) {
+            return kWaitFailed;
+        }
+        AckView ack;
+        if (!parse_ack(ack_, n, ack)) {
+            return kStatusBadHeader;
+        }
+        if (ack.id != id) {
+            continue;
+        }
+        if (ack.ack == kPendingAck) {
+            const int ms = ack.length >= 4 ? get_be16(ack.payload + 2) : 0;
+            if (ms == 0 || ++extensions > kMaxPendingExtensions) {
+                return kTimedOut;
+            }
+            deadline = steady::now() + std::chrono::milliseconds(ms);
+            continue;
+        }
+        if (ack.ack != static_cast<uint16_t>(static_cast<uint16_t>(command_) + 1)) {
+            return kStatusBadAck;
+        }
+        OnRecvData(ack);
+        return ack.status;
+    }
+}
+
+int CCmd::Run()
+{
+    int result = kTimedOut;
+    for (int i = 0; i < timing_.attempts && result == kTimedOut; ++i) {
+        result = Req();
+    }
+    return result;
+}
+
+namespace {
+
+// The batch walk shared by register reads and writes: `exchange(first, n, answered)` sends one command
+// for registers [first, first + n) and reports how many the device answered.
+template <typename Exchange>
+int register_batch(int* status, unsigned count, unsigned max_per_command, Exchange exchange)
+{
+    unsigned done = 0;
+    int successes = 0;
+    while (done < count) {
+        const unsigned n = std::min(count - done, max_per_command);
+        unsigned answered = 0;
+        const int r = exchange(done, n, answered);
+        if (r < 0) {
+            for (unsigned i = done; status && i < count; ++i) {
+                status[i] = r;
+            }
+            break;
+        }
+        answered = std::min(answered, n);
+        if (r == 0 && answered == 0) {
+            // A success that answers nothing would repeat the same command forever.
+            for (unsigned i = done; status && i < count; ++i) {
+                status[i] = kStatusBadAck;
+            }
+            break;
+        }
+        const unsigned processed = r == 0 ? answered : answered + 1;
+        if (processed > count - done) {
+            for (unsigned i = 0; status && i < count - done; ++i) {
+                status[done + i] = i < answered ? 0 : r;
+            }
+            successes += static_cast<int>(answered);
+            break;
+        }
+        for (unsigned i = 0; status && i < answered; ++i) {
+            status[done + i] = 0;
+        }
+        if (r != 0 && status) {
+            status[done + answered] = r;
+        }
+        successes += static_cast<int>(answered);
+        done += processed;
+    }
+    return successes;
+}
+
+} // namespace
+
+CReadRegister::CReadRegister(CUdp* socket, CmdTiming timing) : CCmd(socket, Gvcp::ReadReg, true, timing) {}
+
+int CReadRegister::Read(const uint32_t* addresses, uint32_t* values, int* status, unsigned count, RequestIdCounter& request_id)
+{
+    if (addresses == nullptr || values == nullptr || count == 0) {
+        return 0;
+    }
+    return register_batch(status, count, kMaxReadRegs, [&](unsigned first, unsigned n, unsigned& answered) {
+        for (unsigned i = 0; i < n; ++i) {
+            put_be32(payload() + 4 * i, addresses[first + i]);
+        }
+        set_header(static_cast<uint16_t>(4 * n), request_id.next());
+        if (!has_socket()) {
+            return static_cast<int>(kNoSocket);
+        }
+        out_ = values + first;
+        requested_ = n;
+        received_ = 0;
+        const int r = Run();
+        answered = received_;
+        return r;
+    });
+}
+
+void CReadRegister::OnRecvData(const AckView& ack)
+{
+    received_ = std::min<unsigned>(requested_, ack.length / 4u);
+    for (unsigned i = 0; i < received_; ++i) {
+        out_[i] = get_be32(ack.payload + 4 * i);
+    }
+}
+
+CWriteRegister::CWriteRegister(CUdp* socket, CmdTiming timing) : CCmd(socket, Gvcp::WriteReg, true, timing) {}
+
+int CWriteRegister::Write(const uint32_t* addresses, const uint32_t* values, int* status, unsigned count,
+                          RequestIdCounter& request_id)
+{
+    if (addresses == nullptr || values == nullptr || count == 0) {
+        return 0;
+    }
+    return register_batch(status, count, kMaxWriteRegs, [&](unsigned first, unsigned n, unsigned& answered) {
+        for (unsigned i = 0; i < n; ++i) {
+            put_be32(payload() + 8 * i, addresses[first + i]);
+            put_be32(payload() + 8 * i + 4, values[first + i]);
+        }
+        set_header(static_cast<uint16_t>(8 * n), request_id.next());
+        if (!has_socket()) {
+            return static_cast<int>(kNoSocket);
+        }
+        index_ = 0;
+        const int r = Run();
+        answered = index_;
+        return r;
+    });
+}
+
+void CWriteRegister::OnRecvData(const AckView& ack)
+{
+    index_ = ack.length >= 4 ? get_be16(ack.payload + 2) : 0;
+}
+
+CReadMemory::CReadMemory(CUdp* socket, CmdTiming timing) : CCmd(socket, Gvcp::ReadMem, true, timing) {}
+
+namespace {
+
+// Walks a memory transfer in chunks of at most 536 bytes; `exchange(address, data, chunk)` runs one command.
+template <typename Data, typename Exchange>
+int memory_chunks(uint32_t address, Data* data, unsigned length, Exchange exchange)
+{
+    if (data == nullptr || length == 0) {
+        return kNoSocket;
+    }
+    while (length > 0) {
+        const unsigned chunk = std::min(length, kMemChunk);
+        const int r = exchange(address, data, chunk);
+        if (r != 0) {
+            return r;
+        }
+        address += chunk;
+        data += chunk;
+        length -= chunk;
+    }
+    return kOk;
+}
+
+} // namespace
+
+int CReadMemory::Read(uint32_t address, uint8_t* data, unsigned length, RequestIdCounter& request_id)
+{
+    return memory_chunks(address, data, length, [&](uint32_t at, uint8_t* into, unsigned chunk) {
+        put_be32(payload(), at);
+        put_be16(payload() + 4, 0);
+        put_be16(payload() + 6, static_cast<uint16_t>((chunk + 3) & ~3u));
+        set_header(8, request_id.next());
+        if (!has_socket()) {
+            return static_cast<int>(kNoSocket);
+        }
+        out_ = into;
+        requested_ = chunk;
+        return Run();
+    });
+}
+
+void CReadMemory::OnRecvData(const AckView& ack)
+{
+    if (ack.status != 0 || ack.length < 4) {
+        return;
+    }
+    std::memcpy(out_, ack.payload + 4, std::min<unsigned>(requested_, ack.length - 4u));
+}
+
+CWriteMemory::CWriteMemory(CUdp* socket, CmdTiming timing) : CCmd(socket, Gvcp::WriteMem, true, timing) {}
+
+int CWriteMemory::Write(uint32_t address, const uint8_t* data, unsigned length, RequestIdCounter& request_id)
+{
+    return memory_chunks(address, data, length, [&](uint32_t at, const uint8_t* from, unsigned chunk) {
+        put_be32(payload(), at);
+        std::memcpy(payload() + 4, from, chunk);
+        set_header(static_cast<uint16_t>(chunk + 4), request_id.next());
+        return has_socket() ? Run() : static_cast<int>(kNoSocket);
+    });
+}
+
+CPacketResend::CPacketResend(CUdp* socket, CmdTiming timing) : CCmd(socket, Gvcp::PacketResend, false, timing) {}
+
+int CPacketResend::Send(uint64_t block_id, uint32_t first, uint32_t last, bool extended, RequestIdCounter& request_id)
+{
+    uint8_t* p = payload();
+    put_be16(p, 0);
+    if (extended) {
+        put_be16(p + 2, 0);
+        put_be32(p + 4, first);
+        put_be32(p + 8, last);
+        put_be32(p + 12, static_cast<uint32_t>(block_id >> 32));
+        put_be32(p + 16, static_cast<uint32_t>(block_id));
+        set_header(20, request_id.next(), kFlagExtended);
+    } else {
+        put_be16(p + 2, static_cast<uint16_t>(block_id));
+        put_be32(p + 4, first);
+        put_be32(p + 8, last);
+        set_header(12, request_id.next());
+    }
+    if (!has_socket()) {
+        return kNoSocket;
+    }
+    return Req();
+}
+
+} // namespace gev

@@ -1,0 +1,225 @@
+// CDevice: open with privilege, close, heartbeat with loss detection, and the control-channel operations.
+#include "device.h"
+
+#include "gev/gvcp.h"
+#include "gev/log.h"
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace gev {
+
+uint64_t CDevice::getTickNow() { return getTick(); }
+
+CDevice::CDevice(AddressWord adapter_ip, AddressWord device_ip, std::string adapter_name,
+                 const DeviceOptions& options)
+    : options_(options), read_reg_(&control_, options.command), write_reg_(&control_, options.command),
+      read_mem_(&control_, options.command), write_mem_(&control_, options.command),
+      resend_(&control_, options.command), adapter_name_(std::move(adapter_name)), adapter_ip_(adapter_ip),
+      device_ip_(device_ip)
+{
+    message_ = std::make_unique<CMessageChannel>(*this, adapter_ip_, device_ip_);
+}
+
+CDevice::~CDevice()
+{
+    Close();
+    if (heartbeat_.joinable()) {
+        heartbeat_.join();
+    }
+}
+
+int CDevice::ReadRegister(unsigned int address, unsigned int& value)
+{
+    int status = kTimedOut;
+    ReadRegisterBatch(&address, &value, &status, 1);
+    return status;
+}
+
+int CDevice::WriteRegister(unsigned int address, unsigned int value)
+{
+    int status = kTimedOut;
+    WriteRegisterBatch(&address, &value, &status, 1);
+    return status;
+}
+
+int CDevice::ReadRegisterBatch(unsigned int* addresses, unsigned int* values, int* status, unsigned int count)
+{
+    const int n = read_reg_.Read(addresses, values, status, count, request_id_);
+    if (n != 0) {
+        touch();
+    }
+    return n;
+}
+
+int CDevice::WriteRegisterBatch(unsigned int* addresses, unsigned int* values, int* status, unsigned int count)
+{
+    const int n = write_reg_.Write(addresses, values, status, count, request_id_);
+    if (n != 0) {
+        touch();
+    }
+    return n;
+}
+
+int CDevice::ReadMemory(unsigned int address, unsigned char* data, unsigned int length)
+{
+    const int r = read_mem_.Read(address, data, length, request_id_);
+    if (r == 0) {
+        touch();
+    }
+    return r;
+}
+
+int CDevice::WriteMemory(unsigned int address, unsigned char* data, unsigned int length)
+{
+    const int r = write_mem_.Write(address, data, length, request_id_);
+    if (r == 0) {
+        touch();
+    }
+    return r;
+}
+
+int CDevice::PacketResend(unsigned long long block_id, unsigned int first, unsigned int last, bool extended)
+{
+    std::lock_guard guard(resend_lock_);
+    return resend_.Send(block_id, first, last, extended, request_id_);
+}
+
+int CDevice::OpenDevice(unsigned int access_mode)
+{
+    const unsigned privilege = access_mode & 3u;
+    if (privilege != kAccessExclusive && privilege != kAccessControl) {
+        return -1;
+    }
+    if (!control_.Open(adapter_ip_, 0, device_ip_, port_word(options_.gvcp_port))) {
+        return -2;
+    }
+    open_ = true;
+    access_mode_ = access_mode;
+    if (WriteRegister(reg::Ccp, privilege) != 0) {
+        return -3;
+    }
+    if (access_mode & kAccessStopAfterPrivilege) {
+        return 0;
+    }
+    Log("HeartBeatTimeout:%u\n", options_.heartbeat_timeout_ms);
+    if (WriteRegister(reg::HeartbeatTimeout, options_.heartbeat_timeout_ms) != 0) {
+        return -4;
+    }
+    if (heartbeat_.joinable()) {
+        heartbeat_.join();
+    }
+    heartbeat_running_ = true;
+    heartbeat_ = std::thread([this, period = options_.heartbeat_period_us, failures = options_.heartbeat_failures] {
+        HeartBeatThread(period, failures);
+    });
+
+    unsigned addresses[2] = {reg::GvcpCapability, reg::MessageChannels};
+    unsigned values[2] = {};
+    if (ReadRegisterBatch(addresses, values, nullptr, 2) == 2 && (values[0] & 0x18u) && values[1] != 0) {
+        message_->Open();
+    }
+
+    manufacture_type_ = 0;
+    char version[33] = {};
+    if (ReadMemory(reg::DeviceVersion, reinterpret_cast<unsigned char*>(version), 32) == 0 &&
+        std::strlen(version) >= 11 && std::strncmp(version, "V1.000.00.0", 11) == 0) {
+        manufacture_type_ = 2;
+    }
+    return 0;
+}
+
+int CDevice::Close(bool from_heartbeat)
+{
+    if (!control_.IsOpen()) {
+        return -1;
+    }
+    close_stream_for_device_close();
+    message_->Close();
+    heartbeat_running_ = false;
+    wake_.notify_all();
+    if (!from_heartbeat && heartbeat_.joinable()) {
+        heartbeat_.join();
+    }
+    WriteRegister(reg::Ccp, 0);
+    control_.Close();
+    open_ = false;
+    access_mode_ = 0;
+    return 0;
+}
+
+int CDevice::GetURL(char* text, unsigned capacity)
+{
+    if (text == nullptr || capacity == 0) {
+        return 0;
+    }
+    unsigned char url[513] = {};
+    if (ReadMemory(reg::FirstUrl, url, 512) != 0) {
+        return 0;
+    }
+    const size_t length = strnlen(reinterpret_cast<const char*>(url), 512);
+    if (length > capacity) {
+        return 0;
+    }
+    std::memcpy(text, url, length);
+    return static_cast<int>(length);
+}
+
+void CDevice::HeartBeatThread(unsigned period_us, unsigned allowed_failures)
+{
+    Log("HeartBeatThread Start!\n");
+    unsigned failures = 0;
+    while (heartbeat_running_) {
+        std::unique_lock device(device_lock_, std::try_to_lock);
+        if (!device.owns_lock()) {
+            std::unique_lock wait(wake_mutex_);
+            wake_.wait_for(wait, std::chrono::milliseconds(5), [this] { return !heartbeat_running_; });
+            continue;
+        }
+        if (!heartbeat_running_) {
+            break;
+        }
+        const bool flowing = stream_data_flowing();
+        const bool go_on = HeartBeatChecking(period_us, allowed_failures, failures, flowing);
+        device.unlock();
+        if (!go_on) {
+            break;
+        }
+        std::unique_lock wait(wake_mutex_);
+        wake_.wait_for(wait, std::chrono::milliseconds(5), [this] { return !heartbeat_running_; });
+    }
+    Log("HeartBeatThread Finish!\n");
+}
+
+bool CDevice::HeartBeatChecking(unsigned period_us, unsigned allowed_failures, unsigned& failures, bool stream_data)
+{
+    if (getTickNow() - last_activity_ < period_us) {
+        return true;
+    }
+    unsigned ccp = 0;
+    const int r = ReadRegister(reg::Ccp, ccp);
+    touch();
+    if (r != 0) {
+        if (stream_data) {
+            Log("Heartbeat Failed, But Has StreamData! lostCount:%d\n", failures);
+            return true;
+        }
+        ++failures;
+        Log("Heartbeat Failed: %d\n", failures);
+        if (failures <= allowed_failures) {
+            return true;
+        }
+        Close(true);
+        return false;
+    }
+    failures = 0;
+    if ((ccp & 3u) == (access_mode_ & 3u)) {
+        return true;
+    }
+    Log("CCP Status Changed: %d\n", ccp & 3u);
+    Close(true);
+    return false;
+}
+
+} // namespace gev

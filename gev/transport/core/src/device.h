@@ -1,0 +1,83 @@
+// CDevice: one device's control connection, privilege, heartbeat and message channel.
+#pragma once
+
+#include "gev/commands.h"
+#include "gev/control_channel.h"
+#include "gev/device.h"
+#include "gev/udp.h"
+#include "message_channel.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace gev {
+
+class CDevice : public IControlChannel {
+public:
+    CDevice(AddressWord adapter_ip, AddressWord device_ip, std::string adapter_name, const DeviceOptions& options);
+    ~CDevice() override;
+
+    int ReadRegister(unsigned int address, unsigned int& value) override;
+    int WriteRegister(unsigned int address, unsigned int value) override;
+    int ReadRegisterBatch(unsigned int* addresses, unsigned int* values, int* status, unsigned int count) override;
+    int WriteRegisterBatch(unsigned int* addresses, unsigned int* values, int* status, unsigned int count) override;
+    int ReadMemory(unsigned int address, unsigned char* data, unsigned int length) override;
+    int WriteMemory(unsigned int address, unsigned char* data, unsigned int length) override;
+    int PacketResend(unsigned long long block_id, unsigned int first, unsigned int last, bool extended) override;
+
+    int OpenDevice(unsigned int access_mode);
+    // `from_heartbeat`: the heartbeat closes its own device and must not join itself.
+    int Close(bool from_heartbeat = false);
+    bool IsOpen() const { return open_; }
+    int GetURL(char* text, unsigned capacity);
+
+    std::mutex& lock() { return device_lock_; }
+    unsigned manufacture_type() const { return manufacture_type_; }
+    const DeviceOptions& options() const { return options_; }
+    AddressWord adapter_ip() const { return adapter_ip_; }
+    AddressWord device_ip() const { return device_ip_; }
+    const std::string& adapter_name() const { return adapter_name_; }
+
+    bool HeartBeatChecking(unsigned period_us, unsigned allowed_failures, unsigned& failures, bool stream_data);
+
+protected:
+    // Whether stream packets are flowing; the stream layer answers this.
+    virtual bool stream_data_flowing() { return false; }
+    // Stops and closes the stream before the control connection goes.
+    virtual void close_stream_for_device_close() {}
+
+private:
+    void HeartBeatThread(unsigned period_us, unsigned allowed_failures);
+    void touch() { last_activity_ = getTickNow(); }
+    static uint64_t getTickNow();
+
+    DeviceOptions options_;
+    CUdp control_;
+    CReadRegister read_reg_;
+    CWriteRegister write_reg_;
+    CReadMemory read_mem_;
+    CWriteMemory write_mem_;
+    CPacketResend resend_;
+    std::mutex resend_lock_; // the resend command object is shared by the stream threads
+    RequestIdCounter request_id_;
+    std::unique_ptr<CMessageChannel> message_;
+    std::mutex device_lock_;
+    std::atomic<bool> open_{false};
+    unsigned access_mode_ = 0;
+    unsigned manufacture_type_ = 0;
+    std::string adapter_name_;
+    AddressWord adapter_ip_;
+    AddressWord device_ip_;
+
+    std::thread heartbeat_;
+    std::atomic<bool> heartbeat_running_{false};
+    std::atomic<uint64_t> last_activity_{0};
+    std::mutex wake_mutex_;
+    std::condition_variable wake_;
+};
+
+} // namespace gev

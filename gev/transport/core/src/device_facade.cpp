@@ -1,0 +1,112 @@
+// The IDevice facade: serialises the caller's operations on one device with its device lock.
+#include "device.h"
+#include "gev/address.h"
+#include "gev/device.h"
+#include "gev/log.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace gev {
+
+namespace {
+
+class CDeviceFacade final : public IDevice {
+public:
+    CDeviceFacade(const DeviceParam& p, const DeviceOptions& options)
+        : device_(p.adapter_ip, p.device_ip, std::string(p.adapter_name, strnlen(p.adapter_name, sizeof p.adapter_name)),
+                  options)
+    {
+    }
+
+    int Open(unsigned int access_mode) override
+    {
+        std::lock_guard guard(device_.lock());
+        device_.Close();
+        int r = device_.OpenDevice(access_mode);
+        if (r != 0) {
+            device_.Close();
+        }
+        Log("Open Device: %d\n", r);
+        return r;
+    }
+    int Close() override
+    {
+        Log("Close Device\n");
+        std::lock_guard guard(device_.lock());
+        return device_.Close();
+    }
+    bool IsOpen() override { return device_.IsOpen(); }
+    bool IsGrabbing() override { return false; }
+
+    int ReadRegister(unsigned int address, unsigned int& value) override
+    {
+        std::lock_guard guard(device_.lock());
+        return device_.ReadRegister(address, value);
+    }
+    int WriteRegister(unsigned int address, unsigned int value) override
+    {
+        std::lock_guard guard(device_.lock());
+        return device_.WriteRegister(address, value);
+    }
+    int ReadRegisterBatch(unsigned int* a, unsigned int* v, int* s, unsigned int n) override
+    {
+        std::lock_guard guard(device_.lock());
+        return device_.ReadRegisterBatch(a, v, s, n);
+    }
+    int WriteRegisterBatch(unsigned int* a, unsigned int* v, int* s, unsigned int n) override
+    {
+        std::lock_guard guard(device_.lock());
+        return device_.WriteRegisterBatch(a, v, s, n);
+    }
+    int ReadMemory(unsigned int address, unsigned char* data, unsigned int length) override
+    {
+        std::lock_guard guard(device_.lock());
+        return device_.ReadMemory(address, data, length);
+    }
+    int WriteMemory(unsigned int address, unsigned char* data, unsigned int length) override
+    {
+        std::lock_guard guard(device_.lock());
+        return device_.WriteMemory(address, data, length);
+    }
+    int GetURL(char* text, unsigned int capacity) override
+    {
+        std::lock_guard guard(device_.lock());
+        return device_.GetURL(text, capacity);
+    }
+    int FindAndSetMaxPacketSize(unsigned int, unsigned int, unsigned int, unsigned int) override { return -3; }
+    int OpenStream() override { return -3; }
+    int CloseStream() override { return -1; }
+    int StartStream() override { return -1; }
+    int StopStream() override { return -1; }
+    bool AllocateBuffer(PayloadBuffer*) override { return false; }
+    bool ReleaseBuffer(PayloadBuffer*) override { return false; }
+    bool QueueFreeBuffer(PayloadBuffer*) override { return false; }
+    bool GetFilledBuffer(PayloadBuffer**, unsigned int) override { return false; }
+    bool DiscardFilledBuffer() override { return true; }
+    void Release() override
+    {
+        Log("Release Device!\n");
+        delete this;
+    }
+    bool UsesKernelPath() const override { return false; }
+    unsigned GetManufactureType() const override { return device_.manufacture_type(); }
+
+private:
+    ~CDeviceFacade() override = default;
+    CDevice device_;
+};
+
+} // namespace
+
+IDevice* createDevice(DeviceParam* param) { return createDevice(param, DeviceOptions{}); }
+
+IDevice* createDevice(DeviceParam* param, const DeviceOptions& options)
+{
+    if (param == nullptr) {
+        return nullptr;
+    }
+    return new CDeviceFacade(*param, options);
+}
+
+} // namespace gev

@@ -1,0 +1,178 @@
+// Device control: open modes, privilege, heartbeat loss detection, message channel and URL.
+#include "device.h"
+#include "gev/gvcp.h"
+#include "sim_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace gev {
+namespace {
+
+using namespace std::chrono;
+
+template <typename Pred>
+bool eventually(Pred pred, milliseconds limit = milliseconds(3000))
+{
+    const auto until = steady_clock::now() + limit;
+    while (steady_clock::now() < until) {
+        if (pred()) {
+            return true;
+        }
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    return pred();
+}
+
+struct Device {
+    explicit Device(sim::GevSimulator& sim, DeviceOptions options) : param(test::record_for(sim))
+    {
+        handle = createDevice(&param, options);
+    }
+    explicit Device(sim::GevSimulator& sim) : Device(sim, test::fast_options(sim)) {}
+    ~Device() { handle->Release(); }
+    IDevice* operator->() { return handle; }
+    DeviceParam param;
+    IDevice* handle;
+};
+
+TEST(DeviceControl, InvalidAccessModesSendNothing)
+{
+    sim::GevSimulator sim;
+    Device device(sim);
+    for (unsigned mode : {0u, 3u, 0x10000000u, 0x10000003u}) {
+        EXPECT_EQ(device->Open(mode), -1) << mode;
+    }
+    EXPECT_FALSE(device->IsOpen());
+    EXPECT_TRUE(sim.commands().empty());
+    EXPECT_EQ(createDevice(nullptr), nullptr);
+}
+
+TEST(DeviceControl, StopAfterPrivilegeWritesOnlyCcp)
+{
+    sim::GevSimulator sim;
+    Device device(sim);
+    ASSERT_EQ(device->Open(kAccessExclusive | kAccessStopAfterPrivilege), 0);
+    EXPECT_EQ(sim.reg(reg::Ccp), 1u);
+    std::this_thread::sleep_for(milliseconds(150)); // three heartbeat periods: nothing may follow
+    const auto log = sim.commands();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].command, 0x0082);
+    EXPECT_EQ(device->Close(), 0);
+    EXPECT_EQ(sim.reg(reg::Ccp), 0u);
+    EXPECT_EQ(device->Close(), -1);
+}
+
+TEST(DeviceControl, FullOpenWritesHeartbeatTimeoutAndChecksVersion)
+{
+    for (const auto& [version, type] : {std::pair{"V1.000.00.01", 2u}, std::pair{"V1.000.00", 0u},
+                                        std::pair{"V2.1.0", 0u}}) {
+        sim::SimConfig config;
+        config.version = version;
+        sim::GevSimulator sim(config);
+        Device device(sim);
+        ASSERT_EQ(device->Open(kAccessControl), 0);
+        EXPECT_EQ(sim.reg(reg::Ccp), 2u);
+        const auto log = sim.commands();
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[1].command, 0x0082);
+        EXPECT_EQ(log[1].payload, (std::vector<uint8_t>{0, 0, 0x09, 0x38, 0, 0, 0x0B, 0xB8}));
+        EXPECT_EQ(device->GetManufactureType(), type) << version;
+        EXPECT_EQ(device->Close(), 0);
+    }
+}
+
+TEST(DeviceControl, OpenFailsWhenAnotherHostHoldsThePrivilege)
+{
+    sim::GevSimulator sim;
+    Device first(sim);
+    ASSERT_EQ(first->Open(kAccessExclusive), 0);
+    Device second(sim);
+    EXPECT_EQ(second->Open(kAccessExclusive), -3);
+    EXPECT_FALSE(second->IsOpen());
+    EXPECT_EQ(sim.reg(reg::Ccp), 1u);
+}
+
+TEST(DeviceControl, FourHeartbeatFailuresCloseTheDevice)
+{
+    sim::GevSimulator sim;
+    DeviceOptions options = test::fast_options(sim);
+    options.command = {10, 3};
+    Device device(sim, options);
+    ASSERT_EQ(device->Open(kAccessExclusive), 0);
+    std::this_thread::sleep_for(milliseconds(120));
+    EXPECT_TRUE(device->IsOpen()); // a live device keeps it open
+    sim.clear_log();
+    sim.faults().silent = true;
+    ASSERT_TRUE(eventually([&] { return !device->IsOpen(); }));
+    // 4 counted failures of 3 attempts each, then the closing CCP write (3 attempts as well).
+    EXPECT_EQ(sim.count(Gvcp::ReadReg), 12);
+}
+
+TEST(DeviceControl, BusyControlChannelSendsNoExtraHeartbeat)
+{
+    sim::GevSimulator sim;
+    Device device(sim);
+    ASSERT_EQ(device->Open(kAccessExclusive), 0);
+    std::this_thread::sleep_for(milliseconds(60));
+    sim.clear_log();
+    unsigned value = 0;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(device->ReadRegister(0xA000, value), 0);
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    int ccp_reads = 0;
+    for (const auto& c : sim.commands()) {
+        ccp_reads += c.command == 0x0080 && c.payload.size() == 4 && c.payload[2] == 0x0A && c.payload[3] == 0;
+    }
+    EXPECT_EQ(ccp_reads, 0);
+}
+
+TEST(DeviceControl, ChangedPrivilegeClosesTheDevice)
+{
+    sim::GevSimulator sim;
+    Device device(sim);
+    ASSERT_EQ(device->Open(kAccessExclusive), 0);
+    sim.set_reg(reg::Ccp, 2); // another application took control
+    ASSERT_TRUE(eventually([&] { return !device->IsOpen(); }));
+}
+
+TEST(DeviceControl, EventDatagramsAreAcknowledgedOnce)
+{
+    sim::GevSimulator sim;
+    Device device(sim);
+    ASSERT_EQ(device->Open(kAccessExclusive), 0);
+    EXPECT_NE(sim.reg(reg::Mcp), 0u);
+    EXPECT_EQ(sim.reg(reg::Mcda), 0x7F000001u);
+    ASSERT_TRUE(sim.send_event(2));
+    ASSERT_TRUE(eventually([&] { return sim.event_acks() == 1; }));
+    std::this_thread::sleep_for(milliseconds(30));
+    EXPECT_EQ(sim.event_acks(), 1);
+    EXPECT_EQ(sim.last_event_id(), 1);
+    ASSERT_TRUE(sim.send_event(3, true, true));
+    ASSERT_TRUE(eventually([&] { return sim.event_acks() == 2; }));
+    EXPECT_EQ(device->Close(), 0);
+    EXPECT_EQ(sim.reg(reg::Mcp), 0u);
+}
+
+TEST(DeviceControl, UrlIsCopiedOnlyWhenItFits)
+{
+    sim::GevSimulator sim;
+    Device device(sim);
+    ASSERT_EQ(device->Open(kAccessExclusive | kAccessStopAfterPrivilege), 0);
+    char url[600] = {};
+    const int length = device->GetURL(url, sizeof url);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(std::string(url, 6), "Local:");
+    char exact[600];
+    std::fill(std::begin(exact), std::end(exact), '#');
+    EXPECT_EQ(device->GetURL(exact, static_cast<unsigned>(length)), length);
+    EXPECT_EQ(exact[length], '#'); // no terminator added
+    EXPECT_EQ(device->GetURL(exact, static_cast<unsigned>(length - 1)), 0);
+    EXPECT_EQ(device->GetURL(nullptr, 10), 0);
+}
+
+} // namespace
+} // namespace gev

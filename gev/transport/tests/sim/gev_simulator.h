@@ -1,0 +1,115 @@
+// A GigE Vision device simulator for tests: bootstrap registers, a register description, privilege, faults.
+#pragma once
+
+#include "gev/address.h"
+#include "gev/gvcp.h"
+#include "gev/udp.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace gev::sim {
+
+struct SimConfig {
+    AddressWord bind_ip = 0x0100007Fu; // 127.0.0.1
+    uint16_t port = 0;                 // host order; 0 lets the system choose
+    std::array<uint8_t, 6> mac{0x00, 0x0c, 0x4c, 0x10, 0x20, 0x30};
+    std::string manufacturer = "Lyx";
+    std::string model = "SimCam";
+    std::string version = "V2.1.0";
+    std::string serial = "SIM0001";
+    std::string user_name = "bench";
+    AddressWord ip = 0;      // reported address; 0 = bind_ip
+    AddressWord mask = 0x00FFFFFFu;
+    AddressWord gateway = 0;
+    std::string description; // served through READMEM; a small one is built in when empty
+    uint32_t gvcp_capability = 0x18;
+    uint32_t message_channels = 1;
+};
+
+// Faults the tests switch on while the simulator runs.
+struct Faults {
+    std::atomic<bool> silent{false};          // answer nothing
+    std::atomic<int> pending_ack_ms{0};       // send one PENDING_ACK before every answer
+    std::atomic<int> pending_ack_repeats{1};  // how many PENDING_ACKs precede the answer
+    std::atomic<bool> wrong_id_first{false};  // send an answer with a foreign id before the real one
+    std::atomic<int> answer_delay_ms{0};      // wait this long before the real answer
+    std::atomic<bool> withhold_answer{false}; // send the PENDING_ACKs but never the answer
+    std::atomic<bool> stray_flood{false};     // foreign-id answers every 10 ms during that wait
+    std::atomic<bool> overstate_length{false}; // answers claim more payload than they carry
+    std::atomic<uint32_t> fail_address{0xFFFFFFFFu};
+    std::atomic<int> fail_status{0x8003};
+    std::atomic<bool> ignore_event_acks{false};
+};
+
+struct ReceivedCommand {
+    uint16_t command;
+    uint16_t id;
+    uint16_t length;
+    uint8_t flags;
+    std::vector<uint8_t> payload;
+};
+
+class GevSimulator {
+public:
+    explicit GevSimulator(SimConfig config = {});
+    ~GevSimulator();
+    GevSimulator(const GevSimulator&) = delete;
+    GevSimulator& operator=(const GevSimulator&) = delete;
+
+    uint16_t port() const; // host order
+    AddressWord ip() const;
+    Faults& faults() { return faults_; }
+
+    uint32_t reg(uint32_t address) const;
+    void set_reg(uint32_t address, uint32_t value);
+    std::vector<ReceivedCommand> commands() const;
+    int count(Gvcp command) const;
+    void clear_log();
+
+    // Sends one EVENT (or EVENTDATA) datagram with `entries` entries to the message channel destination.
+    bool send_event(int entries, bool with_data = false, bool extended = false);
+    int event_acks() const { return event_acks_; }
+    uint16_t last_event_id() const { return last_event_id_; }
+
+    // Called when a FORCEIP for this device arrives, before the answer goes out.
+    void on_force_ip(std::function<void(AddressWord ip, AddressWord mask, AddressWord gateway)> hook);
+    // Built-in register description text.
+    static std::string default_description();
+
+private:
+    void run();
+    void handle(const uint8_t* data, int size, AddressWord from, uint16_t from_port);
+    void answer(uint16_t status, uint16_t ack, uint16_t id, const uint8_t* payload, int length, AddressWord to,
+                uint16_t to_port);
+    void discovery_answer(uint16_t id, AddressWord to, uint16_t to_port);
+    bool read_word(uint32_t address, uint32_t& value) const;
+    int write_word(uint32_t address, uint32_t value, AddressWord from, uint16_t from_port);
+    void write_bytes(uint32_t address, const std::string& text, size_t field);
+    void expire_privilege();
+
+    SimConfig config_;
+    Faults faults_;
+    CUdp control_{true};
+    CUdp message_;
+    mutable std::mutex mutex_;
+    std::vector<uint8_t> memory_;
+    std::vector<ReceivedCommand> log_;
+    AddressWord owner_ip_ = 0;
+    uint16_t owner_port_ = 0;
+    uint64_t owner_seen_us_ = 0;
+    uint16_t event_id_ = 0;
+    std::atomic<int> event_acks_{0};
+    std::atomic<uint16_t> last_event_id_{0};
+    std::function<void(AddressWord, AddressWord, AddressWord)> force_ip_hook_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+} // namespace gev::sim
