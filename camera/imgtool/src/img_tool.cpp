@@ -53,7 +53,10 @@ CImgTool::Byte* CImgTool::into(Cache& cache, std::uint64_t samples, std::uint64_
   const std::uint64_t size = bytes(width, height, samples);
   if (size == 0) return nullptr;
   Byte* out = buffer(cache, size);
-  if (out != nullptr && !kernel(out)) ReleaseBuf(out);
+  if (out != nullptr && !kernel(out)) {
+    ReleaseBuf(out);  // a cached buffer stays cached for later conversions
+    return nullptr;
+  }
   return out;
 }
 
