@@ -77,13 +77,15 @@ void BM_Mono8_vs_memcpy(benchmark::State& state) {
           [&] { std::memcpy(ref.data(), in.data(), kN); });
 }
 
-// Unpacking into dst_type against a memcpy of the bytes the unpacker writes.
+// Unpacking into dst_type against a memcpy of the bytes the unpacker writes. Mono8 keeps the top bits
+// (what a display takes), Mono16 the values.
 void unpack_vs_memcpy(benchmark::State& state, std::uint64_t src_type, std::size_t src_bytes, std::uint64_t dst_type,
                       std::size_t out_bytes) {
+  const bool high = dst_type == 0x01080001;
   const auto in = random_bytes(src_bytes);
   const auto other = random_bytes(out_bytes);
   std::vector<std::uint8_t> out(out_bytes), ref(out_bytes);
-  compare(state, [&] { convert_or_abort(src_type, in.data(), dst_type, out.data(), false, 0); },
+  compare(state, [&] { convert_or_abort(src_type, in.data(), dst_type, out.data(), high, 0); },
           [&] { std::memcpy(ref.data(), other.data(), out_bytes); });
 }
 
