@@ -1,0 +1,116 @@
+// SSE4.1 demosaic rows: 16 pixels per step, pairs and quads truncated exactly as in the scalar kernel.
+#include "bayer_simd.h"
+
+#include <immintrin.h>
+
+namespace lyx::imgtool::simd {
+namespace {
+
+#define LYX_SSE41 __attribute__((target("sse4.1")))
+
+// floor((a + b) / 2) per byte: the rounding-up average less the dropped low bit.
+LYX_SSE41 inline __m128i pair8(__m128i a, __m128i b) {
+  return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+}
+
+// floor((a + b + c + d) / 4) per byte, summed in 16 bits.
+LYX_SSE41 inline __m128i quad8(__m128i a, __m128i b, __m128i c, __m128i d) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z)),
+                                   _mm_add_epi16(_mm_unpacklo_epi8(c, z), _mm_unpacklo_epi8(d, z)));
+  const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z)),
+                                   _mm_add_epi16(_mm_unpackhi_epi8(c, z), _mm_unpackhi_epi8(d, z)));
+  return _mm_packus_epi16(_mm_srli_epi16(lo, 2), _mm_srli_epi16(hi, 2));
+}
+
+LYX_SSE41 inline __m128i absdiff8(__m128i a, __m128i b) {
+  return _mm_sub_epi8(_mm_max_epu8(a, b), _mm_min_epu8(a, b));
+}
+
+// Lanes where a < b (unsigned bytes).
+LYX_SSE41 inline __m128i less8(__m128i a, __m128i b) {
+  const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+  return _mm_cmplt_epi8(_mm_xor_si128(a, bias), _mm_xor_si128(b, bias));
+}
+
+// Writes 16 pixels of three samples from planes c0, c1, c2.
+LYX_SSE41 inline void store3(std::uint8_t* out, __m128i c0, __m128i c1, __m128i c2) {
+  const char z = static_cast<char>(0x80);
+  const __m128i a0 = _mm_setr_epi8(0, z, z, 1, z, z, 2, z, z, 3, z, z, 4, z, z, 5);
+  const __m128i a1 = _mm_setr_epi8(z, 0, z, z, 1, z, z, 2, z, z, 3, z, z, 4, z, z);
+  const __m128i a2 = _mm_setr_epi8(z, z, 0, z, z, 1, z, z, 2, z, z, 3, z, z, 4, z);
+  const __m128i b0 = _mm_setr_epi8(z, z, 6, z, z, 7, z, z, 8, z, z, 9, z, z, 10, z);
+  const __m128i b1 = _mm_setr_epi8(5, z, z, 6, z, z, 7, z, z, 8, z, z, 9, z, z, 10);
+  const __m128i b2 = _mm_setr_epi8(z, 5, z, z, 6, z, z, 7, z, z, 8, z, z, 9, z, z);
+  const __m128i d0 = _mm_setr_epi8(z, 11, z, z, 12, z, z, 13, z, z, 14, z, z, 15, z, z);
+  const __m128i d1 = _mm_setr_epi8(z, z, 11, z, z, 12, z, z, 13, z, z, 14, z, z, 15, z);
+  const __m128i d2 = _mm_setr_epi8(10, z, z, 11, z, z, 12, z, z, 13, z, z, 14, z, z, 15);
+  const __m128i o0 = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c0, a0), _mm_shuffle_epi8(c1, a1)),
+                                  _mm_shuffle_epi8(c2, a2));
+  const __m128i o1 = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c0, b0), _mm_shuffle_epi8(c1, b1)),
+                                  _mm_shuffle_epi8(c2, b2));
+  const __m128i o2 = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c0, d0), _mm_shuffle_epi8(c1, d1)),
+                                  _mm_shuffle_epi8(c2, d2));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), o0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), o1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), o2);
+}
+
+LYX_SSE41 inline __m128i load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+template <int Variant>
+LYX_SSE41 std::size_t row(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
+                          std::size_t x, std::size_t x_end, bool colour_first, bool colour_is_red, bool rgb) {
+  // Byte lanes of the row's coloured sites: odd lanes when the row starts on green.
+  const __m128i colour_lanes = colour_first ? _mm_set1_epi16(0x00FF) : _mm_set1_epi16(static_cast<short>(0xFF00));
+  for (; x + 16 < x_end; x += 16) {
+    const __m128i c = load(cur + x), l = load(cur + x - 1), r = load(cur + x + 1);
+    const __m128i u = load(up + x), d = load(dn + x);
+    const __m128i ul = load(up + x - 1), ur = load(up + x + 1), dl = load(dn + x - 1), dr = load(dn + x + 1);
+    const __m128i horiz = pair8(l, r), vert = pair8(u, d);
+    __m128i green, diagonal;
+    if constexpr (Variant == 0) {
+      green = quad8(l, r, u, d);
+    } else {
+      green = _mm_blendv_epi8(vert, horiz, less8(absdiff8(l, r), absdiff8(u, d)));
+    }
+    if constexpr (Variant == 2) {
+      diagonal = _mm_blendv_epi8(pair8(ur, dl), pair8(ul, dr), less8(absdiff8(ul, dr), absdiff8(ur, dl)));
+    } else {
+      diagonal = quad8(ul, ur, dl, dr);
+    }
+    // Green sites: own green, the row's colour from left/right, the other from up/down.
+    // Coloured sites: own colour, interpolated green, the other colour from the diagonals.
+    const __m128i row_colour = _mm_blendv_epi8(horiz, c, colour_lanes);
+    const __m128i g = _mm_blendv_epi8(c, green, colour_lanes);
+    const __m128i other = _mm_blendv_epi8(vert, diagonal, colour_lanes);
+    const __m128i red = colour_is_red ? row_colour : other;
+    const __m128i blue = colour_is_red ? other : row_colour;
+    if (rgb) {
+      store3(out + 3 * x, red, g, blue);
+    } else {
+      store3(out + 3 * x, blue, g, red);
+    }
+  }
+  return x;
+}
+
+}  // namespace
+
+bool have_sse41() {
+  static const bool yes = __builtin_cpu_supports("sse4.1");
+  return yes;
+}
+
+std::size_t demosaic_row8(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
+                          std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant,
+                          bool rgb) {
+  if (!have_sse41()) return x0;
+  switch (variant) {
+    case 1: return row<1>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb);
+    case 2: return row<2>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb);
+    default: return row<0>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb);
+  }
+}
+
+}  // namespace lyx::imgtool::simd
