@@ -3,6 +3,11 @@
 
 #include <RODIDEZORI/interfaces.h>
 
+#include <lyx/imgtool/CImgTool.h>
+
+#include <GenApi/GenApi.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -16,6 +21,7 @@ namespace RODIDEZORI {
 
 class CCameraInfo;
 class CCameraManager;
+class CGrab;
 class CNotify;
 
 class CCamera : public ICamera {
@@ -50,12 +56,39 @@ public:
 
     CCameraInfo* GetInfo() const { return m_info; }
 
+    // The register address behind a remote feature's value node; false when there is none.
+    bool GetNodeAddress(const char* feature, std::uint64_t& address);
+    CImgTool* GetImgTool() { return &m_imgTool; }
+    // Gives a released image's buffer back to the stream while acquisition runs.
+    void QueueBuf(void* buffer);
+    // One counted wait for a filled buffer on the caller's thread.
+    int GrabImage2(IImage** image, std::uint64_t timeoutMs);
+
+    // One announced buffer; memory is set only for buffers the camera allocated itself.
+    struct BUFFER {
+        void* handle = nullptr;
+        std::unique_ptr<std::uint8_t[]> memory;
+    };
+
 protected:
     virtual int OpenAction(DEVICE_OPEN_MODE mode);
     virtual void CloseAction();
     virtual int RegisterNotifyAction(NOTIFY_SRC source, NOTIFY_TYPE type, INotify* listener,
                                      std::unique_ptr<CNotify>& registration);
     virtual void UnRegisterNotifyAction(NOTIFY_SRC source, NOTIFY_TYPE type, std::unique_ptr<CNotify> registration);
+    virtual int StartGrabAction(std::uint64_t imageCount);
+    virtual void StopGrabAction();
+    virtual void StopGrabRelease();
+    virtual std::uint64_t GetAnnounceMinAction() { return m_announceCount; }
+    virtual int GrabImageAction(IImage** image, std::uint64_t timeoutMs);
+    virtual void ClearBufAction();
+    virtual std::int64_t GetPayloadSizeAction();
+    virtual bool IsPixelBigEndian() { return true; }
+
+    // The camera family test of Open: Width, Height and PixelFormat at accepted register addresses.
+    bool IsServedFamily();
+    GenApi::INodeMap* RemoteNodeMap() const;
+    void* StreamHandle() const;
 
     CCti* Producer() const;
     static int AccessFlagOf(DEVICE_OPEN_MODE mode);
@@ -63,13 +96,18 @@ protected:
     std::unique_ptr<CCtiPort> m_devPort;
     std::unique_ptr<CCtiPort> m_remotePort;
     std::unique_ptr<CCtiPort> m_streamPort;
+    std::unordered_map<void*, BUFFER> m_buffers;
+    void* m_event = nullptr;
     CCameraInfo* m_info;
     CCameraManager* m_manager;
     std::recursive_mutex m_mutex;
     std::condition_variable_any m_grabEnded;
     int m_grabCount = 0;
     std::uint64_t m_announceCount = 8;
-    bool m_opened = false;
+    // Shared so that a GrabImage call keeps the engine alive while a concurrent StopGrab drops it.
+    std::shared_ptr<CGrab> m_grab;
+    CImgTool m_imgTool{false};
+    std::atomic<bool> m_opened = false;
     std::unordered_map<std::uint64_t, std::unique_ptr<CNotify>> m_notifies;
 };
 

@@ -3,6 +3,8 @@
 
 #include "camera.h"
 #include "camera_info.h"
+#include "cl_camera.h"
+#include "gev_camera.h"
 
 #include <vector>
 
@@ -45,7 +47,15 @@ CCamera* CCameraManager::CreateCamera(CCameraInfo* info)
         }
     }
     // The camera registers itself and is destroyed through Release.
-    return new CCamera(info, this);
+    switch (info->GetTLType()) {
+    case TL_GEV:
+        return new CGevCamera(info, this);
+    case TL_CL:
+    case TL_CLHS:
+        return new CCLCamera(info, this);
+    default:
+        return new CCamera(info, this);
+    }
 }
 
 } // namespace RODIDEZORI

@@ -1,4 +1,4 @@
-// Loading a module's register description through its GenTL port URL.
+// Register access of a GenTL module for GenApi, and its register description loaded through the port URL.
 #include "cti_port.h"
 
 #include "cti.h"
@@ -27,7 +27,29 @@ std::string CCtiPort::GetFileContent()
 GenApi::INodeMap* CCtiPort::GetNodeMap()
 {
     init();
-    return nullptr;
+    return m_fileContent.empty() ? nullptr : static_cast<GenApi::INodeMap*>(m_nodeMap);
+}
+
+void CCtiPort::Read(void* buffer, int64_t address, int64_t length)
+{
+    if (m_cti == nullptr || m_handle == nullptr) {
+        return;
+    }
+    std::size_t size = static_cast<std::size_t>(length);
+    if (m_cti->GCReadPort(m_handle, static_cast<std::uint64_t>(address), buffer, &size) != GC_ERR_SUCCESS) {
+        throw GENERIC_EXCEPTION("Read address failed");
+    }
+}
+
+void CCtiPort::Write(const void* buffer, int64_t address, int64_t length)
+{
+    if (m_cti == nullptr || m_handle == nullptr) {
+        return;
+    }
+    std::size_t size = static_cast<std::size_t>(length);
+    if (m_cti->GCWritePort(m_handle, static_cast<std::uint64_t>(address), buffer, &size) != GC_ERR_SUCCESS) {
+        throw GENERIC_EXCEPTION("Write address failed");
+    }
 }
 
 void CCtiPort::init()
@@ -68,7 +90,10 @@ bool CCtiPort::SetXml()
     }
     // The producer's answer replaces the length, but never beyond what was asked for.
     read = std::min<std::size_t>(read, parsed->length);
-    if (parsed->suffix != "ZIP") {
+    if (parsed->suffix == "ZIP") {
+        m_nodeMap._LoadXMLFromZIPData(bytes.data(), read);
+    } else {
+        // Zero padding and other non-text bytes after the description.
         while (read > 0) {
             const auto last = static_cast<unsigned char>(bytes[read - 1]);
             if (last >= 10 && last < 127) {
@@ -76,9 +101,19 @@ bool CCtiPort::SetXml()
             }
             --read;
         }
+        m_nodeMap._LoadXMLFromString(GenICam::gcstring(bytes.data(), read));
     }
     m_fileName = parsed->fileName;
     m_fileSuffix = parsed->suffix;
     m_fileContent.assign(bytes.data(), read);
+
+    // Every port node of the description is served by this module.
+    GenApi::NodeList_t nodes;
+    m_nodeMap._GetNodes(nodes);
+    for (GenApi::INode* node : nodes) {
+        if (node != nullptr && node->GetPrincipalInterfaceType() == GenApi::intfIPort) {
+            m_nodeMap._Connect(this, node->GetName());
+        }
+    }
     return true;
 }
