@@ -1,0 +1,625 @@
+// CCamera: opening and closing a device with its remote device and first data stream, module descriptions,
+// and GenTL event registrations.
+#include "camera.h"
+
+#include "camera_family.h"
+#include "camera_info.h"
+#include "camera_manager.h"
+#include "cti.h"
+#include "cti_port.h"
+#include "gen_image.h"
+#include "grab.h"
+#include "notify.h"
+
+#include <algorithm>
+#include <array>
+#include <iostream>
+
+namespace RODIDEZORI {
+
+namespace {
+constexpr std::uint64_t kOpenListUpdateTimeoutMs = 500;
+constexpr std::size_t kStreamIdSize = 256;
+
+std::uint64_t NotifyKey(NOTIFY_SRC source, NOTIFY_TYPE type)
+{
+    return (std::uint64_t(std::uint32_t(source)) << 32) | std::uint32_t(type);
+}
+} // namespace
+
+CCamera::CCamera(CCameraInfo* info, CCameraManager* manager) : m_info(info), m_manager(manager)
+{
+    m_info->Ref();
+    m_manager->Insert(this);
+}
+
+CCamera::~CCamera()
+{
+    // Only the base actions run here: the derived part is already gone.
+    CCamera::Close();
+    m_info->UnRef();
+    m_manager->Remove(this);
+}
+
+void CCamera::Release() { delete this; }
+
+CCti* CCamera::Producer() const { return m_info->GetCti(); }
+
+int CCamera::AccessFlagOf(DEVICE_OPEN_MODE mode)
+{
+    switch (mode) {
+    case OPEN_CONTROL:
+        return DEVICE_ACCESS_CONTROL;
+    case OPEN_READONLY:
+        return DEVICE_ACCESS_READONLY;
+    default:
+        return DEVICE_ACCESS_EXCLUSIVE;
+    }
+}
+
+int CCamera::Open(DEVICE_OPEN_MODE mode)
+{
+    std::lock_guard lock(m_mutex);
+    const int result = OpenAction(mode);
+    if (result != 0) {
+        CloseAction();
+        return result;
+    }
+    m_opened = true;
+    if (!IsServedFamily()) {
+        CloseAction();
+        m_opened = false;
+        return -20;
+    }
+    return 0;
+}
+
+bool CCamera::IsServedFamily()
+{
+    for (const auto& feature : kCameraFamily) {
+        std::uint64_t address = 0;
+        if (!GetNodeAddress(feature.name, address)) {
+            return false;
+        }
+        const auto accepted = feature.accepted();
+        if (std::find(accepted.begin(), accepted.end(), address) == accepted.end()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+GenApi::INodeMap* CCamera::RemoteNodeMap() const { return m_remotePort ? m_remotePort->GetNodeMap() : nullptr; }
+
+void* CCamera::StreamHandle() const { return m_streamPort ? m_streamPort->GetPort() : nullptr; }
+
+bool CCamera::GetNodeAddress(const char* feature, std::uint64_t& address)
+{
+    try {
+        GenApi::INodeMap* map = RemoteNodeMap();
+        GenApi::INode* node = map ? map->GetNode(feature) : nullptr;
+        if (node == nullptr) {
+            return false;
+        }
+        GenICam::gcstring valueNode;
+        GenICam::gcstring attribute;
+        if (!node->GetProperty("pValue", valueNode, attribute) || valueNode.empty()) {
+            return false;
+        }
+        GenApi::CRegisterPtr reg = map->GetNode(valueNode);
+        if (!reg.IsValid()) {
+            return false;
+        }
+        address = static_cast<std::uint64_t>(reg->GetAddress());
+        return true;
+    } catch (const GenICam::GenericException&) {
+        return false;
+    }
+}
+
+int CCamera::OpenAction(DEVICE_OPEN_MODE mode)
+{
+    CCti* cti = Producer();
+    if (cti == nullptr) {
+        return -1;
+    }
+    if (m_devPort) {
+        CloseAction();
+    }
+    const int access = AccessFlagOf(mode);
+    CCtiPort* ifPort = m_info->GetIFPort();
+    if (ifPort == nullptr) {
+        return -2;
+    }
+    if (cti->IFUpdateDeviceList(ifPort->GetPort(), nullptr, kOpenListUpdateTimeoutMs) != GC_ERR_SUCCESS) {
+        return -2;
+    }
+    DEV_HANDLE dev = nullptr;
+    if (cti->IFOpenDevice(ifPort->GetPort(), m_info->GetID(), access, &dev) != GC_ERR_SUCCESS) {
+        return -2;
+    }
+    m_devPort = std::make_unique<CCtiPort>(cti, dev);
+    PORT_HANDLE remote = nullptr;
+    if (cti->DevGetPort(dev, &remote) != GC_ERR_SUCCESS) {
+        return -3;
+    }
+    m_remotePort = std::make_unique<CCtiPort>(cti, remote);
+    std::uint32_t streams = 0;
+    if (cti->DevGetNumDataStreams(dev, &streams) != GC_ERR_SUCCESS) {
+        return -4;
+    }
+    if (streams == 0) {
+        return -5;
+    }
+    std::array<char, kStreamIdSize> id{};
+    std::size_t size = id.size();
+    if (cti->DevGetDataStreamID(dev, 0, id.data(), &size) != GC_ERR_SUCCESS) {
+        return -6;
+    }
+    id.back() = '\0';
+    DS_HANDLE stream = nullptr;
+    if (cti->DevOpenDataStream(dev, id.data(), &stream) != GC_ERR_SUCCESS) {
+        return -7;
+    }
+    m_streamPort = std::make_unique<CCtiPort>(cti, stream);
+    return 0;
+}
+
+void CCamera::CloseAction()
+{
+    CCti* cti = Producer();
+    if (cti == nullptr) {
+        return;
+    }
+    auto notifies = std::move(m_notifies);
+    m_notifies.clear();
+    for (auto& [key, registration] : notifies) {
+        UnRegisterNotifyAction(NOTIFY_SRC(key >> 32), NOTIFY_TYPE(key & 0xFFFFFFFFu), std::move(registration));
+    }
+    if (m_streamPort) {
+        cti->DSClose(m_streamPort->GetPort());
+        m_streamPort.reset();
+    }
+    m_remotePort.reset();
+    if (m_devPort) {
+        cti->DevClose(m_devPort->GetPort());
+        m_devPort.reset();
+    }
+}
+
+void CCamera::Close()
+{
+    StopGrab();
+    std::lock_guard lock(m_mutex);
+    CloseAction();
+    m_opened = false;
+}
+
+bool CCamera::IsOpen()
+{
+    std::lock_guard lock(m_mutex);
+    return m_devPort != nullptr;
+}
+
+bool CCamera::IsOnline()
+{
+    if (!m_opened) {
+        return false;
+    }
+    std::lock_guard lock(m_mutex);
+    GenApi::CIntegerPtr width;
+    if (m_devPort && m_remotePort) {
+        if (GenApi::INodeMap* map = RemoteNodeMap()) {
+            width = map->GetNode("Width");
+        }
+    }
+    if (!width.IsValid()) {
+        m_opened = false;
+        return false;
+    }
+    bool online = false;
+    for (int attempt = 0; attempt < 3 && !online; ++attempt) {
+        try {
+            width->GetValue(true, true);
+            online = true;
+        } catch (const GenICam::GenericException&) {
+            std::cerr << "IsOnline(): GetValue Exception" << std::endl;
+        }
+    }
+    m_opened = online;
+    return online;
+}
+
+void CCamera::SetAnnounceBufCount(std::uint64_t count)
+{
+    if (count >= 3) {
+        m_announceCount = count;
+    }
+}
+
+int CCamera::StartGrab(GRAB_STRATEGY strategy, std::uint64_t imageCount)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_grabCount != 0) {
+        return -1;
+    }
+    const int result = StartGrabAction(imageCount);
+    if (result != 0) {
+        ClearBufAction();
+        return result;
+    }
+    m_grabCount = 1;
+    m_grab = std::make_shared<CGrab>(this, strategy);
+    return 0;
+}
+
+int CCamera::StartGrabAction(std::uint64_t imageCount)
+{
+    if (!m_devPort || !m_streamPort || !m_remotePort) {
+        return -2;
+    }
+    CCti* cti = m_streamPort->GetCti();
+    if (cti == nullptr) {
+        return -3;
+    }
+    void* stream = StreamHandle();
+    if (stream == nullptr) {
+        return -4;
+    }
+    GenApi::INodeMap* remote = RemoteNodeMap();
+    if (remote == nullptr) {
+        return -5;
+    }
+    const std::int64_t payload = GetPayloadSizeAction();
+    if (payload < 1) {
+        return -6;
+    }
+    const std::uint64_t count = GetAnnounceMinAction();
+    for (std::uint64_t i = 0; i < count; ++i) {
+        BUFFER_HANDLE buffer = nullptr;
+        const int err = cti->DSAllocAndAnnounceBuffer(stream, static_cast<std::size_t>(payload),
+                                                      reinterpret_cast<void*>(static_cast<std::uintptr_t>(i)), &buffer);
+        if (err != GC_ERR_SUCCESS) {
+            std::cout << "#### err = " << err << std::endl;
+            if (i == 0) {
+                return -6;
+            }
+            break;
+        }
+        cti->DSQueueBuffer(stream, buffer);
+        m_buffers[buffer].handle = buffer;
+    }
+    if (cti->GCRegisterEvent(stream, EVENT_NEW_BUFFER, &m_event) != GC_ERR_SUCCESS) {
+        m_event = nullptr;
+        return -7;
+    }
+    if (cti->DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, imageCount) != GC_ERR_SUCCESS) {
+        if (m_event != nullptr) {
+            cti->EventKill(m_event);
+        }
+        cti->GCUnregisterEvent(stream, EVENT_NEW_BUFFER);
+        m_event = nullptr;
+        return -8;
+    }
+    try {
+        GenApi::CIntegerPtr locked = remote->GetNode("TLParamsLocked");
+        if (locked.IsValid()) {
+            locked->SetValue(1, true);
+        }
+        GenApi::CCommandPtr start = remote->GetNode("AcquisitionStart");
+        if (start.IsValid()) {
+            start->Execute(true);
+        }
+    } catch (const GenICam::GenericException&) {
+        // The stream runs; a device that refuses its start features is not reported.
+    }
+    return 0;
+}
+
+std::int64_t CCamera::GetPayloadSizeAction()
+{
+    auto readPayload = [](GenApi::INodeMap* map) -> std::int64_t {
+        GenApi::CIntegerPtr payload = map ? map->GetNode("PayloadSize") : nullptr;
+        return payload.IsValid() ? payload->GetValue(true, true) : 0;
+    };
+    std::int64_t size = 0;
+    try {
+        GenApi::INodeMap* remote = RemoteNodeMap();
+        size = readPayload(remote);
+        if (m_info->GetTLType() != TL_CXP || size != 0) {
+            return size;
+        }
+        size = readPayload(m_streamPort ? m_streamPort->GetNodeMap() : nullptr);
+        if (size != 0 || remote == nullptr) {
+            return size;
+        }
+        GenApi::CIntegerPtr width = remote->GetNode("Width");
+        GenApi::CIntegerPtr height = remote->GetNode("Height");
+        GenApi::CEnumerationPtr format = remote->GetNode("PixelFormat");
+        if (width.IsValid() && height.IsValid() && format.IsValid()) {
+            std::uint64_t depth = 0;
+            std::uint64_t channels = 0;
+            std::uint64_t raw = 0;
+            m_imgTool.PayloadCalc(static_cast<std::uint64_t>(width->GetValue()),
+                                  static_cast<std::uint64_t>(height->GetValue()),
+                                  static_cast<std::uint64_t>(format->GetIntValue()), depth, channels, raw);
+            size = static_cast<std::int64_t>(raw);
+        }
+    } catch (const GenICam::GenericException&) {
+        // The value found so far.
+    }
+    return size;
+}
+
+void CCamera::StopGrab()
+{
+    std::shared_ptr<CGrab> engine;
+    {
+        std::lock_guard lock(m_mutex);
+        engine = std::move(m_grab);
+    }
+    // Outside the lock: the engine's thread needs it for its last wait. A GrabImage call still holding the
+    // engine finds it stopped.
+    if (engine) {
+        engine->Stop();
+        engine.reset();
+    }
+    std::unique_lock lock(m_mutex);
+    if (m_grabCount > 0) {
+        StopGrabAction();
+        --m_grabCount;
+        m_grabEnded.wait(lock, [this] { return m_grabCount == 0; });
+        StopGrabRelease();
+    }
+}
+
+void CCamera::StopGrabAction()
+{
+    CCti* cti = m_streamPort ? m_streamPort->GetCti() : nullptr;
+    void* stream = StreamHandle();
+    GenApi::INodeMap* remote = RemoteNodeMap();
+    if (!m_devPort || !m_remotePort || cti == nullptr || stream == nullptr || remote == nullptr) {
+        return;
+    }
+    if (m_event != nullptr) {
+        cti->EventKill(m_event);
+    }
+    try {
+        GenApi::CCommandPtr stop = remote->GetNode("AcquisitionStop");
+        const bool canStop = stop.IsValid() && GenApi::IsAvailable(stop);
+        if (canStop) {
+            stop->Execute(true);
+        }
+        GenApi::CIntegerPtr locked = remote->GetNode("TLParamsLocked");
+        if (locked.IsValid() && GenApi::IsAvailable(locked)) {
+            locked->SetValue(0, true);
+        }
+        if (canStop) {
+            stop->Execute(true);
+        }
+    } catch (const GenICam::GenericException&) {
+        // The stream is stopped all the same.
+    }
+    cti->DSStopAcquisition(stream, ACQ_STOP_FLAGS_DEFAULT);
+}
+
+void CCamera::StopGrabRelease()
+{
+    CCti* cti = m_streamPort ? m_streamPort->GetCti() : nullptr;
+    void* stream = StreamHandle();
+    if (cti == nullptr || stream == nullptr) {
+        return;
+    }
+    cti->GCUnregisterEvent(stream, EVENT_NEW_BUFFER);
+    m_event = nullptr;
+    cti->DSFlushQueue(stream, ACQ_QUEUE_INPUT_TO_OUTPUT);
+    cti->DSFlushQueue(stream, ACQ_QUEUE_OUTPUT_DISCARD);
+    ClearBufAction();
+}
+
+void CCamera::ClearBufAction()
+{
+    CCti* cti = m_streamPort ? m_streamPort->GetCti() : nullptr;
+    void* stream = StreamHandle();
+    if (cti != nullptr && stream != nullptr) {
+        for (auto& [handle, buffer] : m_buffers) {
+            cti->DSRevokeBuffer(stream, handle, nullptr, nullptr);
+        }
+    }
+    // Memory the camera allocated goes with its record, after the revocation.
+    m_buffers.clear();
+}
+
+void CCamera::QueueBuf(void* buffer)
+{
+    if (buffer == nullptr) {
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    if (m_grabCount > 0 && m_buffers.count(buffer) != 0 && m_streamPort) {
+        m_streamPort->GetCti()->DSQueueBuffer(StreamHandle(), buffer);
+    }
+}
+
+bool CCamera::IsGrabbing()
+{
+    std::lock_guard lock(m_mutex);
+    return m_grabCount > 0;
+}
+
+int CCamera::GrabImage(IImage** image, std::uint64_t timeoutMs)
+{
+    if (image != nullptr) {
+        *image = nullptr;
+    }
+    std::shared_ptr<CGrab> engine;
+    {
+        std::lock_guard lock(m_mutex);
+        engine = m_grab;
+    }
+    if (!engine) {
+        return -1;
+    }
+    return engine->GrabImage(image, timeoutMs);
+}
+
+int CCamera::GrabImage2(IImage** image, std::uint64_t timeoutMs)
+{
+    if (image == nullptr) {
+        return -1;
+    }
+    *image = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_grabCount <= 0) {
+            return -2;
+        }
+        ++m_grabCount;
+    }
+    const int result = GrabImageAction(image, timeoutMs);
+    {
+        std::lock_guard lock(m_mutex);
+        if (--m_grabCount == 0) {
+            m_grabEnded.notify_all();
+        }
+    }
+    return result;
+}
+
+int CCamera::GrabImageAction(IImage** image, std::uint64_t timeoutMs)
+{
+    CCti* cti = nullptr;
+    void* stream = nullptr;
+    void* event = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        cti = m_streamPort ? m_streamPort->GetCti() : nullptr;
+        stream = StreamHandle();
+        event = m_event;
+    }
+    if (cti == nullptr) {
+        return -3;
+    }
+    if (stream == nullptr) {
+        return -4;
+    }
+    if (event == nullptr) {
+        return -5;
+    }
+    EVENT_NEW_BUFFER_DATA data{};
+    std::size_t size = sizeof data;
+    const int err = cti->EventGetData(event, &data, &size, timeoutMs);
+    if (err != GC_ERR_SUCCESS) {
+        switch (err) {
+        case GC_ERR_TIMEOUT:
+            return -11;
+        case GC_ERR_ABORT:
+            return -12;
+        case GC_ERR_BUFFER_TOO_SMALL:
+            return -13;
+        case GC_ERR_PARSING_CHUNK_DATA:
+            return -14;
+        case GC_ERR_RESOURCE_EXHAUSTED:
+            return -15;
+        default:
+            return -10;
+        }
+    }
+    auto* acquired = new CGenImage(this); // destroyed by its Release
+    *image = acquired;
+    const int filled = acquired->SetBufAction(cti, stream, data.BufferHandle, IsPixelBigEndian());
+    return filled != 0 ? filled - 20 : 0;
+}
+
+ICameraInfo* CCamera::GetCameraInfo() { return m_info; }
+
+IXml* CCamera::GetTLXml()
+{
+    CCti* cti = Producer();
+    return cti ? cti->GetPortTL() : nullptr;
+}
+
+IXml* CCamera::GetIFXml() { return m_info->GetIFPort(); }
+
+IXml* CCamera::GetDEVXml()
+{
+    std::lock_guard lock(m_mutex);
+    return m_devPort.get();
+}
+
+IXml* CCamera::GetRMXml()
+{
+    std::lock_guard lock(m_mutex);
+    return m_remotePort.get();
+}
+
+IXml* CCamera::GetDSXml()
+{
+    std::lock_guard lock(m_mutex);
+    return m_streamPort.get();
+}
+
+int CCamera::RegisterNotify(NOTIFY_SRC source, NOTIFY_TYPE type, INotify* listener)
+{
+    if (source == NOTIFY_SRC_DATA_STREAM && type == NOTIFY_NEW_BUFFER) {
+        return -10; // acquisition owns the stream's new-buffer event
+    }
+    std::lock_guard lock(m_mutex);
+    const auto key = NotifyKey(source, type);
+    auto it = m_notifies.find(key);
+    if (it == m_notifies.end() && listener != nullptr) {
+        std::unique_ptr<CNotify> registration;
+        const int result = RegisterNotifyAction(source, type, listener, registration);
+        if (result == 0) {
+            m_notifies.emplace(key, std::move(registration));
+        }
+        return result;
+    }
+    if (it != m_notifies.end() && listener == nullptr) {
+        auto registration = std::move(it->second);
+        m_notifies.erase(it);
+        UnRegisterNotifyAction(source, type, std::move(registration));
+    }
+    return -1;
+}
+
+int CCamera::RegisterNotifyAction(NOTIFY_SRC source, NOTIFY_TYPE type, INotify* listener,
+                                  std::unique_ptr<CNotify>& registration)
+{
+    if (listener == nullptr) {
+        return -1;
+    }
+    CCtiPort* port = nullptr;
+    switch (source) {
+    case NOTIFY_SRC_DEVICE:
+        port = m_devPort.get();
+        break;
+    case NOTIFY_SRC_REMOTE_DEVICE:
+        port = m_remotePort.get();
+        break;
+    case NOTIFY_SRC_DATA_STREAM:
+        port = m_streamPort.get();
+        break;
+    default:
+        return -1;
+    }
+    if (port == nullptr) {
+        return -2;
+    }
+    auto notify = std::make_unique<CNotify>(Producer(), port->GetPort(), type, listener);
+    const int result = notify->Start();
+    if (result != 0) {
+        return result;
+    }
+    registration = std::move(notify);
+    return 0;
+}
+
+void CCamera::UnRegisterNotifyAction(NOTIFY_SRC, NOTIFY_TYPE, std::unique_ptr<CNotify> registration)
+{
+    if (registration) {
+        registration->Stop();
+    }
+}
+
+} // namespace RODIDEZORI

@@ -1,0 +1,114 @@
+// CCamera: one device connection (open, close, online probe, module descriptions, event registrations).
+#pragma once
+
+#include <RODIDEZORI/interfaces.h>
+
+#include <lyx/imgtool/CImgTool.h>
+
+#include <GenApi/GenApi.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+class CCti;
+class CCtiPort;
+
+namespace RODIDEZORI {
+
+class CCameraInfo;
+class CCameraManager;
+class CGrab;
+class CNotify;
+
+class CCamera : public ICamera {
+public:
+    CCamera(CCameraInfo* info, CCameraManager* manager);
+
+    int Open(DEVICE_OPEN_MODE mode) override;
+    void Close() override;
+    bool IsOpen() override;
+    bool IsOnline() override;
+    void SetAnnounceBufCount(std::uint64_t count) override;
+    std::uint64_t GetAnnounceBufCount() override { return m_announceCount; }
+    int StartGrab(GRAB_STRATEGY strategy, std::uint64_t imageCount) override;
+    void StopGrab() override;
+    bool IsGrabbing() override;
+    int GrabImage(IImage** image, std::uint64_t timeoutMs) override;
+    void ClearImageBuffer() override {}
+    ICameraInfo* GetCameraInfo() override;
+    IXml* GetTLXml() override;
+    IXml* GetIFXml() override;
+    IXml* GetDEVXml() override;
+    IXml* GetRMXml() override;
+    IXml* GetDSXml() override;
+    bool IsCLCamOnline() override { return false; }
+    int SetCLParam(const char*, const char*) override { return -1; }
+    int RegisterNotify(NOTIFY_SRC source, NOTIFY_TYPE type, INotify* listener) override;
+    void RegisterEventListener(IEvent*) override {}
+    // Closes and destroys the camera for every holder.
+    void Release() override;
+
+    virtual ~CCamera();
+
+    CCameraInfo* GetInfo() const { return m_info; }
+
+    // The register address behind a remote feature's value node; false when there is none.
+    bool GetNodeAddress(const char* feature, std::uint64_t& address);
+    CImgTool* GetImgTool() { return &m_imgTool; }
+    // Gives a released image's buffer back to the stream while acquisition runs.
+    void QueueBuf(void* buffer);
+    // One counted wait for a filled buffer on the caller's thread.
+    int GrabImage2(IImage** image, std::uint64_t timeoutMs);
+
+    // One announced buffer; memory is set only for buffers the camera allocated itself.
+    struct BUFFER {
+        void* handle = nullptr;
+        std::unique_ptr<std::uint8_t[]> memory;
+    };
+
+protected:
+    virtual int OpenAction(DEVICE_OPEN_MODE mode);
+    virtual void CloseAction();
+    virtual int RegisterNotifyAction(NOTIFY_SRC source, NOTIFY_TYPE type, INotify* listener,
+                                     std::unique_ptr<CNotify>& registration);
+    virtual void UnRegisterNotifyAction(NOTIFY_SRC source, NOTIFY_TYPE type, std::unique_ptr<CNotify> registration);
+    virtual int StartGrabAction(std::uint64_t imageCount);
+    virtual void StopGrabAction();
+    virtual void StopGrabRelease();
+    virtual std::uint64_t GetAnnounceMinAction() { return m_announceCount; }
+    virtual int GrabImageAction(IImage** image, std::uint64_t timeoutMs);
+    virtual void ClearBufAction();
+    virtual std::int64_t GetPayloadSizeAction();
+    virtual bool IsPixelBigEndian() { return true; }
+
+    // The camera family test of Open: Width, Height and PixelFormat at accepted register addresses.
+    bool IsServedFamily();
+    GenApi::INodeMap* RemoteNodeMap() const;
+    void* StreamHandle() const;
+
+    CCti* Producer() const;
+    static int AccessFlagOf(DEVICE_OPEN_MODE mode);
+
+    std::unique_ptr<CCtiPort> m_devPort;
+    std::unique_ptr<CCtiPort> m_remotePort;
+    std::unique_ptr<CCtiPort> m_streamPort;
+    std::unordered_map<void*, BUFFER> m_buffers;
+    void* m_event = nullptr;
+    CCameraInfo* m_info;
+    CCameraManager* m_manager;
+    std::recursive_mutex m_mutex;
+    std::condition_variable_any m_grabEnded;
+    int m_grabCount = 0;
+    std::uint64_t m_announceCount = 8;
+    // Shared so that a GrabImage call keeps the engine alive while a concurrent StopGrab drops it.
+    std::shared_ptr<CGrab> m_grab;
+    CImgTool m_imgTool{false};
+    std::atomic<bool> m_opened = false;
+    std::unordered_map<std::uint64_t, std::unique_ptr<CNotify>> m_notifies;
+};
+
+} // namespace RODIDEZORI

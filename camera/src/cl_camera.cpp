@@ -1,0 +1,240 @@
+// Camera Link cameras: open through the grabber's first interface, buffers sized from the grabber's own
+// features and allocated by the camera.
+#include "cl_camera.h"
+
+#include "camera_info.h"
+#include "cti.h"
+#include "cti_port.h"
+
+#include <RODIDEZORI/simple_log.h>
+
+#include <array>
+#include <iostream>
+
+namespace RODIDEZORI {
+
+namespace {
+constexpr std::uint64_t kMono8 = 0x01080001;
+constexpr std::size_t kStreamIdSize = 256;
+} // namespace
+
+int CCLRemote::SetParam(const char*, const char*) { return -1; }
+
+GenApi::EAccessMode CCLRemote::GetAccessMode() const { return m_inner ? m_inner->GetAccessMode() : GenApi::NA; }
+
+void CCLRemote::Read(void* buffer, int64_t address, int64_t length)
+{
+    if (m_inner) {
+        m_inner->Read(buffer, address, length);
+    }
+}
+
+void CCLRemote::Write(const void* buffer, int64_t address, int64_t length)
+{
+    if (m_inner) {
+        m_inner->Write(buffer, address, length);
+    }
+}
+
+GenApi::INodeMap* CCLRemote::GetNodeMap()
+{
+    return m_fileContent.empty() ? nullptr : static_cast<GenApi::INodeMap*>(m_nodeMap);
+}
+
+void CCLRemote::ExecuteIfPresent(const char* command)
+{
+    GenApi::INodeMap* map = GetNodeMap();
+    GenApi::CCommandPtr node = map ? map->GetNode(command) : nullptr;
+    if (node.IsValid()) {
+        node->Execute(true);
+    }
+}
+
+void CCLRemote::StartGrab(std::uint64_t) { ExecuteIfPresent("AcquisitionStart"); }
+
+void CCLRemote::StopGrab() { ExecuteIfPresent("AcquisitionStop"); }
+
+CCLCamera::~CCLCamera() { m_remote.reset(); }
+
+bool CCLCamera::IsOnline()
+{
+    GenApi::INodeMap* map = m_remote ? m_remote->GetNodeMap() : nullptr;
+    GenApi::CIntegerPtr width = map ? map->GetNode("Width") : nullptr;
+    if (!width.IsValid()) {
+        return false;
+    }
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        try {
+            width->GetValue(true, true);
+            return true;
+        } catch (const GenICam::GenericException&) {
+            std::cout << "IsOnline(): GetValue Exception" << std::endl;
+        }
+    }
+    return false;
+}
+
+IXml* CCLCamera::GetRMXml() { return m_remote.get(); }
+
+int CCLCamera::SetCLParam(const char* protocol, const char* serialPort)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_remote) {
+        if (protocol == nullptr) {
+            m_remote.reset();
+            return 0;
+        }
+        return -1;
+    }
+    auto remote = std::make_unique<CCLRemote>();
+    const int result = remote->SetParam(protocol, serialPort);
+    if (result == 0) {
+        m_remote = std::move(remote);
+    }
+    return result;
+}
+
+int CCLCamera::OpenAction(DEVICE_OPEN_MODE mode)
+{
+    SimpleLog("CCLCamera::OpenAction start");
+    CCti* cti = Producer();
+    if (cti == nullptr) {
+        return -1;
+    }
+    if (m_devPort) {
+        CloseAction();
+    }
+    const int access = AccessFlagOf(mode);
+    CCtiPort* iface = cti->GetPortIF();
+    DEV_HANDLE dev = nullptr;
+    if (iface == nullptr || cti->IFOpenDevice(iface->GetPort(), m_info->GetID(), access, &dev) != GC_ERR_SUCCESS) {
+        return -2;
+    }
+    m_devPort = std::make_unique<CCtiPort>(cti, dev);
+    std::uint32_t streams = 0;
+    if (cti->DevGetNumDataStreams(dev, &streams) != GC_ERR_SUCCESS) {
+        return -4;
+    }
+    if (streams == 0) {
+        return -5;
+    }
+    std::array<char, kStreamIdSize> id{};
+    std::size_t size = id.size();
+    if (cti->DevGetDataStreamID(dev, 0, id.data(), &size) != GC_ERR_SUCCESS) {
+        return -6;
+    }
+    id.back() = '\0';
+    DS_HANDLE stream = nullptr;
+    if (cti->DevOpenDataStream(dev, id.data(), &stream) != GC_ERR_SUCCESS) {
+        return -7;
+    }
+    m_streamPort = std::make_unique<CCtiPort>(cti, stream);
+    SimpleLog("CCLCamera::OpenAction Finish");
+    return 0;
+}
+
+void CCLCamera::CloseAction()
+{
+    CCamera::CloseAction();
+    m_remote.reset();
+}
+
+int CCLCamera::StartGrabAction(std::uint64_t imageCount)
+{
+    if (!m_devPort || !m_streamPort) {
+        return -2;
+    }
+    CCti* cti = m_streamPort->GetCti();
+    if (cti == nullptr) {
+        return -3;
+    }
+    void* stream = StreamHandle();
+    if (stream == nullptr) {
+        return -4;
+    }
+    GenApi::INodeMap* device = m_devPort->GetNodeMap();
+    if (device == nullptr) {
+        return -5;
+    }
+    std::uint64_t raw = 0;
+    try {
+        GenApi::CIntegerPtr width = device->GetNode("Width");
+        GenApi::CIntegerPtr height = device->GetNode("Height");
+        if (width.IsValid() && height.IsValid()) {
+            GenApi::CEnumerationPtr format = device->GetNode("PixelFormat");
+            const std::uint64_t pixelFormat = format.IsValid() ? static_cast<std::uint64_t>(format->GetIntValue()) : kMono8;
+            std::uint64_t depth = 0;
+            std::uint64_t channels = 0;
+            m_imgTool.PayloadCalc(static_cast<std::uint64_t>(width->GetValue()),
+                                  static_cast<std::uint64_t>(height->GetValue()), pixelFormat, depth, channels, raw);
+        }
+    } catch (const GenICam::GenericException&) {
+        raw = 0;
+    }
+    if (raw == 0 || raw > UINT64_MAX - kBufferSlack) {
+        return -6;
+    }
+    const std::size_t bufferSize = static_cast<std::size_t>(raw + kBufferSlack);
+    for (std::uint64_t i = 0; i < GetAnnounceMinAction(); ++i) {
+        auto memory = std::make_unique<std::uint8_t[]>(bufferSize);
+        BUFFER_HANDLE buffer = nullptr;
+        if (cti->DSAnnounceBuffer(stream, memory.get(), bufferSize, reinterpret_cast<void*>(static_cast<std::uintptr_t>(i)),
+                                  &buffer) != GC_ERR_SUCCESS) {
+            return -6;
+        }
+        cti->DSQueueBuffer(stream, buffer);
+        BUFFER& record = m_buffers[buffer];
+        record.handle = buffer;
+        record.memory = std::move(memory);
+    }
+    if (cti->GCRegisterEvent(stream, EVENT_NEW_BUFFER, &m_event) != GC_ERR_SUCCESS) {
+        m_event = nullptr;
+        return -7;
+    }
+    if (cti->DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, imageCount) != GC_ERR_SUCCESS) {
+        // Give the event back, or every later start would fail to register it.
+        cti->EventKill(m_event);
+        cti->GCUnregisterEvent(stream, EVENT_NEW_BUFFER);
+        m_event = nullptr;
+        return -8;
+    }
+    try {
+        GenApi::CIntegerPtr locked = device->GetNode("TLParamsLocked");
+        if (locked.IsValid()) {
+            locked->SetValue(1, true);
+        }
+        if (m_remote) {
+            m_remote->StartGrab(imageCount);
+        }
+    } catch (const GenICam::GenericException&) {
+        // Started all the same.
+    }
+    return 0;
+}
+
+void CCLCamera::StopGrabAction()
+{
+    CCti* cti = m_streamPort ? m_streamPort->GetCti() : nullptr;
+    void* stream = StreamHandle();
+    GenApi::INodeMap* device = m_devPort ? m_devPort->GetNodeMap() : nullptr;
+    if (cti == nullptr || stream == nullptr || device == nullptr) {
+        return;
+    }
+    if (m_event != nullptr) {
+        cti->EventKill(m_event);
+    }
+    cti->DSStopAcquisition(stream, ACQ_STOP_FLAGS_KILL);
+    try {
+        GenApi::CIntegerPtr locked = device->GetNode("TLParamsLocked");
+        if (locked.IsValid()) {
+            locked->SetValue(0, true);
+        }
+        if (m_remote) {
+            m_remote->StopGrab();
+        }
+    } catch (const GenICam::GenericException&) {
+        // Stopped all the same.
+    }
+}
+
+} // namespace RODIDEZORI

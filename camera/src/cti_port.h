@@ -1,0 +1,48 @@
+// CCtiPort: one opened GenTL module as GenApi port and as accessor of its register description and node map.
+#pragma once
+
+#include <RODIDEZORI/interfaces.h>
+
+#include <GenApi/GenApi.h>
+
+#include <cstdint>
+#include <string>
+
+class CCti;
+
+class CCtiPort : public GenApi::CPortImpl, public RODIDEZORI::IXml {
+public:
+    CCtiPort(CCti* cti, void* handle) : m_cti(cti), m_handle(handle), m_nodeMap("Device") {}
+    ~CCtiPort() override = default;
+
+    CCtiPort(const CCtiPort&) = delete;
+    CCtiPort& operator=(const CCtiPort&) = delete;
+
+    CCti* GetCti() const { return m_cti; }
+    void* GetPort() const { return m_handle; }
+
+    // GenApi port over GCReadPort / GCWritePort; a refused access throws.
+    GenApi::EAccessMode GetAccessMode() const override { return GenApi::RW; }
+    void Read(void* buffer, int64_t address, int64_t length) override;
+    void Write(const void* buffer, int64_t address, int64_t length) override;
+
+    std::string GetFileName() override;
+    std::string GetFileSuffix() override;
+    std::string GetFileContent() override;
+    // Null when no description could be loaded.
+    GenApi::INodeMap* GetNodeMap() override;
+
+    // Loads the description once per port object, successful or not.
+    void init();
+    // Reads the description and builds the node map; false on a failure found here, GenApi errors throw.
+    bool SetXml();
+
+private:
+    CCti* m_cti;
+    void* m_handle;
+    bool m_loaded = false;
+    std::string m_fileName;
+    std::string m_fileSuffix;
+    std::string m_fileContent;
+    GenApi::CNodeMapRef m_nodeMap;
+};

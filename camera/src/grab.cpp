@@ -1,0 +1,110 @@
+// Grab strategies: every image on the caller's thread, or the newest one kept by a background thread.
+#include "grab.h"
+
+#include "camera.h"
+
+#include <chrono>
+
+namespace RODIDEZORI {
+
+namespace {
+constexpr std::uint64_t kBackgroundWaitMs = 100;
+}
+
+CGrab::CGrab(CCamera* camera, GRAB_STRATEGY strategy) : m_camera(camera), m_strategy(strategy)
+{
+    if (m_strategy == GRAB_LATEST_IMAGE || m_strategy == GRAB_UPCOMING_IMAGE) {
+        m_thread = std::thread([this] { Grabbing(); });
+    }
+}
+
+CGrab::~CGrab() { Stop(); }
+
+void CGrab::Stop()
+{
+    m_stop = true;
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    IImage* held = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        held = std::exchange(m_held, nullptr);
+    }
+    m_heldChanged.notify_all();
+    if (held != nullptr) {
+        held->Release();
+    }
+}
+
+int CGrab::GrabImage(IImage** image, std::uint64_t timeoutMs)
+{
+    if (image == nullptr) {
+        return -1;
+    }
+    switch (m_strategy) {
+    case GRAB_UPCOMING_IMAGE:
+        return GrabUpCommingImage(image, timeoutMs);
+    case GRAB_LATEST_IMAGE:
+        return GrabLastImage(image, timeoutMs);
+    default:
+        return m_camera->GrabImage2(image, timeoutMs);
+    }
+}
+
+void CGrab::Grabbing()
+{
+    while (!m_stop) {
+        IImage* image = nullptr;
+        if (m_camera->GrabImage2(&image, kBackgroundWaitMs) != 0 || image == nullptr) {
+            // Unusable buffers are handed out with a code: give them back at once.
+            if (image != nullptr) {
+                image->Release();
+            }
+            continue;
+        }
+        IImage* previous = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            previous = std::exchange(m_held, image);
+        }
+        m_heldChanged.notify_all();
+        if (previous != nullptr) {
+            previous->Release();
+        }
+    }
+}
+
+int CGrab::GrabLastImage(IImage** image, std::uint64_t timeoutMs)
+{
+    // Woken when the background thread holds a new image, instead of polling.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (m_held != nullptr) {
+            *image = std::exchange(m_held, nullptr);
+            return 0;
+        }
+        if (m_stop) {
+            return -12;
+        }
+        if (m_heldChanged.wait_until(lock, deadline) == std::cv_status::timeout && m_held == nullptr) {
+            return -11;
+        }
+    }
+}
+
+int CGrab::GrabUpCommingImage(IImage** image, std::uint64_t timeoutMs)
+{
+    IImage* stale = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        stale = std::exchange(m_held, nullptr);
+    }
+    if (stale != nullptr) {
+        stale->Release();
+    }
+    return GrabLastImage(image, timeoutMs);
+}
+
+} // namespace RODIDEZORI

@@ -1,0 +1,34 @@
+// Starting and ending one GenTL event registration.
+#include "notify.h"
+
+#include "cti.h"
+
+namespace RODIDEZORI {
+
+int CNotify::Start()
+{
+    if (m_cti == nullptr || m_module == nullptr || m_listener == nullptr) {
+        return -2;
+    }
+    if (m_started) {
+        return -3;
+    }
+    if (m_cti->GCRegisterEvent(m_module, m_type, &m_event) != GC_ERR_SUCCESS) {
+        return -4;
+    }
+    m_started = true;
+    return 0;
+}
+
+void CNotify::Stop()
+{
+    if (!m_started) {
+        return;
+    }
+    m_started = false;
+    m_cti->EventKill(m_event);
+    m_cti->GCUnregisterEvent(m_module, m_type);
+    m_event = nullptr;
+}
+
+} // namespace RODIDEZORI
