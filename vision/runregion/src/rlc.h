@@ -4,16 +4,9 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
+#include "bound_rect.h"
 #include "visiondata/run.h"
 
-// Bounding box of one region, all four inclusive.
-struct BoundRect {
-  int minX = 0;
-  int maxX = 0;
-  int minY = 0;
-  int maxY = 0;
-  bool operator==(const BoundRect&) const = default;
-};
 
 // A scratch pair of per-row column tables used by the region assembly; empty until first needed.
 struct RowBuckets {

@@ -11,11 +11,16 @@ void RLC::toMat(std::vector<LyxRun>& runs, int first, int last, int rows, int co
   first = std::max(first, 0);
   if (static_cast<unsigned>(last) > runs.size()) last = static_cast<int>(runs.size());
   if (last - first < 1) return;
+  // Every run is clipped to the matrix, so runs from outside never write past it.
+  const int h = std::min(rows, matrix.rows), w = std::min(cols, matrix.cols);
+  if (matrix.type() != CV_8UC1) return;
   rlc::ForEachItem(last - first, Workers(), [&](int b, int e) {
     for (int i = first + b; i < first + e; ++i) {
       const LyxRun& r = runs[i];
-      if (r.colEnd < r.colStart) continue;
-      std::fill_n(matrix.ptr<uint8_t>(r.row) + r.colStart, r.colEnd - r.colStart + 1, uint8_t{255});
+      if (r.row < 0 || r.row >= h) continue;
+      const int c0 = std::max(r.colStart, 0), c1 = std::min(r.colEnd, w - 1);
+      if (c1 < c0) continue;
+      std::fill_n(matrix.ptr<uint8_t>(r.row) + c0, c1 - c0 + 1, uint8_t{255});
     }
   });
 }

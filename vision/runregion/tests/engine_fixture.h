@@ -8,22 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "picture.h"
 #include "rlc.h"
 
 namespace rlctest {
-
-// '#' is an object pixel, anything else background; every row must have the same width.
-inline cv::Mat Picture(std::initializer_list<const char*> rows) {
-  const int h = static_cast<int>(rows.size());
-  const int w = h ? static_cast<int>(std::string(*rows.begin()).size()) : 0;
-  cv::Mat m = cv::Mat::zeros(h, w, CV_8UC1);
-  int y = 0;
-  for (const char* row : rows) {
-    for (int x = 0; x < w; ++x) m.at<uint8_t>(y, x) = row[x] == '#' ? 255 : 0;
-    ++y;
-  }
-  return m;
-}
 
 // Random 0/255 image with the given object density, reproducible from the seed.
 inline cv::Mat RandomPicture(int rows, int cols, double density, unsigned seed) {
