@@ -1,0 +1,79 @@
+// Loading and saving INI files with SimpleIni.
+#include "ini_file.h"
+
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace viewerlogic {
+
+namespace {
+constexpr char kBom[] = "\xEF\xBB\xBF";
+constexpr std::size_t kBomSize = 3;
+} // namespace
+
+IniFile::IniFile() : m_ini(/*isUtf8=*/false, /*multiKey=*/false, /*multiLine=*/false) {}
+
+bool IniFile::Load(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxBytes) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        return false;
+    }
+    m_byteOrderMark = data.empty() || data.compare(0, kBomSize, kBom) == 0;
+    if (data.compare(0, kBomSize, kBom) == 0) {
+        data.erase(0, kBomSize);
+    }
+    m_ini.Reset();
+    return m_ini.LoadData(data) >= 0;
+}
+
+std::string IniFile::Get(const std::string& section, const std::string& key, const std::string& fallback) const
+{
+    return m_ini.GetValue(section.c_str(), key.c_str(), fallback.c_str());
+}
+
+void IniFile::Set(const std::string& section, const std::string& key, const std::string& value)
+{
+    m_ini.SetValue(section.c_str(), key.c_str(), value.c_str());
+}
+
+bool IniFile::Save(const std::filesystem::path& path) const
+{
+    std::string text;
+    if (m_ini.Save(text, false) < 0) {
+        return false;
+    }
+    if (m_byteOrderMark) {
+        text.insert(0, kBom, kBomSize);
+    }
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+} // namespace viewerlogic

@@ -1,0 +1,34 @@
+// Utilities: features read and written as text, and the five writers of the viewer log.
+#pragma once
+
+#include <string>
+
+namespace GenApi_3_4 {
+class INodeMap;
+}
+
+namespace viewerlogic {
+
+class Utilities {
+public:
+    // Feature access codes: 0 done, -1 no node map, -4 no such node, -5 access mode refuses,
+    // -6 unsupported node type, -7 GenICam error or unusable value text, -8 other exception,
+    // -9 the node is not available. The value outputs change only on success.
+    static int GetNodeValue(GenApi_3_4::INodeMap* nodeMap, std::string name, std::string& value, std::string& error);
+    static int SetNodeValue(GenApi_3_4::INodeMap* nodeMap, std::string name, std::string value, std::string& error);
+    static int GetIntNodeInfo(GenApi_3_4::INodeMap* nodeMap, std::string name, std::string& value, std::string& min,
+                              std::string& max, std::string& inc, std::string& error);
+
+    // printf's "%.<decimals>f", as long as the number needs.
+    static std::string ToStringWithPrecision(double value, int decimals);
+
+    // One log record "source = <source>, message = <message>"; a non-zero display also hands it
+    // to the ILoggerUpdate listeners.
+    static void LogDebug(const std::string& source, const std::string& message, int display);
+    static void LogInfo(const std::string& source, const std::string& message, int display);
+    static void LogWarning(const std::string& source, const std::string& message, int display);
+    static void LogError(const std::string& source, const std::string& message, int display);
+    static void LogDeadly(const std::string& source, const std::string& message, int display);
+};
+
+} // namespace viewerlogic
