@@ -2,17 +2,11 @@
 #pragma once
 
 #include "vision_result_codes.h"
+#include "visiondata/run.h"
 
 namespace roiconv {
 
-// Stand-in until the vision data types land; field names match LyxRun so the switch is one line.
-struct Run {
-    int row;
-    int colStart;
-    int colEnd;
-    Run() = default;
-    Run(int r, int a, int b) : row(r), colStart(a), colEnd(b) {}
-};
+using Run = LyxRun;
 
 using Code = VisionErrorCode;
 
