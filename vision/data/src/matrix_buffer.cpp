@@ -8,6 +8,7 @@ bool acceptsImageBuffer(int step, int rows, int cols, int channels, int depth) {
 }
 
 cv::Mat packedCopy(const void* data, int step, int rows, int cols, int type) {
+  if (rows < 0 || cols < 0) CV_Error(cv::Error::StsBadSize, "negative matrix size");
   const size_t rowStep = step == 0 ? static_cast<size_t>(cv::Mat::AUTO_STEP) : static_cast<size_t>(step);
   const cv::Mat view(rows, cols, type, const_cast<void*>(data), rowStep);
   return view.clone();

@@ -9,7 +9,7 @@ namespace lyx_vision {
 bool acceptsImageBuffer(int step, int rows, int cols, int channels, int depth);
 
 // Lays a header over the caller's rows (step 0: no gaps) and clones it; OpenCV refuses a short or
-// misaligned step and a null buffer of non-zero size with cv::Exception.
+// misaligned step a null buffer of non-zero size and negative sizes with cv::Exception.
 cv::Mat packedCopy(const void* data, int step, int rows, int cols, int type);
 
 }  // namespace lyx_vision
