@@ -341,6 +341,48 @@ Code checkLists(const std::vector<std::vector<Run>>& lists, std::size_t& total)
 
 } // namespace
 
+void boundingRect(const std::vector<Run>& runs, int& x, int& y, int& w, int& h)
+{
+    if (runs.empty()) {
+        x = y = w = h = 0;
+        return;
+    }
+    int minCol = runs.front().colStart;
+    int maxCol = runs.front().colEnd;
+    int minRow = runs.front().row;
+    int maxRow = runs.front().row;
+    for (const Run& r : runs) {
+        minCol = std::min(minCol, r.colStart);
+        maxCol = std::max(maxCol, r.colEnd);
+        minRow = std::min(minRow, r.row);
+        maxRow = std::max(maxRow, r.row);
+    }
+    x = minCol;
+    y = minRow;
+    w = maxCol + 1 - minCol;
+    h = maxRow + 1 - minRow;
+}
+
+bool settleEmptyInputs(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out)
+{
+    if (!a.empty() && !b.empty()) {
+        return false;
+    }
+    const bool keepsOther = op == SetOp::Or || op == SetOp::Xor;
+    if (a.empty()) {
+        if (keepsOther) {
+            out = b;
+        } else {
+            out.clear();
+        }
+    } else if (op == SetOp::And) {
+        out.clear();
+    } else {
+        out = a;
+    }
+    return true;
+}
+
 void sweepTwoLists(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out)
 {
     walkRows(op, a, b, out, RowSweeper(op, out));

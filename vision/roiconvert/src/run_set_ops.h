@@ -13,6 +13,12 @@ enum class SetOp { Sub, And, Or, Xor };
 using FlaggedRun = std::pair<Run, bool>;
 using TaggedRun = std::pair<Run, unsigned char>;
 
+// Bounding rectangle of a run list: x, y, w, h; all 0 for an empty list.
+void boundingRect(const std::vector<Run>& runs, int& x, int& y, int& w, int& h);
+
+// Empty-input table of the two-list operations; true when it settled the result.
+bool settleEmptyInputs(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out);
+
 // Two-list walk whose shared rows are swept over sorted boundary events (union merges touching runs).
 void sweepTwoLists(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out);
 // Two-list walk whose shared rows are resolved neighbour by neighbour (union keeps touching runs apart).
