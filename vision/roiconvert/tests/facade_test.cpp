@@ -5,7 +5,7 @@
 #include "roiconvert/LyxROIDataConvert.h"
 #include "roiconvert/RunOperation.h"
 #include "roiconvert/run_order.h"
-#include "visiondata/roi.h"
+#include "roi_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,6 @@ namespace roiconv::test {
 namespace {
 
 using V = std::vector<Triple>;
-
-LyxROI rect1(double x1, double y1, double x2, double y2)
-{
-    LyxROI roi;
-    roi.GenRect1(LyxPoint(x1, y1), LyxPoint(x2, y2));
-    return roi;
-}
 
 LyxROI mask(const V& runs, int w, int h)
 {
@@ -48,7 +41,7 @@ TEST_F(Facade, ClippedChecksRunInOrderAndEmptyTheList)
     LyxROI none;
     EXPECT_EQ(conv.ROItoRun(none, &runs, 0, 10, &area), kArg1Range);
     EXPECT_TRUE(runs.empty());
-    LyxROI r = rect1(10, 5, 20, 8);
+    LyxROI r = rect1Roi(10, 5, 20, 8);
     EXPECT_EQ(conv.ROItoRun(r, &runs, 10, -5, &area), kArg2Range);
     EXPECT_EQ(conv.ROItoRun(none, &runs, 10, 10, &area), kRoiTypeRefused);
     EXPECT_EQ(conv.ROItoRun(none, &runs, &w, &h, &area), kRoiTypeRefused);
@@ -57,7 +50,7 @@ TEST_F(Facade, ClippedChecksRunInOrderAndEmptyTheList)
 
 TEST_F(Facade, Rect1MeasuredInBothForms)
 {
-    LyxROI r = rect1(10, 5, 20, 8);
+    LyxROI r = rect1Roi(10, 5, 20, 8);
     ASSERT_EQ(conv.ROItoRun(r, &runs, &w, &h, &area), 0);
     EXPECT_EQ(triples(runs), (V{{5, 10, 19}, {6, 10, 19}, {7, 10, 19}}));
     EXPECT_EQ(w, 20);
@@ -166,7 +159,7 @@ TEST(RasteriserObject, FrameRulesForShapelessCodes)
         EXPECT_EQ(raster.ROItoRL(odd, &runs, 100, 50), kDegenerate);
         EXPECT_EQ(raster.ROItoRL(odd, &runs), 0);
     }
-    LyxROI far = rect1(200, 0, 211, 3);
+    LyxROI far = rect1Roi(200, 0, 211, 3);
     EXPECT_EQ(raster.ROItoRL(far, &runs, 100, 50), kOutside);
     EXPECT_TRUE(runs.empty());
 }
