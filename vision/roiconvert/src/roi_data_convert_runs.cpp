@@ -1,0 +1,93 @@
+// Run-list members of the facade: bounding rectangle, sorting and both families of set operations.
+#include "guarded.h"
+#include "roiconvert/LyxROIDataConvert.h"
+#include "roiconvert/RunOperation.h"
+#include "run_set_ops.h"
+
+#include <algorithm>
+
+namespace VIDEZ {
+
+using roiconv::SetOp;
+
+LyxROIDataConvert::LyxROIDataConvert() = default;
+LyxROIDataConvert::~LyxROIDataConvert() = default;
+
+VisionErrorCode LyxROIDataConvert::GetBoundingRect(std::vector<LyxRun>& runs, int* x, int* y, int* w, int* h)
+{
+    roiconv::boundingRect(runs, *x, *y, *w, *h);
+    return roiconv::kOk;
+}
+
+VisionErrorCode LyxROIDataConvert::RunSort(std::vector<LyxRun>& in, std::vector<LyxRun>* out)
+{
+    if (in.empty()) {
+        return roiconv::kEmptyRuns;
+    }
+    return roiconv::guarded([&] {
+        if (out != &in) {
+            *out = in;
+        }
+        std::sort(out->begin(), out->end(), [](LyxRun& a, LyxRun& b) { return RunOperation::compar(a, b); });
+        return roiconv::kOk;
+    });
+}
+
+namespace {
+
+// Result built aside and swapped in, so a result list that is also an input stays well defined.
+VisionErrorCode sweep(SetOp op, std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)
+{
+    return roiconv::guarded([&] {
+        std::vector<LyxRun> result;
+        if (!roiconv::settleEmptyInputs(op, a, b, result)) {
+            roiconv::sweepTwoLists(op, a, b, result);
+        }
+        out->swap(result);
+        return roiconv::kOk;
+    });
+}
+
+} // namespace
+
+VisionErrorCode LyxROIDataConvert::RunSub(std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)
+{
+    return sweep(SetOp::Sub, a, b, out);
+}
+
+VisionErrorCode LyxROIDataConvert::RunAnd(std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)
+{
+    return sweep(SetOp::And, a, b, out);
+}
+
+VisionErrorCode LyxROIDataConvert::RunOr(std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)
+{
+    return sweep(SetOp::Or, a, b, out);
+}
+
+VisionErrorCode LyxROIDataConvert::RunXor(std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)
+{
+    return sweep(SetOp::Xor, a, b, out);
+}
+
+VisionErrorCode LyxROIDataConvert::RunOr(std::vector<std::vector<LyxRun>>& lists, std::vector<LyxRun>* out)
+{
+    return roiconv::guarded([&] {
+        std::vector<LyxRun> result;
+        const VisionErrorCode code = roiconv::unionOfLists(lists, result);
+        out->swap(result);
+        return code;
+    });
+}
+
+VisionErrorCode LyxROIDataConvert::RunAnd(std::vector<std::vector<LyxRun>>& lists, std::vector<LyxRun>* out)
+{
+    return roiconv::guarded([&] {
+        std::vector<LyxRun> result;
+        const VisionErrorCode code = roiconv::intersectionOfLists(lists, result);
+        out->swap(result);
+        return code;
+    });
+}
+
+} // namespace VIDEZ

@@ -1,0 +1,545 @@
+// Row walk shared by the two-list set operations, the event sweeps, the resolvers and the list forms.
+#include "run_set_ops.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+
+namespace roiconv {
+namespace {
+
+using Event = std::pair<int, bool>;            // position, end flag
+using TagEvent = std::pair<int, unsigned char>; // position, tag 0..3
+
+bool eventLess(const Event& x, const Event& y)
+{
+    return x.first != y.first ? x.first < y.first : (!x.second && y.second);
+}
+
+bool copiesFirst(SetOp op)
+{
+    return op != SetOp::And;
+}
+
+bool copiesSecond(SetOp op)
+{
+    return op == SetOp::Or || op == SetOp::Xor;
+}
+
+void piece(std::vector<Run>& out, int row, int first, int last)
+{
+    if (first <= last) {
+        out.emplace_back(row, first, last);
+    }
+}
+
+// Union sweep: a piece opens when the depth leaves 0 and closes, endShift before the end event, at 0.
+void unionPieces(const std::vector<Event>& events, int r, int endShift, std::vector<Run>& out)
+{
+    int depth = 0;
+    int open = 0;
+    for (const Event& e : events) {
+        if (!e.second) {
+            if (depth++ == 0) {
+                open = e.first;
+            }
+        } else if (--depth == 0) {
+            piece(out, r, open, e.first - endShift);
+        }
+    }
+}
+
+// Intersection sweep: the columns where the depth reaches n (inclusive end events).
+void depthPieces(const std::vector<Event>& events, int r, int n, std::vector<Run>& out)
+{
+    int depth = 0;
+    int open = 0;
+    for (const Event& e : events) {
+        if (!e.second) {
+            if (++depth == n) {
+                open = e.first;
+            }
+        } else {
+            if (depth == n) {
+                piece(out, r, open, e.first);
+            }
+            --depth;
+        }
+    }
+}
+
+// Walks both lists by row; rows held by one list are copied or skipped, shared rows go to `shared`.
+template <class Shared>
+void walkRows(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out, Shared shared)
+{
+    out.clear();
+    out.reserve(a.size() + b.size());
+    std::size_t i = 0;
+    std::size_t j = 0;
+    const bool takeA = copiesFirst(op);
+    const bool takeB = copiesSecond(op);
+    while (i < a.size() || j < b.size()) {
+        if (i >= a.size()) {
+            if (!takeB) {
+                break;
+            }
+            out.push_back(b[j++]);
+        } else if (j >= b.size()) {
+            if (!takeA) {
+                break;
+            }
+            out.push_back(a[i++]);
+        } else if (a[i].row > b[j].row) {
+            const int limit = a[i].row;
+            for (; j < b.size() && b[j].row < limit; ++j) {
+                if (takeB) {
+                    out.push_back(b[j]);
+                }
+            }
+        } else if (a[i].row < b[j].row) {
+            const int limit = b[j].row;
+            for (; i < a.size() && a[i].row < limit; ++i) {
+                if (takeA) {
+                    out.push_back(a[i]);
+                }
+            }
+        } else {
+            const int r = a[i].row;
+            std::size_t ie = i;
+            while (ie < a.size() && a[ie].row == r) {
+                ++ie;
+            }
+            std::size_t je = j;
+            while (je < b.size() && b[je].row == r) {
+                ++je;
+            }
+            shared(r, a.data() + i, a.data() + ie, b.data() + j, b.data() + je);
+            i = ie;
+            j = je;
+        }
+    }
+}
+
+// One shared row by sorted boundary events.
+class RowSweeper {
+public:
+    RowSweeper(SetOp op, std::vector<Run>& out) : op_(op), out_(out) {}
+
+    void operator()(int r, const Run* a0, const Run* a1, const Run* b0, const Run* b1)
+    {
+        if (op_ == SetOp::Sub) {
+            subtract(r, a0, a1, b0, b1);
+            return;
+        }
+        events_.clear();
+        const int endShift = op_ == SetOp::Or ? 1 : 0;
+        for (const Run* p = a0; p != a1; ++p) {
+            events_.emplace_back(p->colStart, false);
+            events_.emplace_back(p->colEnd + endShift, true);
+        }
+        for (const Run* p = b0; p != b1; ++p) {
+            events_.emplace_back(p->colStart, false);
+            events_.emplace_back(p->colEnd + endShift, true);
+        }
+        std::sort(events_.begin(), events_.end(), eventLess);
+        if (op_ == SetOp::Or) {
+            unite(r);
+        } else if (op_ == SetOp::And) {
+            intersect(r);
+        } else {
+            exclusive(r);
+        }
+    }
+
+private:
+    void unite(int r) { unionPieces(events_, r, 1, out_); }
+
+    void intersect(int r) { depthPieces(events_, r, 2, out_); }
+
+    void exclusive(int r)
+    {
+        bool inside = false;
+        int open = 0;
+        for (const Event& e : events_) {
+            inside = !inside;
+            if (inside) {
+                open = e.second ? e.first + 1 : e.first;
+            } else {
+                piece(out_, r, open, e.second ? e.first : e.first - 1);
+            }
+        }
+    }
+
+    void subtract(int r, const Run* a0, const Run* a1, const Run* b0, const Run* b1)
+    {
+        tagged_.clear();
+        for (const Run* p = a0; p != a1; ++p) {
+            tagged_.emplace_back(p->colStart, 0);
+            tagged_.emplace_back(p->colEnd, 1);
+        }
+        for (const Run* p = b0; p != b1; ++p) {
+            tagged_.emplace_back(p->colStart, 2);
+            tagged_.emplace_back(p->colEnd, 3);
+        }
+        std::sort(tagged_.begin(), tagged_.end());
+        int count = 0;
+        int open = 0;
+        for (std::size_t k = 0; k < tagged_.size(); ++k) {
+            const auto [pos, tag] = tagged_[k];
+            const bool rises = tag == 0 || tag == 3;
+            const int before = count;
+            count += rises ? 1 : -1;
+            if (before == 0 && count == 1) {
+                open = tag == 0 ? pos : pos + 1;
+            } else if (before == 1 && count == 0) {
+                int last = pos - 1;
+                if (tag == 1 && !(k + 1 < tagged_.size() && tagged_[k + 1].first == pos)) {
+                    last = pos;
+                }
+                piece(out_, r, open, last);
+            }
+        }
+    }
+
+    SetOp op_;
+    std::vector<Run>& out_;
+    std::vector<Event> events_;
+    std::vector<TagEvent> tagged_;
+};
+
+bool byFirstColumn(const Run& x, const Run& y)
+{
+    return x.row != y.row ? x.row < y.row : x.colStart < y.colStart;
+}
+
+// One shared row by sorting the entries and resolving neighbours.
+class RowResolver {
+public:
+    RowResolver(SetOp op, std::vector<Run>& out) : op_(op), out_(out) {}
+
+    void operator()(int, const Run* a0, const Run* a1, const Run* b0, const Run* b1)
+    {
+        if (op_ == SetOp::Or || op_ == SetOp::Xor) {
+            plain_.assign(a0, a1);
+            plain_.insert(plain_.end(), b0, b1);
+            std::sort(plain_.begin(), plain_.end(), byFirstColumn);
+            if (op_ == SetOp::Or) {
+                resolveOr(plain_, 0);
+            } else {
+                resolveXor(plain_, 0);
+            }
+            out_.insert(out_.end(), plain_.begin(), plain_.end());
+        } else if (op_ == SetOp::Sub) {
+            flagged_.clear();
+            for (const Run* p = a0; p != a1; ++p) {
+                flagged_.emplace_back(*p, false);
+            }
+            for (const Run* p = b0; p != b1; ++p) {
+                flagged_.emplace_back(*p, true);
+            }
+            std::sort(flagged_.begin(), flagged_.end(),
+                      [](const FlaggedRun& x, const FlaggedRun& y) { return byFirstColumn(x.first, y.first); });
+            resolveSub(flagged_, 0);
+            for (const FlaggedRun& f : flagged_) {
+                if (!f.second) {
+                    out_.push_back(f.first);
+                }
+            }
+        } else {
+            tagged_.clear();
+            for (const Run* p = a0; p != a1; ++p) {
+                tagged_.emplace_back(*p, 0);
+            }
+            for (const Run* p = b0; p != b1; ++p) {
+                tagged_.emplace_back(*p, 1);
+            }
+            std::sort(tagged_.begin(), tagged_.end(),
+                      [](const TaggedRun& x, const TaggedRun& y) { return byFirstColumn(x.first, y.first); });
+            resolveAnd(tagged_, 0);
+            for (const TaggedRun& t : tagged_) {
+                if (t.second == 2) {
+                    out_.push_back(t.first);
+                }
+            }
+        }
+    }
+
+private:
+    SetOp op_;
+    std::vector<Run>& out_;
+    std::vector<Run> plain_;
+    std::vector<FlaggedRun> flagged_;
+    std::vector<TaggedRun> tagged_;
+};
+
+bool shares(const Run& p, const Run& q)
+{
+    return p.colStart <= q.colStart && q.colStart <= p.colEnd;
+}
+
+// Inserts x into v at or after `from`, keeping the ascending first-column order.
+template <class Entry, class Key>
+void insertSorted(std::vector<Entry>& v, std::size_t from, Entry x, Key key)
+{
+    std::size_t k = from;
+    while (k < v.size() && key(v[k]).colStart < key(x).colStart) {
+        ++k;
+    }
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(k), x);
+}
+
+// Gathers the runs of the lowest row that any list still holds at its cursor; false when all are used up.
+bool gatherNextRow(const std::vector<std::vector<Run>>& lists, std::vector<std::size_t>& cursor,
+                   std::vector<Run>& gathered, int& r)
+{
+    r = std::numeric_limits<int>::max();
+    bool any = false;
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        if (cursor[k] < lists[k].size()) {
+            r = std::min(r, lists[k][cursor[k]].row);
+            any = true;
+        }
+    }
+    gathered.clear();
+    if (!any) {
+        return false;
+    }
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        while (cursor[k] < lists[k].size() && lists[k][cursor[k]].row == r) {
+            gathered.push_back(lists[k][cursor[k]++]);
+        }
+    }
+    return true;
+}
+
+// Start and inclusive end events of the gathered runs in sweep order.
+void gatheredEvents(const std::vector<Run>& gathered, std::vector<Event>& events)
+{
+    events.clear();
+    for (const Run& g : gathered) {
+        events.emplace_back(g.colStart, false);
+        events.emplace_back(g.colEnd, true);
+    }
+    std::sort(events.begin(), events.end(), eventLess);
+}
+
+// Total run count, or the list forms' refusal of no lists or an empty list.
+Code checkLists(const std::vector<std::vector<Run>>& lists, std::size_t& total)
+{
+    if (lists.empty()) {
+        return kNoRunLists;
+    }
+    total = 0;
+    for (const std::vector<Run>& l : lists) {
+        if (l.empty()) {
+            return kEmptyRunList;
+        }
+        total += l.size();
+    }
+    return kOk;
+}
+
+} // namespace
+
+void boundingRect(const std::vector<Run>& runs, int& x, int& y, int& w, int& h)
+{
+    if (runs.empty()) {
+        x = y = w = h = 0;
+        return;
+    }
+    int minCol = runs.front().colStart;
+    int maxCol = runs.front().colEnd;
+    int minRow = runs.front().row;
+    int maxRow = runs.front().row;
+    for (const Run& r : runs) {
+        minCol = std::min(minCol, r.colStart);
+        maxCol = std::max(maxCol, r.colEnd);
+        minRow = std::min(minRow, r.row);
+        maxRow = std::max(maxRow, r.row);
+    }
+    x = minCol;
+    y = minRow;
+    w = maxCol + 1 - minCol;
+    h = maxRow + 1 - minRow;
+}
+
+bool settleEmptyInputs(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out)
+{
+    if (!a.empty() && !b.empty()) {
+        return false;
+    }
+    const bool keepsOther = op == SetOp::Or || op == SetOp::Xor;
+    if (a.empty()) {
+        if (keepsOther) {
+            out = b;
+        } else {
+            out.clear();
+        }
+    } else if (op == SetOp::And) {
+        out.clear();
+    } else {
+        out = a;
+    }
+    return true;
+}
+
+void sweepTwoLists(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out)
+{
+    walkRows(op, a, b, out, RowSweeper(op, out));
+}
+
+void resolveTwoLists(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out)
+{
+    walkRows(op, a, b, out, RowResolver(op, out));
+}
+
+void resolveOr(std::vector<Run>& v, int start)
+{
+    for (std::size_t i = static_cast<std::size_t>(std::max(start, 0)); i < v.size(); ++i) {
+        while (i + 1 < v.size() && v[i + 1].colStart <= v[i].colEnd) {
+            v[i].colEnd = std::max(v[i].colEnd, v[i + 1].colEnd);
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        }
+    }
+}
+
+void resolveXor(std::vector<Run>& v, int start)
+{
+    const std::size_t first = static_cast<std::size_t>(std::max(start, 0));
+    std::size_t i = first;
+    const auto self = [](const Run& r) -> const Run& { return r; };
+    while (i + 1 < v.size()) {
+        const Run p = v[i];
+        const Run q = v[i + 1];
+        if (!shares(p, q)) {
+            ++i;
+            continue;
+        }
+        // Each replacement removes the shared columns twice, so the total length shrinks: it ends.
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(i + 2));
+        std::size_t at = i;
+        if (p.colStart <= q.colStart - 1) {
+            v.insert(v.begin() + static_cast<std::ptrdiff_t>(at++), Run(p.row, p.colStart, q.colStart - 1));
+        }
+        const int lo = std::min(p.colEnd, q.colEnd) + 1;
+        const int hi = std::max(p.colEnd, q.colEnd);
+        if (lo <= hi) {
+            insertSorted(v, at, Run(p.row, lo, hi), self);
+        }
+        i = i > first ? i - 1 : first;
+    }
+}
+
+void resolveSub(std::vector<FlaggedRun>& v, int start)
+{
+    const std::size_t first = static_cast<std::size_t>(std::max(start, 0));
+    std::size_t i = first;
+    const auto key = [](const FlaggedRun& f) -> const Run& { return f.first; };
+    while (i + 1 < v.size()) {
+        const FlaggedRun p = v[i];
+        const FlaggedRun q = v[i + 1];
+        if (p.second == q.second || !shares(p.first, q.first)) {
+            ++i;
+            continue;
+        }
+        const Run& pr = p.first;
+        const Run& qr = q.first;
+        if (!p.second) {
+            // First-list run cut by a second-list run.
+            v[i].first.colEnd = qr.colStart - 1;
+            if (qr.colEnd < pr.colEnd) {
+                v.erase(v.begin() + static_cast<std::ptrdiff_t>(i + 1));
+                insertSorted(v, i + 1, FlaggedRun(Run(pr.row, qr.colEnd + 1, pr.colEnd), false), key);
+            }
+            if (v[i].first.colEnd < v[i].first.colStart) {
+                v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        } else if (pr.colEnd < qr.colEnd) {
+            v[i + 1].first.colStart = pr.colEnd + 1;
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        }
+        i = i > first ? i - 1 : first;
+    }
+}
+
+void resolveAnd(std::vector<TaggedRun>& v, int start)
+{
+    std::size_t i = static_cast<std::size_t>(std::max(start, 0));
+    const auto key = [](const TaggedRun& t) -> const Run& { return t.first; };
+    while (i + 1 < v.size()) {
+        const TaggedRun p = v[i];
+        const TaggedRun q = v[i + 1];
+        const bool differentLists = (p.second == 0 && q.second == 1) || (p.second == 1 && q.second == 0);
+        if (!differentLists || !shares(p.first, q.first)) {
+            ++i;
+            continue;
+        }
+        const int e1 = p.first.colEnd;
+        const int e2 = q.first.colEnd;
+        const int low = std::min(e1, e2);
+        v[i] = TaggedRun(Run(p.first.row, q.first.colStart, low), 2);
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        if (low < std::max(e1, e2)) {
+            const unsigned char owner = e1 > e2 ? p.second : q.second;
+            insertSorted(v, i + 1, TaggedRun(Run(p.first.row, low + 1, std::max(e1, e2)), owner), key);
+        }
+        ++i;
+    }
+}
+
+Code unionOfLists(std::vector<std::vector<Run>>& lists, std::vector<Run>& out)
+{
+    for (std::vector<Run>& l : lists) {
+        std::stable_sort(l.begin(), l.end(), [](const Run& x, const Run& y) { return x.row < y.row; });
+    }
+    out.clear();
+    std::size_t total = 0;
+    if (const Code c = checkLists(lists, total); c != kOk) {
+        return c;
+    }
+    out.reserve(total);
+    std::vector<std::size_t> cursor(lists.size(), 0);
+    std::vector<Run> gathered;
+    std::vector<Event> events;
+    int r = 0;
+    while (gatherNextRow(lists, cursor, gathered, r)) {
+        if (gathered.size() == 1) {
+            out.push_back(gathered.front());
+            continue;
+        }
+        gatheredEvents(gathered, events);
+        unionPieces(events, r, 0, out);
+    }
+    return kOk;
+}
+
+Code intersectionOfLists(const std::vector<std::vector<Run>>& lists, std::vector<Run>& out)
+{
+    out.clear();
+    std::size_t total = 0;
+    if (const Code c = checkLists(lists, total); c != kOk) {
+        return c;
+    }
+    if (lists.size() == 1) {
+        out = lists.front(); // the intersection of one set is that set
+        return kOk;
+    }
+    out.reserve(total);
+    const int n = static_cast<int>(lists.size());
+    std::vector<std::size_t> cursor(lists.size(), 0);
+    std::vector<Run> gathered;
+    std::vector<Event> events;
+    int r = 0;
+    while (gatherNextRow(lists, cursor, gathered, r)) {
+        if (gathered.size() < 2) {
+            continue;
+        }
+        gatheredEvents(gathered, events);
+        depthPieces(events, r, n, out);
+    }
+    return kOk;
+}
+
+} // namespace roiconv

@@ -1,0 +1,37 @@
+// Set operations on row-ordered run lists: event sweeps and neighbour-resolving variants.
+#pragma once
+
+#include "raster_types.h"
+
+#include <utility>
+#include <vector>
+
+namespace roiconv {
+
+enum class SetOp { Sub, And, Or, Xor };
+
+using FlaggedRun = std::pair<Run, bool>;
+using TaggedRun = std::pair<Run, unsigned char>;
+
+// Bounding rectangle of a run list: x, y, w, h; all 0 for an empty list.
+void boundingRect(const std::vector<Run>& runs, int& x, int& y, int& w, int& h);
+
+// Empty-input table of the two-list operations; true when it settled the result.
+bool settleEmptyInputs(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out);
+
+// Two-list walk whose shared rows are swept over sorted boundary events (union merges touching runs).
+void sweepTwoLists(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out);
+// Two-list walk whose shared rows are resolved neighbour by neighbour (union keeps touching runs apart).
+void resolveTwoLists(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out);
+
+// Any number of lists; the union sorts its inputs by row first. Results 0, 11000039, 11000040.
+Code unionOfLists(std::vector<std::vector<Run>>& lists, std::vector<Run>& out);
+Code intersectionOfLists(const std::vector<std::vector<Run>>& lists, std::vector<Run>& out);
+
+// In-place resolving of one shared row's entries, sorted by first column, from index start on.
+void resolveOr(std::vector<Run>& v, int start);
+void resolveXor(std::vector<Run>& v, int start);
+void resolveSub(std::vector<FlaggedRun>& v, int start);
+void resolveAnd(std::vector<TaggedRun>& v, int start);
+
+} // namespace roiconv
