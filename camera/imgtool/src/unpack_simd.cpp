@@ -4,11 +4,10 @@
 #include <immintrin.h>
 
 #include "bayer_simd.h"
+#include "simd_store.h"
 
 namespace lyx::imgtool::simd {
 namespace {
-
-#define LYX_SSE41 __attribute__((target("sse4.1")))
 
 // Eight sample values (depth bits each) from the bytes at p.
 // LSB-first samples left-aligned in their 16-bit lanes (bits above the sample shifted out).
