@@ -3,7 +3,7 @@
 
 #include <immintrin.h>
 
-#include "simd_store.h"
+#include "simd_support.h"
 
 namespace lyx::imgtool::simd {
 namespace {
@@ -73,11 +73,6 @@ LYX_SSE41 std::size_t row(const std::uint8_t* up, const std::uint8_t* cur, const
 }
 
 }  // namespace
-
-bool have_sse41() {
-  static const bool yes = __builtin_cpu_supports("sse4.1");
-  return yes;
-}
 
 std::size_t demosaic_row8(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
                           std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant,

@@ -5,8 +5,7 @@
 
 #include <algorithm>
 
-#include "bayer_simd.h"
-#include "simd_store.h"
+#include "simd_support.h"
 
 namespace lyx::imgtool::simd {
 namespace {

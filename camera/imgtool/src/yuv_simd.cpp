@@ -1,8 +1,7 @@
 // SSE4.1 4:2:2 kernels: saturating packs clamp exactly like the scalar kernels.
 #include "yuv_simd.h"
 
-#include "bayer_simd.h"
-#include "simd_store.h"
+#include "simd_support.h"
 
 namespace lyx::imgtool::simd {
 namespace {

@@ -1,4 +1,4 @@
-// SSE4.1 helpers shared by the kernels: the target attribute and the three-plane interleaving store.
+// SSE4.1 support shared by the kernels: the run-time check, the target attribute and the interleaving store.
 #pragma once
 
 #include <immintrin.h>
@@ -8,6 +8,9 @@
 #define LYX_SSE41 __attribute__((target("sse4.1")))
 
 namespace lyx::imgtool::simd {
+
+// Whether this processor runs the SSE4.1 kernels; the scalar code serves otherwise.
+bool have_sse41();
 
 // Writes 16 pixels of three samples from planes c0, c1, c2.
 LYX_SSE41 inline void store3(std::uint8_t* out, __m128i c0, __m128i c1, __m128i c2) {
