@@ -3,10 +3,10 @@
 
 #include <immintrin.h>
 
+#include "simd_support.h"
+
 namespace lyx::imgtool::simd {
 namespace {
-
-#define LYX_SSE41 __attribute__((target("sse4.1")))
 
 // floor((a + b) / 2) per byte: the rounding-up average less the dropped low bit.
 LYX_SSE41 inline __m128i pair8(__m128i a, __m128i b) {
@@ -31,29 +31,6 @@ LYX_SSE41 inline __m128i absdiff8(__m128i a, __m128i b) {
 LYX_SSE41 inline __m128i less8(__m128i a, __m128i b) {
   const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
   return _mm_cmplt_epi8(_mm_xor_si128(a, bias), _mm_xor_si128(b, bias));
-}
-
-// Writes 16 pixels of three samples from planes c0, c1, c2.
-LYX_SSE41 inline void store3(std::uint8_t* out, __m128i c0, __m128i c1, __m128i c2) {
-  const char z = static_cast<char>(0x80);
-  const __m128i a0 = _mm_setr_epi8(0, z, z, 1, z, z, 2, z, z, 3, z, z, 4, z, z, 5);
-  const __m128i a1 = _mm_setr_epi8(z, 0, z, z, 1, z, z, 2, z, z, 3, z, z, 4, z, z);
-  const __m128i a2 = _mm_setr_epi8(z, z, 0, z, z, 1, z, z, 2, z, z, 3, z, z, 4, z);
-  const __m128i b0 = _mm_setr_epi8(z, z, 6, z, z, 7, z, z, 8, z, z, 9, z, z, 10, z);
-  const __m128i b1 = _mm_setr_epi8(5, z, z, 6, z, z, 7, z, z, 8, z, z, 9, z, z, 10);
-  const __m128i b2 = _mm_setr_epi8(z, 5, z, z, 6, z, z, 7, z, z, 8, z, z, 9, z, z);
-  const __m128i d0 = _mm_setr_epi8(z, 11, z, z, 12, z, z, 13, z, z, 14, z, z, 15, z, z);
-  const __m128i d1 = _mm_setr_epi8(z, z, 11, z, z, 12, z, z, 13, z, z, 14, z, z, 15, z);
-  const __m128i d2 = _mm_setr_epi8(10, z, z, 11, z, z, 12, z, z, 13, z, z, 14, z, z, 15);
-  const __m128i o0 = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c0, a0), _mm_shuffle_epi8(c1, a1)),
-                                  _mm_shuffle_epi8(c2, a2));
-  const __m128i o1 = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c0, b0), _mm_shuffle_epi8(c1, b1)),
-                                  _mm_shuffle_epi8(c2, b2));
-  const __m128i o2 = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c0, d0), _mm_shuffle_epi8(c1, d1)),
-                                  _mm_shuffle_epi8(c2, d2));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), o0);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), o1);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), o2);
 }
 
 LYX_SSE41 inline __m128i load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -96,11 +73,6 @@ LYX_SSE41 std::size_t row(const std::uint8_t* up, const std::uint8_t* cur, const
 }
 
 }  // namespace
-
-bool have_sse41() {
-  static const bool yes = __builtin_cpu_supports("sse4.1");
-  return yes;
-}
 
 std::size_t demosaic_row8(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
                           std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant,

@@ -6,8 +6,6 @@
 
 namespace lyx::imgtool::simd {
 
-bool have_sse41();
-
 // Pixels x0, x0 + 1, ... of one row, 16 at a time while x + 16 < x_end (so the right neighbour exists);
 // returns the first column not processed. `colour_first`: the pixel at x0 is the row's red or blue site.
 // `colour_is_red`: the row's coloured sites are red. variant 0, 1, 2; `rgb`: red written first.

@@ -3,12 +3,12 @@
 
 #include <immintrin.h>
 
-#include "bayer_simd.h"
+#include <algorithm>
+
+#include "simd_support.h"
 
 namespace lyx::imgtool::simd {
 namespace {
-
-#define LYX_SSE41 __attribute__((target("sse4.1")))
 
 // Eight sample values (depth bits each) from the bytes at p.
 // LSB-first samples left-aligned in their 16-bit lanes (bits above the sample shifted out).
@@ -49,9 +49,10 @@ LYX_SSE41 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out*
   const std::uint64_t total = groups * (GigE ? 3 : (Depth == 12 ? 3 : 5));
   std::uint64_t i = 0;
   if constexpr (sizeof(Out) == 1) {
-    // Sixteen samples per store for bytes.
-    for (; (i / 8 + 1) * bytes8 + 16 <= total && i + 16 <= samples; i += 16) {
-      const std::uint8_t* p = src + (i / 8) * bytes8;
+    // Sixteen samples per store for bytes; the last load of a step reads bytes8 + 16 bytes from its start.
+    const std::uint64_t steps = total >= bytes8 + 16 ? std::min((total - bytes8 - 16) / (2 * bytes8) + 1, samples / 16) : 0;
+    for (std::uint64_t k = 0; k < steps; ++k, i += 16) {
+      const std::uint8_t* p = src + k * 2 * bytes8;
       __m128i out;
       if constexpr (GigE && High) {
         // The top bits of GigE samples are whole bytes 0 and 2 of each group.
@@ -75,8 +76,11 @@ LYX_SSE41 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out*
       _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
     }
   }
-  for (; (i / 8) * bytes8 + 16 <= total && i + 8 <= samples; i += 8) {
-    __m128i s = samples8<GigE, Depth>(src + (i / 8) * bytes8);
+  // Eight samples per step from i on; a step reads 16 bytes from its start.
+  const std::uint64_t first = i / 8;
+  const std::uint64_t last = total >= 16 ? std::min((total - 16) / bytes8 + 1, samples / 8) : 0;
+  for (std::uint64_t k = first; k < last; ++k, i += 8) {
+    __m128i s = samples8<GigE, Depth>(src + k * bytes8);
     if constexpr (sizeof(Out) == 2) {
       if constexpr (High) s = _mm_slli_epi16(s, 16 - Depth);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
