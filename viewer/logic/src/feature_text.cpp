@@ -39,7 +39,8 @@ bool Writable(INode* node)
     return mode == GenApi::WO || mode == GenApi::RW;
 }
 
-// Runs an access and turns whatever it throws into a code and an error text.
+// Runs an access and turns whatever it throws into a code and an error text, so that nothing
+// thrown by the node map, its lookup included, reaches the GUI.
 template <class Access>
 int Guarded(std::string& error, Access&& access)
 {
@@ -182,12 +183,12 @@ std::string Utilities::ToStringWithPrecision(double value, int decimals)
 
 int Utilities::GetNodeValue(GenApi_3_4::INodeMap* nodeMap, std::string name, std::string& value, std::string& error)
 {
-    int code = kOk;
-    INode* node = FindNode(nodeMap, name, error, code);
-    if (node == nullptr) {
-        return code;
-    }
     return Guarded(error, [&] {
+        int code = kOk;
+        INode* node = FindNode(nodeMap, name, error, code);
+        if (node == nullptr) {
+            return code;
+        }
         if (const int available = CheckAvailable(nodeMap, node, error); available != kOk) {
             return available;
         }
@@ -204,12 +205,12 @@ int Utilities::GetNodeValue(GenApi_3_4::INodeMap* nodeMap, std::string name, std
 
 int Utilities::SetNodeValue(GenApi_3_4::INodeMap* nodeMap, std::string name, std::string value, std::string& error)
 {
-    int code = kOk;
-    INode* node = FindNode(nodeMap, name, error, code);
-    if (node == nullptr) {
-        return code;
-    }
     return Guarded(error, [&] {
+        int code = kOk;
+        INode* node = FindNode(nodeMap, name, error, code);
+        if (node == nullptr) {
+            return code;
+        }
         if (!WriteSupported(node->GetPrincipalInterfaceType())) {
             return Fail(error, "Unsupported type", kUnsupported);
         }
@@ -224,12 +225,12 @@ int Utilities::SetNodeValue(GenApi_3_4::INodeMap* nodeMap, std::string name, std
 int Utilities::GetIntNodeInfo(GenApi_3_4::INodeMap* nodeMap, std::string name, std::string& value, std::string& min,
                               std::string& max, std::string& inc, std::string& error)
 {
-    int code = kOk;
-    INode* node = FindNode(nodeMap, name, error, code);
-    if (node == nullptr) {
-        return code;
-    }
     return Guarded(error, [&] {
+        int code = kOk;
+        INode* node = FindNode(nodeMap, name, error, code);
+        if (node == nullptr) {
+            return code;
+        }
         if (node->GetPrincipalInterfaceType() != GenApi::intfIInteger) {
             return Fail(error, "Unsupported type", kUnsupported);
         }
