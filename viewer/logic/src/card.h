@@ -10,7 +10,7 @@
 #include <string>
 
 namespace GenApi_3_4 {
-class INodeMap;
+struct INodeMap;
 }
 namespace RODIDEZORI {
 class IXml;

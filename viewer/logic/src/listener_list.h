@@ -58,22 +58,26 @@ private:
 };
 
 // The frame-rate lists (frames, statistics): notifying takes no lock and never waits for a
-// register or for another camera's thread. Changes publish a fresh snapshot under the mutex, so a
-// registration that races with an acquiring camera cannot corrupt the list being walked.
+// register or for another camera's thread. A change publishes a new snapshot of the list; the old
+// snapshots stay alive with the list, so a notification still walking one is never left with freed
+// memory, even when a registration races with an acquiring camera. Registrations are few (one per
+// GUI adapter), so the kept snapshots stay small.
 template <class Listener>
 class UnlockedListenerList {
-    using Snapshot = std::shared_ptr<const std::vector<Listener*>>;
+    using Snapshot = std::vector<Listener*>;
 
 public:
+    UnlockedListenerList() { Publish({}); }
+
     int Register(Listener* listener)
     {
         if (listener == nullptr) {
             return -1;
         }
         std::lock_guard lock(m_mutex);
-        auto next = std::make_shared<std::vector<Listener*>>(*m_snapshot.load());
-        next->push_back(listener);
-        m_snapshot.store(std::move(next));
+        Snapshot next = *m_current.load(std::memory_order_relaxed);
+        next.push_back(listener);
+        Publish(std::move(next));
         return 0;
     }
 
@@ -83,18 +87,17 @@ public:
             return -1;
         }
         std::lock_guard lock(m_mutex);
-        auto next = std::make_shared<std::vector<Listener*>>(*m_snapshot.load());
-        next->erase(std::remove(next->begin(), next->end(), listener), next->end());
-        next->shrink_to_fit();
-        m_snapshot.store(std::move(next));
+        Snapshot next = *m_current.load(std::memory_order_relaxed);
+        next.erase(std::remove(next.begin(), next.end(), listener), next.end());
+        next.shrink_to_fit();
+        Publish(std::move(next));
         return 0;
     }
 
     template <class... Args>
     void Notify(Args&... args)
     {
-        const Snapshot listeners = m_snapshot.load();
-        for (Listener* listener : *listeners) {
+        for (Listener* listener : *m_current.load(std::memory_order_acquire)) {
             listener->OnUpdate(args...);
         }
     }
@@ -102,12 +105,20 @@ public:
     void Clear()
     {
         std::lock_guard lock(m_mutex);
-        m_snapshot.store(std::make_shared<const std::vector<Listener*>>());
+        Publish({});
     }
 
 private:
+    // Called with m_mutex held (or from the constructor).
+    void Publish(Snapshot next)
+    {
+        m_snapshots.push_back(std::make_unique<const Snapshot>(std::move(next)));
+        m_current.store(m_snapshots.back().get(), std::memory_order_release);
+    }
+
     std::mutex m_mutex;
-    std::atomic<Snapshot> m_snapshot{std::make_shared<const std::vector<Listener*>>()};
+    std::vector<std::unique_ptr<const Snapshot>> m_snapshots;
+    std::atomic<const Snapshot*> m_current{nullptr};
 };
 
 } // namespace viewerlogic

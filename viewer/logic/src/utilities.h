@@ -4,7 +4,7 @@
 #include <string>
 
 namespace GenApi_3_4 {
-class INodeMap;
+struct INodeMap;
 }
 
 namespace viewerlogic {

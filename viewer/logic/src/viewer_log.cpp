@@ -8,7 +8,7 @@
 
 #include <spdlog/pattern_formatter.h>
 
-#include <atomic>
+#include <mutex>
 #include <filesystem>
 #include <memory>
 
@@ -16,7 +16,20 @@ namespace viewerlogic {
 
 namespace {
 
-std::atomic<std::shared_ptr<spdlog::logger>> g_log;
+std::mutex g_logMutex;
+std::shared_ptr<spdlog::logger> g_log;
+
+std::shared_ptr<spdlog::logger> CurrentLog()
+{
+    std::lock_guard lock(g_logMutex);
+    return g_log;
+}
+
+void ReplaceLog(std::shared_ptr<spdlog::logger> log)
+{
+    std::lock_guard lock(g_logMutex);
+    g_log = std::move(log);
+}
 
 // The severity words of the viewer's earlier log files, so old and new records read alike.
 class SeverityFlag final : public spdlog::custom_flag_formatter {
@@ -45,7 +58,7 @@ private:
 void Write(spdlog::level::level_enum level, const char* writer, const char* word, const std::string& source,
            const std::string& message, int display)
 {
-    if (const std::shared_ptr<spdlog::logger> log = g_log.load()) {
+    if (const std::shared_ptr<spdlog::logger> log = CurrentLog()) {
         log->log(spdlog::source_loc{__FILE__, __LINE__, writer}, level, "source = {}, message = {}", source, message);
     }
     if (display != 0) {
@@ -68,12 +81,12 @@ void StartViewerLog(const std::string& dir, std::size_t fileBytes, std::size_t f
     log->set_formatter(std::move(formatter));
     // Every record reaches the file at once, so the last lines before a crash are kept.
     log->flush_on(spdlog::level::trace);
-    g_log.store(std::move(log));
+    ReplaceLog(std::move(log));
 }
 
 void StopViewerLog()
 {
-    g_log.store(nullptr);
+    ReplaceLog(nullptr);
 }
 
 // (writer, severity, level word passed to the listeners)
