@@ -35,6 +35,16 @@ def masked(name, address, lsb, msb, access='RW', default=None, ns='Custom', cach
     nodes.append(s)
     if default is not None: defaults.append((address, 4, default, name))
 
+def value_register(name, default, index=None, access='RW', length=4, cache=None):
+    # The register behind a feature; a selector index makes it an array of 4-byte registers.
+    a = alloc(length if not index else 4 * index[1])
+    ix = '<pIndex Offset="4">%s</pIndex>' % index[0] if index else ''
+    intreg(name + 'Reg', a, length, access, extra=ix, default=None if index else default, cache=cache)
+    if index:
+        for k in range(index[1]):
+            defaults.append((a + 4 * k, 4, default, '%s[%d]' % (name, k)))
+    return a
+
 def integer(cat, name, tooltip, value_xml, extra='', vis='Beginner', ns='Standard', unit=None, repr_='Linear'):
     s = '<Integer Name="%s"%s>%s%s' % (name, ns_attr(ns), common(tooltip, vis), extra)
     s += value_xml
@@ -44,13 +54,8 @@ def integer(cat, name, tooltip, value_xml, extra='', vis='Beginner', ns='Standar
     if cat: feat(cat, name)
 
 def reg_integer(cat, name, tooltip, access='RW', default=0, mn=None, mx=None, inc=None, pmin=None, pmax=None, vis='Beginner', ns='Standard', unit=None, repr_='Linear', length=4, index=None, cache=None, extra_nodes=None, streamable=True, selected=()):
-    a = alloc(length if not index else 4 * index[1])
+    a = value_register(name, default, index, access, length, cache)
     rname = name + 'Reg'
-    ix = '<pIndex Offset="4">%s</pIndex>' % index[0] if index else ''
-    intreg(rname, a, length, access, extra=ix, default=None if index else default, cache=cache)
-    if index:
-        for k in range(index[1]):
-            defaults.append((a + 4 * k, 4, default, '%s[%d]' % (name, k)))
     ext = ''
     if streamable and access == 'RW': ext += '<Streamable>Yes</Streamable>'
     for sel in selected: ext += '<pSelected>%s</pSelected>' % sel
@@ -64,13 +69,8 @@ def reg_integer(cat, name, tooltip, access='RW', default=0, mn=None, mx=None, in
     return a
 
 def enum(cat, name, tooltip, entries, default=0, access='RW', vis='Beginner', index=None, selected=(), ns='Standard', unavailable=None):
-    a = alloc(4 if not index else 4 * index[1])
+    a = value_register(name, default, index, access)
     rname = name + 'Reg'
-    ix = '<pIndex Offset="4">%s</pIndex>' % index[0] if index else ''
-    intreg(rname, a, 4, access, extra=ix, default=None if index else default)
-    if index:
-        for k in range(index[1]):
-            defaults.append((a + 4 * k, 4, default, '%s[%d]' % (name, k)))
     s = '<Enumeration Name="%s"%s>%s' % (name, ns_attr(ns), common(tooltip, vis))
     if access == 'RW': s += '<Streamable>Yes</Streamable>'
     for sel in selected: s += '<pSelected>%s</pSelected>' % sel
@@ -95,13 +95,8 @@ def selector(cat, name, tooltip, entries, selected, vis='Beginner'):
     feat(cat, name)
 
 def boolean(cat, name, tooltip, default=0, index=None, vis='Beginner', access='RW'):
-    a = alloc(4 if not index else 4 * index[1])
+    a = value_register(name, default, index, access)
     rname = name + 'Reg'
-    ix = '<pIndex Offset="4">%s</pIndex>' % index[0] if index else ''
-    intreg(rname, a, 4, access, extra=ix, default=None if index else default)
-    if index:
-        for k in range(index[1]):
-            defaults.append((a + 4 * k, 4, default, '%s[%d]' % (name, k)))
     s = '<Boolean Name="%s" NameSpace="Standard">%s' % (name, common(tooltip, vis))
     if access == 'RW': s += '<Streamable>Yes</Streamable>'
     s += '<pValue>%s</pValue><OnValue>1</OnValue><OffValue>0</OffValue></Boolean>' % rname
