@@ -217,11 +217,14 @@ bool Node::flag(Node* node, bool fallback) const {
 
 EAccessMode Node::GetAccessMode() const {
     auto lk = lock();
-    if (accessBusy_) return _CycleDetectAccesMode;
+    if (accessBusy_ || !map_.tryEnter()) return _CycleDetectAccesMode;
     accessBusy_ = true;
     struct Reset {
         const Node& n;
-        ~Reset() { n.accessBusy_ = false; }
+        ~Reset() {
+            n.accessBusy_ = false;
+            n.map_.leave();
+        }
     } reset{*this};
     if (isImplemented_ && !flag(isImplemented_, true)) return NI;
     if (isAvailable_ && !flag(isAvailable_, true)) return NA;
