@@ -217,6 +217,10 @@ bool Node::flag(Node* node, bool fallback) const {
 
 EAccessMode Node::GetAccessMode() const {
     auto lk = lock();
+    return accessMode();
+}
+
+EAccessMode Node::accessMode() const {
     if (accessBusy_ || !map_.tryEnter()) return _CycleDetectAccesMode;
     accessBusy_ = true;
     struct Reset {
@@ -234,14 +238,14 @@ EAccessMode Node::GetAccessMode() const {
 }
 
 void Node::checkReadable() const {
-    const EAccessMode m = GetAccessMode();
+    const EAccessMode m = accessMode();
     if (!GenApi_3_4::IsReadable(m))
         throw ACCESS_EXCEPTION("Node is not readable : node '%s' has access mode %s", name().c_str(),
                                accessModeName(m));
 }
 
 void Node::checkWritable() const {
-    const EAccessMode m = GetAccessMode();
+    const EAccessMode m = accessMode();
     if (!GenApi_3_4::IsWritable(m))
         throw ACCESS_EXCEPTION("Node is not writable : node '%s' has access mode %s", name().c_str(),
                                accessModeName(m));

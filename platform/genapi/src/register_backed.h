@@ -29,8 +29,7 @@ public:
         typename Base::Busy busy(*this);
         this->checkReadable();
         checkBuffer(pBuffer, Length);
-        std::vector<uint8_t> bytes;
-        reg_.read(bytes, IgnoreCache);
+        const std::vector<uint8_t>& bytes = reg_.read(IgnoreCache);
         std::memcpy(pBuffer, bytes.data(), bytes.size());
     }
     int64_t GetLength() override {

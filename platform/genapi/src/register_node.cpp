@@ -11,8 +11,7 @@ void RegisterNode::resolve() {
 std::string RegisterNode::getText(bool, bool ignoreCache) {
     Busy busy(*this);
     checkReadable();
-    std::vector<uint8_t> bytes;
-    reg_.read(bytes, ignoreCache);
+    const std::vector<uint8_t>& bytes = reg_.read(ignoreCache);
     static const char digits[] = "0123456789abcdef";
     std::string out = "0x";
     for (uint8_t b : bytes) {
