@@ -96,6 +96,28 @@ TEST(Registers, FloatsAndStrings) {
     EXPECT_THROW(raw->Get(out, 2), GenICam::OutOfRangeException);
 }
 
+TEST(Registers, LengthsAndOffsetsFromOtherNodes) {
+    Device d(R"(
+<Register Name="Block"><Address>0x500</Address><pLength>BlockLength</pLength><AccessMode>RW</AccessMode>
+  <pPort>Device</pPort></Register>
+<Integer Name="BlockLength"><Value>2</Value></Integer>
+<IntReg Name="Row"><Address>0x600</Address><pIndex pOffset="Stride">RowIndex</pIndex><Length>2</Length>
+  <AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<IntReg Name="Cell"><Address>0x700</Address><pIndex>RowIndex</pIndex><Length>2</Length>
+  <AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<Integer Name="Stride"><Value>0x10</Value></Integer>
+<Integer Name="RowIndex"><Value>0</Value></Integer>)");
+    CRegisterPtr block = d.node("Block");
+    EXPECT_EQ(block->GetLength(), 2);
+    CIntegerPtr(d.node("BlockLength"))->SetValue(6);
+    EXPECT_EQ(block->GetLength(), 6);
+    CIntegerPtr(d.node("RowIndex"))->SetValue(3);
+    EXPECT_EQ(CRegisterPtr(d.node("Row"))->GetAddress(), 0x630);
+    EXPECT_EQ(CRegisterPtr(d.node("Cell"))->GetAddress(), 0x706);  // without an offset the stride is the length
+    CIntegerPtr(d.node("Row"))->SetValue(0x1234);
+    EXPECT_EQ(d.port.memory[0x630], 0x34);
+}
+
 TEST(Registers, ValueRegistersAlsoAnswerAsRegisters) {
     Device d(kRegisters);
     d.port.poke32be(0x104, 0x01020304);
