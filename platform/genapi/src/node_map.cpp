@@ -119,6 +119,12 @@ void NodeMapImpl::add(std::unique_ptr<Node> node) {
     nodes_.push_back(std::move(node));
 }
 
+std::vector<Node*>* NodeMapImpl::registerAt(const Node* port, int64_t address, Node* reg) {
+    auto& group = sharedAddresses_[port->name() + "@" + std::to_string(address)];
+    group.push_back(reg);
+    return &group;
+}
+
 Node* NodeMapImpl::adoptHidden(std::unique_ptr<Node> node) {
     hidden_.push_back(std::move(node));
     return hidden_.back().get();
