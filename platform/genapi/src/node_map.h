@@ -51,6 +51,7 @@ public:
 private:
     void add(std::unique_ptr<Node> node);
     void markFeatures();
+    void checkCategoryCycles() const;
 
     mutable std::recursive_mutex mutex_;
     std::string deviceName_;

@@ -86,6 +86,8 @@ TEST(Loading, BadDescriptionsFailAtLoad) {
         describe("<MaskedIntReg Name=\"M\"><Address>0</Address><Length>1</Length><pPort>Device</pPort>"
                  "<LSB>3</LSB><MSB>9</MSB></MaskedIntReg>"),
         describe("<Category Name=\"Root\"><pFeature>Root</pFeature></Category>"),
+        describe("<Category Name=\"Root\"><pFeature>A</pFeature></Category><Category Name=\"A\"><pFeature>B</pFeature>"
+                 "</Category><Category Name=\"B\"><pFeature>A</pFeature></Category>"),
         describe(std::string(200, '<')),
     };
     for (const auto& xml : cases) {
