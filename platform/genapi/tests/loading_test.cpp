@@ -41,6 +41,22 @@ TEST(Loading, ZippedDescriptionLoads) {
     EXPECT_THROW(map._LoadXMLFromString(describe(kSmall).c_str()), GenICam::RuntimeException);
 }
 
+TEST(Loading, FilesLoadAndMissingFilesThrow) {
+    const std::string path = testing::TempDir() + "genapi_test_file.zip";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << zipped("Device.xml", describe(kSmall));
+    }
+    CNodeMapRef zip;
+    zip._LoadXMLFromZIPFile(path.c_str());
+    EXPECT_EQ(CIntegerPtr(zip._GetNode("Answer"))->GetValue(), 42);
+    std::remove(path.c_str());
+    CNodeMapRef missing;
+    EXPECT_THROW(missing._LoadXMLFromFile("/nonexistent/description.xml"), GenICam::RuntimeException);
+    EXPECT_THROW(missing._Connect(nullptr), GenICam::AccessException);
+    EXPECT_EQ(missing._GetNode("Answer"), nullptr);
+}
+
 TEST(Loading, CopiesShareTheMap) {
     CNodeMapRef a("Cam");
     a._LoadXMLFromString(describe(kSmall).c_str());
@@ -70,6 +86,8 @@ TEST(Loading, BadDescriptionsFailAtLoad) {
         describe("<MaskedIntReg Name=\"M\"><Address>0</Address><Length>1</Length><pPort>Device</pPort>"
                  "<LSB>3</LSB><MSB>9</MSB></MaskedIntReg>"),
         describe("<Category Name=\"Root\"><pFeature>Root</pFeature></Category>"),
+        describe("<Category Name=\"Root\"><pFeature>A</pFeature></Category><Category Name=\"A\"><pFeature>B</pFeature>"
+                 "</Category><Category Name=\"B\"><pFeature>A</pFeature></Category>"),
         describe(std::string(200, '<')),
     };
     for (const auto& xml : cases) {
@@ -97,6 +115,17 @@ TEST(Loading, BadValuesFailAtFirstUse) {
     EXPECT_THROW(CIntegerPtr(d.node("A"))->GetValue(), GenICam::GenericException);
     EXPECT_EQ(d.node("GateLoop")->GetAccessMode(), NA);
     EXPECT_THROW(CIntegerPtr(d.node("GateLoop"))->GetValue(), GenICam::AccessException);
+}
+
+TEST(Loading, LongChainsEndInAnExceptionNotAStackOverflow) {
+    std::string chain;
+    for (int k = 0; k < 20000; ++k)
+        chain += "<Integer Name=\"N" + std::to_string(k) + "\"><pValue>N" + std::to_string(k + 1) + "</pValue></Integer>";
+    chain += "<Integer Name=\"N20000\"><Value>5</Value></Integer>";
+    Device d(chain);
+    EXPECT_EQ(d.node("N0")->GetAccessMode(), _CycleDetectAccesMode);
+    EXPECT_THROW(CIntegerPtr(d.node("N0"))->GetValue(), GenICam::GenericException);
+    EXPECT_EQ(CIntegerPtr(d.node("N19990"))->GetValue(), 5);
 }
 
 TEST(Loading, VendorElementsAndGroupsAreTransparent) {
