@@ -13,30 +13,8 @@ namespace {
 
 using namespace std::chrono;
 
-template <typename Pred>
-bool eventually(Pred pred, milliseconds limit = milliseconds(3000))
-{
-    const auto until = steady_clock::now() + limit;
-    while (steady_clock::now() < until) {
-        if (pred()) {
-            return true;
-        }
-        std::this_thread::sleep_for(milliseconds(5));
-    }
-    return pred();
-}
-
-struct Device {
-    explicit Device(sim::GevSimulator& sim, DeviceOptions options) : param(test::record_for(sim))
-    {
-        handle = createDevice(&param, options);
-    }
-    explicit Device(sim::GevSimulator& sim) : Device(sim, test::fast_options(sim)) {}
-    ~Device() { handle->Release(); }
-    IDevice* operator->() { return handle; }
-    DeviceParam param;
-    IDevice* handle;
-};
+using test::Device;
+using test::eventually;
 
 TEST(DeviceControl, InvalidAccessModesSendNothing)
 {
@@ -114,7 +92,9 @@ TEST(DeviceControl, FourHeartbeatFailuresCloseTheDevice)
 TEST(DeviceControl, BusyControlChannelSendsNoExtraHeartbeat)
 {
     sim::GevSimulator sim;
-    Device device(sim);
+    DeviceOptions options = test::fast_options(sim);
+    options.heartbeat_period_us = 300'000; // far above the gap between the caller's reads, even on a busy host
+    Device device(sim, options);
     ASSERT_EQ(device->Open(kAccessExclusive), 0);
     std::this_thread::sleep_for(milliseconds(60));
     sim.clear_log();

@@ -52,6 +52,7 @@ GevSimulator::GevSimulator(SimConfig config) : config_(std::move(config))
 
     control_.Open(config_.bind_ip, port_word(config_.port), 0, 0);
     message_.Open(config_.bind_ip, 0, 0, 0);
+    stream_.Open(config_.bind_ip, 0, 0, 0);
 
     auto put = [this](uint32_t a, uint32_t v) { put_be32(memory_.data() + a, v); };
     put(0x0000, 0x00020000);
@@ -78,6 +79,7 @@ GevSimulator::GevSimulator(SimConfig config) : config_(std::move(config))
     put(reg::HeartbeatTimeout, 3000);
     put(reg::Mcsp, host_port(message_.GetLPort()));
     put(reg::Scps, 1500);
+    put(reg::Scsp, host_port(stream_.GetLPort()));
     thread_ = std::thread([this] { run(); });
 }
 
@@ -168,13 +170,16 @@ void GevSimulator::expire_privilege()
 
 void GevSimulator::run()
 {
-    pollfd fds[2] = {{control_.GetSock(), POLLIN, 0}, {message_.GetSock(), POLLIN, 0}};
+    pollfd fds[3] = {{control_.GetSock(), POLLIN, 0}, {message_.GetSock(), POLLIN, 0}, {stream_.GetSock(), POLLIN, 0}};
     uint8_t buffer[2048];
     while (!stop_) {
-        if (::poll(fds, 2, 5) <= 0) {
+        if (::poll(fds, 3, 5) <= 0) {
             std::lock_guard guard(mutex_);
             expire_privilege();
             continue;
+        }
+        if (fds[2].revents & POLLIN) {
+            stream_.Recv(buffer, sizeof buffer); // the host's firewall opener
         }
         if (fds[1].revents & POLLIN) {
             const int n = message_.Recv(buffer, sizeof buffer);
@@ -364,9 +369,16 @@ void GevSimulator::handle(const uint8_t* data, int size, AddressWord from, uint1
                                                : write_word(address, get_be32(p + i + 4), from, from_port));
             written = static_cast<uint16_t>(written + (status == 0));
         }
+        std::vector<std::pair<uint32_t, uint32_t>> changed;
+        for (int i = 0; i < written * 8; i += 8) {
+            changed.emplace_back(get_be32(p + i), get_be32(p + i + 4));
+        }
         uint8_t out[4] = {};
         put_be16(out + 2, written);
         reply(status, Gvcp::WriteReg, out, 4);
+        for (const auto& [address, value] : changed) {
+            on_register_written(address, value);
+        }
         return;
     }
     case Gvcp::ReadMem: {
@@ -400,6 +412,10 @@ void GevSimulator::handle(const uint8_t* data, int size, AddressWord from, uint1
         reply(0, Gvcp::WriteMem, out, 4);
         return;
     }
+    case Gvcp::PacketResend:
+        guard.unlock();
+        on_packet_resend(c);
+        return;
     default:
         return;
     }
