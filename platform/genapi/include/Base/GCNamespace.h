@@ -1,0 +1,9 @@
+// Versioned namespaces of the GenICam layer and their short aliases.
+#pragma once
+
+#include "genapi_export.h"
+
+namespace GenICam_3_4 {}
+namespace GenApi_3_4 {}
+namespace GenICam = GenICam_3_4;
+namespace GenApi = GenApi_3_4;

@@ -1,0 +1,23 @@
+// Umbrella of the GenApi layer: node maps, node interfaces, pointers, CPortImpl and CNodeMapRef.
+#pragma once
+
+#include "GenICam.h"
+#include "GenApi/Types.h"
+#include "GenApi/Container.h"
+#include "GenApi/IBase.h"
+#include "GenApi/INode.h"
+#include "GenApi/IValue.h"
+#include "GenApi/IInteger.h"
+#include "GenApi/IFloat.h"
+#include "GenApi/IBoolean.h"
+#include "GenApi/ICommand.h"
+#include "GenApi/IString.h"
+#include "GenApi/IEnumEntry.h"
+#include "GenApi/IEnumeration.h"
+#include "GenApi/IRegister.h"
+#include "GenApi/ICategory.h"
+#include "GenApi/IPort.h"
+#include "GenApi/INodeMap.h"
+#include "GenApi/Pointer.h"
+#include "GenApi/PortImpl.h"
+#include "GenApi/NodeMapRef.h"

@@ -1,0 +1,118 @@
+// Turns register-description XML into the flat node list the node map is built from.
+#include "description.h"
+
+#include <tinyxml2.h>
+
+#include <cstring>
+
+#include "Base/GCException.h"
+#include "node_types.h"
+
+namespace GenApi_3_4::detail {
+
+const std::string* Property::attribute(const char* key) const {
+    for (const auto& [k, v] : attributes)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+const Property* NodeDesc::find(const char* key) const {
+    for (const auto& p : properties)
+        if (p.name == key) return &p;
+    return nullptr;
+}
+
+std::vector<const Property*> NodeDesc::findAll(const char* key) const {
+    std::vector<const Property*> out;
+    for (const auto& p : properties)
+        if (p.name == key) out.push_back(&p);
+    return out;
+}
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+bool isVendorElement(const char* name) { return std::strchr(name, ':') != nullptr; }
+
+// Elements that hold nested nodes rather than a value.
+bool isSubnode(const char* name) {
+    return !std::strcmp(name, "EnumEntry") || !std::strcmp(name, "StructEntry") ||
+           !std::strcmp(name, "IntSwissKnife") || !std::strcmp(name, "SwissKnife");
+}
+
+void readAttributes(const tinyxml2::XMLElement* e, std::vector<std::pair<std::string, std::string>>& out) {
+    for (const auto* a = e->FirstAttribute(); a; a = a->Next()) out.emplace_back(a->Name(), a->Value());
+}
+
+std::string trimmed(const char* text) {
+    if (!text) return {};
+    std::string s(text);
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+NodeDesc readNode(const tinyxml2::XMLElement* e, int depth) {
+    if (depth > kMaxDepth) throw RUNTIME_EXCEPTION("Register description nests too deep (line %d)", e->GetLineNum());
+    NodeDesc d;
+    d.type = e->Name();
+    d.line = e->GetLineNum();
+    const char* name = e->Attribute("Name");
+    d.name = name ? name : "";
+    const char* ns = e->Attribute("NameSpace");
+    d.nameSpace = ns ? ns : "Custom";
+    for (const auto* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+        const char* cname = c->Name();
+        if (isVendorElement(cname) || !std::strcmp(cname, "Extension")) continue;
+        if (isSubnode(cname)) {
+            d.subnodes.push_back(readNode(c, depth + 1));
+            continue;
+        }
+        Property p;
+        p.name = cname;
+        p.text = trimmed(c->GetText());
+        readAttributes(c, p.attributes);
+        d.properties.push_back(std::move(p));
+    }
+    return d;
+}
+
+// Groups are transparent: their nodes belong to the description as if written at the top.
+void readNodes(const tinyxml2::XMLElement* parent, Description& out, int depth) {
+    if (depth > kMaxDepth) throw RUNTIME_EXCEPTION("Register description nests too deep");
+    for (const auto* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        const char* name = e->Name();
+        if (!std::strcmp(name, "Group")) {
+            readNodes(e, out, depth + 1);
+        } else if (isVendorElement(name) || !std::strcmp(name, "Extension")) {
+            continue;
+        } else if (isKnownNodeType(name)) {
+            NodeDesc d = readNode(e, depth + 1);
+            if (d.name.empty())
+                throw RUNTIME_EXCEPTION("Node of type '%s' at line %d has no Name", name, d.line);
+            out.nodes.push_back(std::move(d));
+        } else {
+            throw RUNTIME_EXCEPTION("Unknown node type '%s' at line %d", name, e->GetLineNum());
+        }
+    }
+}
+
+}  // namespace
+
+Description parseDescription(const char* data, size_t size) {
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(data, size) != tinyxml2::XML_SUCCESS)
+        throw RUNTIME_EXCEPTION("Register description is not well-formed XML: %s (line %d)", doc.ErrorName(),
+                                doc.ErrorLineNum());
+    const auto* root = doc.RootElement();
+    if (!root || std::strcmp(root->Name(), "RegisterDescription") != 0)
+        throw RUNTIME_EXCEPTION("Register description lacks the RegisterDescription element");
+    Description desc;
+    readAttributes(root, desc.attributes);
+    readNodes(root, desc, 0);
+    return desc;
+}
+
+}  // namespace GenApi_3_4::detail

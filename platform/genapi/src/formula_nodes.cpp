@@ -1,0 +1,116 @@
+// Formula nodes evaluate their expressions over the current values of their variables.
+#include "formula_nodes.h"
+
+#include <cmath>
+
+namespace GenApi_3_4::detail {
+
+namespace {
+
+const std::string& formulaText(const Node& owner, const char* key) {
+    const Property* p = owner.prop(key);
+    if (!p || p->text.empty()) throw PROPERTY_EXCEPTION("Node '%s' has no %s", owner.name().c_str(), key);
+    return p->text;
+}
+
+[[noreturn]] void readOnly(const Node& owner) {
+    throw ACCESS_EXCEPTION("Node is not writable : formula node '%s' is read-only", owner.name().c_str());
+}
+
+}  // namespace
+
+void IntSwissKnifeNode::resolve() {
+    IntegerBase::resolve();
+    vars_.resolve(*this, false);
+    formula_ = vars_.parse(formulaText(*this, "Formula"));
+}
+
+int64_t IntSwissKnifeNode::readValue(bool, bool) { return formula_.evaluate(vars_.fetcher(false), false).asInt(); }
+void IntSwissKnifeNode::writeValue(int64_t, bool) { readOnly(*this); }
+
+void SwissKnifeNode::resolve() {
+    FloatBase::resolve();
+    vars_.resolve(*this, false);
+    formula_ = vars_.parse(formulaText(*this, "Formula"));
+}
+
+double SwissKnifeNode::readValue(bool, bool) { return formula_.evaluate(vars_.fetcher(true), true).asFloat(); }
+void SwissKnifeNode::writeValue(double, bool) { readOnly(*this); }
+
+void ConverterCore::resolve(Node& owner) {
+    owner_ = &owner;
+    const Property* p = owner.prop("pValue");
+    if (!p) throw PROPERTY_EXCEPTION("Converter '%s' has no pValue", owner.name().c_str());
+    value_ = owner.lookup(p->text, "pValue");
+    if (!value_->hasNumericValue())
+        throw PROPERTY_EXCEPTION("Converter '%s': pValue '%s' has no numeric value", owner.name().c_str(),
+                                 p->text.c_str());
+    owner.dependOn(value_);
+    vars_.resolve(owner, true);
+    to_ = vars_.parse(formulaText(owner, "FormulaTo"));
+    from_ = vars_.parse(formulaText(owner, "FormulaFrom"));
+    slope_ = owner.text("Slope", "Automatic");
+}
+
+Number ConverterCore::from(Number raw, bool floatMode) {
+    vars_.setSlot(raw);
+    return from_.evaluate(vars_.fetcher(floatMode), floatMode);
+}
+
+Number ConverterCore::read(bool floatMode, bool verify, bool ignoreCache) {
+    const Number raw = value_->isFloatValued() ? Number::ofFloat(value_->getFloat(verify, ignoreCache))
+                                               : Number::ofInt(value_->getInt(verify, ignoreCache));
+    return from(raw, floatMode);
+}
+
+void ConverterCore::write(Number value, bool floatMode, bool verify) {
+    vars_.setSlot(value);
+    const Number raw = to_.evaluate(vars_.fetcher(floatMode), floatMode);
+    if (value_->isFloatValued()) {
+        value_->setFloat(raw.asFloat(), verify);
+    } else {
+        value_->setInt(raw.isFloat ? std::llround(raw.d) : raw.i, verify);
+    }
+}
+
+std::pair<Number, Number> ConverterCore::limits(bool floatMode) {
+    const bool f = value_->isFloatValued();
+    const Number lo = from(f ? Number::ofFloat(value_->floatMin()) : Number::ofInt(value_->intMin()), floatMode);
+    const Number hi = from(f ? Number::ofFloat(value_->floatMax()) : Number::ofInt(value_->intMax()), floatMode);
+    if (slope_ == "Increasing") return {lo, hi};
+    if (slope_ == "Decreasing") return {hi, lo};
+    return lo.asFloat() <= hi.asFloat() ? std::pair{lo, hi} : std::pair{hi, lo};
+}
+
+void ConverterNode::resolve() {
+    FloatBase::resolve();
+    core_.resolve(*this);
+    addChild(core_.valueNode(), writingChildren_);
+}
+
+double ConverterNode::readValue(bool verify, bool ignoreCache) {
+    return core_.read(true, verify, ignoreCache).asFloat();
+}
+
+void ConverterNode::writeValue(double value, bool verify) { core_.write(Number::ofFloat(value), true, verify); }
+
+void IntConverterNode::resolve() {
+    IntegerBase::resolve();
+    core_.resolve(*this);
+    addChild(core_.valueNode(), writingChildren_);
+}
+
+int64_t IntConverterNode::readValue(bool verify, bool ignoreCache) {
+    return core_.read(false, verify, ignoreCache).asInt();
+}
+
+void IntConverterNode::writeValue(int64_t value, bool verify) { core_.write(Number::ofInt(value), false, verify); }
+
+std::unique_ptr<Node> makeEmbeddedIntSwissKnife(NodeMapImpl& map, const NodeDesc& desc, const std::string& name) {
+    NodeDesc d = desc;
+    d.name = name;
+    d.type = "IntSwissKnife";
+    return std::make_unique<IntSwissKnifeNode>(map, std::move(d));
+}
+
+}  // namespace GenApi_3_4::detail

@@ -1,0 +1,102 @@
+// Formula nodes: SwissKnife and IntSwissKnife (read-only results) and Converter and IntConverter (two-way).
+#pragma once
+
+#include <memory>
+
+#include "float_base.h"
+#include "formula_variables.h"
+#include "integer_base.h"
+
+namespace GenApi_3_4::detail {
+
+class IntSwissKnifeNode : public IntegerBase {
+public:
+    IntSwissKnifeNode(NodeMapImpl& map, NodeDesc desc) : IntegerBase(map, std::move(desc), intfIInteger) {}
+    void resolve() override;
+    EAccessMode baseAccess() const override { return RO; }
+
+protected:
+    int64_t readValue(bool verify, bool ignoreCache) override;
+    void writeValue(int64_t value, bool verify) override;
+
+private:
+    FormulaVariables vars_;
+    Formula formula_;
+};
+
+class SwissKnifeNode : public FloatBase {
+public:
+    SwissKnifeNode(NodeMapImpl& map, NodeDesc desc) : FloatBase(map, std::move(desc), intfIFloat) {}
+    void resolve() override;
+    EAccessMode baseAccess() const override { return RO; }
+
+protected:
+    double readValue(bool verify, bool ignoreCache) override;
+    void writeValue(double value, bool verify) override;
+
+private:
+    FormulaVariables vars_;
+    Formula formula_;
+};
+
+// The two formulas of a converter: FormulaFrom turns the device value TO into the feature value,
+// FormulaTo turns the feature value FROM into the device value.
+class ConverterCore {
+public:
+    void resolve(Node& owner);
+    EAccessMode access() const { return value_->accessMode(); }
+    Number read(bool floatMode, bool verify, bool ignoreCache);
+    void write(Number value, bool floatMode, bool verify);
+    // Feature limits from the device value's limits, ordered by the slope.
+    std::pair<Number, Number> limits(bool floatMode);
+    Node* valueNode() const { return value_; }
+
+private:
+    Number from(Number raw, bool floatMode);
+
+    Node* owner_ = nullptr;
+    Node* value_ = nullptr;
+    FormulaVariables vars_;
+    Formula to_;
+    Formula from_;
+    std::string slope_;
+};
+
+class ConverterNode : public FloatBase {
+public:
+    ConverterNode(NodeMapImpl& map, NodeDesc desc) : FloatBase(map, std::move(desc), intfIFloat) {}
+    void resolve() override;
+    EAccessMode baseAccess() const override { return core_.access(); }
+    bool ownCacheValid() const override { return core_.valueNode()->ownCacheValid(); }
+
+protected:
+    double readValue(bool verify, bool ignoreCache) override;
+    void writeValue(double value, bool verify) override;
+    double naturalMin() override { return core_.limits(true).first.asFloat(); }
+    double naturalMax() override { return core_.limits(true).second.asFloat(); }
+
+private:
+    ConverterCore core_;
+};
+
+class IntConverterNode : public IntegerBase {
+public:
+    IntConverterNode(NodeMapImpl& map, NodeDesc desc) : IntegerBase(map, std::move(desc), intfIInteger) {}
+    void resolve() override;
+    EAccessMode baseAccess() const override { return core_.access(); }
+    bool ownCacheValid() const override { return core_.valueNode()->ownCacheValid(); }
+
+protected:
+    int64_t readValue(bool verify, bool ignoreCache) override;
+    void writeValue(int64_t value, bool verify) override;
+    int64_t naturalMin() override { return core_.limits(false).first.asInt(); }
+    int64_t naturalMax() override { return core_.limits(false).second.asInt(); }
+
+private:
+    ConverterCore core_;
+};
+
+// An IntSwissKnife written inside a register to compute its address.
+std::unique_ptr<Node> makeEmbeddedIntSwissKnife(NodeMapImpl& map, const NodeDesc& desc, const std::string& name);
+
+}  // namespace GenApi_3_4::detail

@@ -1,0 +1,56 @@
+// FormulaVariables: the names a formula node's expressions may use (pVariable, Constant, Expression, TO/FROM).
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "formula.h"
+#include "node.h"
+
+namespace GenApi_3_4::detail {
+
+class FormulaVariables {
+public:
+    // Reads pVariable, Constant and Expression elements; withSlot adds the converter's TO and FROM.
+    void resolve(Node& owner, bool withSlot);
+    Formula parse(const std::string& text);
+    // The value of one variable id, as the formula sees it.
+    Number fetch(int id, bool floatMode);
+    Formula::Fetcher fetcher(bool floatMode) {
+        return [this, floatMode](int id) { return fetch(id, floatMode); };
+    }
+    void setSlot(Number value) { slot_ = value; }
+    const std::vector<Node*>& nodes() const { return nodes_; }
+
+private:
+    enum class Kind { Value, Min, Max, Inc, Constant, Expression, Slot };
+    struct Var {
+        Kind kind = Kind::Value;
+        Node* node = nullptr;
+        Number constant;
+        int expression = -1;
+    };
+    struct Expression {
+        std::string name;
+        std::string text;
+        Formula formula;
+        bool parsed = false;
+        bool parsing = false;
+        bool evaluating = false;
+    };
+    int resolveName(const std::string& name);
+    int add(const std::string& name, Var v);
+
+    Node* owner_ = nullptr;
+    bool withSlot_ = false;
+    std::vector<Var> vars_;
+    std::unordered_map<std::string, int> ids_;
+    std::vector<std::pair<std::string, Node*>> variables_;
+    std::vector<std::pair<std::string, Number>> constants_;
+    std::vector<Expression> expressions_;
+    std::vector<Node*> nodes_;
+    Number slot_;
+};
+
+}  // namespace GenApi_3_4::detail

@@ -1,0 +1,165 @@
+// Node: the common part of every node of a node map (names, links, access, invalidation).
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "GenApi/GenApi.h"
+#include "description.h"
+
+namespace GenApi_3_4::detail {
+
+class NodeMapImpl;
+
+EAccessMode combineAccess(EAccessMode a, EAccessMode b);
+EAccessMode imposeAccess(EAccessMode mode, EAccessMode imposed);
+const char* accessModeName(EAccessMode mode);
+
+// Parses an integer literal of a description: decimal or 0x hexadecimal, with an optional sign.
+bool parseInteger(const std::string& text, int64_t& out);
+bool parseNumber(const std::string& text, double& out);
+
+class Node : public virtual INode {
+public:
+    Node(NodeMapImpl& map, NodeDesc desc, EInterfaceType type);
+    ~Node() override;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    // Links the node to the nodes it names; runs once all nodes exist.
+    virtual void resolve();
+
+    // The value protocol between nodes; the public interfaces are built on it.
+    virtual bool hasNumericValue() const { return false; }
+    virtual bool isFloatValued() const { return false; }
+    virtual int64_t getInt(bool verify, bool ignoreCache);
+    virtual void setInt(int64_t value, bool verify);
+    virtual double getFloat(bool verify, bool ignoreCache);
+    virtual void setFloat(double value, bool verify);
+    virtual int64_t intMin();
+    virtual int64_t intMax();
+    virtual int64_t intInc();
+    virtual double floatMin();
+    virtual double floatMax();
+    virtual bool floatHasInc();
+    virtual double floatInc();
+    virtual std::string getText(bool verify, bool ignoreCache);
+    virtual void setText(const std::string& text, bool verify);
+    // Drops what the node holds in its cache; registers override it.
+    virtual void dropCache() {}
+    virtual bool ownCacheValid() const { return true; }
+    // The access the node has by its type and links, before availability, locks and imposed modes.
+    virtual EAccessMode baseAccess() const { return RO; }
+
+    const std::string& name() const { return desc_.name; }
+    const NodeDesc& desc() const { return desc_; }
+    NodeMapImpl& map() const { return map_; }
+    std::unique_lock<std::recursive_mutex> lock() const;
+    void checkReadable() const;
+    void checkWritable() const;
+    // Tells the map that this node's value changed, so everything depending on it is invalidated.
+    void changed();
+    void markFeature() { isFeature_ = true; }
+    void poll(int64_t elapsed);
+    const std::vector<Node*>& selected() const { return selected_; }
+    const std::vector<Node*>& dependents() const { return dependents_; }
+    const std::vector<Node*>& readingChildren() const { return readingChildren_; }
+
+    // Description look-ups, checked at load.
+    const Property* prop(const char* key) const { return desc_.find(key); }
+    std::string text(const char* key, const std::string& fallback = {}) const;
+    int64_t integer(const char* key, int64_t fallback) const;
+    double number(const char* key, double fallback) const;
+    Node* lookup(const std::string& nodeName, const char* key) const;
+    Node* refNode(const char* key);                // resolves a single pointer element, null when absent
+    std::vector<Node*> refNodes(const char* key);  // resolves every element of that name
+    // Records that this node reads target: target's changes invalidate this node.
+    void dependOn(Node* target);
+    void addChild(Node* child, std::vector<Node*>& list);
+
+    // INode / IBase
+    EAccessMode GetAccessMode() const override;
+    // The access mode for callers that already hold the map's lock.
+    EAccessMode accessMode() const;
+    gcstring GetName(bool FullQualified = false) const override;
+    ENameSpace GetNameSpace() const override;
+    EVisibility GetVisibility() const override;
+    void InvalidateNode() override;
+    bool IsCachable() const override;
+    ECachingMode GetCachingMode() const override;
+    int64_t GetPollingTime() const override { return pollingTime_; }
+    gcstring GetToolTip() const override;
+    gcstring GetDescription() const override;
+    gcstring GetDisplayName() const override;
+    gcstring GetDeviceName() const override;
+    gcstring GetDocuURL() const override;
+    bool IsDeprecated() const override;
+    gcstring GetEventID() const override;
+    bool IsStreamable() const override;
+    bool IsFeature() const override { return isFeature_; }
+    bool IsSelector() const override { return !selected_.empty(); }
+    void GetChildren(NodeList_t& Children, ELinkType LinkType = ctReadingChildren) const override;
+    void GetParents(NodeList_t& Parents) const override;
+    void GetSelectedFeatures(FeatureList_t& Features) const override;
+    void GetSelectingFeatures(FeatureList_t& Features) const override;
+    void GetPropertyNames(gcstring_vector& PropertyNames) const override;
+    bool GetProperty(const gcstring& PropertyName, gcstring& ValueStr, gcstring& AttributeStr) override;
+    void ImposeAccessMode(EAccessMode ImposedAccessMode) override;
+    void ImposeVisibility(EVisibility ImposedVisibility) override;
+    INode* GetAlias() const override { return alias_; }
+    INode* GetCastAlias() const override { return castAlias_; }
+    INodeMap* GetNodeMap() const override;
+    EInterfaceType GetPrincipalInterfaceType() const override { return type_; }
+
+protected:
+    // Throws when the node is already evaluating further up the stack (a cycle of references).
+    class Busy {
+    public:
+        explicit Busy(const Node& node);
+        ~Busy();
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        const Node& node_;
+    };
+    // Bounds the depth of evaluation so that cycles through limits or formulas end in an exception.
+    class Depth {
+    public:
+        explicit Depth(const Node& node);
+        ~Depth();
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+
+    private:
+        const Node& node_;
+    };
+    [[noreturn]] void noValue(const char* what) const;
+    bool flag(Node* node, bool fallback) const;
+
+    NodeMapImpl& map_;
+    NodeDesc desc_;
+    EInterfaceType type_;
+    std::vector<Node*> readingChildren_;
+    std::vector<Node*> writingChildren_;
+    std::vector<Node*> invalidators_;
+    std::vector<Node*> parents_;
+    std::vector<Node*> dependents_;
+    std::vector<Node*> selected_;
+    std::vector<Node*> selecting_;
+    Node* isImplemented_ = nullptr;
+    Node* isAvailable_ = nullptr;
+    Node* isLocked_ = nullptr;
+    Node* alias_ = nullptr;
+    Node* castAlias_ = nullptr;
+    EAccessMode imposed_ = RW;
+    EVisibility visibility_ = Beginner;
+    int64_t pollingTime_ = -1;
+    int64_t pollElapsed_ = 0;
+    bool isFeature_ = false;
+    mutable bool busy_ = false;
+    mutable bool accessBusy_ = false;
+};
+
+}  // namespace GenApi_3_4::detail

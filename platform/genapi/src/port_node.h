@@ -1,0 +1,24 @@
+// PortNode: the Port element of a description, through which registers reach a connected IPort.
+#pragma once
+
+#include "node.h"
+
+namespace GenApi_3_4::detail {
+
+class PortNode : public Node, public IPort {
+public:
+    PortNode(NodeMapImpl& map, NodeDesc desc) : Node(map, std::move(desc), intfIPort) {}
+
+    void connect(IPort* port);
+    bool swapsEndianess() const { return swap_; }
+    EAccessMode baseAccess() const override;
+
+    void Read(void* pBuffer, int64_t Address, int64_t Length) override;
+    void Write(const void* pBuffer, int64_t Address, int64_t Length) override;
+
+private:
+    IPort* impl_ = nullptr;
+    bool swap_ = false;
+};
+
+}  // namespace GenApi_3_4::detail

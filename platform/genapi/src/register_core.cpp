@@ -1,0 +1,128 @@
+// Register addressing (fixed, pointer, formula and index parts), port access and caching.
+#include "register_core.h"
+
+#include "formula_nodes.h"
+#include "node_map.h"
+#include "port_node.h"
+
+namespace GenApi_3_4::detail {
+
+uint64_t bytesToUnsigned(const std::vector<uint8_t>& bytes, bool littleEndian) {
+    uint64_t v = 0;
+    const size_t n = bytes.size() > 8 ? 8 : bytes.size();
+    for (size_t k = 0; k < n; ++k) {
+        const uint8_t b = littleEndian ? bytes[n - 1 - k] : bytes[k];
+        v = (v << 8) | b;
+    }
+    return v;
+}
+
+void unsignedToBytes(uint64_t value, std::vector<uint8_t>& bytes, bool littleEndian) {
+    const size_t n = bytes.size();
+    for (size_t k = 0; k < n; ++k) {
+        const auto b = static_cast<uint8_t>(k < 8 ? (value >> (8 * k)) & 0xff : 0);
+        bytes[littleEndian ? k : n - 1 - k] = b;
+    }
+}
+
+void RegisterCore::resolve(Node& owner) {
+    owner_ = &owner;
+    const auto* portProp = owner.prop("pPort");
+    if (!portProp) throw PROPERTY_EXCEPTION("Register node '%s' has no pPort", owner.name().c_str());
+    port_ = dynamic_cast<PortNode*>(owner.lookup(portProp->text, "pPort"));
+    if (!port_)
+        throw PROPERTY_EXCEPTION("Register node '%s': pPort '%s' is not a Port", owner.name().c_str(),
+                                 portProp->text.c_str());
+    owner.dependOn(port_);
+    for (const auto* p : owner.desc().findAll("Address")) {
+        int64_t a = 0;
+        if (!parseInteger(p->text, a))
+            throw PROPERTY_EXCEPTION("Register node '%s': Address '%s' is not an integer", owner.name().c_str(),
+                                     p->text.c_str());
+        fixedAddress_ += a;
+    }
+    addressNodes_ = owner.refNodes("pAddress");
+    int k = 0;
+    for (const auto& sub : owner.desc().subnodes) {
+        if (sub.type != "IntSwissKnife") continue;
+        Node* f = owner.map().adoptHidden(
+            makeEmbeddedIntSwissKnife(owner.map(), sub, owner.name() + ".Address" + std::to_string(k++)));
+        f->resolve();
+        owner.dependOn(f);
+        addressNodes_.push_back(f);
+    }
+    for (const auto* p : owner.desc().findAll("pIndex")) {
+        Index ix;
+        ix.index = owner.lookup(p->text, "pIndex");
+        owner.dependOn(ix.index);
+        if (const auto* off = p->attribute("Offset")) {
+            if (!parseInteger(*off, ix.offset))
+                throw PROPERTY_EXCEPTION("Register node '%s': Offset '%s' is not an integer", owner.name().c_str(),
+                                         off->c_str());
+        } else if (const auto* poff = p->attribute("pOffset")) {
+            ix.pOffset = owner.lookup(*poff, "pOffset");
+            owner.dependOn(ix.pOffset);
+        } else {
+            ix.offset = -1;  // the register's length
+        }
+        indexes_.push_back(ix);
+    }
+    pLength_ = owner.refNode("pLength");
+    fixedLength_ = owner.integer("Length", pLength_ ? 0 : -1);
+    if (!pLength_ && fixedLength_ < 0) throw PROPERTY_EXCEPTION("Register node '%s' has no Length", owner.name().c_str());
+    const std::string mode = owner.text("AccessMode", "RO");
+    mode_ = mode == "RW" ? RW : (mode == "WO" ? WO : RO);
+    caching_ = owner.GetCachingMode();
+    bigEndian_ = owner.text("Endianess", "LittleEndian") == "BigEndian";
+}
+
+int64_t RegisterCore::address() const {
+    uint64_t a = static_cast<uint64_t>(fixedAddress_);
+    for (Node* n : addressNodes_) a += static_cast<uint64_t>(n->getInt(false, false));
+    for (const auto& ix : indexes_) {
+        const int64_t offset = ix.pOffset ? ix.pOffset->getInt(false, false) : (ix.offset < 0 ? length() : ix.offset);
+        a += static_cast<uint64_t>(ix.index->getInt(false, false)) * static_cast<uint64_t>(offset);
+    }
+    return static_cast<int64_t>(a);
+}
+
+int64_t RegisterCore::length() const {
+    const int64_t n = pLength_ ? pLength_->getInt(false, false) : fixedLength_;
+    if (n < 0 || n > kMaxRegisterLength)
+        throw OUT_OF_RANGE_EXCEPTION("Register node '%s': length %lld is out of range", owner_->name().c_str(),
+                                     static_cast<long long>(n));
+    return n;
+}
+
+EAccessMode RegisterCore::access() const { return combineAccess(mode_, port_->accessMode()); }
+
+bool RegisterCore::littleEndian() const { return bigEndian_ == port_->swapsEndianess(); }
+
+const std::vector<uint8_t>& RegisterCore::read(bool ignoreCache) {
+    const int64_t addr = address();
+    const int64_t len = length();
+    if (!ignoreCache && valid_ && caching_ != NoCache && cachedAddress_ == addr &&
+        cache_.size() == static_cast<size_t>(len))
+        return cache_;
+    valid_ = false;
+    scratch_.assign(static_cast<size_t>(len), 0);
+    if (len > 0) port_->Read(scratch_.data(), addr, len);
+    if (caching_ == NoCache) return scratch_;
+    cache_.swap(scratch_);
+    cachedAddress_ = addr;
+    valid_ = true;
+    return cache_;
+}
+
+void RegisterCore::write(const std::vector<uint8_t>& data) {
+    const int64_t addr = address();
+    valid_ = false;
+    if (!data.empty()) port_->Write(data.data(), addr, static_cast<int64_t>(data.size()));
+    if (caching_ == WriteThrough) {
+        cache_ = data;
+        cachedAddress_ = addr;
+        valid_ = true;
+    }
+}
+
+}  // namespace GenApi_3_4::detail

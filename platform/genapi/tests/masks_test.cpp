@@ -1,0 +1,74 @@
+// Bit fields: masked registers in both byte orders, signed fields, read-modify-write and struct entries.
+#include <gtest/gtest.h>
+
+#include "memory_port.h"
+
+using namespace GenApi;
+using genapi_test::Device;
+
+namespace {
+
+const char* const kMasks = R"(
+<MaskedIntReg Name="LowNibble"><Address>0x10</Address><Length>4</Length><AccessMode>RW</AccessMode>
+  <pPort>Device</pPort><LSB>0</LSB><MSB>3</MSB></MaskedIntReg>
+<MaskedIntReg Name="Bit9"><Address>0x10</Address><Length>4</Length><AccessMode>RW</AccessMode>
+  <pPort>Device</pPort><Bit>9</Bit></MaskedIntReg>
+<MaskedIntReg Name="SignedField"><Address>0x10</Address><Length>4</Length><AccessMode>RW</AccessMode>
+  <pPort>Device</pPort><LSB>16</LSB><MSB>23</MSB><Sign>Signed</Sign></MaskedIntReg>
+<MaskedIntReg Name="BigTop"><Address>0x20</Address><Length>4</Length><AccessMode>RW</AccessMode>
+  <pPort>Device</pPort><Endianess>BigEndian</Endianess><LSB>7</LSB><MSB>0</MSB></MaskedIntReg>
+<MaskedIntReg Name="BigBit31"><Address>0x20</Address><Length>4</Length><AccessMode>RW</AccessMode>
+  <pPort>Device</pPort><Endianess>BigEndian</Endianess><Bit>31</Bit></MaskedIntReg>
+<StructReg Name="Control"><Address>0x30</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+  <StructEntry Name="Enable"><Bit>0</Bit></StructEntry>
+  <StructEntry Name="Mode"><LSB>4</LSB><MSB>6</MSB></StructEntry>
+</StructReg>
+)";
+
+TEST(Masks, FieldsReadTheirBits) {
+    Device d(kMasks);
+    d.port.poke32le(0x10, 0x00fe020b);
+    d.port.poke32be(0x20, 0xa5000001);
+    struct Case {
+        const char* node;
+        int64_t value, min, max;
+    } cases[] = {
+        {"LowNibble", 0xb, 0, 15},   {"Bit9", 1, 0, 1},          {"SignedField", -2, -128, 127},
+        {"BigTop", 0xa5, 0, 255},    {"BigBit31", 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        CIntegerPtr p = d.node(c.node);
+        EXPECT_EQ(p->GetValue(), c.value) << c.node;
+        EXPECT_EQ(p->GetMin(), c.min) << c.node;
+        EXPECT_EQ(p->GetMax(), c.max) << c.node;
+    }
+}
+
+TEST(Masks, WritesKeepTheOtherBits) {
+    Device d(kMasks);
+    d.port.poke32le(0x10, 0xffffffff);
+    CIntegerPtr(d.node("LowNibble"))->SetValue(0x5);
+    EXPECT_EQ(d.port.peek32le(0x10), 0xfffffff5u);
+    CIntegerPtr(d.node("SignedField"))->SetValue(-128);
+    EXPECT_EQ(d.port.peek32le(0x10), 0xff80fff5u);
+    CIntegerPtr(d.node("Bit9"))->SetValue(0);
+    EXPECT_EQ(d.port.peek32le(0x10), 0xff80fdf5u);
+    // Fields sharing one address must not serve a stale cache after a sibling wrote.
+    EXPECT_EQ(CIntegerPtr(d.node("LowNibble"))->GetValue(), 5);
+    EXPECT_THROW(CIntegerPtr(d.node("LowNibble"))->SetValue(16), GenICam::OutOfRangeException);
+}
+
+TEST(Masks, StructEntriesShareTheirRegister) {
+    Device d(kMasks);
+    CIntegerPtr enable = d.node("Enable");
+    CIntegerPtr mode = d.node("Mode");
+    ASSERT_TRUE(enable.IsValid() && mode.IsValid());
+    EXPECT_EQ(enable->GetValue(), 0);
+    mode->SetValue(5);
+    enable->SetValue(1);
+    EXPECT_EQ(d.port.peek32le(0x30), 0x51u);
+    EXPECT_EQ(mode->GetValue(), 5);
+    EXPECT_EQ(mode->GetMax(), 7);
+}
+
+}  // namespace
