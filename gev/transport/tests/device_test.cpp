@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace gev {
@@ -135,6 +136,23 @@ TEST(DeviceControl, EventDatagramsAreAcknowledgedOnce)
     ASSERT_TRUE(eventually([&] { return sim.event_acks() == 2; }));
     EXPECT_EQ(device->Close(), 0);
     EXPECT_EQ(sim.reg(reg::Mcp), 0u);
+}
+
+TEST(DeviceControl, RegisterDescriptionIsReadWhereTheUrlPoints)
+{
+    sim::GevSimulator sim;
+    Device device(sim);
+    ASSERT_EQ(device->Open(kAccessExclusive | kAccessStopAfterPrivilege), 0);
+    char url[513] = {};
+    ASSERT_GT(device->GetURL(url, 512), 0);
+    unsigned address = 0, length = 0;
+    char name[64] = {};
+    ASSERT_EQ(std::sscanf(url, "Local:%63[^;];%x;%x", name, &address, &length), 3) << url;
+    EXPECT_EQ(address, sim::GevSimulator::kDescriptionAddress);
+    std::string xml(length, '\0');
+    ASSERT_EQ(device->ReadMemory(address, reinterpret_cast<unsigned char*>(xml.data()), length), 0);
+    EXPECT_EQ(xml, sim::GevSimulator::default_description());
+    EXPECT_NE(xml.find("<RegisterDescription"), std::string::npos);
 }
 
 TEST(DeviceControl, UrlIsCopiedOnlyWhenItFits)

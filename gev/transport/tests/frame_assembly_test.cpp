@@ -3,63 +3,17 @@
 #include "gev/gvcp.h"
 #include "gev/log.h"
 #include "gvsp.h"
+#include "pooled_stream.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <vector>
 
 namespace gev {
 namespace {
 
-struct Request {
-    uint64_t block;
-    uint32_t first, last;
-    bool operator==(const Request&) const = default;
-};
-
-// A stream channel that hands out a few buffers and records what the assembly does with them.
-class FakeStream final : public IStreamChannel {
-public:
-    explicit FakeStream(size_t buffers, size_t capacity, unsigned type = 0) : type_(type)
-    {
-        storage.resize(buffers);
-        descs.resize(buffers);
-        for (size_t i = 0; i < buffers; ++i) {
-            storage[i].assign(capacity, 0xEE);
-            descs[i].buffer = storage[i].data();
-            descs[i].size = capacity;
-            free.push_back(&descs[i]);
-        }
-    }
-    bool PopFromPool(void*& d) override
-    {
-        if (free.empty()) {
-            return false;
-        }
-        d = free.front();
-        free.pop_front();
-        return true;
-    }
-    void PushToQueue(void* d) override { filled.push_back(static_cast<PayloadBuffer*>(d)); }
-    int PacketResend(unsigned long long block, unsigned first, unsigned last, bool) override
-    {
-        requests.push_back({block, first, last});
-        return 0;
-    }
-    unsigned GetBytesToRecv() override { return bytes_waiting; }
-    unsigned GetManufactureType() override { return type_; }
-
-    std::vector<std::vector<uint8_t>> storage;
-    std::vector<PayloadBuffer> descs;
-    std::deque<PayloadBuffer*> free;
-    std::vector<PayloadBuffer*> filled;
-    std::vector<Request> requests;
-    unsigned bytes_waiting = 0;
-
-private:
-    unsigned type_;
-};
+using Request = sim::ResendRequest;
+using FakeStream = sim::PooledStream;
 
 // Packet size 136 gives D = 100 data bytes per packet with standard ids.
 constexpr unsigned kPacket = 136;
@@ -67,7 +21,10 @@ constexpr uint32_t kD = 100;
 
 class Assembly : public ::testing::Test {
 protected:
-    explicit Assembly(size_t capacity = 1000, unsigned type = 0) : stream(4, capacity, type), acq(kPacket, &stream, false) {}
+    explicit Assembly(size_t capacity = 1000, unsigned type = 0)
+        : stream(4, capacity, false, type), acq(kPacket, &stream, false)
+    {
+    }
 
     int send(uint64_t block, uint8_t format, uint32_t id, std::vector<uint8_t> payload, uint16_t status = 0,
              bool extended = false)

@@ -28,7 +28,7 @@ struct SimConfig {
     AddressWord ip = 0;      // reported address; 0 = bind_ip
     AddressWord mask = 0x00FFFFFFu;
     AddressWord gateway = 0;
-    std::string description; // served through READMEM; a small one is built in when empty
+    std::string description; // served through READMEM; the default is the area-scan camera description
     uint32_t gvcp_capability = 0x18;
     uint32_t message_channels = 1;
 };
@@ -73,6 +73,9 @@ struct ReceivedCommand {
 
 class GevSimulator {
 public:
+    // Where READMEM finds the register description (the first URL says so too).
+    static constexpr uint32_t kDescriptionAddress = 0x100000;
+
     explicit GevSimulator(SimConfig config = {});
     ~GevSimulator();
     GevSimulator(const GevSimulator&) = delete;
@@ -119,6 +122,7 @@ private:
     bool read_word(uint32_t address, uint32_t& value) const;
     int write_word(uint32_t address, uint32_t value, AddressWord from, uint16_t from_port);
     void write_bytes(uint32_t address, const std::string& text, size_t field);
+    void load_feature_defaults(const std::string& text);
     void expire_privilege();
 
     void on_register_written(uint32_t address, uint32_t value);
