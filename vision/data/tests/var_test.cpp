@@ -97,7 +97,8 @@ TEST(LyxVar, CopiesOwnTheirText) {
   LyxVar b(a);
   a = LyxVar("zz");
   EXPECT_STREQ(b.S(), "abc");
-  b = b;
+  const LyxVar& self = b;
+  b = self;
   EXPECT_STREQ(b.S(), "abc");
   b.ClearCtrlVal();
   EXPECT_EQ(b.ValType(), LyxVar::None);
