@@ -149,8 +149,9 @@ inline bool decode(BlockReader& r, cv::Mat& m) {
   const unsigned char* first = r.position();
   if (!r.skip(static_cast<uint64_t>(rows) * step)) return false;
   cv::Mat fresh(rows, cols, matType);
-  for (int row = 0; row < rows; ++row) {
-    if (packed != 0) std::memcpy(fresh.ptr(row), first + static_cast<uint64_t>(row) * step, packed);
+  // Rows without pixels claim no bytes, so the copy loop only runs over bytes the block holds.
+  for (int row = 0; packed != 0 && row < rows; ++row) {
+    std::memcpy(fresh.ptr(row), first + static_cast<uint64_t>(row) * step, packed);
   }
   m = fresh;
   return true;

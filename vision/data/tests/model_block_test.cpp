@@ -255,10 +255,46 @@ TEST_F(RefusedBlocks, CraftedCountsAndMatrixHeaders) {
     b.resize(b.size() + 16, 0);
     expectRefused(b, h.why);
   }
+  // Rows without pixels hold no bytes: taken at once, not walked row by row.
+  EXPECT_TRUE(model_.SetData(words({7, 0, 1, 0, 0x7fffffff, 0, 1, 0, -5, -6}).data(), 40));
+  EXPECT_EQ(model_.Record().colorParams[0], -5);
   auto ok = words({7, 0, 1, 2, 1, 0, 1, 2, 0x0201, -5, -6});
   ok.erase(ok.begin() + 34, ok.begin() + 36);  // two pixel bytes, not a whole word
   EXPECT_TRUE(model_.SetData(ok.data(), ok.size()));
   EXPECT_EQ(model_.Record().colorMats[0].at<uchar>(0, 1), 2);
+}
+
+// Random corruptions of valid blocks of every kind: never an exception, and whatever is accepted
+// writes back to a block that reads again.
+TEST(ModelBlock, CorruptedBlocksAreRefusedOrConsistent) {
+  cv::RNG rng(1234);
+  for (int kind = 1; kind <= 7; ++kind) {
+    LyxMatchModel source;
+    ILyxModelPara& s = source.Record();
+    s.type = kind;
+    int seed = kind;
+#define LYX_FILL(k, T, name) \
+  if (k == kind) fillSample(s.name, seed++);
+    LYX_MODEL_FIELDS(LYX_FILL)
+#undef LYX_FILL
+    const auto block = blockOf(source);
+    for (int round = 0; round < 300; ++round) {
+      auto bad = block;
+      const int flips = 1 + rng.uniform(0, 4);
+      for (int f = 0; f < flips; ++f) {
+        bad[static_cast<size_t>(rng.uniform(0, static_cast<int>(bad.size())))] = static_cast<unsigned char>(rng.uniform(0, 256));
+      }
+      bad.resize(static_cast<size_t>(rng.uniform(1, static_cast<int>(bad.size()) + 1)));
+      LyxMatchModel m;
+      bool accepted = false;
+      ASSERT_NO_THROW(accepted = m.SetData(bad.data(), bad.size())) << kind << " " << round;
+      if (!accepted) continue;
+      const auto again = blockOf(m);
+      LyxMatchModel back;
+      EXPECT_TRUE(back.SetData(again.data(), again.size()));
+      EXPECT_EQ(back.ModelType(), m.ModelType());
+    }
+  }
 }
 
 TEST(ModelBlock, PerKindFunctionsMatchTheHandle) {
