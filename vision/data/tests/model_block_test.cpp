@@ -133,16 +133,23 @@ bool same(const T& a, const T& b) {
   }
 }
 
-TEST(ModelBlock, EveryKindRoundTrips) {
-  for (int kind = 1; kind <= 7; ++kind) {
-    LyxMatchModel source;
-    ILyxModelPara& s = source.Record();
-    s.type = kind;
-    int seed = kind;
+// A model of the given kind whose every field holds sample content.
+LyxMatchModel sampleModel(int kind) {
+  LyxMatchModel source;
+  ILyxModelPara& s = source.Record();
+  s.type = kind;
+  int seed = kind;
 #define LYX_FILL(k, T, name) \
   if (k == kind) fillSample(s.name, seed++);
-    LYX_MODEL_FIELDS(LYX_FILL)
+  LYX_MODEL_FIELDS(LYX_FILL)
 #undef LYX_FILL
+  return source;
+}
+
+TEST(ModelBlock, EveryKindRoundTrips) {
+  for (int kind = 1; kind <= 7; ++kind) {
+    const LyxMatchModel source = sampleModel(kind);
+    const ILyxModelPara& s = source.Record();
     const auto block = blockOf(source);
     LyxMatchModel back;
     back.Record().type = 5;
@@ -269,14 +276,7 @@ TEST_F(RefusedBlocks, CraftedCountsAndMatrixHeaders) {
 TEST(ModelBlock, CorruptedBlocksAreRefusedOrConsistent) {
   cv::RNG rng(1234);
   for (int kind = 1; kind <= 7; ++kind) {
-    LyxMatchModel source;
-    ILyxModelPara& s = source.Record();
-    s.type = kind;
-    int seed = kind;
-#define LYX_FILL(k, T, name) \
-  if (k == kind) fillSample(s.name, seed++);
-    LYX_MODEL_FIELDS(LYX_FILL)
-#undef LYX_FILL
+    const LyxMatchModel source = sampleModel(kind);
     const auto block = blockOf(source);
     for (int round = 0; round < 300; ++round) {
       auto bad = block;
