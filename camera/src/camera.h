@@ -88,6 +88,10 @@ protected:
     // The camera family test of Open: Width, Height and PixelFormat at accepted register addresses.
     bool IsServedFamily();
     GenApi::INodeMap* RemoteNodeMap() const;
+    // Steps shared with the Camera Link camera: the first data stream (0, -4 to -7), and the new-buffer
+    // event with the stream start (0, -7, -8; nothing is left registered on failure).
+    int OpenFirstStream(CCti* cti, void* dev);
+    int RegisterAndStart(CCti* cti, void* stream, std::uint64_t imageCount);
     void* StreamHandle() const;
 
     CCti* Producer() const;
