@@ -42,7 +42,12 @@ CCamera::~CCamera()
     m_manager->Remove(this);
 }
 
-void CCamera::Release() { delete this; }
+void CCamera::Release()
+{
+    // Closed while the object is whole: a grab thread may still be calling this camera's own actions.
+    Close();
+    delete this;
+}
 
 CCti* CCamera::Producer() const { return m_info->GetCti(); }
 
@@ -290,6 +295,7 @@ int CCamera::StartGrab(GRAB_STRATEGY strategy, std::uint64_t imageCount)
         return result;
     }
     m_grabCount = 1;
+    ++m_run;
     m_grab = std::make_shared<CGrab>(this, strategy);
     return 0;
 }
@@ -479,13 +485,13 @@ void CCamera::ClearBufAction()
     m_buffers.clear();
 }
 
-void CCamera::QueueBuf(void* buffer)
+void CCamera::QueueBuf(void* buffer, std::uint64_t run)
 {
     if (buffer == nullptr) {
         return;
     }
     std::lock_guard lock(m_mutex);
-    if (m_grabCount > 0 && m_buffers.count(buffer) != 0 && m_streamPort) {
+    if (m_grabCount > 0 && run == m_run && m_buffers.count(buffer) != 0 && m_streamPort) {
         m_streamPort->GetCti()->DSQueueBuffer(StreamHandle(), buffer);
     }
 }
@@ -540,11 +546,13 @@ int CCamera::GrabImageAction(IImage** image, std::uint64_t timeoutMs)
     CCti* cti = nullptr;
     void* stream = nullptr;
     void* event = nullptr;
+    std::uint64_t run = 0;
     {
         std::lock_guard lock(m_mutex);
         cti = m_streamPort ? m_streamPort->GetCti() : nullptr;
         stream = StreamHandle();
         event = m_event;
+        run = m_run;
     }
     if (cti == nullptr) {
         return -3;
@@ -574,7 +582,7 @@ int CCamera::GrabImageAction(IImage** image, std::uint64_t timeoutMs)
             return -10;
         }
     }
-    auto* acquired = new CGenImage(this); // destroyed by its Release
+    auto* acquired = new CGenImage(this, run); // destroyed by its Release
     *image = acquired;
     const int filled = acquired->SetBufAction(cti, stream, data.BufferHandle, IsPixelBigEndian());
     return filled != 0 ? filled - 20 : 0;

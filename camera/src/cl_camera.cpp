@@ -52,7 +52,13 @@ void CCLRemote::StartGrab(std::uint64_t) { ExecuteIfPresent("AcquisitionStart");
 
 void CCLRemote::StopGrab() { ExecuteIfPresent("AcquisitionStop"); }
 
-CCLCamera::~CCLCamera() { m_remote.reset(); }
+CCLCamera::~CCLCamera()
+{
+    // Stop with this class's own actions while they still dispatch here: the base destructor's stop cannot
+    // halt a grabber stream (it needs a remote device) and would free buffers the grabber still fills.
+    Close();
+    m_remote.reset();
+}
 
 bool CCLCamera::IsOnline()
 {

@@ -135,6 +135,7 @@ TEST_F(CameraFixture, StrategyOneKeepsOnlyTheNewestFrame)
     IImage* image = nullptr;
     ASSERT_EQ(cam->GrabImage(&image, 100), 0);
     EXPECT_EQ(image->GetImageFrameId(), 2u);
+    image->Release();
     EXPECT_EQ(cam->GrabImage(&image, 0), -11) << "the newest one was handed out already";
     cam->StopGrab();
     EXPECT_EQ(Mock(Announced), 0u);
@@ -146,13 +147,21 @@ TEST_F(CameraFixture, StrategyTwoDropsTheHeldFrameAndWaitsForANewerOne)
     ASSERT_EQ(cam->StartGrab(GRAB_UPCOMING_IMAGE, 1), 0);
     ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 1)));
     ASSERT_TRUE(WaitFor([](auto& d) { return d.stream.output.empty() && d.stream.input.size() == 7; }));
-    IImage* image = nullptr;
-    EXPECT_EQ(cam->GrabImage(&image, 20), -11);
-    EXPECT_EQ(Mock(Queued), 8u) << "the held frame went back";
+    auto upcoming = std::async(std::launch::async, [cam] {
+        IImage* image = nullptr;
+        const int code = cam->GrabImage(&image, 5000);
+        const std::uint64_t id = image ? image->GetImageFrameId() : 0;
+        if (image) {
+            image->Release();
+        }
+        return std::make_pair(code, id);
+    });
+    // The call gives the held frame back first, then waits.
+    ASSERT_TRUE(WaitFor([](auto& d) { return d.stream.input.size() == 8; }));
     ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 2)));
-    ASSERT_EQ(cam->GrabImage(&image, 1000), 0);
-    EXPECT_EQ(image->GetImageFrameId(), 2u);
-    image->Release();
+    EXPECT_EQ(upcoming.get(), std::make_pair(0, std::uint64_t(2)));
+    IImage* image = nullptr;
+    EXPECT_EQ(cam->GrabImage(&image, 20), -11) << "nothing newer since";
 }
 
 TEST_F(CameraFixture, StopGrabEndsAWaitOnAnotherThread)
@@ -181,6 +190,21 @@ TEST_F(CameraFixture, ImageReleasedAfterStopIsNotQueuedAgain)
     const int queued = Mock([](auto& d) { return d.stream.queueCalls; });
     image->Release();
     EXPECT_EQ(Mock([](auto& d) { return d.stream.queueCalls; }), queued);
+}
+
+TEST_F(CameraFixture, ImageOfAnEarlierRunIsNotQueuedIntoTheNextOne)
+{
+    ICamera* cam = Opened();
+    ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0);
+    ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 1)));
+    IImage* image = nullptr;
+    ASSERT_EQ(cam->GrabImage(&image, 100), 0);
+    cam->StopGrab();
+    ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0); // the producer may reuse the old handles
+    const int queued = Mock([](auto& d) { return d.stream.queueCalls; });
+    image->Release();
+    EXPECT_EQ(Mock([](auto& d) { return d.stream.queueCalls; }), queued);
+    EXPECT_EQ(Mock([](auto& d) { return d.stream.queueErrors; }), 0);
 }
 
 TEST_F(CameraFixture, IncompleteFrameIsHandedOutWithItsCodeAndRequeued)

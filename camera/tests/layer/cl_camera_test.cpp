@@ -101,3 +101,18 @@ TEST_F(GrabberFixture, RefusedStartLeavesTheEventFreeForTheNextStart)
     device->stream.startResult = GC_ERR_SUCCESS;
     EXPECT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0);
 }
+
+TEST_F(GrabberFixture, ReleaseWhileGrabbingStopsTheGrabberStreamBeforeFreeingBuffers)
+{
+    ICamera* cam = Camera();
+    ASSERT_EQ(cam->Open(OPEN_CONTROL), 0);
+    ASSERT_EQ(cam->StartGrab(GRAB_LATEST_IMAGE, 1), 0);
+    cam->Release();
+    Mock([](mockcti::Device& d) {
+        EXPECT_EQ(d.stream.stopCalls, 1);
+        EXPECT_FALSE(d.stream.started);
+        EXPECT_TRUE(d.stream.buffers.empty());
+        EXPECT_FALSE(d.open);
+        return 0;
+    });
+}

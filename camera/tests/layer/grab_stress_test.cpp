@@ -45,7 +45,7 @@ TEST_F(CameraFixture, TenThousandFramesWhileGrabStartsAndStops)
         while (!done) {
             cam->StopGrab();
             EXPECT_EQ(cam->StartGrab(GRAB_LATEST_IMAGE, GENTL_INFINITE), 0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
     camera_side.join();

@@ -173,6 +173,7 @@ TEST(CoaXPressImage, HeightFollowsFilledBytesAndBitsPerPixel)
         folder.started();
         ICamera* cam = folder.api().CreateCameraBySN("SN1");
         ASSERT_EQ(cam->Open(OPEN_CONTROL), 0);
+        cam->SetAnnounceBufCount(3);
         ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0);
         mockcti::Frame frame;
         frame.width = 1024;
