@@ -73,6 +73,7 @@ void RegisterCore::resolve(Node& owner) {
     const std::string mode = owner.text("AccessMode", "RO");
     mode_ = mode == "RW" ? RW : (mode == "WO" ? WO : RO);
     caching_ = owner.GetCachingMode();
+    if (addressNodes_.empty() && indexes_.empty()) sameAddress_ = owner.map().registerAt(port_, fixedAddress_, &owner);
     bigEndian_ = owner.text("Endianess", "LittleEndian") == "BigEndian";
 }
 
@@ -94,31 +95,33 @@ int64_t RegisterCore::length() const {
     return n;
 }
 
-EAccessMode RegisterCore::access() const { return combineAccess(mode_, port_->GetAccessMode()); }
+EAccessMode RegisterCore::access() const { return combineAccess(mode_, port_->accessMode()); }
 
 bool RegisterCore::littleEndian() const { return bigEndian_ == port_->swapsEndianess(); }
 
-void RegisterCore::read(std::vector<uint8_t>& out, bool ignoreCache) {
+const std::vector<uint8_t>& RegisterCore::read(bool ignoreCache) {
     const int64_t addr = address();
     const int64_t len = length();
     if (!ignoreCache && valid_ && caching_ != NoCache && cachedAddress_ == addr &&
-        cache_.size() == static_cast<size_t>(len)) {
-        out = cache_;
-        return;
-    }
-    out.assign(static_cast<size_t>(len), 0);
-    if (len > 0) port_->Read(out.data(), addr, len);
-    if (caching_ != NoCache) {
-        cache_ = out;
-        cachedAddress_ = addr;
-        valid_ = true;
-    }
+        cache_.size() == static_cast<size_t>(len))
+        return cache_;
+    valid_ = false;
+    scratch_.assign(static_cast<size_t>(len), 0);
+    if (len > 0) port_->Read(scratch_.data(), addr, len);
+    if (caching_ == NoCache) return scratch_;
+    cache_.swap(scratch_);
+    cachedAddress_ = addr;
+    valid_ = true;
+    return cache_;
 }
 
 void RegisterCore::write(const std::vector<uint8_t>& data) {
     const int64_t addr = address();
     valid_ = false;
     if (!data.empty()) port_->Write(data.data(), addr, static_cast<int64_t>(data.size()));
+    if (sameAddress_)
+        for (Node* other : *sameAddress_)
+            if (other != owner_) owner_->map().changed(other, true);
     if (caching_ == WriteThrough) {
         cache_ = data;
         cachedAddress_ = addr;

@@ -1,0 +1,152 @@
+// Caching: cache modes, verify and ignore-cache reads, invalidators, selectors and polling.
+#include <gtest/gtest.h>
+
+#include "memory_port.h"
+
+using namespace GenApi;
+using genapi_test::Device;
+
+namespace {
+
+const char* const kCaching = R"(
+<IntReg Name="Through"><Address>0x00</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+  <Cachable>WriteThrough</Cachable></IntReg>
+<IntReg Name="Around"><Address>0x04</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+  <Cachable>WriteAround</Cachable></IntReg>
+<IntReg Name="Never"><Address>0x08</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+  <Cachable>NoCache</Cachable></IntReg>
+<IntReg Name="Status"><Address>0x0c</Address><Length>4</Length><AccessMode>RO</AccessMode><pPort>Device</pPort>
+  <pInvalidator>Through</pInvalidator><PollingTime>100</PollingTime></IntReg>
+<Integer Name="Derived"><pValue>Status</pValue></Integer>
+
+<Enumeration Name="GainSelector"><pSelected>Gain</pSelected><pSelected>GainFixed</pSelected>
+  <EnumEntry Name="All"><Value>0</Value></EnumEntry>
+  <EnumEntry Name="Red"><Value>1</Value></EnumEntry>
+  <pValue>GainSelectorReg</pValue></Enumeration>
+<IntReg Name="GainSelectorReg"><Address>0x20</Address><Length>4</Length><AccessMode>RW</AccessMode>
+  <pPort>Device</pPort></IntReg>
+<Integer Name="Gain"><pValue>GainReg</pValue></Integer>
+<IntReg Name="GainReg"><Address>0x30</Address><pIndex Offset="4">GainSelector</pIndex><Length>4</Length>
+  <AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<Integer Name="GainFixed"><pValue>GainFixedReg</pValue></Integer>
+<IntReg Name="GainFixedReg"><Address>0x40</Address><Length>4</Length><AccessMode>RW</AccessMode>
+  <pPort>Device</pPort></IntReg>
+)";
+
+TEST(Caching, ModesDecideWhatIsReadAgain) {
+    Device d(kCaching);
+    struct Case {
+        const char* node;
+        size_t address;
+        int readsAfterWriteAndTwoReads;
+        bool cachable;
+    } cases[] = {{"Through", 0x00, 0, true}, {"Around", 0x04, 1, true}, {"Never", 0x08, 2, false}};
+    for (const auto& c : cases) {
+        CIntegerPtr p = d.node(c.node);
+        EXPECT_EQ(p->GetNode()->IsCachable(), c.cachable) << c.node;
+        p->SetValue(3);
+        const int before = d.port.reads;
+        EXPECT_EQ(p->GetValue(), 3);
+        EXPECT_EQ(p->GetValue(), 3);
+        EXPECT_EQ(d.port.reads - before, c.readsAfterWriteAndTwoReads) << c.node;
+    }
+}
+
+TEST(Caching, IgnoreCacheReadsTheDevice) {
+    Device d(kCaching);
+    CIntegerPtr p = d.node("Through");
+    EXPECT_EQ(p->GetValue(), 0);
+    EXPECT_TRUE(p->IsValueCacheValid());
+    d.port.poke32le(0x00, 9);
+    EXPECT_EQ(p->GetValue(), 0);
+    EXPECT_EQ(p->GetValue(false, true), 9);
+    d.port.poke32le(0x00, 10);
+    d.map._InvalidateNodes();
+    EXPECT_FALSE(p->IsValueCacheValid());
+    EXPECT_EQ(p->GetValue(), 10);
+}
+
+// Records writes and plays them back, as a device's start-up script would.
+class Recorder : public IPortWriteList {
+public:
+    void Write(const void* buffer, int64_t address, int64_t length) override {
+        const auto* b = static_cast<const uint8_t*>(buffer);
+        writes.push_back({address, std::vector<uint8_t>(b, b + length)});
+    }
+    void Replay(IPort* port) override {
+        for (const auto& [address, bytes] : writes) port->Write(bytes.data(), address, static_cast<int64_t>(bytes.size()));
+    }
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> writes;
+};
+
+TEST(Caching, PortInvalidationAndReplay) {
+    Device d(kCaching);
+    CIntegerPtr p = d.node("Through");
+    EXPECT_EQ(p->GetValue(), 0);
+    d.port.poke32le(0x00, 5);
+    EXPECT_EQ(p->GetValue(), 0);
+    d.port.InvalidateNode();  // the port tells the map its registers changed behind its back
+    EXPECT_EQ(p->GetValue(), 5);
+    EXPECT_EQ(d.port.GetSwapEndianess(), No);
+
+    Recorder recorder;
+    const uint8_t seven[4] = {7, 0, 0, 0};
+    recorder.Write(seven, 0x00, 4);
+    d.port.Replay(&recorder);
+    EXPECT_EQ(p->GetValue(), 7);
+}
+
+TEST(Caching, InvalidatorAndDependentsSeeFreshValues) {
+    Device d(kCaching);
+    CIntegerPtr status = d.node("Status");
+    CIntegerPtr derived = d.node("Derived");
+    EXPECT_EQ(derived->GetValue(), 0);
+    d.port.poke32le(0x0c, 42);
+    EXPECT_EQ(derived->GetValue(), 0);          // cached
+    CIntegerPtr(d.node("Through"))->SetValue(1);  // invalidates Status
+    EXPECT_EQ(derived->GetValue(), 42);
+    d.port.poke32le(0x0c, 43);
+    d.map._Poll(50);
+    EXPECT_EQ(status->GetValue(), 42);
+    d.map._Poll(60);
+    EXPECT_EQ(status->GetValue(), 43);
+    EXPECT_EQ(status->GetNode()->GetPollingTime(), 100);
+}
+
+TEST(Caching, SelectorChangeGivesTheSelectedValue) {
+    Device d(kCaching);
+    d.port.poke32le(0x30, 10);
+    d.port.poke32le(0x34, 20);
+    d.port.poke32le(0x40, 100);
+    CEnumerationPtr selector = d.node("GainSelector");
+    CIntegerPtr gain = d.node("Gain");
+    CIntegerPtr fixed = d.node("GainFixed");
+    EXPECT_EQ(gain->GetValue(), 10);
+    EXPECT_EQ(fixed->GetValue(), 100);
+    d.port.poke32le(0x40, 200);  // the device shows another value behind the selector
+    selector->FromString("Red");
+    EXPECT_EQ(gain->GetValue(), 20);
+    EXPECT_EQ(fixed->GetValue(), 200);
+    gain->SetValue(21);
+    EXPECT_EQ(d.port.peek32le(0x34), 21u);
+
+    EXPECT_TRUE(selector->GetNode()->IsSelector());
+    FeatureList_t selected;
+    selector->GetNode()->GetSelectedFeatures(selected);
+    ASSERT_EQ(selected.size(), 2u);
+    EXPECT_EQ(selected[0]->GetNode()->GetName(), "Gain");
+    FeatureList_t selecting;
+    gain->GetNode()->GetSelectingFeatures(selecting);
+    ASSERT_EQ(selecting.size(), 1u);
+    NodeList_t depending;
+    selector->GetNode()->GetChildren(depending, ctDependingNodes);
+    auto has = [&](const char* n) {
+        for (INode* x : depending)
+            if (x->GetName() == n) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("Gain"));
+    EXPECT_TRUE(has("GainFixed"));
+}
+
+}  // namespace

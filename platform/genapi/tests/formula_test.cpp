@@ -1,0 +1,160 @@
+// The formula language: precedence, integer and float evaluation, functions, variables and errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "memory_port.h"
+
+using namespace GenApi;
+using genapi_test::Device;
+
+namespace {
+
+const char* const kVariables = R"(
+<Integer Name="Width"><Value>640</Value><Min>16</Min><Max>4096</Max><Inc>8</Inc></Integer>
+<Integer Name="Height"><Value>480</Value></Integer>
+<Float Name="Gain"><Value>2.5</Value><Min>0.5</Min><Max>24</Max></Float>
+<Enumeration Name="PixelFormat"><EnumEntry Name="Mono8"><Value>0x01080001</Value></EnumEntry>
+  <EnumEntry Name="Mono16"><Value>0x01100007</Value></EnumEntry><Value>0x01080001</Value></Enumeration>
+)";
+
+const char* const kBindings = R"(<pVariable Name="W">Width</pVariable><pVariable Name="H">Height</pVariable>
+  <pVariable Name="G">Gain</pVariable><pVariable Name="PF">PixelFormat</pVariable>)";
+
+std::string knife(const char* type, int k, const std::string& formula) {
+    std::string escaped;
+    for (char c : formula) escaped += c == '<' ? "&lt;" : (c == '>' ? "&gt;" : (c == '&' ? "&amp;" : std::string(1, c)));
+    return "<" + std::string(type) + " Name=\"F" + std::to_string(k) + "\">" + kBindings + "<Formula>" + escaped +
+           "</Formula></" + type + ">\n";
+}
+
+struct Case {
+    const char* formula;
+    double intResult;    // as an IntSwissKnife
+    double floatResult;  // as a SwissKnife
+};
+
+const Case kCases[] = {
+    {"1 + 2 * 3", 7, 7},
+    {"(1 + 2) * 3", 9, 9},
+    {"2 ** 3 ** 2", 512, 512},
+    {"-2 ** 2", -4, -4},
+    {"7 / 2", 3, 3.5},
+    {"-7 / 2", -3, -3.5},
+    {"7 % 3", 1, 1},
+    {"10 - 4 - 3", 3, 3},
+    {"1 << 4", 16, 16},
+    {"256 >> 4", 16, 16},
+    {"6 & 3", 2, 2},
+    {"6 | 3", 7, 7},
+    {"6 ^ 3", 5, 5},
+    {"1 | 2 ^ 3 & 4", 3, 3},
+    {"3 = 3", 1, 1},
+    {"3 <> 3", 0, 0},
+    {"2 < 3", 1, 1},
+    {"3 <= 3", 1, 1},
+    {"4 >= 5", 0, 0},
+    {"4 > 3", 1, 1},
+    {"1 + 1 = 2", 1, 1},
+    {"1 < 2 = 1", 1, 1},
+    {"1 && 0 || 1", 1, 1},
+    {"0 || 0 && 1", 0, 0},
+    {"!0 + !5", 1, 1},
+    {"~0", -1, -1},
+    {"+5", 5, 5},
+    {"0 ? 1 : 2", 2, 2},
+    {"1 ? 2 : 0 ? 3 : 4", 2, 2},
+    {"0 ? 1 : 0 ? 3 : 4", 4, 4},
+    {"0x10 + 0xFF", 271, 271},
+    {"1.5 * 2", 3, 3},
+    {"2.5e1", 25, 25},
+    {"SGN(-5) + SGN(0) + SGN(7)", 0, 0},
+    {"NEG(3)", -3, -3},
+    {"ABS(-4)", 4, 4},
+    {"SQRT(16)", 4, 4},
+    {"EXP(0)", 1, 1},
+    {"LN(E)", 1, 1},
+    {"LG(1000)", 3, 3},
+    {"TRUNC(-2.7)", -2, -2},
+    {"FLOOR(-2.5)", -3, -3},
+    {"CEIL(2.1)", 3, 3},
+    {"ROUND(2.5)", 3, 3},
+    {"ROUND(3.14159, 2)", 3, 3.14},
+    {"SIN(0) + COS(0) + TAN(0)", 1, 1},
+    {"ASIN(1) * 2", 3, M_PI},
+    {"ACOS(1)", 0, 0},
+    {"ATAN(1) * 4", 3, M_PI},
+    {"PI", 3, M_PI},
+    {"W * H", 307200, 307200},
+    {"W.Value + W.Min + W.Max + W.Inc", 640 + 16 + 4096 + 8, 640 + 16 + 4096 + 8},
+    {"G * 2", 5, 5},
+    {"G.Max", 24, 24},
+    {"PF = PF.Mono8", 1, 1},
+    {"(PF >> 16) & 0xFF", 8, 8},
+    {"W / 3", 213, 640.0 / 3},
+};
+
+TEST(Formula, ExpressionsEvaluateInBothModes) {
+    std::string nodes = kVariables;
+    int k = 0;
+    for (const auto& c : kCases) {
+        nodes += knife("IntSwissKnife", k++, c.formula);
+        nodes += knife("SwissKnife", k++, c.formula);
+    }
+    Device d(nodes);
+    k = 0;
+    for (const auto& c : kCases) {
+        CIntegerPtr i = d.node(("F" + std::to_string(k++)).c_str());
+        CFloatPtr f = d.node(("F" + std::to_string(k++)).c_str());
+        ASSERT_TRUE(i.IsValid() && f.IsValid());
+        EXPECT_EQ(i->GetValue(), static_cast<int64_t>(c.intResult)) << c.formula;
+        EXPECT_NEAR(f->GetValue(), c.floatResult, 1e-9) << c.formula;
+        EXPECT_EQ(i->GetAccessMode(), RO) << c.formula;
+    }
+}
+
+TEST(Formula, MalformedFormulasFailAtLoad) {
+    const char* cases[] = {"1 +", "(1", "1)", "FOO(1)", "Nope + 1", "1 ? 2", "3 $ 4", "", "0x", "ROUND(1,",
+                           "W.Bogus", "PF.NoSuchEntry"};
+    for (const char* formula : cases) {
+        CNodeMapRef map;
+        EXPECT_THROW(map._LoadXMLFromString(
+                         genapi_test::describe(std::string(kVariables) + knife("IntSwissKnife", 0, formula)).c_str()),
+                     GenICam::GenericException)
+            << formula;
+    }
+}
+
+TEST(Formula, EvaluationErrors) {
+    Device d(std::string(kVariables) + knife("IntSwissKnife", 0, "10 / (W - 640)") +
+             knife("SwissKnife", 1, "1 % (H - 480)") + knife("IntSwissKnife", 2, "W = 640 ? 1 : 1 / 0") + R"(
+<IntSwissKnife Name="Self"><pVariable Name="S">Self</pVariable><Formula>S + 1</Formula></IntSwissKnife>
+<IntSwissKnife Name="Named"><pVariable Name="W">Width</pVariable><Constant Name="K">3</Constant>
+  <Expression Name="SQ">W * W</Expression><Expression Name="SQK">SQ + K</Expression><Formula>SQK - 1</Formula>
+</IntSwissKnife>)");
+    EXPECT_THROW(CIntegerPtr(d.node("F0"))->GetValue(), GenICam::InvalidArgumentException);
+    EXPECT_THROW(CFloatPtr(d.node("F1"))->GetValue(), GenICam::InvalidArgumentException);
+    EXPECT_EQ(CIntegerPtr(d.node("F2"))->GetValue(), 1);  // the branch not taken is not evaluated
+    EXPECT_THROW(CIntegerPtr(d.node("Self"))->GetValue(), GenICam::LogicalErrorException);
+    EXPECT_EQ(CIntegerPtr(d.node("Named"))->GetValue(), 640 * 640 + 3 - 1);
+    EXPECT_THROW(CIntegerPtr(d.node("Named"))->SetValue(1), GenICam::AccessException);
+
+    CNodeMapRef map;
+    EXPECT_THROW(map._LoadXMLFromString(genapi_test::describe(R"(
+<IntSwissKnife Name="Loop"><Expression Name="A">B + 1</Expression><Expression Name="B">A + 1</Expression>
+  <Formula>A</Formula></IntSwissKnife>)").c_str()),
+                 GenICam::GenericException);
+}
+
+TEST(Formula, DeepNestingIsRefused) {
+    CNodeMapRef map;
+    const std::string deep = std::string(5000, '(') + "1" + std::string(5000, ')');
+    EXPECT_THROW(map._LoadXMLFromString(genapi_test::describe(knife("IntSwissKnife", 0, deep)).c_str()),
+                 GenICam::GenericException);
+    std::string longSum = "1";
+    for (int k = 0; k < 50000; ++k) longSum += "+1";
+    EXPECT_THROW(map._LoadXMLFromString(genapi_test::describe(knife("IntSwissKnife", 0, longSum)).c_str()),
+                 GenICam::GenericException);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// Loading: plain and zipped descriptions, bad input at load or first use, and concurrent use of one map.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "memory_port.h"
+
+using namespace GenApi;
+using genapi_test::describe;
+using genapi_test::Device;
+
+namespace {
+
+const char* const kSmall = R"(<Integer Name="Answer"><Value>42</Value></Integer>)";
+
+// Packs one file into a zip archive and returns the archive's bytes.
+std::string zipped(const std::string& name, const std::string& content) {
+    const std::string path = testing::TempDir() + "genapi_test_" + name + ".zip";
+    std::remove(path.c_str());
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    EXPECT_NE(z, nullptr);
+    zip_source_t* src = zip_source_buffer(z, content.data(), content.size(), 0);
+    zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE);
+    zip_close(z);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    return bytes;
+}
+
+TEST(Loading, ZippedDescriptionLoads) {
+    const std::string zip = zipped("Cam.xml", describe(kSmall));
+    CNodeMapRef map("Device");
+    map._LoadXMLFromZIPData(zip.data(), zip.size());
+    EXPECT_EQ(CIntegerPtr(map._GetNode("Answer"))->GetValue(), 42);
+    EXPECT_EQ(map._GetDeviceName(), "Device");
+    EXPECT_THROW(map._LoadXMLFromString(describe(kSmall).c_str()), GenICam::RuntimeException);
+}
+
+TEST(Loading, FilesLoadAndMissingFilesThrow) {
+    const std::string path = testing::TempDir() + "genapi_test_file.zip";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << zipped("Device.xml", describe(kSmall));
+    }
+    CNodeMapRef zip;
+    zip._LoadXMLFromZIPFile(path.c_str());
+    EXPECT_EQ(CIntegerPtr(zip._GetNode("Answer"))->GetValue(), 42);
+    std::remove(path.c_str());
+    CNodeMapRef missing;
+    EXPECT_THROW(missing._LoadXMLFromFile("/nonexistent/description.xml"), GenICam::RuntimeException);
+    EXPECT_THROW(missing._Connect(nullptr), GenICam::AccessException);
+    EXPECT_EQ(missing._GetNode("Answer"), nullptr);
+}
+
+TEST(Loading, CopiesShareTheMap) {
+    CNodeMapRef a("Cam");
+    a._LoadXMLFromString(describe(kSmall).c_str());
+    CNodeMapRef b = a;
+    a._Destroy();
+    EXPECT_EQ(a._GetNode("Answer"), nullptr);
+    EXPECT_EQ(CIntegerPtr(b._GetNode("Answer"))->GetValue(), 42);
+    EXPECT_EQ(b._GetDeviceName(), "Cam");
+}
+
+TEST(Loading, BadDescriptionsFailAtLoad) {
+    const std::string good = describe(kSmall);
+    const std::string cases[] = {
+        "",
+        "not xml at all",
+        good.substr(0, good.size() / 2),
+        "<Other/>",
+        describe("<Gadget Name=\"X\"/>"),
+        describe("<Integer Name=\"A\"><pValue>Nowhere</pValue></Integer>"),
+        describe("<Integer Name=\"A\"><Value>1</Value></Integer><Integer Name=\"A\"><Value>2</Value></Integer>"),
+        describe("<IntReg Name=\"R\"><Address>0</Address><Length>9</Length><pPort>Device</pPort></IntReg>"),
+        describe("<IntReg Name=\"R\"><Address>zz</Address><Length>4</Length><pPort>Device</pPort></IntReg>"),
+        describe("<IntReg Name=\"R\"><Address>0</Address><Length>4</Length><pPort>Answer</pPort></IntReg>" +
+                 std::string(kSmall)),
+        describe("<Integer><Value>1</Value></Integer>"),
+        describe("<Integer Name=\"A\"></Integer>"),
+        describe("<MaskedIntReg Name=\"M\"><Address>0</Address><Length>1</Length><pPort>Device</pPort>"
+                 "<LSB>3</LSB><MSB>9</MSB></MaskedIntReg>"),
+        describe("<Category Name=\"Root\"><pFeature>Root</pFeature></Category>"),
+        describe("<Category Name=\"Root\"><pFeature>A</pFeature></Category><Category Name=\"A\"><pFeature>B</pFeature>"
+                 "</Category><Category Name=\"B\"><pFeature>A</pFeature></Category>"),
+        describe(std::string(200, '<')),
+    };
+    for (const auto& xml : cases) {
+        CNodeMapRef map;
+        EXPECT_THROW(map._LoadXMLFromString(xml.c_str()), GenICam::GenericException) << xml;
+    }
+    CNodeMapRef map;
+    const char junk[] = "PK\x03\x04 not really a zip";
+    EXPECT_THROW(map._LoadXMLFromZIPData(junk, sizeof junk), GenICam::GenericException);
+    EXPECT_THROW(map._LoadXMLFromZIPData(nullptr, 0), GenICam::GenericException);
+}
+
+TEST(Loading, BadValuesFailAtFirstUse) {
+    Device d(R"(
+<Register Name="Huge"><Address>0</Address><Length>0x7fffffffffff</Length><AccessMode>RO</AccessMode>
+  <pPort>Device</pPort></Register>
+<Register Name="Sized"><Address>0</Address><pLength>Size</pLength><AccessMode>RO</AccessMode><pPort>Device</pPort></Register>
+<Integer Name="Size"><Value>-1</Value></Integer>
+<Integer Name="A"><pValue>B</pValue></Integer>
+<Integer Name="B"><pValue>A</pValue></Integer>
+<Integer Name="GateLoop"><Value>1</Value><pIsAvailable>GateLoop2</pIsAvailable></Integer>
+<Integer Name="GateLoop2"><pValue>GateLoop</pValue></Integer>)");
+    EXPECT_THROW(CRegisterPtr(d.node("Huge"))->GetLength(), GenICam::OutOfRangeException);
+    EXPECT_THROW(CRegisterPtr(d.node("Sized"))->GetLength(), GenICam::OutOfRangeException);
+    EXPECT_THROW(CIntegerPtr(d.node("A"))->GetValue(), GenICam::GenericException);
+    EXPECT_EQ(d.node("GateLoop")->GetAccessMode(), NA);
+    EXPECT_THROW(CIntegerPtr(d.node("GateLoop"))->GetValue(), GenICam::AccessException);
+}
+
+TEST(Loading, LongChainsEndInAnExceptionNotAStackOverflow) {
+    std::string chain;
+    for (int k = 0; k < 20000; ++k)
+        chain += "<Integer Name=\"N" + std::to_string(k) + "\"><pValue>N" + std::to_string(k + 1) + "</pValue></Integer>";
+    chain += "<Integer Name=\"N20000\"><Value>5</Value></Integer>";
+    Device d(chain);
+    EXPECT_EQ(d.node("N0")->GetAccessMode(), _CycleDetectAccesMode);
+    EXPECT_THROW(CIntegerPtr(d.node("N0"))->GetValue(), GenICam::GenericException);
+    EXPECT_EQ(CIntegerPtr(d.node("N19990"))->GetValue(), 5);
+}
+
+TEST(Loading, VendorElementsAndGroupsAreTransparent) {
+    Device d(R"(
+<Group Comment="Image"><Integer Name="InGroup"><Value>3</Value><Extension><Vendor>x</Vendor></Extension></Integer></Group>
+<ven:Thing xmlns:ven="urn:vendor" Name="Q"/>)");
+    EXPECT_EQ(CIntegerPtr(d.node("InGroup"))->GetValue(), 3);
+    EXPECT_EQ(d.node("Q"), nullptr);
+}
+
+TEST(Loading, ConcurrentUseIsSerialised) {
+    Device d(R"(
+<IntReg Name="R0"><Address>0x0</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+  <Cachable>NoCache</Cachable></IntReg>
+<IntReg Name="R1"><Address>0x4</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<Integer Name="Sum"><pValue>R0</pValue><pMax>R1</pMax></Integer>)");
+    CIntegerPtr(d.node("R1"))->SetValue(1 << 30);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            CIntegerPtr r0 = d.node("R0");
+            CIntegerPtr sum = d.node("Sum");
+            for (int k = 0; k < 2000; ++k) {
+                r0->SetValue(t * 10000 + k);
+                const int64_t v = sum->GetValue();
+                EXPECT_GE(v, 0);
+                EXPECT_LE(sum->GetMax(), 1 << 30);
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(d.port.writes, 4 * 2000 + 1);
+}
+
+}  // namespace
