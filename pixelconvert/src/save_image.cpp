@@ -25,7 +25,7 @@ constexpr PixelType kTypes[] = {
 }  // namespace
 
 extern "C" int LyxSaveImage(const char* path, int rows, int cols, std::uint64_t pixelType, const void* data) {
-  // Negative sizes are refused like zero ones instead of reaching the matrix constructor.
+  // Negative sizes are refused like zero ones: OpenCV would build a matrix of undefined extent over data.
   if (path == nullptr || rows <= 0 || cols <= 0 || pixelType == 0 || data == nullptr) return kBadArgument;
   int cv_type = -1;
   for (const auto& t : kTypes) {

@@ -18,7 +18,12 @@ class LyxVideoRecorderImpl final : public LyxIVideoRecorder {
     try {
       auto writer = std::make_unique<cv::VideoWriter>();
       const cv::Size size(static_cast<int>(width), static_cast<int>(height));
-      if (!writer->open(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps, size, isColor)) return false;
+      const int mjpg = cv::VideoWriter::fourcc('M', 'J', 'P', 'G');
+      // OpenCV's own Motion-JPEG writer first, so recording does not depend on installed media plug-ins.
+      if (!writer->open(path, cv::CAP_OPENCV_MJPEG, mjpg, fps, size, isColor) &&
+          !writer->open(path, cv::CAP_ANY, mjpg, fps, size, isColor)) {
+        return false;
+      }
       // The quality is a hint; whether the backend takes it does not decide whether recording works.
       writer->set(cv::VIDEOWRITER_PROP_QUALITY, static_cast<double>(quality));
       m_writer = std::move(writer);

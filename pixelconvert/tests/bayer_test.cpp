@@ -129,7 +129,7 @@ TEST(BayerDemosaic, MatchesTheReferenceModelOnRandomMosaics) {
   std::mt19937 rng(11);
   const unsigned long long codes[] = {kGR, kRG, kGB, kBG};
   for (int trial = 0; trial < 96; ++trial) {
-    const int w = 4 + 2 * static_cast<int>(rng() % 9), h = 4 + 2 * static_cast<int>(rng() % 9);
+    const int w = 4 + 2 * static_cast<int>(rng() % 40), h = 4 + 2 * static_cast<int>(rng() % 9);
     const int order = trial % 4, mode = (trial / 4) % 3;
     const bool bgr = (trial / 12) % 2 == 0, wide = (trial / 24) % 2 == 0;
     // Few distinct values make ties of the direction tests common.

@@ -84,4 +84,27 @@ TEST(ColourConvert, RefusedCountsAndSources) {
   }
 }
 
+TEST(ColourConvert, MisalignedBuffersGiveTheSameSamples) {
+  // 16-bit sources and destinations at odd addresses, as a caller's packed frame may place them.
+  const std::uint64_t w = 20, h = 6;
+  struct Case {
+    std::uint64_t src_type, dst_type;
+    std::size_t src_bytes, dst_bytes;
+  };
+  const Case cases[] = {
+      {0x0110002F, kBGR16, 2 * w * h, 6 * w * h},  // BayerRG16, straight to the demosaic
+      {0x01100011, kRGB16, 2 * w * h, 6 * w * h},  // BayerRG12 through the temporary buffer
+      {0x01100005, 0x01100007, 2 * w * h, 2 * w * h},  // Mono12 to Mono16
+      {0x02300019, kRGB16, 6 * w * h, 6 * w * h},  // BGR10 to RGB16
+  };
+  for (const auto& c : cases) {
+    Bytes src(c.src_bytes + 1), aligned_dst(c.dst_bytes), odd_dst(c.dst_bytes + 1);
+    for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<std::uint8_t>(i * 131 + 7);
+    Bytes aligned_src(src.begin() + 1, src.end());
+    ASSERT_TRUE(LyxCam_Img_ConvertEx(c.src_type, aligned_src.data(), w, h, c.dst_type, aligned_dst.data(), true, 2));
+    ASSERT_TRUE(LyxCam_Img_ConvertEx(c.src_type, src.data() + 1, w, h, c.dst_type, odd_dst.data() + 1, true, 2));
+    EXPECT_EQ(Bytes(odd_dst.begin() + 1, odd_dst.end()), aligned_dst) << std::hex << c.src_type;
+  }
+}
+
 }  // namespace

@@ -52,6 +52,7 @@ TEST_F(CvBridge, SaveImageCodes) {
   EXPECT_EQ(LyxSaveImage(png.c_str(), 0, 3, 0x02200016, data.data()), 100100002);  // before the type is looked at
   EXPECT_EQ(LyxSaveImage(png.c_str(), 2, 0, 0x01080001, data.data()), 100100002);
   EXPECT_EQ(LyxSaveImage(png.c_str(), -2, 3, 0x01080001, data.data()), 100100002);
+  EXPECT_EQ(LyxSaveImage(png.c_str(), 2, -3, 0x01080001, data.data()), 100100002);
   EXPECT_EQ(LyxSaveImage(png.c_str(), 2, 3, 0, data.data()), 100100002);
   EXPECT_EQ(LyxSaveImage(png.c_str(), 2, 3, 0x01080001, nullptr), 100100002);
   EXPECT_EQ(LyxSaveImage(png.c_str(), 2, 3, 0x02200016, data.data()), 100100052);

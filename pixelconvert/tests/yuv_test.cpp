@@ -1,7 +1,9 @@
 // YUV and YCbCr: the five coefficient tables, the worked pixels, every packing order and partial groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "LyxPixelConvert.h"
@@ -99,6 +101,47 @@ TEST(YuvConvert, OnlyWholeGroupsAreWritten) {
   Bytes none(9, 0xCD);
   ASSERT_TRUE(LyxCam_Img_ConvertEx(0x020C003C, Bytes(6, 128).data(), 1, 3, kBGR8, none.data(), false, 0));
   EXPECT_EQ(none, Bytes(9, 0xCD));
+}
+
+TEST(YuvConvert, RandomFramesFollowThePixelEquations) {
+  struct Format {
+    std::uint64_t code;
+    const YuvTable& table;
+    bool yuv;  // green from V then U, else from Cb then Cr
+    unsigned bytes, pixels, u, v;
+    std::vector<unsigned> luma;
+  };
+  using namespace lyx::imgtool;
+  const std::vector<unsigned> p444{1}, yuyv{0, 2}, uyvy{1, 3}, p411{1, 2, 4, 5};
+  const Format formats[] = {
+      {0x02180020, g_yuvTab, true, 3, 1, 0, 2, p444},        {0x02100032, g_yuvTab, true, 4, 2, 1, 3, yuyv},
+      {0x0210001F, g_yuvTab, true, 4, 2, 0, 2, uyvy},        {0x020C001E, g_yuvTab, true, 6, 4, 0, 3, p411},
+      {0x0210003B, g_ycbcrTab, false, 4, 2, 1, 3, yuyv},     {0x02100044, g_ycbcrTab601, false, 4, 2, 0, 2, uyvy},
+      {0x02180040, g_ycbcrTab709, false, 3, 1, 0, 2, p444},  {0x021000FA, g_ycbcrTab2020, false, 4, 2, 1, 3, yuyv},
+      {0x020C0042, g_ycbcrTab709, false, 6, 4, 0, 3, p411},  {0x02100045, g_ycbcrTab709, false, 4, 2, 0, 2, uyvy},
+  };
+  std::mt19937 rng(9);
+  const std::uint64_t w = 76, h = 3;  // long rows: vector bulk and scalar tail
+  for (const auto& f : formats) {
+    Bytes src(w * h * f.bytes / f.pixels);
+    for (auto& b : src) b = static_cast<std::uint8_t>(rng());
+    Bytes expected(3 * w * h);
+    for (std::uint64_t g = 0; g < w * h / f.pixels; ++g) {
+      const std::uint8_t* s = &src[g * f.bytes];
+      const int u = s[f.u], v = s[f.v];
+      for (unsigned k = 0; k < f.pixels; ++k) {
+        const int y = s[f.luma[k]];
+        const int r = y + f.table.col[0][v];
+        const int gr = y - (f.yuv ? f.table.col[1][v] + f.table.col[2][u] : f.table.col[1][u] + f.table.col[2][v]);
+        const int b = y + f.table.col[3][u];
+        std::uint8_t* o = &expected[3 * (g * f.pixels + k)];
+        o[0] = static_cast<std::uint8_t>(std::clamp(r, 0, 255));
+        o[1] = static_cast<std::uint8_t>(std::clamp(gr, 0, 255));
+        o[2] = static_cast<std::uint8_t>(std::clamp(b, 0, 255));
+      }
+    }
+    EXPECT_EQ(convert(f.code, src, w, h, kRGB8), expected) << std::hex << f.code;
+  }
 }
 
 }  // namespace

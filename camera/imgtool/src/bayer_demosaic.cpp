@@ -1,6 +1,8 @@
 // Reflected-border Bayer demosaic: per-row kernels specialised on row kind, variant, sample type and order.
 #include <cstdlib>
+#include <type_traits>
 
+#include "bayer_simd.h"
 #include "lyx/imgtool/bayer.h"
 
 namespace lyx::imgtool {
@@ -59,7 +61,12 @@ inline void pixel(const T* up, const T* cur, const T* dn, std::size_t i, T* o) {
 template <class T, Site First, Site Second, Demosaic V, Order O>
 void row_pairs(const T* up, const T* cur, const T* dn, T* out, std::size_t x0, std::size_t x1) {
   constexpr Site colour = First == Site::G ? Second : First;
-  for (std::size_t x = x0; x < x1; x += 2) {
+  std::size_t x = x0;
+  if constexpr (std::is_same_v<T, std::uint8_t>) {
+    x = simd::demosaic_row8(up, cur, dn, out, x0, x1, First != Site::G, colour == Site::R, static_cast<int>(V),
+                            O == Order::Rgb);
+  }
+  for (; x < x1; x += 2) {
     pixel<T, First, colour, V, O>(up, cur, dn, x, out + 3 * x);
     pixel<T, Second, colour, V, O>(up, cur, dn, x + 1, out + 3 * (x + 1));
   }

@@ -1,6 +1,8 @@
 // Sample unpackers: one template per layout, specialised per depth and bit rule through one dispatch.
 #include "lyx/imgtool/unpack.h"
 
+#include "unpack_simd.h"
+
 #include <cstring>
 #include <type_traits>
 
@@ -46,7 +48,7 @@ void gige(const std::uint8_t* src, std::uint64_t n, Out* dst) {
   constexpr unsigned k = Depth - 8;
   constexpr std::uint32_t mask = (1u << k) - 1;
   const std::uint64_t pairs = n / 2;
-  for (std::uint64_t i = 0; i < pairs; ++i) {
+  for (std::uint64_t i = simd::unpack_bulk(true, Depth, src, n, dst, B == Bits::High) / 2; i < pairs; ++i) {
     const std::uint8_t* g = src + 3 * i;
     const std::uint32_t p0 = (std::uint32_t{g[0]} << k) | (g[1] & mask);
     const std::uint32_t p1 = (std::uint32_t{g[2]} << k) | ((g[1] >> 4) & mask);
@@ -62,7 +64,7 @@ void lsb_first(const std::uint8_t* src, std::uint64_t n, Out* dst) {
   constexpr std::uint64_t mask = (std::uint64_t{1} << Depth) - 1;
   const std::uint64_t groups = n / per;
   const std::uint64_t total = groups * group_bytes;
-  for (std::uint64_t g = 0; g < groups; ++g) {
+  for (std::uint64_t g = simd::unpack_bulk(false, Depth, src, n, dst, B == Bits::High) / per; g < groups; ++g) {
     const std::uint64_t at = g * group_bytes;
     std::uint64_t v = 0;
     // Whole 8-byte loads while they stay inside the data; the last group reads only its own bytes.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "yuv_simd.h"
+
 namespace lyx::imgtool {
 namespace {
 
@@ -65,7 +67,11 @@ template <Layout L, GreenIndex G, Order O>
 void kernel(const YuvTable& t, const std::uint8_t* src, std::uint64_t pixels, std::uint8_t* dst) {
   using P = Pack<L>;
   const std::uint64_t groups = pixels / P::pixels;
-  for (std::uint64_t i = 0; i < groups; ++i) {
+  std::uint64_t i = 0;
+  if constexpr (L == Layout::Yuyv422 || L == Layout::Uyvy422) {
+    i = simd::yuv422_bulk(t, G, L == Layout::Uyvy422, src, groups, dst, O == Order::Rgb);
+  }
+  for (; i < groups; ++i) {
     const std::uint8_t* s = src + i * P::bytes;
     std::uint8_t* d = dst + i * P::pixels * 3;
     const Chroma c = chroma<G>(t, s[P::u], s[P::v]);

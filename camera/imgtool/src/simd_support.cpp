@@ -1,0 +1,12 @@
+// Run-time check for the SSE4.1 kernels.
+#include "simd_support.h"
+
+namespace lyx::imgtool::simd {
+
+bool have_sse41() {
+  // Initialised explicitly: a first call may come from another library's static constructor.
+  static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("sse4.1"));
+  return yes;
+}
+
+}  // namespace lyx::imgtool::simd
