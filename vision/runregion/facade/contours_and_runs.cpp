@@ -4,7 +4,7 @@
 
 #include "lyx_rlc.h"
 #include "rlc.h"
-#include "run_contous.h"
+#include "contours_to_runs.h"
 
 void LyxRLC::Convert(std::vector<cv::Point>& points, std::vector<int>& starts,
                      std::vector<std::vector<cv::Point>>& contours) {
@@ -101,83 +101,13 @@ void LyxRLC::Contours2Region(char kind, std::vector<int>& contourIndexes, int& a
 }
 
 void connectLine(int x0, int y0, int x1, int y1, std::vector<cv::Point>& points) {
-  const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  int err = dx - dy;
-  int x = x0, y = y0;
-  while (x != x1 || y != y1) {
-    points.emplace_back(x, y);
-    const int e2 = 2 * err;
-    if (e2 > -dy) {
-      err -= dy;
-      x += sx;
-    }
-    if (e2 < dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+  rlc::ConnectLine(x0, y0, x1, y1, points);
 }
 
 bool sortruns1(LyxRun& a, LyxRun& b) { return a.colStart < b.colStart; }
 
-void GetOrderXYRuns(std::vector<LyxRun>& runs, std::vector<std::vector<LyxRun>>& rows) {
-  rows.clear();
-  int maxRow = -1;
-  for (const LyxRun& r : runs) maxRow = std::max(maxRow, r.row);
-  if (maxRow < 0) return;
-  rows.resize(static_cast<size_t>(maxRow) + 1);
-  // Runs above row 0 (from contours with negative coordinates) have no bucket and are left out.
-  for (const LyxRun& r : runs) {
-    if (r.row >= 0) rows[r.row].push_back(r);
-  }
-  for (auto& bucket : rows) {
-    if (bucket.size() > 1) {
-      std::stable_sort(bucket.begin(), bucket.end(), [](const LyxRun& a, const LyxRun& b) { return a.colStart < b.colStart; });
-    }
-  }
-}
+void GetOrderXYRuns(std::vector<LyxRun>& runs, std::vector<std::vector<LyxRun>>& rows) { rlc::OrderXYRuns(runs, rows); }
 
 void LyxRLC::GetContoursRuns(std::vector<cv::Point>& points, std::vector<int>& starts, std::vector<LyxRun>* out) {
-  if (!out) return;
-  out->clear();
-  if (points.empty()) return;
-  std::vector<std::vector<cv::Point>> contours, closed;
-  Convert(points, starts, contours);
-  for (const auto& c : contours) {
-    std::vector<cv::Point> d;
-    const size_t n = c.size();
-    if (n <= 1) {
-      closed.push_back(c);
-      continue;
-    }
-    auto step = [&](const cv::Point& p, const cv::Point& q) {
-      const int dx = std::abs(q.x - p.x), dy = std::abs(q.y - p.y);
-      if (dx < 2 && dy < 2) {
-        d.push_back(p);
-      } else {
-        connectLine(p.x, p.y, q.x, q.y, d);
-      }
-    };
-    for (size_t i = 0; i + 1 < n; ++i) {
-      if (c[i] != c[i + 1]) step(c[i], c[i + 1]);
-    }
-    step(c[n - 1], c[0]);
-    closed.push_back(std::move(d));
-  }
-  RunContous fill;
-  fill.cont(closed);
-  std::vector<std::vector<LyxRun>> buckets;
-  GetOrderXYRuns(fill.runs, buckets);
-  for (auto& bucket : buckets) {
-    size_t kept = 0;
-    for (size_t i = 0; i < bucket.size(); ++i) {
-      if (kept > 0 && bucket[kept - 1].colEnd >= bucket[i].colStart) {
-        bucket[kept - 1].colEnd = std::max(bucket[kept - 1].colEnd, bucket[i].colEnd);
-      } else {
-        bucket[kept++] = bucket[i];
-      }
-    }
-    out->insert(out->end(), bucket.begin(), bucket.begin() + static_cast<long>(kept));
-  }
+  if (out) rlc::ContoursToRuns(points, starts, *out);
 }

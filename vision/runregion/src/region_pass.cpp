@@ -214,6 +214,7 @@ struct RegionPar {
   void operator()(int b, int lo, int hi) {
     BandOut& out = bands[static_cast<size_t>(b)];
     std::vector<int> contours, cur, next;
+    contours.reserve(static_cast<size_t>(e.holeCount) + 1);
     cur.reserve(static_cast<size_t>(e.outerCount));
     next.reserve(static_cast<size_t>(e.outerCount));
     for (int p = lo; p < hi; ++p) {
@@ -248,6 +249,14 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
       out.indexes = b == 0 ? &regionRunIndexes : &out.ownIndexes;
     } else {
       out.runs = b == 0 ? &regionRuns : &out.ownRuns;
+    }
+  }
+  if (par.need == Need::Region && bandCount > 0) {
+    // Band 0 writes straight into the outputs; at most every run once, reserved as address space.
+    if (asIndexes) {
+      regionRunIndexes.reserve(static_cast<size_t>(runCount));
+    } else {
+      regionRuns.reserve(static_cast<size_t>(runCount));
     }
   }
   rlc::ForEachBand(bandCount, [&](int b) { par(b, bounds[b], bounds[b + 1]); });

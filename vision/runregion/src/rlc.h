@@ -17,6 +17,11 @@ struct RowBuckets {
 // Output flag bits.
 enum : char { kFlagRegions = 1, kFlagContours = 2, kFlagHierarchy = 4, kFlagAreas = 8 };
 
+namespace rlc {
+// Path halving in the linking union-find; off only to measure the plain walk.
+inline bool linkPathHalving = true;
+}  // namespace rlc
+
 class RLC {
  public:
   RLC(cv::Mat& image, std::vector<LyxRun>& runs, std::vector<int>& rowIndex, int minArea, int maxArea,

@@ -1,5 +1,4 @@
 // Run linking into closed outer and hole contours over row bands, and the numbering of the contours.
-#include <algorithm>
 #include <cstdlib>
 
 #include "parallel_bands.h"
@@ -39,6 +38,10 @@ struct CombinePar {
   // Root of an end; path halving keeps the chains short on long serpentine contours. The root stays
   // the smallest end of the chain, so it is still the contour's head when the cycle closes.
   int Root(int e) const {
+    if (!rlc::linkPathHalving) {
+      while (endContour[e] != e) e = endContour[e];
+      return e;
+    }
     while (endContour[e] != e) {
       endContour[e] = endContour[endContour[e]];
       e = endContour[e];
@@ -176,8 +179,11 @@ struct CombinePar {
 }  // namespace
 
 void RLC::LinkBands(const std::vector<int>& bounds) {
+  // Closures are at most one per run; reserving the bound costs address space, not pages.
   std::vector<int> holes;
+  holes.reserve(static_cast<size_t>(runCount) + 1);
   heads.clear();
+  heads.reserve(static_cast<size_t>(runCount) + 1);
   CombinePar par(bounds, runs, rowIndex, holes, heads, link.data(), endContour.data());
   rlc::ForEachBand(par.bandCount, [&](int b) { par(b); });
   par.LinkAll();
@@ -187,8 +193,16 @@ void RLC::LinkBands(const std::vector<int>& bounds) {
 void RLC::NumberContours(std::vector<int>& holes) {
   // Closing order depends on the band limits; ordering by head end makes the numbering the same for
   // every worker count. Outer heads ascend from end 0, so contour 0 holds the first run.
-  std::sort(heads.begin(), heads.end());
-  std::sort(holes.begin(), holes.end(), [](int a, int b) { return a > b; });
+  // Heads are distinct run ends, so marking them and reading the marks back in order sorts both lists.
+  std::vector<char> mark(2 * static_cast<size_t>(runCount), 0);
+  for (int h : heads) mark[static_cast<size_t>(h)] = 1;
+  for (int h : holes) mark[static_cast<size_t>(-h)] = 2;
+  heads.clear();
+  holes.clear();
+  for (size_t e = 0; e < mark.size(); ++e) {
+    if (mark[e] == 1) heads.push_back(static_cast<int>(e));
+    if (mark[e] == 2) holes.push_back(-static_cast<int>(e));
+  }
   outerCount = static_cast<int>(heads.size());
   holeCount = static_cast<int>(holes.size());
   contourCount = outerCount + holeCount;

@@ -1,0 +1,291 @@
+// Engine speed against references measured in the same run: the scan against a streaming read, the
+// mode-1 region pass against OpenCV's connectedComponentsWithStats plus labels to runs, tracing against
+// findContours, the fill against drawContours plus a rescan, and the linking on serpentines of growing
+// length with and without path halving.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <tbb/global_control.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <opencv2/imgproc.hpp>
+#include <string>
+
+#include "bench_images.h"
+#include "contours_to_runs.h"
+#include "rlc.h"
+
+// Heap high-water mark of operator new, to report the engine's peak memory per computation. The size
+// header in front of each block is what the warnings below do not see through.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#pragma GCC diagnostic ignored "-Warray-bounds"
+namespace {
+std::atomic<long long> g_live{0};
+std::atomic<long long> g_peak{0};
+}  // namespace
+
+void* operator new(size_t n) {
+  void* p = std::malloc(n + 16);
+  if (!p) throw std::bad_alloc();
+  *static_cast<size_t*>(p) = n;
+  const long long live = g_live += static_cast<long long>(n);
+  long long peak = g_peak.load();
+  while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
+  }
+  return static_cast<char*>(p) + 16;
+}
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  char* base = static_cast<char*>(p) - 16;
+  g_live -= static_cast<long long>(*reinterpret_cast<size_t*>(base));
+  std::free(base);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+
+namespace {
+
+constexpr int kThreads = 4;
+using Clock = std::chrono::steady_clock;
+
+std::map<std::string, std::string>& Summary() {
+  static std::map<std::string, std::string> s;
+  return s;
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The reference for the scan: read every byte of the frame once.
+uint64_t StreamRead(const cv::Mat& m) {
+  uint64_t sum = 0;
+  for (int y = 0; y < m.rows; ++y) {
+    const uint8_t* p = m.ptr<uint8_t>(y);
+    uint64_t s = 0;
+    for (int x = 0; x < m.cols; ++x) s += p[x];
+    sum += s;
+  }
+  return sum;
+}
+
+struct Owned {
+  std::vector<LyxRun> runs, regionRuns;
+  std::vector<int> rowIndex, starts, areas, indexes, ends;
+  std::vector<cv::Point> points;
+  std::vector<cv::Vec4i> hierarchy;
+};
+
+// OpenCV's labels turned into runs grouped by component, with their areas: counted, then placed.
+void LabelsToRuns(const cv::Mat& labels, int n, std::vector<LyxRun>& runs, std::vector<int>& ends) {
+  std::vector<int> counts(static_cast<size_t>(n) + 1, 0);
+  auto each = [&](auto&& emit) {
+    for (int y = 0; y < labels.rows; ++y) {
+      const int* p = labels.ptr<int>(y);
+      for (int x = 0; x < labels.cols;) {
+        const int l = p[x];
+        int e = x + 1;
+        while (e < labels.cols && p[e] == l) ++e;
+        if (l) emit(l, y, x, e - 1);
+        x = e;
+      }
+    }
+  };
+  each([&](int l, int, int, int) { ++counts[l]; });
+  ends.assign(static_cast<size_t>(n), 0);
+  for (int l = 1; l < n; ++l) ends[l] = ends[l - 1] + counts[l];
+  runs.resize(static_cast<size_t>(ends[n - 1]));
+  std::vector<int> at(ends.begin(), ends.end());
+  at.insert(at.begin(), 0);
+  each([&](int l, int y, int x0, int x1) { runs[at[l - 1]++] = LyxRun(y, x0, x1); });
+}
+
+// Times `ours` and `ref` in every iteration and records their ratio under `key`.
+template <typename Ours, typename Ref>
+void Pair(benchmark::State& state, const std::string& key, const char* label, const char* refName, Ours&& ours,
+          Ref&& ref) {
+  Clock::duration tOurs{}, tRef{};
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    ours();
+    auto t1 = Clock::now();
+    ref();
+    auto t2 = Clock::now();
+    tOurs += t1 - t0;
+    tRef += t2 - t1;
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double ratio = Seconds(tOurs) / Seconds(tRef);
+  state.counters["ours_ms"] = 1e3 * Seconds(tOurs) / n;
+  state.counters[std::string(refName) + "_ms"] = 1e3 * Seconds(tRef) / n;
+  state.counters["ratio"] = ratio;
+  char line[200];
+  std::snprintf(line, sizeof line, "%-34s %6.2f  (%.3f ms vs %.3f ms)", label, ratio, 1e3 * Seconds(tOurs) / n,
+                1e3 * Seconds(tRef) / n);
+  Summary()[key] += std::string(line) + "\n";
+}
+
+std::string Key(const rlcbench::ImageKind& kind, cv::Size size) {
+  return std::string(kind.name) + " " + std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+struct Engine {
+  Owned o;
+  RLC e;
+  Engine(cv::Mat& image, char mode, char flags, bool simple)
+      : e(image, o.runs, o.rowIndex, -1, -1, -1, mode, flags, false, simple, false, o.points, o.starts, o.hierarchy,
+          o.areas, o.regionRuns, o.indexes, o.ends) {
+    e.roi = cv::Rect(0, 0, image.cols, image.rows);
+  }
+};
+
+void Scan(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size) {
+  cv::Mat image = kind.make(size.height, size.width);
+  Pair(
+      state, Key(kind, size), "scan / streaming read", "read",
+      [&] {
+        Owned o;
+        int maxRuns = 0;
+        cv::Rect whole(0, 0, image.cols, image.rows);
+        RLC::GetRuns(image, o.runs, whole, o.rowIndex, maxRuns);
+      },
+      [&] { benchmark::DoNotOptimize(StreamRead(image)); });
+}
+
+void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size) {
+  cv::Mat image = kind.make(size.height, size.width);
+  long long peak = 0;
+  size_t regions = 0, cvRegions = 0;
+  Pair(
+      state, Key(kind, size), "mode 1 regions / OpenCV CC + runs", "opencv",
+      [&] {
+        const long long base = g_live.load();
+        g_peak = base;
+        Engine run(image, 1, 9, true);
+        run.e.Contours();
+        regions = run.o.areas.size();
+        peak = std::max(peak, g_peak.load() - base);
+      },
+      [&] {
+        cv::Mat labels, stats, centroids;
+        const int n = cv::connectedComponentsWithStats(image, labels, stats, centroids, 8, CV_32S);
+        std::vector<LyxRun> runs;
+        std::vector<int> ends;
+        LabelsToRuns(labels, n, runs, ends);
+        cvRegions = static_cast<size_t>(n - 1);
+      });
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["regions"] = static_cast<double>(regions);
+  if (regions != cvRegions) state.SkipWithError("component counts differ from OpenCV");
+  char line[120];
+  std::snprintf(line, sizeof line, "%-34s %zu regions, engine peak heap %.1f MB\n", "", regions,
+                static_cast<double>(peak) / 1e6);
+  Summary()[Key(kind, size)] += line;
+}
+
+// Our modes against the OpenCV retrieval mode that reports the same contours.
+struct TraceCase {
+  const char* label;
+  char mode;
+  int retrieval;
+  bool simple;
+};
+
+void Tracing(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size, TraceCase c) {
+  cv::Mat image = kind.make(size.height, size.width);
+  Pair(
+      state, Key(kind, size), c.label, "opencv",
+      [&] {
+        Engine run(image, c.mode, 6, c.simple);
+        run.e.Contours();
+      },
+      [&] {
+        std::vector<std::vector<cv::Point>> contours;
+        std::vector<cv::Vec4i> hierarchy;
+        cv::findContours(image, contours, hierarchy, c.retrieval,
+                         c.simple ? cv::CHAIN_APPROX_SIMPLE : cv::CHAIN_APPROX_NONE);
+      });
+}
+
+// Filling traced contours back into runs against OpenCV's filled drawing followed by a rescan.
+void Fill(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size) {
+  cv::Mat image = kind.make(size.height, size.width);
+  Engine traced(image, 1, 2, false);
+  traced.e.Contours();
+  std::vector<std::vector<cv::Point>> contours;
+  for (size_t k = 0; k + 1 < traced.o.starts.size(); ++k) {
+    contours.emplace_back(traced.o.points.begin() + traced.o.starts[k], traced.o.points.begin() + traced.o.starts[k + 1]);
+  }
+  Pair(
+      state, Key(kind, size), "contour fill / drawContours + scan", "opencv",
+      [&] {
+        std::vector<LyxRun> runs;
+        rlc::ContoursToRuns(traced.o.points, traced.o.starts, runs);
+      },
+      [&] {
+        cv::Mat canvas = cv::Mat::zeros(image.size(), CV_8UC1);
+        cv::drawContours(canvas, contours, -1, cv::Scalar(255), cv::FILLED);
+        Owned o;
+        int maxRuns = 0;
+        cv::Rect whole(0, 0, image.cols, image.rows);
+        RLC::GetRuns(canvas, o.runs, whole, o.rowIndex, maxRuns);
+      });
+}
+
+void SerpentineLinking(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  rlc::linkPathHalving = state.range(2) != 0;
+  cv::Mat image = state.range(1) ? rlcbench::VerticalSerpentine(size, size) : rlcbench::Serpentine(size, size);
+  size_t runCount = 0;
+  for (auto _ : state) {
+    Engine run(image, 1, 0, true);
+    run.e.Contours();
+    runCount = run.o.runs.size();
+  }
+  rlc::linkPathHalving = true;
+  state.counters["runs"] = static_cast<double>(runCount);
+  state.counters["per_run"] = benchmark::Counter(static_cast<double>(runCount), benchmark::Counter::kIsIterationInvariantRate |
+                                                                                  benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tbb::global_control threads(tbb::global_control::max_allowed_parallelism, kThreads);
+  cv::setNumThreads(kThreads);
+  RLC::CPUNumber = kThreads;
+  for (const auto& kind : rlcbench::Kinds()) {
+    for (cv::Size size : {cv::Size(1280, 1024), cv::Size(2448, 2048)}) {
+      const std::string tag = std::string(kind.name) + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
+      benchmark::RegisterBenchmark(("Scan/" + tag).c_str(), Scan, kind, size)->Unit(benchmark::kMillisecond)->MinTime(0.1);
+      benchmark::RegisterBenchmark(("Components/" + tag).c_str(), Components, kind, size)
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(0.1);
+      for (TraceCase c : {TraceCase{"mode 1 / findContours CCOMP none", 1, cv::RETR_CCOMP, false},
+                          TraceCase{"mode 1 / findContours CCOMP simple", 1, cv::RETR_CCOMP, true},
+                          TraceCase{"mode 0 / findContours TREE simple", 0, cv::RETR_TREE, true},
+                          TraceCase{"mode 2 / findContours EXTERNAL simple", 2, cv::RETR_EXTERNAL, true}}) {
+        // OpenCV needs close to a minute per checkerboard frame for the full hierarchies; left out.
+        if (std::string(kind.name) == "checkerboard" && c.retrieval != cv::RETR_EXTERNAL) continue;
+        benchmark::RegisterBenchmark(("Tracing/" + tag + "/" + c.label).c_str(), Tracing, kind, size, c)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.1);
+      }
+      benchmark::RegisterBenchmark(("Fill/" + tag).c_str(), Fill, kind, size)->Unit(benchmark::kMillisecond)->MinTime(0.1);
+    }
+  }
+  benchmark::RegisterBenchmark("SerpentineLinking", SerpentineLinking)
+      ->ArgsProduct({{256, 512, 1024, 2048}, {0, 1}, {0, 1}})
+      ->ArgNames({"size", "vertical", "halving"})
+      ->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("\nRatios (ours / reference, %d threads on both sides; below 1 is faster):\n", kThreads);
+  for (const auto& [key, lines] : Summary()) std::printf("  %s\n%s", key.c_str(), lines.c_str());
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("  process peak resident set: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  return 0;
+}

@@ -1,0 +1,102 @@
+// Region and area assembly on a ring: Raw, sorted Raw, Mix and Hole, and the engine record's settings.
+#include <algorithm>
+
+#include "engine_fixture.h"
+
+using rlctest::Engine;
+using rlctest::Picture;
+using Runs = std::vector<LyxRun>;
+
+namespace {
+
+class Ring : public ::testing::Test {
+ protected:
+  void SetUp() override { e->preCalc(); }
+  Runs Indexed(const std::vector<int>& idx) {
+    Runs out;
+    for (int i : idx) out.push_back(e.runs[i]);
+    return out;
+  }
+  bool CountsCleared() {
+    const auto& c = e->buckets.counts;
+    return std::all_of(c.begin(), c.end(), [](int v) { return v == 0; });
+  }
+  Engine e{Picture({"###", "#.#", "###"}), {.flags = 0}};
+  const std::vector<int> outline{0};
+  const std::vector<int> outlineAndHole{0, -3};
+  const std::vector<int> hole{-3};
+};
+
+TEST_F(Ring, RawTakesTheRunsOnTheListedContours) {
+  int area = 0;
+  std::vector<int> idx;
+  e->RegionRawIndex(outlineAndHole, area, idx);
+  EXPECT_EQ(area, 8);
+  EXPECT_EQ(Indexed(idx), (Runs{{0, 0, 2}, {1, 0, 0}, {2, 0, 2}, {1, 2, 2}}));
+  Runs copies;
+  e->RegionRaw(outlineAndHole, area, copies);
+  EXPECT_EQ(copies, Indexed(idx));
+  idx.clear();
+  e->RegionOrderIndex(outlineAndHole, area, idx, e->buckets);
+  EXPECT_EQ(area, 8);
+  EXPECT_EQ(Indexed(idx), (Runs{{0, 0, 2}, {1, 0, 0}, {1, 2, 2}, {2, 0, 2}}));
+  EXPECT_TRUE(CountsCleared());
+}
+
+TEST_F(Ring, MixFillsWhatIsNotListedAndHoleTakesTheBackground) {
+  int area = 0;
+  Runs out;
+  e->RegionMix(outline, area, out, e->buckets);
+  EXPECT_EQ(area, 9);
+  EXPECT_EQ(out, (Runs{{0, 0, 2}, {1, 0, 2}, {2, 0, 2}}));
+  out.clear();
+  e->RegionMix(outlineAndHole, area, out, e->buckets);
+  EXPECT_EQ(area, 8);
+  EXPECT_EQ(out, (Runs{{0, 0, 2}, {1, 0, 0}, {1, 2, 2}, {2, 0, 2}}));
+  for (bool mix : {true, false}) {
+    out.clear();
+    if (mix) {
+      e->RegionMix(hole, area, out, e->buckets);
+    } else {
+      e->RegionHole(hole, area, out);
+    }
+    EXPECT_EQ(area, 1);
+    EXPECT_EQ(out, (Runs{{1, 1, 1}}));
+  }
+  EXPECT_TRUE(CountsCleared());
+  // The same call twice with the same pair gives the same result.
+  e->AreaMix(outline, area, e->buckets);
+  e->AreaMix(outline, area, e->buckets);
+  EXPECT_EQ(area, 9);
+}
+
+TEST(EngineRecord, AreaSettingsAndBuckets) {
+  Engine both(cv::Mat{}, {.minArea = -1, .maxArea = -1});
+  EXPECT_TRUE(both->noAreaLimit);
+  EXPECT_EQ(both->maxArea, 2147483647);
+  Engine one(cv::Mat{}, {.minArea = 10, .maxArea = -5});
+  EXPECT_FALSE(one->noAreaLimit);
+  EXPECT_EQ(one->maxArea, 2147483647);
+  Engine record(Picture({"#.#"}), {.flags = 0});
+  record->preCalc();
+  record->AllotSpace();
+  record->buckets.counts[0] = 3;
+  record->AllotSpace();
+  EXPECT_EQ(record->buckets.counts[0], 3);
+}
+
+TEST(EngineRecord, SingleRunShortcuts) {
+  Engine e(Picture({"..........", "..........", "..........", "..........", ".......###"}), {.flags = 0});
+  e->preCalc();
+  int area = 0;
+  std::vector<int> idx;
+  Runs out;
+  e->RegionOrderIndex({0}, area, idx, e->buckets);
+  e->RegionMix({0}, area, out, e->buckets);
+  EXPECT_EQ(area, 3);
+  EXPECT_EQ(idx, (std::vector<int>{0}));
+  EXPECT_EQ(out, (Runs{{4, 7, 9}}));
+  EXPECT_TRUE(e->buckets.columns.empty());
+}
+
+}  // namespace
