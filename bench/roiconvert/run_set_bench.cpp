@@ -19,10 +19,10 @@ struct Inputs {
     cv::Mat mb;
 };
 
-// Two overlapping full-image shapes, striped so that every row holds many runs.
-const Inputs& inputs()
+// Two overlapping full-image shapes, solid (one run per row) or striped so that rows hold many runs.
+Inputs makeInputs(bool striped)
 {
-    static const Inputs in = [] {
+    {
         Inputs s;
         VIDEZ::LyxROIDataConvert conv;
         LyxROI circle;
@@ -47,8 +47,8 @@ const Inputs& inputs()
             }
             return out;
         };
-        s.a = stripe(ca, 0);
-        s.b = stripe(cb, 11);
+        s.a = striped ? stripe(ca, 0) : ca;
+        s.b = striped ? stripe(cb, 11) : cb;
         s.ma = cv::Mat(H, W, CV_8UC1, cv::Scalar(0));
         s.mb = cv::Mat(H, W, CV_8UC1, cv::Scalar(0));
         for (const LyxRun& r : s.a) {
@@ -58,14 +58,20 @@ const Inputs& inputs()
             s.mb.row(r.row).colRange(r.colStart, r.colEnd + 1).setTo(255);
         }
         return s;
-    }();
-    return in;
+    }
+}
+
+const Inputs& inputs(bool striped)
+{
+    static const Inputs solid = makeInputs(false);
+    static const Inputs stripes = makeInputs(true);
+    return striped ? stripes : solid;
 }
 
 template <class Ours, class Reference>
 void compareSet(benchmark::State& state, Ours ours, Reference reference)
 {
-    Inputs in = inputs();
+    Inputs in = inputs(state.range(0) != 0);
     std::vector<LyxRun> out;
     cv::Mat dst(H, W, CV_8UC1);
     VIDEZ::LyxROIDataConvert conv;
@@ -112,7 +118,7 @@ void BM_RunSub(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RunAnd)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RunOr)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RunXor)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RunSub)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunAnd)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunOr)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunXor)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunSub)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
