@@ -6,6 +6,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -14,22 +16,36 @@ namespace {
 constexpr int W = 2448;
 constexpr int H = 2048;
 
+// Next index in [c, end) whose byte differs from `skip` (0 or 255), eight bytes at a time where possible.
+int skipBytes(const uchar* p, int c, int end, uchar skip)
+{
+    const std::uint64_t word = skip ? ~std::uint64_t{0} : 0;
+    while (c + 8 <= end) {
+        std::uint64_t v;
+        std::memcpy(&v, p + c, 8);
+        if (v != word) {
+            break;
+        }
+        c += 8;
+    }
+    while (c < end && p[c] == skip) {
+        ++c;
+    }
+    return c;
+}
+
 // The reference's runs: the set pixels of the mask inside `box`, row by row.
 void scanRuns(const cv::Mat& mask, const cv::Rect& box, std::vector<LyxRun>& runs)
 {
     runs.clear();
+    const int end = box.x + box.width;
     for (int r = box.y; r < box.y + box.height; ++r) {
         const uchar* p = mask.ptr<uchar>(r);
         int c = box.x;
-        const int end = box.x + box.width;
         while (c < end) {
-            while (c < end && p[c] == 0) {
-                ++c;
-            }
+            c = skipBytes(p, c, end, 0);
             const int s = c;
-            while (c < end && p[c] != 0) {
-                ++c;
-            }
+            c = skipBytes(p, c, end, 255);
             if (c > s) {
                 runs.emplace_back(r, s, c - 1);
             }

@@ -245,7 +245,7 @@ void expectMatchesCentres(const Result& res, int W, int H, Inside inside, Dist b
             const double y = r + 0.5;
             const bool want = inside(x, y);
             if (want != (got[static_cast<std::size_t>(r * W + c)] != 0)) {
-                ASSERT_LT(boundaryDistance(x, y), 1e-3) << "pixel " << r << "," << c;
+                ASSERT_LT(boundaryDistance(x, y), 1e-4) << "pixel " << r << "," << c;
             }
         }
     }
