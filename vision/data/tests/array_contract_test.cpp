@@ -1,12 +1,17 @@
 // The common array contract, checked once over every array class through a table of element makers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "visiondata/code_results.h"
 #include "visiondata/contour.h"
+#include "visiondata/feature.h"
 #include "visiondata/image.h"
+#include "visiondata/matrix.h"
 #include "visiondata/point_array.h"
 #include "visiondata/region.h"
+#include "visiondata/roi.h"
 #include "visiondata/run_array.h"
 #include "visiondata/var_array.h"
 
@@ -60,6 +65,35 @@ struct Elem<LyxImageArray> {
   static int key(const LyxImage& i) { return i.Width(); }
 };
 
+template <>
+struct Elem<LyxMatrixArray> {
+  static LyxMatrix make(int k) { return LyxMatrix(1, std::max(k, 1), LYX_DATA_16U); }
+  static int key(const LyxMatrix& m) { return m.Cols(); }
+};
+template <>
+struct Elem<LyxROIArray> {
+  static LyxROI make(int k) {
+    LyxROI roi;
+    roi.GenCircle({0, 0}, k);
+    return roi;
+  }
+  static int key(const LyxROI& r) { return static_cast<int>(r.Record().params[2].D()); }
+};
+template <>
+struct Elem<LyxQRCodeArray> {
+  static LyxQRCode make(int k) {
+    LyxQRCode c;
+    c.type = k;
+    return c;
+  }
+  static int key(const LyxQRCode& c) { return c.type; }
+};
+template <>
+struct Elem<LyxFeaturePointArray> {
+  static LyxFeaturePoint make(int k) { return {static_cast<float>(k), 0, 0}; }
+  static int key(const LyxFeaturePoint& p) { return static_cast<int>(p.x); }
+};
+
 template <class A>
 class ArrayContract : public ::testing::Test {
  protected:
@@ -77,7 +111,8 @@ class ArrayContract : public ::testing::Test {
 };
 
 using ArrayTypes = ::testing::Types<LyxPointArray, Lyx3DPointArray, LyxRunArray, LyxVarArray, Lyx2DVarArray,
-                                    LyxRegionArray, LyxContourArray, LyxImageArray>;
+                                    LyxRegionArray, LyxContourArray, LyxImageArray, LyxMatrixArray, LyxROIArray,
+                                    LyxQRCodeArray, LyxFeaturePointArray>;
 TYPED_TEST_SUITE(ArrayContract, ArrayTypes);
 
 TYPED_TEST(ArrayContract, InsertOnlyBeforeExistingElements) {

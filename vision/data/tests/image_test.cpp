@@ -126,6 +126,15 @@ TEST_F(ImageFiles, JpegQualityFollowsLevel) {
   }
 }
 
+TEST_F(ImageFiles, PngCompressionIsTheLevel) {
+  const LyxImage img = gradient(16, 16, 1);
+  ASSERT_TRUE(img.SaveImage(path("a.png").c_str(), 10));
+  std::vector<unsigned char> expected;
+  cv::imencode(".png", img.Mat(), expected,
+               {cv::IMWRITE_PNG_STRATEGY, cv::IMWRITE_PNG_STRATEGY_FILTERED, cv::IMWRITE_PNG_COMPRESSION, 10});
+  EXPECT_EQ(bytesOf(path("a.png")), expected);
+}
+
 TEST_F(ImageFiles, KeyChoosesWhetherToWrite) {
   const LyxImage img = gradient(4, 4, 1);
   struct Case {

@@ -129,7 +129,8 @@ TEST(LyxROI, MasksAndTheRoiArray) {
   LyxROIArray arr;
   arr.Append(mask);
   arr.Append(circle);
-  arr = arr;
+  const LyxROIArray& self = arr;
+  arr = self;
   const LyxROI m = arr[0];
   LyxRunArray out;
   ASSERT_TRUE(m.GetMask(&out, &w, &h));

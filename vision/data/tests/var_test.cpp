@@ -97,13 +97,17 @@ TEST(LyxVar, CopiesOwnTheirText) {
   LyxVar b(a);
   a = LyxVar("zz");
   EXPECT_STREQ(b.S(), "abc");
-  b = b;
+  const LyxVar& self = b;
+  b = self;
   EXPECT_STREQ(b.S(), "abc");
   b.ClearCtrlVal();
   EXPECT_EQ(b.ValType(), LyxVar::None);
 }
 
 TEST(LyxVar, TextConversionKeepsProcessLocaleAndPointer) {
+  // A process locale other than the environment's must survive the conversions untouched.
+  const std::string original = std::setlocale(LC_ALL, nullptr);
+  const char* set = std::setlocale(LC_ALL, "C.UTF-8");
   const std::string before = std::setlocale(LC_ALL, nullptr);
   LyxVar wide(L"Hello");
   const char* narrow = wide.S();
@@ -113,6 +117,9 @@ TEST(LyxVar, TextConversionKeepsProcessLocaleAndPointer) {
   LyxVar n("abc");
   EXPECT_EQ(std::wstring(n.WS()), L"abc");
   EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), before);
+  wide = LyxVar(L"Other");
+  EXPECT_STREQ(wide.S(), "Other");
+  if (set != nullptr) std::setlocale(LC_ALL, original.c_str());
 }
 
 TEST(LyxVar, ConcurrentReadsShareOneConvertedText) {

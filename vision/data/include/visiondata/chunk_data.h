@@ -1,6 +1,7 @@
 // LyxChunkData: an owned block of bytes, such as the chunk data a camera appends to an image.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "visiondata1_export.h"
@@ -21,8 +22,8 @@ class VISIONDATA1_EXPORT LyxChunkData {
   void setData(unsigned long long length, const unsigned char* data) {
     if (length != 0 && data != nullptr) bytes_.assign(data, data + length);
   }
-  unsigned char& operator[](int i) { return bytes_[static_cast<size_t>(i)]; }
-  unsigned char operator[](int i) const { return bytes_[static_cast<size_t>(i)]; }
+  unsigned char& operator[](int i) { return bytes_[static_cast<std::size_t>(i)]; }
+  unsigned char operator[](int i) const { return bytes_[static_cast<std::size_t>(i)]; }
   bool operator==(const LyxChunkData& o) const { return bytes_ == o.bytes_; }
   bool operator!=(const LyxChunkData& o) const { return bytes_ != o.bytes_; }
 

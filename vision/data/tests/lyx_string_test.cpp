@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "visiondata/chunk_data.h"
-#include "visiondata/string.h"
+#include "visiondata/lyx_string.h"
 
 namespace {
 
