@@ -1,0 +1,126 @@
+// Region and area assembly from a short list of contours: the Raw, Mix (even-odd) and Hole rules.
+#include <algorithm>
+
+#include "rlc.h"
+
+void RLC::RawWalk(const std::vector<int>& contours, int& area, std::vector<int>* idx,
+                  std::vector<LyxRun>* copies) const {
+  area = 0;
+  for (int h : contours) {
+    Walk(h, [&](int e) {
+      if (e & 1) return;
+      const int r = e / 2;
+      area += runs[r].colEnd - runs[r].colStart + 1;
+      if (idx) idx->push_back(r);
+      if (copies) copies->push_back(runs[r]);
+    });
+  }
+}
+
+void RLC::RegionRawIndex(const std::vector<int>& contours, int& area, std::vector<int>& out) const {
+  RawWalk(contours, area, &out, nullptr);
+}
+
+void RLC::RegionRaw(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out) const {
+  RawWalk(contours, area, nullptr, &out);
+}
+
+void RLC::AreaRaw(const std::vector<int>& contours, int& area) const { RawWalk(contours, area, nullptr, nullptr); }
+
+void RLC::RegionOrderIndex(const std::vector<int>& contours, int& area, std::vector<int>& out, RowBuckets& b) {
+  area = 0;
+  if (contours.empty()) return;
+  const int h0 = contours[0] < 0 ? -contours[0] : contours[0];
+  if (contours.size() == 1 && link[link[h0]] == h0) {
+    const LyxRun& r = runs[h0 / 2];
+    area = r.colEnd - r.colStart + 1;
+    out.push_back(h0 / 2);
+    return;
+  }
+  EnsureBuckets(b);
+  const int top = runs[h0 / 2].row;
+  for (int h : contours) {
+    Walk(h, [&](int e) {
+      if (e & 1) return;
+      const int y = runs[e / 2].row;
+      b.columns[static_cast<size_t>(y) * bucketStride + b.counts[y]++] = e / 2;
+    });
+  }
+  for (int y = top; b.counts[y] != 0; ++y) {
+    int* slice = &b.columns[static_cast<size_t>(y) * bucketStride];
+    std::sort(slice, slice + b.counts[y]);
+    for (int k = 0; k < b.counts[y]; ++k) {
+      area += runs[slice[k]].colEnd - runs[slice[k]].colStart + 1;
+      out.push_back(slice[k]);
+    }
+    b.counts[y] = 0;
+  }
+}
+
+void RLC::MixFill(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out, RowBuckets& b) {
+  area = 0;
+  if (contours.empty()) return;
+  if (contours.size() == 1) {
+    const int h = contours[0];
+    const int a = h < 0 ? -h : h;
+    if (link[link[a]] == a) {
+      const LyxRun& r = runs[a / 2];
+      if (h < 0) {
+        const LyxRun& next = runs[a / 2 + 1];
+        area = next.colStart - r.colEnd - 1;
+        if (out) out->emplace_back(r.row, r.colEnd + 1, next.colStart - 1);
+      } else {
+        area = r.colEnd - r.colStart + 1;
+        if (out) out->push_back(r);
+      }
+      return;
+    }
+  }
+  EnsureBuckets(b);
+  const int h0 = contours[0] < 0 ? -contours[0] : contours[0];
+  const int top = runs[h0 / 2].row;
+  for (size_t i = 0; i < contours.size(); ++i) {
+    const int h = contours[i];
+    const int s = ((h < 0 && i == 0) || (h >= 0 && i > 0)) ? 1 : 0;
+    Walk(h, [&](int e) {
+      const LyxRun& r = runs[e / 2];
+      const int col = (e & 1) ? r.colEnd + s : r.colStart - s;
+      b.columns[static_cast<size_t>(r.row) * bucketStride + b.counts[r.row]++] = col;
+    });
+  }
+  for (int y = top; b.counts[y] != 0; ++y) {
+    int* slice = &b.columns[static_cast<size_t>(y) * bucketStride];
+    const int n = b.counts[y];
+    std::sort(slice, slice + n);
+    for (int k = 0; k + 1 < n; k += 2) {
+      area += slice[k + 1] - slice[k] + 1;
+      if (out) out->emplace_back(y, slice[k], slice[k + 1]);
+    }
+    b.counts[y] = 0;
+  }
+}
+
+void RLC::RegionMix(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out, RowBuckets& b) {
+  MixFill(contours, area, &out, b);
+}
+
+void RLC::AreaMix(const std::vector<int>& contours, int& area, RowBuckets& b) { MixFill(contours, area, nullptr, b); }
+
+void RLC::HoleSpans(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out) const {
+  area = 0;
+  for (int h : contours) {
+    Walk(h, [&](int e) {
+      if (!(e & 1)) return;
+      const LyxRun& r = runs[e / 2];
+      const LyxRun& next = runs[e / 2 + 1];
+      area += next.colStart - r.colEnd - 1;
+      if (out) out->emplace_back(r.row, r.colEnd + 1, next.colStart - 1);
+    });
+  }
+}
+
+void RLC::RegionHole(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out) const {
+  HoleSpans(contours, area, &out);
+}
+
+void RLC::AreaHole(const std::vector<int>& contours, int& area) const { HoleSpans(contours, area, nullptr); }

@@ -1,0 +1,290 @@
+// The region pass: which components each mode reports, their regions and areas, over candidate bands.
+
+#include "parallel_bands.h"
+#include "rlc.h"
+
+namespace {
+
+enum class Need { None, AreaOnly, Region };
+
+// One band's outputs; band 0 points at the engine's own vectors, the others at their own.
+struct BandOut {
+  std::vector<int>* areas = nullptr;
+  std::vector<LyxRun>* runs = nullptr;
+  std::vector<int>* indexes = nullptr;
+  std::vector<int>* ends = nullptr;
+  std::vector<int> ownAreas, ownIndexes, ownEnds, selected;
+  std::vector<LyxRun> ownRuns;
+  RowBuckets buckets;
+  size_t StorageSize() const { return indexes ? indexes->size() : runs->size(); }
+  void CutStorage(size_t n) {
+    if (indexes) {
+      indexes->resize(n);
+    } else {
+      runs->resize(n);
+    }
+  }
+};
+
+}  // namespace
+
+struct RegionPar {
+  RLC& e;
+  const std::vector<int>* first;
+  std::vector<int>& second;
+  char kind;
+  Need need;
+  bool wantArea;
+  std::vector<int> items;
+  std::vector<BandOut> bands;
+
+  RegionPar(RLC& engine, const std::vector<int>* firstList, std::vector<int>& secondList, char k)
+      : e(engine), first(firstList), second(secondList), kind(k) {
+    const bool wantRegion = (e.outputFlags & (kFlagRegions | kFlagAreas)) != 0;
+    wantArea = (e.outputFlags & kFlagAreas) != 0;
+    need = wantRegion ? Need::Region : (!e.noAreaLimit ? Need::AreaOnly : Need::None);
+  }
+
+  bool Accepted(int area) const { return e.minArea <= area && area <= e.maxArea; }
+
+  void Record(BandOut& out, int c, int area) const {
+    out.selected.push_back(c);
+    if (need == Need::Region) out.ends->push_back(static_cast<int>(out.StorageSize()));
+    if (wantArea) out.areas->push_back(area);
+  }
+
+  void HolesOf(int c, std::vector<int>& contours) const {
+    for (int h = second[c]; h >= 0; h = second[h]) contours.push_back(e.heads[h]);
+  }
+
+  void ChildrenOf(int hole, std::vector<int>& next) const {
+    for (int k = (*first)[hole]; k >= 0; k = (*first)[k]) next.push_back(k);
+  }
+
+  // A component's own pixels with its holes open (kinds 0 and 2), as run indexes.
+  int OwnRegion(BandOut& out, const std::vector<int>& contours) {
+    int area = 0;
+    if (need == Need::Region) {
+      if (e.orderedRuns) {
+        e.RegionOrderIndex(contours, area, *out.indexes, out.buckets);
+      } else {
+        e.RegionRawIndex(contours, area, *out.indexes);
+      }
+    } else {
+      e.AreaRaw(contours, area);
+    }
+    return area;
+  }
+
+  // Built runs: even-odd fill when asked to, else the component's own runs.
+  int BuiltRegion(BandOut& out, const std::vector<int>& contours, bool mix) {
+    int area = 0;
+    if (mix) {
+      if (need == Need::Region) {
+        e.RegionMix(contours, area, *out.runs, out.buckets);
+      } else {
+        e.AreaMix(contours, area, out.buckets);
+      }
+    } else if (need == Need::Region) {
+      e.RegionRaw(contours, area, *out.runs);
+    } else {
+      e.AreaRaw(contours, area);
+    }
+    return area;
+  }
+
+  void JudgeAlone(BandOut& out, int c, size_t mark, int area) const {
+    if (Accepted(area)) {
+      Record(out, c, area);
+    } else {
+      out.CutStorage(mark);
+    }
+  }
+
+  void ConnectedComponent(BandOut& out, int c, std::vector<int>& contours) {
+    if (need == Need::None) {
+      out.selected.push_back(c);
+      return;
+    }
+    const size_t mark = out.StorageSize();
+    contours.assign(1, e.heads[c]);
+    HolesOf(c, contours);
+    JudgeAlone(out, c, mark, OwnRegion(out, contours));
+  }
+
+  void Tree(BandOut& out, int cand, std::vector<int>& contours, std::vector<int>& cur, std::vector<int>& next) {
+    const size_t mark = out.StorageSize();
+    const size_t endsMark = out.ends->size(), areasMark = out.areas->size(), selMark = out.selected.size();
+    long long total = 0;
+    Levels(cand, cur, next, [&](int c) {
+        contours.assign(1, e.heads[c]);
+        for (int h = second[c]; h >= 0; h = second[h]) {
+          contours.push_back(e.heads[h]);
+          ChildrenOf(h, next);
+        }
+        const int area = need == Need::None ? 0 : OwnRegion(out, contours);
+        total += area;
+        out.selected.push_back(c);
+        if (need == Need::Region) out.ends->push_back(static_cast<int>(out.StorageSize()));
+        if (wantArea) out.areas->push_back(area);
+    });
+    if (need != Need::None && !(e.minArea <= total && total <= e.maxArea)) {
+      out.CutStorage(mark);
+      out.ends->resize(endsMark);
+      out.areas->resize(areasMark);
+      out.selected.resize(selMark);
+    }
+  }
+
+  void Flood(BandOut& out, int c, std::vector<int>& contours) {
+    if (need == Need::None) {
+      out.selected.push_back(c);
+      return;
+    }
+    const size_t mark = out.StorageSize();
+    contours.assign(1, e.heads[c]);
+    JudgeAlone(out, c, mark, BuiltRegion(out, contours, second[c] >= 0 || e.orderedRuns));
+  }
+
+  // Breadth-first over the nesting: visit(c) for the candidate, then for each level it adds to `next`.
+  template <typename F>
+  static void Levels(int cand, std::vector<int>& cur, std::vector<int>& next, const F& visit) {
+    cur.assign(1, cand);
+    next.clear();
+    for (;;) {
+      for (int c : cur) visit(c);
+      if (next.empty()) return;
+      cur.swap(next);
+      next.clear();
+    }
+  }
+
+  void SmallFill(BandOut& out, int cand, std::vector<int>& contours, std::vector<int>& cur, std::vector<int>& next) {
+    std::vector<int> alone;
+    Levels(cand, cur, next, [&](int c) {
+        const size_t mark = out.StorageSize();
+        contours.assign(1, e.heads[c]);
+        const bool mix = second[c] >= 0 || e.orderedRuns;
+        int prev = c;
+        for (int h = second[c]; h >= 0;) {
+          const int succ = second[h];
+          int size = 0;
+          alone.assign(1, e.heads[h]);
+          if ((*first)[h] < 0) {
+            e.AreaHole(alone, size);
+          } else {
+            e.AreaMix(alone, size, out.buckets);
+          }
+          if (size > e.smallHoleArea) {
+            contours.push_back(e.heads[h]);
+            ChildrenOf(h, next);
+            prev = h;
+          } else {
+            second[prev] = succ;
+            second[h] = -1;
+          }
+          h = succ;
+        }
+        Finish(out, c, mark, contours, mix);
+    });
+  }
+
+  void Hollow(BandOut& out, int cand, std::vector<int>& contours, std::vector<int>& cur, std::vector<int>& next) {
+    Levels(cand, cur, next, [&](int c) {
+        const size_t mark = out.StorageSize();
+        contours.assign(1, e.heads[c]);
+        const bool mix = second[c] != -1 || e.orderedRuns;
+        for (int h = second[c]; h >= 0; h = second[h]) {
+          contours.push_back(e.heads[h]);
+          ChildrenOf(h, next);
+        }
+        Finish(out, c, mark, contours, mix);
+    });
+  }
+
+  // Kinds 3 and 4 judge every component of a level alone.
+  void Finish(BandOut& out, int c, size_t mark, const std::vector<int>& contours, bool mix) {
+    if (need == Need::None) {
+      out.selected.push_back(c);
+    } else {
+      JudgeAlone(out, c, mark, BuiltRegion(out, contours, mix));
+    }
+  }
+
+  void operator()(int b, int lo, int hi) {
+    BandOut& out = bands[static_cast<size_t>(b)];
+    std::vector<int> contours, cur, next;
+    contours.reserve(static_cast<size_t>(e.holeCount) + 1);
+    cur.reserve(static_cast<size_t>(e.outerCount));
+    next.reserve(static_cast<size_t>(e.outerCount));
+    for (int p = lo; p < hi; ++p) {
+      const int c = kind == 0 ? p : items[static_cast<size_t>(p)];
+      switch (kind) {
+        case 0: ConnectedComponent(out, c, contours); break;
+        case 1: Flood(out, c, contours); break;
+        case 2: Tree(out, c, contours, cur, next); break;
+        case 3: SmallFill(out, c, contours, cur, next); break;
+        default: Hollow(out, c, contours, cur, next); break;
+      }
+    }
+  }
+};
+
+void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& secondList, int* selectedOut, char kind) {
+  RegionPar par(*this, firstList, secondList, kind);
+  int n = outerCount;
+  if (kind != 0) {
+    for (int k = 0; k >= 0; k = (*firstList)[k]) par.items.push_back(k);
+    n = static_cast<int>(par.items.size());
+  }
+  const std::vector<int> bounds = rlc::ItemBands(n, Workers());
+  const int bandCount = static_cast<int>(bounds.size()) - 1;
+  const bool asIndexes = mode == 0 || mode == 1;
+  par.bands.resize(static_cast<size_t>(bandCount));
+  for (int b = 0; b < bandCount; ++b) {
+    BandOut& out = par.bands[static_cast<size_t>(b)];
+    out.areas = b == 0 ? &regionAreas : &out.ownAreas;
+    out.ends = b == 0 ? &regionEnds : &out.ownEnds;
+    if (asIndexes) {
+      out.indexes = b == 0 ? &regionRunIndexes : &out.ownIndexes;
+    } else {
+      out.runs = b == 0 ? &regionRuns : &out.ownRuns;
+    }
+  }
+  if (par.need == Need::Region && bandCount > 0) {
+    // Band 0 writes straight into the outputs; at most every run once, reserved as address space.
+    if (asIndexes) {
+      regionRunIndexes.reserve(static_cast<size_t>(runCount));
+    } else {
+      regionRuns.reserve(static_cast<size_t>(runCount));
+    }
+  }
+  rlc::ForEachBand(bandCount, [&](int b) { par(b, bounds[b], bounds[b + 1]); });
+
+  // Join in band order: storage, ends shifted by what came before, areas, selection.
+  size_t storage = 0;
+  for (int b = 1; b < bandCount; ++b) storage += par.bands[static_cast<size_t>(b)].StorageSize();
+  if (asIndexes) {
+    regionRunIndexes.reserve(regionRunIndexes.size() + storage);
+  } else {
+    regionRuns.reserve(regionRuns.size() + storage);
+  }
+  selectedCount = 0;
+  for (int b = 0; b < bandCount; ++b) {
+    BandOut& out = par.bands[static_cast<size_t>(b)];
+    if (b > 0) {
+      const int offset = regionEnds.empty() ? 0 : regionEnds.back();
+      if (asIndexes) {
+        regionRunIndexes.insert(regionRunIndexes.end(), out.ownIndexes.begin(), out.ownIndexes.end());
+      } else {
+        regionRuns.insert(regionRuns.end(), out.ownRuns.begin(), out.ownRuns.end());
+      }
+      if (par.need == Need::Region) {
+        for (int end : out.ownEnds) regionEnds.push_back(end + offset);
+      }
+      regionAreas.insert(regionAreas.end(), out.ownAreas.begin(), out.ownAreas.end());
+    }
+    for (int c : out.selected) selectedOut[selectedCount++] = c;
+  }
+  resultCount = selectedCount;
+}

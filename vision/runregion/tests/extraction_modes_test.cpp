@@ -1,0 +1,187 @@
+// Modes, region pass and tracing seen through the engine's outputs.
+#include "engine_fixture.h"
+
+using rlctest::Engine;
+using rlctest::Picture;
+using rlctest::Settings;
+using Points = std::vector<cv::Point>;
+using Hier = std::vector<cv::Vec4i>;
+
+namespace {
+
+cv::Mat Frame5WithPixel() { return Picture({"#####", "#...#", "#.#.#", "#...#", "#####"}); }
+
+void Compute(Engine& e) { e->Contours(); }
+
+TEST(ExtractionModes, RingOutlineThenHole) {
+  Engine e(Picture({"###", "#.#", "###"}), {.mode = 1, .flags = 6});
+  Compute(e);
+  EXPECT_EQ(e.hierarchy, (Hier{{-1, -1, 1, -1}, {-1, -1, -1, 0}}));
+  EXPECT_EQ(e.starts.size(), 3u);
+  EXPECT_EQ(e->resultCount, 1);
+}
+
+TEST(ExtractionModes, TreeNestsAndConnectedComponentsFlatten) {
+  Engine tree(Frame5WithPixel(), {.mode = 0, .flags = 4});
+  Compute(tree);
+  EXPECT_EQ(tree.hierarchy, (Hier{{-1, -1, 2, -1}, {-1, -1, -1, 2}, {-1, -1, 1, 0}}));
+  Engine cc(Frame5WithPixel(), {.mode = 1, .flags = 4});
+  Compute(cc);
+  EXPECT_EQ(cc.hierarchy, (Hier{{1, -1, 2, -1}, {-1, 0, -1, -1}, {-1, -1, -1, 0}}));
+}
+
+TEST(ExtractionModes, FloodFillOutputsTopLevelOnly) {
+  Engine e(Picture({"#####.##", "#...#.##", "#.#.#...", "#...#...", "#####..."}), {.mode = 2, .flags = 6, .minArea = 5});
+  Compute(e);
+  ASSERT_EQ(e->resultCount, 2);  // area limits do not apply without region output
+  EXPECT_EQ(e.hierarchy, (Hier{{1, -1, -1, -1}, {-1, 0, -1, -1}}));
+  EXPECT_EQ(e.starts.size(), 3u);
+}
+
+struct AreaCase {
+  const char* what;
+  Settings settings;
+  std::vector<int> areas;
+  std::vector<int> selected;
+};
+
+TEST(RegionPass, AreaLimitsByMode) {
+  const AreaCase cases[] = {
+      {"cc keeps the frame", {.mode = 1, .flags = 9, .minArea = 2}, {16}, {0}},
+      {"cc keeps the pixel", {.mode = 1, .flags = 9, .maxArea = 1}, {1}, {1}},
+      {"tree total 17 passes whole", {.mode = 0, .flags = 9, .minArea = 17}, {16, 1}, {0, 1}},
+      {"tree total 17 fails whole", {.mode = 0, .flags = 9, .minArea = 18}, {}, {}},
+      {"flood fills the square", {.mode = 2, .flags = 9}, {25}, {0}},
+      {"small fill closes a hole of 9", {.mode = 3, .flags = 9, .smallHoleArea = 9}, {25}, {0}},
+      {"small fill keeps a hole of 9 open", {.mode = 3, .flags = 9, .smallHoleArea = 8}, {16, 1}, {0, 1}},
+      {"hollow fill without inner holes", {.mode = 4, .flags = 9}, {25}, {0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine e(Frame5WithPixel(), c.settings);
+    Compute(e);
+    EXPECT_EQ(e.areas, c.areas);
+    EXPECT_EQ(std::vector<int>(e->selected.begin(), e->selected.begin() + e->selectedCount), c.selected);
+    EXPECT_EQ(e.regionEnds.size(), c.areas.size() + 1);
+    EXPECT_EQ(e.regionEnds.front(), 0);
+  }
+}
+
+TEST(RegionPass, ExactLimitsAreInclusive) {
+  const cv::Mat image = Picture({"####.#####.######"});
+  Engine e(image, {.mode = 1, .flags = 9, .minArea = 5, .maxArea = 5});
+  Compute(e);
+  EXPECT_EQ(e.areas, (std::vector<int>{5}));
+  EXPECT_EQ(e.regionRuns, (std::vector<LyxRun>{{0, 5, 9}}));
+}
+
+TEST(RegionPass, HollowFillIsTheBandBetweenOutlines) {
+  Engine e(Picture({"#######", "#.....#", "#.###.#", "#.#.#.#", "#.###.#", "#.....#", "#######"}), {.mode = 4, .flags = 9});
+  Compute(e);
+  EXPECT_EQ(e.areas, (std::vector<int>{48}));
+  EXPECT_EQ(e.regionRuns.size(), 8u);  // row 3 keeps the inner hole open
+}
+
+TEST(RegionPass, WorkerCountChangesNothing) {
+  const cv::Mat image = rlctest::RandomPicture(50, 64, 0.5, 99);
+  for (char mode = 0; mode <= 4; ++mode) {
+    Settings s{.mode = mode, .flags = 15, .minArea = 2, .smallHoleArea = 2};
+    std::vector<int> areas, ends, starts;
+    std::vector<LyxRun> runs;
+    Hier hierarchy;
+    for (int t : {1, 4}) {
+      rlctest::Workers w(t);
+      Engine e(image.clone(), s);
+      Compute(e);
+      if (t == 1) {
+        areas = e.areas, ends = e.regionEnds, runs = e.regionRuns, hierarchy = e.hierarchy, starts = e.starts;
+        EXPECT_GT(areas.size(), 3u) << int(mode);
+      } else {
+        EXPECT_EQ(e.areas, areas) << int(mode);
+        EXPECT_EQ(e.regionEnds, ends) << int(mode);
+        EXPECT_EQ(e.regionRuns, runs) << int(mode);
+        EXPECT_EQ(e.hierarchy, hierarchy) << int(mode);
+        EXPECT_EQ(e.starts, starts) << int(mode);
+      }
+    }
+  }
+}
+
+TEST(RegionPass, OrderedRunsComeInRowOrder) {
+  Engine e(Picture({"###", "#.#", "###"}), {.mode = 1, .flags = 9, .orderedRuns = true});
+  Compute(e);
+  EXPECT_EQ(e.regionRuns, (std::vector<LyxRun>{{0, 0, 2}, {1, 0, 0}, {1, 2, 2}, {2, 0, 2}}));
+  Engine raw(Picture({"###", "#.#", "###"}), {.mode = 1, .flags = 9});
+  Compute(raw);
+  EXPECT_EQ(raw.regionRuns, (std::vector<LyxRun>{{0, 0, 2}, {1, 0, 0}, {2, 0, 2}, {1, 2, 2}}));
+}
+
+struct TraceCase {
+  const char* what;
+  cv::Mat image;
+  std::vector<Points> full;
+  std::vector<Points> simple;
+};
+
+TEST(ContourTracing, FullAndSimpleShapes) {
+  const TraceCase cases[] = {
+      {"one run", Picture({"......", "......", "......", "......", "..####"}),
+       {{{2, 4}, {3, 4}, {4, 4}, {5, 4}, {4, 4}, {3, 4}}}, {{{2, 4}, {5, 4}}}},
+      {"one pixel", Picture({"#"}), {{{0, 0}}}, {{{0, 0}}}},
+      {"two pixels", Picture({"##"}), {{{0, 0}, {1, 0}}}, {{{0, 0}, {1, 0}}}},
+      {"rectangle", Picture({"#####", "#####", "#####"}),
+       {{{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {4, 1}, {4, 0}, {3, 0}, {2, 0}, {1, 0}}},
+       {{{0, 0}, {0, 2}, {4, 2}, {4, 0}}}},
+      {"rectangle with a hole", Picture({"#####", "##.##", "#####"}),
+       {{{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {4, 1}, {4, 0}, {3, 0}, {2, 0}, {1, 0}},
+        {{1, 1}, {2, 0}, {3, 1}, {2, 2}}},
+       {{{0, 0}, {0, 2}, {4, 2}, {4, 0}}, {{1, 1}, {2, 0}, {3, 1}, {2, 2}}}},
+      {"vertical stroke", Picture({"#", "#", "#"}), {{{0, 0}, {0, 1}, {0, 2}, {0, 1}}}, {{{0, 0}, {0, 2}, {0, 0}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool simple : {false, true}) {
+      Engine e(c.image.clone(), {.mode = 1, .flags = 2, .simpleContours = simple});
+      Compute(e);
+      const auto& want = simple ? c.simple : c.full;
+      ASSERT_EQ(e.starts.size(), want.size() + 1);
+      for (size_t k = 0; k < want.size(); ++k) EXPECT_EQ(e.Contour(k), want[k]) << simple << " " << k;
+    }
+  }
+}
+
+TEST(ContourTracing, TenContoursInFourBandsMatchOneBand) {
+  cv::Mat image = cv::Mat::zeros(3, 40, CV_8UC1);
+  for (int k = 0; k < 10; ++k) image(cv::Rect(4 * k, 0, 2 + k % 2, 2 + k % 2)).setTo(255);
+  Points points;
+  std::vector<int> starts;
+  for (int t : {1, 4}) {
+    rlctest::Workers w(t);
+    Engine e(image.clone(), {.mode = 1, .flags = 2, .simpleContours = false});
+    Compute(e);
+    ASSERT_EQ(e.starts.size(), 11u);
+    if (t == 1) {
+      points = e.points, starts = e.starts;
+    } else {
+      EXPECT_EQ(e.points, points);
+      EXPECT_EQ(e.starts, starts);
+    }
+  }
+}
+
+TEST(EnginePipeline, BlackImageAndModesOutsideTheTable) {
+  Engine black(cv::Mat::zeros(4, 4, CV_8UC1));
+  black.areas = {42};
+  Compute(black);
+  EXPECT_EQ(black->runCount, 0);
+  EXPECT_EQ(black.areas, (std::vector<int>{42}));
+  EXPECT_TRUE(black->link.empty());
+  Engine odd(Picture({"#."}), {.mode = 9});
+  Compute(odd);
+  EXPECT_EQ(odd->resultCount, 0);
+  Engine plain(Picture({"#."}), {.mode = 1, .flags = 2});
+  Compute(plain);
+  EXPECT_TRUE(plain->buckets.columns.empty());
+}
+
+}  // namespace
