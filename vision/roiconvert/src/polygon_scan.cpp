@@ -33,13 +33,14 @@ void PolygonScan::crossings(int r, std::vector<float>& out)
     }
     const double yc = r + 0.5;
     const float ycf = static_cast<float>(yc);
-    std::size_t keep = 0;
+    hits_.clear();
+    idle_.clear();
     for (const Edge* e : active_) {
         if (e->yhi < yc) {
             continue; // the scan has passed this edge for good
         }
-        active_[keep++] = e;
         if (e->ylo > yc) {
+            idle_.push_back(e);
             continue;
         }
         const double xi = e->xi;
@@ -58,11 +59,27 @@ void PolygonScan::crossings(int r, std::vector<float>& out)
             used = (lo <= xf && xf <= hi) || hi - lo < 0.1f;
         }
         if (used) {
-            out.push_back(xf);
+            hits_.emplace_back(xf, e);
+        } else {
+            idle_.push_back(e);
         }
     }
-    active_.resize(keep);
-    std::sort(out.begin(), out.end());
+    // Crossings move little from row to row: insertion sort on the previous order.
+    for (std::size_t k = 1; k < hits_.size(); ++k) {
+        const auto v = hits_[k];
+        std::size_t j = k;
+        for (; j > 0 && hits_[j - 1].first > v.first; --j) {
+            hits_[j] = hits_[j - 1];
+        }
+        hits_[j] = v;
+    }
+    active_.clear();
+    out.reserve(hits_.size());
+    for (const auto& [x, e] : hits_) {
+        out.push_back(x);
+        active_.push_back(e);
+    }
+    active_.insert(active_.end(), idle_.begin(), idle_.end());
 }
 
 } // namespace roiconv

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace roiconv {
@@ -12,8 +13,7 @@ public:
     // doubleRange: compare a crossing with its edge's column range in double (else single) precision.
     PolygonScan(std::span<const float> xs, std::span<const float> ys, bool doubleRange);
 
-    // Crossings of the centre line of row r, unsorted order settled: ascending on return.
-    // Rows must be asked for in ascending order.
+    // Crossings of the centre line of row r, ascending. Rows must be asked for in ascending order.
     void crossings(int r, std::vector<float>& out);
 
 private:
@@ -23,7 +23,10 @@ private:
         long long firstRow;
     };
     std::vector<Edge> edges_;
+    // Active edges in the order of their last crossings, so the next row's sort is nearly linear.
     std::vector<const Edge*> active_;
+    std::vector<std::pair<float, const Edge*>> hits_;
+    std::vector<const Edge*> idle_;
     std::size_t next_ = 0;
     bool doubleRange_;
 };

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <type_traits>
 #include <limits>
 
 namespace roiconv {
@@ -131,17 +133,12 @@ public:
             subtract(r, a0, a1, b0, b1);
             return;
         }
-        events_.clear();
         const int endShift = op_ == SetOp::Or ? 1 : 0;
-        for (const Run* p = a0; p != a1; ++p) {
-            events_.emplace_back(p->colStart, false);
-            events_.emplace_back(p->colEnd + endShift, true);
-        }
-        for (const Run* p = b0; p != b1; ++p) {
-            events_.emplace_back(p->colStart, false);
-            events_.emplace_back(p->colEnd + endShift, true);
-        }
-        std::sort(events_.begin(), events_.end(), eventLess);
+        const auto plain = [endShift](const Run& p, std::vector<Event>& ev) {
+            ev.emplace_back(p.colStart, false);
+            ev.emplace_back(p.colEnd + endShift, true);
+        };
+        mergeEvents(a0, a1, b0, b1, plain, eventLess, events_);
         if (op_ == SetOp::Or) {
             unite(r);
         } else if (op_ == SetOp::And) {
@@ -172,16 +169,15 @@ private:
 
     void subtract(int r, const Run* a0, const Run* a1, const Run* b0, const Run* b1)
     {
-        tagged_.clear();
-        for (const Run* p = a0; p != a1; ++p) {
-            tagged_.emplace_back(p->colStart, 0);
-            tagged_.emplace_back(p->colEnd, 1);
-        }
-        for (const Run* p = b0; p != b1; ++p) {
-            tagged_.emplace_back(p->colStart, 2);
-            tagged_.emplace_back(p->colEnd, 3);
-        }
-        std::sort(tagged_.begin(), tagged_.end());
+        const auto first = [](const Run& p, std::vector<TagEvent>& ev) {
+            ev.emplace_back(p.colStart, 0);
+            ev.emplace_back(p.colEnd, 1);
+        };
+        const auto second = [](const Run& p, std::vector<TagEvent>& ev) {
+            ev.emplace_back(p.colStart, 2);
+            ev.emplace_back(p.colEnd, 3);
+        };
+        mergeEvents(a0, a1, b0, b1, first, second, std::less<TagEvent>(), tagged_);
         int count = 0;
         int open = 0;
         for (std::size_t k = 0; k < tagged_.size(); ++k) {
@@ -201,10 +197,56 @@ private:
         }
     }
 
+    // Events of both lists in sweep order. Each list's runs of a row are usually in column order,
+    // so their events already are: then a linear merge replaces the sort.
+    template <class Ev, class MakeA, class MakeB, class Less>
+    void mergeEvents(const Run* a0, const Run* a1, const Run* b0, const Run* b1, MakeA makeA, MakeB makeB, Less less,
+                     std::vector<Ev>& events)
+    {
+        std::vector<Ev>& ea = scratch<Ev>(0);
+        std::vector<Ev>& eb = scratch<Ev>(1);
+        ea.clear();
+        eb.clear();
+        for (const Run* p = a0; p != a1; ++p) {
+            makeA(*p, ea);
+        }
+        for (const Run* p = b0; p != b1; ++p) {
+            makeB(*p, eb);
+        }
+        events.resize(ea.size() + eb.size());
+        if (std::is_sorted(ea.begin(), ea.end(), less) && std::is_sorted(eb.begin(), eb.end(), less)) {
+            std::merge(ea.begin(), ea.end(), eb.begin(), eb.end(), events.begin(), less);
+        } else {
+            std::copy(eb.begin(), eb.end(), std::copy(ea.begin(), ea.end(), events.begin()));
+            std::sort(events.begin(), events.end(), less);
+        }
+    }
+
+    template <class MakeA, class Less>
+    void mergeEvents(const Run* a0, const Run* a1, const Run* b0, const Run* b1, MakeA make, Less less,
+                     std::vector<Event>& events)
+    {
+        mergeEvents(a0, a1, b0, b1, make, make, less, events);
+    }
+
+    template <class Ev>
+    std::vector<Ev>& scratch(int k)
+    {
+        if constexpr (std::is_same_v<Ev, Event>) {
+            return k == 0 ? plainA_ : plainB_;
+        } else {
+            return k == 0 ? tagA_ : tagB_;
+        }
+    }
+
     SetOp op_;
     std::vector<Run>& out_;
     std::vector<Event> events_;
     std::vector<TagEvent> tagged_;
+    std::vector<Event> plainA_;
+    std::vector<Event> plainB_;
+    std::vector<TagEvent> tagA_;
+    std::vector<TagEvent> tagB_;
 };
 
 bool byFirstColumn(const Run& x, const Run& y)

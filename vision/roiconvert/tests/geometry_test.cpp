@@ -89,6 +89,12 @@ TEST(MRect, AngleFromCornersInSinglePrecision)
     LyxPoint corner(4, 2);
     r.innerPoint(corner);
     EXPECT_NEAR(std::hypot(corner.x, corner.y), std::hypot(2, 1), 1e-6);
+    // A unit step from the centre along 153.43494882292202 degrees (y counted upwards) lands on (1, 0).
+    const double a = 153.43494882292202 * M_PI / 180;
+    LyxPoint along(2 + std::cos(a), 1 - std::sin(a));
+    r.innerPoint(along);
+    EXPECT_NEAR(along.x, 1, 1e-6);
+    EXPECT_NEAR(along.y, 0, 1e-6);
 }
 
 TEST(Rotation, ClockwiseOnTheImage)

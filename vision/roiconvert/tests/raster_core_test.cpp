@@ -245,7 +245,7 @@ void expectMatchesCentres(const Result& res, int W, int H, Inside inside, Dist b
             const double y = r + 0.5;
             const bool want = inside(x, y);
             if (want != (got[static_cast<std::size_t>(r * W + c)] != 0)) {
-                ASSERT_LT(boundaryDistance(x, y), 1e-3) << "pixel " << r << "," << c;
+                ASSERT_LT(boundaryDistance(x, y), 1e-4) << "pixel " << r << "," << c;
             }
         }
     }
@@ -289,6 +289,62 @@ TEST(RandomShapes, CirclesAndEllipsesMatchPixelCentres)
                 ell, W, H, [&](double x, double y) { return level(x, y) <= 1; },
                 [&](double x, double y) { return std::fabs(level(x, y) - 1) * std::min(a, b); });
         }
+    }
+    EXPECT_GT(checked, 40);
+}
+
+TEST(RandomShapes, TurnedRectanglesMatchPixelCentres)
+{
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<double> pos(-10, 70);
+    std::uniform_real_distribution<double> len(2, 50);
+    std::uniform_real_distribution<double> ang(-720, 720);
+    const int W = 64;
+    const int H = 48;
+    int checked = 0;
+    for (int k = 0; k < 80; ++k) {
+        const double cx = pos(rng);
+        const double cy = pos(rng);
+        const double l1 = len(rng);
+        const double l2 = len(rng);
+        const double deg = ang(rng);
+        auto res = rasterise(rect2(cx, cy, l1, l2, deg), W, H);
+        ASSERT_TRUE(res.code == 0 || res.code == kOutside) << res.code;
+        if (res.code != 0) {
+            continue;
+        }
+        ++checked;
+        // Frame of the rectangle: a positive angle turns it counter-clockwise on the image.
+        const double t = deg * M_PI / 180;
+        const auto frame = [&](double x, double y) {
+            const double u = (x - cx) * std::cos(t) - (y - cy) * std::sin(t);
+            const double v = (x - cx) * std::sin(t) + (y - cy) * std::cos(t);
+            return std::max(std::fabs(u) - l1 / 2, std::fabs(v) - l2 / 2);
+        };
+        // Width of the rectangle along the centre line y: the intersection of its two slabs.
+        const auto chord = [&](double y) {
+            double lo = -1e18;
+            double hi = 1e18;
+            const auto slab = [&](double alpha, double beta, double half) {
+                if (std::fabs(alpha) < 1e-12) {
+                    if (std::fabs(beta) > half) {
+                        hi = lo - 1;
+                    }
+                    return;
+                }
+                const double a = (-half - beta) / alpha;
+                const double b = (half - beta) / alpha;
+                lo = std::max(lo, std::min(a, b));
+                hi = std::min(hi, std::max(a, b));
+            };
+            slab(std::cos(t), -cx * std::cos(t) - (y - cy) * std::sin(t), l1 / 2);
+            slab(std::sin(t), -cx * std::sin(t) + (y - cy) * std::cos(t), l2 / 2);
+            return hi - lo;
+        };
+        // Rows whose chord is narrower than a pixel keep one pixel by design.
+        expectMatchesCentres(
+            res, W, H, [&](double x, double y) { return frame(x, y) <= 0; },
+            [&](double x, double y) { return chord(y) < 1.0 ? 0.0 : std::fabs(frame(x, y)); });
     }
     EXPECT_GT(checked, 40);
 }

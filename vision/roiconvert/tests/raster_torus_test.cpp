@@ -157,7 +157,7 @@ TEST(RandomShapes, AnnularSectorsMatchPixelCentres)
                     return a < 0.1 || a > 179.9;
                 };
                 const bool flat = e < 360 && (nearHorizontal(s) || nearHorizontal(s + e));
-                ASSERT_TRUE(std::min(dr, de) < 1e-3 || flat)
+                ASSERT_TRUE(std::min(dr, de) < 1e-4 || flat)
                     << "pixel " << r << "," << c << " centre " << cx << "," << cy << " radii " << ri << "," << ro
                     << " angles " << s << "+" << e;
             }
