@@ -117,6 +117,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // Build the shared inputs before timing starts.
+  frame();
+  block();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_ImageFromPaddedBuffer", "BM_MemcpyFrame");

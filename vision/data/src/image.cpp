@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "image_codecs.h"
 #include "matrix_buffer.h"
 
 namespace {
@@ -73,9 +75,11 @@ bool LyxImage::CreateImage(unsigned char* data, int step, int rows, int cols, in
 
 bool LyxImage::ReadImage(const char* path) {
   const std::string file = path != nullptr ? path : "";
+  const lyx_vision::ImageCodecs* codecs = lyx_vision::imageCodecs();
   try {
-    cv::Mat loaded = cv::imread(file, cv::IMREAD_UNCHANGED);
-    if (loaded.channels() >= 4) loaded = cv::imread(file, cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR);
+    if (codecs == nullptr) throw std::runtime_error("no image codecs");
+    cv::Mat loaded = codecs->read(file, cv::IMREAD_UNCHANGED);
+    if (loaded.channels() >= 4) loaded = codecs->read(file, cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR);
     *mat_ = loaded;
   } catch (...) {
     *mat_ = cv::Mat();
@@ -91,8 +95,10 @@ bool LyxImage::SaveImage(const char* path, int level) const {
   if (key == nullptr) return false;
   level = std::clamp(level, 0, 10);
   // An encoder that refuses the path or the pixel layout is a failed save, not the caller's crash.
+  const lyx_vision::ImageCodecs* codecs = lyx_vision::imageCodecs();
+  if (codecs == nullptr) return false;
   try {
-    return cv::imwrite(file, *mat_, saveParams(key->params, level));
+    return codecs->write(file, *mat_, saveParams(key->params, level));
   } catch (const std::exception&) {
     return false;
   }
