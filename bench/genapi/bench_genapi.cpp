@@ -34,9 +34,10 @@ const std::string& fixture() {
     return text;
 }
 
-// Nanoseconds per call of f, measured over n calls.
+// Nanoseconds per call of f, measured over n calls after one unmeasured call.
 template <class F>
 double timeEach(int n, F&& f) {
+    f();  // warm the caches so that the first call does not dominate
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < n; ++k) f();
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / n;

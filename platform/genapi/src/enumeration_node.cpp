@@ -62,7 +62,6 @@ int64_t EnumerationNode::getInt(bool verify, bool ignoreCache) {
 }
 
 void EnumerationNode::setInt(int64_t value, bool verify) {
-    Busy busy(*this);
     checkWritable();
     if (verify) {
         EnumEntryNode* e = entryByValue(value);
@@ -73,6 +72,7 @@ void EnumerationNode::setInt(int64_t value, bool verify) {
             throw ACCESS_EXCEPTION("Entry '%s' of enumeration '%s' is not available", e->symbolic().c_str(),
                                    name().c_str());
     }
+    Busy busy(*this);
     source_.setInt(value, verify);
 }
 

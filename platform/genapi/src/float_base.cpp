@@ -16,9 +16,12 @@ void FloatBase::resolve() {
 }
 
 double FloatBase::getFloat(bool verify, bool ignoreCache) {
-    Busy busy(*this);
-    checkReadable();
-    const double v = readValue(verify, ignoreCache);
+    double v = 0;
+    {
+        Busy busy(*this);
+        checkReadable();
+        v = readValue(verify, ignoreCache);
+    }
     if (verify && (v < floatMin() || v > floatMax()))
         throw OUT_OF_RANGE_EXCEPTION("Node '%s' reads %g, outside [%g, %g]", name().c_str(), v, floatMin(), floatMax());
     return v;
@@ -31,7 +34,6 @@ int64_t FloatBase::getInt(bool verify, bool ignoreCache) {
 }
 
 void FloatBase::setFloat(double value, bool verify) {
-    Busy busy(*this);
     checkWritable();
     if (std::isnan(value)) throw INVALID_ARGUMENT_EXCEPTION("Node '%s': value is not a number", name().c_str());
     if (verify) {
@@ -52,6 +54,7 @@ void FloatBase::setFloat(double value, bool verify) {
             }
         }
     }
+    Busy busy(*this);
     writeValue(value, verify);
 }
 

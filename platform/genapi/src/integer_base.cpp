@@ -75,9 +75,13 @@ void IntegerBase::resolve() {
 }
 
 int64_t IntegerBase::getInt(bool verify, bool ignoreCache) {
-    Busy busy(*this);
-    checkReadable();
-    const int64_t v = readValue(verify, ignoreCache);
+    int64_t v = 0;
+    {
+        Busy busy(*this);
+        checkReadable();
+        v = readValue(verify, ignoreCache);
+    }
+    // Limits may read this node's own value, so they are checked outside the cycle guard.
     if (verify) checkRange(v);
     return v;
 }
@@ -104,9 +108,9 @@ void IntegerBase::checkRange(int64_t value) {
 }
 
 void IntegerBase::setInt(int64_t value, bool verify) {
-    Busy busy(*this);
     checkWritable();
     if (verify) checkRange(value);
+    Busy busy(*this);
     writeValue(value, verify);
 }
 

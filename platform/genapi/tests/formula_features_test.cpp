@@ -151,6 +151,22 @@ TEST(FormulaFeatures, FormulasGateAccessAndInvalidate) {
     EXPECT_EQ(status->GetValue(), 2);
 }
 
+TEST(FormulaFeatures, LimitsMayReadTheirOwnNode) {
+    Device d(R"(
+<Integer Name="Step"><Value>50</Value><Min>0</Min><pMax>StepMax</pMax><pInc>StepInc</pInc></Integer>
+<IntSwissKnife Name="StepMax"><pVariable Name="S">Step</pVariable><Formula>S &gt;= 100 ? 1000 : 100</Formula></IntSwissKnife>
+<IntSwissKnife Name="StepInc"><pVariable Name="S">Step</pVariable><Formula>S &gt;= 100 ? 10 : 5</Formula></IntSwissKnife>
+<Integer Name="Shown"><pValue>Step</pValue></Integer>)");
+    CIntegerPtr step = d.node("Step");
+    EXPECT_EQ(step->GetMax(), 100);
+    EXPECT_EQ(step->GetInc(), 5);
+    step->SetValue(100);
+    EXPECT_EQ(step->GetMax(), 1000);
+    EXPECT_EQ(step->GetValue(true), 100);
+    EXPECT_THROW(step->SetValue(105), GenICam::OutOfRangeException);
+    EXPECT_EQ(CIntegerPtr(d.node("Shown"))->GetValue(true, true), 100);
+}
+
 TEST(FormulaFeatures, ValueCopiesFollowWrites) {
     Device d(kFeatures);
     CIntegerPtr(d.node("Mirror"))->SetValue(12);

@@ -151,8 +151,8 @@ BOOT = [
 cat = 'TransportLayerControl'
 masked('GevVersionMajorReg', 0x0000, 15, 0, 'RO', default=0x00010002)
 masked('GevVersionMinorReg', 0x0000, 31, 16, 'RO')
-integer(cat, 'GevVersionMajor', 'Major version of the GigE Vision specification', '<pValue>GevVersionMajorReg</pValue>', vis='Expert')
-integer(cat, 'GevVersionMinor', 'Minor version of the GigE Vision specification', '<pValue>GevVersionMinorReg</pValue>', vis='Expert')
+integer(cat, 'GevVersionMajor', 'Major version of the GigE Vision standard', '<pValue>GevVersionMajorReg</pValue>', vis='Expert')
+integer(cat, 'GevVersionMinor', 'Minor version of the GigE Vision standard', '<pValue>GevVersionMinorReg</pValue>', vis='Expert')
 masked('GevDeviceModeIsBigEndianReg', 0x0004, 0, 0, 'RO', default=0x80000001)
 nodes.append('<Boolean Name="GevDeviceModeIsBigEndian" NameSpace="Standard">%s<pValue>GevDeviceModeIsBigEndianReg</pValue></Boolean>' % common('Endianness of the bootstrap registers', 'Guru'))
 feat(cat, 'GevDeviceModeIsBigEndian')
