@@ -256,18 +256,26 @@ int main(int argc, char** argv) {
   cv::setNumThreads(kThreads);
   RLC::CPUNumber = kThreads;
   for (const auto& kind : rlcbench::Kinds()) {
+    // OpenCV's contour finder and filled drawing grow far worse than linearly with the number of
+    // contours (close to a minute per full frame of noise or checkerboard), so those comparisons
+    // use a 320 x 256 frame of the same kind.
+    const std::string name = kind.name;
+    const bool heavy = name == "noise10" || name == "noise50" || name == "checkerboard";
     for (cv::Size size : {cv::Size(1280, 1024), cv::Size(2448, 2048)}) {
-      const std::string tag = std::string(kind.name) + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
+      const std::string tag = name + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
       benchmark::RegisterBenchmark(("Scan/" + tag).c_str(), Scan, kind, size)->Unit(benchmark::kMillisecond)->MinTime(0.1);
       benchmark::RegisterBenchmark(("Components/" + tag).c_str(), Components, kind, size)
           ->Unit(benchmark::kMillisecond)
           ->MinTime(0.1);
+    }
+    const std::vector<cv::Size> contourSizes =
+        heavy ? std::vector<cv::Size>{cv::Size(320, 256)} : std::vector<cv::Size>{cv::Size(1280, 1024), cv::Size(2448, 2048)};
+    for (cv::Size size : contourSizes) {
+      const std::string tag = name + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
       for (TraceCase c : {TraceCase{"mode 1 / findContours CCOMP none", 1, cv::RETR_CCOMP, false},
                           TraceCase{"mode 1 / findContours CCOMP simple", 1, cv::RETR_CCOMP, true},
                           TraceCase{"mode 0 / findContours TREE simple", 0, cv::RETR_TREE, true},
                           TraceCase{"mode 2 / findContours EXTERNAL simple", 2, cv::RETR_EXTERNAL, true}}) {
-        // OpenCV needs close to a minute per checkerboard frame for the full hierarchies; left out.
-        if (std::string(kind.name) == "checkerboard" && c.retrieval != cv::RETR_EXTERNAL) continue;
         benchmark::RegisterBenchmark(("Tracing/" + tag + "/" + c.label).c_str(), Tracing, kind, size, c)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.1);
