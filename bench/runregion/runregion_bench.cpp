@@ -51,8 +51,10 @@ namespace {
 constexpr int kThreads = 4;
 using Clock = std::chrono::steady_clock;
 
-std::map<std::string, std::string>& Summary() {
-  static std::map<std::string, std::string> s;
+// Last measurement per image and comparison; Google Benchmark calls a function several times while it
+// settles the iteration count, and only the final call counts.
+std::map<std::string, std::map<std::string, std::string>>& Summary() {
+  static std::map<std::string, std::map<std::string, std::string>> s;
   return s;
 }
 
@@ -123,7 +125,7 @@ void Pair(benchmark::State& state, const std::string& key, const char* label, co
   char line[200];
   std::snprintf(line, sizeof line, "%-34s %6.2f  (%.3f ms vs %.3f ms)", label, ratio, 1e3 * Seconds(tOurs) / n,
                 1e3 * Seconds(tRef) / n);
-  Summary()[key] += std::string(line) + "\n";
+  Summary()[key][label] = line;
 }
 
 std::string Key(const rlcbench::ImageKind& kind, cv::Size size) {
@@ -179,9 +181,9 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
   state.counters["regions"] = static_cast<double>(regions);
   if (regions != cvRegions) state.SkipWithError("component counts differ from OpenCV");
   char line[120];
-  std::snprintf(line, sizeof line, "%-34s %zu regions, engine peak heap %.1f MB\n", "", regions,
+  std::snprintf(line, sizeof line, "%-34s %zu regions, engine peak heap %.1f MB", "  (mode 1 regions)", regions,
                 static_cast<double>(peak) / 1e6);
-  Summary()[Key(kind, size)] += line;
+  Summary()[Key(kind, size)]["mode 1 regions, memory"] = line;
 }
 
 // Our modes against the OpenCV retrieval mode that reports the same contours.
@@ -256,18 +258,26 @@ int main(int argc, char** argv) {
   cv::setNumThreads(kThreads);
   RLC::CPUNumber = kThreads;
   for (const auto& kind : rlcbench::Kinds()) {
+    // OpenCV's contour finder and filled drawing grow far worse than linearly with the number of
+    // contours (close to a minute per full frame of noise or checkerboard), so those comparisons
+    // use a 320 x 256 frame of the same kind.
+    const std::string name = kind.name;
+    const bool heavy = name == "noise10" || name == "noise50" || name == "checkerboard";
     for (cv::Size size : {cv::Size(1280, 1024), cv::Size(2448, 2048)}) {
-      const std::string tag = std::string(kind.name) + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
+      const std::string tag = name + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
       benchmark::RegisterBenchmark(("Scan/" + tag).c_str(), Scan, kind, size)->Unit(benchmark::kMillisecond)->MinTime(0.1);
       benchmark::RegisterBenchmark(("Components/" + tag).c_str(), Components, kind, size)
           ->Unit(benchmark::kMillisecond)
           ->MinTime(0.1);
+    }
+    const std::vector<cv::Size> contourSizes =
+        heavy ? std::vector<cv::Size>{cv::Size(320, 256)} : std::vector<cv::Size>{cv::Size(1280, 1024), cv::Size(2448, 2048)};
+    for (cv::Size size : contourSizes) {
+      const std::string tag = name + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
       for (TraceCase c : {TraceCase{"mode 1 / findContours CCOMP none", 1, cv::RETR_CCOMP, false},
                           TraceCase{"mode 1 / findContours CCOMP simple", 1, cv::RETR_CCOMP, true},
                           TraceCase{"mode 0 / findContours TREE simple", 0, cv::RETR_TREE, true},
                           TraceCase{"mode 2 / findContours EXTERNAL simple", 2, cv::RETR_EXTERNAL, true}}) {
-        // OpenCV needs close to a minute per checkerboard frame for the full hierarchies; left out.
-        if (std::string(kind.name) == "checkerboard" && c.retrieval != cv::RETR_EXTERNAL) continue;
         benchmark::RegisterBenchmark(("Tracing/" + tag + "/" + c.label).c_str(), Tracing, kind, size, c)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.1);
@@ -283,7 +293,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::printf("\nRatios (ours / reference, %d threads on both sides; below 1 is faster):\n", kThreads);
-  for (const auto& [key, lines] : Summary()) std::printf("  %s\n%s", key.c_str(), lines.c_str());
+  for (const auto& [key, lines] : Summary()) {
+    std::printf("  %s\n", key.c_str());
+    for (const auto& [label, line] : lines) std::printf("    %s\n", line.c_str());
+  }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("  process peak resident set: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);

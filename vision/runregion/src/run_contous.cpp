@@ -38,7 +38,6 @@ void SetStretch(PolyEdge& e, const std::vector<LyxRun>& h) {
 void CollectPolyEdges(const std::vector<cv::Point>& q, std::vector<PolyEdge>& edges, std::vector<LyxRun>& runs) {
   const size_t m = q.size();
   const size_t first = edges.size();
-  edges.reserve(edges.size() + m);
   std::vector<LyxRun> pending;
   for (size_t k = 0; k < m; ++k) {
     const cv::Point& a = q[(k + m - 1) % m];
@@ -100,14 +99,32 @@ void FillEdgeCollection(std::vector<PolyEdge>& edges, std::vector<LyxRun>& runs)
   }
   std::stable_sort(edges.begin(), edges.end(), CmpEdges);
   const int yEnd = std::min(yMax, kFrame);
-  std::vector<PolyEdge*> active;
+  std::vector<PolyEdge*> active, incoming, merged;
   size_t nextEdge = 0;
   for (int y = edges.front().y0; y < yEnd; ++y) {
     std::erase_if(active, [y](const PolyEdge* e) { return e->y1 == y; });
-    for (; nextEdge < edges.size() && edges[nextEdge].y0 == y; ++nextEdge) {
-      PolyEdge* e = &edges[nextEdge];
-      auto at = std::find_if(active.begin(), active.end(), [e](const PolyEdge* a) { return a->x >= e->x; });
-      active.insert(at, e);
+    // New edges go in front of the first active edge whose x is not smaller, one after the other, so
+    // that of several new edges with one x the later stands first. One merge does this in linear time.
+    const size_t firstNew = nextEdge;
+    while (nextEdge < edges.size() && edges[nextEdge].y0 == y) ++nextEdge;
+    if (nextEdge > firstNew) {
+      incoming.clear();
+      for (size_t k = firstNew; k < nextEdge;) {
+        size_t end = k;
+        while (end < nextEdge && edges[end].x == edges[k].x) ++end;
+        for (size_t j = end; j > k; --j) incoming.push_back(&edges[j - 1]);
+        k = end;
+      }
+      merged.clear();
+      size_t i = 0, j = 0;
+      while (i < active.size() || j < incoming.size()) {
+        if (j == incoming.size() || (i < active.size() && active[i]->x < incoming[j]->x)) {
+          merged.push_back(active[i++]);
+        } else {
+          merged.push_back(incoming[j++]);
+        }
+      }
+      active.swap(merged);
     }
     for (size_t k = 0; k + 1 < active.size(); k += 2) {
       PolyEdge* a = active[k];
@@ -153,7 +170,11 @@ void RunContous::cont(const cv::_InputArray& contours) {
     if (m.checkVector(2, CV_32S) <= 0) throw cv::Exception(cv::Error::StsAssert, "npoints > 0", "cont", __FILE__, __LINE__);
     lists.push_back(m);
   }
+  // One edge per point at most; reserved once for all contours, since growing per contour is quadratic.
+  size_t total = 0;
+  for (const cv::Mat& m : lists) total += static_cast<size_t>(m.checkVector(2, CV_32S)) + 1;
   std::vector<PolyEdge> edges;
+  edges.reserve(total);
   std::vector<cv::Point> closed;
   for (const cv::Mat& m : lists) {
     const int npoints = m.checkVector(2, CV_32S);

@@ -120,9 +120,11 @@ TEST(LyxRLC, FindContoursChecksItsArguments) {
   EXPECT_EQ(LyxRLC::FindContours(image, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, true, -1, -1, -1, false), -1);
   EXPECT_EQ(LyxRLC::FindContours(image, 1, &points, nullptr, nullptr, nullptr, nullptr, nullptr, true, -1, -1, -1, false), -1);
   EXPECT_EQ(LyxRLC::FindContours(image, 1, nullptr, nullptr, nullptr, nullptr, &runs, nullptr, true, -1, -1, -1, false), -1);
-  cv::Mat colour(5, 5, CV_8UC3);
-  EXPECT_EQ(LyxRLC::FindContours(colour, 1, &points, &starts, nullptr, nullptr, nullptr, nullptr, true, -1, -1, -1, false), -1);
-  EXPECT_EQ(starts, (std::vector<int>{7}));
+  for (int type : {CV_8UC3, CV_16UC1, CV_32FC1}) {
+    cv::Mat other(5, 5, type, cv::Scalar::all(255));
+    EXPECT_EQ(LyxRLC::FindContours(other, 1, &points, &starts, nullptr, nullptr, nullptr, nullptr, true, -1, -1, -1, false), -1);
+    EXPECT_EQ(starts, (std::vector<int>{7}));
+  }
   EXPECT_EQ(LyxRLC::FindContours(image, 1, nullptr, nullptr, &hierarchy, nullptr, nullptr, nullptr, true, -1, -1, -1, false), 0);
   EXPECT_EQ(hierarchy.size(), 3u);
 }
