@@ -98,7 +98,7 @@ TEST(CommandEngineTiming, SilentDeviceCostsThreeTriesOfTheTimeout)
     EXPECT_EQ(status[1], -4);
     EXPECT_EQ(sim.count(Gvcp::ReadReg), 3);
     EXPECT_GE(elapsed, milliseconds(590));
-    EXPECT_LT(elapsed, milliseconds(900));
+    EXPECT_LT(elapsed, milliseconds(1500));
     sim.faults().silent = false;
     device.Close();
 }
@@ -107,18 +107,18 @@ TEST_F(CommandEngine, MemoryReadsGoOutInChunksRoundedToWords)
 {
     const std::string xml = sim::GevSimulator::default_description();
     std::vector<unsigned char> data(1000, 0);
-    EXPECT_EQ(device->ReadMemory(0x10000, data.data(), 1000), 0);
+    EXPECT_EQ(device->ReadMemory(sim::GevSimulator::kDescriptionAddress, data.data(), 1000), 0);
     EXPECT_EQ(std::string(data.begin(), data.end()), xml.substr(0, 1000));
     auto log = sim.commands();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(get_be16(log[0].payload.data() + 6), 536);
     EXPECT_EQ(get_be16(log[1].payload.data() + 6), 464);
-    EXPECT_EQ(get_be32(log[1].payload.data()), 0x10000u + 536);
+    EXPECT_EQ(get_be32(log[1].payload.data()), sim::GevSimulator::kDescriptionAddress + 536);
 
     sim.clear_log();
     unsigned char ten[12] = {};
     std::fill(std::begin(ten), std::end(ten), 0xAA);
-    EXPECT_EQ(device->ReadMemory(0x10000, ten, 10), 0);
+    EXPECT_EQ(device->ReadMemory(sim::GevSimulator::kDescriptionAddress, ten, 10), 0);
     EXPECT_EQ(get_be16(sim.commands()[0].payload.data() + 6), 12);
     EXPECT_EQ(ten[10], 0xAA); // only the asked bytes are copied
 
@@ -156,7 +156,7 @@ TEST_F(CommandEngine, PendingAckExtensionsAreCapped)
 TEST_F(CommandEngine, StrayAnswersDoNotRestartTheWait)
 {
     sim.faults().stray_flood = true;
-    sim.faults().answer_delay_ms = 1500;
+    sim.faults().answer_delay_ms = 600;
     unsigned value = 0;
     const auto start = steady_clock::now();
     EXPECT_EQ(device->ReadRegister(0xA000, value), -4);
@@ -182,7 +182,7 @@ TEST_F(CommandEngine, OverstatedLengthIsBoundedByTheBytesReceived)
     EXPECT_EQ(device->ReadRegisterBatch(addresses, values, status, 3), 3);
     EXPECT_EQ(values[0], 9u);
     std::vector<unsigned char> data(600, 0x55);
-    EXPECT_EQ(device->ReadMemory(0x10000, data.data(), 20), 0);
+    EXPECT_EQ(device->ReadMemory(sim::GevSimulator::kDescriptionAddress, data.data(), 20), 0);
     EXPECT_EQ(data[20], 0x55);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace gev {
@@ -13,30 +14,8 @@ namespace {
 
 using namespace std::chrono;
 
-template <typename Pred>
-bool eventually(Pred pred, milliseconds limit = milliseconds(3000))
-{
-    const auto until = steady_clock::now() + limit;
-    while (steady_clock::now() < until) {
-        if (pred()) {
-            return true;
-        }
-        std::this_thread::sleep_for(milliseconds(5));
-    }
-    return pred();
-}
-
-struct Device {
-    explicit Device(sim::GevSimulator& sim, DeviceOptions options) : param(test::record_for(sim))
-    {
-        handle = createDevice(&param, options);
-    }
-    explicit Device(sim::GevSimulator& sim) : Device(sim, test::fast_options(sim)) {}
-    ~Device() { handle->Release(); }
-    IDevice* operator->() { return handle; }
-    DeviceParam param;
-    IDevice* handle;
-};
+using test::Device;
+using test::eventually;
 
 TEST(DeviceControl, InvalidAccessModesSendNothing)
 {
@@ -104,8 +83,8 @@ TEST(DeviceControl, FourHeartbeatFailuresCloseTheDevice)
     ASSERT_EQ(device->Open(kAccessExclusive), 0);
     std::this_thread::sleep_for(milliseconds(120));
     EXPECT_TRUE(device->IsOpen()); // a live device keeps it open
-    sim.clear_log();
     sim.faults().silent = true;
+    sim.clear_log();
     ASSERT_TRUE(eventually([&] { return !device->IsOpen(); }));
     // 4 counted failures of 3 attempts each, then the closing CCP write (3 attempts as well).
     EXPECT_EQ(sim.count(Gvcp::ReadReg), 12);
@@ -114,7 +93,9 @@ TEST(DeviceControl, FourHeartbeatFailuresCloseTheDevice)
 TEST(DeviceControl, BusyControlChannelSendsNoExtraHeartbeat)
 {
     sim::GevSimulator sim;
-    Device device(sim);
+    DeviceOptions options = test::fast_options(sim);
+    options.heartbeat_period_us = 300'000; // far above the gap between the caller's reads, even on a busy host
+    Device device(sim, options);
     ASSERT_EQ(device->Open(kAccessExclusive), 0);
     std::this_thread::sleep_for(milliseconds(60));
     sim.clear_log();
@@ -155,6 +136,23 @@ TEST(DeviceControl, EventDatagramsAreAcknowledgedOnce)
     ASSERT_TRUE(eventually([&] { return sim.event_acks() == 2; }));
     EXPECT_EQ(device->Close(), 0);
     EXPECT_EQ(sim.reg(reg::Mcp), 0u);
+}
+
+TEST(DeviceControl, RegisterDescriptionIsReadWhereTheUrlPoints)
+{
+    sim::GevSimulator sim;
+    Device device(sim);
+    ASSERT_EQ(device->Open(kAccessExclusive | kAccessStopAfterPrivilege), 0);
+    char url[513] = {};
+    ASSERT_GT(device->GetURL(url, 512), 0);
+    unsigned address = 0, length = 0;
+    char name[64] = {};
+    ASSERT_EQ(std::sscanf(url, "Local:%63[^;];%x;%x", name, &address, &length), 3) << url;
+    EXPECT_EQ(address, sim::GevSimulator::kDescriptionAddress);
+    std::string xml(length, '\0');
+    ASSERT_EQ(device->ReadMemory(address, reinterpret_cast<unsigned char*>(xml.data()), length), 0);
+    EXPECT_EQ(xml, sim::GevSimulator::default_description());
+    EXPECT_NE(xml.find("<RegisterDescription"), std::string::npos);
 }
 
 TEST(DeviceControl, UrlIsCopiedOnlyWhenItFits)

@@ -5,7 +5,9 @@
 #include "gev/device.h"
 #include "gev_simulator.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <memory>
 
 namespace gev::test {
@@ -29,5 +31,34 @@ inline DeviceOptions fast_options(const sim::GevSimulator& sim)
     o.heartbeat_timeout_ms = 3000;
     return o;
 }
+
+// Waits up to `limit` of real time for `pred`; for outcomes of other threads.
+template <typename Pred>
+bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(3000))
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        if (pred()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return pred();
+}
+
+// A device of the simulator, released at the end of the scope.
+struct Device {
+    Device(sim::GevSimulator& sim, DeviceOptions options) : param(record_for(sim))
+    {
+        handle = createDevice(&param, options);
+    }
+    explicit Device(sim::GevSimulator& sim) : Device(sim, fast_options(sim)) {}
+    ~Device() { handle->Release(); }
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+    IDevice* operator->() { return handle; }
+    DeviceParam param;
+    IDevice* handle;
+};
 
 } // namespace gev::test

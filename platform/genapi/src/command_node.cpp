@@ -39,7 +39,7 @@ void CommandNode::Execute(bool Verify) {
 bool CommandNode::IsDone(bool Verify) {
     auto lk = lock();
     Busy busy(*this);
-    const EAccessMode mode = GetAccessMode();
+    const EAccessMode mode = accessMode();
     if (mode == WO) return true;
     if (!GenApi_3_4::IsReadable(mode))
         throw ACCESS_EXCEPTION("Node is not readable : command '%s' has access mode %s", name().c_str(),

@@ -69,7 +69,7 @@ void EnumerationNode::setInt(int64_t value, bool verify) {
         if (!e)
             throw OUT_OF_RANGE_EXCEPTION("Enumeration '%s' has no entry with the value %lld", name().c_str(),
                                          static_cast<long long>(value));
-        if (!GenApi_3_4::IsAvailable(e->GetAccessMode()))
+        if (!GenApi_3_4::IsAvailable(e->accessMode()))
             throw ACCESS_EXCEPTION("Entry '%s' of enumeration '%s' is not available", e->symbolic().c_str(),
                                    name().c_str());
     }
@@ -107,7 +107,7 @@ void EnumerationNode::setText(const std::string& text, bool verify) {
     EnumEntryNode* e = entryByName(text);
     if (!e)
         throw INVALID_ARGUMENT_EXCEPTION("Enumeration '%s' has no entry named '%s'", name().c_str(), text.c_str());
-    if (!GenApi_3_4::IsAvailable(e->GetAccessMode()))
+    if (!GenApi_3_4::IsAvailable(e->accessMode()))
         throw ACCESS_EXCEPTION("Entry '%s' of enumeration '%s' is not available", text.c_str(), name().c_str());
     setInt(e->value(), verify);
 }
@@ -116,7 +116,7 @@ void EnumerationNode::GetSymbolics(StringList_t& Symbolics) {
     auto lk = lock();
     Symbolics.clear();
     for (EnumEntryNode* e : entries_)
-        if (GenApi_3_4::IsAvailable(e->GetAccessMode())) Symbolics.push_back(e->symbolic());
+        if (GenApi_3_4::IsAvailable(e->accessMode())) Symbolics.push_back(e->symbolic());
 }
 
 void EnumerationNode::GetEntries(NodeList_t& Entries) {

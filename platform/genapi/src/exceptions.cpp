@@ -30,10 +30,11 @@ GENICAM_DEFINE_EXCEPTION(DynamicCastException)
 #undef GENICAM_DEFINE_EXCEPTION
 
 std::string FormatExceptionText(const char* format, ...) {
+    if (!format) return {};
     va_list args;
     va_start(args, format);
     char buf[1024];
-    const int n = std::vsnprintf(buf, sizeof buf, format ? format : "", args);
+    const int n = std::vsnprintf(buf, sizeof buf, format, args);
     va_end(args);
     return n < 0 ? std::string() : std::string(buf);
 }

@@ -18,7 +18,10 @@ void FloatBase::resolve() {
 double FloatBase::getFloat(bool verify, bool ignoreCache) {
     Busy busy(*this);
     checkReadable();
-    return readValue(verify, ignoreCache);
+    const double v = readValue(verify, ignoreCache);
+    if (verify && (v < floatMin() || v > floatMax()))
+        throw OUT_OF_RANGE_EXCEPTION("Node '%s' reads %g, outside [%g, %g]", name().c_str(), v, floatMin(), floatMax());
+    return v;
 }
 
 int64_t FloatBase::getInt(bool verify, bool ignoreCache) {

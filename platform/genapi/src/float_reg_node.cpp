@@ -15,8 +15,7 @@ void FloatRegNode::resolve() {
 }
 
 double FloatRegNode::readValue(bool, bool ignoreCache) {
-    std::vector<uint8_t> bytes;
-    reg_.read(bytes, ignoreCache);
+    const std::vector<uint8_t>& bytes = reg_.read(ignoreCache);
     const uint64_t raw = bytesToUnsigned(bytes, reg_.littleEndian());
     if (length_ == 4) {
         const auto bits = static_cast<uint32_t>(raw);

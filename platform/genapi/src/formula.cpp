@@ -1,6 +1,7 @@
 // Parser and evaluator of the formula language: precedence climbing into a flat term list.
 #include "formula.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -30,6 +31,7 @@ int64_t Number::asInt() const {
 namespace {
 
 constexpr int kMaxDepth = 200;
+constexpr int kMaxTreeDepth = 1000;
 
 struct Function {
     const char* name;
@@ -115,6 +117,9 @@ private:
         t.a = a;
         t.b = b;
         t.c = c;
+        for (int child : {a, b, c})
+            if (child >= 0) t.depth = std::max(t.depth, terms_[static_cast<size_t>(child)].depth + 1);
+        if (t.depth > kMaxTreeDepth) fail("too many terms in a row");
         return add(t);
     }
     void enter(int depth) const {
@@ -222,8 +227,8 @@ private:
             if (!seen) vars_.push_back(id);
             return add(t);
         }
-        if (name == "PI") return add(Formula::Term{Op::Float, -1, -1, -1, 0, M_PI});
-        if (name == "E") return add(Formula::Term{Op::Float, -1, -1, -1, 0, M_E});
+        if (name == "PI") return add(Formula::Term{Op::Float, -1, -1, -1, 0, M_PI, -1, 1});
+        if (name == "E") return add(Formula::Term{Op::Float, -1, -1, -1, 0, M_E, -1, 1});
         fail("unknown variable %s", name.c_str());
     }
 

@@ -43,6 +43,7 @@ public:
         int64_t i = 0;
         double d = 0;
         int var = -1;
+        int depth = 1;  // height of the sub-tree, bounded so that evaluation cannot exhaust the stack
     };
 
 private:

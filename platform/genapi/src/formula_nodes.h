@@ -44,7 +44,7 @@ private:
 class ConverterCore {
 public:
     void resolve(Node& owner);
-    EAccessMode access() const { return value_->GetAccessMode(); }
+    EAccessMode access() const { return value_->accessMode(); }
     Number read(bool floatMode, bool verify, bool ignoreCache);
     void write(Number value, bool floatMode, bool verify);
     // Feature limits from the device value's limits, ordered by the slope.

@@ -17,8 +17,7 @@ void IntRegNode::resolve() {
 }
 
 int64_t IntRegNode::readValue(bool, bool ignoreCache) {
-    std::vector<uint8_t> bytes;
-    reg_.read(bytes, ignoreCache);
+    const std::vector<uint8_t>& bytes = reg_.read(ignoreCache);
     uint64_t v = bytesToUnsigned(bytes, reg_.littleEndian()) >> shift();
     const unsigned w = width();
     if (w < 64) v &= (uint64_t{1} << w) - 1;
@@ -31,7 +30,7 @@ void IntRegNode::writeValue(int64_t value, bool) {
     const unsigned w = width();
     uint64_t raw = static_cast<uint64_t>(value);
     if (isMasked()) {
-        if (GenApi_3_4::IsReadable(reg_.access())) reg_.read(bytes, false);
+        if (GenApi_3_4::IsReadable(reg_.access())) bytes = reg_.read(false);
         const uint64_t mask = ((uint64_t{1} << w) - 1) << shift();
         raw = (bytesToUnsigned(bytes, reg_.littleEndian()) & ~mask) | ((raw << shift()) & mask);
     }

@@ -2,19 +2,15 @@
 #pragma once
 
 #include "integer_base.h"
-#include "register_core.h"
+#include "register_backed.h"
 
 namespace GenApi_3_4::detail {
 
-class IntRegNode : public IntegerBase {
+class IntRegNode : public RegisterBacked<IntegerBase> {
 public:
-    IntRegNode(NodeMapImpl& map, NodeDesc desc) : IntegerBase(map, std::move(desc), intfIInteger) {}
+    IntRegNode(NodeMapImpl& map, NodeDesc desc) : RegisterBacked(map, std::move(desc), intfIInteger) {}
 
     void resolve() override;
-    EAccessMode baseAccess() const override { return reg_.access(); }
-    void dropCache() override { reg_.drop(); }
-    bool ownCacheValid() const override { return reg_.valid(); }
-    RegisterCore& core() { return reg_; }
 
 protected:
     int64_t readValue(bool verify, bool ignoreCache) override;
@@ -26,7 +22,6 @@ protected:
     virtual unsigned width() const { return static_cast<unsigned>(8 * length_); }
     bool isMasked() const { return width() < 64 && width() < 8 * static_cast<unsigned>(length_); }
 
-    RegisterCore reg_;
     int64_t length_ = 4;
     bool signed_ = false;
 };

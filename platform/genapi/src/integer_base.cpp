@@ -78,6 +78,7 @@ int64_t IntegerBase::getInt(bool verify, bool ignoreCache) {
     Busy busy(*this);
     checkReadable();
     const int64_t v = readValue(verify, ignoreCache);
+    if (verify) checkRange(v);
     return v;
 }
 

@@ -217,11 +217,18 @@ bool Node::flag(Node* node, bool fallback) const {
 
 EAccessMode Node::GetAccessMode() const {
     auto lk = lock();
-    if (accessBusy_) return _CycleDetectAccesMode;
+    return accessMode();
+}
+
+EAccessMode Node::accessMode() const {
+    if (accessBusy_ || !map_.tryEnter()) return _CycleDetectAccesMode;
     accessBusy_ = true;
     struct Reset {
         const Node& n;
-        ~Reset() { n.accessBusy_ = false; }
+        ~Reset() {
+            n.accessBusy_ = false;
+            n.map_.leave();
+        }
     } reset{*this};
     if (isImplemented_ && !flag(isImplemented_, true)) return NI;
     if (isAvailable_ && !flag(isAvailable_, true)) return NA;
@@ -231,14 +238,14 @@ EAccessMode Node::GetAccessMode() const {
 }
 
 void Node::checkReadable() const {
-    const EAccessMode m = GetAccessMode();
+    const EAccessMode m = accessMode();
     if (!GenApi_3_4::IsReadable(m))
         throw ACCESS_EXCEPTION("Node is not readable : node '%s' has access mode %s", name().c_str(),
                                accessModeName(m));
 }
 
 void Node::checkWritable() const {
-    const EAccessMode m = GetAccessMode();
+    const EAccessMode m = accessMode();
     if (!GenApi_3_4::IsWritable(m))
         throw ACCESS_EXCEPTION("Node is not writable : node '%s' has access mode %s", name().c_str(),
                                accessModeName(m));

@@ -80,6 +80,8 @@ public:
 
     // INode / IBase
     EAccessMode GetAccessMode() const override;
+    // The access mode for callers that already hold the map's lock.
+    EAccessMode accessMode() const;
     gcstring GetName(bool FullQualified = false) const override;
     ENameSpace GetNameSpace() const override;
     EVisibility GetVisibility() const override;

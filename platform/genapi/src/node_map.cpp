@@ -23,8 +23,6 @@ namespace GenApi_3_4::detail {
 
 namespace {
 
-constexpr int kMaxEvaluationDepth = 400;
-
 constexpr const char* kNodeTypes[] = {
 #define GENAPI_NODE_TYPE_ENTRY(name) #name,
     GENAPI_NODE_TYPES(GENAPI_NODE_TYPE_ENTRY)

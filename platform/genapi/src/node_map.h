@@ -38,6 +38,13 @@ public:
     // Counts nested evaluations; too deep means a cycle of references.
     void enter(const std::string& node);
     void leave() { --depth_; }
+    // As enter, but tells instead of throwing; for access modes, which never throw.
+    bool tryEnter() {
+        if (depth_ >= kMaxEvaluationDepth) return false;
+        ++depth_;
+        return true;
+    }
+    static constexpr int kMaxEvaluationDepth = 400;
 
 private:
     void add(std::unique_ptr<Node> node);

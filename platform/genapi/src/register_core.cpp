@@ -94,25 +94,24 @@ int64_t RegisterCore::length() const {
     return n;
 }
 
-EAccessMode RegisterCore::access() const { return combineAccess(mode_, port_->GetAccessMode()); }
+EAccessMode RegisterCore::access() const { return combineAccess(mode_, port_->accessMode()); }
 
 bool RegisterCore::littleEndian() const { return bigEndian_ == port_->swapsEndianess(); }
 
-void RegisterCore::read(std::vector<uint8_t>& out, bool ignoreCache) {
+const std::vector<uint8_t>& RegisterCore::read(bool ignoreCache) {
     const int64_t addr = address();
     const int64_t len = length();
     if (!ignoreCache && valid_ && caching_ != NoCache && cachedAddress_ == addr &&
-        cache_.size() == static_cast<size_t>(len)) {
-        out = cache_;
-        return;
-    }
-    out.assign(static_cast<size_t>(len), 0);
-    if (len > 0) port_->Read(out.data(), addr, len);
-    if (caching_ != NoCache) {
-        cache_ = out;
-        cachedAddress_ = addr;
-        valid_ = true;
-    }
+        cache_.size() == static_cast<size_t>(len))
+        return cache_;
+    valid_ = false;
+    scratch_.assign(static_cast<size_t>(len), 0);
+    if (len > 0) port_->Read(scratch_.data(), addr, len);
+    if (caching_ == NoCache) return scratch_;
+    cache_.swap(scratch_);
+    cachedAddress_ = addr;
+    valid_ = true;
+    return cache_;
 }
 
 void RegisterCore::write(const std::vector<uint8_t>& data) {

@@ -24,8 +24,8 @@ public:
     bool valid() const { return valid_; }
     void drop() { valid_ = false; }
 
-    // Fills out with the register's bytes, from the cache when allowed.
-    void read(std::vector<uint8_t>& out, bool ignoreCache);
+    // The register's bytes, from the cache when allowed; valid until the next access.
+    const std::vector<uint8_t>& read(bool ignoreCache);
     void write(const std::vector<uint8_t>& data);
 
 private:
@@ -48,6 +48,7 @@ private:
     bool valid_ = false;
     int64_t cachedAddress_ = 0;
     std::vector<uint8_t> cache_;
+    std::vector<uint8_t> scratch_;
 };
 
 // Converts between register bytes and integers.

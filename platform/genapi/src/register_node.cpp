@@ -1,7 +1,5 @@
-// Register nodes: bytes in and out, with a hexadecimal text form.
+// Register nodes: the hexadecimal text form of their bytes.
 #include "register_node.h"
-
-#include <cstring>
 
 namespace GenApi_3_4::detail {
 
@@ -13,8 +11,7 @@ void RegisterNode::resolve() {
 std::string RegisterNode::getText(bool, bool ignoreCache) {
     Busy busy(*this);
     checkReadable();
-    std::vector<uint8_t> bytes;
-    reg_.read(bytes, ignoreCache);
+    const std::vector<uint8_t>& bytes = reg_.read(ignoreCache);
     static const char digits[] = "0123456789abcdef";
     std::string out = "0x";
     for (uint8_t b : bytes) {
@@ -40,39 +37,6 @@ void RegisterNode::setText(const std::string& text, bool) {
     }
     reg_.write(bytes);
     changed();
-}
-
-void RegisterNode::Set(const uint8_t* pBuffer, int64_t Length, bool) {
-    auto lk = lock();
-    Busy busy(*this);
-    checkWritable();
-    if (!pBuffer || Length != reg_.length())
-        throw OUT_OF_RANGE_EXCEPTION("Node '%s': buffer of %lld bytes for a register of %lld", name().c_str(),
-                                     static_cast<long long>(Length), static_cast<long long>(reg_.length()));
-    reg_.write(std::vector<uint8_t>(pBuffer, pBuffer + Length));
-    changed();
-}
-
-void RegisterNode::Get(uint8_t* pBuffer, int64_t Length, bool, bool IgnoreCache) {
-    auto lk = lock();
-    Busy busy(*this);
-    checkReadable();
-    if (!pBuffer || Length != reg_.length())
-        throw OUT_OF_RANGE_EXCEPTION("Node '%s': buffer of %lld bytes for a register of %lld", name().c_str(),
-                                     static_cast<long long>(Length), static_cast<long long>(reg_.length()));
-    std::vector<uint8_t> bytes;
-    reg_.read(bytes, IgnoreCache);
-    std::memcpy(pBuffer, bytes.data(), bytes.size());
-}
-
-int64_t RegisterNode::GetLength() {
-    auto lk = lock();
-    return reg_.length();
-}
-
-int64_t RegisterNode::GetAddress() {
-    auto lk = lock();
-    return reg_.address();
 }
 
 }  // namespace GenApi_3_4::detail

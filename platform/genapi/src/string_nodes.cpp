@@ -55,8 +55,7 @@ void StringRegNode::resolve() {
 }
 
 std::string StringRegNode::readValue(bool, bool ignoreCache) {
-    std::vector<uint8_t> bytes;
-    reg_.read(bytes, ignoreCache);
+    const std::vector<uint8_t>& bytes = reg_.read(ignoreCache);
     const auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
     return std::string(bytes.begin(), end);
 }

@@ -3,7 +3,7 @@
 
 #include "value_node.h"
 
-#include "register_core.h"
+#include "register_backed.h"
 #include "value_source.h"
 
 namespace GenApi_3_4::detail {
@@ -41,13 +41,10 @@ private:
     ValueSource source_;
 };
 
-class StringRegNode : public StringBase {
+class StringRegNode : public RegisterBacked<StringBase> {
 public:
-    using StringBase::StringBase;
+    using RegisterBacked::RegisterBacked;
     void resolve() override;
-    EAccessMode baseAccess() const override { return reg_.access(); }
-    void dropCache() override { reg_.drop(); }
-    bool ownCacheValid() const override { return reg_.valid(); }
 
 protected:
     std::string readValue(bool verify, bool ignoreCache) override;
@@ -55,7 +52,6 @@ protected:
     int64_t maxLength() override { return reg_.length(); }
 
 private:
-    RegisterCore reg_;
 };
 
 }  // namespace GenApi_3_4::detail

@@ -6,7 +6,7 @@
 namespace GenApi_3_4::detail {
 
 template <class Interface>
-class ValueNode : public Node, public Interface {
+class ValueNode : public Node, public virtual Interface {
 public:
     using Node::Node;
 

@@ -84,7 +84,7 @@ EAccessMode ValueSource::access() const {
     if (kind_ == Kind::None) return NA;
     try {
         Node* t = target(false);
-        return t ? t->GetAccessMode() : RW;
+        return t ? t->accessMode() : RW;
     } catch (const GenICam_3_4::GenericException&) {
         return NA;
     }

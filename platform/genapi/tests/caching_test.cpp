@@ -66,6 +66,36 @@ TEST(Caching, IgnoreCacheReadsTheDevice) {
     EXPECT_EQ(p->GetValue(), 10);
 }
 
+// Records writes and plays them back, as a device's start-up script would.
+class Recorder : public IPortWriteList {
+public:
+    void Write(const void* buffer, int64_t address, int64_t length) override {
+        const auto* b = static_cast<const uint8_t*>(buffer);
+        writes.push_back({address, std::vector<uint8_t>(b, b + length)});
+    }
+    void Replay(IPort* port) override {
+        for (const auto& [address, bytes] : writes) port->Write(bytes.data(), address, static_cast<int64_t>(bytes.size()));
+    }
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> writes;
+};
+
+TEST(Caching, PortInvalidationAndReplay) {
+    Device d(kCaching);
+    CIntegerPtr p = d.node("Through");
+    EXPECT_EQ(p->GetValue(), 0);
+    d.port.poke32le(0x00, 5);
+    EXPECT_EQ(p->GetValue(), 0);
+    d.port.InvalidateNode();  // the port tells the map its registers changed behind its back
+    EXPECT_EQ(p->GetValue(), 5);
+    EXPECT_EQ(d.port.GetSwapEndianess(), No);
+
+    Recorder recorder;
+    const uint8_t seven[4] = {7, 0, 0, 0};
+    recorder.Write(seven, 0x00, 4);
+    d.port.Replay(&recorder);
+    EXPECT_EQ(p->GetValue(), 7);
+}
+
 TEST(Caching, InvalidatorAndDependentsSeeFreshValues) {
     Device d(kCaching);
     CIntegerPtr status = d.node("Status");

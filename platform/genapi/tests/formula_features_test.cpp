@@ -126,7 +126,7 @@ TEST(FormulaFeatures, AddressesComputedByFormulas) {
     EXPECT_EQ(gain->GetValue(), 1);
     CIntegerPtr(d.node("Channel"))->SetValue(2);
     EXPECT_EQ(gain->GetValue(), 3);
-    EXPECT_EQ(CRegisterPtr(d.node("ChannelGain")).IsValid(), false);
+    EXPECT_EQ(CRegisterPtr(d.node("ChannelGain"))->GetAddress(), 0x120);
     EXPECT_EQ(embedded->GetValue(), 8);
     gain->SetValue(5);
     EXPECT_EQ(d.port.peek32le(0x120), 5u);

@@ -151,6 +151,10 @@ TEST(Formula, DeepNestingIsRefused) {
     const std::string deep = std::string(5000, '(') + "1" + std::string(5000, ')');
     EXPECT_THROW(map._LoadXMLFromString(genapi_test::describe(knife("IntSwissKnife", 0, deep)).c_str()),
                  GenICam::GenericException);
+    std::string longSum = "1";
+    for (int k = 0; k < 50000; ++k) longSum += "+1";
+    EXPECT_THROW(map._LoadXMLFromString(genapi_test::describe(knife("IntSwissKnife", 0, longSum)).c_str()),
+                 GenICam::GenericException);
 }
 
 }  // namespace

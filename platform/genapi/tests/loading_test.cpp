@@ -99,6 +99,17 @@ TEST(Loading, BadValuesFailAtFirstUse) {
     EXPECT_THROW(CIntegerPtr(d.node("GateLoop"))->GetValue(), GenICam::AccessException);
 }
 
+TEST(Loading, LongChainsEndInAnExceptionNotAStackOverflow) {
+    std::string chain;
+    for (int k = 0; k < 20000; ++k)
+        chain += "<Integer Name=\"N" + std::to_string(k) + "\"><pValue>N" + std::to_string(k + 1) + "</pValue></Integer>";
+    chain += "<Integer Name=\"N20000\"><Value>5</Value></Integer>";
+    Device d(chain);
+    EXPECT_EQ(d.node("N0")->GetAccessMode(), _CycleDetectAccesMode);
+    EXPECT_THROW(CIntegerPtr(d.node("N0"))->GetValue(), GenICam::GenericException);
+    EXPECT_EQ(CIntegerPtr(d.node("N19990"))->GetValue(), 5);
+}
+
 TEST(Loading, VendorElementsAndGroupsAreTransparent) {
     Device d(R"(
 <Group Comment="Image"><Integer Name="InGroup"><Value>3</Value><Extension><Vendor>x</Vendor></Extension></Integer></Group>

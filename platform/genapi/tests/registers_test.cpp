@@ -96,6 +96,59 @@ TEST(Registers, FloatsAndStrings) {
     EXPECT_THROW(raw->Get(out, 2), GenICam::OutOfRangeException);
 }
 
+TEST(Registers, LengthsAndOffsetsFromOtherNodes) {
+    Device d(R"(
+<Register Name="Block"><Address>0x500</Address><pLength>BlockLength</pLength><AccessMode>RW</AccessMode>
+  <pPort>Device</pPort></Register>
+<Integer Name="BlockLength"><Value>2</Value></Integer>
+<IntReg Name="Row"><Address>0x600</Address><pIndex pOffset="Stride">RowIndex</pIndex><Length>2</Length>
+  <AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<IntReg Name="Cell"><Address>0x700</Address><pIndex>RowIndex</pIndex><Length>2</Length>
+  <AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<Integer Name="Stride"><Value>0x10</Value></Integer>
+<Integer Name="RowIndex"><Value>0</Value></Integer>)");
+    CRegisterPtr block = d.node("Block");
+    EXPECT_EQ(block->GetLength(), 2);
+    CIntegerPtr(d.node("BlockLength"))->SetValue(6);
+    EXPECT_EQ(block->GetLength(), 6);
+    CIntegerPtr(d.node("RowIndex"))->SetValue(3);
+    EXPECT_EQ(CRegisterPtr(d.node("Row"))->GetAddress(), 0x630);
+    EXPECT_EQ(CRegisterPtr(d.node("Cell"))->GetAddress(), 0x706);  // without an offset the stride is the length
+    CIntegerPtr(d.node("Row"))->SetValue(0x1234);
+    EXPECT_EQ(d.port.memory[0x630], 0x34);
+}
+
+TEST(Registers, ValueRegistersAlsoAnswerAsRegisters) {
+    Device d(kRegisters);
+    d.port.poke32be(0x104, 0x01020304);
+    struct Case {
+        const char* node;
+        int64_t address, length;
+    } cases[] = {{"BE32", 0x104, 4}, {"U64", 0x110, 8}, {"Sum", 0x130, 4}, {"F64BE", 0x208, 8}, {"Text", 0x300, 8}};
+    for (const auto& c : cases) {
+        CRegisterPtr r = d.node(c.node);
+        ASSERT_TRUE(r.IsValid()) << c.node;
+        EXPECT_EQ(r->GetAddress(), c.address) << c.node;
+        EXPECT_EQ(r->GetLength(), c.length) << c.node;
+    }
+    uint8_t bytes[4] = {};
+    CRegisterPtr(d.node("BE32"))->Get(bytes, 4);
+    EXPECT_EQ(bytes[0], 1);
+    const uint8_t out[4] = {0, 0, 0, 9};
+    CRegisterPtr(d.node("BE32"))->Set(out, 4);
+    EXPECT_EQ(CIntegerPtr(d.node("BE32"))->GetValue(), 9);  // the byte write invalidated nothing stale
+    EXPECT_EQ(d.node("BE32")->GetPrincipalInterfaceType(), intfIInteger);
+}
+
+TEST(Registers, VerifiedReadsCheckTheRange) {
+    Device d(R"(<Integer Name="Limited"><pValue>Backing</pValue><Min>0</Min><Max>10</Max></Integer>
+<IntReg Name="Backing"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>)");
+    d.port.poke32le(0, 11);
+    CIntegerPtr p = d.node("Limited");
+    EXPECT_EQ(p->GetValue(), 11);
+    EXPECT_THROW(p->GetValue(true), GenICam::OutOfRangeException);
+}
+
 TEST(Registers, PortFailuresSurfaceAsGenICamExceptions) {
     Device d(R"(<IntReg Name="Far"><Address>0x7fffffff</Address><Length>4</Length><AccessMode>RO</AccessMode>
                 <pPort>Device</pPort></IntReg>)");

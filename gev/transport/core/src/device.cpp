@@ -4,6 +4,7 @@
 #include "gev/gvcp.h"
 #include "gev/log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -20,11 +21,17 @@ CDevice::CDevice(AddressWord adapter_ip, AddressWord device_ip, std::string adap
       device_ip_(device_ip)
 {
     message_ = std::make_unique<CMessageChannel>(*this, adapter_ip_, device_ip_);
+    stream_ = std::make_unique<CStreamChannel>(*this, adapter_ip_, device_ip_, options_.stream_receive_buffer);
+    kernel_ = open_kernel_stream();
 }
 
 CDevice::~CDevice()
 {
-    Close();
+    {
+        // A heartbeat check may be running: it holds the device lock while it uses the command objects.
+        std::lock_guard guard(device_lock_);
+        Close();
+    }
     if (heartbeat_.joinable()) {
         heartbeat_.join();
     }
@@ -135,7 +142,10 @@ int CDevice::Close(bool from_heartbeat)
     if (!control_.IsOpen()) {
         return -1;
     }
-    close_stream_for_device_close();
+    if (kernel_) {
+        kernel_->Stop();
+    }
+    stream_->Close();
     message_->Close();
     heartbeat_running_ = false;
     wake_.notify_all();
@@ -180,7 +190,7 @@ void CDevice::HeartBeatThread(unsigned period_us, unsigned allowed_failures)
         if (!heartbeat_running_) {
             break;
         }
-        const bool flowing = stream_data_flowing();
+        const bool flowing = stream_->DataFlowing();
         const bool go_on = HeartBeatChecking(period_us, allowed_failures, failures, flowing);
         device.unlock();
         if (!go_on) {
@@ -220,6 +230,116 @@ bool CDevice::HeartBeatChecking(unsigned period_us, unsigned allowed_failures, u
     Log("CCP Status Changed: %d\n", ccp & 3u);
     Close(true);
     return false;
+}
+
+int CDevice::OpenStream()
+{
+    if (!control_.IsOpen()) {
+        return -3;
+    }
+    const int r = stream_->Open(static_cast<int>(manufacture_type_));
+    if (r == 0 && kernel_) {
+        const CUdp& s = stream_->socket();
+        kernel_->SetAddresses(s.GetRip(), s.GetRPort(), s.GetLip(), s.GetLPort());
+    }
+    return r;
+}
+
+int CDevice::FindMaxPacketSizeSafety(unsigned lower, unsigned upper, unsigned step, unsigned timeout_ms)
+{
+    std::lock_guard guard(device_lock_);
+    const int mtu = options_.mtu_query ? options_.mtu_query(adapter_ip_, adapter_name_)
+                                       : GetLocalMtu(adapter_ip_, adapter_name_);
+    if (mtu > 3) { // 1 and 3 mean the MTU is unknown
+        if (mtu - 18 < static_cast<int>(lower)) {
+            return -11;
+        }
+        upper = std::min(upper, static_cast<unsigned>(mtu - 18));
+    }
+    return stream_->FindMaxPacketSize(lower, upper, step, timeout_ms);
+}
+
+int CDevice::StartStreamSafety()
+{
+    std::lock_guard guard(device_lock_);
+    if (!kernel_) {
+        return stream_->Start();
+    }
+    unsigned scps = 0;
+    if (ReadRegister(reg::Scps, scps) != 0) {
+        return -2;
+    }
+    return kernel_->Start(scps & 0xFFFFu);
+}
+
+int CDevice::StopStreamSafety()
+{
+    std::lock_guard guard(device_lock_);
+    if (kernel_) {
+        return kernel_->Stop();
+    }
+    return stream_->Stop() ? 0 : -1;
+}
+
+int CDevice::CloseStreamSafety()
+{
+    std::lock_guard guard(device_lock_);
+    if (kernel_) {
+        return kernel_->Stop();
+    }
+    return stream_->Close() ? 0 : -1;
+}
+
+bool CDevice::AllocateBufferSafety(PayloadBuffer* b)
+{
+    if (b == nullptr || b->size == 0 || b->buffer != nullptr) {
+        return false;
+    }
+    if (kernel_) {
+        return kernel_->Allocate(b);
+    }
+    b->buffer = stream_->pool().AllocateBuffer(static_cast<size_t>(b->size));
+    return b->buffer != nullptr;
+}
+
+bool CDevice::ReleaseBufferSafety(PayloadBuffer* b)
+{
+    if (b == nullptr) {
+        return false;
+    }
+    if (kernel_) {
+        return kernel_->Release(b);
+    }
+    if (stream_->IsGrabbing()) {
+        return false;
+    }
+    if (stream_->pool().ReleaseBuffer(b->buffer)) {
+        b->buffer = nullptr;
+    }
+    stream_->EmptyRings();
+    return true;
+}
+
+bool CDevice::QueueFreeBuffer(PayloadBuffer* b)
+{
+    if (b == nullptr) {
+        return false;
+    }
+    return kernel_ ? kernel_->Queue(b) : stream_->QueueFreeBuffer(b);
+}
+
+bool CDevice::GetFilledBufferSafety(PayloadBuffer** b, unsigned timeout_ms)
+{
+    return kernel_ ? kernel_->GetFilled(b, timeout_ms) : stream_->GetFilledBuffer(b, timeout_ms);
+}
+
+bool CDevice::DiscardFilledBuffer()
+{
+    std::lock_guard guard(device_lock_);
+    if (!kernel_) {
+        stream_->DiscardFilledBuffer();
+    }
+    return true;
 }
 
 } // namespace gev

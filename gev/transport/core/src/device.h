@@ -5,7 +5,9 @@
 #include "gev/control_channel.h"
 #include "gev/device.h"
 #include "gev/udp.h"
+#include "kernel_stream.h"
 #include "message_channel.h"
+#include "stream_channel.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -44,11 +46,19 @@ public:
 
     bool HeartBeatChecking(unsigned period_us, unsigned allowed_failures, unsigned& failures, bool stream_data);
 
-protected:
-    // Whether stream packets are flowing; the stream layer answers this.
-    virtual bool stream_data_flowing() { return false; }
-    // Stops and closes the stream before the control connection goes.
-    virtual void close_stream_for_device_close() {}
+    // Stream and buffer operations; the Safety ones take the device lock themselves.
+    int OpenStream();
+    int FindMaxPacketSizeSafety(unsigned lower, unsigned upper, unsigned step, unsigned timeout_ms);
+    int StartStreamSafety();
+    int StopStreamSafety();
+    int CloseStreamSafety();
+    bool AllocateBufferSafety(PayloadBuffer* buffer);
+    bool ReleaseBufferSafety(PayloadBuffer* buffer);
+    bool QueueFreeBuffer(PayloadBuffer* buffer);
+    bool GetFilledBufferSafety(PayloadBuffer** buffer, unsigned timeout_ms);
+    bool DiscardFilledBuffer();
+    bool IsGrabbing() const { return !kernel_ && stream_->IsGrabbing(); }
+    bool UsesKernelPath() const { return kernel_ != nullptr; }
 
 private:
     void HeartBeatThread(unsigned period_us, unsigned allowed_failures);
@@ -65,6 +75,8 @@ private:
     std::mutex resend_lock_; // the resend command object is shared by the stream threads
     RequestIdCounter request_id_;
     std::unique_ptr<CMessageChannel> message_;
+    std::unique_ptr<CStreamChannel> stream_;
+    std::unique_ptr<IKernelStream> kernel_;
     std::mutex device_lock_;
     std::atomic<bool> open_{false};
     unsigned access_mode_ = 0;

@@ -37,7 +37,7 @@ public:
         return device_.Close();
     }
     bool IsOpen() override { return device_.IsOpen(); }
-    bool IsGrabbing() override { return false; }
+    bool IsGrabbing() override { return device_.IsGrabbing(); }
 
     int ReadRegister(unsigned int address, unsigned int& value) override
     {
@@ -74,22 +74,46 @@ public:
         std::lock_guard guard(device_.lock());
         return device_.GetURL(text, capacity);
     }
-    int FindAndSetMaxPacketSize(unsigned int, unsigned int, unsigned int, unsigned int) override { return -3; }
-    int OpenStream() override { return -3; }
-    int CloseStream() override { return -1; }
-    int StartStream() override { return -1; }
-    int StopStream() override { return -1; }
-    bool AllocateBuffer(PayloadBuffer*) override { return false; }
-    bool ReleaseBuffer(PayloadBuffer*) override { return false; }
-    bool QueueFreeBuffer(PayloadBuffer*) override { return false; }
-    bool GetFilledBuffer(PayloadBuffer**, unsigned int) override { return false; }
-    bool DiscardFilledBuffer() override { return true; }
+    int FindAndSetMaxPacketSize(unsigned int lower, unsigned int upper, unsigned int step,
+                                unsigned int timeout_ms) override
+    {
+        return device_.FindMaxPacketSizeSafety(lower, upper, step, timeout_ms);
+    }
+    int OpenStream() override
+    {
+        Log("Open Stream\n");
+        std::lock_guard guard(device_.lock());
+        return device_.OpenStream();
+    }
+    int CloseStream() override
+    {
+        Log("Close Stream\n");
+        return device_.CloseStreamSafety();
+    }
+    int StartStream() override
+    {
+        Log("Start Stream\n");
+        return device_.StartStreamSafety();
+    }
+    int StopStream() override
+    {
+        Log("Stop Stream\n");
+        return device_.StopStreamSafety();
+    }
+    bool AllocateBuffer(PayloadBuffer* b) override { return device_.AllocateBufferSafety(b); }
+    bool ReleaseBuffer(PayloadBuffer* b) override { return device_.ReleaseBufferSafety(b); }
+    bool QueueFreeBuffer(PayloadBuffer* b) override { return device_.QueueFreeBuffer(b); }
+    bool GetFilledBuffer(PayloadBuffer** b, unsigned int timeout_ms) override
+    {
+        return device_.GetFilledBufferSafety(b, timeout_ms);
+    }
+    bool DiscardFilledBuffer() override { return device_.DiscardFilledBuffer(); }
     void Release() override
     {
         Log("Release Device!\n");
         delete this;
     }
-    bool UsesKernelPath() const override { return false; }
+    bool UsesKernelPath() const override { return device_.UsesKernelPath(); }
     unsigned GetManufactureType() const override { return device_.manufacture_type(); }
 
 private:

@@ -9,19 +9,33 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace gev::sim {
 
 namespace {
 
-constexpr uint32_t kDescriptionAddress = 0x10000;
-constexpr uint32_t kMemoryBase = 0x10000;
+// Bootstrap and feature registers lie below the description, which is read-only.
+constexpr uint32_t kMemoryBase = GevSimulator::kDescriptionAddress;
+
+std::string read_file(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
+}
 constexpr uint16_t kStatusInvalidAddress = 0x8003;
 
 } // namespace
 
 std::string GevSimulator::default_description()
 {
+#ifdef GEVSIM_AREASCAN_XML
+    // The area-scan camera description of the GenApi layer's tests, when that layer is part of the tree.
+    if (std::string xml = read_file(GEVSIM_AREASCAN_XML); !xml.empty()) {
+        return xml;
+    }
+#endif
     return R"(<?xml version="1.0" encoding="utf-8"?>
 <RegisterDescription ModelName="SimCam" VendorName="Lyx" StandardNameSpace="GEV" SchemaMajorVersion="1"
   SchemaMinorVersion="1" SchemaSubMinorVersion="0" MajorVersion="1" MinorVersion="0" SubMinorVersion="0"
@@ -49,9 +63,13 @@ GevSimulator::GevSimulator(SimConfig config) : config_(std::move(config))
     }
     memory_.assign(kMemoryBase + ((config_.description.size() + 3) & ~size_t{3}), 0);
     std::memcpy(memory_.data() + kDescriptionAddress, config_.description.data(), config_.description.size());
+#ifdef GEVSIM_AREASCAN_DEFAULTS
+    load_feature_defaults(read_file(GEVSIM_AREASCAN_DEFAULTS));
+#endif
 
     control_.Open(config_.bind_ip, port_word(config_.port), 0, 0);
     message_.Open(config_.bind_ip, 0, 0, 0);
+    stream_.Open(config_.bind_ip, 0, 0, 0);
 
     auto put = [this](uint32_t a, uint32_t v) { put_be32(memory_.data() + a, v); };
     put(0x0000, 0x00020000);
@@ -78,6 +96,7 @@ GevSimulator::GevSimulator(SimConfig config) : config_(std::move(config))
     put(reg::HeartbeatTimeout, 3000);
     put(reg::Mcsp, host_port(message_.GetLPort()));
     put(reg::Scps, 1500);
+    put(reg::Scsp, host_port(stream_.GetLPort()));
     thread_ = std::thread([this] { run(); });
 }
 
@@ -86,6 +105,46 @@ GevSimulator::~GevSimulator()
     stop_ = true;
     if (thread_.joinable()) {
         thread_.join();
+    }
+}
+
+void GevSimulator::load_feature_defaults(const std::string& text)
+{
+    // Lines "address length feature value"; bootstrap registers below 0x10000 stay the simulator's own.
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string address_text, feature, value;
+        size_t length = 0;
+        if (line.empty() || line[0] == '#' || !(fields >> address_text >> length >> feature)) {
+            continue;
+        }
+        std::getline(fields >> std::ws, value);
+        const unsigned long address = std::stoul(address_text, nullptr, 16);
+        if (address < 0x10000 || address + length > kMemoryBase) {
+            continue;
+        }
+        uint8_t* at = memory_.data() + address;
+        if (value.rfind("string:", 0) == 0) {
+            write_bytes(static_cast<uint32_t>(address), value.substr(7), length);
+        } else if (value.rfind("float:", 0) == 0 && (length == 4 || length == 8)) {
+            const double d = std::stod(value.substr(6));
+            if (length == 4) {
+                const float f = static_cast<float>(d);
+                uint32_t bits;
+                std::memcpy(&bits, &f, 4);
+                put_be32(at, bits);
+            } else {
+                uint64_t bits;
+                std::memcpy(&bits, &d, 8);
+                put_be64(at, bits);
+            }
+        } else if (length == 4) {
+            put_be32(at, static_cast<uint32_t>(std::stoll(value)));
+        } else if (length == 8) {
+            put_be64(at, static_cast<uint64_t>(std::stoll(value)));
+        }
     }
 }
 
@@ -168,13 +227,16 @@ void GevSimulator::expire_privilege()
 
 void GevSimulator::run()
 {
-    pollfd fds[2] = {{control_.GetSock(), POLLIN, 0}, {message_.GetSock(), POLLIN, 0}};
+    pollfd fds[3] = {{control_.GetSock(), POLLIN, 0}, {message_.GetSock(), POLLIN, 0}, {stream_.GetSock(), POLLIN, 0}};
     uint8_t buffer[2048];
     while (!stop_) {
-        if (::poll(fds, 2, 5) <= 0) {
+        if (::poll(fds, 3, 5) <= 0) {
             std::lock_guard guard(mutex_);
             expire_privilege();
             continue;
+        }
+        if (fds[2].revents & POLLIN) {
+            stream_.Recv(buffer, sizeof buffer); // the host's firewall opener
         }
         if (fds[1].revents & POLLIN) {
             const int n = message_.Recv(buffer, sizeof buffer);
@@ -364,9 +426,16 @@ void GevSimulator::handle(const uint8_t* data, int size, AddressWord from, uint1
                                                : write_word(address, get_be32(p + i + 4), from, from_port));
             written = static_cast<uint16_t>(written + (status == 0));
         }
+        std::vector<std::pair<uint32_t, uint32_t>> changed;
+        for (int i = 0; i < written * 8; i += 8) {
+            changed.emplace_back(get_be32(p + i), get_be32(p + i + 4));
+        }
         uint8_t out[4] = {};
         put_be16(out + 2, written);
         reply(status, Gvcp::WriteReg, out, 4);
+        for (const auto& [address, value] : changed) {
+            on_register_written(address, value);
+        }
         return;
     }
     case Gvcp::ReadMem: {
@@ -400,6 +469,10 @@ void GevSimulator::handle(const uint8_t* data, int size, AddressWord from, uint1
         reply(0, Gvcp::WriteMem, out, 4);
         return;
     }
+    case Gvcp::PacketResend:
+        guard.unlock();
+        on_packet_resend(c);
+        return;
     default:
         return;
     }

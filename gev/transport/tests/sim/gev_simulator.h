@@ -28,7 +28,7 @@ struct SimConfig {
     AddressWord ip = 0;      // reported address; 0 = bind_ip
     AddressWord mask = 0x00FFFFFFu;
     AddressWord gateway = 0;
-    std::string description; // served through READMEM; a small one is built in when empty
+    std::string description; // served through READMEM; the default is the area-scan camera description
     uint32_t gvcp_capability = 0x18;
     uint32_t message_channels = 1;
 };
@@ -48,6 +48,21 @@ struct Faults {
     std::atomic<bool> ignore_event_acks{false};
 };
 
+// The stream the simulator sends, and the faults it puts into it.
+struct StreamConfig {
+    uint32_t width = 1024;
+    uint32_t height = 1024;
+    uint32_t pixel_format = 0x01080001; // Mono8
+    bool extended_ids = false;
+    double loss = 0.0;      // share of first transmissions dropped
+    double reorder = 0.0;   // share of packets swapped with their successor
+    double duplicate = 0.0; // share of packets sent twice
+    bool late_trailer = false;
+    bool refuse_resend = false; // answer resend requests with status 0x8012
+    unsigned max_packet_size = 9000;
+    uint32_t seed = 1;
+};
+
 struct ReceivedCommand {
     uint16_t command;
     uint16_t id;
@@ -58,6 +73,9 @@ struct ReceivedCommand {
 
 class GevSimulator {
 public:
+    // Where READMEM finds the register description (the first URL says so too).
+    static constexpr uint32_t kDescriptionAddress = 0x100000;
+
     explicit GevSimulator(SimConfig config = {});
     ~GevSimulator();
     GevSimulator(const GevSimulator&) = delete;
@@ -78,6 +96,18 @@ public:
     int event_acks() const { return event_acks_; }
     uint16_t last_event_id() const { return last_event_id_; }
 
+    void set_stream(const StreamConfig& config);
+    // Sends one frame to the stream destination with the configured faults; returns the datagrams sent.
+    // `after_leader` runs once the leader is out, so a test can pace frames like a real link would.
+    int send_frame(uint64_t block_id, const std::function<void()>& after_leader = {});
+    // Sends a trailer held back by late_trailer.
+    void flush_stream();
+    int resend_requests() const { return resend_requests_; }
+    int test_packets() const { return test_packets_; }
+    // The payload byte pattern of a block, so tests can check frames bit for bit.
+    static void fill_pattern(uint64_t block_id, size_t offset, uint8_t* out, size_t size);
+    size_t payload_size() const;
+
     // Called when a FORCEIP for this device arrives, before the answer goes out.
     void on_force_ip(std::function<void(AddressWord ip, AddressWord mask, AddressWord gateway)> hook);
     // Built-in register description text.
@@ -92,12 +122,29 @@ private:
     bool read_word(uint32_t address, uint32_t& value) const;
     int write_word(uint32_t address, uint32_t value, AddressWord from, uint16_t from_port);
     void write_bytes(uint32_t address, const std::string& text, size_t field);
+    void load_feature_defaults(const std::string& text);
     void expire_privilege();
+
+    void on_register_written(uint32_t address, uint32_t value);
+    void on_packet_resend(const ReceivedCommand& c);
+    // Builds datagram `id` of a block into `out`; returns its length.
+    int build_packet(uint64_t block_id, uint32_t id, uint16_t status, uint8_t* out) const;
+    int send_datagrams(const std::vector<std::vector<uint8_t>>& datagrams);
+    uint32_t last_packet_id() const;
+    size_t frame_bytes() const;
 
     SimConfig config_;
     Faults faults_;
     CUdp control_{true};
     CUdp message_;
+    CUdp stream_;
+    StreamConfig stream_config_;
+    mutable std::mutex stream_mutex_;
+    std::vector<uint8_t> held_trailer_;
+    std::vector<uint64_t> recent_blocks_;
+    std::atomic<int> resend_requests_{0};
+    std::atomic<int> test_packets_{0};
+    uint32_t rng_state_ = 1;
     mutable std::mutex mutex_;
     std::vector<uint8_t> memory_;
     std::vector<ReceivedCommand> log_;

@@ -6,6 +6,8 @@
 #include "gev/payload_buffer.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace gev {
 
@@ -17,6 +19,8 @@ struct DeviceOptions {
     unsigned heartbeat_failures = 3;
     unsigned heartbeat_timeout_ms = 3000;
     unsigned stream_receive_buffer = 0x8000000;
+    // Adapter MTU lookup; GetLocalMtu when empty.
+    std::function<int(AddressWord, const std::string&)> mtu_query;
 };
 
 constexpr unsigned kAccessExclusive = 1;

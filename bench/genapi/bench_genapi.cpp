@@ -1,0 +1,126 @@
+// Benchmarks of the GenApi layer, each printing its ratio to a reference measured in the same run.
+#include <benchmark/benchmark.h>
+#include <tinyxml2.h>
+
+#include <GenApi/GenApi.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+class ZeroPort : public GenApi::CPortImpl {
+public:
+    GenApi::EAccessMode GetAccessMode() const override { return GenApi::RW; }
+    void Read(void* buffer, int64_t address, int64_t length) override {
+        std::memcpy(buffer, memory_.data() + (address & 0xffff), static_cast<size_t>(length));
+    }
+    void Write(const void*, int64_t, int64_t) override {}
+
+private:
+    std::vector<uint8_t> memory_ = std::vector<uint8_t>(1 << 17, 1);
+};
+
+const std::string& fixture() {
+    static const std::string text = [] {
+        std::ifstream in(GENAPI_FIXTURE, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }();
+    return text;
+}
+
+// Nanoseconds per call of f, measured over n calls.
+template <class F>
+double timeEach(int n, F&& f) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < n; ++k) f();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / n;
+}
+
+void parseWithTinyXml2() {
+    tinyxml2::XMLDocument doc;
+    doc.Parse(fixture().data(), fixture().size());
+    benchmark::DoNotOptimize(doc.RootElement());
+}
+
+void BM_LoadAreaScanDescription(benchmark::State& state) {
+    const double reference = timeEach(20, parseWithTinyXml2);
+    const auto start = std::chrono::steady_clock::now();
+    int64_t loads = 0;
+    for (auto _ : state) {
+        GenApi::CNodeMapRef map("Device");
+        map._LoadXMLFromString(fixture());
+        benchmark::DoNotOptimize(map._Ptr);
+        ++loads;
+    }
+    const double own = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                       static_cast<double>(loads);
+    state.counters["tinyxml2_parse_ns"] = reference;
+    state.counters["ratio_vs_tinyxml2"] = own / reference;
+}
+BENCHMARK(BM_LoadAreaScanDescription)->Unit(benchmark::kMillisecond);
+
+void BM_CachedIntegerGetValue(benchmark::State& state) {
+    GenApi::CNodeMapRef map("Device");
+    map._LoadXMLFromString(fixture());
+    ZeroPort port;
+    map._Connect(&port, "Device");
+    GenApi::CIntegerPtr width = map._GetNode("Width");
+    width->GetValue();
+    const double reference = timeEach(20, parseWithTinyXml2);
+    for (auto _ : state) benchmark::DoNotOptimize(width->GetValue());
+    state.counters["tinyxml2_parse_ns"] = reference;
+}
+BENCHMARK(BM_CachedIntegerGetValue);
+
+std::string tenVariableKnife() {
+    std::string nodes;
+    std::string knife = "<IntSwissKnife Name=\"Sum\">";
+    for (int k = 0; k < 10; ++k) {
+        const std::string n = "V" + std::to_string(k);
+        nodes += "<IntReg Name=\"" + n + "\"><Address>" + std::to_string(4 * k) +
+                 "</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>";
+        knife += "<pVariable Name=\"" + n + "\">" + n + "</pVariable>";
+    }
+    knife += "<Formula>V0 * V1 + V2 * V3 - V4 / (V5 + 1) + (V6 &lt;&lt; 2) + (V7 &amp; V8) + V9 % 7</Formula></IntSwissKnife>";
+    return "<RegisterDescription>" + nodes + knife + "<Port Name=\"Device\"/></RegisterDescription>";
+}
+
+int64_t sameArithmetic(const int64_t* v) {
+    return v[0] * v[1] + v[2] * v[3] - v[4] / (v[5] + 1) + (v[6] << 2) + (v[7] & v[8]) + v[9] % 7;
+}
+
+void BM_IntSwissKnifeTenVariables(benchmark::State& state) {
+    GenApi::CNodeMapRef map("Device");
+    map._LoadXMLFromString(tenVariableKnife());
+    ZeroPort port;
+    map._Connect(&port, "Device");
+    GenApi::CIntegerPtr sum = map._GetNode("Sum");
+    int64_t values[10];
+    for (int k = 0; k < 10; ++k) values[k] = 0x01010101;
+    if (sum->GetValue() != sameArithmetic(values)) state.SkipWithError("formula result differs from C++");
+    const double reference = timeEach(1000000, [&] {
+        benchmark::DoNotOptimize(values);
+        benchmark::DoNotOptimize(sameArithmetic(values));
+    });
+    const auto start = std::chrono::steady_clock::now();
+    int64_t calls = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sum->GetValue());
+        ++calls;
+    }
+    const double own = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                       static_cast<double>(calls);
+    state.counters["cpp_ns"] = reference;
+    state.counters["ratio_vs_cpp"] = own / reference;
+}
+BENCHMARK(BM_IntSwissKnifeTenVariables);
+
+}  // namespace
+
+BENCHMARK_MAIN();

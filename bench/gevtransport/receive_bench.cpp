@@ -1,0 +1,221 @@
+// Receive-side cost per packet: the socket path's frame assembly next to a bare recvmmsg counting loop.
+#include "frame_assembly.h"
+#include "gev/address.h"
+#include "gev/udp.h"
+#include "gvsp.h"
+#include "pooled_stream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace gev;
+
+constexpr size_t kFrameBytes = 1 << 20;
+constexpr int kFramesPerRound = 32; // 32 MiB per round stays inside the receive buffer: nothing is dropped
+constexpr unsigned kBatch = 64;
+
+double thread_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Every datagram of one frame, ready to send; the block id is patched per frame.
+std::vector<std::vector<uint8_t>> build_frame(unsigned packet_size)
+{
+    const size_t d = packet_size - kIpUdpGvspStandard;
+    const uint32_t n = static_cast<uint32_t>((kFrameBytes + d - 1) / d);
+    std::vector<std::vector<uint8_t>> out;
+    std::vector<uint8_t> leader(kGvspStandardHeader + 36, 0);
+    put_gvsp(leader.data(), 0, 1, kGvspLeader, 0, false);
+    put_be32(leader.data() + 8 + 12, 0x01080001);
+    put_be32(leader.data() + 8 + 16, 1024);
+    put_be32(leader.data() + 8 + 20, 1024);
+    out.push_back(leader);
+    for (uint32_t id = 1; id <= n; ++id) {
+        const size_t length = std::min(d, kFrameBytes - (id - 1) * d);
+        std::vector<uint8_t> p(kGvspStandardHeader + length, static_cast<uint8_t>(id));
+        put_gvsp(p.data(), 0, 1, kGvspPayload, id, false);
+        out.push_back(std::move(p));
+    }
+    std::vector<uint8_t> trailer(kGvspStandardHeader + 8, 0);
+    put_gvsp(trailer.data(), 0, 1, kGvspTrailer, n + 1, false);
+    out.push_back(trailer);
+    return out;
+}
+
+class Loopback {
+public:
+    Loopback()
+    {
+        receiver_ = std::make_unique<CUdp>(false, 0x8000000);
+        sender_ = std::make_unique<CUdp>();
+        receiver_->Open(stoi4("127.0.0.1"), 0, 0, 0);
+        sender_->Open(stoi4("127.0.0.1"), 0, 0, 0);
+    }
+    // Sends `frames` frames from another thread, block ids counting on from `first_block`.
+    std::thread send(std::vector<std::vector<uint8_t>>& frame, int frames, uint16_t first_block)
+    {
+        return std::thread([this, &frame, frames, first_block] {
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_addr.s_addr = receiver_->GetLip();
+            to.sin_port = receiver_->GetLPort();
+            std::vector<mmsghdr> msgs(frame.size());
+            std::vector<iovec> iov(frame.size());
+            for (int f = 0; f < frames; ++f) {
+                for (size_t i = 0; i < frame.size(); ++i) {
+                    put_be16(frame[i].data() + 2, static_cast<uint16_t>(first_block + f));
+                    iov[i] = {frame[i].data(), frame[i].size()};
+                    msgs[i] = {};
+                    msgs[i].msg_hdr.msg_name = &to;
+                    msgs[i].msg_hdr.msg_namelen = sizeof to;
+                    msgs[i].msg_hdr.msg_iov = &iov[i];
+                    msgs[i].msg_hdr.msg_iovlen = 1;
+                }
+                size_t done = 0;
+                while (done < frame.size()) {
+                    const int n = ::sendmmsg(sender_->GetSock(), msgs.data() + done,
+                                             static_cast<unsigned>(frame.size() - done), 0);
+                    if (n <= 0) {
+                        break;
+                    }
+                    done += static_cast<size_t>(n);
+                }
+            }
+        });
+    }
+    // Receives until `expected` datagrams arrived or the link stays quiet for 500 ms; returns the count.
+    template <typename Handle>
+    size_t receive(size_t expected, unsigned slot, Handle handle)
+    {
+        std::vector<char> storage(size_t{slot} * kBatch);
+        std::vector<iovec> iov(kBatch);
+        std::vector<mmsghdr> msgs(kBatch);
+        for (unsigned i = 0; i < kBatch; ++i) {
+            iov[i] = {storage.data() + size_t{i} * slot, slot};
+            msgs[i] = {};
+            msgs[i].msg_hdr.msg_iov = &iov[i];
+            msgs[i].msg_hdr.msg_iovlen = 1;
+        }
+        size_t got = 0;
+        while (got < expected) {
+            if (receiver_->Wait(500) != 1) {
+                break;
+            }
+            const int n = ::recvmmsg(receiver_->GetSock(), msgs.data(), kBatch, MSG_DONTWAIT, nullptr);
+            if (n > 0) {
+                handle(iov.data(), msgs.data(), n);
+                got += static_cast<size_t>(n);
+            }
+        }
+        return got;
+    }
+
+private:
+    std::unique_ptr<CUdp> receiver_;
+    std::unique_ptr<CUdp> sender_;
+};
+
+std::map<std::pair<unsigned, bool>, double> g_cpu_per_packet;
+
+void report(benchmark::State& state, size_t packets, size_t received, double cpu, double wall, int frames,
+            unsigned packet_size, bool assemble)
+{
+    const double per_packet = received ? cpu / static_cast<double>(received) : 0;
+    g_cpu_per_packet[{packet_size, assemble}] = per_packet;
+    state.counters["pkt_per_s"] = static_cast<double>(received) / wall;
+    state.counters["frames_per_s"] = frames / wall;
+    state.counters["Gbit_per_s"] = static_cast<double>(received) * packet_size * 8 / wall / 1e9;
+    state.counters["cpu_ns_per_pkt"] = per_packet * 1e9;
+    state.counters["lost"] = static_cast<double>(packets - received);
+}
+
+void BM_Receive(benchmark::State& state)
+{
+    const unsigned packet_size = static_cast<unsigned>(state.range(0));
+    const bool assemble = state.range(1) != 0;
+    auto frame = build_frame(packet_size);
+    Loopback link;
+    sim::PooledStream stream(4, kFrameBytes, true);
+    auto acquisition = std::make_unique<CAcquisition2>(packet_size, &stream, false);
+    uint16_t block = 1;
+    size_t packets = 0, received = 0;
+    double cpu = 0, wall = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        const size_t expected = frame.size() * kFramesPerRound;
+        auto sender = link.send(frame, kFramesPerRound, block);
+        block = static_cast<uint16_t>(block + kFramesPerRound);
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = thread_cpu_seconds();
+        size_t got = 0;
+        if (assemble) {
+            got = link.receive(expected, packet_size + 2048, [&](iovec* iov, mmsghdr* msgs, int n) {
+                std::lock_guard guard(acquisition->lock());
+                for (int i = 0; i < n; ++i) {
+                    acquisition->OnRcvLocked(static_cast<const char*>(iov[i].iov_base),
+                                             static_cast<int>(msgs[i].msg_len));
+                }
+            });
+        } else {
+            size_t bytes = 0;
+            got = link.receive(expected, packet_size + 2048, [&](iovec*, mmsghdr* msgs, int n) {
+                for (int i = 0; i < n; ++i) {
+                    bytes += msgs[i].msg_len;
+                }
+            });
+            benchmark::DoNotOptimize(bytes);
+        }
+        cpu += thread_cpu_seconds() - cpu_start;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        sender.join();
+        packets += expected;
+        received += got;
+        frames += kFramesPerRound;
+    }
+    report(state, packets, received, cpu, wall, frames, packet_size, assemble);
+    if (assemble) {
+        state.counters["complete_frames"] = stream.complete;
+    }
+}
+
+BENCHMARK(BM_Receive)
+    ->ArgsProduct({{1500, 8192}, {0, 1}})
+    ->ArgNames({"packet", "assemble"})
+    ->Iterations(20)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    for (unsigned packet : {1500u, 8192u}) {
+        const double bare = g_cpu_per_packet[{packet, false}];
+        const double assembled = g_cpu_per_packet[{packet, true}];
+        if (bare > 0) {
+            std::printf("gevtransport: %u-byte packets: assembly %.0f ns/packet, bare recvmmsg %.0f ns/packet, "
+                        "ratio %.2f (target <= 1.30)\n",
+                        packet, assembled * 1e9, bare * 1e9, assembled / bare);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

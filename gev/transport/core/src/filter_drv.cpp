@@ -1,0 +1,257 @@
+// CFilterDrv over the IOKit layer: connection, structure calls, shared buffers and the start-grab block.
+#include "gev/filter_drv.h"
+
+#include <lyx/iokit.h>
+
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+namespace gev {
+
+namespace io = lyx::iokit;
+
+namespace {
+
+template <typename T>
+T header_field(const uint8_t* header, size_t offset)
+{
+    T v;
+    std::memcpy(&v, header + offset, sizeof v);
+    return v;
+}
+
+class CFilterDrvBuf final : public IBufHeader {
+public:
+    explicit CFilterDrvBuf(uint8_t* header) : h_(header) {}
+    uint8_t* header() const { return h_; }
+
+    bool IsComplete() override { return HasLeader() && HasTrailer() && RcvPackCount() == TotalPackCount(); }
+    uint32_t ErrorCode() override { return get<uint32_t>(header::Result); }
+    uint64_t BlockId() override { return get<uint64_t>(header::BlockId); }
+    bool HasLeader() override { return get<uint32_t>(header::LeaderReceived) != 0; }
+    bool HasTrailer() override { return get<uint32_t>(header::TrailerReceived) != 0; }
+    uint32_t RcvPackCount() override { return get<uint32_t>(header::PacketsReceived); }
+    uint32_t TotalPackCount() override { return get<uint32_t>(header::PacketsExpected); }
+    uint32_t ResendPackCount() override { return get<uint32_t>(header::PacketsRequested); }
+    uint32_t ResendTimeCount() override { return get<uint32_t>(header::ResendRequests); }
+    uint64_t FirstPackTick() override { return get<uint64_t>(header::FirstTick); }
+    uint64_t LastPackTick() override { return get<uint64_t>(header::LastTick); }
+    uint16_t PayloadType() override { return get<uint16_t>(header::PayloadType); }
+    uint32_t PixelType() override { return get<uint32_t>(header::PixelFormat); }
+    uint64_t TimeStamp() override { return get<uint64_t>(header::Timestamp); }
+    uint32_t SizeX() override { return get<uint32_t>(header::SizeX); }
+    uint32_t SizeY() override { return get<uint32_t>(header::SizeY); }
+    uint32_t OffsetX() override { return get<uint32_t>(header::OffsetX); }
+    uint32_t OffsetY() override { return get<uint32_t>(header::OffsetY); }
+    uint16_t PaddingX() override { return get<uint16_t>(header::PaddingX); }
+    uint16_t PaddingY() override { return get<uint16_t>(header::PaddingY); }
+    uint32_t TailerY() override { return get<uint32_t>(header::TrailerSizeY); }
+    uint32_t ChunkDataPayloadLength() override { return get<uint32_t>(header::ChunkLength); }
+    uint32_t ChunkId() override { return get<uint32_t>(header::ChunkLayoutId); }
+
+private:
+    template <typename T>
+    T get(size_t offset) const
+    {
+        return header_field<T>(h_, offset);
+    }
+    uint8_t* h_;
+};
+
+void say(const char* text) { std::puts(text); }
+
+} // namespace
+
+class CFilterDrvImp {
+public:
+    CFilterDrvImp()
+    {
+        param = {};
+        param.grabTimeout = 10000;
+        param.blf = 0xFFFFFFFFu;
+        param.rrs = 2;
+        param.rrsi = 20;
+        param.rrsmax = 5;
+        param.rst = 1;
+        param.rsti = 40;
+        param.ovd = 3000;
+        param.cws = 1;
+        const io::io_service_t service = io::IOServiceGetMatchingService(
+            io::kIOMainPortDefault, io::IOServiceMatching(kFilterServiceName));
+        if (service == io::IO_OBJECT_NULL) {
+            return;
+        }
+        open = io::IOServiceOpen(service, io::mach_task_self(), 0, &connection) == io::kIOReturnSuccess;
+        io::IOObjectRelease(service);
+    }
+    virtual ~CFilterDrvImp()
+    {
+        if (open) {
+            io::IOServiceClose(connection);
+        }
+    }
+
+    bool call(FilterSelector selector, const void* in, size_t in_size, void* out = nullptr, size_t out_size = 0)
+    {
+        if (!open) {
+            return false;
+        }
+        size_t size = out_size;
+        return io::IOConnectCallStructMethod(connection, static_cast<uint32_t>(selector), in, in_size, out,
+                                             out ? &size : nullptr) == io::kIOReturnSuccess;
+    }
+    bool shm(FilterSelector selector, uint64_t type, uint64_t value)
+    {
+        const ShmRequest request{type, value};
+        return call(selector, &request, sizeof request);
+    }
+
+    _grab_param_ param;
+    std::unordered_map<void*, std::unique_ptr<CFilterDrvBuf>> buffers;
+    bool open = false;
+    io::io_connect_t connection = 0;
+};
+
+CFilterDrv::CFilterDrv() : imp_(std::make_unique<CFilterDrvImp>()) {}
+CFilterDrv::~CFilterDrv() = default;
+
+bool CFilterDrv::IsOpen() const { return imp_->open; }
+
+uint16_t CFilterDrv::GetVer()
+{
+    uint16_t version = 0;
+    return imp_->call(FilterSelector::GetVer, nullptr, 0, &version, sizeof version) ? version : 0;
+}
+
+void* CFilterDrv::NewBuf(unsigned long size)
+{
+    const uint64_t total = kPayloadHeaderSize + uint64_t{size};
+    if (!imp_->shm(FilterSelector::ShmStart, kShmAllocate, total)) {
+        say("allocate kbuf error!");
+        return nullptr;
+    }
+    uint64_t address = 0, mapped_size = 0;
+    if (io::IOConnectMapMemory(imp_->connection, 0, io::mach_task_self(), &address, &mapped_size,
+                               io::kIOMapAnywhere) != io::kIOReturnSuccess) {
+        say("mmap error!");
+        return nullptr;
+    }
+    if (!imp_->shm(FilterSelector::ShmEnd, kShmAllocate, address)) {
+        if (io::IOConnectUnmapMemory(imp_->connection, 0, io::mach_task_self(), address) != io::kIOReturnSuccess) {
+            say("new_buf unmap error!");
+            return nullptr;
+        }
+        if (!imp_->shm(FilterSelector::ShmEnd, kShmAllocate, address)) {
+            say("release memory error!");
+        }
+        return nullptr;
+    }
+    auto* header = reinterpret_cast<uint8_t*>(address);
+    imp_->param.sz = size;
+    void* data = header + kPayloadHeaderSize;
+    imp_->buffers[data] = std::make_unique<CFilterDrvBuf>(header);
+    return data;
+}
+
+bool CFilterDrv::ReleaseBuf(void* data)
+{
+    auto it = imp_->buffers.find(data);
+    if (it == imp_->buffers.end()) {
+        return false;
+    }
+    uint8_t* header = it->second->header();
+    const auto buffer_handle = header_field<uint64_t>(header, header::BufferHandle);
+    const auto descriptor_handle = header_field<uint64_t>(header, header::DescriptorHandle);
+    if (!imp_->shm(FilterSelector::ShmStart, kShmRelease, descriptor_handle)) {
+        // Nothing changed in the kernel: the buffer stays usable and known, and the caller learns of the refusal.
+        say("set iobod error!");
+        return false;
+    }
+    imp_->buffers.erase(it);
+    if (io::IOConnectUnmapMemory(imp_->connection, 0, io::mach_task_self(), reinterpret_cast<uint64_t>(header)) !=
+        io::kIOReturnSuccess) {
+        say("unmap error!");
+        return false;
+    }
+    if (!imp_->shm(FilterSelector::ShmEnd, kShmRelease, buffer_handle)) {
+        say("relase kbuf error!");
+        return false;
+    }
+    return true;
+}
+
+bool CFilterDrv::QueueBuf(void* data)
+{
+    auto it = imp_->buffers.find(data);
+    if (it == imp_->buffers.end() || !imp_->open) {
+        return false;
+    }
+    const auto handle = header_field<uint64_t>(it->second->header(), header::BufferHandle);
+    return imp_->call(FilterSelector::QueueBuf, &handle, sizeof handle);
+}
+
+IBufHeader* CFilterDrv::GetBufHeader(void* data)
+{
+    auto it = imp_->buffers.find(data);
+    return it == imp_->buffers.end() ? nullptr : it->second.get();
+}
+
+bool CFilterDrv::StartGrab() { return imp_->call(FilterSelector::StartGrab, &imp_->param, sizeof imp_->param); }
+bool CFilterDrv::StopGrab() { return imp_->call(FilterSelector::StopGrab, nullptr, 0); }
+
+void* CFilterDrv::Grab()
+{
+    uint64_t header = 0;
+    if (!imp_->call(FilterSelector::Grab, nullptr, 0, &header, sizeof header) || header == 0) {
+        return nullptr;
+    }
+    return reinterpret_cast<uint8_t*>(header) + kPayloadHeaderSize;
+}
+
+void CFilterDrv::SetHostAddr(uint32_t ip, uint32_t port)
+{
+    imp_->param.hostIp = ip;
+    imp_->param.hostPort = port;
+}
+void CFilterDrv::SetCamAddr(uint32_t ip, uint32_t port)
+{
+    imp_->param.camIp = ip;
+    imp_->param.camPort = port;
+}
+void CFilterDrv::SetPacketSize(uint32_t size) { imp_->param.pksz = size; }
+void CFilterDrv::SetRefreshPayload(bool on) { imp_->param.refreshPayload = on ? 1 : 0; }
+void CFilterDrv::SetRefreshVal(uint8_t value) { imp_->param.refreshVal = value; }
+void CFilterDrv::SetBlfSize(uint32_t value) { imp_->param.blf = value; }
+void CFilterDrv::SetResendType(uint32_t value) { imp_->param.rrs = value; }
+void CFilterDrv::SetRrsInterval(uint32_t ms) { imp_->param.rrsi = ms; }
+void CFilterDrv::SetRrsMaxTimes(uint32_t times) { imp_->param.rrsmax = times; }
+void CFilterDrv::SetTrailerCheck(bool on) { imp_->param.rst = on ? 1 : 0; }
+void CFilterDrv::SetTrailerInterval(uint32_t ms) { imp_->param.rsti = ms; }
+void CFilterDrv::SetOverdueInterval(uint32_t ms) { imp_->param.ovd = ms; }
+
+void CFilterDrv::SetGrabTimeout(uint32_t ms)
+{
+    imp_->param.grabTimeout = ms;
+    imp_->call(FilterSelector::SetGrabTimeout, &ms, sizeof ms);
+}
+
+uint32_t CFilterDrv::GetGrabTimeout() const { return imp_->param.grabTimeout; }
+
+void CFilterDrv::SetLogLevel(uint32_t level) { imp_->call(FilterSelector::SetLogLevel, &level, sizeof level); }
+
+const _grab_param_& CFilterDrv::GrabParam() const { return imp_->param; }
+
+uint32_t map_kernel_result(uint32_t kernel_result)
+{
+    switch (kernel_result) {
+#define GEV_X(kernel, ours) \
+    case kernel:            \
+        return ours;
+        GEV_KERNEL_RESULTS(GEV_X)
+#undef GEV_X
+    }
+    return 3;
+}
+
+} // namespace gev

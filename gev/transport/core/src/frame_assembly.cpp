@@ -1,0 +1,508 @@
+// GVSP frame assembly: packets into block records, delivery with result codes, gap and tail resend.
+#include "frame_assembly.h"
+
+#include "gev/gvcp.h"
+#include "gev/log.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace gev {
+
+namespace {
+
+constexpr ResendRange kNoGap{1, 0, 0};
+constexpr size_t kHistory = 16;
+
+bool is_gap(const ResendRange& r) { return r.first <= r.last; }
+
+} // namespace
+
+// ---- block record ----
+
+void CPayloadBufEx2::Init(PayloadBuffer* desc, uint64_t block_id, uint32_t data_per_packet)
+{
+    void* buffer = desc->buffer;
+    const uint64_t size = desc->size;
+    void* context = desc->context;
+    *desc = PayloadBuffer{};
+    desc->buffer = buffer;
+    desc->size = size;
+    desc->context = context;
+    desc->block_id = block_id;
+    desc->data_bytes_per_packet = data_per_packet;
+    desc_ = desc;
+    if (data_per_packet != d_ || size != capacity_ || received_.empty()) {
+        d_ = data_per_packet;
+        capacity_ = size;
+        n_ = d_ == 0 ? 0 : static_cast<uint32_t>((capacity_ + d_ - 1) / d_);
+        received_.assign(size_t{n_} + 6, 0);
+        arrival_.assign(size_t{n_} + 6, 0);
+        gaps_.assign(size_t{n_} + 6, kNoGap);
+    } else {
+        std::fill(received_.begin(), received_.end(), 0);
+        std::fill(arrival_.begin(), arrival_.end(), 0);
+        std::fill(gaps_.begin(), gaps_.end(), kNoGap);
+    }
+    short_id_ = 0;
+    highest_ = -1;
+    checked_ = -1;
+    ranges_.clear();
+    tail_time_ = 0;
+}
+
+void CPayloadBufEx2::times(uint64_t now)
+{
+    if (desc_->first_packet_time == 0) {
+        desc_->first_packet_time = now;
+    }
+    desc_->last_packet_time = now;
+}
+
+bool CPayloadBufEx2::detect_gap(uint32_t id, uint64_t now, ResendRange& gap)
+{
+    const int64_t next = highest_ + 1;
+    if (int64_t{id} <= next) {
+        arrival_[id] = now;
+        return false;
+    }
+    gap = {static_cast<uint32_t>(next), id - 1, now};
+    desc_->packets_requested += gap.last - gap.first + 1;
+    gaps_[id] = gap;
+    std::fill(arrival_.begin() + next, arrival_.begin() + id + 1, now);
+    return true;
+}
+
+bool CPayloadBufEx2::accept(uint32_t id, uint64_t now, ResendRange& gap, bool& found_gap)
+{
+    if (id == 0 || id >= received_.size()) {
+        return false;
+    }
+    times(now);
+    found_gap = detect_gap(id, now, gap);
+    if (received_[id]) {
+        return false; // duplicate
+    }
+    received_[id] = 1;
+    highest_ = std::max<int64_t>(highest_, id);
+    return true;
+}
+
+void CPayloadBufEx2::check_complete()
+{
+    if (desc_->complete || !received_[0] || !received_[last_entry()] || desc_->trailer_packet_id == 0) {
+        return;
+    }
+    if (desc_->payload_packets_copied == std::min(n_, desc_->trailer_packet_id - 1)) {
+        desc_->complete = true;
+    }
+}
+
+bool CPayloadBufEx2::SetImagePayload(uint32_t id, const uint8_t* data, uint32_t length, uint64_t now,
+                                     ResendRange& gap)
+{
+    ++desc_->payload_packets_received;
+    if (length == 0) {
+        return false;
+    }
+    bool found_gap = false;
+    if (!accept(id, now, gap, found_gap)) {
+        return found_gap;
+    }
+    if (id > n_) {
+        return found_gap;
+    }
+    desc_->payload_bytes_received += length;
+    uint32_t copy = 0;
+    if (id == n_) {
+        copy = static_cast<uint32_t>(std::min<uint64_t>(capacity_ - uint64_t{n_ - 1} * d_, length));
+    } else if (length < d_) {
+        if (short_id_ != 0 || (desc_->trailer_packet_id != 0 && desc_->trailer_packet_id - 1 != id)) {
+            return found_gap;
+        }
+        short_id_ = id;
+        copy = length;
+    } else {
+        copy = d_; // a longer packet would overwrite its neighbour's place
+    }
+    const uint64_t offset = uint64_t{id - 1} * d_;
+    if (offset + copy > capacity_) {
+        return found_gap;
+    }
+    ++desc_->payload_packets_copied;
+    desc_->bytes_copied += copy;
+    std::memcpy(static_cast<uint8_t*>(desc_->buffer) + offset, data, copy);
+    check_complete();
+    return found_gap;
+}
+
+bool CPayloadBufEx2::SetImageTrailer(uint32_t id, uint32_t size_y, uint32_t chunk_layout, uint32_t chunk_length,
+                                     uint64_t now, ResendRange& gap)
+{
+    ++desc_->trailer_packets;
+    bool found_gap = false;
+    if (!accept(id, now, gap, found_gap)) {
+        return found_gap;
+    }
+    desc_->trailer_packet_id = id;
+    if (id < last_entry()) {
+        received_[last_entry()] = 1;
+        arrival_[last_entry()] = now;
+    }
+    desc_->chunk_layout_id = chunk_layout;
+    desc_->chunk_payload_length = chunk_length;
+    if (size_y != 0) {
+        desc_->size_y = size_y;
+    }
+    if (short_id_ != 0 && short_id_ != id - 1) {
+        Log("illegal Frame, noAlignPackId:%d, trailerId:%d\n", short_id_, id);
+        return found_gap;
+    }
+    check_complete();
+    return found_gap;
+}
+
+void CPayloadBufEx2::SetImageLeader(const uint8_t* p, uint64_t now)
+{
+    desc_->payload_type = get_be16(p + 2);
+    desc_->timestamp = get_be64(p + 4);
+    desc_->offset_x = get_be32(p + 24);
+    desc_->offset_y = get_be32(p + 28);
+    desc_->padding_x = get_be16(p + 32);
+    desc_->padding_y = get_be16(p + 34);
+    ++desc_->leader_packets;
+    const uint32_t size_x = get_be32(p + 16);
+    const uint32_t size_y = get_be32(p + 20);
+    if (size_x == 0 || size_y == 0 || d_ == 0) {
+        return;
+    }
+    times(now);
+    arrival_[0] = now;
+    if (received_[0]) {
+        return;
+    }
+    received_[0] = 1;
+    if (highest_ < 0) {
+        highest_ = 0;
+    }
+    desc_->pixel_format = get_be32(p + 12);
+    desc_->size_x = size_x;
+    if (!trailer_seen() || desc_->size_y == 0) {
+        desc_->size_y = size_y;
+    }
+    check_complete();
+}
+
+void CPayloadBufEx2::GetResendRanges(uint64_t now, uint64_t interval, bool active, std::vector<ResendRange>& out)
+{
+    if (highest_ < 0) {
+        return;
+    }
+    for (int64_t id = checked_ + 1; id <= highest_; ++id) {
+        ResendRange& g = gaps_[static_cast<size_t>(id)];
+        if (!is_gap(g)) {
+            continue;
+        }
+        const ResendRange range{g.first, g.last, arrival_[static_cast<size_t>(id)]};
+        auto at = std::find_if(ranges_.begin(), ranges_.end(), [&](const ResendRange& r) { return r.first > range.last; });
+        ranges_.insert(at, range);
+        g = kNoGap;
+    }
+    checked_ = highest_;
+    CheckRRS(now, interval, active, out);
+
+    if (active || trailer_seen() || highest_ >= int64_t{last_entry()}) {
+        return;
+    }
+    const uint64_t since = std::max(tail_time_, desc_->last_packet_time);
+    if (now <= since || now - since <= interval) {
+        return;
+    }
+    const uint32_t first = static_cast<uint32_t>(highest_ + 1);
+    const uint32_t last = manufacture_type_ == 2 ? n_ + 1 : kLastExtendedPacketId;
+    if (first > last) {
+        return;
+    }
+    out.push_back({first, last, now});
+    desc_->packets_requested += (last == kLastExtendedPacketId ? last_entry() : last) - static_cast<uint32_t>(highest_);
+    tail_time_ = now;
+}
+
+void CPayloadBufEx2::CheckRRS(uint64_t now, uint64_t interval, bool active, std::vector<ResendRange>& out)
+{
+    for (auto it = ranges_.begin(); it != ranges_.end();) {
+        const uint32_t last = std::min(it->last, last_entry());
+        uint32_t got = 0;
+        uint64_t t = it->time;
+        for (uint32_t id = it->first; id <= last; ++id) {
+            if (received_[id]) {
+                ++got;
+                t = std::max(t, arrival_[id]);
+            }
+        }
+        const uint32_t size = last >= it->first ? last - it->first + 1 : 0;
+        if (got == size) {
+            it = ranges_.erase(it);
+            continue;
+        }
+        const bool overdue = t != 0 && now > t && now - t > interval;
+        if (!overdue || (active && got == 0)) {
+            ++it;
+            continue;
+        }
+        // Ask again for the runs still missing, each as a range of its own.
+        for (uint32_t id = it->first; id <= last; ++id) {
+            if (received_[id]) {
+                continue;
+            }
+            uint32_t end = id;
+            while (end < last && !received_[end + 1]) {
+                ++end;
+            }
+            const ResendRange run{id, end, now};
+            ranges_.insert(it, run);
+            desc_->packets_requested += end - id + 1;
+            out.push_back(run);
+            id = end;
+        }
+        it = ranges_.erase(it);
+    }
+}
+
+// ---- buffer manager ----
+
+CBufManager2::~CBufManager2() = default;
+
+void CBufManager2::RequestDiscard()
+{
+    std::lock_guard guard(mutex_);
+    discard_ = true;
+}
+
+void CBufManager2::apply_discard()
+{
+    if (!discard_) {
+        return;
+    }
+    for (auto* block : blocks_) {
+        spare_.push_back(block->desc());
+    }
+    blocks_.clear();
+    discard_ = false;
+}
+
+void CBufManager2::deliver(CPayloadBufEx2* block, uint32_t code)
+{
+    PayloadBuffer* d = block->desc();
+    // Consumers walk chunks back from the end of the data by this length: keep it inside the bytes placed.
+    d->chunk_payload_length = std::min(d->chunk_payload_length, d->bytes_copied);
+    d->result = code;
+    stream_.PushToQueue(d);
+}
+
+CPayloadBufEx2* CBufManager2::QueryBuf(uint64_t block_id, uint32_t data_per_packet, CPayloadBufEx2*& previous)
+{
+    previous = nullptr;
+    for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) {
+        if ((*it)->block_id() == block_id) {
+            return *it;
+        }
+    }
+    // A late packet of a block already started once must not push out a block in progress.
+    if (std::find(history_.begin(), history_.end(), block_id) != history_.end()) {
+        return nullptr;
+    }
+    apply_discard();
+    while (blocks_.size() >= 2) {
+        deliver(blocks_.front(), kResultOver3);
+        blocks_.pop_front();
+    }
+    CPayloadBufEx2* block = GetNewBuf(block_id, data_per_packet);
+    if (block == nullptr) {
+        return nullptr;
+    }
+    previous = blocks_.empty() ? nullptr : blocks_.back();
+    blocks_.push_back(block);
+    return block;
+}
+
+CPayloadBufEx2* CBufManager2::GetNewBuf(uint64_t block_id, uint32_t data_per_packet)
+{
+    if (std::find(history_.begin(), history_.end(), block_id) != history_.end()) {
+        return nullptr;
+    }
+    if (history_.size() < kHistory) {
+        history_.push_back(block_id);
+    } else {
+        history_[history_pos_] = block_id;
+        history_pos_ = (history_pos_ + 1) % kHistory;
+    }
+    PayloadBuffer* desc = nullptr;
+    if (!spare_.empty()) {
+        desc = spare_.front();
+        spare_.pop_front();
+    } else {
+        void* next = nullptr;
+        if (!stream_.PopFromPool(next)) {
+            return nullptr;
+        }
+        desc = static_cast<PayloadBuffer*>(next);
+    }
+    auto& record = records_[desc];
+    if (!record) {
+        record = std::make_unique<CPayloadBufEx2>(stream_.GetManufactureType());
+    }
+    record->Init(desc, block_id, data_per_packet);
+    return record.get();
+}
+
+void CBufManager2::ReleaseBuf(uint64_t block_id, uint32_t code)
+{
+    apply_discard();
+    // Blocks are delivered in the order they began, so a 16-bit id that wrapped still releases its elders.
+    auto target = std::find_if(blocks_.begin(), blocks_.end(), [&](auto* b) { return b->block_id() == block_id; });
+    if (target == blocks_.end()) {
+        return;
+    }
+    for (auto it = blocks_.begin(); it != target; ++it) {
+        deliver(*it, kResultNext);
+    }
+    deliver(*target, code);
+    blocks_.erase(blocks_.begin(), std::next(target));
+}
+
+// ---- acquisition ----
+
+CAcquisition2::CAcquisition2(unsigned packet_size, IStreamChannel* stream, bool resend_thread)
+    : stream_(*stream), packet_size_(packet_size), manager_(*stream)
+{
+    if (resend_thread) {
+        resend_ = std::thread([this] { StreamHeartbeat(); });
+    }
+}
+
+CAcquisition2::~CAcquisition2()
+{
+    stop_ = true;
+    if (resend_.joinable()) {
+        resend_.join();
+    }
+}
+
+int CAcquisition2::OnRcv(const char* data, int length)
+{
+    std::lock_guard guard(manager_.lock());
+    return OnRcvLocked(data, length);
+}
+
+void CAcquisition2::request(uint64_t block_id, bool extended, uint32_t first, uint32_t last)
+{
+    if (!extended && last == kLastExtendedPacketId) {
+        last = kLastStandardPacketId;
+    }
+    if (stream_.PacketResend(block_id, first, last, extended) != 0) {
+        Log("PacketResend Failed! %lld [%d, %d]\n", static_cast<long long>(block_id), first, last);
+    }
+}
+
+int CAcquisition2::OnRcvLocked(const char* data, int length)
+{
+    const uint64_t now = getTick();
+    last_packet_.store(now, std::memory_order_relaxed);
+    const auto* d = reinterpret_cast<const uint8_t*>(data);
+    GvspHeader h;
+    if (data == nullptr || !parse_gvsp(d, length, h)) {
+        return -1;
+    }
+    last_extended_ = h.extended;
+    if (h.status != 0 && h.status != kStatusResent) {
+        if (h.status == kStatusPacketUnavailable || h.status == kStatusPacketNotYetAvailable ||
+            h.status == kStatusPacketRemoved) {
+            manager_.ReleaseBuf(h.block_id, kResultUnavailable);
+        }
+        return h.status;
+    }
+    if (h.format != kGvspLeader && h.format != kGvspTrailer && h.format != kGvspPayload &&
+        h.format != kGvspPayloadH264 && h.format != kGvspPayloadMultiZone) {
+        return 0;
+    }
+    const int overhead = h.extended ? kIpUdpGvspExtended : kIpUdpGvspStandard;
+    const uint32_t d_bytes = packet_size_ > static_cast<unsigned>(overhead) ? packet_size_ - overhead : 0;
+    CPayloadBufEx2* previous = nullptr;
+    CPayloadBufEx2* block = manager_.QueryBuf(h.block_id, d_bytes, previous);
+    if (previous != nullptr && previous->seen_any() && !previous->trailer_seen() &&
+        previous->highest() < int64_t{previous->last_entry()}) {
+        previous->desc()->packets_requested += previous->last_entry() - static_cast<uint32_t>(previous->highest());
+        previous->note_tail_request(now);
+        request(previous->block_id(), h.extended, static_cast<uint32_t>(previous->highest() + 1),
+                h.extended ? kLastExtendedPacketId : kLastStandardPacketId);
+    }
+    if (block == nullptr) {
+        return 0;
+    }
+    const uint8_t* payload = d + h.size;
+    const int payload_length = length - h.size;
+    ResendRange gap{};
+    bool found_gap = false;
+    if (h.format == kGvspLeader) {
+        if (payload_length >= kLeaderMinimum) {
+            block->SetImageLeader(payload, now);
+        }
+    } else if (h.format == kGvspTrailer) {
+        // Fields the trailer is too short to carry count as absent.
+        const uint32_t size_y = payload_length >= 8 ? get_be32(payload + 4) : 0;
+        const bool chunks = block->desc()->payload_type == kPayloadTypeChunkImage && payload_length >= 16;
+        found_gap = block->SetImageTrailer(h.packet_id, size_y, chunks ? get_be32(payload + 12) : 0,
+                                           chunks ? get_be32(payload + 8) : 0, now, gap);
+    } else {
+        found_gap = block->SetImagePayload(h.packet_id, payload, static_cast<uint32_t>(std::max(payload_length, 0)),
+                                           now, gap);
+    }
+    if (found_gap) {
+        request(block->block_id(), h.extended, gap.first, gap.last);
+    }
+    if (block->complete()) {
+        manager_.ReleaseBuf(block->block_id(), kResultOk);
+    }
+    return 0;
+}
+
+void CAcquisition2::StreamHeartbeat()
+{
+    while (!stop_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        CheckOnce(getTick());
+    }
+}
+
+void CAcquisition2::CheckOnce(uint64_t now)
+{
+    std::lock_guard guard(manager_.lock());
+    if (manager_.discard_pending() || manager_.in_progress().empty()) {
+        return;
+    }
+    CheckBuf(now);
+}
+
+void CAcquisition2::CheckBuf(uint64_t now)
+{
+    const auto& blocks = manager_.in_progress();
+    CPayloadBufEx2* current = blocks.back();
+    CPayloadBufEx2* previous = blocks.size() >= 2 ? *std::prev(blocks.end(), 2) : nullptr;
+    const auto ask = [&](CPayloadBufEx2* block, bool active) {
+        collected_.clear();
+        block->GetResendRanges(now, kResendIntervalUs, active, collected_);
+        for (const auto& r : collected_) {
+            request(block->block_id(), last_extended_, r.first, r.last);
+        }
+    };
+    if (previous != nullptr) {
+        ask(previous, false);
+    }
+    const uint64_t last = last_packet_.load(std::memory_order_relaxed);
+    const bool quiet = now > last && now - last > kResendIntervalUs && stream_.GetBytesToRecv() == 0;
+    ask(current, !quiet);
+}
+
+} // namespace gev

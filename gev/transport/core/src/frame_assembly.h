@@ -1,0 +1,138 @@
+// GVSP frame assembly: blocks in progress, their packet bookkeeping, gap detection and packet resend.
+#pragma once
+
+#include "gev/payload_buffer.h"
+#include "gvsp.h"
+#include "stream_interface.h"
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace gev {
+
+struct ResendRange {
+    uint32_t first;
+    uint32_t last;
+    uint64_t time;
+};
+
+// One block record, reused for the life of the acquisition per buffer descriptor.
+class CPayloadBufEx2 {
+public:
+    explicit CPayloadBufEx2(unsigned manufacture_type) : manufacture_type_(manufacture_type) {}
+
+    void Init(PayloadBuffer* desc, uint64_t block_id, uint32_t data_per_packet);
+    // Each returns true when a gap was found; the gap goes to `gap`.
+    bool SetImagePayload(uint32_t id, const uint8_t* data, uint32_t length, uint64_t now, ResendRange& gap);
+    bool SetImageTrailer(uint32_t id, uint32_t size_y, uint32_t chunk_layout, uint32_t chunk_length, uint64_t now,
+                         ResendRange& gap);
+    void SetImageLeader(const uint8_t* leader, uint64_t now);
+    void GetResendRanges(uint64_t now, uint64_t interval, bool active, std::vector<ResendRange>& out);
+
+    PayloadBuffer* desc() const { return desc_; }
+    uint64_t block_id() const { return desc_->block_id; }
+    bool complete() const { return desc_->complete; }
+    bool seen_any() const { return highest_ >= 0; }
+    bool trailer_seen() const { return received_[last_entry()] != 0; }
+    int64_t highest() const { return highest_; }
+    uint32_t last_entry() const { return static_cast<uint32_t>(received_.size() - 1); }
+    uint32_t packets_that_fit() const { return n_; }
+    unsigned manufacture_type() const { return manufacture_type_; }
+    void note_tail_request(uint64_t now) { tail_time_ = now; }
+
+private:
+    bool detect_gap(uint32_t id, uint64_t now, ResendRange& gap);
+    // Times, gap detection and the received flag of a payload or trailer packet; false for ids out of
+    // range and duplicates, which stop there.
+    bool accept(uint32_t id, uint64_t now, ResendRange& gap, bool& found_gap);
+    void times(uint64_t now);
+    void check_complete();
+    void CheckRRS(uint64_t now, uint64_t interval, bool active, std::vector<ResendRange>& out);
+
+    unsigned manufacture_type_;
+    PayloadBuffer* desc_ = nullptr;
+    uint64_t capacity_ = 0;
+    uint32_t d_ = 0;
+    uint32_t n_ = 0;
+    uint32_t short_id_ = 0;
+    int64_t highest_ = -1;
+    int64_t checked_ = -1;
+    std::vector<uint8_t> received_;
+    std::vector<uint64_t> arrival_;
+    std::vector<ResendRange> gaps_; // gap record of the id that revealed it; first > last means none
+    std::list<ResendRange> ranges_;
+    uint64_t tail_time_ = 0;
+};
+
+class CBufManager2 {
+public:
+    explicit CBufManager2(IStreamChannel& stream) : stream_(stream) {}
+    ~CBufManager2();
+
+    // The manager lock guards everything below; the receive and resend threads take it.
+    std::mutex& lock() { return mutex_; }
+
+    // Finds the block with this id or starts one; `previous` is the newest block in progress before it.
+    CPayloadBufEx2* QueryBuf(uint64_t block_id, uint32_t data_per_packet, CPayloadBufEx2*& previous);
+    void ReleaseBuf(uint64_t block_id, uint32_t code);
+    void RequestDiscard();
+    bool discard_pending() const { return discard_; }
+    const std::list<CPayloadBufEx2*>& in_progress() const { return blocks_; }
+
+private:
+    CPayloadBufEx2* GetNewBuf(uint64_t block_id, uint32_t data_per_packet);
+    void apply_discard();
+    void deliver(CPayloadBufEx2* block, uint32_t code);
+
+    IStreamChannel& stream_;
+    std::mutex mutex_;
+    std::list<CPayloadBufEx2*> blocks_;
+    std::unordered_map<PayloadBuffer*, std::unique_ptr<CPayloadBufEx2>> records_;
+    std::list<PayloadBuffer*> spare_;
+    std::atomic<bool> discard_{false};
+    std::vector<uint64_t> history_;
+    size_t history_pos_ = 0;
+};
+
+class CAcquisition2 {
+public:
+    static constexpr uint64_t kResendIntervalUs = 20'000;
+
+    // `resend_thread`: false in benchmarks and fuzzing, where nothing may run beside the caller.
+    CAcquisition2(unsigned packet_size, IStreamChannel* stream, bool resend_thread = true);
+    ~CAcquisition2();
+    CAcquisition2(const CAcquisition2&) = delete;
+    CAcquisition2& operator=(const CAcquisition2&) = delete;
+
+    // Handles one datagram: -1 when too short, the status for a non-success status, else 0.
+    int OnRcv(const char* data, int length);
+    // The caller holds lock() around a run of OnRcvLocked calls (one receive batch).
+    int OnRcvLocked(const char* data, int length);
+    std::mutex& lock() { return manager_.lock(); }
+
+    uint64_t last_packet_time() const { return last_packet_.load(std::memory_order_relaxed); }
+    void RequestDiscard() { manager_.RequestDiscard(); }
+    // One pass of the resend thread (exposed so tests can drive it without waiting).
+    void CheckOnce(uint64_t now);
+
+private:
+    void StreamHeartbeat();
+    void CheckBuf(uint64_t now);
+    void request(uint64_t block_id, bool extended, uint32_t first, uint32_t last);
+
+    IStreamChannel& stream_;
+    unsigned packet_size_;
+    CBufManager2 manager_;
+    std::atomic<uint64_t> last_packet_{0};
+    bool last_extended_ = false;
+    std::atomic<bool> stop_{false};
+    std::thread resend_;
+    std::vector<ResendRange> collected_;
+};
+
+} // namespace gev

@@ -1,0 +1,126 @@
+// The kernel path over the filter-driver client, with the map from shared buffers to their descriptors.
+#include "kernel_stream.h"
+
+#include "gev/discovery.h"
+#include "gev/filter_drv.h"
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
+namespace gev {
+
+namespace {
+
+class CKernelStream final : public IKernelStream {
+public:
+    bool open() const { return driver_.IsOpen(); }
+
+    void SetAddresses(uint32_t cam_ip, uint32_t cam_port, uint32_t host_ip, uint32_t host_port) override
+    {
+        driver_.SetCamAddr(cam_ip, cam_port);
+        driver_.SetHostAddr(host_ip, host_port);
+    }
+    int Start(uint32_t packet_size) override
+    {
+        driver_.SetPacketSize(packet_size);
+        return driver_.StartGrab() ? 0 : -11;
+    }
+    int Stop() override { return driver_.StopGrab() ? 0 : -1; }
+
+    bool Allocate(PayloadBuffer* b) override
+    {
+        std::lock_guard guard(lock_);
+        void* data = driver_.NewBuf(static_cast<unsigned long>(b->size));
+        if (data == nullptr) {
+            return false;
+        }
+        b->buffer = data;
+        buffers_[data] = b;
+        return true;
+    }
+    bool Release(PayloadBuffer* b) override
+    {
+        std::lock_guard guard(lock_);
+        auto it = buffers_.find(b->buffer);
+        if (it == buffers_.end()) {
+            return false;
+        }
+        buffers_.erase(it);
+        const bool released = driver_.ReleaseBuf(b->buffer);
+        if (released) {
+            b->buffer = nullptr; // the mapping is gone
+        }
+        return released;
+    }
+    bool Queue(PayloadBuffer* b) override { return driver_.QueueBuf(b->buffer); }
+
+    bool GetFilled(PayloadBuffer** out, unsigned timeout_ms) override
+    {
+        if (driver_.GetGrabTimeout() != timeout_ms) {
+            driver_.SetGrabTimeout(timeout_ms);
+        }
+        void* data = driver_.Grab();
+        if (data == nullptr) {
+            return false;
+        }
+        std::lock_guard guard(lock_);
+        auto it = buffers_.find(data);
+        IBufHeader* h = driver_.GetBufHeader(data);
+        if (it == buffers_.end() || h == nullptr) {
+            return false;
+        }
+        PayloadBuffer* b = it->second;
+        b->block_id = h->BlockId();
+        b->timestamp = h->TimeStamp();
+        b->pixel_format = h->PixelType();
+        b->size_x = h->SizeX();
+        b->size_y = h->SizeY();
+        b->offset_x = h->OffsetX();
+        b->offset_y = h->OffsetY();
+        b->padding_x = h->PaddingX();
+        b->padding_y = h->PaddingY();
+        b->payload_type = h->PayloadType();
+        b->chunk_layout_id = h->ChunkId();
+        // Chunk walks go back from the end of the data by this length: keep it inside the buffer.
+        b->chunk_payload_length = static_cast<uint32_t>(std::min<uint64_t>(h->ChunkDataPayloadLength(), b->size));
+        b->complete = h->IsComplete();
+        b->first_packet_time = h->FirstPackTick();
+        b->last_packet_time = h->LastPackTick();
+        b->packets_requested = h->ResendPackCount();
+        b->leader_packets = h->HasLeader() & 0xFF;
+        b->trailer_packets = h->HasTrailer() & 0xFF;
+        const uint32_t received = h->RcvPackCount();
+        const uint32_t framing = b->leader_packets + b->trailer_packets;
+        b->payload_packets_received = received >= framing ? received - framing : 0;
+        b->payload_packets_copied = b->payload_packets_received;
+        b->data_bytes_per_packet = 0;
+        b->result = map_kernel_result(h->ErrorCode());
+        *out = b;
+        return true;
+    }
+
+private:
+    CFilterDrv driver_;
+    std::mutex lock_;
+    std::unordered_map<void*, PayloadBuffer*> buffers_;
+};
+
+} // namespace
+
+std::unique_ptr<IKernelStream> open_kernel_stream()
+{
+    auto stream = std::make_unique<CKernelStream>();
+    if (!stream->open()) {
+        return nullptr;
+    }
+    return stream;
+}
+
+bool isDriverInstalled()
+{
+    CFilterDrv driver;
+    return driver.IsOpen();
+}
+
+} // namespace gev

@@ -1,0 +1,27 @@
+// The one seam of the kernel path: stream operations through the packet-filter kernel service.
+#pragma once
+
+#include "gev/payload_buffer.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace gev {
+
+class IKernelStream {
+public:
+    virtual ~IKernelStream() = default;
+    // Addresses as address words, ports as network-order values in 32-bit fields.
+    virtual void SetAddresses(uint32_t cam_ip, uint32_t cam_port, uint32_t host_ip, uint32_t host_port) = 0;
+    virtual int Start(uint32_t packet_size) = 0; // 0, or -11 when the kernel refuses
+    virtual int Stop() = 0;                      // 0 or -1
+    virtual bool Allocate(PayloadBuffer* buffer) = 0;
+    virtual bool Release(PayloadBuffer* buffer) = 0;
+    virtual bool Queue(PayloadBuffer* buffer) = 0;
+    virtual bool GetFilled(PayloadBuffer** buffer, unsigned timeout_ms) = 0;
+};
+
+// The kernel path when the service is present and built in; null otherwise (the socket path is used).
+std::unique_ptr<IKernelStream> open_kernel_stream();
+
+} // namespace gev

@@ -1,0 +1,277 @@
+// Stream channel: destination setup, firewall traversal, packet-size search, receive thread and buffer rings.
+#include "stream_channel.h"
+
+#include "gev/gvcp.h"
+#include "gev/log.h"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace gev {
+
+namespace {
+
+constexpr unsigned kReceiveBatch = 64;
+constexpr unsigned kReceiveSlack = 2048;
+
+} // namespace
+
+CStreamChannel::CStreamChannel(IControlChannel& device, AddressWord adapter_ip, AddressWord device_ip,
+                               unsigned receive_buffer)
+    : device_(device), socket_(false, receive_buffer), adapter_ip_(adapter_ip), device_ip_(device_ip)
+{
+}
+
+CStreamChannel::~CStreamChannel()
+{
+    grabbing_ = false;
+    if (receive_.joinable()) {
+        receive_.join();
+    }
+}
+
+int CStreamChannel::Open(int manufacture_type)
+{
+    if (socket_.IsOpen()) {
+        return 0;
+    }
+    if (!socket_.Open(adapter_ip_, 0, device_ip_, 0)) {
+        return -1;
+    }
+    manufacture_type_ = static_cast<unsigned>(manufacture_type);
+    unsigned addresses[2] = {reg::Scda, reg::Scp};
+    unsigned values[2] = {address_number(socket_.GetLip()), host_port(socket_.GetLPort())};
+    if (device_.WriteRegisterBatch(addresses, values, nullptr, 2) != 2) {
+        Close();
+        return -2;
+    }
+    unsigned source_port = 0;
+    if (device_.ReadRegister(reg::Scsp, source_port) != 0) {
+        Log("Firewall Traversal not supported! \n");
+        return 0;
+    }
+    if (!socket_.Connect(device_ip_, port_word(static_cast<uint16_t>(source_port)))) {
+        return -3;
+    }
+    const uint8_t opener[4] = {};
+    socket_.Send(opener, sizeof opener);
+    return 0;
+}
+
+int CStreamChannel::Start()
+{
+    if (!socket_.IsOpen()) {
+        return -1;
+    }
+    if (grabbing_ && receive_.joinable()) {
+        return 0;
+    }
+    unsigned scps = 0;
+    if (device_.ReadRegister(reg::Scps, scps) != 0) {
+        return -2;
+    }
+    if (receive_.joinable()) {
+        receive_.join();
+    }
+    grabbing_ = true;
+    receive_ = std::thread([this, size = scps & 0xFFFFu] { AcqusitionThread(size); });
+    return 0;
+}
+
+bool CStreamChannel::Stop()
+{
+    if (!socket_.IsOpen()) {
+        return false;
+    }
+    grabbing_ = false;
+    if (receive_.joinable()) {
+        receive_.join();
+    }
+    return true;
+}
+
+bool CStreamChannel::Close()
+{
+    if (!Stop()) {
+        return false;
+    }
+    device_.WriteRegister(reg::Scp, 0);
+    socket_.Close();
+    return true;
+}
+
+void CStreamChannel::AcqusitionThread(unsigned packet_size)
+{
+    CAcquisition2* acquisition = nullptr;
+    {
+        std::lock_guard guard(stream_lock_);
+        acquisition_ = std::make_unique<CAcquisition2>(packet_size, this);
+        acquisition = acquisition_.get();
+    }
+    // Datagrams are taken in batches; each is handed to the assembly with its own length.
+    const size_t slot = packet_size + kReceiveSlack;
+    std::vector<char> storage(slot * kReceiveBatch);
+    std::vector<iovec> iov(kReceiveBatch);
+    std::vector<mmsghdr> msgs(kReceiveBatch);
+    for (unsigned i = 0; i < kReceiveBatch; ++i) {
+        iov[i] = {storage.data() + i * slot, slot};
+        msgs[i] = {};
+        msgs[i].msg_hdr.msg_iov = &iov[i];
+        msgs[i].msg_hdr.msg_iovlen = 1;
+    }
+    while (grabbing_) {
+        if (socket_.Wait(20) != 1) {
+            continue;
+        }
+        const int n = ::recvmmsg(socket_.GetSock(), msgs.data(), kReceiveBatch, MSG_DONTWAIT, nullptr);
+        if (n <= 0) {
+            continue;
+        }
+        std::lock_guard guard(acquisition->lock());
+        for (int i = 0; i < n; ++i) {
+            acquisition->OnRcvLocked(static_cast<const char*>(iov[static_cast<size_t>(i)].iov_base),
+                                     static_cast<int>(msgs[static_cast<size_t>(i)].msg_len));
+        }
+    }
+    {
+        std::lock_guard guard(stream_lock_);
+        acquisition_.reset();
+    }
+    free_.clear();
+    {
+        std::lock_guard guard(filled_.lock());
+        filled_changed_.notify_all();
+    }
+    filled_.clear();
+}
+
+bool CStreamChannel::DataFlowing()
+{
+    std::lock_guard guard(stream_lock_);
+    if (!acquisition_) {
+        return false;
+    }
+    const uint64_t last = acquisition_->last_packet_time();
+    const uint64_t now = getTick();
+    return now <= last || now - last < 20 * CAcquisition2::kResendIntervalUs;
+}
+
+int CStreamChannel::FindMaxPacketSize(unsigned lower, unsigned upper, unsigned step, unsigned timeout_ms)
+{
+    if (upper < lower || step == 0) {
+        return -1;
+    }
+    if (socket_.IsOpen()) {
+        return -2;
+    }
+    const unsigned wait_ms = std::clamp(timeout_ms, 10u, 999u);
+    if (Open(0) != 0) {
+        return -3;
+    }
+    const unsigned n = (upper - lower) / step;
+    const unsigned k = std::min(n, 8u);
+    std::vector<char> buffer(upper + kReceiveSlack);
+    int result = -4;
+    for (unsigned i = 0; i <= k; ++i) {
+        const unsigned size = lower + (n - (k == 0 ? 0 : i * n / k)) * step;
+        const int r = CheckPacketSize(size, buffer.data(), wait_ms * 1000);
+        if (r < 0) {
+            result = -5;
+            break;
+        }
+        if (r == 1) {
+            device_.WriteRegister(reg::Scps, size | kScpsDontFragment);
+            Log("Packsize Is: %d\n", size);
+            result = 0;
+            break;
+        }
+    }
+    Close();
+    return result;
+}
+
+int CStreamChannel::CheckPacketSize(unsigned size, char* buffer, unsigned wait_us)
+{
+    if (device_.WriteRegister(reg::Scps, size | kScpsFireTestPacket | kScpsDontFragment) != 0) {
+        return -1;
+    }
+    if (socket_.Wait(static_cast<int>(wait_us / 1000)) != 1) {
+        return 0;
+    }
+    socket_.Recv(buffer, static_cast<int>(size));
+    return 1;
+}
+
+bool CStreamChannel::PopFromPool(void*& descriptor) { return free_.pop(descriptor); }
+
+void CStreamChannel::PushToQueue(void* descriptor)
+{
+    {
+        std::lock_guard guard(filled_.lock());
+        filled_.push_locked(descriptor);
+    }
+    filled_changed_.notify_one();
+}
+
+int CStreamChannel::PacketResend(unsigned long long block_id, unsigned int first, unsigned int last, bool extended)
+{
+    return device_.PacketResend(block_id, first, last, extended);
+}
+
+bool CStreamChannel::QueueFreeBuffer(PayloadBuffer* buffer)
+{
+    return buffer != nullptr && buffer->buffer != nullptr && free_.push(buffer);
+}
+
+bool CStreamChannel::GetFilledBuffer(PayloadBuffer** out, unsigned timeout_ms)
+{
+    if (out == nullptr) {
+        return false;
+    }
+    std::unique_lock lock(filled_.lock());
+    void* next = nullptr;
+    if (!filled_.pop_locked(next)) {
+        if (timeout_ms == 0) {
+            return false;
+        }
+        void* probe = nullptr;
+        filled_changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
+            if (filled_.pop_locked(probe)) {
+                return true;
+            }
+            return !grabbing_.load();
+        });
+        next = probe;
+        if (next == nullptr || !grabbing_) {
+            return false;
+        }
+    }
+    *out = static_cast<PayloadBuffer*>(next);
+    return true;
+}
+
+bool CStreamChannel::DiscardFilledBuffer()
+{
+    std::lock_guard guard(stream_lock_);
+    if (acquisition_) {
+        acquisition_->RequestDiscard();
+    }
+    // Both locks, so the receive thread's pushes and the callers' queues cannot interleave with the move.
+    std::scoped_lock rings(filled_.lock(), free_.lock());
+    void* descriptor = nullptr;
+    while (filled_.pop_locked(descriptor)) {
+        free_.push_locked(descriptor);
+    }
+    return true;
+}
+
+void CStreamChannel::EmptyRings()
+{
+    free_.clear();
+    filled_.clear();
+}
+
+} // namespace gev

@@ -1,0 +1,70 @@
+// CStreamChannel: the host end of stream channel 0, its packet-size search, receive thread and buffer rings.
+#pragma once
+
+#include "buffer_ring.h"
+#include "frame_assembly.h"
+#include "gev/control_channel.h"
+#include "gev/payload_buffer.h"
+#include "gev/udp.h"
+#include "mem_pool.h"
+#include "stream_interface.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace gev {
+
+class CStreamChannel final : public IStreamChannel {
+public:
+    CStreamChannel(IControlChannel& device, AddressWord adapter_ip, AddressWord device_ip, unsigned receive_buffer);
+    ~CStreamChannel() override;
+
+    int Open(int manufacture_type);
+    int Start();
+    // Clears the grabbing flag and joins the receive thread; false when the socket is not open.
+    bool Stop();
+    // Stop, SCP := 0, close the socket; false when the socket was not open.
+    bool Close();
+    bool IsOpen() const { return socket_.IsOpen(); }
+    bool IsGrabbing() const { return grabbing_; }
+    int FindMaxPacketSize(unsigned lower, unsigned upper, unsigned step, unsigned timeout_ms);
+    int CheckPacketSize(unsigned size, char* buffer, unsigned wait_us);
+    const CUdp& socket() const { return socket_; }
+
+    // Stream data counts as flowing while packets arrived within 20 resend intervals.
+    bool DataFlowing();
+
+    bool PopFromPool(void*& descriptor) override;
+    void PushToQueue(void* descriptor) override;
+    int PacketResend(unsigned long long block_id, unsigned int first, unsigned int last, bool extended) override;
+    unsigned GetBytesToRecv() override { return socket_.GetBytesToRecv(); }
+    unsigned GetManufactureType() override { return manufacture_type_; }
+
+    bool QueueFreeBuffer(PayloadBuffer* buffer);
+    bool GetFilledBuffer(PayloadBuffer** buffer, unsigned timeout_ms);
+    bool DiscardFilledBuffer();
+    CMemPool& pool() { return pool_; }
+    void EmptyRings();
+
+private:
+    void AcqusitionThread(unsigned packet_size);
+
+    IControlChannel& device_;
+    CUdp socket_;
+    std::thread receive_;
+    std::atomic<bool> grabbing_{false};
+    std::mutex stream_lock_;
+    std::unique_ptr<CAcquisition2> acquisition_;
+    unsigned manufacture_type_ = 0;
+    AddressWord adapter_ip_;
+    AddressWord device_ip_;
+    BufferRing free_;
+    BufferRing filled_;
+    std::condition_variable filled_changed_;
+    CMemPool pool_;
+};
+
+} // namespace gev

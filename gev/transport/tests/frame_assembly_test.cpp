@@ -1,0 +1,304 @@
+// Frame assembly driven packet by packet: gaps, resend ranges, tails, delivery codes and bounds.
+#include "frame_assembly.h"
+#include "gev/gvcp.h"
+#include "gev/log.h"
+#include "gvsp.h"
+#include "pooled_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace gev {
+namespace {
+
+using Request = sim::ResendRequest;
+using FakeStream = sim::PooledStream;
+
+// Packet size 136 gives D = 100 data bytes per packet with standard ids.
+constexpr unsigned kPacket = 136;
+constexpr uint32_t kD = 100;
+
+class Assembly : public ::testing::Test {
+protected:
+    explicit Assembly(size_t capacity = 1000, unsigned type = 0)
+        : stream(4, capacity, false, type), acq(kPacket, &stream, false)
+    {
+    }
+
+    int send(uint64_t block, uint8_t format, uint32_t id, std::vector<uint8_t> payload, uint16_t status = 0,
+             bool extended = false)
+    {
+        std::vector<uint8_t> d(kGvspExtendedHeader + payload.size());
+        const int n = put_gvsp(d.data(), status, block, format, id, extended);
+        std::copy(payload.begin(), payload.end(), d.begin() + n);
+        return acq.OnRcv(reinterpret_cast<const char*>(d.data()), n + static_cast<int>(payload.size()));
+    }
+    void leader(uint64_t block, uint32_t width = 10, uint32_t height = 100)
+    {
+        std::vector<uint8_t> p(36, 0);
+        put_be16(p.data() + 2, 1);
+        put_be32(p.data() + 12, 0x01080001);
+        put_be32(p.data() + 16, width);
+        put_be32(p.data() + 20, height);
+        send(block, kGvspLeader, 0, p);
+    }
+    void payload(uint64_t block, uint32_t id, uint32_t length = kD)
+    {
+        send(block, kGvspPayload, id, std::vector<uint8_t>(length, static_cast<uint8_t>(id)));
+    }
+    void trailer(uint64_t block, uint32_t id, uint32_t size_y = 0)
+    {
+        std::vector<uint8_t> p(8, 0);
+        put_be32(p.data() + 4, size_y);
+        send(block, kGvspTrailer, id, p);
+    }
+    // All of a 1000-byte frame: leader, 10 payload packets, trailer 11.
+    void frame(uint64_t block)
+    {
+        leader(block);
+        for (uint32_t id = 1; id <= 10; ++id) {
+            payload(block, id);
+        }
+        trailer(block, 11);
+    }
+    static uint64_t later(uint64_t ms) { return getTick() + ms * 1000; }
+
+    FakeStream stream;
+    CAcquisition2 acq;
+};
+
+TEST_F(Assembly, CompleteFrameIsDeliveredWithCodeZeroAndItsData)
+{
+    frame(1);
+    ASSERT_EQ(stream.filled.size(), 1u);
+    PayloadBuffer* b = stream.filled[0];
+    EXPECT_TRUE(b->complete);
+    EXPECT_EQ(b->result, kResultOk);
+    EXPECT_EQ(b->block_id, 1u);
+    EXPECT_EQ(b->size_x, 10u);
+    EXPECT_EQ(b->size_y, 100u);
+    EXPECT_EQ(b->payload_packets_copied, 10u);
+    EXPECT_EQ(b->bytes_copied, 1000u);
+    EXPECT_EQ(b->data_bytes_per_packet, kD);
+    EXPECT_EQ(b->trailer_packet_id, 11u);
+    EXPECT_EQ(static_cast<uint8_t*>(b->buffer)[950], 10);
+    EXPECT_TRUE(stream.requests.empty());
+}
+
+TEST_F(Assembly, GapIsRequestedAtOnceAndClosedWhenFilled)
+{
+    leader(1);
+    payload(1, 1);
+    payload(1, 2);
+    payload(1, 5);
+    ASSERT_EQ(stream.requests, (std::vector<Request>{{1, 3, 4}}));
+    PayloadBuffer* b = &stream.descs[0];
+    EXPECT_EQ(b->packets_requested, 2u);
+    payload(1, 3);
+    payload(1, 4);
+    stream.bytes_waiting = 1; // active stream: no tail request, only ranges are looked at
+    acq.CheckOnce(later(30));
+    EXPECT_EQ(stream.requests.size(), 1u); // the range is gone, nothing more is asked
+}
+
+TEST_F(Assembly, PartlyFilledRangeIsAskedAgainWhileTheStreamIsActive)
+{
+    leader(1);
+    payload(1, 1);
+    payload(1, 2);
+    payload(1, 5);
+    payload(1, 3);
+    stream.bytes_waiting = 100; // packets still waiting: the stream counts as active
+    acq.CheckOnce(later(10));
+    EXPECT_EQ(stream.requests.size(), 1u); // not overdue yet
+    acq.CheckOnce(later(30));
+    ASSERT_EQ(stream.requests.size(), 2u);
+    EXPECT_EQ(stream.requests[1], (Request{1, 4, 4}));
+}
+
+TEST_F(Assembly, LostTailIsRequestedOnceTheStreamIsQuiet)
+{
+    leader(1);
+    for (uint32_t id = 1; id <= 7; ++id) {
+        payload(1, id);
+    }
+    acq.CheckOnce(later(30));
+    ASSERT_EQ(stream.requests.size(), 1u);
+    EXPECT_EQ(stream.requests[0], (Request{1, 8, kLastStandardPacketId}));
+    acq.CheckOnce(later(35));
+    EXPECT_EQ(stream.requests.size(), 1u); // the next tail request waits another interval
+}
+
+class AssemblyOldFirmware : public Assembly {
+protected:
+    AssemblyOldFirmware() : Assembly(1000, 2) {}
+};
+
+TEST_F(AssemblyOldFirmware, TailIsBoundedByTheTrailerId)
+{
+    leader(1);
+    payload(1, 1);
+    acq.CheckOnce(later(30));
+    ASSERT_EQ(stream.requests.size(), 1u);
+    EXPECT_EQ(stream.requests[0], (Request{1, 2, 11})); // N + 1
+}
+
+TEST_F(Assembly, NewBlockAsksAtOnceForThePreviousTail)
+{
+    leader(10);
+    payload(10, 1);
+    payload(10, 2);
+    leader(11);
+    ASSERT_EQ(stream.requests.size(), 1u);
+    EXPECT_EQ(stream.requests[0], (Request{10, 3, kLastStandardPacketId}));
+    for (uint32_t id = 3; id <= 10; ++id) {
+        payload(10, id);
+    }
+    trailer(10, 11);
+    ASSERT_EQ(stream.filled.size(), 1u);
+    EXPECT_EQ(stream.filled[0]->block_id, 10u);
+    EXPECT_TRUE(stream.filled[0]->complete);
+}
+
+TEST_F(Assembly, ThirdBlockPushesOutTheOldestWithCodeTwo)
+{
+    leader(1);
+    leader(2);
+    leader(3);
+    ASSERT_EQ(stream.filled.size(), 1u);
+    EXPECT_EQ(stream.filled[0]->block_id, 1u);
+    EXPECT_EQ(stream.filled[0]->result, kResultOver3);
+    EXPECT_FALSE(stream.filled[0]->complete);
+}
+
+TEST_F(Assembly, CompletingANewerBlockReleasesOlderOnesAsNext)
+{
+    leader(1);
+    payload(1, 1);
+    frame(2);
+    ASSERT_EQ(stream.filled.size(), 2u);
+    EXPECT_EQ(stream.filled[0]->block_id, 1u);
+    EXPECT_EQ(stream.filled[0]->result, kResultNext);
+    EXPECT_EQ(stream.filled[1]->result, kResultOk);
+}
+
+TEST_F(Assembly, UnavailablePacketsReleaseTheBlockWithCodeFour)
+{
+    leader(6);
+    leader(7);
+    payload(7, 1);
+    EXPECT_EQ(send(7, kGvspPayload, 2, {}, kStatusPacketRemoved), kStatusPacketRemoved);
+    ASSERT_EQ(stream.filled.size(), 2u);
+    EXPECT_EQ(stream.filled[0]->block_id, 6u);
+    EXPECT_EQ(stream.filled[0]->result, kResultNext);
+    EXPECT_EQ(stream.filled[1]->block_id, 7u);
+    EXPECT_EQ(stream.filled[1]->result, kResultUnavailable);
+}
+
+TEST_F(Assembly, ShortPacketAndTrailerPositions)
+{
+    // A trailer at 10 ends a smaller frame after 9 packets.
+    leader(1);
+    for (uint32_t id = 1; id <= 9; ++id) {
+        payload(1, id);
+    }
+    trailer(1, 10);
+    ASSERT_EQ(stream.filled.size(), 1u);
+    EXPECT_TRUE(stream.filled[0]->complete);
+
+    // A short packet at 5 followed by the trailer at 6 is a complete smaller frame.
+    leader(2);
+    for (uint32_t id = 1; id <= 4; ++id) {
+        payload(2, id);
+    }
+    payload(2, 5, 40);
+    trailer(2, 6);
+    ASSERT_EQ(stream.filled.size(), 2u);
+    EXPECT_TRUE(stream.filled[1]->complete);
+    EXPECT_EQ(stream.filled[1]->bytes_copied, 440u);
+
+    // The same short packet with a trailer at 9 cannot complete.
+    leader(3);
+    for (uint32_t id = 1; id <= 4; ++id) {
+        payload(3, id);
+    }
+    payload(3, 5, 40);
+    payload(3, 6);
+    payload(3, 7);
+    payload(3, 8);
+    trailer(3, 9);
+    EXPECT_EQ(stream.filled.size(), 2u);
+}
+
+TEST_F(Assembly, LatePacketsOfADeliveredBlockAreDropped)
+{
+    frame(1);
+    ASSERT_EQ(stream.filled.size(), 1u);
+    payload(1, 3);
+    leader(1);
+    EXPECT_EQ(stream.free.size(), 3u); // no buffer was taken for the old id
+}
+
+TEST_F(Assembly, LatePacketOfADeliveredBlockDoesNotPushOutBlocksInProgress)
+{
+    frame(1);
+    leader(2);
+    leader(3);
+    payload(1, 4); // a late resent packet of block 1
+    ASSERT_EQ(stream.filled.size(), 1u);
+    frame(2);
+    ASSERT_EQ(stream.filled.size(), 2u);
+    EXPECT_EQ(stream.filled[1]->block_id, 2u);
+    EXPECT_EQ(stream.filled[1]->result, kResultOk);
+}
+
+TEST_F(Assembly, MalformedPacketsAreBoundedAndHarmless)
+{
+    EXPECT_EQ(acq.OnRcv("\x00\x00\x00", 3), -1);
+    std::vector<uint8_t> extended_short(10, 0);
+    extended_short[4] = 0x80 | kGvspPayload;
+    EXPECT_EQ(acq.OnRcv(reinterpret_cast<const char*>(extended_short.data()), 10), -1);
+
+    leader(1);
+    for (uint32_t id = 1; id <= 10; ++id) {
+        payload(1, id, id == 10 ? 500 : kD); // a long last packet is cut to the buffer
+    }
+    payload(1, 16); // beyond the flag entries: ignored
+    payload(1, 12, 300); // past N: flagged, not copied
+    send(1, kGvspTrailer, 11, {0, 0}); // a trailer too short for its fields still ends the frame
+    ASSERT_EQ(stream.filled.size(), 1u);
+    EXPECT_TRUE(stream.filled[0]->complete);
+    EXPECT_EQ(stream.filled[0]->size_y, 100u);
+    EXPECT_EQ(stream.filled[0]->bytes_copied, 1000u);
+    EXPECT_EQ(stream.storage[0].size(), 1000u);
+}
+
+TEST_F(Assembly, ChunkLengthStaysInsideTheBytesReceived)
+{
+    std::vector<uint8_t> lead(36, 0);
+    put_be16(lead.data() + 2, kPayloadTypeChunkImage);
+    put_be32(lead.data() + 16, 10);
+    put_be32(lead.data() + 20, 100);
+    send(1, kGvspLeader, 0, lead);
+    for (uint32_t id = 1; id <= 10; ++id) {
+        payload(1, id);
+    }
+    std::vector<uint8_t> tail(16, 0);
+    put_be32(tail.data() + 8, 0x7FFFFFFF); // claims far more chunk data than the frame holds
+    put_be32(tail.data() + 12, 9);
+    send(1, kGvspTrailer, 11, tail);
+    ASSERT_EQ(stream.filled.size(), 1u);
+    EXPECT_EQ(stream.filled[0]->chunk_layout_id, 9u);
+    EXPECT_EQ(stream.filled[0]->chunk_payload_length, 1000u);
+}
+
+TEST_F(Assembly, NoFreeBufferLosesTheBlock)
+{
+    stream.free.clear();
+    frame(1);
+    EXPECT_TRUE(stream.filled.empty());
+}
+
+} // namespace
+} // namespace gev

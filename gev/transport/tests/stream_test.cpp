@@ -1,0 +1,338 @@
+// Socket-path streaming against the simulator: packet-size search, buffer queue, frames with faults.
+#include "gev/byte_order.h"
+#include "gev/gvcp.h"
+#include "sim_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+namespace gev {
+namespace {
+
+using test::Device;
+
+DeviceOptions with_mtu(const sim::GevSimulator& sim, int mtu)
+{
+    DeviceOptions o = test::fast_options(sim);
+    o.mtu_query = [mtu](AddressWord, const std::string&) { return mtu; };
+    return o;
+}
+
+std::vector<unsigned> scps_sizes_tried(const sim::GevSimulator& sim)
+{
+    std::vector<unsigned> sizes;
+    for (const auto& c : sim.commands()) {
+        if (c.command == 0x0082 && c.payload.size() == 8 && get_be32(c.payload.data()) == reg::Scps &&
+            (get_be32(c.payload.data() + 4) & kScpsFireTestPacket)) {
+            sizes.push_back(get_be32(c.payload.data() + 4) & 0xFFFF);
+        }
+    }
+    return sizes;
+}
+
+TEST(PacketSizeSearch, FindsTheLargestSizeTheLinkCarries)
+{
+    const struct {
+        unsigned link;
+        std::vector<unsigned> tried;
+        int result;
+    } cases[] = {
+        {9000, {1480}, 0},
+        {1300, {1480, 1420, 1360, 1300}, 0},
+        {900, {1480, 1420, 1360, 1300, 1240, 1180, 1120, 1060, 1000}, -4},
+    };
+    for (const auto& c : cases) {
+        sim::GevSimulator sim;
+        sim::StreamConfig stream;
+        stream.max_packet_size = c.link;
+        sim.set_stream(stream);
+        Device device(sim, with_mtu(sim, 1500));
+        ASSERT_EQ(device->Open(kAccessExclusive | kAccessStopAfterPrivilege), 0);
+        sim.clear_log();
+        // A test packet normally arrives at once; the wait only bounds the sizes that never come.
+        EXPECT_EQ(device->FindAndSetMaxPacketSize(1000, 1500, 4, 100), c.result) << c.link;
+        EXPECT_EQ(scps_sizes_tried(sim), c.tried) << c.link;
+        if (c.result == 0) {
+            EXPECT_EQ(sim.reg(reg::Scps), c.tried.back() | kScpsDontFragment);
+        }
+        EXPECT_EQ(sim.reg(reg::Scp), 0u); // the search leaves the stream closed
+    }
+}
+
+TEST(PacketSizeSearch, RefusedBoundsSendNothing)
+{
+    sim::GevSimulator sim;
+    Device small(sim, with_mtu(sim, 1000));
+    ASSERT_EQ(small->Open(kAccessExclusive | kAccessStopAfterPrivilege), 0);
+    sim.clear_log();
+    EXPECT_EQ(small->FindAndSetMaxPacketSize(1000, 1500, 4, 20), -11);
+    EXPECT_EQ(small->FindAndSetMaxPacketSize(1500, 1000, 4, 20), -11);
+    EXPECT_TRUE(sim.commands().empty());
+    small->Close();
+
+    Device device(sim, with_mtu(sim, 1500));
+    ASSERT_EQ(device->Open(kAccessExclusive | kAccessStopAfterPrivilege), 0);
+    EXPECT_EQ(device->FindAndSetMaxPacketSize(1400, 1000, 4, 20), -1);
+    EXPECT_EQ(device->FindAndSetMaxPacketSize(1000, 1400, 0, 20), -1);
+    sim.clear_log();
+    EXPECT_EQ(device->FindAndSetMaxPacketSize(1200, 1200, 4, 100), 0);
+    EXPECT_EQ(scps_sizes_tried(sim), std::vector<unsigned>{1200});
+    ASSERT_EQ(device->OpenStream(), 0);
+    EXPECT_EQ(device->FindAndSetMaxPacketSize(1000, 1400, 4, 20), -2);
+}
+
+class Streaming : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device = std::make_unique<Device>(sim);
+        ASSERT_EQ((*device)->Open(kAccessExclusive), 0);
+    }
+    void TearDown() override { device.reset(); }
+    IDevice* dev() { return device->handle; }
+
+    // Announces `count` buffers of `size` bytes, allocated by the device, and queues them.
+    void announce(size_t count, size_t size)
+    {
+        buffers.resize(count);
+        for (auto& b : buffers) {
+            b = PayloadBuffer{};
+            b.size = size;
+            ASSERT_TRUE(dev()->AllocateBuffer(&b));
+            ASSERT_TRUE(dev()->QueueFreeBuffer(&b));
+        }
+    }
+
+    // Streams `frames` frames; each frame's payload waits until the frame before it is delivered, as on a
+    // link where a frame takes longer than a resend round trip. Returns the delivered buffers' state.
+    struct Outcome {
+        int complete = 0, incomplete = 0, mismatched = 0;
+        std::vector<uint32_t> codes;
+        std::string incomplete_frames; // block:code:copied/expected, for failure messages
+    };
+    Outcome stream(int frames, size_t frame_size)
+    {
+        Outcome out;
+        std::vector<uint8_t> expected(frame_size);
+        int delivered = 0;
+        const auto take = [&](unsigned timeout_ms) {
+            PayloadBuffer* b = nullptr;
+            if (!dev()->GetFilledBuffer(&b, timeout_ms)) {
+                return false;
+            }
+            ++delivered;
+            out.codes.push_back(b->result);
+            if (b->complete) {
+                ++out.complete;
+                sim::GevSimulator::fill_pattern(b->block_id, 0, expected.data(), frame_size);
+                out.mismatched += std::memcmp(b->buffer, expected.data(), frame_size) != 0;
+                out.mismatched += b->result != kResultOk;
+            } else {
+                ++out.incomplete;
+                out.incomplete_frames += std::to_string(b->block_id) + ":" + std::to_string(b->result) + ":" +
+                                         std::to_string(b->payload_packets_copied) + "/" +
+                                         std::to_string(b->trailer_packet_id) + " ";
+            }
+            dev()->QueueFreeBuffer(b);
+            return true;
+        };
+        for (int i = 0; i < frames; ++i) {
+            sim.send_frame(static_cast<uint64_t>(i + 1), [&] {
+                while (delivered < i && take(1000)) {
+                }
+            });
+        }
+        sim.flush_stream();
+        while (delivered < frames && take(300)) {
+        }
+        return out;
+    }
+
+    sim::GevSimulator sim;
+    std::unique_ptr<Device> device;
+    std::vector<PayloadBuffer> buffers;
+};
+
+TEST_F(Streaming, LossAndReorderingAreRepairedBitExact)
+{
+    sim::StreamConfig config;
+    config.width = 1024;
+    config.height = 1024; // 1 MiB frames
+    config.loss = 0.01;
+    config.reorder = 0.01;
+    config.duplicate = 0.002;
+    sim.set_stream(config);
+    sim.set_reg(reg::Scps, 8192);
+    ASSERT_EQ(dev()->OpenStream(), 0);
+    announce(8, 1 << 20);
+    ASSERT_EQ(dev()->StartStream(), 0);
+    EXPECT_TRUE(dev()->IsGrabbing());
+    const Outcome out = stream(1000, 1 << 20);
+    EXPECT_EQ(out.complete, 1000) << out.incomplete_frames;
+    EXPECT_EQ(out.mismatched, 0);
+    EXPECT_GT(sim.resend_requests(), 0);
+    EXPECT_EQ(dev()->StopStream(), 0);
+}
+
+TEST_F(Streaming, StandardPacketsExtendedIdsAndLateTrailers)
+{
+    for (bool extended : {false, true}) {
+        sim::StreamConfig config;
+        config.width = 640;
+        config.height = 480;
+        config.extended_ids = extended;
+        config.loss = 0.02;
+        config.late_trailer = true;
+        sim.set_stream(config);
+        sim.set_reg(reg::Scps, 1500);
+        ASSERT_EQ(dev()->OpenStream(), 0);
+        announce(4, 640 * 480);
+        ASSERT_EQ(dev()->StartStream(), 0);
+        const Outcome out = stream(30, 640 * 480);
+        EXPECT_EQ(out.complete, 30) << extended << " " << out.incomplete_frames;
+        EXPECT_EQ(out.mismatched, 0);
+        EXPECT_EQ(dev()->CloseStream(), 0);
+        for (auto& b : buffers) {
+            EXPECT_TRUE(dev()->ReleaseBuffer(&b));
+        }
+    }
+}
+
+TEST_F(Streaming, RefusedResendGivesIncompleteFramesAndNoCorruptOnes)
+{
+    sim::StreamConfig config;
+    config.width = 512;
+    config.height = 512;
+    config.loss = 0.02;
+    config.refuse_resend = true;
+    sim.set_stream(config);
+    sim.set_reg(reg::Scps, 1500);
+    ASSERT_EQ(dev()->OpenStream(), 0);
+    announce(4, 512 * 512);
+    ASSERT_EQ(dev()->StartStream(), 0);
+    const Outcome out = stream(60, 512 * 512);
+    EXPECT_EQ(out.mismatched, 0);
+    EXPECT_GT(out.incomplete, 0);
+    EXPECT_EQ(out.complete + out.incomplete, 60);
+    for (uint32_t code : out.codes) {
+        EXPECT_TRUE(code == kResultOk || code == kResultUnavailable || code == kResultNext) << code;
+    }
+}
+
+TEST_F(Streaming, BufferQueueRules)
+{
+    ASSERT_EQ(dev()->OpenStream(), 0);
+    std::vector<PayloadBuffer> many(2048);
+    std::vector<uint8_t> memory(16);
+    for (size_t i = 0; i < many.size(); ++i) {
+        many[i].buffer = memory.data();
+        many[i].size = memory.size();
+        EXPECT_EQ(dev()->QueueFreeBuffer(&many[i]), i < 2047) << i;
+    }
+    PayloadBuffer none{};
+    EXPECT_FALSE(dev()->QueueFreeBuffer(&none)); // no buffer memory
+    EXPECT_FALSE(dev()->AllocateBuffer(&none));  // size 0
+    EXPECT_FALSE(dev()->AllocateBuffer(&many[0])); // has a buffer already
+
+    PayloadBuffer* out = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(dev()->GetFilledBuffer(&out, 0));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+    EXPECT_FALSE(dev()->GetFilledBuffer(nullptr, 10));
+
+    PayloadBuffer own{};
+    own.size = 4096;
+    ASSERT_TRUE(dev()->AllocateBuffer(&own));
+    ASSERT_EQ(dev()->StartStream(), 0);
+    EXPECT_FALSE(dev()->ReleaseBuffer(&own)); // refused while grabbing
+    EXPECT_NE(own.buffer, nullptr);
+    EXPECT_EQ(dev()->StopStream(), 0);
+    EXPECT_TRUE(dev()->ReleaseBuffer(&own));
+    EXPECT_EQ(own.buffer, nullptr);
+    // The stop emptied both rings: there is room for 2047 again.
+    EXPECT_TRUE(dev()->QueueFreeBuffer(&many[0]));
+}
+
+TEST_F(Streaming, StopEmptiesTheRingsAndDiscardReturnsFilledBuffers)
+{
+    sim::StreamConfig config;
+    config.width = 100;
+    config.height = 100;
+    sim.set_stream(config);
+    ASSERT_EQ(dev()->OpenStream(), 0);
+    announce(3, 100 * 100);
+    ASSERT_EQ(dev()->StartStream(), 0);
+    sim.send_frame(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // frame 1 lands in the filled ring
+    EXPECT_TRUE(dev()->DiscardFilledBuffer());
+    // Its buffer is free again: three more frames find three buffers.
+    for (uint64_t block = 3; block <= 5; ++block) {
+        sim.send_frame(block);
+    }
+    std::vector<uint64_t> got;
+    PayloadBuffer* b = nullptr;
+    while (got.size() < 3 && dev()->GetFilledBuffer(&b, 300)) {
+        got.push_back(b->block_id);
+    }
+    EXPECT_EQ(got, (std::vector<uint64_t>{3, 4, 5}));
+    EXPECT_EQ(dev()->StopStream(), 0);
+    EXPECT_FALSE(dev()->GetFilledBuffer(&b, 0));
+    sim.send_frame(6);
+    ASSERT_EQ(dev()->StartStream(), 0);
+    sim.send_frame(7);
+    EXPECT_FALSE(dev()->GetFilledBuffer(&b, 100)); // nothing was queued since the stop
+}
+
+TEST(StreamChannel, DeviceWithoutSourcePortStaysUnconnected)
+{
+    sim::GevSimulator sim;
+    sim.faults().fail_address = reg::Scsp;
+    Device device(sim);
+    ASSERT_EQ(device->Open(kAccessExclusive | kAccessStopAfterPrivilege), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(device->OpenStream(), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Firewall Traversal not supported! \n"), std::string::npos);
+    EXPECT_NE(sim.reg(reg::Scp), 0u);
+    EXPECT_EQ(sim.reg(reg::Scda), 0x7F000001u);
+    EXPECT_EQ(device->CloseStream(), 0);
+    EXPECT_EQ(sim.reg(reg::Scp), 0u);
+    EXPECT_EQ(device->CloseStream(), -1);
+}
+
+TEST(StreamChannel, HeartbeatLossIsNotCountedWhileFramesArrive)
+{
+    sim::GevSimulator sim;
+    DeviceOptions options = test::fast_options(sim);
+    options.command = {10, 1};
+    Device device(sim, options);
+    ASSERT_EQ(device->Open(kAccessExclusive), 0);
+    sim::StreamConfig config;
+    config.width = 64;
+    config.height = 64;
+    sim.set_stream(config);
+    ASSERT_EQ(device->OpenStream(), 0);
+    std::vector<PayloadBuffer> buffers(4);
+    for (auto& b : buffers) {
+        b.size = 64 * 64;
+        ASSERT_TRUE(device->AllocateBuffer(&b));
+        ASSERT_TRUE(device->QueueFreeBuffer(&b));
+    }
+    ASSERT_EQ(device->StartStream(), 0);
+    sim.faults().silent = true; // control channel dead, stream alive
+    for (uint64_t block = 1; block <= 40; ++block) {
+        sim.send_frame(block);
+        PayloadBuffer* b = nullptr;
+        if (device->GetFilledBuffer(&b, 20)) {
+            device->QueueFreeBuffer(b);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(device->IsOpen());
+    ASSERT_TRUE(test::eventually([&] { return !device->IsOpen(); })); // once the frames stop, it is lost
+    EXPECT_FALSE(device->IsGrabbing());
+}
+
+} // namespace
+} // namespace gev
