@@ -42,6 +42,19 @@ double timeEach(int n, F&& f) {
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / n;
 }
 
+// Runs body once per benchmark iteration and returns its nanoseconds per call.
+template <class F>
+double perIteration(benchmark::State& state, F&& body) {
+    const auto start = std::chrono::steady_clock::now();
+    int64_t calls = 0;
+    for (auto _ : state) {
+        body();
+        ++calls;
+    }
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+           static_cast<double>(calls ? calls : 1);
+}
+
 void parseWithTinyXml2() {
     tinyxml2::XMLDocument doc;
     doc.Parse(fixture().data(), fixture().size());
@@ -49,17 +62,12 @@ void parseWithTinyXml2() {
 }
 
 void BM_LoadAreaScanDescription(benchmark::State& state) {
-    const double reference = timeEach(20, parseWithTinyXml2);
-    const auto start = std::chrono::steady_clock::now();
-    int64_t loads = 0;
-    for (auto _ : state) {
+    const double reference = timeEach(50, parseWithTinyXml2);
+    const double own = perIteration(state, [] {
         GenApi::CNodeMapRef map("Device");
         map._LoadXMLFromString(fixture());
         benchmark::DoNotOptimize(map._Ptr);
-        ++loads;
-    }
-    const double own = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                       static_cast<double>(loads);
+    });
     state.counters["tinyxml2_parse_ns"] = reference;
     state.counters["ratio_vs_tinyxml2"] = own / reference;
 }
@@ -72,9 +80,10 @@ void BM_CachedIntegerGetValue(benchmark::State& state) {
     map._Connect(&port, "Device");
     GenApi::CIntegerPtr width = map._GetNode("Width");
     width->GetValue();
-    const double reference = timeEach(20, parseWithTinyXml2);
-    for (auto _ : state) benchmark::DoNotOptimize(width->GetValue());
+    const double reference = timeEach(50, parseWithTinyXml2);
+    const double own = perIteration(state, [&] { benchmark::DoNotOptimize(width->GetValue()); });
     state.counters["tinyxml2_parse_ns"] = reference;
+    state.counters["ratio_vs_tinyxml2"] = own / reference;
 }
 BENCHMARK(BM_CachedIntegerGetValue);
 
@@ -108,14 +117,7 @@ void BM_IntSwissKnifeTenVariables(benchmark::State& state) {
         benchmark::DoNotOptimize(values);
         benchmark::DoNotOptimize(sameArithmetic(values));
     });
-    const auto start = std::chrono::steady_clock::now();
-    int64_t calls = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(sum->GetValue());
-        ++calls;
-    }
-    const double own = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                       static_cast<double>(calls);
+    const double own = perIteration(state, [&] { benchmark::DoNotOptimize(sum->GetValue()); });
     state.counters["cpp_ns"] = reference;
     state.counters["ratio_vs_cpp"] = own / reference;
 }

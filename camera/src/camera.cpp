@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <iostream>
-#include <string_view>
 
 namespace RODIDEZORI {
 
@@ -100,45 +99,6 @@ GenApi::INodeMap* CCamera::RemoteNodeMap() const { return m_remotePort ? m_remot
 
 void* CCamera::StreamHandle() const { return m_streamPort ? m_streamPort->GetPort() : nullptr; }
 
-namespace {
-
-// The address of a register node. Our GenApi layer does not offer IRegister on integer, float and string
-// registers (the standard does), so their single plain <Address> is taken from the description instead.
-bool RegisterAddressOf(GenApi::INode* node, std::uint64_t& address)
-{
-    if (node == nullptr) {
-        return false;
-    }
-    if (GenApi::CRegisterPtr reg = node; reg.IsValid()) {
-        address = static_cast<std::uint64_t>(reg->GetAddress());
-        return true;
-    }
-    static constexpr std::string_view kRegisterTypes[] = {"IntReg", "MaskedIntReg", "FloatReg", "StringReg",
-                                                          "StructReg"};
-    GenICam::gcstring type;
-    GenICam::gcstring text;
-    GenICam::gcstring attribute;
-    if (!node->GetProperty("NodeType", type, attribute) ||
-        std::find(std::begin(kRegisterTypes), std::end(kRegisterTypes), std::string_view(type)) ==
-            std::end(kRegisterTypes)) {
-        return false;
-    }
-    // Computed addresses cannot be read off the description.
-    if (node->GetProperty("pAddress", text, attribute) || node->GetProperty("pIndex", text, attribute) ||
-        !node->GetProperty("Address", text, attribute) || text.empty()) {
-        return false;
-    }
-    try {
-        std::size_t used = 0;
-        address = std::stoull(text, &used, 0);
-        return used == text.size();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-} // namespace
-
 bool CCamera::GetNodeAddress(const char* feature, std::uint64_t& address)
 {
     try {
@@ -152,7 +112,12 @@ bool CCamera::GetNodeAddress(const char* feature, std::uint64_t& address)
         if (!node->GetProperty("pValue", valueNode, attribute) || valueNode.empty()) {
             return false;
         }
-        return RegisterAddressOf(map->GetNode(valueNode), address);
+        GenApi::CRegisterPtr reg = map->GetNode(valueNode);
+        if (!reg.IsValid()) {
+            return false;
+        }
+        address = static_cast<std::uint64_t>(reg->GetAddress());
+        return true;
     } catch (const GenICam::GenericException&) {
         return false;
     }

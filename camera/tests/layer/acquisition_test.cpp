@@ -179,31 +179,25 @@ TEST_F(CameraFixture, StopGrabEndsAWaitOnAnotherThread)
     EXPECT_EQ(Mock(Announced), 0u);
 }
 
-TEST_F(CameraFixture, ImageReleasedAfterStopIsNotQueuedAgain)
+TEST_F(CameraFixture, ImageOfAStoppedRunIsNeverQueuedAgain)
 {
     ICamera* cam = Opened();
     ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0);
     ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 1)));
-    IImage* image = nullptr;
-    ASSERT_EQ(cam->GrabImage(&image, 100), 0);
+    ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 2)));
+    IImage* first = nullptr;
+    IImage* second = nullptr;
+    ASSERT_EQ(cam->GrabImage(&first, 100), 0);
+    ASSERT_EQ(cam->GrabImage(&second, 100), 0);
     cam->StopGrab();
-    const int queued = Mock([](auto& d) { return d.stream.queueCalls; });
-    image->Release();
-    EXPECT_EQ(Mock([](auto& d) { return d.stream.queueCalls; }), queued);
-}
-
-TEST_F(CameraFixture, ImageOfAnEarlierRunIsNotQueuedIntoTheNextOne)
-{
-    ICamera* cam = Opened();
-    ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0);
-    ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 1)));
-    IImage* image = nullptr;
-    ASSERT_EQ(cam->GrabImage(&image, 100), 0);
-    cam->StopGrab();
+    auto queueCalls = [&] { return Mock([](auto& d) { return d.stream.queueCalls; }); };
+    const int queued = queueCalls();
+    first->Release();
+    EXPECT_EQ(queueCalls(), queued) << "released after the stop";
     ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0); // the producer may reuse the old handles
-    const int queued = Mock([](auto& d) { return d.stream.queueCalls; });
-    image->Release();
-    EXPECT_EQ(Mock([](auto& d) { return d.stream.queueCalls; }), queued);
+    const int requeued = queueCalls();
+    second->Release();
+    EXPECT_EQ(queueCalls(), requeued) << "released during the next run";
     EXPECT_EQ(Mock([](auto& d) { return d.stream.queueErrors; }), 0);
 }
 

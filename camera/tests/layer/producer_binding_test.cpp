@@ -52,6 +52,17 @@ TEST(ProducerBinding, ProducerWithoutOptionalChunkFunctionLoads)
     ReleaseAll(found);
 }
 
+TEST(ProducerBinding, ProducerLackingARequiredFunctionIsNotInitialised)
+{
+    LayerFolder folder;
+    auto* incomplete = folder.addProducer("incomplete.cti", MOCKCTI_INCOMPLETE_PATH);
+    AddDevice(incomplete, 0, "SN1");
+    const auto& layer = folder.started();
+    EXPECT_TRUE(layer.DiscoveryByTLType(0x1FF).empty());
+    EXPECT_TRUE(layer.DiscoveryByTLType(0x1FF).empty());
+    EXPECT_EQ(incomplete->initLibCalls, 0);
+}
+
 TEST(ProducerBinding, EmptySecondPassKeepsEarlierDevicesFindableBySerial)
 {
     LayerFolder folder;

@@ -105,7 +105,7 @@ GC_ERROR DeviceInfo(const Device& d, DEVICE_INFO_CMD cmd, INFO_DATATYPE* piType,
     }
 }
 
-GC_ERROR BufferInfo(const Buffer& b, BUFFER_INFO_CMD cmd, INFO_DATATYPE* t, void* out, std::size_t* size)
+[[maybe_unused]] GC_ERROR BufferInfo(const Buffer& b, BUFFER_INFO_CMD cmd, INFO_DATATYPE* t, void* out, std::size_t* size)
 {
     const Frame& f = b.frame;
     if (f.refusedItems.count(cmd) != 0) {
@@ -608,6 +608,7 @@ GC_API DSQueueBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer)
     return GC_ERR_SUCCESS;
 }
 
+#ifndef MOCKCTI_WITHOUT_BUFFER_INFO
 GC_API DSGetBufferInfo(DS_HANDLE, BUFFER_HANDLE hBuffer, BUFFER_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
                        void* pBuffer, size_t* piSize)
 {
@@ -615,6 +616,7 @@ GC_API DSGetBufferInfo(DS_HANDLE, BUFFER_HANDLE hBuffer, BUFFER_INFO_CMD iInfoCm
     auto* b = static_cast<Buffer*>(hBuffer);
     return b ? BufferInfo(*b, iInfoCmd, piType, pBuffer, piSize) : GC_ERR_INVALID_HANDLE;
 }
+#endif
 
 GC_API GCGetNumPortURLs(PORT_HANDLE, uint32_t*) { return GC_ERR_NOT_IMPLEMENTED; }
 

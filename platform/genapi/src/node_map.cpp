@@ -107,7 +107,38 @@ NodeMapImpl::NodeMapImpl(std::string deviceName, Description description)
     for (const auto& d : description.nodes) createNodes(*this, d, created);
     for (auto& n : created) add(std::move(n));
     for (size_t k = 0; k < nodes_.size(); ++k) nodes_[k]->resolve();
+    checkCategoryCycles();
     markFeatures();
+}
+
+// Tree walkers recurse through categories, so a category must not contain itself at any depth.
+void NodeMapImpl::checkCategoryCycles() const {
+    enum class Mark { None, Open, Done };
+    std::unordered_map<const Node*, Mark> marks;
+    for (const auto& start : nodes_) {
+        auto* root = dynamic_cast<const CategoryNode*>(start.get());
+        if (!root || marks[root] == Mark::Done) continue;
+        std::vector<std::pair<const CategoryNode*, size_t>> stack{{root, 0}};
+        marks[root] = Mark::Open;
+        while (!stack.empty()) {
+            auto& [cat, next] = stack.back();
+            if (next == cat->features().size()) {
+                marks[cat] = Mark::Done;
+                stack.pop_back();
+                continue;
+            }
+            auto* child = dynamic_cast<const CategoryNode*>(cat->features()[next++]);
+            if (!child) continue;
+            Mark& m = marks[child];
+            if (m == Mark::Open)
+                throw PROPERTY_EXCEPTION("Category '%s' contains itself through '%s'", child->name().c_str(),
+                                         cat->name().c_str());
+            if (m == Mark::None) {
+                m = Mark::Open;
+                stack.emplace_back(child, 0);
+            }
+        }
+    }
 }
 
 NodeMapImpl::~NodeMapImpl() = default;
@@ -117,6 +148,12 @@ void NodeMapImpl::add(std::unique_ptr<Node> node) {
     if (!byName_.emplace(n, node.get()).second)
         throw PROPERTY_EXCEPTION("Node '%s' is defined twice (line %d)", n.c_str(), node->desc().line);
     nodes_.push_back(std::move(node));
+}
+
+std::vector<Node*>* NodeMapImpl::registerAt(const Node* port, int64_t address, Node* reg) {
+    auto& group = sharedAddresses_[port->name() + "@" + std::to_string(address)];
+    group.push_back(reg);
+    return &group;
 }
 
 Node* NodeMapImpl::adoptHidden(std::unique_ptr<Node> node) {

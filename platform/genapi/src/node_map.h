@@ -35,6 +35,8 @@ public:
     // Invalidates everything that depends on the changed node (and the node itself when asked).
     void changed(Node* node, bool includeSelf);
     const std::vector<std::pair<std::string, std::string>>& attributes() const { return attributes_; }
+    // Registers at one fixed address of one port; a write through one of them invalidates the others.
+    std::vector<Node*>* registerAt(const Node* port, int64_t address, Node* reg);
     // Counts nested evaluations; too deep means a cycle of references.
     void enter(const std::string& node);
     void leave() { --depth_; }
@@ -49,6 +51,7 @@ public:
 private:
     void add(std::unique_ptr<Node> node);
     void markFeatures();
+    void checkCategoryCycles() const;
 
     mutable std::recursive_mutex mutex_;
     std::string deviceName_;
@@ -56,6 +59,7 @@ private:
     std::vector<std::unique_ptr<Node>> nodes_;
     std::vector<std::unique_ptr<Node>> hidden_;
     std::unordered_map<std::string, Node*> byName_;
+    std::unordered_map<std::string, std::vector<Node*>> sharedAddresses_;
     int depth_ = 0;
 };
 

@@ -73,6 +73,7 @@ void RegisterCore::resolve(Node& owner) {
     const std::string mode = owner.text("AccessMode", "RO");
     mode_ = mode == "RW" ? RW : (mode == "WO" ? WO : RO);
     caching_ = owner.GetCachingMode();
+    if (addressNodes_.empty() && indexes_.empty()) sameAddress_ = owner.map().registerAt(port_, fixedAddress_, &owner);
     bigEndian_ = owner.text("Endianess", "LittleEndian") == "BigEndian";
 }
 
@@ -118,6 +119,9 @@ void RegisterCore::write(const std::vector<uint8_t>& data) {
     const int64_t addr = address();
     valid_ = false;
     if (!data.empty()) port_->Write(data.data(), addr, static_cast<int64_t>(data.size()));
+    if (sameAddress_)
+        for (Node* other : *sameAddress_)
+            if (other != owner_) owner_->map().changed(other, true);
     if (caching_ == WriteThrough) {
         cache_ = data;
         cachedAddress_ = addr;

@@ -49,6 +49,7 @@ private:
     int64_t cachedAddress_ = 0;
     std::vector<uint8_t> cache_;
     std::vector<uint8_t> scratch_;
+    std::vector<Node*>* sameAddress_ = nullptr;
 };
 
 // Converts between register bytes and integers.

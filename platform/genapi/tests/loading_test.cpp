@@ -41,6 +41,22 @@ TEST(Loading, ZippedDescriptionLoads) {
     EXPECT_THROW(map._LoadXMLFromString(describe(kSmall).c_str()), GenICam::RuntimeException);
 }
 
+TEST(Loading, FilesLoadAndMissingFilesThrow) {
+    const std::string path = testing::TempDir() + "genapi_test_file.zip";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << zipped("Device.xml", describe(kSmall));
+    }
+    CNodeMapRef zip;
+    zip._LoadXMLFromZIPFile(path.c_str());
+    EXPECT_EQ(CIntegerPtr(zip._GetNode("Answer"))->GetValue(), 42);
+    std::remove(path.c_str());
+    CNodeMapRef missing;
+    EXPECT_THROW(missing._LoadXMLFromFile("/nonexistent/description.xml"), GenICam::RuntimeException);
+    EXPECT_THROW(missing._Connect(nullptr), GenICam::AccessException);
+    EXPECT_EQ(missing._GetNode("Answer"), nullptr);
+}
+
 TEST(Loading, CopiesShareTheMap) {
     CNodeMapRef a("Cam");
     a._LoadXMLFromString(describe(kSmall).c_str());
@@ -70,6 +86,8 @@ TEST(Loading, BadDescriptionsFailAtLoad) {
         describe("<MaskedIntReg Name=\"M\"><Address>0</Address><Length>1</Length><pPort>Device</pPort>"
                  "<LSB>3</LSB><MSB>9</MSB></MaskedIntReg>"),
         describe("<Category Name=\"Root\"><pFeature>Root</pFeature></Category>"),
+        describe("<Category Name=\"Root\"><pFeature>A</pFeature></Category><Category Name=\"A\"><pFeature>B</pFeature>"
+                 "</Category><Category Name=\"B\"><pFeature>A</pFeature></Category>"),
         describe(std::string(200, '<')),
     };
     for (const auto& xml : cases) {

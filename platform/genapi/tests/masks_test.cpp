@@ -53,8 +53,11 @@ TEST(Masks, WritesKeepTheOtherBits) {
     EXPECT_EQ(d.port.peek32le(0x10), 0xff80fff5u);
     CIntegerPtr(d.node("Bit9"))->SetValue(0);
     EXPECT_EQ(d.port.peek32le(0x10), 0xff80fdf5u);
-    // Fields sharing one address must not serve a stale cache after a sibling wrote.
+    // A field's read-modify-write must not bring back the bits a sibling at the same address changed.
     EXPECT_EQ(CIntegerPtr(d.node("LowNibble"))->GetValue(), 5);
+    CIntegerPtr(d.node("LowNibble"))->SetValue(6);
+    EXPECT_EQ(d.port.peek32le(0x10), 0xff80fdf6u);
+    EXPECT_EQ(CIntegerPtr(d.node("Bit9"))->GetValue(), 0);
     EXPECT_THROW(CIntegerPtr(d.node("LowNibble"))->SetValue(16), GenICam::OutOfRangeException);
 }
 

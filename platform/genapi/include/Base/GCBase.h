@@ -1,0 +1,4 @@
+// GCBase: the GenICam base types under their second customary include name.
+#pragma once
+
+#include "GenICam.h"
