@@ -7,7 +7,10 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <memory>
 
 namespace GenTL::test {
@@ -84,6 +87,7 @@ const char* const kFamilyDescription = R"(<?xml version="1.0" encoding="utf-8"?>
     <pValue>PixelFormatReg</pValue></Enumeration>
   <IntReg Name="PixelFormatReg"><Address>0xA00C</Address><Length>4</Length><AccessMode>RW</AccessMode>
     <pPort>Device</pPort><Sign>Unsigned</Sign><Endianess>BigEndian</Endianess></IntReg>
+  <Integer Name="PayloadSize"><Value>4096</Value></Integer>
   <Port Name="Device"/>
 </RegisterDescription>
 )";
@@ -98,6 +102,10 @@ TEST(CameraLayerNetns, ListsOpensAndConfiguresTheSimulatedCamera)
     ASSERT_NE(sim, nullptr);
     sim->set_reg(0xA004, 640);
     sim->set_reg(0xA00C, 17301505);
+    gev::sim::StreamConfig stream_config;
+    stream_config.width = 64;
+    stream_config.height = 64;
+    sim->set_stream(stream_config);
 
     LayerCopy layer;
     ASSERT_TRUE(layer.ok());
@@ -139,6 +147,35 @@ TEST(CameraLayerNetns, ListsOpensAndConfiguresTheSimulatedCamera)
         GenApi::CStringPtr vendor = camera->GetTLXml()->GetNodeMap()->GetNode("TLModelName");
         ASSERT_TRUE(vendor.IsValid());
         EXPECT_EQ(std::string(vendor->GetValue().c_str()), "VOVEZ");
+
+        // Frames keep coming while the camera is open, as from a free-running camera.
+        std::atomic<bool> pumping{true};
+        std::thread pump([&] {
+            for (uint64_t block = 1; pumping; ++block) {
+                sim->send_frame(block);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        for (auto strategy : {RODIDEZORI::GRAB_ONE_BY_ONE, RODIDEZORI::GRAB_LATEST_IMAGE, RODIDEZORI::GRAB_UPCOMING_IMAGE}) {
+            if (camera->StartGrab(strategy, 4294967295u) != 0) {
+                ADD_FAILURE() << "no start with strategy " << strategy;
+                continue;
+            }
+            int grabbed = 0;
+            for (int attempt = 0; grabbed < 100 && attempt < 400; ++attempt) {
+                RODIDEZORI::IImage* image = nullptr;
+                if (camera->GrabImage(&image, 300) == 0 && image != nullptr) {
+                    ++grabbed;
+                    EXPECT_EQ(image->GetImageWidth(), 64u);
+                    EXPECT_EQ(image->GetImageHeight(), 64u);
+                    image->Release();
+                }
+            }
+            EXPECT_EQ(grabbed, 100) << strategy;
+            camera->StopGrab();
+        }
+        pumping = false;
+        pump.join();
 
         camera->Close();
         EXPECT_FALSE(camera->IsOpen());
