@@ -195,8 +195,10 @@ GC_ERROR CPortBase::GCUnregisterEvent(EVENT_TYPE type, CEventBase** out)
 
 GC_ERROR CPortBase::UpdateIds(PORT_TYPE kind, bool8_t* changed, uint64_t timeout)
 {
+    // The standard lets a consumer leave out the changed flag; consumers of ours do.
+    bool8_t ignored = 0;
     if (changed == nullptr) {
-        return GC_ERR_INVALID_PARAMETER;
+        changed = &ignored;
     }
     std::vector<std::string> ids;
     GC_ERROR result = GC_ERR_INVALID_HANDLE;

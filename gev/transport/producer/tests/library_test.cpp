@@ -91,6 +91,7 @@ TEST_F(Producer, SystemModuleListsTheOneInterface)
     EXPECT_TRUE(changed);
     EXPECT_EQ(TLUpdateInterfaceList(tl, &changed, 100), GC_ERR_SUCCESS);
     EXPECT_FALSE(changed);
+    EXPECT_EQ(TLUpdateInterfaceList(tl, nullptr, 100), GC_ERR_SUCCESS);
     uint32_t count = 0;
     EXPECT_EQ(TLGetNumInterfaces(tl, &count), GC_ERR_SUCCESS);
     EXPECT_EQ(count, 1u);

@@ -1,6 +1,8 @@
 // Data stream: packet-size hints, buffers and their ids, acquisition, new-buffer events and closing.
 #include "producer_fixture.h"
+#include "sim_fixture.h"
 
+#include <array>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -304,6 +306,54 @@ TEST_F(Stream, StreamInformation)
     EXPECT_EQ(DSGetParentDev(ds, &parent), GC_ERR_SUCCESS);
     EXPECT_EQ(parent, dev);
     EXPECT_EQ(DSStartAcquisition(dev, 0, 1), GC_ERR_NOT_IMPLEMENTED);
+}
+
+// The real device object over the simulator on 127.0.0.1: frames land in announced buffers.
+TEST_F(Stream, SimulatedCameraStreamsIntoAnnouncedBuffers)
+{
+    gev::sim::GevSimulator sim;
+    gev::sim::StreamConfig stream_config;
+    stream_config.width = 64;
+    stream_config.height = 32;
+    sim.set_stream(stream_config);
+    gev::DeviceParam record = gev::test::record_for(sim);
+    std::memcpy(record.mac, std::array<uint8_t, 6>{0x00, 0x0c, 0x4c, 0x10, 0x20, 0x30}.data(), 6);
+    found = {record};
+    make_device = [&](gev::DeviceParam* r) { return gev::createDevice(r, gev::test::fast_options(sim)); };
+    OpenInterface();
+    ASSERT_EQ(IFOpenDevice(iface, "SimCam@00-0C-4C-10-20-30", DEVICE_ACCESS_EXCLUSIVE, &dev), GC_ERR_SUCCESS);
+    ASSERT_EQ(DevOpenDataStream(dev, "DS", &ds), GC_ERR_SUCCESS);
+    EVENT_HANDLE event = nullptr;
+    ASSERT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+    for (int i = 0; i < 4; ++i) {
+        BUFFER_HANDLE buffer = nullptr;
+        ASSERT_EQ(DSAllocAndAnnounceBuffer(ds, 64 * 32, nullptr, &buffer), GC_ERR_SUCCESS);
+        ASSERT_EQ(DSQueueBuffer(ds, buffer), GC_ERR_SUCCESS);
+    }
+    ASSERT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+    for (uint64_t block = 1; block <= 3; ++block) {
+        EVENT_NEW_BUFFER_DATA data{};
+        size_t size = sizeof data;
+        GC_ERROR result = GC_ERR_TIMEOUT;
+        // The first frames may go out before the receiver is ready; the simulator sends until one arrives.
+        for (int attempt = 0; attempt < 20 && result == GC_ERR_TIMEOUT; ++attempt) {
+            sim.send_frame(block * 100 + static_cast<uint64_t>(attempt));
+            result = EventGetData(event, &data, &size, 200);
+        }
+        ASSERT_EQ(result, GC_ERR_SUCCESS) << block;
+        auto info = [&](BUFFER_INFO_CMD c) {
+            return InfoValue<uint64_t>(
+                [&](auto t, auto v, auto s) { return DSGetBufferInfo(ds, data.BufferHandle, c, t, v, s); },
+                INFO_DATATYPE_UINT64);
+        };
+        EXPECT_EQ(info(BUFFER_INFO_WIDTH), 64u);
+        EXPECT_EQ(info(BUFFER_INFO_HEIGHT), 32u);
+        EXPECT_EQ(info(BUFFER_INFO_SIZE_FILLED), 64u * 32u);
+        EXPECT_EQ(info(BUFFER_INFO_PAYLOADTYPE), uint64_t{PAYLOAD_TYPE_IMAGE});
+        EXPECT_EQ(DSQueueBuffer(ds, data.BufferHandle), GC_ERR_SUCCESS);
+    }
+    EXPECT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+    EXPECT_EQ(DevClose(dev), GC_ERR_SUCCESS);
 }
 
 } // namespace

@@ -1,0 +1,188 @@
+// End to end: a private copy of the camera layer loads gevproducer.cti beside it and works the simulator.
+#include "namespace_camera.h"
+
+#include <GenApi/GenApi.h>
+#include <RODIDEZORI/RODIDEZORI.h>
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <memory>
+
+namespace GenTL::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Layer {
+    void (*Init)() = nullptr;
+    void (*UnInit)() = nullptr;
+    std::list<RODIDEZORI::ICameraInfo*> (*DiscoveryByTLType)(std::uint64_t) = nullptr;
+    RODIDEZORI::ICamera* (*CreateCamera)(RODIDEZORI::ICameraInfo*) = nullptr;
+};
+
+// The layer and the producer copied into a folder of their own, so that no other producer sits beside them.
+class LayerCopy {
+public:
+    LayerCopy()
+    {
+        dir_ = fs::path(PRODUCER_SCRATCH_DIR) / std::to_string(::getpid());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "GevCtiRes");
+        fs::copy_file(LAYER_LIBRARY, dir_ / fs::path(LAYER_LIBRARY).filename());
+        fs::copy_file(PRODUCER_LIBRARY, dir_ / fs::path(PRODUCER_LIBRARY).filename());
+        for (const auto& file : fs::directory_iterator(fs::path(PRODUCER_LIBRARY).parent_path() / "GevCtiRes")) {
+            fs::copy_file(file.path(), dir_ / "GevCtiRes" / file.path().filename());
+        }
+        handle_ = dlopen((dir_ / fs::path(LAYER_LIBRARY).filename()).c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle_ == nullptr) {
+            ADD_FAILURE() << dlerror();
+            return;
+        }
+        resolve("_ZN10RODIDEZORI4InitEv", api.Init);
+        resolve("_ZN10RODIDEZORI6UnInitEv", api.UnInit);
+        resolve("_ZN10RODIDEZORI17DiscoveryByTLTypeB5cxx11Em", api.DiscoveryByTLType);
+        resolve("_ZN10RODIDEZORI12CreateCameraEPNS_11ICameraInfoE", api.CreateCamera);
+    }
+    ~LayerCopy()
+    {
+        // The copy stays mapped: the layer may keep producers loaded until the process ends.
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    bool ok() const { return api.Init && api.UnInit && api.DiscoveryByTLType && api.CreateCamera; }
+
+    Layer api;
+
+private:
+    template <typename T> void resolve(const char* symbol, T& out)
+    {
+        out = reinterpret_cast<T>(dlsym(handle_, symbol));
+        if (out == nullptr) {
+            ADD_FAILURE() << "layer lacks " << symbol;
+        }
+    }
+    fs::path dir_;
+    void* handle_ = nullptr;
+};
+
+// A camera of the family the layer serves: image size and format at the addresses it accepts.
+const char* const kFamilyDescription = R"(<?xml version="1.0" encoding="utf-8"?>
+<RegisterDescription ModelName="SimCam" VendorName="Lyx" StandardNameSpace="GEV" SchemaMajorVersion="1"
+  SchemaMinorVersion="1" SchemaSubMinorVersion="0" MajorVersion="1" MinorVersion="0" SubMinorVersion="0"
+  ToolTip="Simulated camera" ProductGuid="00000000-0000-0000-0000-000000000001"
+  VersionGuid="00000000-0000-0000-0000-000000000002" xmlns="http://www.genicam.org/GenApi/Version_1_1">
+  <Category Name="Root"><pFeature>Width</pFeature><pFeature>Height</pFeature><pFeature>PixelFormat</pFeature></Category>
+  <Integer Name="Width"><pValue>WidthReg</pValue><Min>16</Min><Max>4096</Max></Integer>
+  <IntReg Name="WidthReg"><Address>0xA004</Address><Length>4</Length><AccessMode>RW</AccessMode>
+    <pPort>Device</pPort><Sign>Unsigned</Sign><Endianess>BigEndian</Endianess></IntReg>
+  <Integer Name="Height"><pValue>HeightReg</pValue><Min>1</Min><Max>4096</Max></Integer>
+  <IntReg Name="HeightReg"><Address>0xA008</Address><Length>4</Length><AccessMode>RW</AccessMode>
+    <pPort>Device</pPort><Sign>Unsigned</Sign><Endianess>BigEndian</Endianess></IntReg>
+  <Enumeration Name="PixelFormat"><EnumEntry Name="Mono8"><Value>17301505</Value></EnumEntry>
+    <pValue>PixelFormatReg</pValue></Enumeration>
+  <IntReg Name="PixelFormatReg"><Address>0xA00C</Address><Length>4</Length><AccessMode>RW</AccessMode>
+    <pPort>Device</pPort><Sign>Unsigned</Sign><Endianess>BigEndian</Endianess></IntReg>
+  <Integer Name="PayloadSize"><Value>4096</Value></Integer>
+  <Port Name="Device"/>
+</RegisterDescription>
+)";
+
+TEST(CameraLayerNetns, ListsOpensAndConfiguresTheSimulatedCamera)
+{
+    gev::test::NetnsPair ns;
+    if (!ns.ok()) {
+        GTEST_SKIP() << "network namespace test skipped: " << ns.error();
+    }
+    auto sim = StartCameraIn(ns, "E2E-SERIAL", kFamilyDescription);
+    ASSERT_NE(sim, nullptr);
+    sim->set_reg(0xA004, 640);
+    sim->set_reg(0xA00C, 17301505);
+    gev::sim::StreamConfig stream_config;
+    stream_config.width = 64;
+    stream_config.height = 64;
+    sim->set_stream(stream_config);
+
+    LayerCopy layer;
+    ASSERT_TRUE(layer.ok());
+    ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
+        layer.api.Init();
+        auto infos = layer.api.DiscoveryByTLType(RODIDEZORI::TL_GEV);
+        RODIDEZORI::ICameraInfo* found = nullptr;
+        for (auto* info : infos) {
+            if (std::string(info->GetSN()) == "E2E-SERIAL") {
+                found = info;
+            }
+        }
+        ASSERT_NE(found, nullptr) << infos.size() << " cameras listed";
+        EXPECT_EQ(found->GetTLType(), RODIDEZORI::TL_GEV);
+        EXPECT_STREQ(found->GetModel(), "SimCam");
+        RODIDEZORI::ICamera* camera = layer.api.CreateCamera(found);
+        for (auto* info : infos) {
+            info->Release();
+        }
+        ASSERT_NE(camera, nullptr);
+        ASSERT_EQ(camera->Open(RODIDEZORI::OPEN_EXCLUSIVE), 0);
+
+        GenApi::INodeMap* remote = camera->GetRMXml()->GetNodeMap();
+        ASSERT_NE(remote, nullptr);
+        GenApi::CIntegerPtr width = remote->GetNode("Width");
+        ASSERT_TRUE(width.IsValid());
+        EXPECT_EQ(width->GetValue(), 640);
+        width->SetValue(1024);
+        EXPECT_EQ(sim->reg(0xA004), 1024u);
+
+        // The stream settings the layer sets on every GigE Vision camera land in our stream registers.
+        GenApi::INodeMap* stream = camera->GetDSXml()->GetNodeMap();
+        ASSERT_NE(stream, nullptr);
+        GenApi::CBooleanPtr resend = stream->GetNode("EnablePacketResend");
+        ASSERT_TRUE(resend.IsValid());
+        EXPECT_TRUE(resend->GetValue());
+        GenApi::CIntegerPtr timeout = stream->GetNode("ImageTimeout");
+        ASSERT_TRUE(timeout.IsValid());
+        GenApi::CStringPtr vendor = camera->GetTLXml()->GetNodeMap()->GetNode("TLModelName");
+        ASSERT_TRUE(vendor.IsValid());
+        EXPECT_EQ(std::string(vendor->GetValue().c_str()), "VOVEZ");
+
+        // Frames keep coming while the camera is open, as from a free-running camera.
+        std::atomic<bool> pumping{true};
+        std::thread pump([&] {
+            for (uint64_t block = 1; pumping; ++block) {
+                sim->send_frame(block);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        for (auto strategy : {RODIDEZORI::GRAB_ONE_BY_ONE, RODIDEZORI::GRAB_LATEST_IMAGE, RODIDEZORI::GRAB_UPCOMING_IMAGE}) {
+            if (camera->StartGrab(strategy, 4294967295u) != 0) {
+                ADD_FAILURE() << "no start with strategy " << strategy;
+                continue;
+            }
+            int grabbed = 0;
+            for (int attempt = 0; grabbed < 100 && attempt < 400; ++attempt) {
+                RODIDEZORI::IImage* image = nullptr;
+                if (camera->GrabImage(&image, 300) == 0 && image != nullptr) {
+                    ++grabbed;
+                    EXPECT_EQ(image->GetImageWidth(), 64u);
+                    EXPECT_EQ(image->GetImageHeight(), 64u);
+                    image->Release();
+                }
+            }
+            EXPECT_EQ(grabbed, 100) << strategy;
+            camera->StopGrab();
+        }
+        pumping = false;
+        pump.join();
+
+        camera->Close();
+        EXPECT_FALSE(camera->IsOpen());
+        camera->Release();
+        layer.api.UnInit();
+    }));
+}
+
+} // namespace
+} // namespace GenTL::test
