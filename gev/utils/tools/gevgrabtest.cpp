@@ -172,9 +172,10 @@ void TestDevOpen(gev::IDevice* device)
         std::cout << "Open Failed. " << std::endl;
         return;
     }
-    std::cout << "FindMaxPacketSizeSafety: "
-              << device->FindAndSetMaxPacketSize(kParam.min_packet, kParam.max_packet, kParam.packet_step, 60)
-              << std::endl;
+    // The core prints lines of its own meanwhile: each of ours is written once it is complete.
+    const int packet_search =
+        device->FindAndSetMaxPacketSize(kParam.min_packet, kParam.max_packet, kParam.packet_step, 60);
+    std::cout << "FindMaxPacketSizeSafety: " << packet_search << std::endl;
     unsigned payload = 0;
     if (device->ReadRegister(kParam.payload_register, payload) != 0) {
         std::cout << "read payload error!!!" << std::endl;
