@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <iostream>
+#include <string_view>
 
 namespace RODIDEZORI {
 
@@ -41,7 +42,12 @@ CCamera::~CCamera()
     m_manager->Remove(this);
 }
 
-void CCamera::Release() { delete this; }
+void CCamera::Release()
+{
+    // Closed while the object is whole: a grab thread may still be calling this camera's own actions.
+    Close();
+    delete this;
+}
 
 CCti* CCamera::Producer() const { return m_info->GetCti(); }
 
@@ -66,7 +72,8 @@ int CCamera::Open(DEVICE_OPEN_MODE mode)
         return result;
     }
     m_opened = true;
-    if (!IsServedFamily()) {
+    // A Camera Link grabber opens no remote device: there is nothing to test, and it must still open.
+    if (m_remotePort && !IsServedFamily()) {
         CloseAction();
         m_opened = false;
         return -20;
@@ -93,6 +100,45 @@ GenApi::INodeMap* CCamera::RemoteNodeMap() const { return m_remotePort ? m_remot
 
 void* CCamera::StreamHandle() const { return m_streamPort ? m_streamPort->GetPort() : nullptr; }
 
+namespace {
+
+// The address of a register node. Our GenApi layer does not offer IRegister on integer, float and string
+// registers (the standard does), so their single plain <Address> is taken from the description instead.
+bool RegisterAddressOf(GenApi::INode* node, std::uint64_t& address)
+{
+    if (node == nullptr) {
+        return false;
+    }
+    if (GenApi::CRegisterPtr reg = node; reg.IsValid()) {
+        address = static_cast<std::uint64_t>(reg->GetAddress());
+        return true;
+    }
+    static constexpr std::string_view kRegisterTypes[] = {"IntReg", "MaskedIntReg", "FloatReg", "StringReg",
+                                                          "StructReg"};
+    GenICam::gcstring type;
+    GenICam::gcstring text;
+    GenICam::gcstring attribute;
+    if (!node->GetProperty("NodeType", type, attribute) ||
+        std::find(std::begin(kRegisterTypes), std::end(kRegisterTypes), std::string_view(type)) ==
+            std::end(kRegisterTypes)) {
+        return false;
+    }
+    // Computed addresses cannot be read off the description.
+    if (node->GetProperty("pAddress", text, attribute) || node->GetProperty("pIndex", text, attribute) ||
+        !node->GetProperty("Address", text, attribute) || text.empty()) {
+        return false;
+    }
+    try {
+        std::size_t used = 0;
+        address = std::stoull(text, &used, 0);
+        return used == text.size();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
 bool CCamera::GetNodeAddress(const char* feature, std::uint64_t& address)
 {
     try {
@@ -106,12 +152,7 @@ bool CCamera::GetNodeAddress(const char* feature, std::uint64_t& address)
         if (!node->GetProperty("pValue", valueNode, attribute) || valueNode.empty()) {
             return false;
         }
-        GenApi::CRegisterPtr reg = map->GetNode(valueNode);
-        if (!reg.IsValid()) {
-            return false;
-        }
-        address = static_cast<std::uint64_t>(reg->GetAddress());
-        return true;
+        return RegisterAddressOf(map->GetNode(valueNode), address);
     } catch (const GenICam::GenericException&) {
         return false;
     }
@@ -144,6 +185,11 @@ int CCamera::OpenAction(DEVICE_OPEN_MODE mode)
         return -3;
     }
     m_remotePort = std::make_unique<CCtiPort>(cti, remote);
+    return OpenFirstStream(cti, dev);
+}
+
+int CCamera::OpenFirstStream(CCti* cti, void* dev)
+{
     std::uint32_t streams = 0;
     if (cti->DevGetNumDataStreams(dev, &streams) != GC_ERR_SUCCESS) {
         return -4;
@@ -249,6 +295,7 @@ int CCamera::StartGrab(GRAB_STRATEGY strategy, std::uint64_t imageCount)
         return result;
     }
     m_grabCount = 1;
+    ++m_run;
     m_grab = std::make_shared<CGrab>(this, strategy);
     return 0;
 }
@@ -289,17 +336,8 @@ int CCamera::StartGrabAction(std::uint64_t imageCount)
         cti->DSQueueBuffer(stream, buffer);
         m_buffers[buffer].handle = buffer;
     }
-    if (cti->GCRegisterEvent(stream, EVENT_NEW_BUFFER, &m_event) != GC_ERR_SUCCESS) {
-        m_event = nullptr;
-        return -7;
-    }
-    if (cti->DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, imageCount) != GC_ERR_SUCCESS) {
-        if (m_event != nullptr) {
-            cti->EventKill(m_event);
-        }
-        cti->GCUnregisterEvent(stream, EVENT_NEW_BUFFER);
-        m_event = nullptr;
-        return -8;
+    if (const int started = RegisterAndStart(cti, stream, imageCount); started != 0) {
+        return started;
     }
     try {
         GenApi::CIntegerPtr locked = remote->GetNode("TLParamsLocked");
@@ -312,6 +350,23 @@ int CCamera::StartGrabAction(std::uint64_t imageCount)
         }
     } catch (const GenICam::GenericException&) {
         // The stream runs; a device that refuses its start features is not reported.
+    }
+    return 0;
+}
+
+int CCamera::RegisterAndStart(CCti* cti, void* stream, std::uint64_t imageCount)
+{
+    if (cti->GCRegisterEvent(stream, EVENT_NEW_BUFFER, &m_event) != GC_ERR_SUCCESS) {
+        m_event = nullptr;
+        return -7;
+    }
+    if (cti->DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, imageCount) != GC_ERR_SUCCESS) {
+        if (m_event != nullptr) {
+            cti->EventKill(m_event);
+        }
+        cti->GCUnregisterEvent(stream, EVENT_NEW_BUFFER);
+        m_event = nullptr;
+        return -8;
     }
     return 0;
 }
@@ -430,13 +485,13 @@ void CCamera::ClearBufAction()
     m_buffers.clear();
 }
 
-void CCamera::QueueBuf(void* buffer)
+void CCamera::QueueBuf(void* buffer, std::uint64_t run)
 {
     if (buffer == nullptr) {
         return;
     }
     std::lock_guard lock(m_mutex);
-    if (m_grabCount > 0 && m_buffers.count(buffer) != 0 && m_streamPort) {
+    if (m_grabCount > 0 && run == m_run && m_buffers.count(buffer) != 0 && m_streamPort) {
         m_streamPort->GetCti()->DSQueueBuffer(StreamHandle(), buffer);
     }
 }
@@ -491,11 +546,13 @@ int CCamera::GrabImageAction(IImage** image, std::uint64_t timeoutMs)
     CCti* cti = nullptr;
     void* stream = nullptr;
     void* event = nullptr;
+    std::uint64_t run = 0;
     {
         std::lock_guard lock(m_mutex);
         cti = m_streamPort ? m_streamPort->GetCti() : nullptr;
         stream = StreamHandle();
         event = m_event;
+        run = m_run;
     }
     if (cti == nullptr) {
         return -3;
@@ -525,7 +582,7 @@ int CCamera::GrabImageAction(IImage** image, std::uint64_t timeoutMs)
             return -10;
         }
     }
-    auto* acquired = new CGenImage(this); // destroyed by its Release
+    auto* acquired = new CGenImage(this, run); // destroyed by its Release
     *image = acquired;
     const int filled = acquired->SetBufAction(cti, stream, data.BufferHandle, IsPixelBigEndian());
     return filled != 0 ? filled - 20 : 0;

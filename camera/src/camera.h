@@ -59,8 +59,9 @@ public:
     // The register address behind a remote feature's value node; false when there is none.
     bool GetNodeAddress(const char* feature, std::uint64_t& address);
     CImgTool* GetImgTool() { return &m_imgTool; }
-    // Gives a released image's buffer back to the stream while acquisition runs.
-    void QueueBuf(void* buffer);
+    // Gives a released image's buffer back to the stream while the acquisition run that delivered it runs.
+    // Producers may hand out the same handle again in a later run, so the run is checked, not just the handle.
+    void QueueBuf(void* buffer, std::uint64_t run);
     // One counted wait for a filled buffer on the caller's thread.
     int GrabImage2(IImage** image, std::uint64_t timeoutMs);
 
@@ -88,6 +89,10 @@ protected:
     // The camera family test of Open: Width, Height and PixelFormat at accepted register addresses.
     bool IsServedFamily();
     GenApi::INodeMap* RemoteNodeMap() const;
+    // Steps shared with the Camera Link camera: the first data stream (0, -4 to -7), and the new-buffer
+    // event with the stream start (0, -7, -8; nothing is left registered on failure).
+    int OpenFirstStream(CCti* cti, void* dev);
+    int RegisterAndStart(CCti* cti, void* stream, std::uint64_t imageCount);
     void* StreamHandle() const;
 
     CCti* Producer() const;
@@ -106,6 +111,7 @@ protected:
     std::uint64_t m_announceCount = 8;
     // Shared so that a GrabImage call keeps the engine alive while a concurrent StopGrab drops it.
     std::shared_ptr<CGrab> m_grab;
+    std::uint64_t m_run = 0; // counts the acquisition runs started
     CImgTool m_imgTool{false};
     std::atomic<bool> m_opened = false;
     std::unordered_map<std::uint64_t, std::unique_ptr<CNotify>> m_notifies;

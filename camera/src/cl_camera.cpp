@@ -8,14 +8,12 @@
 
 #include <RODIDEZORI/simple_log.h>
 
-#include <array>
 #include <iostream>
 
 namespace RODIDEZORI {
 
 namespace {
 constexpr std::uint64_t kMono8 = 0x01080001;
-constexpr std::size_t kStreamIdSize = 256;
 } // namespace
 
 int CCLRemote::SetParam(const char*, const char*) { return -1; }
@@ -54,7 +52,13 @@ void CCLRemote::StartGrab(std::uint64_t) { ExecuteIfPresent("AcquisitionStart");
 
 void CCLRemote::StopGrab() { ExecuteIfPresent("AcquisitionStop"); }
 
-CCLCamera::~CCLCamera() { m_remote.reset(); }
+CCLCamera::~CCLCamera()
+{
+    // Stop with this class's own actions while they still dispatch here: the base destructor's stop cannot
+    // halt a grabber stream (it needs a remote device) and would free buffers the grabber still fills.
+    Close();
+    m_remote.reset();
+}
 
 bool CCLCamera::IsOnline()
 {
@@ -111,26 +115,11 @@ int CCLCamera::OpenAction(DEVICE_OPEN_MODE mode)
         return -2;
     }
     m_devPort = std::make_unique<CCtiPort>(cti, dev);
-    std::uint32_t streams = 0;
-    if (cti->DevGetNumDataStreams(dev, &streams) != GC_ERR_SUCCESS) {
-        return -4;
+    const int result = OpenFirstStream(cti, dev);
+    if (result == 0) {
+        SimpleLog("CCLCamera::OpenAction Finish");
     }
-    if (streams == 0) {
-        return -5;
-    }
-    std::array<char, kStreamIdSize> id{};
-    std::size_t size = id.size();
-    if (cti->DevGetDataStreamID(dev, 0, id.data(), &size) != GC_ERR_SUCCESS) {
-        return -6;
-    }
-    id.back() = '\0';
-    DS_HANDLE stream = nullptr;
-    if (cti->DevOpenDataStream(dev, id.data(), &stream) != GC_ERR_SUCCESS) {
-        return -7;
-    }
-    m_streamPort = std::make_unique<CCtiPort>(cti, stream);
-    SimpleLog("CCLCamera::OpenAction Finish");
-    return 0;
+    return result;
 }
 
 void CCLCamera::CloseAction()
@@ -187,16 +176,9 @@ int CCLCamera::StartGrabAction(std::uint64_t imageCount)
         record.handle = buffer;
         record.memory = std::move(memory);
     }
-    if (cti->GCRegisterEvent(stream, EVENT_NEW_BUFFER, &m_event) != GC_ERR_SUCCESS) {
-        m_event = nullptr;
-        return -7;
-    }
-    if (cti->DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, imageCount) != GC_ERR_SUCCESS) {
-        // Give the event back, or every later start would fail to register it.
-        cti->EventKill(m_event);
-        cti->GCUnregisterEvent(stream, EVENT_NEW_BUFFER);
-        m_event = nullptr;
-        return -8;
+    // Unlike a bare start, a refused one gives its event back, or every later start would fail to register it.
+    if (const int started = RegisterAndStart(cti, stream, imageCount); started != 0) {
+        return started;
     }
     try {
         GenApi::CIntegerPtr locked = device->GetNode("TLParamsLocked");

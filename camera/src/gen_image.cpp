@@ -147,7 +147,7 @@ void CGenImage::Release() { delete this; }
 CGenImage::~CGenImage()
 {
     m_chunks.clear();
-    m_camera->QueueBuf(m_buffer);
+    m_camera->QueueBuf(m_buffer, m_run);
 }
 
 } // namespace RODIDEZORI

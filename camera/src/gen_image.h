@@ -30,7 +30,7 @@ private:
 
 class CGenImage final : public IImage {
 public:
-    explicit CGenImage(CCamera* camera) : m_camera(camera) {}
+    CGenImage(CCamera* camera, std::uint64_t run) : m_camera(camera), m_run(run) {}
 
     bool IsComplete() override { return !m_incomplete; }
     std::size_t GetPayloadType() override { return m_payloadType; }
@@ -70,6 +70,7 @@ private:
     int GetBufInfoT(CCti* cti, void* stream, int item, T& field);
 
     CCamera* m_camera;
+    std::uint64_t m_run; // the acquisition run that delivered the buffer
     void* m_buffer = nullptr;
     void* m_tag = nullptr;
     bool m_incomplete = false;

@@ -92,6 +92,7 @@ struct Stream {
     int allocLimit = -1;         // most buffers DSAllocAndAnnounceBuffer gives; -1 unlimited
     GC_ERROR startResult = GC_ERR_SUCCESS;
     int queueCalls = 0;
+    int queueErrors = 0; // buffers queued twice or unknown
     int revokeCalls = 0;
     int startCalls = 0;
     int stopCalls = 0;

@@ -596,7 +596,9 @@ GC_API DSQueueBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer)
     Stream& s = *ModuleOf(hDataStream)->stream;
     ++s.queueCalls;
     auto* b = static_cast<Buffer*>(hBuffer);
-    if (b == nullptr || b->queued) {
+    const bool known = std::any_of(s.buffers.begin(), s.buffers.end(), [&](const Buffer& x) { return &x == b; });
+    if (!known || b->queued) {
+        ++s.queueErrors;
         return GC_ERR_INVALID_HANDLE;
     }
     b->queued = true;

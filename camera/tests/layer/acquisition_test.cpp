@@ -1,0 +1,239 @@
+// Acquisition: buffer announcement, start and stop, the three grab strategies, waits ended by StopGrab.
+#include "camera_fixture.h"
+
+#include <future>
+#include <thread>
+
+using namespace layertest;
+using namespace RODIDEZORI;
+
+namespace {
+
+std::size_t Announced(mockcti::Device& d) { return d.stream.buffers.size(); }
+std::size_t Queued(mockcti::Device& d) { return d.stream.input.size(); }
+
+} // namespace
+
+TEST_F(CameraFixture, StartAnnouncesQueuesStartsAndStopRevokes)
+{
+    ICamera* cam = Opened();
+    ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 0xFFFFFFFFFFFFFFFFull), 0);
+    EXPECT_TRUE(cam->IsGrabbing());
+    Mock([](mockcti::Device& d) {
+        EXPECT_EQ(Announced(d), 8u);
+        EXPECT_EQ(Queued(d), 8u);
+        EXPECT_EQ(d.stream.announcedSizes.front(), 640u * 480u);
+        EXPECT_TRUE(d.stream.started);
+        EXPECT_EQ(d.stream.toAcquire, 0xFFFFFFFFFFFFFFFFull);
+        EXPECT_TRUE(d.stream.newBufferRegistered);
+        EXPECT_EQ(d.remote.regs.lastWrite(reg::kTLParamsLocked), 1u);
+        EXPECT_EQ(d.remote.regs.lastWrite(reg::kAcquisitionStart), 1u);
+        return 0;
+    });
+    EXPECT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), -1);
+    EXPECT_EQ(Mock(Announced), 8u) << "a second start changes nothing";
+
+    cam->StopGrab();
+    EXPECT_FALSE(cam->IsGrabbing());
+    Mock([](mockcti::Device& d) {
+        EXPECT_EQ(Announced(d), 0u);
+        EXPECT_FALSE(d.stream.started);
+        EXPECT_FALSE(d.stream.newBufferRegistered);
+        EXPECT_EQ(d.stream.flushes, (std::vector<int>{0, 1}));
+        EXPECT_EQ(d.remote.regs.lastWrite(reg::kTLParamsLocked), 0u);
+        EXPECT_EQ(d.remote.regs.lastWrite(reg::kAcquisitionStop), 1u);
+        return 0;
+    });
+    cam->StopGrab(); // harmless when stopped
+    EXPECT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0) << "a new run after a stop";
+}
+
+TEST_F(CameraFixture, FewerBuffersThanAskedStartsWithThoseAndReportsOnce)
+{
+    ICamera* cam = Opened();
+    cam->SetAnnounceBufCount(3);
+    device->stream.allocLimit = 2;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Mock(Announced), 2u);
+    EXPECT_EQ(out, "#### err = -1020\n");
+}
+
+TEST_F(CameraFixture, StartFailuresReturnTheirCodesAndLeaveNoBuffer)
+{
+    struct Case {
+        const char* what;
+        std::function<void(mockcti::Device&)> arrange;
+        int expected;
+    };
+    const Case cases[] = {
+        {"payload size 0", [](mockcti::Device& d) { d.remote.regs.putU32(reg::kPayloadSize, 0); }, -6},
+        {"no buffer at all", [](mockcti::Device& d) { d.stream.allocLimit = 0; }, -6},
+        {"refused start", [](mockcti::Device& d) { d.stream.startResult = GC_ERR_ERROR; }, -8},
+    };
+    for (const auto& c : cases) {
+        ICamera* cam = Opened();
+        c.arrange(*device);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), c.expected) << c.what;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Mock(Announced), 0u) << c.what;
+        EXPECT_FALSE(Mock([](auto& d) { return d.stream.newBufferRegistered; })) << c.what;
+        EXPECT_FALSE(cam->IsGrabbing());
+        // Back to a device that starts.
+        device->remote.regs.putU32(reg::kPayloadSize, 640 * 480);
+        device->stream.allocLimit = -1;
+        device->stream.startResult = GC_ERR_SUCCESS;
+        EXPECT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0) << c.what;
+        cam->StopGrab();
+    }
+}
+
+TEST_F(CameraFixture, StartNeedsAnOpenCamera)
+{
+    EXPECT_EQ(Camera()->StartGrab(GRAB_ONE_BY_ONE, 1), -2);
+}
+
+TEST_F(CameraFixture, GrabWithoutRunOrFramesTimesOut)
+{
+    ICamera* cam = Opened();
+    IImage* image = reinterpret_cast<IImage*>(1);
+    EXPECT_EQ(cam->GrabImage(&image, 300), -1);
+    EXPECT_EQ(image, nullptr);
+    ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0);
+    EXPECT_EQ(cam->GrabImage(&image, 20), -11);
+    EXPECT_EQ(cam->GrabImage(nullptr, 20), -1);
+}
+
+TEST_F(CameraFixture, StrategyZeroHandsOutEveryFrameInOrderAndReleaseRequeues)
+{
+    ICamera* cam = Opened();
+    ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0);
+    ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 1)));
+    ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 2)));
+    IImage* first = nullptr;
+    IImage* second = nullptr;
+    ASSERT_EQ(cam->GrabImage(&first, 100), 0);
+    ASSERT_EQ(cam->GrabImage(&second, 100), 0);
+    EXPECT_EQ(first->GetImageFrameId(), 1u);
+    EXPECT_EQ(second->GetImageFrameId(), 2u);
+    EXPECT_EQ(Mock(Queued), 6u);
+    first->Release();
+    second->Release();
+    EXPECT_EQ(Mock(Queued), 8u);
+}
+
+TEST_F(CameraFixture, StrategyOneKeepsOnlyTheNewestFrame)
+{
+    ICamera* cam = Opened();
+    ASSERT_EQ(cam->StartGrab(GRAB_LATEST_IMAGE, 1), 0);
+    ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 1)));
+    ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 2)));
+    // The background thread takes both; the older one goes back to the stream.
+    ASSERT_TRUE(WaitFor([](auto& d) { return d.stream.output.empty() && d.stream.input.size() == 7; }));
+    IImage* image = nullptr;
+    ASSERT_EQ(cam->GrabImage(&image, 100), 0);
+    EXPECT_EQ(image->GetImageFrameId(), 2u);
+    image->Release();
+    EXPECT_EQ(cam->GrabImage(&image, 0), -11) << "the newest one was handed out already";
+    cam->StopGrab();
+    EXPECT_EQ(Mock(Announced), 0u);
+}
+
+TEST_F(CameraFixture, StrategyTwoDropsTheHeldFrameAndWaitsForANewerOne)
+{
+    ICamera* cam = Opened();
+    ASSERT_EQ(cam->StartGrab(GRAB_UPCOMING_IMAGE, 1), 0);
+    ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 1)));
+    ASSERT_TRUE(WaitFor([](auto& d) { return d.stream.output.empty() && d.stream.input.size() == 7; }));
+    auto upcoming = std::async(std::launch::async, [cam] {
+        IImage* image = nullptr;
+        const int code = cam->GrabImage(&image, 5000);
+        const std::uint64_t id = image ? image->GetImageFrameId() : 0;
+        if (image) {
+            image->Release();
+        }
+        return std::make_pair(code, id);
+    });
+    // The call gives the held frame back first, then waits.
+    ASSERT_TRUE(WaitFor([](auto& d) { return d.stream.input.size() == 8; }));
+    ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 2)));
+    EXPECT_EQ(upcoming.get(), std::make_pair(0, std::uint64_t(2)));
+    IImage* image = nullptr;
+    EXPECT_EQ(cam->GrabImage(&image, 20), -11) << "nothing newer since";
+}
+
+TEST_F(CameraFixture, StopGrabEndsAWaitOnAnotherThread)
+{
+    ICamera* cam = Opened();
+    ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0);
+    auto waiting = std::async(std::launch::async, [cam] {
+        IImage* image = nullptr;
+        return cam->GrabImage(&image, 10000);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5)); // usually inside the wait by now; either way
+                                                                // the call must end
+    cam->StopGrab();
+    EXPECT_NE(waiting.get(), 0);
+    EXPECT_EQ(Mock(Announced), 0u);
+}
+
+TEST_F(CameraFixture, ImageReleasedAfterStopIsNotQueuedAgain)
+{
+    ICamera* cam = Opened();
+    ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0);
+    ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 1)));
+    IImage* image = nullptr;
+    ASSERT_EQ(cam->GrabImage(&image, 100), 0);
+    cam->StopGrab();
+    const int queued = Mock([](auto& d) { return d.stream.queueCalls; });
+    image->Release();
+    EXPECT_EQ(Mock([](auto& d) { return d.stream.queueCalls; }), queued);
+}
+
+TEST_F(CameraFixture, ImageOfAnEarlierRunIsNotQueuedIntoTheNextOne)
+{
+    ICamera* cam = Opened();
+    ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0);
+    ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 1)));
+    IImage* image = nullptr;
+    ASSERT_EQ(cam->GrabImage(&image, 100), 0);
+    cam->StopGrab();
+    ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0); // the producer may reuse the old handles
+    const int queued = Mock([](auto& d) { return d.stream.queueCalls; });
+    image->Release();
+    EXPECT_EQ(Mock([](auto& d) { return d.stream.queueCalls; }), queued);
+    EXPECT_EQ(Mock([](auto& d) { return d.stream.queueErrors; }), 0);
+}
+
+TEST_F(CameraFixture, IncompleteFrameIsHandedOutWithItsCodeAndRequeued)
+{
+    ICamera* cam = Opened();
+    ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0);
+    auto frame = MonoFrame(640, 480, 1);
+    frame.incomplete = true;
+    ASSERT_TRUE(producer->deliver(*device, frame));
+    IImage* image = nullptr;
+    EXPECT_EQ(cam->GrabImage(&image, 100), -23);
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(image->IsComplete());
+    EXPECT_EQ(image->GetImageData(), nullptr);
+    image->Release();
+    EXPECT_EQ(Mock(Queued), 8u);
+}
+
+TEST_F(CameraFixture, CloseAndReleaseStopARunningAcquisition)
+{
+    ICamera* cam = Opened();
+    ASSERT_EQ(cam->StartGrab(GRAB_LATEST_IMAGE, 1), 0);
+    ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 1)));
+    cam->Close();
+    EXPECT_FALSE(cam->IsGrabbing());
+    EXPECT_EQ(Mock(Announced), 0u);
+    ASSERT_EQ(cam->Open(OPEN_CONTROL), 0);
+    ASSERT_EQ(cam->StartGrab(GRAB_LATEST_IMAGE, 1), 0);
+    cam->Release();
+    camera = nullptr;
+    EXPECT_FALSE(Mock([](auto& d) { return d.open; }));
+}

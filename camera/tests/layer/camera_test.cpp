@@ -1,0 +1,137 @@
+// Device connection: open modes and codes, the camera family test, online probe, descriptions, events.
+#include "camera_fixture.h"
+
+#include <GenApi/GenApi.h>
+
+using namespace layertest;
+using namespace RODIDEZORI;
+
+namespace {
+struct Listener : INotify {};
+} // namespace
+
+TEST_F(CameraFixture, OpenModesMapToGenTLAccessFlags)
+{
+    const std::pair<int, int> cases[] = {{0, 3}, {1, 4}, {2, 2}, {7, 4}, {-1, 4}};
+    ICamera* cam = Camera();
+    for (const auto& [mode, flag] : cases) {
+        EXPECT_EQ(cam->Open(DEVICE_OPEN_MODE(mode)), 0) << mode;
+        EXPECT_EQ(Mock([](auto& d) { return d.lastAccessFlags; }), flag) << mode;
+        EXPECT_TRUE(cam->IsOpen());
+        cam->Close();
+        EXPECT_FALSE(cam->IsOpen());
+        EXPECT_FALSE(Mock([](auto& d) { return d.open; })) << mode;
+    }
+}
+
+TEST_F(CameraFixture, ReopeningAnOpenCameraClosesItFirst)
+{
+    ICamera* cam = Opened();
+    EXPECT_EQ(cam->Open(OPEN_EXCLUSIVE), 0);
+    EXPECT_EQ(Mock([](auto& d) { return d.opens; }), 2);
+    EXPECT_TRUE(cam->IsOpen());
+}
+
+TEST_F(CameraFixture, DeviceWithoutStreamFailsAndStaysClosed)
+{
+    device->streamCount = 0;
+    ICamera* cam = Camera();
+    EXPECT_EQ(cam->Open(OPEN_CONTROL), -5);
+    EXPECT_FALSE(cam->IsOpen());
+    EXPECT_EQ(cam->GetDEVXml(), nullptr);
+    EXPECT_EQ(cam->GetRMXml(), nullptr);
+    EXPECT_FALSE(Mock([](auto& d) { return d.open; }));
+}
+
+TEST_F(CameraFixture, RefusedDeviceOpenGivesMinusTwo)
+{
+    device->openResult = GC_ERR_ACCESS_DENIED;
+    EXPECT_EQ(Camera()->Open(OPEN_CONTROL), -2);
+}
+
+TEST_F(CameraFixture, WidthWithoutRegisterIsNotOfTheFamily)
+{
+    remote.widthFixed = true;
+    ICamera* cam = Camera();
+    EXPECT_EQ(cam->Open(OPEN_CONTROL), -20);
+    EXPECT_FALSE(cam->IsOpen());
+    EXPECT_FALSE(Mock([](auto& d) { return d.open; }));
+}
+
+TEST_F(CameraFixture, WidthAtAnUnknownAddressIsNotOfTheFamily)
+{
+    remote.widthAddress = 0x50000;
+    EXPECT_EQ(Camera()->Open(OPEN_CONTROL), -20);
+}
+
+TEST_F(CameraFixture, DeviceWithoutDescriptionIsNotOfTheFamily)
+{
+    Camera();
+    device->remote.url.clear();
+    EXPECT_EQ(camera->Open(OPEN_CONTROL), -20);
+}
+
+TEST_F(CameraFixture, OnlineProbeReadsWidthAndCountsFailures)
+{
+    ICamera* cam = Camera();
+    EXPECT_FALSE(cam->IsOnline());
+    EXPECT_EQ(Mock([](auto& d) { return d.remote.reads; }), 0) << "no device access while never opened";
+
+    ASSERT_EQ(cam->Open(OPEN_CONTROL), 0);
+    EXPECT_TRUE(cam->IsOnline());
+
+    Mock([](auto& d) { return d.remote.regs.blocks.erase(reg::kWidth); });
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(cam->IsOnline());
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::size_t lines = 0;
+    for (auto at = err.find("IsOnline(): GetValue Exception"); at != std::string::npos;
+         at = err.find("IsOnline(): GetValue Exception", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 3u);
+    EXPECT_TRUE(cam->IsOpen()) << "offline, but the device stays open until Close";
+    EXPECT_FALSE(cam->IsOnline()) << "the cleared flag answers without device access";
+}
+
+TEST_F(CameraFixture, ModuleDescriptionsFollowTheOpenState)
+{
+    ICamera* cam = Camera();
+    EXPECT_NE(cam->GetTLXml(), nullptr);
+    EXPECT_NE(cam->GetIFXml(), nullptr);
+    EXPECT_EQ(cam->GetRMXml(), nullptr);
+    EXPECT_EQ(cam->GetDSXml(), nullptr);
+    ASSERT_EQ(cam->Open(OPEN_CONTROL), 0);
+    ASSERT_NE(cam->GetRMXml(), nullptr);
+    EXPECT_EQ(cam->GetRMXml()->GetFileName(), "remote");
+    ASSERT_NE(cam->GetRMXml()->GetNodeMap(), nullptr);
+    GenApi::CIntegerPtr width = cam->GetRMXml()->GetNodeMap()->GetNode("Width");
+    EXPECT_EQ(width->GetValue(), 640);
+    EXPECT_NE(cam->GetDSXml()->GetNodeMap(), nullptr);
+    EXPECT_NE(cam->GetDEVXml(), nullptr);
+    cam->Close();
+    EXPECT_EQ(cam->GetRMXml(), nullptr);
+}
+
+TEST_F(CameraFixture, EventRegistrationsAddRemoveAndEndWithClose)
+{
+    Listener listener;
+    ICamera* cam = Camera();
+    EXPECT_EQ(cam->RegisterNotify(NOTIFY_SRC_DEVICE, NOTIFY_FEATURE_INVALIDATE, &listener), -2) << "not open";
+    ASSERT_EQ(cam->Open(OPEN_CONTROL), 0);
+    auto registered = [&] { return Mock([](auto& d) { return d.dev.registeredEvents.size(); }); };
+
+    EXPECT_EQ(cam->RegisterNotify(NOTIFY_SRC_DATA_STREAM, NOTIFY_NEW_BUFFER, &listener), -10);
+    EXPECT_EQ(cam->RegisterNotify(NOTIFY_SRC_DEVICE, NOTIFY_FEATURE_INVALIDATE, &listener), 0);
+    EXPECT_EQ(registered(), 1u);
+    EXPECT_EQ(cam->RegisterNotify(NOTIFY_SRC_DEVICE, NOTIFY_FEATURE_INVALIDATE, &listener), -1);
+    EXPECT_EQ(cam->RegisterNotify(NOTIFY_SRC_DEVICE, NOTIFY_FEATURE_INVALIDATE, nullptr), -1);
+    EXPECT_EQ(registered(), 0u);
+    EXPECT_EQ(cam->RegisterNotify(NOTIFY_SRC(9), NOTIFY_FEATURE_INVALIDATE, &listener), -1);
+
+    EXPECT_EQ(cam->RegisterNotify(NOTIFY_SRC_DEVICE, NOTIFY_FEATURE_INVALIDATE, &listener), 0);
+    EXPECT_EQ(cam->RegisterNotify(NOTIFY_SRC_REMOTE_DEVICE, NOTIFY_FEATURE_CHANGE, &listener), 0);
+    cam->Close();
+    EXPECT_EQ(registered(), 0u);
+    EXPECT_EQ(Mock([](auto& d) { return d.remote.registeredEvents.size(); }), 0u);
+}

@@ -1,0 +1,125 @@
+// Buffer module: synchronising a delivered block, buffer information and chunk descriptors.
+#include "buffer_module.h"
+
+#include "chunk_data.h"
+#include "info_result.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace GenTL {
+namespace {
+
+// GVSP payload type and the GenTL payload type it is delivered as; any other gives UNKNOWN.
+constexpr std::pair<uint16_t, uint64_t> kPayloadTypes[] = {
+    {1, PAYLOAD_TYPE_IMAGE},      {2, PAYLOAD_TYPE_RAW_DATA},   {3, PAYLOAD_TYPE_FILE},
+    {4, PAYLOAD_TYPE_CHUNK_ONLY}, {5, PAYLOAD_TYPE_CHUNK_DATA}, {6, PAYLOAD_TYPE_JPEG},
+    {7, PAYLOAD_TYPE_JPEG2000},   {8, PAYLOAD_TYPE_H264},       {9, 11},
+    {10, PAYLOAD_TYPE_MULTI_PART}, {0x4001, PAYLOAD_TYPE_CHUNK_DATA}, {0x4002, PAYLOAD_TYPE_CHUNK_DATA},
+    {0x4003, PAYLOAD_TYPE_CHUNK_DATA}, {0x4006, PAYLOAD_TYPE_CHUNK_DATA}, {0x4007, PAYLOAD_TYPE_CHUNK_DATA},
+    {0x4008, PAYLOAD_TYPE_CHUNK_DATA}, {0x4009, PAYLOAD_TYPE_CHUNK_DATA}, {0x400A, PAYLOAD_TYPE_CHUNK_DATA},
+};
+
+} // namespace
+
+uint64_t GenTLPayloadType(uint16_t gvsp_type)
+{
+    for (const auto& [gvsp, gentl] : kPayloadTypes) {
+        if (gvsp == gvsp_type) {
+            return gentl;
+        }
+    }
+    return PAYLOAD_TYPE_UNKNOWN;
+}
+
+void CBuf::SynParam()
+{
+    const gev::PayloadBuffer& r = record_;
+    info_.frame_id = r.block_id;
+    info_.timestamp = r.timestamp;
+    info_.pixel_format = r.pixel_format;
+    info_.width = r.size_x;
+    info_.height = r.size_y;
+    info_.x_offset = r.offset_x;
+    info_.y_offset = r.offset_y;
+    info_.x_padding = r.padding_x;
+    info_.y_padding = r.padding_y;
+    info_.chunk_layout_id = r.chunk_layout_id;
+    info_.size_filled = r.bytes_copied;
+    info_.contains_chunks = r.chunk_payload_length != 0;
+    info_.new_data = true;
+    info_.incomplete = !r.complete;
+    info_.payload_type = GenTLPayloadType(r.payload_type);
+
+    // The walk never reads beyond the buffer, whatever the record claims.
+    const auto limit = static_cast<uint32_t>(std::min<uint64_t>(info_.size, r.payload_bytes_received));
+    ChunkWalk walk = WalkChunks(static_cast<const uint8_t*>(r.buffer), r.chunk_payload_length, limit, info_.frame_id);
+    chunks_ = std::move(walk.chunks);
+    if (walk.frame_counter) {
+        info_.frame_id = *walk.frame_counter;
+    }
+}
+
+GC_ERROR CBuf::BufGetInfo(BUFFER_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size)
+{
+    const BufferInfo& i = info_;
+    InfoValue value;
+    switch (command) {
+    case BUFFER_INFO_BASE: value = i.base; break;
+    case BUFFER_INFO_SIZE: value = i.size; break;
+    case BUFFER_INFO_USER_PTR: value = i.user; break;
+    case BUFFER_INFO_TIMESTAMP: value = i.timestamp; break;
+    case BUFFER_INFO_NEW_DATA: value = i.new_data; break;
+    case BUFFER_INFO_IS_QUEUED: value = false; break;
+    case BUFFER_INFO_IS_ACQUIRING: value = false; break;
+    case BUFFER_INFO_IS_INCOMPLETE: value = i.incomplete; break;
+    case BUFFER_INFO_TLTYPE: value = std::string(TLTypeGEVName); break;
+    case BUFFER_INFO_SIZE_FILLED: value = i.size_filled; break;
+    case BUFFER_INFO_WIDTH: value = i.width; break;
+    case BUFFER_INFO_HEIGHT: value = i.height; break;
+    case BUFFER_INFO_XOFFSET: value = i.x_offset; break;
+    case BUFFER_INFO_YOFFSET: value = i.y_offset; break;
+    case BUFFER_INFO_XPADDING: value = i.x_padding; break;
+    case BUFFER_INFO_YPADDING: value = i.y_padding; break;
+    case BUFFER_INFO_FRAMEID: value = i.frame_id; break;
+    case BUFFER_INFO_IMAGEPRESENT: value = false; break;
+    case BUFFER_INFO_IMAGEOFFSET: value = uint64_t{0}; break;
+    case BUFFER_INFO_PAYLOADTYPE: value = i.payload_type; break;
+    case BUFFER_INFO_PIXELFORMAT: value = i.pixel_format; break;
+    case BUFFER_INFO_PIXELFORMAT_NAMESPACE: value = uint64_t{0}; break;
+    case BUFFER_INFO_DELIVERED_IMAGEHEIGHT: value = uint64_t{0}; break;
+    case BUFFER_INFO_DELIVERED_CHUNKPAYLOADSIZE: value = uint64_t{0}; break;
+    case BUFFER_INFO_CHUNKLAYOUTID: value = i.chunk_layout_id; break;
+    case BUFFER_INFO_FILENAME: value = std::string("img.img"); break;
+    case BUFFER_INFO_PIXEL_ENDIANNESS: value = uint32_t{PIXELENDIANNESS_LITTLE}; break;
+    case BUFFER_INFO_DATA_SIZE: value = uint64_t{0}; break;
+    case BUFFER_INFO_TIMESTAMP_NS: value = uint64_t{0}; break;
+    case BUFFER_INFO_DATA_LARGER_THAN_BUFFER: value = false; break;
+    case BUFFER_INFO_CONTAINS_CHUNKDATA: value = i.contains_chunks; break;
+    default: return GC_ERR_NOT_IMPLEMENTED;
+    }
+    return FillResult(value, type, buffer, size);
+}
+
+GC_ERROR CBuf::BufGetChunkData(SINGLE_CHUNK_DATA* chunks, size_t* count)
+{
+    if (count == nullptr) {
+        return GC_ERR_INVALID_PARAMETER;
+    }
+    if (chunks == nullptr) {
+        *count = chunks_.size();
+        return GC_ERR_SUCCESS;
+    }
+    *count = std::min(*count, chunks_.size());
+    std::copy_n(chunks_.begin(), *count, chunks);
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR CBuf::BufGetNumParts(uint32_t*) { return GC_ERR_NOT_IMPLEMENTED; }
+
+GC_ERROR CBuf::BufGetPartInfo(uint32_t, BUFFER_PART_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+
+} // namespace GenTL

@@ -1,0 +1,310 @@
+// Data stream: packet-size hints, buffers and their ids, acquisition, new-buffer events and closing.
+#include "producer_fixture.h"
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace GenTL::test {
+namespace {
+
+using Stream = ProducerTest;
+using namespace std::chrono_literals;
+
+GC_ERROR Write16(DS_HANDLE ds, uint64_t address, uint16_t value)
+{
+    size_t size = sizeof value;
+    return GCWritePort(ds, address, &value, &size);
+}
+
+TEST_F(Stream, PacketSizeHintsStartOneSearch)
+{
+    OpenStream();
+    EXPECT_EQ(Write16(ds, 560, 0), GC_ERR_SUCCESS);
+    EXPECT_EQ(Write16(ds, 552, 1500), GC_ERR_SUCCESS);
+    EXPECT_EQ(Write16(ds, 556, 9000), GC_ERR_SUCCESS);
+    EXPECT_TRUE(fake->searches.empty()); // the increment is still 0
+    EXPECT_EQ(Write16(ds, 560, 4), GC_ERR_SUCCESS);
+    ASSERT_EQ(fake->searches.size(), 1u);
+    EXPECT_EQ(fake->searches[0].lower, 1500u);
+    EXPECT_EQ(fake->searches[0].upper, 9000u);
+    EXPECT_EQ(fake->searches[0].step, 4u);
+    EXPECT_EQ(fake->searches[0].timeout_ms, 50u);
+    EXPECT_EQ(Write16(ds, 552, 1500), GC_ERR_SUCCESS);
+    EXPECT_EQ(Write16(ds, 556, 9000), GC_ERR_SUCCESS);
+    EXPECT_EQ(Write16(ds, 560, 4), GC_ERR_SUCCESS);
+    EXPECT_EQ(fake->searches.size(), 1u);
+
+    uint8_t one = 1;
+    size_t size = 1;
+    EXPECT_EQ(GCWritePort(ds, 552, &one, &size), GC_ERR_INVALID_PARAMETER);
+    uint16_t value = 0;
+    size = 2;
+    EXPECT_EQ(GCReadPort(ds, 552, &value, &size), GC_ERR_ACCESS_DENIED);
+
+    // 36 takes any write and keeps its value.
+    uint32_t config = 1072;
+    size = 4;
+    EXPECT_EQ(GCWritePort(ds, 36, &config, &size), GC_ERR_SUCCESS);
+    EXPECT_EQ(GCReadPort(ds, 36, &config, &size), GC_ERR_SUCCESS);
+    EXPECT_EQ(config, 4u);
+}
+
+TEST_F(Stream, StreamSettingsAreStoredInWritableRegisters)
+{
+    OpenStream();
+    char url[64] = {};
+    size_t size = sizeof url;
+    ASSERT_EQ(GCGetPortURL(ds, url, &size), GC_ERR_SUCCESS);
+    const std::string text(url);
+    ASSERT_EQ(text.rfind("Local:TRGLDS.xml;300;", 0), 0u);
+    std::string xml(std::stoul(text.substr(21), nullptr, 16), '\0');
+    size = xml.size();
+    ASSERT_EQ(GCReadPort(ds, 0x300, xml.data(), &size), GC_ERR_SUCCESS);
+    for (const char* feature : {"EnablePacketResend", "EnableFilterDriver", "ImageTimeout"}) {
+        EXPECT_NE(xml.find(std::string("Name=\"") + feature + "\""), std::string::npos) << feature;
+    }
+    for (uint64_t address : {400u, 404u, 408u}) {
+        uint32_t value = 77;
+        size = 4;
+        ASSERT_EQ(GCWritePort(ds, address, &value, &size), GC_ERR_SUCCESS) << address;
+        value = 0;
+        ASSERT_EQ(GCReadPort(ds, address, &value, &size), GC_ERR_SUCCESS) << address;
+        EXPECT_EQ(value, 77u);
+    }
+}
+
+TEST_F(Stream, BufferIdsStayUniqueAcrossRevokes)
+{
+    OpenStream();
+    std::vector<uint8_t> memory(3 * 64);
+    BUFFER_HANDLE b[4] = {};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(DSAnnounceBuffer(ds, memory.data() + 64 * i, 64, &memory[0] + i, &b[i]), GC_ERR_SUCCESS);
+    }
+    void* base = nullptr;
+    void* user = nullptr;
+    ASSERT_EQ(DSRevokeBuffer(ds, b[1], &base, &user), GC_ERR_SUCCESS);
+    EXPECT_EQ(base, memory.data() + 64);
+    EXPECT_EQ(user, &memory[0] + 1);
+    ASSERT_EQ(DSAllocAndAnnounceBuffer(ds, 64, nullptr, &b[3]), GC_ERR_SUCCESS);
+
+    // Buffers by index follow the announcement order of the buffers still announced.
+    BUFFER_HANDLE at[3] = {};
+    for (uint32_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(DSGetBufferID(ds, i, &at[i]), GC_ERR_SUCCESS);
+    }
+    EXPECT_EQ(at[0], b[0]);
+    EXPECT_EQ(at[1], b[2]);
+    EXPECT_EQ(at[2], b[3]);
+    EXPECT_EQ(DSGetBufferID(ds, 3, &at[0]), GC_ERR_INVALID_INDEX);
+    EXPECT_EQ(DSGetBufferID(ds, 0, nullptr), GC_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(InfoString([&](auto t, auto v, auto s) { return GCGetPortInfo(b[3], PORT_INFO_ID, t, v, s); }), "4");
+    EXPECT_EQ(InfoString([&](auto t, auto v, auto s) { return GCGetPortInfo(b[2], PORT_INFO_ID, t, v, s); }), "3");
+    EXPECT_EQ((InfoValue<uint64_t>([&](auto t, auto v, auto s) { return DSGetInfo(ds, STREAM_INFO_NUM_ANNOUNCED, t, v, s); },
+                                   INFO_DATATYPE_UINT64)),
+              3u);
+
+    ASSERT_EQ(DSRevokeBuffer(ds, b[3], &base, nullptr), GC_ERR_SUCCESS);
+    EXPECT_EQ(base, nullptr); // the core's own memory
+    EXPECT_EQ(DSRevokeBuffer(ds, b[3], &base, nullptr), GC_ERR_INVALID_HANDLE);
+    EXPECT_EQ(DSAnnounceBuffer(ds, nullptr, 64, nullptr, &b[3]), GC_ERR_ERROR);
+    fake->refuse_allocate = true;
+    EXPECT_EQ(DSAllocAndAnnounceBuffer(ds, 64, nullptr, &b[3]), GC_ERR_RESOURCE_EXHAUSTED);
+    EXPECT_EQ(b[3], nullptr);
+}
+
+TEST_F(Stream, QueueingPassesTheCoresAnswerOn)
+{
+    OpenStream();
+    BUFFER_HANDLE buffer = nullptr;
+    ASSERT_EQ(DSAllocAndAnnounceBuffer(ds, 64, nullptr, &buffer), GC_ERR_SUCCESS);
+    EXPECT_EQ(DSQueueBuffer(ds, buffer), GC_ERR_SUCCESS);
+    fake->refuse_queue = true;
+    EXPECT_EQ(DSQueueBuffer(ds, buffer), GC_ERR_ERROR);
+
+    // A buffer of another stream is not this stream's to queue.
+    DS_HANDLE other = nullptr;
+    ASSERT_EQ(DevOpenDataStream(dev, "DS2", &other), GC_ERR_SUCCESS);
+    EXPECT_EQ(DevOpenDataStream(dev, "DS2", &other), GC_ERR_RESOURCE_IN_USE);
+    EXPECT_EQ(DSQueueBuffer(other, buffer), GC_ERR_INVALID_HANDLE);
+    EXPECT_EQ(DSQueueBuffer(ds, ds), GC_ERR_INVALID_HANDLE);
+    // The buffer functions look at the buffer handle alone.
+    EXPECT_EQ(InfoString([&](auto t, auto v, auto s) { return DSGetBufferInfo(other, buffer, BUFFER_INFO_TLTYPE, t, v, s); }),
+              "GEV");
+    uint32_t parts = 0;
+    EXPECT_EQ(DSGetNumBufferParts(nullptr, buffer, &parts), GC_ERR_NOT_IMPLEMENTED);
+    EXPECT_EQ(DSGetNumBufferParts(ds, ds, &parts), GC_ERR_NOT_IMPLEMENTED);
+    EXPECT_EQ(DSGetNumBufferParts(ds, nullptr, &parts), GC_ERR_INVALID_HANDLE);
+
+    EXPECT_EQ(DSFlushQueue(ds, 5), GC_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(DSFlushQueue(ds, ACQ_QUEUE_ALL_DISCARD), GC_ERR_SUCCESS);
+}
+
+TEST_F(Stream, AcquisitionDeliversFilledBuffersThroughTheNewBufferEvent)
+{
+    OpenStream();
+    EVENT_HANDLE event = nullptr;
+    ASSERT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+    std::vector<uint8_t> memory(256);
+    int user = 0;
+    BUFFER_HANDLE buffer = nullptr;
+    ASSERT_EQ(DSAnnounceBuffer(ds, memory.data(), memory.size(), &user, &buffer), GC_ERR_SUCCESS);
+    ASSERT_EQ(DSQueueBuffer(ds, buffer), GC_ERR_SUCCESS);
+    ASSERT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+    EXPECT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_RESOURCE_IN_USE);
+    EXPECT_TRUE((InfoValue<uint8_t>([&](auto t, auto v, auto s) { return DSGetInfo(ds, STREAM_INFO_IS_GRABBING, t, v, s); },
+                                    INFO_DATATYPE_BOOL8)));
+
+    EVENT_NEW_BUFFER_DATA data{&data, &data};
+    size_t size = 0;
+    EXPECT_EQ(EventGetData(event, nullptr, &size, 0), GC_ERR_SUCCESS);
+    EXPECT_EQ(size, 16u);
+    size = 8;
+    EXPECT_EQ(EventGetData(event, &data, &size, 0), GC_ERR_BUFFER_TOO_SMALL);
+    size = sizeof data;
+    EXPECT_EQ(EventGetData(event, &data, &size, 0), GC_ERR_TIMEOUT);
+    EXPECT_EQ(data.BufferHandle, nullptr);
+    EXPECT_EQ(data.pUserPointer, nullptr);
+
+    ASSERT_TRUE(fake->Deliver([](gev::PayloadBuffer& b) {
+        b.block_id = 17;
+        b.size_x = 16;
+        b.size_y = 4;
+        b.pixel_format = 0x01080001;
+        b.payload_type = 1;
+        b.bytes_copied = 64;
+        b.payload_bytes_received = 64;
+        b.complete = true;
+    }));
+    size = sizeof data;
+    ASSERT_EQ(EventGetData(event, &data, &size, 1000), GC_ERR_SUCCESS);
+    EXPECT_EQ(data.BufferHandle, buffer);
+    EXPECT_EQ(data.pUserPointer, &user);
+    auto info = [&](BUFFER_INFO_CMD c) {
+        return InfoValue<uint64_t>([&](auto t, auto v, auto s) { return DSGetBufferInfo(ds, buffer, c, t, v, s); },
+                                   INFO_DATATYPE_UINT64);
+    };
+    EXPECT_EQ(info(BUFFER_INFO_FRAMEID), 17u);
+    EXPECT_EQ(info(BUFFER_INFO_WIDTH), 16u);
+    EXPECT_EQ(info(BUFFER_INFO_HEIGHT), 4u);
+    EXPECT_EQ(info(BUFFER_INFO_SIZE_FILLED), 64u);
+    EXPECT_EQ(info(BUFFER_INFO_PAYLOADTYPE), uint64_t{PAYLOAD_TYPE_IMAGE});
+
+    // Revoking is refused while the core still fills the buffer.
+    void* base = nullptr;
+    EXPECT_EQ(DSRevokeBuffer(ds, buffer, &base, nullptr), GC_ERR_RESOURCE_IN_USE);
+    EXPECT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+    EXPECT_EQ(DSRevokeBuffer(ds, buffer, &base, nullptr), GC_ERR_SUCCESS);
+    EXPECT_EQ(base, memory.data());
+    EXPECT_EQ(EventKill(event), GC_ERR_SUCCESS);
+    EXPECT_EQ(EventFlush(event), GC_ERR_NOT_IMPLEMENTED);
+}
+
+TEST_F(Stream, EventKillEndsAWaitingEventGetData)
+{
+    OpenStream();
+    EVENT_HANDLE event = nullptr;
+    ASSERT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+    // A kill with nobody waiting is not kept for a later wait.
+    EXPECT_EQ(EventKill(event), GC_ERR_SUCCESS);
+    EVENT_NEW_BUFFER_DATA data{};
+    size_t size = sizeof data;
+    EXPECT_EQ(EventGetData(event, &data, &size, 0), GC_ERR_TIMEOUT);
+
+    const auto start = std::chrono::steady_clock::now();
+    auto waiting = std::async(std::launch::async, [&] {
+        EVENT_NEW_BUFFER_DATA d{};
+        size_t s = sizeof d;
+        return EventGetData(event, &d, &s, 60'000);
+    });
+    while (waiting.wait_for(5ms) != std::future_status::ready) {
+        EventKill(event);
+    }
+    EXPECT_EQ(waiting.get(), GC_ERR_ABORT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+
+    EVENT_HANDLE module_event = nullptr;
+    ASSERT_EQ(GCRegisterEvent(ds, EVENT_ERROR, &module_event), GC_ERR_SUCCESS);
+    EXPECT_EQ(EventKill(module_event), GC_ERR_NOT_IMPLEMENTED);
+    EXPECT_EQ(EventGetData(module_event, &data, &size, 0), GC_ERR_NOT_IMPLEMENTED);
+}
+
+TEST_F(Stream, ClosingTheDeviceInvalidatesItsWholeSubtree)
+{
+    OpenStream();
+    EVENT_HANDLE event = nullptr;
+    ASSERT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+    BUFFER_HANDLE buffer = nullptr;
+    ASSERT_EQ(DSAllocAndAnnounceBuffer(ds, 64, nullptr, &buffer), GC_ERR_SUCCESS);
+    ASSERT_EQ(DSQueueBuffer(ds, buffer), GC_ERR_SUCCESS);
+    ASSERT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+    PORT_HANDLE port = nullptr;
+    ASSERT_EQ(DevGetPort(dev, &port), GC_ERR_SUCCESS);
+
+    // A wait in progress ends with the close instead of holding it up.
+    auto waiting = std::async(std::launch::async, [&] {
+        EVENT_NEW_BUFFER_DATA d{};
+        size_t s = sizeof d;
+        return EventGetData(event, &d, &s, 60'000);
+    });
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(DevClose(dev), GC_ERR_SUCCESS);
+    EXPECT_EQ(waiting.get(), GC_ERR_ABORT);
+
+    EVENT_NEW_BUFFER_DATA data{};
+    size_t size = sizeof data;
+    INFO_DATATYPE type = 0;
+    EXPECT_EQ(EventGetData(event, &data, &size, 0), GC_ERR_INVALID_HANDLE);
+    EXPECT_EQ(DSQueueBuffer(ds, buffer), GC_ERR_INVALID_HANDLE);
+    EXPECT_EQ(DSGetBufferInfo(ds, buffer, BUFFER_INFO_SIZE, &type, nullptr, &size), GC_ERR_INVALID_HANDLE);
+    EXPECT_EQ(GCReadPort(port, 0, &data, &size), GC_ERR_INVALID_HANDLE);
+    EXPECT_EQ(DevGetInfo(dev, DEVICE_INFO_ID, &type, nullptr, &size), GC_ERR_INVALID_HANDLE);
+    // The interface stays and opens the camera again.
+    EXPECT_EQ(IFOpenDevice(iface, kM20Id, DEVICE_ACCESS_EXCLUSIVE, &dev), GC_ERR_SUCCESS);
+}
+
+TEST_F(Stream, ClosingTheLibraryEndsAWaitPromptly)
+{
+    OpenStream();
+    EVENT_HANDLE event = nullptr;
+    ASSERT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+    std::promise<void> started;
+    auto waiting = std::async(std::launch::async, [&] {
+        EVENT_NEW_BUFFER_DATA d{};
+        size_t s = sizeof d;
+        started.set_value();
+        return EventGetData(event, &d, &s, 60'000);
+    });
+    started.get_future().wait();
+    std::this_thread::sleep_for(20ms);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(GCCloseLib(), GC_ERR_SUCCESS);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(waiting.get(), GC_ERR_ABORT);
+    EXPECT_EQ(TLOpen(&tl), GC_ERR_NOT_INITIALIZED);
+}
+
+TEST_F(Stream, StreamInformation)
+{
+    OpenStream();
+    auto number = [&](STREAM_INFO_CMD c) {
+        return InfoValue<uint64_t>([&](auto t, auto v, auto s) { return DSGetInfo(ds, c, t, v, s); },
+                                   INFO_DATATYPE_UINT64);
+    };
+    EXPECT_EQ(number(STREAM_INFO_BUF_ANNOUNCE_MIN), 4u);
+    EXPECT_EQ(number(STREAM_INFO_BUF_ALIGNMENT), 1u);
+    EXPECT_EQ(number(STREAM_INFO_NUM_QUEUED), 0u);
+    EXPECT_EQ(InfoString([&](auto t, auto v, auto s) { return DSGetInfo(ds, STREAM_INFO_ID, t, v, s); }), "DS");
+    EXPECT_EQ(InfoString([&](auto t, auto v, auto s) { return DSGetInfo(ds, STREAM_INFO_TLTYPE, t, v, s); }), "GEV");
+    INFO_DATATYPE type = 0;
+    size_t size = 0;
+    EXPECT_EQ(DSGetInfo(ds, 14, &type, nullptr, &size), GC_ERR_NOT_IMPLEMENTED);
+    DEV_HANDLE parent = nullptr;
+    EXPECT_EQ(DSGetParentDev(ds, &parent), GC_ERR_SUCCESS);
+    EXPECT_EQ(parent, dev);
+    EXPECT_EQ(DSStartAcquisition(dev, 0, 1), GC_ERR_NOT_IMPLEMENTED);
+}
+
+} // namespace
+} // namespace GenTL::test
