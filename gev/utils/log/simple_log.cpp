@@ -251,6 +251,11 @@ void Env::LogAction(const std::string& line)
 
 bool IsSimpleLogOpen(int level) { return Env::instance().IsOpen(level); }
 
+namespace {
+// The library's logger is configured when the library is loaded, not at its first line.
+[[maybe_unused]] const bool configured_at_load = (Env::instance(), true);
+} // namespace
+
 LOG_LINE::LOG_LINE(int level, const char* file, const char* function, int line, Env& env)
     : env_(env), level_(level)
 {

@@ -131,6 +131,22 @@ TEST_F(Consoles, GrabTestStreamsFramesFromTheCamera)
     EXPECT_EQ(sim->reg(0x30808), 0u);
 }
 
+TEST_F(Consoles, GrabTestReportsAnUnreadablePayloadSize)
+{
+    start_camera();
+    sim->faults().fail_address = 0x31900;
+    auto p = start("gevgrabtest");
+    p->send("d\n");
+    ASSERT_TRUE(p->wait_for("Select Device: ")) << p->output();
+    p->send("1\n");
+    ASSERT_TRUE(p->wait_for("read payload error!!!\n")) << p->output();
+    ASSERT_TRUE(p->wait_for("Please input 'd' to discovery, 'q' to quit: ", std::chrono::seconds(10),
+                            p->output().find("read payload error!!!")));
+    p->send("q\n");
+    EXPECT_EQ(p->wait_exit(), 0);
+    EXPECT_EQ(p->output().find("allocate bufs:"), std::string::npos);
+}
+
 TEST_F(Consoles, GrabTestWithoutCamerasReturnsToThePrompt)
 {
     auto p = start("gevgrabtest");
