@@ -83,8 +83,8 @@ TEST(DeviceControl, FourHeartbeatFailuresCloseTheDevice)
     ASSERT_EQ(device->Open(kAccessExclusive), 0);
     std::this_thread::sleep_for(milliseconds(120));
     EXPECT_TRUE(device->IsOpen()); // a live device keeps it open
-    sim.clear_log();
     sim.faults().silent = true;
+    sim.clear_log();
     ASSERT_TRUE(eventually([&] { return !device->IsOpen(); }));
     // 4 counted failures of 3 attempts each, then the closing CCP write (3 attempts as well).
     EXPECT_EQ(sim.count(Gvcp::ReadReg), 12);

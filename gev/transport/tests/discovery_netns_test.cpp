@@ -52,7 +52,11 @@ TEST_F(DiscoveryNetns, FindSearchForceIpAndFindAgain)
     EXPECT_STREQ(device.serial, "NS-SERIAL-7");
     EXPECT_EQ(device.status, kDeviceFree);
     EXPECT_EQ(sim->count(Gvcp::Discovery), 1);
-    EXPECT_EQ(sim->commands()[0].flags, 0x11); // ack required, broadcast answer allowed
+    const auto discovery_command = sim->commands()[0]; // 42 11 00 02 00 00 00 01
+    EXPECT_EQ(discovery_command.flags, 0x11);
+    EXPECT_EQ(discovery_command.command, 0x0002);
+    EXPECT_EQ(discovery_command.length, 0);
+    EXPECT_EQ(discovery_command.id, 1);
 
     DeviceParam by_mac{};
     std::memcpy(by_mac.mac, device.mac, 6);

@@ -274,6 +274,25 @@ TEST_F(Assembly, MalformedPacketsAreBoundedAndHarmless)
     EXPECT_EQ(stream.storage[0].size(), 1000u);
 }
 
+TEST_F(Assembly, ChunkLengthStaysInsideTheBytesReceived)
+{
+    std::vector<uint8_t> lead(36, 0);
+    put_be16(lead.data() + 2, kPayloadTypeChunkImage);
+    put_be32(lead.data() + 16, 10);
+    put_be32(lead.data() + 20, 100);
+    send(1, kGvspLeader, 0, lead);
+    for (uint32_t id = 1; id <= 10; ++id) {
+        payload(1, id);
+    }
+    std::vector<uint8_t> tail(16, 0);
+    put_be32(tail.data() + 8, 0x7FFFFFFF); // claims far more chunk data than the frame holds
+    put_be32(tail.data() + 12, 9);
+    send(1, kGvspTrailer, 11, tail);
+    ASSERT_EQ(stream.filled.size(), 1u);
+    EXPECT_EQ(stream.filled[0]->chunk_layout_id, 9u);
+    EXPECT_EQ(stream.filled[0]->chunk_payload_length, 1000u);
+}
+
 TEST_F(Assembly, NoFreeBufferLosesTheBlock)
 {
     stream.free.clear();

@@ -51,7 +51,8 @@ TEST(PacketSizeSearch, FindsTheLargestSizeTheLinkCarries)
         Device device(sim, with_mtu(sim, 1500));
         ASSERT_EQ(device->Open(kAccessExclusive | kAccessStopAfterPrivilege), 0);
         sim.clear_log();
-        EXPECT_EQ(device->FindAndSetMaxPacketSize(1000, 1500, 4, 20), c.result) << c.link;
+        // A test packet normally arrives at once; the wait only bounds the sizes that never come.
+        EXPECT_EQ(device->FindAndSetMaxPacketSize(1000, 1500, 4, 100), c.result) << c.link;
         EXPECT_EQ(scps_sizes_tried(sim), c.tried) << c.link;
         if (c.result == 0) {
             EXPECT_EQ(sim.reg(reg::Scps), c.tried.back() | kScpsDontFragment);
@@ -76,7 +77,7 @@ TEST(PacketSizeSearch, RefusedBoundsSendNothing)
     EXPECT_EQ(device->FindAndSetMaxPacketSize(1400, 1000, 4, 20), -1);
     EXPECT_EQ(device->FindAndSetMaxPacketSize(1000, 1400, 0, 20), -1);
     sim.clear_log();
-    EXPECT_EQ(device->FindAndSetMaxPacketSize(1200, 1200, 4, 20), 0);
+    EXPECT_EQ(device->FindAndSetMaxPacketSize(1200, 1200, 4, 100), 0);
     EXPECT_EQ(scps_sizes_tried(sim), std::vector<unsigned>{1200});
     ASSERT_EQ(device->OpenStream(), 0);
     EXPECT_EQ(device->FindAndSetMaxPacketSize(1000, 1400, 4, 20), -2);

@@ -27,7 +27,11 @@ CDevice::CDevice(AddressWord adapter_ip, AddressWord device_ip, std::string adap
 
 CDevice::~CDevice()
 {
-    Close();
+    {
+        // A heartbeat check may be running: it holds the device lock while it uses the command objects.
+        std::lock_guard guard(device_lock_);
+        Close();
+    }
     if (heartbeat_.joinable()) {
         heartbeat_.join();
     }

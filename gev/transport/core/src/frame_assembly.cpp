@@ -294,8 +294,11 @@ void CBufManager2::apply_discard()
 
 void CBufManager2::deliver(CPayloadBufEx2* block, uint32_t code)
 {
-    block->desc()->result = code;
-    stream_.PushToQueue(block->desc());
+    PayloadBuffer* d = block->desc();
+    // Consumers walk chunks back from the end of the data by this length: keep it inside the bytes placed.
+    d->chunk_payload_length = std::min(d->chunk_payload_length, d->bytes_copied);
+    d->result = code;
+    stream_.PushToQueue(d);
 }
 
 CPayloadBufEx2* CBufManager2::QueryBuf(uint64_t block_id, uint32_t data_per_packet, CPayloadBufEx2*& previous)

@@ -4,6 +4,7 @@
 #include "gev/discovery.h"
 #include "gev/filter_drv.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -81,7 +82,8 @@ public:
         b->padding_y = h->PaddingY();
         b->payload_type = h->PayloadType();
         b->chunk_layout_id = h->ChunkId();
-        b->chunk_payload_length = h->ChunkDataPayloadLength();
+        // Chunk walks go back from the end of the data by this length: keep it inside the buffer.
+        b->chunk_payload_length = static_cast<uint32_t>(std::min<uint64_t>(h->ChunkDataPayloadLength(), b->size));
         b->complete = h->IsComplete();
         b->first_packet_time = h->FirstPackTick();
         b->last_packet_time = h->LastPackTick();
