@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 
-.PHONY: setup configure build test bench clean
+.PHONY: setup configure build test bench run clean
 
 setup:
 	bash scripts/setup.sh
@@ -16,6 +16,11 @@ build: configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+# Starts a simulated GigE Vision camera in a private network namespace (needs root) and grabs from it
+# with the console tool.
+run: build
+	cmake --build $(BUILD_DIR) --target run_demo
 
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target run_benchmarks

@@ -41,19 +41,24 @@ function(lyx_add_library name)
   endif()
 endfunction()
 
-# lyx_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# lyx_add_test(<name> [SERIAL] SOURCES ... [LIBS ...] [LABELS ...])
 # Labels: unit (default), slow (long-running), netns (needs root to create network namespaces).
+# SERIAL runs the tests alone, for real-time streaming tests that a busy machine would starve.
 function(lyx_add_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   lyx_own_code(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main)
   if(NOT A_LABELS)
     set(A_LABELS unit)
   endif()
+  set(serial FALSE)
+  if(A_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${LYX_BIN_DIR}
-    PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL ${serial}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
