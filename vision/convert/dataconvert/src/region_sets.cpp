@@ -60,13 +60,14 @@ VisionErrorCode LyxRegionArrayAdd(LyxRegionArray& regions, LyxRegion* out) {
   int width = 0;
   int height = 0;
   for (const ILyxRegionPara& r : regions.Items()) {
-    lists.push_back(r.runs);
+    // An empty list adds no pixels; the many-list union would refuse the whole call for it.
+    if (!r.runs.empty()) lists.push_back(r.runs);
     width = std::max(width, r.width);
     height = std::max(height, r.height);
   }
   LyxROIDataConvert convert;
   std::vector<LyxRun> runs;
-  convert.RunOr(lists, &runs);
+  if (!lists.empty()) convert.RunOr(lists, &runs);
   SetResult(out, width, height, std::move(runs));
   return VisionCode::Success;
 }
