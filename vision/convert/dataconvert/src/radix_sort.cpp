@@ -1,6 +1,7 @@
 // Stable base-10 radix sort of integer keys carrying two companion arrays.
 #include "dataconvert/runs_images.h"
 
+#include <algorithm>
 #include <array>
 
 namespace VIDEZ {
@@ -29,13 +30,17 @@ void radixsort(LyxVarArray& keys, LyxVarArray& first, LyxVarArray& second) {
   for (const LyxVar& k : keys.Items()) {
     if (k.I() < 0 || k.I() > kLargestKey) return;
   }
-  const int digits = maxbit(keys);
   std::vector<int> k(n), a(n), b(n), kb(n), ab(n), bb(n);
+  int largest = 0;
   for (int i = 0; i < n; ++i) {
-    k[i] = keys[i].I();
-    a[i] = first[i].I();
-    b[i] = second[i].I();
+    k[i] = keys.Items()[i].I();
+    a[i] = first.Items()[i].I();
+    b[i] = second.Items()[i].I();
+    largest = std::max(largest, k[i]);
   }
+  // As many passes as the largest key has digits (the count maxbit gives), without copying the keys.
+  int digits = 1;
+  for (long long limit = 10; largest >= limit; limit *= 10) ++digits;
   int divisor = 1;
   for (int pass = 0; pass < digits; ++pass, divisor *= 10) {
     std::array<int, 10> count{};
@@ -51,10 +56,13 @@ void radixsort(LyxVarArray& keys, LyxVarArray& first, LyxVarArray& second) {
     a.swap(ab);
     b.swap(bb);
   }
+  auto& keyItems = keys.Items();
+  auto& firstItems = first.Items();
+  auto& secondItems = second.Items();
   for (int i = 0; i < n; ++i) {
-    keys[i] = LyxVar(k[i]);
-    first[i] = LyxVar(a[i]);
-    second[i] = LyxVar(b[i]);
+    keyItems[i] = LyxVar(k[i]);
+    firstItems[i] = LyxVar(a[i]);
+    secondItems[i] = LyxVar(b[i]);
   }
 }
 
