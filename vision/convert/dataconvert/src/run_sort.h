@@ -1,0 +1,13 @@
+// Sorting run lists into the row order that the run-list sweeps need.
+#pragma once
+
+#include <vector>
+
+#include "visiondata/run.h"
+
+namespace VIDEZ::detail {
+
+// Stable: runs of one row and first column keep their order.
+void SortRuns(std::vector<LyxRun>& runs);
+
+}  // namespace VIDEZ::detail
