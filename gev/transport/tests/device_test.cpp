@@ -83,11 +83,13 @@ TEST(DeviceControl, FourHeartbeatFailuresCloseTheDevice)
     ASSERT_EQ(device->Open(kAccessExclusive), 0);
     std::this_thread::sleep_for(milliseconds(120));
     EXPECT_TRUE(device->IsOpen()); // a live device keeps it open
-    sim.faults().silent = true;
+    // Clear first: a busy host may run all four failures before this thread gets the core back.
     sim.clear_log();
+    sim.faults().silent = true;
     ASSERT_TRUE(eventually([&] { return !device->IsOpen(); }));
-    // 4 counted failures of 3 attempts each, then the closing CCP write (3 attempts as well).
-    EXPECT_EQ(sim.count(Gvcp::ReadReg), 12);
+    // 4 counted failures of 3 attempts each; one answered heartbeat may slip in before the silence.
+    EXPECT_GE(sim.count(Gvcp::ReadReg), 12);
+    EXPECT_LE(sim.count(Gvcp::ReadReg), 13);
 }
 
 TEST(DeviceControl, BusyControlChannelSendsNoExtraHeartbeat)
