@@ -1,5 +1,6 @@
 // LyxROIDataConvertAlg: geometric point tests and the mapping of ROI-image points and angles back.
 #include "pixel_ops.h"
+#include "roi_image_ops.h"
 #include "roiconvert/LyxROIDataConvert.h"
 #include "roiconvert/LyxROIDataConvertAlg.h"
 #include "visiondata/roi.h"
@@ -50,20 +51,8 @@ double polarAngle(double dx, double dy, double dist)
     return dy < 0 ? kPi - k : kPi + k;
 }
 
-struct Rect2 {
-    LyxPoint c;
-    double l1 = 0;
-    double l2 = 0;
-    double phi = 0;
-};
-
-Code readRect2(LyxROI& roi, Rect2& r)
-{
-    if (!roi.GetRect2(&r.c, &r.l1, &r.l2, &r.phi)) {
-        return roiconv::kGetterRefused;
-    }
-    return finite({r.c.x, r.c.y, r.l1, r.l2, r.phi}) ? roiconv::kOk : roiconv::kNotFinite;
-}
+using Rect2 = roiconv::Rect2Numbers;
+using roiconv::readRect2;
 
 struct Torus {
     LyxPoint c;
@@ -89,9 +78,9 @@ struct CornerBox {
 
 CornerBox cornerBox(const Rect2& r)
 {
-    const cv::RotatedRect rr(cv::Point2f(static_cast<float>(r.c.x), static_cast<float>(r.c.y)),
+    const cv::RotatedRect rr(cv::Point2f(static_cast<float>(r.cx), static_cast<float>(r.cy)),
                              cv::Size2f(static_cast<float>(r.l1 + 1), static_cast<float>(r.l2 + 1)),
-                             static_cast<float>(r.phi));
+                             static_cast<float>(r.angle));
     cv::Point2f p[4];
     rr.points(p);
     CornerBox b{p[0].x, p[0].x, p[0].y, p[0].y, 0, 0, 0, 0};
@@ -206,15 +195,15 @@ long LyxROIDataConvertAlg::PointIsAtROI2(LyxPoint p, LyxROI roi)
         if (const Code code = readRect2(roi, r); code != roiconv::kOk) {
             return code;
         }
-        const cv::RotatedRect rr(cv::Point2f(static_cast<float>(r.c.x), static_cast<float>(r.c.y)),
+        const cv::RotatedRect rr(cv::Point2f(static_cast<float>(r.cx), static_cast<float>(r.cy)),
                                  cv::Size2f(static_cast<float>(r.l1), static_cast<float>(r.l2)),
-                                 static_cast<float>(360 - r.phi));
+                                 static_cast<float>(360 - r.angle));
         cv::Point2f q[4];
         rr.points(q);
-        const double sn = std::sin(r.phi * kPi / 180);
-        const double cs = std::cos(r.phi * kPi / 180);
+        const double sn = std::sin(r.angle * kPi / 180);
+        const double cs = std::cos(r.angle * kPi / 180);
         auto turned = [&](double x, double y) {
-            return LyxPoint((x - r.c.x) * cs - (y - r.c.y) * sn + r.c.x, (x - r.c.x) * sn + (y - r.c.y) * cs + r.c.y);
+            return LyxPoint((x - r.cx) * cs - (y - r.cy) * sn + r.cx, (x - r.cx) * sn + (y - r.cy) * cs + r.cy);
         };
         LyxPoint lo = turned(q[0].x, q[0].y);
         LyxPoint hi = lo;
@@ -292,9 +281,9 @@ VisionErrorCode LyxROIDataConvertAlg::PointRestore(cv::Mat& image, LyxPoint p, L
         }
         const float bx = (b.maxX - b.minX) * 0.5f + b.minX;
         const float by = (b.maxY - b.minY) * 0.5f + b.minY;
-        const double tx = std::trunc(r.c.x - r.l1 * 0.5 + 0.5);
-        const double ty = std::trunc(r.c.y - r.l2 * 0.5 + 0.5);
-        *q = turnAbout(bx, by, r.c.x, r.c.y, widenedTrunc(tx + p.x), widenedTrunc(ty + p.y), TurnF(r.phi));
+        const double tx = std::trunc(r.cx - r.l1 * 0.5 + 0.5);
+        const double ty = std::trunc(r.cy - r.l2 * 0.5 + 0.5);
+        *q = turnAbout(bx, by, r.cx, r.cy, widenedTrunc(tx + p.x), widenedTrunc(ty + p.y), TurnF(r.angle));
         return roiconv::kOk;
     }
     if (roi.ROIType() == ROI_TORUS) {
@@ -340,21 +329,21 @@ VisionErrorCode LyxROIDataConvertAlg::PointAryRestore(cv::Mat& image, LyxPointAr
         if (const Code code = readRect2(roi, r); code != roiconv::kOk) {
             return code;
         }
-        r.phi = std::fmod(r.phi, 360.0);
-        if (r.phi < 0) {
-            r.phi += 360.0;
+        r.angle = std::fmod(r.angle, 360.0);
+        if (r.angle < 0) {
+            r.angle += 360.0;
         }
-        if (r.phi >= 360.0) {
-            r.phi = 0.0;
+        if (r.angle >= 360.0) {
+            r.angle = 0.0;
         }
-        double tx = std::trunc(r.c.x - r.l1 * 0.5 + 0.5);
-        double ty = std::trunc(r.c.y - r.l2 * 0.5 + 0.5);
-        if (r.phi < 0.1 || (r.phi > 179.9 && r.phi < 180.1) || r.phi > 359.9) {
+        double tx = std::trunc(r.cx - r.l1 * 0.5 + 0.5);
+        double ty = std::trunc(r.cy - r.l2 * 0.5 + 0.5);
+        if (r.angle < 0.1 || (r.angle > 179.9 && r.angle < 180.1) || r.angle > 359.9) {
             tx = std::max(tx, 0.0);
             ty = std::max(ty, 0.0);
         }
         CornerBox b = cornerBox(r);
-        const int q = roiconv::quarterTurnOf(r.phi);
+        const int q = roiconv::quarterTurnOf(r.angle);
         float bx, by;
         if (q >= 0) {
             const CornerBox before = b;
@@ -376,7 +365,7 @@ VisionErrorCode LyxROIDataConvertAlg::PointAryRestore(cv::Mat& image, LyxPointAr
         if (outside(b, image.cols, image.rows)) {
             return roiconv::kOutside;
         }
-        const TurnF t(r.phi);
+        const TurnF t(r.angle);
         for (int i = 0; i < points.Length(); ++i) {
             const double wx = static_cast<float>(points[i].x + tx);
             const double wy = static_cast<float>(points[i].y + ty);
@@ -400,9 +389,7 @@ VisionErrorCode LyxROIDataConvertAlg::PointAryRestore(cv::Mat& image, LyxPointAr
 VisionErrorCode LyxROIDataConvertAlg::AngleArrayRestore(cv::Mat& image, LyxROI roi, LyxVarArray angles,
                                                         LyxPointArray points, int mode, LyxVarArray* out)
 {
-    float x0 = 0, y0 = 0, w = 0, h = 0;
-    VIDEZ::LyxROIDataConvert conv;
-    if (const Code code = conv.GetRectInfo(image.cols, image.rows, roi, &x0, &y0, &w, &h); code != roiconv::kOk) {
+    if (const Code code = roiconv::rectInfoCode(image.cols, image.rows, roi); code != roiconv::kOk) {
         return code;
     }
     out->Clear();
@@ -420,7 +407,7 @@ VisionErrorCode LyxROIDataConvertAlg::AngleArrayRestore(cv::Mat& image, LyxROI r
             return code;
         }
         for (int i = 0; i < angles.Length(); ++i) {
-            out->Append(LyxVar(onceBelowTurn(angles[i].D() + r.phi)));
+            out->Append(LyxVar(onceBelowTurn(angles[i].D() + r.angle)));
         }
         return roiconv::kOk;
     }

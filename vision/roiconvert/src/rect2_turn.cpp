@@ -9,26 +9,6 @@
 namespace roiconv {
 namespace {
 
-struct Rect2 {
-    LyxPoint c;
-    double l1 = 0;
-    double l2 = 0;
-    double angle = 0;
-};
-
-Code readRect2(LyxROI& roi, Rect2& r)
-{
-    if (!roi.GetRect2(&r.c, &r.l1, &r.l2, &r.angle)) {
-        return kGetterRefused;
-    }
-    if (!std::isfinite(r.c.y) || !std::isfinite(r.c.x) || !std::isfinite(r.l1) || !std::isfinite(r.l2) ||
-        !std::isfinite(r.angle)) {
-        return kNotFinite;
-    }
-    r.angle = intoTurn(r.angle);
-    return kOk;
-}
-
 constexpr cv::RotateFlags kTurn[] = {cv::ROTATE_90_CLOCKWISE, cv::ROTATE_180, cv::ROTATE_90_COUNTERCLOCKWISE};
 
 // Single-precision turn of the sampling paths.
@@ -48,26 +28,52 @@ inline bool within(float v, int lo, int n)
     return v >= static_cast<float>(lo) && v < static_cast<float>(lo) + static_cast<float>(n);
 }
 
+// The angle brought into [0, 360].
+Code readTurnedRect2(LyxROI& roi, Rect2Numbers& r)
+{
+    const Code code = readRect2(roi, r);
+    r.angle = intoTurn(r.angle);
+    return code;
+}
+
 } // namespace
+
+Code readRect2(LyxROI& roi, Rect2Numbers& r)
+{
+    LyxPoint c;
+    if (!roi.GetRect2(&c, &r.l1, &r.l2, &r.angle)) {
+        return kGetterRefused;
+    }
+    r.cx = c.x;
+    r.cy = c.y;
+    for (double v : {r.cy, r.cx, r.l1, r.l2, r.angle}) {
+        if (!std::isfinite(v)) {
+            return kNotFinite;
+        }
+    }
+    return kOk;
+}
 
 Code extractRect2(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValue)
 {
     if (roi.ROIType() != ROI_RECT2) {
         return kRoiTypeRefused;
     }
-    float bx = 0, by = 0, bw = 0, bh = 0;
-    VIDEZ::LyxROIDataConvert conv;
-    if (const Code code = conv.GetRectInfo(src.cols, src.rows, roi, &bx, &by, &bw, &bh); code != kOk) {
+    if (src.cols == 0 && src.rows == 0) {
+        return VisionCode::ImageEmpty; // as GetRectInfo answers an empty image
+    }
+    std::vector<Run> runs;
+    IntRect box;
+    if (const Code code = clippedRuns(roi, src.cols, src.rows, runs, box); code != kOk) {
         return code;
     }
-    Rect2 r;
-    if (const Code code = readRect2(roi, r); code != kOk) {
+    Rect2Numbers r;
+    if (const Code code = readTurnedRect2(roi, r); code != kOk) {
         return code;
     }
     const int q = quarterTurnOf(r.angle);
     if (q >= 0) {
-        const cv::Mat part = src(cv::Rect(static_cast<int>(bx), static_cast<int>(by), static_cast<int>(bw),
-                                          static_cast<int>(bh)));
+        const cv::Mat part = src(cv::Rect(box.x, box.y, box.w, box.h));
         if (q == 0) {
             part.copyTo(dst);
         } else {
@@ -80,13 +86,13 @@ Code extractRect2(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValu
     if (!kernelType(src)) {
         return VisionCode::NotOneOrThreeChannels;
     }
-    const int left = static_cast<int>(std::trunc(r.c.x - r.l1 * 0.5 + 0.5));
-    const int top = static_cast<int>(std::trunc(r.c.y - r.l2 * 0.5 + 0.5));
+    const int left = static_cast<int>(std::trunc(r.cx - r.l1 * 0.5 + 0.5));
+    const int top = static_cast<int>(std::trunc(r.cy - r.l2 * 0.5 + 0.5));
     const int W = static_cast<int>(std::trunc(r.l1 + (r.l1 < 1 ? 1.0 : 0.5)));
     const int H = static_cast<int>(std::trunc(r.l2 + (r.l2 < 1 ? 1.0 : 0.5)));
     const Turn t(r.angle);
-    const float px = static_cast<float>(r.c.x);
-    const float py = static_cast<float>(r.c.y);
+    const float px = static_cast<float>(r.cx);
+    const float py = static_cast<float>(r.cy);
     const float tx = ((-(px * t.c) - py * t.s) + px) + 0.5f;
     const float ty = ((px * t.s - t.c * py) + py) + 0.5f;
     dst = cv::Mat(H, W, src.type());
@@ -126,8 +132,8 @@ Code restoreRect2(const cv::Mat& src, const cv::Mat& roiImage, LyxROI& roi, cv::
     if (const Code code = clippedRuns(roi, src.cols, src.rows, runs, box); code != kOk) {
         return code;
     }
-    Rect2 r;
-    if (const Code code = readRect2(roi, r); code != kOk) {
+    Rect2Numbers r;
+    if (const Code code = readTurnedRect2(roi, r); code != kOk) {
         return code;
     }
     const int q = quarterTurnOf(r.angle);
@@ -150,11 +156,11 @@ Code restoreRect2(const cv::Mat& src, const cv::Mat& roiImage, LyxROI& roi, cv::
     if (!kernelType(src)) {
         return VisionCode::NotOneOrThreeChannels;
     }
-    const int left = static_cast<int>(std::trunc(r.c.x - r.l1 * 0.5 + 0.5));
-    const int top = static_cast<int>(std::trunc(r.c.y - r.l2 * 0.5 + 0.5));
+    const int left = static_cast<int>(std::trunc(r.cx - r.l1 * 0.5 + 0.5));
+    const int top = static_cast<int>(std::trunc(r.cy - r.l2 * 0.5 + 0.5));
     const Turn t(r.angle);
-    const float cx = static_cast<float>(r.c.x);
-    const float cy = static_cast<float>(r.c.y);
+    const float cx = static_cast<float>(r.cx);
+    const float cy = static_cast<float>(r.cy);
     const float tx = cx * t.c + cy * t.s - cx;
     const float ty = cy * t.c - cx * t.s - cy;
     const Plane ri(roiImage);

@@ -111,9 +111,7 @@ Code unwrapTorus(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValue
     if (roi.ROIType() != ROI_TORUS) {
         return kRoiTypeRefused;
     }
-    float bx = 0, by = 0, bw = 0, bh = 0;
-    VIDEZ::LyxROIDataConvert conv;
-    if (const Code code = conv.GetRectInfo(src.cols, src.rows, roi, &bx, &by, &bw, &bh); code != kOk) {
+    if (const Code code = rectInfoCode(src.cols, src.rows, roi); code != kOk) {
         return code;
     }
     Annulus a{};
@@ -130,6 +128,13 @@ Code unwrapTorus(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValue
 }
 
 } // namespace
+
+Code rectInfoCode(int cols, int rows, LyxROI& roi)
+{
+    float x = 0, y = 0, w = 0, h = 0;
+    VIDEZ::LyxROIDataConvert conv;
+    return conv.GetRectInfo(cols, rows, roi, &x, &y, &w, &h);
+}
 
 Code readAnnulus(LyxROI& roi, Annulus& a)
 {

@@ -113,9 +113,7 @@ Code rewrap(const cv::Mat& src, const cv::Mat& roiImage, LyxROI& roi, cv::Mat& o
     if (roi.ROIType() != ROI_TORUS) {
         return kRoiTypeRefused;
     }
-    float bx = 0, by = 0, bw = 0, bh = 0;
-    VIDEZ::LyxROIDataConvert conv;
-    if (const Code code = conv.GetRectInfo(src.cols, src.rows, roi, &bx, &by, &bw, &bh); code != kOk) {
+    if (const Code code = rectInfoCode(src.cols, src.rows, roi); code != kOk) {
         return code;
     }
     Annulus a{};
