@@ -1,0 +1,145 @@
+// Annulus unwrapping and rewrapping over shared angle and radius tables.
+#include "annulus_wrap.h"
+
+#include "pixel_ops.h"
+
+#include <cmath>
+#include <vector>
+
+namespace roiconv {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+struct Tables {
+    std::vector<float> sine;
+    std::vector<float> cosine;
+    std::vector<int> radius;
+};
+
+// Column j looks at the end angle less j / r2 radians; row i at the rounded outer radius less i.
+Tables tables(const Annulus& a, cv::Size size, int grain)
+{
+    Tables t;
+    t.sine.resize(static_cast<std::size_t>(size.width));
+    t.cosine.resize(static_cast<std::size_t>(size.width));
+    t.radius.resize(static_cast<std::size_t>(size.height));
+    const float end = static_cast<float>((a.start + 360.0 + a.extent) * kPi / 180.0);
+    parallelRange(0, size.width, grain, [&](int b, int e) {
+        for (int j = b; j < e; ++j) {
+            const double ang = static_cast<double>(end) - j / a.r2;
+            t.sine[static_cast<std::size_t>(j)] = static_cast<float>(std::sin(ang));
+            t.cosine[static_cast<std::size_t>(j)] = static_cast<float>(std::cos(ang));
+        }
+    });
+    const int r0 = static_cast<int>(std::nearbyint(a.r2)); // halves to even
+    for (int i = 0; i < size.height; ++i) {
+        t.radius[static_cast<std::size_t>(i)] = r0 - i;
+    }
+    return t;
+}
+
+inline bool inside(float x, float y, float maxX, float maxY)
+{
+    return x >= 0.0f && x <= maxX && y >= 0.0f && y <= maxY; // NaN fails
+}
+
+inline int nearest(float v)
+{
+    return static_cast<int>(std::trunc(static_cast<double>(v) + 0.5));
+}
+
+} // namespace
+
+cv::Size unwrappedSize(const Annulus& a)
+{
+    const int rows = static_cast<int>(std::lround(static_cast<float>(a.r2 - a.r1 + 1.0)));
+    const double cols = std::trunc((a.extent * kPi / 180.0) * a.r2 + 1.0);
+    return {static_cast<int>(cols), rows};
+}
+
+void unwrapAnnulus(const cv::Mat& src, cv::Mat& out, const Annulus& a)
+{
+    const cv::Size size(out.cols, out.rows);
+    const Tables t = tables(a, size, 1);
+    const Plane s(src);
+    const Plane d(out);
+    const float maxX = static_cast<float>(src.cols - 1);
+    const float maxY = static_cast<float>(src.rows - 1);
+    // One channel mixes double and single precision; three channels stay in single precision.
+    const bool single = src.channels() == 3;
+    const float cxf = static_cast<float>(a.cx);
+    const float cyf = static_cast<float>(a.cy);
+    withPixelSize(s.ps, [&](auto psTag) {
+        constexpr int PS = decltype(psTag)::value;
+        parallelRange(0, size.height, 1, [&](int b, int e) {
+            for (int i = b; i < e; ++i) {
+                const float r = static_cast<float>(t.radius[static_cast<std::size_t>(i)]);
+                uchar* row = d.at(i, 0);
+                for (int j = 0; j < size.width; ++j) {
+                    const float c = t.cosine[static_cast<std::size_t>(j)];
+                    const float sn = t.sine[static_cast<std::size_t>(j)];
+                    float x;
+                    float y;
+                    if (single) {
+                        x = c * r + cxf;
+                        y = cyf - r * sn;
+                    } else {
+                        x = static_cast<float>(a.cx + static_cast<double>(c * r));
+                        y = static_cast<float>(a.cy - static_cast<double>(r * sn));
+                    }
+                    if (inside(x, y, maxX, maxY)) {
+                        copyPixel<PS>(row + static_cast<std::size_t>(j) * PS, s.at(nearest(y), nearest(x)));
+                    }
+                }
+            }
+        });
+    });
+}
+
+void rewrapAnnulus(const cv::Mat& unwrapped, cv::Mat& full, const Annulus& a, int threads)
+{
+    const cv::Size size(unwrapped.cols, unwrapped.rows);
+    const int grain = full.channels() == 1 ? configuredGrain(0, size.width, threads) : 1;
+    const Tables t = tables(a, size, grain);
+    const Plane s(unwrapped);
+    const Plane d(full);
+    cv::Mat fresh(full.rows, full.cols, CV_8UC1, cv::Scalar(1));
+    const float maxX = static_cast<float>(full.cols - 1);
+    const float maxY = static_cast<float>(full.rows - 1);
+    const float cxf = static_cast<float>(a.cx);
+    const float cyf = static_cast<float>(a.cy);
+    withPixelSize(s.ps, [&](auto psTag) {
+        constexpr int PS = decltype(psTag)::value;
+        auto put = [&](int col, int row, const uchar* px) {
+            uchar& flag = fresh.at<uchar>(row, col);
+            if (flag) {
+                copyPixel<PS>(d.at(row, col), px);
+                flag = 0;
+            }
+        };
+        // Serial on purpose: the first pixel in this order that reaches a cell owns it.
+        for (int i = 0; i < size.height; ++i) {
+            const float r = static_cast<float>(t.radius[static_cast<std::size_t>(i)]);
+            for (int j = 0; j < size.width; ++j) {
+                const float x = t.cosine[static_cast<std::size_t>(j)] * r + cxf;
+                const float y = cyf - r * t.sine[static_cast<std::size_t>(j)];
+                if (!inside(x, y, maxX, maxY)) {
+                    continue;
+                }
+                const double xd = x;
+                const double yd = y;
+                const uchar* px = s.at(i, j);
+                auto tr = [](double v) { return static_cast<int>(std::trunc(v)); };
+                put(tr(xd + 0.5), tr(yd + 0.5), px);
+                put(tr(xd), tr(yd - 0.2), px);
+                put(tr(xd - 0.2), tr(yd), px);
+                put(tr(xd), tr(yd + 0.2), px);
+                put(tr(xd - 0.2), tr(yd + 0.2), px);
+                put(tr(xd + 0.2), tr(yd), px);
+            }
+        }
+    });
+}
+
+} // namespace roiconv

@@ -1,0 +1,33 @@
+// Unwrapping an annular sector into rows of radius and columns of angle, and writing it back.
+#pragma once
+
+#include "raster_types.h"
+
+#include <opencv2/core.hpp>
+
+class LyxROI;
+
+namespace roiconv {
+
+// Torus numbers after the caller's checks: finite, 0 <= r1 <= r2, start in [0, 360], extent <= 360.
+struct Annulus {
+    double r1;
+    double r2;
+    double start;
+    double extent;
+    double cx;
+    double cy;
+};
+
+// Reads, checks and normalises a Torus ROI: 11301004 refused, 11301003 not finite.
+Code readAnnulus(LyxROI& roi, Annulus& a);
+
+// Rows and columns of the unwrapped image.
+cv::Size unwrappedSize(const Annulus& a);
+
+// Samples src into out (already sized and filled); only positions inside src are written.
+void unwrapAnnulus(const cv::Mat& src, cv::Mat& out, const Annulus& a);
+// Writes the unwrapped image back into full (a copy of the full-size image); first writer wins.
+void rewrapAnnulus(const cv::Mat& unwrapped, cv::Mat& full, const Annulus& a, int threads);
+
+} // namespace roiconv

@@ -1,0 +1,176 @@
+// Pixel-level vocabulary of the image kernels: row addressing by step, pixel-size dispatch, fills, loops.
+#pragma once
+
+#include "device_settings.h"
+#include "raster_types.h"
+
+#include <opencv2/core.hpp>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+namespace roiconv {
+
+// The element types of the kernels by depth code; one row drives every per-type choice.
+#define ROICONV_DEPTHS(X) \
+    X(CV_8U, unsigned char) X(CV_8S, signed char) X(CV_16U, unsigned short) X(CV_16S, short) \
+    X(CV_32S, int) X(CV_32F, float) X(CV_64F, double)
+
+// One or three channels of depth 0..6: the images the kernels move.
+inline bool kernelType(const cv::Mat& m)
+{
+    return (m.channels() == 1 || m.channels() == 3) && m.depth() >= CV_8U && m.depth() <= CV_64F;
+}
+
+// A matrix seen as rows of fixed-size pixels; every row is found through the matrix's own step,
+// so views are read and written inside the view only.
+struct Plane {
+    uchar* data;
+    std::size_t step;
+    int cols;
+    int rows;
+    int ps; // bytes per pixel
+
+    explicit Plane(const cv::Mat& m)
+        : data(m.data), step(m.step[0]), cols(m.cols), rows(m.rows), ps(static_cast<int>(m.elemSize()))
+    {
+    }
+    uchar* at(int r, int c) const { return data + static_cast<std::size_t>(r) * step + static_cast<std::size_t>(c) * ps; }
+};
+
+// Calls f with std::integral_constant<int, PS> for the pixel sizes of kernelType images.
+template <class F>
+void withPixelSize(int ps, F&& f)
+{
+    switch (ps) {
+    case 1: f(std::integral_constant<int, 1>{}); break;
+    case 2: f(std::integral_constant<int, 2>{}); break;
+    case 3: f(std::integral_constant<int, 3>{}); break;
+    case 4: f(std::integral_constant<int, 4>{}); break;
+    case 6: f(std::integral_constant<int, 6>{}); break;
+    case 8: f(std::integral_constant<int, 8>{}); break;
+    case 12: f(std::integral_constant<int, 12>{}); break;
+    case 24: f(std::integral_constant<int, 24>{}); break;
+    default: break;
+    }
+}
+
+using PixelBytes = std::array<uchar, 24>;
+
+// The kernels' own cast of a fill value: truncation toward zero, saturated to the element's range
+// (a NaN becomes 0 for integers); single precision for float, unchanged for double.
+template <class T>
+T kernelCast(double v)
+{
+    if constexpr (std::is_integral_v<T>) {
+        if (std::isnan(v)) {
+            return T(0);
+        }
+        const double t = std::trunc(v);
+        if (t <= static_cast<double>(std::numeric_limits<T>::lowest())) {
+            return std::numeric_limits<T>::lowest();
+        }
+        if (t >= static_cast<double>(std::numeric_limits<T>::max())) {
+            return std::numeric_limits<T>::max();
+        }
+        return static_cast<T>(t);
+    } else if constexpr (std::is_same_v<T, float>) {
+        const double m = std::numeric_limits<float>::max();
+        return static_cast<float>(v > m ? m : (v < -m ? -m : v));
+    } else {
+        return v;
+    }
+}
+
+// One pixel of the kernel fill, every channel the same value.
+inline PixelBytes kernelFillPixel(int depth, int channels, double v)
+{
+    PixelBytes px{};
+    switch (depth) {
+#define ROICONV_FILL(code, T)                                                   \
+    case code: {                                                                \
+        const T e = kernelCast<T>(v);                                           \
+        for (int k = 0; k < channels; ++k) {                                    \
+            std::memcpy(px.data() + k * sizeof(T), &e, sizeof(T));              \
+        }                                                                       \
+        break;                                                                  \
+    }
+        ROICONV_DEPTHS(ROICONV_FILL)
+#undef ROICONV_FILL
+    default: break;
+    }
+    return px;
+}
+
+template <int PS>
+inline void copyPixel(uchar* d, const uchar* s)
+{
+    std::memcpy(d, s, PS);
+}
+
+template <int PS>
+inline void fillPixels(uchar* d, int n, const PixelBytes& px)
+{
+    for (int i = 0; i < n; ++i) {
+        std::memcpy(d + static_cast<std::size_t>(i) * PS, px.data(), PS);
+    }
+}
+
+// parallel_for over [b, e) with the automatic partitioner; f(begin, end) gets each piece.
+template <class F>
+void parallelRange(int b, int e, int grain, F&& f)
+{
+    if (b >= e) {
+        return;
+    }
+    tbb::parallel_for(
+        tbb::blocked_range<int>(b, e, static_cast<std::size_t>(grain < 1 ? 1 : grain)),
+        [&f](const tbb::blocked_range<int>& r) { f(r.begin(), r.end()); }, tbb::auto_partitioner());
+}
+
+// Reduces an angle into [0, 360] as repeated whole turns would, without looping.
+inline double intoTurn(double a)
+{
+    if (a > 360.0) {
+        a = std::fmod(a, 360.0);
+        if (a == 0.0) {
+            a = 360.0;
+        }
+    }
+    if (a < 0.0) {
+        a = std::fmod(a, 360.0);
+        if (a < 0.0) {
+            a += 360.0;
+        }
+    }
+    return a;
+}
+
+// Index of the quarter turn (0..3, 360 counting as 0) whose open 0.1-degree window holds a, else -1.
+inline int quarterTurnOf(double a)
+{
+    for (int q = 0; q <= 4; ++q) {
+        if (std::fabs(a - 90.0 * q) < 0.1) {
+            return q % 4;
+        }
+    }
+    return -1;
+}
+
+// True when a and b share pixel memory.
+inline bool sharesMemory(const cv::Mat& a, const cv::Mat& b)
+{
+    if (a.empty() || b.empty()) {
+        return false;
+    }
+    return a.datastart < b.dataend && b.datastart < a.dataend;
+}
+
+} // namespace roiconv
