@@ -1,0 +1,37 @@
+// Installing the packet-filter driver from its archive with administrator rights through sudo.
+#pragma once
+
+#include "command_runner.h"
+
+#include <lyx/clock.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace gev::install {
+
+// What an installation needs from its surroundings; tests replace every part.
+struct InstallContext {
+    CommandRunner& runner;
+    // True when the driver's service can be reached.
+    std::function<bool()> present;
+    lyx::Clock& clock;
+    std::ostream& out;
+    // Program that loads the unpacked driver.
+    std::string load_program = "kextload";
+};
+
+// Unpacks `archive` (which must exist) into a fresh root-owned folder under /tmp, gives the driver to root and loads it;
+// every step must end with status 0, else the folder is removed again and false returned.
+bool unpack_and_load(const std::string& archive, InstallContext& context);
+
+// The utility library's installer: 1 already present, 0 installed and seen, -2 not seen within
+// 30 polls of 100 ms, -3 no archive or a step failed (nothing is polled then).
+int install_utility_driver(const std::string& archive, InstallContext& context);
+
+// The producer's installer: silent; the archive gevfilter.tar in `module_dir` (ending in a slash).
+// Nothing runs when the driver is present or the archive is missing.
+void install_producer_driver(const std::string& module_dir, InstallContext& context);
+
+} // namespace gev::install

@@ -1,0 +1,12 @@
+// The CameraInformation record built from one discovery record of the transport core.
+#pragma once
+
+#include "gevutil/camera_information.h"
+
+#include "gev/device_param.h"
+
+namespace gevutil {
+
+CameraInformation camera_record(const gev::DeviceParam& device);
+
+} // namespace gevutil

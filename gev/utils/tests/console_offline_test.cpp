@@ -1,0 +1,69 @@
+// The console tools where no network is involved: no filter service, no producer.
+#include "console_process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using gevutil::test::bin_path;
+using gevutil::test::ConsoleProcess;
+
+namespace {
+
+TEST(GevFilterTest, WithoutTheServiceOnlySaysSo)
+{
+    ConsoleProcess p({bin_path("gevfiltertest")});
+    ASSERT_TRUE(p.started());
+    EXPECT_EQ(p.wait_exit(), 0);
+    EXPECT_EQ(p.output(), "Hello World!\nno filter!\n");
+}
+
+TEST(CtiLoadTest, WithoutAProducerInitFailsAndAKeyEnds)
+{
+    const fs::path empty = fs::temp_directory_path() / ("ctiload_" + std::to_string(::getpid()));
+    fs::create_directories(empty);
+    {
+        ConsoleProcess p({bin_path("ctiloadtest")}, empty.string());
+        ASSERT_TRUE(p.started());
+        ASSERT_TRUE(p.wait_for("GCInitLib Error!\n"));
+        p.send("x\n");
+        EXPECT_EQ(p.wait_exit(), 0);
+        EXPECT_EQ(p.output(), "Hello World!\nGCInitLib Error!\n");
+    }
+    fs::remove_all(empty);
+}
+
+TEST(CtiLoadTest, WalksAFakeProducerAndDrivesItsStandardFeatures)
+{
+    ConsoleProcess p({bin_path("ctiloadtest")}, FAKE_PRODUCER_DIR);
+    ASSERT_TRUE(p.wait_for("Please input 'd' to search camera, input 'q' to quit: ")) << p.output();
+    p.send("d\n");
+    ASSERT_TRUE(p.wait_for("-> select the index of the camera: ")) << p.output();
+    p.send("1\n");
+    ASSERT_TRUE(p.wait_for("Grab Error:-1014\n")) << p.output();
+    p.send("x\n");
+    ASSERT_TRUE(p.wait_for("write remote 8200: 00 00 00 01\n")) << p.output();
+    p.send("q\nq\n");
+    EXPECT_EQ(p.wait_exit(), 0);
+
+    const std::string expected_start = "Hello World!\nGCInitLib OK.\nTLOpen Success!\n"
+                                       "Please input 'd' to search camera, input 'q' to quit: "
+                                       "1. id:FAKE-0001  mac:11000  ip:11010  mask:11020  gateway:11030"
+                                       "  adapterName:veth0  TLTYPE:GEV\n\n"
+                                       "-> select the index of the camera: IFOpenDevice Success!\n"
+                                       "write stream 552: 30 02\nwrite stream 556: 30 20\nwrite stream 560: 00 01\n"
+                                       "write stream 36: 00 04 00 00\n"
+                                       // A device without the model prefix: its PayloadSize feature, not register 0.
+                                       "payloadSize:4096\nTestStream2()\nDSStartAcquisition:0\n"
+                                       "write remote 8196: 00 00 00 01\n";
+    const std::string out = p.output();
+    EXPECT_EQ(out.substr(0, expected_start.size()), expected_start);
+    EXPECT_NE(out.find("frameID: 7; w: 64; h: 48; pixelFormat: 0; pBuf: 0; m_rawBufSize: 4096; m_filledSize: 3072;"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Grab Error:-1014\nwrite remote 8200: 00 00 00 01\n"), std::string::npos) << out;
+}
+
+} // namespace
