@@ -198,7 +198,7 @@ public:
     std::atomic<int> releases{0};
     std::atomic<std::uint64_t> startLimit{0};
     std::uint64_t frameBudget = 0;
-    std::chrono::milliseconds frameInterval{10};
+    std::chrono::microseconds frameInterval{10000};
     std::function<std::uint64_t(std::uint64_t index)> nextId = [](std::uint64_t index) { return index + 1; };
     FakeInfo info;
 
