@@ -15,14 +15,23 @@ using namespace viewerlogic::testing;
 constexpr std::uint64_t kFrames = 20000; // one second of stream at 20,000 frames/s
 double g_bareNsPerFrame = 0;
 
+// A fake stream of kFrames frames, 50 us apart in stream time.
+struct Stream {
+    Stream()
+    {
+        connection.frameInterval = std::chrono::microseconds(50);
+        connection.frameBudget = kFrames;
+    }
+    lyx::ManualClock clock;
+    FrameLedger ledger;
+    FakeCamera connection{clock, ledger};
+};
+
 void BareLoop(benchmark::State& state)
 {
     for (auto _ : state) {
-        lyx::ManualClock clock;
-        FrameLedger ledger;
-        FakeCamera connection(clock, ledger);
-        connection.frameInterval = std::chrono::microseconds(50);
-        connection.frameBudget = kFrames;
+        Stream stream;
+        FakeCamera& connection = stream.connection;
         connection.StartGrab(RODIDEZORI::GRAB_ONE_BY_ONE, kFrames);
         const auto start = std::chrono::steady_clock::now();
         for (std::uint64_t i = 0; i < kFrames; ++i) {
@@ -43,13 +52,9 @@ void GrabAndDeliver(benchmark::State& state)
     double nsPerFrame = 0;
     double dropped = 0;
     for (auto _ : state) {
-        lyx::ManualClock clock;
-        FrameLedger ledger;
-        FakeCamera connection(clock, ledger);
-        connection.frameInterval = std::chrono::microseconds(50);
-        connection.frameBudget = kFrames;
+        Stream stream;
         RecordingHost host;
-        Camera camera(&connection, &host, clock);
+        Camera camera(&stream.connection, &host, stream.clock);
         camera.m_keyId = "bench(1)";
         const auto start = std::chrono::steady_clock::now();
         camera.StartGrab(0, 4294967295ULL);
