@@ -1,0 +1,156 @@
+// Camera: one discovered device, its information items, connection, watchdog and acquisition threads.
+#pragma once
+
+#include "camera_host.h"
+#include "viewerlogic/viewer_types.h"
+
+#include <lyx/clock.h>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+namespace GenApi_3_4 {
+struct INodeMap;
+}
+namespace RODIDEZORI {
+class ICamera;
+class IImage;
+class IXml;
+} // namespace RODIDEZORI
+
+namespace viewerlogic {
+
+constexpr std::size_t kCameraItems = 69;
+
+// The IP change of a closed GigE Vision camera, by serial number; replaceable for tests.
+using SetCameraIpFunction = long (*)(const std::string& serial, const std::string& ip, const std::string& mask,
+                                     const std::string& gateway, bool persistent);
+SetCameraIpFunction& CameraIpSetter();
+
+class Camera {
+public:
+    // Owns the connection. The host and the clock must outlive the camera.
+    explicit Camera(RODIDEZORI::ICamera* connection, CameraHost* host = nullptr,
+                    lyx::Clock& clock = lyx::Clock::steady());
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
+    // Virtual, since the registry destroys derived cameras through this class.
+    virtual ~Camera();
+
+    // 0, -1 already open or no connection, -2 no remote-device node map, else the connection's code.
+    virtual int OpenCamera(int mode);
+    virtual bool IsOnline();
+    // -12 unless opened with a running watchdog; else the feature-text codes.
+    virtual int GetNodeValue(std::string name, std::string& value, bool remote);
+    virtual int SetNodeValue(std::string name, std::string value, bool remote);
+    virtual int FirmwareUpgrade(const std::string& file, int* progress, bool* finished);
+    virtual void OnlineFunction();
+    virtual void GrabImageFunction();
+    virtual void DeliverImageFunction();
+
+    // 0, -1 no connection, -2 the connection is not open.
+    int CloseCamera(bool notify);
+    int ModifyCameraIP(const std::string& ip, const std::string& mask, const std::string& gateway, bool persistent);
+    int GetIntNodeInfo(std::string name, std::string& value, std::string& min, std::string& max, std::string& inc,
+                       bool remote);
+    RODIDEZORI::IXml* GetXML(ZuvozaVuv3::FOCUS_TYPE which);
+    GenApi_3_4::INodeMap* GetNodeMap(ZuvozaVuv3::NodeMapType which);
+
+    std::string GetInfo(ZuvozaVuv3::CAM_INFO item) const;
+    // Only the display texts are writable: 0, or -1 for any other item.
+    int SetInfo(ZuvozaVuv3::CAM_INFO item, const std::string& text);
+    // Writes any text item, for the registry's own fills (identity, card, renames).
+    void SetText(int item, const std::string& text);
+
+    // 0, -1 already grabbing, else the connection's code.
+    int StartGrab(int strategy, unsigned long long frameLimit);
+    // 0, or -1 when not grabbing.
+    int StopGrab(bool notify);
+    // The connection's result; -1 without a connection.
+    int GrabImage(RODIDEZORI::IImage** image, unsigned long long timeoutMs);
+    // The caller holds the frame-list lock.
+    void ClearImageList();
+    void ParametersReset();
+
+    RODIDEZORI::ICamera* Connection() const { return m_connection; }
+    std::string DisplayId() const { return Text(0); }
+
+    // Written by discovery before the camera is shared; constant afterwards.
+    std::string m_keyId;
+    std::string m_adapterAddress;
+    std::atomic<std::uint16_t> m_kind{0};
+    std::atomic<bool> m_occupied{false};
+    std::atomic<bool> m_online{false};
+    std::atomic<bool> m_opened{false};
+    std::atomic<bool> m_focused{false};
+    std::atomic<bool> m_grabbing{false};
+    std::atomic<bool> m_inSubnet{false};
+
+protected:
+    std::uint64_t NowMs() const;
+    std::stop_token RunToken();
+    void Publish(std::uint64_t frames, std::uint64_t errors, float rate, float bandwidth);
+    void NotifyStatistics();
+    void LogInfo(const std::string& message) const;
+    void LogError(const std::string& message) const;
+    std::string Text(int item) const;
+
+    RODIDEZORI::ICamera* const m_connection;
+    CameraHost* const m_host;
+    lyx::Clock& m_clock;
+
+    // Published statistics: written by the acquisition threads, read by any GUI thread.
+    std::atomic<std::uint64_t> m_frames{0};
+    std::atomic<float> m_acqRate{0};
+    std::atomic<float> m_bandwidth{0};
+    std::atomic<std::uint64_t> m_errors{0};
+    std::atomic<float> m_publishedDisplayRate{0};
+    std::atomic<float> m_displayRate{0};
+    std::uint64_t m_previousFrameId = 0; // grab thread only
+
+    std::atomic<bool> m_watchdogStop{false};
+    std::atomic<bool> m_grabStop{false};
+    std::atomic<bool> m_grabPause{false};
+    std::atomic<bool> m_deliverStop{false};
+    std::atomic<bool> m_deliverPause{false};
+    std::atomic<bool> m_grabActive{false};
+    std::atomic<bool> m_watchdogRunning{false};
+    std::atomic<bool> m_deliverActive{false};
+
+    std::mutex m_grabWakeMutex;
+    std::condition_variable m_grabCond;
+    std::condition_variable m_deliverCond;
+    std::mutex m_frameListMutex;
+    std::list<RODIDEZORI::IImage*> m_frameList;
+    std::atomic<std::uint64_t> m_frameLimit{0};
+
+    std::mutex m_operateMutex;
+    GenApi_3_4::INodeMap* m_deviceNodeMap = nullptr;
+    GenApi_3_4::INodeMap* m_remoteNodeMap = nullptr;
+    std::thread m_grabThread;
+    std::thread m_deliverThread;
+
+private:
+    void SetPause(std::atomic<bool>& flag, bool value, std::mutex& mutex, std::condition_variable& cond);
+    void StartThread(std::thread& thread, std::atomic<bool>& stop, std::atomic<bool>& pause, std::mutex& mutex,
+                     std::condition_variable& cond, void (Camera::*body)());
+    // Stops and joins the acquisition threads and waits for the watchdog; the operation lock is not held.
+    void EndThreads(std::unique_lock<std::mutex>& operate);
+    int FeatureGuard() const;
+
+    mutable std::mutex m_textMutex;
+    std::array<std::string, kCameraItems> m_texts;
+    // Interrupts the acquisition threads' sleeps at a stop, and the watchdog's at a close.
+    std::mutex m_runMutex;
+    std::stop_source m_runStop;
+    std::stop_source m_watchdogSleep;
+};
+
+} // namespace viewerlogic

@@ -1,0 +1,367 @@
+// The registry singleton, its timer thread, requests for discovery, notifications and lookups.
+#include "device_manager.h"
+
+#include "module_globals.h"
+#include "program_dir.h"
+#include "viewer_log.h"
+
+#include <RODIDEZORI/RODIDEZORI.h>
+
+#include <chrono>
+
+namespace viewerlogic {
+
+namespace {
+using namespace std::chrono_literals;
+
+constexpr int kClMask = 0x4;
+constexpr int kClSerialMask = 0x8000;
+constexpr int kTicksPerPass = 30;
+
+std::mutex g_managerMutex;
+DeviceManager* g_manager = nullptr;
+
+// By key first, else by the object's own id, which follows a rename while the key stays.
+template <typename Map, typename OwnId>
+typename Map::mapped_type* FindIn(Map& map, const std::string& id, OwnId ownId)
+{
+    if (auto it = map.find(id); it != map.end()) {
+        return &it->second;
+    }
+    for (auto& [key, object] : map) {
+        if (object && ownId(*object) == id) {
+            return &object;
+        }
+    }
+    return nullptr;
+}
+
+std::string CameraOwnId(const Camera& camera)
+{
+    return camera.DisplayId();
+}
+
+std::string CardOwnId(const Card& card)
+{
+    return card.m_id;
+}
+
+template <typename Map>
+void CollectKeys(std::mutex& mutex, const Map& map, std::vector<std::string>& keys)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& entry : map) {
+        keys.push_back(entry.first);
+    }
+}
+} // namespace
+
+DeviceSource DeviceSource::System()
+{
+    DeviceSource source;
+    source.discover = [](std::uint64_t mask) { return RODIDEZORI::DiscoveryByTLType(mask); };
+    source.createCamera = [](RODIDEZORI::ICameraInfo* info) { return RODIDEZORI::CreateCamera(info); };
+    source.networkCards = [] { return GetNetworkCards(); };
+    // Line-profile and structured-light cameras share the area-scan behaviour until their own classes exist.
+    source.makeCamera = [](std::uint16_t, RODIDEZORI::ICamera* connection, CameraHost* host, lyx::Clock& clock) {
+        return std::make_shared<Camera>(connection, host, clock);
+    };
+    return source;
+}
+
+DeviceManager* DeviceManager::getInstance()
+{
+    if (DeviceManager* manager = g_manager) {
+        return manager;
+    }
+    std::lock_guard<std::mutex> lock(g_managerMutex);
+    if (g_manager == nullptr) {
+        FillLibraryPath();
+        StartViewerLog(LibraryPath());
+        g_manager = new DeviceManager(DeviceSource::System());
+    }
+    return g_manager;
+}
+
+void DeviceManager::Release()
+{
+    std::lock_guard<std::mutex> lock(g_managerMutex);
+    std::unique_ptr<DeviceManager> manager(g_manager);
+    g_manager = nullptr;
+}
+
+DeviceManager::DeviceManager(DeviceSource source, lyx::Clock& clock) : m_source(std::move(source)), m_clock(clock)
+{
+    m_tick = 0;
+    m_timerThread = std::jthread([this](std::stop_token stop) {
+        m_timerEnded = false;
+        TimerUpdateDeviceListFunction(stop);
+        m_timerEnded = true;
+    });
+}
+
+DeviceManager::~DeviceManager()
+{
+    m_stop = true;
+    m_notifyEnabled = false;
+    m_timerThread.request_stop();
+    {
+        std::lock_guard<std::mutex> lock(m_mtx_refresh);
+        m_discoveryThread.request_stop();
+    }
+    m_discoveryCond.notify_all();
+    if (m_timerThread.joinable()) {
+        m_timerThread.join();
+    }
+    if (m_discoveryThread.joinable()) {
+        m_discoveryThread.join();
+    }
+    CameraMap opened;
+    {
+        std::lock_guard<std::mutex> operate(m_mtx_operate);
+        std::lock_guard<std::mutex> lock(m_mtx_openedCameras);
+        opened.swap(m_openedCameras);
+    }
+    for (auto& [key, camera] : opened) {
+        camera->CloseCamera(false);
+    }
+    opened.clear();
+    std::lock_guard<std::mutex> operate(m_mtx_operate);
+    std::lock_guard<std::mutex> cards(m_mtx_cards);
+    std::lock_guard<std::mutex> cameras(m_mtx_cameras);
+    m_cards.clear();
+    m_cameras.clear();
+}
+
+void DeviceManager::TimerUpdateDeviceListFunction(std::stop_token stop)
+{
+    while (!m_stop) {
+        if (!m_clock.sleep_for(1s, stop)) {
+            break;
+        }
+        const std::int32_t tick = ++m_tick;
+        if (m_stop) {
+            break;
+        }
+        if (tick % kTicksPerPass == 0) {
+            RequestPass();
+        }
+    }
+}
+
+void DeviceManager::RequestPass()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mtx_refresh);
+        m_discoveryIdle = false;
+    }
+    m_discoveryCond.notify_one();
+}
+
+int DeviceManager::RefreshDeviceList(int mask)
+{
+    std::unique_lock<std::mutex> lock(m_mtx_refresh);
+    if ((mask & (kClMask | kClSerialMask)) != 0) {
+        // The Camera Link searches have nothing to find in this system.
+    }
+    mask &= ~(kClMask | kClSerialMask);
+    if (mask == 0 || m_stop) {
+        return 0;
+    }
+    if (m_discoveryThread.joinable()) {
+        m_discoveryIdle = false;
+        lock.unlock();
+        m_discoveryCond.notify_one();
+        return 0;
+    }
+    m_discoveryThread = std::jthread([this](std::stop_token stop) {
+        m_discoveryEnded = false;
+        DiscoveryDeviceList(stop);
+        m_discoveryEnded = true;
+    });
+    return 0;
+}
+
+bool DeviceManager::HasDiscoveryThread()
+{
+    std::lock_guard<std::mutex> lock(m_mtx_refresh);
+    return m_discoveryThread.joinable();
+}
+
+void DeviceManager::DiscoveryDeviceList(std::stop_token stop)
+{
+    while (!m_stop) {
+        if (!DiscoverOnce()) {
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> online(OnlineMutex());
+            NotifyDeviceListUpdate();
+        }
+        ++m_passes;
+        if (m_rescan.exchange(false)) {
+            continue;
+        }
+        std::unique_lock<std::mutex> lock(m_mtx_refresh);
+        if (!m_discoveryCond.wait(lock, stop, [this] { return !m_discoveryIdle.load() || m_stop.load(); })) {
+            return;
+        }
+        m_discoveryIdle = true;
+    }
+}
+
+void DeviceManager::SetTLTypeList(std::uint64_t mask)
+{
+    m_tlTypeList = mask;
+    m_event.NotifyTLTypeUpdateListener(mask);
+}
+
+int DeviceManager::GetCLProtocolsAndSerials(std::list<std::string>& protocols, std::list<std::string>& serials)
+{
+    protocols = RODIDEZORI::GetCLProtocols();
+    serials = RODIDEZORI::GetCLSerials();
+    return 0;
+}
+
+void DeviceManager::NotifyDeviceListUpdate()
+{
+    if (!m_notifyEnabled) {
+        return;
+    }
+    std::vector<std::string> cards;
+    CollectKeys(m_mtx_cards, m_cards, cards);
+    CollectKeys(m_mtx_grabberCards, m_grabberCards, cards);
+    CollectKeys(m_mtx_otherCards, m_otherCards, cards);
+    std::vector<std::string> cameras;
+    CollectKeys(m_mtx_cameras, m_cameras, cameras);
+    CollectKeys(m_mtx_clCameras, m_clCameras, cameras);
+    CollectKeys(m_mtx_clOnlyCameras, m_clOnlyCameras, cameras);
+    m_event.NotifyDeviceListUpdateListener(0, std::move(cards), std::move(cameras));
+}
+
+void DeviceManager::NotifyDeviceListUpdate(const std::string& cardId, const std::string& cameraId)
+{
+    if (m_notifyEnabled) {
+        m_event.NotifyDeviceListUpdateListener(1, {cardId}, {cameraId});
+    }
+}
+
+void DeviceManager::NotifyFocusUpdate(const std::string& id, ZuvozaVuv3::FOCUS_TYPE type)
+{
+    if (m_notifyEnabled) {
+        m_event.NotifyFocusUpdateListener(type, id);
+    }
+}
+
+void DeviceManager::NotifyImageUpdate(const std::string& cameraId, RODIDEZORI::IImage* frame, int mode, int scaler)
+{
+    if (m_notifyEnabled) {
+        m_event.NotifyImageUpdateListener(cameraId, frame, mode, scaler);
+    } else if (frame != nullptr) {
+        // Nobody may take it any more: hand the buffer back to the stream.
+        frame->Release();
+    }
+}
+
+void DeviceManager::NotifyAcqStatisticUpdate(const std::string& cameraId, bool displayItem)
+{
+    if (m_notifyEnabled) {
+        m_event.NotifyAcqStatisticUpdateListener(cameraId, displayItem);
+    }
+}
+
+void DeviceManager::RemoveOpenedCamera(const std::string& keyId)
+{
+    std::shared_ptr<Camera> opened;
+    std::shared_ptr<Camera> listed;
+    {
+        std::lock_guard<std::mutex> operate(m_mtx_operate);
+        {
+            std::lock_guard<std::mutex> lock(m_mtx_openedCameras);
+            if (auto it = m_openedCameras.find(keyId); it != m_openedCameras.end()) {
+                opened = std::move(it->second);
+                m_openedCameras.erase(it);
+            }
+        }
+        std::lock_guard<std::mutex> lock(m_mtx_cameras);
+        if (auto it = m_cameras.find(keyId); it != m_cameras.end()) {
+            listed = std::move(it->second);
+            m_cameras.erase(it);
+        }
+    }
+    // The camera ends here unless a caller still holds it; then it ends with that caller.
+}
+
+std::shared_ptr<Camera> DeviceManager::FindCamera(const std::string& id)
+{
+    const std::pair<std::mutex*, CameraMap*> registries[] = {
+        {&m_mtx_cameras, &m_cameras}, {&m_mtx_clCameras, &m_clCameras}, {&m_mtx_clOnlyCameras, &m_clOnlyCameras}};
+    for (const auto& [mutex, map] : registries) {
+        std::lock_guard<std::mutex> lock(*mutex);
+        if (std::shared_ptr<Camera>* camera = FindIn(*map, id, CameraOwnId)) {
+            return *camera;
+        }
+    }
+    return nullptr;
+}
+
+std::string DeviceManager::GetCameraInfo(const std::string& id, ZuvozaVuv3::CAM_INFO item)
+{
+    const std::shared_ptr<Camera> camera = FindCamera(id);
+    return camera ? camera->GetInfo(item) : std::string();
+}
+
+int DeviceManager::SetCameraInfo(const std::string& id, ZuvozaVuv3::CAM_INFO item, const std::string& value)
+{
+    const std::shared_ptr<Camera> camera = FindCamera(id);
+    return camera ? camera->SetInfo(item, value) : -1;
+}
+
+std::string DeviceManager::GetCardInfo(const std::string& id, ZuvozaVuv3::CARD_INFO item)
+{
+    const std::pair<std::mutex*, CardMap*> registries[] = {
+        {&m_mtx_cards, &m_cards}, {&m_mtx_grabberCards, &m_grabberCards}, {&m_mtx_otherCards, &m_otherCards}};
+    for (const auto& [mutex, map] : registries) {
+        std::lock_guard<std::mutex> lock(*mutex);
+        if (std::unique_ptr<Card>* card = FindIn(*map, id, CardOwnId)) {
+            return (*card)->GetInfo(item);
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> DeviceManager::GetOpenedCameraIds()
+{
+    std::scoped_lock lock(m_mtx_openedCameras, m_mtx_openedClCameras, m_mtx_openedClOnlyCameras);
+    std::vector<std::string> ids;
+    for (const CameraMap* map : {&m_openedCameras, &m_openedClCameras, &m_openedClOnlyCameras}) {
+        for (const auto& entry : *map) {
+            ids.push_back(entry.first);
+        }
+    }
+    return ids;
+}
+
+std::vector<std::string> DeviceManager::GetOpenedCardIds()
+{
+    std::vector<std::string> ids;
+    CollectKeys(m_mtx_openedCards, m_openedCards, ids);
+    return ids;
+}
+
+int DeviceManager::OpenCamera(const std::string& id, int mode)
+{
+    std::lock_guard<std::mutex> operate(m_mtx_operate);
+    const std::shared_ptr<Camera> camera = FindCamera(id);
+    if (!camera) {
+        return -1;
+    }
+    const int result = camera->OpenCamera(mode);
+    if (result == 0) {
+        std::lock_guard<std::mutex> lock(m_mtx_openedCameras);
+        m_openedCameras[camera->m_keyId] = camera;
+    }
+    return result;
+}
+
+} // namespace viewerlogic

@@ -1,0 +1,318 @@
+// The registry: requests and passes, ids and kinds, cards, opened cameras kept or lost, information lookups.
+#include "device_manager.h"
+#include "fake_devices.h"
+#include "listener_mocks.h"
+#include "recorders.h"
+
+#include <arpa/inet.h>
+#include <net/if.h>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+
+namespace viewerlogic {
+namespace {
+
+using namespace viewerlogic::testing;
+using namespace std::chrono_literals;
+using ::testing::StrictMock;
+
+constexpr char kAdapterCard[] = "eth0[10.0.0.1]";
+
+struct DeviceSpec {
+    std::string userName;
+    std::string serial;
+    std::string model;
+    RODIDEZORI::TL_TYPE tl = RODIDEZORI::TL_GEV;
+    std::string ip = "10.0.0.5";
+    std::string mac = "00:11:22:33:44:55";
+    RODIDEZORI::DEVICE_STATUS status = RODIDEZORI::DEVICE_STATUS_READWRITE;
+};
+
+void Fill(FakeInfo& info, const DeviceSpec& spec)
+{
+    info.userName = spec.userName;
+    info.serial = spec.serial;
+    info.model = spec.model;
+    info.tlType = spec.tl;
+    info.status = spec.status;
+    if (spec.tl == RODIDEZORI::TL_GEV) {
+        info.exInfo = {{RODIDEZORI::EX_INFO_IP, spec.ip},
+                       {RODIDEZORI::EX_INFO_MAC, spec.mac},
+                       {RODIDEZORI::EX_INFO_SUBNET_MASK, "255.255.255.0"},
+                       {RODIDEZORI::EX_INFO_GATEWAY, "0.0.0.0"},
+                       {RODIDEZORI::EX_INFO_ADAPTER_IP, "10.0.0.1"}};
+    }
+}
+
+class Registry : public ::testing::Test {
+protected:
+    Registry()
+    {
+        DeviceSource source = DeviceSource::System();
+        source.discover = [this](std::uint64_t mask) { return Discover(mask); };
+        source.createCamera = [this](RODIDEZORI::ICameraInfo* info) -> RODIDEZORI::ICamera* {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            FakeCamera& camera = m_connections.emplace_back(m_clock, m_ledger);
+            Fill(camera.info, m_specs.at(static_cast<FakeInfo*>(info)->serial));
+            return &camera;
+        };
+        source.networkCards = [] {
+            HostAdapter adapter{"eth0", IFF_UP | IFF_RUNNING | IFF_BROADCAST, inet_addr("10.0.0.1"),
+                                inet_addr("255.255.255.0"), "AA:BB:CC:DD:EE:FF"};
+            return CardsFromAdapters({adapter});
+        };
+        m_manager = std::make_unique<DeviceManager>(source, m_clock);
+    }
+    ~Registry() override { m_manager.reset(); }
+
+    std::list<RODIDEZORI::ICameraInfo*> Discover(std::uint64_t mask)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_masks.push_back(mask);
+        m_gateCond.wait(lock, [this] { return !m_gateClosed; });
+        std::list<RODIDEZORI::ICameraInfo*> infos;
+        for (const auto& [serial, spec] : m_specs) {
+            FakeInfo& info = m_infos.emplace_back();
+            Fill(info, spec);
+            infos.push_back(&info);
+        }
+        return infos;
+    }
+    void SetDevices(std::vector<DeviceSpec> specs)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_specs.clear();
+        for (DeviceSpec& spec : specs) {
+            m_specs[spec.serial] = std::move(spec);
+        }
+    }
+    void SetGate(bool closed)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_gateClosed = closed;
+        }
+        m_gateCond.notify_all();
+    }
+    // Requests one pass and waits for it.
+    void Pass()
+    {
+        const int before = m_manager->PassCount();
+        m_manager->RefreshDeviceList(7);
+        ASSERT_TRUE(Eventually([&] { return m_manager->PassCount() > before; }));
+    }
+    std::string Item(const std::string& id, int item) { return m_manager->GetCameraInfo(id, ZuvozaVuv3::CAM_INFO{item}); }
+    std::string CardItem(const std::string& id, int item)
+    {
+        return m_manager->GetCardInfo(id, ZuvozaVuv3::CARD_INFO{item});
+    }
+    FakeCamera& ConnectionOf(const std::string& id)
+    {
+        return *static_cast<FakeCamera*>(m_manager->FindCamera(id)->Connection());
+    }
+
+    lyx::ManualClock m_clock;
+    FrameLedger m_ledger;
+    LogRecorder m_log;
+    std::mutex m_mutex;
+    std::condition_variable m_gateCond;
+    bool m_gateClosed = false;
+    std::map<std::string, DeviceSpec> m_specs;
+    std::deque<FakeInfo> m_infos;
+    std::deque<FakeCamera> m_connections;
+    std::vector<std::uint64_t> m_masks;
+    std::unique_ptr<DeviceManager> m_manager;
+};
+
+TEST_F(Registry, CameraLinkOnlyRequestStartsNoDiscovery)
+{
+    EXPECT_EQ(m_manager->RefreshDeviceList(4), 0);
+    EXPECT_EQ(m_manager->RefreshDeviceList(0x8000), 0);
+    EXPECT_FALSE(m_manager->HasDiscoveryThread());
+    Pass();
+    EXPECT_TRUE(m_manager->HasDiscoveryThread());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    EXPECT_EQ(m_masks, std::vector<std::uint64_t>{11});
+}
+
+TEST_F(Registry, TenRequestsDuringOnePassCauseExactlyOneMorePass)
+{
+    SetGate(true);
+    m_manager->RefreshDeviceList(7);
+    ASSERT_TRUE(Eventually([&] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_masks.size() == 1;
+    }));
+    for (int i = 0; i < 10; ++i) {
+        m_manager->RefreshDeviceList(7);
+    }
+    SetGate(false);
+    ASSERT_TRUE(Eventually([&] { return m_manager->PassCount() == 2; }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(m_manager->PassCount(), 2);
+}
+
+TEST_F(Registry, TimerRequestsAPassEveryThirtiethTick)
+{
+    Pass();
+    const auto tick = [&](int n) {
+        ASSERT_TRUE(m_clock.wait_for_sleepers(1));
+        m_clock.advance(1s);
+        ASSERT_TRUE(Eventually([&] { return m_manager->Ticks() == n; }));
+    };
+    for (int n = 1; n < 30; ++n) {
+        tick(n);
+    }
+    EXPECT_EQ(m_manager->PassCount(), 1);
+    tick(30);
+    EXPECT_TRUE(Eventually([&] { return m_manager->PassCount() == 2; }));
+}
+
+TEST_F(Registry, IdsKindsCardsAndFlagsOfOnePass)
+{
+    struct Case {
+        DeviceSpec spec;
+        std::string id;
+        const char* kind;
+        const char* card;
+        const char* inSubnet;
+        const char* occupied;
+    };
+    const Case cases[] = {
+        {{"front", "F100", "LP-3D"}, "front(F100)", "1", kAdapterCard, "1", "0"},
+        {{"", "S200", "KX-F1000"}, "KX-F1000(S200)", "5", kAdapterCard, "1", "0"},
+        {{"", "S300", "Area"}, "Area(S300)", "0", kAdapterCard, "1", "0"},
+        {{"", "S400", "Area", RODIDEZORI::TL_GEV, "10.0.0.7", "00:11:22:33:44:66", RODIDEZORI::DEVICE_STATUS_BUSY},
+         "Area(S400)", "0", kAdapterCard, "1", "1"},
+        {{"", "S500", "Area", RODIDEZORI::TL_GEV, "192.168.3.7", "00:11:22:33:44:77", RODIDEZORI::DEVICE_STATUS_BUSY},
+         "Area(S500)", "0", kAdapterCard, "0", "0"},
+        {{"usb", "F600", "LP-3D", RODIDEZORI::TL_U3V}, "usb(F600)", "3", "usbCard", "1", "0"},
+        {{"", "S700", "Coax", RODIDEZORI::TL_CXP}, "Coax(S700)", "0", "", "0", "0"},
+    };
+    std::vector<DeviceSpec> specs;
+    for (const Case& c : cases) {
+        specs.push_back(c.spec);
+    }
+    SetDevices(specs);
+    Pass();
+    for (const Case& c : cases) {
+        EXPECT_EQ(Item(c.id, 0), c.id);
+        EXPECT_EQ(Item(c.id, 6), c.kind) << c.id;
+        EXPECT_EQ(Item(c.id, 1), c.card) << c.id;
+        EXPECT_EQ(Item(c.id, 30), c.inSubnet) << c.id;
+        EXPECT_EQ(Item(c.id, 2), c.occupied) << c.id;
+        EXPECT_EQ(Item(c.id, 38), c.spec.serial);
+        EXPECT_EQ(Item(c.id, 64), c.spec.serial);
+    }
+    EXPECT_EQ(Item("Area(S300)", 32), "10.0.0.5");
+    EXPECT_EQ(Item("Area(S300)", 31), "00:11:22:33:44:55");
+    EXPECT_EQ(Item("usb(F600)", 32), "");
+    EXPECT_EQ(Item("nobody(0)", 0), "");
+    EXPECT_EQ(m_manager->SetCameraInfo("nobody(0)", ZuvozaVuv3::CAM_INFO{41}, "x"), -1);
+    EXPECT_EQ(CardItem(kAdapterCard, 5), "5");
+    EXPECT_EQ(CardItem(kAdapterCard, 10), "0.0.0.0");
+    EXPECT_EQ(CardItem("usbCard", 1), "2");
+    EXPECT_EQ(CardItem("usbCard", 5), "1");
+    EXPECT_EQ(CardItem("usbCard", 8), "");
+    // Every info of the search went back.
+    for (FakeInfo& info : m_infos) {
+        EXPECT_EQ(info.releases, 1);
+    }
+}
+
+TEST_F(Registry, CardsWithoutCamerasAreNotListedAndLongManufacturersAreCut)
+{
+    SetDevices({{"", "S300", "Area"}});
+    Pass();
+    std::vector<std::string> cards;
+    for (const char* id : {kAdapterCard, "usbCard"}) {
+        if (!CardItem(id, 0).empty()) {
+            cards.push_back(id);
+        }
+    }
+    EXPECT_EQ(cards, std::vector<std::string>{kAdapterCard});
+
+    const std::string manufacturer(40, 'm');
+    DeviceSource source = DeviceSource::System();
+    FakeInfo info;
+    Fill(info, {"", "S9", "Area"});
+    info.manufacturer = manufacturer;
+    FakeCamera connection(m_clock, m_ledger);
+    Fill(connection.info, {"", "S9", "Area"});
+    source.discover = [&](std::uint64_t) { return std::list<RODIDEZORI::ICameraInfo*>{&info}; };
+    source.createCamera = [&](RODIDEZORI::ICameraInfo*) { return &connection; };
+    source.networkCards = [] { return CardMap{}; };
+    DeviceManager other(source, m_clock);
+    other.RefreshDeviceList(1);
+    ASSERT_TRUE(Eventually([&] { return other.PassCount() == 1; }));
+    EXPECT_EQ(other.GetCameraInfo("Area(S9)", ZuvozaVuv3::CAM_INFO{36}), manufacturer.substr(0, 32));
+    EXPECT_EQ(other.GetCameraInfo("Area(S9)", ZuvozaVuv3::CAM_INFO{63}), manufacturer.substr(0, 32));
+    EXPECT_EQ(other.GetCameraInfo("Area(S9)", ZuvozaVuv3::CAM_INFO{1}), ""); // no adapter carries it
+}
+
+TEST_F(Registry, OpenedCamerasOutliveEveryPassAndFollowARename)
+{
+    SetDevices({{"", "S300", "Area"}, {"", "S301", "Area", RODIDEZORI::TL_GEV, "10.0.0.6", "00:11:22:33:44:56"}});
+    Pass();
+    ASSERT_EQ(m_manager->OpenCamera("Area(S300)", 1), 0);
+    const std::shared_ptr<Camera> opened = m_manager->FindCamera("Area(S300)");
+    const std::shared_ptr<Camera> closed = m_manager->FindCamera("Area(S301)");
+
+    SetDevices({});
+    Pass();
+    EXPECT_EQ(m_manager->FindCamera("Area(S300)"), opened);
+    EXPECT_EQ(m_manager->FindCamera("Area(S301)"), nullptr);
+    EXPECT_EQ(Item("Area(S300)", 1), kAdapterCard);
+    EXPECT_EQ(CardItem(kAdapterCard, 5), "1");
+    EXPECT_EQ(m_manager->GetOpenedCameraIds(), std::vector<std::string>{"Area(S300)"});
+
+    StrictMock<MockCameraId> renamed;
+    m_event.RegisterCameraIdUpdateListener(&renamed);
+    EXPECT_CALL(renamed, OnUpdate(Text("Area(S300)"), Text("left(S300)")));
+    SetDevices({{"left", "S300", "Area"}});
+    Pass();
+    m_event.UnRegisterCameraIdUpdateListener(&renamed);
+    EXPECT_EQ(m_manager->FindCamera("Area(S300)"), opened);
+    EXPECT_EQ(Item("left(S300)", 0), "left(S300)");
+    EXPECT_EQ(Item("Area(S300)", 0), "left(S300)");
+    EXPECT_EQ(m_manager->GetOpenedCameraIds(), std::vector<std::string>{"Area(S300)"});
+    // A caller that still holds the dropped camera keeps a working object.
+    EXPECT_EQ(closed->GetInfo(ZuvozaVuv3::CAM_INFO{0}), "Area(S301)");
+}
+
+TEST_F(Registry, LostOpenedCameraIsRemovedOnlyByItsWatchdog)
+{
+    SetDevices({{"", "S300", "Area"}});
+    Pass();
+    ASSERT_EQ(m_manager->OpenCamera("Area(S300)", 1), 0);
+    FakeCamera& connection = ConnectionOf("Area(S300)");
+    // Timer and watchdog both sleep on the clock.
+    ASSERT_TRUE(m_clock.wait_for_sleepers(2));
+    connection.online = false;
+    SetDevices({});
+    Pass();
+    EXPECT_NE(m_manager->FindCamera("Area(S300)"), nullptr);
+    m_clock.advance(1s);
+    ASSERT_TRUE(Eventually([&] { return m_manager->FindCamera("Area(S300)") == nullptr; }));
+    EXPECT_TRUE(m_manager->GetOpenedCameraIds().empty());
+    EXPECT_EQ(m_log.Count("Camera is lost."), 1);
+    EXPECT_TRUE(Eventually([&] { return connection.releases == 1; }));
+}
+
+TEST_F(Registry, TransportMaskIsAnnouncedAndSearchedWithoutCameraLink)
+{
+    StrictMock<MockTLType> listener;
+    m_event.RegisterTLTypeUpdateListener(&listener);
+    EXPECT_CALL(listener, OnUpdate(0x10000000fULL));
+    m_manager->SetTLTypeList(0x10000000fULL);
+    m_event.UnRegisterTLTypeUpdateListener(&listener);
+    EXPECT_EQ(m_manager->GetTLTypeList(), 0x10000000fULL);
+    Pass();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    EXPECT_EQ(m_masks, std::vector<std::uint64_t>{11});
+}
+
+} // namespace
+} // namespace viewerlogic

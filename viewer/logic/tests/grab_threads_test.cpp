@@ -1,0 +1,127 @@
+// Grab and deliver threads over a fake stream that drives a manual clock: rates, pacing, limits, releases.
+#include "camera.h"
+#include "fake_devices.h"
+#include "rate_window.h"
+#include "recorders.h"
+
+#include <gtest/gtest.h>
+
+namespace viewerlogic {
+namespace {
+
+using namespace viewerlogic::testing;
+using namespace std::chrono_literals;
+
+class GrabThreads : public ::testing::Test {
+protected:
+    GrabThreads() { m_camera->m_keyId = "cam(S1)"; }
+    ~GrabThreads() override
+    {
+        m_camera.reset();
+        // Every frame the stream handed out went back exactly once.
+        EXPECT_EQ(m_ledger.released.load(), m_ledger.made.load());
+    }
+    std::string Item(int item) const { return m_camera->GetInfo(ZuvozaVuv3::CAM_INFO{item}); }
+    bool Published(std::uint64_t frames)
+    {
+        return Eventually([&] { return Item(11) == std::to_string(frames); });
+    }
+
+    lyx::ManualClock m_clock;
+    FrameLedger m_ledger;
+    FakeCamera m_connection{m_clock, m_ledger};
+    RecordingHost m_host;
+    LogRecorder m_log;
+    std::unique_ptr<Camera> m_camera = std::make_unique<Camera>(&m_connection, &m_host, m_clock);
+};
+
+TEST_F(GrabThreads, HundredFramesPerSecondArePublishedExactlyAndDeliveredAtMostEvery30ms)
+{
+    m_connection.frameBudget = 600; // six seconds of stream
+    ASSERT_EQ(m_camera->StartGrab(0, 4294967295ULL), 0);
+    EXPECT_EQ(m_connection.startLimit, 4294967295ULL);
+    ASSERT_TRUE(Published(600));
+    EXPECT_EQ(Item(12), "100.000");
+    EXPECT_EQ(Item(13), "0.800"); // 1000-byte Mono8 frames
+    EXPECT_EQ(Item(17), "0");
+    EXPECT_EQ(Item(10), "1");
+    EXPECT_LE(m_host.frames, 6000 / 30 + 2);
+    EXPECT_GE(m_host.frames, 1);
+    EXPECT_LE(std::stod(Item(22)), 100.0);
+    // One publication per 300 ms of stream, the wake and the flush at the first time-out.
+    EXPECT_LE(m_host.statisticNotes, 6000 / 300 + 3);
+    EXPECT_EQ(m_camera->StopGrab(false), 0);
+    EXPECT_EQ(Item(10), "0");
+    EXPECT_EQ(Item(11), "600"); // statistics survive the stop
+    ASSERT_TRUE(Eventually([&] { return !m_host.Sequence().empty() && m_host.Sequence().back() == 0; }));
+}
+
+TEST_F(GrabThreads, FrameLimitOfOneStopsByItselfAfterDeliveringTheFrame)
+{
+    m_connection.frameBudget = 1000;
+    ASSERT_EQ(m_camera->StartGrab(0, 1), 0);
+    // Time moves only while both threads sleep on the clock: the delivery pacing and the pause before the stop.
+    ASSERT_TRUE(Eventually([&] {
+        if (m_clock.sleepers() >= 2) {
+            m_clock.advance(5ms);
+        }
+        return m_log.Count("Stop grab image...") > 0;
+    }));
+    ASSERT_TRUE(Eventually([&] { return m_host.Sequence().size() == 2; }));
+    EXPECT_EQ(m_host.Sequence(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(m_connection.Served(), 1u);
+    EXPECT_EQ(Item(11), "1");
+    EXPECT_EQ(Item(10), "0");
+    EXPECT_EQ(m_camera->StopGrab(true), -1);
+    EXPECT_EQ(m_log.Count("Failed to stop grab."), 1);
+}
+
+TEST_F(GrabThreads, FrameIdGapsAreLoggedOncePerPublication)
+{
+    m_connection.frameBudget = 300;
+    m_connection.nextId = [](std::uint64_t index) { return 2 * index + 1; }; // 1, 3, 5, ...
+    ASSERT_EQ(m_camera->StartGrab(0, 4294967295ULL), 0);
+    ASSERT_TRUE(Published(300));
+    const int lines = m_log.Count("The frame id increment is not 1, pre id = ");
+    EXPECT_GE(lines, 9);
+    EXPECT_LE(lines, 11);
+    EXPECT_EQ(m_log.Count("The frame id increment is not 1, pre id = 1, current id = 3"), 1);
+}
+
+TEST_F(GrabThreads, RestartReusesTheThreadsAndClearsTheCounts)
+{
+    m_connection.frameBudget = 30;
+    ASSERT_EQ(m_camera->StartGrab(0, 4294967295ULL), 0);
+    EXPECT_EQ(m_camera->StartGrab(0, 4294967295ULL), -1);
+    EXPECT_EQ(m_log.Count("Failed to start grab. The camera is grabbing."), 1);
+    ASSERT_TRUE(Published(30));
+    ASSERT_EQ(m_camera->StopGrab(true), 0);
+    EXPECT_EQ(m_log.Count("Stop grab image..."), 1);
+    m_connection.frameBudget = 50;
+    ASSERT_EQ(m_camera->StartGrab(0, 4294967295ULL), 0);
+    ASSERT_TRUE(Published(20));
+    EXPECT_EQ(m_log.Count("Start grab image..."), 2);
+}
+
+TEST(RateWindow, SixFramesOverTheSpanSinceTheSixthLastComputation)
+{
+    RateWindow window;
+    window.Reset(1000);
+    std::uint64_t now = 1000;
+    float rate = 0;
+    for (int i = 0; i < 10; ++i) {
+        now += 20;
+        window.Count();
+        rate = window.Compute(now);
+    }
+    EXPECT_FLOAT_EQ(rate, 50.0f);
+    // A frame in the millisecond of the wake keeps the rate instead of dividing by zero.
+    window.Reset(now);
+    window.Count();
+    EXPECT_FLOAT_EQ(window.Compute(now), 0.0f);
+    window.Count();
+    EXPECT_FLOAT_EQ(window.Compute(now + 10), 200.0f);
+}
+
+} // namespace
+} // namespace viewerlogic
