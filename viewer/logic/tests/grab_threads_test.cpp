@@ -45,8 +45,9 @@ TEST_F(GrabThreads, HundredFramesPerSecondArePublishedExactlyAndDeliveredAtMostE
     EXPECT_EQ(Item(13), "0.800"); // 1000-byte Mono8 frames
     EXPECT_EQ(Item(17), "0");
     EXPECT_EQ(Item(10), "1");
+    // The deliver thread may not have run yet on a busy host: the stream moves the clock by itself.
+    ASSERT_TRUE(Eventually([&] { return m_host.frames.load() >= 1; }));
     EXPECT_LE(m_host.frames, 6000 / 30 + 2);
-    EXPECT_GE(m_host.frames, 1);
     EXPECT_LE(std::stod(Item(22)), 100.0);
     // One publication per 300 ms of stream, the wake and the flush at the first time-out.
     EXPECT_LE(m_host.statisticNotes, 6000 / 300 + 3);
