@@ -1,6 +1,7 @@
 // The registry singleton, its timer thread, requests for discovery, notifications and lookups.
 #include "device_manager.h"
 
+#include "camera_factory.h"
 #include "module_globals.h"
 #include "program_dir.h"
 #include "viewer_log.h"
@@ -62,10 +63,7 @@ DeviceSource DeviceSource::System()
     source.discover = [](std::uint64_t mask) { return RODIDEZORI::DiscoveryByTLType(mask); };
     source.createCamera = [](RODIDEZORI::ICameraInfo* info) { return RODIDEZORI::CreateCamera(info); };
     source.networkCards = [] { return GetNetworkCards(); };
-    // Line-profile and structured-light cameras share the area-scan behaviour until their own classes exist.
-    source.makeCamera = [](std::uint16_t, RODIDEZORI::ICamera* connection, CameraHost* host, lyx::Clock& clock) {
-        return std::make_shared<Camera>(connection, host, clock);
-    };
+    source.makeCamera = &MakeCameraOfKind;
     return source;
 }
 

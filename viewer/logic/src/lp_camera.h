@@ -1,0 +1,42 @@
+// LPCamera: a 3D line-profile camera with its image modes, geometry items and profile-counting threads.
+#pragma once
+
+#include "camera.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace viewerlogic {
+
+class LPCamera : public Camera {
+public:
+    explicit LPCamera(RODIDEZORI::ICamera* connection, CameraHost* host = nullptr,
+                      lyx::Clock& clock = lyx::Clock::steady());
+
+    // The base open, then the mode and geometry reads; the base open's result.
+    int OpenCamera(int mode) override;
+    // Not offered for these cameras: always -1.
+    int FirmwareUpgrade(const std::string& file, int* progress, bool* finished) override;
+    void GrabImageFunction() override;
+    void DeliverImageFunction() override;
+
+    // Reads the four mode features and derives the image mode; a failed read leaves it.
+    void GetGrabMode();
+    // 0 image, 1 calibrated profile, 2 batch of profiles: 0 or the first failing write's code;
+    // -1 for any other mode, which is stored without writing.
+    int SetCameraImageMode(int mode);
+    int GetCameraImageMode() const { return m_imageMode; }
+
+private:
+    bool m_extraction = false;
+    bool m_image = false;
+    bool m_calibration = false;
+    bool m_batch = false;
+    std::uint32_t m_lineCount = 0;
+    std::uint32_t m_batchNumber = 0;
+    std::atomic<int> m_scaler{65536};
+    std::atomic<int> m_imageMode{1};
+};
+
+} // namespace viewerlogic
