@@ -35,6 +35,8 @@ public:
     virtual RODIDEZORI::IXml* GetXML(ZuvozaVuv3::FOCUS_TYPE which) = 0;
     virtual GenApi_3_4::INodeMap* GetNodeMap(ZuvozaVuv3::NodeMapType which) = 0;
     virtual int GetNodeValue(std::string name, std::string& value, bool remote) = 0;
+    // A device that takes no writes answers -1.
+    virtual int SetNodeValue(std::string, std::string, bool) { return -1; }
 };
 
 class Card {

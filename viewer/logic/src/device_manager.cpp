@@ -98,39 +98,6 @@ DeviceManager::DeviceManager(DeviceSource source, lyx::Clock& clock) : m_source(
     });
 }
 
-DeviceManager::~DeviceManager()
-{
-    m_stop = true;
-    m_notifyEnabled = false;
-    m_timerThread.request_stop();
-    {
-        std::lock_guard<std::mutex> lock(m_mtx_refresh);
-        m_discoveryThread.request_stop();
-    }
-    m_discoveryCond.notify_all();
-    if (m_timerThread.joinable()) {
-        m_timerThread.join();
-    }
-    if (m_discoveryThread.joinable()) {
-        m_discoveryThread.join();
-    }
-    CameraMap opened;
-    {
-        std::lock_guard<std::mutex> operate(m_mtx_operate);
-        std::lock_guard<std::mutex> lock(m_mtx_openedCameras);
-        opened.swap(m_openedCameras);
-    }
-    for (auto& [key, camera] : opened) {
-        camera->CloseCamera(false);
-    }
-    opened.clear();
-    std::lock_guard<std::mutex> operate(m_mtx_operate);
-    std::lock_guard<std::mutex> cards(m_mtx_cards);
-    std::lock_guard<std::mutex> cameras(m_mtx_cameras);
-    m_cards.clear();
-    m_cameras.clear();
-}
-
 void DeviceManager::TimerUpdateDeviceListFunction(std::stop_token stop)
 {
     while (!m_stop) {
@@ -268,39 +235,34 @@ void DeviceManager::NotifyAcqStatisticUpdate(const std::string& cameraId, bool d
     }
 }
 
-void DeviceManager::RemoveOpenedCamera(const std::string& keyId)
+std::shared_ptr<Camera> DeviceManager::LookUp(std::initializer_list<CameraRegistry> registries, const std::string& id,
+                                              std::size_t* index)
 {
-    std::shared_ptr<Camera> opened;
-    std::shared_ptr<Camera> listed;
-    {
-        std::lock_guard<std::mutex> operate(m_mtx_operate);
-        {
-            std::lock_guard<std::mutex> lock(m_mtx_openedCameras);
-            if (auto it = m_openedCameras.find(keyId); it != m_openedCameras.end()) {
-                opened = std::move(it->second);
-                m_openedCameras.erase(it);
+    std::size_t position = 0;
+    for (const auto& [mutex, map] : registries) {
+        std::lock_guard<std::mutex> lock(*mutex);
+        if (std::shared_ptr<Camera>* camera = FindIn(*map, id, CameraOwnId)) {
+            if (index != nullptr) {
+                *index = position;
             }
+            return *camera;
         }
-        std::lock_guard<std::mutex> lock(m_mtx_cameras);
-        if (auto it = m_cameras.find(keyId); it != m_cameras.end()) {
-            listed = std::move(it->second);
-            m_cameras.erase(it);
-        }
+        ++position;
     }
-    // The camera ends here unless a caller still holds it; then it ends with that caller.
+    return nullptr;
+}
+
+Card* DeviceManager::GrabberCard(const std::string& id)
+{
+    std::lock_guard<std::mutex> lock(m_mtx_grabberCards);
+    std::unique_ptr<Card>* card = FindIn(m_grabberCards, id, CardOwnId);
+    return card != nullptr ? card->get() : nullptr;
 }
 
 std::shared_ptr<Camera> DeviceManager::FindCamera(const std::string& id)
 {
-    const std::pair<std::mutex*, CameraMap*> registries[] = {
-        {&m_mtx_cameras, &m_cameras}, {&m_mtx_clCameras, &m_clCameras}, {&m_mtx_clOnlyCameras, &m_clOnlyCameras}};
-    for (const auto& [mutex, map] : registries) {
-        std::lock_guard<std::mutex> lock(*mutex);
-        if (std::shared_ptr<Camera>* camera = FindIn(*map, id, CameraOwnId)) {
-            return *camera;
-        }
-    }
-    return nullptr;
+    return LookUp({{&m_mtx_cameras, &m_cameras}, {&m_mtx_clCameras, &m_clCameras}, {&m_mtx_clOnlyCameras, &m_clOnlyCameras}},
+                  id);
 }
 
 std::string DeviceManager::GetCameraInfo(const std::string& id, ZuvozaVuv3::CAM_INFO item)
@@ -345,21 +307,6 @@ std::vector<std::string> DeviceManager::GetOpenedCardIds()
     std::vector<std::string> ids;
     CollectKeys(m_mtx_openedCards, m_openedCards, ids);
     return ids;
-}
-
-int DeviceManager::OpenCamera(const std::string& id, int mode)
-{
-    std::lock_guard<std::mutex> operate(m_mtx_operate);
-    const std::shared_ptr<Camera> camera = FindCamera(id);
-    if (!camera) {
-        return -1;
-    }
-    const int result = camera->OpenCamera(mode);
-    if (result == 0) {
-        std::lock_guard<std::mutex> lock(m_mtx_openedCameras);
-        m_openedCameras[camera->m_keyId] = camera;
-    }
-    return result;
 }
 
 } // namespace viewerlogic

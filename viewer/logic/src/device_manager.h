@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <list>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@ class ICameraInfo;
 
 namespace viewerlogic {
 
+class CLCamera;
 using CameraMap = std::map<std::string, std::shared_ptr<Camera>>;
 
 // Where a discovery pass finds devices and adapters; the defaults use the camera layer and the host.
@@ -73,8 +75,42 @@ public:
 
     // A listed camera, kept alive for as long as the caller holds it.
     std::shared_ptr<Camera> FindCamera(const std::string& id);
-    // Opens a listed camera and records it as opened: the camera's result.
-    int OpenCamera(const std::string& id, int mode);
+
+    // Opening, acquisition and closing. Results: 0, -1 unknown id, -10 IP conflict, else the device's code.
+    int OpenCamera(const std::string& id, int mode = 1);
+    int CloseCamera(const std::string& id);
+    int StartGrab(const std::string& id);
+    int StopGrab(const std::string& id);
+    bool IsGrabbing(const std::string& id);
+    int OpenCard(const std::string& id);
+    int CloseCard(const std::string& id);
+    // Frame-grabber cards; nothing in discovery makes them. Closing the card's own camera closes it here.
+    void AddGrabberCard(std::unique_ptr<Card> card);
+    // Camera Link cameras: attach over a protocol and serial port, detach, and registration.
+    int OpenCLCamera(const std::string& id, const std::string& protocol, const std::string& port);
+    int CloseCLCamera(const std::string& id);
+    void AddCLCamera(std::shared_ptr<CLCamera> camera);
+
+    // Focus, features, description files and identity changes. -1 unknown id, -2 wrong camera kind.
+    int SetFocus(ZuvozaVuv3::FOCUS_TYPE type, const std::string& id);
+    int GetCameraNodeValue(const std::string& id, const std::string& name, std::string& value);
+    int SetCameraNodeValue(const std::string& id, const std::string& name, const std::string& value);
+    int GetCameraIntNodeInfo(const std::string& id, const std::string& name, std::string& value, std::string& min,
+                             std::string& max, std::string& inc);
+    int GetCardNodeValue(const std::string& id, const std::string& name, std::string& value);
+    int SetCardNodeValue(const std::string& id, const std::string& name, const std::string& value);
+    RODIDEZORI::IXml* GetXML(ZuvozaVuv3::FOCUS_TYPE type, const std::string& id);
+    GenApi_3_4::INodeMap* GetNodeMap(ZuvozaVuv3::FOCUS_TYPE type, const std::string& id,
+                                     ZuvozaVuv3::NodeMapType which);
+    int ModifyCameraIP(const std::string& id, const std::string& ip, const std::string& mask,
+                       const std::string& gateway, bool persistent);
+    int ModifyCameraId(const std::string& id, const std::string& name);
+    int FirmwareUpgrade(const std::string& id, const std::string& file, int* progress, bool* finished);
+    // Line-profile image modes (mode 3 only notifies) and structured-light show modes.
+    int SetCameraImageMode(const std::string& id, int mode, bool notify);
+    int GetCameraImageMode(const std::string& id);
+    int SetSLCameraShowMode(const std::string& id, int mode);
+    int GetSLCameraShowMode(const std::string& id);
 
     // Completed discovery passes, and whether the discovery thread exists.
     int PassCount() const { return m_passes; }
@@ -90,6 +126,20 @@ private:
     void AddDevice(RODIDEZORI::ICameraInfo* info, CameraMap& found);
     bool CameraIsOpened(RODIDEZORI::ICameraInfo* info);
     void RequestPass();
+
+    using CameraRegistry = std::pair<std::mutex*, CameraMap*>;
+    // The first camera of the registries that knows the id (by key, else by display id), with the
+    // index of its registry; null when none does.
+    std::shared_ptr<Camera> LookUp(std::initializer_list<CameraRegistry> registries, const std::string& id,
+                                   std::size_t* index = nullptr);
+    // A frame-grabber card, which lives until teardown; null when unknown.
+    Card* GrabberCard(const std::string& id);
+    // A Camera Link camera, and whether it is one reached without a frame-grabber card.
+    std::shared_ptr<CLCamera> FindClCamera(const std::string& id, bool& clOnly);
+    // The lost-camera removal for Camera Link cameras; the operation lock is held.
+    void RemoveLostClCamera(const std::string& keyId);
+    int AttachCLCamera(const std::shared_ptr<CLCamera>& camera, const std::string& protocol, const std::string& port,
+                       std::mutex& mutex, CameraMap& opened);
 
     DeviceSource m_source;
     lyx::Clock& m_clock;
@@ -115,7 +165,8 @@ private:
     std::mutex m_mtx_openedClOnlyCameras;
     CameraMap m_openedClOnlyCameras;
     std::mutex m_mtx_openedCards;
-    CardMap m_openedCards;
+    // Not owning: the cards belong to m_grabberCards.
+    std::map<std::string, Card*> m_openedCards;
 
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_discoveryIdle{true};

@@ -111,13 +111,17 @@ constexpr char kRemoteDescription[] = R"(<?xml version="1.0" encoding="utf-8"?>
 
 class FakeXml final : public RODIDEZORI::IXml {
 public:
-    FakeXml() { m_map._LoadXMLFromString(kRemoteDescription); }
+    explicit FakeXml(const char* description = kRemoteDescription) : m_description(description)
+    {
+        m_map._LoadXMLFromString(description);
+    }
     std::string GetFileName() override { return "fake.xml"; }
     std::string GetFileSuffix() override { return "xml"; }
-    std::string GetFileContent() override { return kRemoteDescription; }
+    std::string GetFileContent() override { return m_description; }
     GenApi::INodeMap* GetNodeMap() override { return m_map._Ptr; }
 
 private:
+    const char* m_description;
     GenApi::CNodeMapRef m_map;
 };
 
@@ -175,7 +179,7 @@ public:
     RODIDEZORI::IXml* GetTLXml() override { return nullptr; }
     RODIDEZORI::IXml* GetIFXml() override { return nullptr; }
     RODIDEZORI::IXml* GetDEVXml() override { return nullptr; }
-    RODIDEZORI::IXml* GetRMXml() override { return hasRemote ? &m_remote : nullptr; }
+    RODIDEZORI::IXml* GetRMXml() override { return remote != nullptr ? remote : hasRemote ? &m_remote : nullptr; }
     RODIDEZORI::IXml* GetDSXml() override { return nullptr; }
     bool IsCLCamOnline() override { return false; }
     int SetCLParam(const char*, const char*) override { return 0; }
@@ -191,6 +195,8 @@ public:
 
     int openResult = 0;
     bool hasRemote = true;
+    // Another remote description in place of the built-in one.
+    RODIDEZORI::IXml* remote = nullptr;
     std::atomic<bool> open{false};
     std::atomic<bool> online{true};
     std::atomic<bool> grabbing{false};

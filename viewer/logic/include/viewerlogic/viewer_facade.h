@@ -5,9 +5,64 @@
 #include "viewerlogic/viewer_types.h"
 #include "viewerlogic_export.h"
 
+#include <list>
 #include <string>
+#include <vector>
+
+namespace GenApi_3_4 {
+struct INodeMap;
+}
+namespace RODIDEZORI {
+class IXml;
+}
 
 namespace ZuvozaVuv3 {
+
+// Start and end of the library: Init once before any device call (0, or -1 without a device
+// manager), UnInit once at the end (0): listeners dropped, devices closed, settings saved.
+VIEWERLOGIC_EXPORT int Init();
+VIEWERLOGIC_EXPORT int UnInit();
+
+// Discovery and the transport-layer mask. Without a device manager the mask reads all ones.
+VIEWERLOGIC_EXPORT int RefreshCameraList(int mask);
+VIEWERLOGIC_EXPORT unsigned long long GetTLTypeList();
+VIEWERLOGIC_EXPORT int SetTLTypeList(unsigned long long mask);
+VIEWERLOGIC_EXPORT int GetCLProtocolsAndSerials(std::list<std::string>& protocols, std::list<std::string>& serials);
+
+// Device information as text; empty text (or -1) without a device manager or for an unknown id.
+VIEWERLOGIC_EXPORT std::string GetCardInfo(std::string cardId, CARD_INFO item);
+VIEWERLOGIC_EXPORT std::string GetCameraInfo(std::string cameraId, CAM_INFO item);
+VIEWERLOGIC_EXPORT int SetCameraInfo(std::string cameraId, CAM_INFO item, const std::string& value);
+VIEWERLOGIC_EXPORT std::vector<std::string> GetOpenedCameraIds();
+VIEWERLOGIC_EXPORT std::vector<std::string> GetOpenedCardIds();
+
+// Opening, acquisition and closing: 0, or a negative code (-1 for an unknown id).
+VIEWERLOGIC_EXPORT int OpenCamera(std::string cameraId);
+VIEWERLOGIC_EXPORT int CloseCamera(std::string cameraId);
+VIEWERLOGIC_EXPORT int StartGrab(std::string cameraId);
+VIEWERLOGIC_EXPORT int StopGrab(std::string cameraId);
+VIEWERLOGIC_EXPORT int OpenCard(std::string cardId);
+VIEWERLOGIC_EXPORT int CloseCard(std::string cardId);
+VIEWERLOGIC_EXPORT int OpenCLCamera(std::string cameraId, std::string protocol, std::string serialPort);
+VIEWERLOGIC_EXPORT int CloseCLCamera(std::string cameraId);
+
+// Focus (always 0), image and show modes, identity and firmware.
+VIEWERLOGIC_EXPORT int SetFocus(FOCUS_TYPE type, std::string id);
+VIEWERLOGIC_EXPORT int SetCameraImageMode(std::string cameraId, int mode, bool notify);
+VIEWERLOGIC_EXPORT int GetCameraImageMode(std::string cameraId);
+VIEWERLOGIC_EXPORT int GetSLImageShowMode(std::string cameraId);
+VIEWERLOGIC_EXPORT int ModifyCameraIp(std::string cameraId, const std::string& ip, const std::string& mask,
+                                      const std::string& gateway, bool persistent);
+VIEWERLOGIC_EXPORT int ModifyCameraId(std::string cameraId, std::string userName);
+VIEWERLOGIC_EXPORT int FirmwareUpgrade(std::string cameraId, std::string file, int* progress, bool* finished);
+
+// Features as text and the borrowed description files and node maps (valid while the device is open).
+VIEWERLOGIC_EXPORT int GetCardNodeValue(std::string cardId, std::string name, std::string& value);
+VIEWERLOGIC_EXPORT int SetCardNodeValue(std::string cardId, std::string name, std::string value);
+VIEWERLOGIC_EXPORT int GetCameraNodeValue(std::string cameraId, std::string name, std::string& value);
+VIEWERLOGIC_EXPORT int SetCameraNodeValue(std::string cameraId, std::string name, std::string value);
+VIEWERLOGIC_EXPORT RODIDEZORI::IXml* GetAttrLayoutXML(FOCUS_TYPE type, std::string id);
+VIEWERLOGIC_EXPORT GenApi_3_4::INodeMap* GetAttrNodeMap(FOCUS_TYPE type, std::string id, NodeMapType which);
 
 // Listener registration: 0, or -1 for a null listener. Usable before Init.
 VIEWERLOGIC_EXPORT int RegisterTLTypeUpdateListener(ITLTypeUpdate* listener);

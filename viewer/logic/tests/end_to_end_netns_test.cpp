@@ -1,0 +1,170 @@
+// End to end through the exported functions: the library's camera layer loads gevproducer.cti beside it,
+// finds the simulator in a network namespace, opens it, delivers frames and shuts everything down.
+#include "listener_mocks.h"
+#include "namespace_camera.h"
+#include "viewerlogic/viewer_facade.h"
+
+#include <RODIDEZORI/interfaces.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kSerial[] = "E2E-VIEWER";
+constexpr char kCameraId[] = "bench(E2E-VIEWER)";
+constexpr std::uint32_t kControlPrivilege = 0x0A00;
+
+// Image size and format at addresses the camera layer accepts, and a free-running acquisition mode.
+const char* const kDescription = R"(<?xml version="1.0" encoding="utf-8"?>
+<RegisterDescription ModelName="SimCam" VendorName="Lyx" StandardNameSpace="GEV" SchemaMajorVersion="1"
+  SchemaMinorVersion="1" SchemaSubMinorVersion="0" MajorVersion="1" MinorVersion="0" SubMinorVersion="0"
+  ToolTip="Simulated camera" ProductGuid="00000000-0000-0000-0000-000000000011"
+  VersionGuid="00000000-0000-0000-0000-000000000012" xmlns="http://www.genicam.org/GenApi/Version_1_1">
+  <Category Name="Root"><pFeature>Width</pFeature><pFeature>Height</pFeature><pFeature>PixelFormat</pFeature>
+    <pFeature>AcquisitionMode</pFeature></Category>
+  <Integer Name="Width"><pValue>WidthReg</pValue><Min>16</Min><Max>4096</Max></Integer>
+  <IntReg Name="WidthReg"><Address>0xA004</Address><Length>4</Length><AccessMode>RW</AccessMode>
+    <pPort>Device</pPort><Sign>Unsigned</Sign><Endianess>BigEndian</Endianess></IntReg>
+  <Integer Name="Height"><pValue>HeightReg</pValue><Min>1</Min><Max>4096</Max></Integer>
+  <IntReg Name="HeightReg"><Address>0xA008</Address><Length>4</Length><AccessMode>RW</AccessMode>
+    <pPort>Device</pPort><Sign>Unsigned</Sign><Endianess>BigEndian</Endianess></IntReg>
+  <Enumeration Name="PixelFormat"><EnumEntry Name="Mono8"><Value>17301505</Value></EnumEntry>
+    <pValue>PixelFormatReg</pValue></Enumeration>
+  <IntReg Name="PixelFormatReg"><Address>0xA00C</Address><Length>4</Length><AccessMode>RW</AccessMode>
+    <pPort>Device</pPort><Sign>Unsigned</Sign><Endianess>BigEndian</Endianess></IntReg>
+  <Enumeration Name="AcquisitionMode"><EnumEntry Name="Continuous"><Value>0</Value></EnumEntry>
+    <EnumEntry Name="SingleFrame"><Value>1</Value></EnumEntry><Value>0</Value></Enumeration>
+  <Integer Name="PayloadSize"><Value>4096</Value></Integer>
+  <Port Name="Device"/>
+</RegisterDescription>
+)";
+
+std::size_t ThreadCount()
+{
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+template <typename Predicate>
+bool Within(std::chrono::milliseconds limit, Predicate predicate)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// Takes the frames it is handed, as the image window does, and gives them back.
+class FrameSink final : public ZuvozaVuv3::IImageUpdate {
+public:
+    void OnUpdate(std::string cameraId, void* frame, int, int) override
+    {
+        if (frame == nullptr) {
+            ++ends;
+            return;
+        }
+        auto* image = static_cast<RODIDEZORI::IImage*>(frame);
+        if (cameraId == kCameraId && image->GetImageWidth() == 64 && image->GetImageHeight() == 64) {
+            ++frames;
+        }
+        image->Release();
+    }
+    std::atomic<int> frames{0};
+    std::atomic<int> ends{0};
+};
+
+class CameraList final : public ZuvozaVuv3::IDeviceListUpdate {
+public:
+    void OnUpdate(int source, std::vector<std::string>, std::vector<std::string> cameraIds) override
+    {
+        if (source == 0) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_cameras = std::move(cameraIds);
+        }
+    }
+    bool Lists(const std::string& id)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::find(m_cameras.begin(), m_cameras.end(), id) != m_cameras.end();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_cameras;
+};
+
+TEST(ViewerEndToEnd, DiscoversOpensDeliversFiftyFramesAndUnInitEndsEverything)
+{
+    gev::test::NetnsPair ns;
+    if (!ns.ok()) {
+        GTEST_SKIP() << "network namespace test skipped: " << ns.error();
+    }
+    auto sim = GenTL::test::StartCameraIn(ns, kSerial, kDescription);
+    ASSERT_NE(sim, nullptr);
+    sim->set_reg(0xA004, 64);
+    sim->set_reg(0xA008, 64);
+    sim->set_reg(0xA00C, 0x01080001);
+    gev::sim::StreamConfig stream;
+    stream.width = 64;
+    stream.height = 64;
+    sim->set_stream(stream);
+
+    ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
+        const std::size_t threads = ThreadCount();
+        FrameSink sink;
+        CameraList list;
+        ASSERT_EQ(ZuvozaVuv3::RegisterImageUpdateListener("HHH", &sink), 0);
+        ASSERT_EQ(ZuvozaVuv3::RegisterDeviceListUpdateListener(&list), 0);
+        ASSERT_EQ(ZuvozaVuv3::Init(), 0);
+        ASSERT_EQ(ZuvozaVuv3::RefreshCameraList(7), 0);
+        ASSERT_TRUE(Within(15s, [&] { return list.Lists(kCameraId); }));
+        EXPECT_EQ(ZuvozaVuv3::GetCameraInfo(kCameraId, ZuvozaVuv3::CAM_INFO{32}), "10.213.0.2");
+        EXPECT_EQ(ZuvozaVuv3::GetCardInfo(ZuvozaVuv3::GetCameraInfo(kCameraId, ZuvozaVuv3::CAM_INFO{1}),
+                                          ZuvozaVuv3::CARD_INFO{8}),
+                  "10.213.0.1");
+
+        std::atomic<bool> pumping{true};
+        std::thread pump([&] {
+            for (std::uint64_t block = 1; pumping; ++block) {
+                sim->send_frame(block);
+                std::this_thread::sleep_for(5ms);
+            }
+        });
+        ASSERT_EQ(ZuvozaVuv3::OpenCamera(kCameraId), 0);
+        EXPECT_NE(sim->reg(kControlPrivilege), 0u);
+        ASSERT_EQ(ZuvozaVuv3::StartGrab(kCameraId), 0);
+        EXPECT_TRUE(Within(20s, [&] { return sink.frames >= 50; })) << sink.frames << " frames delivered";
+        EXPECT_EQ(ZuvozaVuv3::CloseCamera(kCameraId), 0);
+        EXPECT_EQ(sink.ends, 1);
+        EXPECT_EQ(ZuvozaVuv3::GetCameraInfo(kCameraId, ZuvozaVuv3::CAM_INFO{4}), "0");
+        EXPECT_EQ(sim->reg(kControlPrivilege), 0u);
+
+        // Left open and grabbing: the shutdown closes it.
+        ASSERT_EQ(ZuvozaVuv3::OpenCamera(kCameraId), 0);
+        ASSERT_EQ(ZuvozaVuv3::StartGrab(kCameraId), 0);
+        const int delivered = sink.frames;
+        EXPECT_TRUE(Within(10s, [&] { return sink.frames > delivered; }));
+        EXPECT_EQ(ZuvozaVuv3::UnInit(), 0);
+        pumping = false;
+        pump.join();
+        EXPECT_EQ(sim->reg(kControlPrivilege), 0u);
+        EXPECT_EQ(ThreadCount(), threads);
+        EXPECT_EQ(ZuvozaVuv3::GetCameraInfo(kCameraId, ZuvozaVuv3::CAM_INFO{0}), "");
+    }));
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+// The library's start and end through the exported functions: defaults without a device manager,
+// the mask after Init, and an UnInit that ends every thread and tells no listener.
+#include "listener_mocks.h"
+#include "viewerlogic/viewer_facade.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iterator>
+
+namespace {
+
+using namespace viewerlogic::testing;
+using ::testing::StrictMock;
+
+std::size_t ThreadCount()
+{
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+TEST(FacadeLifecycle, WithoutDeviceManagerEveryDeviceCallAnswersItsFailureValue)
+{
+    EXPECT_EQ(ZuvozaVuv3::GetTLTypeList(), ~0ULL);
+    EXPECT_EQ(ZuvozaVuv3::GetCameraInfo("cam(1)", ZuvozaVuv3::CAM_INFO{0}), "");
+    EXPECT_EQ(ZuvozaVuv3::GetCardInfo("usbCard", ZuvozaVuv3::CARD_INFO{0}), "");
+    EXPECT_EQ(ZuvozaVuv3::SetCameraInfo("cam(1)", ZuvozaVuv3::CAM_INFO{41}, "x"), -1);
+    EXPECT_TRUE(ZuvozaVuv3::GetOpenedCameraIds().empty());
+    const auto byId = {&ZuvozaVuv3::OpenCamera, &ZuvozaVuv3::CloseCamera, &ZuvozaVuv3::StartGrab,
+                       &ZuvozaVuv3::StopGrab};
+    for (auto call : byId) {
+        EXPECT_EQ(call("cam(1)"), -1);
+    }
+    EXPECT_EQ(ZuvozaVuv3::ModifyCameraIp("cam(1)", "10.0.0.2", "255.255.255.0", "0.0.0.0", false), -1);
+    EXPECT_EQ(ZuvozaVuv3::ModifyCameraId("cam(1)", "x"), -1);
+    std::string value = "kept";
+    EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue("cam(1)", "Width", value), -1);
+    EXPECT_EQ(value, "kept");
+    EXPECT_EQ(ZuvozaVuv3::SetCameraNodeValue("cam(1)", "Width", "1"), -1);
+    EXPECT_EQ(ZuvozaVuv3::GetCardNodeValue("usbCard", "Width", value), -1);
+    EXPECT_EQ(ZuvozaVuv3::SetCardNodeValue("usbCard", "Width", "1"), -1);
+    EXPECT_EQ(ZuvozaVuv3::GetAttrLayoutXML(ZuvozaVuv3::FOCUS_CAMERA, "cam(1)"), nullptr);
+    EXPECT_EQ(ZuvozaVuv3::GetAttrNodeMap(ZuvozaVuv3::FOCUS_CARD, "usbCard", ZuvozaVuv3::NODEMAP_DEVICE), nullptr);
+    EXPECT_EQ(ZuvozaVuv3::SetFocus(ZuvozaVuv3::FOCUS_CAMERA, "cam(1)"), 0);
+}
+
+TEST(FacadeLifecycle, InitGivesTheDefaultMaskAndUnInitEndsEveryThreadWithoutTellingListeners)
+{
+    const std::size_t threads = ThreadCount();
+    StrictMock<MockImage> image;
+    StrictMock<MockDeviceList> list;
+    StrictMock<MockFocus> focus;
+    StrictMock<MockTLType> mask;
+    ASSERT_EQ(ZuvozaVuv3::RegisterImageUpdateListener("HHH", &image), 0);
+    ASSERT_EQ(ZuvozaVuv3::RegisterDeviceListUpdateListener(&list), 0);
+    ASSERT_EQ(ZuvozaVuv3::RegisterFocusUpdateListener(&focus), 0);
+    ASSERT_EQ(ZuvozaVuv3::RegisterTLTypeUpdateListener(&mask), 0);
+
+    ASSERT_EQ(ZuvozaVuv3::Init(), 0);
+    EXPECT_GT(ThreadCount(), threads); // the registry's timer
+    EXPECT_EQ(ZuvozaVuv3::GetTLTypeList(), 15u);
+    EXPECT_CALL(mask, OnUpdate(3ULL));
+    EXPECT_EQ(ZuvozaVuv3::SetTLTypeList(3), 0);
+    EXPECT_EQ(ZuvozaVuv3::GetTLTypeList(), 3u);
+    // A focus type above 3 changes nothing and tells nobody.
+    EXPECT_EQ(ZuvozaVuv3::SetFocus(ZuvozaVuv3::FOCUS_TYPE{7}, "cam(1)"), 0);
+    EXPECT_EQ(ZuvozaVuv3::OpenCamera("cam(1)"), -1);
+    std::list<std::string> protocols{"stale"};
+    std::list<std::string> serials{"stale"};
+    EXPECT_EQ(ZuvozaVuv3::GetCLProtocolsAndSerials(protocols, serials), 0);
+    EXPECT_TRUE(protocols.empty());
+    EXPECT_TRUE(serials.empty());
+
+    EXPECT_EQ(ZuvozaVuv3::UnInit(), 0);
+    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(ZuvozaVuv3::GetTLTypeList(), ~0ULL);
+
+    // A second start builds a new registry; the listeners of the first are gone.
+    ASSERT_EQ(ZuvozaVuv3::Init(), 0);
+    EXPECT_EQ(ZuvozaVuv3::GetTLTypeList(), 15u);
+    EXPECT_EQ(ZuvozaVuv3::SetTLTypeList(5), 0);
+    EXPECT_EQ(ZuvozaVuv3::SetFocus(ZuvozaVuv3::FOCUS_CAMERA, "cam(1)"), 0);
+    EXPECT_EQ(ZuvozaVuv3::UnInit(), 0);
+    EXPECT_EQ(ThreadCount(), threads);
+}
+
+} // namespace
