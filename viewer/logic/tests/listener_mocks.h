@@ -22,6 +22,9 @@ struct MockLayout : ZuvozaVuv3::ILayoutUpdate {
 struct MockImage : ZuvozaVuv3::IImageUpdate {
     MOCK_METHOD(void, OnUpdate, (std::string, void*, int, int), (override));
 };
+struct MockImageMode : ZuvozaVuv3::IImageModeUpdate {
+    MOCK_METHOD(void, OnUpdate, (std::string, int), (override));
+};
 struct MockShowMode : ZuvozaVuv3::ISLImageShowModeUpdate {
     MOCK_METHOD(void, OnUpdate, (std::string, int), (override));
 };
