@@ -122,6 +122,24 @@ TEST_F(Registry, AcquisitionModeChoosesTheFrameCount)
     }
 }
 
+TEST_F(Registry, LostUsbCameraRenamedElsewhereLeavesNoOpenedEntry)
+{
+    SetDevices({{"", "U1", "Usb", RODIDEZORI::TL_U3V}});
+    Pass();
+    ASSERT_EQ(m_manager->OpenCamera("Usb(U1)"), 0);
+    // Another program renames it: its opened entry moves to the new id, its key stays.
+    SetDevices({{"side", "U1", "Usb", RODIDEZORI::TL_U3V}});
+    Pass();
+    ASSERT_EQ(m_manager->GetOpenedCameraIds(), Ids{"side(U1)"});
+    FakeCamera& connection = ConnectionOf("Usb(U1)");
+    ASSERT_TRUE(m_clock.wait_for_sleepers(2));
+    connection.online = false;
+    m_clock.advance(1s);
+    ASSERT_TRUE(Eventually([&] { return m_manager->FindCamera("side(U1)") == nullptr; }));
+    EXPECT_TRUE(m_manager->GetOpenedCameraIds().empty());
+    EXPECT_TRUE(Eventually([&] { return connection.releases == 1; }));
+}
+
 // The device of a frame-grabber card; its counts outlive it, since the registry destroys the card.
 struct CardCounts {
     std::atomic<int> opens{0};

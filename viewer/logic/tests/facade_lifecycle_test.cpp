@@ -26,13 +26,20 @@ TEST(FacadeLifecycle, WithoutDeviceManagerEveryDeviceCallAnswersItsFailureValue)
     EXPECT_EQ(ZuvozaVuv3::GetCardInfo("usbCard", ZuvozaVuv3::CARD_INFO{0}), "");
     EXPECT_EQ(ZuvozaVuv3::SetCameraInfo("cam(1)", ZuvozaVuv3::CAM_INFO{41}, "x"), -1);
     EXPECT_TRUE(ZuvozaVuv3::GetOpenedCameraIds().empty());
-    const auto byId = {&ZuvozaVuv3::OpenCamera, &ZuvozaVuv3::CloseCamera, &ZuvozaVuv3::StartGrab,
-                       &ZuvozaVuv3::StopGrab};
+    const auto byId = {&ZuvozaVuv3::OpenCamera,     &ZuvozaVuv3::CloseCamera,        &ZuvozaVuv3::StartGrab,
+                       &ZuvozaVuv3::StopGrab,       &ZuvozaVuv3::OpenCard,           &ZuvozaVuv3::CloseCard,
+                       &ZuvozaVuv3::CloseCLCamera,  &ZuvozaVuv3::GetCameraImageMode, &ZuvozaVuv3::GetSLImageShowMode};
     for (auto call : byId) {
         EXPECT_EQ(call("cam(1)"), -1);
     }
     EXPECT_EQ(ZuvozaVuv3::ModifyCameraIp("cam(1)", "10.0.0.2", "255.255.255.0", "0.0.0.0", false), -1);
     EXPECT_EQ(ZuvozaVuv3::ModifyCameraId("cam(1)", "x"), -1);
+    EXPECT_EQ(ZuvozaVuv3::OpenCLCamera("cam(1)", "proto", "port"), -1);
+    EXPECT_EQ(ZuvozaVuv3::SetCameraImageMode("cam(1)", 3, true), -1);
+    EXPECT_EQ(ZuvozaVuv3::FirmwareUpgrade("cam(1)", "fw.bin", nullptr, nullptr), -1);
+    EXPECT_EQ(ZuvozaVuv3::RefreshCameraList(7), -1);
+    EXPECT_EQ(ZuvozaVuv3::SetTLTypeList(3), -1);
+    EXPECT_TRUE(ZuvozaVuv3::GetOpenedCardIds().empty());
     std::string value = "kept";
     EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue("cam(1)", "Width", value), -1);
     EXPECT_EQ(value, "kept");
