@@ -159,6 +159,7 @@ TEST(ViewerEndToEnd, DiscoversOpensDeliversFiftyFramesAndUnInitEndsEverything)
         const int delivered = sink.frames;
         EXPECT_TRUE(Within(10s, [&] { return sink.frames > delivered; }));
         EXPECT_EQ(ZuvozaVuv3::UnInit(), 0);
+        EXPECT_EQ(sink.ends, 1); // the listeners were gone before the shutdown stopped the stream
         pumping = false;
         pump.join();
         EXPECT_EQ(sim->reg(kControlPrivilege), 0u);
