@@ -5,6 +5,8 @@ namespace viewerlogic {
 
 DeviceManager::~DeviceManager()
 {
+    // Silent from the start: nothing the teardown or a thread still running does reaches a listener.
+    m_notifyEnabled = false;
     {
         std::lock_guard<std::mutex> lock(m_mtx_refresh);
         m_discoveryIdle = false;
@@ -21,7 +23,6 @@ DeviceManager::~DeviceManager()
         m_discoveryThread.join();
     }
 
-    m_notifyEnabled = false;
     for (const std::string& id : GetOpenedCardIds()) {
         CloseCard(id);
     }

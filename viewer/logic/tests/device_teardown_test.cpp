@@ -63,7 +63,17 @@ TEST_F(Registry, TeardownClosesOpenedCamerasSilentlySavesTheirSettingsAndRelease
     ASSERT_EQ(m_manager->OpenCamera("front(F100)"), 0);
     ASSERT_EQ(m_manager->OpenCamera("Area(S300)"), 0);
     ASSERT_EQ(m_manager->SetCameraInfo("front(F100)", ZuvozaVuv3::CAM_INFO{50}, "8"), 0);
-    ASSERT_EQ(m_manager->StartGrab("Area(S300)"), 0);
+    {
+        // The grab thread announces its start once; that is before the teardown.
+        struct Started final : ZuvozaVuv3::IAcqStatisticUpdate {
+            void OnUpdate(std::string, bool) override { ++count; }
+            std::atomic<int> count{0};
+        } started;
+        m_event.RegisterAcqStatisticUpdateListener(&started);
+        ASSERT_EQ(m_manager->StartGrab("Area(S300)"), 0);
+        EXPECT_TRUE(Eventually([&] { return started.count > 0; }));
+        m_event.UnRegisterAcqStatisticUpdateListener(&started);
+    }
 
     StrictMock<MockDeviceList> list;
     StrictMock<MockAcqStatistic> statistics;
