@@ -129,13 +129,7 @@ int Camera::OpenCamera(int mode)
     m_opened = true;
     m_occupied = true;
     m_online = true;
-    if (!m_watchdogRunning) {
-        m_watchdogStop = false;
-        m_watchdogSleep = std::stop_source();
-        m_watchdogRunning = true;
-        // Detached: the watchdog may destroy this camera from its own thread when it is lost.
-        std::thread(&Camera::OnlineFunction, this).detach();
-    }
+    StartWatchdog();
     const std::uint64_t end = NowMs();
     LogInfo("Open camera success, cost time = " + std::to_string(end >= start ? end - start : start - end) + "ms");
     return 0;
@@ -195,6 +189,26 @@ void Camera::EndThreads(std::unique_lock<std::mutex>& operate)
         std::this_thread::sleep_for(5ms);
     }
     operate.lock();
+}
+
+void Camera::StartWatchdog()
+{
+    if (!m_watchdogRunning) {
+        m_watchdogStop = false;
+        m_watchdogSleep = std::stop_source();
+        m_watchdogRunning = true;
+        // Detached: the watchdog may destroy this camera from its own thread when it is lost.
+        std::thread(&Camera::OnlineFunction, this).detach();
+    }
+}
+
+void Camera::EndWatchdog()
+{
+    m_watchdogStop = true;
+    m_watchdogSleep.request_stop();
+    while (m_watchdogRunning) {
+        std::this_thread::sleep_for(5ms);
+    }
 }
 
 bool Camera::IsOnline()

@@ -27,6 +27,8 @@ class IXml;
 
 namespace viewerlogic {
 
+class RateWindow;
+
 constexpr std::size_t kCameraItems = 69;
 
 // The IP change of a closed GigE Vision camera, by serial number; replaceable for tests.
@@ -94,6 +96,27 @@ public:
     std::atomic<bool> m_inSubnet{false};
 
 protected:
+    // What a frame carries, for the bandwidth: read before the frame is queued.
+    using PayloadOf = std::uint64_t (*)(RODIDEZORI::IImage& frame);
+    // The bytes of the frame's size and pixel format.
+    static std::uint64_t FormatPayload(RODIDEZORI::IImage& frame);
+    // The paced grab loop; without frame-id tracking a failed grab logs the returned frame's id.
+    void RunGrabLoop(bool trackFrameIds, PayloadOf payload);
+    // Zeroes the statistics at an acquisition start, publishes and notifies them: the start time.
+    std::uint64_t StartStatistics(RateWindow& window);
+    // Queues a frame behind at most one other, releasing the oldest.
+    void QueueLatest(RODIDEZORI::IImage* frame);
+    // After a delivery: paces the next one when asked, then updates the capped display rate.
+    void FinishDelivery(RateWindow& window, const std::stop_token& run, bool paced);
+    // The null frame that ends a stream, then the queue is emptied.
+    void EndDeliveredStream(int mode);
+    // Waits while the thread is paused: false when the thread is to end.
+    bool AwaitGrabResume();
+    bool AwaitDeliverResume();
+    // Starts the online watchdog unless one runs.
+    void StartWatchdog();
+    // Asks the watchdog to end, wakes it and waits until it has.
+    void EndWatchdog();
     std::uint64_t NowMs() const;
     std::stop_token RunToken();
     void Publish(std::uint64_t frames, std::uint64_t errors, float rate, float bandwidth);

@@ -1,9 +1,23 @@
 // Camera Link camera: serial-port connection, card device object and the node-map-selecting feature access.
 #include "cl_camera.h"
 
-#include <utility>
+#include "utilities.h"
+
+#include <RODIDEZORI/interfaces.h>
 
 namespace viewerlogic {
+
+namespace {
+// The card id of a camera reached through the grabber's serial port.
+constexpr char kSerialPortCard[] = "GenCPCamera";
+// Display ids of entries that stand for a camera no longer connected.
+constexpr char kPlaceholder[] = "Virtual camera";
+
+std::string Elapsed(std::uint64_t start, std::uint64_t end)
+{
+    return std::to_string(end >= start ? end - start : start - end) + "ms";
+}
+} // namespace
 
 CLCamera::CLCamera(RODIDEZORI::ICamera* connection, CameraHost* host, lyx::Clock& clock)
     : Camera(connection, host, clock)
@@ -12,7 +26,41 @@ CLCamera::CLCamera(RODIDEZORI::ICamera* connection, CameraHost* host, lyx::Clock
 
 int CLCamera::OpenCamera(int mode)
 {
-    return Camera::OpenCamera(mode);
+    std::lock_guard<std::mutex> operate(m_operateMutex);
+    if (m_connection != nullptr && m_connection->IsOpen()) {
+        LogInfo("Failed to open the camera. The camera is already open.");
+        return -1;
+    }
+    const std::uint64_t start = NowMs();
+    int result = m_connection != nullptr ? m_connection->Open(static_cast<RODIDEZORI::DEVICE_OPEN_MODE>(mode)) : -1;
+    if (result != 0) {
+        LogError("Failed to open the camera, errorcode = " + std::to_string(result));
+        return result;
+    }
+    const std::string card = Text(1);
+    if (card == kSerialPortCard) {
+        result = SetCLParam(Text(65), Text(66));
+        if (result != 0) {
+            LogError("Failed to open the camera, errorcode = " + std::to_string(result));
+            return result;
+        }
+        m_opened = true;
+        m_occupied = true;
+        m_online = true;
+        StartWatchdog();
+        LogInfo("Open camera success, cost time = " + Elapsed(start, NowMs()));
+        return 0;
+    }
+    // The device object of a grabber card: its features live in the device map.
+    RODIDEZORI::IXml* const description = m_connection->GetDEVXml();
+    m_deviceNodeMap = description != nullptr ? description->GetNodeMap() : nullptr;
+    if (m_deviceNodeMap == nullptr) {
+        m_connection->Close();
+        LogError("Failed to open the card, card node map is NULL");
+        return -2;
+    }
+    Utilities::LogInfo(card, "Open card success, cost time = " + Elapsed(start, NowMs()), 1);
+    return 0;
 }
 
 bool CLCamera::IsOnline()
@@ -22,26 +70,82 @@ bool CLCamera::IsOnline()
 
 int CLCamera::GetNodeValue(std::string name, std::string& value, bool remote)
 {
-    return Camera::GetNodeValue(std::move(name), value, remote);
+    if (remote && DisplayId().find(kPlaceholder) != std::string::npos) {
+        return -1;
+    }
+    if (!m_opened || !m_watchdogRunning) {
+        return -2;
+    }
+    std::string message;
+    return Utilities::GetNodeValue(remote ? m_remoteNodeMap : m_deviceNodeMap, std::move(name), value, message);
 }
 
 int CLCamera::SetNodeValue(std::string name, std::string value, bool remote)
 {
-    return Camera::SetNodeValue(std::move(name), std::move(value), remote);
+    if (!m_opened || !m_watchdogRunning) {
+        return -2;
+    }
+    std::string message;
+    const int result =
+        Utilities::SetNodeValue(remote ? m_remoteNodeMap : m_deviceNodeMap, name, std::move(value), message);
+    if (result != 0) {
+        LogError("Failed to SetNodeValue. nodeName = " + name + ", message = " + message);
+    }
+    return result;
 }
 
 bool CLCamera::cardIsOpen()
 {
-    return true;
+    return m_connection == nullptr || m_connection->IsOpen();
 }
 
-int CLCamera::SetCLParam(const std::string&, const std::string&)
+int CLCamera::SetCLParam(const std::string& protocol, const std::string& port)
 {
-    return -1;
+    if (m_connection == nullptr) {
+        return -1;
+    }
+    if (DisplayId().find(kPlaceholder) != std::string::npos) {
+        m_opened = !protocol.empty();
+        m_online = m_opened.load();
+        m_occupied = m_opened.load();
+        return 0;
+    }
+    int result = 0;
+    if (protocol.empty() && port.empty()) {
+        // A watchdog left running would outlive the connection it watches.
+        EndWatchdog();
+        m_remoteNodeMap = nullptr;
+        result = m_connection->SetCLParam(nullptr, nullptr);
+    } else {
+        const std::string storedProtocol = Text(65);
+        const std::string storedPort = Text(66);
+        const bool stored = !storedProtocol.empty() && !storedPort.empty();
+        result = m_connection->SetCLParam(stored ? storedProtocol.c_str() : protocol.c_str(),
+                                          stored ? storedPort.c_str() : port.c_str());
+    }
+    if (result == 0) {
+        m_opened = !protocol.empty();
+        m_online = m_opened.load();
+        m_occupied = m_opened.load();
+        if (m_opened) {
+            RODIDEZORI::IXml* const description = m_connection->GetRMXml();
+            m_remoteNodeMap = description != nullptr ? description->GetNodeMap() : nullptr;
+            StartWatchdog();
+        }
+    }
+    return result;
 }
 
-int CLCamera::CloseCLCamera(bool)
+int CLCamera::CloseCLCamera(bool notify)
 {
+    m_opened = false;
+    m_occupied = false;
+    if (m_grabbing) {
+        StopGrab(notify);
+    }
+    if (notify && m_host != nullptr) {
+        m_host->NotifyDeviceListUpdate(Text(1), m_keyId);
+    }
     return SetCLParam("", "");
 }
 

@@ -33,6 +33,16 @@ std::uint64_t Distance(std::uint64_t a, std::uint64_t b)
 }
 } // namespace
 
+std::uint64_t Camera::FormatPayload(RODIDEZORI::IImage& frame)
+{
+    std::uint64_t depth = 0;
+    std::uint64_t channels = 0;
+    std::uint64_t payload = 0;
+    RODIDEZORI::PayloadCalc(frame.GetImageWidth(), frame.GetImageHeight(), frame.GetPixelFormat(), depth, channels,
+                            payload);
+    return payload;
+}
+
 void Camera::SetPause(std::atomic<bool>& flag, bool value, std::mutex& mutex, std::condition_variable& cond)
 {
     {
@@ -152,30 +162,45 @@ void Camera::NotifyStatistics()
     }
 }
 
+bool Camera::AwaitGrabResume()
+{
+    std::unique_lock<std::mutex> lock(m_grabWakeMutex);
+    m_grabActive = false;
+    m_grabCond.wait(lock, [this] { return !m_grabPause || m_grabStop; });
+    m_grabActive = true;
+    return !m_grabStop;
+}
+
+bool Camera::AwaitDeliverResume()
+{
+    std::unique_lock<std::mutex> lock(m_frameListMutex);
+    m_deliverActive = false;
+    m_deliverCond.wait(lock, [this] { return !m_deliverPause || m_deliverStop; });
+    m_deliverActive = true;
+    return !m_deliverStop;
+}
+
 void Camera::GrabImageFunction()
 {
+    RunGrabLoop(true, &FormatPayload);
+}
+
+void Camera::RunGrabLoop(bool trackFrameIds, PayloadOf payloadOf)
+{
     while (!m_grabStop) {
-        {
-            std::unique_lock<std::mutex> lock(m_grabWakeMutex);
-            m_grabActive = false;
-            m_grabCond.wait(lock, [this] { return !m_grabPause || m_grabStop; });
-            m_grabActive = true;
-        }
-        if (m_grabStop) {
+        if (!AwaitGrabResume()) {
             break;
         }
         const std::stop_token run = RunToken();
-        m_previousFrameId = 0;
-        std::uint64_t lastPublish = NowMs();
+        if (trackFrameIds) {
+            m_previousFrameId = 0;
+        }
         RateWindow window;
-        window.Reset(lastPublish);
+        std::uint64_t lastPublish = StartStatistics(window);
         std::uint64_t frames = 0;
         std::uint64_t errors = 0;
         float rate = 0;
         float bandwidth = 0;
-        m_displayRate = 0;
-        Publish(frames, errors, rate, bandwidth);
-        NotifyStatistics();
         bool warnFrameId = true;
 
         while (true) {
@@ -185,7 +210,7 @@ void Camera::GrabImageFunction()
                 ReleaseFrame(frame);
                 break;
             }
-            if (frame != nullptr) {
+            if (frame != nullptr && trackFrameIds) {
                 const std::uint64_t frameId = frame->GetImageFrameId();
                 if (frameId - m_previousFrameId > 1 && warnFrameId) {
                     LogInfo("The frame id increment is not 1, pre id = " + std::to_string(m_previousFrameId) +
@@ -203,37 +228,23 @@ void Camera::GrabImageFunction()
                 continue;
             }
             if (result != 0) {
+                const std::uint64_t failedId =
+                    trackFrameIds ? m_previousFrameId : (frame != nullptr ? frame->GetImageFrameId() : 0);
                 ReleaseFrame(frame);
                 ++errors;
                 LogError("Failed to get image, errorcode = " + std::to_string(result) +
-                         ", frameId = " + std::to_string(m_previousFrameId));
+                         ", frameId = " + std::to_string(failedId));
                 m_clock.sleep_for(5ms, run);
                 ++frames;
             } else {
-                std::uint64_t width = 0;
-                std::uint64_t height = 0;
-                std::uint64_t format = 0;
                 const bool measurable = frame != nullptr && frame->IsComplete() && frame->GetImageHeight() != 0;
-                if (measurable) {
-                    width = frame->GetImageWidth();
-                    height = frame->GetImageHeight();
-                    format = frame->GetPixelFormat();
-                }
+                const std::uint64_t payload = measurable ? payloadOf(*frame) : 0;
                 window.Count();
                 if (frame != nullptr) {
-                    std::lock_guard<std::mutex> lock(m_frameListMutex);
-                    if (m_frameList.size() >= kQueuedFrames) {
-                        ReleaseFrame(m_frameList.front());
-                        m_frameList.pop_front();
-                    }
-                    m_frameList.push_back(frame);
+                    QueueLatest(frame);
                 }
                 ++frames;
                 if (measurable) {
-                    std::uint64_t depth = 0;
-                    std::uint64_t channels = 0;
-                    std::uint64_t payload = 0;
-                    RODIDEZORI::PayloadCalc(width, height, format, depth, channels, payload);
                     rate = window.Compute(NowMs());
                     bandwidth = rate * static_cast<float>(static_cast<double>(payload) * 1.0 / 125000.0);
                 }
@@ -260,13 +271,7 @@ void Camera::GrabImageFunction()
 void Camera::DeliverImageFunction()
 {
     while (!m_deliverStop) {
-        {
-            std::unique_lock<std::mutex> lock(m_frameListMutex);
-            m_deliverActive = false;
-            m_deliverCond.wait(lock, [this] { return !m_deliverPause || m_deliverStop; });
-            m_deliverActive = true;
-        }
-        if (m_deliverStop) {
+        if (!AwaitDeliverResume()) {
             break;
         }
         const std::stop_token run = RunToken();
@@ -292,21 +297,51 @@ void Camera::DeliverImageFunction()
             } else {
                 frame->Release();
             }
-            const std::uint64_t since = NowMs() - window.NewestStamp();
-            if (since < kDeliverPeriodMs) {
-                m_clock.sleep_for(std::chrono::milliseconds(kDeliverPeriodMs - since), run);
-            }
-            const float displayRate = window.Compute(NowMs());
-            const float acqRate = m_acqRate;
-            m_displayRate = displayRate > acqRate ? acqRate : displayRate;
+            FinishDelivery(window, run, true);
         }
-        if (m_host != nullptr) {
-            m_host->NotifyImageUpdate(m_keyId, nullptr, 0, 0);
-        }
-        std::lock_guard<std::mutex> lock(m_frameListMutex);
-        ClearImageList();
+        EndDeliveredStream(0);
     }
     m_deliverActive = false;
+}
+
+std::uint64_t Camera::StartStatistics(RateWindow& window)
+{
+    const std::uint64_t now = NowMs();
+    window.Reset(now);
+    m_displayRate = 0;
+    Publish(0, 0, 0, 0);
+    NotifyStatistics();
+    return now;
+}
+
+void Camera::QueueLatest(RODIDEZORI::IImage* frame)
+{
+    std::lock_guard<std::mutex> lock(m_frameListMutex);
+    if (m_frameList.size() >= kQueuedFrames) {
+        ReleaseFrame(m_frameList.front());
+        m_frameList.pop_front();
+    }
+    m_frameList.push_back(frame);
+}
+
+void Camera::FinishDelivery(RateWindow& window, const std::stop_token& run, bool paced)
+{
+    const std::uint64_t since = NowMs() - window.NewestStamp();
+    if (paced && since < kDeliverPeriodMs) {
+        m_clock.sleep_for(std::chrono::milliseconds(kDeliverPeriodMs - since), run);
+    }
+    const float displayRate = window.Compute(NowMs());
+    const float acqRate = m_acqRate;
+    m_displayRate = displayRate > acqRate ? acqRate : displayRate;
+}
+
+void Camera::EndDeliveredStream(int mode)
+{
+    if (m_host != nullptr) {
+        m_host->NotifyImageUpdate(m_keyId, nullptr, mode, 0);
+    }
+    std::lock_guard<std::mutex> lock(m_frameListMutex);
+    ClearImageList();
 }
 
 } // namespace viewerlogic

@@ -29,6 +29,17 @@ public:
     int GetCameraImageMode() const { return m_imageMode; }
 
 private:
+    // What the grab thread reads from the camera at each acquisition start.
+    struct Acquisition {
+        bool batchRequested = false;
+        bool depth16 = false;
+        std::uint64_t buffersPerBatch = 0;
+    };
+    Acquisition ReadAcquisition();
+    // Waits until the deliver thread has handed out every queued batch frame: false on a stop.
+    bool AwaitQueueDrained(const std::stop_token& run);
+    void NotifyDisplayStatistics();
+
     bool m_extraction = false;
     bool m_image = false;
     bool m_calibration = false;

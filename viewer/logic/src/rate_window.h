@@ -11,7 +11,7 @@ class RateWindow {
 public:
     // Every entry becomes (now, 0).
     void Reset(std::uint64_t nowMs);
-    void Count() { ++m_entries[0].second; }
+    void Count(std::uint64_t frames = 1) { m_entries[0].second += frames; }
     // Frames per second, then shifts the window. With no time passed since the oldest entry the
     // previous rate stands.
     float Compute(std::uint64_t nowMs);

@@ -1,16 +1,32 @@
 // Structured-light camera: the grab thread that measures bandwidth from chunk lengths.
 #include "sl_camera.h"
 
+#include <RODIDEZORI/interfaces.h>
+
 namespace viewerlogic {
+
+namespace {
+std::uint64_t ChunkBytes(RODIDEZORI::IImage& frame)
+{
+    std::uint64_t bytes = 0;
+    for (RODIDEZORI::IChunk* chunk : frame.GetChunks()) {
+        if (chunk != nullptr) {
+            bytes += chunk->GetLength();
+        }
+    }
+    return bytes;
+}
+} // namespace
 
 SLCamera::SLCamera(RODIDEZORI::ICamera* connection, CameraHost* host, lyx::Clock& clock)
     : Camera(connection, host, clock)
 {
 }
 
+// The frames' data travel as chunks; their ids are not tracked.
 void SLCamera::GrabImageFunction()
 {
-    Camera::GrabImageFunction();
+    RunGrabLoop(false, &ChunkBytes);
 }
 
 } // namespace viewerlogic
