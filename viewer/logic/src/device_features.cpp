@@ -2,6 +2,7 @@
 #include "device_manager.h"
 
 #include "module_globals.h"
+#include "registry_lookup.h"
 
 namespace viewerlogic {
 
@@ -9,11 +10,11 @@ namespace {
 constexpr ZuvozaVuv3::CAM_INFO kSerialItem{38};
 constexpr int kHighestFocusType = 3;
 
-template <typename Map, typename Flag>
-void SetFlagOf(Map& map, const std::string& id, Flag flag, bool value)
+template <typename Map, typename OwnId, typename Flag>
+void SetFlagOf(Map& map, const std::string& id, OwnId ownId, Flag flag, bool value)
 {
-    if (auto it = map.find(id); it != map.end() && it->second) {
-        flag(*it->second) = value;
+    if (auto* object = FindIn(map, id, ownId)) {
+        flag(**object) = value;
     }
 }
 } // namespace
@@ -27,13 +28,13 @@ int DeviceManager::SetFocus(ZuvozaVuv3::FOCUS_TYPE type, const std::string& id)
     const auto cameraFlag = [](Camera& camera) -> std::atomic<bool>& { return camera.m_focused; };
     {
         std::lock_guard<std::mutex> lock(m_mtx_cards);
-        SetFlagOf(m_cards, m_focusId, cardFlag, false);
-        SetFlagOf(m_cards, id, cardFlag, true);
+        SetFlagOf(m_cards, m_focusId, CardOwnId, cardFlag, false);
+        SetFlagOf(m_cards, id, CardOwnId, cardFlag, true);
     }
     {
         std::lock_guard<std::mutex> lock(m_mtx_cameras);
-        SetFlagOf(m_cameras, m_focusId, cameraFlag, false);
-        SetFlagOf(m_cameras, id, cameraFlag, true);
+        SetFlagOf(m_cameras, m_focusId, CameraOwnId, cameraFlag, false);
+        SetFlagOf(m_cameras, id, CameraOwnId, cameraFlag, true);
     }
     m_focusId = id;
     NotifyFocusUpdate(id, type);

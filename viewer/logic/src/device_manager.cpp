@@ -4,6 +4,7 @@
 #include "camera_factory.h"
 #include "module_globals.h"
 #include "program_dir.h"
+#include "registry_lookup.h"
 #include "viewer_log.h"
 
 #include <RODIDEZORI/RODIDEZORI.h>
@@ -21,31 +22,6 @@ constexpr int kTicksPerPass = 30;
 
 std::mutex g_managerMutex;
 DeviceManager* g_manager = nullptr;
-
-// By key first, else by the object's own id, which follows a rename while the key stays.
-template <typename Map, typename OwnId>
-typename Map::mapped_type* FindIn(Map& map, const std::string& id, OwnId ownId)
-{
-    if (auto it = map.find(id); it != map.end()) {
-        return &it->second;
-    }
-    for (auto& [key, object] : map) {
-        if (object && ownId(*object) == id) {
-            return &object;
-        }
-    }
-    return nullptr;
-}
-
-std::string CameraOwnId(const Camera& camera)
-{
-    return camera.DisplayId();
-}
-
-std::string CardOwnId(const Card& card)
-{
-    return card.m_id;
-}
 
 template <typename Map>
 void CollectKeys(std::mutex& mutex, const Map& map, std::vector<std::string>& keys)

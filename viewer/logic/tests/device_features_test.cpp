@@ -100,6 +100,11 @@ TEST_F(Registry, RenameWritesTheUserNameAndKeepsTheKey)
     EXPECT_EQ(Item("Area(S300)", 0), "(S300)");
     EXPECT_EQ(Item("(S300)", 38), "S300");
     EXPECT_EQ(m_manager->GetOpenedCameraIds(), std::vector<std::string>{"Area(S300)"});
+    // The device list names it by its new id from now on.
+    EXPECT_EQ(m_manager->SetFocus(ZuvozaVuv3::FOCUS_CAMERA, "(S300)"), 0);
+    EXPECT_EQ(Item("Area(S300)", 5), "1");
+    EXPECT_EQ(m_manager->SetFocus(ZuvozaVuv3::FOCUS_CARD, kAdapterCard), 0);
+    EXPECT_EQ(Item("Area(S300)", 5), "0");
 }
 
 class IpChangeRegistry : public Registry {

@@ -1,12 +1,16 @@
 // Image modes of line-profile cameras and show modes of structured-light cameras, by camera id.
 #include "listener_mocks.h"
 #include "registry_fixture.h"
+#include "scripted_camera.h"
+
+#include <future>
 
 namespace viewerlogic {
 namespace {
 
 using namespace viewerlogic::testing;
 using ::testing::StrictMock;
+using namespace std::chrono_literals;
 
 class Modes : public Registry {
 protected:
@@ -44,6 +48,34 @@ TEST_F(Modes, ImageModeOnlyForOpenedLineProfileCameras)
     EXPECT_EQ(m_log.Count("Set camera image mode 5 failed!"), 1);
     EXPECT_EQ(m_manager->GetCameraImageMode("front(F100)"), 5);
     m_event.UnRegisterImageModeUpdateListener(&modes);
+}
+
+TEST_F(Modes, AcceptedImageModeIsAnnouncedOnlyWhenAsked)
+{
+    FeatureXml features(R"(<Integer Name="EnableExtraction"><Value>0</Value></Integer>
+<Integer Name="EnableImage"><Value>0</Value></Integer>
+<Integer Name="EnableCalibration"><Value>0</Value></Integer>
+<Integer Name="BatchEnable"><Value>0</Value></Integer>
+)");
+    ConnectionOf("front(F100)").remote = &features;
+    ASSERT_EQ(m_manager->OpenCamera("front(F100)"), 0);
+    StrictMock<MockImageMode> modes;
+    m_event.RegisterImageModeUpdateListener(&modes);
+    // The camera pauses between its writes on the registry's clock, which the test drives.
+    const auto setMode = [&](int mode, bool notify) {
+        auto call = std::async(std::launch::async, [&] { return m_manager->SetCameraImageMode("front(F100)", mode, notify); });
+        while (call.wait_for(1ms) != std::future_status::ready) {
+            m_clock.advance(10ms);
+        }
+        return call.get();
+    };
+    EXPECT_CALL(modes, OnUpdate("front(F100)", 0));
+    EXPECT_EQ(setMode(0, true), 0);
+    EXPECT_EQ(m_manager->GetCameraImageMode("front(F100)"), 0);
+    EXPECT_EQ(setMode(2, false), 0);
+    EXPECT_EQ(m_manager->GetCameraImageMode("front(F100)"), 2);
+    m_event.UnRegisterImageModeUpdateListener(&modes);
+    EXPECT_EQ(m_log.Count("Set camera image mode"), 0);
 }
 
 TEST_F(Modes, ShowModeOnlyForStructuredLightCamerasOpenOrNot)
