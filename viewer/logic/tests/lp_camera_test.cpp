@@ -265,9 +265,10 @@ TEST_F(LineProfileCamera, FramesOfAnOfflineCameraAreReleasedUndelivered)
     ASSERT_EQ(m_camera->OpenCamera(1), 0);
     m_camera->m_online = false;
     ASSERT_EQ(m_camera->StartGrab(0, 4294967295ULL), 0);
-    ASSERT_TRUE(Eventually([&] { return m_connection->stream.Served() == 20 && Item(11) == "20"; }));
+    // The last frames go back only through the deliver thread.
+    ASSERT_TRUE(Eventually([&] { return m_ledger.released == 20 && Item(11) == "20"; }));
     ASSERT_EQ(m_camera->StopGrab(false), 0);
-    EXPECT_EQ(m_host.Deliveries(), (std::vector<Delivery>{{0, 0, 0}}));
+    EXPECT_TRUE(Eventually([&] { return m_host.Deliveries() == std::vector<Delivery>{{0, 0, 0}}; }));
 }
 
 } // namespace
