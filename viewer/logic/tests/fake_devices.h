@@ -111,17 +111,13 @@ constexpr char kRemoteDescription[] = R"(<?xml version="1.0" encoding="utf-8"?>
 
 class FakeXml final : public RODIDEZORI::IXml {
 public:
-    explicit FakeXml(const char* description = kRemoteDescription) : m_description(description)
-    {
-        m_map._LoadXMLFromString(description);
-    }
+    FakeXml() { m_map._LoadXMLFromString(kRemoteDescription); }
     std::string GetFileName() override { return "fake.xml"; }
     std::string GetFileSuffix() override { return "xml"; }
-    std::string GetFileContent() override { return m_description; }
+    std::string GetFileContent() override { return kRemoteDescription; }
     GenApi::INodeMap* GetNodeMap() override { return m_map._Ptr; }
 
 private:
-    const char* m_description;
     GenApi::CNodeMapRef m_map;
 };
 

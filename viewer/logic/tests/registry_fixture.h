@@ -4,6 +4,7 @@
 #include "device_manager.h"
 #include "fake_devices.h"
 #include "recorders.h"
+#include "scripted_camera.h"
 
 #include <arpa/inet.h>
 #include <net/if.h>
@@ -55,15 +56,8 @@ inline void Fill(FakeInfo& info, const DeviceSpec& spec)
     }
 }
 
-// A remote description with acquisition control and the user name.
-constexpr char kAcquisitionDescription[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<RegisterDescription ModelName="Fake" VendorName="Lyx" StandardNameSpace="None"
-    SchemaMajorVersion="1" SchemaMinorVersion="1" SchemaSubMinorVersion="0"
-    MajorVersion="1" MinorVersion="0" SubMinorVersion="0"
-    ProductGuid="11111111-2222-3333-4444-555555555555" VersionGuid="11111111-2222-3333-4444-777777777777"
-    xmlns="http://www.genicam.org/GenApi/Version_1_1">
-  <Category Name="Root"><pFeature>AcquisitionMode</pFeature><pFeature>AcquisitionFrameCount</pFeature>
-    <pFeature>DeviceUserID</pFeature></Category>
+// Acquisition control and the user name, beside the built-in Width.
+constexpr char kAcquisitionFeatures[] = R"(
   <Enumeration Name="AcquisitionMode">
     <EnumEntry Name="SingleFrame"><Value>0</Value></EnumEntry>
     <EnumEntry Name="MultiFrame"><Value>1</Value></EnumEntry>
@@ -72,7 +66,6 @@ constexpr char kAcquisitionDescription[] = R"(<?xml version="1.0" encoding="utf-
   </Enumeration>
   <Integer Name="AcquisitionFrameCount"><Value>1</Value><Min>1</Min><Max>1000</Max></Integer>
   <String Name="DeviceUserID"><Value>user</Value></String>
-</RegisterDescription>
 )";
 
 class Registry : public ::testing::Test {
@@ -152,7 +145,7 @@ protected:
     std::deque<FakeCamera> m_connections;
     std::vector<std::uint64_t> m_masks;
     std::vector<HostAdapter> m_adapters{Adapter("eth0", "10.0.0.1")};
-    FakeXml m_acquisitionXml{kAcquisitionDescription};
+    FeatureXml m_acquisitionXml{kAcquisitionFeatures};
     std::unique_ptr<DeviceManager> m_manager;
 };
 
