@@ -48,7 +48,8 @@ TEST_F(CameraLink, AttachListsTheCameraAsOpenedAndCloseDetachesIt)
 {
     m_link.open = true; // the grabber's device session is open
     StrictMock<MockDeviceList> list;
-    m_event.RegisterDeviceListUpdateListener(&list);
+    Listening listListening(
+        &EventManager::RegisterDeviceListUpdateListener, &EventManager::UnRegisterDeviceListUpdateListener, list);
     EXPECT_CALL(list, OnUpdate(1, Ids{"grabber"}, Ids{"cl(C1)"})).Times(2);
     ASSERT_EQ(m_manager->OpenCLCamera("cl(C1)", "proto", "COM1"), 0);
     EXPECT_EQ(m_log.Count("Open camera success..."), 1);
@@ -57,7 +58,7 @@ TEST_F(CameraLink, AttachListsTheCameraAsOpenedAndCloseDetachesIt)
 
     // Closing by the ordinary call goes the Camera Link way.
     EXPECT_EQ(m_manager->CloseCamera("cl(C1)"), 0);
-    m_event.UnRegisterDeviceListUpdateListener(&list);
+    listListening.End();
     EXPECT_EQ(m_log.Count("Close camera success!"), 1);
     EXPECT_TRUE(m_manager->GetOpenedCameraIds().empty());
     EXPECT_EQ(Item("cl(C1)", 0), "cl(C1)"); // still listed

@@ -16,7 +16,8 @@ TEST_F(Registry, FocusMovesItsFlagAndIgnoresUnknownTypes)
                 {"", "S2", "B", RODIDEZORI::TL_GEV, "10.0.0.6", "00:00:00:00:00:02"}});
     Pass();
     StrictMock<MockFocus> focus;
-    m_event.RegisterFocusUpdateListener(&focus);
+    Listening focusListening(
+        &EventManager::RegisterFocusUpdateListener, &EventManager::UnRegisterFocusUpdateListener, focus);
     EXPECT_EQ(m_manager->SetFocus(ZuvozaVuv3::FOCUS_TYPE{4}, "A(S1)"), -1);
     EXPECT_EQ(Item("A(S1)", 5), "0");
 
@@ -42,7 +43,7 @@ TEST_F(Registry, FocusMovesItsFlagAndIgnoresUnknownTypes)
         EXPECT_EQ(Item("A(S1)", 5), step.a) << step.id;
         EXPECT_EQ(Item("B(S2)", 5), step.b) << step.id;
     }
-    m_event.UnRegisterFocusUpdateListener(&focus);
+    focusListening.End();
 }
 
 TEST_F(Registry, FeaturesNodeMapsAndDescriptionsComeFromOpenedCamerasOnly)
@@ -89,11 +90,12 @@ TEST_F(Registry, RenameWritesTheUserNameAndKeepsTheKey)
     ASSERT_EQ(m_manager->CloseCamera("Area(S300)"), 0);
     ASSERT_EQ(m_manager->OpenCamera("Area(S300)"), 0);
     StrictMock<MockCameraId> renamed;
-    m_event.RegisterCameraIdUpdateListener(&renamed);
+    Listening renamedListening(
+        &EventManager::RegisterCameraIdUpdateListener, &EventManager::UnRegisterCameraIdUpdateListener, renamed);
     EXPECT_CALL(renamed, OnUpdate(Text("Area(S300)"), Text("(S300)")));
     // An empty name leaves only the serial number: the model name is not used here.
     EXPECT_EQ(m_manager->ModifyCameraId("Area(S300)", ""), 0);
-    m_event.UnRegisterCameraIdUpdateListener(&renamed);
+    renamedListening.End();
     std::string name = "x";
     EXPECT_EQ(m_manager->GetCameraNodeValue("(S300)", "DeviceUserID", name), 0);
     EXPECT_EQ(name, "");

@@ -152,11 +152,12 @@ TEST_F(Registry, OpenedCamerasOutliveEveryPassAndFollowARename)
     EXPECT_EQ(m_manager->GetOpenedCameraIds(), std::vector<std::string>{"Area(S300)"});
 
     StrictMock<MockCameraId> renamed;
-    m_event.RegisterCameraIdUpdateListener(&renamed);
+    Listening renamedListening(
+        &EventManager::RegisterCameraIdUpdateListener, &EventManager::UnRegisterCameraIdUpdateListener, renamed);
     EXPECT_CALL(renamed, OnUpdate(Text("Area(S300)"), Text("left(S300)")));
     SetDevices({{"left", "S300", "Area"}});
     Pass();
-    m_event.UnRegisterCameraIdUpdateListener(&renamed);
+    renamedListening.End();
     EXPECT_EQ(m_manager->FindCamera("Area(S300)"), opened);
     EXPECT_EQ(Item("left(S300)", 0), "left(S300)");
     EXPECT_EQ(Item("Area(S300)", 0), "left(S300)");
@@ -187,10 +188,11 @@ TEST_F(Registry, LostOpenedCameraIsRemovedOnlyByItsWatchdog)
 TEST_F(Registry, TransportMaskIsAnnouncedAndSearchedWithoutCameraLink)
 {
     StrictMock<MockTLType> listener;
-    m_event.RegisterTLTypeUpdateListener(&listener);
+    Listening listenerListening(
+        &EventManager::RegisterTLTypeUpdateListener, &EventManager::UnRegisterTLTypeUpdateListener, listener);
     EXPECT_CALL(listener, OnUpdate(0x10000000fULL));
     m_manager->SetTLTypeList(0x10000000fULL);
-    m_event.UnRegisterTLTypeUpdateListener(&listener);
+    listenerListening.End();
     EXPECT_EQ(m_manager->GetTLTypeList(), 0x10000000fULL);
     Pass();
     std::lock_guard<std::mutex> lock(m_mutex);

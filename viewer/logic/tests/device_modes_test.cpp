@@ -32,7 +32,8 @@ TEST_F(Modes, ImageModeOnlyForOpenedLineProfileCameras)
         ASSERT_EQ(m_manager->OpenCamera(id), 0) << id;
     }
     StrictMock<MockImageMode> modes;
-    m_event.RegisterImageModeUpdateListener(&modes);
+    Listening modesListening(
+        &EventManager::RegisterImageModeUpdateListener, &EventManager::UnRegisterImageModeUpdateListener, modes);
     // Area-scan cameras and line-profile cameras on USB are of another kind.
     for (const char* id : {"Area(S300)", "usb(F600)"}) {
         EXPECT_EQ(m_manager->SetCameraImageMode(id, 3, true), -2) << id;
@@ -47,7 +48,7 @@ TEST_F(Modes, ImageModeOnlyForOpenedLineProfileCameras)
     EXPECT_EQ(m_manager->SetCameraImageMode("front(F100)", 5, true), -1);
     EXPECT_EQ(m_log.Count("Set camera image mode 5 failed!"), 1);
     EXPECT_EQ(m_manager->GetCameraImageMode("front(F100)"), 5);
-    m_event.UnRegisterImageModeUpdateListener(&modes);
+    modesListening.End();
 }
 
 TEST_F(Modes, AcceptedImageModeIsAnnouncedOnlyWhenAsked)
@@ -60,7 +61,8 @@ TEST_F(Modes, AcceptedImageModeIsAnnouncedOnlyWhenAsked)
     ConnectionOf("front(F100)").remote = &features;
     ASSERT_EQ(m_manager->OpenCamera("front(F100)"), 0);
     StrictMock<MockImageMode> modes;
-    m_event.RegisterImageModeUpdateListener(&modes);
+    Listening modesListening(
+        &EventManager::RegisterImageModeUpdateListener, &EventManager::UnRegisterImageModeUpdateListener, modes);
     // The camera pauses between its writes on the registry's clock, which the test drives.
     const auto setMode = [&](int mode, bool notify) {
         auto call = std::async(std::launch::async, [&] { return m_manager->SetCameraImageMode("front(F100)", mode, notify); });
@@ -74,7 +76,7 @@ TEST_F(Modes, AcceptedImageModeIsAnnouncedOnlyWhenAsked)
     EXPECT_EQ(m_manager->GetCameraImageMode("front(F100)"), 0);
     EXPECT_EQ(setMode(2, false), 0);
     EXPECT_EQ(m_manager->GetCameraImageMode("front(F100)"), 2);
-    m_event.UnRegisterImageModeUpdateListener(&modes);
+    modesListening.End();
     EXPECT_EQ(m_log.Count("Set camera image mode"), 0);
 }
 
@@ -86,10 +88,11 @@ TEST_F(Modes, ShowModeOnlyForStructuredLightCamerasOpenOrNot)
     EXPECT_EQ(m_manager->SetSLCameraShowMode("Area(S300)", 2), -2);
     EXPECT_EQ(m_manager->SetSLCameraShowMode("nobody(0)", 2), -1);
     StrictMock<MockShowMode> show;
-    m_event.RegisterSLImageShowModeUpdateListener(&show);
+    Listening showListening(
+        &EventManager::RegisterSLImageShowModeUpdateListener, &EventManager::UnRegisterSLImageShowModeUpdateListener, show);
     EXPECT_CALL(show, OnUpdate("KX-F1000(S200)", 2));
     EXPECT_EQ(m_manager->SetSLCameraShowMode("KX-F1000(S200)", 2), 0);
-    m_event.UnRegisterSLImageShowModeUpdateListener(&show);
+    showListening.End();
     EXPECT_EQ(m_manager->GetSLCameraShowMode("KX-F1000(S200)"), 2);
 }
 

@@ -56,7 +56,8 @@ TEST_F(Registry, OpenStartAndCloseNotifyTheCameraAndACloseRescansTwice)
     SetDevices({{"", "S300", "Area"}});
     Pass();
     StrictMock<MockDeviceList> list;
-    m_event.RegisterDeviceListUpdateListener(&list);
+    Listening listListening(
+        &EventManager::RegisterDeviceListUpdateListener, &EventManager::UnRegisterDeviceListUpdateListener, list);
     // Open, start, and the close and stop that the camera reports itself.
     EXPECT_CALL(list, OnUpdate(1, Ids{kAdapterCard}, Ids{"Area(S300)"})).Times(4);
     EXPECT_CALL(list, OnUpdate(0, _, _)).Times(AnyNumber());
@@ -68,14 +69,16 @@ TEST_F(Registry, OpenStartAndCloseNotifyTheCameraAndACloseRescansTwice)
     EXPECT_EQ(m_manager->StartGrab("Area(S301)"), -1);
     EXPECT_EQ(m_manager->StopGrab("Area(S301)"), -1);
 
+    // The fake stream moved the clock while it grabbed: count from where the timer is now.
+    const int ticks = m_manager->Ticks();
     for (int n = 1; n <= 3; ++n) {
         ASSERT_TRUE(m_clock.wait_for_sleepers(2)); // the timer and the camera's watchdog
         m_clock.advance(1s);
-        ASSERT_TRUE(Eventually([&] { return m_manager->Ticks() == n; }));
+        ASSERT_TRUE(Eventually([&] { return m_manager->Ticks() == ticks + n; }));
     }
     // An id that is not open goes the Camera Link way and leaves the timer alone.
     EXPECT_EQ(m_manager->CloseCamera("Area(S301)"), -1);
-    EXPECT_EQ(m_manager->Ticks(), 3);
+    EXPECT_EQ(m_manager->Ticks(), ticks + 3);
     int before = m_manager->PassCount();
     m_manager->RefreshDeviceList(7);
     ASSERT_TRUE(Eventually([&] { return m_manager->PassCount() == before + 1; }));
@@ -84,7 +87,7 @@ TEST_F(Registry, OpenStartAndCloseNotifyTheCameraAndACloseRescansTwice)
     EXPECT_EQ(m_manager->Ticks(), 0);
     EXPECT_TRUE(m_manager->GetOpenedCameraIds().empty());
     EXPECT_EQ(Item("Area(S300)", 4), "0"); // listed until the next pass
-    m_event.UnRegisterDeviceListUpdateListener(&list);
+    listListening.End();
     before = m_manager->PassCount();
     m_manager->RefreshDeviceList(7);
     ASSERT_TRUE(Eventually([&] { return m_manager->PassCount() == before + 2; }));
@@ -197,10 +200,11 @@ TEST_F(Registry, OnlyFrameGrabberCardsOpenAndTeardownClosesThem)
     EXPECT_EQ(m_manager->GetCardNodeValue("grabber", "Width", value), -1); // not open yet
 
     StrictMock<MockDeviceList> list;
-    m_event.RegisterDeviceListUpdateListener(&list);
+    Listening listListening(
+        &EventManager::RegisterDeviceListUpdateListener, &EventManager::UnRegisterDeviceListUpdateListener, list);
     EXPECT_CALL(list, OnUpdate(1, Ids{"grabber"}, Ids{""}));
     ASSERT_EQ(m_manager->OpenCard("grabber"), 0);
-    m_event.UnRegisterDeviceListUpdateListener(&list);
+    listListening.End();
     EXPECT_EQ(CardItem("grabber", 3), "1");
     EXPECT_EQ(m_manager->GetOpenedCardIds(), Ids{"grabber"});
     // A card answers with its device-module map whatever map is asked.

@@ -37,12 +37,13 @@ TEST_F(Registry, TeardownDuringASearchWaitsForItAndDropsTheResult)
         return m_masks.size() == 1;
     }));
     StrictMock<MockDeviceList> list;
-    m_event.RegisterDeviceListUpdateListener(&list);
+    Listening listListening(
+        &EventManager::RegisterDeviceListUpdateListener, &EventManager::UnRegisterDeviceListUpdateListener, list);
     auto teardown = std::async(std::launch::async, [&] { m_manager.reset(); });
     EXPECT_EQ(teardown.wait_for(50ms), std::future_status::timeout);
     SetGate(false);
     teardown.get();
-    m_event.UnRegisterDeviceListUpdateListener(&list);
+    listListening.End();
     std::lock_guard<std::mutex> lock(m_mutex);
     EXPECT_TRUE(m_connections.empty()); // no camera was made of the result
     for (FakeInfo& info : m_infos) {
@@ -69,19 +70,22 @@ TEST_F(Registry, TeardownClosesOpenedCamerasSilentlySavesTheirSettingsAndRelease
             void OnUpdate(std::string, bool) override { ++count; }
             std::atomic<int> count{0};
         } started;
-        m_event.RegisterAcqStatisticUpdateListener(&started);
+        Listening startedListening(
+            &EventManager::RegisterAcqStatisticUpdateListener, &EventManager::UnRegisterAcqStatisticUpdateListener, started);
         ASSERT_EQ(m_manager->StartGrab("Area(S300)"), 0);
         EXPECT_TRUE(Eventually([&] { return started.count > 0; }));
-        m_event.UnRegisterAcqStatisticUpdateListener(&started);
+        startedListening.End();
     }
 
     StrictMock<MockDeviceList> list;
     StrictMock<MockAcqStatistic> statistics;
-    m_event.RegisterDeviceListUpdateListener(&list);
-    m_event.RegisterAcqStatisticUpdateListener(&statistics);
+    Listening listListening(
+        &EventManager::RegisterDeviceListUpdateListener, &EventManager::UnRegisterDeviceListUpdateListener, list);
+    Listening statisticsListening(
+        &EventManager::RegisterAcqStatisticUpdateListener, &EventManager::UnRegisterAcqStatisticUpdateListener, statistics);
     m_manager.reset();
-    m_event.UnRegisterDeviceListUpdateListener(&list);
-    m_event.UnRegisterAcqStatisticUpdateListener(&statistics);
+    listListening.End();
+    statisticsListening.End();
     SetLibraryPath(programDir);
 
     EXPECT_NE(dir.Read("CameraParameters.ini").find("imageBits = 8"), std::string::npos)

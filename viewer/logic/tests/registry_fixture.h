@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace viewerlogic::testing {
@@ -55,6 +56,33 @@ inline void Fill(FakeInfo& info, const DeviceSpec& spec)
                        {RODIDEZORI::EX_INFO_ADAPTER_IP, spec.adapter}};
     }
 }
+
+// A listener registered for one scope, so that a failed assertion leaves none behind for the threads
+// of a registry that is still running, or for later tests.
+template <typename Listener>
+class Listening {
+public:
+    using Operation = int (EventManager::*)(Listener*);
+    Listening(Operation add, Operation remove, std::type_identity_t<Listener>& listener)
+        : m_remove(remove), m_listener(&listener)
+    {
+        (m_event.*add)(m_listener);
+    }
+    ~Listening() { End(); }
+    Listening(const Listening&) = delete;
+    Listening& operator=(const Listening&) = delete;
+    void End()
+    {
+        if (m_listener != nullptr) {
+            (m_event.*m_remove)(m_listener);
+            m_listener = nullptr;
+        }
+    }
+
+private:
+    Operation m_remove;
+    Listener* m_listener;
+};
 
 // Acquisition control and the user name, beside the built-in Width.
 constexpr char kAcquisitionFeatures[] = R"(
