@@ -147,23 +147,27 @@ bool DeviceManager::IsGrabbing(const std::string& id)
 
 void DeviceManager::RemoveOpenedCamera(const std::string& keyId)
 {
-    // Destroyed after the locks are released, unless a caller still holds it; then it ends with that caller.
     std::shared_ptr<Camera> removed;
-    std::lock_guard<std::mutex> operate(m_mtx_operate);
-    std::lock_guard<std::mutex> opened(m_mtx_openedCameras);
     {
-        std::lock_guard<std::mutex> lock(m_mtx_cameras);
-        if (auto it = m_cameras.find(keyId); it != m_cameras.end()) {
-            removed = std::move(it->second);
-            m_cameras.erase(it);
+        std::lock_guard<std::mutex> operate(m_mtx_operate);
+        std::lock_guard<std::mutex> opened(m_mtx_openedCameras);
+        {
+            std::lock_guard<std::mutex> lock(m_mtx_cameras);
+            if (auto it = m_cameras.find(keyId); it != m_cameras.end()) {
+                removed = std::move(it->second);
+                m_cameras.erase(it);
+            }
         }
-    }
-    if (removed) {
+        if (!removed) {
+            RemoveLostClCamera(keyId);
+            return;
+        }
         // By object: a USB3 Vision camera renamed elsewhere is listed under its new name.
         std::erase_if(m_openedCameras, [&](const auto& entry) { return entry.second == removed; });
-        return;
     }
-    RemoveLostClCamera(keyId);
+    // Closed while the whole object exists, so that its threads never run into a half-destroyed
+    // camera; then it ends here, unless a caller still holds it.
+    removed->CloseCamera(false);
 }
 
 int DeviceManager::OpenCard(const std::string& id)
