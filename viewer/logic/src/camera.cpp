@@ -47,6 +47,14 @@ Camera::Camera(RODIDEZORI::ICamera* connection, CameraHost* host, lyx::Clock& cl
 
 Camera::~Camera()
 {
+    EndActivity();
+    if (m_connection != nullptr) {
+        m_connection->Release();
+    }
+}
+
+void Camera::EndActivity()
+{
     if (m_opened) {
         CloseCamera(false);
     }
@@ -60,9 +68,6 @@ Camera::~Camera()
     {
         std::lock_guard<std::mutex> lock(m_frameListMutex);
         ClearImageList();
-    }
-    if (m_connection != nullptr) {
-        m_connection->Release();
     }
 }
 

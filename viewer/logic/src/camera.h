@@ -96,6 +96,9 @@ public:
     std::atomic<bool> m_inSubnet{false};
 
 protected:
+    // Closes, stops and ends every thread of the camera. Derived cameras call it first in their
+    // destructors, so no thread runs their code once their part is gone.
+    void EndActivity();
     // What a frame carries, for the bandwidth: read before the frame is queued.
     using PayloadOf = std::uint64_t (*)(RODIDEZORI::IImage& frame);
     // The bytes of the frame's size and pixel format.

@@ -24,6 +24,11 @@ CLCamera::CLCamera(RODIDEZORI::ICamera* connection, CameraHost* host, lyx::Clock
 {
 }
 
+CLCamera::~CLCamera()
+{
+    EndActivity();
+}
+
 int CLCamera::OpenCamera(int mode)
 {
     std::lock_guard<std::mutex> operate(m_operateMutex);

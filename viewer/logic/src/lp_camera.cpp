@@ -93,6 +93,11 @@ LPCamera::LPCamera(RODIDEZORI::ICamera* connection, CameraHost* host, lyx::Clock
 {
 }
 
+LPCamera::~LPCamera()
+{
+    EndActivity();
+}
+
 int LPCamera::OpenCamera(int mode)
 {
     const int result = Camera::OpenCamera(mode);

@@ -13,6 +13,7 @@ class LPCamera : public Camera {
 public:
     explicit LPCamera(RODIDEZORI::ICamera* connection, CameraHost* host = nullptr,
                       lyx::Clock& clock = lyx::Clock::steady());
+    ~LPCamera() override;
 
     // The base open, then the mode and geometry reads; the base open's result.
     int OpenCamera(int mode) override;

@@ -23,6 +23,11 @@ SLCamera::SLCamera(RODIDEZORI::ICamera* connection, CameraHost* host, lyx::Clock
 {
 }
 
+SLCamera::~SLCamera()
+{
+    EndActivity();
+}
+
 // The frames' data travel as chunks; their ids are not tracked.
 void SLCamera::GrabImageFunction()
 {

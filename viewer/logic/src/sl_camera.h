@@ -11,6 +11,7 @@ class SLCamera : public Camera {
 public:
     explicit SLCamera(RODIDEZORI::ICamera* connection, CameraHost* host = nullptr,
                       lyx::Clock& clock = lyx::Clock::steady());
+    ~SLCamera() override;
 
     void GrabImageFunction() override;
 
