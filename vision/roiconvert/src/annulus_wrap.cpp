@@ -2,6 +2,7 @@
 #include "annulus_wrap.h"
 
 #include "pixel_ops.h"
+#include "sample_positions.h"
 
 #include <cmath>
 #include <vector>
@@ -58,7 +59,7 @@ cv::Size unwrappedSize(const Annulus& a)
     return {static_cast<int>(cols), rows};
 }
 
-void unwrapAnnulus(const cv::Mat& src, cv::Mat& out, const Annulus& a)
+void unwrapAnnulus(const cv::Mat& src, cv::Mat& out, const Annulus& a, const uchar* fill)
 {
     const cv::Size size(out.cols, out.rows);
     const Tables t = tables(a, size, 1);
@@ -70,29 +71,15 @@ void unwrapAnnulus(const cv::Mat& src, cv::Mat& out, const Annulus& a)
     const bool single = src.channels() == 3;
     const float cxf = static_cast<float>(a.cx);
     const float cyf = static_cast<float>(a.cy);
+    const Lanes lanes = lanesFor(src);
     withPixelSize(s.ps, [&](auto psTag) {
         constexpr int PS = decltype(psTag)::value;
         parallelRange(0, size.height, 1, [&](int b, int e) {
-            for (int i = b; i < e; ++i) {
-                const float r = static_cast<float>(t.radius[static_cast<std::size_t>(i)]);
-                uchar* row = d.at(i, 0);
-                for (int j = 0; j < size.width; ++j) {
-                    const float c = t.cosine[static_cast<std::size_t>(j)];
-                    const float sn = t.sine[static_cast<std::size_t>(j)];
-                    float x;
-                    float y;
-                    if (single) {
-                        x = c * r + cxf;
-                        y = cyf - r * sn;
-                    } else {
-                        x = static_cast<float>(a.cx + static_cast<double>(c * r));
-                        y = static_cast<float>(a.cy - static_cast<double>(r * sn));
-                    }
-                    if (inside(x, y, maxX, maxY)) {
-                        copyPixel<PS>(row + static_cast<std::size_t>(j) * PS, s.at(nearest(y), nearest(x)));
-                    }
-                }
-            }
+            sampleRows<PS>(s, d, b, e, size.width, fill, [&](int i, int j0, int n, int* xs, int* ys) {
+                const PolarRow row{t.cosine.data(), t.sine.data(), static_cast<float>(t.radius[static_cast<std::size_t>(i)]),
+                                   a.cx, a.cy, cxf, cyf, maxX, maxY, single};
+                polarPositions(row, j0, n, xs, ys, lanes);
+            });
         });
     });
 }

@@ -25,8 +25,8 @@ Code readAnnulus(LyxROI& roi, Annulus& a);
 // Rows and columns of the unwrapped image.
 cv::Size unwrappedSize(const Annulus& a);
 
-// Samples src into out (already sized and filled); only positions inside src are written.
-void unwrapAnnulus(const cv::Mat& src, cv::Mat& out, const Annulus& a);
+// Samples src into out (already sized); positions outside src get the fill pixel.
+void unwrapAnnulus(const cv::Mat& src, cv::Mat& out, const Annulus& a, const uchar* fill);
 // Writes the unwrapped image back into full (a copy of the full-size image); first writer wins.
 void rewrapAnnulus(const cv::Mat& unwrapped, cv::Mat& full, const Annulus& a, int threads);
 

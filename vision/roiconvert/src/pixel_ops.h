@@ -154,10 +154,13 @@ inline double intoTurn(double a)
 }
 
 // Index of the quarter turn (0..3, 360 counting as 0) whose open 0.1-degree window holds a, else -1.
+// The bounds are compared as written: a - 90 rounds, and would take 89.9 and 90.1 into the window.
 inline int quarterTurnOf(double a)
 {
+    constexpr double lo[] = {-0.1, 89.9, 179.9, 269.9, 359.9};
+    constexpr double hi[] = {0.1, 90.1, 180.1, 270.1, 360.1};
     for (int q = 0; q <= 4; ++q) {
-        if (std::fabs(a - 90.0 * q) < 0.1) {
+        if (a > lo[q] && a < hi[q]) {
             return q % 4;
         }
     }

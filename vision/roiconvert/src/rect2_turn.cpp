@@ -1,10 +1,13 @@
 // Rotated rectangles: straightening into an upright image and putting it back.
 #include "pixel_ops.h"
 #include "roi_image_ops.h"
+#include "sample_positions.h"
 #include "roiconvert/LyxROIDataConvert.h"
 #include "visiondata/roi.h"
 
 #include <opencv2/core.hpp>
+
+#include <vector>
 
 namespace roiconv {
 namespace {
@@ -95,28 +98,27 @@ Code extractRect2(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValu
     const float py = static_cast<float>(r.cy);
     const float tx = ((-(px * t.c) - py * t.s) + px) + 0.5f;
     const float ty = ((px * t.s - t.c * py) + py) + 0.5f;
+    // Per-column products in the kernel's own order: x of a column times the cosine and the sine.
+    std::vector<float> colX(static_cast<std::size_t>(W));
+    std::vector<float> colY(static_cast<std::size_t>(W));
+    for (int j = 0; j < W; ++j) {
+        const float fx = static_cast<float>(left + j);
+        colX[static_cast<std::size_t>(j)] = fx * t.c;
+        colY[static_cast<std::size_t>(j)] = fx * t.s;
+    }
     dst = cv::Mat(H, W, src.type());
     const PixelBytes fill = kernelFillPixel(src.depth(), src.channels(), fillValue);
     const Plane s(src);
     const Plane d(dst);
+    const Lanes lanes = lanesFor(src);
     withPixelSize(s.ps, [&](auto psTag) {
         constexpr int PS = decltype(psTag)::value;
-        parallelRange(top, top + H, 1, [&](int b, int e) {
-            for (int y = b; y < e; ++y) {
-                uchar* row = d.at(y - top, 0);
-                const float fy = static_cast<float>(y);
-                for (int j = 0; j < W; ++j) {
-                    const float fx = static_cast<float>(left + j);
-                    const float xs = std::trunc((fy * t.s + fx * t.c) + tx);
-                    const float ys = std::trunc((t.c * fy - fx * t.s) + ty);
-                    uchar* o = row + static_cast<std::size_t>(j) * PS;
-                    if (within(xs, 0, s.cols) && within(ys, 0, s.rows)) {
-                        copyPixel<PS>(o, s.at(static_cast<int>(ys), static_cast<int>(xs)));
-                    } else {
-                        copyPixel<PS>(o, fill.data());
-                    }
-                }
-            }
+        parallelRange(0, H, 1, [&](int b, int e) {
+            sampleRows<PS>(s, d, b, e, W, fill.data(), [&](int i, int j0, int n, int* xs, int* ys) {
+                const float fy = static_cast<float>(top + i);
+                const TurnedRow row{colX.data(), colY.data(), fy * t.s, t.c * fy, tx, ty, s.cols, s.rows};
+                turnedPositions(row, j0, n, xs, ys, lanes);
+            });
         });
     });
     return kOk;

@@ -121,9 +121,10 @@ Code unwrapTorus(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValue
     if (!kernelType(src)) {
         return VisionCode::NotOneOrThreeChannels;
     }
-    const cv::Size size = unwrappedSize(a);
-    dst = cv::Mat(size, src.type(), cv::Scalar::all(fillValue));
-    unwrapAnnulus(src, dst, a);
+    // The fill of positions outside the source, converted as a filled image would convert it.
+    const cv::Mat fill(1, 1, src.type(), cv::Scalar::all(fillValue));
+    dst = cv::Mat(unwrappedSize(a), src.type());
+    unwrapAnnulus(src, dst, a, fill.data);
     return kOk;
 }
 

@@ -1,5 +1,6 @@
 // ROI image extraction and restore: entry codes, worked examples, round trips, element types, views.
 #include "image_fixtures.h"
+#include "pixel_ops.h"
 #include "roi_image_ops.h"
 #include "roiconvert/LyxROIDataConvert.h"
 
@@ -105,6 +106,23 @@ TEST_F(RoiImage, Rect2StraighteningSamplesTheTurnedRectangle)
     EXPECT_EQ(dst.at<int>(0, 0), 41 * 1000 + 39);
     EXPECT_EQ(dst.at<int>(0, 19), 31 * 1000 + 55);
     EXPECT_EQ(dst.at<int>(9, 19), 39 * 1000 + 60);
+}
+
+// The quarter-turn windows are open: their bounds themselves take the sampling path.
+TEST_F(RoiImage, QuarterTurnWindowsAreOpen)
+{
+    const std::pair<double, int> angles[] = {{0.05, 0},   {0.1, -1},    {-0.05, 0},   {89.9, -1},  {89.95, 1},
+                                             {90.05, 1},  {90.1, -1},   {179.9, -1},  {180.09, 2}, {180.1, -1},
+                                             {269.9, -1}, {270.05, 3},  {270.1, -1},  {359.9, -1}, {359.95, 0},
+                                             {360.0, 0},  {360.1, -1},  {45.0, -1}};
+    for (auto [angle, q] : angles) {
+        EXPECT_EQ(quarterTurnOf(angle), q) << angle;
+    }
+    // 89.9 samples: the output has the rectangle's own size, not its turned bounding box.
+    cv::Mat src = positions(100, 100);
+    LyxROI r = rect2Roi(50, 40, 20, 10, 89.9);
+    ASSERT_EQ(conv.ROIImageExtraction(src, r, &dst, 2, 0), kOk);
+    EXPECT_EQ(dst.size(), cv::Size(20, 10));
 }
 
 TEST_F(RoiImage, Rect2LengthsAndOutsideFill)
