@@ -254,9 +254,9 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
   if (par.need == Need::Region && bandCount > 0) {
     // Band 0 writes straight into the outputs; at most every run once, reserved as address space.
     if (asIndexes) {
-      regionRunIndexes.reserve(static_cast<size_t>(runCount));
+      rlc::ReserveBulk(regionRunIndexes, static_cast<size_t>(runCount));
     } else {
-      regionRuns.reserve(static_cast<size_t>(runCount));
+      rlc::ReserveBulk(regionRuns, static_cast<size_t>(runCount));
     }
   }
   rlc::ForEachBand(bandCount, [&](int b) { par(b, bounds[b], bounds[b + 1]); });

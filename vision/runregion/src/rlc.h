@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "bound_rect.h"
+#include "bulk_memory.h"
 #include "visiondata/run.h"
 
 
 // A scratch pair of per-row column tables used by the region assembly; empty until first needed.
 struct RowBuckets {
-  std::vector<int> columns;  // (rows + 1) x stride
+  std::vector<int, rlc::UninitAllocator<int>> columns;  // (rows + 1) x stride, unwritten until used
   std::vector<int> counts;   // rows + 1, zero between uses
 };
 

@@ -181,9 +181,9 @@ struct CombinePar {
 void RLC::LinkBands(const std::vector<int>& bounds) {
   // Closures are at most one per run; reserving the bound costs address space, not pages.
   std::vector<int> holes;
-  holes.reserve(static_cast<size_t>(runCount) + 1);
+  rlc::ReserveBulk(holes, static_cast<size_t>(runCount) + 1);
   heads.clear();
-  heads.reserve(static_cast<size_t>(runCount) + 1);
+  rlc::ReserveBulk(heads, static_cast<size_t>(runCount) + 1);
   CombinePar par(bounds, runs, rowIndex, holes, heads, link.data(), endContour.data());
   rlc::ForEachBand(par.bandCount, [&](int b) { par(b); });
   par.LinkAll();
@@ -194,7 +194,8 @@ void RLC::NumberContours(std::vector<int>& holes) {
   // Closing order depends on the band limits; ordering by head end makes the numbering the same for
   // every worker count. Outer heads ascend from end 0, so contour 0 holds the first run.
   // Heads are distinct run ends, so marking them and reading the marks back in order sorts both lists.
-  std::vector<char> mark(2 * static_cast<size_t>(runCount), 0);
+  std::vector<char> mark;
+  rlc::AssignBulk(mark, 2 * static_cast<size_t>(runCount), char{0});
   for (int h : heads) mark[static_cast<size_t>(h)] = 1;
   for (int h : holes) mark[static_cast<size_t>(-h)] = 2;
   heads.clear();
