@@ -149,6 +149,8 @@ class RLC {
   void MixFill(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out, RowBuckets& b);
   void HoleSpans(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out) const;
   void RawWalk(const std::vector<int>& contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const;
+  void WideRawWalk(const std::vector<int>& contours, int& area, std::vector<int>* idx,
+                   std::vector<LyxRun>* copies) const;
   void CutIntoBandsAndLink(bool singleBand);
   void ModeOutputs(std::vector<int>& holeChain, bool outMost);
 };
