@@ -3,6 +3,7 @@
 // findContours, the fill against drawContours plus a rescan, and the linking on serpentines of growing
 // length with and without path halving.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <tbb/global_control.h>
 
@@ -19,30 +20,28 @@
 #include "contours_to_runs.h"
 #include "rlc.h"
 
-// Heap high-water mark of operator new, to report the engine's peak memory per computation. The size
-// header in front of each block is what the warnings below do not see through.
+// Heap high-water mark of operator new, to report the engine's peak memory per computation. Blocks
+// are counted by their usable size, so the blocks themselves stay as the C library lays them out.
+// The replaced pair hands malloc's blocks to free, which the mismatch warning cannot see through.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#pragma GCC diagnostic ignored "-Warray-bounds"
 namespace {
 std::atomic<long long> g_live{0};
 std::atomic<long long> g_peak{0};
 }  // namespace
 
 void* operator new(size_t n) {
-  void* p = std::malloc(n + 16);
+  void* p = std::malloc(n);
   if (!p) throw std::bad_alloc();
-  *static_cast<size_t*>(p) = n;
-  const long long live = g_live += static_cast<long long>(n);
+  const long long live = g_live += static_cast<long long>(malloc_usable_size(p));
   long long peak = g_peak.load();
   while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
   }
-  return static_cast<char*>(p) + 16;
+  return p;
 }
 void operator delete(void* p) noexcept {
   if (!p) return;
-  char* base = static_cast<char*>(p) - 16;
-  g_live -= static_cast<long long>(*reinterpret_cast<size_t*>(base));
-  std::free(base);
+  g_live -= static_cast<long long>(malloc_usable_size(p));
+  std::free(p);
 }
 void operator delete(void* p, size_t) noexcept { operator delete(p); }
 

@@ -33,7 +33,7 @@ void RLC::Relation(int* ec, int* parent) {
 }
 
 void RLC::GetCoSons(const int* parent, std::vector<int>& list) const {
-  list.assign(static_cast<size_t>(contourCount), -1);
+  rlc::AssignBulk(list, static_cast<size_t>(contourCount), -1);
   for (int k = contourCount - 1; k >= outerCount; --k) {
     const int p = parent[k];
     list[k] = list[p];
@@ -42,7 +42,7 @@ void RLC::GetCoSons(const int* parent, std::vector<int>& list) const {
 }
 
 void RLC::GetCiSons(const int* parent, std::vector<int>& list) const {
-  list.assign(static_cast<size_t>(contourCount), -1);
+  rlc::AssignBulk(list, static_cast<size_t>(contourCount), -1);
   for (int k = outerCount - 1; k >= 1; --k) {
     const int p = parent[k] < 0 ? 0 : parent[k];
     list[k] = list[p];
@@ -51,7 +51,7 @@ void RLC::GetCiSons(const int* parent, std::vector<int>& list) const {
 }
 
 void RLC::GetCoSons_Hollow(const int* parent, std::vector<int>& list) const {
-  list.assign(static_cast<size_t>(contourCount), -1);
+  rlc::AssignBulk(list, static_cast<size_t>(contourCount), -1);
   for (int k = contourCount - 1; k >= outerCount; --k) {
     const int q = parent[parent[k]];
     if (q >= 0) {

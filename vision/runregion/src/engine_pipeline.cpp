@@ -23,15 +23,15 @@ std::vector<int> RLC::LinkingLimits(int t) const {
 }
 
 void RLC::CutIntoBandsAndLink(bool singleBand) {
-  link.assign(2 * static_cast<size_t>(runCount), 0);
-  endContour.assign(2 * static_cast<size_t>(runCount), 0);
+  rlc::AssignBulk(link, 2 * static_cast<size_t>(runCount), 0);
+  rlc::AssignBulk(endContour, 2 * static_cast<size_t>(runCount), 0);
   contourCount = outerCount = holeCount = 0;
   const std::vector<int> bands =
       singleBand ? std::vector<int>{0, runCount} : LinkingLimits(Workers());
   LinkBands(bands);
-  contourParent.assign(static_cast<size_t>(contourCount), -1);
+  rlc::AssignBulk(contourParent, static_cast<size_t>(contourCount), -1);
   Relation(endContour.data(), contourParent.data());
-  selected.assign(static_cast<size_t>(contourCount), 0);
+  rlc::AssignBulk(selected, static_cast<size_t>(contourCount), 0);
 }
 
 void RLC::preCalc() {

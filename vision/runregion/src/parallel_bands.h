@@ -1,4 +1,5 @@
-// The engine's two ways of cutting work for TBB: one task per band, or an item range with a fixed grain.
+// The engine's ways of cutting work for TBB: one task per band, an item range in at most one piece per
+// worker, or small chunks that TBB balances.
 #pragma once
 
 #include <tbb/blocked_range.h>
@@ -26,6 +27,15 @@ template <typename F>
 void ForEachItem(int n, int workers, const F& body) {
   if (n <= 0) return;
   const int grain = (n - 1) / workers + 1;
+  tbb::parallel_for(tbb::blocked_range<int>(0, n, grain),
+                    [&](const tbb::blocked_range<int>& r) { body(r.begin(), r.end()); });
+}
+
+// Runs body(begin, end) over [0, n) in chunks of about `grain` items, balanced by TBB; for work
+// whose items differ widely in cost.
+template <typename F>
+void ForEachChunk(int n, int grain, const F& body) {
+  if (n <= 0) return;
   tbb::parallel_for(tbb::blocked_range<int>(0, n, grain),
                     [&](const tbb::blocked_range<int>& r) { body(r.begin(), r.end()); });
 }

@@ -1,10 +1,26 @@
 // Region and area assembly from a short list of contours: the Raw, Mix (even-odd) and Hole rules.
 #include <algorithm>
+#include <atomic>
 
+#include "parallel_bands.h"
 #include "rlc.h"
+
+namespace {
+
+// Lists of at least this many contours are walked by all workers: a component of a noisy frame
+// holds most runs on its hundreds of thousands of holes, and one worker walking them all alone
+// left the others idle.
+constexpr size_t kWideList = 1024;
+constexpr int kWideChunk = 256;
+
+}  // namespace
 
 void RLC::RawWalk(const std::vector<int>& contours, int& area, std::vector<int>* idx,
                   std::vector<LyxRun>* copies) const {
+  if (contours.size() >= kWideList && Workers() > 1) {
+    WideRawWalk(contours, area, idx, copies);
+    return;
+  }
   area = 0;
   for (int h : contours) {
     Walk(h, [&](int e) {
@@ -15,6 +31,50 @@ void RLC::RawWalk(const std::vector<int>& contours, int& area, std::vector<int>*
       if (copies) copies->push_back(runs[r]);
     });
   }
+}
+
+// The same output as the walk of one worker: the contours are cut into fixed chunks, the runs of
+// every chunk are counted first, so each chunk knows where its runs go, and then written there.
+void RLC::WideRawWalk(const std::vector<int>& contours, int& area, std::vector<int>* idx,
+                      std::vector<LyxRun>* copies) const {
+  const int n = static_cast<int>(contours.size());
+  const int chunks = (n - 1) / kWideChunk + 1;
+  std::vector<int> at(static_cast<size_t>(chunks) + 1, 0);
+  std::atomic<int> total{0};
+  auto eachChunk = [&](const auto& body) {
+    rlc::ForEachChunk(chunks, 1, [&](int c0, int c1) {
+      for (int c = c0; c < c1; ++c) body(c, c * kWideChunk, std::min(n, (c + 1) * kWideChunk));
+    });
+  };
+  eachChunk([&](int c, int b, int e) {
+    int pixels = 0, count = 0;
+    for (int i = b; i < e; ++i) {
+      Walk(contours[i], [&](int end) {
+        if (end & 1) return;
+        pixels += runs[end / 2].colEnd - runs[end / 2].colStart + 1;
+        ++count;
+      });
+    }
+    at[c + 1] = count;
+    total += pixels;
+  });
+  area = total;
+  if (!idx && !copies) return;
+  for (int c = 0; c < chunks; ++c) at[c + 1] += at[c];
+  const size_t base = idx ? idx->size() : copies->size();
+  if (idx) idx->resize(base + static_cast<size_t>(at[chunks]));
+  if (copies) copies->resize(base + static_cast<size_t>(at[chunks]));
+  eachChunk([&](int c, int b, int e) {
+    size_t k = base + static_cast<size_t>(at[c]);
+    for (int i = b; i < e; ++i) {
+      Walk(contours[i], [&](int end) {
+        if (end & 1) return;
+        if (idx) (*idx)[k] = end / 2;
+        if (copies) (*copies)[k] = runs[end / 2];
+        ++k;
+      });
+    }
+  });
 }
 
 void RLC::RegionRawIndex(const std::vector<int>& contours, int& area, std::vector<int>& out) const {

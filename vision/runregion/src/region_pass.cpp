@@ -53,7 +53,14 @@ struct RegionPar {
     if (wantArea) out.areas->push_back(area);
   }
 
-  void HolesOf(int c, std::vector<int>& contours) const {
+  // The component's outline, then its holes; the list is sized first, since one component of a
+  // noisy frame can hold most of the frame's holes.
+  void OutlineAndHoles(int c, std::vector<int>& contours) const {
+    size_t n = 1;
+    for (int h = second[c]; h >= 0; h = second[h]) ++n;
+    contours.clear();
+    rlc::ReserveBulk(contours, n);
+    contours.push_back(e.heads[c]);
     for (int h = second[c]; h >= 0; h = second[h]) contours.push_back(e.heads[h]);
   }
 
@@ -107,8 +114,7 @@ struct RegionPar {
       return;
     }
     const size_t mark = out.StorageSize();
-    contours.assign(1, e.heads[c]);
-    HolesOf(c, contours);
+    OutlineAndHoles(c, contours);
     JudgeAlone(out, c, mark, OwnRegion(out, contours));
   }
 
@@ -213,10 +219,8 @@ struct RegionPar {
 
   void operator()(int b, int lo, int hi) {
     BandOut& out = bands[static_cast<size_t>(b)];
+    // Grown as needed: reserving every hole and outline in every band cost the lists once per band.
     std::vector<int> contours, cur, next;
-    contours.reserve(static_cast<size_t>(e.holeCount) + 1);
-    cur.reserve(static_cast<size_t>(e.outerCount));
-    next.reserve(static_cast<size_t>(e.outerCount));
     for (int p = lo; p < hi; ++p) {
       const int c = kind == 0 ? p : items[static_cast<size_t>(p)];
       switch (kind) {
@@ -254,9 +258,9 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
   if (par.need == Need::Region && bandCount > 0) {
     // Band 0 writes straight into the outputs; at most every run once, reserved as address space.
     if (asIndexes) {
-      regionRunIndexes.reserve(static_cast<size_t>(runCount));
+      rlc::ReserveBulk(regionRunIndexes, static_cast<size_t>(runCount));
     } else {
-      regionRuns.reserve(static_cast<size_t>(runCount));
+      rlc::ReserveBulk(regionRuns, static_cast<size_t>(runCount));
     }
   }
   rlc::ForEachBand(bandCount, [&](int b) { par(b, bounds[b], bounds[b + 1]); });

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "bound_rect.h"
+#include "bulk_memory.h"
 #include "visiondata/run.h"
 
 
 // A scratch pair of per-row column tables used by the region assembly; empty until first needed.
 struct RowBuckets {
-  std::vector<int> columns;  // (rows + 1) x stride
+  std::vector<int, rlc::UninitAllocator<int>> columns;  // (rows + 1) x stride, unwritten until used
   std::vector<int> counts;   // rows + 1, zero between uses
 };
 
@@ -148,6 +149,8 @@ class RLC {
   void MixFill(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out, RowBuckets& b);
   void HoleSpans(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out) const;
   void RawWalk(const std::vector<int>& contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const;
+  void WideRawWalk(const std::vector<int>& contours, int& area, std::vector<int>* idx,
+                   std::vector<LyxRun>* copies) const;
   void CutIntoBandsAndLink(bool singleBand);
   void ModeOutputs(std::vector<int>& holeChain, bool outMost);
 };

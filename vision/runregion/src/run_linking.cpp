@@ -1,4 +1,5 @@
 // Run linking into closed outer and hole contours over row bands, and the numbering of the contours.
+#include <climits>
 #include <cstdlib>
 
 #include "parallel_bands.h"
@@ -181,9 +182,9 @@ struct CombinePar {
 void RLC::LinkBands(const std::vector<int>& bounds) {
   // Closures are at most one per run; reserving the bound costs address space, not pages.
   std::vector<int> holes;
-  holes.reserve(static_cast<size_t>(runCount) + 1);
+  rlc::ReserveBulk(holes, static_cast<size_t>(runCount) + 1);
   heads.clear();
-  heads.reserve(static_cast<size_t>(runCount) + 1);
+  rlc::ReserveBulk(heads, static_cast<size_t>(runCount) + 1);
   CombinePar par(bounds, runs, rowIndex, holes, heads, link.data(), endContour.data());
   rlc::ForEachBand(par.bandCount, [&](int b) { par(b); });
   par.LinkAll();
@@ -193,15 +194,16 @@ void RLC::LinkBands(const std::vector<int>& bounds) {
 void RLC::NumberContours(std::vector<int>& holes) {
   // Closing order depends on the band limits; ordering by head end makes the numbering the same for
   // every worker count. Outer heads ascend from end 0, so contour 0 holds the first run.
-  // Heads are distinct run ends, so marking them and reading the marks back in order sorts both lists.
-  std::vector<char> mark(2 * static_cast<size_t>(runCount), 0);
-  for (int h : heads) mark[static_cast<size_t>(h)] = 1;
-  for (int h : holes) mark[static_cast<size_t>(-h)] = 2;
+  // Heads are the union roots, distinct run ends: marking them in place of their root entries and
+  // reading the marks back in end order sorts both lists without a table of their own.
+  constexpr int kOuterMark = INT_MIN, kHoleMark = INT_MIN + 1;
+  for (int h : heads) endContour[static_cast<size_t>(h)] = kOuterMark;
+  for (int h : holes) endContour[static_cast<size_t>(-h)] = kHoleMark;
   heads.clear();
   holes.clear();
-  for (size_t e = 0; e < mark.size(); ++e) {
-    if (mark[e] == 1) heads.push_back(static_cast<int>(e));
-    if (mark[e] == 2) holes.push_back(-static_cast<int>(e));
+  for (int e = 0; e < 2 * runCount; ++e) {
+    if (endContour[e] == kOuterMark) heads.push_back(e);
+    if (endContour[e] == kHoleMark) holes.push_back(-e);
   }
   outerCount = static_cast<int>(heads.size());
   holeCount = static_cast<int>(holes.size());

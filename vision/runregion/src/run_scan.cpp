@@ -22,21 +22,37 @@ inline uint64_t NonZeroMask64(const uint8_t* p) {
   return m;
 }
 
-// Appends the runs of columns [x0, x1) of one row; returns how many it appended.
-int ScanRow(const uint8_t* row, int y, int x0, int x1, std::vector<LyxRun>& out) {
-  const size_t before = out.size();
-  bool inRun = false;
-  int start = 0;
+// Calls step(mask, c) for the 64-column blocks of columns [x0, x1); bits past x1 are clear.
+template <typename F>
+void ForEachBlock(const uint8_t* row, int x0, int x1, const F& step) {
   for (int c = x0; c < x1; c += 64) {
     const int n = std::min(64, x1 - c);
-    uint64_t m;
     if (n == 64) {
-      m = NonZeroMask64(row + c);
+      step(NonZeroMask64(row + c), c);
     } else {
       alignas(16) uint8_t tail[64] = {};
       std::memcpy(tail, row + c, static_cast<size_t>(n));
-      m = NonZeroMask64(tail);
+      step(NonZeroMask64(tail), c);
     }
+  }
+}
+
+// Number of runs in columns [x0, x1) of one row: the columns where a run starts.
+int CountRow(const uint8_t* row, int x0, int x1) {
+  int count = 0;
+  uint64_t carry = 0;
+  ForEachBlock(row, x0, x1, [&](uint64_t m, int) {
+    count += __builtin_popcountll(m & ~((m << 1) | carry));
+    carry = m >> 63;
+  });
+  return count;
+}
+
+// Writes the runs of columns [x0, x1) of one row from out on; returns the end of what it wrote.
+LyxRun* ScanRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out) {
+  bool inRun = false;
+  int start = 0;
+  ForEachBlock(row, x0, x1, [&](uint64_t m, int c) {
     // A set bit marks a column where object and background change places.
     uint64_t t = m ^ ((m << 1) | (inRun ? 1u : 0u));
     while (t) {
@@ -45,18 +61,20 @@ int ScanRow(const uint8_t* row, int y, int x0, int x1, std::vector<LyxRun>& out)
       if (!inRun) {
         start = col;
       } else {
-        out.emplace_back(y, start, col - 1);
+        *out++ = LyxRun(y, start, col - 1);
       }
       inRun = !inRun;
     }
-  }
-  if (inRun) out.emplace_back(y, start, x1 - 1);
-  return static_cast<int>(out.size() - before);
+  });
+  if (inRun) *out++ = LyxRun(y, start, x1 - 1);
+  return out;
 }
 
 }  // namespace
 
-// Scan record of one call: band 0 writes into the engine's runs, the other bands into their own vectors.
+// Scan record of one call. The bands count their runs per row first; the merge turns the counts
+// into the row index and sizes the run vector once, and every band then writes its rows in place,
+// so no run is copied and no band holds storage of its own.
 struct RUN_PAR {
   int bandCount;
   const std::vector<int>* bounds;
@@ -65,7 +83,6 @@ struct RUN_PAR {
   int* maxRunsPerRow;
   const cv::Rect* roi;
   std::vector<int>* rowIndex;
-  std::vector<std::vector<LyxRun>> bandRuns;
   std::vector<int> bandMaxRuns;
 
   RUN_PAR(const std::vector<int>& b, const cv::Mat& img, const cv::Rect& r, std::vector<LyxRun>& out,
@@ -77,39 +94,40 @@ struct RUN_PAR {
         maxRunsPerRow(&maxRuns),
         roi(&r),
         rowIndex(&index),
-        bandRuns(bandCount > 1 ? bandCount - 1 : 0),
         bandMaxRuns(std::max(bandCount, 0), 0) {}
 
+  // First pass: rowIndex[r] holds the run count of row r until the merge.
   void operator()(int b) {
-    const int r0 = (*bounds)[b];
-    const int r1 = (*bounds)[b + 1];
-    std::vector<LyxRun>& target = b == 0 ? *runs : bandRuns[b - 1];
-    // The checkerboard count is the most a band can hold, so the scan never reallocates.
-    target.reserve(target.size() + static_cast<size_t>((r1 - r0 + 1) / 2) * static_cast<size_t>((roi->width + 1) / 2));
     int best = 0;
-    for (int r = r0; r < r1; ++r) {
-      (*rowIndex)[r] = static_cast<int>(target.size());
-      best = std::max(best, ScanRow(image->ptr<uint8_t>(r), r, roi->x, roi->x + roi->width, target));
+    for (int r = (*bounds)[b]; r < (*bounds)[b + 1]; ++r) {
+      const int n = CountRow(image->ptr<uint8_t>(r), roi->x, roi->x + roi->width);
+      (*rowIndex)[r] = n;
+      best = std::max(best, n);
     }
     bandMaxRuns[b] = best;
   }
 
   void merge_runs() {
-    int offset = static_cast<int>(runs->size());
-    for (int b = 1; b < bandCount; ++b) {
-      for (int r = (*bounds)[b]; r < (*bounds)[b + 1]; ++r) (*rowIndex)[r] += offset;
-      offset += static_cast<int>(bandRuns[b - 1].size());
+    int offset = 0;
+    for (int r = bounds->front(); r < bounds->back(); ++r) {
+      const int n = (*rowIndex)[r];
+      (*rowIndex)[r] = offset;
+      offset += n;
     }
     (*rowIndex)[bounds->back()] = offset;
     *maxRunsPerRow = bandMaxRuns.empty() ? 0 : *std::max_element(bandMaxRuns.begin(), bandMaxRuns.end());
-    runs->reserve(static_cast<size_t>(offset));
-    for (const auto& v : bandRuns) runs->insert(runs->end(), v.begin(), v.end());
+    rlc::ReserveBulk(*runs, static_cast<size_t>(offset));
+    runs->resize(static_cast<size_t>(offset));
   }
 
-  void release_redundance() {
-    bandRuns.clear();
-    bandMaxRuns.clear();
+  // Second pass: every row's runs land at its row-index entry.
+  void write_runs(int b) {
+    for (int r = (*bounds)[b]; r < (*bounds)[b + 1]; ++r) {
+      ScanRow(image->ptr<uint8_t>(r), r, roi->x, roi->x + roi->width, runs->data() + (*rowIndex)[r]);
+    }
   }
+
+  void release_redundance() { bandMaxRuns.clear(); }
 };
 
 std::vector<int> RLC::ScanLimits(const cv::Rect& r, int t) {
@@ -132,6 +150,7 @@ void RLC::GetRuns(cv::Mat& image, std::vector<LyxRun>& runs, cv::Rect& rect, std
   RUN_PAR scan(limits, image, r, runs, rowIndex, maxRunsPerRow);
   rlc::ForEachBand(scan.bandCount, [&](int b) { scan(b); });
   scan.merge_runs();
+  rlc::ForEachBand(scan.bandCount, [&](int b) { scan.write_runs(b); });
   scan.release_redundance();
 }
 

@@ -44,6 +44,9 @@ void RLC::ShiftPoints(std::vector<cv::Point>& points, int dx, int dy) {
 void RLC::Index2Runs(const std::vector<LyxRun>& source, const std::vector<int>& indexes,
                      std::vector<LyxRun>& destination) {
   if (indexes.empty()) return;
+  // Every element is overwritten, so storage that is too small is not worth copying.
+  if (destination.capacity() < indexes.size()) destination.clear();
+  rlc::ReserveBulk(destination, indexes.size());
   destination.resize(indexes.size());
   rlc::ForEachItem(static_cast<int>(indexes.size()), Workers(), [&](int b, int e) {
     for (int i = b; i < e; ++i) destination[i] = source[indexes[i]];

@@ -107,6 +107,43 @@ TEST(RegionPass, WorkerCountChangesNothing) {
   }
 }
 
+// One component holds thousands of holes over every band; its walk is shared by the workers, and
+// the outputs of the modes that walk it must not change with their number.
+TEST(RegionPass, ComponentWithThousandsOfHolesIsTheSameForEveryWorkerCount) {
+  const cv::Mat image = rlctest::RandomPicture(160, 150, 0.6, 5);
+  const Settings cases[] = {
+      {.mode = 1, .flags = 15},
+      {.mode = 1, .flags = 9, .indexOnly = true},
+      {.mode = 1, .flags = 6, .minArea = 100},
+      {.mode = 0, .flags = 15, .minArea = 2},
+  };
+  for (const Settings& s : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << int(s.mode) << " flags " << int(s.flags));
+    std::vector<int> areas, ends, indexes, starts;
+    std::vector<LyxRun> runs;
+    Points points;
+    Hier hierarchy;
+    for (int t : {1, 3, 8}) {
+      rlctest::Workers w(t);
+      Engine e(image.clone(), s);
+      Compute(e);
+      if (t == 1) {
+        areas = e.areas, ends = e.regionEnds, indexes = e.regionIndexes, runs = e.regionRuns;
+        hierarchy = e.hierarchy, points = e.points, starts = e.starts;
+        EXPECT_GE(e->holeCount, 2000);
+      } else {
+        EXPECT_EQ(e.areas, areas) << t;
+        EXPECT_EQ(e.regionEnds, ends) << t;
+        EXPECT_EQ(e.regionIndexes, indexes) << t;
+        EXPECT_EQ(e.regionRuns, runs) << t;
+        EXPECT_EQ(e.hierarchy, hierarchy) << t;
+        EXPECT_EQ(e.points, points) << t;
+        EXPECT_EQ(e.starts, starts) << t;
+      }
+    }
+  }
+}
+
 TEST(RegionPass, OrderedRunsComeInRowOrder) {
   Engine e(Picture({"###", "#.#", "###"}), {.mode = 1, .flags = 9, .orderedRuns = true});
   Compute(e);

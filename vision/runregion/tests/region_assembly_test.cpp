@@ -100,3 +100,53 @@ TEST(EngineRecord, SingleRunShortcuts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The signed heads of the component with the most holes: its outline, then its holes in chain order.
+std::vector<int> MostHoles(RLC& e) {
+  std::vector<int> chain;
+  e.GetCoSons(e.contourParent.data(), chain);
+  std::vector<int> best;
+  for (int c = 0; c < e.outerCount; ++c) {
+    std::vector<int> list{e.heads[c]};
+    for (int h = chain[c]; h >= 0; h = chain[h]) list.push_back(e.heads[h]);
+    if (list.size() > best.size()) best.swap(list);
+  }
+  return best;
+}
+
+// Long contour lists are walked by all workers; what lands in the outputs, appended after what they
+// held, is what one worker gives.
+TEST(RegionAssembly, ThousandsOfHolesGiveTheSameRunsForEveryWorkerCount) {
+  Engine e(rlctest::RandomPicture(160, 150, 0.6, 5), {.flags = 0});
+  e->preCalc();
+  const std::vector<int> list = MostHoles(*e);
+  ASSERT_GE(list.size(), 2000u);
+  int area1 = 0;
+  std::vector<int> idx1;
+  Runs copies1;
+  for (int t : {1, 3, 8}) {
+    rlctest::Workers w(t);
+    int area = -1, areaOnly = -1;
+    std::vector<int> idx{-7};
+    Runs copies{{9, 9, 9}};
+    e->RegionRawIndex(list, area, idx);
+    e->RegionRaw(list, area, copies);
+    e->AreaRaw(list, areaOnly);
+    EXPECT_EQ(areaOnly, area) << t;
+    EXPECT_EQ(idx.front(), -7);
+    EXPECT_EQ(copies.front(), LyxRun(9, 9, 9));
+    if (t == 1) {
+      area1 = area, idx1 = idx, copies1 = copies;
+      ASSERT_EQ(idx.size(), copies.size());
+      for (size_t k = 1; k < idx.size(); ++k) EXPECT_EQ(e.runs[idx[k]], copies[k]) << k;
+    } else {
+      EXPECT_EQ(area, area1) << t;
+      EXPECT_EQ(idx, idx1) << t;
+      EXPECT_EQ(copies, copies1) << t;
+    }
+  }
+}
+
+}  // namespace

@@ -76,6 +76,42 @@ TEST(RunScan, AnyNonZeroByteIsObjectAndOtherImagesAreRefused) {
   }
 }
 
+struct BlockCase {
+  const char* what;
+  int width;
+  std::vector<std::pair<int, int>> spans;  // set columns, both ends included
+};
+
+// Rows are counted before they are written; both must agree where runs meet 64-column blocks.
+TEST(RunScan, RunsAcrossBlockEdgesAreCountedAsWritten) {
+  std::vector<std::pair<int, int>> alternate;
+  for (int c = 0; c < 130; c += 2) alternate.emplace_back(c, c);
+  const BlockCase cases[] = {
+      {"whole row of two blocks", 128, {{0, 127}}},
+      {"run across the block edge", 128, {{60, 67}}},
+      {"pixels on both sides of the edge", 128, {{63, 63}, {65, 65}}},
+      {"first column of the second block and the last column", 128, {{64, 64}, {127, 127}}},
+      {"run into the tail", 131, {{100, 130}}},
+      {"every other column", 131, alternate},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int x : {0, 1}) {  // the second rectangle starts one column in, so its blocks shift
+      cv::Mat image = cv::Mat::zeros(2, c.width + x, CV_8UC1);
+      std::vector<LyxRun> want;
+      for (auto [a, b] : c.spans) {
+        image.row(1).colRange(a + x, b + x + 1).setTo(255);
+        want.emplace_back(1, a + x, b + x);
+      }
+      rlctest::Workers w(2);
+      const Scan s = ScanOf(image, cv::Rect(x, 0, c.width, 2));
+      EXPECT_EQ(s.runs, want) << x;
+      EXPECT_EQ(s.rowIndex, (std::vector<int>{0, 0, static_cast<int>(want.size())})) << x;
+      EXPECT_EQ(s.maxRuns, static_cast<int>(want.size())) << x;
+    }
+  }
+}
+
 struct OrderCase {
   const char* what;
   std::vector<LyxRun> in;
