@@ -56,7 +56,7 @@ TEST_F(Registry, TimerRequestsAPassEveryThirtiethTick)
 TEST_F(Registry, IdsKindsCardsAndFlagsOfOnePass)
 {
     struct Case {
-        DeviceSpec spec;
+        DeviceFacts facts;
         std::string id;
         const char* kind;
         const char* card;
@@ -74,11 +74,11 @@ TEST_F(Registry, IdsKindsCardsAndFlagsOfOnePass)
         {{"usb", "F600", "LP-3D", RODIDEZORI::TL_U3V}, "usb(F600)", "3", "usbCard", "1", "0"},
         {{"", "S700", "Coax", RODIDEZORI::TL_CXP}, "Coax(S700)", "0", "", "0", "0"},
     };
-    std::vector<DeviceSpec> specs;
+    std::vector<DeviceFacts> factsList;
     for (const Case& c : cases) {
-        specs.push_back(c.spec);
+        factsList.push_back(c.facts);
     }
-    SetDevices(specs);
+    SetDevices(factsList);
     Pass();
     for (const Case& c : cases) {
         EXPECT_EQ(Item(c.id, 0), c.id);
@@ -86,8 +86,8 @@ TEST_F(Registry, IdsKindsCardsAndFlagsOfOnePass)
         EXPECT_EQ(Item(c.id, 1), c.card) << c.id;
         EXPECT_EQ(Item(c.id, 30), c.inSubnet) << c.id;
         EXPECT_EQ(Item(c.id, 2), c.occupied) << c.id;
-        EXPECT_EQ(Item(c.id, 38), c.spec.serial);
-        EXPECT_EQ(Item(c.id, 64), c.spec.serial);
+        EXPECT_EQ(Item(c.id, 38), c.facts.serial);
+        EXPECT_EQ(Item(c.id, 64), c.facts.serial);
     }
     EXPECT_EQ(Item("Area(S300)", 32), "10.0.0.5");
     EXPECT_EQ(Item("Area(S300)", 31), "00:11:22:33:44:55");

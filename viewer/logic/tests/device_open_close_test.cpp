@@ -18,7 +18,7 @@ TEST_F(Registry, AddressConflictsOnOneAdapterRefuseTheOpen)
 {
     m_adapters.push_back(Adapter("eth1", "10.0.1.1"));
     struct Case {
-        DeviceSpec spec;
+        DeviceFacts facts;
         int result;
     };
     const Case cases[] = {
@@ -31,15 +31,15 @@ TEST_F(Registry, AddressConflictsOnOneAdapterRefuseTheOpen)
          0},
         {{"", "S6", "Area", RODIDEZORI::TL_U3V}, 0}, // no address to compare
     };
-    std::vector<DeviceSpec> specs;
+    std::vector<DeviceFacts> factsList;
     for (const Case& c : cases) {
-        specs.push_back(c.spec);
+        factsList.push_back(c.facts);
     }
-    SetDevices(specs);
+    SetDevices(factsList);
     Pass();
     Ids opened;
     for (const Case& c : cases) {
-        const std::string id = "Area(" + c.spec.serial + ")";
+        const std::string id = "Area(" + c.facts.serial + ")";
         EXPECT_EQ(m_manager->OpenCamera(id), c.result) << id;
         if (c.result == 0) {
             opened.push_back(id);

@@ -24,7 +24,7 @@ namespace viewerlogic::testing {
 
 constexpr char kAdapterCard[] = "eth0[10.0.0.1]";
 
-struct DeviceSpec {
+struct DeviceFacts {
     std::string userName;
     std::string serial;
     std::string model;
@@ -41,19 +41,19 @@ inline HostAdapter Adapter(const std::string& name, const char* address)
             "AA:BB:CC:DD:EE:FF"};
 }
 
-inline void Fill(FakeInfo& info, const DeviceSpec& spec)
+inline void Fill(FakeInfo& info, const DeviceFacts& facts)
 {
-    info.userName = spec.userName;
-    info.serial = spec.serial;
-    info.model = spec.model;
-    info.tlType = spec.tl;
-    info.status = spec.status;
-    if (spec.tl == RODIDEZORI::TL_GEV) {
-        info.exInfo = {{RODIDEZORI::EX_INFO_IP, spec.ip},
-                       {RODIDEZORI::EX_INFO_MAC, spec.mac},
+    info.userName = facts.userName;
+    info.serial = facts.serial;
+    info.model = facts.model;
+    info.tlType = facts.tl;
+    info.status = facts.status;
+    if (facts.tl == RODIDEZORI::TL_GEV) {
+        info.exInfo = {{RODIDEZORI::EX_INFO_IP, facts.ip},
+                       {RODIDEZORI::EX_INFO_MAC, facts.mac},
                        {RODIDEZORI::EX_INFO_SUBNET_MASK, "255.255.255.0"},
                        {RODIDEZORI::EX_INFO_GATEWAY, "0.0.0.0"},
-                       {RODIDEZORI::EX_INFO_ADAPTER_IP, spec.adapter}};
+                       {RODIDEZORI::EX_INFO_ADAPTER_IP, facts.adapter}};
     }
 }
 
@@ -105,7 +105,7 @@ protected:
         source.createCamera = [this](RODIDEZORI::ICameraInfo* info) -> RODIDEZORI::ICamera* {
             std::lock_guard<std::mutex> lock(m_mutex);
             FakeCamera& camera = m_connections.emplace_back(m_clock, m_ledger);
-            Fill(camera.info, m_specs.at(static_cast<FakeInfo*>(info)->serial));
+            Fill(camera.info, m_facts.at(static_cast<FakeInfo*>(info)->serial));
             return &camera;
         };
         source.networkCards = [this] {
@@ -122,19 +122,19 @@ protected:
         m_masks.push_back(mask);
         m_gateCond.wait(lock, [this] { return !m_gateClosed; });
         std::list<RODIDEZORI::ICameraInfo*> infos;
-        for (const auto& [serial, spec] : m_specs) {
+        for (const auto& [serial, facts] : m_facts) {
             FakeInfo& info = m_infos.emplace_back();
-            Fill(info, spec);
+            Fill(info, facts);
             infos.push_back(&info);
         }
         return infos;
     }
-    void SetDevices(std::vector<DeviceSpec> specs)
+    void SetDevices(std::vector<DeviceFacts> factsList)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_specs.clear();
-        for (DeviceSpec& spec : specs) {
-            m_specs[spec.serial] = std::move(spec);
+        m_facts.clear();
+        for (DeviceFacts& facts : factsList) {
+            m_facts[facts.serial] = std::move(facts);
         }
     }
     void SetGate(bool closed)
@@ -168,7 +168,7 @@ protected:
     std::mutex m_mutex;
     std::condition_variable m_gateCond;
     bool m_gateClosed = false;
-    std::map<std::string, DeviceSpec> m_specs;
+    std::map<std::string, DeviceFacts> m_facts;
     std::deque<FakeInfo> m_infos;
     std::deque<FakeCamera> m_connections;
     std::vector<std::uint64_t> m_masks;
