@@ -84,7 +84,7 @@ void FillEdgeCollection(std::vector<PolyEdge>& edges, std::vector<LyxRun>& runs)
   for (const PolyEdge& e : edges) {
     yMin = std::min(yMin, e.y0);
     yMax = std::max(yMax, e.y1);
-    xMax = std::max({xMax, e.x, e.x + static_cast<int64_t>(e.y1 - e.y0) * e.dx});
+    xMax = std::max({xMax, e.x, e.x + (int64_t{e.y1} - e.y0) * e.dx});
   }
   if (yMax < 0 || yMin >= kFrame || xMax < 0) return;
   // Rows above 0 only move the edges: start them at row 0 directly so far-away contours cost nothing.
@@ -92,7 +92,7 @@ void FillEdgeCollection(std::vector<PolyEdge>& edges, std::vector<LyxRun>& runs)
     std::erase_if(edges, [](const PolyEdge& e) { return e.y1 <= 0; });
     for (PolyEdge& e : edges) {
       if (e.y0 < 0) {
-        e.x += static_cast<int64_t>(-e.y0) * e.dx;
+        e.x += -int64_t{e.y0} * e.dx;
         e.y0 = 0;
       }
     }
