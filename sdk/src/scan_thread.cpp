@@ -82,12 +82,16 @@ void ScanThread::Stop()
 
 void ScanThread::Run(std::stop_token stop)
 {
-    // The interval is counted in ticks, so a slow discovery lengthens it by its own duration.
+    // Ticks are counted from the end of the last scan, so a slow discovery lengthens the interval by its
+    // own duration; each tick sleeps until its due time, so late wake-ups do not add up.
+    auto scanEnd = m_clock.now();
     for (std::uint64_t tick = 0; !stop.stop_requested(); ++tick) {
-        if (tick % kTicksPerScan == 0) {
+        const auto sinceScan = static_cast<int>(tick % kTicksPerScan);
+        if (sinceScan == 0) {
             m_manager->ScanForListeners();
+            scanEnd = m_clock.now();
         }
-        m_clock.sleep_for(kTick, stop);
+        m_clock.sleep_for(scanEnd + (sinceScan + 1) * kTick - m_clock.now(), stop);
     }
 }
 
