@@ -195,15 +195,13 @@ bool CameraAttribute::GigeSetCameraAddress(const char* ip, const char* mask, con
         // The network's first host: the last octet sits in the highest byte.
         gatewayValue = (ipValue & maskValue) | 0x01000000u;
     }
-    std::unique_lock<std::mutex> lock(m_mutex);
-    RODIDEZORI::ICameraInfo* info = m_info.get();
-    LogicCamera* owner = m_owner;
-    lock.unlock();
-    if (info == nullptr || owner == nullptr) {
+    // Held throughout, so that a rediscovery cannot release the description while the change uses it.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_info || m_owner == nullptr) {
         return false;
     }
-    return owner->SetGevIpAddress(*info, TransIpToString(ipValue).c_str(), TransIpToString(maskValue).c_str(),
-                                  TransIpToString(gatewayValue).c_str(), persistent);
+    return m_owner->SetGevIpAddress(*m_info, TransIpToString(ipValue).c_str(), TransIpToString(maskValue).c_str(),
+                                    TransIpToString(gatewayValue).c_str(), persistent);
 }
 
 } // namespace LYXSDK

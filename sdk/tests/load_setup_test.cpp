@@ -4,6 +4,9 @@
 #include "load_setup.h"
 #include "sdk_codes.h"
 
+#include <lyx/paths.h>
+
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -45,6 +48,19 @@ TEST(LoadSetup, UnreadableWorkingDirectoryIsReturnedByInit)
     });
     EXPECT_EQ(manager.LyxSDKInit(), LYXSDK::kInvalidHandle);
     EXPECT_EQ(access.inits, 0);
+}
+
+TEST(LoadSetup, LoadingTheLibraryThereKeepsTheProcessRunning)
+{
+    const auto library = lyx::executable_dir() / "libcamsdk.so";
+    void* handle = nullptr;
+    InRemovedDirectory([&] {
+        ::testing::internal::CaptureStderr();
+        handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failed to initialize shared library\n");
+    });
+    // Left loaded: the library's globals end with the process, as in a customer's program.
+    EXPECT_NE(handle, nullptr) << dlerror();
 }
 
 } // namespace
