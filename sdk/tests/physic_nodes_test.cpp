@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <future>
 
 namespace {
@@ -101,6 +102,47 @@ TEST_F(PhysicNodes, WrongTypeReadsAreRefusedAndWrongTypeWritesThrow)
     EXPECT_EQ(physic.SetBool("NoSuchFeature", kRemote, true), LYXSDK::kNodeNameInvalid);
     EXPECT_EQ(physic.SetBool("Enable", kRemote, true), 0);
     EXPECT_EQ(IntOf("EnableValue"), 1);
+}
+
+// A device port whose first reads fail.
+class FlakyPort final : public GenApi::CPortImpl {
+public:
+    explicit FlakyPort(int failures) : m_failures(failures) {}
+    GenApi::EAccessMode GetAccessMode() const override { return GenApi::RW; }
+    void Read(void* buffer, int64_t, int64_t length) override
+    {
+        ++reads;
+        if (m_failures-- > 0) {
+            throw GENERIC_EXCEPTION("device did not answer");
+        }
+        std::memset(buffer, 0x07, static_cast<std::size_t>(length));
+    }
+    void Write(const void*, int64_t, int64_t) override {}
+
+    int reads = 0;
+
+private:
+    int m_failures;
+};
+
+TEST_F(PhysicNodes, IntegerReadsAreTriedThreeTimes)
+{
+    FlakyPort twice(2);
+    ASSERT_TRUE(Map().Connect(&twice, "Device"));
+    std::int64_t value = 42;
+    EXPECT_EQ(physic.GetInt("Broken", kRemote, value, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(value, 0x07070707);
+    EXPECT_EQ(twice.reads, 3);
+}
+
+TEST_F(PhysicNodes, IntegerReadThatKeepsFailingGivesCameraException)
+{
+    FlakyPort always(1000);
+    ASSERT_TRUE(Map().Connect(&always, "Device"));
+    std::int64_t value = 42;
+    EXPECT_EQ(physic.GetInt("Broken", kRemote, value, nullptr, nullptr, nullptr), LYXSDK::kCameraException);
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(always.reads, 3);
 }
 
 TEST_F(PhysicNodes, IntegerWritesAreClampedAndRoundedDownFromTheMinimum)

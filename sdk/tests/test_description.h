@@ -43,6 +43,9 @@ constexpr char kTestDescription[] = R"(<?xml version="1.0" encoding="utf-8"?>
   <Integer Name="FireValue"><Value>0</Value></Integer>
   <Command Name="Stuck"><pValue>StuckValue</pValue><CommandValue>1</CommandValue></Command>
   <Integer Name="StuckValue"><Value>1</Value></Integer>
+  <IntReg Name="Broken"><Address>0</Address><Length>4</Length><AccessMode>RO</AccessMode><pPort>Device</pPort>
+    <Sign>Unsigned</Sign><Endianess>LittleEndian</Endianess></IntReg>
+  <Port Name="Device"/>
   <Integer Name="Hidden"><Visibility>Invisible</Visibility><Value>1</Value></Integer>
 </RegisterDescription>
 )";
