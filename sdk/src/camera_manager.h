@@ -85,4 +85,7 @@ private:
     std::mutex m_allCamerasMutex;
 };
 
+// The library's one manager; defined by libcamsdk itself, not by the core that tests link.
+extern CameraManager g_CameraManager;
+
 } // namespace LYXSDK

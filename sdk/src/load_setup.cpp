@@ -1,7 +1,6 @@
 // Load-time set-up of the SDK library.
 #include "load_setup.h"
 
-#include "api_log.h"
 #include "camera_manager.h"
 #include "sdk_codes.h"
 
@@ -29,11 +28,5 @@ void DllMain(CameraManager& manager)
 }
 
 void DllDetach() {}
-
-ApiLog& ApiLogSystem()
-{
-    static ApiLog log;
-    return log;
-}
 
 } // namespace LYXSDK
