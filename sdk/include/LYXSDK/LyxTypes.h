@@ -1,0 +1,107 @@
+// Enumerations, camera handles and camera-event callbacks of the SDK's C++ API.
+#pragma once
+
+#include "camsdk_export.h"
+
+#include <cstdint>
+
+// Selects one of a camera's five register descriptions; the C API numbers them alike.
+enum LyxXmlSource : std::int32_t {
+    LyxXmlSource_RemoteDevice = 0,
+    LyxXmlSource_LocalDevice = 1,
+    LyxXmlSource_System = 2,
+    LyxXmlSource_Interface = 3,
+    LyxXmlSource_DataStream = 4,
+};
+
+namespace LYXSDK {
+
+class LogicCamera;
+
+enum LyxCameraEventType : std::int32_t {
+    LyxCameraEvent_Online = 1,
+    LyxCameraEvent_Offline = 2,
+};
+
+// The access layer's transport-type bits.
+enum LyxProtocolType : std::int32_t {
+    LyxProtocol_Unknown = 0,
+    LyxProtocol_GigE = 1,
+    LyxProtocol_Usb3 = 2,
+    LyxProtocol_CameraLink = 4,
+    LyxProtocol_CoaXPress = 8,
+};
+
+enum LyxCameraStatus : std::int32_t {
+    LyxCameraStatus_Available = 0,
+    LyxCameraStatus_InUse = 1,
+    // GigE Vision only: the camera sits in another subnet than its adapter.
+    LyxCameraStatus_OtherSubnet = 2,
+    LyxCameraStatus_Unavailable = 3,
+};
+
+enum LyxNodeType : std::int32_t {
+    LyxNode_Unknown = 0,
+    LyxNode_Boolean = 1,
+    LyxNode_Integer = 2,
+    LyxNode_Float = 3,
+    LyxNode_Enumeration = 4,
+    LyxNode_Command = 5,
+    LyxNode_String = 6,
+    LyxNode_Category = 7,
+    LyxNode_Register = 8,
+};
+
+// A handle of an area-scan camera; copies address the same camera, which the SDK keeps.
+class CAMSDK_EXPORT LyxCamera {
+public:
+    LyxCamera() = default;
+    LyxCamera(const LyxCamera&) = default;
+    LyxCamera& operator=(const LyxCamera&) = default;
+    virtual ~LyxCamera() = default;
+
+    LogicCamera* Impl() const { return m_impl; }
+
+private:
+    friend void SetWrapperValue(LyxCamera* handle, LogicCamera* impl);
+    LogicCamera* m_impl = nullptr;
+};
+
+// A handle of a 3D line-profile camera; same rules as LyxCamera.
+class CAMSDK_EXPORT Lyx3DCamera {
+public:
+    Lyx3DCamera() = default;
+    Lyx3DCamera(const Lyx3DCamera&) = default;
+    Lyx3DCamera& operator=(const Lyx3DCamera&) = default;
+    virtual ~Lyx3DCamera() = default;
+
+    LogicCamera* Impl() const { return m_impl; }
+
+private:
+    friend void SetWrapperValue(Lyx3DCamera* handle, LogicCamera* impl);
+    LogicCamera* m_impl = nullptr;
+};
+
+// Points a handle at a logical camera; a null handle is ignored.
+CAMSDK_EXPORT void SetWrapperValue(LyxCamera* handle, LogicCamera* impl);
+CAMSDK_EXPORT void SetWrapperValue(Lyx3DCamera* handle, LogicCamera* impl);
+
+// Called on the SDK's scan thread when an area-scan camera comes online or goes offline.
+class ICameraEventHandler {
+public:
+    virtual void OnCameraEvent(LyxCamera camera, LyxCameraEventType event) = 0;
+
+protected:
+    virtual ~ICameraEventHandler() = default;
+};
+
+// Called on the SDK's scan thread when a 3D camera comes online or goes offline.
+class I3DCameraEventHandler {
+public:
+    virtual void On3DCameraEvent(Lyx3DCamera camera, LyxCameraEventType event) = 0;
+
+protected:
+    virtual ~I3DCameraEventHandler() = default;
+};
+
+} // namespace LYXSDK

@@ -1,0 +1,91 @@
+// CameraManager: discovery, one logical camera per serial number for the life of the process, scan listeners.
+#pragma once
+
+#include "device_access.h"
+#include "scan_thread.h"
+
+#include <LYXSDK/LyxTypes.h>
+#include <lyx/clock.h>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace LYXSDK {
+
+class LogicCamera;
+
+// Camera kinds of DiscoveryCameras; any other value means all cameras.
+enum CameraKind : int {
+    kCameraKindAll = 0,
+    kCameraKind2D = 2,
+    kCameraKind3D = 3,
+};
+
+class CameraManager {
+public:
+    explicit CameraManager(DeviceAccess& access = DeviceAccess::System(), lyx::Clock& clock = lyx::Clock::steady());
+    virtual ~CameraManager();
+    CameraManager(const CameraManager&) = delete;
+    CameraManager& operator=(const CameraManager&) = delete;
+
+    // A failure of the library's load-time set-up, returned by every later LyxSDKInit.
+    void SetLoadFailure(std::int64_t code) { m_loadFailure = code; }
+
+    std::int64_t LyxSDKInit();
+    std::int64_t LyxSDKUnInit();
+
+    void SearchCameras();
+    void SearchCamerasByProtocolType(std::uint64_t mask);
+    std::vector<LogicCamera*> DiscoveryCameras(int kind);
+    std::vector<LogicCamera*> DiscoveryCamerasByProtocolType(std::uint64_t mask);
+    std::int64_t DiscoveryCamerasByProtocolType(std::uint64_t mask, std::vector<LyxCamera>* cameras);
+    std::int64_t DiscoveryCameras(std::vector<LyxCamera>* cameras);
+    std::int64_t Discovery3DCameras(std::vector<Lyx3DCamera>* cameras);
+    LogicCamera* FindCamera(const char* serial);
+    LogicCamera* DiscoveryCamera(const char* serial);
+    std::int64_t DiscoveryCamera(const char* serial, LyxCamera* camera);
+    std::int64_t Discovery3DCamera(const char* serial, Lyx3DCamera* camera);
+    // Appends to both vectors without emptying them first.
+    std::int64_t DiscoveryAllCameras(std::vector<LyxCamera>* cameras, std::vector<Lyx3DCamera>* cameras3D);
+
+    // Handlers run on the scan thread with the listener lock held: they must not register handlers.
+    std::int64_t RegisterCameraEventHandler(ICameraEventHandler* handler);
+    std::int64_t Register3DCameraEventHandler(I3DCameraEventHandler* handler);
+    void RegisterScanListener(ScanListener& listener, ICameraEventHandler* handler,
+                              I3DCameraEventHandler* handler3D);
+    void ScanForListeners();
+    bool IsScanning();
+
+    std::vector<std::string> GetCLCameraProtocols();
+    std::vector<std::string> GetCLCameraSerials();
+
+private:
+    void UpdateMap(std::list<RODIDEZORI::ICameraInfo*> found, bool skipEmptySerial);
+    std::vector<LogicCamera*> OnlineCameras(int kind);
+
+    DeviceAccess& m_access;
+    lyx::Clock& m_clock;
+    std::int64_t m_loadFailure = 0;
+
+    std::mutex m_mapMutex;
+    std::unordered_map<std::string, std::unique_ptr<LogicCamera>> m_cameras;
+    // Cameras dropped from the map by LyxSDKUnInit: customers' handles still point to them.
+    std::vector<std::unique_ptr<LogicCamera>> m_retired;
+
+    std::mutex m_listenerMutex;
+    ScanListener m_scan2D;
+    ScanListener m_scan3D;
+    std::unique_ptr<ScanThread> m_scanThread;
+
+    std::mutex m_allCamerasMutex;
+};
+
+// The library's one manager; defined by libcamsdk itself, not by the core that tests link.
+extern CameraManager g_CameraManager;
+
+} // namespace LYXSDK
