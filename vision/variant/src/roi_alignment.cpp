@@ -3,6 +3,7 @@
 
 #include "internal.h"
 #include "variantdata/matrix.h"
+#include "variantdata/shape.h"
 #include "visiondata/matrix.h"
 
 KwoROIAlignment::KwoROIAlignment() : d_(std::make_unique<LyxMatrixArray>()) {}
@@ -40,4 +41,9 @@ int KwoROIAlignment::fromMatrixArray(const KwoMatrixArray& matrices) {
     d_->Append(KwoInternal::of(m));
   }
   return 0;
+}
+
+bool KwoROIAlignment::alignROI(const KwoShape&, KwoShapeArray* out) const {
+  if (out != nullptr) out->clear();
+  return false;
 }

@@ -16,3 +16,6 @@
 #include "variantdata/regexp.h"
 #include "variantdata/region.h"
 #include "variantdata/roi_alignment.h"
+#include "variantdata/data_convert.h"
+#include "variantdata/shape.h"
+#include "variantdata/variant.h"
