@@ -85,10 +85,7 @@ int KwoBuffer::length() const { return d_->length(); }
 int KwoBuffer::size() const { return d_->size(); }
 bool KwoBuffer::isEmpty() const { return d_->isEmpty(); }
 bool KwoBuffer::isNull() const { return d_->isNull(); }
-int KwoBuffer::capacity() const {
-  const int c = d_->capacity();
-  return c > 0 ? c - 1 : 0;
-}
+int KwoBuffer::capacity() const { return d_->capacity(); }
 void KwoBuffer::reserve(int size) { d_->reserve(size); }
 void KwoBuffer::resize(int size) { d_->resize(size); }
 void KwoBuffer::squeeze() { d_->squeeze(); }

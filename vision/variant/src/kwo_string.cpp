@@ -101,7 +101,9 @@ int KwoString::length() { return d_->length(); }
 int KwoString::size() const { return d_->size(); }
 bool KwoString::isEmpty() const { return d_->isEmpty(); }
 bool KwoString::isNull() const { return d_->isNull(); }
-KwoChar KwoString::at(int i) const { return KwoChar(d_->at(i).unicode()); }
+// Callers keep the position below the length; any other position gives the null character rather
+// than a read outside the text (position 0 of an empty text is relied on to give it).
+KwoChar KwoString::at(int i) const { return i >= 0 && i < d_->size() ? KwoChar(d_->at(i).unicode()) : KwoChar(); }
 
 KwoString KwoString::arg(const KwoString& a, int fieldWidth, const KwoChar& fill) const {
   return KwoString(d_->arg(q(a), fieldWidth, qc(fill)));

@@ -30,15 +30,13 @@ bool number(const KwoVariantPrivate& r, Out* out, Convert convert) {
 
 KwoVariant::KwoVariant() : d_(std::make_unique<KwoVariantLock>()) {}
 
-KwoVariant::KwoVariant(const KwoVariant& other) : d_(std::make_unique<KwoVariantLock>()) {
-  KwoVariantPrivate* empty = d_->record;
-  {
-    std::lock_guard<kwo_detail::AnnotatedMutex> mine(d_->mutex);
-    std::lock_guard<kwo_detail::AnnotatedMutex> theirs(other.d_->mutex);
-    d_->record = other.d_->record;
-    d_->record->incRef();
-  }
-  empty->decRef();
+// One body allocation: the new body points straight at the source's record.
+KwoVariant::KwoVariant(const KwoVariant& other)
+    : d_(std::make_unique<KwoVariantLock>(KwoVariantLock::Sharing{})) {
+  std::lock_guard<kwo_detail::AnnotatedMutex> mine(d_->mutex);
+  std::lock_guard<kwo_detail::AnnotatedMutex> theirs(other.d_->mutex);
+  d_->record = other.d_->record;
+  d_->record->incRef();
 }
 
 KwoVariant& KwoVariant::operator=(const KwoVariant& other) {

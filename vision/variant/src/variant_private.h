@@ -118,11 +118,16 @@ class KwoVariantPrivate {
 class KwoVariantLock {
  public:
   KwoVariantLock() : record(new KwoVariantPrivate) {}
+  // A body that is about to share another handle's record: no record of its own is made.
+  struct Sharing {};
+  explicit KwoVariantLock(Sharing) : record(nullptr) {}
   template <class T>
   explicit KwoVariantLock(const T& v) : record(new KwoVariantPrivate(v)) {}
   KwoVariantLock(const KwoVariantLock&) = delete;
   KwoVariantLock& operator=(const KwoVariantLock&) = delete;
-  ~KwoVariantLock() { record->decRef(); }
+  ~KwoVariantLock() {
+    if (record != nullptr) record->decRef();
+  }
 
   void lock() { mutex.lock(); }
   void unlock() { mutex.unlock(); }

@@ -9,6 +9,7 @@
 #include "variantdata/point.h"
 #include "variantdata/region.h"
 #include "variantdata/roi_alignment.h"
+#include "variantdata/shape.h"
 
 namespace {
 
@@ -120,6 +121,12 @@ TEST(KwoROIAlignment, StoresMatricesAndComputesNothing) {
   EXPECT_FALSE(al.genAlignmentSequence(KwoPointArray(), KwoNumberArray(), KwoPointArray(), KwoNumberArray()));
   EXPECT_TRUE(al.toMatrixArray(&out));
   EXPECT_EQ(out.length(), 0);
+  KwoShape circle;
+  circle.fromCircle(KwoPoint(1, 1), 2);
+  KwoShapeArray aligned;
+  aligned.push_back(circle);
+  EXPECT_FALSE(al.alignROI(circle, &aligned));
+  EXPECT_EQ(aligned.length(), 0);
 }
 
 }  // namespace

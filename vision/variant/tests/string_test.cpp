@@ -35,6 +35,8 @@ TEST(KwoString, NullEmptyAndBufferTexts) {
   EXPECT_EQ(utf8(KwoString(units)), "hi");
   EXPECT_EQ(utf8(KwoString(units, 1)), "h");
   EXPECT_EQ(KwoString("\xC3\xA9").size(), 1);
+  EXPECT_TRUE(KwoString("").at(0).isNull());
+  EXPECT_TRUE(KwoString("ab").at(5).isNull());
   EXPECT_EQ(KwoString("\xC3\xA9").toLatin1()[0], static_cast<char>(0xE9));
 }
 

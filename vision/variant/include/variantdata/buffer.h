@@ -80,7 +80,7 @@ class VARIANTDATA_EXPORT KwoBuffer {
   int size() const;
   bool isEmpty() const;
   bool isNull() const;
-  // Bytes allocated minus one, 0 when nothing is allocated.
+  // As Qt counts it: the bytes allocated minus one, 0 when nothing is allocated.
   int capacity() const;
   void reserve(int size);
   void resize(int size);

@@ -88,7 +88,7 @@ class VARIANTDATA_EXPORT KwoString {
   int size() const;
   bool isEmpty() const;
   bool isNull() const;
-  // The position must be below the length.
+  // The position must be below the length; outside the text it gives the null character.
   KwoChar at(int i) const;
 
   KwoString arg(const KwoString& a, int fieldWidth = 0, const KwoChar& fill = KwoChar(' ')) const;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "variantdata/array_contract.h"
+#include "variantdata/kwo_string.h"
 #include "variantdata/variant_types.h"
 
 class KwoVariantLock;
