@@ -4,6 +4,9 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -55,9 +58,17 @@ TEST(KwoVariantThreads, CrossAssignmentCompletes) {
     for (int i = 0; i < kRounds; ++i) y = x;
     ++done;
   });
+  // A deadlock would never end: give up after a generous bound instead of hanging the suite.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (done.load() < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (done.load() < 2) {
+    std::fprintf(stderr, "cross-assignment deadlocked\n");
+    std::abort();
+  }
   a.join();
   b.join();
-  EXPECT_EQ(done.load(), 2);
   EXPECT_EQ(record(x), record(y));
   EXPECT_EQ(record(x)->refCount(), 2);
 }
