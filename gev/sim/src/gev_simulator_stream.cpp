@@ -1,6 +1,6 @@
 // The simulator's stream side: GVSP frames with faults on demand, test packets and packet resend.
 #include "gev/byte_order.h"
-#include "gev_simulator.h"
+#include "gevsim/gev_simulator.h"
 #include "gvsp.h"
 
 #include <netinet/in.h>

@@ -1,5 +1,5 @@
 // The fake kernel service: shared-memory transactions, buffer queues and the grab wait of one connection each.
-#include "fake_gev_service.h"
+#include "gevsim/fake_gev_service.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Network namespaces for discovery tests: created with `ip` from argument vectors, removed at the end.
-#include "netns.h"
+#include "gevsim/netns.h"
 
 #include <lyx/unique_fd.h>
 

@@ -1,5 +1,5 @@
 // The simulator's control side: GVCP commands over UDP against a byte-addressed register memory.
-#include "gev_simulator.h"
+#include "gevsim/gev_simulator.h"
 
 #include "gev/byte_order.h"
 #include "gev/log.h"
