@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "vision_result_codes.h"
+#include "visioncommon/vision_result_codes.h"
 
 namespace visionconfig {
 

@@ -1,5 +1,5 @@
 // Exported settings functions over the located file, and the cache filled when the library loads.
-#include "vision_config.h"
+#include "visionconfig/vision_config.h"
 
 #include "settings_location.h"
 #include "settings_store.h"

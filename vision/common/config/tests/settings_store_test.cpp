@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "vision_result_codes.h"
+#include "visioncommon/vision_result_codes.h"
 
 using visionconfig::Key;
 

@@ -9,7 +9,7 @@ using VisionErrorCode = long;
 namespace VisionCode {
 
 #define LYX_VISION_CODE(name, value) inline constexpr VisionErrorCode name = value;
-#include "vision_result_codes.def"
+#include "visioncommon/vision_result_codes.def"
 #undef LYX_VISION_CODE
 
 struct Entry {
@@ -19,7 +19,7 @@ struct Entry {
 
 inline constexpr std::array kAll = {
 #define LYX_VISION_CODE(name, value) Entry{#name, value},
-#include "vision_result_codes.def"
+#include "visioncommon/vision_result_codes.def"
 #undef LYX_VISION_CODE
 };
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "bound_rect.h"
+#include "runregion/bound_rect.h"
 #include "runregion_export.h"
 #include "visiondata/run.h"
 
