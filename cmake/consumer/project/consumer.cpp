@@ -1,19 +1,18 @@
 // A customer's program over the installed headers and libraries: a few calls into each, checked.
 #include <GenApi/GenApi.h>
 #include <RODIDEZORI/RODIDEZORI.h>
+#include <cstdio>
+#include <cstring>
 #include <cvbridge/LyxCvBridge.h>
 #include <dataconvert/dataconvert.h>
 #include <gevutil/gev_camera_api.h>
 #include <pixelconvert/LyxPixelConvert.h>
 #include <roiconvert/LyxROIDataConvert.h>
 #include <runregion/lyx_rlc.h>
+#include <vector>
 #include <viewerlogic/viewer_facade.h>
 #include <visionconfig/vision_config.h>
 #include <visiondata/visiondata.h>
-
-#include <cstdio>
-#include <cstring>
-#include <vector>
 
 namespace {
 
@@ -46,11 +45,11 @@ int main()
     GenApi::CIntegerPtr answer = map._GetNode("Answer");
     expect(answer.IsValid() && answer->GetValue() == 42, "an integer node of a register description");
 
-    const unsigned char mono[4] = {1, 2, 3, 4};
+    const unsigned char mono[4] = { 1, 2, 3, 4 };
     unsigned char copy[4] = {};
     constexpr uint64_t kMono8 = 0x01080001;
     expect(LyxCam_Img_Convert(kMono8, mono, 4, 1, kMono8, copy, false) && std::memcmp(mono, copy, 4) == 0,
-           "a Mono8 frame converted to Mono8");
+        "a Mono8 frame converted to Mono8");
 
     // Two rows of three set pixels: one run a row.
     cv::Mat image = cv::Mat::zeros(8, 8, CV_8UC1);
