@@ -159,7 +159,12 @@ function(lyx_install_library name kind export_header headers public_libs descrip
     return()
   endif()
 
-  # A relocatable pkg-config file: every path is found from the file's own place.
+  # A relocatable pkg-config file: every path is found from the file's own place. Its description is
+  # the opening line of the folder's CMakeLists.txt unless the library gives one.
+  if(NOT description)
+    file(STRINGS ${CMAKE_CURRENT_LIST_FILE} heading LIMIT_COUNT 1 REGEX "^# ")
+    string(REGEX REPLACE "^# *" "" description "${heading}")
+  endif()
   if(NOT description)
     set(description "Lyx camera suite: ${name}")
   endif()
