@@ -36,11 +36,19 @@ if(STEP STREQUAL "install")
     endif()
   endforeach()
   foreach(needed lib/cmake/Lyx/LyxConfig.cmake lib/cmake/Lyx/LyxTargets.cmake lib/pkgconfig/libgenicamwrap.pc
-                 lib/libgenicamwrap.so lib/gevproducer.cti include/lyx/RODIDEZORI/RODIDEZORI.h)
+                 lib/libgenicamwrap.so lib/gevproducer.cti include/lyx/RODIDEZORI/RODIDEZORI.h
+                 bin/Configuration.ini)
     if(NOT EXISTS ${PREFIX}/${needed})
       message(FATAL_ERROR "the installed tree lacks ${needed}")
     endif()
   endforeach()
+  # Settings files already in place are the user's: a second install keeps them.
+  file(WRITE ${PREFIX}/bin/Configuration.ini "[user]\n")
+  run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
+  file(READ ${PREFIX}/bin/Configuration.ini settings)
+  if(NOT settings STREQUAL "[user]\n")
+    message(FATAL_ERROR "a second install replaced the user's Configuration.ini")
+  endif()
   # The package and the pkg-config files point only into the installed tree.
   file(GLOB_RECURSE package_files ${PREFIX}/lib/cmake/*.cmake ${PREFIX}/lib/pkgconfig/*.pc)
   foreach(file IN LISTS package_files)
