@@ -2,8 +2,9 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: setup configure build test bench run clean
+.PHONY: setup configure build test bench run install clean
 
 setup:
 	bash scripts/setup.sh
@@ -21,6 +22,10 @@ test: build
 # with the console tool.
 run: build
 	cmake --build $(BUILD_DIR) --target run_demo
+
+# Headers, libraries, producer, console tools, the CMake package and pkg-config files under $(PREFIX).
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target run_benchmarks

@@ -1,54 +1,253 @@
-# Helpers that give every target of ours the same warnings, visibility and output folder.
+# Helpers that give every target of ours the same warnings, visibility, output folder and install rules.
 include(GenerateExportHeader)
+include(GNUInstallDirs)
 
 set(LYX_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+# One include root for every installed library; each keeps the header tree of its include/ folder.
+set(LYX_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/lyx)
 
 function(lyx_own_code target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX,C>:${LYX_WARNINGS}>)
 endfunction()
 
-# lyx_add_library(<name> [STATIC|SHARED|MODULE] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# A shared library named libfoo is declared as lyx_add_library(libfoo ...) and builds libfoo.so.
+# lyx_add_library(<name> [STATIC|SHARED|MODULE|INTERFACE] [INTERNAL] SOURCES ... [PUBLIC_LIBS ...]
+#                 [PRIVATE_LIBS ...] [INCLUDES ...] [HEADERS ...] [DESCRIPTION <text>])
+# A shared library named libfoo is declared as lyx_add_library(libfoo ...) and builds libfoo.so; it is
+# also reachable as Lyx::libfoo, the name the installed package gives it.
 # It gets <name>_export.h (macro <NAME>_EXPORT) in its build include folder.
+# The folder's include/ is public; its src/ and INCLUDES are the library's own (tests reach them through
+# lyx_add_test(... INTERNALS <name>)). Shared, module and interface libraries are installed, exported and
+# get a pkg-config file unless INTERNAL; static libraries are parts of others and never installed.
+# HEADERS names the files or folders under include/ that the library installs (default: all of include/).
 function(lyx_add_library name)
-  cmake_parse_arguments(A "STATIC;SHARED;MODULE" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "STATIC;SHARED;MODULE;INTERFACE;INTERNAL" "DESCRIPTION"
+    "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;INCLUDES;HEADERS" ${ARGN})
   set(kind SHARED)
-  if(A_STATIC)
-    set(kind STATIC)
-  elseif(A_MODULE)
-    set(kind MODULE)
+  foreach(k STATIC MODULE INTERFACE)
+    if(A_${k})
+      set(kind ${k})
+    endif()
+  endforeach()
+  set(public PUBLIC)
+  if(kind STREQUAL INTERFACE)
+    set(public INTERFACE)
+    add_library(${name} INTERFACE)
+  else()
+    add_library(${name} ${kind} ${A_SOURCES})
+    lyx_own_code(${name})
   endif()
-  add_library(${name} ${kind} ${A_SOURCES})
+  add_library(Lyx::${name} ALIAS ${name})
   string(REGEX REPLACE "^lib" "" out ${name})
-  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${out})
-  lyx_own_code(${name})
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${out} EXPORT_NAME ${name})
+
+  set(include_dir ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  if(EXISTS ${include_dir})
+    target_include_directories(${name} ${public}
+      $<BUILD_INTERFACE:${include_dir}> $<INSTALL_INTERFACE:${LYX_INSTALL_INCLUDEDIR}>)
   endif()
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${A_INCLUDES})
-  if(NOT kind STREQUAL STATIC)
+  set(internal_dirs ${A_INCLUDES})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    list(PREPEND internal_dirs ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  endif()
+  set_target_properties(${name} PROPERTIES LYX_INTERNAL_INCLUDES "${internal_dirs}")
+  if(internal_dirs AND NOT kind STREQUAL INTERFACE)
+    target_include_directories(${name} PRIVATE ${internal_dirs})
+  endif()
+
+  set(export_header "")
+  if(kind STREQUAL SHARED OR kind STREQUAL MODULE)
     string(TOUPPER ${out} upper)
-    generate_export_header(${name}
-      BASE_NAME ${upper}
-      EXPORT_FILE_NAME ${CMAKE_CURRENT_BINARY_DIR}/export/${out}_export.h)
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/export)
+    set(export_header ${CMAKE_CURRENT_BINARY_DIR}/export/${out}_export.h)
+    generate_export_header(${name} BASE_NAME ${upper} EXPORT_FILE_NAME ${export_header})
+    target_include_directories(${name} PUBLIC
+      $<BUILD_INTERFACE:${CMAKE_CURRENT_BINARY_DIR}/export> $<INSTALL_INTERFACE:${LYX_INSTALL_INCLUDEDIR}>)
   endif()
   if(A_PUBLIC_LIBS)
-    target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS})
+    target_link_libraries(${name} ${public} ${A_PUBLIC_LIBS})
   endif()
   if(A_PRIVATE_LIBS)
     target_link_libraries(${name} PRIVATE ${A_PRIVATE_LIBS})
   endif()
+
+  if(kind STREQUAL STATIC OR A_INTERNAL)
+    return()
+  endif()
+  lyx_install_library(${name} ${kind} "${export_header}" "${A_HEADERS}" "${A_PUBLIC_LIBS}" "${A_DESCRIPTION}")
 endfunction()
 
-# lyx_add_test(<name> [SERIAL] SOURCES ... [LIBS ...] [LABELS ...])
+# The packages that an installed library's public dependencies come from, for the package
+# configuration (find_dependency) and the pkg-config file (Requires).
+function(lyx_public_dependency lib cmake_package pc_module pc_libs)
+  set(package "")
+  set(module "")
+  set(flags "")
+  set(imported FALSE)
+  if(TARGET ${lib})
+    get_target_property(imported ${lib} IMPORTED)
+    get_target_property(aliased ${lib} ALIASED_TARGET)
+    if(aliased)
+      set(lib ${aliased})
+    endif()
+  endif()
+  if(lib MATCHES "^opencv_(.+)$")
+    set(package "OpenCV|${CMAKE_MATCH_1}")
+    set(module opencv4)
+  elseif(lib MATCHES "^TBB::")
+    set(package TBB)
+    set(module tbb)
+  elseif(lib MATCHES "^Threads::")
+    set(package Threads)
+    set(flags -pthread)
+  elseif(lib MATCHES "^Qt5::(.+)$")
+    set(package "Qt5|${CMAKE_MATCH_1}")
+    set(module Qt5${CMAKE_MATCH_1})
+  elseif(lib MATCHES "^spdlog::")
+    set(package spdlog)
+    set(module spdlog)
+  elseif(lib MATCHES "^Lyx::(.+)$")
+    set(module ${CMAKE_MATCH_1})
+  elseif(TARGET ${lib} AND NOT imported)
+    get_target_property(type ${lib} TYPE)
+    if(type STREQUAL STATIC_LIBRARY OR type STREQUAL OBJECT_LIBRARY)
+      message(FATAL_ERROR "${lib} is internal and never installed: an installed library must link it PRIVATE")
+    endif()
+    set(module ${lib})
+  elseif(lib STREQUAL CMAKE_DL_LIBS OR lib STREQUAL "dl")
+    set(flags -ldl)
+  else()
+    message(FATAL_ERROR "${lib} is a public dependency of an installed library but no installed package provides it")
+  endif()
+  set(${cmake_package} "${package}" PARENT_SCOPE)
+  set(${pc_module} "${module}" PARENT_SCOPE)
+  set(${pc_libs} "${flags}" PARENT_SCOPE)
+endfunction()
+
+# Install rules, export set and pkg-config file of one library.
+function(lyx_install_library name kind export_header headers public_libs description)
+  install(TARGETS ${name} EXPORT LyxTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set_property(GLOBAL APPEND PROPERTY LYX_INSTALLED_LIBRARIES ${name})
+
+  set(include_dir ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  if(EXISTS ${include_dir})
+    if(NOT headers)
+      install(DIRECTORY ${include_dir}/ DESTINATION ${LYX_INSTALL_INCLUDEDIR})
+    endif()
+    foreach(item IN LISTS headers)
+      get_filename_component(parent ${item} DIRECTORY)
+      if(IS_DIRECTORY ${include_dir}/${item})
+        install(DIRECTORY ${include_dir}/${item} DESTINATION ${LYX_INSTALL_INCLUDEDIR}/${parent})
+      else()
+        install(FILES ${include_dir}/${item} DESTINATION ${LYX_INSTALL_INCLUDEDIR}/${parent})
+      endif()
+    endforeach()
+  endif()
+  # A plug-in's exports are called through dlsym, never through its header.
+  if(export_header AND NOT kind STREQUAL MODULE)
+    install(FILES ${export_header} DESTINATION ${LYX_INSTALL_INCLUDEDIR})
+  endif()
+
+  set(requires "")
+  set(extra_libs "")
+  foreach(lib IN LISTS public_libs)
+    lyx_public_dependency(${lib} package module flags)
+    if(package)
+      set_property(GLOBAL APPEND PROPERTY LYX_PACKAGE_DEPENDENCIES ${package})
+    endif()
+    list(APPEND requires ${module})
+    list(APPEND extra_libs ${flags})
+  endforeach()
+  if(kind STREQUAL MODULE)
+    return()
+  endif()
+
+  # A relocatable pkg-config file: every path is found from the file's own place. Its description is
+  # the opening line of the folder's CMakeLists.txt unless the library gives one.
+  if(NOT description)
+    file(STRINGS ${CMAKE_CURRENT_LIST_FILE} heading LIMIT_COUNT 1 REGEX "^# ")
+    string(REGEX REPLACE "^# *" "" description "${heading}")
+  endif()
+  if(NOT description)
+    set(description "Lyx camera suite: ${name}")
+  endif()
+  list(REMOVE_DUPLICATES requires)
+  list(JOIN requires " " requires)
+  list(REMOVE_DUPLICATES extra_libs)
+  list(JOIN extra_libs " " extra_libs)
+  set(libs "")
+  if(kind STREQUAL SHARED)
+    get_target_property(out ${name} OUTPUT_NAME)
+    set(libs "-L\${libdir} -l${out}")
+  endif()
+  set(defines "$<TARGET_PROPERTY:${name},INTERFACE_COMPILE_DEFINITIONS>")
+  set(pc ${CMAKE_BINARY_DIR}/pkgconfig/${name}.pc)
+  file(GENERATE OUTPUT ${pc} CONTENT "prefix=\${pcfiledir}/../..
+includedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}
+libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}
+
+Name: ${name}
+Description: ${description}
+Version: ${PROJECT_VERSION}
+Requires: ${requires}
+Libs: ${libs} ${extra_libs}
+Cflags: -I\${includedir}/lyx$<$<BOOL:${defines}>: -D$<JOIN:${defines}, -D>>
+")
+  install(FILES ${pc} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endfunction()
+
+# The CMake package of everything installed: find_package(Lyx COMPONENTS libgenicamwrap ...) gives
+# targets Lyx::<name>. Called once, after every folder has declared its libraries.
+function(lyx_install_package)
+  include(CMakePackageConfigHelpers)
+  set(cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Lyx)
+  install(EXPORT LyxTargets NAMESPACE Lyx:: DESTINATION ${cmake_dir})
+
+  # OpenCV|core and OpenCV|imgproc become one find_dependency(OpenCV COMPONENTS core imgproc).
+  get_property(deps GLOBAL PROPERTY LYX_PACKAGE_DEPENDENCIES)
+  set(packages "")
+  foreach(dep IN LISTS deps)
+    string(REPLACE "|" ";" parts ${dep})
+    list(GET parts 0 package)
+    list(APPEND packages ${package})
+    list(LENGTH parts count)
+    if(count GREATER 1)
+      list(GET parts 1 component)
+      list(APPEND components_${package} ${component})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES packages)
+  set(LYX_FIND_DEPENDENCIES "")
+  foreach(package IN LISTS packages)
+    set(line "find_dependency(${package}")
+    if(components_${package})
+      list(REMOVE_DUPLICATES components_${package})
+      list(JOIN components_${package} " " components)
+      string(APPEND line " COMPONENTS ${components}")
+    endif()
+    string(APPEND LYX_FIND_DEPENDENCIES "${line})\n")
+  endforeach()
+  get_property(LYX_INSTALLED_LIBRARIES GLOBAL PROPERTY LYX_INSTALLED_LIBRARIES)
+
+  configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/LyxConfig.cmake.in
+    ${CMAKE_BINARY_DIR}/package/LyxConfig.cmake INSTALL_DESTINATION ${cmake_dir})
+  write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/LyxConfigVersion.cmake
+    COMPATIBILITY SameMinorVersion)
+  install(FILES ${CMAKE_BINARY_DIR}/package/LyxConfig.cmake ${CMAKE_BINARY_DIR}/package/LyxConfigVersion.cmake
+    DESTINATION ${cmake_dir})
+endfunction()
+
+# lyx_add_test(<name> [SERIAL] SOURCES ... [LIBS ...] [INTERNALS ...] [LABELS ...])
 # Labels: unit (default), slow (long-running), netns (needs root to create network namespaces).
 # SERIAL runs the tests alone, for real-time streaming tests that a busy machine would starve.
+# INTERNALS links libraries and also reaches their own headers (src/), for tests of internal classes.
 function(lyx_add_test name)
-  cmake_parse_arguments(A "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "" "SOURCES;LIBS;INTERNALS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   lyx_own_code(${name})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} ${A_INTERNALS} GTest::gmock GTest::gtest_main)
+  lyx_reach_internals(${name} ${A_INTERNALS})
   if(NOT A_LABELS)
     set(A_LABELS unit)
   endif()
@@ -62,12 +261,21 @@ function(lyx_add_test name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# lyx_add_benchmark(<name> SOURCES ... [LIBS ...]) adds a Google Benchmark program run by `make bench`.
+# Gives <target> the own headers of the given libraries of ours.
+function(lyx_reach_internals target)
+  foreach(lib IN LISTS ARGN)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${lib},LYX_INTERNAL_INCLUDES>)
+  endforeach()
+endfunction()
+
+# lyx_add_benchmark(<name> SOURCES ... [LIBS ...] [INTERNALS ...]) adds a Google Benchmark program run by
+# `make bench`.
 function(lyx_add_benchmark name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;INTERNALS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${A_SOURCES})
   lyx_own_code(${name})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} ${A_INTERNALS} benchmark::benchmark)
+  lyx_reach_internals(${name} ${A_INTERNALS})
   set_property(GLOBAL APPEND PROPERTY LYX_BENCHMARKS ${name})
 endfunction()

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "LyxPixelConvert.h"
+#include "pixelconvert/LyxPixelConvert.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Console trace lines, wall-clock ticks and the layer's own folder.
 #include <RODIDEZORI/simple_log.h>
 
+#include <lyx/log_sink.h>
 #include <lyx/paths.h>
 
 #include <sys/time.h>
@@ -23,8 +24,9 @@ void _log(const char* text)
     if (g_nSimpleLogType == 0 || text == nullptr) {
         return;
     }
-    std::fputs(text, stdout);
-    std::fputc('\n', stdout);
+    std::string record(text);
+    record += '\n';
+    lyx::standard_output().write(record);
 }
 
 void SimpleLog(const char* text)

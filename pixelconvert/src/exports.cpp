@@ -1,5 +1,5 @@
 // The two exported C functions of libpixelconvert.
-#include "LyxPixelConvert.h"
+#include "pixelconvert/LyxPixelConvert.h"
 #include "lyx/pixelconvert/convert.h"
 
 extern "C" {

@@ -2,7 +2,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include "LyxCvBridge.h"
+#include "cvbridge/LyxCvBridge.h"
 
 namespace {
 

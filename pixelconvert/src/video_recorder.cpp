@@ -3,7 +3,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "LyxCvBridge.h"
+#include "cvbridge/LyxCvBridge.h"
 
 namespace {
 

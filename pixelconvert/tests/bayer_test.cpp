@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "LyxPixelConvert.h"
+#include "pixelconvert/LyxPixelConvert.h"
 #include "image_util_acc.h"
 #include "lyx/imgtool_testing/bit_packer.h"
 #include "reference_demosaic.h"

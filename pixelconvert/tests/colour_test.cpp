@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "LyxPixelConvert.h"
+#include "pixelconvert/LyxPixelConvert.h"
 #include "lyx/imgtool_testing/bit_packer.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <opencv2/videoio.hpp>
 #include <vector>
 
-#include "LyxCvBridge.h"
+#include "cvbridge/LyxCvBridge.h"
 #include "lyx/imgtool_testing/guard_buffer.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "LyxPixelConvert.h"
+#include "pixelconvert/LyxPixelConvert.h"
 #include "lyx/imgtool/pixel_formats.h"
 #include "lyx/imgtool_testing/guard_buffer.h"
 #include "lyx/pixelconvert/convert.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "LyxPixelConvert.h"
+#include "pixelconvert/LyxPixelConvert.h"
 #include "lyx/imgtool_testing/bit_packer.h"
 
 namespace {

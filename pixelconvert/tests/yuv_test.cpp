@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "LyxPixelConvert.h"
+#include "pixelconvert/LyxPixelConvert.h"
 #include "lyx/imgtool/yuv.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Discovery, search by MAC and serial, FORCEIP and persistent IP against a simulator in its own namespace.
 #include "gev/address.h"
 #include "gev/discovery.h"
-#include "gev_simulator.h"
-#include "netns.h"
+#include "gevsim/gev_simulator.h"
+#include "gevsim/netns.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The filter-driver client and the kernel path of a device, over the in-process fake of the kernel service.
-#include "fake_gev_service.h"
+#include "gevsim/fake_gev_service.h"
 #include "gev/filter_drv.h"
 #include "gev/discovery.h"
 #include "sim_fixture.h"

@@ -3,7 +3,7 @@
 
 #include "gev/address.h"
 #include "gev/device.h"
-#include "gev_simulator.h"
+#include "gevsim/gev_simulator.h"
 
 #include <chrono>
 #include <cstring>

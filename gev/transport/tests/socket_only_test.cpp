@@ -1,5 +1,5 @@
 // The socket-only build of the core ignores a packet-filter service even when one is present.
-#include "fake_gev_service.h"
+#include "gevsim/fake_gev_service.h"
 #include "gev/discovery.h"
 #include "sim_fixture.h"
 

@@ -2,8 +2,8 @@
 #include "console_process.h"
 #include "gev/address.h"
 #include "gev/gvcp.h"
-#include "gev_simulator.h"
-#include "netns.h"
+#include "gevsim/gev_simulator.h"
+#include "gevsim/netns.h"
 
 #include <unistd.h>
 

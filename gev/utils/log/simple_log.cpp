@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 
@@ -221,31 +222,14 @@ std::string Env::GetLogFilePathName() const
 void Env::Log(int level, const std::string& line)
 {
     if ((output & kOutConsole) && level >= console_level) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fflush(stdout);
+        lyx::standard_output(lyx::Flush::each_record).write(line);
     }
     if ((output & kOutFile) && level >= file_level) {
         std::lock_guard guard(mutex_);
-        if (!(output & kOutFile)) {
-            return;
+        // A file that cannot be opened ends file output.
+        if ((output & kOutFile) && !file_.write(line)) {
+            output &= ~kOutFile;
         }
-        if (!file_.is_open()) {
-            file_.open(GetLogFilePathName(), std::ios::out | std::ios::trunc | std::ios::binary);
-            if (!file_.is_open()) {
-                output &= ~kOutFile;
-                return;
-            }
-        }
-        LogAction(line);
-    }
-}
-
-void Env::LogAction(const std::string& line)
-{
-    file_ << line;
-    file_.flush();
-    if (static_cast<uint64_t>(file_.tellp()) >= file_capacity) {
-        file_.close();
     }
 }
 

@@ -1,9 +1,10 @@
 // SIMPLE_LOG: the IP libraries' own INI-configured line logger (standard output and rolling files in _log/).
 #pragma once
 
+#include <lyx/log_sink.h>
+
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -50,10 +51,10 @@ public:
 
 private:
     void ReadConfig(const std::string& module_dir, const std::string& module_name);
-    void LogAction(const std::string& line);
 
     std::mutex mutex_;
-    std::ofstream file_;
+    // Each file is named when it is opened, and holds up to the capacity set at that time.
+    lyx::CappedFileSink file_{[this] { return GetLogFilePathName(); }, [this] { return file_capacity; }};
 };
 
 // True when a line of `level` would be written somewhere; test it before building the line.

@@ -3,8 +3,8 @@
 
 #include "gev/address.h"
 #include "gev/gvcp.h"
-#include "gev_simulator.h"
-#include "netns.h"
+#include "gevsim/gev_simulator.h"
+#include "gevsim/netns.h"
 
 #include <gtest/gtest.h>
 

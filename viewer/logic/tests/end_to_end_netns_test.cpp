@@ -1,8 +1,8 @@
 // End to end through the exported functions: the library's camera layer loads gevproducer.cti beside it,
 // finds the simulator in a network namespace, opens it, delivers frames and shuts everything down.
-#include "family_description.h"
+#include "gevsim/family_description.h"
 #include "listener_mocks.h"
-#include "namespace_camera.h"
+#include "gevsim/namespace_camera.h"
 #include "viewerlogic/viewer_facade.h"
 
 #include <RODIDEZORI/interfaces.h>

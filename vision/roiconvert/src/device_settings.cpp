@@ -1,7 +1,7 @@
 // m_Device: the vision settings read through libvisionconfig while this library is loaded.
 #include "device_settings.h"
 
-#include "vision_config.h"
+#include "visionconfig/vision_config.h"
 
 namespace roiconv {
 namespace {

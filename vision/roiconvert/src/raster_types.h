@@ -1,7 +1,7 @@
 // Run and result-code vocabulary the rasteriser core is written against.
 #pragma once
 
-#include "vision_result_codes.h"
+#include "visioncommon/vision_result_codes.h"
 #include "visiondata/run.h"
 
 namespace roiconv {

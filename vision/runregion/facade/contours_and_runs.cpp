@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "lyx_rlc.h"
+#include "runregion/lyx_rlc.h"
 #include "rlc.h"
 #include "contours_to_runs.h"
 

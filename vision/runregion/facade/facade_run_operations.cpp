@@ -1,5 +1,5 @@
 // Facade run operations: image to runs, vertical runs per region, and the one-shot FindContours.
-#include "lyx_rlc.h"
+#include "runregion/lyx_rlc.h"
 #include "rect_clip.h"
 #include "rlc.h"
 

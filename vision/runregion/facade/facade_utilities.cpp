@@ -1,7 +1,7 @@
 // Facade forms of the parallel run utilities.
 #include <algorithm>
 
-#include "lyx_rlc.h"
+#include "runregion/lyx_rlc.h"
 #include "rlc.h"
 
 void LyxRLC::toMat(std::vector<LyxRun>& runs_, int first, int last, int rows_, int cols_, cv::Mat* matrix, bool zero) {

@@ -1,5 +1,5 @@
 // LyxRLC settings, one computation per Calc, and the reads of its hierarchy and contours.
-#include "lyx_rlc.h"
+#include "runregion/lyx_rlc.h"
 
 #include "rect_clip.h"
 #include "rlc.h"

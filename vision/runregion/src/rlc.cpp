@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "vision_config.h"
+#include "visionconfig/vision_config.h"
 
 int RLC::CPUNumber = 0;
 

@@ -4,7 +4,7 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
-#include "bound_rect.h"
+#include "runregion/bound_rect.h"
 #include "bulk_memory.h"
 #include "visiondata/run.h"
 

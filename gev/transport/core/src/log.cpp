@@ -1,6 +1,8 @@
 // The core's console log line, its microsecond tick and the load banner.
 #include "gev/log.h"
 
+#include <lyx/log_sink.h>
+
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -23,7 +25,7 @@ void Log(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    std::fputs(line, stdout);
+    lyx::standard_output().write(line);
 }
 
 Global_Test::Global_Test() { std::puts("gevproducer.cti loaded"); }

@@ -1,6 +1,6 @@
 // End to end: a private copy of the camera layer loads gevproducer.cti beside it and works the simulator.
-#include "family_description.h"
-#include "namespace_camera.h"
+#include "gevsim/family_description.h"
+#include "gevsim/namespace_camera.h"
 
 #include <GenApi/GenApi.h>
 #include <RODIDEZORI/RODIDEZORI.h>

@@ -1,6 +1,6 @@
 // The producer with the real transport core: discovery, opening and register access across a veth pair.
 #include "device_info.h"
-#include "namespace_camera.h"
+#include "gevsim/namespace_camera.h"
 #include "producer_fixture.h"
 
 #include <GenTL/GenTL.h>

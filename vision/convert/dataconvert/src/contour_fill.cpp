@@ -8,7 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine_calls.h"
-#include "lyx_rlc.h"
+#include "runregion/lyx_rlc.h"
 
 namespace VIDEZ {
 namespace {

@@ -2,7 +2,7 @@
 #include "engine_calls.h"
 
 #include "dataconvert/runs_images.h"
-#include "lyx_rlc.h"
+#include "runregion/lyx_rlc.h"
 
 namespace VIDEZ::detail {
 

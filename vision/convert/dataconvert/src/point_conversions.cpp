@@ -10,7 +10,7 @@
 
 #include "dataconvert/contour_fill.h"
 #include "engine_calls.h"
-#include "lyx_rlc.h"
+#include "runregion/lyx_rlc.h"
 
 namespace VIDEZ {
 namespace {

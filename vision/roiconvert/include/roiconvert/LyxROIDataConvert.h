@@ -2,7 +2,7 @@
 #pragma once
 
 #include "roiconvert_export.h"
-#include "vision_result_codes.h"
+#include "visioncommon/vision_result_codes.h"
 #include "visiondata/run.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 
 #include "roiconvert/m_Geometry.h"
 #include "roiconvert_export.h"
-#include "vision_result_codes.h"
+#include "visioncommon/vision_result_codes.h"
 #include "visiondata/run.h"
 
 #include <utility>

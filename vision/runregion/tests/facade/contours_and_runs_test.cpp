@@ -3,7 +3,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "lyx_rlc.h"
+#include "runregion/lyx_rlc.h"
 
 namespace {
 

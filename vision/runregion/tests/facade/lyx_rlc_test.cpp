@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../picture.h"
-#include "lyx_rlc.h"
+#include "runregion/lyx_rlc.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <opencv2/core/mat.hpp>
 
 #include "dataconvert_export.h"
-#include "vision_result_codes.h"
+#include "visioncommon/vision_result_codes.h"
 #include "visiondata/contour.h"
 #include "visiondata/image.h"
 #include "visiondata/region.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "dataconvert_export.h"
-#include "vision_result_codes.h"
+#include "visioncommon/vision_result_codes.h"
 #include "visiondata/contour.h"
 #include "visiondata/roi.h"
 

@@ -6,7 +6,7 @@
 #include <opencv2/core/mat.hpp>
 
 #include "dataconvert_export.h"
-#include "vision_result_codes.h"
+#include "visioncommon/vision_result_codes.h"
 #include "visiondata/image.h"
 #include "visiondata/region.h"
 #include "visiondata/roi.h"
