@@ -1,7 +1,7 @@
 // BridgeModule: the OpenCV bridge's recorder and image-saving functions, loaded at run time from beside the SDK.
 #pragma once
 
-#include <LyxCvBridge.h>
+#include <cvbridge/LyxCvBridge.h>
 
 #include <cstdint>
 #include <memory>

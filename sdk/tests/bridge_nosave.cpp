@@ -1,5 +1,5 @@
 // A bridge library with the recorder functions but without LyxSaveImage.
-#include <LyxCvBridge.h>
+#include <cvbridge/LyxCvBridge.h>
 
 extern "C" {
 __attribute__((visibility("default"))) LyxIVideoRecorder* LyxCreateVideoRecorder() { return nullptr; }
