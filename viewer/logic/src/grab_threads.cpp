@@ -5,7 +5,6 @@
 #include "utilities.h"
 
 #include <RODIDEZORI/interfaces.h>
-#include <lyx/imgtool/trans_image.h>
 
 #include <chrono>
 
@@ -38,8 +37,8 @@ std::uint64_t Camera::FormatPayload(RODIDEZORI::IImage& frame)
     std::uint64_t depth = 0;
     std::uint64_t channels = 0;
     std::uint64_t payload = 0;
-    RODIDEZORI::PayloadCalc(frame.GetImageWidth(), frame.GetImageHeight(), frame.GetPixelFormat(), depth, channels,
-                            payload);
+    Utilities::PayloadCalc(frame.GetImageWidth(), frame.GetImageHeight(), frame.GetPixelFormat(), depth, channels,
+                           payload);
     return payload;
 }
 
