@@ -144,7 +144,12 @@ void DeviceManager::DiscoveryDeviceList(std::stop_token stop)
             continue;
         }
         std::unique_lock<std::mutex> lock(m_mtx_refresh);
-        if (!m_discoveryCond.wait(lock, stop, [this] { return !m_discoveryIdle.load() || m_stop.load(); })) {
+        const bool woken = m_discoveryCond.wait(lock, stop, [this] {
+            const bool wake = !m_discoveryIdle.load() || m_stop.load();
+            m_discoveryAsleep = !wake;
+            return wake;
+        });
+        if (!woken) {
             return;
         }
         m_discoveryIdle = true;
