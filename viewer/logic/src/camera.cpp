@@ -13,12 +13,40 @@ namespace viewerlogic {
 
 namespace {
 using namespace std::chrono_literals;
+} // namespace
 
-GenApi_3_4::INodeMap* MapOf(RODIDEZORI::IXml* xml)
+GenApi_3_4::INodeMap* Camera::MapOf(RODIDEZORI::IXml* xml)
 {
     return xml != nullptr ? xml->GetNodeMap() : nullptr;
 }
-} // namespace
+
+std::string Camera::Elapsed(std::uint64_t start, std::uint64_t end)
+{
+    return std::to_string(end >= start ? end - start : start - end) + "ms";
+}
+
+int Camera::OpenFailed(int code) const
+{
+    LogError("Failed to open the camera, errorcode = " + std::to_string(code));
+    return code;
+}
+
+int Camera::OpenConnection(int mode)
+{
+    const int result = m_connection != nullptr
+                           ? m_connection->Open(static_cast<RODIDEZORI::DEVICE_OPEN_MODE>(mode))
+                           : -1;
+    return result != 0 ? OpenFailed(result) : 0;
+}
+
+void Camera::MarkOpened(std::uint64_t start)
+{
+    m_opened = true;
+    m_occupied = true;
+    m_online = true;
+    StartWatchdog();
+    LogInfo("Open camera success, cost time = " + Elapsed(start, NowMs()));
+}
 
 std::mutex& OnlineMutex()
 {
@@ -117,11 +145,7 @@ int Camera::OpenCamera(int mode)
         return -1;
     }
     const std::uint64_t start = NowMs();
-    const int result = m_connection != nullptr
-                           ? m_connection->Open(static_cast<RODIDEZORI::DEVICE_OPEN_MODE>(mode))
-                           : -1;
-    if (result != 0) {
-        LogError("Failed to open the camera, errorcode = " + std::to_string(result));
+    if (const int result = OpenConnection(mode); result != 0) {
         return result;
     }
     m_remoteNodeMap = MapOf(m_connection->GetRMXml());
@@ -131,12 +155,7 @@ int Camera::OpenCamera(int mode)
         return -2;
     }
     m_deviceNodeMap = MapOf(m_connection->GetDEVXml());
-    m_opened = true;
-    m_occupied = true;
-    m_online = true;
-    StartWatchdog();
-    const std::uint64_t end = NowMs();
-    LogInfo("Open camera success, cost time = " + std::to_string(end >= start ? end - start : start - end) + "ms");
+    MarkOpened(start);
     return 0;
 }
 

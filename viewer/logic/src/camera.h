@@ -111,11 +111,29 @@ protected:
     void QueueLatest(RODIDEZORI::IImage* frame);
     // After a delivery: paces the next one when asked, then updates the capped display rate.
     void FinishDelivery(RateWindow& window, const std::stop_token& run, bool paced);
+    // How the deliver loop treats the next frame, asked before each one: the newest frame goes out
+    // paced with mode and scaler 0 and the older ones are released, unless a kind says otherwise.
+    struct DeliveryRule {
+        int mode = 0; // image mode and scaler passed with the frame (the mode also with the end of stream)
+        int scaler = 0;
+        bool oldestFirst = false; // take the oldest queued frame instead of the newest
+        bool keepQueue = false;   // leave the other queued frames for the next deliveries
+        bool paced = true;        // at most one frame per 30 ms
+        bool onlineOnly = false;  // a camera gone offline releases its frames instead
+    };
+    virtual DeliveryRule NextDelivery();
     // The null frame that ends a stream, then the queue is emptied.
     void EndDeliveredStream(int mode);
     // Waits while the thread is paused: false when the thread is to end.
     bool AwaitGrabResume();
     bool AwaitDeliverResume();
+    // Open steps shared by every kind: the connection's Open (its code logged on failure), and the
+    // flags, watchdog and log line of a camera that opened.
+    int OpenConnection(int mode);
+    int OpenFailed(int code) const;
+    void MarkOpened(std::uint64_t start);
+    static GenApi_3_4::INodeMap* MapOf(RODIDEZORI::IXml* xml);
+    static std::string Elapsed(std::uint64_t start, std::uint64_t end);
     // Starts the online watchdog unless one runs.
     void StartWatchdog();
     // Asks the watchdog to end, wakes it and waits until it has.

@@ -12,11 +12,6 @@ namespace {
 constexpr char kSerialPortCard[] = "GenCPCamera";
 // Display ids of entries that stand for a camera no longer connected.
 constexpr char kPlaceholder[] = "Virtual camera";
-
-std::string Elapsed(std::uint64_t start, std::uint64_t end)
-{
-    return std::to_string(end >= start ? end - start : start - end) + "ms";
-}
 } // namespace
 
 CLCamera::CLCamera(RODIDEZORI::ICamera* connection, CameraHost* host, lyx::Clock& clock)
@@ -37,28 +32,19 @@ int CLCamera::OpenCamera(int mode)
         return -1;
     }
     const std::uint64_t start = NowMs();
-    int result = m_connection != nullptr ? m_connection->Open(static_cast<RODIDEZORI::DEVICE_OPEN_MODE>(mode)) : -1;
-    if (result != 0) {
-        LogError("Failed to open the camera, errorcode = " + std::to_string(result));
+    if (const int result = OpenConnection(mode); result != 0) {
         return result;
     }
     const std::string card = Text(1);
     if (card == kSerialPortCard) {
-        result = SetCLParam(Text(65), Text(66));
-        if (result != 0) {
-            LogError("Failed to open the camera, errorcode = " + std::to_string(result));
-            return result;
+        if (const int result = SetCLParam(Text(65), Text(66)); result != 0) {
+            return OpenFailed(result);
         }
-        m_opened = true;
-        m_occupied = true;
-        m_online = true;
-        StartWatchdog();
-        LogInfo("Open camera success, cost time = " + Elapsed(start, NowMs()));
+        MarkOpened(start);
         return 0;
     }
     // The device object of a grabber card: its features live in the device map.
-    RODIDEZORI::IXml* const description = m_connection->GetDEVXml();
-    m_deviceNodeMap = description != nullptr ? description->GetNodeMap() : nullptr;
+    m_deviceNodeMap = MapOf(m_connection->GetDEVXml());
     if (m_deviceNodeMap == nullptr) {
         m_connection->Close();
         LogError("Failed to open the card, card node map is NULL");
@@ -133,8 +119,7 @@ int CLCamera::SetCLParam(const std::string& protocol, const std::string& port)
         m_online = m_opened.load();
         m_occupied = m_opened.load();
         if (m_opened) {
-            RODIDEZORI::IXml* const description = m_connection->GetRMXml();
-            m_remoteNodeMap = description != nullptr ? description->GetNodeMap() : nullptr;
+            m_remoteNodeMap = MapOf(m_connection->GetRMXml());
             StartWatchdog();
         }
     }

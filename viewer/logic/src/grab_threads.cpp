@@ -267,6 +267,11 @@ void Camera::RunGrabLoop(bool trackFrameIds, PayloadOf payloadOf)
     m_grabActive = false;
 }
 
+Camera::DeliveryRule Camera::NextDelivery()
+{
+    return DeliveryRule{};
+}
+
 void Camera::DeliverImageFunction()
 {
     while (!m_deliverStop) {
@@ -276,14 +281,22 @@ void Camera::DeliverImageFunction()
         const std::stop_token run = RunToken();
         RateWindow window;
         window.Reset(NowMs());
+        DeliveryRule rule = NextDelivery();
         while (!m_deliverPause && !m_deliverStop) {
+            rule = NextDelivery();
             RODIDEZORI::IImage* frame = nullptr;
             {
                 std::lock_guard<std::mutex> lock(m_frameListMutex);
                 if (!m_frameList.empty()) {
-                    frame = m_frameList.back();
-                    m_frameList.pop_back();
-                    ClearImageList();
+                    frame = rule.oldestFirst ? m_frameList.front() : m_frameList.back();
+                    if (rule.oldestFirst) {
+                        m_frameList.pop_front();
+                    } else {
+                        m_frameList.pop_back();
+                    }
+                    if (!rule.keepQueue) {
+                        ClearImageList();
+                    }
                 }
             }
             if (frame == nullptr) {
@@ -291,14 +304,14 @@ void Camera::DeliverImageFunction()
                 continue;
             }
             window.Count();
-            if (m_host != nullptr) {
-                m_host->NotifyImageUpdate(m_keyId, frame, 0, 0);
+            if ((m_online || !rule.onlineOnly) && m_host != nullptr) {
+                m_host->NotifyImageUpdate(m_keyId, frame, rule.mode, rule.scaler);
             } else {
                 frame->Release();
             }
-            FinishDelivery(window, run, true);
+            FinishDelivery(window, run, rule.paced);
         }
-        EndDeliveredStream(0);
+        EndDeliveredStream(rule.mode);
     }
     m_deliverActive = false;
 }

@@ -345,46 +345,19 @@ void LPCamera::GrabImageFunction()
     m_grabActive = false;
 }
 
-void LPCamera::DeliverImageFunction()
+Camera::DeliveryRule LPCamera::NextDelivery()
 {
-    while (!m_deliverStop) {
-        if (!AwaitDeliverResume()) {
-            break;
-        }
-        const std::stop_token run = RunToken();
-        RateWindow window;
-        window.Reset(NowMs());
-        int mode = m_imageMode;
-        while (!m_deliverPause && !m_deliverStop) {
-            mode = m_imageMode;
-            RODIDEZORI::IImage* frame = nullptr;
-            {
-                std::lock_guard<std::mutex> lock(m_frameListMutex);
-                if (!m_frameList.empty()) {
-                    // Oldest first; a batch's other buffers wait their turn, otherwise only the newest counts.
-                    frame = m_frameList.front();
-                    m_frameList.pop_front();
-                    if (mode != kBatchMode) {
-                        ClearImageList();
-                    }
-                }
-            }
-            if (frame == nullptr) {
-                m_clock.sleep_for(5ms, run);
-                continue;
-            }
-            window.Count();
-            if (m_online && m_host != nullptr) {
-                m_host->NotifyImageUpdate(m_keyId, frame, mode, m_scaler);
-            } else {
-                frame->Release();
-            }
-            // Batch buffers go out without pause.
-            FinishDelivery(window, run, mode != kBatchMode);
-        }
-        EndDeliveredStream(mode);
-    }
-    m_deliverActive = false;
+    // Oldest first; a batch's buffers all go out, without pause; otherwise only the newest counts.
+    const int mode = m_imageMode;
+    const bool batch = mode == kBatchMode;
+    DeliveryRule rule;
+    rule.mode = mode;
+    rule.scaler = m_scaler;
+    rule.oldestFirst = true;
+    rule.keepQueue = batch;
+    rule.paced = !batch;
+    rule.onlineOnly = true;
+    return rule;
 }
 
 } // namespace viewerlogic

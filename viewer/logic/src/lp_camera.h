@@ -20,7 +20,7 @@ public:
     // Not offered for these cameras: always -1.
     int FirmwareUpgrade(const std::string& file, int* progress, bool* finished) override;
     void GrabImageFunction() override;
-    void DeliverImageFunction() override;
+    DeliveryRule NextDelivery() override;
 
     // Reads the four mode features and derives the image mode; a failed read leaves it.
     void GetGrabMode();
