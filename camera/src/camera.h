@@ -1,6 +1,8 @@
 // CCamera: one device connection (open, close, online probe, module descriptions, event registrations).
 #pragma once
 
+#include "result_codes.h"
+
 #include <RODIDEZORI/interfaces.h>
 
 #include <lyx/imgtool/CImgTool.h>
@@ -46,7 +48,7 @@ public:
     IXml* GetRMXml() override;
     IXml* GetDSXml() override;
     bool IsCLCamOnline() override { return false; }
-    int SetCLParam(const char*, const char*) override { return -1; }
+    int SetCLParam(const char*, const char*) override { return result::kCLParamRefused; }
     int RegisterNotify(NOTIFY_SRC source, NOTIFY_TYPE type, INotify* listener) override;
     void RegisterEventListener(IEvent*) override {}
     // Closes and destroys the camera for every holder.

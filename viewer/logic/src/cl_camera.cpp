@@ -1,5 +1,6 @@
 // Camera Link camera: serial-port connection, card device object and the node-map-selecting feature access.
 #include "cl_camera.h"
+#include "result_codes.h"
 
 #include "utilities.h"
 
@@ -29,7 +30,7 @@ int CLCamera::OpenCamera(int mode)
     std::lock_guard<std::mutex> operate(m_operateMutex);
     if (m_connection != nullptr && m_connection->IsOpen()) {
         LogInfo("Failed to open the camera. The camera is already open.");
-        return -1;
+        return result::kAlreadyOpen;
     }
     const std::uint64_t start = NowMs();
     if (const int result = OpenConnection(mode); result != 0) {
@@ -48,7 +49,7 @@ int CLCamera::OpenCamera(int mode)
     if (m_deviceNodeMap == nullptr) {
         m_connection->Close();
         LogError("Failed to open the card, card node map is NULL");
-        return -2;
+        return result::kNoNodeMap;
     }
     Utilities::LogInfo(card, "Open card success, cost time = " + Elapsed(start, NowMs()), 1);
     return 0;
@@ -62,10 +63,10 @@ bool CLCamera::IsOnline()
 int CLCamera::GetNodeValue(std::string name, std::string& value, bool remote)
 {
     if (remote && DisplayId().find(kPlaceholder) != std::string::npos) {
-        return -1;
+        return result::kPlaceholderEntry;
     }
     if (!m_opened || !m_watchdogRunning) {
-        return -2;
+        return result::kNotConnected;
     }
     std::string message;
     return Utilities::GetNodeValue(remote ? m_remoteNodeMap : m_deviceNodeMap, std::move(name), value, message);
@@ -74,7 +75,7 @@ int CLCamera::GetNodeValue(std::string name, std::string& value, bool remote)
 int CLCamera::SetNodeValue(std::string name, std::string value, bool remote)
 {
     if (!m_opened || !m_watchdogRunning) {
-        return -2;
+        return result::kNotConnected;
     }
     std::string message;
     const int result =
@@ -93,7 +94,7 @@ bool CLCamera::cardIsOpen()
 int CLCamera::SetCLParam(const std::string& protocol, const std::string& port)
 {
     if (m_connection == nullptr) {
-        return -1;
+        return result::kNoConnection;
     }
     if (DisplayId().find(kPlaceholder) != std::string::npos) {
         m_opened = !protocol.empty();

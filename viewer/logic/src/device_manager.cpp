@@ -1,5 +1,6 @@
 // The registry singleton, its timer thread, requests for discovery, notifications and lookups.
 #include "device_manager.h"
+#include "result_codes.h"
 
 #include "camera_factory.h"
 #include "module_globals.h"
@@ -255,7 +256,7 @@ std::string DeviceManager::GetCameraInfo(const std::string& id, ZuvozaVuv3::CAM_
 int DeviceManager::SetCameraInfo(const std::string& id, ZuvozaVuv3::CAM_INFO item, const std::string& value)
 {
     const std::shared_ptr<Camera> camera = FindCamera(id);
-    return camera ? camera->SetInfo(item, value) : -1;
+    return camera ? camera->SetInfo(item, value) : result::kUnknownId;
 }
 
 std::string DeviceManager::GetCardInfo(const std::string& id, ZuvozaVuv3::CARD_INFO item)

@@ -1,5 +1,6 @@
 // The grab and deliver threads of a camera: acquisition statistics, the two-frame queue and paced delivery.
 #include "camera.h"
+#include "result_codes.h"
 
 #include "rate_window.h"
 #include "utilities.h"
@@ -74,12 +75,12 @@ int Camera::StartGrab(int strategy, unsigned long long frameLimit)
     std::lock_guard<std::mutex> operate(m_operateMutex);
     if (m_grabbing) {
         LogInfo("Failed to start grab. The camera is grabbing.");
-        return -1;
+        return result::kAlreadyGrabbing;
     }
     m_frameLimit = frameLimit;
     const int result = m_connection != nullptr
                            ? m_connection->StartGrab(static_cast<RODIDEZORI::GRAB_STRATEGY>(strategy), frameLimit)
-                           : -1;
+                           : result::kNoConnection;
     if (result != 0) {
         LogError("Failed to start grab, errorcode = " + std::to_string(result));
         return result;
@@ -107,7 +108,7 @@ int Camera::StopGrab(bool notify)
         if (notify) {
             LogInfo("Failed to stop grab.");
         }
-        return -1;
+        return result::kNotGrabbing;
     }
     m_grabbing = false;
     SetPause(m_grabPause, true, m_grabWakeMutex, m_grabCond);
@@ -134,7 +135,7 @@ int Camera::StopGrab(bool notify)
 
 int Camera::GrabImage(RODIDEZORI::IImage** image, unsigned long long timeoutMs)
 {
-    return m_connection != nullptr ? m_connection->GrabImage(image, timeoutMs) : -1;
+    return m_connection != nullptr ? m_connection->GrabImage(image, timeoutMs) : result::kNoConnection;
 }
 
 void Camera::ClearImageList()

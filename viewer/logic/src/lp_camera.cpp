@@ -1,5 +1,6 @@
 // Line-profile camera: image modes, geometry reads and the profile-counting grab and deliver threads.
 #include "lp_camera.h"
+#include "result_codes.h"
 
 #include "rate_window.h"
 #include "utilities.h"
@@ -130,7 +131,7 @@ int LPCamera::OpenCamera(int mode)
 
 int LPCamera::FirmwareUpgrade(const std::string&, int*, bool*)
 {
-    return -1;
+    return result::kNotOffered;
 }
 
 void LPCamera::GetGrabMode()
@@ -161,7 +162,7 @@ int LPCamera::SetCameraImageMode(int mode)
 {
     if (mode < 0 || mode >= static_cast<int>(kModeValues.size())) {
         m_imageMode = mode;
-        return -1;
+        return result::kUnknownMode;
     }
     const std::array<bool, 4>& values = kModeValues[static_cast<std::size_t>(mode)];
     for (std::size_t i = 0; i < kModeFeatures.size(); ++i) {
