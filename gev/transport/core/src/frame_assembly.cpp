@@ -1,5 +1,6 @@
 // GVSP frame assembly: packets into block records, delivery with result codes, gap and tail resend.
 #include "frame_assembly.h"
+#include "result_codes.h"
 
 #include "gev/gvcp.h"
 #include "gev/log.h"
@@ -412,7 +413,7 @@ int CAcquisition2::OnRcvLocked(const char* data, int length)
     const auto* d = reinterpret_cast<const uint8_t*>(data);
     GvspHeader h;
     if (data == nullptr || !parse_gvsp(d, length, h)) {
-        return -1;
+        return result::kDatagramTooShort;
     }
     last_extended_ = h.extended;
     if (h.status != 0 && h.status != kStatusResent) {
