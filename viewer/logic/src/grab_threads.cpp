@@ -18,6 +18,7 @@ constexpr unsigned long long kGrabTimeoutMs = 300;
 constexpr std::uint64_t kPublishPeriodMs = 300;
 constexpr std::uint64_t kDeliverPeriodMs = 30;
 constexpr int kGrabTimeout = -11;
+constexpr int kGrabAborted = -12;
 constexpr std::size_t kQueuedFrames = 2;
 
 void ReleaseFrame(RODIDEZORI::IImage* frame)
@@ -162,6 +163,13 @@ void Camera::NotifyStatistics()
     }
 }
 
+void Camera::NotifyDisplayStatistics()
+{
+    if (m_host != nullptr) {
+        m_host->NotifyAcqStatisticUpdate(DisplayId(), false);
+    }
+}
+
 bool Camera::AwaitGrabResume()
 {
     std::unique_lock<std::mutex> lock(m_grabWakeMutex);
@@ -180,87 +188,135 @@ bool Camera::AwaitDeliverResume()
     return !m_deliverStop;
 }
 
-void Camera::GrabImageFunction()
+Camera::GrabRule Camera::NextGrabRule()
 {
-    RunGrabLoop(true, &FormatPayload);
+    GrabRule rule;
+    rule.publishAfterMs = kPublishPeriodMs - 1; // due once 300 ms have passed
+    rule.frameLimit = true;
+    return rule;
 }
 
-void Camera::RunGrabLoop(bool trackFrameIds, PayloadOf payloadOf)
+void Camera::GrabStarting()
+{
+    if (NextGrabRule().frameIds != FrameIds::Untracked) {
+        m_previousFrameId = 0;
+    }
+}
+
+std::uint64_t Camera::FramePayload(RODIDEZORI::IImage& frame)
+{
+    return FormatPayload(frame);
+}
+
+bool Camera::TakeFrame(RODIDEZORI::IImage* frame, RateWindow& window, GrabTotals& totals)
+{
+    const bool measurable = frame != nullptr && frame->IsComplete() && frame->GetImageHeight() != 0;
+    const std::uint64_t payload = measurable ? FramePayload(*frame) : 0;
+    window.Count();
+    if (frame != nullptr) {
+        QueueLatest(frame);
+    }
+    ++totals.frames;
+    if (measurable) {
+        totals.rate = window.Compute(NowMs());
+        totals.bandwidth = totals.rate * static_cast<float>(static_cast<double>(payload) * 1.0 / 125000.0);
+    }
+    return false;
+}
+
+bool Camera::ReadyToStop(const std::stop_token&)
+{
+    return true;
+}
+
+void Camera::PublishTotals(const GrabTotals& totals, const GrabRule& rule)
+{
+    Publish(totals.frames, totals.errors, totals.rate, totals.bandwidth / rule.bandwidthShare);
+}
+
+void Camera::GrabImageFunction()
 {
     while (!m_grabStop) {
+        GrabWaking();
         if (!AwaitGrabResume()) {
             break;
         }
         const std::stop_token run = RunToken();
-        if (trackFrameIds) {
-            m_previousFrameId = 0;
-        }
+        GrabStarting();
         RateWindow window;
         std::uint64_t lastPublish = StartStatistics(window);
-        std::uint64_t frames = 0;
-        std::uint64_t errors = 0;
-        float rate = 0;
-        float bandwidth = 0;
+        GrabTotals totals;
         bool warnFrameId = true;
 
         while (true) {
             RODIDEZORI::IImage* frame = nullptr;
             const int result = GrabImage(&frame, kGrabTimeoutMs);
+            const GrabRule rule = NextGrabRule();
             if (m_grabPause || m_grabStop) {
                 ReleaseFrame(frame);
+                if (rule.pausePublishesCounts) {
+                    m_frames = totals.frames;
+                    m_errors = totals.errors;
+                    NotifyDisplayStatistics();
+                }
                 break;
             }
-            if (frame != nullptr && trackFrameIds) {
+            if (frame != nullptr && rule.frameIds != FrameIds::Untracked) {
                 const std::uint64_t frameId = frame->GetImageFrameId();
-                if (frameId - m_previousFrameId > 1 && warnFrameId) {
+                const bool jump = frameId - m_previousFrameId > 1;
+                if (jump && rule.frameIds == FrameIds::OncePerPublication && warnFrameId) {
                     LogInfo("The frame id increment is not 1, pre id = " + std::to_string(m_previousFrameId) +
                             ", current id = " + std::to_string(frameId));
                     warnFrameId = false;
+                } else if (jump && rule.frameIds == FrameIds::EveryJump) {
+                    LogInfo("The frame id increment wrong, pre id = " + std::to_string(m_previousFrameId) +
+                            ", current id = " + std::to_string(frameId));
                 }
                 m_previousFrameId = frameId;
             }
-            if (result == kGrabTimeout) {
+            if (result == kGrabTimeout || (rule.abortIsTimeout && result == kGrabAborted)) {
                 ReleaseFrame(frame);
-                if (m_frames != frames) {
-                    Publish(frames, errors, rate, bandwidth);
+                if (m_frames != totals.frames) {
+                    PublishTotals(totals, rule);
                     NotifyStatistics();
                 }
                 continue;
             }
-            if (result != 0) {
-                const std::uint64_t failedId =
-                    trackFrameIds ? m_previousFrameId : (frame != nullptr ? frame->GetImageFrameId() : 0);
+            bool runEnds = false;
+            if (result != 0 || (rule.nullFrameFails && frame == nullptr)) {
+                const std::uint64_t failedId = rule.frameIds != FrameIds::Untracked ? m_previousFrameId
+                                               : frame != nullptr                  ? frame->GetImageFrameId()
+                                                                                   : 0;
                 ReleaseFrame(frame);
-                ++errors;
+                ++totals.errors;
                 LogError("Failed to get image, errorcode = " + std::to_string(result) +
                          ", frameId = " + std::to_string(failedId));
                 m_clock.sleep_for(5ms, run);
-                ++frames;
+                if (rule.failuresAreFrames) {
+                    ++totals.frames;
+                }
             } else {
-                const bool measurable = frame != nullptr && frame->IsComplete() && frame->GetImageHeight() != 0;
-                const std::uint64_t payload = measurable ? payloadOf(*frame) : 0;
-                window.Count();
-                if (frame != nullptr) {
-                    QueueLatest(frame);
-                }
-                ++frames;
-                if (measurable) {
-                    rate = window.Compute(NowMs());
-                    bandwidth = rate * static_cast<float>(static_cast<double>(payload) * 1.0 / 125000.0);
-                }
+                runEnds = TakeFrame(frame, window, totals);
             }
+            runEnds = runEnds || (rule.frameLimit && totals.frames >= m_frameLimit);
             const std::uint64_t now = NowMs();
-            if (Distance(now, lastPublish) < kPublishPeriodMs && frames < m_frameLimit) {
+            if (Distance(now, lastPublish) <= rule.publishAfterMs && !runEnds) {
                 continue;
             }
             warnFrameId = true;
             lastPublish = now;
-            Publish(frames, errors, rate, bandwidth);
-            NotifyStatistics();
-            if (frames >= m_frameLimit) {
+            PublishTotals(totals, rule);
+            if (rule.displayIdSource) {
+                NotifyDisplayStatistics();
+            } else {
+                NotifyStatistics();
+            }
+            if (runEnds) {
                 m_grabActive = false;
-                m_clock.sleep_for(50ms, run);
-                StopGrab(true);
+                if (ReadyToStop(run)) {
+                    m_clock.sleep_for(50ms, run);
+                    StopGrab(true);
+                }
                 break;
             }
         }
