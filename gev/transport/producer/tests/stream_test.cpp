@@ -252,7 +252,7 @@ TEST_F(Stream, ClosingTheDeviceInvalidatesItsWholeSubtree)
         size_t s = sizeof d;
         return EventGetData(event, &d, &s, 60'000);
     });
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(gev::test::eventually([&] { return fake->filled_waits > 0; }, 60s));
     EXPECT_EQ(DevClose(dev), GC_ERR_SUCCESS);
     EXPECT_EQ(waiting.get(), GC_ERR_ABORT);
 
@@ -273,15 +273,12 @@ TEST_F(Stream, ClosingTheLibraryEndsAWaitPromptly)
     OpenStream();
     EVENT_HANDLE event = nullptr;
     ASSERT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
-    std::promise<void> started;
     auto waiting = std::async(std::launch::async, [&] {
         EVENT_NEW_BUFFER_DATA d{};
         size_t s = sizeof d;
-        started.set_value();
         return EventGetData(event, &d, &s, 60'000);
     });
-    started.get_future().wait();
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(gev::test::eventually([&] { return fake->filled_waits > 0; }, 60s));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(GCCloseLib(), GC_ERR_SUCCESS);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
