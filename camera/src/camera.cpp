@@ -126,12 +126,9 @@ bool CCamera::GetNodeAddress(const char* feature, std::uint64_t& address)
 
 int CCamera::OpenAction(DEVICE_OPEN_MODE mode)
 {
-    CCti* cti = Producer();
+    CCti* cti = ProducerForOpen();
     if (cti == nullptr) {
         return result::kOpenNoProducer;
-    }
-    if (m_devPort) {
-        CloseAction();
     }
     const int access = AccessFlagOf(mode);
     CCtiPort* ifPort = m_info->GetIFPort();
@@ -152,6 +149,25 @@ int CCamera::OpenAction(DEVICE_OPEN_MODE mode)
     }
     m_remotePort = std::make_unique<CCtiPort>(cti, remote);
     return OpenFirstStream(cti, dev);
+}
+
+CCti* CCamera::ProducerForOpen()
+{
+    CCti* cti = Producer();
+    if (cti != nullptr && m_devPort) {
+        CloseAction();
+    }
+    return cti;
+}
+
+int CCamera::OpenedStream(CCti*& cti, void*& stream) const
+{
+    cti = m_streamPort ? m_streamPort->GetCti() : nullptr;
+    if (cti == nullptr) {
+        return result::kStartNoProducer;
+    }
+    stream = StreamHandle();
+    return stream != nullptr ? 0 : static_cast<int>(result::kStartNoStream);
 }
 
 int CCamera::OpenFirstStream(CCti* cti, void* dev)
@@ -271,13 +287,10 @@ int CCamera::StartGrabAction(std::uint64_t imageCount)
     if (!m_devPort || !m_streamPort || !m_remotePort) {
         return result::kStartNotOpen;
     }
-    CCti* cti = m_streamPort->GetCti();
-    if (cti == nullptr) {
-        return result::kStartNoProducer;
-    }
-    void* stream = StreamHandle();
-    if (stream == nullptr) {
-        return result::kStartNoStream;
+    CCti* cti = nullptr;
+    void* stream = nullptr;
+    if (const int missing = OpenedStream(cti, stream); missing != 0) {
+        return missing;
     }
     GenApi::INodeMap* remote = RemoteNodeMap();
     if (remote == nullptr) {

@@ -94,6 +94,10 @@ protected:
     // Steps shared with the Camera Link camera: the first data stream (0, -4 to -7), and the new-buffer
     // event with the stream start (0, -7, -8; nothing is left registered on failure).
     int OpenFirstStream(CCti* cti, void* dev);
+    // The producer for a new connection, with an earlier connection closed; null without a producer.
+    CCti* ProducerForOpen();
+    // The producer and handle of the opened data stream: 0, or the start code of what is missing.
+    int OpenedStream(CCti*& cti, void*& stream) const;
     int RegisterAndStart(CCti* cti, void* stream, std::uint64_t imageCount);
     void* StreamHandle() const;
 

@@ -102,12 +102,9 @@ int CCLCamera::SetCLParam(const char* protocol, const char* serialPort)
 int CCLCamera::OpenAction(DEVICE_OPEN_MODE mode)
 {
     SimpleLog("CCLCamera::OpenAction start");
-    CCti* cti = Producer();
+    CCti* cti = ProducerForOpen();
     if (cti == nullptr) {
         return result::kOpenNoProducer;
-    }
-    if (m_devPort) {
-        CloseAction();
     }
     const int access = AccessFlagOf(mode);
     CCtiPort* iface = cti->GetPortIF();
@@ -134,13 +131,10 @@ int CCLCamera::StartGrabAction(std::uint64_t imageCount)
     if (!m_devPort || !m_streamPort) {
         return result::kStartNotOpen;
     }
-    CCti* cti = m_streamPort->GetCti();
-    if (cti == nullptr) {
-        return result::kStartNoProducer;
-    }
-    void* stream = StreamHandle();
-    if (stream == nullptr) {
-        return result::kStartNoStream;
+    CCti* cti = nullptr;
+    void* stream = nullptr;
+    if (const int missing = OpenedStream(cti, stream); missing != 0) {
+        return missing;
     }
     GenApi::INodeMap* device = m_devPort->GetNodeMap();
     if (device == nullptr) {
