@@ -1,6 +1,7 @@
 // CCamera: opening and closing a device with its remote device and first data stream, module descriptions,
 // and GenTL event registrations.
 #include "camera.h"
+#include "result_codes.h"
 
 #include "camera_family.h"
 #include "camera_info.h"
@@ -75,7 +76,7 @@ int CCamera::Open(DEVICE_OPEN_MODE mode)
     if (m_remotePort && !IsServedFamily()) {
         CloseAction();
         m_opened = false;
-        return -20;
+        return result::kOpenForeignFamily;
     }
     return 0;
 }
@@ -125,52 +126,68 @@ bool CCamera::GetNodeAddress(const char* feature, std::uint64_t& address)
 
 int CCamera::OpenAction(DEVICE_OPEN_MODE mode)
 {
-    CCti* cti = Producer();
+    CCti* cti = ProducerForOpen();
     if (cti == nullptr) {
-        return -1;
-    }
-    if (m_devPort) {
-        CloseAction();
+        return result::kOpenNoProducer;
     }
     const int access = AccessFlagOf(mode);
     CCtiPort* ifPort = m_info->GetIFPort();
     if (ifPort == nullptr) {
-        return -2;
+        return result::kOpenDeviceFailed;
     }
     if (cti->IFUpdateDeviceList(ifPort->GetPort(), nullptr, kOpenListUpdateTimeoutMs) != GC_ERR_SUCCESS) {
-        return -2;
+        return result::kOpenDeviceFailed;
     }
     DEV_HANDLE dev = nullptr;
     if (cti->IFOpenDevice(ifPort->GetPort(), m_info->GetID(), access, &dev) != GC_ERR_SUCCESS) {
-        return -2;
+        return result::kOpenDeviceFailed;
     }
     m_devPort = std::make_unique<CCtiPort>(cti, dev);
     PORT_HANDLE remote = nullptr;
     if (cti->DevGetPort(dev, &remote) != GC_ERR_SUCCESS) {
-        return -3;
+        return result::kOpenNoRemotePort;
     }
     m_remotePort = std::make_unique<CCtiPort>(cti, remote);
     return OpenFirstStream(cti, dev);
+}
+
+CCti* CCamera::ProducerForOpen()
+{
+    CCti* cti = Producer();
+    if (cti != nullptr && m_devPort) {
+        CloseAction();
+    }
+    return cti;
+}
+
+int CCamera::OpenedStream(CCti*& cti, void*& stream) const
+{
+    cti = m_streamPort ? m_streamPort->GetCti() : nullptr;
+    if (cti == nullptr) {
+        return result::kStartNoProducer;
+    }
+    stream = StreamHandle();
+    return stream != nullptr ? 0 : static_cast<int>(result::kStartNoStream);
 }
 
 int CCamera::OpenFirstStream(CCti* cti, void* dev)
 {
     std::uint32_t streams = 0;
     if (cti->DevGetNumDataStreams(dev, &streams) != GC_ERR_SUCCESS) {
-        return -4;
+        return result::kOpenStreamCountFailed;
     }
     if (streams == 0) {
-        return -5;
+        return result::kOpenNoStream;
     }
     std::array<char, kStreamIdSize> id{};
     std::size_t size = id.size();
     if (cti->DevGetDataStreamID(dev, 0, id.data(), &size) != GC_ERR_SUCCESS) {
-        return -6;
+        return result::kOpenStreamIdFailed;
     }
     id.back() = '\0';
     DS_HANDLE stream = nullptr;
     if (cti->DevOpenDataStream(dev, id.data(), &stream) != GC_ERR_SUCCESS) {
-        return -7;
+        return result::kOpenStreamFailed;
     }
     m_streamPort = std::make_unique<CCtiPort>(cti, stream);
     return 0;
@@ -252,7 +269,7 @@ int CCamera::StartGrab(GRAB_STRATEGY strategy, std::uint64_t imageCount)
 {
     std::lock_guard lock(m_mutex);
     if (m_grabCount != 0) {
-        return -1;
+        return result::kStartRunning;
     }
     const int result = StartGrabAction(imageCount);
     if (result != 0) {
@@ -268,23 +285,20 @@ int CCamera::StartGrab(GRAB_STRATEGY strategy, std::uint64_t imageCount)
 int CCamera::StartGrabAction(std::uint64_t imageCount)
 {
     if (!m_devPort || !m_streamPort || !m_remotePort) {
-        return -2;
+        return result::kStartNotOpen;
     }
-    CCti* cti = m_streamPort->GetCti();
-    if (cti == nullptr) {
-        return -3;
-    }
-    void* stream = StreamHandle();
-    if (stream == nullptr) {
-        return -4;
+    CCti* cti = nullptr;
+    void* stream = nullptr;
+    if (const int missing = OpenedStream(cti, stream); missing != 0) {
+        return missing;
     }
     GenApi::INodeMap* remote = RemoteNodeMap();
     if (remote == nullptr) {
-        return -5;
+        return result::kStartNoNodeMap;
     }
     const std::int64_t payload = GetPayloadSizeAction();
     if (payload < 1) {
-        return -6;
+        return result::kStartNoBuffers;
     }
     const std::uint64_t count = GetAnnounceMinAction();
     for (std::uint64_t i = 0; i < count; ++i) {
@@ -294,7 +308,7 @@ int CCamera::StartGrabAction(std::uint64_t imageCount)
         if (err != GC_ERR_SUCCESS) {
             std::cout << "#### err = " << err << std::endl;
             if (i == 0) {
-                return -6;
+                return result::kStartNoBuffers;
             }
             break;
         }
@@ -323,7 +337,7 @@ int CCamera::RegisterAndStart(CCti* cti, void* stream, std::uint64_t imageCount)
 {
     if (cti->GCRegisterEvent(stream, EVENT_NEW_BUFFER, &m_event) != GC_ERR_SUCCESS) {
         m_event = nullptr;
-        return -7;
+        return result::kStartEventFailed;
     }
     if (cti->DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, imageCount) != GC_ERR_SUCCESS) {
         if (m_event != nullptr) {
@@ -331,7 +345,7 @@ int CCamera::RegisterAndStart(CCti* cti, void* stream, std::uint64_t imageCount)
         }
         cti->GCUnregisterEvent(stream, EVENT_NEW_BUFFER);
         m_event = nullptr;
-        return -8;
+        return result::kStartRefused;
     }
     return 0;
 }
@@ -478,7 +492,7 @@ int CCamera::GrabImage(IImage** image, std::uint64_t timeoutMs)
         engine = m_grab;
     }
     if (!engine) {
-        return -1;
+        return result::kGrabNoImage;
     }
     return engine->GrabImage(image, timeoutMs);
 }
@@ -486,13 +500,13 @@ int CCamera::GrabImage(IImage** image, std::uint64_t timeoutMs)
 int CCamera::GrabImage2(IImage** image, std::uint64_t timeoutMs)
 {
     if (image == nullptr) {
-        return -1;
+        return result::kGrabNoImage;
     }
     *image = nullptr;
     {
         std::lock_guard lock(m_mutex);
         if (m_grabCount <= 0) {
-            return -2;
+            return result::kGrabNotRunning;
         }
         ++m_grabCount;
     }
@@ -520,13 +534,13 @@ int CCamera::GrabImageAction(IImage** image, std::uint64_t timeoutMs)
         run = m_run;
     }
     if (cti == nullptr) {
-        return -3;
+        return result::kGrabNoProducer;
     }
     if (stream == nullptr) {
-        return -4;
+        return result::kGrabNoStream;
     }
     if (event == nullptr) {
-        return -5;
+        return result::kGrabNoEvent;
     }
     EVENT_NEW_BUFFER_DATA data{};
     std::size_t size = sizeof data;
@@ -534,23 +548,23 @@ int CCamera::GrabImageAction(IImage** image, std::uint64_t timeoutMs)
     if (err != GC_ERR_SUCCESS) {
         switch (err) {
         case GC_ERR_TIMEOUT:
-            return -11;
+            return result::kGrabTimeout;
         case GC_ERR_ABORT:
-            return -12;
+            return result::kGrabAborted;
         case GC_ERR_BUFFER_TOO_SMALL:
-            return -13;
+            return result::kGrabBufferTooSmall;
         case GC_ERR_PARSING_CHUNK_DATA:
-            return -14;
+            return result::kGrabChunkUnparsable;
         case GC_ERR_RESOURCE_EXHAUSTED:
-            return -15;
+            return result::kGrabResourcesExhausted;
         default:
-            return -10;
+            return result::kGrabWaitFailed;
         }
     }
     auto* acquired = new CGenImage(this, run); // destroyed by its Release
     *image = acquired;
     const int filled = acquired->SetBufAction(cti, stream, data.BufferHandle, IsPixelBigEndian());
-    return filled != 0 ? filled - 20 : 0;
+    return filled != 0 ? result::kGrabBufferUnusable + filled : 0;
 }
 
 ICameraInfo* CCamera::GetCameraInfo() { return m_info; }
@@ -584,7 +598,7 @@ IXml* CCamera::GetDSXml()
 int CCamera::RegisterNotify(NOTIFY_SRC source, NOTIFY_TYPE type, INotify* listener)
 {
     if (source == NOTIFY_SRC_DATA_STREAM && type == NOTIFY_NEW_BUFFER) {
-        return -10; // acquisition owns the stream's new-buffer event
+        return result::kNotifyStreamEventTaken; // acquisition owns the stream's new-buffer event
     }
     std::lock_guard lock(m_mutex);
     const auto key = NotifyKey(source, type);
@@ -602,14 +616,14 @@ int CCamera::RegisterNotify(NOTIFY_SRC source, NOTIFY_TYPE type, INotify* listen
         m_notifies.erase(it);
         UnRegisterNotifyAction(source, type, std::move(registration));
     }
-    return -1;
+    return result::kNotifyNothingToDo;
 }
 
 int CCamera::RegisterNotifyAction(NOTIFY_SRC source, NOTIFY_TYPE type, INotify* listener,
                                   std::unique_ptr<CNotify>& registration)
 {
     if (listener == nullptr) {
-        return -1;
+        return result::kNotifyNothingToDo;
     }
     CCtiPort* port = nullptr;
     switch (source) {
@@ -623,10 +637,10 @@ int CCamera::RegisterNotifyAction(NOTIFY_SRC source, NOTIFY_TYPE type, INotify* 
         port = m_streamPort.get();
         break;
     default:
-        return -1;
+        return result::kNotifyNothingToDo;
     }
     if (port == nullptr) {
-        return -2;
+        return result::kNotifyNotOpen;
     }
     auto notify = std::make_unique<CNotify>(Producer(), port->GetPort(), type, listener);
     const int result = notify->Start();

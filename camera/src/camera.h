@@ -1,6 +1,8 @@
 // CCamera: one device connection (open, close, online probe, module descriptions, event registrations).
 #pragma once
 
+#include "result_codes.h"
+
 #include <RODIDEZORI/interfaces.h>
 
 #include <lyx/imgtool/CImgTool.h>
@@ -46,7 +48,7 @@ public:
     IXml* GetRMXml() override;
     IXml* GetDSXml() override;
     bool IsCLCamOnline() override { return false; }
-    int SetCLParam(const char*, const char*) override { return -1; }
+    int SetCLParam(const char*, const char*) override { return result::kCLParamRefused; }
     int RegisterNotify(NOTIFY_SRC source, NOTIFY_TYPE type, INotify* listener) override;
     void RegisterEventListener(IEvent*) override {}
     // Closes and destroys the camera for every holder.
@@ -92,6 +94,10 @@ protected:
     // Steps shared with the Camera Link camera: the first data stream (0, -4 to -7), and the new-buffer
     // event with the stream start (0, -7, -8; nothing is left registered on failure).
     int OpenFirstStream(CCti* cti, void* dev);
+    // The producer for a new connection, with an earlier connection closed; null without a producer.
+    CCti* ProducerForOpen();
+    // The producer and handle of the opened data stream: 0, or the start code of what is missing.
+    int OpenedStream(CCti*& cti, void*& stream) const;
     int RegisterAndStart(CCti* cti, void* stream, std::uint64_t imageCount);
     void* StreamHandle() const;
 

@@ -1,6 +1,7 @@
 // Camera Link cameras: open through the grabber's first interface, buffers sized from the grabber's own
 // features and allocated by the camera.
 #include "cl_camera.h"
+#include "result_codes.h"
 
 #include "camera_info.h"
 #include "cti.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr std::uint64_t kMono8 = 0x01080001;
 } // namespace
 
-int CCLRemote::SetParam(const char*, const char*) { return -1; }
+int CCLRemote::SetParam(const char*, const char*) { return result::kCLParamRefused; }
 
 GenApi::EAccessMode CCLRemote::GetAccessMode() const { return m_inner ? m_inner->GetAccessMode() : GenApi::NA; }
 
@@ -88,7 +89,7 @@ int CCLCamera::SetCLParam(const char* protocol, const char* serialPort)
             m_remote.reset();
             return 0;
         }
-        return -1;
+        return result::kCLParamRefused;
     }
     auto remote = std::make_unique<CCLRemote>();
     const int result = remote->SetParam(protocol, serialPort);
@@ -101,18 +102,15 @@ int CCLCamera::SetCLParam(const char* protocol, const char* serialPort)
 int CCLCamera::OpenAction(DEVICE_OPEN_MODE mode)
 {
     SimpleLog("CCLCamera::OpenAction start");
-    CCti* cti = Producer();
+    CCti* cti = ProducerForOpen();
     if (cti == nullptr) {
-        return -1;
-    }
-    if (m_devPort) {
-        CloseAction();
+        return result::kOpenNoProducer;
     }
     const int access = AccessFlagOf(mode);
     CCtiPort* iface = cti->GetPortIF();
     DEV_HANDLE dev = nullptr;
     if (iface == nullptr || cti->IFOpenDevice(iface->GetPort(), m_info->GetID(), access, &dev) != GC_ERR_SUCCESS) {
-        return -2;
+        return result::kOpenDeviceFailed;
     }
     m_devPort = std::make_unique<CCtiPort>(cti, dev);
     const int result = OpenFirstStream(cti, dev);
@@ -131,19 +129,16 @@ void CCLCamera::CloseAction()
 int CCLCamera::StartGrabAction(std::uint64_t imageCount)
 {
     if (!m_devPort || !m_streamPort) {
-        return -2;
+        return result::kStartNotOpen;
     }
-    CCti* cti = m_streamPort->GetCti();
-    if (cti == nullptr) {
-        return -3;
-    }
-    void* stream = StreamHandle();
-    if (stream == nullptr) {
-        return -4;
+    CCti* cti = nullptr;
+    void* stream = nullptr;
+    if (const int missing = OpenedStream(cti, stream); missing != 0) {
+        return missing;
     }
     GenApi::INodeMap* device = m_devPort->GetNodeMap();
     if (device == nullptr) {
-        return -5;
+        return result::kStartNoNodeMap;
     }
     std::uint64_t raw = 0;
     try {
@@ -161,7 +156,7 @@ int CCLCamera::StartGrabAction(std::uint64_t imageCount)
         raw = 0;
     }
     if (raw == 0 || raw > UINT64_MAX - kBufferSlack) {
-        return -6;
+        return result::kStartNoBuffers;
     }
     const std::size_t bufferSize = static_cast<std::size_t>(raw + kBufferSlack);
     for (std::uint64_t i = 0; i < GetAnnounceMinAction(); ++i) {
@@ -169,7 +164,7 @@ int CCLCamera::StartGrabAction(std::uint64_t imageCount)
         BUFFER_HANDLE buffer = nullptr;
         if (cti->DSAnnounceBuffer(stream, memory.get(), bufferSize, reinterpret_cast<void*>(static_cast<std::uintptr_t>(i)),
                                   &buffer) != GC_ERR_SUCCESS) {
-            return -6;
+            return result::kStartNoBuffers;
         }
         cti->DSQueueBuffer(stream, buffer);
         BUFFER& record = m_buffers[buffer];

@@ -1,5 +1,6 @@
 // Loading a GenTL producer, opening its modules and running its part of device discovery.
 #include "cti.h"
+#include "result_codes.h"
 
 #include "camera_info.h"
 #include "cti_port.h"
@@ -128,35 +129,35 @@ bool CCti::Load()
 int CCti::Init()
 {
     if (GCInitLib() != GC_ERR_SUCCESS) {
-        return -1;
+        return RODIDEZORI::result::kCtiInitFailed;
     }
     TL_HANDLE tl = nullptr;
     if (TLOpen(&tl) != GC_ERR_SUCCESS) {
-        return -2;
+        return RODIDEZORI::result::kCtiTLOpenFailed;
     }
     m_tlOpened = true;
     m_tlPort = std::make_unique<CCtiPort>(this, tl);
     if (TLUpdateInterfaceList(tl, nullptr, kListUpdateTimeoutMs) != GC_ERR_SUCCESS) {
-        return -3;
+        return RODIDEZORI::result::kCtiListUpdateFailed;
     }
     std::uint32_t count = 0;
     if (TLGetNumInterfaces(tl, &count) != GC_ERR_SUCCESS) {
-        return -4;
+        return RODIDEZORI::result::kCtiCountFailed;
     }
     if (count == 0) {
-        return -5;
+        return RODIDEZORI::result::kCtiNoInterface;
     }
     m_ifPorts.clear();
     for (std::uint32_t i = 0; i < count; ++i) {
         std::array<char, kIdBufferSize> id{};
         std::size_t size = id.size();
         if (TLGetInterfaceID(tl, i, id.data(), &size) != GC_ERR_SUCCESS) {
-            return -6;
+            return RODIDEZORI::result::kCtiInterfaceIdFailed;
         }
         id.back() = '\0';
         IF_HANDLE iface = nullptr;
         if (TLOpenInterface(tl, id.data(), &iface) != GC_ERR_SUCCESS) {
-            return -7;
+            return RODIDEZORI::result::kCtiInterfaceOpenFailed;
         }
         m_ifPorts.push_back(std::make_unique<CCtiPort>(this, iface));
     }

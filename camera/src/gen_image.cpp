@@ -1,5 +1,6 @@
 // Filling an acquired image from its GenTL buffer information, its chunks and its on-demand conversion.
 #include "gen_image.h"
+#include "result_codes.h"
 
 #include "camera.h"
 #include "cti.h"
@@ -32,22 +33,22 @@ int CGenImage::SetBufAction(CCti* cti, void* stream, void* buffer, bool pixelBig
     m_pixelBigEndian = pixelBigEndian;
     m_buffer = buffer;
     if (cti == nullptr || stream == nullptr || buffer == nullptr) {
-        return m_fillResult = -1;
+        return m_fillResult = result::kFillNoHandle;
     }
     // bool fields are read through one byte, as GenTL's bool8_t.
     bool8_t incomplete = 0;
     bool8_t present = 0;
     if (GetBufInfoT(cti, stream, BUFFER_INFO_IS_INCOMPLETE, incomplete) != GC_ERR_SUCCESS) {
-        return m_fillResult = -2;
+        return m_fillResult = result::kFillInfoRefused;
     }
     m_incomplete = incomplete != 0;
     if (GetBufInfoT(cti, stream, BUFFER_INFO_WIDTH, m_width) != GC_ERR_SUCCESS ||
         GetBufInfoT(cti, stream, BUFFER_INFO_HEIGHT, m_height) != GC_ERR_SUCCESS ||
         GetBufInfoT(cti, stream, BUFFER_INFO_BASE, m_base) != GC_ERR_SUCCESS) {
-        return m_fillResult = -2;
+        return m_fillResult = result::kFillInfoRefused;
     }
     if (m_base == nullptr) {
-        return m_fillResult = -4;
+        return m_fillResult = result::kFillNoBase;
     }
     if (GetBufInfoT(cti, stream, BUFFER_INFO_SIZE, m_size) != GC_ERR_SUCCESS ||
         GetBufInfoT(cti, stream, BUFFER_INFO_SIZE_FILLED, m_filledSize) != GC_ERR_SUCCESS ||
@@ -62,7 +63,7 @@ int CGenImage::SetBufAction(CCti* cti, void* stream, void* buffer, bool pixelBig
         GetBufInfoT(cti, stream, BUFFER_INFO_IMAGEOFFSET, m_imageOffset) != GC_ERR_SUCCESS ||
         GetBufInfoT(cti, stream, BUFFER_INFO_PAYLOADTYPE, m_payloadType) != GC_ERR_SUCCESS) {
         m_imagePresent = present != 0;
-        return m_fillResult = -2;
+        return m_fillResult = result::kFillInfoRefused;
     }
     m_imagePresent = present != 0;
     bool8_t chunks = 0;
@@ -85,7 +86,7 @@ int CGenImage::SetBufAction(CCti* cti, void* stream, void* buffer, bool pixelBig
         GetChunkData(cti, stream);
     }
     if (m_incomplete) {
-        return m_fillResult = -3;
+        return m_fillResult = result::kFillIncomplete;
     }
     std::uint64_t size = 0;
     m_camera->GetImgTool()->PayloadCalc(m_width, m_height, m_pixelFormat, m_depth, m_channels, size);
@@ -93,10 +94,10 @@ int CGenImage::SetBufAction(CCti* cti, void* stream, void* buffer, bool pixelBig
     std::uint64_t pixels = 0;
     if (__builtin_mul_overflow(std::uint64_t(m_width), std::uint64_t(m_height), &pixels) ||
         pixels > UINT64_MAX / 16) {
-        return m_fillResult = -6;
+        return m_fillResult = result::kFillTooLarge;
     }
     if (size > m_size || m_imageOffset > m_size - size) {
-        return m_fillResult = -6;
+        return m_fillResult = result::kFillTooLarge;
     }
     return m_fillResult = 0;
 }

@@ -1,6 +1,8 @@
 // CGenImage and CChunk: one acquired buffer as IImage, with its chunks and its converted pixels.
 #pragma once
 
+#include "result_codes.h"
+
 #include <RODIDEZORI/interfaces.h>
 
 #include <cstddef>
@@ -95,7 +97,7 @@ private:
     std::uint64_t m_channels = 1;
     void* m_converted = nullptr;
     bool m_pixelBigEndian = true;
-    int m_fillResult = -1;
+    int m_fillResult = result::kFillNoHandle;
 };
 
 } // namespace RODIDEZORI

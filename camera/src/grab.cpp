@@ -1,5 +1,6 @@
 // Grab strategies: every image on the caller's thread, or the newest one kept by a background thread.
 #include "grab.h"
+#include "result_codes.h"
 
 #include "camera.h"
 
@@ -40,7 +41,7 @@ void CGrab::Stop()
 int CGrab::GrabImage(IImage** image, std::uint64_t timeoutMs)
 {
     if (image == nullptr) {
-        return -1;
+        return result::kGrabNoImage;
     }
     switch (m_strategy) {
     case GRAB_UPCOMING_IMAGE:
@@ -86,10 +87,10 @@ int CGrab::GrabLastImage(IImage** image, std::uint64_t timeoutMs)
             return 0;
         }
         if (m_stop) {
-            return -12;
+            return result::kGrabAborted;
         }
         if (m_heldChanged.wait_until(lock, deadline) == std::cv_status::timeout && m_held == nullptr) {
-            return -11;
+            return result::kGrabTimeout;
         }
     }
 }

@@ -1,5 +1,6 @@
 // Starting and ending one GenTL event registration.
 #include "notify.h"
+#include "result_codes.h"
 
 #include "cti.h"
 
@@ -8,13 +9,13 @@ namespace RODIDEZORI {
 int CNotify::Start()
 {
     if (m_cti == nullptr || m_module == nullptr || m_listener == nullptr) {
-        return -2;
+        return result::kNotifyNotOpen;
     }
     if (m_started) {
-        return -3;
+        return result::kNotifyStarted;
     }
     if (m_cti->GCRegisterEvent(m_module, m_type, &m_event) != GC_ERR_SUCCESS) {
-        return -4;
+        return result::kNotifyRefused;
     }
     m_started = true;
     return 0;

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace gev::sim {
@@ -74,6 +75,11 @@ size_t GevSimulator::payload_size() const
     return frame_bytes();
 }
 
+bool GevSimulator::withheld(uint64_t block_id, uint32_t id) const
+{
+    return id != 0 && id == stream_config_.withheld_packet && block_id == stream_config_.withheld_block;
+}
+
 uint32_t GevSimulator::last_packet_id() const
 {
     const unsigned packet = reg(reg::Scps) & 0xFFFFu;
@@ -94,7 +100,7 @@ int GevSimulator::build_packet(uint64_t block_id, uint32_t id, uint16_t status, 
         int n = put_gvsp(out, status, block_id, kGvspLeader, 0, c.extended_ids);
         uint8_t* p = out + n;
         std::memset(p, 0, 36);
-        put_be16(p + 2, 0x0001);
+        put_be16(p + 2, c.chunk_frames ? kPayloadTypeChunkImage : 0x0001);
         put_be64(p + 4, block_id * 1000);
         put_be32(p + 12, c.pixel_format);
         put_be32(p + 16, c.width);
@@ -103,15 +109,30 @@ int GevSimulator::build_packet(uint64_t block_id, uint32_t id, uint16_t status, 
     }
     if (id == trailer) {
         int n = put_gvsp(out, status, block_id, kGvspTrailer, id, c.extended_ids);
-        std::memset(out + n, 0, 8);
-        put_be16(out + n + 2, 0x0001);
+        std::memset(out + n, 0, 16);
+        put_be16(out + n + 2, c.chunk_frames ? kPayloadTypeChunkImage : 0x0001);
         put_be32(out + n + 4, c.height);
-        return n + 8;
+        if (!c.chunk_frames) {
+            return n + 8;
+        }
+        put_be32(out + n + 8, static_cast<uint32_t>(size));
+        put_be32(out + n + 12, kChunkLayoutId);
+        return n + 16;
     }
     const size_t offset = (id - 1) * d;
     const size_t length = std::min(d, size - offset);
     int n = put_gvsp(out, status, block_id, kGvspPayload, id, c.extended_ids);
-    fill_pattern(block_id, offset, out + n, length);
+    if (!c.chunk_frames) {
+        fill_pattern(block_id, offset, out + n, length);
+        return n + static_cast<int>(length);
+    }
+    std::array<uint8_t, 8> tag{};
+    put_be32(tag.data(), kChunkId);
+    put_be32(tag.data() + 4, static_cast<uint32_t>(size - tag.size()));
+    for (size_t i = 0; i < length; ++i) {
+        const size_t at = offset + i;
+        out[n + i] = at + tag.size() >= size ? tag[at + tag.size() - size] : 0;
+    }
     return n + static_cast<int>(length);
 }
 
@@ -177,7 +198,7 @@ int GevSimulator::send_frame(uint64_t block_id, const std::function<void()>& aft
             trailer_packet = std::move(datagram);
             continue;
         }
-        if (chance(rng_state_, c.loss)) {
+        if (chance(rng_state_, c.loss) || withheld(block_id, id)) {
             continue;
         }
         const bool twice = chance(rng_state_, c.duplicate);
@@ -271,6 +292,9 @@ void GevSimulator::on_packet_resend(const ReceivedCommand& c)
         datagrams.push_back(std::move(d));
     } else {
         for (uint32_t id = first; id <= std::min(last, trailer); ++id) {
+            if (withheld(block_id, id)) {
+                continue;
+            }
             std::vector<uint8_t> d(packet + 64);
             d.resize(static_cast<size_t>(build_packet(block_id, id, kStatusResent, d.data())));
             datagrams.push_back(std::move(d));

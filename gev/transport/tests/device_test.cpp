@@ -81,7 +81,8 @@ TEST(DeviceControl, FourHeartbeatFailuresCloseTheDevice)
     options.command = {10, 3};
     Device device(sim, options);
     ASSERT_EQ(device->Open(kAccessExclusive), 0);
-    std::this_thread::sleep_for(milliseconds(120));
+    sim.clear_log();
+    ASSERT_TRUE(eventually([&] { return sim.count(Gvcp::ReadReg) >= 2; })); // two answered heartbeats
     EXPECT_TRUE(device->IsOpen()); // a live device keeps it open
     // Clear first: a busy host may run all four failures before this thread gets the core back.
     sim.clear_log();
@@ -131,11 +132,11 @@ TEST(DeviceControl, EventDatagramsAreAcknowledgedOnce)
     EXPECT_EQ(sim.reg(reg::Mcda), 0x7F000001u);
     ASSERT_TRUE(sim.send_event(2));
     ASSERT_TRUE(eventually([&] { return sim.event_acks() == 1; }));
-    std::this_thread::sleep_for(milliseconds(30));
-    EXPECT_EQ(sim.event_acks(), 1);
     EXPECT_EQ(sim.last_event_id(), 1);
     ASSERT_TRUE(sim.send_event(3, true, true));
-    ASSERT_TRUE(eventually([&] { return sim.event_acks() == 2; }));
+    // Acknowledgements come back in order: once the second event's is in, a repeat of the first would be too.
+    ASSERT_TRUE(eventually([&] { return sim.last_event_id() == 2 && sim.event_acks() >= 2; }));
+    EXPECT_EQ(sim.event_acks(), 2);
     EXPECT_EQ(device->Close(), 0);
     EXPECT_EQ(sim.reg(reg::Mcp), 0u);
 }

@@ -274,23 +274,78 @@ TEST_F(Assembly, MalformedPacketsAreBoundedAndHarmless)
     EXPECT_EQ(stream.storage[0].size(), 1000u);
 }
 
-TEST_F(Assembly, ChunkLengthStaysInsideTheBytesReceived)
+TEST_F(Assembly, ChunkLengthIsHandedOutAsTheTrailerDeclaresIt)
 {
+    // A chunk frame that lost packet 5: the declared length and the bytes placed both reach the consumer.
     std::vector<uint8_t> lead(36, 0);
     put_be16(lead.data() + 2, kPayloadTypeChunkImage);
     put_be32(lead.data() + 16, 10);
     put_be32(lead.data() + 20, 100);
     send(1, kGvspLeader, 0, lead);
     for (uint32_t id = 1; id <= 10; ++id) {
-        payload(1, id);
+        if (id != 5) {
+            payload(1, id);
+        }
     }
     std::vector<uint8_t> tail(16, 0);
-    put_be32(tail.data() + 8, 0x7FFFFFFF); // claims far more chunk data than the frame holds
+    put_be32(tail.data() + 8, 1000);
     put_be32(tail.data() + 12, 9);
     send(1, kGvspTrailer, 11, tail);
-    ASSERT_EQ(stream.filled.size(), 1u);
-    EXPECT_EQ(stream.filled[0]->chunk_layout_id, 9u);
-    EXPECT_EQ(stream.filled[0]->chunk_payload_length, 1000u);
+    frame(2);
+    ASSERT_EQ(stream.filled.size(), 2u);
+    const PayloadBuffer* b = stream.filled[0];
+    EXPECT_FALSE(b->complete);
+    EXPECT_EQ(b->chunk_layout_id, 9u);
+    EXPECT_EQ(b->chunk_payload_length, 1000u);
+    EXPECT_EQ(b->bytes_copied, 900u);
+    EXPECT_EQ(b->payload_bytes_received, 900u);
+}
+
+// A device status releases every block in progress up to the block it names, by id, oldest first.
+TEST_F(Assembly, DeviceStatusReleasesBlocksUpToTheNamedId)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint64_t> started;
+        uint16_t status;
+        uint64_t named;
+        std::vector<std::pair<uint64_t, uint32_t>> delivered; // block id, code
+    };
+    const Case cases[] = {
+        {"named block in progress", {6, 7}, kStatusPacketRemoved, 7, {{6, kResultNext}, {7, kResultUnavailable}}},
+        {"oldest named", {6, 7}, kStatusPacketUnavailable, 6, {{6, kResultUnavailable}}},
+        {"named block not in progress", {5, 6}, kStatusPacketNotYetAvailable, 7, {{5, kResultNext}, {6, kResultNext}}},
+        {"named block between", {5, 8}, kStatusPacketRemoved, 6, {{5, kResultNext}}},
+        {"named block older than all", {5, 6}, kStatusPacketRemoved, 3, {}},
+        {"16-bit id wrapped", {0xFFFE, 0xFFFF}, kStatusPacketRemoved, 1, {{0xFFFE, kResultNext}, {0xFFFF, kResultNext}}},
+        {"16-bit wrap, named after the wrap", {0xFFFF, 0}, kStatusPacketRemoved, 0,
+         {{0xFFFF, kResultNext}, {0, kResultUnavailable}}},
+        {"16-bit wrap, named before the wrap", {0xFFFF, 0}, kStatusPacketRemoved, 0xFFFF, {{0xFFFF, kResultUnavailable}}},
+        {"other status", {6, 7}, 0x8001, 7, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeStream s(4, 1000, false, 0);
+        CAcquisition2 a(kPacket, &s, false);
+        std::vector<uint8_t> lead(36, 0);
+        put_be32(lead.data() + 16, 10);
+        put_be32(lead.data() + 20, 100);
+        std::vector<uint8_t> d(kGvspExtendedHeader + lead.size());
+        const auto receive = [&](uint64_t block, uint16_t status, uint8_t format, const std::vector<uint8_t>& body) {
+            const int n = put_gvsp(d.data(), status, block, format, 0, false);
+            std::copy(body.begin(), body.end(), d.begin() + n);
+            return a.OnRcv(reinterpret_cast<const char*>(d.data()), n + static_cast<int>(body.size()));
+        };
+        for (uint64_t block : c.started) {
+            receive(block, 0, kGvspLeader, lead);
+        }
+        EXPECT_EQ(receive(c.named, c.status, kGvspPayload, {}), c.status);
+        std::vector<std::pair<uint64_t, uint32_t>> delivered;
+        for (const PayloadBuffer* b : s.filled) {
+            delivered.emplace_back(b->block_id, b->result);
+        }
+        EXPECT_EQ(delivered, c.delivered);
+    }
 }
 
 TEST_F(Assembly, NoFreeBufferLosesTheBlock)

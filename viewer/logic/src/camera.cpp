@@ -1,5 +1,6 @@
 // Camera connection: open and close, the online watchdog, feature access and the IP change.
 #include "camera.h"
+#include "result_codes.h"
 
 #include "utilities.h"
 
@@ -13,12 +14,40 @@ namespace viewerlogic {
 
 namespace {
 using namespace std::chrono_literals;
+} // namespace
 
-GenApi_3_4::INodeMap* MapOf(RODIDEZORI::IXml* xml)
+GenApi_3_4::INodeMap* Camera::MapOf(RODIDEZORI::IXml* xml)
 {
     return xml != nullptr ? xml->GetNodeMap() : nullptr;
 }
-} // namespace
+
+std::string Camera::Elapsed(std::uint64_t start, std::uint64_t end)
+{
+    return std::to_string(end >= start ? end - start : start - end) + "ms";
+}
+
+int Camera::OpenFailed(int code) const
+{
+    LogError("Failed to open the camera, errorcode = " + std::to_string(code));
+    return code;
+}
+
+int Camera::OpenConnection(int mode)
+{
+    const int result = m_connection != nullptr
+                           ? m_connection->Open(static_cast<RODIDEZORI::DEVICE_OPEN_MODE>(mode))
+                           : result::kNoConnection;
+    return result != 0 ? OpenFailed(result) : 0;
+}
+
+void Camera::MarkOpened(std::uint64_t start)
+{
+    m_opened = true;
+    m_occupied = true;
+    m_online = true;
+    StartWatchdog();
+    LogInfo("Open camera success, cost time = " + Elapsed(start, NowMs()));
+}
 
 std::mutex& OnlineMutex()
 {
@@ -114,29 +143,20 @@ int Camera::OpenCamera(int mode)
     std::lock_guard<std::mutex> operate(m_operateMutex);
     if (m_opened) {
         LogInfo("Failed to open the camera. The camera is already open.");
-        return -1;
+        return result::kAlreadyOpen;
     }
     const std::uint64_t start = NowMs();
-    const int result = m_connection != nullptr
-                           ? m_connection->Open(static_cast<RODIDEZORI::DEVICE_OPEN_MODE>(mode))
-                           : -1;
-    if (result != 0) {
-        LogError("Failed to open the camera, errorcode = " + std::to_string(result));
+    if (const int result = OpenConnection(mode); result != 0) {
         return result;
     }
     m_remoteNodeMap = MapOf(m_connection->GetRMXml());
     if (m_remoteNodeMap == nullptr) {
         m_connection->Close();
         LogError("Failed to open the camera, camera node map is NULL");
-        return -2;
+        return result::kNoNodeMap;
     }
     m_deviceNodeMap = MapOf(m_connection->GetDEVXml());
-    m_opened = true;
-    m_occupied = true;
-    m_online = true;
-    StartWatchdog();
-    const std::uint64_t end = NowMs();
-    LogInfo("Open camera success, cost time = " + std::to_string(end >= start ? end - start : start - end) + "ms");
+    MarkOpened(start);
     return 0;
 }
 
@@ -147,10 +167,10 @@ int Camera::CloseCamera(bool notify)
         if (notify) {
             LogInfo("Failed to close the camera. Handle is NULL.");
         }
-        return -1;
+        return result::kNoConnection;
     }
     if (!m_connection->IsOpen()) {
-        return -2;
+        return result::kNotOpen;
     }
     operate.unlock();
     StopGrab(false);
@@ -259,13 +279,13 @@ void Camera::OnlineFunction()
 
 int Camera::FeatureGuard() const
 {
-    return m_watchdogRunning && m_opened && m_connection != nullptr ? 0 : -12;
+    return m_watchdogRunning && m_opened && m_connection != nullptr ? 0 : result::kNoFeatureAccess;
 }
 
 int Camera::GetNodeValue(std::string name, std::string& value, bool)
 {
     if (FeatureGuard() != 0) {
-        return -12;
+        return result::kNoFeatureAccess;
     }
     std::string message;
     const int result = Utilities::GetNodeValue(m_remoteNodeMap, name, value, message);
@@ -278,7 +298,7 @@ int Camera::GetNodeValue(std::string name, std::string& value, bool)
 int Camera::SetNodeValue(std::string name, std::string value, bool)
 {
     if (FeatureGuard() != 0) {
-        return -12;
+        return result::kNoFeatureAccess;
     }
     std::string message;
     const int result = Utilities::SetNodeValue(m_remoteNodeMap, name, value, message);
@@ -292,7 +312,7 @@ int Camera::GetIntNodeInfo(std::string name, std::string& value, std::string& mi
                            std::string& inc, bool remote)
 {
     if (FeatureGuard() != 0) {
-        return -12;
+        return result::kNoFeatureAccess;
     }
     std::string message;
     const int result =
@@ -305,7 +325,7 @@ int Camera::GetIntNodeInfo(std::string name, std::string& value, std::string& mi
 
 int Camera::FirmwareUpgrade(const std::string&, int*, bool*)
 {
-    return -1;
+    return result::kNotOffered;
 }
 
 RODIDEZORI::IXml* Camera::GetXML(ZuvozaVuv3::FOCUS_TYPE which)
@@ -345,11 +365,11 @@ int Camera::ModifyCameraIP(const std::string& ip, const std::string& mask, const
     {
         std::lock_guard<std::mutex> operate(m_operateMutex);
         if (m_opened || m_connection == nullptr) {
-            return -1;
+            return result::kIpChangeRefused;
         }
         RODIDEZORI::ICameraInfo* const info = m_connection->GetCameraInfo();
         if (info == nullptr) {
-            return -1;
+            return result::kIpChangeRefused;
         }
         const char* serial = info->GetSN();
         result = static_cast<int>(CameraIpSetter()(serial != nullptr ? serial : "", ip, mask, gateway, persistent));

@@ -99,23 +99,70 @@ protected:
     // Closes, stops and ends every thread of the camera. Derived cameras call it first in their
     // destructors, so no thread runs their code once their part is gone.
     void EndActivity();
-    // What a frame carries, for the bandwidth: read before the frame is queued.
-    using PayloadOf = std::uint64_t (*)(RODIDEZORI::IImage& frame);
     // The bytes of the frame's size and pixel format.
     static std::uint64_t FormatPayload(RODIDEZORI::IImage& frame);
-    // The paced grab loop; without frame-id tracking a failed grab logs the returned frame's id.
-    void RunGrabLoop(bool trackFrameIds, PayloadOf payload);
+
+    // How the grab loop treats frame ids: a jump logged once per publication, not at all (ids not
+    // tracked; a failed grab then names the returned frame's id), logged at each jump, or tracked silently.
+    enum class FrameIds { OncePerPublication, Untracked, EveryJump, Silent };
+    // What differs by kind in the grab loop, asked after each grab; the defaults are the area-scan camera's.
+    struct GrabRule {
+        std::uint64_t publishAfterMs = 0;  // statistics go out once more than this has passed
+        bool frameLimit = false;           // the run stops by itself at the frame limit
+        bool abortIsTimeout = false;       // an aborted wait (-12) flushes like a time-out
+        bool nullFrameFails = false;       // a success without a frame counts as a failure
+        bool failuresAreFrames = true;     // a failed grab counts towards the frames
+        bool pausePublishesCounts = false; // a stop publishes frames and errors under the display id
+        bool displayIdSource = false;      // publications are announced under the display id
+        FrameIds frameIds = FrameIds::OncePerPublication;
+        float bandwidthShare = 1;          // the published bandwidth is divided by this
+    };
+    struct GrabTotals {
+        std::uint64_t frames = 0;
+        std::uint64_t errors = 0;
+        float rate = 0;
+        float bandwidth = 0;
+    };
+    virtual GrabRule NextGrabRule();
+    // Before the grab thread waits for a start, and once it has started.
+    virtual void GrabWaking() {}
+    virtual void GrabStarting();
+    // A grabbed frame: counted, measured and queued; true when the run ends with this frame.
+    virtual bool TakeFrame(RODIDEZORI::IImage* frame, RateWindow& window, GrabTotals& totals);
+    // What a frame carries, for the bandwidth: read before the frame is queued.
+    virtual std::uint64_t FramePayload(RODIDEZORI::IImage& frame);
+    // At the end of a run, before the pause and the stop: false leaves acquisition running.
+    virtual bool ReadyToStop(const std::stop_token& run);
+    void PublishTotals(const GrabTotals& totals, const GrabRule& rule);
     // Zeroes the statistics at an acquisition start, publishes and notifies them: the start time.
     std::uint64_t StartStatistics(RateWindow& window);
     // Queues a frame behind at most one other, releasing the oldest.
     void QueueLatest(RODIDEZORI::IImage* frame);
     // After a delivery: paces the next one when asked, then updates the capped display rate.
     void FinishDelivery(RateWindow& window, const std::stop_token& run, bool paced);
+    // How the deliver loop treats the next frame, asked before each one: the newest frame goes out
+    // paced with mode and scaler 0 and the older ones are released, unless a kind says otherwise.
+    struct DeliveryRule {
+        int mode = 0; // image mode and scaler passed with the frame (the mode also with the end of stream)
+        int scaler = 0;
+        bool oldestFirst = false; // take the oldest queued frame instead of the newest
+        bool keepQueue = false;   // leave the other queued frames for the next deliveries
+        bool paced = true;        // at most one frame per 30 ms
+        bool onlineOnly = false;  // a camera gone offline releases its frames instead
+    };
+    virtual DeliveryRule NextDelivery();
     // The null frame that ends a stream, then the queue is emptied.
     void EndDeliveredStream(int mode);
     // Waits while the thread is paused: false when the thread is to end.
     bool AwaitGrabResume();
     bool AwaitDeliverResume();
+    // Open steps shared by every kind: the connection's Open (its code logged on failure), and the
+    // flags, watchdog and log line of a camera that opened.
+    int OpenConnection(int mode);
+    int OpenFailed(int code) const;
+    void MarkOpened(std::uint64_t start);
+    static GenApi_3_4::INodeMap* MapOf(RODIDEZORI::IXml* xml);
+    static std::string Elapsed(std::uint64_t start, std::uint64_t end);
     // Starts the online watchdog unless one runs.
     void StartWatchdog();
     // Asks the watchdog to end, wakes it and waits until it has.
@@ -124,6 +171,7 @@ protected:
     std::stop_token RunToken();
     void Publish(std::uint64_t frames, std::uint64_t errors, float rate, float bandwidth);
     void NotifyStatistics();
+    void NotifyDisplayStatistics();
     void LogInfo(const std::string& message) const;
     void LogError(const std::string& message) const;
     std::string Text(int item) const;

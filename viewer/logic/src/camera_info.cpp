@@ -1,5 +1,6 @@
 // Camera information items as text, and the display texts that the image window writes back.
 #include "camera.h"
+#include "result_codes.h"
 
 #include "utilities.h"
 
@@ -74,7 +75,7 @@ int Camera::SetInfo(ZuvozaVuv3::CAM_INFO info, const std::string& text)
 {
     const int item = static_cast<int>(info);
     if (!IsDisplayText(item)) {
-        return -1;
+        return result::kNotWritable;
     }
     SetText(item, text);
     if (m_host != nullptr) {

@@ -1,5 +1,6 @@
 // Card items as text and the frame-grabber card's open and close.
 #include "card.h"
+#include "result_codes.h"
 
 #include "utilities.h"
 
@@ -37,7 +38,7 @@ std::string Card::GetInfo(ZuvozaVuv3::CARD_INFO item) const
 int Card::Open()
 {
     if (!m_device) {
-        return -1;
+        return result::kNoConnection;
     }
     const int result = m_device->OpenCamera(1);
     if (result == 0) {
@@ -50,7 +51,7 @@ int Card::Open()
 int Card::Close()
 {
     if (!m_device || !m_opened) {
-        return -1;
+        return result::kCardNotOpen;
     }
     if (m_device->IsOpened() && m_closeDeviceCamera) {
         m_closeDeviceCamera(m_device->GetKeyId());
@@ -78,7 +79,7 @@ GenApi_3_4::INodeMap* Card::GetNodeMap()
 
 int Card::GetNodeValue(std::string name, std::string& value)
 {
-    return m_device ? m_device->GetNodeValue(std::move(name), value, false) : -1;
+    return m_device ? m_device->GetNodeValue(std::move(name), value, false) : result::kNoConnection;
 }
 
 std::unique_ptr<Card> MakeUsbCard()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "viewerlogic/viewer_types.h"
+#include "result_codes.h"
 
 #include <array>
 #include <cstdint>
@@ -36,7 +37,7 @@ public:
     virtual GenApi_3_4::INodeMap* GetNodeMap(ZuvozaVuv3::NodeMapType which) = 0;
     virtual int GetNodeValue(std::string name, std::string& value, bool remote) = 0;
     // A device that takes no writes answers -1.
-    virtual int SetNodeValue(std::string, std::string, bool) { return -1; }
+    virtual int SetNodeValue(std::string, std::string, bool) { return result::kNotWritable; }
 };
 
 class Card {

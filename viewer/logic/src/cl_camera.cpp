@@ -1,5 +1,6 @@
 // Camera Link camera: serial-port connection, card device object and the node-map-selecting feature access.
 #include "cl_camera.h"
+#include "result_codes.h"
 
 #include "utilities.h"
 
@@ -12,11 +13,6 @@ namespace {
 constexpr char kSerialPortCard[] = "GenCPCamera";
 // Display ids of entries that stand for a camera no longer connected.
 constexpr char kPlaceholder[] = "Virtual camera";
-
-std::string Elapsed(std::uint64_t start, std::uint64_t end)
-{
-    return std::to_string(end >= start ? end - start : start - end) + "ms";
-}
 } // namespace
 
 CLCamera::CLCamera(RODIDEZORI::ICamera* connection, CameraHost* host, lyx::Clock& clock)
@@ -34,35 +30,26 @@ int CLCamera::OpenCamera(int mode)
     std::lock_guard<std::mutex> operate(m_operateMutex);
     if (m_connection != nullptr && m_connection->IsOpen()) {
         LogInfo("Failed to open the camera. The camera is already open.");
-        return -1;
+        return result::kAlreadyOpen;
     }
     const std::uint64_t start = NowMs();
-    int result = m_connection != nullptr ? m_connection->Open(static_cast<RODIDEZORI::DEVICE_OPEN_MODE>(mode)) : -1;
-    if (result != 0) {
-        LogError("Failed to open the camera, errorcode = " + std::to_string(result));
+    if (const int result = OpenConnection(mode); result != 0) {
         return result;
     }
     const std::string card = Text(1);
     if (card == kSerialPortCard) {
-        result = SetCLParam(Text(65), Text(66));
-        if (result != 0) {
-            LogError("Failed to open the camera, errorcode = " + std::to_string(result));
-            return result;
+        if (const int result = SetCLParam(Text(65), Text(66)); result != 0) {
+            return OpenFailed(result);
         }
-        m_opened = true;
-        m_occupied = true;
-        m_online = true;
-        StartWatchdog();
-        LogInfo("Open camera success, cost time = " + Elapsed(start, NowMs()));
+        MarkOpened(start);
         return 0;
     }
     // The device object of a grabber card: its features live in the device map.
-    RODIDEZORI::IXml* const description = m_connection->GetDEVXml();
-    m_deviceNodeMap = description != nullptr ? description->GetNodeMap() : nullptr;
+    m_deviceNodeMap = MapOf(m_connection->GetDEVXml());
     if (m_deviceNodeMap == nullptr) {
         m_connection->Close();
         LogError("Failed to open the card, card node map is NULL");
-        return -2;
+        return result::kNoNodeMap;
     }
     Utilities::LogInfo(card, "Open card success, cost time = " + Elapsed(start, NowMs()), 1);
     return 0;
@@ -76,10 +63,10 @@ bool CLCamera::IsOnline()
 int CLCamera::GetNodeValue(std::string name, std::string& value, bool remote)
 {
     if (remote && DisplayId().find(kPlaceholder) != std::string::npos) {
-        return -1;
+        return result::kPlaceholderEntry;
     }
     if (!m_opened || !m_watchdogRunning) {
-        return -2;
+        return result::kNotConnected;
     }
     std::string message;
     return Utilities::GetNodeValue(remote ? m_remoteNodeMap : m_deviceNodeMap, std::move(name), value, message);
@@ -88,7 +75,7 @@ int CLCamera::GetNodeValue(std::string name, std::string& value, bool remote)
 int CLCamera::SetNodeValue(std::string name, std::string value, bool remote)
 {
     if (!m_opened || !m_watchdogRunning) {
-        return -2;
+        return result::kNotConnected;
     }
     std::string message;
     const int result =
@@ -107,7 +94,7 @@ bool CLCamera::cardIsOpen()
 int CLCamera::SetCLParam(const std::string& protocol, const std::string& port)
 {
     if (m_connection == nullptr) {
-        return -1;
+        return result::kNoConnection;
     }
     if (DisplayId().find(kPlaceholder) != std::string::npos) {
         m_opened = !protocol.empty();
@@ -133,8 +120,7 @@ int CLCamera::SetCLParam(const std::string& protocol, const std::string& port)
         m_online = m_opened.load();
         m_occupied = m_opened.load();
         if (m_opened) {
-            RODIDEZORI::IXml* const description = m_connection->GetRMXml();
-            m_remoteNodeMap = description != nullptr ? description->GetNodeMap() : nullptr;
+            m_remoteNodeMap = MapOf(m_connection->GetRMXml());
             StartWatchdog();
         }
     }

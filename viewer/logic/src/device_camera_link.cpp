@@ -1,5 +1,6 @@
 // Camera Link cameras in the registry: attach and detach over a protocol and serial port, and loss.
 #include "device_manager.h"
+#include "result_codes.h"
 
 #include "cl_camera.h"
 #include "utilities.h"
@@ -56,7 +57,7 @@ int DeviceManager::OpenCLCamera(const std::string& id, const std::string& protoc
     bool clOnly = false;
     const std::shared_ptr<CLCamera> camera = FindClCamera(id, clOnly);
     if (!camera) {
-        return -1;
+        return result::kUnknownId;
     }
     int result = 0;
     if (clOnly) {
@@ -83,7 +84,7 @@ int DeviceManager::CloseCLCamera(const std::string& id)
     bool clOnly = false;
     const std::shared_ptr<CLCamera> camera = FindClCamera(id, clOnly);
     if (!camera) {
-        return -1;
+        return result::kUnknownId;
     }
     const int result = camera->CloseCLCamera(true);
     if (result == 0) {

@@ -1,5 +1,6 @@
 // Focus, feature access by id, description files and node maps, and identity changes.
 #include "device_manager.h"
+#include "result_codes.h"
 
 #include "module_globals.h"
 #include "registry_lookup.h"
@@ -22,7 +23,7 @@ void SetFlagOf(Map& map, const std::string& id, OwnId ownId, Flag flag, bool val
 int DeviceManager::SetFocus(ZuvozaVuv3::FOCUS_TYPE type, const std::string& id)
 {
     if (type > kHighestFocusType) {
-        return -1;
+        return result::kUnknownId;
     }
     const auto cardFlag = [](Card& card) -> bool& { return card.m_focused; };
     const auto cameraFlag = [](Camera& camera) -> std::atomic<bool>& { return camera.m_focused; };
@@ -45,28 +46,28 @@ int DeviceManager::GetCameraNodeValue(const std::string& id, const std::string& 
 {
     const std::shared_ptr<Camera> camera =
         LookUp({{&m_mtx_openedCameras, &m_openedCameras}, {&m_mtx_openedClCameras, &m_openedClCameras}}, id);
-    return camera ? camera->GetNodeValue(name, value, true) : -1;
+    return camera ? camera->GetNodeValue(name, value, true) : result::kUnknownId;
 }
 
 int DeviceManager::SetCameraNodeValue(const std::string& id, const std::string& name, const std::string& value)
 {
     const std::shared_ptr<Camera> camera =
         LookUp({{&m_mtx_openedCameras, &m_openedCameras}, {&m_mtx_openedClCameras, &m_openedClCameras}}, id);
-    return camera ? camera->SetNodeValue(name, value, true) : -1;
+    return camera ? camera->SetNodeValue(name, value, true) : result::kUnknownId;
 }
 
 int DeviceManager::GetCameraIntNodeInfo(const std::string& id, const std::string& name, std::string& value,
                                         std::string& min, std::string& max, std::string& inc)
 {
     const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_openedCameras, &m_openedCameras}}, id);
-    return camera ? camera->GetIntNodeInfo(name, value, min, max, inc, true) : -1;
+    return camera ? camera->GetIntNodeInfo(name, value, min, max, inc, true) : result::kUnknownId;
 }
 
 int DeviceManager::GetCardNodeValue(const std::string& id, const std::string& name, std::string& value)
 {
     std::lock_guard<std::mutex> lock(m_mtx_openedCards);
     const auto it = m_openedCards.find(id);
-    return it != m_openedCards.end() ? it->second->GetNodeValue(name, value) : -1;
+    return it != m_openedCards.end() ? it->second->GetNodeValue(name, value) : result::kUnknownId;
 }
 
 int DeviceManager::SetCardNodeValue(const std::string& id, const std::string& name, const std::string& value)
@@ -74,7 +75,7 @@ int DeviceManager::SetCardNodeValue(const std::string& id, const std::string& na
     std::lock_guard<std::mutex> lock(m_mtx_openedCards);
     const auto it = m_openedCards.find(id);
     if (it == m_openedCards.end() || !it->second->m_device) {
-        return -1;
+        return result::kUnknownId;
     }
     return it->second->m_device->SetNodeValue(name, value, false);
 }
@@ -110,14 +111,14 @@ int DeviceManager::ModifyCameraIP(const std::string& id, const std::string& ip, 
                                   const std::string& gateway, bool persistent)
 {
     const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_cameras, &m_cameras}}, id);
-    return camera ? camera->ModifyCameraIP(ip, mask, gateway, persistent) : -1;
+    return camera ? camera->ModifyCameraIP(ip, mask, gateway, persistent) : result::kUnknownId;
 }
 
 int DeviceManager::ModifyCameraId(const std::string& id, const std::string& name)
 {
     const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_openedCameras, &m_openedCameras}}, id);
     if (!camera) {
-        return -1;
+        return result::kUnknownId;
     }
     const int result = camera->SetNodeValue("DeviceUserID", name, true);
     if (result != 0) {
@@ -133,7 +134,7 @@ int DeviceManager::ModifyCameraId(const std::string& id, const std::string& name
 int DeviceManager::FirmwareUpgrade(const std::string& id, const std::string& file, int* progress, bool* finished)
 {
     const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_openedCameras, &m_openedCameras}}, id);
-    return camera ? camera->FirmwareUpgrade(file, progress, finished) : -1;
+    return camera ? camera->FirmwareUpgrade(file, progress, finished) : result::kUnknownId;
 }
 
 } // namespace viewerlogic

@@ -1,5 +1,6 @@
 // The registry singleton, its timer thread, requests for discovery, notifications and lookups.
 #include "device_manager.h"
+#include "result_codes.h"
 
 #include "camera_factory.h"
 #include "module_globals.h"
@@ -144,7 +145,12 @@ void DeviceManager::DiscoveryDeviceList(std::stop_token stop)
             continue;
         }
         std::unique_lock<std::mutex> lock(m_mtx_refresh);
-        if (!m_discoveryCond.wait(lock, stop, [this] { return !m_discoveryIdle.load() || m_stop.load(); })) {
+        const bool woken = m_discoveryCond.wait(lock, stop, [this] {
+            const bool wake = !m_discoveryIdle.load() || m_stop.load();
+            m_discoveryAsleep = !wake;
+            return wake;
+        });
+        if (!woken) {
             return;
         }
         m_discoveryIdle = true;
@@ -250,7 +256,7 @@ std::string DeviceManager::GetCameraInfo(const std::string& id, ZuvozaVuv3::CAM_
 int DeviceManager::SetCameraInfo(const std::string& id, ZuvozaVuv3::CAM_INFO item, const std::string& value)
 {
     const std::shared_ptr<Camera> camera = FindCamera(id);
-    return camera ? camera->SetInfo(item, value) : -1;
+    return camera ? camera->SetInfo(item, value) : result::kUnknownId;
 }
 
 std::string DeviceManager::GetCardInfo(const std::string& id, ZuvozaVuv3::CARD_INFO item)

@@ -116,6 +116,8 @@ public:
     int PassCount() const { return m_passes; }
     int Ticks() const { return m_tick; }
     bool HasDiscoveryThread();
+    // The discovery thread sleeps with no pass requested: nothing more happens until a request.
+    bool DiscoveryAsleep() const { return m_discoveryAsleep; }
     void SetNotifyEnabled(bool enabled) { m_notifyEnabled = enabled; }
 
 private:
@@ -170,6 +172,7 @@ private:
 
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_discoveryIdle{true};
+    std::atomic<bool> m_discoveryAsleep{false};
     std::atomic<bool> m_timerEnded{false};
     std::atomic<bool> m_discoveryEnded{false};
     std::condition_variable_any m_discoveryCond;

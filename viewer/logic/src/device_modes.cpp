@@ -1,5 +1,6 @@
 // Line-profile image modes and structured-light show modes by camera id.
 #include "device_manager.h"
+#include "result_codes.h"
 
 #include "lp_camera.h"
 #include "module_globals.h"
@@ -25,11 +26,11 @@ int DeviceManager::SetCameraImageMode(const std::string& id, int mode, bool noti
 {
     const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_openedCameras, &m_openedCameras}}, id);
     if (!camera) {
-        return -1;
+        return result::kUnknownId;
     }
     const std::shared_ptr<LPCamera> lineProfile = OfKind<LPCamera>(camera, kLineProfileKind);
     if (!lineProfile) {
-        return -2;
+        return result::kWrongKind;
     }
     if (mode == kRedisplayMode) {
         m_event.NotifyImageModeUpdateListener(camera->m_keyId, kRedisplayMode);
@@ -48,7 +49,7 @@ int DeviceManager::GetCameraImageMode(const std::string& id)
 {
     const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_openedCameras, &m_openedCameras}}, id);
     if (!camera) {
-        return -1;
+        return result::kUnknownId;
     }
     const std::shared_ptr<LPCamera> lineProfile = OfKind<LPCamera>(camera, kLineProfileKind);
     return lineProfile ? lineProfile->GetCameraImageMode() : -2;
@@ -58,11 +59,11 @@ int DeviceManager::SetSLCameraShowMode(const std::string& id, int mode)
 {
     const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_cameras, &m_cameras}}, id);
     if (!camera) {
-        return -1;
+        return result::kUnknownId;
     }
     const std::shared_ptr<SLCamera> structuredLight = OfKind<SLCamera>(camera, kStructuredLightKind);
     if (!structuredLight) {
-        return -2;
+        return result::kWrongKind;
     }
     structuredLight->SetCameraShowMode(mode);
     m_event.NotifySLImageShowModeUpdateListener(id, mode);
@@ -73,7 +74,7 @@ int DeviceManager::GetSLCameraShowMode(const std::string& id)
 {
     const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_cameras, &m_cameras}}, id);
     if (!camera) {
-        return -1;
+        return result::kUnknownId;
     }
     const std::shared_ptr<SLCamera> structuredLight = OfKind<SLCamera>(camera, kStructuredLightKind);
     return structuredLight ? structuredLight->GetCameraShowMode() : -2;

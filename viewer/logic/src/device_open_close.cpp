@@ -1,5 +1,6 @@
 // Opening, starting, stopping and closing cameras and cards, and removing lost cameras.
 #include "device_manager.h"
+#include "result_codes.h"
 
 #include "module_globals.h"
 #include "utilities.h"
@@ -53,7 +54,7 @@ int DeviceManager::OpenCamera(const std::string& id, int mode)
     std::lock_guard<std::mutex> operate(m_mtx_operate);
     const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_cameras, &m_cameras}}, id);
     if (!camera) {
-        return -1;
+        return result::kUnknownId;
     }
     const std::string ip = camera->GetInfo(kIpItem);
     if (!ip.empty()) {
@@ -71,7 +72,7 @@ int DeviceManager::OpenCamera(const std::string& id, int mode)
         if (conflict) {
             Utilities::LogError(camera->DisplayId(),
                                 "Ip conflict.Please check if there are devices with the same IP address.", 1);
-            return -10;
+            return result::kIpConflict;
         }
     }
     const int result = camera->OpenCamera(mode);
@@ -118,7 +119,7 @@ int DeviceManager::StartGrab(const std::string& id)
                                                    {&m_mtx_openedClOnlyCameras, &m_openedClOnlyCameras}},
                                                   id);
     if (!camera) {
-        return -1;
+        return result::kUnknownId;
     }
     const int result = camera->StartGrab(0, FrameCount(*camera));
     if (result == 0) {
@@ -133,7 +134,7 @@ int DeviceManager::StopGrab(const std::string& id)
                                                    {&m_mtx_openedClCameras, &m_openedClCameras},
                                                    {&m_mtx_openedClOnlyCameras, &m_openedClOnlyCameras}},
                                                   id);
-    return camera ? camera->StopGrab(true) : -1;
+    return camera ? camera->StopGrab(true) : result::kUnknownId;
 }
 
 bool DeviceManager::IsGrabbing(const std::string& id)
@@ -174,7 +175,7 @@ int DeviceManager::OpenCard(const std::string& id)
 {
     Card* const card = GrabberCard(id);
     if (card == nullptr) {
-        return -1;
+        return result::kUnknownId;
     }
     const int result = card->Open();
     if (result == 0) {
@@ -191,7 +192,7 @@ int DeviceManager::CloseCard(const std::string& id)
 {
     Card* const card = GrabberCard(id);
     if (card == nullptr) {
-        return -1;
+        return result::kUnknownId;
     }
     const int result = card->Close();
     if (result == 0) {

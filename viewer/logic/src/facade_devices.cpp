@@ -1,5 +1,6 @@
 // Facade: start and end of the library, and every call that reaches the device manager.
 #include "device_manager.h"
+#include "result_codes.h"
 #include "module_globals.h"
 #include "viewerlogic/viewer_facade.h"
 
@@ -24,7 +25,7 @@ int Init()
     m_device = DeviceManager::getInstance();
     // After the manager: it fills the program directory the file lies in.
     m_parameterManager.loadIniFile();
-    return m_device != nullptr ? 0 : -1;
+    return m_device != nullptr ? 0 : viewerlogic::result::kNotInitialised;
 }
 
 int UnInit()
@@ -40,7 +41,7 @@ int UnInit()
 
 int RefreshCameraList(int mask)
 {
-    return m_device != nullptr ? m_device->RefreshDeviceList(mask) : -1;
+    return m_device != nullptr ? m_device->RefreshDeviceList(mask) : viewerlogic::result::kNotInitialised;
 }
 
 unsigned long long GetTLTypeList()
@@ -51,7 +52,7 @@ unsigned long long GetTLTypeList()
 int SetTLTypeList(unsigned long long mask)
 {
     if (m_device == nullptr) {
-        return -1;
+        return viewerlogic::result::kNotInitialised;
     }
     m_device->SetTLTypeList(mask);
     return 0;
@@ -59,7 +60,7 @@ int SetTLTypeList(unsigned long long mask)
 
 int GetCLProtocolsAndSerials(std::list<std::string>& protocols, std::list<std::string>& serials)
 {
-    return m_device != nullptr ? m_device->GetCLProtocolsAndSerials(protocols, serials) : -1;
+    return m_device != nullptr ? m_device->GetCLProtocolsAndSerials(protocols, serials) : viewerlogic::result::kNotInitialised;
 }
 
 std::string GetCardInfo(std::string cardId, CARD_INFO item)
@@ -74,7 +75,7 @@ std::string GetCameraInfo(std::string cameraId, CAM_INFO item)
 
 int SetCameraInfo(std::string cameraId, CAM_INFO item, const std::string& value)
 {
-    return m_device != nullptr ? m_device->SetCameraInfo(cameraId, item, value) : -1;
+    return m_device != nullptr ? m_device->SetCameraInfo(cameraId, item, value) : viewerlogic::result::kNotInitialised;
 }
 
 std::vector<std::string> GetOpenedCameraIds()
@@ -89,7 +90,7 @@ std::vector<std::string> GetOpenedCardIds()
 
 // The calls that take one id and answer -1 without a device manager.
 #define VIEWERLOGIC_FACADE_BY_ID(Name)                                          \
-    int Name(std::string id) { return m_device != nullptr ? m_device->Name(id) : -1; }
+    int Name(std::string id) { return m_device != nullptr ? m_device->Name(id) : viewerlogic::result::kNotInitialised; }
 VIEWERLOGIC_FACADE_BY_ID(OpenCamera)
 VIEWERLOGIC_FACADE_BY_ID(CloseCamera)
 VIEWERLOGIC_FACADE_BY_ID(StartGrab)
@@ -102,7 +103,7 @@ VIEWERLOGIC_FACADE_BY_ID(GetCameraImageMode)
 
 int OpenCLCamera(std::string cameraId, std::string protocol, std::string serialPort)
 {
-    return m_device != nullptr ? m_device->OpenCLCamera(cameraId, protocol, serialPort) : -1;
+    return m_device != nullptr ? m_device->OpenCLCamera(cameraId, protocol, serialPort) : viewerlogic::result::kNotInitialised;
 }
 
 int SetFocus(FOCUS_TYPE type, std::string id)
@@ -115,48 +116,48 @@ int SetFocus(FOCUS_TYPE type, std::string id)
 
 int SetCameraImageMode(std::string cameraId, int mode, bool notify)
 {
-    return m_device != nullptr ? m_device->SetCameraImageMode(cameraId, mode, notify) : -1;
+    return m_device != nullptr ? m_device->SetCameraImageMode(cameraId, mode, notify) : viewerlogic::result::kNotInitialised;
 }
 
 int GetSLImageShowMode(std::string cameraId)
 {
-    return m_device != nullptr ? m_device->GetSLCameraShowMode(cameraId) : -1;
+    return m_device != nullptr ? m_device->GetSLCameraShowMode(cameraId) : viewerlogic::result::kNotInitialised;
 }
 
 int ModifyCameraIp(std::string cameraId, const std::string& ip, const std::string& mask, const std::string& gateway,
                    bool persistent)
 {
-    return m_device != nullptr ? m_device->ModifyCameraIP(cameraId, ip, mask, gateway, persistent) : -1;
+    return m_device != nullptr ? m_device->ModifyCameraIP(cameraId, ip, mask, gateway, persistent) : viewerlogic::result::kNotInitialised;
 }
 
 int ModifyCameraId(std::string cameraId, std::string userName)
 {
-    return m_device != nullptr ? m_device->ModifyCameraId(cameraId, userName) : -1;
+    return m_device != nullptr ? m_device->ModifyCameraId(cameraId, userName) : viewerlogic::result::kNotInitialised;
 }
 
 int FirmwareUpgrade(std::string cameraId, std::string file, int* progress, bool* finished)
 {
-    return m_device != nullptr ? m_device->FirmwareUpgrade(cameraId, file, progress, finished) : -1;
+    return m_device != nullptr ? m_device->FirmwareUpgrade(cameraId, file, progress, finished) : viewerlogic::result::kNotInitialised;
 }
 
 int GetCardNodeValue(std::string cardId, std::string name, std::string& value)
 {
-    return m_device != nullptr ? m_device->GetCardNodeValue(cardId, name, value) : -1;
+    return m_device != nullptr ? m_device->GetCardNodeValue(cardId, name, value) : viewerlogic::result::kNotInitialised;
 }
 
 int SetCardNodeValue(std::string cardId, std::string name, std::string value)
 {
-    return m_device != nullptr ? m_device->SetCardNodeValue(cardId, name, value) : -1;
+    return m_device != nullptr ? m_device->SetCardNodeValue(cardId, name, value) : viewerlogic::result::kNotInitialised;
 }
 
 int GetCameraNodeValue(std::string cameraId, std::string name, std::string& value)
 {
-    return m_device != nullptr ? m_device->GetCameraNodeValue(cameraId, name, value) : -1;
+    return m_device != nullptr ? m_device->GetCameraNodeValue(cameraId, name, value) : viewerlogic::result::kNotInitialised;
 }
 
 int SetCameraNodeValue(std::string cameraId, std::string name, std::string value)
 {
-    return m_device != nullptr ? m_device->SetCameraNodeValue(cameraId, name, value) : -1;
+    return m_device != nullptr ? m_device->SetCameraNodeValue(cameraId, name, value) : viewerlogic::result::kNotInitialised;
 }
 
 RODIDEZORI::IXml* GetAttrLayoutXML(FOCUS_TYPE type, std::string id)

@@ -1,5 +1,6 @@
 // Facade: settings, the log writers and the inert functions.
 #include "module_globals.h"
+#include "result_codes.h"
 #include "utilities.h"
 #include "viewerlogic/viewer_facade.h"
 
@@ -60,12 +61,12 @@ int SetImgZoom(std::string, double)
 
 int SetDefaultLoadMode(int)
 {
-    return -1;
+    return viewerlogic::result::kNotOffered;
 }
 
 int GetDefaultLoadMode()
 {
-    return -1;
+    return viewerlogic::result::kNotOffered;
 }
 
 } // namespace ZuvozaVuv3

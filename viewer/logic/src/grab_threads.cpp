@@ -1,11 +1,11 @@
 // The grab and deliver threads of a camera: acquisition statistics, the two-frame queue and paced delivery.
 #include "camera.h"
+#include "result_codes.h"
 
 #include "rate_window.h"
 #include "utilities.h"
 
 #include <RODIDEZORI/interfaces.h>
-#include <lyx/imgtool/trans_image.h>
 
 #include <chrono>
 
@@ -18,6 +18,7 @@ constexpr unsigned long long kGrabTimeoutMs = 300;
 constexpr std::uint64_t kPublishPeriodMs = 300;
 constexpr std::uint64_t kDeliverPeriodMs = 30;
 constexpr int kGrabTimeout = -11;
+constexpr int kGrabAborted = -12;
 constexpr std::size_t kQueuedFrames = 2;
 
 void ReleaseFrame(RODIDEZORI::IImage* frame)
@@ -38,8 +39,8 @@ std::uint64_t Camera::FormatPayload(RODIDEZORI::IImage& frame)
     std::uint64_t depth = 0;
     std::uint64_t channels = 0;
     std::uint64_t payload = 0;
-    RODIDEZORI::PayloadCalc(frame.GetImageWidth(), frame.GetImageHeight(), frame.GetPixelFormat(), depth, channels,
-                            payload);
+    Utilities::PayloadCalc(frame.GetImageWidth(), frame.GetImageHeight(), frame.GetPixelFormat(), depth, channels,
+                           payload);
     return payload;
 }
 
@@ -75,12 +76,12 @@ int Camera::StartGrab(int strategy, unsigned long long frameLimit)
     std::lock_guard<std::mutex> operate(m_operateMutex);
     if (m_grabbing) {
         LogInfo("Failed to start grab. The camera is grabbing.");
-        return -1;
+        return result::kAlreadyGrabbing;
     }
     m_frameLimit = frameLimit;
     const int result = m_connection != nullptr
                            ? m_connection->StartGrab(static_cast<RODIDEZORI::GRAB_STRATEGY>(strategy), frameLimit)
-                           : -1;
+                           : result::kNoConnection;
     if (result != 0) {
         LogError("Failed to start grab, errorcode = " + std::to_string(result));
         return result;
@@ -108,7 +109,7 @@ int Camera::StopGrab(bool notify)
         if (notify) {
             LogInfo("Failed to stop grab.");
         }
-        return -1;
+        return result::kNotGrabbing;
     }
     m_grabbing = false;
     SetPause(m_grabPause, true, m_grabWakeMutex, m_grabCond);
@@ -135,7 +136,7 @@ int Camera::StopGrab(bool notify)
 
 int Camera::GrabImage(RODIDEZORI::IImage** image, unsigned long long timeoutMs)
 {
-    return m_connection != nullptr ? m_connection->GrabImage(image, timeoutMs) : -1;
+    return m_connection != nullptr ? m_connection->GrabImage(image, timeoutMs) : result::kNoConnection;
 }
 
 void Camera::ClearImageList()
@@ -162,6 +163,13 @@ void Camera::NotifyStatistics()
     }
 }
 
+void Camera::NotifyDisplayStatistics()
+{
+    if (m_host != nullptr) {
+        m_host->NotifyAcqStatisticUpdate(DisplayId(), false);
+    }
+}
+
 bool Camera::AwaitGrabResume()
 {
     std::unique_lock<std::mutex> lock(m_grabWakeMutex);
@@ -180,92 +188,145 @@ bool Camera::AwaitDeliverResume()
     return !m_deliverStop;
 }
 
-void Camera::GrabImageFunction()
+Camera::GrabRule Camera::NextGrabRule()
 {
-    RunGrabLoop(true, &FormatPayload);
+    GrabRule rule;
+    rule.publishAfterMs = kPublishPeriodMs - 1; // due once 300 ms have passed
+    rule.frameLimit = true;
+    return rule;
 }
 
-void Camera::RunGrabLoop(bool trackFrameIds, PayloadOf payloadOf)
+void Camera::GrabStarting()
+{
+    if (NextGrabRule().frameIds != FrameIds::Untracked) {
+        m_previousFrameId = 0;
+    }
+}
+
+std::uint64_t Camera::FramePayload(RODIDEZORI::IImage& frame)
+{
+    return FormatPayload(frame);
+}
+
+bool Camera::TakeFrame(RODIDEZORI::IImage* frame, RateWindow& window, GrabTotals& totals)
+{
+    const bool measurable = frame != nullptr && frame->IsComplete() && frame->GetImageHeight() != 0;
+    const std::uint64_t payload = measurable ? FramePayload(*frame) : 0;
+    window.Count();
+    if (frame != nullptr) {
+        QueueLatest(frame);
+    }
+    ++totals.frames;
+    if (measurable) {
+        totals.rate = window.Compute(NowMs());
+        totals.bandwidth = totals.rate * static_cast<float>(static_cast<double>(payload) * 1.0 / 125000.0);
+    }
+    return false;
+}
+
+bool Camera::ReadyToStop(const std::stop_token&)
+{
+    return true;
+}
+
+void Camera::PublishTotals(const GrabTotals& totals, const GrabRule& rule)
+{
+    Publish(totals.frames, totals.errors, totals.rate, totals.bandwidth / rule.bandwidthShare);
+}
+
+void Camera::GrabImageFunction()
 {
     while (!m_grabStop) {
+        GrabWaking();
         if (!AwaitGrabResume()) {
             break;
         }
         const std::stop_token run = RunToken();
-        if (trackFrameIds) {
-            m_previousFrameId = 0;
-        }
+        GrabStarting();
         RateWindow window;
         std::uint64_t lastPublish = StartStatistics(window);
-        std::uint64_t frames = 0;
-        std::uint64_t errors = 0;
-        float rate = 0;
-        float bandwidth = 0;
+        GrabTotals totals;
         bool warnFrameId = true;
 
         while (true) {
             RODIDEZORI::IImage* frame = nullptr;
             const int result = GrabImage(&frame, kGrabTimeoutMs);
+            const GrabRule rule = NextGrabRule();
             if (m_grabPause || m_grabStop) {
                 ReleaseFrame(frame);
+                if (rule.pausePublishesCounts) {
+                    m_frames = totals.frames;
+                    m_errors = totals.errors;
+                    NotifyDisplayStatistics();
+                }
                 break;
             }
-            if (frame != nullptr && trackFrameIds) {
+            if (frame != nullptr && rule.frameIds != FrameIds::Untracked) {
                 const std::uint64_t frameId = frame->GetImageFrameId();
-                if (frameId - m_previousFrameId > 1 && warnFrameId) {
+                const bool jump = frameId - m_previousFrameId > 1;
+                if (jump && rule.frameIds == FrameIds::OncePerPublication && warnFrameId) {
                     LogInfo("The frame id increment is not 1, pre id = " + std::to_string(m_previousFrameId) +
                             ", current id = " + std::to_string(frameId));
                     warnFrameId = false;
+                } else if (jump && rule.frameIds == FrameIds::EveryJump) {
+                    LogInfo("The frame id increment wrong, pre id = " + std::to_string(m_previousFrameId) +
+                            ", current id = " + std::to_string(frameId));
                 }
                 m_previousFrameId = frameId;
             }
-            if (result == kGrabTimeout) {
+            if (result == kGrabTimeout || (rule.abortIsTimeout && result == kGrabAborted)) {
                 ReleaseFrame(frame);
-                if (m_frames != frames) {
-                    Publish(frames, errors, rate, bandwidth);
+                if (m_frames != totals.frames) {
+                    PublishTotals(totals, rule);
                     NotifyStatistics();
                 }
                 continue;
             }
-            if (result != 0) {
-                const std::uint64_t failedId =
-                    trackFrameIds ? m_previousFrameId : (frame != nullptr ? frame->GetImageFrameId() : 0);
+            bool runEnds = false;
+            if (result != 0 || (rule.nullFrameFails && frame == nullptr)) {
+                const std::uint64_t failedId = rule.frameIds != FrameIds::Untracked ? m_previousFrameId
+                                               : frame != nullptr                  ? frame->GetImageFrameId()
+                                                                                   : 0;
                 ReleaseFrame(frame);
-                ++errors;
+                ++totals.errors;
                 LogError("Failed to get image, errorcode = " + std::to_string(result) +
                          ", frameId = " + std::to_string(failedId));
                 m_clock.sleep_for(5ms, run);
-                ++frames;
+                if (rule.failuresAreFrames) {
+                    ++totals.frames;
+                }
             } else {
-                const bool measurable = frame != nullptr && frame->IsComplete() && frame->GetImageHeight() != 0;
-                const std::uint64_t payload = measurable ? payloadOf(*frame) : 0;
-                window.Count();
-                if (frame != nullptr) {
-                    QueueLatest(frame);
-                }
-                ++frames;
-                if (measurable) {
-                    rate = window.Compute(NowMs());
-                    bandwidth = rate * static_cast<float>(static_cast<double>(payload) * 1.0 / 125000.0);
-                }
+                runEnds = TakeFrame(frame, window, totals);
             }
+            runEnds = runEnds || (rule.frameLimit && totals.frames >= m_frameLimit);
             const std::uint64_t now = NowMs();
-            if (Distance(now, lastPublish) < kPublishPeriodMs && frames < m_frameLimit) {
+            if (Distance(now, lastPublish) <= rule.publishAfterMs && !runEnds) {
                 continue;
             }
             warnFrameId = true;
             lastPublish = now;
-            Publish(frames, errors, rate, bandwidth);
-            NotifyStatistics();
-            if (frames >= m_frameLimit) {
+            PublishTotals(totals, rule);
+            if (rule.displayIdSource) {
+                NotifyDisplayStatistics();
+            } else {
+                NotifyStatistics();
+            }
+            if (runEnds) {
                 m_grabActive = false;
-                m_clock.sleep_for(50ms, run);
-                StopGrab(true);
+                if (ReadyToStop(run)) {
+                    m_clock.sleep_for(50ms, run);
+                    StopGrab(true);
+                }
                 break;
             }
         }
     }
     m_grabActive = false;
+}
+
+Camera::DeliveryRule Camera::NextDelivery()
+{
+    return DeliveryRule{};
 }
 
 void Camera::DeliverImageFunction()
@@ -277,14 +338,22 @@ void Camera::DeliverImageFunction()
         const std::stop_token run = RunToken();
         RateWindow window;
         window.Reset(NowMs());
+        DeliveryRule rule = NextDelivery();
         while (!m_deliverPause && !m_deliverStop) {
+            rule = NextDelivery();
             RODIDEZORI::IImage* frame = nullptr;
             {
                 std::lock_guard<std::mutex> lock(m_frameListMutex);
                 if (!m_frameList.empty()) {
-                    frame = m_frameList.back();
-                    m_frameList.pop_back();
-                    ClearImageList();
+                    frame = rule.oldestFirst ? m_frameList.front() : m_frameList.back();
+                    if (rule.oldestFirst) {
+                        m_frameList.pop_front();
+                    } else {
+                        m_frameList.pop_back();
+                    }
+                    if (!rule.keepQueue) {
+                        ClearImageList();
+                    }
                 }
             }
             if (frame == nullptr) {
@@ -292,14 +361,14 @@ void Camera::DeliverImageFunction()
                 continue;
             }
             window.Count();
-            if (m_host != nullptr) {
-                m_host->NotifyImageUpdate(m_keyId, frame, 0, 0);
+            if ((m_online || !rule.onlineOnly) && m_host != nullptr) {
+                m_host->NotifyImageUpdate(m_keyId, frame, rule.mode, rule.scaler);
             } else {
                 frame->Release();
             }
-            FinishDelivery(window, run, true);
+            FinishDelivery(window, run, rule.paced);
         }
-        EndDeliveredStream(0);
+        EndDeliveredStream(rule.mode);
     }
     m_deliverActive = false;
 }

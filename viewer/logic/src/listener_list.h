@@ -1,6 +1,8 @@
 // One list of listener pointers with its own mutex: register, unregister, notify, clear.
 #pragma once
 
+#include "result_codes.h"
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -19,7 +21,7 @@ public:
     int Register(Listener* listener)
     {
         if (listener == nullptr) {
-            return -1;
+            return result::kNullListener;
         }
         std::lock_guard lock(m_mutex);
         m_listeners.push_back(listener);
@@ -29,7 +31,7 @@ public:
     int UnRegister(Listener* listener)
     {
         if (listener == nullptr) {
-            return -1;
+            return result::kNullListener;
         }
         std::lock_guard lock(m_mutex);
         m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
@@ -72,7 +74,7 @@ public:
     int Register(Listener* listener)
     {
         if (listener == nullptr) {
-            return -1;
+            return result::kNullListener;
         }
         std::lock_guard lock(m_mutex);
         Snapshot next = *m_current.load(std::memory_order_relaxed);
@@ -84,7 +86,7 @@ public:
     int UnRegister(Listener* listener)
     {
         if (listener == nullptr) {
-            return -1;
+            return result::kNullListener;
         }
         std::lock_guard lock(m_mutex);
         Snapshot next = *m_current.load(std::memory_order_relaxed);

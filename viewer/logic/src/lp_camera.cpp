@@ -1,5 +1,6 @@
 // Line-profile camera: image modes, geometry reads and the profile-counting grab and deliver threads.
 #include "lp_camera.h"
+#include "result_codes.h"
 
 #include "rate_window.h"
 #include "utilities.h"
@@ -19,10 +20,7 @@ namespace viewerlogic {
 namespace {
 using namespace std::chrono_literals;
 
-constexpr unsigned long long kGrabTimeoutMs = 300;
 constexpr std::uint64_t kPublishPeriodMs = 200;
-constexpr int kGrabTimeout = -11;
-constexpr int kGrabAborted = -12;
 constexpr int kBatchMode = 2;
 constexpr int kProfileMode = 1;
 // Bytes of one profile in a batch buffer's second chunk, by depth.
@@ -45,11 +43,6 @@ void ReleaseFrame(RODIDEZORI::IImage* frame)
     if (frame != nullptr) {
         frame->Release();
     }
-}
-
-std::uint64_t Distance(std::uint64_t a, std::uint64_t b)
-{
-    return a >= b ? a - b : b - a;
 }
 
 // Integer features read as decimal text, booleans as "True"/"False".
@@ -130,7 +123,7 @@ int LPCamera::OpenCamera(int mode)
 
 int LPCamera::FirmwareUpgrade(const std::string&, int*, bool*)
 {
-    return -1;
+    return result::kNotOffered;
 }
 
 void LPCamera::GetGrabMode()
@@ -161,7 +154,7 @@ int LPCamera::SetCameraImageMode(int mode)
 {
     if (mode < 0 || mode >= static_cast<int>(kModeValues.size())) {
         m_imageMode = mode;
-        return -1;
+        return result::kUnknownMode;
     }
     const std::array<bool, 4>& values = kModeValues[static_cast<std::size_t>(mode)];
     for (std::size_t i = 0; i < kModeFeatures.size(); ++i) {
@@ -176,13 +169,6 @@ int LPCamera::SetCameraImageMode(int mode)
     }
     m_imageMode = mode;
     return 0;
-}
-
-void LPCamera::NotifyDisplayStatistics()
-{
-    if (m_host != nullptr) {
-        m_host->NotifyAcqStatisticUpdate(DisplayId(), false);
-    }
 }
 
 LPCamera::Acquisition LPCamera::ReadAcquisition()
@@ -233,158 +219,91 @@ bool LPCamera::AwaitQueueDrained(const std::stop_token& run)
     }
 }
 
-void LPCamera::GrabImageFunction()
+Camera::GrabRule LPCamera::NextGrabRule()
 {
-    while (!m_grabStop) {
-        if (m_grabPause) {
-            // Each stop ends the batch request.
-            SetText(57, "0");
-        }
-        if (!AwaitGrabResume()) {
-            break;
-        }
-        const std::stop_token run = RunToken();
-        m_previousFrameId = 0;
-        const Acquisition acquisition = ReadAcquisition();
-        RateWindow window;
-        std::uint64_t lastPublish = StartStatistics(window);
-        std::uint64_t frames = 0;
-        std::uint64_t errors = 0;
-        float rate = 0;
-        float bandwidth = 0;
-
-        while (true) {
-            RODIDEZORI::IImage* frame = nullptr;
-            const int result = GrabImage(&frame, kGrabTimeoutMs);
-            if (m_grabPause || m_grabStop) {
-                ReleaseFrame(frame);
-                m_frames = frames;
-                m_errors = errors;
-                NotifyDisplayStatistics();
-                break;
-            }
-            const int mode = m_imageMode;
-            const float batchShare = mode == kBatchMode ? static_cast<float>(m_batchNumber) : 1.0f;
-            std::uint64_t frameId = 0;
-            if (frame != nullptr) {
-                frameId = frame->GetImageFrameId();
-                if (frameId - m_previousFrameId > 1 && mode != kProfileMode) {
-                    LogInfo("The frame id increment wrong, pre id = " + std::to_string(m_previousFrameId) +
-                            ", current id = " + std::to_string(frameId));
-                }
-                m_previousFrameId = frameId;
-            }
-            if (result == kGrabTimeout || result == kGrabAborted) {
-                ReleaseFrame(frame);
-                if (m_frames != frames) {
-                    Publish(frames, errors, rate, bandwidth / batchShare);
-                    NotifyStatistics();
-                }
-                continue;
-            }
-            bool batchEnds = false;
-            if (result != 0 || frame == nullptr) {
-                ReleaseFrame(frame);
-                ++errors;
-                LogError("Failed to get image, errorcode = " + std::to_string(result) +
-                         ", frameId = " + std::to_string(m_previousFrameId));
-                m_clock.sleep_for(5ms, run);
-            } else {
-                std::uint64_t profiles = 1;
-                std::uint64_t payload = 0;
-                if (mode == kProfileMode || mode == kBatchMode) {
-                    profiles = 0;
-                    const std::list<RODIDEZORI::IChunk*> chunks = frame->GetChunks();
-                    if (chunks.size() >= 2 && *std::next(chunks.begin()) != nullptr) {
-                        const std::uint64_t length = (*std::next(chunks.begin()))->GetLength();
-                        profiles = mode == kProfileMode
-                                       ? 1
-                                       : length / (acquisition.depth16 ? kProfileBytes16 : kProfileBytes32);
-                        payload = length + kChunkHeaderBytes;
-                    }
-                } else {
-                    payload = FormatPayload(*frame);
-                }
-                frames += profiles;
-                window.Count(profiles);
-                // The frame id numbers the buffers of a batch.
-                batchEnds = acquisition.batchRequested && mode == kBatchMode &&
-                            frameId >= acquisition.buffersPerBatch;
-                if (mode == kBatchMode) {
-                    std::lock_guard<std::mutex> lock(m_frameListMutex);
-                    if (acquisition.batchRequested && frameId > acquisition.buffersPerBatch) {
-                        ReleaseFrame(frame);
-                    } else {
-                        m_frameList.push_back(frame);
-                    }
-                }
-                if (mode != kBatchMode) {
-                    QueueLatest(frame);
-                }
-                rate = window.Compute(NowMs());
-                bandwidth = rate * static_cast<float>(static_cast<double>(payload) * 1.0 / 125000.0);
-            }
-            const std::uint64_t now = NowMs();
-            // The last buffer of a batch is published at once, so the batch always ends.
-            if (Distance(now, lastPublish) <= kPublishPeriodMs && !batchEnds) {
-                continue;
-            }
-            lastPublish = now;
-            Publish(frames, errors, rate, bandwidth / batchShare);
-            NotifyDisplayStatistics();
-            if (batchEnds) {
-                m_grabActive = false;
-                if (AwaitQueueDrained(run)) {
-                    m_clock.sleep_for(50ms, run);
-                    StopGrab(true);
-                }
-                break;
-            }
-        }
-    }
-    m_grabActive = false;
+    const int mode = m_imageMode;
+    m_passMode = mode;
+    GrabRule rule;
+    rule.publishAfterMs = kPublishPeriodMs;
+    rule.abortIsTimeout = true;
+    rule.nullFrameFails = true;
+    rule.failuresAreFrames = false;
+    rule.pausePublishesCounts = true;
+    rule.displayIdSource = true;
+    rule.frameIds = mode == kProfileMode ? FrameIds::Silent : FrameIds::EveryJump;
+    rule.bandwidthShare = mode == kBatchMode ? static_cast<float>(m_batchNumber) : 1.0f;
+    return rule;
 }
 
-void LPCamera::DeliverImageFunction()
+void LPCamera::GrabWaking()
 {
-    while (!m_deliverStop) {
-        if (!AwaitDeliverResume()) {
-            break;
-        }
-        const std::stop_token run = RunToken();
-        RateWindow window;
-        window.Reset(NowMs());
-        int mode = m_imageMode;
-        while (!m_deliverPause && !m_deliverStop) {
-            mode = m_imageMode;
-            RODIDEZORI::IImage* frame = nullptr;
-            {
-                std::lock_guard<std::mutex> lock(m_frameListMutex);
-                if (!m_frameList.empty()) {
-                    // Oldest first; a batch's other buffers wait their turn, otherwise only the newest counts.
-                    frame = m_frameList.front();
-                    m_frameList.pop_front();
-                    if (mode != kBatchMode) {
-                        ClearImageList();
-                    }
-                }
-            }
-            if (frame == nullptr) {
-                m_clock.sleep_for(5ms, run);
-                continue;
-            }
-            window.Count();
-            if (m_online && m_host != nullptr) {
-                m_host->NotifyImageUpdate(m_keyId, frame, mode, m_scaler);
-            } else {
-                frame->Release();
-            }
-            // Batch buffers go out without pause.
-            FinishDelivery(window, run, mode != kBatchMode);
-        }
-        EndDeliveredStream(mode);
+    if (m_grabPause) {
+        // Each stop ends the batch request.
+        SetText(57, "0");
     }
-    m_deliverActive = false;
+}
+
+void LPCamera::GrabStarting()
+{
+    m_previousFrameId = 0;
+    m_acquisition = ReadAcquisition();
+}
+
+bool LPCamera::TakeFrame(RODIDEZORI::IImage* frame, RateWindow& window, GrabTotals& totals)
+{
+    const int mode = m_passMode;
+    const std::uint64_t frameId = frame->GetImageFrameId();
+    std::uint64_t profiles = 1;
+    std::uint64_t payload = 0;
+    if (mode == kProfileMode || mode == kBatchMode) {
+        profiles = 0;
+        const std::list<RODIDEZORI::IChunk*> chunks = frame->GetChunks();
+        if (chunks.size() >= 2 && *std::next(chunks.begin()) != nullptr) {
+            const std::uint64_t length = (*std::next(chunks.begin()))->GetLength();
+            profiles = mode == kProfileMode ? 1 : length / (m_acquisition.depth16 ? kProfileBytes16 : kProfileBytes32);
+            payload = length + kChunkHeaderBytes;
+        }
+    } else {
+        payload = FormatPayload(*frame);
+    }
+    totals.frames += profiles;
+    window.Count(profiles);
+    // The frame id numbers the buffers of a batch; the last one is published at once, so the batch always ends.
+    const bool batchEnds =
+        m_acquisition.batchRequested && mode == kBatchMode && frameId >= m_acquisition.buffersPerBatch;
+    if (mode == kBatchMode) {
+        std::lock_guard<std::mutex> lock(m_frameListMutex);
+        if (m_acquisition.batchRequested && frameId > m_acquisition.buffersPerBatch) {
+            ReleaseFrame(frame);
+        } else {
+            m_frameList.push_back(frame);
+        }
+    } else {
+        QueueLatest(frame);
+    }
+    totals.rate = window.Compute(NowMs());
+    totals.bandwidth = totals.rate * static_cast<float>(static_cast<double>(payload) * 1.0 / 125000.0);
+    return batchEnds;
+}
+
+bool LPCamera::ReadyToStop(const std::stop_token& run)
+{
+    return AwaitQueueDrained(run);
+}
+
+Camera::DeliveryRule LPCamera::NextDelivery()
+{
+    // Oldest first; a batch's buffers all go out, without pause; otherwise only the newest counts.
+    const int mode = m_imageMode;
+    const bool batch = mode == kBatchMode;
+    DeliveryRule rule;
+    rule.mode = mode;
+    rule.scaler = m_scaler;
+    rule.oldestFirst = true;
+    rule.keepQueue = batch;
+    rule.paced = !batch;
+    rule.onlineOnly = true;
+    return rule;
 }
 
 } // namespace viewerlogic

@@ -19,8 +19,12 @@ public:
     int OpenCamera(int mode) override;
     // Not offered for these cameras: always -1.
     int FirmwareUpgrade(const std::string& file, int* progress, bool* finished) override;
-    void GrabImageFunction() override;
-    void DeliverImageFunction() override;
+    GrabRule NextGrabRule() override;
+    void GrabWaking() override;
+    void GrabStarting() override;
+    bool TakeFrame(RODIDEZORI::IImage* frame, RateWindow& window, GrabTotals& totals) override;
+    bool ReadyToStop(const std::stop_token& run) override;
+    DeliveryRule NextDelivery() override;
 
     // Reads the four mode features and derives the image mode; a failed read leaves it.
     void GetGrabMode();
@@ -39,7 +43,6 @@ private:
     Acquisition ReadAcquisition();
     // Waits until the deliver thread has handed out every queued batch frame: false on a stop.
     bool AwaitQueueDrained(const std::stop_token& run);
-    void NotifyDisplayStatistics();
 
     bool m_extraction = false;
     bool m_image = false;
@@ -49,6 +52,9 @@ private:
     std::uint32_t m_batchNumber = 0;
     std::atomic<int> m_scaler{65536};
     std::atomic<int> m_imageMode{1};
+    // Grab thread only: the acquisition read at the start of a run, and the mode of the current grab.
+    Acquisition m_acquisition;
+    int m_passMode = 0;
 };
 
 } // namespace viewerlogic

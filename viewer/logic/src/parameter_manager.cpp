@@ -1,5 +1,6 @@
 // The settings store: defaults, Configuration.ini and CameraParameters.ini.
 #include "parameter_manager.h"
+#include "result_codes.h"
 
 #include "event_manager.h"
 #include "ini_file.h"
@@ -57,7 +58,7 @@ std::string& ParameterManager::Slot(int row)
 int ParameterManager::SetParamterInfo(ZuvozaVuv3::PARAMETER_INFO id, std::string value)
 {
     if (id < 0 || id >= kSettingCount) {
-        return -1;
+        return result::kUnknownId;
     }
     m_settings[static_cast<std::size_t>(id)] = std::move(value);
     return 0;

@@ -5,19 +5,6 @@
 
 namespace viewerlogic {
 
-namespace {
-std::uint64_t ChunkBytes(RODIDEZORI::IImage& frame)
-{
-    std::uint64_t bytes = 0;
-    for (RODIDEZORI::IChunk* chunk : frame.GetChunks()) {
-        if (chunk != nullptr) {
-            bytes += chunk->GetLength();
-        }
-    }
-    return bytes;
-}
-} // namespace
-
 SLCamera::SLCamera(RODIDEZORI::ICamera* connection, CameraHost* host, lyx::Clock& clock)
     : Camera(connection, host, clock)
 {
@@ -29,9 +16,22 @@ SLCamera::~SLCamera()
 }
 
 // The frames' data travel as chunks; their ids are not tracked.
-void SLCamera::GrabImageFunction()
+Camera::GrabRule SLCamera::NextGrabRule()
 {
-    RunGrabLoop(false, &ChunkBytes);
+    GrabRule rule = Camera::NextGrabRule();
+    rule.frameIds = FrameIds::Untracked;
+    return rule;
+}
+
+std::uint64_t SLCamera::FramePayload(RODIDEZORI::IImage& frame)
+{
+    std::uint64_t bytes = 0;
+    for (RODIDEZORI::IChunk* chunk : frame.GetChunks()) {
+        if (chunk != nullptr) {
+            bytes += chunk->GetLength();
+        }
+    }
+    return bytes;
 }
 
 } // namespace viewerlogic

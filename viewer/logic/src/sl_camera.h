@@ -13,7 +13,8 @@ public:
                       lyx::Clock& clock = lyx::Clock::steady());
     ~SLCamera() override;
 
-    void GrabImageFunction() override;
+    GrabRule NextGrabRule() override;
+    std::uint64_t FramePayload(RODIDEZORI::IImage& frame) override;
 
     // How the image window shows the frames; nothing here interprets it.
     void SetCameraShowMode(int mode) { m_showMode = mode; }

@@ -55,11 +55,11 @@ private:
     }
 };
 
-void Write(spdlog::level::level_enum level, const char* writer, const char* word, const std::string& source,
-           const std::string& message, int display)
+void Write(spdlog::level::level_enum level, const spdlog::source_loc& writer, const char* word,
+           const std::string& source, const std::string& message, int display)
 {
     if (const std::shared_ptr<spdlog::logger> log = CurrentLog()) {
-        log->log(spdlog::source_loc{__FILE__, __LINE__, writer}, level, "source = {}, message = {}", source, message);
+        log->log(writer, level, "source = {}, message = {}", source, message);
     }
     if (display != 0) {
         m_event.NotifyLoggerUpdateListener(source, word, message);
@@ -77,7 +77,7 @@ void StartViewerLog(const std::string& dir, std::size_t fileBytes, std::size_t f
     options.level = spdlog::level::debug;
     std::shared_ptr<spdlog::logger> log = lyx::make_rolling_log("ZUBViewerLog", options);
     auto formatter = std::make_unique<spdlog::pattern_formatter>();
-    formatter->add_flag<SeverityFlag>('*').set_pattern("%Y-%m-%d %H:%M:%S.%e %* [%t] [%!] %v");
+    formatter->add_flag<SeverityFlag>('*').set_pattern("%Y-%m-%d %H:%M:%S.%e %* [%t] [%!@%#] %v");
     log->set_formatter(std::move(formatter));
     // Every record reaches the file at once, so the last lines before a crash are kept.
     log->flush_on(spdlog::level::trace);
@@ -97,10 +97,10 @@ void StopViewerLog()
     X(LogError, spdlog::level::err, "Error")   \
     X(LogDeadly, spdlog::level::critical, "Deadly")
 
-#define VIEWERLOGIC_DEFINE_WRITER(Name, Level, Word)                                          \
-    void Utilities::Name(const std::string& source, const std::string& message, int display) \
-    {                                                                                         \
-        Write(Level, "Utilities::" #Name, Word, source, message, display);                    \
+#define VIEWERLOGIC_DEFINE_WRITER(Name, Level, Word)                                             \
+    void Utilities::Name(const std::string& source, const std::string& message, int display)     \
+    {                                                                                            \
+        Write(Level, {__FILE__, __LINE__, "Utilities::" #Name}, Word, source, message, display); \
     }
 VIEWERLOGIC_LOG_WRITERS(VIEWERLOGIC_DEFINE_WRITER)
 #undef VIEWERLOGIC_DEFINE_WRITER

@@ -32,8 +32,7 @@ TEST_F(Registry, TenRequestsDuringOnePassCauseExactlyOneMorePass)
         m_manager->RefreshDeviceList(7);
     }
     SetGate(false);
-    ASSERT_TRUE(Eventually([&] { return m_manager->PassCount() == 2; }));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(Eventually([&] { return m_manager->DiscoveryAsleep() && m_manager->PassCount() >= 2; }));
     EXPECT_EQ(m_manager->PassCount(), 2);
 }
 

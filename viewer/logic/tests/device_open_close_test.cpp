@@ -90,8 +90,7 @@ TEST_F(Registry, OpenStartAndCloseNotifyTheCameraAndACloseRescansTwice)
     listListening.End();
     before = m_manager->PassCount();
     m_manager->RefreshDeviceList(7);
-    ASSERT_TRUE(Eventually([&] { return m_manager->PassCount() == before + 2; }));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(Eventually([&] { return m_manager->DiscoveryAsleep() && m_manager->PassCount() >= before + 2; }));
     EXPECT_EQ(m_manager->PassCount(), before + 2);
 }
 

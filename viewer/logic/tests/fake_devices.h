@@ -27,8 +27,9 @@ struct FrameLedger {
 
 class FakeImage final : public RODIDEZORI::IImage {
 public:
-    FakeImage(FrameLedger& ledger, std::uint64_t id, std::size_t width, std::size_t height)
-        : m_ledger(ledger), m_id(id), m_width(width), m_height(height)
+    FakeImage(FrameLedger& ledger, std::uint64_t id, std::size_t width, std::size_t height,
+              std::uint64_t pixelFormat = 0x01080001)
+        : m_ledger(ledger), m_id(id), m_width(width), m_height(height), m_pixelFormat(pixelFormat)
     {
         ++m_ledger.made;
     }
@@ -41,7 +42,7 @@ public:
     std::size_t GetImageOffset() override { return 0; }
     std::size_t GetImageWidth() override { return m_width; }
     std::size_t GetImageHeight() override { return m_height; }
-    std::uint64_t GetPixelFormat() override { return 0x01080001; } // Mono8
+    std::uint64_t GetPixelFormat() override { return m_pixelFormat; }
     std::size_t GetOffsetX() override { return 0; }
     std::size_t GetOffsetY() override { return 0; }
     std::size_t GetPaddingX() override { return 0; }
@@ -65,6 +66,7 @@ private:
     std::uint64_t m_id;
     std::size_t m_width;
     std::size_t m_height;
+    std::uint64_t m_pixelFormat;
     std::atomic<bool> m_released{false};
 };
 
@@ -164,7 +166,7 @@ public:
         }
         const std::uint64_t id = nextId(m_served);
         ++m_served;
-        m_frames.emplace_back(m_ledger, id, 100, 10);
+        m_frames.emplace_back(m_ledger, id, 100, 10, pixelFormat);
         *image = &m_frames.back();
         lock.unlock();
         m_clock.advance(frameInterval);
@@ -201,6 +203,7 @@ public:
     std::atomic<std::uint64_t> startLimit{0};
     std::uint64_t frameBudget = 0;
     std::chrono::microseconds frameInterval{10000};
+    std::atomic<std::uint64_t> pixelFormat{0x01080001}; // Mono8
     std::function<std::uint64_t(std::uint64_t index)> nextId = [](std::uint64_t index) { return index + 1; };
     FakeInfo info;
 

@@ -104,6 +104,34 @@ TEST_F(GrabThreads, RestartReusesTheThreadsAndClearsTheCounts)
     EXPECT_EQ(m_log.Count("Start grab image..."), 2);
 }
 
+// 100 frames per second of 100 x 10 pixels: the bandwidth follows the format's raw size, the viewer's
+// own formats included.
+TEST_F(GrabThreads, BandwidthFollowsThePixelFormat)
+{
+    struct Case {
+        const char* name;
+        std::uint64_t format;
+        const char* bandwidth; // Mbit/s
+    };
+    const Case cases[] = {
+        {"Mono8", 0x01080001, "0.800"},   {"Mono12Packed", 0x010C0006, "1.200"}, {"RGB8", 0x02180014, "2.400"},
+        {"RGB10", 0x02300018, "4.800"},   {"RGB12", 0x0230001A, "4.800"},        {"RGB10p", 0x021E005C, "3.000"},
+        {"unknown", 0x12345678, "0.000"},
+    };
+    std::uint64_t budget = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_connection.pixelFormat = c.format;
+        budget += 30;
+        m_connection.frameBudget = budget;
+        ASSERT_EQ(m_camera->StartGrab(0, 4294967295ULL), 0);
+        ASSERT_TRUE(Published(30));
+        EXPECT_EQ(Item(12), "100.000");
+        EXPECT_EQ(Item(13), c.bandwidth);
+        ASSERT_EQ(m_camera->StopGrab(false), 0);
+    }
+}
+
 TEST(RateWindow, SixFramesOverTheSpanSinceTheSixthLastComputation)
 {
     RateWindow window;

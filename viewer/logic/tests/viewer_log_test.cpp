@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace viewerlogic {
 namespace {
 
@@ -55,6 +57,16 @@ TEST_F(ViewerLog, EveryWriterWritesItsRecordAndForwardsItsLevelWord)
         const auto start = text.rfind('\n', line);
         EXPECT_NE(text.substr(start + 1, line - start).find(severity), std::string::npos) << word;
     }
+}
+
+TEST_F(ViewerLog, RecordLineCarriesTimeSeverityThreadAndWritingFunctionWithItsLine)
+{
+    StartViewerLog(m_dir.path().string());
+    Utilities::LogInfo("cam(1)", "opened", 0);
+    const std::string text = LogText();
+    const std::regex record(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} INFO  \[\d+\] \[Utilities::LogInfo@[1-9]\d*\] )"
+                            R"(source = cam\(1\), message = opened\n)");
+    EXPECT_TRUE(std::regex_match(text, record)) << text;
 }
 
 TEST_F(ViewerLog, EmptyTextsAreWrittenAsTheyAre)

@@ -59,6 +59,11 @@ struct StreamConfig {
     double duplicate = 0.0; // share of packets sent twice
     bool late_trailer = false;
     bool refuse_resend = false; // answer resend requests with status 0x8012
+    // Payload type 0x4001: zero image bytes closed by one chunk tag (kChunkId, length), the whole
+    // payload declared as chunk data in the trailer.
+    bool chunk_frames = false;
+    uint64_t withheld_block = 0;  // this block's payload packet `withheld_packet` is never sent,
+    uint32_t withheld_packet = 0; // not even when asked again
     unsigned max_packet_size = 9000;
     uint32_t seed = 1;
 };
@@ -73,6 +78,8 @@ struct ReceivedCommand {
 
 class GevSimulator {
 public:
+    static constexpr uint32_t kChunkId = 0x0A0B0C0D;
+    static constexpr uint32_t kChunkLayoutId = 7;
     // Where READMEM finds the register description (the first URL says so too).
     static constexpr uint32_t kDescriptionAddress = 0x100000;
 
@@ -131,6 +138,7 @@ private:
     int build_packet(uint64_t block_id, uint32_t id, uint16_t status, uint8_t* out) const;
     int send_datagrams(const std::vector<std::vector<uint8_t>>& datagrams);
     uint32_t last_packet_id() const;
+    bool withheld(uint64_t block_id, uint32_t id) const;
     size_t frame_bytes() const;
 
     SimConfig config_;

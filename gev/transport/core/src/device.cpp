@@ -1,5 +1,6 @@
 // CDevice: open with privilege, close, heartbeat with loss detection, and the control-channel operations.
 #include "device.h"
+#include "result_codes.h"
 
 #include "gev/gvcp.h"
 #include "gev/log.h"
@@ -97,22 +98,22 @@ int CDevice::OpenDevice(unsigned int access_mode)
 {
     const unsigned privilege = access_mode & 3u;
     if (privilege != kAccessExclusive && privilege != kAccessControl) {
-        return -1;
+        return result::kOpenBadAccessMode;
     }
     if (!control_.Open(adapter_ip_, 0, device_ip_, port_word(options_.gvcp_port))) {
-        return -2;
+        return result::kOpenNoControlSocket;
     }
     open_ = true;
     access_mode_ = access_mode;
     if (WriteRegister(reg::Ccp, privilege) != 0) {
-        return -3;
+        return result::kOpenCcpNotWritten;
     }
     if (access_mode & kAccessStopAfterPrivilege) {
         return 0;
     }
     Log("HeartBeatTimeout:%u\n", options_.heartbeat_timeout_ms);
     if (WriteRegister(reg::HeartbeatTimeout, options_.heartbeat_timeout_ms) != 0) {
-        return -4;
+        return result::kOpenHeartbeatNotWritten;
     }
     if (heartbeat_.joinable()) {
         heartbeat_.join();
@@ -140,7 +141,7 @@ int CDevice::OpenDevice(unsigned int access_mode)
 int CDevice::Close(bool from_heartbeat)
 {
     if (!control_.IsOpen()) {
-        return -1;
+        return result::kCloseNotOpen;
     }
     if (kernel_) {
         kernel_->Stop();
@@ -235,7 +236,7 @@ bool CDevice::HeartBeatChecking(unsigned period_us, unsigned allowed_failures, u
 int CDevice::OpenStream()
 {
     if (!control_.IsOpen()) {
-        return -3;
+        return result::kStreamNoControl;
     }
     const int r = stream_->Open(static_cast<int>(manufacture_type_));
     if (r == 0 && kernel_) {
@@ -252,7 +253,7 @@ int CDevice::FindMaxPacketSizeSafety(unsigned lower, unsigned upper, unsigned st
                                        : GetLocalMtu(adapter_ip_, adapter_name_);
     if (mtu > 3) { // 1 and 3 mean the MTU is unknown
         if (mtu - 18 < static_cast<int>(lower)) {
-            return -11;
+            return result::kMtuBelowLowerBound;
         }
         upper = std::min(upper, static_cast<unsigned>(mtu - 18));
     }
@@ -267,7 +268,7 @@ int CDevice::StartStreamSafety()
     }
     unsigned scps = 0;
     if (ReadRegister(reg::Scps, scps) != 0) {
-        return -2;
+        return result::kStartScpsNotRead;
     }
     return kernel_->Start(scps & 0xFFFFu);
 }
@@ -278,7 +279,7 @@ int CDevice::StopStreamSafety()
     if (kernel_) {
         return kernel_->Stop();
     }
-    return stream_->Stop() ? 0 : -1;
+    return stream_->Stop() ? 0 : result::kStreamNotStopped;
 }
 
 int CDevice::CloseStreamSafety()
@@ -287,7 +288,7 @@ int CDevice::CloseStreamSafety()
     if (kernel_) {
         return kernel_->Stop();
     }
-    return stream_->Close() ? 0 : -1;
+    return stream_->Close() ? 0 : result::kStreamNotStopped;
 }
 
 bool CDevice::AllocateBufferSafety(PayloadBuffer* b)

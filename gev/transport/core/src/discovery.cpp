@@ -1,5 +1,6 @@
 // Discovery runs over every adapter, and the search for one device by MAC or serial number.
 #include "gev/discovery.h"
+#include "result_codes.h"
 
 #include "discovery_records.h"
 #include "gev/address.h"
@@ -30,14 +31,14 @@ public:
     int Search()
     {
         if (devices_ == nullptr) {
-            return -1;
+            return result::kDiscoveryNoList;
         }
         enumAdapters(adapters_);
         if (adapters_.empty()) {
-            return -2;
+            return result::kDiscoveryNoAdapter;
         }
         if (!broadcast()) {
-            return -3;
+            return result::kDiscoveryNotSent;
         }
         listen();
         sockets_.clear();

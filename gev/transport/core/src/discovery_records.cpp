@@ -1,5 +1,6 @@
 // Discovery answers and the device list's ordering and duplicate rules.
 #include "discovery_records.h"
+#include "result_codes.h"
 
 #include "gev/address.h"
 #include "gev/byte_order.h"
@@ -33,13 +34,13 @@ int parse_ccp_answer(const uint8_t* data, int size)
 {
     AckView ack;
     if (!parse_ack(data, size, ack) || ack.ack != ack_code_of(Gvcp::ReadReg) || ack.id != kDiscoveryRequestId) {
-        return -1;
+        return result::kCcpAnswerInvalid;
     }
     if (size == 8 && ack.status == kStatusAccessDenied) {
         return kDeviceExclusiveElsewhere;
     }
     if (size != 12 || ack.status != 0 || ack.length < 4) {
-        return -1;
+        return result::kCcpAnswerInvalid;
     }
     const uint32_t ccp = get_be32(ack.payload);
     if (ccp & 0x2) {

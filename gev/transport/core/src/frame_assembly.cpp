@@ -1,5 +1,6 @@
 // GVSP frame assembly: packets into block records, delivery with result codes, gap and tail resend.
 #include "frame_assembly.h"
+#include "result_codes.h"
 
 #include "gev/gvcp.h"
 #include "gev/log.h"
@@ -294,9 +295,8 @@ void CBufManager2::apply_discard()
 
 void CBufManager2::deliver(CPayloadBufEx2* block, uint32_t code)
 {
+    // The chunk length stays as the trailer declared it: the consumer compares it with the bytes received.
     PayloadBuffer* d = block->desc();
-    // Consumers walk chunks back from the end of the data by this length: keep it inside the bytes placed.
-    d->chunk_payload_length = std::min(d->chunk_payload_length, d->bytes_copied);
     d->result = code;
     stream_.PushToQueue(d);
 }
@@ -357,19 +357,19 @@ CPayloadBufEx2* CBufManager2::GetNewBuf(uint64_t block_id, uint32_t data_per_pac
     return record.get();
 }
 
-void CBufManager2::ReleaseBuf(uint64_t block_id, uint32_t code)
+void CBufManager2::ReleaseBuf(uint64_t block_id, uint32_t code, bool extended)
 {
     apply_discard();
-    // Blocks are delivered in the order they began, so a 16-bit id that wrapped still releases its elders.
-    auto target = std::find_if(blocks_.begin(), blocks_.end(), [&](auto* b) { return b->block_id() == block_id; });
-    if (target == blocks_.end()) {
-        return;
+    // Standard ids are 16 bits and wrap: compare them as serial numbers, so 0 comes after 0xFFFF.
+    const auto not_after = [&](uint64_t id) {
+        const uint64_t ahead = block_id - id;
+        return extended ? ahead < (uint64_t{1} << 63) : (ahead & 0xFFFFu) < 0x8000u;
+    };
+    while (!blocks_.empty() && not_after(blocks_.front()->block_id())) {
+        CPayloadBufEx2* block = blocks_.front();
+        deliver(block, block->block_id() == block_id ? code : kResultNext);
+        blocks_.pop_front();
     }
-    for (auto it = blocks_.begin(); it != target; ++it) {
-        deliver(*it, kResultNext);
-    }
-    deliver(*target, code);
-    blocks_.erase(blocks_.begin(), std::next(target));
 }
 
 // ---- acquisition ----
@@ -413,13 +413,13 @@ int CAcquisition2::OnRcvLocked(const char* data, int length)
     const auto* d = reinterpret_cast<const uint8_t*>(data);
     GvspHeader h;
     if (data == nullptr || !parse_gvsp(d, length, h)) {
-        return -1;
+        return result::kDatagramTooShort;
     }
     last_extended_ = h.extended;
     if (h.status != 0 && h.status != kStatusResent) {
         if (h.status == kStatusPacketUnavailable || h.status == kStatusPacketNotYetAvailable ||
             h.status == kStatusPacketRemoved) {
-            manager_.ReleaseBuf(h.block_id, kResultUnavailable);
+            manager_.ReleaseBuf(h.block_id, kResultUnavailable, h.extended);
         }
         return h.status;
     }
@@ -463,7 +463,7 @@ int CAcquisition2::OnRcvLocked(const char* data, int length)
         request(block->block_id(), h.extended, gap.first, gap.last);
     }
     if (block->complete()) {
-        manager_.ReleaseBuf(block->block_id(), kResultOk);
+        manager_.ReleaseBuf(block->block_id(), kResultOk, h.extended);
     }
     return 0;
 }

@@ -79,7 +79,9 @@ public:
 
     // Finds the block with this id or starts one; `previous` is the newest block in progress before it.
     CPayloadBufEx2* QueryBuf(uint64_t block_id, uint32_t data_per_packet, CPayloadBufEx2*& previous);
-    void ReleaseBuf(uint64_t block_id, uint32_t code);
+    // Delivers, oldest first, every block in progress up to this id: that block with `code`, older ones
+    // with kResultNext.
+    void ReleaseBuf(uint64_t block_id, uint32_t code, bool extended);
     void RequestDiscard();
     bool discard_pending() const { return discard_; }
     const std::list<CPayloadBufEx2*>& in_progress() const { return blocks_; }

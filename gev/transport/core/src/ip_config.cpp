@@ -1,5 +1,6 @@
 // IP change of one device: FORCEIP, then optionally a persistent address or DHCP.
 #include "discovery_records.h"
+#include "result_codes.h"
 #include "gev/address.h"
 #include "gev/byte_order.h"
 #include "gev/commands.h"
@@ -27,24 +28,24 @@ public:
     int Config()
     {
         if (device_ == nullptr) {
-            return -1;
+            return result::kIpNoRecord;
         }
         if (!ForceIp()) {
             DeviceParam pattern{};
             std::memcpy(pattern.mac, device_->mac, sizeof pattern.mac);
             if (!patternDiscovery(&pattern, kMatchMac, timing_.search_ms) || pattern.device_ip != ip_) {
-                return -2;
+                return result::kIpNotChanged;
             }
-            return -4;
+            return result::kIpIncomplete;
         }
         if (!persistent_ && !dhcp_) {
             return 0;
         }
         if (!control_.Open(device_->adapter_ip, 0, ip_, port_word(kGvcpPort))) {
-            return -3;
+            return result::kIpNoControlSocket;
         }
         request_id_.set(1);
-        int result = -4;
+        int result = result::kIpIncomplete;
         if (write_one(reg::Ccp, 1)) {
             result = persistent_ ? SetPersistent() : SetDhcp();
             write_one(reg::Ccp, 0);
@@ -121,22 +122,22 @@ private:
     {
         uint32_t config = 0;
         if (!read_caps(0x1, config)) {
-            return -5;
+            return result::kIpPersistentFailed;
         }
         const uint32_t addresses[4] = {reg::NetworkConfig, reg::PersistentIp, reg::PersistentMask,
                                        reg::PersistentGateway};
         const uint32_t values[4] = {(config & ~3u) | 1u, address_number(ip_), address_number(mask_),
                                     address_number(gateway_)};
-        return write_.Write(addresses, values, nullptr, 4, request_id_) == 4 ? 0 : -5;
+        return write_.Write(addresses, values, nullptr, 4, request_id_) == 4 ? 0 : result::kIpPersistentFailed;
     }
 
     int SetDhcp()
     {
         uint32_t config = 0;
         if (!read_caps(0x2, config)) {
-            return -6;
+            return result::kIpDhcpFailed;
         }
-        return write_one(reg::NetworkConfig, (config & ~3u) | 2u) ? 0 : -6;
+        return write_one(reg::NetworkConfig, (config & ~3u) | 2u) ? 0 : result::kIpDhcpFailed;
     }
 
     DeviceParam* device_;

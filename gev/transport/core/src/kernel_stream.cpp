@@ -4,7 +4,6 @@
 #include "gev/discovery.h"
 #include "gev/filter_drv.h"
 
-#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -82,8 +81,8 @@ public:
         b->padding_y = h->PaddingY();
         b->payload_type = h->PayloadType();
         b->chunk_layout_id = h->ChunkId();
-        // Chunk walks go back from the end of the data by this length: keep it inside the buffer.
-        b->chunk_payload_length = static_cast<uint32_t>(std::min<uint64_t>(h->ChunkDataPayloadLength(), b->size));
+        // As declared: the consumer checks it against the bytes received and the buffer before walking chunks.
+        b->chunk_payload_length = h->ChunkDataPayloadLength();
         b->complete = h->IsComplete();
         b->first_packet_time = h->FirstPackTick();
         b->last_packet_time = h->LastPackTick();

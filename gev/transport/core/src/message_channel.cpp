@@ -1,5 +1,6 @@
 // The message channel: destination set on the device, firewall traversal, event logging and acknowledgement.
 #include "message_channel.h"
+#include "result_codes.h"
 
 #include "gev/byte_order.h"
 #include "gev/gvcp.h"
@@ -51,23 +52,23 @@ int CMessageChannel::OpenMC()
         return 0;
     }
     if (!socket_.Open(adapter_ip_, 0, device_ip_, 0)) {
-        return -1;
+        return result::kChannelNoSocket;
     }
     unsigned addresses[2] = {reg::Mcda, reg::Mcp};
     unsigned values[2] = {address_number(socket_.GetLip()), host_port(socket_.GetLPort())};
     if (device_.WriteRegisterBatch(addresses, values, nullptr, 2) != 2) {
         Close();
-        return -2;
+        return result::kChannelNoDestination;
     }
     unsigned caps = 0;
     if (device_.ReadRegister(reg::MessageChannelCaps, caps) != 0) {
-        return -3;
+        return result::kChannelNoSourcePort;
     }
     if (caps & 0x80000000u) {
         unsigned source_port = 0;
         if (device_.ReadRegister(reg::Mcsp, source_port) != 0 ||
             !socket_.Connect(device_ip_, port_word(static_cast<uint16_t>(source_port)))) {
-            return -3;
+            return result::kChannelNoSourcePort;
         }
         const uint8_t opener[4] = {};
         socket_.Send(opener, sizeof opener);
@@ -100,7 +101,7 @@ int CMessageChannel::OnRcv(const char* data, int size, AddressWord from, uint16_
 {
     const auto* bytes = reinterpret_cast<const uint8_t*>(data);
     if (size < kGvcpHeaderSize || get_be16(bytes + 4) + kGvcpHeaderSize > size) {
-        return -1;
+        return result::kDatagramTooShort;
     }
     const uint16_t command = get_be16(bytes + 2);
     const bool extended = bytes[1] & kFlagExtended;

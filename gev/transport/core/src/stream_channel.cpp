@@ -1,5 +1,6 @@
 // Stream channel: destination setup, firewall traversal, packet-size search, receive thread and buffer rings.
 #include "stream_channel.h"
+#include "result_codes.h"
 
 #include "gev/gvcp.h"
 #include "gev/log.h"
@@ -39,14 +40,14 @@ int CStreamChannel::Open(int manufacture_type)
         return 0;
     }
     if (!socket_.Open(adapter_ip_, 0, device_ip_, 0)) {
-        return -1;
+        return result::kChannelNoSocket;
     }
     manufacture_type_ = static_cast<unsigned>(manufacture_type);
     unsigned addresses[2] = {reg::Scda, reg::Scp};
     unsigned values[2] = {address_number(socket_.GetLip()), host_port(socket_.GetLPort())};
     if (device_.WriteRegisterBatch(addresses, values, nullptr, 2) != 2) {
         Close();
-        return -2;
+        return result::kChannelNoDestination;
     }
     unsigned source_port = 0;
     if (device_.ReadRegister(reg::Scsp, source_port) != 0) {
@@ -54,7 +55,7 @@ int CStreamChannel::Open(int manufacture_type)
         return 0;
     }
     if (!socket_.Connect(device_ip_, port_word(static_cast<uint16_t>(source_port)))) {
-        return -3;
+        return result::kChannelNoSourcePort;
     }
     const uint8_t opener[4] = {};
     socket_.Send(opener, sizeof opener);
@@ -64,14 +65,14 @@ int CStreamChannel::Open(int manufacture_type)
 int CStreamChannel::Start()
 {
     if (!socket_.IsOpen()) {
-        return -1;
+        return result::kStartNotOpen;
     }
     if (grabbing_ && receive_.joinable()) {
         return 0;
     }
     unsigned scps = 0;
     if (device_.ReadRegister(reg::Scps, scps) != 0) {
-        return -2;
+        return result::kStartScpsNotRead;
     }
     if (receive_.joinable()) {
         receive_.join();
@@ -162,24 +163,24 @@ bool CStreamChannel::DataFlowing()
 int CStreamChannel::FindMaxPacketSize(unsigned lower, unsigned upper, unsigned step, unsigned timeout_ms)
 {
     if (upper < lower || step == 0) {
-        return -1;
+        return result::kSearchBadBounds;
     }
     if (socket_.IsOpen()) {
-        return -2;
+        return result::kSearchStreamOpen;
     }
     const unsigned wait_ms = std::clamp(timeout_ms, 10u, 999u);
     if (Open(0) != 0) {
-        return -3;
+        return result::kSearchStreamNotOpened;
     }
     const unsigned n = (upper - lower) / step;
     const unsigned k = std::min(n, 8u);
     std::vector<char> buffer(upper + kReceiveSlack);
-    int result = -4;
+    int result = result::kSearchNoTestPacket;
     for (unsigned i = 0; i <= k; ++i) {
         const unsigned size = lower + (n - (k == 0 ? 0 : i * n / k)) * step;
         const int r = CheckPacketSize(size, buffer.data(), wait_ms * 1000);
         if (r < 0) {
-            result = -5;
+            result = result::kSearchScpsNotWritten;
             break;
         }
         if (r == 1) {
@@ -196,7 +197,7 @@ int CStreamChannel::FindMaxPacketSize(unsigned lower, unsigned upper, unsigned s
 int CStreamChannel::CheckPacketSize(unsigned size, char* buffer, unsigned wait_us)
 {
     if (device_.WriteRegister(reg::Scps, size | kScpsFireTestPacket | kScpsDontFragment) != 0) {
-        return -1;
+        return result::kCheckScpsNotWritten;
     }
     if (socket_.Wait(static_cast<int>(wait_us / 1000)) != 1) {
         return 0;

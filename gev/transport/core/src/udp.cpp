@@ -1,5 +1,6 @@
 // CUdp: one IPv4 datagram socket with its stored local and remote ends.
 #include "gev/udp.h"
+#include "result_codes.h"
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -95,7 +96,7 @@ bool CUdp::Connect(AddressWord remote_ip, uint16_t remote_port)
 int CUdp::Send(const void* data, int length, AddressWord ip, uint16_t port)
 {
     if (data == nullptr || length < 1 || !IsOpen()) {
-        return -1;
+        return result::kUdpBadArgument;
     }
     if (connected_) {
         return static_cast<int>(::send(fd_.get(), data, static_cast<size_t>(length), MSG_NOSIGNAL));
@@ -105,7 +106,7 @@ int CUdp::Send(const void* data, int length, AddressWord ip, uint16_t port)
         port = remote_port_;
     }
     if (ip == 0 || port == 0) {
-        return -2;
+        return result::kUdpNoDestination;
     }
     const sockaddr_in to = make_addr(ip, port);
     return static_cast<int>(::sendto(fd_.get(), data, static_cast<size_t>(length), MSG_NOSIGNAL,
@@ -115,10 +116,10 @@ int CUdp::Send(const void* data, int length, AddressWord ip, uint16_t port)
 int CUdp::Recv(void* buffer, int length, AddressWord* ip, uint16_t* port)
 {
     if (buffer == nullptr || length < 1) {
-        return -1;
+        return result::kUdpBadArgument;
     }
     if (!IsOpen()) {
-        return -2;
+        return result::kUdpNotOpen;
     }
     if (ip == nullptr && port == nullptr) {
         return static_cast<int>(::recv(fd_.get(), buffer, static_cast<size_t>(length), 0));
@@ -141,7 +142,7 @@ int CUdp::Recv(void* buffer, int length, AddressWord* ip, uint16_t* port)
 int CUdp::Wait(int timeout_ms) const
 {
     if (!IsOpen()) {
-        return -1;
+        return result::kUdpWaitNotOpen;
     }
     pollfd p{fd_.get(), POLLIN, 0};
     for (;;) {

@@ -3,6 +3,7 @@
 
 #include "gev/device.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -23,6 +24,7 @@ public:
     // What the test sets up and reads back; guarded by `mutex`.
     std::mutex mutex;
     std::condition_variable filled_cv;
+    std::atomic<int> filled_waits{0}; // calls of GetFilledBuffer: a consumer waits on the stream
     int open_result = 0;
     bool open = false;
     bool grabbing = false;
@@ -182,6 +184,7 @@ public:
     }
     bool GetFilledBuffer(gev::PayloadBuffer** b, unsigned int timeout_ms) override
     {
+        ++filled_waits;
         std::unique_lock lock(mutex);
         filled_cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return !filled_queue.empty(); });
         if (filled_queue.empty()) {

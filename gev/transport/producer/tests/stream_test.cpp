@@ -2,7 +2,9 @@
 #include "producer_fixture.h"
 #include "sim_fixture.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -250,7 +252,7 @@ TEST_F(Stream, ClosingTheDeviceInvalidatesItsWholeSubtree)
         size_t s = sizeof d;
         return EventGetData(event, &d, &s, 60'000);
     });
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(gev::test::eventually([&] { return fake->filled_waits > 0; }, 60s));
     EXPECT_EQ(DevClose(dev), GC_ERR_SUCCESS);
     EXPECT_EQ(waiting.get(), GC_ERR_ABORT);
 
@@ -271,15 +273,12 @@ TEST_F(Stream, ClosingTheLibraryEndsAWaitPromptly)
     OpenStream();
     EVENT_HANDLE event = nullptr;
     ASSERT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
-    std::promise<void> started;
     auto waiting = std::async(std::launch::async, [&] {
         EVENT_NEW_BUFFER_DATA d{};
         size_t s = sizeof d;
-        started.set_value();
         return EventGetData(event, &d, &s, 60'000);
     });
-    started.get_future().wait();
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(gev::test::eventually([&] { return fake->filled_waits > 0; }, 60s));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(GCCloseLib(), GC_ERR_SUCCESS);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
@@ -308,52 +307,140 @@ TEST_F(Stream, StreamInformation)
     EXPECT_EQ(DSStartAcquisition(dev, 0, 1), GC_ERR_NOT_IMPLEMENTED);
 }
 
-// The real device object over the simulator on 127.0.0.1: frames land in announced buffers.
-TEST_F(Stream, SimulatedCameraStreamsIntoAnnouncedBuffers)
-{
-    gev::sim::GevSimulator sim;
-    gev::sim::StreamConfig stream_config;
-    stream_config.width = 64;
-    stream_config.height = 32;
-    sim.set_stream(stream_config);
-    gev::DeviceParam record = gev::test::record_for(sim);
-    std::memcpy(record.mac, std::array<uint8_t, 6>{0x00, 0x0c, 0x4c, 0x10, 0x20, 0x30}.data(), 6);
-    found = {record};
-    make_device = [&](gev::DeviceParam* r) { return gev::createDevice(r, gev::test::fast_options(sim)); };
-    OpenInterface();
-    ASSERT_EQ(IFOpenDevice(iface, "SimCam@00-0C-4C-10-20-30", DEVICE_ACCESS_EXCLUSIVE, &dev), GC_ERR_SUCCESS);
-    ASSERT_EQ(DevOpenDataStream(dev, "DS", &ds), GC_ERR_SUCCESS);
-    EVENT_HANDLE event = nullptr;
-    ASSERT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
-    for (int i = 0; i < 4; ++i) {
-        BUFFER_HANDLE buffer = nullptr;
-        ASSERT_EQ(DSAllocAndAnnounceBuffer(ds, 64 * 32, nullptr, &buffer), GC_ERR_SUCCESS);
-        ASSERT_EQ(DSQueueBuffer(ds, buffer), GC_ERR_SUCCESS);
+// The real device object over the simulator on 127.0.0.1, with four announced and queued buffers.
+class SimulatedStream : public ProducerTest {
+protected:
+    void Start(const gev::sim::StreamConfig& config, size_t buffer_size)
+    {
+        sim.set_stream(config);
+        gev::DeviceParam record = gev::test::record_for(sim);
+        std::memcpy(record.mac, std::array<uint8_t, 6>{0x00, 0x0c, 0x4c, 0x10, 0x20, 0x30}.data(), 6);
+        found = {record};
+        make_device = [&](gev::DeviceParam* r) { return gev::createDevice(r, gev::test::fast_options(sim)); };
+        OpenInterface();
+        ASSERT_EQ(IFOpenDevice(iface, "SimCam@00-0C-4C-10-20-30", DEVICE_ACCESS_EXCLUSIVE, &dev), GC_ERR_SUCCESS);
+        ASSERT_EQ(DevOpenDataStream(dev, "DS", &ds), GC_ERR_SUCCESS);
+        ASSERT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+        for (int i = 0; i < 4; ++i) {
+            BUFFER_HANDLE buffer = nullptr;
+            ASSERT_EQ(DSAllocAndAnnounceBuffer(ds, buffer_size, nullptr, &buffer), GC_ERR_SUCCESS);
+            ASSERT_EQ(DSQueueBuffer(ds, buffer), GC_ERR_SUCCESS);
+        }
+        ASSERT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
     }
-    ASSERT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
-    for (uint64_t block = 1; block <= 3; ++block) {
-        EVENT_NEW_BUFFER_DATA data{};
-        size_t size = sizeof data;
+    void Stop()
+    {
+        EXPECT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+        EXPECT_EQ(DevClose(dev), GC_ERR_SUCCESS);
+    }
+    // The first frames may go out before the receiver is ready: frames go out until one arrives.
+    GC_ERROR FirstFrame(uint64_t block, EVENT_NEW_BUFFER_DATA& data)
+    {
         GC_ERROR result = GC_ERR_TIMEOUT;
-        // The first frames may go out before the receiver is ready; the simulator sends until one arrives.
         for (int attempt = 0; attempt < 20 && result == GC_ERR_TIMEOUT; ++attempt) {
-            sim.send_frame(block * 100 + static_cast<uint64_t>(attempt));
+            sim.send_frame(block + static_cast<uint64_t>(attempt));
+            size_t size = sizeof data;
             result = EventGetData(event, &data, &size, 200);
         }
-        ASSERT_EQ(result, GC_ERR_SUCCESS) << block;
-        auto info = [&](BUFFER_INFO_CMD c) {
-            return InfoValue<uint64_t>(
-                [&](auto t, auto v, auto s) { return DSGetBufferInfo(ds, data.BufferHandle, c, t, v, s); },
-                INFO_DATATYPE_UINT64);
-        };
-        EXPECT_EQ(info(BUFFER_INFO_WIDTH), 64u);
-        EXPECT_EQ(info(BUFFER_INFO_HEIGHT), 32u);
-        EXPECT_EQ(info(BUFFER_INFO_SIZE_FILLED), 64u * 32u);
-        EXPECT_EQ(info(BUFFER_INFO_PAYLOADTYPE), uint64_t{PAYLOAD_TYPE_IMAGE});
+        return result;
+    }
+    uint64_t Info(BUFFER_HANDLE buffer, BUFFER_INFO_CMD c, INFO_DATATYPE type = INFO_DATATYPE_UINT64)
+    {
+        const auto query = [&](auto t, auto v, auto s) { return DSGetBufferInfo(ds, buffer, c, t, v, s); };
+        return type == INFO_DATATYPE_BOOL8 ? InfoValue<bool8_t>(query, type) : InfoValue<uint64_t>(query, type);
+    }
+    std::vector<SINGLE_CHUNK_DATA> Chunks(BUFFER_HANDLE buffer)
+    {
+        size_t count = 0;
+        EXPECT_EQ(DSGetBufferChunkData(ds, buffer, nullptr, &count), GC_ERR_SUCCESS);
+        std::vector<SINGLE_CHUNK_DATA> chunks(count);
+        EXPECT_EQ(DSGetBufferChunkData(ds, buffer, chunks.data(), &count), GC_ERR_SUCCESS);
+        return chunks;
+    }
+
+    gev::sim::GevSimulator sim;
+    EVENT_HANDLE event = nullptr;
+};
+
+TEST_F(SimulatedStream, FramesLandInAnnouncedBuffers)
+{
+    gev::sim::StreamConfig config;
+    config.width = 64;
+    config.height = 32;
+    Start(config, 64 * 32);
+    for (uint64_t block = 1; block <= 3; ++block) {
+        EVENT_NEW_BUFFER_DATA data{};
+        ASSERT_EQ(FirstFrame(block * 100, data), GC_ERR_SUCCESS) << block;
+        EXPECT_EQ(Info(data.BufferHandle, BUFFER_INFO_WIDTH), 64u);
+        EXPECT_EQ(Info(data.BufferHandle, BUFFER_INFO_HEIGHT), 32u);
+        EXPECT_EQ(Info(data.BufferHandle, BUFFER_INFO_SIZE_FILLED), 64u * 32u);
+        EXPECT_EQ(Info(data.BufferHandle, BUFFER_INFO_PAYLOADTYPE), uint64_t{PAYLOAD_TYPE_IMAGE});
         EXPECT_EQ(DSQueueBuffer(ds, data.BufferHandle), GC_ERR_SUCCESS);
     }
-    EXPECT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
-    EXPECT_EQ(DevClose(dev), GC_ERR_SUCCESS);
+    Stop();
+}
+
+// A chunk frame that lost a packet in its middle reaches the consumer with its declared chunk length,
+// which the bytes received cannot hold: no chunk is walked out of the gap.
+TEST_F(SimulatedStream, ChunkFrameWithALostPacketGivesNoChunks)
+{
+    constexpr uint32_t kWidth = 256, kHeight = 64, kSize = kWidth * kHeight;
+    gev::sim::StreamConfig config;
+    config.width = kWidth;
+    config.height = kHeight;
+    config.chunk_frames = true;
+    Start(config, kSize);
+    const std::vector<std::pair<uint64_t, uint64_t>> whole_frame = {{gev::sim::GevSimulator::kChunkId, kSize - 8}};
+    const auto chunk_list = [&](BUFFER_HANDLE buffer) {
+        std::vector<std::pair<uint64_t, uint64_t>> list;
+        for (const SINGLE_CHUNK_DATA& c : Chunks(buffer)) {
+            EXPECT_EQ(c.ChunkOffset, 0);
+            list.emplace_back(c.ChunkID, c.ChunkLength);
+        }
+        return list;
+    };
+
+    EVENT_NEW_BUFFER_DATA data{};
+    ASSERT_EQ(FirstFrame(1, data), GC_ERR_SUCCESS);
+    EXPECT_EQ(Info(data.BufferHandle, BUFFER_INFO_PAYLOADTYPE), uint64_t{PAYLOAD_TYPE_CHUNK_DATA});
+    EXPECT_EQ(Info(data.BufferHandle, BUFFER_INFO_CHUNKLAYOUTID), gev::sim::GevSimulator::kChunkLayoutId);
+    EXPECT_EQ(chunk_list(data.BufferHandle), whole_frame);
+    ASSERT_EQ(DSQueueBuffer(ds, data.BufferHandle), GC_ERR_SUCCESS);
+
+    config.withheld_block = 100;
+    config.withheld_packet = 3;
+    sim.set_stream(config);
+    sim.send_frame(100);
+    sim.send_frame(101); // completing it delivers the damaged frame before it
+    testing::internal::CaptureStdout();
+    std::vector<uint64_t> frames;
+    for (int i = 0; i < 8 && (frames.empty() || frames.back() != 101); ++i) {
+        size_t size = sizeof data;
+        if (EventGetData(event, &data, &size, 3000) != GC_ERR_SUCCESS) {
+            break;
+        }
+        const BUFFER_HANDLE b = data.BufferHandle;
+        frames.push_back(Info(b, BUFFER_INFO_FRAMEID));
+        if (frames.back() == 100) {
+            EXPECT_TRUE(Info(b, BUFFER_INFO_IS_INCOMPLETE, INFO_DATATYPE_BOOL8));
+            EXPECT_TRUE(Info(b, BUFFER_INFO_CONTAINS_CHUNKDATA, INFO_DATATYPE_BOOL8));
+            EXPECT_LT(Info(b, BUFFER_INFO_SIZE_FILLED), kSize);
+            EXPECT_TRUE(Chunks(b).empty());
+        } else if (frames.back() == 101) {
+            EXPECT_FALSE(Info(b, BUFFER_INFO_IS_INCOMPLETE, INFO_DATATYPE_BOOL8));
+            EXPECT_EQ(chunk_list(b), whole_frame);
+        }
+        ASSERT_EQ(DSQueueBuffer(ds, b), GC_ERR_SUCCESS);
+    }
+    std::fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back(), 101u);
+    EXPECT_NE(std::find(frames.begin(), frames.end(), 100u), frames.end());
+    EXPECT_NE(out.find("ChunkDataPayloadLength Overflow!  FrameId: 100,ChunkDataPayloadLength: 16384"),
+              std::string::npos)
+        << out;
+    Stop();
 }
 
 } // namespace
