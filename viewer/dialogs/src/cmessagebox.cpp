@@ -5,11 +5,10 @@
 #include "ui_cmessagebox.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 CMessageBox::CMessageBox(const QString& title, const QString& text, CMessageBox::MessageLevel level, QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint), ui_(std::make_unique<Ui::CMessageBox>()) {
+    : QDialog(parent, Qt::FramelessWindowHint), titleDrag_(*this), ui_(std::make_unique<Ui::CMessageBox>()) {
   ui_->setupUi(this);
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -62,21 +61,7 @@ void CMessageBox::setButtonHidden(CMessageBox::ButtonType type, bool hidden) {
 
 bool CMessageBox::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ui_->wdgTitle) {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        dragging_ = true;
-        pointerAtPress_ = static_cast<QMouseEvent*>(event)->screenPos().toPoint();
-        windowAtPress_ = pos();
-        break;
-      case QEvent::MouseMove:
-        if (dragging_) move(static_cast<QMouseEvent*>(event)->screenPos().toPoint() - pointerAtPress_ + windowAtPress_);
-        break;
-      case QEvent::MouseButtonRelease:
-        dragging_ = false;
-        break;
-      default:
-        break;
-    }
+    titleDrag_.filter(event);
   } else if (watched == this && event->type() == QEvent::Paint) {
     const int m = lyx::frame::kShadowWidth;
     layout()->setContentsMargins(m, m, m, m);

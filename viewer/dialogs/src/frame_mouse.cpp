@@ -69,4 +69,22 @@ void FrameMouse::filter(QEvent* event, bool fromTitle) {
   }
 }
 
+void TitleDrag::filter(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      dragging_ = true;
+      pointerAtPress_ = static_cast<QMouseEvent*>(event)->screenPos().toPoint();
+      windowAtPress_ = window_.pos();
+      break;
+    case QEvent::MouseMove:
+      if (dragging_) window_.move(static_cast<QMouseEvent*>(event)->screenPos().toPoint() - pointerAtPress_ + windowAtPress_);
+      break;
+    case QEvent::MouseButtonRelease:
+      dragging_ = false;
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace lyx::frame

@@ -1,6 +1,7 @@
 // The viewer's message box: title, level icon, wrapped message, "Confirm" and "Cancle".
 #pragma once
 
+#include "dialogkit/frame_mouse.h"
 #include "messagebox_export.h"
 
 #include <QDialog>
@@ -49,9 +50,7 @@ class MESSAGEBOX_EXPORT CMessageBox : public QDialog {
  private:
   void finish(ButtonType type);
 
-  bool dragging_ = false;
-  QPoint pointerAtPress_;
-  QPoint windowAtPress_;
+  lyx::frame::TitleDrag titleDrag_;
   QString title_;
   QString text_;
   int level_ = Question;

@@ -44,4 +44,17 @@ class FrameMouse {
   QPoint windowAtPress_;
 };
 
+// Moves a window while any mouse button is held on its title strip; fed the title strip's events.
+class TitleDrag {
+ public:
+  explicit TitleDrag(QWidget& window) : window_(window) {}
+  void filter(QEvent* event);
+
+ private:
+  QWidget& window_;
+  bool dragging_ = false;
+  QPoint pointerAtPress_;
+  QPoint windowAtPress_;
+};
+
 }  // namespace lyx::frame
