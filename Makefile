@@ -17,10 +17,10 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --repeat until-pass:2 -j $(JOBS) $(CTEST_ARGS)
 
-# Starts a simulated GigE Vision camera in a private network namespace (needs root) and grabs from it
-# with the console tool.
+# Starts the viewer with a simulated GigE Vision camera in a private network namespace (needs root), on
+# the user's display or, without one, on a virtual display with a screenshot in build/screenshots.
 run: build
-	cmake --build $(BUILD_DIR) --target run_demo
+	cmake --build $(BUILD_DIR) --target run_viewer
 
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target run_benchmarks

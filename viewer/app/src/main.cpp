@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScreen>
 #include <QStyleFactory>
+#include <QTimer>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -20,6 +22,14 @@ int main(int argc, char** argv) {
   {
     ZUBCameraViewerMain window({viewerLogic(), lyx::Clock::steady(), QApplication::applicationDirPath()});
     window.show();
+    // For runs without a display: a screenshot once discovery has had its time, then the end.
+    const QString shot = qEnvironmentVariable("LYX_CAMVIEWER_SCREENSHOT");
+    if (!shot.isEmpty()) {
+      QTimer::singleShot(4000, &window, [&window, shot] {
+        window.screen()->grabWindow(0, window.x(), window.y(), window.width(), window.height()).save(shot, "PNG");
+        window.close();
+      });
+    }
     code = app.exec();
   }
   return code;

@@ -1,6 +1,7 @@
 // Camera and card commands: the busy tip's minimum time, results, focus afterwards, enabling rules,
 // device-list reactions and the grabber file commands.
 #include "command_tool.h"
+#include "guitest/screenshot.h"
 #include "listener_adapters.h"
 #include "node_maps.h"
 #include "pending_parts.h"
@@ -10,6 +11,7 @@
 #include "lyx/clock.h"
 
 #include <GenApi/GenApi.h>
+#include <RODIDEZORI/interfaces.h>
 
 #include <QAction>
 #include <QFile>
@@ -202,7 +204,7 @@ TEST_F(MainWindowCommands, DeviceListNotificationsWaitForTheGui) {
     adapter.OnUpdate(0, {"eth0"}, {"cam"});
     returned = true;
   });
-  QTRY_VERIFY_WITH_TIMEOUT(window->deviceList()->shownCameras() == QStringList{"cam"}, 5000);
+  EXPECT_TRUE(lyx::guitest::waitUntil([&] { return window->deviceList()->shownCameras() == QStringList{"cam"}; }, 5000));
   discovery.join();
   EXPECT_TRUE(returned);
 }
@@ -225,6 +227,43 @@ TEST_F(MainWindowCommands, GrabberFileCommandsReportFailures) {
   window->importCardConfigFile("fg");
   EXPECT_EQ(service.cardValues, (std::vector<std::pair<std::string, std::string>>{{"Width", "640"}}));
   EXPECT_EQ(watch.tips, QStringList({"Importing grabber config file...", "Config file imported successfully!"}));
+}
+
+}  // namespace
+
+namespace {
+
+class DescriptionFile final : public RODIDEZORI::IXml {
+ public:
+  std::string GetFileName() override { return "cam.zip"; }
+  std::string GetFileSuffix() override { return "zip"; }
+  std::string GetFileContent() override { return std::string("PK\x03\x04\0\x01\xff", 7); }
+  GenApi::INodeMap* GetNodeMap() override { return nullptr; }
+};
+
+TEST_F(MainWindowCommands, DescriptionFileSaveWritesTheBytesOrSaysItFailed) {
+  DescriptionFile xml;
+  service.xml = &xml;
+  openedCamera();
+  open();
+  window->onFoucusChanged(ZuvozaVuv3::FOCUS_CAMERA, "cam");
+  QStringList asked;
+  QString chosen = programDir.filePath("missing/cam.zip");
+  window->setFileChooser([&](bool save, const QString& caption, const QString& path, const QString& filter) {
+    EXPECT_TRUE(save);
+    asked << caption << path << filter;
+    return chosen;
+  });
+  window->saveGeniCamXML("cam");
+  EXPECT_EQ(asked, QStringList({"Save GeniCam config file", "cam display.zip", "*.zip"}));
+  EXPECT_EQ(watch.boxes, QStringList{"Save XML failed!"});
+
+  chosen = programDir.filePath("cam.zip");
+  window->saveGeniCamXML("cam");
+  QFile saved(chosen);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll().toStdString(), xml.GetFileContent());
+  EXPECT_EQ(watch.tips, QStringList{"Save XML successfully!"});
 }
 
 }  // namespace

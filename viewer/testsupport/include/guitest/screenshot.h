@@ -1,7 +1,9 @@
-// Review screenshots of real windows: shown, exposed, grabbed from the screen and saved as PNG.
+// Helpers of widget tests: review screenshots of real windows, and waiting on the event loop.
 #pragma once
 
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -14,5 +16,8 @@ bool onRealDisplay();
 // area from the screen and writes <dir>/<name>.png. Returns the file written, empty on failure.
 // The folder is $LYX_SCREENSHOT_DIR, else build/screenshots.
 QString saveScreenshot(QWidget& window, const QString& name);
+
+// Runs the event loop until `condition` holds or `timeoutMs` have passed; true when it held.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
 
 }  // namespace lyx::guitest
