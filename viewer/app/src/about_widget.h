@@ -4,7 +4,6 @@
 #include "dialogkit/frame_mouse.h"
 
 #include <QDialog>
-
 #include <memory>
 
 namespace Ui {
@@ -12,19 +11,19 @@ class AboutWidget;
 }
 
 class AboutWidget : public QDialog {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit AboutWidget(QWidget* parent = nullptr);
-  ~AboutWidget() override;
+public:
+    explicit AboutWidget(QWidget* parent = nullptr);
+    ~AboutWidget() override;
 
-  void setVersion(const QString& version);
+    void setVersion(const QString& version);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
- private:
-  std::unique_ptr<Ui::AboutWidget> ui_;
-  lyx::frame::TitleDrag titleDrag_;
+private:
+    std::unique_ptr<Ui::AboutWidget> ui_;
+    lyx::frame::TitleDrag titleDrag_;
 };

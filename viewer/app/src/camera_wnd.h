@@ -6,13 +6,13 @@
 class WndBackgroundWidget;
 
 class CameraWnd : public QWidget {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit CameraWnd(QWidget* parent = nullptr);
+public:
+    explicit CameraWnd(QWidget* parent = nullptr);
 
-  WndBackgroundWidget* getWndBackgroundWidget() const { return background_; }
+    WndBackgroundWidget* getWndBackgroundWidget() const { return background_; }
 
- private:
-  WndBackgroundWidget* background_;
+private:
+    WndBackgroundWidget* background_;
 };

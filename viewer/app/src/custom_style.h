@@ -4,14 +4,14 @@
 #include <QProxyStyle>
 
 class CustomStyle : public QProxyStyle {
- public:
-  CustomStyle() = default;
+public:
+    CustomStyle() = default;
 
-  int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
-                  const QWidget* widget = nullptr) const override;
-  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                   const QWidget* widget = nullptr) const override;
+    int pixelMetric(
+        PixelMetric metric, const QStyleOption* option = nullptr, const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget = nullptr) const override;
 
- private:
-  int smallIconSize_ = 24;
+private:
+    int smallIconSize_ = 24;
 };

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,7 +10,7 @@
 namespace GenApi_3_4 {
 struct INode;
 struct INodeMap;
-}  // namespace GenApi_3_4
+} // namespace GenApi_3_4
 
 namespace grabber_config {
 
@@ -30,4 +29,4 @@ std::optional<std::pair<std::string, std::string>> parseLine(const std::string& 
 // Reads the file and hands every name and value to `set`, in file order; false when it could not be read.
 bool read(const QString& path, const std::function<void(const std::string&, const std::string&)>& set);
 
-}  // namespace grabber_config
+} // namespace grabber_config

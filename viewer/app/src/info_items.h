@@ -14,4 +14,4 @@ constexpr int kCardType = 1;
 constexpr int kCardOpened = 3;
 constexpr int kCardCamera = 19;
 
-}  // namespace info
+} // namespace info

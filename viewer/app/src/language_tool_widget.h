@@ -6,23 +6,23 @@
 class QComboBox;
 
 class CLanguageToolWidget : public QWidget {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  enum Language {
-    English = 0,
-    Chinese = 1,
-  };
-  Q_ENUM(Language)
+public:
+    enum Language {
+        English = 0,
+        Chinese = 1,
+    };
+    Q_ENUM(Language)
 
-  explicit CLanguageToolWidget(QWidget* parent = nullptr);
+    explicit CLanguageToolWidget(QWidget* parent = nullptr);
 
-  void setCurrentLanguage(Language language);
-  Language currentLanguage() const;
+    void setCurrentLanguage(Language language);
+    Language currentLanguage() const;
 
- signals:
-  void currentLanguageChanged(CLanguageToolWidget::Language language);
+signals:
+    void currentLanguageChanged(CLanguageToolWidget::Language language);
 
- private:
-  QComboBox* languageBox_;
+private:
+    QComboBox* languageBox_;
 };

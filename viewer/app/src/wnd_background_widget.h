@@ -2,28 +2,27 @@
 #pragma once
 
 #include <QWidget>
-
 #include <functional>
 
 class WndBackgroundWidget : public QWidget {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit WndBackgroundWidget(QWidget* parent = nullptr);
+public:
+    explicit WndBackgroundWidget(QWidget* parent = nullptr);
 
-  // The stored image layout's pane count; a double click toggles full screen only with one pane.
-  void setLayoutSource(std::function<int()> panes) { panes_ = std::move(panes); }
-  // The context menu's one action for the current display: "Full Screen  F11" or "Exit Full Screen  ESC".
-  QString menuActionText() const;
+    // The stored image layout's pane count; a double click toggles full screen only with one pane.
+    void setLayoutSource(std::function<int()> panes) { panes_ = std::move(panes); }
+    // The context menu's one action for the current display: "Full Screen  F11" or "Exit Full Screen  ESC".
+    QString menuActionText() const;
 
- signals:
-  void fullScreenChanged(bool isFull);
+signals:
+    void fullScreenChanged(bool isFull);
 
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
- private:
-  std::function<int()> panes_;
+private:
+    std::function<int()> panes_;
 };

@@ -11,48 +11,50 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 namespace {
 
-constexpr char kCameraId[] = "bench(E2E-CAMVIEWER)";  // the simulator's model name and serial
+constexpr char kCameraId[] = "bench(E2E-CAMVIEWER)"; // the simulator's model name and serial
 
 // Moves the calling (GUI) thread into the namespace, so every thread the viewer starts lives there.
-bool enter(const std::string& ns) {
-  const int fd = ::open(("/var/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::setns(fd, CLONE_NEWNET) == 0;
-  ::close(fd);
-  return ok;
+bool enter(const std::string& ns)
+{
+    const int fd = ::open(("/var/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::setns(fd, CLONE_NEWNET) == 0;
+    ::close(fd);
+    return ok;
 }
 
-TEST(CamviewerEndToEnd, ListsTheSimulatedCameraWithinTwoSecondsAndQuits) {
-  ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
-  gev::test::NetnsPair ns;
-  if (!ns.ok()) GTEST_SKIP() << "network namespace test skipped: " << ns.error();
-  auto sim = GenTL::test::StartCameraIn(ns, "E2E-CAMVIEWER", GenTL::test::kFamilyDescription);
-  ASSERT_NE(sim, nullptr);
-  ASSERT_TRUE(enter(ns.host_ns()));
+TEST(CamviewerEndToEnd, ListsTheSimulatedCameraWithinTwoSecondsAndQuits)
+{
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    gev::test::NetnsPair ns;
+    if (!ns.ok())
+        GTEST_SKIP() << "network namespace test skipped: " << ns.error();
+    auto sim = GenTL::test::StartCameraIn(ns, "E2E-CAMVIEWER", GenTL::test::kFamilyDescription);
+    ASSERT_NE(sim, nullptr);
+    ASSERT_TRUE(enter(ns.host_ns()));
 
-  auto window = std::make_unique<ZUBCameraViewerMain>(
-      MainWindowSetup{viewerLogic(), lyx::Clock::steady(), QCoreApplication::applicationDirPath()});
-  window->move(20, 20);
-  window->show();
-  auto* discovery = window->findChild<QTimer*>("discoveryTimer");
-  discovery->stop();
-  QMetaObject::invokeMethod(discovery, "timeout", Qt::DirectConnection);
-  ASSERT_TRUE(lyx::guitest::waitUntil([&] { return window->deviceList()->shownCameras().contains(kCameraId); }, 2000))
-      << "listed: " << window->deviceList()->shownCameras().join(", ").toStdString();
-  EXPECT_FALSE(lyx::guitest::saveScreenshot(*window, "camviewer_main_window").isEmpty());
+    auto window = std::make_unique<ZUBCameraViewerMain>(
+        MainWindowSetup { viewerLogic(), lyx::Clock::steady(), QCoreApplication::applicationDirPath() });
+    window->move(20, 20);
+    window->show();
+    auto* discovery = window->findChild<QTimer*>("discoveryTimer");
+    discovery->stop();
+    QMetaObject::invokeMethod(discovery, "timeout", Qt::DirectConnection);
+    ASSERT_TRUE(lyx::guitest::waitUntil([&] { return window->deviceList()->shownCameras().contains(kCameraId); }, 2000))
+        << "listed: " << window->deviceList()->shownCameras().join(", ").toStdString();
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(*window, "camviewer_main_window").isEmpty());
 
-  window->close();
-  window.reset();
-  EXPECT_TRUE(viewerLogic().GetOpenedCameraIds().empty());
+    window->close();
+    window.reset();
+    EXPECT_TRUE(viewerLogic().GetOpenedCameraIds().empty());
 }
 
-}  // namespace
+} // namespace

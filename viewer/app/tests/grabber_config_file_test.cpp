@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,78 +27,89 @@ const char* const kCard = R"(
 <Integer Name="ResetRaw"><Value>0</Value></Integer>
 )";
 
-QByteArray contents(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST(GrabberConfigFile, WritesReadWriteFeaturesInNodeOrder) {
-  GenApi::CNodeMapRef map = nodeMapOf(kCard);
-  ASSERT_NE(map._Ptr, nullptr);
-  QTemporaryDir dir;
-  const QString path = dir.filePath("CLConfig.cam");
-  ASSERT_TRUE(grabber_config::write(*map._Ptr, path));
-  EXPECT_EQ(contents(path).toStdString(),
-            "; ZUB CameraLink Config File, Version 1.0\n"
-            "Width = 640;\n"
-            "Offset = -1;\n"
-            "Reverse = False;\n"
-            "Gain = 0.1;\n"
-            "Exposure = 1234567;\n"
-            "Tap = Two;\n"
-            "Label = left camera;\n");
+TEST(GrabberConfigFile, WritesReadWriteFeaturesInNodeOrder)
+{
+    GenApi::CNodeMapRef map = nodeMapOf(kCard);
+    ASSERT_NE(map._Ptr, nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("CLConfig.cam");
+    ASSERT_TRUE(grabber_config::write(*map._Ptr, path));
+    EXPECT_EQ(contents(path).toStdString(),
+        "; ZUB CameraLink Config File, Version 1.0\n"
+        "Width = 640;\n"
+        "Offset = -1;\n"
+        "Reverse = False;\n"
+        "Gain = 0.1;\n"
+        "Exposure = 1234567;\n"
+        "Tap = Two;\n"
+        "Label = left camera;\n");
 }
 
-TEST(GrabberConfigFile, WrittenValuesReadBack) {
-  GenApi::CNodeMapRef map = nodeMapOf("<Category Name=\"Root\"><pFeature>Gain</pFeature></Category>"
-                                      "<Float Name=\"Gain\"><Value>0.30000000000000004</Value></Float>");
-  QTemporaryDir dir;
-  const QString path = dir.filePath("a.cam");
-  ASSERT_TRUE(grabber_config::write(*map._Ptr, path));
-  std::vector<std::pair<std::string, std::string>> read;
-  ASSERT_TRUE(grabber_config::read(path, [&](const std::string& n, const std::string& v) { read.emplace_back(n, v); }));
-  ASSERT_EQ(read.size(), 1u);
-  EXPECT_EQ(std::stod(read[0].second), 0.30000000000000004);
+TEST(GrabberConfigFile, WrittenValuesReadBack)
+{
+    GenApi::CNodeMapRef map = nodeMapOf("<Category Name=\"Root\"><pFeature>Gain</pFeature></Category>"
+                                        "<Float Name=\"Gain\"><Value>0.30000000000000004</Value></Float>");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.cam");
+    ASSERT_TRUE(grabber_config::write(*map._Ptr, path));
+    std::vector<std::pair<std::string, std::string>> read;
+    ASSERT_TRUE(
+        grabber_config::read(path, [&](const std::string& n, const std::string& v) { read.emplace_back(n, v); }));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(std::stod(read[0].second), 0.30000000000000004);
 }
 
-TEST(GrabberConfigFile, UnwritableOrUnreadableFilesFail) {
-  GenApi::CNodeMapRef map = nodeMapOf(kCard);
-  QTemporaryDir dir;
-  EXPECT_FALSE(grabber_config::write(*map._Ptr, dir.filePath("missing/folder/a.cam")));
-  EXPECT_FALSE(grabber_config::read(dir.filePath("missing.cam"), [](auto&, auto&) {}));
+TEST(GrabberConfigFile, UnwritableOrUnreadableFilesFail)
+{
+    GenApi::CNodeMapRef map = nodeMapOf(kCard);
+    QTemporaryDir dir;
+    EXPECT_FALSE(grabber_config::write(*map._Ptr, dir.filePath("missing/folder/a.cam")));
+    EXPECT_FALSE(grabber_config::read(dir.filePath("missing.cam"), [](auto&, auto&) {}));
 }
 
-TEST(GrabberConfigFile, LineParser) {
-  using Entry = std::optional<std::pair<std::string, std::string>>;
-  struct Case {
-    const char* line;
-    Entry expected;
-  } cases[] = {
-      {"Width = 640;", std::pair{"Width", "640"}},
-      {"Width=640;", std::pair{"Width", "640"}},
-      {" Wi dth\t=\t6 40 ; trailing = 1;", std::pair{"Width", "640"}},
-      {"Label = left camera;", std::pair{"Label", "leftcamera"}},
-      {"Label = a;b;", std::pair{"Label", "a"}},
-      {"Empty = ;", std::pair{"Empty", ""}},
-      {"Width = 640", std::nullopt},
-      {"; ZUB CameraLink Config File, Version 1.0", std::nullopt},
-      {";Width = 1;", std::nullopt},
-      {"", std::nullopt},
-      {"NoEquals;", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(grabber_config::parseLine(c.line), c.expected) << c.line;
+TEST(GrabberConfigFile, LineParser)
+{
+    using Entry = std::optional<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* line;
+        Entry expected;
+    } cases[] = {
+        { "Width = 640;", std::pair { "Width", "640" } },
+        { "Width=640;", std::pair { "Width", "640" } },
+        { " Wi dth\t=\t6 40 ; trailing = 1;", std::pair { "Width", "640" } },
+        { "Label = left camera;", std::pair { "Label", "leftcamera" } },
+        { "Label = a;b;", std::pair { "Label", "a" } },
+        { "Empty = ;", std::pair { "Empty", "" } },
+        { "Width = 640", std::nullopt },
+        { "; ZUB CameraLink Config File, Version 1.0", std::nullopt },
+        { ";Width = 1;", std::nullopt },
+        { "", std::nullopt },
+        { "NoEquals;", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(grabber_config::parseLine(c.line), c.expected) << c.line;
 }
 
-TEST(GrabberConfigFile, ReaderHandsOverEveryValidLineInOrder) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath("in.cam");
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("; ZUB CameraLink Config File, Version 1.0\nWidth = 640;\nHeight = 480\n\nTap = Two; two taps\r\nGain=2;");
-  file.close();
-  std::vector<std::pair<std::string, std::string>> read;
-  ASSERT_TRUE(grabber_config::read(path, [&](const std::string& n, const std::string& v) { read.emplace_back(n, v); }));
-  EXPECT_EQ(read, (std::vector<std::pair<std::string, std::string>>{{"Width", "640"}, {"Tap", "Two"}, {"Gain", "2"}}));
+TEST(GrabberConfigFile, ReaderHandsOverEveryValidLineInOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.cam");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "; ZUB CameraLink Config File, Version 1.0\nWidth = 640;\nHeight = 480\n\nTap = Two; two taps\r\nGain=2;");
+    file.close();
+    std::vector<std::pair<std::string, std::string>> read;
+    ASSERT_TRUE(
+        grabber_config::read(path, [&](const std::string& n, const std::string& v) { read.emplace_back(n, v); }));
+    EXPECT_EQ(read,
+        (std::vector<std::pair<std::string, std::string>> { { "Width", "640" }, { "Tap", "Two" }, { "Gain", "2" } }));
 }
 
-}  // namespace
+} // namespace

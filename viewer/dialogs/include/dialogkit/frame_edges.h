@@ -6,7 +6,6 @@
 #include <QSize>
 #include <QString>
 #include <Qt>
-
 #include <optional>
 
 class QPainter;
@@ -16,16 +15,16 @@ namespace lyx::frame {
 
 // Zone codes: 1 inside, then the edges and corners clockwise from the left edge.
 enum Zone : int {
-  kNoZone = 0,
-  kInside = 1,
-  kLeft = 2,
-  kTopLeft = 3,
-  kTop = 4,
-  kTopRight = 5,
-  kRight = 6,
-  kBottomRight = 7,
-  kBottom = 8,
-  kBottomLeft = 9,
+    kNoZone = 0,
+    kInside = 1,
+    kLeft = 2,
+    kTopLeft = 3,
+    kTop = 4,
+    kTopRight = 5,
+    kRight = 6,
+    kBottomRight = 7,
+    kBottom = 8,
+    kBottomLeft = 9,
 };
 
 // The zone of a position inside a window of the given size; a band of `border` pixels along each edge
@@ -48,4 +47,4 @@ QString maxButtonStyle(bool maximised);
 // Strokes the five shadow outlines around a window of `size`, darkest next to the content.
 void paintShadow(QPainter& painter, QSize size);
 
-}  // namespace lyx::frame
+} // namespace lyx::frame

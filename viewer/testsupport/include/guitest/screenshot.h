@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 class QWidget;
@@ -20,4 +19,4 @@ QString saveScreenshot(QWidget& window, const QString& name);
 // Runs the event loop until `condition` holds or `timeoutMs` have passed; true when it held.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
 
-}  // namespace lyx::guitest
+} // namespace lyx::guitest
