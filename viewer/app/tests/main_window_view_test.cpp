@@ -7,6 +7,7 @@
 #include "wnd_background_widget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
@@ -74,6 +75,33 @@ TEST_F(MainWindowView, FullScreenTakesTheImageAreaOutAndBack)
     ASSERT_EQ(requests.count(), 1);
     EXPECT_EQ(background->parentWidget(), window->cameraWnd());
     EXPECT_TRUE(window->isVisible());
+}
+
+// Opens the image area's context menu and answers with the texts of its actions.
+QStringList contextMenuOf(WndBackgroundWidget& background)
+{
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            EXPECT_EQ(menu->objectName(), "WndMenu");
+            for (QAction* a : menu->actions())
+                texts << a->text();
+            menu->close();
+        }
+    });
+    QTest::mousePress(&background, Qt::RightButton);
+    return texts;
+}
+
+TEST_F(MainWindowView, ContextMenuOffersTheOneWayThatApplies)
+{
+    open();
+    window->show();
+    WndBackgroundWidget* background = window->cameraWnd()->getWndBackgroundWidget();
+    EXPECT_EQ(contextMenuOf(*background), QStringList { "Full Screen  F11" });
+    window->setImgWndFullScreen(true);
+    EXPECT_EQ(contextMenuOf(*background), QStringList { "Exit Full Screen  ESC" });
+    window->setImgWndFullScreen(false);
 }
 
 TEST_F(MainWindowView, DoubleClickTogglesFullScreenOnlyWithOnePane)
