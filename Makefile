@@ -18,10 +18,10 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
-# Starts a simulated GigE Vision camera in a private network namespace (needs root) and grabs from it
-# with the console tool.
+# Starts the viewer with a simulated GigE Vision camera in a private network namespace (needs root), on
+# the user's display or, without one, on a virtual display with a screenshot in build/screenshots.
 run: build
-	cmake --build $(BUILD_DIR) --target run_demo
+	cmake --build $(BUILD_DIR) --target run_viewer
 
 # Headers, libraries, producer, console tools, the CMake package and pkg-config files under $(PREFIX).
 install: build

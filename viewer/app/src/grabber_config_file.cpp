@@ -1,0 +1,105 @@
+// Writing and reading the ".cam" grabber configuration file.
+#include "grabber_config_file.h"
+
+#include <GenApi/GenApi.h>
+#include <QFile>
+#include <algorithm>
+#include <charconv>
+
+namespace grabber_config {
+
+using namespace GenApi_3_4;
+
+namespace {
+
+// Shortest text that reads back as the same double.
+std::string floatText(double value)
+{
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, r.ptr);
+}
+
+} // namespace
+
+std::optional<std::string> valueText(INode& node)
+{
+    try {
+        if (!node.IsFeature() || node.GetAccessMode() != RW)
+            return std::nullopt;
+        switch (node.GetPrincipalInterfaceType()) {
+        case intfIInteger:
+            return std::to_string(CIntegerPtr(&node)->GetValue(true, true));
+        case intfIBoolean:
+            return CBooleanPtr(&node)->GetValue(true, true) ? "True" : "False";
+        case intfIFloat:
+            return floatText(CFloatPtr(&node)->GetValue(true, true));
+        case intfIString:
+            return std::string(CStringPtr(&node)->GetValue(true, true).c_str());
+        case intfIEnumeration: {
+            IEnumEntry* entry = CEnumerationPtr(&node)->GetCurrentEntry(true, true);
+            if (!entry)
+                return std::nullopt;
+            return std::string(entry->GetSymbolic().c_str());
+        }
+        default:
+            return std::nullopt;
+        }
+    } catch (const GenICam::GenericException&) {
+        return std::nullopt;
+    }
+}
+
+bool write(INodeMap& map, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    std::string text = std::string(kHeader) + "\n";
+    NodeList_t nodes;
+    map.GetNodes(nodes);
+    for (INode* node : nodes) {
+        if (!node)
+            continue;
+        if (auto value = valueText(*node))
+            text += std::string(node->GetName().c_str()) + " = " + *value + ";\n";
+    }
+    const bool written = file.write(text.data(), qint64(text.size())) == qint64(text.size());
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
+
+std::optional<std::pair<std::string, std::string>> parseLine(const std::string& line)
+{
+    if (line.empty() || line[0] == ';')
+        return std::nullopt;
+    const auto semicolon = line.find(';');
+    if (semicolon == std::string::npos)
+        return std::nullopt;
+    std::string kept = line.substr(0, semicolon);
+    std::erase(kept, ' ');
+    std::erase(kept, '\t');
+    const auto equals = kept.find('=');
+    if (equals == std::string::npos)
+        return std::nullopt;
+    return std::make_pair(kept.substr(0, equals), kept.substr(equals + 1));
+}
+
+bool read(const QString& path, const std::function<void(const std::string&, const std::string&)>& set)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        if (line.isEmpty() && file.error() != QFileDevice::NoError)
+            return false;
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (auto entry = parseLine(line.toStdString()))
+            set(entry->first, entry->second);
+    }
+    return file.error() == QFileDevice::NoError;
+}
+
+} // namespace grabber_config

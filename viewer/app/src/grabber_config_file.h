@@ -1,0 +1,32 @@
+// The frame grabber's ".cam" configuration file: a header line, then "Name = value;" per writable feature.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace GenApi_3_4 {
+struct INode;
+struct INodeMap;
+} // namespace GenApi_3_4
+
+namespace grabber_config {
+
+inline constexpr const char* kHeader = "; ZUB CameraLink Config File, Version 1.0";
+
+// The value text of a writable feature, or nothing for nodes that the file leaves out (not a
+// read-write feature, an unlisted type, or a value that could not be read).
+std::optional<std::string> valueText(GenApi_3_4::INode& node);
+
+// Writes every read-write feature of the map in its node order; false when the file could not be written.
+bool write(GenApi_3_4::INodeMap& map, const QString& path);
+
+// The name and value of one line, or nothing for comments, empty lines and lines without ";" or "=".
+std::optional<std::pair<std::string, std::string>> parseLine(const std::string& line);
+
+// Reads the file and hands every name and value to `set`, in file order; false when it could not be read.
+bool read(const QString& path, const std::function<void(const std::string&, const std::string&)>& set);
+
+} // namespace grabber_config

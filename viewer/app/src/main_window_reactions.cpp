@@ -1,0 +1,70 @@
+// Reactions to device-list and focus notifications, and the rule that enables commands by focus.
+#include "command_tool.h"
+#include "dialogkit/cmessagebox.h"
+#include "info_items.h"
+#include "pending_parts.h"
+#include "tool_widget.h"
+#include "viewer_service.h"
+#include "zub_camera_viewer_main.h"
+
+#include <QAction>
+
+namespace Z = ZuvozaVuv3;
+
+using namespace info;
+
+namespace {
+
+constexpr int kFullList = 0;
+constexpr int kOneDevice = 1;
+
+} // namespace
+
+void ZUBCameraViewerMain::onDeviceListUpdate(
+    int source, QStringList cardList, QStringList camList, CompletionFlag finishPointer)
+{
+    if (source != kOneDevice) {
+        if (source == kFullList)
+            deviceList_->showDevices(cardList, camList);
+        finishPointer->store(true);
+        return;
+    }
+    // A running attribute import of the focused camera is stopped here once the import thread exists.
+    for (const QString& cam : camList) {
+        const std::string id = cam.toStdString();
+        if (service_.GetCameraInfo(id, kCamOpened) != "1" || service_.GetCameraInfo(id, kCamOnline) == "1")
+            continue;
+        errorBox(tr("Error"),
+            QString("%1\n%2").arg(
+                QString::fromStdString(service_.GetCameraInfo(id, kCamDisplayId)), tr("The camera is disconnected!")))
+            ->show();
+    }
+    deviceList_->refreshStates();
+    finishPointer->store(true);
+    onFoucusChanged(focusType_ == Z::FOCUS_CAMERA ? Z::FOCUS_CAMERA : Z::FOCUS_CARD, focusId_);
+}
+
+void ZUBCameraViewerMain::onFoucusChanged(FOCUS_TYPE type, QString id)
+{
+    const std::string device = id.toStdString();
+    bool attributes = false;
+    bool description = false;
+    if (type == Z::FOCUS_CARD) {
+        const std::string camera = service_.GetCardInfo(device, kCardCamera);
+        attributes = service_.GetCardInfo(device, kCardType) == "4" && service_.GetCardInfo(device, kCardOpened) == "1"
+            && service_.GetCameraInfo(camera, kCamGrabbing) == "0";
+    } else {
+        const bool opened = service_.GetCameraInfo(device, kCamOpened) == "1";
+        attributes = opened && service_.GetCameraInfo(device, kCamGrabbing) == "0"
+            && service_.GetAttrNodeMap(Z::FOCUS_CAMERA, device, Z::NODEMAP_REMOTE) != nullptr;
+        description = opened;
+    }
+    CommandTool* t = CommandTool::getInstance();
+    t->exportAttributeTool->setEnabled(attributes);
+    t->exportAttributeAction->setEnabled(attributes);
+    t->importAttributeTool->setEnabled(attributes);
+    t->importAttributeAction->setEnabled(attributes);
+    t->exportGenICamXmlAction->setEnabled(description);
+    focusId_ = id;
+    focusType_ = type;
+}

@@ -1,0 +1,81 @@
+// Message box: answers through buttonPress, captions, hiding, level icons and Escape.
+#include "dialogkit/cmessagebox.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MessageBox, ExecAcceptsForEveryButtonAndReportsWhich)
+{
+    struct Case {
+        const char* button;
+        int answer;
+    } cases[] = { { "btnConfirm", 0 }, { "btnCancle", 1 }, { "btnClose", 2 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        QPointer<CMessageBox> box = new CMessageBox("Error", "It failed", CMessageBox::Error);
+        QList<int> answers;
+        QObject::connect(box, &CMessageBox::buttonPress, [&](CMessageBox::ButtonType t) { answers << t; });
+        QTimer::singleShot(0, box, [&] { box->findChild<QPushButton*>(c.button)->click(); });
+        EXPECT_EQ(box->exec(), QDialog::Accepted);
+        EXPECT_EQ(answers, QList<int> { c.answer });
+        EXPECT_FALSE(box) << "the box deletes itself";
+    }
+}
+
+TEST(MessageBox, OnlyConfirmAndCancleTakeCaptionsAndHiding)
+{
+    CMessageBox box("Info", "text", CMessageBox::Question);
+    auto* confirm = box.findChild<QPushButton*>("btnConfirm");
+    auto* cancle = box.findChild<QPushButton*>("btnCancle");
+    auto* close = box.findChild<QPushButton*>("btnClose");
+    EXPECT_EQ(confirm->text(), "Confirm");
+    EXPECT_EQ(cancle->text(), "Cancle");
+
+    box.setButtonText(CMessageBox::CloseButton, "X");
+    box.setButtonHidden(CMessageBox::CloseButton, true);
+    EXPECT_EQ(close->text(), "");
+    EXPECT_FALSE(close->isHidden());
+
+    box.setButtonText(CMessageBox::ConfirmButton, "I know");
+    box.setButtonHidden(CMessageBox::CancleButton, true);
+    EXPECT_EQ(confirm->text(), "I know");
+    EXPECT_TRUE(cancle->isHidden());
+    EXPECT_EQ(box.findChild<QLabel*>("lbTitle")->text(), "Info");
+    EXPECT_TRUE(box.findChild<QLabel*>("lbMessage")->wordWrap());
+}
+
+TEST(MessageBox, LevelPicksTheIcon)
+{
+    struct Case {
+        int level;
+        const char* icon;
+    } cases[]
+        = { { 0, "status/tip.png" }, { 1, "status/tip.png" }, { 2, "status/tip.png" }, { 3, "status/error.png" } };
+    for (const auto& c : cases) {
+        CMessageBox box("t", "m", CMessageBox::MessageLevel(c.level));
+        EXPECT_TRUE(box.findChild<QLabel*>("lbIcon")->styleSheet().contains(c.icon)) << c.level;
+    }
+    CMessageBox box("t", "m", CMessageBox::Error);
+    box.setMessageLevel(CMessageBox::MessageLevel(7));
+    EXPECT_TRUE(box.findChild<QLabel*>("lbIcon")->styleSheet().contains("status/error.png"));
+}
+
+TEST(MessageBox, EscapeDoesNotCloseIt)
+{
+    QPointer<CMessageBox> box = new CMessageBox("Info", "text", CMessageBox::Question);
+    box->show();
+    QTest::keyClick(box.data(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    delete box.data();
+}
+
+} // namespace
