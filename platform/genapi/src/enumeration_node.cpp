@@ -34,7 +34,7 @@ void EnumerationNode::resolve() {
     source_.resolve(*this, false);
     if (!source_.present())
         throw PROPERTY_EXCEPTION("Enumeration node '%s' has neither Value nor pValue", name().c_str());
-    if (Node* t = source_.kind() == ValueSource::Kind::Pointer ? source_.target(false) : nullptr)
+    if (Node* t = source_.pointer())
         addChild(t, writingChildren_);
     for (EnumEntryNode* e : entries_) addChild(e, readingChildren_);
 }

@@ -30,7 +30,8 @@ int64_t Number::asInt() const {
 
 namespace {
 
-constexpr int kMaxDepth = 200;
+// Parser frames; four per parenthesis level, so 250 levels, well above the 60 or so that real devices nest.
+constexpr int kMaxDepth = 1000;
 constexpr int kMaxTreeDepth = 1000;
 
 struct Function {
@@ -136,19 +137,23 @@ private:
         return node(Op::Cond, cond, yes, no);
     }
 
-    int binary(size_t level, int depth) {
+    // Precedence climbing: one frame per rise in precedence, not one per level, so that deeply
+    // parenthesised formulas of real devices stay within the frame bound.
+    int binary(size_t minLevel, int depth) {
         enter(depth);
-        if (level == kLevels.size()) return unary(depth + 1);
-        int left = binary(level + 1, depth + 1);
+        int left = unary(depth + 1);
         for (;;) {
             const BinaryOp* hit = nullptr;
-            for (const auto& op : kLevels[level])
-                if (accept(op.token)) {
-                    hit = &op;
-                    break;
-                }
+            size_t level = minLevel;
+            for (; level < kLevels.size() && !hit; ++level)
+                for (const auto& op : kLevels[level])
+                    if (accept(op.token)) {
+                        hit = &op;
+                        break;
+                    }
             if (!hit) return left;
-            const int right = binary(level + 1, depth + 1);
+            // level is one past the operator's own: the right operand binds tighter (left associativity).
+            const int right = binary(level, depth + 1);
             left = node(hit->op, left, right);
         }
     }
@@ -201,9 +206,16 @@ private:
             return number();
         if (!(std::isalpha(static_cast<unsigned char>(c)) || c == '_')) fail("unexpected '%c'", c);
         const size_t start = pos_;
-        while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_' ||
-                                       text_[pos_] == '.' || text_[pos_] == ':'))
-            ++pos_;
+        // Only "::" joins a qualified name; a single ':' is the conditional's.
+        for (;;) {
+            if (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_' ||
+                                        text_[pos_] == '.'))
+                ++pos_;
+            else if (text_.compare(pos_, 2, "::") == 0)
+                pos_ += 2;
+            else
+                break;
+        }
         const std::string name = text_.substr(start, pos_ - start);
         skip();
         if (pos_ < text_.size() && text_[pos_] == '(') {

@@ -80,7 +80,7 @@ void createNodes(NodeMapImpl& map, const NodeDesc& desc, std::vector<std::unique
     if (desc.type == "StructReg") {
         for (const auto& sub : desc.subnodes) {
             if (sub.type != "StructEntry") continue;
-            if (sub.name.empty()) throw PROPERTY_EXCEPTION("StructReg '%s' has an entry without Name", desc.name.c_str());
+            if (sub.name.empty()) throw PROPERTY_EXCEPTION("StructReg at line %d has an entry without Name", desc.line);
             out.push_back(std::make_unique<MaskedIntRegNode>(map, structEntry(desc, sub)));
         }
         return;
@@ -150,8 +150,8 @@ void NodeMapImpl::add(std::unique_ptr<Node> node) {
     nodes_.push_back(std::move(node));
 }
 
-std::vector<Node*>* NodeMapImpl::registerAt(const Node* port, int64_t address, Node* reg) {
-    auto& group = sharedAddresses_[port->name() + "@" + std::to_string(address)];
+std::vector<Node*>* NodeMapImpl::registerAt(const std::string& port, int64_t address, Node* reg) {
+    auto& group = sharedAddresses_[port + "@" + std::to_string(address)];
     group.push_back(reg);
     return &group;
 }

@@ -36,7 +36,7 @@ public:
     void changed(Node* node, bool includeSelf);
     const std::vector<std::pair<std::string, std::string>>& attributes() const { return attributes_; }
     // Registers at one fixed address of one port; a write through one of them invalidates the others.
-    std::vector<Node*>* registerAt(const Node* port, int64_t address, Node* reg);
+    std::vector<Node*>* registerAt(const std::string& port, int64_t address, Node* reg);
     // Counts nested evaluations; too deep means a cycle of references.
     void enter(const std::string& node);
     void leave() { --depth_; }
