@@ -123,6 +123,185 @@ TEST_P(Corpus, EveryValueReadsOrThrowsOverZeros) {
     RecordProperty("errors", t.errors);
 }
 
+// Every node reached from start through reading links, start included.
+std::set<INode*> readingClosure(INode* start) {
+    std::set<INode*> seen{start};
+    std::vector<INode*> stack{start};
+    while (!stack.empty()) {
+        INode* c = stack.back();
+        stack.pop_back();
+        NodeList_t children;
+        c->GetChildren(children, ctReadingChildren);
+        for (INode* child : children)
+            if (seen.insert(child).second) stack.push_back(child);
+    }
+    return seen;
+}
+
+// A device implements what it describes: the registers behind implementation and availability flags
+// answer all ones, as a camera that has the feature would.
+void implementEverything(const CNodeMapRef& map, StorePort& port) {
+    for (INode* n : nodesOf(map)) {
+        for (const char* gate : {"pIsImplemented", "pIsAvailable"}) {
+            gcstring name, attributes;
+            if (!n->GetProperty(gate, name, attributes)) continue;
+            INode* flag = map._GetNode(name);
+            if (!flag) continue;
+            for (INode* c : readingClosure(flag)) {
+                try {
+                    if (CRegisterPtr r = c) {
+                        const std::vector<uint8_t> ones(static_cast<size_t>(r->GetLength()), 0xff);
+                        port.Write(ones.data(), r->GetAddress(), static_cast<int64_t>(ones.size()));
+                    }
+                } catch (const GenICam::GenericException&) {
+                }
+            }
+        }
+    }
+    map._InvalidateNodes();
+}
+
+// Brings every writable feature to a value its own description allows: its minimum, its first available entry.
+void settle(const CNodeMapRef& map) {
+    for (int round = 0; round < 3; ++round) {
+        for (INode* n : nodesOf(map)) {
+            if (!IsWritable(n)) continue;
+            try {
+                if (CIntegerPtr i = n; i && n->GetPrincipalInterfaceType() == intfIInteger) i->SetValue(i->GetMin());
+                if (CFloatPtr f = n; f && n->GetPrincipalInterfaceType() == intfIFloat) f->SetValue(f->GetMin());
+                if (CEnumerationPtr e = n) {
+                    NodeList_t entries;
+                    e->GetEntries(entries);
+                    for (INode* entry : entries)
+                        if (IsAvailable(entry)) {
+                            e->SetIntValue(CEnumEntryPtr(entry)->GetValue());
+                            break;
+                        }
+                }
+            } catch (const GenICam::GenericException&) {
+            }
+        }
+    }
+}
+
+// The values a selector can take: its available entries, or up to sixteen steps from its minimum.
+std::vector<int64_t> selectorValues(INode* n) {
+    std::vector<int64_t> out;
+    try {
+        if (CEnumerationPtr e = n) {
+            NodeList_t entries;
+            e->GetEntries(entries);
+            for (INode* entry : entries)
+                if (IsAvailable(entry)) out.push_back(CEnumEntryPtr(entry)->GetValue());
+        } else if (CIntegerPtr i = n) {
+            const int64_t lo = i->GetMin(), hi = i->GetMax(), inc = i->GetInc();
+            for (int64_t v = lo; v <= hi && out.size() < 16; v += inc) out.push_back(v);
+        }
+    } catch (const GenICam::GenericException&) {
+    }
+    return out;
+}
+
+void select(INode* selector, int64_t value) {
+    if (CEnumerationPtr e = selector) {
+        e->SetIntValue(value);
+    } else {
+        CIntegerPtr(selector)->SetValue(value);
+    }
+}
+
+std::vector<INode*> selectedIntegers(INode* selector) {
+    FeatureList_t features;
+    selector->GetSelectedFeatures(features);
+    std::vector<INode*> out;
+    for (IValue* f : features)
+        if (f->GetNode()->GetPrincipalInterfaceType() == intfIInteger) out.push_back(f->GetNode());
+    return out;
+}
+
+TEST_P(Corpus, CachedPassesReadEachRegisterOnce) {
+    Camera cam(GetParam());
+    implementEverything(cam.map, cam.port);
+    settle(cam.map);
+    // Registers by address and length; any NoCache one there may be read as often as it is asked, and so
+    // may the registers behind commands, whose completion is always read from the device.
+    std::set<INode*> behindCommands;
+    for (INode* n : nodesOf(cam.map))
+        if (n->GetPrincipalInterfaceType() == intfICommand) behindCommands.merge(readingClosure(n));
+    std::map<std::pair<int64_t, int64_t>, int> cachable;
+    std::set<std::pair<int64_t, int64_t>> uncached;
+    for (INode* n : nodesOf(cam.map)) {
+        CRegisterPtr r = n;
+        if (!r) continue;
+        try {
+            const std::pair<int64_t, int64_t> at{r->GetAddress(), r->GetLength()};
+            if (n->GetCachingMode() == NoCache || behindCommands.count(n)) uncached.insert(at);
+            ++cachable[at];
+        } catch (const GenICam::GenericException&) {
+        }
+    }
+    cam.map._InvalidateNodes();
+    cam.port.reads.clear();
+    Tally t;
+    cam.readAll(t);
+    cam.readAll(t);
+    for (const auto& [at, count] : cam.port.reads) {
+        if (uncached.count(at)) continue;
+        const auto it = cachable.find(at);
+        EXPECT_LE(count, it == cachable.end() ? 1 : it->second)
+            << "address 0x" << std::hex << at.first << " length " << std::dec << at.second << " read " << count
+            << " times in two cached passes";
+    }
+}
+
+TEST_P(Corpus, SelectorsSwitchThroughTheirValuesAndInvalidateWhatTheySelect) {
+    Camera cam(GetParam());
+    implementEverything(cam.map, cam.port);
+    settle(cam.map);
+    int switched = 0;
+    for (INode* selector : nodesOf(cam.map)) {
+        if (!selector->IsSelector() || !IsWritable(selector)) continue;
+        const auto values = selectorValues(selector);
+        const auto selected = selectedIntegers(selector);
+        // Each selector value gets its own values written, then every one is read back.
+        for (size_t k = 0; k < values.size(); ++k) {
+            try {
+                select(selector, values[k]);
+                ++switched;
+            } catch (const GenICam::GenericException&) {
+                continue;
+            }
+            for (INode* f : selected) {
+                try {
+                    CIntegerPtr i = f;
+                    if (!IsWritable(f)) continue;
+                    const int64_t v = i->GetMin() + static_cast<int64_t>(k) * i->GetInc();
+                    if (v <= i->GetMax()) i->SetValue(v);
+                } catch (const GenICam::GenericException&) {
+                }
+            }
+        }
+        for (int64_t value : values) {
+            try {
+                select(selector, value);
+            } catch (const GenICam::GenericException&) {
+                continue;
+            }
+            for (INode* f : selected) {
+                if (!IsReadable(f)) continue;
+                try {
+                    CIntegerPtr i = f;
+                    const int64_t cached = i->GetValue();
+                    EXPECT_EQ(cached, i->GetValue(false, true))
+                        << f->GetName() << " kept a stale value after " << selector->GetName() << " = " << value;
+                } catch (const GenICam::GenericException&) {
+                }
+            }
+        }
+    }
+    RecordProperty("selector_values", switched);
+}
+
 INSTANTIATE_TEST_SUITE_P(Descriptions, Corpus, testing::ValuesIn(corpusFiles()),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string n = fs::path(info.param).stem().string();

@@ -17,6 +17,8 @@ public:
     void Read(void* buffer, int64_t address, int64_t length) override {
         ++reads[{address, length}];
         auto* out = static_cast<uint8_t*>(buffer);
+        std::memset(out, 0, static_cast<size_t>(length));
+        if (pages_.empty()) return;
         for (int64_t k = 0; k < length; ++k) out[k] = byte(static_cast<uint64_t>(address + k));
     }
     void Write(const void* buffer, int64_t address, int64_t length) override {
