@@ -2,6 +2,7 @@
 #include "formula_nodes.h"
 
 #include <cmath>
+#include <limits>
 
 namespace GenApi_3_4::detail {
 
@@ -74,6 +75,12 @@ void ConverterCore::write(Number value, bool floatMode, bool verify) {
 }
 
 std::pair<Number, Number> ConverterCore::limits(bool floatMode) {
+    // A varying slope maps the device's limits to no limits of the feature (a code table, for instance).
+    if (slope_ == "Varying")
+        return floatMode ? std::pair{Number::ofFloat(std::numeric_limits<double>::lowest()),
+                                     Number::ofFloat(std::numeric_limits<double>::max())}
+                         : std::pair{Number::ofInt(std::numeric_limits<int64_t>::min()),
+                                     Number::ofInt(std::numeric_limits<int64_t>::max())};
     const bool f = value_->isFloatValued();
     const Number lo = from(f ? Number::ofFloat(value_->floatMin()) : Number::ofInt(value_->intMin()), floatMode);
     const Number hi = from(f ? Number::ofFloat(value_->floatMax()) : Number::ofInt(value_->intMax()), floatMode);
