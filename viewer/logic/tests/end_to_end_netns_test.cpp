@@ -4,6 +4,7 @@
 #include "listener_mocks.h"
 #include "namespace_camera.h"
 #include "viewerlogic/viewer_facade.h"
+#include "corpus/family_camera.h"
 #include "zipped.h"
 
 #include <RODIDEZORI/interfaces.h>
@@ -11,15 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <thread>
-#include <tuple>
 
 namespace {
 
@@ -148,21 +146,21 @@ TEST(ViewerEndToEnd, DiscoversOpensDeliversFiftyFramesAndUnInitEndsEverything)
     }));
 }
 
-// A real GigE Vision camera's description of the family the layer serves (from the shared corpus), served plain and zipped: the viewer
-// opens the camera and reads and writes its image size, pixel format and exposure through it.
+// A real GigE Vision camera's description of the family the layer serves (from the shared corpus), served
+// plain and zipped: the viewer opens the camera and reads and writes its image size, pixel format and exposure.
 class ViewerRealDescription : public testing::TestWithParam<bool> {};
 
 TEST_P(ViewerRealDescription, OpensAndSetsSizeFormatAndExposure)
 {
-    std::ifstream in(std::string(GENICAM_CORPUS_DIR) + "/Basler-acA640-90gm.xml", std::ios::binary);
-    if (!in) {
+    namespace real = genapi_test::family_camera;
+    std::string description = real::description(GENICAM_CORPUS_DIR);
+    if (description.empty()) {
         GTEST_SKIP() << "no description corpus at " << GENICAM_CORPUS_DIR;
     }
-    std::string description((std::istreambuf_iterator<char>(in)), {});
-    std::string name = "Basler-acA640-90gm.xml";
+    std::string name = real::kFile;
     if (GetParam()) {
         description = genapi_test::zipped(name, description);
-        name = "Basler-acA640-90gm.zip";
+        name = "camera.zip";
     }
     gev::test::NetnsPair ns;
     if (!ns.ok()) {
@@ -170,14 +168,7 @@ TEST_P(ViewerRealDescription, OpensAndSetsSizeFormatAndExposure)
     }
     auto sim = GenTL::test::StartCameraIn(ns, kSerial, description, name);
     ASSERT_NE(sim, nullptr);
-    // The camera's own registers, as the description places them: implemented and available flags, values,
-    // minimum, maximum and increment of each feature, and every pixel format present.
-    const std::pair<std::uint32_t, std::uint32_t> registers[] = {
-        {0x30200, 0xC0000000u}, {0x30204, 640}, {0x30208, 16}, {0x3020C, 1280}, {0x30210, 16},
-        {0x30220, 0xC0000000u}, {0x30224, 480}, {0x30228, 16}, {0x3022C, 960}, {0x30230, 16},
-        {0x30024, 5}, {0x3002C, 0xFFFFFFFFu}, {0x30030, 0xFFFFFFFFu},
-        {0x40460, 0xC0000000u}, {0x40464, 5000}, {0x40468, 100}, {0x4046C, 1000000}, {0x40470, 1}};
-    for (const auto& [address, value] : registers) {
+    for (const auto& [address, value] : real::kRegisters) {
         sim->set_reg(address, value);
     }
 
@@ -189,24 +180,13 @@ TEST_P(ViewerRealDescription, OpensAndSetsSizeFormatAndExposure)
         ASSERT_TRUE(Within(15s, [&] { return list.Lists(kCameraId); }));
         ASSERT_EQ(ZuvozaVuv3::OpenCamera(kCameraId), 0);
         std::string value;
-        const std::tuple<const char*, const char*, const char*, std::uint32_t, std::uint32_t> features[] = {
-            {"Width", "640", "320", 0x30204, 320},
-            {"Height", "480", "240", 0x30224, 240},
-            {"PixelFormat", "Mono12", "Mono8", 0x30024, 1}, // the device's own code for Mono8
-            {"ExposureTimeAbs", "5000", "20000", 0x40464, 20000},
-        };
-        // Numbers compare by value: the viewer writes floats in its own notation.
-        auto same = [](const std::string& text, const std::string& expected) {
-            return text == expected || (std::isdigit(static_cast<unsigned char>(expected[0])) && !text.empty() &&
-                                        std::stod(text) == std::stod(expected));
-        };
-        for (const auto& [feature, before, after, address, raw] : features) {
-            EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue(kCameraId, feature, value), 0) << feature;
-            EXPECT_TRUE(same(value, before)) << feature << " reads " << value;
-            EXPECT_EQ(ZuvozaVuv3::SetCameraNodeValue(kCameraId, feature, after), 0) << feature;
-            EXPECT_EQ(sim->reg(address), raw) << feature;
-            EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue(kCameraId, feature, value), 0) << feature;
-            EXPECT_TRUE(same(value, after)) << feature << " reads " << value;
+        for (const auto& f : real::kFeatures) {
+            EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue(kCameraId, f.name, value), 0) << f.name;
+            EXPECT_TRUE(real::reads(value, f.before)) << f.name << " reads " << value;
+            EXPECT_EQ(ZuvozaVuv3::SetCameraNodeValue(kCameraId, f.name, f.after), 0) << f.name;
+            EXPECT_EQ(sim->reg(f.address), f.raw) << f.name;
+            EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue(kCameraId, f.name, value), 0) << f.name;
+            EXPECT_TRUE(real::reads(value, f.after)) << f.name << " reads " << value;
         }
         EXPECT_EQ(ZuvozaVuv3::CloseCamera(kCameraId), 0);
         EXPECT_EQ(ZuvozaVuv3::UnInit(), 0);
