@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <limits>
+#include <unordered_set>
+#include <vector>
 
 namespace GenApi_3_4::detail {
 
@@ -20,13 +22,47 @@ const std::string& formulaText(const Node& owner, const char* key) {
 
 }  // namespace
 
+namespace {
+
+// Whether anything the node reads, at any depth, changes without telling: uncached or polled nodes.
+bool readsVolatile(const Node& owner) {
+    std::unordered_set<const Node*> seen{&owner};
+    std::vector<const Node*> stack{&owner};
+    while (!stack.empty()) {
+        const Node* n = stack.back();
+        stack.pop_back();
+        if (n->GetCachingMode() == NoCache || n->GetPollingTime() > 0) return true;
+        for (const Node* c : n->readingChildren())
+            if (seen.insert(c).second) stack.push_back(c);
+    }
+    return false;
+}
+
+}  // namespace
+
+const Number* FormulaCache::get(const Node& owner, bool ignoreCache) {
+    if (kind_ == Kind::Unknown) kind_ = readsVolatile(owner) ? Kind::Volatile : Kind::Cachable;
+    return valid_ && !ignoreCache ? &value_ : nullptr;
+}
+
+void FormulaCache::store(Number value) {
+    if (kind_ != Kind::Cachable) return;
+    value_ = value;
+    valid_ = true;
+}
+
 void IntSwissKnifeNode::resolve() {
     IntegerBase::resolve();
     vars_.resolve(*this, false);
     formula_ = vars_.parse(formulaText(*this, "Formula"));
 }
 
-int64_t IntSwissKnifeNode::readValue(bool, bool) { return formula_.evaluate(vars_.fetcher(false), false).asInt(); }
+int64_t IntSwissKnifeNode::readValue(bool, bool ignoreCache) {
+    if (const Number* hit = cache_.get(*this, ignoreCache)) return hit->asInt();
+    const Number v = formula_.evaluate(vars_.fetcher(false, ignoreCache), false);
+    cache_.store(v);
+    return v.asInt();
+}
 void IntSwissKnifeNode::writeValue(int64_t, bool) { readOnly(*this); }
 
 void SwissKnifeNode::resolve() {
@@ -35,7 +71,12 @@ void SwissKnifeNode::resolve() {
     formula_ = vars_.parse(formulaText(*this, "Formula"));
 }
 
-double SwissKnifeNode::readValue(bool, bool) { return formula_.evaluate(vars_.fetcher(true), true).asFloat(); }
+double SwissKnifeNode::readValue(bool, bool ignoreCache) {
+    if (const Number* hit = cache_.get(*this, ignoreCache)) return hit->asFloat();
+    const Number v = formula_.evaluate(vars_.fetcher(true, ignoreCache), true);
+    cache_.store(v);
+    return v.asFloat();
+}
 void SwissKnifeNode::writeValue(double, bool) { readOnly(*this); }
 
 void ConverterCore::resolve(Node& owner) {
