@@ -5,7 +5,7 @@
 
 namespace GenApi_3_4::detail {
 
-EnumEntryNode::EnumEntryNode(NodeMapImpl& map, NodeDesc desc, std::string symbolic)
+EnumEntryNode::EnumEntryNode(NodeContext& map, NodeDesc desc, std::string symbolic)
     : Node(map, std::move(desc), intfIEnumEntry), symbolic_(std::move(symbolic)) {
     value_ = integer("Value", 0);
     if (const auto* s = prop("Symbolic"); s && !s->text.empty()) symbolic_ = s->text;

@@ -154,11 +154,5 @@ int64_t IntConverterNode::readValue(bool verify, bool ignoreCache) {
 
 void IntConverterNode::writeValue(int64_t value, bool verify) { core_.write(Number::ofInt(value), false, verify); }
 
-std::unique_ptr<Node> makeEmbeddedIntSwissKnife(NodeMapImpl& map, const NodeDesc& desc, const std::string& name) {
-    NodeDesc d = desc;
-    d.name = name;
-    d.type = "IntSwissKnife";
-    return std::make_unique<IntSwissKnifeNode>(map, std::move(d));
-}
 
 }  // namespace GenApi_3_4::detail

@@ -26,7 +26,7 @@ private:
 
 class IntSwissKnifeNode : public IntegerBase {
 public:
-    IntSwissKnifeNode(NodeMapImpl& map, NodeDesc desc) : IntegerBase(map, std::move(desc), intfIInteger) {}
+    IntSwissKnifeNode(NodeContext& map, NodeDesc desc) : IntegerBase(map, std::move(desc), intfIInteger) {}
     void resolve() override;
     EAccessMode baseAccess() const override { return RO; }
     void dropCache() override { cache_.drop(); }
@@ -44,7 +44,7 @@ private:
 
 class SwissKnifeNode : public FloatBase {
 public:
-    SwissKnifeNode(NodeMapImpl& map, NodeDesc desc) : FloatBase(map, std::move(desc), intfIFloat) {}
+    SwissKnifeNode(NodeContext& map, NodeDesc desc) : FloatBase(map, std::move(desc), intfIFloat) {}
     void resolve() override;
     EAccessMode baseAccess() const override { return RO; }
     void dropCache() override { cache_.drop(); }
@@ -85,7 +85,7 @@ private:
 
 class ConverterNode : public FloatBase {
 public:
-    ConverterNode(NodeMapImpl& map, NodeDesc desc) : FloatBase(map, std::move(desc), intfIFloat) {}
+    ConverterNode(NodeContext& map, NodeDesc desc) : FloatBase(map, std::move(desc), intfIFloat) {}
     void resolve() override;
     EAccessMode baseAccess() const override { return core_.access(); }
     bool ownCacheValid() const override { return core_.valueNode()->ownCacheValid(); }
@@ -102,7 +102,7 @@ private:
 
 class IntConverterNode : public IntegerBase {
 public:
-    IntConverterNode(NodeMapImpl& map, NodeDesc desc) : IntegerBase(map, std::move(desc), intfIInteger) {}
+    IntConverterNode(NodeContext& map, NodeDesc desc) : IntegerBase(map, std::move(desc), intfIInteger) {}
     void resolve() override;
     EAccessMode baseAccess() const override { return core_.access(); }
     bool ownCacheValid() const override { return core_.valueNode()->ownCacheValid(); }
@@ -117,7 +117,5 @@ private:
     ConverterCore core_;
 };
 
-// An IntSwissKnife written inside a register to compute its address.
-std::unique_ptr<Node> makeEmbeddedIntSwissKnife(NodeMapImpl& map, const NodeDesc& desc, const std::string& name);
 
 }  // namespace GenApi_3_4::detail

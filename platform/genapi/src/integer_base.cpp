@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <sstream>
 
-#include "node_map.h"
 
 namespace GenApi_3_4::detail {
 

@@ -1,8 +1,7 @@
 // Register addressing (fixed, pointer, formula and index parts), port access and caching.
 #include "register_core.h"
 
-#include "formula_nodes.h"
-#include "node_map.h"
+#include "node_context.h"
 #include "port_node.h"
 
 namespace GenApi_3_4::detail {
@@ -30,7 +29,7 @@ void RegisterCore::resolve(Node& owner) {
     // The port is looked up when first used: a register whose port is missing is only unavailable.
     if (const auto* portProp = owner.prop("pPort")) {
         portName_ = portProp->text;
-        if (Node* n = owner.map().find(portName_)) owner.dependOn(n);
+        if (Node* n = owner.context().find(portName_)) owner.dependOn(n);
     }
     for (const auto* p : owner.desc().findAll("Address")) {
         int64_t a = 0;
@@ -40,12 +39,7 @@ void RegisterCore::resolve(Node& owner) {
         fixedAddress_ += a;
     }
     addressNodes_ = owner.refNodes("pAddress");
-    int k = 0;
-    for (const auto& sub : owner.desc().subnodes) {
-        if (sub.type != "IntSwissKnife") continue;
-        Node* f = owner.map().adoptHidden(
-            makeEmbeddedIntSwissKnife(owner.map(), sub, owner.name() + ".Address" + std::to_string(k++)));
-        f->resolve();
+    for (size_t k = 0; Node* f = owner.context().embedded(embeddedAddressName(owner.name(), k)); ++k) {
         owner.dependOn(f);
         addressNodes_.push_back(f);
     }
@@ -72,7 +66,7 @@ void RegisterCore::resolve(Node& owner) {
     mode_ = mode == "RW" ? RW : (mode == "WO" ? WO : RO);
     caching_ = owner.GetCachingMode();
     if (addressNodes_.empty() && indexes_.empty())
-        sameAddress_ = owner.map().registerAt(portName_, fixedAddress_, &owner);
+        sameAddress_ = owner.context().registerAt(portName_, fixedAddress_, &owner);
     bigEndian_ = owner.text("Endianess", "LittleEndian") == "BigEndian";
 }
 
@@ -95,7 +89,7 @@ int64_t RegisterCore::length() const {
 }
 
 PortNode* RegisterCore::port() const {
-    if (!port_ && owner_) port_ = dynamic_cast<PortNode*>(owner_->map().find(portName_));
+    if (!port_ && owner_) port_ = dynamic_cast<PortNode*>(owner_->context().find(portName_));
     return port_;
 }
 
@@ -139,7 +133,7 @@ void RegisterCore::write(const std::vector<uint8_t>& data) {
     if (!data.empty()) connectedPort().Write(data.data(), addr, static_cast<int64_t>(data.size()));
     if (sameAddress_)
         for (Node* other : *sameAddress_)
-            if (other != owner_) owner_->map().changed(other, true);
+            if (other != owner_) owner_->context().changed(other, true);
     if (caching_ == WriteThrough) {
         cache_ = data;
         cachedAddress_ = addr;
