@@ -298,6 +298,34 @@ TEST_P(Corpus, SelectorsSwitchThroughTheirValuesAndInvalidateWhatTheySelect) {
                 }
             }
         }
+        // Switching drops the cache of every selected feature that keeps one, whether or not it reads
+        // the selector itself: the device multiplexes its registers by the selector.
+        if (values.size() < 2) continue;
+        try {
+            select(selector, values[0]);
+        } catch (const GenICam::GenericException&) {
+            continue;
+        }
+        cam.map._InvalidateNodes();
+        std::vector<INode*> cached;
+        for (INode* f : selected) {
+            CValuePtr v = f;
+            if (!IsReadable(f) || v->IsValueCacheValid()) continue;  // nothing cached to drop
+            try {
+                (void)CIntegerPtr(f)->GetValue();
+            } catch (const GenICam::GenericException&) {
+                continue;
+            }
+            if (v->IsValueCacheValid()) cached.push_back(f);
+        }
+        try {
+            select(selector, values[1]);
+        } catch (const GenICam::GenericException&) {
+            continue;
+        }
+        for (INode* f : cached)
+            EXPECT_FALSE(CValuePtr(f)->IsValueCacheValid())
+                << f->GetName() << " kept its cache when " << selector->GetName() << " changed";
     }
     RecordProperty("selector_values", switched);
 }
