@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -73,6 +74,44 @@ void BM_LoadAreaScanDescription(benchmark::State& state) {
     state.counters["ratio_vs_tinyxml2"] = own / reference;
 }
 BENCHMARK(BM_LoadAreaScanDescription)->Unit(benchmark::kMillisecond);
+
+// The largest real description of the corpus, empty where the corpus is absent.
+const std::string& largestReal() {
+    static const std::string text = [] {
+        std::filesystem::path largest;
+        std::uintmax_t size = 0;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(GENICAM_CORPUS_DIR, ec))
+            if (e.path().extension() == ".xml" && e.file_size() > size) size = e.file_size(), largest = e.path();
+        std::ifstream in(largest, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }();
+    return text;
+}
+
+void BM_LoadLargestRealDescription(benchmark::State& state) {
+    const std::string& xml = largestReal();
+    if (xml.empty()) {
+        state.SkipWithError("no description corpus at " GENICAM_CORPUS_DIR);
+        return;
+    }
+    const double reference = timeEach(5, [&] {
+        tinyxml2::XMLDocument doc;
+        doc.Parse(xml.data(), xml.size());
+        benchmark::DoNotOptimize(doc.RootElement());
+    });
+    const double own = perIteration(state, [&] {
+        GenApi::CNodeMapRef map("Device");
+        map._LoadXMLFromString(xml);
+        benchmark::DoNotOptimize(map._Ptr);
+    });
+    state.counters["bytes"] = static_cast<double>(xml.size());
+    state.counters["tinyxml2_parse_ns"] = reference;
+    state.counters["ratio_vs_tinyxml2"] = own / reference;
+}
+BENCHMARK(BM_LoadLargestRealDescription)->Unit(benchmark::kMillisecond);
 
 void BM_CachedIntegerGetValue(benchmark::State& state) {
     GenApi::CNodeMapRef map("Device");

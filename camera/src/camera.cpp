@@ -105,20 +105,21 @@ bool CCamera::GetNodeAddress(const char* feature, std::uint64_t& address)
     try {
         GenApi::INodeMap* map = RemoteNodeMap();
         GenApi::INode* node = map ? map->GetNode(feature) : nullptr;
-        if (node == nullptr) {
-            return false;
+        // Real cameras may put a converter between the feature and its register (a pixel format
+        // translated to the device's own codes): the pValue links are followed to the register.
+        for (int hop = 0; node != nullptr && hop < 4; ++hop) {
+            GenICam::gcstring valueNode;
+            GenICam::gcstring attribute;
+            if (!node->GetProperty("pValue", valueNode, attribute) || valueNode.empty()) {
+                return false;
+            }
+            node = map->GetNode(valueNode);
+            if (GenApi::CRegisterPtr reg = node; reg.IsValid()) {
+                address = static_cast<std::uint64_t>(reg->GetAddress());
+                return true;
+            }
         }
-        GenICam::gcstring valueNode;
-        GenICam::gcstring attribute;
-        if (!node->GetProperty("pValue", valueNode, attribute) || valueNode.empty()) {
-            return false;
-        }
-        GenApi::CRegisterPtr reg = map->GetNode(valueNode);
-        if (!reg.IsValid()) {
-            return false;
-        }
-        address = static_cast<std::uint64_t>(reg->GetAddress());
-        return true;
+        return false;
     } catch (const GenICam::GenericException&) {
         return false;
     }

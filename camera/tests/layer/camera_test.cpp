@@ -1,6 +1,8 @@
 // Device connection: open modes and codes, the camera family test, online probe, descriptions, events.
 #include "camera_fixture.h"
 
+#include "corpus/family_camera.h"
+
 #include <GenApi/GenApi.h>
 
 using namespace layertest;
@@ -70,6 +72,52 @@ TEST_F(CameraFixture, DeviceWithoutDescriptionIsNotOfTheFamily)
     device->remote.url.clear();
     EXPECT_EQ(camera->Open(OPEN_CONTROL), -20);
 }
+
+// A real camera's description of the family (from the shared corpus), plain and zipped: the layer opens it
+// and its image size, pixel format and exposure read and write through the remote node map.
+class RealCameraDescription : public CameraFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RealCameraDescription, OpensAndSetsSizeFormatAndExposure)
+{
+    namespace real = genapi_test::family_camera;
+    const std::string xml = real::description(GENICAM_CORPUS_DIR);
+    if (xml.empty()) {
+        GTEST_SKIP() << "no description corpus at " << GENICAM_CORPUS_DIR;
+    }
+    ICamera* cam = Camera();
+    // The device answers zeros below its description, as a camera does for registers nobody set.
+    auto& regs = device->remote.regs;
+    regs.blocks.clear();
+    regs.put(0, std::string(0x100000, '\0'));
+    if (GetParam()) {
+        Serve(device->remote, "camera.zip", Zip(xml, "camera"));
+    } else {
+        Serve(device->remote, real::kFile, xml);
+    }
+    auto bigEndian = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    for (const auto& [address, value] : real::kRegisters) {
+        const std::string bytes = bigEndian(value);
+        regs.write(address, bytes.data(), bytes.size());
+    }
+    ASSERT_EQ(cam->Open(OPEN_CONTROL), 0);
+    GenApi::INodeMap* map = cam->GetRMXml()->GetNodeMap();
+    ASSERT_NE(map, nullptr);
+    for (const auto& f : real::kFeatures) {
+        GenApi::CValuePtr value = map->GetNode(f.name);
+        ASSERT_TRUE(value.IsValid()) << f.name;
+        EXPECT_TRUE(real::reads(value->ToString().c_str(), f.before)) << f.name << " reads " << value->ToString();
+        value->FromString(f.after);
+        std::string raw(4, '\0');
+        ASSERT_TRUE(Mock([&](auto& d) { return d.remote.regs.read(f.address, raw.data(), 4); })) << f.name;
+        EXPECT_EQ(raw, bigEndian(f.raw)) << f.name;
+    }
+    cam->Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndZipped, RealCameraDescription, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Zipped" : "Plain"; });
 
 TEST_F(CameraFixture, OnlineProbeReadsWidthAndCountsFailures)
 {

@@ -87,7 +87,8 @@ GevSimulator::GevSimulator(SimConfig config) : config_(std::move(config))
     write_bytes(0x00D8, config_.serial, 16);
     write_bytes(0x00E8, config_.user_name, 16);
     char url[128];
-    std::snprintf(url, sizeof url, "Local:simcam.xml;%X;%zX", kDescriptionAddress, config_.description.size());
+    std::snprintf(url, sizeof url, "Local:%s;%X;%zX", config_.description_name.c_str(), kDescriptionAddress,
+                  config_.description.size());
     write_bytes(reg::FirstUrl, url, 512);
     put(reg::MessageChannels, config_.message_channels);
     put(0x0904, 1);
@@ -172,8 +173,10 @@ uint32_t GevSimulator::reg(uint32_t address) const
 void GevSimulator::set_reg(uint32_t address, uint32_t value)
 {
     std::lock_guard guard(mutex_);
-    if (address + 4 <= memory_.size()) {
+    if (uint64_t{address} + 4 <= memory_.size()) {
         put_be32(memory_.data() + address, value);
+    } else {
+        beyond_[address] = value;
     }
 }
 
@@ -207,8 +210,13 @@ void GevSimulator::on_force_ip(std::function<void(AddressWord, AddressWord, Addr
 
 bool GevSimulator::read_word(uint32_t address, uint32_t& value) const
 {
-    if ((address & 3u) != 0 || uint64_t{address} + 4 > memory_.size()) {
+    if ((address & 3u) != 0) {
         return false;
+    }
+    if (uint64_t{address} + 4 > memory_.size()) {
+        const auto it = beyond_.find(address);
+        value = it == beyond_.end() ? 0 : it->second;
+        return true;
     }
     value = get_be32(memory_.data() + address);
     return true;
@@ -302,8 +310,12 @@ void GevSimulator::answer(uint16_t status, uint16_t ack, uint16_t id, const uint
 
 int GevSimulator::write_word(uint32_t address, uint32_t value, AddressWord from, uint16_t from_port)
 {
-    if ((address & 3u) != 0 || uint64_t{address} + 4 > kMemoryBase) {
+    if ((address & 3u) != 0 || (uint64_t{address} + 4 > kMemoryBase && uint64_t{address} < memory_.size())) {
         return kStatusInvalidAddress;
+    }
+    if (uint64_t{address} >= memory_.size()) {
+        beyond_[address] = value;
+        return 0;
     }
     if (address == reg::Ccp) {
         const bool owner = from == owner_ip_ && from_port == owner_port_;

@@ -9,7 +9,7 @@ void BooleanNode::resolve() {
     if (!source_.present()) throw PROPERTY_EXCEPTION("Boolean node '%s' has neither Value nor pValue", name().c_str());
     on_ = integer("OnValue", 1);
     off_ = integer("OffValue", 0);
-    if (Node* t = source_.kind() == ValueSource::Kind::Pointer ? source_.target(false) : nullptr)
+    if (Node* t = source_.pointer())
         addChild(t, writingChildren_);
 }
 

@@ -9,7 +9,7 @@ namespace GenApi_3_4::detail {
 
 class BooleanNode : public ValueNode<IBoolean> {
 public:
-    BooleanNode(NodeMapImpl& map, NodeDesc desc) : ValueNode(map, std::move(desc), intfIBoolean) {}
+    BooleanNode(NodeContext& map, NodeDesc desc) : ValueNode(map, std::move(desc), intfIBoolean) {}
 
     void resolve() override;
     EAccessMode baseAccess() const override { return source_.access(); }

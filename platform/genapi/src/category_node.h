@@ -7,7 +7,7 @@ namespace GenApi_3_4::detail {
 
 class CategoryNode : public Node, public ICategory {
 public:
-    CategoryNode(NodeMapImpl& map, NodeDesc desc) : Node(map, std::move(desc), intfICategory) {}
+    CategoryNode(NodeContext& map, NodeDesc desc) : Node(map, std::move(desc), intfICategory) {}
 
     void resolve() override;
     const std::vector<Node*>& features() const { return features_; }

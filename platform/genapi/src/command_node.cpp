@@ -10,7 +10,7 @@ void CommandNode::resolve() {
     pCommandValue_ = refNode("pCommandValue");
     if (!pCommandValue_ && !prop("CommandValue"))
         throw PROPERTY_EXCEPTION("Command node '%s' has no CommandValue", name().c_str());
-    if (Node* t = source_.kind() == ValueSource::Kind::Pointer ? source_.target(false) : nullptr)
+    if (Node* t = source_.pointer())
         addChild(t, writingChildren_);
 }
 

@@ -7,7 +7,7 @@ namespace GenApi_3_4::detail {
 
 class CommandNode : public Node, public ICommand {
 public:
-    CommandNode(NodeMapImpl& map, NodeDesc desc) : Node(map, std::move(desc), intfICommand) {}
+    CommandNode(NodeContext& map, NodeDesc desc) : Node(map, std::move(desc), intfICommand) {}
 
     void resolve() override;
     EAccessMode baseAccess() const override { return source_.access(); }

@@ -86,16 +86,14 @@ void readNodes(const tinyxml2::XMLElement* parent, Description& out, int depth) 
         const char* name = e->Name();
         if (!std::strcmp(name, "Group")) {
             readNodes(e, out, depth + 1);
-        } else if (isVendorElement(name) || !std::strcmp(name, "Extension")) {
-            continue;
         } else if (isKnownNodeType(name)) {
             NodeDesc d = readNode(e, depth + 1);
-            if (d.name.empty())
+            // A StructReg is only a frame: its entries carry the names.
+            if (d.name.empty() && std::strcmp(name, "StructReg") != 0)
                 throw RUNTIME_EXCEPTION("Node of type '%s' at line %d has no Name", name, d.line);
             out.nodes.push_back(std::move(d));
-        } else {
-            throw RUNTIME_EXCEPTION("Unknown node type '%s' at line %d", name, e->GetLineNum());
         }
+        // Elements of later schemas or other makers are skipped: the rest of the description still works.
     }
 }
 

@@ -5,7 +5,7 @@
 
 namespace GenApi_3_4::detail {
 
-EnumEntryNode::EnumEntryNode(NodeMapImpl& map, NodeDesc desc, std::string symbolic)
+EnumEntryNode::EnumEntryNode(NodeContext& map, NodeDesc desc, std::string symbolic)
     : Node(map, std::move(desc), intfIEnumEntry), symbolic_(std::move(symbolic)) {
     value_ = integer("Value", 0);
     if (const auto* s = prop("Symbolic"); s && !s->text.empty()) symbolic_ = s->text;
@@ -34,7 +34,7 @@ void EnumerationNode::resolve() {
     source_.resolve(*this, false);
     if (!source_.present())
         throw PROPERTY_EXCEPTION("Enumeration node '%s' has neither Value nor pValue", name().c_str());
-    if (Node* t = source_.kind() == ValueSource::Kind::Pointer ? source_.target(false) : nullptr)
+    if (Node* t = source_.pointer())
         addChild(t, writingChildren_);
     for (EnumEntryNode* e : entries_) addChild(e, readingChildren_);
 }

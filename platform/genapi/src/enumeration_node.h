@@ -9,7 +9,7 @@ namespace GenApi_3_4::detail {
 
 class EnumEntryNode : public Node, public IEnumEntry {
 public:
-    EnumEntryNode(NodeMapImpl& map, NodeDesc desc, std::string symbolic);
+    EnumEntryNode(NodeContext& map, NodeDesc desc, std::string symbolic);
 
     void resolve() override;
     EAccessMode baseAccess() const override { return RO; }
@@ -32,7 +32,7 @@ private:
 
 class EnumerationNode : public ValueNode<IEnumeration> {
 public:
-    EnumerationNode(NodeMapImpl& map, NodeDesc desc) : ValueNode(map, std::move(desc), intfIEnumeration) {}
+    EnumerationNode(NodeContext& map, NodeDesc desc) : ValueNode(map, std::move(desc), intfIEnumeration) {}
 
     void resolve() override;
     void addEntry(EnumEntryNode* entry) { entries_.push_back(entry); }

@@ -164,11 +164,13 @@ int64_t FloatBase::GetDisplayPrecision() const {
 void FloatBase::ImposeMin(double Value) {
     auto lk = lock();
     imposedMin_ = Value;
+    changed();  // formulas that read this limit recompute
 }
 
 void FloatBase::ImposeMax(double Value) {
     auto lk = lock();
     imposedMax_ = Value;
+    changed();  // formulas that read this limit recompute
 }
 
 }  // namespace GenApi_3_4::detail

@@ -9,7 +9,7 @@ void FloatNode::resolve() {
     FloatBase::resolve();
     source_.resolve(*this, true);
     if (!source_.present()) throw PROPERTY_EXCEPTION("Float node '%s' has neither Value nor pValue", name().c_str());
-    if (Node* t = source_.kind() == ValueSource::Kind::Pointer ? source_.target(false) : nullptr) {
+    if (Node* t = source_.pointer()) {
         if (!t->hasNumericValue())
             throw PROPERTY_EXCEPTION("Float node '%s': pValue '%s' has no numeric value", name().c_str(),
                                      t->name().c_str());

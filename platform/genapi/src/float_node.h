@@ -8,7 +8,7 @@ namespace GenApi_3_4::detail {
 
 class FloatNode : public FloatBase {
 public:
-    FloatNode(NodeMapImpl& map, NodeDesc desc) : FloatBase(map, std::move(desc), intfIFloat) {}
+    FloatNode(NodeContext& map, NodeDesc desc) : FloatBase(map, std::move(desc), intfIFloat) {}
 
     void resolve() override;
     EAccessMode baseAccess() const override { return source_.access(); }

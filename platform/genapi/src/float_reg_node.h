@@ -8,7 +8,7 @@ namespace GenApi_3_4::detail {
 
 class FloatRegNode : public RegisterBacked<FloatBase> {
 public:
-    FloatRegNode(NodeMapImpl& map, NodeDesc desc) : RegisterBacked(map, std::move(desc), intfIFloat) {}
+    FloatRegNode(NodeContext& map, NodeDesc desc) : RegisterBacked(map, std::move(desc), intfIFloat) {}
 
     void resolve() override;
 

@@ -13,6 +13,7 @@
 namespace GenApi_3_4::detail {
 
 enum class Formula::Op : uint8_t {
+    Jump, JumpIfZero, JumpIfNonZero, Truth,  // steps of the flat program only
     Int, Float, Var, Neg, Plus, Not, BitNot, Pow, Mul, Div, Mod, Add, Sub, Shl, Shr, BitAnd, BitOr, BitXor,
     Eq, Ne, Lt, Gt, Le, Ge, And, Or, Cond,
     Sgn, FNeg, Abs, Sqrt, Exp, Ln, Lg, Trunc, Floor, Ceil, Round, Sin, Cos, Tan, Asin, Acos, Atan
@@ -30,7 +31,8 @@ int64_t Number::asInt() const {
 
 namespace {
 
-constexpr int kMaxDepth = 200;
+// Parser frames; four per parenthesis level, so 250 levels, well above the 60 or so that real devices nest.
+constexpr int kMaxDepth = 1000;
 constexpr int kMaxTreeDepth = 1000;
 
 struct Function {
@@ -136,19 +138,23 @@ private:
         return node(Op::Cond, cond, yes, no);
     }
 
-    int binary(size_t level, int depth) {
+    // Precedence climbing: one frame per rise in precedence, not one per level, so that deeply
+    // parenthesised formulas of real devices stay within the frame bound.
+    int binary(size_t minLevel, int depth) {
         enter(depth);
-        if (level == kLevels.size()) return unary(depth + 1);
-        int left = binary(level + 1, depth + 1);
+        int left = unary(depth + 1);
         for (;;) {
             const BinaryOp* hit = nullptr;
-            for (const auto& op : kLevels[level])
-                if (accept(op.token)) {
-                    hit = &op;
-                    break;
-                }
+            size_t level = minLevel;
+            for (; level < kLevels.size() && !hit; ++level)
+                for (const auto& op : kLevels[level])
+                    if (accept(op.token)) {
+                        hit = &op;
+                        break;
+                    }
             if (!hit) return left;
-            const int right = binary(level + 1, depth + 1);
+            // level is one past the operator's own: the right operand binds tighter (left associativity).
+            const int right = binary(level, depth + 1);
             left = node(hit->op, left, right);
         }
     }
@@ -201,9 +207,16 @@ private:
             return number();
         if (!(std::isalpha(static_cast<unsigned char>(c)) || c == '_')) fail("unexpected '%c'", c);
         const size_t start = pos_;
-        while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_' ||
-                                       text_[pos_] == '.' || text_[pos_] == ':'))
-            ++pos_;
+        // Only "::" joins a qualified name; a single ':' is the conditional's.
+        for (;;) {
+            if (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_' ||
+                                        text_[pos_] == '.'))
+                ++pos_;
+            else if (text_.compare(pos_, 2, "::") == 0)
+                pos_ += 2;
+            else
+                break;
+        }
         const std::string name = text_.substr(start, pos_ - start);
         skip();
         if (pos_ < text_.size() && text_[pos_] == '(') {
@@ -268,36 +281,122 @@ int64_t shift(int64_t v, int64_t n, bool left) {
 Formula::Formula(const std::string& text, const Resolver& resolve) : text_(text) {
     Parser p(text_, resolve, terms_, variables_);
     root_ = p.parse();
+    compile(root_);
+    // The stack a program needs: each step's effect counted in program order, which may overcount after
+    // a branch (both arms are counted) but never undercounts.
+    int depth = 0;
+    for (const Step& s : program_) {
+        switch (s.op) {
+        case Op::Jump: break;
+        case Op::JumpIfZero: case Op::JumpIfNonZero: --depth; break;
+        case Op::Truth: break;
+        case Op::Int: case Op::Float: case Op::Var: ++depth; break;
+        default: depth -= s.arg - 1; break;
+        }
+        maxStack_ = std::max(maxStack_, depth);
+    }
+}
+
+int Formula::emit(Step s) {
+    program_.push_back(s);
+    return static_cast<int>(program_.size()) - 1;
+}
+
+// Post-order steps; conditionals and the logical operators jump over the arm they do not take.
+// Recursion is bounded by the tree height that the parser allows.
+void Formula::compile(int index) {
+    const Term t = terms_[static_cast<size_t>(index)];
+    switch (t.op) {
+    case Op::Int: case Op::Float: emit(Step{t.op, -1, t.i, t.d}); return;
+    case Op::Var: emit(Step{Op::Var, t.var}); return;
+    case Op::Cond: {
+        compile(t.a);
+        const int toElse = emit(Step{Op::JumpIfZero});
+        compile(t.b);
+        const int toEnd = emit(Step{Op::Jump});
+        program_[static_cast<size_t>(toElse)].arg = static_cast<int>(program_.size());
+        compile(t.c);
+        program_[static_cast<size_t>(toEnd)].arg = static_cast<int>(program_.size());
+        return;
+    }
+    case Op::And: case Op::Or: {
+        compile(t.a);
+        const int shortCut = emit(Step{t.op == Op::And ? Op::JumpIfZero : Op::JumpIfNonZero});
+        compile(t.b);
+        emit(Step{Op::Truth});
+        const int toEnd = emit(Step{Op::Jump});
+        program_[static_cast<size_t>(shortCut)].arg = static_cast<int>(program_.size());
+        emit(Step{Op::Int, -1, t.op == Op::And ? 0 : 1, 0});
+        program_[static_cast<size_t>(toEnd)].arg = static_cast<int>(program_.size());
+        return;
+    }
+    default: break;
+    }
+    int args = 0;
+    for (int child : {t.a, t.b, t.c})
+        if (child >= 0) {
+            compile(child);
+            ++args;
+        }
+    emit(Step{t.op, args});
 }
 
 Number Formula::evaluate(const Fetcher& fetch, bool floatMode) const {
     if (root_ < 0) throw LOGICAL_ERROR_EXCEPTION("Empty formula");
-    return eval(root_, fetch, floatMode, 0);
+    // Most programs need a handful of slots; long ones get theirs from the heap.
+    constexpr int kLocal = 16;
+    Number local[kLocal];
+    std::vector<Number> heap;
+    Number* stack = local;
+    if (maxStack_ > kLocal) {
+        heap.resize(static_cast<size_t>(maxStack_));
+        stack = heap.data();
+    }
+    int top = 0;  // slots in use
+    const auto n = static_cast<int>(program_.size());
+    for (int pc = 0; pc < n; ++pc) {
+        const Step& s = program_[static_cast<size_t>(pc)];
+        switch (s.op) {
+        case Op::Jump: pc = s.arg - 1; break;
+        case Op::JumpIfZero:
+            if (stack[--top].asFloat() == 0) pc = s.arg - 1;
+            break;
+        case Op::JumpIfNonZero:
+            if (stack[--top].asFloat() != 0) pc = s.arg - 1;
+            break;
+        case Op::Truth: stack[top - 1] = Number::ofInt(stack[top - 1].asFloat() != 0); break;
+        case Op::Int:
+            stack[top++] = floatMode ? Number::ofFloat(static_cast<double>(s.i)) : Number::ofInt(s.i);
+            break;
+        case Op::Float: stack[top++] = Number::ofFloat(s.d); break;
+        case Op::Var: {
+            const Number v = fetch(s.arg);
+            stack[top++] = floatMode && !v.isFloat ? Number::ofFloat(static_cast<double>(v.i)) : v;
+            break;
+        }
+        default:
+            top -= s.arg;
+            stack[top] = apply(s, stack + top);
+            ++top;
+            break;
+        }
+    }
+    return stack[0];
 }
 
-Number Formula::eval(int index, const Fetcher& fetch, bool floatMode, int depth) const {
-    const Term& t = terms_[static_cast<size_t>(index)];
-    auto sub = [&](int i) { return eval(i, fetch, floatMode, depth + 1); };
-    auto unaryFloat = [&](double (*f)(double)) { return Number::ofFloat(f(sub(t.a).asFloat())); };
+// One operator over its evaluated arguments.
+Number Formula::apply(const Step& t, const Number* args) const {
+    auto unaryFloat = [&](double (*f)(double)) { return Number::ofFloat(f(args[0].asFloat())); };
     switch (t.op) {
-    case Op::Int: return floatMode ? Number::ofFloat(static_cast<double>(t.i)) : Number::ofInt(t.i);
-    case Op::Float: return Number::ofFloat(t.d);
-    case Op::Var: {
-        Number v = fetch(t.var);
-        return floatMode && !v.isFloat ? Number::ofFloat(static_cast<double>(v.i)) : v;
-    }
-    case Op::Cond: return sub(t.a).asFloat() != 0 ? sub(t.b) : sub(t.c);
-    case Op::And: return Number::ofInt(sub(t.a).asFloat() != 0 && sub(t.b).asFloat() != 0);
-    case Op::Or: return Number::ofInt(sub(t.a).asFloat() != 0 || sub(t.b).asFloat() != 0);
     case Op::Neg: {
-        const Number a = sub(t.a);
+        const Number a = args[0];
         return a.isFloat ? Number::ofFloat(-a.d) : Number::ofInt(wrapSub(0, a.i));
     }
-    case Op::Plus: return sub(t.a);
-    case Op::Not: return Number::ofInt(sub(t.a).asFloat() == 0);
-    case Op::BitNot: return Number::ofInt(~sub(t.a).asInt());
+    case Op::Plus: return args[0];
+    case Op::Not: return Number::ofInt(args[0].asFloat() == 0);
+    case Op::BitNot: return Number::ofInt(~args[0].asInt());
     case Op::Sgn: case Op::FNeg: case Op::Abs: case Op::Trunc: case Op::Floor: case Op::Ceil: case Op::Round: {
-        const Number a = sub(t.a);
+        const Number a = args[0];
         if (!a.isFloat) {
             switch (t.op) {
             case Op::Sgn: return Number::ofInt(a.i > 0 ? 1 : (a.i < 0 ? -1 : 0));
@@ -314,7 +413,7 @@ Number Formula::eval(int index, const Fetcher& fetch, bool floatMode, int depth)
         case Op::Floor: return Number::ofFloat(std::floor(a.d));
         case Op::Ceil: return Number::ofFloat(std::ceil(a.d));
         default: {
-            const double digits = t.b >= 0 ? std::trunc(sub(t.b).asFloat()) : 0.0;
+            const double digits = t.arg > 1 ? std::trunc(args[1].asFloat()) : 0.0;
             const double scale = std::pow(10.0, digits);
             return Number::ofFloat(std::round(a.d * scale) / scale);
         }
@@ -332,8 +431,8 @@ Number Formula::eval(int index, const Fetcher& fetch, bool floatMode, int depth)
     case Op::Atan: return unaryFloat(std::atan);
     default: break;
     }
-    const Number a = sub(t.a);
-    const Number b = sub(t.b);
+    const Number a = args[0];
+    const Number b = args[1];
     const bool fl = a.isFloat || b.isFloat;
     const double x = a.asFloat(), y = b.asFloat();
     switch (t.op) {

@@ -31,6 +31,7 @@ public:
     Formula() = default;
 
     // Evaluates; floatMode makes every operand floating point (SwissKnife), otherwise integers stay integers.
+    // The parsed tree runs as a flat program of steps over a value stack, so evaluation never recurses.
     Number evaluate(const Fetcher& fetch, bool floatMode) const;
     const std::string& text() const { return text_; }
     // Ids of the variables the formula uses, in first-use order.
@@ -43,15 +44,26 @@ public:
         int64_t i = 0;
         double d = 0;
         int var = -1;
-        int depth = 1;  // height of the sub-tree, bounded so that evaluation cannot exhaust the stack
+        int depth = 1;  // height of the sub-tree, bounded so that compiling it cannot exhaust the stack
+    };
+
+    struct Step {
+        Op op;
+        int arg = -1;  // variable id, jump target or argument count
+        int64_t i = 0;
+        double d = 0;
     };
 
 private:
-    Number eval(int term, const Fetcher& fetch, bool floatMode, int depth) const;
+    void compile(int term);
+    int emit(Step s);
+    Number apply(const Step& s, const Number* args) const;
 
     std::string text_;
     std::vector<Term> terms_;
     std::vector<int> variables_;
+    std::vector<Step> program_;
+    int maxStack_ = 0;
     int root_ = -1;
 };
 

@@ -2,6 +2,9 @@
 #include "formula_nodes.h"
 
 #include <cmath>
+#include <limits>
+#include <unordered_set>
+#include <vector>
 
 namespace GenApi_3_4::detail {
 
@@ -19,13 +22,47 @@ const std::string& formulaText(const Node& owner, const char* key) {
 
 }  // namespace
 
+namespace {
+
+// Whether anything the node reads, at any depth, changes without telling: uncached or polled nodes.
+bool readsVolatile(const Node& owner) {
+    std::unordered_set<const Node*> seen{&owner};
+    std::vector<const Node*> stack{&owner};
+    while (!stack.empty()) {
+        const Node* n = stack.back();
+        stack.pop_back();
+        if (n->GetCachingMode() == NoCache || n->GetPollingTime() > 0) return true;
+        for (const Node* c : n->readingChildren())
+            if (seen.insert(c).second) stack.push_back(c);
+    }
+    return false;
+}
+
+}  // namespace
+
+const Number* FormulaCache::get(const Node& owner, bool ignoreCache) {
+    if (kind_ == Kind::Unknown) kind_ = readsVolatile(owner) ? Kind::Volatile : Kind::Cachable;
+    return valid_ && !ignoreCache ? &value_ : nullptr;
+}
+
+void FormulaCache::store(Number value) {
+    if (kind_ != Kind::Cachable) return;
+    value_ = value;
+    valid_ = true;
+}
+
 void IntSwissKnifeNode::resolve() {
     IntegerBase::resolve();
     vars_.resolve(*this, false);
     formula_ = vars_.parse(formulaText(*this, "Formula"));
 }
 
-int64_t IntSwissKnifeNode::readValue(bool, bool) { return formula_.evaluate(vars_.fetcher(false), false).asInt(); }
+int64_t IntSwissKnifeNode::readValue(bool, bool ignoreCache) {
+    if (const Number* hit = cache_.get(*this, ignoreCache)) return hit->asInt();
+    const Number v = formula_.evaluate(vars_.fetcher(false, ignoreCache), false);
+    cache_.store(v);
+    return v.asInt();
+}
 void IntSwissKnifeNode::writeValue(int64_t, bool) { readOnly(*this); }
 
 void SwissKnifeNode::resolve() {
@@ -34,7 +71,12 @@ void SwissKnifeNode::resolve() {
     formula_ = vars_.parse(formulaText(*this, "Formula"));
 }
 
-double SwissKnifeNode::readValue(bool, bool) { return formula_.evaluate(vars_.fetcher(true), true).asFloat(); }
+double SwissKnifeNode::readValue(bool, bool ignoreCache) {
+    if (const Number* hit = cache_.get(*this, ignoreCache)) return hit->asFloat();
+    const Number v = formula_.evaluate(vars_.fetcher(true, ignoreCache), true);
+    cache_.store(v);
+    return v.asFloat();
+}
 void SwissKnifeNode::writeValue(double, bool) { readOnly(*this); }
 
 void ConverterCore::resolve(Node& owner) {
@@ -74,6 +116,12 @@ void ConverterCore::write(Number value, bool floatMode, bool verify) {
 }
 
 std::pair<Number, Number> ConverterCore::limits(bool floatMode) {
+    // A varying slope maps the device's limits to no limits of the feature (a code table, for instance).
+    if (slope_ == "Varying")
+        return floatMode ? std::pair{Number::ofFloat(std::numeric_limits<double>::lowest()),
+                                     Number::ofFloat(std::numeric_limits<double>::max())}
+                         : std::pair{Number::ofInt(std::numeric_limits<int64_t>::min()),
+                                     Number::ofInt(std::numeric_limits<int64_t>::max())};
     const bool f = value_->isFloatValued();
     const Number lo = from(f ? Number::ofFloat(value_->floatMin()) : Number::ofInt(value_->intMin()), floatMode);
     const Number hi = from(f ? Number::ofFloat(value_->floatMax()) : Number::ofInt(value_->intMax()), floatMode);
@@ -106,11 +154,5 @@ int64_t IntConverterNode::readValue(bool verify, bool ignoreCache) {
 
 void IntConverterNode::writeValue(int64_t value, bool verify) { core_.write(Number::ofInt(value), false, verify); }
 
-std::unique_ptr<Node> makeEmbeddedIntSwissKnife(NodeMapImpl& map, const NodeDesc& desc, const std::string& name) {
-    NodeDesc d = desc;
-    d.name = name;
-    d.type = "IntSwissKnife";
-    return std::make_unique<IntSwissKnifeNode>(map, std::move(d));
-}
 
 }  // namespace GenApi_3_4::detail

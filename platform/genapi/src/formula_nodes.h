@@ -9,11 +9,28 @@
 
 namespace GenApi_3_4::detail {
 
+// The last result of a formula node, kept while nothing it reads changes; never kept when it reads a
+// register that must not be cached, since such a value changes without notice.
+class FormulaCache {
+public:
+    const Number* get(const Node& owner, bool ignoreCache);
+    void store(Number value);
+    void drop() { valid_ = false; }
+    bool valid() const { return valid_; }
+
+private:
+    Number value_;
+    bool valid_ = false;
+    enum class Kind : uint8_t { Unknown, Cachable, Volatile } kind_ = Kind::Unknown;
+};
+
 class IntSwissKnifeNode : public IntegerBase {
 public:
-    IntSwissKnifeNode(NodeMapImpl& map, NodeDesc desc) : IntegerBase(map, std::move(desc), intfIInteger) {}
+    IntSwissKnifeNode(NodeContext& map, NodeDesc desc) : IntegerBase(map, std::move(desc), intfIInteger) {}
     void resolve() override;
     EAccessMode baseAccess() const override { return RO; }
+    void dropCache() override { cache_.drop(); }
+    bool ownCacheValid() const override { return cache_.valid(); }
 
 protected:
     int64_t readValue(bool verify, bool ignoreCache) override;
@@ -22,13 +39,16 @@ protected:
 private:
     FormulaVariables vars_;
     Formula formula_;
+    FormulaCache cache_;
 };
 
 class SwissKnifeNode : public FloatBase {
 public:
-    SwissKnifeNode(NodeMapImpl& map, NodeDesc desc) : FloatBase(map, std::move(desc), intfIFloat) {}
+    SwissKnifeNode(NodeContext& map, NodeDesc desc) : FloatBase(map, std::move(desc), intfIFloat) {}
     void resolve() override;
     EAccessMode baseAccess() const override { return RO; }
+    void dropCache() override { cache_.drop(); }
+    bool ownCacheValid() const override { return cache_.valid(); }
 
 protected:
     double readValue(bool verify, bool ignoreCache) override;
@@ -37,6 +57,7 @@ protected:
 private:
     FormulaVariables vars_;
     Formula formula_;
+    FormulaCache cache_;
 };
 
 // The two formulas of a converter: FormulaFrom turns the device value TO into the feature value,
@@ -64,7 +85,7 @@ private:
 
 class ConverterNode : public FloatBase {
 public:
-    ConverterNode(NodeMapImpl& map, NodeDesc desc) : FloatBase(map, std::move(desc), intfIFloat) {}
+    ConverterNode(NodeContext& map, NodeDesc desc) : FloatBase(map, std::move(desc), intfIFloat) {}
     void resolve() override;
     EAccessMode baseAccess() const override { return core_.access(); }
     bool ownCacheValid() const override { return core_.valueNode()->ownCacheValid(); }
@@ -81,7 +102,7 @@ private:
 
 class IntConverterNode : public IntegerBase {
 public:
-    IntConverterNode(NodeMapImpl& map, NodeDesc desc) : IntegerBase(map, std::move(desc), intfIInteger) {}
+    IntConverterNode(NodeContext& map, NodeDesc desc) : IntegerBase(map, std::move(desc), intfIInteger) {}
     void resolve() override;
     EAccessMode baseAccess() const override { return core_.access(); }
     bool ownCacheValid() const override { return core_.valueNode()->ownCacheValid(); }
@@ -96,7 +117,5 @@ private:
     ConverterCore core_;
 };
 
-// An IntSwissKnife written inside a register to compute its address.
-std::unique_ptr<Node> makeEmbeddedIntSwissKnife(NodeMapImpl& map, const NodeDesc& desc, const std::string& name);
 
 }  // namespace GenApi_3_4::detail

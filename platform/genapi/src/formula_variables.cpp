@@ -88,7 +88,7 @@ Formula FormulaVariables::parse(const std::string& text) {
     return Formula(text, [this](const std::string& n) { return resolveName(n); });
 }
 
-Number FormulaVariables::fetch(int id, bool floatMode) {
+Number FormulaVariables::fetch(int id, bool floatMode, bool ignoreCache) {
     const Var& v = vars_[static_cast<size_t>(id)];
     switch (v.kind) {
     case Kind::Constant: return v.constant;
@@ -103,7 +103,7 @@ Number FormulaVariables::fetch(int id, bool floatMode) {
             bool& b;
             ~Reset() { b = false; }
         } reset{e.evaluating};
-        return e.formula.evaluate(fetcher(floatMode), floatMode);
+        return e.formula.evaluate(fetcher(floatMode, ignoreCache), floatMode);
     }
     case Kind::Min:
         return v.node->isFloatValued() ? Number::ofFloat(v.node->floatMin()) : Number::ofInt(v.node->intMin());
@@ -113,8 +113,8 @@ Number FormulaVariables::fetch(int id, bool floatMode) {
         return v.node->isFloatValued() ? Number::ofFloat(v.node->floatInc()) : Number::ofInt(v.node->intInc());
     case Kind::Value:
     default:
-        return v.node->isFloatValued() ? Number::ofFloat(v.node->getFloat(false, false))
-                                       : Number::ofInt(v.node->getInt(false, false));
+        return v.node->isFloatValued() ? Number::ofFloat(v.node->getFloat(false, ignoreCache))
+                                       : Number::ofInt(v.node->getInt(false, ignoreCache));
     }
 }
 

@@ -15,10 +15,10 @@ public:
     // Reads pVariable, Constant and Expression elements; withSlot adds the converter's TO and FROM.
     void resolve(Node& owner, bool withSlot);
     Formula parse(const std::string& text);
-    // The value of one variable id, as the formula sees it.
-    Number fetch(int id, bool floatMode);
-    Formula::Fetcher fetcher(bool floatMode) {
-        return [this, floatMode](int id) { return fetch(id, floatMode); };
+    // The value of one variable id, as the formula sees it; ignoreCache reads the variables afresh.
+    Number fetch(int id, bool floatMode, bool ignoreCache = false);
+    Formula::Fetcher fetcher(bool floatMode, bool ignoreCache = false) {
+        return [this, floatMode, ignoreCache](int id) { return fetch(id, floatMode, ignoreCache); };
     }
     void setSlot(Number value) { slot_ = value; }
     const std::vector<Node*>& nodes() const { return nodes_; }

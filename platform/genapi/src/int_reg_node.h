@@ -8,7 +8,7 @@ namespace GenApi_3_4::detail {
 
 class IntRegNode : public RegisterBacked<IntegerBase> {
 public:
-    IntRegNode(NodeMapImpl& map, NodeDesc desc) : RegisterBacked(map, std::move(desc), intfIInteger) {}
+    IntRegNode(NodeContext& map, NodeDesc desc) : RegisterBacked(map, std::move(desc), intfIInteger) {}
 
     void resolve() override;
 

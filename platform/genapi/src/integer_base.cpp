@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <sstream>
 
-#include "node_map.h"
 
 namespace GenApi_3_4::detail {
 
@@ -203,11 +202,13 @@ gcstring IntegerBase::GetUnit() {
 void IntegerBase::ImposeMin(int64_t Value) {
     auto lk = lock();
     imposedMin_ = Value;
+    changed();  // formulas that read this limit recompute
 }
 
 void IntegerBase::ImposeMax(int64_t Value) {
     auto lk = lock();
     imposedMax_ = Value;
+    changed();  // formulas that read this limit recompute
 }
 
 }  // namespace GenApi_3_4::detail

@@ -7,10 +7,10 @@ void IntegerNode::resolve() {
     IntegerBase::resolve();
     source_.resolve(*this, false);
     if (!source_.present()) throw PROPERTY_EXCEPTION("Integer node '%s' has neither Value nor pValue", name().c_str());
-    if (Node* t = source_.target(false); t && source_.kind() == ValueSource::Kind::Pointer && !t->hasNumericValue())
+    if (Node* t = source_.pointer(); t && !t->hasNumericValue())
         throw PROPERTY_EXCEPTION("Integer node '%s': pValue '%s' has no numeric value", name().c_str(),
                                  t->name().c_str());
-    if (Node* t = source_.kind() == ValueSource::Kind::Pointer ? source_.target(false) : nullptr)
+    if (Node* t = source_.pointer())
         addChild(t, writingChildren_);
 }
 

@@ -8,7 +8,7 @@ namespace GenApi_3_4::detail {
 
 class IntegerNode : public IntegerBase {
 public:
-    IntegerNode(NodeMapImpl& map, NodeDesc desc) : IntegerBase(map, std::move(desc), intfIInteger) {}
+    IntegerNode(NodeContext& map, NodeDesc desc) : IntegerBase(map, std::move(desc), intfIInteger) {}
 
     void resolve() override;
     EAccessMode baseAccess() const override { return source_.access(); }

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "node_map.h"
+#include "node_context.h"
 
 namespace GenApi_3_4::detail {
 
@@ -68,7 +68,7 @@ bool parseNumber(const std::string& text, double& out) {
     return end && *end == '\0';
 }
 
-Node::Node(NodeMapImpl& map, NodeDesc desc, EInterfaceType type) : map_(map), desc_(std::move(desc)), type_(type) {
+Node::Node(NodeContext& map, NodeDesc desc, EInterfaceType type) : map_(map), desc_(std::move(desc)), type_(type) {
     static const std::pair<const char*, EVisibility> visibilities[] = {
         {"Beginner", Beginner}, {"Expert", Expert}, {"Guru", Guru}, {"Invisible", Invisible}};
     if (const auto* v = prop("Visibility")) {
@@ -281,7 +281,7 @@ ECachingMode Node::GetCachingMode() const {
 gcstring Node::GetToolTip() const { return text("ToolTip"); }
 gcstring Node::GetDescription() const { return text("Description"); }
 gcstring Node::GetDisplayName() const { return text("DisplayName", desc_.name); }
-gcstring Node::GetDeviceName() const { return map_.GetDeviceName(); }
+gcstring Node::GetDeviceName() const { return map_.deviceName(); }
 gcstring Node::GetDocuURL() const { return text("DocuURL"); }
 bool Node::IsDeprecated() const { return text("IsDeprecated") == "Yes"; }
 gcstring Node::GetEventID() const { return text("EventID"); }
@@ -425,6 +425,6 @@ void Node::ImposeVisibility(EVisibility ImposedVisibility) {
     visibility_ = std::max(visibility_, ImposedVisibility);
 }
 
-INodeMap* Node::GetNodeMap() const { return &map_; }
+INodeMap* Node::GetNodeMap() const { return &map_.nodeMap(); }
 
 }  // namespace GenApi_3_4::detail

@@ -10,7 +10,7 @@
 
 namespace GenApi_3_4::detail {
 
-class NodeMapImpl;
+class NodeContext;
 
 EAccessMode combineAccess(EAccessMode a, EAccessMode b);
 EAccessMode imposeAccess(EAccessMode mode, EAccessMode imposed);
@@ -22,7 +22,7 @@ bool parseNumber(const std::string& text, double& out);
 
 class Node : public virtual INode {
 public:
-    Node(NodeMapImpl& map, NodeDesc desc, EInterfaceType type);
+    Node(NodeContext& map, NodeDesc desc, EInterfaceType type);
     ~Node() override;
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
@@ -54,7 +54,7 @@ public:
 
     const std::string& name() const { return desc_.name; }
     const NodeDesc& desc() const { return desc_; }
-    NodeMapImpl& map() const { return map_; }
+    NodeContext& context() const { return map_; }
     std::unique_lock<std::recursive_mutex> lock() const;
     void checkReadable() const;
     void checkWritable() const;
@@ -138,7 +138,7 @@ protected:
     [[noreturn]] void noValue(const char* what) const;
     bool flag(Node* node, bool fallback) const;
 
-    NodeMapImpl& map_;
+    NodeContext& map_;
     NodeDesc desc_;
     EInterfaceType type_;
     std::vector<Node*> readingChildren_;

@@ -31,27 +31,28 @@ constexpr const char* kNodeTypes[] = {
 
 bool registerLike(const NodeDesc& d) { return d.find("pPort") && (d.find("Length") || d.find("pLength")); }
 
-std::unique_ptr<Node> makeNode(NodeMapImpl& map, const NodeDesc& d) {
-    const std::string& t = d.type;
-    if (t == "Category") return std::make_unique<CategoryNode>(map, d);
-    if (t == "Integer") return std::make_unique<IntegerNode>(map, d);
-    if (t == "IntReg") return std::make_unique<IntRegNode>(map, d);
-    if (t == "MaskedIntReg") return std::make_unique<MaskedIntRegNode>(map, d);
-    if (t == "IntSwissKnife") return std::make_unique<IntSwissKnifeNode>(map, d);
-    if (t == "IntConverter") return std::make_unique<IntConverterNode>(map, d);
-    if (t == "Float") return std::make_unique<FloatNode>(map, d);
-    if (t == "FloatReg") return std::make_unique<FloatRegNode>(map, d);
-    if (t == "SwissKnife") return std::make_unique<SwissKnifeNode>(map, d);
-    if (t == "Converter") return std::make_unique<ConverterNode>(map, d);
-    if (t == "Boolean") return std::make_unique<BooleanNode>(map, d);
-    if (t == "Command") return std::make_unique<CommandNode>(map, d);
-    if (t == "Enumeration") return std::make_unique<EnumerationNode>(map, d);
-    if (t == "String") return std::make_unique<StringNode>(map, d);
-    if (t == "StringReg") return std::make_unique<StringRegNode>(map, d);
-    if (t == "Register" || t == "ConfRom") return std::make_unique<RegisterNode>(map, d);
-    if (t == "Port") return std::make_unique<PortNode>(map, d);
-    if ((t == "AdvFeatureLock" || t == "SmartFeature") && registerLike(d)) return std::make_unique<IntRegNode>(map, d);
-    return std::make_unique<PlainNode>(map, d, t == "Node" ? intfIBase : intfIValue);
+std::unique_ptr<Node> makeNode(NodeContext& map, NodeDesc&& d) {
+    const std::string t = d.type;
+    if (t == "Category") return std::make_unique<CategoryNode>(map, std::move(d));
+    if (t == "Integer") return std::make_unique<IntegerNode>(map, std::move(d));
+    if (t == "IntReg") return std::make_unique<IntRegNode>(map, std::move(d));
+    if (t == "MaskedIntReg") return std::make_unique<MaskedIntRegNode>(map, std::move(d));
+    if (t == "IntSwissKnife") return std::make_unique<IntSwissKnifeNode>(map, std::move(d));
+    if (t == "IntConverter") return std::make_unique<IntConverterNode>(map, std::move(d));
+    if (t == "Float") return std::make_unique<FloatNode>(map, std::move(d));
+    if (t == "FloatReg") return std::make_unique<FloatRegNode>(map, std::move(d));
+    if (t == "SwissKnife") return std::make_unique<SwissKnifeNode>(map, std::move(d));
+    if (t == "Converter") return std::make_unique<ConverterNode>(map, std::move(d));
+    if (t == "Boolean") return std::make_unique<BooleanNode>(map, std::move(d));
+    if (t == "Command") return std::make_unique<CommandNode>(map, std::move(d));
+    if (t == "Enumeration") return std::make_unique<EnumerationNode>(map, std::move(d));
+    if (t == "String") return std::make_unique<StringNode>(map, std::move(d));
+    if (t == "StringReg") return std::make_unique<StringRegNode>(map, std::move(d));
+    if (t == "Register" || t == "ConfRom") return std::make_unique<RegisterNode>(map, std::move(d));
+    if (t == "Port") return std::make_unique<PortNode>(map, std::move(d));
+    if ((t == "AdvFeatureLock" || t == "SmartFeature") && registerLike(d))
+        return std::make_unique<IntRegNode>(map, std::move(d));
+    return std::make_unique<PlainNode>(map, std::move(d), t == "Node" ? intfIBase : intfIValue);
 }
 
 // A struct entry is a bit field of its StructReg: the register's elements with the entry's own in front.
@@ -76,37 +77,55 @@ bool isKnownNodeType(const char* type) {
     return false;
 }
 
-void createNodes(NodeMapImpl& map, const NodeDesc& desc, std::vector<std::unique_ptr<Node>>& out) {
+void NodeMapImpl::build(NodeDesc desc) {
     if (desc.type == "StructReg") {
         for (const auto& sub : desc.subnodes) {
             if (sub.type != "StructEntry") continue;
-            if (sub.name.empty()) throw PROPERTY_EXCEPTION("StructReg '%s' has an entry without Name", desc.name.c_str());
-            out.push_back(std::make_unique<MaskedIntRegNode>(map, structEntry(desc, sub)));
+            if (sub.name.empty()) throw PROPERTY_EXCEPTION("StructReg at line %d has an entry without Name", desc.line);
+            NodeDesc entry = structEntry(desc, sub);
+            buildEmbedded(entry);
+            add(std::make_unique<MaskedIntRegNode>(*this, std::move(entry)));
         }
         return;
     }
-    std::unique_ptr<Node> node = makeNode(map, desc);
+    buildEmbedded(desc);
+    const std::vector<NodeDesc> subnodes = std::move(desc.subnodes);
+    const std::string name = desc.name;
+    std::unique_ptr<Node> node = makeNode(*this, std::move(desc));
     auto* enumeration = dynamic_cast<EnumerationNode*>(node.get());
-    out.push_back(std::move(node));
+    add(std::move(node));
     if (!enumeration) return;
-    for (const auto& sub : desc.subnodes) {
+    for (const auto& sub : subnodes) {
         if (sub.type != "EnumEntry") continue;
         if (sub.name.empty())
-            throw PROPERTY_EXCEPTION("Enumeration '%s' has an entry without Name", desc.name.c_str());
+            throw PROPERTY_EXCEPTION("Enumeration '%s' has an entry without Name", name.c_str());
         NodeDesc d = sub;
-        d.name = "EnumEntry_" + desc.name + "_" + sub.name;
-        auto entry = std::make_unique<EnumEntryNode>(map, std::move(d), sub.name);
+        d.name = "EnumEntry_" + name + "_" + sub.name;
+        auto entry = std::make_unique<EnumEntryNode>(*this, std::move(d), sub.name);
         enumeration->addEntry(entry.get());
-        out.push_back(std::move(entry));
+        add(std::move(entry));
+    }
+}
+
+// Formulas written inside a register compute its address; they are nodes of their own, not listed by name.
+void NodeMapImpl::buildEmbedded(const NodeDesc& owner) {
+    size_t k = 0;
+    for (const auto& sub : owner.subnodes) {
+        if (sub.type != "IntSwissKnife") continue;
+        NodeDesc d = sub;
+        d.name = embeddedAddressName(owner.name, k++);
+        d.type = "IntSwissKnife";
+        auto knife = std::make_unique<IntSwissKnifeNode>(*this, std::move(d));
+        embedded_[knife->name()] = knife.get();
+        hidden_.push_back(std::move(knife));
     }
 }
 
 NodeMapImpl::NodeMapImpl(std::string deviceName, Description description)
-    : deviceName_(std::move(deviceName)), attributes_(std::move(description.attributes)) {
-    std::vector<std::unique_ptr<Node>> created;
-    for (const auto& d : description.nodes) createNodes(*this, d, created);
-    for (auto& n : created) add(std::move(n));
-    for (size_t k = 0; k < nodes_.size(); ++k) nodes_[k]->resolve();
+    : NodeContext(*this, std::move(deviceName)), attributes_(std::move(description.attributes)) {
+    for (auto& d : description.nodes) build(std::move(d));
+    for (const auto& n : nodes_) n->resolve();
+    for (const auto& n : hidden_) n->resolve();
     checkCategoryCycles();
     markFeatures();
 }
@@ -150,17 +169,6 @@ void NodeMapImpl::add(std::unique_ptr<Node> node) {
     nodes_.push_back(std::move(node));
 }
 
-std::vector<Node*>* NodeMapImpl::registerAt(const Node* port, int64_t address, Node* reg) {
-    auto& group = sharedAddresses_[port->name() + "@" + std::to_string(address)];
-    group.push_back(reg);
-    return &group;
-}
-
-Node* NodeMapImpl::adoptHidden(std::unique_ptr<Node> node) {
-    hidden_.push_back(std::move(node));
-    return hidden_.back().get();
-}
-
 void NodeMapImpl::markFeatures() {
     auto* root = dynamic_cast<CategoryNode*>(find("Root"));
     if (!root) return;
@@ -178,47 +186,26 @@ void NodeMapImpl::markFeatures() {
     }
 }
 
-Node* NodeMapImpl::find(const std::string& name) const {
-    auto it = byName_.find(name);
-    if (it != byName_.end()) return it->second;
-    for (const char* prefix : {"Std::", "Cust::"}) {
-        const size_t n = std::strlen(prefix);
-        if (name.compare(0, n, prefix) == 0) {
-            it = byName_.find(name.substr(n));
-            if (it != byName_.end()) return it->second;
-        }
-    }
-    return nullptr;
-}
-
-void NodeMapImpl::enter(const std::string& node) {
-    if (++depth_ > kMaxEvaluationDepth) {
-        --depth_;
-        throw LOGICAL_ERROR_EXCEPTION("Evaluation of node '%s' nests too deep; the description has a cycle",
-                                      node.c_str());
-    }
-}
-
 void NodeMapImpl::GetNodes(NodeList_t& Nodes) const {
-    std::lock_guard lk(mutex_);
+    std::lock_guard lk(mutex());
     Nodes.clear();
     Nodes.reserve(nodes_.size());
     for (const auto& n : nodes_) Nodes.push_back(n.get());
 }
 
 INode* NodeMapImpl::GetNode(const gcstring& Name) const {
-    std::lock_guard lk(mutex_);
+    std::lock_guard lk(mutex());
     return find(Name);
 }
 
 void NodeMapImpl::InvalidateNodes() const {
-    std::lock_guard lk(mutex_);
+    std::lock_guard lk(mutex());
     for (const auto& n : nodes_) n->dropCache();
     for (const auto& n : hidden_) n->dropCache();
 }
 
 bool NodeMapImpl::Connect(IPort* pPort, const gcstring& PortName) const {
-    std::lock_guard lk(mutex_);
+    std::lock_guard lk(mutex());
     auto* port = dynamic_cast<PortNode*>(find(PortName));
     if (!port || !pPort) return false;
     port->connect(pPort);
@@ -228,40 +215,8 @@ bool NodeMapImpl::Connect(IPort* pPort, const gcstring& PortName) const {
 bool NodeMapImpl::Connect(IPort* pPort) const { return Connect(pPort, "Device"); }
 
 void NodeMapImpl::Poll(int64_t ElapsedTime) {
-    std::lock_guard lk(mutex_);
+    std::lock_guard lk(mutex());
     for (const auto& n : nodes_) n->poll(ElapsedTime);
-}
-
-namespace {
-
-void dropBelow(Node* start, std::unordered_set<Node*>& seen) {
-    std::vector<Node*> stack{start};
-    while (!stack.empty()) {
-        Node* n = stack.back();
-        stack.pop_back();
-        if (!seen.insert(n).second) continue;
-        n->dropCache();
-        for (Node* c : n->readingChildren()) stack.push_back(c);
-    }
-}
-
-}  // namespace
-
-void NodeMapImpl::changed(Node* node, bool includeSelf) {
-    if (includeSelf) node->dropCache();
-    std::unordered_set<Node*> seen{node};
-    std::unordered_set<Node*> below;
-    std::vector<Node*> stack{node};
-    while (!stack.empty()) {
-        Node* n = stack.back();
-        stack.pop_back();
-        for (Node* s : n->selected()) dropBelow(s, below);
-        for (Node* d : n->dependents()) {
-            if (!seen.insert(d).second) continue;
-            d->dropCache();
-            stack.push_back(d);
-        }
-    }
 }
 
 }  // namespace GenApi_3_4::detail

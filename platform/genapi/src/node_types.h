@@ -1,7 +1,10 @@
 // Node type table: every element name of the description that makes a node.
 #pragma once
 
-#include "node_map.h"
+namespace GenApi_3_4::detail {
+// Whether an element of the description makes a node (the table below).
+bool isKnownNodeType(const char* type);
+}  // namespace GenApi_3_4::detail
 
 // X(element name)
 #define GENAPI_NODE_TYPES(X)            \

@@ -7,7 +7,7 @@ namespace GenApi_3_4::detail {
 
 class PlainNode : public Node {
 public:
-    PlainNode(NodeMapImpl& map, NodeDesc desc, EInterfaceType type) : Node(map, std::move(desc), type) {}
+    PlainNode(NodeContext& map, NodeDesc desc, EInterfaceType type) : Node(map, std::move(desc), type) {}
 };
 
 }  // namespace GenApi_3_4::detail

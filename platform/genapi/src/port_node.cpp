@@ -1,7 +1,7 @@
 // Port nodes: forward register access to the port the application connected.
 #include "port_node.h"
 
-#include "node_map.h"
+#include "node_context.h"
 
 namespace GenApi_3_4::detail {
 

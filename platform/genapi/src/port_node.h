@@ -7,7 +7,7 @@ namespace GenApi_3_4::detail {
 
 class PortNode : public Node, public IPort {
 public:
-    PortNode(NodeMapImpl& map, NodeDesc desc) : Node(map, std::move(desc), intfIPort) {}
+    PortNode(NodeContext& map, NodeDesc desc) : Node(map, std::move(desc), intfIPort) {}
 
     void connect(IPort* port);
     bool swapsEndianess() const { return swap_; }

@@ -1,8 +1,7 @@
 // Register addressing (fixed, pointer, formula and index parts), port access and caching.
 #include "register_core.h"
 
-#include "formula_nodes.h"
-#include "node_map.h"
+#include "node_context.h"
 #include "port_node.h"
 
 namespace GenApi_3_4::detail {
@@ -27,13 +26,11 @@ void unsignedToBytes(uint64_t value, std::vector<uint8_t>& bytes, bool littleEnd
 
 void RegisterCore::resolve(Node& owner) {
     owner_ = &owner;
-    const auto* portProp = owner.prop("pPort");
-    if (!portProp) throw PROPERTY_EXCEPTION("Register node '%s' has no pPort", owner.name().c_str());
-    port_ = dynamic_cast<PortNode*>(owner.lookup(portProp->text, "pPort"));
-    if (!port_)
-        throw PROPERTY_EXCEPTION("Register node '%s': pPort '%s' is not a Port", owner.name().c_str(),
-                                 portProp->text.c_str());
-    owner.dependOn(port_);
+    // The port is looked up when first used: a register whose port is missing is only unavailable.
+    if (const auto* portProp = owner.prop("pPort")) {
+        portName_ = portProp->text;
+        if (Node* n = owner.context().find(portName_)) owner.dependOn(n);
+    }
     for (const auto* p : owner.desc().findAll("Address")) {
         int64_t a = 0;
         if (!parseInteger(p->text, a))
@@ -42,12 +39,7 @@ void RegisterCore::resolve(Node& owner) {
         fixedAddress_ += a;
     }
     addressNodes_ = owner.refNodes("pAddress");
-    int k = 0;
-    for (const auto& sub : owner.desc().subnodes) {
-        if (sub.type != "IntSwissKnife") continue;
-        Node* f = owner.map().adoptHidden(
-            makeEmbeddedIntSwissKnife(owner.map(), sub, owner.name() + ".Address" + std::to_string(k++)));
-        f->resolve();
+    for (size_t k = 0; Node* f = owner.context().embedded(embeddedAddressName(owner.name(), k)); ++k) {
         owner.dependOn(f);
         addressNodes_.push_back(f);
     }
@@ -73,7 +65,8 @@ void RegisterCore::resolve(Node& owner) {
     const std::string mode = owner.text("AccessMode", "RO");
     mode_ = mode == "RW" ? RW : (mode == "WO" ? WO : RO);
     caching_ = owner.GetCachingMode();
-    if (addressNodes_.empty() && indexes_.empty()) sameAddress_ = owner.map().registerAt(port_, fixedAddress_, &owner);
+    if (addressNodes_.empty() && indexes_.empty())
+        sameAddress_ = owner.context().registerAt(portName_, fixedAddress_, &owner);
     bigEndian_ = owner.text("Endianess", "LittleEndian") == "BigEndian";
 }
 
@@ -95,9 +88,28 @@ int64_t RegisterCore::length() const {
     return n;
 }
 
-EAccessMode RegisterCore::access() const { return combineAccess(mode_, port_->accessMode()); }
+PortNode* RegisterCore::port() const {
+    if (!port_ && owner_) port_ = dynamic_cast<PortNode*>(owner_->context().find(portName_));
+    return port_;
+}
 
-bool RegisterCore::littleEndian() const { return bigEndian_ == port_->swapsEndianess(); }
+PortNode& RegisterCore::connectedPort() const {
+    PortNode* p = port();
+    if (!p)
+        throw ACCESS_EXCEPTION("Register node '%s': pPort '%s' names no Port", owner_ ? owner_->name().c_str() : "?",
+                               portName_.c_str());
+    return *p;
+}
+
+EAccessMode RegisterCore::access() const {
+    PortNode* p = port();
+    return p ? combineAccess(mode_, p->accessMode()) : NA;
+}
+
+bool RegisterCore::littleEndian() const {
+    PortNode* p = port();
+    return bigEndian_ == (p && p->swapsEndianess());
+}
 
 const std::vector<uint8_t>& RegisterCore::read(bool ignoreCache) {
     const int64_t addr = address();
@@ -107,7 +119,7 @@ const std::vector<uint8_t>& RegisterCore::read(bool ignoreCache) {
         return cache_;
     valid_ = false;
     scratch_.assign(static_cast<size_t>(len), 0);
-    if (len > 0) port_->Read(scratch_.data(), addr, len);
+    if (len > 0) connectedPort().Read(scratch_.data(), addr, len);
     if (caching_ == NoCache) return scratch_;
     cache_.swap(scratch_);
     cachedAddress_ = addr;
@@ -118,10 +130,10 @@ const std::vector<uint8_t>& RegisterCore::read(bool ignoreCache) {
 void RegisterCore::write(const std::vector<uint8_t>& data) {
     const int64_t addr = address();
     valid_ = false;
-    if (!data.empty()) port_->Write(data.data(), addr, static_cast<int64_t>(data.size()));
+    if (!data.empty()) connectedPort().Write(data.data(), addr, static_cast<int64_t>(data.size()));
     if (sameAddress_)
         for (Node* other : *sameAddress_)
-            if (other != owner_) owner_->map().changed(other, true);
+            if (other != owner_) owner_->context().changed(other, true);
     if (caching_ == WriteThrough) {
         cache_ = data;
         cachedAddress_ = addr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "node.h"
@@ -29,6 +30,9 @@ public:
     void write(const std::vector<uint8_t>& data);
 
 private:
+    PortNode* port() const;
+    PortNode& connectedPort() const;
+
     struct Index {
         Node* index = nullptr;
         int64_t offset = 0;
@@ -36,7 +40,8 @@ private:
     };
 
     Node* owner_ = nullptr;
-    PortNode* port_ = nullptr;
+    std::string portName_;
+    mutable PortNode* port_ = nullptr;
     int64_t fixedAddress_ = 0;
     std::vector<Node*> addressNodes_;
     std::vector<Index> indexes_;

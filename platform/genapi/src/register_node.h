@@ -8,7 +8,7 @@ namespace GenApi_3_4::detail {
 
 class RegisterNode : public RegisterBacked<ValueNode<IValue>> {
 public:
-    RegisterNode(NodeMapImpl& map, NodeDesc desc) : RegisterBacked(map, std::move(desc), intfIRegister) {}
+    RegisterNode(NodeContext& map, NodeDesc desc) : RegisterBacked(map, std::move(desc), intfIRegister) {}
 
     void resolve() override;
     std::string getText(bool verify, bool ignoreCache) override;

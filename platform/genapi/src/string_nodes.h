@@ -10,7 +10,7 @@ namespace GenApi_3_4::detail {
 
 class StringBase : public ValueNode<IString> {
 public:
-    StringBase(NodeMapImpl& map, NodeDesc desc) : ValueNode(map, std::move(desc), intfIString) {}
+    StringBase(NodeContext& map, NodeDesc desc) : ValueNode(map, std::move(desc), intfIString) {}
 
     void SetValue(const gcstring& Value, bool Verify = true) override;
     gcstring GetValue(bool Verify = false, bool IgnoreCache = false) override;

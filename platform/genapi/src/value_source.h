@@ -18,6 +18,8 @@ public:
     bool present() const { return kind_ != Kind::None; }
     // The node that currently holds the value, null for a constant.
     Node* target(bool verify) const;
+    // The pValue node, known without evaluating anything (null unless the kind is Pointer).
+    Node* pointer() const { return kind_ == Kind::Pointer ? own_.node : nullptr; }
     EAccessMode access() const;
     bool cacheValid() const;
 

@@ -31,6 +31,11 @@ const char* const kCaching = R"(
 <Integer Name="GainFixed"><pValue>GainFixedReg</pValue></Integer>
 <IntReg Name="GainFixedReg"><Address>0x40</Address><Length>4</Length><AccessMode>RW</AccessMode>
   <pPort>Device</pPort></IntReg>
+
+<IntSwissKnife Name="Sum"><pVariable Name="A">Through</pVariable><pVariable Name="G">Gain</pVariable>
+  <pVariable Name="L">Limited</pVariable><Formula>A + G + L.Max</Formula></IntSwissKnife>
+<Integer Name="Limited"><Value>0</Value><Max>100</Max></Integer>
+<SwissKnife Name="Live"><pVariable Name="N">Never</pVariable><Formula>N * 0.5</Formula></SwissKnife>
 )";
 
 TEST(Caching, ModesDecideWhatIsReadAgain) {
@@ -147,6 +152,45 @@ TEST(Caching, SelectorChangeGivesTheSelectedValue) {
     };
     EXPECT_TRUE(has("Gain"));
     EXPECT_TRUE(has("GainFixed"));
+}
+
+}  // namespace
+
+namespace {
+
+// A formula's result is kept until something it reads changes, and never over an uncached register.
+TEST(Caching, FormulaResultsAreKeptUntilTheirInputsChange) {
+    Device d(kCaching);
+    CIntegerPtr sum = d.node("Sum");
+    d.port.poke32le(0x00, 5);
+    EXPECT_EQ(sum->GetValue(), 5 + 0 + 100);
+    const int reads = d.port.reads;
+    EXPECT_EQ(sum->GetValue(), 105);
+    EXPECT_TRUE(sum->IsValueCacheValid());
+    EXPECT_EQ(d.port.reads, reads);
+
+    d.port.poke32le(0x00, 6);  // behind the layer's back: the cache stands until asked to read
+    EXPECT_EQ(sum->GetValue(), 105);
+    EXPECT_EQ(sum->GetValue(false, true), 106);
+    CIntegerPtr(d.node("Through"))->SetValue(7);
+    EXPECT_EQ(sum->GetValue(), 107);
+    CEnumerationPtr(d.node("GainSelector"))->FromString("Red");
+    CIntegerPtr(d.node("Gain"))->SetValue(20);
+    EXPECT_EQ(sum->GetValue(), 127);
+    CEnumerationPtr(d.node("GainSelector"))->FromString("All");
+    EXPECT_EQ(sum->GetValue(), 107);
+    CIntegerPtr(d.node("Limited"))->ImposeMax(50);
+    EXPECT_EQ(sum->GetValue(), 57);
+    d.port.poke32le(0x00, 1);
+    d.map._InvalidateNodes();
+    EXPECT_EQ(sum->GetValue(), 51);
+
+    CFloatPtr live = d.node("Live");
+    d.port.poke32le(0x08, 4);
+    EXPECT_DOUBLE_EQ(live->GetValue(), 2.0);
+    d.port.poke32le(0x08, 6);
+    EXPECT_DOUBLE_EQ(live->GetValue(), 3.0);
+    EXPECT_FALSE(live->IsValueCacheValid());
 }
 
 }  // namespace

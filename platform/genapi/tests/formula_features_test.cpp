@@ -19,6 +19,14 @@ const char* const kFeatures = R"(
   <pValue>BrightnessRaw</pValue><Slope>Decreasing</Slope></IntConverter>
 <Integer Name="BrightnessRaw"><Value>30</Value><Min>0</Min><Max>80</Max></Integer>
 
+<Enumeration Name="Format"><EnumEntry Name="Mono8"><Value>0x01080001</Value></EnumEntry>
+  <EnumEntry Name="Mono12"><Value>0x01100005</Value></EnumEntry><pValue>FormatCode</pValue></Enumeration>
+<IntConverter Name="FormatCode"><FormulaTo>(FROM=0x01080001)?1:((FROM=0x01100005)?5:0xffffffff)</FormulaTo>
+  <FormulaFrom>(TO=1)?0x01080001:((TO=5)?0x01100005:0xffffffff)</FormulaFrom>
+  <pValue>FormatCodeReg</pValue><Slope>Varying</Slope></IntConverter>
+<IntReg Name="FormatCodeReg"><Address>0x14</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+</IntReg>
+
 <IntSwissKnife Name="PayloadSize"><pVariable Name="W">Width</pVariable><pVariable Name="H">Height</pVariable>
   <pVariable Name="PF">PixelFormat</pVariable><Formula>W * H * ((PF &gt;&gt; 16) &amp; 0xFF) / 8</Formula></IntSwissKnife>
 <Integer Name="Width"><pValue>WidthReg</pValue><Min>16</Min><pMax>WidthMax</pMax><Inc>16</Inc></Integer>
@@ -80,6 +88,17 @@ TEST(FormulaFeatures, ConverterBetweenRawAndMicroseconds) {
     b->SetValue(90);
     EXPECT_EQ(CIntegerPtr(d.node("BrightnessRaw"))->GetValue(), 10);
     EXPECT_THROW(b->SetValue(10), GenICam::OutOfRangeException);
+}
+
+// A code table: its endpoints say nothing about its limits, so verified reads and writes pass.
+TEST(FormulaFeatures, ConverterWithVaryingSlopeTranslatesCodes) {
+    Device d(kFeatures);
+    CEnumerationPtr format = d.node("Format");
+    d.port.poke32le(0x14, 5);
+    EXPECT_EQ(format->ToString(true, true), "Mono12");
+    format->FromString("Mono8", true);
+    EXPECT_EQ(d.port.peek32le(0x14), 1u);
+    EXPECT_EQ(format->GetIntValue(true), 0x01080001);
 }
 
 TEST(FormulaFeatures, PayloadSizeFollowsItsInputs) {

@@ -1,6 +1,8 @@
 // The formula language: precedence, integer and float evaluation, functions, variables and errors.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cmath>
 
 #include "memory_port.h"
@@ -92,6 +94,10 @@ const Case kCases[] = {
     {"PF = PF.Mono8", 1, 1},
     {"(PF >> 16) & 0xFF", 8, 8},
     {"W / 3", 213, 640.0 / 3},
+    // A ':' right after a name belongs to the conditional, as real devices write it.
+    {"(W=0)?W:((W=640)?H:0)", 480, 480},
+    {"W=640?H:W", 480, 480},
+    {"(W=0)?PF.Mono8:PF.Mono16", 0x01100007, 0x01100007},
 };
 
 TEST(Formula, ExpressionsEvaluateInBothModes) {
@@ -146,15 +152,51 @@ TEST(Formula, EvaluationErrors) {
                  GenICam::GenericException);
 }
 
-TEST(Formula, DeepNestingIsRefused) {
-    CNodeMapRef map;
-    const std::string deep = std::string(5000, '(') + "1" + std::string(5000, ')');
-    EXPECT_THROW(map._LoadXMLFromString(genapi_test::describe(knife("IntSwissKnife", 0, deep)).c_str()),
-                 GenICam::GenericException);
+// Nested conditionals as real devices write them, n levels deep.
+std::string nestedConditional(int n) {
+    std::string f;
+    for (int k = 0; k < n; ++k) f += "(W=" + std::to_string(k) + ")?" + std::to_string(k) + ":(";
+    return f + "7" + std::string(static_cast<size_t>(n), ')');
+}
+
+// Loads a formula on a thread with a small stack, so that a parser that outgrows it crashes the test.
+bool loadsOnSmallStack(const std::string& formula) {
+    struct Job {
+        std::string xml;
+        bool loaded = false;
+    } job{genapi_test::describe(std::string(kVariables) + knife("IntSwissKnife", 0, formula)), false};
+    auto run = [](void* p) -> void* {
+        auto* j = static_cast<Job*>(p);
+        try {
+            CNodeMapRef map;
+            map._LoadXMLFromString(j->xml.c_str());
+            j->loaded = true;
+        } catch (const GenICam::GenericException&) {
+        }
+        return nullptr;
+    };
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 512 * 1024);
+    pthread_t thread;
+    EXPECT_EQ(pthread_create(&thread, &attr, run, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    return job.loaded;
+}
+
+TEST(Formula, NestingBoundClearsRealFormulasAndStopsHostileOnes) {
+    // Real descriptions nest about sixty conditionals; the bound lies near two hundred and the parser
+    // needs under 200 KB of stack there.
+    Device d(std::string(kVariables) + knife("IntSwissKnife", 0, nestedConditional(120)));
+    EXPECT_EQ(CIntegerPtr(d.node("F0"))->GetValue(), 7);
+    EXPECT_TRUE(loadsOnSmallStack(nestedConditional(190)));
+    EXPECT_FALSE(loadsOnSmallStack(nestedConditional(400)));
+    EXPECT_FALSE(loadsOnSmallStack(std::string(5000, '(') + "1" + std::string(5000, ')')));
+    EXPECT_FALSE(loadsOnSmallStack(std::string(5000, '-') + "1"));
     std::string longSum = "1";
     for (int k = 0; k < 50000; ++k) longSum += "+1";
-    EXPECT_THROW(map._LoadXMLFromString(genapi_test::describe(knife("IntSwissKnife", 0, longSum)).c_str()),
-                 GenICam::GenericException);
+    EXPECT_FALSE(loadsOnSmallStack(longSum));
 }
 
 }  // namespace

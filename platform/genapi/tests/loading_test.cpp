@@ -7,30 +7,16 @@
 #include <thread>
 
 #include "memory_port.h"
+#include "zipped.h"
 
 using namespace GenApi;
 using genapi_test::describe;
 using genapi_test::Device;
+using genapi_test::zipped;
 
 namespace {
 
 const char* const kSmall = R"(<Integer Name="Answer"><Value>42</Value></Integer>)";
-
-// Packs one file into a zip archive and returns the archive's bytes.
-std::string zipped(const std::string& name, const std::string& content) {
-    const std::string path = testing::TempDir() + "genapi_test_" + name + ".zip";
-    std::remove(path.c_str());
-    int err = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    EXPECT_NE(z, nullptr);
-    zip_source_t* src = zip_source_buffer(z, content.data(), content.size(), 0);
-    zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE);
-    zip_close(z);
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::remove(path.c_str());
-    return bytes;
-}
 
 TEST(Loading, ZippedDescriptionLoads) {
     const std::string zip = zipped("Cam.xml", describe(kSmall));
@@ -74,13 +60,10 @@ TEST(Loading, BadDescriptionsFailAtLoad) {
         "not xml at all",
         good.substr(0, good.size() / 2),
         "<Other/>",
-        describe("<Gadget Name=\"X\"/>"),
         describe("<Integer Name=\"A\"><pValue>Nowhere</pValue></Integer>"),
         describe("<Integer Name=\"A\"><Value>1</Value></Integer><Integer Name=\"A\"><Value>2</Value></Integer>"),
         describe("<IntReg Name=\"R\"><Address>0</Address><Length>9</Length><pPort>Device</pPort></IntReg>"),
         describe("<IntReg Name=\"R\"><Address>zz</Address><Length>4</Length><pPort>Device</pPort></IntReg>"),
-        describe("<IntReg Name=\"R\"><Address>0</Address><Length>4</Length><pPort>Answer</pPort></IntReg>" +
-                 std::string(kSmall)),
         describe("<Integer><Value>1</Value></Integer>"),
         describe("<Integer Name=\"A\"></Integer>"),
         describe("<MaskedIntReg Name=\"M\"><Address>0</Address><Length>1</Length><pPort>Device</pPort>"
@@ -134,6 +117,50 @@ TEST(Loading, VendorElementsAndGroupsAreTransparent) {
 <ven:Thing xmlns:ven="urn:vendor" Name="Q"/>)");
     EXPECT_EQ(CIntegerPtr(d.node("InGroup"))->GetValue(), 3);
     EXPECT_EQ(d.node("Q"), nullptr);
+}
+
+// What real devices write differently from our own fixture: unknown elements, free order, nameless
+// struct registers, ports named after their registers or not at all.
+const char* const kLenient = R"(
+<Integer Name="Indexed"><ValueDefault>9</ValueDefault><ValueIndexed Index="3">5</ValueIndexed><pIndex>Index</pIndex>
+</Integer>
+<IntReg NameSpace="Standard" Name="Index"><pPort>Device</pPort><Length>4</Length><Address>0x10</Address>
+  <AccessMode>RW</AccessMode><FutureElement>1</FutureElement></IntReg>
+<StructReg Comment="Bits"><Address>0x20</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+  <StructEntry Name="Low"><LSB>0</LSB><MSB>3</MSB></StructEntry><StructEntry Name="High"><MSB>7</MSB><LSB>4</LSB>
+  </StructEntry></StructReg>
+<IntReg Name="Orphan"><Address>0</Address><Length>4</Length><pPort>Answer</pPort></IntReg>
+<IntReg Name="Portless"><Address>0</Address><Length>4</Length><pPort>Nowhere</pPort></IntReg>
+<Gadget Name="FromALaterSchema"><Value>1</Value></Gadget>
+<Integer Name="Answer"><Value>42</Value></Integer>)";
+
+TEST(Loading, LenientWhereRealDevicesDiffer) {
+    Device d(kLenient);
+    EXPECT_EQ(d.port.reads + d.port.writes, 0);  // neither loading nor connecting touches the device
+    EXPECT_EQ(d.node("FromALaterSchema"), nullptr);
+    EXPECT_EQ(CIntegerPtr(d.node("Indexed"))->GetValue(), 9);
+    CIntegerPtr(d.node("Index"))->SetValue(3);
+    EXPECT_EQ(CIntegerPtr(d.node("Indexed"))->GetValue(), 5);
+    EXPECT_EQ(d.node("Index")->GetNameSpace(), Standard);
+    CIntegerPtr(d.node("High"))->SetValue(0xA);
+    CIntegerPtr(d.node("Low"))->SetValue(0x5);
+    EXPECT_EQ(d.port.peek32le(0x20), 0xA5u);
+    for (const char* name : {"Orphan", "Portless"}) {
+        EXPECT_EQ(d.node(name)->GetAccessMode(), NA) << name;
+        EXPECT_THROW(CIntegerPtr(d.node(name))->GetValue(), GenICam::AccessException) << name;
+    }
+}
+
+TEST(Loading, UnconnectedPortsThrowInsteadOfCrashing) {
+    CNodeMapRef map;
+    map._LoadXMLFromString(describe(kLenient).c_str());
+    EXPECT_EQ(map._GetNode("Index")->GetAccessMode(), NA);
+    EXPECT_THROW(CIntegerPtr(map._GetNode("Indexed"))->GetValue(), GenICam::GenericException);
+    EXPECT_THROW(CIntegerPtr(map._GetNode("Index"))->GetValue(), GenICam::AccessException);
+    uint8_t bytes[4];
+    EXPECT_THROW(CRegisterPtr(map._GetNode("Index"))->Get(bytes, 4), GenICam::AccessException);
+    CPortPtr port = map._GetNode("Device");
+    EXPECT_THROW(port->Read(bytes, 0, 4), GenICam::AccessException);
 }
 
 TEST(Loading, ConcurrentUseIsSerialised) {

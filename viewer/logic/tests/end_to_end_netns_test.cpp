@@ -4,6 +4,8 @@
 #include "listener_mocks.h"
 #include "gevsim/namespace_camera.h"
 #include "viewerlogic/viewer_facade.h"
+#include "corpus/family_camera.h"
+#include "zipped.h"
 
 #include <RODIDEZORI/interfaces.h>
 
@@ -143,5 +145,55 @@ TEST(ViewerEndToEnd, DiscoversOpensDeliversFiftyFramesAndUnInitEndsEverything)
         EXPECT_EQ(ZuvozaVuv3::GetCameraInfo(kCameraId, ZuvozaVuv3::CAM_INFO{0}), "");
     }));
 }
+
+// A real GigE Vision camera's description of the family the layer serves (from the shared corpus), served
+// plain and zipped: the viewer opens the camera and reads and writes its image size, pixel format and exposure.
+class ViewerRealDescription : public testing::TestWithParam<bool> {};
+
+TEST_P(ViewerRealDescription, OpensAndSetsSizeFormatAndExposure)
+{
+    namespace real = genapi_test::family_camera;
+    std::string description = real::description(GENICAM_CORPUS_DIR);
+    if (description.empty()) {
+        GTEST_SKIP() << "no description corpus at " << GENICAM_CORPUS_DIR;
+    }
+    std::string name = real::kFile;
+    if (GetParam()) {
+        description = genapi_test::zipped(name, description);
+        name = "camera.zip";
+    }
+    gev::test::NetnsPair ns;
+    if (!ns.ok()) {
+        GTEST_SKIP() << "network namespace test skipped: " << ns.error();
+    }
+    auto sim = GenTL::test::StartCameraIn(ns, kSerial, description, name);
+    ASSERT_NE(sim, nullptr);
+    for (const auto& [address, value] : real::kRegisters) {
+        sim->set_reg(address, value);
+    }
+
+    ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
+        CameraList list;
+        ASSERT_EQ(ZuvozaVuv3::RegisterDeviceListUpdateListener(&list), 0);
+        ASSERT_EQ(ZuvozaVuv3::Init(), 0);
+        ASSERT_EQ(ZuvozaVuv3::RefreshCameraList(7), 0);
+        ASSERT_TRUE(Within(15s, [&] { return list.Lists(kCameraId); }));
+        ASSERT_EQ(ZuvozaVuv3::OpenCamera(kCameraId), 0);
+        std::string value;
+        for (const auto& f : real::kFeatures) {
+            EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue(kCameraId, f.name, value), 0) << f.name;
+            EXPECT_TRUE(real::reads(value, f.before)) << f.name << " reads " << value;
+            EXPECT_EQ(ZuvozaVuv3::SetCameraNodeValue(kCameraId, f.name, f.after), 0) << f.name;
+            EXPECT_EQ(sim->reg(f.address), f.raw) << f.name;
+            EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue(kCameraId, f.name, value), 0) << f.name;
+            EXPECT_TRUE(real::reads(value, f.after)) << f.name << " reads " << value;
+        }
+        EXPECT_EQ(ZuvozaVuv3::CloseCamera(kCameraId), 0);
+        EXPECT_EQ(ZuvozaVuv3::UnInit(), 0);
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndZipped, ViewerRealDescription, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Zipped" : "Plain"; });
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace gev::sim {
@@ -29,6 +30,8 @@ struct SimConfig {
     AddressWord mask = 0x00FFFFFFu;
     AddressWord gateway = 0;
     std::string description; // served through READMEM; the default is the area-scan camera description
+    // File name in the first URL; a name ending in ".zip" tells the host that `description` is zipped.
+    std::string description_name = "simcam.xml";
     uint32_t gvcp_capability = 0x18;
     uint32_t message_channels = 1;
 };
@@ -155,6 +158,8 @@ private:
     uint32_t rng_state_ = 1;
     mutable std::mutex mutex_;
     std::vector<uint8_t> memory_;
+    // Registers above the description that a served description names: they read zero until written.
+    std::unordered_map<uint32_t, uint32_t> beyond_;
     std::vector<ReceivedCommand> log_;
     AddressWord owner_ip_ = 0;
     uint16_t owner_port_ = 0;

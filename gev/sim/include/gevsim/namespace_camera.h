@@ -13,7 +13,8 @@ namespace GenTL::test {
 
 // Null when the simulator could not be started in the device namespace.
 inline std::unique_ptr<gev::sim::GevSimulator> StartCameraIn(const gev::test::NetnsPair& ns, const std::string& serial,
-                                                            const std::string& description = {})
+                                                            const std::string& description = {},
+                                                            const std::string& description_name = "simcam.xml")
 {
     gev::sim::SimConfig config;
     config.bind_ip = 0;
@@ -22,6 +23,7 @@ inline std::unique_ptr<gev::sim::GevSimulator> StartCameraIn(const gev::test::Ne
     config.mask = gev::stoi4("255.255.255.0");
     config.serial = serial;
     config.description = description;
+    config.description_name = description_name;
     std::unique_ptr<gev::sim::GevSimulator> sim;
     if (!ns.run_in(ns.device_ns(), [&] { sim = std::make_unique<gev::sim::GevSimulator>(config); })) {
         return nullptr;

@@ -1,0 +1,62 @@
+// NodeContext: what a node sees of the map it belongs to: look-ups by name, change notices, depth and lock.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "GenApi/INodeMap.h"
+
+namespace GenApi_3_4::detail {
+
+class Node;
+
+class NodeContext {
+public:
+    NodeContext(const NodeContext&) = delete;
+    NodeContext& operator=(const NodeContext&) = delete;
+
+    std::recursive_mutex& mutex() const { return mutex_; }
+    // A node by name, with or without its Std:: or Cust:: prefix; null when there is none.
+    Node* find(const std::string& name) const;
+    // The formula node the map built from an element embedded in another node, null when there is none.
+    Node* embedded(const std::string& name) const;
+    // Invalidates everything that depends on the changed node (and the node itself when asked).
+    void changed(Node* node, bool includeSelf);
+    // Registers at one fixed address of one port; a write through one of them invalidates the others.
+    std::vector<Node*>* registerAt(const std::string& port, int64_t address, Node* reg);
+    // Counts nested evaluations; too deep means a cycle of references.
+    void enter(const std::string& node);
+    void leave() { --depth_; }
+    // As enter, but tells instead of throwing; for access modes, which never throw.
+    bool tryEnter() {
+        if (depth_ >= kMaxEvaluationDepth) return false;
+        ++depth_;
+        return true;
+    }
+    static constexpr int kMaxEvaluationDepth = 400;
+
+    INodeMap& nodeMap() const { return self_; }
+    const std::string& deviceName() const { return deviceName_; }
+
+protected:
+    NodeContext(INodeMap& self, std::string deviceName) : self_(self), deviceName_(std::move(deviceName)) {}
+    ~NodeContext() = default;
+
+    std::unordered_map<std::string, Node*> byName_;
+    std::unordered_map<std::string, Node*> embedded_;
+
+private:
+    INodeMap& self_;
+    std::string deviceName_;
+    mutable std::recursive_mutex mutex_;
+    std::unordered_map<std::string, std::vector<Node*>> sharedAddresses_;
+    int depth_ = 0;
+};
+
+// The name under which the map files the k-th formula embedded in a register to compute its address.
+std::string embeddedAddressName(const std::string& owner, size_t k);
+
+}  // namespace GenApi_3_4::detail
