@@ -1,0 +1,108 @@
+// gevfilter: the packet-filter service process; --daemon returns once the socket accepts clients.
+#include "service.h"
+
+#include <lyx/iokit.h>
+
+#include <grp.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void usage()
+{
+    std::fputs("usage: gevfilter [--socket PATH] [--group NAME] [--log-level 1-7] [--max-buffers N] "
+               "[--max-bytes N] [--daemon]\n",
+               stderr);
+}
+
+bool number(const char* text, unsigned long long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoull(text, &end, 10);
+    return errno == 0 && end != text && *end == '\0';
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    gevfilter::ServerOptions options;
+    options.socket_path = lyx::iokit::service_socket_path("LyxGevService");
+    std::string group = "gevfilter";
+    bool group_given = false, daemon = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool has_value = i + 1 < argc;
+        unsigned long long v = 0;
+        if (a == "--socket" && has_value) {
+            options.socket_path = argv[++i];
+        } else if (a == "--group" && has_value) {
+            group = argv[++i];
+            group_given = true;
+        } else if (a == "--log-level" && has_value && number(argv[++i], v) && zub_set_print_level(static_cast<uint32_t>(v)) == 0) {
+        } else if (a == "--max-buffers" && has_value && number(argv[++i], v) && v > 0 && v <= 32768) {
+            options.limits.max_buffers = static_cast<uint32_t>(v);
+        } else if (a == "--max-bytes" && has_value && number(argv[++i], v) && v > 0) {
+            options.limits.max_bytes = v;
+        } else if (a == "--daemon") {
+            daemon = true;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (struct group* g = ::getgrnam(group.c_str()); g != nullptr) {
+        options.group = g->gr_gid;
+    } else if (group_given) {
+        std::fprintf(stderr, "gevfilter: no group %s\n", group.c_str());
+        return 2;
+    }
+
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGHUP);
+    int ready[2] = {-1, -1};
+    if (daemon) {
+        if (::pipe(ready) != 0) {
+            return 1;
+        }
+        const pid_t child = ::fork();
+        if (child < 0) {
+            return 1;
+        }
+        if (child > 0) {
+            ::close(ready[1]);
+            char ok = 0;
+            const bool started = ::read(ready[0], &ok, 1) == 1 && ok == 1;
+            return started ? 0 : 1;
+        }
+        ::close(ready[0]);
+        ::setsid();
+    }
+    // The engine's threads inherit the blocked stop signals; this thread waits for them.
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    gevfilter::LyxGevService service;
+    std::string error;
+    if (!service.start(options, &error)) {
+        std::fprintf(stderr, "gevfilter: %s\n", error.c_str());
+        return 1;
+    }
+    if (daemon) {
+        const char ok = 1;
+        [[maybe_unused]] const auto n = ::write(ready[1], &ok, 1);
+        ::close(ready[1]);
+    }
+    int signal = 0;
+    sigwait(&stop_signals, &signal);
+    service.stop();
+    return 0;
+}
