@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/timerfd.h>
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -164,10 +165,22 @@ int zub_parse_ipv4_udp(const uint8_t* ip, uint32_t captured, int interface, _zub
     return 0;
 }
 
+namespace {
+std::atomic<zub_send_fn> g_send_hook{nullptr};
+}
+
+void zub_set_send_hook(zub_send_fn hook) { g_send_hook = hook; }
+
 int zub_send_udp(const _zub_udp_pack_* pack)
 {
     zub::Env& e = zub::env();
-    if (pack == nullptr || pack->data == nullptr || !e.sender) {
+    if (pack == nullptr || pack->data == nullptr) {
+        return -1;
+    }
+    if (zub_send_fn hook = g_send_hook.load(); hook != nullptr) {
+        return hook(pack);
+    }
+    if (!e.sender) {
         return -1;
     }
     sockaddr_in to{};

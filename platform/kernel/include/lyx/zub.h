@@ -101,6 +101,9 @@ uint16_t zub_htons(uint16_t v);
 
 // Sends the payload to the peer's GVCP port 3956; never blocks.
 int zub_send_udp(const _zub_udp_pack_* pack);
+// Tests see sent datagrams instead of the network; null restores sending.
+using zub_send_fn = int (*)(const _zub_udp_pack_* pack);
+void zub_set_send_hook(zub_send_fn hook);
 // Parses one captured IPv4 packet: IHL honoured, fragments dropped, the UDP length bounded by the captured bytes.
 // 0 with `pack` filled, -1 when the packet is not a whole UDP datagram with at least one payload byte.
 int zub_parse_ipv4_udp(const uint8_t* ip, uint32_t captured, int interface, _zub_udp_pack_* pack);
