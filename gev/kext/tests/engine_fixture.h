@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,16 +19,22 @@ namespace gevfilter::test {
 
 inline std::vector<std::vector<uint8_t>> g_sent;
 inline std::vector<std::string> g_log;
+inline std::mutex g_log_mutex;
 
 inline int capture_send(const _zub_udp_pack_* p)
 {
     g_sent.emplace_back(p->data, p->data + p->length);
     return 0;
 }
-inline void capture_log(const char* line) { g_log.emplace_back(line); }
+inline void capture_log(const char* line)
+{
+    std::lock_guard guard(g_log_mutex);
+    g_log.emplace_back(line);
+}
 
 inline bool logged(const std::string& text)
 {
+    std::lock_guard guard(g_log_mutex);
     for (const auto& l : g_log) {
         if (l.find(text) != std::string::npos) {
             return true;
