@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -63,6 +64,14 @@ int main(int argc, char** argv)
     } else if (group_given) {
         std::fprintf(stderr, "gevfilter: no group %s\n", group.c_str());
         return 2;
+    }
+
+    // The socket's folder is made readable to all; the socket itself is 0660 for the group.
+    std::error_code made;
+    const std::filesystem::path folder = std::filesystem::path(options.socket_path).parent_path();
+    if (!folder.empty() && !std::filesystem::exists(folder, made)) {
+        std::filesystem::create_directories(folder, made);
+        std::filesystem::permissions(folder, std::filesystem::perms(0755), made);
     }
 
     sigset_t stop_signals;

@@ -3,6 +3,7 @@
 
 #include "gev/address.h"
 #include "gev/device.h"
+#include "gev/discovery.h"
 #include "gev_simulator.h"
 #include "netns.h"
 
@@ -10,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -152,6 +156,31 @@ TEST_F(ServiceNetns, WithTheServiceStoppedTheSocketPathTakesOver)
     EXPECT_FALSE(out.kernel_path);
     EXPECT_EQ(out.complete, 50);
     EXPECT_EQ(out.mismatched, 0);
+}
+
+// The installed program: --daemon returns once clients can connect, and the producer then finds the service.
+TEST_F(ServiceNetns, TheServiceProgramStartsInTheBackground)
+{
+    const std::string socket = lyx::iokit::service_socket_path("LyxGevService");
+    ASSERT_TRUE(gev::test::NetnsPair::ip({"netns", "exec", ns.host_ns(), GEVFILTER_PROGRAM, "--socket", socket,
+                                          "--group", "root", "--daemon"}));
+    lyx::UniqueFd probe(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    std::strncpy(where.sun_path, socket.c_str(), sizeof where.sun_path - 1);
+    ASSERT_EQ(::connect(probe.get(), reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+    ucred server{};
+    socklen_t size = sizeof server;
+    ASSERT_EQ(::getsockopt(probe.get(), SOL_SOCKET, SO_PEERCRED, &server, &size), 0);
+    ASSERT_GT(server.pid, 0);
+    probe.reset();
+    EXPECT_TRUE(gev::isDriverInstalled());
+    ::kill(server.pid, SIGTERM); // the process this test started, by its id
+    for (int i = 0; i < 5000 && ::kill(server.pid, 0) == 0; ++i) {
+        ::usleep(1000);
+    }
+    EXPECT_FALSE(gev::isDriverInstalled());
+    EXPECT_FALSE(fs::exists(socket));
 }
 
 } // namespace
