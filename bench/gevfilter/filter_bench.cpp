@@ -1,0 +1,189 @@
+// Packets per second and receive-side CPU per packet: the filter service path against the socket path.
+#include "service.h"
+
+#include "gev/address.h"
+#include "gev/device.h"
+#include "gev_simulator.h"
+#include "netns.h"
+
+#include <lyx/iokit.h>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFramesPerRound = 200;
+constexpr int kBuffers = 32;
+
+double process_cpu()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+double thread_cpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Result {
+    double cpu_per_packet = 0;
+    double packets_per_second = 0;
+};
+std::map<std::pair<unsigned, bool>, Result> g_results;
+
+void BM_Receive(benchmark::State& state)
+{
+    const unsigned packet = static_cast<unsigned>(state.range(0));
+    const bool service_path = state.range(1) != 0;
+    gev::test::NetnsPair ns;
+    if (!ns.ok()) {
+        state.SkipWithError(("needs network namespaces: " + ns.error()).c_str());
+        return;
+    }
+    gev::test::NetnsPair::ip({"-n", ns.host_ns(), "link", "set", ns.host_if(), "mtu", "9000"});
+    gev::test::NetnsPair::ip({"-n", ns.device_ns(), "link", "set", ns.device_if(), "mtu", "9000"});
+    const fs::path dir = fs::temp_directory_path() / ("gevfilter_bench_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    lyx::iokit::set_service_socket_dir(dir.string());
+
+    gev::sim::SimConfig config;
+    config.bind_ip = 0;
+    config.port = gev::kGvcpPort;
+    config.ip = gev::stoi4("10.213.0.2");
+    config.mask = gev::stoi4("255.255.255.0");
+    std::unique_ptr<gev::sim::GevSimulator> sim;
+    ns.run_in(ns.device_ns(), [&] { sim = std::make_unique<gev::sim::GevSimulator>(config); });
+    sim->set_reg(gev::reg::Scps, packet);
+
+    gevfilter::LyxGevService service;
+    if (service_path) {
+        gevfilter::ServerOptions options;
+        options.socket_path = lyx::iokit::service_socket_path("LyxGevService");
+        ns.run_in(ns.host_ns(), [&] { service.start(options); });
+    }
+
+    size_t packets = 0, lost_frames = 0;
+    double receive_cpu = 0, wall = 0;
+    bool kernel_path = false;
+    ns.run_in(ns.host_ns(), [&] {
+        gev::DeviceParam param{};
+        param.device_ip = config.ip;
+        param.adapter_ip = gev::stoi4("10.213.0.1");
+        std::strncpy(param.adapter_name, ns.host_if().c_str(), sizeof param.adapter_name - 1);
+        gev::DeviceOptions options;
+        options.command = {200, 3};
+        options.mtu_query = [](gev::AddressWord, const std::string&) { return 9000; };
+        gev::IDevice* device = gev::createDevice(&param, options);
+        kernel_path = device->UsesKernelPath();
+        std::vector<gev::PayloadBuffer> buffers(kBuffers);
+        const size_t size = sim->payload_size();
+        bool ready = device->Open(gev::kAccessExclusive) == 0 && device->OpenStream() == 0;
+        for (auto& b : buffers) {
+            b.size = size;
+            ready = ready && device->AllocateBuffer(&b) && device->QueueFreeBuffer(&b);
+        }
+        ready = ready && device->StartStream() == 0;
+        const size_t per_frame = (size + packet - 37) / (packet - 36) + 2;
+        uint64_t block = 1;
+        for (auto _ : state) {
+            if (!ready) {
+                state.SkipWithError("the stream did not start");
+                break;
+            }
+            std::atomic<double> sender_cpu{0};
+            const double cpu0 = process_cpu();
+            const auto t0 = std::chrono::steady_clock::now();
+            std::thread sender([&, first = block] {
+                const double c0 = thread_cpu();
+                for (int f = 0; f < kFramesPerRound; ++f) {
+                    sim->send_frame(first + static_cast<uint64_t>(f));
+                }
+                sender_cpu = thread_cpu() - c0;
+            });
+            int complete = 0, delivered = 0;
+            for (gev::PayloadBuffer* b = nullptr; delivered < kFramesPerRound && device->GetFilledBuffer(&b, 500);) {
+                ++delivered;
+                complete += b->complete ? 1 : 0;
+                device->QueueFreeBuffer(b);
+            }
+            sender.join();
+            wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            receive_cpu += process_cpu() - cpu0 - sender_cpu;
+            packets += static_cast<size_t>(complete) * per_frame;
+            lost_frames += static_cast<size_t>(kFramesPerRound - complete);
+            block += kFramesPerRound;
+            // Frames still on their way from a lossy round are let go before the next one.
+            for (gev::PayloadBuffer* b = nullptr; device->GetFilledBuffer(&b, 50);) {
+                device->QueueFreeBuffer(b);
+            }
+        }
+        device->StopStream();
+        for (auto& b : buffers) {
+            device->ReleaseBuffer(&b);
+        }
+        device->CloseStream();
+        device->Close();
+        device->Release();
+    });
+    service.stop();
+    sim.reset();
+    lyx::iokit::set_service_socket_dir("");
+    fs::remove_all(dir);
+
+    Result r;
+    r.cpu_per_packet = packets ? receive_cpu / static_cast<double>(packets) : 0;
+    r.packets_per_second = wall > 0 ? static_cast<double>(packets) / wall : 0;
+    g_results[{packet, service_path}] = r;
+    state.counters["pkt_per_s"] = r.packets_per_second;
+    state.counters["Gbit_per_s"] = r.packets_per_second * packet * 8 / 1e9;
+    state.counters["cpu_ns_per_pkt"] = r.cpu_per_packet * 1e9;
+    state.counters["lost_frames"] = static_cast<double>(lost_frames);
+    state.counters["kernel_path"] = kernel_path ? 1 : 0;
+}
+
+BENCHMARK(BM_Receive)
+    ->ArgsProduct({{1500, 8192}, {0, 1}})
+    ->ArgNames({"packet", "service"})
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    for (unsigned packet : {1500u, 8192u}) {
+        const Result socket = g_results[{packet, false}];
+        const Result service = g_results[{packet, true}];
+        if (socket.cpu_per_packet > 0 && service.cpu_per_packet > 0) {
+            std::printf("gevfilter: %u-byte packets: service %.0f ns/packet at %.0f packets/s, socket path %.0f "
+                        "ns/packet at %.0f packets/s, CPU ratio %.2f (target <= 0.60)\n",
+                        packet, service.cpu_per_packet * 1e9, service.packets_per_second,
+                        socket.cpu_per_packet * 1e9, socket.packets_per_second,
+                        service.cpu_per_packet / socket.cpu_per_packet);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}
