@@ -3,6 +3,8 @@
 
 #include "gev/address.h"
 #include "gev/device.h"
+#include "gev/udp.h"
+#include "gvsp.h"
 #include "gev_simulator.h"
 #include "netns.h"
 
@@ -10,7 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -44,6 +48,67 @@ double thread_cpu()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Sends prepared frames as fast as one thread can, from the port the camera names as its stream source.
+class Blaster {
+public:
+    Blaster(const gev::test::NetnsPair& ns, size_t frame_bytes, unsigned packet)
+    {
+        ns.run_in(ns.device_ns(), [&] { socket_.Open(gev::stoi4("10.213.0.2"), 0, 0, 0); });
+        const size_t d = packet - gev::kIpUdpGvspStandard;
+        const uint32_t n = static_cast<uint32_t>((frame_bytes + d - 1) / d);
+        std::vector<uint8_t> leader(gev::kGvspStandardHeader + 36, 0);
+        gev::put_gvsp(leader.data(), 0, 1, gev::kGvspLeader, 0, false);
+        gev::put_be32(leader.data() + 8 + 12, 0x01080001);
+        gev::put_be32(leader.data() + 8 + 16, 1024);
+        gev::put_be32(leader.data() + 8 + 20, static_cast<uint32_t>(frame_bytes / 1024));
+        frame_.push_back(leader);
+        for (uint32_t id = 1; id <= n; ++id) {
+            const size_t length = std::min(d, frame_bytes - (id - 1) * d);
+            std::vector<uint8_t> p(gev::kGvspStandardHeader + length, static_cast<uint8_t>(id));
+            gev::put_gvsp(p.data(), 0, 1, gev::kGvspPayload, id, false);
+            frame_.push_back(std::move(p));
+        }
+        std::vector<uint8_t> trailer(gev::kGvspStandardHeader + 8, 0);
+        gev::put_gvsp(trailer.data(), 0, 1, gev::kGvspTrailer, n + 1, false);
+        frame_.push_back(trailer);
+    }
+    uint16_t port() const { return gev::host_port(socket_.GetLPort()); }
+    size_t packets_per_frame() const { return frame_.size(); }
+
+    void send(const gev::sim::GevSimulator& sim, uint64_t first, int frames)
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = gev::address_word(sim.reg(gev::reg::Scda));
+        to.sin_port = gev::port_word(static_cast<uint16_t>(sim.reg(gev::reg::Scp)));
+        std::vector<mmsghdr> msgs(frame_.size());
+        std::vector<iovec> iov(frame_.size());
+        for (int f = 0; f < frames; ++f) {
+            for (size_t i = 0; i < frame_.size(); ++i) {
+                gev::put_be16(frame_[i].data() + 2, static_cast<uint16_t>(first + static_cast<uint64_t>(f)));
+                iov[i] = {frame_[i].data(), frame_[i].size()};
+                msgs[i] = {};
+                msgs[i].msg_hdr.msg_name = &to;
+                msgs[i].msg_hdr.msg_namelen = sizeof to;
+                msgs[i].msg_hdr.msg_iov = &iov[i];
+                msgs[i].msg_hdr.msg_iovlen = 1;
+            }
+            for (size_t done = 0; done < frame_.size();) {
+                const int n = ::sendmmsg(socket_.GetSock(), msgs.data() + done,
+                                         static_cast<unsigned>(std::min<size_t>(64, frame_.size() - done)), 0);
+                if (n <= 0) {
+                    break;
+                }
+                done += static_cast<size_t>(n);
+            }
+        }
+    }
+
+private:
+    gev::CUdp socket_;
+    std::vector<std::vector<uint8_t>> frame_;
+};
+
 struct Result {
     double cpu_per_packet = 0;
     double packets_per_second = 0;
@@ -73,6 +138,8 @@ void BM_Receive(benchmark::State& state)
     std::unique_ptr<gev::sim::GevSimulator> sim;
     ns.run_in(ns.device_ns(), [&] { sim = std::make_unique<gev::sim::GevSimulator>(config); });
     sim->set_reg(gev::reg::Scps, packet);
+    Blaster blaster(ns, sim->payload_size(), packet);
+    sim->set_reg(gev::reg::Scsp, blaster.port());
 
     gevfilter::LyxGevService service;
     if (service_path) {
@@ -102,8 +169,8 @@ void BM_Receive(benchmark::State& state)
             ready = ready && device->AllocateBuffer(&b) && device->QueueFreeBuffer(&b);
         }
         ready = ready && device->StartStream() == 0;
-        const size_t per_frame = (size + packet - 37) / (packet - 36) + 2;
-        uint64_t block = 1;
+        const size_t per_frame = blaster.packets_per_frame();
+        uint64_t block = 1; // 200 frames a round, five rounds: block ids stay below the 16-bit wrap
         for (auto _ : state) {
             if (!ready) {
                 state.SkipWithError("the stream did not start");
@@ -114,9 +181,7 @@ void BM_Receive(benchmark::State& state)
             const auto t0 = std::chrono::steady_clock::now();
             std::thread sender([&, first = block] {
                 const double c0 = thread_cpu();
-                for (int f = 0; f < kFramesPerRound; ++f) {
-                    sim->send_frame(first + static_cast<uint64_t>(f));
-                }
+                blaster.send(*sim, first, kFramesPerRound);
                 sender_cpu = thread_cpu() - c0;
             });
             int complete = 0, delivered = 0;
