@@ -301,7 +301,7 @@ void FilterServer::accept_loop()
         if (!fd) {
             continue;
         }
-        if (!allowed(fd.get())) {
+        if (!allowed(fd.get()) || connections() >= options_.max_connections) {
             ++refused_;
             continue;
         }

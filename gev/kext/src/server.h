@@ -21,6 +21,8 @@ struct ServerOptions {
     // Group that may connect besides root and the service's own user; -1 for none.
     gid_t group = static_cast<gid_t>(-1);
     ClientLimits limits;
+    // Open connections at once; each holds a camera context and two threads.
+    int max_connections = 64;
 };
 
 class Connection;

@@ -126,6 +126,23 @@ TEST_F(ServiceSocket, ClosingTheConnectionReleasesContextGrabAndBuffers)
     EXPECT_EQ(receive(leader(1)), 0); // nobody grabs any more
 }
 
+TEST_F(ServiceSocket, ConnectionsBeyondTheBoundAreRefused)
+{
+    server.reset();
+    ServerOptions options;
+    options.socket_path = lyx::iokit::service_socket_path("LyxGevService");
+    options.max_connections = 1;
+    server = std::make_unique<FilterServer>(options);
+    ASSERT_TRUE(server->start());
+    gev::CFilterDrv first;
+    ASSERT_TRUE(first.IsOpen());
+    EXPECT_TRUE(soon([&] { return server->connections() == 1; }));
+    gev::CFilterDrv second; // connects, then the service closes it unanswered
+    EXPECT_EQ(second.GetVer(), 0);
+    EXPECT_EQ(server->refused(), 1);
+    EXPECT_EQ(first.GetVer(), 258);
+}
+
 TEST_F(ServiceSocket, WithoutTheServiceTheClientStaysClosed)
 {
     server.reset();
