@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <tuple>
 #include <thread>
 
 namespace {
@@ -75,27 +76,29 @@ public:
     uint16_t port() const { return gev::host_port(socket_.GetLPort()); }
     size_t packets_per_frame() const { return frame_.size(); }
 
-    void send(const gev::sim::GevSimulator& sim, uint64_t first, int frames)
+    // Sends frames first, first + step, ... below first + frames.
+    void send(const gev::sim::GevSimulator& sim, uint64_t first, int frames, int step = 1) const
     {
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = gev::address_word(sim.reg(gev::reg::Scda));
         to.sin_port = gev::port_word(static_cast<uint16_t>(sim.reg(gev::reg::Scp)));
-        std::vector<mmsghdr> msgs(frame_.size());
-        std::vector<iovec> iov(frame_.size());
-        for (int f = 0; f < frames; ++f) {
-            for (size_t i = 0; i < frame_.size(); ++i) {
-                gev::put_be16(frame_[i].data() + 2, static_cast<uint16_t>(first + static_cast<uint64_t>(f)));
-                iov[i] = {frame_[i].data(), frame_[i].size()};
+        std::vector<std::vector<uint8_t>> frame = frame_;
+        std::vector<mmsghdr> msgs(frame.size());
+        std::vector<iovec> iov(frame.size());
+        for (int f = 0; f < frames; f += step) {
+            for (size_t i = 0; i < frame.size(); ++i) {
+                gev::put_be16(frame[i].data() + 2, static_cast<uint16_t>(first + static_cast<uint64_t>(f)));
+                iov[i] = {frame[i].data(), frame[i].size()};
                 msgs[i] = {};
                 msgs[i].msg_hdr.msg_name = &to;
                 msgs[i].msg_hdr.msg_namelen = sizeof to;
                 msgs[i].msg_hdr.msg_iov = &iov[i];
                 msgs[i].msg_hdr.msg_iovlen = 1;
             }
-            for (size_t done = 0; done < frame_.size();) {
+            for (size_t done = 0; done < frame.size();) {
                 const int n = ::sendmmsg(socket_.GetSock(), msgs.data() + done,
-                                         static_cast<unsigned>(std::min<size_t>(64, frame_.size() - done)), 0);
+                                         static_cast<unsigned>(std::min<size_t>(64, frame.size() - done)), 0);
                 if (n <= 0) {
                     break;
                 }
@@ -113,12 +116,14 @@ struct Result {
     double cpu_per_packet = 0;
     double packets_per_second = 0;
 };
-std::map<std::pair<unsigned, bool>, Result> g_results;
+std::map<std::tuple<unsigned, bool, int>, Result> g_results;
 
 void BM_Receive(benchmark::State& state)
 {
     const unsigned packet = static_cast<unsigned>(state.range(0));
     const bool service_path = state.range(1) != 0;
+    // On a veth link the receive path runs inside the sender's system calls: one sending thread caps the rate.
+    const int kSenders = static_cast<int>(state.range(2));
     gev::test::NetnsPair ns;
     if (!ns.ok()) {
         state.SkipWithError(("needs network namespaces: " + ns.error()).c_str());
@@ -176,23 +181,31 @@ void BM_Receive(benchmark::State& state)
                 state.SkipWithError("the stream did not start");
                 break;
             }
-            std::atomic<double> sender_cpu{0};
+            std::vector<double> sender_cpu(kSenders, 0.0);
             const double cpu0 = process_cpu();
             const auto t0 = std::chrono::steady_clock::now();
-            std::thread sender([&, first = block] {
-                const double c0 = thread_cpu();
-                blaster.send(*sim, first, kFramesPerRound);
-                sender_cpu = thread_cpu() - c0;
-            });
+            std::vector<std::thread> senders;
+            for (int k = 0; k < kSenders; ++k) {
+                senders.emplace_back([&, k, first = block] {
+                    const double c0 = thread_cpu();
+                    blaster.send(*sim, first + static_cast<uint64_t>(k), kFramesPerRound - k, kSenders);
+                    sender_cpu[static_cast<size_t>(k)] = thread_cpu() - c0;
+                });
+            }
             int complete = 0, delivered = 0;
             for (gev::PayloadBuffer* b = nullptr; delivered < kFramesPerRound && device->GetFilledBuffer(&b, 500);) {
                 ++delivered;
                 complete += b->complete ? 1 : 0;
                 device->QueueFreeBuffer(b);
             }
-            sender.join();
+            for (auto& t : senders) {
+                t.join();
+            }
             wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            receive_cpu += process_cpu() - cpu0 - sender_cpu;
+            receive_cpu += process_cpu() - cpu0;
+            for (double c : sender_cpu) {
+                receive_cpu -= c;
+            }
             packets += static_cast<size_t>(complete) * per_frame;
             lost_frames += static_cast<size_t>(kFramesPerRound - complete);
             block += kFramesPerRound;
@@ -217,7 +230,7 @@ void BM_Receive(benchmark::State& state)
     Result r;
     r.cpu_per_packet = packets ? receive_cpu / static_cast<double>(packets) : 0;
     r.packets_per_second = wall > 0 ? static_cast<double>(packets) / wall : 0;
-    g_results[{packet, service_path}] = r;
+    g_results[{packet, service_path, kSenders}] = r;
     state.counters["pkt_per_s"] = r.packets_per_second;
     state.counters["Gbit_per_s"] = r.packets_per_second * packet * 8 / 1e9;
     state.counters["cpu_ns_per_pkt"] = r.cpu_per_packet * 1e9;
@@ -226,8 +239,8 @@ void BM_Receive(benchmark::State& state)
 }
 
 BENCHMARK(BM_Receive)
-    ->ArgsProduct({{1500, 8192}, {0, 1}})
-    ->ArgNames({"packet", "service"})
+    ->ArgsProduct({{1500, 8192}, {0, 1}, {1, 3}})
+    ->ArgNames({"packet", "service", "senders"})
     ->Iterations(5)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -238,15 +251,18 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    for (unsigned packet : {1500u, 8192u}) {
-        const Result socket = g_results[{packet, false}];
-        const Result service = g_results[{packet, true}];
-        if (socket.cpu_per_packet > 0 && service.cpu_per_packet > 0) {
-            std::printf("gevfilter: %u-byte packets: service %.0f ns/packet at %.0f packets/s, socket path %.0f "
-                        "ns/packet at %.0f packets/s, CPU ratio %.2f (target <= 0.60)\n",
-                        packet, service.cpu_per_packet * 1e9, service.packets_per_second,
-                        socket.cpu_per_packet * 1e9, socket.packets_per_second,
-                        service.cpu_per_packet / socket.cpu_per_packet);
+    for (int senders : {1, 3}) {
+        for (unsigned packet : {1500u, 8192u}) {
+            const Result socket = g_results[{packet, false, senders}];
+            const Result service = g_results[{packet, true, senders}];
+            if (socket.cpu_per_packet > 0 && service.cpu_per_packet > 0) {
+                std::printf("gevfilter: %u-byte packets, %d sender(s): service %.0f ns/packet at %.0f packets/s, "
+                            "socket path %.0f ns/packet at %.0f packets/s, CPU ratio %.2f (target <= 0.60; line "
+                            "rate at 1500 bytes 812000 packets/s)\n",
+                            packet, senders, service.cpu_per_packet * 1e9, service.packets_per_second,
+                            socket.cpu_per_packet * 1e9, socket.packets_per_second,
+                            service.cpu_per_packet / socket.cpu_per_packet);
+            }
         }
     }
     benchmark::Shutdown();

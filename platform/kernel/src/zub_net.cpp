@@ -8,6 +8,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/mman.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
 
@@ -68,7 +69,15 @@ void drain(Filter* f)
     }
 }
 
-bool attach(Filter* f, int ifindex, const zub_hook_options& o)
+bool is_loopback(const char* name)
+{
+    lyx::UniqueFd probe(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    ifreq request{};
+    std::strncpy(request.ifr_name, name, IFNAMSIZ - 1);
+    return probe && ::ioctl(probe.get(), SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & IFF_LOOPBACK) != 0;
+}
+
+bool attach(Filter* f, int ifindex, zub_hook_options o)
 {
     f->fd.reset(::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_IP)));
     if (!f->fd) {
@@ -211,7 +220,11 @@ int zub_create_hook()
             continue;
         }
         zub_list_init(&f->link);
-        if (attach(f, static_cast<int>(n->if_index), e.hook)) {
+        zub_hook_options o = e.hook;
+        if (is_loopback(n->if_name)) {
+            o.block_count = o.loopback_block_count;
+        }
+        if (attach(f, static_cast<int>(n->if_index), o)) {
             zub_list_add_tail(&f->link, &e.filters);
         } else {
             free_filter(f);

@@ -108,10 +108,11 @@ void zub_set_send_hook(zub_send_fn hook);
 // 0 with `pack` filled, -1 when the packet is not a whole UDP datagram with at least one payload byte.
 int zub_parse_ipv4_udp(const uint8_t* ip, uint32_t captured, int interface, _zub_udp_pack_* pack);
 
-// Packet capture ring per interface (bytes = block size x blocks).
+// Packet capture ring per interface (bytes = block size x blocks); as deep as the socket path's receive buffer.
 struct zub_hook_options {
-    uint32_t block_size = 1u << 20;
+    uint32_t block_size = 4u << 20;
     uint32_t block_count = 32;
+    uint32_t loopback_block_count = 4; // cameras are not behind the loopback interface
     uint32_t block_timeout_ms = 2;
 };
 void zub_set_hook_options(const zub_hook_options& options);
