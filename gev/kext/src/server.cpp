@@ -43,8 +43,8 @@ public:
         work_.notify_all();
         grabber_.join();
     }
-    void close() { ::shutdown(fd_.get(), SHUT_RDWR); }
     bool ended() const { return ended_; }
+    int waiting() const { return waiting_; }
 
 private:
     struct Pending {
@@ -135,7 +135,9 @@ private:
             Pending p = std::move(grabs_.front());
             grabs_.pop_front();
             lock.unlock();
+            ++waiting_;
             call(p.request, p.input.data());
+            --waiting_;
             lock.lock();
         }
     }
@@ -148,6 +150,7 @@ private:
     bool closing_ = false;
     int ended_signal_;
     std::atomic<bool> ended_{false};
+    std::atomic<int> waiting_{0};
     std::thread reader_, grabber_;
 };
 
@@ -251,6 +254,16 @@ int FilterServer::connections() const
     int n = 0;
     for (const auto& c : connections_) {
         n += c->ended() ? 0 : 1;
+    }
+    return n;
+}
+
+int FilterServer::waiting_grabs() const
+{
+    std::lock_guard guard(mutex_);
+    int n = 0;
+    for (const auto& c : connections_) {
+        n += c->waiting();
     }
     return n;
 }

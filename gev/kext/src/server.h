@@ -38,6 +38,8 @@ public:
     bool start(std::string* error = nullptr);
     void stop();
     int connections() const;
+    // Grab calls inside their wait, so a test knows one blocks.
+    int waiting_grabs() const;
     int refused() const { return refused_; }
 
 private:

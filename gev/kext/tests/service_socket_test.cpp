@@ -103,6 +103,8 @@ TEST_F(ServiceSocket, TheClientGrabsFramesAssembledInSharedBuffers)
     drv.SetGrabTimeout(60000);
     void* waited = data;
     std::thread grabber([&] { waited = drv.Grab(); });
+    EXPECT_TRUE(soon([&] { return server->waiting_grabs() == 1; }));
+    EXPECT_EQ(drv.GetVer(), 258); // a waiting grab does not hold up the connection's other calls
     EXPECT_TRUE(drv.StopGrab());
     grabber.join();
     EXPECT_EQ(waited, nullptr);
