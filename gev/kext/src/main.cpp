@@ -3,8 +3,12 @@
 
 #include <lyx/iokit.h>
 
+#include <lyx/unique_fd.h>
+
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +25,9 @@ void usage()
                "[--max-bytes N] [--daemon]\n",
                stderr);
 }
+
+// A background service writes its lines to the system log, as a kernel module writes to the kernel's.
+void to_syslog(const char* line) { syslog(LOG_INFO, "%s", line); }
 
 bool number(const char* text, unsigned long long& value)
 {
@@ -96,6 +103,8 @@ int main(int argc, char** argv)
         }
         ::close(ready[0]);
         ::setsid();
+        openlog("gevfilter", LOG_PID, LOG_DAEMON);
+        zub_set_log_sink(to_syslog);
     }
     // The engine's threads inherit the blocked stop signals; this thread waits for them.
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
@@ -109,6 +118,10 @@ int main(int argc, char** argv)
         const char ok = 1;
         [[maybe_unused]] const auto n = ::write(ready[1], &ok, 1);
         ::close(ready[1]);
+        lyx::UniqueFd null(::open("/dev/null", O_RDWR | O_CLOEXEC));
+        for (int fd : {0, 1, 2}) {
+            ::dup2(null.get(), fd);
+        }
     }
     int signal = 0;
     sigwait(&stop_signals, &signal);
