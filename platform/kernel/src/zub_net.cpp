@@ -123,6 +123,11 @@ bool attach(Filter* f, int ifindex, zub_hook_options o)
 
 void free_filter(Filter* f)
 {
+    tpacket_stats_v3 stats{};
+    socklen_t size = sizeof stats;
+    if (f->fd && ::getsockopt(f->fd.get(), SOL_PACKET, PACKET_STATISTICS, &stats, &size) == 0 && stats.tp_drops != 0) {
+        zub_print("[3]gevfilter : interface %d: capture ring full, %u packets dropped.\n", f->ifindex, stats.tp_drops);
+    }
     if (f->source != 0) {
         zub::env().remove_source(f->fd.get(), f->source);
     }
