@@ -22,8 +22,6 @@ namespace gevfilter {
 
 namespace wire = lyx::iokit::wire;
 
-constexpr uint32_t kGrabSelector = 0xC0047A09u;
-
 class Connection {
 public:
     Connection(lyx::UniqueFd fd, const ClientLimits& limits, int ended_signal)
@@ -105,7 +103,7 @@ private:
                 continue;
             }
             const uint8_t* input = message.data() + sizeof r;
-            if (r.op == wire::kCall && r.selector == kGrabSelector) {
+            if (r.op == wire::kCall && r.selector == kGrab) {
                 std::lock_guard guard(mutex_);
                 grabs_.push_back({r, std::vector<uint8_t>(input, input + r.input_size)});
                 work_.notify_all();

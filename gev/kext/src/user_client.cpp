@@ -46,19 +46,19 @@ LyxGevUserClient::~LyxGevUserClient()
 io::kern_return_t LyxGevUserClient::externalMethod(uint32_t selector, const void* in, size_t in_size, void* out,
                                                    size_t* out_size, bool has_arguments)
 {
+    // The grab waits for a frame: it alone runs beside the other calls, so a stop can end it.
+    std::unique_lock guard(calls_, std::defer_lock);
+    if (selector != kGrab) {
+        guard.lock();
+    }
     int result = 0;
     switch (selector) {
-#define GEVFILTER_X(name, code, handler)                                               \
-    case code:                                                                         \
-        if (!has_arguments) {                                                          \
-            return io::kIOReturnBadArgument;                                           \
-        }                                                                              \
-        if (code != 0xC0047A09u) {                                                     \
-            std::lock_guard guard(calls_);                                             \
-            result = handler(in, in_size, out, out_size);                              \
-        } else {                                                                       \
-            result = handler(in, in_size, out, out_size);                              \
-        }                                                                              \
+#define GEVFILTER_X(name, code, handler)                  \
+    case code:                                            \
+        if (!has_arguments) {                             \
+            return io::kIOReturnBadArgument;              \
+        }                                                 \
+        result = handler(in, in_size, out, out_size);     \
         break;
         GEVFILTER_SELECTORS(GEVFILTER_X)
 #undef GEVFILTER_X

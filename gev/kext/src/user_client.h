@@ -28,6 +28,12 @@ namespace io = lyx::iokit;
     X(ShmStart, 0xC0047A29u, ioctlShmStart)                      \
     X(ShmEnd, 0xC0047A2Au, ioctlShmEnd)
 
+enum Selector : uint32_t {
+#define GEVFILTER_X(name, code, handler) k##name = code,
+    GEVFILTER_SELECTORS(GEVFILTER_X)
+#undef GEVFILTER_X
+};
+
 enum ShmState : uint32_t {
     SHMM_IDLE = 0,
     SHMM_ALLOCATED = 1,
