@@ -239,7 +239,7 @@ void BM_Receive(benchmark::State& state)
 }
 
 BENCHMARK(BM_Receive)
-    ->ArgsProduct({{1500, 8192}, {0, 1}, {1, 3}})
+    ->ArgsProduct({{1500, 8192}, {0, 1}, {1, 4}})
     ->ArgNames({"packet", "service", "senders"})
     ->Iterations(5)
     ->UseRealTime()
@@ -251,7 +251,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    for (int senders : {1, 3}) {
+    for (int senders : {1, 4}) {
         for (unsigned packet : {1500u, 8192u}) {
             const Result socket = g_results[{packet, false, senders}];
             const Result service = g_results[{packet, true, senders}];
