@@ -236,7 +236,7 @@ int cam_start(_cam_* c)
     if (c == nullptr || c->grabbing) {
         return -1;
     }
-    uint32_t queued = 0, total = 0;
+    uint32_t queued = 0;
     {
         Lock guard(&c->lock);
         c->last_packet_tick = 0;
@@ -258,7 +258,6 @@ int cam_start(_cam_* c)
         for (_zub_list_head_* l = c->buffers.next; l != &c->buffers; l = l->next) {
             _buf_* b = of_all(l);
             b->state = BufState::Idle;
-            ++total;
             if (buf_init(b, p.sz, p.pksz, p.rrs) == 0) {
                 cam_queue_blank_buf(c, b);
                 ++queued;
@@ -280,7 +279,6 @@ int cam_start(_cam_* c)
                   static_cast<uint32_t>(p.sz * queued / 125000), p.pksz, c->blf, p.rrs, p.rrsmax, c->rrsi, p.rst,
                   c->rsti, c->ovd, p.cws);
     }
-    (void)total;
     return env_reg_cam(c);
 }
 

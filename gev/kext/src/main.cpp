@@ -47,24 +47,33 @@ int main(int argc, char** argv)
     bool group_given = false, daemon = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const bool has_value = i + 1 < argc;
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         unsigned long long v = 0;
-        if (a == "--socket" && has_value) {
-            options.socket_path = argv[++i];
-        } else if (a == "--group" && has_value) {
-            group = argv[++i];
-            group_given = true;
-        } else if (a == "--log-level" && has_value && number(argv[++i], v) && zub_set_print_level(static_cast<uint32_t>(v)) == 0) {
-        } else if (a == "--max-buffers" && has_value && number(argv[++i], v) && v > 0 && v <= 32768) {
-            options.limits.max_buffers = static_cast<uint32_t>(v);
-        } else if (a == "--max-bytes" && has_value && number(argv[++i], v) && v > 0) {
-            options.limits.max_bytes = v;
-        } else if (a == "--daemon") {
+        const bool numeric = value != nullptr && number(value, v);
+        bool ok = true;
+        if (a == "--daemon") {
             daemon = true;
+            continue;
+        }
+        if (a == "--socket" && value != nullptr) {
+            options.socket_path = value;
+        } else if (a == "--group" && value != nullptr) {
+            group = value;
+            group_given = true;
+        } else if (a == "--log-level" && numeric) {
+            ok = zub_set_print_level(static_cast<uint32_t>(v)) == 0;
+        } else if (a == "--max-buffers" && numeric && v > 0 && v <= 32768) { // the filled queue holds 32768
+            options.limits.max_buffers = static_cast<uint32_t>(v);
+        } else if (a == "--max-bytes" && numeric && v > 0) {
+            options.limits.max_bytes = v;
         } else {
+            ok = false;
+        }
+        if (!ok) {
             usage();
             return 2;
         }
+        ++i;
     }
     if (struct group* g = ::getgrnam(group.c_str()); g != nullptr) {
         options.group = g->gr_gid;
