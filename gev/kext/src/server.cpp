@@ -104,7 +104,14 @@ private:
             }
             const uint8_t* input = message.data() + sizeof r;
             if (r.op == wire::kCall && r.selector == kGrab) {
-                std::lock_guard guard(mutex_);
+                std::unique_lock guard(mutex_);
+                // A frame is ready and no other grab runs: it is answered here, without waking the grab thread.
+                const _cam_* c = client_.context();
+                if (grabs_.empty() && waiting_ == 0 && c != nullptr && c->filled_count > 0) {
+                    guard.unlock();
+                    call(r, input);
+                    continue;
+                }
                 grabs_.push_back({r, std::vector<uint8_t>(input, input + r.input_size)});
                 work_.notify_all();
             } else if (r.op == wire::kCall) {
@@ -132,8 +139,8 @@ private:
             }
             Pending p = std::move(grabs_.front());
             grabs_.pop_front();
-            lock.unlock();
             ++waiting_;
+            lock.unlock();
             call(p.request, p.input.data());
             --waiting_;
             lock.lock();
