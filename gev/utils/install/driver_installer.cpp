@@ -46,7 +46,7 @@ bool unpack_and_load(const std::string& archive, InstallContext& context)
     const std::vector<std::vector<std::string>> steps = {
         {"sudo", "tar", "-xvf", archive_argument(archive), "-C", work},
         {"sudo", "chown", "-R", "root:root", driver},
-        {"sudo", context.load_program, driver},
+        {"sudo", driver + context.service_program, "--daemon"},
     };
     for (const auto& step : steps) {
         if (!context.runner.run(step, false).ok()) {

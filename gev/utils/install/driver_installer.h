@@ -18,12 +18,12 @@ struct InstallContext {
     std::function<bool()> present;
     lyx::Clock& clock;
     std::ostream& out;
-    // Program that loads the unpacked driver.
-    std::string load_program = "kextload";
+    // The unpacked driver's program, started as the service; it returns once the service accepts clients.
+    std::string service_program = "gevfilter";
 };
 
-// Unpacks `archive` (which must exist) into a fresh root-owned folder under /tmp, gives the driver to root and loads it;
-// every step must end with status 0, else the folder is removed again and false returned.
+// Unpacks `archive` (which must exist) into a fresh root-owned folder under /tmp, gives the driver to root and starts
+// its service as root; every step must end with status 0, else the folder is removed again and false returned.
 bool unpack_and_load(const std::string& archive, InstallContext& context);
 
 // The utility library's installer: 1 already present, 0 installed and seen, -2 not seen within

@@ -101,7 +101,7 @@ TEST(UtilityInstaller, StepsRunAsArgumentVectorsIntoARootOwnedFolder)
         kMktemp,
         {"sudo", "tar", "-xvf", archive, "-C", kWork},
         {"sudo", "chown", "-R", "root:root", kWork + "/gevfilter.kext/"},
-        {"sudo", "kextload", kWork + "/gevfilter.kext/"},
+        {"sudo", kWork + "/gevfilter.kext/gevfilter", "--daemon"},
     };
     EXPECT_EQ(i.runner.calls, expected);
     EXPECT_EQ(i.clock.sleeps, 2);
@@ -121,7 +121,8 @@ TEST(UtilityInstaller, NotSeenAfterThirtyPolls)
 TEST(UtilityInstaller, AFailedStepStopsAndRemovesTheWorkFolder)
 {
     ArchiveFolder folder;
-    for (const char* failing : {"tar", "chown", "kextload"}) {
+    const std::string service = kWork + "/gevfilter.kext/gevfilter";
+    for (const char* failing : {"tar", "chown", service.c_str()}) {
         Installer i;
         i.runner.status[failing] = 2;
         EXPECT_EQ(gev::install::install_utility_driver(folder.path("dir with blank/gevfilter.tar"), i.context), -3)

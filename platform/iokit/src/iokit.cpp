@@ -1,6 +1,8 @@
 // The IOKit layer's object tables: registered services, service references and open connections.
 #include "lyx/iokit.h"
 
+#include "socket_client.h"
+
 #include <map>
 #include <mutex>
 #include <vector>
@@ -15,6 +17,7 @@ struct Registry {
     std::map<io_object_t, std::shared_ptr<Service>> service_refs;
     std::map<io_connect_t, std::shared_ptr<UserClient>> connections;
     io_object_t next = 1;
+    std::string socket_dir = kServiceSocketDir;
 };
 
 Registry& registry()
@@ -48,7 +51,31 @@ io_service_t IOServiceGetMatchingService(mach_port_t, const MatchingDictionary& 
             return id;
         }
     }
-    return IO_OBJECT_NULL;
+    // A service process of that class listens at <socket dir>/<class>.sock.
+    if (matching.class_name.empty() || matching.class_name.find('/') != std::string::npos) {
+        return IO_OBJECT_NULL;
+    }
+    std::shared_ptr<Service> remote = connect_socket_service(r.socket_dir + "/" + matching.class_name + ".sock");
+    if (!remote) {
+        return IO_OBJECT_NULL;
+    }
+    const io_object_t id = r.next++;
+    r.service_refs[id] = std::move(remote);
+    return id;
+}
+
+void set_service_socket_dir(std::string dir)
+{
+    auto& r = registry();
+    std::lock_guard guard(r.mutex);
+    r.socket_dir = dir.empty() ? kServiceSocketDir : std::move(dir);
+}
+
+std::string service_socket_path(const std::string& class_name)
+{
+    auto& r = registry();
+    std::lock_guard guard(r.mutex);
+    return r.socket_dir + "/" + class_name + ".sock";
 }
 
 kern_return_t IOObjectRelease(io_object_t object)

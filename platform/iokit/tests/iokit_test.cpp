@@ -1,9 +1,18 @@
-// The IOKit layer: no service by default, and a registered in-process service reached through it.
+// The IOKit layer: no service by default, a registered in-process service, and a service process behind a socket.
 #include "lyx/iokit.h"
 
 #include <gtest/gtest.h>
 
+#include "lyx/iokit_wire.h"
+
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <thread>
 
 namespace lyx::iokit {
 namespace {
@@ -88,6 +97,99 @@ TEST(IoKit, RegisteredServiceIsMatchedOpenedCalledAndClosed)
         EXPECT_EQ(IOServiceClose(c), kIOReturnNotOpen);
     }
     EXPECT_EQ(IOServiceGetMatchingService(kIOMainPortDefault, IOServiceMatching("EchoService")), IO_OBJECT_NULL);
+}
+
+// A service process in miniature: answers selector 7 with its input, maps one shared page, then stops.
+class MiniServer {
+public:
+    explicit MiniServer(const std::string& path)
+    {
+        listen_.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+        sockaddr_un where{};
+        where.sun_family = AF_UNIX;
+        std::strncpy(where.sun_path, path.c_str(), sizeof where.sun_path - 1);
+        ::bind(listen_.get(), reinterpret_cast<sockaddr*>(&where), sizeof where);
+        ::listen(listen_.get(), 4);
+        page_.reset(::memfd_create("mini", MFD_CLOEXEC));
+        ::ftruncate(page_.get(), 4096);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~MiniServer() { thread_.join(); }
+    // The shared page as the server sees it.
+    std::string page_text()
+    {
+        char text[16] = {};
+        ::pread(page_.get(), text, sizeof text - 1, 0);
+        return text;
+    }
+
+private:
+    void serve()
+    {
+        // The first connection is the matching probe that the first opening takes over.
+        UniqueFd client(::accept4(listen_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        std::vector<uint8_t> message(wire::kMaxMessage);
+        for (;;) {
+            const ssize_t n = wire::receive_message(client.get(), message.data(), message.size());
+            if (n < static_cast<ssize_t>(sizeof(wire::Request))) {
+                return; // the client closed: the service ends
+            }
+            wire::Request r;
+            std::memcpy(&r, message.data(), sizeof r);
+            wire::Reply reply{r.tag, kIOReturnUnsupported, 0, 0, 0};
+            int fd = -1;
+            if (r.op == wire::kCall && r.selector == 7) {
+                reply.result = kIOReturnSuccess;
+                reply.output_size = std::min(r.input_size, r.output_capacity);
+            } else if (r.op == wire::kMap) {
+                reply.result = kIOReturnSuccess;
+                reply.size = 4096;
+                fd = page_.get();
+            } else if (r.op == wire::kUnmap) {
+                reply.result = kIOReturnSuccess;
+            }
+            wire::send_message(client.get(), &reply, sizeof reply, message.data() + sizeof r, reply.output_size, fd);
+        }
+    }
+    UniqueFd listen_, page_;
+    std::thread thread_;
+};
+
+TEST(IoKit, AServiceProcessIsReachedThroughItsSocket)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("lyxiokit_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    set_service_socket_dir(dir.string());
+    EXPECT_EQ(service_socket_path("MiniService"), (dir / "MiniService.sock").string());
+    EXPECT_EQ(IOServiceGetMatchingService(kIOMainPortDefault, IOServiceMatching("MiniService")), IO_OBJECT_NULL);
+    EXPECT_EQ(IOServiceGetMatchingService(kIOMainPortDefault, IOServiceMatching("../MiniService")), IO_OBJECT_NULL);
+    {
+        MiniServer server(service_socket_path("MiniService"));
+        const io_service_t s = IOServiceGetMatchingService(kIOMainPortDefault, IOServiceMatching("MiniService"));
+        ASSERT_NE(s, IO_OBJECT_NULL);
+        io_connect_t c = 0;
+        ASSERT_EQ(IOServiceOpen(s, mach_task_self(), 0, &c), kIOReturnSuccess);
+        IOObjectRelease(s);
+
+        char out[8] = {};
+        size_t out_size = sizeof out;
+        EXPECT_EQ(IOConnectCallStructMethod(c, 7, "pong", 4, out, &out_size), kIOReturnSuccess);
+        EXPECT_EQ(out_size, 4u);
+        EXPECT_EQ(std::string(out, 4), "pong");
+        EXPECT_EQ(IOConnectCallStructMethod(c, 8, nullptr, 0, nullptr, nullptr), kIOReturnUnsupported);
+
+        uint64_t address = 0, size = 0;
+        ASSERT_EQ(IOConnectMapMemory(c, 0, mach_task_self(), &address, &size, kIOMapAnywhere), kIOReturnSuccess);
+        EXPECT_EQ(size, 4096u);
+        std::memcpy(reinterpret_cast<void*>(address), "shared", 7);
+        EXPECT_EQ(server.page_text(), "shared"); // one memory, two processes' views
+        EXPECT_EQ(IOConnectUnmapMemory(c, 0, mach_task_self(), address + 8), kIOReturnBadArgument);
+        EXPECT_EQ(IOConnectUnmapMemory(c, 0, mach_task_self(), address), kIOReturnSuccess);
+        EXPECT_EQ(IOServiceClose(c), kIOReturnSuccess);
+    }
+    set_service_socket_dir("");
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 // Our IOKit user-side layer: service matching, user-client connections, structure calls, memory mapping.
-// On Linux no kernel service exists; tests and the later service process register services through
-// the seam at the end of this header.
+// Services are in-process registrations (the seam at the end) or service processes reached over a Unix socket.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +22,8 @@ constexpr kern_return_t kIOReturnNoDevice = static_cast<kern_return_t>(0xe00002c
 constexpr kern_return_t kIOReturnBadArgument = static_cast<kern_return_t>(0xe00002c2);
 constexpr kern_return_t kIOReturnUnsupported = static_cast<kern_return_t>(0xe00002c7);
 constexpr kern_return_t kIOReturnNotOpen = static_cast<kern_return_t>(0xe00002cd);
+constexpr kern_return_t kIOReturnBusy = static_cast<kern_return_t>(0xe00002d5);
+constexpr kern_return_t kIOReturnNoMemory = static_cast<kern_return_t>(0xe00002bd);
 constexpr mach_port_t kIOMainPortDefault = 0;
 constexpr uint32_t kIOMapAnywhere = 0x1;
 constexpr io_object_t IO_OBJECT_NULL = 0;
@@ -45,6 +46,14 @@ kern_return_t IOConnectCallStructMethod(io_connect_t connect, uint32_t selector,
 kern_return_t IOConnectMapMemory(io_connect_t connect, uint32_t memory_type, task_port_t task, uint64_t* address,
                                  uint64_t* size, uint32_t options);
 kern_return_t IOConnectUnmapMemory(io_connect_t connect, uint32_t memory_type, task_port_t task, uint64_t address);
+
+// ---- Services in other processes ----
+
+// Where service processes listen: <dir>/<class name>.sock (SOCK_SEQPACKET).
+constexpr const char* kServiceSocketDir = "/run/lyx";
+// Tests and benchmarks point the layer at their own folder; empty restores the default.
+void set_service_socket_dir(std::string dir);
+std::string service_socket_path(const std::string& class_name);
 
 // ---- Seam: services provided in this process ----
 

@@ -1,0 +1,270 @@
+// Packets per second and receive-side CPU per packet: the filter service path against the socket path.
+#include "service.h"
+
+#include "gev/address.h"
+#include "gev/device.h"
+#include "gev/udp.h"
+#include "gvsp.h"
+#include "gev_simulator.h"
+#include "netns.h"
+
+#include <lyx/iokit.h>
+
+#include <benchmark/benchmark.h>
+
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <tuple>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFramesPerRound = 200;
+constexpr int kBuffers = 32;
+
+double process_cpu()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+double thread_cpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Sends prepared frames as fast as one thread can, from the port the camera names as its stream source.
+class Blaster {
+public:
+    Blaster(const gev::test::NetnsPair& ns, size_t frame_bytes, unsigned packet)
+    {
+        ns.run_in(ns.device_ns(), [&] { socket_.Open(gev::stoi4("10.213.0.2"), 0, 0, 0); });
+        const size_t d = packet - gev::kIpUdpGvspStandard;
+        const uint32_t n = static_cast<uint32_t>((frame_bytes + d - 1) / d);
+        std::vector<uint8_t> leader(gev::kGvspStandardHeader + 36, 0);
+        gev::put_gvsp(leader.data(), 0, 1, gev::kGvspLeader, 0, false);
+        gev::put_be32(leader.data() + 8 + 12, 0x01080001);
+        gev::put_be32(leader.data() + 8 + 16, 1024);
+        gev::put_be32(leader.data() + 8 + 20, static_cast<uint32_t>(frame_bytes / 1024));
+        frame_.push_back(leader);
+        for (uint32_t id = 1; id <= n; ++id) {
+            const size_t length = std::min(d, frame_bytes - (id - 1) * d);
+            std::vector<uint8_t> p(gev::kGvspStandardHeader + length, static_cast<uint8_t>(id));
+            gev::put_gvsp(p.data(), 0, 1, gev::kGvspPayload, id, false);
+            frame_.push_back(std::move(p));
+        }
+        std::vector<uint8_t> trailer(gev::kGvspStandardHeader + 8, 0);
+        gev::put_gvsp(trailer.data(), 0, 1, gev::kGvspTrailer, n + 1, false);
+        frame_.push_back(trailer);
+    }
+    uint16_t port() const { return gev::host_port(socket_.GetLPort()); }
+    size_t packets_per_frame() const { return frame_.size(); }
+
+    // Sends frames first, first + step, ... below first + frames.
+    void send(const gev::sim::GevSimulator& sim, uint64_t first, int frames, int step = 1) const
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = gev::address_word(sim.reg(gev::reg::Scda));
+        to.sin_port = gev::port_word(static_cast<uint16_t>(sim.reg(gev::reg::Scp)));
+        std::vector<std::vector<uint8_t>> frame = frame_;
+        std::vector<mmsghdr> msgs(frame.size());
+        std::vector<iovec> iov(frame.size());
+        for (int f = 0; f < frames; f += step) {
+            for (size_t i = 0; i < frame.size(); ++i) {
+                gev::put_be16(frame[i].data() + 2, static_cast<uint16_t>(first + static_cast<uint64_t>(f)));
+                iov[i] = {frame[i].data(), frame[i].size()};
+                msgs[i] = {};
+                msgs[i].msg_hdr.msg_name = &to;
+                msgs[i].msg_hdr.msg_namelen = sizeof to;
+                msgs[i].msg_hdr.msg_iov = &iov[i];
+                msgs[i].msg_hdr.msg_iovlen = 1;
+            }
+            for (size_t done = 0; done < frame.size();) {
+                const int n = ::sendmmsg(socket_.GetSock(), msgs.data() + done,
+                                         static_cast<unsigned>(std::min<size_t>(64, frame.size() - done)), 0);
+                if (n <= 0) {
+                    break;
+                }
+                done += static_cast<size_t>(n);
+            }
+        }
+    }
+
+private:
+    gev::CUdp socket_;
+    std::vector<std::vector<uint8_t>> frame_;
+};
+
+struct Result {
+    double cpu_per_packet = 0;
+    double packets_per_second = 0;
+};
+std::map<std::tuple<unsigned, bool, int>, Result> g_results;
+
+void BM_Receive(benchmark::State& state)
+{
+    const unsigned packet = static_cast<unsigned>(state.range(0));
+    const bool service_path = state.range(1) != 0;
+    // On a veth link the receive path runs inside the sender's system calls: one sending thread caps the rate.
+    const int kSenders = static_cast<int>(state.range(2));
+    gev::test::NetnsPair ns;
+    if (!ns.ok()) {
+        state.SkipWithError(("needs network namespaces: " + ns.error()).c_str());
+        return;
+    }
+    gev::test::NetnsPair::ip({"-n", ns.host_ns(), "link", "set", ns.host_if(), "mtu", "9000"});
+    gev::test::NetnsPair::ip({"-n", ns.device_ns(), "link", "set", ns.device_if(), "mtu", "9000"});
+    const fs::path dir = fs::temp_directory_path() / ("gevfilter_bench_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    lyx::iokit::set_service_socket_dir(dir.string());
+
+    gev::sim::SimConfig config;
+    config.bind_ip = 0;
+    config.port = gev::kGvcpPort;
+    config.ip = gev::stoi4("10.213.0.2");
+    config.mask = gev::stoi4("255.255.255.0");
+    std::unique_ptr<gev::sim::GevSimulator> sim;
+    ns.run_in(ns.device_ns(), [&] { sim = std::make_unique<gev::sim::GevSimulator>(config); });
+    sim->set_reg(gev::reg::Scps, packet);
+    Blaster blaster(ns, sim->payload_size(), packet);
+    sim->set_reg(gev::reg::Scsp, blaster.port());
+
+    gevfilter::LyxGevService service;
+    if (service_path) {
+        gevfilter::ServerOptions options;
+        options.socket_path = lyx::iokit::service_socket_path("LyxGevService");
+        ns.run_in(ns.host_ns(), [&] { service.start(options); });
+    }
+
+    size_t packets = 0, lost_frames = 0;
+    double receive_cpu = 0, wall = 0;
+    bool kernel_path = false;
+    ns.run_in(ns.host_ns(), [&] {
+        gev::DeviceParam param{};
+        param.device_ip = config.ip;
+        param.adapter_ip = gev::stoi4("10.213.0.1");
+        std::strncpy(param.adapter_name, ns.host_if().c_str(), sizeof param.adapter_name - 1);
+        gev::DeviceOptions options;
+        options.command = {200, 3};
+        options.mtu_query = [](gev::AddressWord, const std::string&) { return 9000; };
+        gev::IDevice* device = gev::createDevice(&param, options);
+        kernel_path = device->UsesKernelPath();
+        std::vector<gev::PayloadBuffer> buffers(kBuffers);
+        const size_t size = sim->payload_size();
+        bool ready = device->Open(gev::kAccessExclusive) == 0 && device->OpenStream() == 0;
+        for (auto& b : buffers) {
+            b.size = size;
+            ready = ready && device->AllocateBuffer(&b) && device->QueueFreeBuffer(&b);
+        }
+        ready = ready && device->StartStream() == 0;
+        const size_t per_frame = blaster.packets_per_frame();
+        uint64_t block = 1; // 200 frames a round, five rounds: block ids stay below the 16-bit wrap
+        for (auto _ : state) {
+            if (!ready) {
+                state.SkipWithError("the stream did not start");
+                break;
+            }
+            std::vector<double> sender_cpu(kSenders, 0.0);
+            const double cpu0 = process_cpu();
+            const auto t0 = std::chrono::steady_clock::now();
+            std::vector<std::thread> senders;
+            for (int k = 0; k < kSenders; ++k) {
+                senders.emplace_back([&, k, first = block] {
+                    const double c0 = thread_cpu();
+                    blaster.send(*sim, first + static_cast<uint64_t>(k), kFramesPerRound - k, kSenders);
+                    sender_cpu[static_cast<size_t>(k)] = thread_cpu() - c0;
+                });
+            }
+            int complete = 0, delivered = 0;
+            for (gev::PayloadBuffer* b = nullptr; delivered < kFramesPerRound && device->GetFilledBuffer(&b, 500);) {
+                ++delivered;
+                complete += b->complete ? 1 : 0;
+                device->QueueFreeBuffer(b);
+            }
+            for (auto& t : senders) {
+                t.join();
+            }
+            wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            receive_cpu += process_cpu() - cpu0;
+            for (double c : sender_cpu) {
+                receive_cpu -= c;
+            }
+            packets += static_cast<size_t>(complete) * per_frame;
+            lost_frames += static_cast<size_t>(kFramesPerRound - complete);
+            block += kFramesPerRound;
+            // Frames still on their way from a lossy round are let go before the next one.
+            for (gev::PayloadBuffer* b = nullptr; device->GetFilledBuffer(&b, 50);) {
+                device->QueueFreeBuffer(b);
+            }
+        }
+        device->StopStream();
+        for (auto& b : buffers) {
+            device->ReleaseBuffer(&b);
+        }
+        device->CloseStream();
+        device->Close();
+        device->Release();
+    });
+    service.stop();
+    sim.reset();
+    lyx::iokit::set_service_socket_dir("");
+    fs::remove_all(dir);
+
+    Result r;
+    r.cpu_per_packet = packets ? receive_cpu / static_cast<double>(packets) : 0;
+    r.packets_per_second = wall > 0 ? static_cast<double>(packets) / wall : 0;
+    g_results[{packet, service_path, kSenders}] = r;
+    state.counters["pkt_per_s"] = r.packets_per_second;
+    state.counters["Gbit_per_s"] = r.packets_per_second * packet * 8 / 1e9;
+    state.counters["cpu_ns_per_pkt"] = r.cpu_per_packet * 1e9;
+    state.counters["lost_frames"] = static_cast<double>(lost_frames);
+    state.counters["kernel_path"] = kernel_path ? 1 : 0;
+}
+
+BENCHMARK(BM_Receive)
+    ->ArgsProduct({{1500, 8192}, {0, 1}, {1, 4}})
+    ->ArgNames({"packet", "service", "senders"})
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    for (int senders : {1, 4}) {
+        for (unsigned packet : {1500u, 8192u}) {
+            const Result socket = g_results[{packet, false, senders}];
+            const Result service = g_results[{packet, true, senders}];
+            if (socket.cpu_per_packet > 0 && service.cpu_per_packet > 0) {
+                std::printf("gevfilter: %u-byte packets, %d sender(s): service %.0f ns/packet at %.0f packets/s, "
+                            "socket path %.0f ns/packet at %.0f packets/s, CPU ratio %.2f (target <= 0.60; line "
+                            "rate at 1500 bytes 812000 packets/s)\n",
+                            packet, senders, service.cpu_per_packet * 1e9, service.packets_per_second,
+                            socket.cpu_per_packet * 1e9, socket.packets_per_second,
+                            service.cpu_per_packet / socket.cpu_per_packet);
+            }
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,210 @@
+// The packet engine's records and entries: frame buffers, the filling list, camera contexts, packets and timer.
+#pragma once
+
+#include "gev/filter_abi.h"
+
+#include <lyx/zub.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace gevfilter {
+
+using gev::_grab_param_;
+
+// result code, printed name
+#define GEVFILTER_FRAME_RESULTS(X)         \
+    X(0, "success")                        \
+    X(1, "unknown")                        \
+    X(2, "fill error")                     \
+    X(3, "resend error")                   \
+    X(4, "over due")                       \
+    X(5, "follow finish")                  \
+    X(6, "blf overflow")                   \
+    X(7, "rrg new overflow")               \
+    X(8, "rrg old overflow")               \
+    X(9, "rrg old pop")                    \
+    X(10, "UNAVAILABLE")                   \
+    X(11, "PREV_REMOVED_FROM_MEMORY")      \
+    X(12, "REMOVED_FROM_MEMORY")
+
+enum FrameResult : uint32_t {
+    kFrameOk = 0,
+    kFrameUnknown = 1,
+    kFrameFillError = 2,
+    kFrameResendError = 3,
+    kFrameOverdue = 4,
+    kFrameFollowFinish = 5,
+    kFrameBlfOverflow = 6,
+    kFrameRrgNewOverflow = 7,
+    kFrameRrgOldOverflow = 8,
+    kFrameRrgOldPop = 9,
+};
+const char* frame_result_name(uint32_t code);
+
+struct _rrg_ {
+    uint32_t attempts;
+    uint32_t first;
+    uint32_t last;
+    uint32_t reserved;
+    uint64_t tick;
+};
+static_assert(sizeof(_rrg_) == 24);
+
+// Where a buffer is; the client may queue only a buffer it holds.
+enum class BufState : uint8_t { Idle, Blank, Filling, Filled, Client };
+
+struct _buf_ {
+    _zub_list_head_ all_link;
+    _zub_list_head_ filling_link;
+    _zub_list_head_ snapshot_link;
+    _zub_fifo_ rrg_new;
+    _zub_fifo_ rrg_old;
+    uint8_t* pk_flags;
+    uint32_t pk_flags_len;
+    uint8_t* header;       // our own mapping
+    uint64_t mapped_size;
+    uint64_t client_address;
+    uint32_t cam_id;
+    uint32_t resend_type;
+    uint32_t packet_size;
+    uint32_t pk_data_len;
+    uint32_t pk_packs;
+    uint32_t highest;
+    uint32_t next;
+    uint64_t duplicates;
+    uint64_t capacity;
+    uint64_t handle;
+    uint64_t descriptor_handle;
+    _zub_iobmd_* descriptor;
+    BufState state;
+};
+
+constexpr uint32_t kRrgNewBytes = 4096;
+constexpr uint32_t kRrgOldBytes = 12288;
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+_buf_* buf_new(uint32_t cam_id, uint64_t client_address, uint8_t* header, uint64_t mapped_size,
+               _zub_iobmd_* descriptor, uint64_t handle, uint64_t descriptor_handle);
+int buf_release(_buf_* b);
+int buf_init(_buf_* b, uint64_t payload_size, uint32_t packet_size, uint32_t resend_type);
+int buf_refresh(_buf_* b, uint32_t refresh, uint8_t byte);
+int buf_set_block_id(_buf_* b, uint64_t block_id, uint8_t id_mode, uint64_t tick);
+int buf_fill_pack(_buf_* b, uint8_t format, uint32_t packet_id, const uint8_t* data, uint16_t length, uint64_t tick,
+                  uint32_t* first, uint32_t* last);
+int buf_fill_leader(_buf_* b, uint32_t packet_id, const uint8_t* data, uint32_t length);
+int buf_fill_payload(_buf_* b, uint32_t packet_id, const uint8_t* data, uint32_t length);
+int buf_fill_trailer(_buf_* b, uint32_t packet_id, const uint8_t* data, uint32_t length);
+int buf_queue_rrg_new(_buf_* b, uint32_t first, uint32_t last, uint64_t tick);
+int buf_queue_rrg_old(_buf_* b, const _rrg_* r, uint32_t count);
+int buf_pop_rrg_new(_buf_* b, _rrg_* r);
+int buf_pop_rrg_old(_buf_* b, _rrg_* r);
+uint32_t buf_get_rrg_old_size(_buf_* b);
+int buf_get_trailer_rrg(_buf_* b, uint32_t* first, uint32_t* last);
+
+// Header fields the engine writes for the client.
+template <typename T>
+T hdr_get(const _buf_* b, size_t offset)
+{
+    T v;
+    zub_memcpy(&v, b->header + offset, sizeof v);
+    return v;
+}
+template <typename T>
+void hdr_set(_buf_* b, size_t offset, T v)
+{
+    zub_memcpy(b->header + offset, &v, sizeof v);
+}
+
+struct _buf_list_filling_ {
+    uint32_t cam_id;
+    _zub_list_head_ list; // newest at the front
+    _zub_spin_lock_ lock;
+};
+
+struct _cam_ {
+    _zub_list_head_ filter_link;
+    _zub_list_head_ timer_link;
+    uint32_t id;
+    std::atomic<uint32_t> grabbing;
+    uint64_t last_packet_tick;
+    uint8_t id_mode;
+    uint64_t started_ids[16];
+    uint8_t started_pos;
+    uint16_t resend_request_id;
+    uint32_t rrsi, rsti, ovd, blf;
+    int interface; // 0 until the first packet
+    _grab_param_ param;
+    _zub_list_head_ buffers;
+    uint32_t buffer_count;
+    uint64_t buffer_bytes;
+    _buf_list_filling_ filling;
+    _zub_fifo_ blank;
+    _zub_fifo_ filled;
+    std::atomic<uint32_t> filled_count;
+    _zub_wait_ wait;
+    // Guards the queues, buffer states and frame state against client calls; taken inside the global locks.
+    _zub_spin_lock_ lock;
+    uint64_t next_handle;
+    uint64_t start_tick;
+    uint64_t frames_started, frames_completed, no_buf_events, first_bid, latest_bid, skipped, packets, bytes,
+        expired, resend_packets;
+};
+
+constexpr uint32_t kQueueBytes = 262144;
+
+_cam_* cam_new();
+int cam_release(_cam_* c);
+int cam_start(_cam_* c);
+int cam_stop(_cam_* c);
+_buf_* cam_new_buf(_cam_* c, uint64_t client_address, uint8_t* header, uint64_t mapped_size, _zub_iobmd_* md);
+int cam_release_buf(_cam_* c, _buf_* b);
+int cam_queue_blank_buf(_cam_* c, _buf_* b);
+_buf_* cam_pop_blank_buf(_cam_* c);
+_buf_* cam_read(_cam_* c);
+int cam_filled_queue_clean(_cam_* c, uint32_t mode);
+int cam_filled_queue_limit_size(_cam_* c, uint32_t keep);
+int cam_blf_pop_id(_cam_* c, uint64_t block_id, uint32_t code);
+int cam_blf_limit_size(_cam_* c, uint32_t keep);
+int cam_get_grab_timeout(_cam_* c, uint32_t* ms);
+int cam_set_grab_timeout(_cam_* c, uint32_t ms);
+_buf_* cam_find_buf(_cam_* c, uint64_t handle);
+_buf_* cam_find_descriptor(_cam_* c, uint64_t descriptor_handle);
+// The client queues a buffer it took with a grab call; anything else is refused.
+int cam_client_queue_buf(_cam_* c, uint64_t handle);
+
+int blf_new(_buf_list_filling_* l, uint32_t cam_id);
+int blf_release(_buf_list_filling_* l);
+int blf_reset(_buf_list_filling_* l);
+_buf_* blf_query(_buf_list_filling_* l, uint64_t block_id);
+_buf_* blf_query_tailer(_buf_list_filling_* l);
+int blf_push_buf(_buf_list_filling_* l, _buf_* b);
+int blf_pop_id(_cam_* c, uint64_t block_id, uint32_t code, bool only_if_oldest);
+int blf_limit_size(_cam_* c, uint32_t keep);
+int blf_cpy(_buf_list_filling_* l, _zub_list_head_* out);
+
+int env_reg_cam(_cam_* c);
+int env_unreg_cam(_cam_* c);
+
+int biz_init();
+int biz_exit();
+int biz_on_packet(_zub_udp_pack_* pack);
+int biz_on_timer();
+_cam_* biz_dev_new();
+int biz_dev_release(_cam_* c);
+int biz_new_buf(_cam_* c, uint64_t client_address, uint8_t* header, uint64_t size, _zub_iobmd_* md);
+int biz_del_buf(_cam_* c, uint64_t handle);
+// Engine globals without the packet hook and timer, for tests that drive packets and ticks by hand.
+int biz_init_core();
+int biz_exit_core();
+
+int cam_on_receive(_cam_* c, const uint8_t* packet, uint32_t length);
+int cam_insert_expired_id(_cam_* c, uint64_t block_id);
+int cam_update_sta_bid_info(_cam_* c, uint64_t block_id);
+int cam_resend(_cam_* c, _buf_* b, uint32_t first, uint32_t last);
+int cam_send_udp(_cam_* c, const uint8_t* data, uint32_t length);
+int cam_resend_rrg_new(_cam_* c, _buf_* b, uint32_t first, uint32_t last);
+int cam_check_on_timer(_cam_* c);
+int cam_check_buf_on_timer(_cam_* c, _buf_* b, uint64_t now, uint32_t* code);
+
+} // namespace gevfilter

@@ -1,0 +1,332 @@
+// Accepting clients on the service socket and answering their requests; grab waits run on their own thread.
+#include "server.h"
+
+#include "lyx/iokit_wire.h"
+
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+namespace gevfilter {
+
+namespace wire = lyx::iokit::wire;
+
+class Connection {
+public:
+    Connection(lyx::UniqueFd fd, const ClientLimits& limits, int ended_signal)
+        : fd_(std::move(fd)), client_(limits), ended_signal_(ended_signal)
+    {
+        reader_ = std::thread([this] { read_loop(); });
+        grabber_ = std::thread([this] { grab_loop(); });
+    }
+    ~Connection()
+    {
+        ::shutdown(fd_.get(), SHUT_RDWR);
+        reader_.join();
+        {
+            std::lock_guard guard(mutex_);
+            closing_ = true;
+        }
+        work_.notify_all();
+        grabber_.join();
+    }
+    bool ended() const { return ended_; }
+    int waiting() const { return waiting_; }
+
+private:
+    struct Pending {
+        wire::Request request;
+        std::vector<uint8_t> input;
+    };
+
+    void reply(const wire::Request& r, int32_t result, const void* out, uint32_t out_size, uint64_t size = 0,
+               int pass_fd = -1)
+    {
+        const wire::Reply head{r.tag, result, out_size, 0, size};
+        std::lock_guard guard(send_);
+        wire::send_message(fd_.get(), &head, sizeof head, out, out_size, pass_fd);
+    }
+
+    void call(const wire::Request& r, const uint8_t* input)
+    {
+        uint8_t out[wire::kMaxData];
+        size_t out_size = std::min<size_t>(r.output_capacity, sizeof out);
+        const bool wants_output = r.output_capacity != 0;
+        const io::kern_return_t kr = client_.externalMethod(r.selector, r.input_size ? input : nullptr, r.input_size,
+                                                            wants_output ? out : nullptr,
+                                                            wants_output ? &out_size : nullptr);
+        reply(r, kr, out, kr == io::kIOReturnSuccess && wants_output ? static_cast<uint32_t>(out_size) : 0);
+    }
+
+    void memory(const wire::Request& r)
+    {
+        _zub_iobmd_* md = nullptr;
+        const io::kern_return_t kr = client_.clientMemoryForType(r.selector, &md);
+        if (kr != io::kIOReturnSuccess) {
+            reply(r, kr, nullptr, 0);
+            return;
+        }
+        if (r.op == wire::kMap) {
+            reply(r, kr, nullptr, 0, zub_iobmd_size(md), zub_iobmd_fd(md));
+        } else {
+            reply(r, kr, nullptr, 0);
+        }
+        zub_release_iobmd(md); // the client's mapping keeps the memory; our reference goes
+    }
+
+    void read_loop()
+    {
+        std::vector<uint8_t> message(wire::kMaxMessage);
+        for (;;) {
+            const ssize_t n = wire::receive_message(fd_.get(), message.data(), message.size());
+            if (n <= 0) {
+                break;
+            }
+            wire::Request r;
+            if (static_cast<size_t>(n) < sizeof r) {
+                continue; // not a request: nothing to answer
+            }
+            std::memcpy(&r, message.data(), sizeof r);
+            if (r.input_size > static_cast<size_t>(n) - sizeof r) {
+                reply(r, io::kIOReturnBadArgument, nullptr, 0);
+                continue;
+            }
+            const uint8_t* input = message.data() + sizeof r;
+            if (r.op == wire::kCall && r.selector == kGrab) {
+                std::unique_lock guard(mutex_);
+                // A frame is ready and no other grab runs: it is answered here, without waking the grab thread.
+                const _cam_* c = client_.context();
+                if (grabs_.empty() && waiting_ == 0 && c != nullptr && c->filled_count > 0) {
+                    guard.unlock();
+                    call(r, input);
+                    continue;
+                }
+                grabs_.push_back({r, std::vector<uint8_t>(input, input + r.input_size)});
+                work_.notify_all();
+            } else if (r.op == wire::kCall) {
+                call(r, input);
+            } else if (r.op == wire::kMap || r.op == wire::kUnmap) {
+                memory(r);
+            } else {
+                reply(r, io::kIOReturnUnsupported, nullptr, 0);
+            }
+        }
+        // The client went away: a waiting grab is ended by stopping its grab.
+        cam_stop(client_.context());
+        ended_ = true;
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto n = ::write(ended_signal_, &one, sizeof one);
+    }
+
+    void grab_loop()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [this] { return closing_ || !grabs_.empty(); });
+            if (grabs_.empty()) {
+                return;
+            }
+            Pending p = std::move(grabs_.front());
+            grabs_.pop_front();
+            ++waiting_;
+            lock.unlock();
+            call(p.request, p.input.data());
+            --waiting_;
+            lock.lock();
+        }
+    }
+
+    lyx::UniqueFd fd_;
+    LyxGevUserClient client_;
+    std::mutex send_, mutex_;
+    std::condition_variable work_;
+    std::deque<Pending> grabs_;
+    bool closing_ = false;
+    int ended_signal_;
+    std::atomic<bool> ended_{false};
+    std::atomic<int> waiting_{0};
+    std::thread reader_, grabber_;
+};
+
+bool peer_allowed(uid_t uid, gid_t gid, gid_t group)
+{
+    if (uid == 0 || uid == ::geteuid()) {
+        return true;
+    }
+    if (group == static_cast<gid_t>(-1)) {
+        return false;
+    }
+    if (gid == group) {
+        return true;
+    }
+    passwd pw{}, *found = nullptr;
+    std::vector<char> text(16384);
+    if (::getpwuid_r(uid, &pw, text.data(), text.size(), &found) != 0 || found == nullptr) {
+        return false;
+    }
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    if (::getgrouplist(pw.pw_name, gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<size_t>(count));
+        if (::getgrouplist(pw.pw_name, gid, groups.data(), &count) < 0) {
+            return false;
+        }
+    }
+    groups.resize(static_cast<size_t>(count));
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+FilterServer::FilterServer(ServerOptions options) : options_(std::move(options)) {}
+
+FilterServer::~FilterServer() { stop(); }
+
+bool FilterServer::start(std::string* error)
+{
+    const auto fail = [error](const std::string& what) {
+        if (error != nullptr) {
+            *error = what + ": " + std::strerror(errno);
+        }
+        return false;
+    };
+    sockaddr_un where{};
+    if (options_.socket_path.empty() || options_.socket_path.size() >= sizeof where.sun_path) {
+        errno = ENAMETOOLONG;
+        return fail("socket path");
+    }
+    where.sun_family = AF_UNIX;
+    std::memcpy(where.sun_path, options_.socket_path.data(), options_.socket_path.size());
+    listen_.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    wake_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!listen_ || !wake_) {
+        return fail("socket");
+    }
+    // A stale socket of an earlier run is replaced; anything else at that path is left alone.
+    struct stat st{};
+    if (::lstat(options_.socket_path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+        ::unlink(options_.socket_path.c_str());
+    }
+    const mode_t old_mask = ::umask(0117);
+    const int bound = ::bind(listen_.get(), reinterpret_cast<sockaddr*>(&where), sizeof where);
+    ::umask(old_mask);
+    if (bound != 0) {
+        return fail("bind " + options_.socket_path);
+    }
+    if (::chmod(options_.socket_path.c_str(), 0660) != 0 ||
+        (options_.group != static_cast<gid_t>(-1) &&
+         ::chown(options_.socket_path.c_str(), static_cast<uid_t>(-1), options_.group) != 0)) {
+        return fail("socket owner");
+    }
+    if (::listen(listen_.get(), 16) != 0) {
+        return fail("listen");
+    }
+    stop_ = false;
+    acceptor_ = std::thread([this] { accept_loop(); });
+    return true;
+}
+
+void FilterServer::stop()
+{
+    if (!acceptor_.joinable()) {
+        return;
+    }
+    stop_ = true;
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto n = ::write(wake_.get(), &one, sizeof one);
+    acceptor_.join();
+    std::list<std::unique_ptr<Connection>> ending;
+    {
+        std::lock_guard guard(mutex_);
+        ending.swap(connections_);
+    }
+    ending.clear();
+    ::unlink(options_.socket_path.c_str());
+}
+
+int FilterServer::connections() const
+{
+    std::lock_guard guard(mutex_);
+    int n = 0;
+    for (const auto& c : connections_) {
+        n += c->ended() ? 0 : 1;
+    }
+    return n;
+}
+
+int FilterServer::waiting_grabs() const
+{
+    std::lock_guard guard(mutex_);
+    int n = 0;
+    for (const auto& c : connections_) {
+        n += c->waiting();
+    }
+    return n;
+}
+
+bool FilterServer::allowed(int fd) const
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
+        return false;
+    }
+    return peer_allowed(peer.uid, peer.gid, options_.group);
+}
+
+void FilterServer::reap()
+{
+    std::list<std::unique_ptr<Connection>> ended;
+    {
+        std::lock_guard guard(mutex_);
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            if ((*it)->ended()) {
+                ended.push_back(std::move(*it));
+                it = connections_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // Destroying a connection releases its camera context and every buffer it allocated.
+}
+
+void FilterServer::accept_loop()
+{
+    pollfd watch[2] = {{listen_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
+    while (!stop_) {
+        if (::poll(watch, 2, -1) < 0 && errno != EINTR) {
+            return;
+        }
+        if (watch[1].revents & POLLIN) {
+            uint64_t count = 0;
+            [[maybe_unused]] const auto n = ::read(wake_.get(), &count, sizeof count);
+        }
+        reap();
+        if ((watch[0].revents & POLLIN) == 0) {
+            continue;
+        }
+        lyx::UniqueFd fd(::accept4(listen_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!fd) {
+            continue;
+        }
+        if (!allowed(fd.get()) || connections() >= options_.max_connections) {
+            ++refused_;
+            continue;
+        }
+        auto connection = std::make_unique<Connection>(std::move(fd), options_.limits, wake_.get());
+        std::lock_guard guard(mutex_);
+        connections_.push_back(std::move(connection));
+    }
+}
+
+} // namespace gevfilter

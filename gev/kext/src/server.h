@@ -1,0 +1,62 @@
+// The filter service's socket: accepts checked peers, one user client per connection, requests to selectors.
+#pragma once
+
+#include "user_client.h"
+
+#include <lyx/unique_fd.h>
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace gevfilter {
+
+struct ServerOptions {
+    std::string socket_path;
+    // Group that may connect besides root and the service's own user; -1 for none.
+    gid_t group = static_cast<gid_t>(-1);
+    ClientLimits limits;
+    // Open connections at once; each holds a camera context and two threads.
+    int max_connections = 64;
+};
+
+class Connection;
+
+class FilterServer {
+public:
+    explicit FilterServer(ServerOptions options);
+    ~FilterServer();
+    FilterServer(const FilterServer&) = delete;
+    FilterServer& operator=(const FilterServer&) = delete;
+
+    // Binds the socket (mode 0660, owned by the group) and starts accepting; false with `error` set on failure.
+    bool start(std::string* error = nullptr);
+    void stop();
+    int connections() const;
+    // Grab calls inside their wait, so a test knows one blocks.
+    int waiting_grabs() const;
+    int refused() const { return refused_; }
+
+private:
+    void accept_loop();
+    bool allowed(int fd) const;
+    void reap();
+
+    ServerOptions options_;
+    lyx::UniqueFd listen_, wake_;
+    std::thread acceptor_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> refused_{0};
+    mutable std::mutex mutex_;
+    std::list<std::unique_ptr<Connection>> connections_;
+};
+
+// The peer may use the service: root, the service's own user, or a member of `group`.
+bool peer_allowed(uid_t uid, gid_t gid, gid_t group);
+
+} // namespace gevfilter

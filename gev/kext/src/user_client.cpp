@@ -1,0 +1,249 @@
+// Selector dispatch, argument checks and the shared-memory transaction of one client.
+#include "user_client.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+namespace gevfilter {
+
+namespace {
+
+template <typename T>
+bool read_in(const void* in, size_t size, T& value)
+{
+    if (in == nullptr || size < sizeof(T)) {
+        return false;
+    }
+    std::memcpy(&value, in, sizeof(T));
+    return true;
+}
+
+template <typename T>
+int write_out(void* out, size_t* out_size, T value)
+{
+    if (out == nullptr || out_size == nullptr || *out_size < sizeof(T)) {
+        return -1;
+    }
+    std::memcpy(out, &value, sizeof(T));
+    *out_size = sizeof(T);
+    return 0;
+}
+
+} // namespace
+
+LyxGevUserClient::LyxGevUserClient(ClientLimits limits) : cam_(biz_dev_new()), limits_(limits) {}
+
+LyxGevUserClient::~LyxGevUserClient()
+{
+    biz_dev_release(cam_);
+    if (m_iobmd != nullptr) {
+        zub_print("[6]gevfilter : delete m_iobmd. %d\n", zub_iobmd_retain_count(m_iobmd));
+        zub_release_iobmd(m_iobmd);
+    }
+}
+
+io::kern_return_t LyxGevUserClient::externalMethod(uint32_t selector, const void* in, size_t in_size, void* out,
+                                                   size_t* out_size, bool has_arguments)
+{
+    // The grab waits for a frame: it alone runs beside the other calls, so a stop can end it.
+    std::unique_lock guard(calls_, std::defer_lock);
+    if (selector != kGrab) {
+        guard.lock();
+    }
+    int result = 0;
+    switch (selector) {
+#define GEVFILTER_X(name, code, handler)                  \
+    case code:                                            \
+        if (!has_arguments) {                             \
+            return io::kIOReturnBadArgument;              \
+        }                                                 \
+        result = handler(in, in_size, out, out_size);     \
+        break;
+        GEVFILTER_SELECTORS(GEVFILTER_X)
+#undef GEVFILTER_X
+    default:
+        return io::kIOReturnUnsupported;
+    }
+    if (result == 0) {
+        return io::kIOReturnSuccess;
+    }
+    return result == kBusy ? io::kIOReturnBusy : io::kIOReturnError;
+}
+
+int LyxGevUserClient::biz_ioctl_get_ver(const void*, size_t, void* out, size_t* out_size)
+{
+    return write_out<uint16_t>(out, out_size, gev::kFilterInterfaceVersion);
+}
+
+int LyxGevUserClient::biz_ioctl_start_grab(const void* in, size_t in_size, void*, size_t*)
+{
+    _grab_param_ p;
+    if (cam_ == nullptr || !read_in(in, in_size, p) || cam_->grabbing) {
+        return -1;
+    }
+    cam_->param = p;
+    return cam_start(cam_);
+}
+
+int LyxGevUserClient::biz_ioctl_stop_grab(const void*, size_t, void*, size_t*) { return cam_stop(cam_); }
+
+int LyxGevUserClient::biz_ioctl_queue_buf(const void* in, size_t in_size, void*, size_t*)
+{
+    uint64_t handle = 0;
+    return read_in(in, in_size, handle) ? cam_client_queue_buf(cam_, handle) : -1;
+}
+
+int LyxGevUserClient::biz_ioctl_clear_filled_queue(const void* in, size_t in_size, void*, size_t*)
+{
+    uint32_t mode = 0;
+    return read_in(in, in_size, mode) ? cam_filled_queue_clean(cam_, mode) : -1;
+}
+
+int LyxGevUserClient::biz_ioctl_get_grab_timeout(const void*, size_t, void* out, size_t* out_size)
+{
+    uint32_t ms = 0;
+    cam_get_grab_timeout(cam_, &ms);
+    return write_out(out, out_size, ms);
+}
+
+int LyxGevUserClient::biz_ioctl_set_grab_timeout(const void* in, size_t in_size, void*, size_t*)
+{
+    uint32_t ms = 0;
+    return read_in(in, in_size, ms) ? cam_set_grab_timeout(cam_, ms) : -1;
+}
+
+int LyxGevUserClient::biz_ioctl_grab(const void*, size_t, void* out, size_t* out_size)
+{
+    if (out == nullptr || out_size == nullptr || *out_size < 8) {
+        return -1;
+    }
+    _buf_* b = cam_read(cam_);
+    return b != nullptr ? write_out<uint64_t>(out, out_size, b->client_address) : -1;
+}
+
+int LyxGevUserClient::biz_ioctl_test_packet_resend(const void*, size_t, void*, size_t*) { return 0; }
+
+int LyxGevUserClient::biz_ioctl_set_log_level(const void* in, size_t in_size, void*, size_t*)
+{
+    uint32_t level = 0;
+    if (!read_in(in, in_size, level)) {
+        return -1;
+    }
+    zub_set_print_level(level);
+    return 0;
+}
+
+int LyxGevUserClient::ioctlShmStart(const void* in, size_t size)
+{
+    gev::ShmRequest r;
+    if (!read_in(in, size, r)) {
+        return -1;
+    }
+    if (state_ != SHMM_IDLE) {
+        return -2;
+    }
+    if (r.type == gev::kShmAllocate) {
+        const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+        if (r.value == 0 || r.value > limits_.max_bytes || cam_ == nullptr) {
+            return -1;
+        }
+        const uint64_t rounded = (r.value + page - 1) / page * page;
+        // Each client holds a bounded number of buffers and bytes.
+        if (rounded > 0xFFFFFFFFu || cam_->buffer_count >= limits_.max_buffers ||
+            cam_->buffer_bytes + rounded > limits_.max_bytes) {
+            return -3;
+        }
+        _zub_iobmd_* md = zub_iobmd_create(rounded);
+        if (md == nullptr) {
+            return -3;
+        }
+        size_ = static_cast<uint32_t>(rounded);
+        m_iobmd = md;
+        state_ = SHMM_ALLOCATED;
+        return 0;
+    }
+    if (r.type == gev::kShmRelease) {
+        _buf_* b = cam_ ? cam_find_descriptor(cam_, r.value) : nullptr;
+        if (b == nullptr) {
+            return -1;
+        }
+        m_iobmd = b->descriptor;
+        state_ = SHMM_RELEASING;
+        return 0;
+    }
+    return -1;
+}
+
+io::kern_return_t LyxGevUserClient::clientMemoryForType(uint32_t type, _zub_iobmd_** memory)
+{
+    std::lock_guard guard(calls_);
+    if (type != 0 || m_iobmd == nullptr || memory == nullptr) {
+        return io::kIOReturnBadArgument;
+    }
+    switch (state_) {
+    case SHMM_ALLOCATED:
+        state_ = SHMM_MAPPED;
+        break;
+    case SHMM_MAPPING_BIZ_FAILED:
+        state_ = SHMM_MAPPING_BIZ_FAILED_UNMAPPED;
+        break;
+    case SHMM_RELEASING:
+        state_ = SHMM_RELEASING_UNMAPPED;
+        break;
+    default:
+        return io::kIOReturnBadArgument;
+    }
+    zub_iobmd_retain(m_iobmd);
+    *memory = m_iobmd;
+    return io::kIOReturnSuccess;
+}
+
+int LyxGevUserClient::ioctlShmEnd(const void* in, size_t size)
+{
+    gev::ShmRequest r;
+    if (!read_in(in, size, r)) {
+        return -1;
+    }
+    switch (state_) {
+    case SHMM_MAPPED:
+        if (r.type != gev::kShmAllocate) {
+            return -1;
+        }
+        if (biz_new_buf(cam_, r.value, zub_iobmd_address(m_iobmd), size_, m_iobmd) != 0) {
+            state_ = SHMM_MAPPING_BIZ_FAILED;
+            return -1;
+        }
+        m_iobmd = nullptr; // the buffer owns it now
+        size_ = 0;
+        state_ = SHMM_IDLE;
+        return 0;
+    case SHMM_MAPPING_BIZ_FAILED_UNMAPPED:
+        zub_print("[1]gevfilter : SHMM_MAPPING_BIZ_FAILED_UNMAPPED:%d\n", zub_iobmd_retain_count(m_iobmd));
+        zub_release_iobmd(m_iobmd);
+        m_iobmd = nullptr;
+        size_ = 0;
+        state_ = SHMM_IDLE;
+        return 0;
+    case SHMM_RELEASING_UNMAPPED: {
+        if (r.type != gev::kShmRelease) {
+            return -1;
+        }
+        m_iobmd = nullptr;
+        state_ = SHMM_IDLE;
+        _buf_* b = cam_ ? cam_find_buf(cam_, r.value) : nullptr;
+        if (b == nullptr) {
+            return -1;
+        }
+        // The engine writes into this buffer while the camera grabs: it stays, and the client learns so.
+        return cam_->grabbing ? kBusy : cam_release_buf(cam_, b);
+    }
+    default:
+        return -2;
+    }
+}
+
+int LyxGevUserClient::ioctlShmStart(const void* in, size_t in_size, void*, size_t*) { return ioctlShmStart(in, in_size); }
+int LyxGevUserClient::ioctlShmEnd(const void* in, size_t in_size, void*, size_t*) { return ioctlShmEnd(in, in_size); }
+
+} // namespace gevfilter

@@ -1,0 +1,160 @@
+// Frame buffers: sizes per grab, packet flags and gaps, leader and trailer checks, resend-range counting.
+#include "engine_fixture.h"
+
+namespace gevfilter::test {
+namespace {
+
+namespace h = gev::header;
+
+class Buffer : public EngineTest {
+protected:
+    _buf_* make(uint64_t capacity)
+    {
+        _cam_* c = camera(0, 0);
+        return add_buffer(c, capacity);
+    }
+};
+
+TEST_F(Buffer, SizesFollowThePacketSizeAndIdMode)
+{
+    _buf_* b = make(8'294'400);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(hdr_get<uint64_t>(b, h::Capacity), 8'294'400u);
+    EXPECT_EQ(hdr_get<uint64_t>(b, h::BufferHandle), b->handle);
+    EXPECT_EQ(hdr_get<uint64_t>(b, h::DescriptorHandle), b->descriptor_handle);
+    ASSERT_EQ(buf_init(b, 8'294'400, 8192, 2), 0);
+    EXPECT_EQ(b->pk_flags_len, 1029u);
+    ASSERT_EQ(buf_set_block_id(b, 7, 1, 5), 0);
+    EXPECT_EQ(b->pk_data_len, 8156u);
+    EXPECT_EQ(b->pk_packs, 1019u);
+    EXPECT_EQ(hdr_get<uint32_t>(b, h::PacketsExpected), 1019u);
+    EXPECT_EQ(buf_init(b, 8'294'400, 8192, 2), -1); // one grab per buffer
+    EXPECT_TRUE(logged("buf_init err, expired buf."));
+
+    _buf_* extended = make(8'294'400);
+    ASSERT_EQ(buf_init(extended, 8'294'400, 8192, 2), 0);
+    buf_set_block_id(extended, 7, 2, 5);
+    EXPECT_EQ(extended->pk_data_len, 8144u);
+}
+
+TEST_F(Buffer, PacketSizeMustLieBetween128AndThePayloadAndThePayloadInsideTheBuffer)
+{
+    const struct {
+        uint64_t payload;
+        uint32_t packet;
+        int result;
+    } cases[] = {{4096, 127, -1}, {4096, 128, 0}, {4096, 4096, 0}, {4096, 4097, -1}, {8192, 1500, -1}};
+    for (const auto& c : cases) {
+        _buf_* b = make(4096);
+        EXPECT_EQ(buf_init(b, c.payload, c.packet, 2), c.result) << c.payload << " " << c.packet;
+    }
+    EXPECT_TRUE(logged("buf_init err, packet_size too small."));
+    EXPECT_TRUE(logged("buf_init err, buf too small."));
+    EXPECT_EQ(buf_new(1, 0, nullptr, 512, nullptr, 1, 2), nullptr);
+}
+
+TEST_F(Buffer, GapsAreReportedOnceAndDuplicatesNotCounted)
+{
+    _buf_* b = make(10'000);
+    ASSERT_EQ(buf_init(b, 10'000, 1036, 2), 0); // 1000 data bytes per packet
+    buf_refresh(b, 0, 0);
+    buf_set_block_id(b, 1, 1, 0);
+    const auto lead = leader(1);
+    uint32_t first = 0, last = 0;
+    EXPECT_EQ(buf_fill_pack(b, 1, 0, lead.data() + 8, 36, 1, &first, &last), 2);
+    const std::vector<uint8_t> data(1000, 0x5A);
+    EXPECT_EQ(buf_fill_pack(b, 3, 1, data.data(), 1000, 2, &first, &last), 2);
+    EXPECT_EQ(buf_fill_pack(b, 3, 2, data.data(), 1000, 3, &first, &last), 2);
+    EXPECT_EQ(buf_fill_pack(b, 3, 5, data.data(), 1000, 4, &first, &last), 1);
+    EXPECT_EQ(first, 3u);
+    EXPECT_EQ(last, 4u);
+    EXPECT_EQ(buf_fill_pack(b, 3, 3, data.data(), 1000, 5, &first, &last), 2); // late: no new gap
+    EXPECT_EQ(buf_fill_pack(b, 3, 3, data.data(), 1000, 6, &first, &last), 2); // duplicate
+    EXPECT_EQ(b->duplicates, 1u);
+    EXPECT_EQ(hdr_get<uint32_t>(b, h::PacketsReceived), 5u);
+    EXPECT_EQ(hdr_get<uint64_t>(b, h::LastTick), 6u);
+    EXPECT_EQ(b->header[512 + 4 * 1000], 0x5A);
+    EXPECT_EQ(buf_fill_pack(b, 3, 9999, data.data(), 1000, 7, &first, &last), -1);
+    EXPECT_EQ(hdr_get<uint64_t>(b, h::LastTick), 7u); // even a refused packet moves the tick
+    EXPECT_EQ(buf_fill_pack(b, 3, 6, data.data(), 1001, 8, &first, &last), -1); // longer than a packet's data
+    EXPECT_EQ(buf_fill_pack(b, 4, 6, data.data(), 10, 8, &first, &last), -1);   // unknown format
+}
+
+TEST_F(Buffer, PayloadBeyondTheCapacityIsCountedNotCopied)
+{
+    _buf_* b = make(4000); // the grab's payload size, not the mapping, bounds the copies
+    ASSERT_EQ(buf_init(b, 2500, 1036, 2), 0);
+    buf_refresh(b, 0, 0);
+    buf_set_block_id(b, 1, 1, 0);
+    std::memset(b->header + 512, 0, 2500);
+    const std::vector<uint8_t> data(1000, 0xEE);
+    uint32_t f, l;
+    EXPECT_EQ(buf_fill_pack(b, 3, 3, data.data(), 1000, 1, &f, &l), 1); // offset 2000: 500 bytes fit
+    EXPECT_EQ(b->header[512 + 2499], 0xEE);
+    EXPECT_EQ(buf_fill_pack(b, 3, 4, data.data(), 1000, 1, &f, &l), 2); // offset 3000: nothing copied
+    EXPECT_EQ(hdr_get<uint32_t>(b, h::PacketsReceived), 2u);
+    EXPECT_EQ(b->header[512 + 2500], 0); // past the capacity stays untouched
+}
+
+TEST_F(Buffer, TrailerLengthDependsOnThePayloadType)
+{
+    for (uint16_t type : {uint16_t{1}, uint16_t{0x4001}}) {
+        _buf_* b = make(4096);
+        ASSERT_EQ(buf_init(b, 4096, 1036, 2), 0);
+        buf_refresh(b, 0, 0);
+        buf_set_block_id(b, 1, 1, 0);
+        const auto lead = leader(1, type);
+        uint32_t f, l;
+        buf_fill_pack(b, 1, 0, lead.data() + 8, 36, 0, &f, &l);
+        const std::vector<uint8_t> twelve(12, 0);
+        EXPECT_EQ(buf_fill_pack(b, 2, 5, twelve.data(), 12, 0, &f, &l), type == 1 ? 1 : -1) << type;
+        EXPECT_EQ(hdr_get<uint32_t>(b, h::TrailerReceived), type == 1 ? 1u : 0u);
+    }
+}
+
+TEST_F(Buffer, ResendRangesCountBothEndsAndAreStoredOnlyForRetries)
+{
+    _buf_* b = make(4096);
+    ASSERT_EQ(buf_init(b, 4096, 1036, 2), 0);
+    buf_refresh(b, 0, 0);
+    EXPECT_EQ(buf_queue_rrg_new(b, 10, 12, 100), 0);
+    EXPECT_EQ(hdr_get<uint32_t>(b, h::PacketsRequested), 3u);
+    EXPECT_EQ(hdr_get<uint32_t>(b, h::ResendRequests), 1u);
+    _rrg_ r{};
+    ASSERT_EQ(buf_pop_rrg_new(b, &r), 0);
+    EXPECT_EQ(r.attempts, 1u);
+    EXPECT_EQ(r.first, 10u);
+    EXPECT_EQ(r.last, 12u);
+    EXPECT_EQ(r.tick, 100u);
+    EXPECT_EQ(buf_pop_rrg_new(b, &r), -1);
+    // 170 ranges fit the new-range queue, the 171st does not.
+    for (int i = 0; i < 170; ++i) {
+        ASSERT_EQ(buf_queue_rrg_new(b, 1, 1, 0), 0) << i;
+    }
+    EXPECT_EQ(buf_queue_rrg_new(b, 1, 1, 0), -1);
+
+    _buf_* once = make(4096);
+    ASSERT_EQ(buf_init(once, 4096, 1036, 1), 0);
+    buf_refresh(once, 0, 0);
+    EXPECT_EQ(buf_queue_rrg_new(once, 4, 4, 0), 0);
+    EXPECT_EQ(buf_pop_rrg_new(once, &r), -1); // requested once, never kept
+    EXPECT_EQ(hdr_get<uint32_t>(once, h::PacketsRequested), 1u);
+}
+
+TEST_F(Buffer, RefreshClearsTheFrameAndMayFillThePayload)
+{
+    _buf_* b = make(4096);
+    ASSERT_EQ(buf_init(b, 4096, 1036, 2), 0);
+    hdr_set<uint32_t>(b, h::PacketsReceived, 9);
+    b->pk_flags[3] = 1;
+    buf_refresh(b, 1, 0xAB);
+    EXPECT_EQ(hdr_get<uint32_t>(b, h::Result), 1u);
+    EXPECT_EQ(hdr_get<uint32_t>(b, h::PacketsReceived), 0u);
+    EXPECT_EQ(hdr_get<uint64_t>(b, h::Capacity), 4096u); // handles and capacity stay
+    EXPECT_EQ(b->pk_flags[3], 0);
+    EXPECT_EQ(b->header[512], 0xAB);
+    EXPECT_EQ(b->header[512 + 4095], 0xAB);
+}
+
+} // namespace
+} // namespace gevfilter::test

@@ -1,0 +1,167 @@
+// Camera contexts: grab start settings, delivery order from the filling list, queue rules and the grab call.
+#include "engine_fixture.h"
+
+#include <thread>
+
+namespace gevfilter::test {
+namespace {
+
+constexpr uint64_t kPayload = 2000; // two payload packets of 1000 bytes at packet size 1036
+constexpr uint32_t kPacket = 1036;
+
+class Context : public EngineTest {
+protected:
+    _cam_* grabbing(int buffers, _grab_param_ p)
+    {
+        _cam_* c = camera(buffers, kPayload);
+        c->param = p;
+        EXPECT_EQ(cam_start(c), 0);
+        return c;
+    }
+    _cam_* grabbing(int buffers) { return grabbing(buffers, param(kPayload, kPacket)); }
+    static void finish(uint64_t bid)
+    {
+        receive(payload(bid, 1, 1000));
+        receive(payload(bid, 2, 1000));
+        receive(trailer(bid, 3));
+    }
+};
+
+TEST_F(Context, StartDerivesLimitsAndIntervals)
+{
+    const struct {
+        int buffers;
+        uint32_t blf, ovd, rrsi, rsti;
+        uint32_t want_blf, want_ovd, want_rrsi, want_rsti;
+    } cases[] = {
+        {4, 0xFFFFFFFFu, 1, 0, 3, 2, 30, 5, 10},
+        {4, 7, 29, 20, 40, 3, 30, 20, 40},
+        {4, 0, 0, 5, 10, 0, 0, 5, 10},
+        {1, 0xFFFFFFFFu, 3000, 6, 11, 0, 3000, 6, 11},
+    };
+    for (const auto& k : cases) {
+        _grab_param_ p = param(kPayload, kPacket);
+        p.blf = k.blf;
+        p.ovd = k.ovd;
+        p.rrsi = k.rrsi;
+        p.rsti = k.rsti;
+        _cam_* c = grabbing(k.buffers, p);
+        EXPECT_EQ(c->blf, k.want_blf) << k.blf;
+        EXPECT_EQ(c->ovd, k.want_ovd) << k.ovd;
+        EXPECT_EQ(c->rrsi, k.want_rrsi);
+        EXPECT_EQ(c->rsti, k.want_rsti);
+        EXPECT_EQ(cam_start(c), -1); // already grabbing
+        EXPECT_EQ(cam_stop(c), 0);
+        EXPECT_EQ(cam_stop(c), -1);
+        EXPECT_EQ(cam_start(c), -1); // every buffer served its grab
+        EXPECT_TRUE(logged("start grab error: no buf."));
+    }
+}
+
+TEST_F(Context, InOrderDeliveryHoldsANewerFrameUntilTheOlderEnds)
+{
+    _cam_* c = grabbing(4);
+    receive(leader(1));
+    receive(leader(2));
+    finish(2);
+    EXPECT_EQ(c->filled_count, 0u);
+    finish(1);
+    _buf_* first = cam_read(c);
+    _buf_* second = cam_read(c);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(block(first), 1u);
+    EXPECT_EQ(block(second), 2u);
+    EXPECT_EQ(result(first), kFrameOk);
+    EXPECT_EQ(result(second), kFrameOk);
+    EXPECT_EQ(first->header[512 + 1500], static_cast<uint8_t>(2 * 7 + 500)); // packet 2 at offset 1000
+    EXPECT_EQ(cam_read(c), nullptr); // timeout 0: no wait
+}
+
+TEST_F(Context, AnErrorDeliversOlderFramesAsFollowFinish)
+{
+    _grab_param_ p = param(kPayload, kPacket);
+    p.blf = 7;
+    _cam_* c = grabbing(4, p);
+    receive(leader(1));
+    receive(leader(2));
+    receive(leader(3));
+    receive(gvsp(3, 3, 1, {}, 0x800C));
+    const uint32_t expected[][2] = {{1, kFrameFollowFinish}, {2, kFrameFollowFinish}, {3, 10}};
+    for (const auto& e : expected) {
+        _buf_* b = cam_read(c);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(block(b), e[0]);
+        EXPECT_EQ(result(b), e[1]);
+    }
+    EXPECT_TRUE(logged("frame NG: UNAVAILABLE, bid:3"));
+}
+
+TEST_F(Context, CleanModesReturnFilledBuffersToTheBlankQueue)
+{
+    _grab_param_ p = param(kPayload, kPacket);
+    p.cws = 0;
+    _cam_* c = grabbing(6, p);
+    for (uint64_t bid = 1; bid <= 5; ++bid) {
+        receive(leader(bid));
+        finish(bid);
+    }
+    ASSERT_EQ(c->filled_count, 5u);
+    EXPECT_EQ(cam_filled_queue_clean(c, 0), -1);
+    EXPECT_EQ(cam_filled_queue_clean(c, 4), -1);
+    EXPECT_EQ(cam_filled_queue_clean(c, 3), 0);
+    EXPECT_EQ(c->filled_count, 1u);
+    EXPECT_EQ(zub_fifo_len(&c->blank) / sizeof(_buf_*), 5u);
+    EXPECT_EQ(block(cam_read(c)), 5u); // the newest stayed
+    receive(leader(6));                // still filling: mode 1 delivers it first
+    EXPECT_EQ(cam_filled_queue_clean(c, 1), 0);
+    EXPECT_EQ(c->filled_count, 0u);
+}
+
+TEST_F(Context, OnlyABufferTheClientHoldsMayBeQueued)
+{
+    _cam_* c = camera(3, kPayload);
+    _buf_* idle = of_first(c);
+    EXPECT_EQ(cam_client_queue_buf(c, idle->handle), 0); // before the grab: the start queues it anyway
+    c->param = param(kPayload, kPacket);
+    ASSERT_EQ(cam_start(c), 0);
+    EXPECT_EQ(cam_client_queue_buf(c, idle->handle), -1); // blank already: two frames would share it
+    receive(leader(1));
+    EXPECT_EQ(idle->state, BufState::Filling);
+    EXPECT_EQ(cam_client_queue_buf(c, idle->handle), -1);
+    finish(1);
+    EXPECT_EQ(cam_client_queue_buf(c, idle->handle), -1); // filled, not yet handed out
+    _buf_* held = cam_read(c);
+    ASSERT_EQ(held, idle);
+    EXPECT_EQ(cam_client_queue_buf(c, held->handle), 0);
+    EXPECT_EQ(cam_client_queue_buf(c, held->handle), -1);
+    EXPECT_EQ(cam_client_queue_buf(c, 0xBAD), -1);
+    EXPECT_EQ(zub_fifo_len(&c->blank) / sizeof(_buf_*), 3u);
+}
+
+TEST_F(Context, AStopEndsAWaitingGrab)
+{
+    _grab_param_ p = param(kPayload, kPacket);
+    p.grabTimeout = 60000;
+    _cam_* c = grabbing(2, p);
+    _buf_* got = reinterpret_cast<_buf_*>(1);
+    std::thread grabber([&] { got = cam_read(c); });
+    EXPECT_EQ(cam_stop(c), 0);
+    grabber.join();
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(cam_read(c), nullptr); // idle
+}
+
+TEST_F(Context, DeletingABufferWhileGrabbingIsRefused)
+{
+    _cam_* c = grabbing(2);
+    _buf_* b = of_first(c);
+    EXPECT_EQ(biz_del_buf(c, b->handle), -1);
+    EXPECT_EQ(c->buffer_count, 2u);
+    cam_stop(c);
+    EXPECT_EQ(biz_del_buf(c, b->handle), 0);
+    EXPECT_EQ(c->buffer_count, 1u);
+}
+
+} // namespace
+} // namespace gevfilter::test

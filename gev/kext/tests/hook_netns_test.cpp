@@ -1,0 +1,119 @@
+// The packet hook on a test namespace's interfaces: which datagrams reach the engine, and the engine timer.
+#include "netns.h"
+
+#include <lyx/unique_fd.h>
+#include <lyx/zub.h>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Seen {
+    uint32_t length;
+    uint16_t host_port;
+    int interface;
+};
+std::mutex g_mutex;
+std::vector<Seen> g_seen;
+std::atomic<int> g_ticks{0};
+
+int on_packet(_zub_udp_pack_* p)
+{
+    std::lock_guard guard(g_mutex);
+    g_seen.push_back({p->length, ntohs(p->host_port), p->interface});
+    return 0;
+}
+
+int on_tick()
+{
+    ++g_ticks;
+    return 0;
+}
+
+std::vector<Seen> seen_on(uint16_t port)
+{
+    std::lock_guard guard(g_mutex);
+    std::vector<Seen> out;
+    for (const auto& s : g_seen) {
+        if (s.host_port == port) {
+            out.push_back(s);
+        }
+    }
+    return out;
+}
+
+template <typename Pred>
+bool soon(Pred pred)
+{
+    for (int i = 0; i < 5000 && !pred(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return pred();
+}
+
+void send_udp(const char* to, uint16_t port, size_t bytes)
+{
+    lyx::UniqueFd s(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(port);
+    inet_pton(AF_INET, to, &where.sin_addr);
+    const std::vector<uint8_t> data(bytes, 0x11);
+    ::sendto(s.get(), data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&where), sizeof where);
+}
+
+TEST(PacketHook, IncomingWholeDatagramsWithPayloadOnly)
+{
+    gev::test::NetnsPair ns;
+    if (!ns.ok()) {
+        GTEST_SKIP() << "network namespace test skipped: " << ns.error();
+    }
+    int host_index = 0;
+    ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
+        ASSERT_EQ(zub_init_env(), 0);
+        zub_set_upcalls(on_packet, on_tick);
+        ASSERT_EQ(zub_create_hook(), 0);
+        host_index = static_cast<int>(::if_nametoindex(ns.host_if().c_str()));
+    }));
+    EXPECT_EQ(zub_hook_count(), 2); // lo and the veth end
+
+    ns.run_in(ns.device_ns(), [&] {
+        send_udp("10.213.0.1", 41001, 0);    // 28 bytes on the wire: nothing for the engine
+        send_udp("10.213.0.1", 41002, 1);    // 29 bytes
+        send_udp("10.213.0.1", 41003, 4000); // fragments at MTU 1500
+        send_udp("10.213.0.1", 41004, 1400);
+    });
+    ns.run_in(ns.host_ns(), [&] { send_udp("10.213.0.2", 41005, 100); }); // outgoing
+    EXPECT_TRUE(soon([] { return !seen_on(41004).empty(); }));
+    const auto one = seen_on(41002);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].length, 1u);
+    EXPECT_EQ(one[0].interface, host_index);
+    EXPECT_EQ(seen_on(41004)[0].length, 1400u);
+    EXPECT_TRUE(seen_on(41001).empty());
+    EXPECT_TRUE(seen_on(41003).empty());
+    EXPECT_TRUE(seen_on(41005).empty());
+
+    ASSERT_EQ(zub_create_timer(), 0);
+    EXPECT_TRUE(soon([] { return g_ticks >= 2; }));
+    EXPECT_EQ(zub_delete_timer(), 0);
+    const int stopped = g_ticks;
+    EXPECT_EQ(zub_delete_timer(), 0);
+    zub_delete_hook();
+    EXPECT_EQ(zub_hook_count(), 0);
+    zub_cleanup_env();
+    EXPECT_EQ(g_ticks, stopped); // no tick after the timer was deleted
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+// Packet intake and resend: matching, short and status packets, block-id statistics, request bytes, timer checks.
+#include "engine_fixture.h"
+
+namespace gevfilter::test {
+namespace {
+
+constexpr uint64_t kPayload = 5000; // five payload packets of 1000 bytes
+constexpr uint32_t kPacket = 1036;
+
+class PacketPath : public EngineTest {
+protected:
+    _cam_* grabbing(_grab_param_ p, int buffers = 4)
+    {
+        _cam_* c = camera(buffers, p.sz);
+        c->param = p;
+        EXPECT_EQ(cam_start(c), 0);
+        return c;
+    }
+    _cam_* grabbing() { return grabbing(param(kPayload, kPacket)); }
+    // Runs the 5 ms timer for `ms` of engine time.
+    void run_timer(int ms)
+    {
+        for (int t = 0; t < ms; t += 5) {
+            advance(5);
+            biz_on_timer();
+        }
+    }
+    static std::vector<uint8_t> request(uint16_t id, uint16_t bid, uint32_t first, uint32_t last)
+    {
+        return {0x42, 0, 0x00, 0x40, 0x00, 0x0C, static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), 0, 0,
+                static_cast<uint8_t>(bid >> 8), static_cast<uint8_t>(bid), static_cast<uint8_t>(first >> 24),
+                static_cast<uint8_t>(first >> 16), static_cast<uint8_t>(first >> 8), static_cast<uint8_t>(first),
+                static_cast<uint8_t>(last >> 24), static_cast<uint8_t>(last >> 16), static_cast<uint8_t>(last >> 8),
+                static_cast<uint8_t>(last)};
+    }
+};
+
+TEST_F(PacketPath, OnlyTheRegisteredAddressPairIsTaken)
+{
+    _cam_* c = grabbing();
+    EXPECT_EQ(receive(leader(1)), 1);
+    _zub_udp_pack_ other{};
+    const auto d = leader(2);
+    other.host_ip = c->param.hostIp;
+    other.host_port = static_cast<uint16_t>(c->param.hostPort + 1);
+    other.peer_ip = c->param.camIp;
+    other.data = d.data();
+    other.length = static_cast<uint32_t>(d.size());
+    EXPECT_EQ(biz_on_packet(&other), 0);
+    cam_stop(c);
+    EXPECT_EQ(receive(leader(3)), 0); // a stopped camera takes nothing
+
+    _grab_param_ p = param(kPayload, kPacket);
+    p.camPort = htons(40000);
+    grabbing(p);
+    EXPECT_EQ(receive(leader(1), 40001), 0);
+    EXPECT_EQ(receive(leader(1), 40000), 1);
+}
+
+TEST_F(PacketPath, ShortPacketsAndStatusesAreRefused)
+{
+    _cam_* c = grabbing();
+    EXPECT_EQ(cam_on_receive(c, leader(1).data(), 7), -1);
+    auto extended = leader(1, 1, true);
+    EXPECT_EQ(cam_on_receive(c, extended.data(), 19), -1);
+    EXPECT_TRUE(logged("packet length is too short. 7."));
+    EXPECT_TRUE(logged("packet length is too short. 19."));
+    EXPECT_EQ(c->packets, 2u);
+    const auto odd = gvsp(1, 3, 1, {1, 2}, 0x8001);
+    EXPECT_EQ(cam_on_receive(c, odd.data(), static_cast<uint32_t>(odd.size())), -1);
+    EXPECT_TRUE(logged("status err: status: 32769, bid: 1, pid:1."));
+}
+
+TEST_F(PacketPath, ResentPacketsFillAndLatePacketsOfDeliveredFramesExpire)
+{
+    _cam_* c = grabbing();
+    receive(leader(1));
+    for (uint32_t id = 1; id <= 5; ++id) {
+        receive(gvsp(1, 3, id, std::vector<uint8_t>(1000, static_cast<uint8_t>(id)), id == 3 ? 0x0100 : 0));
+    }
+    receive(trailer(1, 6));
+    _buf_* b = cam_read(c);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(result(b), kFrameOk);
+    EXPECT_EQ(b->header[512 + 2000], 3); // the resent packet 3 landed at its place
+    receive(payload(1, 2, 1000));
+    EXPECT_EQ(c->expired, 1u);
+    EXPECT_EQ(c->frames_started, 1u);
+}
+
+TEST_F(PacketPath, SkippedBlockIdsAreCountedAcrossTheWrap)
+{
+    const struct {
+        std::vector<uint64_t> ids;
+        uint64_t skipped;
+        const char* message;
+    } cases[] = {
+        {{65534, 65535, 1}, 0, nullptr},
+        {{65534, 2}, 2, "skip frame 65535.\n"},
+        {{10, 14}, 3, "skip frame 11~13.\n"},
+        {{0xFFFFFFFFFFFFFFFEull, 0xFFFFFFFFFFFFFFFFull, 1}, 0, nullptr},
+    };
+    for (const auto& k : cases) {
+        g_log.clear();
+        _cam_* c = camera(1, kPayload);
+        for (uint64_t id : k.ids) {
+            cam_update_sta_bid_info(c, id);
+        }
+        EXPECT_EQ(c->skipped, k.skipped) << k.ids.size();
+        EXPECT_EQ(c->latest_bid, k.ids.back());
+        if (k.message != nullptr) {
+            EXPECT_TRUE(logged(k.message)) << k.message;
+        } else {
+            EXPECT_FALSE(logged("skip frame"));
+        }
+    }
+}
+
+TEST_F(PacketPath, GapsAreRequestedFromTheControlPortWithExactBytes)
+{
+    _cam_* c = grabbing();
+    receive(leader(0x1234));
+    receive(payload(0x1234, 1, 1000));
+    receive(payload(0x1234, 4, 1000));
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0], request(1, 0x1234, 2, 3));
+    EXPECT_EQ(c->resend_packets, 2u);
+
+    c->resend_request_id = 0xFFFF; // the id after 65535 is 1, never 0
+    receive(payload(0x1234, 0, 0)); // nothing new
+    receive(trailer(0x1234, 9));    // packets 5 to 8 are missing
+    ASSERT_EQ(g_sent.size(), 2u);
+    EXPECT_EQ(g_sent[1], request(1, 0x1234, 5, 8));
+
+    _grab_param_ p = param(kPayload, kPacket + 12);
+    p.hostPort = htons(50001);
+    _cam_* x = grabbing(p);
+    _zub_udp_pack_ pack{};
+    const auto lead = leader(0x0102030405060708ull, 1, true);
+    const auto later = payload(0x0102030405060708ull, 3, 1000, true);
+    pack.host_ip = x->param.hostIp;
+    pack.host_port = htons(50001);
+    pack.peer_ip = x->param.camIp;
+    pack.interface = 3;
+    for (const auto* d : {&lead, &later}) {
+        pack.data = d->data();
+        pack.length = static_cast<uint32_t>(d->size());
+        biz_on_packet(&pack);
+    }
+    ASSERT_EQ(g_sent.size(), 3u);
+    const std::vector<uint8_t> extended = {0x42, 0x10, 0x00, 0x40, 0x00, 0x14, 0x00, 0x01, 0, 0, 0, 0, 0, 0,
+                                           0,    1,    0,    0,    0,    2,    1,    2,    3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(g_sent[2], extended);
+
+    _grab_param_ quiet = param(kPayload, kPacket);
+    quiet.hostPort = htons(50002);
+    _cam_* q = grabbing(quiet);
+    EXPECT_EQ(cam_resend(q, of_first(q), 1, 1), -1); // no packet yet: nowhere to send from
+    EXPECT_EQ(g_sent.size(), 3u);
+}
+
+TEST_F(PacketPath, AMissingPacketIsRetriedUpToTheLimitThenTheFrameGoesOverdue)
+{
+    _cam_* c = grabbing();
+    receive(leader(1));
+    for (uint32_t id : {1u, 3u, 4u, 5u}) {
+        receive(payload(1, id, 1000));
+    }
+    receive(trailer(1, 6));
+    ASSERT_EQ(g_sent.size(), 1u);
+    std::vector<uint64_t> when;
+    for (int t = 0; t < 400; t += 5) {
+        advance(5);
+        const size_t before = g_sent.size();
+        biz_on_timer();
+        if (g_sent.size() > before) {
+            when.push_back(static_cast<uint64_t>(t + 5));
+        }
+    }
+    EXPECT_EQ(g_sent.size(), 5u); // the first request and four retries
+    ASSERT_EQ(when.size(), 4u);
+    for (size_t i = 1; i < when.size(); ++i) {
+        EXPECT_GE(when[i] - when[i - 1], 20u);
+    }
+    for (const auto& r : g_sent) {
+        EXPECT_EQ(r, request(static_cast<uint16_t>(&r - &g_sent[0] + 1), 1, 2, 2));
+    }
+    EXPECT_EQ(c->filled_count, 0u);
+    run_timer(3000);
+    _buf_* b = cam_read(c);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(result(b), kFrameOverdue);
+    EXPECT_EQ(hdr_get<uint32_t>(b, gev::header::ResendRequests), 5u);
+    EXPECT_EQ(hdr_get<uint32_t>(b, gev::header::PacketsRequested), 5u);
+}
+
+TEST_F(PacketPath, WithoutALimitRequestsGoOnUntilThePacketComes)
+{
+    _grab_param_ p = param(kPayload, kPacket);
+    p.rrsmax = 0;
+    _cam_* c = grabbing(p);
+    receive(leader(1));
+    for (uint32_t id : {1u, 2u, 4u, 5u}) {
+        receive(payload(1, id, 1000));
+    }
+    receive(trailer(1, 6));
+    run_timer(200);
+    EXPECT_GE(g_sent.size(), 9u); // one every 20 ms
+    receive(payload(1, 3, 1000));
+    _buf_* b = cam_read(c);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(result(b), kFrameOk);
+    const size_t sent = g_sent.size();
+    run_timer(100);
+    EXPECT_EQ(g_sent.size(), sent);
+}
+
+TEST_F(PacketPath, AMissingTrailerIsAskedForAfterTheCheckInterval)
+{
+    _cam_* c = grabbing();
+    receive(leader(1));
+    for (uint32_t id = 1; id <= 5; ++id) {
+        receive(payload(1, id, 1000));
+    }
+    run_timer(40);
+    EXPECT_TRUE(g_sent.empty());
+    run_timer(10);
+    ASSERT_EQ(g_sent.size(), 1u);
+    // Data bytes per packet 1000: 5 + 2 packets expected, so the tail is the trailer's id 6.
+    EXPECT_EQ(g_sent[0], request(1, 1, 6, 6));
+    receive(trailer(1, 6));
+    _buf_* b = cam_read(c);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(result(b), kFrameOk);
+}
+
+TEST_F(PacketPath, ANewFramePushesOutTheOldestBeyondTheFillingLimit)
+{
+    _grab_param_ p = param(kPayload, kPacket);
+    p.blf = 1;
+    _cam_* c = grabbing(p);
+    receive(leader(1));
+    receive(leader(2));
+    receive(leader(3));
+    _buf_* b = cam_read(c);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(block(b), 1u);
+    EXPECT_EQ(result(b), kFrameBlfOverflow);
+    EXPECT_EQ(cam_read(c), nullptr);
+}
+
+TEST_F(PacketPath, WithoutBlankBuffersNewFramesAreCountedAndDropped)
+{
+    _cam_* c = grabbing(param(kPayload, kPacket), 1);
+    receive(leader(1));
+    receive(leader(2)); // resend type 2, one buffer: limit 0 delivers frame 1, no blank buffer is left
+    EXPECT_EQ(c->no_buf_events, 1u);
+    EXPECT_TRUE(logged("no buf, bid: 2."));
+}
+
+} // namespace
+} // namespace gevfilter::test

@@ -1,0 +1,187 @@
+// End to end in test namespaces: the producer's stream through the running service, and without it.
+#include "service.h"
+
+#include "gev/address.h"
+#include "gev/device.h"
+#include "gev/discovery.h"
+#include "gev_simulator.h"
+#include "netns.h"
+
+#include <lyx/iokit.h>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace gevfilter {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ServiceNetns : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!ns.ok()) {
+            GTEST_SKIP() << "network namespace test skipped: " << ns.error();
+        }
+        fs::create_directories(dir);
+        lyx::iokit::set_service_socket_dir(dir.string());
+        gev::sim::SimConfig config;
+        config.bind_ip = 0;
+        config.port = gev::kGvcpPort;
+        config.ip = gev::stoi4("10.213.0.2");
+        config.mask = gev::stoi4("255.255.255.0");
+        ASSERT_TRUE(ns.run_in(ns.device_ns(), [&] { sim = std::make_unique<gev::sim::GevSimulator>(config); }));
+        gev::sim::StreamConfig stream;
+        stream.width = 512;
+        stream.height = 512;
+        stream.loss = 0.01;
+        stream.seed = 7;
+        sim->set_stream(stream);
+    }
+    void TearDown() override
+    {
+        stop_service();
+        sim.reset();
+        lyx::iokit::set_service_socket_dir("");
+        fs::remove_all(dir);
+    }
+
+    // The service watches the host namespace's interfaces only.
+    void start_service()
+    {
+        ServerOptions options;
+        options.socket_path = lyx::iokit::service_socket_path("LyxGevService");
+        bool started = false;
+        std::string error;
+        ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] { started = service.start(options, &error); }));
+        ASSERT_TRUE(started) << error;
+    }
+    void stop_service() { service.stop(); }
+
+    struct Outcome {
+        bool kernel_path = false;
+        int complete = 0, incomplete = 0, mismatched = 0;
+    };
+
+    // Opens the camera from the host namespace and streams `frames` frames, each sent once the one before it
+    // is delivered, as a link slower than a resend round trip would pace them.
+    Outcome stream(int frames)
+    {
+        Outcome out;
+        ns.run_in(ns.host_ns(), [&] {
+            gev::DeviceParam param{};
+            param.device_ip = gev::stoi4("10.213.0.2");
+            param.adapter_ip = gev::stoi4("10.213.0.1");
+            std::strncpy(param.adapter_name, ns.host_if().c_str(), sizeof param.adapter_name - 1);
+            gev::DeviceOptions options;
+            options.command = {200, 3};
+            gev::IDevice* device = gev::createDevice(&param, options);
+            out.kernel_path = device->UsesKernelPath();
+            std::vector<gev::PayloadBuffer> buffers(8);
+            const size_t size = sim->payload_size();
+            bool ready = device->Open(gev::kAccessExclusive) == 0 && device->OpenStream() == 0;
+            for (auto& b : buffers) {
+                b.size = size;
+                ready = ready && device->AllocateBuffer(&b) && device->QueueFreeBuffer(&b);
+            }
+            ready = ready && device->StartStream() == 0;
+            EXPECT_TRUE(ready);
+            std::vector<uint8_t> expected(size);
+            int delivered = 0;
+            const auto take = [&](unsigned timeout_ms) {
+                gev::PayloadBuffer* b = nullptr;
+                if (!device->GetFilledBuffer(&b, timeout_ms)) {
+                    return false;
+                }
+                ++delivered;
+                if (b->complete) {
+                    ++out.complete;
+                    gev::sim::GevSimulator::fill_pattern(b->block_id, 0, expected.data(), size);
+                    out.mismatched += std::memcmp(b->buffer, expected.data(), size) != 0;
+                } else {
+                    ++out.incomplete;
+                }
+                device->QueueFreeBuffer(b);
+                return true;
+            };
+            for (int i = 0; ready && i < frames; ++i) {
+                sim->send_frame(static_cast<uint64_t>(i + 1), [&] {
+                    while (delivered < i && take(2000)) {
+                    }
+                });
+            }
+            while (ready && delivered < frames && take(2000)) {
+            }
+            device->StopStream();
+            for (auto& b : buffers) {
+                device->ReleaseBuffer(&b);
+            }
+            device->CloseStream();
+            device->Close();
+            device->Release();
+        });
+        return out;
+    }
+
+    gev::test::NetnsPair ns;
+    fs::path dir = fs::temp_directory_path() / ("gevfilter_ns_" + std::to_string(::getpid()));
+    std::unique_ptr<gev::sim::GevSimulator> sim;
+    LyxGevService service;
+};
+
+TEST_F(ServiceNetns, TheProducerStreamsThroughTheServiceWithLossRepaired)
+{
+    start_service();
+    const Outcome out = stream(1000);
+    EXPECT_TRUE(out.kernel_path);
+    EXPECT_EQ(out.complete, 1000);
+    EXPECT_EQ(out.incomplete, 0);
+    EXPECT_EQ(out.mismatched, 0);
+    EXPECT_GT(sim->resend_requests(), 0);
+}
+
+TEST_F(ServiceNetns, WithTheServiceStoppedTheSocketPathTakesOver)
+{
+    start_service();
+    stop_service();
+    const Outcome out = stream(50);
+    EXPECT_FALSE(out.kernel_path);
+    EXPECT_EQ(out.complete, 50);
+    EXPECT_EQ(out.mismatched, 0);
+}
+
+// The installed program: --daemon returns once clients can connect, and the producer then finds the service.
+TEST_F(ServiceNetns, TheServiceProgramStartsInTheBackground)
+{
+    const std::string socket = lyx::iokit::service_socket_path("LyxGevService");
+    ASSERT_TRUE(gev::test::NetnsPair::ip({"netns", "exec", ns.host_ns(), GEVFILTER_PROGRAM, "--socket", socket,
+                                          "--group", "root", "--daemon"}));
+    lyx::UniqueFd probe(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    std::strncpy(where.sun_path, socket.c_str(), sizeof where.sun_path - 1);
+    ASSERT_EQ(::connect(probe.get(), reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+    ucred server{};
+    socklen_t size = sizeof server;
+    ASSERT_EQ(::getsockopt(probe.get(), SOL_SOCKET, SO_PEERCRED, &server, &size), 0);
+    ASSERT_GT(server.pid, 0);
+    probe.reset();
+    EXPECT_TRUE(gev::isDriverInstalled());
+    ::kill(server.pid, SIGTERM); // the process this test started, by its id
+    for (int i = 0; i < 5000 && ::kill(server.pid, 0) == 0; ++i) {
+        ::usleep(1000);
+    }
+    EXPECT_FALSE(gev::isDriverInstalled());
+    EXPECT_FALSE(fs::exists(socket));
+}
+
+} // namespace
+} // namespace gevfilter

@@ -1,0 +1,157 @@
+// The service over its socket: the filter-driver client finds it, shares buffers, grabs, and its closing cleans up.
+#include "engine_fixture.h"
+#include "server.h"
+
+#include "gev/discovery.h"
+#include "gev/filter_drv.h"
+
+#include <lyx/iokit.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace gevfilter::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <typename Pred>
+bool soon(Pred pred)
+{
+    // Waits for another thread's outcome, bounded so a fault fails instead of hanging.
+    for (int i = 0; i < 5000 && !pred(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return pred();
+}
+
+class ServiceSocket : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        fs::create_directories(dir);
+        lyx::iokit::set_service_socket_dir(dir.string());
+        ServerOptions options;
+        options.socket_path = lyx::iokit::service_socket_path("LyxGevService");
+        server = std::make_unique<FilterServer>(options);
+        std::string error;
+        ASSERT_TRUE(server->start(&error)) << error;
+    }
+    void TearDown() override
+    {
+        server.reset();
+        lyx::iokit::set_service_socket_dir("");
+        fs::remove_all(dir);
+        EngineTest::TearDown();
+    }
+    static void configure(gev::CFilterDrv& drv)
+    {
+        const _grab_param_ p = param(4000, 1036);
+        drv.SetHostAddr(p.hostIp, p.hostPort);
+        drv.SetCamAddr(p.camIp, 0);
+        drv.SetPacketSize(p.pksz);
+        drv.SetGrabTimeout(5000);
+    }
+
+    fs::path dir = fs::temp_directory_path() / ("gevfilter_sock_" + std::to_string(::getpid()));
+    std::unique_ptr<FilterServer> server;
+};
+
+TEST_F(ServiceSocket, TheClientGrabsFramesAssembledInSharedBuffers)
+{
+    struct stat st{};
+    ASSERT_EQ(::stat(lyx::iokit::service_socket_path("LyxGevService").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+
+    gev::CFilterDrv drv;
+    ASSERT_TRUE(drv.IsOpen());
+    EXPECT_EQ(drv.GetVer(), 258);
+    auto* data = static_cast<uint8_t*>(drv.NewBuf(4000));
+    auto* spare = static_cast<uint8_t*>(drv.NewBuf(4000));
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(spare, nullptr);
+    configure(drv);
+    ASSERT_TRUE(drv.StartGrab());
+    EXPECT_TRUE(drv.QueueBuf(data) == false); // already blank
+
+    std::thread camera([] {
+        receive(leader(7));
+        for (uint32_t id = 1; id <= 4; ++id) {
+            receive(payload(7, id, 1000));
+        }
+        receive(trailer(7, 5));
+    });
+    auto* got = static_cast<uint8_t*>(drv.Grab());
+    camera.join();
+    ASSERT_EQ(got, data);
+    gev::IBufHeader* h = drv.GetBufHeader(got);
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(h->IsComplete());
+    EXPECT_EQ(h->BlockId(), 7u);
+    EXPECT_EQ(h->SizeX(), 64u);
+    EXPECT_EQ(got[1000], static_cast<uint8_t>(2 * 7)); // packet 2's first byte, written by the engine
+    EXPECT_TRUE(drv.QueueBuf(got));
+
+    drv.SetGrabTimeout(0);
+    EXPECT_EQ(drv.Grab(), nullptr);
+    // A stop from another thread ends a waiting grab.
+    drv.SetGrabTimeout(60000);
+    void* waited = data;
+    std::thread grabber([&] { waited = drv.Grab(); });
+    EXPECT_TRUE(soon([&] { return server->waiting_grabs() == 1; }));
+    EXPECT_EQ(drv.GetVer(), 258); // a waiting grab does not hold up the connection's other calls
+    EXPECT_TRUE(drv.StopGrab());
+    grabber.join();
+    EXPECT_EQ(waited, nullptr);
+    EXPECT_TRUE(drv.ReleaseBuf(spare));
+}
+
+TEST_F(ServiceSocket, ClosingTheConnectionReleasesContextGrabAndBuffers)
+{
+    {
+        gev::CFilterDrv drv;
+        ASSERT_TRUE(drv.IsOpen());
+        ASSERT_NE(drv.NewBuf(4000), nullptr);
+        configure(drv);
+        ASSERT_TRUE(drv.StartGrab());
+        EXPECT_TRUE(soon([&] { return server->connections() == 1; }));
+    }
+    EXPECT_TRUE(soon([&] { return server->connections() == 0; }));
+    EXPECT_TRUE(soon([] { return logged("stop grab"); }));
+    EXPECT_TRUE(soon([] { return logged("del buf"); }));
+    EXPECT_TRUE(soon([] { return logged("delete camera."); }));
+    EXPECT_EQ(receive(leader(1)), 0); // nobody grabs any more
+}
+
+TEST_F(ServiceSocket, ConnectionsBeyondTheBoundAreRefused)
+{
+    server.reset();
+    ServerOptions options;
+    options.socket_path = lyx::iokit::service_socket_path("LyxGevService");
+    options.max_connections = 1;
+    server = std::make_unique<FilterServer>(options);
+    ASSERT_TRUE(server->start());
+    gev::CFilterDrv first;
+    ASSERT_TRUE(first.IsOpen());
+    EXPECT_TRUE(soon([&] { return server->connections() == 1; }));
+    gev::CFilterDrv second; // connects, then the service closes it unanswered
+    EXPECT_EQ(second.GetVer(), 0);
+    EXPECT_EQ(server->refused(), 1);
+    EXPECT_EQ(first.GetVer(), 258);
+}
+
+TEST_F(ServiceSocket, WithoutTheServiceTheClientStaysClosed)
+{
+    server.reset();
+    EXPECT_FALSE(gev::isDriverInstalled());
+    gev::CFilterDrv drv;
+    EXPECT_FALSE(drv.IsOpen());
+}
+
+} // namespace
+} // namespace gevfilter::test

@@ -1,0 +1,122 @@
+// The module-wide state: the engine thread (epoll over packet rings and the timer), the clock, the UDP sender.
+#include "zub_loop.h"
+
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace zub {
+
+Env& env()
+{
+    static Env e;
+    return e;
+}
+
+void Env::run()
+{
+    epoll_event events[32];
+    while (!stop) {
+        const int n = ::epoll_wait(epoll.get(), events, 32, -1);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        std::lock_guard guard(dispatch);
+        for (int i = 0; i < n; ++i) {
+            auto it = sources.find(events[i].data.u64);
+            if (it != sources.end()) {
+                it->second();
+            }
+        }
+    }
+}
+
+uint64_t Env::add_source(int fd, std::function<void()> handler)
+{
+    std::lock_guard guard(dispatch);
+    const uint64_t id = next_source++;
+    sources[id] = std::move(handler);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = id;
+    if (::epoll_ctl(epoll.get(), EPOLL_CTL_ADD, fd, &ev) != 0) {
+        sources.erase(id);
+        return 0;
+    }
+    return id;
+}
+
+void Env::remove_source(int fd, uint64_t id)
+{
+    ::epoll_ctl(epoll.get(), EPOLL_CTL_DEL, fd, nullptr);
+    std::lock_guard guard(dispatch); // waits for a handler that is running now
+    sources.erase(id);
+}
+
+} // namespace zub
+
+namespace {
+std::atomic<lyx::Clock*> g_clock{nullptr};
+}
+
+void zub_set_clock(lyx::Clock* clock) { g_clock = clock; }
+
+uint64_t zub_get_tick()
+{
+    lyx::Clock& clock = g_clock.load() ? *g_clock.load() : lyx::Clock::steady();
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock.now().time_since_epoch()).count());
+}
+
+void zub_set_upcalls(zub_packet_fn packet, zub_timer_fn timer)
+{
+    zub::env().on_packet = packet;
+    zub::env().on_timer = timer;
+}
+
+bool zub_env_ready() { return zub::env().ready; }
+
+int zub_init_env()
+{
+    zub::Env& e = zub::env();
+    if (e.ready) {
+        return -1;
+    }
+    e.epoll.reset(::epoll_create1(EPOLL_CLOEXEC));
+    e.wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    e.sender.reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_UDP));
+    if (!e.epoll || !e.wake || !e.sender) {
+        return -1;
+    }
+    e.stop = false;
+    e.add_source(e.wake.get(), [] {});
+    e.thread = std::thread([&e] { e.run(); });
+    zub_list_init(&e.filters);
+    e.ready = true;
+    return 0;
+}
+
+int zub_cleanup_env()
+{
+    zub::Env& e = zub::env();
+    if (!e.ready) {
+        return -1;
+    }
+    e.stop = true;
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto n = ::write(e.wake.get(), &one, sizeof one);
+    e.thread.join();
+    e.sources.clear();
+    e.epoll.reset();
+    e.wake.reset();
+    e.sender.reset();
+    e.ready = false;
+    return 0;
+}

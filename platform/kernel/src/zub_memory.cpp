@@ -1,0 +1,85 @@
+// Records and arrays of the engine, and shared memory blocks (memfd) with counted references.
+#include "lyx/zub.h"
+
+#include <lyx/unique_fd.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+struct _zub_iobmd_ {
+    lyx::UniqueFd fd;
+    uint8_t* address = nullptr;
+    uint64_t size = 0;
+    std::atomic<int> refs{1};
+};
+
+void* zub_new(size_t size) { return size ? std::calloc(1, size) : nullptr; }
+void zub_del(void* p, size_t) { std::free(p); }
+void* zub_new_huge(size_t size) { return zub_new(size); }
+void zub_del_huge(void* p, size_t size) { zub_del(p, size); }
+void zub_memcpy(void* dst, const void* src, size_t n)
+{
+    if (dst != nullptr && src != nullptr) {
+        std::memmove(dst, src, n);
+    }
+}
+void zub_memset(void* dst, int byte, size_t n)
+{
+    if (dst != nullptr) {
+        std::memset(dst, byte, n);
+    }
+}
+
+_zub_iobmd_* zub_iobmd_create(uint64_t size)
+{
+    if (size == 0) {
+        return nullptr;
+    }
+    lyx::UniqueFd fd(::memfd_create("gevfilter-buffer", MFD_CLOEXEC));
+    if (!fd || ::ftruncate(fd.get(), static_cast<off_t>(size)) != 0) {
+        return nullptr;
+    }
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+    if (p == MAP_FAILED) {
+        return nullptr;
+    }
+    auto* md = new (std::nothrow) _zub_iobmd_;
+    if (md == nullptr) {
+        ::munmap(p, size);
+        return nullptr;
+    }
+    md->fd = std::move(fd);
+    md->address = static_cast<uint8_t*>(p);
+    md->size = size;
+    return md;
+}
+
+void zub_iobmd_retain(_zub_iobmd_* md)
+{
+    if (md != nullptr) {
+        ++md->refs;
+    }
+}
+
+int zub_iobmd_retain_count(const _zub_iobmd_* md) { return md ? md->refs.load() : 0; }
+uint8_t* zub_iobmd_address(const _zub_iobmd_* md) { return md ? md->address : nullptr; }
+uint64_t zub_iobmd_size(const _zub_iobmd_* md) { return md ? md->size : 0; }
+int zub_iobmd_fd(const _zub_iobmd_* md) { return md ? md->fd.get() : -1; }
+
+int zub_release_iobmd(_zub_iobmd_* md)
+{
+    if (md == nullptr) {
+        return 0;
+    }
+    zub_print("gevfilter: zub_release_iobmd, %d\n", md->refs.load());
+    if (--md->refs == 0) {
+        ::munmap(md->address, md->size);
+        delete md;
+    }
+    return 0;
+}

@@ -1,0 +1,306 @@
+// The packet hook (an AF_PACKET ring per interface), IPv4/UDP parsing, the GVCP sender and the 5 ms timer.
+#include "zub_loop.h"
+
+#include <arpa/inet.h>
+#include <linux/filter.h>
+#include <linux/if_packet.h>
+#include <net/ethernet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/mman.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/timerfd.h>
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr uint16_t kGvcpPort = 3956;
+constexpr uint32_t kTickMs = 5;
+
+// One attached interface: its capture socket and the mapped ring.
+struct Filter {
+    _zub_list_head_ link;
+    lyx::UniqueFd fd;
+    uint8_t* ring = nullptr;
+    size_t ring_size = 0;
+    uint32_t blocks = 0, block_size = 0, next_block = 0;
+    int ifindex = 0;
+    uint64_t source = 0;
+};
+
+Filter* filter_of(_zub_list_head_* link) { return reinterpret_cast<Filter*>(link); }
+
+// Network header onward: IPv4 UDP, not a fragment; the whole packet is kept.
+sock_filter kUdpNoFragments[] = {
+    BPF_STMT(BPF_LD | BPF_B | BPF_ABS, 9),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, IPPROTO_UDP, 0, 3),
+    BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 6),
+    BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, 0x3FFF, 1, 0),
+    BPF_STMT(BPF_RET | BPF_K, 0x40000),
+    BPF_STMT(BPF_RET | BPF_K, 0),
+};
+
+void drain(Filter* f)
+{
+    zub::Env& e = zub::env();
+    for (;;) {
+        auto* block = reinterpret_cast<tpacket_block_desc*>(f->ring + size_t{f->next_block} * f->block_size);
+        if ((block->hdr.bh1.block_status & TP_STATUS_USER) == 0) {
+            return;
+        }
+        const uint32_t count = block->hdr.bh1.num_pkts;
+        auto* p = reinterpret_cast<uint8_t*>(block) + block->hdr.bh1.offset_to_first_pkt;
+        for (uint32_t i = 0; i < count; ++i) {
+            auto* h = reinterpret_cast<tpacket3_hdr*>(p);
+            const auto* ll = reinterpret_cast<const sockaddr_ll*>(p + TPACKET_ALIGN(sizeof(tpacket3_hdr)));
+            _zub_udp_pack_ pack;
+            if (ll->sll_pkttype != PACKET_OUTGOING && e.on_packet != nullptr &&
+                zub_parse_ipv4_udp(p + h->tp_net, h->tp_snaplen, f->ifindex, &pack) == 0) {
+                e.on_packet(&pack);
+            }
+            p += h->tp_next_offset;
+        }
+        block->hdr.bh1.block_status = TP_STATUS_KERNEL;
+        f->next_block = (f->next_block + 1) % f->blocks;
+    }
+}
+
+bool is_loopback(const char* name)
+{
+    lyx::UniqueFd probe(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    ifreq request{};
+    std::strncpy(request.ifr_name, name, IFNAMSIZ - 1);
+    return probe && ::ioctl(probe.get(), SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & IFF_LOOPBACK) != 0;
+}
+
+bool attach(Filter* f, int ifindex, zub_hook_options o)
+{
+    f->fd.reset(::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_IP)));
+    if (!f->fd) {
+        return false;
+    }
+    sock_fprog program{static_cast<unsigned short>(sizeof kUdpNoFragments / sizeof kUdpNoFragments[0]),
+                       kUdpNoFragments};
+    int version = TPACKET_V3, one = 1;
+    tpacket_req3 req{};
+    req.tp_block_size = o.block_size;
+    req.tp_block_nr = o.block_count;
+    req.tp_frame_size = 1u << 11;
+    req.tp_frame_nr = o.block_size / req.tp_frame_size * o.block_count;
+    req.tp_retire_blk_tov = o.block_timeout_ms;
+    if (::setsockopt(f->fd.get(), SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0 ||
+        ::setsockopt(f->fd.get(), SOL_PACKET, PACKET_IGNORE_OUTGOING, &one, sizeof one) != 0 ||
+        ::setsockopt(f->fd.get(), SOL_PACKET, PACKET_VERSION, &version, sizeof version) != 0 ||
+        ::setsockopt(f->fd.get(), SOL_PACKET, PACKET_RX_RING, &req, sizeof req) != 0) {
+        return false;
+    }
+    f->ring_size = size_t{o.block_size} * o.block_count;
+    void* ring = ::mmap(nullptr, f->ring_size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_LOCKED, f->fd.get(), 0);
+    if (ring == MAP_FAILED) {
+        ring = ::mmap(nullptr, f->ring_size, PROT_READ | PROT_WRITE, MAP_SHARED, f->fd.get(), 0);
+    }
+    if (ring == MAP_FAILED) {
+        return false;
+    }
+    f->ring = static_cast<uint8_t*>(ring);
+    f->blocks = o.block_count;
+    f->block_size = o.block_size;
+    f->ifindex = ifindex;
+    sockaddr_ll where{};
+    where.sll_family = AF_PACKET;
+    where.sll_protocol = htons(ETH_P_IP);
+    where.sll_ifindex = ifindex;
+    if (::bind(f->fd.get(), reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
+        return false;
+    }
+    f->source = zub::env().add_source(f->fd.get(), [f] { drain(f); });
+    return f->source != 0;
+}
+
+void free_filter(Filter* f)
+{
+    tpacket_stats_v3 stats{};
+    socklen_t size = sizeof stats;
+    if (f->fd && ::getsockopt(f->fd.get(), SOL_PACKET, PACKET_STATISTICS, &stats, &size) == 0 && stats.tp_drops != 0) {
+        zub_print("[3]gevfilter : interface %d: capture ring full, %u packets dropped.\n", f->ifindex, stats.tp_drops);
+    }
+    if (f->source != 0) {
+        zub::env().remove_source(f->fd.get(), f->source);
+    }
+    if (f->ring != nullptr) {
+        ::munmap(f->ring, f->ring_size);
+    }
+    delete f;
+}
+
+struct Timer {
+    lyx::UniqueFd fd;
+    uint64_t source = 0;
+};
+Timer* g_timer = nullptr;
+
+void arm(int fd)
+{
+    itimerspec spec{};
+    spec.it_value.tv_nsec = kTickMs * 1'000'000L;
+    ::timerfd_settime(fd, 0, &spec, nullptr);
+}
+
+} // namespace
+
+int zub_parse_ipv4_udp(const uint8_t* ip, uint32_t captured, int interface, _zub_udp_pack_* pack)
+{
+    if (ip == nullptr || pack == nullptr || captured < 29 || (ip[0] >> 4) != 4 || ip[9] != IPPROTO_UDP) {
+        return -1;
+    }
+    const uint32_t ihl = (ip[0] & 0x0Fu) * 4u;
+    const uint32_t total = (uint32_t{ip[2]} << 8) | ip[3];
+    const uint32_t fragment = (uint32_t{ip[6]} << 8) | ip[7];
+    if (ihl < 20 || (fragment & 0x3FFFu) != 0 || captured < ihl + 9) {
+        return -1;
+    }
+    const uint8_t* udp = ip + ihl;
+    const uint32_t udp_length = (uint32_t{udp[4]} << 8) | udp[5];
+    // The UDP length is the sender's claim: only bytes inside the packet and inside the capture are handed on.
+    if (udp_length <= 8 || udp_length > captured - ihl || (total != 0 && udp_length > total - std::min(total, ihl))) {
+        return -1;
+    }
+    std::memcpy(&pack->host_ip, ip + 16, 4);
+    std::memcpy(&pack->host_port, udp + 2, 2);
+    std::memcpy(&pack->peer_ip, ip + 12, 4);
+    std::memcpy(&pack->peer_port, udp, 2);
+    pack->interface = interface;
+    pack->data = udp + 8;
+    pack->length = udp_length - 8;
+    return 0;
+}
+
+namespace {
+std::atomic<zub_send_fn> g_send_hook{nullptr};
+}
+
+void zub_set_send_hook(zub_send_fn hook) { g_send_hook = hook; }
+
+int zub_send_udp(const _zub_udp_pack_* pack)
+{
+    zub::Env& e = zub::env();
+    if (pack == nullptr || pack->data == nullptr) {
+        return -1;
+    }
+    if (zub_send_fn hook = g_send_hook.load(); hook != nullptr) {
+        return hook(pack);
+    }
+    if (!e.sender) {
+        return -1;
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = pack->peer_ip;
+    to.sin_port = htons(kGvcpPort); // requests go to the control port, whatever port the stream came from
+    const ssize_t n = ::sendto(e.sender.get(), pack->data, pack->length, MSG_DONTWAIT,
+                               reinterpret_cast<sockaddr*>(&to), sizeof to);
+    return n == static_cast<ssize_t>(pack->length) ? 0 : -1;
+}
+
+void zub_set_hook_options(const zub_hook_options& options) { zub::env().hook = options; }
+
+int zub_create_hook()
+{
+    zub::Env& e = zub::env();
+    if (!e.ready) {
+        return -1;
+    }
+    struct if_nameindex* names = ::if_nameindex();
+    if (names == nullptr) {
+        return 5;
+    }
+    zub_list_init(&e.filters);
+    for (struct if_nameindex* n = names; n->if_index != 0; ++n) {
+        auto* f = new (std::nothrow) Filter;
+        if (f == nullptr) {
+            continue;
+        }
+        zub_list_init(&f->link);
+        zub_hook_options o = e.hook;
+        if (is_loopback(n->if_name)) {
+            o.block_count = o.loopback_block_count;
+        }
+        if (attach(f, static_cast<int>(n->if_index), o)) {
+            zub_list_add_tail(&f->link, &e.filters);
+        } else {
+            free_filter(f);
+        }
+    }
+    ::if_freenameindex(names);
+    return 0;
+}
+
+int zub_delete_hook()
+{
+    zub::Env& e = zub::env();
+    while (!zub_list_empty(&e.filters)) {
+        _zub_list_head_* link = e.filters.next;
+        zub_list_del(link);
+        free_filter(filter_of(link));
+    }
+    return 0;
+}
+
+int zub_hook_count()
+{
+    int n = 0;
+    for (auto* l = zub::env().filters.next; l != &zub::env().filters; l = l->next) {
+        ++n;
+    }
+    return n;
+}
+
+int zub_create_timer()
+{
+    zub::Env& e = zub::env();
+    if (!e.ready || g_timer != nullptr) {
+        return -1;
+    }
+    auto* t = new (std::nothrow) Timer;
+    if (t == nullptr) {
+        return -1;
+    }
+    t->fd.reset(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
+    if (!t->fd) {
+        delete t;
+        return -1;
+    }
+    const int fd = t->fd.get();
+    t->source = e.add_source(fd, [fd, &e] {
+        uint64_t expirations = 0;
+        if (::read(fd, &expirations, sizeof expirations) <= 0) {
+            return;
+        }
+        if (e.on_timer != nullptr) {
+            e.on_timer();
+        }
+        arm(fd); // the next tick counts from the end of this one
+    });
+    if (t->source == 0) {
+        delete t;
+        return -1;
+    }
+    arm(fd);
+    g_timer = t;
+    return 0;
+}
+
+int zub_delete_timer()
+{
+    if (g_timer == nullptr) {
+        return 0;
+    }
+    zub::env().remove_source(g_timer->fd.get(), g_timer->source);
+    delete g_timer;
+    g_timer = nullptr;
+    return 0;
+}
