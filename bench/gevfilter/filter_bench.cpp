@@ -5,8 +5,8 @@
 #include "gev/device.h"
 #include "gev/udp.h"
 #include "gvsp.h"
-#include "gev_simulator.h"
-#include "netns.h"
+#include "gevsim/gev_simulator.h"
+#include "gevsim/netns.h"
 
 #include <lyx/iokit.h>
 

@@ -1,5 +1,5 @@
 // The packet hook on a test namespace's interfaces: which datagrams reach the engine, and the engine timer.
-#include "netns.h"
+#include "gevsim/netns.h"
 
 #include <lyx/unique_fd.h>
 #include <lyx/zub.h>

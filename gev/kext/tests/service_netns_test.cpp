@@ -4,8 +4,8 @@
 #include "gev/address.h"
 #include "gev/device.h"
 #include "gev/discovery.h"
-#include "gev_simulator.h"
-#include "netns.h"
+#include "gevsim/gev_simulator.h"
+#include "gevsim/netns.h"
 
 #include <lyx/iokit.h>
 
