@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
+#include <unordered_map>
 
 namespace viewerlogic {
 
@@ -61,9 +63,43 @@ SetCameraIpFunction& CameraIpSetter()
     return setter;
 }
 
+namespace {
+// The camera layer hands out one connection object per device, however often it is asked, and Release
+// destroys it: a connection is released when the last camera holding it ends.
+std::mutex g_leaseMutex;
+std::unordered_map<RODIDEZORI::ICamera*, int> g_leases;
+
+void LeaseConnection(RODIDEZORI::ICamera* connection)
+{
+    if (connection != nullptr) {
+        std::lock_guard<std::mutex> lock(g_leaseMutex);
+        ++g_leases[connection];
+    }
+}
+
+void EndLease(RODIDEZORI::ICamera* connection)
+{
+    if (connection == nullptr) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_leaseMutex);
+        const auto lease = g_leases.find(connection);
+        if (lease != g_leases.end() && --lease->second > 0) {
+            return;
+        }
+        if (lease != g_leases.end()) {
+            g_leases.erase(lease);
+        }
+    }
+    connection->Release();
+}
+} // namespace
+
 Camera::Camera(RODIDEZORI::ICamera* connection, CameraHost* host, lyx::Clock& clock)
     : m_connection(connection), m_host(host), m_clock(clock)
 {
+    LeaseConnection(m_connection);
     m_texts[50] = "16";
     m_texts[51] = "4";
     m_texts[52] = "0.002";
@@ -77,9 +113,7 @@ Camera::Camera(RODIDEZORI::ICamera* connection, CameraHost* host, lyx::Clock& cl
 Camera::~Camera()
 {
     EndActivity();
-    if (m_connection != nullptr) {
-        m_connection->Release();
-    }
+    EndLease(m_connection);
 }
 
 void Camera::EndActivity()

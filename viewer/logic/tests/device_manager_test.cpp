@@ -199,4 +199,31 @@ TEST_F(Registry, TransportMaskIsAnnouncedAndSearchedWithoutCameraLink)
 }
 
 } // namespace
+// The camera layer answers every request for one device with the same connection object, which its
+// Release destroys: however many passes and duplicate entries wrap it, it is released once, at the end.
+TEST_F(Registry, OneConnectionPerDeviceIsReleasedOnceWhateverWrapsIt)
+{
+    FakeInfo first;
+    FakeInfo again;
+    Fill(first, {"", "S9", "Area"});
+    Fill(again, {"", "S9", "Area"});
+    FakeCamera connection(m_clock, m_ledger);
+    Fill(connection.info, {"", "S9", "Area"});
+    DeviceSource source = DeviceSource::System();
+    // The same device seen twice in one search, as through two interfaces.
+    source.discover = [&](std::uint64_t) { return std::list<RODIDEZORI::ICameraInfo*>{&first, &again}; };
+    source.createCamera = [&](RODIDEZORI::ICameraInfo*) { return &connection; };
+    source.networkCards = [] { return CardMap{}; };
+    auto other = std::make_unique<DeviceManager>(source, m_clock);
+    for (int pass = 1; pass <= 3; ++pass) {
+        other->RefreshDeviceList(1);
+        ASSERT_TRUE(Eventually([&] { return other->PassCount() == pass; }));
+        EXPECT_EQ(connection.releases, 0) << "after pass " << pass;
+        ASSERT_NE(other->FindCamera("Area(S9)"), nullptr);
+        EXPECT_EQ(other->FindCamera("Area(S9)")->Connection(), &connection);
+    }
+    other.reset();
+    EXPECT_EQ(connection.releases, 1);
+}
+
 } // namespace viewerlogic
