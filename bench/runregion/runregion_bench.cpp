@@ -131,15 +131,14 @@ std::string Key(const rlcbench::ImageKind& kind, cv::Size size) {
   return std::string(kind.name) + " " + std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
-struct Engine {
-  Owned o;
-  RLC e;
-  Engine(cv::Mat& image, char mode, char flags, bool simple)
-      : e(image, o.runs, o.rowIndex, -1, -1, -1, mode, flags, false, simple, false, o.points, o.starts, o.hierarchy,
-          o.areas, o.regionRuns, o.indexes, o.ends) {
-    e.roi = cv::Rect(0, 0, image.cols, image.rows);
-  }
-};
+RLCOptions Options(char mode, char flags, bool simple) {
+  RLCOptions o;
+  o.mode = mode;
+  o.outputFlags = flags;
+  o.simpleContours = simple;
+  o.workers = kThreads;
+  return o;
+}
 
 void Scan(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size) {
   cv::Mat image = kind.make(size.height, size.width);
@@ -149,7 +148,7 @@ void Scan(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size siz
         Owned o;
         int maxRuns = 0;
         cv::Rect whole(0, 0, image.cols, image.rows);
-        RLC::GetRuns(image, o.runs, whole, o.rowIndex, maxRuns);
+        RLC::GetRuns(image, o.runs, whole, o.rowIndex, maxRuns, kThreads);
       },
       [&] { benchmark::DoNotOptimize(StreamRead(image)); });
 }
@@ -163,9 +162,9 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
       [&] {
         const long long base = g_live.load();
         g_peak = base;
-        Engine run(image, 1, 9, true);
-        run.e.Contours();
-        regions = run.o.areas.size();
+        RLC run(Options(1, 9, true));
+        run.Contours(image);
+        regions = run.out.regionAreas.size();
         peak = std::max(peak, g_peak.load() - base);
       },
       [&] {
@@ -198,8 +197,8 @@ void Tracing(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size 
   Pair(
       state, Key(kind, size), c.label, "opencv",
       [&] {
-        Engine run(image, c.mode, 6, c.simple);
-        run.e.Contours();
+        RLC run(Options(c.mode, 6, c.simple));
+        run.Contours(image);
       },
       [&] {
         std::vector<std::vector<cv::Point>> contours;
@@ -212,17 +211,19 @@ void Tracing(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size 
 // Filling traced contours back into runs against OpenCV's filled drawing followed by a rescan.
 void Fill(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size) {
   cv::Mat image = kind.make(size.height, size.width);
-  Engine traced(image, 1, 2, false);
-  traced.e.Contours();
+  RLC traced(Options(1, 2, false));
+  traced.Contours(image);
+  const std::vector<cv::Point>& points = traced.out.contourPoints;
+  const std::vector<int>& starts = traced.out.contourStarts;
   std::vector<std::vector<cv::Point>> contours;
-  for (size_t k = 0; k + 1 < traced.o.starts.size(); ++k) {
-    contours.emplace_back(traced.o.points.begin() + traced.o.starts[k], traced.o.points.begin() + traced.o.starts[k + 1]);
+  for (size_t k = 0; k + 1 < starts.size(); ++k) {
+    contours.emplace_back(points.begin() + starts[k], points.begin() + starts[k + 1]);
   }
   Pair(
       state, Key(kind, size), "contour fill / drawContours + scan", "opencv",
       [&] {
         std::vector<LyxRun> runs;
-        rlc::ContoursToRuns(traced.o.points, traced.o.starts, runs);
+        rlc::ContoursToRuns(points, starts, runs);
       },
       [&] {
         cv::Mat canvas = cv::Mat::zeros(image.size(), CV_8UC1);
@@ -230,21 +231,21 @@ void Fill(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size siz
         Owned o;
         int maxRuns = 0;
         cv::Rect whole(0, 0, image.cols, image.rows);
-        RLC::GetRuns(canvas, o.runs, whole, o.rowIndex, maxRuns);
+        RLC::GetRuns(canvas, o.runs, whole, o.rowIndex, maxRuns, kThreads);
       });
 }
 
 void SerpentineLinking(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
-  rlc::linkPathHalving = state.range(2) != 0;
   cv::Mat image = state.range(1) ? rlcbench::VerticalSerpentine(size, size) : rlcbench::Serpentine(size, size);
   size_t runCount = 0;
   for (auto _ : state) {
-    Engine run(image, 1, 0, true);
-    run.e.Contours();
-    runCount = run.o.runs.size();
+    RLCOptions o = Options(1, 0, true);
+    o.pathHalving = state.range(2) != 0;
+    RLC run(o);
+    run.Contours(image);
+    runCount = run.scan.runs.size();
   }
-  rlc::linkPathHalving = true;
   state.counters["runs"] = static_cast<double>(runCount);
   state.counters["per_run"] = benchmark::Counter(static_cast<double>(runCount), benchmark::Counter::kIsIterationInvariantRate |
                                                                                   benchmark::Counter::kInvert);
@@ -255,7 +256,6 @@ void SerpentineLinking(benchmark::State& state) {
 int main(int argc, char** argv) {
   tbb::global_control threads(tbb::global_control::max_allowed_parallelism, kThreads);
   cv::setNumThreads(kThreads);
-  RLC::CPUNumber = kThreads;
   for (const auto& kind : rlcbench::Kinds()) {
     // OpenCV's contour finder and filled drawing grow far worse than linearly with the number of
     // contours (close to a minute per full frame of noise or checkerboard), so those comparisons
