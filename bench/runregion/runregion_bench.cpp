@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <tbb/global_control.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <new>
 #include <opencv2/imgproc.hpp>
 #include <string>
+#include <vector>
 
 #include "bench_images.h"
 #include "contours_to_runs.h"
@@ -48,6 +50,8 @@ void operator delete(void* p, size_t) noexcept { operator delete(p); }
 namespace {
 
 constexpr int kThreads = 4;
+// Calls per comparison; the summary gives the medians and the spread of these.
+constexpr int kCalls = 7;
 using Clock = std::chrono::steady_clock;
 
 // Last measurement per image and comparison; Google Benchmark calls a function several times while it
@@ -102,28 +106,52 @@ void LabelsToRuns(const cv::Mat& labels, int n, std::vector<LyxRun>& runs, std::
   each([&](int l, int y, int x0, int x1) { runs[at[l - 1]++] = LyxRun(y, x0, x1); });
 }
 
-// Times `ours` and `ref` in every iteration and records their ratio under `key`.
+// Median and spread ((slowest - fastest) / median) of per-call times.
+struct Times {
+  double median = 0;
+  double spread = 0;
+};
+
+Times Of(std::vector<double> t) {
+  if (t.empty()) return {};
+  std::sort(t.begin(), t.end());
+  const size_t n = t.size();
+  const double median = n % 2 ? t[n / 2] : 0.5 * (t[n / 2 - 1] + t[n / 2]);
+  return {median, median > 0 ? (t.back() - t.front()) / median : 0};
+}
+
+// Times `ours` and `ref` in every iteration and records the ratio of their medians under `key`.
 template <typename Ours, typename Ref>
 void Pair(benchmark::State& state, const std::string& key, const char* label, const char* refName, Ours&& ours,
           Ref&& ref) {
-  Clock::duration tOurs{}, tRef{};
+  // The first call of each side makes and first touches its buffers; it is reported on its own.
+  const auto c0 = Clock::now();
+  ours();
+  const auto c1 = Clock::now();
+  ref();
+  const auto c2 = Clock::now();
+  std::vector<double> tOurs, tRef;
   for (auto _ : state) {
     auto t0 = Clock::now();
     ours();
     auto t1 = Clock::now();
     ref();
     auto t2 = Clock::now();
-    tOurs += t1 - t0;
-    tRef += t2 - t1;
+    tOurs.push_back(Seconds(t1 - t0));
+    tRef.push_back(Seconds(t2 - t1));
   }
-  const double n = static_cast<double>(state.iterations());
-  const double ratio = Seconds(tOurs) / Seconds(tRef);
-  state.counters["ours_ms"] = 1e3 * Seconds(tOurs) / n;
-  state.counters[std::string(refName) + "_ms"] = 1e3 * Seconds(tRef) / n;
+  const Times a = Of(tOurs), b = Of(tRef);
+  const double ratio = a.median / b.median;
+  state.counters["ours_ms"] = 1e3 * a.median;
+  state.counters[std::string(refName) + "_ms"] = 1e3 * b.median;
   state.counters["ratio"] = ratio;
-  char line[200];
-  std::snprintf(line, sizeof line, "%-34s %6.2f  (%.3f ms vs %.3f ms)", label, ratio, 1e3 * Seconds(tOurs) / n,
-                1e3 * Seconds(tRef) / n);
+  state.counters["ours_spread"] = a.spread;
+  char line[260];
+  std::snprintf(line, sizeof line,
+                "%-34s %6.2f  (medians of %zu: %.3f ms, spread %.0f%%, vs %.3f ms, spread %.0f%%; first calls %.3f vs "
+                "%.3f ms)",
+                label, ratio, tOurs.size(), 1e3 * a.median, 100 * a.spread, 1e3 * b.median, 100 * b.spread,
+                1e3 * Seconds(c1 - c0), 1e3 * Seconds(c2 - c1));
   Summary()[key][label] = line;
 }
 
@@ -157,12 +185,13 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
   cv::Mat image = kind.make(size.height, size.width);
   long long peak = 0;
   size_t regions = 0, cvRegions = 0;
+  // One record for every frame, as a camera loop keeps it: its buffers are made and touched once.
+  RLC run(Options(1, 9, true));
   Pair(
       state, Key(kind, size), "mode 1 regions / OpenCV CC + runs", "opencv",
       [&] {
         const long long base = g_live.load();
         g_peak = base;
-        RLC run(Options(1, 9, true));
         run.Contours(image);
         regions = run.out.regionAreas.size();
         peak = std::max(peak, g_peak.load() - base);
@@ -194,10 +223,10 @@ struct TraceCase {
 
 void Tracing(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size, TraceCase c) {
   cv::Mat image = kind.make(size.height, size.width);
+  RLC run(Options(c.mode, 6, c.simple));
   Pair(
       state, Key(kind, size), c.label, "opencv",
       [&] {
-        RLC run(Options(c.mode, 6, c.simple));
         run.Contours(image);
       },
       [&] {
@@ -264,10 +293,12 @@ int main(int argc, char** argv) {
     const bool heavy = name == "noise10" || name == "noise50" || name == "checkerboard";
     for (cv::Size size : {cv::Size(1280, 1024), cv::Size(2448, 2048)}) {
       const std::string tag = name + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
-      benchmark::RegisterBenchmark(("Scan/" + tag).c_str(), Scan, kind, size)->Unit(benchmark::kMillisecond)->MinTime(0.1);
+      benchmark::RegisterBenchmark(("Scan/" + tag).c_str(), Scan, kind, size)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(kCalls);
       benchmark::RegisterBenchmark(("Components/" + tag).c_str(), Components, kind, size)
           ->Unit(benchmark::kMillisecond)
-          ->MinTime(0.1);
+          ->Iterations(kCalls);
     }
     const std::vector<cv::Size> contourSizes =
         heavy ? std::vector<cv::Size>{cv::Size(320, 256)} : std::vector<cv::Size>{cv::Size(1280, 1024), cv::Size(2448, 2048)};
@@ -279,9 +310,11 @@ int main(int argc, char** argv) {
                           TraceCase{"mode 2 / findContours EXTERNAL simple", 2, cv::RETR_EXTERNAL, true}}) {
         benchmark::RegisterBenchmark(("Tracing/" + tag + "/" + c.label).c_str(), Tracing, kind, size, c)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.1);
+            ->Iterations(kCalls);
       }
-      benchmark::RegisterBenchmark(("Fill/" + tag).c_str(), Fill, kind, size)->Unit(benchmark::kMillisecond)->MinTime(0.1);
+      benchmark::RegisterBenchmark(("Fill/" + tag).c_str(), Fill, kind, size)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(kCalls);
     }
   }
   benchmark::RegisterBenchmark("SerpentineLinking", SerpentineLinking)
