@@ -23,8 +23,9 @@ std::vector<int> RLC::LinkingLimits(int t) const {
 }
 
 void RLC::CutIntoBandsAndLink(bool singleBand) {
-  rlc::AssignBulk(links.link, 2 * static_cast<size_t>(scan.runCount), 0);
-  rlc::AssignBulk(links.endContour, 2 * static_cast<size_t>(scan.runCount), 0);
+  // Every end is linked into one contour and starts as its own root in its band.
+  rlc::ResizeBulk(links.link, 2 * static_cast<size_t>(scan.runCount));
+  rlc::ResizeBulk(links.endContour, 2 * static_cast<size_t>(scan.runCount));
   links.contourCount = links.outerCount = links.holeCount = 0;
   const std::vector<int> bands =
       singleBand ? std::vector<int>{0, scan.runCount} : LinkingLimits(Workers());

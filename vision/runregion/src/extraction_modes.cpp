@@ -16,7 +16,8 @@ void RLC::ModeOutputs(std::vector<int>& holeChain, bool outMost) {
   out.resultCount = chosen.selectedCount;
   if (out.resultCount == 0) return;
   const int nc = chosen.selectedCount;
-  std::vector<int> outputIndex(static_cast<size_t>(links.contourCount), -1);
+  std::vector<int>& outputIndex = chosen.outputIndex;
+  rlc::AssignBulk(outputIndex, static_cast<size_t>(links.contourCount), -1);
   for (int i = 0; i < nc; ++i) outputIndex[chosen.selected[i]] = i;
   if (opt.outputFlags & kFlagHierarchy) {
     out.hierarchy.assign(static_cast<size_t>(links.contourCount), cv::Vec4i(-1, -1, -1, -1));
@@ -35,7 +36,8 @@ void RLC::ModeOutputs(std::vector<int>& holeChain, bool outMost) {
 }
 
 void RLC::Contours_Tree() {
-  std::vector<int> holes, children;
+  std::vector<int>& holes = chosen.holeChain;
+  std::vector<int>& children = chosen.children;
   GetCoSons(links.contourParent.data(), holes);
   GetCiSons(links.contourParent.data(), children);
   GetRegionPar(&children, holes, chosen.selected.data(), 2);
@@ -43,14 +45,15 @@ void RLC::Contours_Tree() {
 }
 
 void RLC::Contours_CC() {
-  std::vector<int> holes;
+  std::vector<int>& holes = chosen.holeChain;
   GetCoSons(links.contourParent.data(), holes);
   GetRegionPar(nullptr, holes, chosen.selected.data(), 0);
   ModeOutputs(holes, true);
 }
 
 void RLC::Contours_SmallFill() {
-  std::vector<int> holes, children;
+  std::vector<int>& holes = chosen.holeChain;
+  std::vector<int>& children = chosen.children;
   GetCoSons(links.contourParent.data(), holes);
   GetCiSons(links.contourParent.data(), children);
   GetRegionPar(&children, holes, chosen.selected.data(), 3);
@@ -58,7 +61,8 @@ void RLC::Contours_SmallFill() {
 }
 
 void RLC::Contours_HollowFill() {
-  std::vector<int> hollow, children;
+  std::vector<int>& hollow = chosen.holeChain;
+  std::vector<int>& children = chosen.children;
   GetCoSons_Hollow(links.contourParent.data(), hollow);
   GetCiSons(links.contourParent.data(), children);
   GetRegionPar(&children, hollow, chosen.selected.data(), 4);
@@ -66,8 +70,10 @@ void RLC::Contours_HollowFill() {
 }
 
 void RLC::Contours_FloodFill() {
-  std::vector<int> firstHole(static_cast<size_t>(links.contourCount), -1);
-  std::vector<int> topChain(static_cast<size_t>(links.contourCount), -1);
+  std::vector<int>& firstHole = chosen.holeChain;
+  std::vector<int>& topChain = chosen.children;
+  rlc::AssignBulk(firstHole, static_cast<size_t>(links.contourCount), -1);
+  rlc::AssignBulk(topChain, static_cast<size_t>(links.contourCount), -1);
   for (int k = links.contourCount - 1; k >= links.outerCount; --k) firstHole[links.contourParent[k]] = k;
   for (int k = links.outerCount - 1; k >= 1; --k) {
     if (links.contourParent[k] < 0) {

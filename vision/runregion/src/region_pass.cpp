@@ -7,15 +7,33 @@ namespace {
 
 enum class Need { None, AreaOnly, Region };
 
-// One band's outputs; band 0 points at the engine's own vectors, the others at their own.
+// One band's outputs; band 0 points at the engine's own vectors, the others at their own, which the
+// record keeps from one computation to the next together with the band's scratch lists.
 struct BandOut {
+  explicit BandOut(RegionBand& kept)
+      : ownAreas(kept.areas),
+        ownIndexes(kept.indexes),
+        ownEnds(kept.ends),
+        selected(kept.selected),
+        ownRuns(kept.runs),
+        buckets(kept.buckets),
+        contours(kept.contours),
+        cur(kept.cur),
+        next(kept.next) {
+    ownAreas.clear();
+    ownIndexes.clear();
+    ownEnds.clear();
+    selected.clear();
+    ownRuns.clear();
+  }
   std::vector<int>* areas = nullptr;
   std::vector<LyxRun>* runs = nullptr;
   std::vector<int>* indexes = nullptr;
   std::vector<int>* ends = nullptr;
-  std::vector<int> ownAreas, ownIndexes, ownEnds, selected;
-  std::vector<LyxRun> ownRuns;
-  RowBuckets buckets;
+  std::vector<int>&ownAreas, &ownIndexes, &ownEnds, &selected;
+  std::vector<LyxRun>& ownRuns;
+  RowBuckets& buckets;
+  std::vector<int>&contours, &cur, &next;
   size_t StorageSize() const { return indexes ? indexes->size() : runs->size(); }
   void CutStorage(size_t n) {
     if (indexes) {
@@ -220,7 +238,9 @@ struct RegionPar {
   void operator()(int b, int lo, int hi) {
     BandOut& out = bands[static_cast<size_t>(b)];
     // Grown as needed: reserving every hole and outline in every band cost the lists once per band.
-    std::vector<int> contours, cur, next;
+    std::vector<int>& contours = out.contours;
+    std::vector<int>& cur = out.cur;
+    std::vector<int>& next = out.next;
     for (int p = lo; p < hi; ++p) {
       const int c = kind == 0 ? p : items[static_cast<size_t>(p)];
       switch (kind) {
@@ -244,7 +264,9 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
   const std::vector<int> bounds = rlc::ItemBands(n, Workers());
   const int bandCount = static_cast<int>(bounds.size()) - 1;
   const bool asIndexes = opt.mode == 0 || opt.mode == 1;
-  par.bands.resize(static_cast<size_t>(bandCount));
+  if (chosen.bands.size() < static_cast<size_t>(bandCount)) chosen.bands.resize(static_cast<size_t>(bandCount));
+  par.bands.reserve(static_cast<size_t>(bandCount));
+  for (int b = 0; b < bandCount; ++b) par.bands.emplace_back(chosen.bands[static_cast<size_t>(b)]);
   for (int b = 0; b < bandCount; ++b) {
     BandOut& band = par.bands[static_cast<size_t>(b)];
     band.areas = b == 0 ? &out.regionAreas : &band.ownAreas;

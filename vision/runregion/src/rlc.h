@@ -56,6 +56,7 @@ struct RunStage {
 // Run ends linked into closed contours: link[e] is the next end of e's contour; the heads of the outer
 // contours come before those of the holes.
 struct LinkStage {
+  std::vector<int> holes;  // hole heads as the bands close them
   std::vector<int> link;
   std::vector<int> endContour;
   std::vector<int> contourParent;
@@ -65,13 +66,26 @@ struct LinkStage {
   int holeCount = 0;
 };
 
-// The contours the mode reports, and the row tables the region assembly fills them with.
+// Storage of one band of the region pass: its outputs before they are joined, its row tables and the
+// lists it walks.
+struct RegionBand {
+  std::vector<int> areas, indexes, ends, selected, contours, cur, next;
+  std::vector<LyxRun> runs;
+  RowBuckets buckets;
+};
+
+// The contours the mode reports, the row tables the region assembly fills them with, and the lists
+// the modes build on the way.
 struct ContourStage {
   std::vector<int> selected;
   std::vector<int> selectedHeads;
   int selectedCount = 0;
   RowBuckets buckets;
   int bucketStride = 0;
+  std::vector<RegionBand> bands;
+  std::vector<int> holeChain;     // holes of each contour, or the hollow chain of mode 4
+  std::vector<int> children;      // components inside each hole
+  std::vector<int> outputIndex;   // output number of each selected contour
 };
 
 // What a computation hands back. Cleared, not released, at the start of each computation.

@@ -183,7 +183,8 @@ struct CombinePar {
 
 void RLC::LinkBands(const std::vector<int>& bounds) {
   // Closures are at most one per run; reserving the bound costs address space, not pages.
-  std::vector<int> holes;
+  std::vector<int>& holes = links.holes;
+  holes.clear();
   rlc::ReserveBulk(holes, static_cast<size_t>(scan.runCount) + 1);
   links.heads.clear();
   rlc::ReserveBulk(links.heads, static_cast<size_t>(scan.runCount) + 1);

@@ -116,8 +116,7 @@ struct RUN_PAR {
     }
     (*rowIndex)[bounds->back()] = offset;
     *maxRunsPerRow = bandMaxRuns.empty() ? 0 : *std::max_element(bandMaxRuns.begin(), bandMaxRuns.end());
-    rlc::ReserveBulk(*runs, static_cast<size_t>(offset));
-    runs->resize(static_cast<size_t>(offset));
+    rlc::ResizeBulk(*runs, static_cast<size_t>(offset));
   }
 
   // Second pass: every row's runs land at its row-index entry.
@@ -144,7 +143,6 @@ void RLC::GetRuns(const cv::Mat& image, std::vector<LyxRun>& runs, const cv::Rec
   // Only single-channel bytes can be scanned; anything else leaves the outputs alone.
   if (image.channels() != 1 || image.depth() != CV_8U) return;
   const cv::Rect r = rect & cv::Rect(0, 0, image.cols, image.rows);
-  runs.clear();
   rowIndex.resize(static_cast<size_t>(image.rows) + 1);
   const std::vector<int> limits = ScanLimits(r, workers);
   RUN_PAR scan(limits, image, r, runs, rowIndex, maxRunsPerRow);
