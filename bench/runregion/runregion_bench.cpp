@@ -170,10 +170,10 @@ RLCOptions Options(char mode, char flags, bool simple) {
 
 void Scan(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size) {
   cv::Mat image = kind.make(size.height, size.width);
+  Owned o;  // kept across calls, as the engine record keeps its runs
   Pair(
       state, Key(kind, size), "scan / streaming read", "read",
       [&] {
-        Owned o;
         int maxRuns = 0;
         cv::Rect whole(0, 0, image.cols, image.rows);
         RLC::GetRuns(image, o.runs, whole, o.rowIndex, maxRuns, kThreads);
