@@ -103,7 +103,7 @@ void unwrapExact(const cv::Mat& src, cv::Mat& out, const Annulus& a, const uchar
     const Plane d(out);
     withPixelSize(s.ps, [&](auto psTag) {
         constexpr int PS = decltype(psTag)::value;
-        parallelRange(0, out.rows, 1, [&](int b, int e) {
+        parallelWork(0, out.rows, 1, static_cast<std::size_t>(out.cols) * PS, kSampleTaskBytes, [&](int b, int e) {
             exactRows(a, t, b, e, out.cols, [&](int i, int j, double x, double y) {
                 const uchar* px = t.inside(x, y) ? s.at(whole(y + 0.5), whole(x + 0.5)) : fill;
                 copyPixel<PS>(d.at(i, j), px);
@@ -169,7 +169,7 @@ void unwrapAnnulus(const cv::Mat& src, cv::Mat& out, const Annulus& a, const uch
     const Lanes lanes = lanesFor(src);
     withPixelSize(s.ps, [&](auto psTag) {
         constexpr int PS = decltype(psTag)::value;
-        parallelRange(0, size.height, 1, [&](int b, int e) {
+        parallelWork(0, size.height, 1, static_cast<std::size_t>(size.width) * PS, kSampleTaskBytes, [&](int b, int e) {
             sampleRows<PS>(s, d, b, e, size.width, fill, [&](int i, int j0, int n, int* xs, int* ys) {
                 const PolarRow row{t.cosine.data(), t.sine.data(), static_cast<float>(t.radius[static_cast<std::size_t>(i)]),
                                    a.cx, a.cy, cxf, cyf, maxX, maxY, single};
