@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <tbb/task_arena.h>
+
 #include <chrono>
 
 // Times `ours` as the benchmark's manual time and `reference` beside it; reports both and their ratio.
@@ -27,4 +29,41 @@ void timeAgainst(benchmark::State& state, Ours ours, Reference reference)
     state.counters["ours_us"] = oursTotal / n * 1e6;
     state.counters["opencv_us"] = refTotal / n * 1e6;
     state.counters["ratio_vs_opencv"] = refTotal > 0 ? oursTotal / refTotal : 0;
+}
+
+// Times `ours` with every thread as the manual time and again on one thread beside it; the ratio is
+// the parallel time over the one-thread time (at most 1 where splitting pays or is not done).
+template <class Ours>
+void timeThreads(benchmark::State& state, Ours ours)
+{
+    using Clock = std::chrono::steady_clock;
+    tbb::task_arena one(1);
+    double allTotal = 0;
+    double oneTotal = 0;
+    bool allFirst = true;
+    for (auto _ : state) {
+        // The order alternates, so that neither side always finds the caches as the other left them.
+        double a = 0;
+        double b = 0;
+        const auto timed = [](auto&& f) {
+            const auto t0 = Clock::now();
+            f();
+            return std::chrono::duration<double>(Clock::now() - t0).count();
+        };
+        if (allFirst) {
+            a = timed(ours);
+            b = timed([&] { one.execute([&] { ours(); }); });
+        } else {
+            b = timed([&] { one.execute([&] { ours(); }); });
+            a = timed(ours);
+        }
+        allFirst = !allFirst;
+        allTotal += a;
+        oneTotal += b;
+        state.SetIterationTime(a);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["all_us"] = allTotal / n * 1e6;
+    state.counters["one_us"] = oneTotal / n * 1e6;
+    state.counters["ratio_all_vs_one"] = oneTotal > 0 ? allTotal / oneTotal : 0;
 }

@@ -28,6 +28,11 @@ struct Setup {
     {
         cv::randu(src, cv::Scalar::all(0), cv::Scalar::all(255));
         const int n = static_cast<int>(state.range(2));
+        if (n < 0) {
+            state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " type " + std::to_string(src.type()) +
+                           " all threads against one");
+            return;
+        }
         if (n > 0) {
             threads = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, n);
         }
@@ -50,6 +55,17 @@ struct Setup {
     }
 };
 
+// Ours against the reference, or, for the thread argument -1, ours with every thread against ours on one.
+template <class Ours, class Reference>
+void compare(benchmark::State& state, Ours ours, Reference reference)
+{
+    if (state.range(2) < 0) {
+        timeThreads(state, ours);
+    } else {
+        timeAgainst(state, ours, reference);
+    }
+}
+
 // Bounding-box copy against memcpy of the same rows.
 void BoxExtraction(benchmark::State& state)
 {
@@ -59,7 +75,7 @@ void BoxExtraction(benchmark::State& state)
     roi.GenRect1(LyxPoint(8, 8), LyxPoint(s.w - 8, s.h - 8));
     cv::Mat dst;
     cv::Mat ref(s.h - 16, s.w - 16, s.src.type());
-    timeAgainst(state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 0, 0); }, [&] {
+    compare(state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 0, 0); }, [&] {
         const std::size_t bytes = static_cast<std::size_t>(ref.cols) * ref.elemSize();
         for (int r = 0; r < ref.rows; ++r) {
             std::memcpy(ref.ptr(r), s.src.ptr(r + 8, 8), bytes);
@@ -76,7 +92,7 @@ void MaskedExtraction(benchmark::State& state)
     const cv::Mat mask = s.circleMask();
     cv::Mat dst;
     cv::Mat ref(s.h, s.w, s.src.type());
-    timeAgainst(state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 1, 0); }, [&] {
+    compare(state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 1, 0); }, [&] {
         ref.setTo(cv::Scalar::all(0));
         s.src.copyTo(ref, mask);
     });
@@ -94,7 +110,7 @@ void DiscRestore(benchmark::State& state)
     cv::Mat full(s.h, s.w, s.src.type(), cv::Scalar::all(1));
     cv::Mat out;
     cv::Mat ref;
-    timeAgainst(state, [&] { conv.ROIImageRestore(s.src, part, roi, &out, 1); }, [&] {
+    compare(state, [&] { conv.ROIImageRestore(s.src, part, roi, &out, 1); }, [&] {
         s.src.copyTo(ref);
         full.copyTo(ref, mask);
     });
@@ -114,7 +130,7 @@ void Rect2Extraction(benchmark::State& state)
     rot.at<double>(1, 2) -= s.h / 2.0 - l2 / 2;
     cv::Mat dst;
     cv::Mat ref;
-    timeAgainst(state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 2, 0); }, [&] {
+    compare(state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 2, 0); }, [&] {
         cv::warpAffine(s.src, ref, rot, cv::Size(static_cast<int>(l1), static_cast<int>(l2)), cv::INTER_NEAREST);
     });
 }
@@ -140,7 +156,7 @@ void AnnulusUnwrap(benchmark::State& state)
         }
     }
     cv::Mat ref;
-    timeAgainst(state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 3, 0); },
+    compare(state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 3, 0); },
                 [&] { cv::remap(s.src, ref, mapX, mapY, cv::INTER_NEAREST); });
 }
 
@@ -152,7 +168,7 @@ void DiscMask(benchmark::State& state)
     LyxROI roi = s.circle();
     cv::Mat mask;
     cv::Mat ref(s.h, s.w, CV_8UC1);
-    timeAgainst(state, [&] { conv.GenMaskImage(s.src, roi, &mask, 1, 0); }, [&] {
+    compare(state, [&] { conv.GenMaskImage(s.src, roi, &mask, 1, 0); }, [&] {
         ref.setTo(cv::Scalar(0));
         cv::circle(ref, cv::Point(s.w / 2, s.h / 2), static_cast<int>(s.h * 0.45), cv::Scalar(255), cv::FILLED);
     });
@@ -162,7 +178,7 @@ void Args(benchmark::internal::Benchmark* b)
 {
     for (int size = 0; size < 2; ++size) {
         for (int type = 0; type < 3; ++type) {
-            for (int threads : {1, 0}) {
+            for (int threads : {1, 0, -1}) {
                 b->Args({size, type, threads});
             }
         }

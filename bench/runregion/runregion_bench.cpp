@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <tbb/global_control.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <new>
 #include <opencv2/imgproc.hpp>
 #include <string>
+#include <vector>
 
 #include "bench_images.h"
 #include "contours_to_runs.h"
@@ -48,6 +50,8 @@ void operator delete(void* p, size_t) noexcept { operator delete(p); }
 namespace {
 
 constexpr int kThreads = 4;
+// Calls per comparison; the summary gives the medians and the spread of these.
+constexpr int kCalls = 7;
 using Clock = std::chrono::steady_clock;
 
 // Last measurement per image and comparison; Google Benchmark calls a function several times while it
@@ -102,28 +106,52 @@ void LabelsToRuns(const cv::Mat& labels, int n, std::vector<LyxRun>& runs, std::
   each([&](int l, int y, int x0, int x1) { runs[at[l - 1]++] = LyxRun(y, x0, x1); });
 }
 
-// Times `ours` and `ref` in every iteration and records their ratio under `key`.
+// Median and spread ((slowest - fastest) / median) of per-call times.
+struct Times {
+  double median = 0;
+  double spread = 0;
+};
+
+Times Of(std::vector<double> t) {
+  if (t.empty()) return {};
+  std::sort(t.begin(), t.end());
+  const size_t n = t.size();
+  const double median = n % 2 ? t[n / 2] : 0.5 * (t[n / 2 - 1] + t[n / 2]);
+  return {median, median > 0 ? (t.back() - t.front()) / median : 0};
+}
+
+// Times `ours` and `ref` in every iteration and records the ratio of their medians under `key`.
 template <typename Ours, typename Ref>
 void Pair(benchmark::State& state, const std::string& key, const char* label, const char* refName, Ours&& ours,
           Ref&& ref) {
-  Clock::duration tOurs{}, tRef{};
+  // The first call of each side makes and first touches its buffers; it is reported on its own.
+  const auto c0 = Clock::now();
+  ours();
+  const auto c1 = Clock::now();
+  ref();
+  const auto c2 = Clock::now();
+  std::vector<double> tOurs, tRef;
   for (auto _ : state) {
     auto t0 = Clock::now();
     ours();
     auto t1 = Clock::now();
     ref();
     auto t2 = Clock::now();
-    tOurs += t1 - t0;
-    tRef += t2 - t1;
+    tOurs.push_back(Seconds(t1 - t0));
+    tRef.push_back(Seconds(t2 - t1));
   }
-  const double n = static_cast<double>(state.iterations());
-  const double ratio = Seconds(tOurs) / Seconds(tRef);
-  state.counters["ours_ms"] = 1e3 * Seconds(tOurs) / n;
-  state.counters[std::string(refName) + "_ms"] = 1e3 * Seconds(tRef) / n;
+  const Times a = Of(tOurs), b = Of(tRef);
+  const double ratio = a.median / b.median;
+  state.counters["ours_ms"] = 1e3 * a.median;
+  state.counters[std::string(refName) + "_ms"] = 1e3 * b.median;
   state.counters["ratio"] = ratio;
-  char line[200];
-  std::snprintf(line, sizeof line, "%-34s %6.2f  (%.3f ms vs %.3f ms)", label, ratio, 1e3 * Seconds(tOurs) / n,
-                1e3 * Seconds(tRef) / n);
+  state.counters["ours_spread"] = a.spread;
+  char line[260];
+  std::snprintf(line, sizeof line,
+                "%-34s %6.2f  (medians of %zu: %.3f ms, spread %.0f%%, vs %.3f ms, spread %.0f%%; first calls %.3f vs "
+                "%.3f ms)",
+                label, ratio, tOurs.size(), 1e3 * a.median, 100 * a.spread, 1e3 * b.median, 100 * b.spread,
+                1e3 * Seconds(c1 - c0), 1e3 * Seconds(c2 - c1));
   Summary()[key][label] = line;
 }
 
@@ -131,25 +159,24 @@ std::string Key(const rlcbench::ImageKind& kind, cv::Size size) {
   return std::string(kind.name) + " " + std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
-struct Engine {
-  Owned o;
-  RLC e;
-  Engine(cv::Mat& image, char mode, char flags, bool simple)
-      : e(image, o.runs, o.rowIndex, -1, -1, -1, mode, flags, false, simple, false, o.points, o.starts, o.hierarchy,
-          o.areas, o.regionRuns, o.indexes, o.ends) {
-    e.roi = cv::Rect(0, 0, image.cols, image.rows);
-  }
-};
+RLCOptions Options(char mode, char flags, bool simple) {
+  RLCOptions o;
+  o.mode = mode;
+  o.outputFlags = flags;
+  o.simpleContours = simple;
+  o.workers = kThreads;
+  return o;
+}
 
 void Scan(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size) {
   cv::Mat image = kind.make(size.height, size.width);
+  Owned o;  // kept across calls, as the engine record keeps its runs
   Pair(
       state, Key(kind, size), "scan / streaming read", "read",
       [&] {
-        Owned o;
         int maxRuns = 0;
         cv::Rect whole(0, 0, image.cols, image.rows);
-        RLC::GetRuns(image, o.runs, whole, o.rowIndex, maxRuns);
+        RLC::GetRuns(image, o.runs, whole, o.rowIndex, maxRuns, kThreads);
       },
       [&] { benchmark::DoNotOptimize(StreamRead(image)); });
 }
@@ -158,14 +185,15 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
   cv::Mat image = kind.make(size.height, size.width);
   long long peak = 0;
   size_t regions = 0, cvRegions = 0;
+  // One record for every frame, as a camera loop keeps it: its buffers are made and touched once.
+  RLC run(Options(1, 9, true));
   Pair(
       state, Key(kind, size), "mode 1 regions / OpenCV CC + runs", "opencv",
       [&] {
         const long long base = g_live.load();
         g_peak = base;
-        Engine run(image, 1, 9, true);
-        run.e.Contours();
-        regions = run.o.areas.size();
+        run.Contours(image);
+        regions = run.out.regionAreas.size();
         peak = std::max(peak, g_peak.load() - base);
       },
       [&] {
@@ -195,11 +223,11 @@ struct TraceCase {
 
 void Tracing(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size, TraceCase c) {
   cv::Mat image = kind.make(size.height, size.width);
+  RLC run(Options(c.mode, 6, c.simple));
   Pair(
       state, Key(kind, size), c.label, "opencv",
       [&] {
-        Engine run(image, c.mode, 6, c.simple);
-        run.e.Contours();
+        run.Contours(image);
       },
       [&] {
         std::vector<std::vector<cv::Point>> contours;
@@ -212,17 +240,19 @@ void Tracing(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size 
 // Filling traced contours back into runs against OpenCV's filled drawing followed by a rescan.
 void Fill(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size) {
   cv::Mat image = kind.make(size.height, size.width);
-  Engine traced(image, 1, 2, false);
-  traced.e.Contours();
+  RLC traced(Options(1, 2, false));
+  traced.Contours(image);
+  const std::vector<cv::Point>& points = traced.out.contourPoints;
+  const std::vector<int>& starts = traced.out.contourStarts;
   std::vector<std::vector<cv::Point>> contours;
-  for (size_t k = 0; k + 1 < traced.o.starts.size(); ++k) {
-    contours.emplace_back(traced.o.points.begin() + traced.o.starts[k], traced.o.points.begin() + traced.o.starts[k + 1]);
+  for (size_t k = 0; k + 1 < starts.size(); ++k) {
+    contours.emplace_back(points.begin() + starts[k], points.begin() + starts[k + 1]);
   }
   Pair(
       state, Key(kind, size), "contour fill / drawContours + scan", "opencv",
       [&] {
         std::vector<LyxRun> runs;
-        rlc::ContoursToRuns(traced.o.points, traced.o.starts, runs);
+        rlc::ContoursToRuns(points, starts, runs);
       },
       [&] {
         cv::Mat canvas = cv::Mat::zeros(image.size(), CV_8UC1);
@@ -230,21 +260,21 @@ void Fill(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size siz
         Owned o;
         int maxRuns = 0;
         cv::Rect whole(0, 0, image.cols, image.rows);
-        RLC::GetRuns(canvas, o.runs, whole, o.rowIndex, maxRuns);
+        RLC::GetRuns(canvas, o.runs, whole, o.rowIndex, maxRuns, kThreads);
       });
 }
 
 void SerpentineLinking(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
-  rlc::linkPathHalving = state.range(2) != 0;
   cv::Mat image = state.range(1) ? rlcbench::VerticalSerpentine(size, size) : rlcbench::Serpentine(size, size);
   size_t runCount = 0;
   for (auto _ : state) {
-    Engine run(image, 1, 0, true);
-    run.e.Contours();
-    runCount = run.o.runs.size();
+    RLCOptions o = Options(1, 0, true);
+    o.pathHalving = state.range(2) != 0;
+    RLC run(o);
+    run.Contours(image);
+    runCount = run.scan.runs.size();
   }
-  rlc::linkPathHalving = true;
   state.counters["runs"] = static_cast<double>(runCount);
   state.counters["per_run"] = benchmark::Counter(static_cast<double>(runCount), benchmark::Counter::kIsIterationInvariantRate |
                                                                                   benchmark::Counter::kInvert);
@@ -255,7 +285,6 @@ void SerpentineLinking(benchmark::State& state) {
 int main(int argc, char** argv) {
   tbb::global_control threads(tbb::global_control::max_allowed_parallelism, kThreads);
   cv::setNumThreads(kThreads);
-  RLC::CPUNumber = kThreads;
   for (const auto& kind : rlcbench::Kinds()) {
     // OpenCV's contour finder and filled drawing grow far worse than linearly with the number of
     // contours (close to a minute per full frame of noise or checkerboard), so those comparisons
@@ -264,10 +293,12 @@ int main(int argc, char** argv) {
     const bool heavy = name == "noise10" || name == "noise50" || name == "checkerboard";
     for (cv::Size size : {cv::Size(1280, 1024), cv::Size(2448, 2048)}) {
       const std::string tag = name + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
-      benchmark::RegisterBenchmark(("Scan/" + tag).c_str(), Scan, kind, size)->Unit(benchmark::kMillisecond)->MinTime(0.1);
+      benchmark::RegisterBenchmark(("Scan/" + tag).c_str(), Scan, kind, size)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(kCalls);
       benchmark::RegisterBenchmark(("Components/" + tag).c_str(), Components, kind, size)
           ->Unit(benchmark::kMillisecond)
-          ->MinTime(0.1);
+          ->Iterations(kCalls);
     }
     const std::vector<cv::Size> contourSizes =
         heavy ? std::vector<cv::Size>{cv::Size(320, 256)} : std::vector<cv::Size>{cv::Size(1280, 1024), cv::Size(2448, 2048)};
@@ -279,9 +310,11 @@ int main(int argc, char** argv) {
                           TraceCase{"mode 2 / findContours EXTERNAL simple", 2, cv::RETR_EXTERNAL, true}}) {
         benchmark::RegisterBenchmark(("Tracing/" + tag + "/" + c.label).c_str(), Tracing, kind, size, c)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.1);
+            ->Iterations(kCalls);
       }
-      benchmark::RegisterBenchmark(("Fill/" + tag).c_str(), Fill, kind, size)->Unit(benchmark::kMillisecond)->MinTime(0.1);
+      benchmark::RegisterBenchmark(("Fill/" + tag).c_str(), Fill, kind, size)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(kCalls);
     }
   }
   benchmark::RegisterBenchmark("SerpentineLinking", SerpentineLinking)

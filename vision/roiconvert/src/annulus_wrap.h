@@ -5,6 +5,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <cstdint>
+
 class LyxROI;
 
 namespace roiconv {
@@ -25,9 +27,19 @@ Code readAnnulus(LyxROI& roi, Annulus& a);
 // Rows and columns of the unwrapped image.
 cv::Size unwrappedSize(const Annulus& a);
 
+// Where either image reaches this many elements, counted as (rows + 1) * columns, the single-precision
+// tables no longer place pixels well enough and every position is computed in double precision.
+inline constexpr std::int64_t kPerPixelElements = std::int64_t{1} << 31;
+
+// True when one of the two images is large enough for the per-pixel form.
+bool perPixelAnnulus(cv::Size a, cv::Size b, std::int64_t perPixelFrom);
+
 // Samples src into out (already sized); positions outside src get the fill pixel.
-void unwrapAnnulus(const cv::Mat& src, cv::Mat& out, const Annulus& a, const uchar* fill);
-// Writes the unwrapped image back into full (a copy of the full-size image); first writer wins.
-void rewrapAnnulus(const cv::Mat& unwrapped, cv::Mat& full, const Annulus& a, int threads);
+void unwrapAnnulus(const cv::Mat& src, cv::Mat& out, const Annulus& a, const uchar* fill,
+    std::int64_t perPixelFrom = kPerPixelElements);
+// Writes the unwrapped image back into full (a copy of the full-size image). The table form keeps the
+// first writer of a cell, the per-pixel form the last.
+void rewrapAnnulus(const cv::Mat& unwrapped, cv::Mat& full, const Annulus& a, int threads,
+    std::int64_t perPixelFrom = kPerPixelElements);
 
 } // namespace roiconv

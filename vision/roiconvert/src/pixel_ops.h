@@ -9,6 +9,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -135,6 +136,29 @@ void parallelRange(int b, int e, int grain, F&& f)
         [&f](const tbb::blocked_range<int>& r) { f(r.begin(), r.end()); }, tbb::auto_partitioner());
 }
 
+// Bytes a task must write before splitting pays: copies are bound by memory bandwidth, which one thread
+// nearly reaches, while sampling computes a position per pixel.
+inline constexpr std::size_t kCopyTaskBytes = std::size_t{2} << 20;
+inline constexpr std::size_t kSampleTaskBytes = std::size_t{256} << 10;
+
+// parallelRange for items writing about itemBytes each: tasks of at least taskBytes, and the calling
+// thread alone when the whole range is less than two of them, so more threads are never slower.
+template <class F>
+void parallelWork(int b, int e, int grain, std::size_t itemBytes, std::size_t taskBytes, F&& f)
+{
+    if (b >= e) {
+        return;
+    }
+    const std::size_t total = static_cast<std::size_t>(e - b) * itemBytes;
+    if (total < 2 * taskBytes) {
+        f(b, e);
+        return;
+    }
+    const std::size_t least = itemBytes > 0 ? (taskBytes + itemBytes - 1) / itemBytes : 1;
+    parallelRange(b, e, std::max(grain, static_cast<int>(std::min<std::size_t>(least, static_cast<std::size_t>(e - b)))),
+                  std::forward<F>(f));
+}
+
 // Reduces an angle into [0, 360] as repeated whole turns would, without looping.
 inline double intoTurn(double a)
 {
@@ -167,6 +191,11 @@ inline int quarterTurnOf(double a)
     return -1;
 }
 
+// Makes out a rows x cols image of the given type for a kernel that writes every pixel. An image of that
+// shape is written again only when out is its one holder and it shares no memory with the source, so
+// results the caller kept from an earlier call are never overwritten.
+inline void outputImage(cv::Mat& out, int rows, int cols, int type, const cv::Mat& source);
+
 // True when a and b share pixel memory.
 inline bool sharesMemory(const cv::Mat& a, const cv::Mat& b)
 {
@@ -174,6 +203,15 @@ inline bool sharesMemory(const cv::Mat& a, const cv::Mat& b)
         return false;
     }
     return a.datastart < b.dataend && b.datastart < a.dataend;
+}
+
+inline void outputImage(cv::Mat& out, int rows, int cols, int type, const cv::Mat& source)
+{
+    if (out.rows == rows && out.cols == cols && out.type() == type && out.u != nullptr && out.u->refcount == 1 &&
+        !sharesMemory(out, source)) {
+        return;
+    }
+    out = cv::Mat(rows, cols, type);
 }
 
 } // namespace roiconv

@@ -106,14 +106,14 @@ Code extractRect2(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValu
         colX[static_cast<std::size_t>(j)] = fx * t.c;
         colY[static_cast<std::size_t>(j)] = fx * t.s;
     }
-    dst = cv::Mat(H, W, src.type());
+    outputImage(dst, H, W, src.type(), src);
     const PixelBytes fill = kernelFillPixel(src.depth(), src.channels(), fillValue);
     const Plane s(src);
     const Plane d(dst);
     const Lanes lanes = lanesFor(src);
     withPixelSize(s.ps, [&](auto psTag) {
         constexpr int PS = decltype(psTag)::value;
-        parallelRange(0, H, 1, [&](int b, int e) {
+        parallelWork(0, H, 1, static_cast<std::size_t>(W) * PS, kSampleTaskBytes, [&](int b, int e) {
             sampleRows<PS>(s, d, b, e, W, fill.data(), [&](int i, int j0, int n, int* xs, int* ys) {
                 const float fy = static_cast<float>(top + i);
                 const TurnedRow row{colX.data(), colY.data(), fy * t.s, t.c * fy, tx, ty, s.cols, s.rows};

@@ -33,42 +33,14 @@ VisionErrorCode LyxROIDataConvert::RunSort(std::vector<LyxRun>& in, std::vector<
     });
 }
 
-namespace {
-
-// Result built aside and swapped in, so a result list that is also an input stays well defined.
-VisionErrorCode sweep(SetOp op, std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)
-{
-    return roiconv::guarded([&] {
-        std::vector<LyxRun> result;
-        if (!roiconv::settleEmptyInputs(op, a, b, result)) {
-            roiconv::sweepTwoLists(op, a, b, result);
-        }
-        out->swap(result);
-        return roiconv::kOk;
-    });
-}
-
-} // namespace
-
-VisionErrorCode LyxROIDataConvert::RunSub(std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)
-{
-    return sweep(SetOp::Sub, a, b, out);
-}
-
-VisionErrorCode LyxROIDataConvert::RunAnd(std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)
-{
-    return sweep(SetOp::And, a, b, out);
-}
-
-VisionErrorCode LyxROIDataConvert::RunOr(std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)
-{
-    return sweep(SetOp::Or, a, b, out);
-}
-
-VisionErrorCode LyxROIDataConvert::RunXor(std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)
-{
-    return sweep(SetOp::Xor, a, b, out);
-}
+#define ROICONV_SWEEP(name)                                                                                  \
+    VisionErrorCode LyxROIDataConvert::Run##name(                                                           \
+        std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)                           \
+    {                                                                                                        \
+        return roiconv::twoListCall(SetOp::name, a, b, out, roiconv::sweepTwoLists);                         \
+    }
+ROICONV_SET_OPS(ROICONV_SWEEP)
+#undef ROICONV_SWEEP
 
 VisionErrorCode LyxROIDataConvert::RunOr(std::vector<std::vector<LyxRun>>& lists, std::vector<LyxRun>* out)
 {

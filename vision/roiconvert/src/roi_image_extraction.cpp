@@ -49,6 +49,13 @@ bool fillInRange(int depth, double v)
     }
 }
 
+// Bytes one run writes on average: the rectangle's rows shared among the runs.
+std::size_t rowBytes(const IntRect& box, std::size_t ps, int runs)
+{
+    return runs > 0 ? static_cast<std::size_t>(box.w) * ps * static_cast<std::size_t>(box.h) / static_cast<std::size_t>(runs)
+                    : 0;
+}
+
 Code maskedCopy(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValue)
 {
     std::vector<Run> runs;
@@ -68,7 +75,7 @@ Code maskedCopy(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValue)
     const int n = static_cast<int>(runs.size());
     if (severalRunsPerRow(roi.ROIType())) {
         dst.setTo(cv::Scalar::all(fillValue));
-        parallelRange(0, n, 1, [&](int b, int e) {
+        parallelWork(0, n, 1, rowBytes(box, ps, n), kCopyTaskBytes, [&](int b, int e) {
             for (int k = b; k < e; ++k) {
                 const Run& r = runs[static_cast<std::size_t>(k)];
                 std::memcpy(d.at(r.row - box.y, r.colStart - box.x), s.at(r.row, r.colStart),
@@ -84,7 +91,7 @@ Code maskedCopy(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValue)
     }
     withPixelSize(s.ps, [&](auto psTag) {
         constexpr int PS = decltype(psTag)::value;
-        parallelRange(0, n, 1, [&](int b, int e) {
+        parallelWork(0, n, 1, rowBytes(box, ps, n), kCopyTaskBytes, [&](int b, int e) {
             for (int k = b; k < e; ++k) {
                 const Run& r = runs[static_cast<std::size_t>(k)];
                 uchar* row = d.at(r.row - box.y, 0);
@@ -123,7 +130,8 @@ Code unwrapTorus(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValue
     }
     // The fill of positions outside the source, converted as a filled image would convert it.
     const cv::Mat fill(1, 1, src.type(), cv::Scalar::all(fillValue));
-    dst = cv::Mat(unwrappedSize(a), src.type());
+    const cv::Size size = unwrappedSize(a);
+    outputImage(dst, size.height, size.width, src.type(), src);
     unwrapAnnulus(src, dst, a, fill.data);
     return kOk;
 }

@@ -7,49 +7,32 @@ using roiconv::SetOp;
 
 namespace {
 
+// Cutting from or intersecting with a list without pixels is refused before anything is built.
 VisionErrorCode resolve(SetOp op, std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)
 {
-    return roiconv::guarded([&] {
-        if (op == SetOp::Sub || op == SetOp::And) {
-            int x = 0;
-            int y = 0;
-            int w = 0;
-            int h = 0;
-            roiconv::boundingRect(a, x, y, w, h);
-            if (w == 0 || h == 0) {
-                return roiconv::kEmptyRuns;
-            }
+    if (op == SetOp::Sub || op == SetOp::And) {
+        int x = 0;
+        int y = 0;
+        int w = 0;
+        int h = 0;
+        roiconv::boundingRect(a, x, y, w, h);
+        if (w == 0 || h == 0) {
+            return roiconv::kEmptyRuns;
         }
-        std::vector<LyxRun> result;
-        if (!roiconv::settleEmptyInputs(op, a, b, result)) {
-            roiconv::resolveTwoLists(op, a, b, result);
-        }
-        out->swap(result);
-        return roiconv::kOk;
-    });
+    }
+    return roiconv::twoListCall(op, a, b, out, roiconv::resolveTwoLists);
 }
 
 } // namespace
 
-VisionErrorCode RunOperation::RunSub(std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)
-{
-    return resolve(SetOp::Sub, a, b, out);
-}
-
-VisionErrorCode RunOperation::RunAnd(std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)
-{
-    return resolve(SetOp::And, a, b, out);
-}
-
-VisionErrorCode RunOperation::RunOr(std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)
-{
-    return resolve(SetOp::Or, a, b, out);
-}
-
-VisionErrorCode RunOperation::RunXor(std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)
-{
-    return resolve(SetOp::Xor, a, b, out);
-}
+#define ROICONV_RESOLVE(name)                                                                                \
+    VisionErrorCode RunOperation::Run##name(                                                                \
+        std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)                           \
+    {                                                                                                        \
+        return resolve(SetOp::name, a, b, out);                                                              \
+    }
+ROICONV_SET_OPS(ROICONV_RESOLVE)
+#undef ROICONV_RESOLVE
 
 void RunOperation::OrRedunt(std::vector<LyxRun>& entries, int start)
 {

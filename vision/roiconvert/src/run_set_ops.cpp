@@ -1,6 +1,8 @@
 // Row walk shared by the two-list set operations, the event sweeps, the resolvers and the list forms.
 #include "run_set_ops.h"
 
+#include "guarded.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <functional>
@@ -403,6 +405,18 @@ void boundingRect(const std::vector<Run>& runs, int& x, int& y, int& w, int& h)
     y = minRow;
     w = maxCol + 1 - minCol;
     h = maxRow + 1 - minRow;
+}
+
+Code twoListCall(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>* out, TwoListWalk walk)
+{
+    return guarded([&] {
+        std::vector<Run> result;
+        if (!settleEmptyInputs(op, a, b, result)) {
+            walk(op, a, b, result);
+        }
+        out->swap(result);
+        return kOk;
+    });
 }
 
 bool settleEmptyInputs(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out)

@@ -10,6 +10,9 @@ namespace roiconv {
 
 enum class SetOp { Sub, And, Or, Xor };
 
+// The two-list operations by their exported names; both families of exported calls are made from it.
+#define ROICONV_SET_OPS(X) X(Sub) X(And) X(Or) X(Xor)
+
 using FlaggedRun = std::pair<Run, bool>;
 using TaggedRun = std::pair<Run, unsigned char>;
 
@@ -23,6 +26,12 @@ bool settleEmptyInputs(SetOp op, const std::vector<Run>& a, const std::vector<Ru
 void sweepTwoLists(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out);
 // Two-list walk whose shared rows are resolved neighbour by neighbour (union keeps touching runs apart).
 void resolveTwoLists(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out);
+
+using TwoListWalk = void (*)(SetOp, const std::vector<Run>&, const std::vector<Run>&, std::vector<Run>&);
+
+// One two-list operation as the exported calls run it: the empty-input table, else the walk. The result
+// is built aside and swapped in, so a result list that is also an input stays well defined.
+Code twoListCall(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>* out, TwoListWalk walk);
 
 // Any number of lists; the union sorts its inputs by row first. Results 0, 11000039, 11000040.
 Code unionOfLists(std::vector<std::vector<Run>>& lists, std::vector<Run>& out);

@@ -1,13 +1,16 @@
 // Turned-rectangle and annulus sampling against plain per-pixel forms of their formulas, and the lane
 // forms of the position computation against one another.
+#include "annulus_wrap.h"
 #include "image_fixtures.h"
 #include "roiconvert/LyxROIDataConvert.h"
 #include "sample_positions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace roiconv::test {
@@ -262,6 +265,132 @@ TEST(NearestSampling, AnnulusMatchesPerPixelFormula)
     }
     EXPECT_GT(sampled, 45) << ties.halves;
     EXPECT_GT(ties.halves, 0) << "no position met a half";
+}
+
+// The per-pixel form of huge images written out: double precision throughout, the outer radius and the
+// end angle unrounded, sine and cosine of every pixel.
+struct ExactPosition {
+    double x;
+    double y;
+    bool inside;
+};
+
+ExactPosition exactPosition(const Annulus& a, int i, int j, int cols, int rows)
+{
+    const double pi = 3.141592653589793;
+    const double end = (a.start + 360.0 + a.extent) * pi / 180.0;
+    const double theta = end - j / a.r2;
+    const double r = (a.r2 - a.r1 + 1) + a.r1 - 1 - i;
+    const double x = a.cx + r * std::cos(theta);
+    const double y = a.cy - r * std::sin(theta);
+    return { x, y, x >= 0 && x <= cols - 1.0 && y >= 0 && y <= rows - 1.0 };
+}
+
+cv::Mat exactUnwrapReference(const cv::Mat& src, const Annulus& a, const std::vector<uchar>& fill)
+{
+    cv::Mat out(unwrappedSize(a), src.type());
+    for (int i = 0; i < out.rows; ++i) {
+        for (int j = 0; j < out.cols; ++j) {
+            const ExactPosition p = exactPosition(a, i, j, src.cols, src.rows);
+            const uchar* from = p.inside ? src.ptr(static_cast<int>(std::trunc(p.y + 0.5)))
+                    + static_cast<int>(std::trunc(p.x + 0.5)) * src.elemSize()
+                                         : fill.data();
+            std::memcpy(out.ptr(i) + j * out.elemSize(), from, out.elemSize());
+        }
+    }
+    return out;
+}
+
+// Every inside pixel writes its seven cells in visiting order; a later pixel overwrites an earlier one.
+cv::Mat exactRewrapReference(const cv::Mat& unwrapped, const cv::Mat& full, const Annulus& a)
+{
+    cv::Mat out = full.clone();
+    for (int i = 0; i < unwrapped.rows; ++i) {
+        for (int j = 0; j < unwrapped.cols; ++j) {
+            const ExactPosition p = exactPosition(a, i, j, full.cols, full.rows);
+            if (!p.inside) {
+                continue;
+            }
+            const auto t = [](double v) { return static_cast<int>(std::trunc(v)); };
+            const int cells[7][2] = { { t(p.x + 0.5), t(p.y + 0.5) }, { t(p.x), t(p.y - 0.2) },
+                { t(p.x - 0.2), t(p.y) }, { t(p.x - 0.2), t(p.y - 0.2) }, { t(p.x + 0.2), t(p.y) },
+                { t(p.x), t(p.y + 0.2) }, { t(p.x + 0.2), t(p.y + 0.2) } };
+            for (const auto& c : cells) {
+                std::memcpy(out.ptr(c[1]) + c[0] * out.elemSize(), unwrapped.ptr(i) + j * unwrapped.elemSize(),
+                    out.elemSize());
+            }
+        }
+    }
+    return out;
+}
+
+TEST(NearestSampling, HugeImageThresholdCountsOneRowMoreThanTheImage)
+{
+    const struct {
+        cv::Size image;
+        bool perPixel;
+    } cases[] = {
+        { { 1 << 30, 1 }, true }, // (1 + 1) * 2^30
+        { { (1 << 30) - 1, 1 }, false },
+        { { 1 << 16, (1 << 15) - 1 }, true },
+        { { 1 << 16, (1 << 15) - 2 }, false },
+        { { 46341, 46340 }, true }, // the product alone overflows 32 bits
+        { { 2448, 2048 }, false },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(perPixelAnnulus(c.image, { 10, 10 }, kPerPixelElements), c.perPixel) << c.image;
+        EXPECT_EQ(perPixelAnnulus({ 10, 10 }, c.image, kPerPixelElements), c.perPixel) << c.image;
+    }
+}
+
+// The per-pixel form reached on small images by lowering the threshold, against the formula written out;
+// at the threshold plus one the table form still runs.
+TEST(NearestSampling, HugeImageAnnulusFormMatchesPerPixelFormula)
+{
+    std::mt19937 rng(23);
+    int unwrapDiffers = 0;
+    int rewrapDiffers = 0;
+    for (int k = 0; k < 60; ++k) {
+        const int type = kTypes[k % std::size(kTypes)];
+        const int rows = intIn(rng, 1, 120);
+        const int cols = intIn(rng, 1, 140);
+        cv::Mat holder;
+        cv::Mat src = source(rng, rows, cols, type, holder);
+        // Halves put the rounded and the unrounded outer radius a half pixel apart.
+        const double r2 = k % 3 == 0 ? intIn(rng, 0, 20) + 0.5 : anyIn(rng, 0.5, 60);
+        const Ring g { anyIn(rng, -5, cols + 5), anyIn(rng, -5, rows + 5), anyIn(rng, 0, r2), r2,
+            anyIn(rng, -360, 720), anyIn(rng, 1, 400) };
+        LyxROI roi = torusRoi(g.cx, g.cy, g.r1, g.r2, g.start, g.extent);
+        Annulus a {};
+        ASSERT_EQ(readAnnulus(roi, a), kOk);
+        const cv::Size size = unwrappedSize(a);
+        const std::int64_t reach
+            = std::max((rows + 1) * static_cast<std::int64_t>(cols), (size.height + 1) * static_cast<std::int64_t>(size.width));
+        const double fillValue = anyIn(rng, 0, 127);
+        const cv::Mat fillPx(1, 1, type, cv::Scalar::all(fillValue));
+        const std::vector<uchar> fill(fillPx.data, fillPx.data + fillPx.elemSize());
+        const std::string what = "type " + std::to_string(type) + " source " + std::to_string(cols) + "x"
+            + std::to_string(rows) + " radii " + std::to_string(g.r1) + "," + std::to_string(g.r2);
+
+        cv::Mat exact(size, type);
+        unwrapAnnulus(src, exact, a, fill.data(), reach);
+        ASSERT_TRUE(sameBytes(exact, exactUnwrapReference(src, a, fill))) << what;
+        cv::Mat table(size, type);
+        unwrapAnnulus(src, table, a, fill.data(), reach + 1);
+        unwrapDiffers += !sameBytes(table, exact);
+
+        cv::Mat full = noise(rows, cols, type, static_cast<unsigned>(k));
+        const cv::Mat unwrapped = noise(size.height, size.width, type, static_cast<unsigned>(k + 100));
+        cv::Mat rewrapped = full.clone();
+        rewrapAnnulus(unwrapped, rewrapped, a, 4, reach);
+        ASSERT_TRUE(sameBytes(rewrapped, exactRewrapReference(unwrapped, full, a))) << what;
+        cv::Mat firstWriter = full.clone();
+        rewrapAnnulus(unwrapped, firstWriter, a, 4, reach + 1);
+        rewrapDiffers += !sameBytes(firstWriter, rewrapped);
+    }
+    // Both forms ran: the table form differs from the per-pixel one in many of the cases.
+    EXPECT_GT(unwrapDiffers, 10);
+    EXPECT_GT(rewrapDiffers, 10);
 }
 
 std::vector<Lanes> lanesHere()

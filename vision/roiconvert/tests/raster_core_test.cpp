@@ -355,6 +355,7 @@ TEST(RandomShapes, PolygonsMatchEvenOddPixelCentres)
     std::uniform_real_distribution<float> pos(-5, 45);
     const int W = 40;
     const int H = 40;
+    int checked = 0;
     for (int k = 0; k < 80; ++k) {
         std::vector<float> xs(5 + k % 7);
         std::vector<float> ys(xs.size());
@@ -363,9 +364,11 @@ TEST(RandomShapes, PolygonsMatchEvenOddPixelCentres)
             ys[i] = pos(rng);
         }
         auto res = rasterise(polygon(xs, ys), W, H);
+        ASSERT_TRUE(res.code == 0 || res.code == kOutside) << res.code;
         if (res.code != 0) {
             continue;
         }
+        checked += !res.runs.empty();
         const std::size_t n = xs.size();
         auto inside = [&](double x, double y) {
             bool in = false;
@@ -394,6 +397,8 @@ TEST(RandomShapes, PolygonsMatchEvenOddPixelCentres)
         // Self-intersecting outlines pair crossings even-odd, like the reference.
         expectMatchesCentres(res, W, H, inside, edgeDist);
     }
+    // Shapes with pixels to compare; a run of refusals or empty results would check nothing.
+    EXPECT_GT(checked, 60);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "runregion/lyx_rlc.h"
+#include "engine_options.h"
 #include "rlc.h"
 #include "contours_to_runs.h"
 
@@ -16,17 +17,12 @@ void LyxRLC::Convert(std::vector<cv::Point>& points, std::vector<int>& starts,
 
 void LyxRLC::GetRunsContours(std::vector<LyxRun>& runs_, std::vector<cv::Point>* points, std::vector<int>* starts,
                              bool simpleContours_) {
-  std::vector<LyxRun> a = runs_, b = runs_, regionRuns_;
-  std::vector<int> rowIndex_, areas, indexes, ends, localStarts;
-  std::vector<cv::Point> localPoints;
-  std::vector<cv::Vec4i> hierarchy_;
-  cv::Mat none;
-  RLC e(none, a, rowIndex_, -1, -1, 1, 1, 15, false, simpleContours_, false, localPoints, localStarts, hierarchy_,
-        areas, regionRuns_, indexes, ends);
-  e.getRunsContours(b);
+  RLC e(EngineOptions(1, 15, -1, -1, 1, false, simpleContours_, false));
+  std::vector<LyxRun> list = runs_;
+  e.getRunsContours(list);
   if (points && starts) {
-    points->swap(localPoints);
-    starts->swap(localStarts);
+    points->swap(e.out.contourPoints);
+    starts->swap(e.out.contourStarts);
   }
 }
 
@@ -40,26 +36,21 @@ void LyxRLC::GetRunsContours(std::vector<LyxRun>& runs_, char mode_, std::vector
   if (hierarchy_) flags |= kFlagHierarchy;
   if (areas) flags |= kFlagAreas;
   if (flags == 0) return;
-  std::vector<LyxRun> built;
-  std::vector<int> rowIndex_, outAreas, indexes, ends, outStarts;
-  std::vector<cv::Point> outPoints;
-  std::vector<cv::Vec4i> outHierarchy;
-  cv::Mat none;
-  RLC e(none, runs_, rowIndex_, minArea_, maxArea_, smallHoleArea_, mode_, flags, false, simpleContours_, false,
-        outPoints, outStarts, outHierarchy, outAreas, built, indexes, ends);
+  RLC e(EngineOptions(mode_, flags, minArea_, maxArea_, smallHoleArea_, false, simpleContours_, false));
   std::vector<LyxRun> list = runs_;
   e.getRunsContours(list);
-  if (mode_ >= 2 && mode_ <= 4) list = built;
+  // The engine's order of the runs replaces an input that was not in it.
+  runs_.swap(e.scan.runs);
   if (points && starts) {
-    points->swap(outPoints);
-    starts->swap(outStarts);
+    points->swap(e.out.contourPoints);
+    starts->swap(e.out.contourStarts);
   }
-  if (hierarchy_) hierarchy_->swap(outHierarchy);
+  if (hierarchy_) hierarchy_->swap(e.out.hierarchy);
   if (regionRuns_ && regionEnds_) {
-    regionRuns_->swap(list);
-    regionEnds_->swap(ends);
+    regionRuns_->swap(e.out.regionRuns);
+    regionEnds_->swap(e.out.regionEnds);
   }
-  if (areas) areas->swap(outAreas);
+  if (areas) areas->swap(e.out.regionAreas);
 }
 
 void LyxRLC::Contours2Region(char kind, std::vector<int>& contourIndexes, int& area, std::vector<LyxRun>* out) {
@@ -67,7 +58,7 @@ void LyxRLC::Contours2Region(char kind, std::vector<int>& contourIndexes, int& a
   // Needs the record of a computation kept with contour or hierarchy output.
   if (!e || kind < 0 || kind > 2) return;
   for (int c : contourIndexes) {
-    if (c < 0 || c >= static_cast<int>(e->selectedHeads.size())) return;
+    if (c < 0 || c >= static_cast<int>(e->chosen.selectedHeads.size())) return;
   }
   std::vector<int> list;
   e->MapCSs(contourIndexes, list);
@@ -75,12 +66,23 @@ void LyxRLC::Contours2Region(char kind, std::vector<int>& contourIndexes, int& a
     area = 0;
     return;
   }
+  // The regions are built from the runs of the computation, which the facade holds.
+  struct Lent {
+    LyxRLC& f;
+    RLC& e;
+    Lent(LyxRLC& facade, RLC& engine) : f(facade), e(engine) { Swap(); }
+    ~Lent() { Swap(); }
+    void Swap() {
+      f.runs.swap(e.scan.runs);
+      f.rowIndex.swap(e.scan.rowIndex);
+    }
+  } lent(*this, *e);
   switch (kind) {
     case 0:
       if (out) {
-        e->RegionMix(list, area, *out, e->buckets);
+        e->RegionMix(list, area, *out, e->chosen.buckets);
       } else {
-        e->AreaMix(list, area, e->buckets);
+        e->AreaMix(list, area, e->chosen.buckets);
       }
       break;
     case 1:

@@ -1,5 +1,6 @@
 // Facade run operations: image to runs, vertical runs per region, and the one-shot FindContours.
 #include "runregion/lyx_rlc.h"
+#include "engine_options.h"
 #include "rect_clip.h"
 #include "rlc.h"
 
@@ -85,28 +86,23 @@ int64_t FindContoursIn(cv::Mat& image, char mode, const cv::Rect* rect, std::vec
   if (hierarchy) flags |= kFlagHierarchy;
   if (areas) flags |= kFlagAreas;
   if (flags == 0) return -1;
-  std::vector<LyxRun> runs, outRuns;
-  std::vector<int> rowIndex, outStarts, outAreas, outIndexes, outEnds;
-  std::vector<cv::Point> outPoints;
-  std::vector<cv::Vec4i> outHierarchy;
-  RLC e(image, runs, rowIndex, minArea, maxArea, smallHoleArea, mode, flags, orderedRuns, simpleContours, false,
-        outPoints, outStarts, outHierarchy, outAreas, outRuns, outIndexes, outEnds);
-  e.roi = cv::Rect(0, 0, image.cols, image.rows);
+  RLC e(EngineOptions(mode, flags, minArea, maxArea, smallHoleArea, orderedRuns, simpleContours, false));
+  cv::Rect roi(0, 0, image.cols, image.rows);
   if (rect) {
-    e.roi = *rect;
-    adjust_rect_RLC(e.roi, image.cols, image.rows);
+    roi = *rect;
+    adjust_rect_RLC(roi, image.cols, image.rows);
   }
-  e.Contours();
+  e.Contours(image, roi);
   if (regionRuns) {
-    regionRuns->swap(outRuns);
-    regionEnds->swap(outEnds);
+    regionRuns->swap(e.out.regionRuns);
+    regionEnds->swap(e.out.regionEnds);
   }
   if (points) {
-    points->swap(outPoints);
-    starts->swap(outStarts);
+    points->swap(e.out.contourPoints);
+    starts->swap(e.out.contourStarts);
   }
-  if (hierarchy) hierarchy->swap(outHierarchy);
-  if (areas) areas->swap(outAreas);
+  if (hierarchy) hierarchy->swap(e.out.hierarchy);
+  if (areas) areas->swap(e.out.regionAreas);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // LyxRLC settings, one computation per Calc, and the reads of its hierarchy and contours.
 #include "runregion/lyx_rlc.h"
 
+#include "engine_options.h"
 #include "rect_clip.h"
 #include "rlc.h"
 
@@ -48,25 +49,52 @@ void LyxRLC::Clear() {
   ClearTempData();
 }
 
+namespace {
+
+// The facade's result vectors and the record's outputs trade places around a computation, so the
+// record works in the storage of the last results and the facade holds the new ones.
+void TradeResults(LyxRLC& f, RLC& e) {
+  f.runs.swap(e.scan.runs);
+  f.rowIndex.swap(e.scan.rowIndex);
+  f.contourPoints.swap(e.out.contourPoints);
+  f.contourStarts.swap(e.out.contourStarts);
+  f.hierarchy.swap(e.out.hierarchy);
+  f.regionAreas.swap(e.out.regionAreas);
+  f.regionRuns.swap(e.out.regionRuns);
+  f.regionRunIndexes.swap(e.out.regionRunIndexes);
+  f.regionEnds.swap(e.out.regionEnds);
+}
+
+}  // namespace
+
 int64_t LyxRLC::Calc(cv::Mat& image, bool clearTempData) {
   // A rectangle set since the last computation is used once, whether or not a record was kept.
   const bool useRoi = param->useRoi == 1;
   param->useRoi = 0;
+  // The record of the last computation is kept (unless released) and works in its old buffers.
+  std::unique_ptr<RLC> kept = std::move(param->engine);
   Clear();
   if (image.channels() != 1 || image.depth() != CV_8U) return -1;
-  param->engine = std::make_unique<RLC>(image, runs, rowIndex, minArea, maxArea, smallHoleArea, mode, outputFlags,
-                                        orderedRuns, simpleContours, indexOnly, contourPoints, contourStarts,
-                                        hierarchy, regionAreas, regionRuns, regionRunIndexes, regionEnds);
-  RLC& e = *param->engine;
-  e.roi = cv::Rect(0, 0, image.cols, image.rows);
-  if (useRoi) {
-    e.roi = param->roi;
-    adjust_rect_RLC(e.roi, image.cols, image.rows);
+  const RLCOptions options =
+      EngineOptions(mode, outputFlags, minArea, maxArea, smallHoleArea, orderedRuns, simpleContours, indexOnly);
+  if (kept) {
+    kept->opt = options;
+    param->engine = std::move(kept);
+  } else {
+    param->engine = std::make_unique<RLC>(options);
   }
-  e.Contours();
-  regionCount = e.resultCount;
-  rows = e.rows;
-  cols = e.cols;
+  RLC& e = *param->engine;
+  cv::Rect roi(0, 0, image.cols, image.rows);
+  if (useRoi) {
+    roi = param->roi;
+    adjust_rect_RLC(roi, image.cols, image.rows);
+  }
+  TradeResults(*this, e);
+  e.Contours(image, roi);
+  TradeResults(*this, e);
+  regionCount = e.out.resultCount;
+  rows = e.scan.rows;
+  cols = e.scan.cols;
   if (outputFlags & kFlagContours) {
     contourTotal = static_cast<int>(contourStarts.size()) - 1;
   } else if (outputFlags & kFlagHierarchy) {

@@ -39,6 +39,15 @@ void AssignBulk(std::vector<T, A>& v, size_t n, const T& value) {
   v.assign(n, value);
 }
 
+// n elements for a caller that writes every one of them before reading it: storage kept from earlier
+// use is taken as it is, without resetting it, and storage that is too small is replaced, not copied.
+template <typename T, typename A>
+void ResizeBulk(std::vector<T, A>& v, size_t n) {
+  if (v.capacity() < n) std::vector<T, A>().swap(v);
+  ReserveBulk(v, n);
+  v.resize(n);
+}
+
 // Allocator whose elements start uninitialised, for scratch tables whose contents are undefined
 // until written; pages nobody writes are never touched.
 template <typename T>

@@ -154,8 +154,8 @@ struct ContourPar {
 }  // namespace
 
 void RLC::GetContoursPar() {
-  const std::vector<int> limits = rlc::ItemBands(static_cast<int>(selectedHeads.size()), Workers());
-  ContourPar par(limits, runs, selectedHeads, link.data(), contourStarts, contourPoints, simpleContours);
+  const std::vector<int> limits = rlc::ItemBands(static_cast<int>(chosen.selectedHeads.size()), Workers());
+  ContourPar par(limits, scan.runs, chosen.selectedHeads, links.link.data(), out.contourStarts, out.contourPoints, opt.simpleContours);
   rlc::ForEachBand(par.bands, [&](int b) { par(b); });
   par.LinkAll();
 }

@@ -4,8 +4,8 @@
 namespace {
 
 void TraceSelected(RLC& e) {
-  e.contourStarts.reserve(static_cast<size_t>(e.selectedCount) + 1);
-  e.contourPoints.reserve(5 * static_cast<size_t>(e.runCount));
+  e.out.contourStarts.reserve(static_cast<size_t>(e.chosen.selectedCount) + 1);
+  e.out.contourPoints.reserve(5 * static_cast<size_t>(e.scan.runCount));
   e.GetContoursPar();
 }
 
@@ -13,82 +13,88 @@ void TraceSelected(RLC& e) {
 
 // Modes 0, 1, 3 and 4 share their output step; mode 1 puts every component at the top level.
 void RLC::ModeOutputs(std::vector<int>& holeChain, bool outMost) {
-  resultCount = selectedCount;
-  if (resultCount == 0) return;
-  const int nc = selectedCount;
-  std::vector<int> outputIndex(static_cast<size_t>(contourCount), -1);
-  for (int i = 0; i < nc; ++i) outputIndex[selected[i]] = i;
-  if (outputFlags & kFlagHierarchy) {
-    hierarchy.assign(static_cast<size_t>(contourCount), cv::Vec4i(-1, -1, -1, -1));
-    BuildOIRelation(selected.data(), holeChain, outputIndex);
-    hierarchy.resize(static_cast<size_t>(selectedCount));
+  out.resultCount = chosen.selectedCount;
+  if (out.resultCount == 0) return;
+  const int nc = chosen.selectedCount;
+  std::vector<int>& outputIndex = chosen.outputIndex;
+  rlc::AssignBulk(outputIndex, static_cast<size_t>(links.contourCount), -1);
+  for (int i = 0; i < nc; ++i) outputIndex[chosen.selected[i]] = i;
+  if (opt.outputFlags & kFlagHierarchy) {
+    out.hierarchy.assign(static_cast<size_t>(links.contourCount), cv::Vec4i(-1, -1, -1, -1));
+    BuildOIRelation(chosen.selected.data(), holeChain, outputIndex);
+    out.hierarchy.resize(static_cast<size_t>(chosen.selectedCount));
     if (outMost) {
       BuildIORelation_OutMost(nc);
     } else {
-      BuildIORelation(contourParent.data(), outputIndex, selected.data(), nc);
+      BuildIORelation(links.contourParent.data(), outputIndex, chosen.selected.data(), nc);
     }
-  } else if (outputFlags & kFlagContours) {
-    GetSelectCi(selected.data(), holeChain, outputIndex);
+  } else if (opt.outputFlags & kFlagContours) {
+    GetSelectCi(chosen.selected.data(), holeChain, outputIndex);
   }
-  if (outputFlags & (kFlagContours | kFlagHierarchy)) MapSelectCS(selected.data());
-  if (outputFlags & kFlagContours) TraceSelected(*this);
+  if (opt.outputFlags & (kFlagContours | kFlagHierarchy)) MapSelectCS(chosen.selected.data());
+  if (opt.outputFlags & kFlagContours) TraceSelected(*this);
 }
 
 void RLC::Contours_Tree() {
-  std::vector<int> holes, children;
-  GetCoSons(contourParent.data(), holes);
-  GetCiSons(contourParent.data(), children);
-  GetRegionPar(&children, holes, selected.data(), 2);
+  std::vector<int>& holes = chosen.holeChain;
+  std::vector<int>& children = chosen.children;
+  GetCoSons(links.contourParent.data(), holes);
+  GetCiSons(links.contourParent.data(), children);
+  GetRegionPar(&children, holes, chosen.selected.data(), 2);
   ModeOutputs(holes, false);
 }
 
 void RLC::Contours_CC() {
-  std::vector<int> holes;
-  GetCoSons(contourParent.data(), holes);
-  GetRegionPar(nullptr, holes, selected.data(), 0);
+  std::vector<int>& holes = chosen.holeChain;
+  GetCoSons(links.contourParent.data(), holes);
+  GetRegionPar(nullptr, holes, chosen.selected.data(), 0);
   ModeOutputs(holes, true);
 }
 
 void RLC::Contours_SmallFill() {
-  std::vector<int> holes, children;
-  GetCoSons(contourParent.data(), holes);
-  GetCiSons(contourParent.data(), children);
-  GetRegionPar(&children, holes, selected.data(), 3);
+  std::vector<int>& holes = chosen.holeChain;
+  std::vector<int>& children = chosen.children;
+  GetCoSons(links.contourParent.data(), holes);
+  GetCiSons(links.contourParent.data(), children);
+  GetRegionPar(&children, holes, chosen.selected.data(), 3);
   ModeOutputs(holes, false);
 }
 
 void RLC::Contours_HollowFill() {
-  std::vector<int> hollow, children;
-  GetCoSons_Hollow(contourParent.data(), hollow);
-  GetCiSons(contourParent.data(), children);
-  GetRegionPar(&children, hollow, selected.data(), 4);
+  std::vector<int>& hollow = chosen.holeChain;
+  std::vector<int>& children = chosen.children;
+  GetCoSons_Hollow(links.contourParent.data(), hollow);
+  GetCiSons(links.contourParent.data(), children);
+  GetRegionPar(&children, hollow, chosen.selected.data(), 4);
   ModeOutputs(hollow, false);
 }
 
 void RLC::Contours_FloodFill() {
-  std::vector<int> firstHole(static_cast<size_t>(contourCount), -1);
-  std::vector<int> topChain(static_cast<size_t>(contourCount), -1);
-  for (int k = contourCount - 1; k >= outerCount; --k) firstHole[contourParent[k]] = k;
-  for (int k = outerCount - 1; k >= 1; --k) {
-    if (contourParent[k] < 0) {
+  std::vector<int>& firstHole = chosen.holeChain;
+  std::vector<int>& topChain = chosen.children;
+  rlc::AssignBulk(firstHole, static_cast<size_t>(links.contourCount), -1);
+  rlc::AssignBulk(topChain, static_cast<size_t>(links.contourCount), -1);
+  for (int k = links.contourCount - 1; k >= links.outerCount; --k) firstHole[links.contourParent[k]] = k;
+  for (int k = links.outerCount - 1; k >= 1; --k) {
+    if (links.contourParent[k] < 0) {
       topChain[k] = topChain[0];
       topChain[0] = k;
     }
   }
-  if ((outputFlags & (kFlagRegions | kFlagAreas)) == 0) {
+  if ((opt.outputFlags & (kFlagRegions | kFlagAreas)) == 0) {
     // Without region output the top-level chain is the answer; no area limit applies here.
-    selectedCount = 0;
-    for (int k = 0; k >= 0; k = topChain[k]) selected[selectedCount++] = k;
+    chosen.selectedCount = 0;
+    for (int k = 0; k >= 0; k = topChain[k]) chosen.selected[chosen.selectedCount++] = k;
   } else {
-    GetRegionPar(&topChain, firstHole, selected.data(), 1);
+    GetRegionPar(&topChain, firstHole, chosen.selected.data(), 1);
   }
-  resultCount = selectedCount;
-  if (resultCount == 0) return;
-  if (outputFlags & kFlagHierarchy) {
-    hierarchy.assign(static_cast<size_t>(selectedCount), cv::Vec4i(-1, -1, -1, -1));
-    BuildIORelation_OutMost(selectedCount);
-    for (auto& h : hierarchy) h[2] = -1;
+  out.resultCount = chosen.selectedCount;
+  if (out.resultCount == 0) return;
+  if (opt.outputFlags & kFlagHierarchy) {
+    out.hierarchy.assign(static_cast<size_t>(chosen.selectedCount), cv::Vec4i(-1, -1, -1, -1));
+    BuildIORelation_OutMost(chosen.selectedCount);
+    for (auto& h : out.hierarchy) h[2] = -1;
   }
-  MapSelectCS(selected.data());
-  if (outputFlags & kFlagContours) TraceSelected(*this);
+  MapSelectCS(chosen.selected.data());
+  if (opt.outputFlags & kFlagContours) TraceSelected(*this);
 }

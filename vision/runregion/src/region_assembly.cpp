@@ -26,9 +26,9 @@ void RLC::RawWalk(const std::vector<int>& contours, int& area, std::vector<int>*
     Walk(h, [&](int e) {
       if (e & 1) return;
       const int r = e / 2;
-      area += runs[r].colEnd - runs[r].colStart + 1;
+      area += scan.runs[r].colEnd - scan.runs[r].colStart + 1;
       if (idx) idx->push_back(r);
-      if (copies) copies->push_back(runs[r]);
+      if (copies) copies->push_back(scan.runs[r]);
     });
   }
 }
@@ -51,7 +51,7 @@ void RLC::WideRawWalk(const std::vector<int>& contours, int& area, std::vector<i
     for (int i = b; i < e; ++i) {
       Walk(contours[i], [&](int end) {
         if (end & 1) return;
-        pixels += runs[end / 2].colEnd - runs[end / 2].colStart + 1;
+        pixels += scan.runs[end / 2].colEnd - scan.runs[end / 2].colStart + 1;
         ++count;
       });
     }
@@ -70,7 +70,7 @@ void RLC::WideRawWalk(const std::vector<int>& contours, int& area, std::vector<i
       Walk(contours[i], [&](int end) {
         if (end & 1) return;
         if (idx) (*idx)[k] = end / 2;
-        if (copies) (*copies)[k] = runs[end / 2];
+        if (copies) (*copies)[k] = scan.runs[end / 2];
         ++k;
       });
     }
@@ -91,26 +91,26 @@ void RLC::RegionOrderIndex(const std::vector<int>& contours, int& area, std::vec
   area = 0;
   if (contours.empty()) return;
   const int h0 = contours[0] < 0 ? -contours[0] : contours[0];
-  if (contours.size() == 1 && link[link[h0]] == h0) {
-    const LyxRun& r = runs[h0 / 2];
+  if (contours.size() == 1 && links.link[links.link[h0]] == h0) {
+    const LyxRun& r = scan.runs[h0 / 2];
     area = r.colEnd - r.colStart + 1;
     out.push_back(h0 / 2);
     return;
   }
   EnsureBuckets(b);
-  const int top = runs[h0 / 2].row;
+  const int top = scan.runs[h0 / 2].row;
   for (int h : contours) {
     Walk(h, [&](int e) {
       if (e & 1) return;
-      const int y = runs[e / 2].row;
-      b.columns[static_cast<size_t>(y) * bucketStride + b.counts[y]++] = e / 2;
+      const int y = scan.runs[e / 2].row;
+      b.columns[static_cast<size_t>(y) * chosen.bucketStride + b.counts[y]++] = e / 2;
     });
   }
   for (int y = top; b.counts[y] != 0; ++y) {
-    int* slice = &b.columns[static_cast<size_t>(y) * bucketStride];
+    int* slice = &b.columns[static_cast<size_t>(y) * chosen.bucketStride];
     std::sort(slice, slice + b.counts[y]);
     for (int k = 0; k < b.counts[y]; ++k) {
-      area += runs[slice[k]].colEnd - runs[slice[k]].colStart + 1;
+      area += scan.runs[slice[k]].colEnd - scan.runs[slice[k]].colStart + 1;
       out.push_back(slice[k]);
     }
     b.counts[y] = 0;
@@ -123,10 +123,10 @@ void RLC::MixFill(const std::vector<int>& contours, int& area, std::vector<LyxRu
   if (contours.size() == 1) {
     const int h = contours[0];
     const int a = h < 0 ? -h : h;
-    if (link[link[a]] == a) {
-      const LyxRun& r = runs[a / 2];
+    if (links.link[links.link[a]] == a) {
+      const LyxRun& r = scan.runs[a / 2];
       if (h < 0) {
-        const LyxRun& next = runs[a / 2 + 1];
+        const LyxRun& next = scan.runs[a / 2 + 1];
         area = next.colStart - r.colEnd - 1;
         if (out) out->emplace_back(r.row, r.colEnd + 1, next.colStart - 1);
       } else {
@@ -138,18 +138,18 @@ void RLC::MixFill(const std::vector<int>& contours, int& area, std::vector<LyxRu
   }
   EnsureBuckets(b);
   const int h0 = contours[0] < 0 ? -contours[0] : contours[0];
-  const int top = runs[h0 / 2].row;
+  const int top = scan.runs[h0 / 2].row;
   for (size_t i = 0; i < contours.size(); ++i) {
     const int h = contours[i];
     const int s = ((h < 0 && i == 0) || (h >= 0 && i > 0)) ? 1 : 0;
     Walk(h, [&](int e) {
-      const LyxRun& r = runs[e / 2];
+      const LyxRun& r = scan.runs[e / 2];
       const int col = (e & 1) ? r.colEnd + s : r.colStart - s;
-      b.columns[static_cast<size_t>(r.row) * bucketStride + b.counts[r.row]++] = col;
+      b.columns[static_cast<size_t>(r.row) * chosen.bucketStride + b.counts[r.row]++] = col;
     });
   }
   for (int y = top; b.counts[y] != 0; ++y) {
-    int* slice = &b.columns[static_cast<size_t>(y) * bucketStride];
+    int* slice = &b.columns[static_cast<size_t>(y) * chosen.bucketStride];
     const int n = b.counts[y];
     std::sort(slice, slice + n);
     for (int k = 0; k + 1 < n; k += 2) {
@@ -171,8 +171,8 @@ void RLC::HoleSpans(const std::vector<int>& contours, int& area, std::vector<Lyx
   for (int h : contours) {
     Walk(h, [&](int e) {
       if (!(e & 1)) return;
-      const LyxRun& r = runs[e / 2];
-      const LyxRun& next = runs[e / 2 + 1];
+      const LyxRun& r = scan.runs[e / 2];
+      const LyxRun& next = scan.runs[e / 2 + 1];
       area += next.colStart - r.colEnd - 1;
       if (out) out->emplace_back(r.row, r.colEnd + 1, next.colStart - 1);
     });

@@ -7,15 +7,33 @@ namespace {
 
 enum class Need { None, AreaOnly, Region };
 
-// One band's outputs; band 0 points at the engine's own vectors, the others at their own.
+// One band's outputs; band 0 points at the engine's own vectors, the others at their own, which the
+// record keeps from one computation to the next together with the band's scratch lists.
 struct BandOut {
+  explicit BandOut(RegionBand& kept)
+      : ownAreas(kept.areas),
+        ownIndexes(kept.indexes),
+        ownEnds(kept.ends),
+        selected(kept.selected),
+        ownRuns(kept.runs),
+        buckets(kept.buckets),
+        contours(kept.contours),
+        cur(kept.cur),
+        next(kept.next) {
+    ownAreas.clear();
+    ownIndexes.clear();
+    ownEnds.clear();
+    selected.clear();
+    ownRuns.clear();
+  }
   std::vector<int>* areas = nullptr;
   std::vector<LyxRun>* runs = nullptr;
   std::vector<int>* indexes = nullptr;
   std::vector<int>* ends = nullptr;
-  std::vector<int> ownAreas, ownIndexes, ownEnds, selected;
-  std::vector<LyxRun> ownRuns;
-  RowBuckets buckets;
+  std::vector<int>&ownAreas, &ownIndexes, &ownEnds, &selected;
+  std::vector<LyxRun>& ownRuns;
+  RowBuckets& buckets;
+  std::vector<int>&contours, &cur, &next;
   size_t StorageSize() const { return indexes ? indexes->size() : runs->size(); }
   void CutStorage(size_t n) {
     if (indexes) {
@@ -40,12 +58,12 @@ struct RegionPar {
 
   RegionPar(RLC& engine, const std::vector<int>* firstList, std::vector<int>& secondList, char k)
       : e(engine), first(firstList), second(secondList), kind(k) {
-    const bool wantRegion = (e.outputFlags & (kFlagRegions | kFlagAreas)) != 0;
-    wantArea = (e.outputFlags & kFlagAreas) != 0;
-    need = wantRegion ? Need::Region : (!e.noAreaLimit ? Need::AreaOnly : Need::None);
+    const bool wantRegion = (e.opt.outputFlags & (kFlagRegions | kFlagAreas)) != 0;
+    wantArea = (e.opt.outputFlags & kFlagAreas) != 0;
+    need = wantRegion ? Need::Region : (!e.opt.NoAreaLimit() ? Need::AreaOnly : Need::None);
   }
 
-  bool Accepted(int area) const { return e.minArea <= area && area <= e.maxArea; }
+  bool Accepted(int area) const { return e.opt.minArea <= area && area <= e.opt.AreaCeiling(); }
 
   void Record(BandOut& out, int c, int area) const {
     out.selected.push_back(c);
@@ -60,8 +78,8 @@ struct RegionPar {
     for (int h = second[c]; h >= 0; h = second[h]) ++n;
     contours.clear();
     rlc::ReserveBulk(contours, n);
-    contours.push_back(e.heads[c]);
-    for (int h = second[c]; h >= 0; h = second[h]) contours.push_back(e.heads[h]);
+    contours.push_back(e.links.heads[c]);
+    for (int h = second[c]; h >= 0; h = second[h]) contours.push_back(e.links.heads[h]);
   }
 
   void ChildrenOf(int hole, std::vector<int>& next) const {
@@ -72,7 +90,7 @@ struct RegionPar {
   int OwnRegion(BandOut& out, const std::vector<int>& contours) {
     int area = 0;
     if (need == Need::Region) {
-      if (e.orderedRuns) {
+      if (e.opt.orderedRuns) {
         e.RegionOrderIndex(contours, area, *out.indexes, out.buckets);
       } else {
         e.RegionRawIndex(contours, area, *out.indexes);
@@ -123,9 +141,9 @@ struct RegionPar {
     const size_t endsMark = out.ends->size(), areasMark = out.areas->size(), selMark = out.selected.size();
     long long total = 0;
     Levels(cand, cur, next, [&](int c) {
-        contours.assign(1, e.heads[c]);
+        contours.assign(1, e.links.heads[c]);
         for (int h = second[c]; h >= 0; h = second[h]) {
-          contours.push_back(e.heads[h]);
+          contours.push_back(e.links.heads[h]);
           ChildrenOf(h, next);
         }
         const int area = need == Need::None ? 0 : OwnRegion(out, contours);
@@ -134,7 +152,7 @@ struct RegionPar {
         if (need == Need::Region) out.ends->push_back(static_cast<int>(out.StorageSize()));
         if (wantArea) out.areas->push_back(area);
     });
-    if (need != Need::None && !(e.minArea <= total && total <= e.maxArea)) {
+    if (need != Need::None && !(e.opt.minArea <= total && total <= e.opt.AreaCeiling())) {
       out.CutStorage(mark);
       out.ends->resize(endsMark);
       out.areas->resize(areasMark);
@@ -148,8 +166,8 @@ struct RegionPar {
       return;
     }
     const size_t mark = out.StorageSize();
-    contours.assign(1, e.heads[c]);
-    JudgeAlone(out, c, mark, BuiltRegion(out, contours, second[c] >= 0 || e.orderedRuns));
+    contours.assign(1, e.links.heads[c]);
+    JudgeAlone(out, c, mark, BuiltRegion(out, contours, second[c] >= 0 || e.opt.orderedRuns));
   }
 
   // Breadth-first over the nesting: visit(c) for the candidate, then for each level it adds to `next`.
@@ -169,20 +187,20 @@ struct RegionPar {
     std::vector<int> alone;
     Levels(cand, cur, next, [&](int c) {
         const size_t mark = out.StorageSize();
-        contours.assign(1, e.heads[c]);
-        const bool mix = second[c] >= 0 || e.orderedRuns;
+        contours.assign(1, e.links.heads[c]);
+        const bool mix = second[c] >= 0 || e.opt.orderedRuns;
         int prev = c;
         for (int h = second[c]; h >= 0;) {
           const int succ = second[h];
           int size = 0;
-          alone.assign(1, e.heads[h]);
+          alone.assign(1, e.links.heads[h]);
           if ((*first)[h] < 0) {
             e.AreaHole(alone, size);
           } else {
             e.AreaMix(alone, size, out.buckets);
           }
-          if (size > e.smallHoleArea) {
-            contours.push_back(e.heads[h]);
+          if (size > e.opt.smallHoleArea) {
+            contours.push_back(e.links.heads[h]);
             ChildrenOf(h, next);
             prev = h;
           } else {
@@ -198,10 +216,10 @@ struct RegionPar {
   void Hollow(BandOut& out, int cand, std::vector<int>& contours, std::vector<int>& cur, std::vector<int>& next) {
     Levels(cand, cur, next, [&](int c) {
         const size_t mark = out.StorageSize();
-        contours.assign(1, e.heads[c]);
-        const bool mix = second[c] != -1 || e.orderedRuns;
+        contours.assign(1, e.links.heads[c]);
+        const bool mix = second[c] != -1 || e.opt.orderedRuns;
         for (int h = second[c]; h >= 0; h = second[h]) {
-          contours.push_back(e.heads[h]);
+          contours.push_back(e.links.heads[h]);
           ChildrenOf(h, next);
         }
         Finish(out, c, mark, contours, mix);
@@ -220,7 +238,9 @@ struct RegionPar {
   void operator()(int b, int lo, int hi) {
     BandOut& out = bands[static_cast<size_t>(b)];
     // Grown as needed: reserving every hole and outline in every band cost the lists once per band.
-    std::vector<int> contours, cur, next;
+    std::vector<int>& contours = out.contours;
+    std::vector<int>& cur = out.cur;
+    std::vector<int>& next = out.next;
     for (int p = lo; p < hi; ++p) {
       const int c = kind == 0 ? p : items[static_cast<size_t>(p)];
       switch (kind) {
@@ -236,31 +256,33 @@ struct RegionPar {
 
 void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& secondList, int* selectedOut, char kind) {
   RegionPar par(*this, firstList, secondList, kind);
-  int n = outerCount;
+  int n = links.outerCount;
   if (kind != 0) {
     for (int k = 0; k >= 0; k = (*firstList)[k]) par.items.push_back(k);
     n = static_cast<int>(par.items.size());
   }
   const std::vector<int> bounds = rlc::ItemBands(n, Workers());
   const int bandCount = static_cast<int>(bounds.size()) - 1;
-  const bool asIndexes = mode == 0 || mode == 1;
-  par.bands.resize(static_cast<size_t>(bandCount));
+  const bool asIndexes = opt.mode == 0 || opt.mode == 1;
+  if (chosen.bands.size() < static_cast<size_t>(bandCount)) chosen.bands.resize(static_cast<size_t>(bandCount));
+  par.bands.reserve(static_cast<size_t>(bandCount));
+  for (int b = 0; b < bandCount; ++b) par.bands.emplace_back(chosen.bands[static_cast<size_t>(b)]);
   for (int b = 0; b < bandCount; ++b) {
-    BandOut& out = par.bands[static_cast<size_t>(b)];
-    out.areas = b == 0 ? &regionAreas : &out.ownAreas;
-    out.ends = b == 0 ? &regionEnds : &out.ownEnds;
+    BandOut& band = par.bands[static_cast<size_t>(b)];
+    band.areas = b == 0 ? &out.regionAreas : &band.ownAreas;
+    band.ends = b == 0 ? &out.regionEnds : &band.ownEnds;
     if (asIndexes) {
-      out.indexes = b == 0 ? &regionRunIndexes : &out.ownIndexes;
+      band.indexes = b == 0 ? &out.regionRunIndexes : &band.ownIndexes;
     } else {
-      out.runs = b == 0 ? &regionRuns : &out.ownRuns;
+      band.runs = b == 0 ? &out.regionRuns : &band.ownRuns;
     }
   }
   if (par.need == Need::Region && bandCount > 0) {
     // Band 0 writes straight into the outputs; at most every run once, reserved as address space.
     if (asIndexes) {
-      rlc::ReserveBulk(regionRunIndexes, static_cast<size_t>(runCount));
+      rlc::ReserveBulk(out.regionRunIndexes, static_cast<size_t>(scan.runCount));
     } else {
-      rlc::ReserveBulk(regionRuns, static_cast<size_t>(runCount));
+      rlc::ReserveBulk(out.regionRuns, static_cast<size_t>(scan.runCount));
     }
   }
   rlc::ForEachBand(bandCount, [&](int b) { par(b, bounds[b], bounds[b + 1]); });
@@ -269,26 +291,26 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
   size_t storage = 0;
   for (int b = 1; b < bandCount; ++b) storage += par.bands[static_cast<size_t>(b)].StorageSize();
   if (asIndexes) {
-    regionRunIndexes.reserve(regionRunIndexes.size() + storage);
+    out.regionRunIndexes.reserve(out.regionRunIndexes.size() + storage);
   } else {
-    regionRuns.reserve(regionRuns.size() + storage);
+    out.regionRuns.reserve(out.regionRuns.size() + storage);
   }
-  selectedCount = 0;
+  chosen.selectedCount = 0;
   for (int b = 0; b < bandCount; ++b) {
-    BandOut& out = par.bands[static_cast<size_t>(b)];
+    BandOut& band = par.bands[static_cast<size_t>(b)];
     if (b > 0) {
-      const int offset = regionEnds.empty() ? 0 : regionEnds.back();
+      const int offset = out.regionEnds.empty() ? 0 : out.regionEnds.back();
       if (asIndexes) {
-        regionRunIndexes.insert(regionRunIndexes.end(), out.ownIndexes.begin(), out.ownIndexes.end());
+        out.regionRunIndexes.insert(out.regionRunIndexes.end(), band.ownIndexes.begin(), band.ownIndexes.end());
       } else {
-        regionRuns.insert(regionRuns.end(), out.ownRuns.begin(), out.ownRuns.end());
+        out.regionRuns.insert(out.regionRuns.end(), band.ownRuns.begin(), band.ownRuns.end());
       }
       if (par.need == Need::Region) {
-        for (int end : out.ownEnds) regionEnds.push_back(end + offset);
+        for (int end : band.ownEnds) out.regionEnds.push_back(end + offset);
       }
-      regionAreas.insert(regionAreas.end(), out.ownAreas.begin(), out.ownAreas.end());
+      out.regionAreas.insert(out.regionAreas.end(), band.ownAreas.begin(), band.ownAreas.end());
     }
-    for (int c : out.selected) selectedOut[selectedCount++] = c;
+    for (int c : band.selected) selectedOut[chosen.selectedCount++] = c;
   }
-  resultCount = selectedCount;
+  out.resultCount = chosen.selectedCount;
 }

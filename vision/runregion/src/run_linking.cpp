@@ -19,9 +19,10 @@ struct CombinePar {
   std::vector<std::vector<int>> bandHoles;
   std::vector<std::vector<int>> bandOuters;
   int bandCount;
+  bool pathHalving;
 
   CombinePar(const std::vector<int>& b, const std::vector<LyxRun>& r, const std::vector<int>& index,
-             std::vector<int>& h, std::vector<int>& o, int* lk, int* ec)
+             std::vector<int>& h, std::vector<int>& o, int* lk, int* ec, bool halving)
       : bounds(&b),
         rowIndex(&index),
         runs(&r),
@@ -29,7 +30,8 @@ struct CombinePar {
         outers(&o),
         link(lk),
         endContour(ec),
-        bandCount(static_cast<int>(b.size()) - 1) {
+        bandCount(static_cast<int>(b.size()) - 1),
+        pathHalving(halving) {
     if (bandCount > 1) {
       bandHoles.resize(static_cast<size_t>(bandCount - 1));
       bandOuters.resize(static_cast<size_t>(bandCount - 1));
@@ -39,7 +41,7 @@ struct CombinePar {
   // Root of an end; path halving keeps the chains short on long serpentine contours. The root stays
   // the smallest end of the chain, so it is still the contour's head when the cycle closes.
   int Root(int e) const {
-    if (!rlc::linkPathHalving) {
+    if (!pathHalving) {
       while (endContour[e] != e) e = endContour[e];
       return e;
     }
@@ -181,11 +183,13 @@ struct CombinePar {
 
 void RLC::LinkBands(const std::vector<int>& bounds) {
   // Closures are at most one per run; reserving the bound costs address space, not pages.
-  std::vector<int> holes;
-  rlc::ReserveBulk(holes, static_cast<size_t>(runCount) + 1);
-  heads.clear();
-  rlc::ReserveBulk(heads, static_cast<size_t>(runCount) + 1);
-  CombinePar par(bounds, runs, rowIndex, holes, heads, link.data(), endContour.data());
+  std::vector<int>& holes = links.holes;
+  holes.clear();
+  rlc::ReserveBulk(holes, static_cast<size_t>(scan.runCount) + 1);
+  links.heads.clear();
+  rlc::ReserveBulk(links.heads, static_cast<size_t>(scan.runCount) + 1);
+  CombinePar par(bounds, scan.runs, scan.rowIndex, holes, links.heads, links.link.data(), links.endContour.data(),
+                 opt.pathHalving);
   rlc::ForEachBand(par.bandCount, [&](int b) { par(b); });
   par.LinkAll();
   NumberContours(holes);
@@ -197,29 +201,29 @@ void RLC::NumberContours(std::vector<int>& holes) {
   // Heads are the union roots, distinct run ends: marking them in place of their root entries and
   // reading the marks back in end order sorts both lists without a table of their own.
   constexpr int kOuterMark = INT_MIN, kHoleMark = INT_MIN + 1;
-  for (int h : heads) endContour[static_cast<size_t>(h)] = kOuterMark;
-  for (int h : holes) endContour[static_cast<size_t>(-h)] = kHoleMark;
-  heads.clear();
+  for (int h : links.heads) links.endContour[static_cast<size_t>(h)] = kOuterMark;
+  for (int h : holes) links.endContour[static_cast<size_t>(-h)] = kHoleMark;
+  links.heads.clear();
   holes.clear();
-  for (int e = 0; e < 2 * runCount; ++e) {
-    if (endContour[e] == kOuterMark) heads.push_back(e);
-    if (endContour[e] == kHoleMark) holes.push_back(-e);
+  for (int e = 0; e < 2 * scan.runCount; ++e) {
+    if (links.endContour[e] == kOuterMark) links.heads.push_back(e);
+    if (links.endContour[e] == kHoleMark) holes.push_back(-e);
   }
-  outerCount = static_cast<int>(heads.size());
-  holeCount = static_cast<int>(holes.size());
-  contourCount = outerCount + holeCount;
-  heads.insert(heads.end(), holes.begin(), holes.end());
-  for (int k = 0; k < contourCount; ++k) endContour[static_cast<size_t>(std::abs(heads[k]))] = -(k + 1);
-  if (endContour[0] != -1) {
-    const int k = -1 - endContour[0];
-    heads[k] = heads[0];
-    endContour[static_cast<size_t>(heads[0])] = -(k + 1);
-    heads[0] = 0;
-    endContour[0] = -1;
+  links.outerCount = static_cast<int>(links.heads.size());
+  links.holeCount = static_cast<int>(holes.size());
+  links.contourCount = links.outerCount + links.holeCount;
+  links.heads.insert(links.heads.end(), holes.begin(), holes.end());
+  for (int k = 0; k < links.contourCount; ++k) links.endContour[static_cast<size_t>(std::abs(links.heads[k]))] = -(k + 1);
+  if (links.endContour[0] != -1) {
+    const int k = -1 - links.endContour[0];
+    links.heads[k] = links.heads[0];
+    links.endContour[static_cast<size_t>(links.heads[0])] = -(k + 1);
+    links.heads[0] = 0;
+    links.endContour[0] = -1;
   }
 }
 
 int RLC::ContourOfEnd(int e) const {
-  while (endContour[e] >= 0) e = endContour[e];
-  return -1 - endContour[e];
+  while (links.endContour[e] >= 0) e = links.endContour[e];
+  return -1 - links.endContour[e];
 }

@@ -116,8 +116,7 @@ struct RUN_PAR {
     }
     (*rowIndex)[bounds->back()] = offset;
     *maxRunsPerRow = bandMaxRuns.empty() ? 0 : *std::max_element(bandMaxRuns.begin(), bandMaxRuns.end());
-    rlc::ReserveBulk(*runs, static_cast<size_t>(offset));
-    runs->resize(static_cast<size_t>(offset));
+    rlc::ResizeBulk(*runs, static_cast<size_t>(offset));
   }
 
   // Second pass: every row's runs land at its row-index entry.
@@ -139,14 +138,13 @@ std::vector<int> RLC::ScanLimits(const cv::Rect& r, int t) {
   return limits;
 }
 
-void RLC::GetRuns(cv::Mat& image, std::vector<LyxRun>& runs, cv::Rect& rect, std::vector<int>& rowIndex,
-                  int& maxRunsPerRow) {
+void RLC::GetRuns(const cv::Mat& image, std::vector<LyxRun>& runs, const cv::Rect& rect, std::vector<int>& rowIndex,
+                  int& maxRunsPerRow, int workers) {
   // Only single-channel bytes can be scanned; anything else leaves the outputs alone.
   if (image.channels() != 1 || image.depth() != CV_8U) return;
   const cv::Rect r = rect & cv::Rect(0, 0, image.cols, image.rows);
-  runs.clear();
   rowIndex.resize(static_cast<size_t>(image.rows) + 1);
-  const std::vector<int> limits = ScanLimits(r, Workers());
+  const std::vector<int> limits = ScanLimits(r, workers);
   RUN_PAR scan(limits, image, r, runs, rowIndex, maxRunsPerRow);
   rlc::ForEachBand(scan.bandCount, [&](int b) { scan(b); });
   scan.merge_runs();
@@ -192,7 +190,7 @@ void Normalise(std::vector<LyxRun>& list) {
 void RLC::GetOrderRun(std::vector<LyxRun>& list, std::vector<int>& rowIndexOut, int& maxRuns, int& maxColEnd) {
   if (!IsEngineOrder(list)) {
     Normalise(list);
-    if (&list != &runs) runs = list;
+    if (&list != &scan.runs) scan.runs = list;
   }
   if (list.empty()) return;
   const int lastRow = list.back().row;

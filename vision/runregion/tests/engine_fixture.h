@@ -1,4 +1,4 @@
-// Test helpers: images drawn as text, an engine record over owned vectors, and a worker-count guard.
+// Test helpers: images drawn as text and an engine record with short names for its vectors.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,18 +22,6 @@ inline cv::Mat RandomPicture(int rows, int cols, double density, unsigned seed) 
   return m;
 }
 
-// Sets RLC::CPUNumber for one scope.
-class Workers {
- public:
-  explicit Workers(int t) : saved_(RLC::CPUNumber) { RLC::CPUNumber = t; }
-  ~Workers() { RLC::CPUNumber = saved_; }
-  Workers(const Workers&) = delete;
-  Workers& operator=(const Workers&) = delete;
-
- private:
-  int saved_;
-};
-
 struct Settings {
   char mode = 1;
   char flags = 15;
@@ -43,32 +31,59 @@ struct Settings {
   bool orderedRuns = false;
   bool simpleContours = true;
   bool indexOnly = false;
+  int workers = 0;
 };
 
-// One engine record with the vectors it writes into, as the facade would own them.
+inline RLCOptions Options(const Settings& s) {
+  RLCOptions o;
+  o.mode = s.mode;
+  o.outputFlags = s.flags;
+  o.minArea = s.minArea;
+  o.maxArea = s.maxArea;
+  o.smallHoleArea = s.smallHoleArea;
+  o.orderedRuns = s.orderedRuns;
+  o.simpleContours = s.simpleContours;
+  o.indexOnly = s.indexOnly;
+  o.workers = s.workers;
+  return o;
+}
+
+// One engine record over an image, with its stage and output vectors under short names.
 struct Engine {
   cv::Mat image;
-  std::vector<LyxRun> runs;
-  std::vector<int> rowIndex;
-  std::vector<cv::Point> points;
-  std::vector<int> starts;
-  std::vector<cv::Vec4i> hierarchy;
-  std::vector<int> areas;
-  std::vector<LyxRun> regionRuns;
-  std::vector<int> regionIndexes;
-  std::vector<int> regionEnds;
   std::unique_ptr<RLC> rlc;
+  std::vector<LyxRun>& runs;
+  std::vector<int>& rowIndex;
+  std::vector<cv::Point>& points;
+  std::vector<int>& starts;
+  std::vector<cv::Vec4i>& hierarchy;
+  std::vector<int>& areas;
+  std::vector<LyxRun>& regionRuns;
+  std::vector<int>& regionIndexes;
+  std::vector<int>& regionEnds;
 
-  explicit Engine(cv::Mat img, Settings s = {}) : image(std::move(img)) {
-    rlc = std::make_unique<RLC>(image, runs, rowIndex, s.minArea, s.maxArea, s.smallHoleArea, s.mode, s.flags,
-                                s.orderedRuns, s.simpleContours, s.indexOnly, points, starts, hierarchy, areas,
-                                regionRuns, regionIndexes, regionEnds);
-    rlc->roi = cv::Rect(0, 0, image.cols, image.rows);
+  explicit Engine(cv::Mat img, Settings s = {})
+      : image(std::move(img)),
+        rlc(std::make_unique<RLC>(Options(s))),
+        runs(rlc->scan.runs),
+        rowIndex(rlc->scan.rowIndex),
+        points(rlc->out.contourPoints),
+        starts(rlc->out.contourStarts),
+        hierarchy(rlc->out.hierarchy),
+        areas(rlc->out.regionAreas),
+        regionRuns(rlc->out.regionRuns),
+        regionIndexes(rlc->out.regionRunIndexes),
+        regionEnds(rlc->out.regionEnds) {
+    rlc->scan.roi = cv::Rect(0, 0, image.cols, image.rows);
   }
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
   RLC& operator*() { return *rlc; }
   RLC* operator->() { return rlc.get(); }
+
+  // The whole pipeline, or only the scan, linking and relations.
+  void Contours() { rlc->Contours(image); }
+  void preCalc() { rlc->preCalc(image); }
 
   std::vector<cv::Point> Contour(size_t k) const {
     return {points.begin() + starts[k], points.begin() + starts[k + 1]};

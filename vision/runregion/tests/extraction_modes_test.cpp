@@ -11,14 +11,14 @@ namespace {
 
 cv::Mat Frame5WithPixel() { return Picture({"#####", "#...#", "#.#.#", "#...#", "#####"}); }
 
-void Compute(Engine& e) { e->Contours(); }
+void Compute(Engine& e) { e.Contours(); }
 
 TEST(ExtractionModes, RingOutlineThenHole) {
   Engine e(Picture({"###", "#.#", "###"}), {.mode = 1, .flags = 6});
   Compute(e);
   EXPECT_EQ(e.hierarchy, (Hier{{-1, -1, 1, -1}, {-1, -1, -1, 0}}));
   EXPECT_EQ(e.starts.size(), 3u);
-  EXPECT_EQ(e->resultCount, 1);
+  EXPECT_EQ(e->out.resultCount, 1);
 }
 
 TEST(ExtractionModes, TreeNestsAndConnectedComponentsFlatten) {
@@ -33,7 +33,7 @@ TEST(ExtractionModes, TreeNestsAndConnectedComponentsFlatten) {
 TEST(ExtractionModes, FloodFillOutputsTopLevelOnly) {
   Engine e(Picture({"#####.##", "#...#.##", "#.#.#...", "#...#...", "#####..."}), {.mode = 2, .flags = 6, .minArea = 5});
   Compute(e);
-  ASSERT_EQ(e->resultCount, 2);  // area limits do not apply without region output
+  ASSERT_EQ(e->out.resultCount, 2);  // area limits do not apply without region output
   EXPECT_EQ(e.hierarchy, (Hier{{1, -1, -1, -1}, {-1, 0, -1, -1}}));
   EXPECT_EQ(e.starts.size(), 3u);
 }
@@ -61,7 +61,7 @@ TEST(RegionPass, AreaLimitsByMode) {
     Engine e(Frame5WithPixel(), c.settings);
     Compute(e);
     EXPECT_EQ(e.areas, c.areas);
-    EXPECT_EQ(std::vector<int>(e->selected.begin(), e->selected.begin() + e->selectedCount), c.selected);
+    EXPECT_EQ(std::vector<int>(e->chosen.selected.begin(), e->chosen.selected.begin() + e->chosen.selectedCount), c.selected);
     EXPECT_EQ(e.regionEnds.size(), c.areas.size() + 1);
     EXPECT_EQ(e.regionEnds.front(), 0);
   }
@@ -90,8 +90,9 @@ TEST(RegionPass, WorkerCountChangesNothing) {
     std::vector<LyxRun> runs;
     Hier hierarchy;
     for (int t : {1, 4}) {
-      rlctest::Workers w(t);
-      Engine e(image.clone(), s);
+      Settings st = s;
+      st.workers = t;
+      Engine e(image.clone(), st);
       Compute(e);
       if (t == 1) {
         areas = e.areas, ends = e.regionEnds, runs = e.regionRuns, hierarchy = e.hierarchy, starts = e.starts;
@@ -124,13 +125,14 @@ TEST(RegionPass, ComponentWithThousandsOfHolesIsTheSameForEveryWorkerCount) {
     Points points;
     Hier hierarchy;
     for (int t : {1, 3, 8}) {
-      rlctest::Workers w(t);
-      Engine e(image.clone(), s);
+      Settings st = s;
+      st.workers = t;
+      Engine e(image.clone(), st);
       Compute(e);
       if (t == 1) {
         areas = e.areas, ends = e.regionEnds, indexes = e.regionIndexes, runs = e.regionRuns;
         hierarchy = e.hierarchy, points = e.points, starts = e.starts;
-        EXPECT_GE(e->holeCount, 2000);
+        EXPECT_GE(e->links.holeCount, 2000);
       } else {
         EXPECT_EQ(e.areas, areas) << t;
         EXPECT_EQ(e.regionEnds, ends) << t;
@@ -193,8 +195,7 @@ TEST(ContourTracing, TenContoursInFourBandsMatchOneBand) {
   Points points;
   std::vector<int> starts;
   for (int t : {1, 4}) {
-    rlctest::Workers w(t);
-    Engine e(image.clone(), {.mode = 1, .flags = 2, .simpleContours = false});
+    Engine e(image.clone(), {.mode = 1, .flags = 2, .simpleContours = false, .workers = t});
     Compute(e);
     ASSERT_EQ(e.starts.size(), 11u);
     if (t == 1) {
@@ -207,18 +208,65 @@ TEST(ContourTracing, TenContoursInFourBandsMatchOneBand) {
 }
 
 TEST(EnginePipeline, BlackImageAndModesOutsideTheTable) {
-  Engine black(cv::Mat::zeros(4, 4, CV_8UC1));
-  black.areas = {42};
+  // A record that found regions in its last frame reports none for a black one.
+  Engine black(Picture({"#..#", "....", ".##."}));
   Compute(black);
-  EXPECT_EQ(black->runCount, 0);
-  EXPECT_EQ(black.areas, (std::vector<int>{42}));
-  EXPECT_TRUE(black->link.empty());
+  ASSERT_EQ(black.areas.size(), 3u);
+  black.image = cv::Mat::zeros(4, 4, CV_8UC1);
+  Compute(black);
+  EXPECT_EQ(black->scan.runCount, 0);
+  EXPECT_TRUE(black.areas.empty());
+  EXPECT_TRUE(black.hierarchy.empty());
+  EXPECT_TRUE(black->chosen.selectedHeads.empty());
+  EXPECT_EQ(black->out.resultCount, 0);
   Engine odd(Picture({"#."}), {.mode = 9});
   Compute(odd);
-  EXPECT_EQ(odd->resultCount, 0);
+  EXPECT_EQ(odd->out.resultCount, 0);
   Engine plain(Picture({"#."}), {.mode = 1, .flags = 2});
   Compute(plain);
-  EXPECT_TRUE(plain->buckets.columns.empty());
+  EXPECT_TRUE(plain->chosen.buckets.columns.empty());
+}
+
+// A record kept from frame to frame works in the buffers of the last one: frames of other sizes, modes
+// and densities give what a fresh record gives.
+TEST(EnginePipeline, KeptRecordGivesWhatAFreshRecordGives) {
+  struct Frame {
+    cv::Size size;
+    double density;
+    Settings settings;
+  };
+  const Frame frames[] = {
+      {{90, 70}, 0.5, {.mode = 1, .flags = 15, .orderedRuns = true}},
+      {{30, 20}, 0.3, {.mode = 0, .flags = 15, .minArea = 2}},
+      {{120, 90}, 0.6, {.mode = 1, .flags = 9}},
+      {{8, 5}, 0.0, {.mode = 1, .flags = 15}},
+      {{64, 64}, 0.45, {.mode = 3, .flags = 15, .smallHoleArea = 3}},
+      {{50, 40}, 0.55, {.mode = 4, .flags = 15, .workers = 3}},
+      {{100, 60}, 0.5, {.mode = 2, .flags = 15}},
+      {{70, 90}, 0.5, {.mode = 1, .flags = 9, .indexOnly = true}},
+  };
+  Engine kept(cv::Mat{});
+  unsigned seed = 40;
+  for (const Frame& f : frames) {
+    kept.image = rlctest::RandomPicture(f.size.height, f.size.width, f.density, ++seed);
+    kept->opt = rlctest::Options(f.settings);
+    Compute(kept);
+    Engine fresh(kept.image.clone(), f.settings);
+    Compute(fresh);
+    SCOPED_TRACE(testing::Message() << "mode " << int(f.settings.mode) << " seed " << seed);
+    EXPECT_EQ(kept.runs, fresh.runs);
+    EXPECT_EQ(kept.rowIndex, fresh.rowIndex);
+    EXPECT_EQ(kept.areas, fresh.areas);
+    EXPECT_EQ(kept.regionRuns, fresh.regionRuns);
+    EXPECT_EQ(kept.regionIndexes, fresh.regionIndexes);
+    EXPECT_EQ(kept.regionEnds, fresh.regionEnds);
+    EXPECT_EQ(kept.hierarchy, fresh.hierarchy);
+    EXPECT_EQ(kept.points, fresh.points);
+    EXPECT_EQ(kept.starts, fresh.starts);
+    EXPECT_EQ(kept->chosen.selectedHeads, fresh->chosen.selectedHeads);
+    EXPECT_EQ(kept->out.resultCount, fresh->out.resultCount);
+  }
 }
 
 }  // namespace
+

@@ -43,13 +43,12 @@ TEST(OpenCvAgreement, ComponentsAndHolesOnRandomImages) {
   int seed = 0;
   for (double density : {0.2, 0.45, 0.6, 0.75}) {
     for (int t : {1, 3}) {
-      rlctest::Workers w(t);
       const cv::Mat image = rlctest::RandomPicture(45 + seed, 70 - seed, density, 1000 + seed);
       ++seed;
-      rlctest::Engine e(image.clone(), {.mode = 1, .flags = 9});
-      e->Contours();
+      rlctest::Engine e(image.clone(), {.mode = 1, .flags = 9, .workers = t});
+      e.Contours();
       Labels objects = Label(image, 8);
-      ASSERT_EQ(e->outerCount, static_cast<int>(objects.areas.size())) << density;
+      ASSERT_EQ(e->links.outerCount, static_cast<int>(objects.areas.size())) << density;
 
       // Every region is exactly one OpenCV component.
       std::vector<int> seen(objects.areas.size() + 1, 0);
@@ -73,19 +72,19 @@ TEST(OpenCvAgreement, ComponentsAndHolesOnRandomImages) {
       // background of a hole is the Hole rule when nothing lies in it, else the Mix rule over the hole
       // and the outlines of the components directly inside it.
       rlctest::Engine linked(image.clone(), {.mode = 1, .flags = 0});
-      linked->Contours();
+      linked.Contours();
       RLC& l = *linked;
       std::vector<int> children;
-      l.GetCiSons(l.contourParent.data(), children);
+      l.GetCiSons(l.links.contourParent.data(), children);
       std::vector<int> holes;
-      for (int k = l.outerCount; k < l.contourCount; ++k) {
+      for (int k = l.links.outerCount; k < l.links.contourCount; ++k) {
         int area = 0;
         if (children[k] < 0) {
-          l.AreaHole({l.heads[k]}, area);
+          l.AreaHole({l.links.heads[k]}, area);
         } else {
-          std::vector<int> list{l.heads[k]};
-          for (int c = children[k]; c >= 0; c = children[c]) list.push_back(l.heads[c]);
-          l.AreaMix(list, area, l.buckets);
+          std::vector<int> list{l.links.heads[k]};
+          for (int c = children[k]; c >= 0; c = children[c]) list.push_back(l.links.heads[c]);
+          l.AreaMix(list, area, l.chosen.buckets);
         }
         holes.push_back(area);
       }

@@ -11,14 +11,14 @@ namespace {
 
 class Ring : public ::testing::Test {
  protected:
-  void SetUp() override { e->preCalc(); }
+  void SetUp() override { e.preCalc(); }
   Runs Indexed(const std::vector<int>& idx) {
     Runs out;
     for (int i : idx) out.push_back(e.runs[i]);
     return out;
   }
   bool CountsCleared() {
-    const auto& c = e->buckets.counts;
+    const auto& c = e->chosen.buckets.counts;
     return std::all_of(c.begin(), c.end(), [](int v) { return v == 0; });
   }
   Engine e{Picture({"###", "#.#", "###"}), {.flags = 0}};
@@ -37,7 +37,7 @@ TEST_F(Ring, RawTakesTheRunsOnTheListedContours) {
   e->RegionRaw(outlineAndHole, area, copies);
   EXPECT_EQ(copies, Indexed(idx));
   idx.clear();
-  e->RegionOrderIndex(outlineAndHole, area, idx, e->buckets);
+  e->RegionOrderIndex(outlineAndHole, area, idx, e->chosen.buckets);
   EXPECT_EQ(area, 8);
   EXPECT_EQ(Indexed(idx), (Runs{{0, 0, 2}, {1, 0, 0}, {1, 2, 2}, {2, 0, 2}}));
   EXPECT_TRUE(CountsCleared());
@@ -46,17 +46,17 @@ TEST_F(Ring, RawTakesTheRunsOnTheListedContours) {
 TEST_F(Ring, MixFillsWhatIsNotListedAndHoleTakesTheBackground) {
   int area = 0;
   Runs out;
-  e->RegionMix(outline, area, out, e->buckets);
+  e->RegionMix(outline, area, out, e->chosen.buckets);
   EXPECT_EQ(area, 9);
   EXPECT_EQ(out, (Runs{{0, 0, 2}, {1, 0, 2}, {2, 0, 2}}));
   out.clear();
-  e->RegionMix(outlineAndHole, area, out, e->buckets);
+  e->RegionMix(outlineAndHole, area, out, e->chosen.buckets);
   EXPECT_EQ(area, 8);
   EXPECT_EQ(out, (Runs{{0, 0, 2}, {1, 0, 0}, {1, 2, 2}, {2, 0, 2}}));
   for (bool mix : {true, false}) {
     out.clear();
     if (mix) {
-      e->RegionMix(hole, area, out, e->buckets);
+      e->RegionMix(hole, area, out, e->chosen.buckets);
     } else {
       e->RegionHole(hole, area, out);
     }
@@ -65,38 +65,38 @@ TEST_F(Ring, MixFillsWhatIsNotListedAndHoleTakesTheBackground) {
   }
   EXPECT_TRUE(CountsCleared());
   // The same call twice with the same pair gives the same result.
-  e->AreaMix(outline, area, e->buckets);
-  e->AreaMix(outline, area, e->buckets);
+  e->AreaMix(outline, area, e->chosen.buckets);
+  e->AreaMix(outline, area, e->chosen.buckets);
   EXPECT_EQ(area, 9);
 }
 
 TEST(EngineRecord, AreaSettingsAndBuckets) {
   Engine both(cv::Mat{}, {.minArea = -1, .maxArea = -1});
-  EXPECT_TRUE(both->noAreaLimit);
-  EXPECT_EQ(both->maxArea, 2147483647);
+  EXPECT_TRUE(both->opt.NoAreaLimit());
+  EXPECT_EQ(both->opt.AreaCeiling(), 2147483647);
   Engine one(cv::Mat{}, {.minArea = 10, .maxArea = -5});
-  EXPECT_FALSE(one->noAreaLimit);
-  EXPECT_EQ(one->maxArea, 2147483647);
+  EXPECT_FALSE(one->opt.NoAreaLimit());
+  EXPECT_EQ(one->opt.AreaCeiling(), 2147483647);
   Engine record(Picture({"#.#"}), {.flags = 0});
-  record->preCalc();
+  record.preCalc();
   record->AllotSpace();
-  record->buckets.counts[0] = 3;
+  record->chosen.buckets.counts[0] = 3;
   record->AllotSpace();
-  EXPECT_EQ(record->buckets.counts[0], 3);
+  EXPECT_EQ(record->chosen.buckets.counts[0], 3);
 }
 
 TEST(EngineRecord, SingleRunShortcuts) {
   Engine e(Picture({"..........", "..........", "..........", "..........", ".......###"}), {.flags = 0});
-  e->preCalc();
+  e.preCalc();
   int area = 0;
   std::vector<int> idx;
   Runs out;
-  e->RegionOrderIndex({0}, area, idx, e->buckets);
-  e->RegionMix({0}, area, out, e->buckets);
+  e->RegionOrderIndex({0}, area, idx, e->chosen.buckets);
+  e->RegionMix({0}, area, out, e->chosen.buckets);
   EXPECT_EQ(area, 3);
   EXPECT_EQ(idx, (std::vector<int>{0}));
   EXPECT_EQ(out, (Runs{{4, 7, 9}}));
-  EXPECT_TRUE(e->buckets.columns.empty());
+  EXPECT_TRUE(e->chosen.buckets.columns.empty());
 }
 
 }  // namespace
@@ -106,11 +106,11 @@ namespace {
 // The signed heads of the component with the most holes: its outline, then its holes in chain order.
 std::vector<int> MostHoles(RLC& e) {
   std::vector<int> chain;
-  e.GetCoSons(e.contourParent.data(), chain);
+  e.GetCoSons(e.links.contourParent.data(), chain);
   std::vector<int> best;
-  for (int c = 0; c < e.outerCount; ++c) {
-    std::vector<int> list{e.heads[c]};
-    for (int h = chain[c]; h >= 0; h = chain[h]) list.push_back(e.heads[h]);
+  for (int c = 0; c < e.links.outerCount; ++c) {
+    std::vector<int> list{e.links.heads[c]};
+    for (int h = chain[c]; h >= 0; h = chain[h]) list.push_back(e.links.heads[h]);
     if (list.size() > best.size()) best.swap(list);
   }
   return best;
@@ -120,14 +120,14 @@ std::vector<int> MostHoles(RLC& e) {
 // held, is what one worker gives.
 TEST(RegionAssembly, ThousandsOfHolesGiveTheSameRunsForEveryWorkerCount) {
   Engine e(rlctest::RandomPicture(160, 150, 0.6, 5), {.flags = 0});
-  e->preCalc();
+  e.preCalc();
   const std::vector<int> list = MostHoles(*e);
   ASSERT_GE(list.size(), 2000u);
   int area1 = 0;
   std::vector<int> idx1;
   Runs copies1;
   for (int t : {1, 3, 8}) {
-    rlctest::Workers w(t);
+    e->opt.workers = t;
     int area = -1, areaOnly = -1;
     std::vector<int> idx{-7};
     Runs copies{{9, 9, 9}};

@@ -16,17 +16,17 @@ std::unique_ptr<Engine> Linked(std::vector<LyxRun> runs) {
 
 TEST(RunLinking, OneRunIsOneOuterContour) {
   auto e = Linked({{0, 2, 5}});
-  EXPECT_EQ((*e)->link, (std::vector<int>{1, 0}));
-  EXPECT_EQ((*e)->heads, (std::vector<int>{0}));
-  EXPECT_EQ((*e)->holeCount, 0);
+  EXPECT_EQ((*e)->links.link, (std::vector<int>{1, 0}));
+  EXPECT_EQ((*e)->links.heads, (std::vector<int>{0}));
+  EXPECT_EQ((*e)->links.holeCount, 0);
 }
 
 TEST(RunLinking, RingLinksAsOutlineAndHole) {
   auto e = Linked({{0, 0, 2}, {1, 0, 0}, {1, 2, 2}, {2, 0, 2}});
-  EXPECT_EQ((*e)->link, (std::vector<int>{2, 0, 6, 4, 3, 1, 7, 5}));
-  EXPECT_EQ((*e)->heads, (std::vector<int>{0, -3}));
-  EXPECT_EQ((*e)->outerCount, 1);
-  EXPECT_EQ((*e)->holeCount, 1);
+  EXPECT_EQ((*e)->links.link, (std::vector<int>{2, 0, 6, 4, 3, 1, 7, 5}));
+  EXPECT_EQ((*e)->links.heads, (std::vector<int>{0, -3}));
+  EXPECT_EQ((*e)->links.outerCount, 1);
+  EXPECT_EQ((*e)->links.holeCount, 1);
   for (int end : {0, 2, 6, 7, 5, 1}) EXPECT_EQ((*e)->ContourOfEnd(end), 0) << end;
   for (int end : {3, 4}) EXPECT_EQ((*e)->ContourOfEnd(end), 1) << end;
 }
@@ -48,8 +48,8 @@ TEST(RunLinking, ConnectivityOfObjectAndBackground) {
   };
   for (const auto& c : cases) {
     auto e = Linked(c.runs);
-    EXPECT_EQ((*e)->outerCount, c.outers) << c.what;
-    EXPECT_EQ((*e)->holeCount, c.holes) << c.what;
+    EXPECT_EQ((*e)->links.outerCount, c.outers) << c.what;
+    EXPECT_EQ((*e)->links.holeCount, c.holes) << c.what;
   }
 }
 
@@ -69,20 +69,19 @@ TEST(RunLinking, BandCountChangesNothing) {
     const cv::Mat image = rlctest::RandomPicture(60, 50, 0.5, seed);
     std::vector<int> link, heads, parents;
     for (int t : {1, 4, 7}) {
-      rlctest::Workers w(t);
-      Engine e(image.clone(), {.flags = 0});
-      e->preCalc();
+      Engine e(image.clone(), {.flags = 0, .workers = t});
+      e.preCalc();
       if (t == 1) {
-        link = e->link;
-        heads = e->heads;
-        parents = e->contourParent;
-        EXPECT_GT(e->holeCount, 5);
+        link = e->links.link;
+        heads = e->links.heads;
+        parents = e->links.contourParent;
+        EXPECT_GT(e->links.holeCount, 5);
       } else {
-        EXPECT_EQ(e->link, link) << t;
-        EXPECT_EQ(e->heads, heads) << t;
-        EXPECT_EQ(e->contourParent, parents) << t;
+        EXPECT_EQ(e->links.link, link) << t;
+        EXPECT_EQ(e->links.heads, heads) << t;
+        EXPECT_EQ(e->links.contourParent, parents) << t;
       }
-      EXPECT_EQ(e->heads[0], 0);
+      EXPECT_EQ(e->links.heads[0], 0);
     }
   }
 }
@@ -94,11 +93,10 @@ TEST(RunLinking, SerpentineIsOneComponentWithoutHoles) {
     image.row(y).setTo(255);
     image.at<uint8_t>(y + 1 < image.rows ? y + 1 : y, (y / 2) % 2 ? 0 : 39) = 255;
   }
-  rlctest::Workers w(4);
-  Engine e(image, {.flags = 0});
-  e->preCalc();
-  EXPECT_EQ(e->outerCount, 1);
-  EXPECT_EQ(e->holeCount, 0);
+  Engine e(image, {.flags = 0, .workers = 4});
+  e.preCalc();
+  EXPECT_EQ(e->links.outerCount, 1);
+  EXPECT_EQ(e->links.holeCount, 0);
 }
 
 }  // namespace

@@ -11,9 +11,9 @@ struct Scan {
   int maxRuns = -1;
 };
 
-Scan ScanOf(cv::Mat image, cv::Rect rect) {
+Scan ScanOf(cv::Mat image, cv::Rect rect, int workers = rlc::DefaultWorkers()) {
   Scan s;
-  RLC::GetRuns(image, s.runs, rect, s.rowIndex, s.maxRuns);
+  RLC::GetRuns(image, s.runs, rect, s.rowIndex, s.maxRuns, workers);
   return s;
 }
 
@@ -35,16 +35,12 @@ TEST(RunScan, EveryWorkerCountGivesTheSameRuns) {
   cv::Mat wide = rlctest::RandomPicture(37, 211, 0.45, 7);
   cv::Mat view = wide(cv::Rect(3, 0, 150, 37));
   Scan reference;
-  {
-    rlctest::Workers one(1);
-    reference = ScanOf(view, cv::Rect(0, 0, view.cols, view.rows));
-  }
+  reference = ScanOf(view, cv::Rect(0, 0, view.cols, view.rows), 1);
   size_t pixels = 0;
   for (const LyxRun& r : reference.runs) pixels += static_cast<size_t>(r.colEnd - r.colStart + 1);
   EXPECT_EQ(pixels, static_cast<size_t>(cv::countNonZero(view)));
   for (int t : {3, 8}) {
-    rlctest::Workers w(t);
-    const Scan s = ScanOf(view, cv::Rect(0, 0, view.cols, view.rows));
+    const Scan s = ScanOf(view, cv::Rect(0, 0, view.cols, view.rows), t);
     EXPECT_EQ(s.runs, reference.runs) << t;
     EXPECT_EQ(s.rowIndex, reference.rowIndex) << t;
     EXPECT_EQ(s.maxRuns, reference.maxRuns) << t;
@@ -103,8 +99,7 @@ TEST(RunScan, RunsAcrossBlockEdgesAreCountedAsWritten) {
         image.row(1).colRange(a + x, b + x + 1).setTo(255);
         want.emplace_back(1, a + x, b + x);
       }
-      rlctest::Workers w(2);
-      const Scan s = ScanOf(image, cv::Rect(x, 0, c.width, 2));
+      const Scan s = ScanOf(image, cv::Rect(x, 0, c.width, 2), 2);
       EXPECT_EQ(s.runs, want) << x;
       EXPECT_EQ(s.rowIndex, (std::vector<int>{0, 0, static_cast<int>(want.size())})) << x;
       EXPECT_EQ(s.maxRuns, static_cast<int>(want.size())) << x;

@@ -3,6 +3,10 @@
 
 #include "test_helpers.h"
 
+#include <algorithm>
+#include <array>
+#include <random>
+
 using namespace VIDEZ;
 
 TEST(ToMAT, PaintsOnlyInsideAndClearsReusedMatrix) {
@@ -151,4 +155,34 @@ TEST(RadixSort, RefusedInputStaysAsItIs) {
     EXPECT_EQ(keys[0].L(), 3);
     EXPECT_EQ(keys[2].L(), 2);
   }
+}
+
+// Many keys with repeats against std::stable_sort; companions that hold values beyond int come back as
+// the ints read from them, and an array passed twice is sorted by its own keys.
+TEST(RadixSort, MatchesStableSortOfTheIntsRead) {
+  std::mt19937 rng(3);
+  const int n = 5000;
+  std::vector<std::array<long, 3>> rows;
+  LyxVarArray keys, first, second;
+  for (int i = 0; i < n; ++i) {
+    const long key = static_cast<long>(rng() % (i % 2 ? 50u : 999999999u));
+    const long wide = i % 7 == 0 ? (1L << 40) + i : -i;
+    keys.Append(LyxVar(key));
+    first.Append(LyxVar(i));
+    second.Append(LyxVar(wide));
+    rows.push_back({key, i, static_cast<long>(LyxVar(wide).I())});
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) { return x[0] < y[0]; });
+  radixsort(keys, first, second);
+  for (int i = 0; i < n; ++i) {
+    ASSERT_EQ(keys[i].L(), rows[i][0]) << i;
+    ASSERT_EQ(first[i].L(), rows[i][1]) << i;
+    ASSERT_EQ(second[i].L(), rows[i][2]) << i;
+    ASSERT_EQ(second[i].ValType(), LyxVar::Integer) << i;
+  }
+  LyxVarArray both = Vars({9, 3, 7, 3});
+  LyxVarArray other = Vars({1, 2, 3, 4});
+  radixsort(both, both, other);
+  EXPECT_EQ(Ints(both), (std::vector<long>{3, 3, 7, 9}));
+  EXPECT_EQ(Ints(other), (std::vector<long>{2, 4, 3, 1}));
 }

@@ -111,6 +111,37 @@ TEST(LyxRLC, KeptRecordBuildsRegionsFromContours) {
   EXPECT_EQ(f.param->engine, nullptr);
 }
 
+// A facade whose record is kept reuses it for the next frame: the results are those of a new facade,
+// and the regions built from contours come from the new frame.
+TEST(LyxRLC, KeptRecordServesTheNextFrame) {
+  LyxRLC kept;
+  kept.SetParam(1, 15, true, -1, -1, 1, false, false);
+  cv::Mat big(60, 80, CV_8UC1, cv::Scalar(0));
+  for (int y = 0; y < big.rows; y += 3) big.row(y).colRange(y % 7, 80 - y % 5).setTo(255);
+  cv::Mat small = Frame5WithPixel();
+  for (cv::Mat* frame : {&big, &small}) {
+    ASSERT_EQ(kept.Calc(*frame, false), 0);
+    LyxRLC fresh;
+    fresh.SetParam(1, 15, true, -1, -1, 1, false, false);
+    ASSERT_EQ(fresh.Calc(*frame, false), 0);
+    EXPECT_EQ(kept.regionCount, fresh.regionCount);
+    EXPECT_EQ(kept.runs, fresh.runs);
+    EXPECT_EQ(kept.rowIndex, fresh.rowIndex);
+    EXPECT_EQ(kept.regionRuns, fresh.regionRuns);
+    EXPECT_EQ(kept.regionEnds, fresh.regionEnds);
+    EXPECT_EQ(kept.regionAreas, fresh.regionAreas);
+    EXPECT_EQ(kept.hierarchy, fresh.hierarchy);
+    EXPECT_EQ(kept.contourPoints, fresh.contourPoints);
+    EXPECT_EQ(kept.contourStarts, fresh.contourStarts);
+  }
+  std::vector<int> filled{0};
+  int area = 0;
+  std::vector<LyxRun> runs;
+  kept.Contours2Region(0, filled, area, &runs);
+  EXPECT_EQ(area, 25);
+  EXPECT_EQ(runs.size(), 5u);
+}
+
 TEST(LyxRLC, FindContoursChecksItsArguments) {
   cv::Mat image = Frame5WithPixel();
   std::vector<cv::Vec4i> hierarchy;
