@@ -1,6 +1,8 @@
 // Enumerations, camera handles and camera-event callbacks of the SDK's C++ API.
 #pragma once
 
+#include "LyxData.h"
+#include "LyxImage.h"
 #include "camsdk_export.h"
 
 #include <cstdint>
@@ -50,6 +52,30 @@ enum LyxNodeType : std::int32_t {
     LyxNode_String = 6,
     LyxNode_Category = 7,
     LyxNode_Register = 8,
+};
+
+// How acquired buffers are handed out: the access layer's grab strategies.
+enum LyxGrabStrategy : std::int32_t {
+    LyxGrabStrategy_OneByOne = 0,
+    LyxGrabStrategy_LatestImage = 1,
+    LyxGrabStrategy_UpcomingImage = 2,
+};
+
+// What a 3D line-profile camera sends while it grabs.
+enum Lyx3DGrabType : std::int32_t {
+    Lyx3DGrab_None = 0,
+    // Profile with the camera image.
+    Lyx3DGrab_Data = 1,
+    // Calibrated profile.
+    Lyx3DGrab_Contour = 2,
+    // Batches of calibrated profiles, assembled into range images.
+    Lyx3DGrab_Batch = 3,
+};
+
+// Accuracy of 3D samples.
+enum LyxDataType : std::int32_t {
+    LyxDataType_Uint16 = 2,
+    LyxDataType_Uint32 = 4,
 };
 
 // A handle of an area-scan camera; copies address the same camera, which the SDK keeps.
@@ -102,6 +128,33 @@ public:
 
 protected:
     virtual ~I3DCameraEventHandler() = default;
+};
+
+// Called on the camera's image thread for every grabbed frame; image and chunk are refilled by the next
+// frame, so a handler that keeps a frame copies the image.
+class IImageHandler {
+public:
+    virtual void OnImage(LyxCamera camera, LyxImage* image, LyxChunkData* chunk) = 0;
+
+protected:
+    virtual ~IImageHandler() = default;
+};
+
+// Called on the camera's image thread with a raw image, which the handler returns with ReleaseRawImage.
+class IRawImageHandler {
+public:
+    virtual void OnRawImage(LyxCamera camera, void* rawImage) = 0;
+
+protected:
+    virtual ~IRawImageHandler() = default;
+};
+
+class I3DRawImageHandler {
+public:
+    virtual void On3DRawImage(Lyx3DCamera camera, void* rawImage) = 0;
+
+protected:
+    virtual ~I3DRawImageHandler() = default;
 };
 
 } // namespace LYXSDK
