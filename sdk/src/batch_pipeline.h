@@ -78,10 +78,16 @@ public:
     // The newest result, waiting up to the time-out; code 100100024 when none came.
     ResultData GetResultData(std::chrono::milliseconds timeout);
 
-    // Exposed for tests of the stages.
+    // The stages and queues the threads run, one step at a time.
     std::int64_t GrabBlock(ChunkData& item);
+    // Decodes the blocks; a block with the end mark sends the batch on.
     void ParseItems(std::deque<ChunkData>& items);
+    // Nothing for a time-out of the layer.
     std::optional<ResultData> Convert(WaitForTransData entry);
+    // The transfer and result queues keep only the newest entry.
+    void PutWaitForTransData(WaitForTransData entry);
+    std::optional<WaitForTransData> GetWaitForTransData();
+    void PutResultData(ResultData result);
 
 private:
     void GrabThread(std::stop_token stop);
@@ -90,9 +96,6 @@ private:
 
     void PutChunkDataListItem(ChunkData item, std::stop_token stop);
     std::deque<ChunkData> GetChunkDataListItems();
-    void PutWaitForTransData(WaitForTransData entry);
-    std::optional<WaitForTransData> GetWaitForTransData();
-    void PutResultData(ResultData result);
     void WakeAll();
 
     lyx::Clock& m_clock;
