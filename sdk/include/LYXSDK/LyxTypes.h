@@ -3,6 +3,8 @@
 
 #include "LyxData.h"
 #include "LyxImage.h"
+#include "LyxNode.h"
+#include "LyxString.h"
 #include "camsdk_export.h"
 
 #include <cstdint>
@@ -107,6 +109,11 @@ private:
     friend void SetWrapperValue(Lyx3DCamera* handle, LogicCamera* impl);
     LogicCamera* m_impl = nullptr;
 };
+
+// Stores an SDK pointer into a handle: with secondWord true behind the handle's table pointer (the handle
+// classes LyxCamera, Lyx3DCamera, LyxCameraAttribute and LyxNode), otherwise in its first word. A null
+// handle is ignored.
+CAMSDK_EXPORT void SetWrapperValue(void* handle, void* impl, bool secondWord);
 
 // Points a handle at a logical camera; a null handle is ignored.
 CAMSDK_EXPORT void SetWrapperValue(LyxCamera* handle, LogicCamera* impl);
