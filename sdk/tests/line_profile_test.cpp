@@ -157,7 +157,7 @@ TEST_F(LineProfile, MalformedAndIncompleteFramesOfTheSingleGrabs)
     EXPECT_EQ(camera->Grab3DContour(&profile, &grey), LYXSDK::kChunkEmpty);
     stream.Push().Chunk(Descriptor(0, false)).BorrowedChunk(nullptr, 8).Chunk({});
     EXPECT_EQ(camera->Grab3DContour(&profile, &grey), LYXSDK::kChunkEmpty);
-    stream.Push().Chunk(Descriptor(0, false)).Chunk({1, 2, 3, 4}).Chunk({}).complete = false;
+    stream.Push().Chunk(Descriptor(0, false)).Chunk({1, 2, 3, 4}).Chunk({}).Incomplete();
     EXPECT_EQ(camera->Grab3DContour(&profile, &grey), LYXSDK::kImageIncomplete);
     stream.Push(-23);
     EXPECT_EQ(camera->Grab3DContour(&profile, &grey), LYXSDK::kGrabException);
@@ -165,7 +165,7 @@ TEST_F(LineProfile, MalformedAndIncompleteFramesOfTheSingleGrabs)
 
     ASSERT_EQ(camera->Start3DGrab(LYXSDK::Lyx3DGrab_Data), 0);
     LYXSDK::LyxImage image;
-    stream.Push().Pixels(1, 1, 0).Chunk(Descriptor(0, false)).Chunk({}).Chunk({}).complete = false;
+    stream.Push().Pixels(1, 1, 0).Chunk(Descriptor(0, false)).Chunk({}).Chunk({}).Incomplete();
     EXPECT_EQ(camera->Grab3DData(&image, &profile, &grey), LYXSDK::kImageDataInvalid);
     // A profile chunk without data is no error here: the profile stays empty.
     stream.Push().Pixels(1, 1, 0).Chunk(Descriptor(0, false)).BorrowedChunk(nullptr, 8).Chunk({});

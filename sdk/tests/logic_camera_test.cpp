@@ -33,7 +33,7 @@ TEST_F(LogicCameraGrab, FailedGrabsAnswerTheirCodeAndLeaveNoFrameOutstanding)
     stream.Push(-23).Pixels(4, 2, 0);
     EXPECT_EQ(camera->Grab(&image, nullptr), LYXSDK::kGrabException);
     // A frame handed out without error but not complete.
-    stream.Push().Pixels(4, 2, 0).complete = false;
+    stream.Push().Pixels(4, 2, 0).Incomplete();
     EXPECT_EQ(camera->Grab(&image, nullptr), LYXSDK::kImageIncomplete);
     EXPECT_EQ(stream.ledger.made, 2);
     EXPECT_EQ(stream.ledger.Outstanding(), 0);

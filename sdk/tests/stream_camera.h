@@ -118,14 +118,52 @@ public:
     StreamCamera(const char* remote, const char* device) : m_remote(remote), m_device(device) {}
     ~StreamCamera() { EXPECT_EQ(ledger.Outstanding(), 0) << "frames left outstanding"; }
 
+    // Builds one frame of the stream, which joins the stream when the builder ends, complete with its parts.
+    class FrameBuilder {
+    public:
+        FrameBuilder(StreamCamera& camera, StreamFrame& frame, int code) : m_camera(camera), m_frame(frame), m_code(code) {}
+        ~FrameBuilder() { m_camera.Enqueue(m_frame, m_code); }
+        FrameBuilder(const FrameBuilder&) = delete;
+        FrameBuilder& operator=(const FrameBuilder&) = delete;
+
+        FrameBuilder& Chunk(std::vector<std::uint8_t> bytes)
+        {
+            m_frame.Chunk(std::move(bytes));
+            return *this;
+        }
+        FrameBuilder& BorrowedChunk(const std::uint8_t* data, std::size_t length)
+        {
+            m_frame.BorrowedChunk(data, length);
+            return *this;
+        }
+        FrameBuilder& Pixels(std::size_t width, std::size_t height, std::uint8_t first)
+        {
+            m_frame.Pixels(width, height, first);
+            return *this;
+        }
+        FrameBuilder& Incomplete()
+        {
+            m_frame.complete = false;
+            return *this;
+        }
+
+    private:
+        StreamCamera& m_camera;
+        StreamFrame& m_frame;
+        int m_code;
+    };
+
     // A frame of the stream; the code is what GrabImage returns with it.
-    StreamFrame& Push(int code = 0)
+    FrameBuilder Push(int code = 0)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        StreamFrame& frame = m_frames.emplace_back(ledger, ++m_nextId);
+        return FrameBuilder(*this, m_frames.emplace_back(ledger, ++m_nextId), code);
+    }
+    void Enqueue(StreamFrame& frame, int code)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_steps.push_back({code, &frame});
         m_changed.notify_all();
-        return frame;
     }
     // A failure without a frame.
     void PushCode(int code)
