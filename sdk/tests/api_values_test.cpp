@@ -109,6 +109,15 @@ TEST(ApiValues, HandlesHoldOnePointerBehindTheirTable)
     EXPECT_EQ(copy.Impl(), impl);
     EXPECT_EQ(LYXSDK::LyxCamera().Impl(), nullptr);
 
+    LYXSDK::LyxCamera none;
+    EXPECT_EQ(none.Open(), 100100001);
+    EXPECT_FALSE(none.IsOpen());
+    EXPECT_EQ(none.Attribute(), nullptr);
+    none.ReleaseRawImage(nullptr);
+    LYXSDK::Lyx3DCamera none3D;
+    EXPECT_EQ(none3D.GrabBatchData(nullptr, nullptr), 100100001);
+    EXPECT_EQ(none3D.GetGrabType(), LYXSDK::Lyx3DGrab_None);
+
     LYXSDK::LyxNode empty;
     EXPECT_EQ(empty.SetInt(1), 100100001);
     EXPECT_STREQ(empty.Name(), "");

@@ -13,6 +13,9 @@
 #include <mutex>
 #include <thread>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -46,22 +49,46 @@ private:
     int m_frames = 0;
 };
 
-TEST(SdkEndToEnd, LogicalCameraGrabsAHundredFramesByCallback)
-{
-    gev::test::NetnsPair ns;
-    if (!ns.ok()) {
-        GTEST_SKIP() << "network namespace test skipped: " << ns.error();
+// The simulator streaming 64 x 64 Mono8 frames in the device side of a namespace pair.
+class SdkEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!ns.ok()) {
+            GTEST_SKIP() << "network namespace test skipped: " << ns.error();
+        }
+        sim = GenTL::test::StartCameraIn(ns, kSerial, GenTL::test::kFamilyDescription);
+        ASSERT_NE(sim, nullptr);
+        sim->set_reg(0xA004, 64);
+        sim->set_reg(0xA008, 64);
+        sim->set_reg(0xA00C, 0x01080001);
+        gev::sim::StreamConfig stream;
+        stream.width = 64;
+        stream.height = 64;
+        sim->set_stream(stream);
+        pump = std::thread([this] {
+            for (std::uint64_t block = 1; pumping; ++block) {
+                sim->send_frame(block);
+                std::this_thread::sleep_for(5ms);
+            }
+        });
     }
-    auto sim = GenTL::test::StartCameraIn(ns, kSerial, GenTL::test::kFamilyDescription);
-    ASSERT_NE(sim, nullptr);
-    sim->set_reg(0xA004, 64);
-    sim->set_reg(0xA008, 64);
-    sim->set_reg(0xA00C, 0x01080001);
-    gev::sim::StreamConfig stream;
-    stream.width = 64;
-    stream.height = 64;
-    sim->set_stream(stream);
+    void TearDown() override
+    {
+        pumping = false;
+        if (pump.joinable()) {
+            pump.join();
+        }
+    }
 
+    gev::test::NetnsPair ns;
+    std::unique_ptr<gev::sim::GevSimulator> sim;
+    std::atomic<bool> pumping{true};
+    std::thread pump;
+};
+
+TEST_F(SdkEndToEnd, LogicalCameraGrabsAHundredFramesByCallback)
+{
     ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
         LYXSDK::CameraManager manager;
         ASSERT_EQ(manager.LyxSDKInit(), 0);
@@ -72,13 +99,6 @@ TEST(SdkEndToEnd, LogicalCameraGrabsAHundredFramesByCallback)
         ASSERT_NE(camera, nullptr);
         ASSERT_FALSE(camera->Is3DCamera());
 
-        std::atomic<bool> pumping{true};
-        std::thread pump([&] {
-            for (std::uint64_t block = 1; pumping; ++block) {
-                sim->send_frame(block);
-                std::this_thread::sleep_for(5ms);
-            }
-        });
         FrameCounter counter;
         ASSERT_EQ(camera->RegisterImageHandler(&counter), 0);
         ASSERT_EQ(camera->Open(nullptr), 0);
@@ -88,10 +108,25 @@ TEST(SdkEndToEnd, LogicalCameraGrabsAHundredFramesByCallback)
         EXPECT_EQ(camera->Close2D(), 0);
         EXPECT_FALSE(camera->IsOpen());
         camera->RegisterImageHandler(nullptr);
-        pumping = false;
-        pump.join();
         manager.LyxSDKUnInit();
     }));
+}
+
+// The customer example, linked against the library as a program of the customer's would be.
+TEST_F(SdkEndToEnd, CustomerExampleGrabsThroughTheApi)
+{
+    int status = -1;
+    ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
+        char program[] = "./sdk_grab_frames";
+        char serial[] = "E2E-SDK";
+        char frames[] = "20";
+        char* argv[] = {program, serial, frames, nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, program, nullptr, nullptr, argv, environ), 0);
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace

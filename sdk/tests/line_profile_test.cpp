@@ -188,3 +188,33 @@ TEST_F(AreaCamera, ThreeDimensionalOperationsAreNotSupported)
 }
 
 } // namespace
+
+namespace {
+
+using ThreeDHandle = sdktest::LineProfileFixture;
+
+TEST_F(ThreeDHandle, HandlesForwardToTheirCameraAndCopiesShareIt)
+{
+    LYXSDK::Lyx3DCamera handle;
+    LYXSDK::SetWrapperValue(&handle, camera.get());
+    const LYXSDK::Lyx3DCamera copy = handle;
+    ASSERT_EQ(handle.Open(), 0);
+    EXPECT_TRUE(LYXSDK::Lyx3DCamera(copy).IsOpen());
+    EXPECT_EQ(handle.SetBatchCount(150), 0);
+    std::int32_t count = 0;
+    EXPECT_EQ(handle.GetBatchCount(&count), 0);
+    EXPECT_EQ(count, 200);
+    LYXSDK::LyxNode node;
+    ASSERT_EQ(handle.GetNode("ExposureTime", &node), 0);
+    float exposure = 0;
+    EXPECT_EQ(node.GetFloat(&exposure, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(exposure, 100.0f);
+    std::unique_ptr<LYXSDK::LyxCameraAttribute> first(handle.Attribute());
+    std::unique_ptr<LYXSDK::LyxCameraAttribute> second(handle.Attribute());
+    EXPECT_NE(first.get(), second.get());
+    first.reset();
+    EXPECT_STREQ(second->CameraSerialNumber(), "S1");
+    EXPECT_EQ(handle.Close(), 0);
+}
+
+} // namespace

@@ -80,6 +80,10 @@ enum LyxDataType : std::int32_t {
     LyxDataType_Uint32 = 4,
 };
 
+class IImageHandler;
+class IRawImageHandler;
+class I3DRawImageHandler;
+
 // A handle of an area-scan camera; copies address the same camera, which the SDK keeps.
 class CAMSDK_EXPORT LyxCamera {
 public:
@@ -89,6 +93,32 @@ public:
     virtual ~LyxCamera() = default;
 
     LogicCamera* Impl() const { return m_impl; }
+
+    // A handle without its camera answers 100100001 (false, null).
+    LyxCameraAttribute* Attribute();
+    std::int64_t Open(const char* cardFile = nullptr);
+    std::int64_t Close();
+    bool IsOpen();
+    bool IsGrabbing();
+    std::int64_t StartGrab(LyxGrabStrategy grabStrategy, std::int32_t acqCount);
+    std::int64_t StopGrab();
+    std::int64_t SetGrabTimeout(std::int32_t timeout);
+    std::int64_t ClearPayloadBuffer();
+    std::int64_t GetGrabBufferCount(std::uint32_t* count);
+    std::int64_t SetGrabBufferCount(std::uint32_t count);
+    std::int64_t GrabImage(LyxImage* image, LyxChunkData* chunk);
+    std::int64_t GetRawImage(void** raw);
+    void ReleaseRawImage(void* raw);
+    std::int64_t GetRemoteNode(const char* name, LyxNode* node);
+    std::int64_t GetDevNode(const char* name, LyxNode* node);
+    std::int64_t GetTLNode(const char* name, LyxNode* node);
+    std::int64_t GetIFNode(const char* name, LyxNode* node);
+    std::int64_t GetDSNode(const char* name, LyxNode* node);
+    std::int64_t GetRemoteNodes(LyxNodeArray* nodes);
+    std::int64_t RegisterImageHandler(IImageHandler* handler);
+    std::int64_t RegisterRawImageHandler(IRawImageHandler* handler);
+    std::int64_t GetIimage(void** image);
+    std::int64_t ReleaseIimage(void* image);
 
 private:
     friend void SetWrapperValue(LyxCamera* handle, LogicCamera* impl);
@@ -104,6 +134,28 @@ public:
     virtual ~Lyx3DCamera() = default;
 
     LogicCamera* Impl() const { return m_impl; }
+
+    LyxCameraAttribute* Attribute();
+    std::int64_t RegisterRawImageHandler(I3DRawImageHandler* handler);
+    std::int64_t Open();
+    std::int64_t Close();
+    bool IsOpen();
+    std::int64_t StartGrab(Lyx3DGrabType grabType);
+    std::int64_t StopGrab();
+    Lyx3DGrabType GetGrabType();
+    bool IsGrabbing();
+    std::int64_t SetGrabDataAccuracy(LyxDataType type);
+    std::int64_t GetGrabDataAccuracy(LyxDataType* type);
+    std::int64_t SetGrabTimeout(std::int32_t timeout);
+    std::int64_t GrabData(LyxImage* image, Lyx3DIntArray* profile, LyxImage* gray);
+    std::int64_t GrabContour(Lyx3DIntArray* profile, LyxImage* gray);
+    std::int64_t GrabBatchData(LyxRangeImage* profiles, LyxImage* intensitys);
+    std::int64_t SetBatchCount(std::int32_t count);
+    std::int64_t GetBatchCount(std::int32_t* count);
+    std::int64_t GetNode(const char* name, LyxNode* node);
+    std::int64_t GetNodes(LyxNodeArray* nodes);
+    std::int64_t GetRawImage(void** raw);
+    void ReleaseRawImage(void* raw);
 
 private:
     friend void SetWrapperValue(Lyx3DCamera* handle, LogicCamera* impl);
@@ -163,5 +215,16 @@ public:
 protected:
     virtual ~I3DRawImageHandler() = default;
 };
+
+// Entry functions of the SDK; discovery finds nothing before LyxSDKInit.
+CAMSDK_EXPORT LyxString LyxGetSDKVersion();
+CAMSDK_EXPORT std::int64_t LyxSDKInit();
+CAMSDK_EXPORT std::int64_t LyxSDKUnInit();
+CAMSDK_EXPORT std::int64_t DiscoveryCameras(LyxCameraArray* cameras);
+CAMSDK_EXPORT std::int64_t DiscoveryCamera(const char* serialNumber, LyxCamera* camera);
+CAMSDK_EXPORT std::int64_t Discovery3DCameras(Lyx3DCameraArray* cameras);
+CAMSDK_EXPORT std::int64_t Discovery3DCamera(const char* serialNumber, Lyx3DCamera* camera);
+CAMSDK_EXPORT std::int64_t RegisterCameraEventHandler(ICameraEventHandler* handler);
+CAMSDK_EXPORT std::int64_t Register3DCameraEventHandler(I3DCameraEventHandler* handler);
 
 } // namespace LYXSDK
