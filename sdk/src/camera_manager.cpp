@@ -231,34 +231,51 @@ std::int64_t CameraManager::DiscoveryAllCameras(std::vector<LyxCamera>* cameras,
     return kSuccess;
 }
 
+namespace {
+// Set while this thread delivers scan reports, so a handler's own registration does not wait for itself.
+thread_local bool t_delivering = false;
+} // namespace
+
 std::int64_t CameraManager::RegisterCameraEventHandler(ICameraEventHandler* handler)
 {
-    RegisterScanListener(m_scan2D, handler, nullptr);
-    return kSuccess;
+    return RegisterScanListener(m_scan2D, handler, nullptr);
 }
 
 std::int64_t CameraManager::Register3DCameraEventHandler(I3DCameraEventHandler* handler)
 {
-    RegisterScanListener(m_scan3D, nullptr, handler);
-    return kSuccess;
+    return RegisterScanListener(m_scan3D, nullptr, handler);
 }
 
-void CameraManager::RegisterScanListener(ScanListener& listener, ICameraEventHandler* handler,
-                                         I3DCameraEventHandler* handler3D)
+std::int64_t CameraManager::RegisterScanListener(ScanListener& listener, ICameraEventHandler* handler,
+                                                 I3DCameraEventHandler* handler3D)
 {
+    // Waiting for a delivery in progress means a handler is never called once its removal returned.
+    std::unique_lock<std::mutex> delivery(m_deliveryMutex, std::defer_lock);
+    if (!t_delivering) {
+        delivery.lock();
+    }
     std::unique_lock<std::mutex> lock(m_listenerMutex);
+    ScanListener& other = &listener == &m_scan2D ? m_scan3D : m_scan2D;
+    if (t_delivering && handler == nullptr && handler3D == nullptr && !other.IsValid()) {
+        // The last handler removed from a handler would end the scan thread it runs on.
+        return kCallConflict;
+    }
     listener.Set(handler);
     listener.Set(handler3D);
     if (!m_scan2D.IsValid() && !m_scan3D.IsValid()) {
         std::unique_ptr<ScanThread> thread = std::move(m_scanThread);
-        // The scan thread takes the listener lock itself: join it only after letting go.
+        // The scan thread takes both locks itself: join it only after letting go.
         lock.unlock();
+        if (delivery.owns_lock()) {
+            delivery.unlock();
+        }
         thread.reset();
-        return;
+        return kSuccess;
     }
     if (!m_scanThread) {
         m_scanThread = std::make_unique<ScanThread>(this, m_clock);
     }
+    return kSuccess;
 }
 
 bool CameraManager::IsScanning()
@@ -277,9 +294,20 @@ void CameraManager::ScanForListeners()
             snapshot.emplace(serial, camera.get());
         }
     }
-    std::lock_guard<std::mutex> lock(m_listenerMutex);
-    m_scan2D.OnScan(snapshot);
-    m_scan3D.OnScan(snapshot);
+    std::lock_guard<std::mutex> delivery(m_deliveryMutex);
+    std::vector<ScanEvent> events;
+    {
+        std::lock_guard<std::mutex> lock(m_listenerMutex);
+        events = m_scan2D.OnScan(snapshot);
+        const auto events3D = m_scan3D.OnScan(snapshot);
+        events.insert(events.end(), events3D.begin(), events3D.end());
+    }
+    // Handlers run without the listener lock, so they may register handlers themselves.
+    t_delivering = true;
+    for (const ScanEvent& event : events) {
+        event.Deliver();
+    }
+    t_delivering = false;
 }
 
 std::vector<std::string> CameraManager::GetCLCameraProtocols()

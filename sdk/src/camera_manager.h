@@ -53,10 +53,11 @@ public:
     // Appends to both vectors without emptying them first.
     std::int64_t DiscoveryAllCameras(std::vector<LyxCamera>* cameras, std::vector<Lyx3DCamera>* cameras3D);
 
-    // Handlers run on the scan thread with the listener lock held: they must not register handlers.
+    // Handlers run on the scan thread and may register handlers; removing the last one from inside a
+    // handler answers 100100006, since the scan thread cannot end itself.
     std::int64_t RegisterCameraEventHandler(ICameraEventHandler* handler);
     std::int64_t Register3DCameraEventHandler(I3DCameraEventHandler* handler);
-    void RegisterScanListener(ScanListener& listener, ICameraEventHandler* handler,
+    std::int64_t RegisterScanListener(ScanListener& listener, ICameraEventHandler* handler,
                               I3DCameraEventHandler* handler3D);
     void ScanForListeners();
     bool IsScanning();
@@ -77,6 +78,8 @@ private:
     // Cameras dropped from the map by LyxSDKUnInit: customers' handles still point to them.
     std::vector<std::unique_ptr<LogicCamera>> m_retired;
 
+    // Held while reports are delivered; taken before the listener lock.
+    std::mutex m_deliveryMutex;
     std::mutex m_listenerMutex;
     ScanListener m_scan2D;
     ScanListener m_scan3D;

@@ -1,12 +1,16 @@
 // The SDK library's global objects, constructed in this order when the library loads.
 #include "camera_manager.h"
 #include "load_setup.h"
+#include "log_roll.h"
+#include "log_system.h"
 
 #include <cstdlib>
 
 namespace LYXSDK {
 
+CLog4Roll g_log4roll;
 CameraManager g_CameraManager;
+LyxLogSystem m_logSystem;
 
 namespace {
 
@@ -15,6 +19,7 @@ struct LoadTime {
     LoadTime()
     {
         DllMain(g_CameraManager);
+        g_log4roll.Open(nullptr, nullptr);
         std::atexit(DllDetach);
     }
 } g_loadTime;

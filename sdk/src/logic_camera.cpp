@@ -1,19 +1,35 @@
-// LogicCamera: construction, description replacement and guarded feature access.
+// LogicCamera: construction, description replacement, opening, 2D acquisition and the grab paths.
 #include "logic_camera.h"
 
+#include "api_log.h"
+#include "image_records.h"
 #include "sdk_codes.h"
 
-#include <GenApi/GenApi.h>
+#include <new>
 
 namespace LYXSDK {
 
 LogicCamera::LogicCamera(RODIDEZORI::ICameraInfo* info, DeviceAccess& access, lyx::Clock& clock)
     : m_pCamera(std::make_shared<PhysicCamera>(access, clock)),
-      m_attribute(std::make_shared<CameraAttribute>(this, info))
+      m_attribute(std::make_shared<CameraAttribute>(this, info)),
+      m_pipeline(clock)
 {
+    if (Is3DCamera()) {
+        Lyx3DCamera handle;
+        SetWrapperValue(&handle, this);
+        m_imageThread = std::make_unique<CImageThread>(this, handle, clock);
+    } else {
+        LyxCamera handle;
+        SetWrapperValue(&handle, this);
+        m_imageThread = std::make_unique<CImageThread>(this, handle, clock);
+    }
 }
 
-LogicCamera::~LogicCamera() = default;
+LogicCamera::~LogicCamera()
+{
+    m_imageThread.reset();
+    m_pipeline.QuitAllThread();
+}
 
 std::shared_ptr<CameraAttribute> LogicCamera::getCurrentCamAttribute()
 {
@@ -43,85 +59,306 @@ std::shared_ptr<PhysicCamera> LogicCamera::GetPhysicCamera()
     return m_pCamera;
 }
 
-template <class Operation>
-std::int64_t LogicCamera::Guarded(Operation operation)
+bool LogicCamera::GuardedIsOpen()
 {
-    // No exception leaves the SDK.
-    try {
-        return operation();
-    } catch (const GenICam::GenericException&) {
-        return kCameraException;
-    } catch (...) {
-        return kCameraException;
+    return Guarded([&] { return std::int64_t{IsOpen()}; }) == 1;
+}
+
+bool LogicCamera::GuardedIsGrabbing()
+{
+    return Guarded([&] { return std::int64_t{IsGrabbing()}; }) == 1;
+}
+
+std::int64_t LogicCamera::Open(const char* cardFile)
+{
+    const std::int64_t code =
+        Guarded([&] { return GetPhysicCamera()->Open(getCurrentCamAttribute()->GetCameraInfo()); });
+    if (code != kSuccess) {
+        return code;
+    }
+    if (cardFile != nullptr && *cardFile != '\0') {
+        return SetClCardConfigFile(cardFile);
+    }
+    return kSuccess;
+}
+
+std::int64_t LogicCamera::Open3D()
+{
+    return Guarded([&] { return GetPhysicCamera()->Open(getCurrentCamAttribute()->GetCameraInfo()); });
+}
+
+std::int64_t LogicCamera::Close()
+{
+    return Guarded([&] { return GetPhysicCamera()->Close(); });
+}
+
+std::int64_t LogicCamera::Close2D()
+{
+    if (OnImageThread()) {
+        return kCallConflict;
+    }
+    StopGrab();
+    return Close();
+}
+
+std::int64_t LogicCamera::Close3D()
+{
+    if (OnImageThread()) {
+        return kCallConflict;
+    }
+    Stop3DGrab();
+    return Close();
+}
+
+bool LogicCamera::IsOpen() { return GetPhysicCamera()->IsOpen(getCurrentCamAttribute()->GetCameraInfo()); }
+bool LogicCamera::IsGrabbing() { return GetPhysicCamera()->IsGrabbing(); }
+
+std::int64_t LogicCamera::StartGrab(LyxGrabStrategy strategy, std::int32_t count)
+{
+    const std::int64_t code = Guarded([&] {
+        return GetPhysicCamera()->StartGrab(static_cast<RODIDEZORI::GRAB_STRATEGY>(strategy), count);
+    });
+    if (code == kSuccess) {
+        m_imageThread->Start();
+    }
+    return code;
+}
+
+std::int64_t LogicCamera::StopGrab()
+{
+    if (m_imageThread->Stop() != kSuccess) {
+        return kCallConflict;
+    }
+    std::lock_guard<std::mutex> lock(m_grabMutex);
+    return Guarded([&] { return GetPhysicCamera()->StopGrab(); });
+}
+
+std::int64_t LogicCamera::SetGrabTimeout(std::int32_t ms)
+{
+    if (!GuardedIsOpen()) {
+        return kNotOpen;
+    }
+    if (ms <= 0) {
+        return kInvalidParameter;
+    }
+    m_grabTimeout = ms;
+    return kSuccess;
+}
+
+std::int64_t LogicCamera::ClearPayloadBuffer()
+{
+    if (!GuardedIsOpen()) {
+        return kNotOpen;
+    }
+    return Guarded([&] { return GetPhysicCamera()->ClearPayloadBuffer(); });
+}
+
+std::int64_t LogicCamera::GetGrabBufferCount(std::uint32_t* count)
+{
+    if (!GuardedIsOpen()) {
+        return kNotOpen;
+    }
+    if (count == nullptr) {
+        return kInvalidParameter;
+    }
+    unsigned value = *count;
+    const std::int64_t code = Guarded([&] { return GetPhysicCamera()->GetGrabBufferCount(value); });
+    *count = value;
+    return code;
+}
+
+std::int64_t LogicCamera::SetGrabBufferCount(std::uint32_t count)
+{
+    if (!GuardedIsOpen()) {
+        return kNotOpen;
+    }
+    return Guarded([&] { return GetPhysicCamera()->SetGrabBufferCount(count); });
+}
+
+std::int64_t LogicCamera::LoopGrab(const std::function<bool(std::int64_t&)>& grab)
+{
+    std::int64_t code = 0;
+    grab(code);
+    return code;
+}
+
+std::int64_t LogicCamera::GrabStep(RODIDEZORI::IImage** frame)
+{
+    return LoopGrab([&](std::int64_t& code) {
+        code = kNotSupported;
+        code = Guarded([&] { return GetPhysicCamera()->Grab(frame, m_grabTimeout); });
+        return code == kSuccess;
+    });
+}
+
+std::int64_t LogicCamera::GrabPreconditions()
+{
+    if (!GuardedIsOpen()) {
+        return kNotOpen;
+    }
+    return GuardedIsGrabbing() ? kSuccess : kNotGrabbing;
+}
+
+std::int64_t LogicCamera::GrabTranslated(RODIDEZORI::IImage*& frame)
+{
+    const std::int64_t code = ErrorCodeTrans(GrabStep(&frame), nullptr);
+    if (code != kSuccess) {
+        ReleaseFrame(frame);
+    }
+    return code;
+}
+
+std::int64_t LogicCamera::CheckFrame(RODIDEZORI::IImage*& frame, std::int64_t incompleteCode)
+{
+    if (frame == nullptr) {
+        return kImageDataInvalid;
+    }
+    if (!frame->IsComplete()) {
+        ReleaseFrame(frame);
+        return incompleteCode;
+    }
+    return kSuccess;
+}
+
+std::int64_t LogicCamera::ErrorCodeTrans(std::int64_t code, RODIDEZORI::IImage* image)
+{
+    if (code != 0) {
+        if (image != nullptr) {
+            ApiLogSystem().Write(3, "GrabImage error, image FramID: %d, RODIdeZOri return: %d .",
+                                 image->GetImageFrameId(), code);
+        } else {
+            ApiLogSystem().Write(3, "GrabImage error, RODIdeZOri return: %d .", code);
+        }
+    }
+    switch (code) {
+    case -1: case -2: case -3: case -4: case -5: case -10: case -12: case -13: case -14: case -15:
+    case -21: case -22: case -23: case -24: case -25: case -26:
+        return kGrabException;
+    case -11:
+        return kGrabTimeout;
+    default:
+        return code;
     }
 }
 
-std::int64_t LogicCamera::GetBoolValue(const std::string& name, LyxXmlSource source, bool& value)
+std::int64_t LogicCamera::Grab(LyxImage* image, LyxChunkData* chunk)
 {
-    return Guarded([&] { return GetPhysicCamera()->GetBool(name, source, value); });
+    if (image == nullptr) {
+        return kInvalidParameter;
+    }
+    if (const std::int64_t code = GrabPreconditions(); code != kSuccess) {
+        return code;
+    }
+    RODIDEZORI::IImage* frame = nullptr;
+    std::int64_t code = GrabStep(&frame);
+    ApiLogSystem().Write(1, "GrabFromCTI,time-consuming: %f", 0.0);
+
+    std::lock_guard<std::mutex> lock(m_grabMutex);
+    if (!GuardedIsGrabbing()) {
+        ReleaseFrame(frame);
+        return kNotGrabbing;
+    }
+    code = ErrorCodeTrans(code, nullptr);
+    if (code != kSuccess) {
+        ReleaseFrame(frame);
+        return code;
+    }
+    if (code = CheckFrame(frame, kImageIncomplete); code != kSuccess) {
+        return code;
+    }
+    try {
+        *image = LyxImage::Adopt(new Img(frame));
+    } catch (const std::bad_alloc&) {
+        code = kImageDataInvalid;
+        ApiLogSystem().Write(3, "System out of memory.");
+    }
+    if (chunk != nullptr) {
+        const auto chunks = frame->GetChunks();
+        if (!chunks.empty() && chunks.front()->GetData() != nullptr) {
+            chunk->setData(chunks.front()->GetLength(), static_cast<const std::uint8_t*>(chunks.front()->GetData()));
+        }
+    }
+    ReleaseFrame(frame);
+    return code;
 }
 
-std::int64_t LogicCamera::GetIntValue(const std::string& name, LyxXmlSource source, std::int64_t& value,
-                                      std::int64_t* min, std::int64_t* max, std::int64_t* inc)
+std::int64_t LogicCamera::GetRawImage(void** raw, bool is3D)
 {
-    return Guarded([&] { return GetPhysicCamera()->GetInt(name, source, value, min, max, inc); });
+    if (raw == nullptr) {
+        return kInvalidParameter;
+    }
+    std::lock_guard<std::mutex> lock(m_grabMutex);
+    RODIDEZORI::IImage* frame = nullptr;
+    if (const std::int64_t code = GrabTranslated(frame); code != kSuccess) {
+        *raw = nullptr;
+        return code;
+    }
+    auto record = std::make_unique<_RawImageData>();
+    record->image = frame;
+    if (is3D) {
+        const auto physic = GetPhysicCamera();
+        Guarded([&] {
+            std::int64_t scaler = 0;
+            if (physic->GetInt("Scaler", LyxXmlSource_RemoteDevice, scaler, nullptr, nullptr, nullptr) == 0) {
+                record->scaler = static_cast<std::int32_t>(scaler);
+            }
+            return std::int64_t{0};
+        });
+        for (auto [name, flag] : {std::pair{"EnableExtraction", &record->extraction},
+                                  std::pair{"EnableImage", &record->imageEnabled},
+                                  std::pair{"EnableCalibration", &record->calibration},
+                                  std::pair{"BatchEnable", &record->batch}}) {
+            Guarded([&] { return physic->GetBool(name, LyxXmlSource_RemoteDevice, *flag); });
+        }
+    }
+    *raw = record.release();
+    return kSuccess;
 }
 
-std::int64_t LogicCamera::GetFloatValue(const std::string& name, LyxXmlSource source, double& value, double* min,
-                                        double* max, double* inc)
+std::int64_t LogicCamera::ReleaseRawImage(void* raw)
 {
-    return Guarded([&] { return GetPhysicCamera()->GetFloat(name, source, value, min, max, inc); });
+    std::lock_guard<std::mutex> lock(m_grabMutex);
+    if (raw != nullptr) {
+        std::unique_ptr<_RawImageData> record(static_cast<_RawImageData*>(raw));
+        ReleaseFrame(record->image);
+    }
+    return kSuccess;
 }
 
-std::int64_t LogicCamera::GetEnumValue(const std::string& name, LyxXmlSource source, std::string& value,
-                                       std::vector<std::string>& entries)
+std::int64_t LogicCamera::GetIimage(void** image)
 {
-    return Guarded([&] { return GetPhysicCamera()->GetEnum(name, source, value, entries); });
+    if (image == nullptr) {
+        return kInvalidParameter;
+    }
+    std::lock_guard<std::mutex> lock(m_grabMutex);
+    RODIDEZORI::IImage* frame = nullptr;
+    const std::int64_t code = GrabTranslated(frame);
+    *image = frame;
+    return code;
 }
 
-std::int64_t LogicCamera::GetStringValue(const std::string& name, LyxXmlSource source, std::string& value)
+std::int64_t LogicCamera::ReleaseIimage(void* image)
 {
-    return Guarded([&] { return GetPhysicCamera()->GetStr(name, source, value); });
+    std::lock_guard<std::mutex> lock(m_grabMutex);
+    if (image != nullptr) {
+        static_cast<RODIDEZORI::IImage*>(image)->Release();
+    }
+    return kSuccess;
 }
 
-std::int64_t LogicCamera::GetRegisterValue(const std::string& name, LyxXmlSource source, std::string& value)
+std::int64_t LogicCamera::RegisterImageHandler(IImageHandler* handler)
 {
-    return Guarded([&] { return GetPhysicCamera()->GetReg(name, source, value); });
+    return m_imageThread->RegisterImageHandler(handler);
 }
 
-std::int64_t LogicCamera::SetBoolValue(const std::string& name, LyxXmlSource source, bool value)
+std::int64_t LogicCamera::RegisterRawImageHandler(IRawImageHandler* handler)
 {
-    return Guarded([&] { return GetPhysicCamera()->SetBool(name, source, value); });
+    return m_imageThread->RegisterRawImageHandler(handler);
 }
 
-std::int64_t LogicCamera::SetIntValue(const std::string& name, LyxXmlSource source, std::int64_t value)
+std::int64_t LogicCamera::RegisterRawImageHandler(I3DRawImageHandler* handler)
 {
-    return Guarded([&] { return GetPhysicCamera()->SetInt(name, source, value); });
-}
-
-std::int64_t LogicCamera::SetFloatValue(const std::string& name, LyxXmlSource source, double value)
-{
-    return Guarded([&] { return GetPhysicCamera()->SetFloat(name, source, value); });
-}
-
-std::int64_t LogicCamera::SetEnumStringValue(const std::string& name, LyxXmlSource source, const std::string& value)
-{
-    return Guarded([&] { return GetPhysicCamera()->SetEnumString(name, source, value); });
-}
-
-std::int64_t LogicCamera::SetStringValue(const std::string& name, LyxXmlSource source, const std::string& value)
-{
-    return Guarded([&] { return GetPhysicCamera()->SetStr(name, source, value); });
-}
-
-std::int64_t LogicCamera::SetRegisterValue(const std::string& name, LyxXmlSource source, const std::string& value)
-{
-    return Guarded([&] { return GetPhysicCamera()->SetReg(name, source, value); });
-}
-
-std::int64_t LogicCamera::ExecuteNode(const std::string& name, LyxXmlSource source, int timeoutMs)
-{
-    return Guarded([&] { return GetPhysicCamera()->Execute(name, source, timeoutMs); });
+    return m_imageThread->Register3DRawImageHandler(handler);
 }
 
 } // namespace LYXSDK

@@ -1,8 +1,10 @@
 // LogicCamera: the SDK's one object per serial number, over its physical camera, attribute and node cache.
 #pragma once
 
+#include "batch_pipeline.h"
 #include "camera_attribute.h"
 #include "device_access.h"
+#include "image_thread.h"
 #include "node_manager.h"
 #include "physic_camera.h"
 
@@ -11,12 +13,23 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace LYXSDK {
+
+// What GetRawImage hands out; the flags and the scaler are read only for 3D grabs.
+struct _RawImageData {
+    RODIDEZORI::IImage* image = nullptr;
+    std::int32_t scaler = 0;
+    bool extraction = false;
+    bool imageEnabled = false;
+    bool calibration = false;
+    bool batch = false;
+};
 
 class LogicCamera {
 public:
@@ -45,6 +58,63 @@ public:
     std::shared_ptr<PhysicCamera> GetPhysicCamera();
     NodeManager& Nodes() { return m_nodes; }
 
+    // Opening and closing. A card file that cannot be read answers 100100034 and leaves the camera open.
+    std::int64_t Open(const char* cardFile);
+    std::int64_t Open3D();
+    std::int64_t Close();
+    std::int64_t Close2D();
+    std::int64_t Close3D();
+    bool IsOpen();
+    bool IsGrabbing();
+
+    // 2D acquisition. Stops, closes and registrations from a handler on this camera's image thread
+    // answer 100100006: that thread cannot wait for itself.
+    std::int64_t StartGrab(LyxGrabStrategy strategy, std::int32_t count);
+    std::int64_t StopGrab();
+    std::int64_t SetGrabTimeout(std::int32_t ms);
+    std::int32_t GrabTimeout() const { return m_grabTimeout.load(); }
+    std::int64_t ClearPayloadBuffer();
+    std::int64_t GetGrabBufferCount(std::uint32_t* count);
+    std::int64_t SetGrabBufferCount(std::uint32_t count);
+    std::int64_t Grab(LyxImage* image, LyxChunkData* chunk);
+    std::int64_t GetRawImage(void** raw, bool is3D);
+    std::int64_t ReleaseRawImage(void* raw);
+    std::int64_t GetIimage(void** image);
+    std::int64_t ReleaseIimage(void* image);
+    std::int64_t LoopGrab(const std::function<bool(std::int64_t&)>& grab);
+    static std::int64_t ErrorCodeTrans(std::int64_t code, RODIDEZORI::IImage* image);
+
+    std::int64_t RegisterImageHandler(IImageHandler* handler);
+    std::int64_t RegisterRawImageHandler(IRawImageHandler* handler);
+    std::int64_t RegisterRawImageHandler(I3DRawImageHandler* handler);
+
+    // 3D line-profile acquisition.
+    std::int64_t Start3DGrab(Lyx3DGrabType type);
+    std::int64_t Stop3DGrab();
+    Lyx3DGrabType GetGrabType();
+    std::int64_t SetGrabDataAccuracy(LyxDataType accuracy);
+    std::int64_t GetGrabDataAccuracy(LyxDataType* accuracy);
+    std::int64_t SetBatchCount(LyxXmlSource source, std::int32_t count);
+    std::int64_t GetBatchCount(LyxXmlSource source, std::int32_t* count);
+    std::int64_t Grab3DData(LyxImage* cameraImage, Lyx3DIntArray* profile, LyxImage* grey);
+    std::int64_t Grab3DContour(Lyx3DIntArray* profile, LyxImage* grey);
+    std::int64_t Grab3DBatchData(LyxRangeImage* range, LyxImage* intensity);
+    // The settings the last batch start read.
+    const BatchSettings& BatchSettingsRead() const { return m_batch; }
+
+    // Feature nodes by name; the special names try their "Abs" and "Raw" forms.
+    static bool IsSpecialNode(const char* name);
+    std::int64_t GetNodeByXmlType(const char* name, CameraNode** node, LyxXmlSource source);
+    std::int64_t GetNodesByXmlType(std::vector<CameraNode*>* nodes, LyxXmlSource source);
+    std::int64_t GetNodeType(const std::string& name, LyxXmlSource source, LyxNodeType& type);
+    GenApi::INodeMap* GetNodesMap(LyxXmlSource source);
+    std::int64_t SetCLCameraParam(const char* protocol, const char* serialPort);
+    std::int64_t GetCLCameraParam(char* protocol, std::size_t protocolSize, char* serialPort,
+                                  std::size_t serialPortSize);
+    // Applies "name=value;" lines to the local device module; failed lines are skipped quietly.
+    std::int64_t SetClCardConfigFile(const char* path);
+    std::int64_t SetDevNodeValue(const std::string& name, const std::string& value);
+
     // Feature access by node name; an exception below becomes 100100010.
     std::int64_t GetBoolValue(const std::string& name, LyxXmlSource source, bool& value);
     std::int64_t GetIntValue(const std::string& name, LyxXmlSource source, std::int64_t& value, std::int64_t* min,
@@ -66,14 +136,60 @@ public:
 private:
     template <class Operation>
     std::int64_t Guarded(Operation operation);
+    static void ReleaseFrame(RODIDEZORI::IImage*& frame)
+    {
+        if (frame != nullptr) {
+            frame->Release();
+            frame = nullptr;
+        }
+    }
+    bool GuardedIsOpen();
+    bool GuardedIsGrabbing();
+    // One grab through LoopGrab with the grab timeout.
+    std::int64_t GrabStep(RODIDEZORI::IImage** frame);
+    // 0 when the camera is open and grabs, else 100100016 or 100100021.
+    std::int64_t GrabPreconditions();
+    // A grab step whose code is translated; a frame handed out with a failure is released.
+    std::int64_t GrabTranslated(RODIDEZORI::IImage*& frame);
+    // 100100050 without a frame; an incomplete frame is released with the given code.
+    std::int64_t CheckFrame(RODIDEZORI::IImage*& frame, std::int64_t incompleteCode);
+    std::int64_t Single3DPreconditions(bool argumentsGiven);
+    // The frame of a single 3D grab, checked and with its descriptor read, returned with the grab lock held.
+    std::int64_t GrabProfileFrame(Lyx3DGrabType type, std::int64_t incompleteCode, RODIDEZORI::IImage*& frame,
+                                  std::unique_lock<std::mutex>& lock);
+    std::int64_t Grab3DDataAction(RODIDEZORI::IImage** frame, Lyx3DGrabType type);
+    std::int64_t Start3DGrabAction(Lyx3DGrabType type);
+    std::int64_t Stop3DGrabAction();
+    std::int64_t SetBatchCountAction(std::int32_t count);
+    void ReadBatchSettings();
+    // Stops on a handler's own thread cannot join it.
+    bool OnImageThread() const { return m_imageThread && m_imageThread->IsRunnerThread(); }
 
     std::mutex m_cameraMutex;
     std::shared_ptr<PhysicCamera> m_pCamera;
     NodeManager m_nodes;
     std::mutex m_attributeMutex;
     std::shared_ptr<CameraAttribute> m_attribute;
+    std::unique_ptr<CImageThread> m_imageThread;
     bool m_checking = false;
     std::atomic<bool> m_online{true};
+    std::atomic<std::int32_t> m_grabTimeout{5000};
+    std::mutex m_accuracyMutex;
+    BatchPipeline m_pipeline;
+    std::mutex m_grabMutex;
+    std::atomic<Lyx3DGrabType> m_grabType{Lyx3DGrab_None};
+    BatchSettings m_batch;
 };
+
+template <class Operation>
+std::int64_t LogicCamera::Guarded(Operation operation)
+{
+    // No exception leaves the SDK; GenICam's exceptions and all others alike become 100100010.
+    try {
+        return operation();
+    } catch (...) {
+        return 100100010;
+    }
+}
 
 } // namespace LYXSDK

@@ -22,44 +22,40 @@ void ScanListener::Set(I3DCameraEventHandler* handler)
 
 bool ScanListener::IsValid() const { return m_handler2D != nullptr || m_handler3D != nullptr; }
 
-void ScanListener::OnScan(const CameraSnapshot& cameras)
+std::vector<ScanEvent> ScanListener::OnScan(const CameraSnapshot& cameras)
 {
+    std::vector<ScanEvent> events;
     if (!IsValid()) {
-        return;
+        return events;
     }
-    std::vector<LogicCamera*> cameOnline;
-    std::vector<LogicCamera*> wentOffline;
+    std::vector<ScanEvent> wentOffline;
     for (const auto& [serial, camera] : cameras) {
         const bool known = m_knownOnline.contains(serial);
         const bool online = camera->IsOnline();
         if (known && !online) {
-            wentOffline.push_back(camera);
+            wentOffline.push_back({camera, LyxCameraEvent_Offline, m_handler2D, m_handler3D});
             m_knownOnline.erase(serial);
         } else if (!known && online) {
-            cameOnline.push_back(camera);
+            events.push_back({camera, LyxCameraEvent_Online, m_handler2D, m_handler3D});
             m_knownOnline.insert(serial);
         }
     }
-    for (LogicCamera* camera : cameOnline) {
-        Notify(camera, LyxCameraEvent_Online);
-    }
-    for (LogicCamera* camera : wentOffline) {
-        Notify(camera, LyxCameraEvent_Offline);
-    }
+    events.insert(events.end(), wentOffline.begin(), wentOffline.end());
+    return events;
 }
 
-void ScanListener::Notify(LogicCamera* camera, LyxCameraEventType event)
+void ScanEvent::Deliver() const
 {
     if (camera->Is3DCamera()) {
-        if (m_handler3D != nullptr) {
+        if (handler3D != nullptr) {
             Lyx3DCamera handle;
             SetWrapperValue(&handle, camera);
-            m_handler3D->On3DCameraEvent(handle, event);
+            handler3D->On3DCameraEvent(handle, event);
         }
-    } else if (m_handler2D != nullptr) {
+    } else if (handler2D != nullptr) {
         LyxCamera handle;
         SetWrapperValue(&handle, camera);
-        m_handler2D->OnCameraEvent(handle, event);
+        handler2D->OnCameraEvent(handle, event);
     }
 }
 

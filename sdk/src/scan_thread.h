@@ -9,13 +9,24 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace LYXSDK {
 
 class CameraManager;
 using CameraSnapshot = std::unordered_map<std::string, LogicCamera*>;
 
-// Reports each camera that came online or went offline since its last pass to its handler.
+// One report of a scan pass, with the handler it goes to.
+struct ScanEvent {
+    LogicCamera* camera = nullptr;
+    LyxCameraEventType event = LyxCameraEvent_Online;
+    ICameraEventHandler* handler2D = nullptr;
+    I3DCameraEventHandler* handler3D = nullptr;
+
+    void Deliver() const;
+};
+
+// Finds each camera that came online or went offline since its last pass, for its handler.
 class ScanListener {
 public:
     virtual ~ScanListener() = default;
@@ -24,8 +35,8 @@ public:
     void Set(ICameraEventHandler* handler);
     void Set(I3DCameraEventHandler* handler);
     bool IsValid() const;
-    void OnScan(const CameraSnapshot& cameras);
-    void Notify(LogicCamera* camera, LyxCameraEventType event);
+    // The reports of this pass, online ones first; delivered by the caller outside its locks.
+    std::vector<ScanEvent> OnScan(const CameraSnapshot& cameras);
 
 private:
     ICameraEventHandler* m_handler2D = nullptr;

@@ -2,6 +2,7 @@
 #include "camera_manager.h"
 #include "fake_access.h"
 #include "logic_camera.h"
+#include "sdk_codes.h"
 
 #include <lyx/clock.h>
 
@@ -173,6 +174,60 @@ TEST_F(ScanTest, EachFamilyHearsOnlyOfItsOwnCameras)
     manager.ScanForListeners();
     EXPECT_EQ(log3D.Take(), (std::vector<Event>{{"P", kOnline}, {"P", kOffline}}));
     EXPECT_TRUE(log2D.Take().empty());
+}
+
+// A handler that registers handlers from its own call, as customers do to follow a camera once it shows up.
+class Registering final : public LYXSDK::ICameraEventHandler {
+public:
+    Registering(LYXSDK::CameraManager& manager, LYXSDK::I3DCameraEventHandler* other)
+        : m_manager(manager), m_other(other)
+    {
+    }
+    void OnCameraEvent(LYXSDK::LyxCamera camera, LYXSDK::LyxCameraEventType event) override
+    {
+        results.push_back(m_manager.Register3DCameraEventHandler(m_other));
+        if (removeSelf) {
+            results.push_back(m_manager.RegisterCameraEventHandler(nullptr));
+        }
+        log.Add(camera.Impl(), event);
+    }
+
+    bool removeSelf = false;
+    std::vector<std::int64_t> results;
+    EventLog log;
+
+private:
+    LYXSDK::CameraManager& m_manager;
+    LYXSDK::I3DCameraEventHandler* m_other;
+};
+
+TEST_F(ScanTest, HandlersMayRegisterHandlersButNotEndTheScanTheyRunOn)
+{
+    access.Unplug("B");
+    Registering registering(manager, handler3D);
+    manager.RegisterCameraEventHandler(&registering);
+    ASSERT_TRUE(registering.log.WaitFor(1));
+    EXPECT_EQ(registering.results, (std::vector<std::int64_t>{0}));
+    // The 3D handler registered from the callback hears of the 3D camera on the next pass.
+    manager.ScanForListeners();
+    EXPECT_EQ(log3D.Take(), (std::vector<Event>{{"P", kOnline}}));
+
+    // With the 3D handler gone, removing the 2D one from its own call would end the scan thread itself.
+    manager.Register3DCameraEventHandler(nullptr);
+    registering.removeSelf = true;
+    access.Plug({.serial = "B"});
+    // The handler puts the 3D handler back first, so removing itself leaves a handler and is allowed.
+    manager.ScanForListeners();
+    EXPECT_EQ(registering.results, (std::vector<std::int64_t>{0, 0, 0}));
+    EXPECT_TRUE(manager.IsScanning());
+
+    Registering last(manager, nullptr);
+    last.removeSelf = true;
+    manager.Register3DCameraEventHandler(nullptr);
+    manager.RegisterCameraEventHandler(&last);
+    ASSERT_TRUE(last.log.WaitFor(2));
+    EXPECT_EQ(last.results, (std::vector<std::int64_t>{0, LYXSDK::kCallConflict, 0, LYXSDK::kCallConflict}));
+    EXPECT_TRUE(manager.IsScanning());
 }
 
 } // namespace

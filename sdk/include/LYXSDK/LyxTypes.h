@@ -1,6 +1,10 @@
 // Enumerations, camera handles and camera-event callbacks of the SDK's C++ API.
 #pragma once
 
+#include "LyxData.h"
+#include "LyxImage.h"
+#include "LyxNode.h"
+#include "LyxString.h"
 #include "camsdk_export.h"
 
 #include <cstdint>
@@ -52,6 +56,34 @@ enum LyxNodeType : std::int32_t {
     LyxNode_Register = 8,
 };
 
+// How acquired buffers are handed out: the access layer's grab strategies.
+enum LyxGrabStrategy : std::int32_t {
+    LyxGrabStrategy_OneByOne = 0,
+    LyxGrabStrategy_LatestImage = 1,
+    LyxGrabStrategy_UpcomingImage = 2,
+};
+
+// What a 3D line-profile camera sends while it grabs.
+enum Lyx3DGrabType : std::int32_t {
+    Lyx3DGrab_None = 0,
+    // Profile with the camera image.
+    Lyx3DGrab_Data = 1,
+    // Calibrated profile.
+    Lyx3DGrab_Contour = 2,
+    // Batches of calibrated profiles, assembled into range images.
+    Lyx3DGrab_Batch = 3,
+};
+
+// Accuracy of 3D samples.
+enum LyxDataType : std::int32_t {
+    LyxDataType_Uint16 = 2,
+    LyxDataType_Uint32 = 4,
+};
+
+class IImageHandler;
+class IRawImageHandler;
+class I3DRawImageHandler;
+
 // A handle of an area-scan camera; copies address the same camera, which the SDK keeps.
 class CAMSDK_EXPORT LyxCamera {
 public:
@@ -61,6 +93,32 @@ public:
     virtual ~LyxCamera() = default;
 
     LogicCamera* Impl() const { return m_impl; }
+
+    // A handle without its camera answers 100100001 (false, null).
+    LyxCameraAttribute* Attribute();
+    std::int64_t Open(const char* cardFile = nullptr);
+    std::int64_t Close();
+    bool IsOpen();
+    bool IsGrabbing();
+    std::int64_t StartGrab(LyxGrabStrategy grabStrategy, std::int32_t acqCount);
+    std::int64_t StopGrab();
+    std::int64_t SetGrabTimeout(std::int32_t timeout);
+    std::int64_t ClearPayloadBuffer();
+    std::int64_t GetGrabBufferCount(std::uint32_t* count);
+    std::int64_t SetGrabBufferCount(std::uint32_t count);
+    std::int64_t GrabImage(LyxImage* image, LyxChunkData* chunk);
+    std::int64_t GetRawImage(void** raw);
+    void ReleaseRawImage(void* raw);
+    std::int64_t GetRemoteNode(const char* name, LyxNode* node);
+    std::int64_t GetDevNode(const char* name, LyxNode* node);
+    std::int64_t GetTLNode(const char* name, LyxNode* node);
+    std::int64_t GetIFNode(const char* name, LyxNode* node);
+    std::int64_t GetDSNode(const char* name, LyxNode* node);
+    std::int64_t GetRemoteNodes(LyxNodeArray* nodes);
+    std::int64_t RegisterImageHandler(IImageHandler* handler);
+    std::int64_t RegisterRawImageHandler(IRawImageHandler* handler);
+    std::int64_t GetIimage(void** image);
+    std::int64_t ReleaseIimage(void* image);
 
 private:
     friend void SetWrapperValue(LyxCamera* handle, LogicCamera* impl);
@@ -77,10 +135,37 @@ public:
 
     LogicCamera* Impl() const { return m_impl; }
 
+    LyxCameraAttribute* Attribute();
+    std::int64_t RegisterRawImageHandler(I3DRawImageHandler* handler);
+    std::int64_t Open();
+    std::int64_t Close();
+    bool IsOpen();
+    std::int64_t StartGrab(Lyx3DGrabType grabType);
+    std::int64_t StopGrab();
+    Lyx3DGrabType GetGrabType();
+    bool IsGrabbing();
+    std::int64_t SetGrabDataAccuracy(LyxDataType type);
+    std::int64_t GetGrabDataAccuracy(LyxDataType* type);
+    std::int64_t SetGrabTimeout(std::int32_t timeout);
+    std::int64_t GrabData(LyxImage* image, Lyx3DIntArray* profile, LyxImage* gray);
+    std::int64_t GrabContour(Lyx3DIntArray* profile, LyxImage* gray);
+    std::int64_t GrabBatchData(LyxRangeImage* profiles, LyxImage* intensitys);
+    std::int64_t SetBatchCount(std::int32_t count);
+    std::int64_t GetBatchCount(std::int32_t* count);
+    std::int64_t GetNode(const char* name, LyxNode* node);
+    std::int64_t GetNodes(LyxNodeArray* nodes);
+    std::int64_t GetRawImage(void** raw);
+    void ReleaseRawImage(void* raw);
+
 private:
     friend void SetWrapperValue(Lyx3DCamera* handle, LogicCamera* impl);
     LogicCamera* m_impl = nullptr;
 };
+
+// Stores an SDK pointer into a handle: with secondWord true behind the handle's table pointer (the handle
+// classes LyxCamera, Lyx3DCamera, LyxCameraAttribute and LyxNode), otherwise in its first word. A null
+// handle is ignored.
+CAMSDK_EXPORT void SetWrapperValue(void* handle, void* impl, bool secondWord);
 
 // Points a handle at a logical camera; a null handle is ignored.
 CAMSDK_EXPORT void SetWrapperValue(LyxCamera* handle, LogicCamera* impl);
@@ -103,5 +188,43 @@ public:
 protected:
     virtual ~I3DCameraEventHandler() = default;
 };
+
+// Called on the camera's image thread for every grabbed frame; image and chunk are refilled by the next
+// frame, so a handler that keeps a frame copies the image.
+class IImageHandler {
+public:
+    virtual void OnImage(LyxCamera camera, LyxImage* image, LyxChunkData* chunk) = 0;
+
+protected:
+    virtual ~IImageHandler() = default;
+};
+
+// Called on the camera's image thread with a raw image, which the handler returns with ReleaseRawImage.
+class IRawImageHandler {
+public:
+    virtual void OnRawImage(LyxCamera camera, void* rawImage) = 0;
+
+protected:
+    virtual ~IRawImageHandler() = default;
+};
+
+class I3DRawImageHandler {
+public:
+    virtual void On3DRawImage(Lyx3DCamera camera, void* rawImage) = 0;
+
+protected:
+    virtual ~I3DRawImageHandler() = default;
+};
+
+// Entry functions of the SDK; discovery finds nothing before LyxSDKInit.
+CAMSDK_EXPORT LyxString LyxGetSDKVersion();
+CAMSDK_EXPORT std::int64_t LyxSDKInit();
+CAMSDK_EXPORT std::int64_t LyxSDKUnInit();
+CAMSDK_EXPORT std::int64_t DiscoveryCameras(LyxCameraArray* cameras);
+CAMSDK_EXPORT std::int64_t DiscoveryCamera(const char* serialNumber, LyxCamera* camera);
+CAMSDK_EXPORT std::int64_t Discovery3DCameras(Lyx3DCameraArray* cameras);
+CAMSDK_EXPORT std::int64_t Discovery3DCamera(const char* serialNumber, Lyx3DCamera* camera);
+CAMSDK_EXPORT std::int64_t RegisterCameraEventHandler(ICameraEventHandler* handler);
+CAMSDK_EXPORT std::int64_t Register3DCameraEventHandler(I3DCameraEventHandler* handler);
 
 } // namespace LYXSDK

@@ -1,0 +1,135 @@
+// CImageThread: registration, start and stop of the runner, and the three runner loops.
+#include "image_thread.h"
+
+#include "logic_camera.h"
+#include "retry_backoff.h"
+#include "sdk_codes.h"
+
+namespace LYXSDK {
+
+CImageThread::CImageThread(LogicCamera* owner, const LyxCamera& camera, lyx::Clock& clock)
+    : m_owner(owner), m_camera(camera), m_clock(clock)
+{
+}
+
+CImageThread::CImageThread(LogicCamera* owner, const Lyx3DCamera& camera, lyx::Clock& clock)
+    : m_owner(owner), m_camera3D(camera), m_clock(clock)
+{
+}
+
+CImageThread::~CImageThread()
+{
+    RegisterImageHandler(nullptr);
+    RegisterRawImageHandler(nullptr);
+    Register3DRawImageHandler(nullptr);
+}
+
+bool CImageThread::IsRunnerThread() const
+{
+    return m_runner.joinable() && m_runner.get_id() == std::this_thread::get_id();
+}
+
+std::int64_t CImageThread::Stop()
+{
+    if (!m_runner.joinable()) {
+        return kSuccess;
+    }
+    // A handler that stops its own camera would wait for itself.
+    if (IsRunnerThread()) {
+        return kCallConflict;
+    }
+    m_runner.request_stop();
+    m_runner.join();
+    return kSuccess;
+}
+
+std::int64_t CImageThread::Register(IImageHandler* image, IRawImageHandler* raw, I3DRawImageHandler* raw3D)
+{
+    if (Stop() != kSuccess) {
+        return kCallConflict;
+    }
+    m_imageHandler = image;
+    m_rawHandler = raw;
+    m_raw3DHandler = raw3D;
+    return kSuccess;
+}
+
+std::int64_t CImageThread::RegisterImageHandler(IImageHandler* handler) { return Register(handler, nullptr, nullptr); }
+
+std::int64_t CImageThread::RegisterRawImageHandler(IRawImageHandler* handler)
+{
+    return Register(nullptr, handler, nullptr);
+}
+
+std::int64_t CImageThread::Register3DRawImageHandler(I3DRawImageHandler* handler)
+{
+    return Register(nullptr, nullptr, handler);
+}
+
+void CImageThread::Start()
+{
+    if (m_runner.joinable()) {
+        return;
+    }
+    if (m_imageHandler != nullptr) {
+        m_runner = std::jthread([this](std::stop_token stop) { GrabImageRun(stop); });
+    } else if (m_rawHandler != nullptr) {
+        m_runner = std::jthread([this](std::stop_token stop) { GrabRawImageRun(stop); });
+    } else if (m_raw3DHandler != nullptr) {
+        m_runner = std::jthread([this](std::stop_token stop) { Grab3DRawImageRun(stop); });
+    }
+}
+
+template <class GrabOnce>
+void CImageThread::Run(std::stop_token stop, GrabOnce grabOnce)
+{
+    // A time-out has already waited; other failures (camera stopped or lost) return at once and would spin.
+    RetryBackoff backoff(m_clock);
+    while (!stop.stop_requested()) {
+        const std::int64_t code = grabOnce();
+        if (code == kSuccess) {
+            backoff.Succeeded();
+        } else if (code != kGrabTimeout && !backoff.Failed(stop)) {
+            return;
+        }
+    }
+}
+
+void CImageThread::GrabImageRun(std::stop_token stop)
+{
+    LyxImage image;
+    LyxChunkData chunk;
+    Run(stop, [&] {
+        const std::int64_t code = m_owner->Grab(&image, &chunk);
+        if (code == kSuccess) {
+            m_imageHandler->OnImage(m_camera, &image, &chunk);
+        }
+        return code;
+    });
+}
+
+void CImageThread::GrabRawImageRun(std::stop_token stop)
+{
+    Run(stop, [&] {
+        void* raw = nullptr;
+        const std::int64_t code = m_owner->GetRawImage(&raw, false);
+        if (code == kSuccess) {
+            m_rawHandler->OnRawImage(m_camera, raw);
+        }
+        return code;
+    });
+}
+
+void CImageThread::Grab3DRawImageRun(std::stop_token stop)
+{
+    Run(stop, [&] {
+        void* raw = nullptr;
+        const std::int64_t code = m_owner->GetRawImage(&raw, true);
+        if (code == kSuccess) {
+            m_raw3DHandler->On3DRawImage(m_camera3D, raw);
+        }
+        return code;
+    });
+}
+
+} // namespace LYXSDK

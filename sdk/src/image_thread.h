@@ -1,0 +1,54 @@
+// CImageThread: the runner that grabs frames of one logical camera and hands each to the registered handler.
+#pragma once
+
+#include <LYXSDK/LyxTypes.h>
+#include <lyx/clock.h>
+
+#include <cstdint>
+#include <thread>
+
+namespace LYXSDK {
+
+class LogicCamera;
+
+class CImageThread {
+public:
+    CImageThread(LogicCamera* owner, const LyxCamera& camera, lyx::Clock& clock);
+    CImageThread(LogicCamera* owner, const Lyx3DCamera& camera, lyx::Clock& clock);
+    // Removes every handler, which stops the runner.
+    virtual ~CImageThread();
+    CImageThread(const CImageThread&) = delete;
+    CImageThread& operator=(const CImageThread&) = delete;
+
+    // Each stops the runner and leaves only the given handler (null leaves none). From the runner itself,
+    // which cannot join itself, they answer 100100006 and change nothing.
+    std::int64_t RegisterImageHandler(IImageHandler* handler);
+    std::int64_t RegisterRawImageHandler(IRawImageHandler* handler);
+    std::int64_t Register3DRawImageHandler(I3DRawImageHandler* handler);
+
+    // Starts the runner of the registered handler unless one runs.
+    void Start();
+    // Ends the runner after its current grab and handler call; 100100006 when called from the runner.
+    std::int64_t Stop();
+    // True on the runner thread, where the customer's handler runs.
+    bool IsRunnerThread() const;
+
+private:
+    std::int64_t Register(IImageHandler* image, IRawImageHandler* raw, I3DRawImageHandler* raw3D);
+    template <class GrabOnce>
+    void Run(std::stop_token stop, GrabOnce grabOnce);
+    void GrabImageRun(std::stop_token stop);
+    void GrabRawImageRun(std::stop_token stop);
+    void Grab3DRawImageRun(std::stop_token stop);
+
+    std::jthread m_runner;
+    LogicCamera* m_owner;
+    LyxCamera m_camera;
+    Lyx3DCamera m_camera3D;
+    lyx::Clock& m_clock;
+    IImageHandler* m_imageHandler = nullptr;
+    IRawImageHandler* m_rawHandler = nullptr;
+    I3DRawImageHandler* m_raw3DHandler = nullptr;
+};
+
+} // namespace LYXSDK

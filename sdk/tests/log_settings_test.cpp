@@ -1,0 +1,117 @@
+// The API call log's settings filter and the rolling-log settings, read from ./LyxCamera/config.ini.
+#include "log_roll.h"
+#include "log_system.h"
+
+#include <temp_dir.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// Runs a test inside its own working directory with a LyxCamera folder.
+class LogSettings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = std::filesystem::current_path();
+        std::filesystem::create_directories(dir.path() / "LyxCamera");
+        std::filesystem::current_path(dir.path());
+    }
+    void TearDown() override { std::filesystem::current_path(m_previous); }
+    void WriteConfig(const std::string& text)
+    {
+        std::ofstream(LYXSDK::LyxLogSystem::kConfigFile, std::ios::trunc) << text;
+        // A new modification second, so the filter reads the file again.
+        const auto stamp = std::filesystem::last_write_time(LYXSDK::LyxLogSystem::kConfigFile);
+        std::filesystem::last_write_time(LYXSDK::LyxLogSystem::kConfigFile, stamp + std::chrono::seconds(++m_bumps));
+    }
+
+    viewerlogic::testing::TempDir dir;
+    LYXSDK::LyxLogSystem log;
+
+private:
+    std::filesystem::path m_previous;
+    int m_bumps = 0;
+};
+
+TEST_F(LogSettings, WithoutASettingsFileNothingPassesAndWriteLogWritesNothing)
+{
+    for (int level = 0; level < 4; ++level) {
+        EXPECT_FALSE(log.determineToWriteLog(level, "API: LyxCamera::Open"));
+    }
+    log.writeLog(3, "API: %s", "x");
+    EXPECT_FALSE(std::filesystem::exists(LYXSDK::LyxLogSystem::kLogFile));
+}
+
+TEST_F(LogSettings, TheLevelSettingLetsOneLevelOrAllThrough)
+{
+    WriteConfig("[global]\nInfoLevel = L_Warning\n");
+    EXPECT_FALSE(log.determineToWriteLog(1, "request"));
+    EXPECT_TRUE(log.determineToWriteLog(2, "request"));
+    EXPECT_FALSE(log.determineToWriteLog(3, "request"));
+    WriteConfig("[global]\nInfo Level = L _All\n");
+    for (int level = 0; level < 4; ++level) {
+        EXPECT_TRUE(log.determineToWriteLog(level, "request")) << level;
+    }
+}
+
+TEST_F(LogSettings, OffSilencesEveryRequestThatHoldsTheName)
+{
+    WriteConfig("[global]\nInfoLevel=L_All\n[others]\nLyxCamera::Open = off\nLyxCamera::Close=on\n");
+    EXPECT_FALSE(log.determineToWriteLog(1, "[S1] API: LyxCamera::Open, file: a, return: 0 ."));
+    EXPECT_FALSE(log.determineToWriteLog(1, "[S1] API: LyxCamera::OpenSomething, return: 0 ."));
+    EXPECT_TRUE(log.determineToWriteLog(1, "[S1] API: LyxCamera::Close, return: 0 ."));
+}
+
+TEST_F(LogSettings, SettingsGrammar)
+{
+    WriteConfig("; comment\n[global]\n[broken\n[key=1\nA = x = y\nA=z\n");
+    const auto settings = log.readINIFile();
+    EXPECT_EQ(settings, (std::map<std::string, std::string>{{"global::A", "z"}, {"global::[key", "1"}}));
+}
+
+TEST_F(LogSettings, RollingLogLevelsBecomePriorities)
+{
+    struct Case {
+        const char* text;
+        std::uint32_t priority;
+    };
+    for (const Case& c : {Case{"level=3\nlevel=5\n", 200}, Case{"level = 0\nlevel=7;\n", 600}, Case{"level=12\n", 700},
+                          Case{"max_size = 10,\n", 800}}) {
+        WriteConfig(c.text);
+        std::uint32_t level = LYXSDK::CLog4Roll::kNotSet;
+        std::string path;
+        std::uint32_t size = 0;
+        LYXSDK::CLog4Roll roll;
+        ASSERT_TRUE(roll.ReadCfg(nullptr, LYXSDK::LyxLogSystem::kConfigFile, level, path, size));
+        EXPECT_EQ(level, c.priority) << c.text;
+    }
+    WriteConfig("max_size = 4096 ,\nmax_size=abc\npath_name = logs/sdk.log  \n");
+    std::uint32_t level = LYXSDK::CLog4Roll::kNotSet;
+    std::string path;
+    std::uint32_t size = 0;
+    LYXSDK::CLog4Roll roll;
+    ASSERT_TRUE(roll.ReadCfg(nullptr, LYXSDK::LyxLogSystem::kConfigFile, level, path, size));
+    EXPECT_EQ(size, 4096u);
+    EXPECT_EQ(path, "logs/sdk.log  ");
+    EXPECT_FALSE(roll.Open(nullptr, LYXSDK::LyxLogSystem::kConfigFile));
+    EXPECT_FALSE(roll.Open(nullptr, "missing.ini"));
+    EXPECT_EQ(LYXSDK::GetDeviceSnString(nullptr), "[--------] ");
+}
+
+TEST_F(LogSettings, TheWriterEndsWhenDestroyedWhileWaiting)
+{
+    auto writer = std::make_unique<LYXSDK::LyxLogSystem>();
+    writer->startWriter();
+    writer->putReadyItem("one line");
+    writer.reset();
+    std::ifstream in(LYXSDK::LyxLogSystem::kLogFile);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "one line");
+}
+
+} // namespace
