@@ -1,0 +1,374 @@
+// KwoImageWnd: window life cycle, background road, layer dispatch and the relayed signals.
+#include "imageview/kwoimagewnd.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "cmain_window.h"
+#include "event_thread.h"
+#include "fore_layer.h"
+#include "image_ctrl_scene.h"
+#include "image_ctrl_view.h"
+#include "image_layer.h"
+
+namespace {
+
+// A handle is accepted only when it names a live widget of this application.
+QWidget* widgetFromHandle(qlonglong handle)
+{
+  if (handle == 0)
+    return nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (reinterpret_cast<qlonglong>(w) == handle)
+      return qobject_cast<QWidget*>(w);
+  return nullptr;
+}
+
+}  // namespace
+
+KwoImageWnd::KwoImageWnd(QObject* parent) : QObject(parent) {}
+
+KwoImageWnd::~KwoImageWnd()
+{
+  if (frame_)
+    destory();
+}
+
+long KwoImageWnd::create(qlonglong parentWndHandle, int left, int top, int right, int bottom)
+{
+  if (frame_)
+    return -1;
+  QWidget* parent = widgetFromHandle(parentWndHandle);
+  if (parentWndHandle != 0 && !parent)
+    return -1;
+  auto* frame = new CMainWindow(parent);
+  frame->create(0, true, true);
+  frame->setGeometry(left, top, right - left, bottom - top);
+  frame->setFrameShape(QFrame::Panel);
+  frame->setFrameShadow(QFrame::Sunken);
+  if (!parent)
+    frame->setWindowFlags(Qt::WindowStaysOnTopHint);
+  frame->scene()->GetEventThread()->setCurrentMainWindowID(reinterpret_cast<qlonglong>(frame));
+  connect(frame, &CMainWindow::mouseClicked, this, &KwoImageWnd::mouseClicked);
+  connect(frame, &CMainWindow::mouseMove, this, &KwoImageWnd::mouseMove);
+  connect(frame, &CMainWindow::imgInfo, this, &KwoImageWnd::imgInfo);
+  connect(frame, &CMainWindow::mouseButtonDown, this, &KwoImageWnd::mouseButtonDown);
+  connect(frame, &CMainWindow::mouseButtonUp, this, &KwoImageWnd::mouseButtonUp);
+  connect(frame, &CMainWindow::buttonClicked, this, &KwoImageWnd::buttonClicked);
+  EventThread* relay = frame->scene()->GetEventThread();
+  connect(relay, &EventThread::shapeMoved, this, &KwoImageWnd::shapeMoved);
+  connect(relay, &EventThread::shapeResized, this, &KwoImageWnd::shapeResized);
+  connect(relay, &EventThread::shapeClicked, this, &KwoImageWnd::shapeClicked);
+  connect(frame->scene(), &ImageCtrlScene::mouseDoubleClick, this, &KwoImageWnd::mouseDoubleClick);
+  connect(frame, &CMainWindow::floatBtnClicked, this, &KwoImageWnd::floatBtnClicked);
+  connect(frame, &CMainWindow::intoBtnClicked, this, &KwoImageWnd::intoBtnClicked);
+  connect(frame, &QObject::destroyed, this, [this] { frame_ = nullptr; });
+  frame->show();
+  frame_ = frame;
+  return 0;
+}
+
+long KwoImageWnd::create(qlonglong parentWndHandle)
+{
+  QWidget* parent = widgetFromHandle(parentWndHandle);
+  if (!parent)
+    return -1;
+  return create(parentWndHandle, 0, 0, parent->width(), parent->height());
+}
+
+long KwoImageWnd::setParentWnd(qlonglong parentWndHandle)
+{
+  QWidget* parent = widgetFromHandle(parentWndHandle);
+  if (!frame_ || !parent)
+    return -1;
+  frame_->setParent(parent);
+  frame_->setGeometry(0, 0, parent->width(), parent->height());
+  frame_->show();
+  return 0;
+}
+
+long KwoImageWnd::destory()
+{
+  setParent(nullptr);
+  if (!frame_)
+    return -1;
+  CMainWindow* frame = frame_;
+  frame_ = nullptr;
+  frame->disconnect();
+  frame->setParent(nullptr);
+  frame->toDestroy(true, true);
+  delete frame;
+  return 0;
+}
+
+long KwoImageWnd::move(int left, int top, int right, int bottom)
+{
+  if (!frame_)
+    return -1;
+  frame_->setGeometry(left, top, right - left, bottom - top);
+  return 0;
+}
+
+long KwoImageWnd::showToolbutton(long index, bool visable)
+{
+  if (!frame_)
+    return -1;
+  frame_->setToolbarVisible(index, visable);
+  return 0;
+}
+
+long KwoImageWnd::showToolbar(bool bVisible) { return showToolbutton(static_cast<long>(0xFFFE0000u), bVisible); }
+
+bool KwoImageWnd::showStatusbar(bool bVisible)
+{
+  if (!frame_)
+    return false;
+  frame_->setVisible(4, bVisible);
+  return true;
+}
+
+bool KwoImageWnd::showScrollbar(bool bVisible)
+{
+  if (!frame_)
+    return false;
+  frame_->setVisible(2, bVisible);
+  return true;
+}
+
+long KwoImageWnd::zoom(double scaleValue)
+{
+  if (!frame_)
+    return -1;
+  frame_->Zoom(static_cast<float>(scaleValue));
+  return 0;
+}
+
+#define LYX_ZOOM_SLOT(name, handler) \
+  long KwoImageWnd::name()           \
+  {                                  \
+    if (!frame_)                     \
+      return -1;                     \
+    frame_->handler(false);          \
+    return 0;                        \
+  }
+LYX_ZOOM_SLOT(zoomFitWnd, OnZoomFitPushButtonClicked)
+LYX_ZOOM_SLOT(zoomReset, OnZoomOrgPushButtonClicked)
+LYX_ZOOM_SLOT(zoomIn, OnZoomInPushButtonClicked)
+LYX_ZOOM_SLOT(zoomOut, OnZoomOutPushButtonClicked)
+#undef LYX_ZOOM_SLOT
+
+long KwoImageWnd::repaint()
+{
+  if (!frame_)
+    return -1;
+  frame_->requestRepaint();
+  return 0;
+}
+
+long KwoImageWnd::screenshot(const char* filePath) { return frame_ ? frame_->GrabWindow(filePath) : -1; }
+long KwoImageWnd::screenshot(LyxImage* image) { return frame_ ? frame_->GrabWindow(image) : -1; }
+
+void KwoImageWnd::setViewRect(int x, int y, int w, int h)
+{
+  if (frame_)
+    frame_->view()->setSceneRect(x, y, w, h);
+}
+
+long KwoImageWnd::removeShape(qlonglong id)
+{
+  if (!frame_)
+    return -1;
+  ShaperLayer* active = frame_->scene()->GetActiveLayer();
+  active->clearCurrentShape();
+  active->clearSelectedShape();
+  active->removeShape(static_cast<long>(id));
+  active->ClearAllSelectedText();
+  active->removeText(static_cast<long>(id));
+  active->removeRegion(static_cast<long>(id));
+  active->Show(true);
+  frame_->scene()->GetForeLayer()->removeShape(static_cast<long>(id));
+  return 0;
+}
+
+long KwoImageWnd::clear()
+{
+  if (!frame_)
+    return -1;
+  clearLayer(ForeLayerIndex);
+  clearLayer(ActiveLayerIndex);
+  clearLayer(ImageLayerIndex);
+  return 0;
+}
+
+long KwoImageWnd::clearBackground()
+{
+  if (!frame_)
+    return -1;
+  frame_->scene()->GetImageLayer()->ClearLyxImage();
+  return 0;
+}
+
+long KwoImageWnd::clearLayer(KwoImageWnd::Layer layerIndex)
+{
+  if (!frame_)
+    return -1;
+  if (layerIndex == ActiveLayerIndex) {
+    ShaperLayer* active = frame_->scene()->GetActiveLayer();
+    active->clearCurrentShape();
+    active->clearSelectedShape();
+    active->clearShape();
+    active->ClearAllSelectedText();
+    active->ClearAllText();
+    active->ClearRegion();
+    active->Show(true);
+  } else if (layerIndex == ForeLayerIndex) {
+    frame_->scene()->GetForeLayer()->clearShape();
+  }
+  return 0;
+}
+
+long KwoImageWnd::setBackground(QImage& image)
+{
+  if (!frame_ || image.width() < 1 || image.height() < 1)
+    return -1;
+  frame_->scene()->GetImageLayer()->setIsLyxImg(false);
+  return frame_->view()->DisplayImage(image);
+}
+
+long KwoImageWnd::getBackground(QImage* image)
+{
+  if (!frame_ || !image)
+    return -1;
+  const QImage* shown = frame_->scene()->GetImageLayer()->GetQImage();
+  if (shown->isNull() || shown->width() == 0 || shown->height() == 0)
+    return -1;
+  *image = *shown;
+  return 0;
+}
+
+long KwoImageWnd::setBackground(LyxImage& image)
+{
+  if (!frame_ || static_cast<int32_t>(image.Width()) < 1 || static_cast<int32_t>(image.Height()) < 1)
+    return -1;
+  frame_->scene()->GetImageLayer()->setIsLyxImg(true);
+  return frame_->view()->DisplayImage(&image);
+}
+
+long KwoImageWnd::getBackground(LyxImage* image)
+{
+  if (!frame_ || !image)
+    return -1;
+  LyxImage* held = frame_->scene()->GetImageLayer()->GetLyxImage();
+  if (!held)
+    return -1;
+  *image = *held;
+  return IsValidLyxImage(image) ? 0 : -1;
+}
+
+// Layer 1 makes editable shapes (a LyxImage-fed window needs a valid image), layer 2 fore items;
+// static items of the image layer come with the static item kinds.
+template <class Shape, class Active, class Fore>
+long KwoImageWnd::display(Shape& shape, Layer layerIndex, Active active, Fore fore)
+{
+  if (!frame_)
+    return -1;
+  ImageCtrlScene* scene = frame_->scene();
+  if (layerIndex == ActiveLayerIndex)
+    return (scene->GetActiveLayer()->*active)(shape, scene->GetImageLayer()->isLyxImg());
+  if (layerIndex == ForeLayerIndex)
+    return (scene->GetForeLayer()->*fore)(shape);
+  return -1;
+}
+
+long KwoImageWnd::displayROI(LyxROI& shape, KwoImageWnd::Layer layerIndex)
+{
+  return display(shape, layerIndex, &ShaperLayer::DrawROI, &ForeLayer::DrawROI);
+}
+
+long KwoImageWnd::displayROI(LyxROI& shape) { return displayROI(shape, ActiveLayerIndex); }
+
+long KwoImageWnd::displayOverlay(LyxOverlay& shape, KwoImageWnd::Layer layerIndex)
+{
+  return display(shape, layerIndex, &ShaperLayer::DrawOverlay, &ForeLayer::DrawOverlay);
+}
+
+long KwoImageWnd::displayOverlay(LyxOverlay& shape) { return displayOverlay(shape, ActiveLayerIndex); }
+
+long KwoImageWnd::displayOverlayPath(LyxOverlayPath& overlayPath, KwoImageWnd::Layer layerIndex)
+{
+  return display(overlayPath, layerIndex, &ShaperLayer::DrawOverlayPath, &ForeLayer::DrawOverlayPath);
+}
+
+long KwoImageWnd::displayOverlayPath(LyxOverlayPath& overlayPath)
+{
+  return displayOverlayPath(overlayPath, ActiveLayerIndex);
+}
+
+long KwoImageWnd::drawMode(int mode)
+{
+  if (!frame_)
+    return -1;
+  ODTextTool::GetODTextTool().setModel(ODTextTool::Off);
+  frame_->SelectDrawOverlayMode(static_cast<DrawMode>(mode));
+  return 0;
+}
+
+long KwoImageWnd::resetDraw() { return drawMode(DRAW_SELECT); }
+long KwoImageWnd::drawRect() { return drawMode(DRAW_RECT); }
+long KwoImageWnd::drawPolygon() { return drawMode(DRAW_POLYGON); }
+
+QList<long> KwoImageWnd::getShapeIDS(KwoImageWnd::Layer layerIndex)
+{
+  if (!frame_)
+    return {};
+  if (layerIndex == ActiveLayerIndex)
+    return frame_->scene()->GetActiveLayer()->getShapeIDS();
+  if (layerIndex == ForeLayerIndex)
+    return frame_->scene()->GetForeLayer()->getShapeIDS();
+  return {};
+}
+
+QList<long> KwoImageWnd::getShapeIDS() { return getShapeIDS(ActiveLayerIndex); }
+
+void KwoImageWnd::setPen(unsigned char r, unsigned char g, unsigned char b, unsigned long width)
+{
+  if (!frame_)
+    return;
+  frame_->scene()->setPenColor(QColor(r, g, b, 255));
+  frame_->scene()->setLineWidth(static_cast<float>(width));
+}
+
+void KwoImageWnd::getPen(unsigned char* r, unsigned char* g, unsigned char* b, unsigned long* width)
+{
+  if (!frame_ || !r || !g || !b || !width)
+    return;
+  const QColor c = frame_->scene()->getPenColor();
+  *r = static_cast<unsigned char>(c.red());
+  *g = static_cast<unsigned char>(c.green());
+  *b = static_cast<unsigned char>(c.blue());
+  *width = static_cast<unsigned long>(frame_->scene()->getLineWidth());
+}
+
+void KwoImageWnd::setPointSize(int size)
+{
+  if (frame_)
+    frame_->scene()->setCrossSize(size);
+}
+
+void KwoImageWnd::getPointSize(int* size)
+{
+  if (frame_ && size)
+    *size = frame_->scene()->getCrossSize();
+}
+
+void KwoImageWnd::getZoomRatio(double* ratio)
+{
+  if (frame_ && ratio)
+    *ratio = frame_->scene()->getScale();
+}
+
+void KwoImageWnd::enablePixelVisible(bool on)
+{
+  if (frame_)
+    frame_->view()->enablePixelVisible(on);
+}
