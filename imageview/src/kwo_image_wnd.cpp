@@ -304,18 +304,149 @@ long KwoImageWnd::displayOverlayPath(LyxOverlayPath& overlayPath)
   return displayOverlayPath(overlayPath, ActiveLayerIndex);
 }
 
-long KwoImageWnd::drawMode(int mode)
+long KwoImageWnd::drawMode(int mode, bool textOff)
 {
   if (!frame_)
     return -1;
-  ODTextTool::GetODTextTool().setModel(ODTextTool::Off);
+  if (textOff)
+    ODTextTool::GetODTextTool().setModel(ODTextTool::Off);
   frame_->SelectDrawOverlayMode(static_cast<DrawMode>(mode));
   return 0;
 }
 
 long KwoImageWnd::resetDraw() { return drawMode(DRAW_SELECT); }
+long KwoImageWnd::drawPoint() { return drawMode(DRAW_POINT); }
+long KwoImageWnd::drawLine() { return drawMode(DRAW_LINE); }
 long KwoImageWnd::drawRect() { return drawMode(DRAW_RECT); }
+long KwoImageWnd::drawRotateRect() { return drawMode(DRAW_RECT2); }
+long KwoImageWnd::drawEllipse() { return drawMode(DRAW_ELLIPSE); }
+long KwoImageWnd::drawCircle() { return drawMode(DRAW_CIRCLE); }
 long KwoImageWnd::drawPolygon() { return drawMode(DRAW_POLYGON); }
+long KwoImageWnd::drawIrregular() { return drawMode(DRAW_ANYLINE); }
+long KwoImageWnd::drawTorus() { return drawMode(DRAW_TORUS); }
+long KwoImageWnd::drawArrowLine() { return drawMode(DRAW_ARROWLINE, false); }
+long KwoImageWnd::drawClosedAnyLine() { return drawMode(DRAW_CLOSED_ANYLINE, false); }
+
+long KwoImageWnd::drawText()
+{
+  const long result = drawMode(DRAW_SELECT);
+  if (result == 0)
+    ODTextTool::GetODTextTool().setModel(ODTextTool::Place);
+  return result;
+}
+
+long KwoImageWnd::drawText(QString& text)
+{
+  const long result = drawText();
+  if (result == 0)
+    ODTextTool::GetODTextTool().setText(text);
+  return result;
+}
+
+long KwoImageWnd::removeShapeList(QList<long> idList)
+{
+  if (!frame_)
+    return -1;
+  for (long id : idList)
+    removeShape(id);
+  return 0;
+}
+
+long KwoImageWnd::visibleShape(qlonglong id, bool visible)
+{
+  if (!frame_)
+    return -1;
+  if (frame_->scene()->GetActiveLayer()->ShapeVisible(static_cast<long>(id), visible) == 0)
+    return 0;
+  return frame_->scene()->GetForeLayer()->ShapeVisible(static_cast<long>(id), visible);
+}
+
+long KwoImageWnd::visibleShape(qlonglong id) { return visibleShape(id, true); }
+
+long KwoImageWnd::getROIShape(long id, LyxROI* shape)
+{
+  return frame_ && shape ? frame_->scene()->GetActiveLayer()->GetROIShape(id, shape) : -1;
+}
+
+long KwoImageWnd::getOverlayShape(long id, LyxOverlay* shape)
+{
+  return frame_ && shape ? frame_->scene()->GetActiveLayer()->GetOverlay(id, shape) : -1;
+}
+
+void KwoImageWnd::setRunBackground(LyxImage& image)
+{
+  if (frame_)
+    frame_->view()->runDisplayImage(&image);
+}
+
+void KwoImageWnd::displayRunShapes(LyxOverlayPath&) {}
+
+void KwoImageWnd::SetFloatFlag(bool on)
+{
+  if (frame_)
+    frame_->view()->SetFloatFlag(on);
+}
+
+bool KwoImageWnd::isFloat() { return frame_ && frame_->view()->isFloat(); }
+
+void KwoImageWnd::SetFloatAreaVisible(bool visible)
+{
+  if (frame_)
+    frame_->view()->SetFloatAreaVisible(visible);
+}
+
+void KwoImageWnd::SetFloatAreaVisible() { SetFloatAreaVisible(false); }
+
+void KwoImageWnd::SetIntoBtnVisible(bool visible)
+{
+  if (frame_)
+    frame_->view()->SetIntoBtnVisible(visible);
+}
+
+void KwoImageWnd::SetIntoBtnVisible() { SetIntoBtnVisible(false); }
+
+void KwoImageWnd::SetFloatTipText(QString text)
+{
+  if (frame_)
+    frame_->view()->SetFloatTipText(text);
+}
+
+void KwoImageWnd::setNum(QString numStr)
+{
+  if (frame_)
+    frame_->view()->SetNum(numStr);
+}
+
+void KwoImageWnd::setNumVisible(bool visible)
+{
+  if (frame_)
+    frame_->view()->SetNumVisible(visible);
+}
+
+void KwoImageWnd::setNumVisible() { setNumVisible(false); }
+
+bool KwoImageWnd::isShapeMovable(qlonglong id) { return frame_ && frame_->scene()->GetActiveLayer()->isShapeMovable(id); }
+
+long KwoImageWnd::setShapeMovable(qlonglong id, bool movable)
+{
+  if (!frame_)
+    return -1;
+  frame_->scene()->GetActiveLayer()->setShapeMovable(id, movable);
+  return 0;
+}
+
+bool KwoImageWnd::isShapeSelectable(qlonglong id)
+{
+  return frame_ && frame_->scene()->GetActiveLayer()->isShapeSelectable(id);
+}
+
+long KwoImageWnd::setShapeSelectable(qlonglong id, bool selectable)
+{
+  if (!frame_)
+    return -1;
+  frame_->scene()->GetActiveLayer()->setShapeSelectable(id, selectable);
+  return 0;
+}
 
 QList<long> KwoImageWnd::getShapeIDS(KwoImageWnd::Layer layerIndex)
 {
@@ -371,4 +502,72 @@ void KwoImageWnd::enablePixelVisible(bool on)
 {
   if (frame_)
     frame_->view()->enablePixelVisible(on);
+}
+
+void KwoImageWnd::setBrush(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
+{
+  if (frame_)
+    frame_->scene()->setBrushColor(QColor(r, g, b, a));
+}
+
+void KwoImageWnd::getBrush(unsigned char* r, unsigned char* g, unsigned char* b, unsigned char* a)
+{
+  if (!frame_ || !r || !g || !b || !a)
+    return;
+  const QColor c = frame_->scene()->getBrushColor();
+  *r = static_cast<unsigned char>(c.red());
+  *g = static_cast<unsigned char>(c.green());
+  *b = static_cast<unsigned char>(c.blue());
+  *a = static_cast<unsigned char>(c.alpha());
+}
+
+void KwoImageWnd::enableMoveROI(bool on)
+{
+  if (frame_)
+    frame_->scene()->enableMoveROI(on);
+}
+
+void KwoImageWnd::setActiveLayerMovable(bool on)
+{
+  if (frame_)
+    frame_->scene()->GetActiveLayer()->enableMoveShape(on);
+}
+
+bool KwoImageWnd::activeLayerMovable() { return frame_ && frame_->scene()->GetActiveLayer()->isEnableMoveShape(); }
+
+void KwoImageWnd::setActiveLayerSelectable(bool on)
+{
+  if (frame_)
+    frame_->scene()->GetActiveLayer()->enableSelectShape(on);
+}
+
+bool KwoImageWnd::activeLayerSelectable()
+{
+  return frame_ && frame_->scene()->GetActiveLayer()->isEnableSelectShape();
+}
+
+void KwoImageWnd::setFont(LyxFont font)
+{
+  if (!frame_)
+    return;
+  QFont f;
+  f.setPointSize(static_cast<int>(font.size));
+  const char* name = font.faceName.S();
+  f.setFamily(QString::fromUtf8(name ? name : ""));
+  f.setItalic(font.italic != 0);
+  f.setUnderline(font.underline != 0);
+  f.setStrikeOut(font.strikeOut != 0);
+  frame_->scene()->setFont(f);
+}
+
+void KwoImageWnd::getFont(LyxFont* font)
+{
+  if (!frame_ || !font)
+    return;
+  const QFont f = frame_->scene()->getFont();
+  font->faceName = LyxVar(f.family().toUtf8().constData());
+  font->size = f.pointSize();
+  font->italic = f.italic() ? 1 : 0;
+  font->underline = f.underline() ? 1 : 0;
+  font->strikeOut = f.strikeOut() ? 1 : 0;
 }

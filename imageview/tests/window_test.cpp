@@ -6,7 +6,11 @@
 #include <QWidget>
 
 #include "button_toolbar.h"
+#include "cmain_window.h"
+#include "image_ctrl_view.h"
+#include <QPushButton>
 #include "event_thread.h"
+#include "shape_interface.h"
 #include "imageview/kwoimagewnd.h"
 
 namespace {
@@ -167,4 +171,69 @@ TEST(EventRelay, RecordsEmitsAndCalls)
   relay.RegisterMouseLClickEvent(nullptr, nullptr);
   relay.sendMosueLClick(0, 0);
   EXPECT_EQ(got.calls, 1);
+}
+
+TEST_F(WindowFixture, DrawingModesAreRefusedWithoutAnImageAndFollowTheRequestWithOne)
+{
+  EXPECT_EQ(wnd.drawRect(), 0);  // refused inside, reported as done
+  LyxImage image = bgr(50, 50);
+  ASSERT_EQ(wnd.setBackground(image), 0);
+  EXPECT_EQ(wnd.drawArrowLine(), 0);
+  EXPECT_EQ(wnd.drawText(), 0);
+  EXPECT_EQ(ODTextTool::GetODTextTool().model(), ODTextTool::Place);
+  EXPECT_EQ(wnd.drawArrowLine(), 0);
+  EXPECT_EQ(ODTextTool::GetODTextTool().model(), ODTextTool::Place);  // arrow lines leave placement armed
+  EXPECT_EQ(wnd.resetDraw(), 0);
+  EXPECT_EQ(ODTextTool::GetODTextTool().model(), ODTextTool::Off);
+}
+
+TEST_F(WindowFixture, FontRoundTrips)
+{
+  LyxFont font(LyxVar("DejaVu Sans"), 14);
+  font.underline = 1;
+  wnd.setFont(font);
+  LyxFont back;
+  wnd.getFont(&back);
+  EXPECT_STREQ(back.faceName.S(), "DejaVu Sans");
+  EXPECT_EQ(back.size, 14);
+  EXPECT_EQ(back.underline, 1);
+  EXPECT_EQ(back.italic, 0);
+}
+
+TEST(Frame, LaysOutByItsFlags)
+{
+  CMainWindow frame(nullptr);
+  frame.create(0, true, true);
+  frame.resize(640, 480);
+  frame.show();
+  EXPECT_EQ(frame.view()->geometry(), QRect(0, 40, 640, 410));
+  EXPECT_EQ(frame.toolbar()->button(12)->geometry(), QRect(481, 1, 40, 37));
+  frame.setVisible(1, false);
+  EXPECT_EQ(frame.widgetFlags(), 6);
+  EXPECT_EQ(frame.view()->geometry(), QRect(0, 0, 640, 430));
+  frame.setVisible(0, false);
+  EXPECT_EQ(frame.view()->geometry(), QRect(0, 0, 640, 480));
+  frame.setVisible(7, true);
+  frame.setToolbarVisible(static_cast<long>(0xFFFE0000u), false);
+  EXPECT_FALSE(frame.toolbar()->isVisible());
+  frame.setToolbarVisible(0x40000000, true);
+  EXPECT_TRUE(frame.toolbar()->isVisible());
+  EXPECT_EQ(frame.toolbar()->button(1)->geometry().x(), 1);
+}
+
+TEST(Frame, ToolBarButtonsReportPressReleaseAndClick)
+{
+  CMainWindow frame(nullptr);
+  frame.create(0, true, true);
+  frame.resize(640, 480);
+  frame.show();
+  QSignalSpy down(&frame, &CMainWindow::mouseButtonDown);
+  QSignalSpy up(&frame, &CMainWindow::mouseButtonUp);
+  QSignalSpy clicked(&frame, &CMainWindow::buttonClicked);
+  frame.toolbar()->button(ButtonToolbar::DRAWELLIPSE)->click();
+  ASSERT_EQ(down.count(), 1);
+  EXPECT_EQ(down.at(0).at(0).toLongLong(), 8);
+  EXPECT_EQ(up.count(), 1);
+  ASSERT_EQ(clicked.count(), 1);
+  EXPECT_EQ(clicked.at(0).at(0).toLongLong(), 8);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "imageview_export.h"
+#include "visiondata/font.h"
 #include "visiondata/image.h"
 #include "visiondata/overlay.h"
 #include "visiondata/overlay_path.h"
@@ -27,6 +28,15 @@ class IMAGEVIEW_EXPORT KwoImageWnd : public QObject {
   void getPointSize(int* size);
   void getZoomRatio(double* ratio);
   void enablePixelVisible(bool on);
+  void setBrush(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+  void getBrush(unsigned char* r, unsigned char* g, unsigned char* b, unsigned char* a);
+  void setFont(LyxFont font);
+  void getFont(LyxFont* font);
+  void enableMoveROI(bool on);
+  void setActiveLayerMovable(bool on);
+  bool activeLayerMovable();
+  void setActiveLayerSelectable(bool on);
+  bool activeLayerSelectable();
 
  signals:
   void mouseMove(double pointX, double pointY);
@@ -81,14 +91,46 @@ class IMAGEVIEW_EXPORT KwoImageWnd : public QObject {
   long displayOverlay(LyxOverlay& shape);
   long displayOverlayPath(LyxOverlayPath& overlayPath, KwoImageWnd::Layer layerIndex);
   long displayOverlayPath(LyxOverlayPath& overlayPath);
+  long removeShapeList(QList<long> idList);
+  long visibleShape(qlonglong id, bool visible);
+  long visibleShape(qlonglong id);
+  long getROIShape(long id, LyxROI* shape);
+  long getOverlayShape(long id, LyxOverlay* shape);
+  void setRunBackground(LyxImage& image);
+  void displayRunShapes(LyxOverlayPath& shapes);
   long resetDraw();
+  long drawPoint();
+  long drawLine();
   long drawRect();
+  long drawRotateRect();
+  long drawEllipse();
+  long drawCircle();
   long drawPolygon();
+  long drawIrregular();
+  long drawTorus();
+  long drawText();
+  long drawText(QString& text);
+  long drawArrowLine();
+  long drawClosedAnyLine();
+  void SetFloatFlag(bool isFloat);
+  bool isFloat();
+  void SetFloatAreaVisible(bool visible);
+  void SetFloatAreaVisible();
+  void SetIntoBtnVisible(bool visible);
+  void SetIntoBtnVisible();
+  void SetFloatTipText(QString text);
+  void setNum(QString numStr);
+  void setNumVisible(bool visible);
+  void setNumVisible();
+  bool isShapeMovable(qlonglong id);
+  long setShapeMovable(qlonglong id, bool movable);
+  bool isShapeSelectable(qlonglong id);
+  long setShapeSelectable(qlonglong id, bool Selectable);
   QList<long> getShapeIDS(KwoImageWnd::Layer layerIndex);
   QList<long> getShapeIDS();
 
  private:
-  long drawMode(int mode);
+  long drawMode(int mode, bool textOff = true);
   template <class Shape, class Active, class Fore>
   long display(Shape& shape, Layer layerIndex, Active active, Fore fore);
   CMainWindow* frame_ = nullptr;
