@@ -41,6 +41,7 @@ ImageCtrlView::ImageCtrlView(QWidget* parent)
   floatArea_->hide();
   badge_->hide();
   setRenderHint(QPainter::Antialiasing);
+  cross_.point = viewport()->rect().center();
   auto repaint = [this] { viewport()->update(); };
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, repaint);
@@ -139,6 +140,10 @@ void ImageCtrlView::mousePressEvent(QMouseEvent* event)
   if (event->button() == Qt::LeftButton) {
     emit sigMousePress(pos.x(), pos.y());
     savedCursor_ = cursor();
+    if (grabsCross(event->pos())) {
+      crossDragging_ = true;
+      viewport()->setCursor(Qt::ClosedHandCursor);
+    }
   }
   QGraphicsView::mousePressEvent(event);
   if (event->button() == Qt::RightButton) {
@@ -153,6 +158,10 @@ void ImageCtrlView::mouseMoveEvent(QMouseEvent* event)
 {
   const QPointF pos = mapToScene(event->pos());
   emit updateMousePosition(pos);
+  if (crossDragging_) {
+    cross_.point = clampToViewport(event->pos());
+    viewport()->update();
+  }
   if (panning_) {
     setCursor(Qt::ClosedHandCursor);
     const QPoint d = event->pos() - lastPan_;
@@ -268,6 +277,10 @@ bool ImageCtrlView::viewportEvent(QEvent* event)
 void ImageCtrlView::drawForeground(QPainter* painter, const QRectF& rect)
 {
   QGraphicsView::drawForeground(painter, rect);
+  if (grid_.visible)
+    drawGridLine(painter);
+  if (cross_.visible)
+    drawCrossLine(painter);
   const double zoom = scene_->getScale();
   if (!pixelShown_ || zoom < 100.0)
     return;

@@ -1,6 +1,7 @@
 // Image view: zoom (wheel about the pointer, pinch), right-button pan and the mouse signals.
 #pragma once
 
+#include <QColor>
 #include <QCursor>
 #include <QGraphicsView>
 
@@ -39,6 +40,14 @@ class ImageCtrlView : public QGraphicsView {
   bool PixelVisible() const { return pixelShown_; }
   QRect imageRect() const { return imageRect_; }
 
+  // Centre cross and grid, configured as JSON texts; texts that are not JSON objects change nothing.
+  void setCrossLineInfo(const QString& json);
+  void getCrossLineInfo(QString& json) const;
+  void setGridLineInfo(const QString& json);
+  void getGridLineInfo(QString& json) const;
+  QPoint crossPoint() const { return cross_.point; }
+  bool crossDragging() const { return crossDragging_; }
+
  public slots:
   void updateScene();
 
@@ -69,6 +78,29 @@ class ImageCtrlView : public QGraphicsView {
 
  private:
   void setZoomTransform(double factor);
+  void drawCrossLine(QPainter* painter);
+  void drawGridLine(QPainter* painter);
+  bool grabsCross(QPoint p) const;
+  QPoint clampToViewport(QPoint p) const;
+
+  struct CrossSettings {
+    bool visible = false;
+    int circleRadius = 10;
+    bool imageMode = false;
+    QPoint point;
+    int lineWidth = 1;
+    QColor color{255, 0, 0, 128};
+    QColor emphasisColor{255, 0, 0, 255};
+    int emphasisLength = 20;
+  };
+  struct GridSettings {
+    bool visible = false;
+    int gap = 10;
+    QColor color{255, 0, 0, 255};
+    int lineWidth = 1;
+  };
+  CrossSettings cross_;
+  GridSettings grid_;
 
   ImageCtrlScene* scene_ = nullptr;
   bool scrollShown_ = true;

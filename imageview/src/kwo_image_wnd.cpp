@@ -571,3 +571,17 @@ void KwoImageWnd::getFont(LyxFont* font)
   font->underline = f.underline() ? 1 : 0;
   font->strikeOut = f.strikeOut() ? 1 : 0;
 }
+
+#define LYX_VIEW_TEXT(name, arg)            \
+  long KwoImageWnd::name(arg jsonInfo)      \
+  {                                         \
+    if (!frame_)                            \
+      return -1;                            \
+    frame_->view()->name(jsonInfo);         \
+    return 0;                               \
+  }
+LYX_VIEW_TEXT(setCrossLineInfo, QString)
+LYX_VIEW_TEXT(getCrossLineInfo, QString&)
+LYX_VIEW_TEXT(setGridLineInfo, QString)
+LYX_VIEW_TEXT(getGridLineInfo, QString&)
+#undef LYX_VIEW_TEXT

@@ -126,6 +126,10 @@ class IMAGEVIEW_EXPORT KwoImageWnd : public QObject {
   long setShapeMovable(qlonglong id, bool movable);
   bool isShapeSelectable(qlonglong id);
   long setShapeSelectable(qlonglong id, bool Selectable);
+  long setCrossLineInfo(QString jsonInfo);
+  long getCrossLineInfo(QString& jsonInfo);
+  long setGridLineInfo(QString jsonInfo);
+  long getGridLineInfo(QString& jsonInfo);
   QList<long> getShapeIDS(KwoImageWnd::Layer layerIndex);
   QList<long> getShapeIDS();
 
