@@ -65,10 +65,9 @@ void ImageCtrlScene::drawBackgroundRegion(QPainter* painter, const QRectF&)
   painter->restore();
 }
 
-void ImageCtrlScene::drawDisplayPixel(QPainter* painter, QPoint& origin, QPoint& limit, int cw, int ch, QPoint& first)
+int ImageCtrlScene::drawDisplayPixel(QPainter* painter, QPoint& origin, QPoint& limit, int cw, int ch, QPoint& first)
 {
-  if (imageLayer_)
-    imageLayer_->drawDisplayPixel(painter, origin, limit, cw, ch, first);
+  return imageLayer_ ? imageLayer_->drawDisplayPixel(painter, origin, limit, cw, ch, first) : 0;
 }
 
 QPointF ImageCtrlScene::GetPoint(double x, double y, float r, float angle)

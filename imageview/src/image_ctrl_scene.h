@@ -56,7 +56,7 @@ class ImageCtrlScene : public QGraphicsScene {
 
   void setRegionBackGroudImage(const QImage& image) { region_ = QPixmap::fromImage(image); }
   void drawBackgroundRegion(QPainter* painter, const QRectF& rect);
-  void drawDisplayPixel(QPainter* painter, QPoint& origin, QPoint& limit, int cw, int ch, QPoint& first);
+  int drawDisplayPixel(QPainter* painter, QPoint& origin, QPoint& limit, int cw, int ch, QPoint& first);
   static QPointF GetPoint(double x, double y, float r, float angle);
 
  signals:

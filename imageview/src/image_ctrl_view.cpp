@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QtMath>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTouchEvent>
@@ -281,18 +283,31 @@ void ImageCtrlView::drawForeground(QPainter* painter, const QRectF& rect)
     drawGridLine(painter);
   if (cross_.visible)
     drawCrossLine(painter);
-  const double zoom = scene_->getScale();
-  if (!pixelShown_ || zoom < 100.0)
-    return;
-  // Pixel value cells are drawn in viewport coordinates.
-  painter->save();
-  painter->resetTransform();
-  const QPointF topLeft = mapToScene(0, 0);
-  QPoint first(static_cast<int>(std::floor(topLeft.x())), static_cast<int>(std::floor(topLeft.y())));
+}
+
+void ImageCtrlView::enablePixelVisible(bool on)
+{
+  pixelShown_ = on;
+  viewport()->update();
+}
+
+void ImageCtrlView::paintEvent(QPaintEvent* event)
+{
+  QGraphicsView::paintEvent(event);
+  drawDisplayPixel();
+}
+
+int ImageCtrlView::drawDisplayPixel()
+{
+  if (!pixelShown_ || scene_->getScale() < 100.0)
+    return 0;
+  const QPoint o = mapFromScene(QPointF(0, 0));
+  const QPoint u = mapFromScene(QPointF(1, 1));
+  const int cellWidth = u.x() - o.x(), cellHeight = u.y() - o.y();
+  const QPointF t = mapToScene(QPoint(0, 0));
+  QPoint first(qFloor(t.x()), qFloor(t.y()));
   QPoint origin = mapFromScene(QPointF(first));
-  QPoint limit(viewport()->width(), viewport()->height());
-  const int cell = static_cast<int>(zoom);
-  painter->setPen(Qt::yellow);
-  scene_->drawDisplayPixel(painter, origin, limit, cell, cell, first);
-  painter->restore();
+  QPoint limit = origin + QPoint(viewport()->width() + cellWidth, viewport()->height() + cellHeight);
+  QPainter painter(viewport());
+  return scene_->drawDisplayPixel(&painter, origin, limit, cellWidth, cellHeight, first);
 }

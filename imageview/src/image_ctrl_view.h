@@ -36,7 +36,9 @@ class ImageCtrlView : public QGraphicsView {
   bool limitMousePos() const { return limitMouse_; }
   void setDrawModeCursorIcon(int mode);
   void resetDrawModeCursorIcon();
-  void enablePixelVisible(bool on) { pixelShown_ = on; }
+  void enablePixelVisible(bool on);
+  // Writes the value of every visible pixel into its cell at zoom 100 and more; the number of texts.
+  int drawDisplayPixel();
   bool PixelVisible() const { return pixelShown_; }
   QRect imageRect() const { return imageRect_; }
 
@@ -75,6 +77,7 @@ class ImageCtrlView : public QGraphicsView {
   void resizeEvent(QResizeEvent* event) override;
   bool viewportEvent(QEvent* event) override;
   void drawForeground(QPainter* painter, const QRectF& rect) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void setZoomTransform(double factor);

@@ -127,11 +127,11 @@ void ImageLayer::drawBackground(QPainter* painter, const QRectF& rect)
   painter->drawImage(rect, display_, rect);
 }
 
-void ImageLayer::drawDisplayPixel(QPainter* painter, QPoint& origin, QPoint& limit, int cellWidth, int cellHeight,
+int ImageLayer::drawDisplayPixel(QPainter* painter, QPoint& origin, QPoint& limit, int cellWidth, int cellHeight,
                                   QPoint& firstPixel)
 {
   if (cellWidth < 1 || cellHeight < 1)
-    return;
+    return 0;
   QList<QPair<QRect, QString>> cells;
   {
     QMutexLocker lock(&mutex_);
@@ -150,4 +150,5 @@ void ImageLayer::drawDisplayPixel(QPainter* painter, QPoint& origin, QPoint& lim
   }
   for (const auto& cell : cells)
     painter->drawText(cell.first, Qt::AlignCenter, cell.second);
+  return static_cast<int>(cells.size());
 }

@@ -34,7 +34,7 @@ class ImageLayer {
   void GetPixel(QPointF pos, double* r, double* g, double* b) const;
   void show();
   void drawBackground(QPainter* painter, const QRectF& rect);
-  void drawDisplayPixel(QPainter* painter, QPoint& origin, QPoint& limit, int cellWidth, int cellHeight,
+  int drawDisplayPixel(QPainter* painter, QPoint& origin, QPoint& limit, int cellWidth, int cellHeight,
                         QPoint& firstPixel);
 
  private:

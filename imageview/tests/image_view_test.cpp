@@ -1,6 +1,7 @@
 // Image view: direct zoom, wheel limits and anchoring, right-button pan order, pinch, tool dispatch.
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -137,4 +138,32 @@ TEST_F(ViewFixture, LimitFlagSignalsEveryCallAndCursorFollowsMode)
     view.setDrawModeCursorIcon(mode);
     EXPECT_EQ(view.viewport()->cursor().shape(), Qt::CrossCursor) << mode;
   }
+}
+
+TEST_F(ViewFixture, PixelValuesStartAtZoomHundred)
+{
+  EXPECT_EQ(view.drawDisplayPixel(), 0);
+  view.Zoom(100.0);
+  EXPECT_EQ(view.drawDisplayPixel(), 0);  // switched off
+  view.enablePixelVisible(true);
+  EXPECT_GT(view.drawDisplayPixel(), 0);
+  view.Zoom(99.9);
+  EXPECT_EQ(view.drawDisplayPixel(), 0);
+}
+
+TEST(PixelCells, CellsLeftOfAndAboveTheImageStayEmpty)
+{
+  ImageCtrlScene scene;
+  scene.CreateLayers();
+  ImageLayer* layer = scene.GetImageLayer();
+  layer->setIsLyxImg(false);
+  QImage image(3, 3, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  layer->LoadLyxImage(image);
+  layer->Update(true);
+  QImage canvas(1000, 1000, QImage::Format_RGB32);
+  QPainter painter(&canvas);
+  QPoint origin(0, 0), limit(1000, 1000), first(-2, -1);
+  // Columns -2, -1 and row -1 get no text; the 3 x 3 image pixels do.
+  EXPECT_EQ(layer->drawDisplayPixel(&painter, origin, limit, 100, 100, first), 9);
 }

@@ -1,4 +1,4 @@
-// The image window as a real window: a gradient frame with tool bar and status line, saved for review.
+// The image window as a real window: a gradient frame with tool bar, status line, cross and grid, saved for review.
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -21,5 +21,7 @@ TEST(ImageViewScreenshot, GradientFrame)
   LyxImage image;
   image.Mat() = bgr;
   ASSERT_EQ(wnd.setBackground(image), 0);
+  wnd.setCrossLineInfo(R"({"visible":true,"mode":1,"point":"384,256","circleRadius":20})");
+  wnd.setGridLineInfo(R"({"visible":true,"gap":64,"color":"255,255,255,90"})");
   EXPECT_FALSE(lyx::guitest::saveScreenshot(pane, "imageview_window").isEmpty());
 }
