@@ -117,6 +117,13 @@ void CMainWindow::requestRepaint()
     emit sendRepaint();
 }
 
+void CMainWindow::selectShape(qlonglong id)
+{
+  ShaperLayer* active = scene() ? scene()->GetActiveLayer() : nullptr;
+  if (active && active->isEnableSelectShape())
+    active->ShowShapeHandle(id);
+}
+
 bool CMainWindow::lacksImage() const
 {
   ImageLayer* layer = scene()->GetImageLayer();

@@ -32,6 +32,7 @@ class CMainWindow : public QLabel {
 
  public slots:
   void repaintWnd();
+  void selectShape(qlonglong id);
   void setVisible(int widgetFlag, bool isVisible);
   void setToolbarVisible(long pushButtonFlag, bool isVisible);
   void OnZoomInPushButtonClicked(bool = false);

@@ -62,6 +62,7 @@ long KwoImageWnd::create(qlonglong parentWndHandle, int left, int top, int right
   connect(frame->scene(), &ImageCtrlScene::mouseDoubleClick, this, &KwoImageWnd::mouseDoubleClick);
   connect(frame, &CMainWindow::floatBtnClicked, this, &KwoImageWnd::floatBtnClicked);
   connect(frame, &CMainWindow::intoBtnClicked, this, &KwoImageWnd::intoBtnClicked);
+  connect(this, &KwoImageWnd::selectShape, frame, &CMainWindow::selectShape);
   connect(frame, &QObject::destroyed, this, [this] { frame_ = nullptr; });
   frame->show();
   frame_ = frame;
