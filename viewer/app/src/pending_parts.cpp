@@ -1,4 +1,4 @@
-// Stand-ins of the device list and the parameter window.
+// Stand-in of the device list.
 #include "pending_parts.h"
 
 #include "viewer_service.h"
@@ -98,13 +98,4 @@ void DeviceListPane::refreshStates()
 QStringList DeviceListPane::shownCameras() const
 {
     return cams_;
-}
-
-ParameterPane::ParameterPane(QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName("ParamterWnd");
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(caption(tr("Parameters"), this));
-    layout->addStretch();
 }

@@ -47,14 +47,3 @@ private:
     QStringList cards_;
     QStringList cams_;
 };
-
-// Where the parameter window goes.
-class ParameterPane : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit ParameterPane(QWidget* parent = nullptr);
-    void setDefaultParameterWndMode(int) { }
-    void setPanelWidgetVisiable(bool) { }
-    void setAllDetailWidgetVisiable(bool) { }
-};

@@ -7,6 +7,7 @@
 #include "command_tool.h"
 #include "dialogkit/cbasedialog.h"
 #include "main_window_frame.h"
+#include "paramwnd/paramter_wnd.h"
 #include "pending_parts.h"
 #include "tool_widget.h"
 #include "ui_zub_camera_viewer_main.h"
@@ -187,7 +188,7 @@ void ZUBCameraViewerMain::buildWorkArea()
     deviceList_->setMinimumWidth(300);
     cameraWnd_ = new CameraWnd(this);
     cameraWnd_->getWndBackgroundWidget()->setLayoutSource([this] { return int(service_.GetImgLayout()); });
-    paramWnd_ = new ParameterPane(this);
+    paramWnd_ = new ParamterWnd(this);
     paramWnd_->setMinimumWidth(350);
     paramWnd_->setDefaultParameterWndMode(0);
     splitter_->addWidget(deviceList_);

@@ -23,7 +23,7 @@ class CommandRunner;
 class CToolWidget;
 class DeviceListPane;
 class MainWindowFrame;
-class ParameterPane;
+class ParamterWnd;
 class QAction;
 class QMenu;
 class QSplitter;
@@ -124,7 +124,7 @@ private:
     QSplitter* splitter_ = nullptr;
     DeviceListPane* deviceList_ = nullptr;
     CameraWnd* cameraWnd_ = nullptr;
-    ParameterPane* paramWnd_ = nullptr;
+    ParamterWnd* paramWnd_ = nullptr;
     QPointer<CBaseDialog> logDialog_;
     QPointer<CBaseDialog> statisticsDialog_;
     QString focusId_;

@@ -1,0 +1,138 @@
+// A small camera description over an in-memory device, and a fake viewer logic handing out its node map.
+#pragma once
+
+#include "param_service.h"
+
+#include <GenApi/GenApi.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace paramwnd_test {
+
+class MemoryPort : public GenApi::CPortImpl {
+public:
+    GenApi::EAccessMode GetAccessMode() const override { return GenApi::RW; }
+    void Read(void* buffer, int64_t address, int64_t length) override
+    {
+        std::memcpy(buffer, memory.data() + address, size_t(length));
+    }
+    void Write(const void* buffer, int64_t address, int64_t length) override
+    {
+        std::memcpy(memory.data() + address, buffer, size_t(length));
+    }
+    std::vector<uint8_t> memory = std::vector<uint8_t>(0x1000, 0);
+};
+
+inline const char* kFeatures = R"(
+<Category Name="Root"><ToolTip>Test camera</ToolTip>
+  <pFeature>Gain</pFeature><pFeature>GainAuto</pFeature><pFeature>Secret</pFeature><pFeature>HexValue</pFeature>
+  <pFeature>GevCurrentIPAddress</pFeature><pFeature>GevMACAddress</pFeature><pFeature>TriggerSoftware</pFeature>
+  <pFeature>Offered</pFeature><pFeature>Limited</pFeature><pFeature>Status</pFeature><pFeature>Expert</pFeature>
+</Category>
+<Category Name="Secret"><Visibility>Invisible</Visibility><pFeature>SecretValue</pFeature></Category>
+<Integer Name="SecretValue"><Value>7</Value></Integer>
+<Float Name="Gain"><Value>1.5</Value><Min>0</Min><Max>1000000</Max></Float>
+<Enumeration Name="GainAuto"><EnumEntry Name="Off"><Value>0</Value></EnumEntry>
+  <EnumEntry Name="Continuous"><Value>2</Value></EnumEntry><pValue>GainAutoReg</pValue></Enumeration>
+<IntReg Name="GainAutoReg"><Address>0x10</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+  <Endianess>LittleEndian</Endianess></IntReg>
+<Integer Name="HexValue"><Value>255</Value><Representation>HexNumber</Representation></Integer>
+<IntReg Name="GevCurrentIPAddress"><Address>0x20</Address><Length>4</Length><AccessMode>RW</AccessMode>
+  <pPort>Device</pPort><Endianess>LittleEndian</Endianess><Representation>HexNumber</Representation></IntReg>
+<IntReg Name="GevMACAddress"><Address>0x28</Address><Length>8</Length><AccessMode>RW</AccessMode>
+  <pPort>Device</pPort><Endianess>LittleEndian</Endianess><Representation>HexNumber</Representation></IntReg>
+<Command Name="TriggerSoftware"><pValue>TriggerReg</pValue><CommandValue>1</CommandValue></Command>
+<IntReg Name="TriggerReg"><Address>0x30</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+  <Endianess>LittleEndian</Endianess></IntReg>
+<Integer Name="Offered"><pIsAvailable>OfferedFlag</pIsAvailable><Value>3</Value></Integer>
+<Integer Name="OfferedFlag"><Value>1</Value></Integer>
+<Integer Name="Limited"><Value>5</Value><Min>0</Min><Max>10</Max></Integer>
+<IntReg Name="Status"><Address>0x40</Address><Length>4</Length><AccessMode>RO</AccessMode><pPort>Device</pPort>
+  <Endianess>LittleEndian</Endianess></IntReg>
+<Integer Name="Expert"><Visibility>Guru</Visibility><Value>1</Value></Integer>
+)";
+
+inline std::string describe(const std::string& nodes)
+{
+    return "<?xml version=\"1.0\"?>\n<RegisterDescription ModelName=\"Test\" VendorName=\"Lyx\" "
+           "SchemaMajorVersion=\"1\" SchemaMinorVersion=\"1\" SchemaSubMinorVersion=\"0\" MajorVersion=\"1\" "
+           "MinorVersion=\"0\" SubMinorVersion=\"0\" ToolTip=\"\" StandardNameSpace=\"None\" "
+           "ProductGuid=\"0\" VersionGuid=\"0\">\n"
+        + nodes + "\n<Port Name=\"Device\"/>\n</RegisterDescription>\n";
+}
+
+struct Camera {
+    explicit Camera(const std::string& nodes = kFeatures)
+    {
+        map._LoadXMLFromString(describe(nodes).c_str());
+        map._Connect(&port, "Device");
+    }
+    GenApi::INode* node(const char* name) const { return map._GetNode(name); }
+    MemoryPort port;
+    GenApi::CNodeMapRef map;
+};
+
+// Answers with one camera's node map and records what the window sets.
+class FakeService : public paramwnd::ParamService {
+public:
+    FakeService() { paramwnd::setService(this); }
+    ~FakeService() override { paramwnd::setService(nullptr); }
+
+    std::string GetCardInfo(const std::string& id, int item) override { return cardInfo[id][item]; }
+    std::string GetCameraInfo(const std::string& id, int item) override { return cameraInfo[id][item]; }
+    GenApi_3_4::INodeMap* GetAttrNodeMap(ZuvozaVuv3::FOCUS_TYPE, const std::string& id, int) override
+    {
+        return maps.count(id) ? maps[id] : nullptr;
+    }
+    int SetCameraNodeValue(const std::string& id, const std::string& name, const std::string& value) override
+    {
+        written.push_back(id + ":" + name + "=" + value);
+        return 0;
+    }
+    int SetParamterInfo(int id, const std::string& value) override
+    {
+        settings[id] = value;
+        return 0;
+    }
+    std::string GetParamterInfo(int id) override { return settings[id]; }
+    int VLogInfo(const std::string&, const std::string& message, int) override
+    {
+        log.push_back(message);
+        return 0;
+    }
+    int RegisterDeviceListUpdateListener(ZuvozaVuv3::IDeviceListUpdate* l) override { return keep(deviceList, l); }
+    int UnRegisterDeviceListUpdateListener(ZuvozaVuv3::IDeviceListUpdate*) override { return 0; }
+    int RegisterFocusUpdateListener(ZuvozaVuv3::IFocusUpdate* l) override { return keep(focus, l); }
+    int UnRegisterFocusUpdateListener(ZuvozaVuv3::IFocusUpdate*) override { return 0; }
+    int RegisterLangUpdateListener(ZuvozaVuv3::ILangUpdate* l) override { return keep(lang, l); }
+    int UnRegisterLangUpdateListener(ZuvozaVuv3::ILangUpdate*) override { return 0; }
+    int RegisterROIUpdateListener(ZuvozaVuv3::IROIDrawUpdate* l) override { return keep(roi, l); }
+    int UnRegisterROIUpdateListener(ZuvozaVuv3::IROIDrawUpdate*) override { return 0; }
+    int RegisterImageModeUpdateListener(ZuvozaVuv3::IImageModeUpdate* l) override { return keep(imageMode, l); }
+    int UnRegisterImageModeUpdateListener(ZuvozaVuv3::IImageModeUpdate*) override { return 0; }
+    int RegisterImportUpdateListener(ZuvozaVuv3::IImportUpdate* l) override { return keep(import, l); }
+    int UnRegisterImportUpdateListener(ZuvozaVuv3::IImportUpdate*) override { return 0; }
+
+    std::map<std::string, std::map<int, std::string>> cardInfo, cameraInfo;
+    std::map<std::string, GenApi::INodeMap*> maps;
+    std::map<int, std::string> settings;
+    std::vector<std::string> written, log;
+    ZuvozaVuv3::IDeviceListUpdate* deviceList = nullptr;
+    ZuvozaVuv3::IFocusUpdate* focus = nullptr;
+    ZuvozaVuv3::ILangUpdate* lang = nullptr;
+    ZuvozaVuv3::IROIDrawUpdate* roi = nullptr;
+    ZuvozaVuv3::IImageModeUpdate* imageMode = nullptr;
+    ZuvozaVuv3::IImportUpdate* import = nullptr;
+
+private:
+    template <class T> int keep(T*& slot, T* l)
+    {
+        slot = l;
+        return 0;
+    }
+};
+
+} // namespace paramwnd_test
