@@ -1,6 +1,9 @@
 // CCamera: opening and closing a device with its remote device and first data stream, module descriptions,
 // and GenTL event registrations.
 #include "camera.h"
+
+#include <RODIDEZORI/simple_log.h>
+#include <cstdio>
 #include "result_codes.h"
 
 #include "camera_family.h"
@@ -84,12 +87,18 @@ int CCamera::Open(DEVICE_OPEN_MODE mode)
 bool CCamera::IsServedFamily()
 {
     for (const auto& feature : kCameraFamily) {
+        // The user sees only the code: the log names the feature that told the camera apart.
         std::uint64_t address = 0;
         if (!GetNodeAddress(feature.name, address)) {
+            _log((std::string("Not a camera of the served family: no register behind ") + feature.name).c_str());
             return false;
         }
         const auto accepted = feature.accepted();
         if (std::find(accepted.begin(), accepted.end(), address) == accepted.end()) {
+            char text[160];
+            std::snprintf(text, sizeof text, "Not a camera of the served family: %s at address 0x%llX", feature.name,
+                          static_cast<unsigned long long>(address));
+            _log(text);
             return false;
         }
     }

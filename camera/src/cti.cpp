@@ -217,28 +217,31 @@ void CCti::SetCameraInfo(CCameraInfo* info, const char* deviceId)
     if (ask(DEVICE_INFO_TLTYPE)) {
         const std::string type = text();
         info->SetTLType(GetTLType(type.c_str()));
-        if (type == TLTypeGEVName) {
-            // Custom items of our GigE Vision producer.
-            if (ask(1100)) {
-                info->SetExInfo(RODIDEZORI::EX_INFO_MAC, MacText(ValueOf<std::uint64_t>(buffer.data())));
-            }
-            if (ask(1101)) {
-                info->SetExInfo(RODIDEZORI::EX_INFO_IP, Ipv4Text(buffer.data()));
-            }
-            if (ask(1102)) {
-                info->SetExInfo(RODIDEZORI::EX_INFO_SUBNET_MASK, Ipv4Text(buffer.data()));
-            }
-            if (ask(1103)) {
-                info->SetExInfo(RODIDEZORI::EX_INFO_GATEWAY, Ipv4Text(buffer.data()));
-            }
-            if (ask(1104)) {
-                info->SetExInfo(RODIDEZORI::EX_INFO_ADAPTER_NAME, text());
-            }
-            if (ask(1105)) {
-                info->SetExInfo(RODIDEZORI::EX_INFO_ADAPTER_IP, Ipv4Text(buffer.data()));
-            }
-            if (ask(1106)) {
-                info->SetExInfo(RODIDEZORI::EX_INFO_ADAPTER_MASK, Ipv4Text(buffer.data()));
+        if (info->GetTLType() == RODIDEZORI::TL_GEV) {
+            // Custom items of our GigE Vision producer; another producer answers none of them, and its
+            // cameras then give empty texts rather than none.
+            enum class As { Mac, Ipv4, Text };
+            constexpr struct {
+                DEVICE_INFO_CMD item;
+                RODIDEZORI::EX_INFOID id;
+                As as;
+            } kCustomItems[] = {
+                {1100, RODIDEZORI::EX_INFO_MAC, As::Mac},
+                {1101, RODIDEZORI::EX_INFO_IP, As::Ipv4},
+                {1102, RODIDEZORI::EX_INFO_SUBNET_MASK, As::Ipv4},
+                {1103, RODIDEZORI::EX_INFO_GATEWAY, As::Ipv4},
+                {1104, RODIDEZORI::EX_INFO_ADAPTER_NAME, As::Text},
+                {1105, RODIDEZORI::EX_INFO_ADAPTER_IP, As::Ipv4},
+                {1106, RODIDEZORI::EX_INFO_ADAPTER_MASK, As::Ipv4},
+            };
+            for (const auto& c : kCustomItems) {
+                if (!ask(c.item)) {
+                    info->SetExInfo(c.id, "");
+                } else if (c.as == As::Mac) {
+                    info->SetExInfo(c.id, MacText(ValueOf<std::uint64_t>(buffer.data())));
+                } else {
+                    info->SetExInfo(c.id, c.as == As::Ipv4 ? Ipv4Text(buffer.data()) : text());
+                }
             }
         }
     }

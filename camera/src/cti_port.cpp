@@ -1,6 +1,8 @@
 // Register access of a GenTL module for GenApi, and its register description loaded through the port URL.
 #include "cti_port.h"
 
+#include <RODIDEZORI/simple_log.h>
+
 #include "cti.h"
 #include "port_url.h"
 
@@ -60,8 +62,11 @@ void CCtiPort::init()
     m_loaded = true;
     try {
         SetXml();
-    } catch (...) {
+    } catch (const GenICam::GenericException& e) {
         // A description that does not load leaves the port without node map; callers test for null.
+        _log(("Register description not loaded: " + std::string(e.GetDescription())).c_str());
+    } catch (...) {
+        _log("Register description not loaded");
     }
 }
 
@@ -86,6 +91,7 @@ bool CCtiPort::SetXml()
     std::vector<char> bytes(parsed->length + 1, '\0');
     std::size_t read = parsed->length;
     if (m_cti->GCReadPort(m_handle, parsed->address, bytes.data(), &read) != GC_ERR_SUCCESS) {
+        _log(("Register description not read from " + url).c_str());
         return false;
     }
     // The producer's answer replaces the length, but never beyond what was asked for.

@@ -42,13 +42,15 @@ int CGenImage::SetBufAction(CCti* cti, void* stream, void* buffer, bool pixelBig
         return m_fillResult = result::kFillInfoRefused;
     }
     m_incomplete = incomplete != 0;
+    // An incomplete buffer is reported as such first, whatever else its producer refuses for it.
+    const int refused = m_incomplete ? result::kFillIncomplete : result::kFillInfoRefused;
     if (GetBufInfoT(cti, stream, BUFFER_INFO_WIDTH, m_width) != GC_ERR_SUCCESS ||
         GetBufInfoT(cti, stream, BUFFER_INFO_HEIGHT, m_height) != GC_ERR_SUCCESS ||
         GetBufInfoT(cti, stream, BUFFER_INFO_BASE, m_base) != GC_ERR_SUCCESS) {
-        return m_fillResult = result::kFillInfoRefused;
+        return m_fillResult = refused;
     }
     if (m_base == nullptr) {
-        return m_fillResult = result::kFillNoBase;
+        return m_fillResult = m_incomplete ? result::kFillIncomplete : result::kFillNoBase;
     }
     if (GetBufInfoT(cti, stream, BUFFER_INFO_SIZE, m_size) != GC_ERR_SUCCESS ||
         GetBufInfoT(cti, stream, BUFFER_INFO_SIZE_FILLED, m_filledSize) != GC_ERR_SUCCESS ||
@@ -63,7 +65,7 @@ int CGenImage::SetBufAction(CCti* cti, void* stream, void* buffer, bool pixelBig
         GetBufInfoT(cti, stream, BUFFER_INFO_IMAGEOFFSET, m_imageOffset) != GC_ERR_SUCCESS ||
         GetBufInfoT(cti, stream, BUFFER_INFO_PAYLOADTYPE, m_payloadType) != GC_ERR_SUCCESS) {
         m_imagePresent = present != 0;
-        return m_fillResult = result::kFillInfoRefused;
+        return m_fillResult = refused;
     }
     m_imagePresent = present != 0;
     bool8_t chunks = 0;
@@ -73,7 +75,8 @@ int CGenImage::SetBufAction(CCti* cti, void* stream, void* buffer, bool pixelBig
     if (m_containsChunkData) {
         m_imageOffset = 0;
     }
-    if (cti->GetIFTLType() == TL_CXP && m_width != 0) {
+    // CoaXPress producers, and others that report no height, leave it to the filled size.
+    if ((cti->GetIFTLType() == TL_CXP || m_height == 0) && m_width != 0) {
         // Height from the bytes delivered and the format's own pixel size, not a fixed two bytes.
         const std::size_t bytes = m_filledSize != 0 ? m_filledSize : m_size;
         if (m_pixelFormat == kMono8) {

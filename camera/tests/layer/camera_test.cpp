@@ -55,7 +55,10 @@ TEST_F(CameraFixture, WidthWithoutRegisterIsNotOfTheFamily)
 {
     remote.widthFixed = true;
     ICamera* cam = Camera();
+    testing::internal::CaptureStdout();
     EXPECT_EQ(cam->Open(OPEN_CONTROL), -20);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Not a camera of the served family: no register behind Width"), std::string::npos) << log;
     EXPECT_FALSE(cam->IsOpen());
     EXPECT_FALSE(Mock([](auto& d) { return d.open; }));
 }
@@ -63,7 +66,11 @@ TEST_F(CameraFixture, WidthWithoutRegisterIsNotOfTheFamily)
 TEST_F(CameraFixture, WidthAtAnUnknownAddressIsNotOfTheFamily)
 {
     remote.widthAddress = 0x50000;
-    EXPECT_EQ(Camera()->Open(OPEN_CONTROL), -20);
+    ICamera* cam = Camera();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(cam->Open(OPEN_CONTROL), -20);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Not a camera of the served family: Width at address 0x50000"), std::string::npos) << log;
 }
 
 TEST_F(CameraFixture, DeviceWithoutDescriptionIsNotOfTheFamily)

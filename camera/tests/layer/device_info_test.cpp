@@ -109,7 +109,23 @@ TEST(DeviceInfo, OneRefusedGigEItemLeavesTheOthers)
     std::list<ICameraInfo*> keep;
     ICameraInfo* info = DiscoverOne(folder, keep);
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->GetExInfo(EX_INFO_IP), nullptr);
+    EXPECT_STREQ(info->GetExInfo(EX_INFO_IP), "");
     EXPECT_STREQ(info->GetExInfo(EX_INFO_SUBNET_MASK), "255.255.255.0");
+    ReleaseAll(keep);
+}
+
+TEST(DeviceInfo, GigECameraOfAnotherProducerGivesEmptyExtras)
+{
+    LayerFolder folder;
+    auto& device = AddDevice(folder.addProducer("mock.cti"), 0, "SN1");
+    device.refusedItems = {1100, 1101, 1102, 1103, 1104, 1105, 1106}; // it knows none of our custom items
+    folder.started();
+    std::list<ICameraInfo*> keep;
+    ICameraInfo* info = DiscoverOne(folder, keep);
+    ASSERT_NE(info, nullptr);
+    for (int id = EX_INFO_IP; id <= EX_INFO_ADAPTER_MASK; ++id) {
+        ASSERT_NE(info->GetExInfo(EX_INFOID(id)), nullptr) << id;
+        EXPECT_STREQ(info->GetExInfo(EX_INFOID(id)), "") << id;
+    }
     ReleaseAll(keep);
 }

@@ -99,6 +99,18 @@ TEST_F(ImageFixture, UnusableBuffersGiveTheirCodes)
         {"refused item", [](mockcti::Frame& f) { f.refusedItems = {BUFFER_INFO_FRAMEID}; }, -22},
         {"null base", [](mockcti::Frame& f) { f.nullBase = true; }, -24},
         {"incomplete", [](mockcti::Frame& f) { f.incomplete = true; }, -23},
+        {"incomplete, item refused",
+         [](mockcti::Frame& f) {
+             f.incomplete = true;
+             f.refusedItems = {BUFFER_INFO_IMAGEOFFSET};
+         },
+         -23},
+        {"incomplete, null base",
+         [](mockcti::Frame& f) {
+             f.incomplete = true;
+             f.nullBase = true;
+         },
+         -23},
     };
     ICamera* cam = Opened();
     ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0);
@@ -187,4 +199,15 @@ TEST(CoaXPressImage, HeightFollowsFilledBytesAndBitsPerPixel)
         EXPECT_EQ(image->GetImageHeight(), c.height) << std::hex << c.pixelFormat;
         image->Release();
     }
+}
+
+TEST_F(ImageFixture, ZeroHeightOfAnyProducerComesFromTheFilledSize)
+{
+    IImage* image = nullptr;
+    auto frame = MonoFrame(640, 480, 3);
+    frame.height = 0;
+    ASSERT_EQ(Grab(frame, image, 307200), 0);
+    EXPECT_EQ(image->GetImageHeight(), 480u);
+    EXPECT_NE(image->GetImageData(), nullptr);
+    image->Release();
 }

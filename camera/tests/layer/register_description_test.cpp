@@ -81,16 +81,29 @@ TEST_F(DescriptionFixture, LowerCaseSchemeLoadsZippedDescriptionUntrimmed)
     EXPECT_EQ(Answer(xml), 7);
 }
 
-TEST_F(DescriptionFixture, BrokenDescriptionLeavesNoNodeMapAndIsNotRetried)
+// A description shorter than its URL says cannot be read; a truncated one does not load. Either way the
+// log gives the reason.
+struct BrokenDescription : DescriptionFixture, ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(BrokenDescription, LeavesNoNodeMapIsNotRetriedAndIsLogged)
 {
-    producer->system.url = "Local:bad.xml;0;10";
+    const auto& [url, logged] = GetParam();
+    producer->system.url = url;
     producer->system.regs.put(0, std::string("<Register"));
+    testing::internal::CaptureStdout();
     IXml* xml = TLXml();
     EXPECT_EQ(xml->GetNodeMap(), nullptr);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find(logged), std::string::npos) << log;
     EXPECT_EQ(xml->GetFileContent(), "");
     EXPECT_EQ(xml->GetFileName(), "");
     EXPECT_EQ(producer->system.reads, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DescriptionFixture, BrokenDescription,
+    ::testing::Values(std::pair{"Local:bad.xml;0;10", "Register description not read from Local:bad.xml;0;10"},
+                      std::pair{"Local:bad.xml;0;9", "Register description not loaded: "}));
 
 TEST_F(DescriptionFixture, TrailingPaddingIsDroppedFromXml)
 {

@@ -97,7 +97,7 @@ GevSimulator::GevSimulator(SimConfig config) : config_(std::move(config))
     put(reg::HeartbeatTimeout, 3000);
     put(reg::Mcsp, host_port(message_.GetLPort()));
     put(reg::Scps, 1500);
-    put(reg::Scsp, host_port(stream_.GetLPort()));
+    put(reg::Scsp, config_.no_source_port ? 0u : host_port(stream_.GetLPort()));
     thread_ = std::thread([this] { run(); });
 }
 
@@ -373,7 +373,7 @@ void GevSimulator::handle(const uint8_t* data, int size, AddressWord from, uint1
         return;
     }
     const bool from_owner = from == owner_ip_ && from_port == owner_port_;
-    if (from_owner) {
+    if (from_owner && !config_.heartbeat_by_ccp_read) {
         owner_seen_us_ = getTick();
     }
     const uint32_t ccp = get_be32(memory_.data() + reg::Ccp);
@@ -422,6 +422,9 @@ void GevSimulator::handle(const uint8_t* data, int size, AddressWord from, uint1
                                                                                  : kStatusInvalidAddress);
                 break;
             }
+            if (address == reg::Ccp && from_owner) {
+                owner_seen_us_ = getTick();
+            }
             put_be32(out + n, value);
             n += 4;
         }
@@ -431,7 +434,8 @@ void GevSimulator::handle(const uint8_t* data, int size, AddressWord from, uint1
     case Gvcp::WriteReg: {
         uint16_t status = locked_out ? kStatusAccessDenied : 0;
         uint16_t written = 0;
-        for (int i = 0; status == 0 && i + 8 <= length; i += 8) {
+        const int last = config_.one_register_per_write ? std::min(length, 8) : length;
+        for (int i = 0; status == 0 && i + 8 <= last; i += 8) {
             const uint32_t address = get_be32(p + i);
             status = static_cast<uint16_t>(address == faults_.fail_address
                                                ? faults_.fail_status.load()

@@ -249,7 +249,7 @@ void GevSimulator::flush_stream()
 
 void GevSimulator::on_register_written(uint32_t address, uint32_t value)
 {
-    if (address != reg::Scps || !(value & kScpsFireTestPacket)) {
+    if (address != reg::Scps || !(value & kScpsFireTestPacket) || config_.no_test_packets) {
         return;
     }
     const unsigned size = value & 0xFFFFu;

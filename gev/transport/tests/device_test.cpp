@@ -93,25 +93,47 @@ TEST(DeviceControl, FourHeartbeatFailuresCloseTheDevice)
     EXPECT_LE(sim.count(Gvcp::ReadReg), 13);
 }
 
-TEST(DeviceControl, BusyControlChannelSendsNoExtraHeartbeat)
+TEST(DeviceControl, BusyControlChannelReadsCcpOncePerPeriod)
 {
     sim::GevSimulator sim;
     DeviceOptions options = test::fast_options(sim);
-    options.heartbeat_period_us = 300'000; // far above the gap between the caller's reads, even on a busy host
+    options.heartbeat_period_us = 100'000;
     Device device(sim, options);
     ASSERT_EQ(device->Open(kAccessExclusive), 0);
-    std::this_thread::sleep_for(milliseconds(60));
     sim.clear_log();
+    const auto start = steady_clock::now();
     unsigned value = 0;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 50; ++i) {
         ASSERT_EQ(device->ReadRegister(0xA000, value), 0);
         std::this_thread::sleep_for(milliseconds(10));
     }
+    const auto periods = duration_cast<milliseconds>(steady_clock::now() - start).count() / 100;
     int ccp_reads = 0;
     for (const auto& c : sim.commands()) {
         ccp_reads += c.command == 0x0080 && c.payload.size() == 4 && c.payload[2] == 0x0A && c.payload[3] == 0;
     }
-    EXPECT_EQ(ccp_reads, 0);
+    // Other traffic adds no heartbeat, yet CCP is still read every period.
+    EXPECT_GE(ccp_reads, 1);
+    EXPECT_LE(ccp_reads, periods + 1);
+}
+
+TEST(DeviceControl, DeviceThatCountsOnlyCcpReadsKeepsTheBusyHostInControl)
+{
+    sim::SimConfig config;
+    config.heartbeat_by_ccp_read = true;
+    sim::GevSimulator sim(config);
+    DeviceOptions options = test::fast_options(sim);
+    options.heartbeat_timeout_ms = 400; // the device drops control after this without a CCP read
+    Device device(sim, options);
+    ASSERT_EQ(device->Open(kAccessExclusive), 0);
+    unsigned value = 0;
+    const auto until = steady_clock::now() + milliseconds(1200);
+    while (steady_clock::now() < until) {
+        ASSERT_EQ(device->ReadRegister(0xA000, value), 0);
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    EXPECT_EQ(sim.reg(reg::Ccp), 1u);
+    EXPECT_TRUE(device->IsOpen());
 }
 
 TEST(DeviceControl, ChangedPrivilegeClosesTheDevice)

@@ -42,11 +42,14 @@ TEST(PacketSizeSearch, FindsTheLargestSizeTheLinkCarries)
         {9000, {1480}, 0},
         {1300, {1480, 1420, 1360, 1300}, 0},
         {900, {1480, 1420, 1360, 1300, 1240, 1180, 1120, 1060, 1000}, -4},
+        {0, {1480, 1420, 1360, 1300, 1240, 1180, 1120, 1060, 1000}, -4}, // a device that sends no test packets
     };
     for (const auto& c : cases) {
-        sim::GevSimulator sim;
+        sim::SimConfig config;
+        config.no_test_packets = c.link == 0;
+        sim::GevSimulator sim(config);
         sim::StreamConfig stream;
-        stream.max_packet_size = c.link;
+        stream.max_packet_size = c.link == 0 ? 9000 : c.link;
         sim.set_stream(stream);
         Device device(sim, with_mtu(sim, 1500));
         ASSERT_EQ(device->Open(kAccessExclusive | kAccessStopAfterPrivilege), 0);
@@ -54,9 +57,8 @@ TEST(PacketSizeSearch, FindsTheLargestSizeTheLinkCarries)
         // A test packet normally arrives at once; the wait only bounds the sizes that never come.
         EXPECT_EQ(device->FindAndSetMaxPacketSize(1000, 1500, 4, 100), c.result) << c.link;
         EXPECT_EQ(scps_sizes_tried(sim), c.tried) << c.link;
-        if (c.result == 0) {
-            EXPECT_EQ(sim.reg(reg::Scps), c.tried.back() | kScpsDontFragment);
-        }
+        // A failed search gives the device back the size it had.
+        EXPECT_EQ(sim.reg(reg::Scps), c.result == 0 ? c.tried.back() | kScpsDontFragment : 1500u) << c.link;
         EXPECT_EQ(sim.reg(reg::Scp), 0u); // the search leaves the stream closed
     }
 }
@@ -287,18 +289,26 @@ TEST_F(Streaming, StopEmptiesTheRingsAndDiscardReturnsFilledBuffers)
 
 TEST(StreamChannel, DeviceWithoutSourcePortStaysUnconnected)
 {
-    sim::GevSimulator sim;
-    sim.faults().fail_address = reg::Scsp;
-    Device device(sim);
-    ASSERT_EQ(device->Open(kAccessExclusive | kAccessStopAfterPrivilege), 0);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(device->OpenStream(), 0);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Firewall Traversal not supported! \n"), std::string::npos);
-    EXPECT_NE(sim.reg(reg::Scp), 0u);
-    EXPECT_EQ(sim.reg(reg::Scda), 0x7F000001u);
-    EXPECT_EQ(device->CloseStream(), 0);
-    EXPECT_EQ(sim.reg(reg::Scp), 0u);
-    EXPECT_EQ(device->CloseStream(), -1);
+    // SCSP refused, or read as 0: either way the device has no source port to connect to.
+    for (const bool reads_zero : {false, true}) {
+        sim::SimConfig config;
+        config.no_source_port = reads_zero;
+        sim::GevSimulator sim(config);
+        if (!reads_zero) {
+            sim.faults().fail_address = reg::Scsp;
+        }
+        Device device(sim);
+        ASSERT_EQ(device->Open(kAccessExclusive | kAccessStopAfterPrivilege), 0);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(device->OpenStream(), 0) << reads_zero;
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("Firewall Traversal not supported! \n"),
+                  std::string::npos);
+        EXPECT_NE(sim.reg(reg::Scp), 0u);
+        EXPECT_EQ(sim.reg(reg::Scda), 0x7F000001u);
+        EXPECT_EQ(device->CloseStream(), 0);
+        EXPECT_EQ(sim.reg(reg::Scp), 0u);
+        EXPECT_EQ(device->CloseStream(), -1);
+    }
 }
 
 TEST(StreamChannel, HeartbeatLossIsNotCountedWhileFramesArrive)

@@ -15,6 +15,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr unsigned long long kGrabTimeoutMs = 300;
+// A stream silent this long has a rate of 0, not the last one measured.
+constexpr std::uint64_t kIdleRateMs = 1000;
 constexpr std::uint64_t kPublishPeriodMs = 300;
 constexpr std::uint64_t kDeliverPeriodMs = 30;
 constexpr int kGrabTimeout = -11;
@@ -247,6 +249,8 @@ void Camera::GrabImageFunction()
         std::uint64_t lastPublish = StartStatistics(window);
         GrabTotals totals;
         bool warnFrameId = true;
+        bool firstOfRun = true; // the previous id belongs to no frame of this run
+        std::uint64_t lastFrameAt = lastPublish;
 
         while (true) {
             RODIDEZORI::IImage* frame = nullptr;
@@ -263,7 +267,8 @@ void Camera::GrabImageFunction()
             }
             if (frame != nullptr && rule.frameIds != FrameIds::Untracked) {
                 const std::uint64_t frameId = frame->GetImageFrameId();
-                const bool jump = frameId - m_previousFrameId > 1;
+                const bool jump = !firstOfRun && frameId - m_previousFrameId > 1;
+                firstOfRun = false;
                 if (jump && rule.frameIds == FrameIds::OncePerPublication && warnFrameId) {
                     LogInfo("The frame id increment is not 1, pre id = " + std::to_string(m_previousFrameId) +
                             ", current id = " + std::to_string(frameId));
@@ -277,6 +282,12 @@ void Camera::GrabImageFunction()
             if (result == kGrabTimeout || (rule.abortIsTimeout && result == kGrabAborted)) {
                 ReleaseFrame(frame);
                 if (m_frames != totals.frames) {
+                    PublishTotals(totals, rule);
+                    NotifyStatistics();
+                } else if (totals.rate != 0 && Distance(NowMs(), lastFrameAt) >= kIdleRateMs) {
+                    totals.rate = 0;
+                    totals.bandwidth = 0;
+                    m_displayRate = 0;
                     PublishTotals(totals, rule);
                     NotifyStatistics();
                 }
@@ -297,6 +308,7 @@ void Camera::GrabImageFunction()
                 }
             } else {
                 runEnds = TakeFrame(frame, window, totals);
+                lastFrameAt = NowMs();
             }
             runEnds = runEnds || (rule.frameLimit && totals.frames >= m_frameLimit);
             const std::uint64_t now = NowMs();

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <set>
+
 namespace viewerlogic {
 namespace {
 
@@ -38,19 +41,30 @@ protected:
 TEST_F(GrabThreads, HundredFramesPerSecondArePublishedExactlyAndDeliveredAtMostEvery30ms)
 {
     m_connection.frameBudget = 600; // six seconds of stream
+    std::mutex ratesMutex;
+    std::set<std::string> rates;
+    m_host.onStatistic = [&] {
+        std::lock_guard lock(ratesMutex);
+        rates.insert(Item(12) + " " + Item(13));
+    };
     ASSERT_EQ(m_camera->StartGrab(0, 4294967295ULL), 0);
     EXPECT_EQ(m_connection.startLimit, 4294967295ULL);
     ASSERT_TRUE(Published(600));
-    EXPECT_EQ(Item(12), "100.000");
-    EXPECT_EQ(Item(13), "0.800"); // 1000-byte Mono8 frames
+    // A second without frames after the stream ended publishes a rate of 0.
+    ASSERT_TRUE(Eventually([&] { return Item(12) == "0.000"; }));
+    {
+        std::lock_guard lock(ratesMutex);
+        EXPECT_EQ(rates.count("100.000 0.800"), 1u) << "100 frames per second of 1000-byte Mono8 frames";
+    }
+    EXPECT_EQ(Item(13), "0.000");
     EXPECT_EQ(Item(17), "0");
     EXPECT_EQ(Item(10), "1");
     // The deliver thread may not have run yet on a busy host: the stream moves the clock by itself.
     ASSERT_TRUE(Eventually([&] { return m_host.frames.load() >= 1; }));
     EXPECT_LE(m_host.frames, 6000 / 30 + 2);
     EXPECT_LE(std::stod(Item(22)), 100.0);
-    // One publication per 300 ms of stream, the wake and the flush at the first time-out.
-    EXPECT_LE(m_host.statisticNotes, 6000 / 300 + 3);
+    // One publication per 300 ms of stream, the wake, the flush at the first time-out and the idle rate.
+    EXPECT_LE(m_host.statisticNotes, 6000 / 300 + 4);
     EXPECT_EQ(m_camera->StopGrab(false), 0);
     EXPECT_EQ(Item(10), "0");
     EXPECT_EQ(Item(11), "600"); // statistics survive the stop
@@ -87,6 +101,18 @@ TEST_F(GrabThreads, FrameIdGapsAreLoggedOncePerPublication)
     EXPECT_GE(lines, 9);
     EXPECT_LE(lines, 11);
     EXPECT_EQ(m_log.Count("The frame id increment is not 1, pre id = 1, current id = 3"), 1);
+}
+
+TEST_F(GrabThreads, FirstFrameOfARunIsNoGapWhateverItsId)
+{
+    for (const std::uint64_t first : {500u, 2u}) {
+        m_connection.frameBudget += 30;
+        m_connection.nextId = [first](std::uint64_t index) { return first + index % 30; };
+        ASSERT_EQ(m_camera->StartGrab(0, 4294967295ULL), 0);
+        ASSERT_TRUE(Published(30)) << first;
+        ASSERT_EQ(m_camera->StopGrab(true), 0);
+    }
+    EXPECT_EQ(m_log.Count("The frame id increment is not 1"), 0);
 }
 
 TEST_F(GrabThreads, RestartReusesTheThreadsAndClearsTheCounts)

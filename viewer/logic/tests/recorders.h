@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -60,9 +61,13 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         stateChanges.push_back(cameraId);
     }
+    std::function<void()> onStatistic; // runs on the notifying thread; set before the camera starts
     void NotifyAcqStatisticUpdate(const std::string&, bool displayItem) override
     {
         ++(displayItem ? displayNotes : statisticNotes);
+        if (onStatistic) {
+            onStatistic();
+        }
     }
     void NotifyImageUpdate(const std::string&, RODIDEZORI::IImage* frame, int, int) override
     {

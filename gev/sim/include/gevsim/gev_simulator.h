@@ -34,6 +34,11 @@ struct SimConfig {
     std::string description_name = "simcam.xml";
     uint32_t gvcp_capability = 0x18;
     uint32_t message_channels = 1;
+    // Behaviours of devices written by others.
+    bool no_source_port = false;         // SCSP reads 0: the device has no stream source port
+    bool one_register_per_write = false; // WRITEREG writes only its first register and acknowledges index 1
+    bool no_test_packets = false;        // a test-packet request in SCPS is ignored
+    bool heartbeat_by_ccp_read = false;  // only a read of CCP by the owner resets the heartbeat timer
 };
 
 // Faults the tests switch on while the simulator runs.

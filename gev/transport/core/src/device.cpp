@@ -108,6 +108,7 @@ int CDevice::OpenDevice(unsigned int access_mode)
     if (WriteRegister(reg::Ccp, privilege) != 0) {
         return result::kOpenCcpNotWritten;
     }
+    last_ccp_read_ = getTickNow(); // taking the privilege starts the device's timer
     if (access_mode & kAccessStopAfterPrivilege) {
         return 0;
     }
@@ -205,12 +206,14 @@ void CDevice::HeartBeatThread(unsigned period_us, unsigned allowed_failures)
 
 bool CDevice::HeartBeatChecking(unsigned period_us, unsigned allowed_failures, unsigned& failures, bool stream_data)
 {
-    if (getTickNow() - last_activity_ < period_us) {
+    const uint64_t now = getTickNow();
+    if (now - last_activity_ < period_us && now - last_ccp_read_ < period_us) {
         return true;
     }
     unsigned ccp = 0;
     const int r = ReadRegister(reg::Ccp, ccp);
     touch();
+    last_ccp_read_ = getTickNow();
     if (r != 0) {
         if (stream_data) {
             Log("Heartbeat Failed, But Has StreamData! lostCount:%d\n", failures);

@@ -88,6 +88,8 @@ private:
     std::thread heartbeat_;
     std::atomic<bool> heartbeat_running_{false};
     std::atomic<uint64_t> last_activity_{0};
+    // Some devices reset their heartbeat timer only on a read of CCP, whatever else arrives.
+    std::atomic<uint64_t> last_ccp_read_{0};
     std::mutex wake_mutex_;
     std::condition_variable wake_;
 };

@@ -50,7 +50,8 @@ int CStreamChannel::Open(int manufacture_type)
         return result::kChannelNoDestination;
     }
     unsigned source_port = 0;
-    if (device_.ReadRegister(reg::Scsp, source_port) != 0) {
+    // A source port of 0 means the device has none: connecting to it would fail.
+    if (device_.ReadRegister(reg::Scsp, source_port) != 0 || (source_port & 0xFFFFu) == 0) {
         Log("Firewall Traversal not supported! \n");
         return 0;
     }
@@ -169,6 +170,9 @@ int CStreamChannel::FindMaxPacketSize(unsigned lower, unsigned upper, unsigned s
         return result::kSearchStreamOpen;
     }
     const unsigned wait_ms = std::clamp(timeout_ms, 10u, 999u);
+    // A failed search must not leave the last probe, test bits set, as the device's packet size.
+    unsigned before = 0;
+    const bool have_before = device_.ReadRegister(reg::Scps, before) == 0;
     if (Open(0) != 0) {
         return result::kSearchStreamNotOpened;
     }
@@ -189,6 +193,9 @@ int CStreamChannel::FindMaxPacketSize(unsigned lower, unsigned upper, unsigned s
             result = 0;
             break;
         }
+    }
+    if (result != 0 && have_before) {
+        device_.WriteRegister(reg::Scps, before);
     }
     Close();
     return result;

@@ -32,6 +32,14 @@ uint64_t GenTLPayloadType(uint16_t gvsp_type)
     return PAYLOAD_TYPE_UNKNOWN;
 }
 
+// A consumer that trusts this flag discards every buffer for which it is false.
+bool CBuf::ImagePresent() const
+{
+    const BufferInfo& i = info_;
+    const bool image_kind = i.payload_type == PAYLOAD_TYPE_IMAGE || i.payload_type == PAYLOAD_TYPE_CHUNK_DATA;
+    return i.new_data && image_kind && i.width != 0 && i.size_filled != 0;
+}
+
 void CBuf::SynParam()
 {
     const gev::PayloadBuffer& r = record_;
@@ -82,7 +90,7 @@ GC_ERROR CBuf::BufGetInfo(BUFFER_INFO_CMD command, INFO_DATATYPE* type, void* bu
     case BUFFER_INFO_XPADDING: value = i.x_padding; break;
     case BUFFER_INFO_YPADDING: value = i.y_padding; break;
     case BUFFER_INFO_FRAMEID: value = i.frame_id; break;
-    case BUFFER_INFO_IMAGEPRESENT: value = false; break;
+    case BUFFER_INFO_IMAGEPRESENT: value = ImagePresent(); break;
     case BUFFER_INFO_IMAGEOFFSET: value = uint64_t{0}; break;
     case BUFFER_INFO_PAYLOADTYPE: value = i.payload_type; break;
     case BUFFER_INFO_PIXELFORMAT: value = i.pixel_format; break;

@@ -37,6 +37,7 @@ public:
                             size_t* size) override;
 
     // Copies the filled record into the buffer's information and parses its chunks.
+    bool ImagePresent() const;
     void SynParam();
 
     BufferInfo& Info() { return info_; }

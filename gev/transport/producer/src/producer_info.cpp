@@ -64,6 +64,8 @@ void UReadXmlFile(const std::string& path, std::string& content)
             content.append(piece.data(), static_cast<size_t>(file.gcount()));
         }
     } else {
+        // Placeholder descriptions give the consumer none of the module features: say so.
+        std::printf("%s missing: serving a placeholder description\n", path.c_str());
         content = EmptyDescription();
     }
     std::printf("%s  %zu\n", path.c_str(), content.size());

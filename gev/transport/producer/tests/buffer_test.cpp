@@ -99,6 +99,21 @@ TEST_F(Buffer, AThirtyTwoByteFirstChunkGivesTheFrameCounter)
     EXPECT_EQ(Get<uint64_t>(BUFFER_INFO_FRAMEID, INFO_DATATYPE_UINT64), 0x0102u);
 }
 
+TEST_F(Buffer, ImagePresentOnlyForADeliveredImage)
+{
+    const struct {
+        uint16_t gvsp_type;
+        uint32_t width;
+        bool present;
+    } cases[] = {{0x0001, 64, true}, {0x4001, 64, true}, {0x0001, 0, false}, {0x0002, 64, false}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> payload(256, 0);
+        buffer->Record().size_x = c.width;
+        Deliver(payload, c.gvsp_type);
+        EXPECT_EQ(Get<uint8_t>(BUFFER_INFO_IMAGEPRESENT, INFO_DATATYPE_BOOL8) != 0, c.present) << c.gvsp_type;
+    }
+}
+
 TEST(ChunkWalk, MalformedChunkDataCutsTheListShort)
 {
     std::vector<uint8_t> good;
@@ -170,7 +185,7 @@ TEST_F(Buffer, FixedInformationAndCommandsOffered)
     size = sizeof text;
     ASSERT_EQ(buffer->BufGetInfo(BUFFER_INFO_TLTYPE, &type, text, &size), GC_ERR_SUCCESS);
     EXPECT_STREQ(text, "GEV");
-    EXPECT_FALSE(Get<uint8_t>(BUFFER_INFO_IMAGEPRESENT, INFO_DATATYPE_BOOL8));
+    EXPECT_FALSE(Get<uint8_t>(BUFFER_INFO_IMAGEPRESENT, INFO_DATATYPE_BOOL8)); // nothing delivered yet
     EXPECT_EQ(Get<uint32_t>(BUFFER_INFO_PIXEL_ENDIANNESS, INFO_DATATYPE_UINT32), uint32_t{PIXELENDIANNESS_LITTLE});
     EXPECT_EQ(buffer->BufGetInfo(31, &type, text, &size), GC_ERR_NOT_IMPLEMENTED);
     uint32_t parts = 0;

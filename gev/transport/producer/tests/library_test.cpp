@@ -210,9 +210,12 @@ TEST_F(Producer, MissingDescriptionFilesGiveTheEmptyDescription)
     const auto dir = std::filesystem::temp_directory_path() / "gevproducer_no_res";
     std::filesystem::create_directories(dir);
     SetResourceDirForTest(dir.string());
+    testing::internal::CaptureStdout();
     const GC_ERROR opened = TLOpen(&tl);
+    const std::string log = testing::internal::GetCapturedStdout();
     SetResourceDirForTest("");
     ASSERT_EQ(opened, GC_ERR_SUCCESS);
+    EXPECT_NE(log.find("GevCtiRes/TLRegs.xml missing"), std::string::npos) << log;
     char url[64] = {};
     size_t size = sizeof url;
     ASSERT_EQ(GCGetPortURL(tl, url, &size), GC_ERR_SUCCESS);
