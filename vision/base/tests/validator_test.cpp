@@ -207,3 +207,55 @@ TEST(ValidatorList, StopsAtTheFirstFailure) {
   EXPECT_EQ(list->at(1), &b);
   EXPECT_EQ(list->at(3), &a);
 }
+
+TEST(Validators, BoolArrayConditionsAndCriteria) {
+  auto flags = [](std::initializer_list<bool> list) {
+    KwoBoolArray a;
+    for (bool b : list) a.push_back(b);
+    return a;
+  };
+  struct Case { std::initializer_list<bool> values; int mode; bool ok; } cases[] = {
+      {{false, false}, 1, false}, {{false, true}, 1, true}, {{}, 1, false}, {{}, 0, true}, {{true, false}, 0, false},
+  };
+  for (const auto& c : cases) {
+    KwoVariable x = var(KwoVariant(flags(c.values)));
+    KwoBoolArrayValidator v;
+    ASSERT_TRUE(v.connect(&x));
+    v.enableValueLimit(true);
+    v.setValueMode(static_cast<KwoVariableValidator::KwoCriteriaMode>(c.mode));
+    EXPECT_EQ(v.validate(), c.ok) << c.mode << " " << c.values.size();
+  }
+  KwoVariable x = var(KwoVariant(flags({false})));
+  KwoBoolArrayValidator v;
+  v.connect(&x);
+  v.enableValueLimit(true);
+  v.setConditon(KwoBoolArrayValidator::ConditionFalse);
+  x.setEnabled(false);
+  EXPECT_TRUE(v.validate());  // its own elements are tested
+  x.setValid(false);
+  v.setConditon(KwoBoolArrayValidator::ConditionInvalid);
+  EXPECT_FALSE(v.validate());
+}
+
+TEST(Validators, StringArrayValueTests) {
+  auto texts = [](std::initializer_list<const char*> list) {
+    KwoStringArray a;
+    for (const char* s : list) a.push_back(KwoString(s));
+    return a;
+  };
+  struct Case { std::initializer_list<const char*> values; const char* value; int mode; bool regexp; bool ok; } cases[] = {
+      {{"ab", "c"}, "abc", 0, false, true}, {{"abc", ""}, "abc", 0, false, true}, {{"a", "b"}, "abc", 0, false, false},
+      {{"abc", "xyz"}, "b", 1, false, true}, {{"abc", "xyz"}, "b", 1, true, false},
+  };
+  for (const auto& c : cases) {
+    KwoVariable x = var(KwoVariant(texts(c.values)));
+    KwoStringArrayValidator v;
+    ASSERT_TRUE(v.connect(&x));
+    v.enableValueLimit(true);
+    v.setValueString(c.value);
+    v.enableRegexp(c.regexp);
+    v.setValueMode(static_cast<KwoVariableValidator::KwoCriteriaMode>(c.mode));
+    EXPECT_EQ(v.validate(), c.ok) << c.value;
+  }
+  EXPECT_FALSE(KwoStringArrayValidator().validate());
+}

@@ -144,3 +144,124 @@ class VISIONBASICS_EXPORT KwoStringValidator : public KwoValueValidatorBase {
   bool valueOn_ = false;
   bool regexpOn_ = false;
 };
+
+class VISIONBASICS_EXPORT KwoStringArrayValidator : public KwoValueValidatorBase {
+ public:
+  int type() override { return 6; }
+  bool validate() override;
+  virtual bool connect(KwoVariable* v) { return connectTo(v, KwoVariable::StringArray, false); }
+  KWO_LENGTH_ACCESSORS(length_)
+  void setValueString(KwoString s) { value_ = s; }
+  void getValueString(KwoString* out) { *out = value_; }
+  void enableValueLimit(bool on) { valueOn_ = on; }
+  bool isValueLimitEnabled() const { return valueOn_; }
+  void enableRegexp(bool on) { regexpOn_ = on; }
+  bool isRegexpEnabled() const { return regexpOn_; }
+  void setValueMode(KwoCriteriaMode m) { mode_ = m; }
+  KwoCriteriaMode valueMode() const { return mode_; }
+
+ private:
+  KwoLimitPair length_{1.0, false, 1.0, false};
+  KwoCriteriaMode mode_ = KwoCriteriaWhole;
+  KwoString value_;
+  bool valueOn_ = false;
+  bool regexpOn_ = false;
+};
+
+class VISIONBASICS_EXPORT KwoBoolArrayValidator : public KwoValueValidatorBase {
+ public:
+  enum ConditionMode : int { ConditionTrue = 0, ConditionFalse = 1, ConditionInvalid = 2 };
+  int type() override { return 4; }
+  bool validate() override;
+  virtual bool connect(KwoVariable* v) { return connectTo(v, KwoVariable::BoolArray, false); }
+  void setConditon(ConditionMode c) { condition_ = c; }
+  ConditionMode getCondition() const { return condition_; }
+  void enableValueLimit(bool on) { valueOn_ = on; }
+  bool valueLimitEnabled() const { return valueOn_; }
+  void setValueMode(KwoCriteriaMode m) { mode_ = m; }
+  KwoCriteriaMode valueMode() const { return mode_; }
+  KWO_LENGTH_ACCESSORS(length_)
+
+ private:
+  KwoLimitPair length_{1.0, false, 1.0, false};
+  bool valueOn_ = false;
+  ConditionMode condition_ = ConditionTrue;
+  KwoCriteriaMode mode_ = KwoCriteriaWhole;
+};
+
+// Validators of 3D points and planes: one limit pair per coordinate or coefficient.
+class VISIONBASICS_EXPORT Kwo3DPointValidator : public KwoValueValidatorBase {
+ public:
+  int type() override { return 9; }
+  bool validate() override;
+  virtual bool connect(KwoVariable* v) { return connectTo(v, KwoVariable::Point3D, false); }
+  KWO_LIMIT_ACCESSORS(X, c_[0])
+  KWO_LIMIT_ACCESSORS(Y, c_[1])
+  KWO_LIMIT_ACCESSORS(Z, c_[2])
+
+ private:
+  KwoLimitPair c_[3] = {{999.0, false, 0.0, false}, {999.0, false, 0.0, false}, {999.0, false, 0.0, false}};
+};
+
+class VISIONBASICS_EXPORT Kwo3DPlaneValidator : public KwoValueValidatorBase {
+ public:
+  int type() override { return 10; }
+  bool validate() override;
+  virtual bool connect(KwoVariable* v) { return connectTo(v, KwoVariable::Plane3D, false); }
+  KWO_LIMIT_ACCESSORS(A, c_[0])
+  KWO_LIMIT_ACCESSORS(B, c_[1])
+  KWO_LIMIT_ACCESSORS(C, c_[2])
+  KWO_LIMIT_ACCESSORS(D, c_[3])
+
+ private:
+  KwoLimitPair c_[4] = {{999.0, false, 0.0, false}, {999.0, false, 0.0, false}, {999.0, false, 0.0, false},
+                        {999.0, false, 0.0, false}};
+};
+
+class VISIONBASICS_EXPORT Kwo3DPointArrayValidator : public KwoValueValidatorBase {
+ public:
+  int type() override { return 11; }
+  bool validate() override;
+  virtual bool connect(KwoVariable* v) { return connectTo(v, KwoVariable::Point3DArray, false); }
+  KWO_LIMIT_ACCESSORS(X, c_[0])
+  KWO_LIMIT_ACCESSORS(Y, c_[1])
+  KWO_LIMIT_ACCESSORS(Z, c_[2])
+  KWO_LENGTH_ACCESSORS(length_)
+  void setValueXMode(KwoCriteriaMode m) { mode_[0] = m; }
+  KwoCriteriaMode valueXMode() const { return mode_[0]; }
+  void setValueYMode(KwoCriteriaMode m) { mode_[1] = m; }
+  KwoCriteriaMode valueYMode() const { return mode_[1]; }
+  void setValueZMode(KwoCriteriaMode m) { mode_[2] = m; }
+  KwoCriteriaMode valueZMode() const { return mode_[2]; }
+
+ private:
+  KwoLimitPair c_[3] = {{999.0, false, 0.0, false}, {999.0, false, 0.0, false}, {999.0, false, 0.0, false}};
+  KwoLimitPair length_{10.0, false, 1.0, false};
+  KwoCriteriaMode mode_[3] = {KwoCriteriaWhole, KwoCriteriaWhole, KwoCriteriaWhole};
+};
+
+class VISIONBASICS_EXPORT Kwo3DPlaneArrayValidator : public KwoValueValidatorBase {
+ public:
+  int type() override { return 12; }
+  bool validate() override;
+  virtual bool connect(KwoVariable* v) { return connectTo(v, KwoVariable::Plane3DArray, false); }
+  KWO_LIMIT_ACCESSORS(A, c_[0])
+  KWO_LIMIT_ACCESSORS(B, c_[1])
+  KWO_LIMIT_ACCESSORS(C, c_[2])
+  KWO_LIMIT_ACCESSORS(D, c_[3])
+  KWO_LENGTH_ACCESSORS(length_)
+  void setValueAMode(KwoCriteriaMode m) { mode_[0] = m; }
+  KwoCriteriaMode valueAMode() const { return mode_[0]; }
+  void setValueBMode(KwoCriteriaMode m) { mode_[1] = m; }
+  KwoCriteriaMode valueBMode() const { return mode_[1]; }
+  void setValueCMode(KwoCriteriaMode m) { mode_[2] = m; }
+  KwoCriteriaMode valueCMode() const { return mode_[2]; }
+  void setValueDMode(KwoCriteriaMode m) { mode_[3] = m; }
+  KwoCriteriaMode valueDMode() const { return mode_[3]; }
+
+ private:
+  KwoLimitPair c_[4] = {{999.0, false, 0.0, false}, {999.0, false, 0.0, false}, {999.0, false, 0.0, false},
+                        {999.0, false, 0.0, false}};
+  KwoLimitPair length_{10.0, false, 1.0, false};
+  KwoCriteriaMode mode_[4] = {KwoCriteriaWhole, KwoCriteriaWhole, KwoCriteriaWhole, KwoCriteriaWhole};
+};
