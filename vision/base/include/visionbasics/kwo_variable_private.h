@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "variantdata/bool_array.h"
+#include "variantdata/buffer.h"
 #include "variantdata/number.h"
+#include "visionbasics/kwo_ref_format.h"
 #include "visionbasics/kwo_variable.h"
 
 class VISIONBASICS_EXPORT KwoVariablePrivate : public QObject {
@@ -79,6 +81,18 @@ class VISIONBASICS_EXPORT KwoVariablePrivate : public QObject {
   bool getRefValNumber(KwoVariant& out);
   static bool getRefValBool(KwoVariablePrivate* source, KwoString& options, bool& result);
   static bool getRefValNumber(KwoVariablePrivate* source, KwoString& options, KwoNumber& result);
+
+  // Packing one value into bytes: append and true, or false with out untouched (unknown data format).
+  static bool transNumberToBuffer(KwoRefFormat::DataFormat format, const KwoNumber& n,
+                                  KwoBuffer::KwoMemorySequence order, KwoBuffer& out);
+  static bool transPointToBuffer(KwoRefFormat::DataFormat format, KwoPoint& p, KwoBuffer::KwoMemorySequence order,
+                                 KwoBuffer& out);
+  static bool transPoint3DToBuffer(KwoRefFormat::DataFormat format, KwoPoint3D& p,
+                                   KwoBuffer::KwoMemorySequence order, KwoBuffer& out);
+  static bool transPlane3DToBuffer(KwoRefFormat::DataFormat format, KwoPlane3D& p,
+                                   KwoBuffer::KwoMemorySequence order, KwoBuffer& out);
+  // The bytes of text in the codec of encoding; false when the encoding names no codec.
+  static bool encodeText(const KwoString& text, int encoding, KwoBuffer& out);
 
  signals:
   void valueChanged();
