@@ -64,6 +64,7 @@ bool KwoVariablePrivate::getReferenceValue(KwoVariant& out) {
   switch (variableType()) {
     case KwoVariable::Bool: return getRefValBool(out);
     case KwoVariable::Number: return getRefValNumber(out);
+    case KwoVariable::Buffer: return getRefValBuffer(out);
     default: return false;
   }
 }

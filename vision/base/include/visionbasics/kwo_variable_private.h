@@ -82,6 +82,9 @@ class VISIONBASICS_EXPORT KwoVariablePrivate : public QObject {
   static bool getRefValBool(KwoVariablePrivate* source, KwoString& options, bool& result);
   static bool getRefValNumber(KwoVariablePrivate* source, KwoString& options, KwoNumber& result);
 
+  bool getRefValBuffer(KwoVariant& out);
+  // One source into bytes as the option string says; false leaves buffer untouched.
+  static bool getRefValBuffer(KwoVariablePrivate* source, KwoString& options, KwoBuffer& buffer);
   // Packing one value into bytes: append and true, or false with out untouched (unknown data format).
   static bool transNumberToBuffer(KwoRefFormat::DataFormat format, const KwoNumber& n,
                                   KwoBuffer::KwoMemorySequence order, KwoBuffer& out);
