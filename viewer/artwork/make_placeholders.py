@@ -188,13 +188,15 @@ def main():
         raise SystemExit("usage: make_placeholders.py <list> <output folder>")
     out = Path(sys.argv[2])
     for owner, size, glyph, name in read_list(sys.argv[1]):
-        target = out / owner / "Resources" / "icons" / name
+        # A name that starts with "/" is a path from the resource root, not under Resources/icons.
+        path = name[1:] if name.startswith("/") else f"Resources/icons/{name}"
+        target = out / owner / path
         target.parent.mkdir(parents=True, exist_ok=True)
         rgba = draw(glyph, size, state_of(name))
         data = ico_bytes(rgba, size) if name.endswith(".ico") else png_bytes(rgba, size)
         if not target.exists() or target.read_bytes() != data:
             target.write_bytes(data)
-        print(f"{owner}\tResources/icons/{name}")
+        print(f"{owner}\t{path}")
 
 
 if __name__ == "__main__":

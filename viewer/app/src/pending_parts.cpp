@@ -1,98 +1,104 @@
 // Stand-in of the device list.
 #include "pending_parts.h"
 
+#include "devicelist/device_list_service.h"
+#include "devicelist/scan_camera_widget.h"
 #include "viewer_service.h"
 
-#include <QLabel>
-#include <QListWidget>
 #include <QVBoxLayout>
 
-namespace {
+// Device facts come through the main window's service; listeners, which it does not carry, and the rename
+// go to the logic itself.
+class DeviceListPane::Bridge : public DeviceListService {
+public:
+    explicit Bridge(ViewerService& s)
+        : s_(s)
+    {
+    }
+    std::string GetCardInfo(const std::string& id, int item) override { return s_.GetCardInfo(id, item); }
+    std::string GetCameraInfo(const std::string& id, int item) override { return s_.GetCameraInfo(id, item); }
+    std::vector<std::string> GetOpenedCameraIds() override { return s_.GetOpenedCameraIds(); }
+    std::vector<std::string> GetOpenedCardIds() override { return s_.GetOpenedCardIds(); }
+    int SetFocus(ZuvozaVuv3::FOCUS_TYPE type, const std::string& id) override { return s_.SetFocus(type, id); }
+    int RefreshCameraList(int mask) override { return s_.RefreshCameraList(mask); }
+    int ModifyCameraId(const std::string& id, const std::string& name) override
+    {
+        return facadeDeviceListService().ModifyCameraId(id, name);
+    }
+    int RegisterTLTypeUpdateListener(ZuvozaVuv3::ITLTypeUpdate* l) override
+    {
+        return facadeDeviceListService().RegisterTLTypeUpdateListener(l);
+    }
+    int UnRegisterTLTypeUpdateListener(ZuvozaVuv3::ITLTypeUpdate* l) override
+    {
+        return facadeDeviceListService().UnRegisterTLTypeUpdateListener(l);
+    }
+    int RegisterDeviceListUpdateListener(ZuvozaVuv3::IDeviceListUpdate* l) override
+    {
+        return facadeDeviceListService().RegisterDeviceListUpdateListener(l);
+    }
+    int UnRegisterDeviceListUpdateListener(ZuvozaVuv3::IDeviceListUpdate* l) override
+    {
+        return facadeDeviceListService().UnRegisterDeviceListUpdateListener(l);
+    }
+    int RegisterFocusUpdateListener(ZuvozaVuv3::IFocusUpdate* l) override
+    {
+        return facadeDeviceListService().RegisterFocusUpdateListener(l);
+    }
+    int UnRegisterFocusUpdateListener(ZuvozaVuv3::IFocusUpdate* l) override
+    {
+        return facadeDeviceListService().UnRegisterFocusUpdateListener(l);
+    }
 
-constexpr int kIdRole = Qt::UserRole;
-constexpr int kKindRole = Qt::UserRole + 1;
-enum Kind { Card = 2, Camera = 3 };
-
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setStyleSheet("font-weight:bold;padding:4px;");
-    return label;
-}
-
-} // namespace
+private:
+    ViewerService& s_;
+};
 
 DeviceListPane::DeviceListPane(ViewerService& service, QWidget* parent)
     : QWidget(parent)
-    , service_(service)
-    , list_(new QListWidget(this))
-    , detail_(new QLabel(this))
+    , bridge_(std::make_unique<Bridge>(service))
+    , container_(new ScanCameraWidget(*bridge_, this))
 {
-    setObjectName("ScanCameraWidget");
-    list_->setObjectName("treeWidget_devListTree");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(caption(tr("Devices"), this));
-    layout->addWidget(list_, 1);
-    layout->addWidget(detail_);
-    detail_->setWordWrap(true);
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const std::string id = item->data(kIdRole).toString().toStdString();
-        service_.SetFocus(ZuvozaVuv3::FOCUS_TYPE(item->data(kKindRole).toInt()), id);
-        detail_->setText(item->data(kKindRole).toInt() == Camera
-                ? QString::fromStdString(service_.GetCameraInfo(id, 32) + "  " + service_.GetCameraInfo(id, 35))
-                : QString::fromStdString(service_.GetCardInfo(id, 8)));
-    });
-    connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        const QString id = item->data(kIdRole).toString();
-        const bool camera = item->data(kKindRole).toInt() == Camera;
-        const bool opened = camera ? service_.GetCameraInfo(id.toStdString(), 4) == "1"
-                                   : service_.GetCardInfo(id.toStdString(), 3) == "1";
-        service_.SetFocus(camera ? ZuvozaVuv3::FOCUS_CAMERA : ZuvozaVuv3::FOCUS_CARD, id.toStdString());
-        if (camera) {
-            emit opened ? Cam_Disconnect(id) : Cam_Connect(id);
-        } else {
-            emit opened ? Card_Disconnect(id) : Card_Connect(id);
-        }
-    });
+    layout->addWidget(container_);
+    ScanCameraWidget* c = container_;
+    connect(c, &ScanCameraWidget::Card_Connect, this, &DeviceListPane::Card_Connect);
+    connect(c, &ScanCameraWidget::Card_Disconnect, this, &DeviceListPane::Card_Disconnect);
+    connect(c, &ScanCameraWidget::Card_ExportConfigFile, this, &DeviceListPane::Card_ExportConfigFile);
+    connect(c, &ScanCameraWidget::Card_ImportConfigFile, this, &DeviceListPane::Card_ImportConfigFile);
+    connect(c, &ScanCameraWidget::Card_NetworkCardPropertySetting, this, &DeviceListPane::Card_NetworkCardPropertySetting);
+    connect(c, &ScanCameraWidget::CLCam_Connect, this, &DeviceListPane::CLCam_Connect);
+    connect(c, &ScanCameraWidget::CLCam_Disconnect, this, &DeviceListPane::CLCam_Disconnect);
+    connect(c, &ScanCameraWidget::Cam_Connect, this, &DeviceListPane::Cam_Connect);
+    connect(c, &ScanCameraWidget::Cam_Disconnect, this, &DeviceListPane::Cam_Disconnect);
+    connect(c, &ScanCameraWidget::Cam_StartGrab, this, &DeviceListPane::Cam_StartGrab);
+    connect(c, &ScanCameraWidget::Cam_StopGrab, this, &DeviceListPane::Cam_StopGrab);
+    connect(c, &ScanCameraWidget::Cam_SaveGenICamXML, this, &DeviceListPane::Cam_SaveGenICamXML);
+    connect(c, &ScanCameraWidget::Cam_ImportAttribute, this, &DeviceListPane::Cam_ImportAttribute);
+    connect(c, &ScanCameraWidget::Cam_ExportAttribute, this, &DeviceListPane::Cam_ExportAttribute);
+    connect(c, &ScanCameraWidget::Cam_SetIPAddress, this, &DeviceListPane::Cam_SetIPAddress);
+}
+
+// The container unregisters its listeners through the bridge, so it goes first.
+DeviceListPane::~DeviceListPane()
+{
+    delete container_;
 }
 
 void DeviceListPane::setCamWigVisiable(bool visible)
 {
-    list_->setVisible(visible);
+    container_->setCamWigVisiable(visible);
 }
 
 void DeviceListPane::setDetilWigVisiable(bool visible)
 {
-    detail_->setVisible(visible);
+    container_->setDetilWigVisiable(visible);
 }
 
-void DeviceListPane::showDevices(const QStringList& cards, const QStringList& cams)
+void DeviceListPane::showDevices(const QStringList&, const QStringList& cams)
 {
-    cards_ = cards;
     cams_ = cams;
-    refreshStates();
-}
-
-void DeviceListPane::refreshStates()
-{
-    list_->clear();
-    for (const QString& card : cards_) {
-        auto* item = new QListWidgetItem(card, list_);
-        item->setData(kIdRole, card);
-        item->setData(kKindRole, Card);
-        for (const QString& cam : cams_) {
-            if (QString::fromStdString(service_.GetCameraInfo(cam.toStdString(), 1)) != card)
-                continue;
-            const std::string id = cam.toStdString();
-            QString state = service_.GetCameraInfo(id, 10) == "1" ? tr("Grabbing")
-                : service_.GetCameraInfo(id, 4) == "1"            ? tr("Opened")
-                                                                  : QString();
-            auto* row = new QListWidgetItem("    " + cam + (state.isEmpty() ? "" : "  [" + state + "]"), list_);
-            row->setData(kIdRole, cam);
-            row->setData(kKindRole, Camera);
-        }
-    }
 }
 
 QStringList DeviceListPane::shownCameras() const

@@ -3,24 +3,24 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
-class QLabel;
-class QListWidget;
+class ScanCameraWidget;
 class ViewerService;
 
-// Where the device list container goes: lists cards and cameras, a double click asks to open or close.
+// The device list container in the main window's left place, over the main window's service.
 class DeviceListPane : public QWidget {
     Q_OBJECT
 
 public:
     DeviceListPane(ViewerService& service, QWidget* parent = nullptr);
+    ~DeviceListPane() override;
 
     void setCamWigVisiable(bool visible);
     void setDetilWigVisiable(bool visible);
-    // Shows the devices of a full device-list notification; states are read afresh.
+    // The list follows the logic's notifications itself; these keep what the main window last saw.
     void showDevices(const QStringList& cards, const QStringList& cams);
-    // Re-reads the shown devices' states.
-    void refreshStates();
+    void refreshStates() { }
     QStringList shownCameras() const;
 
 signals:
@@ -41,9 +41,8 @@ signals:
     void Cam_SetIPAddress(QString camId);
 
 private:
-    ViewerService& service_;
-    QListWidget* list_;
-    QLabel* detail_;
-    QStringList cards_;
+    class Bridge;
+    std::unique_ptr<Bridge> bridge_;
+    ScanCameraWidget* container_;
     QStringList cams_;
 };

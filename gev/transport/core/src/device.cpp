@@ -185,10 +185,16 @@ void CDevice::HeartBeatThread(unsigned period_us, unsigned allowed_failures)
     while (heartbeat_running_) {
         std::unique_lock device(device_lock_, std::try_to_lock);
         if (!device.owns_lock()) {
+            // A CCP read that is due must not wait behind an endless run of commands.
+            const bool due = getTickNow() - last_ccp_read_ >= period_us;
+            if (due) {
+                device_lock_.request_priority();
+            }
             std::unique_lock wait(wake_mutex_);
-            wake_.wait_for(wait, std::chrono::milliseconds(5), [this] { return !heartbeat_running_; });
+            wake_.wait_for(wait, std::chrono::milliseconds(due ? 1 : 5), [this] { return !heartbeat_running_; });
             continue;
         }
+        device_lock_.clear_priority();
         if (!heartbeat_running_) {
             break;
         }
@@ -201,6 +207,7 @@ void CDevice::HeartBeatThread(unsigned period_us, unsigned allowed_failures)
         std::unique_lock wait(wake_mutex_);
         wake_.wait_for(wait, std::chrono::milliseconds(5), [this] { return !heartbeat_running_; });
     }
+    device_lock_.clear_priority();
     Log("HeartBeatThread Finish!\n");
 }
 

@@ -37,7 +37,26 @@ public:
     bool IsOpen() const { return open_; }
     int GetURL(char* text, unsigned capacity);
 
-    std::mutex& lock() { return device_lock_; }
+    // Commands lock here; a due heartbeat goes first so back-to-back commands cannot starve it.
+    class CommandMutex {
+    public:
+        void lock()
+        {
+            while (priority_.load(std::memory_order_acquire)) {
+                std::this_thread::yield();
+            }
+            mutex_.lock();
+        }
+        bool try_lock() { return mutex_.try_lock(); }
+        void unlock() { mutex_.unlock(); }
+        void request_priority() { priority_.store(true, std::memory_order_release); }
+        void clear_priority() { priority_.store(false, std::memory_order_release); }
+
+    private:
+        std::mutex mutex_;
+        std::atomic<bool> priority_{false};
+    };
+    CommandMutex& lock() { return device_lock_; }
     unsigned manufacture_type() const { return manufacture_type_; }
     const DeviceOptions& options() const { return options_; }
     AddressWord adapter_ip() const { return adapter_ip_; }
@@ -77,7 +96,7 @@ private:
     std::unique_ptr<CMessageChannel> message_;
     std::unique_ptr<CStreamChannel> stream_;
     std::unique_ptr<IKernelStream> kernel_;
-    std::mutex device_lock_;
+    CommandMutex device_lock_;
     std::atomic<bool> open_{false};
     unsigned access_mode_ = 0;
     unsigned manufacture_type_ = 0;

@@ -1,0 +1,170 @@
+// The camera row: state icon and button faces from the camera's state, hover buttons, connect and IP requests.
+#include "device_list_item_widget.h"
+
+#include "devicelist/device_list_service.h"
+#include "info_items.h"
+
+#include <QEvent>
+
+using namespace devicelist;
+
+QString connectButtonFace(bool connect)
+{
+    const QString group = connect ? "PushButton_Connect" : "PushButton_DisConnect";
+    return QString("QPushButton{background: transparent;}"
+                   "QPushButton{border-image: url(:/%1/resourceFile/%1/Normal.png);}"
+                   "QPushButton:hover{border-image: url(:/%1/resourceFile/%1/Hover.png);}"
+                   "QPushButton:pressed{border-image: url(:/%1/resourceFile/%1/Click.png);}")
+        .arg(group);
+}
+
+DeviceListItemWidget::DeviceListItemWidget(QString camId, DeviceListService& service, QWidget* parent)
+    : QWidget(parent)
+    , m_service(service)
+    , m_camId(camId)
+{
+    ui.setupUi(this);
+    ui.stackedWidget->setCurrentIndex(0);
+    refresh();
+    setBtnStatus(false);
+    installEventFilter(this);
+    connect(ui.pushButton_ip, &QPushButton::clicked, this, &DeviceListItemWidget::on_btn_ip);
+    connect(ui.pushButton_connect, &QPushButton::clicked, this, &DeviceListItemWidget::on_btn_connect);
+    connect(ui.widget_edit, &DeviceListItemEditWidget::edittingFinish, this, &DeviceListItemWidget::edittingFinish);
+}
+
+void DeviceListItemWidget::refresh()
+{
+    m_cameraType = DeviceDataTrans::getCameraType(m_service, m_camId);
+    m_connectStatus = DeviceDataTrans::getCameraConnectStatus(m_service, m_camId);
+    ui.label_name->setText(DeviceDataTrans::cameraInfo(m_service, m_camId, kCamDisplayId));
+    switch (m_connectStatus) {
+    case DeviceDataTrans::Normal: showNormal(m_cameraType); break;
+    case DeviceDataTrans::NotSameNet: showNotSameNet(m_cameraType); break;
+    case DeviceDataTrans::Occupied: showOccupied(m_cameraType); break;
+    case DeviceDataTrans::Opened: showOpened(m_cameraType); break;
+    case DeviceDataTrans::Grabbing: showGrabbing(m_cameraType); break;
+    default: break;
+    }
+}
+
+void DeviceListItemWidget::setStateIcon(DeviceDataTrans::CameraType type, const char* state)
+{
+    QString group;
+    switch (type) {
+    case DeviceDataTrans::LineProfile3D: group = "CameraStatus3D/resourceFile/CameraStatus/cam3d"; break;
+    case DeviceDataTrans::StructuredLight: group = "CameraStatusSL/resourceFile/CameraStatus/camSL"; break;
+    case DeviceDataTrans::Unknown: return;
+    default: group = "CameraStatus2D/resourceFile/CameraStatus/cam2d"; break;
+    }
+    ui.label_state->setPixmap(QPixmap(QString(":/%1/%2.png").arg(group, state)));
+}
+
+void DeviceListItemWidget::showNormal(DeviceDataTrans::CameraType type)
+{
+    setStateIcon(type, "normal");
+    ui.pushButton_connect->setStyleSheet(connectButtonFace(true));
+}
+
+void DeviceListItemWidget::showNotSameNet(DeviceDataTrans::CameraType type)
+{
+    setStateIcon(type, "notSameNet");
+}
+
+void DeviceListItemWidget::showOccupied(DeviceDataTrans::CameraType type)
+{
+    setStateIcon(type, "occupied");
+}
+
+void DeviceListItemWidget::showOpened(DeviceDataTrans::CameraType type)
+{
+    setStateIcon(type, "opened");
+    ui.pushButton_connect->setStyleSheet(connectButtonFace(false));
+}
+
+void DeviceListItemWidget::showGrabbing(DeviceDataTrans::CameraType type)
+{
+    // Line-profile and structured-light cameras have no grabbing icon and keep the opened one.
+    if (type != DeviceDataTrans::LineProfile3D && type != DeviceDataTrans::StructuredLight)
+        setStateIcon(type, "grabbing");
+}
+
+void DeviceListItemWidget::setBtnStatus(bool show)
+{
+    if (!show) {
+        ui.pushButton_ip->hide();
+        ui.pushButton_connect->hide();
+        return;
+    }
+    const bool ipCapable = m_cameraType == DeviceDataTrans::Area || m_cameraType == DeviceDataTrans::LineProfile3D
+        || m_cameraType == DeviceDataTrans::OtherNetwork || m_cameraType == DeviceDataTrans::StructuredLight;
+    switch (m_connectStatus) {
+    case DeviceDataTrans::Normal:
+    case DeviceDataTrans::NotSameNet:
+        if (ipCapable)
+            ui.pushButton_ip->show();
+        ui.pushButton_connect->setVisible(m_connectStatus == DeviceDataTrans::Normal);
+        break;
+    case DeviceDataTrans::Occupied:
+        ui.pushButton_ip->hide();
+        ui.pushButton_connect->hide();
+        break;
+    case DeviceDataTrans::Opened:
+    case DeviceDataTrans::Grabbing:
+        ui.pushButton_ip->hide();
+        ui.pushButton_connect->show();
+        break;
+    default:
+        break;
+    }
+}
+
+bool DeviceListItemWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == this && event->type() == QEvent::Enter)
+        setBtnStatus(true);
+    else if (watched == this && event->type() == QEvent::Leave)
+        setBtnStatus(false);
+    return QWidget::eventFilter(watched, event);
+}
+
+void DeviceListItemWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        ui.retranslateUi(this);
+    QWidget::changeEvent(event);
+}
+
+void DeviceListItemWidget::on_btn_ip()
+{
+    m_service.SetFocus(ZuvozaVuv3::FOCUS_CAMERA, m_camId.toStdString());
+    emit item_CamSetIPAddress(m_camId);
+}
+
+void DeviceListItemWidget::on_btn_connect()
+{
+    const bool cameraLink = DeviceDataTrans::cameraInfo(m_service, m_camId, kCamKind) == kCameraLinkKind;
+    const int status = DeviceDataTrans::getCameraConnectStatus(m_service, m_camId);
+    if (status == DeviceDataTrans::Normal) {
+        if (cameraLink)
+            emit item_CLCamConnect(m_camId, DeviceDataTrans::cameraInfoLocal8Bit(m_service, m_camId, kCamClProtocol),
+                DeviceDataTrans::cameraInfoLocal8Bit(m_service, m_camId, kCamClSerial));
+        else
+            emit item_CamConnect(m_camId);
+    } else if (isOpenedState(status)) {
+        emit cameraLink ? item_CLCamDisconnect(m_camId) : item_CamDisconnect(m_camId);
+    }
+}
+
+void DeviceListItemWidget::changeToEditMode()
+{
+    ui.stackedWidget->setCurrentIndex(1);
+    const QStringList parts = ui.label_name->text().split('(');
+    ui.widget_edit->SetText(parts.size() < 2 ? QString() : parts.first());
+}
+
+void DeviceListItemWidget::quitEditMode(QString text)
+{
+    ui.stackedWidget->setCurrentIndex(0);
+    ui.label_name->setText(text);
+}

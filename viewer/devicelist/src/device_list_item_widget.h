@@ -1,0 +1,57 @@
+// The camera row of the device tree: status icon, name or name editor, and the hover IP and connect buttons.
+#pragma once
+
+#include "device_data_trans.h"
+#include "ui_device_list_item_widget.h"
+
+#include <QWidget>
+
+class DeviceListService;
+
+class DeviceListItemWidget : public QWidget {
+    Q_OBJECT
+public:
+    DeviceListItemWidget(QString camId, DeviceListService& service, QWidget* parent);
+
+    void refresh();
+    void setBtnStatus(bool show);
+    void showNormal(DeviceDataTrans::CameraType type);
+    void showNotSameNet(DeviceDataTrans::CameraType type);
+    void showOccupied(DeviceDataTrans::CameraType type);
+    void showOpened(DeviceDataTrans::CameraType type);
+    void showGrabbing(DeviceDataTrans::CameraType type);
+    QString getCurrentCamID() const { return m_camId; }
+    QString getEditText() const { return ui.widget_edit->GetText(); }
+    void changeToEditMode();
+    void quitEditMode(QString text);
+    int storedStatus() const { return m_connectStatus; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    void edittingFinish();
+    void item_CamSetIPAddress(QString id);
+    void item_CamConnect(QString id);
+    void item_CamDisconnect(QString id);
+    void item_CLCamConnect(QString id, QString protocol, QString serial);
+    void item_CLCamDisconnect(QString id);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private slots:
+    void on_btn_ip();
+    void on_btn_connect();
+
+private:
+    void setStateIcon(DeviceDataTrans::CameraType type, const char* state);
+
+    DeviceListService& m_service;
+    QString m_camId;
+    DeviceDataTrans::CameraType m_cameraType = DeviceDataTrans::Unknown;
+    int m_connectStatus = 0;
+    Ui_DeviceListItemWidgetClass ui;
+};
+
+// The look of a connect button: connect or disconnect face.
+QString connectButtonFace(bool connect);

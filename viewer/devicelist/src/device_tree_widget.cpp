@@ -1,0 +1,232 @@
+// The device tree: user data in hidden columns, id index, renaming, double clicks and dragging.
+#include "device_tree_widget.h"
+
+#include "device_list_item_edit_widget.h"
+#include "device_list_item_widget.h"
+#include "devicelist/device_list_service.h"
+#include "info_items.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QMouseEvent>
+
+using namespace devicelist;
+
+namespace {
+const QString kMimeFormat = "ItemMimeData";
+}
+
+QVariant TreeItemMimeData::retrieveData(const QString& mimeType, QVariant::Type type) const
+{
+    if (mimeType == kMimeFormat)
+        return QVariant(m_item != nullptr);
+    return QMimeData::retrieveData(mimeType, type);
+}
+
+DeviceTreeWidget::DeviceTreeWidget(QWidget* parent)
+    : QTreeWidget(parent)
+{
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::InternalMove);
+    installEventFilter(this);
+}
+
+void DeviceTreeWidget::initWidget()
+{
+    setHeaderHidden(true);
+    setColumnCount(3);
+    setColumnHidden(1, true);
+    setColumnHidden(2, true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+bool DeviceTreeWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    return QTreeWidget::eventFilter(watched, event);
+}
+
+bool DeviceTreeWidget::setItemUserData(QTreeWidgetItem* item, _ItemUserData data)
+{
+    const QString old = item->text(1);
+    if (!old.isEmpty() && m_idIndex.value(old) == item)
+        m_idIndex.remove(old);
+    item->setText(1, data.id);
+    item->setText(2, data.type);
+    // The first item keeps the id: a later duplicate does not hide it.
+    if (!m_idIndex.contains(data.id))
+        m_idIndex.insert(data.id, item);
+    return true;
+}
+
+DeviceTreeWidget::_ItemUserData DeviceTreeWidget::getItemUserData(QTreeWidgetItem* item) const
+{
+    return { item->text(1), item->text(2) };
+}
+
+QTreeWidgetItem* DeviceTreeWidget::findItemById(const QString& id) const
+{
+    return m_idIndex.value(id);
+}
+
+void DeviceTreeWidget::forgetItem(QTreeWidgetItem* item)
+{
+    for (int i = 0; i < item->childCount(); ++i)
+        forgetItem(item->child(i));
+    const QString id = item->text(1);
+    if (m_idIndex.value(id) == item)
+        m_idIndex.remove(id);
+    if (m_dragItem == item)
+        m_dragItem = nullptr;
+    if (m_editItem == item)
+        m_editItem = nullptr;
+}
+
+void DeviceTreeWidget::setItemEditMode(QTreeWidgetItem* item)
+{
+    const _ItemUserData data = getItemUserData(item);
+    if (data.type == kCameraKind) {
+        auto* widget = qobject_cast<DeviceListItemWidget*>(itemWidget(item, 0));
+        if (widget == nullptr)
+            return;
+        widget->changeToEditMode();
+        connect(widget, &DeviceListItemWidget::edittingFinish, this, &DeviceTreeWidget::onEdittingFinish);
+    } else if (data.type == kCardKind) {
+        const QStringList parts = item->text(0).split('[');
+        auto* editor = new DeviceListItemEditWidget(this);
+        setItemWidget(item, 0, editor);
+        editor->SetText(parts.size() < 2 ? QString() : parts.first());
+        editor->setCompareCardList(m_compareList);
+        connect(editor, &DeviceListItemEditWidget::edittingFinish, this, &DeviceTreeWidget::onEdittingFinish);
+    }
+    m_editItem = item;
+}
+
+void DeviceTreeWidget::onEdittingFinish()
+{
+    if (m_editItem == nullptr)
+        return;
+    QTreeWidgetItem* item = m_editItem;
+    m_editItem = nullptr;
+    quitItemEditMode(item);
+    emit itemEdittingFinish();
+}
+
+void DeviceTreeWidget::quitItemEditMode(QTreeWidgetItem* item)
+{
+    QWidget* widget = itemWidget(item, 0);
+    if (widget == nullptr)
+        return;
+    const _ItemUserData data = getItemUserData(item);
+    if (data.type == kCameraKind) {
+        auto* cam = qobject_cast<DeviceListItemWidget*>(widget);
+        if (cam == nullptr)
+            return;
+        const QString name = cam->getEditText();
+        cam->quitEditMode(QString("%1(%2").arg(name, data.id.split('(').last()));
+        disconnect(cam, &DeviceListItemWidget::edittingFinish, this, &DeviceTreeWidget::onEdittingFinish);
+        if (m_service != nullptr)
+            m_service->ModifyCameraId(data.id.toStdString(), name.toStdString());
+    } else if (data.type == kCardKind) {
+        auto* editor = qobject_cast<DeviceListItemEditWidget*>(widget);
+        if (editor == nullptr)
+            return;
+        // Renaming the system's adapter has no effect here: the next discovery shows its own name again.
+        const QString newId = QString("%1[%2").arg(editor->GetText(), data.id.split('[').last());
+        disconnect(editor, &DeviceListItemEditWidget::edittingFinish, this, &DeviceTreeWidget::onEdittingFinish);
+        removeItemWidget(item, 0);
+        item->setText(0, newId);
+        setItemUserData(item, { newId, kCardKind });
+    }
+}
+
+void DeviceTreeWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragStartPos = event->pos();
+        m_dragItem = itemAt(event->pos());
+        m_pressedRect = visualRect(indexAt(event->pos()));
+        if (m_dragItem != nullptr && m_dragItem != currentItem())
+            setCurrentItem(m_dragItem);
+    }
+    if (m_dragItem != nullptr && getItemUserData(m_dragItem).type != kCameraKind)
+        m_dragItem = nullptr;
+    QTreeWidget::mousePressEvent(event);
+}
+
+void DeviceTreeWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeWidgetItem* item = itemAt(event->pos());
+    if (item != nullptr && getItemUserData(item).type == kCardKind) {
+        // A card neither expands nor collapses on a double click.
+        emit itemDoubleClicked(item, 0);
+        return;
+    }
+    QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+void DeviceTreeWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || m_dragItem == nullptr || m_service == nullptr)
+        return;
+    const QString camId = m_dragItem->text(1);
+    if (QString::fromStdString(m_service->GetCameraInfo(camId.toStdString(), kCamOpened)).toInt() != 1)
+        return;
+    if ((event->pos() - m_dragStartPos).manhattanLength() <= QApplication::startDragDistance())
+        return;
+    auto* mime = new TreeItemMimeData;
+    mime->m_formats = QStringList { kMimeFormat };
+    mime->m_item = m_dragItem;
+    mime->setText(camId);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    const QPixmap pixmap = grab(m_pressedRect);
+    if (!pixmap.isNull()) {
+        drag->setPixmap(pixmap);
+        drag->setHotSpot(QPoint(pixmap.width() / 2, pixmap.height() / 2));
+    }
+    // The item is never deleted here: a refresh during the drag may already have removed it, and the
+    // receiver only needs the camera id.
+    drag->exec(Qt::MoveAction);
+    m_dragItem = nullptr;
+    QTreeWidget::mouseMoveEvent(event);
+}
+
+bool DeviceTreeWidget::acceptsDrag(const QMimeData* data, QObject* source) const
+{
+    return data->hasFormat(kMimeFormat) && source == this;
+}
+
+void DeviceTreeWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!acceptsDrag(event->mimeData(), event->source())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void DeviceTreeWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!acceptsDrag(event->mimeData(), event->source())) {
+        event->ignore();
+        return;
+    }
+    const auto* mime = qobject_cast<const TreeItemMimeData*>(event->mimeData());
+    for (QTreeWidgetItem* item = itemAt(event->pos()); item != nullptr; item = item->parent()) {
+        if (mime != nullptr && item == mime->m_item) {
+            event->ignore();
+            return;
+        }
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}

@@ -1,0 +1,117 @@
+// Item widgets: state icons, hover buttons by state and type, connect and IP requests.
+#include "device_list_card_item_widget.h"
+#include "device_list_item_widget.h"
+#include "fake_device_list_service.h"
+
+#include <QEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+void hover(QWidget& w)
+{
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(&w, &enter);
+}
+
+TEST(DeviceListItemWidget, HoverButtonsByStateAndType)
+{
+    const struct {
+        const char* kind;
+        const char* flags; // occupied, opened, grabbing, in subnet, online
+        bool ip, connect;
+    } cases[] = {
+        { "0", "00011", true, true },
+        { "0", "00001", true, false },
+        { "0", "10011", false, false },
+        { "0", "11011", false, true },
+        { "0", "11111", false, true },
+        { "3", "00011", false, true },
+        { "4", "00001", false, true },
+        { "5", "00001", true, false },
+    };
+    for (const auto& c : cases) {
+        FakeDeviceListService s;
+        s.camera("c", "card", c.kind, c.flags);
+        QWidget parent;
+        DeviceListItemWidget w("c", s, &parent);
+        parent.show();
+        auto* ip = w.findChild<QPushButton*>("pushButton_ip");
+        auto* connect = w.findChild<QPushButton*>("pushButton_connect");
+        EXPECT_FALSE(ip->isVisible() || connect->isVisible());
+        hover(w);
+        EXPECT_EQ(ip->isVisible(), c.ip) << c.kind << c.flags;
+        EXPECT_EQ(connect->isVisible(), c.connect) << c.kind << c.flags;
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&w, &leave);
+        EXPECT_FALSE(ip->isVisible() || connect->isVisible());
+    }
+}
+
+TEST(DeviceListItemWidget, ConnectButtonActsOnTheCurrentState)
+{
+    FakeDeviceListService s;
+    s.camera("cl", "card", "4");
+    s.cameraInfo[{ "cl", 65 }] = "proto", s.cameraInfo[{ "cl", 66 }] = "COM1";
+    DeviceListItemWidget w("cl", s, nullptr);
+    QSignalSpy clConnect(&w, &DeviceListItemWidget::item_CLCamConnect);
+    QSignalSpy clDisconnect(&w, &DeviceListItemWidget::item_CLCamDisconnect);
+    auto* button = w.findChild<QPushButton*>("pushButton_connect");
+    button->click();
+    ASSERT_EQ(clConnect.size(), 1);
+    EXPECT_EQ(clConnect[0][1].toString(), "proto");
+    EXPECT_EQ(clConnect[0][2].toString(), "COM1");
+
+    // Occupied since the last refresh: the button still shows, the click asks for nothing.
+    s.camera("cl", "card", "4", "10000");
+    button->click();
+    EXPECT_EQ(clConnect.size(), 1);
+    s.camera("cl", "card", "4", "11100");
+    button->click();
+    EXPECT_EQ(clDisconnect.size(), 1);
+}
+
+TEST(DeviceListItemWidget, IpButtonFocusesThenAsks)
+{
+    FakeDeviceListService s;
+    s.camera("c", "card");
+    DeviceListItemWidget w("c", s, nullptr);
+    QSignalSpy ip(&w, &DeviceListItemWidget::item_CamSetIPAddress);
+    w.findChild<QPushButton*>("pushButton_ip")->click();
+    EXPECT_EQ(s.calls, std::vector<std::string> { "SetFocus(3,c)" });
+    EXPECT_EQ(ip.size(), 1);
+}
+
+TEST(DeviceListItemWidget, GrabbingKeepsTheOpenedFaceAnd3dIcon)
+{
+    FakeDeviceListService s;
+    s.camera("c", "card", "1", "11011");
+    DeviceListItemWidget w("c", s, nullptr);
+    auto* connect = w.findChild<QPushButton*>("pushButton_connect");
+    const QString face = connect->styleSheet();
+    EXPECT_TRUE(face.contains("PushButton_DisConnect"));
+    s.camera("c", "card", "1", "11111");
+    w.refresh();
+    EXPECT_EQ(connect->styleSheet(), face);
+    EXPECT_EQ(w.storedStatus(), DeviceDataTrans::Grabbing);
+}
+
+TEST(DeviceListCardItemWidget, ButtonOpensOrClosesByTheOpenedFlag)
+{
+    FakeDeviceListService s;
+    s.card("fg", "4", "0");
+    DeviceListCardItemWidget w("fg", s, nullptr);
+    QSignalSpy open(&w, &DeviceListCardItemWidget::item_CardConnect);
+    QSignalSpy close(&w, &DeviceListCardItemWidget::item_CardDisconnect);
+    auto* button = w.findChild<QPushButton*>("pushButton_connect");
+    button->click();
+    s.card("fg", "4", "1");
+    button->click();
+    EXPECT_EQ(open.size(), 1);
+    EXPECT_EQ(close.size(), 1);
+    EXPECT_EQ(s.calls, std::vector<std::string>({ "SetFocus(2,fg)", "SetFocus(2,fg)" }));
+}
+
+} // namespace
