@@ -5,6 +5,7 @@
 #include "command_tool.h"
 #include "custom_style.h"
 #include "dialogkit/cbasedialog.h"
+#include "panels/common_config_dialog.h"
 #include "tool_widget.h"
 #include "ui_zub_camera_viewer_main.h"
 #include "viewer_service.h"
@@ -177,15 +178,9 @@ void ZUBCameraViewerMain::keyPressEvent(QKeyEvent* event)
 
 void ZUBCameraViewerMain::showSettings(int tab)
 {
-    // The settings dialog of the panels library takes this place; until then a titled frame.
-    auto* dialog = new CBaseDialog(this);
-    QString title = tr("Setting");
-    dialog->setText(title);
-    dialog->setIconHidden(true);
-    dialog->setButtonTypes(CBaseDialog::CloseButton);
-    dialog->setAdjustDialogSizeEnable(false);
-    dialog->setProperty("tab", tab);
-    connect(dialog, &CBaseDialog::onCloseButtonClicked, dialog, &QWidget::close);
+    auto* dialog = new CommonConfigDialog(this);
+    dialog->set2DCommonConfigEnable(true);
+    dialog->setCurrentTabIndex(tab);
     dialog->exec();
 }
 

@@ -7,6 +7,9 @@
 #include "command_tool.h"
 #include "dialogkit/cbasedialog.h"
 #include "main_window_frame.h"
+#include "panels/log_dialog.h"
+#include "panels/statistics.h"
+#include "panels/status_bar.h"
 #include "paramwnd/paramter_wnd.h"
 #include "pending_parts.h"
 #include "tool_widget.h"
@@ -40,18 +43,6 @@ QWidget* separator(QWidget* parent, int height = 53)
     return w;
 }
 
-// A stand-in for a panel dialog of the panels library: a titled base dialog that hides on close.
-CBaseDialog* panelDialog(const QString& title, QWidget* parent)
-{
-    auto* dialog = new CBaseDialog(parent);
-    QString text = title;
-    dialog->setText(text);
-    dialog->setIconHidden(true);
-    dialog->setButtonTypes(CBaseDialog::CloseButton);
-    QObject::connect(dialog, &CBaseDialog::onCloseButtonClicked, dialog, &QWidget::hide);
-    return dialog;
-}
-
 QString defaultChooser(QWidget* parent, bool save, const QString& caption, const QString& path, const QString& filter)
 {
     return save ? QFileDialog::getSaveFileName(parent, caption, path, filter)
@@ -70,8 +61,8 @@ ZUBCameraViewerMain::ZUBCameraViewerMain(const MainWindowSetup& setup, QWidget* 
     , ui_(std::make_unique<Ui::ZUBCameraViewerMain>())
 {
     registerAdapterTypes();
-    logDialog_ = panelDialog(tr("Log"), this);
-    statisticsDialog_ = panelDialog(tr("Statistics"), this);
+    logDialog_ = new LogDialog(this);
+    statisticsDialog_ = new Statistics(this);
     aux_ = new AuxPrograms(programDir_, this);
     runner_ = std::make_unique<CommandRunner>(*this, clock_);
     chooseFile_ = [this](bool save, const QString& caption, const QString& path, const QString& filter) {
@@ -103,7 +94,9 @@ ZUBCameraViewerMain::ZUBCameraViewerMain(const MainWindowSetup& setup, QWidget* 
     ui_->wdgStatusBar->setStyleSheet(QString());
     auto* statusLayout = new QHBoxLayout(ui_->wdgStatusBar);
     statusLayout->setContentsMargins(0, 0, 0, 0);
-    statusLayout->addWidget(new QLabel(ui_->wdgStatusBar)); // the acquisition status bar goes here
+    auto* statusBar = new StatusBar(ui_->wdgStatusBar);
+    statusBar->setParent(ui_->wdgStatusBar);
+    statusLayout->addWidget(statusBar);
 
     wire();
     setStyleSheet(MainWindowFrame::backgroundArcStyle(5));

@@ -1,0 +1,42 @@
+// The settings page: loads the saving settings into its form and writes them back on Confirm.
+#pragma once
+
+#include "commoncfgdlg_export.h"
+
+#include <QWidget>
+
+class Ui_CommonConfigPage;
+
+class COMMONCFGDLG_EXPORT CommonConfigPage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CommonConfigPage(QWidget* parent = nullptr);
+    ~CommonConfigPage() override;
+
+    void init();
+    void saveParamConfig();
+    void set2DCommonConfigEnable(bool enable);
+    void setCurrentTabIndex(int index);
+    Ui_CommonConfigPage* form() const { return ui; }
+
+signals:
+    void onButtonQuit();
+
+private slots:
+    void on_btn_confirm_clicked();
+    void on_btn_pathSelect_clicked();
+    void on_radioButton_clicked();
+    void imageFormatQualityChanged();
+    void videoFormatQualityChanged();
+    void imageFormatChanged();
+    void videoFormatChanged();
+    void onTimeUnitChanged();
+    void onDefaultPathButtonClicked();
+
+private:
+    void qualityChanged(QObject* from, class QComboBox* preset, class QLineEdit* field, class QSlider* slider);
+    void showExample(int index, bool video);
+
+    Ui_CommonConfigPage* ui;
+};

@@ -1,0 +1,21 @@
+// Listener adapters of the log page: each business-logic notification becomes a Qt signal.
+#pragma once
+
+#include "viewerlogic/listener_interfaces.h"
+
+#include <QObject>
+#include <QString>
+
+class MyLoggerUpdate : public QObject, public ZuvozaVuv3::ILoggerUpdate {
+    Q_OBJECT
+
+public:
+    void OnUpdate(std::string source, std::string level, std::string& message) override
+    {
+        emit LoggerUpdate(QString::fromStdString(source), QString::fromStdString(level),
+            QString::fromStdString(message));
+    }
+
+signals:
+    void LoggerUpdate(QString id, QString level, QString message);
+};

@@ -1,0 +1,79 @@
+// Status bar: the label's texts and replacements, two-decimal cutting, label widths, selection and adds.
+#include "custom_label.h"
+#include "panels/status_bar.h"
+#include "sub_status_bar.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CustomLabel, TextsAndReplacements)
+{
+    EXPECT_EQ(CustomLabel("TotalNumber", "0", "").text(), "  TotalNumber: 0 ");
+    EXPECT_EQ(CustomLabel("AcquisitionRate", "25.12", "Fps").text(), "  AcquisitionRate: 25.12Fps  ");
+
+    CustomLabel errors("ErrorNumber", "0", "");
+    EXPECT_EQ(errors.text(), "  ErrorNumber: --- ");
+    errors.setAcqStatus("1");
+    EXPECT_EQ(errors.text(), "  ErrorNumber: --- ");
+    errors.setValue("0");
+    EXPECT_EQ(errors.text(), "  ErrorNumber: 0 ");
+    errors.setValue("3");
+    EXPECT_EQ(errors.text(), "  ErrorNumber: 3 ");
+
+    EXPECT_EQ(CustomLabel("Temperature", "1", "").text(), "  Temperature: 1 ");
+    EXPECT_EQ(CustomLabel("DeviceTemperature", "1", "").text(), "  DeviceTemperature: --- ");
+    EXPECT_EQ(CustomLabel("DeviceTemperature", "41.5", "").text(), "  DeviceTemperature: 41.5 ");
+    EXPECT_EQ(CustomLabel("POS", "0", "").objectName(), "lbPOS");
+}
+
+TEST(SubStatusBar, TwoDecimalsAndLabelWidths)
+{
+    SubStatusBar bar;
+    for (auto [in, out] : { std::pair { "25.6789", "25.67" }, { "3", "3" }, { "0.5", "0.5" }, { "1.2.3", "1.2.3" },
+             { "---", "---" }, { "", "" } })
+        EXPECT_EQ(bar.getTwoDecimal(in), out) << in;
+
+    // Ten items shown over 1000 px: (1000 - 150) / 10.
+    bar.itemBox("ZOOM")->setChecked(false);
+    EXPECT_FALSE(bar.itemBox("All")->isChecked());
+    EXPECT_TRUE(bar.itemBox("POS")->isChecked());
+    bar.updateDispalyLabels(1000);
+    EXPECT_EQ(bar.findChild<QLabel*>("lbPOS")->maximumWidth(), 85);
+    EXPECT_TRUE(bar.findChild<QLabel*>("lbZOOM")->isHidden());
+    bar.updateDispalyLabels(100);
+    EXPECT_EQ(bar.findChild<QLabel*>("lbPOS")->maximumWidth(), 0);
+
+    bar.itemBox("ZOOM")->setChecked(true);
+    EXPECT_TRUE(bar.itemBox("All")->isChecked());
+    bar.itemBox("All")->setChecked(false);
+    EXPECT_EQ(bar.getDisplayList(), QStringList());
+    bar.itemBox("TotalNumber")->setChecked(true);
+    bar.itemBox("AcquisitionRate")->setChecked(true);
+    bar.updateDispalyLabels(1000);
+    EXPECT_EQ(bar.findChild<QLabel*>("lbTotalNumber")->maximumWidth(), 150);
+}
+
+TEST(SubStatusBar, AddMessagesWithoutCamera)
+{
+    SubStatusBar bar;
+    EXPECT_TRUE(bar.isHidden());
+    bar.onAddParamterClicked();
+    EXPECT_EQ(bar.tip()->text(), "Input parameter is empty.");
+    bar.featureField()->setText("Gain");
+    bar.onAddParamterClicked();
+    EXPECT_EQ(bar.tip()->text(), "Node not exist!");
+}
+
+TEST(StatusBar, HoldsTheBarWithoutTakingTheParent)
+{
+    QWidget window;
+    StatusBar status(&window);
+    EXPECT_EQ(status.parentWidget(), nullptr);
+    EXPECT_EQ(status.bar()->parentWidget(), &status);
+}
+
+} // namespace
