@@ -10,6 +10,7 @@
 #include <functional>
 #include <type_traits>
 #include <limits>
+#include <span>
 
 namespace roiconv {
 namespace {
@@ -76,7 +77,7 @@ void depthPieces(const std::vector<Event>& events, int r, int n, std::vector<Run
 
 // Walks both lists by row; rows held by one list are copied or skipped, shared rows go to `shared`.
 template <class Shared>
-void walkRows(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out, Shared shared)
+void walkRows(SetOp op, std::span<const Run> a, std::span<const Run> b, std::vector<Run>& out, Shared shared)
 {
     out.clear();
     out.reserve(a.size() + b.size());
@@ -476,11 +477,10 @@ void walkInBands(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b,
     };
     std::vector<std::vector<Run>> parts(bands);
     tbb::parallel_for(std::size_t{0}, bands, [&](std::size_t k) {
-        const std::vector<Run> ba(a.begin() + static_cast<std::ptrdiff_t>(cut(a, k)),
-                                  a.begin() + static_cast<std::ptrdiff_t>(cut(a, k + 1)));
-        const std::vector<Run> bb(b.begin() + static_cast<std::ptrdiff_t>(cut(b, k)),
-                                  b.begin() + static_cast<std::ptrdiff_t>(cut(b, k + 1)));
-        walkRows(op, ba, bb, parts[k], Row(op, parts[k]));
+        const std::size_t a0 = cut(a, k);
+        const std::size_t b0 = cut(b, k);
+        walkRows(op, std::span<const Run>(a.data() + a0, cut(a, k + 1) - a0),
+                 std::span<const Run>(b.data() + b0, cut(b, k + 1) - b0), parts[k], Row(op, parts[k]));
     });
     std::vector<std::size_t> at(bands + 1, 0);
     for (std::size_t k = 0; k < bands; ++k) {
