@@ -3,11 +3,14 @@
 
 #include "guarded.h"
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <type_traits>
 #include <limits>
+#include <span>
 
 namespace roiconv {
 namespace {
@@ -74,7 +77,7 @@ void depthPieces(const std::vector<Event>& events, int r, int n, std::vector<Run
 
 // Walks both lists by row; rows held by one list are copied or skipped, shared rows go to `shared`.
 template <class Shared>
-void walkRows(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out, Shared shared)
+void walkRows(SetOp op, std::span<const Run> a, std::span<const Run> b, std::vector<Run>& out, Shared shared)
 {
     out.clear();
     out.reserve(a.size() + b.size());
@@ -410,11 +413,16 @@ void boundingRect(const std::vector<Run>& runs, int& x, int& y, int& w, int& h)
 Code twoListCall(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>* out, TwoListWalk walk)
 {
     return guarded([&] {
+        // A result list that is not an input is written in place and keeps its storage between calls.
+        const bool aside = out == &a || out == &b;
         std::vector<Run> result;
-        if (!settleEmptyInputs(op, a, b, result)) {
-            walk(op, a, b, result);
+        std::vector<Run>& dst = aside ? result : *out;
+        if (!settleEmptyInputs(op, a, b, dst)) {
+            walk(op, a, b, dst);
         }
-        out->swap(result);
+        if (aside) {
+            out->swap(result);
+        }
         return kOk;
     });
 }
@@ -439,9 +447,56 @@ bool settleEmptyInputs(SetOp op, const std::vector<Run>& a, const std::vector<Ru
     return true;
 }
 
+namespace {
+
+bool rowOrdered(const std::vector<Run>& v)
+{
+    return std::is_sorted(v.begin(), v.end(), [](const Run& x, const Run& y) { return x.row < y.row; });
+}
+
+// Runs a band must hold before a worker of its own pays for it.
+constexpr std::size_t kBandRuns = 16384;
+constexpr std::size_t kMaxBands = 64;
+
+// Row-ordered lists are cut into bands of whole rows walked in parallel; each band's pieces are
+// what the walk over the whole lists writes for those rows, so the joined result is the same.
+template <class Row>
+void walkInBands(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out)
+{
+    const std::size_t bands = std::min(kMaxBands, (a.size() + b.size()) / kBandRuns);
+    if (bands < 2 || a.empty() || b.empty() || !rowOrdered(a) || !rowOrdered(b)) {
+        walkRows(op, a, b, out, Row(op, out));
+        return;
+    }
+    const long first = std::min(a.front().row, b.front().row);
+    const long span = static_cast<long>(std::max(a.back().row, b.back().row)) + 1 - first;
+    const auto cut = [&](const std::vector<Run>& v, std::size_t k) {
+        const long r = first + span * static_cast<long>(k) / static_cast<long>(bands);
+        return static_cast<std::size_t>(
+            std::lower_bound(v.begin(), v.end(), r, [](const Run& x, long row) { return x.row < row; }) - v.begin());
+    };
+    std::vector<std::vector<Run>> parts(bands);
+    tbb::parallel_for(std::size_t{0}, bands, [&](std::size_t k) {
+        const std::size_t a0 = cut(a, k);
+        const std::size_t b0 = cut(b, k);
+        walkRows(op, std::span<const Run>(a.data() + a0, cut(a, k + 1) - a0),
+                 std::span<const Run>(b.data() + b0, cut(b, k + 1) - b0), parts[k], Row(op, parts[k]));
+    });
+    std::vector<std::size_t> at(bands + 1, 0);
+    for (std::size_t k = 0; k < bands; ++k) {
+        at[k + 1] = at[k] + parts[k].size();
+    }
+    out.resize(at[bands]);
+    tbb::parallel_for(std::size_t{0}, bands, [&](std::size_t k) {
+        std::copy(parts[k].begin(), parts[k].end(), out.begin() + static_cast<std::ptrdiff_t>(at[k]));
+    });
+}
+
+} // namespace
+
 void sweepTwoLists(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out)
 {
-    walkRows(op, a, b, out, RowSweeper(op, out));
+    walkInBands<RowSweeper>(op, a, b, out);
 }
 
 void resolveTwoLists(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out)

@@ -180,5 +180,52 @@ TEST(TwoListOps, AgreeWithBitsetReference)
     }
 }
 
+// Lists long enough to be walked in row bands give what each row gives walked alone.
+TEST(TwoListOps, RowBandsMatchRowByRow)
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> gap(0, 5);
+    std::uniform_int_distribution<int> len(1, 6);
+    const auto make = [&](int rows) {
+        std::vector<roiconv::Run> v;
+        for (int r = 0; r < rows; ++r) {
+            if (gap(rng) == 0) {
+                continue; // empty row
+            }
+            for (int c = gap(rng); c < 400; c += len(rng) + gap(rng)) {
+                v.emplace_back(r, c, c + len(rng) - 1); // may touch or overlap the next
+            }
+        }
+        return v;
+    };
+    const std::vector<roiconv::Run> a = make(700);
+    const std::vector<roiconv::Run> b = make(650);
+    ASSERT_GT(a.size() + b.size(), 50000u); // several bands
+    const auto row = [](const std::vector<roiconv::Run>& v, int r) {
+        std::vector<roiconv::Run> out;
+        for (const roiconv::Run& x : v) {
+            if (x.row == r) {
+                out.push_back(x);
+            }
+        }
+        return out;
+    };
+    for (SetOp op : {SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor}) {
+        std::vector<roiconv::Run> whole;
+        sweepTwoLists(op, a, b, whole);
+        std::vector<roiconv::Run> want;
+        for (int r = 0; r < 700; ++r) {
+            std::vector<roiconv::Run> part;
+            const std::vector<roiconv::Run> ra = row(a, r);
+            const std::vector<roiconv::Run> rb = row(b, r);
+            if (!settleEmptyInputs(op, ra, rb, part)) {
+                sweepTwoLists(op, ra, rb, part);
+            }
+            want.insert(want.end(), part.begin(), part.end());
+        }
+        EXPECT_EQ(triples(whole), triples(want)) << "op " << static_cast<int>(op);
+    }
+}
+
 } // namespace
 } // namespace roiconv::test
