@@ -1,5 +1,5 @@
 # Steps of the install test (cmake -P): STEP=install fills PREFIX; STEP=consumer builds and runs the
-# consumer project against PREFIX alone.
+# consumer project against PREFIX alone; STEP=example builds another project against PREFIX alone.
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -80,6 +80,16 @@ elseif(STEP STREQUAL "consumer")
   run(${CXX} -std=c++20 -o ${WORK}/lyx_consumer_pc ${WORK}/src/consumer.cpp ${flags} -Wl,-rpath,${PREFIX}/lib)
   run(${WORK}/lyx_consumer_pc)
   message(STATUS "through pkg-config: ${run_output}")
+elseif(STEP STREQUAL "example")
+  # A project of PROJECT_DIR plus the SOURCES it builds, copied out and built against PREFIX alone.
+  file(REMOVE_RECURSE ${WORK})
+  file(COPY ${PROJECT_DIR}/ DESTINATION ${WORK}/src)
+  file(COPY ${SOURCES} DESTINATION ${WORK}/src)
+  run(${CMAKE_COMMAND} -S ${WORK}/src -B ${WORK}/build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+  run(${CMAKE_COMMAND} --build ${WORK}/build)
+  file(READ ${WORK}/build/build.ninja ninja)
+  expect_no_tree_paths("the example's build" "${ninja}" ${WORK} ${PREFIX})
 else()
-  message(FATAL_ERROR "STEP must be install or consumer")
+  message(FATAL_ERROR "STEP must be install, consumer or example")
 endif()

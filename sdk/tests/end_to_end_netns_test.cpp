@@ -10,7 +10,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <spawn.h>
@@ -112,12 +114,15 @@ TEST_F(SdkEndToEnd, LogicalCameraGrabsAHundredFramesByCallback)
     }));
 }
 
-// The customer example, linked against the library as a program of the customer's would be.
+// The customer example, linked against the library as a program of the customer's would be; the
+// environment may name a build of it made against the installed tree instead.
 TEST_F(SdkEndToEnd, CustomerExampleGrabsThroughTheApi)
 {
+    const char* chosen = std::getenv("SDK_GRAB_FRAMES");
+    std::string program_path = chosen != nullptr && *chosen != '\0' ? chosen : "./sdk_grab_frames";
     int status = -1;
     ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
-        char program[] = "./sdk_grab_frames";
+        char* program = program_path.data();
         char serial[] = "E2E-SDK";
         char frames[] = "20";
         char* argv[] = {program, serial, frames, nullptr};
