@@ -2,13 +2,11 @@
 #include "descriptions.h"
 
 #include <RODIDEZORI/RODIDEZORI.h>
-
-#include <benchmark/benchmark.h>
-#include <dlfcn.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <vector>
 
@@ -37,7 +35,8 @@ struct Rig {
         layertest::InstallRemote(*device);
         layer = dlopen((dir / fs::path(LAYER_LIBRARY).filename()).c_str(), RTLD_NOW | RTLD_LOCAL);
         reinterpret_cast<void (*)()>(dlsym(layer, "_ZN10RODIDEZORI4InitEv"))();
-        camera = reinterpret_cast<ICamera* (*)(const char*)>(dlsym(layer, "_ZN10RODIDEZORI16CreateCameraBySNEPKc"))("SN1");
+        camera
+            = reinterpret_cast<ICamera* (*)(const char*)>(dlsym(layer, "_ZN10RODIDEZORI16CreateCameraBySNEPKc"))("SN1");
         opened = camera->Open(OPEN_CONTROL);
         started = camera->StartGrab(GRAB_ONE_BY_ONE, GENTL_INFINITE);
         frame.width = kWidth;
@@ -99,8 +98,8 @@ void BM_GrabFrameThroughLayer(benchmark::State& state)
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
-    g_copyNsPerFrame =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / kCopies;
+    g_copyNsPerFrame
+        = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / kCopies;
 
     const auto loopStart = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -108,15 +107,16 @@ void BM_GrabFrameThroughLayer(benchmark::State& state)
         IImage* image = nullptr;
         const int code = rig.camera->GrabImage(&image, 100);
         if (!delivered || code != 0 || image == nullptr) {
-            state.SkipWithError(("no frame: delivered " + std::to_string(delivered) + ", code " + std::to_string(code)).c_str());
+            state.SkipWithError(
+                ("no frame: delivered " + std::to_string(delivered) + ", code " + std::to_string(code)).c_str());
             break;
         }
         benchmark::DoNotOptimize(image->GetImageData());
         image->Release();
     }
-    const double frameNs =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - loopStart).count() /
-        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double frameNs
+        = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - loopStart).count()
+        / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["copy_ns"] = g_copyNsPerFrame;
     state.counters["frame_ns"] = frameNs;
     // The frame path holds one copy (the mock device filling its buffer); the rest is the layer's own cost.

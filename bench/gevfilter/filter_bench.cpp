@@ -1,31 +1,27 @@
 // Packets per second and receive-side CPU per packet: the filter service path against the socket path.
-#include "service.h"
-
 #include "gev/address.h"
 #include "gev/device.h"
 #include "gev/udp.h"
-#include "gvsp.h"
 #include "gevsim/gev_simulator.h"
 #include "gevsim/netns.h"
-
-#include <lyx/iokit.h>
-
-#include <benchmark/benchmark.h>
-
-#include <netinet/in.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <time.h>
-#include <unistd.h>
+#include "gvsp.h"
+#include "service.h"
 
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <lyx/iokit.h>
 #include <map>
-#include <tuple>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <thread>
+#include <time.h>
+#include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -36,15 +32,15 @@ constexpr int kBuffers = 32;
 
 double process_cpu()
 {
-    rusage u{};
+    rusage u {};
     getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 double thread_cpu()
 {
-    timespec t{};
+    timespec t {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
@@ -79,7 +75,7 @@ public:
     // Sends frames first, first + step, ... below first + frames.
     void send(const gev::sim::GevSimulator& sim, uint64_t first, int frames, int step = 1) const
     {
-        sockaddr_in to{};
+        sockaddr_in to {};
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = gev::address_word(sim.reg(gev::reg::Scda));
         to.sin_port = gev::port_word(static_cast<uint16_t>(sim.reg(gev::reg::Scp)));
@@ -89,7 +85,7 @@ public:
         for (int f = 0; f < frames; f += step) {
             for (size_t i = 0; i < frame.size(); ++i) {
                 gev::put_be16(frame[i].data() + 2, static_cast<uint16_t>(first + static_cast<uint64_t>(f)));
-                iov[i] = {frame[i].data(), frame[i].size()};
+                iov[i] = { frame[i].data(), frame[i].size() };
                 msgs[i] = {};
                 msgs[i].msg_hdr.msg_name = &to;
                 msgs[i].msg_hdr.msg_namelen = sizeof to;
@@ -98,7 +94,7 @@ public:
             }
             for (size_t done = 0; done < frame.size();) {
                 const int n = ::sendmmsg(socket_.GetSock(), msgs.data() + done,
-                                         static_cast<unsigned>(std::min<size_t>(64, frame.size() - done)), 0);
+                    static_cast<unsigned>(std::min<size_t>(64, frame.size() - done)), 0);
                 if (n <= 0) {
                     break;
                 }
@@ -129,8 +125,8 @@ void BM_Receive(benchmark::State& state)
         state.SkipWithError(("needs network namespaces: " + ns.error()).c_str());
         return;
     }
-    gev::test::NetnsPair::ip({"-n", ns.host_ns(), "link", "set", ns.host_if(), "mtu", "9000"});
-    gev::test::NetnsPair::ip({"-n", ns.device_ns(), "link", "set", ns.device_if(), "mtu", "9000"});
+    gev::test::NetnsPair::ip({ "-n", ns.host_ns(), "link", "set", ns.host_if(), "mtu", "9000" });
+    gev::test::NetnsPair::ip({ "-n", ns.device_ns(), "link", "set", ns.device_if(), "mtu", "9000" });
     const fs::path dir = fs::temp_directory_path() / ("gevfilter_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     lyx::iokit::set_service_socket_dir(dir.string());
@@ -157,12 +153,12 @@ void BM_Receive(benchmark::State& state)
     double receive_cpu = 0, wall = 0;
     bool kernel_path = false;
     ns.run_in(ns.host_ns(), [&] {
-        gev::DeviceParam param{};
+        gev::DeviceParam param {};
         param.device_ip = config.ip;
         param.adapter_ip = gev::stoi4("10.213.0.1");
         std::strncpy(param.adapter_name, ns.host_if().c_str(), sizeof param.adapter_name - 1);
         gev::DeviceOptions options;
-        options.command = {200, 3};
+        options.command = { 200, 3 };
         options.mtu_query = [](gev::AddressWord, const std::string&) { return 9000; };
         gev::IDevice* device = gev::createDevice(&param, options);
         kernel_path = device->UsesKernelPath();
@@ -230,7 +226,7 @@ void BM_Receive(benchmark::State& state)
     Result r;
     r.cpu_per_packet = packets ? receive_cpu / static_cast<double>(packets) : 0;
     r.packets_per_second = wall > 0 ? static_cast<double>(packets) / wall : 0;
-    g_results[{packet, service_path, kSenders}] = r;
+    g_results[{ packet, service_path, kSenders }] = r;
     state.counters["pkt_per_s"] = r.packets_per_second;
     state.counters["Gbit_per_s"] = r.packets_per_second * packet * 8 / 1e9;
     state.counters["cpu_ns_per_pkt"] = r.cpu_per_packet * 1e9;
@@ -239,8 +235,8 @@ void BM_Receive(benchmark::State& state)
 }
 
 BENCHMARK(BM_Receive)
-    ->ArgsProduct({{1500, 8192}, {0, 1}, {1, 4}})
-    ->ArgNames({"packet", "service", "senders"})
+    ->ArgsProduct({ { 1500, 8192 }, { 0, 1 }, { 1, 4 } })
+    ->ArgNames({ "packet", "service", "senders" })
     ->Iterations(5)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -251,17 +247,17 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    for (int senders : {1, 4}) {
-        for (unsigned packet : {1500u, 8192u}) {
-            const Result socket = g_results[{packet, false, senders}];
-            const Result service = g_results[{packet, true, senders}];
+    for (int senders : { 1, 4 }) {
+        for (unsigned packet : { 1500u, 8192u }) {
+            const Result socket = g_results[{ packet, false, senders }];
+            const Result service = g_results[{ packet, true, senders }];
             if (socket.cpu_per_packet > 0 && service.cpu_per_packet > 0) {
                 std::printf("gevfilter: %u-byte packets, %d sender(s): service %.0f ns/packet at %.0f packets/s, "
                             "socket path %.0f ns/packet at %.0f packets/s, CPU ratio %.2f (target <= 0.60; line "
                             "rate at 1500 bytes 812000 packets/s)\n",
-                            packet, senders, service.cpu_per_packet * 1e9, service.packets_per_second,
-                            socket.cpu_per_packet * 1e9, socket.packets_per_second,
-                            service.cpu_per_packet / socket.cpu_per_packet);
+                    packet, senders, service.cpu_per_packet * 1e9, service.packets_per_second,
+                    socket.cpu_per_packet * 1e9, socket.packets_per_second,
+                    service.cpu_per_packet / socket.cpu_per_packet);
             }
         }
     }

@@ -5,18 +5,16 @@
 #include "gvsp.h"
 #include "pooled_stream.h"
 
-#include <benchmark/benchmark.h>
-
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <time.h>
-
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -29,7 +27,7 @@ constexpr unsigned kBatch = 64;
 
 double thread_cpu_seconds()
 {
-    timespec t{};
+    timespec t {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
@@ -71,7 +69,7 @@ public:
     std::thread send(std::vector<std::vector<uint8_t>>& frame, int frames, uint16_t first_block)
     {
         return std::thread([this, &frame, frames, first_block] {
-            sockaddr_in to{};
+            sockaddr_in to {};
             to.sin_family = AF_INET;
             to.sin_addr.s_addr = receiver_->GetLip();
             to.sin_port = receiver_->GetLPort();
@@ -80,7 +78,7 @@ public:
             for (int f = 0; f < frames; ++f) {
                 for (size_t i = 0; i < frame.size(); ++i) {
                     put_be16(frame[i].data() + 2, static_cast<uint16_t>(first_block + f));
-                    iov[i] = {frame[i].data(), frame[i].size()};
+                    iov[i] = { frame[i].data(), frame[i].size() };
                     msgs[i] = {};
                     msgs[i].msg_hdr.msg_name = &to;
                     msgs[i].msg_hdr.msg_namelen = sizeof to;
@@ -89,8 +87,8 @@ public:
                 }
                 size_t done = 0;
                 while (done < frame.size()) {
-                    const int n = ::sendmmsg(sender_->GetSock(), msgs.data() + done,
-                                             static_cast<unsigned>(frame.size() - done), 0);
+                    const int n = ::sendmmsg(
+                        sender_->GetSock(), msgs.data() + done, static_cast<unsigned>(frame.size() - done), 0);
                     if (n <= 0) {
                         break;
                     }
@@ -100,14 +98,13 @@ public:
         });
     }
     // Receives until `expected` datagrams arrived or the link stays quiet for 500 ms; returns the count.
-    template <typename Handle>
-    size_t receive(size_t expected, unsigned slot, Handle handle)
+    template <typename Handle> size_t receive(size_t expected, unsigned slot, Handle handle)
     {
-        std::vector<char> storage(size_t{slot} * kBatch);
+        std::vector<char> storage(size_t { slot } * kBatch);
         std::vector<iovec> iov(kBatch);
         std::vector<mmsghdr> msgs(kBatch);
         for (unsigned i = 0; i < kBatch; ++i) {
-            iov[i] = {storage.data() + size_t{i} * slot, slot};
+            iov[i] = { storage.data() + size_t { i } * slot, slot };
             msgs[i] = {};
             msgs[i].msg_hdr.msg_iov = &iov[i];
             msgs[i].msg_hdr.msg_iovlen = 1;
@@ -134,10 +131,10 @@ private:
 std::map<std::pair<unsigned, bool>, double> g_cpu_per_packet;
 
 void report(benchmark::State& state, size_t packets, size_t received, double cpu, double wall, int frames,
-            unsigned packet_size, bool assemble)
+    unsigned packet_size, bool assemble)
 {
     const double per_packet = received ? cpu / static_cast<double>(received) : 0;
-    g_cpu_per_packet[{packet_size, assemble}] = per_packet;
+    g_cpu_per_packet[{ packet_size, assemble }] = per_packet;
     state.counters["pkt_per_s"] = static_cast<double>(received) / wall;
     state.counters["frames_per_s"] = frames / wall;
     state.counters["Gbit_per_s"] = static_cast<double>(received) * packet_size * 8 / wall / 1e9;
@@ -168,8 +165,8 @@ void BM_Receive(benchmark::State& state)
             got = link.receive(expected, packet_size + 2048, [&](iovec* iov, mmsghdr* msgs, int n) {
                 std::lock_guard guard(acquisition->lock());
                 for (int i = 0; i < n; ++i) {
-                    acquisition->OnRcvLocked(static_cast<const char*>(iov[i].iov_base),
-                                             static_cast<int>(msgs[i].msg_len));
+                    acquisition->OnRcvLocked(
+                        static_cast<const char*>(iov[i].iov_base), static_cast<int>(msgs[i].msg_len));
                 }
             });
         } else {
@@ -195,8 +192,8 @@ void BM_Receive(benchmark::State& state)
 }
 
 BENCHMARK(BM_Receive)
-    ->ArgsProduct({{1500, 8192}, {0, 1}})
-    ->ArgNames({"packet", "assemble"})
+    ->ArgsProduct({ { 1500, 8192 }, { 0, 1 } })
+    ->ArgNames({ "packet", "assemble" })
     ->Iterations(20)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -207,13 +204,13 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    for (unsigned packet : {1500u, 8192u}) {
-        const double bare = g_cpu_per_packet[{packet, false}];
-        const double assembled = g_cpu_per_packet[{packet, true}];
+    for (unsigned packet : { 1500u, 8192u }) {
+        const double bare = g_cpu_per_packet[{ packet, false }];
+        const double assembled = g_cpu_per_packet[{ packet, true }];
         if (bare > 0) {
             std::printf("gevtransport: %u-byte packets: assembly %.0f ns/packet, bare recvmmsg %.0f ns/packet, "
                         "ratio %.2f (target <= 1.30)\n",
-                        packet, assembled * 1e9, bare * 1e9, assembled / bare);
+                packet, assembled * 1e9, bare * 1e9, assembled / bare);
         }
     }
     benchmark::Shutdown();

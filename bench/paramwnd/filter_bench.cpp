@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -47,7 +46,7 @@ struct Fixture {
         map._LoadXMLFromString(paramwnd_test::describe(bigMap()).c_str());
         map._Connect(&port, "Device");
         map._GetNodes(nodes);
-        model.setPause([](int) { });
+        model.setPause([](int) {});
         model.AddModelData(nodes);
         view.setModel(&model);
     }
@@ -55,7 +54,7 @@ struct Fixture {
     GenApi::CNodeMapRef map;
     GenApi::NodeList_t nodes;
     paramwnd_test::FakeService service;
-    TreeModel model {{"Feature", "Value"}, {}};
+    TreeModel model { { "Feature", "Value" }, {} };
     FeatureTreeView view;
 };
 

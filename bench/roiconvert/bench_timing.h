@@ -2,14 +2,11 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-
+#include <chrono>
 #include <tbb/task_arena.h>
 
-#include <chrono>
-
 // Times `ours` as the benchmark's manual time and `reference` beside it; reports both and their ratio.
-template <class Ours, class Reference>
-void timeAgainst(benchmark::State& state, Ours ours, Reference reference)
+template <class Ours, class Reference> void timeAgainst(benchmark::State& state, Ours ours, Reference reference)
 {
     using Clock = std::chrono::steady_clock;
     double oursTotal = 0;
@@ -33,8 +30,7 @@ void timeAgainst(benchmark::State& state, Ours ours, Reference reference)
 
 // Times `ours` with every thread as the manual time and again on one thread beside it; the ratio is
 // the parallel time over the one-thread time (at most 1 where splitting pays or is not done).
-template <class Ours>
-void timeThreads(benchmark::State& state, Ours ours)
+template <class Ours> void timeThreads(benchmark::State& state, Ours ours)
 {
     using Clock = std::chrono::steady_clock;
     tbb::task_arena one(1);

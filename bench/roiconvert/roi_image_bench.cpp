@@ -3,18 +3,17 @@
 #include "roiconvert/LyxROIDataConvert.h"
 #include "visiondata/roi.h"
 
+#include <cmath>
+#include <cstring>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <tbb/global_control.h>
 
-#include <cmath>
-#include <cstring>
-#include <memory>
-
 namespace {
 
-constexpr int kSizes[][2] = {{2448, 2048}, {5472, 3648}};
-constexpr int kTypes[] = {CV_8UC1, CV_16UC1, CV_8UC3};
+constexpr int kSizes[][2] = { { 2448, 2048 }, { 5472, 3648 } };
+constexpr int kTypes[] = { CV_8UC1, CV_16UC1, CV_8UC3 };
 
 struct Setup {
     int w;
@@ -23,22 +22,23 @@ struct Setup {
     std::unique_ptr<tbb::global_control> threads;
 
     explicit Setup(benchmark::State& state)
-        : w(kSizes[state.range(0)][0]), h(kSizes[state.range(0)][1]),
-          src(h, w, kTypes[state.range(1)])
+        : w(kSizes[state.range(0)][0])
+        , h(kSizes[state.range(0)][1])
+        , src(h, w, kTypes[state.range(1)])
     {
         cv::randu(src, cv::Scalar::all(0), cv::Scalar::all(255));
         const int n = static_cast<int>(state.range(2));
         if (n < 0) {
-            state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " type " + std::to_string(src.type()) +
-                           " all threads against one");
+            state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " type " + std::to_string(src.type())
+                + " all threads against one");
             return;
         }
         if (n > 0) {
             threads = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, n);
         }
         cv::setNumThreads(n > 0 ? n : -1);
-        state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " type " + std::to_string(src.type()) +
-                       (n > 0 ? " threads " + std::to_string(n) : " all threads"));
+        state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " type " + std::to_string(src.type())
+            + (n > 0 ? " threads " + std::to_string(n) : " all threads"));
     }
     ~Setup() { cv::setNumThreads(-1); }
     LyxROI circle() const
@@ -56,8 +56,7 @@ struct Setup {
 };
 
 // Ours against the reference, or, for the thread argument -1, ours with every thread against ours on one.
-template <class Ours, class Reference>
-void compare(benchmark::State& state, Ours ours, Reference reference)
+template <class Ours, class Reference> void compare(benchmark::State& state, Ours ours, Reference reference)
 {
     if (state.range(2) < 0) {
         timeThreads(state, ours);
@@ -75,12 +74,14 @@ void BoxExtraction(benchmark::State& state)
     roi.GenRect1(LyxPoint(8, 8), LyxPoint(s.w - 8, s.h - 8));
     cv::Mat dst;
     cv::Mat ref(s.h - 16, s.w - 16, s.src.type());
-    compare(state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 0, 0); }, [&] {
-        const std::size_t bytes = static_cast<std::size_t>(ref.cols) * ref.elemSize();
-        for (int r = 0; r < ref.rows; ++r) {
-            std::memcpy(ref.ptr(r), s.src.ptr(r + 8, 8), bytes);
-        }
-    });
+    compare(
+        state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 0, 0); },
+        [&] {
+            const std::size_t bytes = static_cast<std::size_t>(ref.cols) * ref.elemSize();
+            for (int r = 0; r < ref.rows; ++r) {
+                std::memcpy(ref.ptr(r), s.src.ptr(r + 8, 8), bytes);
+            }
+        });
 }
 
 // Masked copy of a disc against copyTo with the disc's mask.
@@ -92,10 +93,12 @@ void MaskedExtraction(benchmark::State& state)
     const cv::Mat mask = s.circleMask();
     cv::Mat dst;
     cv::Mat ref(s.h, s.w, s.src.type());
-    compare(state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 1, 0); }, [&] {
-        ref.setTo(cv::Scalar::all(0));
-        s.src.copyTo(ref, mask);
-    });
+    compare(
+        state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 1, 0); },
+        [&] {
+            ref.setTo(cv::Scalar::all(0));
+            s.src.copyTo(ref, mask);
+        });
 }
 
 // Restore of a disc (row path) against copyTo with a mask into a copy of the source.
@@ -110,10 +113,12 @@ void DiscRestore(benchmark::State& state)
     cv::Mat full(s.h, s.w, s.src.type(), cv::Scalar::all(1));
     cv::Mat out;
     cv::Mat ref;
-    compare(state, [&] { conv.ROIImageRestore(s.src, part, roi, &out, 1); }, [&] {
-        s.src.copyTo(ref);
-        full.copyTo(ref, mask);
-    });
+    compare(
+        state, [&] { conv.ROIImageRestore(s.src, part, roi, &out, 1); },
+        [&] {
+            s.src.copyTo(ref);
+            full.copyTo(ref, mask);
+        });
 }
 
 // Straightening a turned rectangle against warpAffine with nearest neighbour.
@@ -130,9 +135,11 @@ void Rect2Extraction(benchmark::State& state)
     rot.at<double>(1, 2) -= s.h / 2.0 - l2 / 2;
     cv::Mat dst;
     cv::Mat ref;
-    compare(state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 2, 0); }, [&] {
-        cv::warpAffine(s.src, ref, rot, cv::Size(static_cast<int>(l1), static_cast<int>(l2)), cv::INTER_NEAREST);
-    });
+    compare(
+        state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 2, 0); },
+        [&] {
+            cv::warpAffine(s.src, ref, rot, cv::Size(static_cast<int>(l1), static_cast<int>(l2)), cv::INTER_NEAREST);
+        });
 }
 
 // Unwrapping an annulus against remap with nearest neighbour over precomputed maps.
@@ -156,8 +163,9 @@ void AnnulusUnwrap(benchmark::State& state)
         }
     }
     cv::Mat ref;
-    compare(state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 3, 0); },
-                [&] { cv::remap(s.src, ref, mapX, mapY, cv::INTER_NEAREST); });
+    compare(
+        state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 3, 0); },
+        [&] { cv::remap(s.src, ref, mapX, mapY, cv::INTER_NEAREST); });
 }
 
 // Disc mask against OpenCV filling the same disc.
@@ -168,18 +176,20 @@ void DiscMask(benchmark::State& state)
     LyxROI roi = s.circle();
     cv::Mat mask;
     cv::Mat ref(s.h, s.w, CV_8UC1);
-    compare(state, [&] { conv.GenMaskImage(s.src, roi, &mask, 1, 0); }, [&] {
-        ref.setTo(cv::Scalar(0));
-        cv::circle(ref, cv::Point(s.w / 2, s.h / 2), static_cast<int>(s.h * 0.45), cv::Scalar(255), cv::FILLED);
-    });
+    compare(
+        state, [&] { conv.GenMaskImage(s.src, roi, &mask, 1, 0); },
+        [&] {
+            ref.setTo(cv::Scalar(0));
+            cv::circle(ref, cv::Point(s.w / 2, s.h / 2), static_cast<int>(s.h * 0.45), cv::Scalar(255), cv::FILLED);
+        });
 }
 
 void Args(benchmark::internal::Benchmark* b)
 {
     for (int size = 0; size < 2; ++size) {
         for (int type = 0; type < 3; ++type) {
-            for (int threads : {1, 0, -1}) {
-                b->Args({size, type, threads});
+            for (int threads : { 1, 0, -1 }) {
+                b->Args({ size, type, threads });
             }
         }
     }

@@ -3,11 +3,10 @@
 #include "roiconvert/LyxROIDataConvert.h"
 #include "visiondata/roi.h"
 
-#include <opencv2/imgproc.hpp>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <opencv2/imgproc.hpp>
 #include <random>
 #include <vector>
 
@@ -19,7 +18,7 @@ constexpr int H = 2048;
 // Next index in [c, end) whose byte differs from `skip` (0 or 255), eight bytes at a time where possible.
 int skipBytes(const uchar* p, int c, int end, uchar skip)
 {
-    const std::uint64_t word = skip ? ~std::uint64_t{0} : 0;
+    const std::uint64_t word = skip ? ~std::uint64_t { 0 } : 0;
     while (c + 8 <= end) {
         std::uint64_t v;
         std::memcpy(&v, p + c, 8);
@@ -53,8 +52,7 @@ void scanRuns(const cv::Mat& mask, const cv::Rect& box, std::vector<LyxRun>& run
     }
 }
 
-template <class Draw>
-void compare(benchmark::State& state, LyxROI roi, cv::Rect box, Draw draw)
+template <class Draw> void compare(benchmark::State& state, LyxROI roi, cv::Rect box, Draw draw)
 {
     box &= cv::Rect(0, 0, W, H);
     VIDEZ::LyxROIDataConvert conv;
@@ -76,7 +74,7 @@ void compare(benchmark::State& state, LyxROI roi, cv::Rect box, Draw draw)
 // Sizes: small, medium and full-image shapes around the image centre.
 double sizeOf(const benchmark::State& state)
 {
-    static const double sizes[] = {20, 300, 1000};
+    static const double sizes[] = { 20, 300, 1000 };
     return sizes[state.range(0)];
 }
 
@@ -85,8 +83,8 @@ void BM_Rect1(benchmark::State& state)
     const double s = sizeOf(state);
     LyxROI roi;
     roi.GenRect1(LyxPoint(W / 2 - s, H / 2 - s), LyxPoint(W / 2 + s, H / 2 + s));
-    const cv::Rect box(static_cast<int>(W / 2 - s), static_cast<int>(H / 2 - s), static_cast<int>(2 * s),
-                       static_cast<int>(2 * s));
+    const cv::Rect box(
+        static_cast<int>(W / 2 - s), static_cast<int>(H / 2 - s), static_cast<int>(2 * s), static_cast<int>(2 * s));
     compare(state, roi, box, [&](cv::Mat& m) { cv::rectangle(m, box, cv::Scalar(255), cv::FILLED); });
 }
 
@@ -96,9 +94,9 @@ void BM_Circle(benchmark::State& state)
     LyxROI roi;
     roi.GenCircle(LyxPoint(W / 2, H / 2), s);
     const cv::Rect box(static_cast<int>(W / 2 - s - 2), static_cast<int>(H / 2 - s - 2), static_cast<int>(2 * s + 5),
-                       static_cast<int>(2 * s + 5));
+        static_cast<int>(2 * s + 5));
     compare(state, roi, box,
-            [&](cv::Mat& m) { cv::circle(m, cv::Point(W / 2, H / 2), static_cast<int>(s), cv::Scalar(255), cv::FILLED); });
+        [&](cv::Mat& m) { cv::circle(m, cv::Point(W / 2, H / 2), static_cast<int>(s), cv::Scalar(255), cv::FILLED); });
 }
 
 void BM_Ellipse(benchmark::State& state)
@@ -107,10 +105,10 @@ void BM_Ellipse(benchmark::State& state)
     LyxROI roi;
     roi.GenEllipse(LyxPoint(W / 2, H / 2), s, s / 2, 30);
     const cv::Rect box(static_cast<int>(W / 2 - s - 2), static_cast<int>(H / 2 - s - 2), static_cast<int>(2 * s + 5),
-                       static_cast<int>(2 * s + 5));
+        static_cast<int>(2 * s + 5));
     compare(state, roi, box, [&](cv::Mat& m) {
         cv::ellipse(m, cv::Point(W / 2, H / 2), cv::Size(static_cast<int>(s), static_cast<int>(s / 2)), -30, 0, 360,
-                    cv::Scalar(255), cv::FILLED);
+            cv::Scalar(255), cv::FILLED);
     });
 }
 
@@ -124,7 +122,7 @@ void BM_Rect2(benchmark::State& state)
         .points(k);
     std::vector<cv::Point> pts(k, k + 4);
     compare(state, roi, cv::boundingRect(pts) + cv::Size(2, 2),
-            [&](cv::Mat& m) { cv::fillConvexPoly(m, pts, cv::Scalar(255)); });
+        [&](cv::Mat& m) { cv::fillConvexPoly(m, pts, cv::Scalar(255)); });
 }
 
 void BM_Line(benchmark::State& state)
@@ -154,9 +152,9 @@ void BM_Polygon(benchmark::State& state)
     }
     LyxROI roi;
     roi.GenPolygon(pts);
-    const std::vector<std::vector<cv::Point>> polys = {cvPts};
+    const std::vector<std::vector<cv::Point>> polys = { cvPts };
     compare(state, roi, cv::boundingRect(cvPts) + cv::Size(2, 2),
-            [&](cv::Mat& m) { cv::fillPoly(m, polys, cv::Scalar(255)); });
+        [&](cv::Mat& m) { cv::fillPoly(m, polys, cv::Scalar(255)); });
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "visiondata/roi.h"
 
 #include <opencv2/imgproc.hpp>
-
 #include <vector>
 
 namespace {
@@ -68,8 +67,7 @@ const Inputs& inputs(bool striped)
     return striped ? stripes : solid;
 }
 
-template <class Ours, class Reference>
-void compareSet(benchmark::State& state, Ours ours, Reference reference)
+template <class Ours, class Reference> void compareSet(benchmark::State& state, Ours ours, Reference reference)
 {
     Inputs in = inputs(state.range(0) != 0);
     std::vector<LyxRun> out;
@@ -78,8 +76,8 @@ void compareSet(benchmark::State& state, Ours ours, Reference reference)
     timeAgainst(
         state, [&] { ours(conv, in.a, in.b, out); }, [&] { reference(in.ma, in.mb, dst); });
     const double runs = static_cast<double>(in.a.size() + in.b.size());
-    state.counters["input_runs_per_s"] =
-        benchmark::Counter(runs * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["input_runs_per_s"]
+        = benchmark::Counter(runs * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["result_runs"] = static_cast<double>(out.size());
 }
 

@@ -8,12 +8,12 @@
 namespace rlcbench {
 
 struct ImageKind {
-  const char* name;
-  cv::Mat (*make)(int rows, int cols);
+    const char* name;
+    cv::Mat (*make)(int rows, int cols);
 };
 
 const std::vector<ImageKind>& Kinds();
 cv::Mat Serpentine(int rows, int cols);
 cv::Mat VerticalSerpentine(int rows, int cols);
 
-}  // namespace rlcbench
+} // namespace rlcbench

@@ -4,7 +4,6 @@
 #include "recorders.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 
 namespace {
@@ -24,7 +23,7 @@ struct Stream {
     }
     lyx::ManualClock clock;
     FrameLedger ledger;
-    FakeCamera connection{clock, ledger};
+    FakeCamera connection { clock, ledger };
 };
 
 void BareLoop(benchmark::State& state)
@@ -58,8 +57,8 @@ void GrabAndDeliver(benchmark::State& state)
         camera.m_keyId = "bench(1)";
         const auto start = std::chrono::steady_clock::now();
         camera.StartGrab(0, 4294967295ULL);
-        Eventually([&] { return camera.GetInfo(ZuvozaVuv3::CAM_INFO{11}) == std::to_string(kFrames); },
-                   std::chrono::seconds(60));
+        Eventually([&] { return camera.GetInfo(ZuvozaVuv3::CAM_INFO { 11 }) == std::to_string(kFrames); },
+            std::chrono::seconds(60));
         const auto elapsed = std::chrono::steady_clock::now() - start;
         camera.StopGrab(false);
         nsPerFrame = std::chrono::duration<double, std::nano>(elapsed).count() / kFrames;
@@ -69,9 +68,9 @@ void GrabAndDeliver(benchmark::State& state)
     state.counters["ns_per_frame"] = nsPerFrame;
     state.counters["frames_dropped"] = dropped;
     state.counters["ratio_vs_bare"] = g_bareNsPerFrame > 0 ? nsPerFrame / g_bareNsPerFrame : 0;
-    std::printf("grab+deliver: %.1f ns/frame, bare loop: %.1f ns/frame, ratio %.2f, dropped %.0f of %llu\n",
-                nsPerFrame, g_bareNsPerFrame, g_bareNsPerFrame > 0 ? nsPerFrame / g_bareNsPerFrame : 0.0, dropped,
-                static_cast<unsigned long long>(kFrames));
+    std::printf("grab+deliver: %.1f ns/frame, bare loop: %.1f ns/frame, ratio %.2f, dropped %.0f of %llu\n", nsPerFrame,
+        g_bareNsPerFrame, g_bareNsPerFrame > 0 ? nsPerFrame / g_bareNsPerFrame : 0.0, dropped,
+        static_cast<unsigned long long>(kFrames));
 }
 BENCHMARK(GrabAndDeliver)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,14 +1,13 @@
 // Image buffer copies and match-model block writing and reading, each against memcpy of the same bytes.
-#include <benchmark/benchmark.h>
+#include "visiondata/image.h"
+#include "visiondata/match_model.h"
 
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "visiondata/image.h"
-#include "visiondata/match_model.h"
 
 namespace {
 
@@ -16,77 +15,86 @@ constexpr int kRows = 1080;
 constexpr int kCols = 1920;
 constexpr int kPaddedStep = kCols * 3 + 64;
 
-std::vector<unsigned char>& frame() {
-  static std::vector<unsigned char> f(static_cast<size_t>(kPaddedStep) * kRows, 7);
-  return f;
+std::vector<unsigned char>& frame()
+{
+    static std::vector<unsigned char> f(static_cast<size_t>(kPaddedStep) * kRows, 7);
+    return f;
 }
 
-void BM_ImageFromPaddedBuffer(benchmark::State& state) {
-  for (auto _ : state) {
-    LyxImage img(frame().data(), kPaddedStep, kRows, kCols, 3, LYX_IMAGE_8U);
-    benchmark::DoNotOptimize(img.ImageData());
-  }
-  state.SetBytesProcessed(state.iterations() * kRows * kCols * 3);
-}
-
-void BM_MemcpyFrame(benchmark::State& state) {
-  std::vector<unsigned char> out(static_cast<size_t>(kRows) * kCols * 3);
-  for (auto _ : state) {
-    for (int r = 0; r < kRows; ++r) {
-      std::memcpy(out.data() + static_cast<size_t>(r) * kCols * 3, frame().data() + static_cast<size_t>(r) * kPaddedStep,
-                  static_cast<size_t>(kCols) * 3);
+void BM_ImageFromPaddedBuffer(benchmark::State& state)
+{
+    for (auto _ : state) {
+        LyxImage img(frame().data(), kPaddedStep, kRows, kCols, 3, LYX_IMAGE_8U);
+        benchmark::DoNotOptimize(img.ImageData());
     }
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetBytesProcessed(state.iterations() * kRows * kCols * 3);
+    state.SetBytesProcessed(state.iterations() * kRows * kCols * 3);
+}
+
+void BM_MemcpyFrame(benchmark::State& state)
+{
+    std::vector<unsigned char> out(static_cast<size_t>(kRows) * kCols * 3);
+    for (auto _ : state) {
+        for (int r = 0; r < kRows; ++r) {
+            std::memcpy(out.data() + static_cast<size_t>(r) * kCols * 3,
+                frame().data() + static_cast<size_t>(r) * kPaddedStep, static_cast<size_t>(kCols) * 3);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kRows * kCols * 3);
 }
 
 // A grey model of four 1 MB matrices and a long point list.
-const LyxMatchModel& model() {
-  static const LyxMatchModel m = [] {
-    LyxMatchModel built;
-    ILyxModelPara& r = built.Record();
-    r.type = 1;
-    for (int i = 0; i < 4; ++i) r.greyMatsA.push_back(cv::Mat(1024, 1024, CV_8UC1, cv::Scalar(i)));
-    r.greyPoints.assign(100000, cv::Point(1, 2));
-    return built;
-  }();
-  return m;
+const LyxMatchModel& model()
+{
+    static const LyxMatchModel m = [] {
+        LyxMatchModel built;
+        ILyxModelPara& r = built.Record();
+        r.type = 1;
+        for (int i = 0; i < 4; ++i)
+            r.greyMatsA.push_back(cv::Mat(1024, 1024, CV_8UC1, cv::Scalar(i)));
+        r.greyPoints.assign(100000, cv::Point(1, 2));
+        return built;
+    }();
+    return m;
 }
 
-std::vector<unsigned char>& block() {
-  static std::vector<unsigned char> b = [] {
+std::vector<unsigned char>& block()
+{
+    static std::vector<unsigned char> b = [] {
+        std::vector<unsigned char> out(model().GetLenth());
+        model().GetData(out.data());
+        return out;
+    }();
+    return b;
+}
+
+void BM_ModelWrite(benchmark::State& state)
+{
     std::vector<unsigned char> out(model().GetLenth());
-    model().GetData(out.data());
-    return out;
-  }();
-  return b;
+    for (auto _ : state) {
+        model().GetData(out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.size()));
 }
 
-void BM_ModelWrite(benchmark::State& state) {
-  std::vector<unsigned char> out(model().GetLenth());
-  for (auto _ : state) {
-    model().GetData(out.data());
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.size()));
+void BM_ModelRead(benchmark::State& state)
+{
+    LyxMatchModel m;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(m.SetData(block().data(), block().size()));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(block().size()));
 }
 
-void BM_ModelRead(benchmark::State& state) {
-  LyxMatchModel m;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(m.SetData(block().data(), block().size()));
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(block().size()));
-}
-
-void BM_MemcpyBlock(benchmark::State& state) {
-  std::vector<unsigned char> out(block().size());
-  for (auto _ : state) {
-    std::memcpy(out.data(), block().data(), out.size());
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.size()));
+void BM_MemcpyBlock(benchmark::State& state)
+{
+    std::vector<unsigned char> out(block().size());
+    for (auto _ : state) {
+        std::memcpy(out.data(), block().data(), out.size());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.size()));
 }
 
 BENCHMARK(BM_ImageFromPaddedBuffer);
@@ -97,34 +105,39 @@ BENCHMARK(BM_MemcpyBlock);
 
 // Keeps each run's time so the ratios against memcpy can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void printRatio(const char* what, const char* reference) const {
-    const auto a = times_.find(what);
-    const auto b = times_.find(reference);
-    if (a == times_.end() || b == times_.end() || b->second <= 0) return;
-    std::printf("ratio %s / %s = %.2f\n", what, reference, a->second / b->second);
-  }
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void printRatio(const char* what, const char* reference) const
+    {
+        const auto a = times_.find(what);
+        const auto b = times_.find(reference);
+        if (a == times_.end() || b == times_.end() || b->second <= 0)
+            return;
+        std::printf("ratio %s / %s = %.2f\n", what, reference, a->second / b->second);
+    }
 
- private:
-  std::map<std::string, double> times_;
+private:
+    std::map<std::string, double> times_;
 };
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  // Build the shared inputs before timing starts.
-  frame();
-  block();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_ImageFromPaddedBuffer", "BM_MemcpyFrame");
-  reporter.printRatio("BM_ModelWrite", "BM_MemcpyBlock");
-  reporter.printRatio("BM_ModelRead", "BM_MemcpyBlock");
-  benchmark::Shutdown();
-  return 0;
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    // Build the shared inputs before timing starts.
+    frame();
+    block();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("BM_ImageFromPaddedBuffer", "BM_MemcpyFrame");
+    reporter.printRatio("BM_ModelWrite", "BM_MemcpyBlock");
+    reporter.printRatio("BM_ModelRead", "BM_MemcpyBlock");
+    benchmark::Shutdown();
+    return 0;
 }

@@ -3,15 +3,12 @@
 
 #include "result_codes.h"
 
-#include <RODIDEZORI/interfaces.h>
-
-#include <lyx/imgtool/CImgTool.h>
-
 #include <GenApi/GenApi.h>
-
+#include <RODIDEZORI/interfaces.h>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <lyx/imgtool/CImgTool.h>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -40,7 +37,7 @@ public:
     void StopGrab() override;
     bool IsGrabbing() override;
     int GrabImage(IImage** image, std::uint64_t timeoutMs) override;
-    void ClearImageBuffer() override {}
+    void ClearImageBuffer() override { }
     ICameraInfo* GetCameraInfo() override;
     IXml* GetTLXml() override;
     IXml* GetIFXml() override;
@@ -50,7 +47,7 @@ public:
     bool IsCLCamOnline() override { return false; }
     int SetCLParam(const char*, const char*) override { return result::kCLParamRefused; }
     int RegisterNotify(NOTIFY_SRC source, NOTIFY_TYPE type, INotify* listener) override;
-    void RegisterEventListener(IEvent*) override {}
+    void RegisterEventListener(IEvent*) override { }
     // Closes and destroys the camera for every holder.
     void Release() override;
 
@@ -76,8 +73,8 @@ public:
 protected:
     virtual int OpenAction(DEVICE_OPEN_MODE mode);
     virtual void CloseAction();
-    virtual int RegisterNotifyAction(NOTIFY_SRC source, NOTIFY_TYPE type, INotify* listener,
-                                     std::unique_ptr<CNotify>& registration);
+    virtual int RegisterNotifyAction(
+        NOTIFY_SRC source, NOTIFY_TYPE type, INotify* listener, std::unique_ptr<CNotify>& registration);
     virtual void UnRegisterNotifyAction(NOTIFY_SRC source, NOTIFY_TYPE type, std::unique_ptr<CNotify> registration);
     virtual int StartGrabAction(std::uint64_t imageCount);
     virtual void StopGrabAction();
@@ -118,7 +115,7 @@ protected:
     // Shared so that a GrabImage call keeps the engine alive while a concurrent StopGrab drops it.
     std::shared_ptr<CGrab> m_grab;
     std::uint64_t m_run = 0; // counts the acquisition runs started
-    CImgTool m_imgTool{false};
+    CImgTool m_imgTool { false };
     std::atomic<bool> m_opened = false;
     std::unordered_map<std::uint64_t, std::unique_ptr<CNotify>> m_notifies;
 };

@@ -14,14 +14,14 @@ bool CCameraInfo::Equal(const CCameraInfo* other) const
     if (other == nullptr || other->m_cti != m_cti || other->m_tlType != m_tlType) {
         return false;
     }
-    if (m_id != other->m_id || m_sn != other->m_sn || m_manufacture != other->m_manufacture ||
-        m_model != other->m_model) {
+    if (m_id != other->m_id || m_sn != other->m_sn || m_manufacture != other->m_manufacture
+        || m_model != other->m_model) {
         return false;
     }
     if (m_tlType != TL_GEV) {
         return true;
     }
-    for (int id : {EX_INFO_IP, EX_INFO_MAC}) {
+    for (int id : { EX_INFO_IP, EX_INFO_MAC }) {
         auto mine = m_exInfo.find(id);
         auto theirs = other->m_exInfo.find(id);
         const bool mineAbsent = mine == m_exInfo.end();

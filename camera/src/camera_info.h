@@ -3,7 +3,6 @@
 
 #include <RODIDEZORI/interfaces.h>
 #include <RODIDEZORI/ref.h>
-
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -15,7 +14,11 @@ namespace RODIDEZORI {
 
 class CCameraInfo final : public ICameraInfo, public CRef {
 public:
-    explicit CCameraInfo(CCti* cti) : CRef(REF_MODE_DELETE), m_cti(cti) {}
+    explicit CCameraInfo(CCti* cti)
+        : CRef(REF_MODE_DELETE)
+        , m_cti(cti)
+    {
+    }
 
     TL_TYPE GetTLType() override { return m_tlType; }
     DEVICE_STATUS GetAccessStatus() override { return m_accessStatus; }

@@ -1,14 +1,13 @@
 // Camera Link cameras: open through the grabber's first interface, buffers sized from the grabber's own
 // features and allocated by the camera.
 #include "cl_camera.h"
-#include "result_codes.h"
 
 #include "camera_info.h"
 #include "cti.h"
 #include "cti_port.h"
+#include "result_codes.h"
 
 #include <RODIDEZORI/simple_log.h>
-
 #include <iostream>
 
 namespace RODIDEZORI {
@@ -17,9 +16,15 @@ namespace {
 constexpr std::uint64_t kMono8 = 0x01080001;
 } // namespace
 
-int CCLRemote::SetParam(const char*, const char*) { return result::kCLParamRefused; }
+int CCLRemote::SetParam(const char*, const char*)
+{
+    return result::kCLParamRefused;
+}
 
-GenApi::EAccessMode CCLRemote::GetAccessMode() const { return m_inner ? m_inner->GetAccessMode() : GenApi::NA; }
+GenApi::EAccessMode CCLRemote::GetAccessMode() const
+{
+    return m_inner ? m_inner->GetAccessMode() : GenApi::NA;
+}
 
 void CCLRemote::Read(void* buffer, int64_t address, int64_t length)
 {
@@ -49,9 +54,15 @@ void CCLRemote::ExecuteIfPresent(const char* command)
     }
 }
 
-void CCLRemote::StartGrab(std::uint64_t) { ExecuteIfPresent("AcquisitionStart"); }
+void CCLRemote::StartGrab(std::uint64_t)
+{
+    ExecuteIfPresent("AcquisitionStart");
+}
 
-void CCLRemote::StopGrab() { ExecuteIfPresent("AcquisitionStop"); }
+void CCLRemote::StopGrab()
+{
+    ExecuteIfPresent("AcquisitionStop");
+}
 
 CCLCamera::~CCLCamera()
 {
@@ -79,7 +90,10 @@ bool CCLCamera::IsOnline()
     return false;
 }
 
-IXml* CCLCamera::GetRMXml() { return m_remote.get(); }
+IXml* CCLCamera::GetRMXml()
+{
+    return m_remote.get();
+}
 
 int CCLCamera::SetCLParam(const char* protocol, const char* serialPort)
 {
@@ -146,11 +160,12 @@ int CCLCamera::StartGrabAction(std::uint64_t imageCount)
         GenApi::CIntegerPtr height = device->GetNode("Height");
         if (width.IsValid() && height.IsValid()) {
             GenApi::CEnumerationPtr format = device->GetNode("PixelFormat");
-            const std::uint64_t pixelFormat = format.IsValid() ? static_cast<std::uint64_t>(format->GetIntValue()) : kMono8;
+            const std::uint64_t pixelFormat
+                = format.IsValid() ? static_cast<std::uint64_t>(format->GetIntValue()) : kMono8;
             std::uint64_t depth = 0;
             std::uint64_t channels = 0;
             m_imgTool.PayloadCalc(static_cast<std::uint64_t>(width->GetValue()),
-                                  static_cast<std::uint64_t>(height->GetValue()), pixelFormat, depth, channels, raw);
+                static_cast<std::uint64_t>(height->GetValue()), pixelFormat, depth, channels, raw);
         }
     } catch (const GenICam::GenericException&) {
         raw = 0;
@@ -162,8 +177,9 @@ int CCLCamera::StartGrabAction(std::uint64_t imageCount)
     for (std::uint64_t i = 0; i < GetAnnounceMinAction(); ++i) {
         auto memory = std::make_unique<std::uint8_t[]>(bufferSize);
         BUFFER_HANDLE buffer = nullptr;
-        if (cti->DSAnnounceBuffer(stream, memory.get(), bufferSize, reinterpret_cast<void*>(static_cast<std::uintptr_t>(i)),
-                                  &buffer) != GC_ERR_SUCCESS) {
+        if (cti->DSAnnounceBuffer(
+                stream, memory.get(), bufferSize, reinterpret_cast<void*>(static_cast<std::uintptr_t>(i)), &buffer)
+            != GC_ERR_SUCCESS) {
             return result::kStartNoBuffers;
         }
         cti->DSQueueBuffer(stream, buffer);

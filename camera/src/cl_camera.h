@@ -11,7 +11,10 @@ namespace RODIDEZORI {
 
 class CCLRemote : public GenApi::CPortImpl, public IXml {
 public:
-    CCLRemote() : m_nodeMap("Device") {}
+    CCLRemote()
+        : m_nodeMap("Device")
+    {
+    }
     ~CCLRemote() override = default;
 
     // No Camera Link protocol is available: always -1.
@@ -40,7 +43,10 @@ private:
 
 class CCLCamera : public CCamera {
 public:
-    CCLCamera(CCameraInfo* info, CCameraManager* manager) : CCamera(info, manager) {}
+    CCLCamera(CCameraInfo* info, CCameraManager* manager)
+        : CCamera(info, manager)
+    {
+    }
     ~CCLCamera() override;
 
     bool IsOnline() override;

@@ -1,18 +1,16 @@
 // Loading a GenTL producer, opening its modules and running its part of device discovery.
 #include "cti.h"
-#include "result_codes.h"
 
 #include "camera_info.h"
 #include "cti_port.h"
+#include "result_codes.h"
 
 #include <RODIDEZORI/simple_log.h>
-
 #include <arpa/inet.h>
-#include <dlfcn.h>
-
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <utility>
 
 using RODIDEZORI::CCameraInfo;
@@ -29,11 +27,15 @@ struct TLTypeName {
     TL_TYPE type;
 };
 constexpr TLTypeName kTLTypeNames[] = {
-    {TLTypeGEVName, RODIDEZORI::TL_GEV},   {TLTypeCLName, RODIDEZORI::TL_CL},
-    {TLTypeIIDCName, RODIDEZORI::TL_IIDC}, {TLTypeUVCName, RODIDEZORI::TL_UVC},
-    {TLTypeCXPName, RODIDEZORI::TL_CXP},   {TLTypeCLHSName, RODIDEZORI::TL_CLHS},
-    {TLTypeU3VName, RODIDEZORI::TL_U3V},   {TLTypeETHERNETName, RODIDEZORI::TL_ETHERNET},
-    {TLTypePCIName, RODIDEZORI::TL_PCI},
+    { TLTypeGEVName, RODIDEZORI::TL_GEV },
+    { TLTypeCLName, RODIDEZORI::TL_CL },
+    { TLTypeIIDCName, RODIDEZORI::TL_IIDC },
+    { TLTypeUVCName, RODIDEZORI::TL_UVC },
+    { TLTypeCXPName, RODIDEZORI::TL_CXP },
+    { TLTypeCLHSName, RODIDEZORI::TL_CLHS },
+    { TLTypeU3VName, RODIDEZORI::TL_U3V },
+    { TLTypeETHERNETName, RODIDEZORI::TL_ETHERNET },
+    { TLTypePCIName, RODIDEZORI::TL_PCI },
 };
 
 // A text answer: at most the reported size, at most 1023 characters, up to the first NUL.
@@ -47,31 +49,33 @@ std::string MacText(std::uint64_t value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", unsigned((value >> 40) & 0xFF),
-                  unsigned((value >> 32) & 0xFF), unsigned((value >> 24) & 0xFF), unsigned((value >> 16) & 0xFF),
-                  unsigned((value >> 8) & 0xFF), unsigned(value & 0xFF));
+        unsigned((value >> 32) & 0xFF), unsigned((value >> 24) & 0xFF), unsigned((value >> 16) & 0xFF),
+        unsigned((value >> 8) & 0xFF), unsigned(value & 0xFF));
     return text;
 }
 
 // The first four bytes in memory order are the address in network byte order.
 std::string Ipv4Text(const char* buffer)
 {
-    in_addr address{};
+    in_addr address {};
     std::memcpy(&address, buffer, sizeof address);
     char text[256] = {};
     return inet_ntop(AF_INET, &address, text, sizeof text) ? std::string(text) : std::string();
 }
 
-template <typename T>
-T ValueOf(const char* buffer)
+template <typename T> T ValueOf(const char* buffer)
 {
-    T value{};
+    T value {};
     std::memcpy(&value, buffer, sizeof value);
     return value;
 }
 
 } // namespace
 
-CCti::CCti(std::string fileName) : m_fileName(std::move(fileName)) {}
+CCti::CCti(std::string fileName)
+    : m_fileName(std::move(fileName))
+{
+}
 
 CCti::~CCti()
 {
@@ -95,7 +99,10 @@ CCti::~CCti()
     FreeLib(std::exchange(m_lib, nullptr));
 }
 
-void* CCti::LoadLib(const char* path) { return path ? dlopen(path, RTLD_LAZY) : nullptr; }
+void* CCti::LoadLib(const char* path)
+{
+    return path ? dlopen(path, RTLD_LAZY) : nullptr;
+}
 
 void CCti::FreeLib(void* handle)
 {
@@ -116,10 +123,10 @@ bool CCti::Load()
     if (m_lib == nullptr) {
         return false;
     }
-#define GENTL_FUNCTION(name, required, params, args)                      \
-    m_fn.name = reinterpret_cast<P##name>(GetFunction(#name));            \
-    if ((required) && m_fn.name == nullptr) {                            \
-        return false;                                                     \
+#define GENTL_FUNCTION(name, required, params, args)                                                                   \
+    m_fn.name = reinterpret_cast<P##name>(GetFunction(#name));                                                         \
+    if ((required) && m_fn.name == nullptr) {                                                                          \
+        return false;                                                                                                  \
     }
 #include <GenTL/gentl_functions.def>
 #undef GENTL_FUNCTION
@@ -149,7 +156,7 @@ int CCti::Init()
     }
     m_ifPorts.clear();
     for (std::uint32_t i = 0; i < count; ++i) {
-        std::array<char, kIdBufferSize> id{};
+        std::array<char, kIdBufferSize> id {};
         std::size_t size = id.size();
         if (TLGetInterfaceID(tl, i, id.data(), &size) != GC_ERR_SUCCESS) {
             return RODIDEZORI::result::kCtiInterfaceIdFailed;
@@ -175,12 +182,12 @@ bool CCti::DiscoveryCameras(std::list<CCameraInfo*>& found)
         }
         IF_HANDLE iface = port->GetPort();
         std::uint32_t count = 0;
-        if (IFUpdateDeviceList(iface, nullptr, kListUpdateTimeoutMs) != GC_ERR_SUCCESS ||
-            IFGetNumDevices(iface, &count) != GC_ERR_SUCCESS || count == 0) {
+        if (IFUpdateDeviceList(iface, nullptr, kListUpdateTimeoutMs) != GC_ERR_SUCCESS
+            || IFGetNumDevices(iface, &count) != GC_ERR_SUCCESS || count == 0) {
             return false;
         }
         for (std::uint32_t i = 0; i < count; ++i) {
-            std::array<char, kIdBufferSize> id{};
+            std::array<char, kIdBufferSize> id {};
             std::size_t size = id.size();
             if (IFGetDeviceID(iface, i, id.data(), &size) != GC_ERR_SUCCESS) {
                 continue;
@@ -202,7 +209,7 @@ void CCti::SetCameraInfo(CCameraInfo* info, const char* deviceId)
         return;
     }
     IF_HANDLE iface = info->GetIFPort()->GetPort();
-    std::array<char, kIdBufferSize> buffer{};
+    std::array<char, kIdBufferSize> buffer {};
     std::size_t reported = 0;
     auto ask = [&](DEVICE_INFO_CMD item) {
         INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
@@ -226,13 +233,13 @@ void CCti::SetCameraInfo(CCameraInfo* info, const char* deviceId)
                 RODIDEZORI::EX_INFOID id;
                 As as;
             } kCustomItems[] = {
-                {1100, RODIDEZORI::EX_INFO_MAC, As::Mac},
-                {1101, RODIDEZORI::EX_INFO_IP, As::Ipv4},
-                {1102, RODIDEZORI::EX_INFO_SUBNET_MASK, As::Ipv4},
-                {1103, RODIDEZORI::EX_INFO_GATEWAY, As::Ipv4},
-                {1104, RODIDEZORI::EX_INFO_ADAPTER_NAME, As::Text},
-                {1105, RODIDEZORI::EX_INFO_ADAPTER_IP, As::Ipv4},
-                {1106, RODIDEZORI::EX_INFO_ADAPTER_MASK, As::Ipv4},
+                { 1100, RODIDEZORI::EX_INFO_MAC, As::Mac },
+                { 1101, RODIDEZORI::EX_INFO_IP, As::Ipv4 },
+                { 1102, RODIDEZORI::EX_INFO_SUBNET_MASK, As::Ipv4 },
+                { 1103, RODIDEZORI::EX_INFO_GATEWAY, As::Ipv4 },
+                { 1104, RODIDEZORI::EX_INFO_ADAPTER_NAME, As::Text },
+                { 1105, RODIDEZORI::EX_INFO_ADAPTER_IP, As::Ipv4 },
+                { 1106, RODIDEZORI::EX_INFO_ADAPTER_MASK, As::Ipv4 },
             };
             for (const auto& c : kCustomItems) {
                 if (!ask(c.item)) {
@@ -324,7 +331,7 @@ TL_TYPE CCti::GetIFTLType()
     if (port == nullptr) {
         return RODIDEZORI::TL_UNKNOWN;
     }
-    std::array<char, kIdBufferSize> buffer{};
+    std::array<char, kIdBufferSize> buffer {};
     std::size_t size = buffer.size();
     INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
     if (IFGetInfo(port->GetPort(), INTERFACE_INFO_TLTYPE, &type, buffer.data(), &size) != GC_ERR_SUCCESS) {
@@ -346,7 +353,10 @@ TL_TYPE CCti::GetTLType(const char* tlTypeName)
     return RODIDEZORI::TL_UNKNOWN;
 }
 
-#define GENTL_FUNCTION(name, required, params, args) \
-    int CCti::name params { return m_fn.name ? m_fn.name args : GC_ERR_ERROR; }
+#define GENTL_FUNCTION(name, required, params, args)                                                                   \
+    int CCti::name params                                                                                              \
+    {                                                                                                                  \
+        return m_fn.name ? m_fn.name args : GC_ERR_ERROR;                                                              \
+    }
 #include <GenTL/gentl_functions.def>
 #undef GENTL_FUNCTION

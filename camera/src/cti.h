@@ -1,11 +1,9 @@
 // CCti: one GenTL producer file, loaded with the dynamic loader and called through its resolved entry points.
 #pragma once
 
+#include <GenTL/GenTL.h>
 #include <RODIDEZORI/camera_types.h>
 #include <RODIDEZORI/interfaces.h>
-
-#include <GenTL/GenTL.h>
-
 #include <list>
 #include <memory>
 #include <mutex>

@@ -7,7 +7,6 @@
 #include "cti.h"
 
 #include <RODIDEZORI/simple_log.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -31,7 +30,10 @@ bool HasCtiSuffix(const std::string& name)
 
 } // namespace
 
-CCtiManager::CCtiManager() : m_cameras(std::make_unique<CCameraManager>()) {}
+CCtiManager::CCtiManager()
+    : m_cameras(std::make_unique<CCameraManager>())
+{
+}
 
 CCtiManager::~CCtiManager()
 {
@@ -103,8 +105,8 @@ std::list<ICameraInfo*> CCtiManager::DiscoveryCamerasByTLType(std::uint64_t tlTy
         if (cti == nullptr) {
             continue;
         }
-        if ((tlTypeMask & kAllTLTypes) == kAllTLTypes ||
-            (tlTypeMask & static_cast<std::uint64_t>(static_cast<std::uint32_t>(cti->GetIFTLType()))) != 0) {
+        if ((tlTypeMask & kAllTLTypes) == kAllTLTypes
+            || (tlTypeMask & static_cast<std::uint64_t>(static_cast<std::uint32_t>(cti->GetIFTLType()))) != 0) {
             producers.push_back(cti);
         }
     }

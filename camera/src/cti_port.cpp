@@ -1,11 +1,10 @@
 // Register access of a GenTL module for GenApi, and its register description loaded through the port URL.
 #include "cti_port.h"
 
-#include <RODIDEZORI/simple_log.h>
-
 #include "cti.h"
 #include "port_url.h"
 
+#include <RODIDEZORI/simple_log.h>
 #include <vector>
 
 std::string CCtiPort::GetFileName()

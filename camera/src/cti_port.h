@@ -1,10 +1,8 @@
 // CCtiPort: one opened GenTL module as GenApi port and as accessor of its register description and node map.
 #pragma once
 
-#include <RODIDEZORI/interfaces.h>
-
 #include <GenApi/GenApi.h>
-
+#include <RODIDEZORI/interfaces.h>
 #include <cstdint>
 #include <string>
 
@@ -12,7 +10,12 @@ class CCti;
 
 class CCtiPort : public GenApi::CPortImpl, public RODIDEZORI::IXml {
 public:
-    CCtiPort(CCti* cti, void* handle) : m_cti(cti), m_handle(handle), m_nodeMap("Device") {}
+    CCtiPort(CCti* cti, void* handle)
+        : m_cti(cti)
+        , m_handle(handle)
+        , m_nodeMap("Device")
+    {
+    }
     ~CCtiPort() override = default;
 
     CCtiPort(const CCtiPort&) = delete;

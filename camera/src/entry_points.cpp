@@ -1,10 +1,8 @@
 // The layer's free functions: start and stop, discovery and camera creation over the producer manager.
-#include <RODIDEZORI/RODIDEZORI.h>
-
 #include "cti_manager.h"
 
+#include <RODIDEZORI/RODIDEZORI.h>
 #include <lyx/rolling_log.h>
-
 #include <memory>
 
 namespace RODIDEZORI {
@@ -44,12 +42,12 @@ void UnInit()
 
 std::list<ICameraInfo*> DiscoveryByTLType(std::uint64_t tlTypeMask)
 {
-    return g_pCtiManager ? g_pCtiManager->DiscoveryCamerasByTLType(tlTypeMask) : std::list<ICameraInfo*>{};
+    return g_pCtiManager ? g_pCtiManager->DiscoveryCamerasByTLType(tlTypeMask) : std::list<ICameraInfo*> {};
 }
 
 std::list<ICameraInfo*> Discovery(const char* ctiFileName)
 {
-    return g_pCtiManager ? g_pCtiManager->DiscoveryCameras(ctiFileName) : std::list<ICameraInfo*>{};
+    return g_pCtiManager ? g_pCtiManager->DiscoveryCameras(ctiFileName) : std::list<ICameraInfo*> {};
 }
 
 ICamera* CreateCamera(ICameraInfo* info)
@@ -65,10 +63,19 @@ ICamera* CreateCameraBySN(const char* serialNumber)
     return g_pCtiManager->CreateCamera(std::string(serialNumber));
 }
 
-std::list<std::string> GetCLProtocols() { return {}; }
+std::list<std::string> GetCLProtocols()
+{
+    return {};
+}
 
-std::list<std::string> GetCLSerials() { return {}; }
+std::list<std::string> GetCLSerials()
+{
+    return {};
+}
 
-ICamera* CreateCameraWithCLCamOnly() { return nullptr; }
+ICamera* CreateCameraWithCLCamOnly()
+{
+    return nullptr;
+}
 
 } // namespace RODIDEZORI

@@ -1,12 +1,11 @@
 // Filling an acquired image from its GenTL buffer information, its chunks and its on-demand conversion.
 #include "gen_image.h"
-#include "result_codes.h"
 
 #include "camera.h"
 #include "cti.h"
+#include "result_codes.h"
 
 #include <GenTL/GenTL.h>
-
 #include <vector>
 
 namespace RODIDEZORI {
@@ -16,12 +15,14 @@ namespace {
 constexpr std::uint64_t kMono8 = 0x01080001;
 
 // Bits one pixel occupies, from the PFNC code's second byte.
-std::uint64_t BitsPerPixel(std::uint64_t pixelFormat) { return (pixelFormat >> 16) & 0xFF; }
+std::uint64_t BitsPerPixel(std::uint64_t pixelFormat)
+{
+    return (pixelFormat >> 16) & 0xFF;
+}
 
 } // namespace
 
-template <typename T>
-int CGenImage::GetBufInfoT(CCti* cti, void* stream, int item, T& field)
+template <typename T> int CGenImage::GetBufInfoT(CCti* cti, void* stream, int item, T& field)
 {
     INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
     std::size_t size = sizeof(T);
@@ -44,26 +45,26 @@ int CGenImage::SetBufAction(CCti* cti, void* stream, void* buffer, bool pixelBig
     m_incomplete = incomplete != 0;
     // An incomplete buffer is reported as such first, whatever else its producer refuses for it.
     const int refused = m_incomplete ? result::kFillIncomplete : result::kFillInfoRefused;
-    if (GetBufInfoT(cti, stream, BUFFER_INFO_WIDTH, m_width) != GC_ERR_SUCCESS ||
-        GetBufInfoT(cti, stream, BUFFER_INFO_HEIGHT, m_height) != GC_ERR_SUCCESS ||
-        GetBufInfoT(cti, stream, BUFFER_INFO_BASE, m_base) != GC_ERR_SUCCESS) {
+    if (GetBufInfoT(cti, stream, BUFFER_INFO_WIDTH, m_width) != GC_ERR_SUCCESS
+        || GetBufInfoT(cti, stream, BUFFER_INFO_HEIGHT, m_height) != GC_ERR_SUCCESS
+        || GetBufInfoT(cti, stream, BUFFER_INFO_BASE, m_base) != GC_ERR_SUCCESS) {
         return m_fillResult = refused;
     }
     if (m_base == nullptr) {
         return m_fillResult = m_incomplete ? result::kFillIncomplete : result::kFillNoBase;
     }
-    if (GetBufInfoT(cti, stream, BUFFER_INFO_SIZE, m_size) != GC_ERR_SUCCESS ||
-        GetBufInfoT(cti, stream, BUFFER_INFO_SIZE_FILLED, m_filledSize) != GC_ERR_SUCCESS ||
-        GetBufInfoT(cti, stream, BUFFER_INFO_FRAMEID, m_frameId) != GC_ERR_SUCCESS ||
-        GetBufInfoT(cti, stream, BUFFER_INFO_PIXELFORMAT, m_pixelFormat) != GC_ERR_SUCCESS ||
-        GetBufInfoT(cti, stream, BUFFER_INFO_XOFFSET, m_offsetX) != GC_ERR_SUCCESS ||
-        GetBufInfoT(cti, stream, BUFFER_INFO_YOFFSET, m_offsetY) != GC_ERR_SUCCESS ||
-        GetBufInfoT(cti, stream, BUFFER_INFO_XPADDING, m_paddingX) != GC_ERR_SUCCESS ||
-        GetBufInfoT(cti, stream, BUFFER_INFO_YPADDING, m_paddingY) != GC_ERR_SUCCESS ||
-        GetBufInfoT(cti, stream, BUFFER_INFO_TIMESTAMP, m_timestamp) != GC_ERR_SUCCESS ||
-        GetBufInfoT(cti, stream, BUFFER_INFO_IMAGEPRESENT, present) != GC_ERR_SUCCESS ||
-        GetBufInfoT(cti, stream, BUFFER_INFO_IMAGEOFFSET, m_imageOffset) != GC_ERR_SUCCESS ||
-        GetBufInfoT(cti, stream, BUFFER_INFO_PAYLOADTYPE, m_payloadType) != GC_ERR_SUCCESS) {
+    if (GetBufInfoT(cti, stream, BUFFER_INFO_SIZE, m_size) != GC_ERR_SUCCESS
+        || GetBufInfoT(cti, stream, BUFFER_INFO_SIZE_FILLED, m_filledSize) != GC_ERR_SUCCESS
+        || GetBufInfoT(cti, stream, BUFFER_INFO_FRAMEID, m_frameId) != GC_ERR_SUCCESS
+        || GetBufInfoT(cti, stream, BUFFER_INFO_PIXELFORMAT, m_pixelFormat) != GC_ERR_SUCCESS
+        || GetBufInfoT(cti, stream, BUFFER_INFO_XOFFSET, m_offsetX) != GC_ERR_SUCCESS
+        || GetBufInfoT(cti, stream, BUFFER_INFO_YOFFSET, m_offsetY) != GC_ERR_SUCCESS
+        || GetBufInfoT(cti, stream, BUFFER_INFO_XPADDING, m_paddingX) != GC_ERR_SUCCESS
+        || GetBufInfoT(cti, stream, BUFFER_INFO_YPADDING, m_paddingY) != GC_ERR_SUCCESS
+        || GetBufInfoT(cti, stream, BUFFER_INFO_TIMESTAMP, m_timestamp) != GC_ERR_SUCCESS
+        || GetBufInfoT(cti, stream, BUFFER_INFO_IMAGEPRESENT, present) != GC_ERR_SUCCESS
+        || GetBufInfoT(cti, stream, BUFFER_INFO_IMAGEOFFSET, m_imageOffset) != GC_ERR_SUCCESS
+        || GetBufInfoT(cti, stream, BUFFER_INFO_PAYLOADTYPE, m_payloadType) != GC_ERR_SUCCESS) {
         m_imagePresent = present != 0;
         return m_fillResult = refused;
     }
@@ -95,8 +96,7 @@ int CGenImage::SetBufAction(CCti* cti, void* stream, void* buffer, bool pixelBig
     m_camera->GetImgTool()->PayloadCalc(m_width, m_height, m_pixelFormat, m_depth, m_channels, size);
     // Geometry whose raw size would wrap around 64 bits cannot fit any buffer.
     std::uint64_t pixels = 0;
-    if (__builtin_mul_overflow(std::uint64_t(m_width), std::uint64_t(m_height), &pixels) ||
-        pixels > UINT64_MAX / 16) {
+    if (__builtin_mul_overflow(std::uint64_t(m_width), std::uint64_t(m_height), &pixels) || pixels > UINT64_MAX / 16) {
         return m_fillResult = result::kFillTooLarge;
     }
     if (size > m_size || m_imageOffset > m_size - size) {
@@ -118,7 +118,8 @@ void CGenImage::GetChunkData(CCti* cti, void* stream)
     count = std::min(count, records.size());
     for (std::size_t i = 0; i < count; ++i) {
         const auto& r = records[i];
-        if (r.ChunkOffset < 0 || std::size_t(r.ChunkOffset) > m_size || r.ChunkLength > m_size - std::size_t(r.ChunkOffset)) {
+        if (r.ChunkOffset < 0 || std::size_t(r.ChunkOffset) > m_size
+            || r.ChunkLength > m_size - std::size_t(r.ChunkOffset)) {
             continue; // reaches beyond the buffer
         }
         m_chunks.push_back(
@@ -140,13 +141,16 @@ void* CGenImage::GetImageData()
     // Only a filled, complete image that fits its buffer is converted, and never beyond the buffer.
     if (m_converted == nullptr && m_fillResult == 0 && !m_incomplete) {
         auto* data = static_cast<std::uint8_t*>(m_base) + m_imageOffset;
-        m_converted = m_camera->GetImgTool()->TransImage(data, m_size - m_imageOffset, m_width, m_height,
-                                                         m_pixelFormat, m_pixelBigEndian, true);
+        m_converted = m_camera->GetImgTool()->TransImage(
+            data, m_size - m_imageOffset, m_width, m_height, m_pixelFormat, m_pixelBigEndian, true);
     }
     return m_converted;
 }
 
-void CGenImage::Release() { delete this; }
+void CGenImage::Release()
+{
+    delete this;
+}
 
 CGenImage::~CGenImage()
 {

@@ -4,7 +4,6 @@
 #include "result_codes.h"
 
 #include <RODIDEZORI/interfaces.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -18,7 +17,12 @@ class CCamera;
 
 class CChunk final : public IChunk {
 public:
-    CChunk(std::uint64_t id, void* data, std::size_t length) : m_id(id), m_data(data), m_length(length) {}
+    CChunk(std::uint64_t id, void* data, std::size_t length)
+        : m_id(id)
+        , m_data(data)
+        , m_length(length)
+    {
+    }
     std::uint64_t GetID() override { return m_id; }
     void* GetData() override { return m_data; }
     std::size_t GetLength() override { return m_length; }
@@ -32,7 +36,11 @@ private:
 
 class CGenImage final : public IImage {
 public:
-    CGenImage(CCamera* camera, std::uint64_t run) : m_camera(camera), m_run(run) {}
+    CGenImage(CCamera* camera, std::uint64_t run)
+        : m_camera(camera)
+        , m_run(run)
+    {
+    }
 
     bool IsComplete() override { return !m_incomplete; }
     std::size_t GetPayloadType() override { return m_payloadType; }
@@ -68,8 +76,7 @@ public:
     void GetChunkData(CCti* cti, void* stream);
 
 private:
-    template <typename T>
-    int GetBufInfoT(CCti* cti, void* stream, int item, T& field);
+    template <typename T> int GetBufInfoT(CCti* cti, void* stream, int item, T& field);
 
     CCamera* m_camera;
     std::uint64_t m_run; // the acquisition run that delivered the buffer

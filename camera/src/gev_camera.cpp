@@ -53,7 +53,7 @@ void CGevCamera::InitRegAction()
                 static_cast<std::uint16_t>(max == -1 ? 0 : max),
                 static_cast<std::uint16_t>(inc == 1 ? 4 : inc),
             };
-            const std::uint64_t addresses[] = {kRegPacketSizeMin, kRegPacketSizeMax, kRegPacketSizeInc};
+            const std::uint64_t addresses[] = { kRegPacketSizeMin, kRegPacketSizeMax, kRegPacketSizeInc };
             for (int i = 0; i < 3; ++i) {
                 std::size_t size = sizeof values[i];
                 cti->GCWritePort(stream, addresses[i], &values[i], &size);

@@ -7,7 +7,10 @@ namespace RODIDEZORI {
 
 class CGevCamera : public CCamera {
 public:
-    CGevCamera(CCameraInfo* info, CCameraManager* manager) : CCamera(info, manager) {}
+    CGevCamera(CCameraInfo* info, CCameraManager* manager)
+        : CCamera(info, manager)
+    {
+    }
     ~CGevCamera() override = default;
 
     // Packet-size range to the stream registers, packet resend, filter driver and image timeout.

@@ -1,8 +1,8 @@
 // Grab strategies: every image on the caller's thread, or the newest one kept by a background thread.
 #include "grab.h"
-#include "result_codes.h"
 
 #include "camera.h"
+#include "result_codes.h"
 
 #include <chrono>
 
@@ -12,14 +12,19 @@ namespace {
 constexpr std::uint64_t kBackgroundWaitMs = 100;
 }
 
-CGrab::CGrab(CCamera* camera, GRAB_STRATEGY strategy) : m_camera(camera), m_strategy(strategy)
+CGrab::CGrab(CCamera* camera, GRAB_STRATEGY strategy)
+    : m_camera(camera)
+    , m_strategy(strategy)
 {
     if (m_strategy == GRAB_LATEST_IMAGE || m_strategy == GRAB_UPCOMING_IMAGE) {
         m_thread = std::thread([this] { Grabbing(); });
     }
 }
 
-CGrab::~CGrab() { Stop(); }
+CGrab::~CGrab()
+{
+    Stop();
+}
 
 void CGrab::Stop()
 {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <RODIDEZORI/interfaces.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Starting and ending one GenTL event registration.
 #include "notify.h"
-#include "result_codes.h"
 
 #include "cti.h"
+#include "result_codes.h"
 
 namespace RODIDEZORI {
 

@@ -10,7 +10,10 @@ namespace RODIDEZORI {
 class CNotify {
 public:
     CNotify(CCti* cti, void* module, int type, INotify* listener)
-        : m_cti(cti), m_module(module), m_type(type), m_listener(listener)
+        : m_cti(cti)
+        , m_module(module)
+        , m_type(type)
+        , m_listener(listener)
     {
     }
     ~CNotify() { Stop(); }

@@ -13,7 +13,7 @@ inline constexpr std::uint64_t kMaxDescriptionBytes = 64u << 20;
 
 struct LocalUrl {
     std::string fileName; // name without its extension; empty when the name has no "."
-    std::string suffix;   // extension in upper case ("XML", "ZIP"); empty when the name has no "."
+    std::string suffix; // extension in upper case ("XML", "ZIP"); empty when the name has no "."
     std::uint64_t address = 0;
     std::uint64_t length = 0;
 };

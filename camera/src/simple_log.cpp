@@ -1,14 +1,11 @@
 // Console trace lines, wall-clock ticks and the layer's own folder.
 #include <RODIDEZORI/simple_log.h>
-
-#include <lyx/log_sink.h>
-#include <lyx/paths.h>
-
-#include <sys/time.h>
-
 #include <cinttypes>
 #include <cstdio>
+#include <lyx/log_sink.h>
+#include <lyx/paths.h>
 #include <mutex>
+#include <sys/time.h>
 
 int g_nSimpleLogType = 3;
 char g_SimpleLogBuf[1024] = {};
@@ -58,32 +55,38 @@ void SimpleLogNumbers(const char* text, std::initializer_list<std::uint64_t> num
 }
 } // namespace
 
-void SimpleLog(const char* text, std::uint64_t a) { SimpleLogNumbers(text, {a}); }
-void SimpleLog(const char* text, std::uint64_t a, std::uint64_t b) { SimpleLogNumbers(text, {a, b}); }
+void SimpleLog(const char* text, std::uint64_t a)
+{
+    SimpleLogNumbers(text, { a });
+}
+void SimpleLog(const char* text, std::uint64_t a, std::uint64_t b)
+{
+    SimpleLogNumbers(text, { a, b });
+}
 void SimpleLog(const char* text, std::uint64_t a, std::uint64_t b, std::uint64_t c)
 {
-    SimpleLogNumbers(text, {a, b, c});
+    SimpleLogNumbers(text, { a, b, c });
 }
 void SimpleLog(const char* text, std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d)
 {
-    SimpleLogNumbers(text, {a, b, c, d});
+    SimpleLogNumbers(text, { a, b, c, d });
 }
 void SimpleLog(const char* text, std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d, std::uint64_t e,
-               std::uint64_t f, std::uint64_t g)
+    std::uint64_t f, std::uint64_t g)
 {
-    SimpleLogNumbers(text, {a, b, c, d, e, f, g});
+    SimpleLogNumbers(text, { a, b, c, d, e, f, g });
 }
 
 std::uint64_t _get_tick()
 {
-    timeval tv{};
+    timeval tv {};
     gettimeofday(&tv, nullptr);
     return static_cast<std::uint64_t>(tv.tv_sec) * 1000000u + static_cast<std::uint64_t>(tv.tv_usec);
 }
 
 std::uint64_t GetTickCount64()
 {
-    timeval tv{};
+    timeval tv {};
     gettimeofday(&tv, nullptr);
     return static_cast<std::uint64_t>(tv.tv_sec) * 1000u + static_cast<std::uint64_t>(tv.tv_usec) / 1000u;
 }

@@ -7,16 +7,18 @@
 namespace {
 
 struct ButtonRow {
-  const char* image;
-  unsigned mask;
-  void (ButtonToolbar::*clicked)(bool);
-  void (ButtonToolbar::*pressed)();
-  void (ButtonToolbar::*released)();
+    const char* image;
+    unsigned mask;
+    void (ButtonToolbar::*clicked)(bool);
+    void (ButtonToolbar::*pressed)();
+    void (ButtonToolbar::*released)();
 };
 
-#define LYX_BUTTON(stem, image, mask) \
-  {image, mask, &ButtonToolbar::stem##PushButtonClicked, &ButtonToolbar::stem##PushButtonPressed, \
-   &ButtonToolbar::stem##PushButtonReleased}
+#define LYX_BUTTON(stem, image, mask)                                                                                  \
+    {                                                                                                                  \
+        image, mask, &ButtonToolbar::stem##PushButtonClicked, &ButtonToolbar::stem##PushButtonPressed,                 \
+            &ButtonToolbar::stem##PushButtonReleased                                                                   \
+    }
 const ButtonRow kButtons[ButtonToolbar::BUTTON_COUNT] = {
     LYX_BUTTON(LoadImage, ":/res/open.bmp", 0x80000000u),
     LYX_BUTTON(ZoomIn, ":/res/zoom in.bmp", 0x40000000u),
@@ -34,76 +36,82 @@ const ButtonRow kButtons[ButtonToolbar::BUTTON_COUNT] = {
 };
 #undef LYX_BUTTON
 
-}  // namespace
+} // namespace
 
 unsigned ButtonToolbar::maskBit(int button)
 {
-  return (button >= 0 && button < BUTTON_COUNT) ? kButtons[button].mask : 0u;
+    return (button >= 0 && button < BUTTON_COUNT) ? kButtons[button].mask : 0u;
 }
 
-ButtonToolbar::ButtonToolbar(QWidget* parent) : QLabel(parent) {}
+ButtonToolbar::ButtonToolbar(QWidget* parent)
+    : QLabel(parent)
+{
+}
 
-ButtonToolbar::~ButtonToolbar() { destroy(true, true); }
+ButtonToolbar::~ButtonToolbar()
+{
+    destroy(true, true);
+}
 
 QPushButton* ButtonToolbar::CreateButton(int, const QString& path)
 {
-  auto* b = new QPushButton(this);
-  b->setIcon(QIcon(path));
-  return b;
+    auto* b = new QPushButton(this);
+    b->setIcon(QIcon(path));
+    return b;
 }
 
 void ButtonToolbar::create(unsigned long long, bool, bool)
 {
-  setFrameShape(QFrame::Panel);
-  setFrameShadow(QFrame::Sunken);
-  for (int i = 0; i < BUTTON_COUNT; ++i)
-    if (!buttons_[i])
-      buttons_[i] = CreateButton(i, kButtons[i].image);
-  for (int i = 0; i < BUTTON_COUNT; ++i)
-    connect(buttons_[i], &QPushButton::clicked, this, kButtons[i].clicked);
-  for (int i = 0; i < BUTTON_COUNT; ++i)
-    connect(buttons_[i], &QPushButton::pressed, this, kButtons[i].pressed);
-  for (int i = 0; i < BUTTON_COUNT; ++i)
-    connect(buttons_[i], &QPushButton::released, this, kButtons[i].released);
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Sunken);
+    for (int i = 0; i < BUTTON_COUNT; ++i)
+        if (!buttons_[i])
+            buttons_[i] = CreateButton(i, kButtons[i].image);
+    for (int i = 0; i < BUTTON_COUNT; ++i)
+        connect(buttons_[i], &QPushButton::clicked, this, kButtons[i].clicked);
+    for (int i = 0; i < BUTTON_COUNT; ++i)
+        connect(buttons_[i], &QPushButton::pressed, this, kButtons[i].pressed);
+    for (int i = 0; i < BUTTON_COUNT; ++i)
+        connect(buttons_[i], &QPushButton::released, this, kButtons[i].released);
 }
 
 void ButtonToolbar::destroy(bool, bool)
 {
-  for (auto& b : buttons_) {
-    if (!b)
-      continue;
-    b->setParent(nullptr);
-    delete b;
-    b = nullptr;
-  }
+    for (auto& b : buttons_) {
+        if (!b)
+            continue;
+        b->setParent(nullptr);
+        delete b;
+        b = nullptr;
+    }
 }
 
 void ButtonToolbar::SetVisible(PUSHBUTTON button, bool visible)
 {
-  if (button < 0 || button >= BUTTON_COUNT || !buttons_[button])
-    return;
-  buttons_[button]->setVisible(visible);
-  visible_[button] = visible;
-  placeButtons();
+    if (button < 0 || button >= BUTTON_COUNT || !buttons_[button])
+        return;
+    buttons_[button]->setVisible(visible);
+    visible_[button] = visible;
+    placeButtons();
 }
 
 void ButtonToolbar::placeButtons()
 {
-  const int h = height();
-  int k = 0;
-  for (int i = 0; i < BUTTON_COUNT; ++i) {
-    if (!buttons_[i] || !visible_[i])
-      continue;
-    buttons_[i]->setGeometry(k * h + 1, 1, h, h - 3);
-    ++k;
-  }
+    const int h = height();
+    int k = 0;
+    for (int i = 0; i < BUTTON_COUNT; ++i) {
+        if (!buttons_[i] || !visible_[i])
+            continue;
+        buttons_[i]->setGeometry(k * h + 1, 1, h, h - 3);
+        ++k;
+    }
 }
 
 void ButtonToolbar::resizeEvent(QResizeEvent* event)
 {
-  QLabel::resizeEvent(event);
-  for (auto* b : buttons_)
-    if (b)
-      b->setIconSize(QSize(height(), height()));
-  placeButtons();
+    QLabel::resizeEvent(event);
+    for (auto* b : buttons_)
+        if (b)
+            b->setIconSize(QSize(height(), height()));
+    placeButtons();
 }

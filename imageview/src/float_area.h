@@ -7,21 +7,21 @@ class QLabel;
 class QPushButton;
 
 class FloatAreaWidget : public QWidget {
-  Q_OBJECT
- public:
-  explicit FloatAreaWidget(QWidget* parent);
-  void setIntoBtnVisible(bool visible);
-  void setTipText(const QString& text);
+    Q_OBJECT
+public:
+    explicit FloatAreaWidget(QWidget* parent);
+    void setIntoBtnVisible(bool visible);
+    void setTipText(const QString& text);
 
- signals:
-  void floatBtnClicked(bool);
-  void intoBtnClicked(bool);
-  void zoomInClicked(bool);
-  void zoomOutClicked(bool);
-  void adaptClicked(bool);
-  void fitClicked(bool);
+signals:
+    void floatBtnClicked(bool);
+    void intoBtnClicked(bool);
+    void zoomInClicked(bool);
+    void zoomOutClicked(bool);
+    void adaptClicked(bool);
+    void fitClicked(bool);
 
- private:
-  QPushButton* into_;
-  QLabel* tip_;
+private:
+    QPushButton* into_;
+    QLabel* tip_;
 };

@@ -1,10 +1,10 @@
 // Conversions between LyxImage and QImage for display, and the text of one pixel's value.
 #pragma once
 
+#include "visiondata/image.h"
+
 #include <QImage>
 #include <QString>
-
-#include "visiondata/image.h"
 
 namespace imageview {
 
@@ -15,4 +15,4 @@ void qImageToLyxImage(const QImage& image, LyxImage* out);
 // The value text shown in a pixel's cell at high zoom; empty for formats without one.
 QString pixelText(const QImage& image, int x, int y);
 
-}  // namespace imageview
+} // namespace imageview

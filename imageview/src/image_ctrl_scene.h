@@ -1,12 +1,12 @@
 // Image scene: the layers, the drawing settings and the mouse and touch dispatch to the tools.
 #pragma once
 
+#include "shape_interface.h"
+
 #include <QColor>
 #include <QFont>
 #include <QGraphicsScene>
 #include <QPixmap>
-
-#include "shape_interface.h"
 
 class EventThread;
 class ForeLayer;
@@ -15,82 +15,82 @@ class ImageLayer;
 class QTouchEvent;
 
 class ImageCtrlScene : public QGraphicsScene {
-  Q_OBJECT
- public:
-  explicit ImageCtrlScene(QObject* parent = nullptr);
-  ~ImageCtrlScene() override;
+    Q_OBJECT
+public:
+    explicit ImageCtrlScene(QObject* parent = nullptr);
+    ~ImageCtrlScene() override;
 
-  void setImageCtrlView(ImageCtrlView* view) { view_ = view; }
-  ImageCtrlView* getCtrlView() const { return view_; }
-  void CreateLayers();
-  void CreateLayers(int count);
-  int GetLayerCount() const { return static_cast<int>(shapeLayers_.size()); }
-  ImageLayer* GetImageLayer() const { return imageLayer_; }
-  ShaperLayer* GetActiveLayer() const { return activeLayer_; }
-  ShaperLayer* GetStaticActiveLayer() const { return staticActiveLayer_; }
-  ForeLayer* GetForeLayer() const { return foreLayer_; }
-  QList<ShaperLayer*> getShaperLayperList() const { return shapeLayers_; }
-  EventThread* GetEventThread() const { return relay_; }
+    void setImageCtrlView(ImageCtrlView* view) { view_ = view; }
+    ImageCtrlView* getCtrlView() const { return view_; }
+    void CreateLayers();
+    void CreateLayers(int count);
+    int GetLayerCount() const { return static_cast<int>(shapeLayers_.size()); }
+    ImageLayer* GetImageLayer() const { return imageLayer_; }
+    ShaperLayer* GetActiveLayer() const { return activeLayer_; }
+    ShaperLayer* GetStaticActiveLayer() const { return staticActiveLayer_; }
+    ForeLayer* GetForeLayer() const { return foreLayer_; }
+    QList<ShaperLayer*> getShaperLayperList() const { return shapeLayers_; }
+    EventThread* GetEventThread() const { return relay_; }
 
-  // Drawing settings.
-  void setScale(double scale) { scale_ = scale > 0 ? scale : 1.0; }
-  double getScale() const { return scale_; }
-  void setViewSize(float w, float h) { viewSize_ = QSizeF(w, h); }
-  QSizeF getViewSize() const { return viewSize_; }
-  void setPenColor(const QColor& c) { pen_ = c; }
-  QColor getPenColor() const { return pen_; }
-  void setBrushColor(const QColor& c) { brush_ = c; }
-  QColor getBrushColor() const { return brush_; }
-  void setLineWidth(float w) { lineWidth_ = w; }
-  float getLineWidth() const { return lineWidth_; }
-  void setCrossSize(int s) { crossSize_ = s < 1 ? 1 : s; }
-  int getCrossSize() const { return crossSize_; }
-  void setFont(const QFont& f) { font_ = f; }
-  QFont getFont() const { return font_; }
-  void enableMoveROI(bool on) { moveROI_ = on; }
-  void SetDrawMode(DrawMode mode);
-  DrawMode GetDrawMode() const { return drawMode_; }
-  void setIsOverlay(bool on) { isOverlay_ = on; }
-  bool isOverlay() const { return isOverlay_; }
-  void setIsStaticOverlay(bool on) { isStaticOverlay_ = on; }
+    // Drawing settings.
+    void setScale(double scale) { scale_ = scale > 0 ? scale : 1.0; }
+    double getScale() const { return scale_; }
+    void setViewSize(float w, float h) { viewSize_ = QSizeF(w, h); }
+    QSizeF getViewSize() const { return viewSize_; }
+    void setPenColor(const QColor& c) { pen_ = c; }
+    QColor getPenColor() const { return pen_; }
+    void setBrushColor(const QColor& c) { brush_ = c; }
+    QColor getBrushColor() const { return brush_; }
+    void setLineWidth(float w) { lineWidth_ = w; }
+    float getLineWidth() const { return lineWidth_; }
+    void setCrossSize(int s) { crossSize_ = s < 1 ? 1 : s; }
+    int getCrossSize() const { return crossSize_; }
+    void setFont(const QFont& f) { font_ = f; }
+    QFont getFont() const { return font_; }
+    void enableMoveROI(bool on) { moveROI_ = on; }
+    void SetDrawMode(DrawMode mode);
+    DrawMode GetDrawMode() const { return drawMode_; }
+    void setIsOverlay(bool on) { isOverlay_ = on; }
+    bool isOverlay() const { return isOverlay_; }
+    void setIsStaticOverlay(bool on) { isStaticOverlay_ = on; }
 
-  void setRegionBackGroudImage(const QImage& image) { region_ = QPixmap::fromImage(image); }
-  void drawBackgroundRegion(QPainter* painter, const QRectF& rect);
-  int drawDisplayPixel(QPainter* painter, QPoint& origin, QPoint& limit, int cw, int ch, QPoint& first);
-  static QPointF GetPoint(double x, double y, float r, float angle);
+    void setRegionBackGroudImage(const QImage& image) { region_ = QPixmap::fromImage(image); }
+    void drawBackgroundRegion(QPainter* painter, const QRectF& rect);
+    int drawDisplayPixel(QPainter* painter, QPoint& origin, QPoint& limit, int cw, int ch, QPoint& first);
+    static QPointF GetPoint(double x, double y, float r, float angle);
 
- signals:
-  void mouseDoubleClick();
-  void sigMousePress(double, double);
+signals:
+    void mouseDoubleClick();
+    void sigMousePress(double, double);
 
- protected:
-  bool event(QEvent* event) override;
-  void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
-  void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
-  void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
-  void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
-  void drawBackground(QPainter* painter, const QRectF& rect) override;
+protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
 
- private:
-  void touchEventHandler(QTouchEvent* event);
+private:
+    void touchEventHandler(QTouchEvent* event);
 
-  ImageCtrlView* view_ = nullptr;
-  ImageLayer* imageLayer_ = nullptr;
-  ForeLayer* foreLayer_ = nullptr;
-  ShaperLayer* activeLayer_ = nullptr;
-  ShaperLayer* staticActiveLayer_ = nullptr;
-  double scale_ = 1.0;
-  QSizeF viewSize_;
-  QColor pen_ = QColor(255, 0, 0);
-  QColor brush_ = QColor(0, 0, 0, 0);
-  float lineWidth_ = 1.0f;
-  bool moveROI_ = true;
-  int crossSize_ = 5;
-  QFont font_;
-  EventThread* relay_;
-  QList<ShaperLayer*> shapeLayers_;
-  QPixmap region_;
-  DrawMode drawMode_ = DRAW_SELECT;
-  bool isOverlay_ = false;
-  bool isStaticOverlay_ = false;
+    ImageCtrlView* view_ = nullptr;
+    ImageLayer* imageLayer_ = nullptr;
+    ForeLayer* foreLayer_ = nullptr;
+    ShaperLayer* activeLayer_ = nullptr;
+    ShaperLayer* staticActiveLayer_ = nullptr;
+    double scale_ = 1.0;
+    QSizeF viewSize_;
+    QColor pen_ = QColor(255, 0, 0);
+    QColor brush_ = QColor(0, 0, 0, 0);
+    float lineWidth_ = 1.0f;
+    bool moveROI_ = true;
+    int crossSize_ = 5;
+    QFont font_;
+    EventThread* relay_;
+    QList<ShaperLayer*> shapeLayers_;
+    QPixmap region_;
+    DrawMode drawMode_ = DRAW_SELECT;
+    bool isOverlay_ = false;
+    bool isStaticOverlay_ = false;
 };

@@ -1,157 +1,162 @@
 // KwoImageWnd: window life cycle, background road, layer dispatch and the relayed signals.
-#include "imageview/kwoimagewnd.h"
-
-#include <QApplication>
-#include <QWidget>
-
 #include "cmain_window.h"
 #include "event_thread.h"
 #include "fore_layer.h"
 #include "image_ctrl_scene.h"
 #include "image_ctrl_view.h"
 #include "image_layer.h"
+#include "imageview/kwoimagewnd.h"
+
+#include <QApplication>
+#include <QWidget>
 
 namespace {
 
 // A handle is accepted only when it names a live widget of this application.
 QWidget* widgetFromHandle(qlonglong handle)
 {
-  if (handle == 0)
+    if (handle == 0)
+        return nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (reinterpret_cast<qlonglong>(w) == handle)
+            return qobject_cast<QWidget*>(w);
     return nullptr;
-  for (QWidget* w : QApplication::allWidgets())
-    if (reinterpret_cast<qlonglong>(w) == handle)
-      return qobject_cast<QWidget*>(w);
-  return nullptr;
 }
 
-}  // namespace
+} // namespace
 
-KwoImageWnd::KwoImageWnd(QObject* parent) : QObject(parent) {}
+KwoImageWnd::KwoImageWnd(QObject* parent)
+    : QObject(parent)
+{
+}
 
 KwoImageWnd::~KwoImageWnd()
 {
-  if (frame_)
-    destory();
+    if (frame_)
+        destory();
 }
 
 long KwoImageWnd::create(qlonglong parentWndHandle, int left, int top, int right, int bottom)
 {
-  if (frame_)
-    return -1;
-  QWidget* parent = widgetFromHandle(parentWndHandle);
-  if (parentWndHandle != 0 && !parent)
-    return -1;
-  auto* frame = new CMainWindow(parent);
-  frame->create(0, true, true);
-  frame->setGeometry(left, top, right - left, bottom - top);
-  frame->setFrameShape(QFrame::Panel);
-  frame->setFrameShadow(QFrame::Sunken);
-  if (!parent)
-    frame->setWindowFlags(Qt::WindowStaysOnTopHint);
-  frame->scene()->GetEventThread()->setCurrentMainWindowID(reinterpret_cast<qlonglong>(frame));
-  connect(frame, &CMainWindow::mouseClicked, this, &KwoImageWnd::mouseClicked);
-  connect(frame, &CMainWindow::mouseMove, this, &KwoImageWnd::mouseMove);
-  connect(frame, &CMainWindow::imgInfo, this, &KwoImageWnd::imgInfo);
-  connect(frame, &CMainWindow::mouseButtonDown, this, &KwoImageWnd::mouseButtonDown);
-  connect(frame, &CMainWindow::mouseButtonUp, this, &KwoImageWnd::mouseButtonUp);
-  connect(frame, &CMainWindow::buttonClicked, this, &KwoImageWnd::buttonClicked);
-  EventThread* relay = frame->scene()->GetEventThread();
-  connect(relay, &EventThread::shapeMoved, this, &KwoImageWnd::shapeMoved);
-  connect(relay, &EventThread::shapeResized, this, &KwoImageWnd::shapeResized);
-  connect(relay, &EventThread::shapeClicked, this, &KwoImageWnd::shapeClicked);
-  connect(frame->scene(), &ImageCtrlScene::mouseDoubleClick, this, &KwoImageWnd::mouseDoubleClick);
-  connect(frame, &CMainWindow::floatBtnClicked, this, &KwoImageWnd::floatBtnClicked);
-  connect(frame, &CMainWindow::intoBtnClicked, this, &KwoImageWnd::intoBtnClicked);
-  connect(this, &KwoImageWnd::selectShape, frame, &CMainWindow::selectShape);
-  connect(frame, &QObject::destroyed, this, [this] { frame_ = nullptr; });
-  frame->show();
-  frame_ = frame;
-  return 0;
+    if (frame_)
+        return -1;
+    QWidget* parent = widgetFromHandle(parentWndHandle);
+    if (parentWndHandle != 0 && !parent)
+        return -1;
+    auto* frame = new CMainWindow(parent);
+    frame->create(0, true, true);
+    frame->setGeometry(left, top, right - left, bottom - top);
+    frame->setFrameShape(QFrame::Panel);
+    frame->setFrameShadow(QFrame::Sunken);
+    if (!parent)
+        frame->setWindowFlags(Qt::WindowStaysOnTopHint);
+    frame->scene()->GetEventThread()->setCurrentMainWindowID(reinterpret_cast<qlonglong>(frame));
+    connect(frame, &CMainWindow::mouseClicked, this, &KwoImageWnd::mouseClicked);
+    connect(frame, &CMainWindow::mouseMove, this, &KwoImageWnd::mouseMove);
+    connect(frame, &CMainWindow::imgInfo, this, &KwoImageWnd::imgInfo);
+    connect(frame, &CMainWindow::mouseButtonDown, this, &KwoImageWnd::mouseButtonDown);
+    connect(frame, &CMainWindow::mouseButtonUp, this, &KwoImageWnd::mouseButtonUp);
+    connect(frame, &CMainWindow::buttonClicked, this, &KwoImageWnd::buttonClicked);
+    EventThread* relay = frame->scene()->GetEventThread();
+    connect(relay, &EventThread::shapeMoved, this, &KwoImageWnd::shapeMoved);
+    connect(relay, &EventThread::shapeResized, this, &KwoImageWnd::shapeResized);
+    connect(relay, &EventThread::shapeClicked, this, &KwoImageWnd::shapeClicked);
+    connect(frame->scene(), &ImageCtrlScene::mouseDoubleClick, this, &KwoImageWnd::mouseDoubleClick);
+    connect(frame, &CMainWindow::floatBtnClicked, this, &KwoImageWnd::floatBtnClicked);
+    connect(frame, &CMainWindow::intoBtnClicked, this, &KwoImageWnd::intoBtnClicked);
+    connect(this, &KwoImageWnd::selectShape, frame, &CMainWindow::selectShape);
+    connect(frame, &QObject::destroyed, this, [this] { frame_ = nullptr; });
+    frame->show();
+    frame_ = frame;
+    return 0;
 }
 
 long KwoImageWnd::create(qlonglong parentWndHandle)
 {
-  QWidget* parent = widgetFromHandle(parentWndHandle);
-  if (!parent)
-    return -1;
-  return create(parentWndHandle, 0, 0, parent->width(), parent->height());
+    QWidget* parent = widgetFromHandle(parentWndHandle);
+    if (!parent)
+        return -1;
+    return create(parentWndHandle, 0, 0, parent->width(), parent->height());
 }
 
 long KwoImageWnd::setParentWnd(qlonglong parentWndHandle)
 {
-  QWidget* parent = widgetFromHandle(parentWndHandle);
-  if (!frame_ || !parent)
-    return -1;
-  frame_->setParent(parent);
-  frame_->setGeometry(0, 0, parent->width(), parent->height());
-  frame_->show();
-  return 0;
+    QWidget* parent = widgetFromHandle(parentWndHandle);
+    if (!frame_ || !parent)
+        return -1;
+    frame_->setParent(parent);
+    frame_->setGeometry(0, 0, parent->width(), parent->height());
+    frame_->show();
+    return 0;
 }
 
 long KwoImageWnd::destory()
 {
-  setParent(nullptr);
-  if (!frame_)
-    return -1;
-  CMainWindow* frame = frame_;
-  frame_ = nullptr;
-  frame->disconnect();
-  frame->setParent(nullptr);
-  frame->toDestroy(true, true);
-  delete frame;
-  return 0;
+    setParent(nullptr);
+    if (!frame_)
+        return -1;
+    CMainWindow* frame = frame_;
+    frame_ = nullptr;
+    frame->disconnect();
+    frame->setParent(nullptr);
+    frame->toDestroy(true, true);
+    delete frame;
+    return 0;
 }
 
 long KwoImageWnd::move(int left, int top, int right, int bottom)
 {
-  if (!frame_)
-    return -1;
-  frame_->setGeometry(left, top, right - left, bottom - top);
-  return 0;
+    if (!frame_)
+        return -1;
+    frame_->setGeometry(left, top, right - left, bottom - top);
+    return 0;
 }
 
 long KwoImageWnd::showToolbutton(long index, bool visable)
 {
-  if (!frame_)
-    return -1;
-  frame_->setToolbarVisible(index, visable);
-  return 0;
+    if (!frame_)
+        return -1;
+    frame_->setToolbarVisible(index, visable);
+    return 0;
 }
 
-long KwoImageWnd::showToolbar(bool bVisible) { return showToolbutton(static_cast<long>(0xFFFE0000u), bVisible); }
+long KwoImageWnd::showToolbar(bool bVisible)
+{
+    return showToolbutton(static_cast<long>(0xFFFE0000u), bVisible);
+}
 
 bool KwoImageWnd::showStatusbar(bool bVisible)
 {
-  if (!frame_)
-    return false;
-  frame_->setVisible(4, bVisible);
-  return true;
+    if (!frame_)
+        return false;
+    frame_->setVisible(4, bVisible);
+    return true;
 }
 
 bool KwoImageWnd::showScrollbar(bool bVisible)
 {
-  if (!frame_)
-    return false;
-  frame_->setVisible(2, bVisible);
-  return true;
+    if (!frame_)
+        return false;
+    frame_->setVisible(2, bVisible);
+    return true;
 }
 
 long KwoImageWnd::zoom(double scaleValue)
 {
-  if (!frame_)
-    return -1;
-  frame_->Zoom(static_cast<float>(scaleValue));
-  return 0;
+    if (!frame_)
+        return -1;
+    frame_->Zoom(static_cast<float>(scaleValue));
+    return 0;
 }
 
-#define LYX_ZOOM_SLOT(name, handler) \
-  long KwoImageWnd::name()           \
-  {                                  \
-    if (!frame_)                     \
-      return -1;                     \
-    frame_->handler(false);          \
-    return 0;                        \
-  }
+#define LYX_ZOOM_SLOT(name, handler)                                                                                   \
+    long KwoImageWnd::name()                                                                                           \
+    {                                                                                                                  \
+        if (!frame_)                                                                                                   \
+            return -1;                                                                                                 \
+        frame_->handler(false);                                                                                        \
+        return 0;                                                                                                      \
+    }
 LYX_ZOOM_SLOT(zoomFitWnd, OnZoomFitPushButtonClicked)
 LYX_ZOOM_SLOT(zoomReset, OnZoomOrgPushButtonClicked)
 LYX_ZOOM_SLOT(zoomIn, OnZoomInPushButtonClicked)
@@ -160,110 +165,116 @@ LYX_ZOOM_SLOT(zoomOut, OnZoomOutPushButtonClicked)
 
 long KwoImageWnd::repaint()
 {
-  if (!frame_)
-    return -1;
-  frame_->requestRepaint();
-  return 0;
+    if (!frame_)
+        return -1;
+    frame_->requestRepaint();
+    return 0;
 }
 
-long KwoImageWnd::screenshot(const char* filePath) { return frame_ ? frame_->GrabWindow(filePath) : -1; }
-long KwoImageWnd::screenshot(LyxImage* image) { return frame_ ? frame_->GrabWindow(image) : -1; }
+long KwoImageWnd::screenshot(const char* filePath)
+{
+    return frame_ ? frame_->GrabWindow(filePath) : -1;
+}
+long KwoImageWnd::screenshot(LyxImage* image)
+{
+    return frame_ ? frame_->GrabWindow(image) : -1;
+}
 
 void KwoImageWnd::setViewRect(int x, int y, int w, int h)
 {
-  if (frame_)
-    frame_->view()->setSceneRect(x, y, w, h);
+    if (frame_)
+        frame_->view()->setSceneRect(x, y, w, h);
 }
 
 long KwoImageWnd::removeShape(qlonglong id)
 {
-  if (!frame_)
-    return -1;
-  ShaperLayer* active = frame_->scene()->GetActiveLayer();
-  active->clearCurrentShape();
-  active->clearSelectedShape();
-  active->removeShape(static_cast<long>(id));
-  active->ClearAllSelectedText();
-  active->removeText(static_cast<long>(id));
-  active->removeRegion(static_cast<long>(id));
-  active->Show(true);
-  frame_->scene()->GetForeLayer()->removeShape(static_cast<long>(id));
-  return 0;
+    if (!frame_)
+        return -1;
+    ShaperLayer* active = frame_->scene()->GetActiveLayer();
+    active->clearCurrentShape();
+    active->clearSelectedShape();
+    active->removeShape(static_cast<long>(id));
+    active->ClearAllSelectedText();
+    active->removeText(static_cast<long>(id));
+    active->removeRegion(static_cast<long>(id));
+    active->Show(true);
+    frame_->scene()->GetForeLayer()->removeShape(static_cast<long>(id));
+    return 0;
 }
 
 long KwoImageWnd::clear()
 {
-  if (!frame_)
-    return -1;
-  clearLayer(ForeLayerIndex);
-  clearLayer(ActiveLayerIndex);
-  clearLayer(ImageLayerIndex);
-  return 0;
+    if (!frame_)
+        return -1;
+    clearLayer(ForeLayerIndex);
+    clearLayer(ActiveLayerIndex);
+    clearLayer(ImageLayerIndex);
+    return 0;
 }
 
 long KwoImageWnd::clearBackground()
 {
-  if (!frame_)
-    return -1;
-  frame_->scene()->GetImageLayer()->ClearLyxImage();
-  return 0;
+    if (!frame_)
+        return -1;
+    frame_->scene()->GetImageLayer()->ClearLyxImage();
+    return 0;
 }
 
 long KwoImageWnd::clearLayer(KwoImageWnd::Layer layerIndex)
 {
-  if (!frame_)
-    return -1;
-  if (layerIndex == ActiveLayerIndex) {
-    ShaperLayer* active = frame_->scene()->GetActiveLayer();
-    active->clearCurrentShape();
-    active->clearSelectedShape();
-    active->clearShape();
-    active->ClearAllSelectedText();
-    active->ClearAllText();
-    active->ClearRegion();
-    active->Show(true);
-  } else if (layerIndex == ForeLayerIndex) {
-    frame_->scene()->GetForeLayer()->clearShape();
-  }
-  return 0;
+    if (!frame_)
+        return -1;
+    if (layerIndex == ActiveLayerIndex) {
+        ShaperLayer* active = frame_->scene()->GetActiveLayer();
+        active->clearCurrentShape();
+        active->clearSelectedShape();
+        active->clearShape();
+        active->ClearAllSelectedText();
+        active->ClearAllText();
+        active->ClearRegion();
+        active->Show(true);
+    } else if (layerIndex == ForeLayerIndex) {
+        frame_->scene()->GetForeLayer()->clearShape();
+    }
+    return 0;
 }
 
 long KwoImageWnd::setBackground(QImage& image)
 {
-  if (!frame_ || image.width() < 1 || image.height() < 1)
-    return -1;
-  frame_->scene()->GetImageLayer()->setIsLyxImg(false);
-  return frame_->view()->DisplayImage(image);
+    if (!frame_ || image.width() < 1 || image.height() < 1)
+        return -1;
+    frame_->scene()->GetImageLayer()->setIsLyxImg(false);
+    return frame_->view()->DisplayImage(image);
 }
 
 long KwoImageWnd::getBackground(QImage* image)
 {
-  if (!frame_ || !image)
-    return -1;
-  const QImage* shown = frame_->scene()->GetImageLayer()->GetQImage();
-  if (shown->isNull() || shown->width() == 0 || shown->height() == 0)
-    return -1;
-  *image = *shown;
-  return 0;
+    if (!frame_ || !image)
+        return -1;
+    const QImage* shown = frame_->scene()->GetImageLayer()->GetQImage();
+    if (shown->isNull() || shown->width() == 0 || shown->height() == 0)
+        return -1;
+    *image = *shown;
+    return 0;
 }
 
 long KwoImageWnd::setBackground(LyxImage& image)
 {
-  if (!frame_ || static_cast<int32_t>(image.Width()) < 1 || static_cast<int32_t>(image.Height()) < 1)
-    return -1;
-  frame_->scene()->GetImageLayer()->setIsLyxImg(true);
-  return frame_->view()->DisplayImage(&image);
+    if (!frame_ || static_cast<int32_t>(image.Width()) < 1 || static_cast<int32_t>(image.Height()) < 1)
+        return -1;
+    frame_->scene()->GetImageLayer()->setIsLyxImg(true);
+    return frame_->view()->DisplayImage(&image);
 }
 
 long KwoImageWnd::getBackground(LyxImage* image)
 {
-  if (!frame_ || !image)
-    return -1;
-  LyxImage* held = frame_->scene()->GetImageLayer()->GetLyxImage();
-  if (!held)
-    return -1;
-  *image = *held;
-  return IsValidLyxImage(image) ? 0 : -1;
+    if (!frame_ || !image)
+        return -1;
+    LyxImage* held = frame_->scene()->GetImageLayer()->GetLyxImage();
+    if (!held)
+        return -1;
+    *image = *held;
+    return IsValidLyxImage(image) ? 0 : -1;
 }
 
 // Layer 1 makes editable shapes (a LyxImage-fed window needs a valid image), layer 2 fore items;
@@ -271,316 +282,382 @@ long KwoImageWnd::getBackground(LyxImage* image)
 template <class Shape, class Active, class Fore>
 long KwoImageWnd::display(Shape& shape, Layer layerIndex, Active active, Fore fore)
 {
-  if (!frame_)
+    if (!frame_)
+        return -1;
+    ImageCtrlScene* scene = frame_->scene();
+    if (layerIndex == ActiveLayerIndex)
+        return (scene->GetActiveLayer()->*active)(shape, scene->GetImageLayer()->isLyxImg());
+    if (layerIndex == ForeLayerIndex)
+        return (scene->GetForeLayer()->*fore)(shape);
     return -1;
-  ImageCtrlScene* scene = frame_->scene();
-  if (layerIndex == ActiveLayerIndex)
-    return (scene->GetActiveLayer()->*active)(shape, scene->GetImageLayer()->isLyxImg());
-  if (layerIndex == ForeLayerIndex)
-    return (scene->GetForeLayer()->*fore)(shape);
-  return -1;
 }
 
 long KwoImageWnd::displayROI(LyxROI& shape, KwoImageWnd::Layer layerIndex)
 {
-  return display(shape, layerIndex, &ShaperLayer::DrawROI, &ForeLayer::DrawROI);
+    return display(shape, layerIndex, &ShaperLayer::DrawROI, &ForeLayer::DrawROI);
 }
 
-long KwoImageWnd::displayROI(LyxROI& shape) { return displayROI(shape, ActiveLayerIndex); }
+long KwoImageWnd::displayROI(LyxROI& shape)
+{
+    return displayROI(shape, ActiveLayerIndex);
+}
 
 long KwoImageWnd::displayOverlay(LyxOverlay& shape, KwoImageWnd::Layer layerIndex)
 {
-  return display(shape, layerIndex, &ShaperLayer::DrawOverlay, &ForeLayer::DrawOverlay);
+    return display(shape, layerIndex, &ShaperLayer::DrawOverlay, &ForeLayer::DrawOverlay);
 }
 
-long KwoImageWnd::displayOverlay(LyxOverlay& shape) { return displayOverlay(shape, ActiveLayerIndex); }
+long KwoImageWnd::displayOverlay(LyxOverlay& shape)
+{
+    return displayOverlay(shape, ActiveLayerIndex);
+}
 
 long KwoImageWnd::displayOverlayPath(LyxOverlayPath& overlayPath, KwoImageWnd::Layer layerIndex)
 {
-  return display(overlayPath, layerIndex, &ShaperLayer::DrawOverlayPath, &ForeLayer::DrawOverlayPath);
+    return display(overlayPath, layerIndex, &ShaperLayer::DrawOverlayPath, &ForeLayer::DrawOverlayPath);
 }
 
 long KwoImageWnd::displayOverlayPath(LyxOverlayPath& overlayPath)
 {
-  return displayOverlayPath(overlayPath, ActiveLayerIndex);
+    return displayOverlayPath(overlayPath, ActiveLayerIndex);
 }
 
 long KwoImageWnd::drawMode(int mode, bool textOff)
 {
-  if (!frame_)
-    return -1;
-  if (textOff)
-    ODTextTool::GetODTextTool().setModel(ODTextTool::Off);
-  frame_->SelectDrawOverlayMode(static_cast<DrawMode>(mode));
-  return 0;
+    if (!frame_)
+        return -1;
+    if (textOff)
+        ODTextTool::GetODTextTool().setModel(ODTextTool::Off);
+    frame_->SelectDrawOverlayMode(static_cast<DrawMode>(mode));
+    return 0;
 }
 
-long KwoImageWnd::resetDraw() { return drawMode(DRAW_SELECT); }
-long KwoImageWnd::drawPoint() { return drawMode(DRAW_POINT); }
-long KwoImageWnd::drawLine() { return drawMode(DRAW_LINE); }
-long KwoImageWnd::drawRect() { return drawMode(DRAW_RECT); }
-long KwoImageWnd::drawRotateRect() { return drawMode(DRAW_RECT2); }
-long KwoImageWnd::drawEllipse() { return drawMode(DRAW_ELLIPSE); }
-long KwoImageWnd::drawCircle() { return drawMode(DRAW_CIRCLE); }
-long KwoImageWnd::drawPolygon() { return drawMode(DRAW_POLYGON); }
-long KwoImageWnd::drawIrregular() { return drawMode(DRAW_ANYLINE); }
-long KwoImageWnd::drawTorus() { return drawMode(DRAW_TORUS); }
-long KwoImageWnd::drawArrowLine() { return drawMode(DRAW_ARROWLINE, false); }
-long KwoImageWnd::drawClosedAnyLine() { return drawMode(DRAW_CLOSED_ANYLINE, false); }
+long KwoImageWnd::resetDraw()
+{
+    return drawMode(DRAW_SELECT);
+}
+long KwoImageWnd::drawPoint()
+{
+    return drawMode(DRAW_POINT);
+}
+long KwoImageWnd::drawLine()
+{
+    return drawMode(DRAW_LINE);
+}
+long KwoImageWnd::drawRect()
+{
+    return drawMode(DRAW_RECT);
+}
+long KwoImageWnd::drawRotateRect()
+{
+    return drawMode(DRAW_RECT2);
+}
+long KwoImageWnd::drawEllipse()
+{
+    return drawMode(DRAW_ELLIPSE);
+}
+long KwoImageWnd::drawCircle()
+{
+    return drawMode(DRAW_CIRCLE);
+}
+long KwoImageWnd::drawPolygon()
+{
+    return drawMode(DRAW_POLYGON);
+}
+long KwoImageWnd::drawIrregular()
+{
+    return drawMode(DRAW_ANYLINE);
+}
+long KwoImageWnd::drawTorus()
+{
+    return drawMode(DRAW_TORUS);
+}
+long KwoImageWnd::drawArrowLine()
+{
+    return drawMode(DRAW_ARROWLINE, false);
+}
+long KwoImageWnd::drawClosedAnyLine()
+{
+    return drawMode(DRAW_CLOSED_ANYLINE, false);
+}
 
 long KwoImageWnd::drawText()
 {
-  const long result = drawMode(DRAW_SELECT);
-  if (result == 0)
-    ODTextTool::GetODTextTool().setModel(ODTextTool::Place);
-  return result;
+    const long result = drawMode(DRAW_SELECT);
+    if (result == 0)
+        ODTextTool::GetODTextTool().setModel(ODTextTool::Place);
+    return result;
 }
 
 long KwoImageWnd::drawText(QString& text)
 {
-  const long result = drawText();
-  if (result == 0)
-    ODTextTool::GetODTextTool().setText(text);
-  return result;
+    const long result = drawText();
+    if (result == 0)
+        ODTextTool::GetODTextTool().setText(text);
+    return result;
 }
 
 long KwoImageWnd::removeShapeList(QList<long> idList)
 {
-  if (!frame_)
-    return -1;
-  for (long id : idList)
-    removeShape(id);
-  return 0;
+    if (!frame_)
+        return -1;
+    for (long id : idList)
+        removeShape(id);
+    return 0;
 }
 
 long KwoImageWnd::visibleShape(qlonglong id, bool visible)
 {
-  if (!frame_)
-    return -1;
-  if (frame_->scene()->GetActiveLayer()->ShapeVisible(static_cast<long>(id), visible) == 0)
-    return 0;
-  return frame_->scene()->GetForeLayer()->ShapeVisible(static_cast<long>(id), visible);
+    if (!frame_)
+        return -1;
+    if (frame_->scene()->GetActiveLayer()->ShapeVisible(static_cast<long>(id), visible) == 0)
+        return 0;
+    return frame_->scene()->GetForeLayer()->ShapeVisible(static_cast<long>(id), visible);
 }
 
-long KwoImageWnd::visibleShape(qlonglong id) { return visibleShape(id, true); }
+long KwoImageWnd::visibleShape(qlonglong id)
+{
+    return visibleShape(id, true);
+}
 
 long KwoImageWnd::getROIShape(long id, LyxROI* shape)
 {
-  return frame_ && shape ? frame_->scene()->GetActiveLayer()->GetROIShape(id, shape) : -1;
+    return frame_ && shape ? frame_->scene()->GetActiveLayer()->GetROIShape(id, shape) : -1;
 }
 
 long KwoImageWnd::getOverlayShape(long id, LyxOverlay* shape)
 {
-  return frame_ && shape ? frame_->scene()->GetActiveLayer()->GetOverlay(id, shape) : -1;
+    return frame_ && shape ? frame_->scene()->GetActiveLayer()->GetOverlay(id, shape) : -1;
 }
 
 void KwoImageWnd::setRunBackground(LyxImage& image)
 {
-  if (frame_)
-    frame_->view()->runDisplayImage(&image);
+    if (frame_)
+        frame_->view()->runDisplayImage(&image);
 }
 
-void KwoImageWnd::displayRunShapes(LyxOverlayPath&) {}
+void KwoImageWnd::displayRunShapes(LyxOverlayPath&) { }
 
 void KwoImageWnd::SetFloatFlag(bool on)
 {
-  if (frame_)
-    frame_->view()->SetFloatFlag(on);
+    if (frame_)
+        frame_->view()->SetFloatFlag(on);
 }
 
-bool KwoImageWnd::isFloat() { return frame_ && frame_->view()->isFloat(); }
+bool KwoImageWnd::isFloat()
+{
+    return frame_ && frame_->view()->isFloat();
+}
 
 void KwoImageWnd::SetFloatAreaVisible(bool visible)
 {
-  if (frame_)
-    frame_->view()->SetFloatAreaVisible(visible);
+    if (frame_)
+        frame_->view()->SetFloatAreaVisible(visible);
 }
 
-void KwoImageWnd::SetFloatAreaVisible() { SetFloatAreaVisible(false); }
+void KwoImageWnd::SetFloatAreaVisible()
+{
+    SetFloatAreaVisible(false);
+}
 
 void KwoImageWnd::SetIntoBtnVisible(bool visible)
 {
-  if (frame_)
-    frame_->view()->SetIntoBtnVisible(visible);
+    if (frame_)
+        frame_->view()->SetIntoBtnVisible(visible);
 }
 
-void KwoImageWnd::SetIntoBtnVisible() { SetIntoBtnVisible(false); }
+void KwoImageWnd::SetIntoBtnVisible()
+{
+    SetIntoBtnVisible(false);
+}
 
 void KwoImageWnd::SetFloatTipText(QString text)
 {
-  if (frame_)
-    frame_->view()->SetFloatTipText(text);
+    if (frame_)
+        frame_->view()->SetFloatTipText(text);
 }
 
 void KwoImageWnd::setNum(QString numStr)
 {
-  if (frame_)
-    frame_->view()->SetNum(numStr);
+    if (frame_)
+        frame_->view()->SetNum(numStr);
 }
 
 void KwoImageWnd::setNumVisible(bool visible)
 {
-  if (frame_)
-    frame_->view()->SetNumVisible(visible);
+    if (frame_)
+        frame_->view()->SetNumVisible(visible);
 }
 
-void KwoImageWnd::setNumVisible() { setNumVisible(false); }
+void KwoImageWnd::setNumVisible()
+{
+    setNumVisible(false);
+}
 
-bool KwoImageWnd::isShapeMovable(qlonglong id) { return frame_ && frame_->scene()->GetActiveLayer()->isShapeMovable(id); }
+bool KwoImageWnd::isShapeMovable(qlonglong id)
+{
+    return frame_ && frame_->scene()->GetActiveLayer()->isShapeMovable(id);
+}
 
 long KwoImageWnd::setShapeMovable(qlonglong id, bool movable)
 {
-  if (!frame_)
-    return -1;
-  frame_->scene()->GetActiveLayer()->setShapeMovable(id, movable);
-  return 0;
+    if (!frame_)
+        return -1;
+    frame_->scene()->GetActiveLayer()->setShapeMovable(id, movable);
+    return 0;
 }
 
 bool KwoImageWnd::isShapeSelectable(qlonglong id)
 {
-  return frame_ && frame_->scene()->GetActiveLayer()->isShapeSelectable(id);
+    return frame_ && frame_->scene()->GetActiveLayer()->isShapeSelectable(id);
 }
 
 long KwoImageWnd::setShapeSelectable(qlonglong id, bool selectable)
 {
-  if (!frame_)
-    return -1;
-  frame_->scene()->GetActiveLayer()->setShapeSelectable(id, selectable);
-  return 0;
+    if (!frame_)
+        return -1;
+    frame_->scene()->GetActiveLayer()->setShapeSelectable(id, selectable);
+    return 0;
 }
 
 QList<long> KwoImageWnd::getShapeIDS(KwoImageWnd::Layer layerIndex)
 {
-  if (!frame_)
+    if (!frame_)
+        return {};
+    if (layerIndex == ActiveLayerIndex)
+        return frame_->scene()->GetActiveLayer()->getShapeIDS();
+    if (layerIndex == ForeLayerIndex)
+        return frame_->scene()->GetForeLayer()->getShapeIDS();
     return {};
-  if (layerIndex == ActiveLayerIndex)
-    return frame_->scene()->GetActiveLayer()->getShapeIDS();
-  if (layerIndex == ForeLayerIndex)
-    return frame_->scene()->GetForeLayer()->getShapeIDS();
-  return {};
 }
 
-QList<long> KwoImageWnd::getShapeIDS() { return getShapeIDS(ActiveLayerIndex); }
+QList<long> KwoImageWnd::getShapeIDS()
+{
+    return getShapeIDS(ActiveLayerIndex);
+}
 
 void KwoImageWnd::setPen(unsigned char r, unsigned char g, unsigned char b, unsigned long width)
 {
-  if (!frame_)
-    return;
-  frame_->scene()->setPenColor(QColor(r, g, b, 255));
-  frame_->scene()->setLineWidth(static_cast<float>(width));
+    if (!frame_)
+        return;
+    frame_->scene()->setPenColor(QColor(r, g, b, 255));
+    frame_->scene()->setLineWidth(static_cast<float>(width));
 }
 
 void KwoImageWnd::getPen(unsigned char* r, unsigned char* g, unsigned char* b, unsigned long* width)
 {
-  if (!frame_ || !r || !g || !b || !width)
-    return;
-  const QColor c = frame_->scene()->getPenColor();
-  *r = static_cast<unsigned char>(c.red());
-  *g = static_cast<unsigned char>(c.green());
-  *b = static_cast<unsigned char>(c.blue());
-  *width = static_cast<unsigned long>(frame_->scene()->getLineWidth());
+    if (!frame_ || !r || !g || !b || !width)
+        return;
+    const QColor c = frame_->scene()->getPenColor();
+    *r = static_cast<unsigned char>(c.red());
+    *g = static_cast<unsigned char>(c.green());
+    *b = static_cast<unsigned char>(c.blue());
+    *width = static_cast<unsigned long>(frame_->scene()->getLineWidth());
 }
 
 void KwoImageWnd::setPointSize(int size)
 {
-  if (frame_)
-    frame_->scene()->setCrossSize(size);
+    if (frame_)
+        frame_->scene()->setCrossSize(size);
 }
 
 void KwoImageWnd::getPointSize(int* size)
 {
-  if (frame_ && size)
-    *size = frame_->scene()->getCrossSize();
+    if (frame_ && size)
+        *size = frame_->scene()->getCrossSize();
 }
 
 void KwoImageWnd::getZoomRatio(double* ratio)
 {
-  if (frame_ && ratio)
-    *ratio = frame_->scene()->getScale();
+    if (frame_ && ratio)
+        *ratio = frame_->scene()->getScale();
 }
 
 void KwoImageWnd::enablePixelVisible(bool on)
 {
-  if (frame_)
-    frame_->view()->enablePixelVisible(on);
+    if (frame_)
+        frame_->view()->enablePixelVisible(on);
 }
 
 void KwoImageWnd::setBrush(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
 {
-  if (frame_)
-    frame_->scene()->setBrushColor(QColor(r, g, b, a));
+    if (frame_)
+        frame_->scene()->setBrushColor(QColor(r, g, b, a));
 }
 
 void KwoImageWnd::getBrush(unsigned char* r, unsigned char* g, unsigned char* b, unsigned char* a)
 {
-  if (!frame_ || !r || !g || !b || !a)
-    return;
-  const QColor c = frame_->scene()->getBrushColor();
-  *r = static_cast<unsigned char>(c.red());
-  *g = static_cast<unsigned char>(c.green());
-  *b = static_cast<unsigned char>(c.blue());
-  *a = static_cast<unsigned char>(c.alpha());
+    if (!frame_ || !r || !g || !b || !a)
+        return;
+    const QColor c = frame_->scene()->getBrushColor();
+    *r = static_cast<unsigned char>(c.red());
+    *g = static_cast<unsigned char>(c.green());
+    *b = static_cast<unsigned char>(c.blue());
+    *a = static_cast<unsigned char>(c.alpha());
 }
 
 void KwoImageWnd::enableMoveROI(bool on)
 {
-  if (frame_)
-    frame_->scene()->enableMoveROI(on);
+    if (frame_)
+        frame_->scene()->enableMoveROI(on);
 }
 
 void KwoImageWnd::setActiveLayerMovable(bool on)
 {
-  if (frame_)
-    frame_->scene()->GetActiveLayer()->enableMoveShape(on);
+    if (frame_)
+        frame_->scene()->GetActiveLayer()->enableMoveShape(on);
 }
 
-bool KwoImageWnd::activeLayerMovable() { return frame_ && frame_->scene()->GetActiveLayer()->isEnableMoveShape(); }
+bool KwoImageWnd::activeLayerMovable()
+{
+    return frame_ && frame_->scene()->GetActiveLayer()->isEnableMoveShape();
+}
 
 void KwoImageWnd::setActiveLayerSelectable(bool on)
 {
-  if (frame_)
-    frame_->scene()->GetActiveLayer()->enableSelectShape(on);
+    if (frame_)
+        frame_->scene()->GetActiveLayer()->enableSelectShape(on);
 }
 
 bool KwoImageWnd::activeLayerSelectable()
 {
-  return frame_ && frame_->scene()->GetActiveLayer()->isEnableSelectShape();
+    return frame_ && frame_->scene()->GetActiveLayer()->isEnableSelectShape();
 }
 
 void KwoImageWnd::setFont(LyxFont font)
 {
-  if (!frame_)
-    return;
-  QFont f;
-  f.setPointSize(static_cast<int>(font.size));
-  const char* name = font.faceName.S();
-  f.setFamily(QString::fromUtf8(name ? name : ""));
-  f.setItalic(font.italic != 0);
-  f.setUnderline(font.underline != 0);
-  f.setStrikeOut(font.strikeOut != 0);
-  frame_->scene()->setFont(f);
+    if (!frame_)
+        return;
+    QFont f;
+    f.setPointSize(static_cast<int>(font.size));
+    const char* name = font.faceName.S();
+    f.setFamily(QString::fromUtf8(name ? name : ""));
+    f.setItalic(font.italic != 0);
+    f.setUnderline(font.underline != 0);
+    f.setStrikeOut(font.strikeOut != 0);
+    frame_->scene()->setFont(f);
 }
 
 void KwoImageWnd::getFont(LyxFont* font)
 {
-  if (!frame_ || !font)
-    return;
-  const QFont f = frame_->scene()->getFont();
-  font->faceName = LyxVar(f.family().toUtf8().constData());
-  font->size = f.pointSize();
-  font->italic = f.italic() ? 1 : 0;
-  font->underline = f.underline() ? 1 : 0;
-  font->strikeOut = f.strikeOut() ? 1 : 0;
+    if (!frame_ || !font)
+        return;
+    const QFont f = frame_->scene()->getFont();
+    font->faceName = LyxVar(f.family().toUtf8().constData());
+    font->size = f.pointSize();
+    font->italic = f.italic() ? 1 : 0;
+    font->underline = f.underline() ? 1 : 0;
+    font->strikeOut = f.strikeOut() ? 1 : 0;
 }
 
-#define LYX_VIEW_TEXT(name, arg)            \
-  long KwoImageWnd::name(arg jsonInfo)      \
-  {                                         \
-    if (!frame_)                            \
-      return -1;                            \
-    frame_->view()->name(jsonInfo);         \
-    return 0;                               \
-  }
+#define LYX_VIEW_TEXT(name, arg)                                                                                       \
+    long KwoImageWnd::name(arg jsonInfo)                                                                               \
+    {                                                                                                                  \
+        if (!frame_)                                                                                                   \
+            return -1;                                                                                                 \
+        frame_->view()->name(jsonInfo);                                                                                \
+        return 0;                                                                                                      \
+    }
 LYX_VIEW_TEXT(setCrossLineInfo, QString)
 LYX_VIEW_TEXT(getCrossLineInfo, QString&)
 LYX_VIEW_TEXT(setGridLineInfo, QString)

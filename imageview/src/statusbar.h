@@ -6,23 +6,23 @@
 #include <QSize>
 
 class Statusbar : public QLabel {
-  Q_OBJECT
- public:
-  struct StatusInformation {
-    QSize size;
-    QPointF pos;
-    double red, green, blue;
-    float zoom;
-  };
+    Q_OBJECT
+public:
+    struct StatusInformation {
+        QSize size;
+        QPointF pos;
+        double red, green, blue;
+        float zoom;
+    };
 
-  explicit Statusbar(QWidget* parent);
-  ~Statusbar() override;
-  void create(WId, bool, bool);
-  void destroy(bool, bool);
-  void updateInformation(StatusInformation info);
-  QString text() const;
-  static QString format(const StatusInformation& info);
+    explicit Statusbar(QWidget* parent);
+    ~Statusbar() override;
+    void create(WId, bool, bool);
+    void destroy(bool, bool);
+    void updateInformation(StatusInformation info);
+    QString text() const;
+    static QString format(const StatusInformation& info);
 
- private:
-  QLabel* label_ = nullptr;
+private:
+    QLabel* label_ = nullptr;
 };

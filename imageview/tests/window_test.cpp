@@ -1,239 +1,247 @@
 // Facade and frame: life cycle, refused inputs, zoom commands, layout flags, screenshots and repaint.
-#include <gtest/gtest.h>
+#include "button_toolbar.h"
+#include "cmain_window.h"
+#include "event_thread.h"
+#include "image_ctrl_view.h"
+#include "imageview/kwoimagewnd.h"
+#include "shape_interface.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
-
-#include "button_toolbar.h"
-#include "cmain_window.h"
-#include "image_ctrl_view.h"
-#include <QPushButton>
-#include "event_thread.h"
-#include "shape_interface.h"
-#include "imageview/kwoimagewnd.h"
+#include <gtest/gtest.h>
 
 namespace {
 
-qlonglong handle(QWidget& w) { return reinterpret_cast<qlonglong>(&w); }
+qlonglong handle(QWidget& w)
+{
+    return reinterpret_cast<qlonglong>(&w);
+}
 
 LyxImage bgr(int w, int h)
 {
-  LyxImage image;
-  image.Mat() = cv::Mat(h, w, CV_8UC3, cv::Scalar(10, 20, 30));
-  return image;
+    LyxImage image;
+    image.Mat() = cv::Mat(h, w, CV_8UC3, cv::Scalar(10, 20, 30));
+    return image;
 }
 
 struct WindowFixture : testing::Test {
-  QWidget parent;
-  KwoImageWnd wnd;
-  void SetUp() override
-  {
-    parent.resize(640, 480);
-    ASSERT_EQ(wnd.create(handle(parent)), 0);
-  }
+    QWidget parent;
+    KwoImageWnd wnd;
+    void SetUp() override
+    {
+        parent.resize(640, 480);
+        ASSERT_EQ(wnd.create(handle(parent)), 0);
+    }
 };
 
-}  // namespace
+} // namespace
 
 TEST(Facade, RefusesHandlesThatAreNoWidgets)
 {
-  KwoImageWnd wnd;
-  QObject notAWidget;
-  int notAnObject = 0;
-  EXPECT_EQ(wnd.create(0), -1);
-  EXPECT_EQ(wnd.create(reinterpret_cast<qlonglong>(&notAWidget)), -1);
-  EXPECT_EQ(wnd.create(reinterpret_cast<qlonglong>(&notAnObject), 0, 0, 10, 10), -1);
-  EXPECT_EQ(wnd.zoomIn(), -1);
-  EXPECT_EQ(wnd.destory(), -1);
+    KwoImageWnd wnd;
+    QObject notAWidget;
+    int notAnObject = 0;
+    EXPECT_EQ(wnd.create(0), -1);
+    EXPECT_EQ(wnd.create(reinterpret_cast<qlonglong>(&notAWidget)), -1);
+    EXPECT_EQ(wnd.create(reinterpret_cast<qlonglong>(&notAnObject), 0, 0, 10, 10), -1);
+    EXPECT_EQ(wnd.zoomIn(), -1);
+    EXPECT_EQ(wnd.destory(), -1);
 }
 
 TEST_F(WindowFixture, SecondCreateIsRefusedAndParentDeletionIsNoticed)
 {
-  EXPECT_EQ(wnd.create(handle(parent)), -1);
-  auto* other = new QWidget;
-  KwoImageWnd second;
-  ASSERT_EQ(second.create(handle(*other)), 0);
-  delete other;
-  EXPECT_EQ(second.zoomIn(), -1);
+    EXPECT_EQ(wnd.create(handle(parent)), -1);
+    auto* other = new QWidget;
+    KwoImageWnd second;
+    ASSERT_EQ(second.create(handle(*other)), 0);
+    delete other;
+    EXPECT_EQ(second.zoomIn(), -1);
 }
 
 TEST_F(WindowFixture, BeforeTheFirstFrameDisplaysAreRefused)
 {
-  LyxROI roi;
-  EXPECT_EQ(wnd.displayROI(roi), -1);
-  EXPECT_EQ(wnd.displayROI(roi, static_cast<KwoImageWnd::Layer>(5)), -1);
-  double before = 0, after = 0;
-  wnd.getZoomRatio(&before);
-  wnd.zoomIn();
-  wnd.getZoomRatio(&after);
-  EXPECT_DOUBLE_EQ(before, after);
-  EXPECT_EQ(wnd.screenshot(static_cast<LyxImage*>(nullptr)), -1);
+    LyxROI roi;
+    EXPECT_EQ(wnd.displayROI(roi), -1);
+    EXPECT_EQ(wnd.displayROI(roi, static_cast<KwoImageWnd::Layer>(5)), -1);
+    double before = 0, after = 0;
+    wnd.getZoomRatio(&before);
+    wnd.zoomIn();
+    wnd.getZoomRatio(&after);
+    EXPECT_DOUBLE_EQ(before, after);
+    EXPECT_EQ(wnd.screenshot(static_cast<LyxImage*>(nullptr)), -1);
 }
 
 TEST_F(WindowFixture, AnEmptyImageIsRefusedAndTheOldFrameStays)
 {
-  QImage frame(64, 32, QImage::Format_RGB32);
-  frame.fill(Qt::blue);
-  ASSERT_EQ(wnd.setBackground(frame), 0);
-  QImage empty;
-  EXPECT_EQ(wnd.setBackground(empty), -1);
-  QImage shown;
-  ASSERT_EQ(wnd.getBackground(&shown), 0);
-  EXPECT_EQ(shown.size(), QSize(64, 32));
-  LyxImage none;
-  EXPECT_EQ(wnd.setBackground(none), -1);
+    QImage frame(64, 32, QImage::Format_RGB32);
+    frame.fill(Qt::blue);
+    ASSERT_EQ(wnd.setBackground(frame), 0);
+    QImage empty;
+    EXPECT_EQ(wnd.setBackground(empty), -1);
+    QImage shown;
+    ASSERT_EQ(wnd.getBackground(&shown), 0);
+    EXPECT_EQ(shown.size(), QSize(64, 32));
+    LyxImage none;
+    EXPECT_EQ(wnd.setBackground(none), -1);
 }
 
 TEST_F(WindowFixture, ZoomCommandsStepAndReport)
 {
-  LyxImage image = bgr(100, 100);
-  ASSERT_EQ(wnd.setBackground(image), 0);
-  wnd.zoom(1.0);
-  QSignalSpy clicked(&wnd, &KwoImageWnd::buttonClicked);
-  double z = 0;
-  wnd.zoomIn();
-  wnd.getZoomRatio(&z);
-  EXPECT_NEAR(z, 1.25, 1e-6);
-  wnd.zoomIn();
-  wnd.getZoomRatio(&z);
-  EXPECT_NEAR(z, 1.5625, 1e-6);
-  wnd.zoomReset();
-  wnd.zoomOut();
-  wnd.getZoomRatio(&z);
-  EXPECT_NEAR(z, 0.8, 1e-6);
-  EXPECT_EQ(wnd.zoom(0.01), 0);
-  wnd.getZoomRatio(&z);
-  EXPECT_NEAR(z, 0.8, 1e-6);
-  ASSERT_EQ(clicked.count(), 4);
-  EXPECT_EQ(clicked.at(0).at(0).toLongLong(), 1);
+    LyxImage image = bgr(100, 100);
+    ASSERT_EQ(wnd.setBackground(image), 0);
+    wnd.zoom(1.0);
+    QSignalSpy clicked(&wnd, &KwoImageWnd::buttonClicked);
+    double z = 0;
+    wnd.zoomIn();
+    wnd.getZoomRatio(&z);
+    EXPECT_NEAR(z, 1.25, 1e-6);
+    wnd.zoomIn();
+    wnd.getZoomRatio(&z);
+    EXPECT_NEAR(z, 1.5625, 1e-6);
+    wnd.zoomReset();
+    wnd.zoomOut();
+    wnd.getZoomRatio(&z);
+    EXPECT_NEAR(z, 0.8, 1e-6);
+    EXPECT_EQ(wnd.zoom(0.01), 0);
+    wnd.getZoomRatio(&z);
+    EXPECT_NEAR(z, 0.8, 1e-6);
+    ASSERT_EQ(clicked.count(), 4);
+    EXPECT_EQ(clicked.at(0).at(0).toLongLong(), 1);
 }
 
 TEST_F(WindowFixture, ScreenshotSucceedsOnlyWhenWritten)
 {
-  LyxImage image = bgr(200, 100);
-  ASSERT_EQ(wnd.setBackground(image), 0);
-  QTemporaryDir dir;
-  const QByteArray good = (dir.path() + "/shot").toUtf8();
-  EXPECT_EQ(wnd.screenshot(good.constData()), 0);
-  QFile written(dir.path() + "/shot");
-  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(written.read(3).startsWith("\xFF\xD8"));  // JPG without a suffix
-  const QByteArray bad = (dir.path() + "/missing/folder/shot.png").toUtf8();
-  EXPECT_EQ(wnd.screenshot(bad.constData()), -1);
-  LyxImage grabbed;
-  EXPECT_EQ(wnd.screenshot(&grabbed), 0);
-  EXPECT_GT(grabbed.Width(), 0);
+    LyxImage image = bgr(200, 100);
+    ASSERT_EQ(wnd.setBackground(image), 0);
+    QTemporaryDir dir;
+    const QByteArray good = (dir.path() + "/shot").toUtf8();
+    EXPECT_EQ(wnd.screenshot(good.constData()), 0);
+    QFile written(dir.path() + "/shot");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(3).startsWith("\xFF\xD8")); // JPG without a suffix
+    const QByteArray bad = (dir.path() + "/missing/folder/shot.png").toUtf8();
+    EXPECT_EQ(wnd.screenshot(bad.constData()), -1);
+    LyxImage grabbed;
+    EXPECT_EQ(wnd.screenshot(&grabbed), 0);
+    EXPECT_GT(grabbed.Width(), 0);
 }
 
 TEST_F(WindowFixture, RepaintOnTheGuiThreadReturns)
 {
-  QImage frame(8, 8, QImage::Format_RGB32);
-  ASSERT_EQ(wnd.setBackground(frame), 0);
-  EXPECT_EQ(wnd.repaint(), 0);
+    QImage frame(8, 8, QImage::Format_RGB32);
+    ASSERT_EQ(wnd.setBackground(frame), 0);
+    EXPECT_EQ(wnd.repaint(), 0);
 }
 
 TEST_F(WindowFixture, PenAndPointSizeRoundTrip)
 {
-  wnd.setPen(255, 0, 0, 2);
-  unsigned char r = 0, g = 1, b = 1;
-  unsigned long w = 0;
-  wnd.getPen(&r, &g, &b, &w);
-  EXPECT_EQ(std::make_tuple(r, g, b, w), std::make_tuple(255, 0, 0, 2UL));
-  wnd.setPointSize(0);
-  int size = 0;
-  wnd.getPointSize(&size);
-  EXPECT_EQ(size, 1);
+    wnd.setPen(255, 0, 0, 2);
+    unsigned char r = 0, g = 1, b = 1;
+    unsigned long w = 0;
+    wnd.getPen(&r, &g, &b, &w);
+    EXPECT_EQ(std::make_tuple(r, g, b, w), std::make_tuple(255, 0, 0, 2UL));
+    wnd.setPointSize(0);
+    int size = 0;
+    wnd.getPointSize(&size);
+    EXPECT_EQ(size, 1);
 }
 
 TEST(EventRelay, RecordsEmitsAndCalls)
 {
-  EventThread relay;
-  QSignalSpy zoom(&relay, &EventThread::Zoom);
-  QSignalSpy moved(&relay, &EventThread::shapeMoved);
-  relay.sendButtonClick(0);
-  relay.sendButtonClick(5);
-  EXPECT_EQ(zoom.count(), 0);
-  relay.sendButtonClick(3);
-  EXPECT_EQ(zoom.count(), 1);
-  relay.sendShapeMove(7);
-  EXPECT_EQ(moved.count(), 1);
-  EXPECT_EQ(relay.eventKind(), 1);
-  struct Got { long long window = 0; float x = 0, y = 0; int calls = 0; } got;
-  relay.setCurrentMainWindowID(99);
-  relay.RegisterMouseLClickEvent([](long long id, float x, float y, void* u) {
-    auto* g = static_cast<Got*>(u);
-    *g = {id, x, y, g->calls + 1};
-  }, &got);
-  relay.sendMosueLClick(1.5f, 2.5f);
-  EXPECT_EQ(got.window, 99);
-  EXPECT_FLOAT_EQ(got.y, 2.5f);
-  relay.RegisterMouseLClickEvent(nullptr, nullptr);
-  relay.sendMosueLClick(0, 0);
-  EXPECT_EQ(got.calls, 1);
+    EventThread relay;
+    QSignalSpy zoom(&relay, &EventThread::Zoom);
+    QSignalSpy moved(&relay, &EventThread::shapeMoved);
+    relay.sendButtonClick(0);
+    relay.sendButtonClick(5);
+    EXPECT_EQ(zoom.count(), 0);
+    relay.sendButtonClick(3);
+    EXPECT_EQ(zoom.count(), 1);
+    relay.sendShapeMove(7);
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(relay.eventKind(), 1);
+    struct Got {
+        long long window = 0;
+        float x = 0, y = 0;
+        int calls = 0;
+    } got;
+    relay.setCurrentMainWindowID(99);
+    relay.RegisterMouseLClickEvent(
+        [](long long id, float x, float y, void* u) {
+            auto* g = static_cast<Got*>(u);
+            *g = { id, x, y, g->calls + 1 };
+        },
+        &got);
+    relay.sendMosueLClick(1.5f, 2.5f);
+    EXPECT_EQ(got.window, 99);
+    EXPECT_FLOAT_EQ(got.y, 2.5f);
+    relay.RegisterMouseLClickEvent(nullptr, nullptr);
+    relay.sendMosueLClick(0, 0);
+    EXPECT_EQ(got.calls, 1);
 }
 
 TEST_F(WindowFixture, DrawingModesAreRefusedWithoutAnImageAndFollowTheRequestWithOne)
 {
-  EXPECT_EQ(wnd.drawRect(), 0);  // refused inside, reported as done
-  LyxImage image = bgr(50, 50);
-  ASSERT_EQ(wnd.setBackground(image), 0);
-  EXPECT_EQ(wnd.drawArrowLine(), 0);
-  EXPECT_EQ(wnd.drawText(), 0);
-  EXPECT_EQ(ODTextTool::GetODTextTool().model(), ODTextTool::Place);
-  EXPECT_EQ(wnd.drawArrowLine(), 0);
-  EXPECT_EQ(ODTextTool::GetODTextTool().model(), ODTextTool::Place);  // arrow lines leave placement armed
-  EXPECT_EQ(wnd.resetDraw(), 0);
-  EXPECT_EQ(ODTextTool::GetODTextTool().model(), ODTextTool::Off);
+    EXPECT_EQ(wnd.drawRect(), 0); // refused inside, reported as done
+    LyxImage image = bgr(50, 50);
+    ASSERT_EQ(wnd.setBackground(image), 0);
+    EXPECT_EQ(wnd.drawArrowLine(), 0);
+    EXPECT_EQ(wnd.drawText(), 0);
+    EXPECT_EQ(ODTextTool::GetODTextTool().model(), ODTextTool::Place);
+    EXPECT_EQ(wnd.drawArrowLine(), 0);
+    EXPECT_EQ(ODTextTool::GetODTextTool().model(), ODTextTool::Place); // arrow lines leave placement armed
+    EXPECT_EQ(wnd.resetDraw(), 0);
+    EXPECT_EQ(ODTextTool::GetODTextTool().model(), ODTextTool::Off);
 }
 
 TEST_F(WindowFixture, FontRoundTrips)
 {
-  LyxFont font(LyxVar("DejaVu Sans"), 14);
-  font.underline = 1;
-  wnd.setFont(font);
-  LyxFont back;
-  wnd.getFont(&back);
-  EXPECT_STREQ(back.faceName.S(), "DejaVu Sans");
-  EXPECT_EQ(back.size, 14);
-  EXPECT_EQ(back.underline, 1);
-  EXPECT_EQ(back.italic, 0);
+    LyxFont font(LyxVar("DejaVu Sans"), 14);
+    font.underline = 1;
+    wnd.setFont(font);
+    LyxFont back;
+    wnd.getFont(&back);
+    EXPECT_STREQ(back.faceName.S(), "DejaVu Sans");
+    EXPECT_EQ(back.size, 14);
+    EXPECT_EQ(back.underline, 1);
+    EXPECT_EQ(back.italic, 0);
 }
 
 TEST(Frame, LaysOutByItsFlags)
 {
-  CMainWindow frame(nullptr);
-  frame.create(0, true, true);
-  frame.resize(640, 480);
-  frame.show();
-  EXPECT_EQ(frame.view()->geometry(), QRect(0, 40, 640, 410));
-  EXPECT_EQ(frame.toolbar()->button(12)->geometry(), QRect(481, 1, 40, 37));
-  frame.setVisible(1, false);
-  EXPECT_EQ(frame.widgetFlags(), 6);
-  EXPECT_EQ(frame.view()->geometry(), QRect(0, 0, 640, 430));
-  frame.setVisible(0, false);
-  EXPECT_EQ(frame.view()->geometry(), QRect(0, 0, 640, 480));
-  frame.setVisible(7, true);
-  frame.setToolbarVisible(static_cast<long>(0xFFFE0000u), false);
-  EXPECT_FALSE(frame.toolbar()->isVisible());
-  frame.setToolbarVisible(0x40000000, true);
-  EXPECT_TRUE(frame.toolbar()->isVisible());
-  EXPECT_EQ(frame.toolbar()->button(1)->geometry().x(), 1);
+    CMainWindow frame(nullptr);
+    frame.create(0, true, true);
+    frame.resize(640, 480);
+    frame.show();
+    EXPECT_EQ(frame.view()->geometry(), QRect(0, 40, 640, 410));
+    EXPECT_EQ(frame.toolbar()->button(12)->geometry(), QRect(481, 1, 40, 37));
+    frame.setVisible(1, false);
+    EXPECT_EQ(frame.widgetFlags(), 6);
+    EXPECT_EQ(frame.view()->geometry(), QRect(0, 0, 640, 430));
+    frame.setVisible(0, false);
+    EXPECT_EQ(frame.view()->geometry(), QRect(0, 0, 640, 480));
+    frame.setVisible(7, true);
+    frame.setToolbarVisible(static_cast<long>(0xFFFE0000u), false);
+    EXPECT_FALSE(frame.toolbar()->isVisible());
+    frame.setToolbarVisible(0x40000000, true);
+    EXPECT_TRUE(frame.toolbar()->isVisible());
+    EXPECT_EQ(frame.toolbar()->button(1)->geometry().x(), 1);
 }
 
 TEST(Frame, ToolBarButtonsReportPressReleaseAndClick)
 {
-  CMainWindow frame(nullptr);
-  frame.create(0, true, true);
-  frame.resize(640, 480);
-  frame.show();
-  QSignalSpy down(&frame, &CMainWindow::mouseButtonDown);
-  QSignalSpy up(&frame, &CMainWindow::mouseButtonUp);
-  QSignalSpy clicked(&frame, &CMainWindow::buttonClicked);
-  frame.toolbar()->button(ButtonToolbar::DRAWELLIPSE)->click();
-  ASSERT_EQ(down.count(), 1);
-  EXPECT_EQ(down.at(0).at(0).toLongLong(), 8);
-  EXPECT_EQ(up.count(), 1);
-  ASSERT_EQ(clicked.count(), 1);
-  EXPECT_EQ(clicked.at(0).at(0).toLongLong(), 8);
+    CMainWindow frame(nullptr);
+    frame.create(0, true, true);
+    frame.resize(640, 480);
+    frame.show();
+    QSignalSpy down(&frame, &CMainWindow::mouseButtonDown);
+    QSignalSpy up(&frame, &CMainWindow::mouseButtonUp);
+    QSignalSpy clicked(&frame, &CMainWindow::buttonClicked);
+    frame.toolbar()->button(ButtonToolbar::DRAWELLIPSE)->click();
+    ASSERT_EQ(down.count(), 1);
+    EXPECT_EQ(down.at(0).at(0).toLongLong(), 8);
+    EXPECT_EQ(up.count(), 1);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).toLongLong(), 8);
 }

@@ -11,6 +11,6 @@ unsigned long long _to_bayer_type(unsigned long long pixelType);
 // False, writing nothing, for odd or sub-4 sizes, null buffers, a depth other than 8 or 16, or a code that
 // is not one of the four order codes. mode 1 and 2 select the edge-directed variants, anything else bilinear.
 bool trans_bayer_to_rgb_ex(unsigned long long code, const void* src, int width, int height, void* dst,
-                           unsigned short depth, bool bgr, int mode);
+    unsigned short depth, bool bgr, int mode);
 
-}  // namespace ImageUtilAcc
+} // namespace ImageUtilAcc

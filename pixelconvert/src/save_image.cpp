@@ -1,8 +1,8 @@
 // LyxSaveImage: an image buffer written through OpenCV's image-file writer.
+#include "cvbridge/LyxCvBridge.h"
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
-
-#include "cvbridge/LyxCvBridge.h"
 
 namespace {
 
@@ -13,29 +13,38 @@ constexpr int kWriteFailed = 100100058;
 constexpr int kException = 100100010;
 
 struct PixelType {
-  std::uint64_t code;
-  int cv_type;
+    std::uint64_t code;
+    int cv_type;
 };
 
 constexpr PixelType kTypes[] = {
-    {0x01080001, CV_8UC1},  {0x01080002, CV_8SC1},  {0x01100007, CV_16UC1}, {0x02180014, CV_8UC3},
-    {0x02180015, CV_8UC3},  {0x02300033, CV_16UC3}, {0x0230004B, CV_16UC3},
+    { 0x01080001, CV_8UC1 },
+    { 0x01080002, CV_8SC1 },
+    { 0x01100007, CV_16UC1 },
+    { 0x02180014, CV_8UC3 },
+    { 0x02180015, CV_8UC3 },
+    { 0x02300033, CV_16UC3 },
+    { 0x0230004B, CV_16UC3 },
 };
 
-}  // namespace
+} // namespace
 
-extern "C" int LyxSaveImage(const char* path, int rows, int cols, std::uint64_t pixelType, const void* data) {
-  // Negative sizes are refused like zero ones: OpenCV would build a matrix of undefined extent over data.
-  if (path == nullptr || rows <= 0 || cols <= 0 || pixelType == 0 || data == nullptr) return kBadArgument;
-  int cv_type = -1;
-  for (const auto& t : kTypes) {
-    if (t.code == pixelType) cv_type = t.cv_type;
-  }
-  if (cv_type < 0) return kUnknownType;
-  try {
-    const cv::Mat image(rows, cols, cv_type, const_cast<void*>(data));
-    return cv::imwrite(path, image) ? kOk : kWriteFailed;
-  } catch (...) {
-    return kException;
-  }
+extern "C" int LyxSaveImage(const char* path, int rows, int cols, std::uint64_t pixelType, const void* data)
+{
+    // Negative sizes are refused like zero ones: OpenCV would build a matrix of undefined extent over data.
+    if (path == nullptr || rows <= 0 || cols <= 0 || pixelType == 0 || data == nullptr)
+        return kBadArgument;
+    int cv_type = -1;
+    for (const auto& t : kTypes) {
+        if (t.code == pixelType)
+            cv_type = t.cv_type;
+    }
+    if (cv_type < 0)
+        return kUnknownType;
+    try {
+        const cv::Mat image(rows, cols, cv_type, const_cast<void*>(data));
+        return cv::imwrite(path, image) ? kOk : kWriteFailed;
+    } catch (...) {
+        return kException;
+    }
 }

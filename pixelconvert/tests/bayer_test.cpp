@@ -1,14 +1,13 @@
 // Demosaic variants: the worked examples, refused hand-offs, and a randomised comparison with the model.
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <random>
-#include <vector>
-
-#include "pixelconvert/LyxPixelConvert.h"
 #include "image_util_acc.h"
 #include "lyx/imgtool_testing/bit_packer.h"
+#include "pixelconvert/LyxPixelConvert.h"
 #include "reference_demosaic.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -17,171 +16,191 @@ using U32 = std::vector<std::uint32_t>;
 
 constexpr unsigned long long kGR = 0x01080008, kRG = 0x01080009, kGB = 0x0108000A, kBG = 0x0108000B;
 
-template <class T>
-std::vector<T> run(unsigned long long code, const U32& mosaic, int w, int h, int mode, bool bgr) {
-  std::vector<T> src(mosaic.begin(), mosaic.end());
-  std::vector<T> dst(static_cast<std::size_t>(3 * w * h), T{0});
-  EXPECT_TRUE(ImageUtilAcc::trans_bayer_to_rgb_ex(code, src.data(), w, h, dst.data(), sizeof(T) * 8, bgr, mode));
-  return dst;
+template <class T> std::vector<T> run(unsigned long long code, const U32& mosaic, int w, int h, int mode, bool bgr)
+{
+    std::vector<T> src(mosaic.begin(), mosaic.end());
+    std::vector<T> dst(static_cast<std::size_t>(3 * w * h), T { 0 });
+    EXPECT_TRUE(ImageUtilAcc::trans_bayer_to_rgb_ex(code, src.data(), w, h, dst.data(), sizeof(T) * 8, bgr, mode));
+    return dst;
 }
 
 // Pixel (y, x) of an 8-bit result as {c0, c1, c2}.
-U32 at(const std::vector<std::uint8_t>& img, int w, int y, int x) {
-  const std::size_t i = static_cast<std::size_t>(3 * (y * w + x));
-  return {img[i], img[i + 1], img[i + 2]};
+U32 at(const std::vector<std::uint8_t>& img, int w, int y, int x)
+{
+    const std::size_t i = static_cast<std::size_t>(3 * (y * w + x));
+    return { img[i], img[i + 1], img[i + 2] };
 }
 
 // A 6x6 RG mosaic with an inner red site at (2, 2) and the given neighbours; everything else 0.
 U32 red_site(std::uint32_t l, std::uint32_t r, std::uint32_t u, std::uint32_t d, std::uint32_t ul = 0,
-             std::uint32_t ur = 0, std::uint32_t dl = 0, std::uint32_t dr = 0) {
-  U32 m(36, 0);
-  auto set = [&](int y, int x, std::uint32_t v) { m[static_cast<std::size_t>(y * 6 + x)] = v; };
-  set(2, 1, l), set(2, 3, r), set(1, 2, u), set(3, 2, d);
-  set(1, 1, ul), set(1, 3, ur), set(3, 1, dl), set(3, 3, dr);
-  return m;
+    std::uint32_t ur = 0, std::uint32_t dl = 0, std::uint32_t dr = 0)
+{
+    U32 m(36, 0);
+    auto set = [&](int y, int x, std::uint32_t v) { m[static_cast<std::size_t>(y * 6 + x)] = v; };
+    set(2, 1, l), set(2, 3, r), set(1, 2, u), set(3, 2, d);
+    set(1, 1, ul), set(1, 3, ur), set(3, 1, dl), set(3, 3, dr);
+    return m;
 }
 
-TEST(BayerDemosaic, DirectionTestsAtAnInnerRedSite) {
-  struct Case {
-    U32 mosaic;
-    int channel;  // in BGR order: 0 blue, 1 green
-    std::uint32_t expected[3];  // variants 0, 1, 2
-  };
-  const Case cases[] = {
-      {red_site(10, 30, 100, 200), 1, {85, 20, 20}},
-      {red_site(0, 10, 100, 110), 1, {55, 105, 105}},  // a tie takes the vertical pair
-      {red_site(0, 0, 0, 0, 50, 0, 200, 54), 0, {76, 76, 52}},
-      {red_site(0, 0, 0, 0, 10, 0, 30, 40), 0, {20, 20, 15}},  // a tie takes up-right and down-left
-  };
-  for (const auto& c : cases) {
-    for (int mode = 0; mode < 3; ++mode) {
-      const auto out = run<std::uint8_t>(kRG, c.mosaic, 6, 6, mode, true);
-      EXPECT_EQ(at(out, 6, 2, 2)[static_cast<std::size_t>(c.channel)], c.expected[mode]) << "mode " << mode;
-    }
-  }
-}
-
-TEST(BayerDemosaic, GreenSitePairsTruncateAndCornersReflect) {
-  U32 m(16, 0);
-  m[1 * 4 + 0] = 1, m[1 * 4 + 2] = 2;  // row 1 of GR: B G B G; green site (1, 1) between blue 1 and 2
-  EXPECT_EQ(at(run<std::uint8_t>(kGR, m, 4, 4, 0, true), 4, 1, 1)[0], 1u);
-
-  U32 c(16);
-  for (std::uint32_t i = 0; i < 16; ++i) c[i] = 10 * i + 3;
-  const auto gr = run<std::uint8_t>(kGR, c, 4, 4, 0, true);
-  EXPECT_EQ(at(gr, 4, 0, 0), (U32{c[4], c[0], c[1]}));  // blue s(1,0), red s(0,1)
-  const auto rg = run<std::uint8_t>(kRG, c, 4, 4, 0, true);
-  EXPECT_EQ(at(rg, 4, 0, 0), (U32{c[5], (c[1] + c[4]) >> 1, c[0]}));
-  // Green at a red site of row 0: (left + right + 2 down) / 4, blue (down-left + down-right) / 2.
-  EXPECT_EQ(at(rg, 4, 0, 2), (U32{(c[5] + c[7]) >> 1, (c[1] + c[3] + 2 * c[6]) >> 2, c[2]}));
-}
-
-TEST(BayerDemosaic, RingIsBilinearInEveryVariantAndUniformStaysUniform) {
-  std::mt19937 rng(3);
-  U32 m(16);
-  for (auto& v : m) v = rng() & 0xFF;
-  const auto v0 = run<std::uint8_t>(kBG, m, 4, 4, 0, true);
-  for (int mode : {1, 2}) {
-    const auto v = run<std::uint8_t>(kBG, m, 4, 4, mode, true);
-    for (int y = 0; y < 4; ++y) {
-      for (int x = 0; x < 4; ++x) {
-        if (y == 0 || x == 0 || y == 3 || x == 3) {
-          EXPECT_EQ(at(v, 4, y, x), at(v0, 4, y, x));
+TEST(BayerDemosaic, DirectionTestsAtAnInnerRedSite)
+{
+    struct Case {
+        U32 mosaic;
+        int channel; // in BGR order: 0 blue, 1 green
+        std::uint32_t expected[3]; // variants 0, 1, 2
+    };
+    const Case cases[] = {
+        { red_site(10, 30, 100, 200), 1, { 85, 20, 20 } },
+        { red_site(0, 10, 100, 110), 1, { 55, 105, 105 } }, // a tie takes the vertical pair
+        { red_site(0, 0, 0, 0, 50, 0, 200, 54), 0, { 76, 76, 52 } },
+        { red_site(0, 0, 0, 0, 10, 0, 30, 40), 0, { 20, 20, 15 } }, // a tie takes up-right and down-left
+    };
+    for (const auto& c : cases) {
+        for (int mode = 0; mode < 3; ++mode) {
+            const auto out = run<std::uint8_t>(kRG, c.mosaic, 6, 6, mode, true);
+            EXPECT_EQ(at(out, 6, 2, 2)[static_cast<std::size_t>(c.channel)], c.expected[mode]) << "mode " << mode;
         }
-      }
     }
-  }
-  for (int mode : {3, -1}) EXPECT_EQ(run<std::uint8_t>(kBG, m, 4, 4, mode, true), v0);
-
-  const auto flat = run<std::uint16_t>(kGB, U32(64, 65535), 8, 8, 2, false);
-  EXPECT_EQ(flat, std::vector<std::uint16_t>(flat.size(), 65535));
 }
 
-TEST(BayerDemosaic, RefusedHandOffsLeaveTheDestinationUntouched) {
-  struct Case {
-    const char* what;
-    unsigned long long code;
-    int w, h;
-    unsigned short depth;
-    bool null_src, null_dst;
-  };
-  const Case cases[] = {
-      {"odd height", kRG, 6, 5, 8, false, false},   {"odd width", kRG, 5, 6, 8, false, false},
-      {"width 2", kRG, 2, 6, 8, false, false},      {"height 2", kRG, 6, 2, 16, false, false},
-      {"depth 12", kRG, 6, 6, 12, false, false},    {"null source", kRG, 6, 6, 8, true, false},
-      {"null destination", kRG, 6, 6, 8, false, true}, {"deeper family code", 0x01100010, 6, 6, 8, false, false},
-      {"negative width", kRG, -4, 6, 8, false, false},
-  };
-  std::vector<std::uint16_t> src(64, 9);
-  for (const auto& c : cases) {
-    std::vector<std::uint8_t> dst(512, 0xCD);
-    EXPECT_FALSE(ImageUtilAcc::trans_bayer_to_rgb_ex(c.code, c.null_src ? nullptr : src.data(), c.w, c.h,
-                                                     c.null_dst ? nullptr : dst.data(), c.depth, true, 0))
-        << c.what;
-    EXPECT_EQ(dst, std::vector<std::uint8_t>(512, 0xCD)) << c.what;
-  }
-  EXPECT_EQ(ImageUtilAcc::_to_bayer_type(0x01100010), kGR);
-  EXPECT_EQ(ImageUtilAcc::_to_bayer_type(0x010A0052), kBG);
-  EXPECT_EQ(ImageUtilAcc::_to_bayer_type(0x01080001), 0u);
+TEST(BayerDemosaic, GreenSitePairsTruncateAndCornersReflect)
+{
+    U32 m(16, 0);
+    m[1 * 4 + 0] = 1, m[1 * 4 + 2] = 2; // row 1 of GR: B G B G; green site (1, 1) between blue 1 and 2
+    EXPECT_EQ(at(run<std::uint8_t>(kGR, m, 4, 4, 0, true), 4, 1, 1)[0], 1u);
+
+    U32 c(16);
+    for (std::uint32_t i = 0; i < 16; ++i)
+        c[i] = 10 * i + 3;
+    const auto gr = run<std::uint8_t>(kGR, c, 4, 4, 0, true);
+    EXPECT_EQ(at(gr, 4, 0, 0), (U32 { c[4], c[0], c[1] })); // blue s(1,0), red s(0,1)
+    const auto rg = run<std::uint8_t>(kRG, c, 4, 4, 0, true);
+    EXPECT_EQ(at(rg, 4, 0, 0), (U32 { c[5], (c[1] + c[4]) >> 1, c[0] }));
+    // Green at a red site of row 0: (left + right + 2 down) / 4, blue (down-left + down-right) / 2.
+    EXPECT_EQ(at(rg, 4, 0, 2), (U32 { (c[5] + c[7]) >> 1, (c[1] + c[3] + 2 * c[6]) >> 2, c[2] }));
 }
 
-TEST(BayerDemosaic, MatchesTheReferenceModelOnRandomMosaics) {
-  std::mt19937 rng(11);
-  const unsigned long long codes[] = {kGR, kRG, kGB, kBG};
-  for (int trial = 0; trial < 96; ++trial) {
-    const int w = 4 + 2 * static_cast<int>(rng() % 40), h = 4 + 2 * static_cast<int>(rng() % 9);
-    const int order = trial % 4, mode = (trial / 4) % 3;
-    const bool bgr = (trial / 12) % 2 == 0, wide = (trial / 24) % 2 == 0;
-    // Few distinct values make ties of the direction tests common.
-    const std::uint32_t range = trial % 3 == 0 ? 4 : (wide ? 65536 : 256);
+TEST(BayerDemosaic, RingIsBilinearInEveryVariantAndUniformStaysUniform)
+{
+    std::mt19937 rng(3);
+    U32 m(16);
+    for (auto& v : m)
+        v = rng() & 0xFF;
+    const auto v0 = run<std::uint8_t>(kBG, m, 4, 4, 0, true);
+    for (int mode : { 1, 2 }) {
+        const auto v = run<std::uint8_t>(kBG, m, 4, 4, mode, true);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                if (y == 0 || x == 0 || y == 3 || x == 3) {
+                    EXPECT_EQ(at(v, 4, y, x), at(v0, 4, y, x));
+                }
+            }
+        }
+    }
+    for (int mode : { 3, -1 })
+        EXPECT_EQ(run<std::uint8_t>(kBG, m, 4, 4, mode, true), v0);
+
+    const auto flat = run<std::uint16_t>(kGB, U32(64, 65535), 8, 8, 2, false);
+    EXPECT_EQ(flat, std::vector<std::uint16_t>(flat.size(), 65535));
+}
+
+TEST(BayerDemosaic, RefusedHandOffsLeaveTheDestinationUntouched)
+{
+    struct Case {
+        const char* what;
+        unsigned long long code;
+        int w, h;
+        unsigned short depth;
+        bool null_src, null_dst;
+    };
+    const Case cases[] = {
+        { "odd height", kRG, 6, 5, 8, false, false },
+        { "odd width", kRG, 5, 6, 8, false, false },
+        { "width 2", kRG, 2, 6, 8, false, false },
+        { "height 2", kRG, 6, 2, 16, false, false },
+        { "depth 12", kRG, 6, 6, 12, false, false },
+        { "null source", kRG, 6, 6, 8, true, false },
+        { "null destination", kRG, 6, 6, 8, false, true },
+        { "deeper family code", 0x01100010, 6, 6, 8, false, false },
+        { "negative width", kRG, -4, 6, 8, false, false },
+    };
+    std::vector<std::uint16_t> src(64, 9);
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> dst(512, 0xCD);
+        EXPECT_FALSE(ImageUtilAcc::trans_bayer_to_rgb_ex(
+            c.code, c.null_src ? nullptr : src.data(), c.w, c.h, c.null_dst ? nullptr : dst.data(), c.depth, true, 0))
+            << c.what;
+        EXPECT_EQ(dst, std::vector<std::uint8_t>(512, 0xCD)) << c.what;
+    }
+    EXPECT_EQ(ImageUtilAcc::_to_bayer_type(0x01100010), kGR);
+    EXPECT_EQ(ImageUtilAcc::_to_bayer_type(0x010A0052), kBG);
+    EXPECT_EQ(ImageUtilAcc::_to_bayer_type(0x01080001), 0u);
+}
+
+TEST(BayerDemosaic, MatchesTheReferenceModelOnRandomMosaics)
+{
+    std::mt19937 rng(11);
+    const unsigned long long codes[] = { kGR, kRG, kGB, kBG };
+    for (int trial = 0; trial < 96; ++trial) {
+        const int w = 4 + 2 * static_cast<int>(rng() % 40), h = 4 + 2 * static_cast<int>(rng() % 9);
+        const int order = trial % 4, mode = (trial / 4) % 3;
+        const bool bgr = (trial / 12) % 2 == 0, wide = (trial / 24) % 2 == 0;
+        // Few distinct values make ties of the direction tests common.
+        const std::uint32_t range = trial % 3 == 0 ? 4 : (wide ? 65536 : 256);
+        U32 m(static_cast<std::size_t>(w * h));
+        for (auto& v : m)
+            v = rng() % range;
+        SCOPED_TRACE(testing::Message() << w << "x" << h << " order " << order << " mode " << mode << " bgr " << bgr);
+        const U32 expected = reference_demosaic(order, m, w, h, mode, bgr);
+        if (wide) {
+            const auto got = run<std::uint16_t>(codes[order], m, w, h, mode, bgr);
+            ASSERT_EQ(U32(got.begin(), got.end()), expected);
+        } else {
+            const auto got = run<std::uint8_t>(codes[order], m, w, h, mode, bgr);
+            ASSERT_EQ(U32(got.begin(), got.end()), expected);
+        }
+    }
+}
+
+TEST(BayerDemosaic, ExportedBayerFormatsNormaliseThenDemosaic)
+{
+    // BayerRG12p to RGB16 without high bits hands the 12-bit values themselves to the demosaic.
+    std::mt19937 rng(5);
+    const int w = 8, h = 6;
     U32 m(static_cast<std::size_t>(w * h));
-    for (auto& v : m) v = rng() % range;
-    SCOPED_TRACE(testing::Message() << w << "x" << h << " order " << order << " mode " << mode << " bgr " << bgr);
-    const U32 expected = reference_demosaic(order, m, w, h, mode, bgr);
-    if (wide) {
-      const auto got = run<std::uint16_t>(codes[order], m, w, h, mode, bgr);
-      ASSERT_EQ(U32(got.begin(), got.end()), expected);
-    } else {
-      const auto got = run<std::uint8_t>(codes[order], m, w, h, mode, bgr);
-      ASSERT_EQ(U32(got.begin(), got.end()), expected);
-    }
-  }
+    for (auto& v : m)
+        v = rng() & 0xFFF;
+    const auto raw = lyx::imgtool_testing::pack_lsb_first(m, 12);
+    std::vector<std::uint16_t> dst(static_cast<std::size_t>(3 * w * h));
+    ASSERT_TRUE(LyxCam_Img_ConvertEx(0x010C0059, raw.data(), w, h, 0x02300033, dst.data(), false, 1));
+    EXPECT_EQ(U32(dst.begin(), dst.end()), reference_demosaic(1, m, w, h, 1, false));
+
+    // BayerGR8 to RGB16 with high bits hands the samples times 256 to the demosaic.
+    U32 m8(static_cast<std::size_t>(w * h));
+    for (auto& v : m8)
+        v = rng() & 0xFF;
+    const std::vector<std::uint8_t> raw8(m8.begin(), m8.end());
+    std::vector<std::uint16_t> rgb16(static_cast<std::size_t>(3 * w * h));
+    ASSERT_TRUE(LyxCam_Img_ConvertEx(0x01080008, raw8.data(), w, h, 0x02300033, rgb16.data(), true, 0));
+    U32 scaled(m8);
+    for (auto& v : scaled)
+        v <<= 8;
+    EXPECT_EQ(U32(rgb16.begin(), rgb16.end()), reference_demosaic(0, scaled, w, h, 0, false));
+
+    // BayerBG16 to BGR16: the bit rule has no effect.
+    std::vector<std::uint16_t> m16(static_cast<std::size_t>(w * h));
+    for (auto& v : m16)
+        v = static_cast<std::uint16_t>(rng());
+    std::vector<std::uint16_t> hi(rgb16.size()), lo(rgb16.size());
+    ASSERT_TRUE(LyxCam_Img_ConvertEx(0x01100031, m16.data(), w, h, 0x0230004B, hi.data(), true, 0));
+    ASSERT_TRUE(LyxCam_Img_ConvertEx(0x01100031, m16.data(), w, h, 0x0230004B, lo.data(), false, 0));
+    EXPECT_EQ(hi, lo);
+
+    // BayerRG12Packed with an odd pixel count is refused for both destination depths.
+    std::vector<std::uint8_t> odd(64, 1), canary(512, 0xCD);
+    EXPECT_FALSE(LyxCam_Img_ConvertEx(0x010C002B, odd.data(), 5, 5, 0x02180015, canary.data(), true, 0));
+    EXPECT_FALSE(LyxCam_Img_ConvertEx(0x010C002B, odd.data(), 5, 5, 0x0230004B, canary.data(), true, 0));
+    EXPECT_EQ(canary, std::vector<std::uint8_t>(512, 0xCD));
 }
 
-TEST(BayerDemosaic, ExportedBayerFormatsNormaliseThenDemosaic) {
-  // BayerRG12p to RGB16 without high bits hands the 12-bit values themselves to the demosaic.
-  std::mt19937 rng(5);
-  const int w = 8, h = 6;
-  U32 m(static_cast<std::size_t>(w * h));
-  for (auto& v : m) v = rng() & 0xFFF;
-  const auto raw = lyx::imgtool_testing::pack_lsb_first(m, 12);
-  std::vector<std::uint16_t> dst(static_cast<std::size_t>(3 * w * h));
-  ASSERT_TRUE(LyxCam_Img_ConvertEx(0x010C0059, raw.data(), w, h, 0x02300033, dst.data(), false, 1));
-  EXPECT_EQ(U32(dst.begin(), dst.end()), reference_demosaic(1, m, w, h, 1, false));
-
-  // BayerGR8 to RGB16 with high bits hands the samples times 256 to the demosaic.
-  U32 m8(static_cast<std::size_t>(w * h));
-  for (auto& v : m8) v = rng() & 0xFF;
-  const std::vector<std::uint8_t> raw8(m8.begin(), m8.end());
-  std::vector<std::uint16_t> rgb16(static_cast<std::size_t>(3 * w * h));
-  ASSERT_TRUE(LyxCam_Img_ConvertEx(0x01080008, raw8.data(), w, h, 0x02300033, rgb16.data(), true, 0));
-  U32 scaled(m8);
-  for (auto& v : scaled) v <<= 8;
-  EXPECT_EQ(U32(rgb16.begin(), rgb16.end()), reference_demosaic(0, scaled, w, h, 0, false));
-
-  // BayerBG16 to BGR16: the bit rule has no effect.
-  std::vector<std::uint16_t> m16(static_cast<std::size_t>(w * h));
-  for (auto& v : m16) v = static_cast<std::uint16_t>(rng());
-  std::vector<std::uint16_t> hi(rgb16.size()), lo(rgb16.size());
-  ASSERT_TRUE(LyxCam_Img_ConvertEx(0x01100031, m16.data(), w, h, 0x0230004B, hi.data(), true, 0));
-  ASSERT_TRUE(LyxCam_Img_ConvertEx(0x01100031, m16.data(), w, h, 0x0230004B, lo.data(), false, 0));
-  EXPECT_EQ(hi, lo);
-
-  // BayerRG12Packed with an odd pixel count is refused for both destination depths.
-  std::vector<std::uint8_t> odd(64, 1), canary(512, 0xCD);
-  EXPECT_FALSE(LyxCam_Img_ConvertEx(0x010C002B, odd.data(), 5, 5, 0x02180015, canary.data(), true, 0));
-  EXPECT_FALSE(LyxCam_Img_ConvertEx(0x010C002B, odd.data(), 5, 5, 0x0230004B, canary.data(), true, 0));
-  EXPECT_EQ(canary, std::vector<std::uint8_t>(512, 0xCD));
-}
-
-}  // namespace
+} // namespace

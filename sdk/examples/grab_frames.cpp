@@ -1,6 +1,5 @@
 // A customer program: opens the camera of a serial number through the SDK's C++ API and takes frames by callback.
 #include <LYXSDK/LyxTypes.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -54,8 +53,8 @@ int main(int argc, char** argv)
     }
     Counter counter;
     camera.RegisterImageHandler(&counter);
-    if (camera.Open() != 0 || camera.SetGrabTimeout(300) != 0 ||
-        camera.StartGrab(LYXSDK::LyxGrabStrategy_OneByOne, 0) != 0) {
+    if (camera.Open() != 0 || camera.SetGrabTimeout(300) != 0
+        || camera.StartGrab(LYXSDK::LyxGrabStrategy_OneByOne, 0) != 0) {
         std::fprintf(stderr, "camera %s does not grab\n", argv[1]);
         return 1;
     }

@@ -5,8 +5,7 @@ namespace LYXSDK {
 
 class ApiLog {
 public:
-    template <class... Args>
-    void Write(int /*level*/, const char* /*format*/, Args&&...) {}
+    template <class... Args> void Write(int /*level*/, const char* /*format*/, Args&&...) { }
 };
 
 // The library's one log object.

@@ -23,22 +23,31 @@ constexpr int kImageTypeUint16 = 2;
 
 std::size_t PointCount(const BatchSettings& settings)
 {
-    return static_cast<std::size_t>(std::max(settings.points, 0)) *
-           static_cast<std::size_t>(std::max(settings.lines, 0));
+    return static_cast<std::size_t>(std::max(settings.points, 0))
+        * static_cast<std::size_t>(std::max(settings.lines, 0));
 }
 
-std::size_t GroupSize(std::int32_t accuracy) { return accuracy == 4 ? 4 : accuracy == 2 ? 2 : 0; }
+std::size_t GroupSize(std::int32_t accuracy)
+{
+    return accuracy == 4 ? 4 : accuracy == 2 ? 2 : 0;
+}
 
 } // namespace
 
-BatchPipeline::BatchPipeline(lyx::Clock& clock) : m_clock(clock) {}
+BatchPipeline::BatchPipeline(lyx::Clock& clock)
+    : m_clock(clock)
+{
+}
 
-BatchPipeline::~BatchPipeline() { QuitAllThread(); }
+BatchPipeline::~BatchPipeline()
+{
+    QuitAllThread();
+}
 
 void BatchPipeline::Allocate(std::int32_t points, std::int32_t lines)
 {
-    const std::size_t count =
-        static_cast<std::size_t>(std::max(points, 0)) * static_cast<std::size_t>(std::max(lines, 0));
+    const std::size_t count
+        = static_cast<std::size_t>(std::max(points, 0)) * static_cast<std::size_t>(std::max(lines, 0));
     std::lock_guard<std::mutex> lock(m_bufferMutex);
     m_profiles.Reset();
     m_intensitys.Reset();
@@ -91,7 +100,7 @@ void BatchPipeline::RequestStop()
 void BatchPipeline::QuitAllThread()
 {
     RequestStop();
-    for (std::jthread* thread : {&m_grabThread, &m_parseThread, &m_convertThread}) {
+    for (std::jthread* thread : { &m_grabThread, &m_parseThread, &m_convertThread }) {
         if (thread->joinable()) {
             thread->join();
         }
@@ -188,7 +197,7 @@ std::int64_t BatchPipeline::GrabBlock(ChunkData& item)
                 frame->Release();
             }
         }
-    } release{frame};
+    } release { frame };
     if (code != kSuccess) {
         ApiLogSystem().Write(3, "Grab from cti error: return %d", code);
         return code;
@@ -222,8 +231,8 @@ std::int64_t BatchPipeline::GrabBlock(ChunkData& item)
         ApiLogSystem().Write(3, "chunkDataList error, chunkDataList[1] IChunk->GetData is nullptr.");
         return kChunkEmpty;
     }
-    const std::size_t blockPoints = static_cast<std::size_t>(std::max(m_settings.linesPerBlock, 0)) *
-                                    static_cast<std::size_t>(std::max(m_settings.points, 0));
+    const std::size_t blockPoints = static_cast<std::size_t>(std::max(m_settings.linesPerBlock, 0))
+        * static_cast<std::size_t>(std::max(m_settings.points, 0));
     const std::size_t length = chunks[1]->GetLength();
     if (length != blockPoints * 4 && length != blockPoints * 2) {
         ApiLogSystem().Write(3, "chunkDataList error, chunkDataList[1] chunkLength error, len: %d", length);
@@ -261,13 +270,13 @@ void BatchPipeline::ParseItems(std::deque<ChunkData>& items)
     }
     const std::size_t total = std::min(PointCount(m_settings), profiles->size() / sizeof(std::int32_t));
     const std::size_t group = GroupSize(m_settings.accuracy);
-    const std::size_t blockPoints = static_cast<std::size_t>(std::max(m_settings.linesPerBlock, 0)) *
-                                    static_cast<std::size_t>(std::max(m_settings.points, 0));
+    const std::size_t blockPoints = static_cast<std::size_t>(std::max(m_settings.linesPerBlock, 0))
+        * static_cast<std::size_t>(std::max(m_settings.points, 0));
     for (ChunkData& item : items) {
         if (item.code != kSuccess) {
             // An incomplete buffer of the layer is dropped without a word.
             if (item.code != kLayerIncomplete) {
-                PutWaitForTransData(WaitForTransData{{}, {}, item.code});
+                PutWaitForTransData(WaitForTransData { {}, {}, item.code });
             }
             continue;
         }
@@ -276,7 +285,7 @@ void BatchPipeline::ParseItems(std::deque<ChunkData>& items)
             continue;
         }
         ApiLogSystem().Write(1, "ThreadParseTheDescDataSegment, imgID: %d, framNum: %d, endMark: %d",
-                             descriptor.imageNumber, descriptor.blockNumber, descriptor.endMark);
+            descriptor.imageNumber, descriptor.blockNumber, descriptor.endMark);
         const std::size_t first = std::min(total, descriptor.blockNumber * blockPoints);
         const std::size_t end = std::min(total, first + blockPoints);
         const std::size_t count = group != 0 ? std::min(end - first, item.block.size() / group) : 0;
@@ -317,7 +326,7 @@ void BatchPipeline::DataParserThread()
         try {
             ParseItems(items);
         } catch (const std::bad_alloc&) {
-            PutWaitForTransData(WaitForTransData{{}, {}, kAllocFailed});
+            PutWaitForTransData(WaitForTransData { {}, {}, kAllocFailed });
         }
     }
     m_transReady.notify_one();
@@ -351,8 +360,8 @@ std::optional<ResultData> BatchPipeline::Convert(WaitForTransData entry)
         return result;
     }
     result.range = rangeHandle;
-    result.intensity = LyxImage::Adopt(new Img(std::move(entry.intensities), s.points, s.lines, s.points, 1,
-                                               LyxImageType_8U));
+    result.intensity
+        = LyxImage::Adopt(new Img(std::move(entry.intensities), s.points, s.lines, s.points, 1, LyxImageType_8U));
     return result;
 }
 
@@ -368,7 +377,7 @@ void BatchPipeline::ImageTransThread()
                 PutResultData(std::move(*result));
             }
         } catch (const std::bad_alloc&) {
-            PutResultData(ResultData{{}, {}, kAllocFailed});
+            PutResultData(ResultData { {}, {}, kAllocFailed });
         }
     }
     m_resultReady.notify_one();

@@ -5,14 +5,13 @@
 
 #include <LYXSDK/LyxImage.h>
 #include <RODIDEZORI/interfaces.h>
-#include <lyx/clock.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <lyx/clock.h>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -21,9 +20,9 @@ namespace LYXSDK {
 
 // What a batch start read from the camera.
 struct BatchSettings {
-    std::int32_t lines = 0;         // L, lines per batch
+    std::int32_t lines = 0; // L, lines per batch
     std::int32_t linesPerBlock = 0; // B
-    std::int32_t points = 0;        // P, points per line
+    std::int32_t points = 0; // P, points per line
     double scaler = 0.001;
     float lowerZ = 0;
     float upperZ = 0;
@@ -101,7 +100,7 @@ private:
     lyx::Clock& m_clock;
     BatchSettings m_settings;
     GrabFrame m_grab;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop { false };
     std::jthread m_grabThread;
     std::jthread m_parseThread;
     std::jthread m_convertThread;

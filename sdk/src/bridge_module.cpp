@@ -1,20 +1,17 @@
 // BridgeModule: locating, opening and resolving the bridge library.
 #include "bridge_module.h"
 
-#include <lyx/paths.h>
-
-#include <dlfcn.h>
-
 #include <cstdio>
+#include <dlfcn.h>
 #include <filesystem>
+#include <lyx/paths.h>
 #include <utility>
 
 namespace LYXSDK {
 namespace {
 
 // Where each resolved address goes; resolution stops at the first name the library lacks.
-template <class Function>
-bool Resolve(void* library, const char* name, Function& out)
+template <class Function> bool Resolve(void* library, const char* name, Function& out)
 {
     void* address = dlsym(library, name);
     if (address == nullptr) {
@@ -26,11 +23,20 @@ bool Resolve(void* library, const char* name, Function& out)
 
 } // namespace
 
-void BridgeModule::Closer::operator()(void* handle) const { dlclose(handle); }
+void BridgeModule::Closer::operator()(void* handle) const
+{
+    dlclose(handle);
+}
 
-BridgeModule::BridgeModule(std::string moduleName) : m_moduleName(std::move(moduleName)) {}
+BridgeModule::BridgeModule(std::string moduleName)
+    : m_moduleName(std::move(moduleName))
+{
+}
 
-BridgeModule::~BridgeModule() { Release(); }
+BridgeModule::~BridgeModule()
+{
+    Release();
+}
 
 std::string BridgeModule::GetModulePath()
 {
@@ -38,7 +44,10 @@ std::string BridgeModule::GetModulePath()
     return lyx::module_dir(&anchor).string() + "/";
 }
 
-std::string BridgeModule::GetLibraryFileName(const std::string& name) { return "lib" + name + ".so"; }
+std::string BridgeModule::GetLibraryFileName(const std::string& name)
+{
+    return "lib" + name + ".so";
+}
 
 bool BridgeModule::Load()
 {
@@ -57,8 +66,8 @@ bool BridgeModule::Load()
         return false;
     }
     void* library = m_library.get();
-    if (!Resolve(library, "LyxCreateVideoRecorder", m_create) ||
-        !Resolve(library, "LyxReleaseVideoRecorder", m_release) || !Resolve(library, "LyxSaveImage", m_save)) {
+    if (!Resolve(library, "LyxCreateVideoRecorder", m_create) || !Resolve(library, "LyxReleaseVideoRecorder", m_release)
+        || !Resolve(library, "LyxSaveImage", m_save)) {
         Release();
         return false;
     }
@@ -76,7 +85,10 @@ void BridgeModule::Release()
     m_library.reset();
 }
 
-LyxIVideoRecorder* BridgeModule::LyxCreateVideoRecorder() { return m_create(); }
+LyxIVideoRecorder* BridgeModule::LyxCreateVideoRecorder()
+{
+    return m_create();
+}
 
 void BridgeModule::LyxReleaseVideoRecorder(LyxIVideoRecorder* recorder)
 {
@@ -85,11 +97,10 @@ void BridgeModule::LyxReleaseVideoRecorder(LyxIVideoRecorder* recorder)
     }
 }
 
-int BridgeModule::LyxSaveImage(const char* path, std::uint32_t rows, std::uint32_t cols, std::int64_t pixelType,
-                               const void* data)
+int BridgeModule::LyxSaveImage(
+    const char* path, std::uint32_t rows, std::uint32_t cols, std::int64_t pixelType, const void* data)
 {
-    return m_save(path, static_cast<int>(rows), static_cast<int>(cols), static_cast<std::uint64_t>(pixelType),
-                  data);
+    return m_save(path, static_cast<int>(rows), static_cast<int>(cols), static_cast<std::uint64_t>(pixelType), data);
 }
 
 } // namespace LYXSDK

@@ -1,9 +1,8 @@
 // BridgeModule: the OpenCV bridge's recorder and image-saving functions, loaded at run time from beside the SDK.
 #pragma once
 
-#include <cvbridge/LyxCvBridge.h>
-
 #include <cstdint>
+#include <cvbridge/LyxCvBridge.h>
 #include <memory>
 #include <string>
 
@@ -28,8 +27,8 @@ public:
     // Only after a successful Load.
     LyxIVideoRecorder* LyxCreateVideoRecorder();
     void LyxReleaseVideoRecorder(LyxIVideoRecorder* recorder);
-    int LyxSaveImage(const char* path, std::uint32_t rows, std::uint32_t cols, std::int64_t pixelType,
-                     const void* data);
+    int LyxSaveImage(
+        const char* path, std::uint32_t rows, std::uint32_t cols, std::int64_t pixelType, const void* data);
 
 private:
     struct Closer {

@@ -39,11 +39,7 @@ public:
     std::uint8_t* data() const { return m_bytes.get(); }
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    template <class T>
-    T* as() const
-    {
-        return reinterpret_cast<T*>(m_bytes.get());
-    }
+    template <class T> T* as() const { return reinterpret_cast<T*>(m_bytes.get()); }
     // Keeps only the first `size` bytes.
     void Shrink(std::size_t size)
     {

@@ -7,14 +7,12 @@
 namespace LYXSDK {
 namespace {
 
-template <class Result, class Operation>
-Result Forward(LogicCamera* camera, Result empty, Operation operation)
+template <class Result, class Operation> Result Forward(LogicCamera* camera, Result empty, Operation operation)
 {
     return camera != nullptr ? operation(*camera) : empty;
 }
 
-template <class Operation>
-std::int64_t ForwardCode(LogicCamera* camera, Operation operation)
+template <class Operation> std::int64_t ForwardCode(LogicCamera* camera, Operation operation)
 {
     return Forward<std::int64_t>(camera, kInvalidHandle, operation);
 }
@@ -28,7 +26,7 @@ std::int64_t NodeOf(LogicCamera* camera, const char* name, LyxNode* node, LyxXml
 {
     return ForwardCode(camera, [&](LogicCamera& c) {
         if (node == nullptr) {
-            return std::int64_t{kInvalidParameter};
+            return std::int64_t { kInvalidParameter };
         }
         CameraNode* found = nullptr;
         const std::int64_t code = c.GetNodeByXmlType(name, &found, source);
@@ -43,7 +41,7 @@ std::int64_t NodesOf(LogicCamera* camera, LyxNodeArray* nodes, LyxXmlSource sour
 {
     return ForwardCode(camera, [&](LogicCamera& c) {
         if (nodes == nullptr) {
-            return std::int64_t{kInvalidParameter};
+            return std::int64_t { kInvalidParameter };
         }
         std::vector<CameraNode*> found;
         const std::int64_t code = c.GetNodesByXmlType(&found, source);
@@ -57,19 +55,34 @@ std::int64_t NodesOf(LogicCamera* camera, LyxNodeArray* nodes, LyxXmlSource sour
 
 } // namespace
 
-LyxCameraAttribute* LyxCamera::Attribute() { return NewAttribute(m_impl); }
+LyxCameraAttribute* LyxCamera::Attribute()
+{
+    return NewAttribute(m_impl);
+}
 std::int64_t LyxCamera::Open(const char* cardFile)
 {
     return ForwardCode(m_impl, [&](LogicCamera& c) { return c.Open(cardFile); });
 }
-std::int64_t LyxCamera::Close() { return ForwardCode(m_impl, [](LogicCamera& c) { return c.Close2D(); }); }
-bool LyxCamera::IsOpen() { return Forward(m_impl, false, [](LogicCamera& c) { return c.IsOpen(); }); }
-bool LyxCamera::IsGrabbing() { return Forward(m_impl, false, [](LogicCamera& c) { return c.IsGrabbing(); }); }
+std::int64_t LyxCamera::Close()
+{
+    return ForwardCode(m_impl, [](LogicCamera& c) { return c.Close2D(); });
+}
+bool LyxCamera::IsOpen()
+{
+    return Forward(m_impl, false, [](LogicCamera& c) { return c.IsOpen(); });
+}
+bool LyxCamera::IsGrabbing()
+{
+    return Forward(m_impl, false, [](LogicCamera& c) { return c.IsGrabbing(); });
+}
 std::int64_t LyxCamera::StartGrab(LyxGrabStrategy grabStrategy, std::int32_t acqCount)
 {
     return ForwardCode(m_impl, [&](LogicCamera& c) { return c.StartGrab(grabStrategy, acqCount); });
 }
-std::int64_t LyxCamera::StopGrab() { return ForwardCode(m_impl, [](LogicCamera& c) { return c.StopGrab(); }); }
+std::int64_t LyxCamera::StopGrab()
+{
+    return ForwardCode(m_impl, [](LogicCamera& c) { return c.StopGrab(); });
+}
 std::int64_t LyxCamera::SetGrabTimeout(std::int32_t timeout)
 {
     return ForwardCode(m_impl, [&](LogicCamera& c) { return c.SetGrabTimeout(timeout); });
@@ -94,7 +107,10 @@ std::int64_t LyxCamera::GetRawImage(void** raw)
 {
     return ForwardCode(m_impl, [&](LogicCamera& c) { return c.GetRawImage(raw, false); });
 }
-void LyxCamera::ReleaseRawImage(void* raw) { ForwardCode(m_impl, [&](LogicCamera& c) { return c.ReleaseRawImage(raw); }); }
+void LyxCamera::ReleaseRawImage(void* raw)
+{
+    ForwardCode(m_impl, [&](LogicCamera& c) { return c.ReleaseRawImage(raw); });
+}
 std::int64_t LyxCamera::GetRemoteNode(const char* name, LyxNode* node)
 {
     return NodeOf(m_impl, name, node, LyxXmlSource_RemoteDevice);
@@ -103,7 +119,10 @@ std::int64_t LyxCamera::GetDevNode(const char* name, LyxNode* node)
 {
     return NodeOf(m_impl, name, node, LyxXmlSource_LocalDevice);
 }
-std::int64_t LyxCamera::GetTLNode(const char* name, LyxNode* node) { return NodeOf(m_impl, name, node, LyxXmlSource_System); }
+std::int64_t LyxCamera::GetTLNode(const char* name, LyxNode* node)
+{
+    return NodeOf(m_impl, name, node, LyxXmlSource_System);
+}
 std::int64_t LyxCamera::GetIFNode(const char* name, LyxNode* node)
 {
     return NodeOf(m_impl, name, node, LyxXmlSource_Interface);
@@ -112,7 +131,10 @@ std::int64_t LyxCamera::GetDSNode(const char* name, LyxNode* node)
 {
     return NodeOf(m_impl, name, node, LyxXmlSource_DataStream);
 }
-std::int64_t LyxCamera::GetRemoteNodes(LyxNodeArray* nodes) { return NodesOf(m_impl, nodes, LyxXmlSource_RemoteDevice); }
+std::int64_t LyxCamera::GetRemoteNodes(LyxNodeArray* nodes)
+{
+    return NodesOf(m_impl, nodes, LyxXmlSource_RemoteDevice);
+}
 std::int64_t LyxCamera::RegisterImageHandler(IImageHandler* handler)
 {
     return ForwardCode(m_impl, [&](LogicCamera& c) { return c.RegisterImageHandler(handler); });
@@ -130,24 +152,42 @@ std::int64_t LyxCamera::ReleaseIimage(void* image)
     return ForwardCode(m_impl, [&](LogicCamera& c) { return c.ReleaseIimage(image); });
 }
 
-LyxCameraAttribute* Lyx3DCamera::Attribute() { return NewAttribute(m_impl); }
+LyxCameraAttribute* Lyx3DCamera::Attribute()
+{
+    return NewAttribute(m_impl);
+}
 std::int64_t Lyx3DCamera::RegisterRawImageHandler(I3DRawImageHandler* handler)
 {
     return ForwardCode(m_impl, [&](LogicCamera& c) { return c.RegisterRawImageHandler(handler); });
 }
-std::int64_t Lyx3DCamera::Open() { return ForwardCode(m_impl, [](LogicCamera& c) { return c.Open3D(); }); }
-std::int64_t Lyx3DCamera::Close() { return ForwardCode(m_impl, [](LogicCamera& c) { return c.Close3D(); }); }
-bool Lyx3DCamera::IsOpen() { return Forward(m_impl, false, [](LogicCamera& c) { return c.IsOpen(); }); }
+std::int64_t Lyx3DCamera::Open()
+{
+    return ForwardCode(m_impl, [](LogicCamera& c) { return c.Open3D(); });
+}
+std::int64_t Lyx3DCamera::Close()
+{
+    return ForwardCode(m_impl, [](LogicCamera& c) { return c.Close3D(); });
+}
+bool Lyx3DCamera::IsOpen()
+{
+    return Forward(m_impl, false, [](LogicCamera& c) { return c.IsOpen(); });
+}
 std::int64_t Lyx3DCamera::StartGrab(Lyx3DGrabType grabType)
 {
     return ForwardCode(m_impl, [&](LogicCamera& c) { return c.Start3DGrab(grabType); });
 }
-std::int64_t Lyx3DCamera::StopGrab() { return ForwardCode(m_impl, [](LogicCamera& c) { return c.Stop3DGrab(); }); }
+std::int64_t Lyx3DCamera::StopGrab()
+{
+    return ForwardCode(m_impl, [](LogicCamera& c) { return c.Stop3DGrab(); });
+}
 Lyx3DGrabType Lyx3DCamera::GetGrabType()
 {
     return Forward(m_impl, Lyx3DGrab_None, [](LogicCamera& c) { return c.GetGrabType(); });
 }
-bool Lyx3DCamera::IsGrabbing() { return Forward(m_impl, false, [](LogicCamera& c) { return c.IsGrabbing(); }); }
+bool Lyx3DCamera::IsGrabbing()
+{
+    return Forward(m_impl, false, [](LogicCamera& c) { return c.IsGrabbing(); });
+}
 std::int64_t Lyx3DCamera::SetGrabDataAccuracy(LyxDataType type)
 {
     return ForwardCode(m_impl, [&](LogicCamera& c) { return c.SetGrabDataAccuracy(type); });
@@ -184,7 +224,10 @@ std::int64_t Lyx3DCamera::GetNode(const char* name, LyxNode* node)
 {
     return NodeOf(m_impl, name, node, LyxXmlSource_RemoteDevice);
 }
-std::int64_t Lyx3DCamera::GetNodes(LyxNodeArray* nodes) { return NodesOf(m_impl, nodes, LyxXmlSource_RemoteDevice); }
+std::int64_t Lyx3DCamera::GetNodes(LyxNodeArray* nodes)
+{
+    return NodesOf(m_impl, nodes, LyxXmlSource_RemoteDevice);
+}
 std::int64_t Lyx3DCamera::GetRawImage(void** raw)
 {
     return ForwardCode(m_impl, [&](LogicCamera& c) { return c.GetRawImage(raw, true); });

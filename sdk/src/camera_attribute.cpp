@@ -12,9 +12,15 @@ namespace {
 
 constexpr char kEmpty[] = "";
 
-std::string TextOf(const char* text) { return text != nullptr ? text : std::string(); }
+std::string TextOf(const char* text)
+{
+    return text != nullptr ? text : std::string();
+}
 
-bool ToIp(std::uint32_t& ip, const char* text) { return text != nullptr && TransIpToInt(ip, text); }
+bool ToIp(std::uint32_t& ip, const char* text)
+{
+    return text != nullptr && TransIpToInt(ip, text);
+}
 
 } // namespace
 
@@ -38,7 +44,8 @@ DeviceFacts DeviceFacts::Of(RODIDEZORI::ICameraInfo& info)
     return facts;
 }
 
-CameraAttribute::CameraAttribute(LogicCamera* owner, RODIDEZORI::ICameraInfo* info) : m_owner(owner)
+CameraAttribute::CameraAttribute(LogicCamera* owner, RODIDEZORI::ICameraInfo* info)
+    : m_owner(owner)
 {
     resetAttribute(owner, info);
 }
@@ -87,17 +94,17 @@ LyxProtocolType CameraAttribute::ProtocolType() const
     return facts != nullptr ? static_cast<LyxProtocolType>(facts->tlType) : LyxProtocol_Unknown;
 }
 
-#define LYX_ATTRIBUTE_TEXT(operation, field)                     \
-    const char* CameraAttribute::operation() const               \
-    {                                                            \
-        const DeviceFacts* facts = Facts();                      \
-        return facts != nullptr ? facts->field.c_str() : kEmpty; \
+#define LYX_ATTRIBUTE_TEXT(operation, field)                                                                           \
+    const char* CameraAttribute::operation() const                                                                     \
+    {                                                                                                                  \
+        const DeviceFacts* facts = Facts();                                                                            \
+        return facts != nullptr ? facts->field.c_str() : kEmpty;                                                       \
     }
-#define LYX_ATTRIBUTE_TYPED_TEXT(operation, type, field)         \
-    const char* CameraAttribute::operation() const               \
-    {                                                            \
-        const DeviceFacts* facts = FactsOf(type);                \
-        return facts != nullptr ? facts->field.c_str() : kEmpty; \
+#define LYX_ATTRIBUTE_TYPED_TEXT(operation, type, field)                                                               \
+    const char* CameraAttribute::operation() const                                                                     \
+    {                                                                                                                  \
+        const DeviceFacts* facts = FactsOf(type);                                                                      \
+        return facts != nullptr ? facts->field.c_str() : kEmpty;                                                       \
     }
 
 LYX_ATTRIBUTE_TEXT(CameraModel, model)
@@ -113,20 +120,56 @@ LYX_ATTRIBUTE_TYPED_TEXT(Usb3UserdefName, RODIDEZORI::TL_U3V, userName)
 #undef LYX_ATTRIBUTE_TEXT
 #undef LYX_ATTRIBUTE_TYPED_TEXT
 
-const char* CameraAttribute::GigeCameraIp() const { return Extra(RODIDEZORI::TL_GEV, kExtraCameraIp); }
-const char* CameraAttribute::GigeCameraMac() const { return Extra(RODIDEZORI::TL_GEV, kExtraCameraMac); }
-const char* CameraAttribute::GigeCameraMask() const { return Extra(RODIDEZORI::TL_GEV, kExtraCameraMask); }
-const char* CameraAttribute::GigeCameraGateway() const { return Extra(RODIDEZORI::TL_GEV, kExtraCameraGateway); }
-const char* CameraAttribute::GigeAdapterName() const { return Extra(RODIDEZORI::TL_GEV, kExtraAdapterName); }
-const char* CameraAttribute::GigeAdapterIP() const { return Extra(RODIDEZORI::TL_GEV, kExtraAdapterIp); }
-const char* CameraAttribute::GigeAdapterMask() const { return Extra(RODIDEZORI::TL_GEV, kExtraAdapterMask); }
-const char* CameraAttribute::Usb3CameraGUID() const { return Extra(RODIDEZORI::TL_U3V, kExtraUsb3Guid); }
-const char* CameraAttribute::Usb3GenCPVersion() const { return kEmpty; }
-const char* CameraAttribute::Usb3U3VVersion() const { return kEmpty; }
-const char* CameraAttribute::Usb3FamilyName() const { return kEmpty; }
+const char* CameraAttribute::GigeCameraIp() const
+{
+    return Extra(RODIDEZORI::TL_GEV, kExtraCameraIp);
+}
+const char* CameraAttribute::GigeCameraMac() const
+{
+    return Extra(RODIDEZORI::TL_GEV, kExtraCameraMac);
+}
+const char* CameraAttribute::GigeCameraMask() const
+{
+    return Extra(RODIDEZORI::TL_GEV, kExtraCameraMask);
+}
+const char* CameraAttribute::GigeCameraGateway() const
+{
+    return Extra(RODIDEZORI::TL_GEV, kExtraCameraGateway);
+}
+const char* CameraAttribute::GigeAdapterName() const
+{
+    return Extra(RODIDEZORI::TL_GEV, kExtraAdapterName);
+}
+const char* CameraAttribute::GigeAdapterIP() const
+{
+    return Extra(RODIDEZORI::TL_GEV, kExtraAdapterIp);
+}
+const char* CameraAttribute::GigeAdapterMask() const
+{
+    return Extra(RODIDEZORI::TL_GEV, kExtraAdapterMask);
+}
+const char* CameraAttribute::Usb3CameraGUID() const
+{
+    return Extra(RODIDEZORI::TL_U3V, kExtraUsb3Guid);
+}
+const char* CameraAttribute::Usb3GenCPVersion() const
+{
+    return kEmpty;
+}
+const char* CameraAttribute::Usb3U3VVersion() const
+{
+    return kEmpty;
+}
+const char* CameraAttribute::Usb3FamilyName() const
+{
+    return kEmpty;
+}
 
 // No rule turns the reported speed into an answer, and the access layer never reports one.
-bool CameraAttribute::Usb3SpeedSupport() const { return false; }
+bool CameraAttribute::Usb3SpeedSupport() const
+{
+    return false;
+}
 
 bool CameraAttribute::Is3DCamera() const
 {
@@ -168,8 +211,8 @@ bool CameraAttribute::GigeIsNetSegmentConsistent() const
         return false;
     }
     std::uint32_t adapterIp = 0, adapterMask = 0, cameraIp = 0, cameraMask = 0;
-    if (!ToIp(adapterIp, GigeAdapterIP()) || !ToIp(adapterMask, GigeAdapterMask()) ||
-        !ToIp(cameraIp, GigeCameraIp()) || !ToIp(cameraMask, GigeCameraMask())) {
+    if (!ToIp(adapterIp, GigeAdapterIP()) || !ToIp(adapterMask, GigeAdapterMask()) || !ToIp(cameraIp, GigeCameraIp())
+        || !ToIp(cameraMask, GigeCameraMask())) {
         return false;
     }
     return (adapterIp & adapterMask) == (cameraIp & cameraMask);
@@ -201,7 +244,7 @@ bool CameraAttribute::GigeSetCameraAddress(const char* ip, const char* mask, con
         return false;
     }
     return m_owner->SetGevIpAddress(*m_info, TransIpToString(ipValue).c_str(), TransIpToString(maskValue).c_str(),
-                                    TransIpToString(gatewayValue).c_str(), persistent);
+        TransIpToString(gatewayValue).c_str(), persistent);
 }
 
 } // namespace LYXSDK

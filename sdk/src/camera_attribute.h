@@ -3,7 +3,6 @@
 
 #include <LYXSDK/LyxTypes.h>
 #include <RODIDEZORI/interfaces.h>
-
 #include <array>
 #include <atomic>
 #include <memory>
@@ -99,7 +98,7 @@ private:
     // Texts handed out point into these records, so every distinct record stays until the attribute ends;
     // a rediscovery with the same facts reuses its record, which bounds the list.
     std::vector<std::unique_ptr<const DeviceFacts>> m_known;
-    std::atomic<const DeviceFacts*> m_current{nullptr};
+    std::atomic<const DeviceFacts*> m_current { nullptr };
 };
 
 } // namespace LYXSDK

@@ -1,6 +1,5 @@
 // Pointing camera handles at their logical cameras.
 #include <LYXSDK/LyxTypes.h>
-
 #include <cstring>
 
 namespace LYXSDK {

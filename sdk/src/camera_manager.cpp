@@ -19,8 +19,7 @@ bool OfKind(LogicCamera& camera, int kind)
     }
 }
 
-template <class Handle>
-Handle HandleOf(LogicCamera* camera)
+template <class Handle> Handle HandleOf(LogicCamera* camera)
 {
     Handle handle;
     SetWrapperValue(&handle, camera);
@@ -29,7 +28,11 @@ Handle HandleOf(LogicCamera* camera)
 
 } // namespace
 
-CameraManager::CameraManager(DeviceAccess& access, lyx::Clock& clock) : m_access(access), m_clock(clock) {}
+CameraManager::CameraManager(DeviceAccess& access, lyx::Clock& clock)
+    : m_access(access)
+    , m_clock(clock)
+{
+}
 
 CameraManager::~CameraManager()
 {
@@ -100,7 +103,10 @@ void CameraManager::UpdateMap(std::list<RODIDEZORI::ICameraInfo*> found, bool sk
     }
 }
 
-void CameraManager::SearchCameras() { UpdateMap(m_access.Discovery(), true); }
+void CameraManager::SearchCameras()
+{
+    UpdateMap(m_access.Discovery(), true);
+}
 
 void CameraManager::SearchCamerasByProtocolType(std::uint64_t mask)
 {
@@ -246,8 +252,8 @@ std::int64_t CameraManager::Register3DCameraEventHandler(I3DCameraEventHandler* 
     return RegisterScanListener(m_scan3D, nullptr, handler);
 }
 
-std::int64_t CameraManager::RegisterScanListener(ScanListener& listener, ICameraEventHandler* handler,
-                                                 I3DCameraEventHandler* handler3D)
+std::int64_t CameraManager::RegisterScanListener(
+    ScanListener& listener, ICameraEventHandler* handler, I3DCameraEventHandler* handler3D)
 {
     // Waiting for a delivery in progress means a handler is never called once its removal returned.
     std::unique_lock<std::mutex> delivery(m_deliveryMutex, std::defer_lock);
@@ -313,13 +319,13 @@ void CameraManager::ScanForListeners()
 std::vector<std::string> CameraManager::GetCLCameraProtocols()
 {
     const auto list = m_access.GetCLProtocols();
-    return {list.begin(), list.end()};
+    return { list.begin(), list.end() };
 }
 
 std::vector<std::string> CameraManager::GetCLCameraSerials()
 {
     const auto list = m_access.GetCLSerials();
-    return {list.begin(), list.end()};
+    return { list.begin(), list.end() };
 }
 
 } // namespace LYXSDK

@@ -5,10 +5,9 @@
 #include "scan_thread.h"
 
 #include <LYXSDK/LyxTypes.h>
-#include <lyx/clock.h>
-
 #include <cstdint>
 #include <list>
+#include <lyx/clock.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,8 +56,8 @@ public:
     // handler answers 100100006, since the scan thread cannot end itself.
     std::int64_t RegisterCameraEventHandler(ICameraEventHandler* handler);
     std::int64_t Register3DCameraEventHandler(I3DCameraEventHandler* handler);
-    std::int64_t RegisterScanListener(ScanListener& listener, ICameraEventHandler* handler,
-                              I3DCameraEventHandler* handler3D);
+    std::int64_t RegisterScanListener(
+        ScanListener& listener, ICameraEventHandler* handler, I3DCameraEventHandler* handler3D);
     void ScanForListeners();
     bool IsScanning();
 

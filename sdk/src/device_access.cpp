@@ -16,18 +16,12 @@ public:
     {
         return RODIDEZORI::DiscoveryByTLType(mask);
     }
-    RODIDEZORI::ICamera* CreateCamera(RODIDEZORI::ICameraInfo* info) override
-    {
-        return RODIDEZORI::CreateCamera(info);
-    }
-    RODIDEZORI::ICamera* CreateCameraBySN(const char* serial) override
-    {
-        return RODIDEZORI::CreateCameraBySN(serial);
-    }
+    RODIDEZORI::ICamera* CreateCamera(RODIDEZORI::ICameraInfo* info) override { return RODIDEZORI::CreateCamera(info); }
+    RODIDEZORI::ICamera* CreateCameraBySN(const char* serial) override { return RODIDEZORI::CreateCameraBySN(serial); }
     std::list<std::string> GetCLProtocols() override { return RODIDEZORI::GetCLProtocols(); }
     std::list<std::string> GetCLSerials() override { return RODIDEZORI::GetCLSerials(); }
     long SetCameraIP(const std::string& serial, const std::string& ip, const std::string& mask,
-                     const std::string& gateway, bool persistent) override
+        const std::string& gateway, bool persistent) override
     {
         return ::SetCameraIP(serial, ip, mask, gateway, persistent);
     }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <RODIDEZORI/interfaces.h>
-
 #include <cstdint>
 #include <list>
 #include <string>
@@ -24,7 +23,8 @@ public:
     virtual std::list<std::string> GetCLSerials() = 0;
     // GigE Vision IP change by serial number; 0 on success, the GEV IP library's negative codes otherwise.
     virtual long SetCameraIP(const std::string& serial, const std::string& ip, const std::string& mask,
-                             const std::string& gateway, bool persistent) = 0;
+        const std::string& gateway, bool persistent)
+        = 0;
 
     // The camera access layer and the GEV IP library themselves.
     static DeviceAccess& System();

@@ -6,15 +6,23 @@
 
 namespace LYXSDK {
 
-LyxString LyxGetSDKVersion() { return LyxString(" "); }
-std::int64_t LyxSDKInit() { return g_CameraManager.LyxSDKInit(); }
-std::int64_t LyxSDKUnInit() { return g_CameraManager.LyxSDKUnInit(); }
+LyxString LyxGetSDKVersion()
+{
+    return LyxString(" ");
+}
+std::int64_t LyxSDKInit()
+{
+    return g_CameraManager.LyxSDKInit();
+}
+std::int64_t LyxSDKUnInit()
+{
+    return g_CameraManager.LyxSDKUnInit();
+}
 
 namespace {
 
 // The manager's discovery into a vector, copied into the API's array.
-template <class Handle, class Discover>
-std::int64_t DiscoverInto(LyxArray<Handle>* cameras, Discover discover)
+template <class Handle, class Discover> std::int64_t DiscoverInto(LyxArray<Handle>* cameras, Discover discover)
 {
     std::vector<Handle> found;
     const std::int64_t code = discover(cameras != nullptr ? &found : nullptr);
@@ -36,8 +44,8 @@ std::int64_t DiscoveryCameras(LyxCameraArray* cameras)
 
 std::int64_t Discovery3DCameras(Lyx3DCameraArray* cameras)
 {
-    return DiscoverInto(cameras,
-                        [](std::vector<Lyx3DCamera>* found) { return g_CameraManager.Discovery3DCameras(found); });
+    return DiscoverInto(
+        cameras, [](std::vector<Lyx3DCamera>* found) { return g_CameraManager.Discovery3DCameras(found); });
 }
 
 std::int64_t DiscoveryCamera(const char* serialNumber, LyxCamera* camera)

@@ -6,8 +6,7 @@
 namespace LYXSDK {
 namespace {
 
-template <class Record>
-Record* Shared(Record* record)
+template <class Record> Record* Shared(Record* record)
 {
     if (record != nullptr) {
         record->Ref();
@@ -15,8 +14,7 @@ Record* Shared(Record* record)
     return record;
 }
 
-template <class Record>
-void Drop(Record* record)
+template <class Record> void Drop(Record* record)
 {
     if (record != nullptr) {
         record->UnRef();
@@ -24,8 +22,7 @@ void Drop(Record* record)
 }
 
 // Takes the other's reference first, so assigning a handle to itself keeps its record.
-template <class Record>
-void Reassign(Record*& mine, Record* other)
+template <class Record> void Reassign(Record*& mine, Record* other)
 {
     Record* kept = Shared(other);
     Drop(mine);
@@ -34,10 +31,13 @@ void Reassign(Record*& mine, Record* other)
 
 } // namespace
 
-LyxImage::LyxImage(const LyxImage& other) : m_img(Shared(other.m_img)) {}
+LyxImage::LyxImage(const LyxImage& other)
+    : m_img(Shared(other.m_img))
+{
+}
 
-LyxImage::LyxImage(const void* data, std::int32_t step, std::int32_t height, std::int32_t width,
-                   std::int32_t channels, LyxImageType type)
+LyxImage::LyxImage(const void* data, std::int32_t step, std::int32_t height, std::int32_t width, std::int32_t channels,
+    LyxImageType type)
     : m_img(new Img(data, step, height, width, channels, type))
 {
 }
@@ -48,7 +48,10 @@ LyxImage& LyxImage::operator=(const LyxImage& other)
     return *this;
 }
 
-LyxImage::~LyxImage() { Drop(m_img); }
+LyxImage::~LyxImage()
+{
+    Drop(m_img);
+}
 
 LyxImage LyxImage::Adopt(Img* record)
 {
@@ -57,18 +60,42 @@ LyxImage LyxImage::Adopt(Img* record)
     return image;
 }
 
-std::int32_t LyxImage::Width() const { return m_img != nullptr ? m_img->Width() : 0; }
-std::int32_t LyxImage::Height() const { return m_img != nullptr ? m_img->Height() : 0; }
-std::int32_t LyxImage::Step() const { return m_img != nullptr ? m_img->Step() : 0; }
-LyxImageType LyxImage::BitDepth() const { return m_img != nullptr ? m_img->BitDepth() : LyxImageType_8U; }
-std::int32_t LyxImage::Channels() const { return m_img != nullptr ? m_img->Channels() : 0; }
-void* LyxImage::ImageData() const { return m_img != nullptr ? m_img->ImageData() : nullptr; }
+std::int32_t LyxImage::Width() const
+{
+    return m_img != nullptr ? m_img->Width() : 0;
+}
+std::int32_t LyxImage::Height() const
+{
+    return m_img != nullptr ? m_img->Height() : 0;
+}
+std::int32_t LyxImage::Step() const
+{
+    return m_img != nullptr ? m_img->Step() : 0;
+}
+LyxImageType LyxImage::BitDepth() const
+{
+    return m_img != nullptr ? m_img->BitDepth() : LyxImageType_8U;
+}
+std::int32_t LyxImage::Channels() const
+{
+    return m_img != nullptr ? m_img->Channels() : 0;
+}
+void* LyxImage::ImageData() const
+{
+    return m_img != nullptr ? m_img->ImageData() : nullptr;
+}
 
-LyxImage LyxImage::DeepCopy() const { return m_img != nullptr ? Adopt(m_img->Clone()) : LyxImage(); }
-LyxImage LyxImage::ShallowCopy() const { return *this; }
+LyxImage LyxImage::DeepCopy() const
+{
+    return m_img != nullptr ? Adopt(m_img->Clone()) : LyxImage();
+}
+LyxImage LyxImage::ShallowCopy() const
+{
+    return *this;
+}
 
 bool LyxImage::CreateImage(const void* data, std::int32_t step, std::int32_t height, std::int32_t width,
-                           std::int32_t channels, LyxImageType type)
+    std::int32_t channels, LyxImageType type)
 {
     if (data == nullptr || step == 0 || height == 0 || width == 0 || channels == 0 || !IsImageType(type)) {
         return false;
@@ -77,10 +104,19 @@ bool LyxImage::CreateImage(const void* data, std::int32_t step, std::int32_t hei
     return true;
 }
 
-bool LyxImage::SaveImage(const char*, std::int32_t) { return false; }
-bool LyxImage::SaveImage(const wchar_t*, std::int32_t) { return false; }
+bool LyxImage::SaveImage(const char*, std::int32_t)
+{
+    return false;
+}
+bool LyxImage::SaveImage(const wchar_t*, std::int32_t)
+{
+    return false;
+}
 
-LyxColorArray::LyxColorArray(const LyxColorArray& other) : m_array(Shared(other.m_array)) {}
+LyxColorArray::LyxColorArray(const LyxColorArray& other)
+    : m_array(Shared(other.m_array))
+{
+}
 
 LyxColorArray::LyxColorArray(const void* data, std::int32_t size, std::int32_t channel)
     : m_array(new ColorArray(data, size, channel))
@@ -98,7 +134,10 @@ LyxColorArray& LyxColorArray::operator=(const LyxColorArray& other)
     return *this;
 }
 
-LyxColorArray::~LyxColorArray() { Drop(m_array); }
+LyxColorArray::~LyxColorArray()
+{
+    Drop(m_array);
+}
 
 ColorArray* LyxColorArray::Record()
 {
@@ -120,7 +159,10 @@ void LyxColorArray::Append(const LyxColorArray& other)
     }
 }
 
-void LyxColorArray::Create(std::int32_t width, std::int32_t channel) { Record()->Create(width, channel); }
+void LyxColorArray::Create(std::int32_t width, std::int32_t channel)
+{
+    Record()->Create(width, channel);
+}
 
 bool LyxColorArray::CreateColorArray(const void* data, std::int32_t width, std::int32_t height, std::int32_t channel)
 {
@@ -139,11 +181,26 @@ void LyxColorArray::SetColor(std::int32_t value)
     }
 }
 
-std::int32_t LyxColorArray::Width() const { return m_array != nullptr ? m_array->Width() : 0; }
-std::int32_t LyxColorArray::Height() const { return m_array != nullptr ? m_array->Height() : 0; }
-std::int32_t LyxColorArray::Length() const { return m_array != nullptr ? m_array->Length() : 0; }
-std::int32_t LyxColorArray::Channel() const { return m_array != nullptr ? m_array->Channel() : 0; }
-void* LyxColorArray::Data() const { return m_array != nullptr ? m_array->Data() : nullptr; }
+std::int32_t LyxColorArray::Width() const
+{
+    return m_array != nullptr ? m_array->Width() : 0;
+}
+std::int32_t LyxColorArray::Height() const
+{
+    return m_array != nullptr ? m_array->Height() : 0;
+}
+std::int32_t LyxColorArray::Length() const
+{
+    return m_array != nullptr ? m_array->Length() : 0;
+}
+std::int32_t LyxColorArray::Channel() const
+{
+    return m_array != nullptr ? m_array->Channel() : 0;
+}
+void* LyxColorArray::Data() const
+{
+    return m_array != nullptr ? m_array->Data() : nullptr;
+}
 
 void LyxColorArray::Replace(std::int32_t index, const LyxColor& color)
 {
@@ -181,15 +238,18 @@ LyxColorArray LyxColorArray::DeepCopy() const
     return copy;
 }
 
-LyxRangeImage::LyxRangeImage(const LyxRangeImage& other) : m_range(Shared(other.m_range)) {}
+LyxRangeImage::LyxRangeImage(const LyxRangeImage& other)
+    : m_range(Shared(other.m_range))
+{
+}
 
 LyxRangeImage::LyxRangeImage(const void* data, std::int32_t width, std::int32_t height, std::int32_t step,
-                             LyxImageType type, double minValue, double maxValue, double resolutionZ,
-                             double offsetZ, double resolutionX, double offsetX, double resolutionY, double offsetY)
+    LyxImageType type, double minValue, double maxValue, double resolutionZ, double offsetZ, double resolutionX,
+    double offsetX, double resolutionY, double offsetY)
     : m_range(new RangeImage)
 {
-    m_range->CreateRangeImage(data, width, height, step, type, minValue, maxValue, resolutionZ, offsetZ,
-                              resolutionX, offsetX, resolutionY, offsetY);
+    m_range->CreateRangeImage(data, width, height, step, type, minValue, maxValue, resolutionZ, offsetZ, resolutionX,
+        offsetX, resolutionY, offsetY);
 }
 
 LyxRangeImage& LyxRangeImage::operator=(const LyxRangeImage& other)
@@ -198,7 +258,10 @@ LyxRangeImage& LyxRangeImage::operator=(const LyxRangeImage& other)
     return *this;
 }
 
-LyxRangeImage::~LyxRangeImage() { Drop(m_range); }
+LyxRangeImage::~LyxRangeImage()
+{
+    Drop(m_range);
+}
 
 LyxRangeImage LyxRangeImage::Adopt(RangeImage* record)
 {
@@ -221,12 +284,11 @@ LyxRangeImage LyxRangeImage::DeepCopy() const
 }
 
 bool LyxRangeImage::CreateRangeImage(const void* data, std::int32_t width, std::int32_t height, std::int32_t step,
-                                     LyxImageType type, double minValue, double maxValue, double resolutionZ,
-                                     double offsetZ, double resolutionX, double offsetX, double resolutionY,
-                                     double offsetY)
+    LyxImageType type, double minValue, double maxValue, double resolutionZ, double offsetZ, double resolutionX,
+    double offsetX, double resolutionY, double offsetY)
 {
     return Record()->CreateRangeImage(data, width, height, step, type, minValue, maxValue, resolutionZ, offsetZ,
-                                      resolutionX, offsetX, resolutionY, offsetY);
+        resolutionX, offsetX, resolutionY, offsetY);
 }
 
 void LyxRangeImage::SetSize(std::int32_t width, std::int32_t height, LyxImageType type)
@@ -234,14 +296,14 @@ void LyxRangeImage::SetSize(std::int32_t width, std::int32_t height, LyxImageTyp
     Record()->SetSize(width, height, type);
 }
 
-void LyxRangeImage::SetInfo(double resolutionZ, double offsetZ, double resolutionX, double offsetX,
-                            double resolutionY, double offsetY)
+void LyxRangeImage::SetInfo(
+    double resolutionZ, double offsetZ, double resolutionX, double offsetX, double resolutionY, double offsetY)
 {
     Record()->SetInfo(resolutionZ, offsetZ, resolutionX, offsetX, resolutionY, offsetY);
 }
 
-bool LyxRangeImage::SetValue(const void* data, LyxImageType type, double minValue, double maxValue,
-                             std::int32_t firstRow, std::int32_t lastRow)
+bool LyxRangeImage::SetValue(
+    const void* data, LyxImageType type, double minValue, double maxValue, std::int32_t firstRow, std::int32_t lastRow)
 {
     try {
         return Record()->SetValue(data, type, minValue, maxValue, firstRow, lastRow);
@@ -257,8 +319,8 @@ void LyxRangeImage::SetColorSize(std::int32_t width, std::int32_t height, std::i
     }
 }
 
-bool LyxRangeImage::SetColorValue(const void* data, std::int32_t, std::int32_t channel, std::int32_t firstRow,
-                                  std::int32_t lastRow)
+bool LyxRangeImage::SetColorValue(
+    const void* data, std::int32_t, std::int32_t channel, std::int32_t firstRow, std::int32_t lastRow)
 {
     return m_range != nullptr && m_range->SetColorValue(data, channel, firstRow, lastRow);
 }
@@ -270,23 +332,62 @@ void LyxRangeImage::Clear()
     }
 }
 
-void* LyxRangeImage::Data() const { return m_range != nullptr ? m_range->Data() : nullptr; }
-void* LyxRangeImage::ColorData() const { return m_range != nullptr ? m_range->ColorData() : nullptr; }
+void* LyxRangeImage::Data() const
+{
+    return m_range != nullptr ? m_range->Data() : nullptr;
+}
+void* LyxRangeImage::ColorData() const
+{
+    return m_range != nullptr ? m_range->ColorData() : nullptr;
+}
 LyxImageType LyxRangeImage::DataType() const
 {
     return m_range != nullptr ? static_cast<LyxImageType>(m_range->DataType()) : LyxImageType_8U;
 }
-std::int32_t LyxRangeImage::Width() const { return m_range != nullptr ? m_range->Width() : 0; }
-std::int32_t LyxRangeImage::Height() const { return m_range != nullptr ? m_range->Height() : 0; }
-double LyxRangeImage::MinValue() const { return m_range != nullptr ? m_range->MinValue() : 0.0; }
-double LyxRangeImage::MaxValue() const { return m_range != nullptr ? m_range->MaxValue() : 0.0; }
-double LyxRangeImage::ResolutionX() const { return m_range != nullptr ? m_range->ResolutionX() : 0.0; }
-double LyxRangeImage::OffsetX() const { return m_range != nullptr ? m_range->OffsetX() : 0.0; }
-double LyxRangeImage::ResolutionY() const { return m_range != nullptr ? m_range->ResolutionY() : 0.0; }
-double LyxRangeImage::OffsetY() const { return m_range != nullptr ? m_range->OffsetY() : 0.0; }
-double LyxRangeImage::ResolutionZ() const { return m_range != nullptr ? m_range->ResolutionZ() : 0.0; }
-double LyxRangeImage::OffsetZ() const { return m_range != nullptr ? m_range->OffsetZ() : 0.0; }
-bool LyxRangeImage::IsValidColor() const { return m_range != nullptr && m_range->IsValidColor(); }
+std::int32_t LyxRangeImage::Width() const
+{
+    return m_range != nullptr ? m_range->Width() : 0;
+}
+std::int32_t LyxRangeImage::Height() const
+{
+    return m_range != nullptr ? m_range->Height() : 0;
+}
+double LyxRangeImage::MinValue() const
+{
+    return m_range != nullptr ? m_range->MinValue() : 0.0;
+}
+double LyxRangeImage::MaxValue() const
+{
+    return m_range != nullptr ? m_range->MaxValue() : 0.0;
+}
+double LyxRangeImage::ResolutionX() const
+{
+    return m_range != nullptr ? m_range->ResolutionX() : 0.0;
+}
+double LyxRangeImage::OffsetX() const
+{
+    return m_range != nullptr ? m_range->OffsetX() : 0.0;
+}
+double LyxRangeImage::ResolutionY() const
+{
+    return m_range != nullptr ? m_range->ResolutionY() : 0.0;
+}
+double LyxRangeImage::OffsetY() const
+{
+    return m_range != nullptr ? m_range->OffsetY() : 0.0;
+}
+double LyxRangeImage::ResolutionZ() const
+{
+    return m_range != nullptr ? m_range->ResolutionZ() : 0.0;
+}
+double LyxRangeImage::OffsetZ() const
+{
+    return m_range != nullptr ? m_range->OffsetZ() : 0.0;
+}
+bool LyxRangeImage::IsValidColor() const
+{
+    return m_range != nullptr && m_range->IsValidColor();
+}
 double LyxRangeImage::GetValue(std::int32_t row, std::int32_t column) const
 {
     return m_range != nullptr ? m_range->GetValue(row, column) : 0.0;
@@ -295,12 +396,21 @@ LyxColor LyxRangeImage::GetColor(std::int32_t row, std::int32_t column) const
 {
     return m_range != nullptr ? m_range->GetColor(row, column) : LyxColor();
 }
-LyxImage LyxRangeImage::DeepCopyValues() const { return m_range != nullptr ? m_range->DeepCopyValues() : LyxImage(); }
+LyxImage LyxRangeImage::DeepCopyValues() const
+{
+    return m_range != nullptr ? m_range->DeepCopyValues() : LyxImage();
+}
 LyxColorArray LyxRangeImage::DeepCopyColors() const
 {
     return m_range != nullptr ? m_range->DeepCopyColors() : LyxColorArray();
 }
-bool LyxRangeImage::Save(const char*, std::int32_t) { return false; }
-bool LyxRangeImage::Save(const wchar_t*, std::int32_t) { return false; }
+bool LyxRangeImage::Save(const char*, std::int32_t)
+{
+    return false;
+}
+bool LyxRangeImage::Save(const wchar_t*, std::int32_t)
+{
+    return false;
+}
 
 } // namespace LYXSDK

@@ -9,32 +9,34 @@ namespace LYXSDK {
 namespace {
 
 // X(code, element type) of every image and range-image type.
-#define LYX_IMAGE_ELEMENTS(X) \
-    X(0, std::uint8_t)        \
-    X(1, std::int8_t)         \
-    X(2, std::uint16_t)       \
-    X(3, std::int16_t)        \
-    X(4, std::int32_t)        \
-    X(5, float)               \
+#define LYX_IMAGE_ELEMENTS(X)                                                                                          \
+    X(0, std::uint8_t)                                                                                                 \
+    X(1, std::int8_t)                                                                                                  \
+    X(2, std::uint16_t)                                                                                                \
+    X(3, std::int16_t)                                                                                                 \
+    X(4, std::int32_t)                                                                                                 \
+    X(5, float)                                                                                                        \
     X(6, double)
 
-template <class T>
-double ReadElement(const std::uint8_t* at)
+template <class T> double ReadElement(const std::uint8_t* at)
 {
     T value;
     std::memcpy(&value, at, sizeof value);
     return static_cast<double>(value);
 }
 
-std::uint8_t Clamped(std::int32_t value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
+std::uint8_t Clamped(std::int32_t value)
+{
+    return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+}
 
 } // namespace
 
 int BytesPerElement(std::int32_t type)
 {
     switch (type) {
-#define LYX_IMAGE_ELEMENT_SIZE(code, T) \
-    case code:                          \
+#define LYX_IMAGE_ELEMENT_SIZE(code, T)                                                                                \
+    case code:                                                                                                         \
         return sizeof(T);
         LYX_IMAGE_ELEMENTS(LYX_IMAGE_ELEMENT_SIZE)
 #undef LYX_IMAGE_ELEMENT_SIZE
@@ -43,18 +45,21 @@ int BytesPerElement(std::int32_t type)
     }
 }
 
-bool IsImageType(std::int32_t type) { return BytesPerElement(type) != 0; }
+bool IsImageType(std::int32_t type)
+{
+    return BytesPerElement(type) != 0;
+}
 
 void InitMatData(std::uint8_t* bytes, std::size_t size)
 {
-    static constexpr std::uint8_t kPattern[] = {0x0D, 0xF0, 0xAD, 0xBA};
+    static constexpr std::uint8_t kPattern[] = { 0x0D, 0xF0, 0xAD, 0xBA };
     for (std::size_t i = 0; i < size; ++i) {
         bytes[i] = kPattern[i % 4];
     }
 }
 
 Img::Img(const void* data, std::int32_t step, std::int32_t height, std::int32_t width, std::int32_t channels,
-         LyxImageType type)
+    LyxImageType type)
 {
     if (data == nullptr || step <= 0 || height <= 0 || width <= 0 || channels <= 0 || !IsImageType(type)) {
         return;
@@ -68,11 +73,11 @@ Img::Img(const void* data, std::int32_t step, std::int32_t height, std::int32_t 
     m_type = type;
 }
 
-Img::Img(ByteBuffer pixels, std::int32_t step, std::int32_t height, std::int32_t width,
-         std::int32_t channels, LyxImageType type)
+Img::Img(ByteBuffer pixels, std::int32_t step, std::int32_t height, std::int32_t width, std::int32_t channels,
+    LyxImageType type)
 {
-    if (pixels.size() < static_cast<std::size_t>(std::max(step, 0)) * static_cast<std::size_t>(std::max(height, 0)) ||
-        pixels.empty() || step <= 0 || height <= 0 || width <= 0 || channels <= 0 || !IsImageType(type)) {
+    if (pixels.size() < static_cast<std::size_t>(std::max(step, 0)) * static_cast<std::size_t>(std::max(height, 0))
+        || pixels.empty() || step <= 0 || height <= 0 || width <= 0 || channels <= 0 || !IsImageType(type)) {
         return;
     }
     m_pixels = std::move(pixels);
@@ -131,7 +136,10 @@ ColorArray::ColorArray(const void* data, std::int32_t width, std::int32_t height
     CreateColorArray(data, width, height, channel);
 }
 
-ColorArray::~ColorArray() { std::cout << "~ColorArray()\n"; }
+ColorArray::~ColorArray()
+{
+    std::cout << "~ColorArray()\n";
+}
 
 void ColorArray::Clear()
 {
@@ -142,7 +150,10 @@ void ColorArray::Clear()
 }
 
 namespace {
-bool IsColorChannel(std::int32_t channel) { return channel == 1 || channel == 3 || channel == 4; }
+bool IsColorChannel(std::int32_t channel)
+{
+    return channel == 1 || channel == 3 || channel == 4;
+}
 } // namespace
 
 bool ColorArray::CreateColorArray(const void* data, std::int32_t width, std::int32_t height, std::int32_t channel)
@@ -180,7 +191,10 @@ bool ColorArray::SetValue(const void* data, std::int32_t channel, std::int32_t f
     return true;
 }
 
-void ColorArray::SetColor(std::int32_t value) { std::fill(m_bytes.begin(), m_bytes.end(), Clamped(value)); }
+void ColorArray::SetColor(std::int32_t value)
+{
+    std::fill(m_bytes.begin(), m_bytes.end(), Clamped(value));
+}
 
 void ColorArray::Append(const ColorArray& other)
 {
@@ -218,7 +232,8 @@ void ColorArray::Select(std::int32_t index, LyxColor* color) const
     if (color == nullptr || index < 0 || index >= Length()) {
         return;
     }
-    const auto* at = reinterpret_cast<const std::uint8_t*>(m_bytes.data()) + static_cast<std::size_t>(index) * m_channel;
+    const auto* at
+        = reinterpret_cast<const std::uint8_t*>(m_bytes.data()) + static_cast<std::size_t>(index) * m_channel;
     if (m_channel == 1) {
         color->red = color->green = color->blue = at[0];
         return;
@@ -237,7 +252,8 @@ LyxColor ColorArray::operator[](std::int32_t index) const
     if (index < 0 || index >= Length()) {
         return color;
     }
-    const auto* at = reinterpret_cast<const std::uint8_t*>(m_bytes.data()) + static_cast<std::size_t>(index) * m_channel;
+    const auto* at
+        = reinterpret_cast<const std::uint8_t*>(m_bytes.data()) + static_cast<std::size_t>(index) * m_channel;
     if (m_channel == 1) {
         color.red = at[0];
         return color;
@@ -280,13 +296,13 @@ void RangeImage::SetSize(std::int32_t width, std::int32_t height, std::int32_t t
     m_height = height;
     m_type = type;
     m_bytesPerElement = BytesPerElement(type);
-    m_values = ByteBuffer::Uninitialised(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                                         m_bytesPerElement);
+    m_values = ByteBuffer::Uninitialised(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * m_bytesPerElement);
     InitMatData(m_values.data(), m_values.size());
 }
 
-void RangeImage::SetInfo(double resolutionZ, double offsetZ, double resolutionX, double offsetX, double resolutionY,
-                         double offsetY)
+void RangeImage::SetInfo(
+    double resolutionZ, double offsetZ, double resolutionX, double offsetX, double resolutionY, double offsetY)
 {
     m_resolutionZ = resolutionZ;
     m_offsetZ = offsetZ;
@@ -297,13 +313,12 @@ void RangeImage::SetInfo(double resolutionZ, double offsetZ, double resolutionX,
 }
 
 bool RangeImage::CreateRangeImage(const void* data, std::int32_t width, std::int32_t height, std::int32_t step,
-                                  std::int32_t type, double minValue, double maxValue, double resolutionZ,
-                                  double offsetZ, double resolutionX, double offsetX, double resolutionY,
-                                  double offsetY)
+    std::int32_t type, double minValue, double maxValue, double resolutionZ, double offsetZ, double resolutionX,
+    double offsetX, double resolutionY, double offsetY)
 {
     // The step counts bytes: a row of width elements must fit in it.
-    if (data == nullptr || width < 1 || height < 1 || !IsImageType(type) || minValue > maxValue || minValue < 0 ||
-        static_cast<std::int64_t>(width) * BytesPerElement(type) > step) {
+    if (data == nullptr || width < 1 || height < 1 || !IsImageType(type) || minValue > maxValue || minValue < 0
+        || static_cast<std::int64_t>(width) * BytesPerElement(type) > step) {
         return false;
     }
     m_max = maxValue;
@@ -312,14 +327,14 @@ bool RangeImage::CreateRangeImage(const void* data, std::int32_t width, std::int
     SetInfo(resolutionZ, offsetZ, resolutionX, offsetX, resolutionY, offsetY);
     const std::size_t row = static_cast<std::size_t>(width) * m_bytesPerElement;
     for (std::int32_t r = 0; r < height; ++r) {
-        std::memcpy(m_values.data() + static_cast<std::size_t>(r) * row, static_cast<const char*>(data) + static_cast<std::size_t>(r) * step,
-                    row);
+        std::memcpy(m_values.data() + static_cast<std::size_t>(r) * row,
+            static_cast<const char*>(data) + static_cast<std::size_t>(r) * step, row);
     }
     return true;
 }
 
-bool RangeImage::SetValue(const void* data, std::int32_t type, double minValue, double maxValue,
-                          std::int32_t firstRow, std::int32_t lastRow)
+bool RangeImage::SetValue(
+    const void* data, std::int32_t type, double minValue, double maxValue, std::int32_t firstRow, std::int32_t lastRow)
 {
     if (data == nullptr || type != m_type || firstRow > lastRow || firstRow < 0 || lastRow >= m_height) {
         return false;
@@ -332,12 +347,12 @@ bool RangeImage::SetValue(const void* data, std::int32_t type, double minValue, 
     }
     const std::size_t row = static_cast<std::size_t>(m_width) * m_bytesPerElement;
     std::memcpy(m_values.data() + static_cast<std::size_t>(firstRow) * row, data,
-                static_cast<std::size_t>(lastRow - firstRow + 1) * row);
+        static_cast<std::size_t>(lastRow - firstRow + 1) * row);
     return true;
 }
 
-bool RangeImage::AdoptValues(ByteBuffer values, std::int32_t width, std::int32_t height, std::int32_t type,
-                             double minValue, double maxValue)
+bool RangeImage::AdoptValues(
+    ByteBuffer values, std::int32_t width, std::int32_t height, std::int32_t type, double minValue, double maxValue)
 {
     const int size = BytesPerElement(type);
     const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * size;
@@ -388,8 +403,8 @@ double RangeImage::GetValue(std::int32_t row, std::int32_t column) const
     }
     const auto* at = m_values.data() + (static_cast<std::size_t>(row) * m_width + column) * m_bytesPerElement;
     switch (m_type) {
-#define LYX_IMAGE_ELEMENT_READ(code, T) \
-    case code:                          \
+#define LYX_IMAGE_ELEMENT_READ(code, T)                                                                                \
+    case code:                                                                                                         \
         return ReadElement<T>(at);
         LYX_IMAGE_ELEMENTS(LYX_IMAGE_ELEMENT_READ)
 #undef LYX_IMAGE_ELEMENT_READ
@@ -410,8 +425,8 @@ LyxImage RangeImage::DeepCopyValues() const
 {
     LyxImage image;
     if (!m_values.empty()) {
-        image.CreateImage(m_values.data(), m_width * m_bytesPerElement, m_height, m_width, 1,
-                          static_cast<LyxImageType>(m_type));
+        image.CreateImage(
+            m_values.data(), m_width * m_bytesPerElement, m_height, m_width, 1, static_cast<LyxImageType>(m_type));
     }
     return image;
 }

@@ -4,9 +4,7 @@
 #include "byte_buffer.h"
 
 #include <LYXSDK/LyxImage.h>
-
 #include <RODIDEZORI/interfaces.h>
-
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -31,7 +29,7 @@ public:
     }
 
 private:
-    std::atomic<std::int64_t> m_count{1};
+    std::atomic<std::int64_t> m_count { 1 };
 };
 
 // Bytes per element of an image or range-image type; 0 for a code outside 0..6.
@@ -54,8 +52,8 @@ public:
     // The frame's pixels as 8 bits per channel; the frame is not kept.
     explicit Img(RODIDEZORI::IImage* frame);
     // Takes over pixels the SDK already holds, without a copy; the buffer holds step x height bytes.
-    Img(ByteBuffer pixels, std::int32_t step, std::int32_t height, std::int32_t width,
-        std::int32_t channels, LyxImageType type);
+    Img(ByteBuffer pixels, std::int32_t step, std::int32_t height, std::int32_t width, std::int32_t channels,
+        LyxImageType type);
 
     Img* Clone() const;
     std::int32_t Width() const { return m_width; }
@@ -113,16 +111,16 @@ public:
 
     RangeImage* Clone() const;
     bool CreateRangeImage(const void* data, std::int32_t width, std::int32_t height, std::int32_t step,
-                          std::int32_t type, double minValue, double maxValue, double resolutionZ, double offsetZ,
-                          double resolutionX, double offsetX, double resolutionY, double offsetY);
+        std::int32_t type, double minValue, double maxValue, double resolutionZ, double offsetZ, double resolutionX,
+        double offsetX, double resolutionY, double offsetY);
     void SetSize(std::int32_t width, std::int32_t height, std::int32_t type);
-    void SetInfo(double resolutionZ, double offsetZ, double resolutionX, double offsetX, double resolutionY,
-                 double offsetY);
+    void SetInfo(
+        double resolutionZ, double offsetZ, double resolutionX, double offsetX, double resolutionY, double offsetY);
     bool SetValue(const void* data, std::int32_t type, double minValue, double maxValue, std::int32_t firstRow,
-                  std::int32_t lastRow);
+        std::int32_t lastRow);
     // Takes over values the SDK already holds, without a copy: width x height elements of the type.
-    bool AdoptValues(ByteBuffer values, std::int32_t width, std::int32_t height, std::int32_t type,
-                     double minValue, double maxValue);
+    bool AdoptValues(ByteBuffer values, std::int32_t width, std::int32_t height, std::int32_t type, double minValue,
+        double maxValue);
     void SetColorSize(std::int32_t width, std::int32_t height, std::int32_t channel);
     bool SetColorValue(const void* data, std::int32_t channel, std::int32_t firstRow, std::int32_t lastRow);
     void Clear();

@@ -8,12 +8,16 @@
 namespace LYXSDK {
 
 CImageThread::CImageThread(LogicCamera* owner, const LyxCamera& camera, lyx::Clock& clock)
-    : m_owner(owner), m_camera(camera), m_clock(clock)
+    : m_owner(owner)
+    , m_camera(camera)
+    , m_clock(clock)
 {
 }
 
 CImageThread::CImageThread(LogicCamera* owner, const Lyx3DCamera& camera, lyx::Clock& clock)
-    : m_owner(owner), m_camera3D(camera), m_clock(clock)
+    : m_owner(owner)
+    , m_camera3D(camera)
+    , m_clock(clock)
 {
 }
 
@@ -54,7 +58,10 @@ std::int64_t CImageThread::Register(IImageHandler* image, IRawImageHandler* raw,
     return kSuccess;
 }
 
-std::int64_t CImageThread::RegisterImageHandler(IImageHandler* handler) { return Register(handler, nullptr, nullptr); }
+std::int64_t CImageThread::RegisterImageHandler(IImageHandler* handler)
+{
+    return Register(handler, nullptr, nullptr);
+}
 
 std::int64_t CImageThread::RegisterRawImageHandler(IRawImageHandler* handler)
 {
@@ -80,8 +87,7 @@ void CImageThread::Start()
     }
 }
 
-template <class GrabOnce>
-void CImageThread::Run(std::stop_token stop, GrabOnce grabOnce)
+template <class GrabOnce> void CImageThread::Run(std::stop_token stop, GrabOnce grabOnce)
 {
     // A time-out has already waited; other failures (camera stopped or lost) return at once and would spin.
     RetryBackoff backoff(m_clock);

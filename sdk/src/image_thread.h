@@ -2,9 +2,8 @@
 #pragma once
 
 #include <LYXSDK/LyxTypes.h>
-#include <lyx/clock.h>
-
 #include <cstdint>
+#include <lyx/clock.h>
 #include <thread>
 
 namespace LYXSDK {
@@ -35,8 +34,7 @@ public:
 
 private:
     std::int64_t Register(IImageHandler* image, IRawImageHandler* raw, I3DRawImageHandler* raw3D);
-    template <class GrabOnce>
-    void Run(std::stop_token stop, GrabOnce grabOnce);
+    template <class GrabOnce> void Run(std::stop_token stop, GrabOnce grabOnce);
     void GrabImageRun(std::stop_token stop);
     void GrabRawImageRun(std::stop_token stop);
     void Grab3DRawImageRun(std::stop_token stop);

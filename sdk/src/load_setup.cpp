@@ -4,17 +4,16 @@
 #include "camera_manager.h"
 #include "sdk_codes.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cstdio>
+#include <unistd.h>
 
 namespace LYXSDK {
 
 bool InitDll()
 {
     // Dependencies are found through the library's own folder, so nothing is written to the environment.
-    std::array<char, 1024> directory{};
+    std::array<char, 1024> directory {};
     return getcwd(directory.data(), directory.size()) != nullptr;
 }
 
@@ -27,6 +26,6 @@ void DllMain(CameraManager& manager)
     }
 }
 
-void DllDetach() {}
+void DllDetach() { }
 
 } // namespace LYXSDK

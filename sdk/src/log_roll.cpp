@@ -2,10 +2,9 @@
 #include "log_roll.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
 #include <regex>
-
-#include <dlfcn.h>
 #include <unistd.h>
 
 namespace LYXSDK {
@@ -21,7 +20,10 @@ bool CLog4Roll::Open(const void* module, const char* fileName)
     return Open(module, level, pathName, maxSize);
 }
 
-bool CLog4Roll::Open(const void*, std::uint32_t, const std::string&, std::uint32_t) { return false; }
+bool CLog4Roll::Open(const void*, std::uint32_t, const std::string&, std::uint32_t)
+{
+    return false;
+}
 
 std::uint32_t CLog4Roll::Level2Priority(std::uint32_t level)
 {
@@ -33,7 +35,7 @@ std::uint32_t CLog4Roll::Level2Priority(std::uint32_t level)
 
 void CLog4Roll::GetModuleInfo(const void* address, std::string& directory, std::string& name)
 {
-    Dl_info info{};
+    Dl_info info {};
     if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr) {
         directory = "./";
         name = "unknown";
@@ -62,8 +64,8 @@ void CLog4Roll::GetProcessInfo(std::string& directory, std::string& name)
     name = name.substr(0, name.rfind('.')) + "_" + std::to_string(::getpid()) + "_camsdk";
 }
 
-bool CLog4Roll::ReadCfg(const void* module, const char* fileName, std::uint32_t& level, std::string& pathName,
-                        std::uint32_t& maxSize)
+bool CLog4Roll::ReadCfg(
+    const void* module, const char* fileName, std::uint32_t& level, std::string& pathName, std::uint32_t& maxSize)
 {
     std::string file;
     if (fileName != nullptr && *fileName != '\0') {

@@ -16,8 +16,8 @@ public:
     // Reads the settings; the values have no further effect, so both forms answer false.
     bool Open(const void* module, const char* fileName);
     bool Open(const void* module, std::uint32_t level, const std::string& pathName, std::uint32_t maxSize);
-    bool ReadCfg(const void* module, const char* fileName, std::uint32_t& level, std::string& pathName,
-                 std::uint32_t& maxSize);
+    bool ReadCfg(
+        const void* module, const char* fileName, std::uint32_t& level, std::string& pathName, std::uint32_t& maxSize);
     static void GetModuleInfo(const void* address, std::string& directory, std::string& name);
     static void GetProcessInfo(std::string& directory, std::string& name);
     static std::uint32_t Level2Priority(std::uint32_t level);

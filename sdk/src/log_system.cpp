@@ -6,17 +6,16 @@
 #include <chrono>
 #include <fstream>
 #include <iomanip>
-
 #include <sys/stat.h>
 
 namespace LYXSDK {
 namespace {
 
 // X(level, settings name, line tag)
-#define LYX_LOG_LEVELS(X)      \
-    X(0, "L_All", "")          \
-    X(1, "L_Debug", "Debug")   \
-    X(2, "L_Warning", "Warning") \
+#define LYX_LOG_LEVELS(X)                                                                                              \
+    X(0, "L_All", "")                                                                                                  \
+    X(1, "L_Debug", "Debug")                                                                                           \
+    X(2, "L_Warning", "Warning")                                                                                       \
     X(3, "L_Error", "Error")
 
 struct LevelNames {
@@ -26,14 +25,15 @@ struct LevelNames {
 };
 
 constexpr LevelNames kLevels[] = {
-#define LYX_LOG_LEVEL_ROW(level, setting, tag) {level, setting, tag},
+#define LYX_LOG_LEVEL_ROW(level, setting, tag) { level, setting, tag },
     LYX_LOG_LEVELS(LYX_LOG_LEVEL_ROW)
 #undef LYX_LOG_LEVEL_ROW
 };
 
 const LevelNames* LevelOf(int level)
 {
-    const auto it = std::find_if(std::begin(kLevels), std::end(kLevels), [&](const auto& row) { return row.level == level; });
+    const auto it
+        = std::find_if(std::begin(kLevels), std::end(kLevels), [&](const auto& row) { return row.level == level; });
     return it != std::end(kLevels) ? it : nullptr;
 }
 
@@ -51,11 +51,14 @@ LyxLogSystem::~LyxLogSystem()
     }
 }
 
-bool LyxLogSystem::configFileExists() const { return std::ifstream(kConfigFile).is_open(); }
+bool LyxLogSystem::configFileExists() const
+{
+    return std::ifstream(kConfigFile).is_open();
+}
 
 bool LyxLogSystem::isIniFileModified()
 {
-    struct stat status {};
+    struct stat status { };
     if (::stat(kConfigFile, &status) != 0 || status.st_mtime == m_modified) {
         return false;
     }
@@ -67,7 +70,7 @@ std::string LyxLogSystem::removeSpaces(const std::string& text)
 {
     std::string out;
     std::copy_if(text.begin(), text.end(), std::back_inserter(out),
-                 [](char c) { return !std::isspace(static_cast<unsigned char>(c)); });
+        [](char c) { return !std::isspace(static_cast<unsigned char>(c)); });
     return out;
 }
 
@@ -177,9 +180,8 @@ void LyxLogSystem::addCurrentTimeString(std::ostringstream& out)
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm local{};
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local {};
     localtime_r(&seconds, &local);
     out << std::put_time(&local, "%Y-%m-%d %H:%M:%S") << '.' << std::setw(3) << std::setfill('0') << millis << "  ";
 }

@@ -26,10 +26,7 @@ public:
     LyxLogSystem(const LyxLogSystem&) = delete;
     LyxLogSystem& operator=(const LyxLogSystem&) = delete;
 
-    template <class... Values>
-    void writeLog(int /*level*/, const char* /*format*/, Values&&...)
-    {
-    }
+    template <class... Values> void writeLog(int /*level*/, const char* /*format*/, Values&&...) { }
 
     bool configFileExists() const;
     bool isIniFileModified();

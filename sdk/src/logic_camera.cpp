@@ -10,9 +10,9 @@
 namespace LYXSDK {
 
 LogicCamera::LogicCamera(RODIDEZORI::ICameraInfo* info, DeviceAccess& access, lyx::Clock& clock)
-    : m_pCamera(std::make_shared<PhysicCamera>(access, clock)),
-      m_attribute(std::make_shared<CameraAttribute>(this, info)),
-      m_pipeline(clock)
+    : m_pCamera(std::make_shared<PhysicCamera>(access, clock))
+    , m_attribute(std::make_shared<CameraAttribute>(this, info))
+    , m_pipeline(clock)
 {
     if (Is3DCamera()) {
         Lyx3DCamera handle;
@@ -37,9 +37,18 @@ std::shared_ptr<CameraAttribute> LogicCamera::getCurrentCamAttribute()
     return m_attribute;
 }
 
-bool LogicCamera::Is3DCamera() { return getCurrentCamAttribute()->Is3DCamera(); }
-bool LogicCamera::IsSLCamera() { return getCurrentCamAttribute()->IsSLCamera(); }
-std::string LogicCamera::GetCurrentCameraSN() { return getCurrentCamAttribute()->CameraSerialNumber(); }
+bool LogicCamera::Is3DCamera()
+{
+    return getCurrentCamAttribute()->Is3DCamera();
+}
+bool LogicCamera::IsSLCamera()
+{
+    return getCurrentCamAttribute()->IsSLCamera();
+}
+std::string LogicCamera::GetCurrentCameraSN()
+{
+    return getCurrentCamAttribute()->CameraSerialNumber();
+}
 
 void LogicCamera::replaceAttribute(RODIDEZORI::ICameraInfo* info)
 {
@@ -47,8 +56,8 @@ void LogicCamera::replaceAttribute(RODIDEZORI::ICameraInfo* info)
     m_attribute->resetAttribute(this, info);
 }
 
-bool LogicCamera::SetGevIpAddress(RODIDEZORI::ICameraInfo& info, const char* ip, const char* mask,
-                                  const char* gateway, bool persistent)
+bool LogicCamera::SetGevIpAddress(
+    RODIDEZORI::ICameraInfo& info, const char* ip, const char* mask, const char* gateway, bool persistent)
 {
     return Guarded([&] { return GetPhysicCamera()->SetGevIpAddress(info, ip, mask, gateway, persistent); }) == 0;
 }
@@ -61,18 +70,18 @@ std::shared_ptr<PhysicCamera> LogicCamera::GetPhysicCamera()
 
 bool LogicCamera::GuardedIsOpen()
 {
-    return Guarded([&] { return std::int64_t{IsOpen()}; }) == 1;
+    return Guarded([&] { return std::int64_t { IsOpen() }; }) == 1;
 }
 
 bool LogicCamera::GuardedIsGrabbing()
 {
-    return Guarded([&] { return std::int64_t{IsGrabbing()}; }) == 1;
+    return Guarded([&] { return std::int64_t { IsGrabbing() }; }) == 1;
 }
 
 std::int64_t LogicCamera::Open(const char* cardFile)
 {
-    const std::int64_t code =
-        Guarded([&] { return GetPhysicCamera()->Open(getCurrentCamAttribute()->GetCameraInfo()); });
+    const std::int64_t code
+        = Guarded([&] { return GetPhysicCamera()->Open(getCurrentCamAttribute()->GetCameraInfo()); });
     if (code != kSuccess) {
         return code;
     }
@@ -110,14 +119,19 @@ std::int64_t LogicCamera::Close3D()
     return Close();
 }
 
-bool LogicCamera::IsOpen() { return GetPhysicCamera()->IsOpen(getCurrentCamAttribute()->GetCameraInfo()); }
-bool LogicCamera::IsGrabbing() { return GetPhysicCamera()->IsGrabbing(); }
+bool LogicCamera::IsOpen()
+{
+    return GetPhysicCamera()->IsOpen(getCurrentCamAttribute()->GetCameraInfo());
+}
+bool LogicCamera::IsGrabbing()
+{
+    return GetPhysicCamera()->IsGrabbing();
+}
 
 std::int64_t LogicCamera::StartGrab(LyxGrabStrategy strategy, std::int32_t count)
 {
-    const std::int64_t code = Guarded([&] {
-        return GetPhysicCamera()->StartGrab(static_cast<RODIDEZORI::GRAB_STRATEGY>(strategy), count);
-    });
+    const std::int64_t code = Guarded(
+        [&] { return GetPhysicCamera()->StartGrab(static_cast<RODIDEZORI::GRAB_STRATEGY>(strategy), count); });
     if (code == kSuccess) {
         m_imageThread->Start();
     }
@@ -224,15 +238,29 @@ std::int64_t LogicCamera::ErrorCodeTrans(std::int64_t code, RODIDEZORI::IImage* 
 {
     if (code != 0) {
         if (image != nullptr) {
-            ApiLogSystem().Write(3, "GrabImage error, image FramID: %d, RODIdeZOri return: %d .",
-                                 image->GetImageFrameId(), code);
+            ApiLogSystem().Write(
+                3, "GrabImage error, image FramID: %d, RODIdeZOri return: %d .", image->GetImageFrameId(), code);
         } else {
             ApiLogSystem().Write(3, "GrabImage error, RODIdeZOri return: %d .", code);
         }
     }
     switch (code) {
-    case -1: case -2: case -3: case -4: case -5: case -10: case -12: case -13: case -14: case -15:
-    case -21: case -22: case -23: case -24: case -25: case -26:
+    case -1:
+    case -2:
+    case -3:
+    case -4:
+    case -5:
+    case -10:
+    case -12:
+    case -13:
+    case -14:
+    case -15:
+    case -21:
+    case -22:
+    case -23:
+    case -24:
+    case -25:
+    case -26:
         return kGrabException;
     case -11:
         return kGrabTimeout;
@@ -302,12 +330,12 @@ std::int64_t LogicCamera::GetRawImage(void** raw, bool is3D)
             if (physic->GetInt("Scaler", LyxXmlSource_RemoteDevice, scaler, nullptr, nullptr, nullptr) == 0) {
                 record->scaler = static_cast<std::int32_t>(scaler);
             }
-            return std::int64_t{0};
+            return std::int64_t { 0 };
         });
-        for (auto [name, flag] : {std::pair{"EnableExtraction", &record->extraction},
-                                  std::pair{"EnableImage", &record->imageEnabled},
-                                  std::pair{"EnableCalibration", &record->calibration},
-                                  std::pair{"BatchEnable", &record->batch}}) {
+        for (auto [name, flag] :
+            { std::pair { "EnableExtraction", &record->extraction }, std::pair { "EnableImage", &record->imageEnabled },
+                std::pair { "EnableCalibration", &record->calibration },
+                std::pair { "BatchEnable", &record->batch } }) {
             Guarded([&] { return physic->GetBool(name, LyxXmlSource_RemoteDevice, *flag); });
         }
     }

@@ -9,11 +9,10 @@
 #include "physic_camera.h"
 
 #include <LYXSDK/LyxTypes.h>
-#include <lyx/clock.h>
-
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <lyx/clock.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,7 +34,7 @@ class LogicCamera {
 public:
     // Takes over the description's reference.
     explicit LogicCamera(RODIDEZORI::ICameraInfo* info, DeviceAccess& access = DeviceAccess::System(),
-                         lyx::Clock& clock = lyx::Clock::steady());
+        lyx::Clock& clock = lyx::Clock::steady());
     virtual ~LogicCamera();
     LogicCamera(const LogicCamera&) = delete;
     LogicCamera& operator=(const LogicCamera&) = delete;
@@ -46,8 +45,8 @@ public:
     std::string GetCurrentCameraSN();
     // Gives the camera a newly discovered description; the one held so far is released.
     void replaceAttribute(RODIDEZORI::ICameraInfo* info);
-    bool SetGevIpAddress(RODIDEZORI::ICameraInfo& info, const char* ip, const char* mask, const char* gateway,
-                         bool persistent);
+    bool SetGevIpAddress(
+        RODIDEZORI::ICameraInfo& info, const char* ip, const char* mask, const char* gateway, bool persistent);
 
     // Written by the camera manager under its map lock; the online flag is also read without it.
     bool IsOnline() const { return m_online.load(); }
@@ -109,8 +108,8 @@ public:
     std::int64_t GetNodeType(const std::string& name, LyxXmlSource source, LyxNodeType& type);
     GenApi::INodeMap* GetNodesMap(LyxXmlSource source);
     std::int64_t SetCLCameraParam(const char* protocol, const char* serialPort);
-    std::int64_t GetCLCameraParam(char* protocol, std::size_t protocolSize, char* serialPort,
-                                  std::size_t serialPortSize);
+    std::int64_t GetCLCameraParam(
+        char* protocol, std::size_t protocolSize, char* serialPort, std::size_t serialPortSize);
     // Applies "name=value;" lines to the local device module; failed lines are skipped quietly.
     std::int64_t SetClCardConfigFile(const char* path);
     std::int64_t SetDevNodeValue(const std::string& name, const std::string& value);
@@ -118,11 +117,11 @@ public:
     // Feature access by node name; an exception below becomes 100100010.
     std::int64_t GetBoolValue(const std::string& name, LyxXmlSource source, bool& value);
     std::int64_t GetIntValue(const std::string& name, LyxXmlSource source, std::int64_t& value, std::int64_t* min,
-                             std::int64_t* max, std::int64_t* inc);
-    std::int64_t GetFloatValue(const std::string& name, LyxXmlSource source, double& value, double* min,
-                               double* max, double* inc);
-    std::int64_t GetEnumValue(const std::string& name, LyxXmlSource source, std::string& value,
-                              std::vector<std::string>& entries);
+        std::int64_t* max, std::int64_t* inc);
+    std::int64_t GetFloatValue(
+        const std::string& name, LyxXmlSource source, double& value, double* min, double* max, double* inc);
+    std::int64_t GetEnumValue(
+        const std::string& name, LyxXmlSource source, std::string& value, std::vector<std::string>& entries);
     std::int64_t GetStringValue(const std::string& name, LyxXmlSource source, std::string& value);
     std::int64_t GetRegisterValue(const std::string& name, LyxXmlSource source, std::string& value);
     std::int64_t SetBoolValue(const std::string& name, LyxXmlSource source, bool value);
@@ -134,8 +133,7 @@ public:
     std::int64_t ExecuteNode(const std::string& name, LyxXmlSource source, int timeoutMs);
 
 private:
-    template <class Operation>
-    std::int64_t Guarded(Operation operation);
+    template <class Operation> std::int64_t Guarded(Operation operation);
     static void ReleaseFrame(RODIDEZORI::IImage*& frame)
     {
         if (frame != nullptr) {
@@ -156,7 +154,7 @@ private:
     std::int64_t Single3DPreconditions(bool argumentsGiven);
     // The frame of a single 3D grab, checked and with its descriptor read, returned with the grab lock held.
     std::int64_t GrabProfileFrame(Lyx3DGrabType type, std::int64_t incompleteCode, RODIDEZORI::IImage*& frame,
-                                  std::unique_lock<std::mutex>& lock);
+        std::unique_lock<std::mutex>& lock);
     std::int64_t Grab3DDataAction(RODIDEZORI::IImage** frame, Lyx3DGrabType type);
     std::int64_t Start3DGrabAction(Lyx3DGrabType type);
     std::int64_t Stop3DGrabAction();
@@ -172,17 +170,16 @@ private:
     std::shared_ptr<CameraAttribute> m_attribute;
     std::unique_ptr<CImageThread> m_imageThread;
     bool m_checking = false;
-    std::atomic<bool> m_online{true};
-    std::atomic<std::int32_t> m_grabTimeout{5000};
+    std::atomic<bool> m_online { true };
+    std::atomic<std::int32_t> m_grabTimeout { 5000 };
     std::mutex m_accuracyMutex;
     BatchPipeline m_pipeline;
     std::mutex m_grabMutex;
-    std::atomic<Lyx3DGrabType> m_grabType{Lyx3DGrab_None};
+    std::atomic<Lyx3DGrabType> m_grabType { Lyx3DGrab_None };
     BatchSettings m_batch;
 };
 
-template <class Operation>
-std::int64_t LogicCamera::Guarded(Operation operation)
+template <class Operation> std::int64_t LogicCamera::Guarded(Operation operation)
 {
     // No exception leaves the SDK; GenICam's exceptions and all others alike become 100100010.
     try {

@@ -9,9 +9,9 @@ namespace LYXSDK {
 namespace {
 
 // X(type, "EnableExtraction", "EnableImage", "EnableCalibration", "BatchEnable")
-#define LYX_3D_GRAB_FEATURES(X)            \
-    X(Lyx3DGrab_Data, true, true, false, false) \
-    X(Lyx3DGrab_Contour, true, false, true, false) \
+#define LYX_3D_GRAB_FEATURES(X)                                                                                        \
+    X(Lyx3DGrab_Data, true, true, false, false)                                                                        \
+    X(Lyx3DGrab_Contour, true, false, true, false)                                                                     \
     X(Lyx3DGrab_Batch, true, false, true, true)
 
 struct GrabFeatures {
@@ -20,19 +20,18 @@ struct GrabFeatures {
 };
 
 constexpr GrabFeatures kGrabFeatures[] = {
-#define LYX_3D_GRAB_ROW(type, extraction, image, calibration, batch) {type, {extraction, image, calibration, batch}},
+#define LYX_3D_GRAB_ROW(type, extraction, image, calibration, batch)                                                   \
+    { type, { extraction, image, calibration, batch } },
     LYX_3D_GRAB_FEATURES(LYX_3D_GRAB_ROW)
 #undef LYX_3D_GRAB_ROW
 };
 
-constexpr const char* kGrabFeatureNames[] = {"EnableExtraction", "EnableImage", "EnableCalibration", "BatchEnable"};
+constexpr const char* kGrabFeatureNames[] = { "EnableExtraction", "EnableImage", "EnableCalibration", "BatchEnable" };
 
 constexpr const char* kDepthFeature = "DepthDataType";
 
-
 // Profile groups of one chunk: only complete groups are read.
-template <class Visit>
-void ForEachGroup(const std::uint8_t* data, std::size_t length, std::size_t size, Visit visit)
+template <class Visit> void ForEachGroup(const std::uint8_t* data, std::size_t length, std::size_t size, Visit visit)
 {
     const std::uint8_t* end = data + length / size * size;
     for (const std::uint8_t* at = data; at < end; at += size) {
@@ -109,9 +108,8 @@ std::int64_t LogicCamera::Start3DGrabAction(Lyx3DGrabType type)
         LyxDataType accuracy = LyxDataType_Uint32;
         GetGrabDataAccuracy(&accuracy);
         m_batch.accuracy = accuracy;
-        m_pipeline.InitAllThread(m_batch, [this](RODIDEZORI::IImage** frame) {
-            return GetPhysicCamera()->Grab(frame, m_grabTimeout);
-        });
+        m_pipeline.InitAllThread(
+            m_batch, [this](RODIDEZORI::IImage** frame) { return GetPhysicCamera()->Grab(frame, m_grabTimeout); });
     }
     return code;
 }
@@ -123,10 +121,12 @@ void LogicCamera::ReadBatchSettings()
     std::int64_t integer = 0;
     double floating = 0;
     const auto readInt = [&](const char* name) {
-        return Guarded([&] { return physic->GetInt(name, LyxXmlSource_RemoteDevice, integer, nullptr, nullptr, nullptr); });
+        return Guarded(
+            [&] { return physic->GetInt(name, LyxXmlSource_RemoteDevice, integer, nullptr, nullptr, nullptr); });
     };
     const auto readFloat = [&](const char* name) {
-        return Guarded([&] { return physic->GetFloat(name, LyxXmlSource_RemoteDevice, floating, nullptr, nullptr, nullptr); });
+        return Guarded(
+            [&] { return physic->GetFloat(name, LyxXmlSource_RemoteDevice, floating, nullptr, nullptr, nullptr); });
     };
     if (readInt("AcquisitionLineCount") != kSuccess) {
         readInt("AcquisitionFrameCount");
@@ -198,15 +198,18 @@ std::int64_t LogicCamera::GetGrabDataAccuracy(LyxDataType* accuracy)
     *accuracy = LyxDataType_Uint32;
     std::string entry;
     std::vector<std::string> entries;
-    const std::int64_t code =
-        Guarded([&] { return GetPhysicCamera()->GetEnum(kDepthFeature, LyxXmlSource_RemoteDevice, entry, entries); });
+    const std::int64_t code
+        = Guarded([&] { return GetPhysicCamera()->GetEnum(kDepthFeature, LyxXmlSource_RemoteDevice, entry, entries); });
     if (code == kSuccess && entry == "Uint16_t") {
         *accuracy = LyxDataType_Uint16;
     }
     return code;
 }
 
-std::int64_t LogicCamera::SetBatchCount(LyxXmlSource, std::int32_t count) { return SetBatchCountAction(count); }
+std::int64_t LogicCamera::SetBatchCount(LyxXmlSource, std::int32_t count)
+{
+    return SetBatchCountAction(count);
+}
 
 std::int64_t LogicCamera::SetBatchCountAction(std::int32_t count)
 {
@@ -227,8 +230,8 @@ std::int64_t LogicCamera::SetBatchCountAction(std::int32_t count)
         return kInvalidParameter;
     }
     const auto physic = GetPhysicCamera();
-    const std::int64_t code =
-        Guarded([&] { return physic->SetInt("AcquisitionFrameCount", LyxXmlSource_RemoteDevice, rounded); });
+    const std::int64_t code
+        = Guarded([&] { return physic->SetInt("AcquisitionFrameCount", LyxXmlSource_RemoteDevice, rounded); });
     Guarded([&] { return physic->SetInt("AcquisitionLineCount", LyxXmlSource_RemoteDevice, rounded); });
     return code;
 }
@@ -271,8 +274,8 @@ std::int64_t LogicCamera::Single3DPreconditions(bool argumentsGiven)
     return GrabPreconditions();
 }
 
-std::int64_t LogicCamera::GrabProfileFrame(Lyx3DGrabType type, std::int64_t incompleteCode,
-                                          RODIDEZORI::IImage*& frame, std::unique_lock<std::mutex>& lock)
+std::int64_t LogicCamera::GrabProfileFrame(
+    Lyx3DGrabType type, std::int64_t incompleteCode, RODIDEZORI::IImage*& frame, std::unique_lock<std::mutex>& lock)
 {
     std::int64_t code = LoopGrab([&](std::int64_t& result) {
         result = Grab3DDataAction(&frame, type);
@@ -304,7 +307,8 @@ std::int64_t LogicCamera::GrabProfileFrame(Lyx3DGrabType type, std::int64_t inco
 
 std::int64_t LogicCamera::Grab3DData(LyxImage* cameraImage, Lyx3DIntArray* profile, LyxImage* grey)
 {
-    if (const std::int64_t code = Single3DPreconditions(cameraImage != nullptr && profile != nullptr && grey != nullptr);
+    if (const std::int64_t code
+        = Single3DPreconditions(cameraImage != nullptr && profile != nullptr && grey != nullptr);
         code != kSuccess) {
         return code;
     }
@@ -312,15 +316,14 @@ std::int64_t LogicCamera::Grab3DData(LyxImage* cameraImage, Lyx3DIntArray* profi
     RODIDEZORI::IImage* frame = nullptr;
     std::unique_lock<std::mutex> lock;
     // An incomplete frame counts as no frame here.
-    if (const std::int64_t code = GrabProfileFrame(Lyx3DGrab_Data, kImageDataInvalid, frame, lock);
-        code != kSuccess) {
+    if (const std::int64_t code = GrabProfileFrame(Lyx3DGrab_Data, kImageDataInvalid, frame, lock); code != kSuccess) {
         return code;
     }
     const bool made = Guarded([&] {
-        return std::int64_t{cameraImage->CreateImage(
-            frame->GetImageData(), static_cast<std::int32_t>(frame->GetImageStep()),
-            static_cast<std::int32_t>(frame->GetImageHeight()), static_cast<std::int32_t>(frame->GetImageWidth()),
-            static_cast<std::int32_t>(frame->GetImageChannel()), LyxImageType_8U)};
+        return std::int64_t { cameraImage->CreateImage(frame->GetImageData(),
+            static_cast<std::int32_t>(frame->GetImageStep()), static_cast<std::int32_t>(frame->GetImageHeight()),
+            static_cast<std::int32_t>(frame->GetImageWidth()), static_cast<std::int32_t>(frame->GetImageChannel()),
+            LyxImageType_8U) };
     }) == 1;
     if (!made) {
         ReleaseFrame(frame);
@@ -369,7 +372,7 @@ std::int64_t LogicCamera::Grab3DContour(Lyx3DIntArray* profile, LyxImage* grey)
         MakeGreyRow(*grey, greyBytes);
     } else if (accuracy == LyxDataType_Uint16) {
         ForEachGroup(data, chunks[1]->GetLength(), 2,
-                     [&](const std::uint8_t* group) { profile->Append(group[0] << 8 | group[1]); });
+            [&](const std::uint8_t* group) { profile->Append(group[0] << 8 | group[1]); });
     }
     ReleaseFrame(frame);
     return kSuccess;

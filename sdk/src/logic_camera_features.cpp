@@ -10,12 +10,11 @@
 namespace LYXSDK {
 namespace {
 
-constexpr std::array<const char*, 4> kSpecialNames = {"ExposureTime", "Gain", "TriggerDelay", "AcquisitionFrameRate"};
-constexpr std::array<const char*, 3> kSpecialSuffixes = {"", "Abs", "Raw"};
+constexpr std::array<const char*, 4> kSpecialNames = { "ExposureTime", "Gain", "TriggerDelay", "AcquisitionFrameRate" };
+constexpr std::array<const char*, 3> kSpecialSuffixes = { "", "Abs", "Raw" };
 
 // Reads like std::stoi and std::stof: leading white space and a sign, stopping at the number's end.
-template <class Convert>
-bool ParseNumber(const std::string& text, Convert convert)
+template <class Convert> bool ParseNumber(const std::string& text, Convert convert)
 {
     try {
         convert(text);
@@ -29,10 +28,9 @@ bool ParseNumber(const std::string& text, Convert convert)
 
 bool LogicCamera::IsSpecialNode(const char* name)
 {
-    return name != nullptr &&
-           std::any_of(kSpecialNames.begin(), kSpecialNames.end(), [&](const char* special) {
-               return std::strcmp(name, special) == 0;
-           });
+    return name != nullptr && std::any_of(kSpecialNames.begin(), kSpecialNames.end(), [&](const char* special) {
+        return std::strcmp(name, special) == 0;
+    });
 }
 
 std::int64_t LogicCamera::GetNodeType(const std::string& name, LyxXmlSource source, LyxNodeType& type)
@@ -94,12 +92,11 @@ std::int64_t LogicCamera::SetCLCameraParam(const char* protocol, const char* ser
     return Guarded([&] { return GetPhysicCamera()->SetCLCameraParam(protocol, serialPort); });
 }
 
-std::int64_t LogicCamera::GetCLCameraParam(char* protocol, std::size_t protocolSize, char* serialPort,
-                                           std::size_t serialPortSize)
+std::int64_t LogicCamera::GetCLCameraParam(
+    char* protocol, std::size_t protocolSize, char* serialPort, std::size_t serialPortSize)
 {
-    return Guarded([&] {
-        return GetPhysicCamera()->GetCLCameraParam(protocol, protocolSize, serialPort, serialPortSize);
-    });
+    return Guarded(
+        [&] { return GetPhysicCamera()->GetCLCameraParam(protocol, protocolSize, serialPort, serialPortSize); });
 }
 
 std::int64_t LogicCamera::SetClCardConfigFile(const char* path)
@@ -163,19 +160,19 @@ std::int64_t LogicCamera::GetBoolValue(const std::string& name, LyxXmlSource sou
 }
 
 std::int64_t LogicCamera::GetIntValue(const std::string& name, LyxXmlSource source, std::int64_t& value,
-                                      std::int64_t* min, std::int64_t* max, std::int64_t* inc)
+    std::int64_t* min, std::int64_t* max, std::int64_t* inc)
 {
     return Guarded([&] { return GetPhysicCamera()->GetInt(name, source, value, min, max, inc); });
 }
 
-std::int64_t LogicCamera::GetFloatValue(const std::string& name, LyxXmlSource source, double& value, double* min,
-                                        double* max, double* inc)
+std::int64_t LogicCamera::GetFloatValue(
+    const std::string& name, LyxXmlSource source, double& value, double* min, double* max, double* inc)
 {
     return Guarded([&] { return GetPhysicCamera()->GetFloat(name, source, value, min, max, inc); });
 }
 
-std::int64_t LogicCamera::GetEnumValue(const std::string& name, LyxXmlSource source, std::string& value,
-                                       std::vector<std::string>& entries)
+std::int64_t LogicCamera::GetEnumValue(
+    const std::string& name, LyxXmlSource source, std::string& value, std::vector<std::string>& entries)
 {
     return Guarded([&] { return GetPhysicCamera()->GetEnum(name, source, value, entries); });
 }

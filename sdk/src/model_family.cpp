@@ -11,7 +11,7 @@ struct Family {
 };
 
 constexpr Family kFamilies[] = {
-#define LYX_MODEL_FAMILY_ROW(prefix, is3D, isSL) {prefix, is3D, isSL},
+#define LYX_MODEL_FAMILY_ROW(prefix, is3D, isSL) { prefix, is3D, isSL },
     LYX_MODEL_FAMILIES(LYX_MODEL_FAMILY_ROW)
 #undef LYX_MODEL_FAMILY_ROW
 };

@@ -6,11 +6,11 @@
 namespace LYXSDK {
 
 // X(prefix, is3D, isStructuredLight); any model not listed (KX-B1 included) is neither.
-#define LYX_MODEL_FAMILIES(X) \
-    X("KX-A1", true, false)   \
-    X("KX-E1", true, false)   \
-    X("KX-F1", true, false)   \
-    X("KX-C1", true, true)    \
+#define LYX_MODEL_FAMILIES(X)                                                                                          \
+    X("KX-A1", true, false)                                                                                            \
+    X("KX-E1", true, false)                                                                                            \
+    X("KX-F1", true, false)                                                                                            \
+    X("KX-C1", true, true)                                                                                             \
     X("KX-D1", true, true)
 
 bool IsModel3D(std::string_view model);

@@ -8,8 +8,7 @@
 namespace LYXSDK {
 namespace {
 
-template <class Number>
-std::int32_t Narrow(Number value)
+template <class Number> std::int32_t Narrow(Number value)
 {
     return static_cast<std::int32_t>(value);
 }
@@ -26,10 +25,19 @@ void Fill(LyxStringArray* out, const std::vector<std::string>& entries)
 
 } // namespace
 
-const char* LyxNode::Name() const { return m_node != nullptr ? m_node->Name() : ""; }
-LyxNodeType LyxNode::Type() const { return m_node != nullptr ? m_node->Type() : LyxNode_Unknown; }
+const char* LyxNode::Name() const
+{
+    return m_node != nullptr ? m_node->Name() : "";
+}
+LyxNodeType LyxNode::Type() const
+{
+    return m_node != nullptr ? m_node->Type() : LyxNode_Unknown;
+}
 
-std::int64_t LyxNode::GetBool(bool* value) { return m_node != nullptr ? m_node->GetBool(value) : kInvalidHandle; }
+std::int64_t LyxNode::GetBool(bool* value)
+{
+    return m_node != nullptr ? m_node->GetBool(value) : kInvalidHandle;
+}
 
 std::int64_t LyxNode::GetInt(std::int32_t* value, std::int32_t* min, std::int32_t* max, std::int32_t* inc)
 {
@@ -38,7 +46,8 @@ std::int64_t LyxNode::GetInt(std::int32_t* value, std::int32_t* min, std::int32_
     }
     std::int64_t v = 0, lo = 0, hi = 0, step = 0;
     const std::int64_t code = m_node->GetInt(&v, &lo, &hi, &step);
-    for (auto [out, in] : {std::pair{value, v}, std::pair{min, lo}, std::pair{max, hi}, std::pair{inc, step}}) {
+    for (auto [out, in] :
+        { std::pair { value, v }, std::pair { min, lo }, std::pair { max, hi }, std::pair { inc, step } }) {
         if (out != nullptr && code == kSuccess) {
             *out = Narrow(in);
         }
@@ -53,7 +62,8 @@ std::int64_t LyxNode::GetFloat(float* value, float* min, float* max, float* inc)
     }
     double v = 0, lo = 0, hi = 0, step = 0;
     const std::int64_t code = m_node->GetFloat(&v, &lo, &hi, &step);
-    for (auto [out, in] : {std::pair{value, v}, std::pair{min, lo}, std::pair{max, hi}, std::pair{inc, step}}) {
+    for (auto [out, in] :
+        { std::pair { value, v }, std::pair { min, lo }, std::pair { max, hi }, std::pair { inc, step } }) {
         if (out != nullptr && code == kSuccess) {
             *out = static_cast<float>(in);
         }
@@ -117,9 +127,18 @@ std::int64_t LyxNode::GetRegister(LyxString* value)
     return code;
 }
 
-std::int64_t LyxNode::SetBool(bool value) { return m_node != nullptr ? m_node->SetBool(value) : kInvalidHandle; }
-std::int64_t LyxNode::SetInt(std::int32_t value) { return m_node != nullptr ? m_node->SetInt(value) : kInvalidHandle; }
-std::int64_t LyxNode::SetFloat(float value) { return m_node != nullptr ? m_node->SetFloat(value) : kInvalidHandle; }
+std::int64_t LyxNode::SetBool(bool value)
+{
+    return m_node != nullptr ? m_node->SetBool(value) : kInvalidHandle;
+}
+std::int64_t LyxNode::SetInt(std::int32_t value)
+{
+    return m_node != nullptr ? m_node->SetInt(value) : kInvalidHandle;
+}
+std::int64_t LyxNode::SetFloat(float value)
+{
+    return m_node != nullptr ? m_node->SetFloat(value) : kInvalidHandle;
+}
 std::int64_t LyxNode::SetEnumIndex(std::int32_t index)
 {
     return m_node != nullptr ? m_node->SetEnumIndex(index) : kInvalidHandle;
@@ -142,27 +161,30 @@ std::int64_t LyxNode::SetRegister(const LyxString& value)
 }
 
 // X(operation, record operation) of the attribute texts that forward one to one.
-#define LYX_ATTRIBUTE_TEXTS(X)                          \
-    X(CameraName, CameraName)                           \
-    X(CameraManufactureName, CameraManufactureName)     \
-    X(CameraModel, CameraModel)                         \
-    X(CameraSerialNumber, CameraSerialNumber)           \
-    X(CameraMac, GigeCameraMac)                         \
-    X(CameraIp, GigeCameraIp)                           \
-    X(CameraMask, GigeCameraMask)                       \
-    X(CameraGateway, GigeCameraGateway)                 \
-    X(CameraID, GigeCameraID)                           \
-    X(AdapterName, GigeAdapterName)                     \
-    X(AdapterIP, GigeAdapterIP)                         \
-    X(AdapterMask, GigeAdapterMask)                     \
-    X(CameraGUID, Usb3CameraGUID)                       \
-    X(GenCPVersion, Usb3GenCPVersion)                   \
-    X(U3VVersion, Usb3U3VVersion)                       \
-    X(FamilyName, Usb3FamilyName)                       \
+#define LYX_ATTRIBUTE_TEXTS(X)                                                                                         \
+    X(CameraName, CameraName)                                                                                          \
+    X(CameraManufactureName, CameraManufactureName)                                                                    \
+    X(CameraModel, CameraModel)                                                                                        \
+    X(CameraSerialNumber, CameraSerialNumber)                                                                          \
+    X(CameraMac, GigeCameraMac)                                                                                        \
+    X(CameraIp, GigeCameraIp)                                                                                          \
+    X(CameraMask, GigeCameraMask)                                                                                      \
+    X(CameraGateway, GigeCameraGateway)                                                                                \
+    X(CameraID, GigeCameraID)                                                                                          \
+    X(AdapterName, GigeAdapterName)                                                                                    \
+    X(AdapterIP, GigeAdapterIP)                                                                                        \
+    X(AdapterMask, GigeAdapterMask)                                                                                    \
+    X(CameraGUID, Usb3CameraGUID)                                                                                      \
+    X(GenCPVersion, Usb3GenCPVersion)                                                                                  \
+    X(U3VVersion, Usb3U3VVersion)                                                                                      \
+    X(FamilyName, Usb3FamilyName)                                                                                      \
     X(DisplayName, Usb3DisplayName)
 
-#define LYX_ATTRIBUTE_TEXT(name, recordName) \
-    const char* LyxCameraAttribute::name() { return m_record != nullptr ? m_record->recordName() : ""; }
+#define LYX_ATTRIBUTE_TEXT(name, recordName)                                                                           \
+    const char* LyxCameraAttribute::name()                                                                             \
+    {                                                                                                                  \
+        return m_record != nullptr ? m_record->recordName() : "";                                                      \
+    }
 LYX_ATTRIBUTE_TEXTS(LYX_ATTRIBUTE_TEXT)
 #undef LYX_ATTRIBUTE_TEXT
 

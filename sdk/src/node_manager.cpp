@@ -11,7 +11,7 @@
 namespace LYXSDK {
 
 CameraNode* NodeManager::GetNode(LogicCamera* camera, const std::string& nodeName, const std::string& requestedName,
-                                 LyxNodeType type, LyxXmlSource source)
+    LyxNodeType type, LyxXmlSource source)
 {
     if (source < 0 || static_cast<std::size_t>(source) >= kSources) {
         return nullptr;
@@ -24,10 +24,13 @@ CameraNode* NodeManager::GetNode(LogicCamera* camera, const std::string& nodeNam
     return slot.get();
 }
 
-CameraNode::CameraNode(LogicCamera* camera, std::string nodeName, std::string requestedName, LyxNodeType type,
-                       LyxXmlSource source)
-    : m_camera(camera), m_nodeName(std::move(nodeName)), m_requestedName(std::move(requestedName)), m_type(type),
-      m_source(source)
+CameraNode::CameraNode(
+    LogicCamera* camera, std::string nodeName, std::string requestedName, LyxNodeType type, LyxXmlSource source)
+    : m_camera(camera)
+    , m_nodeName(std::move(nodeName))
+    , m_requestedName(std::move(requestedName))
+    , m_type(type)
+    , m_source(source)
 {
 }
 
@@ -78,7 +81,7 @@ void Deliver(double* out, std::int64_t value)
 template <class Native, class Out, class Read>
 std::int64_t ReadConverted(Out* value, Out* min, Out* max, Out* inc, Read read)
 {
-    Native v{}, lo{}, hi{}, step{};
+    Native v {}, lo {}, hi {}, step {};
     const std::int64_t code = read(v, &lo, &hi, &step);
     if (code == kSuccess) {
         Deliver(value, v);

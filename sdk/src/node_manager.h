@@ -2,7 +2,6 @@
 #pragma once
 
 #include <LYXSDK/LyxTypes.h>
-
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -18,8 +17,8 @@ class LogicCamera;
 // A feature of one camera; forwards typed access to its logical camera. Its fields never change.
 class CameraNode {
 public:
-    CameraNode(LogicCamera* camera, std::string nodeName, std::string requestedName, LyxNodeType type,
-               LyxXmlSource source);
+    CameraNode(
+        LogicCamera* camera, std::string nodeName, std::string requestedName, LyxNodeType type, LyxXmlSource source);
     virtual ~CameraNode() = default;
 
     const char* Name() const { return m_requestedName.c_str(); }
@@ -61,7 +60,7 @@ public:
 
     // The cached record of the requested name, made on first request; null for an unknown source.
     CameraNode* GetNode(LogicCamera* camera, const std::string& nodeName, const std::string& requestedName,
-                        LyxNodeType type, LyxXmlSource source);
+        LyxNodeType type, LyxXmlSource source);
 
 private:
     static constexpr std::size_t kSources = 5;

@@ -24,11 +24,18 @@ void CopyBounded(char* out, std::size_t size, const char* text)
     out[length] = '\0';
 }
 
-std::uint64_t Widened(int value) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(value)); }
+std::uint64_t Widened(int value)
+{
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
+}
 
 } // namespace
 
-PhysicCamera::PhysicCamera(DeviceAccess& access, lyx::Clock& clock) : m_access(access), m_clock(clock) {}
+PhysicCamera::PhysicCamera(DeviceAccess& access, lyx::Clock& clock)
+    : m_access(access)
+    , m_clock(clock)
+{
+}
 
 PhysicCamera::~PhysicCamera() = default;
 
@@ -55,8 +62,8 @@ void PhysicCamera::UnRef(RefCamera* ref, bool release)
     std::erase_if(m_holders, [ref](const auto& holder) { return holder.get() == ref; });
 }
 
-RODIDEZORI::ICamera* PhysicCamera::OpenCamera(RODIDEZORI::ICameraInfo* info, const std::string& serial,
-                                              std::int64_t& code)
+RODIDEZORI::ICamera* PhysicCamera::OpenCamera(
+    RODIDEZORI::ICameraInfo* info, const std::string& serial, std::int64_t& code)
 {
     RODIDEZORI::ICamera* camera = nullptr;
     if (info != nullptr) {
@@ -124,7 +131,10 @@ std::int64_t PhysicCamera::Open(RODIDEZORI::ICameraInfo* info)
     return NewRefCam(info, std::string());
 }
 
-std::int64_t PhysicCamera::Open(const std::string& serial) { return NewRefCam(nullptr, serial); }
+std::int64_t PhysicCamera::Open(const std::string& serial)
+{
+    return NewRefCam(nullptr, serial);
+}
 
 bool PhysicCamera::IsOpen(RODIDEZORI::ICameraInfo* info)
 {
@@ -141,7 +151,10 @@ bool PhysicCamera::IsOpen(RODIDEZORI::ICameraInfo* info)
     return use->IsOpen() && use->IsOnline();
 }
 
-std::int64_t PhysicCamera::Close() { return DeleteRefCam() ? kSuccess : kNotOpen; }
+std::int64_t PhysicCamera::Close()
+{
+    return DeleteRefCam() ? kSuccess : kNotOpen;
+}
 
 bool PhysicCamera::IsGrabbing()
 {
@@ -231,21 +244,21 @@ std::int64_t PhysicCamera::ClearPayloadBuffer()
     return kSuccess;
 }
 
-std::int64_t PhysicCamera::RegisterNotify(RODIDEZORI::NOTIFY_SRC source, RODIDEZORI::NOTIFY_TYPE type,
-                                          RODIDEZORI::INotify* listener)
+std::int64_t PhysicCamera::RegisterNotify(
+    RODIDEZORI::NOTIFY_SRC source, RODIDEZORI::NOTIFY_TYPE type, RODIDEZORI::INotify* listener)
 {
     Use use(*this);
-    return use ? std::int64_t{use->RegisterNotify(source, type, listener)} : std::int64_t{kNotOpen};
+    return use ? std::int64_t { use->RegisterNotify(source, type, listener) } : std::int64_t { kNotOpen };
 }
 
 std::int64_t PhysicCamera::SetCLCameraParam(const char* protocol, const char* serialPort)
 {
     Use use(*this);
-    return use ? std::int64_t{use->SetCLParam(protocol, serialPort)} : std::int64_t{kInvalidHandle};
+    return use ? std::int64_t { use->SetCLParam(protocol, serialPort) } : std::int64_t { kInvalidHandle };
 }
 
-std::int64_t PhysicCamera::GetCLCameraParam(char* protocol, std::size_t protocolSize, char* serialPort,
-                                            std::size_t serialPortSize)
+std::int64_t PhysicCamera::GetCLCameraParam(
+    char* protocol, std::size_t protocolSize, char* serialPort, std::size_t serialPortSize)
 {
     Use use(*this);
     if (!use) {
@@ -260,8 +273,8 @@ std::int64_t PhysicCamera::GetCLCameraParam(char* protocol, std::size_t protocol
     return kSuccess;
 }
 
-std::int64_t PhysicCamera::SetGevIpAddress(RODIDEZORI::ICameraInfo& info, const char* ip, const char* mask,
-                                           const char* gateway, bool persistent)
+std::int64_t PhysicCamera::SetGevIpAddress(
+    RODIDEZORI::ICameraInfo& info, const char* ip, const char* mask, const char* gateway, bool persistent)
 {
     const char* serial = info.GetSN();
     if (serial == nullptr || ip == nullptr || mask == nullptr || gateway == nullptr) {
@@ -276,8 +289,7 @@ std::int64_t PhysicCamera::SearchCameras(std::list<RODIDEZORI::ICameraInfo*>& ca
     return kSuccess;
 }
 
-std::int64_t PhysicCamera::SearchCamerasByProtocolType(std::uint64_t mask,
-                                                       std::list<RODIDEZORI::ICameraInfo*>& cameras)
+std::int64_t PhysicCamera::SearchCamerasByProtocolType(std::uint64_t mask, std::list<RODIDEZORI::ICameraInfo*>& cameras)
 {
     cameras = m_access.DiscoveryByTLType(mask);
     return kSuccess;

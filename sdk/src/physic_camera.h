@@ -5,14 +5,12 @@
 #include "sdk_codes.h"
 #include "time_count.h"
 
-#include <LYXSDK/LyxTypes.h>
-#include <lyx/clock.h>
-
 #include <GenApi/GenApi.h>
-
+#include <LYXSDK/LyxTypes.h>
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <lyx/clock.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,8 +55,8 @@ public:
     std::int64_t GetGrabBufferCount(unsigned& count);
     std::int64_t SetGrabBufferCount(unsigned count);
     std::int64_t ClearPayloadBuffer();
-    std::int64_t RegisterNotify(RODIDEZORI::NOTIFY_SRC source, RODIDEZORI::NOTIFY_TYPE type,
-                                RODIDEZORI::INotify* listener);
+    std::int64_t RegisterNotify(
+        RODIDEZORI::NOTIFY_SRC source, RODIDEZORI::NOTIFY_TYPE type, RODIDEZORI::INotify* listener);
 
     std::int64_t GetNode(const std::string& name, LyxXmlSource source, GenApi::INode*& node);
     // Valid only while the camera stays open.
@@ -71,11 +69,11 @@ public:
     std::int64_t GetReg(const std::string& name, LyxXmlSource source, std::string& value);
     // Limits that are not wanted may be null.
     std::int64_t GetInt(const std::string& name, LyxXmlSource source, std::int64_t& value, std::int64_t* min,
-                        std::int64_t* max, std::int64_t* inc);
-    std::int64_t GetFloat(const std::string& name, LyxXmlSource source, double& value, double* min, double* max,
-                          double* inc);
-    std::int64_t GetEnum(const std::string& name, LyxXmlSource source, std::string& value,
-                         std::vector<std::string>& entries);
+        std::int64_t* max, std::int64_t* inc);
+    std::int64_t GetFloat(
+        const std::string& name, LyxXmlSource source, double& value, double* min, double* max, double* inc);
+    std::int64_t GetEnum(
+        const std::string& name, LyxXmlSource source, std::string& value, std::vector<std::string>& entries);
 
     // Setters pass GenICam exceptions (wrong type, not writable, refused value) on to the caller.
     std::int64_t SetBool(const std::string& name, LyxXmlSource source, bool value);
@@ -90,10 +88,10 @@ public:
 
     std::int64_t SetCLCameraParam(const char* protocol, const char* serialPort);
     // Copies items 28 and 29 of the description, cut to the buffers' sizes and always terminated.
-    std::int64_t GetCLCameraParam(char* protocol, std::size_t protocolSize, char* serialPort,
-                                  std::size_t serialPortSize);
-    std::int64_t SetGevIpAddress(RODIDEZORI::ICameraInfo& info, const char* ip, const char* mask,
-                                 const char* gateway, bool persistent);
+    std::int64_t GetCLCameraParam(
+        char* protocol, std::size_t protocolSize, char* serialPort, std::size_t serialPortSize);
+    std::int64_t SetGevIpAddress(
+        RODIDEZORI::ICameraInfo& info, const char* ip, const char* mask, const char* gateway, bool persistent);
 
     std::int64_t SearchCameras(std::list<RODIDEZORI::ICameraInfo*>& cameras);
     std::int64_t SearchCamerasByProtocolType(std::uint64_t mask, std::list<RODIDEZORI::ICameraInfo*>& cameras);

@@ -1,6 +1,5 @@
 // PhysicCamera features by name: lookup, listing, typed reads, clamped writes and commands.
 #include "physic_camera.h"
-
 #include "physic_camera_use.h"
 #include "sdk_codes.h"
 
@@ -12,8 +11,7 @@ namespace {
 
 constexpr int kReadAttempts = 3;
 
-template <class T>
-void Deliver(T* out, T value)
+template <class T> void Deliver(T* out, T value)
 {
     if (out != nullptr) {
         *out = value;
@@ -99,10 +97,10 @@ std::int64_t PhysicCamera::ReadFeature(const std::string& name, LyxXmlSource sou
 {
     return WithFeature<Feature>(name, source, [&](const Feature& feature) {
         if (!GenApi::IsReadable(feature)) {
-            return std::int64_t{kNodeNotReadable};
+            return std::int64_t { kNodeNotReadable };
         }
         operation(feature);
-        return std::int64_t{kSuccess};
+        return std::int64_t { kSuccess };
     });
 }
 
@@ -111,7 +109,7 @@ std::int64_t PhysicCamera::GetNode(const std::string& name, LyxXmlSource source,
     out = nullptr;
     return WithFeature<GenApi::CNodePtr>(name, source, [&](const GenApi::CNodePtr& node) {
         out = node;
-        return std::int64_t{kSuccess};
+        return std::int64_t { kSuccess };
     });
 }
 
@@ -147,7 +145,7 @@ std::int64_t PhysicCamera::GetNodeType(const std::string& name, LyxXmlSource sou
     type = LyxNode_Unknown;
     return WithFeature<GenApi::CNodePtr>(name, source, [&](const GenApi::CNodePtr& node) {
         type = NodeTypeOf(node);
-        return type == LyxNode_Unknown ? std::int64_t{kNodeTypeInvalid} : std::int64_t{kSuccess};
+        return type == LyxNode_Unknown ? std::int64_t { kNodeTypeInvalid } : std::int64_t { kSuccess };
     });
 }
 
@@ -159,19 +157,19 @@ std::int64_t PhysicCamera::GetBool(const std::string& name, LyxXmlSource source,
 std::int64_t PhysicCamera::GetStr(const std::string& name, LyxXmlSource source, std::string& value)
 {
     value.clear();
-    return ReadFeature<GenApi::CStringPtr>(name, source,
-                                           [&](const auto& feature) { value = feature->GetValue().c_str(); });
+    return ReadFeature<GenApi::CStringPtr>(
+        name, source, [&](const auto& feature) { value = feature->GetValue().c_str(); });
 }
 
 std::int64_t PhysicCamera::GetReg(const std::string& name, LyxXmlSource source, std::string& value)
 {
     value.clear();
-    return ReadFeature<GenApi::CRegisterPtr>(name, source,
-                                             [&](const auto& feature) { value = feature->ToString().c_str(); });
+    return ReadFeature<GenApi::CRegisterPtr>(
+        name, source, [&](const auto& feature) { value = feature->ToString().c_str(); });
 }
 
-std::int64_t PhysicCamera::GetInt(const std::string& name, LyxXmlSource source, std::int64_t& value,
-                                  std::int64_t* min, std::int64_t* max, std::int64_t* inc)
+std::int64_t PhysicCamera::GetInt(const std::string& name, LyxXmlSource source, std::int64_t& value, std::int64_t* min,
+    std::int64_t* max, std::int64_t* inc)
 {
     bool read = false;
     const std::int64_t code = ReadFeature<GenApi::CIntegerPtr>(name, source, [&](const auto& feature) {
@@ -191,11 +189,11 @@ std::int64_t PhysicCamera::GetInt(const std::string& name, LyxXmlSource source, 
             }
         }
     });
-    return code == kSuccess && !read ? std::int64_t{kCameraException} : code;
+    return code == kSuccess && !read ? std::int64_t { kCameraException } : code;
 }
 
-std::int64_t PhysicCamera::GetFloat(const std::string& name, LyxXmlSource source, double& value, double* min,
-                                    double* max, double* inc)
+std::int64_t PhysicCamera::GetFloat(
+    const std::string& name, LyxXmlSource source, double& value, double* min, double* max, double* inc)
 {
     return ReadFeature<GenApi::CFloatPtr>(name, source, [&](const auto& feature) {
         value = feature->GetValue();
@@ -207,8 +205,8 @@ std::int64_t PhysicCamera::GetFloat(const std::string& name, LyxXmlSource source
     });
 }
 
-std::int64_t PhysicCamera::GetEnum(const std::string& name, LyxXmlSource source, std::string& value,
-                                   std::vector<std::string>& entries)
+std::int64_t PhysicCamera::GetEnum(
+    const std::string& name, LyxXmlSource source, std::string& value, std::vector<std::string>& entries)
 {
     value.clear();
     entries.clear();
@@ -282,7 +280,7 @@ std::int64_t PhysicCamera::SetBool(const std::string& name, LyxXmlSource source,
     return WithFeature<GenApi::CBooleanPtr>(name, source, [&](const auto& feature) {
         feature->SetValue(value, false);
         feature->GetValue(true, true);
-        return std::int64_t{kSuccess};
+        return std::int64_t { kSuccess };
     });
 }
 
@@ -291,7 +289,7 @@ std::int64_t PhysicCamera::SetInt(const std::string& name, LyxXmlSource source, 
     return WithFeature<GenApi::CIntegerPtr>(name, source, [&](const auto& feature) {
         feature->SetValue(GetEffectiveIntValue(*feature, value), false);
         feature->GetValue(true, true);
-        return std::int64_t{kSuccess};
+        return std::int64_t { kSuccess };
     });
 }
 
@@ -303,7 +301,7 @@ std::int64_t PhysicCamera::SetFloat(const std::string& name, LyxXmlSource source
         TimeCount write("SetValue", 0.0);
         feature->SetValue(effective, false);
         feature->GetValue(true, true);
-        return std::int64_t{kSuccess};
+        return std::int64_t { kSuccess };
     });
 }
 
@@ -312,7 +310,7 @@ std::int64_t PhysicCamera::SetEnumString(const std::string& name, LyxXmlSource s
     return WithFeature<GenApi::CEnumerationPtr>(name, source, [&](const auto& feature) {
         feature->FromString(value.c_str(), false);
         feature->GetIntValue(true, true);
-        return std::int64_t{kSuccess};
+        return std::int64_t { kSuccess };
     });
 }
 
@@ -321,7 +319,7 @@ std::int64_t PhysicCamera::SetEnumIndex(const std::string& name, LyxXmlSource so
     return WithFeature<GenApi::CEnumerationPtr>(name, source, [&](const auto& feature) {
         feature->SetIntValue(value, false);
         feature->GetIntValue(true, true);
-        return std::int64_t{kSuccess};
+        return std::int64_t { kSuccess };
     });
 }
 
@@ -330,7 +328,7 @@ std::int64_t PhysicCamera::SetStr(const std::string& name, LyxXmlSource source, 
     return WithFeature<GenApi::CStringPtr>(name, source, [&](const auto& feature) {
         feature->SetValue(value.c_str(), false);
         feature->GetValue(true, true);
-        return std::int64_t{kSuccess};
+        return std::int64_t { kSuccess };
     });
 }
 
@@ -338,7 +336,7 @@ std::int64_t PhysicCamera::SetReg(const std::string& name, LyxXmlSource source, 
 {
     return WithFeature<GenApi::CRegisterPtr>(name, source, [&](const auto& feature) {
         feature->FromString(value.c_str(), false);
-        return std::int64_t{kSuccess};
+        return std::int64_t { kSuccess };
     });
 }
 

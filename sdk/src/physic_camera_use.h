@@ -7,7 +7,11 @@ namespace LYXSDK {
 
 class PhysicCamera::Use {
 public:
-    explicit Use(PhysicCamera& owner) : m_owner(owner), m_ref(owner.Ref()) {}
+    explicit Use(PhysicCamera& owner)
+        : m_owner(owner)
+        , m_ref(owner.Ref())
+    {
+    }
     ~Use() { m_owner.UnRef(m_ref, true); }
     Use(const Use&) = delete;
     Use& operator=(const Use&) = delete;

@@ -34,7 +34,7 @@ std::int64_t ParseProfileDescriptor(const void* data, std::size_t length, Profil
 std::vector<RODIDEZORI::IChunk*> ChunksOf(RODIDEZORI::IImage& frame)
 {
     const auto chunks = frame.GetChunks();
-    return {chunks.begin(), chunks.end()};
+    return { chunks.begin(), chunks.end() };
 }
 
 std::int64_t ParseProfileDescriptor(RODIDEZORI::IImage& frame, ProfileDescriptor& descriptor)

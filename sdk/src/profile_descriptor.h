@@ -2,7 +2,6 @@
 #pragma once
 
 #include <RODIDEZORI/interfaces.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -1,20 +1,22 @@
 // RetryBackoff: the pause of a grab loop after a failure that returned at once, growing while failures go on.
 #pragma once
 
-#include <lyx/clock.h>
-
 #include <algorithm>
 #include <chrono>
+#include <lyx/clock.h>
 #include <stop_token>
 
 namespace LYXSDK {
 
 class RetryBackoff {
 public:
-    static constexpr std::chrono::milliseconds kFirst{10};
-    static constexpr std::chrono::milliseconds kLongest{200};
+    static constexpr std::chrono::milliseconds kFirst { 10 };
+    static constexpr std::chrono::milliseconds kLongest { 200 };
 
-    explicit RetryBackoff(lyx::Clock& clock) : m_clock(clock) {}
+    explicit RetryBackoff(lyx::Clock& clock)
+        : m_clock(clock)
+    {
+    }
 
     void Succeeded() { m_next = kFirst; }
     // Waits before the next try, or until a stop is requested; false when stopped.

@@ -20,7 +20,10 @@ void ScanListener::Set(I3DCameraEventHandler* handler)
     m_knownOnline.clear();
 }
 
-bool ScanListener::IsValid() const { return m_handler2D != nullptr || m_handler3D != nullptr; }
+bool ScanListener::IsValid() const
+{
+    return m_handler2D != nullptr || m_handler3D != nullptr;
+}
 
 std::vector<ScanEvent> ScanListener::OnScan(const CameraSnapshot& cameras)
 {
@@ -33,10 +36,10 @@ std::vector<ScanEvent> ScanListener::OnScan(const CameraSnapshot& cameras)
         const bool known = m_knownOnline.contains(serial);
         const bool online = camera->IsOnline();
         if (known && !online) {
-            wentOffline.push_back({camera, LyxCameraEvent_Offline, m_handler2D, m_handler3D});
+            wentOffline.push_back({ camera, LyxCameraEvent_Offline, m_handler2D, m_handler3D });
             m_knownOnline.erase(serial);
         } else if (!known && online) {
-            events.push_back({camera, LyxCameraEvent_Online, m_handler2D, m_handler3D});
+            events.push_back({ camera, LyxCameraEvent_Online, m_handler2D, m_handler3D });
             m_knownOnline.insert(serial);
         }
     }
@@ -59,14 +62,19 @@ void ScanEvent::Deliver() const
     }
 }
 
-ScanThread::ScanThread(CameraManager* manager, lyx::Clock& clock) : m_manager(manager), m_clock(clock)
+ScanThread::ScanThread(CameraManager* manager, lyx::Clock& clock)
+    : m_manager(manager)
+    , m_clock(clock)
 {
     if (m_manager != nullptr) {
         m_thread = std::jthread([this](std::stop_token stop) { Run(stop); });
     }
 }
 
-ScanThread::~ScanThread() { Stop(); }
+ScanThread::~ScanThread()
+{
+    Stop();
+}
 
 void ScanThread::Stop()
 {

@@ -2,9 +2,8 @@
 #pragma once
 
 #include <LYXSDK/LyxTypes.h>
-#include <lyx/clock.h>
-
 #include <cstdint>
+#include <lyx/clock.h>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -48,7 +47,7 @@ private:
 class ScanThread {
 public:
     static constexpr int kTicksPerScan = 300;
-    static constexpr std::chrono::milliseconds kTick{10};
+    static constexpr std::chrono::milliseconds kTick { 10 };
 
     ScanThread(CameraManager* manager, lyx::Clock& clock);
     // Stops and joins; a running scan finishes first.

@@ -1,6 +1,5 @@
 // LyxString and the array family over their heap records.
 #include <LYXSDK/LyxTypes.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,13 +12,28 @@ public:
 };
 
 namespace {
-std::string TextOf(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
+std::string TextOf(const char* text)
+{
+    return text != nullptr ? std::string(text) : std::string();
+}
 } // namespace
 
-LyxString::LyxString() : m_private(new LyxStringPrivate) {}
-LyxString::LyxString(const LyxString& other) : m_private(new LyxStringPrivate{other.m_private->text}) {}
-LyxString::LyxString(const char* text, std::uint32_t) : m_private(new LyxStringPrivate{TextOf(text)}) {}
-LyxString::~LyxString() { delete m_private; }
+LyxString::LyxString()
+    : m_private(new LyxStringPrivate)
+{
+}
+LyxString::LyxString(const LyxString& other)
+    : m_private(new LyxStringPrivate { other.m_private->text })
+{
+}
+LyxString::LyxString(const char* text, std::uint32_t)
+    : m_private(new LyxStringPrivate { TextOf(text) })
+{
+}
+LyxString::~LyxString()
+{
+    delete m_private;
+}
 
 LyxString& LyxString::operator=(const char* text)
 {
@@ -36,7 +50,10 @@ LyxString& LyxString::operator=(const LyxString& other)
 }
 
 // The source keeps its text, as with a copy.
-LyxString& LyxString::operator=(LyxString&& other) { return *this = static_cast<const LyxString&>(other); }
+LyxString& LyxString::operator=(LyxString&& other)
+{
+    return *this = static_cast<const LyxString&>(other);
+}
 
 LyxString& LyxString::operator=(char c)
 {
@@ -44,12 +61,30 @@ LyxString& LyxString::operator=(char c)
     return *this;
 }
 
-const char* LyxString::getStr() const { return m_private->text.c_str(); }
-void LyxString::setStr(const char* text) { *this = text; }
-std::uint32_t LyxString::length() const { return static_cast<std::uint32_t>(m_private->text.size()); }
-void LyxString::clear() { m_private->text.clear(); }
-bool LyxString::operator==(const LyxString& other) const { return m_private->text == TextOf(other.getStr()); }
-bool LyxString::operator!=(const LyxString& other) const { return !(*this == other); }
+const char* LyxString::getStr() const
+{
+    return m_private->text.c_str();
+}
+void LyxString::setStr(const char* text)
+{
+    *this = text;
+}
+std::uint32_t LyxString::length() const
+{
+    return static_cast<std::uint32_t>(m_private->text.size());
+}
+void LyxString::clear()
+{
+    m_private->text.clear();
+}
+bool LyxString::operator==(const LyxString& other) const
+{
+    return m_private->text == TextOf(other.getStr());
+}
+bool LyxString::operator!=(const LyxString& other) const
+{
+    return !(*this == other);
+}
 
 LyxString LyxString::operator+(const LyxString& other) const
 {
@@ -64,8 +99,7 @@ LyxString& LyxString::operator+=(const LyxString& other)
     return *this;
 }
 
-template <class T>
-class LyxCameraBaseDataTemplate1 {
+template <class T> class LyxCameraBaseDataTemplate1 {
 public:
     LyxCameraBaseDataTemplate1() = default;
     virtual ~LyxCameraBaseDataTemplate1() = default;
@@ -74,24 +108,26 @@ public:
 };
 
 template <class T>
-LyxArray<T>::LyxArray() : m_data(new LyxCameraBaseDataTemplate1<T>)
+LyxArray<T>::LyxArray()
+    : m_data(new LyxCameraBaseDataTemplate1<T>)
 {
 }
 
 template <class T>
-LyxArray<T>::LyxArray(const T& element) : LyxArray()
+LyxArray<T>::LyxArray(const T& element)
+    : LyxArray()
 {
     m_data->m_vector.push_back(element);
 }
 
 template <class T>
-LyxArray<T>::LyxArray(const LyxArray& other) : LyxArray()
+LyxArray<T>::LyxArray(const LyxArray& other)
+    : LyxArray()
 {
     m_data->m_vector = other.m_data->m_vector;
 }
 
-template <class T>
-LyxArray<T>& LyxArray<T>::operator=(const LyxArray& other)
+template <class T> LyxArray<T>& LyxArray<T>::operator=(const LyxArray& other)
 {
     if (this != &other) {
         m_data->m_vector = other.m_data->m_vector;
@@ -99,35 +135,30 @@ LyxArray<T>& LyxArray<T>::operator=(const LyxArray& other)
     return *this;
 }
 
-template <class T>
-LyxArray<T>::~LyxArray()
+template <class T> LyxArray<T>::~LyxArray()
 {
     delete m_data;
     m_data = nullptr;
 }
 
-template <class T>
-std::int32_t LyxArray<T>::length() const
+template <class T> std::int32_t LyxArray<T>::length() const
 {
     return static_cast<std::int32_t>(m_data->m_vector.size());
 }
 
-template <class T>
-void LyxArray<T>::push_back(const T& element)
+template <class T> void LyxArray<T>::push_back(const T& element)
 {
     m_data->m_vector.push_back(element);
 }
 
-template <class T>
-void LyxArray<T>::push_back(const LyxArray& other)
+template <class T> void LyxArray<T>::push_back(const LyxArray& other)
 {
     // A copy first, so appending an array to itself doubles it.
     const std::vector<T> elements = other.m_data->m_vector;
     m_data->m_vector.insert(m_data->m_vector.end(), elements.begin(), elements.end());
 }
 
-template <class T>
-bool LyxArray<T>::removeAt(std::uint32_t i)
+template <class T> bool LyxArray<T>::removeAt(std::uint32_t i)
 {
     if (i >= m_data->m_vector.size()) {
         return false;
@@ -136,8 +167,7 @@ bool LyxArray<T>::removeAt(std::uint32_t i)
     return true;
 }
 
-template <class T>
-bool LyxArray<T>::select(std::uint32_t i, T* element) const
+template <class T> bool LyxArray<T>::select(std::uint32_t i, T* element) const
 {
     if (i >= m_data->m_vector.size() || element == nullptr) {
         return false;
@@ -146,8 +176,7 @@ bool LyxArray<T>::select(std::uint32_t i, T* element) const
     return true;
 }
 
-template <class T>
-bool LyxArray<T>::replace(std::uint32_t i, const T& element)
+template <class T> bool LyxArray<T>::replace(std::uint32_t i, const T& element)
 {
     if (i >= m_data->m_vector.size()) {
         return false;
@@ -156,8 +185,7 @@ bool LyxArray<T>::replace(std::uint32_t i, const T& element)
     return true;
 }
 
-template <class T>
-bool LyxArray<T>::insert(std::uint32_t i, const T& element)
+template <class T> bool LyxArray<T>::insert(std::uint32_t i, const T& element)
 {
     if (i >= m_data->m_vector.size()) {
         return false;
@@ -166,14 +194,12 @@ bool LyxArray<T>::insert(std::uint32_t i, const T& element)
     return true;
 }
 
-template <class T>
-void LyxArray<T>::clear()
+template <class T> void LyxArray<T>::clear()
 {
     m_data->m_vector.clear();
 }
 
-template <class T>
-bool LyxArray<T>::swap(std::uint32_t i, std::uint32_t j)
+template <class T> bool LyxArray<T>::swap(std::uint32_t i, std::uint32_t j)
 {
     if (i >= m_data->m_vector.size() || j >= m_data->m_vector.size()) {
         return false;
@@ -182,41 +208,35 @@ bool LyxArray<T>::swap(std::uint32_t i, std::uint32_t j)
     return true;
 }
 
-template <class T>
-void LyxArray<T>::setSize(std::uint32_t n)
+template <class T> void LyxArray<T>::setSize(std::uint32_t n)
 {
     m_data->m_vector.reserve(n);
     m_data->m_vector.resize(n);
 }
 
-template <class T>
-T& LyxArray<T>::operator[](std::int32_t i)
+template <class T> T& LyxArray<T>::operator[](std::int32_t i)
 {
     return m_data->m_vector[static_cast<std::size_t>(i)];
 }
 
-template <class T>
-T LyxArray<T>::operator[](std::int32_t i) const
+template <class T> T LyxArray<T>::operator[](std::int32_t i) const
 {
     return m_data->m_vector[static_cast<std::size_t>(i)];
 }
 
-template <class T>
-LyxArray<T> LyxArray<T>::operator+(const LyxArray& other)
+template <class T> LyxArray<T> LyxArray<T>::operator+(const LyxArray& other)
 {
     push_back(other);
     return *this;
 }
 
-template <class T>
-LyxArray<T> LyxArray<T>::operator+=(const LyxArray& other)
+template <class T> LyxArray<T> LyxArray<T>::operator+=(const LyxArray& other)
 {
     push_back(other);
     return *this;
 }
 
-template <class T>
-bool LyxArray<T>::operator==(const LyxArray& other) const
+template <class T> bool LyxArray<T>::operator==(const LyxArray& other) const
 {
     if constexpr (std::is_same_v<T, LyxString>) {
         return m_data->m_vector == other.m_data->m_vector;
@@ -226,8 +246,7 @@ bool LyxArray<T>::operator==(const LyxArray& other) const
     }
 }
 
-template <class T>
-bool LyxArray<T>::operator!=(const LyxArray& other) const
+template <class T> bool LyxArray<T>::operator!=(const LyxArray& other) const
 {
     return !(*this == other);
 }

@@ -8,8 +8,8 @@ namespace LYXSDK {
 class TimeCount {
 public:
     TimeCount() = default;
-    TimeCount(const std::string&, double) {}
-    void startStatistical() {}
+    TimeCount(const std::string&, double) { }
+    void startStatistical() { }
     double stopStatistical() { return 0.0; }
 };
 

@@ -1,8 +1,6 @@
 // C++ API value types: texts, chunk data, profile arrays, the array family and the handle layout.
 #include <LYXSDK/LyxTypes.h>
-
 #include <gtest/gtest.h>
-
 #include <type_traits>
 
 namespace {
@@ -26,8 +24,8 @@ TEST(ApiValues, TextsCopyUpToTheirZeroAndIgnoreTheLength)
 
 TEST(ApiValues, ChunkDataCompareEveryByte)
 {
-    const std::uint8_t a[] = {1, 0, 2};
-    const std::uint8_t b[] = {1, 0, 3};
+    const std::uint8_t a[] = { 1, 0, 2 };
+    const std::uint8_t b[] = { 1, 0, 3 };
     EXPECT_TRUE(LYXSDK::LyxChunkData() == LYXSDK::LyxChunkData());
     // Bytes after a zero byte count too.
     EXPECT_FALSE(LYXSDK::LyxChunkData(a, 3) == LYXSDK::LyxChunkData(b, 3));
@@ -73,15 +71,15 @@ TEST(ApiValues, ArraysOfHandlesAndOfTexts)
     EXPECT_TRUE(names == same);
 
     LYXSDK::LyxCameraArray a;
-    LYXSDK::LyxCameraArray b(LYXSDK::LyxCamera{});
+    LYXSDK::LyxCameraArray b(LYXSDK::LyxCamera {});
     a = b;
-    b.push_back(LYXSDK::LyxCamera{});
+    b.push_back(LYXSDK::LyxCamera {});
     EXPECT_EQ(a.length(), 1);
     EXPECT_FALSE(a == b);
     EXPECT_TRUE(a == a);
 
-    LYXSDK::LyxNodeArray left(LYXSDK::LyxNode{});
-    const LYXSDK::LyxNodeArray right(LYXSDK::LyxNode{});
+    LYXSDK::LyxNodeArray left(LYXSDK::LyxNode {});
+    const LYXSDK::LyxNodeArray right(LYXSDK::LyxNode {});
     const LYXSDK::LyxNodeArray sum = left + right;
     EXPECT_EQ(left.length(), 2);
     EXPECT_EQ(sum.length(), 2);

@@ -4,12 +4,10 @@
 #include "logic_fixture.h"
 #include "sdk_codes.h"
 
-#include <gtest/gtest.h>
-
-#include <sys/resource.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
+#include <sys/resource.h>
 
 namespace {
 
@@ -111,7 +109,7 @@ TEST_F(BatchGrab, SixteenBitBatchesBecomeUnsignedRangeImages)
 TEST_F(BatchGrab, MalformedBlocksAnswerChunkEmpty)
 {
     StartBatch(1000);
-    stream.Push().Chunk(Descriptor(0, false)).Chunk({1, 2, 3}).Chunk({});
+    stream.Push().Chunk(Descriptor(0, false)).Chunk({ 1, 2, 3 }).Chunk({});
     LYXSDK::LyxRangeImage range;
     LYXSDK::LyxImage intensity;
     EXPECT_EQ(camera->Grab3DBatchData(&range, &intensity), LYXSDK::kChunkEmpty);
@@ -140,7 +138,7 @@ TEST_F(BatchGrab, LargestBatchRunsWithoutASecondCopyOfItsHeights)
     constexpr std::int32_t kBlockLines = 500;
     SetRemoteInt("OutlineLengthMax", kPoints);
     SetRemoteInt("BatchNumber", kBlockLines);
-    rusage before{};
+    rusage before {};
     getrusage(RUSAGE_SELF, &before);
     StartBatch(kLines);
 
@@ -154,7 +152,7 @@ TEST_F(BatchGrab, LargestBatchRunsWithoutASecondCopyOfItsHeights)
     LYXSDK::LyxRangeImage range;
     LYXSDK::LyxImage intensity;
     ASSERT_EQ(camera->Grab3DBatchData(&range, &intensity), 0);
-    rusage after{};
+    rusage after {};
     getrusage(RUSAGE_SELF, &after);
     ASSERT_EQ(range.Height(), kLines);
     EXPECT_EQ(Height(range, kLines - 1, kPoints - 1), (kLines - 1) % kBlockLines * 100 + 100 + kPoints - 1);
@@ -163,8 +161,8 @@ TEST_F(BatchGrab, LargestBatchRunsWithoutASecondCopyOfItsHeights)
     const double intensityMiB = double(kPoints) * kLines / (1 << 20);
     const double peakGrowthMiB = double(after.ru_maxrss - before.ru_maxrss) / 1024;
     RecordProperty("peak_growth_mib", std::to_string(peakGrowthMiB));
-    std::printf("largest batch: heights %.0f MiB, intensities %.0f MiB, peak resident growth %.0f MiB\n",
-                heightsMiB, intensityMiB, peakGrowthMiB);
+    std::printf("largest batch: heights %.0f MiB, intensities %.0f MiB, peak resident growth %.0f MiB\n", heightsMiB,
+        intensityMiB, peakGrowthMiB);
     // The heights exist once (accumulated, then handed on) and the intensities twice (accumulated and the
     // customer's); a second full copy of the heights would add another 500 MiB.
     EXPECT_LT(peakGrowthMiB, heightsMiB + 2 * intensityMiB + 0.5 * heightsMiB);
@@ -180,7 +178,7 @@ protected:
         settings.linesPerBlock = 1;
         settings.points = 2;
         pipeline.Allocate(settings.points, settings.lines);
-        pipeline.InitAllThread(settings, [](RODIDEZORI::IImage**) { return std::int64_t{-11}; });
+        pipeline.InitAllThread(settings, [](RODIDEZORI::IImage**) { return std::int64_t { -11 }; });
         // The threads are stopped again; the stop flag stays down until a stage test raises it.
         pipeline.QuitAllThread();
     }
@@ -207,15 +205,15 @@ protected:
 TEST_F(BatchStages, OnlyTheNewestOfTwoFinishedBatchesTravelsOn)
 {
     std::deque<LYXSDK::ChunkData> items;
-    items.push_back(Item(0, false, {{1, 1}, {2, 2}}));
-    items.push_back(Item(1, true, {{3, 3}, {0, 4}}));
-    items.push_back(Item(0, false, {{5, 5}, {6, 6}}));
+    items.push_back(Item(0, false, { { 1, 1 }, { 2, 2 } }));
+    items.push_back(Item(1, true, { { 3, 3 }, { 0, 4 } }));
+    items.push_back(Item(0, false, { { 5, 5 }, { 6, 6 } }));
     // Block 1 of the second batch does not come: its positions start cleared.
-    items.push_back(Item(7, true, {{9, 9}, {9, 9}}));
+    items.push_back(Item(7, true, { { 9, 9 }, { 9, 9 } }));
     pipeline.ParseItems(items);
     auto entry = pipeline.GetWaitForTransData();
     ASSERT_TRUE(entry);
-    EXPECT_EQ(Heights(*entry), (std::vector<std::int32_t>{5, 6, 0, 0}));
+    EXPECT_EQ(Heights(*entry), (std::vector<std::int32_t> { 5, 6, 0, 0 }));
     // The intensities of the first batch's second line stay, as no block of the second batch wrote them.
     EXPECT_EQ(entry->intensities.data()[3], 4);
     pipeline.RequestStop();
@@ -225,20 +223,20 @@ TEST_F(BatchStages, OnlyTheNewestOfTwoFinishedBatchesTravelsOn)
 TEST_F(BatchStages, HeightsOfZeroMeanNoMeasurement)
 {
     std::deque<LYXSDK::ChunkData> items;
-    items.push_back(Item(0, false, {{0, 1}, {0x00ABCDEF, 2}}));
-    items.push_back(Item(1, true, {{0, 3}, {0, 4}}));
+    items.push_back(Item(0, false, { { 0, 1 }, { 0x00ABCDEF, 2 } }));
+    items.push_back(Item(1, true, { { 0, 3 }, { 0, 4 } }));
     pipeline.ParseItems(items);
     auto entry = pipeline.GetWaitForTransData();
     ASSERT_TRUE(entry);
-    EXPECT_EQ(Heights(*entry), (std::vector<std::int32_t>{kMissing, 0xABCDEF, kMissing, kMissing}));
+    EXPECT_EQ(Heights(*entry), (std::vector<std::int32_t> { kMissing, 0xABCDEF, kMissing, kMissing }));
 }
 
 TEST_F(BatchStages, FailuresTravelAsResultsExceptIncompleteBuffersAndTimeouts)
 {
     std::deque<LYXSDK::ChunkData> items;
-    items.push_back(LYXSDK::ChunkData{{}, {}, -23});
+    items.push_back(LYXSDK::ChunkData { {}, {}, -23 });
     pipeline.ParseItems(items);
-    items.push_back(LYXSDK::ChunkData{{}, {}, LYXSDK::kImageIncomplete});
+    items.push_back(LYXSDK::ChunkData { {}, {}, LYXSDK::kImageIncomplete });
     pipeline.ParseItems(items);
     auto entry = pipeline.GetWaitForTransData();
     ASSERT_TRUE(entry);
@@ -247,13 +245,13 @@ TEST_F(BatchStages, FailuresTravelAsResultsExceptIncompleteBuffersAndTimeouts)
     ASSERT_TRUE(result);
     EXPECT_EQ(result->code, LYXSDK::kImageIncomplete);
     EXPECT_EQ(result->range.Width(), 0);
-    EXPECT_FALSE(pipeline.Convert(LYXSDK::WaitForTransData{{}, {}, -11}));
+    EXPECT_FALSE(pipeline.Convert(LYXSDK::WaitForTransData { {}, {}, -11 }));
 
     // Of two results the consumer gets the newer one.
     LYXSDK::ResultData first;
     first.code = LYXSDK::kChunkEmpty;
     pipeline.PutResultData(first);
-    pipeline.PutResultData(LYXSDK::ResultData{});
+    pipeline.PutResultData(LYXSDK::ResultData {});
     EXPECT_EQ(pipeline.GetResultData(std::chrono::milliseconds(0)).code, 0);
     EXPECT_EQ(pipeline.GetResultData(std::chrono::milliseconds(0)).code, LYXSDK::kGrabTimeout);
 }

@@ -1,10 +1,9 @@
 // Bridge module: finding the bridge beside the SDK, refusing a missing library or function, loading once.
 #include "bridge_module.h"
 
-#include <lyx/paths.h>
-
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <lyx/paths.h>
 
 namespace {
 

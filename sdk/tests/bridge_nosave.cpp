@@ -2,6 +2,9 @@
 #include <cvbridge/LyxCvBridge.h>
 
 extern "C" {
-__attribute__((visibility("default"))) LyxIVideoRecorder* LyxCreateVideoRecorder() { return nullptr; }
-__attribute__((visibility("default"))) void LyxReleaseVideoRecorder(LyxIVideoRecorder*) {}
+__attribute__((visibility("default"))) LyxIVideoRecorder* LyxCreateVideoRecorder()
+{
+    return nullptr;
+}
+__attribute__((visibility("default"))) void LyxReleaseVideoRecorder(LyxIVideoRecorder*) { }
 }

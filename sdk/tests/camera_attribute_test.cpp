@@ -17,10 +17,10 @@ TEST(ModelFamily, DecidedByPrefix)
         bool is3D;
         bool isSL;
     };
-    for (const Case c : {Case{"KX-C1-200", true, true}, Case{"KX-D1", true, true}, Case{"KX-A1-X", true, false},
-                         Case{"KX-E1", true, false}, Case{"KX-F1", true, false}, Case{"KX-B1", false, false},
-                         Case{"XKX-A1", false, false}, Case{"kx-a1", false, false}, Case{"KX-A", false, false},
-                         Case{"", false, false}}) {
+    for (const Case c : { Case { "KX-C1-200", true, true }, Case { "KX-D1", true, true },
+             Case { "KX-A1-X", true, false }, Case { "KX-E1", true, false }, Case { "KX-F1", true, false },
+             Case { "KX-B1", false, false }, Case { "XKX-A1", false, false }, Case { "kx-a1", false, false },
+             Case { "KX-A", false, false }, Case { "", false, false } }) {
         FakeInfo info;
         info.model = c.model;
         CameraAttribute attribute(nullptr, &info);
@@ -51,17 +51,17 @@ TEST(CameraStatus, FromAccessStatusAndSubnet)
         LYXSDK::LyxCameraStatus expected;
     };
     for (const Case c : {
-             Case{RODIDEZORI::DEVICE_STATUS_READWRITE, "192.168.1.5", LYXSDK::LyxCameraStatus_Available},
-             Case{RODIDEZORI::DEVICE_STATUS_READONLY, "192.168.1.5", LYXSDK::LyxCameraStatus_Available},
-             Case{RODIDEZORI::DEVICE_STATUS_READWRITE, "192.168.2.5", LYXSDK::LyxCameraStatus_OtherSubnet},
-             Case{RODIDEZORI::DEVICE_STATUS_BUSY, "192.168.2.5", LYXSDK::LyxCameraStatus_InUse},
-             Case{RODIDEZORI::DEVICE_STATUS_OPEN_READWRITE, "192.168.1.5", LYXSDK::LyxCameraStatus_InUse},
-             Case{RODIDEZORI::DEVICE_STATUS_OPEN_READONLY, "192.168.1.5", LYXSDK::LyxCameraStatus_InUse},
-             Case{RODIDEZORI::DEVICE_STATUS_UNKNOWN, "192.168.1.5", LYXSDK::LyxCameraStatus_Unavailable},
-             Case{RODIDEZORI::DEVICE_STATUS_NOACCESS, "192.168.1.5", LYXSDK::LyxCameraStatus_Unavailable},
-             Case{static_cast<DEVICE_STATUS>(42), "192.168.1.5", LYXSDK::LyxCameraStatus_Unavailable},
+             Case { RODIDEZORI::DEVICE_STATUS_READWRITE, "192.168.1.5", LYXSDK::LyxCameraStatus_Available },
+             Case { RODIDEZORI::DEVICE_STATUS_READONLY, "192.168.1.5", LYXSDK::LyxCameraStatus_Available },
+             Case { RODIDEZORI::DEVICE_STATUS_READWRITE, "192.168.2.5", LYXSDK::LyxCameraStatus_OtherSubnet },
+             Case { RODIDEZORI::DEVICE_STATUS_BUSY, "192.168.2.5", LYXSDK::LyxCameraStatus_InUse },
+             Case { RODIDEZORI::DEVICE_STATUS_OPEN_READWRITE, "192.168.1.5", LYXSDK::LyxCameraStatus_InUse },
+             Case { RODIDEZORI::DEVICE_STATUS_OPEN_READONLY, "192.168.1.5", LYXSDK::LyxCameraStatus_InUse },
+             Case { RODIDEZORI::DEVICE_STATUS_UNKNOWN, "192.168.1.5", LYXSDK::LyxCameraStatus_Unavailable },
+             Case { RODIDEZORI::DEVICE_STATUS_NOACCESS, "192.168.1.5", LYXSDK::LyxCameraStatus_Unavailable },
+             Case { static_cast<DEVICE_STATUS>(42), "192.168.1.5", LYXSDK::LyxCameraStatus_Unavailable },
              // A missing or unreadable address fails the subnet check.
-             Case{RODIDEZORI::DEVICE_STATUS_READWRITE, "", LYXSDK::LyxCameraStatus_OtherSubnet},
+             Case { RODIDEZORI::DEVICE_STATUS_READWRITE, "", LYXSDK::LyxCameraStatus_OtherSubnet },
          }) {
         FakeInfo info;
         info.status = c.access;
@@ -111,7 +111,7 @@ TEST(CameraAttribute, FieldsOfTheOtherTransportAreEmpty)
 TEST(CameraAttribute, TextsOutliveTheDescriptionTheyCameFrom)
 {
     sdktest::FakeAccess access;
-    access.Plug({.serial = "S1", .model = "Model-One", .exInfo = {{RODIDEZORI::EX_INFO_IP, "10.0.0.7"}}});
+    access.Plug({ .serial = "S1", .model = "Model-One", .exInfo = { { RODIDEZORI::EX_INFO_IP, "10.0.0.7" } } });
     auto found = access.Discovery();
     LYXSDK::LogicCamera camera(found.front(), access);
     const auto attribute = camera.getCurrentCamAttribute();
@@ -119,7 +119,7 @@ TEST(CameraAttribute, TextsOutliveTheDescriptionTheyCameFrom)
     const char* ip = attribute->GigeCameraIp();
 
     access.Unplug("S1");
-    access.Plug({.serial = "S1", .model = "Model-Two", .exInfo = {{RODIDEZORI::EX_INFO_IP, "10.0.0.8"}}});
+    access.Plug({ .serial = "S1", .model = "Model-Two", .exInfo = { { RODIDEZORI::EX_INFO_IP, "10.0.0.8" } } });
     camera.replaceAttribute(access.Discovery().front());
     ASSERT_EQ(access.Released(), 1);
     access.ScribbleReleased();
@@ -134,11 +134,9 @@ class AddressChange : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        sdktest::DeviceSpec spec{.serial = "S1"};
-        spec.exInfo = {{RODIDEZORI::EX_INFO_IP, "192.168.5.9"},
-                       {RODIDEZORI::EX_INFO_SUBNET_MASK, "255.255.255.0"},
-                       {RODIDEZORI::EX_INFO_ADAPTER_IP, "192.168.5.1"},
-                       {RODIDEZORI::EX_INFO_ADAPTER_MASK, "255.255.255.0"}};
+        sdktest::DeviceSpec spec { .serial = "S1" };
+        spec.exInfo = { { RODIDEZORI::EX_INFO_IP, "192.168.5.9" }, { RODIDEZORI::EX_INFO_SUBNET_MASK, "255.255.255.0" },
+            { RODIDEZORI::EX_INFO_ADAPTER_IP, "192.168.5.1" }, { RODIDEZORI::EX_INFO_ADAPTER_MASK, "255.255.255.0" } };
         access.Plug(spec);
         camera = std::make_unique<LYXSDK::LogicCamera>(access.Discovery().front(), access);
     }
@@ -179,8 +177,8 @@ TEST_F(AddressChange, RefusesBadAddressesAndReportsAFailedChange)
 TEST(AddressChangeElsewhere, NeedsAGigeDescriptionWithAnAdapterMask)
 {
     sdktest::FakeAccess access;
-    access.Plug({.serial = "U1", .tlType = RODIDEZORI::TL_U3V});
-    access.Plug({.serial = "G1"});
+    access.Plug({ .serial = "U1", .tlType = RODIDEZORI::TL_U3V });
+    access.Plug({ .serial = "G1" });
     auto found = access.Discovery();
     LYXSDK::LogicCamera usb(found.front(), access);
     LYXSDK::LogicCamera bare(found.back(), access);

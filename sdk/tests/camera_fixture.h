@@ -5,18 +5,20 @@
 #include "physic_camera.h"
 #include "test_description.h"
 
-#include <fake_devices.h>
-#include <lyx/clock.h>
-
 #include <GenApi/GenApi.h>
-
+#include <fake_devices.h>
 #include <gtest/gtest.h>
+#include <lyx/clock.h>
 
 namespace sdktest {
 
 class DescriptionXml final : public RODIDEZORI::IXml {
 public:
-    explicit DescriptionXml(const char* xml) : m_xml(xml) { m_map._LoadXMLFromString(xml); }
+    explicit DescriptionXml(const char* xml)
+        : m_xml(xml)
+    {
+        m_map._LoadXMLFromString(xml);
+    }
     std::string GetFileName() override { return "test.xml"; }
     std::string GetFileSuffix() override { return "xml"; }
     std::string GetFileContent() override { return m_xml; }
@@ -44,10 +46,10 @@ protected:
 
     lyx::ManualClock clock;
     viewerlogic::testing::FrameLedger ledger;
-    viewerlogic::testing::FakeCamera connection{clock, ledger};
-    DescriptionXml xml{kTestDescription};
+    viewerlogic::testing::FakeCamera connection { clock, ledger };
+    DescriptionXml xml { kTestDescription };
     FakeAccess access;
-    LYXSDK::PhysicCamera physic{access, clock};
+    LYXSDK::PhysicCamera physic { access, clock };
 };
 
 } // namespace sdktest

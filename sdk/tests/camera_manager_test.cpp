@@ -16,14 +16,14 @@ class CameraManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        access.Plug({.serial = "A"});
-        access.Plug({.serial = "B"});
-        access.Plug({.serial = "P", .model = "KX-A1-100"});
+        access.Plug({ .serial = "A" });
+        access.Plug({ .serial = "B" });
+        access.Plug({ .serial = "P", .model = "KX-A1-100" });
         ASSERT_EQ(manager.LyxSDKInit(), 0);
     }
 
     sdktest::FakeAccess access;
-    LYXSDK::CameraManager manager{access};
+    LYXSDK::CameraManager manager { access };
 };
 
 TEST_F(CameraManagerTest, UnpluggedCameraKeepsItsLogicalCameraAndComesBack)
@@ -41,7 +41,7 @@ TEST_F(CameraManagerTest, UnpluggedCameraKeepsItsLogicalCameraAndComesBack)
     EXPECT_EQ(manager.FindCamera("A"), a);
     EXPECT_FALSE(a->IsOnline());
 
-    access.Plug({.serial = "A", .model = "M2"});
+    access.Plug({ .serial = "A", .model = "M2" });
     ASSERT_EQ(manager.DiscoveryCameras(&cameras), 0);
     EXPECT_EQ(cameras.size(), 2u);
     EXPECT_EQ(manager.FindCamera("A"), a);
@@ -90,13 +90,13 @@ TEST_F(CameraManagerTest, WrongFamilyOrUnknownSerialIsRefused)
 
 TEST_F(CameraManagerTest, CollectionsByKind)
 {
-    std::vector<Lyx3DCamera> only3D{Lyx3DCamera{}};
+    std::vector<Lyx3DCamera> only3D { Lyx3DCamera {} };
     ASSERT_EQ(manager.Discovery3DCameras(&only3D), 0);
     ASSERT_EQ(only3D.size(), 1u);
     EXPECT_EQ(only3D.front().Impl(), manager.FindCamera("P"));
 
     // By protocol type every camera comes as an area-scan handle, 3D ones included.
-    std::vector<LyxCamera> byType{LyxCamera{}};
+    std::vector<LyxCamera> byType { LyxCamera {} };
     ASSERT_EQ(manager.DiscoveryCamerasByProtocolType(1, &byType), 0);
     EXPECT_EQ(byType.size(), 3u);
     EXPECT_EQ(access.lastMask, 1u);
@@ -112,7 +112,7 @@ TEST_F(CameraManagerTest, CollectionsByKind)
 
 TEST_F(CameraManagerTest, EmptySerialIsSkippedByFullDiscoveryOnly)
 {
-    access.Plug({.serial = ""});
+    access.Plug({ .serial = "" });
     manager.SearchCameras();
     EXPECT_EQ(manager.FindCamera(""), nullptr);
     EXPECT_EQ(access.Released(), 1);
@@ -140,7 +140,7 @@ TEST_F(CameraManagerTest, UnInitForgetsCamerasButKeepsThemAliveForHandles)
 TEST(CameraManagerLoad, ALoadFailureIsReturnedByInitWithoutStartingTheLayer)
 {
     sdktest::FakeAccess access;
-    LYXSDK::CameraManager manager{access};
+    LYXSDK::CameraManager manager { access };
     manager.SetLoadFailure(LYXSDK::kInvalidHandle);
     EXPECT_EQ(manager.LyxSDKInit(), LYXSDK::kInvalidHandle);
     EXPECT_EQ(access.inits, 0);

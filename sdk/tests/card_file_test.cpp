@@ -3,11 +3,9 @@
 #include "logic_fixture.h"
 #include "sdk_codes.h"
 
-#include <temp_dir.h>
-
 #include <gtest/gtest.h>
-
 #include <sstream>
+#include <temp_dir.h>
 
 namespace {
 
@@ -27,45 +25,49 @@ TEST(CardFileLines, SettingsCommentsAndSkippedLines)
         Settings settings;
     };
     const Case cases[] = {
-        {"Width = 1024 ; the sensor's width\n", {{"Width", "1024"}}},
-        {"; a comment\n", {}},
+        { "Width = 1024 ; the sensor's width\n", { { "Width", "1024" } } },
+        { "; a comment\n", {} },
         // Indented comments stay comments.
-        {"   ; Width=5\n", {}},
+        { "   ; Width=5\n", {} },
         // Only spaces go: other white space stays in the name.
-        {"\tWidth=5\n", {{"\tWidth", "5"}}},
-        {"a=b=c\nName\n=5\nx=\n", {}},
-        {"Mode=On;\n\nLabel = two words\n", {{"Mode", "On"}, {"Label", "twowords"}}},
-        {";;\n;\n", {}},
+        { "\tWidth=5\n", { { "\tWidth", "5" } } },
+        { "a=b=c\nName\n=5\nx=\n", {} },
+        { "Mode=On;\n\nLabel = two words\n", { { "Mode", "On" }, { "Label", "twowords" } } },
+        { ";;\n;\n", {} },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Read(c.text), c.settings) << c.text;
     }
-    EXPECT_EQ(LYXSDK::splitString(";a;;b;", ";", false), (std::vector<std::string>{"", "a", "", "b", ""}));
-    EXPECT_EQ(LYXSDK::splitString("a,b;c", ",;", true), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(LYXSDK::splitString(";a;;b;", ";", false), (std::vector<std::string> { "", "a", "", "b", "" }));
+    EXPECT_EQ(LYXSDK::splitString("a,b;c", ",;", true), (std::vector<std::string> { "a", "b", "c" }));
     EXPECT_EQ(LYXSDK::StringTrim(" a b\t"), "ab\t");
 }
 
 class CardFile : public LogicFixture {
 protected:
     std::int64_t DeviceInt(const char* name) { return GenApi::CIntegerPtr(stream.Device().GetNode(name))->GetValue(); }
-    std::string DeviceText(const char* name) { return GenApi::CValuePtr(stream.Device().GetNode(name))->ToString().c_str(); }
+    std::string DeviceText(const char* name)
+    {
+        return GenApi::CValuePtr(stream.Device().GetNode(name))->ToString().c_str();
+    }
 
     viewerlogic::testing::TempDir dir;
 };
 
 TEST_F(CardFile, LinesAreAppliedToTheLocalDeviceAndFailuresStayAlone)
 {
-    dir.Write("card.cfg", "; card settings\n"
-                          "Width = 1024 ; the sensor's width\n"
-                          "   ;Height=77\n"
-                          "Height=abc\n"
-                          "Ratio= 2.5x\n"
-                          "Enable=true\n"
-                          "Invert=True\n"
-                          "Mode=On\n"
-                          "Label=cam7\n"
-                          "Fire=1\n"
-                          "Unknown=3\n");
+    dir.Write("card.cfg",
+        "; card settings\n"
+        "Width = 1024 ; the sensor's width\n"
+        "   ;Height=77\n"
+        "Height=abc\n"
+        "Ratio= 2.5x\n"
+        "Enable=true\n"
+        "Invert=True\n"
+        "Mode=On\n"
+        "Label=cam7\n"
+        "Fire=1\n"
+        "Unknown=3\n");
     EXPECT_EQ(camera->Open((dir.path() / "card.cfg").c_str()), 0);
     EXPECT_EQ(DeviceInt("Width"), 1024);
     EXPECT_EQ(DeviceInt("Height"), 0);

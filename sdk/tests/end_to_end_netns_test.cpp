@@ -2,21 +2,19 @@
 // simulator in a network namespace and delivers its frames to an image handler.
 #include "camera_manager.h"
 #include "gevsim/family_description.h"
-#include "logic_camera.h"
 #include "gevsim/namespace_camera.h"
-
-#include <gtest/gtest.h>
+#include "logic_camera.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <mutex>
-#include <string>
-#include <thread>
-
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -85,7 +83,7 @@ protected:
 
     gev::test::NetnsPair ns;
     std::unique_ptr<gev::sim::GevSimulator> sim;
-    std::atomic<bool> pumping{true};
+    std::atomic<bool> pumping { true };
     std::thread pump;
 };
 
@@ -125,7 +123,7 @@ TEST_F(SdkEndToEnd, CustomerExampleGrabsThroughTheApi)
         char* program = program_path.data();
         char serial[] = "E2E-SDK";
         char frames[] = "20";
-        char* argv[] = {program, serial, frames, nullptr};
+        char* argv[] = { program, serial, frames, nullptr };
         pid_t child = 0;
         ASSERT_EQ(posix_spawn(&child, program, nullptr, nullptr, argv, environ), 0);
         ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -3,9 +3,8 @@
 
 #include "device_access.h"
 
-#include <fake_devices.h>
-
 #include <deque>
+#include <fake_devices.h>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -56,9 +55,9 @@ public:
     std::list<std::string> GetCLProtocols() override { return {}; }
     std::list<std::string> GetCLSerials() override { return {}; }
     long SetCameraIP(const std::string& serial, const std::string& ip, const std::string& mask,
-                     const std::string& gateway, bool persistent) override
+        const std::string& gateway, bool persistent) override
     {
-        ipChange = IpChange{serial, ip, mask, gateway, persistent};
+        ipChange = IpChange { serial, ip, mask, gateway, persistent };
         return ipResult;
     }
 
@@ -93,7 +92,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto& info : m_issued) {
             if (info.releases > 0) {
-                for (std::string* text : {&info.serial, &info.model, &info.manufacturer, &info.version}) {
+                for (std::string* text : { &info.serial, &info.model, &info.manufacturer, &info.version }) {
                     std::fill(text->begin(), text->end(), '#');
                 }
                 for (auto& [id, text] : info.exInfo) {

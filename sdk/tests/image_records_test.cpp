@@ -1,9 +1,8 @@
 // Image, colour-array and range-image records through their handles: sizes, patterns, clamping and sharing.
 #include "image_records.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -11,12 +10,12 @@ namespace {
 std::vector<std::uint8_t> BytesOf(const void* data, std::size_t size)
 {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    return {bytes, bytes + size};
+    return { bytes, bytes + size };
 }
 
 TEST(ImageRecords, ImagesAreEmptyForBadArgumentsAndShareUntilDeepCopied)
 {
-    const std::uint8_t pixels[6] = {1, 2, 3, 4, 5, 6};
+    const std::uint8_t pixels[6] = { 1, 2, 3, 4, 5, 6 };
     EXPECT_EQ(LYXSDK::LyxImage(pixels, 3, 2, 3, 1, static_cast<LYXSDK::LyxImageType>(7)).Width(), 0);
     EXPECT_EQ(LYXSDK::LyxImage(pixels, 3, 2, 0, 1, LYXSDK::LyxImageType_8U).ImageData(), nullptr);
     LYXSDK::LyxImage empty;
@@ -39,13 +38,13 @@ TEST(ImageRecords, ColourArraysFillWithThePatternAndClampWrites)
 {
     LYXSDK::LyxColorArray colours;
     colours.SetSize(2, 2, 3);
-    EXPECT_EQ(BytesOf(colours.Data(), 12), (std::vector<std::uint8_t>{0x0D, 0xF0, 0xAD, 0xBA, 0x0D, 0xF0, 0xAD, 0xBA,
-                                                                     0x0D, 0xF0, 0xAD, 0xBA}));
+    EXPECT_EQ(BytesOf(colours.Data(), 12),
+        (std::vector<std::uint8_t> { 0x0D, 0xF0, 0xAD, 0xBA, 0x0D, 0xF0, 0xAD, 0xBA, 0x0D, 0xF0, 0xAD, 0xBA }));
     colours.SetSize(5, 5, 2);
     EXPECT_EQ(colours.Width(), 2);
 
     colours.Replace(1, LYXSDK::LyxColor(300, -5, 128, 255));
-    EXPECT_EQ(BytesOf(static_cast<std::uint8_t*>(colours.Data()) + 3, 3), (std::vector<std::uint8_t>{128, 0, 255}));
+    EXPECT_EQ(BytesOf(static_cast<std::uint8_t*>(colours.Data()) + 3, 3), (std::vector<std::uint8_t> { 128, 0, 255 }));
     const LYXSDK::LyxColor read = colours[1];
     EXPECT_EQ(read.red, 255);
     EXPECT_EQ(read.green, 0);
@@ -54,7 +53,7 @@ TEST(ImageRecords, ColourArraysFillWithThePatternAndClampWrites)
     EXPECT_EQ(colours[4].red, 0);
     EXPECT_EQ(colours[-1].alpha, 255);
 
-    const std::uint8_t grey[4] = {7, 8, 9, 10};
+    const std::uint8_t grey[4] = { 7, 8, 9, 10 };
     LYXSDK::LyxColorArray greys(grey, 4, 1);
     const LYXSDK::LyxColor one = greys[2];
     EXPECT_EQ(one.red, 9);
@@ -65,7 +64,7 @@ TEST(ImageRecords, ColourArraysFillWithThePatternAndClampWrites)
     EXPECT_EQ(selected.blue, 9);
     EXPECT_EQ(selected.alpha, 17);
 
-    const std::uint8_t row[4] = {1, 2, 3, 4};
+    const std::uint8_t row[4] = { 1, 2, 3, 4 };
     EXPECT_TRUE(greys.SetValue(row, 1, 0, 0));
     EXPECT_FALSE(greys.SetValue(row, 1, 0, 1));
     LYXSDK::LyxColorArray twoRows(row, 2, 2, 1);
@@ -79,7 +78,7 @@ TEST(ImageRecords, ColourArraysFillWithThePatternAndClampWrites)
 
 TEST(ImageRecords, RangeImageStepCountsBytes)
 {
-    const std::int32_t values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const std::int32_t values[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
     LYXSDK::LyxRangeImage range;
     // Four 32-bit values need a step of 16 bytes; a step of 4 would read past each row.
     EXPECT_FALSE(range.CreateRangeImage(values, 4, 2, 4, LYXSDK::LyxImageType_32S, 0, 10, 1, 0, 1, 0, 1, 0));
@@ -95,8 +94,9 @@ TEST(ImageRecords, RangeImageSizeValuesAndInfo)
 {
     LYXSDK::LyxRangeImage range;
     range.SetSize(4, 2, LYXSDK::LyxImageType_16U);
-    EXPECT_EQ(BytesOf(range.Data(), 16), (std::vector<std::uint8_t>{0x0D, 0xF0, 0xAD, 0xBA, 0x0D, 0xF0, 0xAD, 0xBA,
-                                                                   0x0D, 0xF0, 0xAD, 0xBA, 0x0D, 0xF0, 0xAD, 0xBA}));
+    EXPECT_EQ(BytesOf(range.Data(), 16),
+        (std::vector<std::uint8_t> {
+            0x0D, 0xF0, 0xAD, 0xBA, 0x0D, 0xF0, 0xAD, 0xBA, 0x0D, 0xF0, 0xAD, 0xBA, 0x0D, 0xF0, 0xAD, 0xBA }));
     range.SetInfo(1, 2, 3, 4, 5, 6);
     EXPECT_EQ(range.ResolutionZ(), 1);
     EXPECT_EQ(range.OffsetZ(), 2);
@@ -105,7 +105,7 @@ TEST(ImageRecords, RangeImageSizeValuesAndInfo)
     EXPECT_EQ(range.ResolutionY(), 5);
     EXPECT_EQ(range.OffsetY(), 6);
 
-    const std::uint16_t row[4] = {1, 2, 3, 4};
+    const std::uint16_t row[4] = { 1, 2, 3, 4 };
     EXPECT_TRUE(range.SetValue(row, LYXSDK::LyxImageType_16U, 5, 9, 1, 1));
     EXPECT_EQ(range.MinValue(), 0);
     EXPECT_EQ(range.MaxValue(), 9);

@@ -4,9 +4,8 @@
 #include "retry_backoff.h"
 #include "sdk_codes.h"
 
-#include <gtest/gtest.h>
-
 #include <condition_variable>
+#include <gtest/gtest.h>
 #include <mutex>
 
 namespace {
@@ -37,8 +36,8 @@ public:
     bool WaitFor(std::size_t frames, int rawFrames = 0)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(10),
-                                  [&] { return kept.size() >= frames && raws >= rawFrames; });
+        return m_changed.wait_for(
+            lock, std::chrono::seconds(10), [&] { return kept.size() >= frames && raws >= rawFrames; });
     }
 
     std::function<void()> onFrame;
@@ -69,7 +68,7 @@ TEST_F(ImageThread, DeliversEveryFrameThroughOneImageObjectWhoseCopiesStayValid)
     Keeper keeper;
     ASSERT_EQ(camera->RegisterImageHandler(&keeper), 0);
     OpenAndStart();
-    for (std::uint8_t first : {10, 20, 30}) {
+    for (std::uint8_t first : { 10, 20, 30 }) {
         stream.Push().Pixels(3, 1, first);
     }
     ASSERT_TRUE(keeper.WaitFor(3));
@@ -107,15 +106,16 @@ TEST_F(ImageThread, AHandlerCannotStopCloseOrReregisterItsOwnCamera)
     Keeper keeper;
     std::vector<std::int64_t> codes;
     keeper.onFrame = [&] {
-        codes = {camera->StopGrab(), camera->Close2D(), camera->RegisterImageHandler(nullptr), camera->Stop3DGrab()};
+        codes = { camera->StopGrab(), camera->Close2D(), camera->RegisterImageHandler(nullptr), camera->Stop3DGrab() };
     };
     camera->RegisterImageHandler(&keeper);
     OpenAndStart();
     stream.Push().Pixels(1, 1, 0);
     ASSERT_TRUE(keeper.WaitFor(1));
     ASSERT_EQ(camera->StopGrab(), 0);
-    EXPECT_EQ(codes, (std::vector<std::int64_t>{LYXSDK::kCallConflict, LYXSDK::kCallConflict,
-                                                LYXSDK::kCallConflict, LYXSDK::kCallConflict}));
+    EXPECT_EQ(codes,
+        (std::vector<std::int64_t> {
+            LYXSDK::kCallConflict, LYXSDK::kCallConflict, LYXSDK::kCallConflict, LYXSDK::kCallConflict }));
     EXPECT_TRUE(camera->IsOpen());
 }
 

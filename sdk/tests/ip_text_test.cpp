@@ -11,12 +11,12 @@ using LYXSDK::TransIpToString;
 
 TEST(Split, KeepsEmptyPieces)
 {
-    EXPECT_EQ(split("a..b", "."), (std::vector<std::string>{"a", "", "b"}));
-    EXPECT_EQ(split("", "."), (std::vector<std::string>{""}));
-    EXPECT_EQ(split("a.", "."), (std::vector<std::string>{"a", ""}));
-    EXPECT_EQ(split("a, b", ", "), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(split("a..b", "."), (std::vector<std::string> { "a", "", "b" }));
+    EXPECT_EQ(split("", "."), (std::vector<std::string> { "" }));
+    EXPECT_EQ(split("a.", "."), (std::vector<std::string> { "a", "" }));
+    EXPECT_EQ(split("a, b", ", "), (std::vector<std::string> { "a", "b" }));
     // A delimiter longer than the rest of the text ends it.
-    EXPECT_EQ(split("a,", ", "), (std::vector<std::string>{"a", ""}));
+    EXPECT_EQ(split("a,", ", "), (std::vector<std::string> { "a", "" }));
 }
 
 TEST(TransIpToInt, AcceptsFourDecimalOctetsFirstOctetLowest)
@@ -34,8 +34,8 @@ TEST(TransIpToInt, AcceptsFourDecimalOctetsFirstOctetLowest)
 
 TEST(TransIpToInt, RejectsAnythingElseAndLeavesTheOutput)
 {
-    for (const char* text : {"10.0.0.256", "10.0.0", "10.0.x.1", "10.0..1", "10.0.0.1.", "", " 10.0.0.1",
-                             "10.0.0.1 ", "+10.0.0.1", "-1.0.0.1", "1000.0.0.1", "0x10.0.0.1", "10.0.0.1/24"}) {
+    for (const char* text : { "10.0.0.256", "10.0.0", "10.0.x.1", "10.0..1", "10.0.0.1.", "", " 10.0.0.1", "10.0.0.1 ",
+             "+10.0.0.1", "-1.0.0.1", "1000.0.0.1", "0x10.0.0.1", "10.0.0.1/24" }) {
         std::uint32_t ip = 0xDEADBEEF;
         EXPECT_FALSE(TransIpToInt(ip, text)) << '"' << text << '"';
         EXPECT_EQ(ip, 0xDEADBEEFu) << '"' << text << '"';

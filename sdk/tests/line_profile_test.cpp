@@ -25,9 +25,9 @@ TEST_F(LineProfile, EachGrabTypeWritesItsFeaturesAndStopEndsIt)
         LYXSDK::Lyx3DGrabType type;
         bool extraction, image, calibration, batch;
     };
-    for (const Row& row : {Row{LYXSDK::Lyx3DGrab_Data, true, true, false, false},
-                           Row{LYXSDK::Lyx3DGrab_Contour, true, false, true, false},
-                           Row{LYXSDK::Lyx3DGrab_Batch, true, false, true, true}}) {
+    for (const Row& row : { Row { LYXSDK::Lyx3DGrab_Data, true, true, false, false },
+             Row { LYXSDK::Lyx3DGrab_Contour, true, false, true, false },
+             Row { LYXSDK::Lyx3DGrab_Batch, true, false, true, true } }) {
         SCOPED_TRACE(row.type);
         Start(row.type);
         EXPECT_EQ(RemoteBool("EnableExtraction"), row.extraction);
@@ -61,7 +61,7 @@ TEST_F(LineProfile, BatchStartReadsTheBatchSettings)
 TEST_F(LineProfile, AccuracySetterTakesWhatTheGetterReports)
 {
     ASSERT_EQ(camera->Open3D(), 0);
-    LYXSDK::LyxDataType accuracy{};
+    LYXSDK::LyxDataType accuracy {};
     ASSERT_EQ(camera->GetGrabDataAccuracy(&accuracy), 0);
     EXPECT_EQ(accuracy, LYXSDK::LyxDataType_Uint32);
     ASSERT_EQ(camera->SetGrabDataAccuracy(LYXSDK::LyxDataType_Uint16), 0);
@@ -85,8 +85,9 @@ TEST_F(LineProfile, BatchCountIsRoundedUpToHundreds)
         std::int64_t code;
         std::int64_t written;
     };
-    for (const Case& c : {Case{150, 0, 200}, Case{65500, 0, 65500}, Case{100, 0, 100}, Case{65501, LYXSDK::kInvalidParameter, 100},
-                          Case{0, LYXSDK::kInvalidParameter, 100}, Case{65536, LYXSDK::kInvalidParameter, 100}}) {
+    for (const Case& c : { Case { 150, 0, 200 }, Case { 65500, 0, 65500 }, Case { 100, 0, 100 },
+             Case { 65501, LYXSDK::kInvalidParameter, 100 }, Case { 0, LYXSDK::kInvalidParameter, 100 },
+             Case { 65536, LYXSDK::kInvalidParameter, 100 } }) {
         EXPECT_EQ(camera->SetBatchCount(LyxXmlSource_RemoteDevice, c.count), c.code) << c.count;
         EXPECT_EQ(RemoteInt("AcquisitionFrameCount"), c.written) << c.count;
         EXPECT_EQ(RemoteInt("AcquisitionLineCount"), c.written) << c.count;
@@ -102,7 +103,11 @@ TEST_F(LineProfile, ProfileWithImageTakesTenBitsOfTheMiddleBytes)
 {
     Start(LYXSDK::Lyx3DGrab_Data);
     // Ten bytes: two whole groups and two bytes that are ignored.
-    stream.Push().Pixels(3, 2, 1).Chunk(Descriptor(0, false)).Chunk({0, 0x07, 0xFF, 0, 9, 0x01, 0x02, 9, 5, 5}).Chunk({});
+    stream.Push()
+        .Pixels(3, 2, 1)
+        .Chunk(Descriptor(0, false))
+        .Chunk({ 0, 0x07, 0xFF, 0, 9, 0x01, 0x02, 9, 5, 5 })
+        .Chunk({});
     LYXSDK::LyxImage image;
     LYXSDK::LyxImage grey;
     LYXSDK::Lyx3DIntArray profile;
@@ -128,7 +133,7 @@ TEST_F(LineProfile, ContourAtSixteenBitsReadsPairsAndLeavesTheGreyImage)
     ASSERT_EQ(camera->Open3D(), 0);
     ASSERT_EQ(camera->SetGrabDataAccuracy(LYXSDK::LyxDataType_Uint16), 0);
     ASSERT_EQ(camera->Start3DGrab(LYXSDK::Lyx3DGrab_Contour), 0);
-    stream.Push().Chunk(Descriptor(0, false)).Chunk({0x01, 0x02, 0xFF, 0xFE, 7}).Chunk({});
+    stream.Push().Chunk(Descriptor(0, false)).Chunk({ 0x01, 0x02, 0xFF, 0xFE, 7 }).Chunk({});
     LYXSDK::LyxImage grey;
     LYXSDK::Lyx3DIntArray profile;
     ASSERT_EQ(camera->Grab3DContour(&profile, &grey), 0);
@@ -138,7 +143,7 @@ TEST_F(LineProfile, ContourAtSixteenBitsReadsPairsAndLeavesTheGreyImage)
     EXPECT_EQ(grey.Width(), 0);
 
     ASSERT_EQ(camera->SetGrabDataAccuracy(LYXSDK::LyxDataType_Uint32), 0);
-    stream.Push().Chunk(Descriptor(0, false)).Chunk({0x01, 0x02, 0x03, 200}).Chunk({});
+    stream.Push().Chunk(Descriptor(0, false)).Chunk({ 0x01, 0x02, 0x03, 200 }).Chunk({});
     ASSERT_EQ(camera->Grab3DContour(&profile, &grey), 0);
     EXPECT_EQ(profile.Length(), 1);
     EXPECT_EQ(profile[0], 0x010203);
@@ -151,13 +156,13 @@ TEST_F(LineProfile, MalformedAndIncompleteFramesOfTheSingleGrabs)
     Start(LYXSDK::Lyx3DGrab_Contour);
     LYXSDK::LyxImage grey;
     LYXSDK::Lyx3DIntArray profile;
-    stream.Push().Chunk(Descriptor(0, false)).Chunk({1, 2, 3, 4});
+    stream.Push().Chunk(Descriptor(0, false)).Chunk({ 1, 2, 3, 4 });
     EXPECT_EQ(camera->Grab3DContour(&profile, &grey), LYXSDK::kChunkEmpty);
-    stream.Push().Chunk({1, 2, 3}).Chunk({1, 2, 3, 4}).Chunk({});
+    stream.Push().Chunk({ 1, 2, 3 }).Chunk({ 1, 2, 3, 4 }).Chunk({});
     EXPECT_EQ(camera->Grab3DContour(&profile, &grey), LYXSDK::kChunkEmpty);
     stream.Push().Chunk(Descriptor(0, false)).BorrowedChunk(nullptr, 8).Chunk({});
     EXPECT_EQ(camera->Grab3DContour(&profile, &grey), LYXSDK::kChunkEmpty);
-    stream.Push().Chunk(Descriptor(0, false)).Chunk({1, 2, 3, 4}).Chunk({}).Incomplete();
+    stream.Push().Chunk(Descriptor(0, false)).Chunk({ 1, 2, 3, 4 }).Chunk({}).Incomplete();
     EXPECT_EQ(camera->Grab3DContour(&profile, &grey), LYXSDK::kImageIncomplete);
     stream.Push(-23);
     EXPECT_EQ(camera->Grab3DContour(&profile, &grey), LYXSDK::kGrabException);

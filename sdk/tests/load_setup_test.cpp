@@ -4,21 +4,17 @@
 #include "load_setup.h"
 #include "sdk_codes.h"
 
-#include <lyx/paths.h>
-
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
+#include <gtest/gtest.h>
+#include <lyx/paths.h>
+#include <unistd.h>
 
 namespace {
 
 // Runs the body with a working directory that no longer exists.
-template <class Body>
-void InRemovedDirectory(Body body)
+template <class Body> void InRemovedDirectory(Body body)
 {
     const auto home = std::filesystem::current_path();
     const auto doomed = std::filesystem::temp_directory_path() / ("sdk-cwd-" + std::to_string(getpid()));

@@ -2,12 +2,10 @@
 #include "log_roll.h"
 #include "log_system.h"
 
-#include <temp_dir.h>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <temp_dir.h>
 
 namespace {
 
@@ -70,7 +68,7 @@ TEST_F(LogSettings, SettingsGrammar)
 {
     WriteConfig("; comment\n[global]\n[broken\n[key=1\nA = x = y\nA=z\n");
     const auto settings = log.readINIFile();
-    EXPECT_EQ(settings, (std::map<std::string, std::string>{{"global::A", "z"}, {"global::[key", "1"}}));
+    EXPECT_EQ(settings, (std::map<std::string, std::string> { { "global::A", "z" }, { "global::[key", "1" } }));
 }
 
 TEST_F(LogSettings, RollingLogLevelsBecomePriorities)
@@ -79,8 +77,8 @@ TEST_F(LogSettings, RollingLogLevelsBecomePriorities)
         const char* text;
         std::uint32_t priority;
     };
-    for (const Case& c : {Case{"level=3\nlevel=5\n", 200}, Case{"level = 0\nlevel=7;\n", 600}, Case{"level=12\n", 700},
-                          Case{"max_size = 10,\n", 800}}) {
+    for (const Case& c : { Case { "level=3\nlevel=5\n", 200 }, Case { "level = 0\nlevel=7;\n", 600 },
+             Case { "level=12\n", 700 }, Case { "max_size = 10,\n", 800 } }) {
         WriteConfig(c.text);
         std::uint32_t level = LYXSDK::CLog4Roll::kNotSet;
         std::string path;

@@ -2,9 +2,8 @@
 #include "logic_fixture.h"
 #include "sdk_codes.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -12,11 +11,11 @@ using sdktest::LogicFixture;
 
 TEST(LogicCameraCodes, AccessLayerGrabResultsBecomeSdkCodes)
 {
-    for (int code : {-1, -2, -3, -4, -5, -10, -12, -13, -14, -15, -21, -22, -23, -24, -25, -26}) {
+    for (int code : { -1, -2, -3, -4, -5, -10, -12, -13, -14, -15, -21, -22, -23, -24, -25, -26 }) {
         EXPECT_EQ(LYXSDK::LogicCamera::ErrorCodeTrans(code, nullptr), LYXSDK::kGrabException) << code;
     }
     EXPECT_EQ(LYXSDK::LogicCamera::ErrorCodeTrans(-11, nullptr), LYXSDK::kGrabTimeout);
-    for (std::int64_t code : {0, -6, -27, 5, 100100016}) {
+    for (std::int64_t code : { 0, -6, -27, 5, 100100016 }) {
         EXPECT_EQ(LYXSDK::LogicCamera::ErrorCodeTrans(code, nullptr), code) << code;
     }
 }
@@ -43,7 +42,7 @@ TEST_F(LogicCameraGrab, FailedGrabsAnswerTheirCodeAndLeaveNoFrameOutstanding)
 TEST_F(LogicCameraGrab, GoodFrameIsCopiedWithItsFirstChunkAndReleased)
 {
     OpenAndStart();
-    stream.Push().Pixels(4, 2, 10).Chunk({1, 0, 3}).Chunk({9});
+    stream.Push().Pixels(4, 2, 10).Chunk({ 1, 0, 3 }).Chunk({ 9 });
     LYXSDK::LyxImage image;
     LYXSDK::LyxChunkData chunk;
     ASSERT_EQ(camera->Grab(&image, &chunk), 0);
@@ -54,7 +53,7 @@ TEST_F(LogicCameraGrab, GoodFrameIsCopiedWithItsFirstChunkAndReleased)
     const auto* pixels = static_cast<const std::uint8_t*>(image.ImageData());
     EXPECT_EQ(pixels[0], 10);
     EXPECT_EQ(pixels[7], 17);
-    const std::uint8_t first[] = {1, 0, 3};
+    const std::uint8_t first[] = { 1, 0, 3 };
     EXPECT_TRUE(chunk == LYXSDK::LyxChunkData(first, 3));
 
     // Without chunks the chunk object keeps the previous frame's; a null chunk object is fine.

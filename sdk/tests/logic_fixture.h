@@ -6,11 +6,9 @@
 #include "logic_camera.h"
 #include "stream_camera.h"
 
-#include <lyx/clock.h>
-
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
+#include <lyx/clock.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +17,10 @@ namespace sdktest {
 
 class LogicFixture : public ::testing::Test {
 protected:
-    explicit LogicFixture(const char* model = "M1") : m_model(model) {}
+    explicit LogicFixture(const char* model = "M1")
+        : m_model(model)
+    {
+    }
 
     void SetUp() override
     {
@@ -55,7 +56,7 @@ protected:
 
     FakeAccess access;
     lyx::ManualClock clock;
-    StreamCamera stream{kLineProfileRemote, kCardDevice};
+    StreamCamera stream { kLineProfileRemote, kCardDevice };
     viewerlogic::testing::FakeInfo info;
     std::unique_ptr<LYXSDK::LogicCamera> camera;
 
@@ -66,7 +67,10 @@ private:
 // A line-profile camera of a 3D family.
 class LineProfileFixture : public LogicFixture {
 protected:
-    LineProfileFixture() : LogicFixture("KX-A1-100") {}
+    LineProfileFixture()
+        : LogicFixture("KX-A1-100")
+    {
+    }
 };
 
 // The 24 descriptor bytes of a block: block number and end mark, numbers big-endian.
@@ -90,8 +94,9 @@ inline std::vector<std::uint8_t> Points32(const std::vector<std::pair<std::uint3
 {
     std::vector<std::uint8_t> bytes;
     for (const auto& [height, grey] : points) {
-        bytes.insert(bytes.end(), {static_cast<std::uint8_t>(height >> 16), static_cast<std::uint8_t>(height >> 8),
-                                   static_cast<std::uint8_t>(height), grey});
+        bytes.insert(bytes.end(),
+            { static_cast<std::uint8_t>(height >> 16), static_cast<std::uint8_t>(height >> 8),
+                static_cast<std::uint8_t>(height), grey });
     }
     return bytes;
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <RODIDEZORI/interfaces.h>
-
 #include <gmock/gmock.h>
 
 namespace sdktest {
@@ -28,8 +27,8 @@ public:
     MOCK_METHOD(RODIDEZORI::IXml*, GetDSXml, (), (override));
     MOCK_METHOD(bool, IsCLCamOnline, (), (override));
     MOCK_METHOD(int, SetCLParam, (const char*, const char*), (override));
-    MOCK_METHOD(int, RegisterNotify, (RODIDEZORI::NOTIFY_SRC, RODIDEZORI::NOTIFY_TYPE, RODIDEZORI::INotify*),
-                (override));
+    MOCK_METHOD(
+        int, RegisterNotify, (RODIDEZORI::NOTIFY_SRC, RODIDEZORI::NOTIFY_TYPE, RODIDEZORI::INotify*), (override));
     MOCK_METHOD(void, RegisterEventListener, (RODIDEZORI::IEvent*), (override));
     MOCK_METHOD(void, Release, (), (override));
 };

@@ -26,7 +26,7 @@ protected:
     std::int64_t ModeValue() { return GenApi::CEnumerationPtr(Map().GetNode("Mode"))->GetIntValue(); }
 
     sdktest::FakeInfo description;
-    LYXSDK::LogicCamera camera{&description, access, clock};
+    LYXSDK::LogicCamera camera { &description, access, clock };
 };
 
 TEST_F(NodeRecords, OneRecordPerNameAndDescription)
@@ -37,8 +37,7 @@ TEST_F(NodeRecords, OneRecordPerNameAndDescription)
     EXPECT_EQ(gain->Type(), LYXSDK::LyxNode_Integer);
     EXPECT_STREQ(gain->Name(), "Gain");
     EXPECT_NE(nodes.GetNode(&camera, "Gain", "Gain", LYXSDK::LyxNode_Integer, LyxXmlSource_DataStream), gain);
-    EXPECT_EQ(nodes.GetNode(&camera, "Gain", "Gain", LYXSDK::LyxNode_Integer, static_cast<LyxXmlSource>(5)),
-              nullptr);
+    EXPECT_EQ(nodes.GetNode(&camera, "Gain", "Gain", LYXSDK::LyxNode_Integer, static_cast<LyxXmlSource>(5)), nullptr);
 }
 
 TEST_F(NodeRecords, NumbersCrossBetweenIntegerAndFloat)
@@ -55,8 +54,8 @@ TEST_F(NodeRecords, NumbersCrossBetweenIntegerAndFloat)
     EXPECT_EQ(IntOf("Gain"), 8);
     ASSERT_EQ(Node("Exposure", LYXSDK::LyxNode_Float).SetInt(3), 0);
     EXPECT_DOUBLE_EQ(FloatOf("Exposure"), 3.0);
-    EXPECT_EQ(Node("Gain", LYXSDK::LyxNode_Integer).GetInt(nullptr, nullptr, nullptr, nullptr),
-              LYXSDK::kInvalidParameter);
+    EXPECT_EQ(
+        Node("Gain", LYXSDK::LyxNode_Integer).GetInt(nullptr, nullptr, nullptr, nullptr), LYXSDK::kInvalidParameter);
 }
 
 TEST_F(NodeRecords, EnumerationPositionsCountAvailableEntriesOnly)

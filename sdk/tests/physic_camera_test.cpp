@@ -7,10 +7,10 @@
 
 namespace {
 
+using sdktest::OpenCameraTest;
 using ::testing::_;
 using ::testing::NiceMock;
 using ::testing::Return;
-using sdktest::OpenCameraTest;
 
 using PhysicCameraOpen = OpenCameraTest;
 
@@ -44,7 +44,7 @@ TEST_F(PhysicCameraOpen, AcquisitionChecks)
     RODIDEZORI::IImage* image = nullptr;
     EXPECT_EQ(physic.Grab(&image, 100), LYXSDK::kNotGrabbing);
     EXPECT_EQ(physic.StartGrab(RODIDEZORI::GRAB_ONE_BY_ONE, 0), 0);
-    EXPECT_EQ(connection.startLimit, ~std::uint64_t{0});
+    EXPECT_EQ(connection.startLimit, ~std::uint64_t { 0 });
     EXPECT_TRUE(physic.IsGrabbing());
     EXPECT_EQ(physic.StartGrab(RODIDEZORI::GRAB_ONE_BY_ONE, 5), LYXSDK::kAlreadyGrabbing);
     EXPECT_EQ(physic.StopGrab(), 0);
@@ -77,7 +77,7 @@ TEST(PhysicCameraFailures, OpenFailuresLeaveTheCameraClosed)
     sdktest::FakeAccess access;
     lyx::ManualClock clock;
     viewerlogic::testing::FrameLedger ledger;
-    viewerlogic::testing::FakeCamera refusing{clock, ledger};
+    viewerlogic::testing::FakeCamera refusing { clock, ledger };
     refusing.openResult = -3;
     access.cameras["R"] = &refusing;
     LYXSDK::PhysicCamera physic(access, clock);
@@ -116,9 +116,9 @@ protected:
 
     sdktest::FakeAccess access;
     NiceMock<sdktest::MockCamera> connection;
-    LYXSDK::PhysicCamera physic{access};
+    LYXSDK::PhysicCamera physic { access };
     viewerlogic::testing::FrameLedger ledger;
-    viewerlogic::testing::FakeImage frame{ledger, 1, 4, 4};
+    viewerlogic::testing::FakeImage frame { ledger, 1, 4, 4 };
 };
 
 TEST_F(ClosedMidCall, OperationReleasesTheConnectionWhenItReturns)

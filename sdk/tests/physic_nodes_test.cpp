@@ -2,11 +2,10 @@
 #include "camera_fixture.h"
 #include "sdk_codes.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -43,8 +42,8 @@ TEST_F(PhysicNodes, ListingHoldsVisibleFeaturesWithCategories)
     LYXSDK::NodeList nodes;
     ASSERT_EQ(physic.GetNodes(kRemote, nodes), 0);
     const auto has = [&](const char* name, LYXSDK::LyxNodeType type) {
-        return std::find(nodes.begin(), nodes.end(), std::pair<std::string, LYXSDK::LyxNodeType>(name, type)) !=
-               nodes.end();
+        return std::find(nodes.begin(), nodes.end(), std::pair<std::string, LYXSDK::LyxNodeType>(name, type))
+            != nodes.end();
     };
     EXPECT_TRUE(has("Root", LYXSDK::LyxNode_Category));
     EXPECT_TRUE(has("Sub", LYXSDK::LyxNode_Category));
@@ -53,7 +52,7 @@ TEST_F(PhysicNodes, ListingHoldsVisibleFeaturesWithCategories)
     EXPECT_TRUE(has("Label", LYXSDK::LyxNode_String));
     EXPECT_TRUE(has("Enable", LYXSDK::LyxNode_Boolean));
     // Invisible, and not reachable as features.
-    for (const char* absent : {"Hidden", "EnableValue", "Never", "Off"}) {
+    for (const char* absent : { "Hidden", "EnableValue", "Never", "Off" }) {
         EXPECT_TRUE(std::none_of(nodes.begin(), nodes.end(), [&](const auto& n) { return n.first == absent; }))
             << absent;
     }
@@ -79,10 +78,10 @@ TEST_F(PhysicNodes, ReadsKeepSixtyFourBitsAndTheirLimits)
     EXPECT_DOUBLE_EQ(finc, 0.5);
 
     std::string mode;
-    std::vector<std::string> entries{"stale"};
+    std::vector<std::string> entries { "stale" };
     ASSERT_EQ(physic.GetEnum("Mode", kRemote, mode, entries), 0);
     EXPECT_EQ(mode, "Off");
-    EXPECT_EQ(entries, (std::vector<std::string>{"Off", "Once", "Continuous"}));
+    EXPECT_EQ(entries, (std::vector<std::string> { "Off", "Once", "Continuous" }));
 
     std::string label;
     ASSERT_EQ(physic.GetStr("Label", kRemote, label), 0);
@@ -107,7 +106,10 @@ TEST_F(PhysicNodes, WrongTypeReadsAreRefusedAndWrongTypeWritesThrow)
 // A device port whose first reads fail.
 class FlakyPort final : public GenApi::CPortImpl {
 public:
-    explicit FlakyPort(int failures) : m_failures(failures) {}
+    explicit FlakyPort(int failures)
+        : m_failures(failures)
+    {
+    }
     GenApi::EAccessMode GetAccessMode() const override { return GenApi::RW; }
     void Read(void* buffer, int64_t, int64_t length) override
     {
@@ -117,7 +119,7 @@ public:
         }
         std::memset(buffer, 0x07, static_cast<std::size_t>(length));
     }
-    void Write(const void*, int64_t, int64_t) override {}
+    void Write(const void*, int64_t, int64_t) override { }
 
     int reads = 0;
 
@@ -152,9 +154,9 @@ TEST_F(PhysicNodes, IntegerWritesAreClampedAndRoundedDownFromTheMinimum)
         std::int64_t asked;
         std::int64_t written;
     };
-    for (const Case c : {Case{"Gain", 1005, 1000}, Case{"Gain", 999, 996}, Case{"Gain", -3, 0}, Case{"Gain", 8, 8},
-                         Case{"OffsetGain", 17, 14}, Case{"OffsetGain", 5, 10}, Case{"OffsetGain", 1000, 998},
-                         Case{"Wide", 1'099'511'627'777, 1'099'511'627'776}}) {
+    for (const Case c : { Case { "Gain", 1005, 1000 }, Case { "Gain", 999, 996 }, Case { "Gain", -3, 0 },
+             Case { "Gain", 8, 8 }, Case { "OffsetGain", 17, 14 }, Case { "OffsetGain", 5, 10 },
+             Case { "OffsetGain", 1000, 998 }, Case { "Wide", 1'099'511'627'777, 1'099'511'627'776 } }) {
         ASSERT_EQ(physic.SetInt(c.feature, kRemote, c.asked), 0);
         EXPECT_EQ(IntOf(c.feature), c.written) << c.feature << " " << c.asked;
     }
@@ -167,8 +169,9 @@ TEST_F(PhysicNodes, FloatWritesGoToTheNearestStep)
         double asked;
         double written;
     };
-    for (const Case c : {Case{"Exposure", 7.4, 7.5}, Case{"Exposure", 7.2, 7.0}, Case{"Exposure", 150.0, 100.0},
-                         Case{"Exposure", -1.0, 0.0}, Case{"Ratio", 3.333, 3.333}, Case{"Ratio", 11.0, 10.0}}) {
+    for (const Case c :
+        { Case { "Exposure", 7.4, 7.5 }, Case { "Exposure", 7.2, 7.0 }, Case { "Exposure", 150.0, 100.0 },
+            Case { "Exposure", -1.0, 0.0 }, Case { "Ratio", 3.333, 3.333 }, Case { "Ratio", 11.0, 10.0 } }) {
         ASSERT_EQ(physic.SetFloat(c.feature, kRemote, c.asked), 0);
         EXPECT_DOUBLE_EQ(FloatOf(c.feature), c.written) << c.feature << " " << c.asked;
     }

@@ -4,11 +4,9 @@
 #include "logic_camera.h"
 #include "sdk_codes.h"
 
-#include <lyx/clock.h>
-
-#include <gtest/gtest.h>
-
 #include <condition_variable>
+#include <gtest/gtest.h>
+#include <lyx/clock.h>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -69,9 +67,9 @@ class ScanTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        access.Plug({.serial = "A"});
-        access.Plug({.serial = "B"});
-        access.Plug({.serial = "P", .model = "KX-C1"});
+        access.Plug({ .serial = "A" });
+        access.Plug({ .serial = "B" });
+        access.Plug({ .serial = "P", .model = "KX-C1" });
     }
     void TearDown() override
     {
@@ -82,7 +80,7 @@ protected:
     sdktest::FakeAccess access;
     // Time stands still, so the scan thread runs its first scan and then sleeps until a test moves time.
     lyx::ManualClock clock;
-    LYXSDK::CameraManager manager{access, clock};
+    LYXSDK::CameraManager manager { access, clock };
     Handlers handlers;
     LYXSDK::ICameraEventHandler* handler2D = &handlers;
     LYXSDK::I3DCameraEventHandler* handler3D = &handlers;
@@ -95,7 +93,7 @@ TEST_F(ScanTest, FirstScanRunsAtOnceOnTheScanThreadAndStopsWithTheLastHandler)
     manager.RegisterCameraEventHandler(handler2D);
     ASSERT_TRUE(manager.IsScanning());
     ASSERT_TRUE(log2D.WaitFor(2));
-    EXPECT_EQ(log2D.Take(), (std::vector<Event>{{"A", kOnline}, {"B", kOnline}}));
+    EXPECT_EQ(log2D.Take(), (std::vector<Event> { { "A", kOnline }, { "B", kOnline } }));
     EXPECT_NE(log2D.threads.front(), std::this_thread::get_id());
 
     manager.RegisterCameraEventHandler(nullptr);
@@ -103,7 +101,7 @@ TEST_F(ScanTest, FirstScanRunsAtOnceOnTheScanThreadAndStopsWithTheLastHandler)
     manager.Register3DCameraEventHandler(handler3D);
     ASSERT_TRUE(manager.IsScanning());
     ASSERT_TRUE(log3D.WaitFor(1));
-    EXPECT_EQ(log3D.Take(), (std::vector<Event>{{"P", kOnline}}));
+    EXPECT_EQ(log3D.Take(), (std::vector<Event> { { "P", kOnline } }));
     manager.Register3DCameraEventHandler(nullptr);
     EXPECT_FALSE(manager.IsScanning());
     EXPECT_TRUE(log2D.Take().empty());
@@ -119,7 +117,7 @@ TEST_F(ScanTest, NextScanFollowsThreeHundredTicks)
     access.Unplug("B");
     clock.advance(LYXSDK::ScanThread::kTicksPerScan * LYXSDK::ScanThread::kTick);
     ASSERT_TRUE(log2D.WaitFor(1));
-    EXPECT_EQ(log2D.Take(), (std::vector<Event>{{"B", kOffline}}));
+    EXPECT_EQ(log2D.Take(), (std::vector<Event> { { "B", kOffline } }));
     EXPECT_EQ(access.Discoveries(), before + 1);
 }
 
@@ -135,13 +133,13 @@ TEST_F(ScanTest, EachChangeIsReportedOnce)
 
     access.Unplug("A");
     manager.ScanForListeners();
-    EXPECT_EQ(log2D.Take(), (std::vector<Event>{{"A", kOffline}}));
+    EXPECT_EQ(log2D.Take(), (std::vector<Event> { { "A", kOffline } }));
     manager.ScanForListeners();
     EXPECT_TRUE(log2D.Take().empty());
 
-    access.Plug({.serial = "A"});
+    access.Plug({ .serial = "A" });
     manager.ScanForListeners();
-    EXPECT_EQ(log2D.Take(), (std::vector<Event>{{"A", kOnline}}));
+    EXPECT_EQ(log2D.Take(), (std::vector<Event> { { "A", kOnline } }));
 }
 
 TEST_F(ScanTest, RegisteringAgainReportsEveryOnlineCameraAgain)
@@ -151,7 +149,7 @@ TEST_F(ScanTest, RegisteringAgainReportsEveryOnlineCameraAgain)
     log2D.Take();
     manager.RegisterCameraEventHandler(handler2D);
     manager.ScanForListeners();
-    EXPECT_EQ(log2D.Take(), (std::vector<Event>{{"A", kOnline}, {"B", kOnline}}));
+    EXPECT_EQ(log2D.Take(), (std::vector<Event> { { "A", kOnline }, { "B", kOnline } }));
 }
 
 TEST_F(ScanTest, AfterUnInitKnownCamerasAreNotReportedAgain)
@@ -172,7 +170,7 @@ TEST_F(ScanTest, EachFamilyHearsOnlyOfItsOwnCameras)
     access.Unplug("A");
     access.Unplug("P");
     manager.ScanForListeners();
-    EXPECT_EQ(log3D.Take(), (std::vector<Event>{{"P", kOnline}, {"P", kOffline}}));
+    EXPECT_EQ(log3D.Take(), (std::vector<Event> { { "P", kOnline }, { "P", kOffline } }));
     EXPECT_TRUE(log2D.Take().empty());
 }
 
@@ -180,7 +178,8 @@ TEST_F(ScanTest, EachFamilyHearsOnlyOfItsOwnCameras)
 class Registering final : public LYXSDK::ICameraEventHandler {
 public:
     Registering(LYXSDK::CameraManager& manager, LYXSDK::I3DCameraEventHandler* other)
-        : m_manager(manager), m_other(other)
+        : m_manager(manager)
+        , m_other(other)
     {
     }
     void OnCameraEvent(LYXSDK::LyxCamera camera, LYXSDK::LyxCameraEventType event) override
@@ -207,18 +206,18 @@ TEST_F(ScanTest, HandlersMayRegisterHandlersButNotEndTheScanTheyRunOn)
     Registering registering(manager, handler3D);
     manager.RegisterCameraEventHandler(&registering);
     ASSERT_TRUE(registering.log.WaitFor(1));
-    EXPECT_EQ(registering.results, (std::vector<std::int64_t>{0}));
+    EXPECT_EQ(registering.results, (std::vector<std::int64_t> { 0 }));
     // The 3D handler registered from the callback hears of the 3D camera on the next pass.
     manager.ScanForListeners();
-    EXPECT_EQ(log3D.Take(), (std::vector<Event>{{"P", kOnline}}));
+    EXPECT_EQ(log3D.Take(), (std::vector<Event> { { "P", kOnline } }));
 
     // With the 3D handler gone, removing the 2D one from its own call would end the scan thread itself.
     manager.Register3DCameraEventHandler(nullptr);
     registering.removeSelf = true;
-    access.Plug({.serial = "B"});
+    access.Plug({ .serial = "B" });
     // The handler puts the 3D handler back first, so removing itself leaves a handler and is allowed.
     manager.ScanForListeners();
-    EXPECT_EQ(registering.results, (std::vector<std::int64_t>{0, 0, 0}));
+    EXPECT_EQ(registering.results, (std::vector<std::int64_t> { 0, 0, 0 }));
     EXPECT_TRUE(manager.IsScanning());
 
     Registering last(manager, nullptr);
@@ -226,7 +225,7 @@ TEST_F(ScanTest, HandlersMayRegisterHandlersButNotEndTheScanTheyRunOn)
     manager.Register3DCameraEventHandler(nullptr);
     manager.RegisterCameraEventHandler(&last);
     ASSERT_TRUE(last.log.WaitFor(2));
-    EXPECT_EQ(last.results, (std::vector<std::int64_t>{0, LYXSDK::kCallConflict, 0, LYXSDK::kCallConflict}));
+    EXPECT_EQ(last.results, (std::vector<std::int64_t> { 0, LYXSDK::kCallConflict, 0, LYXSDK::kCallConflict }));
     EXPECT_TRUE(manager.IsScanning());
 }
 

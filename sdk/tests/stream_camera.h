@@ -4,7 +4,6 @@
 #include "camera_fixture.h"
 
 #include <RODIDEZORI/interfaces.h>
-
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -18,14 +17,18 @@ namespace sdktest {
 
 // Frames handed out by the stream and given back; a frame released twice fails the test.
 struct Ledger {
-    std::atomic<int> made{0};
-    std::atomic<int> released{0};
+    std::atomic<int> made { 0 };
+    std::atomic<int> released { 0 };
     int Outstanding() const { return made - released; }
 };
 
 class DataChunk final : public RODIDEZORI::IChunk {
 public:
-    DataChunk(const std::uint8_t* data, std::size_t length) : m_data(data), m_length(length) {}
+    DataChunk(const std::uint8_t* data, std::size_t length)
+        : m_data(data)
+        , m_length(length)
+    {
+    }
     std::uint64_t GetID() override { return 0; }
     void* GetData() override { return const_cast<std::uint8_t*>(m_data); }
     std::size_t GetLength() override { return m_length; }
@@ -38,7 +41,11 @@ private:
 // One frame: grey pixels of a given size and chunks over bytes the frame owns or borrows.
 class StreamFrame final : public RODIDEZORI::IImage {
 public:
-    StreamFrame(Ledger& ledger, std::uint64_t id) : m_ledger(ledger), m_id(id) {}
+    StreamFrame(Ledger& ledger, std::uint64_t id)
+        : m_ledger(ledger)
+        , m_id(id)
+    {
+    }
 
     // Chunk bytes kept by the frame; a null data pointer makes a chunk without data.
     StreamFrame& Chunk(std::vector<std::uint8_t> bytes)
@@ -92,7 +99,7 @@ public:
     std::uint64_t GetImageChannel() override { return 1; }
     std::uint64_t GetImageStep() override { return m_width; }
     void* GetImageData() override { return m_pixels.empty() ? nullptr : m_pixels.data(); }
-    void SetTag(void*) override {}
+    void SetTag(void*) override { }
     void* GetTag() override { return nullptr; }
     void Release() override
     {
@@ -108,20 +115,29 @@ private:
     std::vector<std::uint8_t> m_pixels;
     std::deque<std::vector<std::uint8_t>> m_owned;
     std::deque<DataChunk> m_chunks;
-    std::atomic<bool> m_released{false};
+    std::atomic<bool> m_released { false };
 };
 
 // A connection whose GrabImage takes the next scripted step and otherwise waits until one is pushed, the
 // stream stops or the grab's time-out passes, then answers -11 as the layer does.
 class StreamCamera final : public RODIDEZORI::ICamera {
 public:
-    StreamCamera(const char* remote, const char* device) : m_remote(remote), m_device(device) {}
+    StreamCamera(const char* remote, const char* device)
+        : m_remote(remote)
+        , m_device(device)
+    {
+    }
     ~StreamCamera() { EXPECT_EQ(ledger.Outstanding(), 0) << "frames left outstanding"; }
 
     // Builds one frame of the stream, which joins the stream when the builder ends, complete with its parts.
     class FrameBuilder {
     public:
-        FrameBuilder(StreamCamera& camera, StreamFrame& frame, int code) : m_camera(camera), m_frame(frame), m_code(code) {}
+        FrameBuilder(StreamCamera& camera, StreamFrame& frame, int code)
+            : m_camera(camera)
+            , m_frame(frame)
+            , m_code(code)
+        {
+        }
         ~FrameBuilder() { m_camera.Enqueue(m_frame, m_code); }
         FrameBuilder(const FrameBuilder&) = delete;
         FrameBuilder& operator=(const FrameBuilder&) = delete;
@@ -162,14 +178,14 @@ public:
     void Enqueue(StreamFrame& frame, int code)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_steps.push_back({code, &frame});
+        m_steps.push_back({ code, &frame });
         m_changed.notify_all();
     }
     // A failure without a frame.
     void PushCode(int code)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_steps.push_back({code, nullptr});
+        m_steps.push_back({ code, nullptr });
         m_changed.notify_all();
     }
     // Waits until every pushed step was taken.
@@ -229,7 +245,7 @@ public:
         *image = step.frame;
         return step.code;
     }
-    void ClearImageBuffer() override {}
+    void ClearImageBuffer() override { }
     RODIDEZORI::ICameraInfo* GetCameraInfo() override { return &info; }
     RODIDEZORI::IXml* GetTLXml() override { return nullptr; }
     RODIDEZORI::IXml* GetIFXml() override { return nullptr; }
@@ -239,16 +255,16 @@ public:
     bool IsCLCamOnline() override { return false; }
     int SetCLParam(const char*, const char*) override { return 0; }
     int RegisterNotify(RODIDEZORI::NOTIFY_SRC, RODIDEZORI::NOTIFY_TYPE, RODIDEZORI::INotify*) override { return 0; }
-    void RegisterEventListener(RODIDEZORI::IEvent*) override {}
-    void Release() override {}
+    void RegisterEventListener(RODIDEZORI::IEvent*) override { }
+    void Release() override { }
 
     GenApi::INodeMap& Remote() { return *m_remote.GetNodeMap(); }
     GenApi::INodeMap& Device() { return *m_device.GetNodeMap(); }
 
     Ledger ledger;
     viewerlogic::testing::FakeInfo info;
-    std::atomic<bool> open{false};
-    std::atomic<bool> grabbing{false};
+    std::atomic<bool> open { false };
+    std::atomic<bool> grabbing { false };
     std::uint64_t buffers = 0;
 
 private:

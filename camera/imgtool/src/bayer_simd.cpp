@@ -1,88 +1,100 @@
 // SSE4.1 demosaic rows: 16 pixels per step, pairs and quads truncated exactly as in the scalar kernel.
 #include "bayer_simd.h"
 
-#include <immintrin.h>
-
 #include "simd_support.h"
+
+#include <immintrin.h>
 
 namespace lyx::imgtool::simd {
 namespace {
 
 // floor((a + b) / 2) per byte: the rounding-up average less the dropped low bit.
-LYX_SSE41 inline __m128i pair8(__m128i a, __m128i b) {
-  return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+LYX_SSE41 inline __m128i pair8(__m128i a, __m128i b)
+{
+    return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
 }
 
 // floor((a + b + c + d) / 4) per byte, summed in 16 bits.
-LYX_SSE41 inline __m128i quad8(__m128i a, __m128i b, __m128i c, __m128i d) {
-  const __m128i z = _mm_setzero_si128();
-  const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z)),
-                                   _mm_add_epi16(_mm_unpacklo_epi8(c, z), _mm_unpacklo_epi8(d, z)));
-  const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z)),
-                                   _mm_add_epi16(_mm_unpackhi_epi8(c, z), _mm_unpackhi_epi8(d, z)));
-  return _mm_packus_epi16(_mm_srli_epi16(lo, 2), _mm_srli_epi16(hi, 2));
+LYX_SSE41 inline __m128i quad8(__m128i a, __m128i b, __m128i c, __m128i d)
+{
+    const __m128i z = _mm_setzero_si128();
+    const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z)),
+        _mm_add_epi16(_mm_unpacklo_epi8(c, z), _mm_unpacklo_epi8(d, z)));
+    const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z)),
+        _mm_add_epi16(_mm_unpackhi_epi8(c, z), _mm_unpackhi_epi8(d, z)));
+    return _mm_packus_epi16(_mm_srli_epi16(lo, 2), _mm_srli_epi16(hi, 2));
 }
 
-LYX_SSE41 inline __m128i absdiff8(__m128i a, __m128i b) {
-  return _mm_sub_epi8(_mm_max_epu8(a, b), _mm_min_epu8(a, b));
+LYX_SSE41 inline __m128i absdiff8(__m128i a, __m128i b)
+{
+    return _mm_sub_epi8(_mm_max_epu8(a, b), _mm_min_epu8(a, b));
 }
 
 // Lanes where a < b (unsigned bytes).
-LYX_SSE41 inline __m128i less8(__m128i a, __m128i b) {
-  const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
-  return _mm_cmplt_epi8(_mm_xor_si128(a, bias), _mm_xor_si128(b, bias));
+LYX_SSE41 inline __m128i less8(__m128i a, __m128i b)
+{
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    return _mm_cmplt_epi8(_mm_xor_si128(a, bias), _mm_xor_si128(b, bias));
 }
 
-LYX_SSE41 inline __m128i load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+LYX_SSE41 inline __m128i load(const std::uint8_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
 
 template <int Variant>
 LYX_SSE41 std::size_t row(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
-                          std::size_t x, std::size_t x_end, bool colour_first, bool colour_is_red, bool rgb) {
-  // Byte lanes of the row's coloured sites: odd lanes when the row starts on green.
-  const __m128i colour_lanes = colour_first ? _mm_set1_epi16(0x00FF) : _mm_set1_epi16(static_cast<short>(0xFF00));
-  for (; x + 16 < x_end; x += 16) {
-    const __m128i c = load(cur + x), l = load(cur + x - 1), r = load(cur + x + 1);
-    const __m128i u = load(up + x), d = load(dn + x);
-    const __m128i ul = load(up + x - 1), ur = load(up + x + 1), dl = load(dn + x - 1), dr = load(dn + x + 1);
-    const __m128i horiz = pair8(l, r), vert = pair8(u, d);
-    __m128i green, diagonal;
-    if constexpr (Variant == 0) {
-      green = quad8(l, r, u, d);
-    } else {
-      green = _mm_blendv_epi8(vert, horiz, less8(absdiff8(l, r), absdiff8(u, d)));
+    std::size_t x, std::size_t x_end, bool colour_first, bool colour_is_red, bool rgb)
+{
+    // Byte lanes of the row's coloured sites: odd lanes when the row starts on green.
+    const __m128i colour_lanes = colour_first ? _mm_set1_epi16(0x00FF) : _mm_set1_epi16(static_cast<short>(0xFF00));
+    for (; x + 16 < x_end; x += 16) {
+        const __m128i c = load(cur + x), l = load(cur + x - 1), r = load(cur + x + 1);
+        const __m128i u = load(up + x), d = load(dn + x);
+        const __m128i ul = load(up + x - 1), ur = load(up + x + 1), dl = load(dn + x - 1), dr = load(dn + x + 1);
+        const __m128i horiz = pair8(l, r), vert = pair8(u, d);
+        __m128i green, diagonal;
+        if constexpr (Variant == 0) {
+            green = quad8(l, r, u, d);
+        } else {
+            green = _mm_blendv_epi8(vert, horiz, less8(absdiff8(l, r), absdiff8(u, d)));
+        }
+        if constexpr (Variant == 2) {
+            diagonal = _mm_blendv_epi8(pair8(ur, dl), pair8(ul, dr), less8(absdiff8(ul, dr), absdiff8(ur, dl)));
+        } else {
+            diagonal = quad8(ul, ur, dl, dr);
+        }
+        // Green sites: own green, the row's colour from left/right, the other from up/down.
+        // Coloured sites: own colour, interpolated green, the other colour from the diagonals.
+        const __m128i row_colour = _mm_blendv_epi8(horiz, c, colour_lanes);
+        const __m128i g = _mm_blendv_epi8(c, green, colour_lanes);
+        const __m128i other = _mm_blendv_epi8(vert, diagonal, colour_lanes);
+        const __m128i red = colour_is_red ? row_colour : other;
+        const __m128i blue = colour_is_red ? other : row_colour;
+        if (rgb) {
+            store3(out + 3 * x, red, g, blue);
+        } else {
+            store3(out + 3 * x, blue, g, red);
+        }
     }
-    if constexpr (Variant == 2) {
-      diagonal = _mm_blendv_epi8(pair8(ur, dl), pair8(ul, dr), less8(absdiff8(ul, dr), absdiff8(ur, dl)));
-    } else {
-      diagonal = quad8(ul, ur, dl, dr);
-    }
-    // Green sites: own green, the row's colour from left/right, the other from up/down.
-    // Coloured sites: own colour, interpolated green, the other colour from the diagonals.
-    const __m128i row_colour = _mm_blendv_epi8(horiz, c, colour_lanes);
-    const __m128i g = _mm_blendv_epi8(c, green, colour_lanes);
-    const __m128i other = _mm_blendv_epi8(vert, diagonal, colour_lanes);
-    const __m128i red = colour_is_red ? row_colour : other;
-    const __m128i blue = colour_is_red ? other : row_colour;
-    if (rgb) {
-      store3(out + 3 * x, red, g, blue);
-    } else {
-      store3(out + 3 * x, blue, g, red);
-    }
-  }
-  return x;
+    return x;
 }
 
-}  // namespace
+} // namespace
 
 std::size_t demosaic_row8(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
-                          std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant,
-                          bool rgb) {
-  if (!have_sse41()) return x0;
-  switch (variant) {
-    case 1: return row<1>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb);
-    case 2: return row<2>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb);
-    default: return row<0>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb);
-  }
+    std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant, bool rgb)
+{
+    if (!have_sse41())
+        return x0;
+    switch (variant) {
+    case 1:
+        return row<1>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb);
+    case 2:
+        return row<2>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb);
+    default:
+        return row<0>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb);
+    }
 }
 
-}  // namespace lyx::imgtool::simd
+} // namespace lyx::imgtool::simd

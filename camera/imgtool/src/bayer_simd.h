@@ -10,7 +10,6 @@ namespace lyx::imgtool::simd {
 // returns the first column not processed. `colour_first`: the pixel at x0 is the row's red or blue site.
 // `colour_is_red`: the row's coloured sites are red. variant 0, 1, 2; `rgb`: red written first.
 std::size_t demosaic_row8(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
-                          std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant,
-                          bool rgb);
+    std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant, bool rgb);
 
-}  // namespace lyx::imgtool::simd
+} // namespace lyx::imgtool::simd

@@ -3,10 +3,11 @@
 
 namespace lyx::imgtool::simd {
 
-bool have_sse41() {
-  // Initialised explicitly: a first call may come from another library's static constructor.
-  static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("sse4.1"));
-  return yes;
+bool have_sse41()
+{
+    // Initialised explicitly: a first call may come from another library's static constructor.
+    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("sse4.1"));
+    return yes;
 }
 
-}  // namespace lyx::imgtool::simd
+} // namespace lyx::imgtool::simd

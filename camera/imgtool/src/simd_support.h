@@ -1,9 +1,8 @@
 // SSE4.1 support shared by the kernels: the run-time check, the target attribute and the interleaving store.
 #pragma once
 
-#include <immintrin.h>
-
 #include <cstdint>
+#include <immintrin.h>
 
 #define LYX_SSE41 __attribute__((target("sse4.1")))
 
@@ -13,26 +12,27 @@ namespace lyx::imgtool::simd {
 bool have_sse41();
 
 // Writes 16 pixels of three samples from planes c0, c1, c2.
-LYX_SSE41 inline void store3(std::uint8_t* out, __m128i c0, __m128i c1, __m128i c2) {
-  const char z = static_cast<char>(0x80);
-  const __m128i a0 = _mm_setr_epi8(0, z, z, 1, z, z, 2, z, z, 3, z, z, 4, z, z, 5);
-  const __m128i a1 = _mm_setr_epi8(z, 0, z, z, 1, z, z, 2, z, z, 3, z, z, 4, z, z);
-  const __m128i a2 = _mm_setr_epi8(z, z, 0, z, z, 1, z, z, 2, z, z, 3, z, z, 4, z);
-  const __m128i b0 = _mm_setr_epi8(z, z, 6, z, z, 7, z, z, 8, z, z, 9, z, z, 10, z);
-  const __m128i b1 = _mm_setr_epi8(5, z, z, 6, z, z, 7, z, z, 8, z, z, 9, z, z, 10);
-  const __m128i b2 = _mm_setr_epi8(z, 5, z, z, 6, z, z, 7, z, z, 8, z, z, 9, z, z);
-  const __m128i d0 = _mm_setr_epi8(z, 11, z, z, 12, z, z, 13, z, z, 14, z, z, 15, z, z);
-  const __m128i d1 = _mm_setr_epi8(z, z, 11, z, z, 12, z, z, 13, z, z, 14, z, z, 15, z);
-  const __m128i d2 = _mm_setr_epi8(10, z, z, 11, z, z, 12, z, z, 13, z, z, 14, z, z, 15);
-  const __m128i o0 = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c0, a0), _mm_shuffle_epi8(c1, a1)),
-                                  _mm_shuffle_epi8(c2, a2));
-  const __m128i o1 = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c0, b0), _mm_shuffle_epi8(c1, b1)),
-                                  _mm_shuffle_epi8(c2, b2));
-  const __m128i o2 = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c0, d0), _mm_shuffle_epi8(c1, d1)),
-                                  _mm_shuffle_epi8(c2, d2));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), o0);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), o1);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), o2);
+LYX_SSE41 inline void store3(std::uint8_t* out, __m128i c0, __m128i c1, __m128i c2)
+{
+    const char z = static_cast<char>(0x80);
+    const __m128i a0 = _mm_setr_epi8(0, z, z, 1, z, z, 2, z, z, 3, z, z, 4, z, z, 5);
+    const __m128i a1 = _mm_setr_epi8(z, 0, z, z, 1, z, z, 2, z, z, 3, z, z, 4, z, z);
+    const __m128i a2 = _mm_setr_epi8(z, z, 0, z, z, 1, z, z, 2, z, z, 3, z, z, 4, z);
+    const __m128i b0 = _mm_setr_epi8(z, z, 6, z, z, 7, z, z, 8, z, z, 9, z, z, 10, z);
+    const __m128i b1 = _mm_setr_epi8(5, z, z, 6, z, z, 7, z, z, 8, z, z, 9, z, z, 10);
+    const __m128i b2 = _mm_setr_epi8(z, 5, z, z, 6, z, z, 7, z, z, 8, z, z, 9, z, z);
+    const __m128i d0 = _mm_setr_epi8(z, 11, z, z, 12, z, z, 13, z, z, 14, z, z, 15, z, z);
+    const __m128i d1 = _mm_setr_epi8(z, z, 11, z, z, 12, z, z, 13, z, z, 14, z, z, 15, z);
+    const __m128i d2 = _mm_setr_epi8(10, z, z, 11, z, z, 12, z, z, 13, z, z, 14, z, z, 15);
+    const __m128i o0
+        = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c0, a0), _mm_shuffle_epi8(c1, a1)), _mm_shuffle_epi8(c2, a2));
+    const __m128i o1
+        = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c0, b0), _mm_shuffle_epi8(c1, b1)), _mm_shuffle_epi8(c2, b2));
+    const __m128i o2
+        = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c0, d0), _mm_shuffle_epi8(c1, d1)), _mm_shuffle_epi8(c2, d2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), o0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), o1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), o2);
 }
 
-}  // namespace lyx::imgtool::simd
+} // namespace lyx::imgtool::simd

@@ -1,15 +1,15 @@
 // SSE4.1 bulk of the 4:2:2 YUV/YCbCr kernels: chroma offsets looked up per group, lumas added 16 at a time.
 #pragma once
 
-#include <cstdint>
-
 #include "lyx/imgtool/yuv.h"
+
+#include <cstdint>
 
 namespace lyx::imgtool::simd {
 
 // Converts whole 2-pixel groups 8 at a time and returns how many groups were converted.
 // uyvy: U Y0 V Y1 order, else Y0 U Y1 V. rgb: red written first.
 std::uint64_t yuv422_bulk(const YuvTable& table, GreenIndex green, bool uyvy, const std::uint8_t* src,
-                          std::uint64_t groups, std::uint8_t* dst, bool rgb);
+    std::uint64_t groups, std::uint8_t* dst, bool rgb);
 
-}  // namespace lyx::imgtool::simd
+} // namespace lyx::imgtool::simd

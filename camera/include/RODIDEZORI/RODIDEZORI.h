@@ -1,13 +1,12 @@
 // Entry points of the camera access layer: start and stop, discovery, camera creation.
 #pragma once
 
+#include "genicamwrap_export.h"
+
 #include <RODIDEZORI/camera_types.h>
 #include <RODIDEZORI/interfaces.h>
 #include <RODIDEZORI/ref.h>
 #include <RODIDEZORI/simple_log.h>
-
-#include "genicamwrap_export.h"
-
 #include <cstdint>
 #include <list>
 #include <string>

@@ -21,8 +21,8 @@ enum TL_TYPE : std::int32_t {
 
 // Any other value behaves like GRAB_ONE_BY_ONE.
 enum GRAB_STRATEGY : std::int32_t {
-    GRAB_ONE_BY_ONE = 0,    // every image in producer order, on the caller's thread
-    GRAB_LATEST_IMAGE = 1,  // only the newest image; older ones go back to the stream
+    GRAB_ONE_BY_ONE = 0, // every image in producer order, on the caller's thread
+    GRAB_LATEST_IMAGE = 1, // only the newest image; older ones go back to the stream
     GRAB_UPCOMING_IMAGE = 2 // the next image acquired after the call
 };
 
@@ -74,7 +74,7 @@ enum NOTIFY_TYPE : std::int32_t {
 
 // Release behaviour of a reference-counted object (CRef).
 enum REF_MODE : std::int32_t {
-    REF_MODE_WAIT = 0,   // the owner's Release waits for every other holder, then deletes
+    REF_MODE_WAIT = 0, // the owner's Release waits for every other holder, then deletes
     REF_MODE_DELETE = 1, // the last release deletes
 };
 

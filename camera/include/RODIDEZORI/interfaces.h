@@ -3,7 +3,6 @@
 #pragma once
 
 #include <RODIDEZORI/camera_types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <list>

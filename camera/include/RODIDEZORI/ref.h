@@ -1,10 +1,9 @@
 // CRef: the reference count behind device information objects (and any object with several holders).
 #pragma once
 
-#include <RODIDEZORI/camera_types.h>
-
 #include "genicamwrap_export.h"
 
+#include <RODIDEZORI/camera_types.h>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -13,7 +12,10 @@ namespace RODIDEZORI {
 
 class GENICAMWRAP_EXPORT CRef {
 public:
-    explicit CRef(REF_MODE mode = REF_MODE_DELETE) : m_mode(mode) {}
+    explicit CRef(REF_MODE mode = REF_MODE_DELETE)
+        : m_mode(mode)
+    {
+    }
     virtual ~CRef() = default;
 
     CRef(const CRef&) = delete;

@@ -18,7 +18,7 @@ GENICAMWRAP_EXPORT void SimpleLog(const char* text, std::uint64_t a, std::uint64
 GENICAMWRAP_EXPORT void SimpleLog(const char* text, std::uint64_t a, std::uint64_t b, std::uint64_t c);
 GENICAMWRAP_EXPORT void SimpleLog(const char* text, std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d);
 GENICAMWRAP_EXPORT void SimpleLog(const char* text, std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d,
-                                  std::uint64_t e, std::uint64_t f, std::uint64_t g);
+    std::uint64_t e, std::uint64_t f, std::uint64_t g);
 // The text and a line end to standard output.
 GENICAMWRAP_EXPORT void _log(const char* text);
 

@@ -9,8 +9,14 @@ using namespace RODIDEZORI;
 
 namespace {
 
-std::size_t Announced(mockcti::Device& d) { return d.stream.buffers.size(); }
-std::size_t Queued(mockcti::Device& d) { return d.stream.input.size(); }
+std::size_t Announced(mockcti::Device& d)
+{
+    return d.stream.buffers.size();
+}
+std::size_t Queued(mockcti::Device& d)
+{
+    return d.stream.input.size();
+}
 
 } // namespace
 
@@ -39,7 +45,7 @@ TEST_F(CameraFixture, StartAnnouncesQueuesStartsAndStopRevokes)
         EXPECT_EQ(Announced(d), 0u);
         EXPECT_FALSE(d.stream.started);
         EXPECT_FALSE(d.stream.newBufferRegistered);
-        EXPECT_EQ(d.stream.flushes, (std::vector<int>{0, 1}));
+        EXPECT_EQ(d.stream.flushes, (std::vector<int> { 0, 1 }));
         EXPECT_EQ(d.remote.regs.lastWrite(reg::kTLParamsLocked), 0u);
         EXPECT_EQ(d.remote.regs.lastWrite(reg::kAcquisitionStop), 1u);
         return 0;
@@ -68,9 +74,9 @@ TEST_F(CameraFixture, StartFailuresReturnTheirCodesAndLeaveNoBuffer)
         int expected;
     };
     const Case cases[] = {
-        {"payload size 0", [](mockcti::Device& d) { d.remote.regs.putU32(reg::kPayloadSize, 0); }, -6},
-        {"no buffer at all", [](mockcti::Device& d) { d.stream.allocLimit = 0; }, -6},
-        {"refused start", [](mockcti::Device& d) { d.stream.startResult = GC_ERR_ERROR; }, -8},
+        { "payload size 0", [](mockcti::Device& d) { d.remote.regs.putU32(reg::kPayloadSize, 0); }, -6 },
+        { "no buffer at all", [](mockcti::Device& d) { d.stream.allocLimit = 0; }, -6 },
+        { "refused start", [](mockcti::Device& d) { d.stream.startResult = GC_ERR_ERROR; }, -8 },
     };
     for (const auto& c : cases) {
         ICamera* cam = Opened();
@@ -173,7 +179,7 @@ TEST_F(CameraFixture, StopGrabEndsAWaitOnAnotherThread)
         return cam->GrabImage(&image, 10000);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(5)); // usually inside the wait by now; either way
-                                                                // the call must end
+                                                               // the call must end
     cam->StopGrab();
     EXPECT_NE(waiting.get(), 0);
     EXPECT_EQ(Mock(Announced), 0u);

@@ -19,8 +19,7 @@ protected:
     RODIDEZORI::ICamera* Opened();
 
     // Reads the mock's state under its lock.
-    template <typename F>
-    auto Mock(F&& f)
+    template <typename F> auto Mock(F&& f)
     {
         std::lock_guard lock(producer->mutex);
         return f(*device);

@@ -1,6 +1,5 @@
 // Device connection: open modes and codes, the camera family test, online probe, descriptions, events.
 #include "camera_fixture.h"
-
 #include "corpus/family_camera.h"
 
 #include <GenApi/GenApi.h>
@@ -9,12 +8,12 @@ using namespace layertest;
 using namespace RODIDEZORI;
 
 namespace {
-struct Listener : INotify {};
+struct Listener : INotify { };
 } // namespace
 
 TEST_F(CameraFixture, OpenModesMapToGenTLAccessFlags)
 {
-    const std::pair<int, int> cases[] = {{0, 3}, {1, 4}, {2, 2}, {7, 4}, {-1, 4}};
+    const std::pair<int, int> cases[] = { { 0, 3 }, { 1, 4 }, { 2, 2 }, { 7, 4 }, { -1, 4 } };
     ICamera* cam = Camera();
     for (const auto& [mode, flag] : cases) {
         EXPECT_EQ(cam->Open(DEVICE_OPEN_MODE(mode)), 0) << mode;
@@ -82,7 +81,7 @@ TEST_F(CameraFixture, DeviceWithoutDescriptionIsNotOfTheFamily)
 
 // A real camera's description of the family (from the shared corpus), plain and zipped: the layer opens it
 // and its image size, pixel format and exposure read and write through the remote node map.
-class RealCameraDescription : public CameraFixture, public ::testing::WithParamInterface<bool> {};
+class RealCameraDescription : public CameraFixture, public ::testing::WithParamInterface<bool> { };
 
 TEST_P(RealCameraDescription, OpensAndSetsSizeFormatAndExposure)
 {
@@ -102,7 +101,7 @@ TEST_P(RealCameraDescription, OpensAndSetsSizeFormatAndExposure)
         Serve(device->remote, real::kFile, xml);
     }
     auto bigEndian = [](std::uint32_t v) {
-        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return std::string { char(v >> 24), char(v >> 16), char(v >> 8), char(v) };
     };
     for (const auto& [address, value] : real::kRegisters) {
         const std::string bytes = bigEndian(value);
@@ -124,7 +123,7 @@ TEST_P(RealCameraDescription, OpensAndSetsSizeFormatAndExposure)
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndZipped, RealCameraDescription, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Zipped" : "Plain"; });
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Zipped" : "Plain"; });
 
 TEST_F(CameraFixture, OnlineProbeReadsWidthAndCountsFailures)
 {

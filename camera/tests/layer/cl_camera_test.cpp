@@ -22,8 +22,7 @@ protected:
         folder.started();
         return folder.api().CreateCameraBySN("CL1");
     }
-    template <typename F>
-    auto Mock(F&& f)
+    template <typename F> auto Mock(F&& f)
     {
         std::lock_guard lock(producer->mutex);
         return f(*device);

@@ -1,11 +1,10 @@
 // Register descriptions of the tests' mock devices, plain and zipped.
 #include "descriptions.h"
 
-#include <zip.h>
-
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
+#include <zip.h>
 
 namespace layertest {
 
@@ -14,8 +13,8 @@ std::string Describe(const std::string& nodes)
     return "<?xml version=\"1.0\"?>\n<RegisterDescription ModelName=\"Mock\" VendorName=\"Lyx\" "
            "SchemaMajorVersion=\"1\" SchemaMinorVersion=\"1\" SchemaSubMinorVersion=\"0\" MajorVersion=\"1\" "
            "MinorVersion=\"0\" SubMinorVersion=\"0\" ToolTip=\"\" StandardNameSpace=\"None\" "
-           "ProductGuid=\"0\" VersionGuid=\"0\">\n" +
-           nodes + "\n<Port Name=\"Device\"/>\n</RegisterDescription>\n";
+           "ProductGuid=\"0\" VersionGuid=\"0\">\n"
+        + nodes + "\n<Port Name=\"Device\"/>\n</RegisterDescription>\n";
 }
 
 std::string Zip(const std::string& xml, const std::string& name)
@@ -54,9 +53,10 @@ namespace {
 
 std::string IntReg(const char* name, std::uint64_t address, int length = 4)
 {
-    return "<IntReg Name=\"" + std::string(name) + "\"><Address>" + std::to_string(address) + "</Address><Length>" +
-           std::to_string(length) + "</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>"
-           "<Endianess>LittleEndian</Endianess></IntReg>\n";
+    return "<IntReg Name=\"" + std::string(name) + "\"><Address>" + std::to_string(address) + "</Address><Length>"
+        + std::to_string(length)
+        + "</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>"
+          "<Endianess>LittleEndian</Endianess></IntReg>\n";
 }
 
 std::string Integer(const char* name, const char* valueNode, const std::string& extra = "")
@@ -66,8 +66,8 @@ std::string Integer(const char* name, const char* valueNode, const std::string& 
 
 std::string Command(const char* name, const char* valueNode)
 {
-    return "<Command Name=\"" + std::string(name) + "\"><pValue>" + valueNode +
-           "</pValue><CommandValue>1</CommandValue></Command>\n";
+    return "<Command Name=\"" + std::string(name) + "\"><pValue>" + valueNode
+        + "</pValue><CommandValue>1</CommandValue></Command>\n";
 }
 
 std::string Boolean(const char* name, const char* valueNode)
@@ -81,8 +81,8 @@ std::string PixelFormat()
            "<EnumEntry Name=\"Mono8\"><Value>0x01080001</Value></EnumEntry>"
            "<EnumEntry Name=\"Mono16\"><Value>0x01100007</Value></EnumEntry>"
            "<EnumEntry Name=\"RGB8\"><Value>0x02180014</Value></EnumEntry>"
-           "<pValue>PixelFormatReg</pValue></Enumeration>\n" +
-           IntReg("PixelFormatReg", reg::kPixelFormat);
+           "<pValue>PixelFormatReg</pValue></Enumeration>\n"
+        + IntReg("PixelFormatReg", reg::kPixelFormat);
 }
 
 } // namespace
@@ -105,9 +105,9 @@ void InstallRemote(mockcti::Device& device, const RemoteSpec& spec)
     nodes += Integer("TLParamsLocked", "TLParamsLockedReg") + IntReg("TLParamsLockedReg", reg::kTLParamsLocked);
     if (spec.packetSize) {
         nodes += Integer("GevSCPSPacketSize", "PacketSizeReg",
-                         "<Min>" + std::to_string(spec.packetMin) + "</Min><Max>" + std::to_string(spec.packetMax) +
-                             "</Max><Inc>" + std::to_string(spec.packetInc) + "</Inc>") +
-                 IntReg("PacketSizeReg", reg::kPacketSize);
+                     "<Min>" + std::to_string(spec.packetMin) + "</Min><Max>" + std::to_string(spec.packetMax)
+                         + "</Max><Inc>" + std::to_string(spec.packetInc) + "</Inc>")
+            + IntReg("PacketSizeReg", reg::kPacketSize);
         device.remote.regs.putU32(reg::kPacketSize, static_cast<std::uint32_t>(spec.packetMin));
     }
     if (spec.pixelBigEndian) {
@@ -135,14 +135,14 @@ void InstallStream(mockcti::Device& device, bool packetResend)
     nodes += Integer("ImageTimeout", "ImageTimeoutReg") + IntReg("ImageTimeoutReg", reg::kImageTimeout);
     nodes += Integer("PayloadSize", "StreamPayloadReg") + IntReg("StreamPayloadReg", reg::kStreamPayloadSize);
     auto& regs = device.stream.module.regs;
-    for (auto address : {reg::kPacketResend, reg::kFilterDriver, reg::kImageTimeout, reg::kStreamPayloadSize}) {
+    for (auto address : { reg::kPacketResend, reg::kFilterDriver, reg::kImageTimeout, reg::kStreamPayloadSize }) {
         regs.putU32(address, 0);
     }
     Serve(device.stream.module, "stream.xml", Describe(nodes));
 }
 
-void InstallGrabber(mockcti::Device& device, std::uint64_t width, std::uint64_t height, bool withHeight,
-                    bool withPixelFormat)
+void InstallGrabber(
+    mockcti::Device& device, std::uint64_t width, std::uint64_t height, bool withHeight, bool withPixelFormat)
 {
     std::string nodes = Integer("Width", "WidthReg") + IntReg("WidthReg", reg::kWidth);
     if (withHeight) {

@@ -13,11 +13,12 @@ std::string Describe(const std::string& nodes);
 // The description zipped as one file "<name>.xml".
 std::string Zip(const std::string& xml, const std::string& name = "device");
 // Serves `bytes` as the module's description at `address` under the URL "Local:<file>;<address>;<length>".
-void Serve(mockcti::Module& module, const std::string& file, const std::string& bytes, std::uint64_t address = 0x100000);
+void Serve(
+    mockcti::Module& module, const std::string& file, const std::string& bytes, std::uint64_t address = 0x100000);
 
 // Where the remote device of the tests keeps its features.
 namespace reg {
-inline constexpr std::uint64_t kWidth = 0x00030204;  // accepted family addresses
+inline constexpr std::uint64_t kWidth = 0x00030204; // accepted family addresses
 inline constexpr std::uint64_t kHeight = 0x00030224;
 inline constexpr std::uint64_t kPixelFormat = 0x00030024;
 inline constexpr std::uint64_t kPayloadSize = 0x40000;
@@ -39,9 +40,9 @@ struct RemoteSpec {
     std::uint64_t pixelFormat = 0x01080001; // Mono8
     std::uint64_t payloadSize = 640 * 480;
     std::uint64_t widthAddress = reg::kWidth;
-    bool widthFixed = false;     // Width as a plain value, not backed by a register
-    bool pixelFormat_ = true;    // offer PixelFormat at all
-    bool packetSize = false;     // GevSCPSPacketSize with the limits below
+    bool widthFixed = false; // Width as a plain value, not backed by a register
+    bool pixelFormat_ = true; // offer PixelFormat at all
+    bool packetSize = false; // GevSCPSPacketSize with the limits below
     std::int64_t packetMin = 576;
     std::int64_t packetMax = 9000;
     std::int64_t packetInc = 1;
@@ -54,6 +55,6 @@ void InstallRemote(mockcti::Device& device, const RemoteSpec& spec = {});
 void InstallStream(mockcti::Device& device, bool packetResend = true);
 // A frame grabber's own device module with Width, Height and optionally PixelFormat.
 void InstallGrabber(mockcti::Device& device, std::uint64_t width, std::uint64_t height, bool withHeight = true,
-                    bool withPixelFormat = false);
+    bool withPixelFormat = false);
 
 } // namespace layertest

@@ -25,12 +25,12 @@ TEST(DeviceInfo, GigEDeviceCarriesIdentityAndAddressTexts)
     device.accessStatus = DEVICE_STATUS_BUSY;
     device.timestampFrequency = 125000000;
     device.mac = 0x001A2B3C4D5EULL;
-    device.ip = {192, 168, 1, 10};
-    device.mask = {255, 255, 0, 0};
-    device.gateway = {192, 168, 0, 1};
+    device.ip = { 192, 168, 1, 10 };
+    device.mask = { 255, 255, 0, 0 };
+    device.gateway = { 192, 168, 0, 1 };
     device.adapterName = "enp3s0";
-    device.adapterIp = {192, 168, 1, 2};
-    device.adapterMask = {255, 255, 255, 0};
+    device.adapterIp = { 192, 168, 1, 2 };
+    device.adapterMask = { 255, 255, 255, 0 };
     folder.started();
 
     std::list<ICameraInfo*> keep;
@@ -48,10 +48,13 @@ TEST(DeviceInfo, GigEDeviceCarriesIdentityAndAddressTexts)
     EXPECT_EQ(info->GetTimestampFrequency(), 125000000);
 
     const std::pair<EX_INFOID, const char*> extras[] = {
-        {EX_INFO_MAC, "00:1A:2B:3C:4D:5E"},  {EX_INFO_IP, "192.168.1.10"},
-        {EX_INFO_SUBNET_MASK, "255.255.0.0"}, {EX_INFO_GATEWAY, "192.168.0.1"},
-        {EX_INFO_ADAPTER_NAME, "enp3s0"},    {EX_INFO_ADAPTER_IP, "192.168.1.2"},
-        {EX_INFO_ADAPTER_MASK, "255.255.255.0"},
+        { EX_INFO_MAC, "00:1A:2B:3C:4D:5E" },
+        { EX_INFO_IP, "192.168.1.10" },
+        { EX_INFO_SUBNET_MASK, "255.255.0.0" },
+        { EX_INFO_GATEWAY, "192.168.0.1" },
+        { EX_INFO_ADAPTER_NAME, "enp3s0" },
+        { EX_INFO_ADAPTER_IP, "192.168.1.2" },
+        { EX_INFO_ADAPTER_MASK, "255.255.255.0" },
     };
     for (const auto& [id, text] : extras) {
         ASSERT_NE(info->GetExInfo(id), nullptr) << id;
@@ -66,8 +69,8 @@ TEST(DeviceInfo, TypeStringsMatchExactlyAndOnlyGigEHasExtras)
         const char* tltype;
         TL_TYPE expected;
     };
-    const Case cases[] = {{"U3V", TL_U3V}, {"gev", TL_UNKNOWN}, {"CXP", TL_CXP},     {"CLHS", TL_CLHS},
-                          {"CL", TL_CL},   {"Mixed", TL_UNKNOWN}, {"Ethernet", TL_ETHERNET}};
+    const Case cases[] = { { "U3V", TL_U3V }, { "gev", TL_UNKNOWN }, { "CXP", TL_CXP }, { "CLHS", TL_CLHS },
+        { "CL", TL_CL }, { "Mixed", TL_UNKNOWN }, { "Ethernet", TL_ETHERNET } };
     for (const auto& c : cases) {
         LayerFolder folder;
         AddDevice(folder.addProducer("mock.cti"), 0, "SN1").tltype = c.tltype;
@@ -87,7 +90,7 @@ TEST(DeviceInfo, RefusedItemsLeaveTheirFieldsEmpty)
 {
     LayerFolder folder;
     auto& device = AddDevice(folder.addProducer("mock.cti"), 0, "SN1");
-    device.refusedItems = {DEVICE_INFO_VENDOR, DEVICE_INFO_TLTYPE, DEVICE_INFO_TIMESTAMP_FREQUENCY, 1101};
+    device.refusedItems = { DEVICE_INFO_VENDOR, DEVICE_INFO_TLTYPE, DEVICE_INFO_TIMESTAMP_FREQUENCY, 1101 };
     folder.started();
     std::list<ICameraInfo*> keep;
     ICameraInfo* info = DiscoverOne(folder, keep);
@@ -104,7 +107,7 @@ TEST(DeviceInfo, OneRefusedGigEItemLeavesTheOthers)
 {
     LayerFolder folder;
     auto& device = AddDevice(folder.addProducer("mock.cti"), 0, "SN1");
-    device.refusedItems = {1101};
+    device.refusedItems = { 1101 };
     folder.started();
     std::list<ICameraInfo*> keep;
     ICameraInfo* info = DiscoverOne(folder, keep);
@@ -118,7 +121,7 @@ TEST(DeviceInfo, GigECameraOfAnotherProducerGivesEmptyExtras)
 {
     LayerFolder folder;
     auto& device = AddDevice(folder.addProducer("mock.cti"), 0, "SN1");
-    device.refusedItems = {1100, 1101, 1102, 1103, 1104, 1105, 1106}; // it knows none of our custom items
+    device.refusedItems = { 1100, 1101, 1102, 1103, 1104, 1105, 1106 }; // it knows none of our custom items
     folder.started();
     std::list<ICameraInfo*> keep;
     ICameraInfo* info = DiscoverOne(folder, keep);

@@ -15,7 +15,7 @@ TEST(Discovery, UsesRegularFilesEndingInCtiOfAnyCaseOnly)
     auto* bare = folder.addProducer(".cti");
     fs::create_symlink(folder.dir() / "c.Cti.bak", folder.dir() / "d.cti");
     fs::create_directory(folder.dir() / "e.cti");
-    for (auto* p : {upper, lower, backup, bare}) {
+    for (auto* p : { upper, lower, backup, bare }) {
         AddDevice(p, 0, "SN");
     }
     const auto& layer = folder.started();
@@ -45,12 +45,12 @@ TEST(Discovery, MaskSelectsProducersByTheirFirstInterfaceType)
         std::set<std::string> serials;
     };
     const Case cases[] = {
-        {0x1FF, {"SN_MIXED", "SN_USB"}},
-        {0xFFFFFFFFFFFFFFFFull, {"SN_MIXED", "SN_USB"}},
-        {0x1FE, {"SN_USB"}},
-        {0x2, {"SN_USB"}},
-        {0x1, {}},
-        {0, {}},
+        { 0x1FF, { "SN_MIXED", "SN_USB" } },
+        { 0xFFFFFFFFFFFFFFFFull, { "SN_MIXED", "SN_USB" } },
+        { 0x1FE, { "SN_USB" } },
+        { 0x2, { "SN_USB" } },
+        { 0x1, {} },
+        { 0, {} },
     };
     for (const auto& c : cases) {
         auto found = layer.DiscoveryByTLType(c.mask);
@@ -66,7 +66,7 @@ TEST(Discovery, MaskSelectsProducersByTheirFirstInterfaceType)
 TEST(Discovery, MergesProducersInDirectoryListingOrder)
 {
     LayerFolder folder;
-    const std::vector<std::string> names = {"p1.cti", "p2.cti", "p3.cti"};
+    const std::vector<std::string> names = { "p1.cti", "p2.cti", "p3.cti" };
     for (const auto& name : names) {
         auto* producer = folder.addProducer(name);
         AddDevice(producer, 0, name + "_A");
@@ -142,7 +142,7 @@ TEST(Discovery, GigECameraPersistsUntilItsAddressChanges)
     EXPECT_EQ(layer.CreateCamera(same.front()), camera);
     ReleaseAll(same);
 
-    producer->interfaces[0].devices[0].ip = {192, 168, 1, 77};
+    producer->interfaces[0].devices[0].ip = { 192, 168, 1, 77 };
     auto moved = layer.DiscoveryByTLType(1);
     RODIDEZORI::ICamera* other = layer.CreateCamera(moved.front());
     EXPECT_NE(other, nullptr);

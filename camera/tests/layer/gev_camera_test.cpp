@@ -29,8 +29,13 @@ TEST_F(CameraFixture, PacketSizeRangeGoesToTheStreamRegistersThenFeatures)
     remote.packetInc = 1;
     Opened();
     const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected = {
-        {552, 576}, {556, 9000}, {560, 4}, {36, 1072},
-        {reg::kPacketResend, 1}, {reg::kFilterDriver, 1}, {reg::kImageTimeout, 2000},
+        { 552, 576 },
+        { 556, 9000 },
+        { 560, 4 },
+        { 36, 1072 },
+        { reg::kPacketResend, 1 },
+        { reg::kFilterDriver, 1 },
+        { reg::kImageTimeout, 2000 },
     };
     EXPECT_EQ(Mock(StreamWrites), expected);
     const auto sizes = Mock([](mockcti::Device& d) {
@@ -40,14 +45,14 @@ TEST_F(CameraFixture, PacketSizeRangeGoesToTheStreamRegistersThenFeatures)
         }
         return s;
     });
-    EXPECT_EQ(sizes, (std::vector<std::size_t>{2, 2, 2, 4, 4, 4, 4}));
+    EXPECT_EQ(sizes, (std::vector<std::size_t> { 2, 2, 2, 4, 4, 4, 4 }));
 }
 
 TEST_F(CameraFixture, WithoutPacketSizeOnlyTheFeaturesAreSet)
 {
     Opened();
-    const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected = {
-        {reg::kPacketResend, 1}, {reg::kFilterDriver, 1}, {reg::kImageTimeout, 2000}};
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected
+        = { { reg::kPacketResend, 1 }, { reg::kFilterDriver, 1 }, { reg::kImageTimeout, 2000 } };
     EXPECT_EQ(Mock(StreamWrites), expected);
 }
 
@@ -56,8 +61,8 @@ TEST_F(CameraFixture, MissingPacketResendStillSetsTheOtherFeatures)
     Camera();
     InstallStream(*device, false);
     ASSERT_EQ(camera->Open(OPEN_CONTROL), 0);
-    const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected = {{reg::kFilterDriver, 1},
-                                                                           {reg::kImageTimeout, 2000}};
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected
+        = { { reg::kFilterDriver, 1 }, { reg::kImageTimeout, 2000 } };
     EXPECT_EQ(Mock(StreamWrites), expected);
 }
 

@@ -74,7 +74,7 @@ TEST_F(ImageFixture, ColourFrameConvertsThroughTheCamerasConverter)
     frame.height = 2;
     frame.pixelFormat = 0x02180014; // RGB8
     for (int i = 0; i < 8; ++i) {
-        frame.data.insert(frame.data.end(), {10, 20, 30});
+        frame.data.insert(frame.data.end(), { 10, 20, 30 });
     }
     ASSERT_EQ(Grab(frame, image, 24), 0);
     EXPECT_EQ(image->GetImageChannel(), 3u);
@@ -96,21 +96,21 @@ TEST_F(ImageFixture, UnusableBuffersGiveTheirCodes)
         int expected;
     };
     const Case cases[] = {
-        {"refused item", [](mockcti::Frame& f) { f.refusedItems = {BUFFER_INFO_FRAMEID}; }, -22},
-        {"null base", [](mockcti::Frame& f) { f.nullBase = true; }, -24},
-        {"incomplete", [](mockcti::Frame& f) { f.incomplete = true; }, -23},
-        {"incomplete, item refused",
-         [](mockcti::Frame& f) {
-             f.incomplete = true;
-             f.refusedItems = {BUFFER_INFO_IMAGEOFFSET};
-         },
-         -23},
-        {"incomplete, null base",
-         [](mockcti::Frame& f) {
-             f.incomplete = true;
-             f.nullBase = true;
-         },
-         -23},
+        { "refused item", [](mockcti::Frame& f) { f.refusedItems = { BUFFER_INFO_FRAMEID }; }, -22 },
+        { "null base", [](mockcti::Frame& f) { f.nullBase = true; }, -24 },
+        { "incomplete", [](mockcti::Frame& f) { f.incomplete = true; }, -23 },
+        { "incomplete, item refused",
+            [](mockcti::Frame& f) {
+                f.incomplete = true;
+                f.refusedItems = { BUFFER_INFO_IMAGEOFFSET };
+            },
+            -23 },
+        { "incomplete, null base",
+            [](mockcti::Frame& f) {
+                f.incomplete = true;
+                f.nullBase = true;
+            },
+            -23 },
     };
     ICamera* cam = Opened();
     ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0);
@@ -132,7 +132,7 @@ TEST_F(ImageFixture, ChunksInsideTheBufferOnlyAndImageOffsetZero)
     auto frame = MonoFrame(640, 480, 1);
     frame.containsChunks = true;
     frame.imageOffset = 16;
-    frame.chunks = {{0xA1, 100, 8}, {0xA2, 307190, 20}};
+    frame.chunks = { { 0xA1, 100, 8 }, { 0xA2, 307190, 20 } };
     ASSERT_EQ(Grab(frame, image, 307200), 0);
     EXPECT_EQ(image->GetImageOffset(), 0u);
     auto chunks = image->GetChunks();
@@ -158,7 +158,7 @@ TEST(ImageWithoutChunkFunction, ReportsNoChunks)
     frame.height = 480;
     frame.data.resize(640 * 480);
     frame.containsChunks = true;
-    frame.chunks = {{1, 0, 4}};
+    frame.chunks = { { 1, 0, 4 } };
     ASSERT_TRUE(producer->deliver(device, frame));
     IImage* image = nullptr;
     ASSERT_EQ(cam->GrabImage(&image, 100), 0);
@@ -172,7 +172,7 @@ TEST(CoaXPressImage, HeightFollowsFilledBytesAndBitsPerPixel)
         std::uint64_t pixelFormat;
         std::size_t height;
     };
-    const Case cases[] = {{0x01100007, 1024}, {0x01080001, 2048}, {0x02180014, 682}, {0x010C0006, 1365}};
+    const Case cases[] = { { 0x01100007, 1024 }, { 0x01080001, 2048 }, { 0x02180014, 682 }, { 0x010C0006, 1365 } };
     for (const auto& c : cases) {
         LayerFolder folder;
         auto* producer = folder.addProducer("cxp.cti");

@@ -9,8 +9,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename T>
-void Resolve(void* lib, const char* symbol, T& out)
+template <typename T> void Resolve(void* lib, const char* symbol, T& out)
 {
     out = reinterpret_cast<T>(dlsym(lib, symbol));
     if (out == nullptr) {

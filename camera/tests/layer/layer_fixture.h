@@ -1,13 +1,11 @@
 // A private copy of the camera layer in a folder of its own, with mock producers beside it.
 #pragma once
 
-#include <RODIDEZORI/RODIDEZORI.h>
-
 #include "mock_control.h"
 
-#include <gtest/gtest.h>
-
+#include <RODIDEZORI/RODIDEZORI.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <list>
 #include <string>
 #include <vector>

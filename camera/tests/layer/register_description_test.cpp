@@ -26,9 +26,10 @@ struct DescriptionFixture : ::testing::Test {
     ICamera* camera = nullptr;
 };
 
-const char* const kNodes = "<Integer Name=\"Answer\"><pValue>AnswerReg</pValue></Integer>"
-                          "<IntReg Name=\"AnswerReg\"><Address>0x20</Address><Length>4</Length>"
-                          "<AccessMode>RW</AccessMode><pPort>Device</pPort><Endianess>LittleEndian</Endianess></IntReg>";
+const char* const kNodes
+    = "<Integer Name=\"Answer\"><pValue>AnswerReg</pValue></Integer>"
+      "<IntReg Name=\"AnswerReg\"><Address>0x20</Address><Length>4</Length>"
+      "<AccessMode>RW</AccessMode><pPort>Device</pPort><Endianess>LittleEndian</Endianess></IntReg>";
 
 // A description of exactly `size` bytes (blank space before its closing tag).
 std::string Description(std::size_t size)
@@ -83,7 +84,7 @@ TEST_F(DescriptionFixture, LowerCaseSchemeLoadsZippedDescriptionUntrimmed)
 
 // A description shorter than its URL says cannot be read; a truncated one does not load. Either way the
 // log gives the reason.
-struct BrokenDescription : DescriptionFixture, ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+struct BrokenDescription : DescriptionFixture, ::testing::WithParamInterface<std::pair<const char*, const char*>> { };
 
 TEST_P(BrokenDescription, LeavesNoNodeMapIsNotRetriedAndIsLogged)
 {
@@ -100,10 +101,9 @@ TEST_P(BrokenDescription, LeavesNoNodeMapIsNotRetriedAndIsLogged)
     EXPECT_EQ(producer->system.reads, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DescriptionFixture, BrokenDescription,
-    ::testing::Values(std::pair{"Local:bad.xml;0;10", "Register description not read from Local:bad.xml;0;10"},
-                      std::pair{"Local:bad.xml;0;9", "Register description not loaded: "}));
+INSTANTIATE_TEST_SUITE_P(DescriptionFixture, BrokenDescription,
+    ::testing::Values(std::pair { "Local:bad.xml;0;10", "Register description not read from Local:bad.xml;0;10" },
+        std::pair { "Local:bad.xml;0;9", "Register description not loaded: " }));
 
 TEST_F(DescriptionFixture, TrailingPaddingIsDroppedFromXml)
 {
@@ -123,7 +123,7 @@ TEST_F(DescriptionFixture, RefusedUrlsAreNeverReadAndNeverAskedAgain)
     const char* refused[] = {
         "File:///opt/cam/device.xml",
         "Local:device.xml;0x10000;FFFFFFFFFFFFFFFF", // would wrap the buffer size
-        "Local:device.xml;0x10000;100000000",        // 4 GiB
+        "Local:device.xml;0x10000;100000000", // 4 GiB
         "Local:device.xml;0x10000",
     };
     for (const char* url : refused) {

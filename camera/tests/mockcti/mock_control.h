@@ -3,7 +3,6 @@
 #pragma once
 
 #include <GenTL/GenTL.h>
-
 #include <array>
 #include <condition_variable>
 #include <cstdint>
@@ -44,7 +43,7 @@ struct Module {
     Interface* iface = nullptr;
     Device* device = nullptr;
     Stream* stream = nullptr;
-    std::string url;                           // register description URL; empty: no description
+    std::string url; // register description URL; empty: no description
     Registers regs;
     std::optional<std::size_t> reportedReadSize; // size answered by GCReadPort instead of the one asked
     int urlQueries = 0;
@@ -89,7 +88,7 @@ struct Stream {
     bool newBufferRegistered = false;
     bool killPending = false;
     std::condition_variable_any changed;
-    int allocLimit = -1;         // most buffers DSAllocAndAnnounceBuffer gives; -1 unlimited
+    int allocLimit = -1; // most buffers DSAllocAndAnnounceBuffer gives; -1 unlimited
     GC_ERROR startResult = GC_ERR_SUCCESS;
     int queueCalls = 0;
     int queueErrors = 0; // buffers queued twice or unknown
@@ -112,12 +111,12 @@ struct Device {
     std::int32_t accessStatus = 1;
     std::int64_t timestampFrequency = 1000000000;
     std::uint64_t mac = 0x001A2B3C4D5EULL;
-    std::array<std::uint8_t, 4> ip{192, 168, 1, 10};
-    std::array<std::uint8_t, 4> mask{255, 255, 255, 0};
-    std::array<std::uint8_t, 4> gateway{192, 168, 1, 1};
+    std::array<std::uint8_t, 4> ip { 192, 168, 1, 10 };
+    std::array<std::uint8_t, 4> mask { 255, 255, 255, 0 };
+    std::array<std::uint8_t, 4> gateway { 192, 168, 1, 1 };
     std::string adapterName = "eth0";
-    std::array<std::uint8_t, 4> adapterIp{192, 168, 1, 2};
-    std::array<std::uint8_t, 4> adapterMask{255, 255, 255, 0};
+    std::array<std::uint8_t, 4> adapterIp { 192, 168, 1, 2 };
+    std::array<std::uint8_t, 4> adapterMask { 255, 255, 255, 0 };
     std::set<int> refusedItems; // device information items answered with an error
     std::uint32_t streamCount = 1;
     GC_ERROR openResult = GC_ERR_SUCCESS;

@@ -11,7 +11,10 @@ namespace {
 
 Control g_control;
 
-Module* ModuleOf(void* handle) { return static_cast<Module*>(handle); }
+Module* ModuleOf(void* handle)
+{
+    return static_cast<Module*>(handle);
+}
 
 GC_ERROR PutString(const std::string& text, void* buffer, std::size_t* size)
 {
@@ -84,65 +87,108 @@ GC_ERROR DeviceInfo(const Device& d, DEVICE_INFO_CMD cmd, INFO_DATATYPE* piType,
         return PutString(s, buffer, size);
     };
     switch (cmd) {
-    case DEVICE_INFO_ID: return text(d.id);
-    case DEVICE_INFO_VENDOR: return text(d.vendor);
-    case DEVICE_INFO_MODEL: return text(d.model);
-    case DEVICE_INFO_TLTYPE: return text(d.tltype);
-    case DEVICE_INFO_DISPLAYNAME: return text(d.displayName);
-    case DEVICE_INFO_ACCESS_STATUS: return PutValue(d.accessStatus, INFO_DATATYPE_INT32, piType, buffer, size);
-    case DEVICE_INFO_USER_DEFINED_NAME: return text(d.userName);
-    case DEVICE_INFO_SERIAL_NUMBER: return text(d.serial);
-    case DEVICE_INFO_VERSION: return text(d.version);
-    case DEVICE_INFO_TIMESTAMP_FREQUENCY: return PutValue(d.timestampFrequency, INFO_DATATYPE_UINT64, piType, buffer, size);
-    case 1100: return PutValue(d.mac, INFO_DATATYPE_UINT64, piType, buffer, size);
-    case 1101: return PutBytes(d.ip, piType, buffer, size);
-    case 1102: return PutBytes(d.mask, piType, buffer, size);
-    case 1103: return PutBytes(d.gateway, piType, buffer, size);
-    case 1104: return text(d.adapterName);
-    case 1105: return PutBytes(d.adapterIp, piType, buffer, size);
-    case 1106: return PutBytes(d.adapterMask, piType, buffer, size);
-    default: return GC_ERR_INVALID_ID;
+    case DEVICE_INFO_ID:
+        return text(d.id);
+    case DEVICE_INFO_VENDOR:
+        return text(d.vendor);
+    case DEVICE_INFO_MODEL:
+        return text(d.model);
+    case DEVICE_INFO_TLTYPE:
+        return text(d.tltype);
+    case DEVICE_INFO_DISPLAYNAME:
+        return text(d.displayName);
+    case DEVICE_INFO_ACCESS_STATUS:
+        return PutValue(d.accessStatus, INFO_DATATYPE_INT32, piType, buffer, size);
+    case DEVICE_INFO_USER_DEFINED_NAME:
+        return text(d.userName);
+    case DEVICE_INFO_SERIAL_NUMBER:
+        return text(d.serial);
+    case DEVICE_INFO_VERSION:
+        return text(d.version);
+    case DEVICE_INFO_TIMESTAMP_FREQUENCY:
+        return PutValue(d.timestampFrequency, INFO_DATATYPE_UINT64, piType, buffer, size);
+    case 1100:
+        return PutValue(d.mac, INFO_DATATYPE_UINT64, piType, buffer, size);
+    case 1101:
+        return PutBytes(d.ip, piType, buffer, size);
+    case 1102:
+        return PutBytes(d.mask, piType, buffer, size);
+    case 1103:
+        return PutBytes(d.gateway, piType, buffer, size);
+    case 1104:
+        return text(d.adapterName);
+    case 1105:
+        return PutBytes(d.adapterIp, piType, buffer, size);
+    case 1106:
+        return PutBytes(d.adapterMask, piType, buffer, size);
+    default:
+        return GC_ERR_INVALID_ID;
     }
 }
 
-[[maybe_unused]] GC_ERROR BufferInfo(const Buffer& b, BUFFER_INFO_CMD cmd, INFO_DATATYPE* t, void* out, std::size_t* size)
+[[maybe_unused]] GC_ERROR BufferInfo(
+    const Buffer& b, BUFFER_INFO_CMD cmd, INFO_DATATYPE* t, void* out, std::size_t* size)
 {
     const Frame& f = b.frame;
     if (f.refusedItems.count(cmd) != 0) {
         return GC_ERR_NOT_AVAILABLE;
     }
     switch (cmd) {
-    case BUFFER_INFO_BASE: return PutValue<void*>(f.nullBase ? nullptr : b.base, INFO_DATATYPE_PTR, t, out, size);
-    case BUFFER_INFO_SIZE: return PutValue<std::size_t>(b.size, INFO_DATATYPE_SIZET, t, out, size);
-    case BUFFER_INFO_USER_PTR: return PutValue<void*>(b.priv, INFO_DATATYPE_PTR, t, out, size);
-    case BUFFER_INFO_TIMESTAMP: return PutValue<std::uint64_t>(f.timestamp, INFO_DATATYPE_UINT64, t, out, size);
-    case BUFFER_INFO_IS_INCOMPLETE: return PutValue<bool8_t>(f.incomplete, INFO_DATATYPE_BOOL8, t, out, size);
+    case BUFFER_INFO_BASE:
+        return PutValue<void*>(f.nullBase ? nullptr : b.base, INFO_DATATYPE_PTR, t, out, size);
+    case BUFFER_INFO_SIZE:
+        return PutValue<std::size_t>(b.size, INFO_DATATYPE_SIZET, t, out, size);
+    case BUFFER_INFO_USER_PTR:
+        return PutValue<void*>(b.priv, INFO_DATATYPE_PTR, t, out, size);
+    case BUFFER_INFO_TIMESTAMP:
+        return PutValue<std::uint64_t>(f.timestamp, INFO_DATATYPE_UINT64, t, out, size);
+    case BUFFER_INFO_IS_INCOMPLETE:
+        return PutValue<bool8_t>(f.incomplete, INFO_DATATYPE_BOOL8, t, out, size);
     case BUFFER_INFO_SIZE_FILLED:
         return PutValue<std::size_t>(std::min(f.data.size(), b.size), INFO_DATATYPE_SIZET, t, out, size);
-    case BUFFER_INFO_WIDTH: return PutValue<std::size_t>(f.width, INFO_DATATYPE_SIZET, t, out, size);
-    case BUFFER_INFO_HEIGHT: return PutValue<std::size_t>(f.height, INFO_DATATYPE_SIZET, t, out, size);
+    case BUFFER_INFO_WIDTH:
+        return PutValue<std::size_t>(f.width, INFO_DATATYPE_SIZET, t, out, size);
+    case BUFFER_INFO_HEIGHT:
+        return PutValue<std::size_t>(f.height, INFO_DATATYPE_SIZET, t, out, size);
     case BUFFER_INFO_XOFFSET:
     case BUFFER_INFO_YOFFSET:
     case BUFFER_INFO_XPADDING:
-    case BUFFER_INFO_YPADDING: return PutValue<std::size_t>(0, INFO_DATATYPE_SIZET, t, out, size);
-    case BUFFER_INFO_FRAMEID: return PutValue<std::uint64_t>(f.frameId, INFO_DATATYPE_UINT64, t, out, size);
-    case BUFFER_INFO_IMAGEPRESENT: return PutValue<bool8_t>(1, INFO_DATATYPE_BOOL8, t, out, size);
-    case BUFFER_INFO_IMAGEOFFSET: return PutValue<std::size_t>(f.imageOffset, INFO_DATATYPE_SIZET, t, out, size);
-    case BUFFER_INFO_PAYLOADTYPE: return PutValue<std::size_t>(PAYLOAD_TYPE_IMAGE, INFO_DATATYPE_SIZET, t, out, size);
-    case BUFFER_INFO_PIXELFORMAT: return PutValue<std::uint64_t>(f.pixelFormat, INFO_DATATYPE_UINT64, t, out, size);
-    case BUFFER_INFO_CONTAINS_CHUNKDATA: return PutValue<bool8_t>(f.containsChunks, INFO_DATATYPE_BOOL8, t, out, size);
-    default: return GC_ERR_NOT_IMPLEMENTED;
+    case BUFFER_INFO_YPADDING:
+        return PutValue<std::size_t>(0, INFO_DATATYPE_SIZET, t, out, size);
+    case BUFFER_INFO_FRAMEID:
+        return PutValue<std::uint64_t>(f.frameId, INFO_DATATYPE_UINT64, t, out, size);
+    case BUFFER_INFO_IMAGEPRESENT:
+        return PutValue<bool8_t>(1, INFO_DATATYPE_BOOL8, t, out, size);
+    case BUFFER_INFO_IMAGEOFFSET:
+        return PutValue<std::size_t>(f.imageOffset, INFO_DATATYPE_SIZET, t, out, size);
+    case BUFFER_INFO_PAYLOADTYPE:
+        return PutValue<std::size_t>(PAYLOAD_TYPE_IMAGE, INFO_DATATYPE_SIZET, t, out, size);
+    case BUFFER_INFO_PIXELFORMAT:
+        return PutValue<std::uint64_t>(f.pixelFormat, INFO_DATATYPE_UINT64, t, out, size);
+    case BUFFER_INFO_CONTAINS_CHUNKDATA:
+        return PutValue<bool8_t>(f.containsChunks, INFO_DATATYPE_BOOL8, t, out, size);
+    default:
+        return GC_ERR_NOT_IMPLEMENTED;
     }
 }
 
 } // namespace
 
-extern "C" GC_IMPORT_EXPORT Control* mockcti_control() { return &g_control; }
+extern "C" GC_IMPORT_EXPORT Control* mockcti_control()
+{
+    return &g_control;
+}
 
 #define LOCK std::lock_guard lock(g_control.mutex)
 
-GC_API GCGetInfo(TL_INFO_CMD, INFO_DATATYPE*, void*, size_t*) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_API GCGetLastError(GC_ERROR*, char*, size_t*) { return GC_ERR_NOT_IMPLEMENTED; }
+GC_API GCGetInfo(TL_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_API GCGetLastError(GC_ERROR*, char*, size_t*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
 
 GC_API GCInitLib(void)
 {
@@ -212,7 +258,10 @@ GC_API GCGetPortURL(PORT_HANDLE hPort, char* sURL, size_t* piSize)
     return PutString(m->url, sURL, piSize);
 }
 
-GC_API GCGetPortInfo(PORT_HANDLE, PORT_INFO_CMD, INFO_DATATYPE*, void*, size_t*) { return GC_ERR_NOT_IMPLEMENTED; }
+GC_API GCGetPortInfo(PORT_HANDLE, PORT_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
 
 GC_API GCRegisterEvent(EVENTSRC_HANDLE hEventSrc, EVENT_TYPE iEventID, EVENT_HANDLE* phEvent)
 {
@@ -268,7 +317,7 @@ GC_API EventGetData(EVENT_HANDLE hEvent, void* pBuffer, size_t* piSize, uint64_t
     Buffer* b = s.output.front();
     s.output.pop_front();
     b->delivered = true;
-    EVENT_NEW_BUFFER_DATA data{b, b->priv};
+    EVENT_NEW_BUFFER_DATA data { b, b->priv };
     std::memcpy(pBuffer, &data, sizeof data);
     *piSize = sizeof data;
     return GC_ERR_SUCCESS;
@@ -279,9 +328,15 @@ GC_API EventGetDataInfo(EVENT_HANDLE, const void*, size_t, EVENT_DATA_INFO_CMD, 
     return GC_ERR_NOT_IMPLEMENTED;
 }
 
-GC_API EventGetInfo(EVENT_HANDLE, EVENT_INFO_CMD, INFO_DATATYPE*, void*, size_t*) { return GC_ERR_NOT_IMPLEMENTED; }
+GC_API EventGetInfo(EVENT_HANDLE, EVENT_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
 
-GC_API EventFlush(EVENT_HANDLE) { return GC_ERR_SUCCESS; }
+GC_API EventFlush(EVENT_HANDLE)
+{
+    return GC_ERR_SUCCESS;
+}
 
 GC_API EventKill(EVENT_HANDLE hEvent)
 {
@@ -318,7 +373,10 @@ GC_API TLClose(TL_HANDLE)
     return GC_ERR_SUCCESS;
 }
 
-GC_API TLGetInfo(TL_HANDLE, TL_INFO_CMD, INFO_DATATYPE*, void*, size_t*) { return GC_ERR_NOT_IMPLEMENTED; }
+GC_API TLGetInfo(TL_HANDLE, TL_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
 
 GC_API TLGetNumInterfaces(TL_HANDLE, uint32_t* piNumIfaces)
 {
@@ -361,7 +419,10 @@ GC_API TLUpdateInterfaceList(TL_HANDLE, bool8_t* pbChanged, uint64_t)
     return GC_ERR_SUCCESS;
 }
 
-GC_API IFClose(IF_HANDLE) { return GC_ERR_SUCCESS; }
+GC_API IFClose(IF_HANDLE)
+{
+    return GC_ERR_SUCCESS;
+}
 
 GC_API IFGetInfo(IF_HANDLE hIface, INTERFACE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
 {
@@ -374,9 +435,12 @@ GC_API IFGetInfo(IF_HANDLE hIface, INTERFACE_INFO_CMD iInfoCmd, INFO_DATATYPE* p
         *piType = INFO_DATATYPE_STRING;
     }
     switch (iInfoCmd) {
-    case INTERFACE_INFO_ID: return PutString(m->iface->id, pBuffer, piSize);
-    case INTERFACE_INFO_TLTYPE: return PutString(m->iface->tltype, pBuffer, piSize);
-    default: return GC_ERR_NOT_IMPLEMENTED;
+    case INTERFACE_INFO_ID:
+        return PutString(m->iface->id, pBuffer, piSize);
+    case INTERFACE_INFO_TLTYPE:
+        return PutString(m->iface->tltype, pBuffer, piSize);
+    default:
+        return GC_ERR_NOT_IMPLEMENTED;
     }
 }
 
@@ -409,7 +473,7 @@ GC_API IFUpdateDeviceList(IF_HANDLE hIface, bool8_t* pbChanged, uint64_t)
 }
 
 GC_API IFGetDeviceInfo(IF_HANDLE hIface, const char* sDeviceID, DEVICE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
-                       void* pBuffer, size_t* piSize)
+    void* pBuffer, size_t* piSize)
 {
     LOCK;
     Device* d = FindDevice(ModuleOf(hIface)->iface, sDeviceID);
@@ -554,7 +618,10 @@ GC_API DSStopAcquisition(DS_HANDLE hDataStream, ACQ_STOP_FLAGS)
     return GC_ERR_SUCCESS;
 }
 
-GC_API DSGetInfo(DS_HANDLE, STREAM_INFO_CMD, INFO_DATATYPE*, void*, size_t*) { return GC_ERR_NOT_IMPLEMENTED; }
+GC_API DSGetInfo(DS_HANDLE, STREAM_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
 
 GC_API DSGetBufferID(DS_HANDLE hDataStream, uint32_t iIndex, BUFFER_HANDLE* phBuffer)
 {
@@ -567,7 +634,10 @@ GC_API DSGetBufferID(DS_HANDLE hDataStream, uint32_t iIndex, BUFFER_HANDLE* phBu
     return GC_ERR_SUCCESS;
 }
 
-GC_API DSClose(DS_HANDLE) { return GC_ERR_SUCCESS; }
+GC_API DSClose(DS_HANDLE)
+{
+    return GC_ERR_SUCCESS;
+}
 
 GC_API DSRevokeBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, void** pBuffer, void** pPrivate)
 {
@@ -609,8 +679,8 @@ GC_API DSQueueBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer)
 }
 
 #ifndef MOCKCTI_WITHOUT_BUFFER_INFO
-GC_API DSGetBufferInfo(DS_HANDLE, BUFFER_HANDLE hBuffer, BUFFER_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
-                       void* pBuffer, size_t* piSize)
+GC_API DSGetBufferInfo(
+    DS_HANDLE, BUFFER_HANDLE hBuffer, BUFFER_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
 {
     LOCK;
     auto* b = static_cast<Buffer*>(hBuffer);
@@ -618,15 +688,24 @@ GC_API DSGetBufferInfo(DS_HANDLE, BUFFER_HANDLE hBuffer, BUFFER_INFO_CMD iInfoCm
 }
 #endif
 
-GC_API GCGetNumPortURLs(PORT_HANDLE, uint32_t*) { return GC_ERR_NOT_IMPLEMENTED; }
+GC_API GCGetNumPortURLs(PORT_HANDLE, uint32_t*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
 
 GC_API GCGetPortURLInfo(PORT_HANDLE, uint32_t, URL_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
 {
     return GC_ERR_NOT_IMPLEMENTED;
 }
 
-GC_API GCReadPortStacked(PORT_HANDLE, PORT_REGISTER_STACK_ENTRY*, size_t*) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_API GCWritePortStacked(PORT_HANDLE, PORT_REGISTER_STACK_ENTRY*, size_t*) { return GC_ERR_NOT_IMPLEMENTED; }
+GC_API GCReadPortStacked(PORT_HANDLE, PORT_REGISTER_STACK_ENTRY*, size_t*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_API GCWritePortStacked(PORT_HANDLE, PORT_REGISTER_STACK_ENTRY*, size_t*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
 
 #ifndef MOCKCTI_WITHOUT_CHUNK_DATA
 GC_API DSGetBufferChunkData(DS_HANDLE, BUFFER_HANDLE hBuffer, SINGLE_CHUNK_DATA* pChunkData, size_t* piNumChunks)
@@ -656,9 +735,18 @@ GC_API IFGetParentTL(IF_HANDLE, TL_HANDLE* phSystem)
     return GC_ERR_SUCCESS;
 }
 
-GC_API DevGetParentIF(DEV_HANDLE, IF_HANDLE*) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_API DSGetParentDev(DS_HANDLE, DEV_HANDLE*) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_API DSGetNumBufferParts(DS_HANDLE, BUFFER_HANDLE, uint32_t*) { return GC_ERR_NOT_IMPLEMENTED; }
+GC_API DevGetParentIF(DEV_HANDLE, IF_HANDLE*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_API DSGetParentDev(DS_HANDLE, DEV_HANDLE*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_API DSGetNumBufferParts(DS_HANDLE, BUFFER_HANDLE, uint32_t*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
 GC_API DSGetBufferPartInfo(DS_HANDLE, BUFFER_HANDLE, uint32_t, BUFFER_PART_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
 {
     return GC_ERR_NOT_IMPLEMENTED;

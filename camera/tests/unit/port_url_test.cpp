@@ -15,10 +15,10 @@ TEST(LocalUrl, AcceptsLocalDescriptionsInAnyCaseWithOrWithoutPrefix)
         std::uint64_t length;
     };
     const Case cases[] = {
-        {"Local:device.xml;0x10000;0x2000", "device", "XML", 0x10000, 0x2000},
-        {"local:Cam.zip;2000;1A0", "Cam", "ZIP", 0x2000, 0x1A0},
-        {"LOCAL:a.b.Xml;0;10?SchemaVersion=1.1.0", "a.b", "XML", 0, 0x10},
-        {"Local:noextension;10;20", "", "", 0x10, 0x20},
+        { "Local:device.xml;0x10000;0x2000", "device", "XML", 0x10000, 0x2000 },
+        { "local:Cam.zip;2000;1A0", "Cam", "ZIP", 0x2000, 0x1A0 },
+        { "LOCAL:a.b.Xml;0;10?SchemaVersion=1.1.0", "a.b", "XML", 0, 0x10 },
+        { "Local:noextension;10;20", "", "", 0x10, 0x20 },
     };
     for (const auto& c : cases) {
         const auto url = ParseLocalUrl(c.url);
@@ -33,16 +33,12 @@ TEST(LocalUrl, AcceptsLocalDescriptionsInAnyCaseWithOrWithoutPrefix)
 TEST(LocalUrl, RefusesOtherSchemesMissingFieldsAndUnboundedLengths)
 {
     const char* refused[] = {
-        "File:///tmp/device.xml",
-        "http://host/device.zip",
-        "Local:",
-        "Local:device.xml",
-        "Local:device.xml;0x10000",
-        "Local:device.xml;0x10000;0",                  // nothing to read
-        "Local:device.xml;0x10000;FFFFFFFFFFFFFFFF",    // length + 1 wraps to 0
-        "Local:device.xml;0x10000;10000000000000000",   // beyond 64 bits
-        "Local:device.xml;0x10000;80000000",            // 2 GiB: far beyond any description
-        "Local:device.xml;123456789ABCDEF01;100",       // address beyond 64 bits
+        "File:///tmp/device.xml", "http://host/device.zip", "Local:", "Local:device.xml", "Local:device.xml;0x10000",
+        "Local:device.xml;0x10000;0", // nothing to read
+        "Local:device.xml;0x10000;FFFFFFFFFFFFFFFF", // length + 1 wraps to 0
+        "Local:device.xml;0x10000;10000000000000000", // beyond 64 bits
+        "Local:device.xml;0x10000;80000000", // 2 GiB: far beyond any description
+        "Local:device.xml;123456789ABCDEF01;100", // address beyond 64 bits
     };
     for (const char* url : refused) {
         EXPECT_FALSE(ParseLocalUrl(url)) << url;

@@ -1,15 +1,17 @@
 // CRef: counting, self-deletion in mode 1 and the owner's waiting release in mode 0.
 #include <RODIDEZORI/ref.h>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace {
 
 struct Counted : RODIDEZORI::CRef {
-    Counted(RODIDEZORI::REF_MODE mode, std::atomic<int>& deaths) : CRef(mode), m_deaths(deaths) {}
+    Counted(RODIDEZORI::REF_MODE mode, std::atomic<int>& deaths)
+        : CRef(mode)
+        , m_deaths(deaths)
+    {
+    }
     ~Counted() override { ++m_deaths; }
     std::atomic<int>& m_deaths;
 };

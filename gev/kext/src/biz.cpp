@@ -1,6 +1,5 @@
 // The engine core: load and unload, the registries of grabbing cameras, GVSP intake, packet resend, timer checks.
 #include "engine.h"
-
 #include "gev/byte_order.h"
 
 namespace gevfilter {
@@ -10,22 +9,25 @@ namespace h = gev::header;
 namespace {
 
 struct Registry {
-    _zub_list_head_ filters{&filters, &filters};
-    _zub_list_head_ timers{&timers, &timers};
-    _zub_spin_lock_ filter_lock{nullptr};
-    _zub_spin_lock_ timer_lock{nullptr};
+    _zub_list_head_ filters { &filters, &filters };
+    _zub_list_head_ timers { &timers, &timers };
+    _zub_spin_lock_ filter_lock { nullptr };
+    _zub_spin_lock_ timer_lock { nullptr };
 };
 Registry g;
 
 struct Lock {
-    explicit Lock(_zub_spin_lock_* l) : lock(l) { zub_spin_lock_irqsave_enter(lock, &flags); }
+    explicit Lock(_zub_spin_lock_* l)
+        : lock(l)
+    {
+        zub_spin_lock_irqsave_enter(lock, &flags);
+    }
     ~Lock() { zub_spin_lock_irqrestore_leave(lock, &flags); }
     _zub_spin_lock_* lock;
     unsigned long flags = 0;
 };
 
-template <size_t Offset>
-_cam_* cam_of(_zub_list_head_* l)
+template <size_t Offset> _cam_* cam_of(_zub_list_head_* l)
 {
     return reinterpret_cast<_cam_*>(reinterpret_cast<uint8_t*>(l) - Offset);
 }
@@ -85,7 +87,7 @@ bool check_rrg(_cam_* c, _buf_* b, const _rrg_& r, uint64_t now, uint32_t* code)
             ++id;
         }
         const uint32_t stop = id - 1;
-        _rrg_ sub{r.attempts, start, stop, 0, now};
+        _rrg_ sub { r.attempts, start, stop, 0, now };
         if (start == r.first && stop == r.last) {
             sub.tick = r.tick; // nothing of the range arrived: it keeps its own time
         }
@@ -113,7 +115,7 @@ bool check_trailer(_cam_* c, _buf_* b, uint64_t now, uint32_t* code)
         *code = kFrameResendError;
         return false;
     }
-    const _rrg_ r{1, first, end, 0, now};
+    const _rrg_ r { 1, first, end, 0, now };
     if (buf_queue_rrg_old(b, &r, 1) != 0) {
         *code = kFrameRrgOldOverflow;
         return false;
@@ -208,8 +210,8 @@ int biz_on_packet(_zub_udp_pack_* pack)
     for (_zub_list_head_* l = g.filters.next; l != &g.filters; l = l->next) {
         _cam_* c = cam_of<offsetof(_cam_, filter_link)>(l);
         const _grab_param_& p = c->param;
-        if (p.camIp != pack->peer_ip || (p.camPort != 0 && p.camPort != pack->peer_port) ||
-            p.hostIp != pack->host_ip || p.hostPort != pack->host_port) {
+        if (p.camIp != pack->peer_ip || (p.camPort != 0 && p.camPort != pack->peer_port) || p.hostIp != pack->host_ip
+            || p.hostPort != pack->host_port) {
             continue;
         }
         if (c->interface == 0) {
@@ -251,7 +253,7 @@ int cam_on_receive(_cam_* c, const uint8_t* d, uint32_t length)
             cam_blf_pop_id(c, block_id, code);
         } else {
             zub_print("[3]gevfilter : <%d> status err: status: %d, bid: %llu, pid:%u.\n", c->id, status,
-                      static_cast<unsigned long long>(block_id), packet_id);
+                static_cast<unsigned long long>(block_id), packet_id);
         }
         return -1;
     }
@@ -265,8 +267,8 @@ int cam_on_receive(_cam_* c, const uint8_t* d, uint32_t length)
             cam_blf_limit_size(c, c->blf);
             _buf_* newest = blf_query_tailer(&c->filling);
             uint32_t first = 0, last = 0;
-            if (newest != nullptr && hdr_get<uint32_t>(newest, h::TrailerReceived) == 0 &&
-                buf_get_trailer_rrg(newest, &first, &last) == 0) {
+            if (newest != nullptr && hdr_get<uint32_t>(newest, h::TrailerReceived) == 0
+                && buf_get_trailer_rrg(newest, &first, &last) == 0) {
                 cam_resend_rrg_new(c, newest, first, last);
             }
         } else {
@@ -341,7 +343,7 @@ int cam_update_sta_bid_info(_cam_* c, uint64_t id)
             }
             if (to > from) {
                 zub_print("[3]gevfilter : <%d> skip frame %llu~%llu.\n", c->id, static_cast<unsigned long long>(from),
-                          static_cast<unsigned long long>(to));
+                    static_cast<unsigned long long>(to));
             } else {
                 zub_print("[3]gevfilter : <%d> skip frame %llu.\n", c->id, static_cast<unsigned long long>(from));
             }
@@ -370,9 +372,9 @@ int cam_resend(_cam_* c, _buf_* b, uint32_t first, uint32_t last)
         gev::put_be32(cmd + 20, static_cast<uint32_t>(bid >> 32));
         gev::put_be32(cmd + 24, static_cast<uint32_t>(bid));
     }
-    zub_print("[6]gevfilter : <%d> resend, bid:%llu (%u-%u).\n", c->id, static_cast<unsigned long long>(bid), first,
-              last);
-    c->resend_packets += uint64_t{last} - first + 1;
+    zub_print(
+        "[6]gevfilter : <%d> resend, bid:%llu (%u-%u).\n", c->id, static_cast<unsigned long long>(bid), first, last);
+    c->resend_packets += uint64_t { last } - first + 1;
     return cam_send_udp(c, cmd, extended ? 28 : 20);
 }
 
@@ -381,7 +383,7 @@ int cam_send_udp(_cam_* c, const uint8_t* data, uint32_t length)
     if (c->interface == 0) {
         return -1;
     }
-    _zub_udp_pack_ pack{};
+    _zub_udp_pack_ pack {};
     pack.host_ip = c->param.hostIp;
     pack.host_port = static_cast<uint16_t>(c->param.hostPort);
     pack.peer_ip = c->param.camIp;

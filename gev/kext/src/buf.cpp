@@ -1,6 +1,5 @@
 // One shared frame buffer: its header for the client, packet flags, leader, payload and trailer, resend ranges.
 #include "engine.h"
-
 #include "gev/byte_order.h"
 
 #include <algorithm>
@@ -14,15 +13,18 @@ namespace {
 constexpr uint32_t kHeader = 512;
 constexpr uint16_t kChunkPayload = 0x4001;
 
-void hdr_add(_buf_* b, size_t offset, uint32_t n) { hdr_set<uint32_t>(b, offset, hdr_get<uint32_t>(b, offset) + n); }
+void hdr_add(_buf_* b, size_t offset, uint32_t n)
+{
+    hdr_set<uint32_t>(b, offset, hdr_get<uint32_t>(b, offset) + n);
+}
 
 } // namespace
 
 const char* frame_result_name(uint32_t code)
 {
     switch (code) {
-#define GEVFILTER_X(value, name) \
-    case value:                  \
+#define GEVFILTER_X(value, name)                                                                                       \
+    case value:                                                                                                        \
         return name;
         GEVFILTER_FRAME_RESULTS(GEVFILTER_X)
 #undef GEVFILTER_X
@@ -30,8 +32,8 @@ const char* frame_result_name(uint32_t code)
     return "unknown";
 }
 
-_buf_* buf_new(uint32_t cam_id, uint64_t client_address, uint8_t* header, uint64_t mapped_size,
-               _zub_iobmd_* descriptor, uint64_t handle, uint64_t descriptor_handle)
+_buf_* buf_new(uint32_t cam_id, uint64_t client_address, uint8_t* header, uint64_t mapped_size, _zub_iobmd_* descriptor,
+    uint64_t handle, uint64_t descriptor_handle)
 {
     if (mapped_size <= kHeader) {
         zub_print("[3]gevfilter : <%d> buf_new err, ulen too short.\n", cam_id);
@@ -45,8 +47,8 @@ _buf_* buf_new(uint32_t cam_id, uint64_t client_address, uint8_t* header, uint64
     zub_list_init(&b->filling_link);
     zub_list_init(&b->snapshot_link);
     b->highest = kNone;
-    if (zub_fifo_init(&b->rrg_new, kRrgNewBytes) != 0 || zub_fifo_init(&b->rrg_old, kRrgOldBytes) != 0 ||
-        header == nullptr) {
+    if (zub_fifo_init(&b->rrg_new, kRrgNewBytes) != 0 || zub_fifo_init(&b->rrg_old, kRrgOldBytes) != 0
+        || header == nullptr) {
         zub_fifo_release(&b->rrg_new);
         zub_fifo_release(&b->rrg_old);
         zub_del(b, sizeof(_buf_));
@@ -66,7 +68,7 @@ _buf_* buf_new(uint32_t cam_id, uint64_t client_address, uint8_t* header, uint64
     hdr_set<uint64_t>(b, h::Capacity, b->capacity);
     hdr_set<uint64_t>(b, h::DescriptorHandle, descriptor_handle);
     zub_print("[6]gevfilter : <%d> new buf: %p. sz:%llu\n", cam_id, static_cast<void*>(b),
-              static_cast<unsigned long long>(b->capacity));
+        static_cast<unsigned long long>(b->capacity));
     return b;
 }
 
@@ -150,7 +152,7 @@ int buf_set_block_id(_buf_* b, uint64_t block_id, uint8_t id_mode, uint64_t tick
         b->pk_data_len = b->packet_size - (id_mode == 2 ? 48u : 36u);
         b->pk_packs = static_cast<uint32_t>((b->capacity + b->pk_data_len - 1) / b->pk_data_len + 2);
         zub_print("[6]gevfilter : <%d> buf %p: payload_size:%llu, pk_data_len:%u, pk_packs:%u.\n", b->cam_id,
-                  static_cast<void*>(b), static_cast<unsigned long long>(b->capacity), b->pk_data_len, b->pk_packs);
+            static_cast<void*>(b), static_cast<unsigned long long>(b->capacity), b->pk_data_len, b->pk_packs);
     }
     hdr_set<uint64_t>(b, h::BlockId, block_id);
     hdr_set<uint64_t>(b, h::FirstTick, tick);
@@ -170,7 +172,7 @@ int buf_fill_leader(_buf_* b, uint32_t packet_id, const uint8_t* d, uint32_t len
         return -1;
     }
     hdr_set<uint16_t>(b, h::PayloadType, gev::get_be16(d + 2));
-    hdr_set<uint64_t>(b, h::Timestamp, (uint64_t{gev::get_be32(d + 4)} << 32) | gev::get_be32(d + 8));
+    hdr_set<uint64_t>(b, h::Timestamp, (uint64_t { gev::get_be32(d + 4) } << 32) | gev::get_be32(d + 8));
     hdr_set<uint32_t>(b, h::PixelFormat, gev::get_be32(d + 12));
     hdr_set<uint32_t>(b, h::SizeX, gev::get_be32(d + 16));
     hdr_set<uint32_t>(b, h::SizeY, gev::get_be32(d + 20));
@@ -192,7 +194,7 @@ int buf_fill_payload(_buf_* b, uint32_t packet_id, const uint8_t* d, uint32_t le
         zub_print("[3]gevfilter : fill payload err, packet size is too large.\n");
         return -1;
     }
-    const uint64_t offset = uint64_t{b->pk_data_len} * (packet_id - 1);
+    const uint64_t offset = uint64_t { b->pk_data_len } * (packet_id - 1);
     if (offset < b->capacity) {
         zub_memcpy(b->header + kHeader + offset, d, std::min<uint64_t>(length, b->capacity - offset));
     }
@@ -221,17 +223,17 @@ int buf_fill_trailer(_buf_* b, uint32_t packet_id, const uint8_t* d, uint32_t le
 }
 
 int buf_fill_pack(_buf_* b, uint8_t format, uint32_t packet_id, const uint8_t* data, uint16_t length, uint64_t tick,
-                  uint32_t* first, uint32_t* last)
+    uint32_t* first, uint32_t* last)
 {
     hdr_set<uint64_t>(b, h::LastTick, tick);
     if (packet_id >= b->pk_flags_len) {
         zub_print("[3]gevfilter : <%d> packet id overflow, bid:%llu, pid:%u. \n", b->cam_id,
-                  static_cast<unsigned long long>(hdr_get<uint64_t>(b, h::BlockId)), packet_id);
+            static_cast<unsigned long long>(hdr_get<uint64_t>(b, h::BlockId)), packet_id);
         return -1;
     }
     if (b->pk_flags[packet_id] != 0) {
         zub_print("[6]gevfilter : <%d> receive duplicate packet, bid:%llu, pid:%u. \n", b->cam_id,
-                  static_cast<unsigned long long>(hdr_get<uint64_t>(b, h::BlockId)), packet_id);
+            static_cast<unsigned long long>(hdr_get<uint64_t>(b, h::BlockId)), packet_id);
         ++b->duplicates;
         return 2;
     }
@@ -256,8 +258,8 @@ int buf_fill_pack(_buf_* b, uint8_t format, uint32_t packet_id, const uint8_t* d
     }
     b->pk_flags[packet_id] = 1;
     hdr_add(b, h::PacketsReceived, 1);
-    if (hdr_get<uint32_t>(b, h::LeaderReceived) && hdr_get<uint32_t>(b, h::TrailerReceived) &&
-        hdr_get<uint32_t>(b, h::PacketsReceived) == hdr_get<uint32_t>(b, h::PacketsExpected)) {
+    if (hdr_get<uint32_t>(b, h::LeaderReceived) && hdr_get<uint32_t>(b, h::TrailerReceived)
+        && hdr_get<uint32_t>(b, h::PacketsReceived) == hdr_get<uint32_t>(b, h::PacketsExpected)) {
         return 0;
     }
     int result = 2;
@@ -300,7 +302,7 @@ int buf_queue_rrg_new(_buf_* b, uint32_t first, uint32_t last, uint64_t tick)
         return -1;
     }
     count_range(b, first, last);
-    return store(b, &b->rrg_new, _rrg_{1, first, last, 0, tick});
+    return store(b, &b->rrg_new, _rrg_ { 1, first, last, 0, tick });
 }
 
 int buf_queue_rrg_old(_buf_* b, const _rrg_* r, uint32_t count)
@@ -314,9 +316,18 @@ int buf_queue_rrg_old(_buf_* b, const _rrg_* r, uint32_t count)
     return store(b, &b->rrg_old, *r);
 }
 
-int buf_pop_rrg_new(_buf_* b, _rrg_* r) { return b ? zub_fifo_out(&b->rrg_new, r, sizeof *r) : -1; }
-int buf_pop_rrg_old(_buf_* b, _rrg_* r) { return b ? zub_fifo_out(&b->rrg_old, r, sizeof *r) : -1; }
-uint32_t buf_get_rrg_old_size(_buf_* b) { return b ? zub_fifo_len(&b->rrg_old) / sizeof(_rrg_) : 0; }
+int buf_pop_rrg_new(_buf_* b, _rrg_* r)
+{
+    return b ? zub_fifo_out(&b->rrg_new, r, sizeof *r) : -1;
+}
+int buf_pop_rrg_old(_buf_* b, _rrg_* r)
+{
+    return b ? zub_fifo_out(&b->rrg_old, r, sizeof *r) : -1;
+}
+uint32_t buf_get_rrg_old_size(_buf_* b)
+{
+    return b ? zub_fifo_len(&b->rrg_old) / sizeof(_rrg_) : 0;
+}
 
 int buf_get_trailer_rrg(_buf_* b, uint32_t* first, uint32_t* last)
 {

@@ -11,16 +11,23 @@ namespace h = gev::header;
 
 namespace {
 
-std::atomic<uint32_t> g_cam_ids{0};
+std::atomic<uint32_t> g_cam_ids { 0 };
 
-_buf_* of_all(_zub_list_head_* l) { return reinterpret_cast<_buf_*>(reinterpret_cast<uint8_t*>(l) - offsetof(_buf_, all_link)); }
+_buf_* of_all(_zub_list_head_* l)
+{
+    return reinterpret_cast<_buf_*>(reinterpret_cast<uint8_t*>(l) - offsetof(_buf_, all_link));
+}
 _buf_* of_filling(_zub_list_head_* l)
 {
     return reinterpret_cast<_buf_*>(reinterpret_cast<uint8_t*>(l) - offsetof(_buf_, filling_link));
 }
 
 struct Lock {
-    explicit Lock(_zub_spin_lock_* l) : lock(l) { zub_spin_lock_irqsave_enter(lock, &flags); }
+    explicit Lock(_zub_spin_lock_* l)
+        : lock(l)
+    {
+        zub_spin_lock_irqsave_enter(lock, &flags);
+    }
     ~Lock() { zub_spin_lock_irqrestore_leave(lock, &flags); }
     _zub_spin_lock_* lock;
     unsigned long flags = 0;
@@ -42,17 +49,18 @@ void log_delivery(const _buf_* b)
 {
     const uint32_t code = hdr_get<uint32_t>(b, h::Result);
     const auto bid = static_cast<unsigned long long>(hdr_get<uint64_t>(b, h::BlockId));
-    const auto tm = static_cast<unsigned long long>(hdr_get<uint64_t>(b, h::LastTick) - hdr_get<uint64_t>(b, h::FirstTick));
+    const auto tm
+        = static_cast<unsigned long long>(hdr_get<uint64_t>(b, h::LastTick) - hdr_get<uint64_t>(b, h::FirstTick));
     const uint32_t received = hdr_get<uint32_t>(b, h::PacketsReceived);
     const uint32_t leader = hdr_get<uint32_t>(b, h::LeaderReceived), trailer = hdr_get<uint32_t>(b, h::TrailerReceived);
     if (code == kFrameOk) {
         zub_print("[6]gevfilter : <%d> frame ok, bid:%llu, pks:%u, tm:%llu, rrs:%u, dpks:%u\n", b->cam_id, bid,
-                  received - 2, tm, hdr_get<uint32_t>(b, h::PacketsRequested), static_cast<uint32_t>(b->duplicates));
+            received - 2, tm, hdr_get<uint32_t>(b, h::PacketsRequested), static_cast<uint32_t>(b->duplicates));
     } else if (code >= 2 && code <= 12) {
         zub_print("[3]gevfilter : <%d> frame NG: %s, bid:%llu, hd:%u, pks:%u(%u), tr:%u, tm:%llu, rrs:%u, dpks:%llu\n",
-                  b->cam_id, frame_result_name(code), bid, leader, received - leader - trailer,
-                  hdr_get<uint32_t>(b, h::PacketsExpected) - 2, trailer, tm, hdr_get<uint32_t>(b, h::PacketsRequested),
-                  static_cast<unsigned long long>(b->duplicates));
+            b->cam_id, frame_result_name(code), bid, leader, received - leader - trailer,
+            hdr_get<uint32_t>(b, h::PacketsExpected) - 2, trailer, tm, hdr_get<uint32_t>(b, h::PacketsRequested),
+            static_cast<unsigned long long>(b->duplicates));
     }
 }
 
@@ -106,7 +114,10 @@ int blf_new(_buf_list_filling_* l, uint32_t cam_id)
     return zub_spin_lock_init(&l->lock);
 }
 
-int blf_release(_buf_list_filling_* l) { return l ? zub_spin_lock_release(&l->lock) : -1; }
+int blf_release(_buf_list_filling_* l)
+{
+    return l ? zub_spin_lock_release(&l->lock) : -1;
+}
 
 int blf_reset(_buf_list_filling_* l)
 {
@@ -200,9 +211,9 @@ _cam_* cam_new()
     zub_list_init(&c->buffers);
     c->id = g_cam_ids++;
     c->next_handle = 1;
-    if (blf_new(&c->filling, c->id) != 0 || zub_fifo_init(&c->blank, kQueueBytes) != 0 ||
-        zub_fifo_init(&c->filled, kQueueBytes) != 0 || zub_wait_init(&c->wait) != 0 || c->wait.rec == nullptr ||
-        zub_spin_lock_init(&c->lock) != 0) {
+    if (blf_new(&c->filling, c->id) != 0 || zub_fifo_init(&c->blank, kQueueBytes) != 0
+        || zub_fifo_init(&c->filled, kQueueBytes) != 0 || zub_wait_init(&c->wait) != 0 || c->wait.rec == nullptr
+        || zub_spin_lock_init(&c->lock) != 0) {
         cam_release(c);
         return nullptr;
     }
@@ -275,9 +286,8 @@ int cam_start(_cam_* c)
         c->grabbing = 1;
         zub_print("[4]gevfilter : <%d> start grab: sz:%llu, bufs:%u, btm:%u, pksz:%u, blf:%u, rrs:%u, rrsmax:%u, "
                   "rrsi:%u, rst:%u, rsti:%u, ovd:%u, cws:%u.\n",
-                  c->id, static_cast<unsigned long long>(p.sz), queued,
-                  static_cast<uint32_t>(p.sz * queued / 125000), p.pksz, c->blf, p.rrs, p.rrsmax, c->rrsi, p.rst,
-                  c->rsti, c->ovd, p.cws);
+            c->id, static_cast<unsigned long long>(p.sz), queued, static_cast<uint32_t>(p.sz * queued / 125000), p.pksz,
+            c->blf, p.rrs, p.rrsmax, c->rrsi, p.rst, c->rsti, c->ovd, p.cws);
     }
     return env_reg_cam(c);
 }
@@ -310,10 +320,10 @@ int cam_stop(_cam_* c)
     using ull = unsigned long long;
     zub_print("[4]gevfilter : <%d> stop grab : tm:%llu, ok:%llu, ng:%llu, bid:%llu~%llu, jmp:%llu, fps:%u.%u, "
               "bps:%u.%u, pks:%llu, epks:%llu, rpks:%llu, rrt:%u.%u%%\n",
-              c->id, static_cast<ull>(dt / 1000), static_cast<ull>(c->frames_completed),
-              static_cast<ull>(c->frames_started - c->frames_completed), static_cast<ull>(c->first_bid),
-              static_cast<ull>(c->latest_bid), static_cast<ull>(c->skipped), fps, fpt, bps, bpt,
-              static_cast<ull>(c->packets), static_cast<ull>(c->expired), static_cast<ull>(c->resend_packets), rr, rrt);
+        c->id, static_cast<ull>(dt / 1000), static_cast<ull>(c->frames_completed),
+        static_cast<ull>(c->frames_started - c->frames_completed), static_cast<ull>(c->first_bid),
+        static_cast<ull>(c->latest_bid), static_cast<ull>(c->skipped), fps, fpt, bps, bpt, static_cast<ull>(c->packets),
+        static_cast<ull>(c->expired), static_cast<ull>(c->resend_packets), rr, rrt);
     return 0;
 }
 
@@ -324,7 +334,7 @@ _buf_* cam_new_buf(_cam_* c, uint64_t client_address, uint8_t* header, uint64_t 
     }
     Lock guard(&c->lock);
     const uint64_t handle = c->next_handle++;
-    _buf_* b = buf_new(c->id, client_address, header, mapped_size, md, handle, handle | (uint64_t{0xD} << 60));
+    _buf_* b = buf_new(c->id, client_address, header, mapped_size, md, handle, handle | (uint64_t { 0xD } << 60));
     if (b != nullptr) {
         zub_list_add_tail(&b->all_link, &c->buffers);
         ++c->buffer_count;

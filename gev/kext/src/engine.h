@@ -3,29 +3,28 @@
 
 #include "gev/filter_abi.h"
 
-#include <lyx/zub.h>
-
 #include <atomic>
 #include <cstdint>
+#include <lyx/zub.h>
 
 namespace gevfilter {
 
 using gev::_grab_param_;
 
 // result code, printed name
-#define GEVFILTER_FRAME_RESULTS(X)         \
-    X(0, "success")                        \
-    X(1, "unknown")                        \
-    X(2, "fill error")                     \
-    X(3, "resend error")                   \
-    X(4, "over due")                       \
-    X(5, "follow finish")                  \
-    X(6, "blf overflow")                   \
-    X(7, "rrg new overflow")               \
-    X(8, "rrg old overflow")               \
-    X(9, "rrg old pop")                    \
-    X(10, "UNAVAILABLE")                   \
-    X(11, "PREV_REMOVED_FROM_MEMORY")      \
+#define GEVFILTER_FRAME_RESULTS(X)                                                                                     \
+    X(0, "success")                                                                                                    \
+    X(1, "unknown")                                                                                                    \
+    X(2, "fill error")                                                                                                 \
+    X(3, "resend error")                                                                                               \
+    X(4, "over due")                                                                                                   \
+    X(5, "follow finish")                                                                                              \
+    X(6, "blf overflow")                                                                                               \
+    X(7, "rrg new overflow")                                                                                           \
+    X(8, "rrg old overflow")                                                                                           \
+    X(9, "rrg old pop")                                                                                                \
+    X(10, "UNAVAILABLE")                                                                                               \
+    X(11, "PREV_REMOVED_FROM_MEMORY")                                                                                  \
     X(12, "REMOVED_FROM_MEMORY")
 
 enum FrameResult : uint32_t {
@@ -62,7 +61,7 @@ struct _buf_ {
     _zub_fifo_ rrg_old;
     uint8_t* pk_flags;
     uint32_t pk_flags_len;
-    uint8_t* header;       // our own mapping
+    uint8_t* header; // our own mapping
     uint64_t mapped_size;
     uint64_t client_address;
     uint32_t cam_id;
@@ -84,14 +83,14 @@ constexpr uint32_t kRrgNewBytes = 4096;
 constexpr uint32_t kRrgOldBytes = 12288;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-_buf_* buf_new(uint32_t cam_id, uint64_t client_address, uint8_t* header, uint64_t mapped_size,
-               _zub_iobmd_* descriptor, uint64_t handle, uint64_t descriptor_handle);
+_buf_* buf_new(uint32_t cam_id, uint64_t client_address, uint8_t* header, uint64_t mapped_size, _zub_iobmd_* descriptor,
+    uint64_t handle, uint64_t descriptor_handle);
 int buf_release(_buf_* b);
 int buf_init(_buf_* b, uint64_t payload_size, uint32_t packet_size, uint32_t resend_type);
 int buf_refresh(_buf_* b, uint32_t refresh, uint8_t byte);
 int buf_set_block_id(_buf_* b, uint64_t block_id, uint8_t id_mode, uint64_t tick);
 int buf_fill_pack(_buf_* b, uint8_t format, uint32_t packet_id, const uint8_t* data, uint16_t length, uint64_t tick,
-                  uint32_t* first, uint32_t* last);
+    uint32_t* first, uint32_t* last);
 int buf_fill_leader(_buf_* b, uint32_t packet_id, const uint8_t* data, uint32_t length);
 int buf_fill_payload(_buf_* b, uint32_t packet_id, const uint8_t* data, uint32_t length);
 int buf_fill_trailer(_buf_* b, uint32_t packet_id, const uint8_t* data, uint32_t length);
@@ -103,15 +102,13 @@ uint32_t buf_get_rrg_old_size(_buf_* b);
 int buf_get_trailer_rrg(_buf_* b, uint32_t* first, uint32_t* last);
 
 // Header fields the engine writes for the client.
-template <typename T>
-T hdr_get(const _buf_* b, size_t offset)
+template <typename T> T hdr_get(const _buf_* b, size_t offset)
 {
     T v;
     zub_memcpy(&v, b->header + offset, sizeof v);
     return v;
 }
-template <typename T>
-void hdr_set(_buf_* b, size_t offset, T v)
+template <typename T> void hdr_set(_buf_* b, size_t offset, T v)
 {
     zub_memcpy(b->header + offset, &v, sizeof v);
 }
@@ -147,8 +144,8 @@ struct _cam_ {
     _zub_spin_lock_ lock;
     uint64_t next_handle;
     uint64_t start_tick;
-    uint64_t frames_started, frames_completed, no_buf_events, first_bid, latest_bid, skipped, packets, bytes,
-        expired, resend_packets;
+    uint64_t frames_started, frames_completed, no_buf_events, first_bid, latest_bid, skipped, packets, bytes, expired,
+        resend_packets;
 };
 
 constexpr uint32_t kQueueBytes = 262144;

@@ -1,21 +1,18 @@
 // gevfilter: the packet-filter service process; --daemon returns once the socket accepts clients.
 #include "service.h"
 
-#include <lyx/iokit.h>
-
-#include <lyx/unique_fd.h>
-
-#include <fcntl.h>
-#include <grp.h>
-#include <signal.h>
-#include <syslog.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
+#include <lyx/iokit.h>
+#include <lyx/unique_fd.h>
+#include <signal.h>
 #include <string>
+#include <syslog.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,11 +20,14 @@ void usage()
 {
     std::fputs("usage: gevfilter [--socket PATH] [--group NAME] [--log-level 1-7] [--max-buffers N] "
                "[--max-bytes N] [--daemon]\n",
-               stderr);
+        stderr);
 }
 
 // A background service writes its lines to the system log, as a kernel module writes to the kernel's.
-void to_syslog(const char* line) { syslog(LOG_INFO, "%s", line); }
+void to_syslog(const char* line)
+{
+    syslog(LOG_INFO, "%s", line);
+}
 
 bool number(const char* text, unsigned long long& value)
 {
@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     sigaddset(&stop_signals, SIGTERM);
     sigaddset(&stop_signals, SIGINT);
     sigaddset(&stop_signals, SIGHUP);
-    int ready[2] = {-1, -1};
+    int ready[2] = { -1, -1 };
     if (daemon) {
         if (::pipe(ready) != 0) {
             return 1;
@@ -128,7 +128,7 @@ int main(int argc, char** argv)
         [[maybe_unused]] const auto n = ::write(ready[1], &ok, 1);
         ::close(ready[1]);
         lyx::UniqueFd null(::open("/dev/null", O_RDWR | O_CLOEXEC));
-        for (int fd : {0, 1, 2}) {
+        for (int fd : { 0, 1, 2 }) {
             ::dup2(null.get(), fd);
         }
     }

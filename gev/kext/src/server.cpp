@@ -3,6 +3,10 @@
 
 #include "lyx/iokit_wire.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
@@ -11,11 +15,6 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <condition_variable>
-#include <cstring>
-#include <deque>
 #include <vector>
 
 namespace gevfilter {
@@ -25,7 +24,9 @@ namespace wire = lyx::iokit::wire;
 class Connection {
 public:
     Connection(lyx::UniqueFd fd, const ClientLimits& limits, int ended_signal)
-        : fd_(std::move(fd)), client_(limits), ended_signal_(ended_signal)
+        : fd_(std::move(fd))
+        , client_(limits)
+        , ended_signal_(ended_signal)
     {
         reader_ = std::thread([this] { read_loop(); });
         grabber_ = std::thread([this] { grab_loop(); });
@@ -50,10 +51,10 @@ private:
         std::vector<uint8_t> input;
     };
 
-    void reply(const wire::Request& r, int32_t result, const void* out, uint32_t out_size, uint64_t size = 0,
-               int pass_fd = -1)
+    void reply(
+        const wire::Request& r, int32_t result, const void* out, uint32_t out_size, uint64_t size = 0, int pass_fd = -1)
     {
-        const wire::Reply head{r.tag, result, out_size, 0, size};
+        const wire::Reply head { r.tag, result, out_size, 0, size };
         std::lock_guard guard(send_);
         wire::send_message(fd_.get(), &head, sizeof head, out, out_size, pass_fd);
     }
@@ -64,8 +65,7 @@ private:
         size_t out_size = std::min<size_t>(r.output_capacity, sizeof out);
         const bool wants_output = r.output_capacity != 0;
         const io::kern_return_t kr = client_.externalMethod(r.selector, r.input_size ? input : nullptr, r.input_size,
-                                                            wants_output ? out : nullptr,
-                                                            wants_output ? &out_size : nullptr);
+            wants_output ? out : nullptr, wants_output ? &out_size : nullptr);
         reply(r, kr, out, kr == io::kIOReturnSuccess && wants_output ? static_cast<uint32_t>(out_size) : 0);
     }
 
@@ -112,7 +112,7 @@ private:
                     call(r, input);
                     continue;
                 }
-                grabs_.push_back({r, std::vector<uint8_t>(input, input + r.input_size)});
+                grabs_.push_back({ r, std::vector<uint8_t>(input, input + r.input_size) });
                 work_.notify_all();
             } else if (r.op == wire::kCall) {
                 call(r, input);
@@ -154,8 +154,8 @@ private:
     std::deque<Pending> grabs_;
     bool closing_ = false;
     int ended_signal_;
-    std::atomic<bool> ended_{false};
-    std::atomic<int> waiting_{0};
+    std::atomic<bool> ended_ { false };
+    std::atomic<int> waiting_ { 0 };
     std::thread reader_, grabber_;
 };
 
@@ -170,7 +170,7 @@ bool peer_allowed(uid_t uid, gid_t gid, gid_t group)
     if (gid == group) {
         return true;
     }
-    passwd pw{}, *found = nullptr;
+    passwd pw {}, *found = nullptr;
     std::vector<char> text(16384);
     if (::getpwuid_r(uid, &pw, text.data(), text.size(), &found) != 0 || found == nullptr) {
         return false;
@@ -187,9 +187,15 @@ bool peer_allowed(uid_t uid, gid_t gid, gid_t group)
     return std::find(groups.begin(), groups.end(), group) != groups.end();
 }
 
-FilterServer::FilterServer(ServerOptions options) : options_(std::move(options)) {}
+FilterServer::FilterServer(ServerOptions options)
+    : options_(std::move(options))
+{
+}
 
-FilterServer::~FilterServer() { stop(); }
+FilterServer::~FilterServer()
+{
+    stop();
+}
 
 bool FilterServer::start(std::string* error)
 {
@@ -199,7 +205,7 @@ bool FilterServer::start(std::string* error)
         }
         return false;
     };
-    sockaddr_un where{};
+    sockaddr_un where {};
     if (options_.socket_path.empty() || options_.socket_path.size() >= sizeof where.sun_path) {
         errno = ENAMETOOLONG;
         return fail("socket path");
@@ -212,7 +218,7 @@ bool FilterServer::start(std::string* error)
         return fail("socket");
     }
     // A stale socket of an earlier run is replaced; anything else at that path is left alone.
-    struct stat st{};
+    struct stat st { };
     if (::lstat(options_.socket_path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
         ::unlink(options_.socket_path.c_str());
     }
@@ -222,9 +228,9 @@ bool FilterServer::start(std::string* error)
     if (bound != 0) {
         return fail("bind " + options_.socket_path);
     }
-    if (::chmod(options_.socket_path.c_str(), 0660) != 0 ||
-        (options_.group != static_cast<gid_t>(-1) &&
-         ::chown(options_.socket_path.c_str(), static_cast<uid_t>(-1), options_.group) != 0)) {
+    if (::chmod(options_.socket_path.c_str(), 0660) != 0
+        || (options_.group != static_cast<gid_t>(-1)
+            && ::chown(options_.socket_path.c_str(), static_cast<uid_t>(-1), options_.group) != 0)) {
         return fail("socket owner");
     }
     if (::listen(listen_.get(), 16) != 0) {
@@ -275,7 +281,7 @@ int FilterServer::waiting_grabs() const
 
 bool FilterServer::allowed(int fd) const
 {
-    ucred peer{};
+    ucred peer {};
     socklen_t size = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
         return false;
@@ -302,7 +308,7 @@ void FilterServer::reap()
 
 void FilterServer::accept_loop()
 {
-    pollfd watch[2] = {{listen_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
+    pollfd watch[2] = { { listen_.get(), POLLIN, 0 }, { wake_.get(), POLLIN, 0 } };
     while (!stop_) {
         if (::poll(watch, 2, -1) < 0 && errno != EINTR) {
             return;

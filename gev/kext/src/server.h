@@ -3,15 +3,13 @@
 
 #include "user_client.h"
 
-#include <lyx/unique_fd.h>
-
-#include <sys/types.h>
-
 #include <atomic>
 #include <list>
+#include <lyx/unique_fd.h>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 
 namespace gevfilter {
@@ -50,8 +48,8 @@ private:
     ServerOptions options_;
     lyx::UniqueFd listen_, wake_;
     std::thread acceptor_;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> refused_{0};
+    std::atomic<bool> stop_ { false };
+    std::atomic<int> refused_ { 0 };
     mutable std::mutex mutex_;
     std::list<std::unique_ptr<Connection>> connections_;
 };

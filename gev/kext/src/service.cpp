@@ -3,7 +3,10 @@
 
 namespace gevfilter {
 
-LyxGevService::~LyxGevService() { stop(); }
+LyxGevService::~LyxGevService()
+{
+    stop();
+}
 
 bool LyxGevService::start(const ServerOptions& options, std::string* error)
 {

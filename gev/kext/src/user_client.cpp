@@ -1,16 +1,14 @@
 // Selector dispatch, argument checks and the shared-memory transaction of one client.
 #include "user_client.h"
 
-#include <unistd.h>
-
 #include <cstring>
+#include <unistd.h>
 
 namespace gevfilter {
 
 namespace {
 
-template <typename T>
-bool read_in(const void* in, size_t size, T& value)
+template <typename T> bool read_in(const void* in, size_t size, T& value)
 {
     if (in == nullptr || size < sizeof(T)) {
         return false;
@@ -19,8 +17,7 @@ bool read_in(const void* in, size_t size, T& value)
     return true;
 }
 
-template <typename T>
-int write_out(void* out, size_t* out_size, T value)
+template <typename T> int write_out(void* out, size_t* out_size, T value)
 {
     if (out == nullptr || out_size == nullptr || *out_size < sizeof(T)) {
         return -1;
@@ -32,7 +29,11 @@ int write_out(void* out, size_t* out_size, T value)
 
 } // namespace
 
-LyxGevUserClient::LyxGevUserClient(ClientLimits limits) : cam_(biz_dev_new()), limits_(limits) {}
+LyxGevUserClient::LyxGevUserClient(ClientLimits limits)
+    : cam_(biz_dev_new())
+    , limits_(limits)
+{
+}
 
 LyxGevUserClient::~LyxGevUserClient()
 {
@@ -43,8 +44,8 @@ LyxGevUserClient::~LyxGevUserClient()
     }
 }
 
-io::kern_return_t LyxGevUserClient::externalMethod(uint32_t selector, const void* in, size_t in_size, void* out,
-                                                   size_t* out_size, bool has_arguments)
+io::kern_return_t LyxGevUserClient::externalMethod(
+    uint32_t selector, const void* in, size_t in_size, void* out, size_t* out_size, bool has_arguments)
 {
     // The grab waits for a frame: it alone runs beside the other calls, so a stop can end it.
     std::unique_lock guard(calls_, std::defer_lock);
@@ -53,12 +54,12 @@ io::kern_return_t LyxGevUserClient::externalMethod(uint32_t selector, const void
     }
     int result = 0;
     switch (selector) {
-#define GEVFILTER_X(name, code, handler)                  \
-    case code:                                            \
-        if (!has_arguments) {                             \
-            return io::kIOReturnBadArgument;              \
-        }                                                 \
-        result = handler(in, in_size, out, out_size);     \
+#define GEVFILTER_X(name, code, handler)                                                                               \
+    case code:                                                                                                         \
+        if (!has_arguments) {                                                                                          \
+            return io::kIOReturnBadArgument;                                                                           \
+        }                                                                                                              \
+        result = handler(in, in_size, out, out_size);                                                                  \
         break;
         GEVFILTER_SELECTORS(GEVFILTER_X)
 #undef GEVFILTER_X
@@ -86,7 +87,10 @@ int LyxGevUserClient::biz_ioctl_start_grab(const void* in, size_t in_size, void*
     return cam_start(cam_);
 }
 
-int LyxGevUserClient::biz_ioctl_stop_grab(const void*, size_t, void*, size_t*) { return cam_stop(cam_); }
+int LyxGevUserClient::biz_ioctl_stop_grab(const void*, size_t, void*, size_t*)
+{
+    return cam_stop(cam_);
+}
 
 int LyxGevUserClient::biz_ioctl_queue_buf(const void* in, size_t in_size, void*, size_t*)
 {
@@ -122,7 +126,10 @@ int LyxGevUserClient::biz_ioctl_grab(const void*, size_t, void* out, size_t* out
     return b != nullptr ? write_out<uint64_t>(out, out_size, b->client_address) : -1;
 }
 
-int LyxGevUserClient::biz_ioctl_test_packet_resend(const void*, size_t, void*, size_t*) { return 0; }
+int LyxGevUserClient::biz_ioctl_test_packet_resend(const void*, size_t, void*, size_t*)
+{
+    return 0;
+}
 
 int LyxGevUserClient::biz_ioctl_set_log_level(const void* in, size_t in_size, void*, size_t*)
 {
@@ -150,8 +157,8 @@ int LyxGevUserClient::ioctlShmStart(const void* in, size_t size)
         }
         const uint64_t rounded = (r.value + page - 1) / page * page;
         // Each client holds a bounded number of buffers and bytes.
-        if (rounded > 0xFFFFFFFFu || cam_->buffer_count >= limits_.max_buffers ||
-            cam_->buffer_bytes + rounded > limits_.max_bytes) {
+        if (rounded > 0xFFFFFFFFu || cam_->buffer_count >= limits_.max_buffers
+            || cam_->buffer_bytes + rounded > limits_.max_bytes) {
             return -3;
         }
         _zub_iobmd_* md = zub_iobmd_create(rounded);
@@ -243,7 +250,13 @@ int LyxGevUserClient::ioctlShmEnd(const void* in, size_t size)
     }
 }
 
-int LyxGevUserClient::ioctlShmStart(const void* in, size_t in_size, void*, size_t*) { return ioctlShmStart(in, in_size); }
-int LyxGevUserClient::ioctlShmEnd(const void* in, size_t in_size, void*, size_t*) { return ioctlShmEnd(in, in_size); }
+int LyxGevUserClient::ioctlShmStart(const void* in, size_t in_size, void*, size_t*)
+{
+    return ioctlShmStart(in, in_size);
+}
+int LyxGevUserClient::ioctlShmEnd(const void* in, size_t in_size, void*, size_t*)
+{
+    return ioctlShmEnd(in, in_size);
+}
 
 } // namespace gevfilter

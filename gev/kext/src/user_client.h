@@ -3,10 +3,9 @@
 
 #include "engine.h"
 
-#include <lyx/iokit.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <lyx/iokit.h>
 #include <mutex>
 
 namespace gevfilter {
@@ -14,18 +13,18 @@ namespace gevfilter {
 namespace io = lyx::iokit;
 
 // name, selector, handler
-#define GEVFILTER_SELECTORS(X)                                   \
-    X(GetVer, 0xC0047A01u, biz_ioctl_get_ver)                    \
-    X(StartGrab, 0xC0047A02u, biz_ioctl_start_grab)              \
-    X(StopGrab, 0xC0047A03u, biz_ioctl_stop_grab)                \
-    X(QueueBuf, 0xC0047A04u, biz_ioctl_queue_buf)                \
-    X(ClearFilledQueue, 0xC0047A05u, biz_ioctl_clear_filled_queue) \
-    X(GetGrabTimeout, 0xC0047A07u, biz_ioctl_get_grab_timeout)   \
-    X(SetGrabTimeout, 0xC0047A08u, biz_ioctl_set_grab_timeout)   \
-    X(Grab, 0xC0047A09u, biz_ioctl_grab)                         \
-    X(TestPacketResend, 0xC0047A13u, biz_ioctl_test_packet_resend) \
-    X(SetLogLevel, 0xC0047A14u, biz_ioctl_set_log_level)         \
-    X(ShmStart, 0xC0047A29u, ioctlShmStart)                      \
+#define GEVFILTER_SELECTORS(X)                                                                                         \
+    X(GetVer, 0xC0047A01u, biz_ioctl_get_ver)                                                                          \
+    X(StartGrab, 0xC0047A02u, biz_ioctl_start_grab)                                                                    \
+    X(StopGrab, 0xC0047A03u, biz_ioctl_stop_grab)                                                                      \
+    X(QueueBuf, 0xC0047A04u, biz_ioctl_queue_buf)                                                                      \
+    X(ClearFilledQueue, 0xC0047A05u, biz_ioctl_clear_filled_queue)                                                     \
+    X(GetGrabTimeout, 0xC0047A07u, biz_ioctl_get_grab_timeout)                                                         \
+    X(SetGrabTimeout, 0xC0047A08u, biz_ioctl_set_grab_timeout)                                                         \
+    X(Grab, 0xC0047A09u, biz_ioctl_grab)                                                                               \
+    X(TestPacketResend, 0xC0047A13u, biz_ioctl_test_packet_resend)                                                     \
+    X(SetLogLevel, 0xC0047A14u, biz_ioctl_set_log_level)                                                               \
+    X(ShmStart, 0xC0047A29u, ioctlShmStart)                                                                            \
     X(ShmEnd, 0xC0047A2Au, ioctlShmEnd)
 
 enum Selector : uint32_t {
@@ -50,7 +49,7 @@ constexpr int kBusy = -16;
 // What one client may hold at once.
 struct ClientLimits {
     uint32_t max_buffers = 1024;
-    uint64_t max_bytes = uint64_t{4} << 30;
+    uint64_t max_bytes = uint64_t { 4 } << 30;
 };
 
 class LyxGevUserClient {
@@ -60,8 +59,8 @@ public:
     LyxGevUserClient(const LyxGevUserClient&) = delete;
     LyxGevUserClient& operator=(const LyxGevUserClient&) = delete;
 
-    io::kern_return_t externalMethod(uint32_t selector, const void* in, size_t in_size, void* out, size_t* out_size,
-                                     bool has_arguments = true);
+    io::kern_return_t externalMethod(
+        uint32_t selector, const void* in, size_t in_size, void* out, size_t* out_size, bool has_arguments = true);
     // Hands out the transaction's memory with one more reference (the caller releases it).
     io::kern_return_t clientMemoryForType(uint32_t type, _zub_iobmd_** memory);
 

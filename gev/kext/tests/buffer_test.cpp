@@ -43,7 +43,7 @@ TEST_F(Buffer, PacketSizeMustLieBetween128AndThePayloadAndThePayloadInsideTheBuf
         uint64_t payload;
         uint32_t packet;
         int result;
-    } cases[] = {{4096, 127, -1}, {4096, 128, 0}, {4096, 4096, 0}, {4096, 4097, -1}, {8192, 1500, -1}};
+    } cases[] = { { 4096, 127, -1 }, { 4096, 128, 0 }, { 4096, 4096, 0 }, { 4096, 4097, -1 }, { 8192, 1500, -1 } };
     for (const auto& c : cases) {
         _buf_* b = make(4096);
         EXPECT_EQ(buf_init(b, c.payload, c.packet, 2), c.result) << c.payload << " " << c.packet;
@@ -77,7 +77,7 @@ TEST_F(Buffer, GapsAreReportedOnceAndDuplicatesNotCounted)
     EXPECT_EQ(buf_fill_pack(b, 3, 9999, data.data(), 1000, 7, &first, &last), -1);
     EXPECT_EQ(hdr_get<uint64_t>(b, h::LastTick), 7u); // even a refused packet moves the tick
     EXPECT_EQ(buf_fill_pack(b, 3, 6, data.data(), 1001, 8, &first, &last), -1); // longer than a packet's data
-    EXPECT_EQ(buf_fill_pack(b, 4, 6, data.data(), 10, 8, &first, &last), -1);   // unknown format
+    EXPECT_EQ(buf_fill_pack(b, 4, 6, data.data(), 10, 8, &first, &last), -1); // unknown format
 }
 
 TEST_F(Buffer, PayloadBeyondTheCapacityIsCountedNotCopied)
@@ -98,7 +98,7 @@ TEST_F(Buffer, PayloadBeyondTheCapacityIsCountedNotCopied)
 
 TEST_F(Buffer, TrailerLengthDependsOnThePayloadType)
 {
-    for (uint16_t type : {uint16_t{1}, uint16_t{0x4001}}) {
+    for (uint16_t type : { uint16_t { 1 }, uint16_t { 0x4001 } }) {
         _buf_* b = make(4096);
         ASSERT_EQ(buf_init(b, 4096, 1036, 2), 0);
         buf_refresh(b, 0, 0);
@@ -120,7 +120,7 @@ TEST_F(Buffer, ResendRangesCountBothEndsAndAreStoredOnlyForRetries)
     EXPECT_EQ(buf_queue_rrg_new(b, 10, 12, 100), 0);
     EXPECT_EQ(hdr_get<uint32_t>(b, h::PacketsRequested), 3u);
     EXPECT_EQ(hdr_get<uint32_t>(b, h::ResendRequests), 1u);
-    _rrg_ r{};
+    _rrg_ r {};
     ASSERT_EQ(buf_pop_rrg_new(b, &r), 0);
     EXPECT_EQ(r.attempts, 1u);
     EXPECT_EQ(r.first, 10u);

@@ -34,10 +34,10 @@ TEST_F(Context, StartDerivesLimitsAndIntervals)
         uint32_t blf, ovd, rrsi, rsti;
         uint32_t want_blf, want_ovd, want_rrsi, want_rsti;
     } cases[] = {
-        {4, 0xFFFFFFFFu, 1, 0, 3, 2, 30, 5, 10},
-        {4, 7, 29, 20, 40, 3, 30, 20, 40},
-        {4, 0, 0, 5, 10, 0, 0, 5, 10},
-        {1, 0xFFFFFFFFu, 3000, 6, 11, 0, 3000, 6, 11},
+        { 4, 0xFFFFFFFFu, 1, 0, 3, 2, 30, 5, 10 },
+        { 4, 7, 29, 20, 40, 3, 30, 20, 40 },
+        { 4, 0, 0, 5, 10, 0, 0, 5, 10 },
+        { 1, 0xFFFFFFFFu, 3000, 6, 11, 0, 3000, 6, 11 },
     };
     for (const auto& k : cases) {
         _grab_param_ p = param(kPayload, kPacket);
@@ -87,7 +87,7 @@ TEST_F(Context, AnErrorDeliversOlderFramesAsFollowFinish)
     receive(leader(2));
     receive(leader(3));
     receive(gvsp(3, 3, 1, {}, 0x800C));
-    const uint32_t expected[][2] = {{1, kFrameFollowFinish}, {2, kFrameFollowFinish}, {3, 10}};
+    const uint32_t expected[][2] = { { 1, kFrameFollowFinish }, { 2, kFrameFollowFinish }, { 3, 10 } };
     for (const auto& e : expected) {
         _buf_* b = cam_read(c);
         ASSERT_NE(b, nullptr);
@@ -113,7 +113,7 @@ TEST_F(Context, CleanModesReturnFilledBuffersToTheBlankQueue)
     EXPECT_EQ(c->filled_count, 1u);
     EXPECT_EQ(zub_fifo_len(&c->blank) / sizeof(_buf_*), 5u);
     EXPECT_EQ(block(cam_read(c)), 5u); // the newest stayed
-    receive(leader(6));                // still filling: mode 1 delivers it first
+    receive(leader(6)); // still filling: mode 1 delivers it first
     EXPECT_EQ(cam_filled_queue_clean(c, 1), 0);
     EXPECT_EQ(c->filled_count, 0u);
 }

@@ -3,14 +3,12 @@
 
 #include "engine.h"
 
-#include <gtest/gtest.h>
-#include <lyx/clock.h>
-
-#include <arpa/inet.h>
-
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstddef>
 #include <cstring>
+#include <gtest/gtest.h>
+#include <lyx/clock.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -70,7 +68,7 @@ protected:
 
     static _grab_param_ param(uint64_t sz, uint32_t pksz)
     {
-        _grab_param_ p{};
+        _grab_param_ p {};
         p.hostIp = inet_addr("10.0.0.1");
         p.camIp = inet_addr("10.0.0.2");
         p.hostPort = htons(50000);
@@ -99,13 +97,12 @@ protected:
     static _buf_* add_buffer(_cam_* c, uint64_t capacity)
     {
         _zub_iobmd_* md = zub_iobmd_create(512 + capacity);
-        return cam_new_buf(c, 0x7000'0000'0000 + c->next_handle * 0x100000, zub_iobmd_address(md), 512 + capacity,
-                           md);
+        return cam_new_buf(c, 0x7000'0000'0000 + c->next_handle * 0x100000, zub_iobmd_address(md), 512 + capacity, md);
     }
 
     // One GVSP datagram.
     static std::vector<uint8_t> gvsp(uint64_t bid, uint8_t format, uint32_t pid, std::vector<uint8_t> data,
-                                     uint16_t status = 0, bool extended = false)
+        uint16_t status = 0, bool extended = false)
     {
         std::vector<uint8_t> p(extended ? 20 : 8, 0);
         p[0] = static_cast<uint8_t>(status >> 8);
@@ -134,7 +131,7 @@ protected:
         d[2] = static_cast<uint8_t>(payload_type >> 8);
         d[3] = static_cast<uint8_t>(payload_type);
         d[19] = 64; // size x
-        d[23] = 8;  // size y
+        d[23] = 8; // size y
         return gvsp(bid, 1, 0, d, 0, extended);
     }
     static std::vector<uint8_t> payload(uint64_t bid, uint32_t pid, size_t bytes, bool extended = false)
@@ -153,7 +150,7 @@ protected:
     // Hands a datagram from the camera to the engine, as the packet hook would.
     static int receive(const std::vector<uint8_t>& datagram, uint16_t peer_port = 40000)
     {
-        _zub_udp_pack_ pack{};
+        _zub_udp_pack_ pack {};
         pack.host_ip = inet_addr("10.0.0.1");
         pack.host_port = htons(50000);
         pack.peer_ip = inet_addr("10.0.0.2");
@@ -183,7 +180,7 @@ protected:
     static uint32_t result(const _buf_* b) { return hdr_get<uint32_t>(b, gev::header::Result); }
     static uint64_t block(const _buf_* b) { return hdr_get<uint64_t>(b, gev::header::BlockId); }
 
-    lyx::ManualClock clock{lyx::Clock::time_point{} + std::chrono::seconds(1000)};
+    lyx::ManualClock clock { lyx::Clock::time_point {} + std::chrono::seconds(1000) };
     std::vector<_cam_*> cams;
 };
 

@@ -1,19 +1,16 @@
 // The packet hook on a test namespace's interfaces: which datagrams reach the engine, and the engine timer.
 #include "gevsim/netns.h"
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
 #include <lyx/unique_fd.h>
 #include <lyx/zub.h>
-
-#include <gtest/gtest.h>
-
-#include <arpa/inet.h>
+#include <mutex>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-
-#include <atomic>
-#include <chrono>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -26,12 +23,12 @@ struct Seen {
 };
 std::mutex g_mutex;
 std::vector<Seen> g_seen;
-std::atomic<int> g_ticks{0};
+std::atomic<int> g_ticks { 0 };
 
 int on_packet(_zub_udp_pack_* p)
 {
     std::lock_guard guard(g_mutex);
-    g_seen.push_back({p->length, ntohs(p->host_port), p->interface});
+    g_seen.push_back({ p->length, ntohs(p->host_port), p->interface });
     return 0;
 }
 
@@ -53,8 +50,7 @@ std::vector<Seen> seen_on(uint16_t port)
     return out;
 }
 
-template <typename Pred>
-bool soon(Pred pred)
+template <typename Pred> bool soon(Pred pred)
 {
     for (int i = 0; i < 5000 && !pred(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -65,7 +61,7 @@ bool soon(Pred pred)
 void send_udp(const char* to, uint16_t port, size_t bytes)
 {
     lyx::UniqueFd s(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    sockaddr_in where{};
+    sockaddr_in where {};
     where.sin_family = AF_INET;
     where.sin_port = htons(port);
     inet_pton(AF_INET, to, &where.sin_addr);
@@ -89,8 +85,8 @@ TEST(PacketHook, IncomingWholeDatagramsWithPayloadOnly)
     EXPECT_EQ(zub_hook_count(), 2); // lo and the veth end
 
     ns.run_in(ns.device_ns(), [&] {
-        send_udp("10.213.0.1", 41001, 0);    // 28 bytes on the wire: nothing for the engine
-        send_udp("10.213.0.1", 41002, 1);    // 29 bytes
+        send_udp("10.213.0.1", 41001, 0); // 28 bytes on the wire: nothing for the engine
+        send_udp("10.213.0.1", 41002, 1); // 29 bytes
         send_udp("10.213.0.1", 41003, 4000); // fragments at MTU 1500
         send_udp("10.213.0.1", 41004, 1400);
     });

@@ -27,11 +27,11 @@ protected:
     }
     static std::vector<uint8_t> request(uint16_t id, uint16_t bid, uint32_t first, uint32_t last)
     {
-        return {0x42, 0, 0x00, 0x40, 0x00, 0x0C, static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), 0, 0,
-                static_cast<uint8_t>(bid >> 8), static_cast<uint8_t>(bid), static_cast<uint8_t>(first >> 24),
-                static_cast<uint8_t>(first >> 16), static_cast<uint8_t>(first >> 8), static_cast<uint8_t>(first),
-                static_cast<uint8_t>(last >> 24), static_cast<uint8_t>(last >> 16), static_cast<uint8_t>(last >> 8),
-                static_cast<uint8_t>(last)};
+        return { 0x42, 0, 0x00, 0x40, 0x00, 0x0C, static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), 0, 0,
+            static_cast<uint8_t>(bid >> 8), static_cast<uint8_t>(bid), static_cast<uint8_t>(first >> 24),
+            static_cast<uint8_t>(first >> 16), static_cast<uint8_t>(first >> 8), static_cast<uint8_t>(first),
+            static_cast<uint8_t>(last >> 24), static_cast<uint8_t>(last >> 16), static_cast<uint8_t>(last >> 8),
+            static_cast<uint8_t>(last) };
     }
 };
 
@@ -39,7 +39,7 @@ TEST_F(PacketPath, OnlyTheRegisteredAddressPairIsTaken)
 {
     _cam_* c = grabbing();
     EXPECT_EQ(receive(leader(1)), 1);
-    _zub_udp_pack_ other{};
+    _zub_udp_pack_ other {};
     const auto d = leader(2);
     other.host_ip = c->param.hostIp;
     other.host_port = static_cast<uint16_t>(c->param.hostPort + 1);
@@ -66,7 +66,7 @@ TEST_F(PacketPath, ShortPacketsAndStatusesAreRefused)
     EXPECT_TRUE(logged("packet length is too short. 7."));
     EXPECT_TRUE(logged("packet length is too short. 19."));
     EXPECT_EQ(c->packets, 2u);
-    const auto odd = gvsp(1, 3, 1, {1, 2}, 0x8001);
+    const auto odd = gvsp(1, 3, 1, { 1, 2 }, 0x8001);
     EXPECT_EQ(cam_on_receive(c, odd.data(), static_cast<uint32_t>(odd.size())), -1);
     EXPECT_TRUE(logged("status err: status: 32769, bid: 1, pid:1."));
 }
@@ -95,10 +95,10 @@ TEST_F(PacketPath, SkippedBlockIdsAreCountedAcrossTheWrap)
         uint64_t skipped;
         const char* message;
     } cases[] = {
-        {{65534, 65535, 1}, 0, nullptr},
-        {{65534, 2}, 2, "skip frame 65535.\n"},
-        {{10, 14}, 3, "skip frame 11~13.\n"},
-        {{0xFFFFFFFFFFFFFFFEull, 0xFFFFFFFFFFFFFFFFull, 1}, 0, nullptr},
+        { { 65534, 65535, 1 }, 0, nullptr },
+        { { 65534, 2 }, 2, "skip frame 65535.\n" },
+        { { 10, 14 }, 3, "skip frame 11~13.\n" },
+        { { 0xFFFFFFFFFFFFFFFEull, 0xFFFFFFFFFFFFFFFFull, 1 }, 0, nullptr },
     };
     for (const auto& k : cases) {
         g_log.clear();
@@ -128,28 +128,28 @@ TEST_F(PacketPath, GapsAreRequestedFromTheControlPortWithExactBytes)
 
     c->resend_request_id = 0xFFFF; // the id after 65535 is 1, never 0
     receive(payload(0x1234, 0, 0)); // nothing new
-    receive(trailer(0x1234, 9));    // packets 5 to 8 are missing
+    receive(trailer(0x1234, 9)); // packets 5 to 8 are missing
     ASSERT_EQ(g_sent.size(), 2u);
     EXPECT_EQ(g_sent[1], request(1, 0x1234, 5, 8));
 
     _grab_param_ p = param(kPayload, kPacket + 12);
     p.hostPort = htons(50001);
     _cam_* x = grabbing(p);
-    _zub_udp_pack_ pack{};
+    _zub_udp_pack_ pack {};
     const auto lead = leader(0x0102030405060708ull, 1, true);
     const auto later = payload(0x0102030405060708ull, 3, 1000, true);
     pack.host_ip = x->param.hostIp;
     pack.host_port = htons(50001);
     pack.peer_ip = x->param.camIp;
     pack.interface = 3;
-    for (const auto* d : {&lead, &later}) {
+    for (const auto* d : { &lead, &later }) {
         pack.data = d->data();
         pack.length = static_cast<uint32_t>(d->size());
         biz_on_packet(&pack);
     }
     ASSERT_EQ(g_sent.size(), 3u);
-    const std::vector<uint8_t> extended = {0x42, 0x10, 0x00, 0x40, 0x00, 0x14, 0x00, 0x01, 0, 0, 0, 0, 0, 0,
-                                           0,    1,    0,    0,    0,    2,    1,    2,    3, 4, 5, 6, 7, 8};
+    const std::vector<uint8_t> extended = { 0x42, 0x10, 0x00, 0x40, 0x00, 0x14, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 1, 0,
+        0, 0, 2, 1, 2, 3, 4, 5, 6, 7, 8 };
     EXPECT_EQ(g_sent[2], extended);
 
     _grab_param_ quiet = param(kPayload, kPacket);
@@ -163,7 +163,7 @@ TEST_F(PacketPath, AMissingPacketIsRetriedUpToTheLimitThenTheFrameGoesOverdue)
 {
     _cam_* c = grabbing();
     receive(leader(1));
-    for (uint32_t id : {1u, 3u, 4u, 5u}) {
+    for (uint32_t id : { 1u, 3u, 4u, 5u }) {
         receive(payload(1, id, 1000));
     }
     receive(trailer(1, 6));
@@ -200,7 +200,7 @@ TEST_F(PacketPath, WithoutALimitRequestsGoOnUntilThePacketComes)
     p.rrsmax = 0;
     _cam_* c = grabbing(p);
     receive(leader(1));
-    for (uint32_t id : {1u, 2u, 4u, 5u}) {
+    for (uint32_t id : { 1u, 2u, 4u, 5u }) {
         receive(payload(1, id, 1000));
     }
     receive(trailer(1, 6));

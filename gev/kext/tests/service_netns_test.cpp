@@ -1,23 +1,19 @@
 // End to end in test namespaces: the producer's stream through the running service, and without it.
-#include "service.h"
-
 #include "gev/address.h"
 #include "gev/device.h"
 #include "gev/discovery.h"
 #include "gevsim/gev_simulator.h"
 #include "gevsim/netns.h"
+#include "service.h"
 
-#include <lyx/iokit.h>
-
+#include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
-
+#include <lyx/iokit.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <cstring>
-#include <filesystem>
 
 namespace gevfilter {
 namespace {
@@ -77,12 +73,12 @@ protected:
     {
         Outcome out;
         ns.run_in(ns.host_ns(), [&] {
-            gev::DeviceParam param{};
+            gev::DeviceParam param {};
             param.device_ip = gev::stoi4("10.213.0.2");
             param.adapter_ip = gev::stoi4("10.213.0.1");
             std::strncpy(param.adapter_name, ns.host_if().c_str(), sizeof param.adapter_name - 1);
             gev::DeviceOptions options;
-            options.command = {200, 3};
+            options.command = { 200, 3 };
             gev::IDevice* device = gev::createDevice(&param, options);
             out.kernel_path = device->UsesKernelPath();
             std::vector<gev::PayloadBuffer> buffers(8);
@@ -114,12 +110,10 @@ protected:
             };
             for (int i = 0; ready && i < frames; ++i) {
                 sim->send_frame(static_cast<uint64_t>(i + 1), [&] {
-                    while (delivered < i && take(2000)) {
-                    }
+                    while (delivered < i && take(2000)) { }
                 });
             }
-            while (ready && delivered < frames && take(2000)) {
-            }
+            while (ready && delivered < frames && take(2000)) { }
             device->StopStream();
             for (auto& b : buffers) {
                 device->ReleaseBuffer(&b);
@@ -162,14 +156,14 @@ TEST_F(ServiceNetns, WithTheServiceStoppedTheSocketPathTakesOver)
 TEST_F(ServiceNetns, TheServiceProgramStartsInTheBackground)
 {
     const std::string socket = lyx::iokit::service_socket_path("LyxGevService");
-    ASSERT_TRUE(gev::test::NetnsPair::ip({"netns", "exec", ns.host_ns(), GEVFILTER_PROGRAM, "--socket", socket,
-                                          "--group", "root", "--daemon"}));
+    ASSERT_TRUE(gev::test::NetnsPair::ip(
+        { "netns", "exec", ns.host_ns(), GEVFILTER_PROGRAM, "--socket", socket, "--group", "root", "--daemon" }));
     lyx::UniqueFd probe(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-    sockaddr_un where{};
+    sockaddr_un where {};
     where.sun_family = AF_UNIX;
     std::strncpy(where.sun_path, socket.c_str(), sizeof where.sun_path - 1);
     ASSERT_EQ(::connect(probe.get(), reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
-    ucred server{};
+    ucred server {};
     socklen_t size = sizeof server;
     ASSERT_EQ(::getsockopt(probe.get(), SOL_SOCKET, SO_PEERCRED, &server, &size), 0);
     ASSERT_GT(server.pid, 0);

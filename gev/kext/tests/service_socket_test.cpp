@@ -1,26 +1,22 @@
 // The service over its socket: the filter-driver client finds it, shares buffers, grabs, and its closing cleans up.
 #include "engine_fixture.h"
-#include "server.h"
-
 #include "gev/discovery.h"
 #include "gev/filter_drv.h"
-
-#include <lyx/iokit.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include "server.h"
 
 #include <chrono>
 #include <filesystem>
+#include <lyx/iokit.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace gevfilter::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-template <typename Pred>
-bool soon(Pred pred)
+template <typename Pred> bool soon(Pred pred)
 {
     // Waits for another thread's outcome, bounded so a fault fails instead of hanging.
     for (int i = 0; i < 5000 && !pred(); ++i) {
@@ -64,7 +60,7 @@ protected:
 
 TEST_F(ServiceSocket, TheClientGrabsFramesAssembledInSharedBuffers)
 {
-    struct stat st{};
+    struct stat st { };
     ASSERT_EQ(::stat(lyx::iokit::service_socket_path("LyxGevService").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0660u);
 

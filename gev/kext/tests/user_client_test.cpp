@@ -3,28 +3,27 @@
 #include "server.h"
 #include "user_client.h"
 
-#include <unistd.h>
-
 #include <memory>
+#include <unistd.h>
 
 namespace gevfilter::test {
 namespace {
 
 class UserClient : public EngineTest {
 protected:
-    io::kern_return_t call(uint32_t selector, const void* in, size_t in_size, void* out = nullptr,
-                           size_t* out_size = nullptr)
+    io::kern_return_t call(
+        uint32_t selector, const void* in, size_t in_size, void* out = nullptr, size_t* out_size = nullptr)
     {
         return client->externalMethod(selector, in, in_size, out, out_size);
     }
     int shm_start(uint64_t type, uint64_t value)
     {
-        const gev::ShmRequest r{type, value};
+        const gev::ShmRequest r { type, value };
         return client->ioctlShmStart(&r, sizeof r);
     }
     int shm_end(uint64_t type, uint64_t value)
     {
-        const gev::ShmRequest r{type, value};
+        const gev::ShmRequest r { type, value };
         return client->ioctlShmEnd(&r, sizeof r);
     }
     // Allocates one buffer as the client library does; its kernel-side header.
@@ -47,7 +46,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        client = std::make_unique<LyxGevUserClient>(ClientLimits{4, 8u << 20});
+        client = std::make_unique<LyxGevUserClient>(ClientLimits { 4, 8u << 20 });
     }
     void TearDown() override
     {
@@ -67,7 +66,7 @@ TEST_F(UserClient, ResultsOfTheSelectors)
     EXPECT_EQ(call(0xC0047A01u, nullptr, 0, &version, &two), io::kIOReturnSuccess);
     EXPECT_EQ(version, 258);
     EXPECT_EQ(two, 2u);
-    for (uint32_t unknown : {0xC0047A06u, 0xC0047A0Au, 0xC0047A12u, 0u}) {
+    for (uint32_t unknown : { 0xC0047A06u, 0xC0047A0Au, 0xC0047A12u, 0u }) {
         EXPECT_EQ(call(unknown, nullptr, 0), static_cast<io::kern_return_t>(0xE00002C7)) << std::hex << unknown;
     }
     EXPECT_EQ(client->externalMethod(0xC0047A01u, nullptr, 0, nullptr, nullptr, false), io::kIOReturnBadArgument);
@@ -134,7 +133,7 @@ TEST_F(UserClient, DeletingWhileGrabbingIsBusyAndTheBufferStays)
     _zub_iobmd_* md = nullptr;
     client->clientMemoryForType(0, &md);
     zub_release_iobmd(md);
-    const gev::ShmRequest end{2, field(header, 0)};
+    const gev::ShmRequest end { 2, field(header, 0) };
     EXPECT_EQ(client->externalMethod(0xC0047A2Au, &end, sizeof end, nullptr, nullptr), io::kIOReturnBusy);
     EXPECT_EQ(client->shm_state(), SHMM_IDLE);
     EXPECT_EQ(client->context()->buffer_count, 1u);
@@ -151,7 +150,7 @@ TEST_F(UserClient, AllocationsAreBoundedPerClient)
     EXPECT_EQ(shm_start(1, 4096), -3); // a fifth buffer
     EXPECT_EQ(client->shm_state(), SHMM_IDLE);
     client.reset();
-    client = std::make_unique<LyxGevUserClient>(ClientLimits{100, 64 * 1024});
+    client = std::make_unique<LyxGevUserClient>(ClientLimits { 100, 64 * 1024 });
     EXPECT_EQ(shm_start(1, 65 * 1024), -1);
 }
 

@@ -1,14 +1,13 @@
 // The fake kernel service: shared-memory transactions, buffer queues and the grab wait of one connection each.
 #include "gevsim/fake_gev_service.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace gev::sim {
 
@@ -17,7 +16,8 @@ namespace io = lyx::iokit;
 namespace {
 
 struct Mapping {
-    Mapping(size_t bytes) : size(bytes)
+    Mapping(size_t bytes)
+        : size(bytes)
     {
         void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         base = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
@@ -41,19 +41,22 @@ struct SharedBuffer {
     bool prepared = false;
 };
 
-template <typename T>
-void put(uint8_t* header, size_t offset, T value)
+template <typename T> void put(uint8_t* header, size_t offset, T value)
 {
     std::memcpy(header + offset, &value, sizeof value);
 }
 
-uint64_t addr(const uint8_t* p) { return reinterpret_cast<uint64_t>(p); }
+uint64_t addr(const uint8_t* p)
+{
+    return reinterpret_cast<uint64_t>(p);
+}
 
 } // namespace
 
 class FakeConnection final : public io::UserClient {
 public:
-    explicit FakeConnection(std::shared_ptr<FakeGevService> service) : service_(std::move(service))
+    explicit FakeConnection(std::shared_ptr<FakeGevService> service)
+        : service_(std::move(service))
     {
         std::lock_guard guard(service_->mutex_);
         service_->open_.push_back(this);
@@ -64,8 +67,8 @@ public:
         std::erase(service_->open_, this);
     }
 
-    io::kern_return_t call_struct(uint32_t selector, const void* in, size_t in_size, void* out,
-                                  size_t* out_size) override
+    io::kern_return_t call_struct(
+        uint32_t selector, const void* in, size_t in_size, void* out, size_t* out_size) override
     {
         std::unique_lock lock(mutex_);
         const auto* input = static_cast<const uint8_t*>(in);
@@ -112,8 +115,8 @@ public:
             if (out == nullptr || out_capacity < 8 || !grabbing_) {
                 return io::kIOReturnError;
             }
-            filled_changed_.wait_for(lock, std::chrono::milliseconds(param_.grabTimeout),
-                                     [this] { return !filled_.empty() || !grabbing_; });
+            filled_changed_.wait_for(
+                lock, std::chrono::milliseconds(param_.grabTimeout), [this] { return !filled_.empty() || !grabbing_; });
             if (!grabbing_ || filled_.empty()) {
                 return io::kIOReturnError;
             }
@@ -247,7 +250,7 @@ private:
             put<uint32_t>(h, header::Result, 1);
             if (param_.refreshPayload) {
                 std::memset(h + kPayloadHeaderSize, static_cast<int>(param_.refreshVal & 0xFF),
-                            b->memory->size - kPayloadHeaderSize);
+                    b->memory->size - kPayloadHeaderSize);
             }
             blank_.push_back(b.get());
             return true;
@@ -330,8 +333,8 @@ private:
     std::vector<std::unique_ptr<SharedBuffer>> buffers_;
     std::vector<std::unique_ptr<SharedBuffer>> kept_;
     std::deque<SharedBuffer*> blank_, filled_;
-    std::atomic<bool> grabbing_{false};
-    _grab_param_ param_{};
+    std::atomic<bool> grabbing_ { false };
+    _grab_param_ param_ {};
     uint64_t next_handle_ = 1;
 };
 
@@ -382,7 +385,8 @@ size_t FakeGevService::blank_buffers() const
 }
 
 FakeGevServiceRegistration::FakeGevServiceRegistration()
-    : service_(std::make_shared<FakeGevService>()), registration_(kFilterServiceName, service_)
+    : service_(std::make_shared<FakeGevService>())
+    , registration_(kFilterServiceName, service_)
 {
 }
 

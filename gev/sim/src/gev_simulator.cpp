@@ -4,12 +4,11 @@
 #include "gev/byte_order.h"
 #include "gev/log.h"
 
-#include <poll.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 
 namespace gev::sim {
@@ -53,7 +52,8 @@ std::string GevSimulator::default_description()
 )";
 }
 
-GevSimulator::GevSimulator(SimConfig config) : config_(std::move(config))
+GevSimulator::GevSimulator(SimConfig config)
+    : config_(std::move(config))
 {
     if (config_.ip == 0) {
         config_.ip = config_.bind_ip;
@@ -61,7 +61,7 @@ GevSimulator::GevSimulator(SimConfig config) : config_(std::move(config))
     if (config_.description.empty()) {
         config_.description = default_description();
     }
-    memory_.assign(kMemoryBase + ((config_.description.size() + 3) & ~size_t{3}), 0);
+    memory_.assign(kMemoryBase + ((config_.description.size() + 3) & ~size_t { 3 }), 0);
     std::memcpy(memory_.data() + kDescriptionAddress, config_.description.data(), config_.description.size());
 #ifdef GEVSIM_AREASCAN_DEFAULTS
     load_feature_defaults(read_file(GEVSIM_AREASCAN_DEFAULTS));
@@ -74,7 +74,7 @@ GevSimulator::GevSimulator(SimConfig config) : config_(std::move(config))
     auto put = [this](uint32_t a, uint32_t v) { put_be32(memory_.data() + a, v); };
     put(0x0000, 0x00020000);
     put(0x0004, 0x1);
-    put(0x0008, (uint32_t{config_.mac[0]} << 8) | config_.mac[1]);
+    put(0x0008, (uint32_t { config_.mac[0] } << 8) | config_.mac[1]);
     put(0x000C, get_be32(config_.mac.data() + 2));
     put(reg::NetworkCapability, 0x7);
     put(reg::NetworkConfig, 0x4);
@@ -88,7 +88,7 @@ GevSimulator::GevSimulator(SimConfig config) : config_(std::move(config))
     write_bytes(0x00E8, config_.user_name, 16);
     char url[128];
     std::snprintf(url, sizeof url, "Local:%s;%X;%zX", config_.description_name.c_str(), kDescriptionAddress,
-                  config_.description.size());
+        config_.description.size());
     write_bytes(reg::FirstUrl, url, 512);
     put(reg::MessageChannels, config_.message_channels);
     put(0x0904, 1);
@@ -155,7 +155,10 @@ void GevSimulator::write_bytes(uint32_t address, const std::string& text, size_t
     std::memcpy(memory_.data() + address, text.data(), std::min(field, text.size()));
 }
 
-uint16_t GevSimulator::port() const { return host_port(control_.GetLPort()); }
+uint16_t GevSimulator::port() const
+{
+    return host_port(control_.GetLPort());
+}
 AddressWord GevSimulator::ip() const
 {
     std::lock_guard guard(mutex_);
@@ -173,7 +176,7 @@ uint32_t GevSimulator::reg(uint32_t address) const
 void GevSimulator::set_reg(uint32_t address, uint32_t value)
 {
     std::lock_guard guard(mutex_);
-    if (uint64_t{address} + 4 <= memory_.size()) {
+    if (uint64_t { address } + 4 <= memory_.size()) {
         put_be32(memory_.data() + address, value);
     } else {
         beyond_[address] = value;
@@ -213,7 +216,7 @@ bool GevSimulator::read_word(uint32_t address, uint32_t& value) const
     if ((address & 3u) != 0) {
         return false;
     }
-    if (uint64_t{address} + 4 > memory_.size()) {
+    if (uint64_t { address } + 4 > memory_.size()) {
         const auto it = beyond_.find(address);
         value = it == beyond_.end() ? 0 : it->second;
         return true;
@@ -226,7 +229,7 @@ void GevSimulator::expire_privilege()
 {
     uint32_t timeout = 0;
     read_word(reg::HeartbeatTimeout, timeout);
-    if (owner_port_ != 0 && getTick() - owner_seen_us_ > uint64_t{timeout} * 1000) {
+    if (owner_port_ != 0 && getTick() - owner_seen_us_ > uint64_t { timeout } * 1000) {
         owner_ip_ = 0;
         owner_port_ = 0;
         put_be32(memory_.data() + reg::Ccp, 0);
@@ -235,7 +238,8 @@ void GevSimulator::expire_privilege()
 
 void GevSimulator::run()
 {
-    pollfd fds[3] = {{control_.GetSock(), POLLIN, 0}, {message_.GetSock(), POLLIN, 0}, {stream_.GetSock(), POLLIN, 0}};
+    pollfd fds[3]
+        = { { control_.GetSock(), POLLIN, 0 }, { message_.GetSock(), POLLIN, 0 }, { stream_.GetSock(), POLLIN, 0 } };
     uint8_t buffer[2048];
     while (!stop_) {
         if (::poll(fds, 3, 5) <= 0) {
@@ -249,8 +253,8 @@ void GevSimulator::run()
         if (fds[1].revents & POLLIN) {
             const int n = message_.Recv(buffer, sizeof buffer);
             AckView ack;
-            if (!faults_.ignore_event_acks && parse_ack(buffer, n, ack) &&
-                (ack.ack == ack_code_of(Gvcp::Event) || ack.ack == ack_code_of(Gvcp::EventData))) {
+            if (!faults_.ignore_event_acks && parse_ack(buffer, n, ack)
+                && (ack.ack == ack_code_of(Gvcp::Event) || ack.ack == ack_code_of(Gvcp::EventData))) {
                 last_event_id_ = ack.id;
                 ++event_acks_;
             }
@@ -266,8 +270,8 @@ void GevSimulator::run()
     }
 }
 
-void GevSimulator::answer(uint16_t status, uint16_t ack, uint16_t id, const uint8_t* payload, int length,
-                          AddressWord to, uint16_t to_port)
+void GevSimulator::answer(
+    uint16_t status, uint16_t ack, uint16_t id, const uint8_t* payload, int length, AddressWord to, uint16_t to_port)
 {
     uint8_t out[kGvcpBufferSize + 8];
     for (int i = 0; faults_.pending_ack_ms > 0 && i < faults_.pending_ack_repeats; ++i) {
@@ -310,10 +314,10 @@ void GevSimulator::answer(uint16_t status, uint16_t ack, uint16_t id, const uint
 
 int GevSimulator::write_word(uint32_t address, uint32_t value, AddressWord from, uint16_t from_port)
 {
-    if ((address & 3u) != 0 || (uint64_t{address} + 4 > kMemoryBase && uint64_t{address} < memory_.size())) {
+    if ((address & 3u) != 0 || (uint64_t { address } + 4 > kMemoryBase && uint64_t { address } < memory_.size())) {
         return kStatusInvalidAddress;
     }
-    if (uint64_t{address} >= memory_.size()) {
+    if (uint64_t { address } >= memory_.size()) {
         beyond_[address] = value;
         return 0;
     }
@@ -418,8 +422,8 @@ void GevSimulator::handle(const uint8_t* data, int size, AddressWord from, uint1
             uint32_t value = 0;
             const uint32_t address = get_be32(p + i);
             if (address == faults_.fail_address || !read_word(address, value)) {
-                status = static_cast<uint16_t>(address == faults_.fail_address ? faults_.fail_status.load()
-                                                                                 : kStatusInvalidAddress);
+                status = static_cast<uint16_t>(
+                    address == faults_.fail_address ? faults_.fail_status.load() : kStatusInvalidAddress);
                 break;
             }
             if (address == reg::Ccp && from_owner) {
@@ -438,8 +442,8 @@ void GevSimulator::handle(const uint8_t* data, int size, AddressWord from, uint1
         for (int i = 0; status == 0 && i + 8 <= last; i += 8) {
             const uint32_t address = get_be32(p + i);
             status = static_cast<uint16_t>(address == faults_.fail_address
-                                               ? faults_.fail_status.load()
-                                               : write_word(address, get_be32(p + i + 4), from, from_port));
+                    ? faults_.fail_status.load()
+                    : write_word(address, get_be32(p + i + 4), from, from_port));
             written = static_cast<uint16_t>(written + (status == 0));
         }
         std::vector<std::pair<uint32_t, uint32_t>> changed;
@@ -462,7 +466,7 @@ void GevSimulator::handle(const uint8_t* data, int size, AddressWord from, uint1
         const uint16_t count = get_be16(p + 6);
         uint8_t out[kGvcpBufferSize];
         put_be32(out, address);
-        if (locked_out || count > 536 || uint64_t{address} + count > memory_.size()) {
+        if (locked_out || count > 536 || uint64_t { address } + count > memory_.size()) {
             reply(locked_out ? kStatusAccessDenied : kStatusInvalidAddress, Gvcp::ReadMem, out, 4);
             return;
         }
@@ -477,7 +481,7 @@ void GevSimulator::handle(const uint8_t* data, int size, AddressWord from, uint1
         const uint32_t address = get_be32(p);
         const int count = length - 4;
         uint8_t out[4] = {};
-        if (locked_out || uint64_t{address} + count > kMemoryBase) {
+        if (locked_out || uint64_t { address } + count > kMemoryBase) {
             reply(locked_out ? kStatusAccessDenied : kStatusInvalidAddress, Gvcp::WriteMem, out, 4);
             return;
         }
@@ -520,7 +524,8 @@ bool GevSimulator::send_event(int entries, bool with_data, bool extended)
         put_be16(e + 2, static_cast<uint16_t>(0x9000 + i));
     }
     return message_.Send(datagram.data(), static_cast<int>(datagram.size()), address_word(mcda),
-                         port_word(static_cast<uint16_t>(mcp))) == static_cast<int>(datagram.size());
+               port_word(static_cast<uint16_t>(mcp)))
+        == static_cast<int>(datagram.size());
 }
 
 } // namespace gev::sim

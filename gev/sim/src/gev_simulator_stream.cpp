@@ -3,12 +3,11 @@
 #include "gevsim/gev_simulator.h"
 #include "gvsp.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace gev::sim {
 
@@ -24,7 +23,10 @@ uint32_t next_random(uint32_t& state)
     return state;
 }
 
-bool chance(uint32_t& state, double p) { return p > 0 && (next_random(state) % 1'000'000) < p * 1'000'000; }
+bool chance(uint32_t& state, double p)
+{
+    return p > 0 && (next_random(state) % 1'000'000) < p * 1'000'000;
+}
 
 } // namespace
 
@@ -66,7 +68,7 @@ void GevSimulator::set_stream(const StreamConfig& config)
 size_t GevSimulator::frame_bytes() const
 {
     const StreamConfig& c = stream_config_;
-    return size_t{c.width} * c.height * ((c.pixel_format >> 16) & 0xFF) / 8;
+    return size_t { c.width } * c.height * ((c.pixel_format >> 16) & 0xFF) / 8;
 }
 
 size_t GevSimulator::payload_size() const
@@ -126,7 +128,7 @@ int GevSimulator::build_packet(uint64_t block_id, uint32_t id, uint16_t status, 
         fill_pattern(block_id, offset, out + n, length);
         return n + static_cast<int>(length);
     }
-    std::array<uint8_t, 8> tag{};
+    std::array<uint8_t, 8> tag {};
     put_be32(tag.data(), kChunkId);
     put_be32(tag.data() + 4, static_cast<uint32_t>(size - tag.size()));
     for (size_t i = 0; i < length; ++i) {
@@ -143,7 +145,7 @@ int GevSimulator::send_datagrams(const std::vector<std::vector<uint8_t>>& datagr
     if (scp == 0) {
         return 0;
     }
-    sockaddr_in to{};
+    sockaddr_in to {};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = address_word(scda);
     to.sin_port = port_word(static_cast<uint16_t>(scp));
@@ -155,7 +157,7 @@ int GevSimulator::send_datagrams(const std::vector<std::vector<uint8_t>>& datagr
         const size_t count = std::min(kBatch, datagrams.size() - start);
         for (size_t i = 0; i < count; ++i) {
             auto& d = datagrams[start + i];
-            iov[i] = {const_cast<uint8_t*>(d.data()), d.size()};
+            iov[i] = { const_cast<uint8_t*>(d.data()), d.size() };
             msgs[i] = {};
             msgs[i].msg_hdr.msg_name = &to;
             msgs[i].msg_hdr.msg_namelen = sizeof to;
@@ -229,7 +231,7 @@ int GevSimulator::send_frame(uint64_t block_id, const std::function<void()>& aft
     }
     guard.unlock();
     std::vector<std::vector<uint8_t>> rest(std::make_move_iterator(datagrams.begin() + static_cast<long>(split)),
-                                           std::make_move_iterator(datagrams.end()));
+        std::make_move_iterator(datagrams.end()));
     datagrams.resize(split);
     int sent = send_datagrams(datagrams);
     if (after_leader) {
@@ -242,7 +244,7 @@ void GevSimulator::flush_stream()
 {
     std::lock_guard guard(stream_mutex_);
     if (!held_trailer_.empty()) {
-        send_datagrams({held_trailer_});
+        send_datagrams({ held_trailer_ });
         held_trailer_.clear();
     }
 }
@@ -258,7 +260,7 @@ void GevSimulator::on_register_written(uint32_t address, uint32_t value)
         return; // too large for the simulated link: the test packet never arrives
     }
     ++test_packets_;
-    send_datagrams({std::vector<uint8_t>(size - 28, 0)});
+    send_datagrams({ std::vector<uint8_t>(size - 28, 0) });
 }
 
 void GevSimulator::on_packet_resend(const ReceivedCommand& c)
@@ -269,7 +271,7 @@ void GevSimulator::on_packet_resend(const ReceivedCommand& c)
     if (extended && c.payload.size() >= 20) {
         first = get_be32(c.payload.data() + 4);
         last = get_be32(c.payload.data() + 8);
-        block_id = (uint64_t{get_be32(c.payload.data() + 12)} << 32) | get_be32(c.payload.data() + 16);
+        block_id = (uint64_t { get_be32(c.payload.data() + 12) } << 32) | get_be32(c.payload.data() + 16);
     } else if (!extended && c.payload.size() >= 12) {
         block_id = get_be16(c.payload.data() + 2);
         first = get_be32(c.payload.data() + 4);
@@ -288,7 +290,7 @@ void GevSimulator::on_packet_resend(const ReceivedCommand& c)
     if (stream_config_.refuse_resend) {
         std::vector<uint8_t> d(kGvspExtendedHeader);
         d.resize(static_cast<size_t>(put_gvsp(d.data(), static_cast<uint16_t>(kStatusPacketRemoved), block_id,
-                                              kGvspPayload, first, stream_config_.extended_ids)));
+            kGvspPayload, first, stream_config_.extended_ids)));
         datagrams.push_back(std::move(d));
     } else {
         for (uint32_t id = first; id <= std::min(last, trailer); ++id) {

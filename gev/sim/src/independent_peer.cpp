@@ -4,10 +4,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <string>
 #include <vector>
 
 extern char** environ;
@@ -16,7 +15,7 @@ namespace gev::test {
 
 bool IndependentPeer::available()
 {
-    for (const char* dir : {"/usr/bin/", "/usr/local/bin/"}) {
+    for (const char* dir : { "/usr/bin/", "/usr/local/bin/" }) {
         if (::access((std::string(dir) + kProgram).c_str(), X_OK) == 0) {
             return true;
         }
@@ -30,9 +29,9 @@ IndependentPeer::IndependentPeer(const std::string& ns, const std::string& iface
         error_ = std::string(kProgram) + " is not installed (package aravis-tools)";
         return;
     }
-    std::vector<std::string> args = {"ip", "netns", "exec", ns, kProgram, "-i", iface, "-s", "PEER0001"};
+    std::vector<std::string> args = { "ip", "netns", "exec", ns, kProgram, "-i", iface, "-s", "PEER0001" };
     if (loss_per_thousand != 0) {
-        args.insert(args.end(), {"-r", std::to_string(loss_per_thousand)});
+        args.insert(args.end(), { "-r", std::to_string(loss_per_thousand) });
     }
     std::vector<char*> argv;
     for (auto& a : args) {

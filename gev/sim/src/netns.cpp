@@ -1,15 +1,13 @@
 // Network namespaces for discovery tests: created with `ip` from argument vectors, removed at the end.
 #include "gevsim/netns.h"
 
-#include <lyx/unique_fd.h>
-
 #include <fcntl.h>
+#include <lyx/unique_fd.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -18,7 +16,7 @@ namespace gev::test {
 
 bool NetnsPair::ip(std::initializer_list<std::string> args)
 {
-    std::vector<std::string> words{"ip"};
+    std::vector<std::string> words { "ip" };
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& w : words) {
@@ -49,16 +47,17 @@ NetnsPair::NetnsPair()
     device_ = "lyxgevd" + id;
     host_if_ = "lgh" + id;
     device_if_ = "lgd" + id;
-    if (!ip({"netns", "add", host_})) {
+    if (!ip({ "netns", "add", host_ })) {
         error_ = "cannot create network namespaces (needs root and iproute2)";
         return;
     }
-    if (!ip({"netns", "add", device_}) ||
-        !ip({"-n", host_, "link", "add", host_if_, "type", "veth", "peer", "name", device_if_, "netns", device_}) ||
-        !ip({"-n", host_, "addr", "add", "10.213.0.1/24", "broadcast", "10.213.0.255", "dev", host_if_}) ||
-        !ip({"-n", device_, "addr", "add", "10.213.0.2/24", "broadcast", "10.213.0.255", "dev", device_if_}) ||
-        !ip({"-n", host_, "link", "set", host_if_, "up"}) || !ip({"-n", device_, "link", "set", device_if_, "up"}) ||
-        !ip({"-n", host_, "link", "set", "lo", "up"}) || !ip({"-n", device_, "link", "set", "lo", "up"})) {
+    if (!ip({ "netns", "add", device_ })
+        || !ip({ "-n", host_, "link", "add", host_if_, "type", "veth", "peer", "name", device_if_, "netns", device_ })
+        || !ip({ "-n", host_, "addr", "add", "10.213.0.1/24", "broadcast", "10.213.0.255", "dev", host_if_ })
+        || !ip({ "-n", device_, "addr", "add", "10.213.0.2/24", "broadcast", "10.213.0.255", "dev", device_if_ })
+        || !ip({ "-n", host_, "link", "set", host_if_, "up" })
+        || !ip({ "-n", device_, "link", "set", device_if_, "up" }) || !ip({ "-n", host_, "link", "set", "lo", "up" })
+        || !ip({ "-n", device_, "link", "set", "lo", "up" })) {
         error_ = "cannot set up the veth pair between the test namespaces";
         return;
     }
@@ -68,8 +67,8 @@ NetnsPair::NetnsPair()
 NetnsPair::~NetnsPair()
 {
     // Deleting the namespaces removes the veth pair with them.
-    ip({"netns", "del", device_});
-    ip({"netns", "del", host_});
+    ip({ "netns", "del", device_ });
+    ip({ "netns", "del", host_ });
 }
 
 bool NetnsPair::run_in(const std::string& ns, const std::function<void()>& fn) const

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         volatile uint8_t last = ack.payload[ack.length - 1];
         (void)last;
     }
-    gev::DeviceParam record{};
+    gev::DeviceParam record {};
     gev::parse_discovery_ack(data, n, record);
     gev::parse_ccp_answer(data, n);
     static NoDevice device;

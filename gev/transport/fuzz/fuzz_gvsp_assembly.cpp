@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t at = 2;
     uint64_t now = gev::getTick();
     while (at + 2 <= size) {
-        const size_t length = std::min<size_t>((size_t{data[at]} << 8) | data[at + 1], size - at - 2);
+        const size_t length = std::min<size_t>((size_t { data[at] } << 8) | data[at + 1], size - at - 2);
         // A copy of exactly `length` bytes, so reads past the datagram are caught.
         std::vector<char> datagram(data + at + 2, data + at + 2 + length);
         acquisition.OnRcv(datagram.data(), static_cast<int>(datagram.size()));

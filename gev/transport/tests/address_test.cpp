@@ -2,18 +2,16 @@
 #include "gev/address.h"
 #include "gev/udp.h"
 
-#include <gtest/gtest.h>
-
-#include <sys/socket.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
 
 namespace gev {
 namespace {
 
 AddressWord bytes(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
 {
-    const uint8_t raw[4] = {a, b, c, d};
+    const uint8_t raw[4] = { a, b, c, d };
     AddressWord w;
     std::memcpy(&w, raw, 4);
     return w;
@@ -25,16 +23,16 @@ TEST(Address, DottedTextToWord)
         const char* text;
         AddressWord word;
     } cases[] = {
-        {"192.168.1.10", bytes(192, 168, 1, 10)},
-        {"0.0.0.0", 0},
-        {"255.255.255.255", 0xFFFFFFFFu},
-        {"1.2.3", 0},
-        {" 192.168.1.10", 0},
-        {"192.168.1.10 ", 0},
-        {"192.168.1.256", 0}, // would spill into the next octet
-        {"300.1.1.1", 0},
-        {"1.2.3.0004", 0},
-        {"a.b.c.d", 0},
+        { "192.168.1.10", bytes(192, 168, 1, 10) },
+        { "0.0.0.0", 0 },
+        { "255.255.255.255", 0xFFFFFFFFu },
+        { "1.2.3", 0 },
+        { " 192.168.1.10", 0 },
+        { "192.168.1.10 ", 0 },
+        { "192.168.1.256", 0 }, // would spill into the next octet
+        { "300.1.1.1", 0 },
+        { "1.2.3.0004", 0 },
+        { "a.b.c.d", 0 },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(stoi4(c.text), c.word) << c.text;
@@ -44,7 +42,7 @@ TEST(Address, DottedTextToWord)
 TEST(Address, WordToTextRoundTrips)
 {
     EXPECT_EQ(i4tos(0), "0.0.0.0");
-    for (const char* text : {"10.0.0.1", "192.168.1.10", "255.255.255.255", "127.0.0.1"}) {
+    for (const char* text : { "10.0.0.1", "192.168.1.10", "255.255.255.255", "127.0.0.1" }) {
         EXPECT_EQ(i4tos(stoi4(text)), text);
     }
 }
@@ -63,7 +61,7 @@ TEST(Address, LoopbackIsNoAdapter)
 
 TEST(Udp, BroadcastOnlyForTheBroadcastRemote)
 {
-    for (AddressWord remote : {0xFFFFFFFFu, stoi4("127.0.0.1")}) {
+    for (AddressWord remote : { 0xFFFFFFFFu, stoi4("127.0.0.1") }) {
         CUdp s;
         ASSERT_TRUE(s.Open(stoi4("127.0.0.1"), 0, remote, port_word(3956)));
         int on = 0;

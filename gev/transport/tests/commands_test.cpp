@@ -3,9 +3,8 @@
 #include "gev/byte_order.h"
 #include "sim_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <numeric>
 #include <vector>
 
@@ -41,7 +40,7 @@ TEST_F(CommandEngine, ThreeHundredRegistersGoOutInBatchesWithConsecutiveIds)
     EXPECT_EQ(device->ReadRegisterBatch(addresses.data(), values.data(), status.data(), 300), 300);
     const auto log = sim.commands();
     ASSERT_EQ(log.size(), 3u);
-    const unsigned sizes[] = {135, 135, 30};
+    const unsigned sizes[] = { 135, 135, 30 };
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(log[i].command, 0x0080);
         EXPECT_EQ(log[i].length, 4 * sizes[i]);
@@ -63,7 +62,7 @@ TEST_F(CommandEngine, DeviceStatusAfterFiveRegistersIsPassedOnAndTheRestRetried)
     sim.faults().fail_address = addresses[5];
     sim.faults().fail_status = 0x8003;
     EXPECT_EQ(device->ReadRegisterBatch(addresses.data(), values.data(), status.data(), 10), 9);
-    EXPECT_EQ(status, (std::vector<int>{0, 0, 0, 0, 0, 0x8003, 0, 0, 0, 0}));
+    EXPECT_EQ(status, (std::vector<int> { 0, 0, 0, 0, 0, 0x8003, 0, 0, 0, 0 }));
     EXPECT_EQ(values[4], 104u);
     EXPECT_EQ(values[9], 109u);
     const auto log = sim.commands();
@@ -83,13 +82,13 @@ TEST(CommandEngineTiming, SilentDeviceCostsThreeTriesOfTheTimeout)
 {
     sim::GevSimulator sim;
     DeviceOptions options = test::fast_options(sim);
-    options.command = {200, 3}; // the protocol's own values
+    options.command = { 200, 3 }; // the protocol's own values
     const DeviceParam p = test::record_for(sim);
     CDevice device(p.adapter_ip, p.device_ip, "lo", options);
     ASSERT_EQ(device.OpenDevice(kAccessExclusive | kAccessStopAfterPrivilege), 0);
     sim.clear_log();
     sim.faults().silent = true;
-    unsigned addresses[2] = {0xA000, 0xA004}, values[2];
+    unsigned addresses[2] = { 0xA000, 0xA004 }, values[2];
     int status[2] = {};
     const auto start = steady_clock::now();
     EXPECT_EQ(device.ReadRegisterBatch(addresses, values, status, 2), 0);
@@ -122,7 +121,7 @@ TEST_F(CommandEngine, MemoryReadsGoOutInChunksRoundedToWords)
     EXPECT_EQ(get_be16(sim.commands()[0].payload.data() + 6), 12);
     EXPECT_EQ(ten[10], 0xAA); // only the asked bytes are copied
 
-    unsigned char text[6] = {'h', 'e', 'l', 'l', 'o', '!'};
+    unsigned char text[6] = { 'h', 'e', 'l', 'l', 'o', '!' };
     EXPECT_EQ(device->WriteMemory(0xB000, text, 6), 0);
     EXPECT_EQ(sim.reg(0xB000), get_be32("hell"));
     EXPECT_EQ(device->ReadMemory(0x0, nullptr, 4), -1);
@@ -176,7 +175,7 @@ TEST_F(CommandEngine, WrongIdBeforeTheAnswerIsIgnored)
 TEST_F(CommandEngine, OverstatedLengthIsBoundedByTheBytesReceived)
 {
     sim.faults().overstate_length = true;
-    unsigned addresses[3] = {0xA000, 0xA004, 0xA008}, values[3] = {1, 1, 1};
+    unsigned addresses[3] = { 0xA000, 0xA004, 0xA008 }, values[3] = { 1, 1, 1 };
     sim.set_reg(0xA000, 9);
     int status[3];
     EXPECT_EQ(device->ReadRegisterBatch(addresses, values, status, 3), 3);

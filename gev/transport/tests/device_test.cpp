@@ -3,10 +3,9 @@
 #include "gev/gvcp.h"
 #include "sim_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace gev {
@@ -21,7 +20,7 @@ TEST(DeviceControl, InvalidAccessModesSendNothing)
 {
     sim::GevSimulator sim;
     Device device(sim);
-    for (unsigned mode : {0u, 3u, 0x10000000u, 0x10000003u}) {
+    for (unsigned mode : { 0u, 3u, 0x10000000u, 0x10000003u }) {
         EXPECT_EQ(device->Open(mode), -1) << mode;
     }
     EXPECT_FALSE(device->IsOpen());
@@ -46,8 +45,8 @@ TEST(DeviceControl, StopAfterPrivilegeWritesOnlyCcp)
 
 TEST(DeviceControl, FullOpenWritesHeartbeatTimeoutAndChecksVersion)
 {
-    for (const auto& [version, type] : {std::pair{"V1.000.00.01", 2u}, std::pair{"V1.000.00", 0u},
-                                        std::pair{"V2.1.0", 0u}}) {
+    for (const auto& [version, type] :
+        { std::pair { "V1.000.00.01", 2u }, std::pair { "V1.000.00", 0u }, std::pair { "V2.1.0", 0u } }) {
         sim::SimConfig config;
         config.version = version;
         sim::GevSimulator sim(config);
@@ -57,7 +56,7 @@ TEST(DeviceControl, FullOpenWritesHeartbeatTimeoutAndChecksVersion)
         const auto log = sim.commands();
         ASSERT_GE(log.size(), 2u);
         EXPECT_EQ(log[1].command, 0x0082);
-        EXPECT_EQ(log[1].payload, (std::vector<uint8_t>{0, 0, 0x09, 0x38, 0, 0, 0x0B, 0xB8}));
+        EXPECT_EQ(log[1].payload, (std::vector<uint8_t> { 0, 0, 0x09, 0x38, 0, 0, 0x0B, 0xB8 }));
         EXPECT_EQ(device->GetManufactureType(), type) << version;
         EXPECT_EQ(device->Close(), 0);
     }
@@ -78,7 +77,7 @@ TEST(DeviceControl, FourHeartbeatFailuresCloseTheDevice)
 {
     sim::GevSimulator sim;
     DeviceOptions options = test::fast_options(sim);
-    options.command = {10, 3};
+    options.command = { 10, 3 };
     Device device(sim, options);
     ASSERT_EQ(device->Open(kAccessExclusive), 0);
     sim.clear_log();

@@ -4,9 +4,8 @@
 #include "gevsim/gev_simulator.h"
 #include "gevsim/netns.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace gev {
@@ -30,11 +29,7 @@ protected:
     void TearDown() override { sim.reset(); }
 
     // Runs a discovery call on the host side of the veth pair.
-    template <typename Fn>
-    void on_host(Fn fn)
-    {
-        ASSERT_TRUE(ns.run_in(ns.host_ns(), fn));
-    }
+    template <typename Fn> void on_host(Fn fn) { ASSERT_TRUE(ns.run_in(ns.host_ns(), fn)); }
 
     test::NetnsPair ns;
     std::unique_ptr<sim::GevSimulator> sim;
@@ -58,11 +53,11 @@ TEST_F(DiscoveryNetns, FindSearchForceIpAndFindAgain)
     EXPECT_EQ(discovery_command.length, 0);
     EXPECT_EQ(discovery_command.id, 1);
 
-    DeviceParam by_mac{};
+    DeviceParam by_mac {};
     std::memcpy(by_mac.mac, device.mac, 6);
-    DeviceParam by_serial{};
+    DeviceParam by_serial {};
     std::strcpy(by_serial.serial, "NS-SERIAL-7");
-    DeviceParam nobody{};
+    DeviceParam nobody {};
     std::strcpy(nobody.serial, "NOBODY");
     on_host([&] {
         EXPECT_TRUE(patternDiscovery(&by_mac, kMatchMac, 500));
@@ -76,8 +71,8 @@ TEST_F(DiscoveryNetns, FindSearchForceIpAndFindAgain)
     const std::string device_ns = ns.device_ns(), device_if = ns.device_if();
     // The simulated device moves to the new address as a real one would.
     sim->on_force_ip([&](AddressWord ip, AddressWord, AddressWord) {
-        test::NetnsPair::ip({"-n", device_ns, "addr", "flush", "dev", device_if});
-        test::NetnsPair::ip({"-n", device_ns, "addr", "add", i4tos(ip) + "/24", "dev", device_if});
+        test::NetnsPair::ip({ "-n", device_ns, "addr", "flush", "dev", device_if });
+        test::NetnsPair::ip({ "-n", device_ns, "addr", "add", i4tos(ip) + "/24", "dev", device_if });
     });
     DeviceParam target = device;
     IpConfigTiming timing;
@@ -96,9 +91,9 @@ TEST_F(DiscoveryNetns, FindSearchForceIpAndFindAgain)
     // Persistent address: CCP is taken, the four registers written, CCP given back.
     target = found.front();
     on_host([&] {
-        EXPECT_EQ(setDeviceIp(&target, stoi4("10.213.0.77"), stoi4("255.255.255.0"), stoi4("10.213.0.254"), true,
-                              false, timing),
-                  0);
+        EXPECT_EQ(setDeviceIp(&target, stoi4("10.213.0.77"), stoi4("255.255.255.0"), stoi4("10.213.0.254"), true, false,
+                      timing),
+            0);
     });
     EXPECT_EQ(sim->reg(reg::PersistentIp), 0x0AD5004Du);
     EXPECT_EQ(sim->reg(reg::PersistentGateway), 0x0AD500FEu);
@@ -116,7 +111,9 @@ TEST_F(DiscoveryNetns, UnansweredForceIpFallsBackToTheMacSearch)
     IpConfigTiming timing;
     timing.force_ip_wait_ms = 50;
     timing.search_ms = 100;
-    on_host([&] { EXPECT_EQ(setDeviceIp(&target, stoi4("10.213.0.9"), stoi4("255.255.255.0"), 0, false, false, timing), -2); });
+    on_host([&] {
+        EXPECT_EQ(setDeviceIp(&target, stoi4("10.213.0.9"), stoi4("255.255.255.0"), 0, false, false, timing), -2);
+    });
     EXPECT_EQ(sim->count(Gvcp::ForceIp), 3);
     EXPECT_EQ(setDeviceIp(nullptr, 0, 0, 0, false, false), -1);
 }

@@ -3,9 +3,8 @@
 #include "gev/address.h"
 #include "gev/byte_order.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace gev {
@@ -13,7 +12,7 @@ namespace {
 
 DeviceParam device(const char* ip, const char* adapter, const char* adapter_mask = "255.255.255.0")
 {
-    DeviceParam d{};
+    DeviceParam d {};
     d.device_ip = stoi4(ip);
     d.device_mask = stoi4("255.255.255.0");
     d.adapter_ip = stoi4(adapter);
@@ -36,10 +35,10 @@ TEST(DiscoveryRecords, ListIsOrderedByLastOctetFirst)
 {
     std::list<DeviceParam> list;
     std::list<DeviceParam>::iterator where;
-    for (const char* ip : {"10.0.0.11", "192.168.1.10", "10.0.0.3", "10.0.0.2"}) {
+    for (const char* ip : { "10.0.0.11", "192.168.1.10", "10.0.0.3", "10.0.0.2" }) {
         EXPECT_EQ(merge_discovered(list, device(ip, "10.0.0.1"), {}, where), MergeResult::Inserted);
     }
-    EXPECT_EQ(ips(list), (std::vector<std::string>{"10.0.0.2", "10.0.0.3", "192.168.1.10", "10.0.0.11"}));
+    EXPECT_EQ(ips(list), (std::vector<std::string> { "10.0.0.2", "10.0.0.3", "192.168.1.10", "10.0.0.11" }));
 }
 
 TEST(DiscoveryRecords, SameDeviceOnTwoAdapters)
@@ -51,11 +50,11 @@ TEST(DiscoveryRecords, SameDeviceOnTwoAdapters)
         MergeResult second;
         const char* kept_adapter;
     } cases[] = {
-        {"192.168.1.1", "192.168.1.2", true, MergeResult::Dropped, "192.168.1.1"}, // both in its subnet
-        {"10.0.0.1", "192.168.1.1", true, MergeResult::Replaced, "192.168.1.1"},   // second is in its subnet
-        {"192.168.1.1", "10.0.0.1", true, MergeResult::Dropped, "192.168.1.1"},
-        {"10.0.0.1", "10.0.0.1", true, MergeResult::Dropped, "10.0.0.1"},          // seen again on one adapter
-        {"10.0.0.1", "192.168.1.1", false, MergeResult::Dropped, "10.0.0.1"},      // IP libraries keep the first
+        { "192.168.1.1", "192.168.1.2", true, MergeResult::Dropped, "192.168.1.1" }, // both in its subnet
+        { "10.0.0.1", "192.168.1.1", true, MergeResult::Replaced, "192.168.1.1" }, // second is in its subnet
+        { "192.168.1.1", "10.0.0.1", true, MergeResult::Dropped, "192.168.1.1" },
+        { "10.0.0.1", "10.0.0.1", true, MergeResult::Dropped, "10.0.0.1" }, // seen again on one adapter
+        { "10.0.0.1", "192.168.1.1", false, MergeResult::Dropped, "10.0.0.1" }, // IP libraries keep the first
     };
     for (const auto& c : cases) {
         std::list<DeviceParam> list;
@@ -92,7 +91,7 @@ std::vector<uint8_t> discovery_ack(uint16_t ack_code, uint16_t id, uint16_t stat
     put_be16(d.data() + 2, ack_code);
     put_be16(d.data() + 4, 248);
     put_be16(d.data() + 6, id);
-    const uint8_t mac[6] = {1, 2, 3, 4, 5, 6};
+    const uint8_t mac[6] = { 1, 2, 3, 4, 5, 6 };
     if (size >= 256) {
         std::memcpy(d.data() + 18, mac, 6);
         const AddressWord ip = stoi4("10.1.2.3");
@@ -104,7 +103,7 @@ std::vector<uint8_t> discovery_ack(uint16_t ack_code, uint16_t id, uint16_t stat
 
 TEST(DiscoveryRecords, OnlyOurDiscoveryAcknowledgementIsTaken)
 {
-    DeviceParam d{};
+    DeviceParam d {};
     auto good = discovery_ack(0x0003, 1);
     ASSERT_TRUE(parse_discovery_ack(good.data(), 256, d));
     EXPECT_EQ(i4tos(d.device_ip), "10.1.2.3");
@@ -144,7 +143,7 @@ TEST(DiscoveryRecords, PatternModes)
 {
     DeviceParam a = device("10.0.0.5", "10.0.0.1");
     std::strcpy(a.serial, "ABC");
-    DeviceParam p{};
+    DeviceParam p {};
     std::memcpy(p.mac, a.mac, 6);
     EXPECT_TRUE(pattern_matches(p, a, kMatchMac));
     EXPECT_FALSE(pattern_matches(p, a, kMatchMac | kMatchSerial));

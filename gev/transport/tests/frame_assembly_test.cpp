@@ -6,7 +6,6 @@
 #include "pooled_stream.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace gev {
@@ -22,12 +21,13 @@ constexpr uint32_t kD = 100;
 class Assembly : public ::testing::Test {
 protected:
     explicit Assembly(size_t capacity = 1000, unsigned type = 0)
-        : stream(4, capacity, false, type), acq(kPacket, &stream, false)
+        : stream(4, capacity, false, type)
+        , acq(kPacket, &stream, false)
     {
     }
 
     int send(uint64_t block, uint8_t format, uint32_t id, std::vector<uint8_t> payload, uint16_t status = 0,
-             bool extended = false)
+        bool extended = false)
     {
         std::vector<uint8_t> d(kGvspExtendedHeader + payload.size());
         const int n = put_gvsp(d.data(), status, block, format, id, extended);
@@ -92,7 +92,7 @@ TEST_F(Assembly, GapIsRequestedAtOnceAndClosedWhenFilled)
     payload(1, 1);
     payload(1, 2);
     payload(1, 5);
-    ASSERT_EQ(stream.requests, (std::vector<Request>{{1, 3, 4}}));
+    ASSERT_EQ(stream.requests, (std::vector<Request> { { 1, 3, 4 } }));
     PayloadBuffer* b = &stream.descs[0];
     EXPECT_EQ(b->packets_requested, 2u);
     payload(1, 3);
@@ -114,7 +114,7 @@ TEST_F(Assembly, PartlyFilledRangeIsAskedAgainWhileTheStreamIsActive)
     EXPECT_EQ(stream.requests.size(), 1u); // not overdue yet
     acq.CheckOnce(later(30));
     ASSERT_EQ(stream.requests.size(), 2u);
-    EXPECT_EQ(stream.requests[1], (Request{1, 4, 4}));
+    EXPECT_EQ(stream.requests[1], (Request { 1, 4, 4 }));
 }
 
 TEST_F(Assembly, LostTailIsRequestedOnceTheStreamIsQuiet)
@@ -125,14 +125,17 @@ TEST_F(Assembly, LostTailIsRequestedOnceTheStreamIsQuiet)
     }
     acq.CheckOnce(later(30));
     ASSERT_EQ(stream.requests.size(), 1u);
-    EXPECT_EQ(stream.requests[0], (Request{1, 8, kLastStandardPacketId}));
+    EXPECT_EQ(stream.requests[0], (Request { 1, 8, kLastStandardPacketId }));
     acq.CheckOnce(later(35));
     EXPECT_EQ(stream.requests.size(), 1u); // the next tail request waits another interval
 }
 
 class AssemblyOldFirmware : public Assembly {
 protected:
-    AssemblyOldFirmware() : Assembly(1000, 2) {}
+    AssemblyOldFirmware()
+        : Assembly(1000, 2)
+    {
+    }
 };
 
 TEST_F(AssemblyOldFirmware, TailIsBoundedByTheTrailerId)
@@ -141,7 +144,7 @@ TEST_F(AssemblyOldFirmware, TailIsBoundedByTheTrailerId)
     payload(1, 1);
     acq.CheckOnce(later(30));
     ASSERT_EQ(stream.requests.size(), 1u);
-    EXPECT_EQ(stream.requests[0], (Request{1, 2, 11})); // N + 1
+    EXPECT_EQ(stream.requests[0], (Request { 1, 2, 11 })); // N + 1
 }
 
 TEST_F(Assembly, NewBlockAsksAtOnceForThePreviousTail)
@@ -151,7 +154,7 @@ TEST_F(Assembly, NewBlockAsksAtOnceForThePreviousTail)
     payload(10, 2);
     leader(11);
     ASSERT_EQ(stream.requests.size(), 1u);
-    EXPECT_EQ(stream.requests[0], (Request{10, 3, kLastStandardPacketId}));
+    EXPECT_EQ(stream.requests[0], (Request { 10, 3, kLastStandardPacketId }));
     for (uint32_t id = 3; id <= 10; ++id) {
         payload(10, id);
     }
@@ -266,7 +269,7 @@ TEST_F(Assembly, MalformedPacketsAreBoundedAndHarmless)
     }
     payload(1, 16); // beyond the flag entries: ignored
     payload(1, 12, 300); // past N: flagged, not copied
-    send(1, kGvspTrailer, 11, {0, 0}); // a trailer too short for its fields still ends the frame
+    send(1, kGvspTrailer, 11, { 0, 0 }); // a trailer too short for its fields still ends the frame
     ASSERT_EQ(stream.filled.size(), 1u);
     EXPECT_TRUE(stream.filled[0]->complete);
     EXPECT_EQ(stream.filled[0]->size_y, 100u);
@@ -312,16 +315,20 @@ TEST_F(Assembly, DeviceStatusReleasesBlocksUpToTheNamedId)
         std::vector<std::pair<uint64_t, uint32_t>> delivered; // block id, code
     };
     const Case cases[] = {
-        {"named block in progress", {6, 7}, kStatusPacketRemoved, 7, {{6, kResultNext}, {7, kResultUnavailable}}},
-        {"oldest named", {6, 7}, kStatusPacketUnavailable, 6, {{6, kResultUnavailable}}},
-        {"named block not in progress", {5, 6}, kStatusPacketNotYetAvailable, 7, {{5, kResultNext}, {6, kResultNext}}},
-        {"named block between", {5, 8}, kStatusPacketRemoved, 6, {{5, kResultNext}}},
-        {"named block older than all", {5, 6}, kStatusPacketRemoved, 3, {}},
-        {"16-bit id wrapped", {0xFFFE, 0xFFFF}, kStatusPacketRemoved, 1, {{0xFFFE, kResultNext}, {0xFFFF, kResultNext}}},
-        {"16-bit wrap, named after the wrap", {0xFFFF, 0}, kStatusPacketRemoved, 0,
-         {{0xFFFF, kResultNext}, {0, kResultUnavailable}}},
-        {"16-bit wrap, named before the wrap", {0xFFFF, 0}, kStatusPacketRemoved, 0xFFFF, {{0xFFFF, kResultUnavailable}}},
-        {"other status", {6, 7}, 0x8001, 7, {}},
+        { "named block in progress", { 6, 7 }, kStatusPacketRemoved, 7,
+            { { 6, kResultNext }, { 7, kResultUnavailable } } },
+        { "oldest named", { 6, 7 }, kStatusPacketUnavailable, 6, { { 6, kResultUnavailable } } },
+        { "named block not in progress", { 5, 6 }, kStatusPacketNotYetAvailable, 7,
+            { { 5, kResultNext }, { 6, kResultNext } } },
+        { "named block between", { 5, 8 }, kStatusPacketRemoved, 6, { { 5, kResultNext } } },
+        { "named block older than all", { 5, 6 }, kStatusPacketRemoved, 3, {} },
+        { "16-bit id wrapped", { 0xFFFE, 0xFFFF }, kStatusPacketRemoved, 1,
+            { { 0xFFFE, kResultNext }, { 0xFFFF, kResultNext } } },
+        { "16-bit wrap, named after the wrap", { 0xFFFF, 0 }, kStatusPacketRemoved, 0,
+            { { 0xFFFF, kResultNext }, { 0, kResultUnavailable } } },
+        { "16-bit wrap, named before the wrap", { 0xFFFF, 0 }, kStatusPacketRemoved, 0xFFFF,
+            { { 0xFFFF, kResultUnavailable } } },
+        { "other status", { 6, 7 }, 0x8001, 7, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

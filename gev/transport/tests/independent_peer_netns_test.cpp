@@ -6,9 +6,8 @@
 #include "gevsim/independent_peer.h"
 #include "gevsim/netns.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <list>
 #include <memory>
 

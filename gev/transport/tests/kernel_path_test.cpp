@@ -1,12 +1,11 @@
 // The filter-driver client and the kernel path of a device, over the in-process fake of the kernel service.
-#include "gevsim/fake_gev_service.h"
-#include "gev/filter_drv.h"
 #include "gev/discovery.h"
+#include "gev/filter_drv.h"
+#include "gevsim/fake_gev_service.h"
 #include "sim_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace gev {
 namespace {
@@ -58,7 +57,7 @@ TEST(FilterDrv, BuffersLiveInSharedMemoryAndReleaseReportsRefusal)
     EXPECT_EQ(drv.Grab(), nullptr); // nothing filled, no wait
     sim::FakeFrame frame;
     frame.block_id = 42;
-    frame.payload = {1, 2, 3};
+    frame.payload = { 1, 2, 3 };
     ASSERT_TRUE(fake.service().fill(frame));
     EXPECT_EQ(drv.Grab(), data);
     EXPECT_EQ(drv.GetBufHeader(data)->BlockId(), 42u);
@@ -105,8 +104,8 @@ TEST(KernelPath, DeviceStreamsThroughTheKernelService)
         uint32_t kernel_result;
         bool complete;
         uint32_t code;
-    } frames[] = {{0, true, kResultOk}, {4, false, kResultNext}, {6, false, kResultOver3},
-                  {3, false, kResultResendOverflow}, {12, false, kResultUnavailable}, {99, false, kResultDiscard}};
+    } frames[] = { { 0, true, kResultOk }, { 4, false, kResultNext }, { 6, false, kResultOver3 },
+        { 3, false, kResultResendOverflow }, { 12, false, kResultUnavailable }, { 99, false, kResultDiscard } };
     uint64_t block = 1;
     for (const auto& f : frames) {
         sim::FakeFrame frame;

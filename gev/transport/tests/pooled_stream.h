@@ -20,8 +20,10 @@ class PooledStream final : public IStreamChannel {
 public:
     // `recycle`: delivered buffers go straight back to the free list, as a consumer that keeps up would do.
     PooledStream(size_t buffers, size_t capacity, bool recycle = false, unsigned manufacture_type = 0)
-        : storage(buffers, std::vector<uint8_t>(capacity, 0xEE)), descs(buffers), recycle_(recycle),
-          type_(manufacture_type)
+        : storage(buffers, std::vector<uint8_t>(capacity, 0xEE))
+        , descs(buffers)
+        , recycle_(recycle)
+        , type_(manufacture_type)
     {
         for (size_t i = 0; i < buffers; ++i) {
             descs[i].buffer = storage[i].data();
@@ -52,7 +54,7 @@ public:
     int PacketResend(unsigned long long block, unsigned first, unsigned last, bool) override
     {
         if (!recycle_) {
-            requests.push_back({block, first, last});
+            requests.push_back({ block, first, last });
         }
         return 0;
     }

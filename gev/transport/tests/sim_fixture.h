@@ -7,14 +7,14 @@
 
 #include <chrono>
 #include <cstring>
-#include <thread>
 #include <memory>
+#include <thread>
 
 namespace gev::test {
 
 inline DeviceParam record_for(const sim::GevSimulator& sim)
 {
-    DeviceParam p{};
+    DeviceParam p {};
     p.device_ip = sim.ip();
     p.adapter_ip = stoi4("127.0.0.1");
     std::strcpy(p.adapter_name, "lo");
@@ -26,15 +26,14 @@ inline DeviceOptions fast_options(const sim::GevSimulator& sim)
 {
     DeviceOptions o;
     o.gvcp_port = sim.port();
-    o.command = {100, 3};
+    o.command = { 100, 3 };
     o.heartbeat_period_us = 50'000;
     o.heartbeat_timeout_ms = 3000;
     return o;
 }
 
 // Waits up to `limit` of real time for `pred`; for outcomes of other threads.
-template <typename Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(3000))
+template <typename Pred> bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(3000))
 {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
@@ -48,11 +47,15 @@ bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::millis
 
 // A device of the simulator, released at the end of the scope.
 struct Device {
-    Device(sim::GevSimulator& sim, DeviceOptions options) : param(record_for(sim))
+    Device(sim::GevSimulator& sim, DeviceOptions options)
+        : param(record_for(sim))
     {
         handle = createDevice(&param, options);
     }
-    explicit Device(sim::GevSimulator& sim) : Device(sim, fast_options(sim)) {}
+    explicit Device(sim::GevSimulator& sim)
+        : Device(sim, fast_options(sim))
+    {
+    }
     ~Device() { handle->Release(); }
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;

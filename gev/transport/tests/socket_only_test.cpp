@@ -1,6 +1,6 @@
 // The socket-only build of the core ignores a packet-filter service even when one is present.
-#include "gevsim/fake_gev_service.h"
 #include "gev/discovery.h"
+#include "gevsim/fake_gev_service.h"
 #include "sim_fixture.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,8 @@
 #include "gev/gvcp.h"
 #include "sim_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <deque>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace gev {
@@ -24,8 +23,8 @@ std::vector<unsigned> scps_sizes_tried(const sim::GevSimulator& sim)
 {
     std::vector<unsigned> sizes;
     for (const auto& c : sim.commands()) {
-        if (c.command == 0x0082 && c.payload.size() == 8 && get_be32(c.payload.data()) == reg::Scps &&
-            (get_be32(c.payload.data() + 4) & kScpsFireTestPacket)) {
+        if (c.command == 0x0082 && c.payload.size() == 8 && get_be32(c.payload.data()) == reg::Scps
+            && (get_be32(c.payload.data() + 4) & kScpsFireTestPacket)) {
             sizes.push_back(get_be32(c.payload.data() + 4) & 0xFFFF);
         }
     }
@@ -39,10 +38,9 @@ TEST(PacketSizeSearch, FindsTheLargestSizeTheLinkCarries)
         std::vector<unsigned> tried;
         int result;
     } cases[] = {
-        {9000, {1480}, 0},
-        {1300, {1480, 1420, 1360, 1300}, 0},
-        {900, {1480, 1420, 1360, 1300, 1240, 1180, 1120, 1060, 1000}, -4},
-        {0, {1480, 1420, 1360, 1300, 1240, 1180, 1120, 1060, 1000}, -4}, // a device that sends no test packets
+        { 9000, { 1480 }, 0 }, { 1300, { 1480, 1420, 1360, 1300 }, 0 },
+        { 900, { 1480, 1420, 1360, 1300, 1240, 1180, 1120, 1060, 1000 }, -4 },
+        { 0, { 1480, 1420, 1360, 1300, 1240, 1180, 1120, 1060, 1000 }, -4 }, // a device that sends no test packets
     };
     for (const auto& c : cases) {
         sim::SimConfig config;
@@ -80,7 +78,7 @@ TEST(PacketSizeSearch, RefusedBoundsSendNothing)
     EXPECT_EQ(device->FindAndSetMaxPacketSize(1000, 1400, 0, 20), -1);
     sim.clear_log();
     EXPECT_EQ(device->FindAndSetMaxPacketSize(1200, 1200, 4, 100), 0);
-    EXPECT_EQ(scps_sizes_tried(sim), std::vector<unsigned>{1200});
+    EXPECT_EQ(scps_sizes_tried(sim), std::vector<unsigned> { 1200 });
     ASSERT_EQ(device->OpenStream(), 0);
     EXPECT_EQ(device->FindAndSetMaxPacketSize(1000, 1400, 4, 20), -2);
 }
@@ -100,7 +98,7 @@ protected:
     {
         buffers.resize(count);
         for (auto& b : buffers) {
-            b = PayloadBuffer{};
+            b = PayloadBuffer {};
             b.size = size;
             ASSERT_TRUE(dev()->AllocateBuffer(&b));
             ASSERT_TRUE(dev()->QueueFreeBuffer(&b));
@@ -133,22 +131,19 @@ protected:
                 out.mismatched += b->result != kResultOk;
             } else {
                 ++out.incomplete;
-                out.incomplete_frames += std::to_string(b->block_id) + ":" + std::to_string(b->result) + ":" +
-                                         std::to_string(b->payload_packets_copied) + "/" +
-                                         std::to_string(b->trailer_packet_id) + " ";
+                out.incomplete_frames += std::to_string(b->block_id) + ":" + std::to_string(b->result) + ":"
+                    + std::to_string(b->payload_packets_copied) + "/" + std::to_string(b->trailer_packet_id) + " ";
             }
             dev()->QueueFreeBuffer(b);
             return true;
         };
         for (int i = 0; i < frames; ++i) {
             sim.send_frame(static_cast<uint64_t>(i + 1), [&] {
-                while (delivered < i && take(1000)) {
-                }
+                while (delivered < i && take(1000)) { }
             });
         }
         sim.flush_stream();
-        while (delivered < frames && take(300)) {
-        }
+        while (delivered < frames && take(300)) { }
         return out;
     }
 
@@ -180,7 +175,7 @@ TEST_F(Streaming, LossAndReorderingAreRepairedBitExact)
 
 TEST_F(Streaming, StandardPacketsExtendedIdsAndLateTrailers)
 {
-    for (bool extended : {false, true}) {
+    for (bool extended : { false, true }) {
         sim::StreamConfig config;
         config.width = 640;
         config.height = 480;
@@ -233,9 +228,9 @@ TEST_F(Streaming, BufferQueueRules)
         many[i].size = memory.size();
         EXPECT_EQ(dev()->QueueFreeBuffer(&many[i]), i < 2047) << i;
     }
-    PayloadBuffer none{};
+    PayloadBuffer none {};
     EXPECT_FALSE(dev()->QueueFreeBuffer(&none)); // no buffer memory
-    EXPECT_FALSE(dev()->AllocateBuffer(&none));  // size 0
+    EXPECT_FALSE(dev()->AllocateBuffer(&none)); // size 0
     EXPECT_FALSE(dev()->AllocateBuffer(&many[0])); // has a buffer already
 
     PayloadBuffer* out = nullptr;
@@ -244,7 +239,7 @@ TEST_F(Streaming, BufferQueueRules)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
     EXPECT_FALSE(dev()->GetFilledBuffer(nullptr, 10));
 
-    PayloadBuffer own{};
+    PayloadBuffer own {};
     own.size = 4096;
     ASSERT_TRUE(dev()->AllocateBuffer(&own));
     ASSERT_EQ(dev()->StartStream(), 0);
@@ -278,7 +273,7 @@ TEST_F(Streaming, StopEmptiesTheRingsAndDiscardReturnsFilledBuffers)
     while (got.size() < 3 && dev()->GetFilledBuffer(&b, 300)) {
         got.push_back(b->block_id);
     }
-    EXPECT_EQ(got, (std::vector<uint64_t>{3, 4, 5}));
+    EXPECT_EQ(got, (std::vector<uint64_t> { 3, 4, 5 }));
     EXPECT_EQ(dev()->StopStream(), 0);
     EXPECT_FALSE(dev()->GetFilledBuffer(&b, 0));
     sim.send_frame(6);
@@ -290,7 +285,7 @@ TEST_F(Streaming, StopEmptiesTheRingsAndDiscardReturnsFilledBuffers)
 TEST(StreamChannel, DeviceWithoutSourcePortStaysUnconnected)
 {
     // SCSP refused, or read as 0: either way the device has no source port to connect to.
-    for (const bool reads_zero : {false, true}) {
+    for (const bool reads_zero : { false, true }) {
         sim::SimConfig config;
         config.no_source_port = reads_zero;
         sim::GevSimulator sim(config);
@@ -301,8 +296,8 @@ TEST(StreamChannel, DeviceWithoutSourcePortStaysUnconnected)
         ASSERT_EQ(device->Open(kAccessExclusive | kAccessStopAfterPrivilege), 0);
         testing::internal::CaptureStdout();
         EXPECT_EQ(device->OpenStream(), 0) << reads_zero;
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("Firewall Traversal not supported! \n"),
-                  std::string::npos);
+        EXPECT_NE(
+            testing::internal::GetCapturedStdout().find("Firewall Traversal not supported! \n"), std::string::npos);
         EXPECT_NE(sim.reg(reg::Scp), 0u);
         EXPECT_EQ(sim.reg(reg::Scda), 0x7F000001u);
         EXPECT_EQ(device->CloseStream(), 0);
@@ -315,7 +310,7 @@ TEST(StreamChannel, HeartbeatLossIsNotCountedWhileFramesArrive)
 {
     sim::GevSimulator sim;
     DeviceOptions options = test::fast_options(sim);
-    options.command = {10, 1};
+    options.command = { 10, 1 };
     Device device(sim, options);
     ASSERT_EQ(device->Open(kAccessExclusive), 0);
     sim::StreamConfig config;

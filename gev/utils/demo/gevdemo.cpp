@@ -5,12 +5,11 @@
 #include "gevsim/gev_simulator.h"
 #include "gevsim/netns.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <iostream>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -59,7 +58,8 @@ int main()
     std::cout << "gevdemo: camera DEMO0001 at 10.213.0.2 in namespace " << ns.device_ns() << ", gevgrabtest in "
               << ns.host_ns() << std::endl;
 
-    gevutil::test::ConsoleProcess session({"ip", "netns", "exec", ns.host_ns(), gevutil::test::bin_path("gevgrabtest")});
+    gevutil::test::ConsoleProcess session(
+        { "ip", "netns", "exec", ns.host_ns(), gevutil::test::bin_path("gevgrabtest") });
     size_t shown = 0;
     const auto step = [&](const std::string& wait, const std::string& answer) {
         const bool seen = session.wait_for(wait, 10s, shown);

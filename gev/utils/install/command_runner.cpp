@@ -1,14 +1,12 @@
 // posix_spawn runner: argument vectors in, exit statuses and optional captured output out.
 #include "command_runner.h"
 
-#include <lyx/unique_fd.h>
-
+#include <cerrno>
 #include <fcntl.h>
+#include <lyx/unique_fd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 extern char** environ;
 

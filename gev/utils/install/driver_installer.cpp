@@ -15,8 +15,8 @@ constexpr auto kPollPeriod = std::chrono::milliseconds(100);
 bool plausible_work_dir(const std::string& dir)
 {
     const std::string prefix = "/tmp/gevfilter.";
-    return dir.size() > prefix.size() && dir.compare(0, prefix.size(), prefix) == 0 &&
-           dir.find_first_of("/\n ", prefix.size()) == std::string::npos;
+    return dir.size() > prefix.size() && dir.compare(0, prefix.size(), prefix) == 0
+        && dir.find_first_of("/\n ", prefix.size()) == std::string::npos;
 }
 
 // An archive name that tar could read as an option is made explicitly relative.
@@ -34,7 +34,7 @@ bool unpack_and_load(const std::string& archive, InstallContext& context)
     if (!std::filesystem::is_regular_file(archive, error)) {
         return false;
     }
-    CommandResult made = context.runner.run({"sudo", "mktemp", "-d", kWorkTemplate}, true);
+    CommandResult made = context.runner.run({ "sudo", "mktemp", "-d", kWorkTemplate }, true);
     std::string work = made.output;
     while (!work.empty() && (work.back() == '\n' || work.back() == '\r')) {
         work.pop_back();
@@ -44,13 +44,13 @@ bool unpack_and_load(const std::string& archive, InstallContext& context)
     }
     const std::string driver = work + "/gevfilter.kext/";
     const std::vector<std::vector<std::string>> steps = {
-        {"sudo", "tar", "-xvf", archive_argument(archive), "-C", work},
-        {"sudo", "chown", "-R", "root:root", driver},
-        {"sudo", driver + context.service_program, "--daemon"},
+        { "sudo", "tar", "-xvf", archive_argument(archive), "-C", work },
+        { "sudo", "chown", "-R", "root:root", driver },
+        { "sudo", driver + context.service_program, "--daemon" },
     };
     for (const auto& step : steps) {
         if (!context.runner.run(step, false).ok()) {
-            context.runner.run({"sudo", "rm", "-R", "--", work}, false);
+            context.runner.run({ "sudo", "rm", "-R", "--", work }, false);
             return false;
         }
     }

@@ -3,9 +3,8 @@
 
 #include "command_runner.h"
 
-#include <lyx/clock.h>
-
 #include <functional>
+#include <lyx/clock.h>
 #include <ostream>
 #include <string>
 

@@ -5,7 +5,6 @@
 #include "gev/discovery.h"
 
 #include <lyx/paths.h>
-
 #include <sstream>
 
 namespace gev::install {
@@ -16,7 +15,7 @@ void InstallDriver()
     const std::string module_dir = lyx::module_dir(&anchor).string() + "/";
     SpawnRunner runner;
     std::ostringstream quiet;
-    InstallContext context{runner, [] { return gev::isDriverInstalled(); }, lyx::Clock::steady(), quiet};
+    InstallContext context { runner, [] { return gev::isDriverInstalled(); }, lyx::Clock::steady(), quiet };
     install_producer_driver(module_dir, context);
 }
 

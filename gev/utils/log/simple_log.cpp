@@ -1,11 +1,6 @@
 // The logger's configuration keys, line building and size-rolled log files.
 #include "simple_log.h"
 
-#include <lyx/paths.h>
-
-#include <sys/stat.h>
-#include <sys/time.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -16,12 +11,15 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <lyx/paths.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 
 namespace SIMPLE_LOG {
 
 namespace {
 
-constexpr const char* kLevelTags[] = {"[T] ", "[D] ", "[I] ", "[W] ", "[E] ", "[F] "};
+constexpr const char* kLevelTags[] = { "[T] ", "[D] ", "[I] ", "[W] ", "[E] ", "[F] " };
 
 std::string trim(const std::string& s)
 {
@@ -53,7 +51,7 @@ bool decimal(const std::string& text, uint64_t& value)
 }
 
 struct LocalTime {
-    std::tm tm{};
+    std::tm tm {};
     int millisecond = 0;
 };
 
@@ -76,37 +74,37 @@ struct NumberRule {
     NumberKey apply;
 };
 
-constexpr uint64_t kAny = ~uint64_t{0} >> 1;
+constexpr uint64_t kAny = ~uint64_t { 0 } >> 1;
 
 const NumberRule kNumberRules[] = {
-    {"log", 0, 0xFFFFFFFFu, [](Env& e, uint64_t v) { e.output = static_cast<unsigned>(v); }},
-    {"log_level", 0, 5,
-     [](Env& e, uint64_t v) {
-         if (!e.file_level_explicit) {
-             e.file_level = static_cast<int>(v);
-         }
-         if (!e.console_level_explicit) {
-             e.console_level = static_cast<int>(v);
-         }
-     }},
-    {"log_level1", 0, 5,
-     [](Env& e, uint64_t v) {
-         e.file_level = static_cast<int>(v);
-         e.file_level_explicit = true;
-     }},
-    {"log_level2", 0, 5,
-     [](Env& e, uint64_t v) {
-         e.console_level = static_cast<int>(v);
-         e.console_level_explicit = true;
-     }},
-    {"log_level_info", 0, kAny, [](Env& e, uint64_t v) { e.level_tag_on = v != 0; }},
-    {"log_time", 0, kAny, [](Env& e, uint64_t v) { e.time_on = v != 0; }},
-    {"log_source_file_name", 0, kAny, [](Env& e, uint64_t v) { e.source_file_on = v != 0; }},
-    {"log_function_name", 0, kAny, [](Env& e, uint64_t v) { e.function_on = v != 0; }},
-    {"log_line_number", 0, kAny, [](Env& e, uint64_t v) { e.line_number_on = v != 0; }},
-    {"max_len_string", 32, 1073741824, [](Env& e, uint64_t v) { e.max_len_string = v; }},
-    {"max_len_hex_string", 0, 1073741824, [](Env& e, uint64_t v) { e.max_len_hex_string = v; }},
-    {"file_capacity", 1, 2048, [](Env& e, uint64_t v) { e.file_capacity = v << 20; }},
+    { "log", 0, 0xFFFFFFFFu, [](Env& e, uint64_t v) { e.output = static_cast<unsigned>(v); } },
+    { "log_level", 0, 5,
+        [](Env& e, uint64_t v) {
+            if (!e.file_level_explicit) {
+                e.file_level = static_cast<int>(v);
+            }
+            if (!e.console_level_explicit) {
+                e.console_level = static_cast<int>(v);
+            }
+        } },
+    { "log_level1", 0, 5,
+        [](Env& e, uint64_t v) {
+            e.file_level = static_cast<int>(v);
+            e.file_level_explicit = true;
+        } },
+    { "log_level2", 0, 5,
+        [](Env& e, uint64_t v) {
+            e.console_level = static_cast<int>(v);
+            e.console_level_explicit = true;
+        } },
+    { "log_level_info", 0, kAny, [](Env& e, uint64_t v) { e.level_tag_on = v != 0; } },
+    { "log_time", 0, kAny, [](Env& e, uint64_t v) { e.time_on = v != 0; } },
+    { "log_source_file_name", 0, kAny, [](Env& e, uint64_t v) { e.source_file_on = v != 0; } },
+    { "log_function_name", 0, kAny, [](Env& e, uint64_t v) { e.function_on = v != 0; } },
+    { "log_line_number", 0, kAny, [](Env& e, uint64_t v) { e.line_number_on = v != 0; } },
+    { "max_len_string", 32, 1073741824, [](Env& e, uint64_t v) { e.max_len_string = v; } },
+    { "max_len_hex_string", 0, 1073741824, [](Env& e, uint64_t v) { e.max_len_hex_string = v; } },
+    { "file_capacity", 1, 2048, [](Env& e, uint64_t v) { e.file_capacity = v << 20; } },
 };
 
 std::string default_module_path()
@@ -201,14 +199,17 @@ bool Env::ParseLine(const std::string& line)
     return false;
 }
 
-bool Env::IsOpen(int level) const { return lowest_level <= level && (output & (kOutFile | kOutConsole)) != 0; }
+bool Env::IsOpen(int level) const
+{
+    return lowest_level <= level && (output & (kOutFile | kOutConsole)) != 0;
+}
 
 std::string Env::GetLogFilePathName() const
 {
     const LocalTime t = local_now();
     char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "_%04d_%02d_%02d_%02d_%02d_%02d_%03d.txt", t.tm.tm_year + 1900,
-                  t.tm.tm_mon + 1, t.tm.tm_mday, t.tm.tm_hour, t.tm.tm_min, t.tm.tm_sec, t.millisecond);
+    std::snprintf(stamp, sizeof stamp, "_%04d_%02d_%02d_%02d_%02d_%02d_%03d.txt", t.tm.tm_year + 1900, t.tm.tm_mon + 1,
+        t.tm.tm_mday, t.tm.tm_hour, t.tm.tm_min, t.tm.tm_sec, t.millisecond);
     const std::string base = file_dir + file_prefix + stamp;
     // Two files started within one millisecond get a counter, so the second never empties the first.
     std::string name = base;
@@ -233,7 +234,10 @@ void Env::Log(int level, const std::string& line)
     }
 }
 
-bool IsSimpleLogOpen(int level) { return Env::instance().IsOpen(level); }
+bool IsSimpleLogOpen(int level)
+{
+    return Env::instance().IsOpen(level);
+}
 
 namespace {
 // The library's logger is configured when the library is loaded, not at its first line.
@@ -241,13 +245,14 @@ namespace {
 } // namespace
 
 LOG_LINE::LOG_LINE(int level, const char* file, const char* function, int line, Env& env)
-    : env_(env), level_(level)
+    : env_(env)
+    , level_(level)
 {
     if (env_.time_on) {
         const LocalTime t = local_now();
         char stamp[64];
         std::snprintf(stamp, sizeof stamp, "[%04d-%02d-%02d %02d:%02d:%02d.%03d] ", t.tm.tm_year + 1900,
-                      t.tm.tm_mon + 1, t.tm.tm_mday, t.tm.tm_hour, t.tm.tm_min, t.tm.tm_sec, t.millisecond);
+            t.tm.tm_mon + 1, t.tm.tm_mday, t.tm.tm_hour, t.tm.tm_min, t.tm.tm_sec, t.millisecond);
         log(stamp);
     }
     if (env_.source_file_on) {

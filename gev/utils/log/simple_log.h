@@ -1,10 +1,9 @@
 // SIMPLE_LOG: the IP libraries' own INI-configured line logger (standard output and rolling files in _log/).
 #pragma once
 
-#include <lyx/log_sink.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <lyx/log_sink.h>
 #include <mutex>
 #include <string>
 
@@ -54,7 +53,7 @@ private:
 
     std::mutex mutex_;
     // Each file is named when it is opened, and holds up to the capacity set at that time.
-    lyx::CappedFileSink file_{[this] { return GetLogFilePathName(); }, [this] { return file_capacity; }};
+    lyx::CappedFileSink file_ { [this] { return GetLogFilePathName(); }, [this] { return file_capacity; } };
 };
 
 // True when a line of `level` would be written somewhere; test it before building the line.
@@ -82,6 +81,6 @@ private:
 
 } // namespace SIMPLE_LOG
 
-#define SIMPLE_LOG_LINE(level)                                                                                   \
-    if (SIMPLE_LOG::IsSimpleLogOpen(level))                                                                      \
+#define SIMPLE_LOG_LINE(level)                                                                                         \
+    if (SIMPLE_LOG::IsSimpleLogOpen(level))                                                                            \
     SIMPLE_LOG::LOG_LINE(level, __FILE__, __func__, __LINE__)

@@ -1,9 +1,8 @@
 // SearchCamera and SetCameraIP over the transport core's discovery and IP configuration.
 #include "camera_record.h"
+#include "gev/discovery.h"
 #include "gevutil/address_text.h"
 #include "gevutil/gev_camera_api.h"
-
-#include "gev/discovery.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,7 +36,7 @@ extern "C" void SearchCamera(std::list<CameraInformation>* cameras)
 }
 
 extern "C" long SetCameraIP(const std::string& serial, const std::string& ip, const std::string& mask,
-                            const std::string& gateway, bool persistent)
+    const std::string& gateway, bool persistent)
 {
     // A malformed text would otherwise become the camera's (persistent) address.
     const auto ip_word = gevutil::parse_address(ip);
@@ -46,7 +45,7 @@ extern "C" long SetCameraIP(const std::string& serial, const std::string& ip, co
     if (!ip_word || !mask_word || !gateway_word) {
         return kSetIpBadAddressText;
     }
-    gev::DeviceParam device{};
+    gev::DeviceParam device {};
     std::memcpy(device.serial, serial.data(), std::min(serial.size(), sizeof device.serial));
     if (!gev::patternDiscovery(&device, gev::kMatchSerial, kSearchMs)) {
         return kSetIpNoCamera;

@@ -7,8 +7,7 @@ namespace gevutil {
 
 namespace {
 
-template <size_t N, size_t M>
-void copy_text(char (&to)[N], const char (&from)[M])
+template <size_t N, size_t M> void copy_text(char (&to)[N], const char (&from)[M])
 {
     static_assert(N <= M);
     std::memcpy(to, from, N);
@@ -18,7 +17,7 @@ void copy_text(char (&to)[N], const char (&from)[M])
 
 CameraInformation camera_record(const gev::DeviceParam& device)
 {
-    CameraInformation info{};
+    CameraInformation info {};
     copy_text(info.adapterName, device.adapter_name);
     info.status = device.status;
     copy_text(info.userName, device.user_name);

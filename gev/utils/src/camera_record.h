@@ -1,9 +1,8 @@
 // The CameraInformation record built from one discovery record of the transport core.
 #pragma once
 
-#include "gevutil/camera_information.h"
-
 #include "gev/device_param.h"
+#include "gevutil/camera_information.h"
 
 namespace gevutil {
 

@@ -1,8 +1,7 @@
 // SearchCamera and SetCameraIP of libgevutil against a simulated camera behind a veth pair.
+#include "gev/device_param.h"
 #include "gevutil/gev_camera_api.h"
 #include "netns_session.h"
-
-#include "gev/device_param.h"
 
 #include <cstring>
 #include <list>
@@ -47,7 +46,8 @@ TEST_F(CameraApi, PersistentChangeStoresTheAddressInTheCamera)
     start_camera();
     long result = -100;
     // Only the first 16 characters of the serial number are compared.
-    on_host([&] { result = SetCameraIP(std::string(kSimSerial), "10.213.0.77", "255.255.255.0", "10.213.0.254", true); });
+    on_host(
+        [&] { result = SetCameraIP(std::string(kSimSerial), "10.213.0.77", "255.255.255.0", "10.213.0.254", true); });
     EXPECT_EQ(result, kSetIpOk);
     EXPECT_EQ(sim->reg(gev::reg::PersistentIp), 0x0AD5004Du);
     EXPECT_EQ(sim->reg(gev::reg::PersistentGateway), 0x0AD500FEu);

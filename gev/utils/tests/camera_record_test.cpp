@@ -1,25 +1,23 @@
 // The CameraInformation record: field placement, cut text fields and zero reserved bytes.
 #include "camera_record.h"
-
 #include "gev/address.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
 
 gev::DeviceParam full_record()
 {
-    gev::DeviceParam d{};
+    gev::DeviceParam d {};
     std::memset(d.adapter_name, 'a', sizeof d.adapter_name);
     std::memcpy(d.user_name, "0123456789ABCDEF", 16); // full: no terminator of its own
     std::strcpy(d.manufacturer, "Lyx");
     std::strcpy(d.model, "SimCam");
     std::strcpy(d.serial, "SN42");
     std::strcpy(d.version, "V2.1.0");
-    const uint8_t mac[6] = {0, 0x0c, 0x4c, 1, 2, 0xff};
+    const uint8_t mac[6] = { 0, 0x0c, 0x4c, 1, 2, 0xff };
     std::memcpy(d.mac, mac, 6);
     d.device_ip = gev::stoi4("10.213.0.2");
     d.device_mask = gev::stoi4("255.255.255.0");
@@ -55,7 +53,7 @@ TEST(CameraRecord, FieldsLandAtTheirOffsets)
     EXPECT_STREQ(reinterpret_cast<const char*>(raw + 312), "Lyx");
     EXPECT_STREQ(reinterpret_cast<const char*>(raw + 344), "SN42");
     EXPECT_STREQ(reinterpret_cast<const char*>(raw + 360), "V2.1.0");
-    const uint8_t mac[6] = {0, 0x0c, 0x4c, 1, 2, 0xff};
+    const uint8_t mac[6] = { 0, 0x0c, 0x4c, 1, 2, 0xff };
     EXPECT_EQ(std::memcmp(raw + 392, mac, 6), 0);
     EXPECT_EQ(raw[398] | raw[399], 0);
 
@@ -63,8 +61,8 @@ TEST(CameraRecord, FieldsLandAtTheirOffsets)
     const struct {
         size_t offset;
         const char* text;
-    } addresses[] = {{264, "10.213.0.1"}, {272, "255.255.0.0"},  {400, "10.213.0.2"},
-                     {408, "255.255.255.0"}, {416, "10.213.0.254"}};
+    } addresses[] = { { 264, "10.213.0.1" }, { 272, "255.255.0.0" }, { 400, "10.213.0.2" }, { 408, "255.255.255.0" },
+        { 416, "10.213.0.254" } };
     for (const auto& a : addresses) {
         const uint64_t v = u64_at(raw, a.offset);
         EXPECT_EQ(v >> 32, 0u) << a.offset;

@@ -62,12 +62,12 @@ TEST_F(Consoles, IpConfigRefusesBadAddressesAndReportsAVanishedCamera)
     p->send("d\n");
     ASSERT_TRUE(p->wait_for(select));
     EXPECT_NE(p->output().find("id:1; ip:10.213.0.2; model: SimCam; vendor: Lyx; version: V2.1.0; sn: UTIL-SN-1; "
-                               "mac: 0:12:76:16:32:48; subnet:255.255.255.0; gateway:0.0.0.0; adapterName:" +
-                               ns.host_if() + "; adapterIp:10.213.0.1; adapterMask:255.255.255.0\n\n"),
-              std::string::npos)
+                               "mac: 0:12:76:16:32:48; subnet:255.255.255.0; gateway:0.0.0.0; adapterName:"
+                  + ns.host_if() + "; adapterIp:10.213.0.1; adapterMask:255.255.255.0\n\n"),
+        std::string::npos)
         << p->output();
 
-    for (const char* bad : {"abc", "999.1.1.1"}) {
+    for (const char* bad : { "abc", "999.1.1.1" }) {
         p->send("1\n");
         ASSERT_TRUE(p->wait_for(ask));
         p->send(std::string(bad) + "\n");
@@ -141,7 +141,7 @@ TEST_F(Consoles, GrabTestReportsAnUnreadablePayloadSize)
     p->send("1\n");
     ASSERT_TRUE(p->wait_for("read payload error!!!\n")) << p->output();
     ASSERT_TRUE(p->wait_for("Please input 'd' to discovery, 'q' to quit: ", std::chrono::seconds(10),
-                            p->output().find("read payload error!!!")));
+        p->output().find("read payload error!!!")));
     p->send("q\n");
     EXPECT_EQ(p->wait_exit(), 0);
     EXPECT_EQ(p->output().find("allocate bufs:"), std::string::npos);
@@ -152,8 +152,8 @@ TEST_F(Consoles, GrabTestWithoutCamerasReturnsToThePrompt)
     auto p = start("gevgrabtest");
     p->send("d\n");
     ASSERT_TRUE(p->wait_for("No Device!\n"));
-    ASSERT_TRUE(p->wait_for("\nPlease input 'd' to discovery, 'q' to quit: ", std::chrono::seconds(10),
-                            p->output().find("No Device!")));
+    ASSERT_TRUE(p->wait_for(
+        "\nPlease input 'd' to discovery, 'q' to quit: ", std::chrono::seconds(10), p->output().find("No Device!")));
     p->send("q\n");
     EXPECT_EQ(p->wait_exit(), 0);
 }

@@ -1,9 +1,8 @@
 // The console tools where no network is involved: no filter service, no producer.
 #include "console_process.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -14,7 +13,7 @@ namespace {
 
 TEST(GevFilterTest, WithoutTheServiceOnlySaysSo)
 {
-    ConsoleProcess p({bin_path("gevfiltertest")});
+    ConsoleProcess p({ bin_path("gevfiltertest") });
     ASSERT_TRUE(p.started());
     EXPECT_EQ(p.wait_exit(), 0);
     EXPECT_EQ(p.output(), "Hello World!\nno filter!\n");
@@ -25,7 +24,7 @@ TEST(CtiLoadTest, WithoutAProducerInitFailsAndAKeyEnds)
     const fs::path empty = fs::temp_directory_path() / ("ctiload_" + std::to_string(::getpid()));
     fs::create_directories(empty);
     {
-        ConsoleProcess p({bin_path("ctiloadtest")}, empty.string());
+        ConsoleProcess p({ bin_path("ctiloadtest") }, empty.string());
         ASSERT_TRUE(p.started());
         ASSERT_TRUE(p.wait_for("GCInitLib Error!\n"));
         p.send("x\n");
@@ -37,7 +36,7 @@ TEST(CtiLoadTest, WithoutAProducerInitFailsAndAKeyEnds)
 
 TEST(CtiLoadTest, WalksAFakeProducerAndDrivesItsStandardFeatures)
 {
-    ConsoleProcess p({bin_path("ctiloadtest")}, FAKE_PRODUCER_DIR);
+    ConsoleProcess p({ bin_path("ctiloadtest") }, FAKE_PRODUCER_DIR);
     ASSERT_TRUE(p.wait_for("Please input 'd' to search camera, input 'q' to quit: ")) << p.output();
     p.send("d\n");
     ASSERT_TRUE(p.wait_for("-> select the index of the camera: ")) << p.output();
@@ -61,7 +60,7 @@ TEST(CtiLoadTest, WalksAFakeProducerAndDrivesItsStandardFeatures)
     const std::string out = p.output();
     EXPECT_EQ(out.substr(0, expected_start.size()), expected_start);
     EXPECT_NE(out.find("frameID: 7; w: 64; h: 48; pixelFormat: 0; pBuf: 0; m_rawBufSize: 4096; m_filledSize: 3072;"),
-              std::string::npos)
+        std::string::npos)
         << out;
     EXPECT_NE(out.find("Grab Error:-1014\nwrite remote 8200: 00 00 00 01\n"), std::string::npos) << out;
 }

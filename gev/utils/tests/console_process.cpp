@@ -3,21 +3,22 @@
 
 #include "command_runner.h"
 
-#include <lyx/paths.h>
-
+#include <cerrno>
 #include <fcntl.h>
+#include <lyx/paths.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 extern char** environ;
 
 namespace gevutil::test {
 
-std::string bin_path(const std::string& program) { return (lyx::executable_dir() / program).string(); }
+std::string bin_path(const std::string& program)
+{
+    return (lyx::executable_dir() / program).string();
+}
 
 ConsoleProcess::ConsoleProcess(const std::vector<std::string>& argv, const std::string& cwd)
 {
@@ -87,13 +88,16 @@ void ConsoleProcess::send(const std::string& text)
     }
 }
 
-void ConsoleProcess::close_input() { input_.reset(); }
+void ConsoleProcess::close_input()
+{
+    input_.reset();
+}
 
 bool ConsoleProcess::wait_for(const std::string& text, std::chrono::milliseconds limit, size_t from)
 {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, limit, [&] { return text_.find(text, from) != std::string::npos || ended_; }) &&
-           text_.find(text, from) != std::string::npos;
+    return changed_.wait_for(lock, limit, [&] { return text_.find(text, from) != std::string::npos || ended_; })
+        && text_.find(text, from) != std::string::npos;
 }
 
 int ConsoleProcess::wait_exit(std::chrono::milliseconds limit)

@@ -1,14 +1,12 @@
 // A console program run with piped standard input and collected standard output, for scripted sessions.
 #pragma once
 
-#include <lyx/unique_fd.h>
-
-#include <sys/types.h>
-
 #include <chrono>
 #include <condition_variable>
+#include <lyx/unique_fd.h>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -26,8 +24,7 @@ public:
     void send(const std::string& text);
     void close_input();
     // Waits until the output holds `text` (after `from`); false after `limit`.
-    bool wait_for(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10),
-                  size_t from = 0);
+    bool wait_for(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10), size_t from = 0);
     // Exit status, or -1 when the program has not ended within `limit` (it is then killed).
     int wait_exit(std::chrono::milliseconds limit = std::chrono::seconds(10));
     std::string output() const;

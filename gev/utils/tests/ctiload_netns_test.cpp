@@ -2,9 +2,8 @@
 #include "console_process.h"
 #include "netns_session.h"
 
-#include <lyx/paths.h>
-
 #include <filesystem>
+#include <lyx/paths.h>
 #include <thread>
 
 namespace gevutil::test {
@@ -30,15 +29,14 @@ TEST_F(CtiLoad, WalksTheProducerToTheCameraAndGrabs)
     p.send("1\n");
     ASSERT_TRUE(p.wait_for("DSStartAcquisition:0\n")) << p.output();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (uint64_t block = 1; p.output().find("frameID: ") == std::string::npos &&
-                             std::chrono::steady_clock::now() < until;
-         ++block) {
+    for (uint64_t block = 1;
+         p.output().find("frameID: ") == std::string::npos && std::chrono::steady_clock::now() < until; ++block) {
         sim->send_frame(block);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     p.send("x\n");
-    ASSERT_TRUE(p.wait_for("-> select the index of the camera: ", std::chrono::seconds(10),
-                           p.output().find("DSStartAcquisition")))
+    ASSERT_TRUE(p.wait_for(
+        "-> select the index of the camera: ", std::chrono::seconds(10), p.output().find("DSStartAcquisition")))
         << p.output();
     p.send("q\nq\n");
     EXPECT_EQ(p.wait_exit(std::chrono::seconds(15)), 0);

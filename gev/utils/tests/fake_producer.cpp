@@ -1,7 +1,6 @@
 // A minimal GenTL producer for the load-test console: one interface, one device, one frame; it prints every
 // port write so a test can check what the console wrote where.
 #include <GenTL/GenTL.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -35,7 +34,8 @@ constexpr const char* kDeviceId = "FAKE-0001";
 struct Module {
     const char* name;
 };
-Module tl{"system"}, iface{"interface"}, device{"device"}, remote{"remote"}, stream{"stream"}, event{"event"};
+Module tl { "system" }, iface { "interface" }, device { "device" }, remote { "remote" }, stream { "stream" },
+    event { "event" };
 
 struct Fake {
     std::vector<uint8_t> memory = std::vector<uint8_t>(0x3000, 0);
@@ -44,7 +44,7 @@ struct Fake {
     Fake()
     {
         std::memcpy(memory.data() + kDescriptionAddress, kDescription, sizeof kDescription);
-        const uint8_t payload[4] = {0, 0, kPayload >> 8, 0};
+        const uint8_t payload[4] = { 0, 0, kPayload >> 8, 0 };
         std::memcpy(memory.data() + 0x2000, payload, 4);
     }
 };
@@ -60,8 +60,7 @@ GC_ERROR copy_text(const std::string& text, void* out, size_t* size)
     return GC_ERR_SUCCESS;
 }
 
-template <typename T>
-GC_ERROR put(T value, INFO_DATATYPE type, INFO_DATATYPE* out_type, void* out, size_t* size)
+template <typename T> GC_ERROR put(T value, INFO_DATATYPE type, INFO_DATATYPE* out_type, void* out, size_t* size)
 {
     if (size == nullptr || *size < sizeof value) {
         return GC_ERR_BUFFER_TOO_SMALL;
@@ -76,18 +75,58 @@ GC_ERROR put(T value, INFO_DATATYPE type, INFO_DATATYPE* out_type, void* out, si
 
 } // namespace
 
-GC_ERROR GCInitLib() { return GC_ERR_SUCCESS; }
-GC_ERROR GCCloseLib() { return GC_ERR_SUCCESS; }
-GC_ERROR TLOpen(TL_HANDLE* h) { *h = &tl; return GC_ERR_SUCCESS; }
-GC_ERROR TLClose(TL_HANDLE) { return GC_ERR_SUCCESS; }
-GC_ERROR TLUpdateInterfaceList(TL_HANDLE, bool8_t*, uint64_t) { return GC_ERR_SUCCESS; }
-GC_ERROR TLGetNumInterfaces(TL_HANDLE, uint32_t* n) { *n = 1; return GC_ERR_SUCCESS; }
-GC_ERROR TLGetInterfaceID(TL_HANDLE, uint32_t, char* id, size_t* size) { return copy_text("fake-if", id, size); }
-GC_ERROR TLOpenInterface(TL_HANDLE, const char*, IF_HANDLE* h) { *h = &iface; return GC_ERR_SUCCESS; }
-GC_ERROR IFClose(IF_HANDLE) { return GC_ERR_SUCCESS; }
-GC_ERROR IFUpdateDeviceList(IF_HANDLE, bool8_t*, uint64_t) { return GC_ERR_SUCCESS; }
-GC_ERROR IFGetNumDevices(IF_HANDLE, uint32_t* n) { *n = 1; return GC_ERR_SUCCESS; }
-GC_ERROR IFGetDeviceID(IF_HANDLE, uint32_t, char* id, size_t* size) { return copy_text(kDeviceId, id, size); }
+GC_ERROR GCInitLib()
+{
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR GCCloseLib()
+{
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR TLOpen(TL_HANDLE* h)
+{
+    *h = &tl;
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR TLClose(TL_HANDLE)
+{
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR TLUpdateInterfaceList(TL_HANDLE, bool8_t*, uint64_t)
+{
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR TLGetNumInterfaces(TL_HANDLE, uint32_t* n)
+{
+    *n = 1;
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR TLGetInterfaceID(TL_HANDLE, uint32_t, char* id, size_t* size)
+{
+    return copy_text("fake-if", id, size);
+}
+GC_ERROR TLOpenInterface(TL_HANDLE, const char*, IF_HANDLE* h)
+{
+    *h = &iface;
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR IFClose(IF_HANDLE)
+{
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR IFUpdateDeviceList(IF_HANDLE, bool8_t*, uint64_t)
+{
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR IFGetNumDevices(IF_HANDLE, uint32_t* n)
+{
+    *n = 1;
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR IFGetDeviceID(IF_HANDLE, uint32_t, char* id, size_t* size)
+{
+    return copy_text(kDeviceId, id, size);
+}
 GC_ERROR IFGetDeviceInfo(IF_HANDLE, const char*, DEVICE_INFO_CMD item, INFO_DATATYPE* type, void* out, size_t* size)
 {
     if (item >= 1100 && item <= 1103) {
@@ -101,19 +140,44 @@ GC_ERROR IFGetDeviceInfo(IF_HANDLE, const char*, DEVICE_INFO_CMD item, INFO_DATA
     }
     return GC_ERR_NOT_IMPLEMENTED;
 }
-GC_ERROR IFOpenDevice(IF_HANDLE, const char*, DEVICE_ACCESS_FLAGS, DEV_HANDLE* h) { *h = &device; return GC_ERR_SUCCESS; }
-GC_ERROR DevGetPort(DEV_HANDLE, PORT_HANDLE* h) { *h = &remote; return GC_ERR_SUCCESS; }
-GC_ERROR DevGetNumDataStreams(DEV_HANDLE, uint32_t* n) { *n = 1; return GC_ERR_SUCCESS; }
-GC_ERROR DevGetDataStreamID(DEV_HANDLE, uint32_t, char* id, size_t* size) { return copy_text("fake-ds", id, size); }
-GC_ERROR DevOpenDataStream(DEV_HANDLE, const char*, DS_HANDLE* h) { *h = &stream; return GC_ERR_SUCCESS; }
-GC_ERROR DevClose(DEV_HANDLE) { return GC_ERR_SUCCESS; }
-GC_ERROR DSClose(DS_HANDLE) { return GC_ERR_SUCCESS; }
+GC_ERROR IFOpenDevice(IF_HANDLE, const char*, DEVICE_ACCESS_FLAGS, DEV_HANDLE* h)
+{
+    *h = &device;
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR DevGetPort(DEV_HANDLE, PORT_HANDLE* h)
+{
+    *h = &remote;
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR DevGetNumDataStreams(DEV_HANDLE, uint32_t* n)
+{
+    *n = 1;
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR DevGetDataStreamID(DEV_HANDLE, uint32_t, char* id, size_t* size)
+{
+    return copy_text("fake-ds", id, size);
+}
+GC_ERROR DevOpenDataStream(DEV_HANDLE, const char*, DS_HANDLE* h)
+{
+    *h = &stream;
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR DevClose(DEV_HANDLE)
+{
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR DSClose(DS_HANDLE)
+{
+    return GC_ERR_SUCCESS;
+}
 
 GC_ERROR GCGetPortURL(PORT_HANDLE, char* url, size_t* size)
 {
     char text[128];
     std::snprintf(text, sizeof text, "Local:fake.xml;%llX;%zX", static_cast<unsigned long long>(kDescriptionAddress),
-                  sizeof kDescription - 1);
+        sizeof kDescription - 1);
     return copy_text(text, url, size);
 }
 
@@ -135,7 +199,7 @@ GC_ERROR GCWritePort(PORT_HANDLE port, uint64_t address, const void* data, size_
         bytes += hex;
     }
     std::printf("write %s %llu:%s\n", static_cast<Module*>(port)->name, static_cast<unsigned long long>(address),
-                bytes.c_str());
+        bytes.c_str());
     std::fflush(stdout);
     if (port == &remote && address + *size <= fake.memory.size()) {
         std::memcpy(fake.memory.data() + address, data, *size);
@@ -149,12 +213,31 @@ GC_ERROR DSAllocAndAnnounceBuffer(DS_HANDLE, size_t size, void*, BUFFER_HANDLE* 
     *h = reinterpret_cast<BUFFER_HANDLE>(fake.buffers.size());
     return GC_ERR_SUCCESS;
 }
-GC_ERROR DSQueueBuffer(DS_HANDLE, BUFFER_HANDLE) { return GC_ERR_SUCCESS; }
-GC_ERROR DSRevokeBuffer(DS_HANDLE, BUFFER_HANDLE, void**, void**) { return GC_ERR_SUCCESS; }
-GC_ERROR GCRegisterEvent(EVENTSRC_HANDLE, EVENT_TYPE, EVENT_HANDLE* h) { *h = &event; return GC_ERR_SUCCESS; }
-GC_ERROR GCUnregisterEvent(EVENTSRC_HANDLE, EVENT_TYPE) { return GC_ERR_SUCCESS; }
-GC_ERROR DSStartAcquisition(DS_HANDLE, ACQ_START_FLAGS, uint64_t) { return GC_ERR_SUCCESS; }
-GC_ERROR DSStopAcquisition(DS_HANDLE, ACQ_STOP_FLAGS) { return GC_ERR_SUCCESS; }
+GC_ERROR DSQueueBuffer(DS_HANDLE, BUFFER_HANDLE)
+{
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR DSRevokeBuffer(DS_HANDLE, BUFFER_HANDLE, void**, void**)
+{
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR GCRegisterEvent(EVENTSRC_HANDLE, EVENT_TYPE, EVENT_HANDLE* h)
+{
+    *h = &event;
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR GCUnregisterEvent(EVENTSRC_HANDLE, EVENT_TYPE)
+{
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR DSStartAcquisition(DS_HANDLE, ACQ_START_FLAGS, uint64_t)
+{
+    return GC_ERR_SUCCESS;
+}
+GC_ERROR DSStopAcquisition(DS_HANDLE, ACQ_STOP_FLAGS)
+{
+    return GC_ERR_SUCCESS;
+}
 
 // One frame, then the stream reports that no more will come.
 GC_ERROR EventGetData(EVENT_HANDLE, void* out, size_t* size, uint64_t)
@@ -162,7 +245,7 @@ GC_ERROR EventGetData(EVENT_HANDLE, void* out, size_t* size, uint64_t)
     if (fake.events_served++ > 0) {
         return GC_ERR_NOT_AVAILABLE;
     }
-    EVENT_NEW_BUFFER_DATA data{reinterpret_cast<BUFFER_HANDLE>(1), nullptr};
+    EVENT_NEW_BUFFER_DATA data { reinterpret_cast<BUFFER_HANDLE>(1), nullptr };
     std::memcpy(out, &data, sizeof data);
     *size = sizeof data;
     return GC_ERR_SUCCESS;
@@ -173,12 +256,18 @@ GC_ERROR DSGetBufferInfo(DS_HANDLE, BUFFER_HANDLE, BUFFER_INFO_CMD item, INFO_DA
     switch (item) {
     case BUFFER_INFO_IS_INCOMPLETE:
     case BUFFER_INFO_CONTAINS_CHUNKDATA:
-        return put(uint8_t{0}, INFO_DATATYPE_BOOL8, type, out, size);
-    case BUFFER_INFO_WIDTH: return put(uint64_t{64}, INFO_DATATYPE_SIZET, type, out, size);
-    case BUFFER_INFO_HEIGHT: return put(uint64_t{48}, INFO_DATATYPE_SIZET, type, out, size);
-    case BUFFER_INFO_FRAMEID: return put(uint64_t{7}, INFO_DATATYPE_UINT64, type, out, size);
-    case BUFFER_INFO_SIZE_FILLED: return put(uint64_t{3072}, INFO_DATATYPE_SIZET, type, out, size);
-    case BUFFER_INFO_SIZE: return put(uint64_t{kPayload}, INFO_DATATYPE_SIZET, type, out, size);
-    default: return put(uint64_t{0}, INFO_DATATYPE_UINT64, type, out, size);
+        return put(uint8_t { 0 }, INFO_DATATYPE_BOOL8, type, out, size);
+    case BUFFER_INFO_WIDTH:
+        return put(uint64_t { 64 }, INFO_DATATYPE_SIZET, type, out, size);
+    case BUFFER_INFO_HEIGHT:
+        return put(uint64_t { 48 }, INFO_DATATYPE_SIZET, type, out, size);
+    case BUFFER_INFO_FRAMEID:
+        return put(uint64_t { 7 }, INFO_DATATYPE_UINT64, type, out, size);
+    case BUFFER_INFO_SIZE_FILLED:
+        return put(uint64_t { 3072 }, INFO_DATATYPE_SIZET, type, out, size);
+    case BUFFER_INFO_SIZE:
+        return put(uint64_t { kPayload }, INFO_DATATYPE_SIZET, type, out, size);
+    default:
+        return put(uint64_t { 0 }, INFO_DATATYPE_UINT64, type, out, size);
     }
 }

@@ -1,10 +1,9 @@
 // The driver installers with a recording command runner: steps, statuses, polling and the silent variant.
 #include "driver_installer.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 #include <unistd.h>
@@ -40,14 +39,14 @@ public:
 // Returns at once and counts the sleeps, so polling costs no real time.
 class CountingClock final : public lyx::Clock {
 public:
-    time_point now() const override { return time_point{} + slept; }
+    time_point now() const override { return time_point {} + slept; }
     bool sleep_for(duration d, std::stop_token) override
     {
         slept += d;
         ++sleeps;
         return true;
     }
-    duration slept{};
+    duration slept {};
     int sleeps = 0;
 };
 
@@ -70,15 +69,15 @@ struct Installer {
     std::ostringstream out;
     int presence_checks = 0;
     int present_after = -1; // number of checks after which the service appears; -1 never
-    gev::install::InstallContext context{runner,
-                                         [this] {
-                                             ++presence_checks;
-                                             return present_after >= 0 && presence_checks > present_after;
-                                         },
-                                         clock, out};
+    gev::install::InstallContext context { runner,
+        [this] {
+            ++presence_checks;
+            return present_after >= 0 && presence_checks > present_after;
+        },
+        clock, out };
 };
 
-const Argv kMktemp = {"sudo", "mktemp", "-d", "/tmp/gevfilter.XXXXXXXX"};
+const Argv kMktemp = { "sudo", "mktemp", "-d", "/tmp/gevfilter.XXXXXXXX" };
 const std::string kWork = "/tmp/gevfilter.Ab12Cd34";
 
 TEST(UtilityInstaller, PresentDriverRunsNothing)
@@ -99,9 +98,9 @@ TEST(UtilityInstaller, StepsRunAsArgumentVectorsIntoARootOwnedFolder)
     EXPECT_EQ(gev::install::install_utility_driver(archive, i.context), 0);
     const std::vector<Argv> expected = {
         kMktemp,
-        {"sudo", "tar", "-xvf", archive, "-C", kWork},
-        {"sudo", "chown", "-R", "root:root", kWork + "/gevfilter.kext/"},
-        {"sudo", kWork + "/gevfilter.kext/gevfilter", "--daemon"},
+        { "sudo", "tar", "-xvf", archive, "-C", kWork },
+        { "sudo", "chown", "-R", "root:root", kWork + "/gevfilter.kext/" },
+        { "sudo", kWork + "/gevfilter.kext/gevfilter", "--daemon" },
     };
     EXPECT_EQ(i.runner.calls, expected);
     EXPECT_EQ(i.clock.sleeps, 2);
@@ -122,13 +121,13 @@ TEST(UtilityInstaller, AFailedStepStopsAndRemovesTheWorkFolder)
 {
     ArchiveFolder folder;
     const std::string service = kWork + "/gevfilter.kext/gevfilter";
-    for (const char* failing : {"tar", "chown", service.c_str()}) {
+    for (const char* failing : { "tar", "chown", service.c_str() }) {
         Installer i;
         i.runner.status[failing] = 2;
         EXPECT_EQ(gev::install::install_utility_driver(folder.path("dir with blank/gevfilter.tar"), i.context), -3)
             << failing;
         ASSERT_FALSE(i.runner.calls.empty());
-        EXPECT_EQ(i.runner.calls.back(), (Argv{"sudo", "rm", "-R", "--", kWork})) << failing;
+        EXPECT_EQ(i.runner.calls.back(), (Argv { "sudo", "rm", "-R", "--", kWork })) << failing;
         EXPECT_EQ(i.runner.calls[i.runner.calls.size() - 2][1], failing);
         EXPECT_EQ(i.clock.sleeps, 0) << failing;
         EXPECT_EQ(i.out.str(), "gevfilter installed error.\n");
@@ -147,11 +146,11 @@ TEST(UtilityInstaller, AnUnexpectedWorkFolderIsNeverUsed)
 {
     ArchiveFolder folder;
     const std::string archive = folder.path("dir with blank/gevfilter.tar");
-    for (const char* output : {"", "/home/user/gevfilter.x\n", "/tmp/gevfilter.\n", "/tmp/gevfilter.a/../..\n"}) {
+    for (const char* output : { "", "/home/user/gevfilter.x\n", "/tmp/gevfilter.\n", "/tmp/gevfilter.a/../..\n" }) {
         Installer i;
         i.runner.mktemp_output = output;
         EXPECT_EQ(gev::install::install_utility_driver(archive, i.context), -3) << output;
-        EXPECT_EQ(i.runner.calls, std::vector<Argv>{kMktemp}) << output;
+        EXPECT_EQ(i.runner.calls, std::vector<Argv> { kMktemp }) << output;
     }
     Installer refused;
     refused.runner.status["mktemp"] = 1;
@@ -200,7 +199,7 @@ TEST_F(ProducerInstaller, RunsOnlyWithAnArchiveAndWithoutTheService)
         Installer absent;
         gev::install::install_producer_driver(moddir, absent.context);
         ASSERT_EQ(absent.runner.calls.size(), 4u);
-        EXPECT_EQ(absent.runner.calls[1], (Argv{"sudo", "tar", "-xvf", moddir + "gevfilter.tar", "-C", kWork}));
+        EXPECT_EQ(absent.runner.calls[1], (Argv { "sudo", "tar", "-xvf", moddir + "gevfilter.tar", "-C", kWork }));
         EXPECT_EQ(absent.out.str(), "");
         EXPECT_EQ(absent.clock.sleeps, 0);
     }
@@ -209,12 +208,12 @@ TEST_F(ProducerInstaller, RunsOnlyWithAnArchiveAndWithoutTheService)
 TEST(SpawnRunner, ReportsExitStatusAndCapturedOutput)
 {
     gev::install::SpawnRunner runner;
-    EXPECT_EQ(runner.run({"true"}, false).exit_status, 0);
-    EXPECT_EQ(runner.run({"false"}, false).exit_status, 1);
-    const CommandResult echoed = runner.run({"echo", "a;b", "$HOME"}, true);
+    EXPECT_EQ(runner.run({ "true" }, false).exit_status, 0);
+    EXPECT_EQ(runner.run({ "false" }, false).exit_status, 1);
+    const CommandResult echoed = runner.run({ "echo", "a;b", "$HOME" }, true);
     EXPECT_EQ(echoed.exit_status, 0);
     EXPECT_EQ(echoed.output, "a;b $HOME\n"); // no shell: nothing is expanded
-    EXPECT_EQ(runner.run({"/nonexistent/program"}, false).exit_status, -1);
+    EXPECT_EQ(runner.run({ "/nonexistent/program" }, false).exit_status, -1);
     EXPECT_EQ(runner.run({}, false).exit_status, -1);
 }
 

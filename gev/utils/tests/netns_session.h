@@ -7,7 +7,6 @@
 #include "gevsim/netns.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,21 +37,17 @@ protected:
         ASSERT_TRUE(ns.run_in(ns.device_ns(), [&] { sim = std::make_unique<gev::sim::GevSimulator>(config); }));
         const std::string device_ns = ns.device_ns(), device_if = ns.device_if();
         sim->on_force_ip([device_ns, device_if](gev::AddressWord ip, gev::AddressWord, gev::AddressWord) {
-            gev::test::NetnsPair::ip({"-n", device_ns, "addr", "flush", "dev", device_if});
-            gev::test::NetnsPair::ip({"-n", device_ns, "addr", "add", gev::i4tos(ip) + "/24", "dev", device_if});
+            gev::test::NetnsPair::ip({ "-n", device_ns, "addr", "flush", "dev", device_if });
+            gev::test::NetnsPair::ip({ "-n", device_ns, "addr", "add", gev::i4tos(ip) + "/24", "dev", device_if });
         });
     }
 
-    template <typename Fn>
-    void on_host(Fn fn)
-    {
-        ASSERT_TRUE(ns.run_in(ns.host_ns(), fn));
-    }
+    template <typename Fn> void on_host(Fn fn) { ASSERT_TRUE(ns.run_in(ns.host_ns(), fn)); }
 
     // The program's argument vector that runs it on the host side.
     std::vector<std::string> on_host_argv(const std::string& program) const
     {
-        return {"ip", "netns", "exec", ns.host_ns(), program};
+        return { "ip", "netns", "exec", ns.host_ns(), program };
     }
 
     gev::test::NetnsPair ns;

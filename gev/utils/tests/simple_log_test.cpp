@@ -1,10 +1,9 @@
 // The INI-configured logger: keys and their limits, line pieces, and when files are written.
 #include "simple_log.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -16,8 +15,9 @@ class SimpleLog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("gevlog_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path()
+            / ("gevlog_" + std::to_string(::getpid()) + "_"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -41,7 +41,7 @@ protected:
 
 TEST_F(SimpleLog, LevelKeysGiveTheSameResultInEitherOrder)
 {
-    for (const char* ini : {"log_level2 = 1\nlog_level = 3\n", "log_level = 3\nlog_level2=1\n"}) {
+    for (const char* ini : { "log_level2 = 1\nlog_level = 3\n", "log_level = 3\nlog_level2=1\n" }) {
         write_ini(ini);
         SIMPLE_LOG::Env env(module_dir(), "libgevip");
         EXPECT_EQ(env.file_level, 3) << ini;
@@ -93,7 +93,7 @@ TEST_F(SimpleLog, LinePiecesAreCutAndHexDumped)
     }
     {
         SIMPLE_LOG::LOG_LINE line(9, "file.cpp", "fn", 7, env); // above fatal: no tag
-        const uint8_t bytes[] = {1, 171, 255};
+        const uint8_t bytes[] = { 1, 171, 255 };
         line.logHex(bytes, 3).log(" ").log(nullptr) << 42ull;
         EXPECT_EQ(line.text(), "01 AB FF 42");
     }
@@ -101,7 +101,7 @@ TEST_F(SimpleLog, LinePiecesAreCutAndHexDumped)
     env.source_file_on = env.function_on = env.line_number_on = true;
     {
         SIMPLE_LOG::LOG_LINE line(SIMPLE_LOG::kTrace, "file.cpp", "fn", 7, env);
-        const uint8_t bytes[] = {1, 171, 255};
+        const uint8_t bytes[] = { 1, 171, 255 };
         line.logHex(bytes, 3);
         EXPECT_EQ(line.text(), "[file.cpp] [fn] [7] [T] 01 AB...");
     }
@@ -112,7 +112,9 @@ TEST_F(SimpleLog, NoIniMeansDefaultsAndNoFile)
     SIMPLE_LOG::Env env(module_dir(), "libgevip");
     EXPECT_EQ(env.file_dir, "");
     EXPECT_FALSE(env.IsOpen(SIMPLE_LOG::kTrace));
-    { SIMPLE_LOG::LOG_LINE(SIMPLE_LOG::kTrace, "f", "AcqusitionThread", 1, env).log("AcqusitionThread start!"); }
+    {
+        SIMPLE_LOG::LOG_LINE(SIMPLE_LOG::kTrace, "f", "AcqusitionThread", 1, env).log("AcqusitionThread start!");
+    }
     EXPECT_FALSE(fs::exists(dir / "_log"));
     EXPECT_TRUE(log_files().empty());
 }
@@ -123,7 +125,9 @@ TEST_F(SimpleLog, TraceLinesGoToANamedFileThatRollsBySize)
     SIMPLE_LOG::Env env(module_dir(), "libgevip");
     ASSERT_TRUE(fs::is_directory(dir / "_log"));
     EXPECT_TRUE(env.IsOpen(SIMPLE_LOG::kTrace));
-    { SIMPLE_LOG::LOG_LINE(SIMPLE_LOG::kTrace, "f", "g", 1, env).log("AcqusitionThread").log(" start!"); }
+    {
+        SIMPLE_LOG::LOG_LINE(SIMPLE_LOG::kTrace, "f", "g", 1, env).log("AcqusitionThread").log(" start!");
+    }
     auto files = log_files();
     ASSERT_EQ(files.size(), 1u);
     const std::string name = files[0].filename().string();
@@ -134,10 +138,16 @@ TEST_F(SimpleLog, TraceLinesGoToANamedFileThatRollsBySize)
     EXPECT_EQ(content.str(), "[T] AcqusitionThread start!\n");
 
     // A file that reached the capacity is closed; the next line starts another one.
-    { SIMPLE_LOG::LOG_LINE(SIMPLE_LOG::kTrace, "f", "g", 1, env).log(std::string(200, 'y')); }
+    {
+        SIMPLE_LOG::LOG_LINE(SIMPLE_LOG::kTrace, "f", "g", 1, env).log(std::string(200, 'y'));
+    }
     env.max_len_string = 1u << 21;
-    { SIMPLE_LOG::LOG_LINE(SIMPLE_LOG::kError, "f", "g", 1, env).log(std::string(1u << 20, 'z')); }
-    { SIMPLE_LOG::LOG_LINE(SIMPLE_LOG::kError, "f", "g", 1, env).log("next"); }
+    {
+        SIMPLE_LOG::LOG_LINE(SIMPLE_LOG::kError, "f", "g", 1, env).log(std::string(1u << 20, 'z'));
+    }
+    {
+        SIMPLE_LOG::LOG_LINE(SIMPLE_LOG::kError, "f", "g", 1, env).log("next");
+    }
     EXPECT_EQ(log_files().size(), 2u);
 }
 
@@ -145,7 +155,9 @@ TEST_F(SimpleLog, AnUnwritableFolderSwitchesFileOutputOff)
 {
     write_ini("log_level = 0\nfile_dir = /nonexistent/gevlog\n");
     SIMPLE_LOG::Env env(module_dir(), "libgevip");
-    { SIMPLE_LOG::LOG_LINE(SIMPLE_LOG::kError, "f", "g", 1, env).log("lost"); }
+    {
+        SIMPLE_LOG::LOG_LINE(SIMPLE_LOG::kError, "f", "g", 1, env).log("lost");
+    }
     EXPECT_EQ(env.output & SIMPLE_LOG::kOutFile, 0u);
 }
 

@@ -3,7 +3,10 @@
 
 #include <dlfcn.h>
 
-CCtiModule::~CCtiModule() { unload(); }
+CCtiModule::~CCtiModule()
+{
+    unload();
+}
 
 void CCtiModule::init(const std::string& path)
 {
@@ -12,7 +15,7 @@ void CCtiModule::init(const std::string& path)
     if (handle_ == nullptr) {
         return;
     }
-#define GENTL_FUNCTION(name, required, params, args)                                                             \
+#define GENTL_FUNCTION(name, required, params, args)                                                                   \
     p_##name = reinterpret_cast<decltype(p_##name)>(::dlsym(handle_, #name));
 #include <GenTL/gentl_functions.def>
 #undef GENTL_FUNCTION

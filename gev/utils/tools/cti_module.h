@@ -2,7 +2,6 @@
 #pragma once
 
 #include <GenTL/GenTL.h>
-
 #include <string>
 
 class CCtiModule {
@@ -18,8 +17,11 @@ public:
     bool loaded() const { return handle_ != nullptr; }
 
     // A call through an entry point the library lacks is skipped and fails with GC_ERR_ERROR.
-#define GENTL_FUNCTION(name, required, params, args)                                                             \
-    GC_ERROR name params const { return p_##name != nullptr ? p_##name args : GC_ERR_ERROR; }
+#define GENTL_FUNCTION(name, required, params, args)                                                                   \
+    GC_ERROR name params const                                                                                         \
+    {                                                                                                                  \
+        return p_##name != nullptr ? p_##name args : GC_ERR_ERROR;                                                     \
+    }
 #include <GenTL/gentl_functions.def>
 #undef GENTL_FUNCTION
 

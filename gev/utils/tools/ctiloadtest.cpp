@@ -34,7 +34,10 @@ struct BUFFER {
 
 class CDynLoadTest {
 public:
-    explicit CDynLoadTest(CCtiModule& cti) : cti_(cti) {}
+    explicit CDynLoadTest(CCtiModule& cti)
+        : cti_(cti)
+    {
+    }
 
     void test()
     {
@@ -145,10 +148,11 @@ private:
             char id[256] = {};
             size_t size = sizeof id;
             cti_.IFGetDeviceID(if_, i, id, &size);
-            std::cout << i + 1 << "." << " id:" << id << "  mac:" << device_number(i, 1100)
-                      << "  ip:" << device_number(i, 1101) << "  mask:" << device_number(i, 1102)
-                      << "  gateway:" << device_number(i, 1103) << "  adapterName:" << device_text(id, 1104)
-                      << "  TLTYPE:" << device_text(id, DEVICE_INFO_TLTYPE) << std::endl;
+            std::cout << i + 1 << "."
+                      << " id:" << id << "  mac:" << device_number(i, 1100) << "  ip:" << device_number(i, 1101)
+                      << "  mask:" << device_number(i, 1102) << "  gateway:" << device_number(i, 1103)
+                      << "  adapterName:" << device_text(id, 1104) << "  TLTYPE:" << device_text(id, DEVICE_INFO_TLTYPE)
+                      << std::endl;
         }
         std::cout << std::endl;
         for (;;) {
@@ -166,10 +170,7 @@ private:
         }
     }
 
-    void InitXmlParam(const std::string& device_id)
-    {
-        model_registers_ = device_id.rfind(kModelPrefix, 0) == 0;
-    }
+    void InitXmlParam(const std::string& device_id) { model_registers_ = device_id.rfind(kModelPrefix, 0) == 0; }
 
     void TestDEV(const char* device_id)
     {
@@ -213,8 +214,8 @@ private:
 
     void write_be32(uint64_t address, uint32_t value)
     {
-        const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                                  static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+        const uint8_t bytes[4] = { static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+            static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value) };
         size_t size = sizeof bytes;
         cti_.GCWritePort(port_, address, bytes, &size);
     }
@@ -227,7 +228,7 @@ private:
         uint8_t bytes[4] = {};
         size_t size = sizeof bytes;
         cti_.GCReadPort(port_, kModelPayloadRegister, bytes, &size);
-        return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
+        return (uint32_t { bytes[0] } << 24) | (uint32_t { bytes[1] } << 16) | (uint32_t { bytes[2] } << 8) | bytes[3];
     }
 
     void acquisition(bool start)
@@ -254,8 +255,9 @@ private:
         std::cout << "payloadSize:" << payload << std::endl;
         for (int i = 0; i < kBuffers; ++i) {
             BUFFER b;
-            if (cti_.DSAllocAndAnnounceBuffer(ds_, payload, reinterpret_cast<void*>(static_cast<intptr_t>(i)),
-                                              &b.handle) != GC_ERR_SUCCESS) {
+            if (cti_.DSAllocAndAnnounceBuffer(
+                    ds_, payload, reinterpret_cast<void*>(static_cast<intptr_t>(i)), &b.handle)
+                != GC_ERR_SUCCESS) {
                 std::cout << "DSAnnounceBuffer Error!" << std::endl;
                 RevokeBuffers();
                 return;
@@ -292,10 +294,9 @@ private:
         }
         std::cout << "DSStartAcquisition:" << 0 << std::endl;
         acquisition(true);
-        std::atomic<bool> stop{false};
+        std::atomic<bool> stop { false };
         std::thread grabber([&] {
-            while (!stop && TestGrab2()) {
-            }
+            while (!stop && TestGrab2()) { }
         });
         read_choice();
         stop = true;
@@ -308,7 +309,7 @@ private:
 
     bool TestGrab2()
     {
-        EVENT_NEW_BUFFER_DATA data{};
+        EVENT_NEW_BUFFER_DATA data {};
         size_t size = sizeof data;
         const GC_ERROR result = cti_.EventGetData(event_, &data, &size, 2000);
         if (result == GC_ERR_SUCCESS) {
@@ -320,10 +321,9 @@ private:
         return result != GC_ERR_NOT_AVAILABLE;
     }
 
-    template <typename T>
-    T info(BUFFER_HANDLE buffer, int32_t item)
+    template <typename T> T info(BUFFER_HANDLE buffer, int32_t item)
     {
-        T value{};
+        T value {};
         size_t size = sizeof value;
         INFO_DATATYPE type = 0;
         cti_.DSGetBufferInfo(ds_, buffer, item, &type, &value, &size);

@@ -2,7 +2,6 @@
 #include "device_features.h"
 
 #include <GenApi/GenApi.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +15,11 @@ constexpr uint64_t kMaxDescriptionBytes = 64u << 20;
 
 class GenTLPort final : public GenApi::CPortImpl {
 public:
-    GenTLPort(const CCtiModule& cti, PORT_HANDLE port) : cti_(cti), port_(port) {}
+    GenTLPort(const CCtiModule& cti, PORT_HANDLE port)
+        : cti_(cti)
+        , port_(port)
+    {
+    }
     GenApi::EAccessMode GetAccessMode() const override { return GenApi::RW; }
     void Read(void* buffer, int64_t address, int64_t length) override
     {
@@ -68,8 +71,8 @@ std::optional<LocalUrl> parse_local_url(const std::string& url)
     if (address.empty() || *end != '\0') {
         return std::nullopt;
     }
-    const std::string length = url.substr(b + 1, url.find('?', b) == std::string::npos ? std::string::npos
-                                                                                       : url.find('?', b) - b - 1);
+    const std::string length
+        = url.substr(b + 1, url.find('?', b) == std::string::npos ? std::string::npos : url.find('?', b) - b - 1);
     out.length = std::strtoull(length.c_str(), &end, 16);
     if (length.empty() || *end != '\0' || out.length == 0 || out.length > kMaxDescriptionBytes) {
         return std::nullopt;
@@ -80,12 +83,18 @@ std::optional<LocalUrl> parse_local_url(const std::string& url)
 } // namespace
 
 struct DeviceFeatures::Impl {
-    Impl(const CCtiModule& cti, PORT_HANDLE port) : port(cti, port) {}
+    Impl(const CCtiModule& cti, PORT_HANDLE port)
+        : port(cti, port)
+    {
+    }
     GenTLPort port;
     GenApi::CNodeMapRef map;
 };
 
-DeviceFeatures::DeviceFeatures(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+DeviceFeatures::DeviceFeatures(std::unique_ptr<Impl> impl)
+    : impl_(std::move(impl))
+{
+}
 DeviceFeatures::~DeviceFeatures() = default;
 
 std::unique_ptr<DeviceFeatures> DeviceFeatures::load(const CCtiModule& cti, PORT_HANDLE port)

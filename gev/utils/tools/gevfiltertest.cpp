@@ -12,10 +12,10 @@ namespace {
 
 constexpr int kBuffers = 16;
 constexpr unsigned long kBufferBytes = 0x10000;
-constexpr uint32_t kHostIp = 0xee00a8c0;  // 192.168.0.238
-constexpr uint32_t kHostPort = 0xee21;    // 8686
-constexpr uint32_t kCamIp = 0x1d00a8c0;   // 192.168.0.29
-constexpr uint32_t kCamPort = 0x901f;     // 8080
+constexpr uint32_t kHostIp = 0xee00a8c0; // 192.168.0.238
+constexpr uint32_t kHostPort = 0xee21; // 8686
+constexpr uint32_t kCamIp = 0x1d00a8c0; // 192.168.0.29
+constexpr uint32_t kCamPort = 0x901f; // 8080
 constexpr uint32_t kPacketSize = 1072;
 constexpr uint32_t kGrabTimeoutMs = 2000;
 
@@ -65,7 +65,7 @@ void filter_drv_test()
         std::cout << "StartGrab failed" << std::endl;
     } else {
         std::cout << "StartGrab ok." << std::endl;
-        std::atomic<bool> stop{false};
+        std::atomic<bool> stop { false };
         std::thread reader([&] {
             while (!stop) {
                 filter_drv_read_test(client);

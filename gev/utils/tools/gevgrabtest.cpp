@@ -29,7 +29,7 @@ struct CamXmlParam {
     uint32_t start_register = 0x30804;
     uint32_t stop_register = 0x30808;
     uint32_t print_interval = 1;
-    uint32_t unused[5] = {0x30840, 0x308d8, 7, 0x30880, 6};
+    uint32_t unused[5] = { 0x30840, 0x308d8, 7, 0x30880, 6 };
 };
 const CamXmlParam kParam;
 constexpr int kBuffers = 8;
@@ -42,7 +42,10 @@ char read_choice()
     return std::cin >> c ? c : 'q';
 }
 
-std::string text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+std::string text(const char* field, size_t size)
+{
+    return std::string(field, strnlen(field, size));
+}
 
 uint64_t micros_now()
 {
@@ -51,7 +54,7 @@ uint64_t micros_now()
 }
 
 struct GrabStats {
-    std::atomic<uint64_t> grabs{0}, good{0}, failed{0}, packets{0};
+    std::atomic<uint64_t> grabs { 0 }, good { 0 }, failed { 0 }, packets { 0 };
     uint64_t min_wait_us = UINT64_MAX, max_wait_us = 0;
 };
 
@@ -124,8 +127,7 @@ void TestGrab2(gev::IDevice* device, GrabStats& s)
     device->QueueFreeBuffer(b);
 }
 
-template <typename Fn>
-uint64_t timed(Fn fn)
+template <typename Fn> uint64_t timed(Fn fn)
 {
     const uint64_t start = micros_now();
     fn();
@@ -147,14 +149,13 @@ void TestDevGrab(gev::IDevice* device)
         return;
     }
     GrabStats stats;
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop { false };
     std::thread grabber([&] {
         while (!stop && device->IsOpen()) {
             TestGrab2(device, stats);
         }
     });
-    while (read_choice() != 'q') {
-    }
+    while (read_choice() != 'q') { }
     stop = true;
     const uint64_t write_us = timed([&] { device->WriteRegister(kParam.stop_register, 0); });
     const uint64_t stop_us = timed([&] { device->StopStream(); });
@@ -173,8 +174,8 @@ void TestDevOpen(gev::IDevice* device)
         return;
     }
     // The core prints lines of its own meanwhile: each of ours is written once it is complete.
-    const int packet_search =
-        device->FindAndSetMaxPacketSize(kParam.min_packet, kParam.max_packet, kParam.packet_step, 60);
+    const int packet_search
+        = device->FindAndSetMaxPacketSize(kParam.min_packet, kParam.max_packet, kParam.packet_step, 60);
     std::cout << "FindMaxPacketSizeSafety: " << packet_search << std::endl;
     unsigned payload = 0;
     if (device->ReadRegister(kParam.payload_register, payload) != 0) {
@@ -226,15 +227,17 @@ void showDevs(const std::list<gev::DeviceParam>& devices)
     int n = 0;
     for (const auto& d : devices) {
         std::cout << "id:" << ++n << "; ip:" << gev::i4tos(d.device_ip) << "; adapterIp:" << gev::i4tos(d.adapter_ip)
-                  << "; model:" << text(d.model, sizeof d.model) << "; vendor:"
-                  << text(d.manufacturer, sizeof d.manufacturer) << "; version:" << text(d.version, sizeof d.version)
-                  << "; sn:" << text(d.serial, sizeof d.serial) << "; mac:";
+                  << "; model:" << text(d.model, sizeof d.model)
+                  << "; vendor:" << text(d.manufacturer, sizeof d.manufacturer)
+                  << "; version:" << text(d.version, sizeof d.version) << "; sn:" << text(d.serial, sizeof d.serial)
+                  << "; mac:";
         for (int i = 0; i < 6; ++i) {
-            std::cout << (i ? ":" : "") << unsigned{d.mac[i]};
+            std::cout << (i ? ":" : "") << unsigned { d.mac[i] };
         }
         std::cout << "; subnet:" << gev::i4tos(d.device_mask) << "; gateway:" << gev::i4tos(d.device_gateway)
                   << "; adapterName:" << text(d.adapter_name, sizeof d.adapter_name)
-                  << "; adapterMask:" << gev::i4tos(d.adapter_mask) << "; status:" << unsigned{d.status} << std::endl;
+                  << "; adapterMask:" << gev::i4tos(d.adapter_mask) << "; status:" << unsigned { d.status }
+                  << std::endl;
     }
 }
 

@@ -3,7 +3,6 @@
 #include "gevutil/gev_camera_api.h"
 
 #include <arpa/inet.h>
-
 #include <cstring>
 #include <iostream>
 #include <list>
@@ -11,12 +10,15 @@
 
 namespace {
 
-std::string text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+std::string text(const char* field, size_t size)
+{
+    return std::string(field, strnlen(field, size));
+}
 
 std::string i4toss(uint64_t value)
 {
     const auto word = static_cast<uint32_t>(value);
-    in_addr address{};
+    in_addr address {};
     std::memcpy(&address, &word, sizeof word);
     char out[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &address, out, sizeof out);
@@ -53,14 +55,15 @@ void show(const std::list<CameraInformation>& cameras)
     int n = 0;
     for (const auto& c : cameras) {
         std::cout << "id:" << ++n << "; ip:" << i4toss(c.ip) << "; model: " << text(c.model, sizeof c.model)
-                  << "; vendor: " << text(c.vendor, sizeof c.vendor) << "; version: "
-                  << text(c.version, sizeof c.version) << "; sn: " << text(c.sn, sizeof c.sn) << "; mac: ";
+                  << "; vendor: " << text(c.vendor, sizeof c.vendor)
+                  << "; version: " << text(c.version, sizeof c.version) << "; sn: " << text(c.sn, sizeof c.sn)
+                  << "; mac: ";
         for (int i = 0; i < 6; ++i) {
-            std::cout << (i ? ":" : "") << unsigned{c.mac[i]};
+            std::cout << (i ? ":" : "") << unsigned { c.mac[i] };
         }
         std::cout << "; subnet:" << i4toss(c.subnet) << "; gateway:" << i4toss(c.gateway)
-                  << "; adapterName:" << text(c.adapterName, sizeof c.adapterName) << "; adapterIp:"
-                  << i4toss(c.adapterIp) << "; adapterMask:" << i4toss(c.adapterMask) << std::endl;
+                  << "; adapterName:" << text(c.adapterName, sizeof c.adapterName)
+                  << "; adapterIp:" << i4toss(c.adapterIp) << "; adapterMask:" << i4toss(c.adapterMask) << std::endl;
     }
     std::cout << std::endl;
 }

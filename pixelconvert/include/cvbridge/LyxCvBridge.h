@@ -1,21 +1,22 @@
 // The OpenCV bridge: save one image buffer to a file, record frames into a video file.
 #pragma once
 
-#include <cstdint>
-
 #include "cvbridge_export.h"
+
+#include <cstdint>
 
 // A video recorder: frames of the size and channel count of the last StartRecording.
 class CVBRIDGE_EXPORT LyxIVideoRecorder {
- public:
-  virtual ~LyxIVideoRecorder() = default;
-  // Opens `path` as a Motion-JPEG video; true when the file is open for writing.
-  virtual bool StartRecording(const char* path, std::uint32_t width, std::uint32_t height, std::uint32_t fps,
-                              std::uint32_t quality, bool isColor) = 0;
-  // Appends one frame of width x height x (3 or 1) bytes; true when it was handed to an open writer.
-  virtual bool WriteFrame(const std::uint8_t* frame) = 0;
-  // Finishes the file; always true.
-  virtual bool StopRecording() = 0;
+public:
+    virtual ~LyxIVideoRecorder() = default;
+    // Opens `path` as a Motion-JPEG video; true when the file is open for writing.
+    virtual bool StartRecording(const char* path, std::uint32_t width, std::uint32_t height, std::uint32_t fps,
+        std::uint32_t quality, bool isColor)
+        = 0;
+    // Appends one frame of width x height x (3 or 1) bytes; true when it was handed to an open writer.
+    virtual bool WriteFrame(const std::uint8_t* frame) = 0;
+    // Finishes the file; always true.
+    virtual bool StopRecording() = 0;
 };
 
 extern "C" {
@@ -29,5 +30,4 @@ CVBRIDGE_EXPORT int LyxSaveImage(const char* path, int rows, int cols, std::uint
 // A new idle recorder owned by the caller, given back through LyxReleaseVideoRecorder (null is ignored).
 CVBRIDGE_EXPORT LyxIVideoRecorder* LyxCreateVideoRecorder();
 CVBRIDGE_EXPORT void LyxReleaseVideoRecorder(LyxIVideoRecorder* recorder);
-
 }

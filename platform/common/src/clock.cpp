@@ -9,7 +9,10 @@ Clock& Clock::steady()
     return clock;
 }
 
-Clock::time_point SteadyClock::now() const { return std::chrono::steady_clock::now(); }
+Clock::time_point SteadyClock::now() const
+{
+    return std::chrono::steady_clock::now();
+}
 
 bool SteadyClock::sleep_for(duration d, std::stop_token st)
 {

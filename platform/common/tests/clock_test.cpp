@@ -1,7 +1,6 @@
 #include "lyx/clock.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -9,7 +8,7 @@ using namespace std::chrono_literals;
 TEST(ManualClock, SleeperWakesOnlyWhenTimeReachesDeadline)
 {
     lyx::ManualClock clock;
-    std::atomic<bool> woke{false};
+    std::atomic<bool> woke { false };
     std::jthread sleeper([&] {
         EXPECT_TRUE(clock.sleep_for(30s));
         woke = true;

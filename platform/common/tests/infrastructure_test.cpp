@@ -3,9 +3,8 @@
 #include "lyx/unique_fd.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -33,7 +32,7 @@ TEST(RollingLog, RollsOverAtSizeAndKeepsFileCount)
 {
     fs::path dir = fs::temp_directory_path() / "lyx_rolling_log_test";
     fs::remove_all(dir);
-    auto log = lyx::make_rolling_log("roll", {.file = dir / "sub" / "Test.txt", .max_bytes = 1024, .max_files = 2});
+    auto log = lyx::make_rolling_log("roll", { .file = dir / "sub" / "Test.txt", .max_bytes = 1024, .max_files = 2 });
     for (int i = 0; i < 200; ++i) {
         log->info("line {} with some padding to fill the file quickly", i);
     }
@@ -49,7 +48,7 @@ TEST(RollingLog, RollsOverAtSizeAndKeepsFileCount)
 
 TEST(RollingLog, UnwritablePlaceGivesSilentLogger)
 {
-    auto log = lyx::make_rolling_log("nowhere", {.file = "/proc/no/such/place/log.txt"});
+    auto log = lyx::make_rolling_log("nowhere", { .file = "/proc/no/such/place/log.txt" });
     ASSERT_NE(log, nullptr);
     log->error("dropped");
 }

@@ -1,10 +1,11 @@
 // libFuzzer entry: arbitrary bytes as a plain or zipped register description, then every node read and written.
-#include <GenApi/GenApi.h>
-
 #include "../tests/corpus/node_walk.h"
 #include "../tests/corpus/store_port.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+#include <GenApi/GenApi.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     GenApi::CNodeMapRef map("Device");
     try {
         if (size > 2 && data[0] == 'P' && data[1] == 'K') {
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GenApi::NodeList_t nodes;
     map._GetNodes(nodes);
     for (GenApi::INode* n : nodes)
-        if (n->GetPrincipalInterfaceType() == GenApi::intfIPort) map._Connect(&port, n->GetName());
+        if (n->GetPrincipalInterfaceType() == GenApi::intfIPort)
+            map._Connect(&port, n->GetName());
     genapi_test::Tally tally;
     for (GenApi::INode* n : nodes) {
         genapi_test::describeNode(n);
@@ -31,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         n->GetChildren(links, GenApi::ctDependingNodes);
         n->GetChildren(links, GenApi::ctTerminalNodes);
     }
-    for (GenApi::INode* n : nodes) genapi_test::readNode(n, tally);
+    for (GenApi::INode* n : nodes)
+        genapi_test::readNode(n, tally);
     return 0;
 }

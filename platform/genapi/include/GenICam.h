@@ -1,7 +1,7 @@
 // Umbrella of the GenICam base types: namespaces, gcstring, gcstring_vector and the exceptions.
 #pragma once
 
+#include "Base/GCException.h"
 #include "Base/GCNamespace.h"
 #include "Base/GCString.h"
 #include "Base/GCStringVector.h"
-#include "Base/GCException.h"

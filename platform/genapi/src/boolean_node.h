@@ -2,14 +2,16 @@
 #pragma once
 
 #include "value_node.h"
-
 #include "value_source.h"
 
 namespace GenApi_3_4::detail {
 
 class BooleanNode : public ValueNode<IBoolean> {
 public:
-    BooleanNode(NodeContext& map, NodeDesc desc) : ValueNode(map, std::move(desc), intfIBoolean) {}
+    BooleanNode(NodeContext& map, NodeDesc desc)
+        : ValueNode(map, std::move(desc), intfIBoolean)
+    {
+    }
 
     void resolve() override;
     EAccessMode baseAccess() const override { return source_.access(); }
@@ -32,4 +34,4 @@ private:
     int64_t off_ = 0;
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -7,7 +7,10 @@ namespace GenApi_3_4::detail {
 
 class CategoryNode : public Node, public ICategory {
 public:
-    CategoryNode(NodeContext& map, NodeDesc desc) : Node(map, std::move(desc), intfICategory) {}
+    CategoryNode(NodeContext& map, NodeDesc desc)
+        : Node(map, std::move(desc), intfICategory)
+    {
+    }
 
     void resolve() override;
     const std::vector<Node*>& features() const { return features_; }
@@ -22,4 +25,4 @@ private:
     std::vector<Node*> features_;
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

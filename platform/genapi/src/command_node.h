@@ -7,7 +7,10 @@ namespace GenApi_3_4::detail {
 
 class CommandNode : public Node, public ICommand {
 public:
-    CommandNode(NodeContext& map, NodeDesc desc) : Node(map, std::move(desc), intfICommand) {}
+    CommandNode(NodeContext& map, NodeDesc desc)
+        : Node(map, std::move(desc), intfICommand)
+    {
+    }
 
     void resolve() override;
     EAccessMode baseAccess() const override { return source_.access(); }
@@ -26,4 +29,4 @@ private:
     Node* pCommandValue_ = nullptr;
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

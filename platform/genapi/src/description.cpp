@@ -1,31 +1,36 @@
 // Turns register-description XML into the flat node list the node map is built from.
 #include "description.h"
 
-#include <tinyxml2.h>
-
-#include <cstring>
-
 #include "Base/GCException.h"
 #include "node_types.h"
 
+#include <cstring>
+#include <tinyxml2.h>
+
 namespace GenApi_3_4::detail {
 
-const std::string* Property::attribute(const char* key) const {
+const std::string* Property::attribute(const char* key) const
+{
     for (const auto& [k, v] : attributes)
-        if (k == key) return &v;
+        if (k == key)
+            return &v;
     return nullptr;
 }
 
-const Property* NodeDesc::find(const char* key) const {
+const Property* NodeDesc::find(const char* key) const
+{
     for (const auto& p : properties)
-        if (p.name == key) return &p;
+        if (p.name == key)
+            return &p;
     return nullptr;
 }
 
-std::vector<const Property*> NodeDesc::findAll(const char* key) const {
+std::vector<const Property*> NodeDesc::findAll(const char* key) const
+{
     std::vector<const Property*> out;
     for (const auto& p : properties)
-        if (p.name == key) out.push_back(&p);
+        if (p.name == key)
+            out.push_back(&p);
     return out;
 }
 
@@ -33,29 +38,40 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 
-bool isVendorElement(const char* name) { return std::strchr(name, ':') != nullptr; }
+bool isVendorElement(const char* name)
+{
+    return std::strchr(name, ':') != nullptr;
+}
 
 // Elements that hold nested nodes rather than a value.
-bool isSubnode(const char* name) {
-    return !std::strcmp(name, "EnumEntry") || !std::strcmp(name, "StructEntry") ||
-           !std::strcmp(name, "IntSwissKnife") || !std::strcmp(name, "SwissKnife");
+bool isSubnode(const char* name)
+{
+    return !std::strcmp(name, "EnumEntry") || !std::strcmp(name, "StructEntry") || !std::strcmp(name, "IntSwissKnife")
+        || !std::strcmp(name, "SwissKnife");
 }
 
-void readAttributes(const tinyxml2::XMLElement* e, std::vector<std::pair<std::string, std::string>>& out) {
-    for (const auto* a = e->FirstAttribute(); a; a = a->Next()) out.emplace_back(a->Name(), a->Value());
+void readAttributes(const tinyxml2::XMLElement* e, std::vector<std::pair<std::string, std::string>>& out)
+{
+    for (const auto* a = e->FirstAttribute(); a; a = a->Next())
+        out.emplace_back(a->Name(), a->Value());
 }
 
-std::string trimmed(const char* text) {
-    if (!text) return {};
+std::string trimmed(const char* text)
+{
+    if (!text)
+        return {};
     std::string s(text);
     const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
+    if (b == std::string::npos)
+        return {};
     const auto e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
 }
 
-NodeDesc readNode(const tinyxml2::XMLElement* e, int depth) {
-    if (depth > kMaxDepth) throw RUNTIME_EXCEPTION("Register description nests too deep (line %d)", e->GetLineNum());
+NodeDesc readNode(const tinyxml2::XMLElement* e, int depth)
+{
+    if (depth > kMaxDepth)
+        throw RUNTIME_EXCEPTION("Register description nests too deep (line %d)", e->GetLineNum());
     NodeDesc d;
     d.type = e->Name();
     d.line = e->GetLineNum();
@@ -65,7 +81,8 @@ NodeDesc readNode(const tinyxml2::XMLElement* e, int depth) {
     d.nameSpace = ns ? ns : "Custom";
     for (const auto* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
         const char* cname = c->Name();
-        if (isVendorElement(cname) || !std::strcmp(cname, "Extension")) continue;
+        if (isVendorElement(cname) || !std::strcmp(cname, "Extension"))
+            continue;
         if (isSubnode(cname)) {
             d.subnodes.push_back(readNode(c, depth + 1));
             continue;
@@ -80,8 +97,10 @@ NodeDesc readNode(const tinyxml2::XMLElement* e, int depth) {
 }
 
 // Groups are transparent: their nodes belong to the description as if written at the top.
-void readNodes(const tinyxml2::XMLElement* parent, Description& out, int depth) {
-    if (depth > kMaxDepth) throw RUNTIME_EXCEPTION("Register description nests too deep");
+void readNodes(const tinyxml2::XMLElement* parent, Description& out, int depth)
+{
+    if (depth > kMaxDepth)
+        throw RUNTIME_EXCEPTION("Register description nests too deep");
     for (const auto* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
         const char* name = e->Name();
         if (!std::strcmp(name, "Group")) {
@@ -97,13 +116,14 @@ void readNodes(const tinyxml2::XMLElement* parent, Description& out, int depth) 
     }
 }
 
-}  // namespace
+} // namespace
 
-Description parseDescription(const char* data, size_t size) {
+Description parseDescription(const char* data, size_t size)
+{
     tinyxml2::XMLDocument doc;
     if (doc.Parse(data, size) != tinyxml2::XML_SUCCESS)
-        throw RUNTIME_EXCEPTION("Register description is not well-formed XML: %s (line %d)", doc.ErrorName(),
-                                doc.ErrorLineNum());
+        throw RUNTIME_EXCEPTION(
+            "Register description is not well-formed XML: %s (line %d)", doc.ErrorName(), doc.ErrorLineNum());
     const auto* root = doc.RootElement();
     if (!root || std::strcmp(root->Name(), "RegisterDescription") != 0)
         throw RUNTIME_EXCEPTION("Register description lacks the RegisterDescription element");
@@ -113,4 +133,4 @@ Description parseDescription(const char* data, size_t size) {
     return desc;
 }
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -18,17 +18,17 @@ struct Property {
 struct NodeDesc {
     std::string type;
     std::string name;
-    std::string nameSpace;  // "Standard" or "Custom"
+    std::string nameSpace; // "Standard" or "Custom"
     int line = 0;
     std::vector<Property> properties;
-    std::vector<NodeDesc> subnodes;  // enum entries, struct entries, embedded formulas
+    std::vector<NodeDesc> subnodes; // enum entries, struct entries, embedded formulas
 
     const Property* find(const char* name) const;
     std::vector<const Property*> findAll(const char* name) const;
 };
 
 struct Description {
-    std::vector<std::pair<std::string, std::string>> attributes;  // of RegisterDescription
+    std::vector<std::pair<std::string, std::string>> attributes; // of RegisterDescription
     std::vector<NodeDesc> nodes;
 };
 
@@ -38,4 +38,4 @@ Description parseDescription(const char* data, size_t size);
 // Unpacks the first XML file of a zip archive held in memory.
 std::string unzipDescription(const void* data, size_t size);
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "value_node.h"
-
 #include "value_source.h"
 
 namespace GenApi_3_4::detail {
@@ -32,7 +31,10 @@ private:
 
 class EnumerationNode : public ValueNode<IEnumeration> {
 public:
-    EnumerationNode(NodeContext& map, NodeDesc desc) : ValueNode(map, std::move(desc), intfIEnumeration) {}
+    EnumerationNode(NodeContext& map, NodeDesc desc)
+        : ValueNode(map, std::move(desc), intfIEnumeration)
+    {
+    }
 
     void resolve() override;
     void addEntry(EnumEntryNode* entry) { entries_.push_back(entry); }
@@ -63,4 +65,4 @@ private:
     std::vector<EnumEntryNode*> entries_;
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -1,18 +1,19 @@
 // GenICam exceptions: description, source position and the what() text.
-#include <cstdio>
-
 #include "Base/GCException.h"
+
+#include <cstdio>
 
 namespace GenICam_3_4 {
 
-GenericException::GenericException(const char* description, const char* sourceFileName, unsigned int sourceLine,
-                                   const char* exceptionType)
-    : m_description(description ? description : ""),
-      m_sourceFile(sourceFileName ? sourceFileName : ""),
-      m_sourceLine(sourceLine),
-      m_type(exceptionType ? exceptionType : "GenericException") {
-    m_what = m_description + " : " + m_type + " thrown (file '" + m_sourceFile + "', line " +
-             std::to_string(m_sourceLine) + ")";
+GenericException::GenericException(
+    const char* description, const char* sourceFileName, unsigned int sourceLine, const char* exceptionType)
+    : m_description(description ? description : "")
+    , m_sourceFile(sourceFileName ? sourceFileName : "")
+    , m_sourceLine(sourceLine)
+    , m_type(exceptionType ? exceptionType : "GenericException")
+{
+    m_what = m_description + " : " + m_type + " thrown (file '" + m_sourceFile + "', line "
+        + std::to_string(m_sourceLine) + ")";
 }
 
 GenericException::~GenericException() = default;
@@ -29,8 +30,10 @@ GENICAM_DEFINE_EXCEPTION(TimeoutException)
 GENICAM_DEFINE_EXCEPTION(DynamicCastException)
 #undef GENICAM_DEFINE_EXCEPTION
 
-std::string FormatExceptionText(const char* format, ...) {
-    if (!format) return {};
+std::string FormatExceptionText(const char* format, ...)
+{
+    if (!format)
+        return {};
     va_list args;
     va_start(args, format);
     char buf[1024];
@@ -39,4 +42,4 @@ std::string FormatExceptionText(const char* format, ...) {
     return n < 0 ? std::string() : std::string(buf);
 }
 
-}  // namespace GenICam_3_4
+} // namespace GenICam_3_4

@@ -1,11 +1,10 @@
 // FloatBase: the IFloat face shared by every floating-point node type.
 #pragma once
 
+#include "node.h"
 #include "value_node.h"
 
 #include <limits>
-
-#include "node.h"
 
 namespace GenApi_3_4::detail {
 
@@ -59,4 +58,4 @@ protected:
     double imposedMax_ = std::numeric_limits<double>::max();
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -8,7 +8,10 @@ namespace GenApi_3_4::detail {
 
 class FloatNode : public FloatBase {
 public:
-    FloatNode(NodeContext& map, NodeDesc desc) : FloatBase(map, std::move(desc), intfIFloat) {}
+    FloatNode(NodeContext& map, NodeDesc desc)
+        : FloatBase(map, std::move(desc), intfIFloat)
+    {
+    }
 
     void resolve() override;
     EAccessMode baseAccess() const override { return source_.access(); }
@@ -26,4 +29,4 @@ private:
     ValueSource source_;
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

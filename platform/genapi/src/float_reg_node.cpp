@@ -5,16 +5,18 @@
 
 namespace GenApi_3_4::detail {
 
-void FloatRegNode::resolve() {
+void FloatRegNode::resolve()
+{
     FloatBase::resolve();
     reg_.resolve(*this);
     length_ = integer("Length", 4);
     if (length_ != 4 && length_ != 8)
         throw PROPERTY_EXCEPTION("Float register '%s' has length %lld; 4 or 8 bytes are allowed", name().c_str(),
-                                 static_cast<long long>(length_));
+            static_cast<long long>(length_));
 }
 
-double FloatRegNode::readValue(bool, bool ignoreCache) {
+double FloatRegNode::readValue(bool, bool ignoreCache)
+{
     const std::vector<uint8_t>& bytes = reg_.read(ignoreCache);
     const uint64_t raw = bytesToUnsigned(bytes, reg_.littleEndian());
     if (length_ == 4) {
@@ -28,7 +30,8 @@ double FloatRegNode::readValue(bool, bool ignoreCache) {
     return d;
 }
 
-void FloatRegNode::writeValue(double value, bool) {
+void FloatRegNode::writeValue(double value, bool)
+{
     uint64_t raw = 0;
     if (length_ == 4) {
         const auto f = static_cast<float>(value);
@@ -44,4 +47,4 @@ void FloatRegNode::writeValue(double value, bool) {
     changed();
 }
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -8,7 +8,10 @@ namespace GenApi_3_4::detail {
 
 class FloatRegNode : public RegisterBacked<FloatBase> {
 public:
-    FloatRegNode(NodeContext& map, NodeDesc desc) : RegisterBacked(map, std::move(desc), intfIFloat) {}
+    FloatRegNode(NodeContext& map, NodeDesc desc)
+        : RegisterBacked(map, std::move(desc), intfIFloat)
+    {
+    }
 
     void resolve() override;
 
@@ -20,4 +23,4 @@ private:
     int64_t length_ = 4;
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -1,6 +1,8 @@
 // Parser and evaluator of the formula language: precedence climbing into a flat term list.
 #include "formula.h"
 
+#include "Base/GCException.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -8,24 +10,71 @@
 #include <cstring>
 #include <limits>
 
-#include "Base/GCException.h"
-
 namespace GenApi_3_4::detail {
 
 enum class Formula::Op : uint8_t {
-    Jump, JumpIfZero, JumpIfNonZero, Truth,  // steps of the flat program only
-    Int, Float, Var, Neg, Plus, Not, BitNot, Pow, Mul, Div, Mod, Add, Sub, Shl, Shr, BitAnd, BitOr, BitXor,
-    Eq, Ne, Lt, Gt, Le, Ge, And, Or, Cond,
-    Sgn, FNeg, Abs, Sqrt, Exp, Ln, Lg, Trunc, Floor, Ceil, Round, Sin, Cos, Tan, Asin, Acos, Atan
+    Jump,
+    JumpIfZero,
+    JumpIfNonZero,
+    Truth, // steps of the flat program only
+    Int,
+    Float,
+    Var,
+    Neg,
+    Plus,
+    Not,
+    BitNot,
+    Pow,
+    Mul,
+    Div,
+    Mod,
+    Add,
+    Sub,
+    Shl,
+    Shr,
+    BitAnd,
+    BitOr,
+    BitXor,
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge,
+    And,
+    Or,
+    Cond,
+    Sgn,
+    FNeg,
+    Abs,
+    Sqrt,
+    Exp,
+    Ln,
+    Lg,
+    Trunc,
+    Floor,
+    Ceil,
+    Round,
+    Sin,
+    Cos,
+    Tan,
+    Asin,
+    Acos,
+    Atan
 };
 
 using Op = Formula::Op;
 
-int64_t Number::asInt() const {
-    if (!isFloat) return i;
-    if (std::isnan(d)) return 0;
-    if (d >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
-    if (d <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
+int64_t Number::asInt() const
+{
+    if (!isFloat)
+        return i;
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9.2233720368547758e18)
+        return std::numeric_limits<int64_t>::max();
+    if (d <= -9.2233720368547758e18)
+        return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(d);
 }
 
@@ -43,11 +92,23 @@ struct Function {
 
 // Functions of the language; ROUND takes an optional number of decimals.
 constexpr Function kFunctions[] = {
-    {"SGN", Op::Sgn, 1},     {"NEG", Op::FNeg, 1},   {"ABS", Op::Abs, 1},   {"SQRT", Op::Sqrt, 1},
-    {"EXP", Op::Exp, 1},     {"LN", Op::Ln, 1},      {"LG", Op::Lg, 1},     {"TRUNC", Op::Trunc, 1},
-    {"FLOOR", Op::Floor, 1}, {"CEIL", Op::Ceil, 1},  {"ROUND", Op::Round, 2}, {"SIN", Op::Sin, 1},
-    {"COS", Op::Cos, 1},     {"TAN", Op::Tan, 1},    {"ASIN", Op::Asin, 1}, {"ACOS", Op::Acos, 1},
-    {"ATAN", Op::Atan, 1},
+    { "SGN", Op::Sgn, 1 },
+    { "NEG", Op::FNeg, 1 },
+    { "ABS", Op::Abs, 1 },
+    { "SQRT", Op::Sqrt, 1 },
+    { "EXP", Op::Exp, 1 },
+    { "LN", Op::Ln, 1 },
+    { "LG", Op::Lg, 1 },
+    { "TRUNC", Op::Trunc, 1 },
+    { "FLOOR", Op::Floor, 1 },
+    { "CEIL", Op::Ceil, 1 },
+    { "ROUND", Op::Round, 2 },
+    { "SIN", Op::Sin, 1 },
+    { "COS", Op::Cos, 1 },
+    { "TAN", Op::Tan, 1 },
+    { "ASIN", Op::Asin, 1 },
+    { "ACOS", Op::Acos, 1 },
+    { "ATAN", Op::Atan, 1 },
 };
 
 struct BinaryOp {
@@ -57,90 +118,112 @@ struct BinaryOp {
 
 // Binary operators by precedence level, lowest first (the conditional operator sits below them all).
 const std::vector<std::vector<BinaryOp>> kLevels = {
-    {{"||", Op::Or}},
-    {{"&&", Op::And}},
-    {{"|", Op::BitOr}},
-    {{"^", Op::BitXor}},
-    {{"&", Op::BitAnd}},
-    {{"=", Op::Eq}, {"<>", Op::Ne}},
-    {{"<=", Op::Le}, {">=", Op::Ge}, {"<", Op::Lt}, {">", Op::Gt}},
-    {{"<<", Op::Shl}, {">>", Op::Shr}},
-    {{"+", Op::Add}, {"-", Op::Sub}},
-    {{"*", Op::Mul}, {"/", Op::Div}, {"%", Op::Mod}},
+    { { "||", Op::Or } },
+    { { "&&", Op::And } },
+    { { "|", Op::BitOr } },
+    { { "^", Op::BitXor } },
+    { { "&", Op::BitAnd } },
+    { { "=", Op::Eq }, { "<>", Op::Ne } },
+    { { "<=", Op::Le }, { ">=", Op::Ge }, { "<", Op::Lt }, { ">", Op::Gt } },
+    { { "<<", Op::Shl }, { ">>", Op::Shr } },
+    { { "+", Op::Add }, { "-", Op::Sub } },
+    { { "*", Op::Mul }, { "/", Op::Div }, { "%", Op::Mod } },
 };
 
 class Parser {
 public:
     Parser(const std::string& text, const Formula::Resolver& resolve, std::vector<Formula::Term>& terms,
-           std::vector<int>& vars)
-        : text_(text), resolve_(resolve), terms_(terms), vars_(vars) {}
+        std::vector<int>& vars)
+        : text_(text)
+        , resolve_(resolve)
+        , terms_(terms)
+        , vars_(vars)
+    {
+    }
 
-    int parse() {
+    int parse()
+    {
         const int root = conditional(0);
         skip();
-        if (pos_ != text_.size()) fail("unexpected '%s'", text_.substr(pos_, 8).c_str());
+        if (pos_ != text_.size())
+            fail("unexpected '%s'", text_.substr(pos_, 8).c_str());
         return root;
     }
 
 private:
-    template <class... A>
-    [[noreturn]] void fail(const char* what, A... args) const {
+    template <class... A> [[noreturn]] void fail(const char* what, A... args) const
+    {
         const std::string detail = GenICam_3_4::FormatExceptionText(what, args...);
-        throw GENICAM_EXCEPTION_REPORT(InvalidArgumentException)("Malformed formula '%s': %s", text_.c_str(),
-                                                                 detail.c_str());
+        throw GENICAM_EXCEPTION_REPORT(InvalidArgumentException)(
+            "Malformed formula '%s': %s", text_.c_str(), detail.c_str());
     }
-    [[noreturn]] void fail(const char* what) const {
+    [[noreturn]] void fail(const char* what) const
+    {
         throw GENICAM_EXCEPTION_REPORT(InvalidArgumentException)("Malformed formula '%s': %s", text_.c_str(), what);
     }
 
-    void skip() {
-        while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+    void skip()
+    {
+        while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_])))
+            ++pos_;
     }
-    bool accept(const char* tok) {
+    bool accept(const char* tok)
+    {
         skip();
         const size_t n = std::strlen(tok);
-        if (text_.compare(pos_, n, tok) != 0) return false;
+        if (text_.compare(pos_, n, tok) != 0)
+            return false;
         // "<" must not swallow "<<", "<=" or "<>", and so on.
         if (n == 1 && pos_ + 1 < text_.size()) {
             const char a = text_[pos_], b = text_[pos_ + 1];
-            if ((a == '<' && (b == '<' || b == '=' || b == '>')) || (a == '>' && (b == '>' || b == '=')) ||
-                (a == '*' && b == '*') || (a == '&' && b == '&') || (a == '|' && b == '|'))
+            if ((a == '<' && (b == '<' || b == '=' || b == '>')) || (a == '>' && (b == '>' || b == '='))
+                || (a == '*' && b == '*') || (a == '&' && b == '&') || (a == '|' && b == '|'))
                 return false;
         }
         pos_ += n;
         return true;
     }
-    int add(Formula::Term t) {
+    int add(Formula::Term t)
+    {
         terms_.push_back(t);
         return static_cast<int>(terms_.size()) - 1;
     }
-    int node(Op op, int a, int b = -1, int c = -1) {
-        Formula::Term t{op};
+    int node(Op op, int a, int b = -1, int c = -1)
+    {
+        Formula::Term t { op };
         t.a = a;
         t.b = b;
         t.c = c;
-        for (int child : {a, b, c})
-            if (child >= 0) t.depth = std::max(t.depth, terms_[static_cast<size_t>(child)].depth + 1);
-        if (t.depth > kMaxTreeDepth) fail("too many terms in a row");
+        for (int child : { a, b, c })
+            if (child >= 0)
+                t.depth = std::max(t.depth, terms_[static_cast<size_t>(child)].depth + 1);
+        if (t.depth > kMaxTreeDepth)
+            fail("too many terms in a row");
         return add(t);
     }
-    void enter(int depth) const {
-        if (depth > kMaxDepth) fail("nested too deep");
+    void enter(int depth) const
+    {
+        if (depth > kMaxDepth)
+            fail("nested too deep");
     }
 
-    int conditional(int depth) {
+    int conditional(int depth)
+    {
         enter(depth);
         const int cond = binary(0, depth + 1);
-        if (!accept("?")) return cond;
+        if (!accept("?"))
+            return cond;
         const int yes = conditional(depth + 1);
-        if (!accept(":")) fail("'?' without ':'");
+        if (!accept(":"))
+            fail("'?' without ':'");
         const int no = conditional(depth + 1);
         return node(Op::Cond, cond, yes, no);
     }
 
     // Precedence climbing: one frame per rise in precedence, not one per level, so that deeply
     // parenthesised formulas of real devices stay within the frame bound.
-    int binary(size_t minLevel, int depth) {
+    int binary(size_t minLevel, int depth)
+    {
         enter(depth);
         int left = unary(depth + 1);
         for (;;) {
@@ -152,34 +235,44 @@ private:
                         hit = &op;
                         break;
                     }
-            if (!hit) return left;
+            if (!hit)
+                return left;
             // level is one past the operator's own: the right operand binds tighter (left associativity).
             const int right = binary(level, depth + 1);
             left = node(hit->op, left, right);
         }
     }
 
-    int unary(int depth) {
+    int unary(int depth)
+    {
         enter(depth);
-        if (accept("-")) return node(Op::Neg, unary(depth + 1));
-        if (accept("+")) return node(Op::Plus, unary(depth + 1));
-        if (accept("!")) return node(Op::Not, unary(depth + 1));
-        if (accept("~")) return node(Op::BitNot, unary(depth + 1));
+        if (accept("-"))
+            return node(Op::Neg, unary(depth + 1));
+        if (accept("+"))
+            return node(Op::Plus, unary(depth + 1));
+        if (accept("!"))
+            return node(Op::Not, unary(depth + 1));
+        if (accept("~"))
+            return node(Op::BitNot, unary(depth + 1));
         const int base = primary(depth + 1);
-        if (accept("**")) return node(Op::Pow, base, unary(depth + 1));
+        if (accept("**"))
+            return node(Op::Pow, base, unary(depth + 1));
         return base;
     }
 
-    int number() {
+    int number()
+    {
         const char* start = text_.c_str() + pos_;
-        Formula::Term t{Op::Int};
+        Formula::Term t { Op::Int };
         char* end = nullptr;
         if (start[0] == '0' && (start[1] == 'x' || start[1] == 'X')) {
-            if (!std::isxdigit(static_cast<unsigned char>(start[2]))) fail("bad hexadecimal number");
+            if (!std::isxdigit(static_cast<unsigned char>(start[2])))
+                fail("bad hexadecimal number");
             t.i = static_cast<int64_t>(std::strtoull(start + 2, &end, 16));
         } else {
             const char* p = start;
-            while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+            while (std::isdigit(static_cast<unsigned char>(*p)))
+                ++p;
             if (*p == '.' || *p == 'e' || *p == 'E') {
                 t.op = Op::Float;
                 t.d = std::strtod(start, &end);
@@ -187,30 +280,35 @@ private:
                 t.i = static_cast<int64_t>(std::strtoull(start, &end, 10));
             }
         }
-        if (!end || end == start) fail("bad number");
+        if (!end || end == start)
+            fail("bad number");
         pos_ += static_cast<size_t>(end - start);
         return add(t);
     }
 
-    int primary(int depth) {
+    int primary(int depth)
+    {
         skip();
-        if (pos_ >= text_.size()) fail("unexpected end");
+        if (pos_ >= text_.size())
+            fail("unexpected end");
         const char c = text_[pos_];
         if (c == '(') {
             ++pos_;
             const int inner = conditional(depth + 1);
-            if (!accept(")")) fail("missing ')'");
+            if (!accept(")"))
+                fail("missing ')'");
             return inner;
         }
-        if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && pos_ + 1 < text_.size() &&
-                                                            std::isdigit(static_cast<unsigned char>(text_[pos_ + 1]))))
+        if (std::isdigit(static_cast<unsigned char>(c))
+            || (c == '.' && pos_ + 1 < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_ + 1]))))
             return number();
-        if (!(std::isalpha(static_cast<unsigned char>(c)) || c == '_')) fail("unexpected '%c'", c);
+        if (!(std::isalpha(static_cast<unsigned char>(c)) || c == '_'))
+            fail("unexpected '%c'", c);
         const size_t start = pos_;
         // Only "::" joins a qualified name; a single ':' is the conditional's.
         for (;;) {
-            if (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_' ||
-                                        text_[pos_] == '.'))
+            if (pos_ < text_.size()
+                && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_' || text_[pos_] == '.'))
                 ++pos_;
             else if (text_.compare(pos_, 2, "::") == 0)
                 pos_ += 2;
@@ -222,26 +320,33 @@ private:
         if (pos_ < text_.size() && text_[pos_] == '(') {
             ++pos_;
             for (const auto& f : kFunctions) {
-                if (name != f.name) continue;
+                if (name != f.name)
+                    continue;
                 const int a = conditional(depth + 1);
                 int b = -1;
-                if (f.maxArgs > 1 && accept(",")) b = conditional(depth + 1);
-                if (!accept(")")) fail("function %s: missing ')'", f.name);
+                if (f.maxArgs > 1 && accept(","))
+                    b = conditional(depth + 1);
+                if (!accept(")"))
+                    fail("function %s: missing ')'", f.name);
                 return node(f.op, a, b);
             }
             fail("unknown function %s", name.c_str());
         }
         const int id = resolve_ ? resolve_(name) : -1;
         if (id >= 0) {
-            Formula::Term t{Op::Var};
+            Formula::Term t { Op::Var };
             t.var = id;
             bool seen = false;
-            for (int v : vars_) seen = seen || v == id;
-            if (!seen) vars_.push_back(id);
+            for (int v : vars_)
+                seen = seen || v == id;
+            if (!seen)
+                vars_.push_back(id);
             return add(t);
         }
-        if (name == "PI") return add(Formula::Term{Op::Float, -1, -1, -1, 0, M_PI, -1, 1});
-        if (name == "E") return add(Formula::Term{Op::Float, -1, -1, -1, 0, M_E, -1, 1});
+        if (name == "PI")
+            return add(Formula::Term { Op::Float, -1, -1, -1, 0, M_PI, -1, 1 });
+        if (name == "E")
+            return add(Formula::Term { Op::Float, -1, -1, -1, 0, M_E, -1, 1 });
         fail("unknown variable %s", name.c_str());
     }
 
@@ -252,33 +357,50 @@ private:
     size_t pos_ = 0;
 };
 
-int64_t wrapAdd(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
-int64_t wrapSub(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); }
-int64_t wrapMul(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
+int64_t wrapAdd(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+int64_t wrapSub(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+int64_t wrapMul(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
 
-int64_t intPow(int64_t base, int64_t exp) {
-    if (exp < 0) return base == 1 ? 1 : (base == -1 ? ((exp & 1) ? -1 : 1) : 0);
+int64_t intPow(int64_t base, int64_t exp)
+{
+    if (exp < 0)
+        return base == 1 ? 1 : (base == -1 ? ((exp & 1) ? -1 : 1) : 0);
     int64_t result = 1;
     while (exp > 0) {
-        if (exp & 1) result = wrapMul(result, base);
+        if (exp & 1)
+            result = wrapMul(result, base);
         base = wrapMul(base, base);
         exp >>= 1;
     }
     return result;
 }
 
-int64_t shift(int64_t v, int64_t n, bool left) {
-    if (n < 0 || n > 63) return 0;
+int64_t shift(int64_t v, int64_t n, bool left)
+{
+    if (n < 0 || n > 63)
+        return 0;
     return left ? static_cast<int64_t>(static_cast<uint64_t>(v) << n) : (v >> n);
 }
 
-[[noreturn]] void divisionByZero(const std::string& text) {
+[[noreturn]] void divisionByZero(const std::string& text)
+{
     throw GENICAM_EXCEPTION_REPORT(InvalidArgumentException)("Division by zero in formula '%s'", text.c_str());
 }
 
-}  // namespace
+} // namespace
 
-Formula::Formula(const std::string& text, const Resolver& resolve) : text_(text) {
+Formula::Formula(const std::string& text, const Resolver& resolve)
+    : text_(text)
+{
     Parser p(text_, resolve, terms_, variables_);
     root_ = p.parse();
     compile(root_);
@@ -287,62 +409,84 @@ Formula::Formula(const std::string& text, const Resolver& resolve) : text_(text)
     int depth = 0;
     for (const Step& s : program_) {
         switch (s.op) {
-        case Op::Jump: break;
-        case Op::JumpIfZero: case Op::JumpIfNonZero: --depth; break;
-        case Op::Truth: break;
-        case Op::Int: case Op::Float: case Op::Var: ++depth; break;
-        default: depth -= s.arg - 1; break;
+        case Op::Jump:
+            break;
+        case Op::JumpIfZero:
+        case Op::JumpIfNonZero:
+            --depth;
+            break;
+        case Op::Truth:
+            break;
+        case Op::Int:
+        case Op::Float:
+        case Op::Var:
+            ++depth;
+            break;
+        default:
+            depth -= s.arg - 1;
+            break;
         }
         maxStack_ = std::max(maxStack_, depth);
     }
 }
 
-int Formula::emit(Step s) {
+int Formula::emit(Step s)
+{
     program_.push_back(s);
     return static_cast<int>(program_.size()) - 1;
 }
 
 // Post-order steps; conditionals and the logical operators jump over the arm they do not take.
 // Recursion is bounded by the tree height that the parser allows.
-void Formula::compile(int index) {
+void Formula::compile(int index)
+{
     const Term t = terms_[static_cast<size_t>(index)];
     switch (t.op) {
-    case Op::Int: case Op::Float: emit(Step{t.op, -1, t.i, t.d}); return;
-    case Op::Var: emit(Step{Op::Var, t.var}); return;
+    case Op::Int:
+    case Op::Float:
+        emit(Step { t.op, -1, t.i, t.d });
+        return;
+    case Op::Var:
+        emit(Step { Op::Var, t.var });
+        return;
     case Op::Cond: {
         compile(t.a);
-        const int toElse = emit(Step{Op::JumpIfZero});
+        const int toElse = emit(Step { Op::JumpIfZero });
         compile(t.b);
-        const int toEnd = emit(Step{Op::Jump});
+        const int toEnd = emit(Step { Op::Jump });
         program_[static_cast<size_t>(toElse)].arg = static_cast<int>(program_.size());
         compile(t.c);
         program_[static_cast<size_t>(toEnd)].arg = static_cast<int>(program_.size());
         return;
     }
-    case Op::And: case Op::Or: {
+    case Op::And:
+    case Op::Or: {
         compile(t.a);
-        const int shortCut = emit(Step{t.op == Op::And ? Op::JumpIfZero : Op::JumpIfNonZero});
+        const int shortCut = emit(Step { t.op == Op::And ? Op::JumpIfZero : Op::JumpIfNonZero });
         compile(t.b);
-        emit(Step{Op::Truth});
-        const int toEnd = emit(Step{Op::Jump});
+        emit(Step { Op::Truth });
+        const int toEnd = emit(Step { Op::Jump });
         program_[static_cast<size_t>(shortCut)].arg = static_cast<int>(program_.size());
-        emit(Step{Op::Int, -1, t.op == Op::And ? 0 : 1, 0});
+        emit(Step { Op::Int, -1, t.op == Op::And ? 0 : 1, 0 });
         program_[static_cast<size_t>(toEnd)].arg = static_cast<int>(program_.size());
         return;
     }
-    default: break;
+    default:
+        break;
     }
     int args = 0;
-    for (int child : {t.a, t.b, t.c})
+    for (int child : { t.a, t.b, t.c })
         if (child >= 0) {
             compile(child);
             ++args;
         }
-    emit(Step{t.op, args});
+    emit(Step { t.op, args });
 }
 
-Number Formula::evaluate(const Fetcher& fetch, bool floatMode) const {
-    if (root_ < 0) throw LOGICAL_ERROR_EXCEPTION("Empty formula");
+Number Formula::evaluate(const Fetcher& fetch, bool floatMode) const
+{
+    if (root_ < 0)
+        throw LOGICAL_ERROR_EXCEPTION("Empty formula");
     // Most programs need a handful of slots; long ones get theirs from the heap.
     constexpr int kLocal = 16;
     Number local[kLocal];
@@ -352,23 +496,31 @@ Number Formula::evaluate(const Fetcher& fetch, bool floatMode) const {
         heap.resize(static_cast<size_t>(maxStack_));
         stack = heap.data();
     }
-    int top = 0;  // slots in use
+    int top = 0; // slots in use
     const auto n = static_cast<int>(program_.size());
     for (int pc = 0; pc < n; ++pc) {
         const Step& s = program_[static_cast<size_t>(pc)];
         switch (s.op) {
-        case Op::Jump: pc = s.arg - 1; break;
+        case Op::Jump:
+            pc = s.arg - 1;
+            break;
         case Op::JumpIfZero:
-            if (stack[--top].asFloat() == 0) pc = s.arg - 1;
+            if (stack[--top].asFloat() == 0)
+                pc = s.arg - 1;
             break;
         case Op::JumpIfNonZero:
-            if (stack[--top].asFloat() != 0) pc = s.arg - 1;
+            if (stack[--top].asFloat() != 0)
+                pc = s.arg - 1;
             break;
-        case Op::Truth: stack[top - 1] = Number::ofInt(stack[top - 1].asFloat() != 0); break;
+        case Op::Truth:
+            stack[top - 1] = Number::ofInt(stack[top - 1].asFloat() != 0);
+            break;
         case Op::Int:
             stack[top++] = floatMode ? Number::ofFloat(static_cast<double>(s.i)) : Number::ofInt(s.i);
             break;
-        case Op::Float: stack[top++] = Number::ofFloat(s.d); break;
+        case Op::Float:
+            stack[top++] = Number::ofFloat(s.d);
+            break;
         case Op::Var: {
             const Number v = fetch(s.arg);
             stack[top++] = floatMode && !v.isFloat ? Number::ofFloat(static_cast<double>(v.i)) : v;
@@ -385,33 +537,53 @@ Number Formula::evaluate(const Fetcher& fetch, bool floatMode) const {
 }
 
 // One operator over its evaluated arguments.
-Number Formula::apply(const Step& t, const Number* args) const {
+Number Formula::apply(const Step& t, const Number* args) const
+{
     auto unaryFloat = [&](double (*f)(double)) { return Number::ofFloat(f(args[0].asFloat())); };
     switch (t.op) {
     case Op::Neg: {
         const Number a = args[0];
         return a.isFloat ? Number::ofFloat(-a.d) : Number::ofInt(wrapSub(0, a.i));
     }
-    case Op::Plus: return args[0];
-    case Op::Not: return Number::ofInt(args[0].asFloat() == 0);
-    case Op::BitNot: return Number::ofInt(~args[0].asInt());
-    case Op::Sgn: case Op::FNeg: case Op::Abs: case Op::Trunc: case Op::Floor: case Op::Ceil: case Op::Round: {
+    case Op::Plus:
+        return args[0];
+    case Op::Not:
+        return Number::ofInt(args[0].asFloat() == 0);
+    case Op::BitNot:
+        return Number::ofInt(~args[0].asInt());
+    case Op::Sgn:
+    case Op::FNeg:
+    case Op::Abs:
+    case Op::Trunc:
+    case Op::Floor:
+    case Op::Ceil:
+    case Op::Round: {
         const Number a = args[0];
         if (!a.isFloat) {
             switch (t.op) {
-            case Op::Sgn: return Number::ofInt(a.i > 0 ? 1 : (a.i < 0 ? -1 : 0));
-            case Op::FNeg: return Number::ofInt(wrapSub(0, a.i));
-            case Op::Abs: return Number::ofInt(a.i < 0 ? wrapSub(0, a.i) : a.i);
-            default: return a;
+            case Op::Sgn:
+                return Number::ofInt(a.i > 0 ? 1 : (a.i < 0 ? -1 : 0));
+            case Op::FNeg:
+                return Number::ofInt(wrapSub(0, a.i));
+            case Op::Abs:
+                return Number::ofInt(a.i < 0 ? wrapSub(0, a.i) : a.i);
+            default:
+                return a;
             }
         }
         switch (t.op) {
-        case Op::Sgn: return Number::ofFloat(a.d > 0 ? 1.0 : (a.d < 0 ? -1.0 : 0.0));
-        case Op::FNeg: return Number::ofFloat(-a.d);
-        case Op::Abs: return Number::ofFloat(std::fabs(a.d));
-        case Op::Trunc: return Number::ofFloat(std::trunc(a.d));
-        case Op::Floor: return Number::ofFloat(std::floor(a.d));
-        case Op::Ceil: return Number::ofFloat(std::ceil(a.d));
+        case Op::Sgn:
+            return Number::ofFloat(a.d > 0 ? 1.0 : (a.d < 0 ? -1.0 : 0.0));
+        case Op::FNeg:
+            return Number::ofFloat(-a.d);
+        case Op::Abs:
+            return Number::ofFloat(std::fabs(a.d));
+        case Op::Trunc:
+            return Number::ofFloat(std::trunc(a.d));
+        case Op::Floor:
+            return Number::ofFloat(std::floor(a.d));
+        case Op::Ceil:
+            return Number::ofFloat(std::ceil(a.d));
         default: {
             const double digits = t.arg > 1 ? std::trunc(args[1].asFloat()) : 0.0;
             const double scale = std::pow(10.0, digits);
@@ -419,54 +591,85 @@ Number Formula::apply(const Step& t, const Number* args) const {
         }
         }
     }
-    case Op::Sqrt: return unaryFloat(std::sqrt);
-    case Op::Exp: return unaryFloat(std::exp);
-    case Op::Ln: return unaryFloat(std::log);
-    case Op::Lg: return unaryFloat(std::log10);
-    case Op::Sin: return unaryFloat(std::sin);
-    case Op::Cos: return unaryFloat(std::cos);
-    case Op::Tan: return unaryFloat(std::tan);
-    case Op::Asin: return unaryFloat(std::asin);
-    case Op::Acos: return unaryFloat(std::acos);
-    case Op::Atan: return unaryFloat(std::atan);
-    default: break;
+    case Op::Sqrt:
+        return unaryFloat(std::sqrt);
+    case Op::Exp:
+        return unaryFloat(std::exp);
+    case Op::Ln:
+        return unaryFloat(std::log);
+    case Op::Lg:
+        return unaryFloat(std::log10);
+    case Op::Sin:
+        return unaryFloat(std::sin);
+    case Op::Cos:
+        return unaryFloat(std::cos);
+    case Op::Tan:
+        return unaryFloat(std::tan);
+    case Op::Asin:
+        return unaryFloat(std::asin);
+    case Op::Acos:
+        return unaryFloat(std::acos);
+    case Op::Atan:
+        return unaryFloat(std::atan);
+    default:
+        break;
     }
     const Number a = args[0];
     const Number b = args[1];
     const bool fl = a.isFloat || b.isFloat;
     const double x = a.asFloat(), y = b.asFloat();
     switch (t.op) {
-    case Op::Pow: return fl ? Number::ofFloat(std::pow(x, y)) : Number::ofInt(intPow(a.i, b.i));
-    case Op::Mul: return fl ? Number::ofFloat(x * y) : Number::ofInt(wrapMul(a.i, b.i));
+    case Op::Pow:
+        return fl ? Number::ofFloat(std::pow(x, y)) : Number::ofInt(intPow(a.i, b.i));
+    case Op::Mul:
+        return fl ? Number::ofFloat(x * y) : Number::ofInt(wrapMul(a.i, b.i));
     case Op::Div:
         if (fl) {
-            if (y == 0) divisionByZero(text_);
+            if (y == 0)
+                divisionByZero(text_);
             return Number::ofFloat(x / y);
         }
-        if (b.i == 0) divisionByZero(text_);
+        if (b.i == 0)
+            divisionByZero(text_);
         return Number::ofInt(b.i == -1 ? wrapSub(0, a.i) : a.i / b.i);
     case Op::Mod:
         if (fl) {
-            if (y == 0) divisionByZero(text_);
+            if (y == 0)
+                divisionByZero(text_);
             return Number::ofFloat(std::fmod(x, y));
         }
-        if (b.i == 0) divisionByZero(text_);
+        if (b.i == 0)
+            divisionByZero(text_);
         return Number::ofInt(b.i == -1 ? 0 : a.i % b.i);
-    case Op::Add: return fl ? Number::ofFloat(x + y) : Number::ofInt(wrapAdd(a.i, b.i));
-    case Op::Sub: return fl ? Number::ofFloat(x - y) : Number::ofInt(wrapSub(a.i, b.i));
-    case Op::Shl: return Number::ofInt(shift(a.asInt(), b.asInt(), true));
-    case Op::Shr: return Number::ofInt(shift(a.asInt(), b.asInt(), false));
-    case Op::BitAnd: return Number::ofInt(a.asInt() & b.asInt());
-    case Op::BitOr: return Number::ofInt(a.asInt() | b.asInt());
-    case Op::BitXor: return Number::ofInt(a.asInt() ^ b.asInt());
-    case Op::Eq: return Number::ofInt(fl ? x == y : a.i == b.i);
-    case Op::Ne: return Number::ofInt(fl ? x != y : a.i != b.i);
-    case Op::Lt: return Number::ofInt(fl ? x < y : a.i < b.i);
-    case Op::Gt: return Number::ofInt(fl ? x > y : a.i > b.i);
-    case Op::Le: return Number::ofInt(fl ? x <= y : a.i <= b.i);
-    case Op::Ge: return Number::ofInt(fl ? x >= y : a.i >= b.i);
-    default: throw LOGICAL_ERROR_EXCEPTION("Formula '%s': bad term", text_.c_str());
+    case Op::Add:
+        return fl ? Number::ofFloat(x + y) : Number::ofInt(wrapAdd(a.i, b.i));
+    case Op::Sub:
+        return fl ? Number::ofFloat(x - y) : Number::ofInt(wrapSub(a.i, b.i));
+    case Op::Shl:
+        return Number::ofInt(shift(a.asInt(), b.asInt(), true));
+    case Op::Shr:
+        return Number::ofInt(shift(a.asInt(), b.asInt(), false));
+    case Op::BitAnd:
+        return Number::ofInt(a.asInt() & b.asInt());
+    case Op::BitOr:
+        return Number::ofInt(a.asInt() | b.asInt());
+    case Op::BitXor:
+        return Number::ofInt(a.asInt() ^ b.asInt());
+    case Op::Eq:
+        return Number::ofInt(fl ? x == y : a.i == b.i);
+    case Op::Ne:
+        return Number::ofInt(fl ? x != y : a.i != b.i);
+    case Op::Lt:
+        return Number::ofInt(fl ? x < y : a.i < b.i);
+    case Op::Gt:
+        return Number::ofInt(fl ? x > y : a.i > b.i);
+    case Op::Le:
+        return Number::ofInt(fl ? x <= y : a.i <= b.i);
+    case Op::Ge:
+        return Number::ofInt(fl ? x >= y : a.i >= b.i);
+    default:
+        throw LOGICAL_ERROR_EXCEPTION("Formula '%s': bad term", text_.c_str());
     }
 }
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -14,8 +14,8 @@ struct Number {
     int64_t i = 0;
     double d = 0;
 
-    static Number ofInt(int64_t v) { return {false, v, static_cast<double>(v)}; }
-    static Number ofFloat(double v) { return {true, static_cast<int64_t>(v), v}; }
+    static Number ofInt(int64_t v) { return { false, v, static_cast<double>(v) }; }
+    static Number ofFloat(double v) { return { true, static_cast<int64_t>(v), v }; }
     double asFloat() const { return isFloat ? d : static_cast<double>(i); }
     int64_t asInt() const;
 };
@@ -40,16 +40,16 @@ public:
     enum class Op : uint8_t;
     struct Term {
         Op op;
-        int a = -1, b = -1, c = -1;  // operand term indexes
+        int a = -1, b = -1, c = -1; // operand term indexes
         int64_t i = 0;
         double d = 0;
         int var = -1;
-        int depth = 1;  // height of the sub-tree, bounded so that compiling it cannot exhaust the stack
+        int depth = 1; // height of the sub-tree, bounded so that compiling it cannot exhaust the stack
     };
 
     struct Step {
         Op op;
-        int arg = -1;  // variable id, jump target or argument count
+        int arg = -1; // variable id, jump target or argument count
         int64_t i = 0;
         double d = 0;
     };
@@ -67,4 +67,4 @@ private:
     int root_ = -1;
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -10,83 +10,107 @@ namespace GenApi_3_4::detail {
 
 namespace {
 
-const std::string& formulaText(const Node& owner, const char* key) {
+const std::string& formulaText(const Node& owner, const char* key)
+{
     const Property* p = owner.prop(key);
-    if (!p || p->text.empty()) throw PROPERTY_EXCEPTION("Node '%s' has no %s", owner.name().c_str(), key);
+    if (!p || p->text.empty())
+        throw PROPERTY_EXCEPTION("Node '%s' has no %s", owner.name().c_str(), key);
     return p->text;
 }
 
-[[noreturn]] void readOnly(const Node& owner) {
+[[noreturn]] void readOnly(const Node& owner)
+{
     throw ACCESS_EXCEPTION("Node is not writable : formula node '%s' is read-only", owner.name().c_str());
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // Whether anything the node reads, at any depth, changes without telling: uncached or polled nodes.
-bool readsVolatile(const Node& owner) {
-    std::unordered_set<const Node*> seen{&owner};
-    std::vector<const Node*> stack{&owner};
+bool readsVolatile(const Node& owner)
+{
+    std::unordered_set<const Node*> seen { &owner };
+    std::vector<const Node*> stack { &owner };
     while (!stack.empty()) {
         const Node* n = stack.back();
         stack.pop_back();
-        if (n->GetCachingMode() == NoCache || n->GetPollingTime() > 0) return true;
+        if (n->GetCachingMode() == NoCache || n->GetPollingTime() > 0)
+            return true;
         for (const Node* c : n->readingChildren())
-            if (seen.insert(c).second) stack.push_back(c);
+            if (seen.insert(c).second)
+                stack.push_back(c);
     }
     return false;
 }
 
-}  // namespace
+} // namespace
 
-const Number* FormulaCache::get(const Node& owner, bool ignoreCache) {
-    if (kind_ == Kind::Unknown) kind_ = readsVolatile(owner) ? Kind::Volatile : Kind::Cachable;
+const Number* FormulaCache::get(const Node& owner, bool ignoreCache)
+{
+    if (kind_ == Kind::Unknown)
+        kind_ = readsVolatile(owner) ? Kind::Volatile : Kind::Cachable;
     return valid_ && !ignoreCache ? &value_ : nullptr;
 }
 
-void FormulaCache::store(Number value) {
-    if (kind_ != Kind::Cachable) return;
+void FormulaCache::store(Number value)
+{
+    if (kind_ != Kind::Cachable)
+        return;
     value_ = value;
     valid_ = true;
 }
 
-void IntSwissKnifeNode::resolve() {
+void IntSwissKnifeNode::resolve()
+{
     IntegerBase::resolve();
     vars_.resolve(*this, false);
     formula_ = vars_.parse(formulaText(*this, "Formula"));
 }
 
-int64_t IntSwissKnifeNode::readValue(bool, bool ignoreCache) {
-    if (const Number* hit = cache_.get(*this, ignoreCache)) return hit->asInt();
+int64_t IntSwissKnifeNode::readValue(bool, bool ignoreCache)
+{
+    if (const Number* hit = cache_.get(*this, ignoreCache))
+        return hit->asInt();
     const Number v = formula_.evaluate(vars_.fetcher(false, ignoreCache), false);
     cache_.store(v);
     return v.asInt();
 }
-void IntSwissKnifeNode::writeValue(int64_t, bool) { readOnly(*this); }
+void IntSwissKnifeNode::writeValue(int64_t, bool)
+{
+    readOnly(*this);
+}
 
-void SwissKnifeNode::resolve() {
+void SwissKnifeNode::resolve()
+{
     FloatBase::resolve();
     vars_.resolve(*this, false);
     formula_ = vars_.parse(formulaText(*this, "Formula"));
 }
 
-double SwissKnifeNode::readValue(bool, bool ignoreCache) {
-    if (const Number* hit = cache_.get(*this, ignoreCache)) return hit->asFloat();
+double SwissKnifeNode::readValue(bool, bool ignoreCache)
+{
+    if (const Number* hit = cache_.get(*this, ignoreCache))
+        return hit->asFloat();
     const Number v = formula_.evaluate(vars_.fetcher(true, ignoreCache), true);
     cache_.store(v);
     return v.asFloat();
 }
-void SwissKnifeNode::writeValue(double, bool) { readOnly(*this); }
+void SwissKnifeNode::writeValue(double, bool)
+{
+    readOnly(*this);
+}
 
-void ConverterCore::resolve(Node& owner) {
+void ConverterCore::resolve(Node& owner)
+{
     owner_ = &owner;
     const Property* p = owner.prop("pValue");
-    if (!p) throw PROPERTY_EXCEPTION("Converter '%s' has no pValue", owner.name().c_str());
+    if (!p)
+        throw PROPERTY_EXCEPTION("Converter '%s' has no pValue", owner.name().c_str());
     value_ = owner.lookup(p->text, "pValue");
     if (!value_->hasNumericValue())
-        throw PROPERTY_EXCEPTION("Converter '%s': pValue '%s' has no numeric value", owner.name().c_str(),
-                                 p->text.c_str());
+        throw PROPERTY_EXCEPTION(
+            "Converter '%s': pValue '%s' has no numeric value", owner.name().c_str(), p->text.c_str());
     owner.dependOn(value_);
     vars_.resolve(owner, true);
     to_ = vars_.parse(formulaText(owner, "FormulaTo"));
@@ -94,18 +118,21 @@ void ConverterCore::resolve(Node& owner) {
     slope_ = owner.text("Slope", "Automatic");
 }
 
-Number ConverterCore::from(Number raw, bool floatMode) {
+Number ConverterCore::from(Number raw, bool floatMode)
+{
     vars_.setSlot(raw);
     return from_.evaluate(vars_.fetcher(floatMode), floatMode);
 }
 
-Number ConverterCore::read(bool floatMode, bool verify, bool ignoreCache) {
+Number ConverterCore::read(bool floatMode, bool verify, bool ignoreCache)
+{
     const Number raw = value_->isFloatValued() ? Number::ofFloat(value_->getFloat(verify, ignoreCache))
                                                : Number::ofInt(value_->getInt(verify, ignoreCache));
     return from(raw, floatMode);
 }
 
-void ConverterCore::write(Number value, bool floatMode, bool verify) {
+void ConverterCore::write(Number value, bool floatMode, bool verify)
+{
     vars_.setSlot(value);
     const Number raw = to_.evaluate(vars_.fetcher(floatMode), floatMode);
     if (value_->isFloatValued()) {
@@ -115,44 +142,56 @@ void ConverterCore::write(Number value, bool floatMode, bool verify) {
     }
 }
 
-std::pair<Number, Number> ConverterCore::limits(bool floatMode) {
+std::pair<Number, Number> ConverterCore::limits(bool floatMode)
+{
     // A varying slope maps the device's limits to no limits of the feature (a code table, for instance).
     if (slope_ == "Varying")
-        return floatMode ? std::pair{Number::ofFloat(std::numeric_limits<double>::lowest()),
-                                     Number::ofFloat(std::numeric_limits<double>::max())}
-                         : std::pair{Number::ofInt(std::numeric_limits<int64_t>::min()),
-                                     Number::ofInt(std::numeric_limits<int64_t>::max())};
+        return floatMode ? std::pair { Number::ofFloat(std::numeric_limits<double>::lowest()),
+            Number::ofFloat(std::numeric_limits<double>::max()) }
+                         : std::pair { Number::ofInt(std::numeric_limits<int64_t>::min()),
+                               Number::ofInt(std::numeric_limits<int64_t>::max()) };
     const bool f = value_->isFloatValued();
     const Number lo = from(f ? Number::ofFloat(value_->floatMin()) : Number::ofInt(value_->intMin()), floatMode);
     const Number hi = from(f ? Number::ofFloat(value_->floatMax()) : Number::ofInt(value_->intMax()), floatMode);
-    if (slope_ == "Increasing") return {lo, hi};
-    if (slope_ == "Decreasing") return {hi, lo};
-    return lo.asFloat() <= hi.asFloat() ? std::pair{lo, hi} : std::pair{hi, lo};
+    if (slope_ == "Increasing")
+        return { lo, hi };
+    if (slope_ == "Decreasing")
+        return { hi, lo };
+    return lo.asFloat() <= hi.asFloat() ? std::pair { lo, hi } : std::pair { hi, lo };
 }
 
-void ConverterNode::resolve() {
+void ConverterNode::resolve()
+{
     FloatBase::resolve();
     core_.resolve(*this);
     addChild(core_.valueNode(), writingChildren_);
 }
 
-double ConverterNode::readValue(bool verify, bool ignoreCache) {
+double ConverterNode::readValue(bool verify, bool ignoreCache)
+{
     return core_.read(true, verify, ignoreCache).asFloat();
 }
 
-void ConverterNode::writeValue(double value, bool verify) { core_.write(Number::ofFloat(value), true, verify); }
+void ConverterNode::writeValue(double value, bool verify)
+{
+    core_.write(Number::ofFloat(value), true, verify);
+}
 
-void IntConverterNode::resolve() {
+void IntConverterNode::resolve()
+{
     IntegerBase::resolve();
     core_.resolve(*this);
     addChild(core_.valueNode(), writingChildren_);
 }
 
-int64_t IntConverterNode::readValue(bool verify, bool ignoreCache) {
+int64_t IntConverterNode::readValue(bool verify, bool ignoreCache)
+{
     return core_.read(false, verify, ignoreCache).asInt();
 }
 
-void IntConverterNode::writeValue(int64_t value, bool verify) { core_.write(Number::ofInt(value), false, verify); }
+void IntConverterNode::writeValue(int64_t value, bool verify)
+{
+    core_.write(Number::ofInt(value), false, verify);
+}
 
-
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -1,11 +1,11 @@
 // Formula nodes: SwissKnife and IntSwissKnife (read-only results) and Converter and IntConverter (two-way).
 #pragma once
 
-#include <memory>
-
 #include "float_base.h"
 #include "formula_variables.h"
 #include "integer_base.h"
+
+#include <memory>
 
 namespace GenApi_3_4::detail {
 
@@ -26,7 +26,10 @@ private:
 
 class IntSwissKnifeNode : public IntegerBase {
 public:
-    IntSwissKnifeNode(NodeContext& map, NodeDesc desc) : IntegerBase(map, std::move(desc), intfIInteger) {}
+    IntSwissKnifeNode(NodeContext& map, NodeDesc desc)
+        : IntegerBase(map, std::move(desc), intfIInteger)
+    {
+    }
     void resolve() override;
     EAccessMode baseAccess() const override { return RO; }
     void dropCache() override { cache_.drop(); }
@@ -44,7 +47,10 @@ private:
 
 class SwissKnifeNode : public FloatBase {
 public:
-    SwissKnifeNode(NodeContext& map, NodeDesc desc) : FloatBase(map, std::move(desc), intfIFloat) {}
+    SwissKnifeNode(NodeContext& map, NodeDesc desc)
+        : FloatBase(map, std::move(desc), intfIFloat)
+    {
+    }
     void resolve() override;
     EAccessMode baseAccess() const override { return RO; }
     void dropCache() override { cache_.drop(); }
@@ -85,7 +91,10 @@ private:
 
 class ConverterNode : public FloatBase {
 public:
-    ConverterNode(NodeContext& map, NodeDesc desc) : FloatBase(map, std::move(desc), intfIFloat) {}
+    ConverterNode(NodeContext& map, NodeDesc desc)
+        : FloatBase(map, std::move(desc), intfIFloat)
+    {
+    }
     void resolve() override;
     EAccessMode baseAccess() const override { return core_.access(); }
     bool ownCacheValid() const override { return core_.valueNode()->ownCacheValid(); }
@@ -102,7 +111,10 @@ private:
 
 class IntConverterNode : public IntegerBase {
 public:
-    IntConverterNode(NodeContext& map, NodeDesc desc) : IntegerBase(map, std::move(desc), intfIInteger) {}
+    IntConverterNode(NodeContext& map, NodeDesc desc)
+        : IntegerBase(map, std::move(desc), intfIInteger)
+    {
+    }
     void resolve() override;
     EAccessMode baseAccess() const override { return core_.access(); }
     bool ownCacheValid() const override { return core_.valueNode()->ownCacheValid(); }
@@ -117,5 +129,4 @@ private:
     ConverterCore core_;
 };
 
-
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -5,19 +5,22 @@
 
 namespace GenApi_3_4::detail {
 
-void FormulaVariables::resolve(Node& owner, bool withSlot) {
+void FormulaVariables::resolve(Node& owner, bool withSlot)
+{
     owner_ = &owner;
     withSlot_ = withSlot;
     for (const auto& p : owner.desc().properties) {
         const std::string* varName = p.attribute("Name");
         if (p.name == "pVariable") {
-            if (!varName) throw PROPERTY_EXCEPTION("Node '%s': pVariable without Name", owner.name().c_str());
+            if (!varName)
+                throw PROPERTY_EXCEPTION("Node '%s': pVariable without Name", owner.name().c_str());
             Node* n = owner.lookup(p.text, "pVariable");
             owner.dependOn(n);
             variables_.emplace_back(*varName, n);
             nodes_.push_back(n);
         } else if (p.name == "Constant") {
-            if (!varName) throw PROPERTY_EXCEPTION("Node '%s': Constant without Name", owner.name().c_str());
+            if (!varName)
+                throw PROPERTY_EXCEPTION("Node '%s': Constant without Name", owner.name().c_str());
             int64_t i = 0;
             double d = 0;
             if (parseInteger(p.text, i)) {
@@ -25,41 +28,49 @@ void FormulaVariables::resolve(Node& owner, bool withSlot) {
             } else if (parseNumber(p.text, d)) {
                 constants_.emplace_back(*varName, Number::ofFloat(d));
             } else {
-                throw PROPERTY_EXCEPTION("Node '%s': Constant %s is not a number", owner.name().c_str(),
-                                         varName->c_str());
+                throw PROPERTY_EXCEPTION(
+                    "Node '%s': Constant %s is not a number", owner.name().c_str(), varName->c_str());
             }
         } else if (p.name == "Expression") {
-            if (!varName) throw PROPERTY_EXCEPTION("Node '%s': Expression without Name", owner.name().c_str());
-            expressions_.push_back(Expression{*varName, p.text, {}, false, false, false});
+            if (!varName)
+                throw PROPERTY_EXCEPTION("Node '%s': Expression without Name", owner.name().c_str());
+            expressions_.push_back(Expression { *varName, p.text, {}, false, false, false });
         }
     }
-    for (size_t k = 0; k < expressions_.size(); ++k) resolveName(expressions_[k].name);
+    for (size_t k = 0; k < expressions_.size(); ++k)
+        resolveName(expressions_[k].name);
 }
 
-int FormulaVariables::add(const std::string& name, Var v) {
+int FormulaVariables::add(const std::string& name, Var v)
+{
     vars_.push_back(v);
     const int id = static_cast<int>(vars_.size()) - 1;
     ids_[name] = id;
     return id;
 }
 
-int FormulaVariables::resolveName(const std::string& name) {
-    if (auto it = ids_.find(name); it != ids_.end()) return it->second;
-    if (withSlot_ && (name == "TO" || name == "FROM")) return add(name, Var{Kind::Slot});
+int FormulaVariables::resolveName(const std::string& name)
+{
+    if (auto it = ids_.find(name); it != ids_.end())
+        return it->second;
+    if (withSlot_ && (name == "TO" || name == "FROM"))
+        return add(name, Var { Kind::Slot });
     for (const auto& [n, c] : constants_)
-        if (n == name) return add(name, Var{Kind::Constant, nullptr, c});
+        if (n == name)
+            return add(name, Var { Kind::Constant, nullptr, c });
     for (size_t k = 0; k < expressions_.size(); ++k) {
         Expression& e = expressions_[k];
-        if (e.name != name) continue;
+        if (e.name != name)
+            continue;
         if (e.parsing)
-            throw INVALID_ARGUMENT_EXCEPTION("Node '%s': expression %s refers to itself", owner_->name().c_str(),
-                                             name.c_str());
+            throw INVALID_ARGUMENT_EXCEPTION(
+                "Node '%s': expression %s refers to itself", owner_->name().c_str(), name.c_str());
         e.parsing = true;
         Formula f(e.text, [this](const std::string& n) { return resolveName(n); });
         e.parsing = false;
         e.formula = std::move(f);
         e.parsed = true;
-        Var v{Kind::Expression};
+        Var v { Kind::Expression };
         v.expression = static_cast<int>(k);
         return add(name, v);
     }
@@ -67,16 +78,18 @@ int FormulaVariables::resolveName(const std::string& name) {
     const std::string base = name.substr(0, dot);
     const std::string suffix = dot == std::string::npos ? "" : name.substr(dot + 1);
     for (const auto& [n, node] : variables_) {
-        if (n != base) continue;
-        Var v{Kind::Value, node};
-        if (suffix.empty() || suffix == "Value") return add(name, v);
+        if (n != base)
+            continue;
+        Var v { Kind::Value, node };
+        if (suffix.empty() || suffix == "Value")
+            return add(name, v);
         if (suffix == "Min" || suffix == "Max" || suffix == "Inc") {
             v.kind = suffix == "Min" ? Kind::Min : (suffix == "Max" ? Kind::Max : Kind::Inc);
             return add(name, v);
         }
         if (auto* e = dynamic_cast<EnumerationNode*>(node)) {
             if (EnumEntryNode* entry = e->entryByName(suffix)) {
-                return add(name, Var{Kind::Constant, nullptr, Number::ofInt(entry->value())});
+                return add(name, Var { Kind::Constant, nullptr, Number::ofInt(entry->value()) });
             }
         }
         return -1;
@@ -84,25 +97,29 @@ int FormulaVariables::resolveName(const std::string& name) {
     return -1;
 }
 
-Formula FormulaVariables::parse(const std::string& text) {
+Formula FormulaVariables::parse(const std::string& text)
+{
     return Formula(text, [this](const std::string& n) { return resolveName(n); });
 }
 
-Number FormulaVariables::fetch(int id, bool floatMode, bool ignoreCache) {
+Number FormulaVariables::fetch(int id, bool floatMode, bool ignoreCache)
+{
     const Var& v = vars_[static_cast<size_t>(id)];
     switch (v.kind) {
-    case Kind::Constant: return v.constant;
-    case Kind::Slot: return slot_;
+    case Kind::Constant:
+        return v.constant;
+    case Kind::Slot:
+        return slot_;
     case Kind::Expression: {
         Expression& e = expressions_[static_cast<size_t>(v.expression)];
         if (e.evaluating)
-            throw LOGICAL_ERROR_EXCEPTION("Node '%s': expression %s refers to itself", owner_->name().c_str(),
-                                          e.name.c_str());
+            throw LOGICAL_ERROR_EXCEPTION(
+                "Node '%s': expression %s refers to itself", owner_->name().c_str(), e.name.c_str());
         e.evaluating = true;
         struct Reset {
             bool& b;
             ~Reset() { b = false; }
-        } reset{e.evaluating};
+        } reset { e.evaluating };
         return e.formula.evaluate(fetcher(floatMode, ignoreCache), floatMode);
     }
     case Kind::Min:
@@ -118,4 +135,4 @@ Number FormulaVariables::fetch(int id, bool floatMode, bool ignoreCache) {
     }
 }
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

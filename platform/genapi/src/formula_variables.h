@@ -1,12 +1,12 @@
 // FormulaVariables: the names a formula node's expressions may use (pVariable, Constant, Expression, TO/FROM).
 #pragma once
 
+#include "formula.h"
+#include "node.h"
+
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "formula.h"
-#include "node.h"
 
 namespace GenApi_3_4::detail {
 
@@ -17,7 +17,8 @@ public:
     Formula parse(const std::string& text);
     // The value of one variable id, as the formula sees it; ignoreCache reads the variables afresh.
     Number fetch(int id, bool floatMode, bool ignoreCache = false);
-    Formula::Fetcher fetcher(bool floatMode, bool ignoreCache = false) {
+    Formula::Fetcher fetcher(bool floatMode, bool ignoreCache = false)
+    {
         return [this, floatMode, ignoreCache](int id) { return fetch(id, floatMode, ignoreCache); };
     }
     void setSlot(Number value) { slot_ = value; }
@@ -53,4 +54,4 @@ private:
     Number slot_;
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -5,33 +5,40 @@
 
 namespace GenApi_3_4::detail {
 
-void IntRegNode::resolve() {
+void IntRegNode::resolve()
+{
     IntegerBase::resolve();
     reg_.resolve(*this);
-    if (prop("pLength")) throw PROPERTY_EXCEPTION("Integer register '%s' needs a fixed Length", name().c_str());
+    if (prop("pLength"))
+        throw PROPERTY_EXCEPTION("Integer register '%s' needs a fixed Length", name().c_str());
     length_ = integer("Length", 4);
     if (length_ < 1 || length_ > 8)
         throw PROPERTY_EXCEPTION("Integer register '%s' has length %lld; 1 to 8 bytes are allowed", name().c_str(),
-                                 static_cast<long long>(length_));
+            static_cast<long long>(length_));
     signed_ = text("Sign", "Unsigned") == "Signed";
 }
 
-int64_t IntRegNode::readValue(bool, bool ignoreCache) {
+int64_t IntRegNode::readValue(bool, bool ignoreCache)
+{
     const std::vector<uint8_t>& bytes = reg_.read(ignoreCache);
     uint64_t v = bytesToUnsigned(bytes, reg_.littleEndian()) >> shift();
     const unsigned w = width();
-    if (w < 64) v &= (uint64_t{1} << w) - 1;
-    if (signed_ && w < 64 && (v >> (w - 1)) & 1) v |= ~((uint64_t{1} << w) - 1);
+    if (w < 64)
+        v &= (uint64_t { 1 } << w) - 1;
+    if (signed_ && w < 64 && (v >> (w - 1)) & 1)
+        v |= ~((uint64_t { 1 } << w) - 1);
     return static_cast<int64_t>(v);
 }
 
-void IntRegNode::writeValue(int64_t value, bool) {
+void IntRegNode::writeValue(int64_t value, bool)
+{
     std::vector<uint8_t> bytes(static_cast<size_t>(length_), 0);
     const unsigned w = width();
     uint64_t raw = static_cast<uint64_t>(value);
     if (isMasked()) {
-        if (GenApi_3_4::IsReadable(reg_.access())) bytes = reg_.read(false);
-        const uint64_t mask = ((uint64_t{1} << w) - 1) << shift();
+        if (GenApi_3_4::IsReadable(reg_.access()))
+            bytes = reg_.read(false);
+        const uint64_t mask = ((uint64_t { 1 } << w) - 1) << shift();
         raw = (bytesToUnsigned(bytes, reg_.littleEndian()) & ~mask) | ((raw << shift()) & mask);
     }
     unsignedToBytes(raw, bytes, reg_.littleEndian());
@@ -39,19 +46,24 @@ void IntRegNode::writeValue(int64_t value, bool) {
     changed();
 }
 
-int64_t IntRegNode::naturalMin() {
+int64_t IntRegNode::naturalMin()
+{
     const unsigned w = width();
-    if (!signed_) return 0;
-    return w >= 64 ? std::numeric_limits<int64_t>::min() : -(int64_t{1} << (w - 1));
+    if (!signed_)
+        return 0;
+    return w >= 64 ? std::numeric_limits<int64_t>::min() : -(int64_t { 1 } << (w - 1));
 }
 
-int64_t IntRegNode::naturalMax() {
+int64_t IntRegNode::naturalMax()
+{
     const unsigned w = width();
-    if (w >= 64 || (w == 63 && !signed_)) return std::numeric_limits<int64_t>::max();
-    return signed_ ? (int64_t{1} << (w - 1)) - 1 : (int64_t{1} << w) - 1;
+    if (w >= 64 || (w == 63 && !signed_))
+        return std::numeric_limits<int64_t>::max();
+    return signed_ ? (int64_t { 1 } << (w - 1)) - 1 : (int64_t { 1 } << w) - 1;
 }
 
-void MaskedIntRegNode::resolve() {
+void MaskedIntRegNode::resolve()
+{
     IntRegNode::resolve();
     const unsigned bits = static_cast<unsigned>(8 * length_);
     // Big-endian registers count bit 0 from the most significant end.
@@ -67,9 +79,10 @@ void MaskedIntRegNode::resolve() {
         throw PROPERTY_EXCEPTION("Masked register '%s': bit numbers out of the register", name().c_str());
     const int64_t low = big ? static_cast<int64_t>(bits) - 1 - lsb : lsb;
     const int64_t high = big ? static_cast<int64_t>(bits) - 1 - msb : msb;
-    if (high < low) throw PROPERTY_EXCEPTION("Masked register '%s': MSB and LSB are swapped", name().c_str());
+    if (high < low)
+        throw PROPERTY_EXCEPTION("Masked register '%s': MSB and LSB are swapped", name().c_str());
     shift_ = static_cast<unsigned>(low);
     width_ = static_cast<unsigned>(high - low + 1);
 }
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -8,7 +8,10 @@ namespace GenApi_3_4::detail {
 
 class IntRegNode : public RegisterBacked<IntegerBase> {
 public:
-    IntRegNode(NodeContext& map, NodeDesc desc) : RegisterBacked(map, std::move(desc), intfIInteger) {}
+    IntRegNode(NodeContext& map, NodeDesc desc)
+        : RegisterBacked(map, std::move(desc), intfIInteger)
+    {
+    }
 
     void resolve() override;
 
@@ -40,4 +43,4 @@ private:
     unsigned width_ = 1;
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -1,11 +1,10 @@
 // IntegerBase: the IInteger face shared by every integer-valued node type.
 #pragma once
 
+#include "node.h"
 #include "value_node.h"
 
 #include <limits>
-
-#include "node.h"
 
 namespace GenApi_3_4::detail {
 
@@ -57,4 +56,4 @@ protected:
 std::string integerToText(int64_t value, ERepresentation representation);
 bool integerFromText(const std::string& text, int64_t& value);
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -8,7 +8,10 @@ namespace GenApi_3_4::detail {
 
 class IntegerNode : public IntegerBase {
 public:
-    IntegerNode(NodeContext& map, NodeDesc desc) : IntegerBase(map, std::move(desc), intfIInteger) {}
+    IntegerNode(NodeContext& map, NodeDesc desc)
+        : IntegerBase(map, std::move(desc), intfIInteger)
+    {
+    }
 
     void resolve() override;
     EAccessMode baseAccess() const override { return source_.access(); }
@@ -26,4 +29,4 @@ private:
     ValueSource source_;
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

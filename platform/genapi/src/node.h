@@ -1,12 +1,12 @@
 // Node: the common part of every node of a node map (names, links, access, invalidation).
 #pragma once
 
+#include "GenApi/GenApi.h"
+#include "description.h"
+
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "GenApi/GenApi.h"
-#include "description.h"
 
 namespace GenApi_3_4::detail {
 
@@ -47,7 +47,7 @@ public:
     virtual std::string getText(bool verify, bool ignoreCache);
     virtual void setText(const std::string& text, bool verify);
     // Drops what the node holds in its cache; registers override it.
-    virtual void dropCache() {}
+    virtual void dropCache() { }
     virtual bool ownCacheValid() const { return true; }
     // The access the node has by its type and links, before availability, locks and imposed modes.
     virtual EAccessMode baseAccess() const { return RO; }
@@ -72,8 +72,8 @@ public:
     int64_t integer(const char* key, int64_t fallback) const;
     double number(const char* key, double fallback) const;
     Node* lookup(const std::string& nodeName, const char* key) const;
-    Node* refNode(const char* key);                // resolves a single pointer element, null when absent
-    std::vector<Node*> refNodes(const char* key);  // resolves every element of that name
+    Node* refNode(const char* key); // resolves a single pointer element, null when absent
+    std::vector<Node*> refNodes(const char* key); // resolves every element of that name
     // Records that this node reads target: target's changes invalidate this node.
     void dependOn(Node* target);
     void addChild(Node* child, std::vector<Node*>& list);
@@ -162,4 +162,4 @@ protected:
     mutable bool accessBusy_ = false;
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -1,13 +1,13 @@
 // NodeContext: what a node sees of the map it belongs to: look-ups by name, change notices, depth and lock.
 #pragma once
 
+#include "GenApi/INodeMap.h"
+
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "GenApi/INodeMap.h"
 
 namespace GenApi_3_4::detail {
 
@@ -31,8 +31,10 @@ public:
     void enter(const std::string& node);
     void leave() { --depth_; }
     // As enter, but tells instead of throwing; for access modes, which never throw.
-    bool tryEnter() {
-        if (depth_ >= kMaxEvaluationDepth) return false;
+    bool tryEnter()
+    {
+        if (depth_ >= kMaxEvaluationDepth)
+            return false;
         ++depth_;
         return true;
     }
@@ -42,7 +44,11 @@ public:
     const std::string& deviceName() const { return deviceName_; }
 
 protected:
-    NodeContext(INodeMap& self, std::string deviceName) : self_(self), deviceName_(std::move(deviceName)) {}
+    NodeContext(INodeMap& self, std::string deviceName)
+        : self_(self)
+        , deviceName_(std::move(deviceName))
+    {
+    }
     ~NodeContext() = default;
 
     std::unordered_map<std::string, Node*> byName_;
@@ -59,4 +65,4 @@ private:
 // The name under which the map files the k-th formula embedded in a register to compute its address.
 std::string embeddedAddressName(const std::string& owner, size_t k);
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

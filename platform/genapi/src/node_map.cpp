@@ -1,9 +1,6 @@
 // Building a node map from a description: creating, naming and linking nodes; invalidation and ports.
 #include "node_map.h"
 
-#include <cstring>
-#include <unordered_set>
-
 #include "boolean_node.h"
 #include "category_node.h"
 #include "command_node.h"
@@ -19,6 +16,9 @@
 #include "register_node.h"
 #include "string_nodes.h"
 
+#include <cstring>
+#include <unordered_set>
+
 namespace GenApi_3_4::detail {
 
 namespace {
@@ -29,59 +29,89 @@ constexpr const char* kNodeTypes[] = {
 #undef GENAPI_NODE_TYPE_ENTRY
 };
 
-bool registerLike(const NodeDesc& d) { return d.find("pPort") && (d.find("Length") || d.find("pLength")); }
+bool registerLike(const NodeDesc& d)
+{
+    return d.find("pPort") && (d.find("Length") || d.find("pLength"));
+}
 
-std::unique_ptr<Node> makeNode(NodeContext& map, NodeDesc&& d) {
+std::unique_ptr<Node> makeNode(NodeContext& map, NodeDesc&& d)
+{
     const std::string t = d.type;
-    if (t == "Category") return std::make_unique<CategoryNode>(map, std::move(d));
-    if (t == "Integer") return std::make_unique<IntegerNode>(map, std::move(d));
-    if (t == "IntReg") return std::make_unique<IntRegNode>(map, std::move(d));
-    if (t == "MaskedIntReg") return std::make_unique<MaskedIntRegNode>(map, std::move(d));
-    if (t == "IntSwissKnife") return std::make_unique<IntSwissKnifeNode>(map, std::move(d));
-    if (t == "IntConverter") return std::make_unique<IntConverterNode>(map, std::move(d));
-    if (t == "Float") return std::make_unique<FloatNode>(map, std::move(d));
-    if (t == "FloatReg") return std::make_unique<FloatRegNode>(map, std::move(d));
-    if (t == "SwissKnife") return std::make_unique<SwissKnifeNode>(map, std::move(d));
-    if (t == "Converter") return std::make_unique<ConverterNode>(map, std::move(d));
-    if (t == "Boolean") return std::make_unique<BooleanNode>(map, std::move(d));
-    if (t == "Command") return std::make_unique<CommandNode>(map, std::move(d));
-    if (t == "Enumeration") return std::make_unique<EnumerationNode>(map, std::move(d));
-    if (t == "String") return std::make_unique<StringNode>(map, std::move(d));
-    if (t == "StringReg") return std::make_unique<StringRegNode>(map, std::move(d));
-    if (t == "Register" || t == "ConfRom") return std::make_unique<RegisterNode>(map, std::move(d));
-    if (t == "Port") return std::make_unique<PortNode>(map, std::move(d));
+    if (t == "Category")
+        return std::make_unique<CategoryNode>(map, std::move(d));
+    if (t == "Integer")
+        return std::make_unique<IntegerNode>(map, std::move(d));
+    if (t == "IntReg")
+        return std::make_unique<IntRegNode>(map, std::move(d));
+    if (t == "MaskedIntReg")
+        return std::make_unique<MaskedIntRegNode>(map, std::move(d));
+    if (t == "IntSwissKnife")
+        return std::make_unique<IntSwissKnifeNode>(map, std::move(d));
+    if (t == "IntConverter")
+        return std::make_unique<IntConverterNode>(map, std::move(d));
+    if (t == "Float")
+        return std::make_unique<FloatNode>(map, std::move(d));
+    if (t == "FloatReg")
+        return std::make_unique<FloatRegNode>(map, std::move(d));
+    if (t == "SwissKnife")
+        return std::make_unique<SwissKnifeNode>(map, std::move(d));
+    if (t == "Converter")
+        return std::make_unique<ConverterNode>(map, std::move(d));
+    if (t == "Boolean")
+        return std::make_unique<BooleanNode>(map, std::move(d));
+    if (t == "Command")
+        return std::make_unique<CommandNode>(map, std::move(d));
+    if (t == "Enumeration")
+        return std::make_unique<EnumerationNode>(map, std::move(d));
+    if (t == "String")
+        return std::make_unique<StringNode>(map, std::move(d));
+    if (t == "StringReg")
+        return std::make_unique<StringRegNode>(map, std::move(d));
+    if (t == "Register" || t == "ConfRom")
+        return std::make_unique<RegisterNode>(map, std::move(d));
+    if (t == "Port")
+        return std::make_unique<PortNode>(map, std::move(d));
     if ((t == "AdvFeatureLock" || t == "SmartFeature") && registerLike(d))
         return std::make_unique<IntRegNode>(map, std::move(d));
     return std::make_unique<PlainNode>(map, std::move(d), t == "Node" ? intfIBase : intfIValue);
 }
 
 // A struct entry is a bit field of its StructReg: the register's elements with the entry's own in front.
-NodeDesc structEntry(const NodeDesc& reg, const NodeDesc& entry) {
+NodeDesc structEntry(const NodeDesc& reg, const NodeDesc& entry)
+{
     NodeDesc d = entry;
     d.type = "StructEntry";
-    if (entry.nameSpace.empty() || entry.nameSpace == "Custom") d.nameSpace = reg.nameSpace;
-    for (const auto& p : reg.properties) d.properties.push_back(p);
+    if (entry.nameSpace.empty() || entry.nameSpace == "Custom")
+        d.nameSpace = reg.nameSpace;
+    for (const auto& p : reg.properties)
+        d.properties.push_back(p);
     for (const auto& sibling : reg.subnodes)
         if (sibling.type == "StructEntry" && sibling.name != entry.name)
-            d.properties.push_back(Property{"pInvalidator", sibling.name, {}});
+            d.properties.push_back(Property { "pInvalidator", sibling.name, {} });
     for (const auto& sub : reg.subnodes)
-        if (sub.type != "StructEntry") d.subnodes.push_back(sub);
+        if (sub.type != "StructEntry")
+            d.subnodes.push_back(sub);
     return d;
 }
 
-}  // namespace
+} // namespace
 
-bool isKnownNodeType(const char* type) {
+bool isKnownNodeType(const char* type)
+{
     for (const char* t : kNodeTypes)
-        if (!std::strcmp(type, t)) return true;
+        if (!std::strcmp(type, t))
+            return true;
     return false;
 }
 
-void NodeMapImpl::build(NodeDesc desc) {
+void NodeMapImpl::build(NodeDesc desc)
+{
     if (desc.type == "StructReg") {
         for (const auto& sub : desc.subnodes) {
-            if (sub.type != "StructEntry") continue;
-            if (sub.name.empty()) throw PROPERTY_EXCEPTION("StructReg at line %d has an entry without Name", desc.line);
+            if (sub.type != "StructEntry")
+                continue;
+            if (sub.name.empty())
+                throw PROPERTY_EXCEPTION("StructReg at line %d has an entry without Name", desc.line);
             NodeDesc entry = structEntry(desc, sub);
             buildEmbedded(entry);
             add(std::make_unique<MaskedIntRegNode>(*this, std::move(entry)));
@@ -94,9 +124,11 @@ void NodeMapImpl::build(NodeDesc desc) {
     std::unique_ptr<Node> node = makeNode(*this, std::move(desc));
     auto* enumeration = dynamic_cast<EnumerationNode*>(node.get());
     add(std::move(node));
-    if (!enumeration) return;
+    if (!enumeration)
+        return;
     for (const auto& sub : subnodes) {
-        if (sub.type != "EnumEntry") continue;
+        if (sub.type != "EnumEntry")
+            continue;
         if (sub.name.empty())
             throw PROPERTY_EXCEPTION("Enumeration '%s' has an entry without Name", name.c_str());
         NodeDesc d = sub;
@@ -108,10 +140,12 @@ void NodeMapImpl::build(NodeDesc desc) {
 }
 
 // Formulas written inside a register compute its address; they are nodes of their own, not listed by name.
-void NodeMapImpl::buildEmbedded(const NodeDesc& owner) {
+void NodeMapImpl::buildEmbedded(const NodeDesc& owner)
+{
     size_t k = 0;
     for (const auto& sub : owner.subnodes) {
-        if (sub.type != "IntSwissKnife") continue;
+        if (sub.type != "IntSwissKnife")
+            continue;
         NodeDesc d = sub;
         d.name = embeddedAddressName(owner.name, k++);
         d.type = "IntSwissKnife";
@@ -122,22 +156,29 @@ void NodeMapImpl::buildEmbedded(const NodeDesc& owner) {
 }
 
 NodeMapImpl::NodeMapImpl(std::string deviceName, Description description)
-    : NodeContext(*this, std::move(deviceName)), attributes_(std::move(description.attributes)) {
-    for (auto& d : description.nodes) build(std::move(d));
-    for (const auto& n : nodes_) n->resolve();
-    for (const auto& n : hidden_) n->resolve();
+    : NodeContext(*this, std::move(deviceName))
+    , attributes_(std::move(description.attributes))
+{
+    for (auto& d : description.nodes)
+        build(std::move(d));
+    for (const auto& n : nodes_)
+        n->resolve();
+    for (const auto& n : hidden_)
+        n->resolve();
     checkCategoryCycles();
     markFeatures();
 }
 
 // Tree walkers recurse through categories, so a category must not contain itself at any depth.
-void NodeMapImpl::checkCategoryCycles() const {
+void NodeMapImpl::checkCategoryCycles() const
+{
     enum class Mark { None, Open, Done };
     std::unordered_map<const Node*, Mark> marks;
     for (const auto& start : nodes_) {
         auto* root = dynamic_cast<const CategoryNode*>(start.get());
-        if (!root || marks[root] == Mark::Done) continue;
-        std::vector<std::pair<const CategoryNode*, size_t>> stack{{root, 0}};
+        if (!root || marks[root] == Mark::Done)
+            continue;
+        std::vector<std::pair<const CategoryNode*, size_t>> stack { { root, 0 } };
         marks[root] = Mark::Open;
         while (!stack.empty()) {
             auto& [cat, next] = stack.back();
@@ -147,11 +188,12 @@ void NodeMapImpl::checkCategoryCycles() const {
                 continue;
             }
             auto* child = dynamic_cast<const CategoryNode*>(cat->features()[next++]);
-            if (!child) continue;
+            if (!child)
+                continue;
             Mark& m = marks[child];
             if (m == Mark::Open)
-                throw PROPERTY_EXCEPTION("Category '%s' contains itself through '%s'", child->name().c_str(),
-                                         cat->name().c_str());
+                throw PROPERTY_EXCEPTION(
+                    "Category '%s' contains itself through '%s'", child->name().c_str(), cat->name().c_str());
             if (m == Mark::None) {
                 m = Mark::Open;
                 stack.emplace_back(child, 0);
@@ -162,61 +204,79 @@ void NodeMapImpl::checkCategoryCycles() const {
 
 NodeMapImpl::~NodeMapImpl() = default;
 
-void NodeMapImpl::add(std::unique_ptr<Node> node) {
+void NodeMapImpl::add(std::unique_ptr<Node> node)
+{
     const std::string& n = node->name();
     if (!byName_.emplace(n, node.get()).second)
         throw PROPERTY_EXCEPTION("Node '%s' is defined twice (line %d)", n.c_str(), node->desc().line);
     nodes_.push_back(std::move(node));
 }
 
-void NodeMapImpl::markFeatures() {
+void NodeMapImpl::markFeatures()
+{
     auto* root = dynamic_cast<CategoryNode*>(find("Root"));
-    if (!root) return;
-    std::vector<CategoryNode*> stack{root};
+    if (!root)
+        return;
+    std::vector<CategoryNode*> stack { root };
     root->markFeature();
-    std::unordered_set<Node*> seen{root};
+    std::unordered_set<Node*> seen { root };
     while (!stack.empty()) {
         CategoryNode* c = stack.back();
         stack.pop_back();
         for (Node* f : c->features()) {
-            if (!seen.insert(f).second) continue;
+            if (!seen.insert(f).second)
+                continue;
             f->markFeature();
-            if (auto* sub = dynamic_cast<CategoryNode*>(f)) stack.push_back(sub);
+            if (auto* sub = dynamic_cast<CategoryNode*>(f))
+                stack.push_back(sub);
         }
     }
 }
 
-void NodeMapImpl::GetNodes(NodeList_t& Nodes) const {
+void NodeMapImpl::GetNodes(NodeList_t& Nodes) const
+{
     std::lock_guard lk(mutex());
     Nodes.clear();
     Nodes.reserve(nodes_.size());
-    for (const auto& n : nodes_) Nodes.push_back(n.get());
+    for (const auto& n : nodes_)
+        Nodes.push_back(n.get());
 }
 
-INode* NodeMapImpl::GetNode(const gcstring& Name) const {
+INode* NodeMapImpl::GetNode(const gcstring& Name) const
+{
     std::lock_guard lk(mutex());
     return find(Name);
 }
 
-void NodeMapImpl::InvalidateNodes() const {
+void NodeMapImpl::InvalidateNodes() const
+{
     std::lock_guard lk(mutex());
-    for (const auto& n : nodes_) n->dropCache();
-    for (const auto& n : hidden_) n->dropCache();
+    for (const auto& n : nodes_)
+        n->dropCache();
+    for (const auto& n : hidden_)
+        n->dropCache();
 }
 
-bool NodeMapImpl::Connect(IPort* pPort, const gcstring& PortName) const {
+bool NodeMapImpl::Connect(IPort* pPort, const gcstring& PortName) const
+{
     std::lock_guard lk(mutex());
     auto* port = dynamic_cast<PortNode*>(find(PortName));
-    if (!port || !pPort) return false;
+    if (!port || !pPort)
+        return false;
     port->connect(pPort);
     return true;
 }
 
-bool NodeMapImpl::Connect(IPort* pPort) const { return Connect(pPort, "Device"); }
-
-void NodeMapImpl::Poll(int64_t ElapsedTime) {
-    std::lock_guard lk(mutex());
-    for (const auto& n : nodes_) n->poll(ElapsedTime);
+bool NodeMapImpl::Connect(IPort* pPort) const
+{
+    return Connect(pPort, "Device");
 }
 
-}  // namespace GenApi_3_4::detail
+void NodeMapImpl::Poll(int64_t ElapsedTime)
+{
+    std::lock_guard lk(mutex());
+    for (const auto& n : nodes_)
+        n->poll(ElapsedTime);
+}
+
+} // namespace GenApi_3_4::detail

@@ -1,13 +1,13 @@
 // NodeMapImpl: builds the nodes of one description, owns and links them and serialises access to them.
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "GenApi/INodeMap.h"
 #include "description.h"
 #include "node_context.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace GenApi_3_4::detail {
 
@@ -38,7 +38,7 @@ private:
 
     std::vector<std::pair<std::string, std::string>> attributes_;
     std::vector<std::unique_ptr<Node>> nodes_;
-    std::vector<std::unique_ptr<Node>> hidden_;  // embedded formulas, reached only through their owner
+    std::vector<std::unique_ptr<Node>> hidden_; // embedded formulas, reached only through their owner
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -7,7 +7,10 @@ namespace GenApi_3_4::detail {
 
 class PlainNode : public Node {
 public:
-    PlainNode(NodeContext& map, NodeDesc desc, EInterfaceType type) : Node(map, std::move(desc), type) {}
+    PlainNode(NodeContext& map, NodeDesc desc, EInterfaceType type)
+        : Node(map, std::move(desc), type)
+    {
+    }
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

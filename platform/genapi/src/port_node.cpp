@@ -5,28 +5,37 @@
 
 namespace GenApi_3_4::detail {
 
-void PortNode::connect(IPort* port) {
+void PortNode::connect(IPort* port)
+{
     impl_ = port;
     swap_ = text("SwapEndianess") == "Yes";
     if (auto* construct = dynamic_cast<IPortConstruct*>(port)) {
         construct->SetPortImpl(this);
-        if (construct->GetSwapEndianess() == Yes) swap_ = !swap_;
+        if (construct->GetSwapEndianess() == Yes)
+            swap_ = !swap_;
     }
     map_.changed(this, true);
 }
 
-EAccessMode PortNode::baseAccess() const { return impl_ ? impl_->GetAccessMode() : NA; }
+EAccessMode PortNode::baseAccess() const
+{
+    return impl_ ? impl_->GetAccessMode() : NA;
+}
 
-void PortNode::Read(void* pBuffer, int64_t Address, int64_t Length) {
+void PortNode::Read(void* pBuffer, int64_t Address, int64_t Length)
+{
     auto lk = lock();
-    if (!impl_) throw ACCESS_EXCEPTION("Port '%s' is not connected", name().c_str());
+    if (!impl_)
+        throw ACCESS_EXCEPTION("Port '%s' is not connected", name().c_str());
     impl_->Read(pBuffer, Address, Length);
 }
 
-void PortNode::Write(const void* pBuffer, int64_t Address, int64_t Length) {
+void PortNode::Write(const void* pBuffer, int64_t Address, int64_t Length)
+{
     auto lk = lock();
-    if (!impl_) throw ACCESS_EXCEPTION("Port '%s' is not connected", name().c_str());
+    if (!impl_)
+        throw ACCESS_EXCEPTION("Port '%s' is not connected", name().c_str());
     impl_->Write(pBuffer, Address, Length);
 }
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -7,7 +7,10 @@ namespace GenApi_3_4::detail {
 
 class PortNode : public Node, public IPort {
 public:
-    PortNode(NodeContext& map, NodeDesc desc) : Node(map, std::move(desc), intfIPort) {}
+    PortNode(NodeContext& map, NodeDesc desc)
+        : Node(map, std::move(desc), intfIPort)
+    {
+    }
 
     void connect(IPort* port);
     bool swapsEndianess() const { return swap_; }
@@ -21,4 +24,4 @@ private:
     bool swap_ = false;
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -1,14 +1,13 @@
 // RegisterBacked: a node held in a device register, which also answers as IRegister (bytes, address, length).
 #pragma once
 
-#include <cstring>
-
 #include "register_core.h"
+
+#include <cstring>
 
 namespace GenApi_3_4::detail {
 
-template <class Base>
-class RegisterBacked : public Base, public IRegister {
+template <class Base> class RegisterBacked : public Base, public IRegister {
 public:
     using Base::Base;
 
@@ -16,7 +15,8 @@ public:
     void dropCache() override { reg_.drop(); }
     bool ownCacheValid() const override { return reg_.valid(); }
 
-    void Set(const uint8_t* pBuffer, int64_t Length, bool = true) override {
+    void Set(const uint8_t* pBuffer, int64_t Length, bool = true) override
+    {
         auto lk = this->lock();
         typename Base::Busy busy(*this);
         this->checkWritable();
@@ -24,7 +24,8 @@ public:
         reg_.write(std::vector<uint8_t>(pBuffer, pBuffer + Length));
         this->changed();
     }
-    void Get(uint8_t* pBuffer, int64_t Length, bool = false, bool IgnoreCache = false) override {
+    void Get(uint8_t* pBuffer, int64_t Length, bool = false, bool IgnoreCache = false) override
+    {
         auto lk = this->lock();
         typename Base::Busy busy(*this);
         this->checkReadable();
@@ -32,23 +33,26 @@ public:
         const std::vector<uint8_t>& bytes = reg_.read(IgnoreCache);
         std::memcpy(pBuffer, bytes.data(), bytes.size());
     }
-    int64_t GetLength() override {
+    int64_t GetLength() override
+    {
         auto lk = this->lock();
         return reg_.length();
     }
-    int64_t GetAddress() override {
+    int64_t GetAddress() override
+    {
         auto lk = this->lock();
         return reg_.address();
     }
 
 protected:
-    void checkBuffer(const uint8_t* buffer, int64_t length) {
+    void checkBuffer(const uint8_t* buffer, int64_t length)
+    {
         if (!buffer || length != reg_.length())
             throw OUT_OF_RANGE_EXCEPTION("Node '%s': buffer of %lld bytes for a register of %lld", this->name().c_str(),
-                                         static_cast<long long>(length), static_cast<long long>(reg_.length()));
+                static_cast<long long>(length), static_cast<long long>(reg_.length()));
     }
 
     RegisterCore reg_;
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -6,7 +6,8 @@
 
 namespace GenApi_3_4::detail {
 
-uint64_t bytesToUnsigned(const std::vector<uint8_t>& bytes, bool littleEndian) {
+uint64_t bytesToUnsigned(const std::vector<uint8_t>& bytes, bool littleEndian)
+{
     uint64_t v = 0;
     const size_t n = bytes.size() > 8 ? 8 : bytes.size();
     for (size_t k = 0; k < n; ++k) {
@@ -16,7 +17,8 @@ uint64_t bytesToUnsigned(const std::vector<uint8_t>& bytes, bool littleEndian) {
     return v;
 }
 
-void unsignedToBytes(uint64_t value, std::vector<uint8_t>& bytes, bool littleEndian) {
+void unsignedToBytes(uint64_t value, std::vector<uint8_t>& bytes, bool littleEndian)
+{
     const size_t n = bytes.size();
     for (size_t k = 0; k < n; ++k) {
         const auto b = static_cast<uint8_t>(k < 8 ? (value >> (8 * k)) & 0xff : 0);
@@ -24,18 +26,20 @@ void unsignedToBytes(uint64_t value, std::vector<uint8_t>& bytes, bool littleEnd
     }
 }
 
-void RegisterCore::resolve(Node& owner) {
+void RegisterCore::resolve(Node& owner)
+{
     owner_ = &owner;
     // The port is looked up when first used: a register whose port is missing is only unavailable.
     if (const auto* portProp = owner.prop("pPort")) {
         portName_ = portProp->text;
-        if (Node* n = owner.context().find(portName_)) owner.dependOn(n);
+        if (Node* n = owner.context().find(portName_))
+            owner.dependOn(n);
     }
     for (const auto* p : owner.desc().findAll("Address")) {
         int64_t a = 0;
         if (!parseInteger(p->text, a))
-            throw PROPERTY_EXCEPTION("Register node '%s': Address '%s' is not an integer", owner.name().c_str(),
-                                     p->text.c_str());
+            throw PROPERTY_EXCEPTION(
+                "Register node '%s': Address '%s' is not an integer", owner.name().c_str(), p->text.c_str());
         fixedAddress_ += a;
     }
     addressNodes_ = owner.refNodes("pAddress");
@@ -49,19 +53,20 @@ void RegisterCore::resolve(Node& owner) {
         owner.dependOn(ix.index);
         if (const auto* off = p->attribute("Offset")) {
             if (!parseInteger(*off, ix.offset))
-                throw PROPERTY_EXCEPTION("Register node '%s': Offset '%s' is not an integer", owner.name().c_str(),
-                                         off->c_str());
+                throw PROPERTY_EXCEPTION(
+                    "Register node '%s': Offset '%s' is not an integer", owner.name().c_str(), off->c_str());
         } else if (const auto* poff = p->attribute("pOffset")) {
             ix.pOffset = owner.lookup(*poff, "pOffset");
             owner.dependOn(ix.pOffset);
         } else {
-            ix.offset = -1;  // the register's length
+            ix.offset = -1; // the register's length
         }
         indexes_.push_back(ix);
     }
     pLength_ = owner.refNode("pLength");
     fixedLength_ = owner.integer("Length", pLength_ ? 0 : -1);
-    if (!pLength_ && fixedLength_ < 0) throw PROPERTY_EXCEPTION("Register node '%s' has no Length", owner.name().c_str());
+    if (!pLength_ && fixedLength_ < 0)
+        throw PROPERTY_EXCEPTION("Register node '%s' has no Length", owner.name().c_str());
     const std::string mode = owner.text("AccessMode", "RO");
     mode_ = mode == "RW" ? RW : (mode == "WO" ? WO : RO);
     caching_ = owner.GetCachingMode();
@@ -70,9 +75,11 @@ void RegisterCore::resolve(Node& owner) {
     bigEndian_ = owner.text("Endianess", "LittleEndian") == "BigEndian";
 }
 
-int64_t RegisterCore::address() const {
+int64_t RegisterCore::address() const
+{
     uint64_t a = static_cast<uint64_t>(fixedAddress_);
-    for (Node* n : addressNodes_) a += static_cast<uint64_t>(n->getInt(false, false));
+    for (Node* n : addressNodes_)
+        a += static_cast<uint64_t>(n->getInt(false, false));
     for (const auto& ix : indexes_) {
         const int64_t offset = ix.pOffset ? ix.pOffset->getInt(false, false) : (ix.offset < 0 ? length() : ix.offset);
         a += static_cast<uint64_t>(ix.index->getInt(false, false)) * static_cast<uint64_t>(offset);
@@ -80,60 +87,72 @@ int64_t RegisterCore::address() const {
     return static_cast<int64_t>(a);
 }
 
-int64_t RegisterCore::length() const {
+int64_t RegisterCore::length() const
+{
     const int64_t n = pLength_ ? pLength_->getInt(false, false) : fixedLength_;
     if (n < 0 || n > kMaxRegisterLength)
-        throw OUT_OF_RANGE_EXCEPTION("Register node '%s': length %lld is out of range", owner_->name().c_str(),
-                                     static_cast<long long>(n));
+        throw OUT_OF_RANGE_EXCEPTION(
+            "Register node '%s': length %lld is out of range", owner_->name().c_str(), static_cast<long long>(n));
     return n;
 }
 
-PortNode* RegisterCore::port() const {
-    if (!port_ && owner_) port_ = dynamic_cast<PortNode*>(owner_->context().find(portName_));
+PortNode* RegisterCore::port() const
+{
+    if (!port_ && owner_)
+        port_ = dynamic_cast<PortNode*>(owner_->context().find(portName_));
     return port_;
 }
 
-PortNode& RegisterCore::connectedPort() const {
+PortNode& RegisterCore::connectedPort() const
+{
     PortNode* p = port();
     if (!p)
-        throw ACCESS_EXCEPTION("Register node '%s': pPort '%s' names no Port", owner_ ? owner_->name().c_str() : "?",
-                               portName_.c_str());
+        throw ACCESS_EXCEPTION(
+            "Register node '%s': pPort '%s' names no Port", owner_ ? owner_->name().c_str() : "?", portName_.c_str());
     return *p;
 }
 
-EAccessMode RegisterCore::access() const {
+EAccessMode RegisterCore::access() const
+{
     PortNode* p = port();
     return p ? combineAccess(mode_, p->accessMode()) : NA;
 }
 
-bool RegisterCore::littleEndian() const {
+bool RegisterCore::littleEndian() const
+{
     PortNode* p = port();
     return bigEndian_ == (p && p->swapsEndianess());
 }
 
-const std::vector<uint8_t>& RegisterCore::read(bool ignoreCache) {
+const std::vector<uint8_t>& RegisterCore::read(bool ignoreCache)
+{
     const int64_t addr = address();
     const int64_t len = length();
-    if (!ignoreCache && valid_ && caching_ != NoCache && cachedAddress_ == addr &&
-        cache_.size() == static_cast<size_t>(len))
+    if (!ignoreCache && valid_ && caching_ != NoCache && cachedAddress_ == addr
+        && cache_.size() == static_cast<size_t>(len))
         return cache_;
     valid_ = false;
     scratch_.assign(static_cast<size_t>(len), 0);
-    if (len > 0) connectedPort().Read(scratch_.data(), addr, len);
-    if (caching_ == NoCache) return scratch_;
+    if (len > 0)
+        connectedPort().Read(scratch_.data(), addr, len);
+    if (caching_ == NoCache)
+        return scratch_;
     cache_.swap(scratch_);
     cachedAddress_ = addr;
     valid_ = true;
     return cache_;
 }
 
-void RegisterCore::write(const std::vector<uint8_t>& data) {
+void RegisterCore::write(const std::vector<uint8_t>& data)
+{
     const int64_t addr = address();
     valid_ = false;
-    if (!data.empty()) connectedPort().Write(data.data(), addr, static_cast<int64_t>(data.size()));
+    if (!data.empty())
+        connectedPort().Write(data.data(), addr, static_cast<int64_t>(data.size()));
     if (sameAddress_)
         for (Node* other : *sameAddress_)
-            if (other != owner_) owner_->context().changed(other, true);
+            if (other != owner_)
+                owner_->context().changed(other, true);
     if (caching_ == WriteThrough) {
         cache_ = data;
         cachedAddress_ = addr;
@@ -141,4 +160,4 @@ void RegisterCore::write(const std::vector<uint8_t>& data) {
     }
 }
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -1,11 +1,11 @@
 // RegisterCore: address, length, port, endianness and cache of a register-backed node.
 #pragma once
 
+#include "node.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "node.h"
 
 namespace GenApi_3_4::detail {
 
@@ -61,4 +61,4 @@ private:
 uint64_t bytesToUnsigned(const std::vector<uint8_t>& bytes, bool littleEndian);
 void unsignedToBytes(uint64_t value, std::vector<uint8_t>& bytes, bool littleEndian);
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

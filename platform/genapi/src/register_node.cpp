@@ -3,12 +3,14 @@
 
 namespace GenApi_3_4::detail {
 
-void RegisterNode::resolve() {
+void RegisterNode::resolve()
+{
     Node::resolve();
     reg_.resolve(*this);
 }
 
-std::string RegisterNode::getText(bool, bool ignoreCache) {
+std::string RegisterNode::getText(bool, bool ignoreCache)
+{
     Busy busy(*this);
     checkReadable();
     const std::vector<uint8_t>& bytes = reg_.read(ignoreCache);
@@ -21,7 +23,8 @@ std::string RegisterNode::getText(bool, bool ignoreCache) {
     return out;
 }
 
-void RegisterNode::setText(const std::string& text, bool) {
+void RegisterNode::setText(const std::string& text, bool)
+{
     Busy busy(*this);
     checkWritable();
     std::string hex = text.rfind("0x", 0) == 0 ? text.substr(2) : text;
@@ -39,4 +42,4 @@ void RegisterNode::setText(const std::string& text, bool) {
     changed();
 }
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -8,11 +8,14 @@ namespace GenApi_3_4::detail {
 
 class RegisterNode : public RegisterBacked<ValueNode<IValue>> {
 public:
-    RegisterNode(NodeContext& map, NodeDesc desc) : RegisterBacked(map, std::move(desc), intfIRegister) {}
+    RegisterNode(NodeContext& map, NodeDesc desc)
+        : RegisterBacked(map, std::move(desc), intfIRegister)
+    {
+    }
 
     void resolve() override;
     std::string getText(bool verify, bool ignoreCache) override;
     void setText(const std::string& text, bool verify) override;
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

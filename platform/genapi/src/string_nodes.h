@@ -1,16 +1,18 @@
 // StringNode and StringRegNode: text features held in memory, behind a pointer or in a register.
 #pragma once
 
-#include "value_node.h"
-
 #include "register_backed.h"
+#include "value_node.h"
 #include "value_source.h"
 
 namespace GenApi_3_4::detail {
 
 class StringBase : public ValueNode<IString> {
 public:
-    StringBase(NodeContext& map, NodeDesc desc) : ValueNode(map, std::move(desc), intfIString) {}
+    StringBase(NodeContext& map, NodeDesc desc)
+        : ValueNode(map, std::move(desc), intfIString)
+    {
+    }
 
     void SetValue(const gcstring& Value, bool Verify = true) override;
     gcstring GetValue(bool Verify = false, bool IgnoreCache = false) override;
@@ -54,4 +56,4 @@ protected:
 private:
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

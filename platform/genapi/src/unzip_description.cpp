@@ -1,13 +1,12 @@
 // Unpacks a zipped register description held in memory, with a bound on the unpacked size.
-#include <zip.h>
+#include "Base/GCException.h"
+#include "description.h"
 
 #include <algorithm>
 #include <cctype>
 #include <memory>
 #include <string>
-
-#include "Base/GCException.h"
-#include "description.h"
+#include <zip.h>
 
 namespace GenApi_3_4::detail {
 
@@ -22,18 +21,22 @@ struct FileCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
-bool endsWithXml(const char* name) {
+bool endsWithXml(const char* name)
+{
     std::string n(name);
-    if (n.size() < 4) return false;
+    if (n.size() < 4)
+        return false;
     std::string tail = n.substr(n.size() - 4);
     std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
     return tail == ".xml";
 }
 
-}  // namespace
+} // namespace
 
-std::string unzipDescription(const void* data, size_t size) {
-    if (!data || size == 0) throw INVALID_ARGUMENT_EXCEPTION("Zipped register description is empty");
+std::string unzipDescription(const void* data, size_t size)
+{
+    if (!data || size == 0)
+        throw INVALID_ARGUMENT_EXCEPTION("Zipped register description is empty");
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* src = zip_source_buffer_create(data, size, 0, &error);
@@ -53,18 +56,24 @@ std::string unzipDescription(const void* data, size_t size) {
     zip_int64_t chosen = -1;
     for (zip_int64_t i = 0; i < count && chosen < 0; ++i) {
         const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
-        if (name && endsWithXml(name)) chosen = i;
+        if (name && endsWithXml(name))
+            chosen = i;
     }
-    if (chosen < 0 && count > 0) chosen = 0;
-    if (chosen < 0) throw RUNTIME_EXCEPTION("Zipped register description holds no file");
+    if (chosen < 0 && count > 0)
+        chosen = 0;
+    if (chosen < 0)
+        throw RUNTIME_EXCEPTION("Zipped register description holds no file");
     std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(chosen), 0));
-    if (!file) throw RUNTIME_EXCEPTION("Cannot open the file in the zipped register description");
+    if (!file)
+        throw RUNTIME_EXCEPTION("Cannot open the file in the zipped register description");
     std::string out;
     char chunk[16384];
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), chunk, sizeof chunk);
-        if (n < 0) throw RUNTIME_EXCEPTION("Zipped register description is damaged");
-        if (n == 0) break;
+        if (n < 0)
+            throw RUNTIME_EXCEPTION("Zipped register description is damaged");
+        if (n == 0)
+            break;
         if (out.size() + static_cast<size_t>(n) > kMaxUnpacked)
             throw RUNTIME_EXCEPTION("Zipped register description unpacks to more than %zu bytes", kMaxUnpacked);
         out.append(chunk, static_cast<size_t>(n));
@@ -72,4 +81,4 @@ std::string unzipDescription(const void* data, size_t size) {
     return out;
 }
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

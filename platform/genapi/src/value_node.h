@@ -5,24 +5,26 @@
 
 namespace GenApi_3_4::detail {
 
-template <class Interface>
-class ValueNode : public Node, public virtual Interface {
+template <class Interface> class ValueNode : public Node, public virtual Interface {
 public:
     using Node::Node;
 
     INode* GetNode() override { return this; }
-    gcstring ToString(bool Verify = false, bool IgnoreCache = false) override {
+    gcstring ToString(bool Verify = false, bool IgnoreCache = false) override
+    {
         auto lk = lock();
         return getText(Verify, IgnoreCache);
     }
-    void FromString(const gcstring& ValueStr, bool Verify = true) override {
+    void FromString(const gcstring& ValueStr, bool Verify = true) override
+    {
         auto lk = lock();
         setText(ValueStr, Verify);
     }
-    bool IsValueCacheValid() const override {
+    bool IsValueCacheValid() const override
+    {
         auto lk = lock();
         return ownCacheValid();
     }
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

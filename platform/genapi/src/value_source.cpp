@@ -7,12 +7,13 @@ namespace GenApi_3_4::detail {
 
 namespace {
 
-void readConstant(Node& owner, const Property& p, bool isFloat, int64_t& i, double& d, std::string& s) {
+void readConstant(Node& owner, const Property& p, bool isFloat, int64_t& i, double& d, std::string& s)
+{
     s = p.text;
     if (isFloat) {
         if (!parseNumber(p.text, d))
-            throw PROPERTY_EXCEPTION("Node '%s': %s '%s' is not a number", owner.name().c_str(), p.name.c_str(),
-                                     p.text.c_str());
+            throw PROPERTY_EXCEPTION(
+                "Node '%s': %s '%s' is not a number", owner.name().c_str(), p.name.c_str(), p.text.c_str());
         i = static_cast<int64_t>(d);
     } else if (parseInteger(p.text, i)) {
         d = static_cast<double>(i);
@@ -22,9 +23,10 @@ void readConstant(Node& owner, const Property& p, bool isFloat, int64_t& i, doub
     }
 }
 
-}  // namespace
+} // namespace
 
-void ValueSource::resolve(Node& owner, bool isFloat) {
+void ValueSource::resolve(Node& owner, bool isFloat)
+{
     owner_ = &owner;
     if (const auto* p = owner.prop("pValue")) {
         kind_ = Kind::Pointer;
@@ -39,7 +41,8 @@ void ValueSource::resolve(Node& owner, bool isFloat) {
         index_ = owner.refNode("pIndex");
         for (const auto& p : owner.desc().properties) {
             const bool pointer = p.name == "pValueIndexed";
-            if (!pointer && p.name != "ValueIndexed") continue;
+            if (!pointer && p.name != "ValueIndexed")
+                continue;
             Slot s;
             const std::string* idx = p.attribute("Index");
             if (!idx || !parseInteger(*idx, s.index))
@@ -67,21 +70,30 @@ void ValueSource::resolve(Node& owner, bool isFloat) {
     }
 }
 
-ValueSource::Slot* ValueSource::slot(bool) const {
+ValueSource::Slot* ValueSource::slot(bool) const
+{
     auto* self = const_cast<ValueSource*>(this);
-    if (kind_ != Kind::Indexed) return &self->own_;
+    if (kind_ != Kind::Indexed)
+        return &self->own_;
     const int64_t idx = index_->getInt(false, false);
     for (auto& s : self->indexed_)
-        if (s.index == idx) return &s;
-    if (hasDefault_) return &self->default_;
-    throw OUT_OF_RANGE_EXCEPTION("Node '%s': no value for index %lld", owner_->name().c_str(),
-                                 static_cast<long long>(idx));
+        if (s.index == idx)
+            return &s;
+    if (hasDefault_)
+        return &self->default_;
+    throw OUT_OF_RANGE_EXCEPTION(
+        "Node '%s': no value for index %lld", owner_->name().c_str(), static_cast<long long>(idx));
 }
 
-Node* ValueSource::target(bool verify) const { return kind_ == Kind::None ? nullptr : slot(verify)->node; }
+Node* ValueSource::target(bool verify) const
+{
+    return kind_ == Kind::None ? nullptr : slot(verify)->node;
+}
 
-EAccessMode ValueSource::access() const {
-    if (kind_ == Kind::None) return NA;
+EAccessMode ValueSource::access() const
+{
+    if (kind_ == Kind::None)
+        return NA;
     try {
         Node* t = target(false);
         return t ? t->accessMode() : RW;
@@ -90,7 +102,8 @@ EAccessMode ValueSource::access() const {
     }
 }
 
-bool ValueSource::cacheValid() const {
+bool ValueSource::cacheValid() const
+{
     try {
         Node* t = target(false);
         return t ? t->ownCacheValid() : true;
@@ -99,27 +112,32 @@ bool ValueSource::cacheValid() const {
     }
 }
 
-bool ValueSource::isFloatValued() const {
+bool ValueSource::isFloatValued() const
+{
     Node* t = kind_ == Kind::Pointer ? own_.node : nullptr;
     return t && t->isFloatValued();
 }
 
-int64_t ValueSource::getInt(bool verify, bool ignoreCache) const {
+int64_t ValueSource::getInt(bool verify, bool ignoreCache) const
+{
     Slot* s = slot(verify);
     return s->node ? s->node->getInt(verify, ignoreCache) : s->i;
 }
 
-double ValueSource::getFloat(bool verify, bool ignoreCache) const {
+double ValueSource::getFloat(bool verify, bool ignoreCache) const
+{
     Slot* s = slot(verify);
     return s->node ? s->node->getFloat(verify, ignoreCache) : s->d;
 }
 
-std::string ValueSource::getText(bool verify, bool ignoreCache) const {
+std::string ValueSource::getText(bool verify, bool ignoreCache) const
+{
     Slot* s = slot(verify);
     return s->node ? s->node->getText(verify, ignoreCache) : s->s;
 }
 
-void ValueSource::setInt(int64_t value, bool verify) {
+void ValueSource::setInt(int64_t value, bool verify)
+{
     Slot* s = slot(verify);
     if (s->node) {
         s->node->setInt(value, verify);
@@ -128,10 +146,12 @@ void ValueSource::setInt(int64_t value, bool verify) {
         s->d = static_cast<double>(value);
         owner_->changed();
     }
-    for (Node* c : copies_) c->setInt(value, verify);
+    for (Node* c : copies_)
+        c->setInt(value, verify);
 }
 
-void ValueSource::setFloat(double value, bool verify) {
+void ValueSource::setFloat(double value, bool verify)
+{
     Slot* s = slot(verify);
     if (s->node) {
         s->node->setFloat(value, verify);
@@ -140,10 +160,12 @@ void ValueSource::setFloat(double value, bool verify) {
         s->i = static_cast<int64_t>(value);
         owner_->changed();
     }
-    for (Node* c : copies_) c->setFloat(value, verify);
+    for (Node* c : copies_)
+        c->setFloat(value, verify);
 }
 
-void ValueSource::setText(const std::string& value, bool verify) {
+void ValueSource::setText(const std::string& value, bool verify)
+{
     Slot* s = slot(verify);
     if (s->node) {
         s->node->setText(value, verify);
@@ -151,7 +173,8 @@ void ValueSource::setText(const std::string& value, bool verify) {
         s->s = value;
         owner_->changed();
     }
-    for (Node* c : copies_) c->setText(value, verify);
+    for (Node* c : copies_)
+        c->setText(value, verify);
 }
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

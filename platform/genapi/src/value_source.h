@@ -1,10 +1,10 @@
 // ValueSource: where a value node keeps its value (Value, pValue, indexed values) and where it writes copies.
 #pragma once
 
+#include "node.h"
+
 #include <string>
 #include <vector>
-
-#include "node.h"
 
 namespace GenApi_3_4::detail {
 
@@ -43,7 +43,7 @@ private:
 
     Node* owner_ = nullptr;
     Kind kind_ = Kind::None;
-    Slot own_;  // Value / pValue
+    Slot own_; // Value / pValue
     Node* index_ = nullptr;
     std::vector<Slot> indexed_;
     Slot default_;
@@ -51,4 +51,4 @@ private:
     std::vector<Node*> copies_;
 };
 
-}  // namespace GenApi_3_4::detail
+} // namespace GenApi_3_4::detail

@@ -1,7 +1,7 @@
 // Access modes: imposed modes, availability, implementation, locks and the readable/writable helpers.
-#include <gtest/gtest.h>
-
 #include "memory_port.h"
+
+#include <gtest/gtest.h>
 
 using namespace GenApi;
 using genapi_test::Device;
@@ -21,22 +21,30 @@ const char* const kAccess = R"(
 <Integer Name="SelfLoop"><pValue>SelfLoop</pValue></Integer>
 )";
 
-TEST(Access, ModesFollowLinks) {
+TEST(Access, ModesFollowLinks)
+{
     Device d(kAccess);
     struct Case {
         const char* node;
         EAccessMode gateOff, gateOn;
     } cases[] = {
-        {"Plain", RW, RW}, {"ReadOnly", RO, RO}, {"Gated", NA, RW}, {"Missing", NI, RW},
-        {"Locked", RW, RO}, {"WriteOnly", WO, WO},
+        { "Plain", RW, RW },
+        { "ReadOnly", RO, RO },
+        { "Gated", NA, RW },
+        { "Missing", NI, RW },
+        { "Locked", RW, RO },
+        { "WriteOnly", WO, WO },
     };
-    for (const auto& c : cases) EXPECT_EQ(d.node(c.node)->GetAccessMode(), c.gateOff) << c.node;
+    for (const auto& c : cases)
+        EXPECT_EQ(d.node(c.node)->GetAccessMode(), c.gateOff) << c.node;
     CIntegerPtr(d.node("Gate"))->SetValue(1);
     CIntegerPtr(d.node("Lock"))->SetValue(1);
-    for (const auto& c : cases) EXPECT_EQ(d.node(c.node)->GetAccessMode(), c.gateOn) << c.node;
+    for (const auto& c : cases)
+        EXPECT_EQ(d.node(c.node)->GetAccessMode(), c.gateOn) << c.node;
 }
 
-TEST(Access, HelpersAndErrors) {
+TEST(Access, HelpersAndErrors)
+{
     Device d(kAccess);
     EXPECT_TRUE(IsReadable(d.node("Plain")));
     EXPECT_TRUE(IsWritable(d.node("Plain")));
@@ -56,13 +64,14 @@ TEST(Access, HelpersAndErrors) {
     EXPECT_THROW(CIntegerPtr(d.node("Locked"))->SetValue(2), GenICam::AccessException);
 }
 
-TEST(Access, RangeChecksOnWrite) {
+TEST(Access, RangeChecksOnWrite)
+{
     Device d(kAccess);
     CIntegerPtr p = d.node("Plain");
     struct Case {
         int64_t value;
         bool ok;
-    } cases[] = {{0, true}, {100, true}, {35, true}, {-5, false}, {105, false}, {7, false}};
+    } cases[] = { { 0, true }, { 100, true }, { 35, true }, { -5, false }, { 105, false }, { 7, false } };
     for (const auto& c : cases) {
         if (c.ok) {
             EXPECT_NO_THROW(p->SetValue(c.value)) << c.value;
@@ -71,21 +80,23 @@ TEST(Access, RangeChecksOnWrite) {
             EXPECT_THROW(p->SetValue(c.value), GenICam::OutOfRangeException) << c.value;
         }
     }
-    p->SetValue(7, false);  // without verification the value goes through
+    p->SetValue(7, false); // without verification the value goes through
     EXPECT_EQ(p->GetValue(), 7);
 }
 
-TEST(Access, CycleOfReferencesThrowsInsteadOfRecursing) {
+TEST(Access, CycleOfReferencesThrowsInsteadOfRecursing)
+{
     Device d(kAccess);
     CIntegerPtr loop = d.node("SelfLoop");
     EXPECT_EQ(loop->GetAccessMode(), _CycleDetectAccesMode);
     EXPECT_THROW(loop->GetValue(), GenICam::GenericException);
 }
 
-TEST(Access, NullPointerDereferenceThrows) {
+TEST(Access, NullPointerDereferenceThrows)
+{
     CIntegerPtr none;
     EXPECT_FALSE(none.IsValid());
     EXPECT_THROW(none->GetValue(), GenICam::LogicalErrorException);
 }
 
-}  // namespace
+} // namespace

@@ -1,18 +1,22 @@
 // The area-scan camera fixture: its description and a memory port filled with its power-up registers.
 #pragma once
 
+#include "memory_port.h"
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "memory_port.h"
-
 namespace genapi_test {
 
-inline std::string fixturePath(const char* name) { return std::string(GENAPI_TEST_DATA) + "/" + name; }
+inline std::string fixturePath(const char* name)
+{
+    return std::string(GENAPI_TEST_DATA) + "/" + name;
+}
 
-inline std::string readFixture(const char* name) {
+inline std::string readFixture(const char* name)
+{
     std::ifstream in(fixturePath(name), std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -20,11 +24,13 @@ inline std::string readFixture(const char* name) {
 }
 
 // Fills the port from areascan_camera_defaults.txt (big-endian, as the device serves it).
-inline void loadDefaults(MemoryPort& port) {
+inline void loadDefaults(MemoryPort& port)
+{
     std::istringstream lines(readFixture("areascan_camera_defaults.txt"));
     std::string line;
     while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#')
+            continue;
         std::istringstream in(line);
         std::string address, feature, value;
         size_t length = 0;
@@ -45,12 +51,15 @@ inline void loadDefaults(MemoryPort& port) {
         } else {
             raw = std::stoull(value);
         }
-        for (size_t k = 0; k < length; ++k) port.memory[a + k] = static_cast<uint8_t>(raw >> (8 * (length - 1 - k)));
+        for (size_t k = 0; k < length; ++k)
+            port.memory[a + k] = static_cast<uint8_t>(raw >> (8 * (length - 1 - k)));
     }
 }
 
 struct AreaScanCamera {
-    AreaScanCamera() : port(0x20000) {
+    AreaScanCamera()
+        : port(0x20000)
+    {
         loadDefaults(port);
         map._LoadXMLFromFile(fixturePath("areascan_camera.xml").c_str());
         map._Connect(&port, "Device");
@@ -58,7 +67,7 @@ struct AreaScanCamera {
     GenApi::INode* node(const char* name) const { return map._GetNode(name); }
 
     MemoryPort port;
-    GenApi::CNodeMapRef map{"Device"};
+    GenApi::CNodeMapRef map { "Device" };
 };
 
-}  // namespace genapi_test
+} // namespace genapi_test

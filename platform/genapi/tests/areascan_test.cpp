@@ -1,36 +1,41 @@
 // The area-scan camera description: every feature evaluates, and its formulas follow the settings.
-#include <gtest/gtest.h>
+#include "areascan_fixture.h"
 
 #include <functional>
-
-#include "areascan_fixture.h"
+#include <gtest/gtest.h>
 
 using namespace GenApi;
 using genapi_test::AreaScanCamera;
 
 namespace {
 
-void walk(INode* node, const std::function<void(INode*)>& visit) {
+void walk(INode* node, const std::function<void(INode*)>& visit)
+{
     visit(node);
-    if (node->GetPrincipalInterfaceType() != intfICategory) return;
+    if (node->GetPrincipalInterfaceType() != intfICategory)
+        return;
     NodeList_t children;
     node->GetChildren(children, ctReadingChildren);
-    for (INode* c : children) walk(c, visit);
+    for (INode* c : children)
+        walk(c, visit);
 }
 
-TEST(AreaScan, EveryFeatureEvaluates) {
+TEST(AreaScan, EveryFeatureEvaluates)
+{
     AreaScanCamera cam;
     int features = 0, chunkFeatures = 0;
     walk(cam.node("Root"), [&](INode* n) {
         EXPECT_TRUE(n->IsFeature()) << n->GetName();
-        if (n->GetPrincipalInterfaceType() == intfICategory) return;
+        if (n->GetPrincipalInterfaceType() == intfICategory)
+            return;
         ++features;
         if (n->GetName().rfind("Chunk", 0) == 0 && !IsAvailable(n)) {
-            ++chunkFeatures;  // served by the chunk port, which is not connected here
+            ++chunkFeatures; // served by the chunk port, which is not connected here
             return;
         }
         const auto type = n->GetPrincipalInterfaceType();
-        if (type == intfICommand || !IsReadable(n)) return;
+        if (type == intfICommand || !IsReadable(n))
+            return;
         CValuePtr v = n;
         ASSERT_TRUE(v.IsValid()) << n->GetName();
         EXPECT_NO_THROW(v->ToString()) << n->GetName();
@@ -39,27 +44,43 @@ TEST(AreaScan, EveryFeatureEvaluates) {
     EXPECT_GT(chunkFeatures, 5);
 }
 
-TEST(AreaScan, PowerUpValues) {
+TEST(AreaScan, PowerUpValues)
+{
     AreaScanCamera cam;
     struct Case {
         const char* feature;
         const char* text;
     } cases[] = {
-        {"DeviceVendorName", "Lyx Vision"}, {"DeviceModelName", "LX-AS500"},     {"Width", "2592"},
-        {"Height", "2048"},                 {"PixelFormat", "Mono8"},            {"PayloadSize", "5308416"},
-        {"ExposureTime", "1000"},           {"GevSCPSPacketSize", "1500"},       {"GevCurrentIPAddress", "127.0.0.1"},
-        {"GevMACAddress", "00:1B:4C:59:58:01"}, {"GevVersionMajor", "1"},         {"GevVersionMinor", "2"},
-        {"GevDeviceModeIsBigEndian", "1"},  {"GevCurrentIPConfigurationDHCP", "1"}, {"TriggerMode", "Off"},
-        {"AcquisitionMode", "Continuous"},  {"DeviceTemperature", "40"},         {"GevTimestampTickFrequency", "1000000000"},
-        {"PixelSize", "8"},                 {"PixelColorFilter", "None"},
+        { "DeviceVendorName", "Lyx Vision" },
+        { "DeviceModelName", "LX-AS500" },
+        { "Width", "2592" },
+        { "Height", "2048" },
+        { "PixelFormat", "Mono8" },
+        { "PayloadSize", "5308416" },
+        { "ExposureTime", "1000" },
+        { "GevSCPSPacketSize", "1500" },
+        { "GevCurrentIPAddress", "127.0.0.1" },
+        { "GevMACAddress", "00:1B:4C:59:58:01" },
+        { "GevVersionMajor", "1" },
+        { "GevVersionMinor", "2" },
+        { "GevDeviceModeIsBigEndian", "1" },
+        { "GevCurrentIPConfigurationDHCP", "1" },
+        { "TriggerMode", "Off" },
+        { "AcquisitionMode", "Continuous" },
+        { "DeviceTemperature", "40" },
+        { "GevTimestampTickFrequency", "1000000000" },
+        { "PixelSize", "8" },
+        { "PixelColorFilter", "None" },
     };
-    for (const auto& c : cases) EXPECT_EQ(CValuePtr(cam.node(c.feature))->ToString(), c.text) << c.feature;
+    for (const auto& c : cases)
+        EXPECT_EQ(CValuePtr(cam.node(c.feature))->ToString(), c.text) << c.feature;
     EXPECT_FALSE(IsAvailable(cam.node("Gamma")));
     CBooleanPtr(cam.node("GammaEnable"))->SetValue(true);
     EXPECT_EQ(CFloatPtr(cam.node("Gamma"))->ToString(), "1.00");
 }
 
-TEST(AreaScan, LimitsAndPayloadComeFromFormulas) {
+TEST(AreaScan, LimitsAndPayloadComeFromFormulas)
+{
     AreaScanCamera cam;
     CIntegerPtr width = cam.node("Width");
     CIntegerPtr offsetX = cam.node("OffsetX");
@@ -91,7 +112,8 @@ TEST(AreaScan, LimitsAndPayloadComeFromFormulas) {
     EXPECT_EQ(exposure->GetAccessMode(), RO);
 }
 
-TEST(AreaScan, SelectorsSwitchTheSelectedRegisters) {
+TEST(AreaScan, SelectorsSwitchTheSelectedRegisters)
+{
     AreaScanCamera cam;
     CEnumerationPtr selector = cam.node("TriggerSelector");
     CEnumerationPtr mode = cam.node("TriggerMode");
@@ -118,11 +140,13 @@ TEST(AreaScan, SelectorsSwitchTheSelectedRegisters) {
     NodeList_t depending;
     selector->GetNode()->GetChildren(depending, ctDependingNodes);
     int rwFeatures = 0;
-    for (INode* n : depending) rwFeatures += n->IsFeature() && n->GetAccessMode() == RW;
+    for (INode* n : depending)
+        rwFeatures += n->IsFeature() && n->GetAccessMode() == RW;
     EXPECT_GE(rwFeatures, 4);
 }
 
-TEST(AreaScan, TransportParametersLockAndCommandsWrite) {
+TEST(AreaScan, TransportParametersLockAndCommandsWrite)
+{
     AreaScanCamera cam;
     CIntegerPtr packet = cam.node("GevSCPSPacketSize");
     packet->SetValue(9000);
@@ -137,12 +161,13 @@ TEST(AreaScan, TransportParametersLockAndCommandsWrite) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&cam.port.memory[0xE8])), "left");
 }
 
-TEST(AreaScan, ChunkFeaturesReadThroughTheChunkPort) {
+TEST(AreaScan, ChunkFeaturesReadThroughTheChunkPort)
+{
     AreaScanCamera cam;
     genapi_test::MemoryPort chunk(64);
-    chunk.memory[23] = 0x80;  // ChunkWidth at offset 20, big-endian 128
+    chunk.memory[23] = 0x80; // ChunkWidth at offset 20, big-endian 128
     EXPECT_TRUE(cam.map._Connect(&chunk, "ChunkPort"));
     EXPECT_EQ(CIntegerPtr(cam.node("ChunkWidth"))->GetValue(), 128);
 }
 
-}  // namespace
+} // namespace

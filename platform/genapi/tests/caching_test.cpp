@@ -1,7 +1,7 @@
 // Caching: cache modes, verify and ignore-cache reads, invalidators, selectors and polling.
-#include <gtest/gtest.h>
-
 #include "memory_port.h"
+
+#include <gtest/gtest.h>
 
 using namespace GenApi;
 using genapi_test::Device;
@@ -38,14 +38,15 @@ const char* const kCaching = R"(
 <SwissKnife Name="Live"><pVariable Name="N">Never</pVariable><Formula>N * 0.5</Formula></SwissKnife>
 )";
 
-TEST(Caching, ModesDecideWhatIsReadAgain) {
+TEST(Caching, ModesDecideWhatIsReadAgain)
+{
     Device d(kCaching);
     struct Case {
         const char* node;
         size_t address;
         int readsAfterWriteAndTwoReads;
         bool cachable;
-    } cases[] = {{"Through", 0x00, 0, true}, {"Around", 0x04, 1, true}, {"Never", 0x08, 2, false}};
+    } cases[] = { { "Through", 0x00, 0, true }, { "Around", 0x04, 1, true }, { "Never", 0x08, 2, false } };
     for (const auto& c : cases) {
         CIntegerPtr p = d.node(c.node);
         EXPECT_EQ(p->GetNode()->IsCachable(), c.cachable) << c.node;
@@ -57,7 +58,8 @@ TEST(Caching, ModesDecideWhatIsReadAgain) {
     }
 }
 
-TEST(Caching, IgnoreCacheReadsTheDevice) {
+TEST(Caching, IgnoreCacheReadsTheDevice)
+{
     Device d(kCaching);
     CIntegerPtr p = d.node("Through");
     EXPECT_EQ(p->GetValue(), 0);
@@ -74,41 +76,46 @@ TEST(Caching, IgnoreCacheReadsTheDevice) {
 // Records writes and plays them back, as a device's start-up script would.
 class Recorder : public IPortWriteList {
 public:
-    void Write(const void* buffer, int64_t address, int64_t length) override {
+    void Write(const void* buffer, int64_t address, int64_t length) override
+    {
         const auto* b = static_cast<const uint8_t*>(buffer);
-        writes.push_back({address, std::vector<uint8_t>(b, b + length)});
+        writes.push_back({ address, std::vector<uint8_t>(b, b + length) });
     }
-    void Replay(IPort* port) override {
-        for (const auto& [address, bytes] : writes) port->Write(bytes.data(), address, static_cast<int64_t>(bytes.size()));
+    void Replay(IPort* port) override
+    {
+        for (const auto& [address, bytes] : writes)
+            port->Write(bytes.data(), address, static_cast<int64_t>(bytes.size()));
     }
     std::vector<std::pair<int64_t, std::vector<uint8_t>>> writes;
 };
 
-TEST(Caching, PortInvalidationAndReplay) {
+TEST(Caching, PortInvalidationAndReplay)
+{
     Device d(kCaching);
     CIntegerPtr p = d.node("Through");
     EXPECT_EQ(p->GetValue(), 0);
     d.port.poke32le(0x00, 5);
     EXPECT_EQ(p->GetValue(), 0);
-    d.port.InvalidateNode();  // the port tells the map its registers changed behind its back
+    d.port.InvalidateNode(); // the port tells the map its registers changed behind its back
     EXPECT_EQ(p->GetValue(), 5);
     EXPECT_EQ(d.port.GetSwapEndianess(), No);
 
     Recorder recorder;
-    const uint8_t seven[4] = {7, 0, 0, 0};
+    const uint8_t seven[4] = { 7, 0, 0, 0 };
     recorder.Write(seven, 0x00, 4);
     d.port.Replay(&recorder);
     EXPECT_EQ(p->GetValue(), 7);
 }
 
-TEST(Caching, InvalidatorAndDependentsSeeFreshValues) {
+TEST(Caching, InvalidatorAndDependentsSeeFreshValues)
+{
     Device d(kCaching);
     CIntegerPtr status = d.node("Status");
     CIntegerPtr derived = d.node("Derived");
     EXPECT_EQ(derived->GetValue(), 0);
     d.port.poke32le(0x0c, 42);
-    EXPECT_EQ(derived->GetValue(), 0);          // cached
-    CIntegerPtr(d.node("Through"))->SetValue(1);  // invalidates Status
+    EXPECT_EQ(derived->GetValue(), 0); // cached
+    CIntegerPtr(d.node("Through"))->SetValue(1); // invalidates Status
     EXPECT_EQ(derived->GetValue(), 42);
     d.port.poke32le(0x0c, 43);
     d.map._Poll(50);
@@ -118,7 +125,8 @@ TEST(Caching, InvalidatorAndDependentsSeeFreshValues) {
     EXPECT_EQ(status->GetNode()->GetPollingTime(), 100);
 }
 
-TEST(Caching, SelectorChangeGivesTheSelectedValue) {
+TEST(Caching, SelectorChangeGivesTheSelectedValue)
+{
     Device d(kCaching);
     d.port.poke32le(0x30, 10);
     d.port.poke32le(0x34, 20);
@@ -128,7 +136,7 @@ TEST(Caching, SelectorChangeGivesTheSelectedValue) {
     CIntegerPtr fixed = d.node("GainFixed");
     EXPECT_EQ(gain->GetValue(), 10);
     EXPECT_EQ(fixed->GetValue(), 100);
-    d.port.poke32le(0x40, 200);  // the device shows another value behind the selector
+    d.port.poke32le(0x40, 200); // the device shows another value behind the selector
     selector->FromString("Red");
     EXPECT_EQ(gain->GetValue(), 20);
     EXPECT_EQ(fixed->GetValue(), 200);
@@ -147,19 +155,21 @@ TEST(Caching, SelectorChangeGivesTheSelectedValue) {
     selector->GetNode()->GetChildren(depending, ctDependingNodes);
     auto has = [&](const char* n) {
         for (INode* x : depending)
-            if (x->GetName() == n) return true;
+            if (x->GetName() == n)
+                return true;
         return false;
     };
     EXPECT_TRUE(has("Gain"));
     EXPECT_TRUE(has("GainFixed"));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // A formula's result is kept until something it reads changes, and never over an uncached register.
-TEST(Caching, FormulaResultsAreKeptUntilTheirInputsChange) {
+TEST(Caching, FormulaResultsAreKeptUntilTheirInputsChange)
+{
     Device d(kCaching);
     CIntegerPtr sum = d.node("Sum");
     d.port.poke32le(0x00, 5);
@@ -169,7 +179,7 @@ TEST(Caching, FormulaResultsAreKeptUntilTheirInputsChange) {
     EXPECT_TRUE(sum->IsValueCacheValid());
     EXPECT_EQ(d.port.reads, reads);
 
-    d.port.poke32le(0x00, 6);  // behind the layer's back: the cache stands until asked to read
+    d.port.poke32le(0x00, 6); // behind the layer's back: the cache stands until asked to read
     EXPECT_EQ(sum->GetValue(), 105);
     EXPECT_EQ(sum->GetValue(false, true), 106);
     CIntegerPtr(d.node("Through"))->SetValue(7);
@@ -193,4 +203,4 @@ TEST(Caching, FormulaResultsAreKeptUntilTheirInputsChange) {
     EXPECT_FALSE(live->IsValueCacheValid());
 }
 
-}  // namespace
+} // namespace

@@ -1,7 +1,7 @@
 // Enumerations: entries by name and value, unavailable entries, verification and text forms.
-#include <gtest/gtest.h>
-
 #include "memory_port.h"
+
+#include <gtest/gtest.h>
 
 using namespace GenApi;
 using genapi_test::Device;
@@ -20,7 +20,8 @@ const char* const kEnums = R"(
 <Integer Name="Mono12Ok"><Value>0</Value></Integer>
 )";
 
-TEST(Enumerations, EntriesByNameAndValue) {
+TEST(Enumerations, EntriesByNameAndValue)
+{
     Device d(kEnums);
     CEnumerationPtr e = d.node("PixelFormat");
     ASSERT_TRUE(e.IsValid());
@@ -39,12 +40,13 @@ TEST(Enumerations, EntriesByNameAndValue) {
     EXPECT_EQ(CEnumEntryPtr(d.node("EnumEntry_PixelFormat_Mono8"))->GetSymbolic(), "Mono8");
 }
 
-TEST(Enumerations, UnavailableEntriesAreHiddenAndRefused) {
+TEST(Enumerations, UnavailableEntriesAreHiddenAndRefused)
+{
     Device d(kEnums);
     CEnumerationPtr e = d.node("PixelFormat");
     StringList_t symbolics;
     e->GetSymbolics(symbolics);
-    EXPECT_EQ(symbolics, (StringList_t{"Mono8", "RGB8"}));
+    EXPECT_EQ(symbolics, (StringList_t { "Mono8", "RGB8" }));
     NodeList_t entries;
     e->GetEntries(entries);
     EXPECT_EQ(entries.size(), 3u);
@@ -56,7 +58,8 @@ TEST(Enumerations, UnavailableEntriesAreHiddenAndRefused) {
     EXPECT_EQ(e->ToString(), "Mono12");
 }
 
-TEST(Enumerations, VerificationRefusesUnknownValues) {
+TEST(Enumerations, VerificationRefusesUnknownValues)
+{
     Device d(kEnums);
     CEnumerationPtr e = d.node("PixelFormat");
     EXPECT_THROW(e->SetIntValue(12345), GenICam::OutOfRangeException);
@@ -67,4 +70,4 @@ TEST(Enumerations, VerificationRefusesUnknownValues) {
     EXPECT_THROW(e->ToString(), GenICam::OutOfRangeException);
 }
 
-}  // namespace
+} // namespace

@@ -1,7 +1,7 @@
 // Features computed by formula nodes: converters, payload size, indexed values, computed addresses and gates.
-#include <gtest/gtest.h>
-
 #include "memory_port.h"
+
+#include <gtest/gtest.h>
 
 using namespace GenApi;
 using genapi_test::Device;
@@ -67,7 +67,8 @@ const char* const kFeatures = R"(
 <Integer Name="MirrorB"><Value>0</Value></Integer>
 )";
 
-TEST(FormulaFeatures, ConverterBetweenRawAndMicroseconds) {
+TEST(FormulaFeatures, ConverterBetweenRawAndMicroseconds)
+{
     Device d(kFeatures);
     CFloatPtr e = d.node("ExposureTime");
     d.port.poke32le(0x10, 1000);
@@ -83,7 +84,7 @@ TEST(FormulaFeatures, ConverterBetweenRawAndMicroseconds) {
 
     CIntegerPtr b = d.node("Brightness");
     EXPECT_EQ(b->GetValue(), 70);
-    EXPECT_EQ(b->GetMin(), 20);  // decreasing slope: the raw maximum gives the minimum
+    EXPECT_EQ(b->GetMin(), 20); // decreasing slope: the raw maximum gives the minimum
     EXPECT_EQ(b->GetMax(), 100);
     b->SetValue(90);
     EXPECT_EQ(CIntegerPtr(d.node("BrightnessRaw"))->GetValue(), 10);
@@ -91,7 +92,8 @@ TEST(FormulaFeatures, ConverterBetweenRawAndMicroseconds) {
 }
 
 // A code table: its endpoints say nothing about its limits, so verified reads and writes pass.
-TEST(FormulaFeatures, ConverterWithVaryingSlopeTranslatesCodes) {
+TEST(FormulaFeatures, ConverterWithVaryingSlopeTranslatesCodes)
+{
     Device d(kFeatures);
     CEnumerationPtr format = d.node("Format");
     d.port.poke32le(0x14, 5);
@@ -101,7 +103,8 @@ TEST(FormulaFeatures, ConverterWithVaryingSlopeTranslatesCodes) {
     EXPECT_EQ(format->GetIntValue(true), 0x01080001);
 }
 
-TEST(FormulaFeatures, PayloadSizeFollowsItsInputs) {
+TEST(FormulaFeatures, PayloadSizeFollowsItsInputs)
+{
     Device d(kFeatures);
     CIntegerPtr payload = d.node("PayloadSize");
     CIntegerPtr width = d.node("Width");
@@ -119,13 +122,14 @@ TEST(FormulaFeatures, PayloadSizeFollowsItsInputs) {
     EXPECT_THROW(width->SetValue(1040), GenICam::OutOfRangeException);
 }
 
-TEST(FormulaFeatures, SelectorIndexedValues) {
+TEST(FormulaFeatures, SelectorIndexedValues)
+{
     Device d(kFeatures);
     d.port.poke32le(0x40, 10);
     d.port.poke32le(0x44, 11);
     CIntegerPtr index = d.node("LutIndex");
     CIntegerPtr value = d.node("LutValue");
-    const int64_t expected[] = {10, 11, 77, -1};
+    const int64_t expected[] = { 10, 11, 77, -1 };
     for (int64_t i = 0; i < 4; ++i) {
         index->SetValue(i);
         EXPECT_EQ(value->GetValue(), expected[i]) << i;
@@ -135,7 +139,8 @@ TEST(FormulaFeatures, SelectorIndexedValues) {
     EXPECT_EQ(d.port.peek32le(0x44), 99u);
 }
 
-TEST(FormulaFeatures, AddressesComputedByFormulas) {
+TEST(FormulaFeatures, AddressesComputedByFormulas)
+{
     Device d(kFeatures);
     d.port.poke32le(0x100, 1);
     d.port.poke32le(0x120, 3);
@@ -151,11 +156,12 @@ TEST(FormulaFeatures, AddressesComputedByFormulas) {
     EXPECT_EQ(d.port.peek32le(0x120), 5u);
 }
 
-TEST(FormulaFeatures, FormulasGateAccessAndInvalidate) {
+TEST(FormulaFeatures, FormulasGateAccessAndInvalidate)
+{
     Device d(kFeatures);
     CIntegerPtr mode = d.node("Mode");
     INode* gated = d.node("Gated");
-    const EAccessMode expected[] = {NA, RW, RO};
+    const EAccessMode expected[] = { NA, RW, RO };
     for (int64_t m = 0; m < 3; ++m) {
         mode->SetValue(m);
         EXPECT_EQ(gated->GetAccessMode(), expected[m]) << m;
@@ -166,11 +172,12 @@ TEST(FormulaFeatures, FormulasGateAccessAndInvalidate) {
     EXPECT_EQ(status->GetValue(), 1);
     d.port.poke32le(0x300, 2);
     EXPECT_EQ(status->GetValue(), 1);
-    mode->SetValue(1);  // invalidation flows through the formula that Status names
+    mode->SetValue(1); // invalidation flows through the formula that Status names
     EXPECT_EQ(status->GetValue(), 2);
 }
 
-TEST(FormulaFeatures, LimitsMayReadTheirOwnNode) {
+TEST(FormulaFeatures, LimitsMayReadTheirOwnNode)
+{
     Device d(R"(
 <Integer Name="Step"><Value>50</Value><Min>0</Min><pMax>StepMax</pMax><pInc>StepInc</pInc></Integer>
 <IntSwissKnife Name="StepMax"><pVariable Name="S">Step</pVariable><Formula>S &gt;= 100 ? 1000 : 100</Formula></IntSwissKnife>
@@ -186,14 +193,16 @@ TEST(FormulaFeatures, LimitsMayReadTheirOwnNode) {
     EXPECT_EQ(CIntegerPtr(d.node("Shown"))->GetValue(true, true), 100);
 }
 
-TEST(FormulaFeatures, ValueCopiesFollowWrites) {
+TEST(FormulaFeatures, ValueCopiesFollowWrites)
+{
     Device d(kFeatures);
     CIntegerPtr(d.node("Mirror"))->SetValue(12);
     EXPECT_EQ(CIntegerPtr(d.node("MirrorA"))->GetValue(), 12);
     EXPECT_EQ(CIntegerPtr(d.node("MirrorB"))->GetValue(), 12);
 }
 
-TEST(FormulaFeatures, LegacyAndExtensionElementsAreAccepted) {
+TEST(FormulaFeatures, LegacyAndExtensionElementsAreAccepted)
+{
     Device d(R"(
 <ConfRom Name="Rom"><Address>0x10</Address><Length>8</Length><pPort>Device</pPort><TextDesc Name="T">1</TextDesc>
   <IntKey Name="K">2</IntKey></ConfRom>
@@ -213,4 +222,4 @@ TEST(FormulaFeatures, LegacyAndExtensionElementsAreAccepted) {
     EXPECT_EQ(trigger->GetNode()->GetPollingTime(), 250);
 }
 
-}  // namespace
+} // namespace

@@ -1,13 +1,12 @@
 // Loading: plain and zipped descriptions, bad input at load or first use, and concurrent use of one map.
-#include <gtest/gtest.h>
-#include <zip.h>
-
-#include <fstream>
-#include <iterator>
-#include <thread>
-
 #include "memory_port.h"
 #include "zipped.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <thread>
+#include <zip.h>
 
 using namespace GenApi;
 using genapi_test::describe;
@@ -18,7 +17,8 @@ namespace {
 
 const char* const kSmall = R"(<Integer Name="Answer"><Value>42</Value></Integer>)";
 
-TEST(Loading, ZippedDescriptionLoads) {
+TEST(Loading, ZippedDescriptionLoads)
+{
     const std::string zip = zipped("Cam.xml", describe(kSmall));
     CNodeMapRef map("Device");
     map._LoadXMLFromZIPData(zip.data(), zip.size());
@@ -27,7 +27,8 @@ TEST(Loading, ZippedDescriptionLoads) {
     EXPECT_THROW(map._LoadXMLFromString(describe(kSmall).c_str()), GenICam::RuntimeException);
 }
 
-TEST(Loading, FilesLoadAndMissingFilesThrow) {
+TEST(Loading, FilesLoadAndMissingFilesThrow)
+{
     const std::string path = testing::TempDir() + "genapi_test_file.zip";
     {
         std::ofstream out(path, std::ios::binary);
@@ -43,7 +44,8 @@ TEST(Loading, FilesLoadAndMissingFilesThrow) {
     EXPECT_EQ(missing._GetNode("Answer"), nullptr);
 }
 
-TEST(Loading, CopiesShareTheMap) {
+TEST(Loading, CopiesShareTheMap)
+{
     CNodeMapRef a("Cam");
     a._LoadXMLFromString(describe(kSmall).c_str());
     CNodeMapRef b = a;
@@ -53,7 +55,8 @@ TEST(Loading, CopiesShareTheMap) {
     EXPECT_EQ(b._GetDeviceName(), "Cam");
 }
 
-TEST(Loading, BadDescriptionsFailAtLoad) {
+TEST(Loading, BadDescriptionsFailAtLoad)
+{
     const std::string good = describe(kSmall);
     const std::string cases[] = {
         "",
@@ -83,7 +86,8 @@ TEST(Loading, BadDescriptionsFailAtLoad) {
     EXPECT_THROW(map._LoadXMLFromZIPData(nullptr, 0), GenICam::GenericException);
 }
 
-TEST(Loading, BadValuesFailAtFirstUse) {
+TEST(Loading, BadValuesFailAtFirstUse)
+{
     Device d(R"(
 <Register Name="Huge"><Address>0</Address><Length>0x7fffffffffff</Length><AccessMode>RO</AccessMode>
   <pPort>Device</pPort></Register>
@@ -100,10 +104,12 @@ TEST(Loading, BadValuesFailAtFirstUse) {
     EXPECT_THROW(CIntegerPtr(d.node("GateLoop"))->GetValue(), GenICam::AccessException);
 }
 
-TEST(Loading, LongChainsEndInAnExceptionNotAStackOverflow) {
+TEST(Loading, LongChainsEndInAnExceptionNotAStackOverflow)
+{
     std::string chain;
     for (int k = 0; k < 20000; ++k)
-        chain += "<Integer Name=\"N" + std::to_string(k) + "\"><pValue>N" + std::to_string(k + 1) + "</pValue></Integer>";
+        chain
+            += "<Integer Name=\"N" + std::to_string(k) + "\"><pValue>N" + std::to_string(k + 1) + "</pValue></Integer>";
     chain += "<Integer Name=\"N20000\"><Value>5</Value></Integer>";
     Device d(chain);
     EXPECT_EQ(d.node("N0")->GetAccessMode(), _CycleDetectAccesMode);
@@ -111,7 +117,8 @@ TEST(Loading, LongChainsEndInAnExceptionNotAStackOverflow) {
     EXPECT_EQ(CIntegerPtr(d.node("N19990"))->GetValue(), 5);
 }
 
-TEST(Loading, VendorElementsAndGroupsAreTransparent) {
+TEST(Loading, VendorElementsAndGroupsAreTransparent)
+{
     Device d(R"(
 <Group Comment="Image"><Integer Name="InGroup"><Value>3</Value><Extension><Vendor>x</Vendor></Extension></Integer></Group>
 <ven:Thing xmlns:ven="urn:vendor" Name="Q"/>)");
@@ -134,9 +141,10 @@ const char* const kLenient = R"(
 <Gadget Name="FromALaterSchema"><Value>1</Value></Gadget>
 <Integer Name="Answer"><Value>42</Value></Integer>)";
 
-TEST(Loading, LenientWhereRealDevicesDiffer) {
+TEST(Loading, LenientWhereRealDevicesDiffer)
+{
     Device d(kLenient);
-    EXPECT_EQ(d.port.reads + d.port.writes, 0);  // neither loading nor connecting touches the device
+    EXPECT_EQ(d.port.reads + d.port.writes, 0); // neither loading nor connecting touches the device
     EXPECT_EQ(d.node("FromALaterSchema"), nullptr);
     EXPECT_EQ(CIntegerPtr(d.node("Indexed"))->GetValue(), 9);
     CIntegerPtr(d.node("Index"))->SetValue(3);
@@ -145,13 +153,14 @@ TEST(Loading, LenientWhereRealDevicesDiffer) {
     CIntegerPtr(d.node("High"))->SetValue(0xA);
     CIntegerPtr(d.node("Low"))->SetValue(0x5);
     EXPECT_EQ(d.port.peek32le(0x20), 0xA5u);
-    for (const char* name : {"Orphan", "Portless"}) {
+    for (const char* name : { "Orphan", "Portless" }) {
         EXPECT_EQ(d.node(name)->GetAccessMode(), NA) << name;
         EXPECT_THROW(CIntegerPtr(d.node(name))->GetValue(), GenICam::AccessException) << name;
     }
 }
 
-TEST(Loading, UnconnectedPortsThrowInsteadOfCrashing) {
+TEST(Loading, UnconnectedPortsThrowInsteadOfCrashing)
+{
     CNodeMapRef map;
     map._LoadXMLFromString(describe(kLenient).c_str());
     EXPECT_EQ(map._GetNode("Index")->GetAccessMode(), NA);
@@ -163,7 +172,8 @@ TEST(Loading, UnconnectedPortsThrowInsteadOfCrashing) {
     EXPECT_THROW(port->Read(bytes, 0, 4), GenICam::AccessException);
 }
 
-TEST(Loading, ConcurrentUseIsSerialised) {
+TEST(Loading, ConcurrentUseIsSerialised)
+{
     Device d(R"(
 <IntReg Name="R0"><Address>0x0</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
   <Cachable>NoCache</Cachable></IntReg>
@@ -183,8 +193,9 @@ TEST(Loading, ConcurrentUseIsSerialised) {
             }
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(d.port.writes, 4 * 2000 + 1);
 }
 
-}  // namespace
+} // namespace

@@ -1,7 +1,7 @@
 // Bit fields: masked registers in both byte orders, signed fields, read-modify-write and struct entries.
-#include <gtest/gtest.h>
-
 #include "memory_port.h"
+
+#include <gtest/gtest.h>
 
 using namespace GenApi;
 using genapi_test::Device;
@@ -25,7 +25,8 @@ const char* const kMasks = R"(
 </StructReg>
 )";
 
-TEST(Masks, FieldsReadTheirBits) {
+TEST(Masks, FieldsReadTheirBits)
+{
     Device d(kMasks);
     d.port.poke32le(0x10, 0x00fe020b);
     d.port.poke32be(0x20, 0xa5000001);
@@ -33,8 +34,11 @@ TEST(Masks, FieldsReadTheirBits) {
         const char* node;
         int64_t value, min, max;
     } cases[] = {
-        {"LowNibble", 0xb, 0, 15},   {"Bit9", 1, 0, 1},          {"SignedField", -2, -128, 127},
-        {"BigTop", 0xa5, 0, 255},    {"BigBit31", 1, 0, 1},
+        { "LowNibble", 0xb, 0, 15 },
+        { "Bit9", 1, 0, 1 },
+        { "SignedField", -2, -128, 127 },
+        { "BigTop", 0xa5, 0, 255 },
+        { "BigBit31", 1, 0, 1 },
     };
     for (const auto& c : cases) {
         CIntegerPtr p = d.node(c.node);
@@ -44,7 +48,8 @@ TEST(Masks, FieldsReadTheirBits) {
     }
 }
 
-TEST(Masks, WritesKeepTheOtherBits) {
+TEST(Masks, WritesKeepTheOtherBits)
+{
     Device d(kMasks);
     d.port.poke32le(0x10, 0xffffffff);
     CIntegerPtr(d.node("LowNibble"))->SetValue(0x5);
@@ -61,7 +66,8 @@ TEST(Masks, WritesKeepTheOtherBits) {
     EXPECT_THROW(CIntegerPtr(d.node("LowNibble"))->SetValue(16), GenICam::OutOfRangeException);
 }
 
-TEST(Masks, StructEntriesShareTheirRegister) {
+TEST(Masks, StructEntriesShareTheirRegister)
+{
     Device d(kMasks);
     CIntegerPtr enable = d.node("Enable");
     CIntegerPtr mode = d.node("Mode");
@@ -74,4 +80,4 @@ TEST(Masks, StructEntriesShareTheirRegister) {
     EXPECT_EQ(mode->GetMax(), 7);
 }
 
-}  // namespace
+} // namespace

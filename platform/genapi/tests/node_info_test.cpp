@@ -1,9 +1,8 @@
 // Node information: names, namespaces, texts, features, links, properties and interface types.
-#include <gtest/gtest.h>
+#include "memory_port.h"
 
 #include <algorithm>
-
-#include "memory_port.h"
+#include <gtest/gtest.h>
 
 using namespace GenApi;
 using genapi_test::Device;
@@ -33,7 +32,8 @@ const char* const kTree = R"(
 <Float Name="Ratio"><Value>0.5</Value><Inc>0.25</Inc></Float>
 )";
 
-TEST(NodeInfo, NamesTextsAndVisibility) {
+TEST(NodeInfo, NamesTextsAndVisibility)
+{
     Device d(kTree);
     INode* w = d.node("Width");
     EXPECT_EQ(w->GetName(), "Width");
@@ -55,17 +55,24 @@ TEST(NodeInfo, NamesTextsAndVisibility) {
     EXPECT_EQ(d.map._GetNode("Nothing"), nullptr);
 }
 
-TEST(NodeInfo, FeaturesAreWhatRootReaches) {
+TEST(NodeInfo, FeaturesAreWhatRootReaches)
+{
     Device d(kTree);
     struct Case {
         const char* node;
         bool feature;
         EInterfaceType type;
     } cases[] = {
-        {"Root", true, intfICategory},      {"ImageFormat", true, intfICategory}, {"Width", true, intfIInteger},
-        {"Reverse", true, intfIBoolean},    {"AcquisitionStart", true, intfICommand},
-        {"Label", true, intfIString},       {"ExposureTime", true, intfIFloat},   {"WidthReg", false, intfIInteger},
-        {"Ratio", false, intfIFloat},       {"Device", false, intfIPort},
+        { "Root", true, intfICategory },
+        { "ImageFormat", true, intfICategory },
+        { "Width", true, intfIInteger },
+        { "Reverse", true, intfIBoolean },
+        { "AcquisitionStart", true, intfICommand },
+        { "Label", true, intfIString },
+        { "ExposureTime", true, intfIFloat },
+        { "WidthReg", false, intfIInteger },
+        { "Ratio", false, intfIFloat },
+        { "Device", false, intfIPort },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(d.node(c.node)->IsFeature(), c.feature) << c.node;
@@ -77,7 +84,8 @@ TEST(NodeInfo, FeaturesAreWhatRootReaches) {
     EXPECT_EQ(features[2]->GetNode()->GetName(), "ExposureTime");
 }
 
-TEST(NodeInfo, NodesInDocumentOrderAndLinks) {
+TEST(NodeInfo, NodesInDocumentOrderAndLinks)
+{
     Device d(kTree);
     NodeList_t nodes;
     d.map._GetNodes(nodes);
@@ -93,30 +101,32 @@ TEST(NodeInfo, NodesInDocumentOrderAndLinks) {
     d.node("Width")->GetChildren(children, ctReadingChildren);
     auto names = [](const NodeList_t& l) {
         std::vector<std::string> out;
-        for (INode* n : l) out.push_back(n->GetName().c_str());
+        for (INode* n : l)
+            out.push_back(n->GetName().c_str());
         return out;
     };
-    EXPECT_EQ(names(children), (std::vector<std::string>{"WidthOk", "WidthReg"}));
+    EXPECT_EQ(names(children), (std::vector<std::string> { "WidthOk", "WidthReg" }));
     d.node("Width")->GetChildren(children, ctWritingChildren);
-    EXPECT_EQ(names(children), (std::vector<std::string>{"WidthReg"}));
+    EXPECT_EQ(names(children), (std::vector<std::string> { "WidthReg" }));
     d.node("WidthReg")->GetChildren(children, ctDependingNodes);
-    EXPECT_EQ(names(children), (std::vector<std::string>{"Width"}));
+    EXPECT_EQ(names(children), (std::vector<std::string> { "Width" }));
     NodeList_t parents;
     d.node("Width")->GetParents(parents);
-    EXPECT_EQ(names(parents), (std::vector<std::string>{"ImageFormat"}));
+    EXPECT_EQ(names(parents), (std::vector<std::string> { "ImageFormat" }));
     d.node("Root")->GetParents(parents);
     EXPECT_TRUE(parents.empty());
 }
 
-TEST(NodeInfo, Properties) {
+TEST(NodeInfo, Properties)
+{
     Device d(kTree);
     INode* w = d.node("Width");
     gcstring value, attribute;
     struct Case {
         const char* property;
         const char* value;
-    } cases[] = {{"NodeType", "Integer"}, {"NameSpace", "Standard"}, {"Visibility", "Beginner"},
-                 {"Streamable", "Yes"},   {"pIsAvailable", "WidthOk"}, {"pValue", "WidthReg"}, {"Unit", "px"}};
+    } cases[] = { { "NodeType", "Integer" }, { "NameSpace", "Standard" }, { "Visibility", "Beginner" },
+        { "Streamable", "Yes" }, { "pIsAvailable", "WidthOk" }, { "pValue", "WidthReg" }, { "Unit", "px" } };
     for (const auto& c : cases) {
         EXPECT_TRUE(w->GetProperty(c.property, value, attribute)) << c.property;
         EXPECT_EQ(value, c.value) << c.property;
@@ -126,11 +136,12 @@ TEST(NodeInfo, Properties) {
     EXPECT_EQ(value, "No");
     gcstring_vector names;
     w->GetPropertyNames(names);
-    for (const char* n : {"NodeType", "NameSpace", "Visibility", "Streamable", "pIsAvailable", "pValue"})
+    for (const char* n : { "NodeType", "NameSpace", "Visibility", "Streamable", "pIsAvailable", "pValue" })
         EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
 }
 
-TEST(NodeInfo, ValueInterfaces) {
+TEST(NodeInfo, ValueInterfaces)
+{
     Device d(kTree);
     CIntegerPtr w = d.node("Width");
     EXPECT_EQ(w->GetInc(), 16);
@@ -179,7 +190,8 @@ TEST(NodeInfo, ValueInterfaces) {
     EXPECT_TRUE(CValuePtr(d.node("Width")).IsValid());
 }
 
-TEST(NodeInfo, TextFormsByRepresentation) {
+TEST(NodeInfo, TextFormsByRepresentation)
+{
     Device d(R"(
 <Integer Name="Ip"><Value>0xC0A80001</Value><Representation>IPV4Address</Representation></Integer>
 <Integer Name="Mac"><Value>0x001122AABBCC</Value><Representation>MACAddress</Representation></Integer>
@@ -191,4 +203,4 @@ TEST(NodeInfo, TextFormsByRepresentation) {
     EXPECT_EQ(CIntegerPtr(d.node("Ip"))->GetValue(), 0x0A000002);
 }
 
-}  // namespace
+} // namespace

@@ -1,7 +1,7 @@
 // Integer, float and string registers: byte order, sign, lengths, addresses and the node map frame.
-#include <gtest/gtest.h>
-
 #include "memory_port.h"
+
+#include <gtest/gtest.h>
 
 using namespace GenApi;
 using genapi_test::Device;
@@ -26,7 +26,8 @@ const char* const kRegisters = R"(
 <Register Name="Raw"><Address>0x400</Address><Length>3</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></Register>
 )";
 
-TEST(Registers, IntegerBytesFollowEndianessAndSign) {
+TEST(Registers, IntegerBytesFollowEndianessAndSign)
+{
     Device d(kRegisters);
     struct Case {
         const char* node;
@@ -34,24 +35,25 @@ TEST(Registers, IntegerBytesFollowEndianessAndSign) {
         size_t address;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"LE32", 0x11223344, 0x100, {0x44, 0x33, 0x22, 0x11}},
-        {"BE32", 0x11223344, 0x104, {0x11, 0x22, 0x33, 0x44}},
-        {"S16", -2, 0x108, {0xfe, 0xff}},
-        {"U64", 0x0102030405060708, 0x110, {8, 7, 6, 5, 4, 3, 2, 1}},
+        { "LE32", 0x11223344, 0x100, { 0x44, 0x33, 0x22, 0x11 } },
+        { "BE32", 0x11223344, 0x104, { 0x11, 0x22, 0x33, 0x44 } },
+        { "S16", -2, 0x108, { 0xfe, 0xff } },
+        { "U64", 0x0102030405060708, 0x110, { 8, 7, 6, 5, 4, 3, 2, 1 } },
     };
     for (const auto& c : cases) {
         CIntegerPtr p = d.node(c.node);
         ASSERT_TRUE(p.IsValid()) << c.node;
         p->SetValue(c.value);
-        EXPECT_EQ(std::vector<uint8_t>(d.port.memory.begin() + c.address,
-                                       d.port.memory.begin() + c.address + c.bytes.size()),
-                  c.bytes)
+        EXPECT_EQ(
+            std::vector<uint8_t>(d.port.memory.begin() + c.address, d.port.memory.begin() + c.address + c.bytes.size()),
+            c.bytes)
             << c.node;
         EXPECT_EQ(p->GetValue(false, true), c.value) << c.node;
     }
 }
 
-TEST(Registers, LimitsComeFromLengthAndSign) {
+TEST(Registers, LimitsComeFromLengthAndSign)
+{
     Device d(kRegisters);
     CIntegerPtr s16 = d.node("S16");
     EXPECT_EQ(s16->GetMin(), -32768);
@@ -62,7 +64,8 @@ TEST(Registers, LimitsComeFromLengthAndSign) {
     EXPECT_EQ(le->GetMax(), 0xffffffffll);
 }
 
-TEST(Registers, AddressesAddUp) {
+TEST(Registers, AddressesAddUp)
+{
     Device d(kRegisters);
     d.port.poke32le(0x130, 77);
     CIntegerPtr sum = d.node("Sum");
@@ -70,7 +73,8 @@ TEST(Registers, AddressesAddUp) {
     EXPECT_EQ(CRegisterPtr(d.node("Raw"))->GetAddress(), 0x400);
 }
 
-TEST(Registers, FloatsAndStrings) {
+TEST(Registers, FloatsAndStrings)
+{
     Device d(kRegisters);
     CFloatPtr f32 = d.node("F32");
     f32->SetValue(1.5);
@@ -87,7 +91,7 @@ TEST(Registers, FloatsAndStrings) {
     EXPECT_THROW(text->SetValue("123456789"), GenICam::OutOfRangeException);
 
     CRegisterPtr raw = d.node("Raw");
-    const uint8_t in[3] = {1, 2, 3};
+    const uint8_t in[3] = { 1, 2, 3 };
     raw->Set(in, 3);
     uint8_t out[3] = {};
     raw->Get(out, 3, false, true);
@@ -96,7 +100,8 @@ TEST(Registers, FloatsAndStrings) {
     EXPECT_THROW(raw->Get(out, 2), GenICam::OutOfRangeException);
 }
 
-TEST(Registers, LengthsAndOffsetsFromOtherNodes) {
+TEST(Registers, LengthsAndOffsetsFromOtherNodes)
+{
     Device d(R"(
 <Register Name="Block"><Address>0x500</Address><pLength>BlockLength</pLength><AccessMode>RW</AccessMode>
   <pPort>Device</pPort></Register>
@@ -113,18 +118,20 @@ TEST(Registers, LengthsAndOffsetsFromOtherNodes) {
     EXPECT_EQ(block->GetLength(), 6);
     CIntegerPtr(d.node("RowIndex"))->SetValue(3);
     EXPECT_EQ(CRegisterPtr(d.node("Row"))->GetAddress(), 0x630);
-    EXPECT_EQ(CRegisterPtr(d.node("Cell"))->GetAddress(), 0x706);  // without an offset the stride is the length
+    EXPECT_EQ(CRegisterPtr(d.node("Cell"))->GetAddress(), 0x706); // without an offset the stride is the length
     CIntegerPtr(d.node("Row"))->SetValue(0x1234);
     EXPECT_EQ(d.port.memory[0x630], 0x34);
 }
 
-TEST(Registers, ValueRegistersAlsoAnswerAsRegisters) {
+TEST(Registers, ValueRegistersAlsoAnswerAsRegisters)
+{
     Device d(kRegisters);
     d.port.poke32be(0x104, 0x01020304);
     struct Case {
         const char* node;
         int64_t address, length;
-    } cases[] = {{"BE32", 0x104, 4}, {"U64", 0x110, 8}, {"Sum", 0x130, 4}, {"F64BE", 0x208, 8}, {"Text", 0x300, 8}};
+    } cases[] = { { "BE32", 0x104, 4 }, { "U64", 0x110, 8 }, { "Sum", 0x130, 4 }, { "F64BE", 0x208, 8 },
+        { "Text", 0x300, 8 } };
     for (const auto& c : cases) {
         CRegisterPtr r = d.node(c.node);
         ASSERT_TRUE(r.IsValid()) << c.node;
@@ -134,13 +141,14 @@ TEST(Registers, ValueRegistersAlsoAnswerAsRegisters) {
     uint8_t bytes[4] = {};
     CRegisterPtr(d.node("BE32"))->Get(bytes, 4);
     EXPECT_EQ(bytes[0], 1);
-    const uint8_t out[4] = {0, 0, 0, 9};
+    const uint8_t out[4] = { 0, 0, 0, 9 };
     CRegisterPtr(d.node("BE32"))->Set(out, 4);
-    EXPECT_EQ(CIntegerPtr(d.node("BE32"))->GetValue(), 9);  // the byte write invalidated nothing stale
+    EXPECT_EQ(CIntegerPtr(d.node("BE32"))->GetValue(), 9); // the byte write invalidated nothing stale
     EXPECT_EQ(d.node("BE32")->GetPrincipalInterfaceType(), intfIInteger);
 }
 
-TEST(Registers, VerifiedReadsCheckTheRange) {
+TEST(Registers, VerifiedReadsCheckTheRange)
+{
     Device d(R"(<Integer Name="Limited"><pValue>Backing</pValue><Min>0</Min><Max>10</Max></Integer>
 <IntReg Name="Backing"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>)");
     d.port.poke32le(0, 11);
@@ -149,7 +157,8 @@ TEST(Registers, VerifiedReadsCheckTheRange) {
     EXPECT_THROW(p->GetValue(true), GenICam::OutOfRangeException);
 }
 
-TEST(Registers, PortFailuresSurfaceAsGenICamExceptions) {
+TEST(Registers, PortFailuresSurfaceAsGenICamExceptions)
+{
     Device d(R"(<IntReg Name="Far"><Address>0x7fffffff</Address><Length>4</Length><AccessMode>RO</AccessMode>
                 <pPort>Device</pPort></IntReg>)");
     CIntegerPtr far = d.node("Far");
@@ -163,7 +172,8 @@ TEST(Registers, PortFailuresSurfaceAsGenICamExceptions) {
     }
 }
 
-TEST(Registers, UnconnectedPortMakesRegistersUnavailable) {
+TEST(Registers, UnconnectedPortMakesRegistersUnavailable)
+{
     CNodeMapRef map("Device");
     map._LoadXMLFromString(genapi_test::describe(kRegisters).c_str());
     CIntegerPtr le = map._GetNode("LE32");
@@ -172,11 +182,12 @@ TEST(Registers, UnconnectedPortMakesRegistersUnavailable) {
     EXPECT_THROW(le->GetValue(), GenICam::AccessException);
 }
 
-TEST(Registers, PortAccessModeLimitsRegisters) {
+TEST(Registers, PortAccessModeLimitsRegisters)
+{
     Device d(kRegisters);
     d.port.mode = RO;
     EXPECT_EQ(CIntegerPtr(d.node("LE32"))->GetAccessMode(), RO);
     EXPECT_THROW(CIntegerPtr(d.node("LE32"))->SetValue(1), GenICam::AccessException);
 }
 
-}  // namespace
+} // namespace

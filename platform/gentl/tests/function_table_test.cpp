@@ -1,9 +1,7 @@
 // Checks the GenTL function table and the fixed values that producers and consumers must agree on.
 #include <GenTL/gentl_function_table.hpp>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <set>
 
 extern "C" int gentl_header_c_sizeof_chunk(void);
@@ -11,8 +9,8 @@ extern "C" int gentl_header_c_sizeof_chunk(void);
 TEST(GenTLFunctionTable, HoldsFiftySevenDistinctFunctionsOfWhichFortyTwoRequired)
 {
     static_assert(gentl::kFunctionCount == 57);
-    const auto required = std::count_if(gentl::kFunctions.begin(), gentl::kFunctions.end(),
-                                        [](const gentl::FunctionEntry& e) { return e.required; });
+    const auto required = std::count_if(
+        gentl::kFunctions.begin(), gentl::kFunctions.end(), [](const gentl::FunctionEntry& e) { return e.required; });
     EXPECT_EQ(required, 42);
     std::set<std::string_view> names;
     for (const auto& e : gentl::kFunctions) {
@@ -30,17 +28,17 @@ TEST(GenTLFunctionTable, KeepsTheStandardOrderAndOptionalSet)
         bool required;
     };
     const Case cases[] = {
-        {gentl::Function::GCGetInfo, 0, "GCGetInfo", false},
-        {gentl::Function::GCInitLib, 2, "GCInitLib", true},
-        {gentl::Function::GCReadPort, 4, "GCReadPort", true},
-        {gentl::Function::EventKill, 14, "EventKill", true},
-        {gentl::Function::TLOpen, 15, "TLOpen", true},
-        {gentl::Function::IFOpenDevice, 29, "IFOpenDevice", true},
-        {gentl::Function::DSAllocAndAnnounceBuffer, 37, "DSAllocAndAnnounceBuffer", true},
-        {gentl::Function::DSGetBufferInfo, 46, "DSGetBufferInfo", true},
-        {gentl::Function::GCGetNumPortURLs, 47, "GCGetNumPortURLs", false},
-        {gentl::Function::DSGetBufferChunkData, 51, "DSGetBufferChunkData", false},
-        {gentl::Function::DSGetBufferPartInfo, 56, "DSGetBufferPartInfo", false},
+        { gentl::Function::GCGetInfo, 0, "GCGetInfo", false },
+        { gentl::Function::GCInitLib, 2, "GCInitLib", true },
+        { gentl::Function::GCReadPort, 4, "GCReadPort", true },
+        { gentl::Function::EventKill, 14, "EventKill", true },
+        { gentl::Function::TLOpen, 15, "TLOpen", true },
+        { gentl::Function::IFOpenDevice, 29, "IFOpenDevice", true },
+        { gentl::Function::DSAllocAndAnnounceBuffer, 37, "DSAllocAndAnnounceBuffer", true },
+        { gentl::Function::DSGetBufferInfo, 46, "DSGetBufferInfo", true },
+        { gentl::Function::GCGetNumPortURLs, 47, "GCGetNumPortURLs", false },
+        { gentl::Function::DSGetBufferChunkData, 51, "DSGetBufferChunkData", false },
+        { gentl::Function::DSGetBufferPartInfo, 56, "DSGetBufferPartInfo", false },
     };
     for (const auto& c : cases) {
         ASSERT_EQ(gentl::index_of(c.f), c.index) << c.name;

@@ -6,7 +6,7 @@ int gentl_header_c_sizeof_chunk(void);
 int gentl_header_c_sizeof_chunk(void)
 {
     PGCInitLib init = 0;
-    SINGLE_CHUNK_DATA chunk = {0, 0, 0};
+    SINGLE_CHUNK_DATA chunk = { 0, 0, 0 };
     (void)init;
     return (int)sizeof chunk;
 }

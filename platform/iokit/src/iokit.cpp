@@ -36,9 +36,15 @@ std::shared_ptr<UserClient> connection(io_connect_t c)
 
 } // namespace
 
-task_port_t mach_task_self() { return 1; }
+task_port_t mach_task_self()
+{
+    return 1;
+}
 
-MatchingDictionary IOServiceMatching(const char* class_name) { return {class_name ? class_name : ""}; }
+MatchingDictionary IOServiceMatching(const char* class_name)
+{
+    return { class_name ? class_name : "" };
+}
 
 io_service_t IOServiceGetMatchingService(mach_port_t, const MatchingDictionary& matching)
 {
@@ -127,8 +133,8 @@ kern_return_t IOServiceClose(io_connect_t connect)
     return kIOReturnSuccess; // the connection ends when the last call on it returns
 }
 
-kern_return_t IOConnectCallStructMethod(io_connect_t connect, uint32_t selector, const void* input,
-                                        size_t input_size, void* output, size_t* output_size)
+kern_return_t IOConnectCallStructMethod(
+    io_connect_t connect, uint32_t selector, const void* input, size_t input_size, void* output, size_t* output_size)
 {
     auto client = connection(connect);
     if (!client) {
@@ -137,8 +143,8 @@ kern_return_t IOConnectCallStructMethod(io_connect_t connect, uint32_t selector,
     return client->call_struct(selector, input, input_size, output, output_size);
 }
 
-kern_return_t IOConnectMapMemory(io_connect_t connect, uint32_t memory_type, task_port_t, uint64_t* address,
-                                 uint64_t* size, uint32_t)
+kern_return_t IOConnectMapMemory(
+    io_connect_t connect, uint32_t memory_type, task_port_t, uint64_t* address, uint64_t* size, uint32_t)
 {
     auto client = connection(connect);
     if (!client) {
@@ -160,7 +166,8 @@ kern_return_t IOConnectUnmapMemory(io_connect_t connect, uint32_t memory_type, t
 }
 
 ServiceRegistration::ServiceRegistration(std::string class_name, std::shared_ptr<Service> service)
-    : class_name_(std::move(class_name)), service_(std::move(service))
+    : class_name_(std::move(class_name))
+    , service_(std::move(service))
 {
     auto& r = registry();
     std::lock_guard guard(r.mutex);

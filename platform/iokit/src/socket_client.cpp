@@ -3,15 +3,14 @@
 
 #include "lyx/iokit_wire.h"
 
-#include <sys/mman.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <vector>
 
 namespace lyx::iokit {
@@ -20,7 +19,7 @@ namespace {
 
 UniqueFd connect_to(const std::string& path)
 {
-    sockaddr_un where{};
+    sockaddr_un where {};
     if (path.empty() || path.size() >= sizeof where.sun_path) {
         return {};
     }
@@ -41,7 +40,10 @@ struct Answer {
 
 class SocketClient final : public UserClient {
 public:
-    explicit SocketClient(UniqueFd fd) : fd_(std::move(fd)) {}
+    explicit SocketClient(UniqueFd fd)
+        : fd_(std::move(fd))
+    {
+    }
     ~SocketClient() override
     {
         ::shutdown(fd_.get(), SHUT_RDWR);
@@ -50,15 +52,15 @@ public:
         }
     }
 
-    kern_return_t call_struct(uint32_t selector, const void* input, size_t input_size, void* output,
-                              size_t* output_size) override
+    kern_return_t call_struct(
+        uint32_t selector, const void* input, size_t input_size, void* output, size_t* output_size) override
     {
         const size_t capacity = output_size ? *output_size : 0;
         if (input_size > wire::kMaxData || (input_size != 0 && input == nullptr)) {
             return kIOReturnBadArgument;
         }
-        wire::Request r{0, wire::kCall, selector, static_cast<uint32_t>(input_size),
-                        static_cast<uint32_t>(std::min(capacity, wire::kMaxData)), 0, 0};
+        wire::Request r { 0, wire::kCall, selector, static_cast<uint32_t>(input_size),
+            static_cast<uint32_t>(std::min(capacity, wire::kMaxData)), 0, 0 };
         Answer a;
         const kern_return_t sent = transact(r, input, a);
         if (sent != kIOReturnSuccess) {
@@ -66,7 +68,7 @@ public:
         }
         wire::Reply reply;
         std::memcpy(&reply, a.message.data(), sizeof reply);
-        const size_t returned = std::min<size_t>({reply.output_size, capacity, a.message.size() - sizeof reply});
+        const size_t returned = std::min<size_t>({ reply.output_size, capacity, a.message.size() - sizeof reply });
         if (output != nullptr && returned != 0) {
             std::memcpy(output, a.message.data() + sizeof reply, returned);
         }
@@ -79,7 +81,7 @@ public:
     kern_return_t map_memory(uint32_t memory_type, uint64_t* address, uint64_t* size) override
     {
         Answer a;
-        const kern_return_t sent = transact({0, wire::kMap, memory_type, 0, 0, 0, 0}, nullptr, a);
+        const kern_return_t sent = transact({ 0, wire::kMap, memory_type, 0, 0, 0, 0 }, nullptr, a);
         if (sent != kIOReturnSuccess) {
             return sent;
         }
@@ -114,7 +116,7 @@ public:
             size = it->second;
         }
         Answer a;
-        const kern_return_t sent = transact({0, wire::kUnmap, memory_type, 0, 0, 0, address}, nullptr, a);
+        const kern_return_t sent = transact({ 0, wire::kUnmap, memory_type, 0, 0, 0, address }, nullptr, a);
         if (sent != kIOReturnSuccess) {
             return sent;
         }
@@ -196,7 +198,11 @@ private:
 
 class SocketService final : public Service {
 public:
-    SocketService(std::string path, UniqueFd first) : path_(std::move(path)), first_(std::move(first)) {}
+    SocketService(std::string path, UniqueFd first)
+        : path_(std::move(path))
+        , first_(std::move(first))
+    {
+    }
     std::unique_ptr<UserClient> open(uint32_t) override
     {
         UniqueFd fd;

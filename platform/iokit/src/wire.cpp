@@ -1,18 +1,17 @@
 // Whole messages with an optional descriptor over a SOCK_SEQPACKET socket.
 #include "lyx/iokit_wire.h"
 
-#include <sys/socket.h>
-#include <sys/uio.h>
-
 #include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
+#include <sys/uio.h>
 
 namespace lyx::iokit::wire {
 
 bool send_message(int socket, const void* head, size_t head_size, const void* body, size_t body_size, int pass_fd)
 {
-    iovec parts[2] = {{const_cast<void*>(head), head_size}, {const_cast<void*>(body), body_size}};
-    msghdr m{};
+    iovec parts[2] = { { const_cast<void*>(head), head_size }, { const_cast<void*>(body), body_size } };
+    msghdr m {};
     m.msg_iov = parts;
     m.msg_iovlen = body_size != 0 ? 2 : 1;
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
@@ -34,8 +33,8 @@ bool send_message(int socket, const void* head, size_t head_size, const void* bo
 
 ssize_t receive_message(int socket, void* buffer, size_t size, UniqueFd* received)
 {
-    iovec part{buffer, size};
-    msghdr m{};
+    iovec part { buffer, size };
+    msghdr m {};
     m.msg_iov = &part;
     m.msg_iovlen = 1;
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};

@@ -1,25 +1,25 @@
 // The IOKit layer: no service by default, a registered in-process service, and a service process behind a socket.
 #include "lyx/iokit.h"
-
-#include <gtest/gtest.h>
-
 #include "lyx/iokit_wire.h"
-
-#include <sys/mman.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 namespace lyx::iokit {
 namespace {
 
 class EchoClient final : public UserClient {
 public:
-    explicit EchoClient(int* closed) : closed_(closed) {}
+    explicit EchoClient(int* closed)
+        : closed_(closed)
+    {
+    }
     ~EchoClient() override { ++*closed_; }
     kern_return_t call_struct(uint32_t selector, const void* in, size_t in_size, void* out, size_t* out_size) override
     {
@@ -79,7 +79,7 @@ TEST(IoKit, RegisteredServiceIsMatchedOpenedCalledAndClosed)
         ASSERT_EQ(IOServiceOpen(s, mach_task_self(), 0, &c), kIOReturnSuccess);
         EXPECT_EQ(IOObjectRelease(s), kIOReturnSuccess);
 
-        const char in[4] = {'p', 'i', 'n', 'g'};
+        const char in[4] = { 'p', 'i', 'n', 'g' };
         char out[8] = {};
         size_t out_size = sizeof out;
         EXPECT_EQ(IOConnectCallStructMethod(c, 7, in, sizeof in, out, &out_size), kIOReturnSuccess);
@@ -105,7 +105,7 @@ public:
     explicit MiniServer(const std::string& path)
     {
         listen_.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-        sockaddr_un where{};
+        sockaddr_un where {};
         where.sun_family = AF_UNIX;
         std::strncpy(where.sun_path, path.c_str(), sizeof where.sun_path - 1);
         ::bind(listen_.get(), reinterpret_cast<sockaddr*>(&where), sizeof where);
@@ -136,7 +136,7 @@ private:
             }
             wire::Request r;
             std::memcpy(&r, message.data(), sizeof r);
-            wire::Reply reply{r.tag, kIOReturnUnsupported, 0, 0, 0};
+            wire::Reply reply { r.tag, kIOReturnUnsupported, 0, 0, 0 };
             int fd = -1;
             if (r.op == wire::kCall && r.selector == 7) {
                 reply.result = kIOReturnSuccess;
@@ -157,8 +157,8 @@ private:
 
 TEST(IoKit, AServiceProcessIsReachedThroughItsSocket)
 {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("lyxiokit_" + std::to_string(::getpid()));
+    const std::filesystem::path dir
+        = std::filesystem::temp_directory_path() / ("lyxiokit_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     set_service_socket_dir(dir.string());
     EXPECT_EQ(service_socket_path("MiniService"), (dir / "MiniService.sock").string());

@@ -1,13 +1,12 @@
 // The module-wide state: the engine thread (epoll over packet rings and the timer), the clock, the UDP sender.
 #include "zub_loop.h"
 
+#include <atomic>
+#include <cerrno>
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-
-#include <atomic>
-#include <cerrno>
 
 namespace zub {
 
@@ -43,7 +42,7 @@ uint64_t Env::add_source(int fd, std::function<void()> handler)
     std::lock_guard guard(dispatch);
     const uint64_t id = next_source++;
     sources[id] = std::move(handler);
-    epoll_event ev{};
+    epoll_event ev {};
     ev.events = EPOLLIN;
     ev.data.u64 = id;
     if (::epoll_ctl(epoll.get(), EPOLL_CTL_ADD, fd, &ev) != 0) {
@@ -63,10 +62,13 @@ void Env::remove_source(int fd, uint64_t id)
 } // namespace zub
 
 namespace {
-std::atomic<lyx::Clock*> g_clock{nullptr};
+std::atomic<lyx::Clock*> g_clock { nullptr };
 }
 
-void zub_set_clock(lyx::Clock* clock) { g_clock = clock; }
+void zub_set_clock(lyx::Clock* clock)
+{
+    g_clock = clock;
+}
 
 uint64_t zub_get_tick()
 {
@@ -81,7 +83,10 @@ void zub_set_upcalls(zub_packet_fn packet, zub_timer_fn timer)
     zub::env().on_timer = timer;
 }
 
-bool zub_env_ready() { return zub::env().ready; }
+bool zub_env_ready()
+{
+    return zub::env().ready;
+}
 
 int zub_init_env()
 {

@@ -6,11 +6,14 @@
 
 namespace {
 
-std::atomic<uint32_t> g_level{5};
+std::atomic<uint32_t> g_level { 5 };
 
-void to_stderr(const char* line) { std::fputs(line, stderr); }
+void to_stderr(const char* line)
+{
+    std::fputs(line, stderr);
+}
 
-std::atomic<zub_log_sink> g_sink{to_stderr};
+std::atomic<zub_log_sink> g_sink { to_stderr };
 
 } // namespace
 
@@ -23,17 +26,23 @@ int zub_set_print_level(uint32_t level)
     return 0;
 }
 
-uint32_t zub_get_print_level() { return g_level; }
+uint32_t zub_get_print_level()
+{
+    return g_level;
+}
 
-void zub_set_log_sink(zub_log_sink sink) { g_sink = sink != nullptr ? sink : to_stderr; }
+void zub_set_log_sink(zub_log_sink sink)
+{
+    g_sink = sink != nullptr ? sink : to_stderr;
+}
 
 int zub_print(const char* format, ...)
 {
     if (format == nullptr) {
         return -1;
     }
-    if (format[0] == '[' && format[1] >= '1' && format[1] <= '7' &&
-        static_cast<uint32_t>(format[1] - '0') > g_level.load()) {
+    if (format[0] == '[' && format[1] >= '1' && format[1] <= '7'
+        && static_cast<uint32_t>(format[1] - '0') > g_level.load()) {
         return -1;
     }
     char line[512];

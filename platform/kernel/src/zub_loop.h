@@ -3,10 +3,9 @@
 
 #include "lyx/zub.h"
 
-#include <lyx/unique_fd.h>
-
 #include <atomic>
 #include <functional>
+#include <lyx/unique_fd.h>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -17,12 +16,12 @@ struct Env {
     bool ready = false;
     lyx::UniqueFd epoll, wake, sender;
     std::thread thread;
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop { false };
     // Held while a handler runs, so removing a source waits for it.
     std::mutex dispatch;
     std::map<uint64_t, std::function<void()>> sources;
     uint64_t next_source = 1;
-    _zub_list_head_ filters{&filters, &filters};
+    _zub_list_head_ filters { &filters, &filters };
     zub_packet_fn on_packet = nullptr;
     zub_timer_fn on_timer = nullptr;
     zub_hook_options hook;

@@ -1,27 +1,37 @@
 // Records and arrays of the engine, and shared memory blocks (memfd) with counted references.
 #include "lyx/zub.h"
 
-#include <lyx/unique_fd.h>
-
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <lyx/unique_fd.h>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 
 struct _zub_iobmd_ {
     lyx::UniqueFd fd;
     uint8_t* address = nullptr;
     uint64_t size = 0;
-    std::atomic<int> refs{1};
+    std::atomic<int> refs { 1 };
 };
 
-void* zub_new(size_t size) { return size ? std::calloc(1, size) : nullptr; }
-void zub_del(void* p, size_t) { std::free(p); }
-void* zub_new_huge(size_t size) { return zub_new(size); }
-void zub_del_huge(void* p, size_t size) { zub_del(p, size); }
+void* zub_new(size_t size)
+{
+    return size ? std::calloc(1, size) : nullptr;
+}
+void zub_del(void* p, size_t)
+{
+    std::free(p);
+}
+void* zub_new_huge(size_t size)
+{
+    return zub_new(size);
+}
+void zub_del_huge(void* p, size_t size)
+{
+    zub_del(p, size);
+}
 void zub_memcpy(void* dst, const void* src, size_t n)
 {
     if (dst != nullptr && src != nullptr) {
@@ -66,10 +76,22 @@ void zub_iobmd_retain(_zub_iobmd_* md)
     }
 }
 
-int zub_iobmd_retain_count(const _zub_iobmd_* md) { return md ? md->refs.load() : 0; }
-uint8_t* zub_iobmd_address(const _zub_iobmd_* md) { return md ? md->address : nullptr; }
-uint64_t zub_iobmd_size(const _zub_iobmd_* md) { return md ? md->size : 0; }
-int zub_iobmd_fd(const _zub_iobmd_* md) { return md ? md->fd.get() : -1; }
+int zub_iobmd_retain_count(const _zub_iobmd_* md)
+{
+    return md ? md->refs.load() : 0;
+}
+uint8_t* zub_iobmd_address(const _zub_iobmd_* md)
+{
+    return md ? md->address : nullptr;
+}
+uint64_t zub_iobmd_size(const _zub_iobmd_* md)
+{
+    return md ? md->size : 0;
+}
+int zub_iobmd_fd(const _zub_iobmd_* md)
+{
+    return md ? md->fd.get() : -1;
+}
 
 int zub_release_iobmd(_zub_iobmd_* md)
 {

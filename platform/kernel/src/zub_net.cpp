@@ -2,19 +2,18 @@
 #include "zub_loop.h"
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <cstring>
 #include <linux/filter.h>
 #include <linux/if_packet.h>
 #include <net/ethernet.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <sys/mman.h>
+#include <new>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
-
-#include <atomic>
-#include <cstring>
-#include <new>
 
 namespace {
 
@@ -32,7 +31,10 @@ struct Filter {
     uint64_t source = 0;
 };
 
-Filter* filter_of(_zub_list_head_* link) { return reinterpret_cast<Filter*>(link); }
+Filter* filter_of(_zub_list_head_* link)
+{
+    return reinterpret_cast<Filter*>(link);
+}
 
 // Network header onward: IPv4 UDP, not a fragment; the whole packet is kept.
 sock_filter kUdpNoFragments[] = {
@@ -48,7 +50,7 @@ void drain(Filter* f)
 {
     zub::Env& e = zub::env();
     for (;;) {
-        auto* block = reinterpret_cast<tpacket_block_desc*>(f->ring + size_t{f->next_block} * f->block_size);
+        auto* block = reinterpret_cast<tpacket_block_desc*>(f->ring + size_t { f->next_block } * f->block_size);
         if ((block->hdr.bh1.block_status & TP_STATUS_USER) == 0) {
             return;
         }
@@ -58,8 +60,8 @@ void drain(Filter* f)
             auto* h = reinterpret_cast<tpacket3_hdr*>(p);
             const auto* ll = reinterpret_cast<const sockaddr_ll*>(p + TPACKET_ALIGN(sizeof(tpacket3_hdr)));
             _zub_udp_pack_ pack;
-            if (ll->sll_pkttype != PACKET_OUTGOING && e.on_packet != nullptr &&
-                zub_parse_ipv4_udp(p + h->tp_net, h->tp_snaplen, f->ifindex, &pack) == 0) {
+            if (ll->sll_pkttype != PACKET_OUTGOING && e.on_packet != nullptr
+                && zub_parse_ipv4_udp(p + h->tp_net, h->tp_snaplen, f->ifindex, &pack) == 0) {
                 e.on_packet(&pack);
             }
             p += h->tp_next_offset;
@@ -72,7 +74,7 @@ void drain(Filter* f)
 bool is_loopback(const char* name)
 {
     lyx::UniqueFd probe(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    ifreq request{};
+    ifreq request {};
     std::strncpy(request.ifr_name, name, IFNAMSIZ - 1);
     return probe && ::ioctl(probe.get(), SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & IFF_LOOPBACK) != 0;
 }
@@ -83,22 +85,22 @@ bool attach(Filter* f, int ifindex, zub_hook_options o)
     if (!f->fd) {
         return false;
     }
-    sock_fprog program{static_cast<unsigned short>(sizeof kUdpNoFragments / sizeof kUdpNoFragments[0]),
-                       kUdpNoFragments};
+    sock_fprog program { static_cast<unsigned short>(sizeof kUdpNoFragments / sizeof kUdpNoFragments[0]),
+        kUdpNoFragments };
     int version = TPACKET_V3, one = 1;
-    tpacket_req3 req{};
+    tpacket_req3 req {};
     req.tp_block_size = o.block_size;
     req.tp_block_nr = o.block_count;
     req.tp_frame_size = 1u << 11;
     req.tp_frame_nr = o.block_size / req.tp_frame_size * o.block_count;
     req.tp_retire_blk_tov = o.block_timeout_ms;
-    if (::setsockopt(f->fd.get(), SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0 ||
-        ::setsockopt(f->fd.get(), SOL_PACKET, PACKET_IGNORE_OUTGOING, &one, sizeof one) != 0 ||
-        ::setsockopt(f->fd.get(), SOL_PACKET, PACKET_VERSION, &version, sizeof version) != 0 ||
-        ::setsockopt(f->fd.get(), SOL_PACKET, PACKET_RX_RING, &req, sizeof req) != 0) {
+    if (::setsockopt(f->fd.get(), SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0
+        || ::setsockopt(f->fd.get(), SOL_PACKET, PACKET_IGNORE_OUTGOING, &one, sizeof one) != 0
+        || ::setsockopt(f->fd.get(), SOL_PACKET, PACKET_VERSION, &version, sizeof version) != 0
+        || ::setsockopt(f->fd.get(), SOL_PACKET, PACKET_RX_RING, &req, sizeof req) != 0) {
         return false;
     }
-    f->ring_size = size_t{o.block_size} * o.block_count;
+    f->ring_size = size_t { o.block_size } * o.block_count;
     void* ring = ::mmap(nullptr, f->ring_size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_LOCKED, f->fd.get(), 0);
     if (ring == MAP_FAILED) {
         ring = ::mmap(nullptr, f->ring_size, PROT_READ | PROT_WRITE, MAP_SHARED, f->fd.get(), 0);
@@ -110,7 +112,7 @@ bool attach(Filter* f, int ifindex, zub_hook_options o)
     f->blocks = o.block_count;
     f->block_size = o.block_size;
     f->ifindex = ifindex;
-    sockaddr_ll where{};
+    sockaddr_ll where {};
     where.sll_family = AF_PACKET;
     where.sll_protocol = htons(ETH_P_IP);
     where.sll_ifindex = ifindex;
@@ -123,7 +125,7 @@ bool attach(Filter* f, int ifindex, zub_hook_options o)
 
 void free_filter(Filter* f)
 {
-    tpacket_stats_v3 stats{};
+    tpacket_stats_v3 stats {};
     socklen_t size = sizeof stats;
     if (f->fd && ::getsockopt(f->fd.get(), SOL_PACKET, PACKET_STATISTICS, &stats, &size) == 0 && stats.tp_drops != 0) {
         zub_print("[3]gevfilter : interface %d: capture ring full, %u packets dropped.\n", f->ifindex, stats.tp_drops);
@@ -145,7 +147,7 @@ Timer* g_timer = nullptr;
 
 void arm(int fd)
 {
-    itimerspec spec{};
+    itimerspec spec {};
     spec.it_value.tv_nsec = kTickMs * 1'000'000L;
     ::timerfd_settime(fd, 0, &spec, nullptr);
 }
@@ -158,13 +160,13 @@ int zub_parse_ipv4_udp(const uint8_t* ip, uint32_t captured, int interface, _zub
         return -1;
     }
     const uint32_t ihl = (ip[0] & 0x0Fu) * 4u;
-    const uint32_t total = (uint32_t{ip[2]} << 8) | ip[3];
-    const uint32_t fragment = (uint32_t{ip[6]} << 8) | ip[7];
+    const uint32_t total = (uint32_t { ip[2] } << 8) | ip[3];
+    const uint32_t fragment = (uint32_t { ip[6] } << 8) | ip[7];
     if (ihl < 20 || (fragment & 0x3FFFu) != 0 || captured < ihl + 9) {
         return -1;
     }
     const uint8_t* udp = ip + ihl;
-    const uint32_t udp_length = (uint32_t{udp[4]} << 8) | udp[5];
+    const uint32_t udp_length = (uint32_t { udp[4] } << 8) | udp[5];
     // The UDP length is the sender's claim: only bytes inside the packet and inside the capture are handed on.
     if (udp_length <= 8 || udp_length > captured - ihl || (total != 0 && udp_length > total - std::min(total, ihl))) {
         return -1;
@@ -180,10 +182,13 @@ int zub_parse_ipv4_udp(const uint8_t* ip, uint32_t captured, int interface, _zub
 }
 
 namespace {
-std::atomic<zub_send_fn> g_send_hook{nullptr};
+std::atomic<zub_send_fn> g_send_hook { nullptr };
 }
 
-void zub_set_send_hook(zub_send_fn hook) { g_send_hook = hook; }
+void zub_set_send_hook(zub_send_fn hook)
+{
+    g_send_hook = hook;
+}
 
 int zub_send_udp(const _zub_udp_pack_* pack)
 {
@@ -197,16 +202,19 @@ int zub_send_udp(const _zub_udp_pack_* pack)
     if (!e.sender) {
         return -1;
     }
-    sockaddr_in to{};
+    sockaddr_in to {};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = pack->peer_ip;
     to.sin_port = htons(kGvcpPort); // requests go to the control port, whatever port the stream came from
-    const ssize_t n = ::sendto(e.sender.get(), pack->data, pack->length, MSG_DONTWAIT,
-                               reinterpret_cast<sockaddr*>(&to), sizeof to);
+    const ssize_t n
+        = ::sendto(e.sender.get(), pack->data, pack->length, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to), sizeof to);
     return n == static_cast<ssize_t>(pack->length) ? 0 : -1;
 }
 
-void zub_set_hook_options(const zub_hook_options& options) { zub::env().hook = options; }
+void zub_set_hook_options(const zub_hook_options& options)
+{
+    zub::env().hook = options;
+}
 
 int zub_create_hook()
 {

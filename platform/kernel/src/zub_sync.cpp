@@ -1,9 +1,8 @@
 // Intrusive lists, locks, byte FIFOs, the wait object and byte order.
 #include "lyx/zub.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -64,7 +63,10 @@ void zub_list_del(_zub_list_head_* entry)
     }
 }
 
-bool zub_list_empty(const _zub_list_head_* head) { return head == nullptr || head->next == head; }
+bool zub_list_empty(const _zub_list_head_* head)
+{
+    return head == nullptr || head->next == head;
+}
 
 int zub_spin_lock_init(_zub_spin_lock_* lock)
 {
@@ -252,7 +254,19 @@ int zub_wait_wait(_zub_wait_* w, uint32_t timeout_ms, zub_wait_pred pred, void* 
     return 0;
 }
 
-uint32_t zub_ntohl(uint32_t v) { return ntohl(v); }
-uint16_t zub_ntohs(uint16_t v) { return ntohs(v); }
-uint32_t zub_htonl(uint32_t v) { return htonl(v); }
-uint16_t zub_htons(uint16_t v) { return htons(v); }
+uint32_t zub_ntohl(uint32_t v)
+{
+    return ntohl(v);
+}
+uint16_t zub_ntohs(uint16_t v)
+{
+    return ntohs(v);
+}
+uint32_t zub_htonl(uint32_t v)
+{
+    return htonl(v);
+}
+uint16_t zub_htons(uint16_t v)
+{
+    return htons(v);
+}

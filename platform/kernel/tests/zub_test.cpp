@@ -1,19 +1,19 @@
 // The support layer: log levels, the byte FIFO, the wait object and which captured packets reach the engine.
 #include "lyx/zub.h"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
-
 #include <cstring>
-
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
 
 std::vector<std::string> g_lines;
-void capture(const char* line) { g_lines.emplace_back(line); }
+void capture(const char* line)
+{
+    g_lines.emplace_back(line);
+}
 
 class Zub : public ::testing::Test {
 protected:
@@ -32,21 +32,21 @@ TEST_F(Zub, LevelDigitDecidesWhatIsWritten)
     EXPECT_EQ(zub_print("[5]gevfilter : five\n"), 0);
     EXPECT_EQ(zub_print("gevfilter: zub_release_iobmd, %d\n", 2), 0);
     EXPECT_EQ(zub_print("[9]not a level\n"), 0);
-    for (uint32_t refused : {0u, 8u}) {
+    for (uint32_t refused : { 0u, 8u }) {
         EXPECT_EQ(zub_set_print_level(refused), -1);
         EXPECT_EQ(zub_get_print_level(), 5u);
     }
     ASSERT_EQ(zub_set_print_level(6), 0);
     EXPECT_EQ(zub_print("[6]gevfilter : <%d> delete camera.\n", 3), 0);
     EXPECT_EQ(zub_print("[7]hidden\n"), -1);
-    const std::vector<std::string> expected = {"[5]gevfilter : five\n", "gevfilter: zub_release_iobmd, 2\n",
-                                               "[9]not a level\n", "[6]gevfilter : <3> delete camera.\n"};
+    const std::vector<std::string> expected = { "[5]gevfilter : five\n", "gevfilter: zub_release_iobmd, 2\n",
+        "[9]not a level\n", "[6]gevfilter : <3> delete camera.\n" };
     EXPECT_EQ(g_lines, expected);
 }
 
 TEST_F(Zub, FifoIsAllOrNothingAndKeepsOrderAcrossTheWrap)
 {
-    _zub_fifo_ fifo{};
+    _zub_fifo_ fifo {};
     EXPECT_EQ(zub_fifo_init(&fifo, 0), -1);
     ASSERT_EQ(zub_fifo_init(&fifo, 24), 0);
     uint8_t record[24], out[24];
@@ -73,13 +73,19 @@ TEST_F(Zub, FifoIsAllOrNothingAndKeepsOrderAcrossTheWrap)
     EXPECT_EQ(zub_fifo_avail(&fifo), 0u);
 }
 
-bool already(void*) { return true; }
-bool never(void*) { return false; }
+bool already(void*)
+{
+    return true;
+}
+bool never(void*)
+{
+    return false;
+}
 
 TEST_F(Zub, WaitReturnsAtOnceWhenMetOrWithoutTime)
 {
     ASSERT_EQ(zub_init_env(), 0);
-    _zub_wait_ w{};
+    _zub_wait_ w {};
     ASSERT_EQ(zub_wait_init(&w), 0);
     EXPECT_EQ(zub_wait_wait(&w, 60000, already, nullptr), 0);
     EXPECT_EQ(zub_wait_wait(&w, 0, never, nullptr), 0);
@@ -98,7 +104,7 @@ std::vector<uint8_t> udp_packet(int options, int payload, uint16_t flags_fragmen
     p[6] = static_cast<uint8_t>(flags_fragment >> 8);
     p[7] = static_cast<uint8_t>(flags_fragment);
     p[9] = 17;
-    const uint8_t src[4] = {10, 0, 0, 2}, dst[4] = {10, 0, 0, 1};
+    const uint8_t src[4] = { 10, 0, 0, 2 }, dst[4] = { 10, 0, 0, 1 };
     std::copy(src, src + 4, p.begin() + 12);
     std::copy(dst, dst + 4, p.begin() + 16);
     uint8_t* udp = p.data() + ihl;
@@ -114,7 +120,7 @@ std::vector<uint8_t> udp_packet(int options, int payload, uint16_t flags_fragmen
 
 TEST_F(Zub, OnlyWholeUnfragmentedDatagramsWithPayloadReachTheEngine)
 {
-    _zub_udp_pack_ pack{};
+    _zub_udp_pack_ pack {};
     auto empty = udp_packet(0, 0); // 28 bytes
     EXPECT_EQ(zub_parse_ipv4_udp(empty.data(), 28, 1, &pack), -1);
     auto one = udp_packet(0, 1); // 29 bytes
@@ -124,7 +130,7 @@ TEST_F(Zub, OnlyWholeUnfragmentedDatagramsWithPayloadReachTheEngine)
     EXPECT_EQ(pack.interface, 7);
     EXPECT_EQ(pack.peer_port, htons(50000));
     EXPECT_EQ(pack.host_port, htons(3956));
-    const uint8_t peer[4] = {10, 0, 0, 2};
+    const uint8_t peer[4] = { 10, 0, 0, 2 };
     EXPECT_EQ(std::memcmp(&pack.peer_ip, peer, 4), 0);
 
     auto options = udp_packet(2, 12); // 28-byte IP header
@@ -138,9 +144,9 @@ TEST_F(Zub, OnlyWholeUnfragmentedDatagramsWithPayloadReachTheEngine)
         std::vector<uint8_t> packet;
         uint32_t captured;
     } refused[] = {
-        {"more fragments", udp_packet(0, 16, 0x2000), 44},
-        {"later fragment", udp_packet(0, 16, 0x0010), 44},
-        {"captured short of the UDP length", udp_packet(0, 16), 40},
+        { "more fragments", udp_packet(0, 16, 0x2000), 44 },
+        { "later fragment", udp_packet(0, 16, 0x0010), 44 },
+        { "captured short of the UDP length", udp_packet(0, 16), 40 },
     };
     for (const auto& r : refused) {
         EXPECT_EQ(zub_parse_ipv4_udp(r.packet.data(), r.captured, 1, &pack), -1) << r.what;
@@ -159,7 +165,7 @@ TEST_F(Zub, ListsLinkAtFrontAndBack)
     zub_list_init(&head);
     EXPECT_TRUE(zub_list_empty(&head));
     zub_list_add(&a, &head);
-    zub_list_add(&b, &head);      // front
+    zub_list_add(&b, &head); // front
     zub_list_add_tail(&c, &head); // back
     EXPECT_EQ(head.next, &b);
     EXPECT_EQ(b.next, &a);

@@ -7,10 +7,8 @@
 
 namespace LYXSDK {
 
-template <class T>
-class LyxCameraBaseDataTemplate2;
-template <class T>
-class LyxVector;
+template <class T> class LyxCameraBaseDataTemplate2;
+template <class T> class LyxVector;
 
 // A copy of a frame's chunk bytes; copies copy the bytes.
 class CAMSDK_EXPORT LyxChunkData {

@@ -26,7 +26,13 @@ enum LyxImageType : std::int32_t {
 class CAMSDK_EXPORT LyxColor {
 public:
     LyxColor() = default;
-    LyxColor(std::int32_t r, std::int32_t g, std::int32_t b, std::int32_t a) : red(r), green(g), blue(b), alpha(a) {}
+    LyxColor(std::int32_t r, std::int32_t g, std::int32_t b, std::int32_t a)
+        : red(r)
+        , green(g)
+        , blue(b)
+        , alpha(a)
+    {
+    }
 
     std::int32_t red = 0;
     std::int32_t green = 0;
@@ -40,7 +46,7 @@ public:
     LyxImage() = default;
     LyxImage(const LyxImage& other);
     LyxImage(const void* data, std::int32_t step, std::int32_t height, std::int32_t width, std::int32_t channels,
-             LyxImageType type);
+        LyxImageType type);
     LyxImage& operator=(const LyxImage& other);
     ~LyxImage();
 
@@ -54,7 +60,7 @@ public:
     LyxImage DeepCopy() const;
     LyxImage ShallowCopy() const;
     bool CreateImage(const void* data, std::int32_t step, std::int32_t height, std::int32_t width,
-                     std::int32_t channels, LyxImageType type);
+        std::int32_t channels, LyxImageType type);
     bool SaveImage(const char* path, std::int32_t format);
     bool SaveImage(const wchar_t* path, std::int32_t format);
 
@@ -102,24 +108,24 @@ class CAMSDK_EXPORT LyxRangeImage {
 public:
     LyxRangeImage() = default;
     LyxRangeImage(const LyxRangeImage& other);
-    LyxRangeImage(const void* data, std::int32_t width, std::int32_t height, std::int32_t step,
-                  LyxImageType type, double minValue, double maxValue, double resolutionZ, double offsetZ,
-                  double resolutionX, double offsetX, double resolutionY, double offsetY);
+    LyxRangeImage(const void* data, std::int32_t width, std::int32_t height, std::int32_t step, LyxImageType type,
+        double minValue, double maxValue, double resolutionZ, double offsetZ, double resolutionX, double offsetX,
+        double resolutionY, double offsetY);
     LyxRangeImage& operator=(const LyxRangeImage& other);
     ~LyxRangeImage();
 
     LyxRangeImage DeepCopy() const;
     bool CreateRangeImage(const void* data, std::int32_t width, std::int32_t height, std::int32_t step,
-                          LyxImageType type, double minValue, double maxValue, double resolutionZ, double offsetZ,
-                          double resolutionX, double offsetX, double resolutionY, double offsetY);
+        LyxImageType type, double minValue, double maxValue, double resolutionZ, double offsetZ, double resolutionX,
+        double offsetX, double resolutionY, double offsetY);
     void SetSize(std::int32_t width, std::int32_t height, LyxImageType type);
-    void SetInfo(double resolutionZ, double offsetZ, double resolutionX, double offsetX, double resolutionY,
-                 double offsetY);
+    void SetInfo(
+        double resolutionZ, double offsetZ, double resolutionX, double offsetX, double resolutionY, double offsetY);
     bool SetValue(const void* data, LyxImageType type, double minValue, double maxValue, std::int32_t firstRow,
-                  std::int32_t lastRow);
+        std::int32_t lastRow);
     void SetColorSize(std::int32_t width, std::int32_t height, std::int32_t channel);
-    bool SetColorValue(const void* data, std::int32_t unused, std::int32_t channel, std::int32_t firstRow,
-                       std::int32_t lastRow);
+    bool SetColorValue(
+        const void* data, std::int32_t unused, std::int32_t channel, std::int32_t firstRow, std::int32_t lastRow);
     void Clear();
 
     void* Data() const;

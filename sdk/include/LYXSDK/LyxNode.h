@@ -18,7 +18,10 @@ enum LyxCameraStatus : std::int32_t;
 class CAMSDK_EXPORT LyxNode {
 public:
     LyxNode() = default;
-    explicit LyxNode(CameraNode* node) : m_node(node) {}
+    explicit LyxNode(CameraNode* node)
+        : m_node(node)
+    {
+    }
     LyxNode(const LyxNode&) = default;
     LyxNode& operator=(const LyxNode&) = default;
     virtual ~LyxNode() = default;
@@ -49,7 +52,10 @@ private:
 class CAMSDK_EXPORT LyxCameraAttribute {
 public:
     LyxCameraAttribute() = default;
-    explicit LyxCameraAttribute(CameraAttribute* record) : m_record(record) {}
+    explicit LyxCameraAttribute(CameraAttribute* record)
+        : m_record(record)
+    {
+    }
     LyxCameraAttribute(const LyxCameraAttribute&) = default;
     LyxCameraAttribute& operator=(const LyxCameraAttribute&) = default;
     virtual ~LyxCameraAttribute() = default;

@@ -36,12 +36,10 @@ private:
     LyxStringPrivate* m_private;
 };
 
-template <class T>
-class LyxCameraBaseDataTemplate1;
+template <class T> class LyxCameraBaseDataTemplate1;
 
 // An array of handles or texts. Arrays of handles compare by identity, arrays of texts element by element.
-template <class T>
-class LyxArray {
+template <class T> class LyxArray {
 public:
     LyxArray();
     explicit LyxArray(const T& element);

@@ -67,7 +67,8 @@ DeviceListPane::DeviceListPane(ViewerService& service, QWidget* parent)
     connect(c, &ScanCameraWidget::Card_Disconnect, this, &DeviceListPane::Card_Disconnect);
     connect(c, &ScanCameraWidget::Card_ExportConfigFile, this, &DeviceListPane::Card_ExportConfigFile);
     connect(c, &ScanCameraWidget::Card_ImportConfigFile, this, &DeviceListPane::Card_ImportConfigFile);
-    connect(c, &ScanCameraWidget::Card_NetworkCardPropertySetting, this, &DeviceListPane::Card_NetworkCardPropertySetting);
+    connect(
+        c, &ScanCameraWidget::Card_NetworkCardPropertySetting, this, &DeviceListPane::Card_NetworkCardPropertySetting);
     connect(c, &ScanCameraWidget::CLCam_Connect, this, &DeviceListPane::CLCam_Connect);
     connect(c, &ScanCameraWidget::CLCam_Disconnect, this, &DeviceListPane::CLCam_Disconnect);
     connect(c, &ScanCameraWidget::Cam_Connect, this, &DeviceListPane::Cam_Connect);

@@ -1,9 +1,9 @@
 // End to end on a real display: the viewer over the real logic lists a simulated camera found in a
 // private network namespace, a screenshot is saved, and the window closes and ends the logic cleanly.
 #include "gevsim/family_description.h"
+#include "gevsim/namespace_camera.h"
 #include "guitest/screenshot.h"
 #include "lyx/clock.h"
-#include "gevsim/namespace_camera.h"
 #include "pending_parts.h"
 #include "viewer_service.h"
 #include "zub_camera_viewer_main.h"

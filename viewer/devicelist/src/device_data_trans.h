@@ -7,7 +7,15 @@ class DeviceListService;
 
 class DeviceDataTrans {
 public:
-    enum CameraType : int { Unknown = -1, Area = 0, LineProfile3D = 1, OtherNetwork = 2, Usb3 = 3, CameraLink = 4, StructuredLight = 5 };
+    enum CameraType : int {
+        Unknown = -1,
+        Area = 0,
+        LineProfile3D = 1,
+        OtherNetwork = 2,
+        Usb3 = 3,
+        CameraLink = 4,
+        StructuredLight = 5
+    };
     enum ConnectStatus : int { Normal = 1, NotSameNet = 2, Occupied = 3, Opened = 4, Grabbing = 5 };
 
     static int getCameraConnectStatus(DeviceListService& service, QString camId);

@@ -79,7 +79,8 @@ void DeviceListWidget::onOpenDeviceButtonClicked()
 
 void DeviceListWidget::onStartGrabButtonClicked()
 {
-    if (m_focusType == ZuvozaVuv3::FOCUS_CAMERA && DeviceDataTrans::cameraInfo(m_service, m_focusId, kCamGrabbing).toInt() == 0)
+    if (m_focusType == ZuvozaVuv3::FOCUS_CAMERA
+        && DeviceDataTrans::cameraInfo(m_service, m_focusId, kCamGrabbing).toInt() == 0)
         emit CamStartGrab(m_focusId);
 }
 
@@ -107,7 +108,8 @@ void DeviceListWidget::onBatchConnectButtonClicked()
         cams = m_camIdList;
     }
     for (const QString& cam : cams)
-        if (belongsToRoot(cam, root) && DeviceDataTrans::getCameraConnectStatus(m_service, cam) == DeviceDataTrans::Normal)
+        if (belongsToRoot(cam, root)
+            && DeviceDataTrans::getCameraConnectStatus(m_service, cam) == DeviceDataTrans::Normal)
             emitConnect(cam);
 }
 
@@ -139,7 +141,8 @@ void DeviceListWidget::onBatchStartGrabButtonClicked()
     const QString root = m_focusId;
     for (const std::string& id : m_service.GetOpenedCameraIds()) {
         const QString cam = QString::fromStdString(id);
-        if (belongsToRoot(cam, root) && DeviceDataTrans::getCameraConnectStatus(m_service, cam) == DeviceDataTrans::Opened
+        if (belongsToRoot(cam, root)
+            && DeviceDataTrans::getCameraConnectStatus(m_service, cam) == DeviceDataTrans::Opened
             && DeviceDataTrans::cameraInfo(m_service, cam, kCamGrabbing) == "0")
             emit CamStartGrab(cam);
     }
@@ -152,7 +155,8 @@ void DeviceListWidget::onBatchStopGrabButtonClicked()
     const QString root = m_focusId;
     for (const std::string& id : m_service.GetOpenedCameraIds()) {
         const QString cam = QString::fromStdString(id);
-        if (belongsToRoot(cam, root) && DeviceDataTrans::getCameraConnectStatus(m_service, cam) == DeviceDataTrans::Grabbing)
+        if (belongsToRoot(cam, root)
+            && DeviceDataTrans::getCameraConnectStatus(m_service, cam) == DeviceDataTrans::Grabbing)
             emit CamStopGrab(cam);
     }
 }

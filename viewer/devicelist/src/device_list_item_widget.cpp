@@ -39,12 +39,23 @@ void DeviceListItemWidget::refresh()
     m_connectStatus = DeviceDataTrans::getCameraConnectStatus(m_service, m_camId);
     ui.label_name->setText(DeviceDataTrans::cameraInfo(m_service, m_camId, kCamDisplayId));
     switch (m_connectStatus) {
-    case DeviceDataTrans::Normal: showNormal(m_cameraType); break;
-    case DeviceDataTrans::NotSameNet: showNotSameNet(m_cameraType); break;
-    case DeviceDataTrans::Occupied: showOccupied(m_cameraType); break;
-    case DeviceDataTrans::Opened: showOpened(m_cameraType); break;
-    case DeviceDataTrans::Grabbing: showGrabbing(m_cameraType); break;
-    default: break;
+    case DeviceDataTrans::Normal:
+        showNormal(m_cameraType);
+        break;
+    case DeviceDataTrans::NotSameNet:
+        showNotSameNet(m_cameraType);
+        break;
+    case DeviceDataTrans::Occupied:
+        showOccupied(m_cameraType);
+        break;
+    case DeviceDataTrans::Opened:
+        showOpened(m_cameraType);
+        break;
+    case DeviceDataTrans::Grabbing:
+        showGrabbing(m_cameraType);
+        break;
+    default:
+        break;
     }
 }
 
@@ -52,10 +63,17 @@ void DeviceListItemWidget::setStateIcon(DeviceDataTrans::CameraType type, const 
 {
     QString group;
     switch (type) {
-    case DeviceDataTrans::LineProfile3D: group = "CameraStatus3D/resourceFile/CameraStatus/cam3d"; break;
-    case DeviceDataTrans::StructuredLight: group = "CameraStatusSL/resourceFile/CameraStatus/camSL"; break;
-    case DeviceDataTrans::Unknown: return;
-    default: group = "CameraStatus2D/resourceFile/CameraStatus/cam2d"; break;
+    case DeviceDataTrans::LineProfile3D:
+        group = "CameraStatus3D/resourceFile/CameraStatus/cam3d";
+        break;
+    case DeviceDataTrans::StructuredLight:
+        group = "CameraStatusSL/resourceFile/CameraStatus/camSL";
+        break;
+    case DeviceDataTrans::Unknown:
+        return;
+    default:
+        group = "CameraStatus2D/resourceFile/CameraStatus/cam2d";
+        break;
     }
     ui.label_state->setPixmap(QPixmap(QString(":/%1/%2.png").arg(group, state)));
 }

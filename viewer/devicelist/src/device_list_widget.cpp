@@ -16,7 +16,8 @@ struct Root {
     unsigned long long bit;
 };
 // The tree order of the roots, which is not the order of their bits.
-constexpr Root kRoots[] = { { "GigE", 0x1 }, { "USB", 0x2 }, { "Camera Link", 0x8000 }, { "CoaXPress", 0x8 }, { "GenTL", 0x4 } };
+constexpr Root kRoots[]
+    = { { "GigE", 0x1 }, { "USB", 0x2 }, { "Camera Link", 0x8000 }, { "CoaXPress", 0x8 }, { "GenTL", 0x4 } };
 
 struct ToolButton {
     QPushButton* Ui_DeviceListWidgetClass::*button;
@@ -45,12 +46,12 @@ const char* const kTreeStyle
 
 } // namespace
 
-#define DEVICE_LIST_TOOL_BUTTONS(X)                                              \
-    X(btnBatchConnect, "BatchConnect", onBatchConnectButtonClicked)             \
-    X(btnBatchDisconnect, "BatchDisconnect", onBatchDisconnectButtonClicked)    \
-    X(btnBatchStartGrab, "BatchStartAcq", onBatchStartGrabButtonClicked)        \
-    X(btnBatchStopGrab, "BatchStopAcq", onBatchStopGrabButtonClicked)           \
-    X(btnOpenDevice, "ToolConnect", onOpenDeviceButtonClicked)                  \
+#define DEVICE_LIST_TOOL_BUTTONS(X)                                                                                    \
+    X(btnBatchConnect, "BatchConnect", onBatchConnectButtonClicked)                                                    \
+    X(btnBatchDisconnect, "BatchDisconnect", onBatchDisconnectButtonClicked)                                           \
+    X(btnBatchStartGrab, "BatchStartAcq", onBatchStartGrabButtonClicked)                                               \
+    X(btnBatchStopGrab, "BatchStopAcq", onBatchStopGrabButtonClicked)                                                  \
+    X(btnOpenDevice, "ToolConnect", onOpenDeviceButtonClicked)                                                         \
     X(btnStartGrab, "ToolStartAcq", onStartGrabButtonClicked)
 
 DeviceListWidget::DeviceListWidget(DeviceListService& service, QWidget* parent)

@@ -78,4 +78,4 @@ namespace devicelist {
 inline const QString kRootKind = "1";
 inline const QString kCardKind = "2";
 inline const QString kCameraKind = "3";
-}
+} // namespace devicelist

@@ -10,7 +10,10 @@ namespace Z = ZuvozaVuv3;
 class FacadeDeviceListService : public DeviceListService {
 public:
     std::string GetCardInfo(const std::string& id, int item) override { return Z::GetCardInfo(id, Z::CARD_INFO(item)); }
-    std::string GetCameraInfo(const std::string& id, int item) override { return Z::GetCameraInfo(id, Z::CAM_INFO(item)); }
+    std::string GetCameraInfo(const std::string& id, int item) override
+    {
+        return Z::GetCameraInfo(id, Z::CAM_INFO(item));
+    }
     std::vector<std::string> GetOpenedCameraIds() override { return Z::GetOpenedCameraIds(); }
     std::vector<std::string> GetOpenedCardIds() override { return Z::GetOpenedCardIds(); }
     int SetFocus(Z::FOCUS_TYPE type, const std::string& id) override { return Z::SetFocus(type, id); }
@@ -18,7 +21,10 @@ public:
     int ModifyCameraId(const std::string& id, const std::string& name) override { return Z::ModifyCameraId(id, name); }
     int RegisterTLTypeUpdateListener(Z::ITLTypeUpdate* l) override { return Z::RegisterTLTypeUpdateListener(l); }
     int UnRegisterTLTypeUpdateListener(Z::ITLTypeUpdate* l) override { return Z::UnRegisterTLTypeUpdateListerner(l); }
-    int RegisterDeviceListUpdateListener(Z::IDeviceListUpdate* l) override { return Z::RegisterDeviceListUpdateListener(l); }
+    int RegisterDeviceListUpdateListener(Z::IDeviceListUpdate* l) override
+    {
+        return Z::RegisterDeviceListUpdateListener(l);
+    }
     int UnRegisterDeviceListUpdateListener(Z::IDeviceListUpdate* l) override
     {
         return Z::UnRegisterDeviceListUpdateListener(l);

@@ -25,7 +25,8 @@ ScanCameraWidget::ScanCameraWidget(DeviceListService& service, QWidget* parent)
     layout->addWidget(m_splitter);
 
     DeviceListWidget* l = m_deviceList;
-    connect(l, &DeviceListWidget::CardNetworkCardPropertySetting, this, &ScanCameraWidget::Card_NetworkCardPropertySetting);
+    connect(
+        l, &DeviceListWidget::CardNetworkCardPropertySetting, this, &ScanCameraWidget::Card_NetworkCardPropertySetting);
     connect(l, &DeviceListWidget::CardConnect, this, &ScanCameraWidget::Card_Connect);
     connect(l, &DeviceListWidget::CardDisconnect, this, &ScanCameraWidget::Card_Disconnect);
     connect(l, &DeviceListWidget::CardExportConfigFile, this, &ScanCameraWidget::Card_ExportConfigFile);

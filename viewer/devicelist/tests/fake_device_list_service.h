@@ -19,7 +19,8 @@ public:
     std::vector<ZuvozaVuv3::IFocusUpdate*> focusListeners;
 
     // A camera row: card, kind and the state flags (occupied, opened, grabbing, in subnet, online).
-    void camera(const std::string& id, const std::string& card, const std::string& kind = "0", std::string flags = "00011")
+    void camera(
+        const std::string& id, const std::string& card, const std::string& kind = "0", std::string flags = "00011")
     {
         cameraInfo[{ id, 0 }] = id;
         cameraInfo[{ id, 1 }] = card;
@@ -65,7 +66,10 @@ public:
     int RegisterTLTypeUpdateListener(ZuvozaVuv3::ITLTypeUpdate* l) override { return add(tlListeners, l); }
     int UnRegisterTLTypeUpdateListener(ZuvozaVuv3::ITLTypeUpdate* l) override { return remove(tlListeners, l); }
     int RegisterDeviceListUpdateListener(ZuvozaVuv3::IDeviceListUpdate* l) override { return add(deviceListeners, l); }
-    int UnRegisterDeviceListUpdateListener(ZuvozaVuv3::IDeviceListUpdate* l) override { return remove(deviceListeners, l); }
+    int UnRegisterDeviceListUpdateListener(ZuvozaVuv3::IDeviceListUpdate* l) override
+    {
+        return remove(deviceListeners, l);
+    }
     int RegisterFocusUpdateListener(ZuvozaVuv3::IFocusUpdate* l) override { return add(focusListeners, l); }
     int UnRegisterFocusUpdateListener(ZuvozaVuv3::IFocusUpdate* l) override { return remove(focusListeners, l); }
 
@@ -80,7 +84,8 @@ private:
         list.erase(std::remove(list.begin(), list.end(), l), list.end());
         return 0;
     }
-    static std::string lookup(const std::map<std::pair<std::string, int>, std::string>& t, const std::string& id, int item)
+    static std::string lookup(
+        const std::map<std::pair<std::string, int>, std::string>& t, const std::string& id, int item)
     {
         auto it = t.find({ id, item });
         return it == t.end() ? std::string() : it->second;

@@ -20,9 +20,8 @@ protected:
         record(&DeviceListWidget::CLCamDisconnect, "CLCamDisconnect");
         record(&DeviceListWidget::CamStartGrab, "CamStartGrab");
         record(&DeviceListWidget::CamStopGrab, "CamStopGrab");
-        QObject::connect(list.get(), &DeviceListWidget::CLCamConnect, [this](QString id, QString p, QString s) {
-            requests << QString("CLCamConnect(%1,%2,%3)").arg(id, p, s);
-        });
+        QObject::connect(list.get(), &DeviceListWidget::CLCamConnect,
+            [this](QString id, QString p, QString s) { requests << QString("CLCamConnect(%1,%2,%3)").arg(id, p, s); });
     }
 
     // The tree below the roots as "root:card(cam,cam) card() | root:...", roots without cards left out.

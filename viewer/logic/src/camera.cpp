@@ -1,14 +1,13 @@
 // Camera connection: open and close, the online watchdog, feature access and the IP change.
 #include "camera.h"
-#include "result_codes.h"
 
+#include "result_codes.h"
 #include "utilities.h"
 
 #include <RODIDEZORI/interfaces.h>
-#include <gevutil/gev_camera_api.h>
-
 #include <chrono>
 #include <cstdlib>
+#include <gevutil/gev_camera_api.h>
 #include <mutex>
 #include <unordered_map>
 
@@ -36,9 +35,8 @@ int Camera::OpenFailed(int code) const
 
 int Camera::OpenConnection(int mode)
 {
-    const int result = m_connection != nullptr
-                           ? m_connection->Open(static_cast<RODIDEZORI::DEVICE_OPEN_MODE>(mode))
-                           : result::kNoConnection;
+    const int result = m_connection != nullptr ? m_connection->Open(static_cast<RODIDEZORI::DEVICE_OPEN_MODE>(mode))
+                                               : result::kNoConnection;
     return result != 0 ? OpenFailed(result) : 0;
 }
 
@@ -97,7 +95,9 @@ void EndLease(RODIDEZORI::ICamera* connection)
 } // namespace
 
 Camera::Camera(RODIDEZORI::ICamera* connection, CameraHost* host, lyx::Clock& clock)
-    : m_connection(connection), m_host(host), m_clock(clock)
+    : m_connection(connection)
+    , m_host(host)
+    , m_clock(clock)
 {
     LeaseConnection(m_connection);
     m_texts[50] = "16";
@@ -342,15 +342,15 @@ int Camera::SetNodeValue(std::string name, std::string value, bool)
     return result;
 }
 
-int Camera::GetIntNodeInfo(std::string name, std::string& value, std::string& min, std::string& max,
-                           std::string& inc, bool remote)
+int Camera::GetIntNodeInfo(
+    std::string name, std::string& value, std::string& min, std::string& max, std::string& inc, bool remote)
 {
     if (FeatureGuard() != 0) {
         return result::kNoFeatureAccess;
     }
     std::string message;
-    const int result =
-        Utilities::GetIntNodeInfo(remote ? m_remoteNodeMap : m_deviceNodeMap, name, value, min, max, inc, message);
+    const int result
+        = Utilities::GetIntNodeInfo(remote ? m_remoteNodeMap : m_deviceNodeMap, name, value, min, max, inc, message);
     if (result != 0 && !message.empty()) {
         LogError("Failed to GetIntNodeInfo. nodeName = " + name + ", message = " + message);
     }
@@ -369,10 +369,14 @@ RODIDEZORI::IXml* Camera::GetXML(ZuvozaVuv3::FOCUS_TYPE which)
         return nullptr;
     }
     switch (which) {
-    case ZuvozaVuv3::FOCUS_TL: return m_connection->GetTLXml();
-    case ZuvozaVuv3::FOCUS_CARD: return m_connection->GetDEVXml();
-    case ZuvozaVuv3::FOCUS_CAMERA: return m_connection->GetRMXml();
-    default: return nullptr;
+    case ZuvozaVuv3::FOCUS_TL:
+        return m_connection->GetTLXml();
+    case ZuvozaVuv3::FOCUS_CARD:
+        return m_connection->GetDEVXml();
+    case ZuvozaVuv3::FOCUS_CAMERA:
+        return m_connection->GetRMXml();
+    default:
+        return nullptr;
     }
 }
 
@@ -383,17 +387,22 @@ GenApi_3_4::INodeMap* Camera::GetNodeMap(ZuvozaVuv3::NodeMapType which)
         return nullptr;
     }
     switch (which) {
-    case ZuvozaVuv3::NODEMAP_SYSTEM: return MapOf(m_connection->GetTLXml());
-    case ZuvozaVuv3::NODEMAP_INTERFACE: return MapOf(m_connection->GetIFXml());
-    case ZuvozaVuv3::NODEMAP_DEVICE: return MapOf(m_connection->GetDEVXml());
-    case ZuvozaVuv3::NODEMAP_REMOTE: return MapOf(m_connection->GetRMXml());
-    case ZuvozaVuv3::NODEMAP_STREAM: return MapOf(m_connection->GetDSXml());
-    default: return nullptr;
+    case ZuvozaVuv3::NODEMAP_SYSTEM:
+        return MapOf(m_connection->GetTLXml());
+    case ZuvozaVuv3::NODEMAP_INTERFACE:
+        return MapOf(m_connection->GetIFXml());
+    case ZuvozaVuv3::NODEMAP_DEVICE:
+        return MapOf(m_connection->GetDEVXml());
+    case ZuvozaVuv3::NODEMAP_REMOTE:
+        return MapOf(m_connection->GetRMXml());
+    case ZuvozaVuv3::NODEMAP_STREAM:
+        return MapOf(m_connection->GetDSXml());
+    default:
+        return nullptr;
     }
 }
 
-int Camera::ModifyCameraIP(const std::string& ip, const std::string& mask, const std::string& gateway,
-                           bool persistent)
+int Camera::ModifyCameraIP(const std::string& ip, const std::string& mask, const std::string& gateway, bool persistent)
 {
     int result = 0;
     {
@@ -410,8 +419,8 @@ int Camera::ModifyCameraIP(const std::string& ip, const std::string& mask, const
         if (result == kSetIpIncomplete) {
             result = 0;
         } else if (result != 0) {
-            LogError("Set camera ip failed, ip = " + ip + ", mask = " + mask + ", gateway = " + gateway +
-                     ", ret = " + std::to_string(result));
+            LogError("Set camera ip failed, ip = " + ip + ", mask = " + mask + ", gateway = " + gateway
+                + ", ret = " + std::to_string(result));
         }
     }
     if (m_host != nullptr) {

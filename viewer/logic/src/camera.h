@@ -4,13 +4,12 @@
 #include "camera_host.h"
 #include "viewerlogic/viewer_types.h"
 
-#include <lyx/clock.h>
-
 #include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
+#include <lyx/clock.h>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -33,14 +32,14 @@ constexpr std::size_t kCameraItems = 69;
 
 // The IP change of a closed GigE Vision camera, by serial number; replaceable for tests.
 using SetCameraIpFunction = long (*)(const std::string& serial, const std::string& ip, const std::string& mask,
-                                     const std::string& gateway, bool persistent);
+    const std::string& gateway, bool persistent);
 SetCameraIpFunction& CameraIpSetter();
 
 class Camera {
 public:
     // Owns the connection. The host and the clock must outlive the camera.
-    explicit Camera(RODIDEZORI::ICamera* connection, CameraHost* host = nullptr,
-                    lyx::Clock& clock = lyx::Clock::steady());
+    explicit Camera(
+        RODIDEZORI::ICamera* connection, CameraHost* host = nullptr, lyx::Clock& clock = lyx::Clock::steady());
     Camera(const Camera&) = delete;
     Camera& operator=(const Camera&) = delete;
     // Virtual, since the registry destroys derived cameras through this class.
@@ -60,8 +59,8 @@ public:
     // 0, -1 no connection, -2 the connection is not open.
     int CloseCamera(bool notify);
     int ModifyCameraIP(const std::string& ip, const std::string& mask, const std::string& gateway, bool persistent);
-    int GetIntNodeInfo(std::string name, std::string& value, std::string& min, std::string& max, std::string& inc,
-                       bool remote);
+    int GetIntNodeInfo(
+        std::string name, std::string& value, std::string& min, std::string& max, std::string& inc, bool remote);
     RODIDEZORI::IXml* GetXML(ZuvozaVuv3::FOCUS_TYPE which);
     GenApi_3_4::INodeMap* GetNodeMap(ZuvozaVuv3::NodeMapType which);
 
@@ -87,13 +86,13 @@ public:
     // Written by discovery before the camera is shared; constant afterwards.
     std::string m_keyId;
     std::string m_adapterAddress;
-    std::atomic<std::uint16_t> m_kind{0};
-    std::atomic<bool> m_occupied{false};
-    std::atomic<bool> m_online{false};
-    std::atomic<bool> m_opened{false};
-    std::atomic<bool> m_focused{false};
-    std::atomic<bool> m_grabbing{false};
-    std::atomic<bool> m_inSubnet{false};
+    std::atomic<std::uint16_t> m_kind { 0 };
+    std::atomic<bool> m_occupied { false };
+    std::atomic<bool> m_online { false };
+    std::atomic<bool> m_opened { false };
+    std::atomic<bool> m_focused { false };
+    std::atomic<bool> m_grabbing { false };
+    std::atomic<bool> m_inSubnet { false };
 
 protected:
     // Closes, stops and ends every thread of the camera. Derived cameras call it first in their
@@ -107,15 +106,15 @@ protected:
     enum class FrameIds { OncePerPublication, Untracked, EveryJump, Silent };
     // What differs by kind in the grab loop, asked after each grab; the defaults are the area-scan camera's.
     struct GrabRule {
-        std::uint64_t publishAfterMs = 0;  // statistics go out once more than this has passed
-        bool frameLimit = false;           // the run stops by itself at the frame limit
-        bool abortIsTimeout = false;       // an aborted wait (-12) flushes like a time-out
-        bool nullFrameFails = false;       // a success without a frame counts as a failure
-        bool failuresAreFrames = true;     // a failed grab counts towards the frames
+        std::uint64_t publishAfterMs = 0; // statistics go out once more than this has passed
+        bool frameLimit = false; // the run stops by itself at the frame limit
+        bool abortIsTimeout = false; // an aborted wait (-12) flushes like a time-out
+        bool nullFrameFails = false; // a success without a frame counts as a failure
+        bool failuresAreFrames = true; // a failed grab counts towards the frames
         bool pausePublishesCounts = false; // a stop publishes frames and errors under the display id
-        bool displayIdSource = false;      // publications are announced under the display id
+        bool displayIdSource = false; // publications are announced under the display id
         FrameIds frameIds = FrameIds::OncePerPublication;
-        float bandwidthShare = 1;          // the published bandwidth is divided by this
+        float bandwidthShare = 1; // the published bandwidth is divided by this
     };
     struct GrabTotals {
         std::uint64_t frames = 0;
@@ -125,7 +124,7 @@ protected:
     };
     virtual GrabRule NextGrabRule();
     // Before the grab thread waits for a start, and once it has started.
-    virtual void GrabWaking() {}
+    virtual void GrabWaking() { }
     virtual void GrabStarting();
     // A grabbed frame: counted, measured and queued; true when the run ends with this frame.
     virtual bool TakeFrame(RODIDEZORI::IImage* frame, RateWindow& window, GrabTotals& totals);
@@ -146,9 +145,9 @@ protected:
         int mode = 0; // image mode and scaler passed with the frame (the mode also with the end of stream)
         int scaler = 0;
         bool oldestFirst = false; // take the oldest queued frame instead of the newest
-        bool keepQueue = false;   // leave the other queued frames for the next deliveries
-        bool paced = true;        // at most one frame per 30 ms
-        bool onlineOnly = false;  // a camera gone offline releases its frames instead
+        bool keepQueue = false; // leave the other queued frames for the next deliveries
+        bool paced = true; // at most one frame per 30 ms
+        bool onlineOnly = false; // a camera gone offline releases its frames instead
     };
     virtual DeliveryRule NextDelivery();
     // The null frame that ends a stream, then the queue is emptied.
@@ -181,29 +180,29 @@ protected:
     lyx::Clock& m_clock;
 
     // Published statistics: written by the acquisition threads, read by any GUI thread.
-    std::atomic<std::uint64_t> m_frames{0};
-    std::atomic<float> m_acqRate{0};
-    std::atomic<float> m_bandwidth{0};
-    std::atomic<std::uint64_t> m_errors{0};
-    std::atomic<float> m_publishedDisplayRate{0};
-    std::atomic<float> m_displayRate{0};
+    std::atomic<std::uint64_t> m_frames { 0 };
+    std::atomic<float> m_acqRate { 0 };
+    std::atomic<float> m_bandwidth { 0 };
+    std::atomic<std::uint64_t> m_errors { 0 };
+    std::atomic<float> m_publishedDisplayRate { 0 };
+    std::atomic<float> m_displayRate { 0 };
     std::uint64_t m_previousFrameId = 0; // grab thread only
 
-    std::atomic<bool> m_watchdogStop{false};
-    std::atomic<bool> m_grabStop{false};
-    std::atomic<bool> m_grabPause{false};
-    std::atomic<bool> m_deliverStop{false};
-    std::atomic<bool> m_deliverPause{false};
-    std::atomic<bool> m_grabActive{false};
-    std::atomic<bool> m_watchdogRunning{false};
-    std::atomic<bool> m_deliverActive{false};
+    std::atomic<bool> m_watchdogStop { false };
+    std::atomic<bool> m_grabStop { false };
+    std::atomic<bool> m_grabPause { false };
+    std::atomic<bool> m_deliverStop { false };
+    std::atomic<bool> m_deliverPause { false };
+    std::atomic<bool> m_grabActive { false };
+    std::atomic<bool> m_watchdogRunning { false };
+    std::atomic<bool> m_deliverActive { false };
 
     std::mutex m_grabWakeMutex;
     std::condition_variable m_grabCond;
     std::condition_variable m_deliverCond;
     std::mutex m_frameListMutex;
     std::list<RODIDEZORI::IImage*> m_frameList;
-    std::atomic<std::uint64_t> m_frameLimit{0};
+    std::atomic<std::uint64_t> m_frameLimit { 0 };
 
     std::mutex m_operateMutex;
     GenApi_3_4::INodeMap* m_deviceNodeMap = nullptr;
@@ -214,7 +213,7 @@ protected:
 private:
     void SetPause(std::atomic<bool>& flag, bool value, std::mutex& mutex, std::condition_variable& cond);
     void StartThread(std::thread& thread, std::atomic<bool>& stop, std::atomic<bool>& pause, std::mutex& mutex,
-                     std::condition_variable& cond, void (Camera::*body)());
+        std::condition_variable& cond, void (Camera::*body)());
     // Stops and joins the acquisition threads and waits for the watchdog; the operation lock is not held.
     void EndThreads(std::unique_lock<std::mutex>& operate);
     int FeatureGuard() const;

@@ -6,13 +6,16 @@
 
 namespace viewerlogic {
 
-std::shared_ptr<Camera> MakeCameraOfKind(std::uint16_t kind, RODIDEZORI::ICamera* connection, CameraHost* host,
-                                         lyx::Clock& clock)
+std::shared_ptr<Camera> MakeCameraOfKind(
+    std::uint16_t kind, RODIDEZORI::ICamera* connection, CameraHost* host, lyx::Clock& clock)
 {
     switch (kind) {
-    case 1: return std::make_shared<LPCamera>(connection, host, clock);
-    case 5: return std::make_shared<SLCamera>(connection, host, clock);
-    default: return std::make_shared<Camera>(connection, host, clock);
+    case 1:
+        return std::make_shared<LPCamera>(connection, host, clock);
+    case 5:
+        return std::make_shared<SLCamera>(connection, host, clock);
+    default:
+        return std::make_shared<Camera>(connection, host, clock);
     }
 }
 

@@ -1,7 +1,6 @@
 // Camera information items as text, and the display texts that the image window writes back.
 #include "camera.h"
 #include "result_codes.h"
-
 #include "utilities.h"
 
 namespace viewerlogic {
@@ -14,8 +13,8 @@ std::string Flag(bool value)
 
 bool IsTextItem(int item)
 {
-    return item == 0 || item == 1 || (item >= 31 && item <= 38) || (item >= 40 && item <= 43) ||
-           (item >= 50 && item <= 61) || (item >= 65 && item <= 68);
+    return item == 0 || item == 1 || (item >= 31 && item <= 38) || (item >= 40 && item <= 43)
+        || (item >= 50 && item <= 61) || (item >= 65 && item <= 68);
 }
 
 bool IsDisplayText(int item)
@@ -51,23 +50,46 @@ std::string Camera::GetInfo(ZuvozaVuv3::CAM_INFO info) const
         return Text(item);
     }
     switch (item) {
-    case 2: return Flag(m_occupied);
-    case 3: return Flag(m_online);
-    case 4: return Flag(m_opened);
-    case 5: return Flag(m_focused);
-    case 6: return std::to_string(m_kind.load());
-    case 10: return Flag(m_grabbing);
-    case 11: return std::to_string(m_frames.load());
-    case 12: return Rate(m_acqRate);
-    case 13: return Rate(m_bandwidth);
-    case 14: case 15: case 16: case 18: case 19: case 20: case 21: return "0";
-    case 17: return std::to_string(m_errors.load());
-    case 22: return Rate(m_publishedDisplayRate);
-    case 30: return Flag(m_inSubnet);
-    case 62: return Text(35);
-    case 63: return Text(36);
-    case 64: return Text(38);
-    default: return {};
+    case 2:
+        return Flag(m_occupied);
+    case 3:
+        return Flag(m_online);
+    case 4:
+        return Flag(m_opened);
+    case 5:
+        return Flag(m_focused);
+    case 6:
+        return std::to_string(m_kind.load());
+    case 10:
+        return Flag(m_grabbing);
+    case 11:
+        return std::to_string(m_frames.load());
+    case 12:
+        return Rate(m_acqRate);
+    case 13:
+        return Rate(m_bandwidth);
+    case 14:
+    case 15:
+    case 16:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+        return "0";
+    case 17:
+        return std::to_string(m_errors.load());
+    case 22:
+        return Rate(m_publishedDisplayRate);
+    case 30:
+        return Flag(m_inSubnet);
+    case 62:
+        return Text(35);
+    case 63:
+        return Text(36);
+    case 64:
+        return Text(38);
+    default:
+        return {};
     }
 }
 

@@ -1,7 +1,7 @@
 // Card items as text and the frame-grabber card's open and close.
 #include "card.h"
-#include "result_codes.h"
 
+#include "result_codes.h"
 #include "utilities.h"
 
 namespace viewerlogic {
@@ -16,18 +16,30 @@ std::string Flag(bool value)
 std::string Card::GetInfo(ZuvozaVuv3::CARD_INFO item) const
 {
     switch (static_cast<int>(item)) {
-    case 0: return m_id;
-    case 1: return std::to_string(m_type);
-    case 2: return Flag(m_flag);
-    case 3: return Flag(m_opened);
-    case 4: return Flag(m_focused);
-    case 5: return std::to_string(m_cameraCount);
-    case 6: return m_interfaceName;
-    case 7: return m_mac;
-    case 8: return m_ip;
-    case 9: return m_mask;
-    case 10: return m_gateway;
-    default: break;
+    case 0:
+        return m_id;
+    case 1:
+        return std::to_string(m_type);
+    case 2:
+        return Flag(m_flag);
+    case 3:
+        return Flag(m_opened);
+    case 4:
+        return Flag(m_focused);
+    case 5:
+        return std::to_string(m_cameraCount);
+    case 6:
+        return m_interfaceName;
+    case 7:
+        return m_mac;
+    case 8:
+        return m_ip;
+    case 9:
+        return m_mask;
+    case 10:
+        return m_gateway;
+    default:
+        break;
     }
     if (item >= 11 && item <= 19) {
         return m_texts[static_cast<std::size_t>(item - 11)];

@@ -1,8 +1,8 @@
 // Card: a parent node of cameras (network adapter, USB pseudo-card, frame grabber).
 #pragma once
 
-#include "viewerlogic/viewer_types.h"
 #include "result_codes.h"
+#include "viewerlogic/viewer_types.h"
 
 #include <array>
 #include <cstdint>
@@ -61,18 +61,18 @@ public:
     // Closes the device's own camera session in the registry before the card closes it.
     std::function<void(const std::string& keyId)> m_closeDeviceCamera;
 
-    std::string m_id;                    // item 0
-    std::uint16_t m_type = 0;            // item 1
-    bool m_flag = false;                 // item 2
-    bool m_opened = false;               // item 3
-    bool m_focused = false;              // item 4
-    std::uint8_t m_cameraCount = 0;      // item 5
-    std::string m_interfaceName;         // item 6
-    std::string m_mac;                   // item 7
-    std::string m_ip;                    // item 8
-    std::string m_mask;                  // item 9
-    std::string m_gateway;               // item 10
-    std::array<std::string, 9> m_texts;  // items 11 to 19; 19 is the id of the grabber's camera
+    std::string m_id; // item 0
+    std::uint16_t m_type = 0; // item 1
+    bool m_flag = false; // item 2
+    bool m_opened = false; // item 3
+    bool m_focused = false; // item 4
+    std::uint8_t m_cameraCount = 0; // item 5
+    std::string m_interfaceName; // item 6
+    std::string m_mac; // item 7
+    std::string m_ip; // item 8
+    std::string m_mask; // item 9
+    std::string m_gateway; // item 10
+    std::array<std::string, 9> m_texts; // items 11 to 19; 19 is the id of the grabber's camera
 };
 
 // The USB pseudo-card that carries every USB3 Vision camera.

@@ -1,7 +1,7 @@
 // Camera Link camera: serial-port connection, card device object and the node-map-selecting feature access.
 #include "cl_camera.h"
-#include "result_codes.h"
 
+#include "result_codes.h"
 #include "utilities.h"
 
 #include <RODIDEZORI/interfaces.h>
@@ -78,8 +78,8 @@ int CLCamera::SetNodeValue(std::string name, std::string value, bool remote)
         return result::kNotConnected;
     }
     std::string message;
-    const int result =
-        Utilities::SetNodeValue(remote ? m_remoteNodeMap : m_deviceNodeMap, name, std::move(value), message);
+    const int result
+        = Utilities::SetNodeValue(remote ? m_remoteNodeMap : m_deviceNodeMap, name, std::move(value), message);
     if (result != 0) {
         LogError("Failed to SetNodeValue. nodeName = " + name + ", message = " + message);
     }
@@ -112,8 +112,8 @@ int CLCamera::SetCLParam(const std::string& protocol, const std::string& port)
         const std::string storedProtocol = Text(65);
         const std::string storedPort = Text(66);
         const bool stored = !storedProtocol.empty() && !storedPort.empty();
-        result = m_connection->SetCLParam(stored ? storedProtocol.c_str() : protocol.c_str(),
-                                          stored ? storedPort.c_str() : port.c_str());
+        result = m_connection->SetCLParam(
+            stored ? storedProtocol.c_str() : protocol.c_str(), stored ? storedPort.c_str() : port.c_str());
     }
     if (result == 0) {
         m_opened = !protocol.empty();

@@ -9,8 +9,8 @@ namespace viewerlogic {
 
 class CLCamera : public Camera {
 public:
-    explicit CLCamera(RODIDEZORI::ICamera* connection, CameraHost* host = nullptr,
-                      lyx::Clock& clock = lyx::Clock::steady());
+    explicit CLCamera(
+        RODIDEZORI::ICamera* connection, CameraHost* host = nullptr, lyx::Clock& clock = lyx::Clock::steady());
     ~CLCamera() override;
 
     // 0, -1 already open, -2 a card without device node map, else the connection's or SetCLParam's code.

@@ -1,14 +1,13 @@
 // Camera Link cameras in the registry: attach and detach over a protocol and serial port, and loss.
+#include "cl_camera.h"
 #include "device_manager.h"
 #include "result_codes.h"
-
-#include "cl_camera.h"
 #include "utilities.h"
 
 namespace viewerlogic {
 
 namespace {
-constexpr ZuvozaVuv3::CAM_INFO kCardItem{1};
+constexpr ZuvozaVuv3::CAM_INFO kCardItem { 1 };
 
 std::shared_ptr<CLCamera> AsCl(const std::shared_ptr<Camera>& camera)
 {
@@ -19,8 +18,8 @@ std::shared_ptr<CLCamera> AsCl(const std::shared_ptr<Camera>& camera)
 std::shared_ptr<CLCamera> DeviceManager::FindClCamera(const std::string& id, bool& clOnly)
 {
     std::size_t registry = 0;
-    std::shared_ptr<CLCamera> camera =
-        AsCl(LookUp({{&m_mtx_clCameras, &m_clCameras}, {&m_mtx_clOnlyCameras, &m_clOnlyCameras}}, id, &registry));
+    std::shared_ptr<CLCamera> camera = AsCl(
+        LookUp({ { &m_mtx_clCameras, &m_clCameras }, { &m_mtx_clOnlyCameras, &m_clOnlyCameras } }, id, &registry));
     clOnly = registry == 1;
     return camera;
 }
@@ -33,7 +32,7 @@ void DeviceManager::AddCLCamera(std::shared_ptr<CLCamera> camera)
 }
 
 int DeviceManager::AttachCLCamera(const std::shared_ptr<CLCamera>& camera, const std::string& protocol,
-                                  const std::string& port, std::mutex& mutex, CameraMap& opened)
+    const std::string& port, std::mutex& mutex, CameraMap& opened)
 {
     const int result = camera->SetCLParam(protocol, port);
     if (result != 0) {
@@ -73,8 +72,8 @@ int DeviceManager::OpenCLCamera(const std::string& id, const std::string& protoc
             }
         }
     }
-    Utilities::LogInfo(id, result != 0 ? "Open camera failed, ret = " + std::to_string(result) : "Open camera success...",
-                       1);
+    Utilities::LogInfo(
+        id, result != 0 ? "Open camera failed, ret = " + std::to_string(result) : "Open camera success...", 1);
     return result;
 }
 
@@ -93,8 +92,8 @@ int DeviceManager::CloseCLCamera(const std::string& id)
         std::lock_guard<std::mutex> lock(mutex);
         opened.erase(camera->m_keyId);
     }
-    Utilities::LogInfo(id, result != 0 ? "Close camera failed, ret = " + std::to_string(result) : "Close camera success!",
-                       1);
+    Utilities::LogInfo(
+        id, result != 0 ? "Close camera failed, ret = " + std::to_string(result) : "Close camera success!", 1);
     return result;
 }
 

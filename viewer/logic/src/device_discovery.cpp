@@ -1,6 +1,5 @@
 // One discovery pass: cards and cameras rebuilt, opened cameras kept and recognised.
 #include "device_manager.h"
-
 #include "module_globals.h"
 
 #include <RODIDEZORI/interfaces.h>
@@ -8,7 +7,7 @@
 namespace viewerlogic {
 
 namespace {
-constexpr std::uint64_t kSearchMask = ~std::uint64_t{0x4 | 0x8000} & 0xFFFFFFFFu;
+constexpr std::uint64_t kSearchMask = ~std::uint64_t { 0x4 | 0x8000 } & 0xFFFFFFFFu;
 constexpr std::size_t kManufacturerChars = 32;
 
 std::string Safe(const char* text)
@@ -137,9 +136,8 @@ void DeviceManager::AddDevice(RODIDEZORI::ICameraInfo* info, CameraMap& found)
         camera->m_adapterAddress = ExInfo(device, RODIDEZORI::EX_INFO_ADAPTER_IP);
         if (Card* card = FirstCard(m_cards, kNetworkCard, &camera->m_adapterAddress)) {
             Attach(*camera, *card);
-            camera->m_inSubnet = IsNetworkSameSegment(camera->GetInfo(ZuvozaVuv3::CAM_INFO{32}),
-                                                      camera->GetInfo(ZuvozaVuv3::CAM_INFO{33}), card->m_ip,
-                                                      card->m_mask);
+            camera->m_inSubnet = IsNetworkSameSegment(camera->GetInfo(ZuvozaVuv3::CAM_INFO { 32 }),
+                camera->GetInfo(ZuvozaVuv3::CAM_INFO { 33 }), card->m_ip, card->m_mask);
             if (!camera->m_inSubnet) {
                 camera->m_occupied = false;
             }
@@ -161,7 +159,7 @@ bool DeviceManager::CameraIsOpened(RODIDEZORI::ICameraInfo* info)
     if (type == RODIDEZORI::TL_GEV) {
         const std::string mac = ExInfo(info, RODIDEZORI::EX_INFO_MAC);
         for (auto it = m_openedCameras.begin(); it != m_openedCameras.end(); ++it) {
-            if (it->second->m_kind < 3 && it->second->GetInfo(ZuvozaVuv3::CAM_INFO{31}) == mac) {
+            if (it->second->m_kind < 3 && it->second->GetInfo(ZuvozaVuv3::CAM_INFO { 31 }) == mac) {
                 match = it;
                 break;
             }
@@ -169,7 +167,7 @@ bool DeviceManager::CameraIsOpened(RODIDEZORI::ICameraInfo* info)
     } else if (type == RODIDEZORI::TL_U3V) {
         const std::string serial = Safe(info->GetSN());
         for (auto it = m_openedCameras.begin(); it != m_openedCameras.end(); ++it) {
-            if (it->second->m_kind == 3 && it->second->GetInfo(ZuvozaVuv3::CAM_INFO{38}) == serial) {
+            if (it->second->m_kind == 3 && it->second->GetInfo(ZuvozaVuv3::CAM_INFO { 38 }) == serial) {
                 match = it;
                 break;
             }
@@ -178,7 +176,7 @@ bool DeviceManager::CameraIsOpened(RODIDEZORI::ICameraInfo* info)
         std::lock_guard<std::mutex> lock(m_mtx_openedClCameras);
         const std::string serial = Safe(info->GetSN());
         for (const auto& entry : m_openedClCameras) {
-            if (entry.second->GetInfo(ZuvozaVuv3::CAM_INFO{38}) == serial) {
+            if (entry.second->GetInfo(ZuvozaVuv3::CAM_INFO { 38 }) == serial) {
                 return true;
             }
         }

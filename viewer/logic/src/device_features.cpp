@@ -1,14 +1,13 @@
 // Focus, feature access by id, description files and node maps, and identity changes.
 #include "device_manager.h"
-#include "result_codes.h"
-
 #include "module_globals.h"
 #include "registry_lookup.h"
+#include "result_codes.h"
 
 namespace viewerlogic {
 
 namespace {
-constexpr ZuvozaVuv3::CAM_INFO kSerialItem{38};
+constexpr ZuvozaVuv3::CAM_INFO kSerialItem { 38 };
 constexpr int kHighestFocusType = 3;
 
 template <typename Map, typename OwnId, typename Flag>
@@ -44,22 +43,22 @@ int DeviceManager::SetFocus(ZuvozaVuv3::FOCUS_TYPE type, const std::string& id)
 
 int DeviceManager::GetCameraNodeValue(const std::string& id, const std::string& name, std::string& value)
 {
-    const std::shared_ptr<Camera> camera =
-        LookUp({{&m_mtx_openedCameras, &m_openedCameras}, {&m_mtx_openedClCameras, &m_openedClCameras}}, id);
+    const std::shared_ptr<Camera> camera
+        = LookUp({ { &m_mtx_openedCameras, &m_openedCameras }, { &m_mtx_openedClCameras, &m_openedClCameras } }, id);
     return camera ? camera->GetNodeValue(name, value, true) : result::kUnknownId;
 }
 
 int DeviceManager::SetCameraNodeValue(const std::string& id, const std::string& name, const std::string& value)
 {
-    const std::shared_ptr<Camera> camera =
-        LookUp({{&m_mtx_openedCameras, &m_openedCameras}, {&m_mtx_openedClCameras, &m_openedClCameras}}, id);
+    const std::shared_ptr<Camera> camera
+        = LookUp({ { &m_mtx_openedCameras, &m_openedCameras }, { &m_mtx_openedClCameras, &m_openedClCameras } }, id);
     return camera ? camera->SetNodeValue(name, value, true) : result::kUnknownId;
 }
 
 int DeviceManager::GetCameraIntNodeInfo(const std::string& id, const std::string& name, std::string& value,
-                                        std::string& min, std::string& max, std::string& inc)
+    std::string& min, std::string& max, std::string& inc)
 {
-    const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_openedCameras, &m_openedCameras}}, id);
+    const std::shared_ptr<Camera> camera = LookUp({ { &m_mtx_openedCameras, &m_openedCameras } }, id);
     return camera ? camera->GetIntNodeInfo(name, value, min, max, inc, true) : result::kUnknownId;
 }
 
@@ -87,36 +86,36 @@ RODIDEZORI::IXml* DeviceManager::GetXML(ZuvozaVuv3::FOCUS_TYPE type, const std::
         const auto it = m_openedCards.find(id);
         return it != m_openedCards.end() ? it->second->GetXML() : nullptr;
     }
-    const std::shared_ptr<Camera> camera =
-        LookUp({{&m_mtx_openedCameras, &m_openedCameras}, {&m_mtx_openedClCameras, &m_openedClCameras}}, id);
+    const std::shared_ptr<Camera> camera
+        = LookUp({ { &m_mtx_openedCameras, &m_openedCameras }, { &m_mtx_openedClCameras, &m_openedClCameras } }, id);
     return camera ? camera->GetXML(type) : nullptr;
 }
 
-GenApi_3_4::INodeMap* DeviceManager::GetNodeMap(ZuvozaVuv3::FOCUS_TYPE type, const std::string& id,
-                                                ZuvozaVuv3::NodeMapType which)
+GenApi_3_4::INodeMap* DeviceManager::GetNodeMap(
+    ZuvozaVuv3::FOCUS_TYPE type, const std::string& id, ZuvozaVuv3::NodeMapType which)
 {
     if (type == ZuvozaVuv3::FOCUS_CARD) {
         std::lock_guard<std::mutex> lock(m_mtx_openedCards);
         const auto it = m_openedCards.find(id);
         return it != m_openedCards.end() ? it->second->GetNodeMap() : nullptr;
     }
-    const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_openedCameras, &m_openedCameras},
-                                                   {&m_mtx_openedClCameras, &m_openedClCameras},
-                                                   {&m_mtx_openedClOnlyCameras, &m_openedClOnlyCameras}},
-                                                  id);
+    const std::shared_ptr<Camera> camera
+        = LookUp({ { &m_mtx_openedCameras, &m_openedCameras }, { &m_mtx_openedClCameras, &m_openedClCameras },
+                     { &m_mtx_openedClOnlyCameras, &m_openedClOnlyCameras } },
+            id);
     return camera ? camera->GetNodeMap(which) : nullptr;
 }
 
-int DeviceManager::ModifyCameraIP(const std::string& id, const std::string& ip, const std::string& mask,
-                                  const std::string& gateway, bool persistent)
+int DeviceManager::ModifyCameraIP(
+    const std::string& id, const std::string& ip, const std::string& mask, const std::string& gateway, bool persistent)
 {
-    const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_cameras, &m_cameras}}, id);
+    const std::shared_ptr<Camera> camera = LookUp({ { &m_mtx_cameras, &m_cameras } }, id);
     return camera ? camera->ModifyCameraIP(ip, mask, gateway, persistent) : result::kUnknownId;
 }
 
 int DeviceManager::ModifyCameraId(const std::string& id, const std::string& name)
 {
-    const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_openedCameras, &m_openedCameras}}, id);
+    const std::shared_ptr<Camera> camera = LookUp({ { &m_mtx_openedCameras, &m_openedCameras } }, id);
     if (!camera) {
         return result::kUnknownId;
     }
@@ -133,7 +132,7 @@ int DeviceManager::ModifyCameraId(const std::string& id, const std::string& name
 
 int DeviceManager::FirmwareUpgrade(const std::string& id, const std::string& file, int* progress, bool* finished)
 {
-    const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_openedCameras, &m_openedCameras}}, id);
+    const std::shared_ptr<Camera> camera = LookUp({ { &m_mtx_openedCameras, &m_openedCameras } }, id);
     return camera ? camera->FirmwareUpgrade(file, progress, finished) : result::kUnknownId;
 }
 

@@ -1,15 +1,14 @@
 // The registry singleton, its timer thread, requests for discovery, notifications and lookups.
 #include "device_manager.h"
-#include "result_codes.h"
 
 #include "camera_factory.h"
 #include "module_globals.h"
 #include "program_dir.h"
 #include "registry_lookup.h"
+#include "result_codes.h"
 #include "viewer_log.h"
 
 #include <RODIDEZORI/RODIDEZORI.h>
-
 #include <chrono>
 
 namespace viewerlogic {
@@ -24,8 +23,7 @@ constexpr int kTicksPerPass = 30;
 std::mutex g_managerMutex;
 DeviceManager* g_manager = nullptr;
 
-template <typename Map>
-void CollectKeys(std::mutex& mutex, const Map& map, std::vector<std::string>& keys)
+template <typename Map> void CollectKeys(std::mutex& mutex, const Map& map, std::vector<std::string>& keys)
 {
     std::lock_guard<std::mutex> lock(mutex);
     for (const auto& entry : map) {
@@ -65,7 +63,9 @@ void DeviceManager::Release()
     g_manager = nullptr;
 }
 
-DeviceManager::DeviceManager(DeviceSource source, lyx::Clock& clock) : m_source(std::move(source)), m_clock(clock)
+DeviceManager::DeviceManager(DeviceSource source, lyx::Clock& clock)
+    : m_source(std::move(source))
+    , m_clock(clock)
 {
     m_tick = 0;
     m_timerThread = std::jthread([this](std::stop_token stop) {
@@ -189,7 +189,7 @@ void DeviceManager::NotifyDeviceListUpdate()
 void DeviceManager::NotifyDeviceListUpdate(const std::string& cardId, const std::string& cameraId)
 {
     if (m_notifyEnabled) {
-        m_event.NotifyDeviceListUpdateListener(1, {cardId}, {cameraId});
+        m_event.NotifyDeviceListUpdateListener(1, { cardId }, { cameraId });
     }
 }
 
@@ -217,8 +217,8 @@ void DeviceManager::NotifyAcqStatisticUpdate(const std::string& cameraId, bool d
     }
 }
 
-std::shared_ptr<Camera> DeviceManager::LookUp(std::initializer_list<CameraRegistry> registries, const std::string& id,
-                                              std::size_t* index)
+std::shared_ptr<Camera> DeviceManager::LookUp(
+    std::initializer_list<CameraRegistry> registries, const std::string& id, std::size_t* index)
 {
     std::size_t position = 0;
     for (const auto& [mutex, map] : registries) {
@@ -243,8 +243,9 @@ Card* DeviceManager::GrabberCard(const std::string& id)
 
 std::shared_ptr<Camera> DeviceManager::FindCamera(const std::string& id)
 {
-    return LookUp({{&m_mtx_cameras, &m_cameras}, {&m_mtx_clCameras, &m_clCameras}, {&m_mtx_clOnlyCameras, &m_clOnlyCameras}},
-                  id);
+    return LookUp({ { &m_mtx_cameras, &m_cameras }, { &m_mtx_clCameras, &m_clCameras },
+                      { &m_mtx_clOnlyCameras, &m_clOnlyCameras } },
+        id);
 }
 
 std::string DeviceManager::GetCameraInfo(const std::string& id, ZuvozaVuv3::CAM_INFO item)
@@ -261,8 +262,8 @@ int DeviceManager::SetCameraInfo(const std::string& id, ZuvozaVuv3::CAM_INFO ite
 
 std::string DeviceManager::GetCardInfo(const std::string& id, ZuvozaVuv3::CARD_INFO item)
 {
-    const std::pair<std::mutex*, CardMap*> registries[] = {
-        {&m_mtx_cards, &m_cards}, {&m_mtx_grabberCards, &m_grabberCards}, {&m_mtx_otherCards, &m_otherCards}};
+    const std::pair<std::mutex*, CardMap*> registries[] = { { &m_mtx_cards, &m_cards },
+        { &m_mtx_grabberCards, &m_grabberCards }, { &m_mtx_otherCards, &m_otherCards } };
     for (const auto& [mutex, map] : registries) {
         std::lock_guard<std::mutex> lock(*mutex);
         if (std::unique_ptr<Card>* card = FindIn(*map, id, CardOwnId)) {
@@ -276,7 +277,7 @@ std::vector<std::string> DeviceManager::GetOpenedCameraIds()
 {
     std::scoped_lock lock(m_mtx_openedCameras, m_mtx_openedClCameras, m_mtx_openedClOnlyCameras);
     std::vector<std::string> ids;
-    for (const CameraMap* map : {&m_openedCameras, &m_openedClCameras, &m_openedClOnlyCameras}) {
+    for (const CameraMap* map : { &m_openedCameras, &m_openedClCameras, &m_openedClOnlyCameras }) {
         for (const auto& entry : *map) {
             ids.push_back(entry.first);
         }

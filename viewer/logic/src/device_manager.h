@@ -6,14 +6,13 @@
 #include "network_adapters.h"
 #include "viewerlogic/viewer_types.h"
 
-#include <lyx/clock.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <list>
+#include <lyx/clock.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,8 +35,8 @@ struct DeviceSource {
     std::function<RODIDEZORI::ICamera*(RODIDEZORI::ICameraInfo* info)> createCamera;
     std::function<CardMap()> networkCards;
     // The camera object for a kind chosen by discovery (0 area scan, 1 line profile, 5 structured light).
-    std::function<std::shared_ptr<Camera>(std::uint16_t kind, RODIDEZORI::ICamera* connection, CameraHost* host,
-                                          lyx::Clock& clock)>
+    std::function<std::shared_ptr<Camera>(
+        std::uint16_t kind, RODIDEZORI::ICamera* connection, CameraHost* host, lyx::Clock& clock)>
         makeCamera;
 
     static DeviceSource System();
@@ -96,14 +95,13 @@ public:
     int GetCameraNodeValue(const std::string& id, const std::string& name, std::string& value);
     int SetCameraNodeValue(const std::string& id, const std::string& name, const std::string& value);
     int GetCameraIntNodeInfo(const std::string& id, const std::string& name, std::string& value, std::string& min,
-                             std::string& max, std::string& inc);
+        std::string& max, std::string& inc);
     int GetCardNodeValue(const std::string& id, const std::string& name, std::string& value);
     int SetCardNodeValue(const std::string& id, const std::string& name, const std::string& value);
     RODIDEZORI::IXml* GetXML(ZuvozaVuv3::FOCUS_TYPE type, const std::string& id);
-    GenApi_3_4::INodeMap* GetNodeMap(ZuvozaVuv3::FOCUS_TYPE type, const std::string& id,
-                                     ZuvozaVuv3::NodeMapType which);
+    GenApi_3_4::INodeMap* GetNodeMap(ZuvozaVuv3::FOCUS_TYPE type, const std::string& id, ZuvozaVuv3::NodeMapType which);
     int ModifyCameraIP(const std::string& id, const std::string& ip, const std::string& mask,
-                       const std::string& gateway, bool persistent);
+        const std::string& gateway, bool persistent);
     int ModifyCameraId(const std::string& id, const std::string& name);
     int FirmwareUpgrade(const std::string& id, const std::string& file, int* progress, bool* finished);
     // Line-profile image modes (mode 3 only notifies) and structured-light show modes.
@@ -132,8 +130,8 @@ private:
     using CameraRegistry = std::pair<std::mutex*, CameraMap*>;
     // The first camera of the registries that knows the id (by key, else by display id), with the
     // index of its registry; null when none does.
-    std::shared_ptr<Camera> LookUp(std::initializer_list<CameraRegistry> registries, const std::string& id,
-                                   std::size_t* index = nullptr);
+    std::shared_ptr<Camera> LookUp(
+        std::initializer_list<CameraRegistry> registries, const std::string& id, std::size_t* index = nullptr);
     // A frame-grabber card, which lives until teardown; null when unknown.
     Card* GrabberCard(const std::string& id);
     // A Camera Link camera, and whether it is one reached without a frame-grabber card.
@@ -141,7 +139,7 @@ private:
     // The lost-camera removal for Camera Link cameras; the operation lock is held.
     void RemoveLostClCamera(const std::string& keyId);
     int AttachCLCamera(const std::shared_ptr<CLCamera>& camera, const std::string& protocol, const std::string& port,
-                       std::mutex& mutex, CameraMap& opened);
+        std::mutex& mutex, CameraMap& opened);
 
     DeviceSource m_source;
     lyx::Clock& m_clock;
@@ -170,18 +168,18 @@ private:
     // Not owning: the cards belong to m_grabberCards.
     std::map<std::string, Card*> m_openedCards;
 
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_discoveryIdle{true};
-    std::atomic<bool> m_discoveryAsleep{false};
-    std::atomic<bool> m_timerEnded{false};
-    std::atomic<bool> m_discoveryEnded{false};
+    std::atomic<bool> m_stop { false };
+    std::atomic<bool> m_discoveryIdle { true };
+    std::atomic<bool> m_discoveryAsleep { false };
+    std::atomic<bool> m_timerEnded { false };
+    std::atomic<bool> m_discoveryEnded { false };
     std::condition_variable_any m_discoveryCond;
     std::string m_focusId;
-    std::atomic<std::int32_t> m_tick{0};
-    std::atomic<bool> m_rescan{false};
-    std::atomic<bool> m_notifyEnabled{true};
-    std::atomic<std::uint64_t> m_tlTypeList{15};
-    std::atomic<int> m_passes{0};
+    std::atomic<std::int32_t> m_tick { 0 };
+    std::atomic<bool> m_rescan { false };
+    std::atomic<bool> m_notifyEnabled { true };
+    std::atomic<std::uint64_t> m_tlTypeList { 15 };
+    std::atomic<int> m_passes { 0 };
 
     // Joined by the destructor, so no thread outlives the registry it works on.
     std::jthread m_discoveryThread;

@@ -1,9 +1,8 @@
 // Line-profile image modes and structured-light show modes by camera id.
 #include "device_manager.h"
-#include "result_codes.h"
-
 #include "lp_camera.h"
 #include "module_globals.h"
+#include "result_codes.h"
 #include "sl_camera.h"
 #include "utilities.h"
 
@@ -15,8 +14,7 @@ constexpr std::uint16_t kStructuredLightKind = 5;
 // Asks the listeners to show the current image mode again; nothing is written to the camera.
 constexpr int kRedisplayMode = 3;
 
-template <typename Derived>
-std::shared_ptr<Derived> OfKind(const std::shared_ptr<Camera>& camera, std::uint16_t kind)
+template <typename Derived> std::shared_ptr<Derived> OfKind(const std::shared_ptr<Camera>& camera, std::uint16_t kind)
 {
     return camera->m_kind == kind ? std::dynamic_pointer_cast<Derived>(camera) : nullptr;
 }
@@ -24,7 +22,7 @@ std::shared_ptr<Derived> OfKind(const std::shared_ptr<Camera>& camera, std::uint
 
 int DeviceManager::SetCameraImageMode(const std::string& id, int mode, bool notify)
 {
-    const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_openedCameras, &m_openedCameras}}, id);
+    const std::shared_ptr<Camera> camera = LookUp({ { &m_mtx_openedCameras, &m_openedCameras } }, id);
     if (!camera) {
         return result::kUnknownId;
     }
@@ -47,7 +45,7 @@ int DeviceManager::SetCameraImageMode(const std::string& id, int mode, bool noti
 
 int DeviceManager::GetCameraImageMode(const std::string& id)
 {
-    const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_openedCameras, &m_openedCameras}}, id);
+    const std::shared_ptr<Camera> camera = LookUp({ { &m_mtx_openedCameras, &m_openedCameras } }, id);
     if (!camera) {
         return result::kUnknownId;
     }
@@ -57,7 +55,7 @@ int DeviceManager::GetCameraImageMode(const std::string& id)
 
 int DeviceManager::SetSLCameraShowMode(const std::string& id, int mode)
 {
-    const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_cameras, &m_cameras}}, id);
+    const std::shared_ptr<Camera> camera = LookUp({ { &m_mtx_cameras, &m_cameras } }, id);
     if (!camera) {
         return result::kUnknownId;
     }
@@ -72,7 +70,7 @@ int DeviceManager::SetSLCameraShowMode(const std::string& id, int mode)
 
 int DeviceManager::GetSLCameraShowMode(const std::string& id)
 {
-    const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_cameras, &m_cameras}}, id);
+    const std::shared_ptr<Camera> camera = LookUp({ { &m_mtx_cameras, &m_cameras } }, id);
     if (!camera) {
         return result::kUnknownId;
     }

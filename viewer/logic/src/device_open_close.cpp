@@ -1,8 +1,7 @@
 // Opening, starting, stopping and closing cameras and cards, and removing lost cameras.
 #include "device_manager.h"
-#include "result_codes.h"
-
 #include "module_globals.h"
+#include "result_codes.h"
 #include "utilities.h"
 
 #include <charconv>
@@ -11,14 +10,17 @@ namespace viewerlogic {
 
 namespace {
 constexpr unsigned long long kUnlimitedFrames = 4294967295ULL;
-constexpr ZuvozaVuv3::CAM_INFO kCardItem{1};
-constexpr ZuvozaVuv3::CAM_INFO kIpItem{32};
-constexpr ZuvozaVuv3::CARD_INFO kCardIpItem{8};
+constexpr ZuvozaVuv3::CAM_INFO kCardItem { 1 };
+constexpr ZuvozaVuv3::CAM_INFO kIpItem { 32 };
+constexpr ZuvozaVuv3::CARD_INFO kCardIpItem { 8 };
 
 // A camera's items as the settings store reads and writes them.
 class SettingsItems final : public CameraInfoItems {
 public:
-    explicit SettingsItems(Camera& camera) : m_camera(camera) {}
+    explicit SettingsItems(Camera& camera)
+        : m_camera(camera)
+    {
+    }
     std::string GetInfo(ZuvozaVuv3::CAM_INFO item) override { return m_camera.GetInfo(item); }
     void StoreInfo(ZuvozaVuv3::CAM_INFO item, const std::string& text) override
     {
@@ -52,7 +54,7 @@ unsigned long long FrameCount(Camera& camera)
 int DeviceManager::OpenCamera(const std::string& id, int mode)
 {
     std::lock_guard<std::mutex> operate(m_mtx_operate);
-    const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_cameras, &m_cameras}}, id);
+    const std::shared_ptr<Camera> camera = LookUp({ { &m_mtx_cameras, &m_cameras } }, id);
     if (!camera) {
         return result::kUnknownId;
     }
@@ -70,8 +72,8 @@ int DeviceManager::OpenCamera(const std::string& id, int mode)
             }
         }
         if (conflict) {
-            Utilities::LogError(camera->DisplayId(),
-                                "Ip conflict.Please check if there are devices with the same IP address.", 1);
+            Utilities::LogError(
+                camera->DisplayId(), "Ip conflict.Please check if there are devices with the same IP address.", 1);
             return result::kIpConflict;
         }
     }
@@ -92,7 +94,7 @@ int DeviceManager::OpenCamera(const std::string& id, int mode)
 int DeviceManager::CloseCamera(const std::string& id)
 {
     std::unique_lock<std::mutex> operate(m_mtx_operate);
-    const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_openedCameras, &m_openedCameras}}, id);
+    const std::shared_ptr<Camera> camera = LookUp({ { &m_mtx_openedCameras, &m_openedCameras } }, id);
     if (!camera) {
         operate.unlock();
         return CloseCLCamera(id);
@@ -114,10 +116,10 @@ int DeviceManager::CloseCamera(const std::string& id)
 
 int DeviceManager::StartGrab(const std::string& id)
 {
-    const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_openedCameras, &m_openedCameras},
-                                                   {&m_mtx_openedClCameras, &m_openedClCameras},
-                                                   {&m_mtx_openedClOnlyCameras, &m_openedClOnlyCameras}},
-                                                  id);
+    const std::shared_ptr<Camera> camera
+        = LookUp({ { &m_mtx_openedCameras, &m_openedCameras }, { &m_mtx_openedClCameras, &m_openedClCameras },
+                     { &m_mtx_openedClOnlyCameras, &m_openedClOnlyCameras } },
+            id);
     if (!camera) {
         return result::kUnknownId;
     }
@@ -130,19 +132,19 @@ int DeviceManager::StartGrab(const std::string& id)
 
 int DeviceManager::StopGrab(const std::string& id)
 {
-    const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_openedCameras, &m_openedCameras},
-                                                   {&m_mtx_openedClCameras, &m_openedClCameras},
-                                                   {&m_mtx_openedClOnlyCameras, &m_openedClOnlyCameras}},
-                                                  id);
+    const std::shared_ptr<Camera> camera
+        = LookUp({ { &m_mtx_openedCameras, &m_openedCameras }, { &m_mtx_openedClCameras, &m_openedClCameras },
+                     { &m_mtx_openedClOnlyCameras, &m_openedClOnlyCameras } },
+            id);
     return camera ? camera->StopGrab(true) : result::kUnknownId;
 }
 
 bool DeviceManager::IsGrabbing(const std::string& id)
 {
-    const std::shared_ptr<Camera> camera = LookUp({{&m_mtx_openedCameras, &m_openedCameras},
-                                                   {&m_mtx_openedClCameras, &m_openedClCameras},
-                                                   {&m_mtx_openedClOnlyCameras, &m_openedClOnlyCameras}},
-                                                  id);
+    const std::shared_ptr<Camera> camera
+        = LookUp({ { &m_mtx_openedCameras, &m_openedCameras }, { &m_mtx_openedClCameras, &m_openedClCameras },
+                     { &m_mtx_openedClOnlyCameras, &m_openedClOnlyCameras } },
+            id);
     return camera && camera->m_grabbing;
 }
 

@@ -36,10 +36,10 @@ DeviceManager::~DeviceManager()
     std::vector<std::unique_ptr<Card>> cards;
     {
         std::lock_guard<std::mutex> operate(m_mtx_operate);
-        const std::pair<std::mutex*, CameraMap*> cameraMaps[] = {
-            {&m_mtx_openedCameras, &m_openedCameras},       {&m_mtx_openedClCameras, &m_openedClCameras},
-            {&m_mtx_openedClOnlyCameras, &m_openedClOnlyCameras}, {&m_mtx_cameras, &m_cameras},
-            {&m_mtx_clCameras, &m_clCameras},               {&m_mtx_clOnlyCameras, &m_clOnlyCameras}};
+        const std::pair<std::mutex*, CameraMap*> cameraMaps[]
+            = { { &m_mtx_openedCameras, &m_openedCameras }, { &m_mtx_openedClCameras, &m_openedClCameras },
+                  { &m_mtx_openedClOnlyCameras, &m_openedClOnlyCameras }, { &m_mtx_cameras, &m_cameras },
+                  { &m_mtx_clCameras, &m_clCameras }, { &m_mtx_clOnlyCameras, &m_clOnlyCameras } };
         for (const auto& [mutex, map] : cameraMaps) {
             std::lock_guard<std::mutex> lock(*mutex);
             for (auto& entry : *map) {
@@ -51,8 +51,8 @@ DeviceManager::~DeviceManager()
             std::lock_guard<std::mutex> lock(m_mtx_openedCards);
             m_openedCards.clear();
         }
-        const std::pair<std::mutex*, CardMap*> cardMaps[] = {
-            {&m_mtx_cards, &m_cards}, {&m_mtx_grabberCards, &m_grabberCards}, {&m_mtx_otherCards, &m_otherCards}};
+        const std::pair<std::mutex*, CardMap*> cardMaps[] = { { &m_mtx_cards, &m_cards },
+            { &m_mtx_grabberCards, &m_grabberCards }, { &m_mtx_otherCards, &m_otherCards } };
         for (const auto& [mutex, map] : cardMaps) {
             std::lock_guard<std::mutex> lock(*mutex);
             for (auto& entry : *map) {

@@ -13,22 +13,26 @@ int EventManager::UnRegisterImageUpdateListener(std::string, ZuvozaVuv3::IImageU
     return m_ImageUpdate.UnRegister(listener);
 }
 
-int EventManager::RegisterCardTimerNodeUpdateListener(std::string, std::string, int, ZuvozaVuv3::ITimerNodeUpdate* listener)
+int EventManager::RegisterCardTimerNodeUpdateListener(
+    std::string, std::string, int, ZuvozaVuv3::ITimerNodeUpdate* listener)
 {
     return m_CardTimerNodeUpdate.Register(listener);
 }
 
-int EventManager::UnRegisterCardTimerNodeUpdateListener(std::string, std::string, int, ZuvozaVuv3::ITimerNodeUpdate* listener)
+int EventManager::UnRegisterCardTimerNodeUpdateListener(
+    std::string, std::string, int, ZuvozaVuv3::ITimerNodeUpdate* listener)
 {
     return m_CardTimerNodeUpdate.UnRegister(listener);
 }
 
-int EventManager::RegisterCameraTimerNodeUpdateListener(std::string, std::string, int, ZuvozaVuv3::ITimerNodeUpdate* listener)
+int EventManager::RegisterCameraTimerNodeUpdateListener(
+    std::string, std::string, int, ZuvozaVuv3::ITimerNodeUpdate* listener)
 {
     return m_CameraTimerNodeUpdate.Register(listener);
 }
 
-int EventManager::UnRegisterCameraTimerNodeUpdateListener(std::string, std::string, int, ZuvozaVuv3::ITimerNodeUpdate* listener)
+int EventManager::UnRegisterCameraTimerNodeUpdateListener(
+    std::string, std::string, int, ZuvozaVuv3::ITimerNodeUpdate* listener)
 {
     return m_CameraTimerNodeUpdate.UnRegister(listener);
 }
@@ -38,7 +42,8 @@ void EventManager::NotifyTLTypeUpdateListener(unsigned long long mask)
     m_TLTypeUpdate.Notify(mask);
 }
 
-void EventManager::NotifyDeviceListUpdateListener(int source, std::vector<std::string> cardIds, std::vector<std::string> cameraIds)
+void EventManager::NotifyDeviceListUpdateListener(
+    int source, std::vector<std::string> cardIds, std::vector<std::string> cameraIds)
 {
     m_DeviceListUpdate.Notify(source, cardIds, cameraIds);
 }
@@ -93,8 +98,8 @@ void EventManager::NotifyLoggerUpdateListener(std::string source, std::string le
     m_LoggerUpdate.Notify(source, level, message);
 }
 
-void EventManager::NotifyROIUpdateListener(std::string cameraId, int left, int top, int right, int bottom, int operation,
-                                           int& regionId, bool& result, int regionKind, int drawKind)
+void EventManager::NotifyROIUpdateListener(std::string cameraId, int left, int top, int right, int bottom,
+    int operation, int& regionId, bool& result, int regionKind, int drawKind)
 {
     m_ROIUpdate.Notify(cameraId, left, top, right, bottom, operation, regionId, result, regionKind, drawKind);
 }

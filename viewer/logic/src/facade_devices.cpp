@@ -1,7 +1,7 @@
 // Facade: start and end of the library, and every call that reaches the device manager.
 #include "device_manager.h"
-#include "result_codes.h"
 #include "module_globals.h"
+#include "result_codes.h"
 #include "viewerlogic/viewer_facade.h"
 
 #include <RODIDEZORI/RODIDEZORI.h>
@@ -60,7 +60,8 @@ int SetTLTypeList(unsigned long long mask)
 
 int GetCLProtocolsAndSerials(std::list<std::string>& protocols, std::list<std::string>& serials)
 {
-    return m_device != nullptr ? m_device->GetCLProtocolsAndSerials(protocols, serials) : viewerlogic::result::kNotInitialised;
+    return m_device != nullptr ? m_device->GetCLProtocolsAndSerials(protocols, serials)
+                               : viewerlogic::result::kNotInitialised;
 }
 
 std::string GetCardInfo(std::string cardId, CARD_INFO item)
@@ -89,8 +90,11 @@ std::vector<std::string> GetOpenedCardIds()
 }
 
 // The calls that take one id and answer -1 without a device manager.
-#define VIEWERLOGIC_FACADE_BY_ID(Name)                                          \
-    int Name(std::string id) { return m_device != nullptr ? m_device->Name(id) : viewerlogic::result::kNotInitialised; }
+#define VIEWERLOGIC_FACADE_BY_ID(Name)                                                                                 \
+    int Name(std::string id)                                                                                           \
+    {                                                                                                                  \
+        return m_device != nullptr ? m_device->Name(id) : viewerlogic::result::kNotInitialised;                        \
+    }
 VIEWERLOGIC_FACADE_BY_ID(OpenCamera)
 VIEWERLOGIC_FACADE_BY_ID(CloseCamera)
 VIEWERLOGIC_FACADE_BY_ID(StartGrab)
@@ -103,7 +107,8 @@ VIEWERLOGIC_FACADE_BY_ID(GetCameraImageMode)
 
 int OpenCLCamera(std::string cameraId, std::string protocol, std::string serialPort)
 {
-    return m_device != nullptr ? m_device->OpenCLCamera(cameraId, protocol, serialPort) : viewerlogic::result::kNotInitialised;
+    return m_device != nullptr ? m_device->OpenCLCamera(cameraId, protocol, serialPort)
+                               : viewerlogic::result::kNotInitialised;
 }
 
 int SetFocus(FOCUS_TYPE type, std::string id)
@@ -116,7 +121,8 @@ int SetFocus(FOCUS_TYPE type, std::string id)
 
 int SetCameraImageMode(std::string cameraId, int mode, bool notify)
 {
-    return m_device != nullptr ? m_device->SetCameraImageMode(cameraId, mode, notify) : viewerlogic::result::kNotInitialised;
+    return m_device != nullptr ? m_device->SetCameraImageMode(cameraId, mode, notify)
+                               : viewerlogic::result::kNotInitialised;
 }
 
 int GetSLImageShowMode(std::string cameraId)
@@ -124,10 +130,11 @@ int GetSLImageShowMode(std::string cameraId)
     return m_device != nullptr ? m_device->GetSLCameraShowMode(cameraId) : viewerlogic::result::kNotInitialised;
 }
 
-int ModifyCameraIp(std::string cameraId, const std::string& ip, const std::string& mask, const std::string& gateway,
-                   bool persistent)
+int ModifyCameraIp(
+    std::string cameraId, const std::string& ip, const std::string& mask, const std::string& gateway, bool persistent)
 {
-    return m_device != nullptr ? m_device->ModifyCameraIP(cameraId, ip, mask, gateway, persistent) : viewerlogic::result::kNotInitialised;
+    return m_device != nullptr ? m_device->ModifyCameraIP(cameraId, ip, mask, gateway, persistent)
+                               : viewerlogic::result::kNotInitialised;
 }
 
 int ModifyCameraId(std::string cameraId, std::string userName)
@@ -137,7 +144,8 @@ int ModifyCameraId(std::string cameraId, std::string userName)
 
 int FirmwareUpgrade(std::string cameraId, std::string file, int* progress, bool* finished)
 {
-    return m_device != nullptr ? m_device->FirmwareUpgrade(cameraId, file, progress, finished) : viewerlogic::result::kNotInitialised;
+    return m_device != nullptr ? m_device->FirmwareUpgrade(cameraId, file, progress, finished)
+                               : viewerlogic::result::kNotInitialised;
 }
 
 int GetCardNodeValue(std::string cardId, std::string name, std::string& value)
@@ -152,12 +160,14 @@ int SetCardNodeValue(std::string cardId, std::string name, std::string value)
 
 int GetCameraNodeValue(std::string cameraId, std::string name, std::string& value)
 {
-    return m_device != nullptr ? m_device->GetCameraNodeValue(cameraId, name, value) : viewerlogic::result::kNotInitialised;
+    return m_device != nullptr ? m_device->GetCameraNodeValue(cameraId, name, value)
+                               : viewerlogic::result::kNotInitialised;
 }
 
 int SetCameraNodeValue(std::string cameraId, std::string name, std::string value)
 {
-    return m_device != nullptr ? m_device->SetCameraNodeValue(cameraId, name, value) : viewerlogic::result::kNotInitialised;
+    return m_device != nullptr ? m_device->SetCameraNodeValue(cameraId, name, value)
+                               : viewerlogic::result::kNotInitialised;
 }
 
 RODIDEZORI::IXml* GetAttrLayoutXML(FOCUS_TYPE type, std::string id)

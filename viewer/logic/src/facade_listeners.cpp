@@ -6,9 +6,15 @@ using viewerlogic::m_event;
 
 namespace ZuvozaVuv3 {
 
-#define VIEWERLOGIC_FACADE_REGISTER(Name, Interface, Kind)                                      \
-    int Register##Name##Listener(Interface* listener) { return m_event.Register##Name##Listener(listener); } \
-    int UnRegister##Name##Listener(Interface* listener) { return m_event.UnRegister##Name##Listener(listener); }
+#define VIEWERLOGIC_FACADE_REGISTER(Name, Interface, Kind)                                                             \
+    int Register##Name##Listener(Interface* listener)                                                                  \
+    {                                                                                                                  \
+        return m_event.Register##Name##Listener(listener);                                                             \
+    }                                                                                                                  \
+    int UnRegister##Name##Listener(Interface* listener)                                                                \
+    {                                                                                                                  \
+        return m_event.UnRegister##Name##Listener(listener);                                                           \
+    }
 
 // Lists whose facade pair takes only the pointer; the others follow below.
 VIEWERLOGIC_FACADE_REGISTER(DeviceListUpdate, IDeviceListUpdate, )
@@ -77,11 +83,11 @@ void NotifyImportUpdate(std::string cameraId)
     m_event.NotifyImportUpdateListener(std::move(cameraId));
 }
 
-int DrawROI(std::string cameraId, int left, int top, int right, int bottom, int& regionId, bool& result,
-            int regionKind, int drawKind)
+int DrawROI(std::string cameraId, int left, int top, int right, int bottom, int& regionId, bool& result, int regionKind,
+    int drawKind)
 {
-    m_event.NotifyROIUpdateListener(std::move(cameraId), left, top, right, bottom, 0, regionId, result, regionKind,
-                                    drawKind);
+    m_event.NotifyROIUpdateListener(
+        std::move(cameraId), left, top, right, bottom, 0, regionId, result, regionKind, drawKind);
     return 0;
 }
 

@@ -41,11 +41,11 @@ std::string GetLang()
     return m_parameterManager.GetLanguage();
 }
 
-#define VIEWERLOGIC_FACADE_LOG(Name, Writer)                                      \
-    int Name(const std::string& source, const std::string& message, int display) \
-    {                                                                             \
-        Utilities::Writer(source, message, display);                              \
-        return 0;                                                                 \
+#define VIEWERLOGIC_FACADE_LOG(Name, Writer)                                                                           \
+    int Name(const std::string& source, const std::string& message, int display)                                       \
+    {                                                                                                                  \
+        Utilities::Writer(source, message, display);                                                                   \
+        return 0;                                                                                                      \
     }
 VIEWERLOGIC_FACADE_LOG(VLogDebug, LogDebug)
 VIEWERLOGIC_FACADE_LOG(VLogInfo, LogInfo)

@@ -3,7 +3,6 @@
 #include "value_text.h"
 
 #include <GenApi/GenApi.h>
-
 #include <exception>
 
 namespace viewerlogic {
@@ -41,8 +40,7 @@ bool Writable(INode* node)
 
 // Runs an access and turns whatever it throws into a code and an error text, so that nothing
 // thrown by the node map, its lookup included, reaches the GUI.
-template <class Access>
-int Guarded(std::string& error, Access&& access)
+template <class Access> int Guarded(std::string& error, Access&& access)
 {
     try {
         return access();
@@ -124,8 +122,8 @@ std::string ReadText(INode* node)
 
 bool ReadSupported(GenApi::EInterfaceType type)
 {
-    return type == GenApi::intfIInteger || type == GenApi::intfIBoolean || type == GenApi::intfIFloat ||
-           type == GenApi::intfIString || type == GenApi::intfIEnumeration;
+    return type == GenApi::intfIInteger || type == GenApi::intfIBoolean || type == GenApi::intfIFloat
+        || type == GenApi::intfIString || type == GenApi::intfIEnumeration;
 }
 
 void WriteText(INode* node, const std::string& text)
@@ -134,7 +132,7 @@ void WriteText(INode* node, const std::string& text)
     case GenApi::intfIInteger: {
         std::int64_t value = 0;
         if (!ParseInteger(text, value)) {
-            throw BadValueText{"Value \"" + text + "\" is not a decimal integer in range"};
+            throw BadValueText { "Value \"" + text + "\" is not a decimal integer in range" };
         }
         GenApi::CIntegerPtr(node)->SetValue(value, true);
         break;
@@ -142,7 +140,7 @@ void WriteText(INode* node, const std::string& text)
     case GenApi::intfIBoolean: {
         bool value = false;
         if (!ParseBoolean(text, value)) {
-            throw BadValueText{"Value \"" + text + "\" is not True, False or an integer"};
+            throw BadValueText { "Value \"" + text + "\" is not True, False or an integer" };
         }
         GenApi::CBooleanPtr(node)->SetValue(value, true);
         break;
@@ -150,7 +148,7 @@ void WriteText(INode* node, const std::string& text)
     case GenApi::intfIFloat: {
         double value = 0;
         if (!ParseFloat(text, value)) {
-            throw BadValueText{"Value \"" + text + "\" is not a decimal number"};
+            throw BadValueText { "Value \"" + text + "\" is not a decimal number" };
         }
         GenApi::CFloatPtr(node)->SetValue(value, true);
         break;
@@ -223,7 +221,7 @@ int Utilities::SetNodeValue(GenApi_3_4::INodeMap* nodeMap, std::string name, std
 }
 
 int Utilities::GetIntNodeInfo(GenApi_3_4::INodeMap* nodeMap, std::string name, std::string& value, std::string& min,
-                              std::string& max, std::string& inc, std::string& error)
+    std::string& max, std::string& inc, std::string& error)
 {
     return Guarded(error, [&] {
         int code = kOk;

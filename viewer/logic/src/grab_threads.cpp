@@ -1,12 +1,10 @@
 // The grab and deliver threads of a camera: acquisition statistics, the two-frame queue and paced delivery.
 #include "camera.h"
-#include "result_codes.h"
-
 #include "rate_window.h"
+#include "result_codes.h"
 #include "utilities.h"
 
 #include <RODIDEZORI/interfaces.h>
-
 #include <chrono>
 
 namespace viewerlogic {
@@ -41,8 +39,8 @@ std::uint64_t Camera::FormatPayload(RODIDEZORI::IImage& frame)
     std::uint64_t depth = 0;
     std::uint64_t channels = 0;
     std::uint64_t payload = 0;
-    Utilities::PayloadCalc(frame.GetImageWidth(), frame.GetImageHeight(), frame.GetPixelFormat(), depth, channels,
-                           payload);
+    Utilities::PayloadCalc(
+        frame.GetImageWidth(), frame.GetImageHeight(), frame.GetPixelFormat(), depth, channels, payload);
     return payload;
 }
 
@@ -62,7 +60,7 @@ std::stop_token Camera::RunToken()
 }
 
 void Camera::StartThread(std::thread& thread, std::atomic<bool>& stop, std::atomic<bool>& pause, std::mutex& mutex,
-                         std::condition_variable& cond, void (Camera::*body)())
+    std::condition_variable& cond, void (Camera::*body)())
 {
     if (thread.joinable()) {
         SetPause(pause, false, mutex, cond);
@@ -82,8 +80,8 @@ int Camera::StartGrab(int strategy, unsigned long long frameLimit)
     }
     m_frameLimit = frameLimit;
     const int result = m_connection != nullptr
-                           ? m_connection->StartGrab(static_cast<RODIDEZORI::GRAB_STRATEGY>(strategy), frameLimit)
-                           : result::kNoConnection;
+        ? m_connection->StartGrab(static_cast<RODIDEZORI::GRAB_STRATEGY>(strategy), frameLimit)
+        : result::kNoConnection;
     if (result != 0) {
         LogError("Failed to start grab, errorcode = " + std::to_string(result));
         return result;
@@ -98,8 +96,8 @@ int Camera::StartGrab(int strategy, unsigned long long frameLimit)
         m_runStop = std::stop_source();
     }
     StartThread(m_grabThread, m_grabStop, m_grabPause, m_grabWakeMutex, m_grabCond, &Camera::GrabImageFunction);
-    StartThread(m_deliverThread, m_deliverStop, m_deliverPause, m_frameListMutex, m_deliverCond,
-                &Camera::DeliverImageFunction);
+    StartThread(
+        m_deliverThread, m_deliverStop, m_deliverPause, m_frameListMutex, m_deliverCond, &Camera::DeliverImageFunction);
     LogInfo("Start grab image...");
     return 0;
 }
@@ -270,12 +268,12 @@ void Camera::GrabImageFunction()
                 const bool jump = !firstOfRun && frameId - m_previousFrameId > 1;
                 firstOfRun = false;
                 if (jump && rule.frameIds == FrameIds::OncePerPublication && warnFrameId) {
-                    LogInfo("The frame id increment is not 1, pre id = " + std::to_string(m_previousFrameId) +
-                            ", current id = " + std::to_string(frameId));
+                    LogInfo("The frame id increment is not 1, pre id = " + std::to_string(m_previousFrameId)
+                        + ", current id = " + std::to_string(frameId));
                     warnFrameId = false;
                 } else if (jump && rule.frameIds == FrameIds::EveryJump) {
-                    LogInfo("The frame id increment wrong, pre id = " + std::to_string(m_previousFrameId) +
-                            ", current id = " + std::to_string(frameId));
+                    LogInfo("The frame id increment wrong, pre id = " + std::to_string(m_previousFrameId)
+                        + ", current id = " + std::to_string(frameId));
                 }
                 m_previousFrameId = frameId;
             }
@@ -296,12 +294,12 @@ void Camera::GrabImageFunction()
             bool runEnds = false;
             if (result != 0 || (rule.nullFrameFails && frame == nullptr)) {
                 const std::uint64_t failedId = rule.frameIds != FrameIds::Untracked ? m_previousFrameId
-                                               : frame != nullptr                  ? frame->GetImageFrameId()
-                                                                                   : 0;
+                    : frame != nullptr                                              ? frame->GetImageFrameId()
+                                                                                    : 0;
                 ReleaseFrame(frame);
                 ++totals.errors;
-                LogError("Failed to get image, errorcode = " + std::to_string(result) +
-                         ", frameId = " + std::to_string(failedId));
+                LogError("Failed to get image, errorcode = " + std::to_string(result)
+                    + ", frameId = " + std::to_string(failedId));
                 m_clock.sleep_for(5ms, run);
                 if (rule.failuresAreFrames) {
                     ++totals.frames;
@@ -338,7 +336,7 @@ void Camera::GrabImageFunction()
 
 Camera::DeliveryRule Camera::NextDelivery()
 {
-    return DeliveryRule{};
+    return DeliveryRule {};
 }
 
 void Camera::DeliverImageFunction()

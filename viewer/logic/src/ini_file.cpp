@@ -1,7 +1,6 @@
 // Loading and saving INI files with SimpleIni.
 #include "ini_file.h"
 
-
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -13,7 +12,10 @@ constexpr char kBom[] = "\xEF\xBB\xBF";
 constexpr std::size_t kBomSize = 3;
 } // namespace
 
-IniFile::IniFile() : m_ini(/*isUtf8=*/false, /*multiKey=*/false, /*multiLine=*/false) {}
+IniFile::IniFile()
+    : m_ini(/*isUtf8=*/false, /*multiKey=*/false, /*multiLine=*/false)
+{
+}
 
 bool IniFile::Load(const std::filesystem::path& path)
 {

@@ -4,7 +4,6 @@
 // 8-bit text as it stands: no character conversion.
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
-
 #include <filesystem>
 #include <string>
 

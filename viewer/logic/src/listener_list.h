@@ -15,8 +15,7 @@ namespace viewerlogic {
 // thread waits until the notification is over. Arguments are passed on as lvalues: parameters a
 // listener takes by value are copied afresh for each listener, parameters it takes by reference
 // all refer to the one value of this call.
-template <class Listener>
-class ListenerList {
+template <class Listener> class ListenerList {
 public:
     int Register(Listener* listener)
     {
@@ -39,8 +38,7 @@ public:
         return 0;
     }
 
-    template <class... Args>
-    void Notify(Args&... args)
+    template <class... Args> void Notify(Args&... args)
     {
         std::lock_guard lock(m_mutex);
         for (Listener* listener : m_listeners) {
@@ -64,8 +62,7 @@ private:
 // snapshots stay alive with the list, so a notification still walking one is never left with freed
 // memory, even when a registration races with an acquiring camera. Registrations are few (one per
 // GUI adapter), so the kept snapshots stay small.
-template <class Listener>
-class UnlockedListenerList {
+template <class Listener> class UnlockedListenerList {
     using Snapshot = std::vector<Listener*>;
 
 public:
@@ -96,8 +93,7 @@ public:
         return 0;
     }
 
-    template <class... Args>
-    void Notify(Args&... args)
+    template <class... Args> void Notify(Args&... args)
     {
         for (Listener* listener : *m_current.load(std::memory_order_acquire)) {
             listener->OnUpdate(args...);
@@ -120,7 +116,7 @@ private:
 
     std::mutex m_mutex;
     std::vector<std::unique_ptr<const Snapshot>> m_snapshots;
-    std::atomic<const Snapshot*> m_current{nullptr};
+    std::atomic<const Snapshot*> m_current { nullptr };
 };
 
 } // namespace viewerlogic

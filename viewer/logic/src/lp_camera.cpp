@@ -1,12 +1,11 @@
 // Line-profile camera: image modes, geometry reads and the profile-counting grab and deliver threads.
 #include "lp_camera.h"
-#include "result_codes.h"
 
 #include "rate_window.h"
+#include "result_codes.h"
 #include "utilities.h"
 
 #include <RODIDEZORI/interfaces.h>
-
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -30,13 +29,13 @@ constexpr std::uint64_t kProfileBytes32 = 12800;
 constexpr std::uint64_t kChunkHeaderBytes = 24;
 
 // The mode features in the order they are read and written, and their values per image mode.
-constexpr std::array<const char*, 4> kModeFeatures = {"EnableExtraction", "EnableImage", "EnableCalibration",
-                                                      "BatchEnable"};
-constexpr std::array<std::array<bool, 4>, 3> kModeValues = {{
-    {true, true, false, false},
-    {true, false, true, false},
-    {true, false, true, true},
-}};
+constexpr std::array<const char*, 4> kModeFeatures
+    = { "EnableExtraction", "EnableImage", "EnableCalibration", "BatchEnable" };
+constexpr std::array<std::array<bool, 4>, 3> kModeValues = { {
+    { true, true, false, false },
+    { true, false, true, false },
+    { true, false, true, true },
+} };
 
 void ReleaseFrame(RODIDEZORI::IImage* frame)
 {
@@ -128,7 +127,7 @@ int LPCamera::FirmwareUpgrade(const std::string&, int*, bool*)
 
 void LPCamera::GetGrabMode()
 {
-    std::array<bool, 4> flags{};
+    std::array<bool, 4> flags {};
     for (std::size_t i = 0; i < kModeFeatures.size(); ++i) {
         std::string text;
         long long value = 0;
@@ -187,8 +186,8 @@ LPCamera::Acquisition LPCamera::ReadAcquisition()
     std::string message;
     text.clear();
     long long scaler = 0;
-    if (Utilities::GetNodeValue(m_remoteNodeMap, "Scaler", text, message) == 0 && ParseInteger(text, scaler) &&
-        scaler >= INT32_MIN && scaler <= INT32_MAX) {
+    if (Utilities::GetNodeValue(m_remoteNodeMap, "Scaler", text, message) == 0 && ParseInteger(text, scaler)
+        && scaler >= INT32_MIN && scaler <= INT32_MAX) {
         m_scaler = static_cast<int>(scaler);
     }
     text = "Uint32_t";
@@ -199,7 +198,7 @@ LPCamera::Acquisition LPCamera::ReadAcquisition()
         LogError("BatchNumber 0 holds no profile, one profile per buffer is assumed.");
         m_batchNumber = 1;
     }
-    acquisition.buffersPerBatch = (std::uint64_t{m_lineCount} + m_batchNumber - 1) / m_batchNumber;
+    acquisition.buffersPerBatch = (std::uint64_t { m_lineCount } + m_batchNumber - 1) / m_batchNumber;
     return acquisition;
 }
 
@@ -269,8 +268,8 @@ bool LPCamera::TakeFrame(RODIDEZORI::IImage* frame, RateWindow& window, GrabTota
     totals.frames += profiles;
     window.Count(profiles);
     // The frame id numbers the buffers of a batch; the last one is published at once, so the batch always ends.
-    const bool batchEnds =
-        m_acquisition.batchRequested && mode == kBatchMode && frameId >= m_acquisition.buffersPerBatch;
+    const bool batchEnds
+        = m_acquisition.batchRequested && mode == kBatchMode && frameId >= m_acquisition.buffersPerBatch;
     if (mode == kBatchMode) {
         std::lock_guard<std::mutex> lock(m_frameListMutex);
         if (m_acquisition.batchRequested && frameId > m_acquisition.buffersPerBatch) {

@@ -11,8 +11,8 @@ namespace viewerlogic {
 
 class LPCamera : public Camera {
 public:
-    explicit LPCamera(RODIDEZORI::ICamera* connection, CameraHost* host = nullptr,
-                      lyx::Clock& clock = lyx::Clock::steady());
+    explicit LPCamera(
+        RODIDEZORI::ICamera* connection, CameraHost* host = nullptr, lyx::Clock& clock = lyx::Clock::steady());
     ~LPCamera() override;
 
     // The base open, then the mode and geometry reads; the base open's result.
@@ -50,8 +50,8 @@ private:
     bool m_batch = false;
     std::uint32_t m_lineCount = 0;
     std::uint32_t m_batchNumber = 0;
-    std::atomic<int> m_scaler{65536};
-    std::atomic<int> m_imageMode{1};
+    std::atomic<int> m_scaler { 65536 };
+    std::atomic<int> m_imageMode { 1 };
     // Grab thread only: the acquisition read at the start of a run, and the mode of the current grab.
     Acquisition m_acquisition;
     int m_passMode = 0;

@@ -1,14 +1,13 @@
 // Host adapter enumeration through getifaddrs, address texts and the subnet test.
 #include "network_adapters.h"
 
+#include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <netpacket/packet.h>
-
-#include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <sstream>
 
 namespace viewerlogic {
@@ -44,8 +43,8 @@ std::uint32_t Ipv4Of(const sockaddr* address)
 std::string MacText(const unsigned char* bytes)
 {
     char text[18];
-    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", bytes[0], bytes[1], bytes[2], bytes[3],
-                  bytes[4], bytes[5]);
+    std::snprintf(
+        text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5]);
     return text;
 }
 
@@ -81,7 +80,7 @@ std::vector<HostAdapter> ListHostAdapters()
             seen = seen || known.name == entry->ifa_name;
         }
         if (seen) {
-            continue;  // one card per adapter: its first address
+            continue; // one card per adapter: its first address
         }
         HostAdapter adapter;
         adapter.name = entry->ifa_name;
@@ -173,14 +172,14 @@ bool ParseIPv4(const std::string& text, std::uint32_t& value)
 }
 
 bool IsNetworkSameSegment(const std::string& cameraAddress, const std::string& cameraMask,
-                          const std::string& adapterAddress, const std::string& adapterMask)
+    const std::string& adapterAddress, const std::string& adapterMask)
 {
     std::uint32_t a = 0;
     std::uint32_t m = 0;
     std::uint32_t b = 0;
     std::uint32_t n = 0;
-    if (!ParseIPv4(cameraAddress, a) || !ParseIPv4(cameraMask, m) || !ParseIPv4(adapterAddress, b) ||
-        !ParseIPv4(adapterMask, n)) {
+    if (!ParseIPv4(cameraAddress, a) || !ParseIPv4(cameraMask, m) || !ParseIPv4(adapterAddress, b)
+        || !ParseIPv4(adapterMask, n)) {
         return false;
     }
     // Ones followed by zeros: the inverted mask plus one is a power of two (or zero).

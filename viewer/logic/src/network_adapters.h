@@ -15,10 +15,10 @@ namespace viewerlogic {
 // order as stored in memory.
 struct HostAdapter {
     std::string name;
-    unsigned flags = 0;          // IFF_* bits
+    unsigned flags = 0; // IFF_* bits
     std::uint32_t address = 0;
     std::uint32_t mask = 0;
-    std::string mac;             // "%02X:..." or empty
+    std::string mac; // "%02X:..." or empty
 };
 
 using CardMap = std::map<std::string, std::unique_ptr<Card>>;
@@ -48,7 +48,7 @@ bool ParseIPv4(const std::string& text, std::uint32_t& value);
 // True when the camera mask is ones followed by zeros and both addresses agree under the
 // adapter's mask. Unreadable texts give false.
 bool IsNetworkSameSegment(const std::string& cameraAddress, const std::string& cameraMask,
-                          const std::string& adapterAddress, const std::string& adapterMask);
+    const std::string& adapterAddress, const std::string& adapterMask);
 
 // Each piece of the address ANDed with the same piece of the mask; empty unless both split into
 // four pieces.

@@ -1,10 +1,10 @@
 // The settings store: defaults, Configuration.ini and CameraParameters.ini.
 #include "parameter_manager.h"
-#include "result_codes.h"
 
 #include "event_manager.h"
 #include "ini_file.h"
 #include "program_dir.h"
+#include "result_codes.h"
 
 #include <cctype>
 #include <charconv>
@@ -43,7 +43,8 @@ std::string ReplaceDotPath(const std::string& path, const char* folder)
 
 } // namespace
 
-ParameterManager::ParameterManager(EventManager& events) : m_events(events)
+ParameterManager::ParameterManager(EventManager& events)
+    : m_events(events)
 {
     for (const SettingKey& row : kSettingKeys) {
         Slot(row.id) = row.initial;

@@ -18,6 +18,7 @@ public:
     virtual std::string GetInfo(ZuvozaVuv3::CAM_INFO item) = 0;
     // Stores an item's text without telling anyone.
     virtual void StoreInfo(ZuvozaVuv3::CAM_INFO item, const std::string& text) = 0;
+
 protected:
     ~CameraInfoItems() = default;
 };

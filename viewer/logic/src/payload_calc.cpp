@@ -5,8 +5,8 @@
 
 namespace viewerlogic {
 
-void Utilities::PayloadCalc(std::uint64_t width, std::uint64_t height, std::uint64_t pixelFormat,
-                            std::uint64_t& depth, std::uint64_t& channels, std::uint64_t& size)
+void Utilities::PayloadCalc(std::uint64_t width, std::uint64_t height, std::uint64_t pixelFormat, std::uint64_t& depth,
+    std::uint64_t& channels, std::uint64_t& size)
 {
     const lyx::imgtool::Payload p = lyx::imgtool::payload_calc(width, height, pixelFormat, lyx::imgtool::Viewer);
     depth = p.depth;

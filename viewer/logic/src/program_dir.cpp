@@ -3,9 +3,8 @@
 
 #include "lyx/paths.h"
 
-#include <unistd.h>
-
 #include <cstring>
+#include <unistd.h>
 
 namespace viewerlogic {
 

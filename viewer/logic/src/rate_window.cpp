@@ -5,7 +5,7 @@ namespace viewerlogic {
 
 void RateWindow::Reset(std::uint64_t nowMs)
 {
-    m_entries.fill({nowMs, 0});
+    m_entries.fill({ nowMs, 0 });
     m_rate = 0;
 }
 
@@ -23,7 +23,7 @@ float RateWindow::Compute(std::uint64_t nowMs)
     for (std::size_t i = m_entries.size() - 1; i > 0; --i) {
         m_entries[i] = m_entries[i - 1];
     }
-    m_entries[0] = {nowMs, 0};
+    m_entries[0] = { nowMs, 0 };
     return m_rate;
 }
 

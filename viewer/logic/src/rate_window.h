@@ -18,7 +18,7 @@ public:
     std::uint64_t NewestStamp() const { return m_entries[0].first; }
 
 private:
-    std::array<std::pair<std::uint64_t, std::uint64_t>, 6> m_entries{};
+    std::array<std::pair<std::uint64_t, std::uint64_t>, 6> m_entries {};
     float m_rate = 0;
 };
 

@@ -18,8 +18,7 @@ inline std::string CardOwnId(const Card& card)
     return card.m_id;
 }
 
-template <typename Map, typename OwnId>
-typename Map::mapped_type* FindIn(Map& map, const std::string& id, OwnId ownId)
+template <typename Map, typename OwnId> typename Map::mapped_type* FindIn(Map& map, const std::string& id, OwnId ownId)
 {
     if (auto it = map.find(id); it != map.end()) {
         return &it->second;

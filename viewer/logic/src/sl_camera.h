@@ -9,8 +9,8 @@ namespace viewerlogic {
 
 class SLCamera : public Camera {
 public:
-    explicit SLCamera(RODIDEZORI::ICamera* connection, CameraHost* host = nullptr,
-                      lyx::Clock& clock = lyx::Clock::steady());
+    explicit SLCamera(
+        RODIDEZORI::ICamera* connection, CameraHost* host = nullptr, lyx::Clock& clock = lyx::Clock::steady());
     ~SLCamera() override;
 
     GrabRule NextGrabRule() override;
@@ -21,7 +21,7 @@ public:
     int GetCameraShowMode() const { return m_showMode; }
 
 private:
-    std::atomic<int> m_showMode{0};
+    std::atomic<int> m_showMode { 0 };
 };
 
 } // namespace viewerlogic

@@ -18,12 +18,12 @@ public:
     static int GetNodeValue(GenApi_3_4::INodeMap* nodeMap, std::string name, std::string& value, std::string& error);
     static int SetNodeValue(GenApi_3_4::INodeMap* nodeMap, std::string name, std::string value, std::string& error);
     static int GetIntNodeInfo(GenApi_3_4::INodeMap* nodeMap, std::string name, std::string& value, std::string& min,
-                              std::string& max, std::string& inc, std::string& error);
+        std::string& max, std::string& inc, std::string& error);
 
     // Depth, channels and raw bytes of a w x h image; the camera layer's formats and RGB10, RGB12, RGB10p.
     // A format nobody knows gives channels 1 and size 0.
     static void PayloadCalc(std::uint64_t width, std::uint64_t height, std::uint64_t pixelFormat, std::uint64_t& depth,
-                            std::uint64_t& channels, std::uint64_t& size);
+        std::uint64_t& channels, std::uint64_t& size);
 
     // printf's "%.<decimals>f", as long as the number needs.
     static std::string ToStringWithPrecision(double value, int decimals);

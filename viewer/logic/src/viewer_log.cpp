@@ -1,16 +1,14 @@
 // The viewer log: five writers over one rolling file, and forwarding of marked lines.
 #include "viewer_log.h"
 
+#include "lyx/rolling_log.h"
 #include "module_globals.h"
 #include "utilities.h"
 
-#include "lyx/rolling_log.h"
-
-#include <spdlog/pattern_formatter.h>
-
-#include <mutex>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <spdlog/pattern_formatter.h>
 
 namespace viewerlogic {
 
@@ -45,18 +43,24 @@ private:
     static std::string_view Word(spdlog::level::level_enum level)
     {
         switch (level) {
-        case spdlog::level::debug: return "DEBUG";
-        case spdlog::level::info: return "INFO ";
-        case spdlog::level::warn: return "WARN ";
-        case spdlog::level::err: return "ERROR";
-        case spdlog::level::critical: return "FATAL";
-        default: return "NONE ";
+        case spdlog::level::debug:
+            return "DEBUG";
+        case spdlog::level::info:
+            return "INFO ";
+        case spdlog::level::warn:
+            return "WARN ";
+        case spdlog::level::err:
+            return "ERROR";
+        case spdlog::level::critical:
+            return "FATAL";
+        default:
+            return "NONE ";
         }
     }
 };
 
 void Write(spdlog::level::level_enum level, const spdlog::source_loc& writer, const char* word,
-           const std::string& source, const std::string& message, int display)
+    const std::string& source, const std::string& message, int display)
 {
     if (const std::shared_ptr<spdlog::logger> log = CurrentLog()) {
         log->log(writer, level, "source = {}, message = {}", source, message);
@@ -90,17 +94,17 @@ void StopViewerLog()
 }
 
 // (writer, severity, level word passed to the listeners)
-#define VIEWERLOGIC_LOG_WRITERS(X)           \
-    X(LogDebug, spdlog::level::debug, "Debug") \
-    X(LogInfo, spdlog::level::info, "Info")    \
-    X(LogWarning, spdlog::level::warn, "Warning") \
-    X(LogError, spdlog::level::err, "Error")   \
+#define VIEWERLOGIC_LOG_WRITERS(X)                                                                                     \
+    X(LogDebug, spdlog::level::debug, "Debug")                                                                         \
+    X(LogInfo, spdlog::level::info, "Info")                                                                            \
+    X(LogWarning, spdlog::level::warn, "Warning")                                                                      \
+    X(LogError, spdlog::level::err, "Error")                                                                           \
     X(LogDeadly, spdlog::level::critical, "Deadly")
 
-#define VIEWERLOGIC_DEFINE_WRITER(Name, Level, Word)                                             \
-    void Utilities::Name(const std::string& source, const std::string& message, int display)     \
-    {                                                                                            \
-        Write(Level, {__FILE__, __LINE__, "Utilities::" #Name}, Word, source, message, display); \
+#define VIEWERLOGIC_DEFINE_WRITER(Name, Level, Word)                                                                   \
+    void Utilities::Name(const std::string& source, const std::string& message, int display)                           \
+    {                                                                                                                  \
+        Write(Level, { __FILE__, __LINE__, "Utilities::" #Name }, Word, source, message, display);                     \
     }
 VIEWERLOGIC_LOG_WRITERS(VIEWERLOGIC_DEFINE_WRITER)
 #undef VIEWERLOGIC_DEFINE_WRITER

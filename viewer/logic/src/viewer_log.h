@@ -12,8 +12,8 @@ constexpr std::size_t kViewerLogFiles = 20;
 
 // Starts (or restarts) the log at <dir>/Log/ZUBViewerLog.txt. Records written before the first
 // start are dropped.
-void StartViewerLog(const std::string& dir, std::size_t fileBytes = kViewerLogFileBytes,
-                    std::size_t files = kViewerLogFiles);
+void StartViewerLog(
+    const std::string& dir, std::size_t fileBytes = kViewerLogFileBytes, std::size_t files = kViewerLogFiles);
 
 // Drops the log again; records from now on reach only the listeners.
 void StopViewerLog();

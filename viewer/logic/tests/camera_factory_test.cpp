@@ -15,7 +15,7 @@ TEST(CameraFactory, KindChoosesTheClass)
         bool lineProfile;
         bool structuredLight;
     };
-    const Case cases[] = {{0, false, false}, {1, true, false}, {3, false, false}, {5, false, true}};
+    const Case cases[] = { { 0, false, false }, { 1, true, false }, { 3, false, false }, { 5, false, true } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         const std::shared_ptr<Camera> camera = MakeCameraOfKind(c.kind, nullptr, nullptr, lyx::Clock::steady());

@@ -4,7 +4,6 @@
 #include "recorders.h"
 
 #include <gevutil/gev_camera_api.h>
-
 #include <gtest/gtest.h>
 
 namespace viewerlogic {
@@ -20,14 +19,14 @@ protected:
         m_camera.SetText(0, "cam(S1)");
         m_camera.m_keyId = "cam(S1)";
     }
-    std::string Item(int item) const { return m_camera.GetInfo(ZuvozaVuv3::CAM_INFO{item}); }
+    std::string Item(int item) const { return m_camera.GetInfo(ZuvozaVuv3::CAM_INFO { item }); }
 
     lyx::ManualClock m_clock;
     FrameLedger m_ledger;
-    FakeCamera m_connection{m_clock, m_ledger};
+    FakeCamera m_connection { m_clock, m_ledger };
     RecordingHost m_host;
     LogRecorder m_log;
-    Camera m_camera{&m_connection, &m_host, m_clock};
+    Camera m_camera { &m_connection, &m_host, m_clock };
 };
 
 TEST_F(CameraConnection, SecondOpenIsRefusedAndCloseOfAClosedConnectionSaysNothing)
@@ -67,7 +66,7 @@ TEST_F(CameraConnection, LostCameraIsReportedWithinASecondAndHandedToTheRegistry
     m_connection.online = false;
     m_clock.advance(1s);
     ASSERT_TRUE(Eventually([&] { return !m_host.Removed().empty(); }));
-    EXPECT_EQ(m_host.Removed(), std::vector<std::string>{"cam(S1)"});
+    EXPECT_EQ(m_host.Removed(), std::vector<std::string> { "cam(S1)" });
     EXPECT_EQ(m_log.Count("Camera is lost."), 1);
     EXPECT_EQ(Item(3), "0");
     EXPECT_EQ(Item(2), "0");
@@ -94,11 +93,10 @@ TEST_F(CameraConnection, FeaturesNeedAnOpenedCamera)
 
 TEST_F(CameraConnection, ItemsBeforeAnyWriter)
 {
-    const std::pair<int, const char*> items[] = {
-        {2, "0"}, {4, "0"}, {5, "0"}, {6, "0"}, {7, ""}, {10, "0"}, {11, "0"}, {12, "0.000"}, {13, "0.000"},
-        {14, "0"}, {17, "0"}, {21, "0"}, {22, "0.000"}, {30, "0"}, {40, "-"}, {41, "---"}, {42, "-, -"},
-        {43, "- - -"}, {50, "16"}, {51, "4"}, {52, "0.002"}, {53, "0"}, {55, ""}, {67, "0"}, {68, "3199"},
-        {69, ""}, {-1, ""}};
+    const std::pair<int, const char*> items[] = { { 2, "0" }, { 4, "0" }, { 5, "0" }, { 6, "0" }, { 7, "" },
+        { 10, "0" }, { 11, "0" }, { 12, "0.000" }, { 13, "0.000" }, { 14, "0" }, { 17, "0" }, { 21, "0" },
+        { 22, "0.000" }, { 30, "0" }, { 40, "-" }, { 41, "---" }, { 42, "-, -" }, { 43, "- - -" }, { 50, "16" },
+        { 51, "4" }, { 52, "0.002" }, { 53, "0" }, { 55, "" }, { 67, "0" }, { 68, "3199" }, { 69, "" }, { -1, "" } };
     for (const auto& [item, text] : items) {
         EXPECT_EQ(Item(item), text) << "item " << item;
     }
@@ -106,10 +104,10 @@ TEST_F(CameraConnection, ItemsBeforeAnyWriter)
 
 TEST_F(CameraConnection, OnlyDisplayTextsAreWritableAndEachWriteIsAnnounced)
 {
-    EXPECT_EQ(m_camera.SetInfo(ZuvozaVuv3::CAM_INFO{44}, "x"), -1);
-    EXPECT_EQ(m_camera.SetInfo(ZuvozaVuv3::CAM_INFO{0}, "x"), -1);
+    EXPECT_EQ(m_camera.SetInfo(ZuvozaVuv3::CAM_INFO { 44 }, "x"), -1);
+    EXPECT_EQ(m_camera.SetInfo(ZuvozaVuv3::CAM_INFO { 0 }, "x"), -1);
     EXPECT_EQ(m_host.displayNotes, 0);
-    EXPECT_EQ(m_camera.SetInfo(ZuvozaVuv3::CAM_INFO{41}, "640 x 480"), 0);
+    EXPECT_EQ(m_camera.SetInfo(ZuvozaVuv3::CAM_INFO { 41 }, "640 x 480"), 0);
     EXPECT_EQ(Item(41), "640 x 480");
     EXPECT_EQ(m_host.displayNotes, 1);
     EXPECT_EQ(m_host.statisticNotes, 0);
@@ -141,7 +139,7 @@ TEST_F(IpChange, ResultsAndRediscovery)
     s_result = kSetIpNoCamera;
     EXPECT_EQ(m_camera.ModifyCameraIP("10.0.0.9", "255.255.255.0", "0.0.0.0", true), -1);
     EXPECT_EQ(m_log.Count("Set camera ip failed, ip = 10.0.0.9, mask = 255.255.255.0, gateway = 0.0.0.0, ret = -1"), 1);
-    EXPECT_EQ(m_host.refreshes, (std::vector<int>{1, 1}));
+    EXPECT_EQ(m_host.refreshes, (std::vector<int> { 1, 1 }));
 }
 
 } // namespace

@@ -40,10 +40,9 @@ TEST(Card, ItemsReadAsText)
     card.m_mask = "255.255.255.0";
     card.m_gateway = "0.0.0.0";
     card.m_texts[8] = "cam(7)";
-    const std::vector<std::pair<int, std::string>> expected = {
-        {0, "eth0[192.168.1.10]"}, {1, "1"}, {2, "0"}, {3, "0"}, {4, "0"}, {5, "3"}, {6, "eth0"},
-        {7, "00:11:22:33:44:55"}, {8, "192.168.1.10"}, {9, "255.255.255.0"}, {10, "0.0.0.0"}, {11, ""},
-        {19, "cam(7)"}, {20, ""}, {-1, ""}};
+    const std::vector<std::pair<int, std::string>> expected = { { 0, "eth0[192.168.1.10]" }, { 1, "1" }, { 2, "0" },
+        { 3, "0" }, { 4, "0" }, { 5, "3" }, { 6, "eth0" }, { 7, "00:11:22:33:44:55" }, { 8, "192.168.1.10" },
+        { 9, "255.255.255.0" }, { 10, "0.0.0.0" }, { 11, "" }, { 19, "cam(7)" }, { 20, "" }, { -1, "" } };
     for (const auto& [item, text] : expected) {
         EXPECT_EQ(card.GetInfo(Item(item)), text) << "item " << item;
     }
@@ -103,7 +102,7 @@ TEST_F(GrabberCard, OpenAndCloseGoThroughTheDevice)
     EXPECT_EQ(closedCamera, "cl(1)");
     EXPECT_EQ(m_card.GetInfo(Item(3)), "0");
     EXPECT_EQ(m_card.GetInfo(Item(4)), "0");
-    EXPECT_EQ(m_card.Close(), -1);  // no longer opened
+    EXPECT_EQ(m_card.Close(), -1); // no longer opened
 }
 
 TEST_F(GrabberCard, FailuresArePassedBackAndLogged)

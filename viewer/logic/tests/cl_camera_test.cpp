@@ -19,7 +19,7 @@ protected:
         m_camera.m_keyId = "cl(S1)";
         m_camera.SetText(1, "GenCPCamera");
     }
-    std::string Item(int item) const { return m_camera.GetInfo(ZuvozaVuv3::CAM_INFO{item}); }
+    std::string Item(int item) const { return m_camera.GetInfo(ZuvozaVuv3::CAM_INFO { item }); }
     // Opened, online and occupied.
     std::string Flags() const { return Item(4) + Item(3) + Item(2); }
     int Read(const std::string& name, bool remote)
@@ -30,10 +30,10 @@ protected:
 
     lyx::ManualClock m_clock;
     FrameLedger m_ledger;
-    ScriptedCamera m_connection{m_clock, m_ledger, "", IntegerFeature("GrabberTemperature", 40)};
+    ScriptedCamera m_connection { m_clock, m_ledger, "", IntegerFeature("GrabberTemperature", 40) };
     DeliveryRecorder m_host;
     LogRecorder m_log;
-    CLCamera m_camera{&m_connection, &m_host, m_clock};
+    CLCamera m_camera { &m_connection, &m_host, m_clock };
 };
 
 TEST_F(CameraLinkCamera, PlaceholderEntryOnlyMovesItsFlags)
@@ -56,9 +56,9 @@ TEST_F(CameraLinkCamera, ConnectPrefersTheStoredProtocolAndPort)
         const char* call;
     };
     const Case cases[] = {
-        {"nothing stored", "", "", "SetCLParam(GenCP, COM1)"},
-        {"both stored", "Stored", "COM7", "SetCLParam(Stored, COM7)"},
-        {"only a protocol stored", "Stored", "", "SetCLParam(GenCP, COM1)"},
+        { "nothing stored", "", "", "SetCLParam(GenCP, COM1)" },
+        { "both stored", "Stored", "COM7", "SetCLParam(Stored, COM7)" },
+        { "only a protocol stored", "Stored", "", "SetCLParam(GenCP, COM1)" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,7 +89,7 @@ TEST_F(CameraLinkCamera, CloseOfAGrabbingCameraStopsFirstThenDisconnectsAndEndsT
     const std::vector<std::string> calls = m_connection.Calls();
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
-              (std::vector<std::string>{"StopGrab", "SetCLParam(null, null)"}));
+        (std::vector<std::string> { "StopGrab", "SetCLParam(null, null)" }));
     EXPECT_EQ(Item(10), "0");
     EXPECT_EQ(m_log.Count("Stop grab image..."), 1);
     ASSERT_FALSE(m_host.StateChanges().empty());
@@ -111,19 +111,20 @@ TEST_F(CameraLinkCamera, OpenConnectsASerialPortCameraOrOpensACardDevice)
         const char* logLine;
     };
     const Case cases[] = {
-        {"serial-port camera", "GenCPCamera", 0, 0, true, 0, "111", "Open camera success, cost time = "},
-        {"serial port refuses", "GenCPCamera", 0, -1005, true, -1005, "000",
-         "Failed to open the camera, errorcode = -1005"},
-        {"connection refuses", "GenCPCamera", -1009, 0, true, -1009, "000",
-         "Failed to open the camera, errorcode = -1009"},
-        {"card device", "card0", 0, 0, true, 0, "000", "Open card success, cost time = "},
-        {"card without device map", "card0", 0, 0, false, -2, "000", "Failed to open the card, card node map is NULL"},
+        { "serial-port camera", "GenCPCamera", 0, 0, true, 0, "111", "Open camera success, cost time = " },
+        { "serial port refuses", "GenCPCamera", 0, -1005, true, -1005, "000",
+            "Failed to open the camera, errorcode = -1005" },
+        { "connection refuses", "GenCPCamera", -1009, 0, true, -1009, "000",
+            "Failed to open the camera, errorcode = -1009" },
+        { "card device", "card0", 0, 0, true, 0, "000", "Open card success, cost time = " },
+        { "card without device map", "card0", 0, 0, false, -2, "000",
+            "Failed to open the card, card node map is NULL" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         lyx::ManualClock clock;
-        ScriptedCamera connection{clock, m_ledger, "", IntegerFeature("GrabberTemperature", 40)};
-        CLCamera camera{&connection, &m_host, clock};
+        ScriptedCamera connection { clock, m_ledger, "", IntegerFeature("GrabberTemperature", 40) };
+        CLCamera camera { &connection, &m_host, clock };
         camera.SetText(0, "cl(S1)");
         camera.SetText(1, c.card);
         camera.SetText(65, "Stored");
@@ -133,9 +134,9 @@ TEST_F(CameraLinkCamera, OpenConnectsASerialPortCameraOrOpensACardDevice)
         connection.hasDevice = c.deviceMap;
         const int linesBefore = m_log.Count(c.logLine);
         EXPECT_EQ(camera.OpenCamera(1), c.result);
-        EXPECT_EQ(camera.GetInfo(ZuvozaVuv3::CAM_INFO{4}) + camera.GetInfo(ZuvozaVuv3::CAM_INFO{3}) +
-                      camera.GetInfo(ZuvozaVuv3::CAM_INFO{2}),
-                  c.flags);
+        EXPECT_EQ(camera.GetInfo(ZuvozaVuv3::CAM_INFO { 4 }) + camera.GetInfo(ZuvozaVuv3::CAM_INFO { 3 })
+                + camera.GetInfo(ZuvozaVuv3::CAM_INFO { 2 }),
+            c.flags);
         EXPECT_EQ(m_log.Count(c.logLine) - linesBefore, 1);
         EXPECT_EQ(camera.cardIsOpen(), connection.stream.open.load());
         if (c.result == 0) {
@@ -162,7 +163,7 @@ TEST_F(CameraLinkCamera, FeatureWritesNeedAConnectionAndLogEveryRefusal)
 
 TEST(CameraLinkWithoutConnection, IsOnlineAndCardOpenButCannotConnect)
 {
-    CLCamera camera{nullptr};
+    CLCamera camera { nullptr };
     EXPECT_TRUE(camera.IsOnline());
     EXPECT_TRUE(camera.cardIsOpen());
     EXPECT_EQ(camera.SetCLParam("GenCP", "COM1"), -1);

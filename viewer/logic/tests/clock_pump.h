@@ -1,9 +1,8 @@
 // Moves a manual clock on whenever a thread sleeps on it, for tests of behaviour rather than of timing.
 #pragma once
 
-#include <lyx/clock.h>
-
 #include <chrono>
+#include <lyx/clock.h>
 #include <stop_token>
 #include <thread>
 
@@ -13,13 +12,13 @@ class ClockPump {
 public:
     ClockPump(lyx::ManualClock& clock, std::chrono::milliseconds step)
         : m_thread([&clock, step](std::stop_token stop) {
-              while (!stop.stop_requested()) {
-                  if (clock.sleepers() > 0) {
-                      clock.advance(step);
-                  }
-                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-              }
-          })
+            while (!stop.stop_requested()) {
+                if (clock.sleepers() > 0) {
+                    clock.advance(step);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        })
     {
     }
 

@@ -4,7 +4,6 @@
 #include "camera_host.h"
 
 #include <RODIDEZORI/interfaces.h>
-
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -34,12 +33,12 @@ public:
     void NotifyImageUpdate(const std::string&, RODIDEZORI::IImage* frame, int mode, int scaler) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_deliveries.push_back({frame != nullptr ? frame->GetImageFrameId() : 0, mode, scaler});
+        m_deliveries.push_back({ frame != nullptr ? frame->GetImageFrameId() : 0, mode, scaler });
         if (frame != nullptr) {
             frame->Release();
         }
     }
-    void RemoveOpenedCamera(const std::string&) override {}
+    void RemoveOpenedCamera(const std::string&) override { }
     int RefreshDeviceList(int) override { return 0; }
 
     void Clear()

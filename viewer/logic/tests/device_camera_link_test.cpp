@@ -24,7 +24,7 @@ protected:
     // The camera ends with the registry, before its connection does.
     ~CameraLink() override { m_manager.reset(); }
 
-    FakeCamera m_link{m_clock, m_ledger};
+    FakeCamera m_link { m_clock, m_ledger };
 };
 
 TEST_F(CameraLink, UnknownIdsAnswerMinusOneAndLogNothing)
@@ -50,10 +50,10 @@ TEST_F(CameraLink, AttachListsTheCameraAsOpenedAndCloseDetachesIt)
     StrictMock<MockDeviceList> list;
     Listening listListening(
         &EventManager::RegisterDeviceListUpdateListener, &EventManager::UnRegisterDeviceListUpdateListener, list);
-    EXPECT_CALL(list, OnUpdate(1, Ids{"grabber"}, Ids{"cl(C1)"})).Times(2);
+    EXPECT_CALL(list, OnUpdate(1, Ids { "grabber" }, Ids { "cl(C1)" })).Times(2);
     ASSERT_EQ(m_manager->OpenCLCamera("cl(C1)", "proto", "COM1"), 0);
     EXPECT_EQ(m_log.Count("Open camera success..."), 1);
-    EXPECT_EQ(m_manager->GetOpenedCameraIds(), Ids{"cl(C1)"});
+    EXPECT_EQ(m_manager->GetOpenedCameraIds(), Ids { "cl(C1)" });
     EXPECT_EQ(Item("cl(C1)", 4), "1");
 
     // Closing by the ordinary call goes the Camera Link way.

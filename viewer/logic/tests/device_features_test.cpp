@@ -12,13 +12,13 @@ using ::testing::StrictMock;
 
 TEST_F(Registry, FocusMovesItsFlagAndIgnoresUnknownTypes)
 {
-    SetDevices({{"", "S1", "A", RODIDEZORI::TL_GEV, "10.0.0.5", "00:00:00:00:00:01"},
-                {"", "S2", "B", RODIDEZORI::TL_GEV, "10.0.0.6", "00:00:00:00:00:02"}});
+    SetDevices({ { "", "S1", "A", RODIDEZORI::TL_GEV, "10.0.0.5", "00:00:00:00:00:01" },
+        { "", "S2", "B", RODIDEZORI::TL_GEV, "10.0.0.6", "00:00:00:00:00:02" } });
     Pass();
     StrictMock<MockFocus> focus;
     Listening focusListening(
         &EventManager::RegisterFocusUpdateListener, &EventManager::UnRegisterFocusUpdateListener, focus);
-    EXPECT_EQ(m_manager->SetFocus(ZuvozaVuv3::FOCUS_TYPE{4}, "A(S1)"), -1);
+    EXPECT_EQ(m_manager->SetFocus(ZuvozaVuv3::FOCUS_TYPE { 4 }, "A(S1)"), -1);
     EXPECT_EQ(Item("A(S1)", 5), "0");
 
     struct Step {
@@ -30,11 +30,11 @@ TEST_F(Registry, FocusMovesItsFlagAndIgnoresUnknownTypes)
     };
     // The type does not choose the registry: a card focused as a camera gets the flag all the same.
     const Step steps[] = {
-        {ZuvozaVuv3::FOCUS_CAMERA, kAdapterCard, "1", "0", "0"},
-        {ZuvozaVuv3::FOCUS_CAMERA, "A(S1)", "0", "1", "0"},
-        {ZuvozaVuv3::FOCUS_CAMERA, "B(S2)", "0", "0", "1"},
-        {ZuvozaVuv3::FOCUS_CAMERA, "B(S2)", "0", "0", "1"},
-        {ZuvozaVuv3::FOCUS_NONE, "", "0", "0", "0"},
+        { ZuvozaVuv3::FOCUS_CAMERA, kAdapterCard, "1", "0", "0" },
+        { ZuvozaVuv3::FOCUS_CAMERA, "A(S1)", "0", "1", "0" },
+        { ZuvozaVuv3::FOCUS_CAMERA, "B(S2)", "0", "0", "1" },
+        { ZuvozaVuv3::FOCUS_CAMERA, "B(S2)", "0", "0", "1" },
+        { ZuvozaVuv3::FOCUS_NONE, "", "0", "0", "0" },
     };
     for (const Step& step : steps) {
         EXPECT_CALL(focus, OnUpdate(step.type, std::string(step.id)));
@@ -48,7 +48,7 @@ TEST_F(Registry, FocusMovesItsFlagAndIgnoresUnknownTypes)
 
 TEST_F(Registry, FeaturesNodeMapsAndDescriptionsComeFromOpenedCamerasOnly)
 {
-    SetDevices({{"", "S300", "Area"}});
+    SetDevices({ { "", "S300", "Area" } });
     Pass();
     std::string value = "kept";
     EXPECT_EQ(m_manager->GetCameraNodeValue("Area(S300)", "Width", value), -1);
@@ -67,8 +67,8 @@ TEST_F(Registry, FeaturesNodeMapsAndDescriptionsComeFromOpenedCamerasOnly)
     EXPECT_EQ(m_manager->GetCameraIntNodeInfo("Area(S300)", "Width", value, min, max, inc), 0);
     EXPECT_EQ(min + " " + max + " " + inc, "16 4096 16");
     EXPECT_EQ(m_manager->GetNodeMap(ZuvozaVuv3::FOCUS_CAMERA, "Area(S300)", ZuvozaVuv3::NODEMAP_REMOTE),
-              connection.GetRMXml()->GetNodeMap());
-    EXPECT_EQ(m_manager->GetNodeMap(ZuvozaVuv3::FOCUS_CAMERA, "Area(S300)", ZuvozaVuv3::NodeMapType{5}), nullptr);
+        connection.GetRMXml()->GetNodeMap());
+    EXPECT_EQ(m_manager->GetNodeMap(ZuvozaVuv3::FOCUS_CAMERA, "Area(S300)", ZuvozaVuv3::NodeMapType { 5 }), nullptr);
     EXPECT_EQ(m_manager->GetXML(ZuvozaVuv3::FOCUS_CAMERA, "Area(S300)"), connection.GetRMXml());
     // Only frame-grabber cards can be open: an adapter card has no node map.
     EXPECT_EQ(m_manager->GetNodeMap(ZuvozaVuv3::FOCUS_CARD, kAdapterCard, ZuvozaVuv3::NODEMAP_DEVICE), nullptr);
@@ -77,7 +77,7 @@ TEST_F(Registry, FeaturesNodeMapsAndDescriptionsComeFromOpenedCamerasOnly)
 
 TEST_F(Registry, RenameWritesTheUserNameAndKeepsTheKey)
 {
-    SetDevices({{"", "S300", "Area"}});
+    SetDevices({ { "", "S300", "Area" } });
     Pass();
     EXPECT_EQ(m_manager->ModifyCameraId("Area(S300)", "left"), -1); // not open
     ASSERT_EQ(m_manager->OpenCamera("Area(S300)"), 0);
@@ -101,7 +101,7 @@ TEST_F(Registry, RenameWritesTheUserNameAndKeepsTheKey)
     EXPECT_EQ(name, "");
     EXPECT_EQ(Item("Area(S300)", 0), "(S300)");
     EXPECT_EQ(Item("(S300)", 38), "S300");
-    EXPECT_EQ(m_manager->GetOpenedCameraIds(), std::vector<std::string>{"Area(S300)"});
+    EXPECT_EQ(m_manager->GetOpenedCameraIds(), std::vector<std::string> { "Area(S300)" });
     // The device list names it by its new id from now on.
     EXPECT_EQ(m_manager->SetFocus(ZuvozaVuv3::FOCUS_CAMERA, "(S300)"), 0);
     EXPECT_EQ(Item("Area(S300)", 5), "1");
@@ -121,7 +121,7 @@ protected:
 
 TEST_F(IpChangeRegistry, OnlyClosedCamerasChangeAndAPassFollows)
 {
-    SetDevices({{"", "S300", "Area"}, {"", "S301", "Area", RODIDEZORI::TL_GEV, "10.0.0.6", "00:11:22:33:44:56"}});
+    SetDevices({ { "", "S300", "Area" }, { "", "S301", "Area", RODIDEZORI::TL_GEV, "10.0.0.6", "00:11:22:33:44:56" } });
     Pass();
     ASSERT_EQ(m_manager->OpenCamera("Area(S300)"), 0);
     EXPECT_EQ(m_manager->ModifyCameraIP("Area(S300)", "10.0.0.9", "255.255.255.0", "0.0.0.0", false), -1);

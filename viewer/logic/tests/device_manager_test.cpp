@@ -17,7 +17,7 @@ TEST_F(Registry, CameraLinkOnlyRequestStartsNoDiscovery)
     Pass();
     EXPECT_TRUE(m_manager->HasDiscoveryThread());
     std::lock_guard<std::mutex> lock(m_mutex);
-    EXPECT_EQ(m_masks, std::vector<std::uint64_t>{11});
+    EXPECT_EQ(m_masks, std::vector<std::uint64_t> { 11 });
 }
 
 TEST_F(Registry, TenRequestsDuringOnePassCauseExactlyOneMorePass)
@@ -63,15 +63,16 @@ TEST_F(Registry, IdsKindsCardsAndFlagsOfOnePass)
         const char* occupied;
     };
     const Case cases[] = {
-        {{"front", "F100", "LP-3D"}, "front(F100)", "1", kAdapterCard, "1", "0"},
-        {{"", "S200", "KX-F1000"}, "KX-F1000(S200)", "5", kAdapterCard, "1", "0"},
-        {{"", "S300", "Area"}, "Area(S300)", "0", kAdapterCard, "1", "0"},
-        {{"", "S400", "Area", RODIDEZORI::TL_GEV, "10.0.0.7", "00:11:22:33:44:66", RODIDEZORI::DEVICE_STATUS_BUSY},
-         "Area(S400)", "0", kAdapterCard, "1", "1"},
-        {{"", "S500", "Area", RODIDEZORI::TL_GEV, "192.168.3.7", "00:11:22:33:44:77", RODIDEZORI::DEVICE_STATUS_BUSY},
-         "Area(S500)", "0", kAdapterCard, "0", "0"},
-        {{"usb", "F600", "LP-3D", RODIDEZORI::TL_U3V}, "usb(F600)", "3", "usbCard", "1", "0"},
-        {{"", "S700", "Coax", RODIDEZORI::TL_CXP}, "Coax(S700)", "0", "", "0", "0"},
+        { { "front", "F100", "LP-3D" }, "front(F100)", "1", kAdapterCard, "1", "0" },
+        { { "", "S200", "KX-F1000" }, "KX-F1000(S200)", "5", kAdapterCard, "1", "0" },
+        { { "", "S300", "Area" }, "Area(S300)", "0", kAdapterCard, "1", "0" },
+        { { "", "S400", "Area", RODIDEZORI::TL_GEV, "10.0.0.7", "00:11:22:33:44:66", RODIDEZORI::DEVICE_STATUS_BUSY },
+            "Area(S400)", "0", kAdapterCard, "1", "1" },
+        { { "", "S500", "Area", RODIDEZORI::TL_GEV, "192.168.3.7", "00:11:22:33:44:77",
+              RODIDEZORI::DEVICE_STATUS_BUSY },
+            "Area(S500)", "0", kAdapterCard, "0", "0" },
+        { { "usb", "F600", "LP-3D", RODIDEZORI::TL_U3V }, "usb(F600)", "3", "usbCard", "1", "0" },
+        { { "", "S700", "Coax", RODIDEZORI::TL_CXP }, "Coax(S700)", "0", "", "0", "0" },
     };
     std::vector<DeviceFacts> factsList;
     for (const Case& c : cases) {
@@ -92,7 +93,7 @@ TEST_F(Registry, IdsKindsCardsAndFlagsOfOnePass)
     EXPECT_EQ(Item("Area(S300)", 31), "00:11:22:33:44:55");
     EXPECT_EQ(Item("usb(F600)", 32), "");
     EXPECT_EQ(Item("nobody(0)", 0), "");
-    EXPECT_EQ(m_manager->SetCameraInfo("nobody(0)", ZuvozaVuv3::CAM_INFO{41}, "x"), -1);
+    EXPECT_EQ(m_manager->SetCameraInfo("nobody(0)", ZuvozaVuv3::CAM_INFO { 41 }, "x"), -1);
     EXPECT_EQ(CardItem(kAdapterCard, 5), "5");
     EXPECT_EQ(CardItem(kAdapterCard, 10), "0.0.0.0");
     EXPECT_EQ(CardItem("usbCard", 1), "2");
@@ -106,37 +107,37 @@ TEST_F(Registry, IdsKindsCardsAndFlagsOfOnePass)
 
 TEST_F(Registry, CardsWithoutCamerasAreNotListedAndLongManufacturersAreCut)
 {
-    SetDevices({{"", "S300", "Area"}});
+    SetDevices({ { "", "S300", "Area" } });
     Pass();
     std::vector<std::string> cards;
-    for (const char* id : {kAdapterCard, "usbCard"}) {
+    for (const char* id : { kAdapterCard, "usbCard" }) {
         if (!CardItem(id, 0).empty()) {
             cards.push_back(id);
         }
     }
-    EXPECT_EQ(cards, std::vector<std::string>{kAdapterCard});
+    EXPECT_EQ(cards, std::vector<std::string> { kAdapterCard });
 
     const std::string manufacturer(40, 'm');
     DeviceSource source = DeviceSource::System();
     FakeInfo info;
-    Fill(info, {"", "S9", "Area"});
+    Fill(info, { "", "S9", "Area" });
     info.manufacturer = manufacturer;
     FakeCamera connection(m_clock, m_ledger);
-    Fill(connection.info, {"", "S9", "Area"});
-    source.discover = [&](std::uint64_t) { return std::list<RODIDEZORI::ICameraInfo*>{&info}; };
+    Fill(connection.info, { "", "S9", "Area" });
+    source.discover = [&](std::uint64_t) { return std::list<RODIDEZORI::ICameraInfo*> { &info }; };
     source.createCamera = [&](RODIDEZORI::ICameraInfo*) { return &connection; };
-    source.networkCards = [] { return CardMap{}; };
+    source.networkCards = [] { return CardMap {}; };
     DeviceManager other(source, m_clock);
     other.RefreshDeviceList(1);
     ASSERT_TRUE(Eventually([&] { return other.PassCount() == 1; }));
-    EXPECT_EQ(other.GetCameraInfo("Area(S9)", ZuvozaVuv3::CAM_INFO{36}), manufacturer.substr(0, 32));
-    EXPECT_EQ(other.GetCameraInfo("Area(S9)", ZuvozaVuv3::CAM_INFO{63}), manufacturer.substr(0, 32));
-    EXPECT_EQ(other.GetCameraInfo("Area(S9)", ZuvozaVuv3::CAM_INFO{1}), ""); // no adapter carries it
+    EXPECT_EQ(other.GetCameraInfo("Area(S9)", ZuvozaVuv3::CAM_INFO { 36 }), manufacturer.substr(0, 32));
+    EXPECT_EQ(other.GetCameraInfo("Area(S9)", ZuvozaVuv3::CAM_INFO { 63 }), manufacturer.substr(0, 32));
+    EXPECT_EQ(other.GetCameraInfo("Area(S9)", ZuvozaVuv3::CAM_INFO { 1 }), ""); // no adapter carries it
 }
 
 TEST_F(Registry, OpenedCamerasOutliveEveryPassAndFollowARename)
 {
-    SetDevices({{"", "S300", "Area"}, {"", "S301", "Area", RODIDEZORI::TL_GEV, "10.0.0.6", "00:11:22:33:44:56"}});
+    SetDevices({ { "", "S300", "Area" }, { "", "S301", "Area", RODIDEZORI::TL_GEV, "10.0.0.6", "00:11:22:33:44:56" } });
     Pass();
     ASSERT_EQ(m_manager->OpenCamera("Area(S300)", 1), 0);
     const std::shared_ptr<Camera> opened = m_manager->FindCamera("Area(S300)");
@@ -148,26 +149,26 @@ TEST_F(Registry, OpenedCamerasOutliveEveryPassAndFollowARename)
     EXPECT_EQ(m_manager->FindCamera("Area(S301)"), nullptr);
     EXPECT_EQ(Item("Area(S300)", 1), kAdapterCard);
     EXPECT_EQ(CardItem(kAdapterCard, 5), "1");
-    EXPECT_EQ(m_manager->GetOpenedCameraIds(), std::vector<std::string>{"Area(S300)"});
+    EXPECT_EQ(m_manager->GetOpenedCameraIds(), std::vector<std::string> { "Area(S300)" });
 
     StrictMock<MockCameraId> renamed;
     Listening renamedListening(
         &EventManager::RegisterCameraIdUpdateListener, &EventManager::UnRegisterCameraIdUpdateListener, renamed);
     EXPECT_CALL(renamed, OnUpdate(Text("Area(S300)"), Text("left(S300)")));
-    SetDevices({{"left", "S300", "Area"}});
+    SetDevices({ { "left", "S300", "Area" } });
     Pass();
     renamedListening.End();
     EXPECT_EQ(m_manager->FindCamera("Area(S300)"), opened);
     EXPECT_EQ(Item("left(S300)", 0), "left(S300)");
     EXPECT_EQ(Item("Area(S300)", 0), "left(S300)");
-    EXPECT_EQ(m_manager->GetOpenedCameraIds(), std::vector<std::string>{"Area(S300)"});
+    EXPECT_EQ(m_manager->GetOpenedCameraIds(), std::vector<std::string> { "Area(S300)" });
     // A caller that still holds the dropped camera keeps a working object.
-    EXPECT_EQ(closed->GetInfo(ZuvozaVuv3::CAM_INFO{0}), "Area(S301)");
+    EXPECT_EQ(closed->GetInfo(ZuvozaVuv3::CAM_INFO { 0 }), "Area(S301)");
 }
 
 TEST_F(Registry, LostOpenedCameraIsRemovedOnlyByItsWatchdog)
 {
-    SetDevices({{"", "S300", "Area"}});
+    SetDevices({ { "", "S300", "Area" } });
     Pass();
     ASSERT_EQ(m_manager->OpenCamera("Area(S300)", 1), 0);
     FakeCamera& connection = ConnectionOf("Area(S300)");
@@ -195,7 +196,7 @@ TEST_F(Registry, TransportMaskIsAnnouncedAndSearchedWithoutCameraLink)
     EXPECT_EQ(m_manager->GetTLTypeList(), 0x10000000fULL);
     Pass();
     std::lock_guard<std::mutex> lock(m_mutex);
-    EXPECT_EQ(m_masks, std::vector<std::uint64_t>{11});
+    EXPECT_EQ(m_masks, std::vector<std::uint64_t> { 11 });
 }
 
 } // namespace
@@ -205,15 +206,15 @@ TEST_F(Registry, OneConnectionPerDeviceIsReleasedOnceWhateverWrapsIt)
 {
     FakeInfo first;
     FakeInfo again;
-    Fill(first, {"", "S9", "Area"});
-    Fill(again, {"", "S9", "Area"});
+    Fill(first, { "", "S9", "Area" });
+    Fill(again, { "", "S9", "Area" });
     FakeCamera connection(m_clock, m_ledger);
-    Fill(connection.info, {"", "S9", "Area"});
+    Fill(connection.info, { "", "S9", "Area" });
     DeviceSource source = DeviceSource::System();
     // The same device seen twice in one search, as through two interfaces.
-    source.discover = [&](std::uint64_t) { return std::list<RODIDEZORI::ICameraInfo*>{&first, &again}; };
+    source.discover = [&](std::uint64_t) { return std::list<RODIDEZORI::ICameraInfo*> { &first, &again }; };
     source.createCamera = [&](RODIDEZORI::ICameraInfo*) { return &connection; };
-    source.networkCards = [] { return CardMap{}; };
+    source.networkCards = [] { return CardMap {}; };
     auto other = std::make_unique<DeviceManager>(source, m_clock);
     for (int pass = 1; pass <= 3; ++pass) {
         other->RefreshDeviceList(1);

@@ -22,14 +22,14 @@ TEST_F(Registry, AddressConflictsOnOneAdapterRefuseTheOpen)
         int result;
     };
     const Case cases[] = {
-        {{"", "S1", "Area", RODIDEZORI::TL_GEV, "10.0.0.1", "00:00:00:00:00:01"}, -10}, // the adapter's own address
-        {{"", "S2", "Area", RODIDEZORI::TL_GEV, "10.0.0.7", "00:00:00:00:00:02"}, -10}, // shared on eth0
-        {{"", "S3", "Area", RODIDEZORI::TL_GEV, "10.0.0.7", "00:00:00:00:00:03"}, -10},
-        {{"", "S4", "Area", RODIDEZORI::TL_GEV, "10.0.0.9", "00:00:00:00:00:04"}, 0}, // same address, two adapters
-        {{"", "S5", "Area", RODIDEZORI::TL_GEV, "10.0.0.9", "00:00:00:00:00:05", RODIDEZORI::DEVICE_STATUS_READWRITE,
-          "10.0.1.1"},
-         0},
-        {{"", "S6", "Area", RODIDEZORI::TL_U3V}, 0}, // no address to compare
+        { { "", "S1", "Area", RODIDEZORI::TL_GEV, "10.0.0.1", "00:00:00:00:00:01" }, -10 }, // the adapter's own address
+        { { "", "S2", "Area", RODIDEZORI::TL_GEV, "10.0.0.7", "00:00:00:00:00:02" }, -10 }, // shared on eth0
+        { { "", "S3", "Area", RODIDEZORI::TL_GEV, "10.0.0.7", "00:00:00:00:00:03" }, -10 },
+        { { "", "S4", "Area", RODIDEZORI::TL_GEV, "10.0.0.9", "00:00:00:00:00:04" }, 0 }, // same address, two adapters
+        { { "", "S5", "Area", RODIDEZORI::TL_GEV, "10.0.0.9", "00:00:00:00:00:05", RODIDEZORI::DEVICE_STATUS_READWRITE,
+              "10.0.1.1" },
+            0 },
+        { { "", "S6", "Area", RODIDEZORI::TL_U3V }, 0 }, // no address to compare
     };
     std::vector<DeviceFacts> factsList;
     for (const Case& c : cases) {
@@ -53,13 +53,13 @@ TEST_F(Registry, AddressConflictsOnOneAdapterRefuseTheOpen)
 
 TEST_F(Registry, OpenStartAndCloseNotifyTheCameraAndACloseRescansTwice)
 {
-    SetDevices({{"", "S300", "Area"}});
+    SetDevices({ { "", "S300", "Area" } });
     Pass();
     StrictMock<MockDeviceList> list;
     Listening listListening(
         &EventManager::RegisterDeviceListUpdateListener, &EventManager::UnRegisterDeviceListUpdateListener, list);
     // Open, start, and the close and stop that the camera reports itself.
-    EXPECT_CALL(list, OnUpdate(1, Ids{kAdapterCard}, Ids{"Area(S300)"})).Times(4);
+    EXPECT_CALL(list, OnUpdate(1, Ids { kAdapterCard }, Ids { "Area(S300)" })).Times(4);
     EXPECT_CALL(list, OnUpdate(0, _, _)).Times(AnyNumber());
     ASSERT_EQ(m_manager->OpenCamera("Area(S300)"), 0);
     ASSERT_EQ(m_manager->StartGrab("Area(S300)"), 0);
@@ -96,7 +96,7 @@ TEST_F(Registry, OpenStartAndCloseNotifyTheCameraAndACloseRescansTwice)
 
 TEST_F(Registry, AcquisitionModeChoosesTheFrameCount)
 {
-    SetDevices({{"", "S300", "Area"}});
+    SetDevices({ { "", "S300", "Area" } });
     Pass();
     ASSERT_EQ(m_manager->OpenCamera("Area(S300)"), 0);
     FakeCamera& connection = ConnectionOf("Area(S300)");
@@ -113,8 +113,8 @@ TEST_F(Registry, AcquisitionModeChoosesTheFrameCount)
         const char* count;
         unsigned long long limit;
     };
-    const Case cases[] = {
-        {"SingleFrame", "3", 1}, {"MultiFrame", "10", 10}, {"Continuous", "10", 4294967295ULL}};
+    const Case cases[]
+        = { { "SingleFrame", "3", 1 }, { "MultiFrame", "10", 10 }, { "Continuous", "10", 4294967295ULL } };
     for (const Case& c : cases) {
         ASSERT_EQ(m_manager->SetCameraNodeValue("Area(S300)", "AcquisitionMode", c.mode), 0) << c.mode;
         ASSERT_EQ(m_manager->SetCameraNodeValue("Area(S300)", "AcquisitionFrameCount", c.count), 0);
@@ -126,13 +126,13 @@ TEST_F(Registry, AcquisitionModeChoosesTheFrameCount)
 
 TEST_F(Registry, LostUsbCameraRenamedElsewhereLeavesNoOpenedEntry)
 {
-    SetDevices({{"", "U1", "Usb", RODIDEZORI::TL_U3V}});
+    SetDevices({ { "", "U1", "Usb", RODIDEZORI::TL_U3V } });
     Pass();
     ASSERT_EQ(m_manager->OpenCamera("Usb(U1)"), 0);
     // Another program renames it: its opened entry moves to the new id, its key stays.
-    SetDevices({{"side", "U1", "Usb", RODIDEZORI::TL_U3V}});
+    SetDevices({ { "side", "U1", "Usb", RODIDEZORI::TL_U3V } });
     Pass();
-    ASSERT_EQ(m_manager->GetOpenedCameraIds(), Ids{"side(U1)"});
+    ASSERT_EQ(m_manager->GetOpenedCameraIds(), Ids { "side(U1)" });
     FakeCamera& connection = ConnectionOf("Usb(U1)");
     ASSERT_TRUE(m_clock.wait_for_sleepers(2));
     connection.online = false;
@@ -144,13 +144,16 @@ TEST_F(Registry, LostUsbCameraRenamedElsewhereLeavesNoOpenedEntry)
 
 // The device of a frame-grabber card; its counts outlive it, since the registry destroys the card.
 struct CardCounts {
-    std::atomic<int> opens{0};
-    std::atomic<int> closes{0};
+    std::atomic<int> opens { 0 };
+    std::atomic<int> closes { 0 };
 };
 
 class FakeCardDevice final : public CardDevice {
 public:
-    explicit FakeCardDevice(CardCounts& counts) : m_counts(counts) {}
+    explicit FakeCardDevice(CardCounts& counts)
+        : m_counts(counts)
+    {
+    }
     int OpenCamera(int) override
     {
         ++m_counts.opens;
@@ -179,7 +182,7 @@ private:
 
 TEST_F(Registry, OnlyFrameGrabberCardsOpenAndTeardownClosesThem)
 {
-    SetDevices({{"", "S300", "Area"}, {"", "S9", "Usb", RODIDEZORI::TL_U3V}});
+    SetDevices({ { "", "S300", "Area" }, { "", "S9", "Usb", RODIDEZORI::TL_U3V } });
     Pass();
     auto grabber = std::make_unique<Card>();
     grabber->m_id = "grabber";
@@ -190,7 +193,7 @@ TEST_F(Registry, OnlyFrameGrabberCardsOpenAndTeardownClosesThem)
     grabber->m_device = std::move(device);
     m_manager->AddGrabberCard(std::move(grabber));
 
-    for (const char* id : {kAdapterCard, "usbCard", "nobody"}) {
+    for (const char* id : { kAdapterCard, "usbCard", "nobody" }) {
         EXPECT_EQ(m_manager->OpenCard(id), -1) << id;
         EXPECT_EQ(m_manager->CloseCard(id), -1) << id;
         EXPECT_EQ(m_manager->GetNodeMap(ZuvozaVuv3::FOCUS_CARD, id, ZuvozaVuv3::NODEMAP_DEVICE), nullptr) << id;
@@ -201,14 +204,14 @@ TEST_F(Registry, OnlyFrameGrabberCardsOpenAndTeardownClosesThem)
     StrictMock<MockDeviceList> list;
     Listening listListening(
         &EventManager::RegisterDeviceListUpdateListener, &EventManager::UnRegisterDeviceListUpdateListener, list);
-    EXPECT_CALL(list, OnUpdate(1, Ids{"grabber"}, Ids{""}));
+    EXPECT_CALL(list, OnUpdate(1, Ids { "grabber" }, Ids { "" }));
     ASSERT_EQ(m_manager->OpenCard("grabber"), 0);
     listListening.End();
     EXPECT_EQ(CardItem("grabber", 3), "1");
-    EXPECT_EQ(m_manager->GetOpenedCardIds(), Ids{"grabber"});
+    EXPECT_EQ(m_manager->GetOpenedCardIds(), Ids { "grabber" });
     // A card answers with its device-module map whatever map is asked.
-    EXPECT_EQ(m_manager->GetNodeMap(ZuvozaVuv3::FOCUS_CARD, "grabber", ZuvozaVuv3::NODEMAP_REMOTE),
-              fake.xml.GetNodeMap());
+    EXPECT_EQ(
+        m_manager->GetNodeMap(ZuvozaVuv3::FOCUS_CARD, "grabber", ZuvozaVuv3::NODEMAP_REMOTE), fake.xml.GetNodeMap());
     EXPECT_EQ(m_manager->GetXML(ZuvozaVuv3::FOCUS_CARD, "grabber"), &fake.xml);
     EXPECT_EQ(m_manager->GetCardNodeValue("grabber", "Width", value), 0);
     EXPECT_EQ(value, "Width");

@@ -18,7 +18,7 @@ TEST(Teardown, BeforeAnyDiscoveryEndsWithinASecondOnTheRealClock)
     DeviceSource source;
     source.discover = [](std::uint64_t) {
         ADD_FAILURE() << "no search was asked for";
-        return std::list<RODIDEZORI::ICameraInfo*>{};
+        return std::list<RODIDEZORI::ICameraInfo*> {};
     };
     auto manager = std::make_unique<DeviceManager>(source, lyx::Clock::steady());
     std::this_thread::sleep_for(20ms); // the timer thread is in its one-second sleep
@@ -29,7 +29,7 @@ TEST(Teardown, BeforeAnyDiscoveryEndsWithinASecondOnTheRealClock)
 
 TEST_F(Registry, TeardownDuringASearchWaitsForItAndDropsTheResult)
 {
-    SetDevices({{"", "S300", "Area"}});
+    SetDevices({ { "", "S300", "Area" } });
     SetGate(true);
     m_manager->RefreshDeviceList(7);
     ASSERT_TRUE(Eventually([&] {
@@ -57,21 +57,21 @@ TEST_F(Registry, TeardownClosesOpenedCamerasSilentlySavesTheirSettingsAndRelease
     dir.Write("CameraParameters.ini", "");
     const std::string programDir = LibraryPath();
     ASSERT_TRUE(SetLibraryPath(dir.path().string()));
-    SetDevices({{"front", "F100", "LP-3D"},
-                {"", "S300", "Area", RODIDEZORI::TL_GEV, "10.0.0.6", "00:11:22:33:44:56"},
-                {"", "S301", "Area", RODIDEZORI::TL_GEV, "10.0.0.7", "00:11:22:33:44:57"}});
+    SetDevices(
+        { { "front", "F100", "LP-3D" }, { "", "S300", "Area", RODIDEZORI::TL_GEV, "10.0.0.6", "00:11:22:33:44:56" },
+            { "", "S301", "Area", RODIDEZORI::TL_GEV, "10.0.0.7", "00:11:22:33:44:57" } });
     Pass();
     ASSERT_EQ(m_manager->OpenCamera("front(F100)"), 0);
     ASSERT_EQ(m_manager->OpenCamera("Area(S300)"), 0);
-    ASSERT_EQ(m_manager->SetCameraInfo("front(F100)", ZuvozaVuv3::CAM_INFO{50}, "8"), 0);
+    ASSERT_EQ(m_manager->SetCameraInfo("front(F100)", ZuvozaVuv3::CAM_INFO { 50 }, "8"), 0);
     {
         // The grab thread announces its start once; that is before the teardown.
         struct Started final : ZuvozaVuv3::IAcqStatisticUpdate {
             void OnUpdate(std::string, bool) override { ++count; }
-            std::atomic<int> count{0};
+            std::atomic<int> count { 0 };
         } started;
-        Listening startedListening(
-            &EventManager::RegisterAcqStatisticUpdateListener, &EventManager::UnRegisterAcqStatisticUpdateListener, started);
+        Listening startedListening(&EventManager::RegisterAcqStatisticUpdateListener,
+            &EventManager::UnRegisterAcqStatisticUpdateListener, started);
         ASSERT_EQ(m_manager->StartGrab("Area(S300)"), 0);
         EXPECT_TRUE(Eventually([&] { return started.count > 0; }));
         startedListening.End();
@@ -81,8 +81,8 @@ TEST_F(Registry, TeardownClosesOpenedCamerasSilentlySavesTheirSettingsAndRelease
     StrictMock<MockAcqStatistic> statistics;
     Listening listListening(
         &EventManager::RegisterDeviceListUpdateListener, &EventManager::UnRegisterDeviceListUpdateListener, list);
-    Listening statisticsListening(
-        &EventManager::RegisterAcqStatisticUpdateListener, &EventManager::UnRegisterAcqStatisticUpdateListener, statistics);
+    Listening statisticsListening(&EventManager::RegisterAcqStatisticUpdateListener,
+        &EventManager::UnRegisterAcqStatisticUpdateListener, statistics);
     m_manager.reset();
     listListening.End();
     statisticsListening.End();

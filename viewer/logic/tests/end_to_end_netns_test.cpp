@@ -1,20 +1,18 @@
 // End to end through the exported functions: the library's camera layer loads gevproducer.cti beside it,
 // finds the simulator in a network namespace, opens it, delivers frames and shuts everything down.
-#include "gevsim/family_description.h"
-#include "listener_mocks.h"
-#include "gevsim/namespace_camera.h"
-#include "viewerlogic/viewer_facade.h"
 #include "corpus/family_camera.h"
+#include "gevsim/family_description.h"
+#include "gevsim/namespace_camera.h"
+#include "listener_mocks.h"
+#include "viewerlogic/viewer_facade.h"
 #include "zipped.h"
 
 #include <RODIDEZORI/interfaces.h>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <mutex>
 #include <thread>
@@ -33,8 +31,7 @@ std::size_t ThreadCount()
     return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
 }
 
-template <typename Predicate>
-bool Within(std::chrono::milliseconds limit, Predicate predicate)
+template <typename Predicate> bool Within(std::chrono::milliseconds limit, Predicate predicate)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!predicate()) {
@@ -61,8 +58,8 @@ public:
         }
         image->Release();
     }
-    std::atomic<int> frames{0};
-    std::atomic<int> ends{0};
+    std::atomic<int> frames { 0 };
+    std::atomic<int> ends { 0 };
 };
 
 class CameraList final : public ZuvozaVuv3::IDeviceListUpdate {
@@ -110,12 +107,12 @@ TEST(ViewerEndToEnd, DiscoversOpensDeliversFiftyFramesAndUnInitEndsEverything)
         ASSERT_EQ(ZuvozaVuv3::Init(), 0);
         ASSERT_EQ(ZuvozaVuv3::RefreshCameraList(7), 0);
         ASSERT_TRUE(Within(15s, [&] { return list.Lists(kCameraId); }));
-        EXPECT_EQ(ZuvozaVuv3::GetCameraInfo(kCameraId, ZuvozaVuv3::CAM_INFO{32}), "10.213.0.2");
-        EXPECT_EQ(ZuvozaVuv3::GetCardInfo(ZuvozaVuv3::GetCameraInfo(kCameraId, ZuvozaVuv3::CAM_INFO{1}),
-                                          ZuvozaVuv3::CARD_INFO{8}),
-                  "10.213.0.1");
+        EXPECT_EQ(ZuvozaVuv3::GetCameraInfo(kCameraId, ZuvozaVuv3::CAM_INFO { 32 }), "10.213.0.2");
+        EXPECT_EQ(ZuvozaVuv3::GetCardInfo(
+                      ZuvozaVuv3::GetCameraInfo(kCameraId, ZuvozaVuv3::CAM_INFO { 1 }), ZuvozaVuv3::CARD_INFO { 8 }),
+            "10.213.0.1");
 
-        std::atomic<bool> pumping{true};
+        std::atomic<bool> pumping { true };
         std::thread pump([&] {
             for (std::uint64_t block = 1; pumping; ++block) {
                 sim->send_frame(block);
@@ -128,7 +125,7 @@ TEST(ViewerEndToEnd, DiscoversOpensDeliversFiftyFramesAndUnInitEndsEverything)
         EXPECT_TRUE(Within(20s, [&] { return sink.frames >= 50; })) << sink.frames << " frames delivered";
         EXPECT_EQ(ZuvozaVuv3::CloseCamera(kCameraId), 0);
         EXPECT_EQ(sink.ends, 1);
-        EXPECT_EQ(ZuvozaVuv3::GetCameraInfo(kCameraId, ZuvozaVuv3::CAM_INFO{4}), "0");
+        EXPECT_EQ(ZuvozaVuv3::GetCameraInfo(kCameraId, ZuvozaVuv3::CAM_INFO { 4 }), "0");
         EXPECT_EQ(sim->reg(kControlPrivilege), 0u);
 
         // Left open and grabbing: the shutdown closes it.
@@ -142,13 +139,13 @@ TEST(ViewerEndToEnd, DiscoversOpensDeliversFiftyFramesAndUnInitEndsEverything)
         pump.join();
         EXPECT_EQ(sim->reg(kControlPrivilege), 0u);
         EXPECT_EQ(ThreadCount(), threads);
-        EXPECT_EQ(ZuvozaVuv3::GetCameraInfo(kCameraId, ZuvozaVuv3::CAM_INFO{0}), "");
+        EXPECT_EQ(ZuvozaVuv3::GetCameraInfo(kCameraId, ZuvozaVuv3::CAM_INFO { 0 }), "");
     }));
 }
 
 // A real GigE Vision camera's description of the family the layer serves (from the shared corpus), served
 // plain and zipped: the viewer opens the camera and reads and writes its image size, pixel format and exposure.
-class ViewerRealDescription : public testing::TestWithParam<bool> {};
+class ViewerRealDescription : public testing::TestWithParam<bool> { };
 
 TEST_P(ViewerRealDescription, OpensAndSetsSizeFormatAndExposure)
 {
@@ -194,6 +191,6 @@ TEST_P(ViewerRealDescription, OpensAndSetsSizeFormatAndExposure)
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndZipped, ViewerRealDescription, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Zipped" : "Plain"; });
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "Zipped" : "Plain"; });
 
 } // namespace

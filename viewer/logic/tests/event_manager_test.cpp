@@ -3,7 +3,6 @@
 #include "listener_mocks.h"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <thread>
 
@@ -48,7 +47,7 @@ TEST(EventManager, NullListenersAreRefusedAndUnknownOnesUnregisterQuietly)
     EXPECT_EQ(events.RegisterAcqStatisticUpdateListener(nullptr), -1);
     EXPECT_EQ(events.RegisterImageUpdateListener("HHH", nullptr), -1);
     EXPECT_EQ(events.RegisterCardTimerNodeUpdateListener("a", "b", 1, nullptr), -1);
-    events.NotifyDeviceListUpdateListener(0, {"card"}, {"cam"});  // empty list: nothing happens
+    events.NotifyDeviceListUpdateListener(0, { "card" }, { "cam" }); // empty list: nothing happens
 
     StrictMock<MockDeviceList> never;
     EXPECT_EQ(events.UnRegisterDeviceListUpdateListener(&never), 0);
@@ -67,7 +66,7 @@ TEST(EventManager, ByValueArgumentsAreCopiedForEveryListener)
             cameras.clear();
         }));
     EXPECT_CALL(second, OnUpdate(0, ElementsAre("c1", "c2"), ElementsAre("k1")));
-    events.NotifyDeviceListUpdateListener(0, {"c1", "c2"}, {"k1"});
+    events.NotifyDeviceListUpdateListener(0, { "c1", "c2" }, { "k1" });
 }
 
 TEST(EventManager, ByReferenceArgumentsAreSharedAlongTheListAndWithTheCaller)

@@ -3,9 +3,8 @@
 #include "listener_mocks.h"
 #include "viewerlogic/viewer_facade.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <iterator>
 
 namespace {
@@ -22,13 +21,13 @@ std::size_t ThreadCount()
 TEST(FacadeLifecycle, WithoutDeviceManagerEveryDeviceCallAnswersItsFailureValue)
 {
     EXPECT_EQ(ZuvozaVuv3::GetTLTypeList(), ~0ULL);
-    EXPECT_EQ(ZuvozaVuv3::GetCameraInfo("cam(1)", ZuvozaVuv3::CAM_INFO{0}), "");
-    EXPECT_EQ(ZuvozaVuv3::GetCardInfo("usbCard", ZuvozaVuv3::CARD_INFO{0}), "");
-    EXPECT_EQ(ZuvozaVuv3::SetCameraInfo("cam(1)", ZuvozaVuv3::CAM_INFO{41}, "x"), -1);
+    EXPECT_EQ(ZuvozaVuv3::GetCameraInfo("cam(1)", ZuvozaVuv3::CAM_INFO { 0 }), "");
+    EXPECT_EQ(ZuvozaVuv3::GetCardInfo("usbCard", ZuvozaVuv3::CARD_INFO { 0 }), "");
+    EXPECT_EQ(ZuvozaVuv3::SetCameraInfo("cam(1)", ZuvozaVuv3::CAM_INFO { 41 }, "x"), -1);
     EXPECT_TRUE(ZuvozaVuv3::GetOpenedCameraIds().empty());
-    const auto byId = {&ZuvozaVuv3::OpenCamera,     &ZuvozaVuv3::CloseCamera,        &ZuvozaVuv3::StartGrab,
-                       &ZuvozaVuv3::StopGrab,       &ZuvozaVuv3::OpenCard,           &ZuvozaVuv3::CloseCard,
-                       &ZuvozaVuv3::CloseCLCamera,  &ZuvozaVuv3::GetCameraImageMode, &ZuvozaVuv3::GetSLImageShowMode};
+    const auto byId = { &ZuvozaVuv3::OpenCamera, &ZuvozaVuv3::CloseCamera, &ZuvozaVuv3::StartGrab,
+        &ZuvozaVuv3::StopGrab, &ZuvozaVuv3::OpenCard, &ZuvozaVuv3::CloseCard, &ZuvozaVuv3::CloseCLCamera,
+        &ZuvozaVuv3::GetCameraImageMode, &ZuvozaVuv3::GetSLImageShowMode };
     for (auto call : byId) {
         EXPECT_EQ(call("cam(1)"), -1);
     }
@@ -70,10 +69,10 @@ TEST(FacadeLifecycle, InitGivesTheDefaultMaskAndUnInitEndsEveryThreadWithoutTell
     EXPECT_EQ(ZuvozaVuv3::SetTLTypeList(3), 0);
     EXPECT_EQ(ZuvozaVuv3::GetTLTypeList(), 3u);
     // A focus type above 3 changes nothing and tells nobody.
-    EXPECT_EQ(ZuvozaVuv3::SetFocus(ZuvozaVuv3::FOCUS_TYPE{7}, "cam(1)"), 0);
+    EXPECT_EQ(ZuvozaVuv3::SetFocus(ZuvozaVuv3::FOCUS_TYPE { 7 }, "cam(1)"), 0);
     EXPECT_EQ(ZuvozaVuv3::OpenCamera("cam(1)"), -1);
-    std::list<std::string> protocols{"stale"};
-    std::list<std::string> serials{"stale"};
+    std::list<std::string> protocols { "stale" };
+    std::list<std::string> serials { "stale" };
     EXPECT_EQ(ZuvozaVuv3::GetCLProtocolsAndSerials(protocols, serials), 0);
     EXPECT_TRUE(protocols.empty());
     EXPECT_TRUE(serials.empty());

@@ -4,11 +4,9 @@
 #include "fake_devices.h"
 
 #include <RODIDEZORI/interfaces.h>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <list>
 #include <vector>
 
@@ -16,7 +14,11 @@ namespace viewerlogic::testing {
 
 class FakeChunk final : public RODIDEZORI::IChunk {
 public:
-    FakeChunk(std::uint64_t id, std::size_t length) : m_id(id), m_length(length) {}
+    FakeChunk(std::uint64_t id, std::size_t length)
+        : m_id(id)
+        , m_length(length)
+    {
+    }
     std::uint64_t GetID() override { return m_id; }
     void* GetData() override { return nullptr; }
     std::size_t GetLength() override { return m_length; }
@@ -30,7 +32,8 @@ private:
 class ChunkImage final : public RODIDEZORI::IImage {
 public:
     ChunkImage(FrameLedger& ledger, std::uint64_t id, const std::vector<std::size_t>& chunkLengths)
-        : m_ledger(ledger), m_id(id)
+        : m_ledger(ledger)
+        , m_id(id)
     {
         for (std::size_t i = 0; i < chunkLengths.size(); ++i) {
             m_chunks.emplace_back(i + 1, chunkLengths[i]);
@@ -64,7 +67,7 @@ public:
     std::uint64_t GetImageChannel() override { return 1; }
     std::uint64_t GetImageStep() override { return 100; }
     void* GetImageData() override { return nullptr; }
-    void SetTag(void*) override {}
+    void SetTag(void*) override { }
     void* GetTag() override { return nullptr; }
     void Release() override
     {
@@ -76,7 +79,7 @@ private:
     FrameLedger& m_ledger;
     std::uint64_t m_id;
     std::list<FakeChunk> m_chunks;
-    std::atomic<bool> m_released{false};
+    std::atomic<bool> m_released { false };
 };
 
 } // namespace viewerlogic::testing

@@ -1,17 +1,14 @@
 // Fakes of the camera layer's device info, connection and frames, with counted frame releases.
 #pragma once
 
-#include <RODIDEZORI/interfaces.h>
-#include <lyx/clock.h>
-
 #include <GenApi/GenApi.h>
-
-#include <gtest/gtest.h>
-
+#include <RODIDEZORI/interfaces.h>
 #include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <gtest/gtest.h>
+#include <lyx/clock.h>
 #include <map>
 #include <mutex>
 #include <string>
@@ -21,15 +18,19 @@ namespace viewerlogic::testing {
 
 // Counts frames handed out and released; a second release of one frame is a test failure.
 struct FrameLedger {
-    std::atomic<int> made{0};
-    std::atomic<int> released{0};
+    std::atomic<int> made { 0 };
+    std::atomic<int> released { 0 };
 };
 
 class FakeImage final : public RODIDEZORI::IImage {
 public:
     FakeImage(FrameLedger& ledger, std::uint64_t id, std::size_t width, std::size_t height,
-              std::uint64_t pixelFormat = 0x01080001)
-        : m_ledger(ledger), m_id(id), m_width(width), m_height(height), m_pixelFormat(pixelFormat)
+        std::uint64_t pixelFormat = 0x01080001)
+        : m_ledger(ledger)
+        , m_id(id)
+        , m_width(width)
+        , m_height(height)
+        , m_pixelFormat(pixelFormat)
     {
         ++m_ledger.made;
     }
@@ -53,7 +54,7 @@ public:
     std::uint64_t GetImageChannel() override { return 1; }
     std::uint64_t GetImageStep() override { return m_width; }
     void* GetImageData() override { return nullptr; }
-    void SetTag(void*) override {}
+    void SetTag(void*) override { }
     void* GetTag() override { return nullptr; }
     void Release() override
     {
@@ -67,7 +68,7 @@ private:
     std::size_t m_width;
     std::size_t m_height;
     std::uint64_t m_pixelFormat;
-    std::atomic<bool> m_released{false};
+    std::atomic<bool> m_released { false };
 };
 
 class FakeInfo final : public RODIDEZORI::ICameraInfo {
@@ -97,7 +98,7 @@ public:
     std::string userName;
     std::string version = "1.0";
     std::map<RODIDEZORI::EX_INFOID, std::string> exInfo;
-    std::atomic<int> releases{0};
+    std::atomic<int> releases { 0 };
 };
 
 constexpr char kRemoteDescription[] = R"(<?xml version="1.0" encoding="utf-8"?>
@@ -127,7 +128,11 @@ private:
 // camera's statistics see an exact frame rate. After `frameBudget` frames it times out.
 class FakeCamera final : public RODIDEZORI::ICamera {
 public:
-    FakeCamera(lyx::ManualClock& clock, FrameLedger& ledger) : m_clock(clock), m_ledger(ledger) {}
+    FakeCamera(lyx::ManualClock& clock, FrameLedger& ledger)
+        : m_clock(clock)
+        , m_ledger(ledger)
+    {
+    }
 
     int Open(RODIDEZORI::DEVICE_OPEN_MODE) override
     {
@@ -143,7 +148,7 @@ public:
     }
     bool IsOpen() override { return open; }
     bool IsOnline() override { return online; }
-    void SetAnnounceBufCount(std::uint64_t) override {}
+    void SetAnnounceBufCount(std::uint64_t) override { }
     std::uint64_t GetAnnounceBufCount() override { return 0; }
     int StartGrab(RODIDEZORI::GRAB_STRATEGY, std::uint64_t limit) override
     {
@@ -172,7 +177,7 @@ public:
         m_clock.advance(frameInterval);
         return 0;
     }
-    void ClearImageBuffer() override {}
+    void ClearImageBuffer() override { }
     RODIDEZORI::ICameraInfo* GetCameraInfo() override { return &info; }
     RODIDEZORI::IXml* GetTLXml() override { return nullptr; }
     RODIDEZORI::IXml* GetIFXml() override { return nullptr; }
@@ -182,7 +187,7 @@ public:
     bool IsCLCamOnline() override { return false; }
     int SetCLParam(const char*, const char*) override { return 0; }
     int RegisterNotify(RODIDEZORI::NOTIFY_SRC, RODIDEZORI::NOTIFY_TYPE, RODIDEZORI::INotify*) override { return 0; }
-    void RegisterEventListener(RODIDEZORI::IEvent*) override {}
+    void RegisterEventListener(RODIDEZORI::IEvent*) override { }
     void Release() override { ++releases; }
 
     std::uint64_t Served()
@@ -195,15 +200,15 @@ public:
     bool hasRemote = true;
     // Another remote description in place of the built-in one.
     RODIDEZORI::IXml* remote = nullptr;
-    std::atomic<bool> open{false};
-    std::atomic<bool> online{true};
-    std::atomic<bool> grabbing{false};
-    std::atomic<int> closes{0};
-    std::atomic<int> releases{0};
-    std::atomic<std::uint64_t> startLimit{0};
+    std::atomic<bool> open { false };
+    std::atomic<bool> online { true };
+    std::atomic<bool> grabbing { false };
+    std::atomic<int> closes { 0 };
+    std::atomic<int> releases { 0 };
+    std::atomic<std::uint64_t> startLimit { 0 };
     std::uint64_t frameBudget = 0;
-    std::chrono::microseconds frameInterval{10000};
-    std::atomic<std::uint64_t> pixelFormat{0x01080001}; // Mono8
+    std::chrono::microseconds frameInterval { 10000 };
+    std::atomic<std::uint64_t> pixelFormat { 0x01080001 }; // Mono8
     std::function<std::uint64_t(std::uint64_t index)> nextId = [](std::uint64_t index) { return index + 1; };
     FakeInfo info;
 

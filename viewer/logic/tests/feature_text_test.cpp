@@ -2,7 +2,6 @@
 #include "utilities.h"
 
 #include <GenApi/GenApi.h>
-
 #include <gtest/gtest.h>
 
 namespace viewerlogic {
@@ -61,14 +60,14 @@ protected:
         std::string value = "untouched";
         std::string error;
         const int code = Utilities::GetNodeValue(Map(), name, value, error);
-        return {code, value, error};
+        return { code, value, error };
     }
 
     std::pair<int, std::string> Write(const std::string& name, const std::string& value) const
     {
         std::string error;
         const int code = Utilities::SetNodeValue(Map(), name, value, error);
-        return {code, error};
+        return { code, error };
     }
 
     GenApi::CNodeMapRef m_map;
@@ -83,19 +82,19 @@ TEST_F(FeatureText, Reads)
         std::string error;
     };
     const Case cases[] = {
-        {"Width", 0, "640", ""},
-        {"Counter", 0, "-5", ""},
-        {"ReverseX", 0, "True", ""},
-        {"ExposureTime", 0, "0.100000", ""},
-        {"Huge", 0, "99999999999999991611392.000000", ""},
-        {"AcquisitionMode", 0, "Continuous", ""},
-        {"DeviceUserID", 0, "front", ""},
-        {"Shown", 0, "4", ""},
-        {"LockedInt", 0, "7", ""},
-        {"AcquisitionStart", -6, "untouched", "Unsupported type"},
-        {"Root", -6, "untouched", "Unsupported type"},
-        {"Hidden", -9, "untouched", "Get pIsAvailable failed!"},
-        {"NoSuchFeature", -4, "untouched", "Node does not exist"},
+        { "Width", 0, "640", "" },
+        { "Counter", 0, "-5", "" },
+        { "ReverseX", 0, "True", "" },
+        { "ExposureTime", 0, "0.100000", "" },
+        { "Huge", 0, "99999999999999991611392.000000", "" },
+        { "AcquisitionMode", 0, "Continuous", "" },
+        { "DeviceUserID", 0, "front", "" },
+        { "Shown", 0, "4", "" },
+        { "LockedInt", 0, "7", "" },
+        { "AcquisitionStart", -6, "untouched", "Unsupported type" },
+        { "Root", -6, "untouched", "Unsupported type" },
+        { "Hidden", -9, "untouched", "Get pIsAvailable failed!" },
+        { "NoSuchFeature", -4, "untouched", "Node does not exist" },
     };
     for (const Case& c : cases) {
         const auto [code, value, error] = Read(c.name);
@@ -113,16 +112,16 @@ TEST_F(FeatureText, WritesAndTheirReadBack)
         const char* readBack;
     };
     const Case cases[] = {
-        {"Width", "320", "320"},
-        {"Counter", "3000000000", "3000000000"},
-        {"Counter", " -12 ", "-12"},
-        {"ReverseX", "False", "False"},
-        {"ReverseX", "True", "True"},
-        {"ReverseX", "0", "False"},
-        {"ReverseX", "1", "True"},
-        {"ExposureTime", "12.5", "12.500000"},
-        {"AcquisitionMode", "SingleFrame", "SingleFrame"},
-        {"DeviceUserID", "rear camera", "rear camera"},
+        { "Width", "320", "320" },
+        { "Counter", "3000000000", "3000000000" },
+        { "Counter", " -12 ", "-12" },
+        { "ReverseX", "False", "False" },
+        { "ReverseX", "True", "True" },
+        { "ReverseX", "0", "False" },
+        { "ReverseX", "1", "True" },
+        { "ExposureTime", "12.5", "12.500000" },
+        { "AcquisitionMode", "SingleFrame", "SingleFrame" },
+        { "DeviceUserID", "rear camera", "rear camera" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Write(c.name, c.text), std::make_pair(0, std::string())) << c.name << " = " << c.text;
@@ -140,24 +139,24 @@ TEST_F(FeatureText, RefusedWrites)
         const char* name;
         const char* text;
         int code;
-        const char* error;  // null: any non-empty description
+        const char* error; // null: any non-empty description
     };
     const Case cases[] = {
-        {"LockedInt", "1", -5, "Node unwritable"},
-        {"LockedBool", "1", -5, "Node unwritable"},
-        {"LockedFloat", "1", -5, "Node unwritable"},
-        {"LockedCommand", "", -5, "Node unwritable"},
-        {"LockedEnum", "Off", -5, "Node unwritable"},
-        {"LockedString", "x", -5, "Node unwritable"},
-        {"Root", "x", -6, "Unsupported type"},
-        {"NoSuchFeature", "1", -4, "Node does not exist"},
-        {"AcquisitionMode", "Sometimes", -7, nullptr},
-        {"Width", "100000", -7, nullptr},
-        {"Width", "abc", -7, nullptr},
-        {"Width", "12.9", -7, nullptr},
-        {"Counter", "99999999999999999999", -7, nullptr},
-        {"ReverseX", "abc", -7, nullptr},
-        {"ExposureTime", "fast", -7, nullptr},
+        { "LockedInt", "1", -5, "Node unwritable" },
+        { "LockedBool", "1", -5, "Node unwritable" },
+        { "LockedFloat", "1", -5, "Node unwritable" },
+        { "LockedCommand", "", -5, "Node unwritable" },
+        { "LockedEnum", "Off", -5, "Node unwritable" },
+        { "LockedString", "x", -5, "Node unwritable" },
+        { "Root", "x", -6, "Unsupported type" },
+        { "NoSuchFeature", "1", -4, "Node does not exist" },
+        { "AcquisitionMode", "Sometimes", -7, nullptr },
+        { "Width", "100000", -7, nullptr },
+        { "Width", "abc", -7, nullptr },
+        { "Width", "12.9", -7, nullptr },
+        { "Counter", "99999999999999999999", -7, nullptr },
+        { "ReverseX", "abc", -7, nullptr },
+        { "ExposureTime", "fast", -7, nullptr },
     };
     for (const Case& c : cases) {
         const auto [code, error] = Write(c.name, c.text);
@@ -178,7 +177,8 @@ TEST_F(FeatureText, IntegerInformation)
 {
     std::string value = "v", min = "a", max = "b", inc = "i", error;
     ASSERT_EQ(Utilities::GetIntNodeInfo(Map(), "Width", value, min, max, inc, error), 0);
-    EXPECT_EQ(std::vector<std::string>({value, min, max, inc}), std::vector<std::string>({"640", "16", "4096", "16"}));
+    EXPECT_EQ(
+        std::vector<std::string>({ value, min, max, inc }), std::vector<std::string>({ "640", "16", "4096", "16" }));
 
     value = "kept";
     EXPECT_EQ(Utilities::GetIntNodeInfo(Map(), "ExposureTime", value, min, max, inc, error), -6);

@@ -5,7 +5,6 @@
 #include "recorders.h"
 
 #include <gtest/gtest.h>
-
 #include <mutex>
 #include <set>
 
@@ -24,7 +23,7 @@ protected:
         // Every frame the stream handed out went back exactly once.
         EXPECT_EQ(m_ledger.released.load(), m_ledger.made.load());
     }
-    std::string Item(int item) const { return m_camera->GetInfo(ZuvozaVuv3::CAM_INFO{item}); }
+    std::string Item(int item) const { return m_camera->GetInfo(ZuvozaVuv3::CAM_INFO { item }); }
     bool Published(std::uint64_t frames)
     {
         return Eventually([&] { return Item(11) == std::to_string(frames); });
@@ -32,7 +31,7 @@ protected:
 
     lyx::ManualClock m_clock;
     FrameLedger m_ledger;
-    FakeCamera m_connection{m_clock, m_ledger};
+    FakeCamera m_connection { m_clock, m_ledger };
     RecordingHost m_host;
     LogRecorder m_log;
     std::unique_ptr<Camera> m_camera = std::make_unique<Camera>(&m_connection, &m_host, m_clock);
@@ -83,7 +82,7 @@ TEST_F(GrabThreads, FrameLimitOfOneStopsByItselfAfterDeliveringTheFrame)
         return m_log.Count("Stop grab image...") > 0;
     }));
     ASSERT_TRUE(Eventually([&] { return m_host.Sequence().size() == 2; }));
-    EXPECT_EQ(m_host.Sequence(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(m_host.Sequence(), (std::vector<int> { 1, 0 }));
     EXPECT_EQ(m_connection.Served(), 1u);
     EXPECT_EQ(Item(11), "1");
     EXPECT_EQ(Item(10), "0");
@@ -105,7 +104,7 @@ TEST_F(GrabThreads, FrameIdGapsAreLoggedOncePerPublication)
 
 TEST_F(GrabThreads, FirstFrameOfARunIsNoGapWhateverItsId)
 {
-    for (const std::uint64_t first : {500u, 2u}) {
+    for (const std::uint64_t first : { 500u, 2u }) {
         m_connection.frameBudget += 30;
         m_connection.nextId = [first](std::uint64_t index) { return first + index % 30; };
         ASSERT_EQ(m_camera->StartGrab(0, 4294967295ULL), 0);
@@ -140,9 +139,13 @@ TEST_F(GrabThreads, BandwidthFollowsThePixelFormat)
         const char* bandwidth; // Mbit/s
     };
     const Case cases[] = {
-        {"Mono8", 0x01080001, "0.800"},   {"Mono12Packed", 0x010C0006, "1.200"}, {"RGB8", 0x02180014, "2.400"},
-        {"RGB10", 0x02300018, "4.800"},   {"RGB12", 0x0230001A, "4.800"},        {"RGB10p", 0x021E005C, "3.000"},
-        {"unknown", 0x12345678, "0.000"},
+        { "Mono8", 0x01080001, "0.800" },
+        { "Mono12Packed", 0x010C0006, "1.200" },
+        { "RGB8", 0x02180014, "2.400" },
+        { "RGB10", 0x02300018, "4.800" },
+        { "RGB12", 0x0230001A, "4.800" },
+        { "RGB10p", 0x021E005C, "3.000" },
+        { "unknown", 0x12345678, "0.000" },
     };
     std::uint64_t budget = 0;
     for (const Case& c : cases) {

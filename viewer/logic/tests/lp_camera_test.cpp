@@ -6,7 +6,6 @@
 #include "scripted_camera.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace viewerlogic {
@@ -17,8 +16,8 @@ using namespace std::chrono_literals;
 
 std::string ModeFeatures(int extraction, int image, int calibration, int batch)
 {
-    return IntegerFeature("EnableExtraction", extraction) + IntegerFeature("EnableImage", image) +
-           IntegerFeature("EnableCalibration", calibration) + IntegerFeature("BatchEnable", batch);
+    return IntegerFeature("EnableExtraction", extraction) + IntegerFeature("EnableImage", image)
+        + IntegerFeature("EnableCalibration", calibration) + IntegerFeature("BatchEnable", batch);
 }
 
 std::string FloatFeature(const std::string& name, const std::string& value)
@@ -26,8 +25,8 @@ std::string FloatFeature(const std::string& name, const std::string& value)
     return "<Float Name=\"" + name + "\"><Value>" + value + "</Value><Min>-1e9</Min><Max>1e9</Max></Float>\n";
 }
 
-const std::string kDepth16 = EnumFeature("DepthDataType", {"Uint16_t", "Uint32_t"}, 0);
-const std::string kCenterImageY = EnumFeature("CenterImageY", {"Off", "On"}, 1);
+const std::string kDepth16 = EnumFeature("DepthDataType", { "Uint16_t", "Uint32_t" }, 0);
+const std::string kCenterImageY = EnumFeature("CenterImageY", { "Off", "On" }, 1);
 
 class LineProfileCamera : public ::testing::Test {
 protected:
@@ -43,7 +42,7 @@ protected:
         m_camera->SetText(0, "lp(F1)");
         m_camera->m_keyId = "lp(F1)";
     }
-    std::string Item(int item) const { return m_camera->GetInfo(ZuvozaVuv3::CAM_INFO{item}); }
+    std::string Item(int item) const { return m_camera->GetInfo(ZuvozaVuv3::CAM_INFO { item }); }
 
     lyx::ManualClock m_clock;
     FrameLedger m_ledger;
@@ -63,14 +62,14 @@ TEST_F(LineProfileCamera, OpenDerivesThePointSpacingAndZRangeWithPresetsForWhatI
         const char* lower;
     };
     const Case cases[] = {
-        {"nothing readable", "", "0.035000", "9", "-9"},
-        {"device geometry",
-         FloatFeature("XSizeInfo", "64.0") + IntegerFeature("OutlineLengthMax", 1600) +
-             FloatFeature("ZUpSizeInfo", "12.5") + FloatFeature("ZDownSizeInfo", "-12.5"),
-         "0.040000", "12.500000", "-12.500000"},
+        { "nothing readable", "", "0.035000", "9", "-9" },
+        { "device geometry",
+            FloatFeature("XSizeInfo", "64.0") + IntegerFeature("OutlineLengthMax", 1600)
+                + FloatFeature("ZUpSizeInfo", "12.5") + FloatFeature("ZDownSizeInfo", "-12.5"),
+            "0.040000", "12.500000", "-12.500000" },
         // A length of 0 would divide by zero: the preset length stands in.
-        {"zero length", FloatFeature("XSizeInfo", "64.0") + IntegerFeature("OutlineLengthMax", 0), "0.020000", "9",
-         "-9"},
+        { "zero length", FloatFeature("XSizeInfo", "64.0") + IntegerFeature("OutlineLengthMax", 0), "0.020000", "9",
+            "-9" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,21 +91,21 @@ TEST_F(LineProfileCamera, OpenReadsTheImageModeFromTheFourModeFeatures)
         int mode;
     };
     const Case cases[] = {
-        {"image", ModeFeatures(1, 1, 0, 0), 0},
-        {"profile", ModeFeatures(1, 0, 1, 0), 1},
-        {"batch", ModeFeatures(1, 0, 1, 1), 2},
-        {"batch without extraction", ModeFeatures(0, 0, 1, 1), 0},
-        {"everything on", ModeFeatures(1, 1, 1, 1), 0},
-        {"batch flag missing keeps the mode",
-         IntegerFeature("EnableExtraction", 1) + IntegerFeature("EnableImage", 1) +
-             IntegerFeature("EnableCalibration", 0),
-         1},
-        {"boolean batch flag",
-         IntegerFeature("EnableExtraction", 1) + IntegerFeature("EnableImage", 0) +
-             IntegerFeature("EnableCalibration", 1) +
-             "<Boolean Name=\"BatchEnable\"><pValue>BatchValue</pValue></Boolean>\n" +
-             IntegerFeature("BatchValue", 1),
-         2},
+        { "image", ModeFeatures(1, 1, 0, 0), 0 },
+        { "profile", ModeFeatures(1, 0, 1, 0), 1 },
+        { "batch", ModeFeatures(1, 0, 1, 1), 2 },
+        { "batch without extraction", ModeFeatures(0, 0, 1, 1), 0 },
+        { "everything on", ModeFeatures(1, 1, 1, 1), 0 },
+        { "batch flag missing keeps the mode",
+            IntegerFeature("EnableExtraction", 1) + IntegerFeature("EnableImage", 1)
+                + IntegerFeature("EnableCalibration", 0),
+            1 },
+        { "boolean batch flag",
+            IntegerFeature("EnableExtraction", 1) + IntegerFeature("EnableImage", 0)
+                + IntegerFeature("EnableCalibration", 1)
+                + "<Boolean Name=\"BatchEnable\"><pValue>BatchValue</pValue></Boolean>\n"
+                + IntegerFeature("BatchValue", 1),
+            2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,13 +124,13 @@ TEST_F(LineProfileCamera, OpenReadsTheImageModeFromTheFourModeFeatures)
 
 TEST_F(LineProfileCamera, SetCameraImageModeWritesTheModeTableAndStopsAtTheFirstRefusal)
 {
-    Build(ModeFeatures(0, 0, 0, 0) +
-          "<Integer Name=\"Locked\"><ImposedAccessMode>RO</ImposedAccessMode><Value>0</Value></Integer>\n");
+    Build(ModeFeatures(0, 0, 0, 0)
+        + "<Integer Name=\"Locked\"><ImposedAccessMode>RO</ImposedAccessMode><Value>0</Value></Integer>\n");
     ClockPump pump(m_clock, 5ms);
     ASSERT_EQ(m_camera->OpenCamera(1), 0);
     const auto features = [&] {
         std::string text;
-        for (const char* name : {"EnableExtraction", "EnableImage", "EnableCalibration", "BatchEnable"}) {
+        for (const char* name : { "EnableExtraction", "EnableImage", "EnableCalibration", "BatchEnable" }) {
             text += m_connection->Feature(name);
         }
         return text;
@@ -149,9 +148,9 @@ TEST_F(LineProfileCamera, SetCameraImageModeWritesTheModeTableAndStopsAtTheFirst
 
 TEST_F(LineProfileCamera, FailedModeWriteLeavesTheEarlierWritesAndTheMode)
 {
-    Build(IntegerFeature("EnableExtraction", 0) + IntegerFeature("EnableImage", 1) +
-          "<Integer Name=\"EnableCalibration\"><ImposedAccessMode>RO</ImposedAccessMode><Value>0</Value></Integer>\n" +
-          IntegerFeature("BatchEnable", 1));
+    Build(IntegerFeature("EnableExtraction", 0) + IntegerFeature("EnableImage", 1)
+        + "<Integer Name=\"EnableCalibration\"><ImposedAccessMode>RO</ImposedAccessMode><Value>0</Value></Integer>\n"
+        + IntegerFeature("BatchEnable", 1));
     ClockPump pump(m_clock, 5ms);
     ASSERT_EQ(m_camera->OpenCamera(1), 0);
     const int before = m_camera->GetCameraImageMode();
@@ -175,19 +174,19 @@ TEST_F(LineProfileCamera, RequestedBatchStopsByItselfOnceItsBuffersAreDelivered)
         bool refusedBatchNumber;
     };
     const Case cases[] = {
-        {"1000 profiles at 300 per buffer", 300, 1000, true, 1920000, 4, "1200", false},
-        {"32-bit depth", 300, 1000, false, 1920000, 4, "600", false},
+        { "1000 profiles at 300 per buffer", 300, 1000, true, 1920000, 4, "1200", false },
+        { "32-bit depth", 300, 1000, false, 1920000, 4, "600", false },
         // A batch number of 0 is taken as one profile per buffer instead of dividing by it.
-        {"batch number 0", 0, 3, true, 6400, 3, "3", true},
+        { "batch number 0", 0, 3, true, 6400, 3, "3", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Build(ModeFeatures(1, 0, 1, 1) + IntegerFeature("BatchNumber", c.batchNumber) +
-              IntegerFeature("AcquisitionLineCount", c.lineCount) + IntegerFeature("Scaler", 1000) +
-              IntegerFeature("OffsetY", 12) + (c.depth16 ? kDepth16 : std::string()));
+        Build(ModeFeatures(1, 0, 1, 1) + IntegerFeature("BatchNumber", c.batchNumber)
+            + IntegerFeature("AcquisitionLineCount", c.lineCount) + IntegerFeature("Scaler", 1000)
+            + IntegerFeature("OffsetY", 12) + (c.depth16 ? kDepth16 : std::string()));
         m_connection->stream.frameBudget = 10;
         const std::size_t bytes = c.profileBytes;
-        m_connection->chunkLengths = [bytes](std::uint64_t) { return std::vector<std::size_t>{64, bytes}; };
+        m_connection->chunkLengths = [bytes](std::uint64_t) { return std::vector<std::size_t> { 64, bytes }; };
         const int stopsBefore = m_log.Count("Stop grab image...");
         const std::size_t deliveriesBefore = m_host.Deliveries().size();
         {
@@ -200,12 +199,12 @@ TEST_F(LineProfileCamera, RequestedBatchStopsByItselfOnceItsBuffersAreDelivered)
         }
         std::vector<Delivery> expected;
         for (std::uint64_t id = 1; id <= c.buffers; ++id) {
-            expected.push_back({id, 2, 1000});
+            expected.push_back({ id, 2, 1000 });
         }
-        expected.push_back({0, 2, 0});
+        expected.push_back({ 0, 2, 0 });
         const std::vector<Delivery> all = m_host.Deliveries();
-        EXPECT_EQ(std::vector<Delivery>(all.begin() + static_cast<std::ptrdiff_t>(deliveriesBefore), all.end()),
-                  expected);
+        EXPECT_EQ(
+            std::vector<Delivery>(all.begin() + static_cast<std::ptrdiff_t>(deliveriesBefore), all.end()), expected);
         EXPECT_EQ(Item(11), c.profiles);
         EXPECT_EQ(Item(10), "0");
         EXPECT_EQ(Item(58), "12");
@@ -225,11 +224,10 @@ TEST_F(LineProfileCamera, ProfilesAndFrameIdGapsCountByImageMode)
         int gapLines;
     };
     const Case cases[] = {
-        {"image: one per frame, every gap logged", ModeFeatures(1, 1, 0, 0), 0, {}, "5", 4},
-        {"profile: one per buffer, gaps expected", ModeFeatures(1, 0, 1, 0), 1, {64, 6400}, "5", 0},
-        {"profile without data chunk counts nothing", ModeFeatures(1, 0, 1, 0), 1, {64}, "0", 0},
-        {"batch without request counts the chunk's profiles", ModeFeatures(1, 0, 1, 1), 2, {64, 640000}, "500",
-         4},
+        { "image: one per frame, every gap logged", ModeFeatures(1, 1, 0, 0), 0, {}, "5", 4 },
+        { "profile: one per buffer, gaps expected", ModeFeatures(1, 0, 1, 0), 1, { 64, 6400 }, "5", 0 },
+        { "profile without data chunk counts nothing", ModeFeatures(1, 0, 1, 0), 1, { 64 }, "0", 0 },
+        { "batch without request counts the chunk's profiles", ModeFeatures(1, 0, 1, 1), 2, { 64, 640000 }, "500", 4 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,7 +266,7 @@ TEST_F(LineProfileCamera, FramesOfAnOfflineCameraAreReleasedUndelivered)
     // The last frames go back only through the deliver thread.
     ASSERT_TRUE(Eventually([&] { return m_ledger.released == 20 && Item(11) == "20"; }));
     ASSERT_EQ(m_camera->StopGrab(false), 0);
-    EXPECT_TRUE(Eventually([&] { return m_host.Deliveries() == std::vector<Delivery>{{0, 0, 0}}; }));
+    EXPECT_TRUE(Eventually([&] { return m_host.Deliveries() == std::vector<Delivery> { { 0, 0, 0 } }; }));
 }
 
 } // namespace

@@ -1,14 +1,12 @@
 // The settings store: both sets of defaults, the key order, the byte-order mark, camera sections.
 #include "event_manager.h"
 #include "listener_mocks.h"
+#include "lyx/paths.h"
 #include "parameter_manager.h"
 #include "program_dir.h"
 #include "temp_dir.h"
 
-#include "lyx/paths.h"
-
 #include <gtest/gtest.h>
-
 #include <map>
 #include <sstream>
 
@@ -22,16 +20,16 @@ ZuvozaVuv3::PARAMETER_INFO Id(int n)
     return static_cast<ZuvozaVuv3::PARAMETER_INFO>(n);
 }
 
-const std::vector<std::string> kKeysInFileOrder = {
-    "Layout", "Language", "ImagePathAuto", "ImagePath", "Image2DSaveForamt", "Image2DSaveQuality",
-    "Image2DMultiSaveStrategy", "Image2DMultiSaveIntervalFrameCount", "Image2DMultiSaveIntervalTime",
-    "Image2DMultiSaveTimeLimitEnable", "Image2DMultiSaveTimeLimit", "Image2DMultiSaveLimitNumberEnable",
-    "Image2DMultiSaveLimitNumber", "ImageContourHighFormatEnable", "ImageContourHighFormat",
-    "ImageContourBrightnessFormatEnable", "ImageContourBrightnessFormat", "Image3DHighFormatEnable",
-    "Image3DHighFormat", "Image3DBrightnessFormatEnable", "Image3DBrightnessFormat", "ImageFileSavePrefix",
-    "ImageFileSaveFormat", "ImageSaveCount", "AcquireBufferCacheCount", "ImageSaveBufferCacheCount",
-    "AttributeVisualLevel", "VideoPathAuto", "VideoPath", "VideoFileSavePrefix", "VideoFileSaveFormat",
-    "VideoSaveFormat", "VideoSaveQuality", "VideoRateMode", "VideoRecordRate", "SLImageShowMode"};
+const std::vector<std::string> kKeysInFileOrder
+    = { "Layout", "Language", "ImagePathAuto", "ImagePath", "Image2DSaveForamt", "Image2DSaveQuality",
+          "Image2DMultiSaveStrategy", "Image2DMultiSaveIntervalFrameCount", "Image2DMultiSaveIntervalTime",
+          "Image2DMultiSaveTimeLimitEnable", "Image2DMultiSaveTimeLimit", "Image2DMultiSaveLimitNumberEnable",
+          "Image2DMultiSaveLimitNumber", "ImageContourHighFormatEnable", "ImageContourHighFormat",
+          "ImageContourBrightnessFormatEnable", "ImageContourBrightnessFormat", "Image3DHighFormatEnable",
+          "Image3DHighFormat", "Image3DBrightnessFormatEnable", "Image3DBrightnessFormat", "ImageFileSavePrefix",
+          "ImageFileSaveFormat", "ImageSaveCount", "AcquireBufferCacheCount", "ImageSaveBufferCacheCount",
+          "AttributeVisualLevel", "VideoPathAuto", "VideoPath", "VideoFileSavePrefix", "VideoFileSaveFormat",
+          "VideoSaveFormat", "VideoSaveQuality", "VideoRateMode", "VideoRecordRate", "SLImageShowMode" };
 
 // The keys of a written file in the order they appear, with their values.
 std::vector<std::pair<std::string, std::string>> KeysOf(const std::string& text)
@@ -57,7 +55,7 @@ std::vector<std::pair<std::string, std::string>> KeysOf(const std::string& text)
 class Settings : public ::testing::Test {
 protected:
     EventManager m_events;
-    ParameterManager m_settings{m_events};
+    ParameterManager m_settings { m_events };
     TempDir m_dir;
 };
 
@@ -66,8 +64,8 @@ TEST_F(Settings, WithoutAFileTheConstructorDefaultsStandAndNothingIsCreated)
     m_settings.loadIniFile(m_dir.path());
     EXPECT_EQ(m_settings.GetLayoutType(), 1);
     EXPECT_EQ(m_settings.GetLanguage(), "English");
-    const std::map<int, std::string> expected = {
-        {1, "./"}, {3, "0"}, {5, "100"}, {8, "1"}, {10, "300"}, {12, "1000"}, {21, "100"}, {26, ""}, {27, ""}, {33, ""}};
+    const std::map<int, std::string> expected = { { 1, "./" }, { 3, "0" }, { 5, "100" }, { 8, "1" }, { 10, "300" },
+        { 12, "1000" }, { 21, "100" }, { 26, "" }, { 27, "" }, { 33, "" } };
     for (const auto& [id, text] : expected) {
         EXPECT_EQ(m_settings.GetParamterInfo(Id(id)), text) << "id " << id;
     }
@@ -80,9 +78,9 @@ TEST_F(Settings, AnEmptyFileLoadsTheLoadDefaultsAndIsWrittenWithAllKeysInOrder)
     m_dir.Write("Configuration.ini", "");
     m_settings.loadIniFile(m_dir.path());
     const std::string cwd = WorkingDirectory();
-    const std::map<int, std::string> expected = {
-        {1, cwd + "/Pictures"}, {2, "PIC"}, {3, "2"}, {4, "3"}, {5, "26"}, {8, "1.00"}, {10, "1200.00"},
-        {12, "20"}, {14, "3"}, {18, "4"}, {21, "20"}, {26, cwd + "/Videos"}, {27, "Video"}, {32, "1"}, {33, "0"}};
+    const std::map<int, std::string> expected = { { 1, cwd + "/Pictures" }, { 2, "PIC" }, { 3, "2" }, { 4, "3" },
+        { 5, "26" }, { 8, "1.00" }, { 10, "1200.00" }, { 12, "20" }, { 14, "3" }, { 18, "4" }, { 21, "20" },
+        { 26, cwd + "/Videos" }, { 27, "Video" }, { 32, "1" }, { 33, "0" } };
     for (const auto& [id, text] : expected) {
         EXPECT_EQ(m_settings.GetParamterInfo(Id(id)), text) << "id " << id;
     }
@@ -100,9 +98,8 @@ TEST_F(Settings, AnEmptyFileLoadsTheLoadDefaultsAndIsWrittenWithAllKeysInOrder)
 
 TEST_F(Settings, LayoutValues)
 {
-    const std::vector<std::pair<std::string, int>> cases = {
-        {"Layout = 0\n", 1}, {"Layout = abc\n", 1}, {"", 1}, {"Layout = 3\n", 3}, {"Layout = 16\n", 16},
-        {"Layout = 99999999999999\n", 1}};
+    const std::vector<std::pair<std::string, int>> cases = { { "Layout = 0\n", 1 }, { "Layout = abc\n", 1 }, { "", 1 },
+        { "Layout = 3\n", 3 }, { "Layout = 16\n", 16 }, { "Layout = 99999999999999\n", 1 } };
     for (const auto& [line, layout] : cases) {
         m_dir.Write("Configuration.ini", "[User]\n" + line);
         m_settings.loadIniFile(m_dir.path());
@@ -212,7 +209,7 @@ public:
 TEST_F(Settings, LineProfileCamerasKeepTheirDisplayParameters)
 {
     m_dir.Write("CameraParameters.ini",
-                "[LP(F123)]\nimageBits = 8\nsamplingRatio = NULL\nzupSizeInfo = 5.5\n[Other(1)]\nimageBits = 12\n");
+        "[LP(F123)]\nimageBits = 8\nsamplingRatio = NULL\nzupSizeInfo = 5.5\n[Other(1)]\nimageBits = 12\n");
     FakeCamera camera("1");
     m_settings.loadCameraParameters(camera, m_dir.path());
     EXPECT_EQ(camera.m_items[50], "8");
@@ -225,7 +222,7 @@ TEST_F(Settings, LineProfileCamerasKeepTheirDisplayParameters)
     m_settings.saveCameraParameters(camera, m_dir.path());
     FakeCamera reread("1");
     m_settings.loadCameraParameters(reread, m_dir.path());
-    for (int item : {50, 51, 52, 53, 55, 56}) {
+    for (int item : { 50, 51, 52, 53, 55, 56 }) {
         EXPECT_EQ(reread.m_items[item], camera.m_items[item]) << "item " << item;
     }
     EXPECT_NE(m_dir.Read("CameraParameters.ini").find("[Other(1)]"), std::string::npos);

@@ -1,7 +1,6 @@
 // The program directory: the executable's folder, and folders that do not fit.
-#include "program_dir.h"
-
 #include "lyx/paths.h"
+#include "program_dir.h"
 
 #include <gtest/gtest.h>
 

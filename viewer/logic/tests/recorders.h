@@ -5,7 +5,6 @@
 #include "module_globals.h"
 
 #include <RODIDEZORI/interfaces.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -43,9 +42,8 @@ public:
     int Count(const std::string& prefix)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(), [&](const std::string& line) {
-            return line.rfind(prefix, 0) == 0;
-        }));
+        return static_cast<int>(std::count_if(
+            m_lines.begin(), m_lines.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
     }
 
 private:
@@ -101,9 +99,9 @@ public:
         return removed;
     }
 
-    std::atomic<int> frames{0};
-    std::atomic<int> statisticNotes{0};
-    std::atomic<int> displayNotes{0};
+    std::atomic<int> frames { 0 };
+    std::atomic<int> statisticNotes { 0 };
+    std::atomic<int> displayNotes { 0 };
     std::vector<int> refreshes;
 
 private:

@@ -7,15 +7,13 @@
 #include "scripted_camera.h"
 
 #include <arpa/inet.h>
-#include <net/if.h>
-
-#include <gtest/gtest.h>
-
 #include <condition_variable>
 #include <deque>
+#include <gtest/gtest.h>
 #include <list>
 #include <map>
 #include <memory>
+#include <net/if.h>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -37,8 +35,8 @@ struct DeviceFacts {
 
 inline HostAdapter Adapter(const std::string& name, const char* address)
 {
-    return {name, IFF_UP | IFF_RUNNING | IFF_BROADCAST, inet_addr(address), inet_addr("255.255.255.0"),
-            "AA:BB:CC:DD:EE:FF"};
+    return { name, IFF_UP | IFF_RUNNING | IFF_BROADCAST, inet_addr(address), inet_addr("255.255.255.0"),
+        "AA:BB:CC:DD:EE:FF" };
 }
 
 inline void Fill(FakeInfo& info, const DeviceFacts& facts)
@@ -49,22 +47,20 @@ inline void Fill(FakeInfo& info, const DeviceFacts& facts)
     info.tlType = facts.tl;
     info.status = facts.status;
     if (facts.tl == RODIDEZORI::TL_GEV) {
-        info.exInfo = {{RODIDEZORI::EX_INFO_IP, facts.ip},
-                       {RODIDEZORI::EX_INFO_MAC, facts.mac},
-                       {RODIDEZORI::EX_INFO_SUBNET_MASK, "255.255.255.0"},
-                       {RODIDEZORI::EX_INFO_GATEWAY, "0.0.0.0"},
-                       {RODIDEZORI::EX_INFO_ADAPTER_IP, facts.adapter}};
+        info.exInfo = { { RODIDEZORI::EX_INFO_IP, facts.ip }, { RODIDEZORI::EX_INFO_MAC, facts.mac },
+            { RODIDEZORI::EX_INFO_SUBNET_MASK, "255.255.255.0" }, { RODIDEZORI::EX_INFO_GATEWAY, "0.0.0.0" },
+            { RODIDEZORI::EX_INFO_ADAPTER_IP, facts.adapter } };
     }
 }
 
 // A listener registered for one scope, so that a failed assertion leaves none behind for the threads
 // of a registry that is still running, or for later tests.
-template <typename Listener>
-class Listening {
+template <typename Listener> class Listening {
 public:
     using Operation = int (EventManager::*)(Listener*);
     Listening(Operation add, Operation remove, std::type_identity_t<Listener>& listener)
-        : m_remove(remove), m_listener(&listener)
+        : m_remove(remove)
+        , m_listener(&listener)
     {
         (m_event.*add)(m_listener);
     }
@@ -152,10 +148,13 @@ protected:
         m_manager->RefreshDeviceList(7);
         ASSERT_TRUE(Eventually([&] { return m_manager->PassCount() > before; }));
     }
-    std::string Item(const std::string& id, int item) { return m_manager->GetCameraInfo(id, ZuvozaVuv3::CAM_INFO{item}); }
+    std::string Item(const std::string& id, int item)
+    {
+        return m_manager->GetCameraInfo(id, ZuvozaVuv3::CAM_INFO { item });
+    }
     std::string CardItem(const std::string& id, int item)
     {
-        return m_manager->GetCardInfo(id, ZuvozaVuv3::CARD_INFO{item});
+        return m_manager->GetCardInfo(id, ZuvozaVuv3::CARD_INFO { item });
     }
     FakeCamera& ConnectionOf(const std::string& id)
     {
@@ -172,8 +171,8 @@ protected:
     std::deque<FakeInfo> m_infos;
     std::deque<FakeCamera> m_connections;
     std::vector<std::uint64_t> m_masks;
-    std::vector<HostAdapter> m_adapters{Adapter("eth0", "10.0.0.1")};
-    FeatureXml m_acquisitionXml{kAcquisitionFeatures};
+    std::vector<HostAdapter> m_adapters { Adapter("eth0", "10.0.0.1") };
+    FeatureXml m_acquisitionXml { kAcquisitionFeatures };
     std::unique_ptr<DeviceManager> m_manager;
 };
 

@@ -5,14 +5,12 @@
 #include "fake_devices.h"
 #include "utilities.h"
 
-#include <RODIDEZORI/interfaces.h>
-#include <lyx/clock.h>
-
 #include <GenApi/GenApi.h>
-
+#include <RODIDEZORI/interfaces.h>
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <lyx/clock.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,7 +29,8 @@ public:
     xmlns="http://www.genicam.org/GenApi/Version_1_1">
   <Category Name="Root"><pFeature>Width</pFeature></Category>
   <Integer Name="Width"><Value>640</Value></Integer>
-)" + features + "</RegisterDescription>\n")
+)" + features
+            + "</RegisterDescription>\n")
     {
         m_map._LoadXMLFromString(m_content.c_str());
     }
@@ -56,8 +55,8 @@ inline std::string EnumFeature(const std::string& name, std::initializer_list<co
     std::string text = "<Enumeration Name=\"" + name + "\">\n";
     int value = 0;
     for (const char* entry : entries) {
-        text += "  <EnumEntry Name=\"" + std::string(entry) + "\"><Value>" + std::to_string(value++) +
-                "</Value></EnumEntry>\n";
+        text += "  <EnumEntry Name=\"" + std::string(entry) + "\"><Value>" + std::to_string(value++)
+            + "</Value></EnumEntry>\n";
     }
     return text + "  <Value>" + std::to_string(current) + "</Value>\n</Enumeration>\n";
 }
@@ -66,8 +65,11 @@ inline std::string EnumFeature(const std::string& name, std::initializer_list<co
 class ScriptedCamera final : public RODIDEZORI::ICamera {
 public:
     ScriptedCamera(lyx::ManualClock& clock, FrameLedger& ledger, const std::string& remoteFeatures,
-                   const std::string& deviceFeatures = "")
-        : stream(clock, m_streamLedger), m_ledger(ledger), m_remote(remoteFeatures), m_device(deviceFeatures)
+        const std::string& deviceFeatures = "")
+        : stream(clock, m_streamLedger)
+        , m_ledger(ledger)
+        , m_remote(remoteFeatures)
+        , m_device(deviceFeatures)
     {
     }
     ~ScriptedCamera() { EXPECT_EQ(m_streamLedger.released.load(), m_streamLedger.made.load()); }
@@ -103,7 +105,7 @@ public:
         *image = &m_frames.back();
         return resultFor(id);
     }
-    void ClearImageBuffer() override {}
+    void ClearImageBuffer() override { }
     RODIDEZORI::ICameraInfo* GetCameraInfo() override { return stream.GetCameraInfo(); }
     RODIDEZORI::IXml* GetTLXml() override { return nullptr; }
     RODIDEZORI::IXml* GetIFXml() override { return nullptr; }
@@ -113,12 +115,12 @@ public:
     bool IsCLCamOnline() override { return false; }
     int SetCLParam(const char* protocol, const char* port) override
     {
-        Record("SetCLParam(" + std::string(protocol != nullptr ? protocol : "null") + ", " +
-               std::string(port != nullptr ? port : "null") + ")");
+        Record("SetCLParam(" + std::string(protocol != nullptr ? protocol : "null") + ", "
+            + std::string(port != nullptr ? port : "null") + ")");
         return clParamResult;
     }
     int RegisterNotify(RODIDEZORI::NOTIFY_SRC, RODIDEZORI::NOTIFY_TYPE, RODIDEZORI::INotify*) override { return 0; }
-    void RegisterEventListener(RODIDEZORI::IEvent*) override {}
+    void RegisterEventListener(RODIDEZORI::IEvent*) override { }
     void Release() override { stream.Release(); }
 
     std::vector<std::string> Calls()
@@ -140,9 +142,8 @@ public:
     bool hasRemote = true;
     bool hasDevice = true;
     int clParamResult = 0;
-    std::function<std::vector<std::size_t>(std::uint64_t id)> chunkLengths = [](std::uint64_t) {
-        return std::vector<std::size_t>{};
-    };
+    std::function<std::vector<std::size_t>(std::uint64_t id)> chunkLengths
+        = [](std::uint64_t) { return std::vector<std::size_t> {}; };
     std::function<int(std::uint64_t id)> resultFor = [](std::uint64_t) { return 0; };
 
 private:

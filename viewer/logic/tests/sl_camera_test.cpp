@@ -18,11 +18,11 @@ protected:
         m_camera.reset();
         EXPECT_EQ(m_ledger.released.load(), m_ledger.made.load());
     }
-    std::string Item(int item) const { return m_camera->GetInfo(ZuvozaVuv3::CAM_INFO{item}); }
+    std::string Item(int item) const { return m_camera->GetInfo(ZuvozaVuv3::CAM_INFO { item }); }
 
     lyx::ManualClock m_clock;
     FrameLedger m_ledger;
-    ScriptedCamera m_connection{m_clock, m_ledger, ""};
+    ScriptedCamera m_connection { m_clock, m_ledger, "" };
     RecordingHost m_host;
     LogRecorder m_log;
     std::unique_ptr<SLCamera> m_camera = std::make_unique<SLCamera>(&m_connection, &m_host, m_clock);
@@ -36,8 +36,8 @@ TEST_F(StructuredLightCamera, BandwidthIsTheChunkBytesAtTheAcquisitionRate)
         const char* bandwidth;
     };
     const Case cases[] = {
-        {"no chunks", {}, "0.000"},
-        {"two chunks", {1000, 250}, "1.000"},
+        { "no chunks", {}, "0.000" },
+        { "two chunks", { 1000, 250 }, "1.000" },
     };
     EXPECT_EQ(m_camera->GetCameraShowMode(), 0);
     std::uint64_t served = 0;

@@ -6,7 +6,6 @@
 #include "viewer_log.h"
 
 #include <gtest/gtest.h>
-
 #include <regex>
 
 namespace viewerlogic {
@@ -41,15 +40,15 @@ TEST_F(ViewerLog, EveryWriterWritesItsRecordAndForwardsItsLevelWord)
 {
     StartViewerLog(m_dir.path().string());
     using Writer = void (*)(const std::string&, const std::string&, int);
-    const std::vector<std::tuple<Writer, std::string, std::string>> writers = {
-        {&Utilities::LogDebug, "Debug", "DEBUG"},   {&Utilities::LogInfo, "Info", "INFO"},
-        {&Utilities::LogWarning, "Warning", "WARN"}, {&Utilities::LogError, "Error", "ERROR"},
-        {&Utilities::LogDeadly, "Deadly", "FATAL"}};
+    const std::vector<std::tuple<Writer, std::string, std::string>> writers
+        = { { &Utilities::LogDebug, "Debug", "DEBUG" }, { &Utilities::LogInfo, "Info", "INFO" },
+              { &Utilities::LogWarning, "Warning", "WARN" }, { &Utilities::LogError, "Error", "ERROR" },
+              { &Utilities::LogDeadly, "Deadly", "FATAL" } };
     for (const auto& [writer, word, severity] : writers) {
         const std::string message = "message of " + word;
         EXPECT_CALL(m_listener, OnUpdate("src", word, Text(message)));
         writer("src", message, 1);
-        writer("quiet", message, 0);  // the file only
+        writer("quiet", message, 0); // the file only
         const std::string text = LogText();
         const auto line = text.find("source = src, message = " + message);
         ASSERT_NE(line, std::string::npos) << word;

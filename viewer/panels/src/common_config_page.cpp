@@ -153,15 +153,15 @@ void CommonConfigPage::init()
 
     // 8. Help texts.
     const QString frame = "<font color = 'grey'>%1</b>";
-    ui->textBrowser->setHtml(frame.arg(tr(
-        "Increasing the number of caches can avoid losing frames at high frame rates, and use the picture more "
-        "smoothly, but it also occupies more memory to a certain extent, which will increase the delay.In the case "
-        "of high frame rateand low cache size, more than 8 caches are usually used.In the case of low frame rateand "
-        "high cache size(4 caches are recommended), frame loss is not easy and memoryand delay are saved.")));
-    ui->textBrowser_2->setHtml(frame.arg(tr(
-        "Increasing the number of cache nodes prevents frame loss at a high frame rate. If this parameter is "
-        "increased, frame loss occurs due to low disk read/write speed and insufficient cache space.It can save as "
-        "many images as possible, but it also takes up more memory and increases latency to some extent.")));
+    ui->textBrowser->setHtml(frame.arg(
+        tr("Increasing the number of caches can avoid losing frames at high frame rates, and use the picture more "
+           "smoothly, but it also occupies more memory to a certain extent, which will increase the delay.In the case "
+           "of high frame rateand low cache size, more than 8 caches are usually used.In the case of low frame rateand "
+           "high cache size(4 caches are recommended), frame loss is not easy and memoryand delay are saved.")));
+    ui->textBrowser_2->setHtml(frame.arg(
+        tr("Increasing the number of cache nodes prevents frame loss at a high frame rate. If this parameter is "
+           "increased, frame loss occurs due to low disk read/write speed and insufficient cache space.It can save as "
+           "many images as possible, but it also takes up more memory and increases latency to some extent.")));
 }
 
 void CommonConfigPage::saveParamConfig()

@@ -45,11 +45,16 @@ QString secondsText(int count, int unit)
 int presetQuality(int index)
 {
     switch (index) {
-    case 0: return 30;
-    case 1: return 50;
-    case 2: return 80;
-    case 3: return 100;
-    default: return 50;
+    case 0:
+        return 30;
+    case 1:
+        return 50;
+    case 2:
+        return 80;
+    case 3:
+        return 100;
+    default:
+        return 50;
     }
 }
 

@@ -12,8 +12,8 @@ class MyLoggerUpdate : public QObject, public ZuvozaVuv3::ILoggerUpdate {
 public:
     void OnUpdate(std::string source, std::string level, std::string& message) override
     {
-        emit LoggerUpdate(QString::fromStdString(source), QString::fromStdString(level),
-            QString::fromStdString(message));
+        emit LoggerUpdate(
+            QString::fromStdString(source), QString::fromStdString(level), QString::fromStdString(message));
     }
 
 signals:

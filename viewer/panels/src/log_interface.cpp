@@ -134,8 +134,8 @@ LogInterface::~LogInterface()
 
 void LogInterface::setHeaderTexts()
 {
-    model->setHorizontalHeaderLabels({ QObject::tr("Device"), QObject::tr("Time"), QObject::tr("Level"),
-        QObject::tr("Information") });
+    model->setHorizontalHeaderLabels(
+        { QObject::tr("Device"), QObject::tr("Time"), QObject::tr("Level"), QObject::tr("Information") });
 }
 
 void LogInterface::addLog(QString CamId, QString InfoType, QString Info)

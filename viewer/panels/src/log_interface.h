@@ -15,7 +15,7 @@ class MyLoggerUpdate;
 namespace panels {
 class LanguageUpdate;
 class CameraIdUpdate;
-}
+} // namespace panels
 
 class LOGDIALOG_EXPORT MySortFilterProxyModel : public QSortFilterProxyModel {
     Q_OBJECT

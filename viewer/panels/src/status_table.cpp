@@ -1,10 +1,10 @@
 // The statistics page: rows follow the opened cameras, columns follow the chosen items and user features.
 #include "status_table.h"
 
-#include "statistics_adapters.h"
 #include "facade_reads.h"
 #include "feature_row.h"
 #include "panel_listeners.h"
+#include "statistics_adapters.h"
 #include "two_decimals.h"
 #include "ui_status_table.h"
 #include "viewerlogic/viewer_facade.h"
@@ -51,8 +51,8 @@ StatusTable::StatusTable(QWidget* parent)
 {
     ui->setupUi(this);
     ui->toolButton->setArrowType(Qt::NoArrow);
-    itemKeys = { "TotalNumber", "AcquisitionRate", "Bandwidth", "Resolution", "ErrorNumber", "DisplayRate",
-        "LineRate", "Temperature", "All" };
+    itemKeys = { "TotalNumber", "AcquisitionRate", "Bandwidth", "Resolution", "ErrorNumber", "DisplayRate", "LineRate",
+        "Temperature", "All" };
     for (const QString& key : itemKeys) {
         auto* box = new QCheckBox(key, this);
         box->setObjectName(key);
@@ -226,8 +226,8 @@ void StatusTable::DisplayInfo(QString camId)
                 refreshTimer.start();
             continue;
         }
-        const QString text = lineMode == 1 && key == "Resolution" ? QString("---")
-                                                                   : twoDecimals(cameraInfo(camId, camInfoOf(key)));
+        const QString text
+            = lineMode == 1 && key == "Resolution" ? QString("---") : twoDecimals(cameraInfo(camId, camInfoOf(key)));
         model->setData(model->index(row, k + 1), text);
     }
     for (int j = 0; j < shownCustom.size(); ++j) {
@@ -303,7 +303,8 @@ void StatusTable::onImageModeChange(QString id, int mode)
 
 void StatusTable::onToolbttonClicked()
 {
-    panel_->move(ui->toolButton->mapToGlobal(QPoint(ui->toolButton->width() - panel_->width(), ui->toolButton->height())));
+    panel_->move(
+        ui->toolButton->mapToGlobal(QPoint(ui->toolButton->width() - panel_->width(), ui->toolButton->height())));
     panel_->show();
 }
 

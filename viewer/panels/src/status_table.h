@@ -19,12 +19,12 @@ class Ui_statustable;
 namespace stats {
 class DeviceListUpdate;
 class MyStatisticUpdateListener;
-}
+} // namespace stats
 namespace panels {
 class LanguageUpdate;
 class CameraIdUpdate;
 class ImageModeChange;
-}
+} // namespace panels
 
 class STATISTICS_EXPORT StatusTable : public QWidget {
     Q_OBJECT

@@ -2,10 +2,10 @@
 #include "sub_status_bar.h"
 
 #include "custom_label.h"
-#include "status_adapters.h"
 #include "facade_reads.h"
 #include "feature_row.h"
 #include "panel_listeners.h"
+#include "status_adapters.h"
 #include "two_decimals.h"
 #include "viewerlogic/viewer_facade.h"
 
@@ -163,9 +163,9 @@ SubStatusBar::SubStatusBar(QWidget* parent)
     for (QCheckBox* box : itemBoxes)
         connect(box, &QCheckBox::stateChanged, this, [this](int state) { handleCheckBoxStateChanged(state != 0); });
     connect(addButton, &QPushButton::clicked, this, &SubStatusBar::onAddParamterClicked);
-    connect(toolButton, &QToolButton::clicked, this, [this] {
-        selectMenu->popup(toolButton->mapToGlobal(QPoint(0, -selectMenu->height())));
-    }, Qt::DirectConnection);
+    connect(
+        toolButton, &QToolButton::clicked, this,
+        [this] { selectMenu->popup(toolButton->mapToGlobal(QPoint(0, -selectMenu->height()))); }, Qt::DirectConnection);
     connect(statisticListener, &MyStatisticUpdateListener::DevStatisticUpdatedSig, this,
         &SubStatusBar::DevStatisticUpdated);
     connect(focusListener, &FocusDev::FocusDevChangeSig, this, &SubStatusBar::FocusDevChange);
@@ -319,7 +319,8 @@ void SubStatusBar::onAddParamterClicked()
     row.row->setFixedSize(274, 30);
     connect(row.box, &QCheckBox::stateChanged, this, [this](int state) { handleCheckBoxStateChanged(state != 0); });
     customBoxes.insert(name, row.box);
-    connect(row.remove, &QPushButton::clicked, this, [this, name] { removeFeature(name); }, Qt::DirectConnection);
+    connect(
+        row.remove, &QPushButton::clicked, this, [this, name] { removeFeature(name); }, Qt::DirectConnection);
     customListWidget->layout()->addWidget(row.row);
     auto* lb = new CustomLabel(name, value, QString(), this);
     lb->hide();
@@ -397,8 +398,8 @@ void SubStatusBar::OnDeviceStatusChange(int source, QString CamId)
 {
     if (source != 1 || cameraInfo(CamId, 10) != "1")
         return;
-    const QStringList keep = { "POS", "RGB", "ZOOM", QString::fromUtf8("位置"), QString::fromUtf8("颜色"),
-        QString::fromUtf8("缩放") };
+    const QStringList keep
+        = { "POS", "RGB", "ZOOM", QString::fromUtf8("位置"), QString::fromUtf8("颜色"), QString::fromUtf8("缩放") };
     for (CustomLabel* lb : fixedLabels) {
         lb->setAcqStatus("1");
         if (!keep.contains(lb->getName()))

@@ -21,7 +21,7 @@ class DeviceStatus;
 namespace panels {
 class LanguageUpdate;
 class ImageModeChange;
-}
+} // namespace panels
 
 class STATUSBAR_EXPORT SubStatusBar : public QStatusBar {
     Q_OBJECT

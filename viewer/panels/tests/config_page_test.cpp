@@ -6,10 +6,10 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QTabBar>
 #include <QLineEdit>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -66,8 +66,8 @@ TEST(ConfigValues, QualityPresets)
     EXPECT_EQ(config::presetQuality(2), 80);
     EXPECT_EQ(config::presetQuality(3), 100);
     EXPECT_EQ(config::presetQuality(-1), 50);
-    for (auto [value, preset] : { std::pair { 0, 0 }, { 30, 0 }, { 31, 1 }, { 50, 1 }, { 80, 2 }, { 81, 3 },
-             { 100, 3 }, { 101, -1 }, { -1, -1 } })
+    for (auto [value, preset] : { std::pair { 0, 0 }, { 30, 0 }, { 31, 1 }, { 50, 1 }, { 80, 2 }, { 81, 3 }, { 100, 3 },
+             { 101, -1 }, { -1, -1 } })
         EXPECT_EQ(config::qualityPreset(value), preset) << value;
 }
 

@@ -73,9 +73,9 @@ TEST(LogInterface, RenamedCameraRelabelsItsRows)
 
 TEST(LogCsv, QuotesVerbatimUtf8AndDefusesFormulas)
 {
-    for (auto [in, out] : { std::pair { "plain", "\"plain\"" }, { "say \"hi\"", "\"say \"\"hi\"\"\"" },
-             { "=SUM(A1)", "\"'=SUM(A1)\"" }, { "+1", "\"'+1\"" }, { "-1", "\"'-1\"" }, { "@x", "\"'@x\"" },
-             { "1.5", "\"1.5\"" }, { "", "\"\"" } })
+    for (auto [in, out] :
+        { std::pair { "plain", "\"plain\"" }, { "say \"hi\"", "\"say \"\"hi\"\"\"" }, { "=SUM(A1)", "\"'=SUM(A1)\"" },
+            { "+1", "\"'+1\"" }, { "-1", "\"'-1\"" }, { "@x", "\"'@x\"" }, { "1.5", "\"1.5\"" }, { "", "\"\"" } })
         EXPECT_EQ(logcsv::field(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 
     QStandardItemModel model(0, 2);

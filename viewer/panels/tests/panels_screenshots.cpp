@@ -1,11 +1,11 @@
 // Review screenshots of the panels on a real (virtual) display.
+#include "guitest/screenshot.h"
+#include "log_interface.h"
 #include "panels/common_config_dialog.h"
 #include "panels/log_dialog.h"
 #include "panels/statistics.h"
 #include "panels/status_bar.h"
-#include "log_interface.h"
 #include "sub_status_bar.h"
-#include "guitest/screenshot.h"
 
 #include <QPointer>
 #include <gtest/gtest.h>

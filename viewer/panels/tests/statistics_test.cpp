@@ -24,8 +24,8 @@ TEST(StatusTable, HeaderFollowsTheItemBoxes)
     StatusTable table;
     QAbstractItemModelTester tester(table.tableModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(headers(table.tableModel()),
-        QStringList({ "DeviceId", "TotalNumber", "AcquisitionRate(Fps)", "Bandwidth(Mbps)", "Resolution",
-            "ErrorNumber", "DisplayRate(Fps)", "LineRate", "Temperature" }));
+        QStringList({ "DeviceId", "TotalNumber", "AcquisitionRate(Fps)", "Bandwidth(Mbps)", "Resolution", "ErrorNumber",
+            "DisplayRate(Fps)", "LineRate", "Temperature" }));
     table.itemBox("Bandwidth")->setChecked(false);
     EXPECT_FALSE(table.itemBox("All")->isChecked());
     EXPECT_TRUE(table.itemBox("TotalNumber")->isChecked());

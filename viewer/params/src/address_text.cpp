@@ -21,7 +21,9 @@ QString MACIntegerToString(uint64_t a)
 
 bool isAddressFeature(const QString& name)
 {
-#define PARAMWND_MATCH(n) if (name == QLatin1String(n)) return true;
+#define PARAMWND_MATCH(n)                                                                                              \
+    if (name == QLatin1String(n))                                                                                      \
+        return true;
     PARAMWND_ADDRESS_FEATURES(PARAMWND_MATCH)
 #undef PARAMWND_MATCH
     return false;

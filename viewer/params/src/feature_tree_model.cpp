@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QThread>
-
 #include <cstdio>
 
 using namespace GenApi;

@@ -2,14 +2,12 @@
 #pragma once
 
 #include <GenApi/GenApi.h>
-
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
-
 #include <functional>
 
 namespace paramwnd {
@@ -73,7 +71,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
+    bool setHeaderData(
+        int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool insertRows(int position, int rows, const QModelIndex& parent = {}) override;
     bool removeRows(int position, int rows, const QModelIndex& parent = {}) override;

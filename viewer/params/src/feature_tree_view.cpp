@@ -66,14 +66,16 @@ QString featureDetailText(const QModelIndex& index)
     try {
         if (node->GetPrincipalInterfaceType() == GenApi::intfIFloat) {
             GenApi::CFloatPtr f(node);
-            text += QString("Min:<span style='color: green;'> %1</span><br>Max:<span style='color: green;'> %2</span><br>")
+            text += QString(
+                "Min:<span style='color: green;'> %1</span><br>Max:<span style='color: green;'> %2</span><br>")
                         .arg(f->GetMin(), 0, 'g')
                         .arg(f->GetMax(), 0, 'g');
         } else if (node->GetPrincipalInterfaceType() == GenApi::intfIInteger) {
             GenApi::CIntegerPtr i(node);
             if (i->GetRepresentation() == GenApi::Linear || i->GetRepresentation() == GenApi::PureNumber)
-                text += QString("Min:<span style='color: green;'> %1</span><br>Max:<span style='color: green;'> %2</span><br>"
-                                "Inc:<span style='color: green;'> %3</span><br>")
+                text += QString(
+                    "Min:<span style='color: green;'> %1</span><br>Max:<span style='color: green;'> %2</span><br>"
+                    "Inc:<span style='color: green;'> %3</span><br>")
                             .arg(qlonglong(i->GetMin()))
                             .arg(qlonglong(i->GetMax()))
                             .arg(qlonglong(i->GetInc()));

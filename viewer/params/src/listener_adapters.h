@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QStringList>
-
 #include <atomic>
 #include <functional>
 

@@ -23,13 +23,19 @@ public:
     {
         return Z::SetCameraNodeValue(id, name, value);
     }
-    int SetParamterInfo(int id, const std::string& value) override { return Z::SetParamterInfo(Z::PARAMETER_INFO(id), value); }
+    int SetParamterInfo(int id, const std::string& value) override
+    {
+        return Z::SetParamterInfo(Z::PARAMETER_INFO(id), value);
+    }
     std::string GetParamterInfo(int id) override { return Z::GetParamterInfo(Z::PARAMETER_INFO(id)); }
     int VLogInfo(const std::string& source, const std::string& message, int flag) override
     {
         return Z::VLogInfo(source, message, flag);
     }
-    int RegisterDeviceListUpdateListener(Z::IDeviceListUpdate* l) override { return Z::RegisterDeviceListUpdateListener(l); }
+    int RegisterDeviceListUpdateListener(Z::IDeviceListUpdate* l) override
+    {
+        return Z::RegisterDeviceListUpdateListener(l);
+    }
     int UnRegisterDeviceListUpdateListener(Z::IDeviceListUpdate* l) override
     {
         return Z::UnRegisterDeviceListUpdateListener(l);
@@ -40,7 +46,10 @@ public:
     int UnRegisterLangUpdateListener(Z::ILangUpdate* l) override { return Z::UnRegisterLangUpdateListener(l); }
     int RegisterROIUpdateListener(Z::IROIDrawUpdate* l) override { return Z::RegisterROIUpdateListener(l); }
     int UnRegisterROIUpdateListener(Z::IROIDrawUpdate* l) override { return Z::UnRegisterROIUpdateListener(l); }
-    int RegisterImageModeUpdateListener(Z::IImageModeUpdate* l) override { return Z::RegisterImageModeUpdateListener(l); }
+    int RegisterImageModeUpdateListener(Z::IImageModeUpdate* l) override
+    {
+        return Z::RegisterImageModeUpdateListener(l);
+    }
     int UnRegisterImageModeUpdateListener(Z::IImageModeUpdate* l) override
     {
         return Z::UnRegisterImageModeUpdateListener(l);

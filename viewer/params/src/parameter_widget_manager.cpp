@@ -88,8 +88,8 @@ void ParameterWidgetManager::show(ParamterWidget* page)
 void ParameterWidgetManager::onFoucusChanged(ZuvozaVuv3::FOCUS_TYPE type, QString id)
 {
     ParamterWidget* page = type == ZuvozaVuv3::FOCUS_CAMERA ? m_cameraParamWidgets.value(id)
-        : type == ZuvozaVuv3::FOCUS_CARD                   ? m_cardParamWidgets.value(id)
-                                                           : nullptr;
+        : type == ZuvozaVuv3::FOCUS_CARD                    ? m_cardParamWidgets.value(id)
+                                                            : nullptr;
     show(page ? page : m_defaultParamWidget);
 }
 

@@ -63,7 +63,10 @@ private:
 // Region moves reach the manager on the notifying thread.
 class ROIUpdate : public ZuvozaVuv3::IROIDrawUpdate {
 public:
-    explicit ROIUpdate(ParameterWidgetManager* manager) : m_manager(manager) { }
+    explicit ROIUpdate(ParameterWidgetManager* manager)
+        : m_manager(manager)
+    {
+    }
     virtual ~ROIUpdate() = default;
     void OnUpdate(std::string id, int l, int t, int r, int b, int operation, int&, bool&, int, int) override
     {

@@ -50,7 +50,7 @@ void ParamterWidget::buildFeatureTree()
         return;
     GenApi::NodeList_t nodes;
     map->GetNodes(nodes);
-    m_model = std::make_unique<TreeModel>(QStringList {tr("Feature"), tr("Value")}, nodes);
+    m_model = std::make_unique<TreeModel>(QStringList { tr("Feature"), tr("Value") }, nodes);
     m_model->AddModelData(nodes);
     ui->widget_featrue->setModel(m_model.get());
     ui->widget_featrue->expandToDepth(0);

@@ -4,7 +4,6 @@
 #include "param_service.h"
 
 #include <GenApi/GenApi.h>
-
 #include <cstring>
 #include <map>
 #include <string>

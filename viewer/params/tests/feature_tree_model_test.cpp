@@ -15,9 +15,9 @@ namespace {
 
 struct Tree {
     explicit Tree(const Camera& camera)
-        : model({"Feature", "Value"}, {})
+        : model({ "Feature", "Value" }, {})
     {
-        model.setPause([](int) { });
+        model.setPause([](int) {});
         GenApi::NodeList_t nodes;
         camera.map._GetNodes(nodes);
         model.AddModelData(nodes);
@@ -55,11 +55,11 @@ TEST(FeatureTreeModel, RowsFollowTheRootCategoryAndSkipInvisibleSubtrees)
 TEST(FeatureTreeModel, DisplayValuesByTypeAndRepresentation)
 {
     Camera camera;
-    camera.port.memory[0x20] = 0x01;  // 192.168.0.1, little endian
+    camera.port.memory[0x20] = 0x01; // 192.168.0.1, little endian
     camera.port.memory[0x21] = 0x00;
     camera.port.memory[0x22] = 0xa8;
     camera.port.memory[0x23] = 0xc0;
-    const uint8_t mac[] = {0x5e, 0x4d, 0x3a, 0x2b, 0x1c, 0x00};
+    const uint8_t mac[] = { 0x5e, 0x4d, 0x3a, 0x2b, 0x1c, 0x00 };
     std::memcpy(&camera.port.memory[0x28], mac, sizeof mac);
     camera.port.memory[0x40] = 9;
     Tree tree(camera);
@@ -67,12 +67,12 @@ TEST(FeatureTreeModel, DisplayValuesByTypeAndRepresentation)
         const char* name;
         QString text;
     } cases[] = {
-        {"HexValue", "0xff"},
-        {"GevCurrentIPAddress", "192.168.0.1"},
-        {"GevMACAddress", "00:1C:2B:3A:4D:5E"},
-        {"TriggerSoftware", "{Execute}"},
-        {"GainAuto", "Off"},
-        {"Status", "9"},
+        { "HexValue", "0xff" },
+        { "GevCurrentIPAddress", "192.168.0.1" },
+        { "GevMACAddress", "00:1C:2B:3A:4D:5E" },
+        { "TriggerSoftware", "{Execute}" },
+        { "GainAuto", "Off" },
+        { "Status", "9" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(tree.item(c.name)->data(1).toString(), c.text) << c.name;
@@ -125,7 +125,7 @@ TEST(FeatureTreeModel, InvalidWritesAreRefused)
     Tree tree(camera);
     const QModelIndex row = tree.find("Limited");
     EXPECT_FALSE(tree.model.setData(row.siblingAtColumn(1), QVariant()));
-    EXPECT_FALSE(tree.item("Limited")->setData(2, 1, [](int) { }));
+    EXPECT_FALSE(tree.item("Limited")->setData(2, 1, [](int) {}));
     EXPECT_FALSE(tree.model.setHeaderData(0, Qt::Horizontal, "X", Qt::DisplayRole));
     EXPECT_EQ(tree.model.headerData(0, Qt::Horizontal).toString(), "Feature");
 }
@@ -176,7 +176,7 @@ TEST(FeatureTranslation, OnlyTheLineEndIsDropped)
 TEST(FeatureTreeModelCorpus, RealDescriptionsBuildAndPassTheModelTester)
 {
     QStringList files;
-    QDirIterator it(GENICAM_CORPUS_DIR, {"*.xml"}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(GENICAM_CORPUS_DIR, { "*.xml" }, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext() && files.size() < 2)
         files << it.next();
     if (files.isEmpty())
@@ -191,8 +191,8 @@ TEST(FeatureTreeModelCorpus, RealDescriptionsBuildAndPassTheModelTester)
             continue;
         }
         FakeService service;
-        TreeModel model({"Feature", "Value"}, {});
-        model.setPause([](int) { });
+        TreeModel model({ "Feature", "Value" }, {});
+        model.setPause([](int) {});
         GenApi::NodeList_t nodes;
         map._GetNodes(nodes);
         model.AddModelData(nodes);

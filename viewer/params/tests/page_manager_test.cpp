@@ -8,9 +8,8 @@
 #include "ui_paramter_widget.h"
 
 #include <QTextBrowser>
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace paramwnd;
@@ -22,13 +21,13 @@ struct ManagerFixture : ::testing::Test {
     ManagerFixture()
     {
         service.maps["cam"] = camera.map;
-        service.cameraInfo["cam"] = {{3, "1"}, {4, "1"}, {6, "0"}, {10, "0"}};
+        service.cameraInfo["cam"] = { { 3, "1" }, { 4, "1" }, { 6, "0" }, { 10, "0" } };
     }
     void openFromWorker()
     {
         std::atomic_bool returned = false;
         std::thread worker([&] {
-            service.deviceList->OnUpdate(1, {"card"}, {"cam"});
+            service.deviceList->OnUpdate(1, { "card" }, { "cam" });
             returned = true;
         });
         EXPECT_TRUE(lyx::guitest::waitUntil([&] { return bool(returned); }, 5000));
@@ -73,7 +72,7 @@ TEST_F(ManagerFixture, UnansweredNotificationGivesUpAfterAThousandWaits)
 {
     int waits = 0;
     manager.deviceListAdapter()->sleep = [&] { ++waits; };
-    std::thread worker([&] { service.deviceList->OnUpdate(1, {"card"}, {"cam"}); });
+    std::thread worker([&] { service.deviceList->OnUpdate(1, { "card" }, { "cam" }); });
     worker.join();
     EXPECT_EQ(waits, 1000);
     // The queued slot still runs later on the GUI thread.

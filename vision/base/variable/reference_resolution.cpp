@@ -1,178 +1,234 @@
 // Reading a variable through its references: the dispatch by type and the Bool and Number conversions.
-#include <cmath>
-
 #include "option_items.h"
 #include "variantdata/variantdata.h"
 #include "visionbasics/kwo_variable_private.h"
 
+#include <cmath>
+
 namespace {
 
-double component(const KwoPoint& p, int dim) { return dim == 0 ? p.x() : p.y(); }
-double component(const KwoPoint3D& p, int dim) { return dim == 0 ? p.x() : dim == 1 ? p.y() : p.z(); }
-double component(const KwoPlane3D& p, int dim) {
-  return dim == 0 ? p.a() : dim == 1 ? p.b() : dim == 3 ? p.d() : p.c();
+double component(const KwoPoint& p, int dim)
+{
+    return dim == 0 ? p.x() : p.y();
+}
+double component(const KwoPoint3D& p, int dim)
+{
+    return dim == 0 ? p.x() : dim == 1 ? p.y() : p.z();
+}
+double component(const KwoPlane3D& p, int dim)
+{
+    return dim == 0 ? p.a() : dim == 1 ? p.b() : dim == 3 ? p.d() : p.c();
 }
 
 // The dim-selected component of a single point or plane held by v.
 template <class T>
-bool singleComponent(KwoVariant& v, bool (KwoVariant::*get)(T*), const OptionItems& items, double& out) {
-  T value;
-  int dim = 0;
-  if (!(v.*get)(&value) || !items.intAt(0, "dim", dim)) return false;
-  out = component(value, dim);
-  return true;
+bool singleComponent(KwoVariant& v, bool (KwoVariant::*get)(T*), const OptionItems& items, double& out)
+{
+    T value;
+    int dim = 0;
+    if (!(v.*get)(&value) || !items.intAt(0, "dim", dim))
+        return false;
+    out = component(value, dim);
+    return true;
 }
 template <class T>
-bool singleComponent(KwoVariant& v, bool (KwoVariant::*get)(T*) const, const OptionItems& items, double& out) {
-  T value;
-  int dim = 0;
-  if (!(v.*get)(&value) || !items.intAt(0, "dim", dim)) return false;
-  out = component(value, dim);
-  return true;
+bool singleComponent(KwoVariant& v, bool (KwoVariant::*get)(T*) const, const OptionItems& items, double& out)
+{
+    T value;
+    int dim = 0;
+    if (!(v.*get)(&value) || !items.intAt(0, "dim", dim))
+        return false;
+    out = component(value, dim);
+    return true;
 }
 
 // The component of the indexed element of an array of points or planes ("dim", then "index").
-template <class A, class E, class G>
-bool arrayComponent(KwoVariant& v, G get, const OptionItems& items, double& out) {
-  A array;
-  E element;
-  int dim = 0, index = 0;
-  if (!(v.*get)(&array) || !items.intAt(0, "dim", dim) || !items.intAt(1, "index", index)) return false;
-  if (!array.select(index, &element)) return false;
-  out = component(element, dim);
-  return true;
+template <class A, class E, class G> bool arrayComponent(KwoVariant& v, G get, const OptionItems& items, double& out)
+{
+    A array;
+    E element;
+    int dim = 0, index = 0;
+    if (!(v.*get)(&array) || !items.intAt(0, "dim", dim) || !items.intAt(1, "index", index))
+        return false;
+    if (!array.select(index, &element))
+        return false;
+    out = component(element, dim);
+    return true;
 }
 
 template <class A, class E>
-bool indexed(KwoVariant& v, bool (KwoVariant::*get)(A*) const, const OptionItems& items, E& out) {
-  A array;
-  int index = 0;
-  return (v.*get)(&array) && items.intAt(0, "index", index) && array.select(index, &out);
+bool indexed(KwoVariant& v, bool (KwoVariant::*get)(A*) const, const OptionItems& items, E& out)
+{
+    A array;
+    int index = 0;
+    return (v.*get)(&array) && items.intAt(0, "index", index) && array.select(index, &out);
 }
 
-}  // namespace
+} // namespace
 
-bool KwoVariablePrivate::fetch(KwoVariablePrivate* source, KwoVariant& out) {
-  if (source->useReference_) return source->getReferenceValue(out);
-  QReadLocker lock(&source->valueLock_);
-  out = source->value_;
-  return source->valid_ && source->enabled_;
+bool KwoVariablePrivate::fetch(KwoVariablePrivate* source, KwoVariant& out)
+{
+    if (source->useReference_)
+        return source->getReferenceValue(out);
+    QReadLocker lock(&source->valueLock_);
+    out = source->value_;
+    return source->valid_ && source->enabled_;
 }
 
-bool KwoVariablePrivate::getReferenceValue(KwoVariant& out) {
-  if (refs_.empty()) return false;
-  switch (variableType()) {
-    case KwoVariable::Bool: return getRefValBool(out);
-    case KwoVariable::Number: return getRefValNumber(out);
-    case KwoVariable::Buffer: return getRefValBuffer(out);
-    default: return false;
-  }
-}
-
-bool KwoVariablePrivate::getRefValBool(KwoVariant& out) {
-  if (refs_.size() != 1) return false;
-  KwoVariablePrivate* source = refs_[0];
-  if (!source || !source->inUse_ || !source->valid_) return false;
-  bool result = false;
-  KwoString options = options_[0];
-  const bool ok = getRefValBool(source, options, result);
-  out.fromBool(result);
-  return ok;
-}
-
-bool KwoVariablePrivate::getRefValNumber(KwoVariant& out) {
-  if (refs_.size() != 1) return false;
-  KwoVariablePrivate* source = refs_[0];
-  if (!source || !source->inUse_ || !source->valid_) return false;
-  KwoNumber result;
-  KwoString options = options_[0];
-  const bool ok = getRefValNumber(source, options, result);
-  out.fromNumber(result);
-  return ok;
-}
-
-bool KwoVariablePrivate::getRefValBool(KwoVariablePrivate* source, KwoString& options, bool& result) {
-  const OptionItems items(options);
-  KwoVariant v;
-  fetch(source, v);  // lenient: a failed resolution leaves v empty
-  double c = 0.0;
-  KwoNumber n;
-  bool b = false;
-  switch (source->variableType()) {
+bool KwoVariablePrivate::getReferenceValue(KwoVariant& out)
+{
+    if (refs_.empty())
+        return false;
+    switch (variableType()) {
     case KwoVariable::Bool:
-      if (!v.toBool(&b)) return false;
-      result = b;
-      return true;
+        return getRefValBool(out);
     case KwoVariable::Number:
-      if (!v.toNumber(&n)) return false;
-      result = n.toLongLong() != 0;
-      return true;
+        return getRefValNumber(out);
+    case KwoVariable::Buffer:
+        return getRefValBuffer(out);
+    default:
+        return false;
+    }
+}
+
+bool KwoVariablePrivate::getRefValBool(KwoVariant& out)
+{
+    if (refs_.size() != 1)
+        return false;
+    KwoVariablePrivate* source = refs_[0];
+    if (!source || !source->inUse_ || !source->valid_)
+        return false;
+    bool result = false;
+    KwoString options = options_[0];
+    const bool ok = getRefValBool(source, options, result);
+    out.fromBool(result);
+    return ok;
+}
+
+bool KwoVariablePrivate::getRefValNumber(KwoVariant& out)
+{
+    if (refs_.size() != 1)
+        return false;
+    KwoVariablePrivate* source = refs_[0];
+    if (!source || !source->inUse_ || !source->valid_)
+        return false;
+    KwoNumber result;
+    KwoString options = options_[0];
+    const bool ok = getRefValNumber(source, options, result);
+    out.fromNumber(result);
+    return ok;
+}
+
+bool KwoVariablePrivate::getRefValBool(KwoVariablePrivate* source, KwoString& options, bool& result)
+{
+    const OptionItems items(options);
+    KwoVariant v;
+    fetch(source, v); // lenient: a failed resolution leaves v empty
+    double c = 0.0;
+    KwoNumber n;
+    bool b = false;
+    switch (source->variableType()) {
+    case KwoVariable::Bool:
+        if (!v.toBool(&b))
+            return false;
+        result = b;
+        return true;
+    case KwoVariable::Number:
+        if (!v.toNumber(&n))
+            return false;
+        result = n.toLongLong() != 0;
+        return true;
     case KwoVariable::Point:
-      if (!singleComponent(v, &KwoVariant::toPoint, items, c)) return false;
-      result = c != 0.0;
-      return true;
+        if (!singleComponent(v, &KwoVariant::toPoint, items, c))
+            return false;
+        result = c != 0.0;
+        return true;
     case KwoVariable::Point3D:
-      if (!singleComponent(v, &KwoVariant::to3DPoint, items, c)) return false;
-      result = c != 0.0;
-      return true;
+        if (!singleComponent(v, &KwoVariant::to3DPoint, items, c))
+            return false;
+        result = c != 0.0;
+        return true;
     case KwoVariable::BoolArray:
-      if (!indexed(v, &KwoVariant::toBoolArray, items, b)) return false;
-      result = b;
-      return true;
+        if (!indexed(v, &KwoVariant::toBoolArray, items, b))
+            return false;
+        result = b;
+        return true;
     case KwoVariable::NumberArray:
-      if (!indexed(v, &KwoVariant::toNumberArray, items, n)) return false;
-      result = n.toLongLong() != 0;
-      return true;
+        if (!indexed(v, &KwoVariant::toNumberArray, items, n))
+            return false;
+        result = n.toLongLong() != 0;
+        return true;
     case KwoVariable::PointArray:
-      if (!arrayComponent<KwoPointArray, KwoPoint>(v, &KwoVariant::toPointArray, items, c)) return false;
-      result = c != 0.0;
-      return true;
+        if (!arrayComponent<KwoPointArray, KwoPoint>(v, &KwoVariant::toPointArray, items, c))
+            return false;
+        result = c != 0.0;
+        return true;
     case KwoVariable::Point3DArray:
-      if (!arrayComponent<KwoPoint3DArray, KwoPoint3D>(v, &KwoVariant::to3DPointArray, items, c)) return false;
-      result = c != 0.0;
-      return true;
-    default: return false;
-  }
+        if (!arrayComponent<KwoPoint3DArray, KwoPoint3D>(v, &KwoVariant::to3DPointArray, items, c))
+            return false;
+        result = c != 0.0;
+        return true;
+    default:
+        return false;
+    }
 }
 
-bool KwoVariablePrivate::getRefValNumber(KwoVariablePrivate* source, KwoString& options, KwoNumber& result) {
-  const OptionItems items(options);
-  KwoVariant v;
-  fetch(source, v);
-  double c = 0.0;
-  bool b = false;
-  KwoNumber n;
-  switch (source->variableType()) {
+bool KwoVariablePrivate::getRefValNumber(KwoVariablePrivate* source, KwoString& options, KwoNumber& result)
+{
+    const OptionItems items(options);
+    KwoVariant v;
+    fetch(source, v);
+    double c = 0.0;
+    bool b = false;
+    KwoNumber n;
+    switch (source->variableType()) {
     case KwoVariable::Bool:
-      if (!v.toBool(&b)) return false;
-      result = KwoNumber(b ? 1 : 0);
-      return true;
+        if (!v.toBool(&b))
+            return false;
+        result = KwoNumber(b ? 1 : 0);
+        return true;
     case KwoVariable::Number:
-      if (!v.toNumber(&n)) return false;
-      result = n;
-      return true;
-    case KwoVariable::Point: if (!singleComponent(v, &KwoVariant::toPoint, items, c)) return false; break;
-    case KwoVariable::Point3D: if (!singleComponent(v, &KwoVariant::to3DPoint, items, c)) return false; break;
-    case KwoVariable::Plane3D: if (!singleComponent(v, &KwoVariant::to3DPlane, items, c)) return false; break;
+        if (!v.toNumber(&n))
+            return false;
+        result = n;
+        return true;
+    case KwoVariable::Point:
+        if (!singleComponent(v, &KwoVariant::toPoint, items, c))
+            return false;
+        break;
+    case KwoVariable::Point3D:
+        if (!singleComponent(v, &KwoVariant::to3DPoint, items, c))
+            return false;
+        break;
+    case KwoVariable::Plane3D:
+        if (!singleComponent(v, &KwoVariant::to3DPlane, items, c))
+            return false;
+        break;
     case KwoVariable::BoolArray:
-      if (!indexed(v, &KwoVariant::toBoolArray, items, b)) return false;
-      result = KwoNumber(b ? 1 : 0);
-      return true;
+        if (!indexed(v, &KwoVariant::toBoolArray, items, b))
+            return false;
+        result = KwoNumber(b ? 1 : 0);
+        return true;
     case KwoVariable::NumberArray:
-      if (!indexed(v, &KwoVariant::toNumberArray, items, n)) return false;
-      result = n;
-      return true;
+        if (!indexed(v, &KwoVariant::toNumberArray, items, n))
+            return false;
+        result = n;
+        return true;
     case KwoVariable::PointArray:
-      if (!arrayComponent<KwoPointArray, KwoPoint>(v, &KwoVariant::toPointArray, items, c)) return false;
-      break;
+        if (!arrayComponent<KwoPointArray, KwoPoint>(v, &KwoVariant::toPointArray, items, c))
+            return false;
+        break;
     case KwoVariable::Point3DArray:
-      if (!arrayComponent<KwoPoint3DArray, KwoPoint3D>(v, &KwoVariant::to3DPointArray, items, c)) return false;
-      break;
+        if (!arrayComponent<KwoPoint3DArray, KwoPoint3D>(v, &KwoVariant::to3DPointArray, items, c))
+            return false;
+        break;
     case KwoVariable::Plane3DArray:
-      if (!arrayComponent<KwoPlane3DArray, KwoPlane3D>(v, &KwoVariant::to3DPlaneArray, items, c)) return false;
-      break;
-    default: return false;
-  }
-  result = KwoNumber(c);
-  return true;
+        if (!arrayComponent<KwoPlane3DArray, KwoPlane3D>(v, &KwoVariant::to3DPlaneArray, items, c))
+            return false;
+        break;
+    default:
+        return false;
+    }
+    result = KwoNumber(c);
+    return true;
 }

@@ -1,155 +1,196 @@
 // KwoVariablePrivate: construction, the reference count, the value and its notifications.
-#include <QDebug>
-#include <QMetaType>
-
 #include "variantdata/variantdata.h"
 #include "visionbasics/kwo_variable_private.h"
+
+#include <QDebug>
+#include <QMetaType>
 
 Q_DECLARE_METATYPE(KwoVariant)
 
 namespace {
 
 // Types that start without a value (the variable then reports None).
-bool startsEmpty(int type) {
-  switch (type) {
-    case 12: case 502: case 506: case 507: case 508: case 509: case 1501: return true;
-    default: return false;
-  }
+bool startsEmpty(int type)
+{
+    switch (type) {
+    case 12:
+    case 502:
+    case 506:
+    case 507:
+    case 508:
+    case 509:
+    case 1501:
+        return true;
+    default:
+        return false;
+    }
 }
 
-KwoVariant defaultValue(int type) {
-  KwoVariant v;
-  if (startsEmpty(type)) return v;
-  switch (type) {
-#define KWO_DEFAULT_CASE(tag, Type, Name, ...) \
-  case tag: v.from##Name(Type()); break;
-    KWO_VARIANT_TYPES(KWO_DEFAULT_CASE)
+KwoVariant defaultValue(int type)
+{
+    KwoVariant v;
+    if (startsEmpty(type))
+        return v;
+    switch (type) {
+#define KWO_DEFAULT_CASE(tag, Type, Name, ...)                                                                         \
+    case tag:                                                                                                          \
+        v.from##Name(Type());                                                                                          \
+        break;
+        KWO_VARIANT_TYPES(KWO_DEFAULT_CASE)
 #undef KWO_DEFAULT_CASE
-    default: break;
-  }
-  return v;
+    default:
+        break;
+    }
+    return v;
 }
 
-}  // namespace
+} // namespace
 
-KwoVariablePrivate::KwoVariablePrivate(VariableType type, const KwoString& name, const KwoString& description,
-                                       KwoOperator* owner)
-    : owner_(owner), name_(name), description_(description) {
-  static const int registered = qRegisterMetaType<KwoVariant>("KwoVariant");
-  (void)registered;
-  if (type == KwoVariable::Image || type == KwoVariable::RangeImage || type == KwoVariable::RangeImageArray)
-    effectiveArea_ = KwoVariable::AreaImage;
-  value_ = defaultValue(type);
+KwoVariablePrivate::KwoVariablePrivate(
+    VariableType type, const KwoString& name, const KwoString& description, KwoOperator* owner)
+    : owner_(owner)
+    , name_(name)
+    , description_(description)
+{
+    static const int registered = qRegisterMetaType<KwoVariant>("KwoVariant");
+    (void)registered;
+    if (type == KwoVariable::Image || type == KwoVariable::RangeImage || type == KwoVariable::RangeImageArray)
+        effectiveArea_ = KwoVariable::AreaImage;
+    value_ = defaultValue(type);
 }
 
 KwoVariablePrivate::KwoVariablePrivate(const KwoVariablePrivate& other)
-    : QObject(nullptr),
-      value_(other.value_),
-      readOnly_(other.readOnly_),
-      useReference_(other.useReference_),
-      isEnv_(other.isEnv_),
-      valid_(other.valid_),
-      enabled_(other.enabled_),
-      inUse_(other.inUse_),
-      name_(other.name_),
-      description_(other.description_),
-      groupName_(other.groupName_),
-      effectiveArea_(other.effectiveArea_),
-      scaleX_(other.scaleX_),
-      scaleY_(other.scaleY_) {}
-
-KwoVariablePrivate& KwoVariablePrivate::operator=(const KwoVariablePrivate& other) {
-  if (&other == this) return *this;
-  {
-    QReadLocker from(&other.valueLock_);
-    KwoVariant v = other.value_;
-    from.unlock();
-    QWriteLocker to(&valueLock_);
-    value_ = v;
-  }
-  name_ = other.name_;
-  description_ = other.description_;
-  isEnv_ = other.isEnv_;
-  groupName_ = other.groupName_;
-  owner_ = nullptr;
-  return *this;
+    : QObject(nullptr)
+    , value_(other.value_)
+    , readOnly_(other.readOnly_)
+    , useReference_(other.useReference_)
+    , isEnv_(other.isEnv_)
+    , valid_(other.valid_)
+    , enabled_(other.enabled_)
+    , inUse_(other.inUse_)
+    , name_(other.name_)
+    , description_(other.description_)
+    , groupName_(other.groupName_)
+    , effectiveArea_(other.effectiveArea_)
+    , scaleX_(other.scaleX_)
+    , scaleY_(other.scaleY_)
+{
 }
 
-KwoVariablePrivate::~KwoVariablePrivate() { clearReference(); }
-
-void KwoVariablePrivate::addRef() {
-  if (m_ref == 0) {
-    qDebug() << "addRef m_ref == 0 ";
-    return;
-  }
-  QMutexLocker lock(&mutex_);
-  ++m_ref;
+KwoVariablePrivate& KwoVariablePrivate::operator=(const KwoVariablePrivate& other)
+{
+    if (&other == this)
+        return *this;
+    {
+        QReadLocker from(&other.valueLock_);
+        KwoVariant v = other.value_;
+        from.unlock();
+        QWriteLocker to(&valueLock_);
+        value_ = v;
+    }
+    name_ = other.name_;
+    description_ = other.description_;
+    isEnv_ = other.isEnv_;
+    groupName_ = other.groupName_;
+    owner_ = nullptr;
+    return *this;
 }
 
-void KwoVariablePrivate::decRef() {
-  if (m_ref == 0) {
-    qDebug() << "decRef m_ref == 0 ";
-    return;
-  }
-  bool last;
-  {
+KwoVariablePrivate::~KwoVariablePrivate()
+{
+    clearReference();
+}
+
+void KwoVariablePrivate::addRef()
+{
+    if (m_ref == 0) {
+        qDebug() << "addRef m_ref == 0 ";
+        return;
+    }
     QMutexLocker lock(&mutex_);
-    last = (m_ref-- == 1);
-  }
-  if (last) delete this;
+    ++m_ref;
 }
 
-KwoVariablePrivate::VariableType KwoVariablePrivate::variableType() const {
-  return static_cast<VariableType>(value_.variantType());
+void KwoVariablePrivate::decRef()
+{
+    if (m_ref == 0) {
+        qDebug() << "decRef m_ref == 0 ";
+        return;
+    }
+    bool last;
+    {
+        QMutexLocker lock(&mutex_);
+        last = (m_ref-- == 1);
+    }
+    if (last)
+        delete this;
 }
 
-void KwoVariablePrivate::notify(void (KwoVariableEventHandler::*call)(const KwoVariable&)) {
-  if (!handler_) return;
-  KwoVariable self(this);
-  (handler_->*call)(self);
+KwoVariablePrivate::VariableType KwoVariablePrivate::variableType() const
+{
+    return static_cast<VariableType>(value_.variantType());
 }
 
-bool KwoVariablePrivate::setValue(const KwoVariant& v) {
-  if (v.variantType() != value_.variantType()) return false;
-  {
+void KwoVariablePrivate::notify(void (KwoVariableEventHandler::*call)(const KwoVariable&))
+{
+    if (!handler_)
+        return;
+    KwoVariable self(this);
+    (handler_->*call)(self);
+}
+
+bool KwoVariablePrivate::setValue(const KwoVariant& v)
+{
+    if (v.variantType() != value_.variantType())
+        return false;
+    {
+        QWriteLocker lock(&valueLock_);
+        value_ = v;
+    }
+    notify(&KwoVariableEventHandler::valueChanged);
+    emit valueChanged();
+    return true;
+}
+
+bool KwoVariablePrivate::getValue(KwoVariant& out)
+{
+    if (useReference_)
+        return getReferenceValue(out);
+    QReadLocker lock(&valueLock_);
+    out = value_;
+    return valid_ && enabled_;
+}
+
+void KwoVariablePrivate::changeValue(KwoVariant value)
+{
     QWriteLocker lock(&valueLock_);
-    value_ = v;
-  }
-  notify(&KwoVariableEventHandler::valueChanged);
-  emit valueChanged();
-  return true;
+    value_ = value;
 }
 
-bool KwoVariablePrivate::getValue(KwoVariant& out) {
-  if (useReference_) return getReferenceValue(out);
-  QReadLocker lock(&valueLock_);
-  out = value_;
-  return valid_ && enabled_;
+void KwoVariablePrivate::setValid(bool on)
+{
+    valid_ = on;
+    notify(&KwoVariableEventHandler::stateChanged);
 }
 
-void KwoVariablePrivate::changeValue(KwoVariant value) {
-  QWriteLocker lock(&valueLock_);
-  value_ = value;
+void KwoVariablePrivate::setInUse(bool on)
+{
+    inUse_ = on;
+    emit stateChanged();
 }
 
-void KwoVariablePrivate::setValid(bool on) {
-  valid_ = on;
-  notify(&KwoVariableEventHandler::stateChanged);
+void KwoVariablePrivate::setName(KwoString& name)
+{
+    if (name == name_)
+        return;
+    name_ = name;
+    emit nameChanged();
 }
 
-void KwoVariablePrivate::setInUse(bool on) {
-  inUse_ = on;
-  emit stateChanged();
-}
-
-void KwoVariablePrivate::setName(KwoString& name) {
-  if (name == name_) return;
-  name_ = name;
-  emit nameChanged();
-}
-
-void KwoVariablePrivate::setGroupName(const KwoString& name) {
-  if (name == groupName_) return;
-  groupName_ = name;
-  emit groupNameChanged();
+void KwoVariablePrivate::setGroupName(const KwoString& name)
+{
+    if (name == groupName_)
+        return;
+    groupName_ = name;
+    emit groupNameChanged();
 }

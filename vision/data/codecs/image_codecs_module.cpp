@@ -1,20 +1,25 @@
 // The codec module: OpenCV's image file reading and writing behind one C entry point.
-#include <opencv2/imgcodecs.hpp>
-
 #include "image_codecs.h"
+
+#include <opencv2/imgcodecs.hpp>
 
 namespace {
 
-cv::Mat readImage(const std::string& path, int flags) { return cv::imread(path, flags); }
-
-bool writeImage(const std::string& path, const cv::Mat& image, const std::vector<int>& params) {
-  return cv::imwrite(path, image, params);
+cv::Mat readImage(const std::string& path, int flags)
+{
+    return cv::imread(path, flags);
 }
 
-constexpr lyx_vision::ImageCodecs kCodecs{&readImage, &writeImage};
+bool writeImage(const std::string& path, const cv::Mat& image, const std::vector<int>& params)
+{
+    return cv::imwrite(path, image, params);
+}
 
-}  // namespace
+constexpr lyx_vision::ImageCodecs kCodecs { &readImage, &writeImage };
 
-extern "C" __attribute__((visibility("default"))) const lyx_vision::ImageCodecs* lyx_visiondata_image_codecs() {
-  return &kCodecs;
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const lyx_vision::ImageCodecs* lyx_visiondata_image_codecs()
+{
+    return &kCodecs;
 }

@@ -9,4 +9,4 @@ namespace lyx_vision {
 std::string toNarrowText(const std::wstring& wide);
 std::wstring toWideText(const std::string& narrow);
 
-}  // namespace lyx_vision
+} // namespace lyx_vision

@@ -12,4 +12,4 @@ bool acceptsImageBuffer(int step, int rows, int cols, int channels, int depth);
 // misaligned step a null buffer of non-zero size and negative sizes with cv::Exception.
 cv::Mat packedCopy(const void* data, int step, int rows, int cols, int type);
 
-}  // namespace lyx_vision
+} // namespace lyx_vision

@@ -5,9 +5,8 @@
 #include "roiconvert/LyxROIDataConvertAlg.h"
 #include "visiondata/roi.h"
 
-#include <opencv2/core/types.hpp>
-
 #include <cmath>
+#include <opencv2/core/types.hpp>
 
 namespace {
 
@@ -67,7 +66,7 @@ Code readTorus(LyxROI& roi, Torus& t)
     if (!roi.GetTorus(&t.c, &t.r1, &t.r2, &t.s0, &t.e0)) {
         return roiconv::kGetterRefused;
     }
-    return finite({t.c.x, t.c.y, t.r1, t.r2, t.s0, t.e0}) ? roiconv::kOk : roiconv::kNotFinite;
+    return finite({ t.c.x, t.c.y, t.r1, t.r2, t.s0, t.e0 }) ? roiconv::kOk : roiconv::kNotFinite;
 }
 
 // Corner box of the rotated rectangle one pixel larger than the ROI, in single precision.
@@ -79,11 +78,10 @@ struct CornerBox {
 CornerBox cornerBox(const Rect2& r)
 {
     const cv::RotatedRect rr(cv::Point2f(static_cast<float>(r.cx), static_cast<float>(r.cy)),
-                             cv::Size2f(static_cast<float>(r.l1 + 1), static_cast<float>(r.l2 + 1)),
-                             static_cast<float>(r.angle));
+        cv::Size2f(static_cast<float>(r.l1 + 1), static_cast<float>(r.l2 + 1)), static_cast<float>(r.angle));
     cv::Point2f p[4];
     rr.points(p);
-    CornerBox b{p[0].x, p[0].x, p[0].y, p[0].y, 0, 0, 0, 0};
+    CornerBox b { p[0].x, p[0].x, p[0].y, p[0].y, 0, 0, 0, 0 };
     for (const cv::Point2f& q : p) {
         b.minX = std::min(b.minX, q.x);
         b.maxX = std::max(b.maxX, q.x);
@@ -100,8 +98,8 @@ CornerBox cornerBox(const Rect2& r)
 
 bool outside(const CornerBox& b, int cols, int rows)
 {
-    return (b.ix0 < 0 && b.ix1 < 0) || (b.iy0 < 0 && b.iy1 < 0) || (b.ix0 >= cols && b.ix1 >= cols) ||
-           (b.iy0 >= rows && b.iy1 >= rows);
+    return (b.ix0 < 0 && b.ix1 < 0) || (b.iy0 < 0 && b.iy1 < 0) || (b.ix0 >= cols && b.ix1 >= cols)
+        || (b.iy0 >= rows && b.iy1 >= rows);
 }
 
 struct TurnF {
@@ -117,7 +115,7 @@ struct TurnF {
 
 LyxPoint turnAbout(double bx, double by, double cx, double cy, double qx, double qy, const TurnF& t)
 {
-    return {cx + t.cs * (qx - bx) + t.sn * (qy - by), cy + t.cs * (qy - by) - t.sn * (qx - bx)};
+    return { cx + t.cs * (qx - bx) + t.sn * (qy - by), cy + t.cs * (qy - by) - t.sn * (qx - bx) };
 }
 
 LyxPoint torusPoint(const Torus& t, const LyxPoint& p)
@@ -126,7 +124,7 @@ LyxPoint torusPoint(const Torus& t, const LyxPoint& p)
     const double v = std::trunc(p.y);
     const double rho = ((t.r2 - t.r1) + 1 + t.r1 - 1) - v;
     const double beta = (t.s0 + 360 + t.e0) * kPi / 180 - u / t.r2;
-    return {std::trunc(std::cos(beta) * rho + t.c.x + 0.5), std::trunc(t.c.y - std::sin(beta) * rho + 0.5)};
+    return { std::trunc(std::cos(beta) * rho + t.c.x + 0.5), std::trunc(t.c.y - std::sin(beta) * rho + 0.5) };
 }
 
 double widenedTrunc(double v)
@@ -144,7 +142,7 @@ long LyxROIDataConvertAlg::PointIsAtROI2(LyxPoint p, LyxROI roi)
         if (!roi.GetRect1(&a, &b)) {
             return roiconv::kGetterRefused;
         }
-        if (!finite({a.x, a.y, b.x, b.y})) {
+        if (!finite({ a.x, a.y, b.x, b.y })) {
             return roiconv::kNotFinite;
         }
         return a.x <= p.x && p.x <= b.x && a.y <= p.y && p.y <= b.y;
@@ -155,7 +153,7 @@ long LyxROIDataConvertAlg::PointIsAtROI2(LyxPoint p, LyxROI roi)
         if (!roi.GetCircle(&c, &r)) {
             return roiconv::kGetterRefused;
         }
-        if (!finite({c.x, c.y, r})) {
+        if (!finite({ c.x, c.y, r })) {
             return roiconv::kNotFinite;
         }
         return std::hypot(p.x - c.x, p.y - c.y) <= r;
@@ -166,7 +164,7 @@ long LyxROIDataConvertAlg::PointIsAtROI2(LyxPoint p, LyxROI roi)
         if (!roi.GetEllipse(&c, &a, &b, &phi)) {
             return roiconv::kGetterRefused;
         }
-        if (!finite({c.x, c.y, a, b, phi})) {
+        if (!finite({ c.x, c.y, a, b, phi })) {
             return roiconv::kNotFinite;
         }
         double t = reduceBeyondTurn(phi) * kPi / 180;
@@ -179,13 +177,13 @@ long LyxROIDataConvertAlg::PointIsAtROI2(LyxPoint p, LyxROI roi)
         double major;
         if (a >= b) {
             const double f = std::sqrt(a * a - b * b);
-            f1 = {c.x - cs * f, c.y + sn * f};
-            f2 = {c.x + cs * f, c.y - sn * f};
+            f1 = { c.x - cs * f, c.y + sn * f };
+            f2 = { c.x + cs * f, c.y - sn * f };
             major = a;
         } else {
             const double f = std::sqrt(b * b - a * a);
-            f1 = {c.x - sn * f, c.y - cs * f};
-            f2 = {c.x + sn * f, c.y + cs * f};
+            f1 = { c.x - sn * f, c.y - cs * f };
+            f2 = { c.x + sn * f, c.y + cs * f };
             major = b;
         }
         return std::hypot(p.x - f1.x, p.y - f1.y) + std::hypot(p.x - f2.x, p.y - f2.y) <= 2 * major;
@@ -196,8 +194,7 @@ long LyxROIDataConvertAlg::PointIsAtROI2(LyxPoint p, LyxROI roi)
             return code;
         }
         const cv::RotatedRect rr(cv::Point2f(static_cast<float>(r.cx), static_cast<float>(r.cy)),
-                                 cv::Size2f(static_cast<float>(r.l1), static_cast<float>(r.l2)),
-                                 static_cast<float>(360 - r.angle));
+            cv::Size2f(static_cast<float>(r.l1), static_cast<float>(r.l2)), static_cast<float>(360 - r.angle));
         cv::Point2f q[4];
         rr.points(q);
         const double sn = std::sin(r.angle * kPi / 180);
@@ -209,8 +206,8 @@ long LyxROIDataConvertAlg::PointIsAtROI2(LyxPoint p, LyxROI roi)
         LyxPoint hi = lo;
         for (const cv::Point2f& k : q) {
             const LyxPoint t = turned(k.x, k.y);
-            lo = {std::min(lo.x, t.x), std::min(lo.y, t.y)};
-            hi = {std::max(hi.x, t.x), std::max(hi.y, t.y)};
+            lo = { std::min(lo.x, t.x), std::min(lo.y, t.y) };
+            hi = { std::max(hi.x, t.x), std::max(hi.y, t.y) };
         }
         const LyxPoint tp = turned(p.x, p.y);
         return lo.x <= tp.x && tp.x <= hi.x && lo.y <= tp.y && tp.y <= hi.y;
@@ -230,7 +227,8 @@ long LyxROIDataConvertAlg::PointIsAtROI2(LyxPoint p, LyxROI roi)
         const double e = (s0 + t.e0) * kPi / 180;
         return (s <= alpha && alpha <= e) || (s <= alpha + 2 * kPi && alpha + 2 * kPi <= e);
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -264,7 +262,7 @@ VisionErrorCode LyxROIDataConvertAlg::PointRestore(cv::Mat& image, LyxPoint p, L
         return code;
     }
     if (mode == 0 || mode == 1) {
-        *q = {x0 + p.x, y0 + p.y};
+        *q = { x0 + p.x, y0 + p.y };
         return roiconv::kOk;
     }
     if (mode != 2 && mode != 3) {
@@ -296,8 +294,8 @@ VisionErrorCode LyxROIDataConvertAlg::PointRestore(cv::Mat& image, LyxPoint p, L
     return roiconv::kOk;
 }
 
-VisionErrorCode LyxROIDataConvertAlg::PointAryRestore(cv::Mat& image, LyxPointArray points, LyxROI roi, int mode,
-                                                      LyxPointArray* out, LyxVarArray* flags)
+VisionErrorCode LyxROIDataConvertAlg::PointAryRestore(
+    cv::Mat& image, LyxPointArray points, LyxROI roi, int mode, LyxPointArray* out, LyxVarArray* flags)
 {
     std::vector<LyxRun> runs;
     VIDEZ::LyxROIDataConvert conv;
@@ -317,7 +315,7 @@ VisionErrorCode LyxROIDataConvertAlg::PointAryRestore(cv::Mat& image, LyxPointAr
     };
     if (mode == 0 || mode == 1) {
         for (int i = 0; i < points.Length(); ++i) {
-            append({x + points[i].x, y + points[i].y});
+            append({ x + points[i].x, y + points[i].y });
         }
         return roiconv::kOk;
     }
@@ -353,7 +351,8 @@ VisionErrorCode LyxROIDataConvertAlg::PointAryRestore(cv::Mat& image, LyxPointAr
             b.iy1 = std::min(b.iy1, image.rows);
             bx = static_cast<float>(b.ix0 + (b.ix1 - b.ix0) * 0.5);
             by = static_cast<float>(b.iy0 + (b.iy1 - b.iy0) * 0.5);
-            const bool changed = before.ix0 != b.ix0 || before.iy0 != b.iy0 || before.ix1 != b.ix1 || before.iy1 != b.iy1;
+            const bool changed
+                = before.ix0 != b.ix0 || before.iy0 != b.iy0 || before.ix1 != b.ix1 || before.iy1 != b.iy1;
             if ((q == 1 || q == 3) && changed) {
                 tx = std::trunc(bx - (b.iy1 - b.iy0) / 2 + 0.5);
                 ty = std::trunc(by - (b.ix1 - b.ix0) / 2 + 0.5);
@@ -386,8 +385,8 @@ VisionErrorCode LyxROIDataConvertAlg::PointAryRestore(cv::Mat& image, LyxPointAr
     return roiconv::kOk;
 }
 
-VisionErrorCode LyxROIDataConvertAlg::AngleArrayRestore(cv::Mat& image, LyxROI roi, LyxVarArray angles,
-                                                        LyxPointArray points, int mode, LyxVarArray* out)
+VisionErrorCode LyxROIDataConvertAlg::AngleArrayRestore(
+    cv::Mat& image, LyxROI roi, LyxVarArray angles, LyxPointArray points, int mode, LyxVarArray* out)
 {
     if (const Code code = roiconv::rectInfoCode(image.cols, image.rows, roi); code != roiconv::kOk) {
         return code;

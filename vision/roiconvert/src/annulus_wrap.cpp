@@ -85,8 +85,7 @@ inline double exactRadius(const Annulus& a, int i)
 }
 
 // Visits the unwrapped pixels of rows [b, e) in order, with the full-image position of each.
-template <class F>
-void exactRows(const Annulus& a, const ExactAngles& t, int b, int e, int width, F&& f)
+template <class F> void exactRows(const Annulus& a, const ExactAngles& t, int b, int e, int width, F&& f)
 {
     for (int i = b; i < e; ++i) {
         const double r = exactRadius(a, i);
@@ -125,9 +124,9 @@ void rewrapExact(const cv::Mat& unwrapped, cv::Mat& full, const Annulus& a)
             if (!t.inside(x, y)) {
                 return;
             }
-            const int cells[7][2] = {{whole(x + 0.5), whole(y + 0.5)}, {whole(x), whole(y - 0.2)},
-                {whole(x - 0.2), whole(y)}, {whole(x - 0.2), whole(y - 0.2)}, {whole(x + 0.2), whole(y)},
-                {whole(x), whole(y + 0.2)}, {whole(x + 0.2), whole(y + 0.2)}};
+            const int cells[7][2] = { { whole(x + 0.5), whole(y + 0.5) }, { whole(x), whole(y - 0.2) },
+                { whole(x - 0.2), whole(y) }, { whole(x - 0.2), whole(y - 0.2) }, { whole(x + 0.2), whole(y) },
+                { whole(x), whole(y + 0.2) }, { whole(x + 0.2), whole(y + 0.2) } };
             for (const auto& c : cells) {
                 copyPixel<PS>(d.at(c[1], c[0]), s.at(i, j));
             }
@@ -147,7 +146,7 @@ cv::Size unwrappedSize(const Annulus& a)
 {
     const int rows = static_cast<int>(std::lround(static_cast<float>(a.r2 - a.r1 + 1.0)));
     const double cols = std::trunc((a.extent * kPi / 180.0) * a.r2 + 1.0);
-    return {static_cast<int>(cols), rows};
+    return { static_cast<int>(cols), rows };
 }
 
 void unwrapAnnulus(const cv::Mat& src, cv::Mat& out, const Annulus& a, const uchar* fill, std::int64_t perPixelFrom)
@@ -171,8 +170,9 @@ void unwrapAnnulus(const cv::Mat& src, cv::Mat& out, const Annulus& a, const uch
         constexpr int PS = decltype(psTag)::value;
         parallelWork(0, size.height, 1, static_cast<std::size_t>(size.width) * PS, kSampleTaskBytes, [&](int b, int e) {
             sampleRows<PS>(s, d, b, e, size.width, fill, [&](int i, int j0, int n, int* xs, int* ys) {
-                const PolarRow row{t.cosine.data(), t.sine.data(), static_cast<float>(t.radius[static_cast<std::size_t>(i)]),
-                                   a.cx, a.cy, cxf, cyf, maxX, maxY, single};
+                const PolarRow row { t.cosine.data(), t.sine.data(),
+                    static_cast<float>(t.radius[static_cast<std::size_t>(i)]), a.cx, a.cy, cxf, cyf, maxX, maxY,
+                    single };
                 polarPositions(row, j0, n, xs, ys, lanes);
             });
         });

@@ -3,9 +3,8 @@
 
 #include "raster_types.h"
 
-#include <opencv2/core.hpp>
-
 #include <cstdint>
+#include <opencv2/core.hpp>
 
 class LyxROI;
 
@@ -29,7 +28,7 @@ cv::Size unwrappedSize(const Annulus& a);
 
 // Where either image reaches this many elements, counted as (rows + 1) * columns, the single-precision
 // tables no longer place pixels well enough and every position is computed in double precision.
-inline constexpr std::int64_t kPerPixelElements = std::int64_t{1} << 31;
+inline constexpr std::int64_t kPerPixelElements = std::int64_t { 1 } << 31;
 
 // True when one of the two images is large enough for the per-pixel form.
 bool perPixelAnnulus(cv::Size a, cv::Size b, std::int64_t perPixelFrom);

@@ -16,7 +16,9 @@ m_Geometry::~m_Geometry() = default;
 
 m_Geometry::MLine::MLine() = default;
 
-m_Geometry::MLine::MLine(LyxPoint first, LyxPoint second) : first_(first), second_(second)
+m_Geometry::MLine::MLine(LyxPoint first, LyxPoint second)
+    : first_(first)
+    , second_(second)
 {
     const double dx = second.x - first.x;
     const double dy = second.y - first.y;
@@ -67,7 +69,7 @@ LyxPoint m_Geometry::MLine::Node(MLine& l1, MLine& l2) const
     const double det2 = l2.first_.x * l2.second_.y - l2.first_.y * l2.second_.x;
     const double x = (det2 * dx1 - dx2 * det1) / (dx2 * dy1 - dy2 * dx1);
     const double y = det1 / dx1 + dy1 * x / dx1;
-    return {x, y};
+    return { x, y };
 }
 
 bool m_Geometry::MLine::IsInnerNode(MLine& l1, MLine& l2, bool skip1, bool skip2, LyxPoint& out) const
@@ -94,7 +96,10 @@ double m_Geometry::MLine::vecProduct(LyxPoint& u, LyxPoint& v) const
 m_Geometry::MRect::MRect() = default;
 
 m_Geometry::MRect::MRect(LyxPoint& c1, LyxPoint& c2, LyxPoint& c3, LyxPoint& c4)
-    : c1_(c1), c2_(c2), c3_(c3), c4_(c4)
+    : c1_(c1)
+    , c2_(c2)
+    , c3_(c3)
+    , c4_(c4)
 {
     centre_ = LyxPoint((c1.x + c4.x) * 0.5, (c1.y + c4.y) * 0.5);
     const float dy = static_cast<float>(c1.y - centre_.y);
@@ -105,7 +110,10 @@ m_Geometry::MRect::MRect(LyxPoint& c1, LyxPoint& c2, LyxPoint& c3, LyxPoint& c4)
 }
 
 m_Geometry::MRect::MRect(LyxPoint& centre, double angle, double len1, double len2)
-    : centre_(centre), angle_(angle), len1_(len1), len2_(len2)
+    : centre_(centre)
+    , angle_(angle)
+    , len1_(len1)
+    , len2_(len2)
 {
     const double cx = centre.x;
     const double cy = centre.y;

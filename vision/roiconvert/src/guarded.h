@@ -5,8 +5,7 @@
 
 namespace roiconv {
 
-template <class F>
-Code guarded(F&& f) noexcept
+template <class F> Code guarded(F&& f) noexcept
 {
     try {
         return f();

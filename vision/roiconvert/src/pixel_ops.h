@@ -4,25 +4,24 @@
 #include "device_settings.h"
 #include "raster_types.h"
 
-#include <opencv2/core.hpp>
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/partitioner.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <opencv2/core.hpp>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
 #include <type_traits>
 #include <vector>
 
 namespace roiconv {
 
 // The element types of the kernels by depth code; one row drives every per-type choice.
-#define ROICONV_DEPTHS(X) \
-    X(CV_8U, unsigned char) X(CV_8S, signed char) X(CV_16U, unsigned short) X(CV_16S, short) \
-    X(CV_32S, int) X(CV_32F, float) X(CV_64F, double)
+#define ROICONV_DEPTHS(X)                                                                                              \
+    X(CV_8U, unsigned char)                                                                                            \
+    X(CV_8S, signed char) X(CV_16U, unsigned short) X(CV_16S, short) X(CV_32S, int) X(CV_32F, float) X(CV_64F, double)
 
 // One or three channels of depth 0..6: the images the kernels move.
 inline bool kernelType(const cv::Mat& m)
@@ -40,26 +39,49 @@ struct Plane {
     int ps; // bytes per pixel
 
     explicit Plane(const cv::Mat& m)
-        : data(m.data), step(m.step[0]), cols(m.cols), rows(m.rows), ps(static_cast<int>(m.elemSize()))
+        : data(m.data)
+        , step(m.step[0])
+        , cols(m.cols)
+        , rows(m.rows)
+        , ps(static_cast<int>(m.elemSize()))
     {
     }
-    uchar* at(int r, int c) const { return data + static_cast<std::size_t>(r) * step + static_cast<std::size_t>(c) * ps; }
+    uchar* at(int r, int c) const
+    {
+        return data + static_cast<std::size_t>(r) * step + static_cast<std::size_t>(c) * ps;
+    }
 };
 
 // Calls f with std::integral_constant<int, PS> for the pixel sizes of kernelType images.
-template <class F>
-void withPixelSize(int ps, F&& f)
+template <class F> void withPixelSize(int ps, F&& f)
 {
     switch (ps) {
-    case 1: f(std::integral_constant<int, 1>{}); break;
-    case 2: f(std::integral_constant<int, 2>{}); break;
-    case 3: f(std::integral_constant<int, 3>{}); break;
-    case 4: f(std::integral_constant<int, 4>{}); break;
-    case 6: f(std::integral_constant<int, 6>{}); break;
-    case 8: f(std::integral_constant<int, 8>{}); break;
-    case 12: f(std::integral_constant<int, 12>{}); break;
-    case 24: f(std::integral_constant<int, 24>{}); break;
-    default: break;
+    case 1:
+        f(std::integral_constant<int, 1> {});
+        break;
+    case 2:
+        f(std::integral_constant<int, 2> {});
+        break;
+    case 3:
+        f(std::integral_constant<int, 3> {});
+        break;
+    case 4:
+        f(std::integral_constant<int, 4> {});
+        break;
+    case 6:
+        f(std::integral_constant<int, 6> {});
+        break;
+    case 8:
+        f(std::integral_constant<int, 8> {});
+        break;
+    case 12:
+        f(std::integral_constant<int, 12> {});
+        break;
+    case 24:
+        f(std::integral_constant<int, 24> {});
+        break;
+    default:
+        break;
     }
 }
 
@@ -67,8 +89,7 @@ using PixelBytes = std::array<uchar, 24>;
 
 // The kernels' own cast of a fill value: truncation toward zero, saturated to the element's range
 // (a NaN becomes 0 for integers); single precision for float, unchanged for double.
-template <class T>
-T kernelCast(double v)
+template <class T> T kernelCast(double v)
 {
     if constexpr (std::is_integral_v<T>) {
         if (std::isnan(v)) {
@@ -93,31 +114,30 @@ T kernelCast(double v)
 // One pixel of the kernel fill, every channel the same value.
 inline PixelBytes kernelFillPixel(int depth, int channels, double v)
 {
-    PixelBytes px{};
+    PixelBytes px {};
     switch (depth) {
-#define ROICONV_FILL(code, T)                                                   \
-    case code: {                                                                \
-        const T e = kernelCast<T>(v);                                           \
-        for (int k = 0; k < channels; ++k) {                                    \
-            std::memcpy(px.data() + k * sizeof(T), &e, sizeof(T));              \
-        }                                                                       \
-        break;                                                                  \
+#define ROICONV_FILL(code, T)                                                                                          \
+    case code: {                                                                                                       \
+        const T e = kernelCast<T>(v);                                                                                  \
+        for (int k = 0; k < channels; ++k) {                                                                           \
+            std::memcpy(px.data() + k * sizeof(T), &e, sizeof(T));                                                     \
+        }                                                                                                              \
+        break;                                                                                                         \
     }
         ROICONV_DEPTHS(ROICONV_FILL)
 #undef ROICONV_FILL
-    default: break;
+    default:
+        break;
     }
     return px;
 }
 
-template <int PS>
-inline void copyPixel(uchar* d, const uchar* s)
+template <int PS> inline void copyPixel(uchar* d, const uchar* s)
 {
     std::memcpy(d, s, PS);
 }
 
-template <int PS>
-inline void fillPixels(uchar* d, int n, const PixelBytes& px)
+template <int PS> inline void fillPixels(uchar* d, int n, const PixelBytes& px)
 {
     for (int i = 0; i < n; ++i) {
         std::memcpy(d + static_cast<std::size_t>(i) * PS, px.data(), PS);
@@ -125,8 +145,7 @@ inline void fillPixels(uchar* d, int n, const PixelBytes& px)
 }
 
 // parallel_for over [b, e) with the automatic partitioner; f(begin, end) gets each piece.
-template <class F>
-void parallelRange(int b, int e, int grain, F&& f)
+template <class F> void parallelRange(int b, int e, int grain, F&& f)
 {
     if (b >= e) {
         return;
@@ -138,13 +157,12 @@ void parallelRange(int b, int e, int grain, F&& f)
 
 // Bytes a task must write before splitting pays: copies are bound by memory bandwidth, which one thread
 // nearly reaches, while sampling computes a position per pixel.
-inline constexpr std::size_t kCopyTaskBytes = std::size_t{2} << 20;
-inline constexpr std::size_t kSampleTaskBytes = std::size_t{256} << 10;
+inline constexpr std::size_t kCopyTaskBytes = std::size_t { 2 } << 20;
+inline constexpr std::size_t kSampleTaskBytes = std::size_t { 256 } << 10;
 
 // parallelRange for items writing about itemBytes each: tasks of at least taskBytes, and the calling
 // thread alone when the whole range is less than two of them, so more threads are never slower.
-template <class F>
-void parallelWork(int b, int e, int grain, std::size_t itemBytes, std::size_t taskBytes, F&& f)
+template <class F> void parallelWork(int b, int e, int grain, std::size_t itemBytes, std::size_t taskBytes, F&& f)
 {
     if (b >= e) {
         return;
@@ -155,8 +173,9 @@ void parallelWork(int b, int e, int grain, std::size_t itemBytes, std::size_t ta
         return;
     }
     const std::size_t least = itemBytes > 0 ? (taskBytes + itemBytes - 1) / itemBytes : 1;
-    parallelRange(b, e, std::max(grain, static_cast<int>(std::min<std::size_t>(least, static_cast<std::size_t>(e - b)))),
-                  std::forward<F>(f));
+    parallelRange(b, e,
+        std::max(grain, static_cast<int>(std::min<std::size_t>(least, static_cast<std::size_t>(e - b)))),
+        std::forward<F>(f));
 }
 
 // Reduces an angle into [0, 360] as repeated whole turns would, without looping.
@@ -181,8 +200,8 @@ inline double intoTurn(double a)
 // The bounds are compared as written: a - 90 rounds, and would take 89.9 and 90.1 into the window.
 inline int quarterTurnOf(double a)
 {
-    constexpr double lo[] = {-0.1, 89.9, 179.9, 269.9, 359.9};
-    constexpr double hi[] = {0.1, 90.1, 180.1, 270.1, 360.1};
+    constexpr double lo[] = { -0.1, 89.9, 179.9, 269.9, 359.9 };
+    constexpr double hi[] = { 0.1, 90.1, 180.1, 270.1, 360.1 };
     for (int q = 0; q <= 4; ++q) {
         if (a > lo[q] && a < hi[q]) {
             return q % 4;
@@ -207,8 +226,8 @@ inline bool sharesMemory(const cv::Mat& a, const cv::Mat& b)
 
 inline void outputImage(cv::Mat& out, int rows, int cols, int type, const cv::Mat& source)
 {
-    if (out.rows == rows && out.cols == cols && out.type() == type && out.u != nullptr && out.u->refcount == 1 &&
-        !sharesMemory(out, source)) {
+    if (out.rows == rows && out.cols == cols && out.type() == type && out.u != nullptr && out.u->refcount == 1
+        && !sharesMemory(out, source)) {
         return;
     }
     out = cv::Mat(rows, cols, type);

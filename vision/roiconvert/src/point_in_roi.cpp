@@ -1,7 +1,7 @@
 // Facade PointIsInROI: image points and ROI-image points, answered 1 inside and 0 outside.
+#include "raster_types.h"
 #include "roiconvert/LyxROIDataConvert.h"
 #include "roiconvert/LyxROIDataConvertAlg.h"
-#include "raster_types.h"
 #include "visiondata/image.h"
 #include "visiondata/roi.h"
 

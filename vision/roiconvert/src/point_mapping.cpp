@@ -43,16 +43,16 @@ float singlePi(double deg)
 
 namespace VIDEZ {
 
-VisionErrorCode LyxROIDataConvert::srcTodst(double w, double h, LyxPoint& p, double angle, double* outW, double* outH,
-                                            LyxPoint* q)
+VisionErrorCode LyxROIDataConvert::srcTodst(
+    double w, double h, LyxPoint& p, double angle, double* outW, double* outH, LyxPoint* q)
 {
     const double t = roiconv::intoTurn(angle);
     const float s = static_cast<float>(std::sin(t * 3.141592653589793 / 180.0));
     const float c = static_cast<float>(std::cos(t * 3.141592653589793 / 180.0));
     const float wf = static_cast<float>(w);
     const float hf = static_cast<float>(h);
-    const float us[4] = {0, wf, 0, wf};
-    const float vs[4] = {0, 0, hf, hf};
+    const float us[4] = { 0, wf, 0, wf };
+    const float vs[4] = { 0, 0, hf, hf };
     float minX = 0, maxX = 0, minY = 0, maxY = 0;
     for (int k = 0; k < 4; ++k) {
         const float X = us[k] * c + vs[k] * s;
@@ -71,15 +71,15 @@ VisionErrorCode LyxROIDataConvert::srcTodst(double w, double h, LyxPoint& p, dou
     const double dy = p.y - h / 2;
     *outW = W;
     *outH = H;
-    *q = {(dx * c2 - dy * s2 + w / 2) + (W - w) / 2, (dx * s2 + dy * c2 + h / 2) + (H - h) / 2};
+    *q = { (dx * c2 - dy * s2 + w / 2) + (W - w) / 2, (dx * s2 + dy * c2 + h / 2) + (H - h) / 2 };
     return roiconv::kOk;
 }
 
-VisionErrorCode LyxROIDataConvert::dstTosrc(double W, double H, LyxPoint& p, double angle, double* outW, double* outH,
-                                            LyxPoint* q)
+VisionErrorCode LyxROIDataConvert::dstTosrc(
+    double W, double H, LyxPoint& p, double angle, double* outW, double* outH, LyxPoint* q)
 {
     const double t = roiconv::intoTurn(angle);
-    for (double k : {45.0, 135.0, 225.0, 315.0}) {
+    for (double k : { 45.0, 135.0, 225.0, 315.0 }) {
         if (std::fabs(t - k) < 0.1) {
             return VisionCode::PointNotMappable;
         }
@@ -106,12 +106,12 @@ VisionErrorCode LyxROIDataConvert::dstTosrc(double W, double H, LyxPoint& p, dou
     const double dy = p.y - H / 2;
     *outW = w;
     *outH = h;
-    *q = {(dx * c2 - dy * s2 + W / 2) + (w - W) / 2, (dx * s2 + dy * c2 + H / 2) + (h - H) / 2};
+    *q = { (dx * c2 - dy * s2 + W / 2) + (w - W) / 2, (dx * s2 + dy * c2 + H / 2) + (h - H) / 2 };
     return roiconv::kOk;
 }
 
-VisionErrorCode LyxROIDataConvert::PointArrayRestore(cv::Mat& image, LyxROI& roi, LyxPointArray& points, int mode,
-                                                     LyxPointArray* out, LyxVarArray* flags)
+VisionErrorCode LyxROIDataConvert::PointArrayRestore(
+    cv::Mat& image, LyxROI& roi, LyxPointArray& points, int mode, LyxPointArray* out, LyxVarArray* flags)
 {
     if (const Code code = listChecks(image, roi, mode, false); code != roiconv::kOk) {
         return code;
@@ -138,8 +138,8 @@ VisionErrorCode LyxROIDataConvert::PointArrayRestore(cv::Mat& image, LyxROI& roi
     return alg.PointAryRestore(image, local, roi, mode, out, flags);
 }
 
-VisionErrorCode LyxROIDataConvert::AngleArrayRestore(cv::Mat& image, LyxROI& roi, LyxVarArray& angles,
-                                                     LyxPointArray& points, int mode, LyxVarArray* out)
+VisionErrorCode LyxROIDataConvert::AngleArrayRestore(
+    cv::Mat& image, LyxROI& roi, LyxVarArray& angles, LyxPointArray& points, int mode, LyxVarArray* out)
 {
     if (const Code code = listChecks(image, roi, mode, true); code != roiconv::kOk) {
         return code;

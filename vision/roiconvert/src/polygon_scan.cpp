@@ -16,7 +16,7 @@ PolygonScan::PolygonScan(std::span<const float> xs, std::span<const float> ys, b
         if (ys[i] == ys[j] || !(ys[i] == ys[i]) || !(ys[j] == ys[j])) {
             continue; // horizontal edges never cross a row centre; unordered ones never compare true
         }
-        Edge e{xs[i], ys[i], xs[j], ys[j], std::min<double>(ys[i], ys[j]), std::max<double>(ys[i], ys[j]), 0};
+        Edge e { xs[i], ys[i], xs[j], ys[j], std::min<double>(ys[i], ys[j]), std::max<double>(ys[i], ys[j]), 0 };
         // First row whose centre could reach the edge, one row early so the exact test decides.
         const double lo = std::floor(e.ylo - 0.5) - 1;
         e.firstRow = lo < -9.0e18 ? static_cast<long long>(-9.0e18) : static_cast<long long>(lo);
@@ -45,8 +45,8 @@ void PolygonScan::crossings(int r, std::vector<float>& out)
         }
         const double xi = e->xi;
         const double xj = e->xj;
-        const double x = ((xi - xj) * static_cast<double>(ycf) + xj * e->yi - xi * e->yj) /
-                         (static_cast<double>(e->yi) - e->yj);
+        const double x
+            = ((xi - xj) * static_cast<double>(ycf) + xj * e->yi - xi * e->yj) / (static_cast<double>(e->yi) - e->yj);
         const float xf = static_cast<float>(x);
         bool used = false;
         if (doubleRange_) {

@@ -45,7 +45,6 @@ void conicSpan(RasterOut& out, int r, double xl, double xr, bool leftInclusive)
     }
 }
 
-
 } // namespace
 
 Code rasterCircle(RasterOut& out, double cx, double cy, double r)
@@ -124,8 +123,8 @@ Code rasterArc(RasterOut& out, double cx, double cy, double r, double start, dou
     if (!(r > 1.0)) {
         return kDegenerate;
     }
-    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r) || !std::isfinite(start) ||
-        !std::isfinite(extent)) {
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r) || !std::isfinite(start)
+        || !std::isfinite(extent)) {
         return kNotFinite;
     }
     const double steps = std::trunc(extent / 0.001);
@@ -136,12 +135,10 @@ Code rasterArc(RasterOut& out, double cx, double cy, double r, double start, dou
     // Roughly one run per pixel of arc length; the list grows if the curve turns out denser.
     const double length = r * std::min(extent, 720.0) * kPi / 180;
     out.runs->reserve(static_cast<std::size_t>(std::min(2 * length + 16, 1.0e7)));
-    const auto column = [&](std::int64_t i) {
-        return R(cx + r * std::cos((start + static_cast<double>(i) * 0.001) * kPi / 180));
-    };
-    const auto rowOf = [&](std::int64_t i) {
-        return R(cy - r * std::sin((start + static_cast<double>(i) * 0.001) * kPi / 180));
-    };
+    const auto column
+        = [&](std::int64_t i) { return R(cx + r * std::cos((start + static_cast<double>(i) * 0.001) * kPi / 180)); };
+    const auto rowOf
+        = [&](std::int64_t i) { return R(cy - r * std::sin((start + static_cast<double>(i) * 0.001) * kPi / 180)); };
     int qc = column(0);
     int qr = rowOf(0);
     for (std::int64_t i = 1; i < n; ++i) {

@@ -32,8 +32,7 @@ Code rasterPoint(RasterOut& out, double x, double y)
 Code rasterLine(RasterOut& out, double x1, double y1, double x2, double y2)
 {
     if (y1 == y2) {
-        const bool drop = y1 < 0 || x1 < 0 || x2 < 0 ||
-                          (out.clipped && (y1 >= out.H || x1 >= out.W || x2 >= out.W));
+        const bool drop = y1 < 0 || x1 < 0 || x2 < 0 || (out.clipped && (y1 >= out.H || x1 >= out.W || x2 >= out.W));
         if (drop) {
             out.cut = out.clipped;
         } else {
@@ -100,8 +99,8 @@ Code rasterIrregular(RasterOut& out, std::span<const double> xs, std::span<const
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const double px = xs[i];
         const double py = ys[i];
-        const float len = static_cast<float>(std::sqrt((xs[i + 1] - px) * (xs[i + 1] - px) +
-                                                       (ys[i + 1] - py) * (ys[i + 1] - py)));
+        const float len
+            = static_cast<float>(std::sqrt((xs[i + 1] - px) * (xs[i + 1] - px) + (ys[i + 1] - py) * (ys[i + 1] - py)));
         if (static_cast<double>(len) <= kSqrt2) {
             const int row = truncToInt(py);
             const int col = truncToInt(px);

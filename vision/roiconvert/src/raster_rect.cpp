@@ -38,7 +38,6 @@ void span(RasterOut& out, int row, int a, int b, bool& markOnEmpty)
     }
 }
 
-
 } // namespace
 
 Code rasterRect1(RasterOut& out, double x1, double y1, double x2, double y2)
@@ -196,15 +195,15 @@ Code rect2Turned(RasterOut& out, double cx, double cy, double len1, double len2,
     const double h1 = len1 / 2;
     const double h2 = len2 / 2;
     // Cyclic order top-left, top-right, bottom-right, bottom-left.
-    std::array<Corner, 4> c = {Corner{cx - h1, cy - h2}, Corner{cx + h1, cy - h2}, Corner{cx + h1, cy + h2},
-                               Corner{cx - h1, cy + h2}};
+    std::array<Corner, 4> c = { Corner { cx - h1, cy - h2 }, Corner { cx + h1, cy - h2 }, Corner { cx + h1, cy + h2 },
+        Corner { cx - h1, cy + h2 } };
     const double th = a * kPi / 180;
     const double sn = std::sin(th);
     const double cs = std::cos(th);
     for (Corner& k : c) {
         const double dx = k.x - cx;
         const double dy = k.y - cy;
-        k = Corner{dx * cs - dy * sn + cx, dx * sn + dy * cs + cy};
+        k = Corner { dx * cs - dy * sn + cx, dx * sn + dy * cs + cy };
     }
     const double m = std::min(std::min(c[0].y, c[1].y), std::min(c[2].y, c[3].y));
     int t = 0;
@@ -269,8 +268,8 @@ Code rasterRect2(RasterOut& out, double cx, double cy, double len1, double len2,
     if (cx > kLimit || cy < -kLimit || cx < -kLimit || cy > kLimit) {
         return kOutside;
     }
-    if (!std::isfinite(angle) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(len1) ||
-        !std::isfinite(len2)) {
+    if (!std::isfinite(angle) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(len1)
+        || !std::isfinite(len2)) {
         return kNotFinite;
     }
     double a = 360 - angle;

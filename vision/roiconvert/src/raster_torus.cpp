@@ -16,7 +16,7 @@ constexpr double kLimit = 999999.999999;
 
 // Crossings of one row; a seventh one only arises from exact coincidences and is refused.
 struct Crossings {
-    std::array<float, 6> c{};
+    std::array<float, 6> c {};
     int n = 0;
     void add(float v)
     {
@@ -306,8 +306,8 @@ Code rasterTorus(RasterOut& out, double cx, double cy, double ri, double ro, dou
     if (cx < -kLimit || cy < -kLimit) {
         return kBeyondLimit;
     }
-    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(ri) || !std::isfinite(ro) ||
-        !std::isfinite(s) || !std::isfinite(e)) {
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(ri) || !std::isfinite(ro) || !std::isfinite(s)
+        || !std::isfinite(e)) {
         return kNotFinite;
     }
     s = reduceStart(s);

@@ -1,18 +1,17 @@
 // Rotated rectangles: straightening into an upright image and putting it back.
 #include "pixel_ops.h"
 #include "roi_image_ops.h"
-#include "sample_positions.h"
 #include "roiconvert/LyxROIDataConvert.h"
+#include "sample_positions.h"
 #include "visiondata/roi.h"
 
 #include <opencv2/core.hpp>
-
 #include <vector>
 
 namespace roiconv {
 namespace {
 
-constexpr cv::RotateFlags kTurn[] = {cv::ROTATE_90_CLOCKWISE, cv::ROTATE_180, cv::ROTATE_90_COUNTERCLOCKWISE};
+constexpr cv::RotateFlags kTurn[] = { cv::ROTATE_90_CLOCKWISE, cv::ROTATE_180, cv::ROTATE_90_COUNTERCLOCKWISE };
 
 // Single-precision turn of the sampling paths.
 struct Turn {
@@ -49,7 +48,7 @@ Code readRect2(LyxROI& roi, Rect2Numbers& r)
     }
     r.cx = c.x;
     r.cy = c.y;
-    for (double v : {r.cy, r.cx, r.l1, r.l2, r.angle}) {
+    for (double v : { r.cy, r.cx, r.l1, r.l2, r.angle }) {
         if (!std::isfinite(v)) {
             return kNotFinite;
         }
@@ -116,7 +115,7 @@ Code extractRect2(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValu
         parallelWork(0, H, 1, static_cast<std::size_t>(W) * PS, kSampleTaskBytes, [&](int b, int e) {
             sampleRows<PS>(s, d, b, e, W, fill.data(), [&](int i, int j0, int n, int* xs, int* ys) {
                 const float fy = static_cast<float>(top + i);
-                const TurnedRow row{colX.data(), colY.data(), fy * t.s, t.c * fy, tx, ty, s.cols, s.rows};
+                const TurnedRow row { colX.data(), colY.data(), fy * t.s, t.c * fy, tx, ty, s.cols, s.rows };
                 turnedPositions(row, j0, n, xs, ys, lanes);
             });
         });

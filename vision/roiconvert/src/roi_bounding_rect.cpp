@@ -5,11 +5,10 @@
 #include "roiconvert/RunOperation.h"
 #include "visiondata/roi.h"
 
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <opencv2/imgproc.hpp>
 
 namespace {
 
@@ -90,14 +89,18 @@ struct Image {
     int H;
     std::array<LyxPoint, 4> corners() const
     {
-        return {LyxPoint(0, 0), LyxPoint(W, 0), LyxPoint(W, H), LyxPoint(0, H)};
+        return { LyxPoint(0, 0), LyxPoint(W, 0), LyxPoint(W, H), LyxPoint(0, H) };
     }
     bool contains(double px, double py) const { return 0 <= px && px <= W && 0 <= py && py <= H; }
 };
 
 class Bounds : public m_Math {
 public:
-    Bounds(int W, int H, const Out& out) : img_{W, H}, out_(out) {}
+    Bounds(int W, int H, const Out& out)
+        : img_ { W, H }
+        , out_(out)
+    {
+    }
 
     Code rect1(const LyxROI& roi)
     {
@@ -116,7 +119,7 @@ public:
         if (!ok) {
             return roiconv::kGetterRefused;
         }
-        if (!finite({y1, x1, y2, x2})) {
+        if (!finite({ y1, x1, y2, x2 })) {
             return roiconv::kNotFinite;
         }
         if (y2 <= 0 || x2 <= 0 || x1 > fw || y1 > fh) {
@@ -140,12 +143,12 @@ public:
         if (!roi.GetCircle(&c, &r)) {
             return roiconv::kGetterRefused;
         }
-        if (!finite({c.y, c.x, r})) {
+        if (!finite({ c.y, c.x, r })) {
             return roiconv::kNotFinite;
         }
         const auto corners = img_.corners();
         if (std::all_of(corners.begin(), corners.end(),
-                        [&](const LyxPoint& k) { return std::hypot(k.x - c.x, k.y - c.y) <= r; })) {
+                [&](const LyxPoint& k) { return std::hypot(k.x - c.x, k.y - c.y) <= r; })) {
             return whole();
         }
         const double W = img_.W;
@@ -188,7 +191,7 @@ public:
         if (r1 >= r2) {
             return whole();
         }
-        if (!finite({c.y, c.x, r1, r2, s, e})) {
+        if (!finite({ c.y, c.x, r1, r2, s, e })) {
             return roiconv::kNotFinite;
         }
         e = std::min(e, 360.0);
@@ -203,7 +206,7 @@ public:
             const double t = deg * kPi / 180;
             return LyxPoint(c.x + rho * std::cos(t), c.y - rho * std::sin(t));
         };
-        const std::array<LyxPoint, 4> sector = {at(r1, s), at(r1, s + e), at(r2, s), at(r2, s + e)};
+        const std::array<LyxPoint, 4> sector = { at(r1, s), at(r1, s + e), at(r2, s), at(r2, s + e) };
         Box box;
         for (const LyxPoint& p : sector) {
             box.add(static_cast<float>(p.x), static_cast<float>(p.y));
@@ -223,7 +226,7 @@ public:
         const float fcx = static_cast<float>(c.x);
         const float fcy = static_cast<float>(c.y);
         const float fr = static_cast<float>(r2);
-        for (double q : {90.0, 180.0, 270.0}) {
+        for (double q : { 90.0, 180.0, 270.0 }) {
             if ((end > q && e > end - q) || (wrapped && s < q) || (lifted && end > q + 360)) {
                 if (q == 90) {
                     box.add(fcx, static_cast<float>(fcy - fr));
@@ -257,9 +260,9 @@ public:
             }
         } else {
             const auto k = img_.corners();
-            const std::array<std::pair<LyxPoint, LyxPoint>, 4> borders = {
-                std::pair{k[0], k[3]}, std::pair{k[3], k[2]}, std::pair{k[2], k[1]}, std::pair{k[1], k[0]}};
-            for (const auto& [from, to] : {std::pair{sector[0], sector[2]}, std::pair{sector[1], sector[3]}}) {
+            const std::array<std::pair<LyxPoint, LyxPoint>, 4> borders = { std::pair { k[0], k[3] },
+                std::pair { k[3], k[2] }, std::pair { k[2], k[1] }, std::pair { k[1], k[0] } };
+            for (const auto& [from, to] : { std::pair { sector[0], sector[2] }, std::pair { sector[1], sector[3] } }) {
                 for (const auto& [b0, b1] : borders) {
                     if (segCrashSegP(&from, &to, &b0, &b1)) {
                         return roiconv::kOk;
@@ -270,9 +273,9 @@ public:
         cv::Mat mask = cv::Mat::zeros(img_.H, img_.W, CV_8UC1);
         const cv::Point centre(static_cast<int>(c.x), static_cast<int>(c.y));
         cv::ellipse(mask, centre, cv::Size(static_cast<int>(r2), static_cast<int>(r2)), 0, -s, -(s + e),
-                    cv::Scalar(255), cv::FILLED, cv::LINE_8);
+            cv::Scalar(255), cv::FILLED, cv::LINE_8);
         cv::ellipse(mask, centre, cv::Size(static_cast<int>(r1), static_cast<int>(r1)), 0, 0, 360, cv::Scalar(0),
-                    cv::FILLED, cv::LINE_8);
+            cv::FILLED, cv::LINE_8);
         return anyPixelSet(mask) ? roiconv::kOk : roiconv::kOutside;
     }
 
@@ -288,7 +291,7 @@ public:
         for (int i = 0; i < pts.Length(); ++i) {
             const LyxPoint p = pts[i];
             const cv::Point2f f(static_cast<float>(p.x), static_cast<float>(p.y));
-            if (!finite({f.x, f.y})) {
+            if (!finite({ f.x, f.y })) {
                 return roiconv::kNotFinite;
             }
             anyInside = anyInside || img_.contains(p.x, p.y);
@@ -300,7 +303,7 @@ public:
                 return roiconv::kOutside;
             }
             cv::Mat mask = cv::Mat::zeros(img_.H, img_.W, CV_8UC1);
-            std::vector<std::vector<cv::Point>> polys = {ipts};
+            std::vector<std::vector<cv::Point>> polys = { ipts };
             cv::fillPoly(mask, polys, cv::Scalar(255), cv::LINE_8);
             if (!anyPixelSet(mask)) {
                 return roiconv::kOutside;
@@ -316,8 +319,8 @@ public:
         const int width = std::min(b.x + b.width, img_.W) - left;
         const int top = std::max(b.y, 0);
         const int height = std::min(b.y + b.height, img_.H) - top;
-        out_.write(static_cast<float>(left), static_cast<float>(top), static_cast<float>(width),
-                   static_cast<float>(height));
+        out_.write(
+            static_cast<float>(left), static_cast<float>(top), static_cast<float>(width), static_cast<float>(height));
         return sizeCode(static_cast<float>(width), static_cast<float>(height), 2);
     }
 
@@ -337,11 +340,11 @@ public:
         if (!(l2 > 1)) {
             return roiconv::kHeightTooSmall;
         }
-        if (!finite({c.y, c.x, l1, l2, angle})) {
+        if (!finite({ c.y, c.x, l1, l2, angle })) {
             return roiconv::kNotFinite;
         }
         const auto nearQuarter = [&](double tol) {
-            for (double q : {0.0, 90.0, 180.0, 270.0, 360.0}) {
+            for (double q : { 0.0, 90.0, 180.0, 270.0, 360.0 }) {
                 if (std::fabs(angle - q) < tol) {
                     return q;
                 }
@@ -354,20 +357,20 @@ public:
             const double h2 = (upright ? l1 : l2) / 2;
             LyxROI axis;
             axis.GenRect1(LyxPoint(static_cast<float>(c.x - h1), static_cast<float>(c.y - h2)),
-                          LyxPoint(static_cast<float>(c.x + h1), static_cast<float>(c.y + h2)));
+                LyxPoint(static_cast<float>(c.x + h1), static_cast<float>(c.y + h2)));
             return alg.GetRect(img_.W, img_.H, axis, out_.x, out_.y, out_.w, out_.h);
         }
-        std::array<cv::Point2f, 4> k{};
+        std::array<cv::Point2f, 4> k {};
         const Box box = rotatedBox(static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(l1),
-                                   static_cast<float>(l2), static_cast<float>(360 - angle), k);
+            static_cast<float>(l2), static_cast<float>(360 - angle), k);
         if (box.miny == box.maxy || box.minx == box.maxx) {
             return roiconv::kOutside;
         }
         const float fw = static_cast<float>(img_.W);
         const float fh = static_cast<float>(img_.H);
-        if (nearQuarter(0.5) >= 0 &&
-            ((box.maxy <= 0 && box.miny <= 0) || (box.miny >= fh && box.maxy >= fh) ||
-             (box.maxx <= 0 && box.minx <= 0) || (box.minx >= fw && box.maxx >= fw))) {
+        if (nearQuarter(0.5) >= 0
+            && ((box.maxy <= 0 && box.miny <= 0) || (box.miny >= fh && box.maxy >= fh)
+                || (box.maxx <= 0 && box.minx <= 0) || (box.minx >= fw && box.maxx >= fw))) {
             return roiconv::kOutside;
         }
         if (!rect2Overlaps(c, angle, k)) {
@@ -385,14 +388,14 @@ public:
         if (!roi.GetEllipse(&c, &r1, &r2, &angle)) {
             return roiconv::kGetterRefused;
         }
-        if (!finite({c.y, c.x, r1, r2, angle})) {
+        if (!finite({ c.y, c.x, r1, r2, angle })) {
             return roiconv::kNotFinite;
         }
-        std::array<cv::Point2f, 4> k{};
+        std::array<cv::Point2f, 4> k {};
         const float d1 = static_cast<float>(r1) * 2.0f;
         const float d2 = static_cast<float>(r2) * 2.0f;
-        const Box box = rotatedBox(static_cast<float>(c.x), static_cast<float>(c.y), d1, d2,
-                                   static_cast<float>(360 - angle), k);
+        const Box box
+            = rotatedBox(static_cast<float>(c.x), static_cast<float>(c.y), d1, d2, static_cast<float>(360 - angle), k);
         const auto corners = img_.corners();
         if (std::all_of(corners.begin(), corners.end(), [&](const LyxPoint& p) { return isInEllipse(p, roi); })) {
             return whole();
@@ -419,14 +422,14 @@ private:
     std::array<double, 4> borderDistances(const LyxPoint& c)
     {
         const auto k = img_.corners();
-        return {pointToSegT(c, k[0], k[3]), pointToSegT(c, k[0], k[1]), pointToSegT(c, k[3], k[2]),
-                pointToSegT(c, k[2], k[1])};
+        return { pointToSegT(c, k[0], k[3]), pointToSegT(c, k[0], k[1]), pointToSegT(c, k[3], k[2]),
+            pointToSegT(c, k[2], k[1]) };
     }
 
     double nearestBorder(const LyxPoint& c, double start)
     {
         const auto d = borderDistances(c);
-        return std::min({start, d[0], d[1], d[2], d[3]});
+        return std::min({ start, d[0], d[1], d[2], d[3] });
     }
 
     bool rect2Overlaps(const LyxPoint& c, double angle, const std::array<cv::Point2f, 4>& k)
@@ -442,7 +445,7 @@ private:
         const double a = angle * kPi / 180;
         const auto turn = [&](double px, double py) {
             return LyxPoint(std::cos(a) * (px - c.x) - std::sin(a) * (py - c.y) + c.x,
-                            std::sin(a) * (px - c.x) + std::cos(a) * (py - c.y) + c.y);
+                std::sin(a) * (px - c.x) + std::cos(a) * (py - c.y) + c.y);
         };
         double lox = INFINITY;
         double loy = INFINITY;
@@ -462,9 +465,9 @@ private:
             })) {
             return true;
         }
-        const std::array<std::pair<LyxPoint, LyxPoint>, 4> borders = {
-            std::pair{corners[0], corners[1]}, std::pair{corners[1], corners[2]}, std::pair{corners[2], corners[3]},
-            std::pair{corners[3], corners[0]}};
+        const std::array<std::pair<LyxPoint, LyxPoint>, 4> borders
+            = { std::pair { corners[0], corners[1] }, std::pair { corners[1], corners[2] },
+                  std::pair { corners[2], corners[3] }, std::pair { corners[3], corners[0] } };
         m_Geometry::MLine probe;
         for (std::size_t i = 0; i < 4; ++i) {
             m_Geometry::MLine edge(LyxPoint(k[i].x, k[i].y), LyxPoint(k[(i + 1) % 4].x, k[(i + 1) % 4].y));
@@ -513,16 +516,16 @@ private:
         const double e = std::sqrt(std::fabs(r1 * r1 - r2 * r2));
         const double ux = r1 >= r2 ? std::cos(phi) : std::sin(phi);
         const double uy = r1 >= r2 ? -std::sin(phi) : std::cos(phi);
-        const double sum = std::hypot(t.x - (c.x - e * ux), t.y - (c.y - e * uy)) +
-                           std::hypot(t.x - (c.x + e * ux), t.y - (c.y + e * uy));
+        const double sum = std::hypot(t.x - (c.x - e * ux), t.y - (c.y - e * uy))
+            + std::hypot(t.x - (c.x + e * ux), t.y - (c.y + e * uy));
         if (sum + 150 <= 2 * major) {
             return true;
         }
         (void)roi;
         cv::Mat mask = cv::Mat::zeros(img_.H, img_.W, CV_8UC1);
         cv::ellipse(mask, cv::Point(static_cast<int>(c.x), static_cast<int>(c.y)),
-                    cv::Size(static_cast<int>(r1), static_cast<int>(r2)), -angle, 0, 360, cv::Scalar(255),
-                    cv::FILLED, cv::LINE_8);
+            cv::Size(static_cast<int>(r1), static_cast<int>(r2)), -angle, 0, 360, cv::Scalar(255), cv::FILLED,
+            cv::LINE_8);
         return anyPixelSet(mask);
     }
 
@@ -532,8 +535,7 @@ private:
 
 } // namespace
 
-VisionErrorCode LyxROIDataConvertAlg::GetRect(int width, int height, LyxROI roi, float* x, float* y, float* w,
-                                              float* h)
+VisionErrorCode LyxROIDataConvertAlg::GetRect(int width, int height, LyxROI roi, float* x, float* y, float* w, float* h)
 {
     // Negative sizes cannot make a scratch mask; refuse them before any shape is looked at.
     if (width < 0) {
@@ -543,7 +545,7 @@ VisionErrorCode LyxROIDataConvertAlg::GetRect(int width, int height, LyxROI roi,
         return roiconv::kArg2Range;
     }
     return roiconv::guarded([&]() -> VisionErrorCode {
-        const Out out{x, y, w, h};
+        const Out out { x, y, w, h };
         Bounds b(width, height, out);
         switch (roi.ROIType()) {
         case ROI_RECT1:

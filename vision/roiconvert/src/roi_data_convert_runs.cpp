@@ -33,11 +33,11 @@ VisionErrorCode LyxROIDataConvert::RunSort(std::vector<LyxRun>& in, std::vector<
     });
 }
 
-#define ROICONV_SWEEP(name)                                                                                  \
-    VisionErrorCode LyxROIDataConvert::Run##name(                                                           \
-        std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)                           \
-    {                                                                                                        \
-        return roiconv::twoListCall(SetOp::name, a, b, out, roiconv::sweepTwoLists);                         \
+#define ROICONV_SWEEP(name)                                                                                            \
+    VisionErrorCode LyxROIDataConvert::Run##name(                                                                      \
+        std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)                                      \
+    {                                                                                                                  \
+        return roiconv::twoListCall(SetOp::name, a, b, out, roiconv::sweepTwoLists);                                   \
     }
 ROICONV_SET_OPS(ROICONV_SWEEP)
 #undef ROICONV_SWEEP

@@ -39,21 +39,23 @@ bool severalRunsPerRow(int type)
 bool fillInRange(int depth, double v)
 {
     switch (depth) {
-#define ROICONV_RANGE(code, T)                                                                   \
-    case code:                                                                                   \
-        return !(v < static_cast<double>(std::numeric_limits<T>::lowest()) ||                    \
-                 v > static_cast<double>(std::numeric_limits<T>::max()));
+#define ROICONV_RANGE(code, T)                                                                                         \
+    case code:                                                                                                         \
+        return !(v < static_cast<double>(std::numeric_limits<T>::lowest())                                             \
+            || v > static_cast<double>(std::numeric_limits<T>::max()));
         ROICONV_DEPTHS(ROICONV_RANGE)
 #undef ROICONV_RANGE
-    default: return true;
+    default:
+        return true;
     }
 }
 
 // Bytes one run writes on average: the rectangle's rows shared among the runs.
 std::size_t rowBytes(const IntRect& box, std::size_t ps, int runs)
 {
-    return runs > 0 ? static_cast<std::size_t>(box.w) * ps * static_cast<std::size_t>(box.h) / static_cast<std::size_t>(runs)
-                    : 0;
+    return runs > 0
+        ? static_cast<std::size_t>(box.w) * ps * static_cast<std::size_t>(box.h) / static_cast<std::size_t>(runs)
+        : 0;
 }
 
 Code maskedCopy(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValue)
@@ -79,7 +81,7 @@ Code maskedCopy(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValue)
             for (int k = b; k < e; ++k) {
                 const Run& r = runs[static_cast<std::size_t>(k)];
                 std::memcpy(d.at(r.row - box.y, r.colStart - box.x), s.at(r.row, r.colStart),
-                            static_cast<std::size_t>(r.colEnd - r.colStart + 1) * ps);
+                    static_cast<std::size_t>(r.colEnd - r.colStart + 1) * ps);
             }
         });
         return kOk;
@@ -99,7 +101,7 @@ Code maskedCopy(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValue)
                 const int z = r.colEnd - box.x;
                 fillPixels<PS>(row, a, fill);
                 std::memcpy(row + static_cast<std::size_t>(a) * PS, s.at(r.row, r.colStart),
-                            static_cast<std::size_t>(z - a + 1) * PS);
+                    static_cast<std::size_t>(z - a + 1) * PS);
                 fillPixels<PS>(row + static_cast<std::size_t>(z + 1) * PS, box.w - z - 1, fill);
             }
         });
@@ -121,7 +123,7 @@ Code unwrapTorus(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValue
     if (const Code code = rectInfoCode(src.cols, src.rows, roi); code != kOk) {
         return code;
     }
-    Annulus a{};
+    Annulus a {};
     if (const Code code = readAnnulus(roi, a); code != kOk) {
         return code;
     }
@@ -153,7 +155,7 @@ Code readAnnulus(LyxROI& roi, Annulus& a)
     }
     a.cx = c.x;
     a.cy = c.y;
-    for (double v : {a.cy, a.cx, a.r1, a.r2, a.start, a.extent}) {
+    for (double v : { a.cy, a.cx, a.r1, a.r2, a.start, a.extent }) {
         if (!std::isfinite(v)) {
             return kNotFinite;
         }
@@ -169,7 +171,8 @@ Code readAnnulus(LyxROI& roi, Annulus& a)
 
 namespace VIDEZ {
 
-VisionErrorCode LyxROIDataConvert::ROIImageExtraction(cv::Mat& src, LyxROI& roi, cv::Mat* dst, int mode, double fillValue)
+VisionErrorCode LyxROIDataConvert::ROIImageExtraction(
+    cv::Mat& src, LyxROI& roi, cv::Mat* dst, int mode, double fillValue)
 {
     using namespace roiconv;
     if (refusedForImages(roi.ROIType())) {
@@ -195,14 +198,18 @@ VisionErrorCode LyxROIDataConvert::ROIImageExtraction(cv::Mat& src, LyxROI& roi,
             src(cv::Rect(box.x, box.y, box.w, box.h)).copyTo(*dst);
             return kOk;
         }
-        case 1: return maskedCopy(src, roi, *dst, fillValue);
-        case 2: return extractRect2(src, roi, *dst, fillValue);
-        default: return unwrapTorus(src, roi, *dst, fillValue);
+        case 1:
+            return maskedCopy(src, roi, *dst, fillValue);
+        case 2:
+            return extractRect2(src, roi, *dst, fillValue);
+        default:
+            return unwrapTorus(src, roi, *dst, fillValue);
         }
     });
 }
 
-VisionErrorCode LyxROIDataConvert::GetRectInfo(int width, int height, LyxROI& roi, float* x, float* y, float* w, float* h)
+VisionErrorCode LyxROIDataConvert::GetRectInfo(
+    int width, int height, LyxROI& roi, float* x, float* y, float* w, float* h)
 {
     using namespace roiconv;
     if (width == 0 && height == 0) {

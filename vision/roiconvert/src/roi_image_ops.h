@@ -4,7 +4,6 @@
 #include "raster_types.h"
 
 #include <opencv2/core.hpp>
-
 #include <vector>
 
 class LyxROI;

@@ -16,13 +16,13 @@ cv::Mat asThreeChannels(const cv::Mat& grey)
         throw std::invalid_argument("only one channel converts to three");
     }
     cv::Mat out;
-    cv::merge(std::vector<cv::Mat>{grey, grey, grey}, out);
+    cv::merge(std::vector<cv::Mat> { grey, grey, grey }, out);
     return out;
 }
 
 // Whole rows, one run per row, written once each; rows without a run come from the source.
 void restoreRows(const std::vector<Run>& runs, const cv::Mat& src, const cv::Mat& roiImage, cv::Mat& out,
-                 const IntRect& box, int threads)
+    const IntRect& box, int threads)
 {
     const Plane s(src);
     const Plane r(roiImage);
@@ -47,7 +47,7 @@ void restoreRows(const std::vector<Run>& runs, const cv::Mat& src, const cv::Mat
             const uchar* si = s.at(run.row, 0);
             std::memcpy(o, si, static_cast<std::size_t>(run.colStart) * ps);
             std::memcpy(o + run.colStart * ps, r.at(run.row - box.y, run.colStart - box.x),
-                        static_cast<std::size_t>(run.colEnd - run.colStart + 1) * ps);
+                static_cast<std::size_t>(run.colEnd - run.colStart + 1) * ps);
             const std::size_t after = static_cast<std::size_t>(run.colEnd + 1) * ps;
             std::memcpy(o + after, si + after, rowBytes - after);
         }
@@ -69,7 +69,7 @@ void restoreRuns(const std::vector<Run>& runs, const cv::Mat& roiImage, cv::Mat&
         for (int k = b; k < e; ++k) {
             const Run& run = runs[static_cast<std::size_t>(k)];
             std::memcpy(d.at(run.row, run.colStart), r.at(run.row - box.y, run.colStart - box.x),
-                        static_cast<std::size_t>(run.colEnd - run.colStart + 1) * static_cast<std::size_t>(d.ps));
+                static_cast<std::size_t>(run.colEnd - run.colStart + 1) * static_cast<std::size_t>(d.ps));
         }
     });
 }
@@ -96,8 +96,8 @@ Code restoreBox(const cv::Mat& src, const cv::Mat& roiImage, LyxROI& roi, cv::Ma
         return VisionCode::RestoreElementType;
     }
     const int type = roi.ROIType();
-    const bool rowPath = (type == ROI_RECT1 || type == ROI_CIRCLE || type == ROI_RECT2 || type == ROI_ELLIPSE) &&
-                         oneRunPerRow(runs);
+    const bool rowPath
+        = (type == ROI_RECT1 || type == ROI_CIRCLE || type == ROI_RECT2 || type == ROI_ELLIPSE) && oneRunPerRow(runs);
     if (rowPath) {
         out.create(src.rows, src.cols, src.type());
         restoreRows(runs, src, roiImage, out, box, threads);
@@ -116,7 +116,7 @@ Code rewrap(const cv::Mat& src, const cv::Mat& roiImage, LyxROI& roi, cv::Mat& o
     if (const Code code = rectInfoCode(src.cols, src.rows, roi); code != kOk) {
         return code;
     }
-    Annulus a{};
+    Annulus a {};
     if (const Code code = readAnnulus(roi, a); code != kOk) {
         return code;
     }
@@ -158,9 +158,12 @@ Code restoreImage(cv::Mat& source, cv::Mat& roiImageIn, LyxROI& roi, cv::Mat* ou
             return VisionCode::RestoreElementType;
         }
         switch (mode) {
-        case 2: return restoreRect2(src, roiImage, roi, *out);
-        case 3: return rewrap(src, roiImage, roi, *out, threads);
-        default: return restoreBox(src, roiImage, roi, *out, threads);
+        case 2:
+            return restoreRect2(src, roiImage, roi, *out);
+        case 3:
+            return rewrap(src, roiImage, roi, *out, threads);
+        default:
+            return restoreBox(src, roiImage, roi, *out, threads);
         }
     });
 }

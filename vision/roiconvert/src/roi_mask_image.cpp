@@ -46,7 +46,8 @@ Code maskImage(cv::Mat& image, LyxROI& roi, cv::Mat* mask, int mode, int value, 
         for (int k = b; k < e; ++k) {
             const Run& r = runs[static_cast<std::size_t>(k)];
             if (r.colStart <= r.colEnd) {
-                std::memset(m.at(r.row - oy, r.colStart - ox), ink, static_cast<std::size_t>(r.colEnd - r.colStart + 1));
+                std::memset(
+                    m.at(r.row - oy, r.colStart - ox), ink, static_cast<std::size_t>(r.colEnd - r.colStart + 1));
             }
         }
     });

@@ -57,7 +57,7 @@ Code dispatch(RasterOut& out, const LyxROI& roi)
 {
     LyxPoint p1;
     LyxPoint p2;
-    double v[4] = {0, 0, 0, 0};
+    double v[4] = { 0, 0, 0, 0 };
     switch (roi.ROIType()) {
     case ROI_RECT1:
         roi.GetRect1(&p1, &p2);
@@ -100,7 +100,7 @@ Code dispatch(RasterOut& out, const LyxROI& roi)
 Code rasterise(const LyxROI& roi, std::vector<LyxRun>* runs, bool clipped, int width, int height)
 {
     runs->clear();
-    RasterOut out{runs, clipped, width, height};
+    RasterOut out { runs, clipped, width, height };
     const Code code = dispatch(out, roi);
     if (code != roiconv::kOk) {
         runs->clear(); // any failure leaves no runs

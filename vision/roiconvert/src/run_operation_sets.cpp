@@ -25,11 +25,10 @@ VisionErrorCode resolve(SetOp op, std::vector<LyxRun>& a, std::vector<LyxRun>& b
 
 } // namespace
 
-#define ROICONV_RESOLVE(name)                                                                                \
-    VisionErrorCode RunOperation::Run##name(                                                                \
-        std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)                           \
-    {                                                                                                        \
-        return resolve(SetOp::name, a, b, out);                                                              \
+#define ROICONV_RESOLVE(name)                                                                                          \
+    VisionErrorCode RunOperation::Run##name(std::vector<LyxRun>& a, std::vector<LyxRun>& b, std::vector<LyxRun>* out)  \
+    {                                                                                                                  \
+        return resolve(SetOp::name, a, b, out);                                                                        \
     }
 ROICONV_SET_OPS(ROICONV_RESOLVE)
 #undef ROICONV_RESOLVE

@@ -3,19 +3,18 @@
 
 #include "guarded.h"
 
-#include <tbb/parallel_for.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <functional>
-#include <type_traits>
 #include <limits>
 #include <span>
+#include <tbb/parallel_for.h>
+#include <type_traits>
 
 namespace roiconv {
 namespace {
 
-using Event = std::pair<int, bool>;            // position, end flag
+using Event = std::pair<int, bool>; // position, end flag
 using TagEvent = std::pair<int, unsigned char>; // position, tag 0..3
 
 bool eventLess(const Event& x, const Event& y)
@@ -130,7 +129,11 @@ void walkRows(SetOp op, std::span<const Run> a, std::span<const Run> b, std::vec
 // One shared row by sorted boundary events.
 class RowSweeper {
 public:
-    RowSweeper(SetOp op, std::vector<Run>& out) : op_(op), out_(out) {}
+    RowSweeper(SetOp op, std::vector<Run>& out)
+        : op_(op)
+        , out_(out)
+    {
+    }
 
     void operator()(int r, const Run* a0, const Run* a1, const Run* b0, const Run* b1)
     {
@@ -206,7 +209,7 @@ private:
     // so their events already are: then a linear merge replaces the sort.
     template <class Ev, class MakeA, class MakeB, class Less>
     void mergeEvents(const Run* a0, const Run* a1, const Run* b0, const Run* b1, MakeA makeA, MakeB makeB, Less less,
-                     std::vector<Ev>& events)
+        std::vector<Ev>& events)
     {
         std::vector<Ev>& ea = scratch<Ev>(0);
         std::vector<Ev>& eb = scratch<Ev>(1);
@@ -228,14 +231,13 @@ private:
     }
 
     template <class MakeA, class Less>
-    void mergeEvents(const Run* a0, const Run* a1, const Run* b0, const Run* b1, MakeA make, Less less,
-                     std::vector<Event>& events)
+    void mergeEvents(
+        const Run* a0, const Run* a1, const Run* b0, const Run* b1, MakeA make, Less less, std::vector<Event>& events)
     {
         mergeEvents(a0, a1, b0, b1, make, make, less, events);
     }
 
-    template <class Ev>
-    std::vector<Ev>& scratch(int k)
+    template <class Ev> std::vector<Ev>& scratch(int k)
     {
         if constexpr (std::is_same_v<Ev, Event>) {
             return k == 0 ? plainA_ : plainB_;
@@ -262,7 +264,11 @@ bool byFirstColumn(const Run& x, const Run& y)
 // One shared row by sorting the entries and resolving neighbours.
 class RowResolver {
 public:
-    RowResolver(SetOp op, std::vector<Run>& out) : op_(op), out_(out) {}
+    RowResolver(SetOp op, std::vector<Run>& out)
+        : op_(op)
+        , out_(out)
+    {
+    }
 
     void operator()(int, const Run* a0, const Run* a1, const Run* b0, const Run* b1)
     {
@@ -285,7 +291,7 @@ public:
                 flagged_.emplace_back(*p, true);
             }
             std::sort(flagged_.begin(), flagged_.end(),
-                      [](const FlaggedRun& x, const FlaggedRun& y) { return byFirstColumn(x.first, y.first); });
+                [](const FlaggedRun& x, const FlaggedRun& y) { return byFirstColumn(x.first, y.first); });
             resolveSub(flagged_, 0);
             for (const FlaggedRun& f : flagged_) {
                 if (!f.second) {
@@ -301,7 +307,7 @@ public:
                 tagged_.emplace_back(*p, 1);
             }
             std::sort(tagged_.begin(), tagged_.end(),
-                      [](const TaggedRun& x, const TaggedRun& y) { return byFirstColumn(x.first, y.first); });
+                [](const TaggedRun& x, const TaggedRun& y) { return byFirstColumn(x.first, y.first); });
             resolveAnd(tagged_, 0);
             for (const TaggedRun& t : tagged_) {
                 if (t.second == 2) {
@@ -325,8 +331,7 @@ bool shares(const Run& p, const Run& q)
 }
 
 // Inserts x into v at or after `from`, keeping the ascending first-column order.
-template <class Entry, class Key>
-void insertSorted(std::vector<Entry>& v, std::size_t from, Entry x, Key key)
+template <class Entry, class Key> void insertSorted(std::vector<Entry>& v, std::size_t from, Entry x, Key key)
 {
     std::size_t k = from;
     while (k < v.size() && key(v[k]).colStart < key(x).colStart) {
@@ -336,8 +341,8 @@ void insertSorted(std::vector<Entry>& v, std::size_t from, Entry x, Key key)
 }
 
 // Gathers the runs of the lowest row that any list still holds at its cursor; false when all are used up.
-bool gatherNextRow(const std::vector<std::vector<Run>>& lists, std::vector<std::size_t>& cursor,
-                   std::vector<Run>& gathered, int& r)
+bool gatherNextRow(
+    const std::vector<std::vector<Run>>& lists, std::vector<std::size_t>& cursor, std::vector<Run>& gathered, int& r)
 {
     r = std::numeric_limits<int>::max();
     bool any = false;
@@ -410,7 +415,8 @@ void boundingRect(const std::vector<Run>& runs, int& x, int& y, int& w, int& h)
     h = maxRow + 1 - minRow;
 }
 
-Code twoListCall(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>* out, TwoListWalk walk)
+Code twoListCall(
+    SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>* out, TwoListWalk walk)
 {
     return guarded([&] {
         // A result list that is not an input is written in place and keeps its storage between calls.
@@ -476,18 +482,18 @@ void walkInBands(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b,
             std::lower_bound(v.begin(), v.end(), r, [](const Run& x, long row) { return x.row < row; }) - v.begin());
     };
     std::vector<std::vector<Run>> parts(bands);
-    tbb::parallel_for(std::size_t{0}, bands, [&](std::size_t k) {
+    tbb::parallel_for(std::size_t { 0 }, bands, [&](std::size_t k) {
         const std::size_t a0 = cut(a, k);
         const std::size_t b0 = cut(b, k);
         walkRows(op, std::span<const Run>(a.data() + a0, cut(a, k + 1) - a0),
-                 std::span<const Run>(b.data() + b0, cut(b, k + 1) - b0), parts[k], Row(op, parts[k]));
+            std::span<const Run>(b.data() + b0, cut(b, k + 1) - b0), parts[k], Row(op, parts[k]));
     });
     std::vector<std::size_t> at(bands + 1, 0);
     for (std::size_t k = 0; k < bands; ++k) {
         at[k + 1] = at[k] + parts[k].size();
     }
     out.resize(at[bands]);
-    tbb::parallel_for(std::size_t{0}, bands, [&](std::size_t k) {
+    tbb::parallel_for(std::size_t { 0 }, bands, [&](std::size_t k) {
         std::copy(parts[k].begin(), parts[k].end(), out.begin() + static_cast<std::ptrdiff_t>(at[k]));
     });
 }

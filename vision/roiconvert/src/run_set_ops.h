@@ -31,7 +31,8 @@ using TwoListWalk = void (*)(SetOp, const std::vector<Run>&, const std::vector<R
 
 // One two-list operation as the exported calls run it: the empty-input table, else the walk. The result
 // is built aside and swapped in, so a result list that is also an input stays well defined.
-Code twoListCall(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>* out, TwoListWalk walk);
+Code twoListCall(
+    SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>* out, TwoListWalk walk);
 
 // Any number of lists; the union sorts its inputs by row first. Results 0, 11000039, 11000040.
 Code unionOfLists(std::vector<std::vector<Run>>& lists, std::vector<Run>& out);

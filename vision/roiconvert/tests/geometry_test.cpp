@@ -1,8 +1,8 @@
 // Geometry classes, m_Math helpers and the polygon scan of the ROI algorithm class.
 #include "raster_helpers.h"
+#include "roi_builders.h"
 #include "roiconvert/LyxROIDataConvertAlg.h"
 #include "roiconvert/m_Geometry.h"
-#include "roi_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -134,39 +134,39 @@ TEST(PolygontoRun, ScanRuleAndAppending)
 {
     LyxROIDataConvertAlg alg;
     std::vector<LyxRun> runs;
-    LyxROI square = polygonRoi({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    LyxROI square = polygonRoi({ { 0, 0 }, { 4, 0 }, { 4, 4 }, { 0, 4 } });
     EXPECT_EQ(alg.PolygontoRun(square, &runs), 0);
-    EXPECT_EQ(triples(runs), (V{{0, 0, 3}, {1, 0, 3}, {2, 0, 3}, {3, 0, 3}}));
+    EXPECT_EQ(triples(runs), (V { { 0, 0, 3 }, { 1, 0, 3 }, { 2, 0, 3 }, { 3, 0, 3 } }));
     EXPECT_EQ(alg.PolygontoRun(square, &runs), 0);
     EXPECT_EQ(runs.size(), 8u);
 
     runs.clear();
-    LyxROI thin = polygonRoi({{0, 2}, {5, 2.5}, {3, 2.9}});
+    LyxROI thin = polygonRoi({ { 0, 2 }, { 5, 2.5 }, { 3, 2.9 } });
     EXPECT_EQ(alg.PolygontoRun(thin, &runs), kDegenerate);
     EXPECT_TRUE(runs.empty());
 
-    LyxROI straddle = polygonRoi({{0, -0.5}, {4, -0.5}, {4, 0.5}, {0, 0.5}});
+    LyxROI straddle = polygonRoi({ { 0, -0.5 }, { 4, -0.5 }, { 4, 0.5 }, { 0, 0.5 } });
     EXPECT_EQ(alg.PolygontoRun(straddle, &runs), 0);
-    EXPECT_EQ(triples(runs), (V{{-1, 0, 3}, {0, 0, 3}}));
+    EXPECT_EQ(triples(runs), (V { { -1, 0, 3 }, { 0, 0, 3 } }));
 
     runs.clear();
-    LyxROI oneRow = polygonRoi({{0, 0.2}, {4, 0.2}, {4, 1.4}, {0, 1.4}});
+    LyxROI oneRow = polygonRoi({ { 0, 0.2 }, { 4, 0.2 }, { 4, 1.4 }, { 0, 1.4 } });
     alg.PolygontoRun(oneRow, &runs);
-    EXPECT_EQ(triples(runs), (V{{0, 0, 3}}));
+    EXPECT_EQ(triples(runs), (V { { 0, 0, 3 } }));
 
     runs.clear();
-    LyxROI notch = polygonRoi({{0, 0}, {4, 0}, {4, 3}, {2, 1.5}, {0, 3}});
+    LyxROI notch = polygonRoi({ { 0, 0 }, { 4, 0 }, { 4, 3 }, { 2, 1.5 }, { 0, 3 } });
     alg.PolygontoRun(notch, &runs);
-    EXPECT_EQ(triples(runs)[1], (Triple{1, 0, 1}));
-    EXPECT_EQ(triples(runs)[2], (Triple{1, 2, 3}));
+    EXPECT_EQ(triples(runs)[1], (Triple { 1, 0, 1 }));
+    EXPECT_EQ(triples(runs)[2], (Triple { 1, 2, 3 }));
 
     runs.clear();
-    LyxROI triangle = polygonRoi({{0, 0}, {4, 1.5}, {0, 3}});
+    LyxROI triangle = polygonRoi({ { 0, 0 }, { 4, 1.5 }, { 0, 3 } });
     alg.PolygontoRun(triangle, &runs);
-    EXPECT_EQ(triples(runs)[1], (Triple{1, 0, 3}));
+    EXPECT_EQ(triples(runs)[1], (Triple { 1, 0, 3 }));
 
     runs.clear();
-    LyxROI leftOfZero = polygonRoi({{-6, 0}, {0.3, 0}, {0.3, 2}, {-6, 2}});
+    LyxROI leftOfZero = polygonRoi({ { -6, 0 }, { 0.3, 0 }, { 0.3, 2 }, { -6, 2 } });
     EXPECT_EQ(alg.PolygontoRun(leftOfZero, &runs), 0);
     EXPECT_TRUE(runs.empty());
 

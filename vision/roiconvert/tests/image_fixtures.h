@@ -4,12 +4,10 @@
 #include "raster_types.h"
 #include "roi_builders.h"
 
-#include <opencv2/core.hpp>
-
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstring>
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
 
 namespace roiconv::test {
 

@@ -4,9 +4,8 @@
 #include "roiconvert/LyxROIDataConvertAlg.h"
 #include "visiondata/image.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace roiconv::test {
 namespace {
@@ -93,7 +92,7 @@ TEST_F(PointMapping, CanvasOfATurnedImage)
 
 TEST_F(PointMapping, CanvasMappingInvertsAndReducesAngles)
 {
-    for (double angle : {10.0, 370.0, -30.0, 120.0, 250.0, 300.0}) {
+    for (double angle : { 10.0, 370.0, -30.0, 120.0, 250.0, 300.0 }) {
         LyxPoint p(30, 12);
         double W = 0, H = 0, bw = 0, bh = 0;
         LyxPoint c, back;
@@ -175,8 +174,8 @@ TEST_F(PointMapping, AnglesBackFromEachMode)
     LyxVarArray angles;
     LyxPointArray pts;
     LyxVarArray out;
-    LyxROI mask = maskRoi({{1, 1, 4}}, 10, 10);
-    LyxROI poly = polygonRoi({{10, 10}, {100, 20}, {50, 50}});
+    LyxROI mask = maskRoi({ { 1, 1, 4 } }, 10, 10);
+    LyxROI poly = polygonRoi({ { 10, 10 }, { 100, 20 }, { 50, 50 } });
     EXPECT_EQ(conv.AngleArrayRestore(image, mask, angles, pts, 0, &out), kOk);
     EXPECT_EQ(out.Length(), 0);
     EXPECT_EQ(conv.AngleArrayRestore(image, poly, angles, pts, 0, &out), kArg1Range);
@@ -193,7 +192,8 @@ TEST_F(PointMapping, AnglesBackFromEachMode)
     EXPECT_EQ(conv.AngleArrayRestore(image, torus, angles, pts, 3, &out), VisionCode::ValuePointLengthMismatch);
     // Column j of the unwrapped full ring lies j / r2 radians clockwise from the end angle (straight right).
     const double quarter = 50 * M_PI / 2;
-    const std::pair<double, double> dirs[] = {{0, 90}, {3 * quarter, 180}, {2 * quarter, 270}, {quarter, 360}};
+    const std::pair<double, double> dirs[]
+        = { { 0, 90 }, { 3 * quarter, 180 }, { 2 * quarter, 270 }, { quarter, 360 } };
     for (auto [column, expected] : dirs) {
         LyxVarArray a(LyxVar(0.0));
         LyxPointArray p;
@@ -206,8 +206,7 @@ TEST_F(PointMapping, AnglesBackFromEachMode)
 TEST_F(PointMapping, PointInRoiAnswersOneOrZero)
 {
     LyxROI none;
-    const std::tuple<double, double, long, long> cases[] = {
-        {0, 0, 1, 0}, {0.5, 0.5, 1, 1}, {640, 10, 0, 0}};
+    const std::tuple<double, double, long, long> cases[] = { { 0, 0, 1, 0 }, { 0.5, 0.5, 1, 1 }, { 640, 10, 0, 0 } };
     for (auto [x, y, plain, mapped] : cases) {
         LyxPoint p(x, y);
         EXPECT_EQ(conv.PointIsInROI(image, none, p), plain) << x;
@@ -216,7 +215,7 @@ TEST_F(PointMapping, PointInRoiAnswersOneOrZero)
     LyxROI circle = circleRoi(100, 100, 20);
     LyxPoint rim(120, 100);
     EXPECT_EQ(conv.PointIsInROI(image, circle, rim), 1);
-    LyxROI poly = polygonRoi({{0, 10}, {50, 10}, {50, 40}, {0, 40}});
+    LyxROI poly = polygonRoi({ { 0, 10 }, { 50, 10 }, { 50, 40 }, { 0, 40 } });
     LyxPoint left(-0.5, 20);
     EXPECT_EQ(conv.PointIsInROI(image, poly, left), 1);
     LyxROI r1 = rect1Roi(10, 20, 60, 50);

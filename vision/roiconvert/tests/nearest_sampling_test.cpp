@@ -316,8 +316,8 @@ cv::Mat exactRewrapReference(const cv::Mat& unwrapped, const cv::Mat& full, cons
                 { t(p.x - 0.2), t(p.y) }, { t(p.x - 0.2), t(p.y - 0.2) }, { t(p.x + 0.2), t(p.y) },
                 { t(p.x), t(p.y + 0.2) }, { t(p.x + 0.2), t(p.y + 0.2) } };
             for (const auto& c : cells) {
-                std::memcpy(out.ptr(c[1]) + c[0] * out.elemSize(), unwrapped.ptr(i) + j * unwrapped.elemSize(),
-                    out.elemSize());
+                std::memcpy(
+                    out.ptr(c[1]) + c[0] * out.elemSize(), unwrapped.ptr(i) + j * unwrapped.elemSize(), out.elemSize());
             }
         }
     }
@@ -358,14 +358,14 @@ TEST(NearestSampling, HugeImageAnnulusFormMatchesPerPixelFormula)
         cv::Mat src = source(rng, rows, cols, type, holder);
         // Halves put the rounded and the unrounded outer radius a half pixel apart.
         const double r2 = k % 3 == 0 ? intIn(rng, 0, 20) + 0.5 : anyIn(rng, 0.5, 60);
-        const Ring g { anyIn(rng, -5, cols + 5), anyIn(rng, -5, rows + 5), anyIn(rng, 0, r2), r2,
-            anyIn(rng, -360, 720), anyIn(rng, 1, 400) };
+        const Ring g { anyIn(rng, -5, cols + 5), anyIn(rng, -5, rows + 5), anyIn(rng, 0, r2), r2, anyIn(rng, -360, 720),
+            anyIn(rng, 1, 400) };
         LyxROI roi = torusRoi(g.cx, g.cy, g.r1, g.r2, g.start, g.extent);
         Annulus a {};
         ASSERT_EQ(readAnnulus(roi, a), kOk);
         const cv::Size size = unwrappedSize(a);
-        const std::int64_t reach
-            = std::max((rows + 1) * static_cast<std::int64_t>(cols), (size.height + 1) * static_cast<std::int64_t>(size.width));
+        const std::int64_t reach = std::max(
+            (rows + 1) * static_cast<std::int64_t>(cols), (size.height + 1) * static_cast<std::int64_t>(size.width));
         const double fillValue = anyIn(rng, 0, 127);
         const cv::Mat fillPx(1, 1, type, cv::Scalar::all(fillValue));
         const std::vector<uchar> fill(fillPx.data, fillPx.data + fillPx.elemSize());

@@ -1,9 +1,8 @@
 // Rasteriser cases of rectangles, lines, points, masks, polygons, circles, ellipses and arcs.
 #include "raster_helpers.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 
 namespace roiconv::test {
@@ -14,8 +13,8 @@ constexpr int U = -1; // unclipped
 
 TEST(Rounding, SinglePrecisionThenHalvesAwayFromZero)
 {
-    const std::vector<std::pair<double, int>> cases = {
-        {0, 0}, {0.49, 0}, {0.5, 1}, {2.5, 3}, {-0.4, 0}, {-0.5, -1}, {-2.5, -3}, {0.49999999, 1}, {16777217.0, 16777216}};
+    const std::vector<std::pair<double, int>> cases = { { 0, 0 }, { 0.49, 0 }, { 0.5, 1 }, { 2.5, 3 }, { -0.4, 0 },
+        { -0.5, -1 }, { -2.5, -3 }, { 0.49999999, 1 }, { 16777217.0, 16777216 } };
     for (auto [v, want] : cases) {
         EXPECT_EQ(R(v), want) << v;
     }
@@ -30,14 +29,14 @@ auto rect1(double x1, double y1, double x2, double y2)
 
 TEST(Rect1, BothFormsAndClipping)
 {
-    const V three = {{5, 10, 19}, {6, 10, 19}, {7, 10, 19}};
+    const V three = { { 5, 10, 19 }, { 6, 10, 19 }, { 7, 10, 19 } };
     EXPECT_EQ(rasterise(rect1(10, 5, 20, 8)).runs, three);
     EXPECT_EQ(rasterise(rect1(10, 5, 20, 8), 100, 50).runs, three);
-    EXPECT_EQ(rasterise(rect1(10.2, 5.1, 10.4, 5.3)).runs, (V{{5, 10, 10}}));
-    EXPECT_EQ(rasterise(rect1(-3.7, 2, 4.2, 4)).runs, (V{{2, 0, 3}, {3, 0, 3}}));
+    EXPECT_EQ(rasterise(rect1(10.2, 5.1, 10.4, 5.3)).runs, (V { { 5, 10, 10 } }));
+    EXPECT_EQ(rasterise(rect1(-3.7, 2, 4.2, 4)).runs, (V { { 2, 0, 3 }, { 3, 0, 3 } }));
     auto clipped = rasterise(rect1(-3.7, 2, 4.2, 4), 3, 10);
     EXPECT_EQ(clipped.code, 0);
-    EXPECT_EQ(clipped.runs, (V{{2, 0, 2}, {3, 0, 2}}));
+    EXPECT_EQ(clipped.runs, (V { { 2, 0, 2 }, { 3, 0, 2 } }));
     auto above = rasterise(rect1(5, -4, 9, -1));
     EXPECT_EQ(above.code, 0);
     EXPECT_TRUE(above.runs.empty());
@@ -45,7 +44,7 @@ TEST(Rect1, BothFormsAndClipping)
     EXPECT_EQ(rasterise(rect1(200, 0, 211, 3), 100, 50).code, kOutside);
     EXPECT_EQ(rasterise(rect1(200, 0, 211, 3)).runs.size(), 3u);
     EXPECT_EQ(rasterise(rect1(0, 0, 10, 3), 0, 50).code, kOutside);
-    EXPECT_EQ(rasterise(rect1(90, 0, 120, 1), 100, 50).runs, (V{{0, 90, 99}}));
+    EXPECT_EQ(rasterise(rect1(90, 0, 120, 1), 100, 50).runs, (V { { 0, 90, 99 } }));
     EXPECT_EQ(rasterise(rect1(0, -5, 3, 5)).runs.size(), 5u);
     EXPECT_EQ(rasterise(rect1(0, -20, 3, -10)).code, 0);
     EXPECT_EQ(rasterise(rect1(3, 3, 3, 9)).code, kDegenerate);
@@ -64,18 +63,18 @@ TEST(PointAndLine, Examples)
     auto line = [](double x1, double y1, double x2, double y2) {
         return [=](RasterOut& o) { return rasterLine(o, x1, y1, x2, y2); };
     };
-    EXPECT_EQ(rasterise(point(3.9, 7.2)).runs, (V{{7, 3, 3}}));
+    EXPECT_EQ(rasterise(point(3.9, 7.2)).runs, (V { { 7, 3, 3 } }));
     EXPECT_EQ(rasterise(point(-0.1, 7)).code, 0);
     EXPECT_TRUE(rasterise(point(-0.1, 7)).runs.empty());
     EXPECT_EQ(rasterise(point(-0.1, 7), 100, 50).code, kOutside);
     EXPECT_EQ(rasterise(point(100, 5), 100, 50).code, kOutside);
 
-    EXPECT_EQ(rasterise(line(2.7, 4.5, 8.2, 4.5)).runs, (V{{4, 2, 8}}));
+    EXPECT_EQ(rasterise(line(2.7, 4.5, 8.2, 4.5)).runs, (V { { 4, 2, 8 } }));
     EXPECT_EQ(rasterise(line(0, 10, 100, 10), 100, 50).code, kOutside);
-    EXPECT_EQ(rasterise(line(0, 10, 99.9, 10), 100, 50).runs, (V{{10, 0, 99}}));
+    EXPECT_EQ(rasterise(line(0, 10, 99.9, 10), 100, 50).runs, (V { { 10, 0, 99 } }));
     EXPECT_EQ(rasterise(line(0, 0, 1, 1)).code, kDegenerate);
-    EXPECT_EQ(rasterise(line(0, 0, 0, 2)).runs, (V{{0, 0, 0}, {1, 0, 0}}));
-    EXPECT_EQ(rasterise(line(0, 2, 0, 0)).runs, (V{{0, 0, 0}, {1, 0, 0}}));
+    EXPECT_EQ(rasterise(line(0, 0, 0, 2)).runs, (V { { 0, 0, 0 }, { 1, 0, 0 } }));
+    EXPECT_EQ(rasterise(line(0, 2, 0, 0)).runs, (V { { 0, 0, 0 }, { 1, 0, 0 } }));
     auto up = rasterise(line(0, 0.2, 100, 0.1));
     EXPECT_EQ(up.code, 0);
     EXPECT_TRUE(up.runs.empty());
@@ -83,12 +82,10 @@ TEST(PointAndLine, Examples)
 
 TEST(Mask, CutOnAllFourSides)
 {
-    auto mask = [](std::vector<roiconv::Run> runs) {
-        return [runs](RasterOut& o) { return rasterMask(o, runs); };
-    };
-    EXPECT_EQ(rasterise(mask({{3, 5, 200}, {60, 0, 9}}), 100, 50).runs, (V{{3, 5, 99}}));
-    EXPECT_EQ(rasterise(mask({{-1, 0, 5}, {2, -4, 3}, {4, -9, -2}}), 100, 50).runs, (V{{2, 0, 3}}));
-    EXPECT_EQ(rasterise(mask({{60, 0, 9}}), 100, 50).code, kOutside);
+    auto mask = [](std::vector<roiconv::Run> runs) { return [runs](RasterOut& o) { return rasterMask(o, runs); }; };
+    EXPECT_EQ(rasterise(mask({ { 3, 5, 200 }, { 60, 0, 9 } }), 100, 50).runs, (V { { 3, 5, 99 } }));
+    EXPECT_EQ(rasterise(mask({ { -1, 0, 5 }, { 2, -4, 3 }, { 4, -9, -2 } }), 100, 50).runs, (V { { 2, 0, 3 } }));
+    EXPECT_EQ(rasterise(mask({ { 60, 0, 9 } }), 100, 50).code, kOutside);
     EXPECT_EQ(rasterise(mask({}), 100, 50).code, kMaskNoRuns);
 }
 
@@ -99,11 +96,12 @@ auto rect2(double cx, double cy, double l1, double l2, double angle)
 
 TEST(Rect2, AxisParallelAndTurned)
 {
-    EXPECT_EQ(rasterise(rect2(10, 10, 4, 2, 0)).runs, (V{{9, 8, 11}, {10, 8, 11}}));
-    EXPECT_EQ(rasterise(rect2(10, 10, 4, 2, 90)).runs, (V{{8, 9, 10}, {9, 9, 10}, {10, 9, 10}, {11, 9, 10}}));
+    EXPECT_EQ(rasterise(rect2(10, 10, 4, 2, 0)).runs, (V { { 9, 8, 11 }, { 10, 8, 11 } }));
+    EXPECT_EQ(
+        rasterise(rect2(10, 10, 4, 2, 90)).runs, (V { { 8, 9, 10 }, { 9, 9, 10 }, { 10, 9, 10 }, { 11, 9, 10 } }));
     EXPECT_EQ(rasterise(rect2(10, 10, 4, 2, 0.05)).runs.size(), 2u);
     EXPECT_EQ(rasterise(rect2(10, 10, 4, 4, 45)).runs,
-              (V{{7, 10, 10}, {8, 9, 10}, {9, 8, 11}, {10, 8, 11}, {11, 9, 10}, {12, 10, 10}}));
+        (V { { 7, 10, 10 }, { 8, 9, 10 }, { 9, 8, 11 }, { 10, 8, 11 }, { 11, 9, 10 }, { 12, 10, 10 } }));
     EXPECT_EQ(rasterise(rect2(10, 10, 1e-7, 4, 30)).code, kDegenerate);
     EXPECT_EQ(rasterise(rect2(10, 10, 1e6, 4, 30)).code, kBeyondLimit);
     EXPECT_EQ(rasterise(rect2(-1e6, 10, 4, 4, 30)).code, kOutside);
@@ -138,17 +136,17 @@ auto polygon(std::vector<float> xs, std::vector<float> ys)
 
 TEST(Polygon, Examples)
 {
-    const V square = {{0, 0, 3}, {1, 0, 3}, {2, 0, 3}, {3, 0, 3}};
-    EXPECT_EQ(rasterise(polygon({0, 4, 4, 0}, {0, 0, 4, 4})).runs, square);
-    EXPECT_EQ(rasterise(polygon({0, 4, 4, 0}, {0, 0, 4, 4}), 4, 4).runs, square);
-    EXPECT_EQ(rasterise(polygon({2.5f, 5.5f, 5.5f, 2.5f}, {0, 0, 1, 1})).runs, (V{{0, 3, 5}}));
-    EXPECT_EQ(rasterise(polygon({0, 5, 5}, {2.0f, 2.5f, 2.9f})).code, kDegenerate);
-    auto notch = rasterise(polygon({0, 5, 6, 5, 0}, {0, 0, 2.5f, 5, 5}));
-    EXPECT_EQ(notch.runs[1], (Triple{1, 0, 5}));
-    EXPECT_EQ(notch.runs[2], (Triple{2, 0, 5}));
-    EXPECT_EQ(rasterise(polygon({200, 210, 210}, {0, 0, 10}), 100, 50).code, kOutside);
-    auto left = rasterise(polygon({-5, 5, 5, -5}, {-2, -2, 3, 3}));
-    EXPECT_EQ(left.runs, (V{{0, 0, 4}, {1, 0, 4}, {2, 0, 4}}));
+    const V square = { { 0, 0, 3 }, { 1, 0, 3 }, { 2, 0, 3 }, { 3, 0, 3 } };
+    EXPECT_EQ(rasterise(polygon({ 0, 4, 4, 0 }, { 0, 0, 4, 4 })).runs, square);
+    EXPECT_EQ(rasterise(polygon({ 0, 4, 4, 0 }, { 0, 0, 4, 4 }), 4, 4).runs, square);
+    EXPECT_EQ(rasterise(polygon({ 2.5f, 5.5f, 5.5f, 2.5f }, { 0, 0, 1, 1 })).runs, (V { { 0, 3, 5 } }));
+    EXPECT_EQ(rasterise(polygon({ 0, 5, 5 }, { 2.0f, 2.5f, 2.9f })).code, kDegenerate);
+    auto notch = rasterise(polygon({ 0, 5, 6, 5, 0 }, { 0, 0, 2.5f, 5, 5 }));
+    EXPECT_EQ(notch.runs[1], (Triple { 1, 0, 5 }));
+    EXPECT_EQ(notch.runs[2], (Triple { 2, 0, 5 }));
+    EXPECT_EQ(rasterise(polygon({ 200, 210, 210 }, { 0, 0, 10 }), 100, 50).code, kOutside);
+    auto left = rasterise(polygon({ -5, 5, 5, -5 }, { -2, -2, 3, 3 }));
+    EXPECT_EQ(left.runs, (V { { 0, 0, 4 }, { 1, 0, 4 }, { 2, 0, 4 } }));
 }
 
 auto circle(double cx, double cy, double r)
@@ -158,11 +156,12 @@ auto circle(double cx, double cy, double r)
 
 TEST(Circle, Examples)
 {
-    const V c52 = {{3, 4, 5}, {4, 3, 6}, {5, 3, 6}, {6, 4, 5}};
+    const V c52 = { { 3, 4, 5 }, { 4, 3, 6 }, { 5, 3, 6 }, { 6, 4, 5 } };
     EXPECT_EQ(rasterise(circle(5, 5, 2)).runs, c52);
     EXPECT_EQ(rasterise(circle(5, 5, 2), 7, 7).runs, c52);
-    EXPECT_EQ(rasterise(circle(3, 3, 3)).runs, (V{{0, 1, 4}, {1, 0, 5}, {2, 0, 5}, {3, 0, 5}, {4, 0, 5}, {5, 1, 4}}));
-    EXPECT_EQ(rasterise(circle(5.5, 10.2, 0.5)).runs, (V{{10, 5, 5}}));
+    EXPECT_EQ(rasterise(circle(3, 3, 3)).runs,
+        (V { { 0, 1, 4 }, { 1, 0, 5 }, { 2, 0, 5 }, { 3, 0, 5 }, { 4, 0, 5 }, { 5, 1, 4 } }));
+    EXPECT_EQ(rasterise(circle(5.5, 10.2, 0.5)).runs, (V { { 10, 5, 5 } }));
     EXPECT_EQ(rasterise(circle(5.5, 10.2, 0.5), 100, 100).code, kDegenerate);
     EXPECT_EQ(rasterise(circle(10, 10, 0.5)).code, kDegenerate);
     EXPECT_EQ(rasterise(circle(10, 10, 0.5), 100, 100).code, kDegenerate);
@@ -176,12 +175,14 @@ auto ellipse(double cx, double cy, double a, double b, double angle)
 
 TEST(Ellipse, Examples)
 {
-    EXPECT_EQ(rasterise(ellipse(10, 10, 4, 2, 0)).runs, (V{{8, 7, 12}, {9, 6, 13}, {10, 6, 13}, {11, 7, 12}}));
-    const V upright = {{6, 9, 10}, {7, 8, 11}, {8, 8, 11}, {9, 8, 11}, {10, 8, 11}, {11, 8, 11}, {12, 8, 11}, {13, 9, 10}};
+    EXPECT_EQ(
+        rasterise(ellipse(10, 10, 4, 2, 0)).runs, (V { { 8, 7, 12 }, { 9, 6, 13 }, { 10, 6, 13 }, { 11, 7, 12 } }));
+    const V upright = { { 6, 9, 10 }, { 7, 8, 11 }, { 8, 8, 11 }, { 9, 8, 11 }, { 10, 8, 11 }, { 11, 8, 11 },
+        { 12, 8, 11 }, { 13, 9, 10 } };
     EXPECT_EQ(rasterise(ellipse(10, 10, 4, 2, 90)).runs, upright);
     EXPECT_EQ(rasterise(ellipse(10, 10, 2, 4, 0)).runs, upright);
     EXPECT_EQ(rasterise(ellipse(10, 10, 4, 2, 45)).runs,
-              (V{{7, 10, 12}, {8, 9, 12}, {9, 8, 12}, {10, 7, 11}, {11, 7, 10}, {12, 7, 9}}));
+        (V { { 7, 10, 12 }, { 8, 9, 12 }, { 9, 8, 12 }, { 10, 7, 11 }, { 11, 7, 10 }, { 12, 7, 9 } }));
     EXPECT_EQ(rasterise(ellipse(10, 10, 0.4, 2, 0)).code, kDegenerate);
 }
 
@@ -194,10 +195,10 @@ TEST(Arc, Examples)
 {
     auto a = rasterise(arc(5, 5, 2, 0, 90));
     ASSERT_EQ(a.runs.size(), 4u);
-    EXPECT_EQ(a.runs[0], (Triple{3, 6, 6}));
-    EXPECT_TRUE((a.runs[1] == Triple{4, 7, 7} && a.runs[2] == Triple{4, 6, 6}) ||
-                (a.runs[1] == Triple{4, 6, 6} && a.runs[2] == Triple{4, 7, 7}));
-    EXPECT_EQ(a.runs[3], (Triple{5, 7, 7}));
+    EXPECT_EQ(a.runs[0], (Triple { 3, 6, 6 }));
+    EXPECT_TRUE((a.runs[1] == Triple { 4, 7, 7 } && a.runs[2] == Triple { 4, 6, 6 })
+        || (a.runs[1] == Triple { 4, 6, 6 } && a.runs[2] == Triple { 4, 7, 7 }));
+    EXPECT_EQ(a.runs[3], (Triple { 5, 7, 7 }));
     EXPECT_EQ(rasterise(arc(5, 5, 1.0, 0, 90)).code, kDegenerate);
     EXPECT_EQ(rasterise(arc(5, 5, 2, 0, 0.0019)).code, kDegenerate);
     EXPECT_EQ(rasterise(arc(5, 5, 2, 0, INFINITY)).code, kNotFinite);
@@ -217,14 +218,15 @@ TEST(Irregular, Examples)
     auto irr = [](std::vector<double> xs, std::vector<double> ys) {
         return [xs, ys](RasterOut& o) { return rasterIrregular(o, xs, ys); };
     };
-    EXPECT_EQ(rasterise(irr({0, 5, 5}, {0, 0, 3})).runs,
-              (V{{0, 0, 0}, {0, 1, 1}, {0, 2, 2}, {0, 3, 3}, {0, 4, 4}, {0, 5, 5}, {1, 5, 5}, {2, 5, 5}}));
-    EXPECT_EQ(rasterise(irr({5, 0, 0}, {3, 3, 2})).runs, (V{{3, 4, 4}, {3, 3, 3}, {3, 2, 2}, {3, 1, 1}, {3, 0, 0}}));
-    EXPECT_EQ(rasterise(irr({0.7, 1.7, 2.7}, {0.2, 0.2, 0.2})).runs, (V{{0, 0, 0}, {0, 1, 1}}));
-    auto neg = rasterise(irr({-10, -5, -5}, {-10, -10, -3}));
+    EXPECT_EQ(rasterise(irr({ 0, 5, 5 }, { 0, 0, 3 })).runs,
+        (V { { 0, 0, 0 }, { 0, 1, 1 }, { 0, 2, 2 }, { 0, 3, 3 }, { 0, 4, 4 }, { 0, 5, 5 }, { 1, 5, 5 }, { 2, 5, 5 } }));
+    EXPECT_EQ(rasterise(irr({ 5, 0, 0 }, { 3, 3, 2 })).runs,
+        (V { { 3, 4, 4 }, { 3, 3, 3 }, { 3, 2, 2 }, { 3, 1, 1 }, { 3, 0, 0 } }));
+    EXPECT_EQ(rasterise(irr({ 0.7, 1.7, 2.7 }, { 0.2, 0.2, 0.2 })).runs, (V { { 0, 0, 0 }, { 0, 1, 1 } }));
+    auto neg = rasterise(irr({ -10, -5, -5 }, { -10, -10, -3 }));
     EXPECT_EQ(neg.code, 0);
     EXPECT_TRUE(neg.runs.empty());
-    EXPECT_EQ(rasterise(irr({-10, -5, -5}, {-10, -10, -3}), 10, 10).code, kOutside);
+    EXPECT_EQ(rasterise(irr({ -10, -5, -5 }, { -10, -10, -3 }), 10, 10).code, kOutside);
 }
 
 // Pixel-centre reference: pixel (r, c) is inside when its centre satisfies the shape's inequality,
@@ -373,8 +375,8 @@ TEST(RandomShapes, PolygonsMatchEvenOddPixelCentres)
         auto inside = [&](double x, double y) {
             bool in = false;
             for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-                if ((ys[i] > y) != (ys[j] > y) &&
-                    x < (xs[j] - xs[i]) * (y - ys[i]) / (static_cast<double>(ys[j]) - ys[i]) + xs[i]) {
+                if ((ys[i] > y) != (ys[j] > y)
+                    && x < (xs[j] - xs[i]) * (y - ys[i]) / (static_cast<double>(ys[j]) - ys[i]) + xs[i]) {
                     in = !in;
                 }
             }

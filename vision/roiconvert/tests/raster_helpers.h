@@ -20,7 +20,7 @@ inline std::vector<Triple> triples(const std::vector<Run>& runs)
 {
     std::vector<Triple> t;
     for (const Run& r : runs) {
-        t.push_back({r.row, r.colStart, r.colEnd});
+        t.push_back({ r.row, r.colStart, r.colEnd });
     }
     return t;
 }
@@ -28,9 +28,9 @@ inline std::vector<Triple> triples(const std::vector<Run>& runs)
 inline Result rasterise(const std::function<Code(RasterOut&)>& shape, int W = -1, int H = -1)
 {
     std::vector<Run> runs;
-    RasterOut out{&runs, W >= 0, W, H};
+    RasterOut out { &runs, W >= 0, W, H };
     const Code code = shape(out);
-    return {code, triples(runs)};
+    return { code, triples(runs) };
 }
 
 } // namespace roiconv::test

@@ -1,9 +1,8 @@
 // Annular sector rasterising: crossings, the span tables by crossing count, and the pixel-centre rule.
 #include "raster_helpers.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 
 namespace roiconv::test {
@@ -19,13 +18,13 @@ auto torus(double cx, double cy, double ri, double ro, double s, double e)
 TEST(Torus, Examples)
 {
     EXPECT_EQ(rasterise(torus(10, 10, 0, 3, 0, 360)).runs,
-              (V{{7, 8, 11}, {8, 7, 12}, {9, 7, 12}, {10, 7, 12}, {11, 7, 12}, {12, 8, 11}}));
-    const V quarter = {{10, 20, 22}, {11, 20, 24}, {12, 20, 26}, {13, 20, 27}, {14, 20, 27},
-                       {15, 20, 28}, {16, 20, 28}, {17, 20, 29}, {18, 20, 29}, {19, 20, 29}};
+        (V { { 7, 8, 11 }, { 8, 7, 12 }, { 9, 7, 12 }, { 10, 7, 12 }, { 11, 7, 12 }, { 12, 8, 11 } }));
+    const V quarter = { { 10, 20, 22 }, { 11, 20, 24 }, { 12, 20, 26 }, { 13, 20, 27 }, { 14, 20, 27 }, { 15, 20, 28 },
+        { 16, 20, 28 }, { 17, 20, 29 }, { 18, 20, 29 }, { 19, 20, 29 } };
     EXPECT_EQ(rasterise(torus(20, 20, 0, 10, 0, 90)).runs, quarter);
     EXPECT_EQ(rasterise(torus(20, 20, 5, 10, 30, 120)).runs,
-              (V{{10, 17, 22}, {11, 15, 24}, {12, 13, 26}, {13, 12, 27}, {14, 12, 27}, {15, 12, 17}, {15, 22, 27},
-                 {16, 14, 15}, {16, 24, 25}}));
+        (V { { 10, 17, 22 }, { 11, 15, 24 }, { 12, 13, 26 }, { 13, 12, 27 }, { 14, 12, 27 }, { 15, 12, 17 },
+            { 15, 22, 27 }, { 16, 14, 15 }, { 16, 24, 25 } }));
 }
 
 TEST(Torus, ChecksAndAngleReduction)
@@ -66,31 +65,31 @@ struct RowCase {
 TEST(TorusRow, PairingTables)
 {
     const std::vector<RowCase> cases = {
-        {{-3.2f, 4.7f}, 0, -1, {{5, 0, 4}}, false, false},
-        {{-3.2f, 0.4f}, 0, -1, {}, false, false},
-        {{2.2f, 2.4f, 5.5f, 9.5f}, 0, -1, {{5, 6, 9}}, false, true},
-        {{1, 4, 9}, 6, -1, {{5, 4, 8}}, false, false},
-        {{1, 4, 9}, 4, -1, {{5, 1, 8}}, false, false},
-        {{1, 4, 9}, 3, -1, {{5, 1, 3}}, false, false},
-        {{-2, -1, 3, 6, 8}, 0, -1, {{5, 3, 5}}, false, false},
-        {{1, 2, 3, 6, 8}, 0, -1, {{5, 1, 1}, {5, 6, 7}}, false, false},
-        {{3.2f, 12.8f}, 0, 10, {{5, 3, 9}}, false, false},
-        {{-5, -1}, 0, 10, {}, true, false},
-        {{10.2f, 15}, 0, 10, {}, true, false},
-        {{-0.3f, 0.2f}, 0, 10, {}, true, false},
-        {{-0.3f, 0.2f, 2, 4, 6, 8}, 0, 10, {{5, 2, 3}, {5, 6, 7}}, false, true},
+        { { -3.2f, 4.7f }, 0, -1, { { 5, 0, 4 } }, false, false },
+        { { -3.2f, 0.4f }, 0, -1, {}, false, false },
+        { { 2.2f, 2.4f, 5.5f, 9.5f }, 0, -1, { { 5, 6, 9 } }, false, true },
+        { { 1, 4, 9 }, 6, -1, { { 5, 4, 8 } }, false, false },
+        { { 1, 4, 9 }, 4, -1, { { 5, 1, 8 } }, false, false },
+        { { 1, 4, 9 }, 3, -1, { { 5, 1, 3 } }, false, false },
+        { { -2, -1, 3, 6, 8 }, 0, -1, { { 5, 3, 5 } }, false, false },
+        { { 1, 2, 3, 6, 8 }, 0, -1, { { 5, 1, 1 }, { 5, 6, 7 } }, false, false },
+        { { 3.2f, 12.8f }, 0, 10, { { 5, 3, 9 } }, false, false },
+        { { -5, -1 }, 0, 10, {}, true, false },
+        { { 10.2f, 15 }, 0, 10, {}, true, false },
+        { { -0.3f, 0.2f }, 0, 10, {}, true, false },
+        { { -0.3f, 0.2f, 2, 4, 6, 8 }, 0, 10, { { 5, 2, 3 }, { 5, 6, 7 } }, false, true },
     };
     for (const RowCase& k : cases) {
         std::vector<roiconv::Run> runs;
-        RasterOut out{&runs, k.W >= 0, k.W, 10};
+        RasterOut out { &runs, k.W >= 0, k.W, 10 };
         torusRow(out, 5, k.c, k.cx);
         EXPECT_EQ(triples(runs), k.runs) << k.c.size() << " crossings from " << k.c[0];
         EXPECT_EQ(out.cut, k.cut) << k.c[0];
         EXPECT_EQ(out.degenerate, k.degenerate) << k.c[0];
     }
     std::vector<roiconv::Run> runs;
-    RasterOut out{&runs, true, 10, 10};
-    const std::vector<float> two = {1, 5};
+    RasterOut out { &runs, true, 10, 10 };
+    const std::vector<float> two = { 1, 5 };
     torusRow(out, 10, two, 0);
     torusRow(out, -1, two, 0);
     EXPECT_TRUE(runs.empty());

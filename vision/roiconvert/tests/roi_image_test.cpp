@@ -5,7 +5,6 @@
 #include "roiconvert/LyxROIDataConvert.h"
 
 #include <gtest/gtest.h>
-
 #include <tuple>
 
 namespace roiconv::test {
@@ -26,13 +25,13 @@ TEST_F(RoiImage, EntryChecksRunInOrder)
     point.GenPoint(LyxPoint(3, 3));
     LyxROI rect = rect1Roi(5, 5, 20, 20);
     const std::tuple<cv::Mat*, LyxROI*, int, double, Code> cases[] = {
-        {&src, &point, 7, 0.0, kRoiTypeRefused},
-        {&src, &rect, 4, 0.0, kArg1Range},
-        {&src, &rect, -1, 0.0, kArg1Range},
-        {&src, &rect, 0, 255.5, kArg2Range},
-        {&src, &rect, 1, -0.5, kArg2Range},
-        {&src, &rect, 0, 255.0, kOk},
-        {&colour, &rect, 1, 300.0, kOk},
+        { &src, &point, 7, 0.0, kRoiTypeRefused },
+        { &src, &rect, 4, 0.0, kArg1Range },
+        { &src, &rect, -1, 0.0, kArg1Range },
+        { &src, &rect, 0, 255.5, kArg2Range },
+        { &src, &rect, 1, -0.5, kArg2Range },
+        { &src, &rect, 0, 255.0, kOk },
+        { &colour, &rect, 1, 300.0, kOk },
     };
     for (const auto& [img, roi, mode, fill, code] : cases) {
         EXPECT_EQ(conv.ROIImageExtraction(*img, *roi, &dst, mode, fill), code) << mode << " " << fill;
@@ -67,7 +66,7 @@ TEST_F(RoiImage, MaskedCopyFillsOutsideTheShape)
     ASSERT_EQ(conv.ROIImageExtraction(src, circle, &dst, 1, 127.9), kOk);
     EXPECT_EQ(dst.at<uchar>(0, 0), 127); // the kernel fill truncates
     EXPECT_EQ(dst.at<uchar>(dst.rows / 2, dst.cols / 2), 200);
-    LyxROI poly = polygonRoi({{40, 40}, {60, 40}, {40, 60}});
+    LyxROI poly = polygonRoi({ { 40, 40 }, { 60, 40 }, { 40, 60 } });
     ASSERT_EQ(conv.ROIImageExtraction(src, poly, &dst, 1, 127.9), kOk);
     EXPECT_EQ(dst.at<uchar>(dst.rows - 1, dst.cols - 1), 128); // the pre-fill rounds
     LyxROI rect = rect1Roi(10, 10, 30, 20);
@@ -111,10 +110,9 @@ TEST_F(RoiImage, Rect2StraighteningSamplesTheTurnedRectangle)
 // The quarter-turn windows are open: their bounds themselves take the sampling path.
 TEST_F(RoiImage, QuarterTurnWindowsAreOpen)
 {
-    const std::pair<double, int> angles[] = {{0.05, 0},   {0.1, -1},    {-0.05, 0},   {89.9, -1},  {89.95, 1},
-                                             {90.05, 1},  {90.1, -1},   {179.9, -1},  {180.09, 2}, {180.1, -1},
-                                             {269.9, -1}, {270.05, 3},  {270.1, -1},  {359.9, -1}, {359.95, 0},
-                                             {360.0, 0},  {360.1, -1},  {45.0, -1}};
+    const std::pair<double, int> angles[] = { { 0.05, 0 }, { 0.1, -1 }, { -0.05, 0 }, { 89.9, -1 }, { 89.95, 1 },
+        { 90.05, 1 }, { 90.1, -1 }, { 179.9, -1 }, { 180.09, 2 }, { 180.1, -1 }, { 269.9, -1 }, { 270.05, 3 },
+        { 270.1, -1 }, { 359.9, -1 }, { 359.95, 0 }, { 360.0, 0 }, { 360.1, -1 }, { 45.0, -1 } };
     for (auto [angle, q] : angles) {
         EXPECT_EQ(quarterTurnOf(angle), q) << angle;
     }
@@ -128,7 +126,7 @@ TEST_F(RoiImage, QuarterTurnWindowsAreOpen)
 TEST_F(RoiImage, Rect2LengthsAndOutsideFill)
 {
     cv::Mat src(100, 100, CV_16UC1, cv::Scalar(7));
-    const std::pair<double, int> widths[] = {{0.4, 1}, {10.5, 11}, {10.49, 10}};
+    const std::pair<double, int> widths[] = { { 0.4, 1 }, { 10.5, 11 }, { 10.49, 10 } };
     for (auto [len, w] : widths) {
         LyxROI r = rect2Roi(50, 50, len, 8, 30);
         ASSERT_EQ(conv.ROIImageExtraction(src, r, &dst, 2, 0), kOk);
@@ -208,8 +206,8 @@ TEST_F(RoiImage, RoundTripsGiveTheSourceBack)
     cases.emplace_back(rect1Roi(10, 12, 90, 70), 0);
     cases.emplace_back(rect1Roi(-10, -12, 90, 70), 1);
     cases.emplace_back(torusRoi(60, 60, 10, 40, 20, 250), 1);
-    cases.emplace_back(polygonRoi({{10, 10}, {100, 20}, {50, 50}, {120, 110}, {5, 90}}), 1);
-    cases.emplace_back(maskRoi({{5, 3, 9}, {5, 20, 30}, {6, 0, 139}, {9, 50, 51}}, 140, 120), 0);
+    cases.emplace_back(polygonRoi({ { 10, 10 }, { 100, 20 }, { 50, 50 }, { 120, 110 }, { 5, 90 } }), 1);
+    cases.emplace_back(maskRoi({ { 5, 3, 9 }, { 5, 20, 30 }, { 6, 0, 139 }, { 9, 50, 51 } }, 140, 120), 0);
     cases.emplace_back(circleRoi(70, 60, 30), 1);
     cases.emplace_back(ellipseRoi(70, 60, 40, 20, 25), 1);
     cases.emplace_back(rect2Roi(70, 60, 40, 20, 0), 2);
@@ -233,7 +231,7 @@ TEST_F(RoiImage, RestoreKeepsTheSourceOutsideTheRuns)
     ASSERT_EQ(conv.ROIImageRestore(src, dst, circle, &out, 1), kOk);
     EXPECT_EQ(cv::countNonZero(out != 1), 0) << "fill values do not reach the output";
     // A notched polygon keeps the source between its two runs of a row.
-    LyxROI notch = polygonRoi({{10, 10}, {50, 10}, {50, 50}, {30, 20}, {10, 50}});
+    LyxROI notch = polygonRoi({ { 10, 10 }, { 50, 10 }, { 50, 50 }, { 30, 20 }, { 10, 50 } });
     ASSERT_EQ(conv.ROIImageExtraction(src, notch, &dst, 1, 0), kOk);
     dst.setTo(cv::Scalar(9));
     ASSERT_EQ(conv.ROIImageRestore(src, dst, notch, &out, 1), kOk);
@@ -291,14 +289,14 @@ TEST_F(RoiImage, RestoreIntoTheSourceItself)
 TEST_F(RoiImage, EveryElementTypeCopiesBitExactly)
 {
     for (int depth = CV_8U; depth <= CV_64F; ++depth) {
-        for (int ch : {1, 3}) {
+        for (int ch : { 1, 3 }) {
             const int type = CV_MAKETYPE(depth, ch);
             cv::Mat src = noise(50, 60, type, static_cast<unsigned>(type));
             LyxROI circle = circleRoi(30, 25, 15);
-            LyxROI poly = polygonRoi({{5, 5}, {55, 10}, {30, 45}});
+            LyxROI poly = polygonRoi({ { 5, 5 }, { 55, 10 }, { 30, 45 } });
             LyxROI turned = rect2Roi(30, 25, 20, 10, 30);
             LyxROI ring = torusRoi(30, 25, 5, 15, 0, 270);
-            for (LyxROI* roi : {&circle, &poly}) {
+            for (LyxROI* roi : { &circle, &poly }) {
                 ASSERT_EQ(conv.ROIImageExtraction(src, *roi, &dst, 1, 0), kOk);
                 ASSERT_EQ(conv.ROIImageRestore(src, dst, *roi, &out, 1), kOk);
                 EXPECT_TRUE(sameBytes(out, src)) << "type " << type;
@@ -309,7 +307,8 @@ TEST_F(RoiImage, EveryElementTypeCopiesBitExactly)
             ASSERT_EQ(conv.ROIImageRestore(src, dst, turned, &out, 2), kOk);
             EXPECT_EQ(std::memcmp(out.ptr(25, 30), src.ptr(25, 30), src.elemSize()), 0);
             ASSERT_EQ(conv.ROIImageExtraction(src, ring, &dst, 3, 0), kOk);
-            EXPECT_EQ(std::memcmp(dst.ptr(0, 0), src.ptr(40, 30), src.elemSize()), 0) << "type " << type; // end angle 270, straight down
+            EXPECT_EQ(std::memcmp(dst.ptr(0, 0), src.ptr(40, 30), src.elemSize()), 0)
+                << "type " << type; // end angle 270, straight down
         }
     }
 }
@@ -328,7 +327,7 @@ TEST_F(RoiImage, ThreadSettingsGiveTheSameOutput)
     ASSERT_EQ(restoreImage(base, dst, circle, &refRows, 1, 0), kOk);
     ASSERT_EQ(restoreImage(base, unwrapped, ring, &refWrap, 3, 0), kOk);
     ASSERT_EQ(maskImage(src, ring, &refMask, 1, 0, 0), kOk);
-    for (int threads : {-3, 1, 4, 8}) {
+    for (int threads : { -3, 1, 4, 8 }) {
         cv::Mat rows, wrap, mask;
         ASSERT_EQ(restoreImage(base, dst, circle, &rows, 1, threads), kOk);
         ASSERT_EQ(restoreImage(base, unwrapped, ring, &wrap, 3, threads), kOk);
@@ -342,7 +341,7 @@ TEST_F(RoiImage, ThreadSettingsGiveTheSameOutput)
 // Views of a larger matrix are read and written inside the view only.
 TEST_F(RoiImage, SubMatrixViewsStayInsideTheView)
 {
-    for (int type : {CV_8UC1, CV_16SC3, CV_64FC1}) {
+    for (int type : { CV_8UC1, CV_16SC3, CV_64FC1 }) {
         cv::Mat big = noise(100, 120, type);
         const cv::Mat pristine = big.clone();
         cv::Mat view = big(cv::Rect(20, 10, 60, 50));
@@ -351,7 +350,7 @@ TEST_F(RoiImage, SubMatrixViewsStayInsideTheView)
         LyxROI ring = torusRoi(30, 25, 5, 15, 0, 270);
         LyxROI turned = rect2Roi(30, 25, 20, 10, 30);
         cv::Mat holderBig(100, 120, type, cv::Scalar::all(0));
-        for (auto [roi, mode] : {std::pair{&circle, 1}, std::pair{&ring, 3}, std::pair{&turned, 2}}) {
+        for (auto [roi, mode] : { std::pair { &circle, 1 }, std::pair { &ring, 3 }, std::pair { &turned, 2 } }) {
             cv::Mat fromView, fromCopy;
             ASSERT_EQ(conv.ROIImageExtraction(view, *roi, &fromView, mode, 0), kOk);
             ASSERT_EQ(conv.ROIImageExtraction(const_cast<cv::Mat&>(viewCopy), *roi, &fromCopy, mode, 0), kOk);

@@ -2,9 +2,8 @@
 #include "raster_helpers.h"
 #include "run_set_ops.h"
 
-#include <gtest/gtest.h>
-
 #include <bitset>
+#include <gtest/gtest.h>
 #include <random>
 
 namespace roiconv::test {
@@ -46,30 +45,35 @@ struct Case {
 TEST(TwoListOps, WorkedExamplesOfBothFamilies)
 {
     const std::vector<Case> cases = {
-        {SetOp::Or, {{0, 5, 9}}, {{0, 10, 12}}, {{0, 5, 12}}, {{0, 5, 9}, {0, 10, 12}}},
-        {SetOp::Or, {{0, 0, 5}}, {{0, 3, 8}}, {{0, 0, 8}}, {{0, 0, 8}}},
-        {SetOp::Xor, {{0, 5, 9}}, {{0, 10, 12}}, {{0, 5, 9}, {0, 10, 12}}, {{0, 5, 9}, {0, 10, 12}}},
-        {SetOp::Xor, {{0, 5, 10}}, {{0, 8, 15}}, {{0, 5, 7}, {0, 11, 15}}, {{0, 5, 7}, {0, 11, 15}}},
-        {SetOp::Xor, {{0, 0, 10}}, {{0, 3, 5}, {0, 7, 12}}, {{0, 0, 2}, {0, 6, 6}, {0, 11, 12}},
-         {{0, 0, 2}, {0, 6, 6}, {0, 11, 12}}},
-        {SetOp::Xor, {{0, 4, 9}}, {{0, 4, 6}}, {{0, 7, 9}}, {{0, 7, 9}}},
-        {SetOp::And, {{0, 5, 10}}, {{0, 10, 15}}, {{0, 10, 10}}, {{0, 10, 10}}},
-        {SetOp::And, {{0, 0, 5}, {0, 8, 12}}, {{0, 3, 10}}, {{0, 3, 5}, {0, 8, 10}}, {{0, 3, 5}, {0, 8, 10}}},
-        {SetOp::And, {{0, 0, 2}}, {{0, 5, 7}}, {}, {}},
-        {SetOp::Sub, {{0, 5, 10}}, {{0, 10, 10}}, {{0, 5, 9}}, {{0, 5, 9}}},
-        {SetOp::Sub, {{0, 5, 10}}, {{0, 5, 8}}, {{0, 9, 10}}, {{0, 9, 10}}},
-        {SetOp::Sub, {{0, 0, 10}}, {{0, 3, 5}, {0, 6, 8}}, {{0, 0, 2}, {0, 9, 10}}, {{0, 0, 2}, {0, 9, 10}}},
-        {SetOp::Sub, {{0, 0, 10}}, {{0, 3, 5}, {0, 7, 8}}, {{0, 0, 2}, {0, 6, 6}, {0, 9, 10}},
-         {{0, 0, 2}, {0, 6, 6}, {0, 9, 10}}},
-        {SetOp::Sub, {{0, 0, 10}}, {{0, 4, 6}}, {{0, 0, 3}, {0, 7, 10}}, {{0, 0, 3}, {0, 7, 10}}},
-        {SetOp::Sub, {{0, 4, 6}}, {{0, 0, 10}}, {}, {}},
-        {SetOp::Sub, {{0, 4, 9}}, {{0, 4, 6}}, {{0, 7, 9}}, {{0, 7, 9}}},
+        { SetOp::Or, { { 0, 5, 9 } }, { { 0, 10, 12 } }, { { 0, 5, 12 } }, { { 0, 5, 9 }, { 0, 10, 12 } } },
+        { SetOp::Or, { { 0, 0, 5 } }, { { 0, 3, 8 } }, { { 0, 0, 8 } }, { { 0, 0, 8 } } },
+        { SetOp::Xor, { { 0, 5, 9 } }, { { 0, 10, 12 } }, { { 0, 5, 9 }, { 0, 10, 12 } },
+            { { 0, 5, 9 }, { 0, 10, 12 } } },
+        { SetOp::Xor, { { 0, 5, 10 } }, { { 0, 8, 15 } }, { { 0, 5, 7 }, { 0, 11, 15 } },
+            { { 0, 5, 7 }, { 0, 11, 15 } } },
+        { SetOp::Xor, { { 0, 0, 10 } }, { { 0, 3, 5 }, { 0, 7, 12 } }, { { 0, 0, 2 }, { 0, 6, 6 }, { 0, 11, 12 } },
+            { { 0, 0, 2 }, { 0, 6, 6 }, { 0, 11, 12 } } },
+        { SetOp::Xor, { { 0, 4, 9 } }, { { 0, 4, 6 } }, { { 0, 7, 9 } }, { { 0, 7, 9 } } },
+        { SetOp::And, { { 0, 5, 10 } }, { { 0, 10, 15 } }, { { 0, 10, 10 } }, { { 0, 10, 10 } } },
+        { SetOp::And, { { 0, 0, 5 }, { 0, 8, 12 } }, { { 0, 3, 10 } }, { { 0, 3, 5 }, { 0, 8, 10 } },
+            { { 0, 3, 5 }, { 0, 8, 10 } } },
+        { SetOp::And, { { 0, 0, 2 } }, { { 0, 5, 7 } }, {}, {} },
+        { SetOp::Sub, { { 0, 5, 10 } }, { { 0, 10, 10 } }, { { 0, 5, 9 } }, { { 0, 5, 9 } } },
+        { SetOp::Sub, { { 0, 5, 10 } }, { { 0, 5, 8 } }, { { 0, 9, 10 } }, { { 0, 9, 10 } } },
+        { SetOp::Sub, { { 0, 0, 10 } }, { { 0, 3, 5 }, { 0, 6, 8 } }, { { 0, 0, 2 }, { 0, 9, 10 } },
+            { { 0, 0, 2 }, { 0, 9, 10 } } },
+        { SetOp::Sub, { { 0, 0, 10 } }, { { 0, 3, 5 }, { 0, 7, 8 } }, { { 0, 0, 2 }, { 0, 6, 6 }, { 0, 9, 10 } },
+            { { 0, 0, 2 }, { 0, 6, 6 }, { 0, 9, 10 } } },
+        { SetOp::Sub, { { 0, 0, 10 } }, { { 0, 4, 6 } }, { { 0, 0, 3 }, { 0, 7, 10 } }, { { 0, 0, 3 }, { 0, 7, 10 } } },
+        { SetOp::Sub, { { 0, 4, 6 } }, { { 0, 0, 10 } }, {}, {} },
+        { SetOp::Sub, { { 0, 4, 9 } }, { { 0, 4, 6 } }, { { 0, 7, 9 } }, { { 0, 7, 9 } } },
         // Rows that only one list holds are settled without looking at columns.
-        {SetOp::Or, {{1, 0, 5}, {1, 3, 8}}, {{2, 0, 1}}, {{1, 0, 5}, {1, 3, 8}, {2, 0, 1}},
-         {{1, 0, 5}, {1, 3, 8}, {2, 0, 1}}},
-        {SetOp::Sub, {{1, 0, 3}, {4, 0, 3}, {9, 0, 3}}, {{1, 0, 0}, {3, 0, 3}}, {{1, 1, 3}, {4, 0, 3}, {9, 0, 3}},
-         {{1, 1, 3}, {4, 0, 3}, {9, 0, 3}}},
-        {SetOp::And, {{1, 0, 3}, {4, 0, 3}, {9, 0, 3}}, {{1, 0, 0}, {3, 0, 3}}, {{1, 0, 0}}, {{1, 0, 0}}},
+        { SetOp::Or, { { 1, 0, 5 }, { 1, 3, 8 } }, { { 2, 0, 1 } }, { { 1, 0, 5 }, { 1, 3, 8 }, { 2, 0, 1 } },
+            { { 1, 0, 5 }, { 1, 3, 8 }, { 2, 0, 1 } } },
+        { SetOp::Sub, { { 1, 0, 3 }, { 4, 0, 3 }, { 9, 0, 3 } }, { { 1, 0, 0 }, { 3, 0, 3 } },
+            { { 1, 1, 3 }, { 4, 0, 3 }, { 9, 0, 3 } }, { { 1, 1, 3 }, { 4, 0, 3 }, { 9, 0, 3 } } },
+        { SetOp::And, { { 1, 0, 3 }, { 4, 0, 3 }, { 9, 0, 3 } }, { { 1, 0, 0 }, { 3, 0, 3 } }, { { 1, 0, 0 } },
+            { { 1, 0, 0 } } },
     };
     for (const Case& k : cases) {
         EXPECT_EQ(sweep(k.op, k.a, k.b), k.sweepWant) << static_cast<int>(k.op) << " from " << k.a[0][1];
@@ -79,30 +83,32 @@ TEST(TwoListOps, WorkedExamplesOfBothFamilies)
 
 TEST(ListForms, UnionAndIntersection)
 {
-    std::vector<std::vector<roiconv::Run>> lists = {runs({{9, 0, 1}, {2, 0, 5}, {2, 3, 8}}), runs({{5, 1, 1}})};
-    std::vector<roiconv::Run> out = runs({{0, 0, 0}});
+    std::vector<std::vector<roiconv::Run>> lists
+        = { runs({ { 9, 0, 1 }, { 2, 0, 5 }, { 2, 3, 8 } }), runs({ { 5, 1, 1 } }) };
+    std::vector<roiconv::Run> out = runs({ { 0, 0, 0 } });
     EXPECT_EQ(unionOfLists(lists, out), 0);
-    EXPECT_EQ(triples(out), (V{{2, 0, 8}, {5, 1, 1}, {9, 0, 1}}));
+    EXPECT_EQ(triples(out), (V { { 2, 0, 8 }, { 5, 1, 1 }, { 9, 0, 1 } }));
     EXPECT_EQ(lists[0][0].row, 2); // inputs come back sorted by row
 
-    std::vector<std::vector<roiconv::Run>> touching = {runs({{0, 5, 9}}), runs({{0, 10, 12}})};
+    std::vector<std::vector<roiconv::Run>> touching = { runs({ { 0, 5, 9 } }), runs({ { 0, 10, 12 } }) };
     EXPECT_EQ(unionOfLists(touching, out), 0);
-    EXPECT_EQ(triples(out), (V{{0, 5, 9}, {0, 10, 12}}));
+    EXPECT_EQ(triples(out), (V { { 0, 5, 9 }, { 0, 10, 12 } }));
 
     std::vector<std::vector<roiconv::Run>> none;
     EXPECT_EQ(unionOfLists(none, out), kNoRunLists);
     EXPECT_TRUE(out.empty());
-    std::vector<std::vector<roiconv::Run>> withEmpty = {runs({{0, 1, 2}}), {}};
+    std::vector<std::vector<roiconv::Run>> withEmpty = { runs({ { 0, 1, 2 } }), {} };
     EXPECT_EQ(unionOfLists(withEmpty, out), kEmptyRunList);
     EXPECT_EQ(intersectionOfLists(withEmpty, out), kEmptyRunList);
     EXPECT_EQ(intersectionOfLists(none, out), kNoRunLists);
 
-    const std::vector<std::vector<roiconv::Run>> three = {runs({{0, 0, 10}}), runs({{0, 2, 12}}), runs({{0, 5, 20}, {1, 0, 3}})};
+    const std::vector<std::vector<roiconv::Run>> three
+        = { runs({ { 0, 0, 10 } }), runs({ { 0, 2, 12 } }), runs({ { 0, 5, 20 }, { 1, 0, 3 } }) };
     EXPECT_EQ(intersectionOfLists(three, out), 0);
-    EXPECT_EQ(triples(out), (V{{0, 5, 10}}));
-    const std::vector<std::vector<roiconv::Run>> one = {runs({{0, 0, 3}, {1, 2, 2}})};
+    EXPECT_EQ(triples(out), (V { { 0, 5, 10 } }));
+    const std::vector<std::vector<roiconv::Run>> one = { runs({ { 0, 0, 3 }, { 1, 2, 2 } }) };
     EXPECT_EQ(intersectionOfLists(one, out), 0);
-    EXPECT_EQ(triples(out), (V{{0, 0, 3}, {1, 2, 2}}));
+    EXPECT_EQ(triples(out), (V { { 0, 0, 3 }, { 1, 2, 2 } }));
 }
 
 constexpr int kRows = 6;
@@ -137,7 +143,7 @@ std::vector<roiconv::Run> randomRuns(std::mt19937& rng, Bits& bits)
 
 Bits toBits(const std::vector<roiconv::Run>& v)
 {
-    Bits b{};
+    Bits b {};
     for (const roiconv::Run& r : v) {
         for (int c = r.colStart; c <= r.colEnd; ++c) {
             b[static_cast<std::size_t>(r.row)].set(static_cast<std::size_t>(c));
@@ -150,22 +156,22 @@ TEST(TwoListOps, AgreeWithBitsetReference)
 {
     std::mt19937 rng(5);
     for (int k = 0; k < 300; ++k) {
-        Bits ba{};
-        Bits bb{};
+        Bits ba {};
+        Bits bb {};
         const std::vector<roiconv::Run> a = randomRuns(rng, ba);
         const std::vector<roiconv::Run> b = randomRuns(rng, bb);
         if (a.empty() || b.empty()) {
             continue;
         }
-        for (SetOp op : {SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor}) {
-            Bits want{};
+        for (SetOp op : { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor }) {
+            Bits want {};
             for (int r = 0; r < kRows; ++r) {
                 const auto x = ba[static_cast<std::size_t>(r)];
                 const auto y = bb[static_cast<std::size_t>(r)];
                 want[static_cast<std::size_t>(r)] = op == SetOp::Sub ? (x & ~y)
-                                                    : op == SetOp::And ? (x & y)
-                                                    : op == SetOp::Or  ? (x | y)
-                                                                       : (x ^ y);
+                    : op == SetOp::And                               ? (x & y)
+                    : op == SetOp::Or                                ? (x | y)
+                                                                     : (x ^ y);
             }
             std::vector<roiconv::Run> s;
             sweepTwoLists(op, a, b, s);
@@ -210,7 +216,7 @@ TEST(TwoListOps, RowBandsMatchRowByRow)
         }
         return out;
     };
-    for (SetOp op : {SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor}) {
+    for (SetOp op : { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor }) {
         std::vector<roiconv::Run> whole;
         sweepTwoLists(op, a, b, whole);
         std::vector<roiconv::Run> want;

@@ -4,15 +4,16 @@
 #include "rlc.h"
 
 inline RLCOptions EngineOptions(char mode, char flags, int minArea, int maxArea, int smallHoleArea, bool orderedRuns,
-                                bool simpleContours, bool indexOnly) {
-  RLCOptions o;
-  o.mode = mode;
-  o.outputFlags = flags;
-  o.minArea = minArea;
-  o.maxArea = maxArea;
-  o.smallHoleArea = smallHoleArea;
-  o.orderedRuns = orderedRuns;
-  o.simpleContours = simpleContours;
-  o.indexOnly = indexOnly;
-  return o;
+    bool simpleContours, bool indexOnly)
+{
+    RLCOptions o;
+    o.mode = mode;
+    o.outputFlags = flags;
+    o.minArea = minArea;
+    o.maxArea = maxArea;
+    o.smallHoleArea = smallHoleArea;
+    o.orderedRuns = orderedRuns;
+    o.simpleContours = simpleContours;
+    o.indexOnly = indexOnly;
+    return o;
 }

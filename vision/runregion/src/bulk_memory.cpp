@@ -1,31 +1,34 @@
 // Huge-page advice and block sizes for the engine's frame-sized buffers.
 #include "bulk_memory.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
+#include <sys/mman.h>
 
 namespace rlc {
 namespace {
 
 constexpr size_t kPage = 4096;
-constexpr size_t kHuge = size_t{2} << 20;
+constexpr size_t kHuge = size_t { 2 } << 20;
 // Malloc's header plus a margin, so that header and block fill the mapping's huge pages exactly.
 constexpr size_t kHeader = 32;
 
-}  // namespace
+} // namespace
 
-size_t BulkBytes(size_t n) {
-  if (n < 2 * kHuge) return n;
-  return (n + kHeader + kHuge - 1) / kHuge * kHuge - kHeader;
+size_t BulkBytes(size_t n)
+{
+    if (n < 2 * kHuge)
+        return n;
+    return (n + kHeader + kHuge - 1) / kHuge * kHuge - kHeader;
 }
 
-void PreferHugePages(const void* p, size_t bytes) {
-  if (p == nullptr || bytes < 2 * kHuge) return;
-  const uintptr_t begin = reinterpret_cast<uintptr_t>(p) & ~(kPage - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes + kPage - 1) & ~(kPage - 1);
-  // Advice only: a kernel without transparent huge pages refuses it and the pages stay small.
-  (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+void PreferHugePages(const void* p, size_t bytes)
+{
+    if (p == nullptr || bytes < 2 * kHuge)
+        return;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(p) & ~(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes + kPage - 1) & ~(kPage - 1);
+    // Advice only: a kernel without transparent huge pages refuses it and the pages stay small.
+    (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-}  // namespace rlc
+} // namespace rlc

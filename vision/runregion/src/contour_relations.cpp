@@ -1,136 +1,152 @@
 // Which contour encloses which, and the chains and hierarchy entries built from that relation.
-#include <cstdlib>
-
 #include "rlc.h"
 
-void RLC::Relation(int* ec, int* parent) {
-  parent[-1 - ec[0]] = -2;
-  std::vector<int> remembered;
-  for (int k = 0; k < links.contourCount; ++k) {
-    if (parent[k] != -1) continue;
-    const bool outer = links.heads[k] >= 0;
-    int e = std::abs(links.heads[k]);
-    int answer;
-    remembered.clear();
-    for (;;) {
-      e = e - 1;
-      while (ec[e] >= 0) e = ec[e];
-      const int c = -1 - ec[e];
-      if ((links.heads[c] >= 0) != outer) {
-        answer = c;
-        break;
-      }
-      if (parent[c] != -1) {
-        answer = parent[c];
-        break;
-      }
-      remembered.push_back(c);
-      e = std::abs(links.heads[c]);
+#include <cstdlib>
+
+void RLC::Relation(int* ec, int* parent)
+{
+    parent[-1 - ec[0]] = -2;
+    std::vector<int> remembered;
+    for (int k = 0; k < links.contourCount; ++k) {
+        if (parent[k] != -1)
+            continue;
+        const bool outer = links.heads[k] >= 0;
+        int e = std::abs(links.heads[k]);
+        int answer;
+        remembered.clear();
+        for (;;) {
+            e = e - 1;
+            while (ec[e] >= 0)
+                e = ec[e];
+            const int c = -1 - ec[e];
+            if ((links.heads[c] >= 0) != outer) {
+                answer = c;
+                break;
+            }
+            if (parent[c] != -1) {
+                answer = parent[c];
+                break;
+            }
+            remembered.push_back(c);
+            e = std::abs(links.heads[c]);
+        }
+        parent[k] = answer;
+        for (int c : remembered)
+            parent[c] = answer;
     }
-    parent[k] = answer;
-    for (int c : remembered) parent[c] = answer;
-  }
 }
 
-void RLC::GetCoSons(const int* parent, std::vector<int>& list) const {
-  rlc::AssignBulk(list, static_cast<size_t>(links.contourCount), -1);
-  for (int k = links.contourCount - 1; k >= links.outerCount; --k) {
-    const int p = parent[k];
-    list[k] = list[p];
-    list[p] = k;
-  }
-}
-
-void RLC::GetCiSons(const int* parent, std::vector<int>& list) const {
-  rlc::AssignBulk(list, static_cast<size_t>(links.contourCount), -1);
-  for (int k = links.outerCount - 1; k >= 1; --k) {
-    const int p = parent[k] < 0 ? 0 : parent[k];
-    list[k] = list[p];
-    list[p] = k;
-  }
-}
-
-void RLC::GetCoSons_Hollow(const int* parent, std::vector<int>& list) const {
-  rlc::AssignBulk(list, static_cast<size_t>(links.contourCount), -1);
-  for (int k = links.contourCount - 1; k >= links.outerCount; --k) {
-    const int q = parent[parent[k]];
-    if (q >= 0) {
-      const int g = parent[q];
-      list[k] = list[g];
-      list[g] = k;
+void RLC::GetCoSons(const int* parent, std::vector<int>& list) const
+{
+    rlc::AssignBulk(list, static_cast<size_t>(links.contourCount), -1);
+    for (int k = links.contourCount - 1; k >= links.outerCount; --k) {
+        const int p = parent[k];
+        list[k] = list[p];
+        list[p] = k;
     }
-  }
-  for (int k = links.contourCount - 1; k >= links.outerCount; --k) {
-    if (list[parent[k]] < 0) list[parent[k]] = -2;
-  }
 }
 
-void RLC::GetSelectCi(int* sel, const std::vector<int>& list, std::vector<int>& outputIndex) {
-  const int n = chosen.selectedCount;
-  for (int i = 0; i < n; ++i) {
-    for (int h = list[sel[i]]; h >= 0; h = list[h]) {
-      outputIndex[h] = chosen.selectedCount;
-      sel[chosen.selectedCount++] = h;
+void RLC::GetCiSons(const int* parent, std::vector<int>& list) const
+{
+    rlc::AssignBulk(list, static_cast<size_t>(links.contourCount), -1);
+    for (int k = links.outerCount - 1; k >= 1; --k) {
+        const int p = parent[k] < 0 ? 0 : parent[k];
+        list[k] = list[p];
+        list[p] = k;
     }
-  }
 }
 
-void RLC::BuildOIRelation(int* sel, const std::vector<int>& list, std::vector<int>& outputIndex) {
-  const int n = chosen.selectedCount;
-  int pos = n;
-  for (int i = 0; i < n; ++i) {
-    int h = list[sel[i]];
-    if (h < 0) continue;
-    const int first = pos;
-    out.hierarchy[i][2] = pos;
-    for (; h >= 0; h = list[h]) {
-      out.hierarchy[pos] = cv::Vec4i(pos + 1, pos - 1, -1, i);
-      sel[chosen.selectedCount++] = h;
-      outputIndex[h] = pos;
-      ++pos;
+void RLC::GetCoSons_Hollow(const int* parent, std::vector<int>& list) const
+{
+    rlc::AssignBulk(list, static_cast<size_t>(links.contourCount), -1);
+    for (int k = links.contourCount - 1; k >= links.outerCount; --k) {
+        const int q = parent[parent[k]];
+        if (q >= 0) {
+            const int g = parent[q];
+            list[k] = list[g];
+            list[g] = k;
+        }
     }
-    out.hierarchy[first][1] = -1;
-    out.hierarchy[pos - 1][0] = -1;
-  }
-}
-
-void RLC::BuildIORelation(const int* parent, const std::vector<int>& outputIndex, const int* sel, int nc) {
-  const int nh = chosen.selectedCount - nc;
-  if (nh == 0) {
-    BuildIORelation_OutMost(nc);
-    return;
-  }
-  std::vector<int> firstInside(static_cast<size_t>(nh), -1);
-  int last = -1;
-  for (int b = nc - 1; b >= 0; --b) {
-    int p = parent[sel[b]];
-    while (p >= 0 && outputIndex[p] == -1) p = parent[parent[p]];
-    if (p < 0) {
-      if (last >= 0) {
-        out.hierarchy[b][0] = last;
-        out.hierarchy[last][1] = b;
-      }
-      last = b;
-    } else {
-      const int q = outputIndex[p];
-      int& head = firstInside[q - nc];
-      if (head >= 0) {
-        out.hierarchy[b][0] = head;
-        out.hierarchy[head][1] = b;
-      }
-      out.hierarchy[b][3] = q;
-      head = b;
+    for (int k = links.contourCount - 1; k >= links.outerCount; --k) {
+        if (list[parent[k]] < 0)
+            list[parent[k]] = -2;
     }
-  }
-  for (int q = 0; q < nh; ++q) {
-    if (firstInside[q] >= 0) out.hierarchy[nc + q][2] = firstInside[q];
-  }
 }
 
-void RLC::BuildIORelation_OutMost(int n) {
-  for (int i = 0; i < n; ++i) {
-    out.hierarchy[i][0] = i + 1;
-    out.hierarchy[i][1] = i - 1;
-  }
-  if (n > 0) out.hierarchy[n - 1][0] = -1;
+void RLC::GetSelectCi(int* sel, const std::vector<int>& list, std::vector<int>& outputIndex)
+{
+    const int n = chosen.selectedCount;
+    for (int i = 0; i < n; ++i) {
+        for (int h = list[sel[i]]; h >= 0; h = list[h]) {
+            outputIndex[h] = chosen.selectedCount;
+            sel[chosen.selectedCount++] = h;
+        }
+    }
+}
+
+void RLC::BuildOIRelation(int* sel, const std::vector<int>& list, std::vector<int>& outputIndex)
+{
+    const int n = chosen.selectedCount;
+    int pos = n;
+    for (int i = 0; i < n; ++i) {
+        int h = list[sel[i]];
+        if (h < 0)
+            continue;
+        const int first = pos;
+        out.hierarchy[i][2] = pos;
+        for (; h >= 0; h = list[h]) {
+            out.hierarchy[pos] = cv::Vec4i(pos + 1, pos - 1, -1, i);
+            sel[chosen.selectedCount++] = h;
+            outputIndex[h] = pos;
+            ++pos;
+        }
+        out.hierarchy[first][1] = -1;
+        out.hierarchy[pos - 1][0] = -1;
+    }
+}
+
+void RLC::BuildIORelation(const int* parent, const std::vector<int>& outputIndex, const int* sel, int nc)
+{
+    const int nh = chosen.selectedCount - nc;
+    if (nh == 0) {
+        BuildIORelation_OutMost(nc);
+        return;
+    }
+    std::vector<int> firstInside(static_cast<size_t>(nh), -1);
+    int last = -1;
+    for (int b = nc - 1; b >= 0; --b) {
+        int p = parent[sel[b]];
+        while (p >= 0 && outputIndex[p] == -1)
+            p = parent[parent[p]];
+        if (p < 0) {
+            if (last >= 0) {
+                out.hierarchy[b][0] = last;
+                out.hierarchy[last][1] = b;
+            }
+            last = b;
+        } else {
+            const int q = outputIndex[p];
+            int& head = firstInside[q - nc];
+            if (head >= 0) {
+                out.hierarchy[b][0] = head;
+                out.hierarchy[head][1] = b;
+            }
+            out.hierarchy[b][3] = q;
+            head = b;
+        }
+    }
+    for (int q = 0; q < nh; ++q) {
+        if (firstInside[q] >= 0)
+            out.hierarchy[nc + q][2] = firstInside[q];
+    }
+}
+
+void RLC::BuildIORelation_OutMost(int n)
+{
+    for (int i = 0; i < n; ++i) {
+        out.hierarchy[i][0] = i + 1;
+        out.hierarchy[i][1] = i - 1;
+    }
+    if (n > 0)
+        out.hierarchy[n - 1][0] = -1;
 }

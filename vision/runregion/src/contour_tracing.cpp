@@ -1,161 +1,192 @@
 // Tracing selected contours into point lists, full or simple, over bands of contours.
-#include <cstdlib>
-
 #include "parallel_bands.h"
 #include "rlc.h"
+
+#include <cstdlib>
 
 namespace {
 
 // Band tracer: band 0 appends to the engine's outputs, the other bands to their own vectors.
 struct ContourPar {
-  const std::vector<int>& bandLimits;
-  const std::vector<LyxRun>& runs;
-  const std::vector<int>& heads;
-  const int* links;
-  std::vector<int>& starts;
-  std::vector<cv::Point>& points;
-  std::vector<std::vector<int>> bandStarts;
-  std::vector<std::vector<cv::Point>> bandPoints;
-  bool simple;
-  int bands;
+    const std::vector<int>& bandLimits;
+    const std::vector<LyxRun>& runs;
+    const std::vector<int>& heads;
+    const int* links;
+    std::vector<int>& starts;
+    std::vector<cv::Point>& points;
+    std::vector<std::vector<int>> bandStarts;
+    std::vector<std::vector<cv::Point>> bandPoints;
+    bool simple;
+    int bands;
 
-  ContourPar(const std::vector<int>& limits, const std::vector<LyxRun>& r, const std::vector<int>& h, const int* l,
-             std::vector<int>& s, std::vector<cv::Point>& p, bool simpleShape)
-      : bandLimits(limits), runs(r), heads(h), links(l), starts(s), points(p), simple(simpleShape),
-        bands(static_cast<int>(limits.size()) - 1) {
-    if (bands > 1) {
-      bandStarts.resize(static_cast<size_t>(bands - 1));
-      bandPoints.resize(static_cast<size_t>(bands - 1));
+    ContourPar(const std::vector<int>& limits, const std::vector<LyxRun>& r, const std::vector<int>& h, const int* l,
+        std::vector<int>& s, std::vector<cv::Point>& p, bool simpleShape)
+        : bandLimits(limits)
+        , runs(r)
+        , heads(h)
+        , links(l)
+        , starts(s)
+        , points(p)
+        , simple(simpleShape)
+        , bands(static_cast<int>(limits.size()) - 1)
+    {
+        if (bands > 1) {
+            bandStarts.resize(static_cast<size_t>(bands - 1));
+            bandPoints.resize(static_cast<size_t>(bands - 1));
+        }
+        points.clear();
+        starts.clear();
+        starts.reserve(heads.size() + 1);
+        starts.push_back(0);
     }
-    points.clear();
-    starts.clear();
-    starts.reserve(heads.size() + 1);
-    starts.push_back(0);
-  }
 
-  int Col(int e) const { return (e & 1) ? runs[e / 2].colEnd : runs[e / 2].colStart; }
-  int Row(int e) const { return runs[e / 2].row; }
+    int Col(int e) const { return (e & 1) ? runs[e / 2].colEnd : runs[e / 2].colStart; }
+    int Row(int e) const { return runs[e / 2].row; }
 
-  // Row of the pixels between P and N when the step jumps more than one column.
-  int GapRow(int p, int n) const {
-    const int px = Col(p), py = Row(p), x = Col(n), y = Row(n);
-    const bool pRight = p & 1, nRight = n & 1;
-    if (p / 2 == n / 2) return py;
-    if (pRight && !nRight) return py - 1;
-    if (!pRight && nRight) return py + 1;
-    if (!pRight) return x > px ? py : y;
-    return x < px ? py : y;
-  }
-
-  void AddContour(int head, std::vector<cv::Point>& out) const {
-    int p = head;
-    do {
-      const int n = links[p];
-      const int px = Col(p), py = Row(p), x = Col(n);
-      if (x == px) {
-        if (n / 2 != p / 2) out.emplace_back(px, py);
-      } else {
-        out.emplace_back(px, py);
-        if (std::abs(x - px) > 1) {
-          const int d = x > px ? 1 : -1;
-          const int ym = GapRow(p, n);
-          for (int c = px + d; c != x; c += d) out.emplace_back(c, ym);
-        }
-      }
-      p = n;
-    } while (p != head);
-  }
-
-  void AddContourSimple(int head, std::vector<cv::Point>& out) const {
-    const size_t begin = out.size();
-    auto put = [&](int x, int y) {
-      if (out.size() > begin && out.back() == cv::Point(x, y)) return;
-      out.emplace_back(x, y);
-    };
-    bool vertical = false;
-    bool havePrev = false;
-    int prevDy = 0;
-    int p = head;
-    do {
-      const int n = links[p];
-      const int px = Col(p), py = Row(p), x = Col(n), y = Row(n);
-      const int dy = y - py;
-      if (x == px) {
-        if (!vertical) {
-          vertical = true;
-          if (n / 2 == p / 2) {
-            vertical = false;
-          } else {
-            put(px, py);
-          }
-        }
-        if (vertical && havePrev && std::abs(prevDy - dy) == 1) put(px, py);
-      } else {
-        vertical = false;
-        put(px, py);
-        if (std::abs(x - px) > 1) {
-          const int d = x > px ? 1 : -1;
-          const int ym = GapRow(p, n);
-          if (ym != py) put(px + d, ym);
-          if (ym != y) put(x - d, ym);
-        }
-      }
-      prevDy = dy;
-      havePrev = true;
-      p = n;
-    } while (p != head);
-  }
-
-  void SingleRun(int h, std::vector<cv::Point>& out) const {
-    const LyxRun& r = runs[h / 2];
-    out.emplace_back(r.colStart, r.row);
-    if (r.colEnd == r.colStart) return;
-    if (simple) {
-      out.emplace_back(r.colEnd, r.row);
-      return;
+    // Row of the pixels between P and N when the step jumps more than one column.
+    int GapRow(int p, int n) const
+    {
+        const int px = Col(p), py = Row(p), x = Col(n), y = Row(n);
+        const bool pRight = p & 1, nRight = n & 1;
+        if (p / 2 == n / 2)
+            return py;
+        if (pRight && !nRight)
+            return py - 1;
+        if (!pRight && nRight)
+            return py + 1;
+        if (!pRight)
+            return x > px ? py : y;
+        return x < px ? py : y;
     }
-    for (int c = r.colStart + 1; c <= r.colEnd; ++c) out.emplace_back(c, r.row);
-    for (int c = r.colEnd - 1; c > r.colStart; --c) out.emplace_back(c, r.row);
-  }
 
-  void operator()(int b) {
-    const int lo = bandLimits[b], hi = bandLimits[b + 1];
-    std::vector<int>& s = b == 0 ? starts : bandStarts[b - 1];
-    std::vector<cv::Point>& pts = b == 0 ? points : bandPoints[b - 1];
-    if (b > 0) s.reserve(static_cast<size_t>(hi - lo + 1));
-    for (int k = lo; k < hi; ++k) {
-      const int h = heads[k];
-      if (h < 0 || links[links[h]] != h) {
-        const int start = h < 0 ? -h : h;
+    void AddContour(int head, std::vector<cv::Point>& out) const
+    {
+        int p = head;
+        do {
+            const int n = links[p];
+            const int px = Col(p), py = Row(p), x = Col(n);
+            if (x == px) {
+                if (n / 2 != p / 2)
+                    out.emplace_back(px, py);
+            } else {
+                out.emplace_back(px, py);
+                if (std::abs(x - px) > 1) {
+                    const int d = x > px ? 1 : -1;
+                    const int ym = GapRow(p, n);
+                    for (int c = px + d; c != x; c += d)
+                        out.emplace_back(c, ym);
+                }
+            }
+            p = n;
+        } while (p != head);
+    }
+
+    void AddContourSimple(int head, std::vector<cv::Point>& out) const
+    {
+        const size_t begin = out.size();
+        auto put = [&](int x, int y) {
+            if (out.size() > begin && out.back() == cv::Point(x, y))
+                return;
+            out.emplace_back(x, y);
+        };
+        bool vertical = false;
+        bool havePrev = false;
+        int prevDy = 0;
+        int p = head;
+        do {
+            const int n = links[p];
+            const int px = Col(p), py = Row(p), x = Col(n), y = Row(n);
+            const int dy = y - py;
+            if (x == px) {
+                if (!vertical) {
+                    vertical = true;
+                    if (n / 2 == p / 2) {
+                        vertical = false;
+                    } else {
+                        put(px, py);
+                    }
+                }
+                if (vertical && havePrev && std::abs(prevDy - dy) == 1)
+                    put(px, py);
+            } else {
+                vertical = false;
+                put(px, py);
+                if (std::abs(x - px) > 1) {
+                    const int d = x > px ? 1 : -1;
+                    const int ym = GapRow(p, n);
+                    if (ym != py)
+                        put(px + d, ym);
+                    if (ym != y)
+                        put(x - d, ym);
+                }
+            }
+            prevDy = dy;
+            havePrev = true;
+            p = n;
+        } while (p != head);
+    }
+
+    void SingleRun(int h, std::vector<cv::Point>& out) const
+    {
+        const LyxRun& r = runs[h / 2];
+        out.emplace_back(r.colStart, r.row);
+        if (r.colEnd == r.colStart)
+            return;
         if (simple) {
-          AddContourSimple(start, pts);
-        } else {
-          AddContour(start, pts);
+            out.emplace_back(r.colEnd, r.row);
+            return;
         }
-      } else {
-        SingleRun(h, pts);
-      }
-      s.push_back(static_cast<int>(pts.size()));
+        for (int c = r.colStart + 1; c <= r.colEnd; ++c)
+            out.emplace_back(c, r.row);
+        for (int c = r.colEnd - 1; c > r.colStart; --c)
+            out.emplace_back(c, r.row);
     }
-  }
 
-  void LinkAll() {
-    size_t total = points.size();
-    for (const auto& v : bandPoints) total += v.size();
-    points.reserve(total);
-    for (int i = 1; i < bands; ++i) {
-      const int offset = starts.back();
-      points.insert(points.end(), bandPoints[i - 1].begin(), bandPoints[i - 1].end());
-      for (int s : bandStarts[i - 1]) starts.push_back(s + offset);
+    void operator()(int b)
+    {
+        const int lo = bandLimits[b], hi = bandLimits[b + 1];
+        std::vector<int>& s = b == 0 ? starts : bandStarts[b - 1];
+        std::vector<cv::Point>& pts = b == 0 ? points : bandPoints[b - 1];
+        if (b > 0)
+            s.reserve(static_cast<size_t>(hi - lo + 1));
+        for (int k = lo; k < hi; ++k) {
+            const int h = heads[k];
+            if (h < 0 || links[links[h]] != h) {
+                const int start = h < 0 ? -h : h;
+                if (simple) {
+                    AddContourSimple(start, pts);
+                } else {
+                    AddContour(start, pts);
+                }
+            } else {
+                SingleRun(h, pts);
+            }
+            s.push_back(static_cast<int>(pts.size()));
+        }
     }
-  }
+
+    void LinkAll()
+    {
+        size_t total = points.size();
+        for (const auto& v : bandPoints)
+            total += v.size();
+        points.reserve(total);
+        for (int i = 1; i < bands; ++i) {
+            const int offset = starts.back();
+            points.insert(points.end(), bandPoints[i - 1].begin(), bandPoints[i - 1].end());
+            for (int s : bandStarts[i - 1])
+                starts.push_back(s + offset);
+        }
+    }
 };
 
-}  // namespace
+} // namespace
 
-void RLC::GetContoursPar() {
-  const std::vector<int> limits = rlc::ItemBands(static_cast<int>(chosen.selectedHeads.size()), Workers());
-  ContourPar par(limits, scan.runs, chosen.selectedHeads, links.link.data(), out.contourStarts, out.contourPoints, opt.simpleContours);
-  rlc::ForEachBand(par.bands, [&](int b) { par(b); });
-  par.LinkAll();
+void RLC::GetContoursPar()
+{
+    const std::vector<int> limits = rlc::ItemBands(static_cast<int>(chosen.selectedHeads.size()), Workers());
+    ContourPar par(limits, scan.runs, chosen.selectedHeads, links.link.data(), out.contourStarts, out.contourPoints,
+        opt.simpleContours);
+    rlc::ForEachBand(par.bands, [&](int b) { par(b); });
+    par.LinkAll();
 }

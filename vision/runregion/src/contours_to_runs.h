@@ -1,10 +1,10 @@
 // Contour lists (flat points with start offsets) filled back into ordered, merged runs.
 #pragma once
 
+#include "visiondata/run.h"
+
 #include <opencv2/core.hpp>
 #include <vector>
-
-#include "visiondata/run.h"
 
 namespace rlc {
 
@@ -15,4 +15,4 @@ void OrderXYRuns(const std::vector<LyxRun>& runs, std::vector<std::vector<LyxRun
 // Replaces `out` by the filled runs of the contours, row by row with overlapping runs merged.
 void ContoursToRuns(const std::vector<cv::Point>& points, const std::vector<int>& starts, std::vector<LyxRun>& out);
 
-}  // namespace rlc
+} // namespace rlc

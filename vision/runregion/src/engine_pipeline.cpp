@@ -1,119 +1,149 @@
 // The engine's two entries, from an image or from a run list, through linking, relation and mode.
-#include <algorithm>
-
 #include "rlc.h"
 
+#include <algorithm>
+
 // Linking bands of whole rows, about runCount / T runs each, none shorter than two rows at the end.
-std::vector<int> RLC::LinkingLimits(int t) const {
-  std::vector<int> limits{0};
-  const int step = (scan.runCount - 1) / t + 1;
-  const int lastRow = scan.runs[scan.runCount - 1].row;
-  int i = 0;
-  while (i < scan.runCount && static_cast<int>(limits.size()) - 1 < t - 1) {
-    const int startRow = scan.runs[i].row;
-    i = std::min(i + step, scan.runCount);
-    int endRow = scan.runs[i - 1].row;
-    if (endRow == startRow) ++endRow;
-    if (lastRow - endRow < 2) endRow = lastRow;
-    i = scan.rowIndex[static_cast<size_t>(endRow) + 1];
-    limits.push_back(i);
-  }
-  if (i < scan.runCount) limits.push_back(scan.runCount);
-  return limits;
+std::vector<int> RLC::LinkingLimits(int t) const
+{
+    std::vector<int> limits { 0 };
+    const int step = (scan.runCount - 1) / t + 1;
+    const int lastRow = scan.runs[scan.runCount - 1].row;
+    int i = 0;
+    while (i < scan.runCount && static_cast<int>(limits.size()) - 1 < t - 1) {
+        const int startRow = scan.runs[i].row;
+        i = std::min(i + step, scan.runCount);
+        int endRow = scan.runs[i - 1].row;
+        if (endRow == startRow)
+            ++endRow;
+        if (lastRow - endRow < 2)
+            endRow = lastRow;
+        i = scan.rowIndex[static_cast<size_t>(endRow) + 1];
+        limits.push_back(i);
+    }
+    if (i < scan.runCount)
+        limits.push_back(scan.runCount);
+    return limits;
 }
 
-void RLC::CutIntoBandsAndLink(bool singleBand) {
-  // Every end is linked into one contour and starts as its own root in its band.
-  rlc::ResizeBulk(links.link, 2 * static_cast<size_t>(scan.runCount));
-  rlc::ResizeBulk(links.endContour, 2 * static_cast<size_t>(scan.runCount));
-  links.contourCount = links.outerCount = links.holeCount = 0;
-  const std::vector<int> bands =
-      singleBand ? std::vector<int>{0, scan.runCount} : LinkingLimits(Workers());
-  LinkBands(bands);
-  rlc::AssignBulk(links.contourParent, static_cast<size_t>(links.contourCount), -1);
-  Relation(links.endContour.data(), links.contourParent.data());
-  rlc::AssignBulk(chosen.selected, static_cast<size_t>(links.contourCount), 0);
+void RLC::CutIntoBandsAndLink(bool singleBand)
+{
+    // Every end is linked into one contour and starts as its own root in its band.
+    rlc::ResizeBulk(links.link, 2 * static_cast<size_t>(scan.runCount));
+    rlc::ResizeBulk(links.endContour, 2 * static_cast<size_t>(scan.runCount));
+    links.contourCount = links.outerCount = links.holeCount = 0;
+    const std::vector<int> bands = singleBand ? std::vector<int> { 0, scan.runCount } : LinkingLimits(Workers());
+    LinkBands(bands);
+    rlc::AssignBulk(links.contourParent, static_cast<size_t>(links.contourCount), -1);
+    Relation(links.endContour.data(), links.contourParent.data());
+    rlc::AssignBulk(chosen.selected, static_cast<size_t>(links.contourCount), 0);
 }
 
-void RLC::preCalc(const cv::Mat& image) {
-  scan.rows = image.rows;
-  scan.cols = image.cols;
-  GetRuns(image, scan.runs, scan.roi, scan.rowIndex, scan.maxRunsPerRow, Workers());
-  scan.runCount = static_cast<int>(scan.runs.size());
-  chosen.bucketStride = 2 * scan.maxRunsPerRow;
-  if (scan.runCount < 1) return;
-  CutIntoBandsAndLink(false);
+void RLC::preCalc(const cv::Mat& image)
+{
+    scan.rows = image.rows;
+    scan.cols = image.cols;
+    GetRuns(image, scan.runs, scan.roi, scan.rowIndex, scan.maxRunsPerRow, Workers());
+    scan.runCount = static_cast<int>(scan.runs.size());
+    chosen.bucketStride = 2 * scan.maxRunsPerRow;
+    if (scan.runCount < 1)
+        return;
+    CutIntoBandsAndLink(false);
 }
 
-void RLC::RunsContour(std::vector<LyxRun>& list) {
-  int maxColEnd = 0;
-  GetOrderRun(list, scan.rowIndex, scan.maxRunsPerRow, maxColEnd);
-  scan.rows = static_cast<int>(scan.rowIndex.size());
-  scan.cols = 2 * maxColEnd;
-  scan.runCount = static_cast<int>(scan.runs.size());
-  chosen.bucketStride = 2 * scan.maxRunsPerRow;
-  if (scan.runCount < 1) return;
-  CutIntoBandsAndLink(true);
+void RLC::RunsContour(std::vector<LyxRun>& list)
+{
+    int maxColEnd = 0;
+    GetOrderRun(list, scan.rowIndex, scan.maxRunsPerRow, maxColEnd);
+    scan.rows = static_cast<int>(scan.rowIndex.size());
+    scan.cols = 2 * maxColEnd;
+    scan.runCount = static_cast<int>(scan.runs.size());
+    chosen.bucketStride = 2 * scan.maxRunsPerRow;
+    if (scan.runCount < 1)
+        return;
+    CutIntoBandsAndLink(true);
 }
 
 namespace {
 
-void Dispatch(RLC& e) {
-  switch (e.opt.mode) {
-    case 0: e.Contours_Tree(); break;
-    case 1: e.Contours_CC(); break;
-    case 2: e.Contours_FloodFill(); break;
-    case 3: e.Contours_SmallFill(); break;
-    case 4: e.Contours_HollowFill(); break;
-    default: break;
-  }
+void Dispatch(RLC& e)
+{
+    switch (e.opt.mode) {
+    case 0:
+        e.Contours_Tree();
+        break;
+    case 1:
+        e.Contours_CC();
+        break;
+    case 2:
+        e.Contours_FloodFill();
+        break;
+    case 3:
+        e.Contours_SmallFill();
+        break;
+    case 4:
+        e.Contours_HollowFill();
+        break;
+    default:
+        break;
+    }
 }
 
-bool NeedsBuckets(const RLC& e) {
-  return !(e.opt.NoAreaLimit() && (e.opt.outputFlags & (kFlagRegions | kFlagHierarchy | kFlagAreas)) == 0);
+bool NeedsBuckets(const RLC& e)
+{
+    return !(e.opt.NoAreaLimit() && (e.opt.outputFlags & (kFlagRegions | kFlagHierarchy | kFlagAreas)) == 0);
 }
 
 // The mode step shared by both entries; the region runs of modes 0 and 1 land in `target`.
-void SelectByMode(RLC& e, std::vector<LyxRun>& target) {
-  if (e.scan.runCount < 1 || e.opt.outputFlags == 0) return;
-  if (e.opt.outputFlags & (kFlagRegions | kFlagAreas)) {
-    target.clear();
-    e.out.regionEnds.assign(1, 0);
-  }
-  if (NeedsBuckets(e)) e.AllotSpace();
-  Dispatch(e);
-  if ((e.opt.mode == 0 || e.opt.mode == 1) && !e.opt.indexOnly) {
-    RLC::Index2Runs(e.scan.runs, e.out.regionRunIndexes, target, e.Workers());
-  }
+void SelectByMode(RLC& e, std::vector<LyxRun>& target)
+{
+    if (e.scan.runCount < 1 || e.opt.outputFlags == 0)
+        return;
+    if (e.opt.outputFlags & (kFlagRegions | kFlagAreas)) {
+        target.clear();
+        e.out.regionEnds.assign(1, 0);
+    }
+    if (NeedsBuckets(e))
+        e.AllotSpace();
+    Dispatch(e);
+    if ((e.opt.mode == 0 || e.opt.mode == 1) && !e.opt.indexOnly) {
+        RLC::Index2Runs(e.scan.runs, e.out.regionRunIndexes, target, e.Workers());
+    }
 }
 
-}  // namespace
+} // namespace
 
-void RLC::Contours(const cv::Mat& image) { Contours(image, cv::Rect(0, 0, image.cols, image.rows)); }
+void RLC::Contours(const cv::Mat& image)
+{
+    Contours(image, cv::Rect(0, 0, image.cols, image.rows));
+}
 
 // Buffers stay from the last computation; counts and lists that an early return would leave are reset.
-void RLC::Begin() {
-  out.Clear();
-  scan.rowIndex.clear();
-  scan.maxRunsPerRow = scan.rows = scan.cols = scan.runCount = 0;
-  links.heads.clear();
-  links.contourCount = links.outerCount = links.holeCount = 0;
-  chosen.selectedHeads.clear();
-  chosen.selectedCount = chosen.bucketStride = 0;
+void RLC::Begin()
+{
+    out.Clear();
+    scan.rowIndex.clear();
+    scan.maxRunsPerRow = scan.rows = scan.cols = scan.runCount = 0;
+    links.heads.clear();
+    links.contourCount = links.outerCount = links.holeCount = 0;
+    chosen.selectedHeads.clear();
+    chosen.selectedCount = chosen.bucketStride = 0;
 }
 
-void RLC::Contours(const cv::Mat& image, const cv::Rect& roi) {
-  Begin();
-  scan.roi = roi;
-  preCalc(image);
-  SelectByMode(*this, out.regionRuns);
+void RLC::Contours(const cv::Mat& image, const cv::Rect& roi)
+{
+    Begin();
+    scan.roi = roi;
+    preCalc(image);
+    SelectByMode(*this, out.regionRuns);
 }
 
-void RLC::getRunsContours(std::vector<LyxRun>& list) {
-  Begin();
-  // The record works on the caller's runs in place; the list is left with the record's old storage.
-  scan.runs.swap(list);
-  list.clear();
-  RunsContour(scan.runs);
-  SelectByMode(*this, out.regionRuns);
+void RLC::getRunsContours(std::vector<LyxRun>& list)
+{
+    Begin();
+    // The record works on the caller's runs in place; the list is left with the record's old storage.
+    scan.runs.swap(list);
+    list.clear();
+    RunsContour(scan.runs);
+    SelectByMode(*this, out.regionRuns);
 }

@@ -1,9 +1,9 @@
 // Region and area assembly from a short list of contours: the Raw, Mix (even-odd) and Hole rules.
-#include <algorithm>
-#include <atomic>
-
 #include "parallel_bands.h"
 #include "rlc.h"
+
+#include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -13,174 +13,211 @@ namespace {
 constexpr size_t kWideList = 1024;
 constexpr int kWideChunk = 256;
 
-}  // namespace
+} // namespace
 
-void RLC::RawWalk(const std::vector<int>& contours, int& area, std::vector<int>* idx,
-                  std::vector<LyxRun>* copies) const {
-  if (contours.size() >= kWideList && Workers() > 1) {
-    WideRawWalk(contours, area, idx, copies);
-    return;
-  }
-  area = 0;
-  for (int h : contours) {
-    Walk(h, [&](int e) {
-      if (e & 1) return;
-      const int r = e / 2;
-      area += scan.runs[r].colEnd - scan.runs[r].colStart + 1;
-      if (idx) idx->push_back(r);
-      if (copies) copies->push_back(scan.runs[r]);
-    });
-  }
+void RLC::RawWalk(const std::vector<int>& contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const
+{
+    if (contours.size() >= kWideList && Workers() > 1) {
+        WideRawWalk(contours, area, idx, copies);
+        return;
+    }
+    area = 0;
+    for (int h : contours) {
+        Walk(h, [&](int e) {
+            if (e & 1)
+                return;
+            const int r = e / 2;
+            area += scan.runs[r].colEnd - scan.runs[r].colStart + 1;
+            if (idx)
+                idx->push_back(r);
+            if (copies)
+                copies->push_back(scan.runs[r]);
+        });
+    }
 }
 
 // The same output as the walk of one worker: the contours are cut into fixed chunks, the runs of
 // every chunk are counted first, so each chunk knows where its runs go, and then written there.
-void RLC::WideRawWalk(const std::vector<int>& contours, int& area, std::vector<int>* idx,
-                      std::vector<LyxRun>* copies) const {
-  const int n = static_cast<int>(contours.size());
-  const int chunks = (n - 1) / kWideChunk + 1;
-  std::vector<int> at(static_cast<size_t>(chunks) + 1, 0);
-  std::atomic<int> total{0};
-  auto eachChunk = [&](const auto& body) {
-    rlc::ForEachChunk(chunks, 1, [&](int c0, int c1) {
-      for (int c = c0; c < c1; ++c) body(c, c * kWideChunk, std::min(n, (c + 1) * kWideChunk));
+void RLC::WideRawWalk(
+    const std::vector<int>& contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const
+{
+    const int n = static_cast<int>(contours.size());
+    const int chunks = (n - 1) / kWideChunk + 1;
+    std::vector<int> at(static_cast<size_t>(chunks) + 1, 0);
+    std::atomic<int> total { 0 };
+    auto eachChunk = [&](const auto& body) {
+        rlc::ForEachChunk(chunks, 1, [&](int c0, int c1) {
+            for (int c = c0; c < c1; ++c)
+                body(c, c * kWideChunk, std::min(n, (c + 1) * kWideChunk));
+        });
+    };
+    eachChunk([&](int c, int b, int e) {
+        int pixels = 0, count = 0;
+        for (int i = b; i < e; ++i) {
+            Walk(contours[i], [&](int end) {
+                if (end & 1)
+                    return;
+                pixels += scan.runs[end / 2].colEnd - scan.runs[end / 2].colStart + 1;
+                ++count;
+            });
+        }
+        at[c + 1] = count;
+        total += pixels;
     });
-  };
-  eachChunk([&](int c, int b, int e) {
-    int pixels = 0, count = 0;
-    for (int i = b; i < e; ++i) {
-      Walk(contours[i], [&](int end) {
-        if (end & 1) return;
-        pixels += scan.runs[end / 2].colEnd - scan.runs[end / 2].colStart + 1;
-        ++count;
-      });
-    }
-    at[c + 1] = count;
-    total += pixels;
-  });
-  area = total;
-  if (!idx && !copies) return;
-  for (int c = 0; c < chunks; ++c) at[c + 1] += at[c];
-  const size_t base = idx ? idx->size() : copies->size();
-  if (idx) idx->resize(base + static_cast<size_t>(at[chunks]));
-  if (copies) copies->resize(base + static_cast<size_t>(at[chunks]));
-  eachChunk([&](int c, int b, int e) {
-    size_t k = base + static_cast<size_t>(at[c]);
-    for (int i = b; i < e; ++i) {
-      Walk(contours[i], [&](int end) {
-        if (end & 1) return;
-        if (idx) (*idx)[k] = end / 2;
-        if (copies) (*copies)[k] = scan.runs[end / 2];
-        ++k;
-      });
-    }
-  });
-}
-
-void RLC::RegionRawIndex(const std::vector<int>& contours, int& area, std::vector<int>& out) const {
-  RawWalk(contours, area, &out, nullptr);
-}
-
-void RLC::RegionRaw(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out) const {
-  RawWalk(contours, area, nullptr, &out);
-}
-
-void RLC::AreaRaw(const std::vector<int>& contours, int& area) const { RawWalk(contours, area, nullptr, nullptr); }
-
-void RLC::RegionOrderIndex(const std::vector<int>& contours, int& area, std::vector<int>& out, RowBuckets& b) {
-  area = 0;
-  if (contours.empty()) return;
-  const int h0 = contours[0] < 0 ? -contours[0] : contours[0];
-  if (contours.size() == 1 && links.link[links.link[h0]] == h0) {
-    const LyxRun& r = scan.runs[h0 / 2];
-    area = r.colEnd - r.colStart + 1;
-    out.push_back(h0 / 2);
-    return;
-  }
-  EnsureBuckets(b);
-  const int top = scan.runs[h0 / 2].row;
-  for (int h : contours) {
-    Walk(h, [&](int e) {
-      if (e & 1) return;
-      const int y = scan.runs[e / 2].row;
-      b.columns[static_cast<size_t>(y) * chosen.bucketStride + b.counts[y]++] = e / 2;
+    area = total;
+    if (!idx && !copies)
+        return;
+    for (int c = 0; c < chunks; ++c)
+        at[c + 1] += at[c];
+    const size_t base = idx ? idx->size() : copies->size();
+    if (idx)
+        idx->resize(base + static_cast<size_t>(at[chunks]));
+    if (copies)
+        copies->resize(base + static_cast<size_t>(at[chunks]));
+    eachChunk([&](int c, int b, int e) {
+        size_t k = base + static_cast<size_t>(at[c]);
+        for (int i = b; i < e; ++i) {
+            Walk(contours[i], [&](int end) {
+                if (end & 1)
+                    return;
+                if (idx)
+                    (*idx)[k] = end / 2;
+                if (copies)
+                    (*copies)[k] = scan.runs[end / 2];
+                ++k;
+            });
+        }
     });
-  }
-  for (int y = top; b.counts[y] != 0; ++y) {
-    int* slice = &b.columns[static_cast<size_t>(y) * chosen.bucketStride];
-    std::sort(slice, slice + b.counts[y]);
-    for (int k = 0; k < b.counts[y]; ++k) {
-      area += scan.runs[slice[k]].colEnd - scan.runs[slice[k]].colStart + 1;
-      out.push_back(slice[k]);
-    }
-    b.counts[y] = 0;
-  }
 }
 
-void RLC::MixFill(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out, RowBuckets& b) {
-  area = 0;
-  if (contours.empty()) return;
-  if (contours.size() == 1) {
-    const int h = contours[0];
-    const int a = h < 0 ? -h : h;
-    if (links.link[links.link[a]] == a) {
-      const LyxRun& r = scan.runs[a / 2];
-      if (h < 0) {
-        const LyxRun& next = scan.runs[a / 2 + 1];
-        area = next.colStart - r.colEnd - 1;
-        if (out) out->emplace_back(r.row, r.colEnd + 1, next.colStart - 1);
-      } else {
+void RLC::RegionRawIndex(const std::vector<int>& contours, int& area, std::vector<int>& out) const
+{
+    RawWalk(contours, area, &out, nullptr);
+}
+
+void RLC::RegionRaw(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out) const
+{
+    RawWalk(contours, area, nullptr, &out);
+}
+
+void RLC::AreaRaw(const std::vector<int>& contours, int& area) const
+{
+    RawWalk(contours, area, nullptr, nullptr);
+}
+
+void RLC::RegionOrderIndex(const std::vector<int>& contours, int& area, std::vector<int>& out, RowBuckets& b)
+{
+    area = 0;
+    if (contours.empty())
+        return;
+    const int h0 = contours[0] < 0 ? -contours[0] : contours[0];
+    if (contours.size() == 1 && links.link[links.link[h0]] == h0) {
+        const LyxRun& r = scan.runs[h0 / 2];
         area = r.colEnd - r.colStart + 1;
-        if (out) out->push_back(r);
-      }
-      return;
+        out.push_back(h0 / 2);
+        return;
     }
-  }
-  EnsureBuckets(b);
-  const int h0 = contours[0] < 0 ? -contours[0] : contours[0];
-  const int top = scan.runs[h0 / 2].row;
-  for (size_t i = 0; i < contours.size(); ++i) {
-    const int h = contours[i];
-    const int s = ((h < 0 && i == 0) || (h >= 0 && i > 0)) ? 1 : 0;
-    Walk(h, [&](int e) {
-      const LyxRun& r = scan.runs[e / 2];
-      const int col = (e & 1) ? r.colEnd + s : r.colStart - s;
-      b.columns[static_cast<size_t>(r.row) * chosen.bucketStride + b.counts[r.row]++] = col;
-    });
-  }
-  for (int y = top; b.counts[y] != 0; ++y) {
-    int* slice = &b.columns[static_cast<size_t>(y) * chosen.bucketStride];
-    const int n = b.counts[y];
-    std::sort(slice, slice + n);
-    for (int k = 0; k + 1 < n; k += 2) {
-      area += slice[k + 1] - slice[k] + 1;
-      if (out) out->emplace_back(y, slice[k], slice[k + 1]);
+    EnsureBuckets(b);
+    const int top = scan.runs[h0 / 2].row;
+    for (int h : contours) {
+        Walk(h, [&](int e) {
+            if (e & 1)
+                return;
+            const int y = scan.runs[e / 2].row;
+            b.columns[static_cast<size_t>(y) * chosen.bucketStride + b.counts[y]++] = e / 2;
+        });
     }
-    b.counts[y] = 0;
-  }
+    for (int y = top; b.counts[y] != 0; ++y) {
+        int* slice = &b.columns[static_cast<size_t>(y) * chosen.bucketStride];
+        std::sort(slice, slice + b.counts[y]);
+        for (int k = 0; k < b.counts[y]; ++k) {
+            area += scan.runs[slice[k]].colEnd - scan.runs[slice[k]].colStart + 1;
+            out.push_back(slice[k]);
+        }
+        b.counts[y] = 0;
+    }
 }
 
-void RLC::RegionMix(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out, RowBuckets& b) {
-  MixFill(contours, area, &out, b);
+void RLC::MixFill(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out, RowBuckets& b)
+{
+    area = 0;
+    if (contours.empty())
+        return;
+    if (contours.size() == 1) {
+        const int h = contours[0];
+        const int a = h < 0 ? -h : h;
+        if (links.link[links.link[a]] == a) {
+            const LyxRun& r = scan.runs[a / 2];
+            if (h < 0) {
+                const LyxRun& next = scan.runs[a / 2 + 1];
+                area = next.colStart - r.colEnd - 1;
+                if (out)
+                    out->emplace_back(r.row, r.colEnd + 1, next.colStart - 1);
+            } else {
+                area = r.colEnd - r.colStart + 1;
+                if (out)
+                    out->push_back(r);
+            }
+            return;
+        }
+    }
+    EnsureBuckets(b);
+    const int h0 = contours[0] < 0 ? -contours[0] : contours[0];
+    const int top = scan.runs[h0 / 2].row;
+    for (size_t i = 0; i < contours.size(); ++i) {
+        const int h = contours[i];
+        const int s = ((h < 0 && i == 0) || (h >= 0 && i > 0)) ? 1 : 0;
+        Walk(h, [&](int e) {
+            const LyxRun& r = scan.runs[e / 2];
+            const int col = (e & 1) ? r.colEnd + s : r.colStart - s;
+            b.columns[static_cast<size_t>(r.row) * chosen.bucketStride + b.counts[r.row]++] = col;
+        });
+    }
+    for (int y = top; b.counts[y] != 0; ++y) {
+        int* slice = &b.columns[static_cast<size_t>(y) * chosen.bucketStride];
+        const int n = b.counts[y];
+        std::sort(slice, slice + n);
+        for (int k = 0; k + 1 < n; k += 2) {
+            area += slice[k + 1] - slice[k] + 1;
+            if (out)
+                out->emplace_back(y, slice[k], slice[k + 1]);
+        }
+        b.counts[y] = 0;
+    }
 }
 
-void RLC::AreaMix(const std::vector<int>& contours, int& area, RowBuckets& b) { MixFill(contours, area, nullptr, b); }
-
-void RLC::HoleSpans(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out) const {
-  area = 0;
-  for (int h : contours) {
-    Walk(h, [&](int e) {
-      if (!(e & 1)) return;
-      const LyxRun& r = scan.runs[e / 2];
-      const LyxRun& next = scan.runs[e / 2 + 1];
-      area += next.colStart - r.colEnd - 1;
-      if (out) out->emplace_back(r.row, r.colEnd + 1, next.colStart - 1);
-    });
-  }
+void RLC::RegionMix(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out, RowBuckets& b)
+{
+    MixFill(contours, area, &out, b);
 }
 
-void RLC::RegionHole(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out) const {
-  HoleSpans(contours, area, &out);
+void RLC::AreaMix(const std::vector<int>& contours, int& area, RowBuckets& b)
+{
+    MixFill(contours, area, nullptr, b);
 }
 
-void RLC::AreaHole(const std::vector<int>& contours, int& area) const { HoleSpans(contours, area, nullptr); }
+void RLC::HoleSpans(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out) const
+{
+    area = 0;
+    for (int h : contours) {
+        Walk(h, [&](int e) {
+            if (!(e & 1))
+                return;
+            const LyxRun& r = scan.runs[e / 2];
+            const LyxRun& next = scan.runs[e / 2 + 1];
+            area += next.colStart - r.colEnd - 1;
+            if (out)
+                out->emplace_back(r.row, r.colEnd + 1, next.colStart - 1);
+        });
+    }
+}
+
+void RLC::RegionHole(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out) const
+{
+    HoleSpans(contours, area, &out);
+}
+
+void RLC::AreaHole(const std::vector<int>& contours, int& area) const
+{
+    HoleSpans(contours, area, nullptr);
+}

@@ -10,307 +10,352 @@ enum class Need { None, AreaOnly, Region };
 // One band's outputs; band 0 points at the engine's own vectors, the others at their own, which the
 // record keeps from one computation to the next together with the band's scratch lists.
 struct BandOut {
-  explicit BandOut(RegionBand& kept)
-      : ownAreas(kept.areas),
-        ownIndexes(kept.indexes),
-        ownEnds(kept.ends),
-        selected(kept.selected),
-        ownRuns(kept.runs),
-        buckets(kept.buckets),
-        contours(kept.contours),
-        cur(kept.cur),
-        next(kept.next) {
-    ownAreas.clear();
-    ownIndexes.clear();
-    ownEnds.clear();
-    selected.clear();
-    ownRuns.clear();
-  }
-  std::vector<int>* areas = nullptr;
-  std::vector<LyxRun>* runs = nullptr;
-  std::vector<int>* indexes = nullptr;
-  std::vector<int>* ends = nullptr;
-  std::vector<int>&ownAreas, &ownIndexes, &ownEnds, &selected;
-  std::vector<LyxRun>& ownRuns;
-  RowBuckets& buckets;
-  std::vector<int>&contours, &cur, &next;
-  size_t StorageSize() const { return indexes ? indexes->size() : runs->size(); }
-  void CutStorage(size_t n) {
-    if (indexes) {
-      indexes->resize(n);
-    } else {
-      runs->resize(n);
+    explicit BandOut(RegionBand& kept)
+        : ownAreas(kept.areas)
+        , ownIndexes(kept.indexes)
+        , ownEnds(kept.ends)
+        , selected(kept.selected)
+        , ownRuns(kept.runs)
+        , buckets(kept.buckets)
+        , contours(kept.contours)
+        , cur(kept.cur)
+        , next(kept.next)
+    {
+        ownAreas.clear();
+        ownIndexes.clear();
+        ownEnds.clear();
+        selected.clear();
+        ownRuns.clear();
     }
-  }
+    std::vector<int>* areas = nullptr;
+    std::vector<LyxRun>* runs = nullptr;
+    std::vector<int>* indexes = nullptr;
+    std::vector<int>* ends = nullptr;
+    std::vector<int>&ownAreas, &ownIndexes, &ownEnds, &selected;
+    std::vector<LyxRun>& ownRuns;
+    RowBuckets& buckets;
+    std::vector<int>&contours, &cur, &next;
+    size_t StorageSize() const { return indexes ? indexes->size() : runs->size(); }
+    void CutStorage(size_t n)
+    {
+        if (indexes) {
+            indexes->resize(n);
+        } else {
+            runs->resize(n);
+        }
+    }
 };
 
-}  // namespace
+} // namespace
 
 struct RegionPar {
-  RLC& e;
-  const std::vector<int>* first;
-  std::vector<int>& second;
-  char kind;
-  Need need;
-  bool wantArea;
-  std::vector<int> items;
-  std::vector<BandOut> bands;
+    RLC& e;
+    const std::vector<int>* first;
+    std::vector<int>& second;
+    char kind;
+    Need need;
+    bool wantArea;
+    std::vector<int> items;
+    std::vector<BandOut> bands;
 
-  RegionPar(RLC& engine, const std::vector<int>* firstList, std::vector<int>& secondList, char k)
-      : e(engine), first(firstList), second(secondList), kind(k) {
-    const bool wantRegion = (e.opt.outputFlags & (kFlagRegions | kFlagAreas)) != 0;
-    wantArea = (e.opt.outputFlags & kFlagAreas) != 0;
-    need = wantRegion ? Need::Region : (!e.opt.NoAreaLimit() ? Need::AreaOnly : Need::None);
-  }
-
-  bool Accepted(int area) const { return e.opt.minArea <= area && area <= e.opt.AreaCeiling(); }
-
-  void Record(BandOut& out, int c, int area) const {
-    out.selected.push_back(c);
-    if (need == Need::Region) out.ends->push_back(static_cast<int>(out.StorageSize()));
-    if (wantArea) out.areas->push_back(area);
-  }
-
-  // The component's outline, then its holes; the list is sized first, since one component of a
-  // noisy frame can hold most of the frame's holes.
-  void OutlineAndHoles(int c, std::vector<int>& contours) const {
-    size_t n = 1;
-    for (int h = second[c]; h >= 0; h = second[h]) ++n;
-    contours.clear();
-    rlc::ReserveBulk(contours, n);
-    contours.push_back(e.links.heads[c]);
-    for (int h = second[c]; h >= 0; h = second[h]) contours.push_back(e.links.heads[h]);
-  }
-
-  void ChildrenOf(int hole, std::vector<int>& next) const {
-    for (int k = (*first)[hole]; k >= 0; k = (*first)[k]) next.push_back(k);
-  }
-
-  // A component's own pixels with its holes open (kinds 0 and 2), as run indexes.
-  int OwnRegion(BandOut& out, const std::vector<int>& contours) {
-    int area = 0;
-    if (need == Need::Region) {
-      if (e.opt.orderedRuns) {
-        e.RegionOrderIndex(contours, area, *out.indexes, out.buckets);
-      } else {
-        e.RegionRawIndex(contours, area, *out.indexes);
-      }
-    } else {
-      e.AreaRaw(contours, area);
+    RegionPar(RLC& engine, const std::vector<int>* firstList, std::vector<int>& secondList, char k)
+        : e(engine)
+        , first(firstList)
+        , second(secondList)
+        , kind(k)
+    {
+        const bool wantRegion = (e.opt.outputFlags & (kFlagRegions | kFlagAreas)) != 0;
+        wantArea = (e.opt.outputFlags & kFlagAreas) != 0;
+        need = wantRegion ? Need::Region : (!e.opt.NoAreaLimit() ? Need::AreaOnly : Need::None);
     }
-    return area;
-  }
 
-  // Built runs: even-odd fill when asked to, else the component's own runs.
-  int BuiltRegion(BandOut& out, const std::vector<int>& contours, bool mix) {
-    int area = 0;
-    if (mix) {
-      if (need == Need::Region) {
-        e.RegionMix(contours, area, *out.runs, out.buckets);
-      } else {
-        e.AreaMix(contours, area, out.buckets);
-      }
-    } else if (need == Need::Region) {
-      e.RegionRaw(contours, area, *out.runs);
-    } else {
-      e.AreaRaw(contours, area);
-    }
-    return area;
-  }
+    bool Accepted(int area) const { return e.opt.minArea <= area && area <= e.opt.AreaCeiling(); }
 
-  void JudgeAlone(BandOut& out, int c, size_t mark, int area) const {
-    if (Accepted(area)) {
-      Record(out, c, area);
-    } else {
-      out.CutStorage(mark);
-    }
-  }
-
-  void ConnectedComponent(BandOut& out, int c, std::vector<int>& contours) {
-    if (need == Need::None) {
-      out.selected.push_back(c);
-      return;
-    }
-    const size_t mark = out.StorageSize();
-    OutlineAndHoles(c, contours);
-    JudgeAlone(out, c, mark, OwnRegion(out, contours));
-  }
-
-  void Tree(BandOut& out, int cand, std::vector<int>& contours, std::vector<int>& cur, std::vector<int>& next) {
-    const size_t mark = out.StorageSize();
-    const size_t endsMark = out.ends->size(), areasMark = out.areas->size(), selMark = out.selected.size();
-    long long total = 0;
-    Levels(cand, cur, next, [&](int c) {
-        contours.assign(1, e.links.heads[c]);
-        for (int h = second[c]; h >= 0; h = second[h]) {
-          contours.push_back(e.links.heads[h]);
-          ChildrenOf(h, next);
-        }
-        const int area = need == Need::None ? 0 : OwnRegion(out, contours);
-        total += area;
+    void Record(BandOut& out, int c, int area) const
+    {
         out.selected.push_back(c);
-        if (need == Need::Region) out.ends->push_back(static_cast<int>(out.StorageSize()));
-        if (wantArea) out.areas->push_back(area);
-    });
-    if (need != Need::None && !(e.opt.minArea <= total && total <= e.opt.AreaCeiling())) {
-      out.CutStorage(mark);
-      out.ends->resize(endsMark);
-      out.areas->resize(areasMark);
-      out.selected.resize(selMark);
+        if (need == Need::Region)
+            out.ends->push_back(static_cast<int>(out.StorageSize()));
+        if (wantArea)
+            out.areas->push_back(area);
     }
-  }
 
-  void Flood(BandOut& out, int c, std::vector<int>& contours) {
-    if (need == Need::None) {
-      out.selected.push_back(c);
-      return;
-    }
-    const size_t mark = out.StorageSize();
-    contours.assign(1, e.links.heads[c]);
-    JudgeAlone(out, c, mark, BuiltRegion(out, contours, second[c] >= 0 || e.opt.orderedRuns));
-  }
-
-  // Breadth-first over the nesting: visit(c) for the candidate, then for each level it adds to `next`.
-  template <typename F>
-  static void Levels(int cand, std::vector<int>& cur, std::vector<int>& next, const F& visit) {
-    cur.assign(1, cand);
-    next.clear();
-    for (;;) {
-      for (int c : cur) visit(c);
-      if (next.empty()) return;
-      cur.swap(next);
-      next.clear();
-    }
-  }
-
-  void SmallFill(BandOut& out, int cand, std::vector<int>& contours, std::vector<int>& cur, std::vector<int>& next) {
-    std::vector<int> alone;
-    Levels(cand, cur, next, [&](int c) {
-        const size_t mark = out.StorageSize();
-        contours.assign(1, e.links.heads[c]);
-        const bool mix = second[c] >= 0 || e.opt.orderedRuns;
-        int prev = c;
-        for (int h = second[c]; h >= 0;) {
-          const int succ = second[h];
-          int size = 0;
-          alone.assign(1, e.links.heads[h]);
-          if ((*first)[h] < 0) {
-            e.AreaHole(alone, size);
-          } else {
-            e.AreaMix(alone, size, out.buckets);
-          }
-          if (size > e.opt.smallHoleArea) {
+    // The component's outline, then its holes; the list is sized first, since one component of a
+    // noisy frame can hold most of the frame's holes.
+    void OutlineAndHoles(int c, std::vector<int>& contours) const
+    {
+        size_t n = 1;
+        for (int h = second[c]; h >= 0; h = second[h])
+            ++n;
+        contours.clear();
+        rlc::ReserveBulk(contours, n);
+        contours.push_back(e.links.heads[c]);
+        for (int h = second[c]; h >= 0; h = second[h])
             contours.push_back(e.links.heads[h]);
-            ChildrenOf(h, next);
-            prev = h;
-          } else {
-            second[prev] = succ;
-            second[h] = -1;
-          }
-          h = succ;
-        }
-        Finish(out, c, mark, contours, mix);
-    });
-  }
+    }
 
-  void Hollow(BandOut& out, int cand, std::vector<int>& contours, std::vector<int>& cur, std::vector<int>& next) {
-    Levels(cand, cur, next, [&](int c) {
+    void ChildrenOf(int hole, std::vector<int>& next) const
+    {
+        for (int k = (*first)[hole]; k >= 0; k = (*first)[k])
+            next.push_back(k);
+    }
+
+    // A component's own pixels with its holes open (kinds 0 and 2), as run indexes.
+    int OwnRegion(BandOut& out, const std::vector<int>& contours)
+    {
+        int area = 0;
+        if (need == Need::Region) {
+            if (e.opt.orderedRuns) {
+                e.RegionOrderIndex(contours, area, *out.indexes, out.buckets);
+            } else {
+                e.RegionRawIndex(contours, area, *out.indexes);
+            }
+        } else {
+            e.AreaRaw(contours, area);
+        }
+        return area;
+    }
+
+    // Built runs: even-odd fill when asked to, else the component's own runs.
+    int BuiltRegion(BandOut& out, const std::vector<int>& contours, bool mix)
+    {
+        int area = 0;
+        if (mix) {
+            if (need == Need::Region) {
+                e.RegionMix(contours, area, *out.runs, out.buckets);
+            } else {
+                e.AreaMix(contours, area, out.buckets);
+            }
+        } else if (need == Need::Region) {
+            e.RegionRaw(contours, area, *out.runs);
+        } else {
+            e.AreaRaw(contours, area);
+        }
+        return area;
+    }
+
+    void JudgeAlone(BandOut& out, int c, size_t mark, int area) const
+    {
+        if (Accepted(area)) {
+            Record(out, c, area);
+        } else {
+            out.CutStorage(mark);
+        }
+    }
+
+    void ConnectedComponent(BandOut& out, int c, std::vector<int>& contours)
+    {
+        if (need == Need::None) {
+            out.selected.push_back(c);
+            return;
+        }
+        const size_t mark = out.StorageSize();
+        OutlineAndHoles(c, contours);
+        JudgeAlone(out, c, mark, OwnRegion(out, contours));
+    }
+
+    void Tree(BandOut& out, int cand, std::vector<int>& contours, std::vector<int>& cur, std::vector<int>& next)
+    {
+        const size_t mark = out.StorageSize();
+        const size_t endsMark = out.ends->size(), areasMark = out.areas->size(), selMark = out.selected.size();
+        long long total = 0;
+        Levels(cand, cur, next, [&](int c) {
+            contours.assign(1, e.links.heads[c]);
+            for (int h = second[c]; h >= 0; h = second[h]) {
+                contours.push_back(e.links.heads[h]);
+                ChildrenOf(h, next);
+            }
+            const int area = need == Need::None ? 0 : OwnRegion(out, contours);
+            total += area;
+            out.selected.push_back(c);
+            if (need == Need::Region)
+                out.ends->push_back(static_cast<int>(out.StorageSize()));
+            if (wantArea)
+                out.areas->push_back(area);
+        });
+        if (need != Need::None && !(e.opt.minArea <= total && total <= e.opt.AreaCeiling())) {
+            out.CutStorage(mark);
+            out.ends->resize(endsMark);
+            out.areas->resize(areasMark);
+            out.selected.resize(selMark);
+        }
+    }
+
+    void Flood(BandOut& out, int c, std::vector<int>& contours)
+    {
+        if (need == Need::None) {
+            out.selected.push_back(c);
+            return;
+        }
         const size_t mark = out.StorageSize();
         contours.assign(1, e.links.heads[c]);
-        const bool mix = second[c] != -1 || e.opt.orderedRuns;
-        for (int h = second[c]; h >= 0; h = second[h]) {
-          contours.push_back(e.links.heads[h]);
-          ChildrenOf(h, next);
+        JudgeAlone(out, c, mark, BuiltRegion(out, contours, second[c] >= 0 || e.opt.orderedRuns));
+    }
+
+    // Breadth-first over the nesting: visit(c) for the candidate, then for each level it adds to `next`.
+    template <typename F> static void Levels(int cand, std::vector<int>& cur, std::vector<int>& next, const F& visit)
+    {
+        cur.assign(1, cand);
+        next.clear();
+        for (;;) {
+            for (int c : cur)
+                visit(c);
+            if (next.empty())
+                return;
+            cur.swap(next);
+            next.clear();
         }
-        Finish(out, c, mark, contours, mix);
-    });
-  }
-
-  // Kinds 3 and 4 judge every component of a level alone.
-  void Finish(BandOut& out, int c, size_t mark, const std::vector<int>& contours, bool mix) {
-    if (need == Need::None) {
-      out.selected.push_back(c);
-    } else {
-      JudgeAlone(out, c, mark, BuiltRegion(out, contours, mix));
     }
-  }
 
-  void operator()(int b, int lo, int hi) {
-    BandOut& out = bands[static_cast<size_t>(b)];
-    // Grown as needed: reserving every hole and outline in every band cost the lists once per band.
-    std::vector<int>& contours = out.contours;
-    std::vector<int>& cur = out.cur;
-    std::vector<int>& next = out.next;
-    for (int p = lo; p < hi; ++p) {
-      const int c = kind == 0 ? p : items[static_cast<size_t>(p)];
-      switch (kind) {
-        case 0: ConnectedComponent(out, c, contours); break;
-        case 1: Flood(out, c, contours); break;
-        case 2: Tree(out, c, contours, cur, next); break;
-        case 3: SmallFill(out, c, contours, cur, next); break;
-        default: Hollow(out, c, contours, cur, next); break;
-      }
+    void SmallFill(BandOut& out, int cand, std::vector<int>& contours, std::vector<int>& cur, std::vector<int>& next)
+    {
+        std::vector<int> alone;
+        Levels(cand, cur, next, [&](int c) {
+            const size_t mark = out.StorageSize();
+            contours.assign(1, e.links.heads[c]);
+            const bool mix = second[c] >= 0 || e.opt.orderedRuns;
+            int prev = c;
+            for (int h = second[c]; h >= 0;) {
+                const int succ = second[h];
+                int size = 0;
+                alone.assign(1, e.links.heads[h]);
+                if ((*first)[h] < 0) {
+                    e.AreaHole(alone, size);
+                } else {
+                    e.AreaMix(alone, size, out.buckets);
+                }
+                if (size > e.opt.smallHoleArea) {
+                    contours.push_back(e.links.heads[h]);
+                    ChildrenOf(h, next);
+                    prev = h;
+                } else {
+                    second[prev] = succ;
+                    second[h] = -1;
+                }
+                h = succ;
+            }
+            Finish(out, c, mark, contours, mix);
+        });
     }
-  }
+
+    void Hollow(BandOut& out, int cand, std::vector<int>& contours, std::vector<int>& cur, std::vector<int>& next)
+    {
+        Levels(cand, cur, next, [&](int c) {
+            const size_t mark = out.StorageSize();
+            contours.assign(1, e.links.heads[c]);
+            const bool mix = second[c] != -1 || e.opt.orderedRuns;
+            for (int h = second[c]; h >= 0; h = second[h]) {
+                contours.push_back(e.links.heads[h]);
+                ChildrenOf(h, next);
+            }
+            Finish(out, c, mark, contours, mix);
+        });
+    }
+
+    // Kinds 3 and 4 judge every component of a level alone.
+    void Finish(BandOut& out, int c, size_t mark, const std::vector<int>& contours, bool mix)
+    {
+        if (need == Need::None) {
+            out.selected.push_back(c);
+        } else {
+            JudgeAlone(out, c, mark, BuiltRegion(out, contours, mix));
+        }
+    }
+
+    void operator()(int b, int lo, int hi)
+    {
+        BandOut& out = bands[static_cast<size_t>(b)];
+        // Grown as needed: reserving every hole and outline in every band cost the lists once per band.
+        std::vector<int>& contours = out.contours;
+        std::vector<int>& cur = out.cur;
+        std::vector<int>& next = out.next;
+        for (int p = lo; p < hi; ++p) {
+            const int c = kind == 0 ? p : items[static_cast<size_t>(p)];
+            switch (kind) {
+            case 0:
+                ConnectedComponent(out, c, contours);
+                break;
+            case 1:
+                Flood(out, c, contours);
+                break;
+            case 2:
+                Tree(out, c, contours, cur, next);
+                break;
+            case 3:
+                SmallFill(out, c, contours, cur, next);
+                break;
+            default:
+                Hollow(out, c, contours, cur, next);
+                break;
+            }
+        }
+    }
 };
 
-void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& secondList, int* selectedOut, char kind) {
-  RegionPar par(*this, firstList, secondList, kind);
-  int n = links.outerCount;
-  if (kind != 0) {
-    for (int k = 0; k >= 0; k = (*firstList)[k]) par.items.push_back(k);
-    n = static_cast<int>(par.items.size());
-  }
-  const std::vector<int> bounds = rlc::ItemBands(n, Workers());
-  const int bandCount = static_cast<int>(bounds.size()) - 1;
-  const bool asIndexes = opt.mode == 0 || opt.mode == 1;
-  if (chosen.bands.size() < static_cast<size_t>(bandCount)) chosen.bands.resize(static_cast<size_t>(bandCount));
-  par.bands.reserve(static_cast<size_t>(bandCount));
-  for (int b = 0; b < bandCount; ++b) par.bands.emplace_back(chosen.bands[static_cast<size_t>(b)]);
-  for (int b = 0; b < bandCount; ++b) {
-    BandOut& band = par.bands[static_cast<size_t>(b)];
-    band.areas = b == 0 ? &out.regionAreas : &band.ownAreas;
-    band.ends = b == 0 ? &out.regionEnds : &band.ownEnds;
-    if (asIndexes) {
-      band.indexes = b == 0 ? &out.regionRunIndexes : &band.ownIndexes;
-    } else {
-      band.runs = b == 0 ? &out.regionRuns : &band.ownRuns;
+void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& secondList, int* selectedOut, char kind)
+{
+    RegionPar par(*this, firstList, secondList, kind);
+    int n = links.outerCount;
+    if (kind != 0) {
+        for (int k = 0; k >= 0; k = (*firstList)[k])
+            par.items.push_back(k);
+        n = static_cast<int>(par.items.size());
     }
-  }
-  if (par.need == Need::Region && bandCount > 0) {
-    // Band 0 writes straight into the outputs; at most every run once, reserved as address space.
-    if (asIndexes) {
-      rlc::ReserveBulk(out.regionRunIndexes, static_cast<size_t>(scan.runCount));
-    } else {
-      rlc::ReserveBulk(out.regionRuns, static_cast<size_t>(scan.runCount));
+    const std::vector<int> bounds = rlc::ItemBands(n, Workers());
+    const int bandCount = static_cast<int>(bounds.size()) - 1;
+    const bool asIndexes = opt.mode == 0 || opt.mode == 1;
+    if (chosen.bands.size() < static_cast<size_t>(bandCount))
+        chosen.bands.resize(static_cast<size_t>(bandCount));
+    par.bands.reserve(static_cast<size_t>(bandCount));
+    for (int b = 0; b < bandCount; ++b)
+        par.bands.emplace_back(chosen.bands[static_cast<size_t>(b)]);
+    for (int b = 0; b < bandCount; ++b) {
+        BandOut& band = par.bands[static_cast<size_t>(b)];
+        band.areas = b == 0 ? &out.regionAreas : &band.ownAreas;
+        band.ends = b == 0 ? &out.regionEnds : &band.ownEnds;
+        if (asIndexes) {
+            band.indexes = b == 0 ? &out.regionRunIndexes : &band.ownIndexes;
+        } else {
+            band.runs = b == 0 ? &out.regionRuns : &band.ownRuns;
+        }
     }
-  }
-  rlc::ForEachBand(bandCount, [&](int b) { par(b, bounds[b], bounds[b + 1]); });
+    if (par.need == Need::Region && bandCount > 0) {
+        // Band 0 writes straight into the outputs; at most every run once, reserved as address space.
+        if (asIndexes) {
+            rlc::ReserveBulk(out.regionRunIndexes, static_cast<size_t>(scan.runCount));
+        } else {
+            rlc::ReserveBulk(out.regionRuns, static_cast<size_t>(scan.runCount));
+        }
+    }
+    rlc::ForEachBand(bandCount, [&](int b) { par(b, bounds[b], bounds[b + 1]); });
 
-  // Join in band order: storage, ends shifted by what came before, areas, selection.
-  size_t storage = 0;
-  for (int b = 1; b < bandCount; ++b) storage += par.bands[static_cast<size_t>(b)].StorageSize();
-  if (asIndexes) {
-    out.regionRunIndexes.reserve(out.regionRunIndexes.size() + storage);
-  } else {
-    out.regionRuns.reserve(out.regionRuns.size() + storage);
-  }
-  chosen.selectedCount = 0;
-  for (int b = 0; b < bandCount; ++b) {
-    BandOut& band = par.bands[static_cast<size_t>(b)];
-    if (b > 0) {
-      const int offset = out.regionEnds.empty() ? 0 : out.regionEnds.back();
-      if (asIndexes) {
-        out.regionRunIndexes.insert(out.regionRunIndexes.end(), band.ownIndexes.begin(), band.ownIndexes.end());
-      } else {
-        out.regionRuns.insert(out.regionRuns.end(), band.ownRuns.begin(), band.ownRuns.end());
-      }
-      if (par.need == Need::Region) {
-        for (int end : band.ownEnds) out.regionEnds.push_back(end + offset);
-      }
-      out.regionAreas.insert(out.regionAreas.end(), band.ownAreas.begin(), band.ownAreas.end());
+    // Join in band order: storage, ends shifted by what came before, areas, selection.
+    size_t storage = 0;
+    for (int b = 1; b < bandCount; ++b)
+        storage += par.bands[static_cast<size_t>(b)].StorageSize();
+    if (asIndexes) {
+        out.regionRunIndexes.reserve(out.regionRunIndexes.size() + storage);
+    } else {
+        out.regionRuns.reserve(out.regionRuns.size() + storage);
     }
-    for (int c : band.selected) selectedOut[chosen.selectedCount++] = c;
-  }
-  out.resultCount = chosen.selectedCount;
+    chosen.selectedCount = 0;
+    for (int b = 0; b < bandCount; ++b) {
+        BandOut& band = par.bands[static_cast<size_t>(b)];
+        if (b > 0) {
+            const int offset = out.regionEnds.empty() ? 0 : out.regionEnds.back();
+            if (asIndexes) {
+                out.regionRunIndexes.insert(out.regionRunIndexes.end(), band.ownIndexes.begin(), band.ownIndexes.end());
+            } else {
+                out.regionRuns.insert(out.regionRuns.end(), band.ownRuns.begin(), band.ownRuns.end());
+            }
+            if (par.need == Need::Region) {
+                for (int end : band.ownEnds)
+                    out.regionEnds.push_back(end + offset);
+            }
+            out.regionAreas.insert(out.regionAreas.end(), band.ownAreas.begin(), band.ownAreas.end());
+        }
+        for (int c : band.selected)
+            selectedOut[chosen.selectedCount++] = c;
+    }
+    out.resultCount = chosen.selectedCount;
 }

@@ -1,18 +1,17 @@
 // RLC: the work record of the run-length region engine: its options and one record per stage.
 #pragma once
 
+#include "bulk_memory.h"
+#include "runregion/bound_rect.h"
+#include "visiondata/run.h"
+
 #include <opencv2/core.hpp>
 #include <vector>
 
-#include "runregion/bound_rect.h"
-#include "bulk_memory.h"
-#include "visiondata/run.h"
-
-
 // A scratch pair of per-row column tables used by the region assembly; empty until first needed.
 struct RowBuckets {
-  std::vector<int, rlc::UninitAllocator<int>> columns;  // (rows + 1) x stride, unwritten until used
-  std::vector<int> counts;   // rows + 1, zero between uses
+    std::vector<int, rlc::UninitAllocator<int>> columns; // (rows + 1) x stride, unwritten until used
+    std::vector<int> counts; // rows + 1, zero between uses
 };
 
 // Output flag bits.
@@ -22,182 +21,182 @@ namespace rlc {
 // Workers of a computation when its options give none: the configured count, read once when the
 // library is loaded, or the processor count when that is 0.
 int DefaultWorkers();
-}  // namespace rlc
+} // namespace rlc
 
 // Settings of one computation, fixed while it runs.
 struct RLCOptions {
-  char mode = 1;
-  char outputFlags = kFlagRegions | kFlagContours | kFlagHierarchy | kFlagAreas;
-  int minArea = -1;  // negative: no lower limit
-  int maxArea = -1;  // negative: no upper limit
-  int smallHoleArea = -1;
-  bool orderedRuns = false;
-  bool simpleContours = true;
-  bool indexOnly = false;
-  int workers = 0;           // 0: rlc::DefaultWorkers()
-  bool pathHalving = true;   // in the linking union-find; off only to measure the plain walk
+    char mode = 1;
+    char outputFlags = kFlagRegions | kFlagContours | kFlagHierarchy | kFlagAreas;
+    int minArea = -1; // negative: no lower limit
+    int maxArea = -1; // negative: no upper limit
+    int smallHoleArea = -1;
+    bool orderedRuns = false;
+    bool simpleContours = true;
+    bool indexOnly = false;
+    int workers = 0; // 0: rlc::DefaultWorkers()
+    bool pathHalving = true; // in the linking union-find; off only to measure the plain walk
 
-  bool NoAreaLimit() const { return minArea < 0 && maxArea < 0; }
-  int AreaCeiling() const;
-  int Workers() const { return workers > 0 ? workers : rlc::DefaultWorkers(); }
+    bool NoAreaLimit() const { return minArea < 0 && maxArea < 0; }
+    int AreaCeiling() const;
+    int Workers() const { return workers > 0 ? workers : rlc::DefaultWorkers(); }
 };
 
 // Runs of the scanned rectangle or of the given list, in row order, with each row's first run.
 struct RunStage {
-  std::vector<LyxRun> runs;
-  std::vector<int> rowIndex;
-  int maxRunsPerRow = 0;
-  int rows = 0;
-  int cols = 0;
-  int runCount = 0;
-  cv::Rect roi;
+    std::vector<LyxRun> runs;
+    std::vector<int> rowIndex;
+    int maxRunsPerRow = 0;
+    int rows = 0;
+    int cols = 0;
+    int runCount = 0;
+    cv::Rect roi;
 };
 
 // Run ends linked into closed contours: link[e] is the next end of e's contour; the heads of the outer
 // contours come before those of the holes.
 struct LinkStage {
-  std::vector<int> holes;  // hole heads as the bands close them
-  std::vector<int> link;
-  std::vector<int> endContour;
-  std::vector<int> contourParent;
-  std::vector<int> heads;
-  int contourCount = 0;
-  int outerCount = 0;
-  int holeCount = 0;
+    std::vector<int> holes; // hole heads as the bands close them
+    std::vector<int> link;
+    std::vector<int> endContour;
+    std::vector<int> contourParent;
+    std::vector<int> heads;
+    int contourCount = 0;
+    int outerCount = 0;
+    int holeCount = 0;
 };
 
 // Storage of one band of the region pass: its outputs before they are joined, its row tables and the
 // lists it walks.
 struct RegionBand {
-  std::vector<int> areas, indexes, ends, selected, contours, cur, next;
-  std::vector<LyxRun> runs;
-  RowBuckets buckets;
+    std::vector<int> areas, indexes, ends, selected, contours, cur, next;
+    std::vector<LyxRun> runs;
+    RowBuckets buckets;
 };
 
 // The contours the mode reports, the row tables the region assembly fills them with, and the lists
 // the modes build on the way.
 struct ContourStage {
-  std::vector<int> selected;
-  std::vector<int> selectedHeads;
-  int selectedCount = 0;
-  RowBuckets buckets;
-  int bucketStride = 0;
-  std::vector<RegionBand> bands;
-  std::vector<int> holeChain;     // holes of each contour, or the hollow chain of mode 4
-  std::vector<int> children;      // components inside each hole
-  std::vector<int> outputIndex;   // output number of each selected contour
+    std::vector<int> selected;
+    std::vector<int> selectedHeads;
+    int selectedCount = 0;
+    RowBuckets buckets;
+    int bucketStride = 0;
+    std::vector<RegionBand> bands;
+    std::vector<int> holeChain; // holes of each contour, or the hollow chain of mode 4
+    std::vector<int> children; // components inside each hole
+    std::vector<int> outputIndex; // output number of each selected contour
 };
 
 // What a computation hands back. Cleared, not released, at the start of each computation.
 struct RLCOutputs {
-  std::vector<cv::Point> contourPoints;
-  std::vector<int> contourStarts;
-  std::vector<cv::Vec4i> hierarchy;
-  std::vector<int> regionAreas;
-  std::vector<LyxRun> regionRuns;
-  std::vector<int> regionRunIndexes;
-  std::vector<int> regionEnds;
-  int resultCount = 0;
+    std::vector<cv::Point> contourPoints;
+    std::vector<int> contourStarts;
+    std::vector<cv::Vec4i> hierarchy;
+    std::vector<int> regionAreas;
+    std::vector<LyxRun> regionRuns;
+    std::vector<int> regionRunIndexes;
+    std::vector<int> regionEnds;
+    int resultCount = 0;
 
-  void Clear();
+    void Clear();
 };
 
 class RLC {
- public:
-  // A record keeps its buffers from one computation to the next; only the options change between them.
-  explicit RLC(const RLCOptions& options = {});
-  RLC(const RLC&) = delete;
-  RLC& operator=(const RLC&) = delete;
+public:
+    // A record keeps its buffers from one computation to the next; only the options change between them.
+    explicit RLC(const RLCOptions& options = {});
+    RLC(const RLC&) = delete;
+    RLC& operator=(const RLC&) = delete;
 
-  // Pipeline (engine_pipeline.cpp). Contours scans the image, or the part of it inside roi, and runs
-  // the mode; getRunsContours does the same from a run list, which it takes over.
-  void Contours(const cv::Mat& image);
-  void Contours(const cv::Mat& image, const cv::Rect& roi);
-  void getRunsContours(std::vector<LyxRun>& list);
-  void preCalc(const cv::Mat& image);
-  void RunsContour(std::vector<LyxRun>& list);
-  void AllotSpace();
+    // Pipeline (engine_pipeline.cpp). Contours scans the image, or the part of it inside roi, and runs
+    // the mode; getRunsContours does the same from a run list, which it takes over.
+    void Contours(const cv::Mat& image);
+    void Contours(const cv::Mat& image, const cv::Rect& roi);
+    void getRunsContours(std::vector<LyxRun>& list);
+    void preCalc(const cv::Mat& image);
+    void RunsContour(std::vector<LyxRun>& list);
+    void AllotSpace();
 
-  // Image to runs (run_scan.cpp).
-  static void GetRuns(const cv::Mat& image, std::vector<LyxRun>& runs, const cv::Rect& rect,
-                      std::vector<int>& rowIndex, int& maxRunsPerRow, int workers = rlc::DefaultWorkers());
-  static std::vector<int> ScanLimits(const cv::Rect& rect, int t);
-  std::vector<int> LinkingLimits(int t) const;
-  void GetOrderRun(std::vector<LyxRun>& list, std::vector<int>& rowIndexOut, int& maxRuns, int& maxColEnd);
+    // Image to runs (run_scan.cpp).
+    static void GetRuns(const cv::Mat& image, std::vector<LyxRun>& runs, const cv::Rect& rect,
+        std::vector<int>& rowIndex, int& maxRunsPerRow, int workers = rlc::DefaultWorkers());
+    static std::vector<int> ScanLimits(const cv::Rect& rect, int t);
+    std::vector<int> LinkingLimits(int t) const;
+    void GetOrderRun(std::vector<LyxRun>& list, std::vector<int>& rowIndexOut, int& maxRuns, int& maxColEnd);
 
-  // Linking and numbering (run_linking.cpp).
-  void LinkBands(const std::vector<int>& bounds);
-  void NumberContours(std::vector<int>& holes);
-  int ContourOfEnd(int end) const;
+    // Linking and numbering (run_linking.cpp).
+    void LinkBands(const std::vector<int>& bounds);
+    void NumberContours(std::vector<int>& holes);
+    int ContourOfEnd(int end) const;
 
-  // Relations (contour_relations.cpp).
-  void Relation(int* endContourArr, int* parent);
-  void GetCoSons(const int* parent, std::vector<int>& list) const;
-  void GetCiSons(const int* parent, std::vector<int>& list) const;
-  void GetCoSons_Hollow(const int* parent, std::vector<int>& list) const;
-  void GetSelectCi(int* selectedArr, const std::vector<int>& list, std::vector<int>& outputIndex);
-  void BuildOIRelation(int* selectedArr, const std::vector<int>& list, std::vector<int>& outputIndex);
-  void BuildIORelation(const int* parent, const std::vector<int>& outputIndex, const int* selectedArr, int nc);
-  void BuildIORelation_OutMost(int n);
+    // Relations (contour_relations.cpp).
+    void Relation(int* endContourArr, int* parent);
+    void GetCoSons(const int* parent, std::vector<int>& list) const;
+    void GetCiSons(const int* parent, std::vector<int>& list) const;
+    void GetCoSons_Hollow(const int* parent, std::vector<int>& list) const;
+    void GetSelectCi(int* selectedArr, const std::vector<int>& list, std::vector<int>& outputIndex);
+    void BuildOIRelation(int* selectedArr, const std::vector<int>& list, std::vector<int>& outputIndex);
+    void BuildIORelation(const int* parent, const std::vector<int>& outputIndex, const int* selectedArr, int nc);
+    void BuildIORelation_OutMost(int n);
 
-  // Extraction modes (extraction_modes.cpp).
-  void Contours_Tree();
-  void Contours_CC();
-  void Contours_FloodFill();
-  void Contours_SmallFill();
-  void Contours_HollowFill();
+    // Extraction modes (extraction_modes.cpp).
+    void Contours_Tree();
+    void Contours_CC();
+    void Contours_FloodFill();
+    void Contours_SmallFill();
+    void Contours_HollowFill();
 
-  // Region pass (region_pass.cpp) and assembly (region_assembly.cpp).
-  void GetRegionPar(const std::vector<int>* firstList, std::vector<int>& secondList, int* selectedOut, char kind);
-  void RegionRawIndex(const std::vector<int>& contours, int& area, std::vector<int>& out) const;
-  void RegionRaw(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out) const;
-  void AreaRaw(const std::vector<int>& contours, int& area) const;
-  void RegionOrderIndex(const std::vector<int>& contours, int& area, std::vector<int>& out, RowBuckets& b);
-  void RegionMix(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out, RowBuckets& b);
-  void AreaMix(const std::vector<int>& contours, int& area, RowBuckets& b);
-  void RegionHole(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out) const;
-  void AreaHole(const std::vector<int>& contours, int& area) const;
-  void EnsureBuckets(RowBuckets& b) const;
+    // Region pass (region_pass.cpp) and assembly (region_assembly.cpp).
+    void GetRegionPar(const std::vector<int>* firstList, std::vector<int>& secondList, int* selectedOut, char kind);
+    void RegionRawIndex(const std::vector<int>& contours, int& area, std::vector<int>& out) const;
+    void RegionRaw(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out) const;
+    void AreaRaw(const std::vector<int>& contours, int& area) const;
+    void RegionOrderIndex(const std::vector<int>& contours, int& area, std::vector<int>& out, RowBuckets& b);
+    void RegionMix(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out, RowBuckets& b);
+    void AreaMix(const std::vector<int>& contours, int& area, RowBuckets& b);
+    void RegionHole(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out) const;
+    void AreaHole(const std::vector<int>& contours, int& area) const;
+    void EnsureBuckets(RowBuckets& b) const;
 
-  // Contour tracing (contour_tracing.cpp).
-  void GetContoursPar();
+    // Contour tracing (contour_tracing.cpp).
+    void GetContoursPar();
 
-  // Run utilities (run_utilities.cpp).
-  static void toMat(std::vector<LyxRun>& runs, int first, int last, int rows, int cols, cv::Mat& matrix, bool zero,
-                    int workers = rlc::DefaultWorkers());
-  static void ShiftRuns(std::vector<LyxRun>& runs, int dx, int dy, int workers = rlc::DefaultWorkers());
-  static void ShiftPoints(std::vector<cv::Point>& points, int dx, int dy, int workers = rlc::DefaultWorkers());
-  static void Index2Runs(const std::vector<LyxRun>& source, const std::vector<int>& indexes,
-                         std::vector<LyxRun>& destination, int workers = rlc::DefaultWorkers());
-  static void GetBoundRect(const std::vector<LyxRun>& runs, const std::vector<int>& ends, std::vector<BoundRect>& boxes,
-                           int workers = rlc::DefaultWorkers());
-  void MapSelectCS(const int* selectedArr);
-  void MapCSs(const std::vector<int>& contourIndexes, std::vector<int>& headsOut) const;
+    // Run utilities (run_utilities.cpp).
+    static void toMat(std::vector<LyxRun>& runs, int first, int last, int rows, int cols, cv::Mat& matrix, bool zero,
+        int workers = rlc::DefaultWorkers());
+    static void ShiftRuns(std::vector<LyxRun>& runs, int dx, int dy, int workers = rlc::DefaultWorkers());
+    static void ShiftPoints(std::vector<cv::Point>& points, int dx, int dy, int workers = rlc::DefaultWorkers());
+    static void Index2Runs(const std::vector<LyxRun>& source, const std::vector<int>& indexes,
+        std::vector<LyxRun>& destination, int workers = rlc::DefaultWorkers());
+    static void GetBoundRect(const std::vector<LyxRun>& runs, const std::vector<int>& ends,
+        std::vector<BoundRect>& boxes, int workers = rlc::DefaultWorkers());
+    void MapSelectCS(const int* selectedArr);
+    void MapCSs(const std::vector<int>& contourIndexes, std::vector<int>& headsOut) const;
 
-  int Workers() const { return opt.Workers(); }
+    int Workers() const { return opt.Workers(); }
 
-  RLCOptions opt;
-  RunStage scan;
-  LinkStage links;
-  ContourStage chosen;
-  RLCOutputs out;
+    RLCOptions opt;
+    RunStage scan;
+    LinkStage links;
+    ContourStage chosen;
+    RLCOutputs out;
 
- // Walks the run-end cycle of a contour given by its signed head end.
-  template <typename F>
-  void Walk(int head, F&& f) const {
-    const int e0 = head < 0 ? -head : head;
-    int e = e0;
-    do {
-      f(e);
-      e = links.link[e];
-    } while (e != e0);
-  }
-  void MixFill(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out, RowBuckets& b);
-  void HoleSpans(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out) const;
-  void RawWalk(const std::vector<int>& contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const;
-  void WideRawWalk(const std::vector<int>& contours, int& area, std::vector<int>* idx,
-                   std::vector<LyxRun>* copies) const;
-  void Begin();
-  void CutIntoBandsAndLink(bool singleBand);
-  void ModeOutputs(std::vector<int>& holeChain, bool outMost);
+    // Walks the run-end cycle of a contour given by its signed head end.
+    template <typename F> void Walk(int head, F&& f) const
+    {
+        const int e0 = head < 0 ? -head : head;
+        int e = e0;
+        do {
+            f(e);
+            e = links.link[e];
+        } while (e != e0);
+    }
+    void MixFill(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out, RowBuckets& b);
+    void HoleSpans(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out) const;
+    void RawWalk(const std::vector<int>& contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const;
+    void WideRawWalk(
+        const std::vector<int>& contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const;
+    void Begin();
+    void CutIntoBandsAndLink(bool singleBand);
+    void ModeOutputs(std::vector<int>& holeChain, bool outMost);
 };

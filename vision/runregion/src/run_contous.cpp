@@ -7,190 +7,219 @@
 
 namespace {
 
-constexpr int kFrame = 1000000;  // columns and rows of the unbounded fill frame
+constexpr int kFrame = 1000000; // columns and rows of the unbounded fill frame
 constexpr int kShift = 16;
 
 struct PolyEdge {
-  int y0 = 0;
-  int y1 = 0;
-  int64_t x = 0;  // fixed point; 64 bits so that columns beyond 32767 do not overflow
-  int64_t dx = 0;
-  int rising = 0;
-  int stretchMax = 0;
-  int stretchMin = 0;
+    int y0 = 0;
+    int y1 = 0;
+    int64_t x = 0; // fixed point; 64 bits so that columns beyond 32767 do not overflow
+    int64_t dx = 0;
+    int rising = 0;
+    int stretchMax = 0;
+    int stretchMin = 0;
 };
 
-int Nearest(int64_t x) { return static_cast<int>((x + (int64_t{1} << (kShift - 1))) >> kShift); }
-int Ceil(int64_t x) { return static_cast<int>((x + ((int64_t{1} << kShift) - 1)) >> kShift); }
-int Floor(int64_t x) { return static_cast<int>(x >> kShift); }
-
-bool CmpEdges(const PolyEdge& a, const PolyEdge& b) {
-  if (a.y0 != b.y0) return a.y0 < b.y0;
-  if (a.x != b.x) return a.x < b.x;
-  return a.dx < b.dx;
+int Nearest(int64_t x)
+{
+    return static_cast<int>((x + (int64_t { 1 } << (kShift - 1))) >> kShift);
+}
+int Ceil(int64_t x)
+{
+    return static_cast<int>((x + ((int64_t { 1 } << kShift) - 1)) >> kShift);
+}
+int Floor(int64_t x)
+{
+    return static_cast<int>(x >> kShift);
 }
 
-void SetStretch(PolyEdge& e, const std::vector<LyxRun>& h) {
-  getmaxX(h, e.stretchMax, e.stretchMin);
+bool CmpEdges(const PolyEdge& a, const PolyEdge& b)
+{
+    if (a.y0 != b.y0)
+        return a.y0 < b.y0;
+    if (a.x != b.x)
+        return a.x < b.x;
+    return a.dx < b.dx;
+}
+
+void SetStretch(PolyEdge& e, const std::vector<LyxRun>& h)
+{
+    getmaxX(h, e.stretchMax, e.stretchMin);
 }
 
 // Edges of one closed polygon; the runs of its lowest points go straight to `runs`.
-void CollectPolyEdges(const std::vector<cv::Point>& q, std::vector<PolyEdge>& edges, std::vector<LyxRun>& runs) {
-  const size_t m = q.size();
-  const size_t first = edges.size();
-  std::vector<LyxRun> pending;
-  for (size_t k = 0; k < m; ++k) {
-    const cv::Point& a = q[(k + m - 1) % m];
-    const cv::Point& b = q[k];
-    const int64_t ax = int64_t{a.x} << kShift, bx = int64_t{b.x} << kShift;
-    if (a.y == b.y) {
-      pending.emplace_back(a.y, Nearest(ax), Nearest(bx));
-      continue;
-    }
-    PolyEdge e;
-    if (a.y < b.y) {
-      e.y0 = a.y, e.y1 = b.y, e.x = ax, e.rising = 0;
-      if (!pending.empty()) {
-        SetStretch(e, pending);
-      } else {
-        e.stretchMax = e.stretchMin = Nearest(ax);
-      }
-    } else {
-      e.y0 = b.y, e.y1 = a.y, e.x = bx, e.rising = 1;
-      e.stretchMax = e.stretchMin = Nearest(bx);
-      if (!pending.empty() && edges.size() > first && edges.back().rising) SetStretch(edges.back(), pending);
-    }
-    e.dx = (bx - ax) / (int64_t{b.y} - a.y);
-    edges.push_back(e);
-    const size_t own = edges.size() - first;
-    if (own >= 2 && edges.back().rising && !edges[edges.size() - 2].rising) {
-      if (pending.empty()) {
-        runs.emplace_back(a.y, Nearest(ax), Nearest(ax));
-      } else {
-        int hi = 0, lo = 0;
-        getmaxX(pending, hi, lo);
-        runs.emplace_back(pending.front().row, lo, hi);
-      }
-    }
-    pending.clear();
-  }
-  if (edges.size() - first >= 2 && edges.back().rising && !pending.empty()) SetStretch(edges.back(), pending);
-}
-
-void FillEdgeCollection(std::vector<PolyEdge>& edges, std::vector<LyxRun>& runs) {
-  if (edges.size() < 2) return;
-  int yMin = INT_MAX, yMax = INT_MIN;
-  int64_t xMax = INT64_MIN;
-  for (const PolyEdge& e : edges) {
-    yMin = std::min(yMin, e.y0);
-    yMax = std::max(yMax, e.y1);
-    xMax = std::max({xMax, e.x, e.x + (int64_t{e.y1} - e.y0) * e.dx});
-  }
-  if (yMax < 0 || yMin >= kFrame || xMax < 0) return;
-  // Rows above 0 only move the edges: start them at row 0 directly so far-away contours cost nothing.
-  if (yMin < 0) {
-    std::erase_if(edges, [](const PolyEdge& e) { return e.y1 <= 0; });
-    for (PolyEdge& e : edges) {
-      if (e.y0 < 0) {
-        e.x += -int64_t{e.y0} * e.dx;
-        e.y0 = 0;
-      }
-    }
-  }
-  std::stable_sort(edges.begin(), edges.end(), CmpEdges);
-  const int yEnd = std::min(yMax, kFrame);
-  std::vector<PolyEdge*> active, incoming, merged;
-  size_t nextEdge = 0;
-  for (int y = edges.front().y0; y < yEnd; ++y) {
-    std::erase_if(active, [y](const PolyEdge* e) { return e->y1 == y; });
-    // New edges go in front of the first active edge whose x is not smaller, one after the other, so
-    // that of several new edges with one x the later stands first. One merge does this in linear time.
-    const size_t firstNew = nextEdge;
-    while (nextEdge < edges.size() && edges[nextEdge].y0 == y) ++nextEdge;
-    if (nextEdge > firstNew) {
-      incoming.clear();
-      for (size_t k = firstNew; k < nextEdge;) {
-        size_t end = k;
-        while (end < nextEdge && edges[end].x == edges[k].x) ++end;
-        for (size_t j = end; j > k; --j) incoming.push_back(&edges[j - 1]);
-        k = end;
-      }
-      merged.clear();
-      size_t i = 0, j = 0;
-      while (i < active.size() || j < incoming.size()) {
-        if (j == incoming.size() || (i < active.size() && active[i]->x < incoming[j]->x)) {
-          merged.push_back(active[i++]);
-        } else {
-          merged.push_back(incoming[j++]);
+void CollectPolyEdges(const std::vector<cv::Point>& q, std::vector<PolyEdge>& edges, std::vector<LyxRun>& runs)
+{
+    const size_t m = q.size();
+    const size_t first = edges.size();
+    std::vector<LyxRun> pending;
+    for (size_t k = 0; k < m; ++k) {
+        const cv::Point& a = q[(k + m - 1) % m];
+        const cv::Point& b = q[k];
+        const int64_t ax = int64_t { a.x } << kShift, bx = int64_t { b.x } << kShift;
+        if (a.y == b.y) {
+            pending.emplace_back(a.y, Nearest(ax), Nearest(bx));
+            continue;
         }
-      }
-      active.swap(merged);
+        PolyEdge e;
+        if (a.y < b.y) {
+            e.y0 = a.y, e.y1 = b.y, e.x = ax, e.rising = 0;
+            if (!pending.empty()) {
+                SetStretch(e, pending);
+            } else {
+                e.stretchMax = e.stretchMin = Nearest(ax);
+            }
+        } else {
+            e.y0 = b.y, e.y1 = a.y, e.x = bx, e.rising = 1;
+            e.stretchMax = e.stretchMin = Nearest(bx);
+            if (!pending.empty() && edges.size() > first && edges.back().rising)
+                SetStretch(edges.back(), pending);
+        }
+        e.dx = (bx - ax) / (int64_t { b.y } - a.y);
+        edges.push_back(e);
+        const size_t own = edges.size() - first;
+        if (own >= 2 && edges.back().rising && !edges[edges.size() - 2].rising) {
+            if (pending.empty()) {
+                runs.emplace_back(a.y, Nearest(ax), Nearest(ax));
+            } else {
+                int hi = 0, lo = 0;
+                getmaxX(pending, hi, lo);
+                runs.emplace_back(pending.front().row, lo, hi);
+            }
+        }
+        pending.clear();
     }
-    for (size_t k = 0; k + 1 < active.size(); k += 2) {
-      PolyEdge* a = active[k];
-      PolyEdge* b = active[k + 1];
-      const PolyEdge* left = a->x > b->x ? b : a;
-      const PolyEdge* right = left == a ? b : a;
-      int x1 = std::min(Ceil(left->x), left->stretchMin);
-      int x2 = std::max(Floor(right->x), right->stretchMax);
-      if (y >= 0 && x1 < kFrame && x2 >= 0) {
-        x1 = std::max(x1, 0);
-        x2 = std::min(x2, kFrame - 1);
-        runs.emplace_back(y, x1, x2);
-      }
-      a->x += a->dx;
-      b->x += b->dx;
-    }
-    // Keeps edges of equal x in their order.
-    for (size_t i = 1; i < active.size(); ++i) {
-      for (size_t j = i; j > 0 && active[j - 1]->x > active[j]->x; --j) std::swap(active[j - 1], active[j]);
-    }
-  }
+    if (edges.size() - first >= 2 && edges.back().rising && !pending.empty())
+        SetStretch(edges.back(), pending);
 }
 
-}  // namespace
-
-void getmaxX(const std::vector<LyxRun>& runs, int& maxX, int& minX) {
-  maxX = -1;
-  minX = 10000000;
-  for (const LyxRun& r : runs) {
-    maxX = std::max({maxX, r.colStart, r.colEnd});
-    minX = std::min({minX, r.colStart, r.colEnd});
-  }
+void FillEdgeCollection(std::vector<PolyEdge>& edges, std::vector<LyxRun>& runs)
+{
+    if (edges.size() < 2)
+        return;
+    int yMin = INT_MAX, yMax = INT_MIN;
+    int64_t xMax = INT64_MIN;
+    for (const PolyEdge& e : edges) {
+        yMin = std::min(yMin, e.y0);
+        yMax = std::max(yMax, e.y1);
+        xMax = std::max({ xMax, e.x, e.x + (int64_t { e.y1 } - e.y0) * e.dx });
+    }
+    if (yMax < 0 || yMin >= kFrame || xMax < 0)
+        return;
+    // Rows above 0 only move the edges: start them at row 0 directly so far-away contours cost nothing.
+    if (yMin < 0) {
+        std::erase_if(edges, [](const PolyEdge& e) { return e.y1 <= 0; });
+        for (PolyEdge& e : edges) {
+            if (e.y0 < 0) {
+                e.x += -int64_t { e.y0 } * e.dx;
+                e.y0 = 0;
+            }
+        }
+    }
+    std::stable_sort(edges.begin(), edges.end(), CmpEdges);
+    const int yEnd = std::min(yMax, kFrame);
+    std::vector<PolyEdge*> active, incoming, merged;
+    size_t nextEdge = 0;
+    for (int y = edges.front().y0; y < yEnd; ++y) {
+        std::erase_if(active, [y](const PolyEdge* e) { return e->y1 == y; });
+        // New edges go in front of the first active edge whose x is not smaller, one after the other, so
+        // that of several new edges with one x the later stands first. One merge does this in linear time.
+        const size_t firstNew = nextEdge;
+        while (nextEdge < edges.size() && edges[nextEdge].y0 == y)
+            ++nextEdge;
+        if (nextEdge > firstNew) {
+            incoming.clear();
+            for (size_t k = firstNew; k < nextEdge;) {
+                size_t end = k;
+                while (end < nextEdge && edges[end].x == edges[k].x)
+                    ++end;
+                for (size_t j = end; j > k; --j)
+                    incoming.push_back(&edges[j - 1]);
+                k = end;
+            }
+            merged.clear();
+            size_t i = 0, j = 0;
+            while (i < active.size() || j < incoming.size()) {
+                if (j == incoming.size() || (i < active.size() && active[i]->x < incoming[j]->x)) {
+                    merged.push_back(active[i++]);
+                } else {
+                    merged.push_back(incoming[j++]);
+                }
+            }
+            active.swap(merged);
+        }
+        for (size_t k = 0; k + 1 < active.size(); k += 2) {
+            PolyEdge* a = active[k];
+            PolyEdge* b = active[k + 1];
+            const PolyEdge* left = a->x > b->x ? b : a;
+            const PolyEdge* right = left == a ? b : a;
+            int x1 = std::min(Ceil(left->x), left->stretchMin);
+            int x2 = std::max(Floor(right->x), right->stretchMax);
+            if (y >= 0 && x1 < kFrame && x2 >= 0) {
+                x1 = std::max(x1, 0);
+                x2 = std::min(x2, kFrame - 1);
+                runs.emplace_back(y, x1, x2);
+            }
+            a->x += a->dx;
+            b->x += b->dx;
+        }
+        // Keeps edges of equal x in their order.
+        for (size_t i = 1; i < active.size(); ++i) {
+            for (size_t j = i; j > 0 && active[j - 1]->x > active[j]->x; --j)
+                std::swap(active[j - 1], active[j]);
+        }
+    }
 }
 
-void RunContous::cont(const cv::_InputArray& contours) {
-  const int n = static_cast<int>(contours.total());
-  if (n == 0) return;
-  // Every contour is checked before anything is appended, so a refused call leaves `runs` as it was.
-  std::vector<cv::Mat> lists;
-  for (int i = 0; i < n; ++i) {
-    cv::Mat m = contours.getMat(i);
-    if (m.empty()) continue;
-    if (m.checkVector(2, CV_32S) <= 0) throw cv::Exception(cv::Error::StsAssert, "npoints > 0", "cont", __FILE__, __LINE__);
-    lists.push_back(m);
-  }
-  // One edge per point at most; reserved once for all contours, since growing per contour is quadratic.
-  size_t total = 0;
-  for (const cv::Mat& m : lists) total += static_cast<size_t>(m.checkVector(2, CV_32S)) + 1;
-  std::vector<PolyEdge> edges;
-  edges.reserve(total);
-  std::vector<cv::Point> closed;
-  for (const cv::Mat& m : lists) {
-    const int npoints = m.checkVector(2, CV_32S);
-    const cv::Point* p = m.ptr<cv::Point>();
-    closed.assign(p, p + npoints);
-    closed.push_back(p[0]);
-    const size_t before = edges.size();
-    CollectPolyEdges(closed, edges, runs);
-    if (edges.size() == before) {
-      int lo = INT_MAX, hi = INT_MIN;
-      for (int k = 0; k < npoints; ++k) {
-        lo = std::min(lo, p[k].x);
-        hi = std::max(hi, p[k].x);
-      }
-      runs.emplace_back(p[0].y, lo, hi);
+} // namespace
+
+void getmaxX(const std::vector<LyxRun>& runs, int& maxX, int& minX)
+{
+    maxX = -1;
+    minX = 10000000;
+    for (const LyxRun& r : runs) {
+        maxX = std::max({ maxX, r.colStart, r.colEnd });
+        minX = std::min({ minX, r.colStart, r.colEnd });
     }
-  }
-  FillEdgeCollection(edges, runs);
+}
+
+void RunContous::cont(const cv::_InputArray& contours)
+{
+    const int n = static_cast<int>(contours.total());
+    if (n == 0)
+        return;
+    // Every contour is checked before anything is appended, so a refused call leaves `runs` as it was.
+    std::vector<cv::Mat> lists;
+    for (int i = 0; i < n; ++i) {
+        cv::Mat m = contours.getMat(i);
+        if (m.empty())
+            continue;
+        if (m.checkVector(2, CV_32S) <= 0)
+            throw cv::Exception(cv::Error::StsAssert, "npoints > 0", "cont", __FILE__, __LINE__);
+        lists.push_back(m);
+    }
+    // One edge per point at most; reserved once for all contours, since growing per contour is quadratic.
+    size_t total = 0;
+    for (const cv::Mat& m : lists)
+        total += static_cast<size_t>(m.checkVector(2, CV_32S)) + 1;
+    std::vector<PolyEdge> edges;
+    edges.reserve(total);
+    std::vector<cv::Point> closed;
+    for (const cv::Mat& m : lists) {
+        const int npoints = m.checkVector(2, CV_32S);
+        const cv::Point* p = m.ptr<cv::Point>();
+        closed.assign(p, p + npoints);
+        closed.push_back(p[0]);
+        const size_t before = edges.size();
+        CollectPolyEdges(closed, edges, runs);
+        if (edges.size() == before) {
+            int lo = INT_MAX, hi = INT_MIN;
+            for (int k = 0; k < npoints; ++k) {
+                lo = std::min(lo, p[k].x);
+                hi = std::max(hi, p[k].x);
+            }
+            runs.emplace_back(p[0].y, lo, hi);
+        }
+    }
+    FillEdgeCollection(edges, runs);
 }

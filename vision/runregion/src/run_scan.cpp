@@ -1,208 +1,225 @@
 // Image to runs in parallel row bands, and the ordering of run lists supplied by callers.
-#include <emmintrin.h>
+#include "parallel_bands.h"
+#include "rlc.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-
-#include "parallel_bands.h"
-#include "rlc.h"
+#include <emmintrin.h>
 
 namespace {
 
 // Bit i set when byte i of the 64 at p is not zero.
-inline uint64_t NonZeroMask64(const uint8_t* p) {
-  const __m128i zero = _mm_setzero_si128();
-  uint64_t m = 0;
-  for (int k = 0; k < 4; ++k) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    const uint32_t z = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-    m |= static_cast<uint64_t>(~z & 0xFFFFu) << (16 * k);
-  }
-  return m;
+inline uint64_t NonZeroMask64(const uint8_t* p)
+{
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t m = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const uint32_t z = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+        m |= static_cast<uint64_t>(~z & 0xFFFFu) << (16 * k);
+    }
+    return m;
 }
 
 // Calls step(mask, c) for the 64-column blocks of columns [x0, x1); bits past x1 are clear.
-template <typename F>
-void ForEachBlock(const uint8_t* row, int x0, int x1, const F& step) {
-  for (int c = x0; c < x1; c += 64) {
-    const int n = std::min(64, x1 - c);
-    if (n == 64) {
-      step(NonZeroMask64(row + c), c);
-    } else {
-      alignas(16) uint8_t tail[64] = {};
-      std::memcpy(tail, row + c, static_cast<size_t>(n));
-      step(NonZeroMask64(tail), c);
+template <typename F> void ForEachBlock(const uint8_t* row, int x0, int x1, const F& step)
+{
+    for (int c = x0; c < x1; c += 64) {
+        const int n = std::min(64, x1 - c);
+        if (n == 64) {
+            step(NonZeroMask64(row + c), c);
+        } else {
+            alignas(16) uint8_t tail[64] = {};
+            std::memcpy(tail, row + c, static_cast<size_t>(n));
+            step(NonZeroMask64(tail), c);
+        }
     }
-  }
 }
 
 // Number of runs in columns [x0, x1) of one row: the columns where a run starts.
-int CountRow(const uint8_t* row, int x0, int x1) {
-  int count = 0;
-  uint64_t carry = 0;
-  ForEachBlock(row, x0, x1, [&](uint64_t m, int) {
-    count += __builtin_popcountll(m & ~((m << 1) | carry));
-    carry = m >> 63;
-  });
-  return count;
+int CountRow(const uint8_t* row, int x0, int x1)
+{
+    int count = 0;
+    uint64_t carry = 0;
+    ForEachBlock(row, x0, x1, [&](uint64_t m, int) {
+        count += __builtin_popcountll(m & ~((m << 1) | carry));
+        carry = m >> 63;
+    });
+    return count;
 }
 
 // Writes the runs of columns [x0, x1) of one row from out on; returns the end of what it wrote.
-LyxRun* ScanRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out) {
-  bool inRun = false;
-  int start = 0;
-  ForEachBlock(row, x0, x1, [&](uint64_t m, int c) {
-    // A set bit marks a column where object and background change places.
-    uint64_t t = m ^ ((m << 1) | (inRun ? 1u : 0u));
-    while (t) {
-      const int col = c + __builtin_ctzll(t);
-      t &= t - 1;
-      if (!inRun) {
-        start = col;
-      } else {
-        *out++ = LyxRun(y, start, col - 1);
-      }
-      inRun = !inRun;
-    }
-  });
-  if (inRun) *out++ = LyxRun(y, start, x1 - 1);
-  return out;
+LyxRun* ScanRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+{
+    bool inRun = false;
+    int start = 0;
+    ForEachBlock(row, x0, x1, [&](uint64_t m, int c) {
+        // A set bit marks a column where object and background change places.
+        uint64_t t = m ^ ((m << 1) | (inRun ? 1u : 0u));
+        while (t) {
+            const int col = c + __builtin_ctzll(t);
+            t &= t - 1;
+            if (!inRun) {
+                start = col;
+            } else {
+                *out++ = LyxRun(y, start, col - 1);
+            }
+            inRun = !inRun;
+        }
+    });
+    if (inRun)
+        *out++ = LyxRun(y, start, x1 - 1);
+    return out;
 }
 
-}  // namespace
+} // namespace
 
 // Scan record of one call. The bands count their runs per row first; the merge turns the counts
 // into the row index and sizes the run vector once, and every band then writes its rows in place,
 // so no run is copied and no band holds storage of its own.
 struct RUN_PAR {
-  int bandCount;
-  const std::vector<int>* bounds;
-  const cv::Mat* image;
-  std::vector<LyxRun>* runs;
-  int* maxRunsPerRow;
-  const cv::Rect* roi;
-  std::vector<int>* rowIndex;
-  std::vector<int> bandMaxRuns;
+    int bandCount;
+    const std::vector<int>* bounds;
+    const cv::Mat* image;
+    std::vector<LyxRun>* runs;
+    int* maxRunsPerRow;
+    const cv::Rect* roi;
+    std::vector<int>* rowIndex;
+    std::vector<int> bandMaxRuns;
 
-  RUN_PAR(const std::vector<int>& b, const cv::Mat& img, const cv::Rect& r, std::vector<LyxRun>& out,
-          std::vector<int>& index, int& maxRuns)
-      : bandCount(static_cast<int>(b.size()) - 1),
-        bounds(&b),
-        image(&img),
-        runs(&out),
-        maxRunsPerRow(&maxRuns),
-        roi(&r),
-        rowIndex(&index),
-        bandMaxRuns(std::max(bandCount, 0), 0) {}
-
-  // First pass: rowIndex[r] holds the run count of row r until the merge.
-  void operator()(int b) {
-    int best = 0;
-    for (int r = (*bounds)[b]; r < (*bounds)[b + 1]; ++r) {
-      const int n = CountRow(image->ptr<uint8_t>(r), roi->x, roi->x + roi->width);
-      (*rowIndex)[r] = n;
-      best = std::max(best, n);
+    RUN_PAR(const std::vector<int>& b, const cv::Mat& img, const cv::Rect& r, std::vector<LyxRun>& out,
+        std::vector<int>& index, int& maxRuns)
+        : bandCount(static_cast<int>(b.size()) - 1)
+        , bounds(&b)
+        , image(&img)
+        , runs(&out)
+        , maxRunsPerRow(&maxRuns)
+        , roi(&r)
+        , rowIndex(&index)
+        , bandMaxRuns(std::max(bandCount, 0), 0)
+    {
     }
-    bandMaxRuns[b] = best;
-  }
 
-  void merge_runs() {
-    int offset = 0;
-    for (int r = bounds->front(); r < bounds->back(); ++r) {
-      const int n = (*rowIndex)[r];
-      (*rowIndex)[r] = offset;
-      offset += n;
+    // First pass: rowIndex[r] holds the run count of row r until the merge.
+    void operator()(int b)
+    {
+        int best = 0;
+        for (int r = (*bounds)[b]; r < (*bounds)[b + 1]; ++r) {
+            const int n = CountRow(image->ptr<uint8_t>(r), roi->x, roi->x + roi->width);
+            (*rowIndex)[r] = n;
+            best = std::max(best, n);
+        }
+        bandMaxRuns[b] = best;
     }
-    (*rowIndex)[bounds->back()] = offset;
-    *maxRunsPerRow = bandMaxRuns.empty() ? 0 : *std::max_element(bandMaxRuns.begin(), bandMaxRuns.end());
-    rlc::ResizeBulk(*runs, static_cast<size_t>(offset));
-  }
 
-  // Second pass: every row's runs land at its row-index entry.
-  void write_runs(int b) {
-    for (int r = (*bounds)[b]; r < (*bounds)[b + 1]; ++r) {
-      ScanRow(image->ptr<uint8_t>(r), r, roi->x, roi->x + roi->width, runs->data() + (*rowIndex)[r]);
+    void merge_runs()
+    {
+        int offset = 0;
+        for (int r = bounds->front(); r < bounds->back(); ++r) {
+            const int n = (*rowIndex)[r];
+            (*rowIndex)[r] = offset;
+            offset += n;
+        }
+        (*rowIndex)[bounds->back()] = offset;
+        *maxRunsPerRow = bandMaxRuns.empty() ? 0 : *std::max_element(bandMaxRuns.begin(), bandMaxRuns.end());
+        rlc::ResizeBulk(*runs, static_cast<size_t>(offset));
     }
-  }
 
-  void release_redundance() { bandMaxRuns.clear(); }
+    // Second pass: every row's runs land at its row-index entry.
+    void write_runs(int b)
+    {
+        for (int r = (*bounds)[b]; r < (*bounds)[b + 1]; ++r) {
+            ScanRow(image->ptr<uint8_t>(r), r, roi->x, roi->x + roi->width, runs->data() + (*rowIndex)[r]);
+        }
+    }
+
+    void release_redundance() { bandMaxRuns.clear(); }
 };
 
-std::vector<int> RLC::ScanLimits(const cv::Rect& r, int t) {
-  const int step = (r.height - 1) / t + 1;
-  std::vector<int> limits{r.y};
-  while (static_cast<int>(limits.size()) - 1 < t && limits.back() < r.y + r.height) {
-    limits.push_back(std::min(limits.back() + step, r.y + r.height));
-  }
-  return limits;
+std::vector<int> RLC::ScanLimits(const cv::Rect& r, int t)
+{
+    const int step = (r.height - 1) / t + 1;
+    std::vector<int> limits { r.y };
+    while (static_cast<int>(limits.size()) - 1 < t && limits.back() < r.y + r.height) {
+        limits.push_back(std::min(limits.back() + step, r.y + r.height));
+    }
+    return limits;
 }
 
 void RLC::GetRuns(const cv::Mat& image, std::vector<LyxRun>& runs, const cv::Rect& rect, std::vector<int>& rowIndex,
-                  int& maxRunsPerRow, int workers) {
-  // Only single-channel bytes can be scanned; anything else leaves the outputs alone.
-  if (image.channels() != 1 || image.depth() != CV_8U) return;
-  const cv::Rect r = rect & cv::Rect(0, 0, image.cols, image.rows);
-  rowIndex.resize(static_cast<size_t>(image.rows) + 1);
-  const std::vector<int> limits = ScanLimits(r, workers);
-  RUN_PAR scan(limits, image, r, runs, rowIndex, maxRunsPerRow);
-  rlc::ForEachBand(scan.bandCount, [&](int b) { scan(b); });
-  scan.merge_runs();
-  rlc::ForEachBand(scan.bandCount, [&](int b) { scan.write_runs(b); });
-  scan.release_redundance();
+    int& maxRunsPerRow, int workers)
+{
+    // Only single-channel bytes can be scanned; anything else leaves the outputs alone.
+    if (image.channels() != 1 || image.depth() != CV_8U)
+        return;
+    const cv::Rect r = rect & cv::Rect(0, 0, image.cols, image.rows);
+    rowIndex.resize(static_cast<size_t>(image.rows) + 1);
+    const std::vector<int> limits = ScanLimits(r, workers);
+    RUN_PAR scan(limits, image, r, runs, rowIndex, maxRunsPerRow);
+    rlc::ForEachBand(scan.bandCount, [&](int b) { scan(b); });
+    scan.merge_runs();
+    rlc::ForEachBand(scan.bandCount, [&](int b) { scan.write_runs(b); });
+    scan.release_redundance();
 }
 
 namespace {
 
 // True when the list is already what linking needs: valid runs by row and column, apart within a row.
-bool IsEngineOrder(const std::vector<LyxRun>& list) {
-  int prevRow = -1;
-  int prevEnd = -1;
-  for (const LyxRun& r : list) {
-    if (r.row < 0 || r.colStart < 0 || r.colStart > r.colEnd) return false;
-    if (r.row < prevRow || (r.row == prevRow && r.colStart <= prevEnd + 1)) return false;
-    prevRow = r.row;
-    prevEnd = r.colEnd;
-  }
-  return true;
+bool IsEngineOrder(const std::vector<LyxRun>& list)
+{
+    int prevRow = -1;
+    int prevEnd = -1;
+    for (const LyxRun& r : list) {
+        if (r.row < 0 || r.colStart < 0 || r.colStart > r.colEnd)
+            return false;
+        if (r.row < prevRow || (r.row == prevRow && r.colStart <= prevEnd + 1))
+            return false;
+        prevRow = r.row;
+        prevEnd = r.colEnd;
+    }
+    return true;
 }
 
 // Drops runs without pixels or with negative coordinates, sorts by (row, first column) and merges
 // runs of one row that overlap or touch, since linking needs background between the runs of a row.
-void Normalise(std::vector<LyxRun>& list) {
-  std::erase_if(list, [](const LyxRun& r) { return r.row < 0 || r.colStart < 0 || r.colStart > r.colEnd; });
-  std::sort(list.begin(), list.end(), [](const LyxRun& a, const LyxRun& b) {
-    return a.row != b.row ? a.row < b.row : a.colStart < b.colStart;
-  });
-  size_t kept = 0;
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (kept > 0 && list[kept - 1].row == list[i].row && list[i].colStart <= list[kept - 1].colEnd + 1) {
-      list[kept - 1].colEnd = std::max(list[kept - 1].colEnd, list[i].colEnd);
-    } else {
-      list[kept++] = list[i];
+void Normalise(std::vector<LyxRun>& list)
+{
+    std::erase_if(list, [](const LyxRun& r) { return r.row < 0 || r.colStart < 0 || r.colStart > r.colEnd; });
+    std::sort(list.begin(), list.end(),
+        [](const LyxRun& a, const LyxRun& b) { return a.row != b.row ? a.row < b.row : a.colStart < b.colStart; });
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (kept > 0 && list[kept - 1].row == list[i].row && list[i].colStart <= list[kept - 1].colEnd + 1) {
+            list[kept - 1].colEnd = std::max(list[kept - 1].colEnd, list[i].colEnd);
+        } else {
+            list[kept++] = list[i];
+        }
     }
-  }
-  list.resize(kept);
+    list.resize(kept);
 }
 
-}  // namespace
+} // namespace
 
-void RLC::GetOrderRun(std::vector<LyxRun>& list, std::vector<int>& rowIndexOut, int& maxRuns, int& maxColEnd) {
-  if (!IsEngineOrder(list)) {
-    Normalise(list);
-    if (&list != &scan.runs) scan.runs = list;
-  }
-  if (list.empty()) return;
-  const int lastRow = list.back().row;
-  maxRuns = 0;
-  maxColEnd = 0;
-  rowIndexOut.assign(static_cast<size_t>(lastRow) + 2, 0);
-  for (const LyxRun& r : list) {
-    ++rowIndexOut[static_cast<size_t>(r.row) + 1];
-    maxColEnd = std::max(maxColEnd, r.colEnd);
-  }
-  for (int r = 0; r <= lastRow; ++r) {
-    maxRuns = std::max(maxRuns, rowIndexOut[r + 1]);
-    rowIndexOut[r + 1] += rowIndexOut[r];
-  }
+void RLC::GetOrderRun(std::vector<LyxRun>& list, std::vector<int>& rowIndexOut, int& maxRuns, int& maxColEnd)
+{
+    if (!IsEngineOrder(list)) {
+        Normalise(list);
+        if (&list != &scan.runs)
+            scan.runs = list;
+    }
+    if (list.empty())
+        return;
+    const int lastRow = list.back().row;
+    maxRuns = 0;
+    maxColEnd = 0;
+    rowIndexOut.assign(static_cast<size_t>(lastRow) + 2, 0);
+    for (const LyxRun& r : list) {
+        ++rowIndexOut[static_cast<size_t>(r.row) + 1];
+        maxColEnd = std::max(maxColEnd, r.colEnd);
+    }
+    for (int r = 0; r <= lastRow; ++r) {
+        maxRuns = std::max(maxRuns, rowIndexOut[r + 1]);
+        rowIndexOut[r + 1] += rowIndexOut[r];
+    }
 }

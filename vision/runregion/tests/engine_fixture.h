@@ -1,95 +1,102 @@
 // Test helpers: images drawn as text and an engine record with short names for its vectors.
 #pragma once
 
-#include <gtest/gtest.h>
+#include "picture.h"
+#include "rlc.h"
 
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "picture.h"
-#include "rlc.h"
-
 namespace rlctest {
 
 // Random 0/255 image with the given object density, reproducible from the seed.
-inline cv::Mat RandomPicture(int rows, int cols, double density, unsigned seed) {
-  cv::Mat m(rows, cols, CV_8UC1);
-  cv::RNG rng(seed);
-  for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < cols; ++x) m.at<uint8_t>(y, x) = rng.uniform(0.0, 1.0) < density ? 255 : 0;
-  return m;
+inline cv::Mat RandomPicture(int rows, int cols, double density, unsigned seed)
+{
+    cv::Mat m(rows, cols, CV_8UC1);
+    cv::RNG rng(seed);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x)
+            m.at<uint8_t>(y, x) = rng.uniform(0.0, 1.0) < density ? 255 : 0;
+    return m;
 }
 
 struct Settings {
-  char mode = 1;
-  char flags = 15;
-  int minArea = -1;
-  int maxArea = -1;
-  int smallHoleArea = -1;
-  bool orderedRuns = false;
-  bool simpleContours = true;
-  bool indexOnly = false;
-  int workers = 0;
+    char mode = 1;
+    char flags = 15;
+    int minArea = -1;
+    int maxArea = -1;
+    int smallHoleArea = -1;
+    bool orderedRuns = false;
+    bool simpleContours = true;
+    bool indexOnly = false;
+    int workers = 0;
 };
 
-inline RLCOptions Options(const Settings& s) {
-  RLCOptions o;
-  o.mode = s.mode;
-  o.outputFlags = s.flags;
-  o.minArea = s.minArea;
-  o.maxArea = s.maxArea;
-  o.smallHoleArea = s.smallHoleArea;
-  o.orderedRuns = s.orderedRuns;
-  o.simpleContours = s.simpleContours;
-  o.indexOnly = s.indexOnly;
-  o.workers = s.workers;
-  return o;
+inline RLCOptions Options(const Settings& s)
+{
+    RLCOptions o;
+    o.mode = s.mode;
+    o.outputFlags = s.flags;
+    o.minArea = s.minArea;
+    o.maxArea = s.maxArea;
+    o.smallHoleArea = s.smallHoleArea;
+    o.orderedRuns = s.orderedRuns;
+    o.simpleContours = s.simpleContours;
+    o.indexOnly = s.indexOnly;
+    o.workers = s.workers;
+    return o;
 }
 
 // One engine record over an image, with its stage and output vectors under short names.
 struct Engine {
-  cv::Mat image;
-  std::unique_ptr<RLC> rlc;
-  std::vector<LyxRun>& runs;
-  std::vector<int>& rowIndex;
-  std::vector<cv::Point>& points;
-  std::vector<int>& starts;
-  std::vector<cv::Vec4i>& hierarchy;
-  std::vector<int>& areas;
-  std::vector<LyxRun>& regionRuns;
-  std::vector<int>& regionIndexes;
-  std::vector<int>& regionEnds;
+    cv::Mat image;
+    std::unique_ptr<RLC> rlc;
+    std::vector<LyxRun>& runs;
+    std::vector<int>& rowIndex;
+    std::vector<cv::Point>& points;
+    std::vector<int>& starts;
+    std::vector<cv::Vec4i>& hierarchy;
+    std::vector<int>& areas;
+    std::vector<LyxRun>& regionRuns;
+    std::vector<int>& regionIndexes;
+    std::vector<int>& regionEnds;
 
-  explicit Engine(cv::Mat img, Settings s = {})
-      : image(std::move(img)),
-        rlc(std::make_unique<RLC>(Options(s))),
-        runs(rlc->scan.runs),
-        rowIndex(rlc->scan.rowIndex),
-        points(rlc->out.contourPoints),
-        starts(rlc->out.contourStarts),
-        hierarchy(rlc->out.hierarchy),
-        areas(rlc->out.regionAreas),
-        regionRuns(rlc->out.regionRuns),
-        regionIndexes(rlc->out.regionRunIndexes),
-        regionEnds(rlc->out.regionEnds) {
-    rlc->scan.roi = cv::Rect(0, 0, image.cols, image.rows);
-  }
-  Engine(const Engine&) = delete;
-  Engine& operator=(const Engine&) = delete;
-  RLC& operator*() { return *rlc; }
-  RLC* operator->() { return rlc.get(); }
+    explicit Engine(cv::Mat img, Settings s = {})
+        : image(std::move(img))
+        , rlc(std::make_unique<RLC>(Options(s)))
+        , runs(rlc->scan.runs)
+        , rowIndex(rlc->scan.rowIndex)
+        , points(rlc->out.contourPoints)
+        , starts(rlc->out.contourStarts)
+        , hierarchy(rlc->out.hierarchy)
+        , areas(rlc->out.regionAreas)
+        , regionRuns(rlc->out.regionRuns)
+        , regionIndexes(rlc->out.regionRunIndexes)
+        , regionEnds(rlc->out.regionEnds)
+    {
+        rlc->scan.roi = cv::Rect(0, 0, image.cols, image.rows);
+    }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    RLC& operator*() { return *rlc; }
+    RLC* operator->() { return rlc.get(); }
 
-  // The whole pipeline, or only the scan, linking and relations.
-  void Contours() { rlc->Contours(image); }
-  void preCalc() { rlc->preCalc(image); }
+    // The whole pipeline, or only the scan, linking and relations.
+    void Contours() { rlc->Contours(image); }
+    void preCalc() { rlc->preCalc(image); }
 
-  std::vector<cv::Point> Contour(size_t k) const {
-    return {points.begin() + starts[k], points.begin() + starts[k + 1]};
-  }
+    std::vector<cv::Point> Contour(size_t k) const
+    {
+        return { points.begin() + starts[k], points.begin() + starts[k + 1] };
+    }
 };
 
-inline std::vector<LyxRun> Runs(std::initializer_list<LyxRun> r) { return r; }
+inline std::vector<LyxRun> Runs(std::initializer_list<LyxRun> r)
+{
+    return r;
+}
 
-}  // namespace rlctest
+} // namespace rlctest

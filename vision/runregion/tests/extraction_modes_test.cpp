@@ -9,264 +9,290 @@ using Hier = std::vector<cv::Vec4i>;
 
 namespace {
 
-cv::Mat Frame5WithPixel() { return Picture({"#####", "#...#", "#.#.#", "#...#", "#####"}); }
-
-void Compute(Engine& e) { e.Contours(); }
-
-TEST(ExtractionModes, RingOutlineThenHole) {
-  Engine e(Picture({"###", "#.#", "###"}), {.mode = 1, .flags = 6});
-  Compute(e);
-  EXPECT_EQ(e.hierarchy, (Hier{{-1, -1, 1, -1}, {-1, -1, -1, 0}}));
-  EXPECT_EQ(e.starts.size(), 3u);
-  EXPECT_EQ(e->out.resultCount, 1);
+cv::Mat Frame5WithPixel()
+{
+    return Picture({ "#####", "#...#", "#.#.#", "#...#", "#####" });
 }
 
-TEST(ExtractionModes, TreeNestsAndConnectedComponentsFlatten) {
-  Engine tree(Frame5WithPixel(), {.mode = 0, .flags = 4});
-  Compute(tree);
-  EXPECT_EQ(tree.hierarchy, (Hier{{-1, -1, 2, -1}, {-1, -1, -1, 2}, {-1, -1, 1, 0}}));
-  Engine cc(Frame5WithPixel(), {.mode = 1, .flags = 4});
-  Compute(cc);
-  EXPECT_EQ(cc.hierarchy, (Hier{{1, -1, 2, -1}, {-1, 0, -1, -1}, {-1, -1, -1, 0}}));
+void Compute(Engine& e)
+{
+    e.Contours();
 }
 
-TEST(ExtractionModes, FloodFillOutputsTopLevelOnly) {
-  Engine e(Picture({"#####.##", "#...#.##", "#.#.#...", "#...#...", "#####..."}), {.mode = 2, .flags = 6, .minArea = 5});
-  Compute(e);
-  ASSERT_EQ(e->out.resultCount, 2);  // area limits do not apply without region output
-  EXPECT_EQ(e.hierarchy, (Hier{{1, -1, -1, -1}, {-1, 0, -1, -1}}));
-  EXPECT_EQ(e.starts.size(), 3u);
+TEST(ExtractionModes, RingOutlineThenHole)
+{
+    Engine e(Picture({ "###", "#.#", "###" }), { .mode = 1, .flags = 6 });
+    Compute(e);
+    EXPECT_EQ(e.hierarchy, (Hier { { -1, -1, 1, -1 }, { -1, -1, -1, 0 } }));
+    EXPECT_EQ(e.starts.size(), 3u);
+    EXPECT_EQ(e->out.resultCount, 1);
+}
+
+TEST(ExtractionModes, TreeNestsAndConnectedComponentsFlatten)
+{
+    Engine tree(Frame5WithPixel(), { .mode = 0, .flags = 4 });
+    Compute(tree);
+    EXPECT_EQ(tree.hierarchy, (Hier { { -1, -1, 2, -1 }, { -1, -1, -1, 2 }, { -1, -1, 1, 0 } }));
+    Engine cc(Frame5WithPixel(), { .mode = 1, .flags = 4 });
+    Compute(cc);
+    EXPECT_EQ(cc.hierarchy, (Hier { { 1, -1, 2, -1 }, { -1, 0, -1, -1 }, { -1, -1, -1, 0 } }));
+}
+
+TEST(ExtractionModes, FloodFillOutputsTopLevelOnly)
+{
+    Engine e(Picture({ "#####.##", "#...#.##", "#.#.#...", "#...#...", "#####..." }),
+        { .mode = 2, .flags = 6, .minArea = 5 });
+    Compute(e);
+    ASSERT_EQ(e->out.resultCount, 2); // area limits do not apply without region output
+    EXPECT_EQ(e.hierarchy, (Hier { { 1, -1, -1, -1 }, { -1, 0, -1, -1 } }));
+    EXPECT_EQ(e.starts.size(), 3u);
 }
 
 struct AreaCase {
-  const char* what;
-  Settings settings;
-  std::vector<int> areas;
-  std::vector<int> selected;
+    const char* what;
+    Settings settings;
+    std::vector<int> areas;
+    std::vector<int> selected;
 };
 
-TEST(RegionPass, AreaLimitsByMode) {
-  const AreaCase cases[] = {
-      {"cc keeps the frame", {.mode = 1, .flags = 9, .minArea = 2}, {16}, {0}},
-      {"cc keeps the pixel", {.mode = 1, .flags = 9, .maxArea = 1}, {1}, {1}},
-      {"tree total 17 passes whole", {.mode = 0, .flags = 9, .minArea = 17}, {16, 1}, {0, 1}},
-      {"tree total 17 fails whole", {.mode = 0, .flags = 9, .minArea = 18}, {}, {}},
-      {"flood fills the square", {.mode = 2, .flags = 9}, {25}, {0}},
-      {"small fill closes a hole of 9", {.mode = 3, .flags = 9, .smallHoleArea = 9}, {25}, {0}},
-      {"small fill keeps a hole of 9 open", {.mode = 3, .flags = 9, .smallHoleArea = 8}, {16, 1}, {0, 1}},
-      {"hollow fill without inner holes", {.mode = 4, .flags = 9}, {25}, {0}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Engine e(Frame5WithPixel(), c.settings);
-    Compute(e);
-    EXPECT_EQ(e.areas, c.areas);
-    EXPECT_EQ(std::vector<int>(e->chosen.selected.begin(), e->chosen.selected.begin() + e->chosen.selectedCount), c.selected);
-    EXPECT_EQ(e.regionEnds.size(), c.areas.size() + 1);
-    EXPECT_EQ(e.regionEnds.front(), 0);
-  }
-}
-
-TEST(RegionPass, ExactLimitsAreInclusive) {
-  const cv::Mat image = Picture({"####.#####.######"});
-  Engine e(image, {.mode = 1, .flags = 9, .minArea = 5, .maxArea = 5});
-  Compute(e);
-  EXPECT_EQ(e.areas, (std::vector<int>{5}));
-  EXPECT_EQ(e.regionRuns, (std::vector<LyxRun>{{0, 5, 9}}));
-}
-
-TEST(RegionPass, HollowFillIsTheBandBetweenOutlines) {
-  Engine e(Picture({"#######", "#.....#", "#.###.#", "#.#.#.#", "#.###.#", "#.....#", "#######"}), {.mode = 4, .flags = 9});
-  Compute(e);
-  EXPECT_EQ(e.areas, (std::vector<int>{48}));
-  EXPECT_EQ(e.regionRuns.size(), 8u);  // row 3 keeps the inner hole open
-}
-
-TEST(RegionPass, WorkerCountChangesNothing) {
-  const cv::Mat image = rlctest::RandomPicture(50, 64, 0.5, 99);
-  for (char mode = 0; mode <= 4; ++mode) {
-    Settings s{.mode = mode, .flags = 15, .minArea = 2, .smallHoleArea = 2};
-    std::vector<int> areas, ends, starts;
-    std::vector<LyxRun> runs;
-    Hier hierarchy;
-    for (int t : {1, 4}) {
-      Settings st = s;
-      st.workers = t;
-      Engine e(image.clone(), st);
-      Compute(e);
-      if (t == 1) {
-        areas = e.areas, ends = e.regionEnds, runs = e.regionRuns, hierarchy = e.hierarchy, starts = e.starts;
-        EXPECT_GT(areas.size(), 3u) << int(mode);
-      } else {
-        EXPECT_EQ(e.areas, areas) << int(mode);
-        EXPECT_EQ(e.regionEnds, ends) << int(mode);
-        EXPECT_EQ(e.regionRuns, runs) << int(mode);
-        EXPECT_EQ(e.hierarchy, hierarchy) << int(mode);
-        EXPECT_EQ(e.starts, starts) << int(mode);
-      }
+TEST(RegionPass, AreaLimitsByMode)
+{
+    const AreaCase cases[] = {
+        { "cc keeps the frame", { .mode = 1, .flags = 9, .minArea = 2 }, { 16 }, { 0 } },
+        { "cc keeps the pixel", { .mode = 1, .flags = 9, .maxArea = 1 }, { 1 }, { 1 } },
+        { "tree total 17 passes whole", { .mode = 0, .flags = 9, .minArea = 17 }, { 16, 1 }, { 0, 1 } },
+        { "tree total 17 fails whole", { .mode = 0, .flags = 9, .minArea = 18 }, {}, {} },
+        { "flood fills the square", { .mode = 2, .flags = 9 }, { 25 }, { 0 } },
+        { "small fill closes a hole of 9", { .mode = 3, .flags = 9, .smallHoleArea = 9 }, { 25 }, { 0 } },
+        { "small fill keeps a hole of 9 open", { .mode = 3, .flags = 9, .smallHoleArea = 8 }, { 16, 1 }, { 0, 1 } },
+        { "hollow fill without inner holes", { .mode = 4, .flags = 9 }, { 25 }, { 0 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e(Frame5WithPixel(), c.settings);
+        Compute(e);
+        EXPECT_EQ(e.areas, c.areas);
+        EXPECT_EQ(std::vector<int>(e->chosen.selected.begin(), e->chosen.selected.begin() + e->chosen.selectedCount),
+            c.selected);
+        EXPECT_EQ(e.regionEnds.size(), c.areas.size() + 1);
+        EXPECT_EQ(e.regionEnds.front(), 0);
     }
-  }
+}
+
+TEST(RegionPass, ExactLimitsAreInclusive)
+{
+    const cv::Mat image = Picture({ "####.#####.######" });
+    Engine e(image, { .mode = 1, .flags = 9, .minArea = 5, .maxArea = 5 });
+    Compute(e);
+    EXPECT_EQ(e.areas, (std::vector<int> { 5 }));
+    EXPECT_EQ(e.regionRuns, (std::vector<LyxRun> { { 0, 5, 9 } }));
+}
+
+TEST(RegionPass, HollowFillIsTheBandBetweenOutlines)
+{
+    Engine e(Picture({ "#######", "#.....#", "#.###.#", "#.#.#.#", "#.###.#", "#.....#", "#######" }),
+        { .mode = 4, .flags = 9 });
+    Compute(e);
+    EXPECT_EQ(e.areas, (std::vector<int> { 48 }));
+    EXPECT_EQ(e.regionRuns.size(), 8u); // row 3 keeps the inner hole open
+}
+
+TEST(RegionPass, WorkerCountChangesNothing)
+{
+    const cv::Mat image = rlctest::RandomPicture(50, 64, 0.5, 99);
+    for (char mode = 0; mode <= 4; ++mode) {
+        Settings s { .mode = mode, .flags = 15, .minArea = 2, .smallHoleArea = 2 };
+        std::vector<int> areas, ends, starts;
+        std::vector<LyxRun> runs;
+        Hier hierarchy;
+        for (int t : { 1, 4 }) {
+            Settings st = s;
+            st.workers = t;
+            Engine e(image.clone(), st);
+            Compute(e);
+            if (t == 1) {
+                areas = e.areas, ends = e.regionEnds, runs = e.regionRuns, hierarchy = e.hierarchy, starts = e.starts;
+                EXPECT_GT(areas.size(), 3u) << int(mode);
+            } else {
+                EXPECT_EQ(e.areas, areas) << int(mode);
+                EXPECT_EQ(e.regionEnds, ends) << int(mode);
+                EXPECT_EQ(e.regionRuns, runs) << int(mode);
+                EXPECT_EQ(e.hierarchy, hierarchy) << int(mode);
+                EXPECT_EQ(e.starts, starts) << int(mode);
+            }
+        }
+    }
 }
 
 // One component holds thousands of holes over every band; its walk is shared by the workers, and
 // the outputs of the modes that walk it must not change with their number.
-TEST(RegionPass, ComponentWithThousandsOfHolesIsTheSameForEveryWorkerCount) {
-  const cv::Mat image = rlctest::RandomPicture(160, 150, 0.6, 5);
-  const Settings cases[] = {
-      {.mode = 1, .flags = 15},
-      {.mode = 1, .flags = 9, .indexOnly = true},
-      {.mode = 1, .flags = 6, .minArea = 100},
-      {.mode = 0, .flags = 15, .minArea = 2},
-  };
-  for (const Settings& s : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << int(s.mode) << " flags " << int(s.flags));
-    std::vector<int> areas, ends, indexes, starts;
-    std::vector<LyxRun> runs;
-    Points points;
-    Hier hierarchy;
-    for (int t : {1, 3, 8}) {
-      Settings st = s;
-      st.workers = t;
-      Engine e(image.clone(), st);
-      Compute(e);
-      if (t == 1) {
-        areas = e.areas, ends = e.regionEnds, indexes = e.regionIndexes, runs = e.regionRuns;
-        hierarchy = e.hierarchy, points = e.points, starts = e.starts;
-        EXPECT_GE(e->links.holeCount, 2000);
-      } else {
-        EXPECT_EQ(e.areas, areas) << t;
-        EXPECT_EQ(e.regionEnds, ends) << t;
-        EXPECT_EQ(e.regionIndexes, indexes) << t;
-        EXPECT_EQ(e.regionRuns, runs) << t;
-        EXPECT_EQ(e.hierarchy, hierarchy) << t;
-        EXPECT_EQ(e.points, points) << t;
-        EXPECT_EQ(e.starts, starts) << t;
-      }
+TEST(RegionPass, ComponentWithThousandsOfHolesIsTheSameForEveryWorkerCount)
+{
+    const cv::Mat image = rlctest::RandomPicture(160, 150, 0.6, 5);
+    const Settings cases[] = {
+        { .mode = 1, .flags = 15 },
+        { .mode = 1, .flags = 9, .indexOnly = true },
+        { .mode = 1, .flags = 6, .minArea = 100 },
+        { .mode = 0, .flags = 15, .minArea = 2 },
+    };
+    for (const Settings& s : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(s.mode) << " flags " << int(s.flags));
+        std::vector<int> areas, ends, indexes, starts;
+        std::vector<LyxRun> runs;
+        Points points;
+        Hier hierarchy;
+        for (int t : { 1, 3, 8 }) {
+            Settings st = s;
+            st.workers = t;
+            Engine e(image.clone(), st);
+            Compute(e);
+            if (t == 1) {
+                areas = e.areas, ends = e.regionEnds, indexes = e.regionIndexes, runs = e.regionRuns;
+                hierarchy = e.hierarchy, points = e.points, starts = e.starts;
+                EXPECT_GE(e->links.holeCount, 2000);
+            } else {
+                EXPECT_EQ(e.areas, areas) << t;
+                EXPECT_EQ(e.regionEnds, ends) << t;
+                EXPECT_EQ(e.regionIndexes, indexes) << t;
+                EXPECT_EQ(e.regionRuns, runs) << t;
+                EXPECT_EQ(e.hierarchy, hierarchy) << t;
+                EXPECT_EQ(e.points, points) << t;
+                EXPECT_EQ(e.starts, starts) << t;
+            }
+        }
     }
-  }
 }
 
-TEST(RegionPass, OrderedRunsComeInRowOrder) {
-  Engine e(Picture({"###", "#.#", "###"}), {.mode = 1, .flags = 9, .orderedRuns = true});
-  Compute(e);
-  EXPECT_EQ(e.regionRuns, (std::vector<LyxRun>{{0, 0, 2}, {1, 0, 0}, {1, 2, 2}, {2, 0, 2}}));
-  Engine raw(Picture({"###", "#.#", "###"}), {.mode = 1, .flags = 9});
-  Compute(raw);
-  EXPECT_EQ(raw.regionRuns, (std::vector<LyxRun>{{0, 0, 2}, {1, 0, 0}, {2, 0, 2}, {1, 2, 2}}));
+TEST(RegionPass, OrderedRunsComeInRowOrder)
+{
+    Engine e(Picture({ "###", "#.#", "###" }), { .mode = 1, .flags = 9, .orderedRuns = true });
+    Compute(e);
+    EXPECT_EQ(e.regionRuns, (std::vector<LyxRun> { { 0, 0, 2 }, { 1, 0, 0 }, { 1, 2, 2 }, { 2, 0, 2 } }));
+    Engine raw(Picture({ "###", "#.#", "###" }), { .mode = 1, .flags = 9 });
+    Compute(raw);
+    EXPECT_EQ(raw.regionRuns, (std::vector<LyxRun> { { 0, 0, 2 }, { 1, 0, 0 }, { 2, 0, 2 }, { 1, 2, 2 } }));
 }
 
 struct TraceCase {
-  const char* what;
-  cv::Mat image;
-  std::vector<Points> full;
-  std::vector<Points> simple;
+    const char* what;
+    cv::Mat image;
+    std::vector<Points> full;
+    std::vector<Points> simple;
 };
 
-TEST(ContourTracing, FullAndSimpleShapes) {
-  const TraceCase cases[] = {
-      {"one run", Picture({"......", "......", "......", "......", "..####"}),
-       {{{2, 4}, {3, 4}, {4, 4}, {5, 4}, {4, 4}, {3, 4}}}, {{{2, 4}, {5, 4}}}},
-      {"one pixel", Picture({"#"}), {{{0, 0}}}, {{{0, 0}}}},
-      {"two pixels", Picture({"##"}), {{{0, 0}, {1, 0}}}, {{{0, 0}, {1, 0}}}},
-      {"rectangle", Picture({"#####", "#####", "#####"}),
-       {{{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {4, 1}, {4, 0}, {3, 0}, {2, 0}, {1, 0}}},
-       {{{0, 0}, {0, 2}, {4, 2}, {4, 0}}}},
-      {"rectangle with a hole", Picture({"#####", "##.##", "#####"}),
-       {{{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {4, 1}, {4, 0}, {3, 0}, {2, 0}, {1, 0}},
-        {{1, 1}, {2, 0}, {3, 1}, {2, 2}}},
-       {{{0, 0}, {0, 2}, {4, 2}, {4, 0}}, {{1, 1}, {2, 0}, {3, 1}, {2, 2}}}},
-      {"vertical stroke", Picture({"#", "#", "#"}), {{{0, 0}, {0, 1}, {0, 2}, {0, 1}}}, {{{0, 0}, {0, 2}, {0, 0}}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (bool simple : {false, true}) {
-      Engine e(c.image.clone(), {.mode = 1, .flags = 2, .simpleContours = simple});
-      Compute(e);
-      const auto& want = simple ? c.simple : c.full;
-      ASSERT_EQ(e.starts.size(), want.size() + 1);
-      for (size_t k = 0; k < want.size(); ++k) EXPECT_EQ(e.Contour(k), want[k]) << simple << " " << k;
+TEST(ContourTracing, FullAndSimpleShapes)
+{
+    const TraceCase cases[] = {
+        { "one run", Picture({ "......", "......", "......", "......", "..####" }),
+            { { { 2, 4 }, { 3, 4 }, { 4, 4 }, { 5, 4 }, { 4, 4 }, { 3, 4 } } }, { { { 2, 4 }, { 5, 4 } } } },
+        { "one pixel", Picture({ "#" }), { { { 0, 0 } } }, { { { 0, 0 } } } },
+        { "two pixels", Picture({ "##" }), { { { 0, 0 }, { 1, 0 } } }, { { { 0, 0 }, { 1, 0 } } } },
+        { "rectangle", Picture({ "#####", "#####", "#####" }),
+            { { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 1, 2 }, { 2, 2 }, { 3, 2 }, { 4, 2 }, { 4, 1 }, { 4, 0 }, { 3, 0 },
+                { 2, 0 }, { 1, 0 } } },
+            { { { 0, 0 }, { 0, 2 }, { 4, 2 }, { 4, 0 } } } },
+        { "rectangle with a hole", Picture({ "#####", "##.##", "#####" }),
+            { { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 1, 2 }, { 2, 2 }, { 3, 2 }, { 4, 2 }, { 4, 1 }, { 4, 0 }, { 3, 0 },
+                  { 2, 0 }, { 1, 0 } },
+                { { 1, 1 }, { 2, 0 }, { 3, 1 }, { 2, 2 } } },
+            { { { 0, 0 }, { 0, 2 }, { 4, 2 }, { 4, 0 } }, { { 1, 1 }, { 2, 0 }, { 3, 1 }, { 2, 2 } } } },
+        { "vertical stroke", Picture({ "#", "#", "#" }), { { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 1 } } },
+            { { { 0, 0 }, { 0, 2 }, { 0, 0 } } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool simple : { false, true }) {
+            Engine e(c.image.clone(), { .mode = 1, .flags = 2, .simpleContours = simple });
+            Compute(e);
+            const auto& want = simple ? c.simple : c.full;
+            ASSERT_EQ(e.starts.size(), want.size() + 1);
+            for (size_t k = 0; k < want.size(); ++k)
+                EXPECT_EQ(e.Contour(k), want[k]) << simple << " " << k;
+        }
     }
-  }
 }
 
-TEST(ContourTracing, TenContoursInFourBandsMatchOneBand) {
-  cv::Mat image = cv::Mat::zeros(3, 40, CV_8UC1);
-  for (int k = 0; k < 10; ++k) image(cv::Rect(4 * k, 0, 2 + k % 2, 2 + k % 2)).setTo(255);
-  Points points;
-  std::vector<int> starts;
-  for (int t : {1, 4}) {
-    Engine e(image.clone(), {.mode = 1, .flags = 2, .simpleContours = false, .workers = t});
-    Compute(e);
-    ASSERT_EQ(e.starts.size(), 11u);
-    if (t == 1) {
-      points = e.points, starts = e.starts;
-    } else {
-      EXPECT_EQ(e.points, points);
-      EXPECT_EQ(e.starts, starts);
+TEST(ContourTracing, TenContoursInFourBandsMatchOneBand)
+{
+    cv::Mat image = cv::Mat::zeros(3, 40, CV_8UC1);
+    for (int k = 0; k < 10; ++k)
+        image(cv::Rect(4 * k, 0, 2 + k % 2, 2 + k % 2)).setTo(255);
+    Points points;
+    std::vector<int> starts;
+    for (int t : { 1, 4 }) {
+        Engine e(image.clone(), { .mode = 1, .flags = 2, .simpleContours = false, .workers = t });
+        Compute(e);
+        ASSERT_EQ(e.starts.size(), 11u);
+        if (t == 1) {
+            points = e.points, starts = e.starts;
+        } else {
+            EXPECT_EQ(e.points, points);
+            EXPECT_EQ(e.starts, starts);
+        }
     }
-  }
 }
 
-TEST(EnginePipeline, BlackImageAndModesOutsideTheTable) {
-  // A record that found regions in its last frame reports none for a black one.
-  Engine black(Picture({"#..#", "....", ".##."}));
-  Compute(black);
-  ASSERT_EQ(black.areas.size(), 3u);
-  black.image = cv::Mat::zeros(4, 4, CV_8UC1);
-  Compute(black);
-  EXPECT_EQ(black->scan.runCount, 0);
-  EXPECT_TRUE(black.areas.empty());
-  EXPECT_TRUE(black.hierarchy.empty());
-  EXPECT_TRUE(black->chosen.selectedHeads.empty());
-  EXPECT_EQ(black->out.resultCount, 0);
-  Engine odd(Picture({"#."}), {.mode = 9});
-  Compute(odd);
-  EXPECT_EQ(odd->out.resultCount, 0);
-  Engine plain(Picture({"#."}), {.mode = 1, .flags = 2});
-  Compute(plain);
-  EXPECT_TRUE(plain->chosen.buckets.columns.empty());
+TEST(EnginePipeline, BlackImageAndModesOutsideTheTable)
+{
+    // A record that found regions in its last frame reports none for a black one.
+    Engine black(Picture({ "#..#", "....", ".##." }));
+    Compute(black);
+    ASSERT_EQ(black.areas.size(), 3u);
+    black.image = cv::Mat::zeros(4, 4, CV_8UC1);
+    Compute(black);
+    EXPECT_EQ(black->scan.runCount, 0);
+    EXPECT_TRUE(black.areas.empty());
+    EXPECT_TRUE(black.hierarchy.empty());
+    EXPECT_TRUE(black->chosen.selectedHeads.empty());
+    EXPECT_EQ(black->out.resultCount, 0);
+    Engine odd(Picture({ "#." }), { .mode = 9 });
+    Compute(odd);
+    EXPECT_EQ(odd->out.resultCount, 0);
+    Engine plain(Picture({ "#." }), { .mode = 1, .flags = 2 });
+    Compute(plain);
+    EXPECT_TRUE(plain->chosen.buckets.columns.empty());
 }
 
 // A record kept from frame to frame works in the buffers of the last one: frames of other sizes, modes
 // and densities give what a fresh record gives.
-TEST(EnginePipeline, KeptRecordGivesWhatAFreshRecordGives) {
-  struct Frame {
-    cv::Size size;
-    double density;
-    Settings settings;
-  };
-  const Frame frames[] = {
-      {{90, 70}, 0.5, {.mode = 1, .flags = 15, .orderedRuns = true}},
-      {{30, 20}, 0.3, {.mode = 0, .flags = 15, .minArea = 2}},
-      {{120, 90}, 0.6, {.mode = 1, .flags = 9}},
-      {{8, 5}, 0.0, {.mode = 1, .flags = 15}},
-      {{64, 64}, 0.45, {.mode = 3, .flags = 15, .smallHoleArea = 3}},
-      {{50, 40}, 0.55, {.mode = 4, .flags = 15, .workers = 3}},
-      {{100, 60}, 0.5, {.mode = 2, .flags = 15}},
-      {{70, 90}, 0.5, {.mode = 1, .flags = 9, .indexOnly = true}},
-  };
-  Engine kept(cv::Mat{});
-  unsigned seed = 40;
-  for (const Frame& f : frames) {
-    kept.image = rlctest::RandomPicture(f.size.height, f.size.width, f.density, ++seed);
-    kept->opt = rlctest::Options(f.settings);
-    Compute(kept);
-    Engine fresh(kept.image.clone(), f.settings);
-    Compute(fresh);
-    SCOPED_TRACE(testing::Message() << "mode " << int(f.settings.mode) << " seed " << seed);
-    EXPECT_EQ(kept.runs, fresh.runs);
-    EXPECT_EQ(kept.rowIndex, fresh.rowIndex);
-    EXPECT_EQ(kept.areas, fresh.areas);
-    EXPECT_EQ(kept.regionRuns, fresh.regionRuns);
-    EXPECT_EQ(kept.regionIndexes, fresh.regionIndexes);
-    EXPECT_EQ(kept.regionEnds, fresh.regionEnds);
-    EXPECT_EQ(kept.hierarchy, fresh.hierarchy);
-    EXPECT_EQ(kept.points, fresh.points);
-    EXPECT_EQ(kept.starts, fresh.starts);
-    EXPECT_EQ(kept->chosen.selectedHeads, fresh->chosen.selectedHeads);
-    EXPECT_EQ(kept->out.resultCount, fresh->out.resultCount);
-  }
+TEST(EnginePipeline, KeptRecordGivesWhatAFreshRecordGives)
+{
+    struct Frame {
+        cv::Size size;
+        double density;
+        Settings settings;
+    };
+    const Frame frames[] = {
+        { { 90, 70 }, 0.5, { .mode = 1, .flags = 15, .orderedRuns = true } },
+        { { 30, 20 }, 0.3, { .mode = 0, .flags = 15, .minArea = 2 } },
+        { { 120, 90 }, 0.6, { .mode = 1, .flags = 9 } },
+        { { 8, 5 }, 0.0, { .mode = 1, .flags = 15 } },
+        { { 64, 64 }, 0.45, { .mode = 3, .flags = 15, .smallHoleArea = 3 } },
+        { { 50, 40 }, 0.55, { .mode = 4, .flags = 15, .workers = 3 } },
+        { { 100, 60 }, 0.5, { .mode = 2, .flags = 15 } },
+        { { 70, 90 }, 0.5, { .mode = 1, .flags = 9, .indexOnly = true } },
+    };
+    Engine kept(cv::Mat {});
+    unsigned seed = 40;
+    for (const Frame& f : frames) {
+        kept.image = rlctest::RandomPicture(f.size.height, f.size.width, f.density, ++seed);
+        kept->opt = rlctest::Options(f.settings);
+        Compute(kept);
+        Engine fresh(kept.image.clone(), f.settings);
+        Compute(fresh);
+        SCOPED_TRACE(testing::Message() << "mode " << int(f.settings.mode) << " seed " << seed);
+        EXPECT_EQ(kept.runs, fresh.runs);
+        EXPECT_EQ(kept.rowIndex, fresh.rowIndex);
+        EXPECT_EQ(kept.areas, fresh.areas);
+        EXPECT_EQ(kept.regionRuns, fresh.regionRuns);
+        EXPECT_EQ(kept.regionIndexes, fresh.regionIndexes);
+        EXPECT_EQ(kept.regionEnds, fresh.regionEnds);
+        EXPECT_EQ(kept.hierarchy, fresh.hierarchy);
+        EXPECT_EQ(kept.points, fresh.points);
+        EXPECT_EQ(kept.starts, fresh.starts);
+        EXPECT_EQ(kept->chosen.selectedHeads, fresh->chosen.selectedHeads);
+        EXPECT_EQ(kept->out.resultCount, fresh->out.resultCount);
+    }
 }
 
-}  // namespace
-
+} // namespace

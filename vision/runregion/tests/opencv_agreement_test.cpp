@@ -1,97 +1,102 @@
 // Random images: components and holes agree with OpenCV's labelling of object and background.
-#include <opencv2/imgproc.hpp>
+#include "engine_fixture.h"
 
 #include <algorithm>
-
-#include "engine_fixture.h"
+#include <opencv2/imgproc.hpp>
 
 namespace {
 
 struct Labels {
-  cv::Mat labels;
-  std::vector<int> areas;  // per label, label 0 left out
+    cv::Mat labels;
+    std::vector<int> areas; // per label, label 0 left out
 };
 
-Labels Label(const cv::Mat& binary, int connectivity) {
-  Labels l;
-  cv::Mat stats, centroids;
-  const int n = cv::connectedComponentsWithStats(binary, l.labels, stats, centroids, connectivity, CV_32S);
-  for (int k = 1; k < n; ++k) l.areas.push_back(stats.at<int>(k, cv::CC_STAT_AREA));
-  return l;
+Labels Label(const cv::Mat& binary, int connectivity)
+{
+    Labels l;
+    cv::Mat stats, centroids;
+    const int n = cv::connectedComponentsWithStats(binary, l.labels, stats, centroids, connectivity, CV_32S);
+    for (int k = 1; k < n; ++k)
+        l.areas.push_back(stats.at<int>(k, cv::CC_STAT_AREA));
+    return l;
 }
 
 // Background components that touch no border: exactly the holes.
-std::vector<int> HoleAreas(const cv::Mat& image) {
-  cv::Mat background = image == 0;
-  Labels l = Label(background, 4);
-  std::vector<bool> border(l.areas.size() + 1, false);
-  for (int y = 0; y < image.rows; ++y) {
-    border[l.labels.at<int>(y, 0)] = border[l.labels.at<int>(y, image.cols - 1)] = true;
-  }
-  for (int x = 0; x < image.cols; ++x) {
-    border[l.labels.at<int>(0, x)] = border[l.labels.at<int>(image.rows - 1, x)] = true;
-  }
-  std::vector<int> holes;
-  for (size_t k = 1; k < border.size(); ++k) {
-    if (!border[k]) holes.push_back(l.areas[k - 1]);
-  }
-  std::sort(holes.begin(), holes.end());
-  return holes;
-}
-
-TEST(OpenCvAgreement, ComponentsAndHolesOnRandomImages) {
-  int seed = 0;
-  for (double density : {0.2, 0.45, 0.6, 0.75}) {
-    for (int t : {1, 3}) {
-      const cv::Mat image = rlctest::RandomPicture(45 + seed, 70 - seed, density, 1000 + seed);
-      ++seed;
-      rlctest::Engine e(image.clone(), {.mode = 1, .flags = 9, .workers = t});
-      e.Contours();
-      Labels objects = Label(image, 8);
-      ASSERT_EQ(e->links.outerCount, static_cast<int>(objects.areas.size())) << density;
-
-      // Every region is exactly one OpenCV component.
-      std::vector<int> seen(objects.areas.size() + 1, 0);
-      for (size_t k = 0; k + 1 < e.regionEnds.size(); ++k) {
-        const LyxRun& first = e.regionRuns[e.regionEnds[k]];
-        const int label = objects.labels.at<int>(first.row, first.colStart);
-        int pixels = 0;
-        for (int i = e.regionEnds[k]; i < e.regionEnds[k + 1]; ++i) {
-          const LyxRun& r = e.regionRuns[i];
-          for (int x = r.colStart; x <= r.colEnd; ++x) {
-            EXPECT_EQ(objects.labels.at<int>(r.row, x), label);
-            ++pixels;
-          }
-        }
-        EXPECT_EQ(pixels, objects.areas[label - 1]);
-        EXPECT_EQ(e.areas[k], pixels);
-        EXPECT_EQ(seen[label]++, 0);
-      }
-
-      // Without outputs the pipeline stops after the relation and keeps the contour heads. The free
-      // background of a hole is the Hole rule when nothing lies in it, else the Mix rule over the hole
-      // and the outlines of the components directly inside it.
-      rlctest::Engine linked(image.clone(), {.mode = 1, .flags = 0});
-      linked.Contours();
-      RLC& l = *linked;
-      std::vector<int> children;
-      l.GetCiSons(l.links.contourParent.data(), children);
-      std::vector<int> holes;
-      for (int k = l.links.outerCount; k < l.links.contourCount; ++k) {
-        int area = 0;
-        if (children[k] < 0) {
-          l.AreaHole({l.links.heads[k]}, area);
-        } else {
-          std::vector<int> list{l.links.heads[k]};
-          for (int c = children[k]; c >= 0; c = children[c]) list.push_back(l.links.heads[c]);
-          l.AreaMix(list, area, l.chosen.buckets);
-        }
-        holes.push_back(area);
-      }
-      std::sort(holes.begin(), holes.end());
-      EXPECT_EQ(holes, HoleAreas(image)) << density;
+std::vector<int> HoleAreas(const cv::Mat& image)
+{
+    cv::Mat background = image == 0;
+    Labels l = Label(background, 4);
+    std::vector<bool> border(l.areas.size() + 1, false);
+    for (int y = 0; y < image.rows; ++y) {
+        border[l.labels.at<int>(y, 0)] = border[l.labels.at<int>(y, image.cols - 1)] = true;
     }
-  }
+    for (int x = 0; x < image.cols; ++x) {
+        border[l.labels.at<int>(0, x)] = border[l.labels.at<int>(image.rows - 1, x)] = true;
+    }
+    std::vector<int> holes;
+    for (size_t k = 1; k < border.size(); ++k) {
+        if (!border[k])
+            holes.push_back(l.areas[k - 1]);
+    }
+    std::sort(holes.begin(), holes.end());
+    return holes;
 }
 
-}  // namespace
+TEST(OpenCvAgreement, ComponentsAndHolesOnRandomImages)
+{
+    int seed = 0;
+    for (double density : { 0.2, 0.45, 0.6, 0.75 }) {
+        for (int t : { 1, 3 }) {
+            const cv::Mat image = rlctest::RandomPicture(45 + seed, 70 - seed, density, 1000 + seed);
+            ++seed;
+            rlctest::Engine e(image.clone(), { .mode = 1, .flags = 9, .workers = t });
+            e.Contours();
+            Labels objects = Label(image, 8);
+            ASSERT_EQ(e->links.outerCount, static_cast<int>(objects.areas.size())) << density;
+
+            // Every region is exactly one OpenCV component.
+            std::vector<int> seen(objects.areas.size() + 1, 0);
+            for (size_t k = 0; k + 1 < e.regionEnds.size(); ++k) {
+                const LyxRun& first = e.regionRuns[e.regionEnds[k]];
+                const int label = objects.labels.at<int>(first.row, first.colStart);
+                int pixels = 0;
+                for (int i = e.regionEnds[k]; i < e.regionEnds[k + 1]; ++i) {
+                    const LyxRun& r = e.regionRuns[i];
+                    for (int x = r.colStart; x <= r.colEnd; ++x) {
+                        EXPECT_EQ(objects.labels.at<int>(r.row, x), label);
+                        ++pixels;
+                    }
+                }
+                EXPECT_EQ(pixels, objects.areas[label - 1]);
+                EXPECT_EQ(e.areas[k], pixels);
+                EXPECT_EQ(seen[label]++, 0);
+            }
+
+            // Without outputs the pipeline stops after the relation and keeps the contour heads. The free
+            // background of a hole is the Hole rule when nothing lies in it, else the Mix rule over the hole
+            // and the outlines of the components directly inside it.
+            rlctest::Engine linked(image.clone(), { .mode = 1, .flags = 0 });
+            linked.Contours();
+            RLC& l = *linked;
+            std::vector<int> children;
+            l.GetCiSons(l.links.contourParent.data(), children);
+            std::vector<int> holes;
+            for (int k = l.links.outerCount; k < l.links.contourCount; ++k) {
+                int area = 0;
+                if (children[k] < 0) {
+                    l.AreaHole({ l.links.heads[k] }, area);
+                } else {
+                    std::vector<int> list { l.links.heads[k] };
+                    for (int c = children[k]; c >= 0; c = children[c])
+                        list.push_back(l.links.heads[c]);
+                    l.AreaMix(list, area, l.chosen.buckets);
+                }
+                holes.push_back(area);
+            }
+            std::sort(holes.begin(), holes.end());
+            EXPECT_EQ(holes, HoleAreas(image)) << density;
+        }
+    }
+}
+
+} // namespace

@@ -6,144 +6,157 @@ using rlctest::Picture;
 namespace {
 
 struct Scan {
-  std::vector<LyxRun> runs;
-  std::vector<int> rowIndex;
-  int maxRuns = -1;
+    std::vector<LyxRun> runs;
+    std::vector<int> rowIndex;
+    int maxRuns = -1;
 };
 
-Scan ScanOf(cv::Mat image, cv::Rect rect, int workers = rlc::DefaultWorkers()) {
-  Scan s;
-  RLC::GetRuns(image, s.runs, rect, s.rowIndex, s.maxRuns, workers);
-  return s;
-}
-
-TEST(RunScan, SmallImageGivesRunsAndRowIndex) {
-  const Scan s = ScanOf(Picture({".##.", "#..#", "...."}), cv::Rect(0, 0, 4, 3));
-  EXPECT_EQ(s.runs, (std::vector<LyxRun>{{0, 1, 2}, {1, 0, 0}, {1, 3, 3}}));
-  EXPECT_EQ(s.rowIndex, (std::vector<int>{0, 1, 3, 3}));
-  EXPECT_EQ(s.maxRuns, 2);
-}
-
-TEST(RunScan, RowLimitsFollowTheWorkerCount) {
-  EXPECT_EQ(RLC::ScanLimits(cv::Rect(0, 5, 1, 10), 4), (std::vector<int>{5, 8, 11, 14, 15}));
-  EXPECT_EQ(RLC::ScanLimits(cv::Rect(0, 5, 1, 2), 8), (std::vector<int>{5, 6, 7}));
-  EXPECT_EQ(RLC::ScanLimits(cv::Rect(0, 5, 1, 0), 4), (std::vector<int>{5}));
-}
-
-TEST(RunScan, EveryWorkerCountGivesTheSameRuns) {
-  // Wide enough for the 64-column blocks and their tails; padded rows through a view of a wider image.
-  cv::Mat wide = rlctest::RandomPicture(37, 211, 0.45, 7);
-  cv::Mat view = wide(cv::Rect(3, 0, 150, 37));
-  Scan reference;
-  reference = ScanOf(view, cv::Rect(0, 0, view.cols, view.rows), 1);
-  size_t pixels = 0;
-  for (const LyxRun& r : reference.runs) pixels += static_cast<size_t>(r.colEnd - r.colStart + 1);
-  EXPECT_EQ(pixels, static_cast<size_t>(cv::countNonZero(view)));
-  for (int t : {3, 8}) {
-    const Scan s = ScanOf(view, cv::Rect(0, 0, view.cols, view.rows), t);
-    EXPECT_EQ(s.runs, reference.runs) << t;
-    EXPECT_EQ(s.rowIndex, reference.rowIndex) << t;
-    EXPECT_EQ(s.maxRuns, reference.maxRuns) << t;
-  }
-}
-
-TEST(RunScan, RectangleCutsRunsAndKeepsImageCoordinates) {
-  cv::Mat image = Picture({"######", "######", "#.#.##", "######"});
-  Scan s;
-  s.rowIndex.assign(5, 77);  // entries outside the rectangle keep their values
-  cv::Rect rect(1, 1, 3, 2);
-  RLC::GetRuns(image, s.runs, rect, s.rowIndex, s.maxRuns);
-  EXPECT_EQ(s.runs, (std::vector<LyxRun>{{1, 1, 3}, {2, 2, 2}}));
-  EXPECT_EQ(s.rowIndex, (std::vector<int>{77, 0, 1, 2, 77}));
-  EXPECT_EQ(s.maxRuns, 1);
-}
-
-TEST(RunScan, AnyNonZeroByteIsObjectAndOtherImagesAreRefused) {
-  cv::Mat image = Picture({"#..#"});
-  image.at<uint8_t>(0, 0) = 1;
-  EXPECT_EQ(ScanOf(image, cv::Rect(0, 0, 4, 1)).runs, (std::vector<LyxRun>{{0, 0, 0}, {0, 3, 3}}));
-  for (int type : {CV_8UC3, CV_16UC1, CV_32FC1}) {
+Scan ScanOf(cv::Mat image, cv::Rect rect, int workers = rlc::DefaultWorkers())
+{
     Scan s;
-    s.runs = {{9, 9, 9}};
-    cv::Mat other(4, 4, type, cv::Scalar::all(1));
-    cv::Rect rect(0, 0, 4, 4);
-    RLC::GetRuns(other, s.runs, rect, s.rowIndex, s.maxRuns);
-    EXPECT_EQ(s.runs, (std::vector<LyxRun>{{9, 9, 9}})) << type;
-  }
+    RLC::GetRuns(image, s.runs, rect, s.rowIndex, s.maxRuns, workers);
+    return s;
+}
+
+TEST(RunScan, SmallImageGivesRunsAndRowIndex)
+{
+    const Scan s = ScanOf(Picture({ ".##.", "#..#", "...." }), cv::Rect(0, 0, 4, 3));
+    EXPECT_EQ(s.runs, (std::vector<LyxRun> { { 0, 1, 2 }, { 1, 0, 0 }, { 1, 3, 3 } }));
+    EXPECT_EQ(s.rowIndex, (std::vector<int> { 0, 1, 3, 3 }));
+    EXPECT_EQ(s.maxRuns, 2);
+}
+
+TEST(RunScan, RowLimitsFollowTheWorkerCount)
+{
+    EXPECT_EQ(RLC::ScanLimits(cv::Rect(0, 5, 1, 10), 4), (std::vector<int> { 5, 8, 11, 14, 15 }));
+    EXPECT_EQ(RLC::ScanLimits(cv::Rect(0, 5, 1, 2), 8), (std::vector<int> { 5, 6, 7 }));
+    EXPECT_EQ(RLC::ScanLimits(cv::Rect(0, 5, 1, 0), 4), (std::vector<int> { 5 }));
+}
+
+TEST(RunScan, EveryWorkerCountGivesTheSameRuns)
+{
+    // Wide enough for the 64-column blocks and their tails; padded rows through a view of a wider image.
+    cv::Mat wide = rlctest::RandomPicture(37, 211, 0.45, 7);
+    cv::Mat view = wide(cv::Rect(3, 0, 150, 37));
+    Scan reference;
+    reference = ScanOf(view, cv::Rect(0, 0, view.cols, view.rows), 1);
+    size_t pixels = 0;
+    for (const LyxRun& r : reference.runs)
+        pixels += static_cast<size_t>(r.colEnd - r.colStart + 1);
+    EXPECT_EQ(pixels, static_cast<size_t>(cv::countNonZero(view)));
+    for (int t : { 3, 8 }) {
+        const Scan s = ScanOf(view, cv::Rect(0, 0, view.cols, view.rows), t);
+        EXPECT_EQ(s.runs, reference.runs) << t;
+        EXPECT_EQ(s.rowIndex, reference.rowIndex) << t;
+        EXPECT_EQ(s.maxRuns, reference.maxRuns) << t;
+    }
+}
+
+TEST(RunScan, RectangleCutsRunsAndKeepsImageCoordinates)
+{
+    cv::Mat image = Picture({ "######", "######", "#.#.##", "######" });
+    Scan s;
+    s.rowIndex.assign(5, 77); // entries outside the rectangle keep their values
+    cv::Rect rect(1, 1, 3, 2);
+    RLC::GetRuns(image, s.runs, rect, s.rowIndex, s.maxRuns);
+    EXPECT_EQ(s.runs, (std::vector<LyxRun> { { 1, 1, 3 }, { 2, 2, 2 } }));
+    EXPECT_EQ(s.rowIndex, (std::vector<int> { 77, 0, 1, 2, 77 }));
+    EXPECT_EQ(s.maxRuns, 1);
+}
+
+TEST(RunScan, AnyNonZeroByteIsObjectAndOtherImagesAreRefused)
+{
+    cv::Mat image = Picture({ "#..#" });
+    image.at<uint8_t>(0, 0) = 1;
+    EXPECT_EQ(ScanOf(image, cv::Rect(0, 0, 4, 1)).runs, (std::vector<LyxRun> { { 0, 0, 0 }, { 0, 3, 3 } }));
+    for (int type : { CV_8UC3, CV_16UC1, CV_32FC1 }) {
+        Scan s;
+        s.runs = { { 9, 9, 9 } };
+        cv::Mat other(4, 4, type, cv::Scalar::all(1));
+        cv::Rect rect(0, 0, 4, 4);
+        RLC::GetRuns(other, s.runs, rect, s.rowIndex, s.maxRuns);
+        EXPECT_EQ(s.runs, (std::vector<LyxRun> { { 9, 9, 9 } })) << type;
+    }
 }
 
 struct BlockCase {
-  const char* what;
-  int width;
-  std::vector<std::pair<int, int>> spans;  // set columns, both ends included
+    const char* what;
+    int width;
+    std::vector<std::pair<int, int>> spans; // set columns, both ends included
 };
 
 // Rows are counted before they are written; both must agree where runs meet 64-column blocks.
-TEST(RunScan, RunsAcrossBlockEdgesAreCountedAsWritten) {
-  std::vector<std::pair<int, int>> alternate;
-  for (int c = 0; c < 130; c += 2) alternate.emplace_back(c, c);
-  const BlockCase cases[] = {
-      {"whole row of two blocks", 128, {{0, 127}}},
-      {"run across the block edge", 128, {{60, 67}}},
-      {"pixels on both sides of the edge", 128, {{63, 63}, {65, 65}}},
-      {"first column of the second block and the last column", 128, {{64, 64}, {127, 127}}},
-      {"run into the tail", 131, {{100, 130}}},
-      {"every other column", 131, alternate},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (int x : {0, 1}) {  // the second rectangle starts one column in, so its blocks shift
-      cv::Mat image = cv::Mat::zeros(2, c.width + x, CV_8UC1);
-      std::vector<LyxRun> want;
-      for (auto [a, b] : c.spans) {
-        image.row(1).colRange(a + x, b + x + 1).setTo(255);
-        want.emplace_back(1, a + x, b + x);
-      }
-      const Scan s = ScanOf(image, cv::Rect(x, 0, c.width, 2), 2);
-      EXPECT_EQ(s.runs, want) << x;
-      EXPECT_EQ(s.rowIndex, (std::vector<int>{0, 0, static_cast<int>(want.size())})) << x;
-      EXPECT_EQ(s.maxRuns, static_cast<int>(want.size())) << x;
+TEST(RunScan, RunsAcrossBlockEdgesAreCountedAsWritten)
+{
+    std::vector<std::pair<int, int>> alternate;
+    for (int c = 0; c < 130; c += 2)
+        alternate.emplace_back(c, c);
+    const BlockCase cases[] = {
+        { "whole row of two blocks", 128, { { 0, 127 } } },
+        { "run across the block edge", 128, { { 60, 67 } } },
+        { "pixels on both sides of the edge", 128, { { 63, 63 }, { 65, 65 } } },
+        { "first column of the second block and the last column", 128, { { 64, 64 }, { 127, 127 } } },
+        { "run into the tail", 131, { { 100, 130 } } },
+        { "every other column", 131, alternate },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int x : { 0, 1 }) { // the second rectangle starts one column in, so its blocks shift
+            cv::Mat image = cv::Mat::zeros(2, c.width + x, CV_8UC1);
+            std::vector<LyxRun> want;
+            for (auto [a, b] : c.spans) {
+                image.row(1).colRange(a + x, b + x + 1).setTo(255);
+                want.emplace_back(1, a + x, b + x);
+            }
+            const Scan s = ScanOf(image, cv::Rect(x, 0, c.width, 2), 2);
+            EXPECT_EQ(s.runs, want) << x;
+            EXPECT_EQ(s.rowIndex, (std::vector<int> { 0, 0, static_cast<int>(want.size()) })) << x;
+            EXPECT_EQ(s.maxRuns, static_cast<int>(want.size())) << x;
+        }
     }
-  }
 }
 
 struct OrderCase {
-  const char* what;
-  std::vector<LyxRun> in;
-  std::vector<LyxRun> out;
-  std::vector<int> rowIndex;
+    const char* what;
+    std::vector<LyxRun> in;
+    std::vector<LyxRun> out;
+    std::vector<int> rowIndex;
 };
 
-TEST(RunOrder, SuppliedListsAreBroughtIntoEngineOrder) {
-  const OrderCase cases[] = {
-      {"unordered rows", {{2, 5, 6}, {0, 1, 1}}, {{0, 1, 1}, {2, 5, 6}}, {0, 1, 1, 2}},
-      {"unordered columns", {{0, 5, 9}, {0, 1, 3}}, {{0, 1, 3}, {0, 5, 9}}, {0, 2}},
-      {"overlapping and touching runs merge", {{0, 4, 6}, {0, 0, 5}, {0, 7, 8}, {0, 10, 10}}, {{0, 0, 8}, {0, 10, 10}}, {0, 2}},
-      {"empty and negative runs are dropped", {{1, 3, 2}, {-1, 0, 4}, {0, -2, 1}, {1, 0, 0}}, {{1, 0, 0}}, {0, 0, 1}},
-      {"columns beyond 2^18 keep their order", {{0, 262144, 262150}, {1, 0, 0}, {0, 5, 5}},
-       {{0, 5, 5}, {0, 262144, 262150}, {1, 0, 0}}, {0, 2, 3}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    rlctest::Engine e(cv::Mat{});
-    std::vector<LyxRun> list = c.in;
+TEST(RunOrder, SuppliedListsAreBroughtIntoEngineOrder)
+{
+    const OrderCase cases[] = {
+        { "unordered rows", { { 2, 5, 6 }, { 0, 1, 1 } }, { { 0, 1, 1 }, { 2, 5, 6 } }, { 0, 1, 1, 2 } },
+        { "unordered columns", { { 0, 5, 9 }, { 0, 1, 3 } }, { { 0, 1, 3 }, { 0, 5, 9 } }, { 0, 2 } },
+        { "overlapping and touching runs merge", { { 0, 4, 6 }, { 0, 0, 5 }, { 0, 7, 8 }, { 0, 10, 10 } },
+            { { 0, 0, 8 }, { 0, 10, 10 } }, { 0, 2 } },
+        { "empty and negative runs are dropped", { { 1, 3, 2 }, { -1, 0, 4 }, { 0, -2, 1 }, { 1, 0, 0 } },
+            { { 1, 0, 0 } }, { 0, 0, 1 } },
+        { "columns beyond 2^18 keep their order", { { 0, 262144, 262150 }, { 1, 0, 0 }, { 0, 5, 5 } },
+            { { 0, 5, 5 }, { 0, 262144, 262150 }, { 1, 0, 0 } }, { 0, 2, 3 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rlctest::Engine e(cv::Mat {});
+        std::vector<LyxRun> list = c.in;
+        int maxRuns = -1, maxEnd = -1;
+        e->GetOrderRun(list, e.rowIndex, maxRuns, maxEnd);
+        EXPECT_EQ(list, c.out);
+        EXPECT_EQ(e.runs, c.out);
+        EXPECT_EQ(e.rowIndex, c.rowIndex);
+    }
+}
+
+TEST(RunOrder, OrderedListIsNotCopied)
+{
+    rlctest::Engine e(cv::Mat {});
+    std::vector<LyxRun> list = { { 0, 1, 1 }, { 2, 5, 6 } };
     int maxRuns = -1, maxEnd = -1;
     e->GetOrderRun(list, e.rowIndex, maxRuns, maxEnd);
-    EXPECT_EQ(list, c.out);
-    EXPECT_EQ(e.runs, c.out);
-    EXPECT_EQ(e.rowIndex, c.rowIndex);
-  }
+    EXPECT_TRUE(e.runs.empty());
+    EXPECT_EQ(e.rowIndex, (std::vector<int> { 0, 1, 1, 2 }));
+    EXPECT_EQ(maxRuns, 1);
+    EXPECT_EQ(maxEnd, 6);
 }
 
-TEST(RunOrder, OrderedListIsNotCopied) {
-  rlctest::Engine e(cv::Mat{});
-  std::vector<LyxRun> list = {{0, 1, 1}, {2, 5, 6}};
-  int maxRuns = -1, maxEnd = -1;
-  e->GetOrderRun(list, e.rowIndex, maxRuns, maxEnd);
-  EXPECT_TRUE(e.runs.empty());
-  EXPECT_EQ(e.rowIndex, (std::vector<int>{0, 1, 1, 2}));
-  EXPECT_EQ(maxRuns, 1);
-  EXPECT_EQ(maxEnd, 6);
-}
-
-}  // namespace
+} // namespace

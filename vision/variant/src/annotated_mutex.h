@@ -12,22 +12,24 @@ namespace kwo_detail {
 // Qt's contended lock path runs inside the uninstrumented Qt library, where a sanitizer build cannot
 // see the ordering; the annotations state it. They compile to nothing in other builds.
 class AnnotatedMutex {
- public:
-  void lock() {
-    mutex_.lock();
+public:
+    void lock()
+    {
+        mutex_.lock();
 #if defined(__SANITIZE_THREAD__)
-    __tsan_acquire(this);
+        __tsan_acquire(this);
 #endif
-  }
-  void unlock() {
+    }
+    void unlock()
+    {
 #if defined(__SANITIZE_THREAD__)
-    __tsan_release(this);
+        __tsan_release(this);
 #endif
-    mutex_.unlock();
-  }
+        mutex_.unlock();
+    }
 
- private:
-  QMutex mutex_;
+private:
+    QMutex mutex_;
 };
 
-}  // namespace kwo_detail
+} // namespace kwo_detail

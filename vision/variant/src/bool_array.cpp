@@ -8,13 +8,17 @@ KWO_DEFINE_LIST_ARRAY(KwoBoolArray, bool, false)
 namespace {
 // Stand-in for an index the caller failed to check: never a byte outside the list.
 thread_local bool outOfRange = false;
-}  // namespace
+} // namespace
 
-bool& KwoBoolArray::operator[](int i) {
-  if (i < 0 || i >= d_->list.size()) return outOfRange = false;
-  return d_->list[i];
+bool& KwoBoolArray::operator[](int i)
+{
+    if (i < 0 || i >= d_->list.size())
+        return outOfRange = false;
+    return d_->list[i];
 }
-bool& KwoBoolArray::operator[](int i) const {
-  if (i < 0 || i >= d_->list.size()) return outOfRange = false;
-  return d_->list[i];
+bool& KwoBoolArray::operator[](int i) const
+{
+    if (i < 0 || i >= d_->list.size())
+        return outOfRange = false;
+    return d_->list[i];
 }

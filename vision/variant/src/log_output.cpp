@@ -6,19 +6,28 @@ LogOutput* LogOutput::m_instance = nullptr;
 namespace {
 // Made when the library is loaded; the instance pointer is set by its constructor.
 LogOutput loadedInstance;
-}  // namespace
+} // namespace
 
-LogOutput::LogOutput(QObject* parent) : QObject(parent) {
-  if (m_instance == nullptr) m_instance = this;
+LogOutput::LogOutput(QObject* parent)
+    : QObject(parent)
+{
+    if (m_instance == nullptr)
+        m_instance = this;
 }
 
-LogOutput::~LogOutput() {
-  if (m_instance == this) m_instance = nullptr;
+LogOutput::~LogOutput()
+{
+    if (m_instance == this)
+        m_instance = nullptr;
 }
 
-LogOutput* LogOutput::getInstance() { return m_instance; }
+LogOutput* LogOutput::getInstance()
+{
+    return m_instance;
+}
 
-void LogOutput::outPutMsg(const QString& msg) {
-  QMutexLocker lock(&mutex_);
-  Q_UNUSED(msg);
+void LogOutput::outPutMsg(const QString& msg)
+{
+    QMutexLocker lock(&mutex_);
+    Q_UNUSED(msg);
 }

@@ -9,78 +9,122 @@
 
 namespace {
 
-bool isRealType(int type) { return type == LYX_DATA_32F || type == LYX_DATA_64F; }
-
-// An element as a number: integer types as integers, the float types as reals.
-KwoNumber elementNumber(const LyxMatrix& m, int r, int c) {
-  LyxVar v;
-  m.Select(r, c, &v);
-  if (isRealType(m.Type())) return KwoNumber(v.D());
-  return KwoNumber(static_cast<long long>(v.L()));
+bool isRealType(int type)
+{
+    return type == LYX_DATA_32F || type == LYX_DATA_64F;
 }
 
-}  // namespace
+// An element as a number: integer types as integers, the float types as reals.
+KwoNumber elementNumber(const LyxMatrix& m, int r, int c)
+{
+    LyxVar v;
+    m.Select(r, c, &v);
+    if (isRealType(m.Type()))
+        return KwoNumber(v.D());
+    return KwoNumber(static_cast<long long>(v.L()));
+}
 
-KwoMatrix::KwoMatrix() : d_(std::make_unique<LyxMatrix>()) {}
+} // namespace
+
+KwoMatrix::KwoMatrix()
+    : d_(std::make_unique<LyxMatrix>())
+{
+}
 KwoMatrix::KwoMatrix(int rows, int cols, KwoMatrixType type)
-    : d_(std::make_unique<LyxMatrix>(rows, cols, static_cast<LyxDataType>(type))) {}
-KwoMatrix::KwoMatrix(const LyxMatrix& shared) : d_(std::make_unique<LyxMatrix>(shared)) {}
-KwoMatrix::KwoMatrix(const KwoMatrix& other) : d_(std::make_unique<LyxMatrix>(other.d_->DeepCopy())) {}
-KwoMatrix& KwoMatrix::operator=(const KwoMatrix& other) {
-  if (this != &other) *d_ = other.d_->DeepCopy();
-  return *this;
+    : d_(std::make_unique<LyxMatrix>(rows, cols, static_cast<LyxDataType>(type)))
+{
+}
+KwoMatrix::KwoMatrix(const LyxMatrix& shared)
+    : d_(std::make_unique<LyxMatrix>(shared))
+{
+}
+KwoMatrix::KwoMatrix(const KwoMatrix& other)
+    : d_(std::make_unique<LyxMatrix>(other.d_->DeepCopy()))
+{
+}
+KwoMatrix& KwoMatrix::operator=(const KwoMatrix& other)
+{
+    if (this != &other)
+        *d_ = other.d_->DeepCopy();
+    return *this;
 }
 KwoMatrix::~KwoMatrix() = default;
 
-void KwoMatrix::setMatrix(int rows, int cols, KwoMatrixType type) {
-  d_->SetMatrix(rows, cols, static_cast<LyxDataType>(type));
+void KwoMatrix::setMatrix(int rows, int cols, KwoMatrixType type)
+{
+    d_->SetMatrix(rows, cols, static_cast<LyxDataType>(type));
 }
-int KwoMatrix::rows() const { return d_->Rows(); }
-int KwoMatrix::cols() const { return d_->Cols(); }
-int KwoMatrix::type() const { return d_->Type(); }
-void* KwoMatrix::dataPtr() const { return d_->Rows() > 0 ? d_->MatrixData() : nullptr; }
-
-bool KwoMatrix::select(int row, int col, KwoNumber* out) const {
-  if (out == nullptr || row < 0 || row >= rows() || col < 0 || col >= cols()) return false;
-  const KwoNumber v = elementNumber(*d_, row, col);
-  if (v.numType() == KwoNumber::Real) {
-    out->fromDouble(v.toDouble());
-  } else {
-    out->fromLongLong(v.toLongLong());
-  }
-  return true;
+int KwoMatrix::rows() const
+{
+    return d_->Rows();
+}
+int KwoMatrix::cols() const
+{
+    return d_->Cols();
+}
+int KwoMatrix::type() const
+{
+    return d_->Type();
+}
+void* KwoMatrix::dataPtr() const
+{
+    return d_->Rows() > 0 ? d_->MatrixData() : nullptr;
 }
 
-bool KwoMatrix::replace(int row, int col, const KwoNumber& value) {
-  if (row < 0 || row >= rows() || col < 0 || col >= cols()) return false;
-  if (value.numType() == KwoNumber::Real) {
-    d_->Replace(row, col, LyxVar(value.toDouble()));
-  } else {
-    d_->Replace(row, col, LyxVar(value.toLongLong()));
-  }
-  return true;
+bool KwoMatrix::select(int row, int col, KwoNumber* out) const
+{
+    if (out == nullptr || row < 0 || row >= rows() || col < 0 || col >= cols())
+        return false;
+    const KwoNumber v = elementNumber(*d_, row, col);
+    if (v.numType() == KwoNumber::Real) {
+        out->fromDouble(v.toDouble());
+    } else {
+        out->fromLongLong(v.toLongLong());
+    }
+    return true;
+}
+
+bool KwoMatrix::replace(int row, int col, const KwoNumber& value)
+{
+    if (row < 0 || row >= rows() || col < 0 || col >= cols())
+        return false;
+    if (value.numType() == KwoNumber::Real) {
+        d_->Replace(row, col, LyxVar(value.toDouble()));
+    } else {
+        d_->Replace(row, col, LyxVar(value.toLongLong()));
+    }
+    return true;
 }
 
 // One row (byRow) or one column of elements, in order; an index out of range leaves out empty.
-bool KwoMatrix::lineData(bool byRow, int index, KwoNumberArray* out) const {
-  if (out == nullptr) return false;
-  out->clear();
-  const int lines = byRow ? rows() : cols();
-  const int count = byRow ? cols() : rows();
-  if (index < 0 || index >= lines) return false;
-  for (int k = 0; k < count; ++k) out->push_back(byRow ? elementNumber(*d_, index, k) : elementNumber(*d_, k, index));
-  return true;
+bool KwoMatrix::lineData(bool byRow, int index, KwoNumberArray* out) const
+{
+    if (out == nullptr)
+        return false;
+    out->clear();
+    const int lines = byRow ? rows() : cols();
+    const int count = byRow ? cols() : rows();
+    if (index < 0 || index >= lines)
+        return false;
+    for (int k = 0; k < count; ++k)
+        out->push_back(byRow ? elementNumber(*d_, index, k) : elementNumber(*d_, k, index));
+    return true;
 }
-bool KwoMatrix::getRowData(int row, KwoNumberArray* out) const { return lineData(true, row, out); }
-bool KwoMatrix::getColData(int col, KwoNumberArray* out) const { return lineData(false, col, out); }
+bool KwoMatrix::getRowData(int row, KwoNumberArray* out) const
+{
+    return lineData(true, row, out);
+}
+bool KwoMatrix::getColData(int col, KwoNumberArray* out) const
+{
+    return lineData(false, col, out);
+}
 
-template <>
-struct kwo_detail::LyxTraits<KwoMatrix> {
-  using Store = LyxMatrixArray;
-  static const LyxMatrix& in(const KwoMatrix& m) { return KwoInternal::of(m); }
-  // The selected matrix is already a copy of its own: the output takes it over.
-  static void load(const LyxMatrix& m, KwoMatrix& out) { KwoInternal::of(out) = m; }
-  static KwoMatrix out(const LyxMatrix& m) { return KwoInternal::sharedMatrix(m); }
+template <> struct kwo_detail::LyxTraits<KwoMatrix> {
+    using Store = LyxMatrixArray;
+    static const LyxMatrix& in(const KwoMatrix& m) { return KwoInternal::of(m); }
+    // The selected matrix is already a copy of its own: the output takes it over.
+    static void load(const LyxMatrix& m, KwoMatrix& out) { KwoInternal::of(out) = m; }
+    static KwoMatrix out(const LyxMatrix& m) { return KwoInternal::sharedMatrix(m); }
 };
 
 KWO_DEFINE_LYX_ARRAY(KwoMatrixArray, KwoMatrix)
@@ -90,4 +134,7 @@ KWO_DEFINE_LIST_INDEX(KwoMatrix3Array, KwoMatrix3)
 KWO_DEFINE_LIST_ARRAY(KwoMatrix4Array, KwoMatrix4, false)
 KWO_DEFINE_LIST_INDEX(KwoMatrix4Array, KwoMatrix4)
 
-KwoVector3d KwoMatrix3::operator*(const KwoVector3d&) const { return {}; }
+KwoVector3d KwoMatrix3::operator*(const KwoVector3d&) const
+{
+    return {};
+}

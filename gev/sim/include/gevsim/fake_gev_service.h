@@ -3,10 +3,9 @@
 
 #include "gev/filter_abi.h"
 
-#include <lyx/iokit.h>
-
 #include <atomic>
 #include <cstdint>
+#include <lyx/iokit.h>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,8 +40,8 @@ public:
     int connections() const;
     std::optional<_grab_param_> grab_param() const;
     size_t blank_buffers() const;
-    std::atomic<bool> refuse_release{false};
-    std::atomic<int> queue_calls{0};
+    std::atomic<bool> refuse_release { false };
+    std::atomic<int> queue_calls { 0 };
 
 private:
     friend class FakeConnection;

@@ -19,14 +19,14 @@ namespace gev::sim {
 
 struct SimConfig {
     AddressWord bind_ip = 0x0100007Fu; // 127.0.0.1
-    uint16_t port = 0;                 // host order; 0 lets the system choose
-    std::array<uint8_t, 6> mac{0x00, 0x0c, 0x4c, 0x10, 0x20, 0x30};
+    uint16_t port = 0; // host order; 0 lets the system choose
+    std::array<uint8_t, 6> mac { 0x00, 0x0c, 0x4c, 0x10, 0x20, 0x30 };
     std::string manufacturer = "Lyx";
     std::string model = "SimCam";
     std::string version = "V2.1.0";
     std::string serial = "SIM0001";
     std::string user_name = "bench";
-    AddressWord ip = 0;      // reported address; 0 = bind_ip
+    AddressWord ip = 0; // reported address; 0 = bind_ip
     AddressWord mask = 0x00FFFFFFu;
     AddressWord gateway = 0;
     std::string description; // served through READMEM; the default is the area-scan camera description
@@ -35,25 +35,25 @@ struct SimConfig {
     uint32_t gvcp_capability = 0x18;
     uint32_t message_channels = 1;
     // Behaviours of devices written by others.
-    bool no_source_port = false;         // SCSP reads 0: the device has no stream source port
+    bool no_source_port = false; // SCSP reads 0: the device has no stream source port
     bool one_register_per_write = false; // WRITEREG writes only its first register and acknowledges index 1
-    bool no_test_packets = false;        // a test-packet request in SCPS is ignored
-    bool heartbeat_by_ccp_read = false;  // only a read of CCP by the owner resets the heartbeat timer
+    bool no_test_packets = false; // a test-packet request in SCPS is ignored
+    bool heartbeat_by_ccp_read = false; // only a read of CCP by the owner resets the heartbeat timer
 };
 
 // Faults the tests switch on while the simulator runs.
 struct Faults {
-    std::atomic<bool> silent{false};          // answer nothing
-    std::atomic<int> pending_ack_ms{0};       // send one PENDING_ACK before every answer
-    std::atomic<int> pending_ack_repeats{1};  // how many PENDING_ACKs precede the answer
-    std::atomic<bool> wrong_id_first{false};  // send an answer with a foreign id before the real one
-    std::atomic<int> answer_delay_ms{0};      // wait this long before the real answer
-    std::atomic<bool> withhold_answer{false}; // send the PENDING_ACKs but never the answer
-    std::atomic<bool> stray_flood{false};     // foreign-id answers every 10 ms during that wait
-    std::atomic<bool> overstate_length{false}; // answers claim more payload than they carry
-    std::atomic<uint32_t> fail_address{0xFFFFFFFFu};
-    std::atomic<int> fail_status{0x8003};
-    std::atomic<bool> ignore_event_acks{false};
+    std::atomic<bool> silent { false }; // answer nothing
+    std::atomic<int> pending_ack_ms { 0 }; // send one PENDING_ACK before every answer
+    std::atomic<int> pending_ack_repeats { 1 }; // how many PENDING_ACKs precede the answer
+    std::atomic<bool> wrong_id_first { false }; // send an answer with a foreign id before the real one
+    std::atomic<int> answer_delay_ms { 0 }; // wait this long before the real answer
+    std::atomic<bool> withhold_answer { false }; // send the PENDING_ACKs but never the answer
+    std::atomic<bool> stray_flood { false }; // foreign-id answers every 10 ms during that wait
+    std::atomic<bool> overstate_length { false }; // answers claim more payload than they carry
+    std::atomic<uint32_t> fail_address { 0xFFFFFFFFu };
+    std::atomic<int> fail_status { 0x8003 };
+    std::atomic<bool> ignore_event_acks { false };
 };
 
 // The stream the simulator sends, and the faults it puts into it.
@@ -62,15 +62,15 @@ struct StreamConfig {
     uint32_t height = 1024;
     uint32_t pixel_format = 0x01080001; // Mono8
     bool extended_ids = false;
-    double loss = 0.0;      // share of first transmissions dropped
-    double reorder = 0.0;   // share of packets swapped with their successor
+    double loss = 0.0; // share of first transmissions dropped
+    double reorder = 0.0; // share of packets swapped with their successor
     double duplicate = 0.0; // share of packets sent twice
     bool late_trailer = false;
     bool refuse_resend = false; // answer resend requests with status 0x8012
     // Payload type 0x4001: zero image bytes closed by one chunk tag (kChunkId, length), the whole
     // payload declared as chunk data in the trailer.
     bool chunk_frames = false;
-    uint64_t withheld_block = 0;  // this block's payload packet `withheld_packet` is never sent,
+    uint64_t withheld_block = 0; // this block's payload packet `withheld_packet` is never sent,
     uint32_t withheld_packet = 0; // not even when asked again
     unsigned max_packet_size = 9000;
     uint32_t seed = 1;
@@ -132,7 +132,7 @@ private:
     void run();
     void handle(const uint8_t* data, int size, AddressWord from, uint16_t from_port);
     void answer(uint16_t status, uint16_t ack, uint16_t id, const uint8_t* payload, int length, AddressWord to,
-                uint16_t to_port);
+        uint16_t to_port);
     void discovery_answer(uint16_t id, AddressWord to, uint16_t to_port);
     bool read_word(uint32_t address, uint32_t& value) const;
     int write_word(uint32_t address, uint32_t value, AddressWord from, uint16_t from_port);
@@ -151,15 +151,15 @@ private:
 
     SimConfig config_;
     Faults faults_;
-    CUdp control_{true};
+    CUdp control_ { true };
     CUdp message_;
     CUdp stream_;
     StreamConfig stream_config_;
     mutable std::mutex stream_mutex_;
     std::vector<uint8_t> held_trailer_;
     std::vector<uint64_t> recent_blocks_;
-    std::atomic<int> resend_requests_{0};
-    std::atomic<int> test_packets_{0};
+    std::atomic<int> resend_requests_ { 0 };
+    std::atomic<int> test_packets_ { 0 };
     uint32_t rng_state_ = 1;
     mutable std::mutex mutex_;
     std::vector<uint8_t> memory_;
@@ -170,10 +170,10 @@ private:
     uint16_t owner_port_ = 0;
     uint64_t owner_seen_us_ = 0;
     uint16_t event_id_ = 0;
-    std::atomic<int> event_acks_{0};
-    std::atomic<uint16_t> last_event_id_{0};
+    std::atomic<int> event_acks_ { 0 };
+    std::atomic<uint16_t> last_event_id_ { 0 };
     std::function<void(AddressWord, AddressWord, AddressWord)> force_ip_hook_;
-    std::atomic<bool> stop_{false};
+    std::atomic<bool> stop_ { false };
     std::thread thread_;
 };
 

@@ -13,8 +13,7 @@ namespace GenTL::test {
 
 // Null when the simulator could not be started in the device namespace.
 inline std::unique_ptr<gev::sim::GevSimulator> StartCameraIn(const gev::test::NetnsPair& ns, const std::string& serial,
-                                                            const std::string& description = {},
-                                                            const std::string& description_name = "simcam.xml")
+    const std::string& description = {}, const std::string& description_name = "simcam.xml")
 {
     gev::sim::SimConfig config;
     config.bind_ip = 0;

@@ -4,8 +4,14 @@
 
 namespace gev {
 
-std::unique_ptr<IKernelStream> open_kernel_stream() { return nullptr; }
+std::unique_ptr<IKernelStream> open_kernel_stream()
+{
+    return nullptr;
+}
 
-bool isDriverInstalled() { return false; }
+bool isDriverInstalled()
+{
+    return false;
+}
 
 } // namespace gev

@@ -1,16 +1,14 @@
 // Address words, dotted text, the host's adapters and their MTU.
 #include "gev/address.h"
 
-#include <lyx/unique_fd.h>
-
 #include <arpa/inet.h>
+#include <cstring>
+#include <lyx/unique_fd.h>
+#include <memory>
 #include <net/if.h>
+#include <regex>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-
-#include <cstring>
-#include <memory>
-#include <regex>
 
 namespace gev {
 
@@ -39,7 +37,7 @@ AddressWord stoi4(const std::string& text)
 
 std::string i4tos(AddressWord address)
 {
-    in_addr a{};
+    in_addr a {};
     a.s_addr = address;
     char text[INET_ADDRSTRLEN] = {};
     return inet_ntop(AF_INET, &a, text, sizeof text) ? std::string(text) : std::string();
@@ -57,7 +55,7 @@ bool interface_query(int fd, const char* name, unsigned long request, ifreq& req
 AddressWord address_of(const ifreq& req, bool netmask)
 {
     const sockaddr* sa = netmask ? &req.ifr_netmask : &req.ifr_addr;
-    sockaddr_in sin{};
+    sockaddr_in sin {};
     std::memcpy(&sin, sa, sizeof sin);
     return sin.sin_addr.s_addr;
 }
@@ -79,10 +77,10 @@ int enumAdapters(std::list<_AdapterInfo>& adapters)
         if (!fd) {
             continue;
         }
-        ifreq addr{}, flags{}, mask{};
-        if (!interface_query(fd.get(), it->if_name, SIOCGIFADDR, addr) ||
-            !interface_query(fd.get(), it->if_name, SIOCGIFFLAGS, flags) || !(flags.ifr_flags & IFF_BROADCAST) ||
-            !interface_query(fd.get(), it->if_name, SIOCGIFNETMASK, mask)) {
+        ifreq addr {}, flags {}, mask {};
+        if (!interface_query(fd.get(), it->if_name, SIOCGIFADDR, addr)
+            || !interface_query(fd.get(), it->if_name, SIOCGIFFLAGS, flags) || !(flags.ifr_flags & IFF_BROADCAST)
+            || !interface_query(fd.get(), it->if_name, SIOCGIFNETMASK, mask)) {
             continue;
         }
         _AdapterInfo info;
@@ -100,16 +98,28 @@ int GetLocalMtu(AddressWord, const std::string& name)
     if (!fd) {
         return 1;
     }
-    ifreq req{};
+    ifreq req {};
     if (!interface_query(fd.get(), name.c_str(), SIOCGIFMTU, req)) {
         return 3;
     }
     return req.ifr_mtu;
 }
 
-uint16_t port_word(uint16_t host) { return htons(host); }
-uint16_t host_port(uint16_t word) { return ntohs(word); }
-uint32_t address_number(AddressWord a) { return ntohl(a); }
-AddressWord address_word(uint32_t number) { return htonl(number); }
+uint16_t port_word(uint16_t host)
+{
+    return htons(host);
+}
+uint16_t host_port(uint16_t word)
+{
+    return ntohs(word);
+}
+uint32_t address_number(AddressWord a)
+{
+    return ntohl(a);
+}
+AddressWord address_word(uint32_t number)
+{
+    return htonl(number);
+}
 
 } // namespace gev

@@ -6,8 +6,8 @@ namespace gev {
 const char* buffer_result_text(uint32_t code)
 {
     switch (code) {
-#define GEV_X(value, name, text) \
-    case value:                  \
+#define GEV_X(value, name, text)                                                                                       \
+    case value:                                                                                                        \
         return text;
         GEV_BUFFER_RESULTS(GEV_X)
 #undef GEV_X

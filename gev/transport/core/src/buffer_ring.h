@@ -50,7 +50,7 @@ public:
 
 private:
     std::mutex mutex_;
-    std::array<void*, kSlots> slots_{};
+    std::array<void*, kSlots> slots_ {};
     uint32_t read_ = 0;
     uint32_t write_ = 0;
 };

@@ -22,15 +22,18 @@ int remaining_ms(steady::time_point deadline)
 } // namespace
 
 CCmd::CCmd(CUdp* socket, Gvcp command, bool ack_required, CmdTiming timing)
-    : socket_(socket), command_(command), base_flags_(ack_required ? kFlagAckRequired : 0), timing_(timing)
+    : socket_(socket)
+    , command_(command)
+    , base_flags_(ack_required ? kFlagAckRequired : 0)
+    , timing_(timing)
 {
     put_command_header(cmd_, base_flags_, static_cast<uint16_t>(command), 0, 0);
 }
 
 void CCmd::set_header(uint16_t length, uint16_t id, uint8_t extra_flags)
 {
-    put_command_header(cmd_, static_cast<uint8_t>(base_flags_ | extra_flags), static_cast<uint16_t>(command_), length,
-                       id);
+    put_command_header(
+        cmd_, static_cast<uint8_t>(base_flags_ | extra_flags), static_cast<uint16_t>(command_), length, id);
 }
 
 int CCmd::Req()
@@ -146,9 +149,13 @@ int register_batch(int* status, unsigned count, unsigned max_per_command, Exchan
 
 } // namespace
 
-CReadRegister::CReadRegister(CUdp* socket, CmdTiming timing) : CCmd(socket, Gvcp::ReadReg, true, timing) {}
+CReadRegister::CReadRegister(CUdp* socket, CmdTiming timing)
+    : CCmd(socket, Gvcp::ReadReg, true, timing)
+{
+}
 
-int CReadRegister::Read(const uint32_t* addresses, uint32_t* values, int* status, unsigned count, RequestIdCounter& request_id)
+int CReadRegister::Read(
+    const uint32_t* addresses, uint32_t* values, int* status, unsigned count, RequestIdCounter& request_id)
 {
     if (addresses == nullptr || values == nullptr || count == 0) {
         return 0;
@@ -178,10 +185,13 @@ void CReadRegister::OnRecvData(const AckView& ack)
     }
 }
 
-CWriteRegister::CWriteRegister(CUdp* socket, CmdTiming timing) : CCmd(socket, Gvcp::WriteReg, true, timing) {}
+CWriteRegister::CWriteRegister(CUdp* socket, CmdTiming timing)
+    : CCmd(socket, Gvcp::WriteReg, true, timing)
+{
+}
 
-int CWriteRegister::Write(const uint32_t* addresses, const uint32_t* values, int* status, unsigned count,
-                          RequestIdCounter& request_id)
+int CWriteRegister::Write(
+    const uint32_t* addresses, const uint32_t* values, int* status, unsigned count, RequestIdCounter& request_id)
 {
     if (addresses == nullptr || values == nullptr || count == 0) {
         return 0;
@@ -207,7 +217,10 @@ void CWriteRegister::OnRecvData(const AckView& ack)
     index_ = ack.length >= 4 ? get_be16(ack.payload + 2) : 0;
 }
 
-CReadMemory::CReadMemory(CUdp* socket, CmdTiming timing) : CCmd(socket, Gvcp::ReadMem, true, timing) {}
+CReadMemory::CReadMemory(CUdp* socket, CmdTiming timing)
+    : CCmd(socket, Gvcp::ReadMem, true, timing)
+{
+}
 
 namespace {
 
@@ -257,7 +270,10 @@ void CReadMemory::OnRecvData(const AckView& ack)
     std::memcpy(out_, ack.payload + 4, std::min<unsigned>(requested_, ack.length - 4u));
 }
 
-CWriteMemory::CWriteMemory(CUdp* socket, CmdTiming timing) : CCmd(socket, Gvcp::WriteMem, true, timing) {}
+CWriteMemory::CWriteMemory(CUdp* socket, CmdTiming timing)
+    : CCmd(socket, Gvcp::WriteMem, true, timing)
+{
+}
 
 int CWriteMemory::Write(uint32_t address, const uint8_t* data, unsigned length, RequestIdCounter& request_id)
 {
@@ -269,7 +285,10 @@ int CWriteMemory::Write(uint32_t address, const uint8_t* data, unsigned length, 
     });
 }
 
-CPacketResend::CPacketResend(CUdp* socket, CmdTiming timing) : CCmd(socket, Gvcp::PacketResend, false, timing) {}
+CPacketResend::CPacketResend(CUdp* socket, CmdTiming timing)
+    : CCmd(socket, Gvcp::PacketResend, false, timing)
+{
+}
 
 int CPacketResend::Send(uint64_t block_id, uint32_t first, uint32_t last, bool extended, RequestIdCounter& request_id)
 {

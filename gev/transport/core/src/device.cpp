@@ -1,9 +1,9 @@
 // CDevice: open with privilege, close, heartbeat with loss detection, and the control-channel operations.
 #include "device.h"
-#include "result_codes.h"
 
 #include "gev/gvcp.h"
 #include "gev/log.h"
+#include "result_codes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,14 +12,21 @@
 
 namespace gev {
 
-uint64_t CDevice::getTickNow() { return getTick(); }
+uint64_t CDevice::getTickNow()
+{
+    return getTick();
+}
 
-CDevice::CDevice(AddressWord adapter_ip, AddressWord device_ip, std::string adapter_name,
-                 const DeviceOptions& options)
-    : options_(options), read_reg_(&control_, options.command), write_reg_(&control_, options.command),
-      read_mem_(&control_, options.command), write_mem_(&control_, options.command),
-      resend_(&control_, options.command), adapter_name_(std::move(adapter_name)), adapter_ip_(adapter_ip),
-      device_ip_(device_ip)
+CDevice::CDevice(AddressWord adapter_ip, AddressWord device_ip, std::string adapter_name, const DeviceOptions& options)
+    : options_(options)
+    , read_reg_(&control_, options.command)
+    , write_reg_(&control_, options.command)
+    , read_mem_(&control_, options.command)
+    , write_mem_(&control_, options.command)
+    , resend_(&control_, options.command)
+    , adapter_name_(std::move(adapter_name))
+    , adapter_ip_(adapter_ip)
+    , device_ip_(device_ip)
 {
     message_ = std::make_unique<CMessageChannel>(*this, adapter_ip_, device_ip_);
     stream_ = std::make_unique<CStreamChannel>(*this, adapter_ip_, device_ip_, options_.stream_receive_buffer);
@@ -124,7 +131,7 @@ int CDevice::OpenDevice(unsigned int access_mode)
         HeartBeatThread(period, failures);
     });
 
-    unsigned addresses[2] = {reg::GvcpCapability, reg::MessageChannels};
+    unsigned addresses[2] = { reg::GvcpCapability, reg::MessageChannels };
     unsigned values[2] = {};
     if (ReadRegisterBatch(addresses, values, nullptr, 2) == 2 && (values[0] & 0x18u) && values[1] != 0) {
         message_->Open();
@@ -132,8 +139,8 @@ int CDevice::OpenDevice(unsigned int access_mode)
 
     manufacture_type_ = 0;
     char version[33] = {};
-    if (ReadMemory(reg::DeviceVersion, reinterpret_cast<unsigned char*>(version), 32) == 0 &&
-        std::strlen(version) >= 11 && std::strncmp(version, "V1.000.00.0", 11) == 0) {
+    if (ReadMemory(reg::DeviceVersion, reinterpret_cast<unsigned char*>(version), 32) == 0 && std::strlen(version) >= 11
+        && std::strncmp(version, "V1.000.00.0", 11) == 0) {
         manufacture_type_ = 2;
     }
     return 0;
@@ -259,8 +266,8 @@ int CDevice::OpenStream()
 int CDevice::FindMaxPacketSizeSafety(unsigned lower, unsigned upper, unsigned step, unsigned timeout_ms)
 {
     std::lock_guard guard(device_lock_);
-    const int mtu = options_.mtu_query ? options_.mtu_query(adapter_ip_, adapter_name_)
-                                       : GetLocalMtu(adapter_ip_, adapter_name_);
+    const int mtu
+        = options_.mtu_query ? options_.mtu_query(adapter_ip_, adapter_name_) : GetLocalMtu(adapter_ip_, adapter_name_);
     if (mtu > 3) { // 1 and 3 mean the MTU is unknown
         if (mtu - 18 < static_cast<int>(lower)) {
             return result::kMtuBelowLowerBound;

@@ -54,7 +54,7 @@ public:
 
     private:
         std::mutex mutex_;
-        std::atomic<bool> priority_{false};
+        std::atomic<bool> priority_ { false };
     };
     CommandMutex& lock() { return device_lock_; }
     unsigned manufacture_type() const { return manufacture_type_; }
@@ -97,7 +97,7 @@ private:
     std::unique_ptr<CStreamChannel> stream_;
     std::unique_ptr<IKernelStream> kernel_;
     CommandMutex device_lock_;
-    std::atomic<bool> open_{false};
+    std::atomic<bool> open_ { false };
     unsigned access_mode_ = 0;
     unsigned manufacture_type_ = 0;
     std::string adapter_name_;
@@ -105,10 +105,10 @@ private:
     AddressWord device_ip_;
 
     std::thread heartbeat_;
-    std::atomic<bool> heartbeat_running_{false};
-    std::atomic<uint64_t> last_activity_{0};
+    std::atomic<bool> heartbeat_running_ { false };
+    std::atomic<uint64_t> last_activity_ { 0 };
     // Some devices reset their heartbeat timer only on a read of CCP, whatever else arrives.
-    std::atomic<uint64_t> last_ccp_read_{0};
+    std::atomic<uint64_t> last_ccp_read_ { 0 };
     std::mutex wake_mutex_;
     std::condition_variable wake_;
 };

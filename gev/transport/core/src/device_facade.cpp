@@ -14,8 +14,8 @@ namespace {
 class CDeviceFacade final : public IDevice {
 public:
     CDeviceFacade(const DeviceParam& p, const DeviceOptions& options)
-        : device_(p.adapter_ip, p.device_ip, std::string(p.adapter_name, strnlen(p.adapter_name, sizeof p.adapter_name)),
-                  options)
+        : device_(p.adapter_ip, p.device_ip,
+            std::string(p.adapter_name, strnlen(p.adapter_name, sizeof p.adapter_name)), options)
     {
     }
 
@@ -74,8 +74,8 @@ public:
         std::lock_guard guard(device_.lock());
         return device_.GetURL(text, capacity);
     }
-    int FindAndSetMaxPacketSize(unsigned int lower, unsigned int upper, unsigned int step,
-                                unsigned int timeout_ms) override
+    int FindAndSetMaxPacketSize(
+        unsigned int lower, unsigned int upper, unsigned int step, unsigned int timeout_ms) override
     {
         return device_.FindMaxPacketSizeSafety(lower, upper, step, timeout_ms);
     }
@@ -123,7 +123,10 @@ private:
 
 } // namespace
 
-IDevice* createDevice(DeviceParam* param) { return createDevice(param, DeviceOptions{}); }
+IDevice* createDevice(DeviceParam* param)
+{
+    return createDevice(param, DeviceOptions {});
+}
 
 IDevice* createDevice(DeviceParam* param, const DeviceOptions& options)
 {

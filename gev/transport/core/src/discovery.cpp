@@ -1,6 +1,5 @@
 // Discovery runs over every adapter, and the search for one device by MAC or serial number.
 #include "gev/discovery.h"
-#include "result_codes.h"
 
 #include "discovery_records.h"
 #include "gev/address.h"
@@ -8,11 +7,11 @@
 #include "gev/gvcp.h"
 #include "gev/log.h"
 #include "gev/udp.h"
-
-#include <poll.h>
+#include "result_codes.h"
 
 #include <cstring>
 #include <memory>
+#include <poll.h>
 #include <vector>
 
 namespace gev {
@@ -22,9 +21,13 @@ namespace {
 class CDiscovery {
 public:
     CDiscovery(std::list<DeviceParam>* devices, unsigned timeout_ms, bool allow_broadcast, DeviceParam* pattern,
-               int mode, DiscoveryOptions options)
-        : devices_(devices), timeout_us_(uint64_t{timeout_ms} * 1000), allow_broadcast_(allow_broadcast),
-          pattern_(pattern), mode_(mode), options_(options)
+        int mode, DiscoveryOptions options)
+        : devices_(devices)
+        , timeout_us_(uint64_t { timeout_ms } * 1000)
+        , allow_broadcast_(allow_broadcast)
+        , pattern_(pattern)
+        , mode_(mode)
+        , options_(options)
     {
     }
 
@@ -52,7 +55,7 @@ private:
     {
         uint8_t command[kGvcpHeaderSize];
         put_command_header(command, static_cast<uint8_t>(kFlagAckRequired | (allow_broadcast_ ? kFlagExtended : 0)),
-                           static_cast<uint16_t>(Gvcp::Discovery), 0, kDiscoveryRequestId);
+            static_cast<uint16_t>(Gvcp::Discovery), 0, kDiscoveryRequestId);
         const uint16_t gvcp = port_word(kGvcpPort);
         for (auto& adapter : adapters_) {
             auto wildcard = std::make_unique<CUdp>(true, 0, &adapter);
@@ -60,8 +63,8 @@ private:
                 continue;
             }
             auto bound = std::make_unique<CUdp>(true, 0, &adapter);
-            if (!bound->Open(adapter.address, wildcard->GetLPort(), 0xFFFFFFFFu, gvcp) ||
-                bound->Send(command, sizeof command) != static_cast<int>(sizeof command)) {
+            if (!bound->Open(adapter.address, wildcard->GetLPort(), 0xFFFFFFFFu, gvcp)
+                || bound->Send(command, sizeof command) != static_cast<int>(sizeof command)) {
                 continue;
             }
             sockets_.push_back(std::move(bound));
@@ -78,7 +81,7 @@ private:
         }
         std::vector<pollfd> fds;
         for (auto& s : sockets_) {
-            fds.push_back({s->GetSock(), POLLIN, 0});
+            fds.push_back({ s->GetSock(), POLLIN, 0 });
         }
         uint8_t datagram[1024];
         while (!matched_) {
@@ -126,7 +129,7 @@ private:
 
     void OnRecvDiscovery(CUdp& socket, const uint8_t* data, int size)
     {
-        DeviceParam record{};
+        DeviceParam record {};
         if (!parse_discovery_ack(data, size, record)) {
             return;
         }
@@ -170,8 +173,8 @@ private:
 
 } // namespace
 
-int discovery(std::list<DeviceParam>* devices, unsigned int timeout_ms, bool allow_broadcast_ack,
-              const DiscoveryOptions& options)
+int discovery(
+    std::list<DeviceParam>* devices, unsigned int timeout_ms, bool allow_broadcast_ack, const DiscoveryOptions& options)
 {
     CDiscovery run(devices, timeout_ms, allow_broadcast_ack, nullptr, 0, options);
     return run.Search();

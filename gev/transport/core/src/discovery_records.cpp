@@ -1,10 +1,10 @@
 // Discovery answers and the device list's ordering and duplicate rules.
 #include "discovery_records.h"
-#include "result_codes.h"
 
 #include "gev/address.h"
 #include "gev/byte_order.h"
 #include "gev/gvcp.h"
+#include "result_codes.h"
 
 #include <cstring>
 
@@ -13,8 +13,8 @@ namespace gev {
 bool parse_discovery_ack(const uint8_t* data, int size, DeviceParam& out)
 {
     AckView ack;
-    if (size != kDiscoveryAckSize || !parse_ack(data, size, ack) || ack.status != 0 ||
-        ack.ack != ack_code_of(Gvcp::Discovery) || ack.id != kDiscoveryRequestId) {
+    if (size != kDiscoveryAckSize || !parse_ack(data, size, ack) || ack.status != 0
+        || ack.ack != ack_code_of(Gvcp::Discovery) || ack.id != kDiscoveryRequestId) {
         return false;
     }
     std::memcpy(out.mac, data + 18, 2);
@@ -67,14 +67,14 @@ namespace {
 
 bool same_device(const DeviceParam& a, const DeviceParam& b)
 {
-    return a.device_ip == b.device_ip && a.device_mask == b.device_mask && a.device_gateway == b.device_gateway &&
-           std::memcmp(a.mac, b.mac, sizeof a.mac) == 0;
+    return a.device_ip == b.device_ip && a.device_mask == b.device_mask && a.device_gateway == b.device_gateway
+        && std::memcmp(a.mac, b.mac, sizeof a.mac) == 0;
 }
 
 } // namespace
 
-MergeResult merge_discovered(std::list<DeviceParam>& devices, const DeviceParam& record, const DiscoveryOptions& options,
-                             std::list<DeviceParam>::iterator& where)
+MergeResult merge_discovered(std::list<DeviceParam>& devices, const DeviceParam& record,
+    const DiscoveryOptions& options, std::list<DeviceParam>::iterator& where)
 {
     const uint32_t key = record.device_ip; // compared as a host number of its network-order bytes
     for (auto it = devices.begin(); it != devices.end(); ++it) {
@@ -86,9 +86,9 @@ MergeResult merge_discovered(std::list<DeviceParam>& devices, const DeviceParam&
             continue;
         }
         const uint32_t device_subnet = record.device_ip & record.device_mask;
-        if (it->adapter_ip == record.adapter_ip || !options.prefer_device_subnet ||
-            (it->adapter_ip & it->adapter_mask) == device_subnet ||
-            (record.adapter_ip & record.adapter_mask) != device_subnet) {
+        if (it->adapter_ip == record.adapter_ip || !options.prefer_device_subnet
+            || (it->adapter_ip & it->adapter_mask) == device_subnet
+            || (record.adapter_ip & record.adapter_mask) != device_subnet) {
             where = it;
             return MergeResult::Dropped;
         }

@@ -23,7 +23,7 @@ bool pattern_matches(const DeviceParam& pattern, const DeviceParam& candidate, i
 
 enum class MergeResult { Dropped, Replaced, Inserted };
 // Puts `record` into the list by the ordering and duplicate rules; `where` points at the stored record.
-MergeResult merge_discovered(std::list<DeviceParam>& devices, const DeviceParam& record, const DiscoveryOptions& options,
-                             std::list<DeviceParam>::iterator& where);
+MergeResult merge_discovered(std::list<DeviceParam>& devices, const DeviceParam& record,
+    const DiscoveryOptions& options, std::list<DeviceParam>::iterator& where);
 
 } // namespace gev

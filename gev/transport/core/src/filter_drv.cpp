@@ -1,10 +1,9 @@
 // CFilterDrv over the IOKit layer: connection, structure calls, shared buffers and the start-grab block.
 #include "gev/filter_drv.h"
 
-#include <lyx/iokit.h>
-
 #include <cstdio>
 #include <cstring>
+#include <lyx/iokit.h>
 #include <unordered_map>
 
 namespace gev {
@@ -13,8 +12,7 @@ namespace io = lyx::iokit;
 
 namespace {
 
-template <typename T>
-T header_field(const uint8_t* header, size_t offset)
+template <typename T> T header_field(const uint8_t* header, size_t offset)
 {
     T v;
     std::memcpy(&v, header + offset, sizeof v);
@@ -23,7 +21,10 @@ T header_field(const uint8_t* header, size_t offset)
 
 class CFilterDrvBuf final : public IBufHeader {
 public:
-    explicit CFilterDrvBuf(uint8_t* header) : h_(header) {}
+    explicit CFilterDrvBuf(uint8_t* header)
+        : h_(header)
+    {
+    }
     uint8_t* header() const { return h_; }
 
     bool IsComplete() override { return HasLeader() && HasTrailer() && RcvPackCount() == TotalPackCount(); }
@@ -51,15 +52,14 @@ public:
     uint32_t ChunkId() override { return get<uint32_t>(header::ChunkLayoutId); }
 
 private:
-    template <typename T>
-    T get(size_t offset) const
-    {
-        return header_field<T>(h_, offset);
-    }
+    template <typename T> T get(size_t offset) const { return header_field<T>(h_, offset); }
     uint8_t* h_;
 };
 
-void say(const char* text) { std::puts(text); }
+void say(const char* text)
+{
+    std::puts(text);
+}
 
 } // namespace
 
@@ -77,8 +77,8 @@ public:
         param.rsti = 40;
         param.ovd = 3000;
         param.cws = 1;
-        const io::io_service_t service = io::IOServiceGetMatchingService(
-            io::kIOMainPortDefault, io::IOServiceMatching(kFilterServiceName));
+        const io::io_service_t service
+            = io::IOServiceGetMatchingService(io::kIOMainPortDefault, io::IOServiceMatching(kFilterServiceName));
         if (service == io::IO_OBJECT_NULL) {
             return;
         }
@@ -98,12 +98,13 @@ public:
             return false;
         }
         size_t size = out_size;
-        return io::IOConnectCallStructMethod(connection, static_cast<uint32_t>(selector), in, in_size, out,
-                                             out ? &size : nullptr) == io::kIOReturnSuccess;
+        return io::IOConnectCallStructMethod(
+                   connection, static_cast<uint32_t>(selector), in, in_size, out, out ? &size : nullptr)
+            == io::kIOReturnSuccess;
     }
     bool shm(FilterSelector selector, uint64_t type, uint64_t value)
     {
-        const ShmRequest request{type, value};
+        const ShmRequest request { type, value };
         return call(selector, &request, sizeof request);
     }
 
@@ -113,10 +114,16 @@ public:
     io::io_connect_t connection = 0;
 };
 
-CFilterDrv::CFilterDrv() : imp_(std::make_unique<CFilterDrvImp>()) {}
+CFilterDrv::CFilterDrv()
+    : imp_(std::make_unique<CFilterDrvImp>())
+{
+}
 CFilterDrv::~CFilterDrv() = default;
 
-bool CFilterDrv::IsOpen() const { return imp_->open; }
+bool CFilterDrv::IsOpen() const
+{
+    return imp_->open;
+}
 
 uint16_t CFilterDrv::GetVer()
 {
@@ -126,14 +133,14 @@ uint16_t CFilterDrv::GetVer()
 
 void* CFilterDrv::NewBuf(unsigned long size)
 {
-    const uint64_t total = kPayloadHeaderSize + uint64_t{size};
+    const uint64_t total = kPayloadHeaderSize + uint64_t { size };
     if (!imp_->shm(FilterSelector::ShmStart, kShmAllocate, total)) {
         say("allocate kbuf error!");
         return nullptr;
     }
     uint64_t address = 0, mapped_size = 0;
-    if (io::IOConnectMapMemory(imp_->connection, 0, io::mach_task_self(), &address, &mapped_size,
-                               io::kIOMapAnywhere) != io::kIOReturnSuccess) {
+    if (io::IOConnectMapMemory(imp_->connection, 0, io::mach_task_self(), &address, &mapped_size, io::kIOMapAnywhere)
+        != io::kIOReturnSuccess) {
         say("mmap error!");
         return nullptr;
     }
@@ -169,8 +176,8 @@ bool CFilterDrv::ReleaseBuf(void* data)
         return false;
     }
     imp_->buffers.erase(it);
-    if (io::IOConnectUnmapMemory(imp_->connection, 0, io::mach_task_self(), reinterpret_cast<uint64_t>(header)) !=
-        io::kIOReturnSuccess) {
+    if (io::IOConnectUnmapMemory(imp_->connection, 0, io::mach_task_self(), reinterpret_cast<uint64_t>(header))
+        != io::kIOReturnSuccess) {
         say("unmap error!");
         return false;
     }
@@ -197,8 +204,14 @@ IBufHeader* CFilterDrv::GetBufHeader(void* data)
     return it == imp_->buffers.end() ? nullptr : it->second.get();
 }
 
-bool CFilterDrv::StartGrab() { return imp_->call(FilterSelector::StartGrab, &imp_->param, sizeof imp_->param); }
-bool CFilterDrv::StopGrab() { return imp_->call(FilterSelector::StopGrab, nullptr, 0); }
+bool CFilterDrv::StartGrab()
+{
+    return imp_->call(FilterSelector::StartGrab, &imp_->param, sizeof imp_->param);
+}
+bool CFilterDrv::StopGrab()
+{
+    return imp_->call(FilterSelector::StopGrab, nullptr, 0);
+}
 
 void* CFilterDrv::Grab()
 {
@@ -219,16 +232,46 @@ void CFilterDrv::SetCamAddr(uint32_t ip, uint32_t port)
     imp_->param.camIp = ip;
     imp_->param.camPort = port;
 }
-void CFilterDrv::SetPacketSize(uint32_t size) { imp_->param.pksz = size; }
-void CFilterDrv::SetRefreshPayload(bool on) { imp_->param.refreshPayload = on ? 1 : 0; }
-void CFilterDrv::SetRefreshVal(uint8_t value) { imp_->param.refreshVal = value; }
-void CFilterDrv::SetBlfSize(uint32_t value) { imp_->param.blf = value; }
-void CFilterDrv::SetResendType(uint32_t value) { imp_->param.rrs = value; }
-void CFilterDrv::SetRrsInterval(uint32_t ms) { imp_->param.rrsi = ms; }
-void CFilterDrv::SetRrsMaxTimes(uint32_t times) { imp_->param.rrsmax = times; }
-void CFilterDrv::SetTrailerCheck(bool on) { imp_->param.rst = on ? 1 : 0; }
-void CFilterDrv::SetTrailerInterval(uint32_t ms) { imp_->param.rsti = ms; }
-void CFilterDrv::SetOverdueInterval(uint32_t ms) { imp_->param.ovd = ms; }
+void CFilterDrv::SetPacketSize(uint32_t size)
+{
+    imp_->param.pksz = size;
+}
+void CFilterDrv::SetRefreshPayload(bool on)
+{
+    imp_->param.refreshPayload = on ? 1 : 0;
+}
+void CFilterDrv::SetRefreshVal(uint8_t value)
+{
+    imp_->param.refreshVal = value;
+}
+void CFilterDrv::SetBlfSize(uint32_t value)
+{
+    imp_->param.blf = value;
+}
+void CFilterDrv::SetResendType(uint32_t value)
+{
+    imp_->param.rrs = value;
+}
+void CFilterDrv::SetRrsInterval(uint32_t ms)
+{
+    imp_->param.rrsi = ms;
+}
+void CFilterDrv::SetRrsMaxTimes(uint32_t times)
+{
+    imp_->param.rrsmax = times;
+}
+void CFilterDrv::SetTrailerCheck(bool on)
+{
+    imp_->param.rst = on ? 1 : 0;
+}
+void CFilterDrv::SetTrailerInterval(uint32_t ms)
+{
+    imp_->param.rsti = ms;
+}
+void CFilterDrv::SetOverdueInterval(uint32_t ms)
+{
+    imp_->param.ovd = ms;
+}
 
 void CFilterDrv::SetGrabTimeout(uint32_t ms)
 {
@@ -236,17 +279,26 @@ void CFilterDrv::SetGrabTimeout(uint32_t ms)
     imp_->call(FilterSelector::SetGrabTimeout, &ms, sizeof ms);
 }
 
-uint32_t CFilterDrv::GetGrabTimeout() const { return imp_->param.grabTimeout; }
+uint32_t CFilterDrv::GetGrabTimeout() const
+{
+    return imp_->param.grabTimeout;
+}
 
-void CFilterDrv::SetLogLevel(uint32_t level) { imp_->call(FilterSelector::SetLogLevel, &level, sizeof level); }
+void CFilterDrv::SetLogLevel(uint32_t level)
+{
+    imp_->call(FilterSelector::SetLogLevel, &level, sizeof level);
+}
 
-const _grab_param_& CFilterDrv::GrabParam() const { return imp_->param; }
+const _grab_param_& CFilterDrv::GrabParam() const
+{
+    return imp_->param;
+}
 
 uint32_t map_kernel_result(uint32_t kernel_result)
 {
     switch (kernel_result) {
-#define GEV_X(kernel, ours) \
-    case kernel:            \
+#define GEV_X(kernel, ours)                                                                                            \
+    case kernel:                                                                                                       \
         return ours;
         GEV_KERNEL_RESULTS(GEV_X)
 #undef GEV_X

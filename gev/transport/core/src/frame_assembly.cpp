@@ -1,9 +1,9 @@
 // GVSP frame assembly: packets into block records, delivery with result codes, gap and tail resend.
 #include "frame_assembly.h"
-#include "result_codes.h"
 
 #include "gev/gvcp.h"
 #include "gev/log.h"
+#include "result_codes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,10 +13,13 @@ namespace gev {
 
 namespace {
 
-constexpr ResendRange kNoGap{1, 0, 0};
+constexpr ResendRange kNoGap { 1, 0, 0 };
 constexpr size_t kHistory = 16;
 
-bool is_gap(const ResendRange& r) { return r.first <= r.last; }
+bool is_gap(const ResendRange& r)
+{
+    return r.first <= r.last;
+}
 
 } // namespace
 
@@ -27,7 +30,7 @@ void CPayloadBufEx2::Init(PayloadBuffer* desc, uint64_t block_id, uint32_t data_
     void* buffer = desc->buffer;
     const uint64_t size = desc->size;
     void* context = desc->context;
-    *desc = PayloadBuffer{};
+    *desc = PayloadBuffer {};
     desc->buffer = buffer;
     desc->size = size;
     desc->context = context;
@@ -38,9 +41,9 @@ void CPayloadBufEx2::Init(PayloadBuffer* desc, uint64_t block_id, uint32_t data_
         d_ = data_per_packet;
         capacity_ = size;
         n_ = d_ == 0 ? 0 : static_cast<uint32_t>((capacity_ + d_ - 1) / d_);
-        received_.assign(size_t{n_} + 6, 0);
-        arrival_.assign(size_t{n_} + 6, 0);
-        gaps_.assign(size_t{n_} + 6, kNoGap);
+        received_.assign(size_t { n_ } + 6, 0);
+        arrival_.assign(size_t { n_ } + 6, 0);
+        gaps_.assign(size_t { n_ } + 6, kNoGap);
     } else {
         std::fill(received_.begin(), received_.end(), 0);
         std::fill(arrival_.begin(), arrival_.end(), 0);
@@ -64,11 +67,11 @@ void CPayloadBufEx2::times(uint64_t now)
 bool CPayloadBufEx2::detect_gap(uint32_t id, uint64_t now, ResendRange& gap)
 {
     const int64_t next = highest_ + 1;
-    if (int64_t{id} <= next) {
+    if (int64_t { id } <= next) {
         arrival_[id] = now;
         return false;
     }
-    gap = {static_cast<uint32_t>(next), id - 1, now};
+    gap = { static_cast<uint32_t>(next), id - 1, now };
     desc_->packets_requested += gap.last - gap.first + 1;
     gaps_[id] = gap;
     std::fill(arrival_.begin() + next, arrival_.begin() + id + 1, now);
@@ -100,8 +103,7 @@ void CPayloadBufEx2::check_complete()
     }
 }
 
-bool CPayloadBufEx2::SetImagePayload(uint32_t id, const uint8_t* data, uint32_t length, uint64_t now,
-                                     ResendRange& gap)
+bool CPayloadBufEx2::SetImagePayload(uint32_t id, const uint8_t* data, uint32_t length, uint64_t now, ResendRange& gap)
 {
     ++desc_->payload_packets_received;
     if (length == 0) {
@@ -117,7 +119,7 @@ bool CPayloadBufEx2::SetImagePayload(uint32_t id, const uint8_t* data, uint32_t 
     desc_->payload_bytes_received += length;
     uint32_t copy = 0;
     if (id == n_) {
-        copy = static_cast<uint32_t>(std::min<uint64_t>(capacity_ - uint64_t{n_ - 1} * d_, length));
+        copy = static_cast<uint32_t>(std::min<uint64_t>(capacity_ - uint64_t { n_ - 1 } * d_, length));
     } else if (length < d_) {
         if (short_id_ != 0 || (desc_->trailer_packet_id != 0 && desc_->trailer_packet_id - 1 != id)) {
             return found_gap;
@@ -127,7 +129,7 @@ bool CPayloadBufEx2::SetImagePayload(uint32_t id, const uint8_t* data, uint32_t 
     } else {
         copy = d_; // a longer packet would overwrite its neighbour's place
     }
-    const uint64_t offset = uint64_t{id - 1} * d_;
+    const uint64_t offset = uint64_t { id - 1 } * d_;
     if (offset + copy > capacity_) {
         return found_gap;
     }
@@ -138,8 +140,8 @@ bool CPayloadBufEx2::SetImagePayload(uint32_t id, const uint8_t* data, uint32_t 
     return found_gap;
 }
 
-bool CPayloadBufEx2::SetImageTrailer(uint32_t id, uint32_t size_y, uint32_t chunk_layout, uint32_t chunk_length,
-                                     uint64_t now, ResendRange& gap)
+bool CPayloadBufEx2::SetImageTrailer(
+    uint32_t id, uint32_t size_y, uint32_t chunk_layout, uint32_t chunk_length, uint64_t now, ResendRange& gap)
 {
     ++desc_->trailer_packets;
     bool found_gap = false;
@@ -205,15 +207,16 @@ void CPayloadBufEx2::GetResendRanges(uint64_t now, uint64_t interval, bool activ
         if (!is_gap(g)) {
             continue;
         }
-        const ResendRange range{g.first, g.last, arrival_[static_cast<size_t>(id)]};
-        auto at = std::find_if(ranges_.begin(), ranges_.end(), [&](const ResendRange& r) { return r.first > range.last; });
+        const ResendRange range { g.first, g.last, arrival_[static_cast<size_t>(id)] };
+        auto at
+            = std::find_if(ranges_.begin(), ranges_.end(), [&](const ResendRange& r) { return r.first > range.last; });
         ranges_.insert(at, range);
         g = kNoGap;
     }
     checked_ = highest_;
     CheckRRS(now, interval, active, out);
 
-    if (active || trailer_seen() || highest_ >= int64_t{last_entry()}) {
+    if (active || trailer_seen() || highest_ >= int64_t { last_entry() }) {
         return;
     }
     const uint64_t since = std::max(tail_time_, desc_->last_packet_time);
@@ -225,7 +228,7 @@ void CPayloadBufEx2::GetResendRanges(uint64_t now, uint64_t interval, bool activ
     if (first > last) {
         return;
     }
-    out.push_back({first, last, now});
+    out.push_back({ first, last, now });
     desc_->packets_requested += (last == kLastExtendedPacketId ? last_entry() : last) - static_cast<uint32_t>(highest_);
     tail_time_ = now;
 }
@@ -261,7 +264,7 @@ void CPayloadBufEx2::CheckRRS(uint64_t now, uint64_t interval, bool active, std:
             while (end < last && !received_[end + 1]) {
                 ++end;
             }
-            const ResendRange run{id, end, now};
+            const ResendRange run { id, end, now };
             ranges_.insert(it, run);
             desc_->packets_requested += end - id + 1;
             out.push_back(run);
@@ -363,7 +366,7 @@ void CBufManager2::ReleaseBuf(uint64_t block_id, uint32_t code, bool extended)
     // Standard ids are 16 bits and wrap: compare them as serial numbers, so 0 comes after 0xFFFF.
     const auto not_after = [&](uint64_t id) {
         const uint64_t ahead = block_id - id;
-        return extended ? ahead < (uint64_t{1} << 63) : (ahead & 0xFFFFu) < 0x8000u;
+        return extended ? ahead < (uint64_t { 1 } << 63) : (ahead & 0xFFFFu) < 0x8000u;
     };
     while (!blocks_.empty() && not_after(blocks_.front()->block_id())) {
         CPayloadBufEx2* block = blocks_.front();
@@ -375,7 +378,9 @@ void CBufManager2::ReleaseBuf(uint64_t block_id, uint32_t code, bool extended)
 // ---- acquisition ----
 
 CAcquisition2::CAcquisition2(unsigned packet_size, IStreamChannel* stream, bool resend_thread)
-    : stream_(*stream), packet_size_(packet_size), manager_(*stream)
+    : stream_(*stream)
+    , packet_size_(packet_size)
+    , manager_(*stream)
 {
     if (resend_thread) {
         resend_ = std::thread([this] { StreamHeartbeat(); });
@@ -417,33 +422,33 @@ int CAcquisition2::OnRcvLocked(const char* data, int length)
     }
     last_extended_ = h.extended;
     if (h.status != 0 && h.status != kStatusResent) {
-        if (h.status == kStatusPacketUnavailable || h.status == kStatusPacketNotYetAvailable ||
-            h.status == kStatusPacketRemoved) {
+        if (h.status == kStatusPacketUnavailable || h.status == kStatusPacketNotYetAvailable
+            || h.status == kStatusPacketRemoved) {
             manager_.ReleaseBuf(h.block_id, kResultUnavailable, h.extended);
         }
         return h.status;
     }
-    if (h.format != kGvspLeader && h.format != kGvspTrailer && h.format != kGvspPayload &&
-        h.format != kGvspPayloadH264 && h.format != kGvspPayloadMultiZone) {
+    if (h.format != kGvspLeader && h.format != kGvspTrailer && h.format != kGvspPayload && h.format != kGvspPayloadH264
+        && h.format != kGvspPayloadMultiZone) {
         return 0;
     }
     const int overhead = h.extended ? kIpUdpGvspExtended : kIpUdpGvspStandard;
     const uint32_t d_bytes = packet_size_ > static_cast<unsigned>(overhead) ? packet_size_ - overhead : 0;
     CPayloadBufEx2* previous = nullptr;
     CPayloadBufEx2* block = manager_.QueryBuf(h.block_id, d_bytes, previous);
-    if (previous != nullptr && previous->seen_any() && !previous->trailer_seen() &&
-        previous->highest() < int64_t{previous->last_entry()}) {
+    if (previous != nullptr && previous->seen_any() && !previous->trailer_seen()
+        && previous->highest() < int64_t { previous->last_entry() }) {
         previous->desc()->packets_requested += previous->last_entry() - static_cast<uint32_t>(previous->highest());
         previous->note_tail_request(now);
         request(previous->block_id(), h.extended, static_cast<uint32_t>(previous->highest() + 1),
-                h.extended ? kLastExtendedPacketId : kLastStandardPacketId);
+            h.extended ? kLastExtendedPacketId : kLastStandardPacketId);
     }
     if (block == nullptr) {
         return 0;
     }
     const uint8_t* payload = d + h.size;
     const int payload_length = length - h.size;
-    ResendRange gap{};
+    ResendRange gap {};
     bool found_gap = false;
     if (h.format == kGvspLeader) {
         if (payload_length >= kLeaderMinimum) {
@@ -453,11 +458,11 @@ int CAcquisition2::OnRcvLocked(const char* data, int length)
         // Fields the trailer is too short to carry count as absent.
         const uint32_t size_y = payload_length >= 8 ? get_be32(payload + 4) : 0;
         const bool chunks = block->desc()->payload_type == kPayloadTypeChunkImage && payload_length >= 16;
-        found_gap = block->SetImageTrailer(h.packet_id, size_y, chunks ? get_be32(payload + 12) : 0,
-                                           chunks ? get_be32(payload + 8) : 0, now, gap);
+        found_gap = block->SetImageTrailer(
+            h.packet_id, size_y, chunks ? get_be32(payload + 12) : 0, chunks ? get_be32(payload + 8) : 0, now, gap);
     } else {
-        found_gap = block->SetImagePayload(h.packet_id, payload, static_cast<uint32_t>(std::max(payload_length, 0)),
-                                           now, gap);
+        found_gap = block->SetImagePayload(
+            h.packet_id, payload, static_cast<uint32_t>(std::max(payload_length, 0)), now, gap);
     }
     if (found_gap) {
         request(block->block_id(), h.extended, gap.first, gap.last);

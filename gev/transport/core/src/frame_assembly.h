@@ -24,13 +24,16 @@ struct ResendRange {
 // One block record, reused for the life of the acquisition per buffer descriptor.
 class CPayloadBufEx2 {
 public:
-    explicit CPayloadBufEx2(unsigned manufacture_type) : manufacture_type_(manufacture_type) {}
+    explicit CPayloadBufEx2(unsigned manufacture_type)
+        : manufacture_type_(manufacture_type)
+    {
+    }
 
     void Init(PayloadBuffer* desc, uint64_t block_id, uint32_t data_per_packet);
     // Each returns true when a gap was found; the gap goes to `gap`.
     bool SetImagePayload(uint32_t id, const uint8_t* data, uint32_t length, uint64_t now, ResendRange& gap);
-    bool SetImageTrailer(uint32_t id, uint32_t size_y, uint32_t chunk_layout, uint32_t chunk_length, uint64_t now,
-                         ResendRange& gap);
+    bool SetImageTrailer(
+        uint32_t id, uint32_t size_y, uint32_t chunk_layout, uint32_t chunk_length, uint64_t now, ResendRange& gap);
     void SetImageLeader(const uint8_t* leader, uint64_t now);
     void GetResendRanges(uint64_t now, uint64_t interval, bool active, std::vector<ResendRange>& out);
 
@@ -71,7 +74,10 @@ private:
 
 class CBufManager2 {
 public:
-    explicit CBufManager2(IStreamChannel& stream) : stream_(stream) {}
+    explicit CBufManager2(IStreamChannel& stream)
+        : stream_(stream)
+    {
+    }
     ~CBufManager2();
 
     // The manager lock guards everything below; the receive and resend threads take it.
@@ -96,7 +102,7 @@ private:
     std::list<CPayloadBufEx2*> blocks_;
     std::unordered_map<PayloadBuffer*, std::unique_ptr<CPayloadBufEx2>> records_;
     std::list<PayloadBuffer*> spare_;
-    std::atomic<bool> discard_{false};
+    std::atomic<bool> discard_ { false };
     std::vector<uint64_t> history_;
     size_t history_pos_ = 0;
 };
@@ -130,9 +136,9 @@ private:
     IStreamChannel& stream_;
     unsigned packet_size_;
     CBufManager2 manager_;
-    std::atomic<uint64_t> last_packet_{0};
+    std::atomic<uint64_t> last_packet_ { 0 };
     bool last_extended_ = false;
-    std::atomic<bool> stop_{false};
+    std::atomic<bool> stop_ { false };
     std::thread resend_;
     std::vector<ResendRange> collected_;
 };

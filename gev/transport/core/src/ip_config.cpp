@@ -1,12 +1,12 @@
 // IP change of one device: FORCEIP, then optionally a persistent address or DHCP.
 #include "discovery_records.h"
-#include "result_codes.h"
 #include "gev/address.h"
 #include "gev/byte_order.h"
 #include "gev/commands.h"
 #include "gev/discovery.h"
 #include "gev/gvcp.h"
 #include "gev/udp.h"
+#include "result_codes.h"
 
 #include <chrono>
 #include <cstring>
@@ -18,10 +18,16 @@ namespace {
 class CIpConfig {
 public:
     CIpConfig(DeviceParam* device, uint32_t ip, uint32_t mask, uint32_t gateway, bool persistent, bool dhcp,
-              const IpConfigTiming& timing)
-        : device_(device), ip_(ip), mask_(mask), gateway_(gateway), persistent_(persistent), dhcp_(dhcp),
-          timing_(timing), read_(&control_, {timing.register_timeout_ms, 3}),
-          write_(&control_, {timing.register_timeout_ms, 3})
+        const IpConfigTiming& timing)
+        : device_(device)
+        , ip_(ip)
+        , mask_(mask)
+        , gateway_(gateway)
+        , persistent_(persistent)
+        , dhcp_(dhcp)
+        , timing_(timing)
+        , read_(&control_, { timing.register_timeout_ms, 3 })
+        , write_(&control_, { timing.register_timeout_ms, 3 })
     {
     }
 
@@ -31,7 +37,7 @@ public:
             return result::kIpNoRecord;
         }
         if (!ForceIp()) {
-            DeviceParam pattern{};
+            DeviceParam pattern {};
             std::memcpy(pattern.mac, device_->mac, sizeof pattern.mac);
             if (!patternDiscovery(&pattern, kMatchMac, timing_.search_ms) || pattern.device_ip != ip_) {
                 return result::kIpNotChanged;
@@ -73,12 +79,12 @@ private:
                 return false;
             }
             // Only the acknowledgement of this request ends the wait; other traffic is ignored.
-            const auto deadline =
-                std::chrono::steady_clock::now() + std::chrono::milliseconds(timing_.force_ip_wait_ms);
+            const auto deadline
+                = std::chrono::steady_clock::now() + std::chrono::milliseconds(timing_.force_ip_wait_ms);
             for (;;) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      deadline - std::chrono::steady_clock::now())
-                                      .count();
+                const auto left
+                    = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                          .count();
                 if (left <= 0) {
                     break;
                 }
@@ -92,8 +98,8 @@ private:
                 uint8_t answer[kGvcpBufferSize];
                 AckView ack;
                 const int n = socket.Recv(answer, sizeof answer);
-                if (parse_ack(answer, n, ack) && ack.ack == ack_code_of(Gvcp::ForceIp) &&
-                    ack.id == kDiscoveryRequestId) {
+                if (parse_ack(answer, n, ack) && ack.ack == ack_code_of(Gvcp::ForceIp)
+                    && ack.id == kDiscoveryRequestId) {
                     return ack.status == 0;
                 }
             }
@@ -109,7 +115,7 @@ private:
     // Reads capability and configuration; false unless both were read and `bit` is supported.
     bool read_caps(uint32_t bit, uint32_t& config)
     {
-        const uint32_t addresses[2] = {reg::NetworkCapability, reg::NetworkConfig};
+        const uint32_t addresses[2] = { reg::NetworkCapability, reg::NetworkConfig };
         uint32_t values[2] = {};
         if (read_.Read(addresses, values, nullptr, 2, request_id_) != 2 || !(values[0] & bit)) {
             return false;
@@ -124,10 +130,10 @@ private:
         if (!read_caps(0x1, config)) {
             return result::kIpPersistentFailed;
         }
-        const uint32_t addresses[4] = {reg::NetworkConfig, reg::PersistentIp, reg::PersistentMask,
-                                       reg::PersistentGateway};
-        const uint32_t values[4] = {(config & ~3u) | 1u, address_number(ip_), address_number(mask_),
-                                    address_number(gateway_)};
+        const uint32_t addresses[4]
+            = { reg::NetworkConfig, reg::PersistentIp, reg::PersistentMask, reg::PersistentGateway };
+        const uint32_t values[4]
+            = { (config & ~3u) | 1u, address_number(ip_), address_number(mask_), address_number(gateway_) };
         return write_.Write(addresses, values, nullptr, 4, request_id_) == 4 ? 0 : result::kIpPersistentFailed;
     }
 
@@ -153,7 +159,7 @@ private:
 } // namespace
 
 int setDeviceIp(DeviceParam* device, unsigned int ip, unsigned int mask, unsigned int gateway, bool persistent,
-                bool dhcp, const IpConfigTiming& timing)
+    bool dhcp, const IpConfigTiming& timing)
 {
     CIpConfig run(device, ip, mask, gateway, persistent, dhcp, timing);
     return run.Config();

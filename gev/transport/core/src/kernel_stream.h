@@ -14,7 +14,7 @@ public:
     // Addresses as address words, ports as network-order values in 32-bit fields.
     virtual void SetAddresses(uint32_t cam_ip, uint32_t cam_port, uint32_t host_ip, uint32_t host_port) = 0;
     virtual int Start(uint32_t packet_size) = 0; // 0, or -11 when the kernel refuses
-    virtual int Stop() = 0;                      // 0 or -1
+    virtual int Stop() = 0; // 0 or -1
     virtual bool Allocate(PayloadBuffer* buffer) = 0;
     virtual bool Release(PayloadBuffer* buffer) = 0;
     virtual bool Queue(PayloadBuffer* buffer) = 0;

@@ -1,11 +1,10 @@
 // The core's console log line, its microsecond tick and the load banner.
 #include "gev/log.h"
 
-#include <lyx/log_sink.h>
-
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <lyx/log_sink.h>
 
 namespace gev {
 
@@ -28,7 +27,13 @@ void Log(const char* format, ...)
     lyx::standard_output().write(line);
 }
 
-Global_Test::Global_Test() { std::puts("gevproducer.cti loaded"); }
-Global_Test::~Global_Test() { std::puts("gevproducer.cti unloaded"); }
+Global_Test::Global_Test()
+{
+    std::puts("gevproducer.cti loaded");
+}
+Global_Test::~Global_Test()
+{
+    std::puts("gevproducer.cti unloaded");
+}
 
 } // namespace gev

@@ -1,10 +1,10 @@
 // The message channel: destination set on the device, firewall traversal, event logging and acknowledgement.
 #include "message_channel.h"
-#include "result_codes.h"
 
 #include "gev/byte_order.h"
 #include "gev/gvcp.h"
 #include "gev/log.h"
+#include "result_codes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,11 +12,16 @@
 namespace gev {
 
 CMessageChannel::CMessageChannel(IControlChannel& device, AddressWord adapter_ip, AddressWord device_ip)
-    : device_(device), adapter_ip_(adapter_ip), device_ip_(device_ip)
+    : device_(device)
+    , adapter_ip_(adapter_ip)
+    , device_ip_(device_ip)
 {
 }
 
-CMessageChannel::~CMessageChannel() { stop_thread(); }
+CMessageChannel::~CMessageChannel()
+{
+    stop_thread();
+}
 
 void CMessageChannel::stop_thread()
 {
@@ -54,8 +59,8 @@ int CMessageChannel::OpenMC()
     if (!socket_.Open(adapter_ip_, 0, device_ip_, 0)) {
         return result::kChannelNoSocket;
     }
-    unsigned addresses[2] = {reg::Mcda, reg::Mcp};
-    unsigned values[2] = {address_number(socket_.GetLip()), host_port(socket_.GetLPort())};
+    unsigned addresses[2] = { reg::Mcda, reg::Mcp };
+    unsigned values[2] = { address_number(socket_.GetLip()), host_port(socket_.GetLPort()) };
     if (device_.WriteRegisterBatch(addresses, values, nullptr, 2) != 2) {
         Close();
         return result::kChannelNoDestination;
@@ -66,8 +71,8 @@ int CMessageChannel::OpenMC()
     }
     if (caps & 0x80000000u) {
         unsigned source_port = 0;
-        if (device_.ReadRegister(reg::Mcsp, source_port) != 0 ||
-            !socket_.Connect(device_ip_, port_word(static_cast<uint16_t>(source_port)))) {
+        if (device_.ReadRegister(reg::Mcsp, source_port) != 0
+            || !socket_.Connect(device_ip_, port_word(static_cast<uint16_t>(source_port)))) {
             return result::kChannelNoSourcePort;
         }
         const uint8_t opener[4] = {};

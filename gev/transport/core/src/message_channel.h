@@ -31,7 +31,7 @@ private:
     IControlChannel& device_;
     CUdp socket_;
     std::thread thread_;
-    std::atomic<bool> running_{false};
+    std::atomic<bool> running_ { false };
     AddressWord adapter_ip_;
     AddressWord device_ip_;
 };

@@ -1,14 +1,13 @@
 // Stream channel: destination setup, firewall traversal, packet-size search, receive thread and buffer rings.
 #include "stream_channel.h"
-#include "result_codes.h"
 
 #include "gev/gvcp.h"
 #include "gev/log.h"
-
-#include <sys/socket.h>
+#include "result_codes.h"
 
 #include <algorithm>
 #include <chrono>
+#include <sys/socket.h>
 #include <vector>
 
 namespace gev {
@@ -20,9 +19,12 @@ constexpr unsigned kReceiveSlack = 2048;
 
 } // namespace
 
-CStreamChannel::CStreamChannel(IControlChannel& device, AddressWord adapter_ip, AddressWord device_ip,
-                               unsigned receive_buffer)
-    : device_(device), socket_(false, receive_buffer), adapter_ip_(adapter_ip), device_ip_(device_ip)
+CStreamChannel::CStreamChannel(
+    IControlChannel& device, AddressWord adapter_ip, AddressWord device_ip, unsigned receive_buffer)
+    : device_(device)
+    , socket_(false, receive_buffer)
+    , adapter_ip_(adapter_ip)
+    , device_ip_(device_ip)
 {
 }
 
@@ -43,8 +45,8 @@ int CStreamChannel::Open(int manufacture_type)
         return result::kChannelNoSocket;
     }
     manufacture_type_ = static_cast<unsigned>(manufacture_type);
-    unsigned addresses[2] = {reg::Scda, reg::Scp};
-    unsigned values[2] = {address_number(socket_.GetLip()), host_port(socket_.GetLPort())};
+    unsigned addresses[2] = { reg::Scda, reg::Scp };
+    unsigned values[2] = { address_number(socket_.GetLip()), host_port(socket_.GetLPort()) };
     if (device_.WriteRegisterBatch(addresses, values, nullptr, 2) != 2) {
         Close();
         return result::kChannelNoDestination;
@@ -119,7 +121,7 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
     std::vector<iovec> iov(kReceiveBatch);
     std::vector<mmsghdr> msgs(kReceiveBatch);
     for (unsigned i = 0; i < kReceiveBatch; ++i) {
-        iov[i] = {storage.data() + i * slot, slot};
+        iov[i] = { storage.data() + i * slot, slot };
         msgs[i] = {};
         msgs[i].msg_hdr.msg_iov = &iov[i];
         msgs[i].msg_hdr.msg_iovlen = 1;
@@ -135,7 +137,7 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
         std::lock_guard guard(acquisition->lock());
         for (int i = 0; i < n; ++i) {
             acquisition->OnRcvLocked(static_cast<const char*>(iov[static_cast<size_t>(i)].iov_base),
-                                     static_cast<int>(msgs[static_cast<size_t>(i)].msg_len));
+                static_cast<int>(msgs[static_cast<size_t>(i)].msg_len));
         }
     }
     {
@@ -213,7 +215,10 @@ int CStreamChannel::CheckPacketSize(unsigned size, char* buffer, unsigned wait_u
     return 1;
 }
 
-bool CStreamChannel::PopFromPool(void*& descriptor) { return free_.pop(descriptor); }
+bool CStreamChannel::PopFromPool(void*& descriptor)
+{
+    return free_.pop(descriptor);
+}
 
 void CStreamChannel::PushToQueue(void* descriptor)
 {

@@ -55,7 +55,7 @@ private:
     IControlChannel& device_;
     CUdp socket_;
     std::thread receive_;
-    std::atomic<bool> grabbing_{false};
+    std::atomic<bool> grabbing_ { false };
     std::mutex stream_lock_;
     std::unique_ptr<CAcquisition2> acquisition_;
     unsigned manufacture_type_ = 0;

@@ -1,13 +1,13 @@
 // CUdp: one IPv4 datagram socket with its stored local and remote ends.
 #include "gev/udp.h"
+
 #include "result_codes.h"
 
+#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-
-#include <cerrno>
 
 namespace gev {
 
@@ -15,7 +15,7 @@ namespace {
 
 sockaddr_in make_addr(AddressWord ip, uint16_t port)
 {
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = ip;
     a.sin_port = port;
@@ -25,11 +25,16 @@ sockaddr_in make_addr(AddressWord ip, uint16_t port)
 } // namespace
 
 CUdp::CUdp(bool reuse_address, unsigned receive_buffer, void* tag)
-    : reuse_(reuse_address), receive_buffer_(receive_buffer), tag_(tag)
+    : reuse_(reuse_address)
+    , receive_buffer_(receive_buffer)
+    , tag_(tag)
 {
 }
 
-CUdp::~CUdp() { Close(); }
+CUdp::~CUdp()
+{
+    Close();
+}
 
 bool CUdp::Open(AddressWord local_ip, uint16_t local_port, AddressWord remote_ip, uint16_t remote_port)
 {
@@ -109,8 +114,8 @@ int CUdp::Send(const void* data, int length, AddressWord ip, uint16_t port)
         return result::kUdpNoDestination;
     }
     const sockaddr_in to = make_addr(ip, port);
-    return static_cast<int>(::sendto(fd_.get(), data, static_cast<size_t>(length), MSG_NOSIGNAL,
-                                     reinterpret_cast<const sockaddr*>(&to), sizeof to));
+    return static_cast<int>(::sendto(
+        fd_.get(), data, static_cast<size_t>(length), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to));
 }
 
 int CUdp::Recv(void* buffer, int length, AddressWord* ip, uint16_t* port)
@@ -124,10 +129,10 @@ int CUdp::Recv(void* buffer, int length, AddressWord* ip, uint16_t* port)
     if (ip == nullptr && port == nullptr) {
         return static_cast<int>(::recv(fd_.get(), buffer, static_cast<size_t>(length), 0));
     }
-    sockaddr_in from{};
+    sockaddr_in from {};
     socklen_t len = sizeof from;
-    const auto n =
-        ::recvfrom(fd_.get(), buffer, static_cast<size_t>(length), 0, reinterpret_cast<sockaddr*>(&from), &len);
+    const auto n
+        = ::recvfrom(fd_.get(), buffer, static_cast<size_t>(length), 0, reinterpret_cast<sockaddr*>(&from), &len);
     if (n >= 0) {
         if (ip) {
             *ip = from.sin_addr.s_addr;
@@ -144,7 +149,7 @@ int CUdp::Wait(int timeout_ms) const
     if (!IsOpen()) {
         return result::kUdpWaitNotOpen;
     }
-    pollfd p{fd_.get(), POLLIN, 0};
+    pollfd p { fd_.get(), POLLIN, 0 };
     for (;;) {
         const int r = ::poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
         if (r < 0 && errno == EINTR) {
@@ -159,7 +164,7 @@ uint16_t CUdp::GetLPort() const
     if (local_port_ != 0 || !IsOpen()) {
         return local_port_;
     }
-    sockaddr_in self{};
+    sockaddr_in self {};
     socklen_t len = sizeof self;
     if (::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&self), &len) != 0) {
         return 0;

@@ -12,12 +12,24 @@ namespace {
 
 // GVSP payload type and the GenTL payload type it is delivered as; any other gives UNKNOWN.
 constexpr std::pair<uint16_t, uint64_t> kPayloadTypes[] = {
-    {1, PAYLOAD_TYPE_IMAGE},      {2, PAYLOAD_TYPE_RAW_DATA},   {3, PAYLOAD_TYPE_FILE},
-    {4, PAYLOAD_TYPE_CHUNK_ONLY}, {5, PAYLOAD_TYPE_CHUNK_DATA}, {6, PAYLOAD_TYPE_JPEG},
-    {7, PAYLOAD_TYPE_JPEG2000},   {8, PAYLOAD_TYPE_H264},       {9, 11},
-    {10, PAYLOAD_TYPE_MULTI_PART}, {0x4001, PAYLOAD_TYPE_CHUNK_DATA}, {0x4002, PAYLOAD_TYPE_CHUNK_DATA},
-    {0x4003, PAYLOAD_TYPE_CHUNK_DATA}, {0x4006, PAYLOAD_TYPE_CHUNK_DATA}, {0x4007, PAYLOAD_TYPE_CHUNK_DATA},
-    {0x4008, PAYLOAD_TYPE_CHUNK_DATA}, {0x4009, PAYLOAD_TYPE_CHUNK_DATA}, {0x400A, PAYLOAD_TYPE_CHUNK_DATA},
+    { 1, PAYLOAD_TYPE_IMAGE },
+    { 2, PAYLOAD_TYPE_RAW_DATA },
+    { 3, PAYLOAD_TYPE_FILE },
+    { 4, PAYLOAD_TYPE_CHUNK_ONLY },
+    { 5, PAYLOAD_TYPE_CHUNK_DATA },
+    { 6, PAYLOAD_TYPE_JPEG },
+    { 7, PAYLOAD_TYPE_JPEG2000 },
+    { 8, PAYLOAD_TYPE_H264 },
+    { 9, 11 },
+    { 10, PAYLOAD_TYPE_MULTI_PART },
+    { 0x4001, PAYLOAD_TYPE_CHUNK_DATA },
+    { 0x4002, PAYLOAD_TYPE_CHUNK_DATA },
+    { 0x4003, PAYLOAD_TYPE_CHUNK_DATA },
+    { 0x4006, PAYLOAD_TYPE_CHUNK_DATA },
+    { 0x4007, PAYLOAD_TYPE_CHUNK_DATA },
+    { 0x4008, PAYLOAD_TYPE_CHUNK_DATA },
+    { 0x4009, PAYLOAD_TYPE_CHUNK_DATA },
+    { 0x400A, PAYLOAD_TYPE_CHUNK_DATA },
 };
 
 } // namespace
@@ -73,38 +85,101 @@ GC_ERROR CBuf::BufGetInfo(BUFFER_INFO_CMD command, INFO_DATATYPE* type, void* bu
     const BufferInfo& i = info_;
     InfoValue value;
     switch (command) {
-    case BUFFER_INFO_BASE: value = i.base; break;
-    case BUFFER_INFO_SIZE: value = i.size; break;
-    case BUFFER_INFO_USER_PTR: value = i.user; break;
-    case BUFFER_INFO_TIMESTAMP: value = i.timestamp; break;
-    case BUFFER_INFO_NEW_DATA: value = i.new_data; break;
-    case BUFFER_INFO_IS_QUEUED: value = false; break;
-    case BUFFER_INFO_IS_ACQUIRING: value = false; break;
-    case BUFFER_INFO_IS_INCOMPLETE: value = i.incomplete; break;
-    case BUFFER_INFO_TLTYPE: value = std::string(TLTypeGEVName); break;
-    case BUFFER_INFO_SIZE_FILLED: value = i.size_filled; break;
-    case BUFFER_INFO_WIDTH: value = i.width; break;
-    case BUFFER_INFO_HEIGHT: value = i.height; break;
-    case BUFFER_INFO_XOFFSET: value = i.x_offset; break;
-    case BUFFER_INFO_YOFFSET: value = i.y_offset; break;
-    case BUFFER_INFO_XPADDING: value = i.x_padding; break;
-    case BUFFER_INFO_YPADDING: value = i.y_padding; break;
-    case BUFFER_INFO_FRAMEID: value = i.frame_id; break;
-    case BUFFER_INFO_IMAGEPRESENT: value = ImagePresent(); break;
-    case BUFFER_INFO_IMAGEOFFSET: value = uint64_t{0}; break;
-    case BUFFER_INFO_PAYLOADTYPE: value = i.payload_type; break;
-    case BUFFER_INFO_PIXELFORMAT: value = i.pixel_format; break;
-    case BUFFER_INFO_PIXELFORMAT_NAMESPACE: value = uint64_t{0}; break;
-    case BUFFER_INFO_DELIVERED_IMAGEHEIGHT: value = uint64_t{0}; break;
-    case BUFFER_INFO_DELIVERED_CHUNKPAYLOADSIZE: value = uint64_t{0}; break;
-    case BUFFER_INFO_CHUNKLAYOUTID: value = i.chunk_layout_id; break;
-    case BUFFER_INFO_FILENAME: value = std::string("img.img"); break;
-    case BUFFER_INFO_PIXEL_ENDIANNESS: value = uint32_t{PIXELENDIANNESS_LITTLE}; break;
-    case BUFFER_INFO_DATA_SIZE: value = uint64_t{0}; break;
-    case BUFFER_INFO_TIMESTAMP_NS: value = uint64_t{0}; break;
-    case BUFFER_INFO_DATA_LARGER_THAN_BUFFER: value = false; break;
-    case BUFFER_INFO_CONTAINS_CHUNKDATA: value = i.contains_chunks; break;
-    default: return GC_ERR_NOT_IMPLEMENTED;
+    case BUFFER_INFO_BASE:
+        value = i.base;
+        break;
+    case BUFFER_INFO_SIZE:
+        value = i.size;
+        break;
+    case BUFFER_INFO_USER_PTR:
+        value = i.user;
+        break;
+    case BUFFER_INFO_TIMESTAMP:
+        value = i.timestamp;
+        break;
+    case BUFFER_INFO_NEW_DATA:
+        value = i.new_data;
+        break;
+    case BUFFER_INFO_IS_QUEUED:
+        value = false;
+        break;
+    case BUFFER_INFO_IS_ACQUIRING:
+        value = false;
+        break;
+    case BUFFER_INFO_IS_INCOMPLETE:
+        value = i.incomplete;
+        break;
+    case BUFFER_INFO_TLTYPE:
+        value = std::string(TLTypeGEVName);
+        break;
+    case BUFFER_INFO_SIZE_FILLED:
+        value = i.size_filled;
+        break;
+    case BUFFER_INFO_WIDTH:
+        value = i.width;
+        break;
+    case BUFFER_INFO_HEIGHT:
+        value = i.height;
+        break;
+    case BUFFER_INFO_XOFFSET:
+        value = i.x_offset;
+        break;
+    case BUFFER_INFO_YOFFSET:
+        value = i.y_offset;
+        break;
+    case BUFFER_INFO_XPADDING:
+        value = i.x_padding;
+        break;
+    case BUFFER_INFO_YPADDING:
+        value = i.y_padding;
+        break;
+    case BUFFER_INFO_FRAMEID:
+        value = i.frame_id;
+        break;
+    case BUFFER_INFO_IMAGEPRESENT:
+        value = ImagePresent();
+        break;
+    case BUFFER_INFO_IMAGEOFFSET:
+        value = uint64_t { 0 };
+        break;
+    case BUFFER_INFO_PAYLOADTYPE:
+        value = i.payload_type;
+        break;
+    case BUFFER_INFO_PIXELFORMAT:
+        value = i.pixel_format;
+        break;
+    case BUFFER_INFO_PIXELFORMAT_NAMESPACE:
+        value = uint64_t { 0 };
+        break;
+    case BUFFER_INFO_DELIVERED_IMAGEHEIGHT:
+        value = uint64_t { 0 };
+        break;
+    case BUFFER_INFO_DELIVERED_CHUNKPAYLOADSIZE:
+        value = uint64_t { 0 };
+        break;
+    case BUFFER_INFO_CHUNKLAYOUTID:
+        value = i.chunk_layout_id;
+        break;
+    case BUFFER_INFO_FILENAME:
+        value = std::string("img.img");
+        break;
+    case BUFFER_INFO_PIXEL_ENDIANNESS:
+        value = uint32_t { PIXELENDIANNESS_LITTLE };
+        break;
+    case BUFFER_INFO_DATA_SIZE:
+        value = uint64_t { 0 };
+        break;
+    case BUFFER_INFO_TIMESTAMP_NS:
+        value = uint64_t { 0 };
+        break;
+    case BUFFER_INFO_DATA_LARGER_THAN_BUFFER:
+        value = false;
+        break;
+    case BUFFER_INFO_CONTAINS_CHUNKDATA:
+        value = i.contains_chunks;
+        break;
+    default:
+        return GC_ERR_NOT_IMPLEMENTED;
     }
     return FillResult(value, type, buffer, size);
 }
@@ -123,7 +198,10 @@ GC_ERROR CBuf::BufGetChunkData(SINGLE_CHUNK_DATA* chunks, size_t* count)
     return GC_ERR_SUCCESS;
 }
 
-GC_ERROR CBuf::BufGetNumParts(uint32_t*) { return GC_ERR_NOT_IMPLEMENTED; }
+GC_ERROR CBuf::BufGetNumParts(uint32_t*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
 
 GC_ERROR CBuf::BufGetPartInfo(uint32_t, BUFFER_PART_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
 {

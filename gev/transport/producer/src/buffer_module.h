@@ -28,13 +28,16 @@ struct BufferInfo {
 
 class CBuf : public CPortBase {
 public:
-    CBuf(CPortBase* parent, std::string id) : CPortBase(parent, std::move(id)) {}
+    CBuf(CPortBase* parent, std::string id)
+        : CPortBase(parent, std::move(id))
+    {
+    }
 
     GC_ERROR BufGetInfo(BUFFER_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size) override;
     GC_ERROR BufGetChunkData(SINGLE_CHUNK_DATA* chunks, size_t* count) override;
     GC_ERROR BufGetNumParts(uint32_t* number) override;
-    GC_ERROR BufGetPartInfo(uint32_t index, BUFFER_PART_INFO_CMD command, INFO_DATATYPE* type, void* buffer,
-                            size_t* size) override;
+    GC_ERROR BufGetPartInfo(
+        uint32_t index, BUFFER_PART_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size) override;
 
     // Copies the filled record into the buffer's information and parses its chunks.
     bool ImagePresent() const;

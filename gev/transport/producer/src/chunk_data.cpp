@@ -8,7 +8,7 @@ namespace {
 
 uint32_t be32(const uint8_t* p)
 {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    return (uint32_t { p[0] } << 24) | (uint32_t { p[1] } << 16) | (uint32_t { p[2] } << 8) | p[3];
 }
 
 } // namespace
@@ -21,8 +21,8 @@ ChunkWalk WalkChunks(const uint8_t* memory, uint32_t length, uint32_t received, 
         return walk;
     }
     if (length > received) {
-        std::printf("ChunkDataPayloadLength Overflow!  FrameId: %u,ChunkDataPayloadLength: %u, Rcv: %u\n", id32,
-                    length, received);
+        std::printf("ChunkDataPayloadLength Overflow!  FrameId: %u,ChunkDataPayloadLength: %u, Rcv: %u\n", id32, length,
+            received);
         return walk;
     }
     uint32_t p = length;
@@ -44,7 +44,7 @@ ChunkWalk WalkChunks(const uint8_t* memory, uint32_t length, uint32_t received, 
             std::printf("ChunkData Overflow! FrameId: %u, ChunkLen: %u, Remain: %u", id32, chunk_length, r);
             return walk;
         }
-        walk.chunks.push_back({id, static_cast<ptrdiff_t>(r - chunk_length), chunk_length});
+        walk.chunks.push_back({ id, static_cast<ptrdiff_t>(r - chunk_length), chunk_length });
         p = r - chunk_length;
     }
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <GenTL/GenTL.h>
-
 #include <cstdint>
 #include <optional>
 #include <vector>

@@ -21,35 +21,25 @@ constexpr size_t kNewBufferDataSize = sizeof(EVENT_NEW_BUFFER_DATA);
 
 } // namespace
 
-GC_ERROR CDS::DSOpen() { return InitXml(XML_STREAM, 0x300, "TRGLDS", "StreamPort"); }
+GC_ERROR CDS::DSOpen()
+{
+    return InitXml(XML_STREAM, 0x300, "TRGLDS", "StreamPort");
+}
 
 GC_ERROR CDS::OnInitRegs(CRegMap& map)
 {
-    AddRegs(map, {
-                     {0, 4, RA_WRITE, 0u},
-                     {4, 4, RA_READ, 0u},
-                     {8, 4, RA_READ, 2u},
-                     {12, 4, RA_READ, 0u},
-                     {16, 4, RA_READ, 0u},
-                     {20, 4, RA_READ, 0u},
-                     {24, 4, RA_READ, 0u},
-                     {28, 4, RA_RW, 0u},
-                     {32, 4, RA_READ, 0u},
-                     {36, 4, RA_READ, 4u},
-                     {40, 4, RA_READ, 0u},
-                     {44, 4, RA_READ, 1u},
-                     {48, 64, RA_RW, GetId()},
-                     {112, 256, RA_RW, UGCGetModuleName()},
-                     {368, 4, RA_READ, 0u},
-                     {372, 4, RA_READ, 0u},
-                     {376, 4, RA_READ, 0u},
-                     {380, 4, RA_READ, 0u},
-                     {384, 4, RA_READ, 0u},
-                     // Stream settings the camera layer sets by name; stored, acted on by nobody.
-                     {400, 4, RA_RW, 1u}, // EnablePacketResend
-                     {404, 4, RA_RW, 0u}, // EnableFilterDriver
-                     {408, 4, RA_RW, 3000u}, // ImageTimeout
-                 });
+    AddRegs(map,
+        {
+            { 0, 4, RA_WRITE, 0u }, { 4, 4, RA_READ, 0u }, { 8, 4, RA_READ, 2u }, { 12, 4, RA_READ, 0u },
+            { 16, 4, RA_READ, 0u }, { 20, 4, RA_READ, 0u }, { 24, 4, RA_READ, 0u }, { 28, 4, RA_RW, 0u },
+            { 32, 4, RA_READ, 0u }, { 36, 4, RA_READ, 4u }, { 40, 4, RA_READ, 0u }, { 44, 4, RA_READ, 1u },
+            { 48, 64, RA_RW, GetId() }, { 112, 256, RA_RW, UGCGetModuleName() }, { 368, 4, RA_READ, 0u },
+            { 372, 4, RA_READ, 0u }, { 376, 4, RA_READ, 0u }, { 380, 4, RA_READ, 0u }, { 384, 4, RA_READ, 0u },
+            // Stream settings the camera layer sets by name; stored, acted on by nobody.
+            { 400, 4, RA_RW, 1u }, // EnablePacketResend
+            { 404, 4, RA_RW, 0u }, // EnableFilterDriver
+            { 408, 4, RA_RW, 3000u }, // ImageTimeout
+        });
     return GC_ERR_SUCCESS;
 }
 
@@ -58,10 +48,10 @@ GC_ERROR CDS::GCWritePort(uint64_t address, const void* buffer, size_t* size)
     if (address == kIgnoredAddress) {
         return GC_ERR_SUCCESS;
     }
-    uint32_t* target = address == kPacketMinAddress    ? &packet_min_
-                       : address == kPacketMaxAddress  ? &packet_max_
-                       : address == kPacketStepAddress ? &packet_step_
-                                                       : nullptr;
+    uint32_t* target = address == kPacketMinAddress ? &packet_min_
+        : address == kPacketMaxAddress              ? &packet_max_
+        : address == kPacketStepAddress             ? &packet_step_
+                                                    : nullptr;
     if (target == nullptr) {
         return CPortBase::GCWritePort(address, buffer, size);
     }
@@ -185,21 +175,40 @@ GC_ERROR CDS::DSGetInfo(STREAM_INFO_CMD command, INFO_DATATYPE* type, void* buff
 {
     InfoValue value;
     switch (command) {
-    case STREAM_INFO_ID: value = GetId(); break;
+    case STREAM_INFO_ID:
+        value = GetId();
+        break;
     case STREAM_INFO_NUM_DELIVERED:
-    case STREAM_INFO_NUM_UNDERRUN: value = int32_t{0}; break;
-    case STREAM_INFO_NUM_ANNOUNCED: value = uint64_t{announced_.size()}; break;
+    case STREAM_INFO_NUM_UNDERRUN:
+        value = int32_t { 0 };
+        break;
+    case STREAM_INFO_NUM_ANNOUNCED:
+        value = uint64_t { announced_.size() };
+        break;
     case STREAM_INFO_NUM_QUEUED:
     case STREAM_INFO_NUM_AWAIT_DELIVERY:
     case STREAM_INFO_NUM_STARTED:
     case STREAM_INFO_PAYLOAD_SIZE:
-    case STREAM_INFO_NUM_CHUNKS_MAX: value = uint64_t{0}; break;
-    case STREAM_INFO_IS_GRABBING: value = device_->IsGrabbing(); break;
-    case STREAM_INFO_DEFINES_PAYLOADSIZE: value = false; break;
-    case STREAM_INFO_TLTYPE: value = std::string(TLTypeGEVName); break;
-    case STREAM_INFO_BUF_ANNOUNCE_MIN: value = uint64_t{4}; break;
-    case STREAM_INFO_BUF_ALIGNMENT: value = uint64_t{1}; break;
-    default: return GC_ERR_NOT_IMPLEMENTED;
+    case STREAM_INFO_NUM_CHUNKS_MAX:
+        value = uint64_t { 0 };
+        break;
+    case STREAM_INFO_IS_GRABBING:
+        value = device_->IsGrabbing();
+        break;
+    case STREAM_INFO_DEFINES_PAYLOADSIZE:
+        value = false;
+        break;
+    case STREAM_INFO_TLTYPE:
+        value = std::string(TLTypeGEVName);
+        break;
+    case STREAM_INFO_BUF_ANNOUNCE_MIN:
+        value = uint64_t { 4 };
+        break;
+    case STREAM_INFO_BUF_ALIGNMENT:
+        value = uint64_t { 1 };
+        break;
+    default:
+        return GC_ERR_NOT_IMPLEMENTED;
     }
     return FillResult(value, type, buffer, size);
 }
@@ -233,7 +242,7 @@ GC_ERROR CDS::EventGetData(EVENT_TYPE type, void* buffer, size_t* size, uint64_t
         return GC_ERR_BUFFER_TOO_SMALL;
     }
     auto* data = static_cast<EVENT_NEW_BUFFER_DATA*>(buffer);
-    *data = {nullptr, nullptr};
+    *data = { nullptr, nullptr };
     *size = kNewBufferDataSize;
     {
         std::lock_guard lock(wait_mutex_);
@@ -273,7 +282,7 @@ GC_ERROR CDS::EventGetData(EVENT_TYPE type, void* buffer, size_t* size, uint64_t
         return GC_ERR_ERROR;
     }
     buf->SynParam();
-    *data = {buf, buf->Info().user};
+    *data = { buf, buf->Info().user };
     return GC_ERR_SUCCESS;
 }
 

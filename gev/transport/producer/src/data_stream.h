@@ -16,7 +16,8 @@ class CBuf;
 class CDS : public CPortBase {
 public:
     CDS(CPortBase* parent, std::string id, gev::IDevice* device)
-        : CPortBase(parent, std::move(id)), device_(device)
+        : CPortBase(parent, std::move(id))
+        , device_(device)
     {
     }
     GC_ERROR DSOpen();

@@ -11,7 +11,10 @@
 namespace GenTL {
 namespace {
 
-template <size_t N> std::string field(const char (&text)[N]) { return std::string(text, strnlen(text, N)); }
+template <size_t N> std::string field(const char (&text)[N])
+{
+    return std::string(text, strnlen(text, N));
+}
 
 } // namespace
 
@@ -27,7 +30,7 @@ uint64_t MacToUInt(const uint8_t* mac)
 std::string MakeDeviceId(const gev::DeviceParam& r)
 {
     return Format("%s@%02X-%02X-%02X-%02X-%02X-%02X[%s]", field(r.model).c_str(), r.mac[0], r.mac[1], r.mac[2],
-                  r.mac[3], r.mac[4], r.mac[5], field(r.serial).c_str());
+        r.mac[3], r.mac[4], r.mac[5], field(r.serial).c_str());
 }
 
 bool ParseDeviceId(const std::string& id, gev::DeviceParam& pattern, int& mode)
@@ -56,38 +59,80 @@ bool ParseDeviceId(const std::string& id, gev::DeviceParam& pattern, int& mode)
 int32_t AccessStatus(uint8_t status)
 {
     switch (status) {
-    case gev::kDeviceFree: return DEVICE_ACCESS_STATUS_READWRITE;
-    case gev::kDeviceExclusiveElsewhere: return DEVICE_ACCESS_STATUS_BUSY;
-    case gev::kDeviceBroadcastOnly: return DEVICE_ACCESS_STATUS_NOACCESS;
-    case gev::kDeviceControlElsewhere: return DEVICE_ACCESS_STATUS_READONLY;
-    default: return DEVICE_ACCESS_STATUS_UNKNOWN;
+    case gev::kDeviceFree:
+        return DEVICE_ACCESS_STATUS_READWRITE;
+    case gev::kDeviceExclusiveElsewhere:
+        return DEVICE_ACCESS_STATUS_BUSY;
+    case gev::kDeviceBroadcastOnly:
+        return DEVICE_ACCESS_STATUS_NOACCESS;
+    case gev::kDeviceControlElsewhere:
+        return DEVICE_ACCESS_STATUS_READONLY;
+    default:
+        return DEVICE_ACCESS_STATUS_UNKNOWN;
     }
 }
 
 GC_ERROR DeviceInfo(const gev::DeviceParam& r, const std::string& id, DEVICE_INFO_CMD command, uint64_t reserved,
-                    INFO_DATATYPE* type, void* buffer, size_t* size)
+    INFO_DATATYPE* type, void* buffer, size_t* size)
 {
     InfoValue value;
     switch (command) {
-    case DEVICE_INFO_ID: value = id; break;
-    case DEVICE_INFO_VENDOR: value = field(r.manufacturer); break;
-    case DEVICE_INFO_MODEL: value = field(r.model); break;
-    case DEVICE_INFO_TLTYPE: value = std::string(TLTypeGEVName); break;
-    case DEVICE_INFO_DISPLAYNAME: value = field(r.user_name); break;
-    case DEVICE_INFO_ACCESS_STATUS: value = AccessStatus(r.status); break;
-    case DEVICE_INFO_USER_DEFINED_NAME: value = field(r.user_name); break;
-    case DEVICE_INFO_SERIAL_NUMBER: value = field(r.serial); break;
-    case DEVICE_INFO_VERSION: value = field(r.version); break;
-    case DEVICE_INFO_TIMESTAMP_FREQUENCY: value = uint64_t{0}; break;
-    case DEVICE_INFO_GEV_MAC: value = MacToUInt(r.mac); break;
-    case DEVICE_INFO_GEV_IP: value = uint64_t{r.device_ip}; break;
-    case DEVICE_INFO_GEV_SUBNET_MASK: value = uint64_t{r.device_mask}; break;
-    case DEVICE_INFO_GEV_GATEWAY: value = uint64_t{r.device_gateway}; break;
-    case DEVICE_INFO_GEV_ADAPTER_NAME: value = field(r.adapter_name); break;
-    case DEVICE_INFO_GEV_ADAPTER_IP: value = uint64_t{r.adapter_ip}; break;
-    case DEVICE_INFO_GEV_ADAPTER_MASK: value = uint64_t{r.adapter_mask}; break;
-    case DEVICE_INFO_GEV_RESERVED: value = reserved; break;
-    default: return GC_ERR_INVALID_ID;
+    case DEVICE_INFO_ID:
+        value = id;
+        break;
+    case DEVICE_INFO_VENDOR:
+        value = field(r.manufacturer);
+        break;
+    case DEVICE_INFO_MODEL:
+        value = field(r.model);
+        break;
+    case DEVICE_INFO_TLTYPE:
+        value = std::string(TLTypeGEVName);
+        break;
+    case DEVICE_INFO_DISPLAYNAME:
+        value = field(r.user_name);
+        break;
+    case DEVICE_INFO_ACCESS_STATUS:
+        value = AccessStatus(r.status);
+        break;
+    case DEVICE_INFO_USER_DEFINED_NAME:
+        value = field(r.user_name);
+        break;
+    case DEVICE_INFO_SERIAL_NUMBER:
+        value = field(r.serial);
+        break;
+    case DEVICE_INFO_VERSION:
+        value = field(r.version);
+        break;
+    case DEVICE_INFO_TIMESTAMP_FREQUENCY:
+        value = uint64_t { 0 };
+        break;
+    case DEVICE_INFO_GEV_MAC:
+        value = MacToUInt(r.mac);
+        break;
+    case DEVICE_INFO_GEV_IP:
+        value = uint64_t { r.device_ip };
+        break;
+    case DEVICE_INFO_GEV_SUBNET_MASK:
+        value = uint64_t { r.device_mask };
+        break;
+    case DEVICE_INFO_GEV_GATEWAY:
+        value = uint64_t { r.device_gateway };
+        break;
+    case DEVICE_INFO_GEV_ADAPTER_NAME:
+        value = field(r.adapter_name);
+        break;
+    case DEVICE_INFO_GEV_ADAPTER_IP:
+        value = uint64_t { r.adapter_ip };
+        break;
+    case DEVICE_INFO_GEV_ADAPTER_MASK:
+        value = uint64_t { r.adapter_mask };
+        break;
+    case DEVICE_INFO_GEV_RESERVED:
+        value = reserved;
+        break;
+    default:
+        return GC_ERR_INVALID_ID;
     }
     return FillResult(value, type, buffer, size);
 }

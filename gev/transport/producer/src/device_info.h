@@ -4,7 +4,6 @@
 #include "gev/device_param.h"
 
 #include <GenTL/GenTL.h>
-
 #include <cstdint>
 #include <string>
 
@@ -31,6 +30,6 @@ bool ParseDeviceId(const std::string& id, gev::DeviceParam& pattern, int& mode);
 int32_t AccessStatus(uint8_t status);
 
 GC_ERROR DeviceInfo(const gev::DeviceParam& record, const std::string& id, DEVICE_INFO_CMD command, uint64_t reserved,
-                    INFO_DATATYPE* type, void* buffer, size_t* size);
+    INFO_DATATYPE* type, void* buffer, size_t* size);
 
 } // namespace GenTL

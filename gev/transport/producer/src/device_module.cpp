@@ -80,19 +80,20 @@ GC_ERROR CDev::DevGetInfo(DEVICE_INFO_CMD command, INFO_DATATYPE* type, void* bu
 
 GC_ERROR CDev::OnInitRegs(CRegMap& map)
 {
-    AddRegs(map, {
-                     {4, 4, RA_READ, 1u},
-                     {8, 4, RA_RW, 0u},
-                     {128, 128, RA_READ, std::string("DS")},
-                     {256, 256, RA_READ, GetId()},
-                     {512, 64, RA_READ, UGCGetVendorName()},
-                     {576, 64, RA_READ, std::string(kModelName)},
-                     {640, 4, RA_READ, 2u},
-                     {644, 4, RA_RW, 0u},
-                     {648, 12, RA_RW, std::string("Full Speed")},
-                     {768, 256, RA_READ, UGCGetModuleName()},
-                     {1024, 256, RA_READ, std::string("DS")},
-                 });
+    AddRegs(map,
+        {
+            { 4, 4, RA_READ, 1u },
+            { 8, 4, RA_RW, 0u },
+            { 128, 128, RA_READ, std::string("DS") },
+            { 256, 256, RA_READ, GetId() },
+            { 512, 64, RA_READ, UGCGetVendorName() },
+            { 576, 64, RA_READ, std::string(kModelName) },
+            { 640, 4, RA_READ, 2u },
+            { 644, 4, RA_RW, 0u },
+            { 648, 12, RA_RW, std::string("Full Speed") },
+            { 768, 256, RA_READ, UGCGetModuleName() },
+            { 1024, 256, RA_READ, std::string("DS") },
+        });
     return GC_ERR_SUCCESS;
 }
 

@@ -11,7 +11,10 @@ class CRemote;
 
 class CDev : public CPortBase {
 public:
-    CDev(CPortBase* parent, std::string id) : CPortBase(parent, std::move(id)) {}
+    CDev(CPortBase* parent, std::string id)
+        : CPortBase(parent, std::move(id))
+    {
+    }
     GC_ERROR DevOpen(const gev::DeviceParam& record);
     GC_ERROR DevGetPort(CPortBase** out) override;
     GC_ERROR DevOpenDataStream(const char* id, CPortBase** out) override;
@@ -25,7 +28,7 @@ protected:
 private:
     gev::IDevice* device_ = nullptr;
     CRemote* remote_ = nullptr;
-    gev::DeviceParam record_{};
+    gev::DeviceParam record_ {};
 };
 
 } // namespace GenTL

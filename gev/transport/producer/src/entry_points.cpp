@@ -2,7 +2,6 @@
 #include "handle_registry.h"
 
 #include <GenTL/GenTL.h>
-
 #include <chrono>
 #include <cstdio>
 
@@ -34,7 +33,10 @@ template <typename... A> auto Bind(GC_ERROR (CGL::*member)(A...))
 }
 
 // Entry points with a shape of their own.
-template <typename... A> auto Bind(GC_ERROR (*function)(A...)) { return function; }
+template <typename... A> auto Bind(GC_ERROR (*function)(A...))
+{
+    return function;
+}
 
 } // namespace
 
@@ -74,8 +76,8 @@ GC_ERROR CGL::GCWritePort(PORT_HANDLE port, uint64_t address, const void* buffer
     const auto start = std::chrono::steady_clock::now();
     const GC_ERROR result = Bind(&CGL::WritePort)(port, address, buffer, size);
     if (address == 0x28100010 || address == 0x10001028) {
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        const auto elapsed
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         std::printf("*GC Software Trigger: %d, %lld\n", result, static_cast<long long>(elapsed));
         std::fflush(stdout);
     }
@@ -84,7 +86,10 @@ GC_ERROR CGL::GCWritePort(PORT_HANDLE port, uint64_t address, const void* buffer
 
 } // namespace GenTL
 
-#define GENTL_FUNCTION(name, required, params, args) \
-    GC_API name params { return GenTL::Bind(&GenTL::CGL::name) args; }
+#define GENTL_FUNCTION(name, required, params, args)                                                                   \
+    GC_API name params                                                                                                 \
+    {                                                                                                                  \
+        return GenTL::Bind(&GenTL::CGL::name) args;                                                                    \
+    }
 #include <GenTL/gentl_functions.def>
 #undef GENTL_FUNCTION

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <GenTL/GenTL.h>
-
 #include <string>
 
 namespace GenTL {

@@ -16,8 +16,8 @@ GC_ERROR CEventBase::EventGetData(void* buffer, size_t* size, uint64_t timeout)
     return owner_ ? owner_->EventGetData(type_, buffer, size, timeout) : GC_ERR_ERROR;
 }
 
-GC_ERROR CEventBase::EventGetDataInfo(const void* in, size_t in_size, EVENT_DATA_INFO_CMD command,
-                                      INFO_DATATYPE* type, void* out, size_t* out_size)
+GC_ERROR CEventBase::EventGetDataInfo(
+    const void* in, size_t in_size, EVENT_DATA_INFO_CMD command, INFO_DATATYPE* type, void* out, size_t* out_size)
 {
     return owner_ ? owner_->EventGetDataInfo(type_, in, in_size, command, type, out, out_size) : GC_ERR_ERROR;
 }
@@ -27,8 +27,14 @@ GC_ERROR CEventBase::EventGetInfo(EVENT_INFO_CMD command, INFO_DATATYPE* type, v
     return owner_ ? owner_->EventGetInfo(type_, command, type, buffer, size) : GC_ERR_ERROR;
 }
 
-GC_ERROR CEventBase::EventFlush() { return owner_ ? owner_->EventFlush(type_) : GC_ERR_ERROR; }
+GC_ERROR CEventBase::EventFlush()
+{
+    return owner_ ? owner_->EventFlush(type_) : GC_ERR_ERROR;
+}
 
-GC_ERROR CEventBase::EventKill() { return owner_ ? owner_->EventKill(type_) : GC_ERR_ERROR; }
+GC_ERROR CEventBase::EventKill()
+{
+    return owner_ ? owner_->EventKill(type_) : GC_ERR_ERROR;
+}
 
 } // namespace GenTL

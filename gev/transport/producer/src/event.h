@@ -11,7 +11,11 @@ class CPortBase;
 
 class CEventBase {
 public:
-    CEventBase(CPortBase* owner, EVENT_TYPE type) : owner_(owner), type_(type) {}
+    CEventBase(CPortBase* owner, EVENT_TYPE type)
+        : owner_(owner)
+        , type_(type)
+    {
+    }
     CEventBase(const CEventBase&) = delete;
     CEventBase& operator=(const CEventBase&) = delete;
 
@@ -30,8 +34,8 @@ public:
     EVENT_TYPE GetId() const { return type_; }
 
     GC_ERROR EventGetData(void* buffer, size_t* size, uint64_t timeout);
-    GC_ERROR EventGetDataInfo(const void* in, size_t in_size, EVENT_DATA_INFO_CMD command, INFO_DATATYPE* type,
-                              void* out, size_t* out_size);
+    GC_ERROR EventGetDataInfo(
+        const void* in, size_t in_size, EVENT_DATA_INFO_CMD command, INFO_DATATYPE* type, void* out, size_t* out_size);
     GC_ERROR EventGetInfo(EVENT_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
     GC_ERROR EventFlush();
     GC_ERROR EventKill();

@@ -196,7 +196,8 @@ GC_ERROR CGL::IFOpenDevice(IF_HANDLE interface, const char* id, DEVICE_ACCESS_FL
 
 GC_ERROR CGL::DevGetPort(DEV_HANDLE device, PORT_HANDLE* port)
 {
-    return Open(device, port, [](CPortBase* parent, CPortBase** child) -> GC_ERROR { return parent->DevGetPort(child); });
+    return Open(
+        device, port, [](CPortBase* parent, CPortBase** child) -> GC_ERROR { return parent->DevGetPort(child); });
 }
 
 GC_ERROR CGL::DevOpenDataStream(DEV_HANDLE device, const char* id, DS_HANDLE* stream)
@@ -322,13 +323,13 @@ GC_ERROR CGL::EventGetData(EVENT_HANDLE event, void* buffer, size_t* size, uint6
 }
 
 GC_ERROR CGL::EventGetDataInfo(EVENT_HANDLE event, const void* in, size_t in_size, EVENT_DATA_INFO_CMD command,
-                               INFO_DATATYPE* type, void* out, size_t* out_size)
+    INFO_DATATYPE* type, void* out, size_t* out_size)
 {
-    return OnEvent(event, [&](CEventBase& e) -> GC_ERROR { return e.EventGetDataInfo(in, in_size, command, type, out, out_size); });
+    return OnEvent(event,
+        [&](CEventBase& e) -> GC_ERROR { return e.EventGetDataInfo(in, in_size, command, type, out, out_size); });
 }
 
-GC_ERROR CGL::EventGetInfo(EVENT_HANDLE event, EVENT_INFO_CMD command, INFO_DATATYPE* type, void* buffer,
-                           size_t* size)
+GC_ERROR CGL::EventGetInfo(EVENT_HANDLE event, EVENT_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size)
 {
     return OnEvent(event, [&](CEventBase& e) -> GC_ERROR { return e.EventGetInfo(command, type, buffer, size); });
 }
@@ -368,10 +369,11 @@ GC_ERROR CGL::GCGetNumPortURLs(PORT_HANDLE port, uint32_t* number)
     return OnPort(port, [&](CPortBase& m) -> GC_ERROR { return m.GCGetNumPortURLs(number); });
 }
 
-GC_ERROR CGL::GCGetPortURLInfo(PORT_HANDLE port, uint32_t index, URL_INFO_CMD command, INFO_DATATYPE* type,
-                               void* buffer, size_t* size)
+GC_ERROR CGL::GCGetPortURLInfo(
+    PORT_HANDLE port, uint32_t index, URL_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size)
 {
-    return OnPort(port, [&](CPortBase& m) -> GC_ERROR { return m.GCGetPortURLInfo(index, command, type, buffer, size); });
+    return OnPort(
+        port, [&](CPortBase& m) -> GC_ERROR { return m.GCGetPortURLInfo(index, command, type, buffer, size); });
 }
 
 GC_ERROR CGL::GCReadPortStacked(PORT_HANDLE port, PORT_REGISTER_STACK_ENTRY* entries, size_t* count)
@@ -399,10 +401,11 @@ GC_ERROR CGL::TLGetInterfaceID(TL_HANDLE system, uint32_t index, char* id, size_
     return OnPort(system, [&](CPortBase& m) -> GC_ERROR { return m.TLGetInterfaceID(index, id, size); });
 }
 
-GC_ERROR CGL::TLGetInterfaceInfo(TL_HANDLE system, const char* id, INTERFACE_INFO_CMD command, INFO_DATATYPE* type,
-                                 void* buffer, size_t* size)
+GC_ERROR CGL::TLGetInterfaceInfo(
+    TL_HANDLE system, const char* id, INTERFACE_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size)
 {
-    return OnPort(system, [&](CPortBase& m) -> GC_ERROR { return m.TLGetInterfaceInfo(id, command, type, buffer, size); });
+    return OnPort(
+        system, [&](CPortBase& m) -> GC_ERROR { return m.TLGetInterfaceInfo(id, command, type, buffer, size); });
 }
 
 GC_ERROR CGL::TLUpdateInterfaceList(TL_HANDLE system, bool8_t* changed, uint64_t timeout)
@@ -410,8 +413,8 @@ GC_ERROR CGL::TLUpdateInterfaceList(TL_HANDLE system, bool8_t* changed, uint64_t
     return OnPort(system, [&](CPortBase& m) -> GC_ERROR { return m.TLUpdateInterfaceList(changed, timeout); });
 }
 
-GC_ERROR CGL::IFGetInfo(IF_HANDLE interface, INTERFACE_INFO_CMD command, INFO_DATATYPE* type, void* buffer,
-                        size_t* size)
+GC_ERROR CGL::IFGetInfo(
+    IF_HANDLE interface, INTERFACE_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size)
 {
     return OnPort(interface, [&](CPortBase& m) -> GC_ERROR { return m.IFGetInfo(command, type, buffer, size); });
 }
@@ -431,10 +434,11 @@ GC_ERROR CGL::IFUpdateDeviceList(IF_HANDLE interface, bool8_t* changed, uint64_t
     return OnPort(interface, [&](CPortBase& m) -> GC_ERROR { return m.IFUpdateDeviceList(changed, timeout); });
 }
 
-GC_ERROR CGL::IFGetDeviceInfo(IF_HANDLE interface, const char* id, DEVICE_INFO_CMD command, INFO_DATATYPE* type,
-                              void* buffer, size_t* size)
+GC_ERROR CGL::IFGetDeviceInfo(
+    IF_HANDLE interface, const char* id, DEVICE_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size)
 {
-    return OnPort(interface, [&](CPortBase& m) -> GC_ERROR { return m.IFGetDeviceInfo(id, command, type, buffer, size); });
+    return OnPort(
+        interface, [&](CPortBase& m) -> GC_ERROR { return m.IFGetDeviceInfo(id, command, type, buffer, size); });
 }
 
 GC_ERROR CGL::DevGetNumDataStreams(DEV_HANDLE device, uint32_t* number)
@@ -473,8 +477,8 @@ GC_ERROR CGL::DSGetInfo(DS_HANDLE stream, STREAM_INFO_CMD command, INFO_DATATYPE
 }
 
 // The buffer functions look at the buffer handle only.
-GC_ERROR CGL::DSGetBufferInfo(DS_HANDLE, BUFFER_HANDLE buffer, BUFFER_INFO_CMD command, INFO_DATATYPE* type,
-                              void* value, size_t* size)
+GC_ERROR CGL::DSGetBufferInfo(
+    DS_HANDLE, BUFFER_HANDLE buffer, BUFFER_INFO_CMD command, INFO_DATATYPE* type, void* value, size_t* size)
 {
     return OnPort(buffer, [&](CPortBase& m) -> GC_ERROR { return m.BufGetInfo(command, type, value, size); });
 }
@@ -490,9 +494,10 @@ GC_ERROR CGL::DSGetNumBufferParts(DS_HANDLE, BUFFER_HANDLE buffer, uint32_t* num
 }
 
 GC_ERROR CGL::DSGetBufferPartInfo(DS_HANDLE, BUFFER_HANDLE buffer, uint32_t index, BUFFER_PART_INFO_CMD command,
-                                  INFO_DATATYPE* type, void* value, size_t* size)
+    INFO_DATATYPE* type, void* value, size_t* size)
 {
-    return OnPort(buffer, [&](CPortBase& m) -> GC_ERROR { return m.BufGetPartInfo(index, command, type, value, size); });
+    return OnPort(
+        buffer, [&](CPortBase& m) -> GC_ERROR { return m.BufGetPartInfo(index, command, type, value, size); });
 }
 
 } // namespace GenTL

@@ -5,7 +5,6 @@
 #include "ref_count.h"
 
 #include <GenTL/GenTL.h>
-
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -46,9 +45,8 @@ public:
     GC_ERROR GCUnregisterEvent(EVENTSRC_HANDLE source, EVENT_TYPE type);
     GC_ERROR EventGetData(EVENT_HANDLE event, void* buffer, size_t* size, uint64_t timeout);
     GC_ERROR EventGetDataInfo(EVENT_HANDLE event, const void* in, size_t in_size, EVENT_DATA_INFO_CMD command,
-                              INFO_DATATYPE* type, void* out, size_t* out_size);
-    GC_ERROR EventGetInfo(EVENT_HANDLE event, EVENT_INFO_CMD command, INFO_DATATYPE* type, void* buffer,
-                          size_t* size);
+        INFO_DATATYPE* type, void* out, size_t* out_size);
+    GC_ERROR EventGetInfo(EVENT_HANDLE event, EVENT_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
     GC_ERROR EventFlush(EVENT_HANDLE event);
     GC_ERROR EventKill(EVENT_HANDLE event);
     GC_ERROR TLOpen(TL_HANDLE* system);
@@ -56,18 +54,18 @@ public:
     GC_ERROR TLGetInfo(TL_HANDLE system, TL_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
     GC_ERROR TLGetNumInterfaces(TL_HANDLE system, uint32_t* number);
     GC_ERROR TLGetInterfaceID(TL_HANDLE system, uint32_t index, char* id, size_t* size);
-    GC_ERROR TLGetInterfaceInfo(TL_HANDLE system, const char* id, INTERFACE_INFO_CMD command, INFO_DATATYPE* type,
-                                void* buffer, size_t* size);
+    GC_ERROR TLGetInterfaceInfo(
+        TL_HANDLE system, const char* id, INTERFACE_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
     GC_ERROR TLOpenInterface(TL_HANDLE system, const char* id, IF_HANDLE* interface);
     GC_ERROR TLUpdateInterfaceList(TL_HANDLE system, bool8_t* changed, uint64_t timeout);
     GC_ERROR IFClose(IF_HANDLE handle) { return Close(handle); }
-    GC_ERROR IFGetInfo(IF_HANDLE interface, INTERFACE_INFO_CMD command, INFO_DATATYPE* type, void* buffer,
-                       size_t* size);
+    GC_ERROR IFGetInfo(
+        IF_HANDLE interface, INTERFACE_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
     GC_ERROR IFGetNumDevices(IF_HANDLE interface, uint32_t* number);
     GC_ERROR IFGetDeviceID(IF_HANDLE interface, uint32_t index, char* id, size_t* size);
     GC_ERROR IFUpdateDeviceList(IF_HANDLE interface, bool8_t* changed, uint64_t timeout);
-    GC_ERROR IFGetDeviceInfo(IF_HANDLE interface, const char* id, DEVICE_INFO_CMD command, INFO_DATATYPE* type,
-                             void* buffer, size_t* size);
+    GC_ERROR IFGetDeviceInfo(
+        IF_HANDLE interface, const char* id, DEVICE_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
     GC_ERROR IFOpenDevice(IF_HANDLE interface, const char* id, DEVICE_ACCESS_FLAGS flags, DEV_HANDLE* device);
     GC_ERROR DevGetPort(DEV_HANDLE device, PORT_HANDLE* port);
     GC_ERROR DevGetNumDataStreams(DEV_HANDLE device, uint32_t* number);
@@ -86,10 +84,10 @@ public:
     GC_ERROR DSRevokeBuffer(DS_HANDLE stream, BUFFER_HANDLE buffer, void** memory, void** user);
     GC_ERROR DSQueueBuffer(DS_HANDLE stream, BUFFER_HANDLE buffer);
     GC_ERROR DSGetBufferInfo(DS_HANDLE stream, BUFFER_HANDLE buffer, BUFFER_INFO_CMD command, INFO_DATATYPE* type,
-                             void* value, size_t* size);
+        void* value, size_t* size);
     GC_ERROR GCGetNumPortURLs(PORT_HANDLE port, uint32_t* number);
-    GC_ERROR GCGetPortURLInfo(PORT_HANDLE port, uint32_t index, URL_INFO_CMD command, INFO_DATATYPE* type,
-                              void* buffer, size_t* size);
+    GC_ERROR GCGetPortURLInfo(
+        PORT_HANDLE port, uint32_t index, URL_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
     GC_ERROR GCReadPortStacked(PORT_HANDLE port, PORT_REGISTER_STACK_ENTRY* entries, size_t* count);
     GC_ERROR GCWritePortStacked(PORT_HANDLE port, PORT_REGISTER_STACK_ENTRY* entries, size_t* count);
     GC_ERROR DSGetBufferChunkData(DS_HANDLE stream, BUFFER_HANDLE buffer, SINGLE_CHUNK_DATA* chunks, size_t* count);
@@ -98,7 +96,7 @@ public:
     GC_ERROR DSGetParentDev(DS_HANDLE handle, DEV_HANDLE* parent) { return GetParent(handle, parent); }
     GC_ERROR DSGetNumBufferParts(DS_HANDLE stream, BUFFER_HANDLE buffer, uint32_t* number);
     GC_ERROR DSGetBufferPartInfo(DS_HANDLE stream, BUFFER_HANDLE buffer, uint32_t index, BUFFER_PART_INFO_CMD command,
-                                 INFO_DATATYPE* type, void* value, size_t* size);
+        INFO_DATATYPE* type, void* value, size_t* size);
 
     CPortBase* RefPort(void* handle);
     CEventBase* RefEvent(void* handle);
@@ -116,7 +114,7 @@ private:
     std::mutex port_mutex_;
     std::unordered_set<CEventBase*> events_;
     std::mutex event_mutex_;
-    std::atomic<GC_ERROR> last_error_{GC_ERR_SUCCESS};
+    std::atomic<GC_ERROR> last_error_ { GC_ERR_SUCCESS };
 };
 
 // The library object of the process while initialised; null otherwise (guarded by g_mtxGL).

@@ -23,14 +23,38 @@ GC_ERROR copy_out(const void* data, size_t need, void* buffer, size_t* size)
 }
 
 template <typename T> constexpr INFO_DATATYPE type_of();
-template <> constexpr INFO_DATATYPE type_of<int16_t>() { return INFO_DATATYPE_INT16; }
-template <> constexpr INFO_DATATYPE type_of<uint16_t>() { return INFO_DATATYPE_UINT16; }
-template <> constexpr INFO_DATATYPE type_of<int32_t>() { return INFO_DATATYPE_INT32; }
-template <> constexpr INFO_DATATYPE type_of<uint32_t>() { return INFO_DATATYPE_UINT32; }
-template <> constexpr INFO_DATATYPE type_of<int64_t>() { return INFO_DATATYPE_INT64; }
-template <> constexpr INFO_DATATYPE type_of<uint64_t>() { return INFO_DATATYPE_UINT64; }
-template <> constexpr INFO_DATATYPE type_of<double>() { return INFO_DATATYPE_FLOAT64; }
-template <> constexpr INFO_DATATYPE type_of<void*>() { return INFO_DATATYPE_PTR; }
+template <> constexpr INFO_DATATYPE type_of<int16_t>()
+{
+    return INFO_DATATYPE_INT16;
+}
+template <> constexpr INFO_DATATYPE type_of<uint16_t>()
+{
+    return INFO_DATATYPE_UINT16;
+}
+template <> constexpr INFO_DATATYPE type_of<int32_t>()
+{
+    return INFO_DATATYPE_INT32;
+}
+template <> constexpr INFO_DATATYPE type_of<uint32_t>()
+{
+    return INFO_DATATYPE_UINT32;
+}
+template <> constexpr INFO_DATATYPE type_of<int64_t>()
+{
+    return INFO_DATATYPE_INT64;
+}
+template <> constexpr INFO_DATATYPE type_of<uint64_t>()
+{
+    return INFO_DATATYPE_UINT64;
+}
+template <> constexpr INFO_DATATYPE type_of<double>()
+{
+    return INFO_DATATYPE_FLOAT64;
+}
+template <> constexpr INFO_DATATYPE type_of<void*>()
+{
+    return INFO_DATATYPE_PTR;
+}
 
 } // namespace
 
@@ -57,8 +81,8 @@ GC_ERROR FillResult(const InfoValue& value, INFO_DATATYPE* type, void* buffer, s
         value);
 }
 
-GC_ERROR FillBytes(const void* data, size_t length, INFO_DATATYPE given, INFO_DATATYPE* type, void* buffer,
-                   size_t* size)
+GC_ERROR FillBytes(
+    const void* data, size_t length, INFO_DATATYPE given, INFO_DATATYPE* type, void* buffer, size_t* size)
 {
     if (type == nullptr || size == nullptr || data == nullptr) {
         return GC_ERR_INVALID_PARAMETER;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <GenTL/GenTL.h>
-
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -10,13 +9,13 @@
 namespace GenTL {
 
 // One typed answer; the alternative decides the INFO_DATATYPE written.
-using InfoValue = std::variant<std::string, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t, double,
-                               void*, bool>;
+using InfoValue
+    = std::variant<std::string, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t, double, void*, bool>;
 
 GC_ERROR FillResult(const InfoValue& value, INFO_DATATYPE* type, void* buffer, size_t* size);
 // Raw bytes with a given type (UNKNOWN when none is meant).
-GC_ERROR FillBytes(const void* data, size_t length, INFO_DATATYPE given, INFO_DATATYPE* type, void* buffer,
-                   size_t* size);
+GC_ERROR FillBytes(
+    const void* data, size_t length, INFO_DATATYPE given, INFO_DATATYPE* type, void* buffer, size_t* size);
 // A string without a type: ids by index, URLs, error texts.
 GC_ERROR FillString(const std::string& text, char* buffer, size_t* size);
 

@@ -11,11 +11,14 @@ namespace GenTL {
 
 class CIF : public CPortBase {
 public:
-    CIF(CPortBase* parent, std::string id) : CPortBase(parent, std::move(id)) {}
+    CIF(CPortBase* parent, std::string id)
+        : CPortBase(parent, std::move(id))
+    {
+    }
     GC_ERROR IFOpen();
     GC_ERROR IFOpenDevice(const char* id, DEVICE_ACCESS_FLAGS flags, CPortBase** out) override;
-    GC_ERROR IFGetDeviceInfo(const char* id, DEVICE_INFO_CMD command, INFO_DATATYPE* type, void* buffer,
-                             size_t* size) override;
+    GC_ERROR IFGetDeviceInfo(
+        const char* id, DEVICE_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size) override;
 
 protected:
     GC_ERROR IFGetDeviceIdList(std::vector<std::string>& ids, uint64_t timeout) override;

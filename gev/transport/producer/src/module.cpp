@@ -7,7 +7,8 @@
 
 namespace GenTL {
 
-CPortBase::CPortBase(CPortBase* parent, std::string id) : d_(std::make_unique<CPortBaseData>(parent, std::move(id)))
+CPortBase::CPortBase(CPortBase* parent, std::string id)
+    : d_(std::make_unique<CPortBaseData>(parent, std::move(id)))
 {
 }
 
@@ -25,33 +26,84 @@ void CPortBase::FinishClose()
     delete this;
 }
 
-GC_ERROR CPortBase::TLOpenInterface(const char*, CPortBase**) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::IFOpenDevice(const char*, DEVICE_ACCESS_FLAGS, CPortBase**) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::DevGetPort(CPortBase**) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::DevOpenDataStream(const char*, CPortBase**) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::DSAnnounceBufferEx(void*, size_t, void*, CPortBase**, bool) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::DSRevokeBuffer(CPortBase*, void**, void**, ClosedSet&) { return GC_ERR_NOT_IMPLEMENTED; }
+GC_ERROR CPortBase::TLOpenInterface(const char*, CPortBase**)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::IFOpenDevice(const char*, DEVICE_ACCESS_FLAGS, CPortBase**)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::DevGetPort(CPortBase**)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::DevOpenDataStream(const char*, CPortBase**)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::DSAnnounceBufferEx(void*, size_t, void*, CPortBase**, bool)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::DSRevokeBuffer(CPortBase*, void**, void**, ClosedSet&)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
 GC_ERROR CPortBase::IFGetDeviceInfo(const char*, DEVICE_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
 {
     return GC_ERR_NOT_IMPLEMENTED;
 }
-GC_ERROR CPortBase::DevGetInfo(DEVICE_INFO_CMD, INFO_DATATYPE*, void*, size_t*) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::DSFlushQueue(ACQ_QUEUE_TYPE) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::DSStartAcquisition(ACQ_START_FLAGS, uint64_t) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::DSStopAcquisition(ACQ_STOP_FLAGS) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::DSGetInfo(STREAM_INFO_CMD, INFO_DATATYPE*, void*, size_t*) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::DSGetBufferID(uint32_t, CPortBase**) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::DSQueueBuffer(CPortBase*) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::BufGetInfo(BUFFER_INFO_CMD, INFO_DATATYPE*, void*, size_t*) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::BufGetChunkData(SINGLE_CHUNK_DATA*, size_t*) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::BufGetNumParts(uint32_t*) { return GC_ERR_NOT_IMPLEMENTED; }
+GC_ERROR CPortBase::DevGetInfo(DEVICE_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::DSFlushQueue(ACQ_QUEUE_TYPE)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::DSStartAcquisition(ACQ_START_FLAGS, uint64_t)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::DSStopAcquisition(ACQ_STOP_FLAGS)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::DSGetInfo(STREAM_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::DSGetBufferID(uint32_t, CPortBase**)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::DSQueueBuffer(CPortBase*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::BufGetInfo(BUFFER_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::BufGetChunkData(SINGLE_CHUNK_DATA*, size_t*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::BufGetNumParts(uint32_t*)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
 GC_ERROR CPortBase::BufGetPartInfo(uint32_t, BUFFER_PART_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
 {
     return GC_ERR_NOT_IMPLEMENTED;
 }
-GC_ERROR CPortBase::EventGetData(EVENT_TYPE, void*, size_t*, uint64_t) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::EventGetDataInfo(EVENT_TYPE, const void*, size_t, EVENT_DATA_INFO_CMD, INFO_DATATYPE*, void*,
-                                     size_t*)
+GC_ERROR CPortBase::EventGetData(EVENT_TYPE, void*, size_t*, uint64_t)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::EventGetDataInfo(
+    EVENT_TYPE, const void*, size_t, EVENT_DATA_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
 {
     return GC_ERR_NOT_IMPLEMENTED;
 }
@@ -59,20 +111,38 @@ GC_ERROR CPortBase::EventGetInfo(EVENT_TYPE, EVENT_INFO_CMD, INFO_DATATYPE*, voi
 {
     return GC_ERR_NOT_IMPLEMENTED;
 }
-GC_ERROR CPortBase::EventFlush(EVENT_TYPE) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::EventKill(EVENT_TYPE) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::TLGetInterfaceIdList(std::vector<std::string>&, uint64_t) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::IFGetDeviceIdList(std::vector<std::string>&, uint64_t) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::DevGetDataStreamIdList(std::vector<std::string>&) { return GC_ERR_NOT_IMPLEMENTED; }
-GC_ERROR CPortBase::OnInitRegs(CRegMap&) { return GC_ERR_SUCCESS; }
+GC_ERROR CPortBase::EventFlush(EVENT_TYPE)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::EventKill(EVENT_TYPE)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::TLGetInterfaceIdList(std::vector<std::string>&, uint64_t)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::IFGetDeviceIdList(std::vector<std::string>&, uint64_t)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::DevGetDataStreamIdList(std::vector<std::string>&)
+{
+    return GC_ERR_NOT_IMPLEMENTED;
+}
+GC_ERROR CPortBase::OnInitRegs(CRegMap&)
+{
+    return GC_ERR_SUCCESS;
+}
 
 GC_ERROR CPortBase::TLGetInfo(TL_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size)
 {
     return UGCGetInfo(command, type, buffer, size);
 }
 
-GC_ERROR CPortBase::TLGetInterfaceInfo(const char* id, INTERFACE_INFO_CMD command, INFO_DATATYPE* type,
-                                       void* buffer, size_t* size)
+GC_ERROR CPortBase::TLGetInterfaceInfo(
+    const char* id, INTERFACE_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size)
 {
     return UTLGetInterfaceInfo(id, command, type, buffer, size);
 }
@@ -203,10 +273,17 @@ GC_ERROR CPortBase::UpdateIds(PORT_TYPE kind, bool8_t* changed, uint64_t timeout
     std::vector<std::string> ids;
     GC_ERROR result = GC_ERR_INVALID_HANDLE;
     switch (kind) {
-    case PORT_TYPE_INTERFACES: result = TLGetInterfaceIdList(ids, timeout); break;
-    case PORT_TYPE_DEVICES: result = IFGetDeviceIdList(ids, timeout); break;
-    case PORT_TYPE_STREAMS: result = DevGetDataStreamIdList(ids); break;
-    default: break;
+    case PORT_TYPE_INTERFACES:
+        result = TLGetInterfaceIdList(ids, timeout);
+        break;
+    case PORT_TYPE_DEVICES:
+        result = IFGetDeviceIdList(ids, timeout);
+        break;
+    case PORT_TYPE_STREAMS:
+        result = DevGetDataStreamIdList(ids);
+        break;
+    default:
+        break;
     }
     if (result != GC_ERR_SUCCESS) {
         return result;

@@ -5,7 +5,6 @@
 #include "reg_map.h"
 
 #include <GenTL/GenTL.h>
-
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,7 +26,11 @@ struct ClosedSet {
 };
 
 struct CPortBaseData {
-    explicit CPortBaseData(CPortBase* p, std::string i) : parent(p), id(std::move(i)) {}
+    explicit CPortBaseData(CPortBase* p, std::string i)
+        : parent(p)
+        , id(std::move(i))
+    {
+    }
     virtual ~CPortBaseData() = default;
 
     CPortBase* parent;
@@ -66,8 +69,8 @@ public:
     GC_ERROR GCUnregisterEvent(EVENT_TYPE type, CEventBase** out);
 
     GC_ERROR TLGetInfo(TL_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
-    GC_ERROR TLGetInterfaceInfo(const char* id, INTERFACE_INFO_CMD command, INFO_DATATYPE* type, void* buffer,
-                                size_t* size);
+    GC_ERROR TLGetInterfaceInfo(
+        const char* id, INTERFACE_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
     GC_ERROR IFGetInfo(INTERFACE_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
     GC_ERROR TLGetNumInterfaces(uint32_t* number) { return GetNumIds(PORT_TYPE_INTERFACES, number); }
     GC_ERROR TLGetInterfaceID(uint32_t index, char* id, size_t* size)
@@ -93,8 +96,8 @@ public:
         return GetIdByIndex(PORT_TYPE_STREAMS, index, id, size);
     }
 
-    virtual GC_ERROR IFGetDeviceInfo(const char* id, DEVICE_INFO_CMD command, INFO_DATATYPE* type, void* buffer,
-                                     size_t* size);
+    virtual GC_ERROR IFGetDeviceInfo(
+        const char* id, DEVICE_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
     virtual GC_ERROR DevGetInfo(DEVICE_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
     virtual GC_ERROR DSFlushQueue(ACQ_QUEUE_TYPE operation);
     virtual GC_ERROR DSStartAcquisition(ACQ_START_FLAGS flags, uint64_t count);
@@ -105,28 +108,28 @@ public:
     virtual GC_ERROR BufGetInfo(BUFFER_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
     virtual GC_ERROR BufGetChunkData(SINGLE_CHUNK_DATA* chunks, size_t* count);
     virtual GC_ERROR BufGetNumParts(uint32_t* number);
-    virtual GC_ERROR BufGetPartInfo(uint32_t index, BUFFER_PART_INFO_CMD command, INFO_DATATYPE* type,
-                                    void* buffer, size_t* size);
+    virtual GC_ERROR BufGetPartInfo(
+        uint32_t index, BUFFER_PART_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
 
     virtual GC_ERROR GCReadPort(uint64_t address, void* buffer, size_t* size);
     virtual GC_ERROR GCWritePort(uint64_t address, const void* buffer, size_t* size);
     virtual GC_ERROR GCGetPortURL(char* url, size_t* size);
     GC_ERROR GCGetPortInfo(PORT_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
     GC_ERROR GCGetNumPortURLs(uint32_t* number);
-    virtual GC_ERROR GCGetPortURLInfo(uint32_t index, URL_INFO_CMD command, INFO_DATATYPE* type, void* buffer,
-                                      size_t* size);
+    virtual GC_ERROR GCGetPortURLInfo(
+        uint32_t index, URL_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
     GC_ERROR GCReadPortStacked(PORT_REGISTER_STACK_ENTRY* entries, size_t* count);
     GC_ERROR GCWritePortStacked(PORT_REGISTER_STACK_ENTRY* entries, size_t* count);
 
     virtual GC_ERROR EventGetData(EVENT_TYPE type, void* buffer, size_t* size, uint64_t timeout);
     virtual GC_ERROR EventGetDataInfo(EVENT_TYPE type, const void* in, size_t in_size, EVENT_DATA_INFO_CMD command,
-                                      INFO_DATATYPE* out_type, void* out, size_t* out_size);
-    virtual GC_ERROR EventGetInfo(EVENT_TYPE type, EVENT_INFO_CMD command, INFO_DATATYPE* out_type, void* buffer,
-                                  size_t* size);
+        INFO_DATATYPE* out_type, void* out, size_t* out_size);
+    virtual GC_ERROR EventGetInfo(
+        EVENT_TYPE type, EVENT_INFO_CMD command, INFO_DATATYPE* out_type, void* buffer, size_t* size);
     virtual GC_ERROR EventFlush(EVENT_TYPE type);
     virtual GC_ERROR EventKill(EVENT_TYPE type);
     // Ends every wait for event data at once, for good (the module or the library is closing).
-    virtual void AbortWaits() {}
+    virtual void AbortWaits() { }
 
     const std::string& GetId() const { return d_->id; }
     CPortBase* GetParent() const { return d_->parent; }
@@ -153,10 +156,10 @@ protected:
     virtual GC_ERROR IFGetDeviceIdList(std::vector<std::string>& ids, uint64_t timeout);
     virtual GC_ERROR DevGetDataStreamIdList(std::vector<std::string>& ids);
     virtual GC_ERROR OnInitRegs(CRegMap& map);
-    virtual void OnReadPort(CRegMap&, uint64_t, void*, size_t*) {}
-    virtual void OnWritePort(CRegMap&, uint64_t, const void*, size_t*) {}
+    virtual void OnReadPort(CRegMap&, uint64_t, void*, size_t*) { }
+    virtual void OnWritePort(CRegMap&, uint64_t, const void*, size_t*) { }
     // Called once when the module leaves the tree, before its children are closed.
-    virtual void OnDetach() {}
+    virtual void OnDetach() { }
     // First and last step of closing; the remote device port keeps working for its device instead.
     virtual void BeginClose() { d_->refs.BeginClose(); }
     virtual void FinishClose();

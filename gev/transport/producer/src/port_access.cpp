@@ -8,8 +8,7 @@
 namespace GenTL {
 namespace {
 
-template <typename Access>
-GC_ERROR stacked(PORT_REGISTER_STACK_ENTRY* entries, size_t* count, Access access)
+template <typename Access> GC_ERROR stacked(PORT_REGISTER_STACK_ENTRY* entries, size_t* count, Access access)
 {
     if (entries == nullptr || count == nullptr || *count == 0) {
         return GC_ERR_INVALID_PARAMETER;
@@ -55,15 +54,15 @@ GC_ERROR CPortBase::GCWritePort(uint64_t address, const void* buffer, size_t* si
 GC_ERROR CPortBase::GCReadPortStacked(PORT_REGISTER_STACK_ENTRY* entries, size_t* count)
 {
     std::puts("GCReadPortStacked");
-    return stacked(entries, count,
-                   [this](PORT_REGISTER_STACK_ENTRY& e) { return GCReadPort(e.Address, e.pBuffer, &e.Size); });
+    return stacked(
+        entries, count, [this](PORT_REGISTER_STACK_ENTRY& e) { return GCReadPort(e.Address, e.pBuffer, &e.Size); });
 }
 
 GC_ERROR CPortBase::GCWritePortStacked(PORT_REGISTER_STACK_ENTRY* entries, size_t* count)
 {
     std::puts("GCWritePortStacked");
-    return stacked(entries, count,
-                   [this](PORT_REGISTER_STACK_ENTRY& e) { return GCWritePort(e.Address, e.pBuffer, &e.Size); });
+    return stacked(
+        entries, count, [this](PORT_REGISTER_STACK_ENTRY& e) { return GCWritePort(e.Address, e.pBuffer, &e.Size); });
 }
 
 GC_ERROR CPortBase::GCGetPortURL(char* url, size_t* size)
@@ -83,21 +82,34 @@ GC_ERROR CPortBase::GCGetNumPortURLs(uint32_t* number)
     return *number != 0 ? GC_ERR_SUCCESS : GC_ERR_NO_DATA;
 }
 
-GC_ERROR CPortBase::GCGetPortURLInfo(uint32_t index, URL_INFO_CMD command, INFO_DATATYPE* type, void* buffer,
-                                     size_t* size)
+GC_ERROR CPortBase::GCGetPortURLInfo(
+    uint32_t index, URL_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size)
 {
     if (index != 0) {
         return GC_ERR_INVALID_INDEX;
     }
     InfoValue value;
     switch (command) {
-    case URL_INFO_URL: value = d_->url; break;
-    case URL_INFO_SCHEMA_VER_MAJOR: value = int32_t{1}; break;
-    case URL_INFO_SCHEMA_VER_MINOR: value = int32_t{0}; break;
-    case URL_INFO_FILE_VER_MAJOR: value = int32_t{1}; break;
-    case URL_INFO_FILE_VER_MINOR: value = int32_t{0}; break;
-    case URL_INFO_FILE_VER_SUBMINOR: value = int32_t{2}; break;
-    default: return GC_ERR_NOT_IMPLEMENTED;
+    case URL_INFO_URL:
+        value = d_->url;
+        break;
+    case URL_INFO_SCHEMA_VER_MAJOR:
+        value = int32_t { 1 };
+        break;
+    case URL_INFO_SCHEMA_VER_MINOR:
+        value = int32_t { 0 };
+        break;
+    case URL_INFO_FILE_VER_MAJOR:
+        value = int32_t { 1 };
+        break;
+    case URL_INFO_FILE_VER_MINOR:
+        value = int32_t { 0 };
+        break;
+    case URL_INFO_FILE_VER_SUBMINOR:
+        value = int32_t { 2 };
+        break;
+    default:
+        return GC_ERR_NOT_IMPLEMENTED;
     }
     return FillResult(value, type, buffer, size);
 }
@@ -106,20 +118,47 @@ GC_ERROR CPortBase::GCGetPortInfo(PORT_INFO_CMD command, INFO_DATATYPE* type, vo
 {
     InfoValue value;
     switch (command) {
-    case PORT_INFO_ID: value = d_->id; break;
-    case PORT_INFO_VENDOR: value = UGCGetVendorName(); break;
-    case PORT_INFO_MODEL: value = std::string(kModelName); break;
-    case PORT_INFO_TLTYPE: value = std::string(kTLType); break;
-    case PORT_INFO_MODULE: value = d_->id; break;
-    case PORT_INFO_LITTLE_ENDIAN: value = true; break;
-    case PORT_INFO_BIG_ENDIAN: value = false; break;
-    case PORT_INFO_ACCESS_READ: value = true; break;
-    case PORT_INFO_ACCESS_WRITE: value = true; break;
-    case PORT_INFO_ACCESS_NA: value = false; break;
-    case PORT_INFO_ACCESS_NI: value = false; break;
-    case PORT_INFO_VERSION: value = std::string(); break;
-    case PORT_INFO_PORTNAME: value = d_->port_name; break;
-    default: return GC_ERR_NOT_IMPLEMENTED;
+    case PORT_INFO_ID:
+        value = d_->id;
+        break;
+    case PORT_INFO_VENDOR:
+        value = UGCGetVendorName();
+        break;
+    case PORT_INFO_MODEL:
+        value = std::string(kModelName);
+        break;
+    case PORT_INFO_TLTYPE:
+        value = std::string(kTLType);
+        break;
+    case PORT_INFO_MODULE:
+        value = d_->id;
+        break;
+    case PORT_INFO_LITTLE_ENDIAN:
+        value = true;
+        break;
+    case PORT_INFO_BIG_ENDIAN:
+        value = false;
+        break;
+    case PORT_INFO_ACCESS_READ:
+        value = true;
+        break;
+    case PORT_INFO_ACCESS_WRITE:
+        value = true;
+        break;
+    case PORT_INFO_ACCESS_NA:
+        value = false;
+        break;
+    case PORT_INFO_ACCESS_NI:
+        value = false;
+        break;
+    case PORT_INFO_VERSION:
+        value = std::string();
+        break;
+    case PORT_INFO_PORTNAME:
+        value = d_->port_name;
+        break;
+    default:
+        return GC_ERR_NOT_IMPLEMENTED;
     }
     return FillResult(value, type, buffer, size);
 }

@@ -3,18 +3,17 @@
 
 #include "info_result.h"
 
-#include <lyx/paths.h>
-
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <lyx/paths.h>
 #include <mutex>
 
 namespace GenTL {
 namespace {
 
-constexpr std::array<const char*, 4> kXmlFiles = {"TLRegs.xml", "TLInterfaceRegs.xml", "TLDeviceRegs.xml",
-                                                  "TLDatastreamRegs.xml"};
+constexpr std::array<const char*, 4> kXmlFiles
+    = { "TLRegs.xml", "TLInterfaceRegs.xml", "TLDeviceRegs.xml", "TLDatastreamRegs.xml" };
 
 std::mutex g_resource_mutex;
 std::string g_resource_dir;
@@ -27,9 +26,18 @@ std::string resource_dir()
 
 } // namespace
 
-std::string UGCGetVendorName() { return kVendorName; }
-std::string UGCGetModuleName() { return kModelName; }
-std::string UGCGetDir() { return GetModuleDir(); }
+std::string UGCGetVendorName()
+{
+    return kVendorName;
+}
+std::string UGCGetModuleName()
+{
+    return kModelName;
+}
+std::string UGCGetDir()
+{
+    return GetModuleDir();
+}
 
 std::string GetModuleDir()
 {
@@ -84,18 +92,41 @@ GC_ERROR UGCGetInfo(TL_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size
 {
     InfoValue value;
     switch (command) {
-    case TL_INFO_ID: value = std::string(); break;
-    case TL_INFO_VENDOR: value = UGCGetVendorName(); break;
-    case TL_INFO_MODEL: value = std::string(kModelName); break;
-    case TL_INFO_VERSION: value = std::string(); break;
-    case TL_INFO_TLTYPE: value = std::string(kTLType); break;
-    case TL_INFO_NAME: value = std::string(); break;
-    case TL_INFO_PATHNAME: value = std::string(); break;
-    case TL_INFO_DISPLAYNAME: value = UGCGetModuleName(); break;
-    case TL_INFO_CHAR_ENCODING: value = int32_t{TL_CHAR_ENCODING_ASCII}; break;
-    case TL_INFO_GENTL_VER_MAJOR: value = uint32_t{GENTL_VERSION_MAJOR}; break;
-    case TL_INFO_GENTL_VER_MINOR: value = uint32_t{GENTL_VERSION_MINOR}; break;
-    default: return GC_ERR_ERROR;
+    case TL_INFO_ID:
+        value = std::string();
+        break;
+    case TL_INFO_VENDOR:
+        value = UGCGetVendorName();
+        break;
+    case TL_INFO_MODEL:
+        value = std::string(kModelName);
+        break;
+    case TL_INFO_VERSION:
+        value = std::string();
+        break;
+    case TL_INFO_TLTYPE:
+        value = std::string(kTLType);
+        break;
+    case TL_INFO_NAME:
+        value = std::string();
+        break;
+    case TL_INFO_PATHNAME:
+        value = std::string();
+        break;
+    case TL_INFO_DISPLAYNAME:
+        value = UGCGetModuleName();
+        break;
+    case TL_INFO_CHAR_ENCODING:
+        value = int32_t { TL_CHAR_ENCODING_ASCII };
+        break;
+    case TL_INFO_GENTL_VER_MAJOR:
+        value = uint32_t { GENTL_VERSION_MAJOR };
+        break;
+    case TL_INFO_GENTL_VER_MINOR:
+        value = uint32_t { GENTL_VERSION_MINOR };
+        break;
+    default:
+        return GC_ERR_ERROR;
     }
     return FillResult(value, type, buffer, size);
 }
@@ -105,21 +136,23 @@ std::string UGetIFTLType(const std::string& id)
     return id.size() >= 4 && id.compare(0, 3, "ZUB") == 0 ? id.substr(3) : std::string();
 }
 
-GC_ERROR UTLGetInterfaceInfo(const char* id, INTERFACE_INFO_CMD command, INFO_DATATYPE* type, void* buffer,
-                             size_t* size)
+GC_ERROR UTLGetInterfaceInfo(
+    const char* id, INTERFACE_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size)
 {
     if (id == nullptr) {
         return GC_ERR_INVALID_PARAMETER;
     }
     const std::string name(id);
     switch (command) {
-    case INTERFACE_INFO_ID: return FillResult(name, type, buffer, size);
-    case INTERFACE_INFO_DISPLAYNAME: return FillResult(Format("%sIIF", id), type, buffer, size);
+    case INTERFACE_INFO_ID:
+        return FillResult(name, type, buffer, size);
+    case INTERFACE_INFO_DISPLAYNAME:
+        return FillResult(Format("%sIIF", id), type, buffer, size);
     case INTERFACE_INFO_TLTYPE:
         // Our one interface is GigE Vision whatever its id looks like; other ids keep the prefix rule.
-        return FillResult(name == kInterfaceId ? std::string(TLTypeGEVName) : UGetIFTLType(name), type, buffer,
-                          size);
-    default: return GC_ERR_ERROR;
+        return FillResult(name == kInterfaceId ? std::string(TLTypeGEVName) : UGetIFTLType(name), type, buffer, size);
+    default:
+        return GC_ERR_ERROR;
     }
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <GenTL/GenTL.h>
-
 #include <string>
 
 namespace GenTL {
@@ -28,8 +27,8 @@ void UReadXmlFile(const std::string& path, std::string& content);
 std::string EmptyDescription();
 
 GC_ERROR UGCGetInfo(TL_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
-GC_ERROR UTLGetInterfaceInfo(const char* id, INTERFACE_INFO_CMD command, INFO_DATATYPE* type, void* buffer,
-                             size_t* size);
+GC_ERROR UTLGetInterfaceInfo(
+    const char* id, INTERFACE_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
 std::string UGetIFTLType(const std::string& id);
 
 // Folder that holds GevCtiRes/; tests point it elsewhere, empty restores the producer's own.

@@ -11,8 +11,8 @@ namespace {
 static_assert(std::endian::native == std::endian::little);
 
 template <typename Copy>
-GC_ERROR transfer(size_t map_size, const std::vector<uint8_t>& access, uint64_t address, size_t* size,
-                  uint8_t right, bool check, Copy copy)
+GC_ERROR transfer(size_t map_size, const std::vector<uint8_t>& access, uint64_t address, size_t* size, uint8_t right,
+    bool check, Copy copy)
 {
     size_t done = 0;
     GC_ERROR result = GC_ERR_SUCCESS;
@@ -71,7 +71,7 @@ GC_ERROR CRegMap::ReadPort(uint64_t address, void* buffer, size_t* size, bool ch
     }
     auto* out = static_cast<uint8_t*>(buffer);
     return transfer(data_.size(), access_, address, size, RA_READ, check_access,
-                    [&](uint64_t at, size_t i) { out[i] = data_[at]; });
+        [&](uint64_t at, size_t i) { out[i] = data_[at]; });
 }
 
 GC_ERROR CRegMap::WritePort(uint64_t address, const void* buffer, size_t* size, bool check_access)
@@ -81,7 +81,7 @@ GC_ERROR CRegMap::WritePort(uint64_t address, const void* buffer, size_t* size, 
     }
     const auto* in = static_cast<const uint8_t*>(buffer);
     return transfer(data_.size(), access_, address, size, RA_WRITE, check_access,
-                    [&](uint64_t at, size_t i) { data_[at] = in[i]; });
+        [&](uint64_t at, size_t i) { data_[at] = in[i]; });
 }
 
 GC_ERROR CRegMap::Read(uint64_t address, void* buffer, size_t size) const

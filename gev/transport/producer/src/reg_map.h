@@ -2,7 +2,6 @@
 #pragma once
 
 #include <GenTL/GenTL.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +12,11 @@ enum RegAccess : uint8_t { RA_NONE = 0, RA_READ = 1, RA_WRITE = 2, RA_RW = 3 };
 
 class CRegMap {
 public:
-    explicit CRegMap(size_t size) : data_(size, 0), access_(size, RA_NONE) {}
+    explicit CRegMap(size_t size)
+        : data_(size, 0)
+        , access_(size, RA_NONE)
+    {
+    }
 
     // Bytes beyond `initial` keep their value; the map grows to hold the register.
     bool AddReg(uint64_t address, size_t length, RegAccess access, const void* initial, size_t initial_length);

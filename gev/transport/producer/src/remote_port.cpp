@@ -36,7 +36,8 @@ GC_ERROR CRemote::GCWritePort(uint64_t address, const void* buffer, size_t* size
     const auto at = static_cast<unsigned int>(address);
     int result = 0;
     if (*size == 4) {
-        const unsigned int value = (unsigned{in[0]} << 24) | (unsigned{in[1]} << 16) | (unsigned{in[2]} << 8) | in[3];
+        const unsigned int value
+            = (unsigned { in[0] } << 24) | (unsigned { in[1] } << 16) | (unsigned { in[2] } << 8) | in[3];
         result = device_->WriteRegister(at, value);
     } else {
         // The core takes a mutable pointer but only reads from it.
@@ -50,7 +51,7 @@ GC_ERROR CRemote::GCGetPortURL(char* url, size_t* size)
     if (size == nullptr) {
         return GC_ERR_ERROR;
     }
-    std::array<char, 512> scratch{};
+    std::array<char, 512> scratch {};
     char* target = url != nullptr ? url : scratch.data();
     const auto capacity = static_cast<unsigned int>(url != nullptr ? *size : scratch.size());
     const int length = device_->GetURL(target, capacity);
@@ -61,8 +62,8 @@ GC_ERROR CRemote::GCGetPortURL(char* url, size_t* size)
     return GC_ERR_SUCCESS;
 }
 
-GC_ERROR CRemote::GCGetPortURLInfo(uint32_t index, URL_INFO_CMD command, INFO_DATATYPE* type, void* buffer,
-                                   size_t* size)
+GC_ERROR CRemote::GCGetPortURLInfo(
+    uint32_t index, URL_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size)
 {
     if (command != URL_INFO_URL) {
         return CPortBase::GCGetPortURLInfo(index, command, type, buffer, size);

@@ -18,7 +18,10 @@ CTL* CreateTL()
     return tl;
 }
 
-GC_ERROR CTL::Open() { return InitXml(XML_SYSTEM, 0x940, "tlReg", "TLPort"); }
+GC_ERROR CTL::Open()
+{
+    return InitXml(XML_SYSTEM, 0x940, "tlReg", "TLPort");
+}
 
 GC_ERROR CTL::TLGetInterfaceIdList(std::vector<std::string>& ids, uint64_t)
 {
@@ -43,22 +46,23 @@ GC_ERROR CTL::TLOpenInterface(const char* id, CPortBase** out)
 GC_ERROR CTL::OnInitRegs(CRegMap& map)
 {
     const std::string empty;
-    AddRegs(map, {
-                     {4, 4, RA_READ, 1u},
-                     {8, 4, RA_RW, 0u},
-                     {12, 4, RA_READ, 2u},
-                     {68, 4, RA_RW, 0u},
-                     {72, 64, RA_READ, UGCGetVendorName()},
-                     {136, 64, RA_READ, std::string(kModelName)},
-                     {200, 16, RA_READ, empty},
-                     {216, 4, RA_READ, 5u},
-                     {220, 4, RA_READ, 1u},
-                     {256, 256, RA_READ, GetId()},
-                     {512, 1024, RA_READ, empty},
-                     {1536, 64, RA_READ, UGCGetModuleName()},
-                     {1792, 64, RA_READ, std::string(kTLType)},
-                     {1856, 256, RA_READ, empty},
-                 });
+    AddRegs(map,
+        {
+            { 4, 4, RA_READ, 1u },
+            { 8, 4, RA_RW, 0u },
+            { 12, 4, RA_READ, 2u },
+            { 68, 4, RA_RW, 0u },
+            { 72, 64, RA_READ, UGCGetVendorName() },
+            { 136, 64, RA_READ, std::string(kModelName) },
+            { 200, 16, RA_READ, empty },
+            { 216, 4, RA_READ, 5u },
+            { 220, 4, RA_READ, 1u },
+            { 256, 256, RA_READ, GetId() },
+            { 512, 1024, RA_READ, empty },
+            { 1536, 64, RA_READ, UGCGetModuleName() },
+            { 1792, 64, RA_READ, std::string(kTLType) },
+            { 1856, 256, RA_READ, empty },
+        });
     return GC_ERR_SUCCESS;
 }
 

@@ -7,7 +7,10 @@ namespace GenTL {
 
 class CTL : public CPortBase {
 public:
-    CTL() : CPortBase(nullptr, std::string()) {}
+    CTL()
+        : CPortBase(nullptr, std::string())
+    {
+    }
     GC_ERROR Open();
     GC_ERROR TLOpenInterface(const char* id, CPortBase** out) override;
 

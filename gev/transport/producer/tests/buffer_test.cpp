@@ -3,7 +3,6 @@
 #include "chunk_data.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace GenTL {
@@ -14,7 +13,7 @@ void AddChunk(std::vector<uint8_t>& payload, uint32_t id, std::vector<uint8_t> d
 {
     const auto length = static_cast<uint32_t>(data.size());
     payload.insert(payload.end(), data.begin(), data.end());
-    for (uint32_t v : {id, length}) {
+    for (uint32_t v : { id, length }) {
         for (int s = 24; s >= 0; s -= 8) {
             payload.push_back(static_cast<uint8_t>(v >> s));
         }
@@ -43,7 +42,7 @@ protected:
 
     template <typename T> T Get(BUFFER_INFO_CMD command, INFO_DATATYPE expected)
     {
-        T value{};
+        T value {};
         INFO_DATATYPE type = 0;
         size_t size = sizeof value;
         EXPECT_EQ(buffer->BufGetInfo(command, &type, &value, &size), GC_ERR_SUCCESS);
@@ -73,7 +72,7 @@ TEST_F(Buffer, TwoChunksAreListedFromTheLastToTheFirst)
     EXPECT_EQ(chunks[1].ChunkID, 0xA5A5A5A5u);
     EXPECT_EQ(chunks[1].ChunkOffset, 0);
     EXPECT_EQ(chunks[1].ChunkLength, 1000u);
-    SINGLE_CHUNK_DATA one{};
+    SINGLE_CHUNK_DATA one {};
     count = 1;
     ASSERT_EQ(buffer->BufGetChunkData(&one, &count), GC_ERR_SUCCESS);
     EXPECT_EQ(count, 1u);
@@ -81,7 +80,7 @@ TEST_F(Buffer, TwoChunksAreListedFromTheLastToTheFirst)
     EXPECT_EQ(buffer->BufGetChunkData(&one, nullptr), GC_ERR_INVALID_PARAMETER);
 
     EXPECT_EQ(Get<uint64_t>(BUFFER_INFO_FRAMEID, INFO_DATATYPE_UINT64), 99u);
-    EXPECT_EQ(Get<uint64_t>(BUFFER_INFO_PAYLOADTYPE, INFO_DATATYPE_UINT64), uint64_t{PAYLOAD_TYPE_CHUNK_DATA});
+    EXPECT_EQ(Get<uint64_t>(BUFFER_INFO_PAYLOADTYPE, INFO_DATATYPE_UINT64), uint64_t { PAYLOAD_TYPE_CHUNK_DATA });
     EXPECT_TRUE(Get<uint8_t>(BUFFER_INFO_CONTAINS_CHUNKDATA, INFO_DATATYPE_BOOL8));
     EXPECT_TRUE(Get<uint8_t>(BUFFER_INFO_NEW_DATA, INFO_DATATYPE_BOOL8));
     EXPECT_TRUE(Get<uint8_t>(BUFFER_INFO_IS_INCOMPLETE, INFO_DATATYPE_BOOL8));
@@ -105,7 +104,7 @@ TEST_F(Buffer, ImagePresentOnlyForADeliveredImage)
         uint16_t gvsp_type;
         uint32_t width;
         bool present;
-    } cases[] = {{0x0001, 64, true}, {0x4001, 64, true}, {0x0001, 0, false}, {0x0002, 64, false}};
+    } cases[] = { { 0x0001, 64, true }, { 0x4001, 64, true }, { 0x0001, 0, false }, { 0x0002, 64, false } };
     for (const auto& c : cases) {
         std::vector<uint8_t> payload(256, 0);
         buffer->Record().size_x = c.width;
@@ -125,10 +124,10 @@ TEST(ChunkWalk, MalformedChunkDataCutsTheListShort)
         size_t chunks;
         const char* message;
     } cases[] = {
-        {"longer than received", good, 12, 8, 0, "ChunkDataPayloadLength Overflow!"},
-        {"chunk longer than what precedes it", {0, 0, 0, 0, 1, 0, 0, 0, 9}, 9, 9, 0, "ChunkData Overflow!"},
+        { "longer than received", good, 12, 8, 0, "ChunkDataPayloadLength Overflow!" },
+        { "chunk longer than what precedes it", { 0, 0, 0, 0, 1, 0, 0, 0, 9 }, 9, 9, 0, "ChunkData Overflow!" },
     };
-    std::vector<uint8_t> leftover = {1, 2, 3};
+    std::vector<uint8_t> leftover = { 1, 2, 3 };
     leftover.insert(leftover.end(), good.begin(), good.end());
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();
@@ -138,8 +137,8 @@ TEST(ChunkWalk, MalformedChunkDataCutsTheListShort)
         EXPECT_NE(out.find(c.message), std::string::npos) << c.what << ": " << out;
     }
     testing::internal::CaptureStdout();
-    const ChunkWalk walk = WalkChunks(leftover.data(), static_cast<uint32_t>(leftover.size()),
-                                      static_cast<uint32_t>(leftover.size()), 7);
+    const ChunkWalk walk = WalkChunks(
+        leftover.data(), static_cast<uint32_t>(leftover.size()), static_cast<uint32_t>(leftover.size()), 7);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ChunkData defective! FrameId: 7, Remain Len: 3");
     ASSERT_EQ(walk.chunks.size(), 1u);
     EXPECT_EQ(walk.chunks[0].ChunkOffset, 3);
@@ -165,10 +164,16 @@ TEST_F(Buffer, ARecordClaimingMoreThanTheBufferIsNotWalkedPastIt)
 TEST(PayloadTypes, GvspTypesMapToGenTLTypes)
 {
     const std::pair<uint16_t, uint64_t> cases[] = {
-        {1, PAYLOAD_TYPE_IMAGE},        {4, PAYLOAD_TYPE_CHUNK_ONLY}, {5, PAYLOAD_TYPE_CHUNK_DATA},
-        {9, 11},                        {10, PAYLOAD_TYPE_MULTI_PART}, {0x4001, PAYLOAD_TYPE_CHUNK_DATA},
-        {0x4004, PAYLOAD_TYPE_UNKNOWN}, {0x4005, PAYLOAD_TYPE_UNKNOWN}, {0x400A, PAYLOAD_TYPE_CHUNK_DATA},
-        {0, PAYLOAD_TYPE_UNKNOWN},
+        { 1, PAYLOAD_TYPE_IMAGE },
+        { 4, PAYLOAD_TYPE_CHUNK_ONLY },
+        { 5, PAYLOAD_TYPE_CHUNK_DATA },
+        { 9, 11 },
+        { 10, PAYLOAD_TYPE_MULTI_PART },
+        { 0x4001, PAYLOAD_TYPE_CHUNK_DATA },
+        { 0x4004, PAYLOAD_TYPE_UNKNOWN },
+        { 0x4005, PAYLOAD_TYPE_UNKNOWN },
+        { 0x400A, PAYLOAD_TYPE_CHUNK_DATA },
+        { 0, PAYLOAD_TYPE_UNKNOWN },
     };
     for (const auto& [gvsp, gentl] : cases) {
         EXPECT_EQ(GenTLPayloadType(gvsp), gentl) << gvsp;
@@ -186,7 +191,7 @@ TEST_F(Buffer, FixedInformationAndCommandsOffered)
     ASSERT_EQ(buffer->BufGetInfo(BUFFER_INFO_TLTYPE, &type, text, &size), GC_ERR_SUCCESS);
     EXPECT_STREQ(text, "GEV");
     EXPECT_FALSE(Get<uint8_t>(BUFFER_INFO_IMAGEPRESENT, INFO_DATATYPE_BOOL8)); // nothing delivered yet
-    EXPECT_EQ(Get<uint32_t>(BUFFER_INFO_PIXEL_ENDIANNESS, INFO_DATATYPE_UINT32), uint32_t{PIXELENDIANNESS_LITTLE});
+    EXPECT_EQ(Get<uint32_t>(BUFFER_INFO_PIXEL_ENDIANNESS, INFO_DATATYPE_UINT32), uint32_t { PIXELENDIANNESS_LITTLE });
     EXPECT_EQ(buffer->BufGetInfo(31, &type, text, &size), GC_ERR_NOT_IMPLEMENTED);
     uint32_t parts = 0;
     EXPECT_EQ(buffer->BufGetNumParts(&parts), GC_ERR_NOT_IMPLEMENTED);

@@ -4,15 +4,13 @@
 
 #include <GenApi/GenApi.h>
 #include <RODIDEZORI/RODIDEZORI.h>
-#include <gtest/gtest.h>
-
-#include <dlfcn.h>
-
 #include <atomic>
 #include <chrono>
+#include <dlfcn.h>
 #include <filesystem>
-#include <thread>
+#include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace GenTL::test {
 namespace {
@@ -128,14 +126,15 @@ TEST(CameraLayerNetns, ListsOpensAndConfiguresTheSimulatedCamera)
         EXPECT_EQ(std::string(vendor->GetValue().c_str()), "VOVEZ");
 
         // Frames keep coming while the camera is open, as from a free-running camera.
-        std::atomic<bool> pumping{true};
+        std::atomic<bool> pumping { true };
         std::thread pump([&] {
             for (uint64_t block = 1; pumping; ++block) {
                 sim->send_frame(block);
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
-        for (auto strategy : {RODIDEZORI::GRAB_ONE_BY_ONE, RODIDEZORI::GRAB_LATEST_IMAGE, RODIDEZORI::GRAB_UPCOMING_IMAGE}) {
+        for (auto strategy :
+            { RODIDEZORI::GRAB_ONE_BY_ONE, RODIDEZORI::GRAB_LATEST_IMAGE, RODIDEZORI::GRAB_UPCOMING_IMAGE }) {
             if (camera->StartGrab(strategy, 4294967295u) != 0) {
                 ADD_FAILURE() << "no start with strategy " << strategy;
                 continue;

@@ -13,7 +13,7 @@ TEST_F(Devices, DeviceListUsesTheIdFormatAndAnswersFromTheLastDiscovery)
 {
     gev::DeviceParam other = M20Record();
     other.mac[5] = 0x4F;
-    found = {M20Record(), other, M20Record()}; // the same camera seen twice
+    found = { M20Record(), other, M20Record() }; // the same camera seen twice
     OpenInterface();
     uint32_t count = 0;
     ASSERT_EQ(IFGetNumDevices(iface, &count), GC_ERR_SUCCESS); // first query runs discovery
@@ -30,7 +30,7 @@ TEST_F(Devices, DeviceListUsesTheIdFormatAndAnswersFromTheLastDiscovery)
     EXPECT_EQ(IFGetDeviceID(iface, 3, id, &size), GC_ERR_INVALID_INDEX);
 
     bool8_t changed = 1;
-    found = {M20Record(), other, M20Record()};
+    found = { M20Record(), other, M20Record() };
     EXPECT_EQ(IFUpdateDeviceList(iface, &changed, 200), GC_ERR_SUCCESS);
     EXPECT_FALSE(changed);
     EXPECT_EQ(last_timeout_ms, 200u);
@@ -39,8 +39,8 @@ TEST_F(Devices, DeviceListUsesTheIdFormatAndAnswersFromTheLastDiscovery)
         return InfoString([&](auto t, auto b, auto s) { return IFGetDeviceInfo(iface, kM20Id, c, t, b, s); });
     };
     auto number = [&](DEVICE_INFO_CMD c) {
-        return InfoValue<uint64_t>([&](auto t, auto b, auto s) { return IFGetDeviceInfo(iface, kM20Id, c, t, b, s); },
-                                   INFO_DATATYPE_UINT64);
+        return InfoValue<uint64_t>(
+            [&](auto t, auto b, auto s) { return IFGetDeviceInfo(iface, kM20Id, c, t, b, s); }, INFO_DATATYPE_UINT64);
     };
     EXPECT_EQ(text(DEVICE_INFO_ID), kM20Id);
     EXPECT_EQ(text(DEVICE_INFO_VENDOR), "Lyx");
@@ -54,24 +54,25 @@ TEST_F(Devices, DeviceListUsesTheIdFormatAndAnswersFromTheLastDiscovery)
     EXPECT_EQ(number(static_cast<DEVICE_INFO_CMD>(DEVICE_INFO_GEV_IP)), 0x0A00A8C0u);
     EXPECT_EQ(number(static_cast<DEVICE_INFO_CMD>(DEVICE_INFO_GEV_ADAPTER_MASK)), 0x00FFFFFFu);
     EXPECT_EQ(number(static_cast<DEVICE_INFO_CMD>(DEVICE_INFO_GEV_RESERVED)), 0u);
-    EXPECT_EQ((InfoValue<int32_t>([&](auto t, auto b, auto s) {
-                  return IFGetDeviceInfo(iface, kM20Id, DEVICE_INFO_ACCESS_STATUS, t, b, s);
-              }, INFO_DATATYPE_INT32)),
-              DEVICE_ACCESS_STATUS_READWRITE);
+    EXPECT_EQ(
+        (InfoValue<int32_t>(
+            [&](auto t, auto b, auto s) { return IFGetDeviceInfo(iface, kM20Id, DEVICE_INFO_ACCESS_STATUS, t, b, s); },
+            INFO_DATATYPE_INT32)),
+        DEVICE_ACCESS_STATUS_READWRITE);
     INFO_DATATYPE type = 0;
     EXPECT_EQ(IFGetDeviceInfo(iface, kM20Id, 10, &type, nullptr, &size), GC_ERR_INVALID_ID);
-    EXPECT_EQ(IFGetDeviceInfo(iface, "nobody@00-00-00-00-00-00[]", DEVICE_INFO_ID, &type, nullptr, &size),
-              GC_ERR_INVALID_ID);
+    EXPECT_EQ(
+        IFGetDeviceInfo(iface, "nobody@00-00-00-00-00-00[]", DEVICE_INFO_ID, &type, nullptr, &size), GC_ERR_INVALID_ID);
     EXPECT_EQ(IFGetDeviceInfo(iface, nullptr, DEVICE_INFO_ID, &type, nullptr, &size), GC_ERR_INVALID_PARAMETER);
 }
 
 TEST(DeviceInfo, AccessStatusOfEachRecordStatus)
 {
-    const std::pair<uint8_t, int32_t> cases[] = {{0, DEVICE_ACCESS_STATUS_READWRITE}, {1, DEVICE_ACCESS_STATUS_BUSY},
-                                                 {2, DEVICE_ACCESS_STATUS_NOACCESS},  {3, DEVICE_ACCESS_STATUS_READONLY},
-                                                 {5, DEVICE_ACCESS_STATUS_UNKNOWN},   {4, DEVICE_ACCESS_STATUS_UNKNOWN}};
+    const std::pair<uint8_t, int32_t> cases[] = { { 0, DEVICE_ACCESS_STATUS_READWRITE },
+        { 1, DEVICE_ACCESS_STATUS_BUSY }, { 2, DEVICE_ACCESS_STATUS_NOACCESS }, { 3, DEVICE_ACCESS_STATUS_READONLY },
+        { 5, DEVICE_ACCESS_STATUS_UNKNOWN }, { 4, DEVICE_ACCESS_STATUS_UNKNOWN } };
     for (const auto& [status, expected] : cases) {
-        EXPECT_EQ(AccessStatus(status), expected) << int{status};
+        EXPECT_EQ(AccessStatus(status), expected) << int { status };
     }
 }
 
@@ -83,15 +84,15 @@ TEST(DeviceInfo, IdsParseBackIntoASearchPattern)
         int mode;
         const char* serial;
     } cases[] = {
-        {kM20Id, true, 3, "12345678"},
-        {"M20@0-A-1B-2C-3D-4E[12345678]", true, 3, "12345678"},
-        {"any@00-0a-1b-2c-3d-4e", true, 1, ""},
-        {"M20-00-0A-1B-2C-3D-4E[12345678]", false, 0, ""},
-        {"M20@00-0A-1B-2C-3D[1]", false, 0, ""},
-        {"M20@000-0A-1B-2C-3D-4E[1]", false, 0, ""},
+        { kM20Id, true, 3, "12345678" },
+        { "M20@0-A-1B-2C-3D-4E[12345678]", true, 3, "12345678" },
+        { "any@00-0a-1b-2c-3d-4e", true, 1, "" },
+        { "M20-00-0A-1B-2C-3D-4E[12345678]", false, 0, "" },
+        { "M20@00-0A-1B-2C-3D[1]", false, 0, "" },
+        { "M20@000-0A-1B-2C-3D-4E[1]", false, 0, "" },
     };
     for (const Case& c : cases) {
-        gev::DeviceParam p{};
+        gev::DeviceParam p {};
         int mode = 0;
         ASSERT_EQ(ParseDeviceId(c.id, p, mode), c.ok) << c.id;
         if (c.ok) {
@@ -105,7 +106,7 @@ TEST(DeviceInfo, IdsParseBackIntoASearchPattern)
 
 TEST_F(Devices, OpeningFindsTheCameraAgainByMacAndSerial)
 {
-    found = {M20Record()};
+    found = { M20Record() };
     OpenInterface();
     EXPECT_EQ(IFOpenDevice(iface, "M20-00-0A-1B-2C-3D-4E", DEVICE_ACCESS_EXCLUSIVE, &dev), GC_ERR_ERROR);
     EXPECT_EQ(searches, 0);
@@ -122,7 +123,7 @@ TEST_F(Devices, OpeningFindsTheCameraAgainByMacAndSerial)
     EXPECT_EQ(IFOpenDevice(iface, nullptr, DEVICE_ACCESS_READONLY, &again), GC_ERR_INVALID_ID);
 
     EXPECT_EQ(InfoString([&](auto t, auto b, auto s) { return DevGetInfo(dev, DEVICE_INFO_ID, t, b, s); }),
-              "X@0-A-1B-2C-3D-4E");
+        "X@0-A-1B-2C-3D-4E");
     auto reserved = [&] {
         return InfoValue<uint64_t>(
             [&](auto t, auto b, auto s) {
@@ -152,7 +153,7 @@ TEST_F(Devices, OpeningFindsTheCameraAgainByMacAndSerial)
 
 TEST_F(Devices, RefusedOrImpossibleOpensLeaveNoHandle)
 {
-    found = {M20Record()};
+    found = { M20Record() };
     OpenInterface();
     make_device = [](gev::DeviceParam*) -> gev::IDevice* { return nullptr; };
     EXPECT_EQ(IFOpenDevice(iface, kM20Id, DEVICE_ACCESS_EXCLUSIVE, &dev), GC_ERR_INVALID_PARAMETER);
@@ -173,7 +174,7 @@ TEST_F(Devices, RefusedOrImpossibleOpensLeaveNoHandle)
 
 TEST_F(Devices, RemotePortUsesRegistersForFourBytesAndMemoryOtherwise)
 {
-    found = {M20Record()};
+    found = { M20Record() };
     OpenInterface();
     ASSERT_EQ(IFOpenDevice(iface, kM20Id, DEVICE_ACCESS_EXCLUSIVE, &dev), GC_ERR_SUCCESS);
     PORT_HANDLE port = nullptr, again = nullptr;
@@ -182,11 +183,12 @@ TEST_F(Devices, RemotePortUsesRegistersForFourBytesAndMemoryOtherwise)
     EXPECT_EQ(port, again);
 
     fake->registers[0xA000] = 0x00000102;
-    std::array<uint8_t, 8> bytes{};
+    std::array<uint8_t, 8> bytes {};
     size_t size = 4;
     ASSERT_EQ(GCReadPort(port, 0xA000, bytes.data(), &size), GC_ERR_SUCCESS);
-    EXPECT_EQ((std::array<uint8_t, 4>{bytes[0], bytes[1], bytes[2], bytes[3]}), (std::array<uint8_t, 4>{0, 0, 1, 2}));
-    const std::array<uint8_t, 4> written{0x11, 0x22, 0x33, 0x44};
+    EXPECT_EQ(
+        (std::array<uint8_t, 4> { bytes[0], bytes[1], bytes[2], bytes[3] }), (std::array<uint8_t, 4> { 0, 0, 1, 2 }));
+    const std::array<uint8_t, 4> written { 0x11, 0x22, 0x33, 0x44 };
     ASSERT_EQ(GCWritePort(port, 0xA004, written.data(), &size), GC_ERR_SUCCESS);
     EXPECT_EQ(fake->registers[0xA004], 0x11223344u);
     size = 4;
@@ -195,7 +197,7 @@ TEST_F(Devices, RemotePortUsesRegistersForFourBytesAndMemoryOtherwise)
 
     fake->memory[0x10] = 0xAB;
     fake->memory[0x11] = 0xCD;
-    for (size_t n : {size_t{2}, size_t{8}}) {
+    for (size_t n : { size_t { 2 }, size_t { 8 } }) {
         size = n;
         const int before = fake->register_reads;
         ASSERT_EQ(GCReadPort(port, 0x10, bytes.data(), &size), GC_ERR_SUCCESS) << n;
@@ -240,19 +242,19 @@ TEST_F(Devices, SimulatedCameraOpensAndAnswersThroughTheRemotePort)
     gev::DeviceParam record = gev::test::record_for(sim);
     std::strcpy(record.model, "SimCam");
     std::strcpy(record.serial, "SIM0001");
-    std::memcpy(record.mac, std::array<uint8_t, 6>{0x00, 0x0c, 0x4c, 0x10, 0x20, 0x30}.data(), 6);
-    found = {record};
+    std::memcpy(record.mac, std::array<uint8_t, 6> { 0x00, 0x0c, 0x4c, 0x10, 0x20, 0x30 }.data(), 6);
+    found = { record };
     make_device = [&](gev::DeviceParam* r) { return gev::createDevice(r, gev::test::fast_options(sim)); };
     OpenInterface();
     ASSERT_EQ(IFOpenDevice(iface, "SimCam@00-0C-4C-10-20-30[SIM0001]", DEVICE_ACCESS_EXCLUSIVE, &dev), GC_ERR_SUCCESS);
     PORT_HANDLE port = nullptr;
     ASSERT_EQ(DevGetPort(dev, &port), GC_ERR_SUCCESS);
     sim.set_reg(0xA000, 0x00000102);
-    std::array<uint8_t, 4> bytes{};
+    std::array<uint8_t, 4> bytes {};
     size_t size = 4;
     ASSERT_EQ(GCReadPort(port, 0xA000, bytes.data(), &size), GC_ERR_SUCCESS);
-    EXPECT_EQ(bytes, (std::array<uint8_t, 4>{0, 0, 1, 2}));
-    const std::array<uint8_t, 4> value{0, 0, 2, 0};
+    EXPECT_EQ(bytes, (std::array<uint8_t, 4> { 0, 0, 1, 2 }));
+    const std::array<uint8_t, 4> value { 0, 0, 2, 0 };
     ASSERT_EQ(GCWritePort(port, 0xA004, value.data(), &size), GC_ERR_SUCCESS);
     EXPECT_EQ(sim.reg(0xA004), 0x200u);
 

@@ -24,7 +24,7 @@ public:
     // What the test sets up and reads back; guarded by `mutex`.
     std::mutex mutex;
     std::condition_variable filled_cv;
-    std::atomic<int> filled_waits{0}; // calls of GetFilledBuffer: a consumer waits on the stream
+    std::atomic<int> filled_waits { 0 }; // calls of GetFilledBuffer: a consumer waits on the stream
     int open_result = 0;
     bool open = false;
     bool grabbing = false;
@@ -98,7 +98,7 @@ public:
     {
         std::lock_guard lock(mutex);
         ++memory_reads;
-        if (uint64_t{address} + length > memory.size()) {
+        if (uint64_t { address } + length > memory.size()) {
             return -4;
         }
         std::memcpy(data, memory.data() + address, length);
@@ -107,7 +107,7 @@ public:
     int WriteMemory(unsigned int address, unsigned char* data, unsigned int length) override
     {
         std::lock_guard lock(mutex);
-        if (uint64_t{address} + length > memory.size()) {
+        if (uint64_t { address } + length > memory.size()) {
             return -4;
         }
         std::memcpy(memory.data() + address, data, length);
@@ -122,11 +122,11 @@ public:
         std::memcpy(text, url.data(), url.size());
         return static_cast<int>(url.size());
     }
-    int FindAndSetMaxPacketSize(unsigned int lower, unsigned int upper, unsigned int step,
-                                unsigned int timeout_ms) override
+    int FindAndSetMaxPacketSize(
+        unsigned int lower, unsigned int upper, unsigned int step, unsigned int timeout_ms) override
     {
         std::lock_guard lock(mutex);
-        searches.push_back({lower, upper, step, timeout_ms});
+        searches.push_back({ lower, upper, step, timeout_ms });
         return 0;
     }
     int OpenStream() override { return 0; }

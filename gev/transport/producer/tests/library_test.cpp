@@ -1,6 +1,6 @@
 // Library start and end, information rules, the handle registry and the system and interface modules.
-#include "producer_fixture.h"
 #include "info_result.h"
+#include "producer_fixture.h"
 #include "producer_info.h"
 
 #include <filesystem>
@@ -47,16 +47,16 @@ TEST_F(Producer, SystemInformationAndTheLastError)
     struct Case {
         TL_INFO_CMD command;
         std::string text;
-    } cases[] = {{TL_INFO_ID, ""},         {TL_INFO_VENDOR, kVendorName}, {TL_INFO_MODEL, "VOVEZ"},
-                 {TL_INFO_TLTYPE, "Mixed"}, {TL_INFO_DISPLAYNAME, "VOVEZ"}, {TL_INFO_PATHNAME, ""}};
+    } cases[] = { { TL_INFO_ID, "" }, { TL_INFO_VENDOR, kVendorName }, { TL_INFO_MODEL, "VOVEZ" },
+        { TL_INFO_TLTYPE, "Mixed" }, { TL_INFO_DISPLAYNAME, "VOVEZ" }, { TL_INFO_PATHNAME, "" } };
     for (const Case& c : cases) {
-        EXPECT_EQ(InfoString([&](INFO_DATATYPE* t, void* b, size_t* s) { return GCGetInfo(c.command, t, b, s); }),
-                  c.text)
+        EXPECT_EQ(
+            InfoString([&](INFO_DATATYPE* t, void* b, size_t* s) { return GCGetInfo(c.command, t, b, s); }), c.text)
             << c.command;
     }
     EXPECT_EQ((InfoValue<uint32_t>([](auto t, auto b, auto s) { return GCGetInfo(TL_INFO_GENTL_VER_MINOR, t, b, s); },
-                                   INFO_DATATYPE_UINT32)),
-              5u);
+                  INFO_DATATYPE_UINT32)),
+        5u);
     INFO_DATATYPE type = 0;
     size_t size = 0;
     EXPECT_EQ(GCGetInfo(11, &type, nullptr, &size), GC_ERR_ERROR);
@@ -102,7 +102,8 @@ TEST_F(Producer, SystemModuleListsTheOneInterface)
     EXPECT_EQ(TLGetInterfaceID(tl, 1, id, &size), GC_ERR_INVALID_INDEX);
 
     auto iface_info = [&](const char* ifid, INTERFACE_INFO_CMD c) {
-        return InfoString([&](INFO_DATATYPE* t, void* b, size_t* s) { return TLGetInterfaceInfo(tl, ifid, c, t, b, s); });
+        return InfoString(
+            [&](INFO_DATATYPE* t, void* b, size_t* s) { return TLGetInterfaceInfo(tl, ifid, c, t, b, s); });
     };
     EXPECT_EQ(iface_info("VAZIZI", INTERFACE_INFO_DISPLAYNAME), "VAZIZIIIF");
     EXPECT_EQ(iface_info("VAZIZI", INTERFACE_INFO_TLTYPE), "GEV");
@@ -117,8 +118,8 @@ TEST_F(Producer, SystemModuleListsTheOneInterface)
     EXPECT_EQ(again, nullptr);
     EXPECT_EQ(TLOpenInterface(tl, nullptr, &again), GC_ERR_INVALID_ID);
     EXPECT_EQ(TLGetNumInterfaces(iface, &count), GC_ERR_INVALID_HANDLE);
-    EXPECT_EQ(InfoString([&](auto t, auto b, auto s) { return IFGetInfo(iface, INTERFACE_INFO_TLTYPE, t, b, s); }),
-              "GEV");
+    EXPECT_EQ(
+        InfoString([&](auto t, auto b, auto s) { return IFGetInfo(iface, INTERFACE_INFO_TLTYPE, t, b, s); }), "GEV");
 
     TL_HANDLE parent = &parent;
     EXPECT_EQ(IFGetParentTL(iface, &parent), GC_ERR_SUCCESS);
@@ -166,7 +167,7 @@ TEST_F(Producer, ModulePortsServeTheirDescriptionAndRegisters)
 
     // Stacked access stops at the first failing entry.
     uint32_t a = 0, b = 0, c = 0;
-    PORT_REGISTER_STACK_ENTRY entries[3] = {{4, &a, 4}, {16, &b, 4}, {12, &c, 4}};
+    PORT_REGISTER_STACK_ENTRY entries[3] = { { 4, &a, 4 }, { 16, &b, 4 }, { 12, &c, 4 } };
     size_t count = 3;
     EXPECT_EQ(GCReadPortStacked(tl, entries, &count), GC_ERR_ACCESS_DENIED);
     EXPECT_EQ(count, 1u);
@@ -178,20 +179,22 @@ TEST_F(Producer, ModulePortsServeTheirDescriptionAndRegisters)
     uint32_t urls = 0;
     EXPECT_EQ(GCGetNumPortURLs(iface, &urls), GC_ERR_SUCCESS);
     EXPECT_EQ(urls, 1u);
-    EXPECT_EQ(InfoString([&](auto t, auto p, auto s) { return GCGetPortURLInfo(iface, 0, URL_INFO_URL, t, p, s); })
-                  .rfind("Local:SITLI.xml;700;", 0),
-              0u);
+    EXPECT_EQ(InfoString([&](auto t, auto p, auto s) {
+        return GCGetPortURLInfo(iface, 0, URL_INFO_URL, t, p, s);
+    }).rfind("Local:SITLI.xml;700;", 0),
+        0u);
     INFO_DATATYPE type = 0;
     EXPECT_EQ(GCGetPortURLInfo(iface, 1, URL_INFO_URL, &type, nullptr, &size), GC_ERR_INVALID_INDEX);
     EXPECT_EQ(GCGetPortURLInfo(iface, 0, 6, &type, nullptr, &size), GC_ERR_NOT_IMPLEMENTED);
-    EXPECT_EQ((InfoValue<int32_t>([&](auto t, auto p, auto s) {
-                  return GCGetPortURLInfo(iface, 0, URL_INFO_FILE_VER_SUBMINOR, t, p, s);
-              }, INFO_DATATYPE_INT32)),
-              2);
+    EXPECT_EQ(
+        (InfoValue<int32_t>(
+            [&](auto t, auto p, auto s) { return GCGetPortURLInfo(iface, 0, URL_INFO_FILE_VER_SUBMINOR, t, p, s); },
+            INFO_DATATYPE_INT32)),
+        2);
     EXPECT_EQ(InfoString([&](auto t, auto p, auto s) { return GCGetPortInfo(iface, PORT_INFO_PORTNAME, t, p, s); }),
-              "InterfacePort");
-    EXPECT_EQ(InfoString([&](auto t, auto p, auto s) { return GCGetPortInfo(iface, PORT_INFO_ID, t, p, s); }),
-              "VAZIZI");
+        "InterfacePort");
+    EXPECT_EQ(
+        InfoString([&](auto t, auto p, auto s) { return GCGetPortInfo(iface, PORT_INFO_ID, t, p, s); }), "VAZIZI");
     // A bool answer into a buffer of size 0 is too small and asks for one byte.
     uint8_t flag = 0;
     size = 0;

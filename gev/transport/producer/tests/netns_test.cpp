@@ -4,9 +4,8 @@
 #include "producer_fixture.h"
 
 #include <GenTL/GenTL.h>
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace GenTL::test {
@@ -38,25 +37,24 @@ TEST(ProducerNetns, DiscoversOpensAndReadsTheSimulatedCamera)
         ASSERT_EQ(IFGetDeviceID(iface, 0, id, &size), GC_ERR_SUCCESS);
         EXPECT_STREQ(id, "SimCam@00-0C-4C-10-20-30[NS-SERIAL-7]");
         EXPECT_EQ(InfoString([&](auto t, auto b, auto s) {
-                      return IFGetDeviceInfo(iface, id, static_cast<DEVICE_INFO_CMD>(DEVICE_INFO_GEV_ADAPTER_NAME), t,
-                                             b, s);
-                  }),
-                  ns.host_if());
+            return IFGetDeviceInfo(iface, id, static_cast<DEVICE_INFO_CMD>(DEVICE_INFO_GEV_ADAPTER_NAME), t, b, s);
+        }),
+            ns.host_if());
         EXPECT_EQ((InfoValue<uint64_t>(
                       [&](auto t, auto b, auto s) {
                           return IFGetDeviceInfo(iface, id, static_cast<DEVICE_INFO_CMD>(DEVICE_INFO_GEV_IP), t, b, s);
                       },
                       INFO_DATATYPE_UINT64)),
-                  uint64_t{gev::stoi4("10.213.0.2")});
+            uint64_t { gev::stoi4("10.213.0.2") });
 
         DEV_HANDLE dev = nullptr;
         ASSERT_EQ(IFOpenDevice(iface, id, DEVICE_ACCESS_EXCLUSIVE, &dev), GC_ERR_SUCCESS);
         PORT_HANDLE port = nullptr;
         ASSERT_EQ(DevGetPort(dev, &port), GC_ERR_SUCCESS);
-        std::array<uint8_t, 4> bytes{};
+        std::array<uint8_t, 4> bytes {};
         size = bytes.size();
         ASSERT_EQ(GCReadPort(port, 0xA000, bytes.data(), &size), GC_ERR_SUCCESS);
-        EXPECT_EQ(bytes, (std::array<uint8_t, 4>{0, 0, 1, 2}));
+        EXPECT_EQ(bytes, (std::array<uint8_t, 4> { 0, 0, 1, 2 }));
         // The remote description is read as the camera layer reads it.
         size = 0;
         ASSERT_EQ(GCGetPortURL(port, nullptr, &size), GC_ERR_SUCCESS);

@@ -6,10 +6,9 @@
 #include "transport_seam.h"
 
 #include <GenTL/GenTL.h>
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <list>
 #include <string>
 #include <vector>
@@ -19,13 +18,13 @@ namespace GenTL::test {
 // A record as discovery gives it for a camera of model M20.
 inline gev::DeviceParam M20Record()
 {
-    gev::DeviceParam r{};
+    gev::DeviceParam r {};
     std::strcpy(r.manufacturer, "Lyx");
     std::strcpy(r.model, "M20");
     std::strcpy(r.version, "V2.1.0");
     std::strcpy(r.user_name, "bench");
     std::strcpy(r.serial, "12345678");
-    const uint8_t mac[6] = {0x00, 0x0A, 0x1B, 0x2C, 0x3D, 0x4E};
+    const uint8_t mac[6] = { 0x00, 0x0A, 0x1B, 0x2C, 0x3D, 0x4E };
     std::memcpy(r.mac, mac, 6);
     r.device_ip = 0x0A00A8C0; // 192.168.0.10
     r.device_mask = 0x00FFFFFF;
@@ -89,7 +88,7 @@ protected:
     // Interface, the M20 device over a fake and its data stream.
     void OpenStream()
     {
-        found = {M20Record()};
+        found = { M20Record() };
         OpenInterface();
         ASSERT_EQ(IFOpenDevice(iface, kM20Id, DEVICE_ACCESS_EXCLUSIVE, &dev), GC_ERR_SUCCESS);
         ASSERT_NE(fake, nullptr);
@@ -99,7 +98,7 @@ protected:
     std::vector<gev::DeviceParam> found;
     std::vector<gev::DeviceParam> created;
     std::function<gev::IDevice*(gev::DeviceParam*)> make_device;
-    std::atomic<int> discoveries{0}, searches{0};
+    std::atomic<int> discoveries { 0 }, searches { 0 };
     unsigned last_timeout_ms = 0;
     int last_mode = 0;
     FakeDevice* fake = nullptr; // owned by the device module
@@ -129,7 +128,7 @@ template <typename F> std::string InfoString(F query)
 template <typename T, typename F> T InfoValue(F query, INFO_DATATYPE expected_type)
 {
     INFO_DATATYPE type = 0;
-    T value{};
+    T value {};
     size_t size = sizeof value;
     EXPECT_EQ(query(&type, &value, &size), GC_ERR_SUCCESS);
     EXPECT_EQ(type, expected_type);

@@ -1,9 +1,8 @@
 // Register maps: byte-wise access with rights, growth, and the stop at the map's end.
 #include "reg_map.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 
 namespace GenTL {
 namespace {
@@ -16,11 +15,11 @@ TEST(RegMap, ReadsStopAtForbiddenOrMissingBytes)
     EXPECT_FALSE(map.AddReg(20, 0, RA_RW, nullptr, 0));
     EXPECT_EQ(map.Size(), 12u);
 
-    std::array<uint8_t, 8> out{};
+    std::array<uint8_t, 8> out {};
     size_t size = 4;
     EXPECT_EQ(map.ReadPort(0, out.data(), &size, true), GC_ERR_SUCCESS);
     EXPECT_EQ(size, 4u);
-    EXPECT_EQ((std::array<uint8_t, 4>{out[0], out[1], out[2], out[3]}), (std::array<uint8_t, 4>{5, 0, 0, 0}));
+    EXPECT_EQ((std::array<uint8_t, 4> { out[0], out[1], out[2], out[3] }), (std::array<uint8_t, 4> { 5, 0, 0, 0 }));
 
     size = 8; // register, then the unmapped gap behind it
     EXPECT_EQ(map.ReadPort(0, out.data(), &size, true), GC_ERR_ACCESS_DENIED);
@@ -33,7 +32,7 @@ TEST(RegMap, ReadsStopAtForbiddenOrMissingBytes)
     size = 0;
     EXPECT_EQ(map.ReadPort(0, out.data(), &size, true), GC_ERR_INVALID_PARAMETER);
     size = 4;
-    EXPECT_EQ(map.ReadPort(~uint64_t{0} - 1, out.data(), &size, true), GC_ERR_OUT_OF_MEMORY);
+    EXPECT_EQ(map.ReadPort(~uint64_t { 0 } - 1, out.data(), &size, true), GC_ERR_OUT_OF_MEMORY);
     EXPECT_EQ(size, 0u);
 }
 
@@ -54,7 +53,7 @@ TEST(RegMap, WritesNeedTheWriteRight)
     EXPECT_EQ(map.WritePort(4, &value, &size, true), GC_ERR_SUCCESS);
     size = 4;
     EXPECT_EQ(map.ReadPort(4, &read, &size, true), GC_ERR_ACCESS_DENIED); // write-only
-    EXPECT_EQ(map.Read(4, read), GC_ERR_SUCCESS);                         // unchecked
+    EXPECT_EQ(map.Read(4, read), GC_ERR_SUCCESS); // unchecked
     EXPECT_EQ(read, 9u);
 }
 
@@ -63,7 +62,7 @@ TEST(RegMap, TextRegistersArePaddedAndKeepBytesBeyondTheirInitialValue)
     CRegMap map(16);
     map.AddReg(0, 8, RA_READ, std::string("abcdefghij"));
     map.AddReg(8, 8, RA_READ, std::string("xy"));
-    std::array<char, 16> out{};
+    std::array<char, 16> out {};
     size_t size = out.size();
     ASSERT_EQ(map.ReadPort(0, out.data(), &size, true), GC_ERR_SUCCESS);
     EXPECT_EQ(std::string(out.data(), 8), "abcdefgh");

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <thread>
 
@@ -65,10 +65,10 @@ TEST_F(Stream, StreamSettingsAreStoredInWritableRegisters)
     std::string xml(std::stoul(text.substr(21), nullptr, 16), '\0');
     size = xml.size();
     ASSERT_EQ(GCReadPort(ds, 0x300, xml.data(), &size), GC_ERR_SUCCESS);
-    for (const char* feature : {"EnablePacketResend", "EnableFilterDriver", "ImageTimeout"}) {
+    for (const char* feature : { "EnablePacketResend", "EnableFilterDriver", "ImageTimeout" }) {
         EXPECT_NE(xml.find(std::string("Name=\"") + feature + "\""), std::string::npos) << feature;
     }
-    for (uint64_t address : {400u, 404u, 408u}) {
+    for (uint64_t address : { 400u, 404u, 408u }) {
         uint32_t value = 77;
         size = 4;
         ASSERT_EQ(GCWritePort(ds, address, &value, &size), GC_ERR_SUCCESS) << address;
@@ -105,9 +105,10 @@ TEST_F(Stream, BufferIdsStayUniqueAcrossRevokes)
     EXPECT_EQ(DSGetBufferID(ds, 0, nullptr), GC_ERR_INVALID_PARAMETER);
     EXPECT_EQ(InfoString([&](auto t, auto v, auto s) { return GCGetPortInfo(b[3], PORT_INFO_ID, t, v, s); }), "4");
     EXPECT_EQ(InfoString([&](auto t, auto v, auto s) { return GCGetPortInfo(b[2], PORT_INFO_ID, t, v, s); }), "3");
-    EXPECT_EQ((InfoValue<uint64_t>([&](auto t, auto v, auto s) { return DSGetInfo(ds, STREAM_INFO_NUM_ANNOUNCED, t, v, s); },
-                                   INFO_DATATYPE_UINT64)),
-              3u);
+    EXPECT_EQ(
+        (InfoValue<uint64_t>([&](auto t, auto v, auto s) { return DSGetInfo(ds, STREAM_INFO_NUM_ANNOUNCED, t, v, s); },
+            INFO_DATATYPE_UINT64)),
+        3u);
 
     ASSERT_EQ(DSRevokeBuffer(ds, b[3], &base, nullptr), GC_ERR_SUCCESS);
     EXPECT_EQ(base, nullptr); // the core's own memory
@@ -134,8 +135,9 @@ TEST_F(Stream, QueueingPassesTheCoresAnswerOn)
     EXPECT_EQ(DSQueueBuffer(other, buffer), GC_ERR_INVALID_HANDLE);
     EXPECT_EQ(DSQueueBuffer(ds, ds), GC_ERR_INVALID_HANDLE);
     // The buffer functions look at the buffer handle alone.
-    EXPECT_EQ(InfoString([&](auto t, auto v, auto s) { return DSGetBufferInfo(other, buffer, BUFFER_INFO_TLTYPE, t, v, s); }),
-              "GEV");
+    EXPECT_EQ(
+        InfoString([&](auto t, auto v, auto s) { return DSGetBufferInfo(other, buffer, BUFFER_INFO_TLTYPE, t, v, s); }),
+        "GEV");
     uint32_t parts = 0;
     EXPECT_EQ(DSGetNumBufferParts(nullptr, buffer, &parts), GC_ERR_NOT_IMPLEMENTED);
     EXPECT_EQ(DSGetNumBufferParts(ds, ds, &parts), GC_ERR_NOT_IMPLEMENTED);
@@ -157,10 +159,10 @@ TEST_F(Stream, AcquisitionDeliversFilledBuffersThroughTheNewBufferEvent)
     ASSERT_EQ(DSQueueBuffer(ds, buffer), GC_ERR_SUCCESS);
     ASSERT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
     EXPECT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_RESOURCE_IN_USE);
-    EXPECT_TRUE((InfoValue<uint8_t>([&](auto t, auto v, auto s) { return DSGetInfo(ds, STREAM_INFO_IS_GRABBING, t, v, s); },
-                                    INFO_DATATYPE_BOOL8)));
+    EXPECT_TRUE((InfoValue<uint8_t>(
+        [&](auto t, auto v, auto s) { return DSGetInfo(ds, STREAM_INFO_IS_GRABBING, t, v, s); }, INFO_DATATYPE_BOOL8)));
 
-    EVENT_NEW_BUFFER_DATA data{&data, &data};
+    EVENT_NEW_BUFFER_DATA data { &data, &data };
     size_t size = 0;
     EXPECT_EQ(EventGetData(event, nullptr, &size, 0), GC_ERR_SUCCESS);
     EXPECT_EQ(size, 16u);
@@ -186,14 +188,14 @@ TEST_F(Stream, AcquisitionDeliversFilledBuffersThroughTheNewBufferEvent)
     EXPECT_EQ(data.BufferHandle, buffer);
     EXPECT_EQ(data.pUserPointer, &user);
     auto info = [&](BUFFER_INFO_CMD c) {
-        return InfoValue<uint64_t>([&](auto t, auto v, auto s) { return DSGetBufferInfo(ds, buffer, c, t, v, s); },
-                                   INFO_DATATYPE_UINT64);
+        return InfoValue<uint64_t>(
+            [&](auto t, auto v, auto s) { return DSGetBufferInfo(ds, buffer, c, t, v, s); }, INFO_DATATYPE_UINT64);
     };
     EXPECT_EQ(info(BUFFER_INFO_FRAMEID), 17u);
     EXPECT_EQ(info(BUFFER_INFO_WIDTH), 16u);
     EXPECT_EQ(info(BUFFER_INFO_HEIGHT), 4u);
     EXPECT_EQ(info(BUFFER_INFO_SIZE_FILLED), 64u);
-    EXPECT_EQ(info(BUFFER_INFO_PAYLOADTYPE), uint64_t{PAYLOAD_TYPE_IMAGE});
+    EXPECT_EQ(info(BUFFER_INFO_PAYLOADTYPE), uint64_t { PAYLOAD_TYPE_IMAGE });
 
     // Revoking is refused while the core still fills the buffer.
     void* base = nullptr;
@@ -212,13 +214,13 @@ TEST_F(Stream, EventKillEndsAWaitingEventGetData)
     ASSERT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
     // A kill with nobody waiting is not kept for a later wait.
     EXPECT_EQ(EventKill(event), GC_ERR_SUCCESS);
-    EVENT_NEW_BUFFER_DATA data{};
+    EVENT_NEW_BUFFER_DATA data {};
     size_t size = sizeof data;
     EXPECT_EQ(EventGetData(event, &data, &size, 0), GC_ERR_TIMEOUT);
 
     const auto start = std::chrono::steady_clock::now();
     auto waiting = std::async(std::launch::async, [&] {
-        EVENT_NEW_BUFFER_DATA d{};
+        EVENT_NEW_BUFFER_DATA d {};
         size_t s = sizeof d;
         return EventGetData(event, &d, &s, 60'000);
     });
@@ -248,7 +250,7 @@ TEST_F(Stream, ClosingTheDeviceInvalidatesItsWholeSubtree)
 
     // A wait in progress ends with the close instead of holding it up.
     auto waiting = std::async(std::launch::async, [&] {
-        EVENT_NEW_BUFFER_DATA d{};
+        EVENT_NEW_BUFFER_DATA d {};
         size_t s = sizeof d;
         return EventGetData(event, &d, &s, 60'000);
     });
@@ -256,7 +258,7 @@ TEST_F(Stream, ClosingTheDeviceInvalidatesItsWholeSubtree)
     EXPECT_EQ(DevClose(dev), GC_ERR_SUCCESS);
     EXPECT_EQ(waiting.get(), GC_ERR_ABORT);
 
-    EVENT_NEW_BUFFER_DATA data{};
+    EVENT_NEW_BUFFER_DATA data {};
     size_t size = sizeof data;
     INFO_DATATYPE type = 0;
     EXPECT_EQ(EventGetData(event, &data, &size, 0), GC_ERR_INVALID_HANDLE);
@@ -274,7 +276,7 @@ TEST_F(Stream, ClosingTheLibraryEndsAWaitPromptly)
     EVENT_HANDLE event = nullptr;
     ASSERT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
     auto waiting = std::async(std::launch::async, [&] {
-        EVENT_NEW_BUFFER_DATA d{};
+        EVENT_NEW_BUFFER_DATA d {};
         size_t s = sizeof d;
         return EventGetData(event, &d, &s, 60'000);
     });
@@ -290,8 +292,8 @@ TEST_F(Stream, StreamInformation)
 {
     OpenStream();
     auto number = [&](STREAM_INFO_CMD c) {
-        return InfoValue<uint64_t>([&](auto t, auto v, auto s) { return DSGetInfo(ds, c, t, v, s); },
-                                   INFO_DATATYPE_UINT64);
+        return InfoValue<uint64_t>(
+            [&](auto t, auto v, auto s) { return DSGetInfo(ds, c, t, v, s); }, INFO_DATATYPE_UINT64);
     };
     EXPECT_EQ(number(STREAM_INFO_BUF_ANNOUNCE_MIN), 4u);
     EXPECT_EQ(number(STREAM_INFO_BUF_ALIGNMENT), 1u);
@@ -314,8 +316,8 @@ protected:
     {
         sim.set_stream(config);
         gev::DeviceParam record = gev::test::record_for(sim);
-        std::memcpy(record.mac, std::array<uint8_t, 6>{0x00, 0x0c, 0x4c, 0x10, 0x20, 0x30}.data(), 6);
-        found = {record};
+        std::memcpy(record.mac, std::array<uint8_t, 6> { 0x00, 0x0c, 0x4c, 0x10, 0x20, 0x30 }.data(), 6);
+        found = { record };
         make_device = [&](gev::DeviceParam* r) { return gev::createDevice(r, gev::test::fast_options(sim)); };
         OpenInterface();
         ASSERT_EQ(IFOpenDevice(iface, "SimCam@00-0C-4C-10-20-30", DEVICE_ACCESS_EXCLUSIVE, &dev), GC_ERR_SUCCESS);
@@ -369,12 +371,12 @@ TEST_F(SimulatedStream, FramesLandInAnnouncedBuffers)
     config.height = 32;
     Start(config, 64 * 32);
     for (uint64_t block = 1; block <= 3; ++block) {
-        EVENT_NEW_BUFFER_DATA data{};
+        EVENT_NEW_BUFFER_DATA data {};
         ASSERT_EQ(FirstFrame(block * 100, data), GC_ERR_SUCCESS) << block;
         EXPECT_EQ(Info(data.BufferHandle, BUFFER_INFO_WIDTH), 64u);
         EXPECT_EQ(Info(data.BufferHandle, BUFFER_INFO_HEIGHT), 32u);
         EXPECT_EQ(Info(data.BufferHandle, BUFFER_INFO_SIZE_FILLED), 64u * 32u);
-        EXPECT_EQ(Info(data.BufferHandle, BUFFER_INFO_PAYLOADTYPE), uint64_t{PAYLOAD_TYPE_IMAGE});
+        EXPECT_EQ(Info(data.BufferHandle, BUFFER_INFO_PAYLOADTYPE), uint64_t { PAYLOAD_TYPE_IMAGE });
         EXPECT_EQ(DSQueueBuffer(ds, data.BufferHandle), GC_ERR_SUCCESS);
     }
     Stop();
@@ -390,7 +392,7 @@ TEST_F(SimulatedStream, ChunkFrameWithALostPacketGivesNoChunks)
     config.height = kHeight;
     config.chunk_frames = true;
     Start(config, kSize);
-    const std::vector<std::pair<uint64_t, uint64_t>> whole_frame = {{gev::sim::GevSimulator::kChunkId, kSize - 8}};
+    const std::vector<std::pair<uint64_t, uint64_t>> whole_frame = { { gev::sim::GevSimulator::kChunkId, kSize - 8 } };
     const auto chunk_list = [&](BUFFER_HANDLE buffer) {
         std::vector<std::pair<uint64_t, uint64_t>> list;
         for (const SINGLE_CHUNK_DATA& c : Chunks(buffer)) {
@@ -400,9 +402,9 @@ TEST_F(SimulatedStream, ChunkFrameWithALostPacketGivesNoChunks)
         return list;
     };
 
-    EVENT_NEW_BUFFER_DATA data{};
+    EVENT_NEW_BUFFER_DATA data {};
     ASSERT_EQ(FirstFrame(1, data), GC_ERR_SUCCESS);
-    EXPECT_EQ(Info(data.BufferHandle, BUFFER_INFO_PAYLOADTYPE), uint64_t{PAYLOAD_TYPE_CHUNK_DATA});
+    EXPECT_EQ(Info(data.BufferHandle, BUFFER_INFO_PAYLOADTYPE), uint64_t { PAYLOAD_TYPE_CHUNK_DATA });
     EXPECT_EQ(Info(data.BufferHandle, BUFFER_INFO_CHUNKLAYOUTID), gev::sim::GevSimulator::kChunkLayoutId);
     EXPECT_EQ(chunk_list(data.BufferHandle), whole_frame);
     ASSERT_EQ(DSQueueBuffer(ds, data.BufferHandle), GC_ERR_SUCCESS);
@@ -437,8 +439,8 @@ TEST_F(SimulatedStream, ChunkFrameWithALostPacketGivesNoChunks)
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back(), 101u);
     EXPECT_NE(std::find(frames.begin(), frames.end(), 100u), frames.end());
-    EXPECT_NE(out.find("ChunkDataPayloadLength Overflow!  FrameId: 100,ChunkDataPayloadLength: 16384"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("ChunkDataPayloadLength Overflow!  FrameId: 100,ChunkDataPayloadLength: 16384"), std::string::npos)
         << out;
     Stop();
 }

@@ -30,7 +30,7 @@ enum : int {
 extern "C" {
 GEVUTIL_API void SearchCamera(std::list<CameraInformation>* cameras);
 GEVUTIL_API long SetCameraIP(const std::string& serial, const std::string& ip, const std::string& mask,
-                             const std::string& gateway, bool persistent);
+    const std::string& gateway, bool persistent);
 #ifndef GEVUTIL_SOCKET_ONLY
 GEVUTIL_API bool IsDriverInstalled();
 GEVUTIL_API int InstallDriver(const char* archive_path);

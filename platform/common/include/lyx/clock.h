@@ -31,7 +31,10 @@ public:
 // Time moves only when a test calls advance(); sleepers wake when their deadline is reached.
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(time_point start = time_point{}) : now_(start) {}
+    explicit ManualClock(time_point start = time_point {})
+        : now_(start)
+    {
+    }
 
     time_point now() const override;
     bool sleep_for(duration d, std::stop_token st = {}) override;

@@ -1,18 +1,18 @@
 // GenICam exception family and the reporter macros that fill in source file and line.
 #pragma once
 
+#include "Base/GCString.h"
+
 #include <cstdarg>
 #include <exception>
 #include <string>
-
-#include "Base/GCString.h"
 
 namespace GenICam_3_4 {
 
 class GENAPI_EXPORT GenericException : public std::exception {
 public:
     GenericException(const char* description, const char* sourceFileName, unsigned int sourceLine,
-                     const char* exceptionType = "GenericException");
+        const char* exceptionType = "GenericException");
     ~GenericException() override;
 
     const char* GetDescription() const noexcept { return m_description.c_str(); }
@@ -29,12 +29,14 @@ private:
     std::string m_what;
 };
 
-#define GENICAM_DECLARE_EXCEPTION(Name)                                                           \
-    class GENAPI_EXPORT Name : public GenericException {                                          \
-    public:                                                                                       \
-        Name(const char* description, const char* sourceFileName, unsigned int sourceLine)        \
-            : GenericException(description, sourceFileName, sourceLine, #Name) {}                 \
-        ~Name() override;                                                                         \
+#define GENICAM_DECLARE_EXCEPTION(Name)                                                                                \
+    class GENAPI_EXPORT Name : public GenericException {                                                               \
+    public:                                                                                                            \
+        Name(const char* description, const char* sourceFileName, unsigned int sourceLine)                             \
+            : GenericException(description, sourceFileName, sourceLine, #Name)                                         \
+        {                                                                                                              \
+        }                                                                                                              \
+        ~Name() override;                                                                                              \
     };
 
 GENICAM_DECLARE_EXCEPTION(BadAllocException)
@@ -52,12 +54,15 @@ GENICAM_DECLARE_EXCEPTION(DynamicCastException)
 // Formats a printf-style description; used by the reporter below.
 GENAPI_EXPORT std::string FormatExceptionText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-template <class E>
-class ExceptionReporter {
+template <class E> class ExceptionReporter {
 public:
-    ExceptionReporter(const char* file, unsigned int line) : m_file(file), m_line(line) {}
-    template <class... A>
-    E Report(const char* format, A... args) const {
+    ExceptionReporter(const char* file, unsigned int line)
+        : m_file(file)
+        , m_line(line)
+    {
+    }
+    template <class... A> E Report(const char* format, A... args) const
+    {
         if constexpr (sizeof...(A) == 0) {
             return E(format, m_file, m_line);
         } else {
@@ -71,7 +76,7 @@ private:
     unsigned int m_line;
 };
 
-}  // namespace GenICam_3_4
+} // namespace GenICam_3_4
 
 #define GENICAM_EXCEPTION_REPORT(Type) ::GenICam_3_4::ExceptionReporter<::GenICam_3_4::Type>(__FILE__, __LINE__).Report
 #define GENERIC_EXCEPTION GENICAM_EXCEPTION_REPORT(GenericException)

@@ -3,8 +3,10 @@
 
 #include "genapi_export.h"
 
-namespace GenICam_3_4 {}
-namespace GenApi_3_4 {}
+namespace GenICam_3_4 {
+}
+namespace GenApi_3_4 {
+}
 namespace GenICam = GenICam_3_4;
 namespace GenApi = GenApi_3_4;
 

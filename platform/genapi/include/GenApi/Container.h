@@ -1,10 +1,10 @@
 // Lists that the GenApi interfaces fill: nodes, features and plain values.
 #pragma once
 
+#include "Base/GCStringVector.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "Base/GCStringVector.h"
 
 namespace GenApi_3_4 {
 
@@ -22,4 +22,4 @@ using StringList_t = gcstring_vector;
 using int64_autovector_t = std::vector<int64_t>;
 using double_autovector_t = std::vector<double>;
 
-}  // namespace GenApi_3_4
+} // namespace GenApi_3_4

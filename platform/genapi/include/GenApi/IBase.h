@@ -10,4 +10,4 @@ struct GENAPI_EXPORT IBase {
     virtual ~IBase() = default;
 };
 
-}  // namespace GenApi_3_4
+} // namespace GenApi_3_4

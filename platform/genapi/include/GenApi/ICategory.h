@@ -9,4 +9,4 @@ struct GENAPI_EXPORT ICategory : virtual public IValue {
     virtual void GetFeatures(FeatureList_t& Features) = 0;
 };
 
-}  // namespace GenApi_3_4
+} // namespace GenApi_3_4

@@ -12,4 +12,4 @@ struct GENAPI_EXPORT ICommand : virtual public IValue {
     void operator()() { Execute(); }
 };
 
-}  // namespace GenApi_3_4
+} // namespace GenApi_3_4

@@ -12,4 +12,4 @@ struct GENAPI_EXPORT IEnumEntry : virtual public IValue {
     virtual bool IsSelfClearing() = 0;
 };
 
-}  // namespace GenApi_3_4
+} // namespace GenApi_3_4

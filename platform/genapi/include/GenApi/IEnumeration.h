@@ -14,8 +14,12 @@ struct GENAPI_EXPORT IEnumeration : virtual public IValue {
     virtual IEnumEntry* GetEntry(int64_t IntValue) = 0;
     virtual IEnumEntry* GetCurrentEntry(bool Verify = false, bool IgnoreCache = false) = 0;
 
-    IEnumeration& operator=(const gcstring& ValueStr) { FromString(ValueStr); return *this; }
+    IEnumeration& operator=(const gcstring& ValueStr)
+    {
+        FromString(ValueStr);
+        return *this;
+    }
     IEnumEntry* operator*() { return GetCurrentEntry(); }
 };
 
-}  // namespace GenApi_3_4
+} // namespace GenApi_3_4

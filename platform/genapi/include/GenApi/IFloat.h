@@ -21,9 +21,13 @@ struct GENAPI_EXPORT IFloat : virtual public IValue {
     virtual void ImposeMin(double Value) = 0;
     virtual void ImposeMax(double Value) = 0;
 
-    IFloat& operator=(double Value) { SetValue(Value); return *this; }
+    IFloat& operator=(double Value)
+    {
+        SetValue(Value);
+        return *this;
+    }
     double operator()() { return GetValue(); }
     double operator*() { return GetValue(); }
 };
 
-}  // namespace GenApi_3_4
+} // namespace GenApi_3_4

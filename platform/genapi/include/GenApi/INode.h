@@ -40,4 +40,4 @@ struct GENAPI_EXPORT INode : virtual public IBase {
     virtual EInterfaceType GetPrincipalInterfaceType() const = 0;
 };
 
-}  // namespace GenApi_3_4
+} // namespace GenApi_3_4

@@ -18,4 +18,4 @@ struct GENAPI_EXPORT INodeMap {
     virtual ~INodeMap() = default;
 };
 
-}  // namespace GenApi_3_4
+} // namespace GenApi_3_4

@@ -27,4 +27,4 @@ struct GENAPI_EXPORT IPortReplay : virtual public IPort {
     virtual void Replay(IPortWriteList* pPortRecorder, bool Invalidate = true) = 0;
 };
 
-}  // namespace GenApi_3_4
+} // namespace GenApi_3_4

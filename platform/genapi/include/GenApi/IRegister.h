@@ -12,4 +12,4 @@ struct GENAPI_EXPORT IRegister : virtual public IValue {
     virtual int64_t GetAddress() = 0;
 };
 
-}  // namespace GenApi_3_4
+} // namespace GenApi_3_4

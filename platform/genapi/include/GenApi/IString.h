@@ -10,9 +10,13 @@ struct GENAPI_EXPORT IString : virtual public IValue {
     virtual gcstring GetValue(bool Verify = false, bool IgnoreCache = false) = 0;
     virtual int64_t GetMaxLength() = 0;
 
-    IString& operator=(const gcstring& Value) { SetValue(Value); return *this; }
+    IString& operator=(const gcstring& Value)
+    {
+        SetValue(Value);
+        return *this;
+    }
     gcstring operator()() { return GetValue(); }
     gcstring operator*() { return GetValue(); }
 };
 
-}  // namespace GenApi_3_4
+} // namespace GenApi_3_4

@@ -12,4 +12,4 @@ struct GENAPI_EXPORT IValue : virtual public IBase {
     virtual bool IsValueCacheValid() const = 0;
 };
 
-}  // namespace GenApi_3_4
+} // namespace GenApi_3_4

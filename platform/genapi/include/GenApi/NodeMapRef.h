@@ -1,9 +1,9 @@
 // CNodeMapRef: a shared handle of a node map, with loading from XML and zipped XML.
 #pragma once
 
-#include <memory>
-
 #include "GenApi/INodeMap.h"
+
+#include <memory>
 
 namespace GenApi_3_4 {
 
@@ -42,4 +42,4 @@ private:
     std::shared_ptr<INodeMap> m_map;
 };
 
-}  // namespace GenApi_3_4
+} // namespace GenApi_3_4

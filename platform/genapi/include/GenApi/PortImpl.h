@@ -27,4 +27,4 @@ protected:
     IPort* m_pPort = nullptr;
 };
 
-}  // namespace GenApi_3_4
+} // namespace GenApi_3_4

@@ -126,10 +126,7 @@ enum TL_INFO_CMD_LIST {
 };
 
 typedef int32_t TL_CHAR_ENCODING;
-enum TL_CHAR_ENCODING_LIST {
-    TL_CHAR_ENCODING_ASCII = 0,
-    TL_CHAR_ENCODING_UTF8 = 1
-};
+enum TL_CHAR_ENCODING_LIST { TL_CHAR_ENCODING_ASCII = 0, TL_CHAR_ENCODING_UTF8 = 1 };
 
 /* Interface module information (TLGetInterfaceInfo, IFGetInfo). */
 typedef int32_t INTERFACE_INFO_CMD;
@@ -282,11 +279,7 @@ enum PIXELFORMAT_NAMESPACE_IDS {
 };
 
 typedef int32_t PIXELENDIANNESS_ID;
-enum PIXELENDIANNESS_IDS {
-    PIXELENDIANNESS_UNKNOWN = 0,
-    PIXELENDIANNESS_LITTLE = 1,
-    PIXELENDIANNESS_BIG = 2
-};
+enum PIXELENDIANNESS_IDS { PIXELENDIANNESS_UNKNOWN = 0, PIXELENDIANNESS_LITTLE = 1, PIXELENDIANNESS_BIG = 2 };
 
 typedef int32_t PARTDATATYPE_ID;
 enum PARTDATATYPE_IDS {
@@ -324,12 +317,7 @@ enum PORT_INFO_CMD_LIST {
 
 /* Register description URLs of a port (GCGetPortURLInfo). */
 typedef int32_t URL_SCHEME_ID;
-enum URL_SCHEME_IDS {
-    URL_SCHEME_LOCAL = 0,
-    URL_SCHEME_HTTP = 1,
-    URL_SCHEME_FILE = 2,
-    URL_SCHEME_CUSTOM_ID = 1000
-};
+enum URL_SCHEME_IDS { URL_SCHEME_LOCAL = 0, URL_SCHEME_HTTP = 1, URL_SCHEME_FILE = 2, URL_SCHEME_CUSTOM_ID = 1000 };
 
 typedef int32_t URL_INFO_CMD;
 enum URL_INFO_CMD_LIST {
@@ -349,17 +337,10 @@ enum URL_INFO_CMD_LIST {
 
 /* Acquisition control. */
 typedef int32_t ACQ_START_FLAGS;
-enum ACQ_START_FLAGS_LIST {
-    ACQ_START_FLAGS_DEFAULT = 0,
-    ACQ_START_FLAGS_CUSTOM_ID = 1000
-};
+enum ACQ_START_FLAGS_LIST { ACQ_START_FLAGS_DEFAULT = 0, ACQ_START_FLAGS_CUSTOM_ID = 1000 };
 
 typedef int32_t ACQ_STOP_FLAGS;
-enum ACQ_STOP_FLAGS_LIST {
-    ACQ_STOP_FLAGS_DEFAULT = 0,
-    ACQ_STOP_FLAGS_KILL = 1,
-    ACQ_STOP_FLAGS_CUSTOM_ID = 1000
-};
+enum ACQ_STOP_FLAGS_LIST { ACQ_STOP_FLAGS_DEFAULT = 0, ACQ_STOP_FLAGS_KILL = 1, ACQ_STOP_FLAGS_CUSTOM_ID = 1000 };
 
 typedef int32_t ACQ_QUEUE_TYPE;
 enum ACQ_QUEUE_TYPE_LIST {
@@ -422,8 +403,8 @@ typedef struct S_SINGLE_CHUNK_DATA {
 } SINGLE_CHUNK_DATA;
 
 /* Prototypes and pointer types of the entry points, both generated from the one function table. */
-#define GENTL_FUNCTION(name, required, params, args) \
-    GC_API name params;                              \
+#define GENTL_FUNCTION(name, required, params, args)                                                                   \
+    GC_API name params;                                                                                                \
     GC_API_P(P##name) params;
 #include <GenTL/gentl_functions.def>
 #undef GENTL_FUNCTION

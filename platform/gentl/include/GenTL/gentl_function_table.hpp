@@ -2,7 +2,6 @@
 #pragma once
 
 #include <GenTL/GenTL.h>
-
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -22,13 +21,16 @@ struct FunctionEntry {
 };
 
 inline constexpr std::array kFunctions = {
-#define GENTL_FUNCTION(name, required, params, args) FunctionEntry{#name, (required) != 0},
+#define GENTL_FUNCTION(name, required, params, args) FunctionEntry { #name, (required) != 0 },
 #include <GenTL/gentl_functions.def>
 #undef GENTL_FUNCTION
 };
 
 inline constexpr std::size_t kFunctionCount = kFunctions.size();
 
-constexpr std::size_t index_of(Function f) { return static_cast<std::size_t>(f); }
+constexpr std::size_t index_of(Function f)
+{
+    return static_cast<std::size_t>(f);
+}
 
 } // namespace gentl

@@ -41,10 +41,10 @@ kern_return_t IOObjectRelease(io_object_t object);
 kern_return_t IOServiceOpen(io_service_t service, task_port_t task, uint32_t type, io_connect_t* connect);
 kern_return_t IOServiceClose(io_connect_t connect);
 // External method with structures only (no scalars); `output_size` is in/out.
-kern_return_t IOConnectCallStructMethod(io_connect_t connect, uint32_t selector, const void* input,
-                                        size_t input_size, void* output, size_t* output_size);
-kern_return_t IOConnectMapMemory(io_connect_t connect, uint32_t memory_type, task_port_t task, uint64_t* address,
-                                 uint64_t* size, uint32_t options);
+kern_return_t IOConnectCallStructMethod(
+    io_connect_t connect, uint32_t selector, const void* input, size_t input_size, void* output, size_t* output_size);
+kern_return_t IOConnectMapMemory(
+    io_connect_t connect, uint32_t memory_type, task_port_t task, uint64_t* address, uint64_t* size, uint32_t options);
 kern_return_t IOConnectUnmapMemory(io_connect_t connect, uint32_t memory_type, task_port_t task, uint64_t address);
 
 // ---- Services in other processes ----
@@ -61,8 +61,9 @@ std::string service_socket_path(const std::string& class_name);
 class UserClient {
 public:
     virtual ~UserClient() = default;
-    virtual kern_return_t call_struct(uint32_t selector, const void* input, size_t input_size, void* output,
-                                      size_t* output_size) = 0;
+    virtual kern_return_t call_struct(
+        uint32_t selector, const void* input, size_t input_size, void* output, size_t* output_size)
+        = 0;
     virtual kern_return_t map_memory(uint32_t memory_type, uint64_t* address, uint64_t* size) = 0;
     virtual kern_return_t unmap_memory(uint32_t memory_type, uint64_t address) = 0;
 };

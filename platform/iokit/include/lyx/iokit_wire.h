@@ -1,12 +1,10 @@
 // The messages between the IOKit layer and a service process over a SOCK_SEQPACKET Unix socket.
 #pragma once
 
-#include <lyx/unique_fd.h>
-
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <lyx/unique_fd.h>
+#include <sys/types.h>
 
 namespace lyx::iokit::wire {
 

@@ -1,11 +1,10 @@
 // The kernel support layer in user space: logging, memory, lists, locks, FIFOs, waits, ticks, UDP, packet hook, timer.
 #pragma once
 
-#include <lyx/clock.h>
-
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <lyx/clock.h>
 #include <memory>
 
 struct _zub_list_head_ {
@@ -26,11 +25,11 @@ struct _zub_wait_ {
 };
 
 struct _zub_udp_pack_ {
-    uint32_t host_ip;   // network order
+    uint32_t host_ip; // network order
     uint16_t host_port; // network order
     uint32_t peer_ip;
     uint16_t peer_port;
-    int interface;      // receiving interface index
+    int interface; // receiving interface index
     const uint8_t* data;
     uint32_t length;
 };

@@ -13,6 +13,7 @@ namespace ZuvozaVuv3 {
 class ITLTypeUpdate {
 public:
     virtual void OnUpdate(unsigned long long mask) = 0;
+
 protected:
     ~ITLTypeUpdate() = default;
 };
@@ -21,6 +22,7 @@ protected:
 class IDeviceListUpdate {
 public:
     virtual void OnUpdate(int source, std::vector<std::string> cardIds, std::vector<std::string> cameraIds) = 0;
+
 protected:
     ~IDeviceListUpdate() = default;
 };
@@ -28,6 +30,7 @@ protected:
 class IFocusUpdate {
 public:
     virtual void OnUpdate(FOCUS_TYPE type, std::string id) = 0;
+
 protected:
     ~IFocusUpdate() = default;
 };
@@ -35,6 +38,7 @@ protected:
 class ILayoutUpdate {
 public:
     virtual void OnUpdate(LAYOUT_TYPE layout) = 0;
+
 protected:
     ~ILayoutUpdate() = default;
 };
@@ -43,6 +47,7 @@ protected:
 class IImageUpdate {
 public:
     virtual void OnUpdate(std::string cameraId, void* frame, int mode, int scaler) = 0;
+
 protected:
     ~IImageUpdate() = default;
 };
@@ -50,6 +55,7 @@ protected:
 class IImageModeUpdate {
 public:
     virtual void OnUpdate(std::string cameraId, int mode) = 0;
+
 protected:
     ~IImageModeUpdate() = default;
 };
@@ -57,6 +63,7 @@ protected:
 class ISLImageShowModeUpdate {
 public:
     virtual void OnUpdate(std::string cameraId, int showMode) = 0;
+
 protected:
     ~ISLImageShowModeUpdate() = default;
 };
@@ -65,6 +72,7 @@ protected:
 class IAcqStatisticUpdate {
 public:
     virtual void OnUpdate(std::string cameraId, bool displayItem) = 0;
+
 protected:
     ~IAcqStatisticUpdate() = default;
 };
@@ -72,6 +80,7 @@ protected:
 class ITimerNodeUpdate {
 public:
     virtual void OnUpdate(std::string first, std::string second, std::string third) = 0;
+
 protected:
     ~ITimerNodeUpdate() = default;
 };
@@ -79,6 +88,7 @@ protected:
 class IImportUpdate {
 public:
     virtual void OnUpdate(std::string cameraId) = 0;
+
 protected:
     ~IImportUpdate() = default;
 };
@@ -87,6 +97,7 @@ protected:
 class ILoggerUpdate {
 public:
     virtual void OnUpdate(std::string source, std::string level, std::string& message) = 0;
+
 protected:
     ~ILoggerUpdate() = default;
 };
@@ -94,8 +105,10 @@ protected:
 // operation 0 draw, 1 move, 2 remove; the listener answers through regionId and result.
 class IROIDrawUpdate {
 public:
-    virtual void OnUpdate(std::string cameraId, int left, int top, int right, int bottom, int operation,
-                          int& regionId, bool& result, int regionKind, int drawKind) = 0;
+    virtual void OnUpdate(std::string cameraId, int left, int top, int right, int bottom, int operation, int& regionId,
+        bool& result, int regionKind, int drawKind)
+        = 0;
+
 protected:
     ~IROIDrawUpdate() = default;
 };
@@ -103,6 +116,7 @@ protected:
 class ICorrectionUpdate {
 public:
     virtual void OnUpdate(std::string cameraId, int kind, float value, void* data) = 0;
+
 protected:
     ~ICorrectionUpdate() = default;
 };
@@ -110,6 +124,7 @@ protected:
 class ILangUpdate {
 public:
     virtual void OnUpdate(std::string language) = 0;
+
 protected:
     ~ILangUpdate() = default;
 };
@@ -117,6 +132,7 @@ protected:
 class ICameraIdUpdate {
 public:
     virtual void OnUpdate(std::string& oldId, std::string& newId) = 0;
+
 protected:
     ~ICameraIdUpdate() = default;
 };

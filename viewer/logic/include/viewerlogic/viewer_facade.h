@@ -51,8 +51,8 @@ VIEWERLOGIC_EXPORT int SetFocus(FOCUS_TYPE type, std::string id);
 VIEWERLOGIC_EXPORT int SetCameraImageMode(std::string cameraId, int mode, bool notify);
 VIEWERLOGIC_EXPORT int GetCameraImageMode(std::string cameraId);
 VIEWERLOGIC_EXPORT int GetSLImageShowMode(std::string cameraId);
-VIEWERLOGIC_EXPORT int ModifyCameraIp(std::string cameraId, const std::string& ip, const std::string& mask,
-                                      const std::string& gateway, bool persistent);
+VIEWERLOGIC_EXPORT int ModifyCameraIp(
+    std::string cameraId, const std::string& ip, const std::string& mask, const std::string& gateway, bool persistent);
 VIEWERLOGIC_EXPORT int ModifyCameraId(std::string cameraId, std::string userName);
 VIEWERLOGIC_EXPORT int FirmwareUpgrade(std::string cameraId, std::string file, int* progress, bool* finished);
 
@@ -86,7 +86,8 @@ VIEWERLOGIC_EXPORT int UnRegisterAcqStatisticUpdateListener(IAcqStatisticUpdate*
 VIEWERLOGIC_EXPORT int RegisterCardTimerNodeUpdateListener(std::string, std::string, int, ITimerNodeUpdate* listener);
 VIEWERLOGIC_EXPORT int UnRegisterCardTimerNodeUpdateListener(std::string, std::string, int, ITimerNodeUpdate* listener);
 VIEWERLOGIC_EXPORT int RegisterCameraTimerNodeUpdateListener(std::string, std::string, int, ITimerNodeUpdate* listener);
-VIEWERLOGIC_EXPORT int UnRegisterCameraTimerNodeUpdateListener(std::string, std::string, int, ITimerNodeUpdate* listener);
+VIEWERLOGIC_EXPORT int UnRegisterCameraTimerNodeUpdateListener(
+    std::string, std::string, int, ITimerNodeUpdate* listener);
 VIEWERLOGIC_EXPORT int RegisterImportUpdateListener(IImportUpdate* listener);
 VIEWERLOGIC_EXPORT int UnRegisterImportUpdateListener(IImportUpdate* listener);
 VIEWERLOGIC_EXPORT int RegisterLoggerUpdateListener(ILoggerUpdate* listener);
@@ -112,7 +113,7 @@ VIEWERLOGIC_EXPORT std::string GetLang();
 VIEWERLOGIC_EXPORT int SetSLImageShowMode(std::string cameraId, int showMode);
 VIEWERLOGIC_EXPORT void NotifyImportUpdate(std::string cameraId);
 VIEWERLOGIC_EXPORT int DrawROI(std::string cameraId, int left, int top, int right, int bottom, int& regionId,
-                               bool& result, int regionKind, int drawKind);
+    bool& result, int regionKind, int drawKind);
 VIEWERLOGIC_EXPORT int SetROIPos(std::string cameraId, int regionId, int left, int top, int right, int bottom);
 VIEWERLOGIC_EXPORT int RomoveROI(std::string cameraId, int regionId);
 VIEWERLOGIC_EXPORT int NotifyCorrection(std::string cameraId, int kind, float value, void* data);

@@ -1,142 +1,142 @@
 // KwoVariablePrivate: the shared, reference-counted state of one variable and its place in the reference graph.
 #pragma once
 
-#include <QMutex>
-#include <QObject>
-#include <QReadWriteLock>
-#include <vector>
-
 #include "variantdata/bool_array.h"
 #include "variantdata/buffer.h"
 #include "variantdata/number.h"
 #include "visionbasics/kwo_ref_format.h"
 #include "visionbasics/kwo_variable.h"
 
+#include <QMutex>
+#include <QObject>
+#include <QReadWriteLock>
+#include <vector>
+
 class VISIONBASICS_EXPORT KwoVariablePrivate : public QObject {
-  Q_OBJECT
- public:
-  using VariableType = KwoVariable::VariableType;
-  using EffectiveArea = KwoVariable::EffectiveArea;
+    Q_OBJECT
+public:
+    using VariableType = KwoVariable::VariableType;
+    using EffectiveArea = KwoVariable::EffectiveArea;
 
-  KwoVariablePrivate(VariableType type, const KwoString& name, const KwoString& description, KwoOperator* owner);
-  KwoVariablePrivate(const KwoVariablePrivate& other);
-  KwoVariablePrivate& operator=(const KwoVariablePrivate& other);
-  ~KwoVariablePrivate() override;
+    KwoVariablePrivate(VariableType type, const KwoString& name, const KwoString& description, KwoOperator* owner);
+    KwoVariablePrivate(const KwoVariablePrivate& other);
+    KwoVariablePrivate& operator=(const KwoVariablePrivate& other);
+    ~KwoVariablePrivate() override;
 
-  void addRef();
-  void decRef();
-  int refCount() const { return m_ref; }
+    void addRef();
+    void decRef();
+    int refCount() const { return m_ref; }
 
-  bool setValue(const KwoVariant& v);
-  bool getValue(KwoVariant& out);
-  VariableType variableType() const;
+    bool setValue(const KwoVariant& v);
+    bool getValue(KwoVariant& out);
+    VariableType variableType() const;
 
-  void setReadOnly(bool on) { readOnly_ = on; }
-  bool readOnly() const { return readOnly_; }
-  void setUseReference(bool on) { useReference_ = on; }
-  bool useReference() const { return useReference_; }
-  void setEnabled(bool on) { enabled_ = on; }
-  bool enabled() const { return enabled_; }
-  void setIsEnv(bool on) { isEnv_ = on; }
-  bool isEnv() const { return isEnv_; }
-  void setValid(bool on);
-  bool valid() const { return valid_; }
-  void setInUse(bool on);
-  bool isInUse() const { return inUse_; }
-  void setName(KwoString& name);
-  KwoString name() const { return name_; }
-  void setGroupName(const KwoString& name);
-  KwoString groupName() const { return groupName_; }
-  void setDescription(KwoString& d) { description_ = d; }
-  KwoString description() const { return description_; }
-  void setCoordLabel(const KwoString& l) { coordLabel_ = l; }
-  KwoString coordLabel() const { return coordLabel_; }
-  void setEffectiveArea(EffectiveArea a) { effectiveArea_ = a; }
-  EffectiveArea effectiveArea() const { return effectiveArea_; }
-  void setScaleX(double s) { scaleX_ = s; }
-  double getScaleX() const { return scaleX_; }
-  void setScaleY(double s) { scaleY_ = s; }
-  double getScaleY() const { return scaleY_; }
-  KwoOperator* parent() const { return owner_; }
-  void setParent(KwoOperator* owner) { owner_ = owner; }
-  void installEventHandler(KwoVariableEventHandler* h) { handler_ = h; }
+    void setReadOnly(bool on) { readOnly_ = on; }
+    bool readOnly() const { return readOnly_; }
+    void setUseReference(bool on) { useReference_ = on; }
+    bool useReference() const { return useReference_; }
+    void setEnabled(bool on) { enabled_ = on; }
+    bool enabled() const { return enabled_; }
+    void setIsEnv(bool on) { isEnv_ = on; }
+    bool isEnv() const { return isEnv_; }
+    void setValid(bool on);
+    bool valid() const { return valid_; }
+    void setInUse(bool on);
+    bool isInUse() const { return inUse_; }
+    void setName(KwoString& name);
+    KwoString name() const { return name_; }
+    void setGroupName(const KwoString& name);
+    KwoString groupName() const { return groupName_; }
+    void setDescription(KwoString& d) { description_ = d; }
+    KwoString description() const { return description_; }
+    void setCoordLabel(const KwoString& l) { coordLabel_ = l; }
+    KwoString coordLabel() const { return coordLabel_; }
+    void setEffectiveArea(EffectiveArea a) { effectiveArea_ = a; }
+    EffectiveArea effectiveArea() const { return effectiveArea_; }
+    void setScaleX(double s) { scaleX_ = s; }
+    double getScaleX() const { return scaleX_; }
+    void setScaleY(double s) { scaleY_ = s; }
+    double getScaleY() const { return scaleY_; }
+    KwoOperator* parent() const { return owner_; }
+    void setParent(KwoOperator* owner) { owner_ = owner; }
+    void installEventHandler(KwoVariableEventHandler* h) { handler_ = h; }
 
-  // The reference graph.
-  bool addReference(KwoVariablePrivate* target, const KwoRefFormat& format);
-  void removeReference(KwoVariablePrivate* target);
-  bool removeReferenceAt(int i);
-  bool replaceReference(int i, KwoVariablePrivate* target, const KwoRefFormat& format);
-  bool swapReference(int i, int j);
-  int indexOfReference(KwoVariablePrivate* target, int from) const;
-  int referenceCount() const { return static_cast<int>(refs_.size()); }
-  void clearReference();
-  void clearAllRelations();
-  bool getReferenceInfo(int i, KwoVariable& target, KwoRefFormat* format);
-  void getRefStringArray(KwoString& out);
-  int referrerCount() const;
+    // The reference graph.
+    bool addReference(KwoVariablePrivate* target, const KwoRefFormat& format);
+    void removeReference(KwoVariablePrivate* target);
+    bool removeReferenceAt(int i);
+    bool replaceReference(int i, KwoVariablePrivate* target, const KwoRefFormat& format);
+    bool swapReference(int i, int j);
+    int indexOfReference(KwoVariablePrivate* target, int from) const;
+    int referenceCount() const { return static_cast<int>(refs_.size()); }
+    void clearReference();
+    void clearAllRelations();
+    bool getReferenceInfo(int i, KwoVariable& target, KwoRefFormat* format);
+    void getRefStringArray(KwoString& out);
+    int referrerCount() const;
 
-  // Reading through references.
-  bool getReferenceValue(KwoVariant& out);
-  bool getRefValBool(KwoVariant& out);
-  bool getRefValNumber(KwoVariant& out);
-  static bool getRefValBool(KwoVariablePrivate* source, KwoString& options, bool& result);
-  static bool getRefValNumber(KwoVariablePrivate* source, KwoString& options, KwoNumber& result);
+    // Reading through references.
+    bool getReferenceValue(KwoVariant& out);
+    bool getRefValBool(KwoVariant& out);
+    bool getRefValNumber(KwoVariant& out);
+    static bool getRefValBool(KwoVariablePrivate* source, KwoString& options, bool& result);
+    static bool getRefValNumber(KwoVariablePrivate* source, KwoString& options, KwoNumber& result);
 
-  bool getRefValBuffer(KwoVariant& out);
-  // One source into bytes as the option string says; false leaves buffer untouched.
-  static bool getRefValBuffer(KwoVariablePrivate* source, KwoString& options, KwoBuffer& buffer);
-  // Packing one value into bytes: append and true, or false with out untouched (unknown data format).
-  static bool transNumberToBuffer(KwoRefFormat::DataFormat format, const KwoNumber& n,
-                                  KwoBuffer::KwoMemorySequence order, KwoBuffer& out);
-  static bool transPointToBuffer(KwoRefFormat::DataFormat format, KwoPoint& p, KwoBuffer::KwoMemorySequence order,
-                                 KwoBuffer& out);
-  static bool transPoint3DToBuffer(KwoRefFormat::DataFormat format, KwoPoint3D& p,
-                                   KwoBuffer::KwoMemorySequence order, KwoBuffer& out);
-  static bool transPlane3DToBuffer(KwoRefFormat::DataFormat format, KwoPlane3D& p,
-                                   KwoBuffer::KwoMemorySequence order, KwoBuffer& out);
-  // The bytes of text in the codec of encoding; false when the encoding names no codec.
-  static bool encodeText(const KwoString& text, int encoding, KwoBuffer& out);
+    bool getRefValBuffer(KwoVariant& out);
+    // One source into bytes as the option string says; false leaves buffer untouched.
+    static bool getRefValBuffer(KwoVariablePrivate* source, KwoString& options, KwoBuffer& buffer);
+    // Packing one value into bytes: append and true, or false with out untouched (unknown data format).
+    static bool transNumberToBuffer(
+        KwoRefFormat::DataFormat format, const KwoNumber& n, KwoBuffer::KwoMemorySequence order, KwoBuffer& out);
+    static bool transPointToBuffer(
+        KwoRefFormat::DataFormat format, KwoPoint& p, KwoBuffer::KwoMemorySequence order, KwoBuffer& out);
+    static bool transPoint3DToBuffer(
+        KwoRefFormat::DataFormat format, KwoPoint3D& p, KwoBuffer::KwoMemorySequence order, KwoBuffer& out);
+    static bool transPlane3DToBuffer(
+        KwoRefFormat::DataFormat format, KwoPlane3D& p, KwoBuffer::KwoMemorySequence order, KwoBuffer& out);
+    // The bytes of text in the codec of encoding; false when the encoding names no codec.
+    static bool encodeText(const KwoString& text, int encoding, KwoBuffer& out);
 
- signals:
-  void valueChanged();
-  void stateChanged();
-  void removeReferenceSignal(int index);
-  void nameChanged();
-  void groupNameChanged();
+signals:
+    void valueChanged();
+    void stateChanged();
+    void removeReferenceSignal(int index);
+    void nameChanged();
+    void groupNameChanged();
 
- public slots:
-  void changeValue(KwoVariant value);
+public slots:
+    void changeValue(KwoVariant value);
 
- private:
-  // Would a reference from this variable to target close a loop?
-  bool wouldCloseLoop(const KwoVariablePrivate* target) const;
-  bool accepts(const KwoVariablePrivate* target, const KwoRefFormat& format, bool variantRule, bool* aggregate) const;
-  void dropReferrer(KwoVariablePrivate* referrer, bool all);
-  // The source's value: through its own references, or copied under its lock.
-  static bool fetch(KwoVariablePrivate* source, KwoVariant& out);
-  void notify(void (KwoVariableEventHandler::*call)(const KwoVariable&));
+private:
+    // Would a reference from this variable to target close a loop?
+    bool wouldCloseLoop(const KwoVariablePrivate* target) const;
+    bool accepts(const KwoVariablePrivate* target, const KwoRefFormat& format, bool variantRule, bool* aggregate) const;
+    void dropReferrer(KwoVariablePrivate* referrer, bool all);
+    // The source's value: through its own references, or copied under its lock.
+    static bool fetch(KwoVariablePrivate* source, KwoVariant& out);
+    void notify(void (KwoVariableEventHandler::*call)(const KwoVariable&));
 
-  KwoVariant value_;
-  mutable QReadWriteLock valueLock_;
-  bool readOnly_ = false;
-  bool useReference_ = false;
-  bool isEnv_ = false;
-  bool valid_ = true;
-  bool enabled_ = true;
-  bool inUse_ = true;
-  int m_ref = 1;
-  mutable QMutex mutex_;
-  KwoOperator* owner_ = nullptr;
-  KwoString name_;
-  KwoString description_;
-  KwoString groupName_;
-  std::vector<KwoVariablePrivate*> refs_;
-  KwoStringArray options_;
-  KwoBoolArray aggregate_;
-  KwoVariableEventHandler* handler_ = nullptr;
-  EffectiveArea effectiveArea_ = KwoVariable::AreaWhole;
-  KwoString coordLabel_;
-  double scaleX_ = 1.0;
-  double scaleY_ = 1.0;
-  std::vector<KwoVariablePrivate*> referrers_;
+    KwoVariant value_;
+    mutable QReadWriteLock valueLock_;
+    bool readOnly_ = false;
+    bool useReference_ = false;
+    bool isEnv_ = false;
+    bool valid_ = true;
+    bool enabled_ = true;
+    bool inUse_ = true;
+    int m_ref = 1;
+    mutable QMutex mutex_;
+    KwoOperator* owner_ = nullptr;
+    KwoString name_;
+    KwoString description_;
+    KwoString groupName_;
+    std::vector<KwoVariablePrivate*> refs_;
+    KwoStringArray options_;
+    KwoBoolArray aggregate_;
+    KwoVariableEventHandler* handler_ = nullptr;
+    EffectiveArea effectiveArea_ = KwoVariable::AreaWhole;
+    KwoString coordLabel_;
+    double scaleX_ = 1.0;
+    double scaleY_ = 1.0;
+    std::vector<KwoVariablePrivate*> referrers_;
 };

@@ -8,9 +8,9 @@ namespace visionconfig {
 enum class Key { Gpu, Tbb, MemType, MemEfficiency };
 
 struct KeyInfo {
-  Key key;
-  const char* name;
-  int fallback;  // the value a getter hands out when the key is missing
+    Key key;
+    const char* name;
+    int fallback; // the value a getter hands out when the key is missing
 };
 
 const KeyInfo& InfoOf(Key key);
@@ -21,4 +21,4 @@ long ReadInt(const QString& path, Key key, int* out);
 long WriteBool(const QString& path, Key key, bool value);
 long WriteInt(const QString& path, Key key, int value);
 
-}  // namespace visionconfig
+} // namespace visionconfig

@@ -1,106 +1,112 @@
 // Getters and setters of the group "Setting" on explicit files.
 #include "settings_store.h"
-
-#include <gtest/gtest.h>
+#include "visioncommon/vision_result_codes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-
-#include "visioncommon/vision_result_codes.h"
+#include <gtest/gtest.h>
 
 using visionconfig::Key;
 
 namespace {
 
 class SettingsStore : public ::testing::Test {
- protected:
-  QString WriteFile(const char* text) {
-    QString path = dir_.filePath("LyxSetting.ini");
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-    return path;
-  }
-  QTemporaryDir dir_;
+protected:
+    QString WriteFile(const char* text)
+    {
+        QString path = dir_.filePath("LyxSetting.ini");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path;
+    }
+    QTemporaryDir dir_;
 };
 
 struct IntCase {
-  const char* file;
-  Key key;
-  int value;
-  long result;
+    const char* file;
+    Key key;
+    int value;
+    long result;
 };
 
-TEST_F(SettingsStore, IntKeysReadAsTheFileSays) {
-  const IntCase cases[] = {
-      {"[Setting]\n", Key::Tbb, 0, VisionCode::SettingsKeyMissing},
-      {"[Setting]\n", Key::MemType, 1, VisionCode::SettingsKeyMissing},
-      {"[Setting]\n", Key::MemEfficiency, 0, VisionCode::SettingsKeyMissing},
-      {"[Setting]\nTBBSpeedType=-4\n", Key::Tbb, -4, VisionCode::Success},
-      {"[Setting]\nTBBSpeedType=abc\n", Key::Tbb, 0, VisionCode::Success},
-      {"[Setting]\nMemType=3\n", Key::MemType, 3, VisionCode::Success},
-      {"[Other]\nTBBSpeedType=5\nMemType=7\n", Key::Tbb, 0, VisionCode::SettingsKeyMissing},
-      {"TBBSpeedType=5\n[Setting]\n", Key::Tbb, 0, VisionCode::SettingsKeyMissing},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    const QString path = WriteFile(c.file);
-    int value = 99;
-    EXPECT_EQ(visionconfig::ReadInt(path, c.key, &value), c.result);
-    EXPECT_EQ(value, c.value);
-  }
-}
-
-TEST_F(SettingsStore, GpuSwitchReadsBooleanText) {
-  bool gpu = false;
-  EXPECT_EQ(visionconfig::ReadBool(WriteFile("[Setting]\nisGPU=true\n"), Key::Gpu, &gpu), 0);
-  EXPECT_TRUE(gpu);
-  EXPECT_EQ(visionconfig::ReadBool(WriteFile("[Setting]\n"), Key::Gpu, &gpu), VisionCode::SettingsKeyMissing);
-  EXPECT_FALSE(gpu);
-}
-
-TEST_F(SettingsStore, NoFileGivesNotFoundAndZero) {
-  int value = 7;
-  bool gpu = true;
-  for (Key key : {Key::Tbb, Key::MemType, Key::MemEfficiency}) {
-    EXPECT_EQ(visionconfig::ReadInt(QString(), key, &value), VisionCode::SettingsFileNotFound);
-    EXPECT_EQ(value, 0);
-  }
-  EXPECT_EQ(visionconfig::ReadBool(QString(), Key::Gpu, &gpu), VisionCode::SettingsFileNotFound);
-  EXPECT_FALSE(gpu);
-}
-
-TEST_F(SettingsStore, SettersWriteIntoTheGroupAndKeepOtherKeys) {
-  const QString path = WriteFile("[Setting]\nMemType=2\n");
-  EXPECT_EQ(visionconfig::WriteInt(path, Key::Tbb, 8), 0);
-  EXPECT_EQ(visionconfig::WriteBool(path, Key::Gpu, true), 0);
-  int tbb = 0, memType = 0;
-  bool gpu = false;
-  EXPECT_EQ(visionconfig::ReadInt(path, Key::Tbb, &tbb), 0);
-  EXPECT_EQ(visionconfig::ReadInt(path, Key::MemType, &memType), 0);
-  EXPECT_EQ(visionconfig::ReadBool(path, Key::Gpu, &gpu), 0);
-  EXPECT_EQ(tbb, 8);
-  EXPECT_EQ(memType, 2);
-  EXPECT_TRUE(gpu);
-}
-
-TEST_F(SettingsStore, SetterWithoutFileReportsNotFound) {
-  EXPECT_EQ(visionconfig::WriteInt(QString(), Key::Tbb, 8), VisionCode::SettingsFileNotFound);
-  EXPECT_EQ(visionconfig::WriteBool(QString(), Key::Gpu, true), VisionCode::SettingsFileNotFound);
-}
-
-TEST(VisionResultCodes, TableIsUniqueAndStructured) {
-  for (size_t i = 0; i < VisionCode::kAll.size(); ++i) {
-    const auto& e = VisionCode::kAll[i];
-    EXPECT_EQ(VisionCode::NameOf(e.value), e.name);
-    if (e.value != 0) {
-      EXPECT_GE(e.value, 10000000) << e.name;
+TEST_F(SettingsStore, IntKeysReadAsTheFileSays)
+{
+    const IntCase cases[] = {
+        { "[Setting]\n", Key::Tbb, 0, VisionCode::SettingsKeyMissing },
+        { "[Setting]\n", Key::MemType, 1, VisionCode::SettingsKeyMissing },
+        { "[Setting]\n", Key::MemEfficiency, 0, VisionCode::SettingsKeyMissing },
+        { "[Setting]\nTBBSpeedType=-4\n", Key::Tbb, -4, VisionCode::Success },
+        { "[Setting]\nTBBSpeedType=abc\n", Key::Tbb, 0, VisionCode::Success },
+        { "[Setting]\nMemType=3\n", Key::MemType, 3, VisionCode::Success },
+        { "[Other]\nTBBSpeedType=5\nMemType=7\n", Key::Tbb, 0, VisionCode::SettingsKeyMissing },
+        { "TBBSpeedType=5\n[Setting]\n", Key::Tbb, 0, VisionCode::SettingsKeyMissing },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = WriteFile(c.file);
+        int value = 99;
+        EXPECT_EQ(visionconfig::ReadInt(path, c.key, &value), c.result);
+        EXPECT_EQ(value, c.value);
     }
-    for (size_t j = i + 1; j < VisionCode::kAll.size(); ++j) EXPECT_NE(e.value, VisionCode::kAll[j].value);
-  }
-  EXPECT_EQ(VisionCode::FamilyOf(VisionCode::SettingsKeyMissing), 1160);
-  EXPECT_EQ(VisionCode::FamilyOf(VisionCode::InvalidArgument3), 1120);
-  EXPECT_TRUE(VisionCode::NameOf(12345).empty());
 }
 
-}  // namespace
+TEST_F(SettingsStore, GpuSwitchReadsBooleanText)
+{
+    bool gpu = false;
+    EXPECT_EQ(visionconfig::ReadBool(WriteFile("[Setting]\nisGPU=true\n"), Key::Gpu, &gpu), 0);
+    EXPECT_TRUE(gpu);
+    EXPECT_EQ(visionconfig::ReadBool(WriteFile("[Setting]\n"), Key::Gpu, &gpu), VisionCode::SettingsKeyMissing);
+    EXPECT_FALSE(gpu);
+}
+
+TEST_F(SettingsStore, NoFileGivesNotFoundAndZero)
+{
+    int value = 7;
+    bool gpu = true;
+    for (Key key : { Key::Tbb, Key::MemType, Key::MemEfficiency }) {
+        EXPECT_EQ(visionconfig::ReadInt(QString(), key, &value), VisionCode::SettingsFileNotFound);
+        EXPECT_EQ(value, 0);
+    }
+    EXPECT_EQ(visionconfig::ReadBool(QString(), Key::Gpu, &gpu), VisionCode::SettingsFileNotFound);
+    EXPECT_FALSE(gpu);
+}
+
+TEST_F(SettingsStore, SettersWriteIntoTheGroupAndKeepOtherKeys)
+{
+    const QString path = WriteFile("[Setting]\nMemType=2\n");
+    EXPECT_EQ(visionconfig::WriteInt(path, Key::Tbb, 8), 0);
+    EXPECT_EQ(visionconfig::WriteBool(path, Key::Gpu, true), 0);
+    int tbb = 0, memType = 0;
+    bool gpu = false;
+    EXPECT_EQ(visionconfig::ReadInt(path, Key::Tbb, &tbb), 0);
+    EXPECT_EQ(visionconfig::ReadInt(path, Key::MemType, &memType), 0);
+    EXPECT_EQ(visionconfig::ReadBool(path, Key::Gpu, &gpu), 0);
+    EXPECT_EQ(tbb, 8);
+    EXPECT_EQ(memType, 2);
+    EXPECT_TRUE(gpu);
+}
+
+TEST_F(SettingsStore, SetterWithoutFileReportsNotFound)
+{
+    EXPECT_EQ(visionconfig::WriteInt(QString(), Key::Tbb, 8), VisionCode::SettingsFileNotFound);
+    EXPECT_EQ(visionconfig::WriteBool(QString(), Key::Gpu, true), VisionCode::SettingsFileNotFound);
+}
+
+TEST(VisionResultCodes, TableIsUniqueAndStructured)
+{
+    for (size_t i = 0; i < VisionCode::kAll.size(); ++i) {
+        const auto& e = VisionCode::kAll[i];
+        EXPECT_EQ(VisionCode::NameOf(e.value), e.name);
+        if (e.value != 0) {
+            EXPECT_GE(e.value, 10000000) << e.name;
+        }
+        for (size_t j = i + 1; j < VisionCode::kAll.size(); ++j)
+            EXPECT_NE(e.value, VisionCode::kAll[j].value);
+    }
+    EXPECT_EQ(VisionCode::FamilyOf(VisionCode::SettingsKeyMissing), 1160);
+    EXPECT_EQ(VisionCode::FamilyOf(VisionCode::InvalidArgument3), 1120);
+    EXPECT_TRUE(VisionCode::NameOf(12345).empty());
+}
+
+} // namespace

@@ -1,11 +1,10 @@
 // The two calls of the run-length engine that the conversions share: runs of a matrix and its outlines.
 #pragma once
 
-#include <vector>
+#include "visiondata/run.h"
 
 #include <opencv2/core/mat.hpp>
-
-#include "visiondata/run.h"
+#include <vector>
 
 namespace VIDEZ::detail {
 
@@ -18,4 +17,4 @@ void CloseContours(std::vector<std::vector<cv::Point>>& contours);
 // Whether an 8-bit image of width x height is small enough to allocate from input-given sizes.
 bool AllocatableImage(long long width, long long height);
 
-}  // namespace VIDEZ::detail
+} // namespace VIDEZ::detail

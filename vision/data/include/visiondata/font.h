@@ -1,20 +1,26 @@
 // LyxFont: the font that text overlays carry, with public fields.
 #pragma once
 
-#include <cstdint>
-
 #include "visiondata/var.h"
 
-class VISIONDATA1_EXPORT LyxFont {
- public:
-  LyxVar faceName{"Times"};
-  int64_t size = 9;
-  int64_t weight = 1;
-  unsigned char bold = 0;
-  unsigned char italic = 1;
-  unsigned char underline = 0;
-  unsigned char strikeOut = 0;
+#include <cstdint>
 
-  LyxFont() = default;
-  LyxFont(const LyxVar& face, long pointSize) : faceName(face), size(pointSize), weight(500), italic(0) {}
+class VISIONDATA1_EXPORT LyxFont {
+public:
+    LyxVar faceName { "Times" };
+    int64_t size = 9;
+    int64_t weight = 1;
+    unsigned char bold = 0;
+    unsigned char italic = 1;
+    unsigned char underline = 0;
+    unsigned char strikeOut = 0;
+
+    LyxFont() = default;
+    LyxFont(const LyxVar& face, long pointSize)
+        : faceName(face)
+        , size(pointSize)
+        , weight(500)
+        , italic(0)
+    {
+    }
 };

@@ -50,10 +50,10 @@ public:
     VisionErrorCode GenMaskImage(cv::Mat& image, LyxROI& roi, cv::Mat* mask, int mode, int value);
 
     // ROI-image points and angles back into the image, with inside flags for the points.
-    VisionErrorCode PointArrayRestore(cv::Mat& image, LyxROI& roi, LyxPointArray& points, int mode,
-                                      LyxPointArray* out, LyxVarArray* flags);
-    VisionErrorCode AngleArrayRestore(cv::Mat& image, LyxROI& roi, LyxVarArray& angles, LyxPointArray& points,
-                                      int mode, LyxVarArray* out);
+    VisionErrorCode PointArrayRestore(
+        cv::Mat& image, LyxROI& roi, LyxPointArray& points, int mode, LyxPointArray* out, LyxVarArray* flags);
+    VisionErrorCode AngleArrayRestore(
+        cv::Mat& image, LyxROI& roi, LyxVarArray& angles, LyxPointArray& points, int mode, LyxVarArray* out);
     // An image w x h turned by angle degrees onto the canvas that holds it, and back.
     VisionErrorCode srcTodst(double w, double h, LyxPoint& p, double angle, double* outW, double* outH, LyxPoint* q);
     VisionErrorCode dstTosrc(double w, double h, LyxPoint& p, double angle, double* outW, double* outH, LyxPoint* q);

@@ -4,14 +4,12 @@
 #include "roiconvert/m_Geometry.h"
 #include "roiconvert_export.h"
 #include "visioncommon/vision_result_codes.h"
-#include "visiondata/run.h"
-
-#include <vector>
-
 #include "visiondata/point_array.h"
+#include "visiondata/run.h"
 #include "visiondata/var_array.h"
 
 #include <opencv2/core/mat.hpp>
+#include <vector>
 
 class LyxROI;
 
@@ -32,9 +30,9 @@ public:
     bool PointIsInROI_Extract(std::vector<LyxRun>& runs, LyxROI& roi, LyxPoint& p);
     // A point, points with inside flags, or angles of the ROI image of `mode` mapped into the image.
     VisionErrorCode PointRestore(cv::Mat& image, LyxPoint p, LyxROI roi, int mode, LyxPoint* q);
-    VisionErrorCode PointAryRestore(cv::Mat& image, LyxPointArray points, LyxROI roi, int mode, LyxPointArray* out,
-                                    LyxVarArray* flags);
-    VisionErrorCode AngleArrayRestore(cv::Mat& image, LyxROI roi, LyxVarArray angles, LyxPointArray points, int mode,
-                                      LyxVarArray* out);
+    VisionErrorCode PointAryRestore(
+        cv::Mat& image, LyxPointArray points, LyxROI roi, int mode, LyxPointArray* out, LyxVarArray* flags);
+    VisionErrorCode AngleArrayRestore(
+        cv::Mat& image, LyxROI roi, LyxVarArray angles, LyxPointArray points, int mode, LyxVarArray* out);
     VisionErrorCode ImageIsAtROI(cv::Mat& image, LyxROI roi, bool* inside);
 };

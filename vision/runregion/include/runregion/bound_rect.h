@@ -2,9 +2,9 @@
 #pragma once
 
 struct BoundRect {
-  int minX = 0;
-  int maxX = 0;
-  int minY = 0;
-  int maxY = 0;
-  bool operator==(const BoundRect&) const = default;
+    int minX = 0;
+    int maxX = 0;
+    int minY = 0;
+    int maxY = 0;
+    bool operator==(const BoundRect&) const = default;
 };

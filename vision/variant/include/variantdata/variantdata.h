@@ -3,6 +3,7 @@
 
 #include "variantdata/bool_array.h"
 #include "variantdata/buffer.h"
+#include "variantdata/data_convert.h"
 #include "variantdata/enum_value.h"
 #include "variantdata/image.h"
 #include "variantdata/kwo_char.h"
@@ -16,6 +17,5 @@
 #include "variantdata/regexp.h"
 #include "variantdata/region.h"
 #include "variantdata/roi_alignment.h"
-#include "variantdata/data_convert.h"
 #include "variantdata/shape.h"
 #include "variantdata/variant.h"

@@ -8,4 +8,4 @@ namespace lyx::imgtool {
 // Bgr: blue, green, red (camera layer, SDK, OpenCV); Rgb: red, green, blue (viewer image window).
 enum class Order : std::uint8_t { Bgr, Rgb };
 
-}  // namespace lyx::imgtool
+} // namespace lyx::imgtool

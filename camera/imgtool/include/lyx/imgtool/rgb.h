@@ -17,4 +17,4 @@ enum class Expand565 : std::uint8_t { Fields, LeftAlign, Stretch };
 void expand_565(const std::uint8_t* src, std::uint64_t pixels, std::uint8_t* dst, Expand565 how);
 void expand_565(const std::uint8_t* src, std::uint64_t pixels, std::uint16_t* dst, Expand565 how);
 
-}  // namespace lyx::imgtool
+} // namespace lyx::imgtool

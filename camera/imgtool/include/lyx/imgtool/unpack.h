@@ -1,9 +1,9 @@
 // Sample unpackers shared by both converters: byte, 16-bit container, GigE packing and LSB-first packing.
 #pragma once
 
-#include <cstdint>
-
 #include "lyx/imgtool/pixel_formats.h"
+
+#include <cstdint>
 
 namespace lyx::imgtool {
 
@@ -18,9 +18,9 @@ bool can_unpack(Layout layout, unsigned depth);
 // Unpacks the whole groups among the first `samples` samples; samples of a final partial group are left
 // unwritten. `big_endian` reads 16-bit containers most significant byte first. Returns false, writing
 // nothing, when the layout and depth have no unpacker.
-bool unpack(Layout layout, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst,
-            Bits bits, bool big_endian = false);
+bool unpack(Layout layout, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst, Bits bits,
+    bool big_endian = false);
 bool unpack(Layout layout, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint16_t* dst,
-            Bits bits, bool big_endian = false);
+    Bits bits, bool big_endian = false);
 
-}  // namespace lyx::imgtool
+} // namespace lyx::imgtool

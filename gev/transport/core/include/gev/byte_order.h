@@ -14,17 +14,17 @@ inline uint16_t get_be16(const void* p)
 inline uint32_t get_be24(const void* p)
 {
     const auto* b = static_cast<const uint8_t*>(p);
-    return (uint32_t{b[0]} << 16) | (uint32_t{b[1]} << 8) | b[2];
+    return (uint32_t { b[0] } << 16) | (uint32_t { b[1] } << 8) | b[2];
 }
 inline uint32_t get_be32(const void* p)
 {
     const auto* b = static_cast<const uint8_t*>(p);
-    return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+    return (uint32_t { b[0] } << 24) | (uint32_t { b[1] } << 16) | (uint32_t { b[2] } << 8) | b[3];
 }
 inline uint64_t get_be64(const void* p)
 {
     const auto* b = static_cast<const uint8_t*>(p);
-    return (uint64_t{get_be32(b)} << 32) | get_be32(b + 4);
+    return (uint64_t { get_be32(b) } << 32) | get_be32(b + 4);
 }
 inline void put_be16(void* p, uint16_t v)
 {

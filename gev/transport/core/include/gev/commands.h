@@ -62,7 +62,8 @@ private:
 class CWriteRegister final : public CCmd {
 public:
     CWriteRegister(CUdp* socket, CmdTiming timing);
-    int Write(const uint32_t* addresses, const uint32_t* values, int* status, unsigned count, RequestIdCounter& request_id);
+    int Write(
+        const uint32_t* addresses, const uint32_t* values, int* status, unsigned count, RequestIdCounter& request_id);
 
 private:
     void OnRecvData(const AckView& ack) override;
@@ -87,7 +88,7 @@ public:
     int Write(uint32_t address, const uint8_t* data, unsigned length, RequestIdCounter& request_id);
 
 private:
-    void OnRecvData(const AckView&) override {}
+    void OnRecvData(const AckView&) override { }
 };
 
 class CPacketResend final : public CCmd {
@@ -96,7 +97,7 @@ public:
     int Send(uint64_t block_id, uint32_t first, uint32_t last, bool extended, RequestIdCounter& request_id);
 
 private:
-    void OnRecvData(const AckView&) override {}
+    void OnRecvData(const AckView&) override { }
 };
 
 } // namespace gev

@@ -14,7 +14,7 @@ namespace gev {
 // Periods and ports the tests shorten; the defaults are the protocol's.
 struct DeviceOptions {
     uint16_t gvcp_port = kGvcpPort; // host order
-    CmdTiming command{};
+    CmdTiming command {};
     unsigned heartbeat_period_us = 1'000'000;
     unsigned heartbeat_failures = 3;
     unsigned heartbeat_timeout_ms = 3000;
@@ -40,8 +40,9 @@ public:
     virtual int ReadMemory(unsigned int address, unsigned char* data, unsigned int length) = 0;
     virtual int WriteMemory(unsigned int address, unsigned char* data, unsigned int length) = 0;
     virtual int GetURL(char* text, unsigned int capacity) = 0;
-    virtual int FindAndSetMaxPacketSize(unsigned int lower, unsigned int upper, unsigned int step,
-                                        unsigned int timeout_ms) = 0;
+    virtual int FindAndSetMaxPacketSize(
+        unsigned int lower, unsigned int upper, unsigned int step, unsigned int timeout_ms)
+        = 0;
     virtual int OpenStream() = 0;
     virtual int CloseStream() = 0;
     virtual int StartStream() = 0;

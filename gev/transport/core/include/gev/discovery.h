@@ -17,7 +17,7 @@ struct DiscoveryOptions {
 
 // Number of records in the list after the run, or -1 (no list), -2 (no adapter), -3 (nothing sent).
 int discovery(std::list<DeviceParam>* devices, unsigned int timeout_ms, bool allow_broadcast_ack,
-              const DiscoveryOptions& options = {});
+    const DiscoveryOptions& options = {});
 bool patternDiscovery(DeviceParam* pattern, int mode, unsigned int timeout_ms);
 
 struct IpConfigTiming {
@@ -27,7 +27,7 @@ struct IpConfigTiming {
     unsigned search_ms = 1000;
 };
 int setDeviceIp(DeviceParam* device, unsigned int ip, unsigned int mask, unsigned int gateway, bool persistent,
-                bool dhcp, const IpConfigTiming& timing = {});
+    bool dhcp, const IpConfigTiming& timing = {});
 
 bool isDriverInstalled();
 

@@ -10,15 +10,15 @@ constexpr const char* kFilterServiceName = "LyxGevService";
 constexpr uint16_t kFilterInterfaceVersion = 0x0102;
 
 // name, selector
-#define GEV_FILTER_SELECTORS(X)         \
-    X(GetVer, 0xc0047a01u)              \
-    X(StartGrab, 0xc0047a02u)           \
-    X(StopGrab, 0xc0047a03u)            \
-    X(QueueBuf, 0xc0047a04u)            \
-    X(SetGrabTimeout, 0xc0047a08u)      \
-    X(Grab, 0xc0047a09u)                \
-    X(SetLogLevel, 0xc0047a14u)         \
-    X(ShmStart, 0xc0047a29u)            \
+#define GEV_FILTER_SELECTORS(X)                                                                                        \
+    X(GetVer, 0xc0047a01u)                                                                                             \
+    X(StartGrab, 0xc0047a02u)                                                                                          \
+    X(StopGrab, 0xc0047a03u)                                                                                           \
+    X(QueueBuf, 0xc0047a04u)                                                                                           \
+    X(SetGrabTimeout, 0xc0047a08u)                                                                                     \
+    X(Grab, 0xc0047a09u)                                                                                               \
+    X(SetLogLevel, 0xc0047a14u)                                                                                        \
+    X(ShmStart, 0xc0047a29u)                                                                                           \
     X(ShmEnd, 0xc0047a2au)
 
 enum class FilterSelector : uint32_t {
@@ -92,19 +92,19 @@ constexpr size_t ChunkLayoutId = 124;
 } // namespace header
 
 // kernel result, buffer result code (the descriptor's result)
-#define GEV_KERNEL_RESULTS(X) \
-    X(0, 0)                   \
-    X(1, 3)                   \
-    X(2, 3)                   \
-    X(3, 5)                   \
-    X(4, 1)                   \
-    X(5, 1)                   \
-    X(6, 2)                   \
-    X(7, 3)                   \
-    X(8, 3)                   \
-    X(9, 3)                   \
-    X(10, 4)                  \
-    X(11, 4)                  \
+#define GEV_KERNEL_RESULTS(X)                                                                                          \
+    X(0, 0)                                                                                                            \
+    X(1, 3)                                                                                                            \
+    X(2, 3)                                                                                                            \
+    X(3, 5)                                                                                                            \
+    X(4, 1)                                                                                                            \
+    X(5, 1)                                                                                                            \
+    X(6, 2)                                                                                                            \
+    X(7, 3)                                                                                                            \
+    X(8, 3)                                                                                                            \
+    X(9, 3)                                                                                                            \
+    X(10, 4)                                                                                                           \
+    X(11, 4)                                                                                                           \
     X(12, 4)
 
 // The descriptor's result code for a kernel result; 3 ("discard") for unknown values.

@@ -14,15 +14,15 @@ constexpr int kGvcpHeaderSize = 8;
 constexpr int kGvcpBufferSize = 576;
 
 // name, command code, acknowledge code (0: none)
-#define GEV_GVCP_COMMANDS(X)            \
-    X(Discovery, 0x0002, 0x0003)        \
-    X(ForceIp, 0x0004, 0x0005)          \
-    X(PacketResend, 0x0040, 0x0000)     \
-    X(ReadReg, 0x0080, 0x0081)          \
-    X(WriteReg, 0x0082, 0x0083)         \
-    X(ReadMem, 0x0084, 0x0085)          \
-    X(WriteMem, 0x0086, 0x0087)         \
-    X(Event, 0x00C0, 0x00C1)            \
+#define GEV_GVCP_COMMANDS(X)                                                                                           \
+    X(Discovery, 0x0002, 0x0003)                                                                                       \
+    X(ForceIp, 0x0004, 0x0005)                                                                                         \
+    X(PacketResend, 0x0040, 0x0000)                                                                                    \
+    X(ReadReg, 0x0080, 0x0081)                                                                                         \
+    X(WriteReg, 0x0082, 0x0083)                                                                                        \
+    X(ReadMem, 0x0084, 0x0085)                                                                                         \
+    X(WriteMem, 0x0086, 0x0087)                                                                                        \
+    X(Event, 0x00C0, 0x00C1)                                                                                           \
     X(EventData, 0x00C2, 0x00C3)
 
 enum class Gvcp : uint16_t {
@@ -32,7 +32,10 @@ enum class Gvcp : uint16_t {
 };
 
 constexpr uint16_t kPendingAck = 0x0089;
-constexpr uint16_t ack_code_of(Gvcp c) { return static_cast<uint16_t>(static_cast<uint16_t>(c) + 1); }
+constexpr uint16_t ack_code_of(Gvcp c)
+{
+    return static_cast<uint16_t>(static_cast<uint16_t>(c) + 1);
+}
 
 constexpr int kMaxReadRegs = 135;
 constexpr int kMaxWriteRegs = 67;
@@ -100,7 +103,10 @@ bool parse_ack(const uint8_t* data, int size, AckView& out);
 // caller threads all draw ids from it, so taking the next id is atomic; 0 is skipped.
 class RequestIdCounter {
 public:
-    explicit RequestIdCounter(uint16_t start = 0) : value_(start) {}
+    explicit RequestIdCounter(uint16_t start = 0)
+        : value_(start)
+    {
+    }
     uint16_t next()
     {
         uint16_t current = value_.load(std::memory_order_relaxed);

@@ -9,7 +9,10 @@ namespace gev {
 uint64_t getTick();
 // printf-style line to standard output, cut at 1024 characters; formats carry their own line end.
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-inline bool isLittleEndian() { return true; }
+inline bool isLittleEndian()
+{
+    return true;
+}
 
 // Writes the load and unload lines; a deliverable that carries the core defines one static instance.
 class Global_Test {

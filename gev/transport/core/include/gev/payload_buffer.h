@@ -37,13 +37,13 @@ struct PayloadBuffer {
 };
 
 // code, enumerator, text printed by the test console
-#define GEV_BUFFER_RESULTS(X)                    \
-    X(0, kResultOk, "ok")                        \
-    X(1, kResultNext, "next")                    \
-    X(2, kResultOver3, "over3")                  \
-    X(3, kResultDiscard, "discard")              \
-    X(4, kResultUnavailable, "Unavailable")      \
-    X(5, kResultResendOverflow, "resend overflow") \
+#define GEV_BUFFER_RESULTS(X)                                                                                          \
+    X(0, kResultOk, "ok")                                                                                              \
+    X(1, kResultNext, "next")                                                                                          \
+    X(2, kResultOver3, "over3")                                                                                        \
+    X(3, kResultDiscard, "discard")                                                                                    \
+    X(4, kResultUnavailable, "Unavailable")                                                                            \
+    X(5, kResultResendOverflow, "resend overflow")                                                                     \
     X(6, kResultResendCheck, "resend check err")
 
 enum BufferResult : uint32_t {

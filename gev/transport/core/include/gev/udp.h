@@ -3,9 +3,8 @@
 
 #include "gev/address.h"
 
-#include <lyx/unique_fd.h>
-
 #include <cstdint>
+#include <lyx/unique_fd.h>
 
 namespace gev {
 

@@ -1,8 +1,8 @@
 // Vision settings (LyxSetting.ini next to libvisionconfig.so): per-key getters, setters and the load-time cache.
 #pragma once
 
-#include "visionconfig_export.h"
 #include "visioncommon/vision_result_codes.h"
+#include "visionconfig_export.h"
 
 namespace VIDEZ {
 
@@ -25,4 +25,4 @@ VISIONCONFIG_EXPORT long LyxGetStaticGPU(bool* value);
 VISIONCONFIG_EXPORT long LyxGetStaticEfficiency(int* value);
 VISIONCONFIG_EXPORT long LyxGetStaticTBB(int* value);
 
-}  // namespace VIDEZ
+} // namespace VIDEZ

@@ -25,9 +25,9 @@ DATACONVERT_EXPORT VisionErrorCode LyxRegionToVarArray(LyxRegion& region, LyxVar
 DATACONVERT_EXPORT VisionErrorCode LyxRegionToROI(LyxRegion& region, LyxROI* roi);
 DATACONVERT_EXPORT VisionErrorCode LyxBinImageToROI(LyxImage& image, LyxROI* roi);
 DATACONVERT_EXPORT VisionErrorCode LyxBinImageToContourArray(LyxImage& image, LyxContourArray* contours);
-DATACONVERT_EXPORT VisionErrorCode LyxMergContour(LyxImage& image, LyxContour& contour, bool add,
-                                                  LyxContourArray* contours);
+DATACONVERT_EXPORT VisionErrorCode LyxMergContour(
+    LyxImage& image, LyxContour& contour, bool add, LyxContourArray* contours);
 DATACONVERT_EXPORT VisionErrorCode LyxMatrixToImage(LyxImage* image, LyxMatrix& matrix);
 DATACONVERT_EXPORT VisionErrorCode LyxImageToMatrix(LyxImage& image, LyxMatrix* matrix);
 
-}  // namespace VIDEZ
+} // namespace VIDEZ

@@ -16,4 +16,4 @@ DATACONVERT_EXPORT VisionErrorCode LyxRegionNot(LyxRegion& a, LyxRegion* out);
 DATACONVERT_EXPORT VisionErrorCode LyxRegionEqual(LyxRegion& a, LyxRegion& b, bool* equal);
 DATACONVERT_EXPORT VisionErrorCode LyxRegionSeparate(LyxRegion& a, LyxRegion* first, LyxRegion* second);
 
-}  // namespace VIDEZ
+} // namespace VIDEZ

@@ -10,4 +10,4 @@ namespace VIDEZ {
 
 DATACONVERT_EXPORT VisionErrorCode LyxROIToContourArray(LyxROI& roi, LyxContourArray* contours);
 
-}  // namespace VIDEZ
+} // namespace VIDEZ

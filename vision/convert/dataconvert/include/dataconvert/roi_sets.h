@@ -16,4 +16,4 @@ DATACONVERT_EXPORT VisionErrorCode LyxROIXor(LyxROI& first, LyxROI& second, LyxR
 // Run order by row, then first column.
 DATACONVERT_EXPORT bool compar(LyxRun& a, LyxRun& b);
 
-}  // namespace VIDEZ
+} // namespace VIDEZ
