@@ -3,6 +3,7 @@
 
 #include "facade_reads.h"
 
+#include <QString>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,3 +51,15 @@ public:
 
     std::map<std::string, ScriptedCamera> cameras;
 };
+
+struct AddStep {
+    const char* name;
+    QString tip;
+};
+
+// Feature adds against an Opened() camera; the panels word the duplicate and the limit differently.
+inline std::vector<AddStep> AddSteps(const QString& exists, const QString& tooMany)
+{
+    return { { "Missing", "Node not exist!" }, { "Gain", "" }, { "Gain", exists }, { "ExposureTime", "" },
+        { "Gamma", "" }, { "BlackLevel", "" }, { "Width", "" }, { "Height", tooMany } };
+}

@@ -71,20 +71,8 @@ TEST(StatusTable, AddedFeaturesAreCheckedAgainstTheOpenedCameras)
     reads.cameras["A"] = ScriptedReads::Opened();
     StatusTable table;
     table.setCameraReads(&reads);
-    const struct {
-        const char* name;
-        const char* tip;
-    } steps[] = {
-        { "Missing", "Node not exist!" },
-        { "Gain", "" },
-        { "Gain", "Parameter already exists!" },
-        { "ExposureTime", "" },
-        { "Gamma", "" },
-        { "BlackLevel", "" },
-        { "Width", "" },
-        { "Height", "The number of user-defined additions cannot exceed five" },
-    };
-    for (const auto& step : steps) {
+    for (const AddStep& step :
+        AddSteps("Parameter already exists!", "The number of user-defined additions cannot exceed five")) {
         SCOPED_TRACE(step.name);
         table.featureField()->setText(step.name);
         table.on_btnAdd_Click();

@@ -88,20 +88,8 @@ TEST(SubStatusBar, TheFocusedOpenedCameraFeedsTheLabelsAndTheFeatureChecks)
     bar.FocusDevChange(ZuvozaVuv3::FOCUS_CAMERA, "A");
     EXPECT_FALSE(bar.isHidden());
 
-    const struct {
-        const char* name;
-        const char* tip;
-    } steps[] = {
-        { "Missing", "Node not exist!" },
-        { "Gain", "" },
-        { "Gain", "Parameter is exist!" },
-        { "ExposureTime", "" },
-        { "Gamma", "" },
-        { "BlackLevel", "" },
-        { "Width", "" },
-        { "Height", "The number of  user-defined additions cannot exceed five" },
-    };
-    for (const auto& step : steps) {
+    for (const AddStep& step :
+        AddSteps("Parameter is exist!", "The number of  user-defined additions cannot exceed five")) {
         SCOPED_TRACE(step.name);
         bar.featureField()->setText(step.name);
         bar.onAddParamterClicked();
