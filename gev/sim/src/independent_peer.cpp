@@ -1,6 +1,7 @@
 // Starting and stopping the independent peer process with an argument vector, never a shell string.
 #include "gevsim/independent_peer.h"
 
+#include "gev/discovery.h"
 #include "gevsim/netns.h"
 
 #include <signal.h>
@@ -46,6 +47,17 @@ IndependentPeer::~IndependentPeer()
     ::kill(pid_, SIGTERM);
     int status = 0;
     ::waitpid(pid_, &status, 0);
+}
+
+std::list<DeviceParam> DiscoverPeer(const NetnsPair& ns, int attempts)
+{
+    std::list<DeviceParam> found;
+    for (int attempt = 0; attempt < attempts && found.empty(); ++attempt) {
+        if (!ns.run_in(ns.host_ns(), [&] { discovery(&found, 100, true); })) {
+            break;
+        }
+    }
+    return found;
 }
 
 } // namespace gev::test

@@ -1,7 +1,6 @@
 // The transport core against a GigE Vision device written by others (aravis' fake camera) in a namespace.
 #include "gev/address.h"
 #include "gev/device.h"
-#include "gev/discovery.h"
 #include "gev/gvcp.h"
 #include "gevsim/independent_peer.h"
 #include "gevsim/netns.h"
@@ -26,10 +25,7 @@ protected:
         }
         peer = std::make_unique<test::IndependentPeer>(ns.device_ns(), ns.device_if());
         ASSERT_TRUE(peer->ok()) << peer->error();
-        // The peer needs a moment to bind: discovery is repeated until it answers, bounded.
-        for (int attempt = 0; attempt < 50 && found.empty(); ++attempt) {
-            ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] { discovery(&found, 100, true); }));
-        }
+        found = test::DiscoverPeer(ns);
         ASSERT_EQ(found.size(), 1u) << "the peer never answered a discovery";
     }
     void TearDown() override { peer.reset(); }
