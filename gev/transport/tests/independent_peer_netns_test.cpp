@@ -2,8 +2,7 @@
 #include "gev/address.h"
 #include "gev/device.h"
 #include "gev/gvcp.h"
-#include "gevsim/independent_peer.h"
-#include "gevsim/netns.h"
+#include "gevsim/peer_fixture.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -17,16 +16,11 @@ class IndependentPeerNetns : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!test::IndependentPeer::available()) {
-            GTEST_SKIP() << test::IndependentPeer::kProgram << " is not installed (package aravis-tools)";
+        test::StartPeerOrSkip(ns, peer);
+        if (peer) {
+            found = test::DiscoverPeer(ns);
+            ASSERT_EQ(found.size(), 1u);
         }
-        if (!ns.ok()) {
-            GTEST_SKIP() << "network namespace test skipped: " << ns.error();
-        }
-        peer = std::make_unique<test::IndependentPeer>(ns.device_ns(), ns.device_if());
-        ASSERT_TRUE(peer->ok()) << peer->error();
-        found = test::DiscoverPeer(ns);
-        ASSERT_EQ(found.size(), 1u) << "the peer never answered a discovery";
     }
     void TearDown() override { peer.reset(); }
 

@@ -1,5 +1,6 @@
 // The optional registers the core reads, against the simulator behaving as each kind of device does.
 #include "gev/gvcp.h"
+#include "gevsim/namespace_camera.h"
 #include "sim_fixture.h"
 
 #include <cstring>
@@ -29,10 +30,7 @@ constexpr Behaviour kBehaviours[] = {
     { "no event capability", [](sim::SimConfig& c, sim::StreamConfig&) { c.gvcp_capability = 0; }, false, 0 },
     { "no message channel", [](sim::SimConfig& c, sim::StreamConfig&) { c.message_channels = 0; }, false, 0 },
     { "extended ids", [](sim::SimConfig&, sim::StreamConfig& s) { s.extended_ids = true; }, true, 0 },
-    { "like aravis' fake camera",
-        [](sim::SimConfig& c, sim::StreamConfig&) {
-            c.no_source_port = c.one_register_per_write = c.no_test_packets = c.heartbeat_by_ccp_read = true;
-        },
+    { "like aravis' fake camera", [](sim::SimConfig& c, sim::StreamConfig&) { GenTL::test::BehaveLikeThePeer(c); },
         true, -4 },
 };
 

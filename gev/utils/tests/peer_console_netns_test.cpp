@@ -1,7 +1,7 @@
 // gevipconfig and ctiloadtest on the host side of a veth pair, against aravis' fake camera.
 #include "console_process.h"
 #include "ctiload_session.h"
-#include "gevsim/independent_peer.h"
+#include "gevsim/peer_fixture.h"
 #include "netns_session.h"
 
 #include <filesystem>
@@ -18,12 +18,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        if (!gev::test::IndependentPeer::available()) {
-            GTEST_SKIP() << gev::test::IndependentPeer::kProgram << " is not installed (package aravis-tools)";
-        }
-        peer = std::make_unique<gev::test::IndependentPeer>(ns.device_ns(), ns.device_if());
-        ASSERT_TRUE(peer->ok()) << peer->error();
-        ASSERT_EQ(gev::test::DiscoverPeer(ns).size(), 1u) << "the peer never answered a discovery";
+        gev::test::StartPeerOrSkip(ns, peer);
     }
     void TearDown() override
     {

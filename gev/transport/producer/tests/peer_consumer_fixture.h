@@ -2,8 +2,7 @@
 #pragma once
 
 #include "gentl_session.h"
-#include "gevsim/independent_peer.h"
-#include "gevsim/netns.h"
+#include "gevsim/peer_fixture.h"
 
 #include <GenApi/GenApi.h>
 #include <chrono>
@@ -20,20 +19,14 @@ inline constexpr uint64_t kMono8 = 0x01080001;
 class PeerConsumer : public ::testing::Test {
 protected:
     // Starts the peer; `loss_per_thousand` of its stream packets are dropped and never resent.
-    void start_peer(unsigned loss_per_thousand = 0)
-    {
-        if (!gev::test::IndependentPeer::available()) {
-            GTEST_SKIP() << gev::test::IndependentPeer::kProgram << " is not installed (package aravis-tools)";
-        }
-        if (!ns.ok()) {
-            GTEST_SKIP() << "network namespace test skipped: " << ns.error();
-        }
-        peer = std::make_unique<gev::test::IndependentPeer>(ns.device_ns(), ns.device_if(), loss_per_thousand);
-        ASSERT_TRUE(peer->ok()) << peer->error();
-    }
-    // Runs `fn` on the host side with the peer found and opened through the producer.
+    void start_peer(unsigned loss_per_thousand = 0) { gev::test::StartPeerOrSkip(ns, peer, loss_per_thousand); }
+    // Runs `fn` on the host side with the peer found and opened through the producer; nothing when the
+    // peer was skipped or did not start.
     void with_open_peer(const std::function<void(GenTLSession&)>& fn)
     {
+        if (!peer) {
+            return;
+        }
         ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
             GenTLSession session(PRODUCER_LIBRARY);
             ASSERT_TRUE(session.ok()) << session.error();
