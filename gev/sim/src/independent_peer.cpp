@@ -28,7 +28,7 @@ IndependentPeer::IndependentPeer(const std::string& ns, const std::string& iface
         error_ = std::string(kProgram) + " is not installed (package aravis-tools)";
         return;
     }
-    std::vector<std::string> args = { "ip", "netns", "exec", ns, kProgram, "-i", iface, "-s", "PEER0001" };
+    std::vector<std::string> args = { "ip", "netns", "exec", ns, kProgram, "-i", iface, "-s", kSerial };
     if (loss_per_thousand != 0) {
         args.insert(args.end(), { "-r", std::to_string(loss_per_thousand) });
     }

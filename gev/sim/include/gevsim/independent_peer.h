@@ -14,6 +14,7 @@ class NetnsPair;
 class IndependentPeer {
 public:
     static constexpr const char* kProgram = "arv-fake-gv-camera-0.8";
+    static constexpr const char* kSerial = "PEER0001";
 
     // Starts the peer on `iface` of namespace `ns`; `loss_per_thousand` of its stream packets are dropped.
     IndependentPeer(const std::string& ns, const std::string& iface, unsigned loss_per_thousand = 0);

@@ -13,7 +13,7 @@
 
 namespace GenTL::consumer::test {
 
-inline constexpr const char* kPeerSerial = "PEER0001";
+inline constexpr const char* kPeerSerial = gev::test::IndependentPeer::kSerial;
 inline constexpr uint64_t kMono8 = 0x01080001;
 
 class PeerConsumer : public ::testing::Test {
