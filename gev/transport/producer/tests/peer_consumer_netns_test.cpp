@@ -66,6 +66,8 @@ TEST_F(PeerConsumerNetns, WritesTheImageFormatAndGrabsFramesWithThePeersPattern)
         }
         EXPECT_EQ(whole, 300);
         session.close();
+        // After the close the peer opens again at once, without waiting for its heartbeat time-out.
+        EXPECT_TRUE(session.find(kPeerSerial, 5) && session.open()) << session.error();
     });
 }
 
