@@ -78,6 +78,15 @@ void selectEntry(IEnumeration& selector, int64_t value, const Pause& pause)
 
 } // namespace
 
+INode* NodeMapUtils::startNode(INodeMap& map)
+{
+    if (INode* root = map.GetNode("Root"))
+        return root;
+    NodeList_t nodes;
+    map.GetNodes(nodes);
+    return nodes.empty() ? nullptr : nodes.front();
+}
+
 void NodeMapUtils::getNodeMapItem(NodeMapItem& root, INode* start, const Pause& pause)
 {
     Walk walk { {}, {}, pause };

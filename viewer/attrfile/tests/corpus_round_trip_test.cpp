@@ -36,14 +36,7 @@ struct RealCamera {
             if (n->GetPrincipalInterfaceType() == GenApi::intfIPort)
                 map._Connect(&port, n->GetName());
     }
-    GenApi::INode* start() const
-    {
-        if (GenApi::INode* root = map._GetNode("Root"))
-            return root;
-        GenApi::NodeList_t nodes;
-        map._GetNodes(nodes);
-        return nodes.empty() ? nullptr : nodes.front();
-    }
+    GenApi::INode* start() const { return NodeMapUtils::startNode(*static_cast<GenApi::INodeMap*>(map)); }
 
     CountingPort port;
     GenApi::CNodeMapRef map { "Device" };
@@ -70,6 +63,8 @@ TEST(AttributeFileCorpus, RealCamerasRoundTrip)
         try {
             RealCamera source(file);
             const std::string first = exportTo(source, dir.file("first.camcfg"));
+            ASSERT_NE(source.start(), nullptr);
+            EXPECT_EQ(source.start()->GetPrincipalInterfaceType(), GenApi::intfICategory);
             NodeMapItem tree;
             ASSERT_EQ(XMLUtils().importXML(tree, dir.file("first.camcfg")), kReadOk);
             EXPECT_GT(tree.childCount(), 0u);

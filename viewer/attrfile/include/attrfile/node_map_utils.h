@@ -11,7 +11,8 @@
 
 namespace GenApi_3_4 {
 struct INode;
-}
+struct INodeMap;
+} // namespace GenApi_3_4
 
 namespace attrfile {
 
@@ -24,6 +25,10 @@ inline constexpr std::chrono::milliseconds kSettleTime { 50 };
 
 class NodeMapUtils {
 public:
+    // Where an export of the whole map starts: its "Root" category, else the first node it lists (many
+    // descriptions list a plain feature first). Null for an empty map.
+    static GenApi_3_4::INode* startNode(GenApi_3_4::INodeMap& map);
+
     // Fills root from start: every readable feature but commands and registers, in category order, with each
     // selector's other entries ahead of it. The device ends on each selector's original entry.
     // A GenICam exception of the start node itself is passed on.
