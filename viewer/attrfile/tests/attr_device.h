@@ -67,6 +67,7 @@ enum Address : int64_t {
     kPacketSize = 0x90,
     kUserSet = 0xA0,
     kUserSetSave = 0xA4,
+    kRange = 0xB0,
 };
 
 struct AttrDevice {

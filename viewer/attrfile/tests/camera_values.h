@@ -26,6 +26,7 @@ inline void giveValues(CountingPort& port)
     port.poke<uint64_t>(kMac, 0x001C2B3A4D5EULL);
     port.poke<uint32_t>(kPacketSize, 1500);
     port.poke<uint32_t>(kUserSet, 1); // UserSet1
+    port.poke<uint64_t>(kRange, 0x180000000ULL); // High, beyond 32 bits
 }
 
 inline std::string readText(const std::filesystem::path& path)

@@ -49,7 +49,8 @@ TEST_F(Export, SelectorEntriesComeFirstAndTheDeviceEndsOnItsEntry)
     ASSERT_NE(control, nullptr);
     // S=B{F} then S=A{F}; no F of its own; command, register and invisible feature left out.
     EXPECT_EQ(names(*control),
-        (std::vector<std::string> { "S=B", "S=A", "Exposure", "Enabled", "Label", "Flags", "Temperature", "Empty" }));
+        (std::vector<std::string> {
+            "S=B", "S=A", "Exposure", "Enabled", "Label", "Flags", "Temperature", "Range=High", "Empty" }));
     const NodeMapItem* underB = child(*control, "S", 0);
     const NodeMapItem* underA = child(*control, "S", 1);
     ASSERT_EQ(underB->childCount(), 1u);

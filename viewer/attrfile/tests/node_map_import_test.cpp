@@ -74,6 +74,13 @@ TEST_F(Import, ItemsAreNumberedFromSixInPreOrderAndReadBack)
     EXPECT_EQ(pauses, 5);
 }
 
+TEST_F(Import, EnumerationValuesBeyond32BitsArriveWhole)
+{
+    read(node("Range", "enumeration", 4, "High"));
+    EXPECT_EQ(run(), kTransferOk);
+    EXPECT_EQ(device.port.peek<uint64_t>(kRange), 0x180000000ULL);
+}
+
 TEST_F(Import, FloatsKeepEveryDigit)
 {
     read(node("Exposure", "float", 4, "0.30000000000000004"));
