@@ -191,19 +191,3 @@ void ZUBCameraViewerMain::saveGeniCamXML(QString id)
     }
     showSuccessTip(tr("Save XML successfully!"), path);
 }
-
-// Attribute files need the attribute-tree reader, writer and transfer thread; until they are built the
-// commands say so instead of reporting a success.
-void ZUBCameraViewerMain::exportElement()
-{
-    if (!service_.GetAttrNodeMap(Z::FOCUS_TYPE(focusType_), focusId_.toStdString(), Z::NODEMAP_REMOTE))
-        return;
-    showError(tr("Attribute files are not supported yet."));
-}
-
-void ZUBCameraViewerMain::importElement()
-{
-    if (!service_.GetAttrNodeMap(Z::FOCUS_TYPE(focusType_), focusId_.toStdString(), Z::NODEMAP_REMOTE))
-        return;
-    showError(tr("Attribute files are not supported yet."));
-}

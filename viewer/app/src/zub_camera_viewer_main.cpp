@@ -1,6 +1,7 @@
 // The main window: construction in its fixed order, tool bar, work area, wiring, frame and end.
 #include "zub_camera_viewer_main.h"
 
+#include "attrfile/inout_node_map_thread.h"
 #include "aux_programs.h"
 #include "camera_wnd.h"
 #include "command_runner.h"
@@ -137,6 +138,7 @@ ZUBCameraViewerMain::~ZUBCameraViewerMain()
     service_.UnRegisterDeviceListUpdateListener(deviceListAdapter_.get());
     deviceListAdapter_.reset();
     focusAdapter_.reset();
+    attrThread_.reset(); // it borrows a node map of the logic
     service_.UnInit();
     CommandTool::realse();
     ui_.reset();

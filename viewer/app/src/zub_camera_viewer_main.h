@@ -16,6 +16,7 @@ class Clock;
 }
 
 class AuxPrograms;
+class InOutNodeMapThread;
 class CameraWnd;
 class CBaseDialog;
 class CMessageBox;
@@ -115,6 +116,8 @@ private:
     QMenu* buildMenu(int kind);
     void styleMenus();
     QString defaultFileName();
+    // Runs the attribute thread that `prepare` set up behind a busy tip; true when it reported success.
+    bool runAttributeThread(const QString& text, const std::function<void(InOutNodeMapThread&)>& prepare);
 
     ViewerService& service_;
     lyx::Clock& clock_;
@@ -135,4 +138,6 @@ private:
     MainWindowFrame* frame_ = nullptr;
     std::unique_ptr<CommandRunner> runner_;
     FileChooser chooseFile_;
+    // The last attribute export or import; replaced by the next one.
+    std::unique_ptr<InOutNodeMapThread> attrThread_;
 };
