@@ -32,6 +32,14 @@ std::int64_t AdjustToGrid(std::int64_t value, std::int64_t min, std::int64_t max
     return value;
 }
 
+// The read-back after a write; a write-only feature has nothing to read back.
+template <class View, class Read> void ReadBack(View& feature, Read read)
+{
+    if (GenApi::IsReadable(feature.GetAccessMode())) {
+        read();
+    }
+}
+
 } // namespace
 
 unsigned int CDevice::GetNode(unsigned int xmlType, const char* name, GenApi::INode*& node)
@@ -106,7 +114,7 @@ unsigned int CDevice::SetIntValue(unsigned int xmlType, const char* name, std::i
 {
     return Access<GenApi::IInteger>(xmlType, name, true, true, [&](GenApi::IInteger& feature) {
         feature.SetValue(AdjustToGrid(value, feature.GetMin(), feature.GetMax(), feature.GetInc()), false);
-        feature.GetValue(true, true);
+        ReadBack(feature, [&] { feature.GetValue(true, true); });
         return kSuccess;
     });
 }
@@ -140,7 +148,7 @@ unsigned int CDevice::SetFloatValue(unsigned int xmlType, const char* name, doub
             value = max;
         }
         feature.SetValue(value, false);
-        feature.GetValue(true, true);
+        ReadBack(feature, [&] { feature.GetValue(true, true); });
         return kSuccess;
     });
 }
@@ -161,7 +169,7 @@ unsigned int CDevice::SetBoolValue(unsigned int xmlType, const char* name, bool 
 {
     return Access<GenApi::IBoolean>(xmlType, name, false, true, [&](GenApi::IBoolean& feature) {
         feature.SetValue(value, false);
-        feature.GetValue(true, true);
+        ReadBack(feature, [&] { feature.GetValue(true, true); });
         return kSuccess;
     });
 }
@@ -186,7 +194,7 @@ unsigned int CDevice::SetStringValue(unsigned int xmlType, const char* name, con
     }
     return Access<GenApi::IString>(xmlType, name, false, true, [&](GenApi::IString& feature) {
         feature.SetValue(value, false);
-        feature.GetValue(true, true);
+        ReadBack(feature, [&] { feature.GetValue(true, true); });
         return kSuccess;
     });
 }
@@ -220,7 +228,7 @@ unsigned int CDevice::SetEnumValue(unsigned int xmlType, const char* name, std::
 {
     return Access<GenApi::IEnumeration>(xmlType, name, false, true, [&](GenApi::IEnumeration& feature) {
         feature.SetIntValue(value, false);
-        feature.GetIntValue(true, true);
+        ReadBack(feature, [&] { feature.GetIntValue(true, true); });
         return kSuccess;
     });
 }
@@ -232,7 +240,7 @@ unsigned int CDevice::SetEnumValueByString(unsigned int xmlType, const char* nam
     }
     return Access<GenApi::IEnumeration>(xmlType, name, false, true, [&](GenApi::IEnumeration& feature) {
         feature.FromString(value, false);
-        feature.GetIntValue(true, true);
+        ReadBack(feature, [&] { feature.GetIntValue(true, true); });
         return kSuccess;
     });
 }

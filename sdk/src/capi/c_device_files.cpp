@@ -231,7 +231,8 @@ unsigned int CDevice::LP3D_SetGrabType(unsigned int mode)
 void CDevice::RefreshLineProfileSettings()
 {
     _LYX_NODE_VAL_INT_ scaler;
-    if (GetIntValue(LyxCamDeviceXml_RemoteDevice, "Scaler", &scaler) == kSuccess) {
+    // Payload parsing divides by the scaler; a camera that sends 0 or less keeps the last usable one.
+    if (GetIntValue(LyxCamDeviceXml_RemoteDevice, "Scaler", &scaler) == kSuccess && scaler.curValue > 0) {
         m_scaler = scaler.curValue;
     }
     _LYX_NODE_VAL_ENUM_ depth;
