@@ -1,6 +1,7 @@
 // CDevice feature files, video recording, Camera Link serial link and line-profile settings.
 #include "c_device.h"
 #include "c_utils.h"
+#include "payload_access.h"
 #include "sdk_codes.h"
 
 #include <cstring>
@@ -12,19 +13,6 @@ namespace {
 
 // The recorder's refusal of a frame has a code without a message.
 constexpr unsigned int kRecorderRefusedFrame = 100100058;
-
-constexpr std::uint32_t kMonoFormats[] = { 0x01080001, 0x01080002, 0x01100003, 0x010C0004, 0x01100005, 0x010C0006,
-    0x01100007, 0x010A0046, 0x010C0047, 0x01100025, 0x010E0104 };
-
-bool IsMono(std::uint64_t pixelType)
-{
-    for (const std::uint32_t mono : kMonoFormats) {
-        if (pixelType == mono) {
-            return true;
-        }
-    }
-    return false;
-}
 
 bool IsCameraLink(const _LYX_DEVICE_INFO_& info)
 {
@@ -110,7 +98,7 @@ unsigned int CDevice::StartRecord(_LYX_RECORD_INFO_ info)
             return kResourceExhausted;
         }
     }
-    const bool color = !IsMono(info.pixelType);
+    const bool color = !IsMonoSource(info.pixelType);
     const auto fps = static_cast<std::uint32_t>(info.frameRate);
     if (!m_recorder->StartRecording(info.path, info.width, info.height, fps, info.quality, color)) {
         return kImageFileFailed;
@@ -135,7 +123,7 @@ unsigned int CDevice::InputOneFrame(void* payload)
         const std::size_t width = image->GetImageWidth();
         const std::size_t height = image->GetImageHeight();
         // The recorder writes frames of the size and kind it was started with.
-        if (width != m_recordWidth || height != m_recordHeight || IsMono(pixelType) == m_recordColor) {
+        if (width != m_recordWidth || height != m_recordHeight || IsMonoSource(pixelType) == m_recordColor) {
             return kImageFormatWrong;
         }
         const auto* source = static_cast<const std::uint8_t*>(image->GetPayloadBuf());

@@ -1,4 +1,5 @@
 // CPayloadIMG: dispatch by pixel-type group and target, the unpacking kernels and the pixel-tool wrappers.
+#include "payload_access.h"
 #include "sdk_codes.h"
 
 #include <LYXSDK/LyxPayloadImage.h>
@@ -108,19 +109,10 @@ CPayloadIMG::~CPayloadIMG() = default;
 
 std::uint32_t CPayloadIMG::GetPixelTypeGroup(std::uint32_t pixelType)
 {
-    switch (pixelType) {
-    case 0x01080001:
-    case 0x01080002:
-    case 0x010A0046:
-    case 0x010C0004:
-    case 0x010C0006:
-    case 0x010C0047:
-    case 0x010E0104:
-    case 0x01100003:
-    case 0x01100005:
-    case 0x01100007:
-    case 0x01100025:
+    if (LYXSDK::capi::IsMonoSource(pixelType)) {
         return 1;
+    }
+    switch (pixelType) {
     case 0x02100035:
     case 0x02100036:
     case 0x02180014:
