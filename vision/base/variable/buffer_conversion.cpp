@@ -1,8 +1,10 @@
 // Reading a Buffer variable through its references: the bytes of every source joined end to end.
+#include "number_packing.h"
 #include "option_items.h"
 #include "variantdata/variantdata.h"
 #include "visionbasics/kwo_variable_private.h"
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -17,15 +19,21 @@ bool range(const OptionItems& items, int length, int& start, int& end)
     return start >= 0 && start < length && end > 0 && end <= length;
 }
 
-// Packs the numbers get(i) of [start, end) into one piece; an unknown data format fails.
+// Packs the numbers get(i) of [start, end) straight into the buffer, sized once; an unknown data
+// format fails.
 template <class Get> bool packRange(int format, int order, int start, int end, Get get, KwoBuffer& buffer)
 {
-    KwoBuffer bytes;
-    for (int i = start; i < end; ++i)
-        if (!KwoVariablePrivate::transNumberToBuffer(static_cast<KwoRefFormat::DataFormat>(format), get(i),
-                static_cast<KwoBuffer::KwoMemorySequence>(order), bytes))
-            return false;
-    buffer.push_back(bytes);
+    const int w = visionbase::packedWidth(format);
+    const int at = buffer.size();
+    if (!w || end - start > (std::numeric_limits<int>::max() - at) / w)
+        return false;
+    if (end <= start)
+        return true;
+    buffer.resize(at + (end - start) * w);
+    char* out = buffer.data() + at;
+    const bool reverse = visionbase::reversed(static_cast<KwoBuffer::KwoMemorySequence>(order));
+    for (int i = start; i < end; ++i, out += w)
+        visionbase::packNumber(format, get(i), reverse, out);
     return true;
 }
 
@@ -93,7 +101,7 @@ bool KwoVariablePrivate::getRefValBuffer(KwoVariablePrivate* source, KwoString& 
         if (!v.toNumberArray(&a) || !range(items, a.length(), start, end) || !order2(2))
             return false;
         return packRange(
-            format, order, start, end, [&](int i) { return a[i]; }, buffer);
+            format, order, start, end, [&](int i) -> const KwoNumber& { return a.at(i); }, buffer);
     }
     case KwoVariable::StringArray: {
         KwoStringArray a;
