@@ -1,6 +1,7 @@
 // Shape layer: ownership of shapes, selection, redraw and the hit lists of the selection tool.
 #include "shape_layer.h"
 
+#include "gui_thread.h"
 #include "image_ctrl_scene.h"
 #include "od_shape.h"
 #include "shape_operator.h"
@@ -80,22 +81,28 @@ bool ODShapeLayer::removeShape(ODShape* shape)
 
 bool ODShapeLayer::removeShape(long id)
 {
-    ODShape* shape = findShape(id);
-    return shape ? removeShape(shape) : false;
+    return onObjectThread(m_scene, [&] {
+        ODShape* shape = findShape(id);
+        return shape ? removeShape(shape) : false;
+    });
 }
 
 void ODShapeLayer::clearShape()
 {
-    for (const auto& shape : m_shapes)
-        forget(shape.get());
-    m_shapes.clear();
+    onObjectThread(m_scene, [&] {
+        for (const auto& shape : m_shapes)
+            forget(shape.get());
+        m_shapes.clear();
+    });
 }
 
 void ODShapeLayer::clearSelectedShape()
 {
-    for (ODShape* shape : m_selectedShapes)
-        shape->HideHandle();
-    m_selectedShapes.clear();
+    onObjectThread(m_scene, [&] {
+        for (ODShape* shape : m_selectedShapes)
+            shape->HideHandle();
+        m_selectedShapes.clear();
+    });
 }
 
 bool ODShapeLayer::removeSelectedShape(ODShape* shape)
@@ -113,14 +120,16 @@ bool ODShapeLayer::removeSelectedShape(long id)
 
 void ODShapeLayer::clearCurrentShape()
 {
-    ODShapeToolManage::GetODShapeToolManage().clearSelectedShape();
+    onObjectThread(m_scene, [] { ODShapeToolManage::GetODShapeToolManage().clearSelectedShape(); });
 }
 
 void ODShapeLayer::enableSelectShape(bool on)
 {
-    m_enableSelect = on;
-    clearCurrentShape();
-    clearSelectedShape();
+    onObjectThread(m_scene, [&] {
+        m_enableSelect = on;
+        clearCurrentShape();
+        clearSelectedShape();
+    });
 }
 
 void ODShapeLayer::Update()
@@ -133,10 +142,12 @@ void ODShapeLayer::Update()
 
 void ODShapeLayer::Show(bool withHandles)
 {
-    ShowShapePath();
-    if (withHandles)
-        ShowHandlePath();
-    m_scene->update(QRectF());
+    onObjectThread(m_scene, [&] {
+        ShowShapePath();
+        if (withHandles)
+            ShowHandlePath();
+        m_scene->update(QRectF());
+    });
 }
 
 void ODShapeLayer::ShowShapePath()

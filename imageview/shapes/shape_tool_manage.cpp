@@ -102,7 +102,8 @@ ODShapeTool* ODShapeToolManage::GetShapeTool(DrawMode mode) const
 
 ODShapeTool* ODShapeToolManage::toolOf(ImageCtrlScene* scene) const
 {
-    return scene ? GetShapeTool(scene->GetDrawMode()) : nullptr;
+    // Tools draw on the scene's active layer: a scene without layers gets no tool.
+    return scene && scene->GetActiveLayer() ? GetShapeTool(scene->GetDrawMode()) : nullptr;
 }
 
 void ODShapeToolManage::mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event)

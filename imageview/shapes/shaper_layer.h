@@ -81,6 +81,8 @@ private:
     long drawROIOnThread(LyxROI& roi, bool needImage);
     long drawOverlayKind(LyxOverlay& overlay);
     ODText* findText(long long id) const;
+    static bool readAxisRect(
+        ODShape* shape, double* x1, double* y1, double* x2, double* y2, int* direction, int* count);
     // Colours and width for the next record-made item: the scene's, with the record's own where set.
     struct Style {
         long z;

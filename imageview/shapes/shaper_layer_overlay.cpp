@@ -348,10 +348,7 @@ bool ShaperLayer::TypeOverlayConversion(ODShape* shape, LyxOverlay& out)
     case DRAW_RAKE_RECT: {
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         int direction = 0, count = 0;
-        const bool read = dynamic_cast<ODImage*>(shape)
-            ? static_cast<ODImage*>(shape)->GetParam(&x1, &y1, &x2, &y2)
-            : static_cast<ODRect1*>(shape)->GetParam(&x1, &y1, &x2, &y2, &direction, &count);
-        if (!read)
+        if (!readAxisRect(shape, &x1, &y1, &x2, &y2, &direction, &count))
             return false;
         writeStyle(shape, &out);
         const int dx = static_cast<int>(x2 - x1), dy = static_cast<int>(y2 - y1);

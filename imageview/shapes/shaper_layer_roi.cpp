@@ -244,6 +244,15 @@ long ShaperLayer::GetROIShape(long id, LyxROI* out)
     });
 }
 
+bool ShaperLayer::readAxisRect(
+    ODShape* shape, double* x1, double* y1, double* x2, double* y2, int* direction, int* count)
+{
+    // The picture shape shares the rectangle's kind and its four stored corners.
+    if (auto* picture = dynamic_cast<ODImage*>(shape))
+        return picture->GetParam(x1, y1, x2, y2);
+    return static_cast<ODRect1*>(shape)->GetParam(x1, y1, x2, y2, direction, count);
+}
+
 bool ShaperLayer::TypeROIConversion(ODShape* shape, LyxROI* out)
 {
     if (!shape)
@@ -266,10 +275,7 @@ bool ShaperLayer::TypeROIConversion(ODShape* shape, LyxROI* out)
     case DRAW_RECT: {
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         int direction = 0, count = 0;
-        const bool read = dynamic_cast<ODImage*>(shape)
-            ? static_cast<ODImage*>(shape)->GetParam(&x1, &y1, &x2, &y2)
-            : static_cast<ODRect1*>(shape)->GetParam(&x1, &y1, &x2, &y2, &direction, &count);
-        if (!read)
+        if (!readAxisRect(shape, &x1, &y1, &x2, &y2, &direction, &count))
             return false;
         if (x2 == x1)
             x2 = x1 + 0.01;
