@@ -53,6 +53,7 @@ public:
     void setIsOverlay(bool on) { isOverlay_ = on; }
     bool isOverlay() const { return isOverlay_; }
     void setIsStaticOverlay(bool on) { isStaticOverlay_ = on; }
+    bool isStaticOverlay() const { return isStaticOverlay_; }
 
     void setRegionBackGroudImage(const QImage& image) { region_ = QPixmap::fromImage(image); }
     void drawBackgroundRegion(QPainter* painter, const QRectF& rect);
