@@ -2,6 +2,7 @@
 #include "command_runner.h"
 #include "dialogkit/cmessagebox.h"
 #include "dialogkit/coperationtipwidget.h"
+#include "imagewnd/lyx_viewer_image_wnd.h"
 #include "info_items.h"
 #include "viewer_service.h"
 #include "zub_camera_viewer_main.h"
@@ -116,7 +117,7 @@ void ZUBCameraViewerMain::closeCLCamera(QString id)
 
 void ZUBCameraViewerMain::camStartGrab(QString id)
 {
-    // The image window prepares its range-image display here once it is placed.
+    imageWnd_->initRangeImageDisplay(id);
     const std::string cam = id.toStdString();
     const int result = ExecuteOperateCamFunc(tr("Start Grabbing..."), [this, cam] { return service_.StartGrab(cam); });
     if (result == kPacketSizeTooLarge) {

@@ -7,6 +7,7 @@
 #include "command_runner.h"
 #include "command_tool.h"
 #include "dialogkit/cbasedialog.h"
+#include "imagewnd/lyx_viewer_image_wnd.h"
 #include "main_window_frame.h"
 #include "panels/log_dialog.h"
 #include "panels/statistics.h"
@@ -183,6 +184,7 @@ void ZUBCameraViewerMain::buildWorkArea()
     deviceList_->setMinimumWidth(300);
     cameraWnd_ = new CameraWnd(this);
     cameraWnd_->getWndBackgroundWidget()->setLayoutSource([this] { return int(service_.GetImgLayout()); });
+    imageWnd_ = std::make_unique<LyxViewerImageWnd>(cameraWnd_->getWndBackgroundWidget());
     paramWnd_ = new ParamterWnd(this);
     paramWnd_->setMinimumWidth(350);
     paramWnd_->setDefaultParameterWndMode(0);
@@ -251,7 +253,10 @@ void ZUBCameraViewerMain::wire()
         &ZUBCameraViewerMain::showNetworkCardPropertySetting);
     connect(cameraWnd_->getWndBackgroundWidget(), &WndBackgroundWidget::fullScreenChanged, this,
         &ZUBCameraViewerMain::setImgWndFullScreen);
-    // The image window's button requests reach onImageWndButtonClicked once the image window is placed.
+    connect(imageWnd_.get(), &LyxViewerImageWnd::wndButtonclick, this,
+        [this](int winId, QString camId, LyxViewerImageWnd::ButtonType type) {
+            onImageWndButtonClicked(winId, camId, int(type));
+        });
     connect(
         t->languageTool, &CLanguageToolWidget::currentLanguageChanged, this, &ZUBCameraViewerMain::onLanguageChanged);
     connect(deviceListAdapter_.get(), &DeviceListUpdate::valueUpdate, this, &ZUBCameraViewerMain::onDeviceListUpdate);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <memory>
 
+class LyxViewerImageWnd;
 namespace Ui {
 class ZUBCameraViewerMain;
 }
@@ -68,6 +69,7 @@ public:
     int recordedFocusType() const { return focusType_; }
     DeviceListPane* deviceList() const { return deviceList_; }
     CameraWnd* cameraWnd() const { return cameraWnd_; }
+    LyxViewerImageWnd* imageWnd() const { return imageWnd_.get(); }
     AuxPrograms& auxPrograms() { return *aux_; }
     // The file dialog's answer; replaceable so tests choose files without a dialog.
     using FileChooser
@@ -127,6 +129,7 @@ private:
     QSplitter* splitter_ = nullptr;
     DeviceListPane* deviceList_ = nullptr;
     CameraWnd* cameraWnd_ = nullptr;
+    std::unique_ptr<LyxViewerImageWnd> imageWnd_;
     ParamterWnd* paramWnd_ = nullptr;
     QPointer<CBaseDialog> logDialog_;
     QPointer<CBaseDialog> statisticsDialog_;
