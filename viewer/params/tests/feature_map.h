@@ -91,6 +91,60 @@ public:
         written.push_back(id + ":" + name + "=" + value);
         return 0;
     }
+    // Reads through the camera's node map, as the viewer logic does.
+    int GetCameraNodeValue(const std::string& id, const std::string& name, std::string& value) override
+    {
+        if (!maps.count(id))
+            return -1;
+        GenApi::CValuePtr node(maps[id]->GetNode(name.c_str()));
+        if (!node)
+            return -4;
+        try {
+            value = node->ToString().c_str();
+            return 0;
+        } catch (...) {
+            return -7;
+        }
+    }
+    int SetCameraInfo(const std::string& id, int item, const std::string& value) override
+    {
+        cameraInfo[id][item] = value;
+        written.push_back(id + ":info" + std::to_string(item) + "=" + value);
+        return 0;
+    }
+    int SetCameraImageMode(const std::string& id, int mode, bool) override
+    {
+        written.push_back(id + ":mode=" + std::to_string(mode));
+        return 0;
+    }
+    int SetSLImageShowMode(const std::string& id, int showMode) override
+    {
+        written.push_back(id + ":show=" + std::to_string(showMode));
+        return 0;
+    }
+    int NotifyCorrection(const std::string& id, int kind, float value, void*) override
+    {
+        written.push_back(id + ":correction" + std::to_string(kind) + "=" + std::to_string(value));
+        return 0;
+    }
+    int DrawROI(
+        const std::string& id, int left, int top, int right, int bottom, int& regionId, bool& status, int, int) override
+    {
+        rois.push_back({ "draw", id, left, top, right, bottom });
+        regionId = 7;
+        status = drawAccepted;
+        return 0;
+    }
+    int SetROIPos(const std::string& id, int, int left, int top, int right, int bottom) override
+    {
+        rois.push_back({ "move", id, left, top, right, bottom });
+        return 0;
+    }
+    int RomoveROI(const std::string& id, int) override
+    {
+        rois.push_back({ "remove", id, 0, 0, 0, 0 });
+        return 0;
+    }
     int SetParamterInfo(int id, const std::string& value) override
     {
         settings[id] = value;
@@ -119,6 +173,13 @@ public:
     std::map<std::string, GenApi::INodeMap*> maps;
     std::map<int, std::string> settings;
     std::vector<std::string> written, log;
+    struct Roi {
+        std::string op, id;
+        int left, top, right, bottom;
+        bool operator==(const Roi&) const = default;
+    };
+    std::vector<Roi> rois;
+    bool drawAccepted = true;
     ZuvozaVuv3::IDeviceListUpdate* deviceList = nullptr;
     ZuvozaVuv3::IFocusUpdate* focus = nullptr;
     ZuvozaVuv3::ILangUpdate* lang = nullptr;
