@@ -25,6 +25,26 @@ public:
     std::vector<uint8_t> memory = std::vector<uint8_t>(0x1000, 0);
 };
 
+// A device of any address range: what was never written reads as zeros.
+class SparsePort : public GenApi::CPortImpl {
+public:
+    GenApi::EAccessMode GetAccessMode() const override { return GenApi::RW; }
+    void Read(void* buffer, int64_t address, int64_t length) override
+    {
+        auto* out = static_cast<uint8_t*>(buffer);
+        for (int64_t i = 0; i < length; ++i) {
+            auto found = memory.find(address + i);
+            out[i] = found == memory.end() ? 0 : found->second;
+        }
+    }
+    void Write(const void* buffer, int64_t address, int64_t length) override
+    {
+        for (int64_t i = 0; i < length; ++i)
+            memory[address + i] = static_cast<const uint8_t*>(buffer)[i];
+    }
+    std::map<int64_t, uint8_t> memory;
+};
+
 inline const char* kFeatures = R"(
 <Category Name="Root"><ToolTip>Test camera</ToolTip>
   <pFeature>Gain</pFeature><pFeature>GainAuto</pFeature><pFeature>Secret</pFeature><pFeature>HexValue</pFeature>
