@@ -5,6 +5,8 @@
 #include "feature_tree_model.h"
 #include "param_service.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QThread>
 #include <QTimer>
@@ -42,6 +44,27 @@ void FeatureTreeView::setModel(QAbstractItemModel* model)
         connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft) { onModelDataChanged(topLeft); });
     QTreeView::setModel(model);
+}
+
+void FeatureTreeView::resizeEvent(QResizeEvent* event)
+{
+    setColumnWidth(0, width() / 2);
+    setColumnWidth(1, width() / 2);
+    QTreeView::resizeEvent(event);
+}
+
+void FeatureTreeView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        if (model()) {
+            model()->setHeaderData(
+                0, Qt::Horizontal, QCoreApplication::translate("ParamterWidget", "Feature"), Qt::EditRole);
+            model()->setHeaderData(
+                1, Qt::Horizontal, QCoreApplication::translate("ParamterWidget", "Value"), Qt::EditRole);
+        }
+        return;
+    }
+    QWidget::changeEvent(event);
 }
 
 void FeatureTreeView::setViewDataDisable()

@@ -22,7 +22,7 @@ namespace paramwnd {
 namespace {
 
 const char* const kPageStyle
-    = "QTabBar::tab{width:120px;height:28px;background-color:#D8D8D8;}"
+    = "QTabBar::tab{min-width:120px;height:28px;padding:0 8px;background-color:#D8D8D8;}"
       "QTabBar::tab:hover{background-color:rgb(210,210,210);}QTabBar::tab:selected{background-color:rgb(240,240,240);}"
       "QHeaderView::section{background-color:rgb(225,225,225);height:35px;border:none;}"
       "QTreeView::item{min-height:35px;font-size:14px;color:#37383A;}"
