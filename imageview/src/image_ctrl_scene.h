@@ -88,7 +88,7 @@ private:
     ShaperLayer* activeLayer_ = nullptr;
     ShaperLayer* staticActiveLayer_ = nullptr;
     double scale_ = 1.0;
-    QSizeF viewSize_;
+    QSizeF viewSize_ { 0, 0 };
     QColor pen_ = QColor(0, 0, 255, 255);
     QColor brush_ = QColor(0, 255, 0, 0);
     float lineWidth_ = 1.0f;

@@ -283,7 +283,9 @@ void StaticItemCore::paint(QPainter* painter, QPen pen, Paint style) const
         painter->drawPath(path_);
     } else if (style == Paint::ImageLayer && kind_ == kStaticTextKind) {
         painter->setFont(font_);
-        painter->drawText(textRect_, Qt::AlignLeft | Qt::AlignTop, text_);
+        // The rectangle was measured with the overlay's own font; a later, larger font must not cut
+        // the text off.
+        painter->drawText(textRect_, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text_);
     } else {
         painter->drawPath(path_);
     }

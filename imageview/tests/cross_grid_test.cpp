@@ -2,6 +2,7 @@
 #include "image_ctrl_scene.h"
 #include "image_ctrl_view.h"
 #include "image_layer.h"
+#include "plain_view.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -10,16 +11,7 @@ namespace {
 
 struct CrossFixture : testing::Test {
     ImageCtrlView view { nullptr };
-    void SetUp() override
-    {
-        view.CreateScene();
-        view.setFrameShape(QFrame::NoFrame);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        view.resize(640, 480);
-        view.show();
-    }
+    void SetUp() override { showPlainView(view, QSize(640, 480)); }
     QString cross() const
     {
         QString t;
