@@ -109,3 +109,29 @@ TEST_F(CrossFixture, LeftPressNearTheCrossGrabsIt)
         EXPECT_FALSE(view.crossDragging());
     }
 }
+
+TEST_F(CrossFixture, ImageModePaintClampsThePointOntoTheImage)
+{
+    QImage image(200, 100, QImage::Format_RGB32);
+    view.GetImageCtrlScene()->GetImageLayer()->setIsLyxImg(false);
+    view.GetImageCtrlScene()->GetImageLayer()->SetZoomModel(LYX_ZOOM_ORG);
+    view.DisplayImage(image);
+    view.Zoom(1.0);
+    view.setCrossLineInfo(R"({"visible":true,"mode":1,"point":"500,50"})");
+    EXPECT_EQ(view.crossPoint(), QPoint(500, 50)); // not clamped when set
+    view.viewport()->grab();
+    EXPECT_EQ(view.crossPoint(), QPoint(200, 50));
+    EXPECT_TRUE(cross().contains(R"("point":"200,50")"));
+}
+
+TEST_F(CrossFixture, GridLinesLieEveryGapFromTheViewportCorner)
+{
+    view.resize(100, 100);
+    view.setGridLineInfo(R"({"visible":true,"gap":10,"color":"0,0,255,255"})");
+    const QImage shot = view.viewport()->grab().toImage();
+    for (int x : { 10, 50, 90 })
+        EXPECT_EQ(shot.pixelColor(x, 5), QColor(Qt::blue)) << x;
+    for (int x : { 0, 5, 95 })
+        EXPECT_NE(shot.pixelColor(x, 5), QColor(Qt::blue)) << x;
+    EXPECT_EQ(shot.pixelColor(5, 10), QColor(Qt::blue));
+}
