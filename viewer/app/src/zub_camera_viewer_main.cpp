@@ -140,6 +140,7 @@ ZUBCameraViewerMain::~ZUBCameraViewerMain()
     deviceListAdapter_.reset();
     focusAdapter_.reset();
     attrThread_.reset(); // it borrows a node map of the logic
+    imageWnd_.reset(); // the frames it holds go back to their cameras while these still exist
     service_.UnInit();
     CommandTool::realse();
     ui_.reset();

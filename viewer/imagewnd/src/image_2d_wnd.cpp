@@ -149,8 +149,13 @@ void Image2DWnd::showImage(LyxImage& image)
 
 void Image2DWnd::getImage(QImage* image)
 {
-    if (imageView)
-        imageView->getBackground(image);
+    if (!imageView)
+        return;
+    imageView->getBackground(image);
+    // The shown image may wrap a camera's buffer: callers get pixels of their own, which stay valid after
+    // the camera is closed.
+    if (!image->isNull())
+        *image = image->copy();
 }
 
 void Image2DWnd::getImage(LyxImage* image)
