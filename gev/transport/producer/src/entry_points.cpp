@@ -1,5 +1,6 @@
 // The exported GenTL C functions: one library object, a reference on it around every call.
 #include "handle_registry.h"
+#include "producer_install.h"
 
 #include <GenTL/GenTL.h>
 #include <chrono>
@@ -47,6 +48,7 @@ GC_ERROR CGL::GCInitLib()
         return GC_ERR_RESOURCE_IN_USE;
     }
     g_pGL = new CGL();
+    g_pGL->SetInstaller(gev::install::InstallDriver);
     return GC_ERR_SUCCESS;
 }
 

@@ -161,6 +161,10 @@ GC_ERROR CGL::TLOpen(TL_HANDLE* system)
     }
     *system = nullptr;
     std::lock_guard lock(port_mutex_);
+    // Its outcome does not matter: without the service the streams receive through sockets.
+    if (installer_) {
+        installer_();
+    }
     if (!modules_.empty()) {
         return GC_ERR_RESOURCE_IN_USE;
     }

@@ -20,6 +20,10 @@ public:
 
     CGL() = default;
     ~CGL();
+
+    // What TLOpen runs first: the packet-filter installer, which returns at once when the service runs.
+    using Installer = std::function<void()>;
+    void SetInstaller(Installer installer) { installer_ = std::move(installer); }
     CGL(const CGL&) = delete;
     CGL& operator=(const CGL&) = delete;
 
@@ -115,6 +119,7 @@ private:
     std::unordered_set<CEventBase*> events_;
     std::mutex event_mutex_;
     std::atomic<GC_ERROR> last_error_ { GC_ERR_SUCCESS };
+    Installer installer_;
 };
 
 // The library object of the process while initialised; null otherwise (guarded by g_mtxGL).
