@@ -51,16 +51,10 @@ bool matches(const QString& stored, const QString& password)
     return sameBytes(key, expected);
 }
 
-QString defaultHash()
-{
-    return "pbkdf2-sha256$10000$5a7542c3e1f04d9ab2c6e8103f7d4a61$"
-           "bcfebec7808053a8bfe2459c15c2854b77c4f1a09d29c1313122770df7739169";
-}
-
 QString configured(const QString& programDir)
 {
     QSettings settings(programDir + "/Login.ini", QSettings::IniFormat);
-    return settings.value("Access/PasswordHash", defaultHash()).toString();
+    return settings.value("Access/PasswordHash").toString();
 }
 
 } // namespace access_password

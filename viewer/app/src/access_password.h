@@ -8,8 +8,8 @@ namespace access_password {
 // "pbkdf2-sha256$<iterations>$<salt hex>$<key hex>".
 QString hashText(const QString& password, const QByteArray& salt, int iterations = 10000);
 bool matches(const QString& stored, const QString& password);
-// The stored hash: key "Access/PasswordHash" of Login.ini in the program's folder, or the built-in default.
+// The stored hash: key "Access/PasswordHash" of Login.ini in the program's folder. Empty when none is set:
+// there is no built-in password, so no login succeeds until one is configured.
 QString configured(const QString& programDir);
-QString defaultHash();
 
 } // namespace access_password

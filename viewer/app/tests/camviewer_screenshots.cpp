@@ -98,7 +98,7 @@ TEST(CamviewerScreenshots, FirmwareUpgradeDialog)
 TEST(CamviewerScreenshots, LoginDialog)
 {
     ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
-    LoginDialog dialog(access_password::defaultHash());
+    LoginDialog dialog(access_password::hashText("s3cret", "salt", 1000));
     dialog.setAttribute(Qt::WA_DeleteOnClose, false);
     dialog.move(100, 100);
     EXPECT_FALSE(lyx::guitest::saveScreenshot(dialog, "login_dialog").isEmpty());

@@ -217,13 +217,14 @@ TEST(AccessPassword, SaltedHashMatchesOnlyItsPassword)
     EXPECT_NE(access_password::hashText("s3cret", "other-salt", 1000), stored);
     for (const char* broken : { "", "s3cret", "pbkdf2-sha256$x$00$00", "md5$1000$00$00", "pbkdf2-sha256$1000$$00" })
         EXPECT_FALSE(access_password::matches(broken, "s3cret")) << broken;
-    EXPECT_TRUE(access_password::matches(access_password::defaultHash(), "admin123"));
 }
 
-TEST(AccessPassword, SettingOverridesTheDefault)
+TEST(AccessPassword, OnlyAConfiguredHashLetsALoginThrough)
 {
     QTemporaryDir dir;
-    EXPECT_EQ(access_password::configured(dir.path()), access_password::defaultHash());
+    EXPECT_TRUE(access_password::configured(dir.path()).isEmpty());
+    for (const char* guess : { "", "admin", "admin123", "123456" })
+        EXPECT_FALSE(access_password::matches(access_password::configured(dir.path()), guess)) << guess;
     QSettings(dir.filePath("Login.ini"), QSettings::IniFormat)
         .setValue("Access/PasswordHash", access_password::hashText("other", "pepper", 1000));
     EXPECT_TRUE(access_password::matches(access_password::configured(dir.path()), "other"));
