@@ -4,6 +4,7 @@
 #include "dataconvert/runs_images.h"
 #include "image_convert.h"
 #include "image_ctrl_scene.h"
+#include "od_region.h"
 #include "shape_interface.h"
 
 #include <QGraphicsView>
@@ -12,11 +13,16 @@
 
 ImageLayer::ImageLayer(ImageCtrlScene* scene)
     : scene_(scene)
-    , regionId_(ODShape::nextId())
+    , region_(std::make_unique<ODRegion>(scene))
 {
 }
 
 ImageLayer::~ImageLayer() = default;
+
+long ImageLayer::regionId() const
+{
+    return static_cast<long>(region_->GetID());
+}
 
 bool ImageLayer::LoadLyxImage(QImage& image)
 {
@@ -140,8 +146,9 @@ void ImageLayer::drawBackground(QPainter* painter, const QRectF& rect)
     if (display_.width() == 0 || display_.height() == 0)
         return;
     painter->drawImage(rect, display_, rect);
-    if (regionPicture_.width() > 0 && regionPicture_.height() > 0)
-        painter->drawImage(QRectF(0, 0, regionPicture_.width(), regionPicture_.height()), regionPicture_);
+    const QImage& region = region_->m_regionImage;
+    if (region.width() > 0 && region.height() > 0)
+        painter->drawImage(QRectF(0, 0, region.width(), region.height()), region);
     for (const BackGroundItem& item : items_) {
         if (!item.GetVisible())
             continue;
@@ -237,17 +244,18 @@ void ImageLayer::setRegion(LyxOverlay& overlay)
         green = cv::Mat(mask.Mat().size(), CV_8UC3, cv::Scalar(0, 0, 0));
         green.setTo(cv::Scalar(0, 255, 0), mask.Mat());
     }
-    regionImage_ = LyxImage();
-    regionImage_.Mat() = green;
+    LyxImage coloured;
+    coloured.Mat() = green;
+    region_->LoadLyxRegion(&coloured);
     // Black is outside the region: transparent, so the picture below shows through.
-    QImage picture = imageview::lyxImageToQImage(regionImage_).convertToFormat(QImage::Format_ARGB32);
+    QImage picture = imageview::lyxImageToQImage(coloured).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < picture.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < picture.width(); ++x)
             if (row[x] == qRgb(0, 0, 0))
                 row[x] = qRgba(0, 0, 0, 0);
     }
-    regionPicture_ = picture;
+    region_->setRegionImage(picture);
 }
 
 QList<long> ImageLayer::runDrawShape(LyxOverlayPath& path)
@@ -304,8 +312,10 @@ void ImageLayer::clearShape()
 {
     QMutexLocker lock(&mutex_);
     items_.clear();
-    regionImage_ = LyxImage();
-    regionPicture_ = QImage(0, 0, QImage::Format_RGB32);
+    LyxImage empty;
+    region_->LoadLyxRegion(&empty);
+    QImage none(0, 0, QImage::Format_RGB32);
+    region_->setRegionImage(none);
     scene_->update();
 }
 
@@ -327,5 +337,5 @@ BackGroundItem ImageLayer::item(long long id)
 QImage ImageLayer::regionPicture()
 {
     QMutexLocker lock(&mutex_);
-    return regionPicture_;
+    return region_->m_regionImage;
 }

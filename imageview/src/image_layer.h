@@ -12,6 +12,7 @@
 #include <memory>
 
 class ImageCtrlScene;
+class ODRegion;
 class QPainter;
 class QRectF;
 
@@ -54,7 +55,7 @@ public:
     BackGroundItem item(long long id);
     // The region picture: opaque green where the last region overlay lies, transparent elsewhere.
     QImage regionPicture();
-    long regionId() const { return regionId_; }
+    long regionId() const;
 
 private:
     // A valid item takes the next shape id and enters the map (under the frame mutex); the id or -1.
@@ -74,7 +75,5 @@ private:
     bool isLyxImg_ = true;
     QMap<long long, BackGroundItem> items_;
     // The region item: the picture painted over the background and the image it was made from.
-    long regionId_;
-    LyxImage regionImage_;
-    QImage regionPicture_;
+    std::unique_ptr<ODRegion> region_;
 };
