@@ -85,12 +85,10 @@ void ParamterWidget::triggerSettingTabInit(GenApi::INodeMap* map)
             m_cameraId.toUtf8().toStdString(), "DepthDataType", index == 0 ? "Uint16_t" : "Uint32_t");
     });
     connect(m_batchModeComboBox, changed, this, &ParamterWidget::onBatchModeChanged);
-    m_namedWidgets.insert("frameTriggerMode", m_frameTriggerModeComboBox);
-    m_namedWidgets.insert("triggerSource", m_triggerSourceComboBox);
-    m_namedWidgets.insert("softwareTrigger", m_softwareTriggerButton);
-    m_namedWidgets.insert("lineScanMode", m_lineScanModeComboBox);
-    m_namedWidgets.insert("acqDataSource", m_acqDataSourceComboBox);
-    m_namedWidgets.insert("batchMode", m_batchModeComboBox);
+    m_namedWidgets.insert(QHash<QString, QWidget*> { { "frameTriggerMode", m_frameTriggerModeComboBox },
+        { "triggerSource", m_triggerSourceComboBox }, { "softwareTrigger", m_softwareTriggerButton },
+        { "lineScanMode", m_lineScanModeComboBox }, { "acqDataSource", m_acqDataSourceComboBox },
+        { "batchMode", m_batchModeComboBox } });
     buildTab(ui->firstToolBox, kTriggerTab3D, map);
     m_rows.value("AcquisitionLineRate")->m_cameraId = m_cameraId;
     m_triggerSourceItem = m_rows.value("triggerSource");
@@ -234,12 +232,9 @@ void ParamterWidget::imageSettingTabInit(GenApi::INodeMap* map)
             service().SetCameraInfo(m_cameraId.toUtf8().toStdString(), kSamplingRate, text);
         },
         Qt::DirectConnection);
-    m_namedWidgets.insert("grayImage", m_grayImageSwitch);
-    m_namedWidgets.insert("contourSpacer", m_contourSpacerSpinBox);
-    m_namedWidgets.insert("zRangeAuto", m_zRangeAutoButton);
-    m_namedWidgets.insert("zUp", m_zUpSpinBox);
-    m_namedWidgets.insert("zDown", m_zDownSpinBox);
-    m_namedWidgets.insert("samplingRate", m_samplingRateComboBox);
+    m_namedWidgets.insert(QHash<QString, QWidget*> { { "grayImage", m_grayImageSwitch },
+        { "contourSpacer", m_contourSpacerSpinBox }, { "zRangeAuto", m_zRangeAutoButton }, { "zUp", m_zUpSpinBox },
+        { "zDown", m_zDownSpinBox }, { "samplingRate", m_samplingRateComboBox } });
     buildTab(ui->secondToolBox, kImageTab3D, map);
 }
 

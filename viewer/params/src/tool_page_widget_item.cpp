@@ -451,7 +451,9 @@ void ToolPageWidgetItem::setLanguage(int language)
 {
     if (m_label)
         m_label->setText(m_labelTexts.value(language != 0 ? 1 : 0));
-    if (auto* button = qobject_cast<QPushButton*>(m_editor); button && !button->text().isEmpty())
+    // Only "Execute" buttons are retitled; a page's own button ("Auto") keeps its text.
+    if (auto* button = qobject_cast<QPushButton*>(m_editor);
+        button && (button->text() == "Execute" || button->text() == tr("Execute")))
         button->setText(tr("Execute"));
 }
 

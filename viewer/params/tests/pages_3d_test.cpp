@@ -195,6 +195,8 @@ TEST_F(ProfilerFixture, DisplayValuesAreStoredForTheCamera)
     service.cameraInfo["cam"][53] = "1";
     open();
     EXPECT_EQ(page->m_samplingRateComboBox->currentText(), "Auto");
+    // The language switch retitles "Execute" buttons only.
+    EXPECT_EQ(page->m_zRangeAutoButton->text(), "Auto");
     EXPECT_TRUE(page->m_grayImageSwitch->isSwitchOn());
     EXPECT_DOUBLE_EQ(page->m_zUpSpinBox->value(), 9);
     EXPECT_NEAR(page->m_contourSpacerSpinBox->value(), 0.002, 1e-6);
