@@ -395,19 +395,22 @@ void ParamterWidget::init3DParameters()
 void ParamterWidget::update3DCustomParameters()
 {
     const std::string id = m_cameraId.toUtf8().toStdString();
-    std::string text = "0";
-    const auto select = [](QComboBox* box, int index) {
+    std::string text;
+    // A choice is taken over only from a read that succeeded: its handler writes the choice back, and a
+    // fallback text must not become a camera setting.
+    const auto select = [&](const char* feature, QComboBox* box, auto indexOf) {
+        if (service().GetCameraNodeValue(id, feature, text) != 0)
+            return;
+        const int index = indexOf(text);
         box->setCurrentIndex(index);
         emit box->currentIndexChanged(index);
     };
     SetCameraEnumNodeValue(m_cameraId, "TriggerSelector", 1);
     m_pause(10);
-    service().GetCameraNodeValue(id, "TriggerMode", text);
-    select(m_frameTriggerModeComboBox, text == "Off" ? 1 : 0);
+    select("TriggerMode", m_frameTriggerModeComboBox, [](const std::string& t) { return t == "Off" ? 1 : 0; });
     SetCameraEnumNodeValue(m_cameraId, "TriggerSelector", 2);
     m_pause(10);
-    service().GetCameraNodeValue(id, "TriggerMode", text);
-    select(m_lineScanModeComboBox, text == "Off" ? 0 : 1);
+    select("TriggerMode", m_lineScanModeComboBox, [](const std::string& t) { return t == "Off" ? 0 : 1; });
 
     text = "Uint16_t";
     service().GetCameraNodeValue(id, "DepthDataType", text);
@@ -421,8 +424,7 @@ void ParamterWidget::update3DCustomParameters()
     if (batch > 0)
         m_batchModeComboBox->setCurrentIndex(batch <= 100 ? 0 : batch <= 400 ? 1 : 2);
 
-    service().GetCameraNodeValue(id, "LaserAdjustMode", text);
-    select(m_laserAdjustModeComboBox, text == "Manual" ? 0 : 1);
+    select("LaserAdjustMode", m_laserAdjustModeComboBox, [](const std::string& t) { return t == "Manual" ? 0 : 1; });
 
     std::string sine;
     if (service().GetCameraNodeValue(id, "SinData", sine) == 0) {

@@ -43,18 +43,19 @@ std::string enumeration(const char* name, int address, std::vector<std::pair<con
         + "<Endianess>LittleEndian</Endianess></IntReg>\n";
 }
 
-std::string profiler(int batchNumber)
+std::string profiler(int batchNumber, bool laserAdjust = true)
 {
     return "<Category Name=\"Root\"><pFeature>TriggerSelector</pFeature><pFeature>TriggerMode</pFeature>"
            "<pFeature>TriggerSource</pFeature><pFeature>AcquisitionLineRateEnable</pFeature>"
-           "<pFeature>BatchNumber</pFeature><pFeature>LaserAdjustMode</pFeature><pFeature>AcquisitionLineRate</"
-           "pFeature>"
-           "<pFeature>EncoderDivider</pFeature><pFeature>Height</pFeature><pFeature>HeightMax</pFeature></Category>\n"
+           "<pFeature>BatchNumber</pFeature>"
+        + std::string(laserAdjust ? "<pFeature>LaserAdjustMode</pFeature>" : "")
+        + "<pFeature>AcquisitionLineRate</pFeature><pFeature>EncoderDivider</pFeature><pFeature>Height</"
+          "pFeature><pFeature>HeightMax</pFeature></Category>\n"
         + enumeration("TriggerSelector", 0, { { "FrameStart", 1 }, { "LineStart", 2 } })
         + enumeration("TriggerMode", 4, { { "Off", 0 }, { "On", 1 } })
         + enumeration("TriggerSource", 8, { { "Line1", 0 }, { "Software", 3 }, { "ShaftEncoderModuleOut", 4 } })
         + enumeration("AcquisitionLineRateEnable", 12, { { "Off", 0 }, { "On", 1 } })
-        + enumeration("LaserAdjustMode", 16, { { "Manual", 0 }, { "Auto", 1 } })
+        + (laserAdjust ? enumeration("LaserAdjustMode", 16, { { "Manual", 0 }, { "Auto", 1 } }) : "")
         + "<Integer Name=\"BatchNumber\"><Value>" + std::to_string(batchNumber) + "</Value></Integer>"
         + "<Float Name=\"AcquisitionLineRate\"><Value>1000</Value><Min>10</Min><Max>10000</Max></Float>"
           "<Integer Name=\"EncoderDivider\"><Value>1</Value><Min>1</Min><Max>100</Max></Integer>"
@@ -63,8 +64,8 @@ std::string profiler(int batchNumber)
 }
 
 struct ProfilerFixture : ::testing::Test {
-    explicit ProfilerFixture(int batchNumber = 100)
-        : camera(profiler(batchNumber))
+    explicit ProfilerFixture(int batchNumber = 100, bool laserAdjust = true)
+        : camera(profiler(batchNumber, laserAdjust))
     {
         ToolPageWidgetItem::s_pause = [](int) {};
         port.log = &registers;
@@ -79,6 +80,7 @@ struct ProfilerFixture : ::testing::Test {
         page->m_pause = [this](int ms) { service.written.push_back("pause" + std::to_string(ms)); };
         page->initUI("cam");
         page->retranslate(0);
+        built = service.written;
         service.written.clear();
         registers.clear();
         service.rois.clear();
@@ -96,6 +98,7 @@ struct ProfilerFixture : ::testing::Test {
     std::vector<std::string> registers;
     FakeService service;
     std::unique_ptr<ParamterWidget> page;
+    std::vector<std::string> built; // what building the page wrote through the viewer logic
 };
 
 TEST_F(ProfilerFixture, CameraKindPicksTheTabSet)
@@ -227,8 +230,32 @@ TEST_P(BatchFixture, BatchNumberSelectsTheTransmitMode)
 {
     open();
     EXPECT_EQ(page->m_batchModeComboBox->currentText(), GetParam().mode);
-    // No laser adjust mode text differs from "Manual" here, so the range rows show.
+}
+
+struct NoLaserAdjustFixture : ProfilerFixture {
+    NoLaserAdjustFixture()
+        : ProfilerFixture(100, false)
+    {
+    }
+};
+
+TEST_F(NoLaserAdjustFixture, AFailedReadWritesNoFallbackToTheCamera)
+{
+    open();
     EXPECT_EQ(page->m_laserAdjustModeComboBox->currentText(), "Manual");
+    for (const std::string& write : built)
+        EXPECT_EQ(write.find("LaserAdjustMode"), std::string::npos) << write;
+}
+
+TEST_F(ProfilerFixture, LaserAdjustModeReadFromTheCameraSwapsTheBrightnessRows)
+{
+    open();
+    EXPECT_TRUE(page->m_lowerBoundItem->isHidden());
+    EXPECT_FALSE(page->m_laserSettingItem->isHidden());
+    page->m_laserAdjustModeComboBox->setCurrentText("Auto");
+    EXPECT_EQ(service.written, (std::vector<std::string> { "cam:LaserAdjustMode=Auto" }));
+    EXPECT_FALSE(page->m_lowerBoundItem->isHidden());
+    EXPECT_TRUE(page->m_laserSettingItem->isHidden());
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, BatchFixture,
