@@ -154,6 +154,10 @@ void ParamterWidget::initUI(const QString& id)
         initSLParameterUI();
     else
         init2DParameterUI();
+    // Controls that this kind of page does not place in a row stay out of sight.
+    for (QWidget* widget : std::as_const(m_namedWidgets))
+        if (widget && widget->parentWidget() == this)
+            widget->hide();
     for (QAbstractSpinBox* box : findChildren<QAbstractSpinBox*>())
         box->setContextMenuPolicy(Qt::NoContextMenu);
 }

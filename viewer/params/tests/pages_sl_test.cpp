@@ -2,6 +2,7 @@
 #include "check_combo_box.h"
 #include "feature_map.h"
 #include "paramter_widget.h"
+#include "state_buttons.h"
 #include "tool_page_widget_item.h"
 
 #include <QListView>
@@ -52,6 +53,9 @@ TEST_F(SlFixture, OutputsReadFromTheCameraAndTheShowListFollowsTheTicks)
     EXPECT_EQ(shown(), (QStringList { "-", "2D Left", "2.5D Left Shot" }));
     EXPECT_EQ(page.m_2DGrabOutputComboBox->displayText(), "2D Left、2.5D Left Shot");
     EXPECT_TRUE(page.m_rows.value("Bining")->isHidden());
+    // The area-scan controls have no row here and are not left lying over the page.
+    EXPECT_TRUE(page.m_drawRoiButton->isHidden());
+    EXPECT_TRUE(page.m_triggerSwitchButton->isHidden());
     EXPECT_FALSE(page.m_rows.value("SensorGain")->isHidden());
 
     page.m_2DShowTypeComboBox->setCurrentText("2.5D Left Shot");
