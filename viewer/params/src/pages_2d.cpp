@@ -17,9 +17,7 @@ namespace paramwnd {
 
 void ParamterWidget::init2DParameterUI()
 {
-    ui->tabWidget->addTab(ui->firstToolBox, tr("Commom"));
-    ui->tabWidget->addTab(ui->secondToolBox, tr("Trigger"));
-    ui->tabWidget->addTab(ui->thirdToolBox, tr("Advance"));
+    addAttributeTabs({ QT_TR_NOOP("Commom"), QT_TR_NOOP("Trigger"), QT_TR_NOOP("Advance") });
     GenApi::INodeMap* map = nodeMap();
     const bool cameraLink = !m_isCard && service().GetCameraInfo(m_cameraId.toUtf8().toStdString(), kCameraKind) == "4";
     if (!map)
@@ -44,22 +42,7 @@ GenApi::INode* ParamterWidget::getValidNodeFromName(const QString& name, GenApi:
 
 QWidget* ParamterWidget::pageWidget(const char* name) const
 {
-    const std::pair<const char*, QWidget*> widgets[] = {
-        { "triggerInterval", m_triggerIntervalSpinBox },
-        { "triggerSwitch", m_triggerSwitchButton },
-        { "drawRoi", m_drawRoiButton },
-        { "drawWidth", m_drawWidthSpinBox },
-        { "drawHeight", m_drawHeightSpinBox },
-        { "drawOffsetX", m_drawOffsetXSpinBox },
-        { "drawOffsetY", m_drawOffsetYSpinBox },
-        { "roiEffective", m_roiEffectiveButton },
-        { "resetImageSize", m_resetImageSizeButton },
-        { "userSetLoad", m_userSetLoadButton },
-    };
-    for (const auto& [key, widget] : widgets)
-        if (qstrcmp(key, name) == 0)
-            return widget;
-    return nullptr;
+    return m_namedWidgets.value(name);
 }
 
 QVector<ToolPageWidgetItem*> ParamterWidget::buildTab(
@@ -76,7 +59,7 @@ QVector<ToolPageWidgetItem*> ParamterWidget::buildTab(
                 QString::fromUtf8(spec.chineseDescription) };
             switch (spec.source) {
             case RowSource::Node:
-                row->setItemInfo(labels, descriptions, map->GetNode(spec.name), true);
+                row->setItemInfo(labels, descriptions, map->GetNode(spec.name), !(spec.flags & KeepShown));
                 break;
             case RowSource::Alternatives:
                 row->setItemInfo(labels, descriptions, getValidNodeFromName(spec.name, map), true);
@@ -114,13 +97,19 @@ void ParamterWidget::triggerInit(GenApi::INodeMap* map)
     buildTab(ui->secondToolBox, kTriggerTab2D, map);
 }
 
-void ParamterWidget::advancedSettingsInit(GenApi::INodeMap* map)
+void ParamterWidget::makeUserSetLoadButton()
 {
     m_userSetLoadButton = new QPushButton("Execute", this);
     m_userSetLoadButton->setStyleSheet(kPlainButtonStyle);
     m_userSetLoadButton->setFixedHeight(34);
     m_userSetLoadButton->setMinimumWidth(150);
     connect(m_userSetLoadButton, &QPushButton::clicked, this, &ParamterWidget::onUserSetLoadButtonClicked);
+    m_namedWidgets.insert("userSetLoad", m_userSetLoadButton);
+}
+
+void ParamterWidget::advancedSettingsInit(GenApi::INodeMap* map)
+{
+    makeUserSetLoadButton();
     connect(m_resetImageSizeButton, &QPushButton::clicked, this, &ParamterWidget::onResetImageSizeButtonClicked);
     buildTab(ui->thirdToolBox, kAdvancedTab2D, map);
     m_userSetLoadItem = m_rows.value("userSetLoad");

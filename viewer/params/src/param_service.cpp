@@ -27,6 +27,7 @@ public:
     {
         return Z::GetCameraNodeValue(id, name, value);
     }
+    int StartGrab(const std::string& id) override { return Z::StartGrab(id); }
     int SetCameraInfo(const std::string& id, int item, const std::string& value) override
     {
         return Z::SetCameraInfo(id, Z::CAM_INFO(item), value);

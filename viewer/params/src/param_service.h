@@ -21,6 +21,7 @@ public:
     virtual GenApi_3_4::INodeMap* GetAttrNodeMap(ZuvozaVuv3::FOCUS_TYPE type, const std::string& id, int which) = 0;
     virtual int SetCameraNodeValue(const std::string& id, const std::string& name, const std::string& value) = 0;
     virtual int GetCameraNodeValue(const std::string& id, const std::string& name, std::string& value) = 0;
+    virtual int StartGrab(const std::string& id) = 0;
     virtual int SetCameraInfo(const std::string& id, int item, const std::string& value) = 0;
     virtual int SetCameraImageMode(const std::string& id, int mode, bool notify) = 0;
     virtual int SetSLImageShowMode(const std::string& id, int showMode) = 0;

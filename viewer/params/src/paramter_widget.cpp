@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextBrowser>
+#include <QThread>
 #include <QWidgetAction>
 
 namespace paramwnd {
@@ -57,6 +58,7 @@ ParamterWidget::ParamterWidget(QWidget* parent)
     , m_drawRoiButton(new SelectedButton(this))
     , m_roiEffectiveButton(new QPushButton(this))
     , ui(new Ui::ParamterWidget)
+    , m_pause([](int ms) { QThread::msleep(ulong(ms)); })
 {
     ui->setupUi(this);
     setStyleSheet(kPageStyle);
@@ -111,6 +113,11 @@ ParamterWidget::ParamterWidget(QWidget* parent)
     m_drawRoiButton->setStyleSheet(kPlainButtonStyle);
     m_roiEffectiveButton->setStyleSheet(kPlainButtonStyle);
 
+    m_namedWidgets = { { "triggerInterval", m_triggerIntervalSpinBox }, { "triggerSwitch", m_triggerSwitchButton },
+        { "drawRoi", m_drawRoiButton }, { "drawWidth", m_drawWidthSpinBox }, { "drawHeight", m_drawHeightSpinBox },
+        { "drawOffsetX", m_drawOffsetXSpinBox }, { "drawOffsetY", m_drawOffsetYSpinBox },
+        { "roiEffective", m_roiEffectiveButton }, { "resetImageSize", m_resetImageSizeButton } };
+
     m_realUpdateTimer.setInterval(1500);
     connect(&m_realUpdateTimer, &QTimer::timeout, this, &ParamterWidget::onRealUpdateTimerTimeout);
     m_realUpdateTimer.start();
@@ -138,9 +145,29 @@ void ParamterWidget::initUI(const QString& id)
 {
     m_cameraId = id;
     ui->widget_featrue->m_cameraId = id;
-    init2DParameterUI();
+    // The camera kind picks the tab set: line-profile ("1") and structured-light ("5") cameras have their own.
+    const std::string kind
+        = m_isCard || m_is2DCamera ? std::string() : service().GetCameraInfo(id.toUtf8().toStdString(), kCameraKind);
+    if (kind == "1")
+        init3DParameterUI();
+    else if (kind == "5")
+        initSLParameterUI();
+    else
+        init2DParameterUI();
+    // Controls that this kind of page does not place in a row stay out of sight.
+    for (QWidget* widget : std::as_const(m_namedWidgets))
+        if (widget && widget->parentWidget() == this)
+            widget->hide();
     for (QAbstractSpinBox* box : findChildren<QAbstractSpinBox*>())
         box->setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void ParamterWidget::addAttributeTabs(std::initializer_list<const char*> titles)
+{
+    CToolBox* boxes[] = { ui->firstToolBox, ui->secondToolBox, ui->thirdToolBox, ui->fourthToolBox };
+    m_tabTitles.assign(titles);
+    for (size_t i = 0; i < m_tabTitles.size(); ++i)
+        ui->tabWidget->addTab(boxes[i], tr(m_tabTitles[i]));
 }
 
 void ParamterWidget::on_filter_changed()
@@ -227,10 +254,10 @@ void ParamterWidget::retranslate(int language)
     ui->cboboxLevel->setCurrentIndex(level);
     ui->cboboxLevel->blockSignals(false);
     ui->toolButton->setFixedWidth(language == 1 ? 60 : 85);
-    const char* titles[] = { QT_TR_NOOP("Commom"), QT_TR_NOOP("Trigger"), QT_TR_NOOP("Advance") };
-    for (int i = 0; i < 3 && i < ui->tabWidget->count(); ++i)
-        ui->tabWidget->setTabText(i, tr(titles[i]));
-    for (CToolBox* box : { ui->firstToolBox, ui->secondToolBox, ui->thirdToolBox })
+    // Each kind of camera keeps its own tab titles, and every tool box follows the language.
+    for (int i = 0; i < int(m_tabTitles.size()) && i < ui->tabWidget->count(); ++i)
+        ui->tabWidget->setTabText(i, tr(m_tabTitles[size_t(i)]));
+    for (CToolBox* box : { ui->firstToolBox, ui->secondToolBox, ui->thirdToolBox, ui->fourthToolBox })
         box->setLanguage(language);
     ui->tabMainWidget->setTabText(ui->tabMainWidget->indexOf(ui->tabPannel), tr("Common Attribute"));
     ui->tabMainWidget->setTabText(ui->tabMainWidget->indexOf(ui->tabAttribute), tr("All Attribute"));
@@ -293,7 +320,7 @@ void ParamterWidget::stopAcquireOperation()
 
 void ParamterWidget::refreshToolBoxes()
 {
-    for (CToolBox* box : { ui->firstToolBox, ui->secondToolBox, ui->thirdToolBox })
+    for (CToolBox* box : { ui->firstToolBox, ui->secondToolBox, ui->thirdToolBox, ui->fourthToolBox })
         box->updateWidget();
     // Drawing keeps the draw rows in place of the size rows.
     if (m_drawRoiButton->isSelected())
@@ -304,6 +331,7 @@ void ParamterWidget::refreshToolBoxes()
 void ParamterWidget::updateWidget(bool)
 {
     refreshToolBoxes();
+    updateSLCustomParameters();
 }
 
 } // namespace paramwnd

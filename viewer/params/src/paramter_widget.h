@@ -8,8 +8,13 @@
 #include <QTimer>
 #include <QVector>
 #include <QWidget>
+#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
+class QComboBox;
+class QDoubleSpinBox;
 class QPushButton;
 class QSpinBox;
 class QTextBrowser;
@@ -25,6 +30,7 @@ class ParamterWidget;
 
 namespace paramwnd {
 
+class CComboBox;
 class CToolBox;
 class SelectedButton;
 class SwitchButton;
@@ -83,7 +89,47 @@ public:
     int m_roiId = 0;
     QTimer m_realUpdateTimer;
     QVector<ToolPageWidgetItem*> m_realTimeItems;
+    CComboBox* m_2DGrabOutputComboBox = nullptr;
+    QComboBox* m_2DShowTypeComboBox = nullptr;
+    // Line-profile controls.
+    QComboBox* m_frameTriggerModeComboBox = nullptr;
+    QComboBox* m_triggerSourceComboBox = nullptr;
+    QPushButton* m_softwareTriggerButton = nullptr;
+    QComboBox* m_lineScanModeComboBox = nullptr;
+    QComboBox* m_acqDataSourceComboBox = nullptr;
+    QComboBox* m_batchModeComboBox = nullptr;
+    ToolPageWidgetItem* m_triggerSourceItem = nullptr;
+    ToolPageWidgetItem* m_softwareTriggerItem = nullptr;
+    ToolPageWidgetItem* m_lineRateItem = nullptr;
+    ToolPageWidgetItem* m_encoderDividerItem = nullptr;
+    ToolPageWidgetItem* m_encoderOutputModeItem = nullptr;
+    ToolPageWidgetItem* m_encoderModeItem = nullptr;
+    SwitchButton* m_measureRangeSwitch = nullptr;
+    SwitchButton* m_maskSwitches[3] = {};
+    SwitchButton* m_grayImageSwitch = nullptr;
+    QDoubleSpinBox* m_contourSpacerSpinBox = nullptr;
+    QPushButton* m_zRangeAutoButton = nullptr;
+    QDoubleSpinBox* m_zUpSpinBox = nullptr;
+    QDoubleSpinBox* m_zDownSpinBox = nullptr;
+    QComboBox* m_samplingRateComboBox = nullptr;
+    QComboBox* m_laserAdjustModeComboBox = nullptr;
+    ToolPageWidgetItem* m_lowerBoundItem = nullptr;
+    ToolPageWidgetItem* m_upperBoundItem = nullptr;
+    ToolPageWidgetItem* m_laserSettingItem = nullptr;
+    QDoubleSpinBox* m_tiltCorrectionSpinBox = nullptr;
+    QDoubleSpinBox* m_heightCorrectionSpinBox = nullptr;
+    QPushButton* m_tiltCorrectionButton = nullptr;
+    QPushButton* m_heightCorrectionButton = nullptr;
     Ui::ParamterWidget* ui;
+    // Pauses between dependent writes; tests replace it.
+    std::function<void(int ms)> m_pause;
+
+    void init3DParameters();
+    void update3DCustomParameters();
+    void measureRangeAreaUpdate();
+    void imageMaskWidgetUpdate();
+    void updateSLCustomParameters();
+    void update2DShowTypeComboBox();
 
 private slots:
     void on_filter_changed();
@@ -99,6 +145,22 @@ private slots:
     void onTabWidgetIndexChanged();
     void onResetImageSizeButtonClicked();
     void onRealUpdateTimerTimeout();
+    void onLaserAdjustModeChanged();
+    void onYMeasureValueChanged();
+    void onGrayImageButtonClicked();
+    void onFrameTriggerModeChanged();
+    void onFrameTriggerSourceChanged();
+    void onSoftwareTriggerBtnClicked();
+    void onLineScanModeChanged();
+    void onBatchModeChanged();
+    void onDrawMeasureRangeClicked();
+    void onCorrectionValueChanged();
+    void onCorrectionButtonClicked();
+    void onZSizeInfoChanged();
+    void onSizeInfoAutoClicked();
+    void onMaskWidgetMouseClicked();
+    void on2DGrabOutputChanged(int index, bool status);
+    void on2DShowTypeChanged(int index);
 
 private:
     void init2DParameterUI();
@@ -106,6 +168,18 @@ private:
     void triggerInit(GenApi_3_4::INodeMap* map);
     void advancedSettingsInit(GenApi_3_4::INodeMap* map);
     void parameterTreeViewInit(GenApi_3_4::INodeMap* map);
+    void init3DParameterUI();
+    void triggerSettingTabInit(GenApi_3_4::INodeMap* map);
+    void imageSettingTabInit(GenApi_3_4::INodeMap* map);
+    void contourSettingTabInit(GenApi_3_4::INodeMap* map);
+    void othersSettingTabInit(GenApi_3_4::INodeMap* map);
+    void initSLParameterUI();
+    void SLCommonAttributeInit(GenApi_3_4::INodeMap* map);
+    void SLTriggerInit(GenApi_3_4::INodeMap* map);
+    void SLAdvancedSettingsInit(GenApi_3_4::INodeMap* map);
+    void makeUserSetLoadButton();
+    // Adds the tool boxes as the tabs of this page's set, titled from the untranslated texts.
+    void addAttributeTabs(std::initializer_list<const char*> titles);
     GenApi_3_4::INode* getValidNodeFromName(const QString& name, GenApi_3_4::INodeMap* map);
     // Builds the groups of one tab into its tool box and gives its rows in table order.
     QVector<ToolPageWidgetItem*> buildTab(CToolBox* box, std::span<const GroupSpec> groups, GenApi_3_4::INodeMap* map);
@@ -114,6 +188,8 @@ public:
     // Rows by the feature or widget name of their table, groups by their English title.
     QHash<QString, ToolPageWidgetItem*> m_rows;
     QHash<QString, ToolPageWidget*> m_groups;
+    // Page widgets that rows show, by the name the row tables give them.
+    QHash<QString, QWidget*> m_namedWidgets;
 
 private:
     QWidget* pageWidget(const char* name) const;
@@ -122,6 +198,7 @@ private:
     void refreshToolBoxes();
 
     std::unique_ptr<TreeModel> m_model;
+    std::vector<const char*> m_tabTitles;
 };
 
 } // namespace paramwnd

@@ -369,19 +369,20 @@ template <class Write> bool ToolPageWidgetItem::guardedWrite(Write write)
     return false;
 }
 
-void ToolPageWidgetItem::onIntParamChanged()
+// Writes a spin box's value; leaving the box is no edit, so a value the device holds already (as the box shows
+// it) is not written again.
+template <class Box, class Ptr, class Shown> void ToolPageWidgetItem::writeSpinBox(Shown shown)
 {
-    auto* box = qobject_cast<QSpinBox*>(sender());
-    CIntegerPtr value(m_node);
+    auto* box = qobject_cast<Box*>(sender());
+    Ptr value(m_node);
     if (!box || !value)
         return;
-    const int v = box->value();
-    // Leaving the box is no edit: a value the device holds already is not written again.
-    if (unchanged([&] { return v == value->GetValue(); }))
+    const auto v = box->value();
+    if (unchanged([&] { return v == shown(box, value->GetValue()); }))
         return;
     if (guardedWrite([&] {
             value->SetValue(v, true);
-            box->setValue(clampToInt(value->GetValue(true, true)));
+            box->setValue(shown(box, value->GetValue(true, true)));
         })) {
         box->clearFocus();
         box->setProperty("preValue", v);
@@ -389,23 +390,15 @@ void ToolPageWidgetItem::onIntParamChanged()
     }
 }
 
+void ToolPageWidgetItem::onIntParamChanged()
+{
+    writeSpinBox<QSpinBox, CIntegerPtr>([](QSpinBox*, int64_t v) { return clampToInt(v); });
+}
+
 void ToolPageWidgetItem::onFloatParamChanged()
 {
-    auto* box = qobject_cast<QDoubleSpinBox*>(sender());
-    CFloatPtr value(m_node);
-    if (!box || !value)
-        return;
-    const double v = box->value();
-    if (unchanged([&] { return v == value->GetValue(); }))
-        return;
-    if (guardedWrite([&] {
-            value->SetValue(v, true);
-            box->setValue(value->GetValue(true, true));
-        })) {
-        box->clearFocus();
-        box->setProperty("preValue", v);
-        emit valueChanged(QVariant());
-    }
+    writeSpinBox<QDoubleSpinBox, CFloatPtr>(
+        [](QDoubleSpinBox* box, double v) { return box->valueFromText(box->textFromValue(v)); });
 }
 
 void ToolPageWidgetItem::onBoolParamChanged()
@@ -451,7 +444,9 @@ void ToolPageWidgetItem::setLanguage(int language)
 {
     if (m_label)
         m_label->setText(m_labelTexts.value(language != 0 ? 1 : 0));
-    if (auto* button = qobject_cast<QPushButton*>(m_editor); button && !button->text().isEmpty())
+    // Only "Execute" buttons are retitled; a page's own button ("Auto") keeps its text.
+    if (auto* button = qobject_cast<QPushButton*>(m_editor);
+        button && (button->text() == "Execute" || button->text() == tr("Execute")))
         button->setText(tr("Execute"));
 }
 

@@ -69,6 +69,7 @@ private:
     void layOut(QWidget* editor);
     void enableEditor(GenApi_3_4::INode* node, bool& ok);
     template <class Write> bool guardedWrite(Write write);
+    template <class Box, class Ptr, class Shown> void writeSpinBox(Shown shown);
     template <class Ptr, class Editor, class Refresh, class Create>
     QWidget* buildEditor(GenApi_3_4::INode* node, bool& ok, Refresh refresh, Create create);
 

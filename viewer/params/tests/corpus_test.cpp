@@ -92,4 +92,32 @@ TEST(PagesCorpus, RealCamerasFillTheAreaScanTabs)
     EXPECT_GT(camerasWithRows, files.size() / 2);
 }
 
+// The line-profile and structured-light tab sets over what real cameras offer: every lookup by name and every
+// write sequence meets features that are missing or of other types, and must leave a usable page.
+TEST(PagesCorpus, OtherTabSetsStandOnRealDescriptions)
+{
+    const QStringList files = corpusFiles(100);
+    if (files.isEmpty())
+        GTEST_SKIP() << "no register descriptions in " << GENICAM_CORPUS_DIR;
+    ToolPageWidgetItem::s_pause = [](int) {};
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        GenApi::CNodeMapRef map;
+        SparsePort port;
+        map._LoadXMLFromFile(file.toUtf8().constData());
+        map._Connect(&port, "Device");
+        for (const char* kind : { "1", "5" }) {
+            FakeService service;
+            service.maps["cam"] = map;
+            service.cameraInfo["cam"] = { { 6, kind } };
+            ParamterWidget page;
+            page.m_pause = [](int) {};
+            page.initUI("cam");
+            page.retranslate(1);
+            page.updateWidget(false);
+            EXPECT_NE(page.model(), nullptr);
+        }
+    }
+}
+
 } // namespace

@@ -180,4 +180,40 @@ TEST_F(DelegateFixture, CommandsRunFromTheirButton)
     EXPECT_EQ(executed[0][0].toString(), "Other");
 }
 
+// A selector changed from the tree re-filters its siblings: availability follows the new selection.
+TEST(FeatureTreeViewFilter, EnumerationChangeHidesSiblingsThatBecameUnavailable)
+{
+    Camera camera(R"(
+<Category Name="Root"><pFeature>Selector</pFeature><pFeature>Dependent</pFeature></Category>
+<Enumeration Name="Selector"><EnumEntry Name="A"><Value>0</Value></EnumEntry>
+  <EnumEntry Name="B"><Value>1</Value></EnumEntry><pValue>SelectorReg</pValue></Enumeration>
+<IntReg Name="SelectorReg"><Address>0x0</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+  <Endianess>LittleEndian</Endianess></IntReg>
+<Integer Name="Dependent"><pIsAvailable>DependentAvailable</pIsAvailable><Value>5</Value></Integer>
+<IntSwissKnife Name="DependentAvailable"><pVariable Name="S">SelectorReg</pVariable><Formula>S=0</Formula>
+</IntSwissKnife>
+)");
+    FakeService service;
+    TreeModel model({ "Feature", "Value" }, {});
+    model.setPause([](int) {});
+    GenApi::NodeList_t nodes;
+    camera.map._GetNodes(nodes);
+    model.AddModelData(nodes);
+    FeatureTreeView view;
+    view.setModel(&model);
+    view.SetFilter(2, "");
+    const QModelIndex root = model.index(0, 0);
+    ASSERT_EQ(model.rowCount(root), 2);
+    const auto rowOf = [&](const QString& name) {
+        for (int r = 0; r < model.rowCount(root); ++r)
+            if (model.getItem(model.index(r, 0, root))->featureName() == name)
+                return r;
+        return -1;
+    };
+    EXPECT_FALSE(view.isRowHidden(rowOf("Dependent"), root));
+    view.setCurrentIndex(model.index(rowOf("Selector"), 0, root));
+    ASSERT_TRUE(model.setData(model.index(rowOf("Selector"), 1, root), "B"));
+    EXPECT_TRUE(view.isRowHidden(rowOf("Dependent"), root));
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <GenApi/GenApi.h>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -116,15 +117,32 @@ public:
     {
         if (!maps.count(id))
             return -1;
-        GenApi::CValuePtr node(maps[id]->GetNode(name.c_str()));
+        GenApi::INode* node = maps[id]->GetNode(name.c_str());
         if (!node)
             return -4;
         try {
-            value = node->ToString().c_str();
+            // The texts the viewer logic gives: booleans as words, floats with six decimals.
+            if (node->GetPrincipalInterfaceType() == GenApi::intfIBoolean)
+                value = GenApi::CBooleanPtr(node)->GetValue() ? "True" : "False";
+            else if (node->GetPrincipalInterfaceType() == GenApi::intfIFloat)
+                value = std::to_string(GenApi::CFloatPtr(node)->GetValue());
+            else
+                value = GenApi::CValuePtr(node)->ToString().c_str();
             return 0;
         } catch (...) {
             return -7;
         }
+    }
+    int StartGrab(const std::string& id) override
+    {
+        std::lock_guard lock(grabMutex);
+        grabs += id + ";";
+        return 0;
+    }
+    std::string startedGrabs()
+    {
+        std::lock_guard lock(grabMutex);
+        return grabs;
     }
     int SetCameraInfo(const std::string& id, int item, const std::string& value) override
     {
@@ -200,6 +218,8 @@ public:
     };
     std::vector<Roi> rois;
     bool drawAccepted = true;
+    std::mutex grabMutex;
+    std::string grabs; // started from worker threads
     ZuvozaVuv3::IDeviceListUpdate* deviceList = nullptr;
     ZuvozaVuv3::IFocusUpdate* focus = nullptr;
     ZuvozaVuv3::ILangUpdate* lang = nullptr;

@@ -151,6 +151,21 @@ TEST_F(RowFixture, IntegerWriteGoesToTheDeviceAndRefusalRestoresTheLastGoodValue
     EXPECT_EQ(changed.count(), 1);
 }
 
+TEST_F(RowFixture, LeavingAFloatBoxUneditedKeepsTheDevicesFinerValue)
+{
+    GenApi::CFloatPtr exposure(camera.node("Exposure"));
+    exposure->SetValue(100.123456);
+    ToolPageWidgetItem* item = row("Exposure");
+    QSignalSpy changed(item, &ToolPageWidgetItem::valueChanged);
+    emit editor<QDoubleSpinBox>(item)->editingFinished();
+    EXPECT_DOUBLE_EQ(exposure->GetValue(), 100.123456);
+    EXPECT_EQ(changed.count(), 0);
+    editor<QDoubleSpinBox>(item)->setValue(200.5);
+    emit editor<QDoubleSpinBox>(item)->editingFinished();
+    EXPECT_DOUBLE_EQ(exposure->GetValue(), 200.5);
+    EXPECT_EQ(changed.count(), 1);
+}
+
 TEST_F(RowFixture, SwitchAndEnumerationWriteAtOnceAndCommandsRefreshNothing)
 {
     ToolPageWidgetItem* flag = row("Reverse");

@@ -6,6 +6,7 @@
 #include "ui_paramter_widget.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace paramwnd;
 using namespace paramwnd_test;
@@ -62,6 +63,25 @@ TEST_F(Screens, FeatureTreeInChinese)
     page.ui->tabMainWidget->setCurrentWidget(page.ui->tabAttribute);
     page.ui->edit_search->setText("e");
     EXPECT_FALSE(lyx::guitest::saveScreenshot(page, "paramwnd_tree").isEmpty());
+}
+
+TEST(OtherScreens, LineProfileAndStructuredLightPages)
+{
+    ToolPageWidgetItem::s_pause = [](int) {};
+    Camera camera(kCamera);
+    FakeService service;
+    service.maps["cam"] = camera.map;
+    for (const auto& [kind, name, tab] :
+        { std::tuple { "1", "paramwnd_profile_image", 1 }, std::tuple { "5", "paramwnd_structured_light", 0 } }) {
+        service.cameraInfo["cam"] = { { 6, kind } };
+        ParamterWidget page;
+        page.m_pause = [](int) {};
+        page.initUI("cam");
+        page.retranslate(0);
+        page.ui->tabWidget->setCurrentIndex(tab);
+        page.resize(460, 760);
+        EXPECT_FALSE(lyx::guitest::saveScreenshot(page, name).isEmpty());
+    }
 }
 
 } // namespace
