@@ -111,7 +111,7 @@ TEST(GreyStatistics, ThreadCalculatesOnlyTheNewestFrame)
     t.appendCalculateImage(grey(2, 1, { 4, 4 }));
     t.appendCalculateImage(grey(2, 1, { 5, 5 }));
     t.appendCalculateImage(grey(2, 1, { 6, 6 }));
-    ASSERT_TRUE(results.wait(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !results.isEmpty(); }, 5000));
     EXPECT_EQ(results.first().at(3).value<GreyLists>()[0][2], 6);
     t.requestInterruption();
     t.quitThread();
