@@ -5,6 +5,7 @@
 #include "image_2d_wnd.h"
 #include "imageview/kwoimagewnd.h"
 #include "imagewnd/image_wnd_service.h"
+#include "measure_length.h"
 #include "ui_image_wnd.h"
 #include "visiondata/image.h"
 #include "visiondata/point.h"
@@ -107,6 +108,9 @@ void ImageWnd::signalSlotsInit()
     connect(w->btnRecording, &QPushButton::clicked, this, [this] { emit buttonClick(RecordingButton); });
     connect(w->btnRestore, &QPushButton::clicked, this, [this] { emit buttonClick(RestoreButton); });
     connect(w->btnGreyHistogram, &QPushButton::clicked, this, [this] { emit buttonClick(HistogramButton); });
+    connect(w->btnCross, &QPushButton::clicked, this, &ImageWnd::onCrossButtonClicked);
+    connect(w->btnGrid, &QPushButton::clicked, this, &ImageWnd::onGridButtonClicked);
+    connect(w->btnMeasure, &QPushButton::clicked, this, &ImageWnd::onMeasureButtonClicked);
     connect(w->btnZoomIn, &QPushButton::clicked, w, &Image2DWnd::ZoomIn);
     connect(w->btnZoomOut, &QPushButton::clicked, w, &Image2DWnd::ZoomOut);
     connect(w->btnRestore, &QPushButton::clicked, w, &Image2DWnd::ZoomFit);
@@ -166,6 +170,8 @@ void ImageWnd::stopAcquireOperation()
 void ImageWnd::wndClear()
 {
     if (image2DWnd) {
+        if (image2DWnd->btnMeasure->isChecked())
+            image2DWnd->btnMeasure->click();
         delete image2DWnd;
         image2DWnd = nullptr;
     }
@@ -373,6 +379,51 @@ void ImageWnd::roiShape2DChanged(long id)
     roiPosBusy = true;
     service_.SetROIPos(cameraId.toUtf8().toStdString(), int(regionId), int(r.x1), int(r.y1), int(r.x2), int(r.y2));
     roiPosBusy = false;
+}
+
+void ImageWnd::onCrossButtonClicked()
+{
+    QPushButton* b = image2DWnd->btnCross;
+    if (frameWidth < 0 || frameHeight < 0) {
+        b->setChecked(false);
+        return;
+    }
+    KwoImageWnd* v = image2DWnd->view();
+    if (!b->isChecked()) {
+        QString json;
+        v->getCrossLineInfo(json);
+        crossPoint(json, cross_.point);
+    }
+    if (cross_.point.x() == -1)
+        cross_.point = QPoint(frameWidth / 2, frameHeight / 2);
+    cross_.visible = b->isChecked();
+    v->setCrossLineInfo(crossJson(cross_));
+}
+
+void ImageWnd::onGridButtonClicked()
+{
+    QPushButton* b = image2DWnd->btnGrid;
+    if (frameWidth < 0 || frameHeight < 0) {
+        b->setChecked(false);
+        return;
+    }
+    grid_.visible = b->isChecked();
+    image2DWnd->view()->setGridLineInfo(gridJson(grid_));
+}
+
+void ImageWnd::onMeasureButtonClicked()
+{
+    if (!image2DWnd)
+        return;
+    if (!image2DWnd->btnMeasure->isChecked()) {
+        delete measureDialog;
+        measureDialog = nullptr;
+        return;
+    }
+    measureDialog = new MeasureLengthDialog(this);
+    connect(measureDialog, &CBaseDialog::onCloseButtonClicked, image2DWnd->btnMeasure, &QPushButton::click);
+    measureDialog->show();
+    measureDialog->measureWidget->setMeasurePos(LyxPoint(0, 0), LyxPoint(400, 400));
 }
 
 bool ImageWnd::event(QEvent* e)

@@ -1,6 +1,7 @@
 // ImageWnd: one pane of the tiled image window, its title strip, 2D view, AOI rectangle and frame drawing.
 #pragma once
 
+#include "overlay_settings.h"
 #include "visiondata/roi.h"
 
 #include <QFrame>
@@ -64,6 +65,7 @@ public:
     int getCameraNodeInfo(const QString& name, int& value, int& min, int& max, int& inc);
 
     Image2DWnd* view() const { return image2DWnd; }
+    class MeasureLengthDialog* measuring() const { return measureDialog; }
     QSize frameSize() const { return { frameWidth, frameHeight }; }
 
     int wndId = 0;
@@ -75,6 +77,9 @@ signals:
 
 public slots:
     void roiShapeChange(long id);
+    void onCrossButtonClicked();
+    void onGridButtonClicked();
+    void onMeasureButtonClicked();
 
 protected:
     bool event(QEvent* e) override;
@@ -102,6 +107,9 @@ private:
     int frameWidth = -1;
     int frameHeight = -1;
     LyxROI lastRectROI;
+    CrossSettings cross_;
+    GridSettings grid_;
+    class MeasureLengthDialog* measureDialog = nullptr;
     QString cameraId;
     bool titlePressed = false;
     std::unique_ptr<Ui::ImageWnd> ui;

@@ -3,7 +3,9 @@
 #include "handoff_fixture.h"
 #include "image_2d_wnd.h"
 #include "imageview/kwoimagewnd.h"
+#include "measure_length.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -154,6 +156,40 @@ TEST(Image2DView, ReadoutTextsAtMostEvery50ms)
 
     EXPECT_EQ(imagewnd::ToStringWithPrecision(1e30, 1).size(), 23u);
     EXPECT_EQ(imagewnd::ToStringWithPrecision(2.5, 3), "2.500");
+}
+
+} // namespace
+
+namespace {
+
+using namespace imagewnd_test;
+using imagewnd::ImageWnd;
+
+TEST(ImagePaneTools, CrossAndGridWaitForTheFirstFrameMeasuringOpensAndCloses)
+{
+    PaneFixture f;
+    auto* v = f.pane->view();
+    v->btnCross->click();
+    EXPECT_FALSE(v->btnCross->isChecked()) << "no frame yet";
+    v->btnGrid->click();
+    EXPECT_FALSE(v->btnGrid->isChecked());
+    f.pane->showImage(f.frame, false);
+    v->btnCross->click();
+    EXPECT_TRUE(v->btnCross->isChecked());
+    QString json;
+    v->view()->getCrossLineInfo(json);
+    QPoint p;
+    ASSERT_TRUE(imagewnd::crossPoint(json, p));
+    EXPECT_EQ(p, QPoint(640, 512));
+
+    v->btnMeasure->click();
+    ASSERT_NE(f.pane->measuring(), nullptr);
+    EXPECT_EQ(f.pane->measuring()->measureWidget->findChild<QLabel*>("labelCLength")->text(), "565.685");
+    emit f.pane->measuring()->onCloseButtonClicked();
+    EXPECT_EQ(f.pane->measuring(), nullptr);
+    v->btnMeasure->click();
+    f.pane->setMode(ImageWnd::Image2DMode); // a new view ends measuring
+    EXPECT_EQ(f.pane->measuring(), nullptr);
 }
 
 } // namespace
