@@ -6,6 +6,7 @@
 #include "imageview/kwoimagewnd.h"
 #include "imagewnd/image_wnd_service.h"
 #include "measure_length.h"
+#include "save_image_tool.h"
 #include "ui_image_wnd.h"
 #include "visiondata/image.h"
 #include "visiondata/point.h"
@@ -43,6 +44,7 @@ QString paneStyleSheet()
 ImageWnd::ImageWnd(ImageWndService& service, QWidget* parent)
     : QFrame(parent)
     , service_(service)
+    , saveTool(std::make_unique<SaveImageTool>(service))
     , ui(std::make_unique<Ui::ImageWnd>())
 {
     ui->setupUi(this);
@@ -56,12 +58,23 @@ ImageWnd::ImageWnd(ImageWndService& service, QWidget* parent)
     wndClear();
     ui->wdgTitle->hide();
     ui->lbImageWndTitle->setText(tr("No Camera"));
+    SaveImageTool* saver = saveTool.get();
+    connect(this, &ImageWnd::saveImageStart, saver, &SaveImageTool::saveAction);
+    connect(saver, &SaveImageTool::saveInfoUpdate, this, &ImageWnd::multiSaveInfoUpdate);
+    connect(saver, &SaveImageTool::saveFinish, this, &ImageWnd::onSaveFinish);
+    connect(&intervalTimer, &QTimer::timeout, this, [this] { intervalElapsed = true; });
+    connect(&limitTimer, &QTimer::timeout, this, [this] {
+        intervalTimer.stop();
+        limitTimer.stop();
+        saveTool->threadStop();
+    });
 }
 
 ImageWnd::~ImageWnd()
 {
     stopAcquireOperation();
     delete image2DWnd;
+    image2DWnd = nullptr;
 }
 
 int ImageWnd::setMode(int mode)
@@ -111,6 +124,9 @@ void ImageWnd::signalSlotsInit()
     connect(w->btnCross, &QPushButton::clicked, this, &ImageWnd::onCrossButtonClicked);
     connect(w->btnGrid, &QPushButton::clicked, this, &ImageWnd::onGridButtonClicked);
     connect(w->btnMeasure, &QPushButton::clicked, this, &ImageWnd::onMeasureButtonClicked);
+    connect(w->btnSingleSave, &QPushButton::clicked, this, &ImageWnd::singleSave);
+    connect(w->btnMultiSave, &QPushButton::clicked, this, &ImageWnd::multiSave);
+    connect(w->btnRecording, &QPushButton::clicked, this, &ImageWnd::recordingClicked);
     connect(w->btnZoomIn, &QPushButton::clicked, w, &Image2DWnd::ZoomIn);
     connect(w->btnZoomOut, &QPushButton::clicked, w, &Image2DWnd::ZoomOut);
     connect(w->btnRestore, &QPushButton::clicked, w, &Image2DWnd::ZoomFit);
@@ -152,7 +168,8 @@ void ImageWnd::startAcquireOperation()
     if (!image2DWnd)
         return;
     image2DWnd->btnGreyHistogram->setEnabled(true);
-    image2DWnd->btnRecording->setEnabled(true);
+    if (!selected(image2DWnd->btnMultiSave))
+        image2DWnd->btnRecording->setEnabled(true);
     applyStartVisibility(image2DWnd->btnStartGrab->isVisible());
     image2DWnd->btnStartGrab->hide();
     image2DWnd->btnStopGrab->show();
@@ -162,6 +179,10 @@ void ImageWnd::stopAcquireOperation()
 {
     if (!image2DWnd)
         return;
+    if (selected(image2DWnd->btnMultiSave))
+        multiButtonCancelSelected();
+    if (selected(image2DWnd->btnRecording))
+        recordingCancelSelected();
     image2DWnd->btnRecording->setEnabled(false);
     applyStartVisibility(true);
     image2DWnd->btnStopGrab->hide();
@@ -170,6 +191,10 @@ void ImageWnd::stopAcquireOperation()
 void ImageWnd::wndClear()
 {
     if (image2DWnd) {
+        if (selected(image2DWnd->btnMultiSave))
+            multiButtonCancelSelected();
+        if (selected(image2DWnd->btnRecording))
+            recordingCancelSelected();
         if (image2DWnd->btnMeasure->isChecked())
             image2DWnd->btnMeasure->click();
         delete image2DWnd;
@@ -245,6 +270,7 @@ void ImageWnd::showImage(QImage& image, bool isCopy)
         return;
     }
     image2DWnd->showImage(image);
+    feedSavers(image);
     frameShown(image.width(), image.height());
 }
 

@@ -8,7 +8,10 @@
 #include <QImage>
 #include <QMap>
 #include <QString>
+#include <QTimer>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class ImageWndService;
 class LyxImage;
@@ -20,6 +23,8 @@ class ImageWnd;
 namespace imagewnd {
 
 class Image2DWnd;
+class ImageMultiSaveInfoWidget;
+class SaveImageTool;
 
 class ImageWnd : public QFrame {
     Q_OBJECT
@@ -66,6 +71,10 @@ public:
 
     Image2DWnd* view() const { return image2DWnd; }
     class MeasureLengthDialog* measuring() const { return measureDialog; }
+    SaveImageTool& saver() const { return *saveTool; }
+    ImageMultiSaveInfoWidget* seriesPanel() const { return multiSaveInfoWidget; }
+    // Replaces the folder and file dialogs (tests).
+    std::function<QString(bool folder)> askPath;
     QSize frameSize() const { return { frameWidth, frameHeight }; }
 
     int wndId = 0;
@@ -74,8 +83,16 @@ public:
 signals:
     void wndLayoutTransformTrigger();
     void buttonClick(imagewnd::ImageWnd::ButtonType type);
+    void saveImageStart();
 
 public slots:
+    void singleSave();
+    void multiSave();
+    void recordingClicked();
+    void multiSaveInfoUpdate(unsigned int total, unsigned char usageRate, int dealCount, int discardCount);
+    void onSaveFinish(bool status, QString path);
+    void multiButtonCancelSelected();
+    void recordingCancelSelected();
     void roiShapeChange(long id);
     void onCrossButtonClicked();
     void onGridButtonClicked();
@@ -93,6 +110,12 @@ private:
     void signalSlotsInit();
     void acceptDrop(QDropEvent* e);
     void frameShown(int width, int height);
+    void feedSavers(const QImage& image);
+    bool chooseFolder(int autoId, int pathId);
+    ImageMultiSaveInfoWidget* makePanel();
+    void showTip(bool ok, const QString& text, const QString& path);
+    void showBox(const QString& text);
+    bool selected(QPushButton* b) const;
     void applyStartVisibility(bool visible);
     void startDrag();
     LyxROI rectROI(double x1, double y1, double x2, double y2) const;
@@ -112,6 +135,19 @@ private:
     class MeasureLengthDialog* measureDialog = nullptr;
     QString cameraId;
     bool titlePressed = false;
+    QTimer intervalTimer;
+    QTimer limitTimer;
+    bool intervalElapsed = false;
+    ImageMultiSaveInfoWidget* multiSaveInfoWidget = nullptr;
+    ImageMultiSaveInfoWidget* recordingInfoWidget = nullptr;
+    QString savePath;
+    bool multiSaveByTime = false;
+    int saveFrameInterval = 0;
+    quint32 saveFrameCounter = 0;
+    bool isMultiSaving = false;
+    bool isRecording = false;
+    std::unique_ptr<SaveImageTool> saveTool;
+    std::vector<std::unique_ptr<SaveImageTool>> onceSavers_;
     std::unique_ptr<Ui::ImageWnd> ui;
 };
 

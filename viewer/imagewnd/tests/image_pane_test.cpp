@@ -4,9 +4,15 @@
 #include "image_2d_wnd.h"
 #include "imageview/kwoimagewnd.h"
 #include "measure_length.h"
+#include "save_progress_panel.h"
+#include "save_settings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -190,6 +196,39 @@ TEST(ImagePaneTools, CrossAndGridWaitForTheFirstFrameMeasuringOpensAndCloses)
     v->btnMeasure->click();
     f.pane->setMode(ImageWnd::Image2DMode); // a new view ends measuring
     EXPECT_EQ(f.pane->measuring(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using namespace imagewnd_test;
+
+TEST(ImagePaneSaving, SeriesByFramesTakesEveryThirdFrameIntoTheCamerasFolder)
+{
+    PaneFixture f;
+    QTemporaryDir dir;
+    f.service.params = { { imagewnd::kImagePathAuto, "1" }, { imagewnd::kImagePath, dir.path().toStdString() },
+        { imagewnd::kImagePrefix, "S" }, { imagewnd::kImageNameRule, "2" }, { imagewnd::kImageFormat, "4" }, { 6, "0" },
+        { 7, "2" } };
+    f.pane->showImage(f.frame, false);
+    f.pane->view()->btnMultiSave->click();
+    ASSERT_NE(f.pane->seriesPanel(), nullptr);
+    for (int i = 0; i < 7; ++i) {
+        QImage frame(8, 2, QImage::Format_Grayscale8);
+        frame.fill(uint(i));
+        f.pane->showImage(frame, false);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.pane->seriesPanel()->lbDealCount->text().endsWith(" 3"); }, 5000));
+    f.pane->view()->btnMultiSave->click();
+    EXPECT_EQ(f.pane->seriesPanel(), nullptr);
+    const QString folder = dir.path() + "/A";
+    ASSERT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList { "S_0.raw", "S_1.raw", "S_2.raw" }));
+    for (int n = 0; n < 3; ++n) {
+        QFile file(QString("%1/S_%2.raw").arg(folder).arg(n));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.read(1).at(0), char(n * 3)) << "file " << n;
+    }
 }
 
 } // namespace
