@@ -121,6 +121,7 @@ void ImageWnd::signalSlotsInit()
     connect(w->btnRecording, &QPushButton::clicked, this, [this] { emit buttonClick(RecordingButton); });
     connect(w->btnRestore, &QPushButton::clicked, this, [this] { emit buttonClick(RestoreButton); });
     connect(w->btnGreyHistogram, &QPushButton::clicked, this, [this] { emit buttonClick(HistogramButton); });
+    connect(w->btnGreyHistogram, &QPushButton::clicked, this, &ImageWnd::histogramButtonClicked);
     connect(w->btnCross, &QPushButton::clicked, this, &ImageWnd::onCrossButtonClicked);
     connect(w->btnGrid, &QPushButton::clicked, this, &ImageWnd::onGridButtonClicked);
     connect(w->btnMeasure, &QPushButton::clicked, this, &ImageWnd::onMeasureButtonClicked);
@@ -191,6 +192,8 @@ void ImageWnd::stopAcquireOperation()
 void ImageWnd::wndClear()
 {
     if (image2DWnd) {
+        if (selected(image2DWnd->btnGreyHistogram))
+            histogramButtonCancelSelected();
         if (selected(image2DWnd->btnMultiSave))
             multiButtonCancelSelected();
         if (selected(image2DWnd->btnRecording))

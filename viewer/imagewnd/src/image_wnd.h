@@ -25,6 +25,7 @@ namespace imagewnd {
 class Image2DWnd;
 class ImageMultiSaveInfoWidget;
 class SaveImageTool;
+class GreyHistogramDialog;
 
 class ImageWnd : public QFrame {
     Q_OBJECT
@@ -73,6 +74,7 @@ public:
     class MeasureLengthDialog* measuring() const { return measureDialog; }
     SaveImageTool& saver() const { return *saveTool; }
     ImageMultiSaveInfoWidget* seriesPanel() const { return multiSaveInfoWidget; }
+    GreyHistogramDialog* histogram() const { return histogramDialog; }
     // Replaces the folder and file dialogs (tests).
     std::function<QString(bool folder)> askPath;
     QSize frameSize() const { return { frameWidth, frameHeight }; }
@@ -93,6 +95,8 @@ public slots:
     void onSaveFinish(bool status, QString path);
     void multiButtonCancelSelected();
     void recordingCancelSelected();
+    void histogramButtonClicked();
+    void histogramButtonCancelSelected();
     void roiShapeChange(long id);
     void onCrossButtonClicked();
     void onGridButtonClicked();
@@ -146,6 +150,8 @@ private:
     quint32 saveFrameCounter = 0;
     bool isMultiSaving = false;
     bool isRecording = false;
+    bool isHistogramShown = false;
+    GreyHistogramDialog* histogramDialog = nullptr;
     std::unique_ptr<SaveImageTool> saveTool;
     std::vector<std::unique_ptr<SaveImageTool>> onceSavers_;
     std::unique_ptr<Ui::ImageWnd> ui;

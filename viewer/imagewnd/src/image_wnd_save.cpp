@@ -1,6 +1,7 @@
 // The pane's save commands: folders, single saves, series and recordings, their panels and results.
 #include "dialogkit/cmessagebox.h"
 #include "dialogkit/coperationtipwidget.h"
+#include "histogram_widget.h"
 #include "image_2d_wnd.h"
 #include "image_wnd.h"
 #include "imagewnd/image_wnd_service.h"
@@ -52,6 +53,38 @@ void ImageWnd::feedSavers(const QImage& image)
         saveTool->appendSaveImage(image);
         intervalElapsed = false;
     }
+    if (isHistogramShown && histogramDialog)
+        histogramDialog->histogramWidget->appendQImage(image.copy());
+}
+
+void ImageWnd::histogramButtonClicked()
+{
+    if (!image2DWnd)
+        return;
+    if (selected(image2DWnd->btnGreyHistogram)) {
+        histogramButtonCancelSelected();
+        return;
+    }
+    histogramDialog = new GreyHistogramDialog(this);
+    histogramDialog->setAttribute(Qt::WA_DeleteOnClose);
+    GreyHistogramWidget* panel = histogramDialog->histogramWidget;
+    panel->setImageInfo(quint32(std::max(frameWidth, 0)), quint32(std::max(frameHeight, 0)));
+    connect(panel, &GreyHistogramWidget::quitHistogramWidt, this, &ImageWnd::histogramButtonCancelSelected);
+    connect(histogramDialog, &CBaseDialog::onCloseButtonClicked, this, &ImageWnd::histogramButtonCancelSelected);
+    setSelected(image2DWnd->btnGreyHistogram, true, "greyHistogram");
+    isHistogramShown = true;
+    histogramDialog->resize(620, 640);
+    histogramDialog->show();
+}
+
+void ImageWnd::histogramButtonCancelSelected()
+{
+    if (image2DWnd)
+        setSelected(image2DWnd->btnGreyHistogram, false, "greyHistogram");
+    isHistogramShown = false;
+    if (histogramDialog)
+        histogramDialog->close();
+    histogramDialog = nullptr;
 }
 
 void ImageWnd::showBox(const QString& text)

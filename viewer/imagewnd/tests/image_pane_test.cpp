@@ -1,6 +1,7 @@
 // Image pane and 2D view: modes, resolution text, AOI shapes and snapping, read-outs and their throttle.
 #include "aoi_snap.h"
 #include "handoff_fixture.h"
+#include "histogram_widget.h"
 #include "image_2d_wnd.h"
 #include "imageview/kwoimagewnd.h"
 #include "measure_length.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -229,6 +231,27 @@ TEST(ImagePaneSaving, SeriesByFramesTakesEveryThirdFrameIntoTheCamerasFolder)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.read(1).at(0), char(n * 3)) << "file " << n;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImagePaneTools, HistogramDialogFollowsTheShownFrames)
+{
+    PaneFixture f;
+    f.pane->showImage(f.frame, false);
+    f.pane->startAcquireOperation();
+    f.pane->view()->btnGreyHistogram->click();
+    ASSERT_NE(f.pane->histogram(), nullptr);
+    QImage frame(16, 8, QImage::Format_Grayscale8);
+    frame.fill(77);
+    f.pane->showImage(frame, false);
+    QTableWidget* table = f.pane->histogram()->histogramWidget->tableWidget;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 1; }, 5000));
+    EXPECT_EQ(table->item(0, 3)->text(), "77");
+    f.pane->view()->btnGreyHistogram->click();
+    EXPECT_EQ(f.pane->histogram(), nullptr);
 }
 
 } // namespace
