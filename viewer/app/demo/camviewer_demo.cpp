@@ -96,7 +96,7 @@ int runViewer(const gev::test::NetnsPair& ns)
     std::filesystem::create_directories(bin.parent_path() / "screenshots");
     std::cout << "camviewer_demo: no display; running on a virtual one, screenshot " << shot << std::endl;
     return run({ "xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", "ip", "netns", "exec", ns.host_ns(), viewer },
-        { "LYX_CAMVIEWER_SCREENSHOT=" + shot, "QT_QPA_PLATFORM=xcb" });
+        { "LYX_CAMVIEWER_SCREENSHOT=" + shot, "LYX_CAMVIEWER_GRAB_FIRST=1", "QT_QPA_PLATFORM=xcb" });
 }
 
 } // namespace
