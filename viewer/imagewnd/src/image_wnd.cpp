@@ -6,6 +6,7 @@
 #include "imageview/kwoimagewnd.h"
 #include "imagewnd/image_wnd_service.h"
 #include "measure_length.h"
+#include "overlay_config_widgets.h"
 #include "save_image_tool.h"
 #include "ui_image_wnd.h"
 #include "visiondata/image.h"
@@ -14,10 +15,12 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace imagewnd {
 
@@ -125,6 +128,8 @@ void ImageWnd::signalSlotsInit()
     connect(w->btnCross, &QPushButton::clicked, this, &ImageWnd::onCrossButtonClicked);
     connect(w->btnGrid, &QPushButton::clicked, this, &ImageWnd::onGridButtonClicked);
     connect(w->btnMeasure, &QPushButton::clicked, this, &ImageWnd::onMeasureButtonClicked);
+    connect(w->btnCrossConfig, &QPushButton::clicked, this, &ImageWnd::onCrossConfigButtonClicked);
+    connect(w->btnGridConfig, &QPushButton::clicked, this, &ImageWnd::onGridConfigButtonClicked);
     connect(w->btnSingleSave, &QPushButton::clicked, this, &ImageWnd::singleSave);
     connect(w->btnMultiSave, &QPushButton::clicked, this, &ImageWnd::multiSave);
     connect(w->btnRecording, &QPushButton::clicked, this, &ImageWnd::recordingClicked);
@@ -438,6 +443,82 @@ void ImageWnd::onGridButtonClicked()
     }
     grid_.visible = b->isChecked();
     image2DWnd->view()->setGridLineInfo(gridJson(grid_));
+}
+
+// The editor goes into a frameless menu under its button; the menu and the editor go when it closes.
+void ImageWnd::popupEditor(QPushButton* button, QWidget* editor)
+{
+    auto* menu = new QMenu(button);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    menu->setAttribute(Qt::WA_TranslucentBackground);
+    menu->setStyleSheet("QMenu{padding:5px; margin:6px; border-radius:5px;}");
+    auto* action = new QWidgetAction(menu);
+    editor->setParent(menu);
+    action->setDefaultWidget(editor);
+    menu->addAction(action);
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void ImageWnd::onCrossConfigButtonClicked()
+{
+    if (!image2DWnd)
+        return;
+    auto* editor = new CrossConfigWidget;
+    QString json;
+    QPoint p;
+    image2DWnd->view()->getCrossLineInfo(json);
+    if (!crossPoint(json, p) || p.isNull())
+        p = cross_.point;
+    editor->setPosXAttr(frameWidth, p.x());
+    editor->setPosYAttr(frameHeight, p.y());
+    editor->setLineWidth(cross_.lineWidth);
+    editor->setColor(cross_.color);
+    editor->wndSize = image2DWnd->getImageWndSize();
+    editor->imageSize = QSize(frameWidth, frameHeight);
+    editor->setCoordinateMode(cross_.mode);
+    auto apply = [this] { image2DWnd->view()->setCrossLineInfo(crossJson(cross_)); };
+    connect(editor, &CrossConfigWidget::coordinateModeChanged, this, [this, apply](int mode) {
+        cross_.mode = mode;
+        apply();
+    });
+    connect(editor, &CrossConfigWidget::posChanged, this, [this, apply](int x, int y) {
+        cross_.point = QPoint(x, y);
+        apply();
+    });
+    connect(editor, &CrossConfigWidget::withChanged, this, [this, apply](int width) {
+        cross_.lineWidth = width;
+        apply();
+    });
+    connect(editor, &CrossConfigWidget::colorChanged, this, [this, apply](const QColor& c) {
+        cross_.color = c;
+        apply();
+    });
+    popupEditor(image2DWnd->btnCrossConfig, editor);
+}
+
+void ImageWnd::onGridConfigButtonClicked()
+{
+    if (!image2DWnd)
+        return;
+    auto* editor = new GridConfigWidget;
+    editor->setLineWidth(grid_.lineWidth);
+    editor->setLineSpace(grid_.gap);
+    editor->setColor(grid_.color);
+    auto apply = [this] { image2DWnd->view()->setGridLineInfo(gridJson(grid_)); };
+    connect(editor, &GridConfigWidget::lineWidthChanged, this, [this, apply](int width) {
+        grid_.lineWidth = width;
+        apply();
+    });
+    connect(editor, &GridConfigWidget::lineSpaceChanged, this, [this, apply](int space) {
+        grid_.gap = space;
+        apply();
+    });
+    connect(editor, &GridConfigWidget::colorChanged, this, [this, apply](const QColor& c) {
+        grid_.color = c;
+        apply();
+    });
+    popupEditor(image2DWnd->btnGridConfig, editor);
 }
 
 void ImageWnd::onMeasureButtonClicked()

@@ -101,6 +101,8 @@ public slots:
     void onCrossButtonClicked();
     void onGridButtonClicked();
     void onMeasureButtonClicked();
+    void onCrossConfigButtonClicked();
+    void onGridConfigButtonClicked();
 
 protected:
     bool event(QEvent* e) override;
@@ -119,6 +121,7 @@ private:
     ImageMultiSaveInfoWidget* makePanel();
     void showTip(bool ok, const QString& text, const QString& path);
     void showBox(const QString& text);
+    void popupEditor(QPushButton* button, QWidget* editor);
     bool selected(QPushButton* b) const;
     void applyStartVisibility(bool visible);
     void startDrag();

@@ -5,6 +5,7 @@
 #include "image_2d_wnd.h"
 #include "imageview/kwoimagewnd.h"
 #include "measure_length.h"
+#include "overlay_config_widgets.h"
 #include "save_progress_panel.h"
 #include "save_settings.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -252,6 +254,25 @@ TEST(ImagePaneTools, HistogramDialogFollowsTheShownFrames)
     EXPECT_EQ(table->item(0, 3)->text(), "77");
     f.pane->view()->btnGreyHistogram->click();
     EXPECT_EQ(f.pane->histogram(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImagePaneTools, GridEditorChangesReachTheView)
+{
+    PaneFixture f;
+    f.pane->showImage(f.frame, false);
+    f.pane->view()->btnGrid->click();
+    f.pane->view()->btnGridConfig->click();
+    auto* editor = f.pane->findChild<imagewnd::GridConfigWidget*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->spinBoxLineSpace->value(), 24);
+    editor->spinBoxLineSpace->setValue(40);
+    QString json;
+    f.pane->view()->view()->getGridLineInfo(json);
+    EXPECT_TRUE(json.contains("\"gap\":40")) << json.toStdString();
 }
 
 } // namespace
