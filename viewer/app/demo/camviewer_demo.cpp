@@ -3,11 +3,14 @@
 #include "gevsim/family_description.h"
 #include "gevsim/namespace_camera.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -34,6 +37,8 @@ int run(const std::vector<std::string>& argv, const std::vector<std::string>& en
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
+int runViewer(const gev::test::NetnsPair& ns);
+
 } // namespace
 
 int main()
@@ -52,6 +57,34 @@ int main()
         std::cerr << "camviewer_demo: the simulated camera did not start" << std::endl;
         return 1;
     }
+    // Frames of the description's PayloadSize (4096 bytes), sent while the viewer runs: the simulator
+    // sends when told, so this thread, in the viewer's namespace, plays the camera's free run.
+    sim->set_reg(0xA004, 64);
+    sim->set_reg(0xA008, 64);
+    sim->set_reg(0xA00C, 0x01080001);
+    gev::sim::StreamConfig stream;
+    stream.width = 64;
+    stream.height = 64;
+    sim->set_stream(stream);
+    std::atomic<bool> pumping { true };
+    std::thread pump([&] {
+        ns.run_in(ns.host_ns(), [&] {
+            for (std::uint64_t block = 1; pumping; ++block) {
+                sim->send_frame(block);
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            }
+        });
+    });
+    const int status = runViewer(ns);
+    pumping = false;
+    pump.join();
+    return status;
+}
+
+namespace {
+
+int runViewer(const gev::test::NetnsPair& ns)
+{
     const std::filesystem::path bin = std::filesystem::canonical("/proc/self/exe").parent_path();
     const std::string viewer = (bin / "camviewer").string();
     std::cout << "camviewer_demo: camera DEMO0001 at 10.213.0.2 in namespace " << ns.device_ns() << ", the viewer in "
@@ -63,5 +96,7 @@ int main()
     std::filesystem::create_directories(bin.parent_path() / "screenshots");
     std::cout << "camviewer_demo: no display; running on a virtual one, screenshot " << shot << std::endl;
     return run({ "xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", "ip", "netns", "exec", ns.host_ns(), viewer },
-        { "LYX_CAMVIEWER_SCREENSHOT=" + shot, "QT_QPA_PLATFORM=xcb" });
+        { "LYX_CAMVIEWER_SCREENSHOT=" + shot, "LYX_CAMVIEWER_GRAB_FIRST=1", "QT_QPA_PLATFORM=xcb" });
 }
+
+} // namespace

@@ -1,5 +1,6 @@
 // camviewer: the viewer's program start.
 #include "lyx/clock.h"
+#include "pending_parts.h"
 #include "viewer_service.h"
 #include "zub_camera_viewer_main.h"
 
@@ -27,6 +28,13 @@ int main(int argc, char** argv)
         // For runs without a display: a screenshot once discovery has had its time, then the end.
         const QString shot = qEnvironmentVariable("LYX_CAMVIEWER_SCREENSHOT");
         if (!shot.isEmpty()) {
+            // Asked for by `make run` without a display: the first listed camera grabs, so the picture shows it.
+            if (qEnvironmentVariableIsSet("LYX_CAMVIEWER_GRAB_FIRST"))
+                QTimer::singleShot(2500, &window, [&window] {
+                    const QStringList cams = window.deviceList()->shownCameras();
+                    if (!cams.isEmpty() && viewerLogic().OpenCamera(cams.first().toStdString()) == 0)
+                        viewerLogic().StartGrab(cams.first().toStdString());
+                });
             QTimer::singleShot(4000, &window, [&window, shot] {
                 window.screen()
                     ->grabWindow(0, window.x(), window.y(), window.width(), window.height())

@@ -4,8 +4,6 @@
 #include "RODIDEZORI/interfaces.h"
 #include "listener_adapters.h"
 
-#include <QMutexLocker>
-
 namespace imagewnd {
 
 namespace {
@@ -81,7 +79,7 @@ void ImageUpdateManager::OnUpdate(std::string id, void* frame, int mode, int sca
 {
     std::shared_ptr<WndImageTransTool> tool;
     {
-        QMutexLocker lock(&toolMutex_);
+        std::unique_lock lock(toolMutex_);
         tool = toolMap_.value(fromUtf8(id));
     }
     // The tool is used outside the lock (its stream-end wait needs the GUI thread); the reference keeps it
@@ -94,14 +92,14 @@ void ImageUpdateManager::OnUpdate(std::string id, void* frame, int mode, int sca
 
 void ImageUpdateManager::AppendImageTool(const QString& id, std::shared_ptr<WndImageTransTool> tool)
 {
-    QMutexLocker lock(&toolMutex_);
+    std::unique_lock lock(toolMutex_);
     toolMap_.insert(id, std::move(tool));
 }
 
 void ImageUpdateManager::RemoveImageTool(const QString& id)
 {
     std::shared_ptr<WndImageTransTool> gone;
-    QMutexLocker lock(&toolMutex_);
+    std::unique_lock lock(toolMutex_);
     gone = toolMap_.take(id);
 }
 

@@ -7,11 +7,11 @@
 
 #include <QImage>
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 #include <QSharedPointer>
 #include <chrono>
 #include <memory>
+#include <mutex>
 
 namespace RODIDEZORI {
 class IImage;
@@ -65,7 +65,7 @@ signals:
     void imageUpdate(QString id, QSharedPointer<QImage> img, imagewnd::DonePointer isFinish, bool isCopyImage = false);
 
 private:
-    QMutex toolMutex_;
+    std::mutex toolMutex_; // a standard mutex, so race checkers see it
     QMap<QString, std::shared_ptr<WndImageTransTool>> toolMap_;
 };
 

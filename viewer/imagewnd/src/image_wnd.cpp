@@ -5,6 +5,9 @@
 #include "image_2d_wnd.h"
 #include "imageview/kwoimagewnd.h"
 #include "imagewnd/image_wnd_service.h"
+#include "measure_length.h"
+#include "overlay_config_widgets.h"
+#include "save_image_tool.h"
 #include "ui_image_wnd.h"
 #include "visiondata/image.h"
 #include "visiondata/point.h"
@@ -12,10 +15,12 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace imagewnd {
 
@@ -42,6 +47,7 @@ QString paneStyleSheet()
 ImageWnd::ImageWnd(ImageWndService& service, QWidget* parent)
     : QFrame(parent)
     , service_(service)
+    , saveTool(std::make_unique<SaveImageTool>(service))
     , ui(std::make_unique<Ui::ImageWnd>())
 {
     ui->setupUi(this);
@@ -55,12 +61,23 @@ ImageWnd::ImageWnd(ImageWndService& service, QWidget* parent)
     wndClear();
     ui->wdgTitle->hide();
     ui->lbImageWndTitle->setText(tr("No Camera"));
+    SaveImageTool* saver = saveTool.get();
+    connect(this, &ImageWnd::saveImageStart, saver, &SaveImageTool::saveAction);
+    connect(saver, &SaveImageTool::saveInfoUpdate, this, &ImageWnd::multiSaveInfoUpdate);
+    connect(saver, &SaveImageTool::saveFinish, this, &ImageWnd::onSaveFinish);
+    connect(&intervalTimer, &QTimer::timeout, this, [this] { intervalElapsed = true; });
+    connect(&limitTimer, &QTimer::timeout, this, [this] {
+        intervalTimer.stop();
+        limitTimer.stop();
+        saveTool->threadStop();
+    });
 }
 
 ImageWnd::~ImageWnd()
 {
     stopAcquireOperation();
     delete image2DWnd;
+    image2DWnd = nullptr;
 }
 
 int ImageWnd::setMode(int mode)
@@ -107,6 +124,15 @@ void ImageWnd::signalSlotsInit()
     connect(w->btnRecording, &QPushButton::clicked, this, [this] { emit buttonClick(RecordingButton); });
     connect(w->btnRestore, &QPushButton::clicked, this, [this] { emit buttonClick(RestoreButton); });
     connect(w->btnGreyHistogram, &QPushButton::clicked, this, [this] { emit buttonClick(HistogramButton); });
+    connect(w->btnGreyHistogram, &QPushButton::clicked, this, &ImageWnd::histogramButtonClicked);
+    connect(w->btnCross, &QPushButton::clicked, this, &ImageWnd::onCrossButtonClicked);
+    connect(w->btnGrid, &QPushButton::clicked, this, &ImageWnd::onGridButtonClicked);
+    connect(w->btnMeasure, &QPushButton::clicked, this, &ImageWnd::onMeasureButtonClicked);
+    connect(w->btnCrossConfig, &QPushButton::clicked, this, &ImageWnd::onCrossConfigButtonClicked);
+    connect(w->btnGridConfig, &QPushButton::clicked, this, &ImageWnd::onGridConfigButtonClicked);
+    connect(w->btnSingleSave, &QPushButton::clicked, this, &ImageWnd::singleSave);
+    connect(w->btnMultiSave, &QPushButton::clicked, this, &ImageWnd::multiSave);
+    connect(w->btnRecording, &QPushButton::clicked, this, &ImageWnd::recordingClicked);
     connect(w->btnZoomIn, &QPushButton::clicked, w, &Image2DWnd::ZoomIn);
     connect(w->btnZoomOut, &QPushButton::clicked, w, &Image2DWnd::ZoomOut);
     connect(w->btnRestore, &QPushButton::clicked, w, &Image2DWnd::ZoomFit);
@@ -148,7 +174,8 @@ void ImageWnd::startAcquireOperation()
     if (!image2DWnd)
         return;
     image2DWnd->btnGreyHistogram->setEnabled(true);
-    image2DWnd->btnRecording->setEnabled(true);
+    if (!selected(image2DWnd->btnMultiSave))
+        image2DWnd->btnRecording->setEnabled(true);
     applyStartVisibility(image2DWnd->btnStartGrab->isVisible());
     image2DWnd->btnStartGrab->hide();
     image2DWnd->btnStopGrab->show();
@@ -158,6 +185,10 @@ void ImageWnd::stopAcquireOperation()
 {
     if (!image2DWnd)
         return;
+    if (selected(image2DWnd->btnMultiSave))
+        multiButtonCancelSelected();
+    if (selected(image2DWnd->btnRecording))
+        recordingCancelSelected();
     image2DWnd->btnRecording->setEnabled(false);
     applyStartVisibility(true);
     image2DWnd->btnStopGrab->hide();
@@ -166,6 +197,14 @@ void ImageWnd::stopAcquireOperation()
 void ImageWnd::wndClear()
 {
     if (image2DWnd) {
+        if (selected(image2DWnd->btnGreyHistogram))
+            histogramButtonCancelSelected();
+        if (selected(image2DWnd->btnMultiSave))
+            multiButtonCancelSelected();
+        if (selected(image2DWnd->btnRecording))
+            recordingCancelSelected();
+        if (image2DWnd->btnMeasure->isChecked())
+            image2DWnd->btnMeasure->click();
         delete image2DWnd;
         image2DWnd = nullptr;
     }
@@ -239,6 +278,7 @@ void ImageWnd::showImage(QImage& image, bool isCopy)
         return;
     }
     image2DWnd->showImage(image);
+    feedSavers(image);
     frameShown(image.width(), image.height());
 }
 
@@ -373,6 +413,127 @@ void ImageWnd::roiShape2DChanged(long id)
     roiPosBusy = true;
     service_.SetROIPos(cameraId.toUtf8().toStdString(), int(regionId), int(r.x1), int(r.y1), int(r.x2), int(r.y2));
     roiPosBusy = false;
+}
+
+void ImageWnd::onCrossButtonClicked()
+{
+    QPushButton* b = image2DWnd->btnCross;
+    if (frameWidth < 0 || frameHeight < 0) {
+        b->setChecked(false);
+        return;
+    }
+    KwoImageWnd* v = image2DWnd->view();
+    if (!b->isChecked()) {
+        QString json;
+        v->getCrossLineInfo(json);
+        crossPoint(json, cross_.point);
+    }
+    if (cross_.point.x() == -1)
+        cross_.point = QPoint(frameWidth / 2, frameHeight / 2);
+    cross_.visible = b->isChecked();
+    v->setCrossLineInfo(crossJson(cross_));
+}
+
+void ImageWnd::onGridButtonClicked()
+{
+    QPushButton* b = image2DWnd->btnGrid;
+    if (frameWidth < 0 || frameHeight < 0) {
+        b->setChecked(false);
+        return;
+    }
+    grid_.visible = b->isChecked();
+    image2DWnd->view()->setGridLineInfo(gridJson(grid_));
+}
+
+// The editor goes into a frameless menu under its button; the menu and the editor go when it closes.
+void ImageWnd::popupEditor(QPushButton* button, QWidget* editor)
+{
+    auto* menu = new QMenu(button);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    menu->setAttribute(Qt::WA_TranslucentBackground);
+    menu->setStyleSheet("QMenu{padding:5px; margin:6px; border-radius:5px;}");
+    auto* action = new QWidgetAction(menu);
+    editor->setParent(menu);
+    action->setDefaultWidget(editor);
+    menu->addAction(action);
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void ImageWnd::onCrossConfigButtonClicked()
+{
+    if (!image2DWnd)
+        return;
+    auto* editor = new CrossConfigWidget;
+    QString json;
+    QPoint p;
+    image2DWnd->view()->getCrossLineInfo(json);
+    if (!crossPoint(json, p) || p.isNull())
+        p = cross_.point;
+    editor->setPosXAttr(frameWidth, p.x());
+    editor->setPosYAttr(frameHeight, p.y());
+    editor->setLineWidth(cross_.lineWidth);
+    editor->setColor(cross_.color);
+    editor->wndSize = image2DWnd->getImageWndSize();
+    editor->imageSize = QSize(frameWidth, frameHeight);
+    editor->setCoordinateMode(cross_.mode);
+    auto apply = [this] { image2DWnd->view()->setCrossLineInfo(crossJson(cross_)); };
+    connect(editor, &CrossConfigWidget::coordinateModeChanged, this, [this, apply](int mode) {
+        cross_.mode = mode;
+        apply();
+    });
+    connect(editor, &CrossConfigWidget::posChanged, this, [this, apply](int x, int y) {
+        cross_.point = QPoint(x, y);
+        apply();
+    });
+    connect(editor, &CrossConfigWidget::withChanged, this, [this, apply](int width) {
+        cross_.lineWidth = width;
+        apply();
+    });
+    connect(editor, &CrossConfigWidget::colorChanged, this, [this, apply](const QColor& c) {
+        cross_.color = c;
+        apply();
+    });
+    popupEditor(image2DWnd->btnCrossConfig, editor);
+}
+
+void ImageWnd::onGridConfigButtonClicked()
+{
+    if (!image2DWnd)
+        return;
+    auto* editor = new GridConfigWidget;
+    editor->setLineWidth(grid_.lineWidth);
+    editor->setLineSpace(grid_.gap);
+    editor->setColor(grid_.color);
+    auto apply = [this] { image2DWnd->view()->setGridLineInfo(gridJson(grid_)); };
+    connect(editor, &GridConfigWidget::lineWidthChanged, this, [this, apply](int width) {
+        grid_.lineWidth = width;
+        apply();
+    });
+    connect(editor, &GridConfigWidget::lineSpaceChanged, this, [this, apply](int space) {
+        grid_.gap = space;
+        apply();
+    });
+    connect(editor, &GridConfigWidget::colorChanged, this, [this, apply](const QColor& c) {
+        grid_.color = c;
+        apply();
+    });
+    popupEditor(image2DWnd->btnGridConfig, editor);
+}
+
+void ImageWnd::onMeasureButtonClicked()
+{
+    if (!image2DWnd)
+        return;
+    if (!image2DWnd->btnMeasure->isChecked()) {
+        delete measureDialog;
+        measureDialog = nullptr;
+        return;
+    }
+    measureDialog = new MeasureLengthDialog(this);
+    connect(measureDialog, &CBaseDialog::onCloseButtonClicked, image2DWnd->btnMeasure, &QPushButton::click);
+    measureDialog->show();
+    measureDialog->measureWidget->setMeasurePos(LyxPoint(0, 0), LyxPoint(400, 400));
 }
 
 bool ImageWnd::event(QEvent* e)

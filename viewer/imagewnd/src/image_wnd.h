@@ -1,13 +1,17 @@
 // ImageWnd: one pane of the tiled image window, its title strip, 2D view, AOI rectangle and frame drawing.
 #pragma once
 
+#include "overlay_settings.h"
 #include "visiondata/roi.h"
 
 #include <QFrame>
 #include <QImage>
 #include <QMap>
 #include <QString>
+#include <QTimer>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class ImageWndService;
 class LyxImage;
@@ -19,6 +23,9 @@ class ImageWnd;
 namespace imagewnd {
 
 class Image2DWnd;
+class ImageMultiSaveInfoWidget;
+class SaveImageTool;
+class GreyHistogramDialog;
 
 class ImageWnd : public QFrame {
     Q_OBJECT
@@ -64,6 +71,12 @@ public:
     int getCameraNodeInfo(const QString& name, int& value, int& min, int& max, int& inc);
 
     Image2DWnd* view() const { return image2DWnd; }
+    class MeasureLengthDialog* measuring() const { return measureDialog; }
+    SaveImageTool& saver() const { return *saveTool; }
+    ImageMultiSaveInfoWidget* seriesPanel() const { return multiSaveInfoWidget; }
+    GreyHistogramDialog* histogram() const { return histogramDialog; }
+    // Replaces the folder and file dialogs (tests).
+    std::function<QString(bool folder)> askPath;
     QSize frameSize() const { return { frameWidth, frameHeight }; }
 
     int wndId = 0;
@@ -72,9 +85,24 @@ public:
 signals:
     void wndLayoutTransformTrigger();
     void buttonClick(imagewnd::ImageWnd::ButtonType type);
+    void saveImageStart();
 
 public slots:
+    void singleSave();
+    void multiSave();
+    void recordingClicked();
+    void multiSaveInfoUpdate(unsigned int total, unsigned char usageRate, int dealCount, int discardCount);
+    void onSaveFinish(bool status, QString path);
+    void multiButtonCancelSelected();
+    void recordingCancelSelected();
+    void histogramButtonClicked();
+    void histogramButtonCancelSelected();
     void roiShapeChange(long id);
+    void onCrossButtonClicked();
+    void onGridButtonClicked();
+    void onMeasureButtonClicked();
+    void onCrossConfigButtonClicked();
+    void onGridConfigButtonClicked();
 
 protected:
     bool event(QEvent* e) override;
@@ -88,6 +116,13 @@ private:
     void signalSlotsInit();
     void acceptDrop(QDropEvent* e);
     void frameShown(int width, int height);
+    void feedSavers(const QImage& image);
+    bool chooseFolder(int autoId, int pathId);
+    ImageMultiSaveInfoWidget* makePanel();
+    void showTip(bool ok, const QString& text, const QString& path);
+    void showBox(const QString& text);
+    void popupEditor(QPushButton* button, QWidget* editor);
+    bool selected(QPushButton* b) const;
     void applyStartVisibility(bool visible);
     void startDrag();
     LyxROI rectROI(double x1, double y1, double x2, double y2) const;
@@ -102,8 +137,26 @@ private:
     int frameWidth = -1;
     int frameHeight = -1;
     LyxROI lastRectROI;
+    CrossSettings cross_;
+    GridSettings grid_;
+    class MeasureLengthDialog* measureDialog = nullptr;
     QString cameraId;
     bool titlePressed = false;
+    QTimer intervalTimer;
+    QTimer limitTimer;
+    bool intervalElapsed = false;
+    ImageMultiSaveInfoWidget* multiSaveInfoWidget = nullptr;
+    ImageMultiSaveInfoWidget* recordingInfoWidget = nullptr;
+    QString savePath;
+    bool multiSaveByTime = false;
+    int saveFrameInterval = 0;
+    quint32 saveFrameCounter = 0;
+    bool isMultiSaving = false;
+    bool isRecording = false;
+    bool isHistogramShown = false;
+    GreyHistogramDialog* histogramDialog = nullptr;
+    std::unique_ptr<SaveImageTool> saveTool;
+    std::vector<std::unique_ptr<SaveImageTool>> onceSavers_;
     std::unique_ptr<Ui::ImageWnd> ui;
 };
 

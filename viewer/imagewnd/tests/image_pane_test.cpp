@@ -1,10 +1,22 @@
 // Image pane and 2D view: modes, resolution text, AOI shapes and snapping, read-outs and their throttle.
 #include "aoi_snap.h"
 #include "handoff_fixture.h"
+#include "histogram_widget.h"
 #include "image_2d_wnd.h"
 #include "imageview/kwoimagewnd.h"
+#include "measure_length.h"
+#include "overlay_config_widgets.h"
+#include "save_progress_panel.h"
+#include "save_settings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -154,6 +166,113 @@ TEST(Image2DView, ReadoutTextsAtMostEvery50ms)
 
     EXPECT_EQ(imagewnd::ToStringWithPrecision(1e30, 1).size(), 23u);
     EXPECT_EQ(imagewnd::ToStringWithPrecision(2.5, 3), "2.500");
+}
+
+} // namespace
+
+namespace {
+
+using namespace imagewnd_test;
+using imagewnd::ImageWnd;
+
+TEST(ImagePaneTools, CrossAndGridWaitForTheFirstFrameMeasuringOpensAndCloses)
+{
+    PaneFixture f;
+    auto* v = f.pane->view();
+    v->btnCross->click();
+    EXPECT_FALSE(v->btnCross->isChecked()) << "no frame yet";
+    v->btnGrid->click();
+    EXPECT_FALSE(v->btnGrid->isChecked());
+    f.pane->showImage(f.frame, false);
+    v->btnCross->click();
+    EXPECT_TRUE(v->btnCross->isChecked());
+    QString json;
+    v->view()->getCrossLineInfo(json);
+    QPoint p;
+    ASSERT_TRUE(imagewnd::crossPoint(json, p));
+    EXPECT_EQ(p, QPoint(640, 512));
+
+    v->btnMeasure->click();
+    ASSERT_NE(f.pane->measuring(), nullptr);
+    EXPECT_EQ(f.pane->measuring()->measureWidget->findChild<QLabel*>("labelCLength")->text(), "565.685");
+    emit f.pane->measuring()->onCloseButtonClicked();
+    EXPECT_EQ(f.pane->measuring(), nullptr);
+    v->btnMeasure->click();
+    f.pane->setMode(ImageWnd::Image2DMode); // a new view ends measuring
+    EXPECT_EQ(f.pane->measuring(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using namespace imagewnd_test;
+
+TEST(ImagePaneSaving, SeriesByFramesTakesEveryThirdFrameIntoTheCamerasFolder)
+{
+    PaneFixture f;
+    QTemporaryDir dir;
+    f.service.params = { { imagewnd::kImagePathAuto, "1" }, { imagewnd::kImagePath, dir.path().toStdString() },
+        { imagewnd::kImagePrefix, "S" }, { imagewnd::kImageNameRule, "2" }, { imagewnd::kImageFormat, "4" }, { 6, "0" },
+        { 7, "2" } };
+    f.pane->showImage(f.frame, false);
+    f.pane->view()->btnMultiSave->click();
+    ASSERT_NE(f.pane->seriesPanel(), nullptr);
+    for (int i = 0; i < 7; ++i) {
+        QImage frame(8, 2, QImage::Format_Grayscale8);
+        frame.fill(uint(i));
+        f.pane->showImage(frame, false);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.pane->seriesPanel()->lbDealCount->text().endsWith(" 3"); }, 5000));
+    f.pane->view()->btnMultiSave->click();
+    EXPECT_EQ(f.pane->seriesPanel(), nullptr);
+    const QString folder = dir.path() + "/A";
+    ASSERT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList { "S_0.raw", "S_1.raw", "S_2.raw" }));
+    for (int n = 0; n < 3; ++n) {
+        QFile file(QString("%1/S_%2.raw").arg(folder).arg(n));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.read(1).at(0), char(n * 3)) << "file " << n;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImagePaneTools, HistogramDialogFollowsTheShownFrames)
+{
+    PaneFixture f;
+    f.pane->showImage(f.frame, false);
+    f.pane->startAcquireOperation();
+    f.pane->view()->btnGreyHistogram->click();
+    ASSERT_NE(f.pane->histogram(), nullptr);
+    QImage frame(16, 8, QImage::Format_Grayscale8);
+    frame.fill(77);
+    f.pane->showImage(frame, false);
+    QTableWidget* table = f.pane->histogram()->histogramWidget->tableWidget;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 1; }, 5000));
+    EXPECT_EQ(table->item(0, 3)->text(), "77");
+    f.pane->view()->btnGreyHistogram->click();
+    EXPECT_EQ(f.pane->histogram(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImagePaneTools, GridEditorChangesReachTheView)
+{
+    PaneFixture f;
+    f.pane->showImage(f.frame, false);
+    f.pane->view()->btnGrid->click();
+    f.pane->view()->btnGridConfig->click();
+    auto* editor = f.pane->findChild<imagewnd::GridConfigWidget*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->spinBoxLineSpace->value(), 24);
+    editor->spinBoxLineSpace->setValue(40);
+    QString json;
+    f.pane->view()->view()->getGridLineInfo(json);
+    EXPECT_TRUE(json.contains("\"gap\":40")) << json.toStdString();
 }
 
 } // namespace

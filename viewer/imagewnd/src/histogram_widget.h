@@ -1,0 +1,69 @@
+// GreyHistogramWidget and its dialog: the plot and statistics table of a pane's frames, with view and ROI editors.
+#pragma once
+
+#include "calculate_grey_thread.h"
+#include "dialogkit/cbasedialog.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace imagewnd {
+
+class HistogramPlot;
+
+class GreyHistogramWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit GreyHistogramWidget(QWidget* parent = nullptr);
+    ~GreyHistogramWidget() override;
+
+    void appendQImage(const QImage& frame);
+    void setImageInfo(quint32 width, quint32 height);
+    void setMeasurePos(quint32 x, quint32 y);
+    void setMeasureROI(quint32 centerX, quint32 centerY, quint32 width, quint32 height);
+    void retranslate();
+    void setGreyMode(bool grey);
+
+    CalculateGreyThread calculateThread;
+    HistogramPlot* histogramPlot;
+    QComboBox* comboBoxSelectView;
+    QCheckBox *checkBoxRed, *checkBoxGreen, *checkBoxBlue;
+    QPushButton *btnZoomIn, *btnZoomOut, *btnRestore, *btnGlobalROI, *btnLocalROI, *btnConfirm, *btnCancel;
+    QSpinBox *spinBoxCenterX, *spinBoxCenterY, *spinBoxWidth, *spinBoxHeight, *spinBoxPosX, *spinBoxPosY;
+    QTableWidget* tableWidget;
+
+signals:
+    void selectROIShape(bool isGlobal);
+    void viewChanged(int index);
+    void ROIChanged(quint32 centerX, quint32 centerY, quint32 width, quint32 height);
+    void PosChanged(quint32 posX, quint32 posY);
+    void quitHistogramWidt();
+
+public slots:
+    void showCalculateData(
+        imagewnd::GreyLists red, imagewnd::GreyLists green, imagewnd::GreyLists blue, imagewnd::GreyLists calResult);
+    void selectViewChanged(int index);
+
+private:
+    void applyRoi();
+
+    quint32 imageWidth = 0, imageHeight = 0;
+    bool isGlobalROI = true;
+};
+
+class GreyHistogramDialog : public CBaseDialog {
+    Q_OBJECT
+public:
+    explicit GreyHistogramDialog(QWidget* parent = nullptr);
+    ~GreyHistogramDialog() override;
+    void centerWidget(QWidget* contentArea) override;
+
+    GreyHistogramWidget* histogramWidget;
+};
+
+} // namespace imagewnd

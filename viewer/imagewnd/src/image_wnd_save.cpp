@@ -1,0 +1,302 @@
+// The pane's save commands: folders, single saves, series and recordings, their panels and results.
+#include "dialogkit/cmessagebox.h"
+#include "dialogkit/coperationtipwidget.h"
+#include "histogram_widget.h"
+#include "image_2d_wnd.h"
+#include "image_wnd.h"
+#include "imagewnd/image_wnd_service.h"
+#include "save_image_tool.h"
+#include "save_progress_panel.h"
+#include "save_settings.h"
+#include "ui_image_wnd.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QVariant>
+
+namespace imagewnd {
+
+namespace {
+
+constexpr int kCameraFrameRate = 12;
+enum SeriesSettingId { kStrategy = 6, kIntervalFrames = 7, kIntervalTime = 8, kTimeLimitEnable = 9, kTimeLimit = 10 };
+
+void setSelected(QPushButton* b, bool on, const char* folder)
+{
+    b->setProperty("SelectedStatus", on);
+    b->setStyleSheet(on ? QString("image: url(:/Resource/icons/%1/hover.png);").arg(folder) : QString());
+}
+
+} // namespace
+
+bool ImageWnd::selected(QPushButton* b) const
+{
+    return b->property("SelectedStatus").toBool();
+}
+
+void ImageWnd::feedSavers(const QImage& image)
+{
+    if (isMultiSaving) {
+        if (multiSaveByTime) {
+            if (intervalElapsed)
+                saveTool->appendSaveImage(image);
+            intervalElapsed = false;
+        } else {
+            if (seriesTakes(saveFrameCounter, saveFrameInterval))
+                saveTool->appendSaveImage(image);
+            ++saveFrameCounter;
+        }
+    }
+    if (isRecording) {
+        saveTool->appendSaveImage(image);
+        intervalElapsed = false;
+    }
+    if (isHistogramShown && histogramDialog)
+        histogramDialog->histogramWidget->appendQImage(image.copy());
+}
+
+void ImageWnd::histogramButtonClicked()
+{
+    if (!image2DWnd)
+        return;
+    if (selected(image2DWnd->btnGreyHistogram)) {
+        histogramButtonCancelSelected();
+        return;
+    }
+    histogramDialog = new GreyHistogramDialog(this);
+    histogramDialog->setAttribute(Qt::WA_DeleteOnClose);
+    GreyHistogramWidget* panel = histogramDialog->histogramWidget;
+    panel->setImageInfo(quint32(std::max(frameWidth, 0)), quint32(std::max(frameHeight, 0)));
+    connect(panel, &GreyHistogramWidget::quitHistogramWidt, this, &ImageWnd::histogramButtonCancelSelected);
+    connect(histogramDialog, &CBaseDialog::onCloseButtonClicked, this, &ImageWnd::histogramButtonCancelSelected);
+    setSelected(image2DWnd->btnGreyHistogram, true, "greyHistogram");
+    isHistogramShown = true;
+    histogramDialog->resize(620, 640);
+    histogramDialog->show();
+}
+
+void ImageWnd::histogramButtonCancelSelected()
+{
+    if (image2DWnd)
+        setSelected(image2DWnd->btnGreyHistogram, false, "greyHistogram");
+    isHistogramShown = false;
+    if (histogramDialog)
+        histogramDialog->close();
+    histogramDialog = nullptr;
+}
+
+void ImageWnd::showBox(const QString& text)
+{
+    CMessageBox box(tr("Info"), text, CMessageBox::MessageLevel(0), this);
+    box.exec();
+}
+
+void ImageWnd::showTip(bool ok, const QString& text, const QString& path)
+{
+    auto* tip = new COperationTipWidget(this);
+    QPixmap pixmap(ok ? ":/Resource/icons/tipStatus/right.png" : ":/Resource/icons/tipStatus/error.png");
+    tip->setPixmap(pixmap);
+    tip->setText(text);
+    if (ok)
+        tip->setLinkInfo(tr("View"), path);
+    tip->show();
+    QTimer::singleShot(1500, this, [tip] { emit tip->closeTip(); });
+}
+
+// The series or recording folder: the automatic one or a chosen one, with the camera's own folder under it.
+bool ImageWnd::chooseFolder(int autoId, int pathId)
+{
+    QString base;
+    if (service_.GetParamterInfo(autoId) == "1") {
+        base = QString::fromUtf8(service_.GetParamterInfo(pathId).c_str());
+        if (!QDir(base).exists()) {
+            showBox(tr("Dir is not exist"));
+            return false;
+        }
+    } else {
+        base = askPath
+            ? askPath(true)
+            : QFileDialog::getExistingDirectory(nullptr, tr("Select a folder"), QString(), QFileDialog::ShowDirsOnly);
+        if (base.isEmpty())
+            return false;
+    }
+    // The id comes from the device: it names one folder under the base and nothing else.
+    const QString folder = cameraFolder(base, ui->lbImageWndTitle->text());
+    if (folder.isEmpty() || (!QDir(folder).exists() && !QDir().mkdir(folder))) {
+        showBox(tr("Create dir failed!"));
+        return false;
+    }
+    savePath = folder;
+    return true;
+}
+
+ImageMultiSaveInfoWidget* ImageWnd::makePanel()
+{
+    auto* panel = new ImageMultiSaveInfoWidget(image2DWnd->wdg2DImageWnd);
+    panel->resize(200, 200);
+    panel->move(image2DWnd->wdg2DImageWnd->width() - 200, 0);
+    panel->show();
+    return panel;
+}
+
+void ImageWnd::singleSave()
+{
+    if (!image2DWnd)
+        return;
+    SaveImageTool* saver = saveTool.get();
+    if (selected(image2DWnd->btnMultiSave) || selected(image2DWnd->btnRecording)) {
+        // A running series or recording keeps its saver: this picture gets one of its own.
+        onceSavers_.push_back(std::make_unique<SaveImageTool>(service_));
+        saver = onceSavers_.back().get();
+        connect(this, &ImageWnd::saveImageStart, saver, &SaveImageTool::saveAction);
+        connect(saver, &SaveImageTool::saveFinish, this, &ImageWnd::onSaveFinish);
+        saver->setSaveOnceQuit();
+    }
+    if (service_.GetParamterInfo(kImagePathAuto) == "1") {
+        const QString folder = QString::fromUtf8(service_.GetParamterInfo(kImagePath).c_str());
+        if (!QDir(folder).exists()) {
+            showBox(tr("Dir is not exist"));
+            return;
+        }
+        savePath = folder;
+        saver->setTarget(folder);
+    } else {
+        const QString file = askPath ? askPath(false)
+                                     : QFileDialog::getSaveFileName(this, tr("Save File"), "image",
+                                         tr("Bitmap (*.bmp);;Jpg (*.jpg);;Png (*.png);;TIFF (*.tif);;RAW (*.raw)"));
+        if (file.isEmpty())
+            return;
+        saver->setTarget(file);
+    }
+    saver->setSaveMode(SaveImageTool::SaveSingle);
+    saver->threadStart();
+    QImage shown;
+    image2DWnd->getImage(&shown);
+    saver->appendSaveImage(shown);
+    emit saveImageStart();
+}
+
+void ImageWnd::multiSave()
+{
+    if (!image2DWnd)
+        return;
+    if (selected(image2DWnd->btnMultiSave)) {
+        intervalTimer.stop();
+        limitTimer.stop();
+        multiButtonCancelSelected();
+        return;
+    }
+    if (!chooseFolder(kImagePathAuto, kImagePath))
+        return;
+    auto number = [&](int id) { return leadingInt(service_.GetParamterInfo(id), 0); };
+    if (service_.GetParamterInfo(kStrategy) == "1") {
+        multiSaveByTime = true;
+        intervalTimer.start(std::max(number(kIntervalTime), 1) * 1000);
+        if (number(kTimeLimitEnable) != 0)
+            limitTimer.start(std::max(number(kTimeLimit), 1) * 1000);
+        else
+            limitTimer.stop();
+        saveTool->setCountLimitOff(true);
+    } else {
+        multiSaveByTime = false;
+        saveFrameInterval = std::max(number(kIntervalFrames), 0);
+        saveTool->setCountLimitOff(false);
+    }
+    if (!multiSaveInfoWidget)
+        multiSaveInfoWidget = makePanel();
+    setSelected(image2DWnd->btnMultiSave, true, "multiSave");
+    image2DWnd->btnRecording->setEnabled(false);
+    isMultiSaving = true;
+    saveFrameCounter = 0;
+    saveTool->setTarget(savePath);
+    saveTool->setSaveMode(SaveImageTool::SaveMulti);
+    saveTool->threadStart();
+    emit saveImageStart();
+}
+
+void ImageWnd::recordingClicked()
+{
+    if (!image2DWnd)
+        return;
+    if (selected(image2DWnd->btnRecording)) {
+        recordingCancelSelected();
+        return;
+    }
+    if (std::atof(service_.GetCameraInfo(cameraId.toUtf8().toStdString(), kCameraFrameRate).c_str()) <= 0) {
+        showBox(tr("Recording failure, current frame rate is zero."));
+        return;
+    }
+    if (!chooseFolder(kVideoPathAuto, kVideoPath))
+        return;
+    if (!recordingInfoWidget) {
+        recordingInfoWidget = makePanel();
+        recordingInfoWidget->setVideoRecordMode();
+    }
+    setSelected(image2DWnd->btnRecording, true, "recording");
+    image2DWnd->btnMultiSave->setEnabled(false);
+    isRecording = true;
+    saveTool->setCameraId(cameraId);
+    saveTool->setTarget(savePath);
+    saveTool->setSaveMode(SaveImageTool::SaveVideo);
+    saveTool->threadStart();
+    emit saveImageStart();
+}
+
+void ImageWnd::multiButtonCancelSelected()
+{
+    if (image2DWnd) {
+        setSelected(image2DWnd->btnMultiSave, false, "multiSave");
+        image2DWnd->btnRecording->setEnabled(!image2DWnd->btnStartGrab->isVisible());
+    }
+    delete multiSaveInfoWidget;
+    multiSaveInfoWidget = nullptr;
+    isMultiSaving = false;
+    saveFrameCounter = 0;
+    saveTool->threadStop();
+}
+
+void ImageWnd::recordingCancelSelected()
+{
+    if (image2DWnd) {
+        setSelected(image2DWnd->btnRecording, false, "recording");
+        image2DWnd->btnMultiSave->setEnabled(true);
+    }
+    delete recordingInfoWidget;
+    recordingInfoWidget = nullptr;
+    isRecording = false;
+    saveTool->threadStop();
+}
+
+void ImageWnd::multiSaveInfoUpdate(unsigned int total, unsigned char usageRate, int dealCount, int discardCount)
+{
+    ImageMultiSaveInfoWidget* panel = multiSaveInfoWidget ? multiSaveInfoWidget : recordingInfoWidget;
+    if (!panel)
+        return;
+    if (panel == multiSaveInfoWidget)
+        panel->setTotalCount(total);
+    panel->setCacheUsageRate(usageRate);
+    panel->setHasDealCount(unsigned(dealCount));
+    panel->setDiscardCount(unsigned(discardCount));
+}
+
+void ImageWnd::onSaveFinish(bool status, QString path)
+{
+    auto* saver = qobject_cast<SaveImageTool*>(sender());
+    if (saver && saver != saveTool.get()) {
+        showTip(status, status ? tr("Picture saved.") : tr("Picture saving failure!"), path);
+        // The once-only saver has ended its thread; it goes with the next event round.
+        QTimer::singleShot(0, this,
+            [this, saver] { std::erase_if(onceSavers_, [saver](const auto& s) { return s.get() == saver; }); });
+        return;
+    }
+    if (image2DWnd && selected(image2DWnd->btnMultiSave)) {
+        multiButtonCancelSelected();
+        if (image2DWnd->btnStartGrab->isHidden())
+            emit buttonClick(StopGrabButton);
+    }
+    showTip(status, status ? tr("Picture saved.") : tr("Picture saving failure!"), path);
+}
+
+} // namespace imagewnd

@@ -1,0 +1,80 @@
+// SaveImageTool: a pane's saver, writing pictures, series and recordings on a thread of its own.
+#pragma once
+
+#include "save_settings.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QWaitCondition>
+#include <functional>
+#include <memory>
+
+class ImageWndService;
+class LyxImage;
+class QThread;
+
+namespace imagewnd {
+
+class SaveImageTool : public QObject {
+    Q_OBJECT
+public:
+    enum SaveMode { SaveSingle = 0, SaveMulti = 1, SaveVideo = 2 };
+    using Clock = std::function<QDateTime()>;
+
+    explicit SaveImageTool(ImageWndService& service, QObject* parent = nullptr);
+    ~SaveImageTool() override;
+
+    void appendSaveImage(const QImage& picture);
+    void setSaveMode(SaveMode mode) { saveMode = mode; }
+    void setSaveOnceQuit() { onceOnly = true; }
+    void setCountLimitOff(bool off) { countLimitOff = off; }
+    void setTarget(const QString& target) { target_ = target; }
+    void setCameraId(const QString& id) { cameraId_ = id; }
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+    // Snapshots the settings and starts (or wakes) the thread; the run begins with saveAction.
+    void threadStart();
+    void threadStop();
+    bool isRun();
+    int queued();
+    quint32 queueLimit();
+
+signals:
+    void saveInfoUpdate(unsigned int total, unsigned char usageRate, int dealCount, int discardCount);
+    void saveFinish(bool saveSuccess, QString saveFullName);
+
+public slots:
+    void saveAction();
+
+private:
+    struct Run;
+    bool writePicture(const QImage& picture, Run& run);
+    bool writeVideoFrame(const QImage& picture, Run& run);
+    void finishRun(Run& run);
+
+    ImageWndService& service_;
+    SaveMode saveMode = SaveSingle;
+    bool onceOnly = false;
+    bool countLimitOff = false;
+    QString target_;
+    QString cameraId_;
+    Clock clock_;
+
+    QMutex lock_;
+    QWaitCondition wake_;
+    QList<QImage> pictures_;
+    SaveSettings settings_;
+    quint32 total_ = 0, usageRate_ = 0, processed_ = 0, discarded_ = 0;
+    quint32 videoIndex_ = 0;
+    bool entered_ = false;
+    bool startRequested_ = false;
+    bool stopPending_ = false;
+    bool quit_ = false;
+    QString lastFullName_;
+    std::unique_ptr<QThread> thread_;
+};
+
+} // namespace imagewnd

@@ -1,0 +1,43 @@
+// Review screenshots of the image window's histogram dialog and save progress panel on a real display.
+#include "guitest/screenshot.h"
+#include "histogram_widget.h"
+#include "save_progress_panel.h"
+
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ImageWndScreenshots, HistogramDialog)
+{
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    imagewnd::GreyHistogramDialog dialog;
+    dialog.resize(620, 640);
+    dialog.move(100, 100);
+    dialog.show();
+    // A colour gradient, so every graph and table row has something to show.
+    QImage frame(256, 64, QImage::Format_RGB888);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            frame.setPixelColor(x, y, QColor(x, (x + y * 3) % 256, 255 - x / 2));
+    dialog.histogramWidget->setImageInfo(256, 64);
+    dialog.histogramWidget->appendQImage(frame);
+    ASSERT_TRUE(lyx::guitest::waitUntil([&] { return dialog.histogramWidget->tableWidget->rowCount() == 3; }, 5000));
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(dialog, "imagewnd_histogram_dialog").isEmpty());
+}
+
+TEST(ImageWndScreenshots, SaveProgressPanel)
+{
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    imagewnd::ImageMultiSaveInfoWidget panel;
+    panel.setTotalCount(42);
+    panel.setCacheUsageRate(25);
+    panel.setHasDealCount(40);
+    panel.setDiscardCount(2);
+    panel.move(100, 100);
+    panel.show();
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(panel, "imagewnd_save_panel").isEmpty());
+}
+
+} // namespace

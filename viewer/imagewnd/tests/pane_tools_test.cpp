@@ -1,0 +1,101 @@
+// Pane tools: the cross and grid texts, reading the view's cross point, the measured lengths.
+#include "measure_length.h"
+#include "overlay_config_widgets.h"
+#include "overlay_settings.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OverlaySettings, CrossAndGridTexts)
+{
+    imagewnd::CrossSettings cross;
+    cross.visible = true;
+    cross.point = { 640, 512 };
+    EXPECT_EQ(imagewnd::crossJson(cross),
+        R"({"circleRadius":15,"color":"165,42,42,255","emphasisColor":"255,255,0,255","emphasisLength":20,)"
+        R"("lineWidth":2,"mode":1,"point":"640,512","visible":true})");
+    imagewnd::GridSettings grid;
+    grid.visible = true;
+    EXPECT_EQ(imagewnd::gridJson(grid), R"({"color":"20,255,255,255","gap":24,"lineWidth":2,"visible":true})");
+
+    QPoint p;
+    EXPECT_TRUE(imagewnd::crossPoint(R"({"point":"12,34"})", p));
+    EXPECT_EQ(p, QPoint(12, 34));
+    for (const char* bad : { "[1]", "{\"point\":\"1,2,3\"}", "{\"point\":\"a,2\"}", "not json" })
+        EXPECT_FALSE(imagewnd::crossPoint(bad, p)) << bad;
+}
+
+TEST(MeasureLength, LengthsAndTexts)
+{
+    imagewnd::MeasureLengthWidget widget;
+    widget.setMeasurePos({ 0, 0 }, { 400, 400 });
+    EXPECT_EQ(widget.labelStartPoint->text(), "(0, 0)");
+    EXPECT_EQ(widget.labelStopPoint->text(), "(400, 400)");
+    EXPECT_EQ(widget.labelHLength->text(), "400");
+    EXPECT_EQ(widget.labelVLength->text(), "400");
+    EXPECT_EQ(widget.labelCLength->text(), "565.685");
+
+    widget.lineEdit->setText("2.5");
+    widget.setMeasurePos({ 13, 24 }, { 10.5, 20.25 });
+    EXPECT_EQ(widget.labelStopPoint->text(), "(10.5, 20.25)");
+    EXPECT_EQ(widget.labelHLength->text(), "6.25");
+    // The pixel length alone changes nothing until "Set".
+    widget.lineEdit->setText("x");
+    EXPECT_EQ(widget.labelHLength->text(), "6.25");
+    widget.pushButton->click();
+    EXPECT_EQ(widget.labelCLength->text(), "0");
+
+    const imagewnd::MeasuredLengths big = imagewnd::measureLengths({ 0, 0 }, { 1234567, 0 }, 1);
+    EXPECT_EQ(QString::number(big.horizontal, 'g', 6), "1.23457e+06");
+}
+
+} // namespace
+
+namespace {
+
+TEST(OverlayEditors, SettersAreSilentUserChangesAreReported)
+{
+    imagewnd::CrossConfigWidget cross;
+    QSignalSpy pos(&cross, &imagewnd::CrossConfigWidget::posChanged);
+    QSignalSpy mode(&cross, &imagewnd::CrossConfigWidget::coordinateModeChanged);
+    cross.setPosXAttr(1280, 640);
+    cross.setPosYAttr(1024, 512);
+    cross.setLineWidth(40);
+    cross.setColor(QColor(165, 42, 42));
+    EXPECT_TRUE(pos.isEmpty());
+    EXPECT_EQ(cross.spinBoxWidth->value(), 30);
+    EXPECT_EQ(cross.btnColor->styleSheet(), "background-color: rgb(165,42,42);");
+
+    cross.wndSize = { 600, 400 };
+    cross.imageSize = { 1280, 1024 };
+    cross.setCoordinateMode(0); // the window's range clamps the position, which is reported
+    ASSERT_EQ(mode.size(), 1);
+    EXPECT_EQ(mode[0].at(0).toInt(), 0);
+    EXPECT_EQ(cross.spinBoxPosX->maximum(), 600);
+    EXPECT_EQ(cross.spinBoxPosX->toolTip(), "0-600");
+    ASSERT_FALSE(pos.isEmpty());
+    EXPECT_EQ(pos.last().at(0).toInt(), 600);
+    EXPECT_EQ(pos.last().at(1).toInt(), 400);
+    pos.clear();
+    cross.btnCenter->click();
+    ASSERT_EQ(pos.size(), 2);
+    EXPECT_EQ(pos[0].at(0).toInt(), 300);
+    EXPECT_EQ(pos[1].at(1).toInt(), 200);
+
+    imagewnd::GridConfigWidget grid;
+    QSignalSpy space(&grid, &imagewnd::GridConfigWidget::lineSpaceChanged);
+    grid.setLineSpace(5);
+    EXPECT_EQ(grid.spinBoxLineSpace->value(), 10);
+    EXPECT_TRUE(space.isEmpty());
+    grid.spinBoxLineSpace->setValue(24);
+    ASSERT_EQ(space.size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+// Saving: the queue limit, naming rules, raw layout, levels, recordings read back, no overwriting, folders.
+#include "fakes.h"
+#include "save_image_tool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <opencv2/videoio.hpp>
+
+namespace {
+
+using imagewnd::SaveImageTool;
+using namespace imagewnd_test;
+
+const QDateTime kTime(QDate(2024, 3, 5), QTime(14, 7, 9, 42));
+
+QImage colourPicture(int w = 5, int h = 3)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    image.fill(QColor(10, 20, 30));
+    return image;
+}
+
+struct SaverFixture : ::testing::Test {
+    FakeService service;
+    QTemporaryDir dir;
+    std::unique_ptr<SaveImageTool> saver = std::make_unique<SaveImageTool>(service);
+
+    SaverFixture()
+    {
+        saver->setClock([] { return kTime; });
+        saver->setTarget(dir.path());
+        service.params[imagewnd::kImagePathAuto] = "1";
+        service.params[imagewnd::kImagePrefix] = "PIC";
+    }
+    // Starts a run and waits for its finish notice.
+    QList<QVariant> run(SaveImageTool::SaveMode mode, const QList<QImage>& pictures, bool stop = false)
+    {
+        QSignalSpy finished(saver.get(), &SaveImageTool::saveFinish);
+        std::atomic<int> written { 0 };
+        auto counting = QObject::connect(
+            saver.get(), &SaveImageTool::saveInfoUpdate, saver.get(),
+            [&](unsigned, unsigned char, int processed, int) { written = processed; }, Qt::DirectConnection);
+        saver->setSaveMode(mode);
+        saver->threadStart();
+        for (const QImage& p : pictures)
+            saver->appendSaveImage(p);
+        QMetaObject::invokeMethod(saver.get(), "saveAction", Qt::QueuedConnection);
+        if (stop) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return written == pictures.size(); }, 5000));
+            saver->threadStop();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000));
+        QObject::disconnect(counting);
+        return finished.isEmpty() ? QList<QVariant>() : finished.first();
+    }
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+};
+
+TEST_F(SaverFixture, QueueHoldsNineAndDiscardsTheTenth)
+{
+    QSignalSpy info(saver.get(), &SaveImageTool::saveInfoUpdate);
+    for (int i = 0; i < 10; ++i)
+        saver->appendSaveImage(colourPicture());
+    EXPECT_EQ(saver->queued(), 9);
+    ASSERT_EQ(info.size(), 10);
+    EXPECT_EQ(info[8].at(1).toInt(), 100); // accepted into a queue of 8
+    EXPECT_EQ(info[9].at(1).toInt(), 100);
+    EXPECT_EQ(info[9].at(3).toInt(), 1);
+    saver->threadStop();
+    info.clear();
+    saver->appendSaveImage(colourPicture());
+    EXPECT_TRUE(info.isEmpty()) << "a stop is pending";
+    // A limit of 0 in the settings would leave no room: it counts as 1.
+    service.params[imagewnd::kQueueLimit] = "0";
+    saver->threadStart();
+    EXPECT_EQ(saver->queueLimit(), 1u);
+}
+
+TEST_F(SaverFixture, NamingRules)
+{
+    imagewnd::SaveSettings s;
+    s.prefix = "PIC";
+    EXPECT_EQ(imagewnd::pictureName(s, kTime, 0), "PIC_2024-03-05 14-07-09.042_0.bmp");
+    s.nameRule = 1;
+    s.format = 1;
+    EXPECT_EQ(imagewnd::pictureName(s, kTime, 4), "PIC_2024-03-05 14-07-09.042.png");
+    s.nameRule = 2;
+    s.format = 9;
+    EXPECT_EQ(imagewnd::pictureName(s, kTime, 0), "PIC_0.bmp");
+    s.nameRule = 7; // an edited configuration file: rule 0, not the last name
+    s.format = 4;
+    EXPECT_EQ(imagewnd::pictureName(s, kTime, 3), "PIC_2024-03-05 14-07-09.042_3.raw");
+
+    s.videoPrefix = "VID";
+    quint32 index = 0;
+    s.videoNameRule = "1";
+    EXPECT_EQ(imagewnd::videoName(s, kTime, index), "VID_2024-03-05 14-07-09.042.avi");
+    EXPECT_EQ(index, 0u);
+    s.videoNameRule = "x";
+    s.videoRaw = true;
+    EXPECT_EQ(imagewnd::videoName(s, kTime, index), "VID_0.raw");
+    EXPECT_EQ(index, 1u);
+
+    EXPECT_EQ(imagewnd::saveLevel(26), 8);
+    EXPECT_EQ(imagewnd::saveLevel(100), 0);
+    EXPECT_EQ(imagewnd::leadingInt("1.00"), 1);
+    EXPECT_EQ(imagewnd::leadingInt("", 8), 8);
+    for (auto [counter, taken] : { std::pair { 0u, true }, { 1u, false }, { 2u, false }, { 3u, true }, { 6u, true } })
+        EXPECT_EQ(imagewnd::seriesTakes(counter, 2), taken) << counter;
+    EXPECT_TRUE(imagewnd::seriesTakes(5, 0));
+    EXPECT_TRUE(imagewnd::seriesTakes(5, -1));
+}
+
+TEST_F(SaverFixture, RawPictureIsStepTimesHeightInBlueGreenRed)
+{
+    service.params[imagewnd::kImageNameRule] = "2";
+    service.params[imagewnd::kImageFormat] = "4";
+    const QList<QVariant> done = run(SaveImageTool::SaveSingle, { colourPicture(5, 3) });
+    ASSERT_FALSE(done.isEmpty());
+    EXPECT_TRUE(done.at(0).toBool());
+    EXPECT_EQ(done.at(1).toString(), dir.path() + "/PIC_0.raw");
+    QFile file(dir.path() + "/PIC_0.raw");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.size(), 5 * 3 * 3);
+    EXPECT_EQ(bytes.left(3), QByteArray("\x1e\x14\x0a", 3));
+
+    // Rule 2 starts again at 0 every run: the file that exists is kept and the new one gets a free name.
+    const QList<QVariant> again = run(SaveImageTool::SaveSingle, { colourPicture(5, 3) });
+    EXPECT_EQ(again.at(1).toString(), dir.path() + "/PIC_0_1.raw");
+    EXPECT_EQ(files(), (QStringList { "PIC_0.raw", "PIC_0_1.raw" }));
+}
+
+TEST_F(SaverFixture, SeriesEndsOnTheCountLimitAndReportsFailedWrites)
+{
+    service.params[imagewnd::kImageNameRule] = "2";
+    service.params[imagewnd::kImageFormat] = "1";
+    service.params[imagewnd::kMultiLimitEnable] = "1";
+    service.params[imagewnd::kMultiLimitNumber] = "3";
+    const QList<QVariant> done = run(SaveImageTool::SaveMulti, { colourPicture(), colourPicture(), colourPicture() });
+    EXPECT_TRUE(done.at(0).toBool());
+    EXPECT_EQ(files(), (QStringList { "PIC_0.png", "PIC_1.png", "PIC_2.png" }));
+
+    // A folder that cannot be written: the run reports failure although it processed pictures.
+    saver->setTarget(dir.path() + "/missing");
+    const QList<QVariant> failed = run(SaveImageTool::SaveMulti, { colourPicture(), colourPicture(), colourPicture() });
+    EXPECT_FALSE(failed.at(0).toBool());
+}
+
+TEST_F(SaverFixture, RecordingReadsBackAsMotionJpegWithEveryFrame)
+{
+    service.params[imagewnd::kVideoPrefix] = "VID";
+    service.params[imagewnd::kVideoNameRule] = "2";
+    service.params[imagewnd::kVideoRateMode] = "1";
+    service.params[imagewnd::kVideoRate] = "10";
+    QList<QImage> frames;
+    for (int i = 0; i < 5; ++i)
+        frames << colourPicture(64, 48);
+    const QList<QVariant> done = run(SaveImageTool::SaveVideo, frames, true);
+    ASSERT_FALSE(done.isEmpty());
+    EXPECT_TRUE(done.at(0).toBool());
+    const QString path = dir.path() + "/VID_0.avi";
+    EXPECT_EQ(done.at(1).toString(), path);
+    cv::VideoCapture video(path.toStdString(), cv::CAP_OPENCV_MJPEG);
+    ASSERT_TRUE(video.isOpened());
+    const int fourcc = int(video.get(cv::CAP_PROP_FOURCC));
+    EXPECT_EQ(fourcc, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'));
+    EXPECT_EQ(video.get(cv::CAP_PROP_FRAME_WIDTH), 64);
+    EXPECT_EQ(video.get(cv::CAP_PROP_FRAME_HEIGHT), 48);
+    int count = 0;
+    cv::Mat frame;
+    while (video.read(frame))
+        ++count;
+    EXPECT_EQ(count, 5) << "the frame that opened the file is recorded too";
+}
+
+TEST(SaveFolders, CameraIdIsOneSafeFolderUnderTheBase)
+{
+    EXPECT_EQ(imagewnd::cameraFolder("/data/shots", "bench(SN1)"), "/data/shots/bench(SN1)");
+    EXPECT_EQ(imagewnd::cameraFolder("/data/shots", "../../etc"), "/data/shots/.._.._etc");
+    EXPECT_EQ(imagewnd::cameraFolder("/data/shots", ".."), "/data/shots/camera");
+    EXPECT_EQ(imagewnd::cameraFolder("/data/shots/", "a/b\\c"), "/data/shots/a_b_c");
+}
+
+} // namespace
