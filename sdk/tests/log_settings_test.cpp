@@ -138,9 +138,15 @@ TEST_F(LogSettings, HandleOperationsHandTheirCallsToTheLibrarysLog)
     EXPECT_EQ(empty.Open(nullptr), 100100001);
     EXPECT_EQ(empty.SetGrabTimeout(300), 100100001);
     EXPECT_TRUE(empty.IsOpen() == false);
+    LYXSDK::LyxNode node;
+    EXPECT_EQ(node.SetInt(5), 100100001);
+    LYXSDK::LyxCameraAttribute attribute;
+    EXPECT_FALSE(attribute.IsNetSegmentConsistent());
     LYXSDK::m_logSystem.flush();
     const std::vector<std::string> lines = LogLines();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_NE(lines[3].find("API: LyxNode::SetInt, nodename: , [in]val: 5, return: 100100001 ."), std::string::npos);
+    EXPECT_NE(lines[4].find("API: LyxCameraAttribute::IsNetSegmentConsistent, return: false ."), std::string::npos);
     EXPECT_NE(lines[0].find("[NULL] API: LyxCamera::Open, file: , return: 100100001 ."), std::string::npos);
     EXPECT_NE(lines[1].find("[NULL] API: LyxCamera::SetGrabTimeout, [in]timeout: 300, return: 100100001 ."),
         std::string::npos);
