@@ -1,0 +1,42 @@
+// Selection tool: picks the shape under the pointer, drags its body or a grip, and reports the gesture.
+#pragma once
+
+#include "shape_tool_manage.h"
+
+class QMenu;
+
+class ODSelectTool : public ODShapeTool {
+    Q_OBJECT
+public:
+    ODSelectTool();
+    ~ODSelectTool() override;
+
+    long selectShape(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape);
+    void setSelectShapeMode(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape);
+    void mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
+    void mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
+    void mouseMoveEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
+    void forgetShape(ODShape* shape) override;
+
+    void clearCurrentShape();
+    void setCurrentShape(ODShape* shape) { m_currentShape = shape; }
+    ODShape* currentShape() const { return m_currentShape; }
+    int selectMode() const { return m_selectMode; }
+    // Ends a gesture whose shape was dropped: nothing is reported for it.
+    void abandonGesture(ImageCtrlScene* scene);
+    QMenu* shapeMenu() const { return m_shapeMenu.get(); }
+
+private slots:
+    void createShapeMenu(QList<ODShape*> shapeList);
+    void selectedShape();
+
+private:
+    void redrawLayer() const;
+    void clearAllSelections(ImageCtrlScene* scene) const;
+
+    int m_hitPart = 0;
+    int m_handleIndex = 0;
+    ODShape* m_currentShape = nullptr;
+    std::unique_ptr<QMenu> m_shapeMenu;
+    int m_selectMode = 0;
+};
