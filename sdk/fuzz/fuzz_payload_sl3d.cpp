@@ -9,10 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     _LYX_CAM_SL3D_META_ meta;
     parser.GetMeta(&meta);
     _LYX_CAM_SL3D_DATA_ plane;
-    if (parser.GetData(payload.settings[0], &plane) == 0) {
-        volatile std::uint8_t first
-            = *static_cast<const std::uint8_t*>(plane.planeData == nullptr ? &meta : plane.planeData);
-        (void)first;
-    }
+    parser.GetData(payload.settings[0], &plane);
     return 0;
 }

@@ -1,4 +1,5 @@
-// The SDK library's global objects, constructed in this order when the library loads.
+// The SDK library's global objects, constructed in this order when the library loads (the API call log
+// lives with its class).
 #include "c_global.h"
 #include "camera_manager.h"
 #include "load_setup.h"
@@ -12,7 +13,6 @@ namespace LYXSDK {
 CLog4Roll g_log4roll;
 capi::CGlobal capi::global { capi::DeviceServices::System() };
 CameraManager g_CameraManager;
-LyxLogSystem m_logSystem;
 
 namespace {
 

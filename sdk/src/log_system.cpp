@@ -129,6 +129,7 @@ void LyxLogSystem::putReadyItem(const std::string& line)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_lines.push_back(line);
+        ++m_unwritten;
     }
     m_ready.notify_one();
 }
@@ -158,7 +159,40 @@ void LyxLogSystem::writeFileThread()
         std::ostringstream text;
         text << line;
         writeLogToFile(kLogFile, text);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_unwritten;
+        m_written.notify_all();
     }
+}
+
+LyxLogSystem m_logSystem;
+
+void LyxLogSystem::flush()
+{
+    {
+        std::lock_guard<std::mutex> started(m_filterMutex);
+        if (!m_writer.joinable()) {
+            return;
+        }
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_written.wait(lock, [&] { return m_unwritten == 0; });
+}
+
+void LyxLogSystem::submit(int level, const std::string& request)
+{
+    // The filter's settings and the writer's start are shared by every calling thread.
+    std::lock_guard<std::mutex> lock(m_filterMutex);
+    if (!determineToWriteLog(level, request)) {
+        return;
+    }
+    std::ostringstream line;
+    addCurrentTimeString(line);
+    addLevelString(level, line);
+    addThreadIdString(line);
+    line << request;
+    putReadyItem(line.str());
+    startWriter();
 }
 
 void LyxLogSystem::startWriter()

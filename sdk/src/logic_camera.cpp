@@ -332,11 +332,11 @@ std::int64_t LogicCamera::GetRawImage(void** raw, bool is3D)
             }
             return std::int64_t { 0 };
         });
-        for (auto [name, flag] :
+        for (const auto& entry :
             { std::pair { "EnableExtraction", &record->extraction }, std::pair { "EnableImage", &record->imageEnabled },
                 std::pair { "EnableCalibration", &record->calibration },
                 std::pair { "BatchEnable", &record->batch } }) {
-            Guarded([&] { return physic->GetBool(name, LyxXmlSource_RemoteDevice, *flag); });
+            Guarded([&] { return physic->GetBool(entry.first, LyxXmlSource_RemoteDevice, *entry.second); });
         }
     }
     *raw = record.release();

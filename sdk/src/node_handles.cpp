@@ -1,9 +1,12 @@
 // LyxNode and LyxCameraAttribute: forwarding to the node cache and the attribute record.
 #include "camera_attribute.h"
+#include "log_system.h"
 #include "node_manager.h"
 #include "sdk_codes.h"
 
 #include <LYXSDK/LyxTypes.h>
+#include <string>
+#include <type_traits>
 
 namespace LYXSDK {
 namespace {
@@ -23,23 +26,52 @@ void Fill(LyxStringArray* out, const std::vector<std::string>& entries)
     }
 }
 
-} // namespace
-
-const char* LyxNode::Name() const
+const char* NameOf(CameraNode* node)
 {
-    return m_node != nullptr ? m_node->Name() : "";
-}
-LyxNodeType LyxNode::Type() const
-{
-    return m_node != nullptr ? m_node->Type() : LyxNode_Unknown;
+    return node != nullptr ? node->Name() : "";
 }
 
-std::int64_t LyxNode::GetBool(bool* value)
+// The API call log's request of one node operation, after it ran.
+template <class... Values>
+std::int64_t NodeLogged(
+    CameraNode* node, const char* operation, const char* arguments, std::int64_t code, const Values&... values)
+{
+    const std::string format
+        = std::string("API: LyxNode::") + operation + ", nodename: %s, " + arguments + "return: %d .";
+    m_logSystem.writeLog(code == kSuccess ? 1 : 3, format.c_str(), NameOf(node), values..., code);
+    return code;
+}
+
+template <class Number> Number Out(const Number* value)
+{
+    return value != nullptr ? *value : Number {};
+}
+
+// The attribute handles' requests: texts and flags as text, the two enumerations as numbers.
+template <class Result> Result AttributeLogged(const char* operation, Result result)
+{
+    const std::string head = std::string("API: LyxCameraAttribute::") + operation;
+    if constexpr (std::is_same_v<Result, bool>) {
+        m_logSystem.writeLog(result ? 1 : 3, (head + ", return: %s .").c_str(), result ? "true" : "false");
+    } else if constexpr (std::is_enum_v<Result>) {
+        m_logSystem.writeLog(1, (head + ", return: %d .").c_str(), result);
+    } else {
+        m_logSystem.writeLog(1, (head + ", return: %s .").c_str(), result);
+    }
+    return result;
+}
+
+const char* Text(const LyxString* value)
+{
+    return value != nullptr ? value->getStr() : "";
+}
+
+std::int64_t GetBoolOf(CameraNode* m_node, bool* value)
 {
     return m_node != nullptr ? m_node->GetBool(value) : kInvalidHandle;
 }
 
-std::int64_t LyxNode::GetInt(std::int32_t* value, std::int32_t* min, std::int32_t* max, std::int32_t* inc)
+std::int64_t GetIntOf(CameraNode* m_node, std::int32_t* value, std::int32_t* min, std::int32_t* max, std::int32_t* inc)
 {
     if (m_node == nullptr) {
         return kInvalidHandle;
@@ -55,7 +87,7 @@ std::int64_t LyxNode::GetInt(std::int32_t* value, std::int32_t* min, std::int32_
     return code;
 }
 
-std::int64_t LyxNode::GetFloat(float* value, float* min, float* max, float* inc)
+std::int64_t GetFloatOf(CameraNode* m_node, float* value, float* min, float* max, float* inc)
 {
     if (m_node == nullptr) {
         return kInvalidHandle;
@@ -71,7 +103,7 @@ std::int64_t LyxNode::GetFloat(float* value, float* min, float* max, float* inc)
     return code;
 }
 
-std::int64_t LyxNode::GetEnumIndex(std::int32_t* index, LyxStringArray* entries)
+std::int64_t GetEnumIndexOf(CameraNode* m_node, std::int32_t* index, LyxStringArray* entries)
 {
     if (m_node == nullptr) {
         return kInvalidHandle;
@@ -86,7 +118,7 @@ std::int64_t LyxNode::GetEnumIndex(std::int32_t* index, LyxStringArray* entries)
     return code;
 }
 
-std::int64_t LyxNode::GetEnumString(LyxString* value, LyxStringArray* entries)
+std::int64_t GetEnumStringOf(CameraNode* m_node, LyxString* value, LyxStringArray* entries)
 {
     if (m_node == nullptr) {
         return kInvalidHandle;
@@ -101,7 +133,7 @@ std::int64_t LyxNode::GetEnumString(LyxString* value, LyxStringArray* entries)
     return code;
 }
 
-std::int64_t LyxNode::GetString(LyxString* value)
+std::int64_t GetStringOf(CameraNode* m_node, LyxString* value)
 {
     if (m_node == nullptr) {
         return kInvalidHandle;
@@ -114,7 +146,7 @@ std::int64_t LyxNode::GetString(LyxString* value)
     return code;
 }
 
-std::int64_t LyxNode::GetRegister(LyxString* value)
+std::int64_t GetRegisterOf(CameraNode* m_node, LyxString* value)
 {
     if (m_node == nullptr) {
         return kInvalidHandle;
@@ -127,37 +159,104 @@ std::int64_t LyxNode::GetRegister(LyxString* value)
     return code;
 }
 
+} // namespace
+
+const char* LyxNode::Name() const
+{
+    const char* name = NameOf(m_node);
+    m_logSystem.writeLog(1, "API: LyxNode::Name, return: %s .", name);
+    return name;
+}
+LyxNodeType LyxNode::Type() const
+{
+    const LyxNodeType type = m_node != nullptr ? m_node->Type() : LyxNode_Unknown;
+    m_logSystem.writeLog(1, "API: LyxNode::Type, nodename: %s, return: %d .", NameOf(m_node), type);
+    return type;
+}
+
+std::int64_t LyxNode::GetBool(bool* value)
+{
+    const std::int64_t code = GetBoolOf(m_node, value);
+    return NodeLogged(m_node, "GetBool", "[out]pVal: %s, ", code, value != nullptr && *value ? "true" : "false");
+}
+
+std::int64_t LyxNode::GetInt(std::int32_t* value, std::int32_t* min, std::int32_t* max, std::int32_t* inc)
+{
+    const std::int64_t code = GetIntOf(m_node, value, min, max, inc);
+    return NodeLogged(m_node, "GetInt", "[out]val: %d, [out]min: %d, [out]max: %d, [out]step: %d, ", code, Out(value),
+        Out(min), Out(max), Out(inc));
+}
+
+std::int64_t LyxNode::GetFloat(float* value, float* min, float* max, float* inc)
+{
+    const std::int64_t code = GetFloatOf(m_node, value, min, max, inc);
+    return NodeLogged(m_node, "GetFloat", "[out]val: %f, [out]min: %f, [out]max: %f, [out]step: %f, ", code, Out(value),
+        Out(min), Out(max), Out(inc));
+}
+
+std::int64_t LyxNode::GetEnumIndex(std::int32_t* index, LyxStringArray* entries)
+{
+    const std::int64_t code = GetEnumIndexOf(m_node, index, entries);
+    return NodeLogged(m_node, "GetEnumIndex", "[out]val: %d, ", code, Out(index));
+}
+
+std::int64_t LyxNode::GetEnumString(LyxString* value, LyxStringArray* entries)
+{
+    const std::int64_t code = GetEnumStringOf(m_node, value, entries);
+    return NodeLogged(m_node, "GetEnumString", "[out]val: %s, ", code, Text(value));
+}
+
+std::int64_t LyxNode::GetString(LyxString* value)
+{
+    const std::int64_t code = GetStringOf(m_node, value);
+    return NodeLogged(m_node, "GetString", "[out]val: %s, ", code, Text(value));
+}
+
+std::int64_t LyxNode::GetRegister(LyxString* value)
+{
+    const std::int64_t code = GetRegisterOf(m_node, value);
+    return NodeLogged(m_node, "GetRegister", "[out]val: %s, ", code, Text(value));
+}
+
 std::int64_t LyxNode::SetBool(bool value)
 {
-    return m_node != nullptr ? m_node->SetBool(value) : kInvalidHandle;
+    return NodeLogged(m_node, "SetBool", "[in]val: %s, ", m_node != nullptr ? m_node->SetBool(value) : kInvalidHandle,
+        value ? "true" : "false");
 }
 std::int64_t LyxNode::SetInt(std::int32_t value)
 {
-    return m_node != nullptr ? m_node->SetInt(value) : kInvalidHandle;
+    return NodeLogged(
+        m_node, "SetInt", "[in]val: %d, ", m_node != nullptr ? m_node->SetInt(value) : kInvalidHandle, value);
 }
 std::int64_t LyxNode::SetFloat(float value)
 {
-    return m_node != nullptr ? m_node->SetFloat(value) : kInvalidHandle;
+    return NodeLogged(
+        m_node, "SetFloat", "[in]val: %f, ", m_node != nullptr ? m_node->SetFloat(value) : kInvalidHandle, value);
 }
 std::int64_t LyxNode::SetEnumIndex(std::int32_t index)
 {
-    return m_node != nullptr ? m_node->SetEnumIndex(index) : kInvalidHandle;
+    return NodeLogged(m_node, "SetEnumIndex", "[in]val: %d, ",
+        m_node != nullptr ? m_node->SetEnumIndex(index) : kInvalidHandle, index);
 }
 std::int64_t LyxNode::SetEnumString(const LyxString& value)
 {
-    return m_node != nullptr ? m_node->SetEnumString(value.getStr()) : kInvalidHandle;
+    return NodeLogged(m_node, "SetEnumString", "[in]val: %s, ",
+        m_node != nullptr ? m_node->SetEnumString(value.getStr()) : kInvalidHandle, Text(&value));
 }
 std::int64_t LyxNode::Execute(std::int32_t timeoutMs)
 {
-    return m_node != nullptr ? m_node->Execute(timeoutMs) : kInvalidHandle;
+    return NodeLogged(m_node, "Excute", "[in]timeout: %d, ",
+        m_node != nullptr ? m_node->Execute(timeoutMs) : kInvalidHandle, timeoutMs);
 }
 std::int64_t LyxNode::SetString(const LyxString& value)
 {
-    return m_node != nullptr ? m_node->SetString(value.getStr()) : kInvalidHandle;
+    return NodeLogged(m_node, "SetString", "[in]val: %s, ",
+        m_node != nullptr ? m_node->SetString(value.getStr()) : kInvalidHandle, Text(&value));
 }
 std::int64_t LyxNode::SetRegister(const LyxString& value)
 {
-    return m_node != nullptr ? m_node->SetRegister(value.getStr()) : kInvalidHandle;
+    return NodeLogged(m_node, "SetRegister", "[in]val: %s, ",
+        m_node != nullptr ? m_node->SetRegister(value.getStr()) : kInvalidHandle, Text(&value));
 }
 
 // X(operation, record operation) of the attribute texts that forward one to one.
@@ -183,25 +282,25 @@ std::int64_t LyxNode::SetRegister(const LyxString& value)
 #define LYX_ATTRIBUTE_TEXT(name, recordName)                                                                           \
     const char* LyxCameraAttribute::name()                                                                             \
     {                                                                                                                  \
-        return m_record != nullptr ? m_record->recordName() : "";                                                      \
+        return AttributeLogged(#name, m_record != nullptr ? m_record->recordName() : "");                              \
     }
 LYX_ATTRIBUTE_TEXTS(LYX_ATTRIBUTE_TEXT)
 #undef LYX_ATTRIBUTE_TEXT
 
 LyxProtocolType LyxCameraAttribute::ProtocolType()
 {
-    return m_record != nullptr ? m_record->ProtocolType() : LyxProtocol_Unknown;
+    return AttributeLogged("ProtocolType", m_record != nullptr ? m_record->ProtocolType() : LyxProtocol_Unknown);
 }
 
 const char* LyxCameraAttribute::CameraVersion()
 {
     switch (ProtocolType()) {
     case LyxProtocol_GigE:
-        return m_record->GigeCameraVersion();
+        return AttributeLogged("CameraVersion", m_record->GigeCameraVersion());
     case LyxProtocol_Usb3:
-        return m_record->Usb3CameraVersion();
+        return AttributeLogged("CameraVersion", m_record->Usb3CameraVersion());
     default:
-        return "";
+        return AttributeLogged("CameraVersion", "");
     }
 }
 
@@ -209,27 +308,34 @@ const char* LyxCameraAttribute::UserdefName()
 {
     switch (ProtocolType()) {
     case LyxProtocol_GigE:
-        return m_record->GigeUserdefName();
+        return AttributeLogged("UserdefName", m_record->GigeUserdefName());
     case LyxProtocol_Usb3:
-        return m_record->Usb3UserdefName();
+        return AttributeLogged("UserdefName", m_record->Usb3UserdefName());
     default:
-        return "";
+        return AttributeLogged("UserdefName", "");
     }
 }
 
 LyxCameraStatus LyxCameraAttribute::CameraStatus()
 {
-    return m_record != nullptr ? m_record->CameraStatus() : LyxCameraStatus_Unavailable;
+    return AttributeLogged(
+        "CameraStatus", m_record != nullptr ? m_record->CameraStatus() : LyxCameraStatus_Unavailable);
 }
 
 bool LyxCameraAttribute::IsNetSegmentConsistent()
 {
-    return m_record != nullptr && m_record->GigeIsNetSegmentConsistent();
+    return AttributeLogged("IsNetSegmentConsistent", m_record != nullptr && m_record->GigeIsNetSegmentConsistent());
 }
 
 bool LyxCameraAttribute::SetCameraAddress(const char* ip, const char* mask, const char* gateway, bool persistent)
 {
-    return m_record != nullptr && m_record->GigeSetCameraAddress(ip, mask, gateway, persistent);
+    const bool changed = m_record != nullptr && m_record->GigeSetCameraAddress(ip, mask, gateway, persistent);
+    m_logSystem.writeLog(changed ? 1 : 3,
+        "API: LyxCameraAttribute::SetCameraAddress, [out]ip: %s, [out]mask: %s, [out]gateway: %s, [in]persistent: %s, "
+        "return: %s .",
+        ip != nullptr ? ip : "", mask != nullptr ? mask : "", gateway != nullptr ? gateway : "",
+        persistent ? "true" : "false", changed ? "true" : "false");
+    return changed;
 }
 
 std::uint8_t LyxCameraAttribute::SpeedSupport()

@@ -1,14 +1,18 @@
 // End to end: a logical camera over the real camera layer, which loads gevproducer.cti beside it, finds the
 // simulator in a network namespace and delivers its frames to an image handler.
+#include "c_global.h"
 #include "camera_manager.h"
 #include "gevsim/family_description.h"
 #include "gevsim/namespace_camera.h"
+#include "gevsim/peer_fixture.h"
 #include "logic_camera.h"
 
+#include <LYXSDK/LyxCamApi.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <spawn.h>
@@ -149,4 +153,51 @@ TEST_F(SdkEndToEnd, CustomerExampleGrabsThroughTheApi)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// aravis' fake camera through the C API: its discovery record is laid out from what it answers, and the
+// camera layer's refusal to open it comes back as the open failure.
+TEST(SdkPeer, CApiDescribesAravisFakeCameraAndReportsItsRefusal)
+{
+    gev::test::NetnsPair ns;
+    std::unique_ptr<gev::test::IndependentPeer> peer;
+    gev::test::StartPeerOrSkip(ns, peer);
+    if (!peer) {
+        return;
+    }
+    ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
+        auto list = std::make_unique<_LYX_DEVICE_INFO_LIST_>();
+        const _LYX_DEVICE_INFO_* record = nullptr;
+        for (int attempt = 0; attempt < 20 && record == nullptr; ++attempt) {
+            ASSERT_EQ(LyxCam_DiscoveryDevices(list.get(), 0), 0u);
+            for (std::uint32_t i = 0; i < list->count; ++i) {
+                if (std::strcmp(list->devices[i].info.gigeInfo.serialNumber, gev::test::IndependentPeer::kSerial)
+                    == 0) {
+                    record = &list->devices[i];
+                }
+            }
+        }
+        ASSERT_NE(record, nullptr) << list->count << " cameras listed";
+        EXPECT_EQ(record->tlType, 1u);
+        EXPECT_EQ(record->devType, 2u);
+        EXPECT_STREQ(record->info.gigeInfo.manufacturer, "Aravis");
+        EXPECT_STREQ(record->info.gigeInfo.model, "Fake");
+        const unsigned char ip[] = { 10, 213, 0, 2 };
+        EXPECT_EQ(std::memcmp(&record->info.gigeInfo.ip, ip, 4), 0);
+        // The fake camera answers with the MAC address 00:00:00:00:00:00.
+        const unsigned char none[6] = {};
+        EXPECT_EQ(std::memcmp(record->info.gigeInfo.mac, none, 6), 0);
+
+        void* device = nullptr;
+        ASSERT_EQ(LyxCam_CreateDevice(&device, record), 0u);
+        EXPECT_EQ(LyxCam_OpenDevice(device), 100100013u);
+        EXPECT_FALSE(LyxCam_IsDeviceOpen(device));
+        _LYX_NODE_VAL_INT_ width;
+        EXPECT_EQ(LyxCam_GetIntValue(device, "Width", &width), 100100016u);
+        EXPECT_EQ(LyxCam_StartGrabbing(device), 100100016u);
+        EXPECT_EQ(LyxCam_DeleteDevice(device), 0u);
+    }));
+}
+
 } // namespace
+
+// The C API's registry of this program, over the camera layer itself.
+LYXSDK::capi::CGlobal LYXSDK::capi::global { LYXSDK::capi::DeviceServices::System() };

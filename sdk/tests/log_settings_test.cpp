@@ -2,10 +2,13 @@
 #include "log_roll.h"
 #include "log_system.h"
 
+#include <LYXSDK/LyxTypes.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
 #include <temp_dir.h>
+#include <vector>
 
 namespace {
 
@@ -98,6 +101,56 @@ TEST_F(LogSettings, RollingLogLevelsBecomePriorities)
     EXPECT_FALSE(roll.Open(nullptr, LYXSDK::LyxLogSystem::kConfigFile));
     EXPECT_FALSE(roll.Open(nullptr, "missing.ini"));
     EXPECT_EQ(LYXSDK::GetDeviceSnString(nullptr), "[--------] ");
+}
+
+std::vector<std::string> LogLines()
+{
+    std::ifstream in(LYXSDK::LyxLogSystem::kLogFile);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(LogSettings, RequestsThatPassAreWrittenWithTimeLevelAndThread)
+{
+    WriteConfig("[global]\nInfoLevel = L_All\n[others]\nLyxCamera::Open = off\n");
+    log.writeLog(3, "[%s] API: LyxCamera::StartGrab, [in]grabStrategy: %d, return: %d .", std::string("S1"), 1,
+        std::int64_t { 100100016 });
+    log.writeLog(1, "[%s] API: LyxCamera::Open, file: %s, return: %d .", "S1", "", 0);
+    log.writeLog(1, "API: LyxSDKInit, return %d .");
+    log.flush();
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("[Error] Thread ID: "), std::string::npos) << lines[0];
+    EXPECT_NE(
+        lines[0].find(" [S1] API: LyxCamera::StartGrab, [in]grabStrategy: 1, return: 100100016 ."), std::string::npos)
+        << lines[0];
+    EXPECT_EQ(lines[0][4], '-');
+    EXPECT_NE(lines[1].find("[Debug] "), std::string::npos);
+}
+
+TEST_F(LogSettings, HandleOperationsHandTheirCallsToTheLibrarysLog)
+{
+    WriteConfig("[global]\nInfoLevel = L_Error\n");
+    LYXSDK::LyxCamera empty;
+    EXPECT_EQ(empty.Open(nullptr), 100100001);
+    EXPECT_EQ(empty.SetGrabTimeout(300), 100100001);
+    EXPECT_TRUE(empty.IsOpen() == false);
+    LYXSDK::LyxNode node;
+    EXPECT_EQ(node.SetInt(5), 100100001);
+    LYXSDK::LyxCameraAttribute attribute;
+    EXPECT_FALSE(attribute.IsNetSegmentConsistent());
+    LYXSDK::m_logSystem.flush();
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_NE(lines[3].find("API: LyxNode::SetInt, nodename: , [in]val: 5, return: 100100001 ."), std::string::npos);
+    EXPECT_NE(lines[4].find("API: LyxCameraAttribute::IsNetSegmentConsistent, return: false ."), std::string::npos);
+    EXPECT_NE(lines[0].find("[NULL] API: LyxCamera::Open, file: , return: 100100001 ."), std::string::npos);
+    EXPECT_NE(lines[1].find("[NULL] API: LyxCamera::SetGrabTimeout, [in]timeout: 300, return: 100100001 ."),
+        std::string::npos);
+    EXPECT_NE(lines[2].find("[NULL] API: LyxCamera::IsOpen, return: false ."), std::string::npos);
 }
 
 TEST_F(LogSettings, TheWriterEndsWhenDestroyedWhileWaiting)

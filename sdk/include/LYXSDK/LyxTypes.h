@@ -8,6 +8,7 @@
 #include "camsdk_export.h"
 
 #include <cstdint>
+#include <vector>
 
 // Selects one of a camera's five register descriptions; the C API numbers them alike.
 enum LyxXmlSource : std::int32_t {
@@ -17,6 +18,10 @@ enum LyxXmlSource : std::int32_t {
     LyxXmlSource_Interface = 3,
     LyxXmlSource_DataStream = 4,
 };
+
+namespace GenApi_3_4 {
+struct INodeMap;
+}
 
 namespace LYXSDK {
 
@@ -115,6 +120,14 @@ public:
     std::int64_t GetIFNode(const char* name, LyxNode* node);
     std::int64_t GetDSNode(const char* name, LyxNode* node);
     std::int64_t GetRemoteNodes(LyxNodeArray* nodes);
+    std::int64_t GetDevNodes(LyxNodeArray* nodes);
+    std::int64_t GetTLNodes(LyxNodeArray* nodes);
+    std::int64_t GetIFNodes(LyxNodeArray* nodes);
+    std::int64_t GetDSNodes(LyxNodeArray* nodes);
+    // The Camera Link protocol and serial port of the camera's frame grabber.
+    std::int64_t SetCLCameraParam(const char* protocol, const char* serialPort);
+    // Each buffer must hold at least 256 characters; longer texts are cut.
+    std::int64_t GetCLCameraParam(char* protocol, char* serialPort);
     std::int64_t RegisterImageHandler(IImageHandler* handler);
     std::int64_t RegisterRawImageHandler(IRawImageHandler* handler);
     std::int64_t GetIimage(void** image);
@@ -154,8 +167,13 @@ public:
     std::int64_t GetBatchCount(std::int32_t* count);
     std::int64_t GetNode(const char* name, LyxNode* node);
     std::int64_t GetNodes(LyxNodeArray* nodes);
+    std::int64_t ClearPayloadBuffer();
+    std::int64_t GetGrabBufferCount(std::uint32_t* count);
+    std::int64_t SetGrabBufferCount(std::uint32_t count);
     std::int64_t GetRawImage(void** raw);
     void ReleaseRawImage(void* raw);
+    std::int64_t GetIimage(void** image);
+    std::int64_t ReleaseIimage(void* image);
 
 private:
     friend void SetWrapperValue(Lyx3DCamera* handle, LogicCamera* impl);
@@ -226,5 +244,14 @@ CAMSDK_EXPORT std::int64_t Discovery3DCameras(Lyx3DCameraArray* cameras);
 CAMSDK_EXPORT std::int64_t Discovery3DCamera(const char* serialNumber, Lyx3DCamera* camera);
 CAMSDK_EXPORT std::int64_t RegisterCameraEventHandler(ICameraEventHandler* handler);
 CAMSDK_EXPORT std::int64_t Register3DCameraEventHandler(I3DCameraEventHandler* handler);
+// Cameras of the transport types in the mask (the access layer's bits), 3D ones as LyxCamera handles too.
+CAMSDK_EXPORT std::int64_t DiscoveryCamerasByProtocolType(std::uint64_t mask, LyxCameraArray* cameras);
+// Appends every camera to the vector of its kind; the vectors are not emptied first.
+CAMSDK_EXPORT std::int64_t DiscoveryAllCameras(std::vector<LyxCamera>* cameras, std::vector<Lyx3DCamera>* cameras3D);
+CAMSDK_EXPORT LyxStringArray GetCLCameraProtocols();
+CAMSDK_EXPORT LyxStringArray GetCLCameraSerials();
+// One of the camera's register descriptions' node maps; null for a null or empty handle.
+CAMSDK_EXPORT GenApi_3_4::INodeMap* Get2DCameraNodeMap(LyxCamera* camera, LyxXmlSource source);
+CAMSDK_EXPORT GenApi_3_4::INodeMap* Get3DCameraNodeMap(Lyx3DCamera* camera, LyxXmlSource source);
 
 } // namespace LYXSDK

@@ -16,7 +16,6 @@ namespace {
 constexpr unsigned int kMinTimeoutMs = 10;
 constexpr unsigned int kMaxTimeoutMs = 600000;
 constexpr unsigned int kMaxStrategy = 2;
-constexpr int kAccessGrabTimeout = -11;
 
 } // namespace
 

@@ -52,7 +52,9 @@ unsigned int CDevice::FeatureSave(unsigned int xmlType, const char* path)
         if (nodes.empty()) {
             return kNodeMapFailed;
         }
-        return m_services.files.Export(nodes.front(), path) == 0 ? kSuccess : kConfigFileError;
+        // Many real descriptions list a plain feature first: the whole tree hangs below Root.
+        GenApi::INode* root = map->GetNode("Root");
+        return m_services.files.Export(root != nullptr ? root : nodes.front(), path) == 0 ? kSuccess : kConfigFileError;
     } catch (...) {
         return kCameraException;
     }

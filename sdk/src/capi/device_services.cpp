@@ -1,6 +1,7 @@
-// The system's device services: the access layer, the steady clock, the OpenCV bridge beside the library.
+// The system's device services: the access layer, the steady clock, attribute files, the OpenCV bridge.
 #include "device_services.h"
 
+#include "attribute_files.h"
 #include "bridge_module.h"
 #include "sdk_codes.h"
 
@@ -8,15 +9,6 @@
 
 namespace LYXSDK::capi {
 namespace {
-
-// The attribute-file code is wired in here once it is part of the library; until then feature files
-// are refused rather than reported as written.
-class NoFeatureFiles final : public FeatureFileIo {
-public:
-    int Export(GenApi::INode*, const char*) override { return -1; }
-    bool Readable(const char*) override { return false; }
-    int Import(GenApi::INodeMap*, const char*) override { return -1; }
-};
 
 class CvBridge final : public BridgeFunctions {
 public:
@@ -52,7 +44,7 @@ private:
 
 DeviceServices& DeviceServices::System()
 {
-    static NoFeatureFiles files;
+    static AttributeFiles files;
     static CvBridge bridge;
     static DeviceServices services { DeviceAccess::System(), lyx::Clock::steady(), files, bridge };
     return services;
