@@ -41,6 +41,7 @@ int ScriptedCamera::GrabImage(RODIDEZORI::IImage** image, std::uint64_t timeoutM
     auto [frame, result] = m_frames.front();
     m_frames.pop_front();
     *image = frame;
+    grabReturnSequence = ++sequence;
     return result;
 }
 

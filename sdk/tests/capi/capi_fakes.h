@@ -208,6 +208,8 @@ public:
     Payload* lateFrame = nullptr;
     std::atomic<int> sequence { 0 };
     int stopSequence = 0;
+    // When the last grab that delivered a frame came back, in the order of `sequence`.
+    int grabReturnSequence = 0;
 
 private:
     std::mutex m_mutex;

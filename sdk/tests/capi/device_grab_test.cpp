@@ -222,12 +222,10 @@ TEST_F(GrabTest, StopWaitsForABlockedGrabAndReleasesALateFrame)
     camera.lateFrame = &late;
     std::atomic<unsigned int> grabCode { 1 };
     std::atomic<void*> grabbed { &late };
-    std::atomic<int> grabEnded { 0 };
     std::thread puller([&] {
         void* payload = nullptr;
         grabCode = LyxCam_Grab(handle, &payload);
         grabbed = payload;
-        grabEnded = ++camera.sequence;
     });
     ASSERT_TRUE(camera.WaitForWaiting(1));
     // The grab holds the device until it ends; the frame that arrives with the stop goes back at once.
@@ -238,7 +236,8 @@ TEST_F(GrabTest, StopWaitsForABlockedGrabAndReleasesALateFrame)
     stopper.join();
     EXPECT_EQ(grabCode, 0u);
     EXPECT_EQ(grabbed, &frame);
-    EXPECT_LT(grabEnded, camera.stopSequence);
+    // The camera's stop came after the blocked grab had come back from the camera.
+    EXPECT_LT(camera.grabReturnSequence, camera.stopSequence);
     EXPECT_EQ(late.releases, 0);
     EXPECT_EQ(LyxCam_FreePayload(handle, &frame), 0u);
 }
