@@ -21,6 +21,7 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QPainter>
 #include <opencv2/core.hpp>
 
@@ -516,5 +517,29 @@ TEST(HandleItems, GripsAreSixDevicePixelsAtEveryZoom)
             for (int x = 0; x < side; ++x)
                 blue += out.pixel(x, y) == qRgb(0, 0, 255) ? 1 : 0;
         EXPECT_EQ(blue, 36) << zoom;
+    }
+}
+
+TEST_F(ShapeKinds, BackgroundRegionRecoloursAndResetsTheViewToTheZoom)
+{
+    QGraphicsView view(&scene);
+    view.setTransform(QTransform().rotate(30));
+    cv::Mat mask(2, 3, CV_8UC1, cv::Scalar(255));
+    LyxImage image;
+    image.Mat() = mask;
+    {
+        ODRegion region(&scene);
+        region.Update(1, 2, 3, 4); // nothing loaded: the view keeps its transform
+        EXPECT_EQ(view.transform(), QTransform().rotate(30));
+        scene.setBrushColor(QColor(0, 255, 0, 0));
+        region.setRegionLyxImage(&image);
+        EXPECT_EQ(qAlpha(region.m_regionImage.pixel(0, 0)), 0);
+        region.LoadLyxRegion(&image);
+        scene.setScale(2.0);
+        region.Update(255, 0, 0, 200);
+        EXPECT_EQ(region.m_regionImage.pixel(2, 1), qRgba(255, 0, 0, 200));
+        EXPECT_EQ(view.transform(), QTransform::fromScale(2.0, 2.0));
+        region.setVisible(false);
+        EXPECT_FALSE(region.getVisible());
     }
 }
