@@ -1,4 +1,6 @@
-// One filter keystroke on a 3,000-feature tree whose port answers after 1 ms, against a plain node walk.
+// One filter keystroke on a 3,000-feature tree whose port answers after 1 ms, against a plain node walk. Each
+// feature carries the access references a real camera gives (Basler's pattern): pIsImplemented, pIsAvailable
+// and pIsLocked as bits of a per-feature status register with invalidators, or the TLParamsLocked variable.
 #include "feature_map.h"
 #include "feature_tree_model.h"
 #include "feature_tree_view.h"
@@ -15,6 +17,7 @@ namespace {
 
 class SlowPort : public paramwnd_test::MemoryPort {
 public:
+    SlowPort() { memory.resize(0x10000); }
     void Read(void* buffer, int64_t address, int64_t length) override
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -22,18 +25,41 @@ public:
     }
 };
 
+constexpr int kFeatures = 3000;
+constexpr int kStatusBase = 0x8000;
+
+std::string statusBit(const std::string& name, int feature, int bit)
+{
+    return "<MaskedIntReg Name=\"" + name + "\"><Address>" + std::to_string(kStatusBase + feature * 4)
+        + "</Address><Length>4</Length><AccessMode>RO</AccessMode><pPort>Device</pPort>"
+          "<Endianess>LittleEndian</Endianess>"
+          "<pInvalidator>TLParamsLocked</pInvalidator><Bit>"
+        + std::to_string(bit) + "</Bit></MaskedIntReg>";
+}
+
 std::string bigMap()
 {
     std::string root = "<Category Name=\"Root\">", nodes;
-    for (int c = 0; c < 30; ++c) {
+    nodes += "<Integer Name=\"TLParamsLocked\"><Visibility>Invisible</Visibility><Value>0</Value><Min>0</Min>"
+             "<Max>1</Max></Integer>";
+    for (int c = 0; c < kFeatures / 100; ++c) {
         root += "<pFeature>Group" + std::to_string(c) + "</pFeature>";
         nodes += "<Category Name=\"Group" + std::to_string(c) + "\">";
         std::string body;
         for (int f = 0; f < 100; ++f) {
-            const std::string n = std::to_string(c * 100 + f);
+            const int i = c * 100 + f;
+            const std::string n = std::to_string(i);
             nodes += "<pFeature>Feature" + n + "</pFeature>";
-            body += "<IntReg Name=\"Feature" + n + "\"><Address>" + std::to_string((c * 100 + f) * 4)
-                + "</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>";
+            const std::string locked = i % 2 ? "TLParamsLocked" : "Feature" + n + "Locked";
+            body += "<Integer Name=\"Feature" + n + "\"><pIsImplemented>Feature" + n
+                + "Implemented</pIsImplemented><pIsAvailable>Feature" + n + "Available</pIsAvailable><pIsLocked>"
+                + locked + "</pIsLocked><pValue>Feature" + n + "Reg</pValue><Min>0</Min><Max>65535</Max></Integer>";
+            body += "<IntReg Name=\"Feature" + n + "Reg\"><Address>" + std::to_string(i * 4)
+                + "</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>"
+                  "<pInvalidator>TLParamsLocked</pInvalidator></IntReg>";
+            body += statusBit("Feature" + n + "Implemented", i, 0) + statusBit("Feature" + n + "Available", i, 1);
+            if (i % 2 == 0)
+                body += statusBit("Feature" + n + "Locked", i, 3);
         }
         nodes += "</Category>" + body;
     }
@@ -44,6 +70,9 @@ struct Fixture {
     Fixture()
     {
         map._LoadXMLFromString(paramwnd_test::describe(bigMap()).c_str());
+        // Implemented and available, except every tenth feature, which the device does not offer now.
+        for (int i = 0; i < kFeatures; ++i)
+            port.memory[size_t(kStatusBase + i * 4)] = i % 10 ? 0b011 : 0b001;
         map._Connect(&port, "Device");
         map._GetNodes(nodes);
         model.setPause([](int) {});
@@ -111,6 +140,13 @@ int main(int argc, char** argv)
         benchmark::DoNotOptimize(n);
     });
     const double keystroke = time([&](int i) { f.view.SetFilter(2, i % 2 ? "feature1" : "feature12"); });
+    // The fixture must filter for real: the features the device does not offer now are hidden.
+    f.view.SetFilter(2, "");
+    int hidden = 0;
+    const QModelIndex group = f.model.index(0, 0, f.model.index(0, 0));
+    for (int r = 0; r < f.model.rowCount(group); ++r)
+        hidden += f.view.isRowHidden(r, group);
+    std::printf("hidden in the first group: %d of %d\n", hidden, f.model.rowCount(group));
     std::printf("filter keystroke on %zu nodes: %.3f ms, plain node walk %.3f ms, ratio %.2f\n", f.nodes.size(),
         keystroke, walk, keystroke / walk);
     return 0;

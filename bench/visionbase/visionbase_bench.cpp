@@ -1,4 +1,4 @@
-// A NumberArray of 10^6 elements read as Float64 bytes through a reference, against memcpy.
+// A NumberArray of 10^6 elements read as Float64 bytes through a reference, against memcpy and a plain read.
 #include "variantdata/variantdata.h"
 #include "visionbasics/kwo_variable_private.h"
 
@@ -12,14 +12,22 @@ namespace {
 
 constexpr int kCount = 1000000;
 
-KwoVariable& reader()
+const KwoNumberArray& numbers()
 {
-    static KwoVariable source = [] {
+    static const KwoNumberArray a = [] {
         KwoNumberArray a;
         for (int i = 0; i < kCount; ++i)
             a.push_back(KwoNumber(i * 0.5));
+        return a;
+    }();
+    return a;
+}
+
+KwoVariable& reader()
+{
+    static KwoVariable source = [] {
         KwoVariable v(KwoVariable::NumberArray, "s", "", nullptr);
-        v.setValue(KwoVariant(a));
+        v.setValue(KwoVariant(numbers()));
         return v;
     }();
     static KwoVariable r = [] {
@@ -52,8 +60,22 @@ void BM_MemcpySameBytes(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kCount * 8);
 }
 
+// Each number is a record of its own on the heap: reading every one once bounds any conversion.
+void BM_ReadEveryNumber(benchmark::State& state)
+{
+    const KwoNumberArray& a = numbers();
+    for (auto _ : state) {
+        double sum = 0;
+        for (int i = 0; i < kCount; ++i)
+            sum += a.at(i).toDouble();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * kCount * 8);
+}
+
 BENCHMARK(BM_NumberArrayToBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEveryNumber)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -84,6 +106,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("BM_NumberArrayToBuffer", "BM_MemcpySameBytes");
+    reporter.printRatio("BM_NumberArrayToBuffer", "BM_ReadEveryNumber");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,10 +2,6 @@
 // and GenTL event registrations.
 #include "camera.h"
 
-#include <RODIDEZORI/simple_log.h>
-#include <cstdio>
-#include "result_codes.h"
-
 #include "camera_family.h"
 #include "camera_info.h"
 #include "camera_manager.h"
@@ -14,9 +10,12 @@
 #include "gen_image.h"
 #include "grab.h"
 #include "notify.h"
+#include "result_codes.h"
 
+#include <RODIDEZORI/simple_log.h>
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <iostream>
 
 namespace RODIDEZORI {
@@ -31,7 +30,9 @@ std::uint64_t NotifyKey(NOTIFY_SRC source, NOTIFY_TYPE type)
 }
 } // namespace
 
-CCamera::CCamera(CCameraInfo* info, CCameraManager* manager) : m_info(info), m_manager(manager)
+CCamera::CCamera(CCameraInfo* info, CCameraManager* manager)
+    : m_info(info)
+    , m_manager(manager)
 {
     m_info->Ref();
     m_manager->Insert(this);
@@ -52,7 +53,10 @@ void CCamera::Release()
     delete this;
 }
 
-CCti* CCamera::Producer() const { return m_info->GetCti(); }
+CCti* CCamera::Producer() const
+{
+    return m_info->GetCti();
+}
 
 int CCamera::AccessFlagOf(DEVICE_OPEN_MODE mode)
 {
@@ -97,7 +101,7 @@ bool CCamera::IsServedFamily()
         if (std::find(accepted.begin(), accepted.end(), address) == accepted.end()) {
             char text[160];
             std::snprintf(text, sizeof text, "Not a camera of the served family: %s at address 0x%llX", feature.name,
-                          static_cast<unsigned long long>(address));
+                static_cast<unsigned long long>(address));
             _log(text);
             return false;
         }
@@ -105,9 +109,15 @@ bool CCamera::IsServedFamily()
     return true;
 }
 
-GenApi::INodeMap* CCamera::RemoteNodeMap() const { return m_remotePort ? m_remotePort->GetNodeMap() : nullptr; }
+GenApi::INodeMap* CCamera::RemoteNodeMap() const
+{
+    return m_remotePort ? m_remotePort->GetNodeMap() : nullptr;
+}
 
-void* CCamera::StreamHandle() const { return m_streamPort ? m_streamPort->GetPort() : nullptr; }
+void* CCamera::StreamHandle() const
+{
+    return m_streamPort ? m_streamPort->GetPort() : nullptr;
+}
 
 bool CCamera::GetNodeAddress(const char* feature, std::uint64_t& address)
 {
@@ -172,7 +182,7 @@ CCti* CCamera::ProducerForOpen()
 
 int CCamera::OpenedStream(CCti*& cti, void*& stream) const
 {
-    cti = m_streamPort ? m_streamPort->GetCti() : nullptr;
+    cti = m_streamPort ? Producer() : nullptr;
     if (cti == nullptr) {
         return result::kStartNoProducer;
     }
@@ -189,7 +199,7 @@ int CCamera::OpenFirstStream(CCti* cti, void* dev)
     if (streams == 0) {
         return result::kOpenNoStream;
     }
-    std::array<char, kStreamIdSize> id{};
+    std::array<char, kStreamIdSize> id {};
     std::size_t size = id.size();
     if (cti->DevGetDataStreamID(dev, 0, id.data(), &size) != GC_ERR_SUCCESS) {
         return result::kOpenStreamIdFailed;
@@ -314,7 +324,7 @@ int CCamera::StartGrabAction(std::uint64_t imageCount)
     for (std::uint64_t i = 0; i < count; ++i) {
         BUFFER_HANDLE buffer = nullptr;
         const int err = cti->DSAllocAndAnnounceBuffer(stream, static_cast<std::size_t>(payload),
-                                                      reinterpret_cast<void*>(static_cast<std::uintptr_t>(i)), &buffer);
+            reinterpret_cast<void*>(static_cast<std::uintptr_t>(i)), &buffer);
         if (err != GC_ERR_SUCCESS) {
             std::cout << "#### err = " << err << std::endl;
             if (i == 0) {
@@ -385,8 +395,8 @@ std::int64_t CCamera::GetPayloadSizeAction()
             std::uint64_t channels = 0;
             std::uint64_t raw = 0;
             m_imgTool.PayloadCalc(static_cast<std::uint64_t>(width->GetValue()),
-                                  static_cast<std::uint64_t>(height->GetValue()),
-                                  static_cast<std::uint64_t>(format->GetIntValue()), depth, channels, raw);
+                static_cast<std::uint64_t>(height->GetValue()), static_cast<std::uint64_t>(format->GetIntValue()),
+                depth, channels, raw);
             size = static_cast<std::int64_t>(raw);
         }
     } catch (const GenICam::GenericException&) {
@@ -419,7 +429,7 @@ void CCamera::StopGrab()
 
 void CCamera::StopGrabAction()
 {
-    CCti* cti = m_streamPort ? m_streamPort->GetCti() : nullptr;
+    CCti* cti = m_streamPort ? Producer() : nullptr;
     void* stream = StreamHandle();
     GenApi::INodeMap* remote = RemoteNodeMap();
     if (!m_devPort || !m_remotePort || cti == nullptr || stream == nullptr || remote == nullptr) {
@@ -449,7 +459,7 @@ void CCamera::StopGrabAction()
 
 void CCamera::StopGrabRelease()
 {
-    CCti* cti = m_streamPort ? m_streamPort->GetCti() : nullptr;
+    CCti* cti = m_streamPort ? Producer() : nullptr;
     void* stream = StreamHandle();
     if (cti == nullptr || stream == nullptr) {
         return;
@@ -463,7 +473,7 @@ void CCamera::StopGrabRelease()
 
 void CCamera::ClearBufAction()
 {
-    CCti* cti = m_streamPort ? m_streamPort->GetCti() : nullptr;
+    CCti* cti = m_streamPort ? Producer() : nullptr;
     void* stream = StreamHandle();
     if (cti != nullptr && stream != nullptr) {
         for (auto& [handle, buffer] : m_buffers) {
@@ -481,7 +491,7 @@ void CCamera::QueueBuf(void* buffer, std::uint64_t run)
     }
     std::lock_guard lock(m_mutex);
     if (m_grabCount > 0 && run == m_run && m_buffers.count(buffer) != 0 && m_streamPort) {
-        m_streamPort->GetCti()->DSQueueBuffer(StreamHandle(), buffer);
+        Producer()->DSQueueBuffer(StreamHandle(), buffer);
     }
 }
 
@@ -538,7 +548,7 @@ int CCamera::GrabImageAction(IImage** image, std::uint64_t timeoutMs)
     std::uint64_t run = 0;
     {
         std::lock_guard lock(m_mutex);
-        cti = m_streamPort ? m_streamPort->GetCti() : nullptr;
+        cti = m_streamPort ? Producer() : nullptr;
         stream = StreamHandle();
         event = m_event;
         run = m_run;
@@ -552,7 +562,7 @@ int CCamera::GrabImageAction(IImage** image, std::uint64_t timeoutMs)
     if (event == nullptr) {
         return result::kGrabNoEvent;
     }
-    EVENT_NEW_BUFFER_DATA data{};
+    EVENT_NEW_BUFFER_DATA data {};
     std::size_t size = sizeof data;
     const int err = cti->EventGetData(event, &data, &size, timeoutMs);
     if (err != GC_ERR_SUCCESS) {
@@ -577,7 +587,10 @@ int CCamera::GrabImageAction(IImage** image, std::uint64_t timeoutMs)
     return filled != 0 ? result::kGrabBufferUnusable + filled : 0;
 }
 
-ICameraInfo* CCamera::GetCameraInfo() { return m_info; }
+ICameraInfo* CCamera::GetCameraInfo()
+{
+    return m_info;
+}
 
 IXml* CCamera::GetTLXml()
 {
@@ -585,7 +598,10 @@ IXml* CCamera::GetTLXml()
     return cti ? cti->GetPortTL() : nullptr;
 }
 
-IXml* CCamera::GetIFXml() { return m_info->GetIFPort(); }
+IXml* CCamera::GetIFXml()
+{
+    return m_info->GetIFPort();
+}
 
 IXml* CCamera::GetDEVXml()
 {
@@ -629,8 +645,8 @@ int CCamera::RegisterNotify(NOTIFY_SRC source, NOTIFY_TYPE type, INotify* listen
     return result::kNotifyNothingToDo;
 }
 
-int CCamera::RegisterNotifyAction(NOTIFY_SRC source, NOTIFY_TYPE type, INotify* listener,
-                                  std::unique_ptr<CNotify>& registration)
+int CCamera::RegisterNotifyAction(
+    NOTIFY_SRC source, NOTIFY_TYPE type, INotify* listener, std::unique_ptr<CNotify>& registration)
 {
     if (listener == nullptr) {
         return result::kNotifyNothingToDo;

@@ -1,6 +1,7 @@
 // CCamera: one device connection (open, close, online probe, module descriptions, event registrations).
 #pragma once
 
+#include "image_source.h"
 #include "result_codes.h"
 
 #include <GenApi/GenApi.h>
@@ -23,7 +24,7 @@ class CCameraManager;
 class CGrab;
 class CNotify;
 
-class CCamera : public ICamera {
+class CCamera : public ICamera, public IImageSource {
 public:
     CCamera(CCameraInfo* info, CCameraManager* manager);
 
@@ -57,12 +58,12 @@ public:
 
     // The register address behind a remote feature's value node; false when there is none.
     bool GetNodeAddress(const char* feature, std::uint64_t& address);
-    CImgTool* GetImgTool() { return &m_imgTool; }
+    CImgTool* GetImgTool() override { return &m_imgTool; }
     // Gives a released image's buffer back to the stream while the acquisition run that delivered it runs.
     // Producers may hand out the same handle again in a later run, so the run is checked, not just the handle.
-    void QueueBuf(void* buffer, std::uint64_t run);
+    void QueueBuf(void* buffer, std::uint64_t run) override;
     // One counted wait for a filled buffer on the caller's thread.
-    int GrabImage2(IImage** image, std::uint64_t timeoutMs);
+    int GrabImage2(IImage** image, std::uint64_t timeoutMs) override;
 
     // One announced buffer; memory is set only for buffers the camera allocated itself.
     struct BUFFER {

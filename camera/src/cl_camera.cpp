@@ -207,7 +207,7 @@ int CCLCamera::StartGrabAction(std::uint64_t imageCount)
 
 void CCLCamera::StopGrabAction()
 {
-    CCti* cti = m_streamPort ? m_streamPort->GetCti() : nullptr;
+    CCti* cti = m_streamPort ? Producer() : nullptr;
     void* stream = StreamHandle();
     GenApi::INodeMap* device = m_devPort ? m_devPort->GetNodeMap() : nullptr;
     if (cti == nullptr || stream == nullptr || device == nullptr) {

@@ -1,6 +1,8 @@
 // CCti: one GenTL producer file, loaded with the dynamic loader and called through its resolved entry points.
 #pragma once
 
+#include "port_calls.h"
+
 #include <GenTL/GenTL.h>
 #include <RODIDEZORI/camera_types.h>
 #include <RODIDEZORI/interfaces.h>
@@ -16,7 +18,7 @@ namespace RODIDEZORI {
 class CCameraInfo;
 }
 
-class CCti {
+class CCti : public IPortCalls {
 public:
     explicit CCti(std::string fileName);
     virtual ~CCti();

@@ -1,7 +1,6 @@
 // Register access of a GenTL module for GenApi, and its register description loaded through the port URL.
 #include "cti_port.h"
 
-#include "cti.h"
 #include "port_url.h"
 
 #include <RODIDEZORI/simple_log.h>

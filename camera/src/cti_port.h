@@ -1,16 +1,16 @@
 // CCtiPort: one opened GenTL module as GenApi port and as accessor of its register description and node map.
 #pragma once
 
+#include "port_calls.h"
+
 #include <GenApi/GenApi.h>
 #include <RODIDEZORI/interfaces.h>
 #include <cstdint>
 #include <string>
 
-class CCti;
-
 class CCtiPort : public GenApi::CPortImpl, public RODIDEZORI::IXml {
 public:
-    CCtiPort(CCti* cti, void* handle)
+    CCtiPort(IPortCalls* cti, void* handle)
         : m_cti(cti)
         , m_handle(handle)
         , m_nodeMap("Device")
@@ -21,7 +21,6 @@ public:
     CCtiPort(const CCtiPort&) = delete;
     CCtiPort& operator=(const CCtiPort&) = delete;
 
-    CCti* GetCti() const { return m_cti; }
     void* GetPort() const { return m_handle; }
 
     // GenApi port over GCReadPort / GCWritePort; a refused access throws.
@@ -41,7 +40,7 @@ public:
     bool SetXml();
 
 private:
-    CCti* m_cti;
+    IPortCalls* m_cti;
     void* m_handle;
     bool m_loaded = false;
     std::string m_fileName;

@@ -1,11 +1,12 @@
 // Filling an acquired image from its GenTL buffer information, its chunks and its on-demand conversion.
 #include "gen_image.h"
 
-#include "camera.h"
 #include "cti.h"
+#include "image_source.h"
 #include "result_codes.h"
 
 #include <GenTL/GenTL.h>
+#include <lyx/imgtool/CImgTool.h>
 #include <vector>
 
 namespace RODIDEZORI {

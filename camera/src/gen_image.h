@@ -13,7 +13,7 @@ class CCti;
 
 namespace RODIDEZORI {
 
-class CCamera;
+class IImageSource;
 
 class CChunk final : public IChunk {
 public:
@@ -36,7 +36,7 @@ private:
 
 class CGenImage final : public IImage {
 public:
-    CGenImage(CCamera* camera, std::uint64_t run)
+    CGenImage(IImageSource* camera, std::uint64_t run)
         : m_camera(camera)
         , m_run(run)
     {
@@ -78,7 +78,7 @@ public:
 private:
     template <typename T> int GetBufInfoT(CCti* cti, void* stream, int item, T& field);
 
-    CCamera* m_camera;
+    IImageSource* m_camera;
     std::uint64_t m_run; // the acquisition run that delivered the buffer
     void* m_buffer = nullptr;
     void* m_tag = nullptr;

@@ -35,7 +35,7 @@ void CGevCamera::InitRegAction()
     if (!m_devPort || !m_remotePort || !m_streamPort) {
         return;
     }
-    CCti* cti = m_devPort->GetCti();
+    CCti* cti = Producer();
     void* stream = m_streamPort->GetPort();
     GenApi::INodeMap* remote = m_remotePort->GetNodeMap();
     GenApi::INodeMap* streamMap = m_streamPort->GetNodeMap();

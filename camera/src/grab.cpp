@@ -1,10 +1,11 @@
 // Grab strategies: every image on the caller's thread, or the newest one kept by a background thread.
 #include "grab.h"
 
-#include "camera.h"
+#include "image_source.h"
 #include "result_codes.h"
 
 #include <chrono>
+#include <utility>
 
 namespace RODIDEZORI {
 
@@ -12,7 +13,7 @@ namespace {
 constexpr std::uint64_t kBackgroundWaitMs = 100;
 }
 
-CGrab::CGrab(CCamera* camera, GRAB_STRATEGY strategy)
+CGrab::CGrab(IImageSource* camera, GRAB_STRATEGY strategy)
     : m_camera(camera)
     , m_strategy(strategy)
 {

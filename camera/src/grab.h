@@ -10,11 +10,11 @@
 
 namespace RODIDEZORI {
 
-class CCamera;
+class IImageSource;
 
 class CGrab {
 public:
-    CGrab(CCamera* camera, GRAB_STRATEGY strategy);
+    CGrab(IImageSource* camera, GRAB_STRATEGY strategy);
     virtual ~CGrab();
 
     CGrab(const CGrab&) = delete;
@@ -29,7 +29,7 @@ private:
     int GrabUpCommingImage(IImage** image, std::uint64_t timeoutMs);
     void Grabbing();
 
-    CCamera* m_camera;
+    IImageSource* m_camera;
     GRAB_STRATEGY m_strategy;
     std::thread m_thread;
     std::atomic<bool> m_stop = false;

@@ -3,6 +3,7 @@
 
 #include "button_toolbar.h"
 #include "event_thread.h"
+#include "fore_layer.h"
 #include "image_convert.h"
 #include "image_ctrl_scene.h"
 #include "image_ctrl_view.h"
@@ -21,6 +22,7 @@ CMainWindow::CMainWindow(QWidget* parent)
     : QLabel(parent)
 {
     connect(this, &CMainWindow::sendRepaint, this, &CMainWindow::repaintWnd, Qt::BlockingQueuedConnection);
+    connect(this, &CMainWindow::sendRemoveShapeList, this, &CMainWindow::removeShapeList);
 }
 
 CMainWindow::~CMainWindow()
@@ -89,6 +91,11 @@ void CMainWindow::connectSigs()
     connect(scene()->GetEventThread(), &EventThread::Zoom, this, &CMainWindow::OnZoom);
     connect(view_, &ImageCtrlView::updateMousePosition, this, &CMainWindow::OnUpdateMousePosition);
     connect(view_, &ImageCtrlView::mouseClicked, this, [this](QPointF p) { emit mouseClicked(p.x(), p.y()); });
+    connect(view_, &ImageCtrlView::sigMousePress, this, &CMainWindow::sigMousePress);
+    connect(view_, &ImageCtrlView::sigMouseRelease, this, &CMainWindow::sigMouseRelease);
+    connect(view_, &ImageCtrlView::sigMouseRightPress, this, &CMainWindow::sigMouseRightPress);
+    connect(view_, &ImageCtrlView::sigMouseRightRelease, this, &CMainWindow::sigMouseRightRelease);
+    connect(view_, &ImageCtrlView::sigMouseRightMoveRelease, this, &CMainWindow::sigMouseRightMoveRelease);
 }
 
 void CMainWindow::toDestroy(bool, bool)
@@ -132,6 +139,57 @@ void CMainWindow::selectShape(qlonglong id)
     ShaperLayer* active = scene() ? scene()->GetActiveLayer() : nullptr;
     if (active && active->isEnableSelectShape())
         active->ShowShapeHandle(id);
+}
+
+void CMainWindow::removeFromActiveLayer(long id)
+{
+    ShaperLayer* active = scene()->GetActiveLayer();
+    active->clearCurrentShape();
+    active->clearSelectedShape();
+    active->removeShape(id);
+    active->ClearAllSelectedText();
+    active->removeText(id);
+    active->removeRegion(id);
+    active->Show(true);
+}
+
+void CMainWindow::removeShape(qlonglong id)
+{
+    if (!view_)
+        return;
+    removeFromActiveLayer(static_cast<long>(id));
+    scene()->GetImageLayer()->removeShape(static_cast<long>(id));
+    scene()->GetForeLayer()->removeShape(static_cast<long>(id));
+}
+
+void CMainWindow::removeShapeList(QList<long> idList)
+{
+    if (!view_)
+        return;
+    for (long id : idList)
+        removeFromActiveLayer(id);
+    scene()->GetImageLayer()->removeShapeList(idList);
+    scene()->GetForeLayer()->removeShapeList(idList);
+}
+
+void CMainWindow::clearLayer(int layerIndex)
+{
+    if (!view_)
+        return;
+    if (layerIndex == 0) {
+        scene()->GetImageLayer()->clearShape();
+    } else if (layerIndex == 1) {
+        ShaperLayer* active = scene()->GetActiveLayer();
+        active->clearCurrentShape();
+        active->clearSelectedShape();
+        active->clearShape();
+        active->ClearAllSelectedText();
+        active->ClearAllText();
+        active->ClearRegion();
+        active->Show(true);
+    } else if (layerIndex == 2) {
+        scene()->GetForeLayer()->clearShape();
+    }
 }
 
 bool CMainWindow::lacksImage() const

@@ -33,6 +33,11 @@ public:
 public slots:
     void repaintWnd();
     void selectShape(qlonglong id);
+    // Removes the shape, text or region item with this id, then the static items with it.
+    void removeShape(qlonglong id);
+    void removeShapeList(QList<long> idList);
+    // Layer 0 the image layer's static items, 1 the active shape layer, 2 the fore layer.
+    void clearLayer(int layerIndex);
     void setVisible(int widgetFlag, bool isVisible);
     void setToolbarVisible(long pushButtonFlag, bool isVisible);
     void OnZoomInPushButtonClicked(bool = false);
@@ -42,6 +47,12 @@ public slots:
 
 signals:
     void sendRepaint();
+    void sendRemoveShapeList(QList<long> idList);
+    void sigMousePress(double pointX, double pointY);
+    void sigMouseRelease(double pointX, double pointY);
+    void sigMouseRightPress(double pointX, double pointY);
+    void sigMouseRightRelease(double pointX, double pointY);
+    void sigMouseRightMoveRelease(double pointX, double pointY);
     void mouseMove(double pointX, double pointY);
     void imgInfo(double pointX, double pointY, int r, int g, int b, float scale);
     void mouseButtonDown(long indexButton);
@@ -61,6 +72,7 @@ private slots:
 
 private:
     void connectSigs();
+    void removeFromActiveLayer(long id);
     void layOut(bool scrollBars);
     void drawButton(int button, DrawMode mode);
     // Reports a tool-bar button through the relay (which zooms for 1..4) and as buttonClicked.

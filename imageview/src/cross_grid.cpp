@@ -191,6 +191,7 @@ void ImageCtrlView::drawGridLine(QPainter* painter)
         return;
     painter->save();
     painter->resetTransform();
+    painter->setRenderHint(QPainter::Antialiasing, false);
     QPen pen(grid_.color, grid_.lineWidth);
     pen.setCosmetic(true);
     painter->setPen(pen);

@@ -1,36 +1,38 @@
-// Floating button area: a row of small buttons whose clicks the view relays.
+// Floating button area: the form's buttons turned into the area's own signals, which the view relays.
 #include "float_area.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
 
 FloatAreaWidget::FloatAreaWidget(QWidget* parent)
     : QWidget(parent)
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto add = [&](const QString& text, void (FloatAreaWidget::*sig)(bool)) {
-        auto* b = new QPushButton(text, this);
-        row->addWidget(b);
-        connect(b, &QPushButton::clicked, this, sig);
-        return b;
-    };
-    add("+", &FloatAreaWidget::zoomInClicked);
-    add("-", &FloatAreaWidget::zoomOutClicked);
-    add("[ ]", &FloatAreaWidget::adaptClicked);
-    add("1:1", &FloatAreaWidget::fitClicked);
-    add("^", &FloatAreaWidget::floatBtnClicked);
-    into_ = add(">", &FloatAreaWidget::intoBtnClicked);
-    tip_ = new QLabel(this);
-    row->addWidget(tip_);
+    ui_.setupUi(this);
+    ui_.floatBtn->hide();
+    ui_.intoBtn->hide();
 }
 
-void FloatAreaWidget::setIntoBtnVisible(bool visible)
-{
-    into_->setVisible(visible);
-}
 void FloatAreaWidget::setTipText(const QString& text)
 {
-    tip_->setText(text);
+    ui_.tipLabel->setText(text);
 }
+
+void FloatAreaWidget::setIntoBtnVisible(bool visiable)
+{
+    ui_.intoBtn->setVisible(visiable);
+}
+
+// Each form button and the signal its click emits.
+#define LYX_FLOAT_BUTTONS(X)                                                                                           \
+    X(floatBtn, floatBtnClicked)                                                                                       \
+    X(intoBtn, intoBtnClicked)                                                                                         \
+    X(zoominBtn, zoomInClicked)                                                                                        \
+    X(zoomoutBtn, zoomOutClicked)                                                                                      \
+    X(adaptBtn, adaptClicked)                                                                                          \
+    X(picturesizeBtn, fitClicked)
+
+#define LYX_FLOAT_SLOT(button, signal)                                                                                 \
+    void FloatAreaWidget::on_##button##_clicked(bool checked)                                                          \
+    {                                                                                                                  \
+        emit signal(checked);                                                                                          \
+    }
+LYX_FLOAT_BUTTONS(LYX_FLOAT_SLOT)
+#undef LYX_FLOAT_SLOT
+#undef LYX_FLOAT_BUTTONS

@@ -50,6 +50,7 @@ void ImageCtrlScene::SetDrawMode(DrawMode mode)
     drawMode_ = mode;
     if (mode == DRAW_SELECT)
         isOverlay_ = false;
+    update();
 }
 
 void ImageCtrlScene::drawBackground(QPainter* painter, const QRectF& rect)

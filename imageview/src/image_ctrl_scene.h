@@ -32,22 +32,29 @@ public:
     QList<ShaperLayer*> getShaperLayperList() const { return shapeLayers_; }
     EventThread* GetEventThread() const { return relay_; }
 
-    // Drawing settings.
+    // Drawing settings that new shapes and items take; stored as given, except a scale of 0 or less.
     void setScale(double scale) { scale_ = scale > 0 ? scale : 1.0; }
     double getScale() const { return scale_; }
     void setViewSize(float w, float h) { viewSize_ = QSizeF(w, h); }
     QSizeF getViewSize() const { return viewSize_; }
+    void getViewSize(double& w, double& h) const { w = viewSize_.width(), h = viewSize_.height(); }
     void setPenColor(const QColor& c) { pen_ = c; }
     QColor getPenColor() const { return pen_; }
     void setBrushColor(const QColor& c) { brush_ = c; }
     QColor getBrushColor() const { return brush_; }
     void setLineWidth(float w) { lineWidth_ = w; }
     float getLineWidth() const { return lineWidth_; }
-    void setCrossSize(int s) { crossSize_ = s < 1 ? 1 : s; }
+    void setCrossSize(int s) { crossSize_ = s; }
     int getCrossSize() const { return crossSize_; }
     void setFont(const QFont& f) { font_ = f; }
     QFont getFont() const { return font_; }
     void enableMoveROI(bool on) { moveROI_ = on; }
+    bool isEnableMoveROI() const { return moveROI_; }
+    void enableMoveOverlay(bool on) { moveOverlay_ = on; }
+    bool isEnableMoveOverlay() const { return moveOverlay_; }
+    void enableMoveStaticOverlay(bool on) { moveStaticOverlay_ = on; }
+    bool isEnableMoveStaticOverlay() const { return moveStaticOverlay_; }
+    // Select (0) also ends overlay drawing; every mode change repaints the scene.
     void SetDrawMode(DrawMode mode);
     DrawMode GetDrawMode() const { return drawMode_; }
     void setIsOverlay(bool on) { isOverlay_ = on; }
@@ -81,11 +88,13 @@ private:
     ShaperLayer* activeLayer_ = nullptr;
     ShaperLayer* staticActiveLayer_ = nullptr;
     double scale_ = 1.0;
-    QSizeF viewSize_;
-    QColor pen_ = QColor(255, 0, 0);
-    QColor brush_ = QColor(0, 0, 0, 0);
+    QSizeF viewSize_ { 0, 0 };
+    QColor pen_ = QColor(0, 0, 255, 255);
+    QColor brush_ = QColor(0, 255, 0, 0);
     float lineWidth_ = 1.0f;
     bool moveROI_ = true;
+    bool moveOverlay_ = true;
+    bool moveStaticOverlay_ = true;
     int crossSize_ = 5;
     QFont font_;
     EventThread* relay_;

@@ -3,6 +3,7 @@
 
 #include "event_thread.h"
 #include "float_area.h"
+#include "fore_layer.h"
 #include "image_ctrl_scene.h"
 #include "image_layer.h"
 
@@ -305,10 +306,28 @@ bool ImageCtrlView::viewportEvent(QEvent* event)
 void ImageCtrlView::drawForeground(QPainter* painter, const QRectF& rect)
 {
     QGraphicsView::drawForeground(painter, rect);
+    drawForeItems(painter);
     if (grid_.visible)
         drawGridLine(painter);
     if (cross_.visible)
         drawCrossLine(painter);
+}
+
+void ImageCtrlView::drawForeItems(QPainter* painter)
+{
+    const ForeLayer* fore = scene_->GetForeLayer();
+    if (!fore || fore->items().empty())
+        return;
+    // Fore items are kept in viewport pixels and stroked one device pixel wide.
+    painter->save();
+    painter->resetTransform();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    QPen pen = painter->pen();
+    pen.setWidth(0);
+    for (const auto& entry : fore->items())
+        if (entry.second->GetVisible())
+            entry.second->paint(painter, pen, StaticItemCore::Paint::ForeLayer);
+    painter->restore();
 }
 
 void ImageCtrlView::enablePixelVisible(bool on)

@@ -81,6 +81,7 @@ protected:
 
 private:
     void setZoomTransform(double factor);
+    void drawForeItems(QPainter* painter);
     void drawCrossLine(QPainter* painter);
     void drawGridLine(QPainter* painter);
     bool grabsCross(QPoint p) const;

@@ -1,15 +1,18 @@
 // Image layer: frame hand-over, fit zoom, pixel read-out and the background pass.
 #include "image_layer.h"
 
+#include "dataconvert/runs_images.h"
 #include "image_convert.h"
 #include "image_ctrl_scene.h"
 #include "shape_interface.h"
 
 #include <QGraphicsView>
 #include <QPainter>
+#include <opencv2/core.hpp>
 
 ImageLayer::ImageLayer(ImageCtrlScene* scene)
     : scene_(scene)
+    , regionId_(ODShape::nextId())
 {
 }
 
@@ -137,6 +140,16 @@ void ImageLayer::drawBackground(QPainter* painter, const QRectF& rect)
     if (display_.width() == 0 || display_.height() == 0)
         return;
     painter->drawImage(rect, display_, rect);
+    if (regionPicture_.width() > 0 && regionPicture_.height() > 0)
+        painter->drawImage(QRectF(0, 0, regionPicture_.width(), regionPicture_.height()), regionPicture_);
+    for (const BackGroundItem& item : items_) {
+        if (!item.GetVisible())
+            continue;
+        QPen pen = painter->pen();
+        // Width 0 keeps lines one device pixel wide at every zoom; wider lines grow with it.
+        pen.setWidth(std::max(0, static_cast<int>(item.getLineWidth())));
+        item.paint(painter, pen, StaticItemCore::Paint::ImageLayer);
+    }
 }
 
 int ImageLayer::drawDisplayPixel(
@@ -163,4 +176,156 @@ int ImageLayer::drawDisplayPixel(
     for (const auto& cell : cells)
         painter->drawText(cell.first, Qt::AlignCenter, cell.second);
     return static_cast<int>(cells.size());
+}
+
+long ImageLayer::keep(const BackGroundItem& item)
+{
+    if (!item.isValid())
+        return -1;
+    const long id = ODShape::nextId();
+    items_.insert(id, item);
+    return id;
+}
+
+long ImageLayer::keepShown(const BackGroundItem& item)
+{
+    long id = -1;
+    {
+        QMutexLocker lock(&mutex_);
+        id = keep(item);
+    }
+    show();
+    return id;
+}
+
+long ImageLayer::DrawROI(LyxROI& roi)
+{
+    BackGroundItem item(roi, scene_);
+    applySceneSettings(item, *scene_);
+    return keepShown(item);
+}
+
+long ImageLayer::DrawOverlay(LyxOverlay& overlay)
+{
+    return keepShown(BackGroundItem(overlay, scene_));
+}
+
+long ImageLayer::DrawOverlayPath(LyxOverlayPath& path)
+{
+    long last = -1;
+    {
+        QMutexLocker lock(&mutex_);
+        for (int i = 0; i < path.Length(); ++i) {
+            BackGroundItem item(path[i], nullptr);
+            applySceneSettings(item, *scene_);
+            if (const long id = keep(item); id != -1)
+                last = id;
+        }
+    }
+    show();
+    return last;
+}
+
+void ImageLayer::setRegion(LyxOverlay& overlay)
+{
+    LyxRegion region;
+    overlay.GetRegion(&region);
+    LyxImage mask;
+    VIDEZ::LyxRegionToBinImage(&mask, region);
+    cv::Mat green;
+    if (!mask.Mat().empty() && mask.Mat().type() == CV_8UC1) {
+        green = cv::Mat(mask.Mat().size(), CV_8UC3, cv::Scalar(0, 0, 0));
+        green.setTo(cv::Scalar(0, 255, 0), mask.Mat());
+    }
+    regionImage_ = LyxImage();
+    regionImage_.Mat() = green;
+    // Black is outside the region: transparent, so the picture below shows through.
+    QImage picture = imageview::lyxImageToQImage(regionImage_).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if (row[x] == qRgb(0, 0, 0))
+                row[x] = qRgba(0, 0, 0, 0);
+    }
+    regionPicture_ = picture;
+}
+
+QList<long> ImageLayer::runDrawShape(LyxOverlayPath& path)
+{
+    QList<long> ids;
+    QMutexLocker lock(&mutex_);
+    for (int i = 0; i < path.Length(); ++i) {
+        LyxOverlay overlay = path[i];
+        if (overlay.OverlayType() == OVERLAY_REGION) {
+            setRegion(overlay);
+            continue;
+        }
+        if (const long id = keep(BackGroundItem(overlay, nullptr)); id != -1)
+            ids.append(id);
+    }
+    return ids;
+}
+
+long ImageLayer::ShapeVisible(long long id, bool visible)
+{
+    long result = -1;
+    {
+        QMutexLocker lock(&mutex_);
+        if (auto it = items_.find(id); it != items_.end()) {
+            it->SetVisible(visible);
+            result = static_cast<long>(id);
+        }
+    }
+    show();
+    return result;
+}
+
+bool ImageLayer::removeShape(long id)
+{
+    {
+        QMutexLocker lock(&mutex_);
+        items_.remove(id);
+    }
+    show();
+    return true;
+}
+
+void ImageLayer::removeShapeList(const QList<long>& ids)
+{
+    {
+        QMutexLocker lock(&mutex_);
+        for (long id : ids)
+            items_.remove(id);
+    }
+    show();
+}
+
+void ImageLayer::clearShape()
+{
+    QMutexLocker lock(&mutex_);
+    items_.clear();
+    regionImage_ = LyxImage();
+    regionPicture_ = QImage(0, 0, QImage::Format_RGB32);
+    scene_->update();
+}
+
+QList<long> ImageLayer::getShapeIDS()
+{
+    QMutexLocker lock(&mutex_);
+    QList<long> ids;
+    for (long long id : items_.keys())
+        ids.append(static_cast<long>(id));
+    return ids;
+}
+
+BackGroundItem ImageLayer::item(long long id)
+{
+    QMutexLocker lock(&mutex_);
+    return items_.value(id);
+}
+
+QImage ImageLayer::regionPicture()
+{
+    QMutexLocker lock(&mutex_);
+    return regionPicture_;
 }

@@ -1,10 +1,13 @@
 // Image layer: the background picture with one pending and one displayed frame under a mutex.
 #pragma once
 
+#include "static_items.h"
 #include "visiondata/image.h"
+#include "visiondata/overlay_path.h"
 
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <memory>
 
@@ -37,7 +40,27 @@ public:
     int drawDisplayPixel(
         QPainter* painter, QPoint& origin, QPoint& limit, int cellWidth, int cellHeight, QPoint& firstPixel);
 
+    // Static items painted with the background, by shape id. Display calls give the new id or -1.
+    long DrawROI(LyxROI& roi);
+    long DrawOverlay(LyxOverlay& overlay);
+    long DrawOverlayPath(LyxOverlayPath& path);
+    // Worker side: region overlays become the region picture, the others items; their ids.
+    QList<long> runDrawShape(LyxOverlayPath& path);
+    long ShapeVisible(long long id, bool visible);
+    bool removeShape(long id);
+    void removeShapeList(const QList<long>& ids);
+    void clearShape();
+    QList<long> getShapeIDS();
+    BackGroundItem item(long long id);
+    // The region picture: opaque green where the last region overlay lies, transparent elsewhere.
+    QImage regionPicture();
+    long regionId() const { return regionId_; }
+
 private:
+    // A valid item takes the next shape id and enters the map (under the frame mutex); the id or -1.
+    long keep(const BackGroundItem& item);
+    long keepShown(const BackGroundItem& item);
+    void setRegion(LyxOverlay& overlay);
     bool loadLocked(LyxImage* image, bool fit);
     double fitRatio(int width, int height) const;
     void applyGeometry(double scale);
@@ -49,4 +72,9 @@ private:
     QMutex mutex_;
     QList<QImage> pending_;
     bool isLyxImg_ = true;
+    QMap<long long, BackGroundItem> items_;
+    // The region item: the picture painted over the background and the image it was made from.
+    long regionId_;
+    LyxImage regionImage_;
+    QImage regionPicture_;
 };

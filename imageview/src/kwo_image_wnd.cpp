@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -64,6 +65,12 @@ long KwoImageWnd::create(qlonglong parentWndHandle, int left, int top, int right
     connect(frame->scene(), &ImageCtrlScene::mouseDoubleClick, this, &KwoImageWnd::mouseDoubleClick);
     connect(frame, &CMainWindow::floatBtnClicked, this, &KwoImageWnd::floatBtnClicked);
     connect(frame, &CMainWindow::intoBtnClicked, this, &KwoImageWnd::intoBtnClicked);
+    // The view's raw mouse signals reach callers too, in image coordinates.
+    connect(frame, &CMainWindow::sigMousePress, this, &KwoImageWnd::sigMousePress);
+    connect(frame, &CMainWindow::sigMouseRelease, this, &KwoImageWnd::sigMouseRelease);
+    connect(frame, &CMainWindow::sigMouseRightPress, this, &KwoImageWnd::sigMouseRightPress);
+    connect(frame, &CMainWindow::sigMouseRightRelease, this, &KwoImageWnd::sigMouseRightRelease);
+    connect(frame, &CMainWindow::sigMouseRightMoveRelease, this, &KwoImageWnd::sigMouseRightMoveRelease);
     connect(this, &KwoImageWnd::selectShape, frame, &CMainWindow::selectShape);
     connect(frame, &QObject::destroyed, this, [this] { frame_ = nullptr; });
     frame->show();
@@ -190,15 +197,7 @@ long KwoImageWnd::removeShape(qlonglong id)
 {
     if (!frame_)
         return -1;
-    ShaperLayer* active = frame_->scene()->GetActiveLayer();
-    active->clearCurrentShape();
-    active->clearSelectedShape();
-    active->removeShape(static_cast<long>(id));
-    active->ClearAllSelectedText();
-    active->removeText(static_cast<long>(id));
-    active->removeRegion(static_cast<long>(id));
-    active->Show(true);
-    frame_->scene()->GetForeLayer()->removeShape(static_cast<long>(id));
+    frame_->removeShape(id);
     return 0;
 }
 
@@ -224,18 +223,7 @@ long KwoImageWnd::clearLayer(KwoImageWnd::Layer layerIndex)
 {
     if (!frame_)
         return -1;
-    if (layerIndex == ActiveLayerIndex) {
-        ShaperLayer* active = frame_->scene()->GetActiveLayer();
-        active->clearCurrentShape();
-        active->clearSelectedShape();
-        active->clearShape();
-        active->ClearAllSelectedText();
-        active->ClearAllText();
-        active->ClearRegion();
-        active->Show(true);
-    } else if (layerIndex == ForeLayerIndex) {
-        frame_->scene()->GetForeLayer()->clearShape();
-    }
+    frame_->clearLayer(layerIndex);
     return 0;
 }
 
@@ -277,14 +265,16 @@ long KwoImageWnd::getBackground(LyxImage* image)
     return IsValidLyxImage(image) ? 0 : -1;
 }
 
-// Layer 1 makes editable shapes (a LyxImage-fed window needs a valid image), layer 2 fore items;
-// static items of the image layer come with the static item kinds.
-template <class Shape, class Active, class Fore>
-long KwoImageWnd::display(Shape& shape, Layer layerIndex, Active active, Fore fore)
+// Layer 0 makes static items of the image layer, 1 editable shapes (a LyxImage-fed window needs a
+// valid image), 2 fore items.
+template <class Shape, class Image, class Active, class Fore>
+long KwoImageWnd::display(Shape& shape, Layer layerIndex, Image image, Active active, Fore fore)
 {
     if (!frame_)
         return -1;
     ImageCtrlScene* scene = frame_->scene();
+    if (layerIndex == ImageLayerIndex)
+        return (scene->GetImageLayer()->*image)(shape);
     if (layerIndex == ActiveLayerIndex)
         return (scene->GetActiveLayer()->*active)(shape, scene->GetImageLayer()->isLyxImg());
     if (layerIndex == ForeLayerIndex)
@@ -294,7 +284,7 @@ long KwoImageWnd::display(Shape& shape, Layer layerIndex, Active active, Fore fo
 
 long KwoImageWnd::displayROI(LyxROI& shape, KwoImageWnd::Layer layerIndex)
 {
-    return display(shape, layerIndex, &ShaperLayer::DrawROI, &ForeLayer::DrawROI);
+    return display(shape, layerIndex, &ImageLayer::DrawROI, &ShaperLayer::DrawROI, &ForeLayer::DrawROI);
 }
 
 long KwoImageWnd::displayROI(LyxROI& shape)
@@ -304,7 +294,7 @@ long KwoImageWnd::displayROI(LyxROI& shape)
 
 long KwoImageWnd::displayOverlay(LyxOverlay& shape, KwoImageWnd::Layer layerIndex)
 {
-    return display(shape, layerIndex, &ShaperLayer::DrawOverlay, &ForeLayer::DrawOverlay);
+    return display(shape, layerIndex, &ImageLayer::DrawOverlay, &ShaperLayer::DrawOverlay, &ForeLayer::DrawOverlay);
 }
 
 long KwoImageWnd::displayOverlay(LyxOverlay& shape)
@@ -314,7 +304,8 @@ long KwoImageWnd::displayOverlay(LyxOverlay& shape)
 
 long KwoImageWnd::displayOverlayPath(LyxOverlayPath& overlayPath, KwoImageWnd::Layer layerIndex)
 {
-    return display(overlayPath, layerIndex, &ShaperLayer::DrawOverlayPath, &ForeLayer::DrawOverlayPath);
+    return display(overlayPath, layerIndex, &ImageLayer::DrawOverlayPath, &ShaperLayer::DrawOverlayPath,
+        &ForeLayer::DrawOverlayPath);
 }
 
 long KwoImageWnd::displayOverlayPath(LyxOverlayPath& overlayPath)
@@ -401,8 +392,7 @@ long KwoImageWnd::removeShapeList(QList<long> idList)
 {
     if (!frame_)
         return -1;
-    for (long id : idList)
-        removeShape(id);
+    emit frame_->sendRemoveShapeList(idList);
     return 0;
 }
 
@@ -410,9 +400,11 @@ long KwoImageWnd::visibleShape(qlonglong id, bool visible)
 {
     if (!frame_)
         return -1;
-    if (frame_->scene()->GetActiveLayer()->ShapeVisible(static_cast<long>(id), visible) == 0)
+    ImageCtrlScene* scene = frame_->scene();
+    if (scene->GetActiveLayer()->ShapeVisible(static_cast<long>(id), visible) == 0)
         return 0;
-    return frame_->scene()->GetForeLayer()->ShapeVisible(static_cast<long>(id), visible);
+    const long result = scene->GetImageLayer()->ShapeVisible(id, visible);
+    return result != -1 ? result : scene->GetForeLayer()->ShapeVisible(id, visible);
 }
 
 long KwoImageWnd::visibleShape(qlonglong id)
@@ -436,7 +428,11 @@ void KwoImageWnd::setRunBackground(LyxImage& image)
         frame_->view()->runDisplayImage(&image);
 }
 
-void KwoImageWnd::displayRunShapes(LyxOverlayPath&) { }
+void KwoImageWnd::displayRunShapes(LyxOverlayPath& shapes)
+{
+    if (frame_)
+        frame_->scene()->GetImageLayer()->runDrawShape(shapes);
+}
 
 void KwoImageWnd::SetFloatFlag(bool on)
 {
@@ -524,6 +520,8 @@ QList<long> KwoImageWnd::getShapeIDS(KwoImageWnd::Layer layerIndex)
 {
     if (!frame_)
         return {};
+    if (layerIndex == ImageLayerIndex)
+        return frame_->scene()->GetImageLayer()->getShapeIDS();
     if (layerIndex == ActiveLayerIndex)
         return frame_->scene()->GetActiveLayer()->getShapeIDS();
     if (layerIndex == ForeLayerIndex)
@@ -558,7 +556,7 @@ void KwoImageWnd::getPen(unsigned char* r, unsigned char* g, unsigned char* b, u
 void KwoImageWnd::setPointSize(int size)
 {
     if (frame_)
-        frame_->scene()->setCrossSize(size);
+        frame_->scene()->setCrossSize(std::max(1, size));
 }
 
 void KwoImageWnd::getPointSize(int* size)

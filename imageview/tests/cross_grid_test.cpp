@@ -2,6 +2,7 @@
 #include "image_ctrl_scene.h"
 #include "image_ctrl_view.h"
 #include "image_layer.h"
+#include "plain_view.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -10,16 +11,7 @@ namespace {
 
 struct CrossFixture : testing::Test {
     ImageCtrlView view { nullptr };
-    void SetUp() override
-    {
-        view.CreateScene();
-        view.setFrameShape(QFrame::NoFrame);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        view.resize(640, 480);
-        view.show();
-    }
+    void SetUp() override { showPlainView(view, QSize(640, 480)); }
     QString cross() const
     {
         QString t;
@@ -116,4 +108,30 @@ TEST_F(CrossFixture, LeftPressNearTheCrossGrabsIt)
         QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, c.at);
         EXPECT_FALSE(view.crossDragging());
     }
+}
+
+TEST_F(CrossFixture, ImageModePaintClampsThePointOntoTheImage)
+{
+    QImage image(200, 100, QImage::Format_RGB32);
+    view.GetImageCtrlScene()->GetImageLayer()->setIsLyxImg(false);
+    view.GetImageCtrlScene()->GetImageLayer()->SetZoomModel(LYX_ZOOM_ORG);
+    view.DisplayImage(image);
+    view.Zoom(1.0);
+    view.setCrossLineInfo(R"({"visible":true,"mode":1,"point":"500,50"})");
+    EXPECT_EQ(view.crossPoint(), QPoint(500, 50)); // not clamped when set
+    view.viewport()->grab();
+    EXPECT_EQ(view.crossPoint(), QPoint(200, 50));
+    EXPECT_TRUE(cross().contains(R"("point":"200,50")"));
+}
+
+TEST_F(CrossFixture, GridLinesLieEveryGapFromTheViewportCorner)
+{
+    view.resize(100, 100);
+    view.setGridLineInfo(R"({"visible":true,"gap":10,"color":"0,0,255,255"})");
+    const QImage shot = view.viewport()->grab().toImage();
+    for (int x : { 10, 50, 90 })
+        EXPECT_EQ(shot.pixelColor(x, 5), QColor(Qt::blue)) << x;
+    for (int x : { 0, 5, 95 })
+        EXPECT_NE(shot.pixelColor(x, 5), QColor(Qt::blue)) << x;
+    EXPECT_EQ(shot.pixelColor(5, 10), QColor(Qt::blue));
 }

@@ -2,11 +2,13 @@
 #include "image_ctrl_scene.h"
 #include "image_ctrl_view.h"
 #include "image_layer.h"
+#include "plain_view.h"
 
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTouchEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,12 +17,8 @@ struct ViewFixture : testing::Test {
     ImageCtrlView view { nullptr };
     void SetUp() override
     {
-        view.CreateScene();
-        view.setFrameShape(QFrame::NoFrame);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.resize(640, 480);
-        view.show();
+        showPlainView(view, QSize(640, 480));
+        view.setAlignment(Qt::AlignCenter);
         QImage image(200, 100, QImage::Format_RGB32);
         image.fill(Qt::gray);
         view.GetImageCtrlScene()->GetImageLayer()->setIsLyxImg(false);
@@ -169,4 +167,90 @@ TEST(PixelCells, CellsLeftOfAndAboveTheImageStayEmpty)
     QPoint origin(0, 0), limit(1000, 1000), first(-2, -1);
     // Columns -2, -1 and row -1 get no text; the 3 x 3 image pixels do.
     EXPECT_EQ(layer->drawDisplayPixel(&painter, origin, limit, 100, 100, first), 9);
+}
+
+namespace {
+
+QTouchEvent::TouchPoint touchPoint(int id, Qt::TouchPointState state, QPointF start, QPointF now)
+{
+    QTouchEvent::TouchPoint p(id);
+    p.setState(state);
+    p.setStartPos(start);
+    p.setPos(now);
+    p.setScenePos(now);
+    p.setLastPos(now);
+    return p;
+}
+
+bool sendTouch(QObject* target, QEvent::Type type, const QList<QTouchEvent::TouchPoint>& points)
+{
+    static QTouchDevice* device = QTest::createTouchDevice();
+    Qt::TouchPointStates states;
+    for (const auto& p : points)
+        states |= p.state();
+    QTouchEvent event(type, device, Qt::NoModifier, states, points);
+    return QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+TEST_F(ViewFixture, PinchApartZoomsInAndTogetherOrEvenZoomsOut)
+{
+    QSignalSpy in(&view, &ImageCtrlView::ZoomInPushButtonClicked);
+    QSignalSpy out(&view, &ImageCtrlView::ZoomOutPushButtonClicked);
+    const QPointF a(100, 100), b(200, 100);
+    // Updates follow only a touch that the viewport accepted.
+    view.viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
+    sendTouch(view.viewport(), QEvent::TouchBegin,
+        { touchPoint(0, Qt::TouchPointPressed, a, a), touchPoint(1, Qt::TouchPointPressed, b, b) });
+    EXPECT_EQ(in.count() + out.count(), 0);
+    auto pinch = [&](QPointF bNow) {
+        return sendTouch(view.viewport(), QEvent::TouchUpdate,
+            { touchPoint(0, Qt::TouchPointStationary, a, a), touchPoint(1, Qt::TouchPointMoved, b, bNow) });
+    };
+    pinch(QPointF(201, 100));
+    ASSERT_EQ(in.count(), 1);
+    EXPECT_TRUE(in.first().first().toBool());
+    pinch(QPointF(150, 100));
+    pinch(b);
+    EXPECT_EQ(out.count(), 2);
+    EXPECT_EQ(in.count(), 1);
+
+    // One or three fingers are swallowed without a zoom.
+    EXPECT_TRUE(sendTouch(view.viewport(), QEvent::TouchUpdate, { touchPoint(0, Qt::TouchPointMoved, a, b) }));
+    sendTouch(view.viewport(), QEvent::TouchUpdate,
+        { touchPoint(0, Qt::TouchPointMoved, a, b), touchPoint(1, Qt::TouchPointMoved, b, a),
+            touchPoint(2, Qt::TouchPointMoved, a, a) });
+    EXPECT_EQ(in.count() + out.count(), 3);
+}
+
+TEST_F(ViewFixture, TouchPointsReachTheToolsLikeALeftMouse)
+{
+    auto& tools = ODShapeToolManage::GetODShapeToolManage();
+    auto& text = ODTextTool::GetODTextTool();
+    const int presses = tools.presses, moves = tools.moves, releases = tools.releases, textPresses = text.presses;
+    ImageCtrlScene* scene = view.GetImageCtrlScene();
+    const QPointF p(20, 30);
+    EXPECT_TRUE(sendTouch(scene, QEvent::TouchBegin, { touchPoint(0, Qt::TouchPointPressed, p, p) }));
+    sendTouch(scene, QEvent::TouchUpdate, { touchPoint(0, Qt::TouchPointMoved, p, p + QPointF(5, 5)) });
+    sendTouch(scene, QEvent::TouchUpdate, { touchPoint(0, Qt::TouchPointStationary, p, p) });
+    sendTouch(scene, QEvent::TouchEnd, { touchPoint(0, Qt::TouchPointReleased, p, p) });
+    EXPECT_EQ(tools.presses, presses + 1);
+    EXPECT_EQ(tools.moves, moves + 1);
+    EXPECT_EQ(tools.releases, releases + 1);
+    EXPECT_EQ(text.presses, textPresses + 1);
+    // Two fingers down together are two presses.
+    sendTouch(scene, QEvent::TouchBegin,
+        { touchPoint(0, Qt::TouchPointPressed, p, p), touchPoint(1, Qt::TouchPointPressed, p, p) });
+    EXPECT_EQ(tools.presses, presses + 3);
+}
+
+TEST_F(ViewFixture, DoubleClickReachesTheToolsWithAnyButtonAndSignalsOnce)
+{
+    auto& tools = ODShapeToolManage::GetODShapeToolManage();
+    const int before = tools.doubleClicks;
+    QSignalSpy spy(view.GetImageCtrlScene(), &ImageCtrlScene::mouseDoubleClick);
+    QTest::mouseDClick(view.viewport(), Qt::RightButton, Qt::NoModifier, QPoint(40, 40));
+    EXPECT_EQ(tools.doubleClicks, before + 1);
+    EXPECT_EQ(spy.count(), 1);
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -244,4 +245,104 @@ TEST(Frame, ToolBarButtonsReportPressReleaseAndClick)
     EXPECT_EQ(up.count(), 1);
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(clicked.at(0).at(0).toLongLong(), 8);
+}
+
+namespace {
+
+LyxROI rect1(double x1, double y1, double x2, double y2)
+{
+    LyxROI roi;
+    roi.GenRect1(LyxPoint(x1, y1), LyxPoint(x2, y2));
+    return roi;
+}
+
+} // namespace
+
+TEST_F(WindowFixture, StaticLayersTakeDisplaysAndAnswerByLayer)
+{
+    LyxImage image = bgr(100, 100);
+    ASSERT_EQ(wnd.setBackground(image), 0);
+    LyxROI roi = rect1(10, 10, 50, 50);
+    const long onImage = wnd.displayROI(roi, KwoImageWnd::ImageLayerIndex);
+    const long onFore = wnd.displayROI(roi, KwoImageWnd::ForeLayerIndex);
+    ASSERT_NE(onImage, -1);
+    EXPECT_EQ(onFore, onImage + 1);
+    EXPECT_EQ(wnd.getShapeIDS(KwoImageWnd::ImageLayerIndex), QList<long> { onImage });
+    EXPECT_EQ(wnd.getShapeIDS(KwoImageWnd::ForeLayerIndex), QList<long> { onFore });
+    EXPECT_TRUE(wnd.getShapeIDS(static_cast<KwoImageWnd::Layer>(7)).isEmpty());
+
+    // Visibility asks the active layer, then the image layer, then the fore layer.
+    EXPECT_EQ(wnd.visibleShape(onImage, false), onImage);
+    EXPECT_EQ(wnd.visibleShape(onFore, false), onFore);
+    EXPECT_EQ(wnd.visibleShape(onFore + 1000), -1);
+
+    // An overlay path answers its last id on the static layers.
+    LyxOverlayPath path;
+    path.AddRect1(LyxPoint(1, 1), LyxPoint(5, 5));
+    path.AddRect1(LyxPoint(2, 2), LyxPoint(6, 6));
+    const long last = wnd.displayOverlayPath(path, KwoImageWnd::ImageLayerIndex);
+    EXPECT_EQ(wnd.getShapeIDS(KwoImageWnd::ImageLayerIndex), (QList<long> { onImage, last - 1, last }));
+
+    EXPECT_EQ(wnd.removeShapeList({ onImage, onFore }), 0);
+    EXPECT_EQ(wnd.getShapeIDS(KwoImageWnd::ImageLayerIndex), (QList<long> { last - 1, last }));
+    EXPECT_TRUE(wnd.getShapeIDS(KwoImageWnd::ForeLayerIndex).isEmpty());
+    EXPECT_EQ(wnd.removeShape(last), 0);
+    EXPECT_EQ(wnd.getShapeIDS(KwoImageWnd::ImageLayerIndex), QList<long> { last - 1 });
+
+    EXPECT_EQ(wnd.clear(), 0);
+    EXPECT_TRUE(wnd.getShapeIDS(KwoImageWnd::ImageLayerIndex).isEmpty());
+    LyxImage kept;
+    EXPECT_EQ(wnd.getBackground(&kept), 0);
+}
+
+TEST_F(WindowFixture, ClearedBackgroundStillTakesStaticItems)
+{
+    LyxImage image = bgr(100, 100);
+    ASSERT_EQ(wnd.setBackground(image), 0);
+    ASSERT_EQ(wnd.clearBackground(), 0);
+    LyxROI roi = rect1(10, 10, 50, 50);
+    EXPECT_EQ(wnd.displayROI(roi, KwoImageWnd::ActiveLayerIndex), -1);
+    EXPECT_NE(wnd.displayROI(roi, KwoImageWnd::ImageLayerIndex), -1);
+    EXPECT_NE(wnd.displayROI(roi, KwoImageWnd::ForeLayerIndex), -1);
+}
+
+TEST_F(WindowFixture, RunShapesBecomeItemsAfterARepaint)
+{
+    LyxImage image = bgr(100, 100);
+    wnd.setRunBackground(image);
+    LyxOverlayPath path;
+    path.AddCircle(LyxPoint(50, 50), 10);
+    wnd.displayRunShapes(path);
+    EXPECT_EQ(wnd.getShapeIDS(KwoImageWnd::ImageLayerIndex).size(), 1);
+    EXPECT_EQ(wnd.repaint(), 0);
+    QImage shown;
+    EXPECT_EQ(wnd.getBackground(&shown), 0);
+    EXPECT_EQ(shown.size(), QSize(100, 100));
+}
+
+TEST_F(WindowFixture, ViewMouseSignalsReachTheFacade)
+{
+    QImage frame(200, 200, QImage::Format_RGB32);
+    ASSERT_EQ(wnd.setBackground(frame), 0);
+    QWidget* viewport = parent.findChild<ImageCtrlView*>()->viewport();
+    QSignalSpy press(&wnd, &KwoImageWnd::sigMousePress);
+    QSignalSpy release(&wnd, &KwoImageWnd::sigMouseRelease);
+    QSignalSpy rightPress(&wnd, &KwoImageWnd::sigMouseRightPress);
+    QSignalSpy rightRelease(&wnd, &KwoImageWnd::sigMouseRightRelease);
+    QSignalSpy rightMoved(&wnd, &KwoImageWnd::sigMouseRightMoveRelease);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+    QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
+    QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
+    QMouseEvent move(QEvent::MouseMove, QPoint(60, 40), Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::RightButton, Qt::NoModifier, QPoint(60, 40));
+    EXPECT_EQ(press.count(), 1);
+    EXPECT_EQ(release.count(), 1);
+    EXPECT_EQ(rightPress.count(), 2);
+    EXPECT_EQ(rightRelease.count(), 1);
+    EXPECT_EQ(rightMoved.count(), 1);
+    ASSERT_EQ(press.count(), 1);
+    const QPointF scenePos = parent.findChild<ImageCtrlView*>()->mapToScene(QPoint(30, 40));
+    EXPECT_DOUBLE_EQ(press.first().at(0).toDouble(), scenePos.x());
+    EXPECT_DOUBLE_EQ(press.first().at(1).toDouble(), scenePos.y());
 }

@@ -18,6 +18,7 @@ public:
     }
     RODIDEZORI::ICamera* CreateCamera(RODIDEZORI::ICameraInfo* info) override { return RODIDEZORI::CreateCamera(info); }
     RODIDEZORI::ICamera* CreateCameraBySN(const char* serial) override { return RODIDEZORI::CreateCameraBySN(serial); }
+    RODIDEZORI::ICamera* CreateCameraWithCLCamOnly() override { return RODIDEZORI::CreateCameraWithCLCamOnly(); }
     std::list<std::string> GetCLProtocols() override { return RODIDEZORI::GetCLProtocols(); }
     std::list<std::string> GetCLSerials() override { return RODIDEZORI::GetCLSerials(); }
     long SetCameraIP(const std::string& serial, const std::string& ip, const std::string& mask,

@@ -19,6 +19,8 @@ public:
     virtual std::list<RODIDEZORI::ICameraInfo*> DiscoveryByTLType(std::uint64_t mask) = 0;
     virtual RODIDEZORI::ICamera* CreateCamera(RODIDEZORI::ICameraInfo* info) = 0;
     virtual RODIDEZORI::ICamera* CreateCameraBySN(const char* serial) = 0;
+    // A Camera Link camera reached through its serial link only; the access layer has none.
+    virtual RODIDEZORI::ICamera* CreateCameraWithCLCamOnly() { return nullptr; }
     virtual std::list<std::string> GetCLProtocols() = 0;
     virtual std::list<std::string> GetCLSerials() = 0;
     // GigE Vision IP change by serial number; 0 on success, the GEV IP library's negative codes otherwise.

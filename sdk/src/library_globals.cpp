@@ -1,4 +1,5 @@
 // The SDK library's global objects, constructed in this order when the library loads.
+#include "c_global.h"
 #include "camera_manager.h"
 #include "load_setup.h"
 #include "log_roll.h"
@@ -9,6 +10,7 @@
 namespace LYXSDK {
 
 CLog4Roll g_log4roll;
+capi::CGlobal capi::global { capi::DeviceServices::System() };
 CameraManager g_CameraManager;
 LyxLogSystem m_logSystem;
 

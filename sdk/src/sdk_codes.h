@@ -82,6 +82,59 @@
     X(GenTLEventError, 100120015, "GenTL Event error")                                                                 \
     X(BufError, 100120016, "Buf error")
 
+// Translations of access-layer and IP-library results: X(table, source code, SDK code name).
+#define LYX_SDK_TRANSLATIONS(X)                                                                                        \
+    X(OpenFailed, -1, CtiObjectFailed)                                                                                 \
+    X(OpenFailed, -2, IfPortFailed)                                                                                    \
+    X(OpenFailed, -3, DevicePortFailed)                                                                                \
+    X(OpenFailed, -4, StreamFailed)                                                                                    \
+    X(OpenFailed, -5, StreamCountZero)                                                                                 \
+    X(OpenFailed, -6, StreamIdFailed)                                                                                  \
+    X(OpenFailed, -7, OpenStreamFailed)                                                                                \
+    X(StartGrabFailed, -1, StartGrabFailed)                                                                            \
+    X(StartGrabFailed, -2, AnyPortNull)                                                                                \
+    X(StartGrabFailed, -3, CtiObjectFailed)                                                                            \
+    X(StartGrabFailed, -4, StreamPortFailed)                                                                           \
+    X(StartGrabFailed, -5, DeviceNodeMapNull)                                                                          \
+    X(StartGrabFailed, -6, InvalidPayloadSize)                                                                         \
+    X(StartGrabFailed, -7, AllocFailed)                                                                                \
+    X(StartGrabFailed, -8, AppendBufferFailed)                                                                         \
+    X(StartGrabFailed, -9, RegisterEventFailed)                                                                        \
+    X(StartGrabFailed, -10, StartGrabFailed)                                                                           \
+    X(GrabFailed, -1, InvalidParameter)                                                                                \
+    X(GrabFailed, -2, NotGrabbing)                                                                                     \
+    X(GrabFailed, -3, CtiError)                                                                                        \
+    X(GrabFailed, -4, DsError)                                                                                         \
+    X(GrabFailed, -5, GenTLEventError)                                                                                 \
+    X(GrabFailed, -10, GrabException)                                                                                  \
+    X(GrabFailed, -11, GrabTimeout)                                                                                    \
+    X(GrabFailed, -12, CaptureInterrupted)                                                                             \
+    X(GrabFailed, -13, CaptureBufferShort)                                                                             \
+    X(GrabFailed, -14, ChunkParseException)                                                                            \
+    X(GrabFailed, -15, ResourceExhausted)                                                                              \
+    X(GrabFailed, -21, CtiError)                                                                                       \
+    X(GrabFailed, -22, ImagePropertiesFailed)                                                                          \
+    X(GrabFailed, -23, ImageIncomplete)                                                                                \
+    X(GrabFailed, -24, BufError)                                                                                       \
+    X(GrabFailed, -25, ImageFormatWrong)                                                                               \
+    X(GrabFailed, -26, ImageOutOfBounds)                                                                               \
+    X(SetCameraIP, -1, Removed)                                                                                        \
+    X(SetCameraIP, -2, SetIpFailed)                                                                                    \
+    X(SetCameraIP, -4, SetPersistentIpFailed)                                                                          \
+    X(SetCLParam, -1, OpenFailed)                                                                                      \
+    X(SetCLParam, -2, OpenFailed)                                                                                      \
+    X(SetCLParam, -3, OpenFailed)                                                                                      \
+    X(SetCLParam, -4, OpenFailed)
+
+// The translation tables with their function stems and the code of any result they lack:
+// X(table, function stem, default SDK code name).
+#define LYX_SDK_TRANSLATION_TABLES(X)                                                                                  \
+    X(OpenFailed, OpenFailed, OpenFailed)                                                                              \
+    X(StartGrabFailed, StartGrabFailed, StartGrabFailed)                                                               \
+    X(GrabFailed, GrabFailed, GrabFailed)                                                                              \
+    X(SetCameraIP, SetCameraIPFailed, SetIpFailed)                                                                     \
+    X(SetCLParam, SetCLParamFailed, OpenFailed)
+
 namespace LYXSDK {
 
 // Signed 64-bit as the C++ API returns them; the C API hands out the same values as unsigned 32-bit.

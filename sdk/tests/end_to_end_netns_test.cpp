@@ -112,6 +112,23 @@ TEST_F(SdkEndToEnd, LogicalCameraGrabsAHundredFramesByCallback)
     }));
 }
 
+// A C program on the C API: discovery, open, 50 payloads pulled and 50 pushed, all freed.
+TEST_F(SdkEndToEnd, CProgramGrabsThroughTheCApi)
+{
+    int status = -1;
+    ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
+        char program[] = "./sdk_capi_grab";
+        char serial[] = "E2E-SDK";
+        char frames[] = "50";
+        char* argv[] = { program, serial, frames, nullptr };
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, program, nullptr, nullptr, argv, environ), 0);
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // The customer example, linked against the library as a program of the customer's would be; the
 // environment may name a build of it made against the installed tree instead.
 TEST_F(SdkEndToEnd, CustomerExampleGrabsThroughTheApi)

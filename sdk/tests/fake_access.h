@@ -71,6 +71,19 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         std::erase_if(m_plugged, [&](const DeviceSpec& spec) { return spec.serial == serial; });
     }
+    // Forgets plugged devices, handed-out descriptions, connections and counts.
+    void Reset()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_plugged.clear();
+        m_issued.clear();
+        m_discoveries = 0;
+        cameras.clear();
+        creations = 0;
+        lastMask = 0;
+        ipChange.reset();
+        ipResult = 0;
+    }
     int Discoveries()
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -128,14 +128,14 @@ bool check_trailer(_cam_* c, _buf_* b, uint64_t now, uint32_t* code)
 int biz_init_core()
 {
     if (zub_init_env() != 0) {
-        return -1;
+        return kFailed;
     }
     zub_list_init(&g.filters);
     zub_list_init(&g.timers);
     if (zub_spin_lock_init(&g.filter_lock) != 0 || zub_spin_lock_init(&g.timer_lock) != 0) {
         zub_spin_lock_release(&g.filter_lock);
         zub_cleanup_env();
-        return -1;
+        return kFailed;
     }
     return 0;
 }
@@ -152,19 +152,19 @@ int biz_init()
 {
     if (biz_init_core() != 0) {
         zub_print("[1]gevfilter : loaded failed: create env error.\n");
-        return -1;
+        return kFailed;
     }
     zub_set_upcalls(biz_on_packet, biz_on_timer);
     if (zub_create_hook() != 0) {
         zub_print("[1]gevfilter : loaded failed: create hook error.\n");
         biz_exit_core();
-        return -1;
+        return kFailed;
     }
     if (zub_create_timer() != 0) {
         zub_print("[1]gevfilter : loaded failed: create timer error.\n");
         zub_delete_hook();
         biz_exit_core();
-        return -1;
+        return kFailed;
     }
     zub_print("[2]gevfilter : filter loaded success.\n");
     return 0;
@@ -232,13 +232,13 @@ int cam_on_receive(_cam_* c, const uint8_t* d, uint32_t length)
     c->bytes += length;
     if (length <= 7) {
         zub_print("[3]gevfilter : <%d> packet length is too short. %u.\n", c->id, length);
-        return -1;
+        return kFailed;
     }
     const bool extended = (d[4] & 0x80) != 0;
     c->id_mode = extended ? 2 : 1;
     if (extended && length < 20) {
         zub_print("[3]gevfilter : <%d> packet length is too short. %u.\n", c->id, length);
-        return -1;
+        return kFailed;
     }
     const uint16_t status = gev::get_be16(d);
     const uint8_t format = d[4] & 0x0F;
@@ -255,13 +255,13 @@ int cam_on_receive(_cam_* c, const uint8_t* d, uint32_t length)
             zub_print("[3]gevfilter : <%d> status err: status: %d, bid: %llu, pid:%u.\n", c->id, status,
                 static_cast<unsigned long long>(block_id), packet_id);
         }
-        return -1;
+        return kFailed;
     }
     _buf_* b = blf_query(&c->filling, block_id);
     if (b == nullptr) {
         if (cam_insert_expired_id(c, block_id) != 0) {
             ++c->expired;
-            return -1;
+            return kFailed;
         }
         if (c->param.rrs == 1 || c->param.rrs == 2) {
             cam_blf_limit_size(c, c->blf);
@@ -281,7 +281,7 @@ int cam_on_receive(_cam_* c, const uint8_t* d, uint32_t length)
                 zub_print("[3]gevfilter : <%d> no buf, bid: %llu.\n", c->id, static_cast<unsigned long long>(block_id));
             }
             ++c->no_buf_events;
-            return -1;
+            return kFailed;
         }
         buf_set_block_id(b, block_id, c->id_mode, now);
         blf_push_buf(&c->filling, b);
@@ -311,7 +311,7 @@ int cam_insert_expired_id(_cam_* c, uint64_t block_id)
     const uint32_t used = wrapped ? 16 : (c->started_pos & 0x0F);
     for (uint32_t i = 0; i < used; ++i) {
         if (c->started_ids[i] == block_id) {
-            return -1;
+            return kFailed;
         }
     }
     const uint8_t slot = c->started_pos & 0x0F;
@@ -381,7 +381,7 @@ int cam_resend(_cam_* c, _buf_* b, uint32_t first, uint32_t last)
 int cam_send_udp(_cam_* c, const uint8_t* data, uint32_t length)
 {
     if (c->interface == 0) {
-        return -1;
+        return kFailed;
     }
     _zub_udp_pack_ pack {};
     pack.host_ip = c->param.hostIp;
@@ -402,11 +402,11 @@ int cam_resend_rrg_new(_cam_* c, _buf_* b, uint32_t first, uint32_t last)
     const uint64_t bid = hdr_get<uint64_t>(b, h::BlockId);
     if (cam_resend(c, b, first, last) != 0) {
         cam_blf_pop_id(c, bid, kFrameResendError);
-        return -1;
+        return kFailed;
     }
     if (buf_queue_rrg_new(b, first, last, c->last_packet_tick) != 0) {
         cam_blf_pop_id(c, bid, kFrameRrgNewOverflow);
-        return -1;
+        return kFailed;
     }
     return 0;
 }
@@ -444,22 +444,22 @@ int cam_check_buf_on_timer(_cam_* c, _buf_* b, uint64_t now, uint32_t* code)
     const uint64_t last = hdr_get<uint64_t>(b, h::LastTick);
     if (c->ovd != 0 && now > last && now - last > c->ovd) {
         *code = kFrameOverdue;
-        return -1;
+        return kFailed;
     }
     _rrg_ r;
     while (buf_pop_rrg_new(b, &r) == 0) {
         if (buf_queue_rrg_old(b, &r, 0) != 0) {
             *code = kFrameRrgOldOverflow;
-            return -1;
+            return kFailed;
         }
     }
     for (uint32_t pending = buf_get_rrg_old_size(b); pending > 0; --pending) {
         if (buf_pop_rrg_old(b, &r) != 0) {
             *code = kFrameRrgOldPop;
-            return -1;
+            return kFailed;
         }
         if (!check_rrg(c, b, r, now, code)) {
-            return -1;
+            return kFailed;
         }
     }
     return check_trailer(c, b, now, code) ? 0 : -1;
@@ -479,7 +479,7 @@ _cam_* biz_dev_new()
 int biz_dev_release(_cam_* c)
 {
     if (c == nullptr) {
-        return -1;
+        return kFailed;
     }
     zub_print("[6]gevfilter : <%d> delete camera.\n", c->id);
     return cam_release(c);
@@ -493,7 +493,7 @@ int biz_new_buf(_cam_* c, uint64_t client_address, uint8_t* header, uint64_t siz
 int biz_del_buf(_cam_* c, uint64_t handle)
 {
     if (c == nullptr) {
-        return -1;
+        return kFailed;
     }
     _buf_* b = cam_find_buf(c, handle);
     return b != nullptr ? cam_release_buf(c, b) : -1;

@@ -75,7 +75,7 @@ _buf_* buf_new(uint32_t cam_id, uint64_t client_address, uint8_t* header, uint64
 int buf_release(_buf_* b)
 {
     if (b == nullptr) {
-        return -1;
+        return kFailed;
     }
     zub_release_iobmd(b->descriptor);
     zub_print("[6]gevfilter : <%d> del buf: %p.\n", b->cam_id, static_cast<void*>(b));
@@ -89,20 +89,20 @@ int buf_release(_buf_* b)
 int buf_init(_buf_* b, uint64_t payload_size, uint32_t packet_size, uint32_t resend_type)
 {
     if (b == nullptr) {
-        return -1;
+        return kFailed;
     }
     if (packet_size < 128 || packet_size > payload_size) {
         zub_print("[3]gevfilter : buf_init err, packet_size too small.\n");
-        return -1;
+        return kFailed;
     }
     if (b->pk_flags != nullptr) {
         zub_print("[3]gevfilter : buf_init err, expired buf.\n");
-        return -1;
+        return kFailed;
     }
     // A payload beyond the mapping would be written past the buffer.
     if (payload_size > b->mapped_size - kHeader) {
         zub_print("[3]gevfilter : <%d> buf_init err, buf too small.\n", b->cam_id);
-        return -1;
+        return kFailed;
     }
     b->capacity = payload_size;
     hdr_set<uint64_t>(b, h::Capacity, payload_size);
@@ -113,12 +113,12 @@ int buf_init(_buf_* b, uint64_t payload_size, uint32_t packet_size, uint32_t res
     const uint64_t per_packet = packet_size - 48u;
     const uint64_t length = (payload_size + per_packet - 1) / per_packet + 10;
     if (length > 0xFFFFFFF0u) {
-        return -1;
+        return kFailed;
     }
     b->pk_flags = static_cast<uint8_t*>(zub_new_huge(length));
     if (b->pk_flags == nullptr) {
         zub_print("[3]gevfilter : <%d> buf init error, no memory to allocate pk_flags.\n", b->cam_id);
-        return -1;
+        return kFailed;
     }
     b->pk_flags_len = static_cast<uint32_t>(length);
     return 0;
@@ -127,7 +127,7 @@ int buf_init(_buf_* b, uint64_t payload_size, uint32_t packet_size, uint32_t res
 int buf_refresh(_buf_* b, uint32_t refresh, uint8_t byte)
 {
     if (b == nullptr) {
-        return -1;
+        return kFailed;
     }
     b->highest = kNone;
     b->next = 0;
@@ -146,7 +146,7 @@ int buf_refresh(_buf_* b, uint32_t refresh, uint8_t byte)
 int buf_set_block_id(_buf_* b, uint64_t block_id, uint8_t id_mode, uint64_t tick)
 {
     if (b == nullptr) {
-        return -1;
+        return kFailed;
     }
     if (b->pk_data_len == 0) {
         b->pk_data_len = b->packet_size - (id_mode == 2 ? 48u : 36u);
@@ -165,11 +165,11 @@ int buf_fill_leader(_buf_* b, uint32_t packet_id, const uint8_t* d, uint32_t len
 {
     if (packet_id != 0) {
         zub_print("[3]gevfilter : fill leader err, leader packet id is not zero.\n");
-        return -1;
+        return kFailed;
     }
     if (length < 36) {
         zub_print("[3]gevfilter : fill leader err, data len too short.\n");
-        return -1;
+        return kFailed;
     }
     hdr_set<uint16_t>(b, h::PayloadType, gev::get_be16(d + 2));
     hdr_set<uint64_t>(b, h::Timestamp, (uint64_t { gev::get_be32(d + 4) } << 32) | gev::get_be32(d + 8));
@@ -188,11 +188,11 @@ int buf_fill_payload(_buf_* b, uint32_t packet_id, const uint8_t* d, uint32_t le
 {
     if (packet_id == 0) {
         zub_print("[3]gevfilter : fill payload err, packet id is zero.\n");
-        return -1;
+        return kFailed;
     }
     if (length > b->pk_data_len) {
         zub_print("[3]gevfilter : fill payload err, packet size is too large.\n");
-        return -1;
+        return kFailed;
     }
     const uint64_t offset = uint64_t { b->pk_data_len } * (packet_id - 1);
     if (offset < b->capacity) {
@@ -205,12 +205,12 @@ int buf_fill_trailer(_buf_* b, uint32_t packet_id, const uint8_t* d, uint32_t le
 {
     if (packet_id == 0) {
         zub_print("[3]gevfilter : fill trail err, packet id is zero.\n");
-        return -1;
+        return kFailed;
     }
     const bool chunk = hdr_get<uint16_t>(b, h::PayloadType) == kChunkPayload;
     if (length < (chunk ? 16u : 8u)) {
         zub_print("[3]gevfilter : fill trail err, data len too short.\n");
-        return -1;
+        return kFailed;
     }
     if (chunk) {
         hdr_set<uint32_t>(b, h::ChunkLength, gev::get_be32(d + 8));
@@ -229,7 +229,7 @@ int buf_fill_pack(_buf_* b, uint8_t format, uint32_t packet_id, const uint8_t* d
     if (packet_id >= b->pk_flags_len) {
         zub_print("[3]gevfilter : <%d> packet id overflow, bid:%llu, pid:%u. \n", b->cam_id,
             static_cast<unsigned long long>(hdr_get<uint64_t>(b, h::BlockId)), packet_id);
-        return -1;
+        return kFailed;
     }
     if (b->pk_flags[packet_id] != 0) {
         zub_print("[6]gevfilter : <%d> receive duplicate packet, bid:%llu, pid:%u. \n", b->cam_id,
@@ -251,10 +251,10 @@ int buf_fill_pack(_buf_* b, uint8_t format, uint32_t packet_id, const uint8_t* d
         filled = buf_fill_payload(b, packet_id, data, length);
         break;
     default:
-        return -1;
+        return kFailed;
     }
     if (filled != 0) {
-        return -1;
+        return kFailed;
     }
     b->pk_flags[packet_id] = 1;
     hdr_add(b, h::PacketsReceived, 1);
@@ -299,7 +299,7 @@ int store(_buf_* b, _zub_fifo_* fifo, const _rrg_& r)
 int buf_queue_rrg_new(_buf_* b, uint32_t first, uint32_t last, uint64_t tick)
 {
     if (b == nullptr) {
-        return -1;
+        return kFailed;
     }
     count_range(b, first, last);
     return store(b, &b->rrg_new, _rrg_ { 1, first, last, 0, tick });
@@ -308,7 +308,7 @@ int buf_queue_rrg_new(_buf_* b, uint32_t first, uint32_t last, uint64_t tick)
 int buf_queue_rrg_old(_buf_* b, const _rrg_* r, uint32_t count)
 {
     if (b == nullptr || r == nullptr) {
-        return -1;
+        return kFailed;
     }
     if (count != 0) {
         count_range(b, r->first, r->last);
@@ -332,7 +332,7 @@ uint32_t buf_get_rrg_old_size(_buf_* b)
 int buf_get_trailer_rrg(_buf_* b, uint32_t* first, uint32_t* last)
 {
     if (b == nullptr || hdr_get<uint32_t>(b, h::TrailerReceived) == 1) {
-        return -1;
+        return kFailed;
     }
     uint32_t f = b->next;
     uint32_t l = b->pk_packs - 1;
@@ -340,7 +340,7 @@ int buf_get_trailer_rrg(_buf_* b, uint32_t* first, uint32_t* last)
         l = b->pk_flags_len - 1;
     }
     if (f > l) {
-        return -1;
+        return kFailed;
     }
     b->next = l + 1;
     *first = f;

@@ -106,7 +106,7 @@ bool filled_or_stopped(void* context)
 int blf_new(_buf_list_filling_* l, uint32_t cam_id)
 {
     if (l == nullptr) {
-        return -1;
+        return kFailed;
     }
     l->cam_id = cam_id;
     zub_list_init(&l->list);
@@ -122,7 +122,7 @@ int blf_release(_buf_list_filling_* l)
 int blf_reset(_buf_list_filling_* l)
 {
     if (l == nullptr) {
-        return -1;
+        return kFailed;
     }
     Lock guard(&l->lock);
     while (!zub_list_empty(&l->list)) {
@@ -223,7 +223,7 @@ _cam_* cam_new()
 int cam_release(_cam_* c)
 {
     if (c == nullptr) {
-        return -1;
+        return kFailed;
     }
     if (c->grabbing) {
         cam_stop(c);
@@ -245,7 +245,7 @@ int cam_release(_cam_* c)
 int cam_start(_cam_* c)
 {
     if (c == nullptr || c->grabbing) {
-        return -1;
+        return kFailed;
     }
     uint32_t queued = 0;
     {
@@ -276,7 +276,7 @@ int cam_start(_cam_* c)
         }
         if (queued == 0) {
             zub_print("[3]gevfilter : <%d> start grab error: no buf.\n", c->id);
-            return -1;
+            return kFailed;
         }
         c->blf = p.blf == 0xFFFFFFFFu ? queued / 2 : p.blf;
         if (c->blf >= queued) {
@@ -295,7 +295,7 @@ int cam_start(_cam_* c)
 int cam_stop(_cam_* c)
 {
     if (c == nullptr || !c->grabbing) {
-        return -1;
+        return kFailed;
     }
     env_unreg_cam(c); // after this no packet or tick reaches the context
     Lock guard(&c->lock);
@@ -346,7 +346,7 @@ _buf_* cam_new_buf(_cam_* c, uint64_t client_address, uint8_t* header, uint64_t 
 int cam_release_buf(_cam_* c, _buf_* b)
 {
     if (c == nullptr || b == nullptr || c->grabbing) {
-        return -1;
+        return kFailed;
     }
     Lock guard(&c->lock);
     zub_list_del(&b->all_link);
@@ -378,11 +378,11 @@ _buf_* cam_find_descriptor(_cam_* c, uint64_t descriptor_handle)
 int cam_queue_blank_buf(_cam_* c, _buf_* b)
 {
     if (c == nullptr || b == nullptr) {
-        return -1;
+        return kFailed;
     }
     buf_refresh(b, c->param.refreshPayload, static_cast<uint8_t>(c->param.refreshVal));
     if (zub_fifo_in(&c->blank, &b, sizeof b) != 0) {
-        return -1;
+        return kFailed;
     }
     b->state = BufState::Blank;
     return 0;
@@ -391,12 +391,12 @@ int cam_queue_blank_buf(_cam_* c, _buf_* b)
 int cam_client_queue_buf(_cam_* c, uint64_t handle)
 {
     if (c == nullptr) {
-        return -1;
+        return kFailed;
     }
     Lock guard(&c->lock);
     _buf_* b = cam_find_buf(c, handle);
     if (b == nullptr) {
-        return -1;
+        return kFailed;
     }
     switch (b->state) {
     case BufState::Client:
@@ -405,7 +405,7 @@ int cam_client_queue_buf(_cam_* c, uint64_t handle)
         return 0; // the next grab start queues every buffer it prepares
     default:
         // Already blank, filling or filled: queueing it again would let two frames land in it.
-        return -1;
+        return kFailed;
     }
 }
 
@@ -436,7 +436,7 @@ _buf_* cam_read(_cam_* c)
 int cam_filled_queue_limit_size(_cam_* c, uint32_t keep)
 {
     if (c == nullptr) {
-        return -1;
+        return kFailed;
     }
     while (zub_fifo_len(&c->filled) / sizeof(_buf_*) > keep) {
         _buf_* b = nullptr;
@@ -450,7 +450,7 @@ int cam_filled_queue_limit_size(_cam_* c, uint32_t keep)
 int cam_filled_queue_clean(_cam_* c, uint32_t mode)
 {
     if (c == nullptr || mode < 1 || mode > 3) {
-        return -1;
+        return kFailed;
     }
     Lock guard(&c->lock);
     if (mode == 1) {
@@ -480,7 +480,7 @@ int cam_blf_limit_size(_cam_* c, uint32_t keep)
 int cam_get_grab_timeout(_cam_* c, uint32_t* ms)
 {
     if (ms == nullptr) {
-        return -1;
+        return kFailed;
     }
     *ms = c ? c->param.grabTimeout : 0;
     return 0;
@@ -489,7 +489,7 @@ int cam_get_grab_timeout(_cam_* c, uint32_t* ms)
 int cam_set_grab_timeout(_cam_* c, uint32_t ms)
 {
     if (c == nullptr) {
-        return -1;
+        return kFailed;
     }
     c->param.grabTimeout = ms;
     return 0;

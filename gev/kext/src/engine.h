@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gev/filter_abi.h"
+#include "handler_results.h"
 
 #include <atomic>
 #include <cstdint>

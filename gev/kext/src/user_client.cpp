@@ -20,7 +20,7 @@ template <typename T> bool read_in(const void* in, size_t size, T& value)
 template <typename T> int write_out(void* out, size_t* out_size, T value)
 {
     if (out == nullptr || out_size == nullptr || *out_size < sizeof(T)) {
-        return -1;
+        return kFailed;
     }
     std::memcpy(out, &value, sizeof(T));
     *out_size = sizeof(T);
@@ -81,7 +81,7 @@ int LyxGevUserClient::biz_ioctl_start_grab(const void* in, size_t in_size, void*
 {
     _grab_param_ p;
     if (cam_ == nullptr || !read_in(in, in_size, p) || cam_->grabbing) {
-        return -1;
+        return kFailed;
     }
     cam_->param = p;
     return cam_start(cam_);
@@ -120,7 +120,7 @@ int LyxGevUserClient::biz_ioctl_set_grab_timeout(const void* in, size_t in_size,
 int LyxGevUserClient::biz_ioctl_grab(const void*, size_t, void* out, size_t* out_size)
 {
     if (out == nullptr || out_size == nullptr || *out_size < 8) {
-        return -1;
+        return kFailed;
     }
     _buf_* b = cam_read(cam_);
     return b != nullptr ? write_out<uint64_t>(out, out_size, b->client_address) : -1;
@@ -135,7 +135,7 @@ int LyxGevUserClient::biz_ioctl_set_log_level(const void* in, size_t in_size, vo
 {
     uint32_t level = 0;
     if (!read_in(in, in_size, level)) {
-        return -1;
+        return kFailed;
     }
     zub_set_print_level(level);
     return 0;
@@ -145,25 +145,25 @@ int LyxGevUserClient::ioctlShmStart(const void* in, size_t size)
 {
     gev::ShmRequest r;
     if (!read_in(in, size, r)) {
-        return -1;
+        return kFailed;
     }
     if (state_ != SHMM_IDLE) {
-        return -2;
+        return kShmWrongState;
     }
     if (r.type == gev::kShmAllocate) {
         const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
         if (r.value == 0 || r.value > limits_.max_bytes || cam_ == nullptr) {
-            return -1;
+            return kFailed;
         }
         const uint64_t rounded = (r.value + page - 1) / page * page;
         // Each client holds a bounded number of buffers and bytes.
         if (rounded > 0xFFFFFFFFu || cam_->buffer_count >= limits_.max_buffers
             || cam_->buffer_bytes + rounded > limits_.max_bytes) {
-            return -3;
+            return kNoRoom;
         }
         _zub_iobmd_* md = zub_iobmd_create(rounded);
         if (md == nullptr) {
-            return -3;
+            return kNoRoom;
         }
         size_ = static_cast<uint32_t>(rounded);
         m_iobmd = md;
@@ -173,13 +173,13 @@ int LyxGevUserClient::ioctlShmStart(const void* in, size_t size)
     if (r.type == gev::kShmRelease) {
         _buf_* b = cam_ ? cam_find_descriptor(cam_, r.value) : nullptr;
         if (b == nullptr) {
-            return -1;
+            return kFailed;
         }
         m_iobmd = b->descriptor;
         state_ = SHMM_RELEASING;
         return 0;
     }
-    return -1;
+    return kFailed;
 }
 
 io::kern_return_t LyxGevUserClient::clientMemoryForType(uint32_t type, _zub_iobmd_** memory)
@@ -210,16 +210,16 @@ int LyxGevUserClient::ioctlShmEnd(const void* in, size_t size)
 {
     gev::ShmRequest r;
     if (!read_in(in, size, r)) {
-        return -1;
+        return kFailed;
     }
     switch (state_) {
     case SHMM_MAPPED:
         if (r.type != gev::kShmAllocate) {
-            return -1;
+            return kFailed;
         }
         if (biz_new_buf(cam_, r.value, zub_iobmd_address(m_iobmd), size_, m_iobmd) != 0) {
             state_ = SHMM_MAPPING_BIZ_FAILED;
-            return -1;
+            return kFailed;
         }
         m_iobmd = nullptr; // the buffer owns it now
         size_ = 0;
@@ -234,19 +234,19 @@ int LyxGevUserClient::ioctlShmEnd(const void* in, size_t size)
         return 0;
     case SHMM_RELEASING_UNMAPPED: {
         if (r.type != gev::kShmRelease) {
-            return -1;
+            return kFailed;
         }
         m_iobmd = nullptr;
         state_ = SHMM_IDLE;
         _buf_* b = cam_ ? cam_find_buf(cam_, r.value) : nullptr;
         if (b == nullptr) {
-            return -1;
+            return kFailed;
         }
         // The engine writes into this buffer while the camera grabs: it stays, and the client learns so.
         return cam_->grabbing ? kBusy : cam_release_buf(cam_, b);
     }
     default:
-        return -2;
+        return kShmWrongState;
     }
 }
 

@@ -43,9 +43,6 @@ enum ShmState : uint32_t {
     SHMM_RELEASING_UNMAPPED = 6,
 };
 
-// Handler results besides 0 and -1.
-constexpr int kBusy = -16;
-
 // What one client may hold at once.
 struct ClientLimits {
     uint32_t max_buffers = 1024;

@@ -14,10 +14,8 @@ extern char** environ;
 
 namespace gev::test {
 
-bool NetnsPair::ip(std::initializer_list<std::string> args)
+pid_t spawn_quiet(std::vector<std::string> words)
 {
-    std::vector<std::string> words { "ip" };
-    words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& w : words) {
         argv.push_back(w.data());
@@ -25,12 +23,20 @@ bool NetnsPair::ip(std::initializer_list<std::string> args)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "ip", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    return spawned == 0 ? pid : -1;
+}
+
+bool NetnsPair::ip(std::initializer_list<std::string> args)
+{
+    std::vector<std::string> words { "ip" };
+    words.insert(words.end(), args.begin(), args.end());
+    const pid_t pid = spawn_quiet(std::move(words));
+    if (pid <= 0) {
         return false;
     }
     int status = 0;

@@ -1,10 +1,8 @@
 // The transport core against a GigE Vision device written by others (aravis' fake camera) in a namespace.
 #include "gev/address.h"
 #include "gev/device.h"
-#include "gev/discovery.h"
 #include "gev/gvcp.h"
-#include "gevsim/independent_peer.h"
-#include "gevsim/netns.h"
+#include "gevsim/peer_fixture.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -18,19 +16,11 @@ class IndependentPeerNetns : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!test::IndependentPeer::available()) {
-            GTEST_SKIP() << test::IndependentPeer::kProgram << " is not installed (package aravis-tools)";
+        test::StartPeerOrSkip(ns, peer);
+        if (peer) {
+            found = test::DiscoverPeer(ns);
+            ASSERT_EQ(found.size(), 1u);
         }
-        if (!ns.ok()) {
-            GTEST_SKIP() << "network namespace test skipped: " << ns.error();
-        }
-        peer = std::make_unique<test::IndependentPeer>(ns.device_ns(), ns.device_if());
-        ASSERT_TRUE(peer->ok()) << peer->error();
-        // The peer needs a moment to bind: discovery is repeated until it answers, bounded.
-        for (int attempt = 0; attempt < 50 && found.empty(); ++attempt) {
-            ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] { discovery(&found, 100, true); }));
-        }
-        ASSERT_EQ(found.size(), 1u) << "the peer never answered a discovery";
     }
     void TearDown() override { peer.reset(); }
 

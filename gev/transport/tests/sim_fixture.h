@@ -32,6 +32,14 @@ inline DeviceOptions fast_options(const sim::GevSimulator& sim)
     return o;
 }
 
+// The fast options with an adapter MTU of `mtu`, for packet-size searches.
+inline DeviceOptions with_mtu(const sim::GevSimulator& sim, int mtu)
+{
+    DeviceOptions o = fast_options(sim);
+    o.mtu_query = [mtu](AddressWord, const std::string&) { return mtu; };
+    return o;
+}
+
 // Waits up to `limit` of real time for `pred`; for outcomes of other threads.
 template <typename Pred> bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(3000))
 {

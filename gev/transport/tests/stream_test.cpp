@@ -11,13 +11,7 @@ namespace gev {
 namespace {
 
 using test::Device;
-
-DeviceOptions with_mtu(const sim::GevSimulator& sim, int mtu)
-{
-    DeviceOptions o = test::fast_options(sim);
-    o.mtu_query = [mtu](AddressWord, const std::string&) { return mtu; };
-    return o;
-}
+using test::with_mtu;
 
 std::vector<unsigned> scps_sizes_tried(const sim::GevSimulator& sim)
 {

@@ -60,21 +60,21 @@ bool unpack_and_load(const std::string& archive, InstallContext& context)
 int install_utility_driver(const std::string& archive, InstallContext& context)
 {
     if (context.present()) {
-        return 1;
+        return kAlreadyPresent;
     }
     if (!unpack_and_load(archive, context)) {
         context.out << "gevfilter installed error." << std::endl;
-        return -3;
+        return kStepFailed;
     }
     for (int poll = 0; poll < kPolls; ++poll) {
         if (context.present()) {
             context.out << "gevfilter installed success." << std::endl;
-            return 0;
+            return kInstalled;
         }
         context.clock.sleep_for(kPollPeriod);
     }
     context.out << "gevfilter installed error." << std::endl;
-    return -2;
+    return kNotSeen;
 }
 
 void install_producer_driver(const std::string& module_dir, InstallContext& context)

@@ -25,8 +25,14 @@ struct InstallContext {
 // its service as root; every step must end with status 0, else the folder is removed again and false returned.
 bool unpack_and_load(const std::string& archive, InstallContext& context);
 
-// The utility library's installer: 1 already present, 0 installed and seen, -2 not seen within
-// 30 polls of 100 ms, -3 no archive or a step failed (nothing is polled then).
+// The utility library's installer results.
+enum InstallResult : int {
+    kAlreadyPresent = 1,
+    kInstalled = 0, // installed and seen
+    kNotSeen = -2, // not seen within 30 polls of 100 ms
+    kStepFailed = -3, // no archive or a step failed (nothing is polled then)
+};
+
 int install_utility_driver(const std::string& archive, InstallContext& context);
 
 // The producer's installer: silent; the archive gevfilter.tar in `module_dir` (ending in a slash).

@@ -1,5 +1,5 @@
 // ctiloadtest against the suite's own producer, with a simulated camera behind a veth pair.
-#include "console_process.h"
+#include "ctiload_session.h"
 #include "netns_session.h"
 
 #include <filesystem>
@@ -22,35 +22,14 @@ TEST_F(CtiLoad, WalksTheProducerToTheCameraAndGrabs)
     stream.height = 64;
     sim->set_stream(stream);
 
-    ConsoleProcess p(on_host_argv(bin_path("ctiloadtest")), lyx::executable_dir().string());
-    ASSERT_TRUE(p.wait_for("Please input 'd' to search camera, input 'q' to quit: ")) << p.output();
-    p.send("d\n");
-    ASSERT_TRUE(p.wait_for("-> select the index of the camera: ")) << p.output();
-    p.send("1\n");
-    ASSERT_TRUE(p.wait_for("DSStartAcquisition:0\n")) << p.output();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (uint64_t block = 1;
-         p.output().find("frameID: ") == std::string::npos && std::chrono::steady_clock::now() < until; ++block) {
-        sim->send_frame(block);
+    uint64_t block = 1;
+    const std::string out = WalkCtiLoadTest(on_host_argv(bin_path("ctiloadtest")), lyx::executable_dir().string(), [&] {
+        sim->send_frame(block++);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    p.send("x\n");
-    ASSERT_TRUE(p.wait_for(
-        "-> select the index of the camera: ", std::chrono::seconds(10), p.output().find("DSStartAcquisition")))
-        << p.output();
-    p.send("q\nq\n");
-    EXPECT_EQ(p.wait_exit(std::chrono::seconds(15)), 0);
-
-    const std::string out = p.output();
-    EXPECT_NE(out.find("GCInitLib OK.\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("TLOpen Success!\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("1. id:"), std::string::npos) << out;
-    EXPECT_NE(out.find("  TLTYPE:GEV\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("IFOpenDevice Success!\n"), std::string::npos) << out;
+    });
     // The size comes from the description's PayloadSize feature, not from register 0.
     EXPECT_NE(out.find("payloadSize:"), std::string::npos) << out;
     EXPECT_EQ(out.find("payloadSize:0\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("frameID: "), std::string::npos) << out;
     EXPECT_NE(out.find("; w: 64; h: 64; "), std::string::npos) << out;
 }
 

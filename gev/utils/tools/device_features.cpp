@@ -154,3 +154,8 @@ bool DeviceFeatures::execute(const char* command)
     }
     return false;
 }
+
+GenApi::INodeMap& DeviceFeatures::node_map()
+{
+    return *impl_->map._Ptr;
+}

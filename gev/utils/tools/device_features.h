@@ -3,6 +3,7 @@
 
 #include "cti_module.h"
 
+#include <GenApi/GenApi.h>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,6 +16,8 @@ public:
 
     std::optional<int64_t> payload_size();
     bool execute(const char* command);
+    // The whole node map, for consumers that work more features than these.
+    GenApi::INodeMap& node_map();
 
 private:
     struct Impl;

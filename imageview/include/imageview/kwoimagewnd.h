@@ -135,7 +135,7 @@ public slots:
 
 private:
     long drawMode(int mode, bool textOff = true);
-    template <class Shape, class Active, class Fore>
-    long display(Shape& shape, Layer layerIndex, Active active, Fore fore);
+    template <class Shape, class Image, class Active, class Fore>
+    long display(Shape& shape, Layer layerIndex, Image image, Active active, Fore fore);
     CMainWindow* frame_ = nullptr;
 };

@@ -47,6 +47,10 @@ public:
         return Z::SetCardNodeValue(id, name, value);
     }
     void NotifyImportUpdate(const std::string& id) override { Z::NotifyImportUpdate(id); }
+    int FirmwareUpgrade(const std::string& id, const std::string& file, int* progress, bool* quit) override
+    {
+        return Z::FirmwareUpgrade(id, file, progress, quit);
+    }
     Z::LAYOUT_TYPE GetImgLayout() override { return Z::GetImgLayout(); }
     int SetImgLayout(Z::LAYOUT_TYPE layout) override { return Z::SetImgLayout(layout); }
     std::string GetLang() override { return Z::GetLang(); }

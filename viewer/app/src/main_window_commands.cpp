@@ -2,6 +2,7 @@
 #include "command_runner.h"
 #include "dialogkit/cmessagebox.h"
 #include "dialogkit/coperationtipwidget.h"
+#include "imagewnd/lyx_viewer_image_wnd.h"
 #include "info_items.h"
 #include "viewer_service.h"
 #include "zub_camera_viewer_main.h"
@@ -116,7 +117,7 @@ void ZUBCameraViewerMain::closeCLCamera(QString id)
 
 void ZUBCameraViewerMain::camStartGrab(QString id)
 {
-    // The image window prepares its range-image display here once it is placed.
+    imageWnd_->initRangeImageDisplay(id);
     const std::string cam = id.toStdString();
     const int result = ExecuteOperateCamFunc(tr("Start Grabbing..."), [this, cam] { return service_.StartGrab(cam); });
     if (result == kPacketSizeTooLarge) {
@@ -190,20 +191,4 @@ void ZUBCameraViewerMain::saveGeniCamXML(QString id)
         return;
     }
     showSuccessTip(tr("Save XML successfully!"), path);
-}
-
-// Attribute files need the attribute-tree reader, writer and transfer thread; until they are built the
-// commands say so instead of reporting a success.
-void ZUBCameraViewerMain::exportElement()
-{
-    if (!service_.GetAttrNodeMap(Z::FOCUS_TYPE(focusType_), focusId_.toStdString(), Z::NODEMAP_REMOTE))
-        return;
-    showError(tr("Attribute files are not supported yet."));
-}
-
-void ZUBCameraViewerMain::importElement()
-{
-    if (!service_.GetAttrNodeMap(Z::FOCUS_TYPE(focusType_), focusId_.toStdString(), Z::NODEMAP_REMOTE))
-        return;
-    showError(tr("Attribute files are not supported yet."));
 }

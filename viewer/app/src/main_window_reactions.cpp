@@ -1,4 +1,5 @@
 // Reactions to device-list and focus notifications, and the rule that enables commands by focus.
+#include "attrfile/inout_node_map_thread.h"
 #include "command_tool.h"
 #include "dialogkit/cmessagebox.h"
 #include "info_items.h"
@@ -29,7 +30,13 @@ void ZUBCameraViewerMain::onDeviceListUpdate(
         finishPointer->store(true);
         return;
     }
-    // A running attribute import of the focused camera is stopped here once the import thread exists.
+    // A camera that was lost or closed stops the attribute import running on it.
+    if (attrThread_ && !focusId_.isEmpty()) {
+        const std::string focused = focusId_.toStdString();
+        if ((service_.GetCameraInfo(focused, kCamOpened) == "1")
+            != (service_.GetCameraInfo(focused, kCamOnline) == "1"))
+            attrThread_->stop();
+    }
     for (const QString& cam : camList) {
         const std::string id = cam.toStdString();
         if (service_.GetCameraInfo(id, kCamOpened) != "1" || service_.GetCameraInfo(id, kCamOnline) == "1")

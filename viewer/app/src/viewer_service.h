@@ -44,6 +44,8 @@ public:
     virtual int SetCameraNodeValue(const std::string& id, const std::string& name, const std::string& value) = 0;
     virtual int SetCardNodeValue(const std::string& id, const std::string& name, const std::string& value) = 0;
     virtual void NotifyImportUpdate(const std::string& id) = 0;
+    // The logic may write the progress (percent) and read the quit flag while the upgrade runs.
+    virtual int FirmwareUpgrade(const std::string& id, const std::string& file, int* progress, bool* quit) = 0;
 
     virtual ZuvozaVuv3::LAYOUT_TYPE GetImgLayout() = 0;
     virtual int SetImgLayout(ZuvozaVuv3::LAYOUT_TYPE layout) = 0;

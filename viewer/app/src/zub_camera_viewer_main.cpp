@@ -1,11 +1,13 @@
 // The main window: construction in its fixed order, tool bar, work area, wiring, frame and end.
 #include "zub_camera_viewer_main.h"
 
+#include "attrfile/inout_node_map_thread.h"
 #include "aux_programs.h"
 #include "camera_wnd.h"
 #include "command_runner.h"
 #include "command_tool.h"
 #include "dialogkit/cbasedialog.h"
+#include "imagewnd/lyx_viewer_image_wnd.h"
 #include "main_window_frame.h"
 #include "panels/log_dialog.h"
 #include "panels/statistics.h"
@@ -137,6 +139,8 @@ ZUBCameraViewerMain::~ZUBCameraViewerMain()
     service_.UnRegisterDeviceListUpdateListener(deviceListAdapter_.get());
     deviceListAdapter_.reset();
     focusAdapter_.reset();
+    attrThread_.reset(); // it borrows a node map of the logic
+    imageWnd_.reset(); // the frames it holds go back to their cameras while these still exist
     service_.UnInit();
     CommandTool::realse();
     ui_.reset();
@@ -181,6 +185,7 @@ void ZUBCameraViewerMain::buildWorkArea()
     deviceList_->setMinimumWidth(300);
     cameraWnd_ = new CameraWnd(this);
     cameraWnd_->getWndBackgroundWidget()->setLayoutSource([this] { return int(service_.GetImgLayout()); });
+    imageWnd_ = std::make_unique<LyxViewerImageWnd>(cameraWnd_->getWndBackgroundWidget());
     paramWnd_ = new ParamterWnd(this);
     paramWnd_->setMinimumWidth(350);
     paramWnd_->setDefaultParameterWndMode(0);
@@ -249,7 +254,10 @@ void ZUBCameraViewerMain::wire()
         &ZUBCameraViewerMain::showNetworkCardPropertySetting);
     connect(cameraWnd_->getWndBackgroundWidget(), &WndBackgroundWidget::fullScreenChanged, this,
         &ZUBCameraViewerMain::setImgWndFullScreen);
-    // The image window's button requests reach onImageWndButtonClicked once the image window is placed.
+    connect(imageWnd_.get(), &LyxViewerImageWnd::wndButtonclick, this,
+        [this](int winId, QString camId, LyxViewerImageWnd::ButtonType type) {
+            onImageWndButtonClicked(winId, camId, int(type));
+        });
     connect(
         t->languageTool, &CLanguageToolWidget::currentLanguageChanged, this, &ZUBCameraViewerMain::onLanguageChanged);
     connect(deviceListAdapter_.get(), &DeviceListUpdate::valueUpdate, this, &ZUBCameraViewerMain::onDeviceListUpdate);

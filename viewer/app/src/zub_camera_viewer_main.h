@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <memory>
 
+class LyxViewerImageWnd;
 namespace Ui {
 class ZUBCameraViewerMain;
 }
@@ -16,6 +17,7 @@ class Clock;
 }
 
 class AuxPrograms;
+class InOutNodeMapThread;
 class CameraWnd;
 class CBaseDialog;
 class CMessageBox;
@@ -67,6 +69,7 @@ public:
     int recordedFocusType() const { return focusType_; }
     DeviceListPane* deviceList() const { return deviceList_; }
     CameraWnd* cameraWnd() const { return cameraWnd_; }
+    LyxViewerImageWnd* imageWnd() const { return imageWnd_.get(); }
     AuxPrograms& auxPrograms() { return *aux_; }
     // The file dialog's answer; replaceable so tests choose files without a dialog.
     using FileChooser
@@ -115,6 +118,8 @@ private:
     QMenu* buildMenu(int kind);
     void styleMenus();
     QString defaultFileName();
+    // Runs the attribute thread that `prepare` set up behind a busy tip; true when it reported success.
+    bool runAttributeThread(const QString& text, const std::function<void(InOutNodeMapThread&)>& prepare);
 
     ViewerService& service_;
     lyx::Clock& clock_;
@@ -124,6 +129,7 @@ private:
     QSplitter* splitter_ = nullptr;
     DeviceListPane* deviceList_ = nullptr;
     CameraWnd* cameraWnd_ = nullptr;
+    std::unique_ptr<LyxViewerImageWnd> imageWnd_;
     ParamterWnd* paramWnd_ = nullptr;
     QPointer<CBaseDialog> logDialog_;
     QPointer<CBaseDialog> statisticsDialog_;
@@ -135,4 +141,6 @@ private:
     MainWindowFrame* frame_ = nullptr;
     std::unique_ptr<CommandRunner> runner_;
     FileChooser chooseFile_;
+    // The last attribute export or import; replaced by the next one.
+    std::unique_ptr<InOutNodeMapThread> attrThread_;
 };

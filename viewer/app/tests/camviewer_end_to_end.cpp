@@ -3,6 +3,7 @@
 #include "gevsim/family_description.h"
 #include "gevsim/namespace_camera.h"
 #include "guitest/screenshot.h"
+#include "imagewnd/lyx_viewer_image_wnd.h"
 #include "lyx/clock.h"
 #include "pending_parts.h"
 #include "viewer_service.h"
@@ -11,9 +12,12 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +59,74 @@ TEST(CamviewerEndToEnd, ListsTheSimulatedCameraWithinTwoSecondsAndQuits)
     window->close();
     window.reset();
     EXPECT_TRUE(viewerLogic().GetOpenedCameraIds().empty());
+}
+
+TEST(CamviewerEndToEnd, ShowsTheSimulatedCamerasFramesInAPane)
+{
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    gev::test::NetnsPair ns;
+    if (!ns.ok())
+        GTEST_SKIP() << "network namespace test skipped: " << ns.error();
+    auto sim = GenTL::test::StartCameraIn(ns, "E2E-CAMVIEWER", GenTL::test::kFamilyDescription);
+    ASSERT_NE(sim, nullptr);
+    // Width, Height and PixelFormat Mono8 to match the description's fixed PayloadSize of 4096.
+    sim->set_reg(0xA004, 64);
+    sim->set_reg(0xA008, 64);
+    sim->set_reg(0xA00C, 0x01080001);
+    gev::sim::StreamConfig stream;
+    stream.width = 64;
+    stream.height = 64;
+    sim->set_stream(stream);
+    ASSERT_TRUE(enter(ns.host_ns()));
+    // The simulator sends a frame when told; this thread, in the viewer's namespace like the logic test's
+    // pump, plays the camera's free run.
+    std::atomic<bool> pumping { true };
+    std::thread pump([&] {
+        for (std::uint64_t block = 1; pumping; ++block) {
+            sim->send_frame(block);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    struct Join {
+        std::atomic<bool>& flag;
+        std::thread& thread;
+        ~Join()
+        {
+            flag = false;
+            thread.join();
+        }
+    } joinPump { pumping, pump };
+
+    auto window = std::make_unique<ZUBCameraViewerMain>(
+        MainWindowSetup { viewerLogic(), lyx::Clock::steady(), QCoreApplication::applicationDirPath() });
+    window->resize(1280, 800);
+    window->show();
+    auto* discovery = window->findChild<QTimer*>("discoveryTimer");
+    discovery->stop();
+    QMetaObject::invokeMethod(discovery, "timeout", Qt::DirectConnection);
+    ASSERT_TRUE(
+        lyx::guitest::waitUntil([&] { return window->deviceList()->shownCameras().contains(kCameraId); }, 2000));
+
+    ASSERT_EQ(viewerLogic().OpenCamera(kCameraId), 0);
+    ASSERT_EQ(viewerLogic().StartGrab(kCameraId), 0);
+    // Pane 1 takes the camera; its first frame replaces the logo.
+    QImage shown;
+    ASSERT_TRUE(lyx::guitest::waitUntil(
+        [&] {
+            window->imageWnd()->get2DImage(1, &shown);
+            return shown.size() == QSize(64, 64);
+        },
+        5000))
+        << "no frame shown";
+    QString title;
+    window->imageWnd()->getImageWndTitle(1, &title);
+    EXPECT_EQ(title, kCameraId);
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(*window, "camviewer_live_frames").isEmpty());
+
+    EXPECT_EQ(viewerLogic().StopGrab(kCameraId), 0);
+    EXPECT_EQ(viewerLogic().CloseCamera(kCameraId), 0);
+    window->close();
+    window.reset();
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 // Review screenshots of the main program's windows on a real (virtual) display.
 #include "about_widget.h"
+#include "access_password.h"
+#include "camera_reset_dialog.h"
+#include "firmware_upgrade_dialog.h"
 #include "guitest/screenshot.h"
 #include "kwo_switch_button.h"
+#include "login_dialog.h"
 #include "window_fixture.h"
 
 #include <QHBoxLayout>
@@ -61,6 +65,43 @@ TEST(CamviewerScreenshots, MainWindowWithAFocusedOpenCamera)
     window.onDeviceListUpdate(0, { "eth0[192.168.1.10]" }, { "SimCam(SN0001)" }, CompletionFlag(new std::atomic<bool>));
     window.onFoucusChanged(ZuvozaVuv3::FOCUS_CAMERA, "SimCam(SN0001)");
     EXPECT_FALSE(lyx::guitest::saveScreenshot(window, "camviewer_fake_camera").isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(CamviewerScreenshots, CameraResetDialog)
+{
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    FakeViewerService service;
+    service.openedCameras = { "SimCam(SN0001)", "SimCam(SN0002)" };
+    CameraResetDialog dialog(service);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.move(100, 100);
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(dialog, "camera_reset_dialog").isEmpty());
+}
+
+TEST(CamviewerScreenshots, FirmwareUpgradeDialog)
+{
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    FakeViewerService service;
+    FirmwareUpgradeDialog dialog(service);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.setCurrentCamera("SimCam(SN0001)");
+    dialog.page()->setFileChooser([] { return QString("/opt/firmware/simcam_v2.bin"); });
+    dialog.page()->btnSelect_clicked();
+    dialog.move(200, 150);
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(dialog, "firmware_upgrade_dialog").isEmpty());
+}
+
+TEST(CamviewerScreenshots, LoginDialog)
+{
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    LoginDialog dialog(access_password::defaultHash());
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.move(100, 100);
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(dialog, "login_dialog").isEmpty());
 }
 
 } // namespace

@@ -80,6 +80,13 @@ public:
         return 0;
     }
     void NotifyImportUpdate(const std::string& id) override { record("NotifyImportUpdate(" + id + ")", 0); }
+    // Runs `upgrade` on the caller's thread; -1 when none is set, as the logic answers today.
+    std::function<int(int*, bool*)> upgrade;
+    int FirmwareUpgrade(const std::string& id, const std::string& file, int* progress, bool* quit) override
+    {
+        record("FirmwareUpgrade(" + id + "," + file + ")", 0);
+        return upgrade ? upgrade(progress, quit) : -1;
+    }
     ZuvozaVuv3::LAYOUT_TYPE GetImgLayout() override { return layout; }
     int SetImgLayout(ZuvozaVuv3::LAYOUT_TYPE l) override
     {

@@ -158,5 +158,33 @@
         <source>View</source>
         <translation>View</translation>
     </message>
+    <message>
+        <source>Exporting attribute...</source>
+        <translation>Exporting attribute...</translation>
+    </message>
+    <message>
+        <source>Importing attribute...</source>
+        <translation>Importing attribute...</translation>
+    </message>
+    <message>
+        <source>Attribute exported successfully!</source>
+        <translation>Attribute exported successfully!</translation>
+    </message>
+    <message>
+        <source>Attribute imported successfully!</source>
+        <translation>Attribute imported successfully!</translation>
+    </message>
+    <message>
+        <source>Exporting attribute failed!</source>
+        <translation>Exporting attribute failed!</translation>
+    </message>
+    <message>
+        <source>Valid nodes not exist.</source>
+        <translation>Valid nodes not exist.</translation>
+    </message>
+    <message>
+        <source>The attribute import was stopped.</source>
+        <translation>The attribute import was stopped.</translation>
+    </message>
 </context>
 </TS>

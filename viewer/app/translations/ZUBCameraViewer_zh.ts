@@ -158,5 +158,33 @@
         <source>View</source>
         <translation>查看</translation>
     </message>
+    <message>
+        <source>Exporting attribute...</source>
+        <translation>正在导出属性...</translation>
+    </message>
+    <message>
+        <source>Importing attribute...</source>
+        <translation>正在导入属性...</translation>
+    </message>
+    <message>
+        <source>Attribute exported successfully!</source>
+        <translation>属性导出成功！</translation>
+    </message>
+    <message>
+        <source>Attribute imported successfully!</source>
+        <translation>属性导入成功！</translation>
+    </message>
+    <message>
+        <source>Exporting attribute failed!</source>
+        <translation>属性导出失败！</translation>
+    </message>
+    <message>
+        <source>Valid nodes not exist.</source>
+        <translation>不存在有效节点。</translation>
+    </message>
+    <message>
+        <source>The attribute import was stopped.</source>
+        <translation>属性导入已停止。</translation>
+    </message>
 </context>
 </TS>

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <mutex>
-#include <set>
 
 namespace viewerlogic {
 namespace {
@@ -40,21 +39,14 @@ protected:
 TEST_F(GrabThreads, HundredFramesPerSecondArePublishedExactlyAndDeliveredAtMostEvery30ms)
 {
     m_connection.frameBudget = 600; // six seconds of stream
-    std::mutex ratesMutex;
-    std::set<std::string> rates;
-    m_host.onStatistic = [&] {
-        std::lock_guard lock(ratesMutex);
-        rates.insert(Item(12) + " " + Item(13));
-    };
+    PublishedRates rates;
+    rates.Attach(m_host, [this] { return Item(12) + " " + Item(13); });
     ASSERT_EQ(m_camera->StartGrab(0, 4294967295ULL), 0);
     EXPECT_EQ(m_connection.startLimit, 4294967295ULL);
     ASSERT_TRUE(Published(600));
     // A second without frames after the stream ended publishes a rate of 0.
     ASSERT_TRUE(Eventually([&] { return Item(12) == "0.000"; }));
-    {
-        std::lock_guard lock(ratesMutex);
-        EXPECT_EQ(rates.count("100.000 0.800"), 1u) << "100 frames per second of 1000-byte Mono8 frames";
-    }
+    EXPECT_EQ(rates.Count("100.000 0.800"), 1) << "100 frames per second of 1000-byte Mono8 frames";
     EXPECT_EQ(Item(13), "0.000");
     EXPECT_EQ(Item(17), "0");
     EXPECT_EQ(Item(10), "1");
@@ -147,17 +139,19 @@ TEST_F(GrabThreads, BandwidthFollowsThePixelFormat)
         { "RGB10p", 0x021E005C, "3.000" },
         { "unknown", 0x12345678, "0.000" },
     };
+    PublishedRates rates;
+    rates.Attach(m_host, [this] { return Item(12) + " " + Item(13); });
     std::uint64_t budget = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_connection.pixelFormat = c.format;
         budget += 30;
         m_connection.frameBudget = budget;
+        rates.Clear();
         ASSERT_EQ(m_camera->StartGrab(0, 4294967295ULL), 0);
         ASSERT_TRUE(Published(30));
-        EXPECT_EQ(Item(12), "100.000");
-        EXPECT_EQ(Item(13), c.bandwidth);
         ASSERT_EQ(m_camera->StopGrab(false), 0);
+        EXPECT_EQ(rates.Count(std::string("100.000 ") + c.bandwidth), 1);
     }
 }
 

@@ -111,4 +111,32 @@ private:
     std::vector<std::string> removed;
 };
 
+// Every statistics publication's "rate bandwidth" texts: a stream that went silent soon publishes a rate
+// of 0, so a test that reads the items after the last frame would race with that.
+class PublishedRates {
+public:
+    template <typename Read> void Attach(RecordingHost& host, Read read)
+    {
+        host.onStatistic = [this, read] {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_seen.push_back(read());
+        };
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seen.clear();
+    }
+    // 1 when some publication showed exactly this text.
+    int Count(const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::find(m_seen.begin(), m_seen.end(), text) != m_seen.end() ? 1 : 0;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_seen;
+};
+
 } // namespace viewerlogic::testing

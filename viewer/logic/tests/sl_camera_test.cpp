@@ -4,6 +4,7 @@
 #include "sl_camera.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace viewerlogic {
 namespace {
@@ -40,6 +41,8 @@ TEST_F(StructuredLightCamera, BandwidthIsTheChunkBytesAtTheAcquisitionRate)
         { "two chunks", { 1000, 250 }, "1.000" },
     };
     EXPECT_EQ(m_camera->GetCameraShowMode(), 0);
+    PublishedRates rates;
+    rates.Attach(m_host, [this] { return Item(12) + " " + Item(13); });
     std::uint64_t served = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,11 +50,11 @@ TEST_F(StructuredLightCamera, BandwidthIsTheChunkBytesAtTheAcquisitionRate)
         m_connection.chunkLengths = [chunks](std::uint64_t) { return chunks; };
         served += 300;
         m_connection.stream.frameBudget = served;
+        rates.Clear();
         ASSERT_EQ(m_camera->StartGrab(0, 4294967295ULL), 0);
         ASSERT_TRUE(Eventually([&] { return Item(11) == "300"; }));
-        EXPECT_EQ(Item(12), "100.000");
-        EXPECT_EQ(Item(13), c.bandwidth);
         ASSERT_EQ(m_camera->StopGrab(false), 0);
+        EXPECT_EQ(rates.Count(std::string("100.000 ") + c.bandwidth), 1);
     }
 }
 

@@ -49,6 +49,7 @@ StatusTable::StatusTable(QWidget* parent)
     , tipLabel(new QLabel)
     , customListWidget(new QWidget)
 {
+    reads = &panels::CameraReads::facade();
     ui->setupUi(this);
     ui->toolButton->setArrowType(Qt::NoArrow);
     itemKeys = { "TotalNumber", "AcquisitionRate", "Bandwidth", "Resolution", "ErrorNumber", "DisplayRate", "LineRate",
@@ -120,6 +121,11 @@ StatusTable::StatusTable(QWidget* parent)
     ZuvozaVuv3::RegisterCameraIdUpdateListener(cameraIdListener);
     ZuvozaVuv3::RegisterImageModeUpdateListener(imageModeListener);
     UpdateDisplayList();
+}
+
+void StatusTable::setCameraReads(panels::CameraReads* other)
+{
+    reads = other != nullptr ? other : &panels::CameraReads::facade();
 }
 
 StatusTable::~StatusTable()
@@ -226,13 +232,14 @@ void StatusTable::DisplayInfo(QString camId)
                 refreshTimer.start();
             continue;
         }
-        const QString text
-            = lineMode == 1 && key == "Resolution" ? QString("---") : twoDecimals(cameraInfo(camId, camInfoOf(key)));
+        const QString text = lineMode == 1 && key == "Resolution"
+            ? QString("---")
+            : twoDecimals(cameraInfo(*reads, camId, camInfoOf(key)));
         model->setData(model->index(row, k + 1), text);
     }
     for (int j = 0; j < shownCustom.size(); ++j) {
         QString value;
-        if (!nodeValue(camId, shownCustom[j], value))
+        if (!nodeValue(*reads, camId, shownCustom[j], value))
             value = "---";
         model->setData(model->index(row, int(shownItems.size()) + 1 + j), value);
     }
@@ -243,8 +250,8 @@ void StatusTable::onDeviceListUpdate(int source, QVector<QString>, QVector<QStri
     if (source != 1)
         return;
     for (const QString& id : cams) {
-        const bool opened = cameraInfo(id, 4) == "1";
-        const bool online = cameraInfo(id, 3) == "1";
+        const bool opened = cameraInfo(*reads, id, 4) == "1";
+        const bool online = cameraInfo(*reads, id, 3) == "1";
         if (opened && online) {
             // Looked up, never created: a camera without an entry gets its row here.
             if (!deviceIds.contains(id) || rowOf(deviceIds.value(id)) < 0) {
@@ -271,10 +278,10 @@ void StatusTable::updateCustomInfo()
         for (int k = 0; k < shownItems.size(); ++k) {
             QString text;
             if (shownItems[k] == "Temperature") {
-                if (!nodeValue(it.key(), "DeviceTemperature", text))
+                if (!nodeValue(*reads, it.key(), "DeviceTemperature", text))
                     text = "---";
             } else if (shownItems[k] == "LineRate") {
-                text = lineRate(it.key());
+                text = lineRate(*reads, it.key());
             } else {
                 continue;
             }
@@ -324,9 +331,9 @@ void StatusTable::on_btnAdd_Click()
         return;
     }
     bool found = false;
-    for (const std::string& id : ZuvozaVuv3::GetOpenedCameraIds()) {
+    for (const std::string& id : reads->openedIds()) {
         QString value;
-        if (nodeValue(QString::fromStdString(id), name, value)) {
+        if (nodeValue(*reads, QString::fromStdString(id), name, value)) {
             found = true;
             break;
         }

@@ -21,6 +21,7 @@ class DeviceListUpdate;
 class MyStatisticUpdateListener;
 } // namespace stats
 namespace panels {
+class CameraReads;
 class LanguageUpdate;
 class CameraIdUpdate;
 class ImageModeChange;
@@ -32,6 +33,9 @@ class STATISTICS_EXPORT StatusTable : public QWidget {
 public:
     explicit StatusTable(QWidget* parent = nullptr);
     ~StatusTable() override;
+
+    // Reads cameras through `reads` (kept by the caller) instead of the viewer logic.
+    void setCameraReads(panels::CameraReads* reads);
 
     QStandardItemModel* tableModel() const { return model; }
     QCheckBox* itemBox(const QString& key) const { return itemBoxes.value(key); }
@@ -78,6 +82,7 @@ private:
     QMap<QString, QString> deviceIds;
     int lineMode = 0;
     QTimer refreshTimer;
+    panels::CameraReads* reads = nullptr;
     QWidget* panel_;
     QLabel* titleLabel;
     QLineEdit* featureEdit;

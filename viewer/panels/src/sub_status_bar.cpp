@@ -81,6 +81,7 @@ SubStatusBar::SubStatusBar(QWidget* parent)
     , deviceListListener(new DeviceStatus)
     , imageModeListener(new panels::ImageModeChange)
 {
+    reads = &panels::CameraReads::facade();
     setSizeGripEnabled(false);
     toolButton->setArrowType(Qt::NoArrow);
     toolButton->setStyleSheet("QToolButton{border:none;image:url(:/Resources/icons/status/button/toolbtnNormal.png);}"
@@ -180,6 +181,11 @@ SubStatusBar::SubStatusBar(QWidget* parent)
     ZuvozaVuv3::RegisterDeviceListUpdateListener(deviceListListener);
     ZuvozaVuv3::RegisterImageModeUpdateListener(imageModeListener);
     refreshTimer.setInterval(500);
+}
+
+void SubStatusBar::setCameraReads(panels::CameraReads* other)
+{
+    reads = other != nullptr ? other : &panels::CameraReads::facade();
 }
 
 SubStatusBar::~SubStatusBar()
@@ -309,7 +315,7 @@ void SubStatusBar::onAddParamterClicked()
         return;
     }
     QString value;
-    if (currentCameraId.isEmpty() || !nodeValue(currentCameraId, name, value)) {
+    if (currentCameraId.isEmpty() || !nodeValue(*reads, currentCameraId, name, value)) {
         tipLabel->setText(tr("Node not exist!"));
         return;
     }
@@ -363,7 +369,8 @@ void SubStatusBar::DisplayInfo(QString camId, bool imageWndInfo)
                 refreshTimer.start();
             continue;
         }
-        const QString value = lineMode == 1 && key == "Resolution" ? QString("---") : cameraInfo(camId, camInfoOf(key));
+        const QString value
+            = lineMode == 1 && key == "Resolution" ? QString("---") : cameraInfo(*reads, camId, camInfoOf(key));
         if (CustomLabel* lb = label(key)) {
             lb->setValue(getTwoDecimal(value));
             lb->show();
@@ -383,7 +390,7 @@ void SubStatusBar::FocusDevChange(int type, QString CamId)
         if (ok && cardType == 4)
             id = QString::fromStdString(ZuvozaVuv3::GetCardInfo(cardId, ZuvozaVuv3::CARD_INFO(19)));
     }
-    const auto opened = ZuvozaVuv3::GetOpenedCameraIds();
+    const auto opened = reads->openedIds();
     if (std::find(opened.begin(), opened.end(), utf8(id)) != opened.end()) {
         currentCameraId = id;
         show();
@@ -396,7 +403,7 @@ void SubStatusBar::FocusDevChange(int type, QString CamId)
 
 void SubStatusBar::OnDeviceStatusChange(int source, QString CamId)
 {
-    if (source != 1 || cameraInfo(CamId, 10) != "1")
+    if (source != 1 || cameraInfo(*reads, CamId, 10) != "1")
         return;
     const QStringList keep
         = { "POS", "RGB", "ZOOM", QString::fromUtf8("位置"), QString::fromUtf8("颜色"), QString::fromUtf8("缩放") };
@@ -417,7 +424,7 @@ void SubStatusBar::updateCustomInfo()
 {
     for (const QString& name : customFeatures) {
         QString value;
-        if (!currentCameraId.isEmpty() && nodeValue(currentCameraId, name, value))
+        if (!currentCameraId.isEmpty() && nodeValue(*reads, currentCameraId, name, value))
             customLabels[name]->setValue(value);
     }
     for (const QString& key : getDisplayList(false)) {
@@ -431,9 +438,9 @@ void SubStatusBar::updateCustomInfo()
         }
         QString value;
         if (key == "LineRate") {
-            value = panels::lineRate(currentCameraId);
+            value = panels::lineRate(*reads, currentCameraId);
         } else if (key == "Temperature") {
-            if (!nodeValue(currentCameraId, "DeviceTemperature", value) || value.isEmpty())
+            if (!nodeValue(*reads, currentCameraId, "DeviceTemperature", value) || value.isEmpty())
                 value = "---";
         } else {
             continue;

@@ -19,6 +19,7 @@ class MyStatisticUpdateListener;
 class FocusDev;
 class DeviceStatus;
 namespace panels {
+class CameraReads;
 class LanguageUpdate;
 class ImageModeChange;
 } // namespace panels
@@ -29,6 +30,9 @@ class STATUSBAR_EXPORT SubStatusBar : public QStatusBar {
 public:
     explicit SubStatusBar(QWidget* parent = nullptr);
     ~SubStatusBar() override;
+
+    // Reads cameras through `reads` (kept by the caller) instead of the viewer logic.
+    void setCameraReads(panels::CameraReads* reads);
 
     QMenu* menu() const { return selectMenu; }
     QLineEdit* featureField() const { return featureEdit; }
@@ -85,5 +89,6 @@ private:
     QMap<QString, QCheckBox*> customBoxes;
     QMap<QString, CustomLabel*> customLabels;
     QTimer refreshTimer;
+    panels::CameraReads* reads = nullptr;
     int lineMode = 0;
 };

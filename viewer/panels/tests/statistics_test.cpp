@@ -1,5 +1,6 @@
 // Statistics table: header columns, item selection, add messages and ignored updates.
 #include "panels/statistics.h"
+#include "scripted_reads.h"
 #include "status_table.h"
 
 #include <QAbstractItemModelTester>
@@ -53,6 +54,61 @@ TEST(StatusTable, AddMessagesAndIgnoredUpdates)
     EXPECT_EQ(table.tableModel()->rowCount(), 0);
     table.onCameraldUpdate("cam", "renamed");
     table.updateCustomInfo();
+    EXPECT_EQ(table.tableModel()->rowCount(), 0);
+}
+
+QStringList row(QStandardItemModel* model, int r)
+{
+    QStringList out;
+    for (int c = 0; c < model->columnCount(); ++c)
+        out << model->index(r, c).data().toString();
+    return out;
+}
+
+TEST(StatusTable, AddedFeaturesAreCheckedAgainstTheOpenedCameras)
+{
+    ScriptedReads reads;
+    reads.cameras["A"] = ScriptedReads::Opened();
+    StatusTable table;
+    table.setCameraReads(&reads);
+    for (const AddStep& step :
+        AddSteps("Parameter already exists!", "The number of user-defined additions cannot exceed five")) {
+        SCOPED_TRACE(step.name);
+        table.featureField()->setText(step.name);
+        table.on_btnAdd_Click();
+        EXPECT_EQ(table.tip()->text(), step.tip);
+    }
+}
+
+TEST(StatusTable, RowsFollowTheOpenedCamerasWithTheirValues)
+{
+    ScriptedReads reads;
+    reads.cameras["A"] = ScriptedReads::Opened();
+    reads.cameras["B"] = ScriptedReads::Opened();
+    reads.cameras["B"].info[4] = "0"; // listed, not opened
+    StatusTable table;
+    table.setCameraReads(&reads);
+    table.featureField()->setText("Gain");
+    table.on_btnAdd_Click();
+    table.panel()->findChild<QCheckBox*>("Gain")->setChecked(true);
+    table.itemBox("LineRate")->setChecked(false);
+    table.itemBox("Temperature")->setChecked(false);
+
+    table.onDeviceListUpdate(1, {}, { "A", "B" });
+    ASSERT_EQ(table.tableModel()->rowCount(), 1);
+    EXPECT_EQ(
+        row(table.tableModel(), 0), QStringList({ "A", "1200", "29.97", "8.00", "640*480", "0", "25.12", "1.5" }));
+
+    // A rename keeps the row and its values under the new id.
+    table.onCameraldUpdate("A", "A2");
+    reads.cameras["A2"] = reads.cameras["A"];
+    reads.cameras["A2"].info[11] = "1300";
+    table.DisplayInfo("A2");
+    EXPECT_EQ(row(table.tableModel(), 0).mid(0, 2), QStringList({ "A2", "1300" }));
+
+    // Opened but gone offline: the row goes.
+    reads.cameras["A2"].info[3] = "0";
+    table.onDeviceListUpdate(1, {}, { "A2" });
     EXPECT_EQ(table.tableModel()->rowCount(), 0);
 }
 

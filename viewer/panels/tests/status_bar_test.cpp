@@ -1,6 +1,7 @@
 // Status bar: the label's texts and replacements, two-decimal cutting, label widths, selection and adds.
 #include "custom_label.h"
 #include "panels/status_bar.h"
+#include "scripted_reads.h"
 #include "sub_status_bar.h"
 
 #include <QCheckBox>
@@ -74,6 +75,26 @@ TEST(StatusBar, HoldsTheBarWithoutTakingTheParent)
     StatusBar status(&window);
     EXPECT_EQ(status.parentWidget(), nullptr);
     EXPECT_EQ(status.bar()->parentWidget(), &status);
+}
+
+TEST(SubStatusBar, TheFocusedOpenedCameraFeedsTheLabelsAndTheFeatureChecks)
+{
+    ScriptedReads reads;
+    reads.cameras["A"] = ScriptedReads::Opened();
+    SubStatusBar bar;
+    bar.setCameraReads(&reads);
+    bar.FocusDevChange(ZuvozaVuv3::FOCUS_CAMERA, "B"); // not opened
+    EXPECT_TRUE(bar.isHidden());
+    bar.FocusDevChange(ZuvozaVuv3::FOCUS_CAMERA, "A");
+    EXPECT_FALSE(bar.isHidden());
+
+    for (const AddStep& step :
+        AddSteps("Parameter is exist!", "The number of  user-defined additions cannot exceed five")) {
+        SCOPED_TRACE(step.name);
+        bar.featureField()->setText(step.name);
+        bar.onAddParamterClicked();
+        EXPECT_EQ(bar.tip()->text(), step.tip);
+    }
 }
 
 } // namespace

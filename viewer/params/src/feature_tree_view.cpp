@@ -1,18 +1,121 @@
 // Row filter, selection report and the feature description text.
 #include "feature_tree_view.h"
 
+#include "feature_edit_delegate.h"
 #include "feature_tree_model.h"
+#include "param_service.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHeaderView>
+#include <QThread>
+#include <QTimer>
 
 namespace paramwnd {
 
 FeatureTreeView::FeatureTreeView(QWidget* parent)
     : QTreeView(parent)
+    , m_pause([](int ms) { QThread::msleep(ulong(ms)); })
+    , m_refreshTimer(new QTimer(this))
+    , m_delegate(new FeatureEditDelegate(this))
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    setItemDelegateForColumn(1, m_delegate);
+    // Values follow the device: the delegate reads each visible value again when painting.
+    connect(m_refreshTimer, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+    m_refreshTimer->start(1000);
+    connect(
+        m_delegate, &FeatureEditDelegate::CommandClicked, m_delegate, [this] { onCommandClicked(); },
+        Qt::DirectConnection);
     connect(this, &QTreeView::expanded, this, &FeatureTreeView::updateViewItemVisiable);
+    header()->setSectionResizeMode(QHeaderView::Fixed);
+    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+FeatureTreeView::~FeatureTreeView()
+{
+    m_refreshTimer->stop();
+}
+
+void FeatureTreeView::setModel(QAbstractItemModel* model)
+{
+    if (model)
+        connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft) { onModelDataChanged(topLeft); });
+    QTreeView::setModel(model);
+}
+
+void FeatureTreeView::resizeEvent(QResizeEvent* event)
+{
+    setColumnWidth(0, width() / 2);
+    setColumnWidth(1, width() / 2);
+    QTreeView::resizeEvent(event);
+}
+
+void FeatureTreeView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        if (model()) {
+            model()->setHeaderData(
+                0, Qt::Horizontal, QCoreApplication::translate("ParamterWidget", "Feature"), Qt::EditRole);
+            model()->setHeaderData(
+                1, Qt::Horizontal, QCoreApplication::translate("ParamterWidget", "Value"), Qt::EditRole);
+        }
+        return;
+    }
+    QWidget::changeEvent(event);
+}
+
+void FeatureTreeView::setViewDataDisable()
+{
+    m_delegate->m_viewDataDisabled = true;
+}
+
+void FeatureTreeView::onModelDataChanged(const QModelIndex& topLeft)
+{
+    auto* item = static_cast<TreeItem*>(topLeft.internalPointer());
+    try {
+        // An enumeration (a selector) may change which siblings are available.
+        if (item && item->GetFeaturePtr()
+            && item->GetFeaturePtr()->GetPrincipalInterfaceType() == GenApi::intfIEnumeration)
+            updateViewItemVisiable(currentIndex().parent());
+    } catch (...) {
+    }
+}
+
+void FeatureTreeView::onCommandClicked()
+{
+    if (m_isDone)
+        return;
+    auto* item = static_cast<TreeItem*>(currentIndex().internalPointer());
+    GenApi::INode* node = item ? item->GetFeaturePtr() : nullptr;
+    try {
+        if (!node || !isWritable(node->GetAccessMode()))
+            return;
+        GenApi::CCommandPtr command(node);
+        if (!command)
+            return;
+        const QString name = QString::fromUtf8(node->GetName(false).c_str());
+        if (name == "TriggerSoftware") {
+            command->Execute();
+            return;
+        }
+        m_isDone = true;
+        m_delegate->blockSignals(true);
+        if (name == "DeviceReset") {
+            service().SetCameraNodeValue(m_cameraId.toUtf8().toStdString(), "DeviceReset", "");
+            emit commandExecute(name);
+        } else {
+            emit commandExecute(name);
+            command->Execute();
+            m_pause(100);
+        }
+    } catch (...) {
+        // A refused command changes nothing on the page.
+    }
+    m_delegate->blockSignals(false);
+    m_isDone = false;
 }
 
 void FeatureTreeView::SetFilter(const int& level, const QString& text)

@@ -2,14 +2,25 @@
 #pragma once
 
 #include <QTreeView>
+#include <functional>
+
+class QTimer;
 
 namespace paramwnd {
+
+class FeatureEditDelegate;
 
 class FeatureTreeView : public QTreeView {
     Q_OBJECT
 
 public:
     explicit FeatureTreeView(QWidget* parent = nullptr);
+    ~FeatureTreeView() override;
+    void setModel(QAbstractItemModel* model) override;
+    void setViewDataDisable();
+    FeatureEditDelegate* delegate() const { return m_delegate; }
+    // Pause after a slow command; tests replace it.
+    std::function<void(int ms)> m_pause;
     void SetFilter(const int& level, const QString& text);
     void updateViewItemVisiable(const QModelIndex& parent);
 
@@ -17,11 +28,20 @@ public:
 
 signals:
     void SigSelectItem(QModelIndex index);
+    void commandExecute(QString nodeName);
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
+    void onCommandClicked();
+    void onModelDataChanged(const QModelIndex& topLeft);
+
+    QTimer* m_refreshTimer;
+    FeatureEditDelegate* m_delegate;
+    bool m_isDone = false;
     int m_filterLevel = 0;
     QString m_filterText;
 };

@@ -23,6 +23,33 @@ public:
     {
         return Z::SetCameraNodeValue(id, name, value);
     }
+    int GetCameraNodeValue(const std::string& id, const std::string& name, std::string& value) override
+    {
+        return Z::GetCameraNodeValue(id, name, value);
+    }
+    int SetCameraInfo(const std::string& id, int item, const std::string& value) override
+    {
+        return Z::SetCameraInfo(id, Z::CAM_INFO(item), value);
+    }
+    int SetCameraImageMode(const std::string& id, int mode, bool notify) override
+    {
+        return Z::SetCameraImageMode(id, mode, notify);
+    }
+    int SetSLImageShowMode(const std::string& id, int showMode) override { return Z::SetSLImageShowMode(id, showMode); }
+    int NotifyCorrection(const std::string& id, int kind, float value, void* data) override
+    {
+        return Z::NotifyCorrection(id, kind, value, data);
+    }
+    int DrawROI(const std::string& id, int left, int top, int right, int bottom, int& regionId, bool& status,
+        int regionKind, int drawKind) override
+    {
+        return Z::DrawROI(id, left, top, right, bottom, regionId, status, regionKind, drawKind);
+    }
+    int SetROIPos(const std::string& id, int regionId, int left, int top, int right, int bottom) override
+    {
+        return Z::SetROIPos(id, regionId, left, top, right, bottom);
+    }
+    int RomoveROI(const std::string& id, int regionId) override { return Z::RomoveROI(id, regionId); }
     int SetParamterInfo(int id, const std::string& value) override
     {
         return Z::SetParamterInfo(Z::PARAMETER_INFO(id), value);

@@ -20,6 +20,16 @@ public:
     virtual std::string GetCameraInfo(const std::string& id, int item) = 0;
     virtual GenApi_3_4::INodeMap* GetAttrNodeMap(ZuvozaVuv3::FOCUS_TYPE type, const std::string& id, int which) = 0;
     virtual int SetCameraNodeValue(const std::string& id, const std::string& name, const std::string& value) = 0;
+    virtual int GetCameraNodeValue(const std::string& id, const std::string& name, std::string& value) = 0;
+    virtual int SetCameraInfo(const std::string& id, int item, const std::string& value) = 0;
+    virtual int SetCameraImageMode(const std::string& id, int mode, bool notify) = 0;
+    virtual int SetSLImageShowMode(const std::string& id, int showMode) = 0;
+    virtual int NotifyCorrection(const std::string& id, int kind, float value, void* data) = 0;
+    virtual int DrawROI(const std::string& id, int left, int top, int right, int bottom, int& regionId, bool& status,
+        int regionKind, int drawKind)
+        = 0;
+    virtual int SetROIPos(const std::string& id, int regionId, int left, int top, int right, int bottom) = 0;
+    virtual int RomoveROI(const std::string& id, int regionId) = 0;
     virtual int SetParamterInfo(int id, const std::string& value) = 0;
     virtual std::string GetParamterInfo(int id) = 0;
     virtual int VLogInfo(const std::string& source, const std::string& message, int flag) = 0;
@@ -44,5 +54,7 @@ void setService(ParamService* fake);
 
 // Setting id of the stored feature visibility level.
 constexpr int kAttributeVisualLevel = 24;
+// Camera information item of the camera kind: "0" area scan, "1" line profile, "4" Camera Link, "5" structured light.
+constexpr int kCameraKind = 6;
 
 } // namespace paramwnd

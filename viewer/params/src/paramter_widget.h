@@ -1,8 +1,23 @@
-// One device's parameter page: the attribute tabs and the "All Attribute" feature tree with its filters.
+// One device's parameter page: the attribute tabs, the "All Attribute" feature tree with its filters, the
+// description box, the automatic software trigger and region drawing.
 #pragma once
 
+#include "page_rows.h"
+
+#include <QHash>
+#include <QTimer>
+#include <QVector>
 #include <QWidget>
 #include <memory>
+
+class QPushButton;
+class QSpinBox;
+class QTextBrowser;
+
+namespace GenApi_3_4 {
+struct INode;
+struct INodeMap;
+} // namespace GenApi_3_4
 
 namespace Ui {
 class ParamterWidget;
@@ -10,6 +25,11 @@ class ParamterWidget;
 
 namespace paramwnd {
 
+class CToolBox;
+class SelectedButton;
+class SwitchButton;
+class ToolPageWidget;
+class ToolPageWidgetItem;
 class TreeModel;
 
 class ParamterWidget : public QWidget {
@@ -20,35 +40,88 @@ public:
     ~ParamterWidget() override;
 
     void initUI(const QString& id);
-    void updateWidget(bool) { }
+    void updateWidget(bool);
     void setPanelWidgetVisiable(bool visible);
     void setAllDetailWidgetVisiable(bool visible);
     void setParamterViewDisable();
     void retranslate(int language);
-    void startAcquireOperation() { }
-    void stopAcquireOperation() { }
+    void startAcquireOperation();
+    void stopAcquireOperation();
     void imageModeChangedUpdate(int) { }
     void updateAttributeLevel();
-    void setDrawRoiPos(int, int, int, int) { }
-
-    bool m_isCard = false;
-    bool m_is2DCamera = true;
-    QString m_cameraId;
-    Ui::ParamterWidget* ui;
+    void setDrawRoiPos(int left, int top, int right, int bottom);
+    int getCameraNodeInfo(QString name, int& value, int& min, int& max, int& inc);
+    int setCameraNodeValue(QString name, int value);
     TreeModel* model() const { return m_model.get(); }
+
+    bool m_is2DCamera = false;
+    bool m_isCard = false;
+    QSpinBox* m_drawWidthSpinBox;
+    QSpinBox* m_drawHeightSpinBox;
+    QSpinBox* m_drawOffsetXSpinBox;
+    QSpinBox* m_drawOffsetYSpinBox;
+    QVector<ToolPageWidgetItem*> m_imageSizeItems;
+    QVector<ToolPageWidgetItem*> m_drawSizeItems;
+    int m_drawMaxBottom = 0;
+    int m_drawMaxRight = 0;
+    bool m_acceptRoiPos = true;
+    ToolPageWidgetItem* m_currentItem = nullptr;
+    QPushButton* m_userSetLoadButton = nullptr;
+    ToolPageWidgetItem* m_userSetLoadItem = nullptr;
+    ToolPageWidget* m_imageFormatPage = nullptr;
+    QPushButton* m_resetImageSizeButton;
+    int m_language = 0;
+    QString m_cameraId;
+    QTextBrowser* m_descriptionBrowser;
+    QWidget* m_commonAttributePage = nullptr;
+    QWidget* m_allAttributePage = nullptr;
+    QTimer m_triggerTimer;
+    QSpinBox* m_triggerIntervalSpinBox;
+    SwitchButton* m_triggerSwitchButton;
+    SelectedButton* m_drawRoiButton;
+    QPushButton* m_roiEffectiveButton;
+    int m_roiId = 0;
+    QTimer m_realUpdateTimer;
+    QVector<ToolPageWidgetItem*> m_realTimeItems;
+    Ui::ParamterWidget* ui;
 
 private slots:
     void on_filter_changed();
     void onSigSelectItemClick(const QModelIndex& index);
+    void onTriggerSwitchButtonClicked();
+    void onTriggerTimeout();
+    void onRoiSelectedButtonClicked();
+    void onDrawParametersButtonClicked();
+    void onExecDrawButtonClicked();
     void onCollapseButtonClicked();
+    void onToolPageWidgetItemClicked();
+    void onUserSetLoadButtonClicked();
+    void onTabWidgetIndexChanged();
+    void onResetImageSizeButtonClicked();
+    void onRealUpdateTimerTimeout();
 
 private:
-    void buildFeatureTree();
+    void init2DParameterUI();
+    void commonAttributeInit(GenApi_3_4::INodeMap* map);
+    void triggerInit(GenApi_3_4::INodeMap* map);
+    void advancedSettingsInit(GenApi_3_4::INodeMap* map);
+    void parameterTreeViewInit(GenApi_3_4::INodeMap* map);
+    GenApi_3_4::INode* getValidNodeFromName(const QString& name, GenApi_3_4::INodeMap* map);
+    // Builds the groups of one tab into its tool box and gives its rows in table order.
+    QVector<ToolPageWidgetItem*> buildTab(CToolBox* box, std::span<const GroupSpec> groups, GenApi_3_4::INodeMap* map);
 
-    QWidget* m_commonAttributePage = nullptr;
-    QWidget* m_allAttributePage = nullptr;
+public:
+    // Rows by the feature or widget name of their table, groups by their English title.
+    QHash<QString, ToolPageWidgetItem*> m_rows;
+    QHash<QString, ToolPageWidget*> m_groups;
+
+private:
+    QWidget* pageWidget(const char* name) const;
+    GenApi_3_4::INodeMap* nodeMap() const;
+    void switchDrawRows(bool drawing);
+    void refreshToolBoxes();
+
     std::unique_ptr<TreeModel> m_model;
-    int m_language = 0;
 };
 
 } // namespace paramwnd

@@ -25,6 +25,26 @@ public:
     std::vector<uint8_t> memory = std::vector<uint8_t>(0x1000, 0);
 };
 
+// A device of any address range: what was never written reads as zeros.
+class SparsePort : public GenApi::CPortImpl {
+public:
+    GenApi::EAccessMode GetAccessMode() const override { return GenApi::RW; }
+    void Read(void* buffer, int64_t address, int64_t length) override
+    {
+        auto* out = static_cast<uint8_t*>(buffer);
+        for (int64_t i = 0; i < length; ++i) {
+            auto found = memory.find(address + i);
+            out[i] = found == memory.end() ? 0 : found->second;
+        }
+    }
+    void Write(const void* buffer, int64_t address, int64_t length) override
+    {
+        for (int64_t i = 0; i < length; ++i)
+            memory[address + i] = static_cast<const uint8_t*>(buffer)[i];
+    }
+    std::map<int64_t, uint8_t> memory;
+};
+
 inline const char* kFeatures = R"(
 <Category Name="Root"><ToolTip>Test camera</ToolTip>
   <pFeature>Gain</pFeature><pFeature>GainAuto</pFeature><pFeature>Secret</pFeature><pFeature>HexValue</pFeature>
@@ -91,6 +111,60 @@ public:
         written.push_back(id + ":" + name + "=" + value);
         return 0;
     }
+    // Reads through the camera's node map, as the viewer logic does.
+    int GetCameraNodeValue(const std::string& id, const std::string& name, std::string& value) override
+    {
+        if (!maps.count(id))
+            return -1;
+        GenApi::CValuePtr node(maps[id]->GetNode(name.c_str()));
+        if (!node)
+            return -4;
+        try {
+            value = node->ToString().c_str();
+            return 0;
+        } catch (...) {
+            return -7;
+        }
+    }
+    int SetCameraInfo(const std::string& id, int item, const std::string& value) override
+    {
+        cameraInfo[id][item] = value;
+        written.push_back(id + ":info" + std::to_string(item) + "=" + value);
+        return 0;
+    }
+    int SetCameraImageMode(const std::string& id, int mode, bool) override
+    {
+        written.push_back(id + ":mode=" + std::to_string(mode));
+        return 0;
+    }
+    int SetSLImageShowMode(const std::string& id, int showMode) override
+    {
+        written.push_back(id + ":show=" + std::to_string(showMode));
+        return 0;
+    }
+    int NotifyCorrection(const std::string& id, int kind, float value, void*) override
+    {
+        written.push_back(id + ":correction" + std::to_string(kind) + "=" + std::to_string(value));
+        return 0;
+    }
+    int DrawROI(
+        const std::string& id, int left, int top, int right, int bottom, int& regionId, bool& status, int, int) override
+    {
+        rois.push_back({ "draw", id, left, top, right, bottom });
+        regionId = 7;
+        status = drawAccepted;
+        return 0;
+    }
+    int SetROIPos(const std::string& id, int, int left, int top, int right, int bottom) override
+    {
+        rois.push_back({ "move", id, left, top, right, bottom });
+        return 0;
+    }
+    int RomoveROI(const std::string& id, int) override
+    {
+        rois.push_back({ "remove", id, 0, 0, 0, 0 });
+        return 0;
+    }
     int SetParamterInfo(int id, const std::string& value) override
     {
         settings[id] = value;
@@ -119,6 +193,13 @@ public:
     std::map<std::string, GenApi::INodeMap*> maps;
     std::map<int, std::string> settings;
     std::vector<std::string> written, log;
+    struct Roi {
+        std::string op, id;
+        int left, top, right, bottom;
+        bool operator==(const Roi&) const = default;
+    };
+    std::vector<Roi> rois;
+    bool drawAccepted = true;
     ZuvozaVuv3::IDeviceListUpdate* deviceList = nullptr;
     ZuvozaVuv3::IFocusUpdate* focus = nullptr;
     ZuvozaVuv3::ILangUpdate* lang = nullptr;

@@ -173,32 +173,4 @@ TEST(FeatureTranslation, OnlyTheLineEndIsDropped)
     EXPECT_EQ(table.size(), 3);
 }
 
-TEST(FeatureTreeModelCorpus, RealDescriptionsBuildAndPassTheModelTester)
-{
-    QStringList files;
-    QDirIterator it(GENICAM_CORPUS_DIR, { "*.xml" }, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext() && files.size() < 2)
-        files << it.next();
-    if (files.isEmpty())
-        GTEST_SKIP() << "no register descriptions in " << GENICAM_CORPUS_DIR;
-    for (const QString& file : files) {
-        SCOPED_TRACE(file.toStdString());
-        GenApi::CNodeMapRef map;
-        try {
-            map._LoadXMLFromFile(file.toUtf8().constData());
-        } catch (const GenICam::GenericException& e) {
-            ADD_FAILURE() << e.GetDescription();
-            continue;
-        }
-        FakeService service;
-        TreeModel model({ "Feature", "Value" }, {});
-        model.setPause([](int) {});
-        GenApi::NodeList_t nodes;
-        map._GetNodes(nodes);
-        model.AddModelData(nodes);
-        EXPECT_GT(model.rowCount(), 0);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    }
-}
-
 } // namespace

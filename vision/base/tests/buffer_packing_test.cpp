@@ -62,6 +62,9 @@ TEST(BufferPacking, Numbers)
         // Unsigned 32-bit goes through 64 bits: a real of 3e9 keeps its value.
         { KwoNumber(3.0e9), F::UInt32, 1, "00 5E D0 B2" },
         { KwoNumber(3000000000LL), F::UInt32, 1, "00 5E D0 B2" },
+        // Reals outside the signed intermediate wrap to its lowest value, as coordinates do.
+        { KwoNumber(3.0e9), F::Int32, 1, "00 00 00 80" },
+        { KwoNumber(1.0e19), F::Int64, 1, "00 00 00 00 00 00 00 80" },
         { KwoNumber(1), F::Float32, 0, "3F 80 00 00" },
         { KwoNumber(1), F::Float64, 1, "00 00 00 00 00 00 F0 3F" },
         { KwoNumber(1), 10, 1, "fail" },

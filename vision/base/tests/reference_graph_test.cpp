@@ -103,8 +103,10 @@ TEST(ReferenceGraph, ReferencesThatCloseALoopAreRefused)
 
 TEST(ReferenceGraph, ReferenceListText)
 {
-    KwoOperator section("sec");
-    KwoOperator op("op1", &section);
+    KwoString sectionId("sec");
+    KwoSection section(sectionId);
+    KwoOperator op("op1");
+    op.setParent(&section);
     KwoVariable a(KwoVariable::Number, "a", "", nullptr), pct(KwoVariable::Number, "%1%4", "", &op);
     KwoVariable v = make(KwoVariable::Number), w = make(KwoVariable::Bool);
     KwoString text("x");

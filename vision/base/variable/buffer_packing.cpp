@@ -1,4 +1,5 @@
 // Packing numbers, points and planes into raw bytes, and encoding texts with a named codec.
+#include "number_packing.h"
 #include "variantdata/variantdata.h"
 #include "visionbasics/kwo_variable_private.h"
 
@@ -31,86 +32,13 @@ uint64_t u64(double v)
 }
 
 // One element: its bytes least significant first, reversed within the element for any other order.
-template <class T> void put(T value, int width, KwoBuffer::KwoMemorySequence order, char* out)
+template <class T> void put(T value, int width, bool reverse, char* out)
 {
     unsigned char bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));
-    if (order != KwoBuffer::memorySequence())
+    if (reverse)
         std::reverse(bytes, bytes + width);
     std::memcpy(out, bytes, width);
-}
-
-int widthOf(int format)
-{
-    static constexpr int widths[] = { 1, 2, 4, 8, 1, 2, 4, 8, 4, 8 };
-    return format >= 0 && format <= 9 ? widths[format] : 0;
-}
-
-// A number: integers through a signed intermediate; UInt32 through 64 bits, so that a real from 2^31
-// up to 2^32 - 1 keeps its value.
-void packNumber(int format, const KwoNumber& n, KwoBuffer::KwoMemorySequence order, char* out)
-{
-    const int w = widthOf(format);
-    switch (format) {
-    case KwoRefFormat::Int8:
-    case KwoRefFormat::Int16:
-    case KwoRefFormat::Int32:
-    case KwoRefFormat::UInt8:
-    case KwoRefFormat::UInt16:
-        put(static_cast<int32_t>(n.toInt()), w, order, out);
-        break;
-    case KwoRefFormat::Int64:
-    case KwoRefFormat::UInt32:
-    case KwoRefFormat::UInt64:
-        put(static_cast<int64_t>(n.toLongLong()), w, order, out);
-        break;
-    case KwoRefFormat::Float32:
-        put(n.toFloat(), w, order, out);
-        break;
-    default:
-        put(n.toDouble(), w, order, out);
-        break;
-    }
-}
-
-void packCoordinate(int format, double v, KwoBuffer::KwoMemorySequence order, char* out)
-{
-    const int w = widthOf(format);
-    switch (format) {
-    case KwoRefFormat::Int8:
-    case KwoRefFormat::Int16:
-    case KwoRefFormat::Int32:
-    case KwoRefFormat::UInt8:
-    case KwoRefFormat::UInt16:
-        put(t32(v), w, order, out);
-        break;
-    case KwoRefFormat::Int64:
-    case KwoRefFormat::UInt32:
-        put(t64(v), w, order, out);
-        break;
-    case KwoRefFormat::UInt64:
-        put(u64(v), w, order, out);
-        break;
-    case KwoRefFormat::Float32:
-        put(static_cast<float>(v), w, order, out);
-        break;
-    default:
-        put(v, w, order, out);
-        break;
-    }
-}
-
-template <size_t N>
-bool packCoordinates(int format, const double (&values)[N], KwoBuffer::KwoMemorySequence order, KwoBuffer& out)
-{
-    const int w = widthOf(format);
-    if (!w)
-        return false;
-    char bytes[N * 8];
-    for (size_t i = 0; i < N; ++i)
-        packCoordinate(format, values[i], order, bytes + i * w);
-    out.append(bytes, static_cast<int>(N) * w);
-    return true;
 }
 
 const char* const kCodecNames[] = {
@@ -121,14 +49,101 @@ const char* const kCodecNames[] = {
 
 } // namespace
 
+namespace visionbase {
+
+int packedWidth(int format)
+{
+    static constexpr int widths[] = { 1, 2, 4, 8, 1, 2, 4, 8, 4, 8 };
+    return format >= 0 && format <= 9 ? widths[format] : 0;
+}
+
+bool reversed(KwoBuffer::KwoMemorySequence order)
+{
+    return order != KwoBuffer::memorySequence();
+}
+
+void packNumber(int format, const KwoNumber& n, bool reverse, char* out)
+{
+    const int w = packedWidth(format);
+    // Reals out of range wrap to the lowest value of the intermediate, as coordinates do.
+    const bool real = n.numType() == KwoNumber::Real;
+    switch (format) {
+    case KwoRefFormat::Int8:
+    case KwoRefFormat::Int16:
+    case KwoRefFormat::Int32:
+    case KwoRefFormat::UInt8:
+    case KwoRefFormat::UInt16:
+        put(real ? t32(n.toDouble()) : static_cast<int32_t>(n.toLongLong()), w, reverse, out);
+        break;
+    case KwoRefFormat::Int64:
+    case KwoRefFormat::UInt32:
+    case KwoRefFormat::UInt64:
+        put(real ? t64(n.toDouble()) : static_cast<int64_t>(n.toLongLong()), w, reverse, out);
+        break;
+    case KwoRefFormat::Float32:
+        put(n.toFloat(), w, reverse, out);
+        break;
+    default:
+        put(n.toDouble(), w, reverse, out);
+        break;
+    }
+}
+
+void packCoordinate(int format, double v, bool reverse, char* out)
+{
+    const int w = packedWidth(format);
+    switch (format) {
+    case KwoRefFormat::Int8:
+    case KwoRefFormat::Int16:
+    case KwoRefFormat::Int32:
+    case KwoRefFormat::UInt8:
+    case KwoRefFormat::UInt16:
+        put(t32(v), w, reverse, out);
+        break;
+    case KwoRefFormat::Int64:
+    case KwoRefFormat::UInt32:
+        put(t64(v), w, reverse, out);
+        break;
+    case KwoRefFormat::UInt64:
+        put(u64(v), w, reverse, out);
+        break;
+    case KwoRefFormat::Float32:
+        put(static_cast<float>(v), w, reverse, out);
+        break;
+    default:
+        put(v, w, reverse, out);
+        break;
+    }
+}
+
+} // namespace visionbase
+
+namespace {
+
+template <size_t N>
+bool packCoordinates(int format, const double (&values)[N], KwoBuffer::KwoMemorySequence order, KwoBuffer& out)
+{
+    const int w = visionbase::packedWidth(format);
+    if (!w)
+        return false;
+    char bytes[N * 8];
+    const bool reverse = visionbase::reversed(order);
+    for (size_t i = 0; i < N; ++i)
+        visionbase::packCoordinate(format, values[i], reverse, bytes + i * w);
+    out.append(bytes, static_cast<int>(N) * w);
+    return true;
+}
+
+} // namespace
+
 bool KwoVariablePrivate::transNumberToBuffer(
     KwoRefFormat::DataFormat format, const KwoNumber& n, KwoBuffer::KwoMemorySequence order, KwoBuffer& out)
 {
-    const int w = widthOf(format);
+    const int w = visionbase::packedWidth(format);
     if (!w)
         return false;
     char bytes[8];
-    packNumber(format, n, order, bytes);
+    visionbase::packNumber(format, n, visionbase::reversed(order), bytes);
     out.append(bytes, w);
     return true;
 }

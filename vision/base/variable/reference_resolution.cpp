@@ -1,24 +1,42 @@
 // Reading a variable through its references: the dispatch by type and the Bool and Number conversions.
 #include "option_items.h"
+#include "typed_values.h"
 #include "variantdata/variantdata.h"
 #include "visionbasics/kwo_variable_private.h"
 
 #include <cmath>
 
+// Reader type, whether it needs exactly one entry, and its per-type operation.
+#define VISIONBASE_READERS(X)                                                                                          \
+    X(Bool, true, getRefValBool)                                                                                       \
+    X(Number, true, getRefValNumber)                                                                                   \
+    X(String, true, getRefValString)                                                                                   \
+    X(Point, true, getRefValPoint)                                                                                     \
+    X(Image, true, getRefValImg)                                                                                       \
+    X(Shape, true, getRefValShape)                                                                                     \
+    X(Contour, true, getRefValCont)                                                                                    \
+    X(Point3D, true, getRefValPoint3D)                                                                                 \
+    X(RangeImage, true, getRefValRangeImg)                                                                             \
+    X(ROIAlignment, false, getRefValAlignment)                                                                         \
+    X(Matrix, false, getRefValMatrix)                                                                                  \
+    X(Plane3D, false, getRefValPlane3D)                                                                                \
+    X(Buffer, false, getRefValBuffer)                                                                                  \
+    X(StringArray, false, getRefValStringArr)                                                                          \
+    X(BufferArray, false, getRefValBufferArray)                                                                        \
+    X(BoolArray, false, getRefValBoolArr)                                                                              \
+    X(NumberArray, false, getRefValNumArr)                                                                             \
+    X(PointArray, false, getRefValPtArr)                                                                               \
+    X(ImageArray, false, getRefValImgArr)                                                                              \
+    X(RangeImageArray, false, getRefValRangeImgArr)                                                                    \
+    X(ShapeArray, false, getRefValShapeArr)                                                                            \
+    X(ContourArray, false, getRefValContArr)                                                                           \
+    X(Point3DArray, false, getRefValPt3dArr)                                                                           \
+    X(VariantArray, false, getRefValVariantArr)                                                                        \
+    X(Plane3DArray, false, getRefValPlane3DArr)
+
 namespace {
 
-double component(const KwoPoint& p, int dim)
-{
-    return dim == 0 ? p.x() : p.y();
-}
-double component(const KwoPoint3D& p, int dim)
-{
-    return dim == 0 ? p.x() : dim == 1 ? p.y() : p.z();
-}
-double component(const KwoPlane3D& p, int dim)
-{
-    return dim == 0 ? p.a() : dim == 1 ? p.b() : dim == 3 ? p.d() : p.c();
-}
+using visionbase::component;
 
 // The dim-selected component of a single point or plane held by v.
 template <class T>
@@ -79,44 +97,17 @@ bool KwoVariablePrivate::getReferenceValue(KwoVariant& out)
 {
     if (refs_.empty())
         return false;
+    // Readers of one value use entry 0 and only when it is the one entry; the others every entry.
+    const bool one = refs_.size() == 1;
     switch (variableType()) {
-    case KwoVariable::Bool:
-        return getRefValBool(out);
-    case KwoVariable::Number:
-        return getRefValNumber(out);
-    case KwoVariable::Buffer:
-        return getRefValBuffer(out);
+#define VISIONBASE_READ(type, single, operation)                                                                       \
+    case KwoVariable::type:                                                                                            \
+        return (!(single) || one) && operation(out);
+        VISIONBASE_READERS(VISIONBASE_READ)
+#undef VISIONBASE_READ
     default:
         return false;
     }
-}
-
-bool KwoVariablePrivate::getRefValBool(KwoVariant& out)
-{
-    if (refs_.size() != 1)
-        return false;
-    KwoVariablePrivate* source = refs_[0];
-    if (!source || !source->inUse_ || !source->valid_)
-        return false;
-    bool result = false;
-    KwoString options = options_[0];
-    const bool ok = getRefValBool(source, options, result);
-    out.fromBool(result);
-    return ok;
-}
-
-bool KwoVariablePrivate::getRefValNumber(KwoVariant& out)
-{
-    if (refs_.size() != 1)
-        return false;
-    KwoVariablePrivate* source = refs_[0];
-    if (!source || !source->inUse_ || !source->valid_)
-        return false;
-    KwoNumber result;
-    KwoString options = options_[0];
-    const bool ok = getRefValNumber(source, options, result);
-    out.fromNumber(result);
-    return ok;
 }
 
 bool KwoVariablePrivate::getRefValBool(KwoVariablePrivate* source, KwoString& options, bool& result)

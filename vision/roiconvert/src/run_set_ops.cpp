@@ -79,7 +79,8 @@ template <class Shared>
 void walkRows(SetOp op, std::span<const Run> a, std::span<const Run> b, std::vector<Run>& out, Shared shared)
 {
     out.clear();
-    out.reserve(a.size() + b.size());
+    // An exclusive or can cut every run in two.
+    out.reserve((op == SetOp::Xor ? 2 : 1) * (a.size() + b.size()));
     std::size_t i = 0;
     std::size_t j = 0;
     const bool takeA = copiesFirst(op);
@@ -137,6 +138,24 @@ public:
 
     void operator()(int r, const Run* a0, const Run* a1, const Run* b0, const Run* b1)
     {
+        // Dense rows are nearly always two ordered, disjoint lists: merged directly, they give the
+        // sweep's pieces without building and ordering its events.
+        if (orderedDisjoint(a0, a1) && orderedDisjoint(b0, b1)) {
+            switch (op_) {
+            case SetOp::And:
+                intersectOrdered(r, a0, a1, b0, b1);
+                return;
+            case SetOp::Or:
+                uniteOrdered(r, a0, a1, b0, b1);
+                return;
+            case SetOp::Xor:
+                exclusiveOrdered(r, a0, a1, b0, b1);
+                return;
+            case SetOp::Sub:
+                subtractOrdered(out_, r, a0, a1, b0, b1);
+                return;
+            }
+        }
         if (op_ == SetOp::Sub) {
             subtract(r, a0, a1, b0, b1);
             return;
@@ -157,6 +176,119 @@ public:
     }
 
 private:
+    // Each run non-empty and wholly left of the next one (touching is allowed).
+    static bool orderedDisjoint(const Run* p, const Run* end)
+    {
+        int last = std::numeric_limits<int>::min();
+        bool ordered = true;
+        for (; p != end; ++p) {
+            ordered &= last < p->colStart && p->colStart <= p->colEnd;
+            last = p->colEnd;
+        }
+        return ordered;
+    }
+
+    void intersectOrdered(int r, const Run* a, const Run* a1, const Run* b, const Run* b1)
+    {
+        while (a != a1 && b != b1) {
+            const int lo = std::max(a->colStart, b->colStart);
+            const int hi = std::min(a->colEnd, b->colEnd);
+            if (lo <= hi) {
+                out_.emplace_back(r, lo, hi);
+            }
+            if (a->colEnd < b->colEnd) {
+                ++a;
+            } else {
+                ++b;
+            }
+        }
+    }
+
+    // Runs that overlap or touch become one piece, as in the union sweep.
+    void uniteOrdered(int r, const Run* a, const Run* a1, const Run* b, const Run* b1)
+    {
+        const auto next
+            = [&]() -> const Run& { return b == b1 || (a != a1 && a->colStart <= b->colStart) ? *a++ : *b++; };
+        int first = 0;
+        int last = 0;
+        bool open = false;
+        while (a != a1 || b != b1) {
+            const Run& p = next();
+            if (open && p.colStart <= last + 1) {
+                last = std::max(last, p.colEnd);
+                continue;
+            }
+            if (open) {
+                out_.emplace_back(r, first, last);
+            }
+            first = p.colStart;
+            last = p.colEnd;
+            open = true;
+        }
+        if (open) {
+            out_.emplace_back(r, first, last);
+        }
+    }
+
+    // The columns in exactly one list. Between two events of ordered lists the toggle sweep is inside
+    // exactly when one list is, so its pieces are the gaps between events that one list covers.
+    void exclusiveOrdered(int r, const Run* a, const Run* a1, const Run* b, const Run* b1)
+    {
+        // What is left of the current run of each list.
+        int as = a != a1 ? a->colStart : 0;
+        int bs = b != b1 ? b->colStart : 0;
+        while (a != a1 && b != b1) {
+            if (a->colEnd < bs) {
+                out_.emplace_back(r, as, a->colEnd);
+                as = ++a != a1 ? a->colStart : 0;
+                continue;
+            }
+            if (b->colEnd < as) {
+                out_.emplace_back(r, bs, b->colEnd);
+                bs = ++b != b1 ? b->colStart : 0;
+                continue;
+            }
+            if (as != bs) {
+                out_.emplace_back(r, std::min(as, bs), std::max(as, bs) - 1);
+            }
+            const int ae = a->colEnd;
+            const int be = b->colEnd;
+            if (ae <= be) {
+                as = ++a != a1 ? a->colStart : 0;
+            }
+            if (be <= ae) {
+                bs = ++b != b1 ? b->colStart : 0;
+            }
+            if (ae < be) {
+                bs = ae + 1;
+            } else if (be < ae) {
+                as = be + 1;
+            }
+        }
+        for (; a != a1; as = ++a != a1 ? a->colStart : 0) {
+            out_.emplace_back(r, as, a->colEnd);
+        }
+        for (; b != b1; bs = ++b != b1 ? b->colStart : 0) {
+            out_.emplace_back(r, bs, b->colEnd);
+        }
+    }
+
+    // The columns of the first list outside every run of the second.
+    static void subtractOrdered(std::vector<Run>& out, int r, const Run* a, const Run* a1, const Run* b, const Run* b1)
+    {
+        for (; a != a1; ++a) {
+            while (b != b1 && b->colEnd < a->colStart) {
+                ++b;
+            }
+            int from = a->colStart;
+            for (const Run* q = b; q != b1 && q->colStart <= a->colEnd; ++q) {
+                piece(out, r, from, q->colStart - 1);
+                from = std::max(from, q->colEnd + 1);
+            }
+            piece(out, r, from, a->colEnd);
+        }
+    }
+
     void unite(int r) { unionPieces(events_, r, 1, out_); }
 
     void intersect(int r) { depthPieces(events_, r, 2, out_); }

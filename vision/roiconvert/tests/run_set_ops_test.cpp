@@ -2,6 +2,7 @@
 #include "raster_helpers.h"
 #include "run_set_ops.h"
 
+#include <algorithm>
 #include <bitset>
 #include <gtest/gtest.h>
 #include <random>
@@ -230,6 +231,50 @@ TEST(TwoListOps, RowBandsMatchRowByRow)
             want.insert(want.end(), part.begin(), part.end());
         }
         EXPECT_EQ(triples(whole), triples(want)) << "op " << static_cast<int>(op);
+    }
+}
+
+// Ordered rows are merged directly; listed backwards, or with overlapping runs, they go through the event
+// sweep. Both give the same pieces, touching runs, shared ends and equal runs included.
+TEST(TwoListOps, DirectMergesGiveTheSweepsPieces)
+{
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int> gap(0, 3);
+    std::uniform_int_distribution<int> len(1, 5);
+    std::uniform_int_distribution<int> shared(0, 40);
+    const auto make = [&](int rows) {
+        std::vector<roiconv::Run> v;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = gap(rng); c < 60; c += gap(rng)) {
+                const int e = c + len(rng) - 1;
+                v.emplace_back(r, c, e);
+                // With a gap of 0 the next run touches this one; now and then it shares the last column.
+                c = gap(rng) == 0 && shared(rng) == 0 ? e : e + 1;
+            }
+        }
+        return v;
+    };
+    const auto backwards = [](std::vector<roiconv::Run> v) {
+        for (auto from = v.begin(); from != v.end();) {
+            const auto to = std::find_if(from, v.end(), [&](const roiconv::Run& x) { return x.row != from->row; });
+            std::reverse(from, to);
+            from = to;
+        }
+        return v;
+    };
+    for (int k = 0; k < 50; ++k) {
+        const std::vector<roiconv::Run> a = make(40);
+        std::vector<roiconv::Run> b = make(40);
+        if (k % 5 == 0) {
+            b = a; // equal runs everywhere
+        }
+        for (SetOp op : { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor }) {
+            std::vector<roiconv::Run> direct;
+            sweepTwoLists(op, a, b, direct);
+            std::vector<roiconv::Run> swept;
+            sweepTwoLists(op, backwards(a), backwards(b), swept);
+            ASSERT_EQ(triples(direct), triples(swept)) << "op " << static_cast<int>(op) << " case " << k;
+        }
     }
 }
 

@@ -160,3 +160,8 @@ int KwoNumber::numType() const
 
 KWO_DEFINE_LIST_ARRAY(KwoNumberArray, KwoNumber, false)
 KWO_DEFINE_LIST_INDEX(KwoNumberArray, KwoNumber)
+
+const KwoNumber& KwoNumberArray::at(int i) const
+{
+    return d_->list.at(i);
+}

@@ -3,8 +3,13 @@
 
 #include <functional>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace gev::test {
+
+// Starts words[0] (found on PATH) with the rest as its arguments, output to /dev/null; the child's id or -1.
+pid_t spawn_quiet(std::vector<std::string> words);
 
 class NetnsPair {
 public:

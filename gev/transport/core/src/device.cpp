@@ -68,8 +68,22 @@ int CDevice::ReadRegisterBatch(unsigned int* addresses, unsigned int* values, in
     return n;
 }
 
+void CDevice::ReadCcpIfDue()
+{
+    if (!heartbeat_running_ || getTickNow() - last_ccp_read_ < options_.heartbeat_period_us) {
+        return;
+    }
+    unsigned ccp = 0;
+    if (ReadRegister(reg::Ccp, ccp) == 0) {
+        last_ccp_read_ = getTickNow();
+    }
+}
+
 int CDevice::WriteRegisterBatch(unsigned int* addresses, unsigned int* values, int* status, unsigned int count)
 {
+    // A caller that holds the lock through long waits (a packet-size search without test packets) keeps
+    // the heartbeat out: the CCP read that some devices need for our control goes out here then.
+    ReadCcpIfDue();
     const int n = write_reg_.Write(addresses, values, status, count, request_id_);
     if (n != 0) {
         touch();

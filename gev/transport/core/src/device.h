@@ -82,6 +82,7 @@ public:
 private:
     void HeartBeatThread(unsigned period_us, unsigned allowed_failures);
     void touch() { last_activity_ = getTickNow(); }
+    void ReadCcpIfDue();
     static uint64_t getTickNow();
 
     DeviceOptions options_;

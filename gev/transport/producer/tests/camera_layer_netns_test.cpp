@@ -1,6 +1,7 @@
 // End to end: a private copy of the camera layer loads gevproducer.cti beside it and works the simulator.
 #include "gevsim/family_description.h"
 #include "gevsim/namespace_camera.h"
+#include "gevsim/peer_fixture.h"
 
 #include <GenApi/GenApi.h>
 #include <RODIDEZORI/RODIDEZORI.h>
@@ -69,6 +70,31 @@ private:
     void* handle_ = nullptr;
 };
 
+// The camera with a serial number, created from the layer's list of GigE Vision cameras.
+struct Listed {
+    RODIDEZORI::ICamera* camera = nullptr; // null when it was not listed
+    size_t count = 0;
+    RODIDEZORI::TL_TYPE type {};
+    std::string model, maker;
+};
+
+Listed CreateListed(const Layer& api, const std::string& serial)
+{
+    Listed out;
+    auto infos = api.DiscoveryByTLType(RODIDEZORI::TL_GEV);
+    out.count = infos.size();
+    for (auto* info : infos) {
+        if (out.camera == nullptr && std::string(info->GetSN()) == serial) {
+            out.type = info->GetTLType();
+            out.model = info->GetModel();
+            out.maker = info->GetManufacture();
+            out.camera = api.CreateCamera(info);
+        }
+        info->Release();
+    }
+    return out;
+}
+
 TEST(CameraLayerNetns, ListsOpensAndConfiguresTheSimulatedCamera)
 {
     gev::test::NetnsPair ns;
@@ -88,21 +114,11 @@ TEST(CameraLayerNetns, ListsOpensAndConfiguresTheSimulatedCamera)
     ASSERT_TRUE(layer.ok());
     ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
         layer.api.Init();
-        auto infos = layer.api.DiscoveryByTLType(RODIDEZORI::TL_GEV);
-        RODIDEZORI::ICameraInfo* found = nullptr;
-        for (auto* info : infos) {
-            if (std::string(info->GetSN()) == "E2E-SERIAL") {
-                found = info;
-            }
-        }
-        ASSERT_NE(found, nullptr) << infos.size() << " cameras listed";
-        EXPECT_EQ(found->GetTLType(), RODIDEZORI::TL_GEV);
-        EXPECT_STREQ(found->GetModel(), "SimCam");
-        RODIDEZORI::ICamera* camera = layer.api.CreateCamera(found);
-        for (auto* info : infos) {
-            info->Release();
-        }
-        ASSERT_NE(camera, nullptr);
+        const Listed listed = CreateListed(layer.api, "E2E-SERIAL");
+        RODIDEZORI::ICamera* camera = listed.camera;
+        ASSERT_NE(camera, nullptr) << listed.count << " cameras listed";
+        EXPECT_EQ(listed.type, RODIDEZORI::TL_GEV);
+        EXPECT_EQ(listed.model, "SimCam");
         ASSERT_EQ(camera->Open(RODIDEZORI::OPEN_EXCLUSIVE), 0);
 
         GenApi::INodeMap* remote = camera->GetRMXml()->GetNodeMap();
@@ -156,6 +172,37 @@ TEST(CameraLayerNetns, ListsOpensAndConfiguresTheSimulatedCamera)
         pump.join();
 
         camera->Close();
+        EXPECT_FALSE(camera->IsOpen());
+        camera->Release();
+        layer.api.UnInit();
+    }));
+}
+
+TEST(CameraLayerNetns, ListsAravisFakeCameraAndRefusesItWithTheReasonLogged)
+{
+    gev::test::NetnsPair ns;
+    std::unique_ptr<gev::test::IndependentPeer> peer;
+    gev::test::StartPeerOrSkip(ns, peer);
+    if (!peer) {
+        return;
+    }
+
+    LayerCopy layer;
+    ASSERT_TRUE(layer.ok());
+    ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
+        layer.api.Init();
+        const Listed listed = CreateListed(layer.api, "PEER0001");
+        RODIDEZORI::ICamera* camera = listed.camera;
+        ASSERT_NE(camera, nullptr) << listed.count << " cameras listed";
+        EXPECT_EQ(listed.model, "Fake");
+        EXPECT_EQ(listed.maker, "Aravis");
+        // Its description loads, but it is outside the family the layer serves.
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(camera->Open(RODIDEZORI::OPEN_EXCLUSIVE), -20);
+        std::fflush(stdout);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("Not a camera of the served family: "), std::string::npos) << log;
+        EXPECT_EQ(log.find("Register description not"), std::string::npos) << log;
         EXPECT_FALSE(camera->IsOpen());
         camera->Release();
         layer.api.UnInit();

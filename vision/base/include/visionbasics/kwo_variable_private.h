@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QReadWriteLock>
+#include <functional>
 #include <vector>
 
 class VISIONBASICS_EXPORT KwoVariablePrivate : public QObject {
@@ -82,7 +83,41 @@ public:
     static bool getRefValBool(KwoVariablePrivate* source, KwoString& options, bool& result);
     static bool getRefValNumber(KwoVariablePrivate* source, KwoString& options, KwoNumber& result);
 
+    bool getRefValString(KwoVariant& out);
+    // One source as text as the option string says; false leaves out untouched.
+    static bool getRefValString(KwoVariablePrivate* source, KwoString& options, KwoString& out);
+    bool getRefValStringArr(KwoVariant& out);
+
+    // Structured values: the source's value whole, or one element of its array by "index".
+    bool getRefValPoint(KwoVariant& out);
+    bool getRefValPoint3D(KwoVariant& out);
+    bool getRefValPlane3D(KwoVariant& out);
+    bool getRefValMatrix(KwoVariant& out);
+    bool getRefValAlignment(KwoVariant& out);
+    bool getRefValImg(KwoVariant& out);
+    bool getRefValRangeImg(KwoVariant& out);
+    bool getRefValCont(KwoVariant& out);
+    bool getRefValShape(KwoVariant& out);
+    bool getRefValPoint(KwoVariablePrivate* source, KwoString& options, KwoPoint& out);
+    bool getRefValPoint3D(KwoVariablePrivate* source, KwoString& options, KwoPoint3D& out);
+    bool getRefValPlane3D(KwoVariablePrivate* source, KwoString& options, KwoPlane3D& out);
+    bool getRefValMatrix(KwoVariablePrivate* source, KwoString& options, KwoMatrix& out);
+    bool getRefValAlignment(KwoVariablePrivate* source, KwoString& options, KwoROIAlignment& out);
+
+    // Arrays gathered from every entry, all or nothing.
+    bool getRefValBoolArr(KwoVariant& out);
+    bool getRefValNumArr(KwoVariant& out);
+    bool getRefValPtArr(KwoVariant& out);
+    bool getRefValPt3dArr(KwoVariant& out);
+    bool getRefValPlane3DArr(KwoVariant& out);
+    bool getRefValImgArr(KwoVariant& out);
+    bool getRefValRangeImgArr(KwoVariant& out);
+    bool getRefValContArr(KwoVariant& out);
+    bool getRefValShapeArr(KwoVariant& out);
+    bool getRefValVariantArr(KwoVariant& out);
+
     bool getRefValBuffer(KwoVariant& out);
+    bool getRefValBufferArray(KwoVariant& out);
     // One source into bytes as the option string says; false leaves buffer untouched.
     static bool getRefValBuffer(KwoVariablePrivate* source, KwoString& options, KwoBuffer& buffer);
     // Packing one value into bytes: append and true, or false with out untouched (unknown data format).
@@ -114,6 +149,21 @@ private:
     void dropReferrer(KwoVariablePrivate* referrer, bool all);
     // The source's value: through its own references, or copied under its lock.
     static bool fetch(KwoVariablePrivate* source, KwoVariant& out);
+    // Calls entry(source, options, aggregate) for every entry in order, each source present, in use
+    // and valid; false at the first that is not or whose entry fails, and for no entries.
+    bool forEachEntry(const std::function<bool(KwoVariablePrivate*, KwoString&, bool)>& entry);
+    // The first entry's source when it is present, in use and valid.
+    KwoVariablePrivate* firstSource() const;
+    // Gathers a list from every entry through entry(list, source, options, aggregate) and stores it
+    // into out only when every entry succeeded.
+    template <class List, class Entry> bool gather(KwoVariant& out, void (KwoVariant::*store)(const List&), Entry entry)
+    {
+        List list;
+        if (!forEachEntry([&](KwoVariablePrivate* s, KwoString& o, bool a) { return entry(list, s, o, a); }))
+            return false;
+        (out.*store)(list);
+        return true;
+    }
     void notify(void (KwoVariableEventHandler::*call)(const KwoVariable&));
 
     KwoVariant value_;

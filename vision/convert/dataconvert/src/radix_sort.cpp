@@ -53,33 +53,14 @@ std::vector<int> StableOrder(const std::vector<int>& k, int largest)
     return order;
 }
 
-// True when every one of the first items is an integer that the int read from it gives back unchanged.
-bool WholeInts(const std::vector<LyxVar>& items, const std::vector<int>& values)
+// Writes the first items in the sorted order as the ints that were read. Plain int items end up as if
+// moved there, and arrays given more than once stay well defined; an assignment is far cheaper than
+// moving variants into a new array.
+void Reorder(std::vector<LyxVar>& items, const std::vector<int>& values, const std::vector<int>& order)
 {
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (items[i].ValType() != LyxVar::Integer || items[i].L() != values[i])
-            return false;
-    }
-    return true;
-}
-
-// Puts the first n items into the sorted order. Items that are plain ints are moved there, which
-// leaves what writing their int values would; others are written as the ints that were read.
-void Reorder(std::vector<LyxVar>& items, const std::vector<int>& values, const std::vector<int>& order, bool move)
-{
-    const int n = static_cast<int>(order.size());
-    if (!move) {
-        for (int i = 0; i < n; ++i)
-            items[i] = LyxVar(values[order[i]]);
-        return;
-    }
-    std::vector<LyxVar> sorted;
-    sorted.reserve(items.size());
-    for (int i = 0; i < n; ++i)
-        sorted.push_back(std::move(items[order[i]]));
-    for (size_t i = static_cast<size_t>(n); i < items.size(); ++i)
-        sorted.push_back(std::move(items[i]));
-    items.swap(sorted);
+    const size_t n = order.size();
+    for (size_t i = 0; i < n; ++i)
+        items[i] = LyxVar(values[static_cast<size_t>(order[i])]);
 }
 
 } // namespace
@@ -104,11 +85,9 @@ void radixsort(LyxVarArray& keys, LyxVarArray& first, LyxVarArray& second)
     }
     // Any stable sort by key gives the order of the digit passes.
     const std::vector<int> order = StableOrder(k, largest);
-    // Arrays given more than once are written from the values read, never moved from one another.
-    const bool distinct = &keys != &first && &keys != &second && &first != &second;
-    Reorder(keys.Items(), k, order, distinct && WholeInts(keys.Items(), k));
-    Reorder(first.Items(), a, order, distinct && WholeInts(first.Items(), a));
-    Reorder(second.Items(), b, order, distinct && WholeInts(second.Items(), b));
+    Reorder(keys.Items(), k, order);
+    Reorder(first.Items(), a, order);
+    Reorder(second.Items(), b, order);
 }
 
 } // namespace VIDEZ

@@ -31,7 +31,13 @@ public:
         return expected->c_str();
     }
     // Only while no reader holds the kept text: a writer of the owning value calls it.
-    void reset() { std::unique_ptr<Text> old(kept_.exchange(nullptr)); }
+    void reset()
+    {
+        // Most values never had a text of the other width made: no locked exchange for them.
+        if (kept_.load(std::memory_order_relaxed) != nullptr) {
+            std::unique_ptr<Text> old(kept_.exchange(nullptr));
+        }
+    }
 
 private:
     mutable std::atomic<Text*> kept_ { nullptr };

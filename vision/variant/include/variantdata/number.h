@@ -52,4 +52,6 @@ private:
 
 class VARIANTDATA_EXPORT KwoNumberArray {
     KWO_ARRAY_CONTRACT_WITH_INDEX(KwoNumberArray, KwoNumber)
+    // The element itself, for bulk readers that must not copy each one; the index must be valid.
+    const KwoNumber& at(int i) const;
 };

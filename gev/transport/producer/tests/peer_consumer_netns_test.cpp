@@ -1,0 +1,118 @@
+// Our producer under a GenTL consumer of our own, against aravis' fake camera in a namespace.
+#include "peer_consumer_fixture.h"
+
+#include <map>
+#include <set>
+
+namespace GenTL::consumer::test {
+namespace {
+
+using PeerConsumerNetns = PeerConsumer;
+
+TEST_F(PeerConsumerNetns, ReadsTheDescriptionThroughThePortAndKeepsControl)
+{
+    start_peer();
+    with_open_peer([&](GenTLSession& session) {
+        // The description is the device's own, read with READMEM at the address the URL names.
+        EXPECT_EQ(session.url().rfind("Local:arv-fake-camera.xml;", 0), 0u) << session.url();
+        EXPECT_EQ(std::string(feature<GenApi::CStringPtr>(session, "DeviceVendorName")->GetValue().c_str()), "Aravis");
+        EXPECT_EQ(std::string(feature<GenApi::CStringPtr>(session, "DeviceID")->GetValue().c_str()), kPeerSerial);
+        // Longer than the peer's 3 s heartbeat time-out, which only a CCP read resets.
+        EXPECT_TRUE(HoldsControlThroughReads(session, std::chrono::milliseconds(4500)));
+        session.close();
+    });
+}
+
+TEST_F(PeerConsumerNetns, WritesTheImageFormatAndGrabsFramesWithThePeersPattern)
+{
+    start_peer();
+    with_open_peer([&](GenTLSession& session) {
+        auto width = feature<GenApi::CIntegerPtr>(session, "Width");
+        auto height = feature<GenApi::CIntegerPtr>(session, "Height");
+        auto format = feature<GenApi::CEnumerationPtr>(session, "PixelFormat");
+        auto payload = feature<GenApi::CIntegerPtr>(session, "PayloadSize");
+        EXPECT_EQ(width->GetValue(), 512);
+        EXPECT_EQ(height->GetValue(), 512);
+        EXPECT_EQ(std::string(format->ToString().c_str()), "Mono8");
+        width->SetValue(640);
+        height->SetValue(480);
+        format->FromString("Mono16");
+        EXPECT_EQ(width->GetValue(false, true), 640);
+        EXPECT_EQ(height->GetValue(false, true), 480);
+        EXPECT_EQ(std::string(format->ToString().c_str()), "Mono16");
+        EXPECT_EQ(payload->GetValue(), 640 * 480 * 2);
+        format->FromString("Mono8");
+        EXPECT_EQ(payload->GetValue(), 640 * 480);
+        feature<GenApi::CFloatPtr>(session, "AcquisitionFrameRate")->SetValue(200.0);
+
+        ASSERT_TRUE(session.start(8)) << session.error();
+        int whole = 0;
+        uint64_t previous = 0;
+        for (int i = 0; i < 300; ++i) {
+            Frame frame;
+            ASSERT_EQ(session.next(frame, 3000), GC_ERR_SUCCESS) << "after " << i << " frames";
+            EXPECT_FALSE(frame.incomplete) << frame.frame_id;
+            EXPECT_TRUE(frame.image_present);
+            EXPECT_EQ(frame.width, 640u);
+            EXPECT_EQ(frame.height, 480u);
+            EXPECT_EQ(frame.pixel_format, kMono8);
+            ASSERT_EQ(frame.filled, 640u * 480u);
+            if (i > 0) {
+                EXPECT_EQ(frame.frame_id, NextBlockId(previous));
+            }
+            previous = frame.frame_id;
+            EXPECT_TRUE(ShowsPeerPattern(frame));
+            whole += frame.incomplete ? 0 : 1;
+        }
+        EXPECT_EQ(whole, 300);
+        session.close();
+        // After the close the peer opens again at once, without waiting for its heartbeat time-out.
+        EXPECT_TRUE(session.find(kPeerSerial, 5) && session.open()) << session.error();
+    });
+}
+
+TEST_F(PeerConsumerNetns, LosingPacketsNeverDeliversADamagedFrameAsComplete)
+{
+    start_peer(20);
+    with_open_peer([&](GenTLSession& session) {
+        // Some 45 packets a frame: at 2 % loss about four frames in ten come through whole.
+        feature<GenApi::CIntegerPtr>(session, "Width")->SetValue(256);
+        feature<GenApi::CIntegerPtr>(session, "Height")->SetValue(256);
+        feature<GenApi::CFloatPtr>(session, "AcquisitionFrameRate")->SetValue(100.0);
+        ASSERT_TRUE(session.start(8)) << session.error();
+        int whole = 0, incomplete = 0, timeouts = 0;
+        std::set<uint64_t> seen;
+        uint64_t first = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (whole + incomplete < 200 && std::chrono::steady_clock::now() < until) {
+            Frame frame;
+            const GC_ERROR r = session.next(frame, 1000);
+            if (r == GC_ERR_TIMEOUT) {
+                ++timeouts;
+                continue;
+            }
+            ASSERT_EQ(r, GC_ERR_SUCCESS);
+            EXPECT_TRUE(seen.insert(frame.frame_id).second) << "frame " << frame.frame_id << " delivered twice";
+            first = seen.size() == 1 ? frame.frame_id : first;
+            if (frame.incomplete) {
+                ++incomplete;
+                continue;
+            }
+            ++whole;
+            EXPECT_EQ(frame.filled, 256u * 256u);
+            EXPECT_TRUE(ShowsPeerPattern(frame));
+        }
+        EXPECT_EQ(whole + incomplete, 200) << "the stream hung: " << timeouts << " waits timed out";
+        // No frame is skipped silently: the ids delivered are one unbroken run.
+        uint64_t id = first;
+        for (int i = 0; i < whole + incomplete; ++i, id = NextBlockId(id)) {
+            EXPECT_EQ(seen.count(id), 1u) << "frame " << id << " was neither delivered nor reported incomplete";
+        }
+        EXPECT_GT(whole, 0);
+        EXPECT_GT(incomplete, 0);
+        session.close();
+    });
+}
+
+} // namespace
+} // namespace GenTL::consumer::test

@@ -1,0 +1,254 @@
+// CDevice feature files, video recording, Camera Link serial link and line-profile settings.
+#include "c_device.h"
+#include "c_utils.h"
+#include "payload_access.h"
+#include "sdk_codes.h"
+
+#include <cstring>
+#include <pixelconvert/LyxPixelConvert.h>
+#include <vector>
+
+namespace LYXSDK::capi {
+namespace {
+
+// The recorder's refusal of a frame has a code without a message.
+constexpr unsigned int kRecorderRefusedFrame = 100100058;
+
+bool IsCameraLink(const _LYX_DEVICE_INFO_& info)
+{
+    return info.tlType == LyxCamTL_CL || info.tlType == LyxCamTL_CL_CAM_ONLY;
+}
+
+struct GrabTypeSwitches {
+    unsigned int mode;
+    bool extraction, image, calibration, batch;
+};
+
+constexpr GrabTypeSwitches kGrabTypes[] = {
+    { 1, true, true, false, false },
+    { 2, true, false, true, false },
+    { 3, true, false, true, true },
+};
+
+} // namespace
+
+// Only with a camera: register descriptions exist only through one.
+unsigned int CDevice::FeatureSave(unsigned int xmlType, const char* path)
+{
+    if (path == nullptr) {
+        return kInvalidParameter;
+    }
+    RODIDEZORI::IXml* xml = GetXML(xmlType);
+    if (xml == nullptr) {
+        return kXmlTypeError;
+    }
+    try {
+        GenApi::INodeMap* map = xml->GetNodeMap();
+        if (map == nullptr) {
+            return kNodeMapFailed;
+        }
+        GenApi::NodeList_t nodes;
+        map->GetNodes(nodes);
+        if (nodes.empty()) {
+            return kNodeMapFailed;
+        }
+        return m_services.files.Export(nodes.front(), path) == 0 ? kSuccess : kConfigFileError;
+    } catch (...) {
+        return kCameraException;
+    }
+}
+
+unsigned int CDevice::FeatureLoad(unsigned int xmlType, const char* path)
+{
+    if (path == nullptr) {
+        return kInvalidParameter;
+    }
+    RODIDEZORI::IXml* xml = GetXML(xmlType);
+    if (xml == nullptr) {
+        return kXmlTypeError;
+    }
+    try {
+        GenApi::INodeMap* map = xml->GetNodeMap();
+        if (map == nullptr || !m_services.files.Readable(path)) {
+            return kNodeMapFailed;
+        }
+        SetIntValue(xmlType, "OffsetX", 0);
+        SetIntValue(xmlType, "OffsetY", 0);
+        return m_services.files.Import(map, path) == 0 ? kSuccess : kSetValueFailed;
+    } catch (...) {
+        return kCameraException;
+    }
+}
+
+// Reading files from a device is not available: say so rather than report a read that never happened.
+unsigned int CDevice::FileAccessRead(unsigned int, const char* path)
+{
+    return path == nullptr ? kInvalidParameter : kNotSupported;
+}
+
+unsigned int CDevice::StartRecord(_LYX_RECORD_INFO_ info)
+{
+    if (info.enabled == 0 || !(info.frameRate > 0.0f) || info.width == 0 || info.height == 0 || info.pixelType == 0
+        || info.quality == 0) {
+        return kInvalidParameter;
+    }
+    if (m_recorder == nullptr) {
+        m_recorder = m_services.bridge.Create();
+        if (m_recorder == nullptr) {
+            return kResourceExhausted;
+        }
+    }
+    const bool color = !IsMonoSource(info.pixelType);
+    const auto fps = static_cast<std::uint32_t>(info.frameRate);
+    if (!m_recorder->StartRecording(info.path, info.width, info.height, fps, info.quality, color)) {
+        return kImageFileFailed;
+    }
+    m_recordColor = color;
+    m_recordWidth = info.width;
+    m_recordHeight = info.height;
+    return kSuccess;
+}
+
+unsigned int CDevice::InputOneFrame(void* payload)
+{
+    if (payload == nullptr) {
+        return kInvalidParameter;
+    }
+    if (m_recorder == nullptr) {
+        return kInvalidHandle;
+    }
+    try {
+        auto* image = static_cast<RODIDEZORI::IImage*>(payload);
+        const std::uint64_t pixelType = image->GetPixelFormat();
+        const std::size_t width = image->GetImageWidth();
+        const std::size_t height = image->GetImageHeight();
+        // The recorder writes frames of the size and kind it was started with.
+        if (width != m_recordWidth || height != m_recordHeight || IsMonoSource(pixelType) == m_recordColor) {
+            return kImageFormatWrong;
+        }
+        const auto* source = static_cast<const std::uint8_t*>(image->GetPayloadBuf());
+        if (source == nullptr) {
+            return kImageDataInvalid;
+        }
+        source += image->GetImageOffset();
+        const std::uint64_t target = m_recordColor ? 0x02180014 : 0x01080001;
+        std::vector<std::uint8_t> frame(width * height * (m_recordColor ? 3 : 1));
+        if (!LyxCam_Img_Convert(pixelType, source, width, height, target, frame.data(), true)) {
+            return kImageConvertFailed;
+        }
+        return m_recorder->WriteFrame(frame.data()) ? 0u : kRecorderRefusedFrame;
+    } catch (...) {
+        return kCameraException;
+    }
+}
+
+unsigned int CDevice::StopRecord()
+{
+    if (m_recorder == nullptr) {
+        return kInvalidHandle;
+    }
+    m_recorder->StopRecording();
+    m_services.bridge.Release(m_recorder);
+    m_recorder = nullptr;
+    return kSuccess;
+}
+
+unsigned int CDevice::CL_OpenCam()
+{
+    if (!IsCameraLink(m_info) || m_info.info.clInfo.serialLinkFlag != 1) {
+        return kNotSupported;
+    }
+    TryCreateCamera();
+    if (m_camera == nullptr) {
+        return kCameraNotFound;
+    }
+    if (m_camera->IsCLCamOnline()) {
+        return kAlreadyOpen;
+    }
+    std::string protocol, port;
+    protocol.assign(
+        m_info.info.clInfo.clProtocol, strnlen(m_info.info.clInfo.clProtocol, sizeof m_info.info.clInfo.clProtocol));
+    port.assign(m_info.info.clInfo.clSerialPort,
+        strnlen(m_info.info.clInfo.clSerialPort, sizeof m_info.info.clInfo.clSerialPort));
+    return m_camera->SetCLParam(protocol.c_str(), port.c_str()) == 0 ? kSuccess : kOpenFailed;
+}
+
+unsigned int CDevice::CL_CloseCam()
+{
+    if (!IsCameraLink(m_info)) {
+        return kNotSupported;
+    }
+    if (m_camera == nullptr) {
+        return kCameraNotFound;
+    }
+    if (!CL_IsCamOpen()) {
+        return kNotOpen;
+    }
+    return m_camera->SetCLParam(nullptr, nullptr) == -1 ? kNotOpen : kSuccess;
+}
+
+bool CDevice::CL_IsCamOpen()
+{
+    return IsCameraLink(m_info) && m_camera != nullptr && m_camera->IsCLCamOnline();
+}
+
+unsigned int CDevice::LP3D_SetGrabType(unsigned int mode)
+{
+    if (m_info.devType != LyxCamDev_3DLP) {
+        return kNotSupported;
+    }
+    if (!IsOpen()) {
+        return kNotOpen;
+    }
+    if (IsGrabbing()) {
+        return kAlreadyGrabbing;
+    }
+    for (const GrabTypeSwitches& switches : kGrabTypes) {
+        if (switches.mode == mode) {
+            m_lp3dGrabType = mode;
+            SetBoolValue(LyxCamDeviceXml_RemoteDevice, "EnableExtraction", switches.extraction);
+            SetBoolValue(LyxCamDeviceXml_RemoteDevice, "EnableImage", switches.image);
+            SetBoolValue(LyxCamDeviceXml_RemoteDevice, "EnableCalibration", switches.calibration);
+            SetBoolValue(LyxCamDeviceXml_RemoteDevice, "BatchEnable", switches.batch);
+            return kSuccess;
+        }
+    }
+    return kInvalidParameter;
+}
+
+void CDevice::RefreshLineProfileSettings()
+{
+    _LYX_NODE_VAL_INT_ scaler;
+    // Payload parsing divides by the scaler; a camera that sends 0 or less keeps the last usable one.
+    if (GetIntValue(LyxCamDeviceXml_RemoteDevice, "Scaler", &scaler) == kSuccess && scaler.curValue > 0) {
+        m_scaler = scaler.curValue;
+    }
+    _LYX_NODE_VAL_ENUM_ depth;
+    if (GetEnumValue(LyxCamDeviceXml_RemoteDevice, "DepthDataType", &depth) == kSuccess) {
+        for (std::uint32_t i = 0; i < depth.entryCount; ++i) {
+            if (depth.entries[i].entryValue == depth.curValue) {
+                const std::string entry = depth.entries[i].entryName;
+                if (entry == "Uint16_t") {
+                    m_depthDataType = 1;
+                } else if (entry == "Uint32_t") {
+                    m_depthDataType = 2;
+                }
+                break;
+            }
+        }
+    }
+}
+
+std::uint8_t CDevice::GetPayloadMode() const
+{
+    switch (m_info.devType) {
+    case LyxCamDev_3DLP:
+        return m_lp3dGrabType == 2 ? 12 : m_lp3dGrabType == 3 ? 13 : 11;
+    case LyxCamDev_SL3D:
+        return 31;
+    default:
+        return 1;
+    }
+}
+
+} // namespace LYXSDK::capi

@@ -1,0 +1,421 @@
+// The device object: states and their codes, grab settings, pull and push grabbing, payload ownership, events.
+#include "c_global.h"
+#include "capi_fixture.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
+namespace capitest {
+namespace {
+
+using namespace std::chrono_literals;
+
+enum State { A, B, C, D, E };
+
+// Counts pushed payloads; optionally keeps them for the test to free.
+struct Receiver {
+    static void OnPayload(void* payload, void* user)
+    {
+        auto* self = static_cast<Receiver*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->payloads.push_back(payload);
+        self->changed.notify_all();
+    }
+    bool WaitFor(std::size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, 10s, [&] { return payloads.size() >= count; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<void*> payloads;
+};
+
+class GrabTest : public DeviceTest {
+protected:
+    // A device in the given state; E has a payload callback and its grab thread runs.
+    void* Enter(State state)
+    {
+        if (state == A) {
+            Env().access.cameras.clear();
+        }
+        Create();
+        if (state >= C) {
+            EXPECT_EQ(LyxCam_OpenDevice(handle), 0u);
+        }
+        if (state == E) {
+            EXPECT_EQ(LyxCam_RegisterPayloadCallBack(handle, Receiver::OnPayload, &receiver, true), 0u);
+            // A stop waits for the grab thread's grab in progress.
+            EXPECT_EQ(LyxCam_SetGrabTimeout(handle, 10), 0u);
+        }
+        if (state >= D) {
+            EXPECT_EQ(LyxCam_StartGrabbing(handle), 0u);
+        }
+        if (state == E) {
+            EXPECT_TRUE(camera.WaitForWaiting(1));
+        }
+        return handle;
+    }
+    void Leave()
+    {
+        EXPECT_EQ(LyxCam_DeleteDevice(handle), 0u);
+        handle = nullptr;
+        camera.Drain();
+        camera.open = false;
+        camera.grabbing = false;
+        Env().access.cameras["S1"] = &camera;
+    }
+
+    Receiver receiver;
+};
+
+TEST_F(GrabTest, CodesPerState)
+{
+    Payload stranger;
+    const struct {
+        const char* operation;
+        std::function<unsigned int(void*)> call;
+        unsigned int codes[5];
+    } table[] = {
+        { "Open", LyxCam_OpenDevice, { 100100011, 0, 100100017, 100100017, 100100017 } },
+        { "Close", LyxCam_CloseDevice, { 100100011, 100100016, 0, 0, 0 } },
+        { "StartGrabbing", LyxCam_StartGrabbing, { 100100016, 100100016, 0, 100100022, 100100022 } },
+        { "StopGrabbing", LyxCam_StopGrabbing, { 100100016, 100100016, 100100021, 0, 0 } },
+        { "Grab",
+            [&](void* d) {
+                camera.Push(&stranger);
+                void* payload = nullptr;
+                return LyxCam_Grab(d, &payload);
+            },
+            { 100100016, 100100016, 100100021, 0, 100100023 } },
+        // A payload this device never handed out: refused in every state.
+        { "FreePayload", [&](void* d) { return LyxCam_FreePayload(d, &stranger); },
+            { 100100016, 100100016, 100100021, 100100002, 100100006 } },
+        { "ClearPayloadBuffer", LyxCam_ClearPayloadBuffer, { 100100016, 100100016, 100100021, 0, 0 } },
+        { "SetGrabStrategy", [](void* d) { return LyxCam_SetGrabStrategy(d, 1); },
+            { 100100016, 100100016, 0, 100100022, 100100022 } },
+        { "SetGrabTimeout", [](void* d) { return LyxCam_SetGrabTimeout(d, 100); },
+            { 100100016, 100100016, 0, 100100022, 100100022 } },
+        { "SetGrabBufferCount", [](void* d) { return LyxCam_SetGrabBufferCount(d, 5); }, { 100100016, 0, 0, 0, 0 } },
+        { "GetGrabBufferCount",
+            [](void* d) {
+                unsigned int count = 0;
+                return LyxCam_GetGrabBufferCount(d, &count);
+            },
+            { 100100016, 0, 0, 0, 0 } },
+        { "RegisterPayloadCallBack", [](void* d) { return LyxCam_RegisterPayloadCallBack(d, nullptr, nullptr, true); },
+            { 0, 0, 0, 100100022, 100100022 } },
+        { "RegisterEventCallback", [](void* d) { return LyxCam_RegisterEventCallback(d, nullptr, nullptr); },
+            { 0, 0, 0, 0, 0 } },
+        { "GetGrabStrategy",
+            [](void* d) {
+                unsigned int strategy = 9;
+                return LyxCam_GetGrabStrategy(d, &strategy);
+            },
+            { 0, 0, 0, 0, 0 } },
+        { "GetGrabTimeout",
+            [](void* d) {
+                unsigned int timeout = 9;
+                return LyxCam_GetGrabTimeout(d, &timeout);
+            },
+            { 0, 0, 0, 0, 0 } },
+    };
+    for (const auto& row : table) {
+        for (State state : { A, B, C, D, E }) {
+            EXPECT_EQ(row.call(Enter(state)), row.codes[state]) << row.operation << " in state "
+                                                                << "ABCDE"[state];
+            Leave();
+        }
+    }
+}
+
+TEST_F(GrabTest, SettingsDefaultsAndRanges)
+{
+    Create();
+    unsigned int value = 0;
+    EXPECT_EQ(LyxCam_GetGrabStrategy(handle, &value), 0u);
+    EXPECT_EQ(value, 0u);
+    EXPECT_EQ(LyxCam_GetGrabTimeout(handle, &value), 0u);
+    EXPECT_EQ(value, 5000u);
+    EXPECT_EQ(LyxCam_GetGrabTimeout(handle, nullptr), 100100002u);
+    EXPECT_EQ(LyxCam_SetGrabBufferCount(handle, 1), 100100002u);
+    ASSERT_EQ(LyxCam_OpenDevice(handle), 0u);
+    for (unsigned int timeout : { 9u, 600001u }) {
+        EXPECT_EQ(LyxCam_SetGrabTimeout(handle, timeout), 100100002u) << timeout;
+    }
+    for (unsigned int timeout : { 10u, 600000u }) {
+        EXPECT_EQ(LyxCam_SetGrabTimeout(handle, timeout), 0u) << timeout;
+    }
+    EXPECT_EQ(LyxCam_SetGrabStrategy(handle, 3), 100100002u);
+    EXPECT_EQ(LyxCam_SetGrabStrategy(handle, 2), 0u);
+    EXPECT_EQ(LyxCam_SetGrabBufferCount(handle, 8), 0u);
+    EXPECT_EQ(LyxCam_GetGrabBufferCount(handle, &value), 0u);
+    EXPECT_EQ(value, 8u);
+    ASSERT_EQ(LyxCam_StartGrabbing(handle), 0u);
+    EXPECT_EQ(camera.lastStrategy, RODIDEZORI::GRAB_UPCOMING_IMAGE);
+    EXPECT_EQ(camera.lastCount, ~0ull);
+    EXPECT_EQ(camera.openMode, RODIDEZORI::OPEN_EXCLUSIVE);
+
+    // Without a camera there is no buffer count to set.
+    void* lonely = nullptr;
+    _LYX_DEVICE_INFO_ record = GigeRecord("ABSENT");
+    ASSERT_EQ(LyxCam_CreateDevice(&lonely, &record), 0u);
+    EXPECT_EQ(LyxCam_SetGrabBufferCount(lonely, 1), 100100016u);
+    EXPECT_EQ(LyxCam_DeleteDevice(lonely), 0u);
+}
+
+TEST_F(GrabTest, PullGrabsHandOutTaggedPayloadsAndTranslateFailures)
+{
+    CreateOpen();
+    ASSERT_EQ(LyxCam_SetGrabTimeout(handle, 300), 0u);
+    ASSERT_EQ(LyxCam_StartGrabbing(handle), 0u);
+    Payload frame, incomplete;
+    camera.Push(&frame);
+    camera.Push(&incomplete, -23);
+    void* payload = nullptr;
+    EXPECT_EQ(LyxCam_Grab(handle, nullptr), 100100002u);
+    ASSERT_EQ(LyxCam_Grab(handle, &payload), 0u);
+    EXPECT_EQ(payload, &frame);
+    EXPECT_EQ(frame.tag, handle);
+    EXPECT_EQ(camera.lastTimeout, 300u);
+    // An incomplete frame comes with its code, and is the caller's to free.
+    ASSERT_EQ(LyxCam_Grab(handle, &payload), 100100053u);
+    EXPECT_EQ(payload, &incomplete);
+    EXPECT_EQ(LyxCam_FreePayload(handle, &frame), 0u);
+    EXPECT_EQ(LyxCam_FreePayload(handle, &frame), 100100002u);
+    EXPECT_EQ(frame.releases, 1);
+
+    camera.FailWith(-11);
+    EXPECT_EQ(LyxCam_Grab(handle, &payload), 100100024u);
+    EXPECT_EQ(payload, nullptr);
+    camera.FailWith(-3);
+    EXPECT_EQ(LyxCam_Grab(handle, &payload), 100120013u);
+    camera.FailWith(0);
+
+    // Payloads still out after the stop can be given back; the stop does not strand them.
+    EXPECT_EQ(LyxCam_StopGrabbing(handle), 0u);
+    EXPECT_EQ(LyxCam_FreePayload(handle, &incomplete), 0u);
+    EXPECT_EQ(incomplete.releases, 1);
+}
+
+TEST_F(GrabTest, PayloadsOutstandingAtDeletionAreReleased)
+{
+    CreateOpen();
+    ASSERT_EQ(LyxCam_StartGrabbing(handle), 0u);
+    Payload frame;
+    camera.Push(&frame);
+    void* payload = nullptr;
+    ASSERT_EQ(LyxCam_Grab(handle, &payload), 0u);
+    camera.online = false;
+    EXPECT_EQ(LyxCam_DeleteDevice(handle), 0u);
+    handle = nullptr;
+    EXPECT_EQ(frame.releases, 1);
+    EXPECT_EQ(camera.releases, 1);
+}
+
+TEST_F(GrabTest, StopWaitsForABlockedGrabAndReleasesALateFrame)
+{
+    CreateOpen();
+    ASSERT_EQ(LyxCam_StartGrabbing(handle), 0u);
+    Payload late;
+    camera.lateFrame = &late;
+    std::atomic<unsigned int> grabCode { 1 };
+    std::atomic<void*> grabbed { &late };
+    std::atomic<int> grabEnded { 0 };
+    std::thread puller([&] {
+        void* payload = nullptr;
+        grabCode = LyxCam_Grab(handle, &payload);
+        grabbed = payload;
+        grabEnded = ++camera.sequence;
+    });
+    ASSERT_TRUE(camera.WaitForWaiting(1));
+    // The grab holds the device until it ends; the frame that arrives with the stop goes back at once.
+    Payload frame;
+    std::thread stopper([&] { EXPECT_EQ(LyxCam_StopGrabbing(handle), 0u); });
+    camera.Push(&frame);
+    puller.join();
+    stopper.join();
+    EXPECT_EQ(grabCode, 0u);
+    EXPECT_EQ(grabbed, &frame);
+    EXPECT_LT(grabEnded, camera.stopSequence);
+    EXPECT_EQ(late.releases, 0);
+    EXPECT_EQ(LyxCam_FreePayload(handle, &frame), 0u);
+}
+
+TEST_F(GrabTest, LateFrameOfAStopIsReleased)
+{
+    CreateOpen();
+    ASSERT_EQ(LyxCam_StartGrabbing(handle), 0u);
+    Payload late;
+    camera.lateFrame = &late;
+    std::thread puller([&] {
+        void* payload = &late;
+        LyxCam_Grab(handle, &payload);
+        EXPECT_EQ(payload, nullptr);
+    });
+    ASSERT_TRUE(camera.WaitForWaiting(1));
+    camera.StopGrab();
+    puller.join();
+    EXPECT_EQ(late.releases, 1);
+}
+
+TEST_F(GrabTest, PushDeliversOnTheGrabThreadAndReleasesAfterTheCallback)
+{
+    CreateOpen();
+    ASSERT_EQ(LyxCam_RegisterPayloadCallBack(handle, Receiver::OnPayload, &receiver, true), 0u);
+    ASSERT_EQ(LyxCam_SetGrabTimeout(handle, 10), 0u);
+    ASSERT_EQ(LyxCam_StartGrabbing(handle), 0u);
+    std::vector<Payload> frames(50);
+    for (auto& frame : frames) {
+        camera.Push(&frame);
+    }
+    ASSERT_TRUE(receiver.WaitFor(50));
+    void* payload = nullptr;
+    EXPECT_EQ(LyxCam_Grab(handle, &payload), 100100023u);
+    EXPECT_EQ(LyxCam_FreePayload(handle, &frames[0]), 100100006u);
+    EXPECT_EQ(LyxCam_RegisterPayloadCallBack(handle, nullptr, nullptr, true), 100100022u);
+    EXPECT_EQ(LyxCam_StopGrabbing(handle), 0u);
+    for (auto& frame : frames) {
+        EXPECT_EQ(frame.releases, 1);
+        EXPECT_EQ(frame.tag, handle);
+    }
+}
+
+TEST_F(GrabTest, PushWithoutAutoReleaseLeavesPayloadsToTheReceiverInAnyState)
+{
+    CreateOpen();
+    ASSERT_EQ(LyxCam_RegisterPayloadCallBack(handle, Receiver::OnPayload, &receiver, false), 0u);
+    ASSERT_EQ(LyxCam_SetGrabTimeout(handle, 10), 0u);
+    ASSERT_EQ(LyxCam_StartGrabbing(handle), 0u);
+    Payload first, second;
+    camera.Push(&first);
+    camera.Push(&second);
+    ASSERT_TRUE(receiver.WaitFor(2));
+    EXPECT_EQ(LyxCam_FreePayload(handle, &first), 0u);
+    EXPECT_EQ(LyxCam_StopGrabbing(handle), 0u);
+    EXPECT_EQ(first.releases, 1);
+    EXPECT_EQ(second.releases, 0);
+    EXPECT_EQ(LyxCam_FreePayload(handle, &second), 0u);
+    EXPECT_EQ(second.releases, 1);
+
+    // Unregistered before the next start: that acquisition is pulled.
+    ASSERT_EQ(LyxCam_RegisterPayloadCallBack(handle, nullptr, nullptr, true), 0u);
+    ASSERT_EQ(LyxCam_StartGrabbing(handle), 0u);
+    Payload pulled;
+    camera.Push(&pulled);
+    void* payload = nullptr;
+    EXPECT_EQ(LyxCam_Grab(handle, &payload), 0u);
+    EXPECT_EQ(payload, &pulled);
+    EXPECT_EQ(LyxCam_FreePayload(handle, payload), 0u);
+}
+
+TEST_F(GrabTest, PushLoopPausesAfterFailuresInsteadOfSpinning)
+{
+    CreateOpen();
+    ASSERT_EQ(LyxCam_RegisterPayloadCallBack(handle, Receiver::OnPayload, &receiver, true), 0u);
+    const int sleepsBefore = Env().clock.sleeps;
+    camera.FailWith(-3);
+    ASSERT_EQ(LyxCam_StartGrabbing(handle), 0u);
+    while (camera.grabCalls < 20) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(LyxCam_StopGrabbing(handle), 0u);
+    EXPECT_GE(Env().clock.sleeps - sleepsBefore, camera.grabCalls - 1);
+}
+
+TEST_F(GrabTest, OpenReopensACameraThatStoppedAnswering)
+{
+    CreateOpen();
+    EXPECT_EQ(LyxCam_OpenDevice(handle), 100100017u);
+    camera.online = false;
+    EXPECT_FALSE(LyxCam_IsDeviceOpen(handle));
+    EXPECT_EQ(LyxCam_OpenDevice(handle), 0u);
+    EXPECT_EQ(camera.closes, 1);
+    EXPECT_EQ(camera.opens, 2);
+    EXPECT_TRUE(LyxCam_IsDeviceOpen(handle));
+
+    camera.open = false;
+    camera.openResult = -5;
+    EXPECT_EQ(LyxCam_OpenDevice(handle), 100120007u);
+    camera.openResult = -40;
+    EXPECT_EQ(LyxCam_OpenDevice(handle), 100100013u);
+}
+
+TEST_F(GrabTest, FailedStartLeavesTheDeviceIdle)
+{
+    CreateOpen();
+    ASSERT_EQ(LyxCam_RegisterPayloadCallBack(handle, Receiver::OnPayload, &receiver, true), 0u);
+    camera.startResult = -9;
+    EXPECT_EQ(LyxCam_StartGrabbing(handle), 100120012u);
+    EXPECT_EQ(camera.grabCalls, 0);
+    EXPECT_TRUE(LyxCam_IsDeviceOpen(handle));
+}
+
+TEST_F(GrabTest, SerialLinkOnlyDevicesNeverReportOpen)
+{
+    _LYX_DEVICE_INFO_ record {};
+    record.tlType = LyxCamTL_CL_CAM_ONLY;
+    std::strcpy(record.info.clInfo.clSerialPort, "ttyS0");
+    ASSERT_EQ(LyxCam_CreateDevice(&handle, &record), 0u);
+    EXPECT_FALSE(LyxCam_IsDeviceOpen(handle));
+    EXPECT_EQ(LyxCam_StartGrabbing(handle), 100100016u);
+    EXPECT_EQ(LyxCam_OpenDevice(handle), 100100011u);
+}
+
+TEST_F(GrabTest, EventsCarryTheHostTimeAndTheCameraValues)
+{
+    Create();
+    ASSERT_NE(camera.listener, nullptr);
+    struct Seen {
+        _LYX_CAM_EVENT_ event {};
+        int calls = 0;
+    } seen;
+    ASSERT_EQ(LyxCam_RegisterEventCallback(
+                  handle,
+                  [](_LYX_CAM_EVENT_* event, void* user) {
+                      auto* s = static_cast<Seen*>(user);
+                      s->event = *event;
+                      ++s->calls;
+                  },
+                  &seen),
+        0u);
+    const auto micros = [] {
+        return static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
+    };
+    int data = 0;
+    const std::uint64_t before = micros();
+    camera.listener->OnEvent(0x9001, &data, 42);
+    const std::uint64_t after = micros();
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.event.eventId, 0x9001u);
+    EXPECT_EQ(seen.event.data, &data);
+    EXPECT_EQ(seen.event.value, 42u);
+    EXPECT_GE(seen.event.timeStamp, before);
+    EXPECT_LE(seen.event.timeStamp, after);
+    ASSERT_EQ(LyxCam_RegisterEventCallback(handle, nullptr, &seen), 0u);
+    camera.listener->OnEvent(1, nullptr, 0);
+    EXPECT_EQ(seen.calls, 1);
+}
+
+TEST_F(GrabTest, RegistryTeardownEndsGrabThreads)
+{
+    std::unique_ptr<LYXSDK::capi::CDevice> device;
+    {
+        LYXSDK::capi::CGlobal registry(Env().services);
+        _LYX_DEVICE_INFO_ record = GigeRecord("S1");
+        device.reset(registry.createDevice(&record));
+        ASSERT_EQ(device->Open(), 0u);
+        ASSERT_EQ(device->SetGrabTimeout(10), 0u);
+        ASSERT_EQ(device->RegisterPayloadCallBack(Receiver::OnPayload, &receiver, true), 0u);
+        ASSERT_EQ(device->StartGrabbing(), 0u);
+        ASSERT_TRUE(camera.WaitForWaiting(1));
+    }
+    EXPECT_FALSE(camera.grabbing);
+    EXPECT_EQ(camera.Waiting(), 0);
+}
+
+} // namespace
+} // namespace capitest

@@ -1,0 +1,171 @@
+// The .camcfg layout: tree to tinyxml2 elements and back.
+#include "attrfile/xml_utils.h"
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+#include <cstring>
+#include <filesystem>
+#include <tinyxml2.h>
+
+namespace attrfile {
+
+namespace {
+
+using namespace tinyxml2;
+
+// The kinds written with a "type" attribute; a missing or unknown one reads as float.
+#define ATTRFILE_KIND_NAMES(X)                                                                                         \
+    X(NODE_INTEGER, "integer")                                                                                         \
+    X(NODE_BOOLEAN, "bool")                                                                                            \
+    X(NODE_FLOAT, "float")                                                                                             \
+    X(NODE_STRING, "string")                                                                                           \
+    X(NODE_CATEGORY, "category")                                                                                       \
+    X(NODE_ENUMERATION, "enumeration")                                                                                 \
+    X(NODE_PORT, "port")
+
+struct KindName {
+    NODEMAP_NODE_TYPE kind;
+    const char* name;
+};
+constexpr KindName kKindNames[] = {
+#define ATTRFILE_KIND_ENTRY(kind, name) { kind, name },
+    ATTRFILE_KIND_NAMES(ATTRFILE_KIND_ENTRY)
+#undef ATTRFILE_KIND_ENTRY
+};
+
+const char* kindName(NODEMAP_NODE_TYPE type)
+{
+    for (const KindName& k : kKindNames)
+        if (k.kind == type)
+            return k.name;
+    return nullptr;
+}
+
+NODEMAP_NODE_TYPE kindOf(const char* name)
+{
+    for (const KindName& k : kKindNames)
+        if (name && std::strcmp(k.name, name) == 0)
+            return k.kind;
+    return NODE_FLOAT;
+}
+
+constexpr const char* kNode = "node";
+
+void writeItem(const NodeMapItem& item, XMLElement& parent, XMLDocument& doc)
+{
+    XMLElement* element = doc.NewElement(kNode);
+    element->SetAttribute("name", item.getNodeName().c_str());
+    if (const char* kind = kindName(item.getNodeType()))
+        element->SetAttribute("type", kind);
+    element->SetAttribute("accessMode", item.getAccessMode() == ACCESS_RO ? 3 : 4);
+    element->SetAttribute("streamAble", item.getStreamAble());
+    const std::vector<NodeMapItem*> children = item.getChildren();
+    if (children.empty()) {
+        element->SetText(item.getNodeValue().c_str());
+    } else {
+        element->SetAttribute("value", item.getNodeValue().c_str());
+        for (const NodeMapItem* child : children)
+            writeItem(*child, *element, doc);
+    }
+    parent.InsertEndChild(element);
+}
+
+bool hasNodeChild(const XMLElement& element)
+{
+    return element.FirstChildElement(kNode) != nullptr;
+}
+
+void readChildren(NodeMapItem& item, const XMLElement& element)
+{
+    for (const XMLElement* e = element.FirstChildElement(kNode); e; e = e->NextSiblingElement(kNode)) {
+        auto child = std::make_unique<NodeMapItem>();
+        child->setParent(&item);
+        int mode = 0;
+        if (e->QueryIntAttribute("accessMode", &mode) != XML_SUCCESS)
+            mode = 0;
+        child->setAccessMode(NODEMAP_NODE_AccessMode(mode));
+        const char* name = e->Attribute("name");
+        child->setNodeName(name ? name : "");
+        bool stream = false;
+        if (e->QueryBoolAttribute("streamAble", &stream) != XML_SUCCESS)
+            stream = false;
+        child->setStreamAble(stream);
+        child->setNodeType(kindOf(e->Attribute("type")));
+        if (hasNodeChild(*e)) {
+            const char* value = e->Attribute("value");
+            child->setNodeValue(value ? value : "");
+            readChildren(*child, *e);
+        } else {
+            const char* text = e->GetText();
+            child->setNodeValue(text ? text : "");
+        }
+        item.addChild(std::move(child));
+    }
+}
+
+} // namespace
+
+const char* readErrorText(int error)
+{
+    switch (error) {
+#define ATTRFILE_READ_TEXT(name, value, text)                                                                          \
+    case value:                                                                                                        \
+        return text;
+        ATTRFILE_READ_ERRORS(ATTRFILE_READ_TEXT)
+#undef ATTRFILE_READ_TEXT
+    }
+    return "Unknown error.";
+}
+
+int XMLUtils::generateExportXML(const NodeMapItem& root, const std::string& path)
+{
+    XMLDocument doc(true, PRESERVE_WHITESPACE);
+    doc.InsertEndChild(doc.NewDeclaration());
+    XMLElement* top = doc.NewElement("ZUBCameraViewer");
+    top->SetAttribute("Version", "1.0");
+    doc.InsertEndChild(top);
+    XMLElement* elements = doc.NewElement("export_elements");
+    top->InsertEndChild(elements);
+    writeItem(root, *elements, doc);
+
+    XMLPrinter printer(nullptr, false);
+    doc.Print(&printer);
+    // The old file stays until the new one is complete.
+    QSaveFile file(QString::fromStdString(path));
+    const auto size = qint64(printer.CStrSize() - 1);
+    if (!file.open(QIODevice::WriteOnly) || file.write(printer.CStr(), size) != size || !file.commit())
+        return XML_ERROR_FILE_COULD_NOT_BE_OPENED;
+    return XML_SUCCESS;
+}
+
+int XMLUtils::importXML(NodeMapItem& root, const std::string& path, std::string* detail)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(std::filesystem::u8path(path), ec);
+    if (ec)
+        return kReadCannotOpen;
+    if (size > kMaxAttributeFileBytes)
+        return kReadTooLarge;
+    XMLDocument doc(true, PRESERVE_WHITESPACE);
+    const XMLError loaded = doc.LoadFile(path.c_str());
+    if (loaded != XML_SUCCESS) {
+        if (detail)
+            *detail = doc.ErrorStr();
+        return loaded == XML_ERROR_FILE_NOT_FOUND || loaded == XML_ERROR_FILE_COULD_NOT_BE_OPENED
+                || loaded == XML_ERROR_FILE_READ_ERROR
+            ? kReadCannotOpen
+            : kReadMalformed;
+    }
+    const XMLElement* top = doc.FirstChildElement();
+    const XMLElement* elements = top ? top->FirstChildElement("export_elements") : nullptr;
+    if (!elements)
+        return kReadNoExportElements;
+    const XMLElement* node = elements->FirstChildElement(kNode);
+    if (!node)
+        return kReadNoNode;
+    readChildren(root, *node);
+    return kReadOk;
+}
+
+} // namespace attrfile

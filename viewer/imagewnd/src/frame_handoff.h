@@ -1,0 +1,74 @@
+// The frame listener and the per-camera transform tools: deliver-thread frames to GUI-thread QImages.
+#pragma once
+
+#include "display_converter.h"
+#include "done_flag.h"
+#include "viewerlogic/listener_interfaces.h"
+
+#include <QImage>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QSharedPointer>
+#include <chrono>
+#include <memory>
+
+namespace RODIDEZORI {
+class IImage;
+}
+
+namespace imagewnd {
+
+class ImageUpdateManager;
+
+// One acquired frame, released exactly once when its last holder lets go.
+using FrameHold = std::shared_ptr<RODIDEZORI::IImage>;
+FrameHold holdFrame(RODIDEZORI::IImage* frame);
+
+class WndImageTransTool {
+public:
+    virtual ~WndImageTransTool() = default;
+    virtual void OnUpdate(void* frame, int mode, int scaler) = 0;
+};
+
+// Converts each frame of one camera and sends it as a QImage whose cleanup keeps its pixels alive, so
+// the GUI may draw it for as long as it holds it. At a stream end it sends a deep copy of the last frame
+// and waits, bounded, until the GUI thread has shown it.
+class Wnd2DImageTransTool : public WndImageTransTool {
+public:
+    static constexpr std::chrono::milliseconds kStreamEndWait { 2000 };
+
+    Wnd2DImageTransTool(
+        ImageUpdateManager* updateManager, QString cameraId, std::chrono::milliseconds streamEndWait = kStreamEndWait);
+    ~Wnd2DImageTransTool() override;
+    void OnUpdate(void* frame, int mode, int scaler) override;
+
+private:
+    QImage wrap(const FrameHold& frame);
+
+    ImageUpdateManager* updateManager_;
+    QString cameraId_;
+    CImgTool imgTool_ { false };
+    std::chrono::milliseconds streamEndWait_;
+    FrameHold heldImage_;
+};
+
+class ImageUpdateManager : public QObject, public ZuvozaVuv3::IImageUpdate {
+    Q_OBJECT
+public:
+    ~ImageUpdateManager() override;
+    void OnUpdate(std::string id, void* frame, int mode, int scaler) override;
+    void AppendImageTool(const QString& id, std::shared_ptr<WndImageTransTool> tool);
+    void RemoveImageTool(const QString& id);
+
+signals:
+    void imageUpdate(QString id, QSharedPointer<QImage> img, imagewnd::DonePointer isFinish, bool isCopyImage = false);
+
+private:
+    QMutex toolMutex_;
+    QMap<QString, std::shared_ptr<WndImageTransTool>> toolMap_;
+};
+
+} // namespace imagewnd
+
+Q_DECLARE_METATYPE(QSharedPointer<QImage>)

@@ -1,0 +1,110 @@
+// ImageWnd: one pane of the tiled image window, its title strip, 2D view, AOI rectangle and frame drawing.
+#pragma once
+
+#include "visiondata/roi.h"
+
+#include <QFrame>
+#include <QImage>
+#include <QMap>
+#include <QString>
+#include <memory>
+
+class ImageWndService;
+class LyxImage;
+class QPushButton;
+namespace Ui {
+class ImageWnd;
+}
+
+namespace imagewnd {
+
+class Image2DWnd;
+
+class ImageWnd : public QFrame {
+    Q_OBJECT
+public:
+    enum ImageWndMode { NoCameraMode = 0, Image2DMode = 1, BlankMode = 2 };
+    enum ButtonType {
+        StartGrabButton = 2,
+        StopGrabButton = 3,
+        RecordingButton = 5,
+        RestoreButton = 6,
+        HistogramButton = 7,
+        WndTransformInButton = 11,
+        WndTransformOutButton = 12,
+    };
+    Q_ENUM(ButtonType)
+
+    ImageWnd(ImageWndService& service, QWidget* parent = nullptr);
+    ~ImageWnd() override;
+
+    int setMode(int mode);
+    int mode() const { return wndMode; }
+    int setTitle(const QString& title);
+    int getTitle(QString* title) const;
+    int setCameraId(const QString& id);
+    void initImageWnd() { }
+    void updateWidget() { }
+    void startAcquireOperation();
+    void stopAcquireOperation();
+    void wndClear();
+    int setButtonHidden(int type, bool hidden);
+    int setButtonEnable(int type, bool enable);
+    void set2DWndToolShowMode(int mode);
+    void showImage(QImage& image, bool isCopy);
+    void showImage(LyxImage& image);
+    void getImage(QImage* image);
+    void getImage(LyxImage* image);
+    void setPixmapSize(QSize size);
+    void retranslate();
+    int drawROI(int x1, int y1, int x2, int y2, int, int, int);
+    int moveROI(long id, int x1, int y1, int x2, int y2);
+    int removeROI(long id);
+    void roiShape2DChanged(long id);
+    int getCameraNodeInfo(const QString& name, int& value, int& min, int& max, int& inc);
+
+    Image2DWnd* view() const { return image2DWnd; }
+    QSize frameSize() const { return { frameWidth, frameHeight }; }
+
+    int wndId = 0;
+    bool titleDragEnabled = false;
+
+signals:
+    void wndLayoutTransformTrigger();
+    void buttonClick(imagewnd::ImageWnd::ButtonType type);
+
+public slots:
+    void roiShapeChange(long id);
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    QPushButton* button(int type) const;
+    void signalSlotsInit();
+    void acceptDrop(QDropEvent* e);
+    void frameShown(int width, int height);
+    void applyStartVisibility(bool visible);
+    void startDrag();
+    LyxROI rectROI(double x1, double y1, double x2, double y2) const;
+    long showRect(LyxROI& roi);
+
+    ImageWndService& service_;
+    QMap<long, long> roiShapeMap;
+    bool roiPosBusy = false;
+    int toolShowMode = 0;
+    ImageWndMode wndMode = NoCameraMode;
+    Image2DWnd* image2DWnd = nullptr;
+    int frameWidth = -1;
+    int frameHeight = -1;
+    LyxROI lastRectROI;
+    QString cameraId;
+    bool titlePressed = false;
+    std::unique_ptr<Ui::ImageWnd> ui;
+};
+
+} // namespace imagewnd

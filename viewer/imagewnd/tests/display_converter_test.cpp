@@ -1,0 +1,123 @@
+// Display conversion: row lengths, the mono kernels by format, colour, buffer reuse and refusals.
+#include "display_converter.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+using imagewnd::CImgTool;
+using imagewnd::DisplayPixels;
+using Bytes = std::vector<std::uint8_t>;
+
+DisplayPixels convert(CImgTool& tool, const Bytes& src, std::uint64_t w, std::uint64_t h, std::uint64_t format)
+{
+    return tool.TransImage(src.data(), src.size(), w, h, format, true);
+}
+
+TEST(DisplayConverter, Mono8KeepsTheFrameOrPadsRowsToFourBytes)
+{
+    CImgTool tool;
+    Bytes aligned(640 * 2, 9);
+    DisplayPixels same = convert(tool, aligned, 640, 2, 0x01080001);
+    EXPECT_EQ(same.data, aligned.data());
+    EXPECT_EQ(same.bytesPerLine, 640);
+    EXPECT_EQ(same.keep, nullptr);
+
+    for (std::uint64_t width : { 641u, 642u, 643u }) {
+        Bytes src(width * 3);
+        for (std::size_t i = 0; i < src.size(); ++i)
+            src[i] = std::uint8_t(i);
+        DisplayPixels px = convert(tool, src, width, 3, 0x01080002);
+        ASSERT_TRUE(px) << width;
+        EXPECT_EQ(px.bytesPerLine, 644) << width;
+        EXPECT_EQ(px.format, QImage::Format_Grayscale8);
+        EXPECT_EQ(px.data[644 * 2 + width - 1], src[width * 3 - 1]) << width;
+        EXPECT_EQ(px.data[644], src[width]) << width;
+    }
+}
+
+struct MonoCase {
+    const char* name;
+    std::uint64_t format;
+    Bytes src;
+    std::uint64_t width;
+    Bytes expected;
+};
+
+TEST(DisplayConverter, MonoFormatsToEightBits)
+{
+    const MonoCase cases[] = {
+        { "Mono16", 0x01100007, { 0xCD, 0xAB }, 1, { 0xAB } },
+        { "Mono12", 0x01100005, { 0xFF, 0x0F, 0x00, 0x08 }, 2, { 0xFF, 0x80 } },
+        { "Mono10", 0x01100003, { 0x00, 0x02 }, 1, { 0x80 } },
+        { "Mono14", 0x01100025, { 0xFF, 0x3F }, 1, { 0xFF } },
+        { "Mono12Packed", 0x010C0006, { 0x12, 0x34, 0x56 }, 2, { 0x12, 0x56 } },
+        { "Mono10Packed", 0x010C0004, { 0xAA, 0x00, 0x55 }, 2, { 0xAA, 0x55 } },
+        // LSB first: 0x3FF, 0x000, 0x200, 0x100 in 40 bits.
+        { "Mono10p", 0x010A0046, { 0xFF, 0x03, 0x00, 0x20, 0x40 }, 4, { 0xFF, 0x00, 0x80, 0x40 } },
+        // 0xABC and 0x123: bytes BC 3A 12.
+        { "Mono12p", 0x010C0047, { 0xBC, 0x3A, 0x12 }, 2, { 0xAB, 0x12 } },
+        // 0x3FFF, 0, 0x2000, 0x1000 in 56 bits.
+        { "Mono14p", 0x010E0104, { 0xFF, 0x3F, 0x00, 0x00, 0x00, 0x02, 0x40 }, 4, { 0xFF, 0x00, 0x80, 0x40 } },
+    };
+    for (const MonoCase& c : cases) {
+        CImgTool tool;
+        DisplayPixels px = convert(tool, c.src, c.width, 1, c.format);
+        ASSERT_TRUE(px) << c.name;
+        EXPECT_EQ(px.format, QImage::Format_Grayscale8) << c.name;
+        EXPECT_EQ(px.bytesPerLine, int(c.width)) << c.name;
+        EXPECT_EQ(Bytes(px.data, px.data + c.width), c.expected) << c.name;
+    }
+}
+
+TEST(DisplayConverter, ColourIsRedGreenBlueWithItsOwnRowLength)
+{
+    CImgTool tool;
+    const Bytes bgr = { 1, 2, 3, 4, 5, 6, 7, 8, 9 }; // BGR8, 3 x 1
+    DisplayPixels px = convert(tool, bgr, 3, 1, 0x02180015);
+    ASSERT_TRUE(px);
+    EXPECT_EQ(px.format, QImage::Format_RGB888);
+    EXPECT_EQ(px.bytesPerLine, 9);
+    EXPECT_EQ(Bytes(px.data, px.data + 9), (Bytes { 3, 2, 1, 6, 5, 4, 9, 8, 7 }));
+
+    // RGB12 reports one channel but converts to colour: the image format follows the pixels.
+    Bytes rgb12 = { 0xFF, 0x0F, 0x00, 0x08, 0x00, 0x00 };
+    DisplayPixels wide = convert(tool, rgb12, 1, 1, 0x0230001A);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide.format, QImage::Format_RGB888);
+}
+
+TEST(DisplayConverter, BuffersAreReusedOnlyWhenNobodyHoldsThem)
+{
+    CImgTool tool;
+    const Bytes a(4 * 2 * 2, 0), b(2 * 2 * 2, 0);
+    const std::uint8_t* first = nullptr;
+    {
+        DisplayPixels px = convert(tool, a, 4, 2, 0x01100007);
+        first = px.data;
+    }
+    EXPECT_EQ(convert(tool, a, 4, 2, 0x01100007).data, first);
+    DisplayPixels held = convert(tool, a, 4, 2, 0x01100007);
+    DisplayPixels next = convert(tool, a, 4, 2, 0x01100007);
+    EXPECT_NE(held.data, next.data);
+    EXPECT_TRUE(convert(tool, b, 2, 2, 0x01100007));
+}
+
+TEST(DisplayConverter, RefusesWhatItCannotShow)
+{
+    CImgTool tool;
+    const Bytes eight(8, 0);
+    EXPECT_FALSE(tool.TransImage(nullptr, 8, 4, 2, 0x01080001, true));
+    EXPECT_FALSE(convert(tool, eight, 0, 2, 0x01080001));
+    EXPECT_FALSE(convert(tool, eight, 4, 0, 0x01080001));
+    EXPECT_FALSE(convert(tool, eight, 4, 2, 0x12345678));
+    // A payload shorter than the format needs is not read past its end.
+    EXPECT_FALSE(convert(tool, eight, 4, 2, 0x01100007));
+    EXPECT_FALSE(convert(tool, eight, 3, 3, 0x01080001));
+    // A colour format the converter refuses gives no pixels rather than the last frame's.
+    const Bytes nib(8, 0);
+    EXPECT_FALSE(convert(tool, nib, 4, 4, 0x0104010D));
+}
+
+} // namespace

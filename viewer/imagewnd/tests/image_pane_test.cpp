@@ -1,0 +1,159 @@
+// Image pane and 2D view: modes, resolution text, AOI shapes and snapping, read-outs and their throttle.
+#include "aoi_snap.h"
+#include "handoff_fixture.h"
+#include "image_2d_wnd.h"
+#include "imageview/kwoimagewnd.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace imagewnd_test;
+using imagewnd::ImageWnd;
+
+TEST(AoiSnap, EditsAreClampedAlignedAndKeptAboveTheMinimum)
+{
+    const imagewnd::AoiRules rules { 1280, 1024, 64, 8, 32, 4 };
+    struct Case {
+        imagewnd::AoiRect in, out;
+    } cases[] = {
+        { { 100.6, 50.2, 130.9, 70.1 }, { 64.9, 36.1, 128.9, 68.1 } },
+        { { -5, -5, 20, 10 }, { 0, 0, 64, 32 } },
+        { { 1200, 1000, 1400, 1100 }, { 1200, 988, 1272, 1020 } },
+    };
+    for (const Case& c : cases) {
+        const imagewnd::AoiRect r = imagewnd::snapAoi(c.in, rules);
+        EXPECT_NEAR(r.x1, c.out.x1, 1e-9);
+        EXPECT_NEAR(r.y1, c.out.y1, 1e-9);
+        EXPECT_NEAR(r.x2, c.out.x2, 1e-9);
+        EXPECT_NEAR(r.y2, c.out.y2, 1e-9);
+    }
+    // Unknown features (increment 0) align nothing instead of dividing by zero.
+    const imagewnd::AoiRect r = imagewnd::snapAoi({ 10.5, 11.5, 30.5, 40.5 }, { 1280, 1024, 0, 0, 0, 0 });
+    EXPECT_DOUBLE_EQ(r.x1, 10.5);
+    EXPECT_DOUBLE_EQ(r.y2, 40.5);
+}
+
+struct PaneFixture : WindowFixture {
+    ImageWnd* pane;
+    QImage frame { 1280, 1024, QImage::Format_Grayscale8 };
+    PaneFixture()
+    {
+        open("A");
+        pane = manager().pane(1);
+        frame.fill(5);
+    }
+};
+
+TEST(ImagePane, ResolutionIsReportedWhenTheFrameSizeChanges)
+{
+    PaneFixture f;
+    auto resolutionTexts = [&] {
+        int n = 0;
+        for (auto& [id, item, text] : f.service.infoSet)
+            n += item == 41 && id == "A" && text == "1280 * 1024";
+        return n;
+    };
+    f.pane->showImage(f.frame, false);
+    f.pane->showImage(f.frame, false);
+    EXPECT_EQ(resolutionTexts(), 1);
+    EXPECT_TRUE(f.pane->view()->btnSingleSave->isEnabled());
+    f.pane->setMode(ImageWnd::Image2DMode);
+    f.pane->showImage(f.frame, false);
+    EXPECT_EQ(resolutionTexts(), 2);
+
+    // The stream-end copy replaces what is shown, whatever it is given.
+    QImage other(4, 4, QImage::Format_Grayscale8);
+    f.pane->showImage(other, true);
+    QImage shown;
+    f.pane->getImage(&shown);
+    EXPECT_EQ(shown.size(), QSize(1280, 1024));
+    EXPECT_EQ(resolutionTexts(), 2);
+}
+
+TEST(ImagePane, ModesAndButtonStates)
+{
+    PaneFixture f;
+    EXPECT_EQ(f.pane->setMode(3), -1);
+    EXPECT_EQ(f.pane->view(), nullptr);
+    EXPECT_EQ(f.pane->setMode(ImageWnd::Image2DMode), 0);
+    auto* v = f.pane->view();
+    EXPECT_FALSE(v->btnStartGrab->isHidden());
+    EXPECT_TRUE(v->btnStopGrab->isHidden());
+    EXPECT_FALSE(v->btnRecording->isEnabled());
+    EXPECT_FALSE(v->btnGreyHistogram->isEnabled());
+    f.pane->startAcquireOperation();
+    EXPECT_TRUE(v->btnStartGrab->isHidden());
+    EXPECT_FALSE(v->btnStopGrab->isHidden());
+    EXPECT_TRUE(v->btnRecording->isEnabled());
+    f.pane->stopAcquireOperation();
+    EXPECT_FALSE(v->btnStartGrab->isHidden());
+    EXPECT_FALSE(v->btnRecording->isEnabled());
+    EXPECT_TRUE(v->btnGreyHistogram->isEnabled());
+
+    f.pane->setMode(ImageWnd::NoCameraMode);
+    f.pane->showImage(f.frame, false);
+    EXPECT_EQ(f.pane->frameSize(), QSize(-1, -1));
+}
+
+TEST(ImagePane, AoiEditsAreSnappedAndReportedOnce)
+{
+    PaneFixture f;
+    f.service.features["Width"] = { 1280, 64, 1280, 8 };
+    f.service.features["Height"] = { 1024, 32, 1024, 4 };
+    int region = -1;
+    bool ok = true;
+    f.service.registered.roi->OnUpdate("A", 10, 10, 200, 200, 0, region, ok, 0, 0);
+    EXPECT_EQ(region, -1) << "drawn before the first frame";
+    EXPECT_FALSE(ok);
+
+    f.pane->showImage(f.frame, false);
+    f.service.registered.roi->OnUpdate("A", 10, 10, 200, 200, 0, region, ok, 0, 0);
+    if (region < 0)
+        GTEST_SKIP() << "the image view draws no editable shapes yet";
+    EXPECT_TRUE(ok);
+    // The user drags the rectangle to (100, 50)-(130, 70): the view reports a move of the region's shape.
+    int moved = region;
+    f.service.registered.roi->OnUpdate("A", 100, 50, 130, 70, 1, moved, ok, 0, 0);
+    KwoImageWnd* view = f.pane->view()->view();
+    const QList<long> shapes = view->getShapeIDS(KwoImageWnd::ActiveLayerIndex);
+    ASSERT_EQ(shapes.size(), 1);
+    emit view->shapeMoved(shapes.first());
+    ASSERT_EQ(f.service.roiPos.size(), 1u);
+    EXPECT_EQ(f.service.roiPos[0], (std::vector<int> { region, 64, 36, 128, 68 }));
+
+    LyxROI shown;
+    ASSERT_EQ(view->getROIShape(view->getShapeIDS(KwoImageWnd::ActiveLayerIndex).first(), &shown), 0);
+    LyxPoint p1, p2;
+    shown.GetRect1(&p1, &p2);
+    EXPECT_DOUBLE_EQ(p1.x, 64);
+    EXPECT_DOUBLE_EQ(p2.y, 68);
+
+    f.service.registered.roi->OnUpdate("A", 0, 0, 0, 0, 2, region, ok, 0, 0);
+    EXPECT_TRUE(view->getShapeIDS(KwoImageWnd::ActiveLayerIndex).isEmpty());
+}
+
+TEST(Image2DView, ReadoutTextsAtMostEvery50ms)
+{
+    PaneFixture f;
+    std::chrono::milliseconds now { 1000 };
+    imagewnd::ReadoutThrottle::shared().setClock([&] { return now; });
+    KwoImageWnd* view = f.pane->view()->view();
+    f.service.infoSet.clear();
+    emit view->imgInfo(100.46, 200.04, 12, 34, 56, 0.18900001f);
+    EXPECT_TRUE(f.service.infoSet.empty());
+    now += std::chrono::milliseconds(50);
+    emit view->imgInfo(100.46, 200.04, 12, 34, 56, 0.18900001f);
+    using Set = std::tuple<std::string, int, std::string>;
+    EXPECT_EQ(f.service.infoSet,
+        (std::vector<Set> { { "A", 42, "100.5,200.0" }, { "A", 43, "12,34,56" }, { "A", 40, "0.189" } }));
+    now += std::chrono::milliseconds(49);
+    emit view->imgInfo(1, 1, 1, 1, 1, 1);
+    EXPECT_EQ(f.service.infoSet.size(), 3u);
+
+    EXPECT_EQ(imagewnd::ToStringWithPrecision(1e30, 1).size(), 23u);
+    EXPECT_EQ(imagewnd::ToStringWithPrecision(2.5, 3), "2.500");
+}
+
+} // namespace

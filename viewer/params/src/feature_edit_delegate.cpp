@@ -1,0 +1,331 @@
+// The value column's editors: masks for addresses, hexadecimal text, decimals by feature; only changes are written.
+#include "feature_edit_delegate.h"
+
+#include "address_text.h"
+#include "feature_tree_model.h"
+#include "param_service.h"
+#include "state_buttons.h"
+
+#include <GenApi/GenApi.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPushButton>
+#include <QTreeView>
+#include <cmath>
+
+using namespace GenApi;
+
+namespace paramwnd {
+namespace {
+
+INode* nodeOf(const QModelIndex& index)
+{
+    auto* item = static_cast<TreeItem*>(index.internalPointer());
+    return item ? item->GetFeaturePtr() : nullptr;
+}
+
+bool writable(INode* node)
+{
+    return node && isWritable(node->GetAccessMode());
+}
+
+QString nameOf(INode* node)
+{
+    return QString::fromUtf8(node->GetName(false).c_str());
+}
+
+enum class IntText { Mac, Address, Hex, Number };
+
+// How an integer is shown: address and MAC texts, hexadecimal digits, or a number in a spin box.
+IntText intText(INode* node)
+{
+    CIntegerPtr value(node);
+    const QString name = nameOf(node);
+    switch (value->GetRepresentation()) {
+    case HexNumber:
+        return isMacFeature(name) ? IntText::Mac : isAddressFeature(name) ? IntText::Address : IntText::Hex;
+    case IPV4Address:
+        return IntText::Address;
+    case MACAddress:
+        return IntText::Mac;
+    default:
+        return IntText::Number;
+    }
+}
+
+QLineEdit* maskedEdit(QWidget* parent, const char* mask)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setInputMask(mask);
+    return edit;
+}
+
+QDoubleSpinBox* spinBox(QWidget* parent, int decimals)
+{
+    auto* box = new QDoubleSpinBox(parent);
+    box->setDecimals(decimals);
+    box->setContextMenuPolicy(Qt::NoContextMenu);
+    ignoreWheel(box);
+    return box;
+}
+
+} // namespace
+
+FeatureEditDelegate::FeatureEditDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_treeView(qobject_cast<QTreeView*>(parent))
+{
+}
+
+FeatureEditDelegate::~FeatureEditDelegate() = default;
+
+QWidget* FeatureEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    INode* node = index.column() == 1 ? nodeOf(index) : nullptr;
+    try {
+        if (!writable(node))
+            return nullptr;
+        switch (node->GetPrincipalInterfaceType()) {
+        case intfIInteger: {
+            if (CIntegerPtr(node)->GetAccessMode() == WO)
+                return nullptr;
+            switch (intText(node)) {
+            case IntText::Mac:
+                return maskedEdit(parent, "HH:HH:HH:HH:HH:HH;_");
+            case IntText::Address:
+                return maskedEdit(parent, "000.000.000.000;_");
+            case IntText::Hex:
+                return maskedEdit(parent, "HHHHHHHHHHHHHHHH");
+            case IntText::Number:
+                return spinBox(parent, 0);
+            }
+            return nullptr;
+        }
+        case intfIBoolean: {
+            auto* box = new QComboBox(parent);
+            box->addItem(tr("False"));
+            box->addItem(tr("True"));
+            ignoreWheel(box);
+            return box;
+        }
+        case intfICommand: {
+            auto* button = new QPushButton("Execute", parent);
+            button->setStyleSheet(kPlainButtonStyle);
+            connect(button, &QPushButton::clicked, this, &FeatureEditDelegate::CommandClicked);
+            return button;
+        }
+        case intfIFloat: {
+            const QString name = nameOf(node);
+            return spinBox(parent, name == "SinData" || name == "CosData" ? 6 : 4);
+        }
+        case intfIString:
+            return new QLineEdit(parent);
+        case intfIEnumeration: {
+            auto* box = new QComboBox(parent);
+            box->setStyleSheet("QComboBox QAbstractItemView::item {height: 50px;}");
+            ignoreWheel(box);
+            return box;
+        }
+        default:
+            return nullptr;
+        }
+    } catch (...) {
+        // A node that cannot be inspected is not edited.
+        return nullptr;
+    }
+}
+
+void FeatureEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    INode* node = nodeOf(index);
+    try {
+        if (!writable(node))
+            return;
+        switch (node->GetPrincipalInterfaceType()) {
+        case intfIInteger: {
+            CIntegerPtr value(node);
+            const int64_t current = value->GetValue();
+            if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+                switch (intText(node)) {
+                case IntText::Mac:
+                    edit->setText(MACIntegerToString(uint64_t(current)));
+                    break;
+                case IntText::Address:
+                    edit->setText(IPV4IntegerToString(uint32_t(current)));
+                    break;
+                default:
+                    edit->setText(QString("0x%1").arg(qulonglong(current), 0, 16));
+                }
+            } else if (auto* box = qobject_cast<QDoubleSpinBox*>(editor)) {
+                box->setRange(double(value->GetMin()), double(value->GetMax()));
+                box->setSingleStep(value->GetIncMode() != noIncrement ? double(value->GetInc()) : 1.0);
+                box->setValue(double(current));
+            }
+            break;
+        }
+        case intfIFloat:
+            if (auto* box = qobject_cast<QDoubleSpinBox*>(editor)) {
+                CFloatPtr value(node);
+                box->setRange(value->GetMin(), value->GetMax());
+                box->setSingleStep(value->HasInc() ? value->GetInc() : 0.1);
+                box->setValue(value->GetValue());
+            }
+            break;
+        case intfIBoolean:
+            if (auto* box = qobject_cast<QComboBox*>(editor))
+                box->setCurrentIndex(CBooleanPtr(node)->GetValue() ? 1 : 0);
+            break;
+        case intfIString:
+            if (auto* edit = qobject_cast<QLineEdit*>(editor))
+                edit->setText(QString::fromUtf8(CStringPtr(node)->GetValue().c_str()));
+            break;
+        case intfIEnumeration:
+            if (auto* box = qobject_cast<QComboBox*>(editor)) {
+                CEnumerationPtr value(node);
+                StringList_t names;
+                value->GetSymbolics(names);
+                // A refill replaces the list instead of appending to it.
+                box->clear();
+                for (const auto& name : names)
+                    if (value->GetEntryByName(name))
+                        box->addItem(QString::fromUtf8(name.c_str()));
+                if (IEnumEntry* entry = value->GetCurrentEntry())
+                    box->setCurrentText(QString::fromUtf8(entry->GetSymbolic().c_str()));
+            }
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+        // The editor keeps what was filled so far.
+    }
+}
+
+QVariant editorValue(QWidget* editor, const QModelIndex& index)
+{
+    INode* node = nodeOf(index);
+    if (!node)
+        return {};
+    try {
+        switch (node->GetPrincipalInterfaceType()) {
+        case intfIInteger: {
+            CIntegerPtr value(node);
+            const int64_t current = value->GetValue();
+            int64_t typed = 0;
+            if (intText(node) == IntText::Hex) {
+                auto* edit = qobject_cast<QLineEdit*>(editor);
+                bool ok = false;
+                QString text = edit ? edit->text().trimmed() : QString();
+                if (text.startsWith("0x", Qt::CaseInsensitive))
+                    text = text.mid(2);
+                typed = text.toLongLong(&ok, 16);
+                // A text that is no hexadecimal number writes nothing (it used to write 0).
+                if (!ok)
+                    return {};
+            } else if (intText(node) != IntText::Number) {
+                return {};
+            } else if (auto* box = qobject_cast<QDoubleSpinBox*>(editor)) {
+                // The box holds a double; integers beyond 2^53 keep the device's value unless edited.
+                const double shown = box->value();
+                if (shown == double(current))
+                    return {};
+                typed = int64_t(std::llround(shown));
+            } else {
+                return {};
+            }
+            return typed == current ? QVariant() : QVariant(qlonglong(typed));
+        }
+        case intfIBoolean: {
+            auto* box = qobject_cast<QComboBox*>(editor);
+            const bool typed = box && box->currentIndex() != 0;
+            return box && typed != CBooleanPtr(node)->GetValue() ? QVariant(typed) : QVariant();
+        }
+        case intfIFloat: {
+            auto* box = qobject_cast<QDoubleSpinBox*>(editor);
+            if (!box)
+                return {};
+            // The box rounds to its decimals: compare what it would show of the device's value.
+            const double current = CFloatPtr(node)->GetValue();
+            return box->value() == box->valueFromText(box->textFromValue(current)) ? QVariant() : box->value();
+        }
+        case intfIString: {
+            auto* edit = qobject_cast<QLineEdit*>(editor);
+            if (!edit)
+                return {};
+            const QByteArray typed = edit->text().toUtf8();
+            return typed == QByteArray(CStringPtr(node)->GetValue().c_str()) ? QVariant() : QVariant(typed);
+        }
+        case intfIEnumeration: {
+            auto* box = qobject_cast<QComboBox*>(editor);
+            if (!box)
+                return {};
+            IEnumEntry* entry = CEnumerationPtr(node)->GetCurrentEntry();
+            const bool same = entry && box->currentText() == QString::fromUtf8(entry->GetSymbolic().c_str());
+            return same ? QVariant() : QVariant(box->currentText());
+        }
+        default:
+            return {};
+        }
+    } catch (...) {
+        return {};
+    }
+}
+
+void FeatureEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    const QVariant value = editorValue(editor, index);
+    // An unchanged value is no edit: closing an editor writes nothing then.
+    if (value.isValid())
+        model->setData(index, value, Qt::EditRole);
+}
+
+void FeatureEditDelegate::updateEditorGeometry(
+    QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    editor->setGeometry(option.rect);
+    editor->repaint();
+}
+
+QString FeatureEditDelegate::displayText(const QVariant& value, const QLocale& locale) const
+{
+    return QStyledItemDelegate::displayText(value, locale);
+}
+
+void FeatureEditDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    auto* item = static_cast<TreeItem*>(index.internalPointer());
+    INode* node = item ? item->GetFeaturePtr() : nullptr;
+    if (m_viewDataDisabled || !node) {
+        QStyledItemDelegate::paint(painter, QStyleOptionViewItem(), index);
+        return;
+    }
+    bool canWrite = false;
+    try {
+        canWrite = node->IsFeature() && isWritable(node->GetAccessMode());
+    } catch (const GenICam::GenericException& e) {
+        const QByteArray category = nameOf(node).toUtf8();
+        QLoggingCategory log(category.constData());
+        qCWarning(log, "An error is raised: file: %s,line no:%d, error info:%s", e.GetSourceFileName(),
+            int(e.GetSourceLine()), e.GetDescription());
+    } catch (const std::exception& e) {
+        service().VLogInfo("FeatureEditDelegate", e.what(), 0);
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+    if (canWrite)
+        return;
+    QStyleOptionViewItem grey(option);
+    grey.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    grey.palette.setColor(QPalette::Text, Qt::gray);
+    painter->setBrush(QBrush(Qt::red));
+    const QVariant value = item->data(index.column());
+    const QString text
+        = value.userType() == QMetaType::Double ? QString::number(value.toDouble(), 'f', 3) : value.toString();
+    QApplication::style()->drawItemText(
+        painter, grey.rect, int(grey.displayAlignment), grey.palette, true, text, QPalette::Text);
+}
+
+} // namespace paramwnd

@@ -1,0 +1,35 @@
+// Editor and painter of the feature tree's value column, chosen by node type and representation.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class QTreeView;
+
+namespace paramwnd {
+
+class FeatureEditDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    explicit FeatureEditDelegate(QObject* parent = nullptr);
+    ~FeatureEditDelegate() override;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(
+        QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QString displayText(const QVariant& value, const QLocale& locale) const override;
+
+    QTreeView* m_treeView;
+    bool m_viewDataDisabled = false;
+
+signals:
+    void CommandClicked(bool checked);
+};
+
+// The value an editor holds for a node, in the form the model writes; invalid when nothing is to be written.
+QVariant editorValue(QWidget* editor, const QModelIndex& index);
+
+} // namespace paramwnd

@@ -1,0 +1,67 @@
+// The parameter page of an area-scan camera as a real window, on its "Commom" tab and its feature tree.
+#include "feature_map.h"
+#include "guitest/screenshot.h"
+#include "paramter_widget.h"
+#include "tool_page_widget_item.h"
+#include "ui_paramter_widget.h"
+
+#include <gtest/gtest.h>
+
+using namespace paramwnd;
+using namespace paramwnd_test;
+
+namespace {
+
+const char* kCamera = R"(
+<Category Name="Root"><pFeature>AcquisitionControl</pFeature><pFeature>ImageFormatControl</pFeature></Category>
+<Category Name="AcquisitionControl"><pFeature>ExposureAuto</pFeature><pFeature>ExposureTime</pFeature>
+  <pFeature>Gain</pFeature><pFeature>TriggerMode</pFeature><pFeature>TriggerSoftware</pFeature></Category>
+<Category Name="ImageFormatControl"><pFeature>Width</pFeature><pFeature>Height</pFeature>
+  <pFeature>ReverseX</pFeature><pFeature>PixelFormat</pFeature></Category>
+<Enumeration Name="ExposureAuto"><EnumEntry Name="Off"><Value>0</Value></EnumEntry>
+  <EnumEntry Name="Continuous"><Value>2</Value></EnumEntry><Value>0</Value></Enumeration>
+<Float Name="ExposureTime"><Value>5000</Value><Min>20</Min><Max>1000000</Max></Float>
+<Float Name="Gain"><Value>1.5</Value><Min>0</Min><Max>24</Max></Float>
+<Enumeration Name="TriggerMode"><EnumEntry Name="Off"><Value>0</Value></EnumEntry>
+  <EnumEntry Name="On"><Value>1</Value></EnumEntry><Value>0</Value></Enumeration>
+<Command Name="TriggerSoftware"><pValue>TriggerReg</pValue><CommandValue>1</CommandValue></Command>
+<IntReg Name="TriggerReg"><Address>0x30</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+  <Endianess>LittleEndian</Endianess></IntReg>
+<Integer Name="Width"><Value>2048</Value><Min>16</Min><Max>2048</Max><Inc>16</Inc></Integer>
+<Integer Name="Height"><Value>1536</Value><Min>8</Min><Max>1536</Max><Inc>8</Inc></Integer>
+<Boolean Name="ReverseX"><Value>0</Value></Boolean>
+<Enumeration Name="PixelFormat"><EnumEntry Name="Mono8"><Value>17301505</Value></EnumEntry>
+  <EnumEntry Name="Mono12"><Value>17825797</Value></EnumEntry><Value>17301505</Value></Enumeration>
+)";
+
+struct Screens : ::testing::Test {
+    Screens()
+        : camera(kCamera)
+    {
+        ToolPageWidgetItem::s_pause = [](int) {};
+        service.maps["cam"] = camera.map;
+        service.cameraInfo["cam"] = { { 6, "0" } };
+        page.m_is2DCamera = true;
+        page.initUI("cam");
+        page.retranslate(0);
+        page.resize(460, 760);
+    }
+    Camera camera;
+    FakeService service;
+    ParamterWidget page;
+};
+
+TEST_F(Screens, CommonTab)
+{
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(page, "paramwnd_common").isEmpty());
+}
+
+TEST_F(Screens, FeatureTreeInChinese)
+{
+    page.retranslate(1);
+    page.ui->tabMainWidget->setCurrentWidget(page.ui->tabAttribute);
+    page.ui->edit_search->setText("e");
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(page, "paramwnd_tree").isEmpty());
+}
+
+} // namespace
