@@ -25,7 +25,17 @@ QString menuIcon(DrawMode mode)
 } // namespace
 
 ODSelectTool::ODSelectTool() = default;
-ODSelectTool::~ODSelectTool() = default;
+ODSelectTool::~ODSelectTool()
+{
+    // The tool lives until process exit; its menu goes with the event loop, never after the application.
+    if (m_shapeMenu)
+        m_shapeMenu->deleteLater();
+}
+
+QMenu* ODSelectTool::shapeMenu() const
+{
+    return m_shapeMenu.data();
+}
 
 void ODSelectTool::clearCurrentShape()
 {
@@ -196,7 +206,7 @@ void ODSelectTool::abandonGesture(ImageCtrlScene* scene)
 void ODSelectTool::createShapeMenu(QList<ODShape*> shapeList)
 {
     if (!m_shapeMenu)
-        m_shapeMenu = std::make_unique<QMenu>();
+        m_shapeMenu = new QMenu;
     m_shapeMenu->clear();
     int number = 1;
     for (ODShape* shape : shapeList) {

@@ -3,6 +3,8 @@
 
 #include "shape_tool_manage.h"
 
+#include <QPointer>
+
 class QMenu;
 
 class ODSelectTool : public ODShapeTool {
@@ -24,7 +26,7 @@ public:
     int selectMode() const { return m_selectMode; }
     // Ends a gesture whose shape was dropped: nothing is reported for it.
     void abandonGesture(ImageCtrlScene* scene);
-    QMenu* shapeMenu() const { return m_shapeMenu.get(); }
+    QMenu* shapeMenu() const;
 
 private slots:
     void createShapeMenu(QList<ODShape*> shapeList);
@@ -37,6 +39,7 @@ private:
     int m_hitPart = 0;
     int m_handleIndex = 0;
     ODShape* m_currentShape = nullptr;
-    std::unique_ptr<QMenu> m_shapeMenu;
+    // A top-level widget: the application deletes it if it outlives the tool's use.
+    QPointer<QMenu> m_shapeMenu;
     int m_selectMode = 0;
 };

@@ -42,7 +42,7 @@ void ODShapeLayer::addShape(ODShape* shape)
     if (!shape)
         return;
     shape->setIsOverlay(m_scene->isOverlay());
-    shape->setShapeLayer(static_cast<ShaperLayer*>(this));
+    shape->setShapeLayer(dynamic_cast<ShaperLayer*>(this));
     m_shapes.emplace_back(shape);
 }
 

@@ -21,6 +21,7 @@
 #include "visiondata/var.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -258,7 +259,8 @@ long ShaperLayer::DrawOverlayText(LyxOverlay& o)
     QFont qfont(QString::fromUtf8(font.faceName.S()), -1, -1, false);
     qfont.setStrikeOut(font.strikeOut != 0);
     qfont.setUnderline(font.underline != 0);
-    qfont.setWeight(static_cast<int>(font.weight));
+    // Qt takes weights from 0 to 99 only; records may carry other scales.
+    qfont.setWeight(static_cast<int>(std::clamp<int64_t>(font.weight, 0, 99)));
     qfont.setItalic(font.italic != 0);
     if (font.size > 0)
         qfont.setPointSize(static_cast<int>(font.size));

@@ -21,6 +21,8 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsTextItem>
+#include <QGraphicsView>
+#include <QPainter>
 #include <opencv2/core.hpp>
 
 namespace {
@@ -491,4 +493,53 @@ TEST(HandleItems, RotatedCursorsFollowTheAngle)
     circle.setHandleMap({ { 0, QRectF(0, 0, 6, 6) } });
     EXPECT_EQ(circle.gripUnder(QPointF(5.5, 3)), 0); // the tested square is moved one unit up and left
     EXPECT_EQ(circle.gripUnder(QPointF(4.5, 3)), 1);
+}
+
+TEST(HandleItems, GripsAreSixDevicePixelsAtEveryZoom)
+{
+    for (double zoom : { 0.25, 1.0, 4.0 }) {
+        QGraphicsScene scene(0, 0, 100, 100);
+        auto* grips = new Rect1HandleItem;
+        grips->setBrush(QBrush(Qt::blue, Qt::SolidPattern));
+        QPainterPath area;
+        area.addRect(QRectF(47, 47, 6, 6));
+        grips->setPath(area);
+        grips->setHandleMap({ { 0, QRectF(47, 47, 6, 6) } });
+        scene.addItem(grips);
+        const int side = static_cast<int>(100 * zoom);
+        QImage out(side, side, QImage::Format_ARGB32);
+        out.fill(Qt::white);
+        QPainter painter(&out);
+        scene.render(&painter, QRectF(0, 0, side, side), QRectF(0, 0, 100, 100));
+        painter.end();
+        int blue = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                blue += out.pixel(x, y) == qRgb(0, 0, 255) ? 1 : 0;
+        EXPECT_EQ(blue, 36) << zoom;
+    }
+}
+
+TEST_F(ShapeKinds, BackgroundRegionRecoloursAndResetsTheViewToTheZoom)
+{
+    QGraphicsView view(&scene);
+    view.setTransform(QTransform().rotate(30));
+    cv::Mat mask(2, 3, CV_8UC1, cv::Scalar(255));
+    LyxImage image;
+    image.Mat() = mask;
+    {
+        ODRegion region(&scene);
+        region.Update(1, 2, 3, 4); // nothing loaded: the view keeps its transform
+        EXPECT_EQ(view.transform(), QTransform().rotate(30));
+        scene.setBrushColor(QColor(0, 255, 0, 0));
+        region.setRegionLyxImage(&image);
+        EXPECT_EQ(qAlpha(region.m_regionImage.pixel(0, 0)), 0);
+        region.LoadLyxRegion(&image);
+        scene.setScale(2.0);
+        region.Update(255, 0, 0, 200);
+        EXPECT_EQ(region.m_regionImage.pixel(2, 1), qRgba(255, 0, 0, 200));
+        EXPECT_EQ(view.transform(), QTransform::fromScale(2.0, 2.0));
+        region.setVisible(false);
+        EXPECT_FALSE(region.getVisible());
+    }
 }

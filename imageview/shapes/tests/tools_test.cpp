@@ -12,6 +12,7 @@
 #include "text_tool.h"
 
 #include <QGraphicsTextItem>
+#include <QMenu>
 #include <QTimer>
 
 namespace {
@@ -336,4 +337,32 @@ TEST_F(Tools, TextRemovedDuringADragIsLetGo)
     EXPECT_EQ(ODTextTool::GetODTextTool().heldText(), nullptr);
     move(QPointF(50, 50));
     release(QPointF(50, 50));
+}
+
+TEST_F(Tools, PickMenuNamesTheShapesAndMakesTheChosenOneCurrent)
+{
+    ShapeOperator& op = *layer()->shapeOperator();
+    QList<ODShape*> shapes;
+    shapes << layer()->findShape(op.DrawCircle(10, 10, 5, 1, Qt::blue, Qt::green, 1));
+    QVector<double> xy { 0, 0, 10, 0, 10, 10 };
+    shapes << layer()->findShape(op.DrawPolygon(xy, 1, Qt::blue, Qt::green, 1));
+    shapes << layer()->findShape(op.DrawArrowLine(0, 0, 9, 9, 1, Qt::blue, Qt::green, 1));
+    auto* select = static_cast<ODSelectTool*>(tools().GetShapeTool(DRAW_SELECT));
+    QStringList texts;
+    QList<bool> icons;
+    QTimer::singleShot(0, [&] {
+        QMenu* menu = select->shapeMenu();
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            texts << action->text();
+            icons << !action->icon().isNull();
+        }
+        menu->actions().at(1)->trigger();
+        menu->close();
+    });
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(select, "createShapeMenu", Qt::DirectConnection, Q_ARG(QList<ODShape*>, shapes)));
+    EXPECT_EQ(texts, QStringList({ "shape_1", "shape_2", "shape_3" }));
+    EXPECT_EQ(icons.value(2), false);
+    EXPECT_EQ(select->currentShape(), shapes[1]);
 }
