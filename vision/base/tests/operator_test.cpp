@@ -84,6 +84,19 @@ TEST(Operator, NewOperatorDefaults)
     }
     EXPECT_EQ(str(descriptions[2]), "activate event when run status is OK!");
 
+    KwoOperatorFilter* filter = nullptr;
+    op.getFilter(&filter);
+    EXPECT_TRUE(op.FilterPageVisible());
+    op.setFilterPageVisible(false);
+    EXPECT_FALSE(filter->enabled());
+    KwoPreprocessor* chain = nullptr;
+    op.getPreprocessor(&chain);
+    op.setPreprocessorPageVisible(true);
+    EXPECT_TRUE(chain->enabled());
+    KwoResourceRefArray* resources = nullptr;
+    op.getResourceReference(&resources);
+    EXPECT_EQ(resources->length(), 0);
+
     op.setImagePageVisible(false);
     EXPECT_EQ(op.maxImageInput(), 0);
     EXPECT_FALSE(op.ImagePageVisible());

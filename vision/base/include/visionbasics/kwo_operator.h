@@ -2,6 +2,9 @@
 #pragma once
 
 #include "visionbasics/kwo_event_emiter.h"
+#include "visionbasics/kwo_preprocessor.h"
+#include "visionbasics/kwo_resource_ref.h"
+#include "visionbasics/kwo_result_settings.h"
 #include "visionbasics/kwo_section.h"
 #include "visionbasics/kwo_validator.h"
 #include "visionbasics/kwo_variable.h"
@@ -62,6 +65,11 @@ public:
     // The clock that durations are measured on; null: the steady clock.
     void setClock(lyx::Clock* clock) { clock_ = clock; }
 
+    void getSorter(KwoOperatorSorter** out) { *out = &sorter_; }
+    void getFilter(KwoOperatorFilter** out) { *out = &filter_; }
+    void getGraphics(KwoOperatorGraphics** out) { *out = &graphics_; }
+    void getPreprocessor(KwoPreprocessor** out) { *out = &preprocessor_; }
+    void getResourceReference(KwoResourceRefArray** out) { *out = &resources_; }
     void getValidator(KwoOperatorValidator** out) { *out = &validator_; }
     void getEventEmiter(KwoEventEmiter** out) { *out = &emiter_; }
     void getDataInput(KwoVariableArray** out) { *out = &dataInputs_; }
@@ -101,6 +109,12 @@ public:
     int maxImageInput() const { return imageInputs_; }
     void setImagePageVisible(bool on) { imageInputs_ = on ? 1 : 0; }
     bool ImagePageVisible() const { return imageInputs_ == 1; }
+    void setPreprocessorPageVisible(bool on) { preprocessor_.setEnabled(on); }
+    bool PreprocessorPageVisible() const { return preprocessor_.enabled(); }
+    void setFilterPageVisible(bool on) { filter_.setEnabled(on); }
+    bool FilterPageVisible() const { return filter_.enabled(); }
+    void setGraphicsPageVisible(bool on) { graphics_.setEnabled(on); }
+    bool graphicsPageVisble() const { return graphics_.enabled(); }
     void setOutPutPageVisible(bool on) { validator_.setEnabled(on); }
     bool OutPutPageVisible() const { return validator_.enabled(); }
     void setDebugEditModel(int m) { d_->debugEditModel_ = m; }
@@ -117,7 +131,12 @@ public:
 private:
     std::unique_ptr<KwoOperatorPrivate> d_;
     KwoSection* section_ = nullptr;
+    KwoOperatorSorter sorter_;
+    KwoOperatorFilter filter_;
+    KwoOperatorGraphics graphics_;
+    KwoPreprocessor preprocessor_;
     KwoOperatorValidator validator_;
+    KwoResourceRefArray resources_;
     KwoEventEmiter emiter_;
     KwoVariableArray dataInputs_;
     KwoVariableArray inner_;
