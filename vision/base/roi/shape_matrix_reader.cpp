@@ -1,5 +1,6 @@
 // Shape matrices of "ShapeType:12": grids, single groups, shapes on centre points.
 #include "shape_text_values.h"
+#include "visionbasics/roi_shape_helpers.h"
 
 #include <array>
 
@@ -197,6 +198,56 @@ void onCentres(Reader& r, int type, const QString& text)
     r.appendAll(shapes);
 }
 
+// One "X" x "Y" y point item of the explicit contour form; false for an item without both letters.
+bool xyPoint(const QString& item, KwoPointArray& points)
+{
+    const int x = item.indexOf(QLatin1Char('X'));
+    if (x < 0)
+        return false;
+    QString rest = item.mid(x + 1);
+    rest = rest.left(rest.indexOf(QLatin1Char('X')));
+    const int y = rest.indexOf(QLatin1Char('Y'));
+    if (y < 0)
+        return false;
+    QString yText = rest.mid(y + 1);
+    yText = yText.left(yText.indexOf(QLatin1Char('Y')));
+    points.push_back(point(number(rest.left(y)), number(yText)));
+    return true;
+}
+
+// Types 08 to 11: the curve resampled one unit apart, shapes of two sizes placed along it.
+void alongContour(Reader& r, int type, const QString& data, const QString& text)
+{
+    const int close = data.indexOf(QLatin1Char('}')), open = data.indexOf(QLatin1Char('{'));
+    const int split = text.indexOf(QLatin1String("),"));
+    if (split < 0 || !text.left(split).contains(QLatin1Char('(')) || (close >= 0 && close < open))
+        return;
+    QString pointText = text.left(split);
+    pointText = pointText.mid(pointText.indexOf(QLatin1Char('(')) + 1);
+    pointText = pointText.left(pointText.indexOf(QLatin1Char('(')));
+    const QStringList items = pointText.split(QLatin1Char(','));
+    const QStringList p = between(text, QStringLiteral("),")).split(QLatin1Char(','));
+    if (p.size() < 4)
+        return;
+    KwoPointArray points;
+    if (type <= 9)
+        points = r.resolver.contourPoints(index(without(items[0], { "Contou:R" })));
+    else
+        for (const QString& item : items)
+            xyPoint(item, points);
+    const bool sized = type == 8 || type == 10;
+    const double a = r.value(p[0], sized ? QStringLiteral("Width") : QStringLiteral("InR"));
+    const double b = r.value(p[1], sized ? QStringLiteral("Heigth") : QStringLiteral("OutR"));
+    const int mode
+        = p[2].contains(QLatin1String("IntervalType:")) ? Reader::whole(number(without(p[2], { "IntervalType:" }))) : 0;
+    const double countV = r.value(p[3], QStringLiteral("Count"));
+    KwoPointArray samples;
+    if (points.length() > r.limits.maxPoints || !Reader::usable(points) || !Reader::usable({ a, b, countV })
+        || !resampleAtSpacing(points, 1.0f, samples, r.limits.maxPoints))
+        return;
+    r.appendAll(shapesAlong(samples, a, b, sized ? 1 : 0, mode, Reader::whole(countV)));
+}
+
 } // namespace
 
 void readMatrix(Reader& r, const QString& head, const QString& data)
@@ -219,7 +270,11 @@ void readMatrix(Reader& r, const QString& head, const QString& data)
             onCentres(r, type, text);
             return;
         }
-    // Types 08 to 11 place shapes along contours: not read yet, they yield nothing.
+    for (int type = 8; type <= 11; ++type)
+        if (has(type)) {
+            alongContour(r, type, data, text);
+            return;
+        }
 }
 
 } // namespace visionbase::shapetext

@@ -237,3 +237,29 @@ TEST(ShapeText, LimitsBoundWhatATextCanAskFor)
     limits.maxGridCells = 100;
     EXPECT_EQ(readShapeText(grid, v, limits).length(), 100);
 }
+
+TEST(ShapeText, ShapesAlongContours)
+{
+    class WithContour : public Values {
+    public:
+        KwoPointArray contourPoints(int i) const override { return i == 0 ? line(2, 10) : KwoPointArray(); }
+    } v;
+    struct Case {
+        const char* text;
+        const char* shapes;
+    } cases[] = {
+        // (0,0) to (10,0) resampled one unit apart: eleven samples and one past the end; every 5th.
+        { "ShapeType:12MatrixType:10;Data:{(X0Y0,X10Y0),Width:C2,Heigth:C1,IntervalType:1,Count:C5}@@",
+            "rect2 0,0 2 1 0 | rect2 5,0 2 1 0 | rect2 10,0 2 1 0" },
+        { "ShapeType:12MatrixType:11;Data:{(X0Y0,X10Y0),InR:C1,OutR:C2,IntervalType:0,Count:C2}@@",
+            "torus 0,0 1 2 0 360 | torus 6,0 1 2 0 360" },
+        { "ShapeType:12MatrixType:09;Data:{(Contou:R0),InR:C1,OutR:C2,IntervalType:1,Count:C20}@@",
+            "torus 0,0 1 2 0 360" },
+        { "ShapeType:12MatrixType:10;Data:{(X0Y0,X10Y0),Width:C2,Heigth:C1,IntervalType:1}@@", "" },
+        { "ShapeType:12MatrixType:10;Data:{(X0Y0,X10Y0),Width:C2,Heigth:C1,IntervalType:1,Count:C-2}@@", "" },
+        // A curve one unit apart over a huge distance would ask for more samples than allowed.
+        { "ShapeType:12MatrixType:10;Data:{(X0Y0,X1e12Y0),Width:C2,Heigth:C1,IntervalType:1,Count:C5}@@", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read(c.text, v), c.shapes) << c.text;
+}

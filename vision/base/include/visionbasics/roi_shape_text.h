@@ -20,6 +20,8 @@ public:
     virtual double number(int index) const = 0;
     virtual KwoPointArray points(int index) const = 0;
     virtual KwoShapeArray shapes(int index) const = 0;
+    // The points of the contour that a reference gives, for shapes along contours.
+    virtual KwoPointArray contourPoints(int) const { return {}; }
 };
 
 // Bounds on what one text may ask for; texts come from stored settings and may say anything.
