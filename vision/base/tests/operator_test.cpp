@@ -84,6 +84,11 @@ TEST(Operator, NewOperatorDefaults)
     }
     EXPECT_EQ(str(descriptions[2]), "activate event when run status is OK!");
 
+    KwoOperatorROI* roi = nullptr;
+    op.getROI(&roi);
+    EXPECT_TRUE(op.ROIPageVisible());
+    op.setROIPageVisible(false);
+    EXPECT_FALSE(roi->enabled());
     KwoOperatorFilter* filter = nullptr;
     op.getFilter(&filter);
     EXPECT_TRUE(op.FilterPageVisible());

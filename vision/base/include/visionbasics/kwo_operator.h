@@ -2,6 +2,7 @@
 #pragma once
 
 #include "visionbasics/kwo_event_emiter.h"
+#include "visionbasics/kwo_operator_roi.h"
 #include "visionbasics/kwo_preprocessor.h"
 #include "visionbasics/kwo_resource_ref.h"
 #include "visionbasics/kwo_result_settings.h"
@@ -65,6 +66,7 @@ public:
     // The clock that durations are measured on; null: the steady clock.
     void setClock(lyx::Clock* clock) { clock_ = clock; }
 
+    void getROI(KwoOperatorROI** out) { *out = &roi_; }
     void getSorter(KwoOperatorSorter** out) { *out = &sorter_; }
     void getFilter(KwoOperatorFilter** out) { *out = &filter_; }
     void getGraphics(KwoOperatorGraphics** out) { *out = &graphics_; }
@@ -109,6 +111,8 @@ public:
     int maxImageInput() const { return imageInputs_; }
     void setImagePageVisible(bool on) { imageInputs_ = on ? 1 : 0; }
     bool ImagePageVisible() const { return imageInputs_ == 1; }
+    void setROIPageVisible(bool on) { roi_.setEnabled(on); }
+    bool ROIPageVisible() const { return roi_.enabled(); }
     void setPreprocessorPageVisible(bool on) { preprocessor_.setEnabled(on); }
     bool PreprocessorPageVisible() const { return preprocessor_.enabled(); }
     void setFilterPageVisible(bool on) { filter_.setEnabled(on); }
@@ -131,6 +135,7 @@ public:
 private:
     std::unique_ptr<KwoOperatorPrivate> d_;
     KwoSection* section_ = nullptr;
+    KwoOperatorROI roi_;
     KwoOperatorSorter sorter_;
     KwoOperatorFilter filter_;
     KwoOperatorGraphics graphics_;
