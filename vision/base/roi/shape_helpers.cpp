@@ -89,7 +89,7 @@ bool resampleToCount(const KwoPointArray& line, float count, KwoPointArray& out,
         [count](int emitted) { return static_cast<float>(emitted) < count; });
 }
 
-KwoShapeArray shapesAlong(const KwoPointArray& points, double a, double b, int kind, int mode, int count)
+KwoShapeArray shapesAlong(const KwoPointArray& points, double a, double b, int kind, int mode, int count, int maxShapes)
 {
     KwoShapeArray shapes;
     const int n = points.length();
@@ -98,7 +98,7 @@ KwoShapeArray shapesAlong(const KwoPointArray& points, double a, double b, int k
     const int c = std::min(count == 0 ? 1 : count, n);
     const int step = mode != 0 ? c : n / c;
     int selected = 0;
-    for (int i = 0; i < n && !(mode == 0 && selected == c); i += step) {
+    for (int i = 0; i < n && !(mode == 0 && selected == c) && selected < maxShapes; i += step) {
         ++selected;
         KwoShape s;
         if (kind == 0)

@@ -245,7 +245,7 @@ void alongContour(Reader& r, int type, const QString& data, const QString& text)
     if (points.length() > r.limits.maxPoints || !Reader::usable(points) || !Reader::usable({ a, b, countV })
         || !resampleAtSpacing(points, 1.0f, samples, r.limits.maxPoints))
         return;
-    r.appendAll(shapesAlong(samples, a, b, sized ? 1 : 0, mode, Reader::whole(countV)));
+    r.appendAll(shapesAlong(samples, a, b, sized ? 1 : 0, mode, Reader::whole(countV), r.limits.maxShapes - r.count));
 }
 
 } // namespace

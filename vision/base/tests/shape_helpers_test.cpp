@@ -91,4 +91,8 @@ TEST(ShapeHelpers, ShapesOnSamples)
     EXPECT_EQ(centres(1, 3, 1), "0 3 6 9");
     EXPECT_EQ(centres(1, 3, 2), "");
     EXPECT_EQ(visionbase::shapesAlong(KwoPointArray(), 1, 2, 0, 0, 3).length(), 0);
+    KwoPointArray many;
+    for (int i = 0; i < 1000; ++i)
+        many.push_back(pts({ { double(i), 0.0 } })[0]);
+    EXPECT_EQ(visionbase::shapesAlong(many, 1, 2, 0, 1, 1, 25).length(), 25); // stops at the bound
 }

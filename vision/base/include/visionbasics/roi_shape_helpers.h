@@ -16,8 +16,9 @@ VISIONBASICS_EXPORT bool resampleToCount(const KwoPointArray& line, float count,
 
 // Shapes on the points: mode 0 spreads count shapes evenly by index, any other mode puts one at every
 // count-th point. Kind 0 rings with radii a and b, kind 1 rectangles a by b turned along the curve.
-// A count that is negative (the fail value included) or an empty contour gives no shapes.
+// A count that is negative (the fail value included) or an empty contour gives no shapes; at most
+// maxShapes are made.
 VISIONBASICS_EXPORT KwoShapeArray shapesAlong(
-    const KwoPointArray& points, double a, double b, int kind, int mode, int count);
+    const KwoPointArray& points, double a, double b, int kind, int mode, int count, int maxShapes = 100000);
 
 } // namespace visionbase
