@@ -90,7 +90,12 @@ KwoOperator3DFitDatumPlane& KwoOperator3DFitDatumPlane::operator=(const KwoOpera
 KWO_DATUM_VALUES(KWO_DATUM_DEFINE)
 #undef KWO_DATUM_DEFINE
 
-#define KWO_DATUM_REFERENCE_DEFINE(setter, listGetter, single, field)                                                  \
+#define KWO_DATUM_REFERENCE_DEFINE(setter, listGetter, single, field, texts)                                           \
+    void KwoOperator3DFitDatumPlane::setter(KwoVariable v, KwoString text)                                             \
+    {                                                                                                                  \
+        d_->field.push_back(v);                                                                                        \
+        d_->texts.push_back(text);                                                                                     \
+    }                                                                                                                  \
     void KwoOperator3DFitDatumPlane::listGetter(KwoVariableArray** out)                                                \
     {                                                                                                                  \
         *out = &d_->field;                                                                                             \
@@ -101,27 +106,6 @@ KWO_DATUM_VALUES(KWO_DATUM_DEFINE)
     }
 KWO_DATUM_REFERENCES(KWO_DATUM_REFERENCE_DEFINE)
 #undef KWO_DATUM_REFERENCE_DEFINE
-
-void KwoOperator3DFitDatumPlane::setInnerOrWidthReferVar(KwoVariable v, KwoString text)
-{
-    d_->innerRefs.push_back(v);
-    d_->innerTexts.push_back(text);
-}
-void KwoOperator3DFitDatumPlane::setOuterOrHeightReferVar(KwoVariable v, KwoString text)
-{
-    d_->outerRefs.push_back(v);
-    d_->outerTexts.push_back(text);
-}
-void KwoOperator3DFitDatumPlane::setAngleRectReferVar(KwoVariable v, KwoString text)
-{
-    d_->angleRefs.push_back(v);
-    d_->angleTexts.push_back(text);
-}
-void KwoOperator3DFitDatumPlane::setLimiteNumReferVar(KwoVariable v, KwoString text)
-{
-    d_->limitRefs.push_back(v);
-    d_->limitTexts.push_back(text);
-}
 
 void KwoOperator3DFitDatumPlane::setCenterPointReferVar(KwoVariable v)
 {

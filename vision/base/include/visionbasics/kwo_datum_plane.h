@@ -57,11 +57,11 @@ public:
 
 // Reference lists: X(setter appending with a text, list accessor, list field).
 #define KWO_DATUM_REFERENCES(X)                                                                                        \
-    X(setInnerOrWidthReferVar, getInnerOrWidthReferVarArray, getInnerOrWidthReferVar, innerRefs)                       \
-    X(setOuterOrHeightReferVar, getOuterOrHeightReferVarArray, getOuterOrHeightReferVar, outerRefs)                    \
-    X(setAngleRectReferVar, getAngleRectReferVarArray, getAngleRectReferVar, angleRefs)                                \
-    X(setLimiteNumReferVar, getLimiteNumReferVarArray, getLimiteNumReferVar, limitRefs)
-#define KWO_DATUM_REFERENCE_ACCESSORS(setter, listGetter, single, field)                                               \
+    X(setInnerOrWidthReferVar, getInnerOrWidthReferVarArray, getInnerOrWidthReferVar, innerRefs, innerTexts)           \
+    X(setOuterOrHeightReferVar, getOuterOrHeightReferVarArray, getOuterOrHeightReferVar, outerRefs, outerTexts)        \
+    X(setAngleRectReferVar, getAngleRectReferVarArray, getAngleRectReferVar, angleRefs, angleTexts)                    \
+    X(setLimiteNumReferVar, getLimiteNumReferVarArray, getLimiteNumReferVar, limitRefs, limitTexts)
+#define KWO_DATUM_REFERENCE_ACCESSORS(setter, listGetter, single, field, texts)                                        \
     void setter(KwoVariable v, KwoString text);                                                                        \
     void listGetter(KwoVariableArray** out);                                                                           \
     KwoVariable single() const;
