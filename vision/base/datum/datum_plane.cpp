@@ -299,3 +299,17 @@ void KwoOperator3DFitDatumPlane::getGraphicsShape(KwoRangeImage&, KwoShapeArray*
             *list = aligned;
         }
 }
+
+double KwoOperator3DFitDatumPlane::getHeightValue(KwoRangeImage& image, int row, int column)
+{
+    if (row < 0 || row >= image.height() || column < 0 || column >= image.width())
+        return 0.0;
+    const double v = image.getValue(row, column);
+    return image.dataType() <= 4 ? (v - image.offsetZ()) * image.resolutionZ() : v;
+}
+
+int KwoOperator3DFitDatumPlane::planeToShape(KwoPlane3D* plane, KwoShape*)
+{
+    (void)plane->a();
+    return 0;
+}

@@ -240,6 +240,21 @@ KwoShapeArray KwoOperatorROIPrivate::getShape(const QString& text, int index) co
     return visionbase::readShapeText(text, visionbase::ValueVariables(values));
 }
 
+void KwoOperatorROIPrivate::getVarialbeName(KwoVariable& source, QString& path, KwoRefFormat& format)
+{
+    visionbase::variablePath(source, path, format);
+}
+
+double KwoOperatorROIPrivate::getFormatInfotoNuble(KwoVariable source, KwoRefFormat& format)
+{
+    return visionbase::referencedNumber(source, format);
+}
+
+bool KwoOperatorROIPrivate::getValueShapeArray(KwoVariable& source, KwoRefFormat& format, KwoShapeArray& out)
+{
+    return visionbase::referencedShapes(source, format, out);
+}
+
 KwoOperatorROI::KwoOperatorROI()
     : d_(std::make_unique<KwoOperatorROIPrivate>())
 {

@@ -100,6 +100,11 @@ TEST(DatumPlane, DefaultsAndCopies)
     d.setLimiteNumReferVar(holding(KwoVariant(1)), "n");
     EXPECT_NE(d.getLimiteNumReferVar().d_ptr(), (*limits)[0].d_ptr());
 
+    KwoRangeImage empty; // holds no pixels: every position lies outside
+    EXPECT_EQ(d.getHeightValue(empty, 0, 0), 0.0);
+    KwoShape out;
+    EXPECT_EQ(d.exec(empty, &out), -1);
+
     KwoOperator3DFitDatumPlane copy;
     d.setMethod(2);
     copy = d;

@@ -84,6 +84,9 @@ TEST(Operator, NewOperatorDefaults)
     }
     EXPECT_EQ(str(descriptions[2]), "activate event when run status is OK!");
 
+    KwoOperator3DFitDatumPlane* plane = nullptr;
+    op.get3DFitPlaneProcessor(&plane);
+    EXPECT_EQ(plane->getPointRangeSize(), 5);
     KwoOperatorROI* roi = nullptr;
     op.getROI(&roi);
     EXPECT_TRUE(op.ROIPageVisible());

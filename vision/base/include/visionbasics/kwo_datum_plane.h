@@ -101,6 +101,11 @@ public:
     void dealMatrix();
     KwoShapeArray matrixShapes() const;
     KwoShapeArray matrixToShapeArr(KwoShape& matrix);
+    // The calibrated height at (row, column): raw values of integer types scaled by the Z resolution
+    // after the Z offset, others as they are; 0.0 outside the image.
+    double getHeightValue(KwoRangeImage& image, int row, int column);
+    // Reads the plane's coefficients; how a plane becomes a shape is not defined yet.
+    int planeToShape(KwoPlane3D* plane, KwoShape* shape);
     // No fit is defined: -1.
     long exec(KwoRangeImage&, KwoShape, KwoShape*)
     {

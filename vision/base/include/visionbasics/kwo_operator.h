@@ -1,6 +1,7 @@
 // KwoOperator: the base of one tool step, its members, run events, variable lists and run wrapper.
 #pragma once
 
+#include "visionbasics/kwo_datum_plane.h"
 #include "visionbasics/kwo_event_emiter.h"
 #include "visionbasics/kwo_operator_roi.h"
 #include "visionbasics/kwo_preprocessor.h"
@@ -38,6 +39,7 @@ signals:
 
 private:
     friend class KwoOperator;
+    KwoOperator3DFitDatumPlane datumPlane_;
     std::unique_ptr<KwoRangeImage> rangeImage_;
     std::unique_ptr<KwoShape> fitPlane_;
     bool editMode_ = false;
@@ -67,6 +69,7 @@ public:
     void setClock(lyx::Clock* clock) { clock_ = clock; }
 
     void getROI(KwoOperatorROI** out) { *out = &roi_; }
+    void get3DFitPlaneProcessor(KwoOperator3DFitDatumPlane** out) { *out = &d_->datumPlane_; }
     void getSorter(KwoOperatorSorter** out) { *out = &sorter_; }
     void getFilter(KwoOperatorFilter** out) { *out = &filter_; }
     void getGraphics(KwoOperatorGraphics** out) { *out = &graphics_; }

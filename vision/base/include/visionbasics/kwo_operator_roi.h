@@ -4,6 +4,7 @@
 #include "variantdata/image.h"
 #include "variantdata/roi_alignment.h"
 #include "variantdata/shape.h"
+#include "visionbasics/kwo_ref_format.h"
 #include "visionbasics/kwo_variable.h"
 
 #include <QList>
@@ -112,6 +113,24 @@ public:
     // The shapes of a shape text whose references address element index's value variables; an
     // index outside the list reads no references.
     KwoShapeArray getShape(const QString& text, int index) const;
+    // What a referenced variable gives a shape text: its path text, one number (or the fail
+    // value), or its shapes.
+    void getVarialbeName(KwoVariable& source, QString& path, KwoRefFormat& format);
+    double getFormatInfotoNuble(KwoVariable source, KwoRefFormat& format);
+    bool getValueShapeArray(KwoVariable& source, KwoRefFormat& format, KwoShapeArray& out);
+
+    // Composition and alignment are not defined yet: fixed results, nothing touched.
+    bool composeROIElement(KwoShape*) { return true; }
+    bool composeMaskElemnt(KwoShape*) { return true; }
+    bool composeAllElement(KwoShape*) { return false; }
+    bool getROIShapes(KwoShapeArray*) { return true; }
+    bool getMaskShapes(KwoShapeArray*) { return true; }
+    bool alignShape(KwoShape&, KwoShapeArray&) { return false; }
+    bool alignShapeInvert(KwoShape&, KwoShape&) { return false; }
+    bool alignMask(KwoShape&, KwoShapeArray&) { return false; }
+    bool alignMaskInvert(KwoShape&, KwoShape&) { return false; }
+    bool calculateFixedMask() { return true; }
+    bool calculateFixedROI() { return true; }
 
 private:
     QList<KwoOperatorROIElement> elements_;
