@@ -56,6 +56,10 @@ KwoCalibInfoPrivate::KwoCalibInfoPrivate(const KwoCalibInfoPrivate& other)
     , worldNames_(other.worldNames_)
     , worldTypes_(other.worldTypes_)
     , store_(other.store_)
+    , bestPath_(other.bestPath_)
+    , weights_(other.weights_)
+    , visited_(other.visited_)
+    , target_(other.target_)
 {
 }
 
@@ -67,6 +71,10 @@ KwoCalibInfoPrivate& KwoCalibInfoPrivate::operator=(const KwoCalibInfoPrivate& o
         worldNames_ = other.worldNames_;
         worldTypes_ = other.worldTypes_;
         store_ = other.store_;
+        bestPath_ = other.bestPath_;
+        weights_ = other.weights_;
+        visited_ = other.visited_;
+        target_ = other.target_;
     }
     return *this;
 }

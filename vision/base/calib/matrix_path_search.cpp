@@ -2,6 +2,7 @@
 #include "variantdata/variantdata.h"
 #include "visionbasics/kwo_calib_info.h"
 
+#include <QDebug>
 #include <QSet>
 #include <deque>
 #include <vector>
@@ -113,4 +114,61 @@ bool KwoCalibInfoPrivate::MatrixToMatrix4(KwoMatrix& source, KwoMatrix4* out)
             out->replace(r, c, n.toDouble());
         }
     return true;
+}
+
+void KwoCalibInfoPrivate::testaskpath(KwoMatrix& weights, int target)
+{
+    weights_ = weights;
+    visited_.assign(static_cast<size_t>(std::max(0, weights.rows())), 0);
+    target_ = target;
+}
+
+// A weight of 0 or 99999 is no edge.
+void KwoCalibInfoPrivate::askpath(int node, QMap<int, int>& path)
+{
+    if (path.size() > bestPath_.size())
+        return;
+    if (node == target_) {
+        if (path.size() < bestPath_.size())
+            bestPath_ = path;
+        return;
+    }
+    for (int j = 0; j < static_cast<int>(visited_.size()); ++j) {
+        KwoNumber w;
+        const int weight = weights_.select(node, j, &w) ? w.toInt() : 0;
+        if (weight == 0 || weight == 99999 || visited_[static_cast<size_t>(j)])
+            continue;
+        visited_[static_cast<size_t>(j)] = 1;
+        path[node] = j;
+        askpath(j, path);
+        visited_[static_cast<size_t>(j)] = 0;
+    }
+}
+
+void PrintMatrix(const KwoMatrix& m, const char* name)
+{
+    qDebug().noquote() << QStringLiteral("Matrix info: name:%1, cols:%2, rows:%3")
+                              .arg(QString::fromUtf8(name ? name : ""))
+                              .arg(m.cols())
+                              .arg(m.rows())
+            + QLatin1Char('\n');
+    for (int r = 0; r < m.rows(); ++r) {
+        QStringList row;
+        for (int c = 0; c < m.cols(); ++c) {
+            KwoNumber n;
+            m.select(r, c, &n);
+            row << QStringLiteral("%1").arg(n.toDouble(), 20, 'f', -1, QLatin1Char(' '));
+        }
+        qDebug().noquote() << row.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+}
+
+void PrintMatrixMap(QMap<QStringList, KwoMatrix>& store, const char*)
+{
+    qDebug().noquote() << QStringLiteral("Matrix Map info: Length:%1, cols:%2, rows:%3").arg(store.size())
+            + QLatin1Char('\n');
+    for (auto it = store.cbegin(); it != store.cend(); ++it) {
+        qDebug() << "Key:" << it.key() << "\n";
+        PrintMatrix(it.value(), "Value");
+    }
 }

@@ -218,4 +218,25 @@ TEST(MatrixPathSearch, Helpers)
     EXPECT_FALSE(c.MatrixToMatrix4(m34, &m4));
     EXPECT_EQ(c.MultiMatrix(m34, m34, &m34, {}), -1);
     EXPECT_EQ(c.Inverse(m34, &m34), -1);
+
+    // The depth-first scaffold starts with an empty best path and keeps it.
+    KwoMatrix weights(2, 2, KwoMatrix::S32);
+    weights.replace(0, 1, KwoNumber(1));
+    c.testaskpath(weights, 1);
+    QMap<int, int> path;
+    c.askpath(0, path);
+    EXPECT_TRUE(c.getminpath().isEmpty());
+}
+
+TEST(MatrixPathSearch, DumpHeaderKeepsItsMarkers)
+{
+    static QStringList lines;
+    lines.clear();
+    const auto previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { lines << text; });
+    QMap<QStringList, KwoMatrix> empty;
+    PrintMatrixMap(empty, "x");
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], QStringLiteral("Matrix Map info: Length:0, cols:%2, rows:%3\n"));
 }

@@ -13,6 +13,7 @@
 #include <QVector>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class VISIONBASICS_EXPORT KwoCalibInfoPrivate {
 public:
@@ -80,6 +81,11 @@ public:
     long long MultiMatrix(KwoMatrix&, KwoMatrix&, KwoMatrix*, QStringList) { return -1; }
     long long Inverse(KwoMatrix&, KwoMatrix*) { return -1; }
 
+    // A depth-first search kept for callers of the earlier search; nothing here calls it.
+    void testaskpath(KwoMatrix& weights, int target);
+    void askpath(int node, QMap<int, int>& path);
+    QMap<int, int> getminpath() const { return bestPath_; }
+
     // The systems of both kinds, image systems first: the nodes of the search.
     KwoStringArray combinedSystems() const;
     QMap<QStringList, KwoMatrix>& matrixStore() { return store_; }
@@ -100,7 +106,15 @@ private:
     QList<KwoNumberArray> resolutionValues_;
     QList<int> resolutionInts_;
     std::recursive_mutex resolutionLock_;
+    QMap<int, int> bestPath_;
+    KwoMatrix weights_;
+    std::vector<int> visited_;
+    int target_ = 0;
 };
+
+// Debug dumps of matrices to Qt's debug output.
+VISIONBASICS_EXPORT void PrintMatrixMap(QMap<QStringList, KwoMatrix>& store, const char* name);
+VISIONBASICS_EXPORT void PrintMatrix(const KwoMatrix& m, const char* name);
 
 class VISIONBASICS_EXPORT KwoCalibInfo {
 public:
