@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -134,6 +135,13 @@ TEST(Operator, NamesSectionsAndSignals)
     EXPECT_EQ(sectionNamed.count(), 2);
     EXPECT_EQ(str(op.secName()), "line 1");
     EXPECT_EQ(op.secID(), section.id());
+
+    // A section destroyed before its operators leaves them without one, not with a dangling one.
+    auto brief = std::make_unique<KwoSection>();
+    op.setParent(brief.get());
+    brief.reset();
+    EXPECT_EQ(op.parent(), nullptr);
+    EXPECT_TRUE(op.secName().isNull());
 }
 
 TEST(Operator, EditModeKeepsCopiesOnlyWhileOn)

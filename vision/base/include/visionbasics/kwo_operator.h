@@ -12,6 +12,7 @@
 #include "visionbasics/kwo_variable.h"
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 namespace lyx {
@@ -93,7 +94,8 @@ public:
     void setComment(const KwoString& c) { d_->comment_ = c; }
     KwoString secName() const;
     KwoString secID() const;
-    KwoSection* parent() const { return section_; }
+    // Null once the section is destroyed: the operator is not told, so it watches the section's signal object.
+    KwoSection* parent() const { return sectionAlive_ ? section_ : nullptr; }
     // A new section forwards its name changes to this operator's secNameChanged.
     void setParent(KwoSection* section);
     KwoString errorInfo() const;
@@ -138,6 +140,7 @@ public:
 private:
     std::unique_ptr<KwoOperatorPrivate> d_;
     KwoSection* section_ = nullptr;
+    QPointer<KwoSectionPrivate> sectionAlive_;
     KwoOperatorROI roi_;
     KwoOperatorSorter sorter_;
     KwoOperatorFilter filter_;
