@@ -59,19 +59,20 @@ void KwoOperator::setName(const KwoString& name)
 
 KwoString KwoOperator::secName() const
 {
-    return section_ ? section_->name() : KwoString();
+    return parent() ? parent()->name() : KwoString();
 }
 
 KwoString KwoOperator::secID() const
 {
-    return section_ ? section_->id() : KwoString();
+    return parent() ? parent()->id() : KwoString();
 }
 
 void KwoOperator::setParent(KwoSection* section)
 {
-    if (section == section_)
+    if (section == parent())
         return;
     section_ = section;
+    sectionAlive_ = section ? section->signalObject() : nullptr;
     if (section)
         QObject::connect(
             section->signalObject(), &KwoSectionPrivate::nameChanged, d_.get(), &KwoOperatorPrivate::secNameChanged);

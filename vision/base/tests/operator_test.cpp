@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -84,6 +85,27 @@ TEST(Operator, NewOperatorDefaults)
     }
     EXPECT_EQ(str(descriptions[2]), "activate event when run status is OK!");
 
+    KwoOperator3DFitDatumPlane* plane = nullptr;
+    op.get3DFitPlaneProcessor(&plane);
+    EXPECT_EQ(plane->getPointRangeSize(), 5);
+    KwoOperatorROI* roi = nullptr;
+    op.getROI(&roi);
+    EXPECT_TRUE(op.ROIPageVisible());
+    op.setROIPageVisible(false);
+    EXPECT_FALSE(roi->enabled());
+    KwoOperatorFilter* filter = nullptr;
+    op.getFilter(&filter);
+    EXPECT_TRUE(op.FilterPageVisible());
+    op.setFilterPageVisible(false);
+    EXPECT_FALSE(filter->enabled());
+    KwoPreprocessor* chain = nullptr;
+    op.getPreprocessor(&chain);
+    op.setPreprocessorPageVisible(true);
+    EXPECT_TRUE(chain->enabled());
+    KwoResourceRefArray* resources = nullptr;
+    op.getResourceReference(&resources);
+    EXPECT_EQ(resources->length(), 0);
+
     op.setImagePageVisible(false);
     EXPECT_EQ(op.maxImageInput(), 0);
     EXPECT_FALSE(op.ImagePageVisible());
@@ -113,6 +135,13 @@ TEST(Operator, NamesSectionsAndSignals)
     EXPECT_EQ(sectionNamed.count(), 2);
     EXPECT_EQ(str(op.secName()), "line 1");
     EXPECT_EQ(op.secID(), section.id());
+
+    // A section destroyed before its operators leaves them without one, not with a dangling one.
+    auto brief = std::make_unique<KwoSection>();
+    op.setParent(brief.get());
+    brief.reset();
+    EXPECT_EQ(op.parent(), nullptr);
+    EXPECT_TRUE(op.secName().isNull());
 }
 
 TEST(Operator, EditModeKeepsCopiesOnlyWhileOn)

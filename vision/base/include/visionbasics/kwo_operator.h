@@ -1,12 +1,18 @@
 // KwoOperator: the base of one tool step, its members, run events, variable lists and run wrapper.
 #pragma once
 
+#include "visionbasics/kwo_datum_plane.h"
 #include "visionbasics/kwo_event_emiter.h"
+#include "visionbasics/kwo_operator_roi.h"
+#include "visionbasics/kwo_preprocessor.h"
+#include "visionbasics/kwo_resource_ref.h"
+#include "visionbasics/kwo_result_settings.h"
 #include "visionbasics/kwo_section.h"
 #include "visionbasics/kwo_validator.h"
 #include "visionbasics/kwo_variable.h"
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 namespace lyx {
@@ -34,6 +40,7 @@ signals:
 
 private:
     friend class KwoOperator;
+    KwoOperator3DFitDatumPlane datumPlane_;
     std::unique_ptr<KwoRangeImage> rangeImage_;
     std::unique_ptr<KwoShape> fitPlane_;
     bool editMode_ = false;
@@ -62,6 +69,13 @@ public:
     // The clock that durations are measured on; null: the steady clock.
     void setClock(lyx::Clock* clock) { clock_ = clock; }
 
+    void getROI(KwoOperatorROI** out) { *out = &roi_; }
+    void get3DFitPlaneProcessor(KwoOperator3DFitDatumPlane** out) { *out = &d_->datumPlane_; }
+    void getSorter(KwoOperatorSorter** out) { *out = &sorter_; }
+    void getFilter(KwoOperatorFilter** out) { *out = &filter_; }
+    void getGraphics(KwoOperatorGraphics** out) { *out = &graphics_; }
+    void getPreprocessor(KwoPreprocessor** out) { *out = &preprocessor_; }
+    void getResourceReference(KwoResourceRefArray** out) { *out = &resources_; }
     void getValidator(KwoOperatorValidator** out) { *out = &validator_; }
     void getEventEmiter(KwoEventEmiter** out) { *out = &emiter_; }
     void getDataInput(KwoVariableArray** out) { *out = &dataInputs_; }
@@ -80,7 +94,8 @@ public:
     void setComment(const KwoString& c) { d_->comment_ = c; }
     KwoString secName() const;
     KwoString secID() const;
-    KwoSection* parent() const { return section_; }
+    // Null once the section is destroyed: the operator is not told, so it watches the section's signal object.
+    KwoSection* parent() const { return sectionAlive_ ? section_ : nullptr; }
     // A new section forwards its name changes to this operator's secNameChanged.
     void setParent(KwoSection* section);
     KwoString errorInfo() const;
@@ -101,6 +116,14 @@ public:
     int maxImageInput() const { return imageInputs_; }
     void setImagePageVisible(bool on) { imageInputs_ = on ? 1 : 0; }
     bool ImagePageVisible() const { return imageInputs_ == 1; }
+    void setROIPageVisible(bool on) { roi_.setEnabled(on); }
+    bool ROIPageVisible() const { return roi_.enabled(); }
+    void setPreprocessorPageVisible(bool on) { preprocessor_.setEnabled(on); }
+    bool PreprocessorPageVisible() const { return preprocessor_.enabled(); }
+    void setFilterPageVisible(bool on) { filter_.setEnabled(on); }
+    bool FilterPageVisible() const { return filter_.enabled(); }
+    void setGraphicsPageVisible(bool on) { graphics_.setEnabled(on); }
+    bool graphicsPageVisble() const { return graphics_.enabled(); }
     void setOutPutPageVisible(bool on) { validator_.setEnabled(on); }
     bool OutPutPageVisible() const { return validator_.enabled(); }
     void setDebugEditModel(int m) { d_->debugEditModel_ = m; }
@@ -117,7 +140,14 @@ public:
 private:
     std::unique_ptr<KwoOperatorPrivate> d_;
     KwoSection* section_ = nullptr;
+    QPointer<KwoSectionPrivate> sectionAlive_;
+    KwoOperatorROI roi_;
+    KwoOperatorSorter sorter_;
+    KwoOperatorFilter filter_;
+    KwoOperatorGraphics graphics_;
+    KwoPreprocessor preprocessor_;
     KwoOperatorValidator validator_;
+    KwoResourceRefArray resources_;
     KwoEventEmiter emiter_;
     KwoVariableArray dataInputs_;
     KwoVariableArray inner_;
