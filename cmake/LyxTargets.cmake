@@ -259,6 +259,15 @@ function(lyx_add_test name)
     WORKING_DIRECTORY ${LYX_BIN_DIR}
     PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL ${serial}
     DISCOVERY_TIMEOUT 60)
+  # The discovery script passes a list of labels on as separate words: a second script, read after the
+  # discovered tests, gives them every label.
+  list(LENGTH A_LABELS label_count)
+  if(label_count GREATER 1)
+    set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${labels_script}
+      "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${A_LABELS}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
+  endif()
 endfunction()
 
 # Gives <target> the own headers of the given libraries of ours.

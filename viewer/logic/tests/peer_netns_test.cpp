@@ -72,12 +72,12 @@ TEST(ViewerPeer, ListsAravisFakeCameraAndRefusesToOpenItWithTheReasonLogged)
         const std::string id = list.WaitFor("PEER0001", 15s);
         ASSERT_FALSE(id.empty()) << "the peer was not listed";
         EXPECT_EQ(ZuvozaVuv3::GetCameraInfo(id, ZuvozaVuv3::CAM_INFO { 32 }), "10.213.0.2");
-        // Outside the family the layer serves: refused, and the log says which feature told it apart.
+        // Outside the family the layer serves: refused, and the log names the feature that told it apart.
         testing::internal::CaptureStdout();
         EXPECT_EQ(ZuvozaVuv3::OpenCamera(id), -20);
         std::fflush(stdout);
         const std::string log = testing::internal::GetCapturedStdout();
-        EXPECT_NE(log.find("Not a camera of the served family: "), std::string::npos) << log;
+        EXPECT_NE(log.find("Not a camera of the served family: Width at address 0x"), std::string::npos) << log;
         EXPECT_EQ(ZuvozaVuv3::GetCameraInfo(id, ZuvozaVuv3::CAM_INFO { 4 }), "0");
         EXPECT_EQ(ZuvozaVuv3::UnInit(), 0);
     }));

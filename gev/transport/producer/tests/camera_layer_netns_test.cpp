@@ -201,7 +201,7 @@ TEST(CameraLayerNetns, ListsAravisFakeCameraAndRefusesItWithTheReasonLogged)
         EXPECT_EQ(camera->Open(RODIDEZORI::OPEN_EXCLUSIVE), -20);
         std::fflush(stdout);
         const std::string log = testing::internal::GetCapturedStdout();
-        EXPECT_NE(log.find("Not a camera of the served family: "), std::string::npos) << log;
+        EXPECT_NE(log.find("Not a camera of the served family: Width at address 0x"), std::string::npos) << log;
         EXPECT_EQ(log.find("Register description not"), std::string::npos) << log;
         EXPECT_FALSE(camera->IsOpen());
         camera->Release();
