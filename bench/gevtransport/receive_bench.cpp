@@ -2,6 +2,7 @@
 #include "frame_assembly.h"
 #include "gev/address.h"
 #include "gev/udp.h"
+#include "gevsim/batched_send.h"
 #include "gvsp.h"
 #include "pooled_stream.h"
 
@@ -73,27 +74,11 @@ public:
             to.sin_family = AF_INET;
             to.sin_addr.s_addr = receiver_->GetLip();
             to.sin_port = receiver_->GetLPort();
-            std::vector<mmsghdr> msgs(frame.size());
-            std::vector<iovec> iov(frame.size());
             for (int f = 0; f < frames; ++f) {
-                for (size_t i = 0; i < frame.size(); ++i) {
-                    put_be16(frame[i].data() + 2, static_cast<uint16_t>(first_block + f));
-                    iov[i] = { frame[i].data(), frame[i].size() };
-                    msgs[i] = {};
-                    msgs[i].msg_hdr.msg_name = &to;
-                    msgs[i].msg_hdr.msg_namelen = sizeof to;
-                    msgs[i].msg_hdr.msg_iov = &iov[i];
-                    msgs[i].msg_hdr.msg_iovlen = 1;
+                for (auto& datagram : frame) {
+                    put_be16(datagram.data() + 2, static_cast<uint16_t>(first_block + f));
                 }
-                size_t done = 0;
-                while (done < frame.size()) {
-                    const int n = ::sendmmsg(
-                        sender_->GetSock(), msgs.data() + done, static_cast<unsigned>(frame.size() - done), 0);
-                    if (n <= 0) {
-                        break;
-                    }
-                    done += static_cast<size_t>(n);
-                }
+                gev::test::send_batched(sender_->GetSock(), to, frame);
             }
         });
     }

@@ -1,5 +1,6 @@
 // The simulator's stream side: GVSP frames with faults on demand, test packets and packet resend.
 #include "gev/byte_order.h"
+#include "gevsim/batched_send.h"
 #include "gevsim/gev_simulator.h"
 #include "gvsp.h"
 
@@ -149,32 +150,7 @@ int GevSimulator::send_datagrams(const std::vector<std::vector<uint8_t>>& datagr
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = address_word(scda);
     to.sin_port = port_word(static_cast<uint16_t>(scp));
-    int sent = 0;
-    constexpr size_t kBatch = 64;
-    std::vector<mmsghdr> msgs(kBatch);
-    std::vector<iovec> iov(kBatch);
-    for (size_t start = 0; start < datagrams.size(); start += kBatch) {
-        const size_t count = std::min(kBatch, datagrams.size() - start);
-        for (size_t i = 0; i < count; ++i) {
-            auto& d = datagrams[start + i];
-            iov[i] = { const_cast<uint8_t*>(d.data()), d.size() };
-            msgs[i] = {};
-            msgs[i].msg_hdr.msg_name = &to;
-            msgs[i].msg_hdr.msg_namelen = sizeof to;
-            msgs[i].msg_hdr.msg_iov = &iov[i];
-            msgs[i].msg_hdr.msg_iovlen = 1;
-        }
-        size_t done = 0;
-        while (done < count) {
-            const int n = ::sendmmsg(stream_.GetSock(), msgs.data() + done, static_cast<unsigned>(count - done), 0);
-            if (n <= 0) {
-                break;
-            }
-            done += static_cast<size_t>(n);
-        }
-        sent += static_cast<int>(done);
-    }
-    return sent;
+    return static_cast<int>(gev::test::send_batched(stream_.GetSock(), to, datagrams));
 }
 
 int GevSimulator::send_frame(uint64_t block_id, const std::function<void()>& after_leader)
