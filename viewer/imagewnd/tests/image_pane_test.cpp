@@ -122,8 +122,7 @@ TEST(ImagePane, AoiEditsAreSnappedAndReportedOnce)
 
     f.pane->showImage(f.frame, false);
     f.service.registered.roi->OnUpdate("A", 10, 10, 200, 200, 0, region, ok, 0, 0);
-    if (region < 0)
-        GTEST_SKIP() << "the image view draws no editable shapes yet";
+    ASSERT_GE(region, 0) << "the region's rectangle was not drawn";
     EXPECT_TRUE(ok);
     // The user drags the rectangle to (100, 50)-(130, 70): the view reports a move of the region's shape.
     int moved = region;
