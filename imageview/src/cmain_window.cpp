@@ -172,6 +172,47 @@ void CMainWindow::removeShapeList(QList<long> idList)
     scene()->GetForeLayer()->removeShapeList(idList);
 }
 
+void CMainWindow::visibleShape(qlonglong id, bool visible)
+{
+    if (!view_)
+        return;
+    scene()->GetActiveLayer()->ShapeVisible(static_cast<long>(id), visible);
+    scene()->GetImageLayer()->ShapeVisible(id, visible);
+    scene()->GetForeLayer()->ShapeVisible(id, visible);
+}
+
+void CMainWindow::clear()
+{
+    if (!view_)
+        return;
+    clearLayer(1);
+    scene()->GetImageLayer()->clearShape();
+    scene()->GetForeLayer()->clearShape();
+}
+
+void CMainWindow::clearBackground()
+{
+    if (view_)
+        scene()->GetImageLayer()->ClearLyxImage();
+}
+
+void CMainWindow::setBackground(qlonglong image)
+{
+    if (view_ && image != 0)
+        view_->DisplayImage(reinterpret_cast<LyxImage*>(image));
+}
+
+void CMainWindow::setIsLyxImg(bool on)
+{
+    if (view_)
+        scene()->GetImageLayer()->setIsLyxImg(on);
+}
+
+bool CMainWindow::isLyxImg() const
+{
+    return view_ ? scene()->GetImageLayer()->isLyxImg() : false;
+}
+
 void CMainWindow::clearLayer(int layerIndex)
 {
     if (!view_)

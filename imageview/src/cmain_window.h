@@ -26,6 +26,9 @@ public:
     long GrabWindow(const char* fileName);
     long GrabWindow(LyxImage* image);
     void SelectDrawOverlayMode(DrawMode mode);
+    // Whether the background came from a LyxImage (true) or a QImage (false).
+    void setIsLyxImg(bool on);
+    bool isLyxImg() const;
     // Runs the repaint on the GUI thread; from another thread it waits for the GUI thread to run it.
     void requestRepaint();
     static float s_scale;
@@ -38,6 +41,14 @@ public slots:
     void removeShapeList(QList<long> idList);
     // Layer 0 the image layer's static items, 1 the active shape layer, 2 the fore layer.
     void clearLayer(int layerIndex);
+    // Every layer is asked, the active shape layer first.
+    void visibleShape(qlonglong id, bool visible = true);
+    // The shapes of every layer; the background stays.
+    void clear();
+    // The held LyxImage goes; a 1 x 1 image is shown.
+    void clearBackground();
+    // Shows the LyxImage at this address; whether the window is LyxImage-fed is left as it is.
+    void setBackground(qlonglong image);
     void setVisible(int widgetFlag, bool isVisible);
     void setToolbarVisible(long pushButtonFlag, bool isVisible);
     void OnZoomInPushButtonClicked(bool = false);

@@ -205,9 +205,7 @@ long KwoImageWnd::clear()
 {
     if (!frame_)
         return -1;
-    clearLayer(ForeLayerIndex);
-    clearLayer(ActiveLayerIndex);
-    clearLayer(ImageLayerIndex);
+    frame_->clear();
     return 0;
 }
 
@@ -215,7 +213,7 @@ long KwoImageWnd::clearBackground()
 {
     if (!frame_)
         return -1;
-    frame_->scene()->GetImageLayer()->ClearLyxImage();
+    frame_->clearBackground();
     return 0;
 }
 

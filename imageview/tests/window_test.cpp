@@ -2,9 +2,13 @@
 #include "button_toolbar.h"
 #include "cmain_window.h"
 #include "event_thread.h"
+#include "fore_layer.h"
+#include "image_ctrl_scene.h"
 #include "image_ctrl_view.h"
+#include "image_layer.h"
 #include "imageview/kwoimagewnd.h"
 #include "shape_interface.h"
+#include "static_items.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -345,4 +349,34 @@ TEST_F(WindowFixture, ViewMouseSignalsReachTheFacade)
     const QPointF scenePos = parent.findChild<ImageCtrlView*>()->mapToScene(QPoint(30, 40));
     EXPECT_DOUBLE_EQ(press.first().at(0).toDouble(), scenePos.x());
     EXPECT_DOUBLE_EQ(press.first().at(1).toDouble(), scenePos.y());
+}
+
+TEST(Frame, ShapeAndBackgroundSlots)
+{
+    CMainWindow frame(nullptr);
+    frame.create(0, true, true);
+    frame.resize(640, 480);
+    LyxImage image = bgr(64, 48);
+    frame.setIsLyxImg(true);
+    frame.setBackground(reinterpret_cast<qlonglong>(&image));
+    EXPECT_TRUE(frame.isLyxImg());
+    ASSERT_EQ(frame.scene()->GetImageLayer()->GetQImage()->size(), QSize(64, 48));
+    frame.setIsLyxImg(false);
+    frame.setBackground(reinterpret_cast<qlonglong>(&image));
+    EXPECT_FALSE(frame.isLyxImg()) << "showing a LyxImage by address leaves the flag";
+
+    LyxROI roi = rect1(1, 1, 20, 20);
+    const long fore = frame.scene()->GetForeLayer()->DrawROI(roi);
+    ASSERT_GT(fore, 0);
+    frame.visibleShape(fore, false);
+    EXPECT_FALSE(frame.scene()->GetForeLayer()->items().at(fore)->GetVisible());
+    frame.visibleShape(fore);
+    EXPECT_TRUE(frame.scene()->GetForeLayer()->items().at(fore)->GetVisible());
+
+    frame.clear();
+    EXPECT_TRUE(frame.scene()->GetForeLayer()->getShapeIDS().isEmpty());
+    EXPECT_EQ(frame.scene()->GetImageLayer()->GetQImage()->size(), QSize(64, 48)) << "the background stays";
+    frame.clearBackground();
+    EXPECT_EQ(frame.scene()->GetImageLayer()->GetQImage()->size(), QSize(1, 1));
+    EXPECT_EQ(frame.scene()->GetImageLayer()->GetLyxImage(), nullptr);
 }
