@@ -166,7 +166,7 @@ void DeviceListItemWidget::on_btn_connect()
     if (status == DeviceDataTrans::Normal) {
         if (cameraLink)
             emit item_CLCamConnect(m_camId, DeviceDataTrans::cameraInfoLocal8Bit(m_service, m_camId, kCamClProtocol),
-                DeviceDataTrans::cameraInfoLocal8Bit(m_service, m_camId, kCamClSerial));
+                DeviceDataTrans::cameraInfoLocal8Bit(m_service, m_camId, kCamClSerialPort));
         else
             emit item_CamConnect(m_camId);
     } else if (isOpenedState(status)) {
