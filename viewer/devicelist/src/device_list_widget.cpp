@@ -2,6 +2,7 @@
 #include "device_list_widget.h"
 
 #include "device_data_trans.h"
+#include "device_list_item_widget.h"
 #include "device_list_tl_head_widget.h"
 #include "devicelist/device_list_service.h"
 #include "info_items.h"
@@ -34,7 +35,7 @@ QString buttonImages(const QString& group)
         .arg(group);
 }
 
-const char* const kTreeStyle
+const QString kTreeStyle
     = "QTreeWidget{background: transparent; border: none; show-decoration-selected: 1;}"
       "QTreeWidget::item{background: transparent; min-height: 30px;}"
       "QTreeWidget::item:hover, QTreeWidget::branch:hover{background: rgba(75, 210, 149, 15%);}"
@@ -124,7 +125,7 @@ void DeviceListWidget::initSignals()
 
 void DeviceListWidget::refreshTreeWigStyleSheet()
 {
-    tree()->setStyleSheet(kTreeStyle);
+    tree()->setStyleSheet(kTreeStyle + deviceRowStyleSheet());
 }
 
 bool DeviceListWidget::eventFilter(QObject* watched, QEvent* event)
