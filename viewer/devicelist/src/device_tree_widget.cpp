@@ -19,7 +19,7 @@ const QString kMimeFormat = "ItemMimeData";
 QVariant TreeItemMimeData::retrieveData(const QString& mimeType, QVariant::Type type) const
 {
     if (mimeType == kMimeFormat)
-        return QVariant(m_item != nullptr);
+        return QVariant(!m_camId.isEmpty());
     return QMimeData::retrieveData(mimeType, type);
 }
 
@@ -183,7 +183,7 @@ void DeviceTreeWidget::mouseMoveEvent(QMouseEvent* event)
         return;
     auto* mime = new TreeItemMimeData;
     mime->m_formats = QStringList { kMimeFormat };
-    mime->m_item = m_dragItem;
+    mime->m_camId = camId;
     mime->setText(camId);
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
@@ -222,10 +222,21 @@ void DeviceTreeWidget::dragMoveEvent(QDragMoveEvent* event)
     }
     const auto* mime = qobject_cast<const TreeItemMimeData*>(event->mimeData());
     for (QTreeWidgetItem* item = itemAt(event->pos()); item != nullptr; item = item->parent()) {
-        if (mime != nullptr && item == mime->m_item) {
+        if (mime != nullptr && item->text(1) == mime->m_camId) {
             event->ignore();
             return;
         }
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void DeviceTreeWidget::dropEvent(QDropEvent* event)
+{
+    // The tree's order is the logic's: a drop never moves or deletes an item, whatever a refresh did meanwhile.
+    if (!acceptsDrag(event->mimeData(), event->source())) {
+        event->ignore();
+        return;
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
