@@ -204,40 +204,34 @@ bool DeviceTreeWidget::acceptsDrag(const QMimeData* data, QObject* source) const
     return data->hasFormat(kMimeFormat) && source == this;
 }
 
+bool DeviceTreeWidget::answerDrag(QDropEvent* event, Qt::DropAction action, bool refused) const
+{
+    if (refused || !acceptsDrag(event->mimeData(), event->source())) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(action);
+    event->accept();
+    return true;
+}
+
 void DeviceTreeWidget::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!acceptsDrag(event->mimeData(), event->source())) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    answerDrag(event, Qt::MoveAction, false);
 }
 
 void DeviceTreeWidget::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!acceptsDrag(event->mimeData(), event->source())) {
-        event->ignore();
-        return;
-    }
+    // Not onto the dragged camera's own row.
     const auto* mime = qobject_cast<const TreeItemMimeData*>(event->mimeData());
-    for (QTreeWidgetItem* item = itemAt(event->pos()); item != nullptr; item = item->parent()) {
-        if (mime != nullptr && item->text(1) == mime->m_camId) {
-            event->ignore();
-            return;
-        }
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    bool ownRow = false;
+    for (QTreeWidgetItem* item = itemAt(event->pos()); item != nullptr && mime != nullptr; item = item->parent())
+        ownRow = ownRow || item->text(1) == mime->m_camId;
+    answerDrag(event, Qt::CopyAction, ownRow);
 }
 
 void DeviceTreeWidget::dropEvent(QDropEvent* event)
 {
     // The tree's order is the logic's: a drop never moves or deletes an item, whatever a refresh did meanwhile.
-    if (!acceptsDrag(event->mimeData(), event->source())) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    answerDrag(event, Qt::CopyAction, false);
 }

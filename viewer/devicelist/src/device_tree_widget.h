@@ -66,6 +66,7 @@ private slots:
 
 private:
     bool acceptsDrag(const QMimeData* data, QObject* source) const;
+    bool answerDrag(QDropEvent* event, Qt::DropAction action, bool refused) const;
 
     DeviceListService* m_service = nullptr;
     QHash<QString, QTreeWidgetItem*> m_idIndex;
