@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 namespace {
 
@@ -23,19 +24,26 @@ struct Setup {
     }
 };
 
+// The goal for a full refresh of 64 cameras.
+constexpr double kGoalMs = 16.0;
+
 void FullRefreshFirstFill(benchmark::State& state)
 {
     Setup s;
+    double filledMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto list = std::make_unique<DeviceListWidget>(s.service, nullptr);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         s.service.deviceList(0, s.cards, s.cams);
+        filledMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         list.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
+    state.counters["ratio_to_16ms_goal"] = filledMs / double(state.iterations()) / kGoalMs;
 }
 BENCHMARK(FullRefreshFirstFill)->Unit(benchmark::kMillisecond);
 

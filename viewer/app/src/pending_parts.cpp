@@ -25,6 +25,16 @@ public:
     {
         return facadeDeviceListService().ModifyCameraId(id, name);
     }
+    int ModifyCameraIp(const std::string& id, const std::string& ip, const std::string& mask,
+        const std::string& gateway, bool persistent) override
+    {
+        return facadeDeviceListService().ModifyCameraIp(id, ip, mask, gateway, persistent);
+    }
+    int GetCameraNodeValue(const std::string& id, const std::string& name, std::string& value) override
+    {
+        return facadeDeviceListService().GetCameraNodeValue(id, name, value);
+    }
+    bool HasRemoteNodeMap(const std::string& id) override { return facadeDeviceListService().HasRemoteNodeMap(id); }
     int RegisterTLTypeUpdateListener(ZuvozaVuv3::ITLTypeUpdate* l) override
     {
         return facadeDeviceListService().RegisterTLTypeUpdateListener(l);

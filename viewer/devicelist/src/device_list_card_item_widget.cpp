@@ -28,7 +28,7 @@ void DeviceListCardItemWidget::refresh()
     const bool closed = DeviceDataTrans::cardInfo(m_service, m_cardId, kCardOpened) == "0";
     ui.label_state->setPixmap(QPixmap(closed ? ":/CardStatus/resourceFile/CardStatus/normal.png"
                                              : ":/CardStatus/resourceFile/CardStatus/opened.png"));
-    ui.pushButton_connect->setStyleSheet(connectButtonFace(closed));
+    setConnectButtonFace(ui.pushButton_connect, closed);
 }
 
 bool DeviceListCardItemWidget::eventFilter(QObject* watched, QEvent* event)

@@ -33,7 +33,7 @@ void DeviceListWidget::emitConnect(const QString& camId)
 {
     if (DeviceDataTrans::cameraInfo(m_service, camId, kCamKind) == kCameraLinkKind)
         emit CLCamConnect(camId, DeviceDataTrans::cameraInfoLocal8Bit(m_service, camId, kCamClProtocol),
-            DeviceDataTrans::cameraInfoLocal8Bit(m_service, camId, kCamClSerial));
+            DeviceDataTrans::cameraInfoLocal8Bit(m_service, camId, kCamClSerialPort));
     else
         emit CamConnect(camId);
 }

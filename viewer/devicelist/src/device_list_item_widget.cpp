@@ -5,17 +5,52 @@
 #include "info_items.h"
 
 #include <QEvent>
+#include <QStyle>
 
 using namespace devicelist;
 
-QString connectButtonFace(bool connect)
+namespace {
+
+QString buttonFaces(const QString& selector, const QString& group)
 {
-    const QString group = connect ? "PushButton_Connect" : "PushButton_DisConnect";
-    return QString("QPushButton{background: transparent;}"
-                   "QPushButton{border-image: url(:/%1/resourceFile/%1/Normal.png);}"
-                   "QPushButton:hover{border-image: url(:/%1/resourceFile/%1/Hover.png);}"
-                   "QPushButton:pressed{border-image: url(:/%1/resourceFile/%1/Click.png);}")
-        .arg(group);
+    return QString("%1{background: transparent; border-image: url(:/%2/resourceFile/%2/Normal.png);}"
+                   "%1:hover{border-image: url(:/%2/resourceFile/%2/Hover.png);}"
+                   "%1:pressed{border-image: url(:/%2/resourceFile/%2/Click.png);}")
+        .arg(selector, group);
+}
+
+} // namespace
+
+QString deviceRowStyleSheet()
+{
+    // One sheet on the tree for every row: a sheet per row widget costs a style of its own per row.
+    return QString(
+               "#DeviceListItemWidgetClass{selection-background-color: rgba(75, 210, 149, 30);}"
+               "#DeviceListItemWidgetClass QLabel, #DeviceListItemWidgetClass QStackedWidget,"
+               "#DeviceListCardItemWidgetClass QLabel{background: transparent;}"
+               "NameDefineLineEdit#lineEdit{border: 1px solid rgba(75,210,149,1); background-color: rgb(255, 255, "
+               "255);}"
+               "#DeviceListTLHeadWidgetClass, #DeviceListTLHeadWidgetClass QWidget"
+               "{background-color: rgba(255, 255, 255, 0);}"
+               "#btnRefresh{border-image: url(:/PushButton_Refresh/resourceFile/PushButton_Refresh/normal.png);}"
+               "#btnRefresh:hover{border-image: url(:/PushButton_Refresh/resourceFile/PushButton_Refresh/hover.png);}"
+               "#btnRefresh:pressed{border-image: url(:/PushButton_Refresh/resourceFile/PushButton_Refresh/click.png);}"
+               "#btnRefresh:disabled"
+               "{border-image: url(:/PushButton_Refresh/resourceFile/PushButton_Refresh/disable.png);}")
+        + buttonFaces("#pushButton_ip", "PushButton_IP")
+        + buttonFaces("#pushButton_connect[face=\"connect\"]", "PushButton_Connect")
+        + buttonFaces("#pushButton_connect[face=\"disconnect\"]", "PushButton_DisConnect");
+}
+
+void setConnectButtonFace(QPushButton* button, bool connect)
+{
+    const char* face = connect ? "connect" : "disconnect";
+    if (button->property("face").toString() == face)
+        return;
+    button->setProperty("face", face);
+    // A changed property takes effect only once the button is polished again.
+    button->style()->unpolish(button);
+    button->style()->polish(button);
 }
 
 DeviceListItemWidget::DeviceListItemWidget(QString camId, DeviceListService& service, QWidget* parent)
@@ -81,7 +116,7 @@ void DeviceListItemWidget::setStateIcon(DeviceDataTrans::CameraType type, const 
 void DeviceListItemWidget::showNormal(DeviceDataTrans::CameraType type)
 {
     setStateIcon(type, "normal");
-    ui.pushButton_connect->setStyleSheet(connectButtonFace(true));
+    setConnectButtonFace(ui.pushButton_connect, true);
 }
 
 void DeviceListItemWidget::showNotSameNet(DeviceDataTrans::CameraType type)
@@ -97,7 +132,7 @@ void DeviceListItemWidget::showOccupied(DeviceDataTrans::CameraType type)
 void DeviceListItemWidget::showOpened(DeviceDataTrans::CameraType type)
 {
     setStateIcon(type, "opened");
-    ui.pushButton_connect->setStyleSheet(connectButtonFace(false));
+    setConnectButtonFace(ui.pushButton_connect, false);
 }
 
 void DeviceListItemWidget::showGrabbing(DeviceDataTrans::CameraType type)
@@ -166,7 +201,7 @@ void DeviceListItemWidget::on_btn_connect()
     if (status == DeviceDataTrans::Normal) {
         if (cameraLink)
             emit item_CLCamConnect(m_camId, DeviceDataTrans::cameraInfoLocal8Bit(m_service, m_camId, kCamClProtocol),
-                DeviceDataTrans::cameraInfoLocal8Bit(m_service, m_camId, kCamClSerial));
+                DeviceDataTrans::cameraInfoLocal8Bit(m_service, m_camId, kCamClSerialPort));
         else
             emit item_CamConnect(m_camId);
     } else if (isOpenedState(status)) {

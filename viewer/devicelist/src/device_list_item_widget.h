@@ -54,4 +54,6 @@ private:
 };
 
 // The look of a connect button: connect or disconnect face.
-QString connectButtonFace(bool connect);
+// The style of every row widget, set once on the tree; the connect button's face follows its "face" property.
+QString deviceRowStyleSheet();
+void setConnectButtonFace(QPushButton* button, bool connect);

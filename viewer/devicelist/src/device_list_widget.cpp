@@ -2,6 +2,7 @@
 #include "device_list_widget.h"
 
 #include "device_data_trans.h"
+#include "device_list_item_widget.h"
 #include "device_list_tl_head_widget.h"
 #include "devicelist/device_list_service.h"
 #include "info_items.h"
@@ -34,7 +35,7 @@ QString buttonImages(const QString& group)
         .arg(group);
 }
 
-const char* const kTreeStyle
+const QString kTreeStyle
     = "QTreeWidget{background: transparent; border: none; show-decoration-selected: 1;}"
       "QTreeWidget::item{background: transparent; min-height: 30px;}"
       "QTreeWidget::item:hover, QTreeWidget::branch:hover{background: rgba(75, 210, 149, 15%);}"
@@ -115,6 +116,8 @@ void DeviceListWidget::initSignals()
     connect(m_focusListener.get(), &EventIFocusUpdate::FocusUpdateSig, this, &DeviceListWidget::on_FocusUpdate);
     connect(tree(), &DeviceTreeWidget::itemEdittingFinish, this, &DeviceListWidget::on_EdittingFinish);
     connect(this, &DeviceListWidget::CamSetIPAddress, this, &DeviceListWidget::on_setCameraIpAddress);
+    tree()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree(), &QWidget::customContextMenuRequested, this, &DeviceListWidget::on_showTreeRightMenu);
 #define X(name, group, handler) connect(ui.name, &QPushButton::clicked, this, &DeviceListWidget::handler);
     DEVICE_LIST_TOOL_BUTTONS(X)
 #undef X
@@ -122,7 +125,7 @@ void DeviceListWidget::initSignals()
 
 void DeviceListWidget::refreshTreeWigStyleSheet()
 {
-    tree()->setStyleSheet(kTreeStyle);
+    tree()->setStyleSheet(kTreeStyle + deviceRowStyleSheet());
 }
 
 bool DeviceListWidget::eventFilter(QObject* watched, QEvent* event)
@@ -132,9 +135,13 @@ bool DeviceListWidget::eventFilter(QObject* watched, QEvent* event)
 
 void DeviceListWidget::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
-        ui.retranslateUi(this);
-    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange) {
+        QWidget::changeEvent(event);
+        return;
+    }
+    ui.retranslateUi(this);
+    // Announcing the focus again lets the other focus listeners rebuild their texts in the new language.
+    on_TreeWidgetItemSelected();
 }
 
 void DeviceListWidget::on_TLTypeUpdate(unsigned long long mask)
@@ -151,10 +158,13 @@ void DeviceListWidget::on_FocusUpdate(int type, QString id)
 {
     m_focusType = type;
     m_focusId = id;
-    if (QTreeWidgetItem* item = tree()->findItemById(id)) {
+    {
         // Selecting must not feed back into SetFocus while the logic notifies.
         const QSignalBlocker block(tree());
-        tree()->setCurrentItem(item);
+        tree()->clearSelection();
+        QTreeWidgetItem* item = tree()->findItemById(id);
+        if (item != nullptr && tree()->getItemUserData(item).type == QString::number(type))
+            tree()->setCurrentItem(item);
     }
     const bool root = type == ZuvozaVuv3::FOCUS_TL;
     for (QPushButton* b : { ui.btnBatchConnect, ui.btnBatchDisconnect, ui.btnBatchStartGrab, ui.btnBatchStopGrab })
@@ -175,26 +185,29 @@ void DeviceListWidget::updateSingleButtons(const QString& camId)
     ui.btnStartGrab->setEnabled(opened == "1" && grabbing == "0");
 }
 
-void DeviceListWidget::on_cardAction2()
+bool DeviceListWidget::changeToEdittingMode()
 {
     const QList<QTreeWidgetItem*> selected = tree()->selectedItems();
     if (selected.size() != 1)
-        return;
+        return false;
     const QString kind = tree()->getItemUserData(selected.first()).type;
     if (kind != kCardKind && kind != kCameraKind)
-        return;
-    m_isEditing = true;
+        return false;
     tree()->m_compareList = m_cardIdList;
     tree()->setItemEditMode(selected.first());
+    return true;
+}
+
+void DeviceListWidget::on_cardAction2()
+{
+    // Raised first: entering edit mode may already let a queued update through.
+    m_isEditing = true;
+    if (!changeToEdittingMode())
+        m_isEditing = false;
 }
 
 void DeviceListWidget::on_EdittingFinish()
 {
     m_isEditing = false;
     m_service.RefreshCameraList(1);
-}
-
-void DeviceListWidget::on_setCameraIpAddress(QString)
-{
-    // The IP configuration dialog opens here once it exists.
 }

@@ -5,11 +5,13 @@
 #include "ui_device_list_widget.h"
 
 #include <QMutex>
+#include <QPoint>
 #include <QSet>
 #include <QWidget>
 #include <memory>
 
 class DeviceListService;
+class QMenu;
 class EventITLTypeUpdate;
 class EventIDeviceListUpdate;
 class EventIFocusUpdate;
@@ -24,6 +26,8 @@ public:
     DeviceTreeWidget* tree() const { return ui.treeWidget_devListTree; }
     QStringList cameraIds() const { return m_camIdList; }
     bool isEditing() const { return m_isEditing; }
+    // The context menu for a row, empty where the row has none; the caller shows or deletes it.
+    QMenu* buildTreeMenu(QTreeWidgetItem* item);
 
 signals:
     void CardNetworkCardPropertySetting(QString cardID);
@@ -45,8 +49,22 @@ signals:
 public slots:
     void on_setCameraIpAddress(QString camId);
     void on_EdittingFinish();
+    void on_showTreeRightMenu(QPoint pos);
+    void on_camAction1();
+    void on_camAction2();
+    void on_camAction3();
+    void on_camAction4();
+    void on_camAction5();
+    void on_camAction6();
+    void on_camAction7();
+    void on_clCamOperation();
+    void on_cardOperation();
+    void on_cardExportConfigFile();
+    void on_cardImportConfigFile();
+    void on_cardAction1();
     // Starts renaming the selected card or camera; full updates wait until it ends.
     void on_cardAction2();
+    void on_cardAction3();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -59,7 +77,6 @@ private slots:
     void on_TLTypeUpdate(unsigned long long mask);
     void on_DeviceListUpdate(int source, QStringList cards, QStringList cams);
     void on_FocusUpdate(int type, QString id);
-    void on_cardOperation();
     void onBatchConnectButtonClicked();
     void onBatchDisconnectButtonClicked();
     void onBatchStartGrabButtonClicked();
@@ -88,6 +105,8 @@ private:
     void emitConnect(const QString& camId);
     void focusItem(QTreeWidgetItem* item);
     QString selectedItemId() const;
+    bool changeToEdittingMode();
+    void emitForSelected(void (DeviceListWidget::*signal)(QString));
 
     DeviceListService& m_service;
     QMutex m_mutex;

@@ -19,7 +19,7 @@ const QString kMimeFormat = "ItemMimeData";
 QVariant TreeItemMimeData::retrieveData(const QString& mimeType, QVariant::Type type) const
 {
     if (mimeType == kMimeFormat)
-        return QVariant(m_item != nullptr);
+        return QVariant(!m_camId.isEmpty());
     return QMimeData::retrieveData(mimeType, type);
 }
 
@@ -183,7 +183,7 @@ void DeviceTreeWidget::mouseMoveEvent(QMouseEvent* event)
         return;
     auto* mime = new TreeItemMimeData;
     mime->m_formats = QStringList { kMimeFormat };
-    mime->m_item = m_dragItem;
+    mime->m_camId = camId;
     mime->setText(camId);
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
@@ -204,29 +204,34 @@ bool DeviceTreeWidget::acceptsDrag(const QMimeData* data, QObject* source) const
     return data->hasFormat(kMimeFormat) && source == this;
 }
 
+bool DeviceTreeWidget::answerDrag(QDropEvent* event, Qt::DropAction action, bool refused) const
+{
+    if (refused || !acceptsDrag(event->mimeData(), event->source())) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(action);
+    event->accept();
+    return true;
+}
+
 void DeviceTreeWidget::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!acceptsDrag(event->mimeData(), event->source())) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    answerDrag(event, Qt::MoveAction, false);
 }
 
 void DeviceTreeWidget::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!acceptsDrag(event->mimeData(), event->source())) {
-        event->ignore();
-        return;
-    }
+    // Not onto the dragged camera's own row.
     const auto* mime = qobject_cast<const TreeItemMimeData*>(event->mimeData());
-    for (QTreeWidgetItem* item = itemAt(event->pos()); item != nullptr; item = item->parent()) {
-        if (mime != nullptr && item == mime->m_item) {
-            event->ignore();
-            return;
-        }
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    bool ownRow = false;
+    for (QTreeWidgetItem* item = itemAt(event->pos()); item != nullptr && mime != nullptr; item = item->parent())
+        ownRow = ownRow || item->text(1) == mime->m_camId;
+    answerDrag(event, Qt::CopyAction, ownRow);
+}
+
+void DeviceTreeWidget::dropEvent(QDropEvent* event)
+{
+    // The tree's order is the logic's: a drop never moves or deletes an item, whatever a refresh did meanwhile.
+    answerDrag(event, Qt::CopyAction, false);
 }

@@ -14,7 +14,8 @@ class TreeItemMimeData : public QMimeData {
     Q_OBJECT
 public:
     QStringList m_formats;
-    QTreeWidgetItem* m_item = nullptr;
+    // The dragged camera by id: a refresh during the drag may delete its item.
+    QString m_camId;
 
     QStringList formats() const override { return m_formats; }
 
@@ -58,13 +59,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent*) override { }
+    void dropEvent(QDropEvent* event) override;
 
 private slots:
     void onEdittingFinish();
 
 private:
     bool acceptsDrag(const QMimeData* data, QObject* source) const;
+    bool answerDrag(QDropEvent* event, Qt::DropAction action, bool refused) const;
 
     DeviceListService* m_service = nullptr;
     QHash<QString, QTreeWidgetItem*> m_idIndex;

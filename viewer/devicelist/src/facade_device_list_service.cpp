@@ -19,6 +19,19 @@ public:
     int SetFocus(Z::FOCUS_TYPE type, const std::string& id) override { return Z::SetFocus(type, id); }
     int RefreshCameraList(int mask) override { return Z::RefreshCameraList(mask); }
     int ModifyCameraId(const std::string& id, const std::string& name) override { return Z::ModifyCameraId(id, name); }
+    int ModifyCameraIp(const std::string& id, const std::string& ip, const std::string& mask,
+        const std::string& gateway, bool persistent) override
+    {
+        return Z::ModifyCameraIp(id, ip, mask, gateway, persistent);
+    }
+    int GetCameraNodeValue(const std::string& id, const std::string& name, std::string& value) override
+    {
+        return Z::GetCameraNodeValue(id, name, value);
+    }
+    bool HasRemoteNodeMap(const std::string& id) override
+    {
+        return Z::GetAttrNodeMap(Z::FOCUS_CAMERA, id, Z::NODEMAP_REMOTE) != nullptr;
+    }
     int RegisterTLTypeUpdateListener(Z::ITLTypeUpdate* l) override { return Z::RegisterTLTypeUpdateListener(l); }
     int UnRegisterTLTypeUpdateListener(Z::ITLTypeUpdate* l) override { return Z::UnRegisterTLTypeUpdateListerner(l); }
     int RegisterDeviceListUpdateListener(Z::IDeviceListUpdate* l) override

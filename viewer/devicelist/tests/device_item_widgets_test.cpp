@@ -90,11 +90,10 @@ TEST(DeviceListItemWidget, GrabbingKeepsTheOpenedFaceAnd3dIcon)
     s.camera("c", "card", "1", "11011");
     DeviceListItemWidget w("c", s, nullptr);
     auto* connect = w.findChild<QPushButton*>("pushButton_connect");
-    const QString face = connect->styleSheet();
-    EXPECT_TRUE(face.contains("PushButton_DisConnect"));
+    EXPECT_EQ(connect->property("face").toString(), "disconnect");
     s.camera("c", "card", "1", "11111");
     w.refresh();
-    EXPECT_EQ(connect->styleSheet(), face);
+    EXPECT_EQ(connect->property("face").toString(), "disconnect");
     EXPECT_EQ(w.storedStatus(), DeviceDataTrans::Grabbing);
 }
 

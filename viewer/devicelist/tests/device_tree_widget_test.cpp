@@ -114,3 +114,39 @@ TEST_F(Tree, IndexForgetsRemovedItems)
 }
 
 } // namespace
+
+namespace {
+
+// A drop of the camera's drag over `target`, delivered as the tree would get it.
+bool drop(DeviceTreeWidget* tree, QTreeWidgetItem* target, const QString& camId)
+{
+    TreeItemMimeData mime;
+    mime.m_formats = QStringList { "ItemMimeData" };
+    mime.m_camId = camId;
+    mime.setText(camId);
+    const QPoint pos = tree->visualItemRect(target).center();
+    QDropEvent event(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &event);
+    return event.isAccepted();
+}
+
+TEST_F(Tree, DropsMoveNothingEvenAfterARefreshRemovedTheItem)
+{
+    service.camera("Cam1(SN1234)", "en0[192.168.1.10]", "0", "11011");
+    service.camera("Cam2(SN5)", "en1[10.0.0.2]");
+    service.deviceList(0, { "en0[192.168.1.10]", "en1[10.0.0.2]" }, { "Cam1(SN1234)", "Cam2(SN5)" });
+    const QString before = dump();
+    ASSERT_EQ(before, "1:en0[192.168.1.10](Cam1(SN1234)) en1[10.0.0.2](Cam2(SN5))");
+    list->tree()->setCurrentItem(item("Cam1(SN1234)"));
+    drop(list->tree(), item("en1[10.0.0.2]"), "Cam1(SN1234)");
+    EXPECT_EQ(dump(), before);
+
+    // The opened camera leaves the logic's list while its drag is under way; the drop then finds nothing to touch.
+    service.deviceList(0, { "en0[192.168.1.10]", "en1[10.0.0.2]" }, { "Cam2(SN5)" });
+    ASSERT_EQ(item("Cam1(SN1234)"), nullptr);
+    EXPECT_FALSE(drop(list->tree(), item("Cam2(SN5)"), "Cam1(SN1234)"));
+    EXPECT_EQ(dump(), "1:en0[192.168.1.10]() en1[10.0.0.2](Cam2(SN5))");
+    EXPECT_EQ(list->tree()->findItemById("Cam2(SN5)"), item("Cam2(SN5)"));
+}
+
+} // namespace

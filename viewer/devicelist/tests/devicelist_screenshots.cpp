@@ -1,7 +1,10 @@
 // The device list container as a real window with cards and cameras in every state, for review.
+#include "batch_ip_config_dlg.h"
 #include "devicelist/scan_camera_widget.h"
 #include "fake_device_list_service.h"
 #include "guitest/screenshot.h"
+#include "ip_config_dlg.h"
+#include "ip_input.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,43 @@ TEST(DeviceListScreenshots, ContainerWithDevices)
     s.deviceList(0, { "en0[192.168.1.10]", "usbCard", "grabber" },
         { "Left(SN1234)", "Right(SN1235)", "Profile(SN77)", "Far(SN9)", "Usb(SN5)" });
     EXPECT_FALSE(lyx::guitest::saveScreenshot(container, "devicelist").isEmpty());
+    // The details panel of a focused camera.
+    s.cameraInfo[{ "Right(SN1235)", 32 }] = "192.168.1.20", s.cameraInfo[{ "Right(SN1235)", 36 }] = "Maker";
+    s.SetFocus(ZuvozaVuv3::FOCUS_CAMERA, "Right(SN1235)");
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(container, "devicelist_details").isEmpty());
+}
+
+FakeDeviceListService adapterWithCameras()
+{
+    FakeDeviceListService s;
+    s.card("en0[192.168.1.10]", "1"), s.card("en1[10.0.0.1]", "1");
+    s.cardInfo[{ "en0[192.168.1.10]", 8 }] = "192.168.1.10", s.cardInfo[{ "en0[192.168.1.10]", 9 }] = "255.255.255.0";
+    s.cardInfo[{ "en0[192.168.1.10]", 10 }] = "0.0.0.0";
+    s.camera("Far(SN9)", "en0[192.168.1.10]", "0", "00001");
+    s.camera("Near(SN8)", "en1[10.0.0.1]");
+    return s;
+}
+
+TEST(DeviceListScreenshots, IpConfigDialog)
+{
+    FakeDeviceListService s = adapterWithCameras();
+    auto* dialog = new IpConfigDlg(s, "Far(SN9)", nullptr);
+    dialog->show();
+    // An address of another segment shows its advice icon.
+    dialog->findChild<IPInput*>("lineEdit_ip")->setText(QString("10.1.1.5"));
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(*dialog, "devicelist_ip_config").isEmpty());
+    delete dialog;
+}
+
+TEST(DeviceListScreenshots, BatchIpConfigDialog)
+{
+    FakeDeviceListService s = adapterWithCameras();
+    QStringList ids { "Far(SN9)", "Near(SN8)" };
+    auto* dialog = new BatchIPConfigDlg(s, ids, nullptr);
+    dialog->form()->setAdapterTicked(0, true);
+    dialog->show();
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(*dialog, "devicelist_batch_ip_config").isEmpty());
+    delete dialog;
 }
 
 } // namespace

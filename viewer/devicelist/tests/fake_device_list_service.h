@@ -14,6 +14,9 @@ public:
     std::map<std::pair<std::string, int>, std::string> cardInfo;
     std::vector<std::string> openedCameras, openedCards;
     std::vector<std::string> calls;
+    std::map<std::pair<std::string, std::string>, std::string> nodeValues;
+    std::vector<std::string> remoteNodeMaps;
+    int ipResult = 0;
     std::vector<ZuvozaVuv3::ITLTypeUpdate*> tlListeners;
     std::vector<ZuvozaVuv3::IDeviceListUpdate*> deviceListeners;
     std::vector<ZuvozaVuv3::IFocusUpdate*> focusListeners;
@@ -62,6 +65,23 @@ public:
     {
         calls.push_back("ModifyCameraId(" + id + "," + name + ")");
         return 0;
+    }
+    int ModifyCameraIp(const std::string& id, const std::string& ip, const std::string& mask,
+        const std::string& gateway, bool persistent) override
+    {
+        calls.push_back(
+            "ModifyCameraIp(" + id + "," + ip + "," + mask + "," + gateway + "," + (persistent ? "1" : "0") + ")");
+        return ipResult;
+    }
+    int GetCameraNodeValue(const std::string& id, const std::string& name, std::string& value) override
+    {
+        auto it = nodeValues.find({ id, name });
+        value = it == nodeValues.end() ? std::string() : it->second;
+        return it == nodeValues.end() ? -1 : 0;
+    }
+    bool HasRemoteNodeMap(const std::string& id) override
+    {
+        return std::find(remoteNodeMaps.begin(), remoteNodeMaps.end(), id) != remoteNodeMaps.end();
     }
     int RegisterTLTypeUpdateListener(ZuvozaVuv3::ITLTypeUpdate* l) override { return add(tlListeners, l); }
     int UnRegisterTLTypeUpdateListener(ZuvozaVuv3::ITLTypeUpdate* l) override { return remove(tlListeners, l); }

@@ -47,13 +47,12 @@ protected:
     QTreeWidgetItem* item(const QString& id) const { return list->tree()->findItemById(id); }
     QPushButton* button(const char* name) const { return list->findChild<QPushButton*>(name); }
 
-    FakeDeviceListService service;
-    std::unique_ptr<DeviceListWidget> list;
-    QStringList requests;
-
-private:
     void record(void (DeviceListWidget::*signal)(QString), const QString& name)
     {
         QObject::connect(list.get(), signal, [this, name](QString id) { requests << name + "(" + id + ")"; });
     }
+
+    FakeDeviceListService service;
+    std::unique_ptr<DeviceListWidget> list;
+    QStringList requests;
 };

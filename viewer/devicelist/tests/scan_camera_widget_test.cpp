@@ -2,6 +2,7 @@
 #include "device_list_widget.h"
 #include "devicelist/scan_camera_widget.h"
 #include "fake_device_list_service.h"
+#include "modal_answerer.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>
@@ -13,6 +14,8 @@ TEST(ScanCameraWidget, RelaysEveryRequestOfTheList)
 {
     FakeDeviceListService s;
     ScanCameraWidget container(s, nullptr);
+    // The IP request also opens the IP dialog inside the list.
+    ModalAnswerer answerer;
     auto* list = container.findChild<DeviceListWidget*>();
     ASSERT_NE(list, nullptr);
     const QMetaObject& meta = ScanCameraWidget::staticMetaObject;

@@ -416,9 +416,8 @@ int Camera::ModifyCameraIP(const std::string& ip, const std::string& mask, const
         }
         const char* serial = info->GetSN();
         result = static_cast<int>(CameraIpSetter()(serial != nullptr ? serial : "", ip, mask, gateway, persistent));
-        if (result == kSetIpIncomplete) {
-            result = 0;
-        } else if (result != 0) {
+        // An address taken but not stored (kSetIpIncomplete) goes up as it is, so the user can be warned.
+        if (result != 0 && result != kSetIpIncomplete) {
             LogError("Set camera ip failed, ip = " + ip + ", mask = " + mask + ", gateway = " + gateway
                 + ", ret = " + std::to_string(result));
         }

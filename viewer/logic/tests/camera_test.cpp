@@ -134,7 +134,7 @@ TEST_F(IpChange, ResultsAndRediscovery)
     ASSERT_EQ(m_camera.CloseCamera(false), 0);
 
     s_result = kSetIpIncomplete;
-    EXPECT_EQ(m_camera.ModifyCameraIP("10.0.0.9", "255.255.255.0", "0.0.0.0", false), 0);
+    EXPECT_EQ(m_camera.ModifyCameraIP("10.0.0.9", "255.255.255.0", "0.0.0.0", false), kSetIpIncomplete);
     EXPECT_EQ(s_serial, "S1");
     s_result = kSetIpNoCamera;
     EXPECT_EQ(m_camera.ModifyCameraIP("10.0.0.9", "255.255.255.0", "0.0.0.0", true), -1);

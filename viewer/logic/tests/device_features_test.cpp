@@ -127,7 +127,7 @@ TEST_F(IpChangeRegistry, OnlyClosedCamerasChangeAndAPassFollows)
     EXPECT_EQ(m_manager->ModifyCameraIP("Area(S300)", "10.0.0.9", "255.255.255.0", "0.0.0.0", false), -1);
     EXPECT_EQ(m_manager->ModifyCameraIP("nobody(0)", "10.0.0.9", "255.255.255.0", "0.0.0.0", false), -1);
     const int before = m_manager->PassCount();
-    EXPECT_EQ(m_manager->ModifyCameraIP("Area(S301)", "10.0.0.9", "255.255.255.0", "0.0.0.0", true), 0);
+    EXPECT_EQ(m_manager->ModifyCameraIP("Area(S301)", "10.0.0.9", "255.255.255.0", "0.0.0.0", true), kSetIpIncomplete);
     EXPECT_TRUE(Eventually([&] { return m_manager->PassCount() == before + 1; }));
 }
 

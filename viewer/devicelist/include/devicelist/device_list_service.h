@@ -19,6 +19,12 @@ public:
     virtual int SetFocus(ZuvozaVuv3::FOCUS_TYPE type, const std::string& id) = 0;
     virtual int RefreshCameraList(int mask) = 0;
     virtual int ModifyCameraId(const std::string& cameraId, const std::string& userName) = 0;
+    virtual int ModifyCameraIp(const std::string& cameraId, const std::string& ip, const std::string& mask,
+        const std::string& gateway, bool persistent)
+        = 0;
+    virtual int GetCameraNodeValue(const std::string& cameraId, const std::string& name, std::string& value) = 0;
+    // Whether the camera's remote-device node map is there (the camera is open and described).
+    virtual bool HasRemoteNodeMap(const std::string& cameraId) = 0;
 
     virtual int RegisterTLTypeUpdateListener(ZuvozaVuv3::ITLTypeUpdate* listener) = 0;
     virtual int UnRegisterTLTypeUpdateListener(ZuvozaVuv3::ITLTypeUpdate* listener) = 0;

@@ -51,6 +51,7 @@ VIEWERLOGIC_EXPORT int SetFocus(FOCUS_TYPE type, std::string id);
 VIEWERLOGIC_EXPORT int SetCameraImageMode(std::string cameraId, int mode, bool notify);
 VIEWERLOGIC_EXPORT int GetCameraImageMode(std::string cameraId);
 VIEWERLOGIC_EXPORT int GetSLImageShowMode(std::string cameraId);
+// 0; -4 when the camera answers at the new address but could not store it; another negative code on failure.
 VIEWERLOGIC_EXPORT int ModifyCameraIp(
     std::string cameraId, const std::string& ip, const std::string& mask, const std::string& gateway, bool persistent);
 VIEWERLOGIC_EXPORT int ModifyCameraId(std::string cameraId, std::string userName);

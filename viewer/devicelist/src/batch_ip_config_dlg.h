@@ -1,0 +1,55 @@
+// The batch IP dialog: consecutive addresses for the cameras behind the ticked network adapters.
+#pragma once
+
+#include "dialogkit/cbasedialog.h"
+
+#include <QStringList>
+#include <map>
+
+class DeviceListService;
+class IPInput;
+class QPushButton;
+class QTableWidget;
+
+class BatchIPConfigWidget : public QWidget {
+    Q_OBJECT
+public:
+    BatchIPConfigWidget(DeviceListService& service, QStringList& camIds, QWidget* parent);
+
+    QTableWidget* table() const { return m_table; }
+    void setAdapterTicked(int row, bool ticked);
+    // Cameras of the last run that kept their address, with the reason.
+    QStringList lastFailures() const { return m_failures; }
+
+signals:
+    void widgetQuit();
+
+public slots:
+    void onApplyButtonClicked();
+    void onInputTextChanged();
+
+private:
+    void buildForm();
+
+    DeviceListService& m_service;
+    std::map<QString, QStringList> m_adapterCameras;
+    QTableWidget* m_table = nullptr;
+    IPInput* m_ip = nullptr;
+    IPInput* m_mask = nullptr;
+    IPInput* m_gateway = nullptr;
+    QPushButton* m_apply = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QStringList m_failures;
+};
+
+class BatchIPConfigDlg : public CBaseDialog {
+    Q_OBJECT
+public:
+    BatchIPConfigDlg(DeviceListService& service, QStringList& camIds, QWidget* parent);
+
+    void centerWidget(QWidget* contentArea) override;
+    BatchIPConfigWidget* form() const { return m_widget; }
+
+private:
+    BatchIPConfigWidget* m_widget;
+};

@@ -1,0 +1,123 @@
+// The IP dialog: the conflict tip, the mask check, the change on a worker and the failure or partial-change report.
+#include "ip_config_dlg.h"
+
+#include "busy_tip.h"
+#include "device_data_trans.h"
+#include "devicelist/device_list_service.h"
+#include "dialogkit/cmessagebox.h"
+#include "dialogkit/coperationtipwidget.h"
+#include "info_items.h"
+#include "ip_config_widget.h"
+#include "ip_rules.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTimer>
+#include <atomic>
+
+using namespace devicelist;
+
+namespace {
+// The facade's answer when the camera took the address but could not make it persistent.
+constexpr int kIpChangedNotPersisted = -4;
+constexpr std::chrono::milliseconds kMinimumBusyTip(200);
+constexpr int kConflictTipMs = 2000;
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("IpConfigDlg", text);
+}
+} // namespace
+
+IpConfigDlg::IpConfigDlg(DeviceListService& service, QString camId, QWidget* parent)
+    : CBaseDialog(parent)
+    , m_service(service)
+    , m_camId(std::move(camId))
+    , m_widget(std::make_unique<IPConfigWidget>(service, m_camId, nullptr))
+{
+    setIconHidden(true);
+    QString title = translated("IP Config");
+    setText(title);
+    setButtonTypes(CBaseDialog::CloseButton);
+    setAdjustDialogSizeEnable(false);
+    connect(m_widget.get(), &IPConfigWidget::BtnOkClicked, this, &IpConfigDlg::on_okBtnClicked);
+    connect(m_widget.get(), &IPConfigWidget::BtnCancelClicked, this, &IpConfigDlg::on_cancelClicked);
+    connect(this, &CBaseDialog::onCloseButtonClicked, this, &IpConfigDlg::on_cancelClicked);
+}
+
+IpConfigDlg::~IpConfigDlg()
+{
+    // The form may sit in the content area's layout; it goes before the area does.
+    m_widget.reset();
+}
+
+void IpConfigDlg::centerWidget(QWidget* contentArea)
+{
+    if (QLayout* layout = contentArea->layout()) {
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_widget.get());
+    }
+}
+
+void IpConfigDlg::on_cancelClicked()
+{
+    close();
+}
+
+void IpConfigDlg::showMessage(const QString& text, int level)
+{
+    auto* box = new CMessageBox(level == CMessageBox::Error ? translated("Error") : translated("Warning"),
+        QString("%1").arg(text), CMessageBox::MessageLevel(level), this);
+    box->setButtonHidden(CMessageBox::ConfirmButton, true);
+    box->setButtonText(CMessageBox::CancleButton, translated("Confirm"));
+    box->exec();
+}
+
+void IpConfigDlg::on_okBtnClicked()
+{
+    const bool isStatic = !m_widget->isDhcpSelected();
+    QString ip = m_widget->GetIp(), mask = m_widget->GetMask(), gateway = m_widget->GetGateway();
+    if (!isStatic)
+        ip.clear(), mask.clear(), gateway.clear();
+    const QString card = DeviceDataTrans::cameraInfo(m_service, m_camId, kCamCard);
+    if (!ip.isEmpty() && DeviceDataTrans::cardInfo(m_service, card, kCardIp) == ip) {
+        auto* tip = new COperationTipWidget(this);
+        QPixmap pixmap(":/IpStatus/resourceFile/IpStatus/Error.png");
+        tip->setPixmap(pixmap);
+        tip->setText(translated("IP conflict."));
+        QTimer::singleShot(kConflictTipMs, tip, &COperationTipWidget::closeTip);
+        tip->exec();
+        return;
+    }
+    // A mask with gaps would give the camera no usable subnet.
+    if (isStatic && !isContiguousMask(mask)) {
+        showMessage(translated("The subnet mask is not valid."), CMessageBox::Error);
+        return;
+    }
+    const int result = SetCameraIP(ip, mask, gateway, isStatic);
+    if (result == 0) {
+        close();
+    } else if (result == kIpChangedNotPersisted) {
+        // The camera answers at the new address now, but goes back to its old one when restarted.
+        showMessage(translated("The camera uses the new IP address, but could not store it: it returns to its previous "
+                               "address when restarted."),
+            CMessageBox::Warning);
+        close();
+    } else {
+        showMessage(translated("Modify camera IP failed."), CMessageBox::Error);
+    }
+}
+
+int IpConfigDlg::SetCameraIP(QString ip, QString mask, QString gateway, bool isStatic)
+{
+    auto result = std::make_shared<std::atomic<int>>(-1);
+    runBehindBusyTip(
+        this, translated("Camera IP configuration..."),
+        [&service = m_service, result, id = m_camId.toStdString(), ip = ip.toStdString(), mask = mask.toStdString(),
+            gateway = gateway.toStdString(),
+            isStatic] { result->store(service.ModifyCameraIp(id, ip, mask, gateway, isStatic)); },
+        kMinimumBusyTip);
+    return result->load();
+}

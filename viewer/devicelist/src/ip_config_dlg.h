@@ -1,0 +1,31 @@
+// The IP dialog of one GigE Vision camera: checks the entry, changes the address behind a busy tip, reports.
+#pragma once
+
+#include "dialogkit/cbasedialog.h"
+
+#include <memory>
+
+class DeviceListService;
+class IPConfigWidget;
+
+class IpConfigDlg : public CBaseDialog {
+    Q_OBJECT
+public:
+    IpConfigDlg(DeviceListService& service, QString camId, QWidget* parent);
+    ~IpConfigDlg() override;
+
+    void centerWidget(QWidget* contentArea) override;
+    int SetCameraIP(QString ip, QString mask, QString gateway, bool isStatic);
+    IPConfigWidget* form() const { return m_widget.get(); }
+
+public slots:
+    void on_okBtnClicked();
+    void on_cancelClicked();
+
+private:
+    void showMessage(const QString& text, int level);
+
+    DeviceListService& m_service;
+    QString m_camId;
+    std::unique_ptr<IPConfigWidget> m_widget;
+};

@@ -1,0 +1,31 @@
+// The four-octet IPv4 address editor: one short field per octet, the focus moving on as the user types.
+#pragma once
+
+#include <QLineEdit>
+#include <QStringList>
+#include <array>
+
+class IPInput : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit IPInput(QWidget* parent = nullptr);
+
+    // A full dotted address goes into the fields; anything else leaves them as they are.
+    void setText(const QString& text);
+    void setText(const QStringList& octets);
+    static bool isTextValid(const QString& text);
+    // The four field texts joined with dots, also when fields are empty.
+    QString text() const;
+    int getIndex(QLineEdit* field) const;
+    QLineEdit* field(int index) const { return m_fields[size_t(index)]; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void focusField(int index, bool selectAll, int cursor);
+
+    std::array<QLineEdit*, 4> m_fields {};
+};

@@ -1,0 +1,121 @@
+// Address rules of the IP dialogs.
+#include "ip_rules.h"
+
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <set>
+
+namespace devicelist {
+
+std::optional<uint32_t> parseIpv4(const QString& text)
+{
+    const QStringList parts = text.split('.');
+    if (parts.size() != 4)
+        return std::nullopt;
+    uint32_t address = 0;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const uint value = part.toUInt(&ok);
+        if (!ok || value > 255 || part.size() > 3)
+            return std::nullopt;
+        address = (address << 8) | value;
+    }
+    return address;
+}
+
+QString formatIpv4(uint32_t a)
+{
+    return QString("%1.%2.%3.%4").arg(a >> 24).arg((a >> 16) & 0xff).arg((a >> 8) & 0xff).arg(a & 0xff);
+}
+
+bool isContiguousMask(const QString& text)
+{
+    const std::optional<uint32_t> mask = parseIpv4(text);
+    if (!mask)
+        return false;
+    const uint32_t inverted = ~*mask;
+    // The zeros form one run at the right end exactly when inverted + 1 is a power of two.
+    return (inverted & (inverted + 1)) == 0;
+}
+
+QString proposedCameraIp(const QString& adapterIp)
+{
+    QStringList parts = adapterIp.split('.');
+    if (parts.size() != 4)
+        return QString();
+    const uint last = parts[3].toUInt();
+    parts[3] = QString::number(last < 254 ? last + 1 : last - 1);
+    return parts.join('.');
+}
+
+IpStatus checkIpStatus(const QString& ip, const QString& mask, const QString& adapterIp, const QString& adapterMask)
+{
+    if (ip == "0.0.0.0" || ip == "255.255.255.255")
+        return kIpIncorrect;
+    if (ip == adapterIp)
+        return kIpConflict;
+    const QStringList entered = ip.split('.'), enteredMask = mask.split('.');
+    const QStringList adapter = adapterIp.split('.'), adapterM = adapterMask.split('.');
+    // Missing octets read as 0, like empty fields.
+    auto octet = [](const QStringList& list, int i) { return i < list.size() ? list[i].toUInt() : 0u; };
+    if (octet(entered, 0) == 0)
+        return kIpIncorrect;
+    for (int i = 0; i < 4; ++i) {
+        if ((octet(entered, i) & octet(enteredMask, i)) != (octet(adapter, i) & octet(adapterM, i)))
+            return kIpOtherSegment;
+    }
+    return kIpOk;
+}
+
+std::vector<BatchAssignment> planBatchAddresses(
+    const QString& startIp, const QString& mask, const std::vector<BatchAdapter>& adapters)
+{
+    std::vector<BatchAssignment> plan;
+    const std::optional<uint32_t> start = parseIpv4(startIp);
+    const bool maskOk = isContiguousMask(mask);
+    const uint32_t netmask = maskOk ? parseIpv4(mask).value_or(0) : 0;
+    std::set<uint32_t> taken;
+    for (const BatchAdapter& adapter : adapters) {
+        if (const std::optional<uint32_t> own = parseIpv4(adapter.adapterIp))
+            taken.insert(*own);
+    }
+    for (size_t n = 0; n < adapters.size(); ++n) {
+        const uint32_t startAddress = start.value_or(0);
+        const uint32_t third = ((startAddress >> 8) & 0xff) + uint32_t(n);
+        const bool blockExists = start && maskOk && third <= 255;
+        const uint32_t base = (startAddress & 0xffff00ffu) | (third << 8);
+        const uint32_t network = base & netmask;
+        const uint32_t broadcast = network | ~netmask;
+        uint64_t next = uint64_t(base) + 1;
+        for (const QString& camera : adapters[n].cameras) {
+            while (blockExists && next < broadcast && (next == network || taken.count(uint32_t(next)) != 0))
+                ++next;
+            if (!blockExists || next >= broadcast || next <= network) {
+                plan.push_back({ camera, QString() });
+                continue;
+            }
+            plan.push_back({ camera, formatIpv4(uint32_t(next)) });
+            ++next;
+        }
+    }
+    return plan;
+}
+
+} // namespace devicelist
+
+bool isValidIPAddress(const QString& text)
+{
+    QHostAddress address;
+    if (!address.setAddress(text))
+        return false;
+    if (address.protocol() == QAbstractSocket::IPv4Protocol)
+        return (address.toIPv4Address() & 0xff) != 0xff;
+    return true;
+}
+
+bool isValidSubnetMask(const QString& text)
+{
+    static const QRegularExpression prefix("^/(0|[1-2][0-9]|3[0-2])$");
+    // The octets alone would let 0.255.0.255 through; only a contiguous mask is one.
+    return prefix.match(text).hasMatch() || devicelist::isContiguousMask(text);
+}

@@ -1,0 +1,42 @@
+// Address rules of the IP dialogs: proposal, status of an entered address, mask checks and the batch plan.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace devicelist {
+
+// Status of an entered camera address against its adapter.
+enum IpStatus : int { kIpOk = 0, kIpConflict = 1, kIpOtherSegment = 2, kIpIncorrect = 3 };
+
+// The adapter's address with its last octet moved by one (.254 moves down), as the camera's proposal.
+QString proposedCameraIp(const QString& adapterIp);
+IpStatus checkIpStatus(const QString& ip, const QString& mask, const QString& adapterIp, const QString& adapterMask);
+
+std::optional<uint32_t> parseIpv4(const QString& text);
+QString formatIpv4(uint32_t address);
+// A mask whose ones all stand left of its zeros.
+bool isContiguousMask(const QString& text);
+
+// One adapter of a batch run: its own address and the cameras behind it, in order.
+struct BatchAdapter {
+    QString adapterIp;
+    QStringList cameras;
+};
+struct BatchAssignment {
+    QString camera;
+    QString ip; // empty: no free host address was left for this camera
+};
+// Consecutive host addresses for the cameras of each adapter, the n-th adapter in the block whose third
+// octet is the start's plus n; network, broadcast and adapter addresses are skipped and nothing wraps.
+std::vector<BatchAssignment> planBatchAddresses(
+    const QString& startIp, const QString& mask, const std::vector<BatchAdapter>& adapters);
+
+} // namespace devicelist
+
+// Checks of the batch dialog's fields.
+bool isValidIPAddress(const QString& text);
+bool isValidSubnetMask(const QString& text);

@@ -1,0 +1,91 @@
+// Address rules: the proposal, the status of an entered address, masks and the batch plan.
+#include "ip_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace devicelist;
+
+TEST(IpRules, ProposalMovesTheAdapterOctet)
+{
+    const std::pair<const char*, const char*> cases[]
+        = { { "192.168.1.10", "192.168.1.11" }, { "192.168.1.1", "192.168.1.2" }, { "192.168.1.253", "192.168.1.254" },
+              { "192.168.1.254", "192.168.1.253" }, { "192.168.1.255", "192.168.1.254" }, { "", "" }, { "1.2.3", "" } };
+    for (const auto& [adapter, proposed] : cases)
+        EXPECT_EQ(proposedCameraIp(adapter), proposed) << adapter;
+}
+
+TEST(IpRules, StatusOfTheEnteredAddress)
+{
+    const struct {
+        const char* ip;
+        const char* mask;
+        IpStatus status;
+    } cases[] = {
+        { "192.168.1.20", "255.255.255.0", kIpOk },
+        { "0.0.0.0", "255.255.255.0", kIpIncorrect },
+        { "255.255.255.255", "255.255.255.0", kIpIncorrect },
+        { "0.168.1.20", "255.255.255.0", kIpIncorrect },
+        { ".168.1.20", "255.255.255.0", kIpIncorrect },
+        { "192.168.1.10", "255.255.255.0", kIpConflict },
+        { "192.168.2.20", "255.255.255.0", kIpOtherSegment },
+        // A wider mask on the camera's side still has to match the adapter's network.
+        { "192.168.2.20", "255.255.0.0", kIpOtherSegment },
+        { "192.168..5", "255.255.255.0", kIpOtherSegment },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(checkIpStatus(c.ip, c.mask, "192.168.1.10", "255.255.255.0"), c.status) << c.ip << " " << c.mask;
+}
+
+TEST(IpRules, MasksMustBeContiguous)
+{
+    const std::pair<const char*, bool> cases[] = { { "255.255.255.0", true }, { "255.255.254.0", true },
+        { "255.255.255.255", true }, { "0.0.0.0", true }, { "255.255.255.1", false }, { "0.255.0.255", false },
+        { "255.0.255.0", false }, { "255.255.255", false }, { "255.255.255.256", false }, { "...", false } };
+    for (const auto& [mask, ok] : cases) {
+        EXPECT_EQ(isContiguousMask(mask), ok) << mask;
+        EXPECT_EQ(isValidSubnetMask(mask), ok) << mask;
+    }
+    EXPECT_TRUE(isValidSubnetMask("/24"));
+    EXPECT_FALSE(isValidSubnetMask("/33"));
+}
+
+TEST(IpRules, ValidAddressesForTheBatch)
+{
+    const std::pair<const char*, bool> cases[] = { { "192.168.1.1", true }, { "192.168.1.255", false },
+        { "192.168.1.", false }, { "...", false }, { "300.1.1.1", false }, { "::1", true } };
+    for (const auto& [ip, ok] : cases)
+        EXPECT_EQ(isValidIPAddress(ip), ok) << ip;
+}
+
+QStringList planned(const char* start, const char* mask, const std::vector<BatchAdapter>& adapters)
+{
+    QStringList out;
+    for (const BatchAssignment& a : planBatchAddresses(start, mask, adapters))
+        out << a.camera + "=" + (a.ip.isEmpty() ? "-" : a.ip);
+    return out;
+}
+
+TEST(IpRules, BatchPlanStaysInsideTheHostRange)
+{
+    EXPECT_EQ(
+        planned("192.168.1.1", "255.255.255.0", { { "10.0.0.1", { "a", "b", "c" } }, { "10.0.1.1", { "d", "e" } } }),
+        QStringList({ "a=192.168.1.2", "b=192.168.1.3", "c=192.168.1.4", "d=192.168.2.2", "e=192.168.2.3" }));
+    // No wrap from .255 to .0: the broadcast address and what lies beyond fail.
+    EXPECT_EQ(planned("10.0.0.250", "255.255.255.0", { { "", { "a", "b", "c", "d", "e", "f" } } }),
+        QStringList({ "a=10.0.0.251", "b=10.0.0.252", "c=10.0.0.253", "d=10.0.0.254", "e=-", "f=-" }));
+    // The adapters' own addresses are skipped; a start on the network address begins at the first host.
+    EXPECT_EQ(planned("192.168.1.0", "255.255.255.0", { { "192.168.1.2", { "a", "b" } } }),
+        QStringList({ "a=192.168.1.1", "b=192.168.1.3" }));
+    // A wider mask keeps going across the third octet inside its block.
+    EXPECT_EQ(planned("10.1.0.254", "255.255.0.0", { { "", { "a", "b", "c" } } }),
+        QStringList({ "a=10.1.0.255", "b=10.1.1.0", "c=10.1.1.1" }));
+    // A block whose third octet would pass 255, and masks with gaps, give no addresses.
+    EXPECT_EQ(planned("10.0.255.1", "255.255.255.0", { { "", { "a" } }, { "", { "b" } } }),
+        QStringList({ "a=10.0.255.2", "b=-" }));
+    EXPECT_EQ(planned("10.0.0.1", "0.255.0.255", { { "", { "a" } } }), QStringList({ "a=-" }));
+    EXPECT_EQ(planned("10.0.0.", "255.255.255.0", { { "", { "a" } } }), QStringList({ "a=-" }));
+}
+
+} // namespace
