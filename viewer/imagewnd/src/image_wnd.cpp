@@ -98,6 +98,7 @@ int ImageWnd::setMode(int mode)
         KwoImageWnd* v = image2DWnd->view();
         connect(v, &KwoImageWnd::shapeResized, this, &ImageWnd::roiShapeChange);
         connect(v, &KwoImageWnd::shapeMoved, this, &ImageWnd::roiShapeChange);
+        connect(v, &KwoImageWnd::shapeClicked, this, &ImageWnd::roiClicked);
         applyStartVisibility(true);
         image2DWnd->btnStopGrab->hide();
         image2DWnd->btnSingleSave->setEnabled(false);
@@ -384,6 +385,8 @@ int ImageWnd::getCameraNodeInfo(const QString& name, int& value, int& min, int& 
 
 void ImageWnd::roiShape2DChanged(long id)
 {
+    if (histogramRoiChanged(id))
+        return;
     KwoImageWnd* v = image2DWnd->view();
     LyxROI edited;
     if (v->getROIShape(id, &edited) != 0)

@@ -103,6 +103,9 @@ public slots:
     void onMeasureButtonClicked();
     void onCrossConfigButtonClicked();
     void onGridConfigButtonClicked();
+    void onHistogramROIClicked(bool isGlobalROI);
+    void onHistogramROIInfoUpdate(quint32 centerX, quint32 centerY, quint32 width, quint32 height);
+    void roiClicked(long id);
 
 protected:
     bool event(QEvent* e) override;
@@ -127,6 +130,8 @@ private:
     void startDrag();
     LyxROI rectROI(double x1, double y1, double x2, double y2) const;
     long showRect(LyxROI& roi);
+    bool histogramRoiChanged(long id);
+    void removeHistogramShapes();
 
     ImageWndService& service_;
     QMap<long, long> roiShapeMap;
@@ -155,6 +160,10 @@ private:
     bool isRecording = false;
     bool isHistogramShown = false;
     GreyHistogramDialog* histogramDialog = nullptr;
+    bool localROIMode = false;
+    long histogramROIShapeId = -1;
+    long measureShapeId = -1;
+    LyxROI lastHistogramROI;
     std::unique_ptr<SaveImageTool> saveTool;
     std::vector<std::unique_ptr<SaveImageTool>> onceSavers_;
     std::unique_ptr<Ui::ImageWnd> ui;

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -253,6 +254,61 @@ TEST(ImagePaneTools, HistogramDialogFollowsTheShownFrames)
     EXPECT_EQ(table->item(0, 3)->text(), "77");
     f.pane->view()->btnGreyHistogram->click();
     EXPECT_EQ(f.pane->histogram(), nullptr);
+}
+
+TEST(ImagePaneTools, HistogramStatisticsCoverTheDrawnRectangle)
+{
+    PaneFixture f;
+    QImage frame(64, 32, QImage::Format_Grayscale8);
+    frame.fill(10);
+    for (int y = 4; y < 32; ++y)
+        memset(frame.scanLine(y) + 8, 200, 56);
+    f.pane->showImage(frame, false);
+    f.pane->startAcquireOperation();
+    f.pane->view()->btnGreyHistogram->click();
+    ASSERT_NE(f.pane->histogram(), nullptr);
+    imagewnd::GreyHistogramWidget* panel = f.pane->histogram()->histogramWidget;
+    panel->btnLocalROI->click();
+
+    // The user drags a rectangle that runs past the frame: the view reports the new shape.
+    KwoImageWnd* view = f.pane->view()->view();
+    LyxROI drawn;
+    drawn.GenRect1(LyxPoint(8, 4), LyxPoint(80, 40));
+    const long id = view->displayROI(drawn, KwoImageWnd::ActiveLayerIndex);
+    emit view->shapeClicked(id);
+
+    const QList<long> shapes = view->getShapeIDS(KwoImageWnd::ActiveLayerIndex);
+    ASSERT_EQ(shapes.size(), 1);
+    LyxROI shown;
+    ASSERT_EQ(view->getROIShape(shapes.first(), &shown), 0);
+    LyxPoint p1, p2;
+    ASSERT_TRUE(shown.GetRect1(&p1, &p2));
+    EXPECT_DOUBLE_EQ(p1.x, 8);
+    EXPECT_DOUBLE_EQ(p1.y, 4);
+    EXPECT_DOUBLE_EQ(p2.x, 63) << "corners are clamped to the last pixel, as for the AOI";
+    EXPECT_DOUBLE_EQ(p2.y, 31);
+    EXPECT_EQ(panel->spinBoxWidth->value(), 55);
+    EXPECT_EQ(panel->spinBoxHeight->value(), 27);
+
+    QTableWidget* table = panel->tableWidget;
+    auto mean = [&] { return table->rowCount() == 1 ? table->item(0, 3)->text() : QString(); };
+    // Frames keep coming while the statistics catch up with the new ROI.
+    auto meanBecomes = [&](const QString& want) {
+        return QTest::qWaitFor(
+            [&] {
+                f.pane->showImage(frame, false);
+                return mean() == want;
+            },
+            5000);
+    };
+    ASSERT_TRUE(meanBecomes("200")) << mean().toStdString();
+    EXPECT_EQ(table->item(0, 1)->text(), "200") << "the minimum lies outside the rectangle";
+
+    // Back to the whole frame: the rectangle goes and the statistics cover every pixel again.
+    panel->btnGlobalROI->click();
+    EXPECT_TRUE(view->getShapeIDS(KwoImageWnd::ActiveLayerIndex).isEmpty());
+    ASSERT_TRUE(meanBecomes("155")) << mean().toStdString();
+    f.pane->view()->btnGreyHistogram->click();
 }
 
 } // namespace
