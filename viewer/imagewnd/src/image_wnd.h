@@ -131,6 +131,7 @@ private:
     LyxROI rectROI(double x1, double y1, double x2, double y2) const;
     long showRect(LyxROI& roi);
     bool histogramRoiChanged(long id);
+    bool measureLineChanged(long id);
     void removeHistogramShapes();
 
     ImageWndService& service_;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -256,6 +258,47 @@ TEST(ImagePaneTools, HistogramDialogFollowsTheShownFrames)
     EXPECT_EQ(f.pane->histogram(), nullptr);
 }
 
+// The one shape on the view's editable layer, a line or a rectangle, and its two points.
+bool onlyEditableShape(KwoImageWnd* view, long& id, LyxPoint& p1, LyxPoint& p2)
+{
+    const QList<long> ids = view->getShapeIDS(KwoImageWnd::ActiveLayerIndex);
+    LyxROI shape;
+    if (ids.size() != 1 || view->getROIShape(ids.first(), &shape) != 0)
+        return false;
+    id = ids.first();
+    return shape.GetLine(&p1, &p2) || shape.GetRect1(&p1, &p2);
+}
+
+TEST(ImagePaneTools, MeasuringLineIsDrawnReadBackAndRemoved)
+{
+    PaneFixture f;
+    f.pane->showImage(f.frame, false);
+    KwoImageWnd* view = f.pane->view()->view();
+    f.pane->view()->btnMeasure->click();
+    ASSERT_NE(f.pane->measuring(), nullptr);
+    long lineId = -1;
+    LyxPoint start, stop;
+    ASSERT_TRUE(onlyEditableShape(view, lineId, start, stop));
+    EXPECT_DOUBLE_EQ(start.x, 0);
+    EXPECT_DOUBLE_EQ(stop.y, 400);
+    unsigned char r = 0, g = 0, b = 0;
+    unsigned long width = 0;
+    view->getPen(&r, &g, &b, &width);
+    EXPECT_EQ(std::tuple(r, g, b, width), std::tuple(255, 0, 0, 5ul));
+
+    // A drag of the line is reported by the view; the read-out takes the line back from it.
+    imagewnd::MeasureLengthWidget* readout = f.pane->measuring()->measureWidget;
+    readout->lineEdit->setText("2");
+    EXPECT_EQ(readout->labelCLength->text(), "565.685");
+    emit view->shapeMoved(lineId);
+    EXPECT_EQ(readout->labelHLength->text(), "800");
+    EXPECT_EQ(readout->labelCLength->text(), "1131.37");
+
+    f.pane->view()->btnMeasure->click();
+    EXPECT_EQ(f.pane->measuring(), nullptr);
+    EXPECT_TRUE(view->getShapeIDS(KwoImageWnd::ActiveLayerIndex).isEmpty());
+}
+
 TEST(ImagePaneTools, HistogramStatisticsCoverTheDrawnRectangle)
 {
     PaneFixture f;
@@ -277,12 +320,9 @@ TEST(ImagePaneTools, HistogramStatisticsCoverTheDrawnRectangle)
     const long id = view->displayROI(drawn, KwoImageWnd::ActiveLayerIndex);
     emit view->shapeClicked(id);
 
-    const QList<long> shapes = view->getShapeIDS(KwoImageWnd::ActiveLayerIndex);
-    ASSERT_EQ(shapes.size(), 1);
-    LyxROI shown;
-    ASSERT_EQ(view->getROIShape(shapes.first(), &shown), 0);
+    long shownId = -1;
     LyxPoint p1, p2;
-    ASSERT_TRUE(shown.GetRect1(&p1, &p2));
+    ASSERT_TRUE(onlyEditableShape(view, shownId, p1, p2));
     EXPECT_DOUBLE_EQ(p1.x, 8);
     EXPECT_DOUBLE_EQ(p1.y, 4);
     EXPECT_DOUBLE_EQ(p2.x, 63) << "corners are clamped to the last pixel, as for the AOI";
