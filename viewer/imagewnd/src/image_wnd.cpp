@@ -212,7 +212,7 @@ void ImageWnd::wndClear()
     frameWidth = frameHeight = -1;
     roiShapeMap.clear();
     // The shapes went with the view.
-    measureShapeId = histogramROIShapeId = -1;
+    measureShapeId = histogramROIShapeId = markerHLineId = markerVLineId = -1;
     localROIMode = false;
 }
 

@@ -4,6 +4,7 @@
 #include "overlay_settings.h"
 #include "visiondata/roi.h"
 
+#include <QColor>
 #include <QFrame>
 #include <QImage>
 #include <QMap>
@@ -106,6 +107,8 @@ public slots:
     void onHistogramROIClicked(bool isGlobalROI);
     void onHistogramROIInfoUpdate(quint32 centerX, quint32 centerY, quint32 width, quint32 height);
     void roiClicked(long id);
+    void onHistogramPosInfoUpdate(quint32 posX, quint32 posY);
+    void onWndMouseClicked(double x, double y);
 
 protected:
     bool event(QEvent* e) override;
@@ -133,6 +136,8 @@ private:
     bool histogramRoiChanged(long id);
     bool measureLineChanged(long id);
     void removeHistogramShapes();
+    void genCross(const LyxPoint& centre, int length, int lineWidth, const QColor& colour);
+    void profileViewChanged(int index);
 
     ImageWndService& service_;
     QMap<long, long> roiShapeMap;
@@ -164,6 +169,9 @@ private:
     bool localROIMode = false;
     long histogramROIShapeId = -1;
     long measureShapeId = -1;
+    long markerHLineId = -1;
+    long markerVLineId = -1;
+    QMetaObject::Connection profileClick;
     LyxROI lastHistogramROI;
     std::unique_ptr<SaveImageTool> saveTool;
     std::vector<std::unique_ptr<SaveImageTool>> onceSavers_;

@@ -76,6 +76,8 @@ void ImageWnd::histogramButtonClicked()
     connect(histogramDialog, &CBaseDialog::onCloseButtonClicked, this, &ImageWnd::histogramButtonCancelSelected);
     connect(panel, &GreyHistogramWidget::selectROIShape, this, &ImageWnd::onHistogramROIClicked);
     connect(panel, &GreyHistogramWidget::ROIChanged, this, &ImageWnd::onHistogramROIInfoUpdate);
+    connect(panel, &GreyHistogramWidget::PosChanged, this, &ImageWnd::onHistogramPosInfoUpdate);
+    connect(panel, &GreyHistogramWidget::viewChanged, this, &ImageWnd::profileViewChanged);
     setSelected(image2DWnd->btnGreyHistogram, true, "greyHistogram");
     isHistogramShown = true;
     histogramDialog->resize(620, 640);
@@ -94,13 +96,56 @@ void ImageWnd::histogramButtonCancelSelected()
     if (localROIMode && image2DWnd)
         image2DWnd->view()->resetDraw();
     localROIMode = false;
+    disconnect(profileClick);
 }
 
+// The histogram ROI and the profile marker cross.
 void ImageWnd::removeHistogramShapes()
 {
-    if (image2DWnd && histogramROIShapeId != -1)
-        image2DWnd->view()->removeShape(histogramROIShapeId);
-    histogramROIShapeId = -1;
+    for (long* id : { &histogramROIShapeId, &markerHLineId, &markerVLineId }) {
+        if (image2DWnd && *id != -1)
+            image2DWnd->view()->removeShape(*id);
+        *id = -1;
+    }
+}
+
+// A click on the image picks the profile position only in the line and column views.
+void ImageWnd::profileViewChanged(int index)
+{
+    disconnect(profileClick);
+    if ((index == 1 || index == 2) && image2DWnd)
+        profileClick = connect(image2DWnd->view(), &KwoImageWnd::mouseClicked, this, &ImageWnd::onWndMouseClicked);
+}
+
+void ImageWnd::onHistogramPosInfoUpdate(quint32 posX, quint32 posY)
+{
+    removeHistogramShapes();
+    genCross(LyxPoint(posX, posY), 40, 5, Qt::white);
+}
+
+// Only the histogram's own shapes make way for the cross: the AOI rectangle and the measuring line stay.
+void ImageWnd::onWndMouseClicked(double x, double y)
+{
+    if (x < 0 || y < 0 || x >= frameWidth || y >= frameHeight)
+        return;
+    removeHistogramShapes();
+    genCross(LyxPoint(x, y), 40, 5, Qt::white);
+    if (histogramDialog)
+        histogramDialog->histogramWidget->setMeasurePos(quint32(x), quint32(y));
+}
+
+void ImageWnd::genCross(const LyxPoint& centre, int length, int lineWidth, const QColor& colour)
+{
+    if (!image2DWnd)
+        return;
+    KwoImageWnd* v = image2DWnd->view();
+    const int half = length / 2;
+    LyxROI h, vertical;
+    h.GenLine(LyxPoint(centre.x - half, centre.y), LyxPoint(centre.x + half, centre.y));
+    vertical.GenLine(LyxPoint(centre.x, centre.y - half), LyxPoint(centre.x, centre.y + half));
+    v->setPen(uchar(colour.red()), uchar(colour.green()), uchar(colour.blue()), ulong(lineWidth));
+    markerHLineId = v->displayROI(h, KwoImageWnd::ImageLayerIndex);
+    markerVLineId = v->displayROI(vertical, KwoImageWnd::ImageLayerIndex);
 }
 
 void ImageWnd::onHistogramROIClicked(bool isGlobalROI)

@@ -9,6 +9,7 @@
 #include "save_progress_panel.h"
 #include "save_settings.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -267,6 +268,39 @@ bool onlyEditableShape(KwoImageWnd* view, long& id, LyxPoint& p1, LyxPoint& p2)
         return false;
     id = ids.first();
     return shape.GetLine(&p1, &p2) || shape.GetRect1(&p1, &p2);
+}
+
+TEST(ImagePaneTools, ProfileClickMovesTheMarkerCrossAndLeavesOtherShapes)
+{
+    PaneFixture f;
+    f.pane->showImage(f.frame, false);
+    f.pane->startAcquireOperation();
+    ASSERT_GE(f.pane->drawROI(10, 10, 200, 200, 0, 0, 0), 0);
+    KwoImageWnd* view = f.pane->view()->view();
+    f.pane->view()->btnGreyHistogram->click();
+    ASSERT_NE(f.pane->histogram(), nullptr);
+    imagewnd::GreyHistogramWidget* panel = f.pane->histogram()->histogramWidget;
+
+    emit view->mouseClicked(30, 20);
+    EXPECT_TRUE(view->getShapeIDS(KwoImageWnd::ImageLayerIndex).isEmpty()) << "the histogram view takes no clicks";
+    panel->comboBoxSelectView->setCurrentIndex(1);
+    emit view->mouseClicked(30.7, 20.2);
+    EXPECT_EQ(view->getShapeIDS(KwoImageWnd::ImageLayerIndex).size(), 2);
+    EXPECT_EQ(panel->spinBoxPosX->value(), 30);
+    EXPECT_EQ(panel->spinBoxPosY->value(), 20);
+    EXPECT_EQ(panel->calculateThread.lineIndex, 20u);
+    unsigned char r = 0, g = 0, b = 0;
+    unsigned long width = 0;
+    view->getPen(&r, &g, &b, &width);
+    EXPECT_EQ(std::tuple(r, g, b, width), std::tuple(255, 255, 255, 5ul));
+    EXPECT_EQ(view->getShapeIDS(KwoImageWnd::ActiveLayerIndex).size(), 1) << "the AOI rectangle stays";
+
+    emit view->mouseClicked(1280, 5);
+    EXPECT_EQ(panel->spinBoxPosX->value(), 30) << "outside the frame";
+
+    f.pane->view()->btnGreyHistogram->click();
+    EXPECT_TRUE(view->getShapeIDS(KwoImageWnd::ImageLayerIndex).isEmpty());
+    EXPECT_EQ(view->getShapeIDS(KwoImageWnd::ActiveLayerIndex).size(), 1);
 }
 
 TEST(ImagePaneTools, MeasuringLineIsDrawnReadBackAndRemoved)
