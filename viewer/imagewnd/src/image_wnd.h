@@ -27,6 +27,7 @@ class Image2DWnd;
 class ImageMultiSaveInfoWidget;
 class SaveImageTool;
 class GreyHistogramDialog;
+class HistogramSubFrame;
 
 class ImageWnd : public QFrame {
     Q_OBJECT
@@ -76,6 +77,7 @@ public:
     SaveImageTool& saver() const { return *saveTool; }
     ImageMultiSaveInfoWidget* seriesPanel() const { return multiSaveInfoWidget; }
     GreyHistogramDialog* histogram() const { return histogramDialog; }
+    HistogramSubFrame* plotFrame() const { return histogramSubFrame; }
     // Replaces the folder and file dialogs (tests).
     std::function<QString(bool folder)> askPath;
     QSize frameSize() const { return { frameWidth, frameHeight }; }
@@ -136,6 +138,7 @@ private:
     bool histogramRoiChanged(long id);
     bool measureLineChanged(long id);
     void removeHistogramShapes();
+    void givePlotBack();
     void genCross(const LyxPoint& centre, int length, int lineWidth, const QColor& colour);
     void profileViewChanged(int index);
 
@@ -167,6 +170,7 @@ private:
     bool isHistogramShown = false;
     GreyHistogramDialog* histogramDialog = nullptr;
     bool localROIMode = false;
+    HistogramSubFrame* histogramSubFrame = nullptr;
     long histogramROIShapeId = -1;
     long measureShapeId = -1;
     long markerHLineId = -1;

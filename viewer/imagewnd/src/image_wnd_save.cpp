@@ -89,6 +89,7 @@ void ImageWnd::histogramButtonCancelSelected()
     if (image2DWnd)
         setSelected(image2DWnd->btnGreyHistogram, false, "greyHistogram");
     isHistogramShown = false;
+    givePlotBack();
     if (histogramDialog)
         histogramDialog->close();
     histogramDialog = nullptr;
@@ -97,6 +98,18 @@ void ImageWnd::histogramButtonCancelSelected()
         image2DWnd->view()->resetDraw();
     localROIMode = false;
     disconnect(profileClick);
+}
+
+// The plot goes back into the panel before its frame goes, so the panel never keeps a deleted plot.
+void ImageWnd::givePlotBack()
+{
+    if (!histogramSubFrame)
+        return;
+    if (histogramDialog)
+        histogramDialog->histogramWidget->setCustomPlotWidget(histogramSubFrame->contentWidget);
+    histogramSubFrame->hide();
+    histogramSubFrame->deleteLater();
+    histogramSubFrame = nullptr;
 }
 
 // The histogram ROI and the profile marker cross.
@@ -151,6 +164,20 @@ void ImageWnd::genCross(const LyxPoint& centre, int length, int lineWidth, const
 void ImageWnd::onHistogramROIClicked(bool isGlobalROI)
 {
     if (!isGlobalROI && frameHeight > 0 && image2DWnd) {
+        if (histogramDialog && !histogramSubFrame) {
+            QWidget* area = image2DWnd->wdg2DImageWnd;
+            histogramSubFrame = new HistogramSubFrame(area);
+            histogramSubFrame->setCenterWidget(histogramDialog->histogramWidget->getCoustomPlotWidget());
+            histogramSubFrame->move(
+                area->width() - histogramSubFrame->width() - 5, area->height() - histogramSubFrame->height() - 5);
+            histogramSubFrame->show();
+            histogramDialog->hide();
+            connect(histogramSubFrame, &HistogramSubFrame::enlargeButtonClicked, this, [this] {
+                givePlotBack();
+                if (histogramDialog)
+                    histogramDialog->show();
+            });
+        }
         localROIMode = true;
         KwoImageWnd* v = image2DWnd->view();
         v->setPen(0, 0, 255, 0);

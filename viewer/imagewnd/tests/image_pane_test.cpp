@@ -1,6 +1,7 @@
 // Image pane and 2D view: modes, resolution text, AOI shapes and snapping, read-outs and their throttle.
 #include "aoi_snap.h"
 #include "handoff_fixture.h"
+#include "histogram_plot.h"
 #include "histogram_widget.h"
 #include "image_2d_wnd.h"
 #include "imageview/kwoimagewnd.h"
@@ -346,6 +347,14 @@ TEST(ImagePaneTools, HistogramStatisticsCoverTheDrawnRectangle)
     ASSERT_NE(f.pane->histogram(), nullptr);
     imagewnd::GreyHistogramWidget* panel = f.pane->histogram()->histogramWidget;
     panel->btnLocalROI->click();
+    // While the rectangle is drawn, the plot waits in a small frame at the bottom right of the image.
+    imagewnd::HistogramSubFrame* plotFrame = f.pane->plotFrame();
+    ASSERT_NE(plotFrame, nullptr);
+    EXPECT_EQ(plotFrame->contentWidget, panel->histogramPlot);
+    EXPECT_EQ(panel->histogramPlot->window(), plotFrame->window());
+    EXPECT_FALSE(f.pane->histogram()->isVisible());
+    const QWidget* area = f.pane->view()->wdg2DImageWnd;
+    EXPECT_EQ(plotFrame->geometry().bottomRight() + QPoint(6, 6), QPoint(area->width(), area->height()));
 
     // The user drags a rectangle that runs past the frame: the view reports the new shape.
     KwoImageWnd* view = f.pane->view()->view();
@@ -378,11 +387,21 @@ TEST(ImagePaneTools, HistogramStatisticsCoverTheDrawnRectangle)
     ASSERT_TRUE(meanBecomes("200")) << mean().toStdString();
     EXPECT_EQ(table->item(0, 1)->text(), "200") << "the minimum lies outside the rectangle";
 
+    plotFrame->pushButton->click();
+    EXPECT_EQ(f.pane->plotFrame(), nullptr);
+    EXPECT_EQ(panel->histogramPlot->parentWidget(), panel) << "the panel has its plot back";
+    EXPECT_TRUE(f.pane->histogram()->isVisible());
+
     // Back to the whole frame: the rectangle goes and the statistics cover every pixel again.
     panel->btnGlobalROI->click();
     EXPECT_TRUE(view->getShapeIDS(KwoImageWnd::ActiveLayerIndex).isEmpty());
     ASSERT_TRUE(meanBecomes("155")) << mean().toStdString();
+    // Closing while the plot is in its frame: the frame goes and the panel's plot keeps drawing until the end.
+    panel->btnLocalROI->click();
+    ASSERT_NE(f.pane->plotFrame(), nullptr);
     f.pane->view()->btnGreyHistogram->click();
+    EXPECT_EQ(f.pane->plotFrame(), nullptr);
+    EXPECT_EQ(f.pane->histogram(), nullptr);
 }
 
 } // namespace
