@@ -81,7 +81,10 @@ GreyHistogramWidget::GreyHistogramWidget(QWidget* parent)
 
     histogramPlot = new HistogramPlot(this);
     histogramPlot->setMinimumHeight(260);
-    layout->addWidget(histogramPlot, 1);
+    plotArea_ = new QVBoxLayout;
+    plotArea_->setObjectName("verticalLayout_3");
+    plotArea_->addWidget(histogramPlot);
+    layout->addLayout(plotArea_, 1);
     tableWidget = new QTableWidget(0, 5, this);
     tableWidget->setObjectName("tableWidget");
     tableWidget->setMaximumHeight(130);
@@ -301,6 +304,58 @@ void GreyHistogramWidget::showCalculateData(GreyLists red, GreyLists green, Grey
         for (int c = 0; c < 4 && c < calResult[r].size(); ++c)
             cell(c + 1, QString::number(calResult[r][c], 'g', 6));
     }
+}
+
+QWidget* GreyHistogramWidget::getCoustomPlotWidget()
+{
+    return histogramPlot;
+}
+
+void GreyHistogramWidget::setCustomPlotWidget(QWidget* w)
+{
+    if (w)
+        plotArea_->addWidget(w);
+}
+
+HistogramSubFrame::HistogramSubFrame(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName("HistogramSubFrame");
+    setWindowTitle("Frame");
+    resize(187, 161);
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Raised);
+    setStyleSheet("#HistogramSubFrame{background: white; border: 2px solid green;}");
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName("gridLayout_2");
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QWidget(this);
+    top->setObjectName("widget_2");
+    top->setMaximumHeight(24);
+    auto* topGrid = new QGridLayout(top);
+    topGrid->setSpacing(0);
+    topGrid->setContentsMargins(0, 0, 0, 0);
+    topGrid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0);
+    pushButton = new QPushButton(top);
+    pushButton->setObjectName("pushButton");
+    pushButton->setMaximumSize(24, 24);
+    pushButton->setStyleSheet("QPushButton{border:none; image: url(:/Resource/icons/enlarge/normal.png);}"
+                              "QPushButton:hover{image: url(:/Resource/icons/enlarge/hover.png);}"
+                              "QPushButton:click{image: url(:/Resource/icons/enlarge/clicked.png);}");
+    topGrid->addWidget(pushButton, 0, 1);
+    grid->addWidget(top, 0, 0);
+    content_ = new QVBoxLayout;
+    content_->setObjectName("verticalLayout");
+    content_->setSpacing(0);
+    grid->addLayout(content_, 1, 0);
+    connect(pushButton, &QPushButton::clicked, this, &HistogramSubFrame::enlargeButtonClicked, Qt::DirectConnection);
+}
+
+void HistogramSubFrame::setCenterWidget(QWidget* w)
+{
+    content_->addWidget(w);
+    contentWidget = w;
 }
 
 GreyHistogramDialog::GreyHistogramDialog(QWidget* parent)

@@ -4,6 +4,7 @@
 #include "calculate_grey_thread.h"
 #include "dialogkit/cbasedialog.h"
 
+#include <QFrame>
 #include <QWidget>
 
 class QCheckBox;
@@ -11,6 +12,7 @@ class QComboBox;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace imagewnd {
 
@@ -28,6 +30,8 @@ public:
     void setMeasureROI(quint32 centerX, quint32 centerY, quint32 width, quint32 height);
     void retranslate();
     void setGreyMode(bool grey);
+    QWidget* getCoustomPlotWidget();
+    void setCustomPlotWidget(QWidget* w);
 
     CalculateGreyThread calculateThread;
     HistogramPlot* histogramPlot;
@@ -52,8 +56,27 @@ public slots:
 private:
     void applyRoi();
 
+    QVBoxLayout* plotArea_ = nullptr;
+
     quint32 imageWidth = 0, imageHeight = 0;
     bool isGlobalROI = true;
+};
+
+// A small frame that shows the plot over the image while a local ROI is drawn; its button gives it back.
+class HistogramSubFrame : public QFrame {
+    Q_OBJECT
+public:
+    explicit HistogramSubFrame(QWidget* parent = nullptr);
+    void setCenterWidget(QWidget* w);
+
+    QWidget* contentWidget = nullptr;
+    QPushButton* pushButton;
+
+signals:
+    void enlargeButtonClicked();
+
+private:
+    QVBoxLayout* content_;
 };
 
 class GreyHistogramDialog : public CBaseDialog {

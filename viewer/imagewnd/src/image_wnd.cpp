@@ -98,6 +98,7 @@ int ImageWnd::setMode(int mode)
         KwoImageWnd* v = image2DWnd->view();
         connect(v, &KwoImageWnd::shapeResized, this, &ImageWnd::roiShapeChange);
         connect(v, &KwoImageWnd::shapeMoved, this, &ImageWnd::roiShapeChange);
+        connect(v, &KwoImageWnd::shapeClicked, this, &ImageWnd::roiClicked);
         applyStartVisibility(true);
         image2DWnd->btnStopGrab->hide();
         image2DWnd->btnSingleSave->setEnabled(false);
@@ -210,6 +211,9 @@ void ImageWnd::wndClear()
     }
     frameWidth = frameHeight = -1;
     roiShapeMap.clear();
+    // The shapes went with the view.
+    measureShapeId = histogramROIShapeId = markerHLineId = markerVLineId = -1;
+    localROIMode = false;
 }
 
 QPushButton* ImageWnd::button(int type) const
@@ -384,6 +388,8 @@ int ImageWnd::getCameraNodeInfo(const QString& name, int& value, int& min, int& 
 
 void ImageWnd::roiShape2DChanged(long id)
 {
+    if (histogramRoiChanged(id) || measureLineChanged(id))
+        return;
     KwoImageWnd* v = image2DWnd->view();
     LyxROI edited;
     if (v->getROIShape(id, &edited) != 0)
@@ -525,15 +531,35 @@ void ImageWnd::onMeasureButtonClicked()
 {
     if (!image2DWnd)
         return;
+    KwoImageWnd* v = image2DWnd->view();
     if (!image2DWnd->btnMeasure->isChecked()) {
+        if (measureShapeId != -1)
+            v->removeShape(measureShapeId);
+        measureShapeId = -1;
         delete measureDialog;
         measureDialog = nullptr;
         return;
     }
+    LyxROI line;
+    line.GenLine(LyxPoint(0, 0), LyxPoint(400, 400));
+    v->setPen(255, 0, 0, 5);
+    measureShapeId = v->displayROI(line, KwoImageWnd::ActiveLayerIndex);
     measureDialog = new MeasureLengthDialog(this);
     connect(measureDialog, &CBaseDialog::onCloseButtonClicked, image2DWnd->btnMeasure, &QPushButton::click);
     measureDialog->show();
-    measureDialog->measureWidget->setMeasurePos(LyxPoint(0, 0), LyxPoint(400, 400));
+    roiShape2DChanged(measureShapeId);
+}
+
+// The measuring line's end points, as the user has dragged them, go to the read-out.
+bool ImageWnd::measureLineChanged(long id)
+{
+    if (measureShapeId == -1 || id != measureShapeId)
+        return false;
+    LyxROI line;
+    LyxPoint start, stop;
+    if (measureDialog && image2DWnd->view()->getROIShape(id, &line) == 0 && line.GetLine(&start, &stop))
+        measureDialog->measureWidget->setMeasurePos(start, stop);
+    return true;
 }
 
 bool ImageWnd::event(QEvent* e)

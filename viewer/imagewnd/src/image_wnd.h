@@ -4,6 +4,7 @@
 #include "overlay_settings.h"
 #include "visiondata/roi.h"
 
+#include <QColor>
 #include <QFrame>
 #include <QImage>
 #include <QMap>
@@ -26,6 +27,7 @@ class Image2DWnd;
 class ImageMultiSaveInfoWidget;
 class SaveImageTool;
 class GreyHistogramDialog;
+class HistogramSubFrame;
 
 class ImageWnd : public QFrame {
     Q_OBJECT
@@ -75,6 +77,7 @@ public:
     SaveImageTool& saver() const { return *saveTool; }
     ImageMultiSaveInfoWidget* seriesPanel() const { return multiSaveInfoWidget; }
     GreyHistogramDialog* histogram() const { return histogramDialog; }
+    HistogramSubFrame* plotFrame() const { return histogramSubFrame; }
     // Replaces the folder and file dialogs (tests).
     std::function<QString(bool folder)> askPath;
     QSize frameSize() const { return { frameWidth, frameHeight }; }
@@ -103,6 +106,11 @@ public slots:
     void onMeasureButtonClicked();
     void onCrossConfigButtonClicked();
     void onGridConfigButtonClicked();
+    void onHistogramROIClicked(bool isGlobalROI);
+    void onHistogramROIInfoUpdate(quint32 centerX, quint32 centerY, quint32 width, quint32 height);
+    void roiClicked(long id);
+    void onHistogramPosInfoUpdate(quint32 posX, quint32 posY);
+    void onWndMouseClicked(double x, double y);
 
 protected:
     bool event(QEvent* e) override;
@@ -127,6 +135,12 @@ private:
     void startDrag();
     LyxROI rectROI(double x1, double y1, double x2, double y2) const;
     long showRect(LyxROI& roi);
+    bool histogramRoiChanged(long id);
+    bool measureLineChanged(long id);
+    void removeHistogramShapes();
+    void givePlotBack();
+    void genCross(const LyxPoint& centre, int length, int lineWidth, const QColor& colour);
+    void profileViewChanged(int index);
 
     ImageWndService& service_;
     QMap<long, long> roiShapeMap;
@@ -155,6 +169,14 @@ private:
     bool isRecording = false;
     bool isHistogramShown = false;
     GreyHistogramDialog* histogramDialog = nullptr;
+    bool localROIMode = false;
+    HistogramSubFrame* histogramSubFrame = nullptr;
+    long histogramROIShapeId = -1;
+    long measureShapeId = -1;
+    long markerHLineId = -1;
+    long markerVLineId = -1;
+    QMetaObject::Connection profileClick;
+    LyxROI lastHistogramROI;
     std::unique_ptr<SaveImageTool> saveTool;
     std::vector<std::unique_ptr<SaveImageTool>> onceSavers_;
     std::unique_ptr<Ui::ImageWnd> ui;

@@ -1,9 +1,11 @@
-// The pane's save commands: folders, single saves, series and recordings, their panels and results.
+// The pane's save commands and histogram tool: folders, saves, series, recordings, panels, the histogram ROI.
+#include "aoi_snap.h"
 #include "dialogkit/cmessagebox.h"
 #include "dialogkit/coperationtipwidget.h"
 #include "histogram_widget.h"
 #include "image_2d_wnd.h"
 #include "image_wnd.h"
+#include "imageview/kwoimagewnd.h"
 #include "imagewnd/image_wnd_service.h"
 #include "save_image_tool.h"
 #include "save_progress_panel.h"
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVariant>
+#include <cmath>
 
 namespace imagewnd {
 
@@ -71,6 +74,10 @@ void ImageWnd::histogramButtonClicked()
     panel->setImageInfo(quint32(std::max(frameWidth, 0)), quint32(std::max(frameHeight, 0)));
     connect(panel, &GreyHistogramWidget::quitHistogramWidt, this, &ImageWnd::histogramButtonCancelSelected);
     connect(histogramDialog, &CBaseDialog::onCloseButtonClicked, this, &ImageWnd::histogramButtonCancelSelected);
+    connect(panel, &GreyHistogramWidget::selectROIShape, this, &ImageWnd::onHistogramROIClicked);
+    connect(panel, &GreyHistogramWidget::ROIChanged, this, &ImageWnd::onHistogramROIInfoUpdate);
+    connect(panel, &GreyHistogramWidget::PosChanged, this, &ImageWnd::onHistogramPosInfoUpdate);
+    connect(panel, &GreyHistogramWidget::viewChanged, this, &ImageWnd::profileViewChanged);
     setSelected(image2DWnd->btnGreyHistogram, true, "greyHistogram");
     isHistogramShown = true;
     histogramDialog->resize(620, 640);
@@ -82,9 +89,151 @@ void ImageWnd::histogramButtonCancelSelected()
     if (image2DWnd)
         setSelected(image2DWnd->btnGreyHistogram, false, "greyHistogram");
     isHistogramShown = false;
+    givePlotBack();
     if (histogramDialog)
         histogramDialog->close();
     histogramDialog = nullptr;
+    removeHistogramShapes();
+    if (localROIMode && image2DWnd)
+        image2DWnd->view()->resetDraw();
+    localROIMode = false;
+    disconnect(profileClick);
+}
+
+// The plot goes back into the panel before its frame goes, so the panel never keeps a deleted plot.
+void ImageWnd::givePlotBack()
+{
+    if (!histogramSubFrame)
+        return;
+    if (histogramDialog)
+        histogramDialog->histogramWidget->setCustomPlotWidget(histogramSubFrame->contentWidget);
+    histogramSubFrame->hide();
+    histogramSubFrame->deleteLater();
+    histogramSubFrame = nullptr;
+}
+
+// The histogram ROI and the profile marker cross.
+void ImageWnd::removeHistogramShapes()
+{
+    for (long* id : { &histogramROIShapeId, &markerHLineId, &markerVLineId }) {
+        if (image2DWnd && *id != -1)
+            image2DWnd->view()->removeShape(*id);
+        *id = -1;
+    }
+}
+
+// A click on the image picks the profile position only in the line and column views.
+void ImageWnd::profileViewChanged(int index)
+{
+    disconnect(profileClick);
+    if ((index == 1 || index == 2) && image2DWnd)
+        profileClick = connect(image2DWnd->view(), &KwoImageWnd::mouseClicked, this, &ImageWnd::onWndMouseClicked);
+}
+
+void ImageWnd::onHistogramPosInfoUpdate(quint32 posX, quint32 posY)
+{
+    removeHistogramShapes();
+    genCross(LyxPoint(posX, posY), 40, 5, Qt::white);
+}
+
+// Only the histogram's own shapes make way for the cross: the AOI rectangle and the measuring line stay.
+void ImageWnd::onWndMouseClicked(double x, double y)
+{
+    if (x < 0 || y < 0 || x >= frameWidth || y >= frameHeight)
+        return;
+    removeHistogramShapes();
+    genCross(LyxPoint(x, y), 40, 5, Qt::white);
+    if (histogramDialog)
+        histogramDialog->histogramWidget->setMeasurePos(quint32(x), quint32(y));
+}
+
+void ImageWnd::genCross(const LyxPoint& centre, int length, int lineWidth, const QColor& colour)
+{
+    if (!image2DWnd)
+        return;
+    KwoImageWnd* v = image2DWnd->view();
+    const int half = length / 2;
+    LyxROI h, vertical;
+    h.GenLine(LyxPoint(centre.x - half, centre.y), LyxPoint(centre.x + half, centre.y));
+    vertical.GenLine(LyxPoint(centre.x, centre.y - half), LyxPoint(centre.x, centre.y + half));
+    v->setPen(uchar(colour.red()), uchar(colour.green()), uchar(colour.blue()), ulong(lineWidth));
+    markerHLineId = v->displayROI(h, KwoImageWnd::ImageLayerIndex);
+    markerVLineId = v->displayROI(vertical, KwoImageWnd::ImageLayerIndex);
+}
+
+void ImageWnd::onHistogramROIClicked(bool isGlobalROI)
+{
+    if (!isGlobalROI && frameHeight > 0 && image2DWnd) {
+        if (histogramDialog && !histogramSubFrame) {
+            QWidget* area = image2DWnd->wdg2DImageWnd;
+            histogramSubFrame = new HistogramSubFrame(area);
+            histogramSubFrame->setCenterWidget(histogramDialog->histogramWidget->getCoustomPlotWidget());
+            histogramSubFrame->move(
+                area->width() - histogramSubFrame->width() - 5, area->height() - histogramSubFrame->height() - 5);
+            histogramSubFrame->show();
+            histogramDialog->hide();
+            connect(histogramSubFrame, &HistogramSubFrame::enlargeButtonClicked, this, [this] {
+                givePlotBack();
+                if (histogramDialog)
+                    histogramDialog->show();
+            });
+        }
+        localROIMode = true;
+        KwoImageWnd* v = image2DWnd->view();
+        v->setPen(0, 0, 255, 0);
+        v->drawRect();
+        return;
+    }
+    localROIMode = false;
+    removeHistogramShapes();
+}
+
+void ImageWnd::onHistogramROIInfoUpdate(quint32 centerX, quint32 centerY, quint32 width, quint32 height)
+{
+    removeHistogramShapes();
+    if (!localROIMode || !image2DWnd)
+        return;
+    const quint32 hw = width / 2, hh = height / 2;
+    LyxROI rect = rectROI(double(centerX) - hw, double(centerY) - hh, double(centerX + hw + width % 2),
+        double(centerY + hh + height % 2));
+    KwoImageWnd* v = image2DWnd->view();
+    v->setPen(0, 0, 255, 0);
+    histogramROIShapeId = v->displayROI(rect, KwoImageWnd::ActiveLayerIndex);
+    emit v->selectShape(histogramROIShapeId);
+}
+
+// Only a rectangle drawn while a local ROI is asked for becomes the histogram ROI, never the AOI or the line.
+void ImageWnd::roiClicked(long id)
+{
+    if (!localROIMode || id == measureShapeId || histogramROIShapeId != -1 || roiShapeMap.values().contains(id))
+        return;
+    histogramROIShapeId = id;
+    roiShape2DChanged(id);
+}
+
+// The histogram ROI, kept inside the frame; the statistics follow the rectangle that is shown.
+bool ImageWnd::histogramRoiChanged(long id)
+{
+    if (histogramROIShapeId == -1 || id != histogramROIShapeId || !image2DWnd)
+        return false;
+    KwoImageWnd* v = image2DWnd->view();
+    LyxROI edited;
+    LyxPoint a, b;
+    if (v->getROIShape(id, &edited) != 0 || !edited.GetRect1(&a, &b))
+        return true;
+    const AoiRect r = snapAoi({ a.x, a.y, b.x, b.y }, { frameWidth, frameHeight, 0, 0, 0, 0 });
+    LyxROI rect = rectROI(r.x1, r.y1, r.x2, r.y2);
+    if ((r.x1 == r.x2 || r.y1 == r.y2) && lastHistogramROI.GetRect1(&a, &b))
+        rect = lastHistogramROI;
+    v->removeShape(id);
+    v->setPen(0, 0, 255, 0);
+    histogramROIShapeId = v->displayROI(rect, KwoImageWnd::ActiveLayerIndex);
+    emit v->selectShape(histogramROIShapeId);
+    lastHistogramROI = rect;
+    if (histogramDialog && rect.GetRect1(&a, &b))
+        histogramDialog->histogramWidget->setMeasureROI(quint32((a.x + b.x) * 0.5), quint32((a.y + b.y) * 0.5),
+            quint32(std::lround(b.x - a.x)), quint32(std::lround(b.y - a.y)));
+    return true;
 }
 
 void ImageWnd::showBox(const QString& text)

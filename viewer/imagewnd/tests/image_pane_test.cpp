@@ -1,6 +1,7 @@
 // Image pane and 2D view: modes, resolution text, AOI shapes and snapping, read-outs and their throttle.
 #include "aoi_snap.h"
 #include "handoff_fixture.h"
+#include "histogram_plot.h"
 #include "histogram_widget.h"
 #include "image_2d_wnd.h"
 #include "imageview/kwoimagewnd.h"
@@ -9,15 +10,19 @@
 #include "save_progress_panel.h"
 #include "save_settings.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -252,6 +257,150 @@ TEST(ImagePaneTools, HistogramDialogFollowsTheShownFrames)
     ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 1; }, 5000));
     EXPECT_EQ(table->item(0, 3)->text(), "77");
     f.pane->view()->btnGreyHistogram->click();
+    EXPECT_EQ(f.pane->histogram(), nullptr);
+}
+
+// The one shape on the view's editable layer, a line or a rectangle, and its two points.
+bool onlyEditableShape(KwoImageWnd* view, long& id, LyxPoint& p1, LyxPoint& p2)
+{
+    const QList<long> ids = view->getShapeIDS(KwoImageWnd::ActiveLayerIndex);
+    LyxROI shape;
+    if (ids.size() != 1 || view->getROIShape(ids.first(), &shape) != 0)
+        return false;
+    id = ids.first();
+    return shape.GetLine(&p1, &p2) || shape.GetRect1(&p1, &p2);
+}
+
+TEST(ImagePaneTools, ProfileClickMovesTheMarkerCrossAndLeavesOtherShapes)
+{
+    PaneFixture f;
+    f.pane->showImage(f.frame, false);
+    f.pane->startAcquireOperation();
+    ASSERT_GE(f.pane->drawROI(10, 10, 200, 200, 0, 0, 0), 0);
+    KwoImageWnd* view = f.pane->view()->view();
+    f.pane->view()->btnGreyHistogram->click();
+    ASSERT_NE(f.pane->histogram(), nullptr);
+    imagewnd::GreyHistogramWidget* panel = f.pane->histogram()->histogramWidget;
+
+    emit view->mouseClicked(30, 20);
+    EXPECT_TRUE(view->getShapeIDS(KwoImageWnd::ImageLayerIndex).isEmpty()) << "the histogram view takes no clicks";
+    panel->comboBoxSelectView->setCurrentIndex(1);
+    emit view->mouseClicked(30.7, 20.2);
+    EXPECT_EQ(view->getShapeIDS(KwoImageWnd::ImageLayerIndex).size(), 2);
+    EXPECT_EQ(panel->spinBoxPosX->value(), 30);
+    EXPECT_EQ(panel->spinBoxPosY->value(), 20);
+    EXPECT_EQ(panel->calculateThread.lineIndex, 20u);
+    unsigned char r = 0, g = 0, b = 0;
+    unsigned long width = 0;
+    view->getPen(&r, &g, &b, &width);
+    EXPECT_EQ(std::tuple(r, g, b, width), std::tuple(255, 255, 255, 5ul));
+    EXPECT_EQ(view->getShapeIDS(KwoImageWnd::ActiveLayerIndex).size(), 1) << "the AOI rectangle stays";
+
+    emit view->mouseClicked(1280, 5);
+    EXPECT_EQ(panel->spinBoxPosX->value(), 30) << "outside the frame";
+
+    f.pane->view()->btnGreyHistogram->click();
+    EXPECT_TRUE(view->getShapeIDS(KwoImageWnd::ImageLayerIndex).isEmpty());
+    EXPECT_EQ(view->getShapeIDS(KwoImageWnd::ActiveLayerIndex).size(), 1);
+}
+
+TEST(ImagePaneTools, MeasuringLineIsDrawnReadBackAndRemoved)
+{
+    PaneFixture f;
+    f.pane->showImage(f.frame, false);
+    KwoImageWnd* view = f.pane->view()->view();
+    f.pane->view()->btnMeasure->click();
+    ASSERT_NE(f.pane->measuring(), nullptr);
+    long lineId = -1;
+    LyxPoint start, stop;
+    ASSERT_TRUE(onlyEditableShape(view, lineId, start, stop));
+    EXPECT_DOUBLE_EQ(start.x, 0);
+    EXPECT_DOUBLE_EQ(stop.y, 400);
+    unsigned char r = 0, g = 0, b = 0;
+    unsigned long width = 0;
+    view->getPen(&r, &g, &b, &width);
+    EXPECT_EQ(std::tuple(r, g, b, width), std::tuple(255, 0, 0, 5ul));
+
+    // A drag of the line is reported by the view; the read-out takes the line back from it.
+    imagewnd::MeasureLengthWidget* readout = f.pane->measuring()->measureWidget;
+    readout->lineEdit->setText("2");
+    EXPECT_EQ(readout->labelCLength->text(), "565.685");
+    emit view->shapeMoved(lineId);
+    EXPECT_EQ(readout->labelHLength->text(), "800");
+    EXPECT_EQ(readout->labelCLength->text(), "1131.37");
+
+    f.pane->view()->btnMeasure->click();
+    EXPECT_EQ(f.pane->measuring(), nullptr);
+    EXPECT_TRUE(view->getShapeIDS(KwoImageWnd::ActiveLayerIndex).isEmpty());
+}
+
+TEST(ImagePaneTools, HistogramStatisticsCoverTheDrawnRectangle)
+{
+    PaneFixture f;
+    QImage frame(64, 32, QImage::Format_Grayscale8);
+    frame.fill(10);
+    for (int y = 4; y < 32; ++y)
+        memset(frame.scanLine(y) + 8, 200, 56);
+    f.pane->showImage(frame, false);
+    f.pane->startAcquireOperation();
+    f.pane->view()->btnGreyHistogram->click();
+    ASSERT_NE(f.pane->histogram(), nullptr);
+    imagewnd::GreyHistogramWidget* panel = f.pane->histogram()->histogramWidget;
+    panel->btnLocalROI->click();
+    // While the rectangle is drawn, the plot waits in a small frame at the bottom right of the image.
+    imagewnd::HistogramSubFrame* plotFrame = f.pane->plotFrame();
+    ASSERT_NE(plotFrame, nullptr);
+    EXPECT_EQ(plotFrame->contentWidget, panel->histogramPlot);
+    EXPECT_EQ(panel->histogramPlot->window(), plotFrame->window());
+    EXPECT_FALSE(f.pane->histogram()->isVisible());
+    const QWidget* area = f.pane->view()->wdg2DImageWnd;
+    EXPECT_EQ(plotFrame->geometry().bottomRight() + QPoint(6, 6), QPoint(area->width(), area->height()));
+
+    // The user drags a rectangle that runs past the frame: the view reports the new shape.
+    KwoImageWnd* view = f.pane->view()->view();
+    LyxROI drawn;
+    drawn.GenRect1(LyxPoint(8, 4), LyxPoint(80, 40));
+    const long id = view->displayROI(drawn, KwoImageWnd::ActiveLayerIndex);
+    emit view->shapeClicked(id);
+
+    long shownId = -1;
+    LyxPoint p1, p2;
+    ASSERT_TRUE(onlyEditableShape(view, shownId, p1, p2));
+    EXPECT_DOUBLE_EQ(p1.x, 8);
+    EXPECT_DOUBLE_EQ(p1.y, 4);
+    EXPECT_DOUBLE_EQ(p2.x, 63) << "corners are clamped to the last pixel, as for the AOI";
+    EXPECT_DOUBLE_EQ(p2.y, 31);
+    EXPECT_EQ(panel->spinBoxWidth->value(), 55);
+    EXPECT_EQ(panel->spinBoxHeight->value(), 27);
+
+    QTableWidget* table = panel->tableWidget;
+    auto mean = [&] { return table->rowCount() == 1 ? table->item(0, 3)->text() : QString(); };
+    // Frames keep coming while the statistics catch up with the new ROI.
+    auto meanBecomes = [&](const QString& want) {
+        return QTest::qWaitFor(
+            [&] {
+                f.pane->showImage(frame, false);
+                return mean() == want;
+            },
+            5000);
+    };
+    ASSERT_TRUE(meanBecomes("200")) << mean().toStdString();
+    EXPECT_EQ(table->item(0, 1)->text(), "200") << "the minimum lies outside the rectangle";
+
+    plotFrame->pushButton->click();
+    EXPECT_EQ(f.pane->plotFrame(), nullptr);
+    EXPECT_EQ(panel->histogramPlot->parentWidget(), panel) << "the panel has its plot back";
+    EXPECT_TRUE(f.pane->histogram()->isVisible());
+
+    // Back to the whole frame: the rectangle goes and the statistics cover every pixel again.
+    panel->btnGlobalROI->click();
+    EXPECT_TRUE(view->getShapeIDS(KwoImageWnd::ActiveLayerIndex).isEmpty());
+    ASSERT_TRUE(meanBecomes("155")) << mean().toStdString();
+    // Closing while the plot is in its frame: the frame goes and the panel's plot keeps drawing until the end.
+    panel->btnLocalROI->click();
+    ASSERT_NE(f.pane->plotFrame(), nullptr);
+    f.pane->view()->btnGreyHistogram->click();
+    EXPECT_EQ(f.pane->plotFrame(), nullptr);
     EXPECT_EQ(f.pane->histogram(), nullptr);
 }
 
