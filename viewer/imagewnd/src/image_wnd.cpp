@@ -291,6 +291,8 @@ void ImageWnd::showImage(LyxImage& image)
     if (!image2DWnd)
         return;
     image2DWnd->showImage(image);
+    // Rows are taken with the image's own step, so padded rows are not read as pixels.
+    feedSavers(pictureOf(image));
     frameShown(int(image.Width()), int(image.Height()));
 }
 

@@ -51,6 +51,15 @@ struct RecorderRelease {
 
 } // namespace
 
+QImage pictureOf(const LyxImage& image)
+{
+    if (image.Width() <= 0 || image.Height() <= 0 || (image.Channels() != 1 && image.Channels() != 3)
+        || image.BitDepth() != LYX_IMAGE_8U)
+        return {};
+    return QImage(image.ImageData(), image.Width(), image.Height(), image.Step(),
+        image.Channels() == 1 ? QImage::Format_Grayscale8 : QImage::Format_BGR888);
+}
+
 struct SaveImageTool::Run {
     SaveSettings settings;
     bool failed = false;
@@ -102,6 +111,11 @@ void SaveImageTool::appendSaveImage(const QImage& picture)
         discarded = discarded_;
     }
     emit saveInfoUpdate(total, uchar(std::min<quint32>(usage, 255)), int(processed), int(discarded));
+}
+
+void SaveImageTool::appendSaveLyxImage(const LyxImage& image)
+{
+    appendSaveImage(pictureOf(image));
 }
 
 void SaveImageTool::threadStart()

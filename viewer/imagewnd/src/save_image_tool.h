@@ -19,6 +19,9 @@ class QThread;
 
 namespace imagewnd {
 
+// A picture over a vision image's pixels (no copy): grey stays grey, three channels are blue, green, red.
+QImage pictureOf(const LyxImage& image);
+
 class SaveImageTool : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +32,8 @@ public:
     ~SaveImageTool() override;
 
     void appendSaveImage(const QImage& picture);
+    // Same queue, limit and naming as pictures: a deep copy is queued, so the camera may reuse its buffer.
+    void appendSaveLyxImage(const LyxImage& image);
     void setSaveMode(SaveMode mode) { saveMode = mode; }
     void setSaveOnceQuit() { onceOnly = true; }
     void setCountLimitOff(bool off) { countLimitOff = off; }

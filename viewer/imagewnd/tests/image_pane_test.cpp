@@ -9,6 +9,7 @@
 #include "overlay_config_widgets.h"
 #include "save_progress_panel.h"
 #include "save_settings.h"
+#include "visiondata/image.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -212,15 +214,21 @@ namespace {
 
 using namespace imagewnd_test;
 
+// A raw series by frames into dir, named prefix_0, prefix_1, ..., taking every (interval + 1)th frame.
+void startRawSeries(PaneFixture& f, const QTemporaryDir& dir, const char* prefix, const char* interval)
+{
+    f.service.params = { { imagewnd::kImagePathAuto, "1" }, { imagewnd::kImagePath, dir.path().toStdString() },
+        { imagewnd::kImagePrefix, prefix }, { imagewnd::kImageNameRule, "2" }, { imagewnd::kImageFormat, "4" },
+        { 6, "0" }, { 7, interval } };
+    f.pane->showImage(f.frame, false);
+    f.pane->view()->btnMultiSave->click();
+}
+
 TEST(ImagePaneSaving, SeriesByFramesTakesEveryThirdFrameIntoTheCamerasFolder)
 {
     PaneFixture f;
     QTemporaryDir dir;
-    f.service.params = { { imagewnd::kImagePathAuto, "1" }, { imagewnd::kImagePath, dir.path().toStdString() },
-        { imagewnd::kImagePrefix, "S" }, { imagewnd::kImageNameRule, "2" }, { imagewnd::kImageFormat, "4" }, { 6, "0" },
-        { 7, "2" } };
-    f.pane->showImage(f.frame, false);
-    f.pane->view()->btnMultiSave->click();
+    startRawSeries(f, dir, "S", "2");
     ASSERT_NE(f.pane->seriesPanel(), nullptr);
     for (int i = 0; i < 7; ++i) {
         QImage frame(8, 2, QImage::Format_Grayscale8);
@@ -237,6 +245,32 @@ TEST(ImagePaneSaving, SeriesByFramesTakesEveryThirdFrameIntoTheCamerasFolder)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.read(1).at(0), char(n * 3)) << "file " << n;
     }
+}
+
+TEST(ImagePaneSaving, VisionImagesShownDuringASeriesAreWrittenWithTheirOwnRows)
+{
+    PaneFixture f;
+    QTemporaryDir dir;
+    startRawSeries(f, dir, "V", "0");
+    ASSERT_NE(f.pane->seriesPanel(), nullptr);
+    // Two colour rows of 3 pixels, blue, green, red, read from a buffer with rows padded to 12 bytes.
+    std::vector<unsigned char> pixels(24, 0xEE);
+    for (int y = 0; y < 2; ++y)
+        for (int i = 0; i < 9; ++i)
+            pixels[size_t(y * 12 + i)] = uchar(y * 100 + i);
+    LyxImage image(pixels.data(), 12, 2, 3, 3, LYX_IMAGE_8U);
+    f.pane->showImage(image);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.pane->seriesPanel()->lbDealCount->text().endsWith(" 1"); }, 5000));
+    f.pane->view()->btnMultiSave->click();
+    const QString folder = dir.path() + "/A";
+    ASSERT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList { "V_0.raw" });
+    QFile file(folder + "/V_0.raw");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.size(), 18) << "packed rows of width x channels bytes";
+    for (int y = 0; y < 2; ++y)
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(uchar(bytes[y * 9 + i]), uchar(y * 100 + i)) << "row " << y << " byte " << i;
 }
 
 } // namespace
@@ -258,6 +292,25 @@ TEST(ImagePaneTools, HistogramDialogFollowsTheShownFrames)
     EXPECT_EQ(table->item(0, 3)->text(), "77");
     f.pane->view()->btnGreyHistogram->click();
     EXPECT_EQ(f.pane->histogram(), nullptr);
+}
+
+TEST(ImagePaneTools, HistogramFollowsAShownVisionImage)
+{
+    PaneFixture f;
+    f.pane->showImage(f.frame, false);
+    f.pane->startAcquireOperation();
+    f.pane->view()->btnGreyHistogram->click();
+    ASSERT_NE(f.pane->histogram(), nullptr);
+    // Grey rows of 16 pixels read from a buffer with rows padded to 20 bytes; the padding must not count.
+    std::vector<unsigned char> pixels(20 * 8, 200);
+    for (int y = 0; y < 8; ++y)
+        std::memset(pixels.data() + y * 20, 55, 16);
+    LyxImage image(pixels.data(), 20, 8, 16, 1, LYX_IMAGE_8U);
+    f.pane->showImage(image);
+    QTableWidget* table = f.pane->histogram()->histogramWidget->tableWidget;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 1; }, 5000));
+    EXPECT_EQ(table->item(0, 3)->text(), "55");
+    f.pane->view()->btnGreyHistogram->click();
 }
 
 // The one shape on the view's editable layer, a line or a rectangle, and its two points.

@@ -1,6 +1,7 @@
 // Saving: the queue limit, naming rules, raw layout, levels, recordings read back, no overwriting, folders.
 #include "fakes.h"
 #include "save_image_tool.h"
+#include "visiondata/image.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <opencv2/videoio.hpp>
+#include <vector>
 
 namespace {
 
@@ -79,6 +81,43 @@ TEST_F(SaverFixture, QueueHoldsNineAndDiscardsTheTenth)
     service.params[imagewnd::kQueueLimit] = "0";
     saver->threadStart();
     EXPECT_EQ(saver->queueLimit(), 1u);
+}
+
+TEST_F(SaverFixture, VisionImagesShareThePictureQueueAndItsLimit)
+{
+    QSignalSpy info(saver.get(), &SaveImageTool::saveInfoUpdate);
+    std::vector<unsigned char> grey(6, 9);
+    for (int i = 0; i < 10; ++i) {
+        LyxImage image(grey.data(), 3, 2, 3, 1, LYX_IMAGE_8U);
+        saver->appendSaveLyxImage(image);
+    }
+    EXPECT_EQ(saver->queued(), 9);
+    ASSERT_EQ(info.size(), 10);
+    EXPECT_EQ(info[9].at(3).toInt(), 1) << "the tenth is discarded";
+    // Queued pictures are copies: they outlive the image they came from.
+    const QList<QVariant> done = [&] {
+        saver->threadStop();
+        std::vector<unsigned char> colour { 1, 2, 3, 4, 5, 6 };
+        service.params[imagewnd::kImageNameRule] = "2";
+        service.params[imagewnd::kImageFormat] = "4";
+        QSignalSpy finished(saver.get(), &SaveImageTool::saveFinish);
+        saver->setSaveMode(SaveImageTool::SaveSingle);
+        saver->threadStart();
+        {
+            LyxImage image(colour.data(), 6, 1, 2, 3, LYX_IMAGE_8U);
+            saver->appendSaveLyxImage(image);
+        }
+        colour.assign(6, 0);
+        QMetaObject::invokeMethod(saver.get(), "saveAction", Qt::QueuedConnection);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000));
+        return finished.isEmpty() ? QList<QVariant>() : finished.first();
+    }();
+    ASSERT_FALSE(done.isEmpty());
+    EXPECT_TRUE(done.at(0).toBool());
+    ASSERT_EQ(files(), QStringList { "PIC_0.raw" });
+    QFile file(dir.path() + "/PIC_0.raw");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\x01\x02\x03\x04\x05\x06", 6)) << "blue, green, red as given";
 }
 
 TEST_F(SaverFixture, NamingRules)
