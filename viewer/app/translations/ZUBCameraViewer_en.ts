@@ -187,4 +187,379 @@
         <translation>The attribute import was stopped.</translation>
     </message>
 </context>
+<context>
+    <name>CBaseDialog</name>
+    <message>
+        <source>Histogram</source>
+        <translation>Histogram</translation>
+    </message>
+</context>
+<context>
+    <name>CrossConfigWidget</name>
+    <message>
+        <source>Choose color</source>
+        <translation>Choose color</translation>
+    </message>
+</context>
+<context>
+    <name>CrossConfigWidgetClass</name>
+    <message>
+        <source>CrossConfigWidget</source>
+        <translation>CrossConfigWidget</translation>
+    </message>
+    <message>
+        <source>WndCoordinate</source>
+        <translation>WndCoordinate</translation>
+    </message>
+    <message>
+        <source>ImageCoordinate</source>
+        <translation>ImageCoordinate</translation>
+    </message>
+    <message>
+        <source>PosX</source>
+        <translation>PosX</translation>
+    </message>
+    <message>
+        <source>PosY</source>
+        <translation>PosY</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <translation>Center</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Color</translation>
+    </message>
+</context>
+<context>
+    <name>GreyHistogramWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>MinGrey</source>
+        <translation>MinGrey</translation>
+    </message>
+    <message>
+        <source>MaxGrey</source>
+        <translation>MaxGrey</translation>
+    </message>
+    <message>
+        <source>AverageGrey</source>
+        <translation>AverageGrey</translation>
+    </message>
+    <message>
+        <source>Std.Deviation</source>
+        <translation>Std.Deviation</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Line Peofile</source>
+        <translation>Line Peofile</translation>
+    </message>
+    <message>
+        <source>Column Profile</source>
+        <translation>Column Profile</translation>
+    </message>
+    <message>
+        <source>ROI Shape</source>
+        <translation>ROI Shape</translation>
+    </message>
+    <message>
+        <source>Measure Position</source>
+        <translation>Measure Position</translation>
+    </message>
+    <message>
+        <source>CenterX</source>
+        <translation>CenterX</translation>
+    </message>
+    <message>
+        <source>CenterY</source>
+        <translation>CenterY</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>PosX</source>
+        <translation>PosX</translation>
+    </message>
+    <message>
+        <source>PosY</source>
+        <translation>PosY</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Grey</source>
+        <translation>Grey</translation>
+    </message>
+</context>
+<context>
+    <name>GridConfigWidgetClass</name>
+    <message>
+        <source>GridConfigWidget</source>
+        <translation>GridConfigWidget</translation>
+    </message>
+    <message>
+        <source>LineWidth</source>
+        <translation>LineWidth</translation>
+    </message>
+    <message>
+        <source>LineSpace</source>
+        <translation>LineSpace</translation>
+    </message>
+    <message>
+        <source>LineColor</source>
+        <translation>LineColor</translation>
+    </message>
+</context>
+<context>
+    <name>HistogramPlot</name>
+    <message>
+        <source>X-axis</source>
+        <translation>X-axis</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>Column</source>
+        <translation>Column</translation>
+    </message>
+</context>
+<context>
+    <name>HistogramSubFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation>Frame</translation>
+    </message>
+</context>
+<context>
+    <name>Image2DWnd</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Start Grab</source>
+        <translation>Start Grab</translation>
+    </message>
+    <message>
+        <source>Stop Grab</source>
+        <translation>Stop Grab</translation>
+    </message>
+    <message>
+        <source>Single Save</source>
+        <translation>Single Save</translation>
+    </message>
+    <message>
+        <source>Multiframe Save</source>
+        <translation>Multiframe Save</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>Histogram</source>
+        <translation>Histogram</translation>
+    </message>
+    <message>
+        <source>Show Cross</source>
+        <translation>Show Cross</translation>
+    </message>
+    <message>
+        <source>Show Grid</source>
+        <translation>Show Grid</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>Measure</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>Zoom In</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>Zoom Out</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+</context>
+<context>
+    <name>ImageMultiSaveInfoWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation>Images</translation>
+    </message>
+    <message>
+        <source>Cache usage rate</source>
+        <translation>Cache usage rate</translation>
+    </message>
+    <message>
+        <source>Processed</source>
+        <translation>Processed</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Discard</translation>
+    </message>
+</context>
+<context>
+    <name>ImageWnd</name>
+    <message>
+        <source>Frame</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>No Camera</source>
+        <translation>No Camera</translation>
+    </message>
+    <message>
+        <source>Histogram</source>
+        <translation>Histogram</translation>
+    </message>
+    <message>
+        <source>Measure Length</source>
+        <translation>Measure Length</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Dir is not exist</source>
+        <translation>Dir is not exist</translation>
+    </message>
+    <message>
+        <source>Select a folder</source>
+        <translation>Select a folder</translation>
+    </message>
+    <message>
+        <source>Create dir failed!</source>
+        <translation>Create dir failed!</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>Save File</translation>
+    </message>
+    <message>
+        <source>Bitmap (*.bmp);;Jpg (*.jpg);;Png (*.png);;TIFF (*.tif);;RAW (*.raw)</source>
+        <translation>Bitmap (*.bmp);;Jpg (*.jpg);;Png (*.png);;TIFF (*.tif);;RAW (*.raw)</translation>
+    </message>
+    <message>
+        <source>Recording failure, current frame rate is zero.</source>
+        <translation>Recording failure, current frame rate is zero.</translation>
+    </message>
+    <message>
+        <source>Picture saved.</source>
+        <translation>Picture saved.</translation>
+    </message>
+    <message>
+        <source>Picture saving failure!</source>
+        <translation>Picture saving failure!</translation>
+    </message>
+</context>
+<context>
+    <name>MeasureLengthDialog</name>
+    <message>
+        <source>Measure Length</source>
+        <translation>Measure Length</translation>
+    </message>
+</context>
+<context>
+    <name>MeasureLengthWidgetClass</name>
+    <message>
+        <source>MeasureLengthWidget</source>
+        <translation>MeasureLengthWidget</translation>
+    </message>
+    <message>
+        <source>One Pixel Length:</source>
+        <translation>One Pixel Length:</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>Pixel Start Point:</source>
+        <translation>Pixel Start Point:</translation>
+    </message>
+    <message>
+        <source>Pixel Stop Point:</source>
+        <translation>Pixel Stop Point:</translation>
+    </message>
+    <message>
+        <source>Horizontal Length:</source>
+        <translation>Horizontal Length:</translation>
+    </message>
+    <message>
+        <source>Vertical Length:</source>
+        <translation>Vertical Length:</translation>
+    </message>
+    <message>
+        <source>Cartesian Length:</source>
+        <translation>Cartesian Length:</translation>
+    </message>
+</context>
+<context>
+    <name>ProfilePlot</name>
+    <message>
+        <source>Left</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Right</translation>
+    </message>
+</context>
 </TS>

@@ -187,4 +187,379 @@
         <translation>属性导入已停止。</translation>
     </message>
 </context>
+<context>
+    <name>CBaseDialog</name>
+    <message>
+        <source>Histogram</source>
+        <translation>直方图</translation>
+    </message>
+</context>
+<context>
+    <name>CrossConfigWidget</name>
+    <message>
+        <source>Choose color</source>
+        <translation>选择颜色</translation>
+    </message>
+</context>
+<context>
+    <name>CrossConfigWidgetClass</name>
+    <message>
+        <source>CrossConfigWidget</source>
+        <translation>十字线设置</translation>
+    </message>
+    <message>
+        <source>WndCoordinate</source>
+        <translation>窗口坐标</translation>
+    </message>
+    <message>
+        <source>ImageCoordinate</source>
+        <translation>图像坐标</translation>
+    </message>
+    <message>
+        <source>PosX</source>
+        <translation>X坐标</translation>
+    </message>
+    <message>
+        <source>PosY</source>
+        <translation>Y坐标</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <translation>居中</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>线宽</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>颜色</translation>
+    </message>
+</context>
+<context>
+    <name>GreyHistogramWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>红色</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>绿色</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>蓝色</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>MinGrey</source>
+        <translation>最小灰度</translation>
+    </message>
+    <message>
+        <source>MaxGrey</source>
+        <translation>最大灰度</translation>
+    </message>
+    <message>
+        <source>AverageGrey</source>
+        <translation>平均灰度</translation>
+    </message>
+    <message>
+        <source>Std.Deviation</source>
+        <translation>标准差</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>视图</translation>
+    </message>
+    <message>
+        <source>Line Peofile</source>
+        <translation>行剖面</translation>
+    </message>
+    <message>
+        <source>Column Profile</source>
+        <translation>列剖面</translation>
+    </message>
+    <message>
+        <source>ROI Shape</source>
+        <translation>ROI形状</translation>
+    </message>
+    <message>
+        <source>Measure Position</source>
+        <translation>测量位置</translation>
+    </message>
+    <message>
+        <source>CenterX</source>
+        <translation>中心X</translation>
+    </message>
+    <message>
+        <source>CenterY</source>
+        <translation>中心Y</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>宽度</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>高度</translation>
+    </message>
+    <message>
+        <source>PosX</source>
+        <translation>X坐标</translation>
+    </message>
+    <message>
+        <source>PosY</source>
+        <translation>Y坐标</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Grey</source>
+        <translation>灰度</translation>
+    </message>
+</context>
+<context>
+    <name>GridConfigWidgetClass</name>
+    <message>
+        <source>GridConfigWidget</source>
+        <translation>网格设置</translation>
+    </message>
+    <message>
+        <source>LineWidth</source>
+        <translation>线宽</translation>
+    </message>
+    <message>
+        <source>LineSpace</source>
+        <translation>线间距</translation>
+    </message>
+    <message>
+        <source>LineColor</source>
+        <translation>线条颜色</translation>
+    </message>
+</context>
+<context>
+    <name>HistogramPlot</name>
+    <message>
+        <source>X-axis</source>
+        <translation>X轴</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>行</translation>
+    </message>
+    <message>
+        <source>Column</source>
+        <translation>列</translation>
+    </message>
+</context>
+<context>
+    <name>HistogramSubFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation>框架</translation>
+    </message>
+</context>
+<context>
+    <name>Image2DWnd</name>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>Start Grab</source>
+        <translation>开始采集</translation>
+    </message>
+    <message>
+        <source>Stop Grab</source>
+        <translation>停止采集</translation>
+    </message>
+    <message>
+        <source>Single Save</source>
+        <translation>单帧保存</translation>
+    </message>
+    <message>
+        <source>Multiframe Save</source>
+        <translation>多帧保存</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>录像</translation>
+    </message>
+    <message>
+        <source>Histogram</source>
+        <translation>直方图</translation>
+    </message>
+    <message>
+        <source>Show Cross</source>
+        <translation>显示十字线</translation>
+    </message>
+    <message>
+        <source>Show Grid</source>
+        <translation>显示网格</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>测量</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>缩小</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>还原</translation>
+    </message>
+</context>
+<context>
+    <name>ImageMultiSaveInfoWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation>张图片</translation>
+    </message>
+    <message>
+        <source>Cache usage rate</source>
+        <translation>缓存使用率</translation>
+    </message>
+    <message>
+        <source>Processed</source>
+        <translation>已处理帧数</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>已丢弃帧数</translation>
+    </message>
+</context>
+<context>
+    <name>ImageWnd</name>
+    <message>
+        <source>Frame</source>
+        <translation>框架</translation>
+    </message>
+    <message>
+        <source>No Camera</source>
+        <translation>无相机</translation>
+    </message>
+    <message>
+        <source>Histogram</source>
+        <translation>直方图</translation>
+    </message>
+    <message>
+        <source>Measure Length</source>
+        <translation>长度测量</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>查看</translation>
+    </message>
+    <message>
+        <source>Dir is not exist</source>
+        <translation>目录不存在</translation>
+    </message>
+    <message>
+        <source>Select a folder</source>
+        <translation>选择文件夹</translation>
+    </message>
+    <message>
+        <source>Create dir failed!</source>
+        <translation>创建目录失败！</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <source>Bitmap (*.bmp);;Jpg (*.jpg);;Png (*.png);;TIFF (*.tif);;RAW (*.raw)</source>
+        <translation>位图 (*.bmp);;Jpg (*.jpg);;Png (*.png);;TIFF (*.tif);;RAW (*.raw)</translation>
+    </message>
+    <message>
+        <source>Recording failure, current frame rate is zero.</source>
+        <translation>录像失败，当前帧率为零。</translation>
+    </message>
+    <message>
+        <source>Picture saved.</source>
+        <translation>图片已保存。</translation>
+    </message>
+    <message>
+        <source>Picture saving failure!</source>
+        <translation>图片保存失败！</translation>
+    </message>
+</context>
+<context>
+    <name>MeasureLengthDialog</name>
+    <message>
+        <source>Measure Length</source>
+        <translation>长度测量</translation>
+    </message>
+</context>
+<context>
+    <name>MeasureLengthWidgetClass</name>
+    <message>
+        <source>MeasureLengthWidget</source>
+        <translation>长度测量</translation>
+    </message>
+    <message>
+        <source>One Pixel Length:</source>
+        <translation>单像素长度：</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Pixel Start Point:</source>
+        <translation>像素起点：</translation>
+    </message>
+    <message>
+        <source>Pixel Stop Point:</source>
+        <translation>像素终点：</translation>
+    </message>
+    <message>
+        <source>Horizontal Length:</source>
+        <translation>水平长度：</translation>
+    </message>
+    <message>
+        <source>Vertical Length:</source>
+        <translation>垂直长度：</translation>
+    </message>
+    <message>
+        <source>Cartesian Length:</source>
+        <translation>直线长度：</translation>
+    </message>
+</context>
+<context>
+    <name>ProfilePlot</name>
+    <message>
+        <source>Left</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>右</translation>
+    </message>
+</context>
 </TS>

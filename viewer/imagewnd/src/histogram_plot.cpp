@@ -1,6 +1,7 @@
 // The plot on Qwt: canvas, grid, graphs and markers, ranges, shape modes, zoom steps and the tip.
 #include "histogram_plot.h"
 
+#include <QCoreApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -227,8 +228,10 @@ void HistogramPlot::updateTipWidget(const QPointF& position)
         tip_->hide();
         return;
     }
-    static const char* const captions[] = { "X-axis", "Line", "Column" };
-    tip_->labelPosition->setText(QString("%1: %2").arg(tr(captions[std::clamp(viewIndex, 0, 2)])).arg(n));
+    static const char* const captions[] = { QT_TRANSLATE_NOOP("HistogramPlot", "X-axis"),
+        QT_TRANSLATE_NOOP("HistogramPlot", "Line"), QT_TRANSLATE_NOOP("HistogramPlot", "Column") };
+    const QString caption = QCoreApplication::translate("HistogramPlot", captions[std::clamp(viewIndex, 0, 2)]);
+    tip_->labelPosition->setText(QString("%1: %2").arg(caption).arg(n));
     tip_->labelPosition->show();
     int lines = 1;
     auto line = [&](QLabel* label, const char* name, int graph) {

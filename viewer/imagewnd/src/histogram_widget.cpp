@@ -3,40 +3,20 @@
 
 #include "histogram_plot.h"
 #include "measure_length.h"
+#include "ui_histogram_sub_frame.h"
+#include "ui_histogram_widget.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QTableWidget>
 #include <algorithm>
 
 namespace imagewnd {
 
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, QLayout* layout)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(name);
-    layout->addWidget(b);
-    return b;
-}
-
-QSpinBox* spinBox(QWidget* parent, const char* name, QGridLayout* grid, int row, int column, const QString& label)
-{
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(name);
-    box->setRange(0, 200000);
-    grid->addWidget(new QLabel(label, parent), row, column);
-    grid->addWidget(box, row, column + 1);
-    return box;
-}
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(GreyHistogramWidget)
+};
 
 double largest(const GreyLists& lists)
 {
@@ -47,113 +27,76 @@ double largest(const GreyLists& lists)
 
 GreyHistogramWidget::GreyHistogramWidget(QWidget* parent)
     : QWidget(parent)
+    , ui(std::make_unique<Ui::GreyHistogramWidget>())
 {
-    setObjectName("GreyHistogramWidget");
-    resize(560, 520);
-    auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    comboBoxSelectView = new QComboBox(this);
-    comboBoxSelectView->setObjectName("comboBoxSelectView");
-    top->addWidget(comboBoxSelectView);
-    btnGlobalROI = button(this, "btnGlobalROI", top);
-    btnLocalROI = button(this, "btnLocalROI", top);
-    top->addStretch();
-    for (QCheckBox** box : { &checkBoxRed, &checkBoxGreen, &checkBoxBlue }) {
-        *box = new QCheckBox(this);
-        top->addWidget(*box);
-    }
-    checkBoxRed->setObjectName("checkBoxRed");
-    checkBoxGreen->setObjectName("checkBoxGreen");
-    checkBoxBlue->setObjectName("checkBoxBlue");
-    btnZoomIn = button(this, "btnZoomIn", top);
-    btnZoomOut = button(this, "btnZoomOut", top);
-    btnRestore = button(this, "btnRestore", top);
-    layout->addLayout(top);
-
-    auto* editors = new QGridLayout;
-    spinBoxCenterX = spinBox(this, "spinBoxCenterX", editors, 0, 0, "X");
-    spinBoxCenterY = spinBox(this, "spinBoxCenterY", editors, 0, 2, "Y");
-    spinBoxWidth = spinBox(this, "spinBoxWidth", editors, 0, 4, "W");
-    spinBoxHeight = spinBox(this, "spinBoxHeight", editors, 0, 6, "H");
-    spinBoxPosX = spinBox(this, "spinBoxPosX", editors, 1, 0, "X");
-    spinBoxPosY = spinBox(this, "spinBoxPosY", editors, 1, 2, "Y");
-    layout->addLayout(editors);
-
-    histogramPlot = new HistogramPlot(this);
-    histogramPlot->setMinimumHeight(260);
-    plotArea_ = new QVBoxLayout;
-    plotArea_->setObjectName("verticalLayout_3");
-    plotArea_->addWidget(histogramPlot);
-    layout->addLayout(plotArea_, 1);
-    tableWidget = new QTableWidget(0, 5, this);
-    tableWidget->setObjectName("tableWidget");
-    tableWidget->setMaximumHeight(130);
-    tableWidget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    tableWidget->verticalHeader()->hide();
-    tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tableWidget->setSelectionMode(QAbstractItemView::NoSelection);
-    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tableWidget->horizontalHeader()->setStyleSheet(
+    ui->setupUi(this);
+    signalSlotsInit();
+    QTableWidget* table = ui->greyValue_tableWidget;
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->verticalHeader()->hide();
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->horizontalHeader()->setStyleSheet(
         "QHeaderView::section{background: #D8D8D8;border: 1px solid rgba(197,197,197,1);height: 30px;}");
-    tableWidget->setAlternatingRowColors(true);
-    layout->addWidget(tableWidget);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    btnConfirm = button(this, "btnConfirm", bottom);
-    btnCancel = button(this, "btnCancel", bottom);
-    layout->addLayout(bottom);
-    retranslate();
+    table->setAlternatingRowColors(true);
+    table->resizeColumnsToContents();
+    table->resizeRowsToContents();
 
-    connect(btnZoomIn, &QPushButton::clicked, histogramPlot, &HistogramPlot::zoomIn);
-    connect(btnZoomOut, &QPushButton::clicked, histogramPlot, &HistogramPlot::zoomOut);
-    connect(btnRestore, &QPushButton::clicked, histogramPlot, &HistogramPlot::restore);
-    QCheckBox* boxes[] = { checkBoxRed, checkBoxGreen, checkBoxBlue };
+    calculateThread.start();
+    calculateThread.resume();
+    for (QCheckBox* b : { ui->checkBoxRed, ui->checkBoxGreen, ui->checkBoxBlue })
+        b->setChecked(true);
+    setGreyMode(true);
+    selectViewChanged(0);
+    for (QSpinBox* b : { ui->spinBoxWidth, ui->spinBoxHeight, ui->spinBoxCenterX, ui->spinBoxCenterY })
+        b->setEnabled(false);
+    for (QSpinBox* b : { ui->spinBoxCenterX, ui->spinBoxCenterY, ui->spinBoxWidth, ui->spinBoxHeight })
+        connect(b, &QSpinBox::editingFinished, this, &GreyHistogramWidget::applyRoi);
+    connect(ui->spinBoxPosX, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        calculateThread.columnIndex = quint32(v);
+        emit PosChanged(quint32(ui->spinBoxPosX->value()), quint32(ui->spinBoxPosY->value()));
+    });
+    connect(ui->spinBoxPosY, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        calculateThread.lineIndex = quint32(v);
+        emit PosChanged(quint32(ui->spinBoxPosX->value()), quint32(ui->spinBoxPosY->value()));
+    });
+}
+
+void GreyHistogramWidget::signalSlotsInit()
+{
+    HistogramPlot* plot = ui->histogramPlot;
+    connect(ui->btnZoomIn, &QPushButton::clicked, plot, &HistogramPlot::zoomIn);
+    connect(ui->btnZoomOut, &QPushButton::clicked, plot, &HistogramPlot::zoomOut);
+    connect(ui->btnRestore, &QPushButton::clicked, plot, &HistogramPlot::restore);
+    QCheckBox* boxes[] = { ui->checkBoxRed, ui->checkBoxGreen, ui->checkBoxBlue };
     for (int i = 0; i < 3; ++i)
         connect(boxes[i], &QCheckBox::clicked, this, [this, i](bool checked) {
-            histogramPlot->setGraphHidden(i + 1, !checked);
-            if (i < tableWidget->rowCount())
-                tableWidget->setRowHidden(i, !checked);
+            ui->histogramPlot->setGraphHidden(i + 1, !checked);
+            if (i < ui->greyValue_tableWidget->rowCount())
+                ui->greyValue_tableWidget->setRowHidden(i, !checked);
         });
-    connect(btnGlobalROI, &QPushButton::clicked, this, [this] {
+    connect(ui->btnGlobalROI, &QPushButton::clicked, this, [this] {
         if (isGlobalROI)
             return;
         emit selectROIShape(true);
         isGlobalROI = true;
         setMeasureROI(imageWidth / 2, imageHeight / 2, imageWidth, imageHeight);
-        for (QSpinBox* b : { spinBoxWidth, spinBoxHeight, spinBoxCenterX, spinBoxCenterY })
+        for (QSpinBox* b : { ui->spinBoxWidth, ui->spinBoxHeight, ui->spinBoxCenterX, ui->spinBoxCenterY })
             b->setEnabled(false);
     });
-    connect(btnLocalROI, &QPushButton::clicked, this, [this] {
+    connect(ui->btnLocalROI, &QPushButton::clicked, this, [this] {
         if (!isGlobalROI)
             return;
         emit selectROIShape(false);
         isGlobalROI = false;
     });
-    connect(btnConfirm, &QPushButton::clicked, this, &GreyHistogramWidget::quitHistogramWidt);
-    connect(btnCancel, &QPushButton::clicked, this, &GreyHistogramWidget::quitHistogramWidt);
-    connect(comboBoxSelectView, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    connect(ui->btnConfirm, &QPushButton::clicked, this, &GreyHistogramWidget::quitHistogramWidt);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &GreyHistogramWidget::quitHistogramWidt);
+    connect(ui->comboBoxSelectView, qOverload<int>(&QComboBox::currentIndexChanged), this,
         &GreyHistogramWidget::selectViewChanged);
     connect(&calculateThread, &CalculateGreyThread::calculateFinish, this, &GreyHistogramWidget::showCalculateData,
         Qt::QueuedConnection);
-    for (QSpinBox* b : { spinBoxCenterX, spinBoxCenterY, spinBoxWidth, spinBoxHeight })
-        connect(b, &QSpinBox::editingFinished, this, &GreyHistogramWidget::applyRoi);
-    connect(spinBoxPosX, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
-        calculateThread.columnIndex = quint32(v);
-        emit PosChanged(quint32(spinBoxPosX->value()), quint32(spinBoxPosY->value()));
-    });
-    connect(spinBoxPosY, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
-        calculateThread.lineIndex = quint32(v);
-        emit PosChanged(quint32(spinBoxPosX->value()), quint32(spinBoxPosY->value()));
-    });
-
-    calculateThread.start();
-    calculateThread.resume();
-    for (QCheckBox* b : boxes)
-        b->setChecked(true);
-    setGreyMode(true);
-    selectViewChanged(0);
-    for (QSpinBox* b : { spinBoxWidth, spinBoxHeight, spinBoxCenterX, spinBoxCenterY })
-        b->setEnabled(false);
 }
 
 GreyHistogramWidget::~GreyHistogramWidget()
@@ -165,22 +108,7 @@ GreyHistogramWidget::~GreyHistogramWidget()
 
 void GreyHistogramWidget::retranslate()
 {
-    const int view = comboBoxSelectView->currentIndex();
-    const QSignalBlocker block(comboBoxSelectView);
-    comboBoxSelectView->clear();
-    comboBoxSelectView->addItems({ tr("Histogram"), tr("Line Profile"), tr("Column Profile") });
-    comboBoxSelectView->setCurrentIndex(std::max(view, 0));
-    checkBoxRed->setText(tr("Red"));
-    checkBoxGreen->setText(tr("Green"));
-    checkBoxBlue->setText(tr("Blue"));
-    btnZoomIn->setText(tr("Zoom In"));
-    btnZoomOut->setText(tr("Zoom Out"));
-    btnRestore->setText(tr("Restore"));
-    btnGlobalROI->setText(tr("Global"));
-    btnLocalROI->setText(tr("Local"));
-    btnConfirm->setText(tr("Confirm"));
-    btnCancel->setText(tr("Cancel"));
-    tableWidget->setHorizontalHeaderLabels({ tr("Channel"), tr("Min"), tr("Max"), tr("Mean"), tr("StdDev") });
+    ui->retranslateUi(this);
 }
 
 void GreyHistogramWidget::appendQImage(const QImage& frame)
@@ -192,36 +120,36 @@ void GreyHistogramWidget::setImageInfo(quint32 width, quint32 height)
 {
     imageWidth = width;
     imageHeight = height;
-    spinBoxPosX->setRange(0, int(std::max<quint32>(width, 1) - 1));
-    spinBoxPosY->setRange(0, int(std::max<quint32>(height, 1) - 1));
+    ui->spinBoxPosX->setRange(0, int(std::max<quint32>(width, 1) - 1));
+    ui->spinBoxPosY->setRange(0, int(std::max<quint32>(height, 1) - 1));
     if (isGlobalROI)
         setMeasureROI(width / 2, height / 2, width, height);
 }
 
 void GreyHistogramWidget::setMeasurePos(quint32 x, quint32 y)
 {
-    spinBoxPosX->setValue(int(x));
-    spinBoxPosY->setValue(int(y));
+    ui->spinBoxPosX->setValue(int(x));
+    ui->spinBoxPosY->setValue(int(y));
     calculateThread.columnIndex = x;
     calculateThread.lineIndex = y;
 }
 
 void GreyHistogramWidget::setMeasureROI(quint32 centerX, quint32 centerY, quint32 width, quint32 height)
 {
-    for (QSpinBox* b : { spinBoxCenterX, spinBoxCenterY, spinBoxWidth, spinBoxHeight })
+    for (QSpinBox* b : { ui->spinBoxCenterX, ui->spinBoxCenterY, ui->spinBoxWidth, ui->spinBoxHeight })
         b->setEnabled(true);
-    spinBoxWidth->setValue(int(width));
-    spinBoxHeight->setValue(int(height));
-    spinBoxCenterX->setValue(int(centerX));
-    spinBoxCenterY->setValue(int(centerY));
+    ui->spinBoxWidth->setValue(int(width));
+    ui->spinBoxHeight->setValue(int(height));
+    ui->spinBoxCenterX->setValue(int(centerX));
+    ui->spinBoxCenterY->setValue(int(centerY));
     applyRoi();
 }
 
 // The ROI from the centre and size editors, kept inside the frame.
 void GreyHistogramWidget::applyRoi()
 {
-    const quint32 w = quint32(spinBoxWidth->value()), h = quint32(spinBoxHeight->value());
-    const quint32 cx = quint32(spinBoxCenterX->value()), cy = quint32(spinBoxCenterY->value());
+    const quint32 w = quint32(ui->spinBoxWidth->value()), h = quint32(ui->spinBoxHeight->value());
+    const quint32 cx = quint32(ui->spinBoxCenterX->value()), cy = quint32(ui->spinBoxCenterY->value());
     const quint32 left = cx > w / 2 ? cx - w / 2 : 0;
     const quint32 top = cy > h / 2 ? cy - h / 2 : 0;
     calculateThread.setCalculateROIIndex(left, left + w, top, top + h);
@@ -232,73 +160,74 @@ void GreyHistogramWidget::applyRoi()
 void GreyHistogramWidget::selectViewChanged(int index)
 {
     calculateThread.calculateType = quint32(std::clamp(index, 0, 2));
-    histogramPlot->viewIndex = index;
+    ui->histogramPlot->viewIndex = index;
     if (index == 0) {
-        histogramPlot->setAxisXRange(0, 255, 50, true);
-        histogramPlot->setShapeMode(HistogramPlot::HistogramShape);
-        btnLocalROI->setEnabled(true);
-        emit ROIChanged(quint32(spinBoxCenterX->value()), quint32(spinBoxCenterY->value()),
-            quint32(spinBoxWidth->value()), quint32(spinBoxHeight->value()));
+        ui->histogramPlot->setAxisXRange(0, 255, 50, true);
+        ui->histogramPlot->setShapeMode(HistogramPlot::HistogramShape);
+        ui->btnLocalROI->setEnabled(true);
+        emit ROIChanged(quint32(ui->spinBoxCenterX->value()), quint32(ui->spinBoxCenterY->value()),
+            quint32(ui->spinBoxWidth->value()), quint32(ui->spinBoxHeight->value()));
     } else {
         const quint32 extent = index == 1 ? imageWidth : imageHeight;
         if (index == 1)
-            calculateThread.lineIndex = quint32(spinBoxPosY->value());
+            calculateThread.lineIndex = quint32(ui->spinBoxPosY->value());
         else
-            calculateThread.columnIndex = quint32(spinBoxPosX->value());
-        histogramPlot->setAxisYRange(0, 260, 50, true);
-        histogramPlot->setAxisXRange(0, float(extent), float(std::max<quint32>(extent / 6, 1)), true);
-        histogramPlot->setShapeMode(HistogramPlot::ProfileShape);
-        btnLocalROI->setEnabled(false);
-        emit PosChanged(quint32(spinBoxPosX->value()), quint32(spinBoxPosY->value()));
+            calculateThread.columnIndex = quint32(ui->spinBoxPosX->value());
+        ui->histogramPlot->setAxisYRange(0, 260, 50, true);
+        ui->histogramPlot->setAxisXRange(0, float(extent), float(std::max<quint32>(extent / 6, 1)), true);
+        ui->histogramPlot->setShapeMode(HistogramPlot::ProfileShape);
+        ui->btnLocalROI->setEnabled(false);
+        emit PosChanged(quint32(ui->spinBoxPosX->value()), quint32(ui->spinBoxPosY->value()));
     }
-    for (QSpinBox* b : { spinBoxCenterX, spinBoxCenterY, spinBoxWidth, spinBoxHeight })
-        b->setVisible(index == 0);
-    btnGlobalROI->setVisible(index == 0);
-    btnLocalROI->setVisible(index == 0);
-    spinBoxPosX->setVisible(index != 0);
-    spinBoxPosY->setVisible(index != 0);
+    for (QWidget* w : std::initializer_list<QWidget*> { ui->lbCenterX, ui->lbCenterY, ui->spinBoxCenterX,
+             ui->spinBoxCenterY, ui->lbWidth, ui->lbHeight, ui->spinBoxWidth, ui->spinBoxHeight, ui->lbROIShape,
+             ui->btnGlobalROI, ui->btnLocalROI })
+        w->setVisible(index == 0);
+    for (QWidget* w : std::initializer_list<QWidget*> { ui->lbPosX, ui->lbPosY, ui->spinBoxPosX, ui->spinBoxPosY })
+        w->setVisible(index != 0);
     emit viewChanged(index);
 }
 
 void GreyHistogramWidget::setGreyMode(bool grey)
 {
-    QCheckBox* boxes[] = { checkBoxRed, checkBoxGreen, checkBoxBlue };
-    histogramPlot->setGraphHidden(HistogramPlot::Grey, !grey);
+    QCheckBox* boxes[] = { ui->checkBoxRed, ui->checkBoxGreen, ui->checkBoxBlue };
+    ui->histogramPlot->setGraphHidden(HistogramPlot::Grey, !grey);
     for (int i = 0; i < 3; ++i) {
         boxes[i]->setHidden(grey);
-        histogramPlot->setGraphHidden(i + 1, grey || !boxes[i]->isChecked());
+        ui->histogramPlot->setGraphHidden(i + 1, grey || !boxes[i]->isChecked());
     }
 }
 
 void GreyHistogramWidget::showCalculateData(GreyLists red, GreyLists green, GreyLists blue, GreyLists calResult)
 {
-    const bool histogram = comboBoxSelectView->currentIndex() == 0;
+    const bool histogram = ui->comboBoxSelectView->currentIndex() == 0;
     const bool grey = green.isEmpty() && blue.isEmpty();
     double m = 0;
     if (grey) {
         if (red.size() > 1)
-            histogramPlot->setGraphData(HistogramPlot::Grey, red[0], red[1]);
+            ui->histogramPlot->setGraphData(HistogramPlot::Grey, red[0], red[1]);
         m = largest(red);
     } else {
         const GreyLists* lists[] = { &red, &green, &blue };
         for (int i = 0; i < 3; ++i) {
             if (lists[i]->size() > 1)
-                histogramPlot->setGraphData(i + 1, (*lists[i])[0], (*lists[i])[1]);
+                ui->histogramPlot->setGraphData(i + 1, (*lists[i])[0], (*lists[i])[1]);
             m = std::max(m, largest(*lists[i]));
         }
     }
     if (histogram)
-        histogramPlot->setAxisYRange(0, float(std::max(m, 1.0)), float(convertNumber(int(m / 6))), true);
+        ui->histogramPlot->setAxisYRange(0, float(std::max(m, 1.0)), float(convertNumber(int(m / 6))), true);
     setGreyMode(grey);
-    tableWidget->setRowCount(0);
-    const QStringList names
-        = calResult.size() == 1 ? QStringList { tr("Grey") } : QStringList { tr("Red"), tr("Green"), tr("Blue") };
+    ui->greyValue_tableWidget->setRowCount(0);
+    const QStringList names = calResult.size() == 1
+        ? QStringList { Text::tr("Grey") }
+        : QStringList { Text::tr("Red"), Text::tr("Green"), Text::tr("Blue") };
     for (int r = 0; r < calResult.size() && r < names.size(); ++r) {
-        tableWidget->insertRow(r);
+        ui->greyValue_tableWidget->insertRow(r);
         auto cell = [&](int column, const QString& text) {
             auto* item = new QTableWidgetItem(text);
             item->setTextAlignment(Qt::AlignCenter);
-            tableWidget->setItem(r, column, item);
+            ui->greyValue_tableWidget->setItem(r, column, item);
         };
         cell(0, names[r]);
         for (int c = 0; c < 4 && c < calResult[r].size(); ++c)
@@ -308,54 +237,35 @@ void GreyHistogramWidget::showCalculateData(GreyLists red, GreyLists green, Grey
 
 QWidget* GreyHistogramWidget::getCoustomPlotWidget()
 {
-    return histogramPlot;
+    return ui->histogramPlot;
 }
 
 void GreyHistogramWidget::setCustomPlotWidget(QWidget* w)
 {
     if (w)
-        plotArea_->addWidget(w);
+        ui->verticalLayout_3->addWidget(w);
 }
 
 HistogramSubFrame::HistogramSubFrame(QWidget* parent)
     : QFrame(parent)
+    , ui(std::make_unique<Ui::HistogramSubFrame>())
 {
-    setObjectName("HistogramSubFrame");
-    setWindowTitle("Frame");
-    resize(187, 161);
-    setFrameShape(QFrame::StyledPanel);
-    setFrameShadow(QFrame::Raised);
-    setStyleSheet("#HistogramSubFrame{background: white; border: 2px solid green;}");
-    auto* grid = new QGridLayout(this);
-    grid->setObjectName("gridLayout_2");
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
-    auto* top = new QWidget(this);
-    top->setObjectName("widget_2");
-    top->setMaximumHeight(24);
-    auto* topGrid = new QGridLayout(top);
-    topGrid->setSpacing(0);
-    topGrid->setContentsMargins(0, 0, 0, 0);
-    topGrid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0);
-    pushButton = new QPushButton(top);
-    pushButton->setObjectName("pushButton");
-    pushButton->setMaximumSize(24, 24);
-    pushButton->setStyleSheet("QPushButton{border:none; image: url(:/Resource/icons/enlarge/normal.png);}"
-                              "QPushButton:hover{image: url(:/Resource/icons/enlarge/hover.png);}"
-                              "QPushButton:click{image: url(:/Resource/icons/enlarge/clicked.png);}");
-    topGrid->addWidget(pushButton, 0, 1);
-    grid->addWidget(top, 0, 0);
-    content_ = new QVBoxLayout;
-    content_->setObjectName("verticalLayout");
-    content_->setSpacing(0);
-    grid->addLayout(content_, 1, 0);
-    connect(pushButton, &QPushButton::clicked, this, &HistogramSubFrame::enlargeButtonClicked, Qt::DirectConnection);
+    ui->setupUi(this);
+    connect(
+        ui->pushButton, &QPushButton::clicked, this, &HistogramSubFrame::enlargeButtonClicked, Qt::DirectConnection);
 }
+
+HistogramSubFrame::~HistogramSubFrame() = default;
 
 void HistogramSubFrame::setCenterWidget(QWidget* w)
 {
-    content_->addWidget(w);
+    ui->verticalLayout->addWidget(w);
     contentWidget = w;
+}
+
+void HistogramSubFrame::retranslate()
+{
+    ui->retranslateUi(this);
 }
 
 GreyHistogramDialog::GreyHistogramDialog(QWidget* parent)

@@ -6,17 +6,14 @@
 
 #include <QFrame>
 #include <QWidget>
+#include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QPushButton;
-class QSpinBox;
-class QTableWidget;
-class QVBoxLayout;
+namespace Ui {
+class GreyHistogramWidget;
+class HistogramSubFrame;
+} // namespace Ui
 
 namespace imagewnd {
-
-class HistogramPlot;
 
 class GreyHistogramWidget : public QWidget {
     Q_OBJECT
@@ -34,12 +31,7 @@ public:
     void setCustomPlotWidget(QWidget* w);
 
     CalculateGreyThread calculateThread;
-    HistogramPlot* histogramPlot;
-    QComboBox* comboBoxSelectView;
-    QCheckBox *checkBoxRed, *checkBoxGreen, *checkBoxBlue;
-    QPushButton *btnZoomIn, *btnZoomOut, *btnRestore, *btnGlobalROI, *btnLocalROI, *btnConfirm, *btnCancel;
-    QSpinBox *spinBoxCenterX, *spinBoxCenterY, *spinBoxWidth, *spinBoxHeight, *spinBoxPosX, *spinBoxPosY;
-    QTableWidget* tableWidget;
+    std::unique_ptr<Ui::GreyHistogramWidget> ui;
 
 signals:
     void selectROIShape(bool isGlobal);
@@ -55,8 +47,7 @@ public slots:
 
 private:
     void applyRoi();
-
-    QVBoxLayout* plotArea_ = nullptr;
+    void signalSlotsInit();
 
     quint32 imageWidth = 0, imageHeight = 0;
     bool isGlobalROI = true;
@@ -67,16 +58,15 @@ class HistogramSubFrame : public QFrame {
     Q_OBJECT
 public:
     explicit HistogramSubFrame(QWidget* parent = nullptr);
+    ~HistogramSubFrame() override;
     void setCenterWidget(QWidget* w);
+    void retranslate();
 
     QWidget* contentWidget = nullptr;
-    QPushButton* pushButton;
+    std::unique_ptr<Ui::HistogramSubFrame> ui;
 
 signals:
     void enlargeButtonClicked();
-
-private:
-    QVBoxLayout* content_;
 };
 
 class GreyHistogramDialog : public CBaseDialog {

@@ -2,12 +2,14 @@
 #include "image_wnd.h"
 
 #include "aoi_snap.h"
+#include "histogram_widget.h"
 #include "image_2d_wnd.h"
 #include "imageview/kwoimagewnd.h"
 #include "imagewnd/image_wnd_service.h"
 #include "measure_length.h"
 #include "overlay_config_widgets.h"
 #include "save_image_tool.h"
+#include "save_progress_panel.h"
 #include "ui_image_wnd.h"
 #include "visiondata/image.h"
 #include "visiondata/point.h"
@@ -60,7 +62,7 @@ ImageWnd::ImageWnd(ImageWndService& service, QWidget* parent)
     ui->lbImageWndTitle->installEventFilter(this);
     wndClear();
     ui->wdgTitle->hide();
-    ui->lbImageWndTitle->setText(tr("No Camera"));
+    ui->lbImageWndTitle->setText(ImageWndText::tr("No Camera"));
     SaveImageTool* saver = saveTool.get();
     connect(this, &ImageWnd::saveImageStart, saver, &SaveImageTool::saveAction);
     connect(saver, &SaveImageTool::saveInfoUpdate, this, &ImageWnd::multiSaveInfoUpdate);
@@ -329,6 +331,21 @@ void ImageWnd::retranslate()
 {
     if (wndMode == Image2DMode && image2DWnd)
         image2DWnd->retranslate();
+    if (histogramDialog) {
+        QString title = ImageWndText::tr("Histogram");
+        histogramDialog->setText(title);
+        histogramDialog->histogramWidget->retranslate();
+    }
+    if (histogramSubFrame)
+        histogramSubFrame->retranslate();
+    // A recording panel shows only its clock: nothing to translate.
+    if (multiSaveInfoWidget)
+        multiSaveInfoWidget->retranslate();
+    if (measureDialog) {
+        QString title = ImageWndText::tr("Measure Length");
+        measureDialog->setText(title);
+        measureDialog->measureWidget->retranslate();
+    }
 }
 
 LyxROI ImageWnd::rectROI(double x1, double y1, double x2, double y2) const

@@ -5,6 +5,7 @@
 #include "visiondata/roi.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QImage>
 #include <QMap>
@@ -28,6 +29,11 @@ class ImageMultiSaveInfoWidget;
 class SaveImageTool;
 class GreyHistogramDialog;
 class HistogramSubFrame;
+
+// The pane's texts are looked up under its class name, without the namespace.
+struct ImageWndText {
+    Q_DECLARE_TR_FUNCTIONS(ImageWnd)
+};
 
 class ImageWnd : public QFrame {
     Q_OBJECT

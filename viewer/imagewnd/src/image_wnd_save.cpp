@@ -70,6 +70,8 @@ void ImageWnd::histogramButtonClicked()
     }
     histogramDialog = new GreyHistogramDialog(this);
     histogramDialog->setAttribute(Qt::WA_DeleteOnClose);
+    QString title = ImageWndText::tr("Histogram");
+    histogramDialog->setText(title);
     GreyHistogramWidget* panel = histogramDialog->histogramWidget;
     panel->setImageInfo(quint32(std::max(frameWidth, 0)), quint32(std::max(frameHeight, 0)));
     connect(panel, &GreyHistogramWidget::quitHistogramWidt, this, &ImageWnd::histogramButtonCancelSelected);
@@ -80,7 +82,7 @@ void ImageWnd::histogramButtonClicked()
     connect(panel, &GreyHistogramWidget::viewChanged, this, &ImageWnd::profileViewChanged);
     setSelected(image2DWnd->btnGreyHistogram, true, "greyHistogram");
     isHistogramShown = true;
-    histogramDialog->resize(620, 640);
+    histogramDialog->resize(920, 580);
     histogramDialog->show();
 }
 
@@ -238,7 +240,7 @@ bool ImageWnd::histogramRoiChanged(long id)
 
 void ImageWnd::showBox(const QString& text)
 {
-    CMessageBox box(tr("Info"), text, CMessageBox::MessageLevel(0), this);
+    CMessageBox box(ImageWndText::tr("Info"), text, CMessageBox::MessageLevel(0), this);
     box.exec();
 }
 
@@ -249,7 +251,7 @@ void ImageWnd::showTip(bool ok, const QString& text, const QString& path)
     tip->setPixmap(pixmap);
     tip->setText(text);
     if (ok)
-        tip->setLinkInfo(tr("View"), path);
+        tip->setLinkInfo(ImageWndText::tr("View"), path);
     tip->show();
     QTimer::singleShot(1500, this, [tip] { emit tip->closeTip(); });
 }
@@ -261,20 +263,20 @@ bool ImageWnd::chooseFolder(int autoId, int pathId)
     if (service_.GetParamterInfo(autoId) == "1") {
         base = QString::fromUtf8(service_.GetParamterInfo(pathId).c_str());
         if (!QDir(base).exists()) {
-            showBox(tr("Dir is not exist"));
+            showBox(ImageWndText::tr("Dir is not exist"));
             return false;
         }
     } else {
-        base = askPath
-            ? askPath(true)
-            : QFileDialog::getExistingDirectory(nullptr, tr("Select a folder"), QString(), QFileDialog::ShowDirsOnly);
+        base = askPath ? askPath(true)
+                       : QFileDialog::getExistingDirectory(
+                           nullptr, ImageWndText::tr("Select a folder"), QString(), QFileDialog::ShowDirsOnly);
         if (base.isEmpty())
             return false;
     }
     // The id comes from the device: it names one folder under the base and nothing else.
     const QString folder = cameraFolder(base, ui->lbImageWndTitle->text());
     if (folder.isEmpty() || (!QDir(folder).exists() && !QDir().mkdir(folder))) {
-        showBox(tr("Create dir failed!"));
+        showBox(ImageWndText::tr("Create dir failed!"));
         return false;
     }
     savePath = folder;
@@ -306,15 +308,16 @@ void ImageWnd::singleSave()
     if (service_.GetParamterInfo(kImagePathAuto) == "1") {
         const QString folder = QString::fromUtf8(service_.GetParamterInfo(kImagePath).c_str());
         if (!QDir(folder).exists()) {
-            showBox(tr("Dir is not exist"));
+            showBox(ImageWndText::tr("Dir is not exist"));
             return;
         }
         savePath = folder;
         saver->setTarget(folder);
     } else {
-        const QString file = askPath ? askPath(false)
-                                     : QFileDialog::getSaveFileName(this, tr("Save File"), "image",
-                                         tr("Bitmap (*.bmp);;Jpg (*.jpg);;Png (*.png);;TIFF (*.tif);;RAW (*.raw)"));
+        const QString file = askPath
+            ? askPath(false)
+            : QFileDialog::getSaveFileName(this, ImageWndText::tr("Save File"), "image",
+                ImageWndText::tr("Bitmap (*.bmp);;Jpg (*.jpg);;Png (*.png);;TIFF (*.tif);;RAW (*.raw)"));
         if (file.isEmpty())
             return;
         saver->setTarget(file);
@@ -374,7 +377,7 @@ void ImageWnd::recordingClicked()
         return;
     }
     if (std::atof(service_.GetCameraInfo(cameraId.toUtf8().toStdString(), kCameraFrameRate).c_str()) <= 0) {
-        showBox(tr("Recording failure, current frame rate is zero."));
+        showBox(ImageWndText::tr("Recording failure, current frame rate is zero."));
         return;
     }
     if (!chooseFolder(kVideoPathAuto, kVideoPath))
@@ -434,7 +437,8 @@ void ImageWnd::onSaveFinish(bool status, QString path)
 {
     auto* saver = qobject_cast<SaveImageTool*>(sender());
     if (saver && saver != saveTool.get()) {
-        showTip(status, status ? tr("Picture saved.") : tr("Picture saving failure!"), path);
+        showTip(
+            status, status ? ImageWndText::tr("Picture saved.") : ImageWndText::tr("Picture saving failure!"), path);
         // The once-only saver has ended its thread; it goes with the next event round.
         QTimer::singleShot(0, this,
             [this, saver] { std::erase_if(onceSavers_, [saver](const auto& s) { return s.get() == saver; }); });
@@ -445,7 +449,7 @@ void ImageWnd::onSaveFinish(bool status, QString path)
         if (image2DWnd->btnStartGrab->isHidden())
             emit buttonClick(StopGrabButton);
     }
-    showTip(status, status ? tr("Picture saved.") : tr("Picture saving failure!"), path);
+    showTip(status, status ? ImageWndText::tr("Picture saved.") : ImageWndText::tr("Picture saving failure!"), path);
 }
 
 } // namespace imagewnd

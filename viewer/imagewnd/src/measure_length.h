@@ -5,11 +5,11 @@
 #include "visiondata/point.h"
 
 #include <QWidget>
+#include <memory>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+namespace Ui {
+class MeasureLengthWidgetClass;
+}
 
 namespace imagewnd {
 
@@ -23,20 +23,13 @@ class MeasureLengthWidget : public QWidget {
     Q_OBJECT
 public:
     explicit MeasureLengthWidget(QWidget* parent = nullptr);
+    ~MeasureLengthWidget() override;
     void setMeasurePos(const LyxPoint& start, const LyxPoint& stop);
     void retranslate();
 
-    QLineEdit* lineEdit;
-    QComboBox* comboBox;
-    QPushButton* pushButton;
-    QLabel* labelStartPoint;
-    QLabel* labelStopPoint;
-    QLabel* labelHLength;
-    QLabel* labelVLength;
-    QLabel* labelCLength;
+    std::unique_ptr<Ui::MeasureLengthWidgetClass> ui;
 
 private:
-    QLabel* names_[6];
     LyxPoint start_, stop_;
 };
 

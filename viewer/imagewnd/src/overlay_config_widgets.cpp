@@ -1,42 +1,21 @@
 // The cross and grid editors: their controls, silent setters, ranges by coordinate mode and colour choice.
 #include "overlay_config_widgets.h"
 
+#include "ui_cross_config_widget.h"
+#include "ui_grid_config_widget.h"
+
 #include <QColorDialog>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
+#include <QCoreApplication>
 #include <QSignalBlocker>
-#include <QSpinBox>
-#include <QVBoxLayout>
 
 namespace imagewnd {
 
 namespace {
 
-QSpinBox* spinBox(QWidget* parent, const char* name, int minimum, int maximum)
-{
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(name);
-    box->setRange(minimum, maximum);
-    box->setMinimumSize(80, 28);
-    return box;
-}
-
-QPushButton* colorButton(QWidget* parent)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName("btnColor");
-    b->setMinimumSize(80, 28);
-    return b;
-}
-
 // The colour dialog from the current colour; a chosen colour is shown and kept. False when cancelled.
-bool chooseColor(QWidget* parent, QPushButton* button, QColor& color)
+bool chooseColor(QWidget* parent, const QString& title, QPushButton* button, QColor& color)
 {
-    const QColor c
-        = QColorDialog::getColor(color, parent, QObject::tr("Choose color"), QColorDialog::DontUseNativeDialog);
+    const QColor c = QColorDialog::getColor(color, parent, title, QColorDialog::DontUseNativeDialog);
     if (!c.isValid())
         return false;
     color = c;
@@ -60,133 +39,105 @@ void showColor(QPushButton* button, const QColor& color)
 
 CrossConfigWidget::CrossConfigWidget(QWidget* parent)
     : QWidget(parent)
+    , ui(std::make_unique<Ui::CrossConfigWidgetClass>())
 {
-    setObjectName("CrossConfigWidgetClass");
-    resize(273, 156);
-    auto* rows = new QVBoxLayout(this);
-    auto* modes = new QHBoxLayout;
-    radioWndCoordinate = new QRadioButton(tr("WndCoordinate"), this);
-    radioWndCoordinate->setObjectName("radioWndCoordinate");
-    radioImageCoordinate = new QRadioButton(tr("ImageCoordinate"), this);
-    radioImageCoordinate->setObjectName("radioImageCoordinate");
-    for (QRadioButton* r : { radioWndCoordinate, radioImageCoordinate }) {
-        r->setLayoutDirection(Qt::RightToLeft);
-        modes->addWidget(r);
-    }
-    rows->addLayout(modes);
-    auto* form = new QFormLayout;
-    spinBoxPosX = spinBox(this, "spinBoxPosX", 0, 99);
-    spinBoxPosY = spinBox(this, "spinBoxPosY", 0, 99);
-    spinBoxWidth = spinBox(this, "spinBoxWidth", 0, 30);
-    btnCenter = new QPushButton(tr("Center"), this);
-    btnCenter->setObjectName("btnCenter");
-    btnColor = colorButton(this);
-    form->addRow(tr("PosX"), spinBoxPosX);
-    form->addRow(tr("PosY"), spinBoxPosY);
-    form->addRow(QString(), btnCenter);
-    form->addRow(tr("Width"), spinBoxWidth);
-    form->addRow(tr("Color"), btnColor);
-    rows->addLayout(form);
-
-    connect(radioWndCoordinate, &QRadioButton::clicked, this, &CrossConfigWidget::onRadioButtonClicked);
-    connect(radioImageCoordinate, &QRadioButton::clicked, this, &CrossConfigWidget::onRadioButtonClicked);
-    for (QSpinBox* box : { spinBoxPosX, spinBoxPosY })
+    ui->setupUi(this);
+    connect(ui->radioWndCoordinate, &QRadioButton::clicked, this, &CrossConfigWidget::onRadioButtonClicked);
+    connect(ui->radioImageCoordinate, &QRadioButton::clicked, this, &CrossConfigWidget::onRadioButtonClicked);
+    for (QSpinBox* box : { ui->spinBoxPosX, ui->spinBoxPosY })
         connect(box, qOverload<int>(&QSpinBox::valueChanged), this,
-            [this] { emit posChanged(spinBoxPosX->value(), spinBoxPosY->value()); });
-    connect(spinBoxWidth, qOverload<int>(&QSpinBox::valueChanged), this, &CrossConfigWidget::withChanged);
-    connect(btnColor, &QPushButton::clicked, this, &CrossConfigWidget::onColorButtonClicked);
-    connect(btnCenter, &QPushButton::clicked, this, &CrossConfigWidget::onCenterButtonClicked);
+            [this] { emit posChanged(ui->spinBoxPosX->value(), ui->spinBoxPosY->value()); });
+    connect(ui->spinBoxWidth, qOverload<int>(&QSpinBox::valueChanged), this, &CrossConfigWidget::withChanged);
+    connect(ui->btnColor, &QPushButton::clicked, this, &CrossConfigWidget::onColorButtonClicked);
+    connect(ui->btnCenter, &QPushButton::clicked, this, &CrossConfigWidget::onCenterButtonClicked);
 }
+
+CrossConfigWidget::~CrossConfigWidget() = default;
 
 void CrossConfigWidget::setCoordinateMode(int mode)
 {
-    (mode != 0 ? radioImageCoordinate : radioWndCoordinate)->click();
+    (mode != 0 ? ui->radioImageCoordinate : ui->radioWndCoordinate)->click();
 }
 
 void CrossConfigWidget::setPosXAttr(int maximum, int value)
 {
-    const QSignalBlocker block(spinBoxPosX);
-    spinBoxPosX->setRange(0, maximum);
-    spinBoxPosX->setValue(value);
+    const QSignalBlocker block(ui->spinBoxPosX);
+    ui->spinBoxPosX->setRange(0, maximum);
+    ui->spinBoxPosX->setValue(value);
 }
 
 void CrossConfigWidget::setPosYAttr(int maximum, int value)
 {
-    const QSignalBlocker block(spinBoxPosY);
-    spinBoxPosY->setRange(0, maximum);
-    spinBoxPosY->setValue(value);
+    const QSignalBlocker block(ui->spinBoxPosY);
+    ui->spinBoxPosY->setRange(0, maximum);
+    ui->spinBoxPosY->setValue(value);
 }
 
 void CrossConfigWidget::setLineWidth(int width)
 {
-    setSilently(spinBoxWidth, width);
+    setSilently(ui->spinBoxWidth, width);
 }
 
 void CrossConfigWidget::setColor(const QColor& color)
 {
-    showColor(btnColor, color);
+    showColor(ui->btnColor, color);
     color_ = color;
 }
 
 void CrossConfigWidget::onRadioButtonClicked()
 {
-    const bool window = sender() == radioWndCoordinate;
+    const bool window = sender() == ui->radioWndCoordinate;
     const QSize size = window ? wndSize : imageSize;
-    spinBoxPosX->setRange(0, std::max(size.width(), 0));
-    spinBoxPosX->setToolTip(QString("0-%1").arg(size.width()));
-    spinBoxPosY->setRange(0, std::max(size.height(), 0));
-    spinBoxPosY->setToolTip(QString("0-%1").arg(size.height()));
+    ui->spinBoxPosX->setRange(0, std::max(size.width(), 0));
+    ui->spinBoxPosX->setToolTip(QString("0-%1").arg(size.width()));
+    ui->spinBoxPosY->setRange(0, std::max(size.height(), 0));
+    ui->spinBoxPosY->setToolTip(QString("0-%1").arg(size.height()));
     emit coordinateModeChanged(window ? 0 : 1);
 }
 
 void CrossConfigWidget::onCenterButtonClicked()
 {
-    spinBoxPosX->setValue(spinBoxPosX->maximum() / 2);
-    spinBoxPosY->setValue(spinBoxPosY->maximum() / 2);
+    ui->spinBoxPosX->setValue(ui->spinBoxPosX->maximum() / 2);
+    ui->spinBoxPosY->setValue(ui->spinBoxPosY->maximum() / 2);
 }
 
 void CrossConfigWidget::onColorButtonClicked()
 {
-    if (chooseColor(this, btnColor, color_))
+    if (chooseColor(this, QCoreApplication::translate("CrossConfigWidget", "Choose color"), ui->btnColor, color_))
         emit colorChanged(color_);
 }
 
 GridConfigWidget::GridConfigWidget(QWidget* parent)
     : QWidget(parent)
+    , ui(std::make_unique<Ui::GridConfigWidgetClass>())
 {
-    setObjectName("GridConfigWidgetClass");
-    resize(169, 122);
-    auto* form = new QFormLayout(this);
-    spinBoxLineWidth = spinBox(this, "spinBoxLineWidth", 0, 99);
-    spinBoxLineSpace = spinBox(this, "spinBoxLineSpace", 10, 99);
-    btnColor = colorButton(this);
-    form->addRow(tr("LineWidth"), spinBoxLineWidth);
-    form->addRow(tr("LineSpace"), spinBoxLineSpace);
-    form->addRow(tr("LineColor"), btnColor);
-    connect(spinBoxLineWidth, qOverload<int>(&QSpinBox::valueChanged), this, &GridConfigWidget::lineWidthChanged);
-    connect(spinBoxLineSpace, qOverload<int>(&QSpinBox::valueChanged), this, &GridConfigWidget::lineSpaceChanged);
-    connect(btnColor, &QPushButton::clicked, this, &GridConfigWidget::onColorButtonClicked);
+    ui->setupUi(this);
+    connect(ui->spinBoxLineWidth, qOverload<int>(&QSpinBox::valueChanged), this, &GridConfigWidget::lineWidthChanged);
+    connect(ui->spinBoxLineSpace, qOverload<int>(&QSpinBox::valueChanged), this, &GridConfigWidget::lineSpaceChanged);
+    connect(ui->btnColor, &QPushButton::clicked, this, &GridConfigWidget::onColorButtonClicked);
 }
+
+GridConfigWidget::~GridConfigWidget() = default;
 
 void GridConfigWidget::setLineWidth(int width)
 {
-    setSilently(spinBoxLineWidth, width);
+    setSilently(ui->spinBoxLineWidth, width);
 }
 
 void GridConfigWidget::setLineSpace(int space)
 {
-    setSilently(spinBoxLineSpace, space);
+    setSilently(ui->spinBoxLineSpace, space);
 }
 
 void GridConfigWidget::setColor(const QColor& color)
 {
-    showColor(btnColor, color);
+    showColor(ui->btnColor, color);
     color_ = color;
 }
 
 void GridConfigWidget::onColorButtonClicked()
 {
-    if (chooseColor(this, btnColor, color_))
+    if (chooseColor(this, "Choose color", ui->btnColor, color_))
         emit colorChanged(color_);
 }
 

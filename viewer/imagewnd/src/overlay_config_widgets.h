@@ -4,10 +4,13 @@
 #include <QColor>
 #include <QSize>
 #include <QWidget>
+#include <memory>
 
 class QPushButton;
-class QRadioButton;
-class QSpinBox;
+namespace Ui {
+class CrossConfigWidgetClass;
+class GridConfigWidgetClass;
+} // namespace Ui
 
 namespace imagewnd {
 
@@ -18,6 +21,7 @@ class CrossConfigWidget : public QWidget {
     Q_OBJECT
 public:
     explicit CrossConfigWidget(QWidget* parent = nullptr);
+    ~CrossConfigWidget() override;
     // Setters block the controls' signals: only the user's changes are reported.
     void setCoordinateMode(int mode);
     void setPosXAttr(int maximum, int value);
@@ -27,9 +31,7 @@ public:
 
     QSize wndSize { -1, -1 };
     QSize imageSize { -1, -1 };
-    QRadioButton *radioWndCoordinate, *radioImageCoordinate;
-    QSpinBox *spinBoxPosX, *spinBoxPosY, *spinBoxWidth;
-    QPushButton *btnCenter, *btnColor;
+    std::unique_ptr<Ui::CrossConfigWidgetClass> ui;
 
 signals:
     void coordinateModeChanged(int mode);
@@ -50,12 +52,12 @@ class GridConfigWidget : public QWidget {
     Q_OBJECT
 public:
     explicit GridConfigWidget(QWidget* parent = nullptr);
+    ~GridConfigWidget() override;
     void setLineWidth(int width);
     void setLineSpace(int space);
     void setColor(const QColor& color);
 
-    QSpinBox *spinBoxLineWidth, *spinBoxLineSpace;
-    QPushButton* btnColor;
+    std::unique_ptr<Ui::GridConfigWidgetClass> ui;
 
 signals:
     void lineWidthChanged(int width);

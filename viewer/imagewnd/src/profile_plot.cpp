@@ -1,6 +1,7 @@
 // The profile plot on Qwt: white axes on grey, area markers, zoom and pan within the axis limits.
 #include "profile_plot.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -58,10 +59,10 @@ private:
 
 // X(marker, label, alignment, red, green, blue)
 #define LYX_AREA_MARKERS(X)                                                                                            \
-    X(0, "Left", Qt::AlignLeft, 186, 186, 22)                                                                          \
-    X(1, "Right", Qt::AlignRight, 186, 186, 22)                                                                        \
-    X(2, "Left", Qt::AlignLeft, 148, 104, 47)                                                                          \
-    X(3, "Right", Qt::AlignRight, 148, 104, 47)
+    X(0, QT_TRANSLATE_NOOP("ProfilePlot", "Left"), Qt::AlignLeft, 186, 186, 22)                                        \
+    X(1, QT_TRANSLATE_NOOP("ProfilePlot", "Right"), Qt::AlignRight, 186, 186, 22)                                      \
+    X(2, QT_TRANSLATE_NOOP("ProfilePlot", "Left"), Qt::AlignLeft, 148, 104, 47)                                        \
+    X(3, QT_TRANSLATE_NOOP("ProfilePlot", "Right"), Qt::AlignRight, 148, 104, 47)
 
 } // namespace
 
@@ -166,7 +167,7 @@ void ProfilePlot::enableAreaMarker()
     areas_[i] = new QwtPlotMarker;                                                                                     \
     areas_[i]->setLineStyle(QwtPlotMarker::VLine);                                                                     \
     areas_[i]->setLinePen(QColor(r, g, b), 1.5, Qt::SolidLine);                                                        \
-    areas_[i]->setLabel(QwtText(tr(text)));                                                                            \
+    areas_[i]->setLabel(QwtText(QCoreApplication::translate("ProfilePlot", text)));                                    \
     areas_[i]->setLabelAlignment(align | Qt::AlignTop);                                                                \
     areas_[i]->setLabelOrientation(Qt::Horizontal);                                                                    \
     areas_[i]->attach(plot_);

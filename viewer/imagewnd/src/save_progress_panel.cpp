@@ -1,113 +1,63 @@
 // The save progress panel: its form, counters, recording clock and fold button.
 #include "save_progress_panel.h"
 
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
+#include "ui_save_progress_panel.h"
+
+#include <QCoreApplication>
 #include <QTime>
-#include <QVBoxLayout>
 
 namespace imagewnd {
 
 namespace {
 
-QLabel* addLabel(QWidget* parent, QLayout* layout, const char* name, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setFixedSize(200, 28);
-    layout->addWidget(label);
-    return label;
-}
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(ImageMultiSaveInfoWidget)
+};
 
 } // namespace
 
 ImageMultiSaveInfoWidget::ImageMultiSaveInfoWidget(QWidget* parent)
     : QWidget(parent)
+    , ui(std::make_unique<Ui::ImageMultiSaveInfoWidget>())
 {
-    setObjectName("ImageMultiSaveInfoWidget");
-    setWindowTitle(tr("Form"));
-    resize(200, 117);
-    setMinimumSize(200, 0);
-    setMaximumSize(200, 117);
+    ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet("QWidget{background: rgba(55,56,58,80%);border:none;}"
-                  "QLabel{color: white;padding-left: 10px;}"
-                  "QLabel#lbTotalCount{padding-left: 40px;}"
-                  "QFrame#line{color: grey;}"
-                  "QPushButton#btnFold{border:none;image: url(:/Resource/icons/multiTip/normal.png);}"
-                  "QPushButton#btnFold:hover{image: url(:/Resource/icons/multiTip/hover.png);}"
-                  "QPushButton#btnFold:pressed{image: url(:/Resource/icons/multiTip/clicked.png);}");
-    auto* grid = new QGridLayout(this);
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
-    auto* top = new QWidget(this);
-    top->setObjectName("wdgTop");
-    top->setFixedSize(200, 33);
-    auto* topGrid = new QGridLayout(top);
-    topGrid->setSpacing(0);
-    topGrid->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QHBoxLayout;
-    title->setSpacing(0);
-    lbTotalCount = new QLabel(QString::fromUtf8("0张图片"), top);
-    lbTotalCount->setObjectName("lbTotalCount");
-    btnFold = new QPushButton(top);
-    btnFold->setObjectName("btnFold");
-    btnFold->setFixedSize(28, 28);
-    title->addWidget(lbTotalCount);
-    title->addWidget(btnFold);
-    topGrid->addLayout(title, 0, 0);
-    auto* line = new QFrame(top);
-    line->setObjectName("line");
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    topGrid->addWidget(line, 1, 0);
-    wdgButtom = new QWidget(this);
-    wdgButtom->setObjectName("wdgButtom");
-    wdgButtom->setFixedWidth(200);
-    wdgButtom->setMaximumHeight(84);
-    auto* lines = new QVBoxLayout(wdgButtom);
-    lines->setSpacing(0);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lbBufferUsageRate = addLabel(wdgButtom, lines, "lbBufferUsageRate", QString::fromUtf8("缓存使用率 0%"));
-    lbDealCount = addLabel(wdgButtom, lines, "lbDealCount", QString::fromUtf8("已处理帧数 0"));
-    lbDiscardCount = addLabel(wdgButtom, lines, "lbDiscardCount", QString::fromUtf8("已丢弃帧数 0"));
-    grid->addWidget(top, 0, 0);
-    grid->addWidget(wdgButtom, 1, 0);
-    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 0);
-    connect(btnFold, &QPushButton::clicked, this, [this] { wdgButtom->setVisible(wdgButtom->isHidden()); });
+    connect(ui->btnFold, &QPushButton::clicked, this, [this] { ui->wdgButtom->setVisible(ui->wdgButtom->isHidden()); });
     connect(&clock, &QTimer::timeout, this, &ImageMultiSaveInfoWidget::onTimeout);
+}
+
+ImageMultiSaveInfoWidget::~ImageMultiSaveInfoWidget()
+{
+    clock.stop();
 }
 
 void ImageMultiSaveInfoWidget::setTotalCount(unsigned int total)
 {
     total_ = total;
-    lbTotalCount->setText(QString("%1 %2").arg(total).arg(tr("Images")));
+    ui->lbTotalCount->setText(QString("%1 %2").arg(total).arg(Text::tr("Images")));
 }
 
 void ImageMultiSaveInfoWidget::setCacheUsageRate(unsigned char rate)
 {
     usage_ = rate;
-    lbBufferUsageRate->setText(QString("%1 %2%").arg(tr("Cache usage rate")).arg(rate));
+    ui->lbBufferUsageRate->setText(QString("%1 %2%").arg(Text::tr("Cache usage rate")).arg(rate));
 }
 
 void ImageMultiSaveInfoWidget::setHasDealCount(unsigned int count)
 {
     processed_ = count;
-    lbDealCount->setText(QString("%1 %2").arg(tr("Processed")).arg(count));
+    ui->lbDealCount->setText(QString("%1 %2").arg(Text::tr("Processed")).arg(count));
 }
 
 void ImageMultiSaveInfoWidget::setDiscardCount(unsigned int count)
 {
     discarded_ = count;
-    lbDiscardCount->setText(QString("%1 %2").arg(tr("Discard")).arg(count));
+    ui->lbDiscardCount->setText(QString("%1 %2").arg(Text::tr("Discard")).arg(count));
 }
 
 void ImageMultiSaveInfoWidget::setVideoRecordMode()
 {
-    lbTotalCount->setText(secondsToTime(int(elapsed_)));
+    ui->lbTotalCount->setText(secondsToTime(int(elapsed_)));
     clock.setInterval(1000);
     clock.start();
 }
@@ -115,7 +65,7 @@ void ImageMultiSaveInfoWidget::setVideoRecordMode()
 void ImageMultiSaveInfoWidget::onTimeout()
 {
     ++elapsed_;
-    lbTotalCount->setText(secondsToTime(int(elapsed_)));
+    ui->lbTotalCount->setText(secondsToTime(int(elapsed_)));
 }
 
 QString ImageMultiSaveInfoWidget::secondsToTime(int seconds)
@@ -125,6 +75,7 @@ QString ImageMultiSaveInfoWidget::secondsToTime(int seconds)
 
 void ImageMultiSaveInfoWidget::retranslate()
 {
+    ui->retranslateUi(this);
     setTotalCount(total_);
     setCacheUsageRate(usage_);
     setHasDealCount(processed_);

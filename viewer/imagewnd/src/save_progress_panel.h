@@ -3,9 +3,11 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
-class QLabel;
-class QPushButton;
+namespace Ui {
+class ImageMultiSaveInfoWidget;
+}
 
 namespace imagewnd {
 
@@ -13,6 +15,7 @@ class ImageMultiSaveInfoWidget : public QWidget {
     Q_OBJECT
 public:
     explicit ImageMultiSaveInfoWidget(QWidget* parent = nullptr);
+    ~ImageMultiSaveInfoWidget() override;
     void setTotalCount(unsigned int total);
     void setCacheUsageRate(unsigned char rate);
     void setHasDealCount(unsigned int count);
@@ -21,12 +24,7 @@ public:
     void retranslate();
     static QString secondsToTime(int seconds);
 
-    QLabel* lbTotalCount;
-    QLabel* lbBufferUsageRate;
-    QLabel* lbDealCount;
-    QLabel* lbDiscardCount;
-    QPushButton* btnFold;
-    QWidget* wdgButtom;
+    std::unique_ptr<Ui::ImageMultiSaveInfoWidget> ui;
     QTimer clock;
 
 public slots:

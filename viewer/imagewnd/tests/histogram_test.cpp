@@ -2,6 +2,8 @@
 #include "histogram_plot.h"
 #include "histogram_widget.h"
 #include "save_progress_panel.h"
+#include "ui_histogram_widget.h"
+#include "ui_save_progress_panel.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -75,20 +77,40 @@ TEST(HistogramWidget, ResultsFillPlotAndTable)
     widget.setImageInfo(4, 2);
     imagewnd::GreyLists bins { QVector<double>(256), QVector<double>(256) };
     widget.showCalculateData(bins, {}, {}, { { 77, 77, 77, 0 } });
-    ASSERT_EQ(widget.tableWidget->rowCount(), 1);
-    EXPECT_EQ(widget.tableWidget->item(0, 0)->text(), "Grey");
-    EXPECT_EQ(widget.tableWidget->item(0, 3)->text(), "77");
-    EXPECT_TRUE(widget.checkBoxRed->isHidden());
+    ASSERT_EQ(widget.ui->greyValue_tableWidget->rowCount(), 1);
+    EXPECT_EQ(widget.ui->greyValue_tableWidget->item(0, 0)->text(), "Grey");
+    EXPECT_EQ(widget.ui->greyValue_tableWidget->item(0, 3)->text(), "77");
+    EXPECT_TRUE(widget.ui->checkBoxRed->isHidden());
 
     widget.showCalculateData(bins, bins, bins, { { 1, 2, 3, 0 }, { 4, 5, 6, 0 }, { 7, 8, 9, 0.5 } });
-    ASSERT_EQ(widget.tableWidget->rowCount(), 3);
-    EXPECT_EQ(widget.tableWidget->item(2, 0)->text(), "Blue");
-    EXPECT_EQ(widget.tableWidget->item(2, 4)->text(), "0.5");
-    EXPECT_FALSE(widget.checkBoxRed->isHidden());
+    ASSERT_EQ(widget.ui->greyValue_tableWidget->rowCount(), 3);
+    EXPECT_EQ(widget.ui->greyValue_tableWidget->item(2, 0)->text(), "Blue");
+    EXPECT_EQ(widget.ui->greyValue_tableWidget->item(2, 4)->text(), "0.5");
+    EXPECT_FALSE(widget.ui->checkBoxRed->isHidden());
 
     QSignalSpy quit(&widget, &imagewnd::GreyHistogramWidget::quitHistogramWidt);
-    widget.btnConfirm->click();
+    widget.ui->btnConfirm->click();
     EXPECT_EQ(quit.size(), 1);
+}
+
+// Each view shows only its own editors, labels included; the form's view names and ranges stand.
+TEST(HistogramWidget, ViewsShowTheirOwnEditors)
+{
+    imagewnd::GreyHistogramWidget widget;
+    widget.show();
+    const Ui::GreyHistogramWidget& ui = *widget.ui;
+    EXPECT_EQ(ui.comboBoxSelectView->itemText(1), "Line Peofile");
+    EXPECT_EQ(ui.spinBoxPosX->maximum(), 666666666);
+    const QWidget* roiEditors[]
+        = { ui.lbROIShape, ui.btnGlobalROI, ui.lbCenterX, ui.spinBoxCenterX, ui.lbHeight, ui.spinBoxHeight };
+    const QWidget* posEditors[] = { ui.lbPosX, ui.spinBoxPosX, ui.lbPosY, ui.spinBoxPosY };
+    for (int view : { 0, 1, 2, 0 }) {
+        ui.comboBoxSelectView->setCurrentIndex(view);
+        for (const QWidget* w : roiEditors)
+            EXPECT_EQ(w->isVisible(), view == 0) << w->objectName().toStdString() << " in view " << view;
+        for (const QWidget* w : posEditors)
+            EXPECT_EQ(w->isVisible(), view != 0) << w->objectName().toStdString() << " in view " << view;
+    }
 }
 
 TEST(HistogramWidget, FramesAreCalculatedOnItsThread)
@@ -98,34 +120,34 @@ TEST(HistogramWidget, FramesAreCalculatedOnItsThread)
     frame.fill(77);
     widget.setImageInfo(4, 2);
     widget.appendQImage(frame);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return widget.tableWidget->rowCount() == 1; }, 5000));
-    EXPECT_EQ(widget.tableWidget->item(0, 1)->text(), "77");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget.ui->greyValue_tableWidget->rowCount() == 1; }, 5000));
+    EXPECT_EQ(widget.ui->greyValue_tableWidget->item(0, 1)->text(), "77");
 }
 
 TEST(SaveProgressPanel, TextsFoldAndClock)
 {
     imagewnd::ImageMultiSaveInfoWidget panel;
-    EXPECT_EQ(panel.lbTotalCount->text(), QString::fromUtf8("0张图片"));
+    EXPECT_EQ(panel.ui->lbTotalCount->text(), QString::fromUtf8("0张图片"));
     panel.setTotalCount(12);
     panel.setCacheUsageRate(50);
     panel.setHasDealCount(11);
     panel.setDiscardCount(1);
-    EXPECT_EQ(panel.lbTotalCount->text(), "12 Images");
-    EXPECT_EQ(panel.lbBufferUsageRate->text(), "Cache usage rate 50%");
-    EXPECT_EQ(panel.lbDealCount->text(), "Processed 11");
-    EXPECT_EQ(panel.lbDiscardCount->text(), "Discard 1");
+    EXPECT_EQ(panel.ui->lbTotalCount->text(), "12 Images");
+    EXPECT_EQ(panel.ui->lbBufferUsageRate->text(), "Cache usage rate 50%");
+    EXPECT_EQ(panel.ui->lbDealCount->text(), "Processed 11");
+    EXPECT_EQ(panel.ui->lbDiscardCount->text(), "Discard 1");
     panel.show();
-    panel.btnFold->click();
-    EXPECT_TRUE(panel.wdgButtom->isHidden());
-    panel.btnFold->click();
-    EXPECT_FALSE(panel.wdgButtom->isHidden());
+    panel.ui->btnFold->click();
+    EXPECT_TRUE(panel.ui->wdgButtom->isHidden());
+    panel.ui->btnFold->click();
+    EXPECT_FALSE(panel.ui->wdgButtom->isHidden());
 
     panel.setVideoRecordMode();
-    EXPECT_EQ(panel.lbTotalCount->text(), "00:00:00");
+    EXPECT_EQ(panel.ui->lbTotalCount->text(), "00:00:00");
     panel.clock.stop(); // ticks are driven by the test
     for (int i = 0; i < 61; ++i)
         panel.onTimeout();
-    EXPECT_EQ(panel.lbTotalCount->text(), "00:01:01");
+    EXPECT_EQ(panel.ui->lbTotalCount->text(), "00:01:01");
     EXPECT_EQ(imagewnd::ImageMultiSaveInfoWidget::secondsToTime(86400), "00:00:00");
 }
 

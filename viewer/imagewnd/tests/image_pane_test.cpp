@@ -9,6 +9,11 @@
 #include "overlay_config_widgets.h"
 #include "save_progress_panel.h"
 #include "save_settings.h"
+#include "ui_grid_config_widget.h"
+#include "ui_histogram_sub_frame.h"
+#include "ui_histogram_widget.h"
+#include "ui_measure_length.h"
+#include "ui_save_progress_panel.h"
 #include "visiondata/image.h"
 
 #include <QComboBox>
@@ -53,17 +58,6 @@ TEST(AoiSnap, EditsAreClampedAlignedAndKeptAboveTheMinimum)
     EXPECT_DOUBLE_EQ(r.x1, 10.5);
     EXPECT_DOUBLE_EQ(r.y2, 40.5);
 }
-
-struct PaneFixture : WindowFixture {
-    ImageWnd* pane;
-    QImage frame { 1280, 1024, QImage::Format_Grayscale8 };
-    PaneFixture()
-    {
-        open("A");
-        pane = manager().pane(1);
-        frame.fill(5);
-    }
-};
 
 TEST(ImagePane, ResolutionIsReportedWhenTheFrameSizeChanges)
 {
@@ -214,16 +208,6 @@ namespace {
 
 using namespace imagewnd_test;
 
-// A raw series by frames into dir, named prefix_0, prefix_1, ..., taking every (interval + 1)th frame.
-void startRawSeries(PaneFixture& f, const QTemporaryDir& dir, const char* prefix, const char* interval)
-{
-    f.service.params = { { imagewnd::kImagePathAuto, "1" }, { imagewnd::kImagePath, dir.path().toStdString() },
-        { imagewnd::kImagePrefix, prefix }, { imagewnd::kImageNameRule, "2" }, { imagewnd::kImageFormat, "4" },
-        { 6, "0" }, { 7, interval } };
-    f.pane->showImage(f.frame, false);
-    f.pane->view()->btnMultiSave->click();
-}
-
 TEST(ImagePaneSaving, SeriesByFramesTakesEveryThirdFrameIntoTheCamerasFolder)
 {
     PaneFixture f;
@@ -235,7 +219,7 @@ TEST(ImagePaneSaving, SeriesByFramesTakesEveryThirdFrameIntoTheCamerasFolder)
         frame.fill(uint(i));
         f.pane->showImage(frame, false);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.pane->seriesPanel()->lbDealCount->text().endsWith(" 3"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.pane->seriesPanel()->ui->lbDealCount->text().endsWith(" 3"); }, 5000));
     f.pane->view()->btnMultiSave->click();
     EXPECT_EQ(f.pane->seriesPanel(), nullptr);
     const QString folder = dir.path() + "/A";
@@ -260,7 +244,7 @@ TEST(ImagePaneSaving, VisionImagesShownDuringASeriesAreWrittenWithTheirOwnRows)
             pixels[size_t(y * 12 + i)] = uchar(y * 100 + i);
     LyxImage image(pixels.data(), 12, 2, 3, 3, LYX_IMAGE_8U);
     f.pane->showImage(image);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.pane->seriesPanel()->lbDealCount->text().endsWith(" 1"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.pane->seriesPanel()->ui->lbDealCount->text().endsWith(" 1"); }, 5000));
     f.pane->view()->btnMultiSave->click();
     const QString folder = dir.path() + "/A";
     ASSERT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList { "V_0.raw" });
@@ -287,7 +271,7 @@ TEST(ImagePaneTools, HistogramDialogFollowsTheShownFrames)
     QImage frame(16, 8, QImage::Format_Grayscale8);
     frame.fill(77);
     f.pane->showImage(frame, false);
-    QTableWidget* table = f.pane->histogram()->histogramWidget->tableWidget;
+    QTableWidget* table = f.pane->histogram()->histogramWidget->ui->greyValue_tableWidget;
     ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 1; }, 5000));
     EXPECT_EQ(table->item(0, 3)->text(), "77");
     f.pane->view()->btnGreyHistogram->click();
@@ -307,7 +291,7 @@ TEST(ImagePaneTools, HistogramFollowsAShownVisionImage)
         std::memset(pixels.data() + y * 20, 55, 16);
     LyxImage image(pixels.data(), 20, 8, 16, 1, LYX_IMAGE_8U);
     f.pane->showImage(image);
-    QTableWidget* table = f.pane->histogram()->histogramWidget->tableWidget;
+    QTableWidget* table = f.pane->histogram()->histogramWidget->ui->greyValue_tableWidget;
     ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 1; }, 5000));
     EXPECT_EQ(table->item(0, 3)->text(), "55");
     f.pane->view()->btnGreyHistogram->click();
@@ -337,11 +321,11 @@ TEST(ImagePaneTools, ProfileClickMovesTheMarkerCrossAndLeavesOtherShapes)
 
     emit view->mouseClicked(30, 20);
     EXPECT_TRUE(view->getShapeIDS(KwoImageWnd::ImageLayerIndex).isEmpty()) << "the histogram view takes no clicks";
-    panel->comboBoxSelectView->setCurrentIndex(1);
+    panel->ui->comboBoxSelectView->setCurrentIndex(1);
     emit view->mouseClicked(30.7, 20.2);
     EXPECT_EQ(view->getShapeIDS(KwoImageWnd::ImageLayerIndex).size(), 2);
-    EXPECT_EQ(panel->spinBoxPosX->value(), 30);
-    EXPECT_EQ(panel->spinBoxPosY->value(), 20);
+    EXPECT_EQ(panel->ui->spinBoxPosX->value(), 30);
+    EXPECT_EQ(panel->ui->spinBoxPosY->value(), 20);
     EXPECT_EQ(panel->calculateThread.lineIndex, 20u);
     unsigned char r = 0, g = 0, b = 0;
     unsigned long width = 0;
@@ -350,7 +334,7 @@ TEST(ImagePaneTools, ProfileClickMovesTheMarkerCrossAndLeavesOtherShapes)
     EXPECT_EQ(view->getShapeIDS(KwoImageWnd::ActiveLayerIndex).size(), 1) << "the AOI rectangle stays";
 
     emit view->mouseClicked(1280, 5);
-    EXPECT_EQ(panel->spinBoxPosX->value(), 30) << "outside the frame";
+    EXPECT_EQ(panel->ui->spinBoxPosX->value(), 30) << "outside the frame";
 
     f.pane->view()->btnGreyHistogram->click();
     EXPECT_TRUE(view->getShapeIDS(KwoImageWnd::ImageLayerIndex).isEmpty());
@@ -376,11 +360,11 @@ TEST(ImagePaneTools, MeasuringLineIsDrawnReadBackAndRemoved)
 
     // A drag of the line is reported by the view; the read-out takes the line back from it.
     imagewnd::MeasureLengthWidget* readout = f.pane->measuring()->measureWidget;
-    readout->lineEdit->setText("2");
-    EXPECT_EQ(readout->labelCLength->text(), "565.685");
+    readout->ui->lineEdit->setText("2");
+    EXPECT_EQ(readout->ui->labelCLength->text(), "565.685");
     emit view->shapeMoved(lineId);
-    EXPECT_EQ(readout->labelHLength->text(), "800");
-    EXPECT_EQ(readout->labelCLength->text(), "1131.37");
+    EXPECT_EQ(readout->ui->labelHLength->text(), "800");
+    EXPECT_EQ(readout->ui->labelCLength->text(), "1131.37");
 
     f.pane->view()->btnMeasure->click();
     EXPECT_EQ(f.pane->measuring(), nullptr);
@@ -399,12 +383,12 @@ TEST(ImagePaneTools, HistogramStatisticsCoverTheDrawnRectangle)
     f.pane->view()->btnGreyHistogram->click();
     ASSERT_NE(f.pane->histogram(), nullptr);
     imagewnd::GreyHistogramWidget* panel = f.pane->histogram()->histogramWidget;
-    panel->btnLocalROI->click();
+    panel->ui->btnLocalROI->click();
     // While the rectangle is drawn, the plot waits in a small frame at the bottom right of the image.
     imagewnd::HistogramSubFrame* plotFrame = f.pane->plotFrame();
     ASSERT_NE(plotFrame, nullptr);
-    EXPECT_EQ(plotFrame->contentWidget, panel->histogramPlot);
-    EXPECT_EQ(panel->histogramPlot->window(), plotFrame->window());
+    EXPECT_EQ(plotFrame->contentWidget, panel->ui->histogramPlot);
+    EXPECT_EQ(panel->ui->histogramPlot->window(), plotFrame->window());
     EXPECT_FALSE(f.pane->histogram()->isVisible());
     const QWidget* area = f.pane->view()->wdg2DImageWnd;
     EXPECT_EQ(plotFrame->geometry().bottomRight() + QPoint(6, 6), QPoint(area->width(), area->height()));
@@ -423,10 +407,10 @@ TEST(ImagePaneTools, HistogramStatisticsCoverTheDrawnRectangle)
     EXPECT_DOUBLE_EQ(p1.y, 4);
     EXPECT_DOUBLE_EQ(p2.x, 63) << "corners are clamped to the last pixel, as for the AOI";
     EXPECT_DOUBLE_EQ(p2.y, 31);
-    EXPECT_EQ(panel->spinBoxWidth->value(), 55);
-    EXPECT_EQ(panel->spinBoxHeight->value(), 27);
+    EXPECT_EQ(panel->ui->spinBoxWidth->value(), 55);
+    EXPECT_EQ(panel->ui->spinBoxHeight->value(), 27);
 
-    QTableWidget* table = panel->tableWidget;
+    QTableWidget* table = panel->ui->greyValue_tableWidget;
     auto mean = [&] { return table->rowCount() == 1 ? table->item(0, 3)->text() : QString(); };
     // Frames keep coming while the statistics catch up with the new ROI.
     auto meanBecomes = [&](const QString& want) {
@@ -440,17 +424,17 @@ TEST(ImagePaneTools, HistogramStatisticsCoverTheDrawnRectangle)
     ASSERT_TRUE(meanBecomes("200")) << mean().toStdString();
     EXPECT_EQ(table->item(0, 1)->text(), "200") << "the minimum lies outside the rectangle";
 
-    plotFrame->pushButton->click();
+    plotFrame->ui->pushButton->click();
     EXPECT_EQ(f.pane->plotFrame(), nullptr);
-    EXPECT_EQ(panel->histogramPlot->parentWidget(), panel) << "the panel has its plot back";
+    EXPECT_EQ(panel->ui->histogramPlot->parentWidget(), panel->ui->widget) << "the panel has its plot back";
     EXPECT_TRUE(f.pane->histogram()->isVisible());
 
     // Back to the whole frame: the rectangle goes and the statistics cover every pixel again.
-    panel->btnGlobalROI->click();
+    panel->ui->btnGlobalROI->click();
     EXPECT_TRUE(view->getShapeIDS(KwoImageWnd::ActiveLayerIndex).isEmpty());
     ASSERT_TRUE(meanBecomes("155")) << mean().toStdString();
     // Closing while the plot is in its frame: the frame goes and the panel's plot keeps drawing until the end.
-    panel->btnLocalROI->click();
+    panel->ui->btnLocalROI->click();
     ASSERT_NE(f.pane->plotFrame(), nullptr);
     f.pane->view()->btnGreyHistogram->click();
     EXPECT_EQ(f.pane->plotFrame(), nullptr);
@@ -469,8 +453,8 @@ TEST(ImagePaneTools, GridEditorChangesReachTheView)
     f.pane->view()->btnGridConfig->click();
     auto* editor = f.pane->findChild<imagewnd::GridConfigWidget*>();
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->spinBoxLineSpace->value(), 24);
-    editor->spinBoxLineSpace->setValue(40);
+    EXPECT_EQ(editor->ui->spinBoxLineSpace->value(), 24);
+    editor->ui->spinBoxLineSpace->setValue(40);
     QString json;
     f.pane->view()->view()->getGridLineInfo(json);
     EXPECT_TRUE(json.contains("\"gap\":40")) << json.toStdString();

@@ -2,6 +2,7 @@
 #include "guitest/screenshot.h"
 #include "histogram_widget.h"
 #include "save_progress_panel.h"
+#include "ui_histogram_widget.h"
 
 #include <QTableWidget>
 #include <QTest>
@@ -13,7 +14,7 @@ TEST(ImageWndScreenshots, HistogramDialog)
 {
     ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
     imagewnd::GreyHistogramDialog dialog;
-    dialog.resize(620, 640);
+    dialog.resize(920, 580);
     dialog.move(100, 100);
     dialog.show();
     // A colour gradient, so every graph and table row has something to show.
@@ -23,7 +24,8 @@ TEST(ImageWndScreenshots, HistogramDialog)
             frame.setPixelColor(x, y, QColor(x, (x + y * 3) % 256, 255 - x / 2));
     dialog.histogramWidget->setImageInfo(256, 64);
     dialog.histogramWidget->appendQImage(frame);
-    ASSERT_TRUE(lyx::guitest::waitUntil([&] { return dialog.histogramWidget->tableWidget->rowCount() == 3; }, 5000));
+    ASSERT_TRUE(lyx::guitest::waitUntil(
+        [&] { return dialog.histogramWidget->ui->greyValue_tableWidget->rowCount() == 3; }, 5000));
     EXPECT_FALSE(lyx::guitest::saveScreenshot(dialog, "imagewnd_histogram_dialog").isEmpty());
 }
 

@@ -2,7 +2,11 @@
 #include "measure_length.h"
 #include "overlay_config_widgets.h"
 #include "overlay_settings.h"
+#include "ui_cross_config_widget.h"
+#include "ui_grid_config_widget.h"
+#include "ui_measure_length.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,21 +40,21 @@ TEST(MeasureLength, LengthsAndTexts)
 {
     imagewnd::MeasureLengthWidget widget;
     widget.setMeasurePos({ 0, 0 }, { 400, 400 });
-    EXPECT_EQ(widget.labelStartPoint->text(), "(0, 0)");
-    EXPECT_EQ(widget.labelStopPoint->text(), "(400, 400)");
-    EXPECT_EQ(widget.labelHLength->text(), "400");
-    EXPECT_EQ(widget.labelVLength->text(), "400");
-    EXPECT_EQ(widget.labelCLength->text(), "565.685");
+    EXPECT_EQ(widget.ui->labelStartPoint->text(), "(0, 0)");
+    EXPECT_EQ(widget.ui->labelStopPoint->text(), "(400, 400)");
+    EXPECT_EQ(widget.ui->labelHLength->text(), "400");
+    EXPECT_EQ(widget.ui->labelVLength->text(), "400");
+    EXPECT_EQ(widget.ui->labelCLength->text(), "565.685");
 
-    widget.lineEdit->setText("2.5");
+    widget.ui->lineEdit->setText("2.5");
     widget.setMeasurePos({ 13, 24 }, { 10.5, 20.25 });
-    EXPECT_EQ(widget.labelStopPoint->text(), "(10.5, 20.25)");
-    EXPECT_EQ(widget.labelHLength->text(), "6.25");
+    EXPECT_EQ(widget.ui->labelStopPoint->text(), "(10.5, 20.25)");
+    EXPECT_EQ(widget.ui->labelHLength->text(), "6.25");
     // The pixel length alone changes nothing until "Set".
-    widget.lineEdit->setText("x");
-    EXPECT_EQ(widget.labelHLength->text(), "6.25");
-    widget.pushButton->click();
-    EXPECT_EQ(widget.labelCLength->text(), "0");
+    widget.ui->lineEdit->setText("x");
+    EXPECT_EQ(widget.ui->labelHLength->text(), "6.25");
+    widget.ui->pushButton->click();
+    EXPECT_EQ(widget.ui->labelCLength->text(), "0");
 
     const imagewnd::MeasuredLengths big = imagewnd::measureLengths({ 0, 0 }, { 1234567, 0 }, 1);
     EXPECT_EQ(QString::number(big.horizontal, 'g', 6), "1.23457e+06");
@@ -70,21 +74,21 @@ TEST(OverlayEditors, SettersAreSilentUserChangesAreReported)
     cross.setLineWidth(40);
     cross.setColor(QColor(165, 42, 42));
     EXPECT_TRUE(pos.isEmpty());
-    EXPECT_EQ(cross.spinBoxWidth->value(), 30);
-    EXPECT_EQ(cross.btnColor->styleSheet(), "background-color: rgb(165,42,42);");
+    EXPECT_EQ(cross.ui->spinBoxWidth->value(), 30);
+    EXPECT_EQ(cross.ui->btnColor->styleSheet(), "background-color: rgb(165,42,42);");
 
     cross.wndSize = { 600, 400 };
     cross.imageSize = { 1280, 1024 };
     cross.setCoordinateMode(0); // the window's range clamps the position, which is reported
     ASSERT_EQ(mode.size(), 1);
     EXPECT_EQ(mode[0].at(0).toInt(), 0);
-    EXPECT_EQ(cross.spinBoxPosX->maximum(), 600);
-    EXPECT_EQ(cross.spinBoxPosX->toolTip(), "0-600");
+    EXPECT_EQ(cross.ui->spinBoxPosX->maximum(), 600);
+    EXPECT_EQ(cross.ui->spinBoxPosX->toolTip(), "0-600");
     ASSERT_FALSE(pos.isEmpty());
     EXPECT_EQ(pos.last().at(0).toInt(), 600);
     EXPECT_EQ(pos.last().at(1).toInt(), 400);
     pos.clear();
-    cross.btnCenter->click();
+    cross.ui->btnCenter->click();
     ASSERT_EQ(pos.size(), 2);
     EXPECT_EQ(pos[0].at(0).toInt(), 300);
     EXPECT_EQ(pos[1].at(1).toInt(), 200);
@@ -92,10 +96,45 @@ TEST(OverlayEditors, SettersAreSilentUserChangesAreReported)
     imagewnd::GridConfigWidget grid;
     QSignalSpy space(&grid, &imagewnd::GridConfigWidget::lineSpaceChanged);
     grid.setLineSpace(5);
-    EXPECT_EQ(grid.spinBoxLineSpace->value(), 10);
+    EXPECT_EQ(grid.ui->spinBoxLineSpace->value(), 10);
     EXPECT_TRUE(space.isEmpty());
-    grid.spinBoxLineSpace->setValue(24);
+    grid.ui->spinBoxLineSpace->setValue(24);
     ASSERT_EQ(space.size(), 1);
+}
+
+// The forms fix the editors' ranges and the measuring units; a setter's range never leaks into another box.
+TEST(OverlayEditors, FormsGiveRangesAndUnits)
+{
+    imagewnd::CrossConfigWidget cross;
+    imagewnd::GridConfigWidget grid;
+    struct Range {
+        QWidget* form;
+        const char* box;
+        int minimum, maximum;
+    } ranges[] = {
+        { &cross, "spinBoxPosX", 0, 99 },
+        { &cross, "spinBoxPosY", 0, 99 },
+        { &cross, "spinBoxWidth", 0, 30 },
+        { &grid, "spinBoxLineWidth", 0, 99 },
+        { &grid, "spinBoxLineSpace", 10, 99 },
+    };
+    for (const Range& r : ranges) {
+        auto* box = r.form->findChild<QSpinBox*>(r.box);
+        ASSERT_NE(box, nullptr) << r.box;
+        EXPECT_EQ(std::pair(box->minimum(), box->maximum()), std::pair(r.minimum, r.maximum)) << r.box;
+    }
+    EXPECT_FALSE(cross.ui->radioWndCoordinate->isChecked() || cross.ui->radioImageCoordinate->isChecked());
+    cross.ui->radioImageCoordinate->click();
+    cross.ui->radioWndCoordinate->click();
+    EXPECT_FALSE(cross.ui->radioImageCoordinate->isChecked()) << "the modes exclude each other";
+
+    imagewnd::MeasureLengthWidget measure;
+    QComboBox* units = measure.ui->comboBox;
+    ASSERT_EQ(units->count(), 3);
+    EXPECT_EQ(units->itemText(0), QString::fromUtf8("\u03bcm"));
+    EXPECT_EQ(units->itemText(2), "cm");
+    EXPECT_EQ(units->currentText(), "mm");
+    EXPECT_EQ(measure.ui->lineEdit->text(), "1");
 }
 
 } // namespace
