@@ -5,8 +5,10 @@
 #include "tool_page_widget_item.h"
 #include "ui_paramter_widget.h"
 
+#include <QCoreApplication>
 #include <QSpinBox>
 #include <QTextBrowser>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 using namespace paramwnd;
@@ -91,6 +93,22 @@ TEST_F(PageFixture, NoNodeMapLeavesTheTabsEmpty)
     EXPECT_EQ(page->ui->tabWidget->count(), 3);
     EXPECT_TRUE(page->m_rows.isEmpty());
     EXPECT_EQ(page->model(), nullptr);
+}
+
+TEST_F(PageFixture, ChineseTranslationCoversThePageTexts)
+{
+    open();
+    QTranslator zh;
+    ASSERT_TRUE(zh.load(QCoreApplication::applicationDirPath() + "/ZUBCameraViewer_zh.qm"));
+    QCoreApplication::installTranslator(&zh);
+    page->retranslate(1);
+    const Ui::ParamterWidget& ui = *page->ui;
+    EXPECT_EQ(ui.tabWidget->tabText(0), QString::fromUtf8("常用"));
+    EXPECT_EQ(ui.tabWidget->tabText(1), QString::fromUtf8("触发"));
+    EXPECT_EQ(ui.tabMainWidget->tabText(ui.tabMainWidget->indexOf(ui.tabAttribute)), QString::fromUtf8("全部属性"));
+    EXPECT_EQ(ui.tabMainWidget->tabText(ui.tabMainWidget->indexOf(ui.tabPannel)), QString::fromUtf8("常用属性"));
+    EXPECT_EQ(ui.cboboxLevel->itemText(0), QString::fromUtf8("初级"));
+    QCoreApplication::removeTranslator(&zh);
 }
 
 struct AlternativesFixture : PageFixture {
