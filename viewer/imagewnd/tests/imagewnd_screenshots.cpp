@@ -1,9 +1,12 @@
 // Review screenshots of the image window's histogram dialog and save progress panel on a real display.
 #include "guitest/screenshot.h"
 #include "histogram_widget.h"
+#include "measure_length.h"
+#include "overlay_config_widgets.h"
 #include "save_progress_panel.h"
 #include "ui_histogram_widget.h"
 
+#include <QHBoxLayout>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -40,6 +43,39 @@ TEST(ImageWndScreenshots, SaveProgressPanel)
     panel.move(100, 100);
     panel.show();
     EXPECT_FALSE(lyx::guitest::saveScreenshot(panel, "imagewnd_save_panel").isEmpty());
+}
+
+TEST(ImageWndScreenshots, MeasureLengthDialog)
+{
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    imagewnd::MeasureLengthDialog dialog;
+    dialog.measureWidget->setMeasurePos({ 0, 0 }, { 400, 400 });
+    dialog.move(100, 100);
+    dialog.show();
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(dialog, "imagewnd_measure_dialog").isEmpty());
+}
+
+TEST(ImageWndScreenshots, CrossAndGridEditors)
+{
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    QWidget host;
+    auto* layout = new QHBoxLayout(&host);
+    auto* cross = new imagewnd::CrossConfigWidget(&host);
+    cross->setPosXAttr(1280, 640);
+    cross->setPosYAttr(1024, 512);
+    cross->setLineWidth(2);
+    cross->setColor(QColor(165, 42, 42));
+    cross->imageSize = { 1280, 1024 };
+    cross->setCoordinateMode(1);
+    auto* grid = new imagewnd::GridConfigWidget(&host);
+    grid->setLineWidth(2);
+    grid->setLineSpace(24);
+    grid->setColor(QColor(20, 255, 255));
+    layout->addWidget(cross);
+    layout->addWidget(grid, 0, Qt::AlignTop);
+    host.move(100, 100);
+    host.show();
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(host, "imagewnd_overlay_editors").isEmpty());
 }
 
 } // namespace
