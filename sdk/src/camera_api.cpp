@@ -72,6 +72,20 @@ std::int64_t Logged(const char* handle, const char* operation, LogicCamera* came
     return code;
 }
 
+// Sizes of the objects a grab filled, 0 for an object not given.
+template <class Sized> std::int32_t WidthOf(const Sized* object)
+{
+    return object != nullptr ? object->Width() : 0;
+}
+template <class Sized> std::int32_t HeightOf(const Sized* object)
+{
+    return object != nullptr ? object->Height() : 0;
+}
+std::int32_t LengthOf(const Lyx3DIntArray* array)
+{
+    return array != nullptr ? array->Length() : 0;
+}
+
 // The same for the operations with a bool or grab-type result.
 template <class Result>
 Result LoggedValue(const char* handle, const char* operation, LogicCamera* camera, Result result)
@@ -312,18 +326,24 @@ std::int64_t Lyx3DCamera::SetGrabTimeout(std::int32_t timeout)
 }
 std::int64_t Lyx3DCamera::GrabData(LyxImage* image, Lyx3DIntArray* profile, LyxImage* gray)
 {
-    return Logged("Lyx3DCamera", "GrabData", m_impl,
-        ForwardCode(m_impl, [&](LogicCamera& c) { return c.Grab3DData(image, profile, gray); }));
+    const std::int64_t code = ForwardCode(m_impl, [&](LogicCamera& c) { return c.Grab3DData(image, profile, gray); });
+    return Logged("Lyx3DCamera", "GrabData", m_impl, code,
+        "[out]imgW: %d, imgH: %d, [out]profile len: %d, [out]grayW: %d, grayH: %d, ", WidthOf(image), HeightOf(image),
+        LengthOf(profile), WidthOf(gray), HeightOf(gray));
 }
 std::int64_t Lyx3DCamera::GrabContour(Lyx3DIntArray* profile, LyxImage* gray)
 {
-    return Logged("Lyx3DCamera", "GrabContour", m_impl,
-        ForwardCode(m_impl, [&](LogicCamera& c) { return c.Grab3DContour(profile, gray); }));
+    const std::int64_t code = ForwardCode(m_impl, [&](LogicCamera& c) { return c.Grab3DContour(profile, gray); });
+    return Logged("Lyx3DCamera", "GrabContour", m_impl, code, "[out]profile len: %d, [out]grayW: %d, grayH: %d, ",
+        LengthOf(profile), WidthOf(gray), HeightOf(gray));
 }
 std::int64_t Lyx3DCamera::GrabBatchData(LyxRangeImage* profiles, LyxImage* intensitys)
 {
-    return Logged("Lyx3DCamera", "GrabBatchData", m_impl,
-        ForwardCode(m_impl, [&](LogicCamera& c) { return c.Grab3DBatchData(profiles, intensitys); }));
+    const std::int64_t code
+        = ForwardCode(m_impl, [&](LogicCamera& c) { return c.Grab3DBatchData(profiles, intensitys); });
+    return Logged("Lyx3DCamera", "GrabBatchData", m_impl, code,
+        "[out]profilesW: %d, profilesH: %d, [out]intensitysW: %d, intensitysH: %d, ", WidthOf(profiles),
+        HeightOf(profiles), WidthOf(intensitys), HeightOf(intensitys));
 }
 std::int64_t Lyx3DCamera::SetBatchCount(std::int32_t count)
 {

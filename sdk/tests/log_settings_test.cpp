@@ -153,6 +153,36 @@ TEST_F(LogSettings, HandleOperationsHandTheirCallsToTheLibrarysLog)
     EXPECT_NE(lines[2].find("[NULL] API: LyxCamera::IsOpen, return: false ."), std::string::npos);
 }
 
+TEST_F(LogSettings, GrabRequestsLogTheSizesOfWhatTheyHold)
+{
+    WriteConfig("[global]\nInfoLevel = L_Error\n");
+    const std::vector<std::uint8_t> pixels(12 * 5, 0);
+    LYXSDK::LyxImage image(pixels.data(), 12, 5, 12, 1, LYXSDK::LyxImageType_8U);
+    LYXSDK::LyxImage gray(pixels.data(), 6, 2, 6, 1, LYXSDK::LyxImageType_8U);
+    const std::int32_t values[3] = { 1, 2, 3 };
+    LYXSDK::Lyx3DIntArray profile(values, 3);
+    LYXSDK::LyxRangeImage range;
+    range.SetSize(7, 4, LYXSDK::LyxImageType_16U);
+    LYXSDK::Lyx3DCamera none;
+    EXPECT_EQ(none.GrabData(&image, &profile, &gray), 100100001);
+    EXPECT_EQ(none.GrabContour(nullptr, &gray), 100100001);
+    EXPECT_EQ(none.GrabBatchData(&range, nullptr), 100100001);
+    LYXSDK::m_logSystem.flush();
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("[NULL] API: Lyx3DCamera::GrabData, [out]imgW: 12, imgH: 5, [out]profile len: 3, "
+                            "[out]grayW: 6, grayH: 2, return: 100100001 ."),
+        std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find("API: Lyx3DCamera::GrabContour, [out]profile len: 0, [out]grayW: 6, grayH: 2, return"),
+        std::string::npos)
+        << lines[1];
+    EXPECT_NE(lines[2].find("API: Lyx3DCamera::GrabBatchData, [out]profilesW: 7, profilesH: 4, [out]intensitysW: 0, "
+                            "intensitysH: 0, return"),
+        std::string::npos)
+        << lines[2];
+}
+
 TEST_F(LogSettings, TheWriterEndsWhenDestroyedWhileWaiting)
 {
     auto writer = std::make_unique<LYXSDK::LyxLogSystem>();
