@@ -26,36 +26,75 @@ struct Setup {
 
 // The goal for a full refresh of 64 cameras.
 constexpr double kGoalMs = 16.0;
+constexpr int kListWidth = 320;
 
+int rowWidgets(const DeviceListWidget& list)
+{
+    int n = 0;
+    DeviceTreeWidget* tree = list.tree();
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+        n += tree->itemWidget(*it, 0) != nullptr && tree->getItemUserData(*it).type == devicelist::kCameraKind;
+    return n;
+}
+
+// Argument 0: the list is hidden and only the fill is timed. Otherwise the list is shown with that height,
+// and the time runs until the filled list is laid out and painted: 720 is a typical side pane, 2400 shows
+// every row at once.
 void FullRefreshFirstFill(benchmark::State& state)
 {
     Setup s;
+    const int height = int(state.range(0));
     double filledMs = 0;
+    int widgets = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto list = std::make_unique<DeviceListWidget>(s.service, nullptr);
+        if (height > 0) {
+            list->resize(kListWidth, height);
+            list->show();
+            QCoreApplication::processEvents();
+        }
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         s.service.deviceList(0, s.cards, s.cams);
+        if (height > 0) {
+            QCoreApplication::processEvents();
+            list->repaint();
+        }
         filledMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
+        widgets = rowWidgets(*list);
         list.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
     state.counters["ratio_to_16ms_goal"] = filledMs / double(state.iterations()) / kGoalMs;
+    state.counters["row_widgets"] = widgets;
 }
-BENCHMARK(FullRefreshFirstFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullRefreshFirstFill)->ArgName("shown_height")->Arg(0)->Arg(720)->Arg(2400)->Unit(benchmark::kMillisecond);
 
+// The same arguments; a refresh that finds every row in place only refreshes the rows' widgets.
 void FullRefreshRepeat(benchmark::State& state)
 {
     Setup s;
+    const int height = int(state.range(0));
     DeviceListWidget list(s.service, nullptr);
+    if (height > 0) {
+        list.resize(kListWidth, height);
+        list.show();
+    }
     s.service.deviceList(0, s.cards, s.cams);
-    for (auto _ : state)
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
         s.service.deviceList(0, s.cards, s.cams);
+        if (height > 0) {
+            QCoreApplication::processEvents();
+            list.repaint();
+        }
+    }
+    state.counters["row_widgets"] = rowWidgets(list);
 }
-BENCHMARK(FullRefreshRepeat)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullRefreshRepeat)->ArgName("shown_height")->Arg(0)->Arg(720)->Arg(2400)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
