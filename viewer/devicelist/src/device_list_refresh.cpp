@@ -143,7 +143,8 @@ void DeviceListWidget::addCamItemAndWidget(QTreeWidgetItem* parent, QString id)
 {
     auto* item = new QTreeWidgetItem(parent);
     tree()->setItemUserData(item, { id, kCameraKind });
-    auto* widget = new DeviceListItemWidget(id, m_service, tree());
+    // Built on the viewport it ends on: moving it there later styles the whole row a second time.
+    auto* widget = new DeviceListItemWidget(id, m_service, tree()->viewport());
     tree()->setItemWidget(item, 0, widget);
     connect(widget, &DeviceListItemWidget::item_CamSetIPAddress, this, &DeviceListWidget::CamSetIPAddress);
     connect(widget, &DeviceListItemWidget::item_CamConnect, this, &DeviceListWidget::CamConnect);
