@@ -26,8 +26,8 @@ DeviceListCardItemWidget::DeviceListCardItemWidget(QString cardId, DeviceListSer
 void DeviceListCardItemWidget::refresh()
 {
     const bool closed = DeviceDataTrans::cardInfo(m_service, m_cardId, kCardOpened) == "0";
-    ui.label_state->setPixmap(QPixmap(closed ? ":/CardStatus/resourceFile/CardStatus/normal.png"
-                                             : ":/CardStatus/resourceFile/CardStatus/opened.png"));
+    ui.label_state->setPixmap(resourcePixmap(closed ? ":/CardStatus/resourceFile/CardStatus/normal.png"
+                                                    : ":/CardStatus/resourceFile/CardStatus/opened.png"));
     setConnectButtonFace(ui.pushButton_connect, closed);
 }
 

@@ -5,6 +5,7 @@
 #include "info_items.h"
 
 #include <QEvent>
+#include <QPixmapCache>
 #include <QStyle>
 
 using namespace devicelist;
@@ -42,13 +43,25 @@ QString deviceRowStyleSheet()
         + buttonFaces("#pushButton_connect[face=\"disconnect\"]", "PushButton_DisConnect");
 }
 
+QPixmap resourcePixmap(const QString& path)
+{
+    // Keyed by path alone: a resource never changes, and loading by path asks the file time every time.
+    QPixmap pixmap;
+    if (!QPixmapCache::find(path, &pixmap) && pixmap.load(path))
+        QPixmapCache::insert(path, pixmap);
+    return pixmap;
+}
+
 void setConnectButtonFace(QPushButton* button, bool connect)
 {
     const char* face = connect ? "connect" : "disconnect";
     if (button->property("face").toString() == face)
         return;
     button->setProperty("face", face);
-    // A changed property takes effect only once the button is polished again.
+    // A changed property takes effect only once the button is polished again; a new button's first polish
+    // reads it anyway.
+    if (!button->testAttribute(Qt::WA_WState_Polished))
+        return;
     button->style()->unpolish(button);
     button->style()->polish(button);
 }
@@ -110,7 +123,7 @@ void DeviceListItemWidget::setStateIcon(DeviceDataTrans::CameraType type, const 
         group = "CameraStatus2D/resourceFile/CameraStatus/cam2d";
         break;
     }
-    ui.label_state->setPixmap(QPixmap(QString(":/%1/%2.png").arg(group, state)));
+    ui.label_state->setPixmap(resourcePixmap(QString(":/%1/%2.png").arg(group, state)));
 }
 
 void DeviceListItemWidget::showNormal(DeviceDataTrans::CameraType type)

@@ -53,7 +53,8 @@ private:
     Ui_DeviceListItemWidgetClass ui;
 };
 
-// The look of a connect button: connect or disconnect face.
 // The style of every row widget, set once on the tree; the connect button's face follows its "face" property.
 QString deviceRowStyleSheet();
 void setConnectButtonFace(QPushButton* button, bool connect);
+// An image of the resources, loaded once.
+QPixmap resourcePixmap(const QString& path);

@@ -17,6 +17,7 @@ void DeviceListWidget::on_DeviceListUpdate(int source, QStringList cards, QStrin
 {
     QMutexLocker lock(&m_mutex);
     ui.pushButton_refresh->setEnabled(true);
+    const DeviceTreeWidget::FillScope fill(*tree());
     if (source == kSingleChange) {
         for (const QString& card : cards) {
             if (DeviceDataTrans::cardInfo(m_service, card, kCardType) != kFrameGrabberCard)
@@ -51,6 +52,7 @@ void DeviceListWidget::on_DeviceListUpdate(int source, QStringList cards, QStrin
         return;
     }
     // The style sheet is set once at construction; restyling the tree per update costs a full re-polish.
+    // Expanding lays the tree out once, and the rows in view get their widgets.
     tree()->expandAll();
 }
 
@@ -115,10 +117,10 @@ void DeviceListWidget::refreshCamList(const QStringList& cams)
             continue;
         QTreeWidgetItem* item = tree()->findItemById(cam);
         if (item == nullptr) {
-            addCamItemAndWidget(card, cam);
+            addCamItem(card, cam);
         } else if (item->parent() != card) {
             removeCamItemAndWidget(item);
-            addCamItemAndWidget(card, cam);
+            addCamItem(card, cam);
         } else if (auto* widget = qobject_cast<DeviceListItemWidget*>(tree()->itemWidget(item, 0))) {
             widget->refresh();
         }
@@ -139,17 +141,24 @@ void DeviceListWidget::addCardItem(QTreeWidgetItem* parent, QString id, QString 
     }
 }
 
-void DeviceListWidget::addCamItemAndWidget(QTreeWidgetItem* parent, QString id)
+void DeviceListWidget::addCamItem(QTreeWidgetItem* parent, QString id)
 {
     auto* item = new QTreeWidgetItem(parent);
     tree()->setItemUserData(item, { id, kCameraKind });
-    auto* widget = new DeviceListItemWidget(id, m_service, tree());
-    tree()->setItemWidget(item, 0, widget);
+}
+
+QWidget* DeviceListWidget::makeRowWidget(QTreeWidgetItem* item)
+{
+    if (tree()->getItemUserData(item).type != kCameraKind)
+        return nullptr;
+    // Built on the viewport it ends on: moving it there later styles the whole row a second time.
+    auto* widget = new DeviceListItemWidget(item->text(1), m_service, tree()->viewport());
     connect(widget, &DeviceListItemWidget::item_CamSetIPAddress, this, &DeviceListWidget::CamSetIPAddress);
     connect(widget, &DeviceListItemWidget::item_CamConnect, this, &DeviceListWidget::CamConnect);
     connect(widget, &DeviceListItemWidget::item_CamDisconnect, this, &DeviceListWidget::CamDisconnect);
     connect(widget, &DeviceListItemWidget::item_CLCamConnect, this, &DeviceListWidget::CLCamConnect);
     connect(widget, &DeviceListItemWidget::item_CLCamDisconnect, this, &DeviceListWidget::CLCamDisconnect);
+    return widget;
 }
 
 void DeviceListWidget::removeCamItemAndWidget(QTreeWidgetItem* item)

@@ -71,6 +71,7 @@ DeviceListWidget::DeviceListWidget(DeviceListService& service, QWidget* parent)
 #undef X
     setToolButtonImages();
     tree()->setService(&m_service);
+    tree()->setRowWidgetFactory([this](QTreeWidgetItem* item) { return makeRowWidget(item); });
     tree()->initWidget();
     createAllRootItem();
     initSignals();
@@ -80,6 +81,8 @@ DeviceListWidget::DeviceListWidget(DeviceListService& service, QWidget* parent)
 
 DeviceListWidget::~DeviceListWidget()
 {
+    // The tree outlives this body; rows it lays out from now on get no widgets built by a list half gone.
+    tree()->setRowWidgetFactory({});
     m_service.UnRegisterTLTypeUpdateListener(m_tlTypeListener.get());
     m_tlTypeListener.reset();
     m_service.UnRegisterDeviceListUpdateListener(m_deviceListListener.get());

@@ -95,7 +95,8 @@ private:
     void refreshCardList(const QStringList& cards);
     void refreshCamList(const QStringList& cams);
     void addCardItem(QTreeWidgetItem* parent, QString id, QString text, QString type);
-    void addCamItemAndWidget(QTreeWidgetItem* parent, QString id);
+    void addCamItem(QTreeWidgetItem* parent, QString id);
+    QWidget* makeRowWidget(QTreeWidgetItem* item);
     void removeCamItemAndWidget(QTreeWidgetItem* item);
     void removeCardItemAndChildWidget(QTreeWidgetItem* item);
     void updateSingleButtons(const QString& camId);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 
 using namespace devicelist;
 
@@ -89,11 +90,82 @@ void DeviceTreeWidget::forgetItem(QTreeWidgetItem* item)
         m_editItem = nullptr;
 }
 
+QWidget* DeviceTreeWidget::rowWidget(QTreeWidgetItem* item)
+{
+    QWidget* widget = itemWidget(item, 0);
+    if (widget == nullptr && m_rowWidgetFactory) {
+        widget = m_rowWidgetFactory(item);
+        if (widget != nullptr)
+            setItemWidget(item, 0, widget);
+    }
+    return widget;
+}
+
+DeviceTreeWidget::FillScope::FillScope(DeviceTreeWidget& tree)
+    : m_tree(tree)
+{
+    ++m_tree.m_fillDepth;
+}
+
+DeviceTreeWidget::FillScope::~FillScope()
+{
+    --m_tree.m_fillDepth;
+}
+
+void DeviceTreeWidget::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    // A visible view lays out the whole tree again on every insertion while it has row widgets.
+    if (m_fillDepth > 0) {
+        scheduleDelayedItemsLayout();
+        return;
+    }
+    QTreeWidget::rowsInserted(parent, start, end);
+}
+
+void DeviceTreeWidget::updateGeometries()
+{
+    QTreeWidget::updateGeometries();
+    buildVisibleRowWidgets();
+}
+
+void DeviceTreeWidget::scrollContentsBy(int dx, int dy)
+{
+    QTreeWidget::scrollContentsBy(dx, dy);
+    buildVisibleRowWidgets();
+}
+
+void DeviceTreeWidget::showEvent(QShowEvent* event)
+{
+    QTreeWidget::showEvent(event);
+    buildVisibleRowWidgets();
+}
+
+void DeviceTreeWidget::buildVisibleRowWidgets()
+{
+    if (!m_rowWidgetFactory || !isVisible() || m_buildingRows)
+        return;
+    // Reading the layout may lay the tree out, which comes back here.
+    const QScopedValueRollback<bool> guard(m_buildingRows, true);
+    QList<QPair<QTreeWidgetItem*, QRect>> rows;
+    const int bottom = viewport()->height();
+    for (QTreeWidgetItem* item = itemAt(0, 0); item != nullptr; item = itemBelow(item)) {
+        const QRect rect = visualItemRect(item);
+        if (rect.top() >= bottom)
+            break;
+        if (itemWidget(item, 0) == nullptr)
+            rows.append({ item, rect });
+    }
+    // Rects read before the first widget: each new widget asks for a layout of the whole tree, done once later.
+    for (const auto& [item, rect] : rows)
+        if (QWidget* widget = rowWidget(item))
+            widget->setGeometry(rect);
+}
+
 void DeviceTreeWidget::setItemEditMode(QTreeWidgetItem* item)
 {
     const _ItemUserData data = getItemUserData(item);
     if (data.type == kCameraKind) {
-        auto* widget = qobject_cast<DeviceListItemWidget*>(itemWidget(item, 0));
+        auto* widget = qobject_cast<DeviceListItemWidget*>(rowWidget(item));
         if (widget == nullptr)
             return;
         widget->changeToEditMode();

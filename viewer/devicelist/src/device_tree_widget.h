@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QStringList>
 #include <QTreeWidget>
+#include <functional>
 
 class DeviceListService;
 
@@ -42,6 +43,24 @@ public:
     // Drops the item and its children from the id index before they leave the tree.
     void forgetItem(QTreeWidgetItem* item);
 
+    // Makes the widget of a row that has none yet; null for rows that have none.
+    using RowWidgetFactory = std::function<QWidget*(QTreeWidgetItem*)>;
+    void setRowWidgetFactory(RowWidgetFactory factory) { m_rowWidgetFactory = std::move(factory); }
+    // The row's widget, made now where the row has not come into view yet.
+    QWidget* rowWidget(QTreeWidgetItem* item);
+
+    // Rows inserted meanwhile wait for one layout of the whole tree, instead of a layout per row.
+    class FillScope {
+    public:
+        explicit FillScope(DeviceTreeWidget& tree);
+        ~FillScope();
+        FillScope(const FillScope&) = delete;
+        FillScope& operator=(const FillScope&) = delete;
+
+    private:
+        DeviceTreeWidget& m_tree;
+    };
+
     void setItemEditMode(QTreeWidgetItem* item);
     void quitItemEditMode(QTreeWidgetItem* item);
     QTreeWidgetItem* editItem() const { return m_editItem; }
@@ -54,6 +73,10 @@ signals:
     void itemEdittingFinish();
 
 protected:
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -67,6 +90,8 @@ private slots:
 private:
     bool acceptsDrag(const QMimeData* data, QObject* source) const;
     bool answerDrag(QDropEvent* event, Qt::DropAction action, bool refused) const;
+    // Rows get their widgets when they first come into view: building all of them costs most of a fill.
+    void buildVisibleRowWidgets();
 
     DeviceListService* m_service = nullptr;
     QHash<QString, QTreeWidgetItem*> m_idIndex;
@@ -74,6 +99,9 @@ private:
     QTreeWidgetItem* m_dragItem = nullptr;
     QPoint m_dragStartPos;
     QTreeWidgetItem* m_editItem = nullptr;
+    RowWidgetFactory m_rowWidgetFactory;
+    int m_fillDepth = 0;
+    bool m_buildingRows = false;
 };
 
 namespace devicelist {

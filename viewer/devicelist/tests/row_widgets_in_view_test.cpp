@@ -1,0 +1,125 @@
+// Camera rows get their widgets when they come into view: scrolled to, root shown, card expanded, or asked for.
+#include "device_list_item_widget.h"
+#include "list_fixture.h"
+
+#include <QLabel>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int kCams = 30;
+const QString kLan = "en0[192.168.1.10]";
+const QString kUsb = "usb0";
+
+QString cam(int i)
+{
+    return QString("Cam%1(SN%1)").arg(i);
+}
+
+// A short list: thirty cameras on one adapter, more than its height shows, and one USB camera.
+class RowsInView : public ListFixture {
+protected:
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        service.card(kLan.toStdString(), "1"), service.card(kUsb.toStdString(), "2");
+        for (int i = 0; i < kCams; ++i)
+            service.camera(cam(i).toStdString(), kLan.toStdString());
+        service.camera("UsbCam(SN9)", kUsb.toStdString(), "3");
+        list->resize(320, 300);
+        list->show();
+    }
+    void fill()
+    {
+        std::vector<std::string> cams { "UsbCam(SN9)" };
+        for (int i = 0; i < kCams; ++i)
+            cams.push_back(cam(i).toStdString());
+        service.deviceList(0, { kLan.toStdString(), kUsb.toStdString() }, cams);
+    }
+    void mask(unsigned long long bits) { service.tlListeners.front()->OnUpdate(bits); }
+    DeviceListItemWidget* built(const QString& id) const
+    {
+        return qobject_cast<DeviceListItemWidget*>(list->tree()->itemWidget(item(id), 0));
+    }
+    // The row's widget is there, in the row's place, with the camera's current name and state.
+    void expectShown(const QString& id, const QString& name, int status) const
+    {
+        DeviceListItemWidget* widget = built(id);
+        ASSERT_NE(widget, nullptr) << id.toStdString();
+        EXPECT_EQ(widget->findChild<QLabel*>("label_name")->text(), name);
+        EXPECT_EQ(widget->storedStatus(), status);
+        EXPECT_TRUE(widget->isVisible());
+        EXPECT_EQ(widget->geometry(), list->tree()->visualItemRect(item(id)));
+    }
+};
+
+TEST_F(RowsInView, OnlyRowsInViewAreBuiltAndScrolledRowsFollow)
+{
+    fill();
+    expectShown(cam(0), cam(0), DeviceDataTrans::Normal);
+    EXPECT_EQ(built(cam(kCams - 1)), nullptr) << "the last row is out of view";
+    list->tree()->verticalScrollBar()->setValue(list->tree()->verticalScrollBar()->maximum());
+    expectShown(cam(kCams - 1), cam(kCams - 1), DeviceDataTrans::Normal);
+}
+
+TEST_F(RowsInView, ChangesBeforeTheRowWasBuiltShowWhenItComesIntoView)
+{
+    fill();
+    const QString last = cam(kCams - 1);
+    ASSERT_EQ(built(last), nullptr);
+    // Renamed and opened while out of view: the single change finds no widget to refresh.
+    service.camera(last.toStdString(), kLan.toStdString(), "0", "11011");
+    service.cameraInfo[{ last.toStdString(), 0 }] = "Left(SN29)";
+    service.deviceList(1, {}, { last.toStdString() });
+    ASSERT_EQ(built(last), nullptr);
+    list->tree()->scrollToItem(item(last));
+    expectShown(last, "Left(SN29)", DeviceDataTrans::Opened);
+    EXPECT_EQ(built(last)->findChild<QPushButton*>("pushButton_connect")->property("face").toString(), "disconnect");
+}
+
+TEST_F(RowsInView, RowsOfAHiddenRootOrCollapsedCardAreBuiltWhenShown)
+{
+    mask(0x1);
+    fill();
+    EXPECT_EQ(built("UsbCam(SN9)"), nullptr) << "the USB root is hidden";
+    list->tree()->collapseItem(item(kUsb));
+    mask(0x2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(built("UsbCam(SN9)"), nullptr) << "its card is collapsed";
+    list->tree()->expandItem(item(kUsb));
+    QCoreApplication::processEvents();
+    expectShown("UsbCam(SN9)", "UsbCam(SN9)", DeviceDataTrans::Normal);
+}
+
+TEST_F(RowsInView, RowsOutOfViewAreBuiltOnDemandAndRenamed)
+{
+    list->hide();
+    fill();
+    const QString id = cam(kCams - 1);
+    ASSERT_EQ(built(id), nullptr) << "a hidden list builds no rows";
+    auto* widget = qobject_cast<DeviceListItemWidget*>(list->tree()->rowWidget(item(id)));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->findChild<QLabel*>("label_name")->text(), id);
+    EXPECT_EQ(list->tree()->rowWidget(item(id)), widget) << "built once";
+    EXPECT_EQ(list->tree()->rowWidget(item(kLan)), nullptr) << "an adapter row has no widget";
+
+    // A rename of a row that was never in view builds it for the editor.
+    const QString other = cam(kCams - 2);
+    list->tree()->setCurrentItem(item(other));
+    list->on_cardAction2();
+    ASSERT_TRUE(list->isEditing());
+    ASSERT_NE(built(other), nullptr);
+    EXPECT_EQ(built(other)->getEditText(), QString("Cam%1").arg(kCams - 2));
+}
+
+TEST_F(RowsInView, RowWidgetsStillRelayTheirRequests)
+{
+    fill();
+    list->tree()->scrollToItem(item(cam(kCams - 1)));
+    DeviceListItemWidget* widget = built(cam(kCams - 1));
+    ASSERT_NE(widget, nullptr);
+    widget->findChild<QPushButton*>("pushButton_connect")->click();
+    EXPECT_EQ(requests, QStringList { "CamConnect(" + cam(kCams - 1) + ")" });
+}
+
+} // namespace
