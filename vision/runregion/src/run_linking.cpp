@@ -7,35 +7,49 @@
 
 namespace {
 
+// Ends per band when the contours are numbered: below this one worker is quicker than several.
+constexpr int kEndGrain = 1 << 16;
+
 // Linking record: band 0 records its closures in the final lists, the other bands in their own.
 struct CombinePar {
     const std::vector<int>* bounds;
     const std::vector<int>* rowIndex;
     const std::vector<LyxRun>* runs;
-    std::vector<int>* holes;
-    std::vector<int>* outers;
+    rlc::ScratchInts* holes;
+    rlc::ScratchInts* outers;
     int* link;
     int* endContour;
-    std::vector<std::vector<int>> bandHoles;
-    std::vector<std::vector<int>> bandOuters;
+    std::vector<rlc::ScratchInts>& bandHoles;
+    std::vector<rlc::ScratchInts>& bandOuters;
     int bandCount;
     bool pathHalving;
 
-    CombinePar(const std::vector<int>& b, const std::vector<LyxRun>& r, const std::vector<int>& index,
-        std::vector<int>& h, std::vector<int>& o, int* lk, int* ec, bool halving)
+    CombinePar(const std::vector<int>& b, const std::vector<LyxRun>& r, const std::vector<int>& index, LinkStage& links,
+        bool halving)
         : bounds(&b)
         , rowIndex(&index)
         , runs(&r)
-        , holes(&h)
-        , outers(&o)
-        , link(lk)
-        , endContour(ec)
+        , holes(&links.holes)
+        , outers(&links.heads)
+        , link(links.link.data())
+        , endContour(links.endContour.data())
+        , bandHoles(links.bandHoles)
+        , bandOuters(links.bandOuters)
         , bandCount(static_cast<int>(b.size()) - 1)
         , pathHalving(halving)
     {
-        if (bandCount > 1) {
-            bandHoles.resize(static_cast<size_t>(bandCount - 1));
-            bandOuters.resize(static_cast<size_t>(bandCount - 1));
+        // The lists are kept by the record; each band closes at most one contour per run.
+        const size_t kept = static_cast<size_t>(std::max(bandCount - 1, 0));
+        if (bandHoles.size() < kept) {
+            bandHoles.resize(kept);
+            bandOuters.resize(kept);
+        }
+        for (size_t k = 0; k < kept; ++k) {
+            const size_t bound = static_cast<size_t>(b[k + 2] - b[k + 1]) + 1;
+            for (rlc::ScratchInts* list : { &bandHoles[k], &bandOuters[k] }) {
+                list->clear();
+                rlc::ReserveBulk(*list, bound);
+            }
         }
     }
 
@@ -55,7 +69,7 @@ struct CombinePar {
         return e;
     }
 
-    void Join(int a, int b, std::vector<int>& closed, int sign) const
+    void Join(int a, int b, rlc::ScratchInts& closed, int sign) const
     {
         link[a] = b;
         const int ra = Root(a);
@@ -70,7 +84,7 @@ struct CombinePar {
     }
 
     // The two-row sweep: upper runs u0..l0-1, lower runs l0..l1-1; sl 1 adjacent, 2 apart, 0 none; su 1/0.
-    void CombineTwoLine(int u0, int l0, int l1, char sl, char su, std::vector<int>& os, std::vector<int>& hs) const
+    void CombineTwoLine(int u0, int l0, int l1, char sl, char su, rlc::ScratchInts& os, rlc::ScratchInts& hs) const
     {
         const std::vector<LyxRun>& R = *runs;
         const int u1 = l0;
@@ -151,10 +165,20 @@ struct CombinePar {
 
     void operator()(int b)
     {
+        // The band grows its closure lists as locals: the kept lists lie side by side, and every band
+        // writing its list's end into one shared cache line made the bands three times slower.
+        rlc::ScratchInts os, hs;
+        os.swap(b == 0 ? *outers : bandOuters[b - 1]);
+        hs.swap(b == 0 ? *holes : bandHoles[b - 1]);
+        LinkBand(b, os, hs);
+        os.swap(b == 0 ? *outers : bandOuters[b - 1]);
+        hs.swap(b == 0 ? *holes : bandHoles[b - 1]);
+    }
+
+    void LinkBand(int b, rlc::ScratchInts& os, rlc::ScratchInts& hs) const
+    {
         const int s = (*bounds)[b];
         const int e = (*bounds)[b + 1];
-        std::vector<int>& os = b == 0 ? *outers : bandOuters[b - 1];
-        std::vector<int>& hs = b == 0 ? *holes : bandHoles[b - 1];
         for (int end = 2 * s; end < 2 * e; ++end)
             endContour[end] = end;
         int u0 = s;
@@ -181,13 +205,13 @@ struct CombinePar {
         }
         CombineTwoLine((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1, *outers, *holes);
         size_t no = outers->size(), nh = holes->size();
-        for (size_t k = 0; k < bandOuters.size(); ++k) {
+        for (int k = 0; k + 1 < bandCount; ++k) {
             no += bandOuters[k].size();
             nh += bandHoles[k].size();
         }
         outers->reserve(no);
         holes->reserve(nh);
-        for (size_t k = 0; k < bandOuters.size(); ++k) {
+        for (int k = 0; k + 1 < bandCount; ++k) {
             outers->insert(outers->end(), bandOuters[k].begin(), bandOuters[k].end());
             holes->insert(holes->end(), bandHoles[k].begin(), bandHoles[k].end());
         }
@@ -199,43 +223,70 @@ struct CombinePar {
 void RLC::LinkBands(const std::vector<int>& bounds)
 {
     // Closures are at most one per run; reserving the bound costs address space, not pages.
-    std::vector<int>& holes = links.holes;
+    rlc::ScratchInts& holes = links.holes;
     holes.clear();
     rlc::ReserveBulk(holes, static_cast<size_t>(scan.runCount) + 1);
     links.heads.clear();
     rlc::ReserveBulk(links.heads, static_cast<size_t>(scan.runCount) + 1);
-    CombinePar par(bounds, scan.runs, scan.rowIndex, holes, links.heads, links.link.data(), links.endContour.data(),
-        opt.pathHalving);
+    CombinePar par(bounds, scan.runs, scan.rowIndex, links, opt.pathHalving);
     rlc::ForEachBand(par.bandCount, [&](int b) { par(b); });
     par.LinkAll();
     NumberContours(holes);
 }
 
-void RLC::NumberContours(std::vector<int>& holes)
+void RLC::NumberContours(rlc::ScratchInts& holes)
 {
     // Closing order depends on the band limits; ordering by head end makes the numbering the same for
     // every worker count. Outer heads ascend from end 0, so contour 0 holds the first run.
     // Heads are the union roots, distinct run ends: marking them in place of their root entries and
-    // reading the marks back in end order sorts both lists without a table of their own.
+    // reading the marks back in end order sorts both lists without a table of their own. Bands of
+    // ends count their marks first, so that each knows where its heads go and numbers them at once.
     constexpr int kOuterMark = INT_MIN, kHoleMark = INT_MIN + 1;
-    for (int h : links.heads)
-        links.endContour[static_cast<size_t>(h)] = kOuterMark;
-    for (int h : holes)
-        links.endContour[static_cast<size_t>(-h)] = kHoleMark;
-    links.heads.clear();
-    holes.clear();
-    for (int e = 0; e < 2 * scan.runCount; ++e) {
-        if (links.endContour[e] == kOuterMark)
-            links.heads.push_back(e);
-        if (links.endContour[e] == kHoleMark)
-            holes.push_back(-e);
+    int* ec = links.endContour.data();
+    const int ends = 2 * scan.runCount;
+    const std::vector<int> bands = rlc::GrainBands(ends, Workers(), kEndGrain);
+    const int bandCount = static_cast<int>(bands.size()) - 1;
+    const int outers = static_cast<int>(links.heads.size());
+    const int holeHeads = static_cast<int>(holes.size());
+    // Marks go to distinct entries, so the bands set them side by side.
+    const auto slice = [&](int n, int b) { return static_cast<int>(static_cast<long long>(n) * b / bandCount); };
+    rlc::ForEachBand(bandCount, [&](int b) {
+        for (int k = slice(outers, b); k < slice(outers, b + 1); ++k)
+            ec[links.heads[k]] = kOuterMark;
+        for (int k = slice(holeHeads, b); k < slice(holeHeads, b + 1); ++k)
+            ec[-holes[k]] = kHoleMark;
+    });
+    std::vector<int> outerAt(static_cast<size_t>(bandCount) + 1, 0), holeAt(static_cast<size_t>(bandCount) + 1, 0);
+    rlc::ForEachBand(bandCount, [&](int b) {
+        int o = 0, h = 0;
+        for (int e = bands[b]; e < bands[b + 1]; ++e) {
+            o += ec[e] == kOuterMark;
+            h += ec[e] == kHoleMark;
+        }
+        outerAt[b + 1] = o;
+        holeAt[b + 1] = h;
+    });
+    for (int b = 0; b < bandCount; ++b) {
+        outerAt[b + 1] += outerAt[b];
+        holeAt[b + 1] += holeAt[b];
     }
-    links.outerCount = static_cast<int>(links.heads.size());
-    links.holeCount = static_cast<int>(holes.size());
+    links.outerCount = outerAt[bandCount];
+    links.holeCount = holeAt[bandCount];
     links.contourCount = links.outerCount + links.holeCount;
-    links.heads.insert(links.heads.end(), holes.begin(), holes.end());
-    for (int k = 0; k < links.contourCount; ++k)
-        links.endContour[static_cast<size_t>(std::abs(links.heads[k]))] = -(k + 1);
+    holes.clear();
+    links.heads.resize(static_cast<size_t>(links.contourCount));
+    rlc::ForEachBand(bandCount, [&](int b) {
+        int o = outerAt[b], h = links.outerCount + holeAt[b];
+        for (int e = bands[b]; e < bands[b + 1]; ++e) {
+            if (ec[e] == kOuterMark) {
+                links.heads[o] = e;
+                ec[e] = -(++o);
+            } else if (ec[e] == kHoleMark) {
+                links.heads[h] = -e;
+                ec[e] = -(++h);
+            }
+        }
+    });
     if (links.endContour[0] != -1) {
         const int k = -1 - links.endContour[0];
         links.heads[k] = links.heads[0];
