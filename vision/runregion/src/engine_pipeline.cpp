@@ -34,7 +34,6 @@ void RLC::CutIntoBandsAndLink(bool singleBand)
     links.contourCount = links.outerCount = links.holeCount = 0;
     const std::vector<int> bands = singleBand ? std::vector<int> { 0, scan.runCount } : LinkingLimits(Workers());
     LinkBands(bands);
-    rlc::AssignBulk(links.contourParent, static_cast<size_t>(links.contourCount), -1);
     Relation(links.endContour.data(), links.contourParent.data());
     // Every selected entry is written before it is read.
     rlc::ResizeBulk(chosen.selected, static_cast<size_t>(links.contourCount));

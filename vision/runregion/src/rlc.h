@@ -55,13 +55,10 @@ struct RunStage {
 // Run ends linked into closed contours: link[e] is the next end of e's contour; the heads of the outer
 // contours come before those of the holes.
 struct LinkStage {
-    rlc::ScratchInts holes; // hole heads as the bands close them
     std::vector<int> link;
     std::vector<int> endContour;
     std::vector<int> contourParent;
     rlc::ScratchInts heads;
-    // Closures of the bands after the first, kept so that no band grows a fresh list per frame.
-    std::vector<rlc::ScratchInts> bandHoles, bandOuters;
     int contourCount = 0;
     int outerCount = 0;
     int holeCount = 0;
@@ -129,7 +126,7 @@ public:
 
     // Linking and numbering (run_linking.cpp).
     void LinkBands(const std::vector<int>& bounds);
-    void NumberContours(rlc::ScratchInts& holes);
+    void NumberContours();
     int ContourOfEnd(int end) const;
 
     // Relations (contour_relations.cpp).

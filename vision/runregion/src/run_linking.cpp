@@ -10,17 +10,17 @@ namespace {
 // Ends per band when the contours are numbered: below this one worker is quicker than several.
 constexpr int kEndGrain = 1 << 16;
 
-// Linking record: band 0 records its closures in the final lists, the other bands in their own.
+// A closed contour's root entry holds one of these marks until the contours are numbered. No later
+// join reaches a closed contour, since each of its ends already has its one successor.
+constexpr int kOuterMark = INT_MIN, kHoleMark = INT_MIN + 1;
+
+// Linking record: every band links its own rows; the seams between bands are linked after them.
 struct CombinePar {
     const std::vector<int>* bounds;
     const std::vector<int>* rowIndex;
     const std::vector<LyxRun>* runs;
-    rlc::ScratchInts* holes;
-    rlc::ScratchInts* outers;
     int* link;
     int* endContour;
-    std::vector<rlc::ScratchInts>& bandHoles;
-    std::vector<rlc::ScratchInts>& bandOuters;
     int bandCount;
     bool pathHalving;
 
@@ -29,28 +29,11 @@ struct CombinePar {
         : bounds(&b)
         , rowIndex(&index)
         , runs(&r)
-        , holes(&links.holes)
-        , outers(&links.heads)
         , link(links.link.data())
         , endContour(links.endContour.data())
-        , bandHoles(links.bandHoles)
-        , bandOuters(links.bandOuters)
         , bandCount(static_cast<int>(b.size()) - 1)
         , pathHalving(halving)
     {
-        // The lists are kept by the record; each band closes at most one contour per run.
-        const size_t kept = static_cast<size_t>(std::max(bandCount - 1, 0));
-        if (bandHoles.size() < kept) {
-            bandHoles.resize(kept);
-            bandOuters.resize(kept);
-        }
-        for (size_t k = 0; k < kept; ++k) {
-            const size_t bound = static_cast<size_t>(b[k + 2] - b[k + 1]) + 1;
-            for (rlc::ScratchInts* list : { &bandHoles[k], &bandOuters[k] }) {
-                list->clear();
-                rlc::ReserveBulk(*list, bound);
-            }
-        }
     }
 
     // Root of an end; path halving keeps the chains short on long serpentine contours. The root stays
@@ -69,13 +52,13 @@ struct CombinePar {
         return e;
     }
 
-    void Join(int a, int b, rlc::ScratchInts& closed, int sign) const
+    void Join(int a, int b, int mark) const
     {
         link[a] = b;
         const int ra = Root(a);
         const int rb = Root(b);
         if (ra == rb) {
-            closed.push_back(sign * ra);
+            endContour[ra] = mark;
         } else if (ra < rb) {
             endContour[rb] = ra;
         } else {
@@ -84,15 +67,15 @@ struct CombinePar {
     }
 
     // The two-row sweep: upper runs u0..l0-1, lower runs l0..l1-1; sl 1 adjacent, 2 apart, 0 none; su 1/0.
-    void CombineTwoLine(int u0, int l0, int l1, char sl, char su, rlc::ScratchInts& os, rlc::ScratchInts& hs) const
+    void CombineTwoLine(int u0, int l0, int l1, char sl, char su) const
     {
         const std::vector<LyxRun>& R = *runs;
         const int u1 = l0;
         int i = u0;
         int j = l0;
         bool skip = false;
-        auto co = [&](int a, int b) { Join(a, b, os, 1); };
-        auto ci = [&](int a, int b) { Join(a, b, hs, -1); };
+        auto co = [&](int a, int b) { Join(a, b, kOuterMark); };
+        auto ci = [&](int a, int b) { Join(a, b, kHoleMark); };
         for (;;) {
             if (sl == 0 && su == 0)
                 return;
@@ -163,19 +146,7 @@ struct CombinePar {
 
     int RowEnd(int run) const { return (*rowIndex)[static_cast<size_t>((*runs)[run].row) + 1]; }
 
-    void operator()(int b)
-    {
-        // The band grows its closure lists as locals: the kept lists lie side by side, and every band
-        // writing its list's end into one shared cache line made the bands three times slower.
-        rlc::ScratchInts os, hs;
-        os.swap(b == 0 ? *outers : bandOuters[b - 1]);
-        hs.swap(b == 0 ? *holes : bandHoles[b - 1]);
-        LinkBand(b, os, hs);
-        os.swap(b == 0 ? *outers : bandOuters[b - 1]);
-        hs.swap(b == 0 ? *holes : bandHoles[b - 1]);
-    }
-
-    void LinkBand(int b, rlc::ScratchInts& os, rlc::ScratchInts& hs) const
+    void operator()(int b) const
     {
         const int s = (*bounds)[b];
         const int e = (*bounds)[b + 1];
@@ -186,7 +157,7 @@ struct CombinePar {
         while (l0 < e) {
             const int l1 = RowEnd(l0);
             const char sl = (*runs)[l0].row == (*runs)[u0].row + 1 ? 1 : 2;
-            CombineTwoLine(u0, l0, l1, sl, 1, os, hs);
+            CombineTwoLine(u0, l0, l1, sl, 1);
             u0 = l0;
             l0 = l1;
         }
@@ -196,25 +167,14 @@ struct CombinePar {
     {
         const std::vector<LyxRun>& R = *runs;
         const int n = static_cast<int>(R.size());
-        CombineTwoLine(0, 0, RowEnd(0), 1, 0, *outers, *holes);
+        CombineTwoLine(0, 0, RowEnd(0), 1, 0);
         for (int b = 1; b < bandCount; ++b) {
             const int s = (*bounds)[b];
             const int u0 = (*rowIndex)[static_cast<size_t>(R[s - 1].row)];
             const char sl = R[s].row > R[s - 1].row + 1 ? 2 : 1;
-            CombineTwoLine(u0, s, RowEnd(s), sl, 1, *outers, *holes);
+            CombineTwoLine(u0, s, RowEnd(s), sl, 1);
         }
-        CombineTwoLine((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1, *outers, *holes);
-        size_t no = outers->size(), nh = holes->size();
-        for (int k = 0; k + 1 < bandCount; ++k) {
-            no += bandOuters[k].size();
-            nh += bandHoles[k].size();
-        }
-        outers->reserve(no);
-        holes->reserve(nh);
-        for (int k = 0; k + 1 < bandCount; ++k) {
-            outers->insert(outers->end(), bandOuters[k].begin(), bandOuters[k].end());
-            holes->insert(holes->end(), bandHoles[k].begin(), bandHoles[k].end());
-        }
+        CombineTwoLine((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1);
     }
 };
 
@@ -222,40 +182,21 @@ struct CombinePar {
 
 void RLC::LinkBands(const std::vector<int>& bounds)
 {
-    // Closures are at most one per run; reserving the bound costs address space, not pages.
-    rlc::ScratchInts& holes = links.holes;
-    holes.clear();
-    rlc::ReserveBulk(holes, static_cast<size_t>(scan.runCount) + 1);
-    links.heads.clear();
-    rlc::ReserveBulk(links.heads, static_cast<size_t>(scan.runCount) + 1);
     CombinePar par(bounds, scan.runs, scan.rowIndex, links, opt.pathHalving);
     rlc::ForEachBand(par.bandCount, [&](int b) { par(b); });
     par.LinkAll();
-    NumberContours(holes);
+    NumberContours();
 }
 
-void RLC::NumberContours(rlc::ScratchInts& holes)
+void RLC::NumberContours()
 {
-    // Closing order depends on the band limits; ordering by head end makes the numbering the same for
-    // every worker count. Outer heads ascend from end 0, so contour 0 holds the first run.
-    // Heads are the union roots, distinct run ends: marking them in place of their root entries and
-    // reading the marks back in end order sorts both lists without a table of their own. Bands of
-    // ends count their marks first, so that each knows where its heads go and numbers them at once.
-    constexpr int kOuterMark = INT_MIN, kHoleMark = INT_MIN + 1;
+    // Closing order depends on the band limits; numbering by head end makes it the same for every
+    // worker count. Outer heads ascend from end 0, so contour 0 holds the first run. The heads are
+    // the marked union roots: bands of ends count their marks first, so that each knows where its
+    // heads go, then number them in end order. Every contour starts without a parent.
     int* ec = links.endContour.data();
-    const int ends = 2 * scan.runCount;
-    const std::vector<int> bands = rlc::GrainBands(ends, Workers(), kEndGrain);
+    const std::vector<int> bands = rlc::GrainBands(2 * scan.runCount, Workers(), kEndGrain);
     const int bandCount = static_cast<int>(bands.size()) - 1;
-    const int outers = static_cast<int>(links.heads.size());
-    const int holeHeads = static_cast<int>(holes.size());
-    // Marks go to distinct entries, so the bands set them side by side.
-    const auto slice = [&](int n, int b) { return static_cast<int>(static_cast<long long>(n) * b / bandCount); };
-    rlc::ForEachBand(bandCount, [&](int b) {
-        for (int k = slice(outers, b); k < slice(outers, b + 1); ++k)
-            ec[links.heads[k]] = kOuterMark;
-        for (int k = slice(holeHeads, b); k < slice(holeHeads, b + 1); ++k)
-            ec[-holes[k]] = kHoleMark;
-    });
     std::vector<int> outerAt(static_cast<size_t>(bandCount) + 1, 0), holeAt(static_cast<size_t>(bandCount) + 1, 0);
     rlc::ForEachBand(bandCount, [&](int b) {
         int o = 0, h = 0;
@@ -273,16 +214,20 @@ void RLC::NumberContours(rlc::ScratchInts& holes)
     links.outerCount = outerAt[bandCount];
     links.holeCount = holeAt[bandCount];
     links.contourCount = links.outerCount + links.holeCount;
-    holes.clear();
-    links.heads.resize(static_cast<size_t>(links.contourCount));
+    rlc::ResizeBulk(links.heads, static_cast<size_t>(links.contourCount));
+    rlc::ResizeBulk(links.contourParent, static_cast<size_t>(links.contourCount));
+    int* heads = links.heads.data();
+    int* parent = links.contourParent.data();
     rlc::ForEachBand(bandCount, [&](int b) {
         int o = outerAt[b], h = links.outerCount + holeAt[b];
         for (int e = bands[b]; e < bands[b + 1]; ++e) {
             if (ec[e] == kOuterMark) {
-                links.heads[o] = e;
+                heads[o] = e;
+                parent[o] = -1;
                 ec[e] = -(++o);
             } else if (ec[e] == kHoleMark) {
-                links.heads[h] = -e;
+                heads[h] = -e;
+                parent[h] = -1;
                 ec[e] = -(++h);
             }
         }
