@@ -2,6 +2,7 @@
 #include "parallel_bands.h"
 #include "rlc.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -55,7 +56,9 @@ void RLC::Relation(int* ec, int* parent)
 
 void RLC::GetCoSons(const int* parent, std::vector<int>& list) const
 {
-    rlc::AssignBulk(list, static_cast<size_t>(links.contourCount), -1);
+    // Every hole's entry is written by the loop; only the outlines start without holes.
+    rlc::ResizeBulk(list, static_cast<size_t>(links.contourCount));
+    std::fill_n(list.begin(), links.outerCount, -1);
     for (int k = links.contourCount - 1; k >= links.outerCount; --k) {
         const int p = parent[k];
         list[k] = list[p];

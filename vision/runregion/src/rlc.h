@@ -126,7 +126,7 @@ public:
 
     // Linking and numbering (run_linking.cpp).
     void LinkBands(const std::vector<int>& bounds);
-    void NumberContours();
+    void NumberContours(const std::vector<int>& bounds, const std::vector<int>& outers, const std::vector<int>& holes);
     int ContourOfEnd(int end) const;
 
     // Relations (contour_relations.cpp).

@@ -2,13 +2,11 @@
 #include "parallel_bands.h"
 #include "rlc.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
 namespace {
-
-// Ends per band when the contours are numbered: below this one worker is quicker than several.
-constexpr int kEndGrain = 1 << 16;
 
 // A closed contour's root entry holds one of these marks until the contours are numbered. No later
 // join reaches a closed contour, since each of its ends already has its one successor.
@@ -23,6 +21,7 @@ struct CombinePar {
     int* endContour;
     int bandCount;
     bool pathHalving;
+    std::vector<int> outers, holes; // contours closed with their root in each band
 
     CombinePar(const std::vector<int>& b, const std::vector<LyxRun>& r, const std::vector<int>& index, LinkStage& links,
         bool halving)
@@ -33,6 +32,8 @@ struct CombinePar {
         , endContour(links.endContour.data())
         , bandCount(static_cast<int>(b.size()) - 1)
         , pathHalving(halving)
+        , outers(static_cast<size_t>(bandCount), 0)
+        , holes(static_cast<size_t>(bandCount), 0)
     {
     }
 
@@ -52,13 +53,15 @@ struct CombinePar {
         return e;
     }
 
-    void Join(int a, int b, int mark) const
+    // Links a to b; closed(root, mark) is told when the link closes a contour.
+    template <typename F> void Join(int a, int b, int mark, const F& closed) const
     {
         link[a] = b;
         const int ra = Root(a);
         const int rb = Root(b);
         if (ra == rb) {
             endContour[ra] = mark;
+            closed(ra, mark);
         } else if (ra < rb) {
             endContour[rb] = ra;
         } else {
@@ -67,15 +70,15 @@ struct CombinePar {
     }
 
     // The two-row sweep: upper runs u0..l0-1, lower runs l0..l1-1; sl 1 adjacent, 2 apart, 0 none; su 1/0.
-    void CombineTwoLine(int u0, int l0, int l1, char sl, char su) const
+    template <typename F> void CombineTwoLine(int u0, int l0, int l1, char sl, char su, const F& closed) const
     {
         const std::vector<LyxRun>& R = *runs;
         const int u1 = l0;
         int i = u0;
         int j = l0;
         bool skip = false;
-        auto co = [&](int a, int b) { Join(a, b, kOuterMark); };
-        auto ci = [&](int a, int b) { Join(a, b, kHoleMark); };
+        auto co = [&](int a, int b) { Join(a, b, kOuterMark, closed); };
+        auto ci = [&](int a, int b) { Join(a, b, kHoleMark, closed); };
         for (;;) {
             if (sl == 0 && su == 0)
                 return;
@@ -146,35 +149,45 @@ struct CombinePar {
 
     int RowEnd(int run) const { return (*rowIndex)[static_cast<size_t>((*runs)[run].row) + 1]; }
 
-    void operator()(int b) const
+    void operator()(int b)
     {
         const int s = (*bounds)[b];
         const int e = (*bounds)[b + 1];
         for (int end = 2 * s; end < 2 * e; ++end)
             endContour[end] = end;
+        // Counted on the stack: counters of neighbouring bands would share a cache line.
+        int counts[2] = { 0, 0 };
+        const auto closed = [&](int, int mark) { ++counts[mark == kOuterMark ? 0 : 1]; };
         int u0 = s;
         int l0 = RowEnd(s);
         while (l0 < e) {
             const int l1 = RowEnd(l0);
             const char sl = (*runs)[l0].row == (*runs)[u0].row + 1 ? 1 : 2;
-            CombineTwoLine(u0, l0, l1, sl, 1);
+            CombineTwoLine(u0, l0, l1, sl, 1, closed);
             u0 = l0;
             l0 = l1;
         }
+        outers[b] = counts[0];
+        holes[b] = counts[1];
     }
 
+    // The seams: a contour they close is counted in the band that holds its root.
     void LinkAll()
     {
         const std::vector<LyxRun>& R = *runs;
         const int n = static_cast<int>(R.size());
-        CombineTwoLine(0, 0, RowEnd(0), 1, 0);
+        const auto closed = [&](int root, int mark) {
+            const auto band = std::upper_bound(bounds->begin(), bounds->end(), root / 2) - bounds->begin() - 1;
+            ++(mark == kOuterMark ? outers : holes)[static_cast<size_t>(band)];
+        };
+        CombineTwoLine(0, 0, RowEnd(0), 1, 0, closed);
         for (int b = 1; b < bandCount; ++b) {
             const int s = (*bounds)[b];
             const int u0 = (*rowIndex)[static_cast<size_t>(R[s - 1].row)];
             const char sl = R[s].row > R[s - 1].row + 1 ? 2 : 1;
-            CombineTwoLine(u0, s, RowEnd(s), sl, 1);
+            CombineTwoLine(u0, s, RowEnd(s), sl, 1, closed);
         }
-        CombineTwoLine((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1);
+        CombineTwoLine((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1, closed);
     }
 };
 
@@ -185,31 +198,21 @@ void RLC::LinkBands(const std::vector<int>& bounds)
     CombinePar par(bounds, scan.runs, scan.rowIndex, links, opt.pathHalving);
     rlc::ForEachBand(par.bandCount, [&](int b) { par(b); });
     par.LinkAll();
-    NumberContours();
+    NumberContours(bounds, par.outers, par.holes);
 }
 
-void RLC::NumberContours()
+void RLC::NumberContours(const std::vector<int>& bounds, const std::vector<int>& outers, const std::vector<int>& holes)
 {
     // Closing order depends on the band limits; numbering by head end makes it the same for every
     // worker count. Outer heads ascend from end 0, so contour 0 holds the first run. The heads are
-    // the marked union roots: bands of ends count their marks first, so that each knows where its
-    // heads go, then number them in end order. Every contour starts without a parent.
+    // the marked union roots; the linking counted them per band, so each band knows where its heads
+    // go and numbers them in end order. Every contour starts without a parent.
     int* ec = links.endContour.data();
-    const std::vector<int> bands = rlc::GrainBands(2 * scan.runCount, Workers(), kEndGrain);
-    const int bandCount = static_cast<int>(bands.size()) - 1;
+    const int bandCount = static_cast<int>(bounds.size()) - 1;
     std::vector<int> outerAt(static_cast<size_t>(bandCount) + 1, 0), holeAt(static_cast<size_t>(bandCount) + 1, 0);
-    rlc::ForEachBand(bandCount, [&](int b) {
-        int o = 0, h = 0;
-        for (int e = bands[b]; e < bands[b + 1]; ++e) {
-            o += ec[e] == kOuterMark;
-            h += ec[e] == kHoleMark;
-        }
-        outerAt[b + 1] = o;
-        holeAt[b + 1] = h;
-    });
     for (int b = 0; b < bandCount; ++b) {
-        outerAt[b + 1] += outerAt[b];
-        holeAt[b + 1] += holeAt[b];
+        outerAt[b + 1] = outerAt[b] + outers[b];
+        holeAt[b + 1] = holeAt[b] + holes[b];
     }
     links.outerCount = outerAt[bandCount];
     links.holeCount = holeAt[bandCount];
@@ -220,7 +223,7 @@ void RLC::NumberContours()
     int* parent = links.contourParent.data();
     rlc::ForEachBand(bandCount, [&](int b) {
         int o = outerAt[b], h = links.outerCount + holeAt[b];
-        for (int e = bands[b]; e < bands[b + 1]; ++e) {
+        for (int e = 2 * bounds[b]; e < 2 * bounds[b + 1]; ++e) {
             if (ec[e] == kOuterMark) {
                 heads[o] = e;
                 parent[o] = -1;
