@@ -33,8 +33,9 @@ inline uint64_t BlockMask(const uint8_t* row, int c, int x1)
     return NonZeroMask64(tail);
 }
 
-// Number of runs in columns [x0, x1) of one row: the columns where a run starts.
-int CountRow(const uint8_t* row, int x0, int x1)
+// Number of runs in columns [x0, x1) of one row: the columns where a run starts. The popcount
+// instruction is used where the processor has it; the plain build calls a library routine instead.
+__attribute__((target_clones("popcnt", "default"))) int CountRow(const uint8_t* row, int x0, int x1)
 {
     int count = 0;
     uint64_t carry = 0;
@@ -48,28 +49,37 @@ int CountRow(const uint8_t* row, int x0, int x1)
 
 // Writes the runs of columns [x0, x1) of one row from out on; returns the end of what it wrote.
 // Starts and ends of a block are taken apart, each a set bit whose left (right) neighbour is clear,
-// so no branch follows the alternation of object and background; a run that crosses into the next
-// block gets its end there.
+// so no branch follows the alternation of object and background. An end whose start lies in an
+// earlier block closes that run first; the other ends pair with the starts in order, and a start
+// left over opens a run that a later block ends.
 LyxRun* ScanRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
 {
-    LyxRun* starts = out;
-    LyxRun* ends = out;
+    bool open = false;
     uint64_t carry = 0;
     uint64_t m = x0 < x1 ? BlockMask(row, x0, x1) : 0;
     for (int c = x0; c < x1; c += 64) {
         const uint64_t next = c + 64 < x1 ? BlockMask(row, c + 64, x1) : 0;
         uint64_t s = m & ~((m << 1) | carry);
         uint64_t e = m & ~((m >> 1) | (next << 63));
-        for (; s; s &= s - 1, ++starts) {
-            starts->row = y;
-            starts->colStart = c + __builtin_ctzll(s);
-        }
-        for (; e; e &= e - 1, ++ends)
-            ends->colEnd = c + __builtin_ctzll(e);
         carry = m >> 63;
         m = next;
+        if (open) {
+            if (!e)
+                continue;
+            out->colEnd = c + __builtin_ctzll(e);
+            ++out;
+            e &= e - 1;
+            open = false;
+        }
+        for (; e; s &= s - 1, e &= e - 1)
+            *out++ = LyxRun(y, c + __builtin_ctzll(s), c + __builtin_ctzll(e));
+        if (s) {
+            out->row = y;
+            out->colStart = c + __builtin_ctzll(s);
+            open = true;
+        }
     }
-    return starts;
+    return out;
 }
 
 } // namespace
