@@ -20,11 +20,19 @@ void RLC::Relation(int* ec, int* parent)
     // a band that reads a parent before another band has stored it walks on and finds the same answer.
     const auto load = [parent](int c) { return std::atomic_ref<int>(parent[c]).load(std::memory_order_relaxed); };
     const auto store = [parent](int c, int v) { std::atomic_ref<int>(parent[c]).store(v, std::memory_order_relaxed); };
+    // Parents the numbering gave as a root end become that root's contour number.
+    const auto known = [&](int c) {
+        const int p = load(c);
+        return p < -2 ? -1 - ec[rlc::RootOfParent(p)] : p;
+    };
     const std::vector<int> bands = rlc::GrainBands(links.contourCount, Workers(), kContourGrain);
     rlc::ForEachBand(static_cast<int>(bands.size()) - 1, [&](int b) {
         std::vector<int> remembered;
         for (int k = bands[b]; k < bands[b + 1]; ++k) {
-            if (load(k) != -1)
+            const int given = load(k);
+            if (given < -2)
+                store(k, known(k));
+            if (given != -1)
                 continue;
             const bool outer = links.heads[k] >= 0;
             int e = std::abs(links.heads[k]);
@@ -39,9 +47,9 @@ void RLC::Relation(int* ec, int* parent)
                     answer = c;
                     break;
                 }
-                const int known = load(c);
-                if (known != -1) {
-                    answer = known;
+                const int p = known(c);
+                if (p != -1) {
+                    answer = p;
                     break;
                 }
                 remembered.push_back(c);

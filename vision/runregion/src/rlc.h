@@ -14,6 +14,19 @@ struct RowBuckets {
     std::vector<int> counts; // rows + 1, zero between uses
 };
 
+namespace rlc {
+// A parent given by the root end of its contour while the contours are numbered: below -2, apart
+// from "none yet" (-1) and "top level" (-2).
+constexpr int RootParent(int rootEnd)
+{
+    return -3 - rootEnd;
+}
+constexpr int RootOfParent(int parent)
+{
+    return -3 - parent;
+}
+} // namespace rlc
+
 // Output flag bits.
 enum : char { kFlagRegions = 1, kFlagContours = 2, kFlagHierarchy = 4, kFlagAreas = 8 };
 

@@ -3,8 +3,10 @@
 #include "rlc.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <numeric>
 
 namespace {
 
@@ -206,7 +208,7 @@ void RLC::NumberContours(const std::vector<int>& bounds, const std::vector<int>&
     // Closing order depends on the band limits; numbering by head end makes it the same for every
     // worker count. Outer heads ascend from end 0, so contour 0 holds the first run. The heads are
     // the marked union roots; the linking counted them per band, so each band knows where its heads
-    // go and numbers them in end order. Every contour starts without a parent.
+    // go and numbers them in end order.
     int* ec = links.endContour.data();
     const int bandCount = static_cast<int>(bounds.size()) - 1;
     std::vector<int> outerAt(static_cast<size_t>(bandCount) + 1, 0), holeAt(static_cast<size_t>(bandCount) + 1, 0);
@@ -221,18 +223,35 @@ void RLC::NumberContours(const std::vector<int>& bounds, const std::vector<int>&
     rlc::ResizeBulk(links.contourParent, static_cast<size_t>(links.contourCount));
     int* heads = links.heads.data();
     int* parent = links.contourParent.data();
+    // Root entries change from marks to numbers while other bands read them on their walks; a band
+    // stores a contour's head and parent before its number, so a reader that sees the number sees them.
+    const auto load = [ec](int e) { return std::atomic_ref<int>(ec[e]).load(std::memory_order_acquire); };
     rlc::ForEachBand(bandCount, [&](int b) {
+        // The parent as the relation finds it on its first step: the contour left of the head. Left
+        // contours not numbered yet give their root end (rlc::RootParent) when their orientation
+        // differs, to be turned into a number by the relation, and -1 when it is the same.
+        const auto parentFromLeft = [&](int e, bool outer) {
+            if (e == 0)
+                return -2;
+            int x = e - 1;
+            int v;
+            while ((v = load(x)) >= 0)
+                x = v;
+            if (v == kOuterMark || v == kHoleMark)
+                return (v == kOuterMark) != outer ? rlc::RootParent(x) : -1;
+            const int c = -1 - v;
+            return (heads[c] >= 0) != outer ? c : parent[c];
+        };
         int o = outerAt[b], h = links.outerCount + holeAt[b];
         for (int e = 2 * bounds[b]; e < 2 * bounds[b + 1]; ++e) {
-            if (ec[e] == kOuterMark) {
-                heads[o] = e;
-                parent[o] = -1;
-                ec[e] = -(++o);
-            } else if (ec[e] == kHoleMark) {
-                heads[h] = -e;
-                parent[h] = -1;
-                ec[e] = -(++h);
-            }
+            const int v = ec[e];
+            if (v != kOuterMark && v != kHoleMark)
+                continue;
+            const bool outer = v == kOuterMark;
+            const int k = outer ? o++ : h++;
+            heads[k] = outer ? e : -e;
+            parent[k] = parentFromLeft(e, outer);
+            std::atomic_ref<int>(ec[e]).store(-(k + 1), std::memory_order_release);
         }
     });
     if (links.endContour[0] != -1) {
@@ -241,6 +260,8 @@ void RLC::NumberContours(const std::vector<int>& bounds, const std::vector<int>&
         links.endContour[static_cast<size_t>(links.heads[0])] = -(k + 1);
         links.heads[0] = 0;
         links.endContour[0] = -1;
+        // Parents found under the old numbers no longer hold; the relation finds them all.
+        std::fill(links.contourParent.begin(), links.contourParent.end(), -1);
     }
 }
 
