@@ -227,9 +227,11 @@ void RLC::NumberContours(const std::vector<int>& bounds, const std::vector<int>&
     // stores a contour's head and parent before its number, so a reader that sees the number sees them.
     const auto load = [ec](int e) { return std::atomic_ref<int>(ec[e]).load(std::memory_order_acquire); };
     rlc::ForEachBand(bandCount, [&](int b) {
-        // The parent as the relation finds it on its first step: the contour left of the head. Left
-        // contours not numbered yet give their root end (rlc::RootParent) when their orientation
-        // differs, to be turned into a number by the relation, and -1 when it is the same.
+        const int first = 2 * bounds[b];
+        // The parent as the relation finds it on its first step: the contour left of the head. A left
+        // contour rooted in an earlier band, numbered yet or not, gives its root end (rlc::RootParent)
+        // when its orientation differs, for the relation to turn into a number, and -1 when it is the
+        // same, so what a band finds does not depend on how far the other bands have got.
         const auto parentFromLeft = [&](int e, bool outer) {
             if (e == 0)
                 return -2;
@@ -237,13 +239,14 @@ void RLC::NumberContours(const std::vector<int>& bounds, const std::vector<int>&
             int v;
             while ((v = load(x)) >= 0)
                 x = v;
-            if (v == kOuterMark || v == kHoleMark)
-                return (v == kOuterMark) != outer ? rlc::RootParent(x) : -1;
+            const bool leftOuter = v == kOuterMark || (v != kHoleMark && heads[-1 - v] >= 0);
+            if (x < first)
+                return leftOuter != outer ? rlc::RootParent(x) : -1;
             const int c = -1 - v;
-            return (heads[c] >= 0) != outer ? c : parent[c];
+            return leftOuter != outer ? c : parent[c];
         };
         int o = outerAt[b], h = links.outerCount + holeAt[b];
-        for (int e = 2 * bounds[b]; e < 2 * bounds[b + 1]; ++e) {
+        for (int e = first; e < 2 * bounds[b + 1]; ++e) {
             const int v = ec[e];
             if (v != kOuterMark && v != kHoleMark)
                 continue;
