@@ -617,8 +617,16 @@ void walkInBands(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b,
     tbb::parallel_for(std::size_t { 0 }, bands, [&](std::size_t k) {
         const std::size_t a0 = cut(a, k);
         const std::size_t b0 = cut(b, k);
-        walkRows(op, std::span<const Run>(a.data() + a0, cut(a, k + 1) - a0),
-            std::span<const Run>(b.data() + b0, cut(b, k + 1) - b0), parts[k], Row(op, parts[k]));
+        const std::size_t na = cut(a, k + 1) - a0;
+        const std::size_t nb = cut(b, k + 1) - b0;
+        // Each band grows a list of its own: the parts lie side by side, and bands writing their ends
+        // into shared cache lines made eight workers slower than two. No operation gives a row more
+        // pieces than its two inputs hold together.
+        std::vector<Run> part;
+        part.reserve(na + nb);
+        walkRows(
+            op, std::span<const Run>(a.data() + a0, na), std::span<const Run>(b.data() + b0, nb), part, Row(op, part));
+        parts[k] = std::move(part);
     });
     std::vector<std::size_t> at(bands + 1, 0);
     for (std::size_t k = 0; k < bands; ++k) {

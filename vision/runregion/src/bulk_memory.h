@@ -66,4 +66,7 @@ template <typename T> struct UninitAllocator : std::allocator<T> {
     }
 };
 
+// Ints whose elements start unset, for lists that are written in full before they are read.
+using ScratchInts = std::vector<int, UninitAllocator<int>>;
+
 } // namespace rlc

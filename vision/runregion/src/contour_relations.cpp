@@ -1,44 +1,72 @@
 // Which contour encloses which, and the chains and hierarchy entries built from that relation.
+#include "parallel_bands.h"
 #include "rlc.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+
+namespace {
+
+// Contours per band of the relation walk: below this one worker is quicker than several.
+constexpr int kContourGrain = 1 << 15;
+
+} // namespace
 
 void RLC::Relation(int* ec, int* parent)
 {
     parent[-1 - ec[0]] = -2;
-    std::vector<int> remembered;
-    for (int k = 0; k < links.contourCount; ++k) {
-        if (parent[k] != -1)
-            continue;
-        const bool outer = links.heads[k] >= 0;
-        int e = std::abs(links.heads[k]);
-        int answer;
-        remembered.clear();
-        for (;;) {
-            e = e - 1;
-            while (ec[e] >= 0)
-                e = ec[e];
-            const int c = -1 - ec[e];
-            if ((links.heads[c] >= 0) != outer) {
-                answer = c;
-                break;
+    // A contour's parent depends only on the geometry, so bands of contours may answer side by side:
+    // a band that reads a parent before another band has stored it walks on and finds the same answer.
+    const auto load = [parent](int c) { return std::atomic_ref<int>(parent[c]).load(std::memory_order_relaxed); };
+    const auto store = [parent](int c, int v) { std::atomic_ref<int>(parent[c]).store(v, std::memory_order_relaxed); };
+    // Parents the numbering gave as a root end become that root's contour number.
+    const auto known = [&](int c) {
+        const int p = load(c);
+        return p < -2 ? -1 - ec[rlc::RootOfParent(p)] : p;
+    };
+    const std::vector<int> bands = rlc::GrainBands(links.contourCount, Workers(), kContourGrain);
+    rlc::ForEachBand(static_cast<int>(bands.size()) - 1, [&](int b) {
+        std::vector<int> remembered;
+        for (int k = bands[b]; k < bands[b + 1]; ++k) {
+            const int given = load(k);
+            if (given < -2)
+                store(k, known(k));
+            if (given != -1)
+                continue;
+            const bool outer = links.heads[k] >= 0;
+            int e = std::abs(links.heads[k]);
+            int answer;
+            remembered.clear();
+            for (;;) {
+                e = e - 1;
+                while (ec[e] >= 0)
+                    e = ec[e];
+                const int c = -1 - ec[e];
+                if ((links.heads[c] >= 0) != outer) {
+                    answer = c;
+                    break;
+                }
+                const int p = known(c);
+                if (p != -1) {
+                    answer = p;
+                    break;
+                }
+                remembered.push_back(c);
+                e = std::abs(links.heads[c]);
             }
-            if (parent[c] != -1) {
-                answer = parent[c];
-                break;
-            }
-            remembered.push_back(c);
-            e = std::abs(links.heads[c]);
+            store(k, answer);
+            for (int c : remembered)
+                store(c, answer);
         }
-        parent[k] = answer;
-        for (int c : remembered)
-            parent[c] = answer;
-    }
+    });
 }
 
 void RLC::GetCoSons(const int* parent, std::vector<int>& list) const
 {
-    rlc::AssignBulk(list, static_cast<size_t>(links.contourCount), -1);
+    // Every hole's entry is written by the loop; only the outlines start without holes.
+    rlc::ResizeBulk(list, static_cast<size_t>(links.contourCount));
+    std::fill_n(list.begin(), links.outerCount, -1);
     for (int k = links.contourCount - 1; k >= links.outerCount; --k) {
         const int p = parent[k];
         list[k] = list[p];

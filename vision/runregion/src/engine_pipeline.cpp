@@ -34,9 +34,9 @@ void RLC::CutIntoBandsAndLink(bool singleBand)
     links.contourCount = links.outerCount = links.holeCount = 0;
     const std::vector<int> bands = singleBand ? std::vector<int> { 0, scan.runCount } : LinkingLimits(Workers());
     LinkBands(bands);
-    rlc::AssignBulk(links.contourParent, static_cast<size_t>(links.contourCount), -1);
     Relation(links.endContour.data(), links.contourParent.data());
-    rlc::AssignBulk(chosen.selected, static_cast<size_t>(links.contourCount), 0);
+    // Every selected entry is written before it is read.
+    rlc::ResizeBulk(chosen.selected, static_cast<size_t>(links.contourCount));
 }
 
 void RLC::preCalc(const cv::Mat& image)
@@ -89,6 +89,12 @@ void Dispatch(RLC& e)
     }
 }
 
+// Modes 0 and 1 find their regions as run indexes and copy the runs at the end.
+bool GathersRuns(const RLCOptions& o)
+{
+    return (o.mode == 0 || o.mode == 1) && !o.indexOnly;
+}
+
 bool NeedsBuckets(const RLC& e)
 {
     return !(e.opt.NoAreaLimit() && (e.opt.outputFlags & (kFlagRegions | kFlagHierarchy | kFlagAreas)) == 0);
@@ -106,7 +112,9 @@ void SelectByMode(RLC& e, std::vector<LyxRun>& target)
     if (NeedsBuckets(e))
         e.AllotSpace();
     Dispatch(e);
-    if ((e.opt.mode == 0 || e.opt.mode == 1) && !e.opt.indexOnly) {
+    if (GathersRuns(e.opt) && !e.out.regionRunIndexes.empty()) {
+        if (target.empty())
+            target.swap(e.chosen.gatheredRuns);
         RLC::Index2Runs(e.scan.runs, e.out.regionRunIndexes, target, e.Workers());
     }
 }
@@ -121,6 +129,10 @@ void RLC::Contours(const cv::Mat& image)
 // Buffers stay from the last computation; counts and lists that an early return would leave are reset.
 void RLC::Begin()
 {
+    // The last region runs keep their size aside, so that the gather overwrites them without
+    // resetting every run first.
+    if (GathersRuns(opt) && out.regionRuns.size() > chosen.gatheredRuns.size())
+        chosen.gatheredRuns.swap(out.regionRuns);
     out.Clear();
     scan.rowIndex.clear();
     scan.maxRunsPerRow = scan.rows = scan.cols = scan.runCount = 0;

@@ -16,7 +16,8 @@ void TraceSelected(RLC& e)
 void RLC::ModeOutputs(std::vector<int>& holeChain, bool outMost)
 {
     out.resultCount = chosen.selectedCount;
-    if (out.resultCount == 0)
+    // Output numbers serve the hierarchy and the traced contours only.
+    if (out.resultCount == 0 || (opt.outputFlags & (kFlagContours | kFlagHierarchy)) == 0)
         return;
     const int nc = chosen.selectedCount;
     std::vector<int>& outputIndex = chosen.outputIndex;

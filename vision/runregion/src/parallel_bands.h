@@ -2,6 +2,7 @@
 // worker, or small chunks that TBB balances.
 #pragma once
 
+#include <algorithm>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <vector>
@@ -55,6 +56,13 @@ inline std::vector<int> ItemBands(int n, int workers)
         limits.push_back(b * chunk);
     limits.push_back(n);
     return limits;
+}
+
+// Limits of bands over n items for work of even cost per item: no band under `grain` items, so that
+// small inputs stay on one worker, and at most `workers` bands.
+inline std::vector<int> GrainBands(int n, int workers, int grain)
+{
+    return ItemBands(n, std::max(1, std::min(workers, n / std::max(grain, 1))));
 }
 
 } // namespace rlc

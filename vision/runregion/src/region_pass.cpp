@@ -80,15 +80,12 @@ struct RegionPar {
             out.areas->push_back(area);
     }
 
-    // The component's outline, then its holes; the list is sized first, since one component of a
-    // noisy frame can hold most of the frame's holes.
+    // The component's outline, then its holes; one component of a noisy frame can hold most of the
+    // frame's holes, so the list has room for all of them, kept from one frame to the next.
     void OutlineAndHoles(int c, std::vector<int>& contours) const
     {
-        size_t n = 1;
-        for (int h = second[c]; h >= 0; h = second[h])
-            ++n;
         contours.clear();
-        rlc::ReserveBulk(contours, n);
+        rlc::ReserveBulk(contours, static_cast<size_t>(e.links.holeCount) + 1);
         contours.push_back(e.links.heads[c]);
         for (int h = second[c]; h >= 0; h = second[h])
             contours.push_back(e.links.heads[h]);

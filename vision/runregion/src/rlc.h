@@ -10,9 +10,22 @@
 
 // A scratch pair of per-row column tables used by the region assembly; empty until first needed.
 struct RowBuckets {
-    std::vector<int, rlc::UninitAllocator<int>> columns; // (rows + 1) x stride, unwritten until used
+    rlc::ScratchInts columns; // (rows + 1) x stride, unwritten until used
     std::vector<int> counts; // rows + 1, zero between uses
 };
+
+namespace rlc {
+// A parent given by the root end of its contour while the contours are numbered: below -2, apart
+// from "none yet" (-1) and "top level" (-2).
+constexpr int RootParent(int rootEnd)
+{
+    return -3 - rootEnd;
+}
+constexpr int RootOfParent(int parent)
+{
+    return -3 - parent;
+}
+} // namespace rlc
 
 // Output flag bits.
 enum : char { kFlagRegions = 1, kFlagContours = 2, kFlagHierarchy = 4, kFlagAreas = 8 };
@@ -55,11 +68,10 @@ struct RunStage {
 // Run ends linked into closed contours: link[e] is the next end of e's contour; the heads of the outer
 // contours come before those of the holes.
 struct LinkStage {
-    std::vector<int> holes; // hole heads as the bands close them
     std::vector<int> link;
     std::vector<int> endContour;
     std::vector<int> contourParent;
-    std::vector<int> heads;
+    rlc::ScratchInts heads;
     int contourCount = 0;
     int outerCount = 0;
     int holeCount = 0;
@@ -85,6 +97,7 @@ struct ContourStage {
     std::vector<int> holeChain; // holes of each contour, or the hollow chain of mode 4
     std::vector<int> children; // components inside each hole
     std::vector<int> outputIndex; // output number of each selected contour
+    std::vector<LyxRun> gatheredRuns; // storage of earlier region runs, overwritten by the next gather
 };
 
 // What a computation hands back. Cleared, not released, at the start of each computation.
@@ -126,7 +139,7 @@ public:
 
     // Linking and numbering (run_linking.cpp).
     void LinkBands(const std::vector<int>& bounds);
-    void NumberContours(std::vector<int>& holes);
+    void NumberContours(const std::vector<int>& bounds, const std::vector<int>& outers, const std::vector<int>& holes);
     int ContourOfEnd(int end) const;
 
     // Relations (contour_relations.cpp).

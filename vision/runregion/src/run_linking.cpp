@@ -2,41 +2,41 @@
 #include "parallel_bands.h"
 #include "rlc.h"
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <numeric>
 
 namespace {
 
-// Linking record: band 0 records its closures in the final lists, the other bands in their own.
+// A closed contour's root entry holds one of these marks until the contours are numbered. No later
+// join reaches a closed contour, since each of its ends already has its one successor.
+constexpr int kOuterMark = INT_MIN, kHoleMark = INT_MIN + 1;
+
+// Linking record: every band links its own rows; the seams between bands are linked after them.
 struct CombinePar {
     const std::vector<int>* bounds;
     const std::vector<int>* rowIndex;
     const std::vector<LyxRun>* runs;
-    std::vector<int>* holes;
-    std::vector<int>* outers;
     int* link;
     int* endContour;
-    std::vector<std::vector<int>> bandHoles;
-    std::vector<std::vector<int>> bandOuters;
     int bandCount;
     bool pathHalving;
+    std::vector<int> outers, holes; // contours closed with their root in each band
 
-    CombinePar(const std::vector<int>& b, const std::vector<LyxRun>& r, const std::vector<int>& index,
-        std::vector<int>& h, std::vector<int>& o, int* lk, int* ec, bool halving)
+    CombinePar(const std::vector<int>& b, const std::vector<LyxRun>& r, const std::vector<int>& index, LinkStage& links,
+        bool halving)
         : bounds(&b)
         , rowIndex(&index)
         , runs(&r)
-        , holes(&h)
-        , outers(&o)
-        , link(lk)
-        , endContour(ec)
+        , link(links.link.data())
+        , endContour(links.endContour.data())
         , bandCount(static_cast<int>(b.size()) - 1)
         , pathHalving(halving)
+        , outers(static_cast<size_t>(bandCount), 0)
+        , holes(static_cast<size_t>(bandCount), 0)
     {
-        if (bandCount > 1) {
-            bandHoles.resize(static_cast<size_t>(bandCount - 1));
-            bandOuters.resize(static_cast<size_t>(bandCount - 1));
-        }
     }
 
     // Root of an end; path halving keeps the chains short on long serpentine contours. The root stays
@@ -55,13 +55,15 @@ struct CombinePar {
         return e;
     }
 
-    void Join(int a, int b, std::vector<int>& closed, int sign) const
+    // Links a to b; closed(root, mark) is told when the link closes a contour.
+    template <typename F> void Join(int a, int b, int mark, const F& closed) const
     {
         link[a] = b;
         const int ra = Root(a);
         const int rb = Root(b);
         if (ra == rb) {
-            closed.push_back(sign * ra);
+            endContour[ra] = mark;
+            closed(ra, mark);
         } else if (ra < rb) {
             endContour[rb] = ra;
         } else {
@@ -70,15 +72,15 @@ struct CombinePar {
     }
 
     // The two-row sweep: upper runs u0..l0-1, lower runs l0..l1-1; sl 1 adjacent, 2 apart, 0 none; su 1/0.
-    void CombineTwoLine(int u0, int l0, int l1, char sl, char su, std::vector<int>& os, std::vector<int>& hs) const
+    template <typename F> void CombineTwoLine(int u0, int l0, int l1, char sl, char su, const F& closed) const
     {
         const std::vector<LyxRun>& R = *runs;
         const int u1 = l0;
         int i = u0;
         int j = l0;
         bool skip = false;
-        auto co = [&](int a, int b) { Join(a, b, os, 1); };
-        auto ci = [&](int a, int b) { Join(a, b, hs, -1); };
+        auto co = [&](int a, int b) { Join(a, b, kOuterMark, closed); };
+        auto ci = [&](int a, int b) { Join(a, b, kHoleMark, closed); };
         for (;;) {
             if (sl == 0 && su == 0)
                 return;
@@ -153,44 +155,41 @@ struct CombinePar {
     {
         const int s = (*bounds)[b];
         const int e = (*bounds)[b + 1];
-        std::vector<int>& os = b == 0 ? *outers : bandOuters[b - 1];
-        std::vector<int>& hs = b == 0 ? *holes : bandHoles[b - 1];
         for (int end = 2 * s; end < 2 * e; ++end)
             endContour[end] = end;
+        // Counted on the stack: counters of neighbouring bands would share a cache line.
+        int counts[2] = { 0, 0 };
+        const auto closed = [&](int, int mark) { ++counts[mark == kOuterMark ? 0 : 1]; };
         int u0 = s;
         int l0 = RowEnd(s);
         while (l0 < e) {
             const int l1 = RowEnd(l0);
             const char sl = (*runs)[l0].row == (*runs)[u0].row + 1 ? 1 : 2;
-            CombineTwoLine(u0, l0, l1, sl, 1, os, hs);
+            CombineTwoLine(u0, l0, l1, sl, 1, closed);
             u0 = l0;
             l0 = l1;
         }
+        outers[b] = counts[0];
+        holes[b] = counts[1];
     }
 
+    // The seams: a contour they close is counted in the band that holds its root.
     void LinkAll()
     {
         const std::vector<LyxRun>& R = *runs;
         const int n = static_cast<int>(R.size());
-        CombineTwoLine(0, 0, RowEnd(0), 1, 0, *outers, *holes);
+        const auto closed = [&](int root, int mark) {
+            const auto band = std::upper_bound(bounds->begin(), bounds->end(), root / 2) - bounds->begin() - 1;
+            ++(mark == kOuterMark ? outers : holes)[static_cast<size_t>(band)];
+        };
+        CombineTwoLine(0, 0, RowEnd(0), 1, 0, closed);
         for (int b = 1; b < bandCount; ++b) {
             const int s = (*bounds)[b];
             const int u0 = (*rowIndex)[static_cast<size_t>(R[s - 1].row)];
             const char sl = R[s].row > R[s - 1].row + 1 ? 2 : 1;
-            CombineTwoLine(u0, s, RowEnd(s), sl, 1, *outers, *holes);
+            CombineTwoLine(u0, s, RowEnd(s), sl, 1, closed);
         }
-        CombineTwoLine((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1, *outers, *holes);
-        size_t no = outers->size(), nh = holes->size();
-        for (size_t k = 0; k < bandOuters.size(); ++k) {
-            no += bandOuters[k].size();
-            nh += bandHoles[k].size();
-        }
-        outers->reserve(no);
-        holes->reserve(nh);
-        for (size_t k = 0; k < bandOuters.size(); ++k) {
-            outers->insert(outers->end(), bandOuters[k].begin(), bandOuters[k].end());
-            holes->insert(holes->end(), bandHoles[k].begin(), bandHoles[k].end());
-        }
+        CombineTwoLine((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1, closed);
     }
 };
 
@@ -198,50 +197,74 @@ struct CombinePar {
 
 void RLC::LinkBands(const std::vector<int>& bounds)
 {
-    // Closures are at most one per run; reserving the bound costs address space, not pages.
-    std::vector<int>& holes = links.holes;
-    holes.clear();
-    rlc::ReserveBulk(holes, static_cast<size_t>(scan.runCount) + 1);
-    links.heads.clear();
-    rlc::ReserveBulk(links.heads, static_cast<size_t>(scan.runCount) + 1);
-    CombinePar par(bounds, scan.runs, scan.rowIndex, holes, links.heads, links.link.data(), links.endContour.data(),
-        opt.pathHalving);
+    CombinePar par(bounds, scan.runs, scan.rowIndex, links, opt.pathHalving);
     rlc::ForEachBand(par.bandCount, [&](int b) { par(b); });
     par.LinkAll();
-    NumberContours(holes);
+    NumberContours(bounds, par.outers, par.holes);
 }
 
-void RLC::NumberContours(std::vector<int>& holes)
+void RLC::NumberContours(const std::vector<int>& bounds, const std::vector<int>& outers, const std::vector<int>& holes)
 {
-    // Closing order depends on the band limits; ordering by head end makes the numbering the same for
-    // every worker count. Outer heads ascend from end 0, so contour 0 holds the first run.
-    // Heads are the union roots, distinct run ends: marking them in place of their root entries and
-    // reading the marks back in end order sorts both lists without a table of their own.
-    constexpr int kOuterMark = INT_MIN, kHoleMark = INT_MIN + 1;
-    for (int h : links.heads)
-        links.endContour[static_cast<size_t>(h)] = kOuterMark;
-    for (int h : holes)
-        links.endContour[static_cast<size_t>(-h)] = kHoleMark;
-    links.heads.clear();
-    holes.clear();
-    for (int e = 0; e < 2 * scan.runCount; ++e) {
-        if (links.endContour[e] == kOuterMark)
-            links.heads.push_back(e);
-        if (links.endContour[e] == kHoleMark)
-            holes.push_back(-e);
+    // Closing order depends on the band limits; numbering by head end makes it the same for every
+    // worker count. Outer heads ascend from end 0, so contour 0 holds the first run. The heads are
+    // the marked union roots; the linking counted them per band, so each band knows where its heads
+    // go and numbers them in end order.
+    int* ec = links.endContour.data();
+    const int bandCount = static_cast<int>(bounds.size()) - 1;
+    std::vector<int> outerAt(static_cast<size_t>(bandCount) + 1, 0), holeAt(static_cast<size_t>(bandCount) + 1, 0);
+    for (int b = 0; b < bandCount; ++b) {
+        outerAt[b + 1] = outerAt[b] + outers[b];
+        holeAt[b + 1] = holeAt[b] + holes[b];
     }
-    links.outerCount = static_cast<int>(links.heads.size());
-    links.holeCount = static_cast<int>(holes.size());
+    links.outerCount = outerAt[bandCount];
+    links.holeCount = holeAt[bandCount];
     links.contourCount = links.outerCount + links.holeCount;
-    links.heads.insert(links.heads.end(), holes.begin(), holes.end());
-    for (int k = 0; k < links.contourCount; ++k)
-        links.endContour[static_cast<size_t>(std::abs(links.heads[k]))] = -(k + 1);
+    rlc::ResizeBulk(links.heads, static_cast<size_t>(links.contourCount));
+    rlc::ResizeBulk(links.contourParent, static_cast<size_t>(links.contourCount));
+    int* heads = links.heads.data();
+    int* parent = links.contourParent.data();
+    // Root entries change from marks to numbers while other bands read them on their walks; a band
+    // stores a contour's head and parent before its number, so a reader that sees the number sees them.
+    const auto load = [ec](int e) { return std::atomic_ref<int>(ec[e]).load(std::memory_order_acquire); };
+    rlc::ForEachBand(bandCount, [&](int b) {
+        const int first = 2 * bounds[b];
+        // The parent as the relation finds it on its first step: the contour left of the head. A left
+        // contour rooted in an earlier band, numbered yet or not, gives its root end (rlc::RootParent)
+        // when its orientation differs, for the relation to turn into a number, and -1 when it is the
+        // same, so what a band finds does not depend on how far the other bands have got.
+        const auto parentFromLeft = [&](int e, bool outer) {
+            if (e == 0)
+                return -2;
+            int x = e - 1;
+            int v;
+            while ((v = load(x)) >= 0)
+                x = v;
+            const bool leftOuter = v == kOuterMark || (v != kHoleMark && heads[-1 - v] >= 0);
+            if (x < first)
+                return leftOuter != outer ? rlc::RootParent(x) : -1;
+            const int c = -1 - v;
+            return leftOuter != outer ? c : parent[c];
+        };
+        int o = outerAt[b], h = links.outerCount + holeAt[b];
+        for (int e = first; e < 2 * bounds[b + 1]; ++e) {
+            const int v = ec[e];
+            if (v != kOuterMark && v != kHoleMark)
+                continue;
+            const bool outer = v == kOuterMark;
+            const int k = outer ? o++ : h++;
+            heads[k] = outer ? e : -e;
+            parent[k] = parentFromLeft(e, outer);
+            std::atomic_ref<int>(ec[e]).store(-(k + 1), std::memory_order_release);
+        }
+    });
     if (links.endContour[0] != -1) {
         const int k = -1 - links.endContour[0];
         links.heads[k] = links.heads[0];
         links.endContour[static_cast<size_t>(links.heads[0])] = -(k + 1);
         links.heads[0] = 0;
         links.endContour[0] = -1;
+        // Parents found under the old numbers no longer hold; the relation finds them all.
+        std::fill(links.contourParent.begin(), links.contourParent.end(), -1);
     }
 }
 

@@ -22,54 +22,63 @@ inline uint64_t NonZeroMask64(const uint8_t* p)
     return m;
 }
 
-// Calls step(mask, c) for the 64-column blocks of columns [x0, x1); bits past x1 are clear.
-template <typename F> void ForEachBlock(const uint8_t* row, int x0, int x1, const F& step)
+// Mask of the 64 columns from c on; columns from x1 on read as background.
+inline uint64_t BlockMask(const uint8_t* row, int c, int x1)
 {
-    for (int c = x0; c < x1; c += 64) {
-        const int n = std::min(64, x1 - c);
-        if (n == 64) {
-            step(NonZeroMask64(row + c), c);
-        } else {
-            alignas(16) uint8_t tail[64] = {};
-            std::memcpy(tail, row + c, static_cast<size_t>(n));
-            step(NonZeroMask64(tail), c);
-        }
-    }
+    const int n = std::min(64, x1 - c);
+    if (n == 64)
+        return NonZeroMask64(row + c);
+    alignas(16) uint8_t tail[64] = {};
+    std::memcpy(tail, row + c, static_cast<size_t>(n));
+    return NonZeroMask64(tail);
 }
 
-// Number of runs in columns [x0, x1) of one row: the columns where a run starts.
-int CountRow(const uint8_t* row, int x0, int x1)
+// Number of runs in columns [x0, x1) of one row: the columns where a run starts. The popcount
+// instruction is used where the processor has it; the plain build calls a library routine instead.
+__attribute__((target_clones("popcnt", "default"))) int CountRow(const uint8_t* row, int x0, int x1)
 {
     int count = 0;
     uint64_t carry = 0;
-    ForEachBlock(row, x0, x1, [&](uint64_t m, int) {
+    for (int c = x0; c < x1; c += 64) {
+        const uint64_t m = BlockMask(row, c, x1);
         count += __builtin_popcountll(m & ~((m << 1) | carry));
         carry = m >> 63;
-    });
+    }
     return count;
 }
 
 // Writes the runs of columns [x0, x1) of one row from out on; returns the end of what it wrote.
+// Starts and ends of a block are taken apart, each a set bit whose left (right) neighbour is clear,
+// so no branch follows the alternation of object and background. An end whose start lies in an
+// earlier block closes that run first; the other ends pair with the starts in order, and a start
+// left over opens a run that a later block ends.
 LyxRun* ScanRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
 {
-    bool inRun = false;
-    int start = 0;
-    ForEachBlock(row, x0, x1, [&](uint64_t m, int c) {
-        // A set bit marks a column where object and background change places.
-        uint64_t t = m ^ ((m << 1) | (inRun ? 1u : 0u));
-        while (t) {
-            const int col = c + __builtin_ctzll(t);
-            t &= t - 1;
-            if (!inRun) {
-                start = col;
-            } else {
-                *out++ = LyxRun(y, start, col - 1);
-            }
-            inRun = !inRun;
+    bool open = false;
+    uint64_t carry = 0;
+    uint64_t m = x0 < x1 ? BlockMask(row, x0, x1) : 0;
+    for (int c = x0; c < x1; c += 64) {
+        const uint64_t next = c + 64 < x1 ? BlockMask(row, c + 64, x1) : 0;
+        uint64_t s = m & ~((m << 1) | carry);
+        uint64_t e = m & ~((m >> 1) | (next << 63));
+        carry = m >> 63;
+        m = next;
+        if (open) {
+            if (!e)
+                continue;
+            out->colEnd = c + __builtin_ctzll(e);
+            ++out;
+            e &= e - 1;
+            open = false;
         }
-    });
-    if (inRun)
-        *out++ = LyxRun(y, start, x1 - 1);
+        for (; e; s &= s - 1, e &= e - 1)
+            *out++ = LyxRun(y, c + __builtin_ctzll(s), c + __builtin_ctzll(e));
+        if (s) {
+            out->row = y;
+            out->colStart = c + __builtin_ctzll(s);
+            open = true;
+        }
+    }
     return out;
 }
 

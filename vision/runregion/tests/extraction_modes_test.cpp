@@ -19,6 +19,22 @@ void Compute(Engine& e)
     e.Contours();
 }
 
+// Everything a computation hands back, and the runs it scanned.
+void ExpectSameOutputs(Engine& kept, Engine& fresh)
+{
+    EXPECT_EQ(kept.runs, fresh.runs);
+    EXPECT_EQ(kept.rowIndex, fresh.rowIndex);
+    EXPECT_EQ(kept.areas, fresh.areas);
+    EXPECT_EQ(kept.regionRuns, fresh.regionRuns);
+    EXPECT_EQ(kept.regionIndexes, fresh.regionIndexes);
+    EXPECT_EQ(kept.regionEnds, fresh.regionEnds);
+    EXPECT_EQ(kept.hierarchy, fresh.hierarchy);
+    EXPECT_EQ(kept.points, fresh.points);
+    EXPECT_EQ(kept.starts, fresh.starts);
+    EXPECT_EQ(kept->chosen.selectedHeads, fresh->chosen.selectedHeads);
+    EXPECT_EQ(kept->out.resultCount, fresh->out.resultCount);
+}
+
 TEST(ExtractionModes, RingOutlineThenHole)
 {
     Engine e(Picture({ "###", "#.#", "###" }), { .mode = 1, .flags = 6 });
@@ -281,17 +297,51 @@ TEST(EnginePipeline, KeptRecordGivesWhatAFreshRecordGives)
         Engine fresh(kept.image.clone(), f.settings);
         Compute(fresh);
         SCOPED_TRACE(testing::Message() << "mode " << int(f.settings.mode) << " seed " << seed);
-        EXPECT_EQ(kept.runs, fresh.runs);
-        EXPECT_EQ(kept.rowIndex, fresh.rowIndex);
-        EXPECT_EQ(kept.areas, fresh.areas);
-        EXPECT_EQ(kept.regionRuns, fresh.regionRuns);
-        EXPECT_EQ(kept.regionIndexes, fresh.regionIndexes);
-        EXPECT_EQ(kept.regionEnds, fresh.regionEnds);
-        EXPECT_EQ(kept.hierarchy, fresh.hierarchy);
-        EXPECT_EQ(kept.points, fresh.points);
-        EXPECT_EQ(kept.starts, fresh.starts);
-        EXPECT_EQ(kept->chosen.selectedHeads, fresh->chosen.selectedHeads);
-        EXPECT_EQ(kept->out.resultCount, fresh->out.resultCount);
+        ExpectSameOutputs(kept, fresh);
+    }
+}
+
+// Frames large enough that numbering, relations and gathers are split over the workers, run in one
+// kept record: a checkerboard is one component with a hole at every background pixel. Each frame
+// must give what a fresh one-worker record gives, also after a larger frame left its buffers, and a
+// frame whose regions all fall under the area limit reports no runs from the frame before.
+TEST(EnginePipeline, LargeFramesInAKeptRecordMatchOneWorker)
+{
+    const auto checkerboard = [](int rows, int cols) {
+        cv::Mat m(rows, cols, CV_8UC1);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x)
+                m.at<uint8_t>(y, x) = (x + y) % 2 ? 255 : 0;
+        return m;
+    };
+    struct Frame {
+        const char* what;
+        cv::Mat image;
+        Settings settings;
+    };
+    const Frame frames[] = {
+        { "checkerboard", checkerboard(600, 520), { .mode = 1, .flags = 9 } },
+        { "noise", rlctest::RandomPicture(480, 400, 0.5, 7), { .mode = 1, .flags = 15 } },
+        { "smaller checkerboard", checkerboard(300, 210), { .mode = 1, .flags = 9 } },
+        { "all under the limit", rlctest::RandomPicture(200, 160, 0.2, 8),
+            { .mode = 1, .flags = 9, .minArea = 1 << 20 } },
+        { "tree", checkerboard(420, 380), { .mode = 0, .flags = 15 } },
+    };
+    Engine kept(cv::Mat {});
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.what);
+        Settings many = f.settings;
+        many.workers = 4;
+        kept.image = f.image;
+        kept->opt = rlctest::Options(many);
+        Compute(kept);
+        Settings one = f.settings;
+        one.workers = 1;
+        Engine fresh(f.image.clone(), one);
+        Compute(fresh);
+        EXPECT_EQ(kept->links.heads, fresh->links.heads);
+        EXPECT_EQ(kept->links.contourParent, fresh->links.contourParent);
+        ExpectSameOutputs(kept, fresh);
     }
 }
 

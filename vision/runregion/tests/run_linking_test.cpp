@@ -19,7 +19,7 @@ TEST(RunLinking, OneRunIsOneOuterContour)
 {
     auto e = Linked({ { 0, 2, 5 } });
     EXPECT_EQ((*e)->links.link, (std::vector<int> { 1, 0 }));
-    EXPECT_EQ((*e)->links.heads, (std::vector<int> { 0 }));
+    EXPECT_EQ((*e)->links.heads, (rlc::ScratchInts { 0 }));
     EXPECT_EQ((*e)->links.holeCount, 0);
 }
 
@@ -27,7 +27,7 @@ TEST(RunLinking, RingLinksAsOutlineAndHole)
 {
     auto e = Linked({ { 0, 0, 2 }, { 1, 0, 0 }, { 1, 2, 2 }, { 2, 0, 2 } });
     EXPECT_EQ((*e)->links.link, (std::vector<int> { 2, 0, 6, 4, 3, 1, 7, 5 }));
-    EXPECT_EQ((*e)->links.heads, (std::vector<int> { 0, -3 }));
+    EXPECT_EQ((*e)->links.heads, (rlc::ScratchInts { 0, -3 }));
     EXPECT_EQ((*e)->links.outerCount, 1);
     EXPECT_EQ((*e)->links.holeCount, 1);
     for (int end : { 0, 2, 6, 7, 5, 1 })
@@ -76,7 +76,8 @@ TEST(RunLinking, BandCountChangesNothing)
 {
     for (unsigned seed : { 1u, 2u, 3u }) {
         const cv::Mat image = rlctest::RandomPicture(60, 50, 0.5, seed);
-        std::vector<int> link, heads, parents;
+        std::vector<int> link, parents;
+        rlc::ScratchInts heads;
         for (int t : { 1, 4, 7 }) {
             Engine e(image.clone(), { .flags = 0, .workers = t });
             e.preCalc();

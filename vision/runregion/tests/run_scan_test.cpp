@@ -98,6 +98,8 @@ TEST(RunScan, RunsAcrossBlockEdgesAreCountedAsWritten)
         { "first column of the second block and the last column", 128, { { 64, 64 }, { 127, 127 } } },
         { "run into the tail", 131, { { 100, 130 } } },
         { "every other column", 131, alternate },
+        { "run over two whole blocks", 200, { { 10, 190 } } },
+        { "run closed and more opened in one block", 200, { { 50, 70 }, { 72, 72 }, { 75, 130 }, { 190, 199 } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
