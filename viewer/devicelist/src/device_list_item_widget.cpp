@@ -1,6 +1,7 @@
 // The camera row: state icon and button faces from the camera's state, hover buttons, connect and IP requests.
 #include "device_list_item_widget.h"
 
+#include "device_list_item_edit_widget.h"
 #include "devicelist/device_list_service.h"
 #include "info_items.h"
 
@@ -24,7 +25,8 @@ QString buttonFaces(const QString& selector, const QString& group)
 
 QString deviceRowStyleSheet()
 {
-    // One sheet on the tree for every row: a sheet per row widget costs a style of its own per row.
+    // One sheet on the tree for every row: a sheet per row widget costs a style of its own per row. The hover
+    // buttons match only once first shown: faces on buttons that stay hidden cost most of a row's styling.
     return QString(
                "#DeviceListItemWidgetClass{selection-background-color: rgba(75, 210, 149, 30);}"
                "#DeviceListItemWidgetClass QLabel, #DeviceListItemWidgetClass QStackedWidget,"
@@ -38,9 +40,9 @@ QString deviceRowStyleSheet()
                "#btnRefresh:pressed{border-image: url(:/PushButton_Refresh/resourceFile/PushButton_Refresh/click.png);}"
                "#btnRefresh:disabled"
                "{border-image: url(:/PushButton_Refresh/resourceFile/PushButton_Refresh/disable.png);}")
-        + buttonFaces("#pushButton_ip", "PushButton_IP")
-        + buttonFaces("#pushButton_connect[face=\"connect\"]", "PushButton_Connect")
-        + buttonFaces("#pushButton_connect[face=\"disconnect\"]", "PushButton_DisConnect");
+        + buttonFaces("#pushButton_ip[shown=\"true\"]", "PushButton_IP")
+        + buttonFaces("#pushButton_connect[shown=\"true\"][face=\"connect\"]", "PushButton_Connect")
+        + buttonFaces("#pushButton_connect[shown=\"true\"][face=\"disconnect\"]", "PushButton_DisConnect");
 }
 
 QPixmap resourcePixmap(const QString& path)
@@ -52,18 +54,38 @@ QPixmap resourcePixmap(const QString& path)
     return pixmap;
 }
 
-void setConnectButtonFace(QPushButton* button, bool connect)
+namespace {
+
+void repolish(QPushButton* button)
 {
-    const char* face = connect ? "connect" : "disconnect";
-    if (button->property("face").toString() == face)
-        return;
-    button->setProperty("face", face);
     // A changed property takes effect only once the button is polished again; a new button's first polish
     // reads it anyway.
     if (!button->testAttribute(Qt::WA_WState_Polished))
         return;
     button->style()->unpolish(button);
     button->style()->polish(button);
+}
+
+} // namespace
+
+void setConnectButtonFace(QPushButton* button, bool connect)
+{
+    const char* face = connect ? "connect" : "disconnect";
+    if (button->property("face").toString() == face)
+        return;
+    button->setProperty("face", face);
+    // A button never shown has no face to change yet.
+    if (button->property("shown").toBool())
+        repolish(button);
+}
+
+void setHoverButtonVisible(QPushButton* button, bool visible)
+{
+    if (visible && !button->property("shown").toBool()) {
+        button->setProperty("shown", true);
+        repolish(button);
+    }
+    button->setVisible(visible);
 }
 
 DeviceListItemWidget::DeviceListItemWidget(QString camId, DeviceListService& service, QWidget* parent)
@@ -78,7 +100,6 @@ DeviceListItemWidget::DeviceListItemWidget(QString camId, DeviceListService& ser
     installEventFilter(this);
     connect(ui.pushButton_ip, &QPushButton::clicked, this, &DeviceListItemWidget::on_btn_ip);
     connect(ui.pushButton_connect, &QPushButton::clicked, this, &DeviceListItemWidget::on_btn_connect);
-    connect(ui.widget_edit, &DeviceListItemEditWidget::edittingFinish, this, &DeviceListItemWidget::edittingFinish);
 }
 
 void DeviceListItemWidget::refresh()
@@ -168,8 +189,8 @@ void DeviceListItemWidget::setBtnStatus(bool show)
     case DeviceDataTrans::Normal:
     case DeviceDataTrans::NotSameNet:
         if (ipCapable)
-            ui.pushButton_ip->show();
-        ui.pushButton_connect->setVisible(m_connectStatus == DeviceDataTrans::Normal);
+            setHoverButtonVisible(ui.pushButton_ip, true);
+        setHoverButtonVisible(ui.pushButton_connect, m_connectStatus == DeviceDataTrans::Normal);
         break;
     case DeviceDataTrans::Occupied:
         ui.pushButton_ip->hide();
@@ -178,7 +199,7 @@ void DeviceListItemWidget::setBtnStatus(bool show)
     case DeviceDataTrans::Opened:
     case DeviceDataTrans::Grabbing:
         ui.pushButton_ip->hide();
-        ui.pushButton_connect->show();
+        setHoverButtonVisible(ui.pushButton_connect, true);
         break;
     default:
         break;
@@ -222,11 +243,29 @@ void DeviceListItemWidget::on_btn_connect()
     }
 }
 
+DeviceListItemEditWidget* DeviceListItemWidget::editWidget()
+{
+    if (m_edit == nullptr) {
+        // Added while its page is hidden, so it shows with the page instead of a turn of the event loop later.
+        m_edit = new DeviceListItemEditWidget(ui.page_edit);
+        m_edit->setObjectName("widget_edit");
+        ui.horizontalLayout_3->addWidget(m_edit);
+        connect(m_edit, &DeviceListItemEditWidget::edittingFinish, this, &DeviceListItemWidget::edittingFinish);
+    }
+    return m_edit;
+}
+
+QString DeviceListItemWidget::getEditText() const
+{
+    return m_edit == nullptr ? QString() : m_edit->GetText();
+}
+
 void DeviceListItemWidget::changeToEditMode()
 {
+    DeviceListItemEditWidget* edit = editWidget();
     ui.stackedWidget->setCurrentIndex(1);
     const QStringList parts = ui.label_name->text().split('(');
-    ui.widget_edit->SetText(parts.size() < 2 ? QString() : parts.first());
+    edit->SetText(parts.size() < 2 ? QString() : parts.first());
 }
 
 void DeviceListItemWidget::quitEditMode(QString text)
