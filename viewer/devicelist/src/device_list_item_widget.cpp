@@ -6,6 +6,7 @@
 #include "info_items.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QPixmapCache>
 #include <QStyle>
 
@@ -245,13 +246,20 @@ void DeviceListItemWidget::on_btn_connect()
 
 DeviceListItemEditWidget* DeviceListItemWidget::editWidget()
 {
-    if (m_edit == nullptr) {
-        // Added while its page is hidden, so it shows with the page instead of a turn of the event loop later.
-        m_edit = new DeviceListItemEditWidget(ui.page_edit);
-        m_edit->setObjectName("widget_edit");
-        ui.horizontalLayout_3->addWidget(m_edit);
-        connect(m_edit, &DeviceListItemEditWidget::edittingFinish, this, &DeviceListItemWidget::edittingFinish);
-    }
+    if (m_edit != nullptr)
+        return m_edit;
+    auto* page = new QWidget(ui.stackedWidget);
+    page->setObjectName("page_edit");
+    auto* layout = new QHBoxLayout(page);
+    layout->setObjectName("horizontalLayout_3");
+    layout->setSpacing(6);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_edit = new DeviceListItemEditWidget(page);
+    m_edit->setObjectName("widget_edit");
+    layout->addWidget(m_edit);
+    // Page 1; the stack hides it until the rename switches to it, and the editor shows with it.
+    ui.stackedWidget->addWidget(page);
+    connect(m_edit, &DeviceListItemEditWidget::edittingFinish, this, &DeviceListItemWidget::edittingFinish);
     return m_edit;
 }
 

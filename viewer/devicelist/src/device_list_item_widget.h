@@ -47,7 +47,8 @@ private slots:
 
 private:
     void setStateIcon(DeviceDataTrans::CameraType type, const char* state);
-    // The edit page's editor, built by the first rename: most rows are never renamed.
+    // The edit page with its editor, built by the first rename: most rows are never renamed, and the widgets
+    // of a row bound the cost of a fill.
     DeviceListItemEditWidget* editWidget();
 
     DeviceListService& m_service;
