@@ -27,7 +27,7 @@ QString buttonFaces(const QString& selector, const QString& group)
 QString deviceRowStyleSheet()
 {
     // One sheet on the tree for every row: a sheet per row widget costs a style of its own per row. The hover
-    // buttons match only once first shown: faces on buttons that stay hidden cost most of a row's styling.
+    // buttons match only once first shown: faces of buttons that stay hidden cost a seventh of a fill.
     // Selectors name the widgets by id: a descendant selector ending in a class is tried on every widget of
     // every row, up through all its ancestors.
     return QString(
@@ -35,8 +35,8 @@ QString deviceRowStyleSheet()
                "#label_state, #label_name, #stackedWidget{background: transparent;}"
                "NameDefineLineEdit#lineEdit{border: 1px solid rgba(75,210,149,1); background-color: rgb(255, 255, "
                "255);}"
-               "#DeviceListTLHeadWidgetClass, #lbName, #btnSetting, #btnRefresh{background-color: rgba(255, 255, 255, "
-               "0);}"
+               "#DeviceListTLHeadWidgetClass, #lbName, #btnSetting, #btnRefresh"
+               "{background-color: rgba(255, 255, 255, 0);}"
                "#btnRefresh{border-image: url(:/PushButton_Refresh/resourceFile/PushButton_Refresh/normal.png);}"
                "#btnRefresh:hover{border-image: url(:/PushButton_Refresh/resourceFile/PushButton_Refresh/hover.png);}"
                "#btnRefresh:pressed{border-image: url(:/PushButton_Refresh/resourceFile/PushButton_Refresh/click.png);}"

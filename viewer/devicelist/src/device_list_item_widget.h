@@ -59,7 +59,8 @@ private:
     DeviceListItemEditWidget* m_edit = nullptr;
 };
 
-// The style of every row widget, set once on the tree; the connect button's face follows its "face" property.
+// The style of every row widget, set once on the tree; a hover button gets its face from its "shown" property,
+// and the connect button's face follows its "face" property.
 QString deviceRowStyleSheet();
 void setConnectButtonFace(QPushButton* button, bool connect);
 // Shows or hides a hover button; the first showing gives it its face.
