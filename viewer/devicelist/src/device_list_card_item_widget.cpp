@@ -33,10 +33,8 @@ void DeviceListCardItemWidget::refresh()
 
 bool DeviceListCardItemWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == this && event->type() == QEvent::Enter)
-        ui.pushButton_connect->show();
-    else if (watched == this && event->type() == QEvent::Leave)
-        ui.pushButton_connect->hide();
+    if (watched == this && (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
+        setHoverButtonVisible(ui.pushButton_connect, event->type() == QEvent::Enter);
     return QWidget::eventFilter(watched, event);
 }
 

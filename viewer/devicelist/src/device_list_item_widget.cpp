@@ -1,10 +1,12 @@
 // The camera row: state icon and button faces from the camera's state, hover buttons, connect and IP requests.
 #include "device_list_item_widget.h"
 
+#include "device_list_item_edit_widget.h"
 #include "devicelist/device_list_service.h"
 #include "info_items.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QPixmapCache>
 #include <QStyle>
 
@@ -24,23 +26,25 @@ QString buttonFaces(const QString& selector, const QString& group)
 
 QString deviceRowStyleSheet()
 {
-    // One sheet on the tree for every row: a sheet per row widget costs a style of its own per row.
+    // One sheet on the tree for every row: a sheet per row widget costs a style of its own per row. The hover
+    // buttons match only once first shown: faces of buttons that stay hidden cost a seventh of a fill.
+    // Selectors name the widgets by id: a descendant selector ending in a class is tried on every widget of
+    // every row, up through all its ancestors.
     return QString(
                "#DeviceListItemWidgetClass{selection-background-color: rgba(75, 210, 149, 30);}"
-               "#DeviceListItemWidgetClass QLabel, #DeviceListItemWidgetClass QStackedWidget,"
-               "#DeviceListCardItemWidgetClass QLabel{background: transparent;}"
+               "#label_state, #label_name, #stackedWidget{background: transparent;}"
                "NameDefineLineEdit#lineEdit{border: 1px solid rgba(75,210,149,1); background-color: rgb(255, 255, "
                "255);}"
-               "#DeviceListTLHeadWidgetClass, #DeviceListTLHeadWidgetClass QWidget"
+               "#DeviceListTLHeadWidgetClass, #lbName, #btnSetting, #btnRefresh"
                "{background-color: rgba(255, 255, 255, 0);}"
                "#btnRefresh{border-image: url(:/PushButton_Refresh/resourceFile/PushButton_Refresh/normal.png);}"
                "#btnRefresh:hover{border-image: url(:/PushButton_Refresh/resourceFile/PushButton_Refresh/hover.png);}"
                "#btnRefresh:pressed{border-image: url(:/PushButton_Refresh/resourceFile/PushButton_Refresh/click.png);}"
                "#btnRefresh:disabled"
                "{border-image: url(:/PushButton_Refresh/resourceFile/PushButton_Refresh/disable.png);}")
-        + buttonFaces("#pushButton_ip", "PushButton_IP")
-        + buttonFaces("#pushButton_connect[face=\"connect\"]", "PushButton_Connect")
-        + buttonFaces("#pushButton_connect[face=\"disconnect\"]", "PushButton_DisConnect");
+        + buttonFaces("#pushButton_ip[shown=\"true\"]", "PushButton_IP")
+        + buttonFaces("#pushButton_connect[shown=\"true\"][face=\"connect\"]", "PushButton_Connect")
+        + buttonFaces("#pushButton_connect[shown=\"true\"][face=\"disconnect\"]", "PushButton_DisConnect");
 }
 
 QPixmap resourcePixmap(const QString& path)
@@ -52,18 +56,38 @@ QPixmap resourcePixmap(const QString& path)
     return pixmap;
 }
 
-void setConnectButtonFace(QPushButton* button, bool connect)
+namespace {
+
+void repolish(QPushButton* button)
 {
-    const char* face = connect ? "connect" : "disconnect";
-    if (button->property("face").toString() == face)
-        return;
-    button->setProperty("face", face);
     // A changed property takes effect only once the button is polished again; a new button's first polish
     // reads it anyway.
     if (!button->testAttribute(Qt::WA_WState_Polished))
         return;
     button->style()->unpolish(button);
     button->style()->polish(button);
+}
+
+} // namespace
+
+void setConnectButtonFace(QPushButton* button, bool connect)
+{
+    const char* face = connect ? "connect" : "disconnect";
+    if (button->property("face").toString() == face)
+        return;
+    button->setProperty("face", face);
+    // A button never shown has no face to change yet.
+    if (button->property("shown").toBool())
+        repolish(button);
+}
+
+void setHoverButtonVisible(QPushButton* button, bool visible)
+{
+    if (visible && !button->property("shown").toBool()) {
+        button->setProperty("shown", true);
+        repolish(button);
+    }
+    button->setVisible(visible);
 }
 
 DeviceListItemWidget::DeviceListItemWidget(QString camId, DeviceListService& service, QWidget* parent)
@@ -78,7 +102,6 @@ DeviceListItemWidget::DeviceListItemWidget(QString camId, DeviceListService& ser
     installEventFilter(this);
     connect(ui.pushButton_ip, &QPushButton::clicked, this, &DeviceListItemWidget::on_btn_ip);
     connect(ui.pushButton_connect, &QPushButton::clicked, this, &DeviceListItemWidget::on_btn_connect);
-    connect(ui.widget_edit, &DeviceListItemEditWidget::edittingFinish, this, &DeviceListItemWidget::edittingFinish);
 }
 
 void DeviceListItemWidget::refresh()
@@ -168,8 +191,8 @@ void DeviceListItemWidget::setBtnStatus(bool show)
     case DeviceDataTrans::Normal:
     case DeviceDataTrans::NotSameNet:
         if (ipCapable)
-            ui.pushButton_ip->show();
-        ui.pushButton_connect->setVisible(m_connectStatus == DeviceDataTrans::Normal);
+            setHoverButtonVisible(ui.pushButton_ip, true);
+        setHoverButtonVisible(ui.pushButton_connect, m_connectStatus == DeviceDataTrans::Normal);
         break;
     case DeviceDataTrans::Occupied:
         ui.pushButton_ip->hide();
@@ -178,7 +201,7 @@ void DeviceListItemWidget::setBtnStatus(bool show)
     case DeviceDataTrans::Opened:
     case DeviceDataTrans::Grabbing:
         ui.pushButton_ip->hide();
-        ui.pushButton_connect->show();
+        setHoverButtonVisible(ui.pushButton_connect, true);
         break;
     default:
         break;
@@ -222,11 +245,36 @@ void DeviceListItemWidget::on_btn_connect()
     }
 }
 
+DeviceListItemEditWidget* DeviceListItemWidget::editWidget()
+{
+    if (m_edit != nullptr)
+        return m_edit;
+    auto* page = new QWidget(ui.stackedWidget);
+    page->setObjectName("page_edit");
+    auto* layout = new QHBoxLayout(page);
+    layout->setObjectName("horizontalLayout_3");
+    layout->setSpacing(6);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_edit = new DeviceListItemEditWidget(page);
+    m_edit->setObjectName("widget_edit");
+    layout->addWidget(m_edit);
+    // Page 1; the stack hides it until the rename switches to it, and the editor shows with it.
+    ui.stackedWidget->addWidget(page);
+    connect(m_edit, &DeviceListItemEditWidget::edittingFinish, this, &DeviceListItemWidget::edittingFinish);
+    return m_edit;
+}
+
+QString DeviceListItemWidget::getEditText() const
+{
+    return m_edit == nullptr ? QString() : m_edit->GetText();
+}
+
 void DeviceListItemWidget::changeToEditMode()
 {
+    DeviceListItemEditWidget* edit = editWidget();
     ui.stackedWidget->setCurrentIndex(1);
     const QStringList parts = ui.label_name->text().split('(');
-    ui.widget_edit->SetText(parts.size() < 2 ? QString() : parts.first());
+    edit->SetText(parts.size() < 2 ? QString() : parts.first());
 }
 
 void DeviceListItemWidget::quitEditMode(QString text)

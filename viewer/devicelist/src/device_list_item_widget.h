@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class DeviceListItemEditWidget;
 class DeviceListService;
 
 class DeviceListItemWidget : public QWidget {
@@ -21,7 +22,8 @@ public:
     void showOpened(DeviceDataTrans::CameraType type);
     void showGrabbing(DeviceDataTrans::CameraType type);
     QString getCurrentCamID() const { return m_camId; }
-    QString getEditText() const { return ui.widget_edit->GetText(); }
+    // The editor's text; empty while no rename has built the editor.
+    QString getEditText() const;
     void changeToEditMode();
     void quitEditMode(QString text);
     int storedStatus() const { return m_connectStatus; }
@@ -45,16 +47,23 @@ private slots:
 
 private:
     void setStateIcon(DeviceDataTrans::CameraType type, const char* state);
+    // The edit page with its editor, built by the first rename: most rows are never renamed, and the widgets
+    // of a row bound the cost of a fill.
+    DeviceListItemEditWidget* editWidget();
 
     DeviceListService& m_service;
     QString m_camId;
     DeviceDataTrans::CameraType m_cameraType = DeviceDataTrans::Unknown;
     int m_connectStatus = 0;
     Ui_DeviceListItemWidgetClass ui;
+    DeviceListItemEditWidget* m_edit = nullptr;
 };
 
-// The style of every row widget, set once on the tree; the connect button's face follows its "face" property.
+// The style of every row widget, set once on the tree; a hover button gets its face from its "shown" property,
+// and the connect button's face follows its "face" property.
 QString deviceRowStyleSheet();
 void setConnectButtonFace(QPushButton* button, bool connect);
+// Shows or hides a hover button; the first showing gives it its face.
+void setHoverButtonVisible(QPushButton* button, bool visible);
 // An image of the resources, loaded once.
 QPixmap resourcePixmap(const QString& path);

@@ -97,6 +97,61 @@ TEST(DeviceListItemWidget, GrabbingKeepsTheOpenedFaceAnd3dIcon)
     EXPECT_EQ(w.storedStatus(), DeviceDataTrans::Grabbing);
 }
 
+// A button drawn with nothing but one image group's normal face, beside the button under test.
+QImage face(QWidget& parent, const QString& group)
+{
+    QPushButton reference(&parent);
+    reference.setFixedSize(26, 26);
+    reference.setStyleSheet(
+        QString("QPushButton{background: transparent; border-image: url(:/%1/resourceFile/%1/Normal.png);}")
+            .arg(group));
+    reference.show();
+    return reference.grab().toImage();
+}
+
+TEST(DeviceListItemWidget, HoverButtonsWearTheirFacesOnceShown)
+{
+    const struct {
+        const char* flags; // occupied, opened, grabbing, in subnet, online
+        const char* button;
+        const char* group;
+        const char* laterFlags; // refreshed while the button shows; empty for none
+        const char* laterGroup;
+    } cases[] = {
+        { "00011", "pushButton_ip", "PushButton_IP", "", "" },
+        { "00011", "pushButton_connect", "PushButton_Connect", "11011", "PushButton_DisConnect" },
+        { "11011", "pushButton_connect", "PushButton_DisConnect", "00011", "PushButton_Connect" },
+    };
+    for (const auto& c : cases) {
+        FakeDeviceListService s;
+        s.camera("c", "card", "0", c.flags);
+        QWidget parent;
+        parent.setStyleSheet(deviceRowStyleSheet());
+        DeviceListItemWidget w("c", s, &parent);
+        parent.show();
+        hover(w);
+        auto* button = w.findChild<QPushButton*>(c.button);
+        ASSERT_TRUE(button->isVisible()) << c.flags << c.button;
+        EXPECT_EQ(button->grab().toImage(), face(parent, c.group)) << c.flags << c.button;
+        if (*c.laterFlags == 0)
+            continue;
+        s.camera("c", "card", "0", c.laterFlags);
+        w.refresh();
+        EXPECT_EQ(button->grab().toImage(), face(parent, c.laterGroup)) << c.flags << c.button;
+    }
+
+    FakeDeviceListService s;
+    s.card("fg", "4", "0");
+    QWidget parent;
+    parent.setStyleSheet(deviceRowStyleSheet());
+    DeviceListCardItemWidget card("fg", s, &parent);
+    parent.show();
+    hover(card);
+    auto* button = card.findChild<QPushButton*>("pushButton_connect");
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(button->grab().toImage(), face(parent, "PushButton_Connect"));
+}
+
 TEST(DeviceListCardItemWidget, ButtonOpensOrClosesByTheOpenedFlag)
 {
     FakeDeviceListService s;

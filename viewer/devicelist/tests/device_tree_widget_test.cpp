@@ -1,9 +1,11 @@
 // Device tree: renaming cards and cameras, duplicate card names, double clicks on cards, drops that move nothing.
+#include "device_list_item_edit_widget.h"
 #include "device_list_item_widget.h"
 #include "list_fixture.h"
 #include "name_define_line_edit.h"
 
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 
 namespace {
@@ -78,6 +80,41 @@ TEST_F(Tree, CameraRenameCallsTheLogicOnce)
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->findChild<QLabel*>("label_name")->text(), "Left(SN1234)");
     EXPECT_EQ(std::count(service.calls.begin(), service.calls.end(), "ModifyCameraId(Cam1(SN1234),Left)"), 1);
+}
+
+TEST_F(Tree, CameraEditorIsBuiltByTheFirstRenameWithTheCurrentName)
+{
+    auto* widget = qobject_cast<DeviceListItemWidget*>(list->tree()->itemWidget(item("Cam1(SN1234)"), 0));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->findChild<DeviceListItemEditWidget*>(), nullptr) << "a row never renamed holds no editor";
+    EXPECT_EQ(widget->findChild<QWidget*>("page_edit"), nullptr);
+    EXPECT_EQ(widget->getEditText(), "");
+    // Named anew by the logic since the row was built.
+    service.cameraInfo[{ "Cam1(SN1234)", 0 }] = "Right(SN1234)";
+    service.deviceList(1, {}, { "Cam1(SN1234)" });
+
+    NameDefineLineEdit* edit = startRename("Cam1(SN1234)");
+    ASSERT_NE(edit, nullptr);
+    auto* editor = widget->findChild<DeviceListItemEditWidget*>("widget_edit");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->parentWidget()->objectName(), "page_edit");
+    EXPECT_EQ(widget->findChild<QStackedWidget*>("stackedWidget")->currentWidget(), editor->parentWidget());
+    EXPECT_TRUE(edit->isVisible()) << "shown with its page, not a turn of the event loop later";
+    EXPECT_EQ(edit->text(), "Right");
+    retype(edit, "Left");
+    QTest::keyClick(edit, Qt::Key_Enter);
+    EXPECT_EQ(widget->findChild<QLabel*>("label_name")->text(), "Left(SN1234)");
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_TRUE(widget->findChild<QLabel*>("label_name")->isVisible());
+
+    // The next rename reuses the editor and starts from the name just given.
+    NameDefineLineEdit* again = startRename("Cam1(SN1234)");
+    EXPECT_EQ(again, edit);
+    EXPECT_EQ(widget->findChildren<DeviceListItemEditWidget*>().size(), 1);
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(again->text(), "Left");
+    QTest::keyClick(again, Qt::Key_Tab);
+    EXPECT_EQ(std::count(service.calls.begin(), service.calls.end(), "ModifyCameraId(Cam1(SN1234),Left)"), 2);
 }
 
 TEST_F(Tree, NameEditorRefusesFileNameCharacters)
