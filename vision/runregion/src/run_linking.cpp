@@ -10,9 +10,10 @@
 
 namespace {
 
-// A closed contour's root entry holds one of these marks until the contours are numbered. No later
-// join reaches a closed contour, since each of its ends already has its one successor.
-constexpr int kOuterMark = INT_MIN, kHoleMark = INT_MIN + 1;
+// No join reaches a closed contour once its root holds its mark, since each of its ends already has
+// its one successor.
+using rlc::kHoleMark;
+using rlc::kOuterMark;
 
 // Linking record: every band links its own rows; the seams between bands are linked after them.
 struct CombinePar {
@@ -24,9 +25,10 @@ struct CombinePar {
     int bandCount;
     bool pathHalving;
     std::vector<int> outers, holes; // contours closed with their root in each band
+    std::vector<std::vector<int>>* outerRoots; // their outer roots too, when given
 
     CombinePar(const std::vector<int>& b, const std::vector<LyxRun>& r, const std::vector<int>& index, LinkStage& links,
-        bool halving)
+        bool halving, bool keepRoots)
         : bounds(&b)
         , rowIndex(&index)
         , runs(&r)
@@ -36,7 +38,24 @@ struct CombinePar {
         , pathHalving(halving)
         , outers(static_cast<size_t>(bandCount), 0)
         , holes(static_cast<size_t>(bandCount), 0)
+        , outerRoots(keepRoots ? &links.outerRoots : nullptr)
     {
+        if (!outerRoots)
+            return;
+        outerRoots->resize(static_cast<size_t>(bandCount));
+        for (auto& v : *outerRoots)
+            v.clear();
+    }
+
+    void Closed(int band, int root, int mark, int* counts) const
+    {
+        if (mark != kOuterMark) {
+            ++counts[1];
+            return;
+        }
+        ++counts[0];
+        if (outerRoots)
+            (*outerRoots)[static_cast<size_t>(band)].push_back(root);
     }
 
     // Root of an end; path halving keeps the chains short on long serpentine contours. The root stays
@@ -159,7 +178,7 @@ struct CombinePar {
             endContour[end] = end;
         // Counted on the stack: counters of neighbouring bands would share a cache line.
         int counts[2] = { 0, 0 };
-        const auto closed = [&](int, int mark) { ++counts[mark == kOuterMark ? 0 : 1]; };
+        const auto closed = [&](int root, int mark) { Closed(b, root, mark, counts); };
         int u0 = s;
         int l0 = RowEnd(s);
         while (l0 < e) {
@@ -180,7 +199,10 @@ struct CombinePar {
         const int n = static_cast<int>(R.size());
         const auto closed = [&](int root, int mark) {
             const auto band = std::upper_bound(bounds->begin(), bounds->end(), root / 2) - bounds->begin() - 1;
-            ++(mark == kOuterMark ? outers : holes)[static_cast<size_t>(band)];
+            int counts[2] = { 0, 0 };
+            Closed(static_cast<int>(band), root, mark, counts);
+            outers[static_cast<size_t>(band)] += counts[0];
+            holes[static_cast<size_t>(band)] += counts[1];
         };
         CombineTwoLine(0, 0, RowEnd(0), 1, 0, closed);
         for (int b = 1; b < bandCount; ++b) {
@@ -195,15 +217,18 @@ struct CombinePar {
 
 } // namespace
 
-void RLC::LinkBands(const std::vector<int>& bounds)
+void RLC::LinkBands(const std::vector<int>& bounds, bool outersOnly)
 {
-    CombinePar par(bounds, scan.runs, scan.rowIndex, links, opt.pathHalving);
+    CombinePar par(bounds, scan.runs, scan.rowIndex, links, opt.pathHalving, outersOnly);
     rlc::ForEachBand(par.bandCount, [&](int b) { par(b); });
     par.LinkAll();
-    NumberContours(bounds, par.outers, par.holes);
+    // Contour 0 must be the outer contour of end 0; should its root carry another mark, the full
+    // numbering puts it right.
+    NumberContours(bounds, par.outers, par.holes, outersOnly && links.endContour[0] == kOuterMark);
 }
 
-void RLC::NumberContours(const std::vector<int>& bounds, const std::vector<int>& outers, const std::vector<int>& holes)
+void RLC::NumberContours(
+    const std::vector<int>& bounds, const std::vector<int>& outers, const std::vector<int>& holes, bool outersOnly)
 {
     // Closing order depends on the band limits; numbering by head end makes it the same for every
     // worker count. Outer heads ascend from end 0, so contour 0 holds the first run. The heads are
@@ -219,8 +244,10 @@ void RLC::NumberContours(const std::vector<int>& bounds, const std::vector<int>&
     links.outerCount = outerAt[bandCount];
     links.holeCount = holeAt[bandCount];
     links.contourCount = links.outerCount + links.holeCount;
-    rlc::ResizeBulk(links.heads, static_cast<size_t>(links.contourCount));
-    rlc::ResizeBulk(links.contourParent, static_cast<size_t>(links.contourCount));
+    links.outersOnly = outersOnly;
+    const size_t numbered = static_cast<size_t>(outersOnly ? links.outerCount : links.contourCount);
+    rlc::ResizeBulk(links.heads, numbered);
+    rlc::ResizeBulk(links.contourParent, numbered);
     int* heads = links.heads.data();
     int* parent = links.contourParent.data();
     // Root entries change from marks to numbers while other bands read them on their walks; a band
@@ -240,21 +267,31 @@ void RLC::NumberContours(const std::vector<int>& bounds, const std::vector<int>&
             while ((v = load(x)) >= 0)
                 x = v;
             const bool leftOuter = v == kOuterMark || (v != kHoleMark && heads[-1 - v] >= 0);
-            if (x < first)
+            // Only holes of other bands, or holes left unnumbered, still carry their mark here.
+            if (x < first || v == kHoleMark)
                 return leftOuter != outer ? rlc::RootParent(x) : -1;
             const int c = -1 - v;
             return leftOuter != outer ? c : parent[c];
         };
         int o = outerAt[b], h = links.outerCount + holeAt[b];
-        for (int e = first; e < 2 * bounds[b + 1]; ++e) {
-            const int v = ec[e];
-            if (v != kOuterMark && v != kHoleMark)
-                continue;
-            const bool outer = v == kOuterMark;
+        const auto number = [&](int e, bool outer) {
             const int k = outer ? o++ : h++;
             heads[k] = outer ? e : -e;
             parent[k] = parentFromLeft(e, outer);
             std::atomic_ref<int>(ec[e]).store(-(k + 1), std::memory_order_release);
+        };
+        if (outersOnly) {
+            // The band's outer roots in end order, without a look at the ends of its holes.
+            std::vector<int>& roots = links.outerRoots[static_cast<size_t>(b)];
+            std::sort(roots.begin(), roots.end());
+            for (int e : roots)
+                number(e, true);
+            return;
+        }
+        for (int e = first; e < 2 * bounds[b + 1]; ++e) {
+            const int v = ec[e];
+            if (v == kOuterMark || v == kHoleMark)
+                number(e, v == kOuterMark);
         }
     });
     if (links.endContour[0] != -1) {
