@@ -15,6 +15,9 @@ namespace {
 using rlc::kHoleMark;
 using rlc::kOuterMark;
 
+// Outer contours below which numbering them alone is not worth a hand-off to the workers.
+constexpr int kSerialOuters = 1 << 14;
+
 // Linking record: every band links its own rows; the seams between bands are linked after them.
 struct CombinePar {
     const std::vector<int>* bounds;
@@ -253,7 +256,7 @@ void RLC::NumberContours(
     // Root entries change from marks to numbers while other bands read them on their walks; a band
     // stores a contour's head and parent before its number, so a reader that sees the number sees them.
     const auto load = [ec](int e) { return std::atomic_ref<int>(ec[e]).load(std::memory_order_acquire); };
-    rlc::ForEachBand(bandCount, [&](int b) {
+    const auto numberBand = [&](int b) {
         const int first = 2 * bounds[b];
         // The parent as the relation finds it on its first step: the contour left of the head. A left
         // contour rooted in an earlier band, numbered yet or not, gives its root end (rlc::RootParent)
@@ -293,7 +296,14 @@ void RLC::NumberContours(
             if (v == kOuterMark || v == kHoleMark)
                 number(e, v == kOuterMark);
         }
-    });
+    };
+    // A few outer roots cost less to number in one go than to hand to the workers.
+    if (outersOnly && links.outerCount < kSerialOuters) {
+        for (int b = 0; b < bandCount; ++b)
+            numberBand(b);
+    } else {
+        rlc::ForEachBand(bandCount, numberBand);
+    }
     if (links.endContour[0] != -1) {
         const int k = -1 - links.endContour[0];
         links.heads[k] = links.heads[0];
