@@ -70,11 +70,16 @@ struct CombinePar {
                 e = endContour[e];
             return e;
         }
-        while (endContour[e] != e) {
-            endContour[e] = endContour[endContour[e]];
-            e = endContour[e];
+        // Most ends are roots or one step below one; reading two levels at once answers both without
+        // a branch on which it is.
+        for (;;) {
+            const int p = endContour[e];
+            const int g = endContour[p];
+            if (g == p)
+                return p;
+            endContour[e] = g;
+            e = g;
         }
-        return e;
     }
 
     // Links a to b; closed(root, mark) is told when the link closes a contour.
