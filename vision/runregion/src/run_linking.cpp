@@ -99,20 +99,41 @@ struct CombinePar {
     }
 
     // The two-row sweep: upper runs u0..l0-1, lower runs l0..l1-1; sl 1 adjacent, 2 apart, 0 none; su 1/0.
-    template <typename F> void CombineTwoLine(int u0, int l0, int l1, char sl, char su, const F& closed) const
+    // Each end gets one link with the row above it and one with the row below, so inside a band the
+    // lower ends are still their own roots when the sweep reaches them (FreshLower): a join with one
+    // of them cannot close a contour, and the upper end's root, smaller than any lower end, stays.
+    template <bool FreshLower, typename F>
+    void CombineTwoLine(int u0, int l0, int l1, char sl, char su, const F& closed) const
     {
         const std::vector<LyxRun>& R = *runs;
         const int u1 = l0;
         int i = u0;
         int j = l0;
         bool skip = false;
+        // Joins named by which rows their ends lie in: upper-upper, upper and lower, lower-lower.
         auto co = [&](int a, int b) { Join(a, b, kOuterMark, closed); };
         auto ci = [&](int a, int b) { Join(a, b, kHoleMark, closed); };
+        auto upperLower = [&](int a, int b, int lower, int upper, int mark) {
+            if constexpr (FreshLower) {
+                link[a] = b;
+                endContour[lower] = Root(upper);
+            } else {
+                Join(a, b, mark, closed);
+            }
+        };
+        auto lowerLower = [&](int a, int b, int mark) {
+            if constexpr (FreshLower) {
+                link[a] = b;
+                endContour[std::max(a, b)] = std::min(a, b);
+            } else {
+                Join(a, b, mark, closed);
+            }
+        };
         for (;;) {
             if (sl == 0 && su == 0)
                 return;
             if (sl == 1 && su == 1 && R[i].colEnd + 1 >= R[j].colStart && R[j].colEnd + 1 >= R[i].colStart) {
-                ci(2 * i, 2 * j); // left descent
+                upperLower(2 * i, 2 * j, 2 * j, 2 * i, kHoleMark); // left descent
                 skip = true;
                 for (;;) {
                     bool done = false;
@@ -121,11 +142,12 @@ struct CombinePar {
                         if (j == l1)
                             sl = 0;
                         if (sl == 0 || R[i].colEnd + 1 < R[j].colStart) {
-                            co(2 * j - 1, 2 * i + 1); // right ascent, lower ends first
+                            upperLower(2 * j - 1, 2 * i + 1, 2 * j - 1, 2 * i + 1,
+                                kOuterMark); // right ascent, lower ends first
                             done = true;
                             break;
                         }
-                        ci(2 * j - 1, 2 * j); // gap below
+                        lowerLower(2 * j - 1, 2 * j, kHoleMark); // gap below
                     }
                     if (done)
                         break;
@@ -133,7 +155,8 @@ struct CombinePar {
                     if (i == u1)
                         su = 0;
                     if (su == 0 || R[j].colEnd + 1 < R[i].colStart) {
-                        co(2 * j + 1, 2 * i - 1); // right ascent, upper ends first
+                        upperLower(
+                            2 * j + 1, 2 * i - 1, 2 * j + 1, 2 * i - 1, kOuterMark); // right ascent, upper ends first
                         break;
                     }
                     ci(2 * i, 2 * i - 1); // gap above
@@ -144,7 +167,7 @@ struct CombinePar {
                     if (skip) {
                         skip = false;
                     } else {
-                        co(2 * j + 1, 2 * j);
+                        lowerLower(2 * j + 1, 2 * j, kOuterMark);
                     }
                     ++j;
                     if (j == l1) {
@@ -192,7 +215,7 @@ struct CombinePar {
         while (l0 < e) {
             const int l1 = RowEnd(l0);
             const char sl = (*runs)[l0].row == (*runs)[u0].row + 1 ? 1 : 2;
-            CombineTwoLine(u0, l0, l1, sl, 1, closed);
+            CombineTwoLine<true>(u0, l0, l1, sl, 1, closed);
             u0 = l0;
             l0 = l1;
         }
@@ -212,14 +235,14 @@ struct CombinePar {
             outers[static_cast<size_t>(band)] += counts[0];
             holes[static_cast<size_t>(band)] += counts[1];
         };
-        CombineTwoLine(0, 0, RowEnd(0), 1, 0, closed);
+        CombineTwoLine<false>(0, 0, RowEnd(0), 1, 0, closed);
         for (int b = 1; b < bandCount; ++b) {
             const int s = (*bounds)[b];
             const int u0 = (*rowIndex)[static_cast<size_t>(R[s - 1].row)];
             const char sl = R[s].row > R[s - 1].row + 1 ? 2 : 1;
-            CombineTwoLine(u0, s, RowEnd(s), sl, 1, closed);
+            CombineTwoLine<false>(u0, s, RowEnd(s), sl, 1, closed);
         }
-        CombineTwoLine((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1, closed);
+        CombineTwoLine<false>((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1, closed);
     }
 };
 
