@@ -100,8 +100,9 @@ struct CombinePar {
 
     // The two-row sweep: upper runs u0..l0-1, lower runs l0..l1-1; sl 1 adjacent, 2 apart, 0 none; su 1/0.
     // Each end gets one link with the row above it and one with the row below, so inside a band the
-    // lower ends are still their own roots when the sweep reaches them (FreshLower): a join with one
-    // of them cannot close a contour, and the upper end's root, smaller than any lower end, stays.
+    // lower ends are still their own roots when the sweep reaches them (FreshLower): their entries are
+    // written here first, a join with one of them cannot close a contour, and the upper end's root,
+    // smaller than any lower end, stays.
     template <bool FreshLower, typename F>
     void CombineTwoLine(int u0, int l0, int l1, char sl, char su, const F& closed) const
     {
@@ -124,6 +125,7 @@ struct CombinePar {
         auto lowerLower = [&](int a, int b, int mark) {
             if constexpr (FreshLower) {
                 link[a] = b;
+                endContour[std::min(a, b)] = std::min(a, b);
                 endContour[std::max(a, b)] = std::min(a, b);
             } else {
                 Join(a, b, mark, closed);
@@ -205,7 +207,8 @@ struct CombinePar {
     {
         const int s = (*bounds)[b];
         const int e = (*bounds)[b + 1];
-        for (int end = 2 * s; end < 2 * e; ++end)
+        // Ends below the first row become roots when their sweep reaches them.
+        for (int end = 2 * s; end < 2 * RowEnd(s); ++end)
             endContour[end] = end;
         // Counted on the stack: counters of neighbouring bands would share a cache line.
         int counts[2] = { 0, 0 };
