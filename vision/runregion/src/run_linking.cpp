@@ -17,6 +17,9 @@ using rlc::kOuterMark;
 
 // Outer contours below which numbering them alone is not worth a hand-off to the workers.
 constexpr int kSerialOuters = 1 << 14;
+// A band with more ends than this per outer root sorts its roots; with fewer, reading its ends for
+// them is quicker.
+constexpr size_t kEndsPerRoot = 32;
 
 // Linking record: every band links its own rows; the seams between bands are linked after them.
 struct CombinePar {
@@ -287,6 +290,11 @@ void RLC::NumberContours(
     // Root entries change from marks to numbers while other bands read them on their walks; a band
     // stores a contour's head and parent before its number, so a reader that sees the number sees them.
     const auto load = [ec](int e) { return std::atomic_ref<int>(ec[e]).load(std::memory_order_acquire); };
+    // Outer roots few against the band's ends are sorted; otherwise the ends are read for them.
+    const auto fewRoots = [&](int b) {
+        const size_t ends = 2 * static_cast<size_t>(bounds[b + 1] - bounds[b]);
+        return outersOnly && links.outerRoots[static_cast<size_t>(b)].size() * kEndsPerRoot < ends;
+    };
     const auto numberBand = [&](int b) {
         const int first = 2 * bounds[b];
         // The parent as the relation finds it on its first step: the contour left of the head. A left
@@ -314,7 +322,7 @@ void RLC::NumberContours(
             parent[k] = parentFromLeft(e, outer);
             std::atomic_ref<int>(ec[e]).store(-(k + 1), std::memory_order_release);
         };
-        if (outersOnly) {
+        if (fewRoots(b)) {
             // The band's outer roots in end order, without a look at the ends of its holes.
             std::vector<int>& roots = links.outerRoots[static_cast<size_t>(b)];
             std::sort(roots.begin(), roots.end());
@@ -324,12 +332,15 @@ void RLC::NumberContours(
         }
         for (int e = first; e < 2 * bounds[b + 1]; ++e) {
             const int v = ec[e];
-            if (v == kOuterMark || v == kHoleMark)
+            if (v == kOuterMark || (v == kHoleMark && !outersOnly))
                 number(e, v == kOuterMark);
         }
     };
     // A few outer roots cost less to number in one go than to hand to the workers.
-    if (outersOnly && links.outerCount < kSerialOuters) {
+    bool serial = outersOnly && links.outerCount < kSerialOuters;
+    for (int b = 0; serial && b < bandCount; ++b)
+        serial = fewRoots(b);
+    if (serial) {
         for (int b = 0; b < bandCount; ++b)
             numberBand(b);
     } else {
