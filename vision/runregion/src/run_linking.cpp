@@ -147,8 +147,8 @@ struct CombinePar {
                         if (j == l1)
                             sl = 0;
                         if (sl == 0 || R[i].colEnd + 1 < R[j].colStart) {
-                            upperLower(2 * j - 1, 2 * i + 1, 2 * j - 1, 2 * i + 1,
-                                kOuterMark); // right ascent, lower ends first
+                            // right ascent, lower ends first
+                            upperLower(2 * j - 1, 2 * i + 1, 2 * j - 1, 2 * i + 1, kOuterMark);
                             done = true;
                             break;
                         }
@@ -160,8 +160,8 @@ struct CombinePar {
                     if (i == u1)
                         su = 0;
                     if (su == 0 || R[j].colEnd + 1 < R[i].colStart) {
-                        upperLower(
-                            2 * j + 1, 2 * i - 1, 2 * j + 1, 2 * i - 1, kOuterMark); // right ascent, upper ends first
+                        // right ascent, upper ends first
+                        upperLower(2 * j + 1, 2 * i - 1, 2 * j + 1, 2 * i - 1, kOuterMark);
                         break;
                     }
                     ci(2 * i, 2 * i - 1); // gap above
