@@ -20,12 +20,17 @@ void RLC::Relation(int* ec, int* parent)
     // a band that reads a parent before another band has stored it walks on and finds the same answer.
     const auto load = [parent](int c) { return std::atomic_ref<int>(parent[c]).load(std::memory_order_relaxed); };
     const auto store = [parent](int c, int v) { std::atomic_ref<int>(parent[c]).store(v, std::memory_order_relaxed); };
-    // Parents the numbering gave as a root end become that root's contour number.
+    // Parents the numbering gave as a root end become that root's contour number; the root end of
+    // a hole left unnumbered stays as it is.
     const auto known = [&](int c) {
         const int p = load(c);
-        return p < -2 ? -1 - ec[rlc::RootOfParent(p)] : p;
+        if (p >= -2)
+            return p;
+        const int v = ec[rlc::RootOfParent(p)];
+        return v == rlc::kHoleMark ? p : -1 - v;
     };
-    const std::vector<int> bands = rlc::GrainBands(links.contourCount, Workers(), kContourGrain);
+    const int numbered = links.outersOnly ? links.outerCount : links.contourCount;
+    const std::vector<int> bands = rlc::GrainBands(numbered, Workers(), kContourGrain);
     rlc::ForEachBand(static_cast<int>(bands.size()) - 1, [&](int b) {
         std::vector<int> remembered;
         for (int k = bands[b]; k < bands[b + 1]; ++k) {
@@ -42,6 +47,10 @@ void RLC::Relation(int* ec, int* parent)
                 e = e - 1;
                 while (ec[e] >= 0)
                     e = ec[e];
+                if (ec[e] == rlc::kHoleMark) {
+                    answer = rlc::RootParent(e);
+                    break;
+                }
                 const int c = -1 - ec[e];
                 if ((links.heads[c] >= 0) != outer) {
                     answer = c;

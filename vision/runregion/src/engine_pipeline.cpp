@@ -33,7 +33,7 @@ void RLC::CutIntoBandsAndLink(bool singleBand)
     rlc::ResizeBulk(links.endContour, 2 * static_cast<size_t>(scan.runCount));
     links.contourCount = links.outerCount = links.holeCount = 0;
     const std::vector<int> bands = singleBand ? std::vector<int> { 0, scan.runCount } : LinkingLimits(Workers());
-    LinkBands(bands);
+    LinkBands(bands, OutersOnly());
     Relation(links.endContour.data(), links.contourParent.data());
     // Every selected entry is written before it is read.
     rlc::ResizeBulk(chosen.selected, static_cast<size_t>(links.contourCount));

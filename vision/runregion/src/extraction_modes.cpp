@@ -82,24 +82,28 @@ void RLC::Contours_HollowFill()
 
 void RLC::Contours_FloodFill()
 {
-    std::vector<int>& firstHole = chosen.holeChain;
-    std::vector<int>& topChain = chosen.children;
-    rlc::AssignBulk(firstHole, static_cast<size_t>(links.contourCount), -1);
-    rlc::AssignBulk(topChain, static_cast<size_t>(links.contourCount), -1);
-    for (int k = links.contourCount - 1; k >= links.outerCount; --k)
-        firstHole[links.contourParent[k]] = k;
-    for (int k = links.outerCount - 1; k >= 1; --k) {
-        if (links.contourParent[k] < 0) {
-            topChain[k] = topChain[0];
-            topChain[0] = k;
-        }
-    }
     if ((opt.outputFlags & (kFlagRegions | kFlagAreas)) == 0) {
-        // Without region output the top-level chain is the answer; no area limit applies here.
+        // Without region output the top-level outer contours in order are the answer; no area limit
+        // applies here. Contour 0 is always one of them.
         chosen.selectedCount = 0;
-        for (int k = 0; k >= 0; k = topChain[k])
-            chosen.selected[chosen.selectedCount++] = k;
+        chosen.selected[chosen.selectedCount++] = 0;
+        for (int k = 1; k < links.outerCount; ++k) {
+            if (links.contourParent[k] == -2)
+                chosen.selected[chosen.selectedCount++] = k;
+        }
     } else {
+        std::vector<int>& firstHole = chosen.holeChain;
+        std::vector<int>& topChain = chosen.children;
+        rlc::AssignBulk(firstHole, static_cast<size_t>(links.contourCount), -1);
+        rlc::AssignBulk(topChain, static_cast<size_t>(links.contourCount), -1);
+        for (int k = links.contourCount - 1; k >= links.outerCount; --k)
+            firstHole[links.contourParent[k]] = k;
+        for (int k = links.outerCount - 1; k >= 1; --k) {
+            if (links.contourParent[k] < 0) {
+                topChain[k] = topChain[0];
+                topChain[0] = k;
+            }
+        }
         GetRegionPar(&topChain, firstHole, chosen.selected.data(), 1);
     }
     out.resultCount = chosen.selectedCount;

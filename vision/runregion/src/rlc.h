@@ -5,6 +5,7 @@
 #include "runregion/bound_rect.h"
 #include "visiondata/run.h"
 
+#include <climits>
 #include <opencv2/core.hpp>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct RowBuckets {
 };
 
 namespace rlc {
+// A closed contour's root entry holds one of these marks until the contours are numbered.
+constexpr int kOuterMark = INT_MIN, kHoleMark = INT_MIN + 1;
+
 // A parent given by the root end of its contour while the contours are numbered: below -2, apart
 // from "none yet" (-1) and "top level" (-2).
 constexpr int RootParent(int rootEnd)
@@ -66,15 +70,20 @@ struct RunStage {
 };
 
 // Run ends linked into closed contours: link[e] is the next end of e's contour; the heads of the outer
-// contours come before those of the holes.
+// contours come before those of the holes. When only outer contours are wanted (outersOnly), the
+// holes are counted but not numbered: heads and contourParent cover the outer contours, a hole's
+// root entry keeps its mark, and an outer contour inside a hole has that hole's root end as parent
+// (rlc::RootParent).
 struct LinkStage {
     std::vector<int> link;
     std::vector<int> endContour;
     std::vector<int> contourParent;
     rlc::ScratchInts heads;
+    std::vector<std::vector<int>> outerRoots; // root ends of the outer contours closed in each band
     int contourCount = 0;
     int outerCount = 0;
     int holeCount = 0;
+    bool outersOnly = false;
 };
 
 // Storage of one band of the region pass: its outputs before they are joined, its row tables and the
@@ -138,8 +147,9 @@ public:
     void GetOrderRun(std::vector<LyxRun>& list, std::vector<int>& rowIndexOut, int& maxRuns, int& maxColEnd);
 
     // Linking and numbering (run_linking.cpp).
-    void LinkBands(const std::vector<int>& bounds);
-    void NumberContours(const std::vector<int>& bounds, const std::vector<int>& outers, const std::vector<int>& holes);
+    void LinkBands(const std::vector<int>& bounds, bool outersOnly = false);
+    void NumberContours(const std::vector<int>& bounds, const std::vector<int>& outers, const std::vector<int>& holes,
+        bool outersOnly = false);
     int ContourOfEnd(int end) const;
 
     // Relations (contour_relations.cpp).
@@ -187,6 +197,8 @@ public:
     void MapCSs(const std::vector<int>& contourIndexes, std::vector<int>& headsOut) const;
 
     int Workers() const { return opt.Workers(); }
+    // Mode 2 without regions or areas reports top-level outer contours only, so holes need no numbers.
+    bool OutersOnly() const { return opt.mode == 2 && (opt.outputFlags & (kFlagRegions | kFlagAreas)) == 0; }
 
     RLCOptions opt;
     RunStage scan;

@@ -10,9 +10,16 @@
 
 namespace {
 
-// A closed contour's root entry holds one of these marks until the contours are numbered. No later
-// join reaches a closed contour, since each of its ends already has its one successor.
-constexpr int kOuterMark = INT_MIN, kHoleMark = INT_MIN + 1;
+// No join reaches a closed contour once its root holds its mark, since each of its ends already has
+// its one successor.
+using rlc::kHoleMark;
+using rlc::kOuterMark;
+
+// Outer contours below which numbering them alone is not worth a hand-off to the workers.
+constexpr int kSerialOuters = 1 << 14;
+// A band with more ends than this per outer root sorts its roots; with fewer, reading its ends for
+// them is quicker.
+constexpr size_t kEndsPerRoot = 32;
 
 // Linking record: every band links its own rows; the seams between bands are linked after them.
 struct CombinePar {
@@ -24,9 +31,10 @@ struct CombinePar {
     int bandCount;
     bool pathHalving;
     std::vector<int> outers, holes; // contours closed with their root in each band
+    std::vector<std::vector<int>>* outerRoots; // their outer roots too, when given
 
     CombinePar(const std::vector<int>& b, const std::vector<LyxRun>& r, const std::vector<int>& index, LinkStage& links,
-        bool halving)
+        bool halving, bool keepRoots)
         : bounds(&b)
         , rowIndex(&index)
         , runs(&r)
@@ -36,7 +44,24 @@ struct CombinePar {
         , pathHalving(halving)
         , outers(static_cast<size_t>(bandCount), 0)
         , holes(static_cast<size_t>(bandCount), 0)
+        , outerRoots(keepRoots ? &links.outerRoots : nullptr)
     {
+        if (!outerRoots)
+            return;
+        outerRoots->resize(static_cast<size_t>(bandCount));
+        for (auto& v : *outerRoots)
+            v.clear();
+    }
+
+    void Closed(int band, int root, int mark, int* counts) const
+    {
+        if (mark != kOuterMark) {
+            ++counts[1];
+            return;
+        }
+        ++counts[0];
+        if (outerRoots)
+            (*outerRoots)[static_cast<size_t>(band)].push_back(root);
     }
 
     // Root of an end; path halving keeps the chains short on long serpentine contours. The root stays
@@ -48,11 +73,16 @@ struct CombinePar {
                 e = endContour[e];
             return e;
         }
-        while (endContour[e] != e) {
-            endContour[e] = endContour[endContour[e]];
-            e = endContour[e];
+        // Most ends are roots or one step below one; reading two levels at once answers both without
+        // a branch on which it is.
+        for (;;) {
+            const int p = endContour[e];
+            const int g = endContour[p];
+            if (g == p)
+                return p;
+            endContour[e] = g;
+            e = g;
         }
-        return e;
     }
 
     // Links a to b; closed(root, mark) is told when the link closes a contour.
@@ -72,20 +102,43 @@ struct CombinePar {
     }
 
     // The two-row sweep: upper runs u0..l0-1, lower runs l0..l1-1; sl 1 adjacent, 2 apart, 0 none; su 1/0.
-    template <typename F> void CombineTwoLine(int u0, int l0, int l1, char sl, char su, const F& closed) const
+    // Each end gets one link with the row above it and one with the row below, so inside a band the
+    // lower ends are still their own roots when the sweep reaches them (FreshLower): their entries are
+    // written here first, a join with one of them cannot close a contour, and the upper end's root,
+    // smaller than any lower end, stays.
+    template <bool FreshLower, typename F>
+    void CombineTwoLine(int u0, int l0, int l1, char sl, char su, const F& closed) const
     {
         const std::vector<LyxRun>& R = *runs;
         const int u1 = l0;
         int i = u0;
         int j = l0;
         bool skip = false;
+        // Joins named by which rows their ends lie in: upper-upper, upper and lower, lower-lower.
         auto co = [&](int a, int b) { Join(a, b, kOuterMark, closed); };
         auto ci = [&](int a, int b) { Join(a, b, kHoleMark, closed); };
+        auto upperLower = [&](int a, int b, int lower, int upper, int mark) {
+            if constexpr (FreshLower) {
+                link[a] = b;
+                endContour[lower] = Root(upper);
+            } else {
+                Join(a, b, mark, closed);
+            }
+        };
+        auto lowerLower = [&](int a, int b, int mark) {
+            if constexpr (FreshLower) {
+                link[a] = b;
+                endContour[std::min(a, b)] = std::min(a, b);
+                endContour[std::max(a, b)] = std::min(a, b);
+            } else {
+                Join(a, b, mark, closed);
+            }
+        };
         for (;;) {
             if (sl == 0 && su == 0)
                 return;
             if (sl == 1 && su == 1 && R[i].colEnd + 1 >= R[j].colStart && R[j].colEnd + 1 >= R[i].colStart) {
-                ci(2 * i, 2 * j); // left descent
+                upperLower(2 * i, 2 * j, 2 * j, 2 * i, kHoleMark); // left descent
                 skip = true;
                 for (;;) {
                     bool done = false;
@@ -94,11 +147,12 @@ struct CombinePar {
                         if (j == l1)
                             sl = 0;
                         if (sl == 0 || R[i].colEnd + 1 < R[j].colStart) {
-                            co(2 * j - 1, 2 * i + 1); // right ascent, lower ends first
+                            // right ascent, lower ends first
+                            upperLower(2 * j - 1, 2 * i + 1, 2 * j - 1, 2 * i + 1, kOuterMark);
                             done = true;
                             break;
                         }
-                        ci(2 * j - 1, 2 * j); // gap below
+                        lowerLower(2 * j - 1, 2 * j, kHoleMark); // gap below
                     }
                     if (done)
                         break;
@@ -106,7 +160,8 @@ struct CombinePar {
                     if (i == u1)
                         su = 0;
                     if (su == 0 || R[j].colEnd + 1 < R[i].colStart) {
-                        co(2 * j + 1, 2 * i - 1); // right ascent, upper ends first
+                        // right ascent, upper ends first
+                        upperLower(2 * j + 1, 2 * i - 1, 2 * j + 1, 2 * i - 1, kOuterMark);
                         break;
                     }
                     ci(2 * i, 2 * i - 1); // gap above
@@ -117,7 +172,7 @@ struct CombinePar {
                     if (skip) {
                         skip = false;
                     } else {
-                        co(2 * j + 1, 2 * j);
+                        lowerLower(2 * j + 1, 2 * j, kOuterMark);
                     }
                     ++j;
                     if (j == l1) {
@@ -155,17 +210,18 @@ struct CombinePar {
     {
         const int s = (*bounds)[b];
         const int e = (*bounds)[b + 1];
-        for (int end = 2 * s; end < 2 * e; ++end)
+        // Ends below the first row become roots when their sweep reaches them.
+        for (int end = 2 * s; end < 2 * RowEnd(s); ++end)
             endContour[end] = end;
         // Counted on the stack: counters of neighbouring bands would share a cache line.
         int counts[2] = { 0, 0 };
-        const auto closed = [&](int, int mark) { ++counts[mark == kOuterMark ? 0 : 1]; };
+        const auto closed = [&](int root, int mark) { Closed(b, root, mark, counts); };
         int u0 = s;
         int l0 = RowEnd(s);
         while (l0 < e) {
             const int l1 = RowEnd(l0);
             const char sl = (*runs)[l0].row == (*runs)[u0].row + 1 ? 1 : 2;
-            CombineTwoLine(u0, l0, l1, sl, 1, closed);
+            CombineTwoLine<true>(u0, l0, l1, sl, 1, closed);
             u0 = l0;
             l0 = l1;
         }
@@ -180,30 +236,36 @@ struct CombinePar {
         const int n = static_cast<int>(R.size());
         const auto closed = [&](int root, int mark) {
             const auto band = std::upper_bound(bounds->begin(), bounds->end(), root / 2) - bounds->begin() - 1;
-            ++(mark == kOuterMark ? outers : holes)[static_cast<size_t>(band)];
+            int counts[2] = { 0, 0 };
+            Closed(static_cast<int>(band), root, mark, counts);
+            outers[static_cast<size_t>(band)] += counts[0];
+            holes[static_cast<size_t>(band)] += counts[1];
         };
-        CombineTwoLine(0, 0, RowEnd(0), 1, 0, closed);
+        CombineTwoLine<false>(0, 0, RowEnd(0), 1, 0, closed);
         for (int b = 1; b < bandCount; ++b) {
             const int s = (*bounds)[b];
             const int u0 = (*rowIndex)[static_cast<size_t>(R[s - 1].row)];
             const char sl = R[s].row > R[s - 1].row + 1 ? 2 : 1;
-            CombineTwoLine(u0, s, RowEnd(s), sl, 1, closed);
+            CombineTwoLine<false>(u0, s, RowEnd(s), sl, 1, closed);
         }
-        CombineTwoLine((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1, closed);
+        CombineTwoLine<false>((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1, closed);
     }
 };
 
 } // namespace
 
-void RLC::LinkBands(const std::vector<int>& bounds)
+void RLC::LinkBands(const std::vector<int>& bounds, bool outersOnly)
 {
-    CombinePar par(bounds, scan.runs, scan.rowIndex, links, opt.pathHalving);
+    CombinePar par(bounds, scan.runs, scan.rowIndex, links, opt.pathHalving, outersOnly);
     rlc::ForEachBand(par.bandCount, [&](int b) { par(b); });
     par.LinkAll();
-    NumberContours(bounds, par.outers, par.holes);
+    // Contour 0 must be the outer contour of end 0; should its root carry another mark, the full
+    // numbering puts it right.
+    NumberContours(bounds, par.outers, par.holes, outersOnly && links.endContour[0] == kOuterMark);
 }
 
-void RLC::NumberContours(const std::vector<int>& bounds, const std::vector<int>& outers, const std::vector<int>& holes)
+void RLC::NumberContours(
+    const std::vector<int>& bounds, const std::vector<int>& outers, const std::vector<int>& holes, bool outersOnly)
 {
     // Closing order depends on the band limits; numbering by head end makes it the same for every
     // worker count. Outer heads ascend from end 0, so contour 0 holds the first run. The heads are
@@ -219,14 +281,21 @@ void RLC::NumberContours(const std::vector<int>& bounds, const std::vector<int>&
     links.outerCount = outerAt[bandCount];
     links.holeCount = holeAt[bandCount];
     links.contourCount = links.outerCount + links.holeCount;
-    rlc::ResizeBulk(links.heads, static_cast<size_t>(links.contourCount));
-    rlc::ResizeBulk(links.contourParent, static_cast<size_t>(links.contourCount));
+    links.outersOnly = outersOnly;
+    const size_t numbered = static_cast<size_t>(outersOnly ? links.outerCount : links.contourCount);
+    rlc::ResizeBulk(links.heads, numbered);
+    rlc::ResizeBulk(links.contourParent, numbered);
     int* heads = links.heads.data();
     int* parent = links.contourParent.data();
     // Root entries change from marks to numbers while other bands read them on their walks; a band
     // stores a contour's head and parent before its number, so a reader that sees the number sees them.
     const auto load = [ec](int e) { return std::atomic_ref<int>(ec[e]).load(std::memory_order_acquire); };
-    rlc::ForEachBand(bandCount, [&](int b) {
+    // Outer roots few against the band's ends are sorted; otherwise the ends are read for them.
+    const auto fewRoots = [&](int b) {
+        const size_t ends = 2 * static_cast<size_t>(bounds[b + 1] - bounds[b]);
+        return outersOnly && links.outerRoots[static_cast<size_t>(b)].size() * kEndsPerRoot < ends;
+    };
+    const auto numberBand = [&](int b) {
         const int first = 2 * bounds[b];
         // The parent as the relation finds it on its first step: the contour left of the head. A left
         // contour rooted in an earlier band, numbered yet or not, gives its root end (rlc::RootParent)
@@ -240,23 +309,43 @@ void RLC::NumberContours(const std::vector<int>& bounds, const std::vector<int>&
             while ((v = load(x)) >= 0)
                 x = v;
             const bool leftOuter = v == kOuterMark || (v != kHoleMark && heads[-1 - v] >= 0);
-            if (x < first)
+            // Only holes of other bands, or holes left unnumbered, still carry their mark here.
+            if (x < first || v == kHoleMark)
                 return leftOuter != outer ? rlc::RootParent(x) : -1;
             const int c = -1 - v;
             return leftOuter != outer ? c : parent[c];
         };
         int o = outerAt[b], h = links.outerCount + holeAt[b];
-        for (int e = first; e < 2 * bounds[b + 1]; ++e) {
-            const int v = ec[e];
-            if (v != kOuterMark && v != kHoleMark)
-                continue;
-            const bool outer = v == kOuterMark;
+        const auto number = [&](int e, bool outer) {
             const int k = outer ? o++ : h++;
             heads[k] = outer ? e : -e;
             parent[k] = parentFromLeft(e, outer);
             std::atomic_ref<int>(ec[e]).store(-(k + 1), std::memory_order_release);
+        };
+        if (fewRoots(b)) {
+            // The band's outer roots in end order, without a look at the ends of its holes.
+            std::vector<int>& roots = links.outerRoots[static_cast<size_t>(b)];
+            std::sort(roots.begin(), roots.end());
+            for (int e : roots)
+                number(e, true);
+            return;
         }
-    });
+        for (int e = first; e < 2 * bounds[b + 1]; ++e) {
+            const int v = ec[e];
+            if (v == kOuterMark || (v == kHoleMark && !outersOnly))
+                number(e, v == kOuterMark);
+        }
+    };
+    // A few outer roots cost less to number in one go than to hand to the workers.
+    bool serial = outersOnly && links.outerCount < kSerialOuters;
+    for (int b = 0; serial && b < bandCount; ++b)
+        serial = fewRoots(b);
+    if (serial) {
+        for (int b = 0; b < bandCount; ++b)
+            numberBand(b);
+    } else {
+        rlc::ForEachBand(bandCount, numberBand);
+    }
     if (links.endContour[0] != -1) {
         const int k = -1 - links.endContour[0];
         links.heads[k] = links.heads[0];

@@ -1,6 +1,8 @@
 // Modes, region pass and tracing seen through the engine's outputs.
 #include "engine_fixture.h"
 
+#include <opencv2/imgproc.hpp>
+
 using rlctest::Engine;
 using rlctest::Picture;
 using rlctest::Settings;
@@ -12,6 +14,16 @@ namespace {
 cv::Mat Frame5WithPixel()
 {
     return Picture({ "#####", "#...#", "#.#.#", "#...#", "#####" });
+}
+
+// One 8-connected component with a hole at every background pixel.
+cv::Mat Checkerboard(int rows, int cols)
+{
+    cv::Mat m(rows, cols, CV_8UC1);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x)
+            m.at<uint8_t>(y, x) = (x + y) % 2 ? 255 : 0;
+    return m;
 }
 
 void Compute(Engine& e)
@@ -307,25 +319,18 @@ TEST(EnginePipeline, KeptRecordGivesWhatAFreshRecordGives)
 // frame whose regions all fall under the area limit reports no runs from the frame before.
 TEST(EnginePipeline, LargeFramesInAKeptRecordMatchOneWorker)
 {
-    const auto checkerboard = [](int rows, int cols) {
-        cv::Mat m(rows, cols, CV_8UC1);
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < cols; ++x)
-                m.at<uint8_t>(y, x) = (x + y) % 2 ? 255 : 0;
-        return m;
-    };
     struct Frame {
         const char* what;
         cv::Mat image;
         Settings settings;
     };
     const Frame frames[] = {
-        { "checkerboard", checkerboard(600, 520), { .mode = 1, .flags = 9 } },
+        { "checkerboard", Checkerboard(600, 520), { .mode = 1, .flags = 9 } },
         { "noise", rlctest::RandomPicture(480, 400, 0.5, 7), { .mode = 1, .flags = 15 } },
-        { "smaller checkerboard", checkerboard(300, 210), { .mode = 1, .flags = 9 } },
+        { "smaller checkerboard", Checkerboard(300, 210), { .mode = 1, .flags = 9 } },
         { "all under the limit", rlctest::RandomPicture(200, 160, 0.2, 8),
             { .mode = 1, .flags = 9, .minArea = 1 << 20 } },
-        { "tree", checkerboard(420, 380), { .mode = 0, .flags = 15 } },
+        { "tree", Checkerboard(420, 380), { .mode = 0, .flags = 15 } },
     };
     Engine kept(cv::Mat {});
     for (const Frame& f : frames) {
@@ -342,6 +347,83 @@ TEST(EnginePipeline, LargeFramesInAKeptRecordMatchOneWorker)
         EXPECT_EQ(kept->links.heads, fresh->links.heads);
         EXPECT_EQ(kept->links.contourParent, fresh->links.contourParent);
         ExpectSameOutputs(kept, fresh);
+    }
+}
+
+// Mode 2 without regions numbers only the outer contours. Its contours, their order and which of
+// them lie inside a hole must be what the full numbering gives, for one band and for several, and
+// a kept record must carry nothing over between the two ways.
+TEST(EnginePipeline, OuterContoursAloneMatchTheFullNumbering)
+{
+    // Square rings inside one another, each hole holding the next ring and a dot beside it.
+    cv::Mat rings = cv::Mat::zeros(240, 260, CV_8UC1);
+    for (int k = 0; k < 10; ++k) {
+        const int a = 2 + 10 * k;
+        cv::rectangle(rings, cv::Rect(a, a, 256 - 2 * a, 236 - 2 * a), cv::Scalar(255), 2);
+        rings.at<uint8_t>(a + 5, a + 3) = 255;
+    }
+    struct Image {
+        const char* what;
+        cv::Mat image;
+        bool nested; // has outer contours inside holes
+    };
+    const Image images[] = {
+        { "checkerboard", Checkerboard(256, 320), false },
+        { "noise", rlctest::RandomPicture(300, 280, 0.5, 11), true },
+        { "sparse noise", rlctest::RandomPicture(200, 230, 0.3, 12), false },
+        { "rings", rings, true },
+    };
+    Engine kept(cv::Mat {});
+    for (const auto& [what, image, nested] : images) {
+        for (int t : { 1, 4 }) {
+            SCOPED_TRACE(testing::Message() << what << ", " << t << " workers");
+            Engine full(image.clone(), { .mode = 2, .flags = 15, .workers = t });
+            Compute(full);
+            ASSERT_FALSE(full->links.outersOnly);
+            const LinkStage& all = full->links;
+            for (bool fromRuns : { false, true }) {
+                kept->opt = rlctest::Options({ .mode = 2, .flags = 6, .workers = t });
+                if (fromRuns) {
+                    std::vector<LyxRun> runs = full.runs;
+                    kept->getRunsContours(runs);
+                } else {
+                    kept.image = image;
+                    Compute(kept);
+                }
+                const LinkStage& outer = kept->links;
+                ASSERT_TRUE(outer.outersOnly);
+                ASSERT_EQ(outer.outerCount, all.outerCount);
+                EXPECT_EQ(outer.holeCount, all.holeCount);
+                EXPECT_EQ(kept.points, full.points);
+                EXPECT_EQ(kept.starts, full.starts);
+                EXPECT_EQ(kept.hierarchy, full.hierarchy);
+                EXPECT_EQ(kept->chosen.selectedHeads, full->chosen.selectedHeads);
+                int inside = 0;
+                for (int k = 0; k < all.outerCount; ++k) {
+                    ASSERT_EQ(outer.heads[k], all.heads[k]) << k;
+                    const int p = all.contourParent[k];
+                    if (p == -2) {
+                        EXPECT_EQ(outer.contourParent[k], -2) << k;
+                        continue;
+                    }
+                    // Inside a hole: the hole is given by its root end.
+                    ++inside;
+                    ASSERT_LT(outer.contourParent[k], -2) << k;
+                    EXPECT_EQ(-rlc::RootOfParent(outer.contourParent[k]), all.heads[p]) << k;
+                }
+                EXPECT_GT(full->out.resultCount, 0);
+                if (nested) {
+                    EXPECT_GT(inside, 0);
+                }
+            }
+            // The same record then numbers everything again.
+            kept->opt = rlctest::Options({ .mode = 2, .flags = 15, .workers = t });
+            kept.image = image;
+            Compute(kept);
+            EXPECT_FALSE(kept->links.outersOnly);
+            EXPECT_EQ(kept->links.contourParent, all.contourParent);
+            ExpectSameOutputs(kept, full);
+        }
     }
 }
 
