@@ -619,11 +619,9 @@ void walkInBands(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b,
         const std::size_t b0 = cut(b, k);
         const std::size_t na = cut(a, k + 1) - a0;
         const std::size_t nb = cut(b, k + 1) - b0;
-        // Each band grows a list of its own: the parts lie side by side, and bands writing their ends
-        // into shared cache lines made eight workers slower than two. No operation gives a row more
-        // pieces than its two inputs hold together.
+        // Each band grows a list of its own (walkRows reserves it): the parts lie side by side, and bands
+        // writing their ends into shared cache lines made eight workers slower than two.
         std::vector<Run> part;
-        part.reserve(na + nb);
         walkRows(
             op, std::span<const Run>(a.data() + a0, na), std::span<const Run>(b.data() + b0, nb), part, Row(op, part));
         parts[k] = std::move(part);
