@@ -225,8 +225,8 @@ void CCti::SetCameraInfo(CCameraInfo* info, const char* deviceId)
         const std::string type = text();
         info->SetTLType(GetTLType(type.c_str()));
         if (info->GetTLType() == RODIDEZORI::TL_GEV) {
-            // Custom items of our GigE Vision producer; another producer answers none of them, and its
-            // cameras then give empty texts rather than none.
+            // Custom items of our GigE Vision producer; another producer answers none of them, and an item
+            // it refuses stays absent (GetExInfo gives null).
             enum class As { Mac, Ipv4, Text };
             constexpr struct {
                 DEVICE_INFO_CMD item;
@@ -243,8 +243,9 @@ void CCti::SetCameraInfo(CCameraInfo* info, const char* deviceId)
             };
             for (const auto& c : kCustomItems) {
                 if (!ask(c.item)) {
-                    info->SetExInfo(c.id, "");
-                } else if (c.as == As::Mac) {
+                    continue;
+                }
+                if (c.as == As::Mac) {
                     info->SetExInfo(c.id, MacText(ValueOf<std::uint64_t>(buffer.data())));
                 } else {
                     info->SetExInfo(c.id, c.as == As::Ipv4 ? Ipv4Text(buffer.data()) : text());

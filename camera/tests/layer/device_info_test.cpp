@@ -112,12 +112,12 @@ TEST(DeviceInfo, OneRefusedGigEItemLeavesTheOthers)
     std::list<ICameraInfo*> keep;
     ICameraInfo* info = DiscoverOne(folder, keep);
     ASSERT_NE(info, nullptr);
-    EXPECT_STREQ(info->GetExInfo(EX_INFO_IP), "");
+    EXPECT_EQ(info->GetExInfo(EX_INFO_IP), nullptr);
     EXPECT_STREQ(info->GetExInfo(EX_INFO_SUBNET_MASK), "255.255.255.0");
     ReleaseAll(keep);
 }
 
-TEST(DeviceInfo, GigECameraOfAnotherProducerGivesEmptyExtras)
+TEST(DeviceInfo, GigECameraOfAnotherProducerHasNoExtras)
 {
     LayerFolder folder;
     auto& device = AddDevice(folder.addProducer("mock.cti"), 0, "SN1");
@@ -127,8 +127,7 @@ TEST(DeviceInfo, GigECameraOfAnotherProducerGivesEmptyExtras)
     ICameraInfo* info = DiscoverOne(folder, keep);
     ASSERT_NE(info, nullptr);
     for (int id = EX_INFO_IP; id <= EX_INFO_ADAPTER_MASK; ++id) {
-        ASSERT_NE(info->GetExInfo(EX_INFOID(id)), nullptr) << id;
-        EXPECT_STREQ(info->GetExInfo(EX_INFOID(id)), "") << id;
+        EXPECT_EQ(info->GetExInfo(EX_INFOID(id)), nullptr) << id;
     }
     ReleaseAll(keep);
 }
