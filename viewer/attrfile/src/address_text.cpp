@@ -1,8 +1,7 @@
-// Dotted IPv4 and colon MAC texts, and the checked parse of an IPv4 text.
+// Dotted IPv4 and dotted-decimal MAC texts, and the checked parse of an IPv4 text.
 #include "attrfile/address_text.h"
 
 #include <charconv>
-#include <cstdio>
 
 namespace attrfile {
 
@@ -22,12 +21,12 @@ std::string IPV4IntegerToString(uint32_t a)
         + "." + std::to_string(a & 0xff);
 }
 
+// Decimal bytes, as other installations of the viewer write and read them.
 std::string MACIntegerToString(uint64_t a)
 {
-    char text[18];
-    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", unsigned(a >> 40) & 0xff,
-        unsigned(a >> 32) & 0xff, unsigned(a >> 24) & 0xff, unsigned(a >> 16) & 0xff, unsigned(a >> 8) & 0xff,
-        unsigned(a) & 0xff);
+    std::string text;
+    for (int shift = 40; shift >= 0; shift -= 8)
+        text += std::to_string((a >> shift) & 0xff) + (shift ? "." : "");
     return text;
 }
 

@@ -1,4 +1,4 @@
-// Address texts: dotted IPv4 and colon MAC out, and the IPv4 parse that refuses what is no address.
+// Address texts: dotted IPv4 and dotted-decimal MAC out, and the IPv4 parse that refuses what is no address.
 #include "attrfile/address_text.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +9,10 @@ TEST(AddressText, IntegersToText)
 {
     EXPECT_EQ(IPV4IntegerToString(0xC0A80164), "192.168.1.100");
     EXPECT_EQ(IPV4IntegerToString(0), "0.0.0.0");
-    EXPECT_EQ(MACIntegerToString(0x001122AABBCCULL), "00:11:22:AA:BB:CC");
-    EXPECT_EQ(MACIntegerToString(0xFFFF001C2B3A4D5EULL), "00:1C:2B:3A:4D:5E"); // only the six low bytes
+    EXPECT_EQ(MACIntegerToString(0x001122AABBCCULL), "0.17.34.170.187.204");
+    EXPECT_EQ(MACIntegerToString(0xFFFF001C2B3A4D5EULL), "0.28.43.58.77.94"); // only the six low bytes
+    EXPECT_EQ(MACIntegerToString(0xFFFFFFFFFFFFULL), "255.255.255.255.255.255");
+    EXPECT_EQ(MACIntegerToString(0), "0.0.0.0.0.0");
 }
 
 TEST(AddressText, TextToIPv4)

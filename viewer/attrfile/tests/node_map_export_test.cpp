@@ -87,7 +87,7 @@ TEST_F(Export, ValueTextsByKind)
         { control, "Temperature", "36.5", NODE_FLOAT, ACCESS_RO },
         { transport, "GevCurrentIPAddress", "192.168.1.100", NODE_INTEGER, ACCESS_RW },
         { transport, "GevPersistentIPAddress", "10.0.0.2", NODE_INTEGER, ACCESS_RW },
-        { transport, "GevMACAddress", "00:1C:2B:3A:4D:5E", NODE_INTEGER, ACCESS_RW },
+        { transport, "GevMACAddress", "0.28.43.58.77.94", NODE_INTEGER, ACCESS_RW },
         { transport, "GevSCPSPacketSize", "1500", NODE_INTEGER, ACCESS_RW },
     };
     for (const Case& c : cases) {

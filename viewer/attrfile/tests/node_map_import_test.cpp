@@ -90,8 +90,10 @@ TEST_F(Import, FloatsKeepEveryDigit)
 
 TEST_F(Import, TransportHexAndReadOnlyFeaturesAreNotWrittenBack)
 {
+    // Files of older installations hold the MAC address with colons; both forms read, neither is written.
     read(node("GevSCPSPacketSize", "integer", 4, "9000") + node("Flags", "integer", 4, "0x3")
-        + node("GevMACAddress", "integer", 4, "00:11:22:33:44:55") + node("Exposure", "float", 3, "5")
+        + node("GevMACAddress", "integer", 4, "00:11:22:33:44:55")
+        + node("GevMACAddress", "integer", 4, "0.17.34.51.68.85") + node("Exposure", "float", 3, "5")
         + node("GevCurrentIPAddress", "integer", 4, "192.168.1.100")
         + node("GevPersistentIPAddress", "integer", 4, "10.1.2.3"));
     EXPECT_EQ(run(), kTransferOk);
