@@ -37,13 +37,11 @@ public:
     void mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape*) override
     {
         ODShapeTool::mouseReleaseEvent(scene, event, nullptr);
-        // A dropped shape is gone before the selection tool could report it as clicked.
-        if (m_shape && dropDrawnShape(m_shape, m_pressPos, m_lastPos)) {
-            discard();
-            selectTool()->abandonGesture(scene);
-            return;
-        }
+        // The selection tool ends the handle drag first (adjusting the shape, lifting the mouse limit and
+        // reporting the click), so a shape dropped below has been reported too.
         selectTool()->mouseReleaseEvent(scene, event, nullptr);
+        if (m_shape && dropDrawnShape(m_shape, m_pressPos, m_lastPos))
+            discard();
         m_shape = nullptr;
     }
 

@@ -195,14 +195,6 @@ void ODSelectTool::mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseE
     m_selectMode = 0;
 }
 
-void ODSelectTool::abandonGesture(ImageCtrlScene* scene)
-{
-    m_hitPart = 0;
-    m_selectMode = 0;
-    if (ImageCtrlView* view = scene->getCtrlView())
-        view->viewport()->setCursor(Qt::ArrowCursor);
-}
-
 void ODSelectTool::createShapeMenu(QList<ODShape*> shapeList)
 {
     if (!m_shapeMenu)

@@ -24,8 +24,6 @@ public:
     void setCurrentShape(ODShape* shape) { m_currentShape = shape; }
     ODShape* currentShape() const { return m_currentShape; }
     int selectMode() const { return m_selectMode; }
-    // Ends a gesture whose shape was dropped: nothing is reported for it.
-    void abandonGesture(ImageCtrlScene* scene);
     QMenu* shapeMenu() const;
 
 private slots:

@@ -71,7 +71,8 @@ void ImageCtrlView::setCrossLineInfo(const QString& json)
     if (o.contains("visible"))
         cross_.visible = o.value("visible").toBool();
     if (o.contains("mode")) {
-        // The getter writes the mode as a boolean; the viewer writes it as a number. Both are read.
+        // The getter writes the mode as a boolean, the viewer as a number: both are read, so that the getter's
+        // own text passed back keeps image mode and its point in image pixels.
         const QJsonValue mode = o.value("mode");
         cross_.imageMode = mode.isBool() ? mode.toBool() : mode.toInt() != 0;
     }

@@ -164,13 +164,19 @@ TEST_F(Tools, NonMovableShapesReportClicksAndAreLetGo)
     EXPECT_EQ(static_cast<ODSelectTool*>(tools().GetShapeTool(DRAW_SELECT))->currentShape(), nullptr);
 }
 
-TEST_F(Tools, ClickOnlyGestureDropsTheNewShapeWithoutReportingIt)
+TEST_F(Tools, ClickOnlyGestureReportsTheNewShapeThenDropsIt)
 {
     scene.SetDrawMode(DRAW_LINE);
     press(QPointF(10, 10));
+    ASSERT_EQ(layer()->shapes().size(), 1);
+    const long long id = layer()->shapes()[0]->GetShapeID();
     release(QPointF(10, 10));
     EXPECT_TRUE(layer()->shapes().isEmpty());
-    EXPECT_EQ(clicked.count(), 0);
+    EXPECT_TRUE(layer()->selectedShapes().isEmpty());
+    // The selection tool ended the drag as for a kept shape: the click is reported before the drop.
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.first().first().toLongLong(), id);
+    EXPECT_EQ(static_cast<ODSelectTool*>(tools().GetShapeTool(DRAW_SELECT))->currentShape(), nullptr);
     EXPECT_EQ(scene.GetDrawMode(), DRAW_SELECT);
 
     scene.SetDrawMode(DRAW_CIRCLE);
@@ -192,7 +198,7 @@ TEST_F(Tools, RectanglesUnderTwoUnitsAreDropped)
         scene.SetDrawMode(c.mode);
         drag(QPointF(100, 100), { QPointF(100 - c.dx, 70) });
         EXPECT_EQ(layer()->shapes().size(), c.kept ? 1 : 0) << c.mode << " " << c.dx;
-        EXPECT_EQ(clicked.count(), c.kept ? 1 : 0) << c.mode << " " << c.dx;
+        EXPECT_EQ(clicked.count(), 1) << c.mode << " " << c.dx; // reported before the drop test
         EXPECT_EQ(scene.GetDrawMode(), DRAW_SELECT);
     }
 }
