@@ -1,9 +1,10 @@
-// The value column's editors: masks for addresses, hexadecimal text, decimals by feature; only changes are written.
+// The value column's editors: masks for addresses, hexadecimal text, decimals by feature; each commit writes.
 #include "feature_edit_delegate.h"
 
 #include "address_text.h"
 #include "feature_tree_model.h"
 #include "param_service.h"
+#include "shown_value.h"
 #include "state_buttons.h"
 
 #include <GenApi/GenApi.h>
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTreeView>
-#include <cmath>
 
 using namespace GenApi;
 
@@ -71,6 +71,22 @@ QDoubleSpinBox* spinBox(QWidget* parent, int decimals)
     box->setContextMenuPolicy(Qt::NoContextMenu);
     ignoreWheel(box);
     return box;
+}
+
+// The hexadecimal digits of a line edit as a 64-bit pattern, so that values with the top bit set come back
+// as they were shown; 0 for a text that is no number.
+int64_t hexValue(const QLineEdit* edit)
+{
+    bool ok = false;
+    const qulonglong value = edit->text().trimmed().toULongLong(&ok, 16);
+    return ok ? int64_t(value) : 0;
+}
+
+// Whether a spin box holding a double shows the integer itself (not rounded, not clamped into its range).
+bool holdsInteger(const QDoubleSpinBox* box, int64_t value)
+{
+    const double shown = box->value();
+    return shown >= -9.0e18 && shown <= 9.0e18 && int64_t(shown) == value && shown == double(value);
 }
 
 } // namespace
@@ -158,21 +174,26 @@ void FeatureEditDelegate::setEditorData(QWidget* editor, const QModelIndex& inde
                     edit->setText(IPV4IntegerToString(uint32_t(current)));
                     break;
                 default:
+                    // The mask keeps only the digits: "0x" leaves its 0, and a sixteenth digit is cut.
                     edit->setText(QString("0x%1").arg(qulonglong(current), 0, 16));
+                    markShown(edit, hexValue(edit) == current);
                 }
             } else if (auto* box = qobject_cast<QDoubleSpinBox*>(editor)) {
                 box->setRange(double(value->GetMin()), double(value->GetMax()));
                 box->setSingleStep(value->GetIncMode() != noIncrement ? double(value->GetInc()) : 1.0);
                 box->setValue(double(current));
+                markShown(box, holdsInteger(box, current));
             }
             break;
         }
         case intfIFloat:
             if (auto* box = qobject_cast<QDoubleSpinBox*>(editor)) {
                 CFloatPtr value(node);
+                const double current = value->GetValue();
                 box->setRange(value->GetMin(), value->GetMax());
                 box->setSingleStep(value->HasInc() ? value->GetInc() : 0.1);
-                box->setValue(value->GetValue());
+                box->setValue(current);
+                markShown(box, box->value() == current);
             }
             break;
         case intfIBoolean:
@@ -208,67 +229,46 @@ void FeatureEditDelegate::setEditorData(QWidget* editor, const QModelIndex& inde
 QVariant editorValue(QWidget* editor, const QModelIndex& index)
 {
     INode* node = nodeOf(index);
-    if (!node)
+    if (!node || showsInexactValue(editor))
         return {};
     try {
         switch (node->GetPrincipalInterfaceType()) {
-        case intfIInteger: {
-            CIntegerPtr value(node);
-            const int64_t current = value->GetValue();
-            int64_t typed = 0;
-            if (intText(node) == IntText::Hex) {
+        case intfIInteger:
+            switch (intText(node)) {
+            case IntText::Hex: {
                 auto* edit = qobject_cast<QLineEdit*>(editor);
-                bool ok = false;
-                QString text = edit ? edit->text().trimmed() : QString();
-                if (text.startsWith("0x", Qt::CaseInsensitive))
-                    text = text.mid(2);
-                typed = text.toLongLong(&ok, 16);
-                // A text that is no hexadecimal number writes nothing (it used to write 0).
-                if (!ok)
-                    return {};
-            } else if (intText(node) != IntText::Number) {
-                return {};
-            } else if (auto* box = qobject_cast<QDoubleSpinBox*>(editor)) {
-                // The box holds a double; integers beyond 2^53 keep the device's value unless edited.
-                const double shown = box->value();
-                if (shown == double(current))
-                    return {};
-                typed = int64_t(std::llround(shown));
-            } else {
+                return edit ? QVariant(qlonglong(hexValue(edit))) : QVariant();
+            }
+            case IntText::Number: {
+                auto* box = qobject_cast<QDoubleSpinBox*>(editor);
+                return box ? QVariant(box->value()) : QVariant();
+            }
+            default:
+                // Addresses are shown formatted and never written from the tree.
                 return {};
             }
-            return typed == current ? QVariant() : QVariant(qlonglong(typed));
-        }
         case intfIBoolean: {
             auto* box = qobject_cast<QComboBox*>(editor);
-            const bool typed = box && box->currentIndex() != 0;
-            return box && typed != CBooleanPtr(node)->GetValue() ? QVariant(typed) : QVariant();
+            return box ? QVariant(box->currentIndex() != 0) : QVariant();
         }
         case intfIFloat: {
             auto* box = qobject_cast<QDoubleSpinBox*>(editor);
-            if (!box)
-                return {};
-            // The box rounds to its decimals: compare what it would show of the device's value.
-            const double current = CFloatPtr(node)->GetValue();
-            return box->value() == box->valueFromText(box->textFromValue(current)) ? QVariant() : box->value();
+            return box ? QVariant(box->value()) : QVariant();
         }
         case intfIString: {
             auto* edit = qobject_cast<QLineEdit*>(editor);
-            if (!edit)
-                return {};
-            const QByteArray typed = edit->text().toUtf8();
-            return typed == QByteArray(CStringPtr(node)->GetValue().c_str()) ? QVariant() : QVariant(typed);
+            return edit ? QVariant(edit->text().toUtf8()) : QVariant();
         }
         case intfIEnumeration: {
             auto* box = qobject_cast<QComboBox*>(editor);
-            if (!box)
-                return {};
-            IEnumEntry* entry = CEnumerationPtr(node)->GetCurrentEntry();
-            const bool same = entry && box->currentText() == QString::fromUtf8(entry->GetSymbolic().c_str());
-            return same ? QVariant() : QVariant(box->currentText());
+            return box ? QVariant(box->currentText()) : QVariant();
         }
-        default:
+        case intfICommand:
             return {};
+        default: {
+            auto* edit = qobject_cast<QLineEdit*>(editor);
+            return edit ? QVariant(edit->text()) : QVariant();
+        }
         }
     } catch (...) {
         return {};
@@ -277,10 +277,8 @@ QVariant editorValue(QWidget* editor, const QModelIndex& index)
 
 void FeatureEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    const QVariant value = editorValue(editor, index);
-    // An unchanged value is no edit: closing an editor writes nothing then.
-    if (value.isValid())
-        model->setData(index, value, Qt::EditRole);
+    // Every commit writes, an unchanged value too; an invalid value writes nothing.
+    model->setData(index, editorValue(editor, index), Qt::EditRole);
 }
 
 void FeatureEditDelegate::updateEditorGeometry(

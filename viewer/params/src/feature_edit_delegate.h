@@ -29,7 +29,8 @@ signals:
     void CommandClicked(bool checked);
 };
 
-// The value an editor holds for a node, in the form the model writes; invalid when nothing is to be written.
+// The value an editor holds for a node, in the form the model writes; invalid when nothing is to be written
+// (addresses, commands, and an editor still showing a value it could not hold exactly).
 QVariant editorValue(QWidget* editor, const QModelIndex& index);
 
 } // namespace paramwnd

@@ -1,4 +1,4 @@
-// Row filter, selection report and the feature description text.
+// Row filter, selection report, commands run from the tree and the header's texts.
 #include "feature_tree_view.h"
 
 #include "feature_edit_delegate.h"
@@ -12,6 +12,13 @@
 #include <QTimer>
 
 namespace paramwnd {
+
+namespace {
+
+// One slow command at a time in the whole program, whichever page runs it.
+bool isDone = false;
+
+} // namespace
 
 FeatureTreeView::FeatureTreeView(QWidget* parent)
     : QTreeView(parent)
@@ -86,7 +93,7 @@ void FeatureTreeView::onModelDataChanged(const QModelIndex& topLeft)
 
 void FeatureTreeView::onCommandClicked()
 {
-    if (m_isDone)
+    if (isDone)
         return;
     auto* item = static_cast<TreeItem*>(currentIndex().internalPointer());
     GenApi::INode* node = item ? item->GetFeaturePtr() : nullptr;
@@ -101,7 +108,7 @@ void FeatureTreeView::onCommandClicked()
             command->Execute();
             return;
         }
-        m_isDone = true;
+        isDone = true;
         m_delegate->blockSignals(true);
         if (name == "DeviceReset") {
             service().SetCameraNodeValue(m_cameraId.toUtf8().toStdString(), "DeviceReset", "");
@@ -115,7 +122,7 @@ void FeatureTreeView::onCommandClicked()
         // A refused command changes nothing on the page.
     }
     m_delegate->blockSignals(false);
-    m_isDone = false;
+    isDone = false;
 }
 
 void FeatureTreeView::SetFilter(const int& level, const QString& text)
@@ -154,39 +161,6 @@ void FeatureTreeView::selectionChanged(const QItemSelection& selected, const QIt
     QTreeView::selectionChanged(selected, deselected);
     if (!selected.indexes().isEmpty())
         emit SigSelectItem(selected.indexes().first());
-}
-
-QString featureDetailText(const QModelIndex& index)
-{
-    auto* item = static_cast<TreeItem*>(index.internalPointer());
-    GenApi::INode* node = item ? item->GetFeaturePtr() : nullptr;
-    if (!node)
-        return {};
-    const auto html = [](const GenICam::gcstring& text) { return QString::fromUtf8(text.c_str()).toHtmlEscaped(); };
-    QString text = QString("<b>%1</b><br>").arg(html(node->GetName(false)));
-    text += QString("Description:<span style='color: green;'> %1</span><br>").arg(html(node->GetDescription()));
-    text += QString("Display Name:<span style='color: green;'> %1</span><br>").arg(html(node->GetDisplayName()));
-    try {
-        if (node->GetPrincipalInterfaceType() == GenApi::intfIFloat) {
-            GenApi::CFloatPtr f(node);
-            text += QString(
-                "Min:<span style='color: green;'> %1</span><br>Max:<span style='color: green;'> %2</span><br>")
-                        .arg(f->GetMin(), 0, 'g')
-                        .arg(f->GetMax(), 0, 'g');
-        } else if (node->GetPrincipalInterfaceType() == GenApi::intfIInteger) {
-            GenApi::CIntegerPtr i(node);
-            if (i->GetRepresentation() == GenApi::Linear || i->GetRepresentation() == GenApi::PureNumber)
-                text += QString(
-                    "Min:<span style='color: green;'> %1</span><br>Max:<span style='color: green;'> %2</span><br>"
-                    "Inc:<span style='color: green;'> %3</span><br>")
-                            .arg(qlonglong(i->GetMin()))
-                            .arg(qlonglong(i->GetMax()))
-                            .arg(qlonglong(i->GetInc()));
-        }
-    } catch (...) {
-        // The heading and the texts read so far still describe the feature.
-    }
-    return text;
 }
 
 } // namespace paramwnd

@@ -41,12 +41,8 @@ private:
 
     QTimer* m_refreshTimer;
     FeatureEditDelegate* m_delegate;
-    bool m_isDone = false;
     int m_filterLevel = 0;
     QString m_filterText;
 };
-
-// The description of a row's feature as HTML; device texts are escaped.
-QString featureDetailText(const QModelIndex& index);
 
 } // namespace paramwnd

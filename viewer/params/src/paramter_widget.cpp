@@ -2,6 +2,7 @@
 // software trigger, the real-time refresh and the reaction to acquisition start and stop.
 #include "paramter_widget.h"
 
+#include "feature_detail_text.h"
 #include "feature_tree_model.h"
 #include "feature_tree_view.h"
 #include "param_service.h"

@@ -4,6 +4,7 @@
 #include "display_texts.h"
 #include "feature_tree_model.h"
 #include "param_service.h"
+#include "shown_value.h"
 #include "state_buttons.h"
 
 #include <GenApi/GenApi.h>
@@ -26,6 +27,16 @@ std::function<void(int ms)> ToolPageWidgetItem::s_pause = [](int ms) { QThread::
 int clampToInt(int64_t value)
 {
     return int(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int narrowToInt(int64_t value)
+{
+    return int(int32_t(uint32_t(uint64_t(value))));
+}
+
+int narrowMaximum(int64_t value)
+{
+    return (uint64_t(value) & 0xFFFFFFFFu) == 0xFFFFFFFFu ? std::numeric_limits<int>::max() : narrowToInt(value);
 }
 
 namespace {
@@ -51,13 +62,17 @@ template <class Box> void sizeEditor(Box* box)
     box->setMinimumWidth(150);
 }
 
-template <class Same> bool unchanged(Same same)
+// Shows a device value in a row's spin box, noting whether the box could hold it.
+void showInt(QSpinBox* box, int64_t value)
 {
-    try {
-        return same();
-    } catch (...) {
-        return false;
-    }
+    box->setValue(narrowToInt(value));
+    markShown(box, box->value() == value);
+}
+
+void showFloat(QDoubleSpinBox* box, double value)
+{
+    box->setValue(value);
+    markShown(box, box->value() == value);
 }
 
 } // namespace
@@ -189,15 +204,15 @@ QWidget* ToolPageWidgetItem::buildEditor(GenApi_3_4::INode* node, bool& ok, Refr
 QWidget* ToolPageWidgetItem::getIntParamWidget(GenApi_3_4::INode* node, bool& ok)
 {
     const auto range = [](CIntegerPtr& value, QSpinBox* box) {
-        box->setRange(clampToInt(value->GetMin()), clampToInt(value->GetMax()));
-        box->setSingleStep(clampToInt(value->GetInc()));
+        box->setRange(narrowToInt(value->GetMin()), narrowMaximum(value->GetMax()));
+        box->setSingleStep(narrowToInt(value->GetInc()));
     };
     return buildEditor<CIntegerPtr, QSpinBox>(
         node, ok,
         [&](CIntegerPtr& value, QSpinBox* box) {
             box->blockSignals(true);
             range(value, box);
-            box->setValue(clampToInt(value->GetValue()));
+            showInt(box, value->GetValue());
             box->blockSignals(false);
         },
         [&](CIntegerPtr& value) {
@@ -205,10 +220,10 @@ QWidget* ToolPageWidgetItem::getIntParamWidget(GenApi_3_4::INode* node, bool& ok
             auto* box = new QSpinBox(this);
             sizeEditor(box);
             range(value, box);
-            box->setValue(clampToInt(current));
+            showInt(box, current);
             box->setContextMenuPolicy(Qt::NoContextMenu);
             ignoreWheel(box);
-            box->setProperty("preValue", clampToInt(current));
+            box->setProperty("preValue", narrowToInt(current));
             connect(box, &QSpinBox::editingFinished, this, &ToolPageWidgetItem::onIntParamChanged);
             return box;
         });
@@ -223,7 +238,7 @@ QWidget* ToolPageWidgetItem::getFloatParamWidget(GenApi_3_4::INode* node, bool& 
             box->blockSignals(true);
             box->setRange(value->GetMin(), value->GetMax());
             box->setSingleStep(0.01);
-            box->setValue(current);
+            showFloat(box, current);
             box->blockSignals(false);
         },
         [&](CFloatPtr& value) {
@@ -244,6 +259,7 @@ QWidget* ToolPageWidgetItem::getFloatParamWidget(GenApi_3_4::INode* node, bool& 
             box->setDecimals(4);
             // The value once more: before the decimals were set it was rounded to two.
             box->setValue(float(current));
+            markShown(box, box->value() == current);
             return box;
         });
 }
@@ -337,7 +353,7 @@ void ToolPageWidgetItem::updateWidget(bool valueOnly)
         const float v = read() ? QString::fromStdString(text).toFloat(&number) : 0;
         if (number) {
             box->blockSignals(true);
-            box->setValue(v);
+            showFloat(box, v);
             box->blockSignals(false);
         }
     } else if (auto* box = qobject_cast<QComboBox*>(m_editor)) {
@@ -369,20 +385,19 @@ template <class Write> bool ToolPageWidgetItem::guardedWrite(Write write)
     return false;
 }
 
-// Writes a spin box's value; leaving the box is no edit, so a value the device holds already (as the box shows
-// it) is not written again.
-template <class Box, class Ptr, class Shown> void ToolPageWidgetItem::writeSpinBox(Shown shown)
+// Writes a spin box's value whenever editing finishes, an unchanged value too, and shows what the device
+// took. A box still showing a value it could not hold (narrowed, clamped, rounded) writes nothing: leaving it
+// must not replace the device's value with the box's copy.
+template <class Box, class Ptr, class Show> void ToolPageWidgetItem::writeSpinBox(Show show)
 {
     auto* box = qobject_cast<Box*>(sender());
     Ptr value(m_node);
-    if (!box || !value)
+    if (!box || !value || showsInexactValue(box))
         return;
     const auto v = box->value();
-    if (unchanged([&] { return v == shown(box, value->GetValue()); }))
-        return;
     if (guardedWrite([&] {
             value->SetValue(v, true);
-            box->setValue(shown(box, value->GetValue(true, true)));
+            show(box, value->GetValue(true, true));
         })) {
         box->clearFocus();
         box->setProperty("preValue", v);
@@ -392,13 +407,12 @@ template <class Box, class Ptr, class Shown> void ToolPageWidgetItem::writeSpinB
 
 void ToolPageWidgetItem::onIntParamChanged()
 {
-    writeSpinBox<QSpinBox, CIntegerPtr>([](QSpinBox*, int64_t v) { return clampToInt(v); });
+    writeSpinBox<QSpinBox, CIntegerPtr>(showInt);
 }
 
 void ToolPageWidgetItem::onFloatParamChanged()
 {
-    writeSpinBox<QDoubleSpinBox, CFloatPtr>(
-        [](QDoubleSpinBox* box, double v) { return box->valueFromText(box->textFromValue(v)); });
+    writeSpinBox<QDoubleSpinBox, CFloatPtr>(showFloat);
 }
 
 void ToolPageWidgetItem::onBoolParamChanged()
@@ -444,7 +458,7 @@ void ToolPageWidgetItem::setLanguage(int language)
 {
     if (m_label)
         m_label->setText(m_labelTexts.value(language != 0 ? 1 : 0));
-    // Only "Execute" buttons are retitled; a page's own button ("Auto") keeps its text.
+    // Only "Execute" buttons are retitled: a page's own button keeps its text ("Auto" must not read "Execute").
     if (auto* button = qobject_cast<QPushButton*>(m_editor);
         button && (button->text() == "Execute" || button->text() == tr("Execute")))
         button->setText(tr("Execute"));

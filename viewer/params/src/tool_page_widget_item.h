@@ -69,7 +69,7 @@ private:
     void layOut(QWidget* editor);
     void enableEditor(GenApi_3_4::INode* node, bool& ok);
     template <class Write> bool guardedWrite(Write write);
-    template <class Box, class Ptr, class Shown> void writeSpinBox(Shown shown);
+    template <class Box, class Ptr, class Show> void writeSpinBox(Show show);
     template <class Ptr, class Editor, class Refresh, class Create>
     QWidget* buildEditor(GenApi_3_4::INode* node, bool& ok, Refresh refresh, Create create);
 
@@ -90,5 +90,9 @@ private:
 
 // A spin box range bound: clamped into 32 bits, so a wide maximum is the largest int, never a negative copy.
 int clampToInt(int64_t value);
+// The feature row's spin box figures: the low 32 bits, and a maximum whose low 32 bits are all ones shows as
+// the largest int (0xFFFFFFFF and 0x7FFFFFFFFFFFFFFF alike).
+int narrowToInt(int64_t value);
+int narrowMaximum(int64_t value);
 
 } // namespace paramwnd

@@ -26,7 +26,8 @@ const char* kDelegateFeatures = R"(
 <IntReg Name="GevMACAddress"><Address>0x28</Address><Length>8</Length><AccessMode>RW</AccessMode>
   <pPort>Device</pPort><Endianess>LittleEndian</Endianess><Representation>HexNumber</Representation></IntReg>
 <IntReg Name="HexValue"><Address>0x30</Address><Length>8</Length><AccessMode>RW</AccessMode>
-  <pPort>Device</pPort><Endianess>LittleEndian</Endianess><Representation>HexNumber</Representation></IntReg>
+  <pPort>Device</pPort><Sign>Signed</Sign><Endianess>LittleEndian</Endianess><Representation>HexNumber</Representation>
+</IntReg>
 <Float Name="SinData"><Value>0.5</Value><Min>-1</Min><Max>1</Max></Float>
 <Float Name="Gain"><Value>1.5</Value><Min>0</Min><Max>24</Max></Float>
 <Integer Name="Count"><Value>4</Value><Min>0</Min><Max>100</Max></Integer>
@@ -106,7 +107,7 @@ TEST_F(DelegateFixture, AddressesGetMasksAndFormattedTextsAndAreNeverWritten)
     EXPECT_EQ(mac->text().toUpper(), "00:11:00:FF:0A:0B");
 }
 
-TEST_F(DelegateFixture, HexTextIsParsedAndTextThatIsNoNumberWritesNothing)
+TEST_F(DelegateFixture, HexTextIsParsedAndAnEmptyTextWritesZero)
 {
     auto* hex = qobject_cast<QLineEdit*>(open("HexValue"));
     ASSERT_NE(hex, nullptr);
@@ -119,7 +120,23 @@ TEST_F(DelegateFixture, HexTextIsParsedAndTextThatIsNoNumberWritesNothing)
     EXPECT_EQ(camera.port.memory[0x31], 0x1a);
     hex->setText("");
     commit(hex, "HexValue");
-    EXPECT_EQ(camera.port.memory[0x30], 0x2b);
+    EXPECT_EQ(camera.port.memory[0x30], 0);
+    EXPECT_EQ(camera.port.memory[0x31], 0);
+}
+
+// Sixteen digits: the mask cuts the last one of "0x..." and the top bit is set.
+TEST_F(DelegateFixture, WideHexValuesAreNotCutByAnUnchangedCommitAndTypedOnesKeepTheirTopBit)
+{
+    GenApi::CIntegerPtr hexValue(camera.node("HexValue"));
+    hexValue->SetValue(int64_t(0xFEDCBA9876543210ULL));
+    auto* hex = qobject_cast<QLineEdit*>(open("HexValue"));
+    ASSERT_NE(hex, nullptr);
+    EXPECT_EQ(hex->text(), "0fedcba987654321");
+    commit(hex, "HexValue");
+    EXPECT_EQ(uint64_t(hexValue->GetValue()), 0xFEDCBA9876543210ULL);
+    hex->setText("F000000000000001");
+    commit(hex, "HexValue");
+    EXPECT_EQ(uint64_t(hexValue->GetValue()), 0xF000000000000001ULL);
 }
 
 TEST_F(DelegateFixture, DecimalsStepsAndChoices)
@@ -142,23 +159,34 @@ TEST_F(DelegateFixture, DecimalsStepsAndChoices)
     EXPECT_EQ(open("Status"), nullptr);
 }
 
-TEST_F(DelegateFixture, OnlyChangedValuesAreWrittenAndLargeIntegersStayExact)
+TEST_F(DelegateFixture, EveryCommitWritesUnlessTheEditorCouldNotHoldTheValue)
 {
-    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    QWidget* gain = open("Gain");
-    commit(gain, "Gain");
-    EXPECT_EQ(changed.count(), 0);
-    qobject_cast<QDoubleSpinBox*>(gain)->setValue(3.25);
-    commit(gain, "Gain");
-    EXPECT_EQ(changed.count(), 1);
-    EXPECT_DOUBLE_EQ(GenApi::CFloatPtr(camera.node("Gain"))->GetValue(), 3.25);
-
-    // 2^53 + 1 has no double: an editor closed without a change must leave it as it is.
+    // The editor's value is written back even unchanged: a value the device changed meanwhile is overwritten.
     GenApi::CIntegerPtr big(camera.node("Big"));
-    big->SetValue((int64_t(1) << 53) + 1);
+    big->SetValue(5);
     QWidget* editor = open("Big");
+    big->SetValue(7);
+    commit(editor, "Big");
+    EXPECT_EQ(big->GetValue(), 5);
+    auto* flag = qobject_cast<QComboBox*>(open("Flag"));
+    flag->setCurrentIndex(1);
+    commit(flag, "Flag");
+    EXPECT_TRUE(GenApi::CBooleanPtr(camera.node("Flag"))->GetValue());
+
+    // 2^53 + 1 has no double: left as shown, the editor writes nothing.
+    big->SetValue((int64_t(1) << 53) + 1);
+    editor = open("Big");
     commit(editor, "Big");
     EXPECT_EQ(big->GetValue(), (int64_t(1) << 53) + 1);
+    // The same for a float finer than the editor's four decimals, until the user changes it.
+    GenApi::CFloatPtr gain(camera.node("Gain"));
+    gain->SetValue(1.234567);
+    auto* box = qobject_cast<QDoubleSpinBox*>(open("Gain"));
+    commit(box, "Gain");
+    EXPECT_DOUBLE_EQ(gain->GetValue(), 1.234567);
+    box->setValue(3.25);
+    commit(box, "Gain");
+    EXPECT_DOUBLE_EQ(gain->GetValue(), 3.25);
 }
 
 TEST_F(DelegateFixture, CommandsRunFromTheirButton)
@@ -178,6 +206,31 @@ TEST_F(DelegateFixture, CommandsRunFromTheirButton)
     EXPECT_EQ(camera.port.memory[0x64], 1);
     ASSERT_EQ(executed.count(), 1);
     EXPECT_EQ(executed[0][0].toString(), "Other");
+}
+
+// While one page runs a slow command, a press on another page's command does nothing.
+TEST_F(DelegateFixture, OneSlowCommandAtATimeAcrossViews)
+{
+    FeatureTreeView second;
+    second.setModel(&model);
+    second.m_pause = [](int) {};
+    second.setCurrentIndex(value("Other"));
+    auto* secondButton = qobject_cast<QPushButton*>(
+        second.delegate()->createEditor(&second, QStyleOptionViewItem(), value("Other")));
+    ASSERT_NE(secondButton, nullptr);
+    QSignalSpy secondRan(&second, &FeatureTreeView::commandExecute);
+    view.m_pause = [&](int) {
+        camera.port.memory[0x64] = 0;
+        secondButton->click();
+    };
+    view.setCurrentIndex(value("Other"));
+    qobject_cast<QPushButton*>(open("Other"))->click();
+    EXPECT_EQ(camera.port.memory[0x64], 0);
+    EXPECT_EQ(secondRan.count(), 0);
+    // Once the first has finished, the second page runs its command.
+    secondButton->click();
+    EXPECT_EQ(camera.port.memory[0x64], 1);
+    EXPECT_EQ(secondRan.count(), 1);
 }
 
 // A selector changed from the tree re-filters its siblings: availability follows the new selection.

@@ -23,12 +23,16 @@ const char* kRowFeatures = R"(
 <Category Name="Root"><pFeature>Width</pFeature><pFeature>Wide</pFeature><pFeature>Unsigned</pFeature>
   <pFeature>ReadOnly</pFeature><pFeature>WriteOnly</pFeature><pFeature>Exposure</pFeature><pFeature>Stepped</pFeature>
   <pFeature>Reverse</pFeature><pFeature>Mode</pFeature><pFeature>Fire</pFeature><pFeature>Label</pFeature>
-  <pFeature>Hidden</pFeature><pFeature>Gone</pFeature></Category>
+  <pFeature>Hidden</pFeature><pFeature>Gone</pFeature><pFeature>Narrow</pFeature><pFeature>Huge</pFeature></Category>
 <Integer Name="Width"><pValue>WidthReg</pValue><Min>16</Min><Max>4096</Max><Inc>16</Inc></Integer>
 <IntReg Name="WidthReg"><Address>0x0</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
   <Endianess>LittleEndian</Endianess></IntReg>
 <Integer Name="Wide"><Value>3</Value><Min>0</Min><Max>0x7FFFFFFFFFFFFFFF</Max></Integer>
 <Integer Name="Unsigned"><Value>3</Value><Min>0</Min><Max>0xFFFFFFFF</Max></Integer>
+<Integer Name="Narrow"><Value>3</Value><Min>0</Min><Max>0x100000010</Max></Integer>
+<Integer Name="Huge"><pValue>HugeReg</pValue><Min>0</Min><Max>0x1FFFFFFFF</Max></Integer>
+<IntReg Name="HugeReg"><Address>0x30</Address><Length>8</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+  <Endianess>LittleEndian</Endianess></IntReg>
 <IntReg Name="ReadOnly"><Address>0x8</Address><Length>4</Length><AccessMode>RO</AccessMode><pPort>Device</pPort>
   <Endianess>LittleEndian</Endianess></IntReg>
 <IntReg Name="WriteOnly"><Address>0xc</Address><Length>4</Length><AccessMode>WO</AccessMode><pPort>Device</pPort>
@@ -110,11 +114,29 @@ TEST_F(RowFixture, EditorFollowsTheNodeTypeAndUnusableRowsHide)
     }
 }
 
-TEST_F(RowFixture, WideMaximaShowAsTheLargestInt)
+TEST_F(RowFixture, WideFiguresAreNarrowedAndAllOnesMaximaShowAsTheLargestInt)
 {
     EXPECT_EQ(editor<QSpinBox>(row("Wide"))->maximum(), 2147483647);
     EXPECT_EQ(editor<QSpinBox>(row("Unsigned"))->maximum(), 2147483647);
+    EXPECT_EQ(editor<QSpinBox>(row("Narrow"))->maximum(), 16); // the low 32 bits, not saturated
     EXPECT_EQ(editor<QSpinBox>(row("Width"))->value(), 2048);
+    EXPECT_EQ(narrowToInt(int64_t(0xFFFFFFFF80000000ULL)), -2147483647 - 1);
+    EXPECT_EQ(narrowMaximum(0x17FFFFFFFLL), 2147483647);
+}
+
+// A value wider than the box shows narrowed; leaving the box unedited must not write the narrowed copy.
+TEST_F(RowFixture, ANarrowedValueIsWrittenOnlyOnceTheUserChangesIt)
+{
+    GenApi::CIntegerPtr huge(camera.node("Huge"));
+    huge->SetValue(0x100000005LL);
+    ToolPageWidgetItem* item = row("Huge");
+    auto* box = editor<QSpinBox>(item);
+    EXPECT_EQ(box->value(), 5);
+    emit box->editingFinished();
+    EXPECT_EQ(huge->GetValue(), 0x100000005LL);
+    box->setValue(7);
+    emit box->editingFinished();
+    EXPECT_EQ(huge->GetValue(), 7);
 }
 
 TEST_F(RowFixture, FloatEditorHasFourDecimalsAndStepsByTheFixedIncrementUntilRefreshed)
@@ -144,11 +166,11 @@ TEST_F(RowFixture, IntegerWriteGoesToTheDeviceAndRefusalRestoresTheLastGoodValue
     EXPECT_EQ(changed.count(), 1);
     ASSERT_EQ(service.log.size(), 1u);
     EXPECT_EQ(service.log[0].rfind("Set Width value failed, message = ", 0), 0u);
-    // Leaving the box without a change writes nothing.
+    // Every finished edit writes, an unchanged box too: a value the device took meanwhile is overwritten.
     camera.port.memory[1] = 0x02;
     emit box->editingFinished();
-    EXPECT_EQ(camera.port.memory[1], 0x02);
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(camera.port.memory[1], 0x04);
+    EXPECT_EQ(changed.count(), 2);
 }
 
 TEST_F(RowFixture, LeavingAFloatBoxUneditedKeepsTheDevicesFinerValue)
@@ -235,6 +257,17 @@ TEST_F(RowFixture, LanguageDescriptionAndEnable)
     item->setWidgetItemEnable(false);
     item->updateWidget(false);
     EXPECT_FALSE(item->editor()->isEnabled());
+
+    // Command buttons take the translated "Execute"; a page's own button keeps its text.
+    ToolPageWidgetItem* fire = row("Fire");
+    fire->setLanguage(1);
+    EXPECT_EQ(editor<QPushButton>(fire)->text(), ToolPageWidgetItem::tr("Execute"));
+    auto* pageRow = new ToolPageWidgetItem(&parent);
+    QStringList labels { "Z Range", "Z 范围" };
+    QStringList descriptions { "", "" };
+    pageRow->setItemInfo(labels, descriptions, new QPushButton("Auto"));
+    pageRow->setLanguage(1);
+    EXPECT_EQ(editor<QPushButton>(pageRow)->text(), "Auto");
 }
 
 TEST_F(RowFixture, GroupRefreshesAfterAWriteAndFoldedSectionsAreSkipped)

@@ -1,4 +1,5 @@
 // The page manager and its pages over a fake viewer logic: notifications, focus, filter, level, description.
+#include "feature_detail_text.h"
 #include "feature_map.h"
 #include "feature_tree_model.h"
 #include "feature_tree_view.h"
@@ -109,16 +110,72 @@ TEST_F(ManagerFixture, StoredLevelOpensThePageAtThatLevel)
     EXPECT_TRUE(hidden(page, "Expert"));
 }
 
-TEST_F(ManagerFixture, DescriptionShowsRangesAndEscapesDeviceText)
+TEST_F(ManagerFixture, DescriptionShowsPropertiesAndTheTypesSection)
 {
-    Camera tagged(R"(<Category Name="Root"><pFeature>Gain</pFeature></Category>
-<Float Name="Gain"><Description>a &lt;b&gt; tag</Description><Value>1</Value><Min>0</Min><Max>1000000</Max></Float>)");
+    Camera tagged(R"(<Category Name="Root"><pFeature>Group</pFeature></Category>
+<Category Name="Group"><pFeature>Gain</pFeature><pFeature>Width</pFeature><pFeature>Count</pFeature>
+  <pFeature>Flags</pFeature><pFeature>Mode</pFeature><pFeature>Broken</pFeature></Category>
+<Float Name="Gain" NameSpace="Standard"><Description>a &lt;b&gt; tag</Description><Streamable>Yes</Streamable>
+  <Value>1</Value><Min>0.5</Min><Max>1000000</Max><Unit>dB</Unit></Float>
+<Integer Name="Width"><Visibility>Expert</Visibility><Value>64</Value><Min>16</Min><Max>4096</Max><Inc>16</Inc>
+  <Unit>px</Unit></Integer>
+<Integer Name="Count"><Value>1</Value><Min>0</Min><Max>9</Max></Integer>
+<Integer Name="Flags"><Value>1</Value><Min>0</Min><Max>255</Max><Representation>HexNumber</Representation></Integer>
+<Enumeration Name="Mode"><EnumEntry Name="Off" NameSpace="Standard"><DisplayName>Switched off</DisplayName>
+  <Description>no light</Description><Value>0</Value></EnumEntry>
+  <EnumEntry Name="On"><Value>1</Value><NumericValue>2.5</NumericValue></EnumEntry>
+  <EnumEntry Name="Gone"><pIsAvailable>Never</pIsAvailable><Value>2</Value></EnumEntry><Value>0</Value></Enumeration>
+<Integer Name="Never"><Value>0</Value></Integer>
+<Float Name="Broken"><Value>1</Value><pMin>MinReg</pMin><Max>2</Max></Float>
+<FloatReg Name="MinReg"><Address>0x0</Address><Length>8</Length><AccessMode>WO</AccessMode><pPort>Device</pPort>
+  <Endianess>LittleEndian</Endianess></FloatReg>)");
     service.maps["cam"] = tagged.map;
     openFromWorker();
     ParamterWidget* page = manager.cameraPage("cam");
-    const QString text = featureDetailText(rowOf(page, "Gain"));
-    EXPECT_TRUE(text.contains("1e+06")) << text.toStdString();
-    EXPECT_TRUE(text.contains("a &lt;b&gt; tag")) << text.toStdString();
+    const auto text = [&](const char* name) { return featureDetailText(rowOf(page, name)).toStdString(); };
+    const auto line = [](const char* label, const char* value) {
+        return std::string(label) + ":<span style='color: green;'> " + value + "</span><br>";
+    };
+    const std::string properties = line("NodeType", "Category") + line("NameSpace", "Custom")
+        + line("Visibility", "Beginner") + line("Streamable", "No");
+    EXPECT_EQ(text("Group"), "<span style='color: green;'>Group</span><br><br><br>" + properties);
+    EXPECT_EQ(text("Width"),
+        "<span style='color: green;'>Width</span><br><br><br>" + line("NodeType", "Integer")
+            + line("NameSpace", "Custom") + line("Visibility", "Expert") + line("Streamable", "No")
+            + line("Min", "16") + line("Max", "4096") + line("Inc", "16") + line("Unit", "px"));
+
+    const struct {
+        const char* name;
+        std::vector<std::string> shown;
+        std::vector<std::string> absent;
+    } cases[] = {
+        { "Gain",
+            { "<span style='color: green;'>Gain</span><br>a &lt;b&gt; tag<br><br>", line("NameSpace", "Standard"),
+                line("Streamable", "Yes"), line("Min", "0.5") + line("Max", "1e+06") + line("Unit", "dB") },
+            { "Inc:" } },
+        { "Count", { line("Inc", "1") }, { "Unit:" } },
+        { "Flags", { line("NodeType", "Integer") }, { "Min:", "Max:", "Inc:" } },
+        { "Mode",
+            { "<br><span style='color: green;'> Switched off</span><br>" + line("Description", "no light")
+                    + line("Enum Entry Name", "Off") + line("Enum Entry Value", "0") + line("NameSpace", "Standard"),
+                line("Enum Entry Name", "On") + line("Enum Entry Value", "2.5") + line("NameSpace", "Custom") },
+            {} },
+        // Reading the range throws: the heading and the properties stay.
+        { "Broken", { line("NodeType", "Float") + line("NameSpace", "Custom") }, { "Min:", "Max:" } },
+    };
+    for (const auto& c : cases) {
+        const std::string shown = text(c.name);
+        for (const std::string& part : c.shown)
+            EXPECT_NE(shown.find(part), std::string::npos) << c.name << ": " << part << "\n in " << shown;
+        for (const std::string& part : c.absent)
+            EXPECT_EQ(shown.find(part), std::string::npos) << c.name << ": " << part << "\n in " << shown;
+    }
+    // One block for each available entry.
+    const std::string mode = text("Mode");
+    size_t blocks = 0;
+    for (size_t at = mode.find("Enum Entry Name:"); at != std::string::npos; at = mode.find("Enum Entry Name:", at + 1))
+        ++blocks;
+    EXPECT_EQ(blocks, 2u) << mode;
 }
 
 } // namespace
