@@ -281,8 +281,13 @@ std::int64_t LogicCamera::GrabProfileFrame(
         result = Grab3DDataAction(&frame, type);
         return result == kSuccess;
     });
-    if (frame != nullptr) {
-        ApiLogSystem().Write(1, "Grab3DData Image Frame ID: %d", frame->GetImageFrameId());
+    if (type == Lyx3DGrab_Contour) {
+        ApiLogSystem().Write(1, "Grab3DContour,time-consuming: %f", 0.0);
+    } else {
+        ApiLogSystem().Write(1, "Grab3DData time-consuming: %f", 0.0);
+        if (frame != nullptr) {
+            ApiLogSystem().Write(1, "Grab3DData Image Frame ID: %d", frame->GetImageFrameId());
+        }
     }
     code = ErrorCodeTrans(code, frame);
     if (code != kSuccess) {

@@ -1,8 +1,16 @@
 // 3D grab types, accuracy and batch-count settings, and the single profile grabs of a line-profile camera.
+#include "log_system.h"
 #include "logic_fixture.h"
 #include "sdk_codes.h"
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <temp_dir.h>
+#include <vector>
 
 namespace {
 
@@ -177,6 +185,45 @@ TEST_F(LineProfile, MalformedAndIncompleteFramesOfTheSingleGrabs)
     EXPECT_EQ(camera->Grab3DData(&image, &profile, &grey), 0);
     EXPECT_EQ(profile.Length(), 0);
     EXPECT_EQ(stream.ledger.Outstanding(), 0);
+}
+
+// Each single grab asks the API log for its grab time; only the grab with the camera image names its frame.
+TEST_F(LineProfile, SingleGrabsLogTheirGrabTime)
+{
+    viewerlogic::testing::TempDir dir;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::create_directories(dir.path() / "LyxCamera");
+    std::filesystem::current_path(dir.path());
+    std::ofstream(LYXSDK::LyxLogSystem::kConfigFile) << "[global]\nInfoLevel = L_All\n";
+    // A stamp no earlier settings file had, so the filter reads this one.
+    std::filesystem::last_write_time(
+        LYXSDK::LyxLogSystem::kConfigFile, std::filesystem::file_time_type::clock::now() + std::chrono::hours(48));
+
+    Start(LYXSDK::Lyx3DGrab_Data);
+    LYXSDK::LyxImage image;
+    LYXSDK::LyxImage grey;
+    LYXSDK::Lyx3DIntArray profile;
+    stream.Push().Pixels(1, 1, 0).Chunk(Descriptor(0, false)).Chunk({ 0, 1, 2, 3 }).Chunk({});
+    EXPECT_EQ(camera->Grab3DData(&image, &profile, &grey), 0);
+    ASSERT_EQ(camera->Stop3DGrab(), 0);
+    ASSERT_EQ(camera->Start3DGrab(LYXSDK::Lyx3DGrab_Contour), 0);
+    stream.Push().Chunk(Descriptor(0, false)).Chunk({ 1, 2, 3, 4 }).Chunk({});
+    EXPECT_EQ(camera->Grab3DContour(&profile, &grey), 0);
+    LYXSDK::m_logSystem.flush();
+
+    std::vector<std::string> lines;
+    std::ifstream in(LYXSDK::LyxLogSystem::kLogFile);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    std::filesystem::current_path(previous);
+    const auto count = [&](const std::string& text) {
+        return std::count_if(
+            lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count("Grab3DData time-consuming: 0.000000"), 1);
+    EXPECT_EQ(count("Grab3DContour,time-consuming: 0.000000"), 1);
+    EXPECT_EQ(count("Image Frame ID: "), 1);
 }
 
 using AreaCamera = LogicFixture;
