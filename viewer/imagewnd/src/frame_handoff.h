@@ -4,12 +4,16 @@
 #include "display_converter.h"
 #include "done_flag.h"
 #include "viewerlogic/listener_interfaces.h"
+#include "visiondata/image.h"
 
 #include <QImage>
 #include <QMap>
 #include <QObject>
 #include <QSharedPointer>
+#include <QVector>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -63,6 +67,14 @@ public:
 
 signals:
     void imageUpdate(QString id, QSharedPointer<QImage> img, imagewnd::DonePointer isFinish, bool isCopyImage = false);
+    // Declared for the image window's other kinds of data; nothing in the viewer emits them.
+    void lyximageUpdate(QString id, QSharedPointer<LyxImage> img);
+    void imageProfileUpdate(QString id, QSharedPointer<LyxImage> img, QVector<qreal> profile);
+    void qimageProfileUpdate(QString id, QSharedPointer<QImage> img, QVector<qreal> profile);
+    void profileUpdate(QString id, QVector<qreal> profile);
+    void rangeImageUpdate(QString id, int32_t* rangeData, size_t imgId, int frameIndex, bool isEnd);
+    void imageArrayUpdate(
+        QString id, QMap<int, LyxImage*> imgMap, int32_t* rangeData, size_t imgId, int frameIndex, bool isEnd);
 
 private:
     std::mutex toolMutex_; // a standard mutex, so race checkers see it

@@ -3,6 +3,7 @@
 #include "handoff_fixture.h"
 
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QSignalSpy>
 #include <QTest>
 #include <atomic>
@@ -150,6 +151,25 @@ TEST(FrameHandoff, CameraUnboundWhileStreaming)
     EXPECT_EQ(log.total(), size_t(delivered.load()));
     for (int i = 0; i < delivered; i += 97)
         EXPECT_EQ(log.count(i), 1) << i;
+}
+
+// Code that connects by signature finds every signal of the frame listener, in this order.
+TEST(FrameHandoff, FrameListenerDeclaresItsSignalsInOrder)
+{
+    const QMetaObject& meta = imagewnd::ImageUpdateManager::staticMetaObject;
+    QStringList signatures;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        if (meta.method(i).methodType() == QMetaMethod::Signal)
+            signatures << QString::fromLatin1(meta.method(i).methodSignature());
+    EXPECT_EQ(signatures,
+        QStringList({ "imageUpdate(QString,QSharedPointer<QImage>,imagewnd::DonePointer,bool)",
+            "imageUpdate(QString,QSharedPointer<QImage>,imagewnd::DonePointer)",
+            "lyximageUpdate(QString,QSharedPointer<LyxImage>)",
+            "imageProfileUpdate(QString,QSharedPointer<LyxImage>,QVector<qreal>)",
+            "qimageProfileUpdate(QString,QSharedPointer<QImage>,QVector<qreal>)", "profileUpdate(QString,QVector<qreal>)",
+            "rangeImageUpdate(QString,int32_t*,size_t,int,bool)",
+            "imageArrayUpdate(QString,QMap<int,LyxImage*>,int32_t*,size_t,int,bool)" }))
+        << signatures.join("\n").toStdString();
 }
 
 } // namespace
