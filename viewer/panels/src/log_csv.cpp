@@ -3,30 +3,42 @@
 
 #include <QAbstractItemModel>
 #include <QIODevice>
-#include <QStringList>
+#include <QLocale>
 
 namespace logcsv {
+namespace {
+
+QString quoted(QString text)
+{
+    text.replace('"', QStringLiteral("\"\""));
+    return '"' + text + '"';
+}
+
+} // namespace
 
 QString field(const QString& text)
 {
     QString value = text;
     if (!value.isEmpty() && QStringLiteral("=+-@").contains(value.front()))
         value.prepend('\'');
-    value.replace('"', QStringLiteral("\"\""));
-    return '"' + value + '"';
+    value = quoted(value);
+    value.replace('.', QLocale().decimalPoint());
+    return value;
 }
 
 bool write(const QAbstractItemModel& model, QIODevice& out)
 {
-    const auto line = [&](auto cell) {
-        QStringList fields;
+    const auto put = [&](const QString& line) { return out.write(line.toUtf8()) >= 0; };
+    QString header;
+    for (int c = 0; c < model.columnCount(); ++c)
+        header += quoted(model.headerData(c, Qt::Horizontal).toString()) + ',';
+    bool ok = put(header + '\n');
+    for (int r = 0; r < model.rowCount() && ok; ++r) {
+        QString line;
         for (int c = 0; c < model.columnCount(); ++c)
-            fields << field(cell(c));
-        return (fields.join(',') + "\r\n").toUtf8();
-    };
-    bool ok = out.write(line([&](int c) { return model.headerData(c, Qt::Horizontal).toString(); })) >= 0;
-    for (int r = 0; r < model.rowCount() && ok; ++r)
-        ok = out.write(line([&](int c) { return model.index(r, c).data().toString(); })) >= 0;
+            line += (c == 1 ? "=" : "") + field(model.index(r, c).data().toString()) + ',';
+        ok = put(line + '\n');
+    }
     return ok;
 }
 

@@ -10,10 +10,11 @@ class QIODevice;
 
 namespace logcsv {
 
-// One quoted field: quotes doubled, and a leading = + - @ defused with an apostrophe so that a
-// spreadsheet never runs device text as a formula.
+// One quoted record field: quotes doubled, every "." as the default locale's decimal separator, and a leading
+// = + - @ defused with an apostrophe so that a spreadsheet never runs device text as a formula.
 LOGDIALOG_EXPORT QString field(const QString& text);
-// Writes the header and every row of `model` as UTF-8, one record a line, fields verbatim otherwise.
+// Writes the header and every row of `model` as UTF-8: each field quoted and followed by a comma, the time
+// column (1) written as ="..." so that spreadsheets keep it as text, one record a line ending in "\n".
 LOGDIALOG_EXPORT bool write(const QAbstractItemModel& model, QIODevice& out);
 
 } // namespace logcsv

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStandardItemModel>
+#include <algorithm>
 
 namespace {
 const char* const kArrowHover
@@ -84,6 +85,7 @@ LogInterface::LogInterface(QWidget* parent, int maxRecords)
     model->setParent(this);
     ui->setupUi(this);
     setHeaderTexts();
+    ui->LogTable->setAttribute(Qt::WA_StyledBackground);
     ui->LogTable->verticalHeader()->hide();
     auto* header = new CustomHeaderView(Qt::Horizontal);
     header->setMouseTracking(true);
@@ -109,8 +111,11 @@ LogInterface::LogInterface(QWidget* parent, int maxRecords)
         ui->DevCombobox->addItem(tr("All"));
     }
 
-    for (QCheckBox* box : { ui->InfoCheckBox, ui->WarningCheckBox, ui->ErrorCheckBox, ui->DeadlyCheckBox })
+    for (QCheckBox* box : { ui->InfoCheckBox, ui->WarningCheckBox, ui->ErrorCheckBox, ui->DeadlyCheckBox }) {
+        // 70 px wide, or as wide as a longer text needs.
+        box->setMinimumWidth(std::max(box->minimumWidth(), box->sizeHint().width()));
         connect(box, &QCheckBox::clicked, this, &LogInterface::on_CheckBox_Change);
+    }
     connect(header, &QHeaderView::sectionClicked, this, &LogInterface::SortOrder);
     connect(loggerListener, &MyLoggerUpdate::LoggerUpdate, this, &LogInterface::addLog, Qt::QueuedConnection);
     connect(languageListener, &panels::LanguageUpdate::languageChanged, this, &LogInterface::retranslate);
@@ -134,8 +139,8 @@ LogInterface::~LogInterface()
 
 void LogInterface::setHeaderTexts()
 {
-    model->setHorizontalHeaderLabels(
-        { QObject::tr("Device"), QObject::tr("Time"), QObject::tr("Level"), QObject::tr("Information") });
+    model->setHorizontalHeaderLabels({ QObject::tr("Device Name"), QObject::tr("Time"), QObject::tr("Information Type"),
+        QObject::tr("Information") });
 }
 
 void LogInterface::addLog(QString CamId, QString InfoType, QString Info)
@@ -143,7 +148,7 @@ void LogInterface::addLog(QString CamId, QString InfoType, QString Info)
     if (ui->DevCombobox->findText(CamId, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
         const QSignalBlocker block(ui->DevCombobox);
         ui->DevCombobox->addItem(CamId);
-        deviceIds.insert(ui->DevCombobox->count() - 1, CamId);
+        deviceIds.insert(CamId, CamId);
     }
     const QString time = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss.zzz");
     const bool newestOnTop = ui->LogTable->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder;
@@ -231,13 +236,14 @@ void LogInterface::retranslate(int language)
 
 void LogInterface::onCameraIdChanged(QString srcId, QString dstId)
 {
-    QString cur;
-    int key = -1;
-    for (auto it = deviceIds.cbegin(); it != deviceIds.cend(); ++it)
-        if (it.value() == srcId) {
-            key = it.key();
-            cur = it.value();
-        }
+    // The first id seen of the device; a device renamed before is found by the id it shows now, so that a
+    // second rename follows the first.
+    QString first = srcId;
+    if (!deviceIds.contains(srcId))
+        for (auto it = deviceIds.cbegin(); it != deviceIds.cend(); ++it)
+            if (it.value() == srcId)
+                first = it.key();
+    const QString cur = deviceIds.value(first);
     for (int r = 0; r < model->rowCount(); ++r)
         if (model->item(r, 0)->text() == cur)
             model->item(r, 0)->setText(dstId);
@@ -246,7 +252,5 @@ void LogInterface::onCameraIdChanged(QString srcId, QString dstId)
     if (entry > 0)
         ui->DevCombobox->removeItem(entry);
     ui->DevCombobox->addItem(dstId);
-    if (key >= 0)
-        deviceIds.remove(key);
-    deviceIds.insert(ui->DevCombobox->count() - 1, dstId);
+    deviceIds.insert(first, dstId);
 }

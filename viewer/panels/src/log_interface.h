@@ -98,6 +98,7 @@ private:
     MyLoggerUpdate* loggerListener;
     panels::LanguageUpdate* languageListener;
     panels::CameraIdUpdate* cameraIdListener;
-    QMap<int, QString> deviceIds;
+    // Each device's id as first seen, to the id it shows now.
+    QMap<QString, QString> deviceIds;
     int maxRecords_;
 };

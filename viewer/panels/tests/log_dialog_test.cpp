@@ -1,4 +1,4 @@
-// Log page: records, level and device filters, ordering, the ring cap, clearing and the CSV export.
+// Log page: records, level and device filters, ordering, the ring cap, clearing, renames, texts and the CSV export.
 #include "log_csv.h"
 #include "log_interface.h"
 #include "panels/log_dialog.h"
@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -64,28 +66,69 @@ TEST(LogInterface, RenamedCameraRelabelsItsRows)
 {
     LogInterface log;
     log.addLog("old", "Info", "a");
+    log.addLog("other", "Info", "b");
     log.onCameraIdChanged("old", "new");
-    EXPECT_EQ(log.records()->item(0, 0)->text(), "new");
     auto* devices = log.findChild<QComboBox*>("DevCombobox");
+    EXPECT_EQ(log.records()->item(1, 0)->text(), "new");
     EXPECT_EQ(devices->findText("old"), -1);
     EXPECT_NE(devices->findText("new"), -1);
+    // A second rename follows the first, and the other device keeps its rows and its entry.
+    log.addLog("new", "Info", "c");
+    log.onCameraIdChanged("new", "newer");
+    log.onCameraIdChanged("other", "renamed");
+    QStringList devicesOfRows;
+    for (int r = 0; r < log.records()->rowCount(); ++r)
+        devicesOfRows << log.records()->item(r, 0)->text();
+    EXPECT_EQ(devicesOfRows, QStringList({ "newer", "renamed", "newer" }));
+    QStringList entries;
+    for (int i = 0; i < devices->count(); ++i)
+        entries << devices->itemText(i);
+    EXPECT_EQ(entries, QStringList({ "All", "newer", "renamed" }));
 }
 
-TEST(LogCsv, QuotesVerbatimUtf8AndDefusesFormulas)
+TEST(LogInterface, PageTextsAndHeaders)
 {
-    for (auto [in, out] :
-        { std::pair { "plain", "\"plain\"" }, { "say \"hi\"", "\"say \"\"hi\"\"\"" }, { "=SUM(A1)", "\"'=SUM(A1)\"" },
-            { "+1", "\"'+1\"" }, { "-1", "\"'-1\"" }, { "@x", "\"'@x\"" }, { "1.5", "\"1.5\"" }, { "", "\"\"" } })
+    LogInterface log;
+    EXPECT_EQ(log.windowTitle(), "LogPage");
+    EXPECT_EQ(log.objectName(), "Form");
+    EXPECT_EQ(log.minimumSize(), QSize(1067, 498));
+    QStringList headers;
+    for (int c = 0; c < log.records()->columnCount(); ++c)
+        headers << log.records()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, QStringList({ "Device Name", "Time", "Information Type", "Information" }));
+    EXPECT_EQ(log.findChild<QPushButton*>("SaveBtn")->text(), "Save Log");
+    EXPECT_EQ(log.findChild<QPushButton*>("ClearBtn")->text(), "Clear Log");
+    EXPECT_EQ(log.findChild<QLabel*>("lb_deviceName")->text(), "Device Name:");
+    EXPECT_EQ(log.findChild<QLabel*>("lb_infoType")->text(), "Info Type:");
+}
+
+TEST(LogCsv, QuotedFieldsWithTrailingCommasAndTheTimeAsText)
+{
+    for (auto [in, out] : { std::pair { "plain", "\"plain\"" }, { "say \"hi\"", "\"say \"\"hi\"\"\"" },
+             { "=SUM(A1)", "\"'=SUM(A1)\"" }, { "+1", "\"'+1\"" }, { "-1", "\"'-1\"" }, { "@x", "\"'@x\"" },
+             { "1.5", "\"1.5\"" }, { "", "\"\"" } })
         EXPECT_EQ(logcsv::field(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 
-    QStandardItemModel model(0, 2);
-    model.setHorizontalHeaderLabels({ QString::fromUtf8("设备"), "Time" });
-    model.appendRow({ new QStandardItem("cam,1"), new QStandardItem("2026-01-01 10:00:00.123") });
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(logcsv::write(model, buffer));
-    EXPECT_EQ(QString::fromUtf8(buffer.data()),
-        QString::fromUtf8("\"设备\",\"Time\"\r\n\"cam,1\",\"2026-01-01 10:00:00.123\"\r\n"));
+    QStandardItemModel model(0, 3);
+    model.setHorizontalHeaderLabels({ QString::fromUtf8("设备"), "Time", "say \"x\"" });
+    model.appendRow({ new QStandardItem("cam,1"), new QStandardItem("2026-01-01 10:00:00.123"),
+        new QStandardItem(QString::fromUtf8("ip 10.0.0.1 断开")) });
+    const auto written = [&] {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(logcsv::write(model, buffer));
+        return QString::fromUtf8(buffer.data());
+    };
+    EXPECT_EQ(written(),
+        QString::fromUtf8("\"设备\",\"Time\",\"say \"\"x\"\"\",\n"
+                          "\"cam,1\",=\"2026-01-01 10:00:00.123\",\"ip 10.0.0.1 断开\",\n"));
+    // Dots of the records follow the default locale's decimal separator; the header keeps its own.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German));
+    const QString german = written();
+    QLocale::setDefault(previous);
+    EXPECT_EQ(german.section('\n', 1, 1),
+        QString::fromUtf8("\"cam,1\",=\"2026-01-01 10:00:00,123\",\"ip 10,0,0,1 断开\","));
 }
 
 TEST(LogInterface, ExportWritesEveryStoredRecord)

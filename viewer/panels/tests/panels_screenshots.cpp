@@ -48,7 +48,7 @@ TEST(PanelsScreenshots, LogDialog)
     dialog->page()->addLog("Cam_001", "Info", "Camera opened");
     dialog->page()->addLog("Cam_001", "Warning", "Frame lost");
     dialog->page()->addLog("Cam_002", "Error", "Grab failed");
-    dialog->resize(900, 520);
+    dialog->resize(1100, 560);
     shoot(dialog, "panels_log");
 }
 
