@@ -166,8 +166,8 @@ TEST(FrameHandoff, FrameListenerDeclaresItsSignalsInOrder)
             "imageUpdate(QString,QSharedPointer<QImage>,imagewnd::DonePointer)",
             "lyximageUpdate(QString,QSharedPointer<LyxImage>)",
             "imageProfileUpdate(QString,QSharedPointer<LyxImage>,QVector<qreal>)",
-            "qimageProfileUpdate(QString,QSharedPointer<QImage>,QVector<qreal>)", "profileUpdate(QString,QVector<qreal>)",
-            "rangeImageUpdate(QString,int32_t*,size_t,int,bool)",
+            "qimageProfileUpdate(QString,QSharedPointer<QImage>,QVector<qreal>)",
+            "profileUpdate(QString,QVector<qreal>)", "rangeImageUpdate(QString,int32_t*,size_t,int,bool)",
             "imageArrayUpdate(QString,QMap<int,LyxImage*>,int32_t*,size_t,int,bool)" }))
         << signatures.join("\n").toStdString();
 }

@@ -104,9 +104,9 @@ TEST(LogInterface, PageTextsAndHeaders)
 
 TEST(LogCsv, QuotedFieldsWithTrailingCommasAndTheTimeAsText)
 {
-    for (auto [in, out] : { std::pair { "plain", "\"plain\"" }, { "say \"hi\"", "\"say \"\"hi\"\"\"" },
-             { "=SUM(A1)", "\"'=SUM(A1)\"" }, { "+1", "\"'+1\"" }, { "-1", "\"'-1\"" }, { "@x", "\"'@x\"" },
-             { "1.5", "\"1.5\"" }, { "", "\"\"" } })
+    for (auto [in, out] :
+        { std::pair { "plain", "\"plain\"" }, { "say \"hi\"", "\"say \"\"hi\"\"\"" }, { "=SUM(A1)", "\"'=SUM(A1)\"" },
+            { "+1", "\"'+1\"" }, { "-1", "\"'-1\"" }, { "@x", "\"'@x\"" }, { "1.5", "\"1.5\"" }, { "", "\"\"" } })
         EXPECT_EQ(logcsv::field(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 
     QStandardItemModel model(0, 3);
@@ -127,8 +127,8 @@ TEST(LogCsv, QuotedFieldsWithTrailingCommasAndTheTimeAsText)
     QLocale::setDefault(QLocale(QLocale::German));
     const QString german = written();
     QLocale::setDefault(previous);
-    EXPECT_EQ(german.section('\n', 1, 1),
-        QString::fromUtf8("\"cam,1\",=\"2026-01-01 10:00:00,123\",\"ip 10,0,0,1 断开\","));
+    EXPECT_EQ(
+        german.section('\n', 1, 1), QString::fromUtf8("\"cam,1\",=\"2026-01-01 10:00:00,123\",\"ip 10,0,0,1 断开\","));
 }
 
 TEST(LogInterface, ExportWritesEveryStoredRecord)

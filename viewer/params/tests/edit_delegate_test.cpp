@@ -215,8 +215,8 @@ TEST_F(DelegateFixture, OneSlowCommandAtATimeAcrossViews)
     second.setModel(&model);
     second.m_pause = [](int) {};
     second.setCurrentIndex(value("Other"));
-    auto* secondButton = qobject_cast<QPushButton*>(
-        second.delegate()->createEditor(&second, QStyleOptionViewItem(), value("Other")));
+    auto* secondButton
+        = qobject_cast<QPushButton*>(second.delegate()->createEditor(&second, QStyleOptionViewItem(), value("Other")));
     ASSERT_NE(secondButton, nullptr);
     QSignalSpy secondRan(&second, &FeatureTreeView::commandExecute);
     view.m_pause = [&](int) {

@@ -141,8 +141,8 @@ TEST_F(ManagerFixture, DescriptionShowsPropertiesAndTheTypesSection)
     EXPECT_EQ(text("Group"), "<span style='color: green;'>Group</span><br><br><br>" + properties);
     EXPECT_EQ(text("Width"),
         "<span style='color: green;'>Width</span><br><br><br>" + line("NodeType", "Integer")
-            + line("NameSpace", "Custom") + line("Visibility", "Expert") + line("Streamable", "No")
-            + line("Min", "16") + line("Max", "4096") + line("Inc", "16") + line("Unit", "px"));
+            + line("NameSpace", "Custom") + line("Visibility", "Expert") + line("Streamable", "No") + line("Min", "16")
+            + line("Max", "4096") + line("Inc", "16") + line("Unit", "px"));
 
     const struct {
         const char* name;
