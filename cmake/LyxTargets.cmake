@@ -144,9 +144,23 @@ function(lyx_install_library name kind export_header headers public_libs descrip
       endif()
     endforeach()
   endif()
-  # A plug-in's exports are called through dlsym, never through its header.
-  if(export_header AND NOT kind STREQUAL MODULE)
-    install(FILES ${export_header} DESTINATION ${LYX_INSTALL_INCLUDEDIR})
+  # A plug-in's exports are called through dlsym, never through its header. The export header goes
+  # into each folder whose public headers include it, where their quoted include finds it.
+  if(export_header AND NOT kind STREQUAL MODULE AND EXISTS ${include_dir})
+    get_filename_component(export_name ${export_header} NAME)
+    file(GLOB_RECURSE public_headers RELATIVE ${include_dir} ${include_dir}/*.h ${include_dir}/*.hpp)
+    set(export_dirs "")
+    foreach(header IN LISTS public_headers)
+      file(STRINGS ${include_dir}/${header} uses REGEX "#include [\"<]${export_name}[\">]")
+      if(uses)
+        get_filename_component(dir ${header} DIRECTORY)
+        list(APPEND export_dirs "${dir}")
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES export_dirs)
+    foreach(dir IN LISTS export_dirs)
+      install(FILES ${export_header} DESTINATION ${LYX_INSTALL_INCLUDEDIR}/${dir})
+    endforeach()
   endif()
 
   set(requires "")
@@ -164,10 +178,18 @@ function(lyx_install_library name kind export_header headers public_libs descrip
   endif()
 
   # A relocatable pkg-config file: every path is found from the file's own place. Its description is
-  # the opening line of the folder's CMakeLists.txt unless the library gives one.
+  # the opening comment of the folder's CMakeLists.txt unless the library gives one.
   if(NOT description)
-    file(STRINGS ${CMAKE_CURRENT_LIST_FILE} heading LIMIT_COUNT 1 REGEX "^# ")
-    string(REGEX REPLACE "^# *" "" description "${heading}")
+    file(STRINGS ${CMAKE_CURRENT_LIST_FILE} lines)
+    set(description "")
+    foreach(line IN LISTS lines)
+      if(NOT line MATCHES "^# ")
+        break()
+      endif()
+      string(REGEX REPLACE "^# *" "" line "${line}")
+      string(APPEND description " ${line}")
+    endforeach()
+    string(STRIP "${description}" description)
   endif()
   if(NOT description)
     set(description "Lyx camera suite: ${name}")

@@ -1,4 +1,6 @@
 // Result codes of the camera layer's operations, one table per operation: (name, code, meaning).
+// The transport core and the viewer logic keep tables of this shape but not these codes: each layer's
+// numbers are what its own callers are given, and -1 means another thing per operation and per layer.
 #pragma once
 
 // ICamera::Open

@@ -84,11 +84,16 @@ TEST_F(DescriptionFixture, LowerCaseSchemeLoadsZippedDescriptionUntrimmed)
 
 // A description shorter than its URL says cannot be read; a truncated one does not load. Either way the
 // log gives the reason.
-struct BrokenDescription : DescriptionFixture, ::testing::WithParamInterface<std::pair<const char*, const char*>> { };
+struct BrokenCase {
+    const char* name;
+    const char* url;
+    const char* logged;
+};
+struct BrokenDescription : DescriptionFixture, ::testing::WithParamInterface<BrokenCase> { };
 
 TEST_P(BrokenDescription, LeavesNoNodeMapIsNotRetriedAndIsLogged)
 {
-    const auto& [url, logged] = GetParam();
+    const auto& [name, url, logged] = GetParam();
     producer->system.url = url;
     producer->system.regs.put(0, std::string("<Register"));
     testing::internal::CaptureStdout();
@@ -102,8 +107,10 @@ TEST_P(BrokenDescription, LeavesNoNodeMapIsNotRetriedAndIsLogged)
 }
 
 INSTANTIATE_TEST_SUITE_P(DescriptionFixture, BrokenDescription,
-    ::testing::Values(std::pair { "Local:bad.xml;0;10", "Register description not read from Local:bad.xml;0;10" },
-        std::pair { "Local:bad.xml;0;9", "Register description not loaded: " }));
+    ::testing::Values(
+        BrokenCase { "ShorterThanItsUrlSays", "Local:bad.xml;0;10", "Register description not read from Local:bad.xml;0;10" },
+        BrokenCase { "Truncated", "Local:bad.xml;0;9", "Register description not loaded: " }),
+    [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DescriptionFixture, TrailingPaddingIsDroppedFromXml)
 {

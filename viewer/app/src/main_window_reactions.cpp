@@ -3,7 +3,7 @@
 #include "command_tool.h"
 #include "dialogkit/cmessagebox.h"
 #include "info_items.h"
-#include "pending_parts.h"
+#include "device_list_pane.h"
 #include "tool_widget.h"
 #include "viewer_service.h"
 #include "zub_camera_viewer_main.h"

@@ -13,7 +13,7 @@
 #include "panels/statistics.h"
 #include "panels/status_bar.h"
 #include "paramwnd/paramter_wnd.h"
-#include "pending_parts.h"
+#include "device_list_pane.h"
 #include "tool_widget.h"
 #include "ui_zub_camera_viewer_main.h"
 #include "viewer_service.h"

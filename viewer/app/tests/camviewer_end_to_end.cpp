@@ -5,7 +5,7 @@
 #include "guitest/screenshot.h"
 #include "imagewnd/lyx_viewer_image_wnd.h"
 #include "lyx/clock.h"
-#include "pending_parts.h"
+#include "device_list_pane.h"
 #include "viewer_service.h"
 #include "zub_camera_viewer_main.h"
 

@@ -5,7 +5,7 @@
 #include "listener_adapters.h"
 #include "lyx/clock.h"
 #include "node_maps.h"
-#include "pending_parts.h"
+#include "device_list_pane.h"
 #include "tool_widget.h"
 #include "window_fixture.h"
 

@@ -2,7 +2,7 @@
 #include "aux_programs.h"
 #include "camera_wnd.h"
 #include "command_tool.h"
-#include "pending_parts.h"
+#include "device_list_pane.h"
 #include "window_fixture.h"
 #include "wnd_background_widget.h"
 

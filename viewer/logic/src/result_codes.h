@@ -1,4 +1,6 @@
 // Result codes of the viewer logic's operations: (name, code, meaning); an operation uses its own rows.
+// The codes the logic gives the viewer's windows; a table of its own because the camera layer's numbers
+// mean other things for the same operations.
 #pragma once
 
 #define VIEWERLOGIC_RESULTS(X)                                                                                         \

@@ -260,6 +260,9 @@ TEST_F(ProfilerFixture, LaserAdjustModeReadFromTheCameraSwapsTheBrightnessRows)
 
 INSTANTIATE_TEST_SUITE_P(Numbers, BatchFixture,
     ::testing::Values(BatchCase { 100, "Normal" }, BatchCase { 101, "Fast" }, BatchCase { 400, "Fast" },
-        BatchCase { 401, "Full" }, BatchCase { 0, "Normal" }));
+        BatchCase { 401, "Full" }, BatchCase { 0, "Normal" }),
+    [](const ::testing::TestParamInfo<BatchCase>& info) {
+        return "Batch" + std::to_string(info.param.number) + "Is" + info.param.mode;
+    });
 
 } // namespace

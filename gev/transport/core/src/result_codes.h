@@ -1,4 +1,6 @@
 // Result codes of the transport core's operations, one table per operation: (name, code, meaning).
+// The codes the core's classes give their callers (producer, utility libraries, tools); a table of its
+// own because the camera layer's and the viewer logic's numbers mean other things.
 // Device statuses (0x8001 to 0x8FFF) pass through unchanged and are not listed here.
 #pragma once
 

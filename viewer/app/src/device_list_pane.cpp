@@ -1,5 +1,5 @@
-// Stand-in of the device list.
-#include "pending_parts.h"
+// The device list pane: the list widget wired to the main window's service and its notifications.
+#include "device_list_pane.h"
 
 #include "devicelist/device_list_service.h"
 #include "devicelist/scan_camera_widget.h"

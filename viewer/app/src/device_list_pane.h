@@ -1,4 +1,4 @@
-// Stand-ins for the work-area parts that other libraries provide: same places, same calls, little content.
+// The device list pane of the main window: the device list library's widget over the main window's service.
 #pragma once
 
 #include <QStringList>
