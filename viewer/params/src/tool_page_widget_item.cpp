@@ -11,11 +11,15 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSpinBox>
 #include <QThread>
+#include <QToolTip>
 #include <limits>
+#include <optional>
+#include <utility>
 
 using namespace GenApi;
 
@@ -49,6 +53,22 @@ template <class Box> void sizeEditor(Box* box)
 {
     box->setFixedHeight(34);
     box->setMinimumWidth(150);
+}
+
+// The number typed into a spin box, without its prefix and suffix; nullopt for no number.
+std::optional<double> typedNumber(const QAbstractSpinBox* box, const QString& typed, const QString& prefix,
+    const QString& suffix)
+{
+    QString text = typed.trimmed();
+    if (!prefix.isEmpty() && text.startsWith(prefix))
+        text.remove(0, prefix.size());
+    if (!suffix.isEmpty() && text.endsWith(suffix))
+        text.chop(suffix.size());
+    bool ok = false;
+    const double value = box->locale().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
 }
 
 template <class Same> bool unchanged(Same same)
@@ -208,6 +228,7 @@ QWidget* ToolPageWidgetItem::getIntParamWidget(GenApi_3_4::INode* node, bool& ok
             box->setValue(clampToInt(current));
             box->setContextMenuPolicy(Qt::NoContextMenu);
             ignoreWheel(box);
+            watchTyping(box);
             box->setProperty("preValue", clampToInt(current));
             connect(box, &QSpinBox::editingFinished, this, &ToolPageWidgetItem::onIntParamChanged);
             return box;
@@ -239,6 +260,7 @@ QWidget* ToolPageWidgetItem::getFloatParamWidget(GenApi_3_4::INode* node, bool& 
             box->setSingleStep(step);
             box->setContextMenuPolicy(Qt::NoContextMenu);
             ignoreWheel(box);
+            watchTyping(box);
             box->setProperty("preValue", float(current));
             connect(box, &QDoubleSpinBox::editingFinished, this, &ToolPageWidgetItem::onFloatParamChanged);
             box->setDecimals(4);
@@ -354,19 +376,42 @@ template <class Write> bool ToolPageWidgetItem::guardedWrite(Write write)
 {
     try {
         write();
+        showWriteError(QString());
         return true;
     } catch (const GenICam::GenericException& e) {
         service().VLogInfo("ToolPageWidgetItem",
             "Set " + m_nodeName.toStdString() + " value failed, message = " + e.GetDescription(), 0);
+        showWriteError(QString::fromStdString(e.GetDescription()));
         if (auto* box = qobject_cast<QSpinBox*>(m_editor))
             box->setValue(box->property("preValue").toInt());
         else if (auto* box = qobject_cast<QDoubleSpinBox*>(m_editor))
             box->setValue(box->property("preValue").toFloat());
     } catch (const std::exception& e) {
         service().VLogInfo("ToolPageWidgetItem", e.what(), 0);
+        showWriteError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
     }
     return false;
+}
+
+// The spin box throws away a number outside its range when editing ends: keep what was typed to tell why.
+void ToolPageWidgetItem::watchTyping(QAbstractSpinBox* box)
+{
+    if (auto* line = box->findChild<QLineEdit*>())
+        connect(line, &QLineEdit::textEdited, this, [this](const QString& text) { m_typedText = text; });
+}
+
+// A refusal stays on the editor as its tool tip, and pops up where the user typed.
+void ToolPageWidgetItem::showWriteError(const QString& text)
+{
+    if (text == m_writeError)
+        return;
+    m_writeError = text;
+    if (!m_editor)
+        return;
+    m_editor->setToolTip(text);
+    if (!text.isEmpty())
+        QToolTip::showText(m_editor->mapToGlobal(QPoint(0, m_editor->height())), text, m_editor);
 }
 
 // Writes a spin box's value; leaving the box is no edit, so a value the device holds already (as the box shows
@@ -377,6 +422,15 @@ template <class Box, class Ptr, class Shown> void ToolPageWidgetItem::writeSpinB
     Ptr value(m_node);
     if (!box || !value)
         return;
+    const QString typed = std::exchange(m_typedText, QString());
+    if (const std::optional<double> number = typedNumber(box, typed, box->prefix(), box->suffix())) {
+        const bool outside = unchanged([&] { return *number < value->GetMin() || *number > value->GetMax(); });
+        if (outside) {
+            showWriteError(
+                QString("out of range: %1..%2").arg(QString::number(value->GetMin()), QString::number(value->GetMax())));
+            return;
+        }
+    }
     const auto v = box->value();
     if (unchanged([&] { return v == shown(box, value->GetValue()); }))
         return;
