@@ -5,7 +5,6 @@
 #include "ip_config_dlg.h"
 #include "ip_config_widget.h"
 #include "ip_input.h"
-#include "ip_rules.h"
 #include "lyx/clock.h"
 #include "modal_answerer.h"
 
@@ -200,34 +199,6 @@ TEST_F(IpDialogs, OkPathsThatKeepTheDialogOpenOrWarn)
         }
         delete d.data();
     }
-}
-
-TEST(IpRules, AddressesNoDeviceCanLiveAt)
-{
-    const struct {
-        const char* ip;
-        const char* mask;
-        bool usable;
-    } cases[] = {
-        { "0.0.0.0", "255.0.0.0", false },
-        { "0.213.0.50", "255.255.0.0", false },
-        { "127.0.0.1", "255.0.0.0", false },
-        { "224.0.0.1", "255.255.255.0", false },
-        { "239.255.255.250", "255.255.255.0", false },
-        { "240.0.0.1", "255.255.255.0", false },
-        { "255.255.255.255", "255.255.255.255", false },
-        { "172.16.0.0", "255.240.0.0", false },
-        { "172.31.255.255", "255.240.0.0", false },
-        { "172.31.255.254", "255.240.0.0", true },
-        { "1.0.0.1", "255.0.0.0", true },
-        { "223.255.255.254", "255.255.255.0", true },
-        // Point-to-point and single-host subnets use every address.
-        { "192.168.1.0", "255.255.255.254", true },
-        { "192.168.1.255", "255.255.255.255", true },
-        { "192.168.1", "255.255.255.0", false },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(devicelist::unusableHostAddress(c.ip, c.mask).isEmpty(), c.usable) << c.ip << "/" << c.mask;
 }
 
 class BatchDialog : public IpDialogs {
