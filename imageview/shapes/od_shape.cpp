@@ -1,6 +1,8 @@
 // Shape base: id counter, handle sizing, default handle display and cursor setting.
 #include "od_shape.h"
 
+#include "handle_items.h"
+
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -70,6 +72,9 @@ void ODShape::HideHandle()
 {
     m_handleMarkVisible = false;
     m_handleItem->setPath(QPainterPath());
+    // The grips are painted from the handle map, not from the path: without it they would stay on screen.
+    if (auto* grips = dynamic_cast<GraphicsHandleItem*>(m_handleItem))
+        grips->setHandleMap({});
 }
 
 int ODShape::HitTest(QPointF, bool)

@@ -84,6 +84,7 @@ QString pixelText(const QImage& image, int x, int y)
         return QString();
     switch (image.format()) {
     case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8: // how the viewer hands mono frames over
         return QString("gray: %1").arg(image.constScanLine(y)[x]);
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32: {

@@ -276,6 +276,10 @@ void ImageCtrlView::resizeEvent(QResizeEvent* event)
         scene_->setScale(layer->GetFitImageScaledValue());
         layer->Update(false);
         layer->show();
+    } else if (layer->zoomModel() == LYX_ZOOM_FIT) {
+        // A fitted picture stays fitted when the view changes size, whether or not frames still come.
+        layer->Update(false);
+        layer->show();
     }
 }
 

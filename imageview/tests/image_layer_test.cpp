@@ -143,6 +143,12 @@ TEST(PixelText, FormatsByImageFormat)
     indexed.setColorCount(256);
     indexed.setPixel(0, 0, 42);
     EXPECT_EQ(imageview::pixelText(indexed, 0, 0), "gray: 42");
+    // Rows of a 3 pixel wide mono image are padded to 4 bytes: the value is read from its own row.
+    QImage grey(3, 2, QImage::Format_Grayscale8);
+    grey.fill(0);
+    grey.scanLine(1)[2] = 77;
+    EXPECT_EQ(imageview::pixelText(grey, 2, 1), "gray: 77");
+    EXPECT_EQ(imageview::pixelText(grey, 2, 0), "gray: 0");
     EXPECT_TRUE(imageview::pixelText(QImage(1, 1, QImage::Format_Mono), 0, 0).isEmpty());
 }
 

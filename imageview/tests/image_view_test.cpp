@@ -158,15 +158,20 @@ TEST(PixelCells, CellsLeftOfAndAboveTheImageStayEmpty)
     scene.CreateLayers();
     ImageLayer* layer = scene.GetImageLayer();
     layer->setIsLyxImg(false);
-    QImage image(3, 3, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    layer->LoadLyxImage(image);
-    layer->Update(true);
-    QImage canvas(1000, 1000, QImage::Format_RGB32);
-    QPainter painter(&canvas);
-    QPoint origin(0, 0), limit(1000, 1000), first(-2, -1);
-    // Columns -2, -1 and row -1 get no text; the 3 x 3 image pixels do.
-    EXPECT_EQ(layer->drawDisplayPixel(&painter, origin, limit, 100, 100, first), 9);
+    // Colour, mono as the viewer hands it over, and mono with a palette all get their values written.
+    for (QImage::Format format : { QImage::Format_RGB32, QImage::Format_Grayscale8, QImage::Format_Indexed8 }) {
+        QImage image(3, 3, format);
+        if (format == QImage::Format_Indexed8)
+            image.setColorCount(256);
+        image.fill(format == QImage::Format_RGB32 ? 0xffffffffu : 200u);
+        layer->LoadLyxImage(image);
+        layer->Update(true);
+        QImage canvas(1000, 1000, QImage::Format_RGB32);
+        QPainter painter(&canvas);
+        QPoint origin(0, 0), limit(1000, 1000), first(-2, -1);
+        // Columns -2, -1 and row -1 get no text; the 3 x 3 image pixels do.
+        EXPECT_EQ(layer->drawDisplayPixel(&painter, origin, limit, 100, 100, first), 9) << format;
+    }
 }
 
 namespace {

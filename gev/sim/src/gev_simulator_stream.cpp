@@ -126,7 +126,11 @@ int GevSimulator::build_packet(uint64_t block_id, uint32_t id, uint16_t status, 
     const size_t length = std::min(d, size - offset);
     int n = put_gvsp(out, status, block_id, kGvspPayload, id, c.extended_ids);
     if (!c.chunk_frames) {
-        fill_pattern(block_id, offset, out + n, length);
+        if (c.pattern) {
+            c.pattern(block_id, offset, out + n, length);
+        } else {
+            fill_pattern(block_id, offset, out + n, length);
+        }
         return n + static_cast<int>(length);
     }
     std::array<uint8_t, 8> tag {};

@@ -12,6 +12,8 @@
 #include "text_tool.h"
 
 #include <QGraphicsTextItem>
+#include <QPainter>
+#include <functional>
 #include <QMenu>
 #include <QTimer>
 
@@ -371,4 +373,52 @@ TEST_F(Tools, PickMenuNamesTheShapesAndMakesTheChosenOneCurrent)
     EXPECT_EQ(texts, QStringList({ "shape_1", "shape_2", "shape_3" }));
     EXPECT_EQ(icons.value(2), false);
     EXPECT_EQ(select->currentShape(), shapes[1]);
+}
+
+namespace {
+
+// Pixels of the solid blue that the grips are filled with, in a picture of the whole scene.
+int gripPixels(QGraphicsScene& scene)
+{
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    scene.render(&painter, QRectF(0, 0, 640, 480), QRectF(0, 0, 640, 480));
+    painter.end();
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            count += picture.pixel(x, y) == qRgb(0, 0, 255);
+    return count;
+}
+
+} // namespace
+
+TEST_F(Tools, ClickOnEmptyAreaHidesTheGripsOfEveryKind)
+{
+    ShapeOperator& op = *layer()->shapeOperator();
+    const struct {
+        const char* kind;
+        std::function<long()> draw;
+    } shapes[] = {
+        { "rectangle", [&] { return op.DrawRect(100, 100, 200, 180, 1, Qt::red, QColor(0, 0, 0, 0), 1); } },
+        { "circle", [&] { return op.DrawCircle(150, 140, 40, 1, Qt::red, QColor(0, 0, 0, 0), 1); } },
+        { "ellipse", [&] { return op.DrawEllipse(150, 140, 60, 30, 0, 1, Qt::red, QColor(0, 0, 0, 0), 1); } },
+        { "polygon",
+            [&] {
+                QVector<double> xy { 100, 100, 200, 100, 200, 180, 100, 180 };
+                return op.DrawPolygon(xy, 1, Qt::red, QColor(0, 0, 0, 0), 1);
+            } },
+    };
+    for (const auto& s : shapes) {
+        const long id = s.draw();
+        ASSERT_GE(id, 0) << s.kind;
+        press(QPointF(150, 140));
+        release(QPointF(150, 140));
+        EXPECT_GT(gripPixels(scene), 0) << s.kind << " selected";
+        press(QPointF(500, 400));
+        release(QPointF(500, 400));
+        EXPECT_EQ(gripPixels(scene), 0) << s.kind << " after a click beside it";
+        layer()->removeShape(id);
+    }
 }

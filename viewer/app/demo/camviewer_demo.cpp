@@ -1,16 +1,14 @@
 // camviewer_demo: the viewer with a simulated GigE Vision camera in a private network namespace, on the
 // user's display, or on a virtual one with a screenshot when there is none.
-#include "gevsim/family_description.h"
+#include "gevsim/demo_camera.h"
 #include "gevsim/namespace_camera.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -52,33 +50,17 @@ int main()
         std::cerr << "camviewer_demo: " << ns.error() << std::endl;
         return 1;
     }
-    auto sim = GenTL::test::StartCameraIn(ns, "DEMO0001", GenTL::test::kFamilyDescription);
+    // A camera of the served family with the features of a real one, streaming its test picture.
+    auto sim = GenTL::test::StartCameraIn(
+        ns, "DEMO0001", GenTL::test::DemoDescription(), "lx-demo1280.xml", GenTL::test::DemoIdentity);
     if (!sim) {
         std::cerr << "camviewer_demo: the simulated camera did not start" << std::endl;
         return 1;
     }
-    // Frames of the description's PayloadSize (4096 bytes), sent while the viewer runs: the simulator
-    // sends when told, so this thread, in the viewer's namespace, plays the camera's free run.
-    sim->set_reg(0xA004, 64);
-    sim->set_reg(0xA008, 64);
-    sim->set_reg(0xA00C, 0x01080001);
-    gev::sim::StreamConfig stream;
-    stream.width = 64;
-    stream.height = 64;
-    sim->set_stream(stream);
-    std::atomic<bool> pumping { true };
-    std::thread pump([&] {
-        ns.run_in(ns.host_ns(), [&] {
-            for (std::uint64_t block = 1; pumping; ++block) {
-                sim->send_frame(block);
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            }
-        });
-    });
-    const int status = runViewer(ns);
-    pumping = false;
-    pump.join();
-    return status;
+    GenTL::test::LoadDemoDefaults(*sim);
+    GenTL::test::DemoCameraPump pump(
+        *sim, [&](const std::function<void()>& body) { ns.run_in(ns.host_ns(), body); });
+    return runViewer(ns);
 }
 
 namespace {

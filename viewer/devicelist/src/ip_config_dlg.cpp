@@ -96,6 +96,14 @@ void IpConfigDlg::on_okBtnClicked()
         showMessage(translated("The subnet mask is not valid."), CMessageBox::Error);
         return;
     }
+    // The camera would take such an address and then be out of reach.
+    if (isStatic) {
+        if (const QString reason = unusableHostAddress(ip, mask); !reason.isEmpty()) {
+            showMessage(translated("No camera can use the IP address %1.").arg(ip) + "\n" + reason,
+                CMessageBox::Error);
+            return;
+        }
+    }
     const int result = SetCameraIP(ip, mask, gateway, isStatic);
     if (result == 0) {
         close();

@@ -21,6 +21,10 @@ QString formatIpv4(uint32_t address);
 // A mask whose ones all stand left of its zeros.
 bool isContiguousMask(const QString& text);
 
+// Why no device can live at the address under the (contiguous) mask, empty when one can: this network,
+// loopback, multicast, reserved, limited broadcast, or the network or broadcast address of its subnet.
+QString unusableHostAddress(const QString& ip, const QString& mask);
+
 // One adapter of a batch run: its own address and the cameras behind it, in order.
 struct BatchAdapter {
     QString adapterIp;

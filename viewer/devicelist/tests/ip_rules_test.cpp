@@ -1,4 +1,4 @@
-// Address rules: the proposal, the status of an entered address, masks and the batch plan.
+// Address rules: proposal, status of an entered address, addresses no device can use, masks, batch plan.
 #include "ip_rules.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,34 @@ TEST(IpRules, ProposalMovesTheAdapterOctet)
               { "192.168.1.254", "192.168.1.253" }, { "192.168.1.255", "192.168.1.254" }, { "", "" }, { "1.2.3", "" } };
     for (const auto& [adapter, proposed] : cases)
         EXPECT_EQ(proposedCameraIp(adapter), proposed) << adapter;
+}
+
+TEST(IpRules, AddressesNoDeviceCanLiveAt)
+{
+    const struct {
+        const char* ip;
+        const char* mask;
+        bool usable;
+    } cases[] = {
+        { "0.0.0.0", "255.0.0.0", false },
+        { "0.213.0.50", "255.255.0.0", false },
+        { "127.0.0.1", "255.0.0.0", false },
+        { "224.0.0.1", "255.255.255.0", false },
+        { "239.255.255.250", "255.255.255.0", false },
+        { "240.0.0.1", "255.255.255.0", false },
+        { "255.255.255.255", "255.255.255.255", false },
+        { "172.16.0.0", "255.240.0.0", false },
+        { "172.31.255.255", "255.240.0.0", false },
+        { "172.31.255.254", "255.240.0.0", true },
+        { "1.0.0.1", "255.0.0.0", true },
+        { "223.255.255.254", "255.255.255.0", true },
+        // Point-to-point and single-host subnets use every address.
+        { "192.168.1.0", "255.255.255.254", true },
+        { "192.168.1.255", "255.255.255.255", true },
+        { "192.168.1", "255.255.255.0", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(unusableHostAddress(c.ip, c.mask).isEmpty(), c.usable) << c.ip << "/" << c.mask;
 }
 
 TEST(IpRules, StatusOfTheEnteredAddress)

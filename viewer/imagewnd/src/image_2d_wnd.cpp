@@ -137,14 +137,14 @@ Image2DWnd::~Image2DWnd()
 
 void Image2DWnd::showImage(QImage& image)
 {
-    if (imageView)
-        imageView->setBackground(image);
+    if (imageView && imageView->setBackground(image) == 0)
+        showingLogo = false;
 }
 
 void Image2DWnd::showImage(LyxImage& image)
 {
-    if (imageView)
-        imageView->setBackground(image);
+    if (imageView && imageView->setBackground(image) == 0)
+        showingLogo = false;
 }
 
 void Image2DWnd::getImage(QImage* image)
@@ -169,6 +169,7 @@ void Image2DWnd::resetWnd()
     if (!imageView)
         return;
     imageView->setBackground(logoImage);
+    showingLogo = true;
     imageView->zoom(kRestoreZoom);
 }
 
@@ -227,7 +228,7 @@ bool Image2DWnd::eventFilter(QObject* watched, QEvent* event)
 
 void Image2DWnd::onImgInfo(double x, double y, int red, int green, int blue, float zoom)
 {
-    if (!ReadoutThrottle::shared().due())
+    if (showingLogo || !ReadoutThrottle::shared().due())
         return;
     const bool blocked = imageView->blockSignals(true);
     const std::string cam = viewCameraId.toUtf8().toStdString();

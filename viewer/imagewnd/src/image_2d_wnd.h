@@ -94,6 +94,8 @@ private:
     ImageWndService& service_;
     KwoImageWnd* imageView = nullptr;
     QImage logoImage;
+    // While the logo stands in for a frame, the cursor read-outs report nothing.
+    bool showingLogo = true;
     std::unique_ptr<Ui::Image2DWnd> ui;
 };
 

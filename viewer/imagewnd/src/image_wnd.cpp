@@ -29,7 +29,6 @@ namespace imagewnd {
 namespace {
 
 constexpr int kResolutionText = 41;
-constexpr int kFloatStripWidth = 368;
 const char* const kLogo = ":/Resource/icons/ZubLogo.png";
 
 QString paneStyleSheet()
@@ -322,6 +321,12 @@ void ImageWnd::getImage(LyxImage* image)
         image2DWnd->getImage(image);
 }
 
+void ImageWnd::fitImage()
+{
+    if (image2DWnd)
+        image2DWnd->ZoomFitWnd();
+}
+
 void ImageWnd::setPixmapSize(QSize size)
 {
     ui->lbWndMessageShow->setPixmap(QPixmap(kLogo).scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
@@ -587,11 +592,9 @@ bool ImageWnd::event(QEvent* e)
         QWidget* strip = image2DWnd->wdg2DToolSingle;
         if (e->type() == QEvent::HoverEnter) {
             strip->setParent(this);
-            const QSize area = image2DWnd->getImageWndSize();
-            const int width = area.width() > kFloatStripWidth ? kFloatStripWidth : area.width();
-            const int x = area.width() > kFloatStripWidth ? (area.width() - kFloatStripWidth) / 2 : 0;
-            strip->setFixedWidth(width);
-            strip->move(x, int(area.height() * 0.8));
+            // Over the top of the image, where a single pane's docked strip sits.
+            strip->setFixedWidth(image2DWnd->width());
+            strip->move(image2DWnd->mapTo(this, QPoint(0, 0)));
             strip->show();
             strip->raise();
         } else if (e->type() == QEvent::HoverLeave) {

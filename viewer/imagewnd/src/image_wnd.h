@@ -71,6 +71,8 @@ public:
     void getImage(QImage* image);
     void getImage(LyxImage* image);
     void setPixmapSize(QSize size);
+    // Zooms the view so the whole image fits the pane again (after the pane changed its cell).
+    void fitImage();
     void retranslate();
     int drawROI(int x1, int y1, int x2, int y2, int, int, int);
     int moveROI(long id, int x1, int y1, int x2, int y2);

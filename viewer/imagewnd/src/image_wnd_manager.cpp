@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLayoutItem>
 #include <QMimeData>
+#include <algorithm>
 #include <cmath>
 
 namespace imagewnd {
@@ -118,6 +119,8 @@ void ImageWndManager::setWndLayout(int n, QVector<int> list)
         while (QLayoutItem* item = grid_->takeAt(0)) {
             if (QWidget* w = item->widget()) {
                 w->setParent(nullptr);
+                // A pane left out of the grid must not turn into a window of its own.
+                w->hide();
             }
             delete item;
         }
@@ -182,9 +185,13 @@ void ImageWndManager::setWndLayout(int n, QVector<int> list)
         if (!chosen.contains(id))
             chosen << id;
 
-    showWndList.clear();
-    for (int i = 0; i < n && i < chosen.size(); ++i) {
-        ImageWnd* w = pane(chosen[i]);
+    showWndList = chosen.mid(0, n);
+    curLayout = n;
+    // The panes get their new sizes before they enter the grid: a pane that still had the size of a
+    // larger cell would make the grid, and with it the main window, grow.
+    updateImageWndFixWidth(size());
+    for (int i = 0; i < showWndList.size(); ++i) {
+        ImageWnd* w = pane(showWndList[i]);
         const int row = i / side;
         const int column = i % side;
         w->titleDragEnabled = drag;
@@ -192,12 +199,10 @@ void ImageWndManager::setWndLayout(int n, QVector<int> list)
         wndPosHash[w->wndId] = QPoint(row, column);
         grid_->addWidget(w, row, column);
         w->show();
-        showWndList << w->wndId;
+        w->fitImage();
     }
     if (!single)
         lastMultiWndList = showWndList;
-    curLayout = n;
-    updateImageWndFixWidth(size());
 }
 
 void ImageWndManager::updateImageWndFixWidth(QSize size)
@@ -207,7 +212,8 @@ void ImageWndManager::updateImageWndFixWidth(QSize size)
     const int side = gridSide(curLayout);
     const int width = size.width() / side;
     const int height = curLayout == 2 ? size.height() : size.height() / side;
-    const int pixmap = std::min(kMaxPixmapEdge, int(width + width * -0.2));
+    // The logo never gets taller than its pane, so it cannot hold a short pane open.
+    const int pixmap = std::min({ kMaxPixmapEdge, int(width + width * -0.2), height });
     for (int id : showWndList) {
         ImageWnd* w = pane(id);
         w->setFixedSize(width, height);

@@ -152,6 +152,13 @@ TEST(Image2DView, ReadoutTextsAtMostEvery50ms)
     std::chrono::milliseconds now { 1000 };
     imagewnd::ReadoutThrottle::shared().setClock([&] { return now; });
     KwoImageWnd* view = f.pane->view()->view();
+    // Before the first frame the view shows the logo, whose pixels are no camera's.
+    now += std::chrono::milliseconds(500);
+    f.service.infoSet.clear();
+    emit view->imgInfo(10, 10, 46, 139, 98, 1.0f);
+    EXPECT_TRUE(f.service.infoSet.empty());
+    f.pane->showImage(f.frame, false);
+    imagewnd::ReadoutThrottle::shared().setClock([&] { return now; });
     f.service.infoSet.clear();
     emit view->imgInfo(100.46, 200.04, 12, 34, 56, 0.18900001f);
     EXPECT_TRUE(f.service.infoSet.empty());

@@ -1,17 +1,111 @@
 // Review screenshots of the image window's histogram dialog and save progress panel on a real display.
 #include "guitest/screenshot.h"
+#include "handoff_fixture.h"
+#include "imageview/kwoimagewnd.h"
 #include "histogram_widget.h"
 #include "measure_length.h"
 #include "overlay_config_widgets.h"
 #include "save_progress_panel.h"
 #include "ui_histogram_widget.h"
 
+#include <QFrame>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
+
+double zoomOf(imagewnd::ImageWnd* pane)
+{
+    double zoom = 0;
+    pane->view()->view()->getZoomRatio(&zoom);
+    return zoom;
+}
+
+// A pane fits its picture when the whole picture is inside the view and fills it along one side.
+bool fits(imagewnd::ImageWnd* pane, QSize picture)
+{
+    const QSize area = pane->view()->getImageWndSize();
+    const double fit = std::min(double(area.width()) / picture.width(), double(area.height()) / picture.height());
+    const double zoom = zoomOf(pane);
+    return zoom <= fit * 1.001 && zoom >= fit * 0.8;
+}
+
+// A main window of the viewer's shape: a side panel and the image window beside it.
+TEST(ImageWndScreenshots, PaneLayoutsKeepTheWindowSize)
+{
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    imagewnd_test::FakeService service;
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* side = new QFrame(&window);
+    side->setFixedWidth(260);
+    side->setStyleSheet("background: rgb(40,40,40);");
+    auto* area = new QWidget(&window);
+    row->addWidget(side);
+    row->addWidget(area, 1);
+    LyxViewerImageWnd wnd(area, service);
+    imagewnd::ImageWndManager& m = *wnd.manager();
+    window.resize(1500, 950);
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(lyx::guitest::waitUntil([&] { return window.isVisible() && m.width() > 1000; }, 5000));
+    const QSize windowSize = window.size();
+
+    // Three cameras, small frames of a gradient (a small frame is zoomed far in when it fits a large pane).
+    QImage frame(64, 64, QImage::Format_Grayscale8);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            frame.bits()[y * frame.bytesPerLine() + x] = uchar(x * 4);
+    for (const char* id : { "A", "B", "C" }) {
+        service.open(id);
+        service.registered.deviceList->OnUpdate(1, { "card" }, { id });
+    }
+    for (int id = 1; id <= 3; ++id)
+        m.pane(id)->showImage(frame, false);
+
+    for (int n : { 4, 9, 16, 1, 4, 9, 1, 16, 4 }) {
+        m.setWndLayout(n, {});
+        const bool settled = lyx::guitest::waitUntil(
+            [&] {
+                for (int id = 1; id <= 3; ++id)
+                    if (m.shownPanes().contains(id) && !fits(m.pane(id), frame.size()))
+                        return false;
+                return true;
+            },
+            3000);
+        EXPECT_EQ(window.size(), windowSize) << n << " panes";
+        EXPECT_EQ(m.size(), area->size()) << n << " panes";
+        for (int id : m.shownPanes()) {
+            imagewnd::ImageWnd* pane = m.pane(id);
+            EXPECT_TRUE(m.rect().contains(pane->geometry())) << n << " panes, pane " << id;
+        }
+        // Panes outside the grid are nowhere on the screen.
+        for (int id = 1; id <= 16; ++id) {
+            if (!m.shownPanes().contains(id)) {
+                EXPECT_FALSE(m.pane(id)->isVisible()) << n << " panes: pane " << id << " outside the grid is shown";
+            }
+        }
+        EXPECT_TRUE(settled) << n << " panes: pane 1 zoom " << zoomOf(m.pane(1)) << " in "
+                             << m.pane(1)->view()->getImageWndSize().width() << "x"
+                             << m.pane(1)->view()->getImageWndSize().height();
+        if (n == 4 || n == 9) {
+            // The floating tool strip of pane 1 sits over the top of its image, as the docked one does.
+            imagewnd::ImageWnd* pane = m.pane(1);
+            QEvent enter(QEvent::HoverEnter);
+            QCoreApplication::sendEvent(pane, &enter);
+            QWidget* strip = pane->view()->wdg2DToolSingle;
+            EXPECT_EQ(strip->geometry().topLeft(), pane->view()->mapTo(pane, QPoint(0, 0)));
+            EXPECT_EQ(strip->width(), pane->view()->width());
+            EXPECT_FALSE(lyx::guitest::saveScreenshot(window, QString("imagewnd_layout_%1_panes").arg(n)).isEmpty());
+            QEvent leave(QEvent::HoverLeave);
+            QCoreApplication::sendEvent(pane, &leave);
+        }
+    }
+}
 
 TEST(ImageWndScreenshots, HistogramDialog)
 {

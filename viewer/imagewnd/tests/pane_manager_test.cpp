@@ -49,12 +49,16 @@ TEST(PaneManager, PaneSizesFollowTheLayout)
     EXPECT_EQ(m.pane(2)->size(), QSize(500, 800));
     m.setWndLayout(9, {});
     EXPECT_EQ(m.pane(9)->size(), QSize(333, 266));
-    m.resize(3000, 800);
+    m.resize(3000, 1600);
     m.setWndLayout(1, {});
     EXPECT_EQ(logoSize(m.pane(1)), QSize(1174, 1174));
     // Not an arrangement: the panes stay as they were.
     m.setWndLayout(3, {});
     EXPECT_EQ(m.getWndLayout(), 1);
+    // A short pane keeps its logo within its height.
+    m.resize(1300, 600);
+    m.setWndLayout(16, {});
+    EXPECT_EQ(logoSize(m.pane(16)), QSize(150, 150));
 }
 
 TEST(PaneManager, CamerasTakeTheLowestFreePane)

@@ -172,6 +172,11 @@ void Camera::LogError(const std::string& message) const
     Utilities::LogError(DisplayId(), message, 1);
 }
 
+void Camera::LogWarning(const std::string& message) const
+{
+    Utilities::LogWarning(DisplayId(), message, 1);
+}
+
 int Camera::OpenCamera(int mode)
 {
     std::lock_guard<std::mutex> operate(m_operateMutex);

@@ -35,6 +35,9 @@ using SetCameraIpFunction = long (*)(const std::string& serial, const std::strin
     const std::string& gateway, bool persistent);
 SetCameraIpFunction& CameraIpSetter();
 
+// Frames between two consecutive frame ids that never arrived.
+std::uint64_t MissedFrames(std::uint64_t previous, std::uint64_t current);
+
 class Camera {
 public:
     // Owns the connection. The host and the clock must outlive the camera.
@@ -173,6 +176,7 @@ protected:
     void NotifyDisplayStatistics();
     void LogInfo(const std::string& message) const;
     void LogError(const std::string& message) const;
+    void LogWarning(const std::string& message) const;
     std::string Text(int item) const;
 
     RODIDEZORI::ICamera* const m_connection;

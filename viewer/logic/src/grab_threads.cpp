@@ -34,6 +34,21 @@ std::uint64_t Distance(std::uint64_t a, std::uint64_t b)
 }
 } // namespace
 
+std::uint64_t MissedFrames(std::uint64_t previous, std::uint64_t current)
+{
+    // A 16-bit block id wraps from 65535 to 1 (0 is never used).
+    constexpr std::uint64_t kLastShortId = 0xFFFF;
+    constexpr std::uint64_t kWrapZone = 0x100;
+    if (current > previous) {
+        return current - previous - 1;
+    }
+    if (previous <= kLastShortId && previous > kLastShortId - kWrapZone && current >= 1 && current < kWrapZone) {
+        return (kLastShortId - previous) + (current - 1);
+    }
+    // Any other step back is a restarted stream: nothing to tell about what went before.
+    return 0;
+}
+
 std::uint64_t Camera::FormatPayload(RODIDEZORI::IImage& frame)
 {
     std::uint64_t depth = 0;
@@ -265,15 +280,21 @@ void Camera::GrabImageFunction()
             }
             if (frame != nullptr && rule.frameIds != FrameIds::Untracked) {
                 const std::uint64_t frameId = frame->GetImageFrameId();
-                const bool jump = !firstOfRun && frameId - m_previousFrameId > 1;
+                const std::uint64_t missing = firstOfRun ? 0 : MissedFrames(m_previousFrameId, frameId);
+                const bool jump = missing > 0;
                 firstOfRun = false;
+                // Frames the device sent that never arrived count as errors, so the statistics show them.
+                if (jump && rule.frameIds != FrameIds::Silent) {
+                    totals.errors += missing;
+                }
+                const std::string lost = ", lost = " + std::to_string(missing);
                 if (jump && rule.frameIds == FrameIds::OncePerPublication && warnFrameId) {
-                    LogInfo("The frame id increment is not 1, pre id = " + std::to_string(m_previousFrameId)
-                        + ", current id = " + std::to_string(frameId));
+                    LogWarning("The frame id increment is not 1, pre id = " + std::to_string(m_previousFrameId)
+                        + ", current id = " + std::to_string(frameId) + lost);
                     warnFrameId = false;
                 } else if (jump && rule.frameIds == FrameIds::EveryJump) {
-                    LogInfo("The frame id increment wrong, pre id = " + std::to_string(m_previousFrameId)
-                        + ", current id = " + std::to_string(frameId));
+                    LogWarning("The frame id increment wrong, pre id = " + std::to_string(m_previousFrameId)
+                        + ", current id = " + std::to_string(frameId) + lost);
                 }
                 m_previousFrameId = frameId;
             }

@@ -1,6 +1,7 @@
 // End to end through the exported functions: the library's camera layer loads gevproducer.cti beside it,
 // finds the simulator in a network namespace, opens it, delivers frames and shuts everything down.
 #include "corpus/family_camera.h"
+#include "gevsim/demo_camera.h"
 #include "gevsim/family_description.h"
 #include "gevsim/namespace_camera.h"
 #include "listener_mocks.h"
@@ -140,6 +141,105 @@ TEST(ViewerEndToEnd, DiscoversOpensDeliversFiftyFramesAndUnInitEndsEverything)
         EXPECT_EQ(sim->reg(kControlPrivilege), 0u);
         EXPECT_EQ(ThreadCount(), threads);
         EXPECT_EQ(ZuvozaVuv3::GetCameraInfo(kCameraId, ZuvozaVuv3::CAM_INFO { 0 }), "");
+    }));
+}
+
+// Mean grey of the full-size frames it is handed, one value a frame.
+class BrightnessSink final : public ZuvozaVuv3::IImageUpdate {
+public:
+    void OnUpdate(std::string, void* frame, int, int) override
+    {
+        auto* image = static_cast<RODIDEZORI::IImage*>(frame);
+        if (image == nullptr) {
+            return;
+        }
+        const auto* data = static_cast<const std::uint8_t*>(image->GetImageData());
+        if (data != nullptr && image->GetImageWidth() == 1280 && image->GetImageHeight() == 1024) {
+            // The ramp's rows, below the frame counter and above the grey bars.
+            std::uint64_t sum = 0, count = 0;
+            for (std::size_t y = 200; y < 700; y += 7) {
+                for (std::size_t x = 0; x < 1280; x += 3) {
+                    sum += data[y * image->GetImageStep() + x];
+                    ++count;
+                }
+            }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_means.push_back(double(sum) / double(count));
+        }
+        image->Release();
+    }
+    std::vector<double> Means()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_means;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_means.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<double> m_means;
+};
+
+// The `make run` camera through the viewer logic: every feature the parameter pages show reads, the frames
+// have the sensor's size, and a longer exposure makes the picture brighter.
+TEST(ViewerEndToEnd, DemoCameraOffersTheFeaturesOfTheCommonPagesAndFollowsTheExposure)
+{
+    gev::test::NetnsPair ns;
+    if (!ns.ok()) {
+        GTEST_SKIP() << "network namespace test skipped: " << ns.error();
+    }
+    auto sim = GenTL::test::StartCameraIn(
+        ns, kSerial, GenTL::test::DemoDescription(), "lx-demo1280.xml", GenTL::test::DemoIdentity);
+    ASSERT_NE(sim, nullptr);
+    GenTL::test::LoadDemoDefaults(*sim);
+    GenTL::test::DemoCameraPump pump(
+        *sim, [&](const std::function<void()>& body) { ns.run_in(ns.host_ns(), body); });
+
+    ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
+        CameraList list;
+        BrightnessSink sink;
+        ASSERT_EQ(ZuvozaVuv3::RegisterDeviceListUpdateListener(&list), 0);
+        ASSERT_EQ(ZuvozaVuv3::RegisterImageUpdateListener("HHH", &sink), 0);
+        ASSERT_EQ(ZuvozaVuv3::Init(), 0);
+        ASSERT_EQ(ZuvozaVuv3::RefreshCameraList(7), 0);
+        ASSERT_TRUE(Within(15s, [&] { return list.Lists(kCameraId); }));
+        ASSERT_EQ(ZuvozaVuv3::OpenCamera(kCameraId), 0);
+        const char* features[] = { "AcquisitionFrameRateEnable", "ResultingFrameRate", "AcquisitionFrameRate",
+            "ExposureAuto", "ExposureTime", "GainAuto", "Gain", "GammaEnable", "Gamma", "Brightness", "Contrast",
+            "GevSCPSPacketSize", "GevSCPD", "TriggerSelector", "TriggerMode", "TriggerSource", "TriggerDelay",
+            "LineSelector", "LineMode", "LineSource", "LineDebouncerTime", "PixelFormat", "Width", "Height", "OffsetX",
+            "OffsetY", "ReverseX", "ReverseY", "UserSetSelector", "UserSetDefault", "DeviceTemperature",
+            "DeviceModelName", "DeviceSerialNumber", "AcquisitionMode" };
+        std::string value;
+        for (const char* name : features) {
+            EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue(kCameraId, name, value), 0) << name;
+        }
+        EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue(kCameraId, "Width", value), 0);
+        EXPECT_EQ(value, "1280");
+        EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue(kCameraId, "DeviceModelName", value), 0);
+        EXPECT_EQ(value, "LX-DEMO1280");
+
+        // Brightness at 5 ms, then at 20 ms: the ramp's mean follows the exposure.
+        double dim = 0, bright = 0;
+        for (auto [exposure, mean] : { std::pair { "5000", &dim }, std::pair { "20000", &bright } }) {
+            ASSERT_EQ(ZuvozaVuv3::SetCameraNodeValue(kCameraId, "ExposureTime", exposure), 0);
+            // The simulator reads its registers before each frame: frames already on the way are skipped.
+            std::this_thread::sleep_for(200ms);
+            sink.Clear();
+            ASSERT_EQ(ZuvozaVuv3::StartGrab(kCameraId), 0);
+            EXPECT_TRUE(Within(20s, [&] { return sink.Means().size() >= 3; })) << sink.Means().size() << " frames";
+            ASSERT_EQ(ZuvozaVuv3::StopGrab(kCameraId), 0);
+            const std::vector<double> means = sink.Means();
+            ASSERT_FALSE(means.empty());
+            *mean = means.back();
+        }
+        EXPECT_GT(bright, dim * 1.5) << "mean grey " << dim << " at 5 ms, " << bright << " at 20 ms";
+        EXPECT_EQ(ZuvozaVuv3::CloseCamera(kCameraId), 0);
+        EXPECT_EQ(ZuvozaVuv3::UnInit(), 0);
     }));
 }
 

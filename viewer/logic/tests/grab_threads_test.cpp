@@ -91,7 +91,29 @@ TEST_F(GrabThreads, FrameIdGapsAreLoggedOncePerPublication)
     const int lines = m_log.Count("The frame id increment is not 1, pre id = ");
     EXPECT_GE(lines, 9);
     EXPECT_LE(lines, 11);
-    EXPECT_EQ(m_log.Count("The frame id increment is not 1, pre id = 1, current id = 3"), 1);
+    EXPECT_EQ(m_log.Count("The frame id increment is not 1, pre id = 1, current id = 3, lost = 1"), 1);
+    EXPECT_EQ(m_log.LevelOf("The frame id increment is not 1"), "Warning");
+    // Every frame between two ids never arrived: 299 of them, all counted as errors.
+    EXPECT_TRUE(Eventually([&] { return Item(17) == "299"; })) << Item(17);
+}
+
+TEST(MissedFrames, CountsTheIdsBetweenAndFollowsTheShortIdWrap)
+{
+    const struct {
+        std::uint64_t previous, current, missing;
+    } cases[] = {
+        { 1, 2, 0 },
+        { 1, 3, 1 },
+        { 10, 32, 21 },
+        { 65534, 65535, 0 },
+        { 65535, 1, 0 }, // 16-bit block ids skip 0
+        { 65533, 2, 3 }, // 65534, 65535, 1
+        { 7, 7, 0 }, // a repeated id loses nothing
+        { 5000, 3, 0 }, // a restarted stream
+        { 0x1'0000'0000ULL, 0x1'0000'0005ULL, 4 }, // 64-bit ids
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MissedFrames(c.previous, c.current), c.missing) << c.previous << " -> " << c.current;
 }
 
 TEST_F(GrabThreads, FirstFrameOfARunIsNoGapWhateverItsId)

@@ -34,10 +34,20 @@ class LogRecorder final : public ZuvozaVuv3::ILoggerUpdate {
 public:
     LogRecorder() { m_event.RegisterLoggerUpdateListener(this); }
     ~LogRecorder() { m_event.UnRegisterLoggerUpdateListener(this); }
-    void OnUpdate(std::string, std::string, std::string& message) override
+    void OnUpdate(std::string, std::string level, std::string& message) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_lines.push_back(message);
+        m_levels.push_back(level);
+    }
+    // The level of the first line that starts with the prefix ("Info", "Warning", ...).
+    std::string LevelOf(const std::string& prefix)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (std::size_t i = 0; i < m_lines.size(); ++i)
+            if (m_lines[i].rfind(prefix, 0) == 0)
+                return m_levels[i];
+        return {};
     }
     int Count(const std::string& prefix)
     {
@@ -49,6 +59,7 @@ public:
 private:
     std::mutex m_mutex;
     std::vector<std::string> m_lines;
+    std::vector<std::string> m_levels;
 };
 
 // Stands in for the registry: takes frames like an image listener and records the rest.

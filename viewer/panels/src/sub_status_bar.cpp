@@ -36,21 +36,31 @@ struct Item {
     const char* suffix;
     int info;
     bool translated;
+    const char* shortKey; // the English caption where the whole one does not fit
 };
 // The fixed items in menu order; "All" has no label.
 const Item kItems[] = {
-    { "TotalNumber", "", 11, false },
-    { "AcquisitionRate", "Fps", 12, false },
-    { "TransRate", "Mbps", 13, false },
-    { "ErrorNumber", "", 17, true },
-    { "DisplayRate", "Fps", 22, false },
-    { "Resolution", "", 41, false },
-    { "POS", "", 42, false },
-    { "RGB", "", 43, false },
-    { "ZOOM", "", 40, false },
-    { "LineRate", "", 40, true },
-    { "Temperature", "", 40, true },
+    { "TotalNumber", "", 11, false, "Total" },
+    { "AcquisitionRate", "Fps", 12, false, "Acq" },
+    { "TransRate", "Mbps", 13, false, "Trans" },
+    { "ErrorNumber", "", 17, true, "Errors" },
+    { "DisplayRate", "Fps", 22, false, "Disp" },
+    { "Resolution", "", 41, false, "Res" },
+    { "POS", "", 42, false, "POS" },
+    { "RGB", "", 43, false, "RGB" },
+    { "ZOOM", "", 40, false, "ZOOM" },
+    { "LineRate", "", 40, true, "Line" },
+    { "Temperature", "", 40, true, "Temp" },
 };
+
+// The short caption stands for the English name only; a translated name is shortened by eliding.
+void giveShortName(CustomLabel* label, const Item& item)
+{
+    label->setShortName(label->getName() == item.key ? QString(item.shortKey) : QString());
+}
+
+// Room the bar's layout keeps between and around its widgets.
+constexpr int kBarSpacing = 16;
 
 int camInfoOf(const QString& key)
 {
@@ -209,6 +219,7 @@ void SubStatusBar::initLabels()
         if (QString(item.key) == "ErrorNumber")
             lb->setValue("---");
         lb->setObjectName(QString("lb") + item.key);
+        giveShortName(lb, item);
         lb->hide();
         fixedLabels << lb;
         addWidget(lb, 0);
@@ -252,11 +263,32 @@ void SubStatusBar::updateDispalyLabels(int width)
         return;
     resizeLabelWidth(0);
     const int w = std::clamp((width - 150) / int(names.size()), 0, 150);
+    // The even share is the most a label gets while its text fits in it. A label whose text needs more gets
+    // it, the whole text where the bar has room for every one, else its value with a shortened caption; only
+    // where even the values do not fit does the even share cut them (the tool tip keeps the whole text).
+    QList<CustomLabel*> shown;
+    int fullTotal = 0, evenTotal = 0, neededTotal = 0;
     for (const QString& name : names)
         if (CustomLabel* lb = label(name)) {
-            lb->setMaximumWidth(w);
-            lb->show();
+            shown << lb;
+            fullTotal += std::max(w, lb->fullTextWidth());
+            evenTotal += std::max(w, lb->minimumTextWidth());
+            neededTotal += lb->minimumTextWidth();
         }
+    const int room = width - toolButton->sizeHint().width() - kBarSpacing;
+    for (CustomLabel* lb : shown) {
+        const int needed = lb->minimumTextWidth();
+        int cap = w;
+        if (fullTotal <= room)
+            cap = std::max(w, lb->fullTextWidth());
+        else if (evenTotal <= room)
+            cap = std::max(w, needed);
+        else if (neededTotal <= room)
+            // What is left over goes to the captions, an even share each.
+            cap = needed + std::min(lb->fullTextWidth() - needed, (room - neededTotal) / int(shown.size()));
+        lb->setMaximumWidth(cap);
+        lb->show();
+    }
 }
 
 void SubStatusBar::handleCheckBoxStateChanged(bool state)
@@ -470,8 +502,10 @@ void SubStatusBar::retranslate()
     titleLabel->setText(tr("Custom"));
     featureEdit->setPlaceholderText(tr("Enter a property name"));
     addButton->setText(tr("Add"));
-    for (int i = 0; i < fixedLabels.size(); ++i)
+    for (int i = 0; i < fixedLabels.size(); ++i) {
         fixedLabels[i]->setName(tr(kItems[i].key));
+        giveShortName(fixedLabels[i], kItems[i]);
+    }
 }
 
 bool SubStatusBar::eventFilter(QObject* watched, QEvent* event)

@@ -1,13 +1,18 @@
 // Review screenshots of the panels on a real (virtual) display.
+#include "custom_label.h"
 #include "guitest/screenshot.h"
 #include "log_interface.h"
 #include "panels/common_config_dialog.h"
 #include "panels/log_dialog.h"
 #include "panels/statistics.h"
 #include "panels/status_bar.h"
+#include "scripted_reads.h"
 #include "sub_status_bar.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +40,71 @@ TEST(PanelsScreenshots, StatusBar)
     bar->bar()->show();
     bar->resize(1200, 30);
     shoot(bar, "panels_status_bar");
+}
+
+// A camera a person would have open: large counters, a real resolution, a cursor and colour read-out.
+ScriptedCamera busyCamera()
+{
+    ScriptedCamera camera = ScriptedReads::Opened();
+    camera.info[11] = "1234567";
+    camera.info[12] = "149.875";
+    camera.info[13] = "1570.113";
+    camera.info[17] = "12345";
+    camera.info[22] = "59.9";
+    camera.info[41] = "5472 * 3648";
+    camera.info[42] = "5471.0,3647.0";
+    camera.info[43] = "255,255,255";
+    camera.info[40] = "12.345";
+    camera.features["DeviceTemperature"] = "41.75";
+    return camera;
+}
+
+TEST(PanelsScreenshots, StatusBarShowsEveryValueInFullWithAllItemsTicked)
+{
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    ScriptedReads reads;
+    reads.cameras["A"] = busyCamera();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch();
+    auto* bar = new SubStatusBar(&window);
+    layout->addWidget(bar);
+    bar->setCameraReads(&reads);
+    window.resize(1300, 200);
+    window.show();
+    bar->FocusDevChange(ZuvozaVuv3::FOCUS_CAMERA, "A");
+    bar->DisplayInfo("A", true);
+    bar->updateCustomInfo();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(bar->itemBox("All")->isChecked());
+    EXPECT_EQ(window.width(), 1300);
+    const struct {
+        const char* label;
+        const char* value;
+    } items[] = { { "TotalNumber", "1234567" }, { "AcquisitionRate", "149.87Fps" }, { "TransRate", "1570.11Mbps" },
+        { "ErrorNumber", "12345" }, { "DisplayRate", "59.9Fps" }, { "Resolution", "5472 * 3648" },
+        { "POS", "5471.0,3647.0" }, { "RGB", "255,255,255" }, { "ZOOM", "12.34" }, { "Temperature", "41.75" } };
+    for (const auto& item : items) {
+        auto* label = bar->findChild<CustomLabel*>(QString("lb") + item.label);
+        ASSERT_NE(label, nullptr) << item.label;
+        EXPECT_TRUE(label->isVisible()) << item.label;
+        // The value stands whole in the text, and the text fits the label: nothing is clipped.
+        EXPECT_TRUE(label->text().contains(item.value)) << label->text().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text().trimmed()), label->contentsRect().width())
+            << label->text().toStdString() << " in " << label->width();
+        // A shortened caption leaves the whole text in the tool tip.
+        if (!label->text().contains(item.label)) {
+            EXPECT_TRUE(label->toolTip().contains(item.label)) << item.label;
+        }
+    }
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(window, "panels_status_bar_1300").isEmpty());
+    // A wide window needs no shortening at all.
+    window.resize(2600, 200);
+    QCoreApplication::processEvents();
+    auto* total = bar->findChild<CustomLabel*>("lbTotalNumber");
+    EXPECT_EQ(total->text(), "  TotalNumber: 1234567 ");
+    EXPECT_TRUE(total->toolTip().isEmpty());
 }
 
 TEST(PanelsScreenshots, Statistics)

@@ -2,11 +2,13 @@
 #include "custom_label.h"
 #include "panels/status_bar.h"
 #include "scripted_reads.h"
+#include "status_table.h"
 #include "sub_status_bar.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +96,55 @@ TEST(SubStatusBar, TheFocusedOpenedCameraFeedsTheLabelsAndTheFeatureChecks)
         bar.featureField()->setText(step.name);
         bar.onAddParamterClicked();
         EXPECT_EQ(bar.tip()->text(), step.tip);
+    }
+}
+
+TEST(SubStatusBar, BarAndStatisticsTableShowTheSameCountersWhileGrabbing)
+{
+    ScriptedReads reads;
+    reads.cameras["A"] = ScriptedReads::Opened();
+    SubStatusBar bar;
+    bar.setCameraReads(&reads);
+    StatusTable table;
+    table.setCameraReads(&reads);
+    table.itemBox("LineRate")->setChecked(false);
+    table.itemBox("Temperature")->setChecked(false);
+    bar.FocusDevChange(ZuvozaVuv3::FOCUS_CAMERA, "A");
+    table.onDeviceListUpdate(1, {}, { "A" });
+    reads.cameras["A"].info[10] = "1";
+    bar.OnDeviceStatusChange(1, "A");
+    // Counters the grab thread publishes, each publication announced to both.
+    const struct {
+        const char* frames;
+        const char* rate;
+        const char* errors;
+    } rounds[] = { { "0", "0.000", "0" }, { "87", "32.876", "0" }, { "2569", "31.999", "3" } };
+    const struct {
+        const char* bar;
+        const char* column;
+        int info;
+    } counters[] = { { "TotalNumber", "TotalNumber", 11 }, { "AcquisitionRate", "AcquisitionRate", 12 },
+        { "TransRate", "Bandwidth", 13 }, { "ErrorNumber", "ErrorNumber", 17 }, { "DisplayRate", "DisplayRate", 22 } };
+    for (const auto& round : rounds) {
+        reads.cameras["A"].info[11] = round.frames;
+        reads.cameras["A"].info[12] = round.rate;
+        reads.cameras["A"].info[17] = round.errors;
+        bar.DevStatisticUpdated("A", false);
+        table.DisplayInfo("A");
+        QStandardItemModel* model = table.tableModel();
+        for (const auto& counter : counters) {
+            int column = -1;
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->headerData(c, Qt::Horizontal).toString().startsWith(counter.column))
+                    column = c;
+            ASSERT_GE(column, 0) << counter.column;
+            const QString inTable = model->index(0, column).data().toString();
+            // The bar's value, after its caption (which a narrow bar shortens) and before its unit.
+            const QString inBar = bar.findChild<CustomLabel*>(QString("lb") + counter.bar)->text().trimmed();
+            const QString value = inBar.mid(inBar.lastIndexOf(": ") + (inBar.contains(": ") ? 2 : 0));
+            EXPECT_TRUE(value == inTable || value == inTable + "Fps" || value == inTable + "Mbps")
+                << inBar.toStdString() << " vs " << inTable.toStdString();
+        }
     }
 }
 

@@ -12,11 +12,15 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSpinBox>
 #include <QThread>
+#include <QToolTip>
 #include <limits>
+#include <optional>
+#include <utility>
 
 using namespace GenApi;
 
@@ -60,6 +64,32 @@ template <class Box> void sizeEditor(Box* box)
 {
     box->setFixedHeight(34);
     box->setMinimumWidth(150);
+}
+
+// The number typed into a spin box, without its prefix and suffix; nullopt for no number.
+std::optional<double> typedNumber(const QAbstractSpinBox* box, const QString& typed, const QString& prefix,
+    const QString& suffix)
+{
+    QString text = typed.trimmed();
+    if (!prefix.isEmpty() && text.startsWith(prefix))
+        text.remove(0, prefix.size());
+    if (!suffix.isEmpty() && text.endsWith(suffix))
+        text.chop(suffix.size());
+    bool ok = false;
+    const double value = box->locale().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+// A test over device values; false where reading them throws.
+template <class Test> bool testOrFalse(Test test)
+{
+    try {
+        return test();
+    } catch (...) {
+        return false;
+    }
 }
 
 // Shows a device value in a row's spin box, noting whether the box could hold it.
@@ -223,6 +253,7 @@ QWidget* ToolPageWidgetItem::getIntParamWidget(GenApi_3_4::INode* node, bool& ok
             showInt(box, current);
             box->setContextMenuPolicy(Qt::NoContextMenu);
             ignoreWheel(box);
+            watchTyping(box);
             box->setProperty("preValue", narrowToInt(current));
             connect(box, &QSpinBox::editingFinished, this, &ToolPageWidgetItem::onIntParamChanged);
             return box;
@@ -254,6 +285,7 @@ QWidget* ToolPageWidgetItem::getFloatParamWidget(GenApi_3_4::INode* node, bool& 
             box->setSingleStep(step);
             box->setContextMenuPolicy(Qt::NoContextMenu);
             ignoreWheel(box);
+            watchTyping(box);
             box->setProperty("preValue", float(current));
             connect(box, &QDoubleSpinBox::editingFinished, this, &ToolPageWidgetItem::onFloatParamChanged);
             box->setDecimals(4);
@@ -370,19 +402,42 @@ template <class Write> bool ToolPageWidgetItem::guardedWrite(Write write)
 {
     try {
         write();
+        showWriteError(QString());
         return true;
     } catch (const GenICam::GenericException& e) {
         service().VLogInfo("ToolPageWidgetItem",
             "Set " + m_nodeName.toStdString() + " value failed, message = " + e.GetDescription(), 0);
+        showWriteError(QString::fromStdString(e.GetDescription()));
         if (auto* box = qobject_cast<QSpinBox*>(m_editor))
             box->setValue(box->property("preValue").toInt());
         else if (auto* box = qobject_cast<QDoubleSpinBox*>(m_editor))
             box->setValue(box->property("preValue").toFloat());
     } catch (const std::exception& e) {
         service().VLogInfo("ToolPageWidgetItem", e.what(), 0);
+        showWriteError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
     }
     return false;
+}
+
+// The spin box throws away a number outside its range when editing ends: keep what was typed to tell why.
+void ToolPageWidgetItem::watchTyping(QAbstractSpinBox* box)
+{
+    if (auto* line = box->findChild<QLineEdit*>())
+        connect(line, &QLineEdit::textEdited, this, [this](const QString& text) { m_typedText = text; });
+}
+
+// A refusal stays on the editor as its tool tip, and pops up where the user typed.
+void ToolPageWidgetItem::showWriteError(const QString& text)
+{
+    if (text == m_writeError)
+        return;
+    m_writeError = text;
+    if (!m_editor)
+        return;
+    m_editor->setToolTip(text);
+    if (!text.isEmpty())
+        QToolTip::showText(m_editor->mapToGlobal(QPoint(0, m_editor->height())), text, m_editor);
 }
 
 // Writes a spin box's value whenever editing finishes, an unchanged value too, and shows what the device
@@ -394,6 +449,15 @@ template <class Box, class Ptr, class Show> void ToolPageWidgetItem::writeSpinBo
     Ptr value(m_node);
     if (!box || !value || showsInexactValue(box))
         return;
+    const QString typed = std::exchange(m_typedText, QString());
+    if (const std::optional<double> number = typedNumber(box, typed, box->prefix(), box->suffix())) {
+        const bool outside = testOrFalse([&] { return *number < value->GetMin() || *number > value->GetMax(); });
+        if (outside) {
+            showWriteError(
+                QString("out of range: %1..%2").arg(QString::number(value->GetMin()), QString::number(value->GetMax())));
+            return;
+        }
+    }
     const auto v = box->value();
     if (guardedWrite([&] {
             value->SetValue(v, true);

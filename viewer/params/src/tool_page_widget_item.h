@@ -13,6 +13,8 @@ namespace GenApi_3_4 {
 struct INode;
 }
 
+class QAbstractSpinBox;
+
 namespace paramwnd {
 
 class ToolPageWidgetItem : public QWidget {
@@ -31,6 +33,8 @@ public:
     void setWidgetItemEnable(bool enable);
 
     QWidget* editor() const { return m_editor; }
+    // Why the last write was refused, shown on the editor; empty after a write that went through.
+    QString writeError() const { return m_writeError; }
     QLabel* label() const { return m_label; }
     GenApi_3_4::INode* node() const { return m_node; }
     QColor currentColor() const { return m_currentColor; }
@@ -69,6 +73,8 @@ private:
     void layOut(QWidget* editor);
     void enableEditor(GenApi_3_4::INode* node, bool& ok);
     template <class Write> bool guardedWrite(Write write);
+    void watchTyping(QAbstractSpinBox* box);
+    void showWriteError(const QString& text);
     template <class Box, class Ptr, class Show> void writeSpinBox(Show show);
     template <class Ptr, class Editor, class Refresh, class Create>
     QWidget* buildEditor(GenApi_3_4::INode* node, bool& ok, Refresh refresh, Create create);
@@ -86,6 +92,8 @@ private:
     bool m_isLaidOut = false;
     bool m_itemEnable = true;
     bool m_hideUnavailable = false;
+    QString m_typedText; // what the user typed into a spin box, before the box corrects it
+    QString m_writeError;
 };
 
 // A spin box range bound: clamped into 32 bits, so a wide maximum is the largest int, never a negative copy.

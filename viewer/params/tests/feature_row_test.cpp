@@ -9,9 +9,11 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace paramwnd;
@@ -171,6 +173,47 @@ TEST_F(RowFixture, IntegerWriteGoesToTheDeviceAndRefusalRestoresTheLastGoodValue
     emit box->editingFinished();
     EXPECT_EQ(camera.port.memory[1], 0x04);
     EXPECT_EQ(changed.count(), 2);
+}
+
+// What the user typed, as the keyboard gives it to the box's text field.
+void type(QAbstractSpinBox* box, const char* text)
+{
+    auto* line = box->findChild<QLineEdit*>();
+    line->selectAll();
+    QTest::keyClicks(line, text);
+}
+
+TEST_F(RowFixture, RefusedWritesTellWhyOnTheEditor)
+{
+    GenApi::CFloatPtr exposure(camera.node("Exposure"));
+    ToolPageWidgetItem* item = row("Exposure");
+    auto* box = editor<QDoubleSpinBox>(item);
+    QSignalSpy changed(item, &ToolPageWidgetItem::valueChanged);
+    // Below the minimum: the box puts its old value back, the row says why and nothing is written.
+    type(box, "5");
+    emit box->editingFinished();
+    EXPECT_EQ(item->writeError(), "out of range: 10..100000");
+    EXPECT_EQ(box->toolTip(), item->writeError());
+    EXPECT_DOUBLE_EQ(exposure->GetValue(), 100.5);
+    EXPECT_EQ(changed.count(), 0);
+    // A good value clears the message.
+    type(box, "250");
+    emit box->editingFinished();
+    EXPECT_DOUBLE_EQ(exposure->GetValue(), 250);
+    EXPECT_TRUE(item->writeError().isEmpty());
+    EXPECT_TRUE(box->toolTip().isEmpty());
+
+    // The device refuses a value off its increment: its own message is shown.
+    ToolPageWidgetItem* width = row("Width");
+    auto* widthBox = editor<QSpinBox>(width);
+    type(widthBox, "1000");
+    emit widthBox->editingFinished();
+    EXPECT_FALSE(width->writeError().isEmpty());
+    EXPECT_FALSE(width->writeError().startsWith("out of range"));
+    EXPECT_EQ(widthBox->value(), 2048);
+    type(widthBox, "8");
+    emit widthBox->editingFinished();
+    EXPECT_EQ(width->writeError(), "out of range: 16..4096");
 }
 
 TEST_F(RowFixture, LeavingAFloatBoxUneditedKeepsTheDevicesFinerValue)

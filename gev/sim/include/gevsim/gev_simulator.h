@@ -74,6 +74,9 @@ struct StreamConfig {
     uint32_t withheld_packet = 0; // not even when asked again
     unsigned max_packet_size = 9000;
     uint32_t seed = 1;
+    // Fills `size` image bytes of block `block_id` from byte `offset` on; empty: the built-in noise pattern.
+    // Called on the sending thread and on the simulator's own thread (resends).
+    std::function<void(uint64_t block_id, size_t offset, uint8_t* out, size_t size)> pattern;
 };
 
 struct ReceivedCommand {
