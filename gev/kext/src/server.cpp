@@ -28,6 +28,7 @@ public:
         , client_(limits)
         , ended_signal_(ended_signal)
     {
+        client_.set_keep_on(still_connected, this);
         reader_ = std::thread([this] { read_loop(); });
         grabber_ = std::thread([this] { grab_loop(); });
     }
@@ -59,13 +60,19 @@ private:
         wire::send_message(fd_.get(), &head, sizeof head, out, out_size, pass_fd);
     }
 
-    void call(const wire::Request& r, const uint8_t* input)
+    static bool still_connected(void* self)
+    {
+        pollfd p { static_cast<Connection*>(self)->fd_.get(), POLLRDHUP, 0 };
+        return ::poll(&p, 1, 0) == 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0;
+    }
+
+    void call(const wire::Request& r, const uint8_t* input, lyx::UniqueFd* passed = nullptr)
     {
         uint8_t out[wire::kMaxData];
         size_t out_size = std::min<size_t>(r.output_capacity, sizeof out);
         const bool wants_output = r.output_capacity != 0;
         const io::kern_return_t kr = client_.externalMethod(r.selector, r.input_size ? input : nullptr, r.input_size,
-            wants_output ? out : nullptr, wants_output ? &out_size : nullptr);
+            wants_output ? out : nullptr, wants_output ? &out_size : nullptr, true, passed);
         reply(r, kr, out, kr == io::kIOReturnSuccess && wants_output ? static_cast<uint32_t>(out_size) : 0);
     }
 
@@ -89,7 +96,8 @@ private:
     {
         std::vector<uint8_t> message(wire::kMaxMessage);
         for (;;) {
-            const ssize_t n = wire::receive_message(fd_.get(), message.data(), message.size());
+            lyx::UniqueFd passed; // closed after the request unless a start-grab keeps it
+            const ssize_t n = wire::receive_message(fd_.get(), message.data(), message.size(), &passed);
             if (n <= 0) {
                 break;
             }
@@ -115,7 +123,7 @@ private:
                 grabs_.push_back({ r, std::vector<uint8_t>(input, input + r.input_size) });
                 work_.notify_all();
             } else if (r.op == wire::kCall) {
-                call(r, input);
+                call(r, input, &passed);
             } else if (r.op == wire::kMap || r.op == wire::kUnmap) {
                 memory(r);
             } else {
@@ -189,7 +197,9 @@ bool peer_allowed(uid_t uid, gid_t gid, gid_t group)
 
 FilterServer::FilterServer(ServerOptions options)
     : options_(std::move(options))
+    , budget_(options_.max_total_bytes)
 {
+    options_.limits.total = &budget_;
 }
 
 FilterServer::~FilterServer()

@@ -18,7 +18,8 @@ struct ServerOptions {
     std::string socket_path;
     // Group that may connect besides root and the service's own user; -1 for none.
     gid_t group = static_cast<gid_t>(-1);
-    ClientLimits limits;
+    ClientLimits limits; // its `total` is the server's own budget of `max_total_bytes`
+    uint64_t max_total_bytes = kDefaultTotalBytes;
     // Open connections at once; each holds a camera context and two threads.
     int max_connections = 64;
 };
@@ -39,6 +40,8 @@ public:
     // Grab calls inside their wait, so a test knows one blocks.
     int waiting_grabs() const;
     int refused() const { return refused_; }
+    // Shared-memory bytes that all clients hold now.
+    uint64_t bytes_held() const { return budget_.used(); }
 
 private:
     void accept_loop();
@@ -50,6 +53,7 @@ private:
     std::thread acceptor_;
     std::atomic<bool> stop_ { false };
     std::atomic<int> refused_ { 0 };
+    MemoryBudget budget_;
     mutable std::mutex mutex_;
     std::list<std::unique_ptr<Connection>> connections_;
 };

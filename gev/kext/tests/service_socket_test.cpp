@@ -30,6 +30,10 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        uint16_t port = 0;
+        host_socket = bound_udp_socket(&port);
+        ASSERT_TRUE(host_socket);
+        g_host_port = ntohs(port);
         fs::create_directories(dir);
         lyx::iokit::set_service_socket_dir(dir.string());
         ServerOptions options;
@@ -43,12 +47,14 @@ protected:
         server.reset();
         lyx::iokit::set_service_socket_dir("");
         fs::remove_all(dir);
+        g_host_port = 50000;
         EngineTest::TearDown();
     }
-    static void configure(gev::CFilterDrv& drv)
+    void configure(gev::CFilterDrv& drv) const
     {
         const _grab_param_ p = param(4000, 1036);
         drv.SetHostAddr(p.hostIp, p.hostPort);
+        drv.SetStreamSocket(host_socket.get());
         drv.SetCamAddr(p.camIp, 0);
         drv.SetPacketSize(p.pksz);
         drv.SetGrabTimeout(5000);
@@ -56,6 +62,7 @@ protected:
 
     fs::path dir = fs::temp_directory_path() / ("gevfilter_sock_" + std::to_string(::getpid()));
     std::unique_ptr<FilterServer> server;
+    lyx::UniqueFd host_socket; // the client's stream socket, bound to the host port
 };
 
 TEST_F(ServiceSocket, TheClientGrabsFramesAssembledInSharedBuffers)

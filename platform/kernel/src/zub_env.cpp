@@ -7,6 +7,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 namespace zub {
 
@@ -100,6 +101,12 @@ int zub_init_env()
     if (!e.epoll || !e.wake || !e.sender) {
         return -1;
     }
+    struct stat ns { };
+    if (::stat("/proc/thread-self/ns/net", &ns) != 0) {
+        return -1;
+    }
+    e.netns_dev = ns.st_dev;
+    e.netns_ino = ns.st_ino;
     e.stop = false;
     e.add_source(e.wake.get(), [] {});
     e.thread = std::thread([&e] { e.run(); });

@@ -15,10 +15,11 @@ class CKernelStream final : public IKernelStream {
 public:
     bool open() const { return driver_.IsOpen(); }
 
-    void SetAddresses(uint32_t cam_ip, uint32_t cam_port, uint32_t host_ip, uint32_t host_port) override
+    void SetAddresses(uint32_t cam_ip, uint32_t cam_port, uint32_t host_ip, uint32_t host_port, int socket) override
     {
         driver_.SetCamAddr(cam_ip, cam_port);
         driver_.SetHostAddr(host_ip, host_port);
+        driver_.SetStreamSocket(socket);
     }
     int Start(uint32_t packet_size) override
     {
