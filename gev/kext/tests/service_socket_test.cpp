@@ -131,6 +131,27 @@ TEST_F(ServiceSocket, ClosingTheConnectionReleasesContextGrabAndBuffers)
     EXPECT_EQ(receive(leader(1)), 0); // nobody grabs any more
 }
 
+// Both refusals reach the producer with their own message; the first client keeps its grab.
+TEST_F(ServiceSocket, AGrabForAPortNotProvenOrHeldByAnotherClientIsRefusedWithAMessage)
+{
+    gev::CFilterDrv first, second;
+    for (gev::CFilterDrv* drv : { &first, &second }) {
+        ASSERT_NE(drv->NewBuf(4000), nullptr);
+        configure(*drv);
+    }
+    ASSERT_TRUE(first.StartGrab());
+    second.SetStreamSocket(-1);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(second.StartGrab());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "start grab error: the host port is not bound by this client!\n");
+    second.SetStreamSocket(host_socket.get()); // the same socket, as a child process would inherit it
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(second.StartGrab());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "start grab error: another client receives this host port!\n");
+    EXPECT_TRUE(first.StopGrab());
+    EXPECT_TRUE(second.StartGrab());
+}
+
 TEST_F(ServiceSocket, ConnectionsBeyondTheBoundAreRefused)
 {
     server.reset();
