@@ -23,8 +23,9 @@ namespace wire = lyx::iokit::wire;
 
 class Connection {
 public:
-    Connection(lyx::UniqueFd fd, const ClientLimits& limits, int ended_signal)
-        : fd_(std::move(fd))
+    Connection(lyx::UniqueFd fd, uid_t user, const ClientLimits& limits, int ended_signal)
+        : user_(user)
+        , fd_(std::move(fd))
         , client_(limits)
         , ended_signal_(ended_signal)
     {
@@ -44,6 +45,7 @@ public:
         grabber_.join();
     }
     bool ended() const { return ended_; }
+    uid_t user() const { return user_; }
     int waiting() const { return waiting_; }
 
 private:
@@ -155,6 +157,7 @@ private:
         }
     }
 
+    uid_t user_;
     lyx::UniqueFd fd_;
     LyxGevUserClient client_;
     std::mutex send_, mutex_;
@@ -289,14 +292,24 @@ int FilterServer::waiting_grabs() const
     return n;
 }
 
-bool FilterServer::allowed(int fd) const
+bool FilterServer::allowed(int fd, uid_t* user) const
 {
     ucred peer {};
     socklen_t size = sizeof peer;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0
+        || !peer_allowed(peer.uid, peer.gid, options_.group)) {
         return false;
     }
-    return peer_allowed(peer.uid, peer.gid, options_.group);
+    *user = peer.uid;
+    // One user cannot take every connection the service has; root and the service's own user are not bounded.
+    std::lock_guard guard(mutex_);
+    int open = 0, mine = 0;
+    for (const auto& c : connections_) {
+        open += c->ended() ? 0 : 1;
+        mine += !c->ended() && c->user() == peer.uid ? 1 : 0;
+    }
+    const bool privileged = peer.uid == 0 || peer.uid == ::geteuid();
+    return open < options_.max_connections && (privileged || mine < options_.max_connections_per_user);
 }
 
 void FilterServer::reap()
@@ -335,11 +348,12 @@ void FilterServer::accept_loop()
         if (!fd) {
             continue;
         }
-        if (!allowed(fd.get()) || connections() >= options_.max_connections) {
+        uid_t user = 0;
+        if (!allowed(fd.get(), &user)) {
             ++refused_;
             continue;
         }
-        auto connection = std::make_unique<Connection>(std::move(fd), options_.limits, wake_.get());
+        auto connection = std::make_unique<Connection>(std::move(fd), user, options_.limits, wake_.get());
         std::lock_guard guard(mutex_);
         connections_.push_back(std::move(connection));
     }

@@ -22,6 +22,8 @@ struct ServerOptions {
     uint64_t max_total_bytes = kDefaultTotalBytes;
     // Open connections at once; each holds a camera context and two threads.
     int max_connections = 64;
+    // Of them, held by one user other than root and the service's own.
+    int max_connections_per_user = 16;
 };
 
 class Connection;
@@ -45,7 +47,8 @@ public:
 
 private:
     void accept_loop();
-    bool allowed(int fd) const;
+    // The peer may connect now; `user` is its user id.
+    bool allowed(int fd, uid_t* user) const;
     void reap();
 
     ServerOptions options_;

@@ -197,8 +197,7 @@ int main(int argc, char** argv)
 
     // The memory file cannot be resized or sealed further by us.
     expect(::ftruncate(b.memory.get(), 0) != 0 && errno == EPERM, "shrinking the buffer's memory file is refused");
-    expect(::ftruncate(b.memory.get(), static_cast<off_t>(b.size * 4)) != 0 && errno == EPERM,
-        "growing it is refused");
+    expect(::ftruncate(b.memory.get(), static_cast<off_t>(b.size * 4)) != 0 && errno == EPERM, "growing it is refused");
     expect(::fcntl(b.memory.get(), F_ADD_SEALS, F_SEAL_WRITE) != 0, "adding a write seal is refused");
 
     // Other clients' stream ports: we can neither bind them nor grab them, with or without a socket of ours.
@@ -254,7 +253,8 @@ int main(int argc, char** argv)
     expect(ask(c.get(), wire::kCall, 0xC0047A01u, nullptr, 0, 2).result == 0, "the connection still answers");
     std::vector<uint8_t> huge(wire::kMaxMessage * 4, 0xEE);
     wire::send_message(c.get(), huge.data(), huge.size(), nullptr, 0);
-    expect(ask(c.get(), wire::kCall, 0xC0047A01u, nullptr, 0, 2).result == -1, "an oversized message ends the connection");
+    expect(
+        ask(c.get(), wire::kCall, 0xC0047A01u, nullptr, 0, 2).result == -1, "an oversized message ends the connection");
 
     // Memory: a huge buffer, then buffers until the service says no.
     c = connect_service(path);
@@ -267,6 +267,16 @@ int main(int argc, char** argv)
         ++allocated;
     }
     expect(allocated > 0 && allocated < 4096, "allocations stop at the service's bound");
+
+    // Connections: one user gets a bounded share of them.
+    std::vector<lyx::UniqueFd> crowd;
+    int answered = 0;
+    for (int i = 0; i < 40; ++i) {
+        crowd.push_back(connect_service(path));
+        answered += crowd.back() && ask(crowd.back().get(), wire::kCall, 0xC0047A01u, nullptr, 0, 2).result == 0;
+    }
+    expect(answered > 0 && answered < 40, "connections of one user stop at the service's bound");
+    crowd.clear();
 
     // Leaving early: in the middle of an allocation, of a release, and of a large fill.
     lyx::UniqueFd early = connect_service(path);
