@@ -4,7 +4,9 @@
 #include "user_client.h"
 
 #include <memory>
+#include <sched.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace gevfilter::test {
@@ -202,6 +204,19 @@ TEST_F(UserClient, AGrabStartsOnlyForAHostPortTheClientProvesItHolds)
         { "another address", socket_of(SOCK_DGRAM, "127.0.0.2", 0) },
         { "a pipe", lyx::UniqueFd(::dup(STDIN_FILENO)) },
     };
+    // A port bound in a namespace of our own is free where the service watches: it proves nothing.
+    lyx::UniqueFd elsewhere;
+    bool unshared = false;
+    std::thread([&] {
+        unshared = ::unshare(CLONE_NEWNET) == 0; // this thread only
+        if (unshared) {
+            elsewhere = socket_of(SOCK_DGRAM, "0.0.0.0", port);
+        }
+    }).join();
+    if (unshared) {
+        ASSERT_TRUE(elsewhere);
+        EXPECT_EQ(start(*client, p, std::move(elsewhere)), io::kIOReturnNotPermitted) << "another namespace";
+    }
     for (const auto& r : refused) {
         lyx::UniqueFd copy(r.socket ? ::dup(r.socket.get()) : -1);
         EXPECT_EQ(start(*client, p, std::move(copy)), io::kIOReturnNotPermitted) << r.what;
