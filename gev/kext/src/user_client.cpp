@@ -203,8 +203,8 @@ int LyxGevUserClient::ioctlShmStart(const void* in, size_t size)
         // Each client holds a bounded number of buffers and bytes, and all clients together a bounded total.
         if (rounded > 0xFFFFFFFFu || cam_->buffer_count >= limits_.max_buffers
             || cam_->buffer_bytes + rounded > limits_.max_bytes) {
-            zub_print("[3]gevfilter : <%d> buffer refused: the client's limit of %llu bytes in %u buffers.\n",
-                cam_->id, static_cast<unsigned long long>(limits_.max_bytes), limits_.max_buffers);
+            zub_print("[3]gevfilter : <%d> buffer refused: the client's limit of %llu bytes in %u buffers.\n", cam_->id,
+                static_cast<unsigned long long>(limits_.max_bytes), limits_.max_buffers);
             return kNoRoom;
         }
         if (limits_.total != nullptr && !limits_.total->take(rounded)) {

@@ -5,15 +5,15 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <cstddef>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <lyx/clock.h>
 #include <lyx/unique_fd.h>
 #include <mutex>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <vector>
 
 namespace gevfilter::test {

@@ -8,15 +8,15 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <lyx/iokit.h>
-#include <functional>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace gevfilter {

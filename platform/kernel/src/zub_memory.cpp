@@ -3,8 +3,8 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <lyx/unique_fd.h>
 #include <new>
 #include <sys/mman.h>

@@ -212,10 +212,10 @@ bool CFilterDrv::StartGrab()
     }
     const io::kern_return_t kr = imp_->stream_socket < 0
         ? io::IOConnectCallStructMethod(imp_->connection, static_cast<uint32_t>(FilterSelector::StartGrab),
-              &imp_->param, sizeof imp_->param, nullptr, nullptr)
+            &imp_->param, sizeof imp_->param, nullptr, nullptr)
         : io::IOConnectCallStructMethodWithDescriptor(imp_->connection,
-              static_cast<uint32_t>(FilterSelector::StartGrab), imp_->stream_socket, &imp_->param, sizeof imp_->param,
-              nullptr, nullptr);
+            static_cast<uint32_t>(FilterSelector::StartGrab), imp_->stream_socket, &imp_->param, sizeof imp_->param,
+            nullptr, nullptr);
     if (kr == io::kIOReturnExclusiveAccess) {
         say("start grab error: another client receives this host port!");
     } else if (kr == io::kIOReturnNotPermitted) {
