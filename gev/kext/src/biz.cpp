@@ -182,11 +182,18 @@ int biz_exit()
 int env_reg_cam(_cam_* c)
 {
     {
-        Lock guard(&g.timer_lock);
-        zub_list_add(&c->timer_link, &g.timers);
+        // One context per host address and port: a packet has exactly one owner.
+        Lock guard(&g.filter_lock);
+        for (_zub_list_head_* l = g.filters.next; l != &g.filters; l = l->next) {
+            const _grab_param_& other = cam_of<offsetof(_cam_, filter_link)>(l)->param;
+            if (other.hostIp == c->param.hostIp && other.hostPort == c->param.hostPort) {
+                return kTaken;
+            }
+        }
+        zub_list_add(&c->filter_link, &g.filters);
     }
-    Lock guard(&g.filter_lock);
-    zub_list_add(&c->filter_link, &g.filters);
+    Lock guard(&g.timer_lock);
+    zub_list_add(&c->timer_link, &g.timers);
     return 0;
 }
 

@@ -137,8 +137,21 @@ int buf_refresh(_buf_* b, uint32_t refresh, uint8_t byte)
     b->duplicates = 0;
     zub_memset(b->header + 24, 0, 128 - 24);
     hdr_set<uint32_t>(b, h::Result, kFrameUnknown);
-    if (refresh != 0) {
-        zub_memset(b->header + kHeader, byte, b->capacity);
+    return refresh != 0 ? buf_fill_refresh(b, byte, nullptr, nullptr) : 0;
+}
+
+int buf_fill_refresh(_buf_* b, uint8_t byte, bool (*keep_on)(void*), void* context)
+{
+    if (b == nullptr) {
+        return kFailed;
+    }
+    // A large payload takes long to fill: in steps, so that the work stops when its client has gone.
+    constexpr uint64_t kStep = uint64_t { 16 } << 20;
+    for (uint64_t at = 0; at < b->capacity; at += kStep) {
+        if (keep_on != nullptr && !keep_on(context)) {
+            return kFailed;
+        }
+        zub_memset(b->header + kHeader + at, byte, std::min(kStep, b->capacity - at));
     }
     return 0;
 }
@@ -282,8 +295,8 @@ namespace {
 void count_range(_buf_* b, uint32_t first, uint32_t last)
 {
     hdr_add(b, h::ResendRequests, 1);
-    // Both ends are requested: a range [10, 12] asks for three packets.
-    hdr_add(b, h::PacketsRequested, last == kNone ? 1u : last - first + 1u);
+    // The producer reads this sum as last - first per range; the packets a request asks for are counted apart.
+    hdr_add(b, h::PacketsRequested, last == kNone ? 1u : last - first);
 }
 
 int store(_buf_* b, _zub_fifo_* fifo, const _rrg_& r)

@@ -95,6 +95,32 @@ void tenths(uint64_t value, uint32_t* whole, uint32_t* tenth)
     *tenth = static_cast<uint32_t>(value % 10);
 }
 
+// Blank again without the payload fill, which callers do outside the context's lock.
+int queue_blank(_cam_* c, _buf_* b)
+{
+    buf_refresh(b, 0, 0);
+    if (zub_fifo_in(&c->blank, &b, sizeof b) != 0) {
+        return kFailed;
+    }
+    b->state = BufState::Blank;
+    return 0;
+}
+
+// Fills a buffer taken out of the queues (state Refreshing) and queues it; the packet path never waits for the fill.
+int refresh_and_queue(_cam_* c, _buf_* b)
+{
+    const int filled = buf_fill_refresh(b, static_cast<uint8_t>(c->param.refreshVal), c->keep_on, c->keep_on_context);
+    Lock guard(&c->lock);
+    if (b->state != BufState::Refreshing) {
+        return 0;
+    }
+    if (filled != 0) {
+        b->state = BufState::Client;
+        return kFailed;
+    }
+    return queue_blank(c, b);
+}
+
 bool filled_or_stopped(void* context)
 {
     auto* c = static_cast<_cam_*>(context);
@@ -247,7 +273,8 @@ int cam_start(_cam_* c)
     if (c == nullptr || c->grabbing) {
         return kFailed;
     }
-    uint32_t queued = 0;
+    uint32_t prepared = 0, queued = 0;
+    const _grab_param_& p = c->param;
     {
         Lock guard(&c->lock);
         c->last_packet_tick = 0;
@@ -258,7 +285,6 @@ int cam_start(_cam_* c)
         c->start_tick = zub_get_tick();
         c->frames_started = c->frames_completed = c->no_buf_events = c->first_bid = c->latest_bid = c->skipped = 0;
         c->packets = c->bytes = c->expired = c->resend_packets = 0;
-        const _grab_param_& p = c->param;
         c->rrsi = std::max(p.rrsi, 5u);
         c->rsti = std::max(p.rsti, 10u);
         c->ovd = p.ovd >= 1 && p.ovd <= 29 ? 30 : p.ovd;
@@ -270,8 +296,28 @@ int cam_start(_cam_* c)
             _buf_* b = of_all(l);
             b->state = BufState::Idle;
             if (buf_init(b, p.sz, p.pksz, p.rrs) == 0) {
-                cam_queue_blank_buf(c, b);
-                ++queued;
+                b->state = BufState::Refreshing;
+                ++prepared;
+            }
+        }
+    }
+    // Not registered yet: no packet reaches the buffers while they are filled outside the lock.
+    for (_zub_list_head_* l = c->buffers.next; prepared != 0 && l != &c->buffers; l = l->next) {
+        _buf_* b = of_all(l);
+        if (b->state == BufState::Refreshing && p.refreshPayload != 0
+            && buf_fill_refresh(b, static_cast<uint8_t>(p.refreshVal), c->keep_on, c->keep_on_context) != 0) {
+            prepared = 0; // the client has gone
+        }
+    }
+    {
+        Lock guard(&c->lock);
+        for (_zub_list_head_* l = c->buffers.next; l != &c->buffers; l = l->next) {
+            _buf_* b = of_all(l);
+            if (b->state == BufState::Refreshing) {
+                b->state = BufState::Idle;
+                if (prepared != 0 && queue_blank(c, b) == 0) {
+                    ++queued;
+                }
             }
         }
         if (queued == 0) {
@@ -289,7 +335,23 @@ int cam_start(_cam_* c)
             c->id, static_cast<unsigned long long>(p.sz), queued, static_cast<uint32_t>(p.sz * queued / 125000), p.pksz,
             c->blf, p.rrs, p.rrsmax, c->rrsi, p.rst, c->rsti, c->ovd, p.cws);
     }
-    return env_reg_cam(c);
+    if (env_reg_cam(c) == 0) {
+        return 0;
+    }
+    zub_print("[3]gevfilter : <%d> start grab error: host port %u is taken by another camera.\n", c->id,
+        zub_ntohs(static_cast<uint16_t>(p.hostPort)));
+    Lock guard(&c->lock);
+    c->grabbing = 0;
+    zub_fifo_reset(&c->blank);
+    for (_zub_list_head_* l = c->buffers.next; l != &c->buffers; l = l->next) {
+        _buf_* b = of_all(l);
+        b->state = BufState::Idle;
+        // This grab never ran: the buffers stay fit for the next one.
+        zub_del_huge(b->pk_flags, b->pk_flags_len);
+        b->pk_flags = nullptr;
+        b->pk_flags_len = 0;
+    }
+    return kTaken;
 }
 
 int cam_stop(_cam_* c)
@@ -393,20 +455,28 @@ int cam_client_queue_buf(_cam_* c, uint64_t handle)
     if (c == nullptr) {
         return kFailed;
     }
-    Lock guard(&c->lock);
-    _buf_* b = cam_find_buf(c, handle);
-    if (b == nullptr) {
-        return kFailed;
+    _buf_* b = nullptr;
+    {
+        Lock guard(&c->lock);
+        b = cam_find_buf(c, handle);
+        if (b == nullptr) {
+            return kFailed;
+        }
+        switch (b->state) {
+        case BufState::Client:
+            if (c->param.refreshPayload == 0) {
+                return queue_blank(c, b);
+            }
+            b->state = BufState::Refreshing;
+            break;
+        case BufState::Idle:
+            return 0; // the next grab start queues every buffer it prepares
+        default:
+            // Already blank, filling or filled: queueing it again would let two frames land in it.
+            return kFailed;
+        }
     }
-    switch (b->state) {
-    case BufState::Client:
-        return cam_queue_blank_buf(c, b);
-    case BufState::Idle:
-        return 0; // the next grab start queues every buffer it prepares
-    default:
-        // Already blank, filling or filled: queueing it again would let two frames land in it.
-        return kFailed;
-    }
+    return refresh_and_queue(c, b);
 }
 
 _buf_* cam_pop_blank_buf(_cam_* c)
@@ -452,11 +522,29 @@ int cam_filled_queue_clean(_cam_* c, uint32_t mode)
     if (c == nullptr || mode < 1 || mode > 3) {
         return kFailed;
     }
-    Lock guard(&c->lock);
+    const uint32_t keep = mode == 3 ? 1 : 0;
     if (mode == 1) {
+        Lock guard(&c->lock);
         cam_blf_limit_size(c, 0);
     }
-    return cam_filled_queue_limit_size(c, mode == 3 ? 1 : 0);
+    for (;;) {
+        _buf_* b = nullptr;
+        {
+            Lock guard(&c->lock);
+            if (c->param.refreshPayload == 0) {
+                return cam_filled_queue_limit_size(c, keep);
+            }
+            if (zub_fifo_len(&c->filled) / sizeof(_buf_*) <= keep) {
+                return 0;
+            }
+            zub_fifo_out(&c->filled, &b, sizeof b);
+            --c->filled_count;
+            b->state = BufState::Refreshing;
+        }
+        if (refresh_and_queue(c, b) != 0) {
+            return kFailed;
+        }
+    }
 }
 
 int cam_blf_pop_id(_cam_* c, uint64_t block_id, uint32_t code)

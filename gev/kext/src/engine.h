@@ -51,8 +51,8 @@ struct _rrg_ {
 };
 static_assert(sizeof(_rrg_) == 24);
 
-// Where a buffer is; the client may queue only a buffer it holds.
-enum class BufState : uint8_t { Idle, Blank, Filling, Filled, Client };
+// Where a buffer is; the client may queue only a buffer it holds. Refreshing: out of every queue for a payload fill.
+enum class BufState : uint8_t { Idle, Blank, Filling, Filled, Client, Refreshing };
 
 struct _buf_ {
     _zub_list_head_ all_link;
@@ -89,6 +89,8 @@ _buf_* buf_new(uint32_t cam_id, uint64_t client_address, uint8_t* header, uint64
 int buf_release(_buf_* b);
 int buf_init(_buf_* b, uint64_t payload_size, uint32_t packet_size, uint32_t resend_type);
 int buf_refresh(_buf_* b, uint32_t refresh, uint8_t byte);
+// Fills the payload with `byte`; -1 when `keep_on` (if given) says the work is no longer wanted.
+int buf_fill_refresh(_buf_* b, uint8_t byte, bool (*keep_on)(void*), void* context);
 int buf_set_block_id(_buf_* b, uint64_t block_id, uint8_t id_mode, uint64_t tick);
 int buf_fill_pack(_buf_* b, uint8_t format, uint32_t packet_id, const uint8_t* data, uint16_t length, uint64_t tick,
     uint32_t* first, uint32_t* last);
@@ -144,6 +146,9 @@ struct _cam_ {
     // Guards the queues, buffer states and frame state against client calls; taken inside the global locks.
     _zub_spin_lock_ lock;
     uint64_t next_handle;
+    // Asked between the steps of long work for the client (payload fills); null: always go on.
+    bool (*keep_on)(void*);
+    void* keep_on_context;
     uint64_t start_tick;
     uint64_t frames_started, frames_completed, no_buf_events, first_bid, latest_bid, skipped, packets, bytes, expired,
         resend_packets;

@@ -19,7 +19,7 @@ namespace {
 void usage()
 {
     std::fputs("usage: gevfilter [--socket PATH] [--group NAME] [--log-level 1-7] [--max-buffers N] "
-               "[--max-bytes N] [--daemon]\n",
+               "[--max-bytes N] [--max-total-bytes N] [--daemon]\n",
         stderr);
 }
 
@@ -66,6 +66,8 @@ int main(int argc, char** argv)
             options.limits.max_buffers = static_cast<uint32_t>(v);
         } else if (a == "--max-bytes" && numeric && v > 0) {
             options.limits.max_bytes = v;
+        } else if (a == "--max-total-bytes" && numeric && v > 0) {
+            options.max_total_bytes = v;
         } else {
             ok = false;
         }

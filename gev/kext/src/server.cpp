@@ -23,11 +23,13 @@ namespace wire = lyx::iokit::wire;
 
 class Connection {
 public:
-    Connection(lyx::UniqueFd fd, const ClientLimits& limits, int ended_signal)
-        : fd_(std::move(fd))
+    Connection(lyx::UniqueFd fd, uid_t user, const ClientLimits& limits, int ended_signal)
+        : user_(user)
+        , fd_(std::move(fd))
         , client_(limits)
         , ended_signal_(ended_signal)
     {
+        client_.set_keep_on(still_connected, this);
         reader_ = std::thread([this] { read_loop(); });
         grabber_ = std::thread([this] { grab_loop(); });
     }
@@ -43,6 +45,7 @@ public:
         grabber_.join();
     }
     bool ended() const { return ended_; }
+    uid_t user() const { return user_; }
     int waiting() const { return waiting_; }
 
 private:
@@ -59,13 +62,19 @@ private:
         wire::send_message(fd_.get(), &head, sizeof head, out, out_size, pass_fd);
     }
 
-    void call(const wire::Request& r, const uint8_t* input)
+    static bool still_connected(void* self)
+    {
+        pollfd p { static_cast<Connection*>(self)->fd_.get(), POLLRDHUP, 0 };
+        return ::poll(&p, 1, 0) == 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0;
+    }
+
+    void call(const wire::Request& r, const uint8_t* input, lyx::UniqueFd* passed = nullptr)
     {
         uint8_t out[wire::kMaxData];
         size_t out_size = std::min<size_t>(r.output_capacity, sizeof out);
         const bool wants_output = r.output_capacity != 0;
         const io::kern_return_t kr = client_.externalMethod(r.selector, r.input_size ? input : nullptr, r.input_size,
-            wants_output ? out : nullptr, wants_output ? &out_size : nullptr);
+            wants_output ? out : nullptr, wants_output ? &out_size : nullptr, true, passed);
         reply(r, kr, out, kr == io::kIOReturnSuccess && wants_output ? static_cast<uint32_t>(out_size) : 0);
     }
 
@@ -89,7 +98,8 @@ private:
     {
         std::vector<uint8_t> message(wire::kMaxMessage);
         for (;;) {
-            const ssize_t n = wire::receive_message(fd_.get(), message.data(), message.size());
+            lyx::UniqueFd passed; // closed after the request unless a start-grab keeps it
+            const ssize_t n = wire::receive_message(fd_.get(), message.data(), message.size(), &passed);
             if (n <= 0) {
                 break;
             }
@@ -115,7 +125,7 @@ private:
                 grabs_.push_back({ r, std::vector<uint8_t>(input, input + r.input_size) });
                 work_.notify_all();
             } else if (r.op == wire::kCall) {
-                call(r, input);
+                call(r, input, &passed);
             } else if (r.op == wire::kMap || r.op == wire::kUnmap) {
                 memory(r);
             } else {
@@ -147,6 +157,7 @@ private:
         }
     }
 
+    uid_t user_;
     lyx::UniqueFd fd_;
     LyxGevUserClient client_;
     std::mutex send_, mutex_;
@@ -189,7 +200,9 @@ bool peer_allowed(uid_t uid, gid_t gid, gid_t group)
 
 FilterServer::FilterServer(ServerOptions options)
     : options_(std::move(options))
+    , budget_(options_.max_total_bytes)
 {
+    options_.limits.total = &budget_;
 }
 
 FilterServer::~FilterServer()
@@ -279,14 +292,24 @@ int FilterServer::waiting_grabs() const
     return n;
 }
 
-bool FilterServer::allowed(int fd) const
+bool FilterServer::allowed(int fd, uid_t* user) const
 {
     ucred peer {};
     socklen_t size = sizeof peer;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0
+        || !peer_allowed(peer.uid, peer.gid, options_.group)) {
         return false;
     }
-    return peer_allowed(peer.uid, peer.gid, options_.group);
+    *user = peer.uid;
+    // One user cannot take every connection the service has; root and the service's own user are not bounded.
+    std::lock_guard guard(mutex_);
+    int open = 0, mine = 0;
+    for (const auto& c : connections_) {
+        open += c->ended() ? 0 : 1;
+        mine += !c->ended() && c->user() == peer.uid ? 1 : 0;
+    }
+    const bool privileged = peer.uid == 0 || peer.uid == ::geteuid();
+    return open < options_.max_connections && (privileged || mine < options_.max_connections_per_user);
 }
 
 void FilterServer::reap()
@@ -325,11 +348,12 @@ void FilterServer::accept_loop()
         if (!fd) {
             continue;
         }
-        if (!allowed(fd.get()) || connections() >= options_.max_connections) {
+        uid_t user = 0;
+        if (!allowed(fd.get(), &user)) {
             ++refused_;
             continue;
         }
-        auto connection = std::make_unique<Connection>(std::move(fd), options_.limits, wake_.get());
+        auto connection = std::make_unique<Connection>(std::move(fd), user, options_.limits, wake_.get());
         std::lock_guard guard(mutex_);
         connections_.push_back(std::move(connection));
     }

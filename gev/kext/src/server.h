@@ -18,9 +18,12 @@ struct ServerOptions {
     std::string socket_path;
     // Group that may connect besides root and the service's own user; -1 for none.
     gid_t group = static_cast<gid_t>(-1);
-    ClientLimits limits;
+    ClientLimits limits; // its `total` is the server's own budget of `max_total_bytes`
+    uint64_t max_total_bytes = kDefaultTotalBytes;
     // Open connections at once; each holds a camera context and two threads.
     int max_connections = 64;
+    // Of them, held by one user other than root and the service's own.
+    int max_connections_per_user = 16;
 };
 
 class Connection;
@@ -39,10 +42,13 @@ public:
     // Grab calls inside their wait, so a test knows one blocks.
     int waiting_grabs() const;
     int refused() const { return refused_; }
+    // Shared-memory bytes that all clients hold now.
+    uint64_t bytes_held() const { return budget_.used(); }
 
 private:
     void accept_loop();
-    bool allowed(int fd) const;
+    // The peer may connect now; `user` is its user id.
+    bool allowed(int fd, uid_t* user) const;
     void reap();
 
     ServerOptions options_;
@@ -50,6 +56,7 @@ private:
     std::thread acceptor_;
     std::atomic<bool> stop_ { false };
     std::atomic<int> refused_ { 0 };
+    MemoryBudget budget_;
     mutable std::mutex mutex_;
     std::list<std::unique_ptr<Connection>> connections_;
 };

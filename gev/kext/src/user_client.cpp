@@ -1,6 +1,7 @@
 // Selector dispatch, argument checks and the shared-memory transaction of one client.
 #include "user_client.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
@@ -38,19 +39,38 @@ LyxGevUserClient::LyxGevUserClient(ClientLimits limits)
 LyxGevUserClient::~LyxGevUserClient()
 {
     biz_dev_release(cam_);
-    if (m_iobmd != nullptr) {
+    if (m_iobmd != nullptr && state_ >= SHMM_ALLOCATED && state_ <= SHMM_MAPPING_BIZ_FAILED_UNMAPPED) {
         zub_print("[6]gevfilter : delete m_iobmd. %d\n", zub_iobmd_retain_count(m_iobmd));
         zub_release_iobmd(m_iobmd);
     }
+    give_back(held_);
 }
 
-io::kern_return_t LyxGevUserClient::externalMethod(
-    uint32_t selector, const void* in, size_t in_size, void* out, size_t* out_size, bool has_arguments)
+void LyxGevUserClient::give_back(uint64_t bytes)
+{
+    bytes = std::min(bytes, held_);
+    held_ -= bytes;
+    if (limits_.total != nullptr) {
+        limits_.total->give(bytes);
+    }
+}
+
+void LyxGevUserClient::set_keep_on(bool (*keep_on)(void*), void* context)
+{
+    if (cam_ != nullptr) {
+        cam_->keep_on = keep_on;
+        cam_->keep_on_context = context;
+    }
+}
+
+io::kern_return_t LyxGevUserClient::externalMethod(uint32_t selector, const void* in, size_t in_size, void* out,
+    size_t* out_size, bool has_arguments, lyx::UniqueFd* passed)
 {
     // The grab waits for a frame: it alone runs beside the other calls, so a stop can end it.
     std::unique_lock guard(calls_, std::defer_lock);
     if (selector != kGrab) {
         guard.lock();
+        passed_ = passed;
     }
     int result = 0;
     switch (selector) {
@@ -66,10 +86,21 @@ io::kern_return_t LyxGevUserClient::externalMethod(
     default:
         return io::kIOReturnUnsupported;
     }
-    if (result == 0) {
-        return io::kIOReturnSuccess;
+    if (selector != kGrab) {
+        passed_ = nullptr;
     }
-    return result == kBusy ? io::kIOReturnBusy : io::kIOReturnError;
+    switch (result) {
+    case 0:
+        return io::kIOReturnSuccess;
+    case kBusy:
+        return io::kIOReturnBusy;
+    case kTaken:
+        return io::kIOReturnExclusiveAccess;
+    case kNotOwner:
+        return io::kIOReturnNotPermitted;
+    default:
+        return io::kIOReturnError;
+    }
 }
 
 int LyxGevUserClient::biz_ioctl_get_ver(const void*, size_t, void* out, size_t* out_size)
@@ -83,13 +114,27 @@ int LyxGevUserClient::biz_ioctl_start_grab(const void* in, size_t in_size, void*
     if (cam_ == nullptr || !read_in(in, in_size, p) || cam_->grabbing) {
         return kFailed;
     }
+    // A grab receives the packets of one host port: the client proves the port is its own by handing over the
+    // socket bound to it, which we keep while the grab runs.
+    if (passed_ == nullptr || !*passed_ || p.hostPort > 0xFFFF
+        || zub_socket_owns_port(passed_->get(), p.hostIp, static_cast<uint16_t>(p.hostPort)) != 0) {
+        zub_print("[3]gevfilter : <%d> start grab error: host port %u is not the client's.\n", cam_->id,
+            zub_ntohs(static_cast<uint16_t>(p.hostPort)));
+        return kNotOwner;
+    }
     cam_->param = p;
-    return cam_start(cam_);
+    const int started = cam_start(cam_);
+    if (started == 0) {
+        stream_socket_ = std::move(*passed_);
+    }
+    return started;
 }
 
 int LyxGevUserClient::biz_ioctl_stop_grab(const void*, size_t, void*, size_t*)
 {
-    return cam_stop(cam_);
+    const int stopped = cam_stop(cam_);
+    stream_socket_.reset();
+    return stopped;
 }
 
 int LyxGevUserClient::biz_ioctl_queue_buf(const void* in, size_t in_size, void*, size_t*)
@@ -137,8 +182,7 @@ int LyxGevUserClient::biz_ioctl_set_log_level(const void* in, size_t in_size, vo
     if (!read_in(in, in_size, level)) {
         return kFailed;
     }
-    zub_set_print_level(level);
-    return 0;
+    return zub_set_print_level(level);
 }
 
 int LyxGevUserClient::ioctlShmStart(const void* in, size_t size)
@@ -156,13 +200,23 @@ int LyxGevUserClient::ioctlShmStart(const void* in, size_t size)
             return kFailed;
         }
         const uint64_t rounded = (r.value + page - 1) / page * page;
-        // Each client holds a bounded number of buffers and bytes.
+        // Each client holds a bounded number of buffers and bytes, and all clients together a bounded total.
         if (rounded > 0xFFFFFFFFu || cam_->buffer_count >= limits_.max_buffers
             || cam_->buffer_bytes + rounded > limits_.max_bytes) {
+            zub_print("[3]gevfilter : <%d> buffer refused: the client's limit of %llu bytes in %u buffers.\n", cam_->id,
+                static_cast<unsigned long long>(limits_.max_bytes), limits_.max_buffers);
             return kNoRoom;
         }
+        if (limits_.total != nullptr && !limits_.total->take(rounded)) {
+            zub_print("[3]gevfilter : <%d> buffer refused: all clients hold %llu of %llu bytes.\n", cam_->id,
+                static_cast<unsigned long long>(limits_.total->used()),
+                static_cast<unsigned long long>(limits_.total->limit()));
+            return kNoRoom;
+        }
+        held_ += rounded;
         _zub_iobmd_* md = zub_iobmd_create(rounded);
         if (md == nullptr) {
+            give_back(rounded);
             return kNoRoom;
         }
         size_ = static_cast<uint32_t>(rounded);
@@ -229,6 +283,7 @@ int LyxGevUserClient::ioctlShmEnd(const void* in, size_t size)
         zub_print("[1]gevfilter : SHMM_MAPPING_BIZ_FAILED_UNMAPPED:%d\n", zub_iobmd_retain_count(m_iobmd));
         zub_release_iobmd(m_iobmd);
         m_iobmd = nullptr;
+        give_back(size_);
         size_ = 0;
         state_ = SHMM_IDLE;
         return 0;
@@ -243,7 +298,15 @@ int LyxGevUserClient::ioctlShmEnd(const void* in, size_t size)
             return kFailed;
         }
         // The engine writes into this buffer while the camera grabs: it stays, and the client learns so.
-        return cam_->grabbing ? kBusy : cam_release_buf(cam_, b);
+        if (cam_->grabbing) {
+            return kBusy;
+        }
+        const uint64_t bytes = b->mapped_size;
+        const int released = cam_release_buf(cam_, b);
+        if (released == 0) {
+            give_back(bytes);
+        }
+        return released;
     }
     default:
         return kShmWrongState;

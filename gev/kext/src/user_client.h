@@ -2,10 +2,12 @@
 #pragma once
 
 #include "engine.h"
+#include "memory_budget.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <lyx/iokit.h>
+#include <lyx/unique_fd.h>
 #include <mutex>
 
 namespace gevfilter {
@@ -43,11 +45,14 @@ enum ShmState : uint32_t {
     SHMM_RELEASING_UNMAPPED = 6,
 };
 
-// What one client may hold at once.
+// What one client may hold at once; `total` (when set) bounds all clients together.
+// 2 GiB a client and 6 GiB in all: two 10 GbE cameras with more than a second of frames each, on a 24 GiB machine.
 struct ClientLimits {
     uint32_t max_buffers = 1024;
-    uint64_t max_bytes = uint64_t { 4 } << 30;
+    uint64_t max_bytes = uint64_t { 2 } << 30;
+    MemoryBudget* total = nullptr;
 };
+constexpr uint64_t kDefaultTotalBytes = uint64_t { 6 } << 30;
 
 class LyxGevUserClient {
 public:
@@ -56,8 +61,11 @@ public:
     LyxGevUserClient(const LyxGevUserClient&) = delete;
     LyxGevUserClient& operator=(const LyxGevUserClient&) = delete;
 
-    io::kern_return_t externalMethod(
-        uint32_t selector, const void* in, size_t in_size, void* out, size_t* out_size, bool has_arguments = true);
+    // `passed`: a descriptor the client handed over with the call (its stream socket with a start-grab).
+    io::kern_return_t externalMethod(uint32_t selector, const void* in, size_t in_size, void* out, size_t* out_size,
+        bool has_arguments = true, lyx::UniqueFd* passed = nullptr);
+    // Asked during long work for this client; false stops it (the client has gone).
+    void set_keep_on(bool (*keep_on)(void*), void* context);
     // Hands out the transaction's memory with one more reference (the caller releases it).
     io::kern_return_t clientMemoryForType(uint32_t type, _zub_iobmd_** memory);
 
@@ -78,6 +86,10 @@ private:
     uint32_t size_ = 0;
     _zub_iobmd_* m_iobmd = nullptr;
     ClientLimits limits_;
+    uint64_t held_ = 0; // bytes taken from the total
+    lyx::UniqueFd* passed_ = nullptr; // during a call
+    lyx::UniqueFd stream_socket_; // kept while the grab runs, so the port stays the client's
+    void give_back(uint64_t bytes);
     // Calls other than the grab wait are serialised, so a stop, a queue and a transaction never interleave.
     std::mutex calls_;
 };

@@ -112,13 +112,14 @@ TEST_F(Buffer, TrailerLengthDependsOnThePayloadType)
     }
 }
 
-TEST_F(Buffer, ResendRangesCountBothEndsAndAreStoredOnlyForRetries)
+// The header counts last - first per range, as the producer reads it: [10, 12] adds 2, a single packet 0.
+TEST_F(Buffer, ResendRangesCountLastMinusFirstAndAreStoredOnlyForRetries)
 {
     _buf_* b = make(4096);
     ASSERT_EQ(buf_init(b, 4096, 1036, 2), 0);
     buf_refresh(b, 0, 0);
     EXPECT_EQ(buf_queue_rrg_new(b, 10, 12, 100), 0);
-    EXPECT_EQ(hdr_get<uint32_t>(b, h::PacketsRequested), 3u);
+    EXPECT_EQ(hdr_get<uint32_t>(b, h::PacketsRequested), 2u);
     EXPECT_EQ(hdr_get<uint32_t>(b, h::ResendRequests), 1u);
     _rrg_ r {};
     ASSERT_EQ(buf_pop_rrg_new(b, &r), 0);
@@ -138,7 +139,10 @@ TEST_F(Buffer, ResendRangesCountBothEndsAndAreStoredOnlyForRetries)
     buf_refresh(once, 0, 0);
     EXPECT_EQ(buf_queue_rrg_new(once, 4, 4, 0), 0);
     EXPECT_EQ(buf_pop_rrg_new(once, &r), -1); // requested once, never kept
+    EXPECT_EQ(hdr_get<uint32_t>(once, h::PacketsRequested), 0u);
+    EXPECT_EQ(buf_queue_rrg_new(once, 7, kNone, 0), 0); // an open-ended tail counts one
     EXPECT_EQ(hdr_get<uint32_t>(once, h::PacketsRequested), 1u);
+    EXPECT_EQ(hdr_get<uint32_t>(once, h::ResendRequests), 2u);
 }
 
 TEST_F(Buffer, RefreshClearsTheFrameAndMayFillThePayload)

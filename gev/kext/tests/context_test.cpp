@@ -1,6 +1,7 @@
 // Camera contexts: grab start settings, delivery order from the filling list, queue rules and the grab call.
 #include "engine_fixture.h"
 
+#include <mutex>
 #include <thread>
 
 namespace gevfilter::test {
@@ -161,6 +162,66 @@ TEST_F(Context, DeletingABufferWhileGrabbingIsRefused)
     cam_stop(c);
     EXPECT_EQ(biz_del_buf(c, b->handle), 0);
     EXPECT_EQ(c->buffer_count, 1u);
+}
+
+// Asked between the steps of a payload fill: records whether the context's lock was free, and says whether to go on.
+struct FillWatch {
+    _cam_* cam = nullptr;
+    int steps = 0, lock_free = 0, go_on_for = 1 << 30;
+    static bool ask(void* self)
+    {
+        auto* w = static_cast<FillWatch*>(self);
+        auto* lock = static_cast<std::mutex*>(w->cam->lock.lock);
+        if (lock->try_lock()) {
+            lock->unlock();
+            ++w->lock_free;
+        }
+        return ++w->steps <= w->go_on_for;
+    }
+};
+
+// A large fill used to run under the context's lock, which the packet path of every camera waits for, and went
+// on after its client had left.
+TEST_F(Context, PayloadFillsRunOutsideTheLockAndStopWhenTheClientHasGone)
+{
+    constexpr uint64_t kLarge = 40u << 20; // three steps of the fill
+    _cam_* c = camera(1, kLarge);
+    FillWatch watch { c };
+    c->keep_on = FillWatch::ask;
+    c->keep_on_context = &watch;
+    c->param = param(kLarge, kPacket);
+    c->param.refreshPayload = 1;
+    c->param.refreshVal = 0x77;
+    ASSERT_EQ(cam_start(c), 0);
+    _buf_* b = of_first(c);
+    EXPECT_EQ(watch.steps, 3);
+    EXPECT_EQ(watch.lock_free, 3);
+    EXPECT_EQ(b->header[512], 0x77);
+    EXPECT_EQ(b->header[512 + kLarge - 1], 0x77);
+
+    // Filled, handed out, queued again: refilled outside the lock too.
+    receive(leader(1));
+    receive(trailer(1, kLarge / 1000 + 1));
+    cam_blf_limit_size(c, 0);
+    ASSERT_EQ(cam_read(c), b);
+    b->header[512] = 0;
+    watch.steps = watch.lock_free = 0;
+    EXPECT_EQ(cam_client_queue_buf(c, b->handle), 0);
+    EXPECT_EQ(watch.lock_free, 3);
+    EXPECT_EQ(b->header[512], 0x77);
+    EXPECT_EQ(b->state, BufState::Blank);
+    cam_stop(c);
+
+    // The client goes during the fill of a grab start: the rest is not filled and the grab does not start.
+    _cam_* gone = camera(2, kLarge);
+    FillWatch leaving { gone };
+    leaving.go_on_for = 2;
+    gone->keep_on = FillWatch::ask;
+    gone->keep_on_context = &leaving;
+    gone->param = c->param;
+    EXPECT_EQ(cam_start(gone), -1);
+    EXPECT_EQ(leaving.steps, 3);
+    EXPECT_EQ(gone->grabbing, 0u);
 }
 
 } // namespace

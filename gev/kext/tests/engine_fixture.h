@@ -9,8 +9,11 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <lyx/clock.h>
+#include <lyx/unique_fd.h>
 #include <mutex>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <vector>
 
 namespace gevfilter::test {
@@ -39,6 +42,26 @@ inline bool logged(const std::string& text)
         }
     }
     return false;
+}
+
+// The host port (host order) of param() and receive(); tests that hand over a real socket set its port.
+inline uint16_t g_host_port = 50000;
+
+// A UDP socket bound to a free port on every address: what a client hands over to prove a host port is its own.
+inline lyx::UniqueFd bound_udp_socket(uint16_t* port = nullptr)
+{
+    lyx::UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
+    sockaddr_in self {};
+    self.sin_family = AF_INET;
+    socklen_t length = sizeof self;
+    if (!fd || ::bind(fd.get(), reinterpret_cast<sockaddr*>(&self), sizeof self) != 0
+        || ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&self), &length) != 0) {
+        return {};
+    }
+    if (port != nullptr) {
+        *port = self.sin_port;
+    }
+    return fd;
 }
 
 class EngineTest : public ::testing::Test {
@@ -71,7 +94,7 @@ protected:
         _grab_param_ p {};
         p.hostIp = inet_addr("10.0.0.1");
         p.camIp = inet_addr("10.0.0.2");
-        p.hostPort = htons(50000);
+        p.hostPort = htons(g_host_port);
         p.sz = sz;
         p.pksz = pksz;
         p.blf = 0xFFFFFFFFu;
@@ -152,7 +175,7 @@ protected:
     {
         _zub_udp_pack_ pack {};
         pack.host_ip = inet_addr("10.0.0.1");
-        pack.host_port = htons(50000);
+        pack.host_port = htons(g_host_port);
         pack.peer_ip = inet_addr("10.0.0.2");
         pack.peer_port = htons(peer_port);
         pack.interface = 3;

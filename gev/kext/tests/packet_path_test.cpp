@@ -57,6 +57,28 @@ TEST_F(PacketPath, OnlyTheRegisteredAddressPairIsTaken)
     EXPECT_EQ(receive(leader(1), 40000), 1);
 }
 
+// New contexts used to go to the front of the list and take the packets of an older one on the same port.
+TEST_F(PacketPath, ASecondContextForAHeldHostPortIsRefusedAndTheFirstKeepsItsStream)
+{
+    _cam_* first = grabbing();
+    _cam_* second = camera(2, kPayload);
+    second->param = param(kPayload, kPacket);
+    second->param.camIp = inet_addr("10.0.0.9"); // another camera makes no difference: the port is held
+    EXPECT_EQ(cam_start(second), kTaken);
+    EXPECT_EQ(second->grabbing, 0u);
+    EXPECT_TRUE(logged("host port 50000 is taken"));
+    frame(1, 5, 1000);
+    EXPECT_EQ(first->filled_count, 1u);
+    EXPECT_EQ(second->filled_count, 0u);
+
+    // Once the port is free the refused context starts with the same buffers.
+    cam_stop(first);
+    second->param.camIp = first->param.camIp;
+    ASSERT_EQ(cam_start(second), 0);
+    frame(2, 5, 1000);
+    EXPECT_EQ(second->filled_count, 1u);
+}
+
 TEST_F(PacketPath, ShortPacketsAndStatusesAreRefused)
 {
     _cam_* c = grabbing();
@@ -191,7 +213,7 @@ TEST_F(PacketPath, AMissingPacketIsRetriedUpToTheLimitThenTheFrameGoesOverdue)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(result(b), kFrameOverdue);
     EXPECT_EQ(hdr_get<uint32_t>(b, gev::header::ResendRequests), 5u);
-    EXPECT_EQ(hdr_get<uint32_t>(b, gev::header::PacketsRequested), 5u);
+    EXPECT_EQ(hdr_get<uint32_t>(b, gev::header::PacketsRequested), 0u); // last - first of [2, 2], five times
 }
 
 TEST_F(PacketPath, WithoutALimitRequestsGoOnUntilThePacketComes)

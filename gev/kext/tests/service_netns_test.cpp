@@ -8,11 +8,15 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <lyx/iokit.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace gevfilter {
@@ -51,9 +55,8 @@ protected:
     }
 
     // The service watches the host namespace's interfaces only.
-    void start_service()
+    void start_service(ServerOptions options = {})
     {
-        ServerOptions options;
         options.socket_path = lyx::iokit::service_socket_path("LyxGevService");
         bool started = false;
         std::string error;
@@ -69,7 +72,7 @@ protected:
 
     // Opens the camera from the host namespace and streams `frames` frames, each sent once the one before it
     // is delivered, as a link slower than a resend round trip would pace them.
-    Outcome stream(int frames)
+    Outcome stream(int frames, const std::function<void()>& started = {})
     {
         Outcome out;
         ns.run_in(ns.host_ns(), [&] {
@@ -90,6 +93,9 @@ protected:
             }
             ready = ready && device->StartStream() == 0;
             EXPECT_TRUE(ready);
+            if (ready && started) {
+                started();
+            }
             std::vector<uint8_t> expected(size);
             int delivered = 0;
             const auto take = [&](unsigned timeout_ms) {
@@ -150,6 +156,56 @@ TEST_F(ServiceNetns, WithTheServiceStoppedTheSocketPathTakesOver)
     EXPECT_FALSE(out.kernel_path);
     EXPECT_EQ(out.complete, 50);
     EXPECT_EQ(out.mismatched, 0);
+}
+
+// Runs the misbehaving client in the host namespace as user and group 65534; its exit status.
+int run_hostile_client(const gev::test::NetnsPair& ns, const std::string& socket)
+{
+    std::vector<std::string> words { "ip", "netns", "exec", ns.host_ns(), "setpriv", "--reuid=65534", "--regid=65534",
+        "--clear-groups", GEVFILTER_HOSTILE_CLIENT, socket, "10.213.0.1", "10.213.0.2" };
+    std::vector<char*> argv;
+    for (auto& w : words) {
+        argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// While the producer streams through the service, an unprivileged client of another user shrinks and grows its
+// memory file, claims the producer's port, names handles that are not its own, sends cut and oversized requests,
+// hoards memory and leaves in the middle of its work: it loses only its own connections.
+TEST_F(ServiceNetns, AHostileClientOfAnotherUserHarmsNoOneElse)
+{
+    fs::permissions(dir, fs::perms(0755));
+    ServerOptions options;
+    options.group = 65534;
+    options.limits.max_bytes = 64u << 20;
+    options.max_total_bytes = 128u << 20;
+    start_service(options);
+    const std::string socket = lyx::iokit::service_socket_path("LyxGevService");
+    int hostile = -1;
+    std::thread attacker;
+    const Outcome out = stream(300, [&] { attacker = std::thread([&] { hostile = run_hostile_client(ns, socket); }); });
+    if (attacker.joinable()) {
+        attacker.join();
+    }
+    EXPECT_EQ(hostile, 0) << "see the hostile client's lines above";
+    EXPECT_TRUE(out.kernel_path);
+    EXPECT_EQ(out.complete, 300);
+    EXPECT_EQ(out.mismatched, 0);
+    FilterServer* server = service.server();
+    ASSERT_NE(server, nullptr);
+    for (int i = 0; i < 5000 && (server->connections() != 0 || server->bytes_held() != 0); ++i) {
+        ::usleep(1000);
+    }
+    EXPECT_EQ(server->connections(), 0);
+    EXPECT_EQ(server->bytes_held(), 0u); // every client's memory came back
+    EXPECT_TRUE(gev::isDriverInstalled()); // and the service still serves
 }
 
 // The installed program: --daemon returns once clients can connect, and the producer then finds the service.

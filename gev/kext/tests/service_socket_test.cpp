@@ -30,6 +30,10 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        uint16_t port = 0;
+        host_socket = bound_udp_socket(&port);
+        ASSERT_TRUE(host_socket);
+        g_host_port = ntohs(port);
         fs::create_directories(dir);
         lyx::iokit::set_service_socket_dir(dir.string());
         ServerOptions options;
@@ -43,12 +47,14 @@ protected:
         server.reset();
         lyx::iokit::set_service_socket_dir("");
         fs::remove_all(dir);
+        g_host_port = 50000;
         EngineTest::TearDown();
     }
-    static void configure(gev::CFilterDrv& drv)
+    void configure(gev::CFilterDrv& drv) const
     {
         const _grab_param_ p = param(4000, 1036);
         drv.SetHostAddr(p.hostIp, p.hostPort);
+        drv.SetStreamSocket(host_socket.get());
         drv.SetCamAddr(p.camIp, 0);
         drv.SetPacketSize(p.pksz);
         drv.SetGrabTimeout(5000);
@@ -56,6 +62,7 @@ protected:
 
     fs::path dir = fs::temp_directory_path() / ("gevfilter_sock_" + std::to_string(::getpid()));
     std::unique_ptr<FilterServer> server;
+    lyx::UniqueFd host_socket; // the client's stream socket, bound to the host port
 };
 
 TEST_F(ServiceSocket, TheClientGrabsFramesAssembledInSharedBuffers)
@@ -122,6 +129,27 @@ TEST_F(ServiceSocket, ClosingTheConnectionReleasesContextGrabAndBuffers)
     EXPECT_TRUE(soon([] { return logged("del buf"); }));
     EXPECT_TRUE(soon([] { return logged("delete camera."); }));
     EXPECT_EQ(receive(leader(1)), 0); // nobody grabs any more
+}
+
+// Both refusals reach the producer with their own message; the first client keeps its grab.
+TEST_F(ServiceSocket, AGrabForAPortNotProvenOrHeldByAnotherClientIsRefusedWithAMessage)
+{
+    gev::CFilterDrv first, second;
+    for (gev::CFilterDrv* drv : { &first, &second }) {
+        ASSERT_NE(drv->NewBuf(4000), nullptr);
+        configure(*drv);
+    }
+    ASSERT_TRUE(first.StartGrab());
+    second.SetStreamSocket(-1);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(second.StartGrab());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "start grab error: the host port is not bound by this client!\n");
+    second.SetStreamSocket(host_socket.get()); // the same socket, as a child process would inherit it
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(second.StartGrab());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "start grab error: another client receives this host port!\n");
+    EXPECT_TRUE(first.StopGrab());
+    EXPECT_TRUE(second.StartGrab());
 }
 
 TEST_F(ServiceSocket, ConnectionsBeyondTheBoundAreRefused)

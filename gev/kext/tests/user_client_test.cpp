@@ -4,6 +4,9 @@
 #include "user_client.h"
 
 #include <memory>
+#include <sched.h>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace gevfilter::test {
@@ -36,6 +39,11 @@ protected:
         EXPECT_EQ(shm_end(1, client_address), 0);
         return zub_iobmd_address(md);
     }
+    // Starts a grab as the client library does, handing over `socket` (none when empty).
+    static io::kern_return_t start(LyxGevUserClient& c, const _grab_param_& p, lyx::UniqueFd socket)
+    {
+        return c.externalMethod(0xC0047A02u, &p, sizeof p, nullptr, nullptr, true, socket ? &socket : nullptr);
+    }
     static uint64_t field(const uint8_t* header, size_t offset)
     {
         uint64_t v;
@@ -55,6 +63,7 @@ protected:
     }
 
     std::unique_ptr<LyxGevUserClient> client;
+    uint16_t port = 0;
     const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
 };
 
@@ -80,17 +89,24 @@ TEST_F(UserClient, ResultsOfTheSelectors)
     size_t four = 4;
     EXPECT_EQ(call(0xC0047A07u, nullptr, 0, &read_back, &four), io::kIOReturnSuccess);
     EXPECT_EQ(read_back, 250u);
-    const uint32_t level = 9;
-    EXPECT_EQ(call(0xC0047A14u, &level, 4), io::kIOReturnSuccess); // any value is accepted, 9 changes nothing
-    EXPECT_EQ(zub_get_print_level(), 6u);
+    for (const uint32_t refused : { 0u, 8u, 9u }) {
+        EXPECT_EQ(call(0xC0047A14u, &refused, 4), io::kIOReturnError) << refused;
+        EXPECT_EQ(zub_get_print_level(), 6u);
+    }
+    const uint32_t level = 7;
+    EXPECT_EQ(call(0xC0047A14u, &level, 4), io::kIOReturnSuccess);
+    EXPECT_EQ(zub_get_print_level(), 7u);
+    zub_set_print_level(6);
     const uint32_t mode = 2;
     EXPECT_EQ(call(0xC0047A05u, &mode, 4), io::kIOReturnSuccess);
     uint64_t address = 0;
     size_t eight = 8;
     EXPECT_EQ(call(0xC0047A09u, nullptr, 0, &address, &eight), io::kIOReturnError); // idle
-    const _grab_param_ p = param(4096, 1036);
+    _grab_param_ p = param(4096, 1036);
+    lyx::UniqueFd socket = bound_udp_socket(&port);
+    p.hostPort = port;
     EXPECT_EQ(call(0xC0047A02u, &p, 79), io::kIOReturnError);
-    EXPECT_EQ(call(0xC0047A02u, &p, 80), io::kIOReturnError); // no buffer
+    EXPECT_EQ(start(*client, p, std::move(socket)), io::kIOReturnError); // no buffer
 }
 
 TEST_F(UserClient, ATransactionRunsStepByStep)
@@ -127,8 +143,10 @@ TEST_F(UserClient, ATransactionRunsStepByStep)
 TEST_F(UserClient, DeletingWhileGrabbingIsBusyAndTheBufferStays)
 {
     const uint8_t* header = allocate(4096, 0x7F0000000000);
-    const _grab_param_ p = param(4096, 1036);
-    ASSERT_EQ(call(0xC0047A02u, &p, sizeof p), io::kIOReturnSuccess);
+    _grab_param_ p = param(4096, 1036);
+    lyx::UniqueFd socket = bound_udp_socket(&port);
+    p.hostPort = port;
+    ASSERT_EQ(start(*client, p, std::move(socket)), io::kIOReturnSuccess);
     ASSERT_EQ(shm_start(2, field(header, 16)), 0);
     _zub_iobmd_* md = nullptr;
     client->clientMemoryForType(0, &md);
@@ -152,6 +170,97 @@ TEST_F(UserClient, AllocationsAreBoundedPerClient)
     client.reset();
     client = std::make_unique<LyxGevUserClient>(ClientLimits { 100, 64 * 1024 });
     EXPECT_EQ(shm_start(1, 65 * 1024), -1);
+}
+
+lyx::UniqueFd socket_of(int type, const char* address, uint16_t port)
+{
+    lyx::UniqueFd fd(::socket(AF_INET, type | SOCK_CLOEXEC, 0));
+    sockaddr_in self {};
+    self.sin_family = AF_INET;
+    self.sin_port = port;
+    self.sin_addr.s_addr = inet_addr(address);
+    EXPECT_EQ(::bind(fd.get(), reinterpret_cast<sockaddr*>(&self), sizeof self), 0);
+    return fd;
+}
+
+// The grab names a host port; only a socket bound to it (on that address or on all) proves it is the client's.
+TEST_F(UserClient, AGrabStartsOnlyForAHostPortTheClientProvesItHolds)
+{
+    allocate(4096, 0x7F0000000000);
+    lyx::UniqueFd held = bound_udp_socket(&port);
+    uint16_t other_port = 0;
+    lyx::UniqueFd other = bound_udp_socket(&other_port);
+    _grab_param_ p = param(4096, 1036);
+    p.hostIp = inet_addr("127.0.0.1");
+    p.hostPort = port;
+    const struct {
+        const char* what;
+        lyx::UniqueFd socket;
+    } refused[] = {
+        { "no socket", {} },
+        { "another port", lyx::UniqueFd(::dup(other.get())) },
+        { "a socket never bound", lyx::UniqueFd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) },
+        { "a TCP socket", socket_of(SOCK_STREAM, "0.0.0.0", 0) },
+        { "another address", socket_of(SOCK_DGRAM, "127.0.0.2", 0) },
+        { "a pipe", lyx::UniqueFd(::dup(STDIN_FILENO)) },
+    };
+    // A port bound in a namespace of our own is free where the service watches: it proves nothing.
+    lyx::UniqueFd elsewhere;
+    bool unshared = false;
+    std::thread([&] {
+        unshared = ::unshare(CLONE_NEWNET) == 0; // this thread only
+        if (unshared) {
+            elsewhere = socket_of(SOCK_DGRAM, "0.0.0.0", port);
+        }
+    }).join();
+    if (unshared) {
+        ASSERT_TRUE(elsewhere);
+        EXPECT_EQ(start(*client, p, std::move(elsewhere)), io::kIOReturnNotPermitted) << "another namespace";
+    }
+    for (const auto& r : refused) {
+        lyx::UniqueFd copy(r.socket ? ::dup(r.socket.get()) : -1);
+        EXPECT_EQ(start(*client, p, std::move(copy)), io::kIOReturnNotPermitted) << r.what;
+        EXPECT_EQ(client->context()->grabbing, 0u) << r.what;
+    }
+    EXPECT_TRUE(logged("is not the client's"));
+    ASSERT_EQ(start(*client, p, lyx::UniqueFd(::dup(held.get()))), io::kIOReturnSuccess);
+
+    // Another client holding the very same socket (inherited, or handed on) is refused: one context per port.
+    LyxGevUserClient second(ClientLimits { 4, 8u << 20 });
+    const gev::ShmRequest alloc { 1, 512 + 4096 };
+    ASSERT_EQ(second.ioctlShmStart(&alloc, sizeof alloc), 0);
+    _zub_iobmd_* md = nullptr;
+    ASSERT_EQ(second.clientMemoryForType(0, &md), io::kIOReturnSuccess);
+    zub_release_iobmd(md);
+    const gev::ShmRequest end { 1, 0x7E0000000000 };
+    ASSERT_EQ(second.ioctlShmEnd(&end, sizeof end), 0);
+    EXPECT_EQ(start(second, p, lyx::UniqueFd(::dup(held.get()))), io::kIOReturnExclusiveAccess);
+    EXPECT_EQ(call(0xC0047A03u, nullptr, 0), io::kIOReturnSuccess);
+    EXPECT_EQ(start(second, p, lyx::UniqueFd(::dup(held.get()))), io::kIOReturnSuccess);
+}
+
+// Every client's buffers count against one total; a client that goes gives its share back.
+TEST_F(UserClient, AllocationsAreBoundedForAllClientsTogether)
+{
+    MemoryBudget total(3 * 2 * page); // three buffers of one page and a header
+    client = std::make_unique<LyxGevUserClient>(ClientLimits { 8, 1u << 30, &total });
+    LyxGevUserClient other(ClientLimits { 8, 1u << 30, &total });
+    const gev::ShmRequest alloc { 1, page + 512 };
+    for (int i = 0; i < 2; ++i) {
+        allocate(page, 0x7F0000000000 + static_cast<uint64_t>(i) * 0x10000);
+    }
+    ASSERT_EQ(other.ioctlShmStart(&alloc, sizeof alloc), 0);
+    EXPECT_EQ(total.used(), 3 * 2 * page);
+    {
+        LyxGevUserClient third(ClientLimits { 8, 1u << 30, &total });
+        EXPECT_EQ(third.ioctlShmStart(&alloc, sizeof alloc), -3);
+        EXPECT_TRUE(logged("all clients hold"));
+    }
+    client.reset(); // its two buffers; the other client's open transaction still counts
+
+    EXPECT_EQ(total.used(), 2 * page);
+    LyxGevUserClient fourth(ClientLimits { 8, 1u << 30, &total });
+    EXPECT_EQ(fourth.ioctlShmStart(&alloc, sizeof alloc), 0);
 }
 
 TEST(PeerCheck, RootOwnUserAndGroupMembersMayConnect)

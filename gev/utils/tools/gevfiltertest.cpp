@@ -5,6 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <lyx/unique_fd.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
 #include <vector>
 
@@ -43,6 +46,23 @@ void filter_drv_read_test(gev::CFilterDrv& client)
     client.QueueBuf(data);
 }
 
+// The service grabs only for the owner of the host port: we hold it with a socket bound to it.
+lyx::UniqueFd bind_host_port()
+{
+    lyx::UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
+    sockaddr_in self {};
+    self.sin_family = AF_INET;
+    self.sin_port = static_cast<in_port_t>(kHostPort);
+    self.sin_addr.s_addr = kHostIp;
+    if (fd && ::bind(fd.get(), reinterpret_cast<sockaddr*>(&self), sizeof self) != 0) {
+        self.sin_addr.s_addr = htonl(INADDR_ANY);
+        if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&self), sizeof self) != 0) {
+            std::cout << "host port in use!" << std::endl;
+        }
+    }
+    return fd;
+}
+
 void filter_drv_test()
 {
     gev::CFilterDrv client;
@@ -60,6 +80,8 @@ void filter_drv_test()
     }
     client.SetHostAddr(kHostIp, kHostPort);
     client.SetCamAddr(kCamIp, kCamPort);
+    const lyx::UniqueFd host_port = bind_host_port();
+    client.SetStreamSocket(host_port.get());
     client.SetPacketSize(kPacketSize);
     if (!client.StartGrab()) {
         std::cout << "StartGrab failed" << std::endl;

@@ -143,6 +143,19 @@ kern_return_t IOConnectCallStructMethod(
     return client->call_struct(selector, input, input_size, output, output_size);
 }
 
+kern_return_t IOConnectCallStructMethodWithDescriptor(io_connect_t connect, uint32_t selector, int descriptor,
+    const void* input, size_t input_size, void* output, size_t* output_size)
+{
+    auto client = connection(connect);
+    if (!client) {
+        return kIOReturnNotOpen;
+    }
+    if (descriptor < 0) {
+        return kIOReturnBadArgument;
+    }
+    return client->call_struct_with_descriptor(selector, descriptor, input, input_size, output, output_size);
+}
+
 kern_return_t IOConnectMapMemory(
     io_connect_t connect, uint32_t memory_type, task_port_t, uint64_t* address, uint64_t* size, uint32_t)
 {

@@ -55,6 +55,17 @@ public:
     kern_return_t call_struct(
         uint32_t selector, const void* input, size_t input_size, void* output, size_t* output_size) override
     {
+        return call(selector, -1, input, input_size, output, output_size);
+    }
+    kern_return_t call_struct_with_descriptor(uint32_t selector, int descriptor, const void* input, size_t input_size,
+        void* output, size_t* output_size) override
+    {
+        return call(selector, descriptor, input, input_size, output, output_size);
+    }
+
+    kern_return_t call(
+        uint32_t selector, int descriptor, const void* input, size_t input_size, void* output, size_t* output_size)
+    {
         const size_t capacity = output_size ? *output_size : 0;
         if (input_size > wire::kMaxData || (input_size != 0 && input == nullptr)) {
             return kIOReturnBadArgument;
@@ -62,7 +73,7 @@ public:
         wire::Request r { 0, wire::kCall, selector, static_cast<uint32_t>(input_size),
             static_cast<uint32_t>(std::min(capacity, wire::kMaxData)), 0, 0 };
         Answer a;
-        const kern_return_t sent = transact(r, input, a);
+        const kern_return_t sent = transact(r, input, a, descriptor);
         if (sent != kIOReturnSuccess) {
             return sent;
         }
@@ -132,7 +143,7 @@ public:
 
 private:
     // Sends one request and waits for its reply; whichever caller waits reads for all of them.
-    kern_return_t transact(wire::Request r, const void* input, Answer& answer)
+    kern_return_t transact(wire::Request r, const void* input, Answer& answer, int pass_fd = -1)
     {
         std::unique_lock lock(mutex_);
         if (dead_) {
@@ -142,7 +153,7 @@ private:
         auto& slot = answers_[r.tag];
         (void)slot;
         lock.unlock();
-        if (!wire::send_message(fd_.get(), &r, sizeof r, input, r.input_size)) {
+        if (!wire::send_message(fd_.get(), &r, sizeof r, input, r.input_size, pass_fd)) {
             lock.lock();
             answers_.erase(r.tag);
             return kIOReturnNotOpen;

@@ -6,9 +6,15 @@
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 namespace zub {
+
+namespace {
+constexpr int kEngineNice = -10;
+}
 
 Env& env()
 {
@@ -100,9 +106,21 @@ int zub_init_env()
     if (!e.epoll || !e.wake || !e.sender) {
         return -1;
     }
+    struct stat ns { };
+    if (::stat("/proc/thread-self/ns/net", &ns) != 0) {
+        return -1;
+    }
+    e.netns_dev = ns.st_dev;
+    e.netns_ino = ns.st_ino;
     e.stop = false;
     e.add_source(e.wake.get(), [] {});
-    e.thread = std::thread([&e] { e.run(); });
+    e.thread = std::thread([&e] {
+        // The engine drains the capture rings as a kernel drains its queues: ordinary jobs on a busy machine must
+        // not starve it into dropping packets. Without the right to raise it, it runs as it is.
+        [[maybe_unused]] const int raised
+            = ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), zub::kEngineNice);
+        e.run();
+    });
     zub_list_init(&e.filters);
     e.ready = true;
     return 0;

@@ -25,6 +25,8 @@ struct Env {
     zub_packet_fn on_packet = nullptr;
     zub_timer_fn on_timer = nullptr;
     zub_hook_options hook;
+    // The network namespace of the thread that made the environment (device and inode).
+    uint64_t netns_dev = 0, netns_ino = 0;
 
     void run();
     // 0 when the descriptor cannot be watched.

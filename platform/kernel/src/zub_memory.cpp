@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <lyx/unique_fd.h>
 #include <new>
 #include <sys/mman.h>
@@ -50,11 +51,14 @@ _zub_iobmd_* zub_iobmd_create(uint64_t size)
     if (size == 0) {
         return nullptr;
     }
-    lyx::UniqueFd fd(::memfd_create("gevfilter-buffer", MFD_CLOEXEC));
-    if (!fd || ::ftruncate(fd.get(), static_cast<off_t>(size)) != 0) {
+    // Sealed before anyone else sees it: a client that shrinks or grows its copy cannot fault our mapping.
+    lyx::UniqueFd fd(::memfd_create("gevfilter-buffer", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (!fd || ::ftruncate(fd.get(), static_cast<off_t>(size)) != 0
+        || ::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
         return nullptr;
     }
-    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+    // Populated now, on the client's allocation call: the packet path then never waits for a page fault.
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd.get(), 0);
     if (p == MAP_FAILED) {
         return nullptr;
     }
@@ -100,6 +104,8 @@ int zub_release_iobmd(_zub_iobmd_* md)
     }
     zub_print("gevfilter: zub_release_iobmd, %d\n", md->refs.load());
     if (--md->refs == 0) {
+        // A client may keep its mapping: the pages we filled are given back all the same.
+        ::fallocate(md->fd.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(md->size));
         ::munmap(md->address, md->size);
         delete md;
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <linux/filter.h>
 #include <linux/if_packet.h>
+#include <linux/sockios.h>
 #include <net/ethernet.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -13,6 +14,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/timerfd.h>
 
 namespace {
@@ -179,6 +181,31 @@ int zub_parse_ipv4_udp(const uint8_t* ip, uint32_t captured, int interface, _zub
     pack->data = udp + 8;
     pack->length = udp_length - 8;
     return 0;
+}
+
+int zub_socket_owns_port(int fd, uint32_t host_ip, uint16_t host_port)
+{
+    const zub::Env& e = zub::env();
+    int domain = 0, type = 0, protocol = 0;
+    socklen_t size = sizeof domain;
+    if (!e.ready || fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &size) != 0 || domain != AF_INET
+        || ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_DGRAM
+        || ::getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &size) != 0 || protocol != IPPROTO_UDP) {
+        return -1;
+    }
+    // A port bound in another namespace is free here: it proves nothing about the packets we see.
+    lyx::UniqueFd ns(::ioctl(fd, SIOCGSKNS));
+    struct stat where { };
+    if (!ns || ::fstat(ns.get(), &where) != 0 || where.st_dev != e.netns_dev || where.st_ino != e.netns_ino) {
+        return -1;
+    }
+    sockaddr_in self {};
+    socklen_t length = sizeof self;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &length) != 0 || self.sin_family != AF_INET
+        || self.sin_port == 0 || self.sin_port != host_port) {
+        return -1;
+    }
+    return self.sin_addr.s_addr == htonl(INADDR_ANY) || self.sin_addr.s_addr == host_ip ? 0 : -1;
 }
 
 namespace {

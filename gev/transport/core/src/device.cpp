@@ -272,7 +272,7 @@ int CDevice::OpenStream()
     const int r = stream_->Open(static_cast<int>(manufacture_type_));
     if (r == 0 && kernel_) {
         const CUdp& s = stream_->socket();
-        kernel_->SetAddresses(s.GetRip(), s.GetRPort(), s.GetLip(), s.GetLPort());
+        kernel_->SetAddresses(s.GetRip(), s.GetRPort(), s.GetLip(), s.GetLPort(), s.GetSock());
     }
     return r;
 }

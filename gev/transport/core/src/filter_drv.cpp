@@ -109,6 +109,7 @@ public:
     }
 
     _grab_param_ param;
+    int stream_socket = -1;
     std::unordered_map<void*, std::unique_ptr<CFilterDrvBuf>> buffers;
     bool open = false;
     io::io_connect_t connection = 0;
@@ -206,7 +207,21 @@ IBufHeader* CFilterDrv::GetBufHeader(void* data)
 
 bool CFilterDrv::StartGrab()
 {
-    return imp_->call(FilterSelector::StartGrab, &imp_->param, sizeof imp_->param);
+    if (!imp_->open) {
+        return false;
+    }
+    const io::kern_return_t kr = imp_->stream_socket < 0
+        ? io::IOConnectCallStructMethod(imp_->connection, static_cast<uint32_t>(FilterSelector::StartGrab),
+            &imp_->param, sizeof imp_->param, nullptr, nullptr)
+        : io::IOConnectCallStructMethodWithDescriptor(imp_->connection,
+            static_cast<uint32_t>(FilterSelector::StartGrab), imp_->stream_socket, &imp_->param, sizeof imp_->param,
+            nullptr, nullptr);
+    if (kr == io::kIOReturnExclusiveAccess) {
+        say("start grab error: another client receives this host port!");
+    } else if (kr == io::kIOReturnNotPermitted) {
+        say("start grab error: the host port is not bound by this client!");
+    }
+    return kr == io::kIOReturnSuccess;
 }
 bool CFilterDrv::StopGrab()
 {
@@ -231,6 +246,10 @@ void CFilterDrv::SetCamAddr(uint32_t ip, uint32_t port)
 {
     imp_->param.camIp = ip;
     imp_->param.camPort = port;
+}
+void CFilterDrv::SetStreamSocket(int fd)
+{
+    imp_->stream_socket = fd;
 }
 void CFilterDrv::SetPacketSize(uint32_t size)
 {

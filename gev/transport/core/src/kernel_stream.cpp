@@ -4,7 +4,9 @@
 #include "gev/discovery.h"
 #include "gev/filter_drv.h"
 
+#include <linux/filter.h>
 #include <mutex>
+#include <sys/socket.h>
 #include <unordered_map>
 
 namespace gev {
@@ -15,17 +17,36 @@ class CKernelStream final : public IKernelStream {
 public:
     bool open() const { return driver_.IsOpen(); }
 
-    void SetAddresses(uint32_t cam_ip, uint32_t cam_port, uint32_t host_ip, uint32_t host_port) override
+    void SetAddresses(uint32_t cam_ip, uint32_t cam_port, uint32_t host_ip, uint32_t host_port, int socket) override
     {
         driver_.SetCamAddr(cam_ip, cam_port);
         driver_.SetHostAddr(host_ip, host_port);
+        driver_.SetStreamSocket(socket);
+        socket_ = socket;
     }
     int Start(uint32_t packet_size) override
     {
         driver_.SetPacketSize(packet_size);
-        return driver_.StartGrab() ? 0 : -11;
+        if (!driver_.StartGrab()) {
+            return -11;
+        }
+        // The service assembles the stream; our socket only holds the port, so it drops what arrives instead of
+        // queueing a receive buffer full of packets nobody reads.
+        static sock_filter drop_all[] = { BPF_STMT(BPF_RET | BPF_K, 0) };
+        const sock_fprog program { 1, drop_all };
+        if (socket_ >= 0) {
+            ::setsockopt(socket_, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
+        }
+        return 0;
     }
-    int Stop() override { return driver_.StopGrab() ? 0 : -1; }
+    int Stop() override
+    {
+        if (socket_ >= 0) {
+            int none = 0;
+            ::setsockopt(socket_, SOL_SOCKET, SO_DETACH_FILTER, &none, sizeof none);
+        }
+        return driver_.StopGrab() ? 0 : -1;
+    }
 
     bool Allocate(PayloadBuffer* b) override
     {
@@ -101,6 +122,7 @@ public:
 
 private:
     CFilterDrv driver_;
+    int socket_ = -1; // the stream socket, not ours
     std::mutex lock_;
     std::unordered_map<void*, PayloadBuffer*> buffers_;
 };

@@ -11,8 +11,9 @@ namespace gev {
 class IKernelStream {
 public:
     virtual ~IKernelStream() = default;
-    // Addresses as address words, ports as network-order values in 32-bit fields.
-    virtual void SetAddresses(uint32_t cam_ip, uint32_t cam_port, uint32_t host_ip, uint32_t host_port) = 0;
+    // Addresses as address words, ports as network-order values in 32-bit fields; `socket` is the stream socket
+    // bound to the host port, handed to the service as proof that the port is ours.
+    virtual void SetAddresses(uint32_t cam_ip, uint32_t cam_port, uint32_t host_ip, uint32_t host_port, int socket) = 0;
     virtual int Start(uint32_t packet_size) = 0; // 0, or -11 when the kernel refuses
     virtual int Stop() = 0; // 0 or -1
     virtual bool Allocate(PayloadBuffer* buffer) = 0;

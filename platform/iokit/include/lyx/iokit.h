@@ -24,6 +24,8 @@ constexpr kern_return_t kIOReturnUnsupported = static_cast<kern_return_t>(0xe000
 constexpr kern_return_t kIOReturnNotOpen = static_cast<kern_return_t>(0xe00002cd);
 constexpr kern_return_t kIOReturnBusy = static_cast<kern_return_t>(0xe00002d5);
 constexpr kern_return_t kIOReturnNoMemory = static_cast<kern_return_t>(0xe00002bd);
+constexpr kern_return_t kIOReturnExclusiveAccess = static_cast<kern_return_t>(0xe00002c5);
+constexpr kern_return_t kIOReturnNotPermitted = static_cast<kern_return_t>(0xe00002e2);
 constexpr mach_port_t kIOMainPortDefault = 0;
 constexpr uint32_t kIOMapAnywhere = 0x1;
 constexpr io_object_t IO_OBJECT_NULL = 0;
@@ -43,6 +45,9 @@ kern_return_t IOServiceClose(io_connect_t connect);
 // External method with structures only (no scalars); `output_size` is in/out.
 kern_return_t IOConnectCallStructMethod(
     io_connect_t connect, uint32_t selector, const void* input, size_t input_size, void* output, size_t* output_size);
+// The same call handing the service a descriptor of ours (a socket whose owner the service checks).
+kern_return_t IOConnectCallStructMethodWithDescriptor(io_connect_t connect, uint32_t selector, int descriptor,
+    const void* input, size_t input_size, void* output, size_t* output_size);
 kern_return_t IOConnectMapMemory(
     io_connect_t connect, uint32_t memory_type, task_port_t task, uint64_t* address, uint64_t* size, uint32_t options);
 kern_return_t IOConnectUnmapMemory(io_connect_t connect, uint32_t memory_type, task_port_t task, uint64_t address);
@@ -64,6 +69,13 @@ public:
     virtual kern_return_t call_struct(
         uint32_t selector, const void* input, size_t input_size, void* output, size_t* output_size)
         = 0;
+    // A service in this process sees our descriptors as they are: the call alone reaches it.
+    virtual kern_return_t call_struct_with_descriptor(
+        uint32_t selector, int descriptor, const void* input, size_t input_size, void* output, size_t* output_size)
+    {
+        (void)descriptor;
+        return call_struct(selector, input, input_size, output, output_size);
+    }
     virtual kern_return_t map_memory(uint32_t memory_type, uint64_t* address, uint64_t* size) = 0;
     virtual kern_return_t unmap_memory(uint32_t memory_type, uint64_t address) = 0;
 };

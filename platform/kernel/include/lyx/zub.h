@@ -107,10 +107,15 @@ void zub_set_send_hook(zub_send_fn hook);
 // 0 with `pack` filled, -1 when the packet is not a whole UDP datagram with at least one payload byte.
 int zub_parse_ipv4_udp(const uint8_t* ip, uint32_t captured, int interface, _zub_udp_pack_* pack);
 
+// 0 when `fd` is a UDP socket in the network namespace the layer watches, bound to `host_port` (network order)
+// on `host_ip` or on every address: whoever hands it over owns that port. -1 otherwise.
+int zub_socket_owns_port(int fd, uint32_t host_ip, uint16_t host_port);
+
 // Packet capture ring per interface (bytes = block size x blocks); as deep as the socket path's receive buffer.
+// Many small blocks rather than few large ones: the engine hands each block back as soon as it has read it.
 struct zub_hook_options {
-    uint32_t block_size = 4u << 20;
-    uint32_t block_count = 32;
+    uint32_t block_size = 1u << 20;
+    uint32_t block_count = 128;
     uint32_t loopback_block_count = 4; // cameras are not behind the loopback interface
     uint32_t block_timeout_ms = 2;
 };

@@ -60,6 +60,9 @@ public:
 
     void SetHostAddr(uint32_t ip, uint32_t port);
     void SetCamAddr(uint32_t ip, uint32_t port);
+    // The stream socket bound to the host port (not owned); StartGrab hands it over, so the service sees the port
+    // is ours. Without one the service refuses the grab.
+    void SetStreamSocket(int fd);
     void SetPacketSize(uint32_t size);
     void SetRefreshPayload(bool on);
     void SetRefreshVal(uint8_t value);
