@@ -95,15 +95,22 @@ TEST(PanelsScreenshots, InChinese)
     ZuvozaVuv3::SetLang("English");
 }
 
-TEST(PanelsScreenshots, SettingsShowWholeTexts)
+TEST(PanelsScreenshots, DialogsShowWholeTextsInEnglish)
 {
-    CommonConfigDialog settings;
-    settings.set2DCommonConfigEnable(true);
-    settings.setCurrentTabIndex(0);
-    settings.resize(700, 780);
-    settings.show();
-    EXPECT_TRUE(lyx::guitest::clippedTexts(settings).isEmpty())
-        << lyx::guitest::asLines(lyx::guitest::clippedTexts(settings));
+    auto* settings = new CommonConfigDialog;
+    settings->set2DCommonConfigEnable(true);
+    settings->setCurrentTabIndex(0);
+    settings->resize(700, 780);
+    auto* log = new LogDialog;
+    log->page()->addLog("Cam_001", "Info", "Camera opened");
+    log->resize(900, 520);
+    for (QWidget* window : std::initializer_list<QWidget*> { settings, new Statistics, log }) {
+        window->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(lyx::guitest::clippedTexts(*window).isEmpty())
+            << lyx::guitest::asLines(lyx::guitest::clippedTexts(*window));
+        delete window;
+    }
 }
 
 } // namespace
