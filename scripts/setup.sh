@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qtbase5-dev qttools5-dev-tools libqt5svg5-dev libqt5opengl5-dev libqwt-qt5-dev
   libopencv-dev libtbb-dev libtinyxml2-dev libsimpleini-dev libzip-dev libspdlog-dev
-  iproute2 fonts-dejavu-core python3 xvfb xauth aravis-tools
+  iproute2 fonts-dejavu-core fonts-wqy-microhei adwaita-icon-theme python3 xvfb xauth aravis-tools
 )
 
 missing=()

@@ -249,6 +249,7 @@ void StaticItemCore::convertText(const LyxOverlay& overlay, bool oneLineText)
     LyxFont font;
     overlay.GetText(&pos, &text, &font);
     font_ = fontOf(font);
+    fontReplaceable_ = font_.family() == LyxFont().faceName.S();
     // One encoding everywhere: the narrow text is UTF-8.
     const char* bytes = text.S();
     QString decoded = QString::fromUtf8(bytes ? bytes : "");

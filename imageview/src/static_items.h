@@ -35,7 +35,12 @@ public:
     // Only the stored value: the cross of a point was drawn at construction.
     void setCrossSize(int size) { crossSize_ = size; }
     int getCrossSize() const { return crossSize_; }
-    void setFont(const QFont& font) { font_ = font; }
+    // A text overlay that names its own face keeps it; the scene's font is for the others.
+    void setFont(const QFont& font)
+    {
+        if (fontReplaceable_)
+            font_ = font;
+    }
     static QPointF GetPoint(double x, double y, float r, float angle);
 
     // Image items fill irregular contours and write their text; fore items stroke outlines only.
@@ -58,6 +63,7 @@ protected:
     bool visible_ = true;
     int32_t crossSize_ = 5;
     QFont font_;
+    bool fontReplaceable_ = true;
     QString text_;
     QRect textRect_;
     bool penReplaceable_ = true;

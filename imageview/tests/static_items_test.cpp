@@ -170,6 +170,23 @@ TEST(StaticItems, ImageLayerTextIsOneUtf8LineInItsRectangle)
     EXPECT_TRUE(ForeGroundItem(text, nullptr).isValid());
 }
 
+TEST(StaticItems, TextKeepsTheFaceItNamesAndTakesTheScenesOtherwise)
+{
+    ImageCtrlScene scene;
+    scene.setFont(QFont("DejaVu Sans Mono", 20));
+    for (const auto& [face, expected] : { std::pair { "DejaVu Sans", "DejaVu Sans" },
+             std::pair { "", "DejaVu Sans Mono" }, std::pair { "Times", "DejaVu Sans Mono" } }) {
+        LyxOverlay text;
+        if (*face)
+            text.GenText(LyxPoint(1, 1), "label", LyxFont(LyxVar(face), 12));
+        else
+            text.GenText(LyxPoint(1, 1), "label", LyxFont());
+        BackGroundItem item(text, nullptr);
+        applySceneSettings(item, scene);
+        EXPECT_EQ(item.getFont().family(), expected) << face;
+    }
+}
+
 TEST(StaticItems, OutOfRangeFontWeightsAreMapped)
 {
     LyxOverlay text;

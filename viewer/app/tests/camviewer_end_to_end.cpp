@@ -9,6 +9,7 @@
 #include "viewer_service.h"
 #include "zub_camera_viewer_main.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
@@ -122,6 +123,13 @@ TEST(CamviewerEndToEnd, ShowsTheSimulatedCamerasFramesInAPane)
     window->imageWnd()->getImageWndTitle(1, &title);
     EXPECT_EQ(title, kCameraId);
     EXPECT_FALSE(lyx::guitest::saveScreenshot(*window, "camviewer_live_frames").isEmpty());
+    // The same window while it grabs, switched to Chinese through its language box.
+    auto* language = window->findChild<QComboBox*>("languageBox");
+    ASSERT_NE(language, nullptr);
+    language->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(*window, "camviewer_zh_live_frames").isEmpty());
+    language->setCurrentIndex(0);
 
     EXPECT_EQ(viewerLogic().StopGrab(kCameraId), 0);
     EXPECT_EQ(viewerLogic().CloseCamera(kCameraId), 0);

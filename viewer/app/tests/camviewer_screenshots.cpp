@@ -3,11 +3,16 @@
 #include "access_password.h"
 #include "camera_reset_dialog.h"
 #include "firmware_upgrade_dialog.h"
+#include "guitest/interface_checks.h"
 #include "guitest/screenshot.h"
 #include "kwo_switch_button.h"
 #include "login_dialog.h"
+#include "viewerlogic/viewer_facade.h"
 #include "window_fixture.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -102,6 +107,47 @@ TEST(CamviewerScreenshots, LoginDialog)
     dialog.setAttribute(Qt::WA_DeleteOnClose, false);
     dialog.move(100, 100);
     EXPECT_FALSE(lyx::guitest::saveScreenshot(dialog, "login_dialog").isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+using lyx::guitest::asLines;
+
+// The main window while its camera grabs, switched to Chinese through its own language box.
+TEST(CamviewerScreenshots, MainWindowInChineseWhileGrabbing)
+{
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    FakeViewerService service;
+    InstantClock clock;
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(
+        QCoreApplication::applicationDirPath() + "/ZUBCameraViewer_zh.qm", dir.path() + "/ZUBCameraViewer_zh.qm"));
+    for (auto [item, text] : std::initializer_list<std::pair<int, const char*>> { { 0, "SimCam(SN0001)" },
+             { 1, "eth0[192.168.1.10]" }, { 3, "1" }, { 4, "1" }, { 10, "1" }, { 32, "192.168.1.20" } })
+        service.cameraInfo[{ "SimCam(SN0001)", item }] = text;
+    ZUBCameraViewerMain window({ service, clock, dir.path() });
+    window.move(20, 20);
+    window.show();
+    EXPECT_TRUE(lyx::guitest::clippedTexts(window).isEmpty()) << asLines(lyx::guitest::clippedTexts(window));
+    window.onDeviceListUpdate(0, { "eth0[192.168.1.10]" }, { "SimCam(SN0001)" }, CompletionFlag(new std::atomic<bool>));
+    window.onFoucusChanged(ZuvozaVuv3::FOCUS_CAMERA, "SimCam(SN0001)");
+    auto* language = window.findChild<QComboBox*>("languageBox");
+    ASSERT_NE(language, nullptr);
+    language->setCurrentIndex(1);
+    // The real viewer logic passes the switch on to the parts that listen to it, as the program's does.
+    ZuvozaVuv3::SetLang("Chinese");
+    QCoreApplication::processEvents();
+    // The program's name, device names, the transport layers' standard names, and the language box's own entries.
+    const QStringList names { "ZUB Camera Viewer", "SimCam(SN0001)", "eth0[192.168.1.10]", "Camera Link", "CoaXPress",
+        "GenTL", "English", "Chinese" };
+    EXPECT_TRUE(lyx::guitest::englishTexts(window, names).isEmpty())
+        << asLines(lyx::guitest::englishTexts(window, names));
+    EXPECT_TRUE(lyx::guitest::clippedTexts(window).isEmpty()) << asLines(lyx::guitest::clippedTexts(window));
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(window, "camviewer_zh_grabbing").isEmpty());
+    language->setCurrentIndex(0);
+    ZuvozaVuv3::SetLang("English");
 }
 
 } // namespace

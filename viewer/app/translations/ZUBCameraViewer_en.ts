@@ -2,6 +2,217 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>AboutWidget</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>ZUB Camera Viewer</source>
+        <translation>ZUB Camera Viewer</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Lyx camera suite</source>
+        <translation>Lyx camera suite</translation>
+    </message>
+</context>
+<context>
+    <name>BatchIPConfigDlg</name>
+    <message>
+        <source>Batch IP setting</source>
+        <translation>Batch IP setting</translation>
+    </message>
+</context>
+<context>
+    <name>BatchIPConfigWidgetClass</name>
+    <message>
+        <source>Network Adapter:</source>
+        <translation>Network Adapter:</translation>
+    </message>
+    <message>
+        <source>IP Config:</source>
+        <translation>IP Config:</translation>
+    </message>
+    <message>
+        <source>Start IP</source>
+        <translation>Start IP</translation>
+    </message>
+    <message>
+        <source>Mask</source>
+        <translation>Mask</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>no free address left in the subnet</source>
+        <translation>no free address left in the subnet</translation>
+    </message>
+    <message>
+        <source>Applying...</source>
+        <translation>Applying...</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Batch IP setting</source>
+        <translation>Batch IP setting</translation>
+    </message>
+</context>
+<context>
+    <name>CBaseDialog</name>
+    <message>
+        <source>Histogram</source>
+        <translation>Histogram</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistics</translation>
+    </message>
+</context>
+<context>
+    <name>CMainWindow</name>
+    <message>
+        <source>Open File</source>
+        <translation>Open File</translation>
+    </message>
+    <message>
+        <source>Image (*.png *.bmp *.jpg)</source>
+        <translation>Image (*.png *.bmp *.jpg)</translation>
+    </message>
+</context>
+<context>
+    <name>CMessageBox</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Cancle</source>
+        <translation>Cancle</translation>
+    </message>
+</context>
+<context>
+    <name>COperationTipWidget</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>正在打开相机...</source>
+        <translation>正在打开相机...</translation>
+    </message>
+</context>
+<context>
+    <name>CToolBox</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+</context>
+<context>
+    <name>CToolPage</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+</context>
+<context>
+    <name>CameraResetDialog</name>
+    <message>
+        <source>Camera Reset</source>
+        <translation>Camera Reset</translation>
+    </message>
+</context>
+<context>
+    <name>CameraResetWidget</name>
+    <message>
+        <source>Select dir</source>
+        <translation>Select dir</translation>
+    </message>
+</context>
+<context>
+    <name>CameraResetWidgetClass</name>
+    <message>
+        <source>CameraResetWidget</source>
+        <translation>CameraResetWidget</translation>
+    </message>
+    <message>
+        <source>Camera Select</source>
+        <translation>Camera Select</translation>
+    </message>
+    <message>
+        <source>Backup Parameters</source>
+        <translation>Backup Parameters</translation>
+    </message>
+    <message>
+        <source>Backup Path</source>
+        <translation>Backup Path</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>Backup File Name</source>
+        <translation>Backup File Name</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CameraWnd</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+</context>
+<context>
     <name>CommandTool</name>
     <message>
         <source>Menu</source>
@@ -115,83 +326,392 @@
         <source>Help Document</source>
         <translation>Help Document</translation>
     </message>
+    <message>
+        <source>Export XML</source>
+        <translation>Export XML</translation>
+    </message>
+    <message>
+        <source>Import Image</source>
+        <translation>Import Image</translation>
+    </message>
+    <message>
+        <source>Monitor</source>
+        <translation>Monitor</translation>
+    </message>
+    <message>
+        <source>Project Setting</source>
+        <translation>Project Setting</translation>
+    </message>
+    <message>
+        <source>Camera Reset</source>
+        <translation>Camera Reset</translation>
+    </message>
+    <message>
+        <source>Driver Manager</source>
+        <translation>Driver Manager</translation>
+    </message>
+    <message>
+        <source>Bandwidth Manager</source>
+        <translation>Bandwidth Manager</translation>
+    </message>
+    <message>
+        <source>NIC Manager</source>
+        <translation>NIC Manager</translation>
+    </message>
+    <message>
+        <source>IP Config</source>
+        <translation>IP Config</translation>
+    </message>
 </context>
 <context>
-    <name>ZUBCameraViewerMain</name>
+    <name>CommonConfigPage</name>
     <message>
-        <source>Connecting Camera...</source>
-        <translation>Connecting Camera...</translation>
+        <source>Form</source>
+        <translation>Form</translation>
     </message>
     <message>
-        <source>Disconnecting Camera...</source>
-        <translation>Disconnecting Camera...</translation>
+        <source>Capture Save</source>
+        <translation>Capture Save</translation>
     </message>
     <message>
-        <source>Connecting camera failed!</source>
-        <translation>Connecting camera failed!</translation>
+        <source>Path Setting</source>
+        <translation>Path Setting</translation>
     </message>
     <message>
-        <source>Disconnecting camera failed!</source>
-        <translation>Disconnecting camera failed!</translation>
+        <source>Auto Save</source>
+        <translation>Auto Save</translation>
     </message>
     <message>
-        <source>Start Grabbing...</source>
-        <translation>Start Grabbing...</translation>
+        <source>If disabled, you need to set the path manually.</source>
+        <translation>If disabled, you need to set the path manually.</translation>
     </message>
     <message>
-        <source>Stop Grabbing...</source>
-        <translation>Stop Grabbing...</translation>
+        <source>Default Save Path</source>
+        <translation>Default Save Path</translation>
     </message>
     <message>
-        <source>Error</source>
-        <translation>Error</translation>
+        <source>C:\Program Files\Tavrelin</source>
+        <translation>C:\Program Files\Tavrelin</translation>
+    </message>
+    <message>
+        <source>select</source>
+        <translation>select</translation>
+    </message>
+    <message>
+        <source>Common Setting</source>
+        <translation>Common Setting</translation>
+    </message>
+    <message>
+        <source>2D Image Save Format</source>
+        <translation>2D Image Save Format</translation>
+    </message>
+    <message>
+        <source>BMP(*.bmp)</source>
+        <translation>BMP(*.bmp)</translation>
+    </message>
+    <message>
+        <source>JPG(*.jpg)</source>
+        <translation>JPG(*.jpg)</translation>
+    </message>
+    <message>
+        <source>PNG(*.png)</source>
+        <translation>PNG(*.png)</translation>
+    </message>
+    <message>
+        <source>TIF(*.tif)</source>
+        <translation>TIF(*.tif)</translation>
+    </message>
+    <message>
+        <source>Contour Save Format</source>
+        <translation>Contour Save Format</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>CSV(*.csv)</source>
+        <translation>CSV(*.csv)</translation>
+    </message>
+    <message>
+        <source>BIN(*.bin)</source>
+        <translation>BIN(*.bin)</translation>
+    </message>
+    <message>
+        <source>PCD(*.pcd)</source>
+        <translation>PCD(*.pcd)</translation>
+    </message>
+    <message>
+        <source>SRT(*.srt)</source>
+        <translation>SRT(*.srt)</translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>3D Image Save Format</source>
+        <translation>3D Image Save Format</translation>
+    </message>
+    <message>
+        <source>PLY(*.ply)</source>
+        <translation>PLY(*.ply)</translation>
+    </message>
+    <message>
+        <source>OBJ(*.obj)</source>
+        <translation>OBJ(*.obj)</translation>
+    </message>
+    <message>
+        <source>ECD(*.ecd)</source>
+        <translation>ECD(*.ecd)</translation>
+    </message>
+    <message>
+        <source>JXR(*.jxr)</source>
+        <translation>JXR(*.jxr)</translation>
+    </message>
+    <message>
+        <source>File Save Format</source>
+        <translation>File Save Format</translation>
+    </message>
+    <message>
+        <source>Prefix</source>
+        <translation>Prefix</translation>
+    </message>
+    <message>
+        <source>PIC</source>
+        <translation>PIC</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Prefix_DateTime_Index</source>
+        <translation>Prefix_DateTime_Index</translation>
+    </message>
+    <message>
+        <source>Prefix_DateTime</source>
+        <translation>Prefix_DateTime</translation>
+    </message>
+    <message>
+        <source>Prefix_Index</source>
+        <translation>Prefix_Index</translation>
+    </message>
+    <message>
+        <source>Multi Save Setting</source>
+        <translation>Multi Save Setting</translation>
+    </message>
+    <message>
+        <source>Save Count</source>
+        <translation>Save Count</translation>
     </message>
     <message>
         <source>Confirm</source>
         <translation>Confirm</translation>
     </message>
     <message>
-        <source>The camera is disconnected!</source>
-        <translation>The camera is disconnected!</translation>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
     <message>
-        <source>View</source>
-        <translation>View</translation>
+        <source>Image Save</source>
+        <translation>Image Save</translation>
     </message>
     <message>
-        <source>Exporting attribute...</source>
-        <translation>Exporting attribute...</translation>
+        <source>Default Path Setting</source>
+        <translation>Default Path Setting</translation>
     </message>
     <message>
-        <source>Importing attribute...</source>
-        <translation>Importing attribute...</translation>
+        <source>Select</source>
+        <translation>Select</translation>
     </message>
     <message>
-        <source>Attribute exported successfully!</source>
-        <translation>Attribute exported successfully!</translation>
+        <source>Image Format</source>
+        <translation>Image Format</translation>
     </message>
     <message>
-        <source>Attribute imported successfully!</source>
-        <translation>Attribute imported successfully!</translation>
+        <source>Bitmap(*.bmp)</source>
+        <translation>Bitmap(*.bmp)</translation>
     </message>
     <message>
-        <source>Exporting attribute failed!</source>
-        <translation>Exporting attribute failed!</translation>
+        <source>Png(*.png)</source>
+        <translation>Png(*.png)</translation>
     </message>
     <message>
-        <source>Valid nodes not exist.</source>
-        <translation>Valid nodes not exist.</translation>
+        <source>Jpg(*.jpg)</source>
+        <translation>Jpg(*.jpg)</translation>
     </message>
     <message>
-        <source>The attribute import was stopped.</source>
-        <translation>The attribute import was stopped.</translation>
+        <source>TIFF(*.tif)</source>
+        <translation>TIFF(*.tif)</translation>
     </message>
-</context>
-<context>
-    <name>CBaseDialog</name>
     <message>
-        <source>Histogram</source>
-        <translation>Histogram</translation>
+        <source>RAW(*.raw)</source>
+        <translation>RAW(*.raw)</translation>
+    </message>
+    <message>
+        <source>Image Quality</source>
+        <translation>Image Quality</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>Best</source>
+        <translation>Best</translation>
+    </message>
+    <message>
+        <source>File Naming Settings</source>
+        <translation>File Naming Settings</translation>
+    </message>
+    <message>
+        <source>Example: PIC_20230729_1</source>
+        <translation>Example: PIC_20230729_1</translation>
+    </message>
+    <message>
+        <source>Storage mode</source>
+        <translation>Storage mode</translation>
+    </message>
+    <message>
+        <source>By frame</source>
+        <translation>By frame</translation>
+    </message>
+    <message>
+        <source>By time</source>
+        <translation>By time</translation>
+    </message>
+    <message>
+        <source>Interval</source>
+        <translation>Interval</translation>
+    </message>
+    <message>
+        <source> Save the image interval range：0-50000(frame)</source>
+        <translation> Save the image interval range：0-50000(frame)</translation>
+    </message>
+    <message>
+        <source>Save Count Limit</source>
+        <translation>Save Count Limit</translation>
+    </message>
+    <message>
+        <source> Save the image count range：1-50000(frame)</source>
+        <translation> Save the image count range：1-50000(frame)</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Seconds</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Minutes</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Hours</translation>
+    </message>
+    <message>
+        <source>Time Limit</source>
+        <translation>Time Limit</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>Video Setting</source>
+        <translation>Video Setting</translation>
+    </message>
+    <message>
+        <source>Video Format</source>
+        <translation>Video Format</translation>
+    </message>
+    <message>
+        <source>AVI</source>
+        <translation>AVI</translation>
+    </message>
+    <message>
+        <source>RAW(RAW)</source>
+        <translation>RAW(RAW)</translation>
+    </message>
+    <message>
+        <source>Video Quality</source>
+        <translation>Video Quality</translation>
+    </message>
+    <message>
+        <source>File Naming Setting</source>
+        <translation>File Naming Setting</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>example: Video_20230729_1</source>
+        <translation>example: Video_20230729_1</translation>
+    </message>
+    <message>
+        <source>Recording Rate</source>
+        <translation>Recording Rate</translation>
+    </message>
+    <message>
+        <source>Frame Rate</source>
+        <translation>Frame Rate</translation>
+    </message>
+    <message>
+        <source>Raw frame rate</source>
+        <translation>Raw frame rate</translation>
+    </message>
+    <message>
+        <source>Custom frame rate</source>
+        <translation>Custom frame rate</translation>
+    </message>
+    <message>
+        <source>Frame rate range：1-500(fps)</source>
+        <translation>Frame rate range：1-500(fps)</translation>
+    </message>
+    <message>
+        <source>Cache</source>
+        <translation>Cache</translation>
+    </message>
+    <message>
+        <source>Stream Cache Count</source>
+        <translation>Stream Cache Count</translation>
+    </message>
+    <message>
+        <source> (1~200)</source>
+        <translation> (1~200)</translation>
+    </message>
+    <message>
+        <source>Video/Save Cache Count</source>
+        <translation>Video/Save Cache Count</translation>
+    </message>
+    <message>
+        <source> (1~10000)</source>
+        <translation> (1~10000)</translation>
+    </message>
+    <message>
+        <source>Increasing the number of caches can avoid losing frames at high frame rates, and use the picture more smoothly, but it also occupies more memory to a certain extent, which will increase the delay.In the case of high frame rateand low cache size, more than 8 caches are usually used.In the case of low frame rateand high cache size(4 caches are recommended), frame loss is not easy and memoryand delay are saved.</source>
+        <translation>Increasing the number of caches can avoid losing frames at high frame rates, and use the picture more smoothly, but it also occupies more memory to a certain extent, which will increase the delay.In the case of high frame rateand low cache size, more than 8 caches are usually used.In the case of low frame rateand high cache size(4 caches are recommended), frame loss is not easy and memoryand delay are saved.</translation>
+    </message>
+    <message>
+        <source>Increasing the number of cache nodes prevents frame loss at a high frame rate. If this parameter is increased, frame loss occurs due to low disk read/write speed and insufficient cache space.It can save as many images as possible, but it also takes up more memory and increases latency to some extent.</source>
+        <translation>Increasing the number of cache nodes prevents frame loss at a high frame rate. If this parameter is increased, frame loss occurs due to low disk read/write speed and insufficient cache space.It can save as many images as possible, but it also takes up more memory and increases latency to some extent.</translation>
+    </message>
+    <message>
+        <source>Select path</source>
+        <translation>Select path</translation>
+    </message>
+    <message>
+        <source>Example</source>
+        <translation>Example</translation>
     </message>
 </context>
 <context>
@@ -234,6 +754,377 @@
     <message>
         <source>Color</source>
         <translation>Color</translation>
+    </message>
+</context>
+<context>
+    <name>CustomLabel</name>
+    <message>
+        <source>LostNumber</source>
+        <translation>LostNumber</translation>
+    </message>
+    <message>
+        <source>ErrorNumber</source>
+        <translation>ErrorNumber</translation>
+    </message>
+    <message>
+        <source>DeviceTemperature</source>
+        <translation>DeviceTemperature</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceDetilWidget</name>
+    <message>
+        <source>Adpter Mac</source>
+        <translation>Adpter Mac</translation>
+    </message>
+    <message>
+        <source>Adpter IP</source>
+        <translation>Adpter IP</translation>
+    </message>
+    <message>
+        <source>Adpter Mask</source>
+        <translation>Adpter Mask</translation>
+    </message>
+    <message>
+        <source>Adpter Gateway</source>
+        <translation>Adpter Gateway</translation>
+    </message>
+    <message>
+        <source>Manufacturer</source>
+        <translation>Manufacturer</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Bus number</source>
+        <translation>Bus number</translation>
+    </message>
+    <message>
+        <source>Link speed</source>
+        <translation>Link speed</translation>
+    </message>
+    <message>
+        <source>Link width</source>
+        <translation>Link width</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>Mask</source>
+        <translation>Mask</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>DeviceVersion</source>
+        <translation>DeviceVersion</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>Device Detail</source>
+        <translation>Device Detail</translation>
+    </message>
+    <message>
+        <source>InterfaceInfo</source>
+        <translation>InterfaceInfo</translation>
+    </message>
+    <message>
+        <source>Adpter Speed</source>
+        <translation>Adpter Speed</translation>
+    </message>
+    <message>
+        <source>DeviceInfo</source>
+        <translation>DeviceInfo</translation>
+    </message>
+    <message>
+        <source>Device name</source>
+        <translation>Device name</translation>
+    </message>
+    <message>
+        <source>Connection status</source>
+        <translation>Connection status</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>Not Connected</source>
+        <translation>Not Connected</translation>
+    </message>
+    <message>
+        <source>IPConfig</source>
+        <translation>IPConfig</translation>
+    </message>
+    <message>
+        <source>Valid</source>
+        <translation>Valid</translation>
+    </message>
+    <message>
+        <source>Invalid</source>
+        <translation>Invalid</translation>
+    </message>
+    <message>
+        <source>Device firmware version</source>
+        <translation>Device firmware version</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceDetilWidgetClass</name>
+    <message>
+        <source>DeviceDetilWidget</source>
+        <translation>DeviceDetilWidget</translation>
+    </message>
+    <message>
+        <source>Device Detail</source>
+        <translation>Device Detail</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceListCardItemWidgetClass</name>
+    <message>
+        <source>DeviceListCardItemWidget</source>
+        <translation>DeviceListCardItemWidget</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceListItemWidgetClass</name>
+    <message>
+        <source>DeviceListItemWidget</source>
+        <translation>DeviceListItemWidget</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceListTLHeadWidgetClass</name>
+    <message>
+        <source>DeviceListTLHeadWidget</source>
+        <translation>DeviceListTLHeadWidget</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceListWidget</name>
+    <message>
+        <source>Connect</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>Start grabing</source>
+        <translation>Start grabing</translation>
+    </message>
+    <message>
+        <source>Stop grabing</source>
+        <translation>Stop grabing</translation>
+    </message>
+    <message>
+        <source>IP config</source>
+        <translation>IP config</translation>
+    </message>
+    <message>
+        <source>User-defined device name</source>
+        <translation>User-defined device name</translation>
+    </message>
+    <message>
+        <source>Export attribute</source>
+        <translation>Export attribute</translation>
+    </message>
+    <message>
+        <source>Import attribute</source>
+        <translation>Import attribute</translation>
+    </message>
+    <message>
+        <source>Save GenICam XML</source>
+        <translation>Save GenICam XML</translation>
+    </message>
+    <message>
+        <source>Export grabber config file</source>
+        <translation>Export grabber config file</translation>
+    </message>
+    <message>
+        <source>Import grabber config file</source>
+        <translation>Import grabber config file</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceListWidgetClass</name>
+    <message>
+        <source>DeviceListWidget</source>
+        <translation>DeviceListWidget</translation>
+    </message>
+    <message>
+        <source>Devices List</source>
+        <translation>Devices List</translation>
+    </message>
+    <message>
+        <source>Batch Connect</source>
+        <translation>Batch Connect</translation>
+    </message>
+    <message>
+        <source>Batch Disconnect</source>
+        <translation>Batch Disconnect</translation>
+    </message>
+    <message>
+        <source>Batch Start Grab</source>
+        <translation>Batch Start Grab</translation>
+    </message>
+    <message>
+        <source>Batch Stop Grab</source>
+        <translation>Batch Stop Grab</translation>
+    </message>
+    <message>
+        <source>Open Device</source>
+        <translation>Open Device</translation>
+    </message>
+    <message>
+        <source>Start Grab</source>
+        <translation>Start Grab</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareUpgradeDialog</name>
+    <message>
+        <source>Firmware Upgrade</source>
+        <translation>Firmware Upgrade</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Would you like to end this upgrade session?</source>
+        <translation>Would you like to end this upgrade session?</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareUpgradeWidget</name>
+    <message>
+        <source>Please Select the file that you want to upgrade</source>
+        <translation>Please Select the file that you want to upgrade</translation>
+    </message>
+    <message>
+        <source>Bin Files(*.bin)</source>
+        <translation>Bin Files(*.bin)</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Upgrade failure, check the upgrade file and try again.</source>
+        <translation>Upgrade failure, check the upgrade file and try again.</translation>
+    </message>
+    <message>
+        <source>I know</source>
+        <translation>I know</translation>
+    </message>
+    <message>
+        <source>Upgrade success, please restart the camera.</source>
+        <translation>Upgrade success, please restart the camera.</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareUpgradeWidgetClass</name>
+    <message>
+        <source>FirmwareUpgradeWidget</source>
+        <translation>FirmwareUpgradeWidget</translation>
+    </message>
+    <message>
+        <source>Device:</source>
+        <translation>Device:</translation>
+    </message>
+    <message>
+        <source>Update file (*.bin)</source>
+        <translation>Update file (*.bin)</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>Please keep the camera connection, disconnect camera and restart it after upgrade completion.</source>
+        <translation>Please keep the camera connection, disconnect camera and restart it after upgrade completion.</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>FloatAreaWidget</name>
+    <message>
+        <source>FloatAreaWidget</source>
+        <translation>FloatAreaWidget</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+</context>
+<context>
+    <name>Form</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Deadly</source>
+        <translation>Deadly</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
     </message>
 </context>
 <context>
@@ -330,6 +1221,10 @@
         <source>Grey</source>
         <translation>Grey</translation>
     </message>
+    <message>
+        <source>Histogram</source>
+        <translation>Histogram</translation>
+    </message>
 </context>
 <context>
     <name>GridConfigWidgetClass</name>
@@ -370,6 +1265,61 @@
     <message>
         <source>Frame</source>
         <translation>Frame</translation>
+    </message>
+</context>
+<context>
+    <name>IPConfigWidget</name>
+    <message>
+        <source>IPConfigWidget</source>
+        <translation>IPConfigWidget</translation>
+    </message>
+    <message>
+        <source>Static IP</source>
+        <translation>Static IP</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>Mask</source>
+        <translation>Mask</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>The entered IP address for the camera conflicts with the addresses of other devices in the local area network. It is recommended to enter it again.</source>
+        <translation>The entered IP address for the camera conflicts with the addresses of other devices in the local area network. It is recommended to enter it again.</translation>
+    </message>
+    <message>
+        <source>The entered IP address for the camera is not in the same network segment as the local network interface. It is recommended to enter it again.</source>
+        <translation>The entered IP address for the camera is not in the same network segment as the local network interface. It is recommended to enter it again.</translation>
+    </message>
+    <message>
+        <source>The entered camera IP address is incorrect. It is recommended to enter it again.</source>
+        <translation>The entered camera IP address is incorrect. It is recommended to enter it again.</translation>
+    </message>
+    <message>
+        <source>The entered gateway is not in the same network segment as the local gateway. It is recommended to enter it again.</source>
+        <translation>The entered gateway is not in the same network segment as the local gateway. It is recommended to enter it again.</translation>
+    </message>
+    <message>
+        <source>The entered mask is not a valid subnet mask. It is recommended to enter it again.</source>
+        <translation>The entered mask is not a valid subnet mask. It is recommended to enter it again.</translation>
     </message>
 </context>
 <context>
@@ -510,6 +1460,93 @@
     </message>
 </context>
 <context>
+    <name>IpConfigDlg</name>
+    <message>
+        <source>IP Config</source>
+        <translation>IP Config</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>IP conflict.</source>
+        <translation>IP conflict.</translation>
+    </message>
+    <message>
+        <source>The subnet mask is not valid.</source>
+        <translation>The subnet mask is not valid.</translation>
+    </message>
+    <message>
+        <source>The camera uses the new IP address, but could not store it: it returns to its previous address when restarted.</source>
+        <translation>The camera uses the new IP address, but could not store it: it returns to its previous address when restarted.</translation>
+    </message>
+    <message>
+        <source>Modify camera IP failed.</source>
+        <translation>Modify camera IP failed.</translation>
+    </message>
+    <message>
+        <source>Camera IP configuration...</source>
+        <translation>Camera IP configuration...</translation>
+    </message>
+</context>
+<context>
+    <name>LogInterface</name>
+    <message>
+        <source>All</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>CSV File (*.csv)</source>
+        <translation>CSV File (*.csv)</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>Login</source>
+        <translation>Login</translation>
+    </message>
+</context>
+<context>
+    <name>LoginWidget</name>
+    <message>
+        <source>Password error, try again.</source>
+        <translation>Password error, try again.</translation>
+    </message>
+</context>
+<context>
+    <name>LoginWidgetClass</name>
+    <message>
+        <source>LoginWidget</source>
+        <translation>LoginWidget</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Login</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+</context>
+<context>
     <name>MeasureLengthDialog</name>
     <message>
         <source>Measure Length</source>
@@ -549,31 +1586,6 @@
     <message>
         <source>Cartesian Length:</source>
         <translation>Cartesian Length:</translation>
-    </message>
-</context>
-<context>
-    <name>ProfilePlot</name>
-    <message>
-        <source>Left</source>
-        <translation>Left</translation>
-    </message>
-    <message>
-        <source>Right</source>
-        <translation>Right</translation>
-    </message>
-</context>
-<context>
-    <name>CToolBox</name>
-    <message>
-        <source>Form</source>
-        <translation>Form</translation>
-    </message>
-</context>
-<context>
-    <name>CToolPage</name>
-    <message>
-        <source>Form</source>
-        <translation>Form</translation>
     </message>
 </context>
 <context>
@@ -640,10 +1652,367 @@
     </message>
 </context>
 <context>
+    <name>ProfilePlot</name>
+    <message>
+        <source>Left</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Right</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Setting</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>Level</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+</context>
+<context>
+    <name>StatusTable</name>
+    <message>
+        <source>Custom</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Enter a property name</source>
+        <translation>Enter a property name</translation>
+    </message>
+    <message>
+        <source>Bandwidth</source>
+        <translation>Bandwidth</translation>
+    </message>
+    <message>
+        <source>Input parameter is empty.</source>
+        <translation>Input parameter is empty.</translation>
+    </message>
+    <message>
+        <source>The number of user-defined additions cannot exceed five</source>
+        <translation>The number of user-defined additions cannot exceed five</translation>
+    </message>
+    <message>
+        <source>Parameter already exists!</source>
+        <translation>Parameter already exists!</translation>
+    </message>
+    <message>
+        <source>Node not exist!</source>
+        <translation>Node not exist!</translation>
+    </message>
+    <message>
+        <source>DeviceId</source>
+        <translation>DeviceId</translation>
+    </message>
+    <message>
+        <source>TotalNumber</source>
+        <translation>TotalNumber</translation>
+    </message>
+    <message>
+        <source>AcquisitionRate</source>
+        <translation>AcquisitionRate</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Resolution</translation>
+    </message>
+    <message>
+        <source>ErrorNumber</source>
+        <translation>ErrorNumber</translation>
+    </message>
+    <message>
+        <source>DisplayRate</source>
+        <translation>DisplayRate</translation>
+    </message>
+    <message>
+        <source>LineRate</source>
+        <translation>LineRate</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>All</translation>
+    </message>
+</context>
+<context>
+    <name>SubStatusBar</name>
+    <message>
+        <source>Custom</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Enter a property name</source>
+        <translation>Enter a property name</translation>
+    </message>
+    <message>
+        <source>Input parameter is empty.</source>
+        <translation>Input parameter is empty.</translation>
+    </message>
+    <message>
+        <source>Parameter is exist!</source>
+        <translation>Parameter is exist!</translation>
+    </message>
+    <message>
+        <source>The number of  user-defined additions cannot exceed five</source>
+        <translation>The number of  user-defined additions cannot exceed five</translation>
+    </message>
+    <message>
+        <source>Node not exist!</source>
+        <translation>Node not exist!</translation>
+    </message>
+    <message>
+        <source>TotalNumber</source>
+        <translation>TotalNumber</translation>
+    </message>
+    <message>
+        <source>AcquisitionRate</source>
+        <translation>AcquisitionRate</translation>
+    </message>
+    <message>
+        <source>TransRate</source>
+        <translation>TransRate</translation>
+    </message>
+    <message>
+        <source>ErrorNumber</source>
+        <translation>ErrorNumber</translation>
+    </message>
+    <message>
+        <source>DisplayRate</source>
+        <translation>DisplayRate</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Resolution</translation>
+    </message>
+    <message>
+        <source>POS</source>
+        <translation>POS</translation>
+    </message>
+    <message>
+        <source>RGB</source>
+        <translation>RGB</translation>
+    </message>
+    <message>
+        <source>ZOOM</source>
+        <translation>ZOOM</translation>
+    </message>
+    <message>
+        <source>LineRate</source>
+        <translation>LineRate</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>All</translation>
+    </message>
+</context>
+<context>
     <name>ToolPageWidget</name>
     <message>
         <source>Form</source>
         <translation>Form</translation>
+    </message>
+</context>
+<context>
+    <name>WndBackgroundWidget</name>
+    <message>
+        <source>Full Screen  F11</source>
+        <translation>Full Screen  F11</translation>
+    </message>
+    <message>
+        <source>Exit Full Screen  ESC</source>
+        <translation>Exit Full Screen  ESC</translation>
+    </message>
+</context>
+<context>
+    <name>ZUBCameraViewerMain</name>
+    <message>
+        <source>Connecting Camera...</source>
+        <translation>Connecting Camera...</translation>
+    </message>
+    <message>
+        <source>Disconnecting Camera...</source>
+        <translation>Disconnecting Camera...</translation>
+    </message>
+    <message>
+        <source>Connecting camera failed!</source>
+        <translation>Connecting camera failed!</translation>
+    </message>
+    <message>
+        <source>Disconnecting camera failed!</source>
+        <translation>Disconnecting camera failed!</translation>
+    </message>
+    <message>
+        <source>Start Grabbing...</source>
+        <translation>Start Grabbing...</translation>
+    </message>
+    <message>
+        <source>Stop Grabbing...</source>
+        <translation>Stop Grabbing...</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>The camera is disconnected!</source>
+        <translation>The camera is disconnected!</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Exporting attribute...</source>
+        <translation>Exporting attribute...</translation>
+    </message>
+    <message>
+        <source>Importing attribute...</source>
+        <translation>Importing attribute...</translation>
+    </message>
+    <message>
+        <source>Attribute exported successfully!</source>
+        <translation>Attribute exported successfully!</translation>
+    </message>
+    <message>
+        <source>Attribute imported successfully!</source>
+        <translation>Attribute imported successfully!</translation>
+    </message>
+    <message>
+        <source>Exporting attribute failed!</source>
+        <translation>Exporting attribute failed!</translation>
+    </message>
+    <message>
+        <source>Valid nodes not exist.</source>
+        <translation>Valid nodes not exist.</translation>
+    </message>
+    <message>
+        <source>The attribute import was stopped.</source>
+        <translation>The attribute import was stopped.</translation>
+    </message>
+    <message>
+        <source>save path</source>
+        <translation>save path</translation>
+    </message>
+    <message>
+        <source>select file</source>
+        <translation>select file</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n attribute(s) could not be imported.</source>
+        <translation>
+            <numerusform>%n attribute(s) could not be imported.</numerusform>
+            <numerusform>%n attribute(s) could not be imported.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Connecting Card...</source>
+        <translation>Connecting Card...</translation>
+    </message>
+    <message>
+        <source>Connecting card failed!</source>
+        <translation>Connecting card failed!</translation>
+    </message>
+    <message>
+        <source>Disconnecting Card...</source>
+        <translation>Disconnecting Card...</translation>
+    </message>
+    <message>
+        <source>Disconnecting card failed!</source>
+        <translation>Disconnecting card failed!</translation>
+    </message>
+    <message>
+        <source>The camera packet size is larger than the network card packet size. Please check if Jumbo Frames are enabled or adjust the camera packet size.</source>
+        <translation>The camera packet size is larger than the network card packet size. Please check if Jumbo Frames are enabled or adjust the camera packet size.</translation>
+    </message>
+    <message>
+        <source>Start grabbing failed!</source>
+        <translation>Start grabbing failed!</translation>
+    </message>
+    <message>
+        <source>Stop grabbing failed!</source>
+        <translation>Stop grabbing failed!</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Driver not installed.</source>
+        <translation>Driver not installed.</translation>
+    </message>
+    <message>
+        <source>Save GeniCam config file</source>
+        <translation>Save GeniCam config file</translation>
+    </message>
+    <message>
+        <source>Save XML failed!</source>
+        <translation>Save XML failed!</translation>
+    </message>
+    <message>
+        <source>Save XML successfully!</source>
+        <translation>Save XML successfully!</translation>
+    </message>
+    <message>
+        <source>Exporting grabber config file...</source>
+        <translation>Exporting grabber config file...</translation>
+    </message>
+    <message>
+        <source>Exporting the config file failed!</source>
+        <translation>Exporting the config file failed!</translation>
+    </message>
+    <message>
+        <source>Config file exported successfully!</source>
+        <translation>Config file exported successfully!</translation>
+    </message>
+    <message>
+        <source>import path</source>
+        <translation>import path</translation>
+    </message>
+    <message>
+        <source>Importing grabber config file...</source>
+        <translation>Importing grabber config file...</translation>
+    </message>
+    <message>
+        <source>Importing the config file failed!</source>
+        <translation>Importing the config file failed!</translation>
+    </message>
+    <message>
+        <source>Config file imported successfully!</source>
+        <translation>Config file imported successfully!</translation>
     </message>
 </context>
 <context>
@@ -733,6 +2102,13 @@
     <message>
         <source>Execute</source>
         <translation>Execute</translation>
+    </message>
+</context>
+<context>
+    <name>statustable</name>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistics</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 #include "batch_ip_config_dlg.h"
 #include "devicelist/scan_camera_widget.h"
 #include "fake_device_list_service.h"
+#include "guitest/interface_checks.h"
 #include "guitest/screenshot.h"
 #include "ip_config_dlg.h"
 #include "ip_input.h"
@@ -60,6 +61,67 @@ TEST(DeviceListScreenshots, BatchIpConfigDialog)
     dialog->form()->setAdapterTicked(0, true);
     dialog->show();
     EXPECT_FALSE(lyx::guitest::saveScreenshot(*dialog, "devicelist_batch_ip_config").isEmpty());
+    delete dialog;
+}
+
+} // namespace
+
+namespace {
+
+using lyx::guitest::asLines;
+
+const QStringList kDeviceNames { "en0[192.168.1.10]", "en1[10.0.0.1]", "usbCard", "grabber", "Left(SN1234)",
+    "Right(SN1235)", "Profile(SN77)", "Far(SN9)", "Near(SN8)", "Usb(SN5)", "Maker",
+    // Transport layers go by their standard names.
+    "Camera Link", "CoaXPress", "GenTL" };
+
+void expectChineseAndWhole(const QWidget& w)
+{
+    EXPECT_TRUE(lyx::guitest::englishTexts(w, kDeviceNames).isEmpty())
+        << asLines(lyx::guitest::englishTexts(w, kDeviceNames));
+    EXPECT_TRUE(lyx::guitest::clippedTexts(w).isEmpty()) << asLines(lyx::guitest::clippedTexts(w));
+}
+
+// The list is switched while shown; the dialogs open after the switch, as they do in the program.
+TEST(DeviceListScreenshots, InChinese)
+{
+    FakeDeviceListService s;
+    s.card("en0[192.168.1.10]", "1"), s.card("grabber", "4", "1");
+    s.camera("Left(SN1234)", "en0[192.168.1.10]", "0", "00011");
+    s.camera("Right(SN1235)", "en0[192.168.1.10]", "0", "11111");
+    ScanCameraWidget container(s, nullptr);
+    container.resize(380, 600);
+    s.deviceList(0, { "en0[192.168.1.10]", "grabber" }, { "Left(SN1234)", "Right(SN1235)" });
+    s.cameraInfo[{ "Right(SN1235)", 32 }] = "192.168.1.20", s.cameraInfo[{ "Right(SN1235)", 36 }] = "Maker";
+    s.SetFocus(ZuvozaVuv3::FOCUS_CAMERA, "Right(SN1235)");
+    container.show();
+    EXPECT_TRUE(lyx::guitest::clippedTexts(container).isEmpty()) << asLines(lyx::guitest::clippedTexts(container));
+    lyx::guitest::ChineseTranslation zh;
+    ASSERT_TRUE(zh.loaded());
+    expectChineseAndWhole(container);
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(container, "devicelist_zh_details").isEmpty());
+
+    FakeDeviceListService adapters = adapterWithCameras();
+    auto* dialog = new IpConfigDlg(adapters, "Far(SN9)", nullptr);
+    dialog->show();
+    expectChineseAndWhole(*dialog);
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(*dialog, "devicelist_zh_ip_config").isEmpty());
+    delete dialog;
+
+    QStringList ids { "Far(SN9)", "Near(SN8)" };
+    auto* batch = new BatchIPConfigDlg(adapters, ids, nullptr);
+    batch->show();
+    expectChineseAndWhole(*batch);
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(*batch, "devicelist_zh_batch_ip_config").isEmpty());
+    delete batch;
+}
+
+TEST(DeviceListScreenshots, DialogsShowWholeTexts)
+{
+    FakeDeviceListService adapters = adapterWithCameras();
+    auto* dialog = new IpConfigDlg(adapters, "Far(SN9)", nullptr);
+    dialog->show();
+    EXPECT_TRUE(lyx::guitest::clippedTexts(*dialog).isEmpty()) << asLines(lyx::guitest::clippedTexts(*dialog));
     delete dialog;
 }
 

@@ -14,6 +14,21 @@ namespace imagewnd {
 
 namespace {
 
+// Every cell rounded alike: at most three decimals, without trailing zeros (73.902, 36.953, 77).
+QString tableNumber(double value)
+{
+    QString text = QString::number(value, 'f', 3);
+    while (text.endsWith('0'))
+        text.chop(1);
+    if (text.endsWith('.'))
+        text.chop(1);
+    return text == "-0" ? QString("0") : text;
+}
+
+} // namespace
+
+namespace {
+
 struct Text {
     Q_DECLARE_TR_FUNCTIONS(GreyHistogramWidget)
 };
@@ -231,7 +246,7 @@ void GreyHistogramWidget::showCalculateData(GreyLists red, GreyLists green, Grey
         };
         cell(0, names[r]);
         for (int c = 0; c < 4 && c < calResult[r].size(); ++c)
-            cell(c + 1, QString::number(calResult[r][c], 'g', 6));
+            cell(c + 1, tableNumber(calResult[r][c]));
     }
 }
 

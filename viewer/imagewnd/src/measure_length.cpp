@@ -36,6 +36,13 @@ MeasureLengthWidget::MeasureLengthWidget(QWidget* parent)
     ui->lineEdit->setValidator(validator);
     ui->lineEdit->setText("1");
     ui->comboBox->setCurrentIndex(1);
+    // The lengths read in the unit that one pixel's length is given in.
+    auto showUnit = [this](const QString& unit) {
+        for (QLabel* label : { ui->labelHUnit, ui->labelVUnit, ui->labelCUnit })
+            label->setText(unit);
+    };
+    connect(ui->comboBox, &QComboBox::currentTextChanged, this, showUnit);
+    showUnit(ui->comboBox->currentText());
     connect(ui->pushButton, &QPushButton::clicked, this, [this] { setMeasurePos(start_, stop_); });
 }
 

@@ -87,6 +87,12 @@ TEST(HistogramWidget, ResultsFillPlotAndTable)
     EXPECT_EQ(widget.ui->greyValue_tableWidget->item(2, 0)->text(), "Blue");
     EXPECT_EQ(widget.ui->greyValue_tableWidget->item(2, 4)->text(), "0.5");
     EXPECT_FALSE(widget.ui->checkBoxRed->isHidden());
+    // One rounding for every cell, large or small.
+    widget.showCalculateData(bins, {}, {}, { { 3, 1000000.25, 73.90196, 36.95271 } });
+    QStringList cells;
+    for (int c = 1; c <= 4; ++c)
+        cells << widget.ui->greyValue_tableWidget->item(0, c)->text();
+    EXPECT_EQ(cells, (QStringList { "3", "1000000.25", "73.902", "36.953" }));
 
     QSignalSpy quit(&widget, &imagewnd::GreyHistogramWidget::quitHistogramWidt);
     widget.ui->btnConfirm->click();

@@ -1,4 +1,5 @@
 // Review screenshots of the image window's histogram dialog and save progress panel on a real display.
+#include "guitest/interface_checks.h"
 #include "guitest/screenshot.h"
 #include "handoff_fixture.h"
 #include "imageview/kwoimagewnd.h"
@@ -8,12 +9,14 @@
 #include "save_progress_panel.h"
 #include "ui_histogram_widget.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <algorithm>
 #include <QHBoxLayout>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -170,6 +173,43 @@ TEST(ImageWndScreenshots, CrossAndGridEditors)
     host.move(100, 100);
     host.show();
     EXPECT_FALSE(lyx::guitest::saveScreenshot(host, "imagewnd_overlay_editors").isEmpty());
+}
+
+// The image window's tools opened after the switch to Chinese show Chinese texts, whole, in both languages.
+TEST(ImageWndScreenshots, ToolsInChineseAndEnglish)
+{
+    using lyx::guitest::asLines;
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    for (bool chinese : { false, true }) {
+        std::unique_ptr<lyx::guitest::ChineseTranslation> zh;
+        if (chinese)
+            zh = std::make_unique<lyx::guitest::ChineseTranslation>();
+        auto* histogram = new imagewnd::GreyHistogramDialog;
+        histogram->resize(920, 580);
+        auto* measure = new imagewnd::MeasureLengthDialog;
+        measure->measureWidget->setMeasurePos({ 0, 0 }, { 400, 400 });
+        auto* panel = new imagewnd::ImageMultiSaveInfoWidget;
+        auto* editors = new QWidget;
+        auto* layout = new QHBoxLayout(editors);
+        layout->addWidget(new imagewnd::CrossConfigWidget(editors));
+        layout->addWidget(new imagewnd::GridConfigWidget(editors), 0, Qt::AlignTop);
+        for (auto [window, name] : { std::pair<QWidget*, const char*> { histogram, "imagewnd_zh_histogram" },
+                 { measure, "imagewnd_zh_measure" }, { panel, "imagewnd_zh_save_panel" },
+                 { editors, "imagewnd_zh_overlay_editors" } }) {
+            window->move(100, 100);
+            window->show();
+            QCoreApplication::processEvents();
+            if (chinese) {
+                EXPECT_TRUE(lyx::guitest::englishTexts(*window).isEmpty())
+                    << name << "\n"
+                    << asLines(lyx::guitest::englishTexts(*window));
+                EXPECT_FALSE(lyx::guitest::saveScreenshot(*window, name).isEmpty()) << name;
+            }
+            EXPECT_TRUE(lyx::guitest::clippedTexts(*window).isEmpty())
+                << name << (chinese ? " (Chinese)\n" : "\n") << asLines(lyx::guitest::clippedTexts(*window));
+            delete window;
+        }
+    }
 }
 
 } // namespace

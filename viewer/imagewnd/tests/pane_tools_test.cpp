@@ -55,6 +55,11 @@ TEST(MeasureLength, LengthsAndTexts)
     EXPECT_EQ(widget.ui->labelHLength->text(), "6.25");
     widget.ui->pushButton->click();
     EXPECT_EQ(widget.ui->labelCLength->text(), "0");
+    // Every length shows the unit one pixel's length is given in.
+    EXPECT_EQ(widget.ui->labelCUnit->text(), "mm");
+    widget.ui->comboBox->setCurrentIndex(2);
+    for (const QLabel* unit : { widget.ui->labelHUnit, widget.ui->labelVUnit, widget.ui->labelCUnit })
+        EXPECT_EQ(unit->text(), "cm");
 
     const imagewnd::MeasuredLengths big = imagewnd::measureLengths({ 0, 0 }, { 1234567, 0 }, 1);
     EXPECT_EQ(QString::number(big.horizontal, 'g', 6), "1.23457e+06");
@@ -76,6 +81,10 @@ TEST(OverlayEditors, SettersAreSilentUserChangesAreReported)
     EXPECT_TRUE(pos.isEmpty());
     EXPECT_EQ(cross.ui->spinBoxWidth->value(), 30);
     EXPECT_EQ(cross.ui->btnColor->styleSheet(), "background-color: rgb(165,42,42);");
+    // The swatch is flat: its middle shows the colour itself, not a shaded tint of it.
+    cross.ui->btnColor->resize(40, 20);
+    const QImage swatch = cross.ui->btnColor->grab().toImage();
+    EXPECT_EQ(swatch.pixelColor(swatch.width() / 2, swatch.height() / 2), QColor(165, 42, 42));
 
     cross.wndSize = { 600, 400 };
     cross.imageSize = { 1280, 1024 };

@@ -104,8 +104,9 @@ LogInterface::LogInterface(QWidget* parent, int maxRecords)
     ui->LogTable->setAlternatingRowColors(true);
     proxyModel->setSourceModel(model);
     ui->LogTable->setModel(proxyModel);
+    // The time column holds "yyyy-MM-dd hh:mm:ss.zzz" whole.
     for (int c = 0; c < 3; ++c)
-        ui->LogTable->setColumnWidth(c, 150);
+        ui->LogTable->setColumnWidth(c, c == 1 ? 190 : 150);
     {
         const QSignalBlocker block(ui->DevCombobox);
         ui->DevCombobox->addItem(tr("All"));

@@ -17,8 +17,19 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardItemModel>
+#include <QTableView>
+#include <algorithm>
 
 namespace {
+
+// Headers and ids are shown whole: a column is never narrower than its texts.
+void widenColumnsToTheirTexts(QTableView& view)
+{
+    for (int c = 0; c < view.model()->columnCount(); ++c)
+        view.setColumnWidth(c,
+            std::max({ view.columnWidth(c), static_cast<const QAbstractItemView&>(view).sizeHintForColumn(c),
+                view.horizontalHeader()->sectionSizeHint(c) }));
+}
 
 using panels::cameraInfo;
 using panels::lineRate;
@@ -181,6 +192,7 @@ void StatusTable::UpdateDisplayList()
     }
     for (const QString& id : deviceIds.keys())
         DisplayInfo(id);
+    widenColumnsToTheirTexts(*ui->tableView);
 }
 
 void StatusTable::tableViewTranslate()
@@ -188,6 +200,7 @@ void StatusTable::tableViewTranslate()
     for (int c = 0; c < model->columnCount(); ++c)
         if (QStandardItem* header = model->horizontalHeaderItem(c))
             header->setText(languageConvert(header->data(Qt::UserRole).toString()));
+    widenColumnsToTheirTexts(*ui->tableView);
 }
 
 void StatusTable::setBoxQuietly(QCheckBox* box, bool state)

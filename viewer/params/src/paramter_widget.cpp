@@ -262,6 +262,11 @@ void ParamterWidget::retranslate(int language)
         box->setLanguage(language);
     ui->tabMainWidget->setTabText(ui->tabMainWidget->indexOf(ui->tabPannel), tr("Common Attribute"));
     ui->tabMainWidget->setTabText(ui->tabMainWidget->indexOf(ui->tabAttribute), tr("All Attribute"));
+    // The page's own command buttons were titled in the language of their construction.
+    for (QPushButton* button : std::initializer_list<QPushButton*> { m_userSetLoadButton, m_drawRoiButton,
+             m_roiEffectiveButton, m_resetImageSizeButton, m_softwareTriggerButton })
+        if (button)
+            button->setText(tr("Execute"));
     m_language = language;
     if (m_currentItem) {
         m_descriptionBrowser->clear();

@@ -1,5 +1,6 @@
 // The parameter page of an area-scan camera as a real window, on its "Commom" tab and its feature tree.
 #include "feature_map.h"
+#include "guitest/interface_checks.h"
 #include "guitest/screenshot.h"
 #include "paramter_widget.h"
 #include "tool_page_widget_item.h"
@@ -59,10 +60,19 @@ TEST_F(Screens, CommonTab)
 
 TEST_F(Screens, FeatureTreeInChinese)
 {
+    lyx::guitest::ChineseTranslation zh;
+    ASSERT_TRUE(zh.loaded());
     page.retranslate(1);
     page.ui->tabMainWidget->setCurrentWidget(page.ui->tabAttribute);
     page.ui->edit_search->setText("e");
     EXPECT_FALSE(lyx::guitest::saveScreenshot(page, "paramwnd_tree").isEmpty());
+    // Feature names and their entries are the camera's own words; the tree shows commands as "{Execute}".
+    const QStringList features { "AcquisitionControl", "ImageFormatControl", "ExposureAuto", "ExposureTime", "Gain",
+        "TriggerMode", "TriggerSoftware", "Width", "Height", "ReverseX", "PixelFormat", "Off", "Continuous", "On",
+        "Mono8", "Mono12", "Device", "True", "False", "{Execute}" };
+    EXPECT_TRUE(lyx::guitest::englishTexts(page, features).isEmpty())
+        << lyx::guitest::asLines(lyx::guitest::englishTexts(page, features));
+    EXPECT_TRUE(lyx::guitest::clippedTexts(page).isEmpty()) << lyx::guitest::asLines(lyx::guitest::clippedTexts(page));
 }
 
 TEST(OtherScreens, LineProfileAndStructuredLightPages)
