@@ -1,4 +1,7 @@
 // Each save that replaces a file, run on a full file system: it reports the failure and the old file is whole.
+#include "attr_device.h"
+#include "camera_values.h"
+#include "capi/attribute_files.h"
 #include "event_manager.h"
 #include "full_disk.h"
 #include "ini_file.h"
@@ -65,6 +68,15 @@ bool saveAttributeFile(const fs::path& path)
     return attrfile::XMLUtils().generateExportXML(root, path.string()) == 0;
 }
 
+// The SDK's feature-file save: a node map exported as an attribute file.
+bool saveFeatureFile(const fs::path& path)
+{
+    attrfile_test::AttrDevice device;
+    attrfile_test::giveValues(device.port);
+    LYXSDK::capi::AttributeFiles files([](auto) {});
+    return files.Export(device.root(), path.c_str()) == 0;
+}
+
 bool saveIni(const fs::path& path)
 {
     viewerlogic::IniFile ini;
@@ -97,6 +109,7 @@ struct Saver {
 
 const Saver kSavers[] = {
     { "attribute file", "camera.camcfg", saveAttributeFile },
+    { "SDK feature file", "features.camcfg", saveFeatureFile },
     { "vision image bmp", "image.bmp", saveVisionImage },
     { "vision image png", "image.png", saveVisionImage },
     { "vision image jpg", "image.jpg", saveVisionImage },
