@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: setup configure build test bench run install clean
+.PHONY: setup configure build test bench run install clean sanitize sanitize-stress fuzz
 
 setup:
 	bash scripts/setup.sh
@@ -15,7 +15,7 @@ configure: setup
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+test: build sanitize-stress
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 # Starts the viewer with a simulated GigE Vision camera in a private network namespace (needs root), on
@@ -30,5 +30,32 @@ install: build
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target run_benchmarks
 
+# The libraries and their tests (no widgets) under AddressSanitizer with UndefinedBehaviorSanitizer in
+# build-asan, then the stress tests under ThreadSanitizer in build-tsan. Any finding fails its test.
+SANITIZE_CONFIG = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLYX_GUI=OFF -DLYX_BUILD_BENCH=OFF
+SANITIZE_ENV = UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+sanitize: setup
+	cmake -S . -B build-asan $(SANITIZE_CONFIG) -DLYX_SANITIZE=address,undefined
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -LE "corpus|slow|style" $(CTEST_ARGS)
+	cmake -S . -B build-tsan $(SANITIZE_CONFIG) -DLYX_SANITIZE=thread
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -L stress $(CTEST_ARGS)
+
+# Part of `make test`: only the programs with tests labelled `stress` (SDK, vision base, transport), built
+# with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan, and those tests run.
+sanitize-stress: setup
+	cmake -S . -B build-asan $(SANITIZE_CONFIG) -DLYX_SANITIZE=address,undefined
+	cmake --build build-asan -j $(JOBS) --target stress_tests
+	cd build-asan && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -L stress
+
+# libFuzzer targets with every library under them instrumented (clang), in build-fuzz; run one with e.g.
+# build-fuzz/bin/fuzz_gvcp_ack -max_total_time=600 build-fuzz/fuzz/fuzz_gvcp_ack_seeds
+fuzz: setup
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON \
+	  -DLYX_BUILD_BENCH=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_gvcp_ack fuzz_gvsp_assembly fuzz_payload_lp3d \
+	  fuzz_payload_sl3d fuzz_payload_access
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz

@@ -273,6 +273,10 @@ function(lyx_add_test name)
   if(NOT A_LABELS)
     set(A_LABELS unit)
   endif()
+  # The stress tests are built and run on their own by the sanitizer job (target stress_tests).
+  if(stress IN_LIST A_LABELS)
+    set_property(GLOBAL APPEND PROPERTY LYX_STRESS_TARGETS ${name})
+  endif()
   set(serial FALSE)
   if(A_SERIAL)
     set(serial TRUE)
@@ -309,4 +313,19 @@ function(lyx_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} ${A_INTERNALS} benchmark::benchmark)
   lyx_reach_internals(${name} ${A_INTERNALS})
   set_property(GLOBAL APPEND PROPERTY LYX_BENCHMARKS ${name})
+endfunction()
+
+# lyx_fuzz_seeds(<target>): whole valid inputs for the network and payload fuzz targets, written by
+# scripts/fuzz_seeds.py into ${LYX_FUZZ_SEED_DIR}/<fuzz target>_seeds.
+set(LYX_FUZZ_SEED_DIR ${CMAKE_BINARY_DIR}/fuzz)
+function(lyx_fuzz_seeds name)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(script ${PROJECT_SOURCE_DIR}/scripts/fuzz_seeds.py)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${Python3_EXECUTABLE} ${script} ${LYX_FUZZ_SEED_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${script}
+    COMMENT "Writing the fuzz seeds")
+  add_custom_target(${name} DEPENDS ${stamp})
 endfunction()

@@ -1,8 +1,12 @@
-// LyxSaveImage: an image buffer written through OpenCV's image-file writer.
+// LyxSaveImage: an image buffer encoded by OpenCV and saved so that it replaces only with a complete file.
 #include "cvbridge/LyxCvBridge.h"
 
+#include <filesystem>
+#include <lyx/atomic_file.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -43,7 +47,13 @@ extern "C" int LyxSaveImage(const char* path, int rows, int cols, std::uint64_t 
         return kUnknownType;
     try {
         const cv::Mat image(rows, cols, cv_type, const_cast<void*>(data));
-        return cv::imwrite(path, image) ? kOk : kWriteFailed;
+        const std::filesystem::path target(path);
+        std::vector<unsigned char> bytes;
+        if (!cv::imencode(target.extension().string(), image, bytes))
+            return kWriteFailed;
+        // The old file stays until the new one is complete.
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return lyx::saveFileAtomically(target, text) ? kWriteFailed : kOk;
     } catch (...) {
         return kException;
     }

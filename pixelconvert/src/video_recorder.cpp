@@ -1,11 +1,34 @@
-// LyxVideoRecorderImpl: frames appended to a Motion-JPEG video through OpenCV's video writer.
+// LyxVideoRecorderImpl: frames appended to a Motion-JPEG video through OpenCV's video writer, saved atomically.
 #include "cvbridge/LyxCvBridge.h"
 
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <lyx/atomic_file.h>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
 namespace {
+
+// OpenCV's writer does not report failed writes. Its AVI files declare the length of their first RIFF
+// chunk in the header, which is written last: a file shorter than declared did not reach the disk whole.
+bool CompleteVideo(const std::filesystem::path& path)
+{
+    std::string extension = path.extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[8] = {};
+    const bool riff = in.read(reinterpret_cast<char*>(header), sizeof header) && std::memcmp(header, "RIFF", 4) == 0;
+    if (!riff)
+        return extension != ".avi" && in; // another container: nothing to check it by
+    const std::uint64_t declared = header[4] | header[5] << 8 | header[6] << 16 | std::uint64_t { header[7] } << 24;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    return !ec && size >= declared + 8;
+}
 
 class LyxVideoRecorderImpl final : public LyxIVideoRecorder {
 public:
@@ -18,17 +41,23 @@ public:
             return false;
         StopRecording();
         try {
+            // The video is written beside its target and replaces it only when recording ends well.
+            auto file = std::make_unique<lyx::AtomicFile>(path);
+            if (file->open())
+                return false;
+            const std::string written = file->temporaryPath().string();
             auto writer = std::make_unique<cv::VideoWriter>();
             const cv::Size size(static_cast<int>(width), static_cast<int>(height));
             const int mjpg = cv::VideoWriter::fourcc('M', 'J', 'P', 'G');
             // OpenCV's own Motion-JPEG writer first, so recording does not depend on installed media plug-ins.
-            if (!writer->open(path, cv::CAP_OPENCV_MJPEG, mjpg, fps, size, isColor)
-                && !writer->open(path, cv::CAP_ANY, mjpg, fps, size, isColor)) {
+            if (!writer->open(written, cv::CAP_OPENCV_MJPEG, mjpg, fps, size, isColor)
+                && !writer->open(written, cv::CAP_ANY, mjpg, fps, size, isColor)) {
                 return false;
             }
             // The quality is a hint; whether the backend takes it does not decide whether recording works.
             writer->set(cv::VIDEOWRITER_PROP_QUALITY, static_cast<double>(quality));
             m_writer = std::move(writer);
+            m_file = std::move(file);
         } catch (...) {
             return false;
         }
@@ -52,21 +81,29 @@ public:
         }
     }
 
+    // False when the video could not be completed: the file it was to replace is then as it was.
     bool StopRecording() override
     {
-        if (m_writer) {
-            try {
-                m_writer->release();
-            } catch (...) {
-                // The file is as finished as it can be; the writer goes away either way.
-            }
-            m_writer.reset();
+        if (!m_writer)
+            return true;
+        bool finished = true;
+        try {
+            m_writer->release();
+        } catch (...) {
+            finished = false;
         }
-        return true;
+        m_writer.reset();
+        auto file = std::move(m_file);
+        if (!finished || !CompleteVideo(file->temporaryPath())) {
+            file->discard();
+            return false;
+        }
+        return !file->commit();
     }
 
 private:
     std::unique_ptr<cv::VideoWriter> m_writer;
+    std::unique_ptr<lyx::AtomicFile> m_file;
     bool m_isColor = true;
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;

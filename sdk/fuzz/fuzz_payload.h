@@ -4,11 +4,48 @@
 #include <RODIDEZORI/interfaces.h>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <list>
 #include <memory>
 #include <vector>
 
+// An outcome no input may change, checked in every build so that the replays without sanitizers catch it too.
+#define SDKFUZZ_CHECK(condition)                                                                                       \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);                         \
+            std::abort();                                                                                              \
+        }                                                                                                              \
+    } while (0)
+
 namespace sdkfuzz {
+
+// Output room of exactly the size a call was promised, followed by guard bytes it must leave alone.
+class Room {
+public:
+    explicit Room(std::size_t size)
+        : m_size(size)
+        , m_bytes(size + kGuard, kPattern)
+    {
+    }
+    std::uint8_t* data() { return m_bytes.data(); }
+    bool GuardIntact() const
+    {
+        for (std::size_t k = m_size; k < m_bytes.size(); ++k) {
+            if (m_bytes[k] != kPattern) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kGuard = 64;
+    static constexpr std::uint8_t kPattern = 0xA5;
+    std::size_t m_size;
+    std::vector<std::uint8_t> m_bytes;
+};
 
 class Chunk final : public RODIDEZORI::IChunk {
 public:
@@ -77,6 +114,12 @@ public:
     void Release() override { }
 
     std::vector<std::uint8_t> settings;
+    std::size_t ChunkCount() const { return m_chunks.size(); }
+    std::size_t ChunkLength(std::size_t k) const { return m_chunks[k]->GetLength(); }
+    const std::uint8_t* ChunkBytes(std::size_t k) const
+    {
+        return static_cast<const std::uint8_t*>(m_chunks[k]->GetData());
+    }
 
 private:
     std::vector<std::unique_ptr<Chunk>> m_chunks;

@@ -9,7 +9,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     sdkfuzz::Payload payload(data, size, 8);
     auto chunks = std::make_unique<_LYX_CAM_CHUNK_LIST_>();
-    LYXSDK::capi::GetChunkList(&payload, chunks.get());
+    SDKFUZZ_CHECK(LYXSDK::capi::GetChunkList(&payload, chunks.get()) == 0);
+    // The list is the payload's chunks in order, as many as fit.
+    const std::size_t listed = payload.ChunkCount() < LYX_MAX_CHUNK_COUNT ? payload.ChunkCount() : LYX_MAX_CHUNK_COUNT;
+    SDKFUZZ_CHECK(chunks->chunkCount == listed);
+    for (std::size_t k = 0; k < listed; ++k) {
+        SDKFUZZ_CHECK(chunks->chunks[k].chunkLength == payload.ChunkLength(k));
+        SDKFUZZ_CHECK(chunks->chunks[k].chunkData == payload.ChunkBytes(k));
+    }
     _LYX_CAM_IMAGE_ATTRIBUTE_ attribute {};
     LYXSDK::capi::GetAttribute(&payload, &attribute);
     // A pixel type and a small frame from the settings; the source holds the largest frame any type needs.
@@ -24,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::uint32_t imageTarget : { 0x01080001u, 0x01100007u, 0x02180015u, 0x0230004Bu }) {
         std::uint64_t room = 0;
         CPayloadIMG(&attribute, source.data(), imageTarget, nullptr, &room).ConvertImage();
-        std::vector<std::uint8_t> out(room);
+        // Exactly the room the size query gave: a conversion that writes more is caught.
+        sdkfuzz::Room out(room);
         CPayloadIMG(&attribute, source.data(), imageTarget, out.data(), &room).ConvertImage();
+        SDKFUZZ_CHECK(out.GuardIntact());
     }
     return 0;
 }

@@ -1,13 +1,36 @@
-// Runs a fuzz target without libFuzzer: fixed pseudo-random inputs of many shapes, so every build checks it.
+// Runs a fuzz target without libFuzzer: the seed folders given, then fixed pseudo-random inputs of many shapes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
-int main()
+// The whole inputs of a seed folder, so that valid payloads are replayed with their checks.
+int ReplayFolder(const std::filesystem::path& folder)
 {
+    int replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        ++replayed;
+    }
+    return replayed;
+}
+
+int main(int argc, char** argv)
+{
+    for (int k = 1; k < argc; ++k) {
+        if (ReplayFolder(argv[k]) == 0) {
+            std::fprintf(stderr, "no inputs in %s\n", argv[k]);
+            return 1;
+        }
+    }
     std::mt19937 random(20261215);
     std::vector<std::uint8_t> input;
     for (int round = 0; round < 20000; ++round) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fstream>
-#include <regex>
+#include <lyx/regex.h>
 #include <unistd.h>
 
 namespace LYXSDK {

@@ -4,6 +4,7 @@
 #include "logic_fixture.h"
 #include "sdk_codes.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -131,8 +132,41 @@ TEST_F(BatchGrab, NoBatchWithinTheTimeoutAndStopsEndTheWait)
     EXPECT_EQ(camera->Grab3DBatchData(nullptr, &intensity), LYXSDK::kInvalidParameter);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kThreadSanitizer = __has_feature(thread_sanitizer);
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
+// Resident memory the address sanitizer adds to what the program itself holds at its peak: a shadow byte
+// per eight, and the quarantine of freed blocks (256 MiB unless ASAN_OPTIONS sets another size).
+double SanitizerOverheadMiB(double programMiB)
+{
+    if (!kAddressSanitizer)
+        return 0;
+    double quarantineMiB = 256;
+    if (const char* options = std::getenv("ASAN_OPTIONS")) {
+        if (const char* at = std::strstr(options, "quarantine_size_mb="))
+            quarantineMiB = std::atof(at + std::strlen("quarantine_size_mb="));
+    }
+    return programMiB / 8 + quarantineMiB;
+}
+
 TEST_F(BatchGrab, LargestBatchRunsWithoutASecondCopyOfItsHeights)
 {
+    // The thread sanitizer's shadow (several bytes per byte) hides the bound, and its speed makes the
+    // largest batch take minutes; the smaller batches above run the same threads under it.
+    if (kThreadSanitizer)
+        GTEST_SKIP() << "the memory bound cannot be measured under the thread sanitizer";
     constexpr std::int32_t kPoints = 2000;
     constexpr std::int32_t kLines = 65535;
     constexpr std::int32_t kBlockLines = 500;
@@ -165,7 +199,8 @@ TEST_F(BatchGrab, LargestBatchRunsWithoutASecondCopyOfItsHeights)
         intensityMiB, peakGrowthMiB);
     // The heights exist once (accumulated, then handed on) and the intensities twice (accumulated and the
     // customer's); a second full copy of the heights would add another 500 MiB.
-    EXPECT_LT(peakGrowthMiB, heightsMiB + 2 * intensityMiB + 0.5 * heightsMiB);
+    const double boundMiB = heightsMiB + 2 * intensityMiB + 0.5 * heightsMiB;
+    EXPECT_LT(peakGrowthMiB, boundMiB + SanitizerOverheadMiB(boundMiB));
     EXPECT_EQ(camera->Stop3DGrab(), 0);
 }
 

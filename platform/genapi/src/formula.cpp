@@ -2,6 +2,7 @@
 #include "formula.h"
 
 #include "Base/GCException.h"
+#include "stack_room.h"
 
 #include <algorithm>
 #include <cctype>
@@ -201,10 +202,13 @@ private:
             fail("too many terms in a row");
         return add(t);
     }
+    // Frames are bounded by count and by the stack the caller's thread has left, whichever ends first.
     void enter(int depth) const
     {
         if (depth > kMaxDepth)
             fail("nested too deep");
+        if (!room_.enough())
+            fail("nested too deep for the stack of this thread");
     }
 
     int conditional(int depth)
@@ -355,6 +359,7 @@ private:
     std::vector<Formula::Term>& terms_;
     std::vector<int>& vars_;
     size_t pos_ = 0;
+    StackRoom room_;
 };
 
 int64_t wrapAdd(int64_t a, int64_t b)
@@ -437,9 +442,12 @@ int Formula::emit(Step s)
 }
 
 // Post-order steps; conditionals and the logical operators jump over the arm they do not take.
-// Recursion is bounded by the tree height that the parser allows.
+// Recursion is bounded by the tree height that the parser allows and by the stack left.
 void Formula::compile(int index)
 {
+    if (!StackRoom().enough())
+        throw GENICAM_EXCEPTION_REPORT(InvalidArgumentException)(
+            "Formula '%s' is nested too deep for the stack of this thread", text_.c_str());
     const Term t = terms_[static_cast<size_t>(index)];
     switch (t.op) {
     case Op::Int:

@@ -165,8 +165,8 @@ std::string nestedConditional(int n)
     return f + "7" + std::string(static_cast<size_t>(n), ')');
 }
 
-// Loads a formula on a thread with a small stack, so that a parser that outgrows it crashes the test.
-bool loadsOnSmallStack(const std::string& formula)
+// Loads a formula on a thread with the given stack, so that a parser that outgrows it crashes the test.
+bool loadsOnStack(const std::string& formula, std::size_t stackBytes)
 {
     struct Job {
         std::string xml;
@@ -184,7 +184,7 @@ bool loadsOnSmallStack(const std::string& formula)
     };
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 512 * 1024);
+    pthread_attr_setstacksize(&attr, stackBytes);
     pthread_t thread;
     EXPECT_EQ(pthread_create(&thread, &attr, run, &job), 0);
     pthread_join(thread, nullptr);
@@ -192,20 +192,29 @@ bool loadsOnSmallStack(const std::string& formula)
     return job.loaded;
 }
 
-TEST(Formula, NestingBoundClearsRealFormulasAndStopsHostileOnes)
+TEST(Formula, NestingBoundClearsRealFormulasAndStopsHostileOnesOnAnyStack)
 {
-    // Real descriptions nest about sixty conditionals; the bound lies near two hundred and the parser
-    // needs under 200 KB of stack there.
+    // Real descriptions nest about sixty conditionals.
     Device d(std::string(kVariables) + knife("IntSwissKnife", 0, nestedConditional(120)));
     EXPECT_EQ(CIntegerPtr(d.node("F0"))->GetValue(), 7);
-    EXPECT_TRUE(loadsOnSmallStack(nestedConditional(190)));
-    EXPECT_FALSE(loadsOnSmallStack(nestedConditional(400)));
-    EXPECT_FALSE(loadsOnSmallStack(std::string(5000, '(') + "1" + std::string(5000, ')')));
-    EXPECT_FALSE(loadsOnSmallStack(std::string(5000, '-') + "1"));
+    EXPECT_TRUE(loadsOnStack(nestedConditional(190), 8u << 20));
+    EXPECT_TRUE(loadsOnStack(nestedConditional(2), 64u << 10));
     std::string longSum = "1";
     for (int k = 0; k < 50000; ++k)
         longSum += "+1";
-    EXPECT_FALSE(loadsOnSmallStack(longSum));
+    // Refused with an exception, never a crash, whatever stack the caller's thread has.
+    const std::string hostile[] = {
+        nestedConditional(400),
+        std::string(5000, '(') + "1" + std::string(5000, ')'),
+        std::string(5000, '-') + "1",
+        longSum,
+    };
+    for (const std::size_t stack : { std::size_t { 64 } << 10, std::size_t { 512 } << 10, std::size_t { 8 } << 20 }) {
+        for (const std::string& formula : hostile) {
+            SCOPED_TRACE(std::to_string(stack) + " bytes of stack, " + formula.substr(0, 20));
+            EXPECT_FALSE(loadsOnStack(formula, stack));
+        }
+    }
 }
 
 } // namespace

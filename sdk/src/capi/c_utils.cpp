@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <regex>
+#include <lyx/regex.h>
 
 namespace LYXSDK::capi {
 namespace {

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <iterator>
 #include <thread>
+#include <type_traits>
 
 namespace capitest {
 namespace {
@@ -121,10 +123,14 @@ TEST_F(GrabTest, CodesPerState)
             },
             { 0, 0, 0, 0, 0 } },
     };
+    // One index over states, codes and names of the same extent: nothing is indexed by an enum value.
+    constexpr State kStates[] = { A, B, C, D, E };
+    constexpr char kStateNames[] = { 'A', 'B', 'C', 'D', 'E' };
+    static_assert(std::size(kStates) == std::size(kStateNames));
     for (const auto& row : table) {
-        for (State state : { A, B, C, D, E }) {
-            EXPECT_EQ(row.call(Enter(state)), row.codes[state]) << row.operation << " in state "
-                                                                << "ABCDE"[state];
+        static_assert(std::size(kStates) == std::extent_v<decltype(row.codes)>);
+        for (std::size_t k = 0; k < std::size(kStates); ++k) {
+            EXPECT_EQ(row.call(Enter(kStates[k])), row.codes[k]) << row.operation << " in state " << kStateNames[k];
             Leave();
         }
     }

@@ -2,10 +2,11 @@
 #include "attrfile/xml_utils.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 #include <cstring>
 #include <filesystem>
+#include <lyx/atomic_file.h>
+#include <string_view>
 #include <tinyxml2.h>
 
 namespace attrfile {
@@ -132,11 +133,9 @@ int XMLUtils::generateExportXML(const NodeMapItem& root, const std::string& path
     XMLPrinter printer(nullptr, false);
     doc.Print(&printer);
     // The old file stays until the new one is complete.
-    QSaveFile file(QString::fromStdString(path));
-    const auto size = qint64(printer.CStrSize() - 1);
-    if (!file.open(QIODevice::WriteOnly) || file.write(printer.CStr(), size) != size || !file.commit())
-        return XML_ERROR_FILE_COULD_NOT_BE_OPENED;
-    return XML_SUCCESS;
+    const std::string_view text(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
+    return lyx::saveFileAtomically(std::filesystem::u8path(path), text) ? XML_ERROR_FILE_COULD_NOT_BE_OPENED
+                                                                        : XML_SUCCESS;
 }
 
 int XMLUtils::importXML(NodeMapItem& root, const std::string& path, std::string* detail)

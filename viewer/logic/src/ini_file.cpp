@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <lyx/atomic_file.h>
 #include <system_error>
 
 namespace viewerlogic {
@@ -59,23 +60,7 @@ bool IniFile::Save(const std::filesystem::path& path) const
     if (m_byteOrderMark) {
         text.insert(0, kBom, kBomSize);
     }
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    return !lyx::saveFileAtomically(path, text);
 }
 
 } // namespace viewerlogic

@@ -100,9 +100,9 @@ void ParameterManager::loadIniFile()
     loadIniFile(LibraryPath());
 }
 
-void ParameterManager::saveIniFile()
+bool ParameterManager::saveIniFile()
 {
-    saveIniFile(LibraryPath());
+    return saveIniFile(LibraryPath());
 }
 
 void ParameterManager::loadIniFile(const std::filesystem::path& dir)
@@ -127,19 +127,19 @@ void ParameterManager::loadIniFile(const std::filesystem::path& dir)
     }
 }
 
-void ParameterManager::saveIniFile(const std::filesystem::path& dir)
+bool ParameterManager::saveIniFile(const std::filesystem::path& dir)
 {
     // Only a file that is already there is rewritten; the build ships one next to the program.
     IniFile ini;
     const std::filesystem::path path = dir / kConfigFile;
     if (!ini.Load(path)) {
-        return;
+        return true;
     }
     ini.Set(kSection, kLayoutKey, std::to_string(static_cast<int>(m_layout)));
     for (const SettingKey& row : kSettingKeys) {
         ini.Set(kSection, row.key, Slot(row.id));
     }
-    ini.Save(path);
+    return ini.Save(path);
 }
 
 void ParameterManager::loadCameraParameters(CameraInfoItems& camera)
@@ -147,9 +147,9 @@ void ParameterManager::loadCameraParameters(CameraInfoItems& camera)
     loadCameraParameters(camera, LibraryPath());
 }
 
-void ParameterManager::saveCameraParameters(CameraInfoItems& camera)
+bool ParameterManager::saveCameraParameters(CameraInfoItems& camera)
 {
-    saveCameraParameters(camera, LibraryPath());
+    return saveCameraParameters(camera, LibraryPath());
 }
 
 namespace {
@@ -176,21 +176,21 @@ void ParameterManager::loadCameraParameters(CameraInfoItems& camera, const std::
     }
 }
 
-void ParameterManager::saveCameraParameters(CameraInfoItems& camera, const std::filesystem::path& dir)
+bool ParameterManager::saveCameraParameters(CameraInfoItems& camera, const std::filesystem::path& dir)
 {
     if (camera.GetInfo(kKindItem) != kLineProfileKind) {
-        return;
+        return true;
     }
     IniFile ini;
     const std::filesystem::path path = dir / kCameraFile;
     if (!ini.Load(path)) {
-        return;
+        return true;
     }
     const std::string section = camera.GetInfo(kIdItem);
     for (const CameraParameterKey& row : kCameraParameterKeys) {
         ini.Set(section, row.key, camera.GetInfo(static_cast<ZuvozaVuv3::CAM_INFO>(row.camInfo)));
     }
-    ini.Save(path);
+    return ini.Save(path);
 }
 
 } // namespace viewerlogic

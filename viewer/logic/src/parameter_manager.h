@@ -37,16 +37,18 @@ public:
     std::string GetLanguage() const;
 
     // Configuration.ini in the program directory (libraryPath), or in `dir`.
+    // The saves are false when an existing file could not be rewritten (it then stays as it was); a
+    // missing or unreadable file is left alone.
     void loadIniFile();
-    void saveIniFile();
+    bool saveIniFile();
     void loadIniFile(const std::filesystem::path& dir);
-    void saveIniFile(const std::filesystem::path& dir);
+    bool saveIniFile(const std::filesystem::path& dir);
 
     // The camera's section of CameraParameters.ini; only line-profile cameras (kind 1) use it.
     void loadCameraParameters(CameraInfoItems& camera);
-    void saveCameraParameters(CameraInfoItems& camera);
+    bool saveCameraParameters(CameraInfoItems& camera);
     void loadCameraParameters(CameraInfoItems& camera, const std::filesystem::path& dir);
-    void saveCameraParameters(CameraInfoItems& camera, const std::filesystem::path& dir);
+    bool saveCameraParameters(CameraInfoItems& camera, const std::filesystem::path& dir);
 
 private:
     std::string& Slot(int row);

@@ -6,7 +6,7 @@
 #include "viewer_log.h"
 
 #include <gtest/gtest.h>
-#include <regex>
+#include <lyx/regex.h>
 
 namespace viewerlogic {
 namespace {

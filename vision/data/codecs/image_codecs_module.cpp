@@ -1,4 +1,4 @@
-// The codec module: OpenCV's image file reading and writing behind one C entry point.
+// The codec module: OpenCV's image file reading and encoding behind one C entry point.
 #include "image_codecs.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -10,12 +10,13 @@ cv::Mat readImage(const std::string& path, int flags)
     return cv::imread(path, flags);
 }
 
-bool writeImage(const std::string& path, const cv::Mat& image, const std::vector<int>& params)
+bool encodeImage(const std::string& extension, const cv::Mat& image, const std::vector<int>& params,
+    std::vector<unsigned char>& bytes)
 {
-    return cv::imwrite(path, image, params);
+    return cv::imencode(extension, image, bytes, params);
 }
 
-constexpr lyx_vision::ImageCodecs kCodecs { &readImage, &writeImage };
+constexpr lyx_vision::ImageCodecs kCodecs { &readImage, &encodeImage };
 
 } // namespace
 

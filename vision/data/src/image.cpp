@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <lyx/atomic_file.h>
 #include <opencv2/imgcodecs.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -127,7 +130,13 @@ bool LyxImage::SaveImage(const char* path, int level) const
     if (codecs == nullptr)
         return false;
     try {
-        return codecs->write(file, *mat_, saveParams(key->params, level));
+        std::vector<unsigned char> bytes;
+        const std::filesystem::path target(file);
+        if (!codecs->encode(target.extension().string(), *mat_, saveParams(key->params, level), bytes))
+            return false;
+        // The old file stays until the new one is complete.
+        return !lyx::saveFileAtomically(
+            target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } catch (const std::exception&) {
         return false;
     }

@@ -7,10 +7,12 @@
 
 namespace lyx_vision {
 
-// OpenCV's imread and imwrite, as the codec module provides them.
+// OpenCV's imread and imencode, as the codec module provides them. Images are encoded to memory so that
+// the file is written by the saver, which checks every write.
 struct ImageCodecs {
     cv::Mat (*read)(const std::string& path, int flags);
-    bool (*write)(const std::string& path, const cv::Mat& image, const std::vector<int>& params);
+    bool (*encode)(const std::string& extension, const cv::Mat& image, const std::vector<int>& params,
+        std::vector<unsigned char>& bytes);
 };
 
 // Name of the module beside this library and of its one entry point.

@@ -3,10 +3,10 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <lyx/regex.h>
 #include <lyx/unique_fd.h>
 #include <memory>
 #include <net/if.h>
-#include <regex>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 

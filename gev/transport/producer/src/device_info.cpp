@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <regex>
+#include <lyx/regex.h>
 
 namespace GenTL {
 namespace {

@@ -1,16 +1,28 @@
-// Key table and QSettings access for the group "Setting".
+// Key table, QSettings reads and atomic rewrites of the group "Setting".
 #include "settings_store.h"
 
 #include "visioncommon/vision_result_codes.h"
 
 #include <QSettings>
 #include <QVariant>
+// 8-bit text as it stands: no character conversion.
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
 #include <array>
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <lyx/atomic_file.h>
+#include <string>
+#include <sys/stat.h>
 
 namespace visionconfig {
 namespace {
 
 constexpr const char* kGroup = "Setting";
+// A settings file holds a few keys; anything far larger is not one to rewrite.
+constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
 
 constexpr std::array<KeyInfo, 4> kKeys = { {
     { Key::Gpu, "isGPU", 0 },
@@ -39,16 +51,46 @@ template <typename T> long Read(const QString& path, Key key, T* out)
     return VisionCode::Success;
 }
 
-template <typename T> long Write(const QString& path, Key key, T value)
+// QSettings rereads a file only when its size or its time to the millisecond changed: a rewrite of the
+// same size within one millisecond must still look new to it.
+void AfterInTime(const std::filesystem::path& file, const struct stat& before)
+{
+    struct stat after { };
+    if (::stat(file.c_str(), &after) != 0)
+        return;
+    const auto ms = [](const timespec& t) { return std::int64_t { t.tv_sec } * 1000 + t.tv_nsec / 1000000; };
+    if (ms(after.st_mtim) > ms(before.st_mtim))
+        return;
+    const std::int64_t next = ms(before.st_mtim) + 1;
+    const timespec times[2] = { { 0, UTIME_OMIT }, { next / 1000, (next % 1000) * 1000000 } };
+    ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
+// The file as QSettings reads it, rewritten in one step: QSettings' own save replaces the old file with
+// whatever part of the new one it managed to write.
+long WriteText(const QString& path, Key key, const std::string& text)
 {
     // Writing without a file would store nothing; say so instead of reporting success.
     if (path.isEmpty())
         return VisionCode::SettingsFileNotFound;
-    QSettings settings(path, QSettings::IniFormat);
-    settings.beginGroup(kGroup);
-    settings.setValue(InfoOf(key).name, QVariant(value));
-    settings.endGroup();
-    settings.sync();
+    const std::filesystem::path file = path.toStdString();
+    std::error_code ec;
+    if (std::filesystem::file_size(file, ec) > kMaxFileBytes && !ec)
+        return VisionCode::SettingsNotWritten;
+    CSimpleIniA ini(/*isUtf8=*/false);
+    ini.SetSpaces(false);
+    if (ini.LoadFile(file.c_str()) < 0 && std::filesystem::exists(file, ec))
+        return VisionCode::SettingsNotWritten;
+    ini.SetValue(kGroup, InfoOf(key).name, text.c_str());
+    std::string content;
+    if (ini.Save(content, false) < 0)
+        return VisionCode::SettingsNotWritten;
+    struct stat before { };
+    const bool existed = ::stat(file.c_str(), &before) == 0;
+    if (lyx::saveFileAtomically(file, content))
+        return VisionCode::SettingsNotWritten;
+    if (existed)
+        AfterInTime(file, before);
     return VisionCode::Success;
 }
 
@@ -67,13 +109,16 @@ long ReadInt(const QString& path, Key key, int* out)
 {
     return Read(path, key, out);
 }
+// The texts QSettings writes for a boolean and an int variant.
 long WriteBool(const QString& path, Key key, bool value)
 {
-    return Write(path, key, value);
+    return WriteText(path, key, value ? "true" : "false");
 }
 long WriteInt(const QString& path, Key key, int value)
 {
-    return Write(path, key, value);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    return WriteText(path, key, text);
 }
 
 } // namespace visionconfig

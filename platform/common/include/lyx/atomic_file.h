@@ -1,0 +1,53 @@
+// Saves that replace a file only with a complete one: a temporary file beside the target, renamed over it.
+#pragma once
+
+#include "lyx/unique_fd.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace lyx {
+
+// One save in progress. The target is untouched until commit() succeeds; a save that is discarded or
+// destroyed before that removes its temporary file. The first failure of any step is kept and returned.
+class AtomicFile {
+public:
+    // A target that is a symbolic link is saved through it: the file it names is the one replaced.
+    explicit AtomicFile(std::filesystem::path target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary file in the target's folder, with the permissions of the file it replaces.
+    std::error_code open();
+    // Writes all of it, continuing after partial writes and interruptions; false once anything failed.
+    bool write(const void* data, std::size_t size);
+    bool write(std::string_view text) { return write(text.data(), text.size()); }
+
+    // For writers that take a file name: they write this path (in place) and close it before commit().
+    const std::filesystem::path& temporaryPath() const { return temporary_; }
+    const std::filesystem::path& target() const { return target_; }
+
+    // Flushes the data to the device, closes, renames over the target and flushes the folder entry.
+    // On any error the target is as it was and the temporary file is gone.
+    std::error_code commit();
+    void discard();
+
+    std::error_code error() const { return error_; }
+
+private:
+    void fail(int error);
+
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    UniqueFd fd_;
+    std::error_code error_;
+    bool committed_ = false;
+};
+
+// The whole save in one call.
+std::error_code saveFileAtomically(const std::filesystem::path& target, std::string_view data);
+
+} // namespace lyx
