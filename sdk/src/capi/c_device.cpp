@@ -299,18 +299,27 @@ unsigned int CDevice::Grab(void** payload)
     if (payload == nullptr) {
         return kInvalidParameter;
     }
-    if (!IsOpen()) {
-        return kNotOpen;
-    }
-    if (!IsGrabbing()) {
-        return kNotGrabbing;
-    }
-    if (m_payloadCallback != nullptr) {
-        return kGrabFailed;
+    // The online probe is a register read: a camera with its ports open and grabbing is taken at its word
+    // until a grab brings no frame, and only then asked whether it still answers.
+    RODIDEZORI::ICamera* camera = Camera();
+    const bool running = m_info.tlType != LyxCamTL_CL_CAM_ONLY && camera != nullptr && camera->IsOpen()
+        && camera->IsGrabbing() && m_payloadCallback == nullptr;
+    if (!running) {
+        if (!IsOpen()) {
+            return kNotOpen;
+        }
+        return IsGrabbing() ? kGrabFailed : kNotGrabbing;
     }
     RODIDEZORI::IImage* image = nullptr;
     const unsigned int code = GrabAction(&image);
-    if (image != nullptr) {
+    if (image == nullptr) {
+        *payload = nullptr;
+        if (!IsOpen()) {
+            return kNotOpen;
+        }
+        return code;
+    }
+    {
         std::lock_guard<std::mutex> lock(m_outstandingLock);
         m_outstanding.insert(image);
     }

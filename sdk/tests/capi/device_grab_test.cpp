@@ -329,6 +329,24 @@ TEST_F(GrabTest, PushLoopPausesAfterFailuresInsteadOfSpinning)
     EXPECT_GE(Env().clock.sleeps - sleepsBefore, camera.grabCalls - 1);
 }
 
+TEST_F(GrabTest, GrabOnACameraThatStoppedAnsweringEndsNotOpen)
+{
+    CreateOpen();
+    ASSERT_EQ(LyxCam_SetGrabTimeout(handle, 10), 0u);
+    ASSERT_EQ(LyxCam_StartGrabbing(handle), 0u);
+    Payload frame;
+    camera.Push(&frame);
+    camera.online = false;
+    void* payload = nullptr;
+    // A frame already there is handed out; the grab that finds none asks the camera and gets no answer.
+    EXPECT_EQ(LyxCam_Grab(handle, &payload), 0u);
+    EXPECT_EQ(payload, &frame);
+    EXPECT_EQ(LyxCam_Grab(handle, &payload), 100100016u);
+    EXPECT_EQ(payload, nullptr);
+    camera.online = true;
+    EXPECT_EQ(LyxCam_FreePayload(handle, &frame), 0u);
+}
+
 TEST_F(GrabTest, OpenReopensACameraThatStoppedAnswering)
 {
     CreateOpen();

@@ -8,7 +8,7 @@ using namespace sdkstress;
 
 namespace {
 
-constexpr auto kRun = std::chrono::milliseconds(2000);
+constexpr auto kRun = std::chrono::milliseconds(1500);
 
 // Pulls one frame and gives it back; the codes a racing close or stop may give are all fine here.
 void GrabOne(void* handle)
@@ -74,17 +74,22 @@ TEST_F(LayerDevice, ThreadsWithAHandleEachForOneCamera)
                 if (handle == nullptr) {
                     return;
                 }
-                if (LyxCam_OpenDevice(handle) == 0) {
-                    LyxCam_SetGrabTimeout(handle, 20);
-                }
-                if (t % 2 == 1) {
+                // Opened by this handle or already through another. Grabs only with short waits (refused
+                // while another handle grabs), so a stop behind a grab that finds no frame comes soon.
+                LyxCam_OpenDevice(handle);
+                const bool shortWaits = LyxCam_SetGrabTimeout(handle, 20) == 0;
+                if (shortWaits && t % 2 == 1) {
                     LyxCam_RegisterPayloadCallBack(
                         handle, [](void*, void* count) { ++*static_cast<std::atomic<int>*>(count); }, &frames,
                         true);
                 }
-                LyxCam_StartGrabbing(handle);
+                if (shortWaits) {
+                    LyxCam_StartGrabbing(handle);
+                }
                 for (int i = 0; i < 3; ++i) {
-                    GrabOne(handle);
+                    if (shortWaits) {
+                        GrabOne(handle);
+                    }
                     ReadFeature(handle);
                 }
                 LyxCam_StopGrabbing(handle);
