@@ -42,7 +42,7 @@ bool CCameraManager::Drop(CCamera* camera)
     std::lock_guard lock(m_mutex);
     const auto it = m_cameras.find(camera);
     if (it == m_cameras.end()) {
-        return true; // not listed: already left by the layer's stop
+        return false; // not listed: the layer's stop destroyed it already, nothing is left to give back
     }
     if (--camera->m_holders != 0) {
         return false;
