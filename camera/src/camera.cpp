@@ -48,6 +48,13 @@ CCamera::~CCamera()
 
 void CCamera::Release()
 {
+    if (m_manager->Drop(this)) {
+        Destroy();
+    }
+}
+
+void CCamera::Destroy()
+{
     // Closed while the object is whole: a grab thread may still be calling this camera's own actions.
     Close();
     delete this;
@@ -72,6 +79,9 @@ int CCamera::AccessFlagOf(DEVICE_OPEN_MODE mode)
 
 int CCamera::Open(DEVICE_OPEN_MODE mode)
 {
+    std::lock_guard run(m_runLock);
+    // Reopening closes the stream: a grab still running on it is stopped first.
+    StopGrabLocked();
     std::lock_guard lock(m_mutex);
     const int result = OpenAction(mode);
     if (result != 0) {
@@ -237,7 +247,8 @@ void CCamera::CloseAction()
 
 void CCamera::Close()
 {
-    StopGrab();
+    std::lock_guard run(m_runLock);
+    StopGrabLocked();
     std::lock_guard lock(m_mutex);
     CloseAction();
     m_opened = false;
@@ -287,6 +298,7 @@ void CCamera::SetAnnounceBufCount(std::uint64_t count)
 
 int CCamera::StartGrab(GRAB_STRATEGY strategy, std::uint64_t imageCount)
 {
+    std::lock_guard run(m_runLock);
     std::lock_guard lock(m_mutex);
     if (m_grabCount != 0) {
         return result::kStartRunning;
@@ -406,6 +418,12 @@ std::int64_t CCamera::GetPayloadSizeAction()
 }
 
 void CCamera::StopGrab()
+{
+    std::lock_guard run(m_runLock);
+    StopGrabLocked();
+}
+
+void CCamera::StopGrabLocked()
 {
     std::shared_ptr<CGrab> engine;
     {

@@ -49,8 +49,10 @@ public:
     int SetCLParam(const char*, const char*) override { return result::kCLParamRefused; }
     int RegisterNotify(NOTIFY_SRC source, NOTIFY_TYPE type, INotify* listener) override;
     void RegisterEventListener(IEvent*) override { }
-    // Closes and destroys the camera for every holder.
+    // Gives back the caller's hold; the last holder closes and destroys the camera.
     void Release() override;
+    // Closes and destroys the camera whatever holders are left (the layer's stop).
+    void Destroy();
 
     virtual ~CCamera();
 
@@ -72,6 +74,8 @@ public:
     };
 
 protected:
+    friend class CCameraManager;
+
     virtual int OpenAction(DEVICE_OPEN_MODE mode);
     virtual void CloseAction();
     virtual int RegisterNotifyAction(
@@ -80,6 +84,8 @@ protected:
     virtual int StartGrabAction(std::uint64_t imageCount);
     virtual void StopGrabAction();
     virtual void StopGrabRelease();
+    // StopGrab with the run lock held by the caller.
+    void StopGrabLocked();
     virtual std::uint64_t GetAnnounceMinAction() { return m_announceCount; }
     virtual int GrabImageAction(IImage** image, std::uint64_t timeoutMs);
     virtual void ClearBufAction();
@@ -110,6 +116,9 @@ protected:
     CCameraInfo* m_info;
     CCameraManager* m_manager;
     std::recursive_mutex m_mutex;
+    // Serialises open, close, start and stop, so a stop never runs beside another stop or a start.
+    std::mutex m_runLock;
+    std::uint64_t m_holders = 1; // guarded by the manager's lock
     std::condition_variable_any m_grabEnded;
     int m_grabCount = 0;
     std::uint64_t m_announceCount = 8;

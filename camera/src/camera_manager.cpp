@@ -1,4 +1,5 @@
-// The camera registry: one camera object per device, released all together when the layer stops.
+// The camera registry: one camera object per device, shared by its holders, destroyed all together when the
+// layer stops.
 #include "camera_manager.h"
 
 #include "camera.h"
@@ -18,8 +19,9 @@ CCameraManager::~CCameraManager()
         cameras.assign(m_cameras.begin(), m_cameras.end());
         m_cameras.clear();
     }
+    // Whatever holders are left, the layer is going away.
     for (auto* camera : cameras) {
-        camera->Release();
+        camera->Destroy();
     }
 }
 
@@ -35,6 +37,21 @@ void CCameraManager::Remove(CCamera* camera)
     m_cameras.erase(camera);
 }
 
+bool CCameraManager::Drop(CCamera* camera)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_cameras.find(camera);
+    if (it == m_cameras.end()) {
+        return false; // not listed: the layer's stop destroyed it already, nothing is left to give back
+    }
+    if (--camera->m_holders != 0) {
+        return false;
+    }
+    // Unlisted under the same lock that counts, so no CreateCamera can pick up a camera being destroyed.
+    m_cameras.erase(it);
+    return true;
+}
+
 CCamera* CCameraManager::CreateCamera(CCameraInfo* info)
 {
     if (info == nullptr || info->GetCti() == nullptr) {
@@ -43,6 +60,7 @@ CCamera* CCameraManager::CreateCamera(CCameraInfo* info)
     std::lock_guard lock(m_mutex);
     for (auto* camera : m_cameras) {
         if (camera->GetInfo()->Equal(info)) {
+            ++camera->m_holders;
             return camera;
         }
     }

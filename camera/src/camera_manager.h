@@ -1,4 +1,4 @@
-// CCameraManager: the live camera objects, at most one per device.
+// CCameraManager: the live camera objects, at most one per device, each with its count of holders.
 #pragma once
 
 #include <mutex>
@@ -20,8 +20,11 @@ public:
 
     void Insert(CCamera* camera);
     void Remove(CCamera* camera);
-    // The live camera of an equal device, else a new one of the class fitting the device's transport layer.
+    // The live camera of an equal device with one more holder, else a new one (one holder) of the class
+    // fitting the device's transport layer.
     CCamera* CreateCamera(CCameraInfo* info);
+    // Gives back one holder; true when it was the last, and the camera is then no longer listed.
+    bool Drop(CCamera* camera);
 
 private:
     std::unordered_set<CCamera*> m_cameras;

@@ -1,6 +1,8 @@
 // LyxLogSystem: the API call log: settings filter, line parts, queue and the writer of ./LyxCamera/sdkLog.log.
 #pragma once
 
+#include "camsdk_export.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -90,7 +92,7 @@ private:
     bool m_stop = false;
 };
 
-// The library's API call log.
-extern LyxLogSystem m_logSystem;
+// The library's API call log; exported, as customer programs of the library may name it.
+extern CAMSDK_EXPORT LyxLogSystem m_logSystem;
 
 } // namespace LYXSDK

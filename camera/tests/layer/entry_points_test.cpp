@@ -64,6 +64,11 @@ TEST(EntryPoints, OneCameraPerDeviceAcrossDiscoveriesAndInfoOutlivesCallerReleas
     EXPECT_STREQ(camera->GetCameraInfo()->GetSN(), "SN1");
     EXPECT_EQ(layer.CreateCameraBySN("SN1"), camera);
 
+    // Three holds: the camera stays until the last is given back.
+    camera->Release();
+    camera->Release();
+    EXPECT_EQ(layer.CreateCameraBySN("SN1"), camera);
+    camera->Release();
     camera->Release();
     auto third = layer.DiscoveryByTLType(0x1FF);
     RODIDEZORI::ICamera* fresh = layer.CreateCamera(third.front());

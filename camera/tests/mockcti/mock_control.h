@@ -75,7 +75,8 @@ struct Buffer {
     void* priv = nullptr;
     bool queued = false;
     bool delivered = false;
-    Frame frame;
+    std::size_t filled = 0; // bytes of the last frame delivered into it
+    Frame frame; // that frame's description; its bytes are only in the buffer
 };
 
 struct Stream {

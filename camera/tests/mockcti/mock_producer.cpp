@@ -145,7 +145,7 @@ GC_ERROR DeviceInfo(const Device& d, DEVICE_INFO_CMD cmd, INFO_DATATYPE* piType,
     case BUFFER_INFO_IS_INCOMPLETE:
         return PutValue<bool8_t>(f.incomplete, INFO_DATATYPE_BOOL8, t, out, size);
     case BUFFER_INFO_SIZE_FILLED:
-        return PutValue<std::size_t>(std::min(f.data.size(), b.size), INFO_DATATYPE_SIZET, t, out, size);
+        return PutValue<std::size_t>(b.filled, INFO_DATATYPE_SIZET, t, out, size);
     case BUFFER_INFO_WIDTH:
         return PutValue<std::size_t>(f.width, INFO_DATATYPE_SIZET, t, out, size);
     case BUFFER_INFO_HEIGHT:

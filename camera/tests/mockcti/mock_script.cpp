@@ -91,8 +91,21 @@ bool Control::deliver(Device& device, const Frame& frame)
     Buffer* b = s.input.front();
     s.input.pop_front();
     b->queued = false;
-    b->frame = frame;
-    std::memcpy(b->base, frame.data.data(), std::min(frame.data.size(), b->size));
+    b->filled = std::min(frame.data.size(), b->size);
+    std::memcpy(b->base, frame.data.data(), b->filled);
+    // The bytes are in the buffer now, as a device puts them: the record keeps the description only.
+    Frame& d = b->frame;
+    d.width = frame.width;
+    d.height = frame.height;
+    d.pixelFormat = frame.pixelFormat;
+    d.incomplete = frame.incomplete;
+    d.imageOffset = frame.imageOffset;
+    d.containsChunks = frame.containsChunks;
+    d.chunks = frame.chunks;
+    d.frameId = frame.frameId;
+    d.timestamp = frame.timestamp;
+    d.refusedItems = frame.refusedItems;
+    d.nullBase = frame.nullBase;
     s.output.push_back(b);
     s.changed.notify_all();
     return true;

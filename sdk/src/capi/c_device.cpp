@@ -28,15 +28,18 @@ CDevice::CDevice(const _LYX_DEVICE_INFO_* info, DeviceServices& services)
 
 CDevice::~CDevice()
 {
-    if (m_camera != nullptr) {
-        Close();
-    }
-    if (m_grabThread.joinable()) {
-        m_grabThread.join();
+    RODIDEZORI::ICamera* camera = Camera();
+    {
+        std::lock_guard<std::mutex> state(m_stateLock);
+        if (camera != nullptr) {
+            CloseLocked();
+        }
+        StopLocked();
     }
     ReleaseOutstanding();
-    if (m_camera != nullptr) {
-        m_camera->Release();
+    // One holder less: the camera itself ends with its last holder, so other handles keep theirs.
+    if (camera != nullptr) {
+        camera->Release();
     }
     if (m_recorder != nullptr) {
         m_recorder->StopRecording();
@@ -49,60 +52,87 @@ CDevice::~CDevice()
 
 void CDevice::TryCreateCamera()
 {
-    if (m_camera != nullptr) {
+    if (Camera() != nullptr) {
         return;
     }
+    std::lock_guard<std::mutex> lock(m_createLock);
+    if (Camera() != nullptr) {
+        return;
+    }
+    RODIDEZORI::ICamera* camera = nullptr;
     if (m_info.tlType == LyxCamTL_CL_CAM_ONLY) {
-        m_camera = m_services.access.CreateCameraWithCLCamOnly();
+        camera = m_services.access.CreateCameraWithCLCamOnly();
     } else {
         const std::string serial = CUtils::get_dev_info_sn(&m_info);
-        m_camera = m_services.access.CreateCameraBySN(serial.c_str());
+        camera = m_services.access.CreateCameraBySN(serial.c_str());
     }
-    if (m_camera != nullptr) {
-        m_camera->RegisterEventListener(this);
+    if (camera != nullptr) {
+        m_use = CameraUse::Of(camera);
+        camera->RegisterEventListener(this);
+        m_camera.store(camera, std::memory_order_release);
     }
+}
+
+CameraUse::Shared CDevice::UseNodeMaps() const
+{
+    return CameraUse::Shared(Camera() != nullptr ? m_use.get() : nullptr);
 }
 
 bool CDevice::IsOpen()
 {
-    if (m_info.tlType == LyxCamTL_CL_CAM_ONLY || m_camera == nullptr) {
+    RODIDEZORI::ICamera* camera = Camera();
+    if (m_info.tlType == LyxCamTL_CL_CAM_ONLY || camera == nullptr) {
         return false;
     }
-    return m_camera->IsOnline();
+    return camera->IsOnline();
 }
 
 bool CDevice::IsGrabbing()
 {
-    return m_camera != nullptr && m_camera->IsGrabbing();
+    RODIDEZORI::ICamera* camera = Camera();
+    return camera != nullptr && camera->IsGrabbing();
 }
 
 unsigned int CDevice::Open()
 {
+    std::lock_guard<std::mutex> state(m_stateLock);
     TryCreateCamera();
-    if (m_camera == nullptr) {
+    RODIDEZORI::ICamera* camera = Camera();
+    if (camera == nullptr) {
         return kCameraNotFound;
     }
-    if (m_camera->IsOpen()) {
-        if (m_camera->IsOnline()) {
+    // Opening builds the node maps anew (and a reopen destroys the old ones): no feature call may be on them.
+    const auto maps = m_use->Exclusive();
+    if (camera->IsOpen()) {
+        if (camera->IsOnline()) {
             return kAlreadyOpen;
         }
-        m_camera->Close();
+        camera->Close();
     }
-    return ErrorCodeValue::OpenFailedCodeToNormal(m_camera->Open(RODIDEZORI::OPEN_EXCLUSIVE));
+    return ErrorCodeValue::OpenFailedCodeToNormal(camera->Open(RODIDEZORI::OPEN_EXCLUSIVE));
 }
 
 unsigned int CDevice::Close()
 {
-    if (m_camera == nullptr) {
+    std::lock_guard<std::mutex> state(m_stateLock);
+    return CloseLocked();
+}
+
+unsigned int CDevice::CloseLocked()
+{
+    RODIDEZORI::ICamera* camera = Camera();
+    if (camera == nullptr) {
         return kCameraNotFound;
     }
     if (!IsOpen()) {
         // A camera that stopped answering may still run a grab thread of ours.
-        StopForUnload();
+        StopLocked();
         return kNotOpen;
     }
-    StopGrabbing();
-    m_camera->Close();
+    StopGrabbingLocked();
+    // Closing destroys the node maps: feature calls through any handle of this camera end first.
+    const auto maps = m_use->Exclusive();
+    camera->Close();
     return kSuccess;
 }
 
@@ -116,6 +146,7 @@ unsigned int CDevice::RegisterEventCallback(LyxCamEventCallback callback, void* 
 
 unsigned int CDevice::RegisterPayloadCallBack(LyxCamPayloadCallback callback, void* user, bool autoRelease)
 {
+    std::lock_guard<std::mutex> state(m_stateLock);
     if (IsGrabbing()) {
         return kAlreadyGrabbing;
     }
@@ -139,6 +170,7 @@ unsigned int CDevice::SetGrabStrategy(unsigned int strategy)
     if (strategy > kMaxStrategy) {
         return kInvalidParameter;
     }
+    std::lock_guard<std::mutex> state(m_stateLock);
     if (!IsOpen()) {
         return kNotOpen;
     }
@@ -163,6 +195,7 @@ unsigned int CDevice::SetGrabTimeout(unsigned int timeoutMs)
     if (timeoutMs < kMinTimeoutMs || timeoutMs > kMaxTimeoutMs) {
         return kInvalidParameter;
     }
+    std::lock_guard<std::mutex> state(m_stateLock);
     if (!IsOpen()) {
         return kNotOpen;
     }
@@ -178,47 +211,57 @@ unsigned int CDevice::GetGrabBufferCount(unsigned int* count)
     if (count == nullptr) {
         return kInvalidParameter;
     }
-    if (m_camera == nullptr) {
+    RODIDEZORI::ICamera* camera = Camera();
+    if (camera == nullptr) {
         return kNotOpen;
     }
-    *count = static_cast<unsigned int>(m_camera->GetAnnounceBufCount());
+    *count = static_cast<unsigned int>(camera->GetAnnounceBufCount());
     return kSuccess;
 }
 
 unsigned int CDevice::SetGrabBufferCount(unsigned int count)
 {
-    if (m_camera == nullptr) {
+    RODIDEZORI::ICamera* camera = Camera();
+    if (camera == nullptr) {
         return kNotOpen;
     }
     if (count < 2) {
         return kInvalidParameter;
     }
-    m_camera->SetAnnounceBufCount(count);
+    camera->SetAnnounceBufCount(count);
     return kSuccess;
 }
 
 unsigned int CDevice::StartGrabbing()
 {
+    std::lock_guard<std::mutex> state(m_stateLock);
     if (!IsOpen()) {
         return kNotOpen;
     }
     if (IsGrabbing()) {
         return kAlreadyGrabbing;
     }
+    // A grab thread of an acquisition that another handle stopped ends before the camera grabs again,
+    // or it would carry on into the new one.
+    m_grabThread.request_stop();
+    if (m_grabThread.joinable()) {
+        m_grabThread.join();
+    }
     if (m_info.devType == LyxCamDev_3DLP) {
         RefreshLineProfileSettings();
     }
-    const int started = m_camera->StartGrab(
-        static_cast<RODIDEZORI::GRAB_STRATEGY>(m_grabStrategy), std::numeric_limits<std::uint64_t>::max());
+    const int started = Camera()->StartGrab(
+        static_cast<RODIDEZORI::GRAB_STRATEGY>(m_grabStrategy.load()), std::numeric_limits<std::uint64_t>::max());
     if (started != 0) {
         return ErrorCodeValue::StartGrabFailedCodeToNormal(started);
     }
+    m_stopping = false;
     m_running = true;
-    if (m_payloadCallback != nullptr) {
-        if (m_grabThread.joinable()) {
-            m_grabThread.join();
-        }
-        m_grabThread = std::jthread([this](std::stop_token stop) { GrabbingThread(stop); });
+    // The mode of this acquisition is fixed here: callback changes are refused while it runs.
+    const LyxCamPayloadCallback callback = m_payloadCallback;
+    if (callback != nullptr) {
+        const Delivery delivery { callback, m_payloadUser, m_autoRelease };
+        m_grabThread = std::jthread([this, delivery](std::stop_token stop) { GrabbingThread(stop, delivery); });
     }
     return kSuccess;
 }
@@ -226,13 +269,20 @@ unsigned int CDevice::StartGrabbing()
 unsigned int CDevice::GrabAction(RODIDEZORI::IImage** payload)
 {
     *payload = nullptr;
+    if (m_stopping) {
+        return kNotGrabbing;
+    }
+    RODIDEZORI::ICamera* camera = Camera();
     int result = 0;
     {
         std::lock_guard<std::mutex> lock(m_grabLock);
+        if (m_stopping) {
+            return kNotGrabbing;
+        }
         RODIDEZORI::IImage* image = nullptr;
-        result = m_camera->GrabImage(&image, m_grabTimeout);
+        result = camera->GrabImage(&image, m_grabTimeout);
         if (image != nullptr) {
-            if (m_camera->IsGrabbing()) {
+            if (camera->IsGrabbing()) {
                 image->SetTag(this);
                 *payload = image;
             } else {
@@ -249,18 +299,27 @@ unsigned int CDevice::Grab(void** payload)
     if (payload == nullptr) {
         return kInvalidParameter;
     }
-    if (!IsOpen()) {
-        return kNotOpen;
-    }
-    if (!IsGrabbing()) {
-        return kNotGrabbing;
-    }
-    if (m_payloadCallback != nullptr) {
-        return kGrabFailed;
+    // The online probe is a register read: a camera with its ports open and grabbing is taken at its word
+    // until a grab brings no frame, and only then asked whether it still answers.
+    RODIDEZORI::ICamera* camera = Camera();
+    const bool running = m_info.tlType != LyxCamTL_CL_CAM_ONLY && camera != nullptr && camera->IsOpen()
+        && camera->IsGrabbing() && m_payloadCallback == nullptr;
+    if (!running) {
+        if (!IsOpen()) {
+            return kNotOpen;
+        }
+        return IsGrabbing() ? kGrabFailed : kNotGrabbing;
     }
     RODIDEZORI::IImage* image = nullptr;
     const unsigned int code = GrabAction(&image);
-    if (image != nullptr) {
+    if (image == nullptr) {
+        *payload = nullptr;
+        if (!IsOpen()) {
+            return kNotOpen;
+        }
+        return code;
+    }
+    {
         std::lock_guard<std::mutex> lock(m_outstandingLock);
         m_outstanding.insert(image);
     }
@@ -268,15 +327,19 @@ unsigned int CDevice::Grab(void** payload)
     return code;
 }
 
-void CDevice::GrabbingThread(std::stop_token stop)
+void CDevice::GrabbingThread(std::stop_token stop, Delivery delivery)
 {
     RetryBackoff backoff(m_services.clock);
-    while (!stop.stop_requested() && m_running && IsOpen() && IsGrabbing() && m_payloadCallback != nullptr) {
+    // A frame just delivered shows the camera answering: the online probe (a register read) is made only
+    // after a pass without one.
+    bool delivered = false;
+    while (!stop.stop_requested() && m_running && (delivered || IsOpen()) && IsGrabbing()) {
         RODIDEZORI::IImage* image = nullptr;
         const unsigned int code = GrabAction(&image);
+        delivered = image != nullptr;
         if (image != nullptr) {
             backoff.Succeeded();
-            NotifyPayload(image);
+            NotifyPayload(image, delivery);
         } else if (code != kGrabTimeout && code != kSuccess) {
             // A failure that returns at once would otherwise spin this thread.
             if (!backoff.Failed(stop)) {
@@ -286,15 +349,14 @@ void CDevice::GrabbingThread(std::stop_token stop)
     }
 }
 
-void CDevice::NotifyPayload(RODIDEZORI::IImage* payload)
+void CDevice::NotifyPayload(RODIDEZORI::IImage* payload, const Delivery& delivery)
 {
-    const bool autoRelease = m_autoRelease;
-    if (!autoRelease) {
+    if (!delivery.autoRelease) {
         std::lock_guard<std::mutex> lock(m_outstandingLock);
         m_outstanding.insert(payload);
     }
-    m_payloadCallback(payload, m_payloadUser);
-    if (autoRelease) {
+    delivery.callback(payload, delivery.user);
+    if (delivery.autoRelease) {
         payload->Release();
     }
 }
@@ -304,6 +366,16 @@ unsigned int CDevice::FreePayload(void* payload)
     if (payload == nullptr) {
         return kInvalidParameter;
     }
+    if (!IsOpen()) {
+        return kNotOpen;
+    }
+    if (!IsGrabbing()) {
+        // Kept for a later acquisition's FreePayload or the handle's deletion, which releases it.
+        return kNotGrabbing;
+    }
+    if (m_payloadCallback != nullptr && m_autoRelease) {
+        return kCallConflict;
+    }
     auto* image = static_cast<RODIDEZORI::IImage*>(payload);
     {
         std::lock_guard<std::mutex> lock(m_outstandingLock);
@@ -312,16 +384,7 @@ unsigned int CDevice::FreePayload(void* payload)
             return kSuccess;
         }
     }
-    if (!IsOpen()) {
-        return kNotOpen;
-    }
-    if (!IsGrabbing()) {
-        return kNotGrabbing;
-    }
-    if (m_payloadCallback != nullptr && m_autoRelease) {
-        return kCallConflict;
-    }
-    // Not one of ours, or given back already.
+    // Not one of ours, or given back already: releasing it would free what we do not own.
     return kInvalidParameter;
 }
 
@@ -333,17 +396,25 @@ unsigned int CDevice::ClearPayloadBuffer()
     if (!IsGrabbing()) {
         return kNotGrabbing;
     }
-    m_camera->ClearImageBuffer();
+    Camera()->ClearImageBuffer();
     return kSuccess;
 }
 
 void CDevice::StopGrabAction()
 {
+    // Grabs that have not begun stay out, so pulling threads cannot keep the lock from this stop.
+    m_stopping = true;
     std::lock_guard<std::mutex> lock(m_grabLock);
-    m_camera->StopGrab();
+    Camera()->StopGrab();
 }
 
 unsigned int CDevice::StopGrabbing()
+{
+    std::lock_guard<std::mutex> state(m_stateLock);
+    return StopGrabbingLocked();
+}
+
+unsigned int CDevice::StopGrabbingLocked()
 {
     if (!IsOpen()) {
         return kNotOpen;
@@ -351,14 +422,21 @@ unsigned int CDevice::StopGrabbing()
     if (!IsGrabbing()) {
         return kNotGrabbing;
     }
-    StopForUnload();
+    StopLocked();
     return kSuccess;
 }
 
 void CDevice::StopForUnload()
 {
+    std::lock_guard<std::mutex> state(m_stateLock);
+    StopLocked();
+}
+
+void CDevice::StopLocked()
+{
     m_grabThread.request_stop();
-    if (m_camera != nullptr && m_camera->IsGrabbing()) {
+    RODIDEZORI::ICamera* camera = Camera();
+    if (camera != nullptr && camera->IsGrabbing()) {
         StopGrabAction();
     }
     m_running = false;
@@ -392,20 +470,21 @@ void CDevice::OnEvent(std::uint64_t id, void* data, std::uint64_t value)
 
 RODIDEZORI::IXml* CDevice::GetXML(unsigned int xmlType)
 {
-    if (m_camera == nullptr) {
+    RODIDEZORI::ICamera* camera = Camera();
+    if (camera == nullptr) {
         return nullptr;
     }
     switch (xmlType) {
     case LyxCamDeviceXml_RemoteDevice:
-        return m_camera->GetRMXml();
+        return camera->GetRMXml();
     case LyxCamDeviceXml_LocalDevice:
-        return m_camera->GetDEVXml();
+        return camera->GetDEVXml();
     case LyxCamDeviceXml_System:
-        return m_camera->GetTLXml();
+        return camera->GetTLXml();
     case LyxCamDeviceXml_Interface:
-        return m_camera->GetIFXml();
+        return camera->GetIFXml();
     case LyxCamDeviceXml_DataStream:
-        return m_camera->GetDSXml();
+        return camera->GetDSXml();
     default:
         return nullptr;
     }

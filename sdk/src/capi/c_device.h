@@ -1,6 +1,7 @@
 // CDevice: the object behind a C API device handle: its camera, grabbing, features, files and recorder.
 #pragma once
 
+#include "camera_use.h"
 #include "device_services.h"
 
 #include <LYXSDK/LyxCamApi.h>
@@ -96,12 +97,26 @@ public:
 
     // Ends acquisition and joins the grab thread; for the library's unload.
     void StopForUnload();
+    // The node maps of the camera in use for one feature call (nothing without a camera).
+    CameraUse::Shared UseNodeMaps() const;
 
 private:
+    // Set once, then read by any thread without a lock.
+    RODIDEZORI::ICamera* Camera() const { return m_camera.load(std::memory_order_acquire); }
+    unsigned int CloseLocked();
+    unsigned int StopGrabbingLocked();
+    // Ends acquisition and joins the grab thread; the state lock is held.
+    void StopLocked();
+    // The push delivery of one acquisition, as registered when it started.
+    struct Delivery {
+        LyxCamPayloadCallback callback;
+        void* user;
+        bool autoRelease;
+    };
     unsigned int GrabAction(RODIDEZORI::IImage** payload);
     void StopGrabAction();
-    void GrabbingThread(std::stop_token stop);
-    void NotifyPayload(RODIDEZORI::IImage* payload);
+    void GrabbingThread(std::stop_token stop, Delivery delivery);
+    void NotifyPayload(RODIDEZORI::IImage* payload, const Delivery& delivery);
     bool IsGrabbing();
     void RefreshLineProfileSettings();
     void ReleaseOutstanding();
@@ -116,21 +131,27 @@ private:
     std::uint32_t m_recordHeight = 0;
     _LYX_DEVICE_INFO_ m_info;
     DeviceServices& m_services;
-    RODIDEZORI::ICamera* m_camera = nullptr;
-    LyxCamPayloadCallback m_payloadCallback = nullptr;
-    void* m_payloadUser = nullptr;
-    bool m_autoRelease = true;
+    std::atomic<RODIDEZORI::ICamera*> m_camera { nullptr };
+    std::shared_ptr<CameraUse> m_use; // written before the camera is published
+    std::mutex m_createLock;
+    std::atomic<LyxCamPayloadCallback> m_payloadCallback { nullptr };
+    std::atomic<void*> m_payloadUser { nullptr };
+    std::atomic<bool> m_autoRelease { true };
     std::atomic<bool> m_running { false };
+    // Set while a stop waits for the grab lock, so pulling threads cannot keep it from the stop.
+    std::atomic<bool> m_stopping { false };
     std::jthread m_grabThread;
-    unsigned int m_grabStrategy = 0;
-    unsigned int m_grabTimeout = 5000;
-    std::int64_t m_scaler = 65536;
-    unsigned int m_lp3dGrabType = 0;
-    std::uint32_t m_depthDataType = 2;
+    std::atomic<unsigned int> m_grabStrategy { 0 };
+    std::atomic<unsigned int> m_grabTimeout { 5000 };
+    std::atomic<std::int64_t> m_scaler { 65536 };
+    std::atomic<unsigned int> m_lp3dGrabType { 0 };
+    std::atomic<std::uint32_t> m_depthDataType { 2 };
     LyxCamEventCallback m_eventCallback = nullptr;
     void* m_eventUser = nullptr;
     std::recursive_mutex m_eventLock;
     std::mutex m_grabLock;
+    // Serialises open, close, start, stop, the grab settings and the grab thread of this handle.
+    std::mutex m_stateLock;
     // Payloads handed to the customer and not yet given back, so they can be freed in any state.
     std::mutex m_outstandingLock;
     std::set<RODIDEZORI::IImage*> m_outstanding;

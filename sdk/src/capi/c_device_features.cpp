@@ -13,7 +13,7 @@ constexpr const char* kSpecialSuffixes[] = { "Abs", "Raw" };
 constexpr auto kCommandWait = std::chrono::milliseconds(200);
 constexpr auto kCommandPoll = std::chrono::milliseconds(1);
 
-// Steps 2 and 3 of the integer write: clamp to the limits, then down onto the increment grid.
+// Steps 2 and 3 of the integer write: clamp to the limits, then onto the increment grid.
 std::int64_t AdjustToGrid(std::int64_t value, std::int64_t min, std::int64_t max, std::int64_t inc)
 {
     if (value < min) {
@@ -22,14 +22,22 @@ std::int64_t AdjustToGrid(std::int64_t value, std::int64_t min, std::int64_t max
     if (value > max) {
         value = max;
     }
-    if (inc > 0) {
-        // The grid starts at the minimum whatever its sign; unsigned arithmetic cannot overflow for any
-        // minimum, and value >= min holds here.
-        const std::uint64_t offset = static_cast<std::uint64_t>(value) - static_cast<std::uint64_t>(min);
-        const std::uint64_t r = offset % static_cast<std::uint64_t>(inc);
-        value = static_cast<std::int64_t>(static_cast<std::uint64_t>(value) - r);
+    if (inc <= 0) {
+        return value;
     }
-    return value;
+    // The remainder counts from a minimum above 0, otherwise from 0 (truncating: a negative value moves up
+    // towards 0). Neither subtraction can overflow with value within [min, max].
+    const std::int64_t r = min > 0 ? (value - min) % inc : value % inc;
+    const std::int64_t adjusted = value - r;
+    // Unsigned differences cannot overflow for any minimum.
+    const auto offsetOf = [min](std::int64_t v) { return static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(min); };
+    const auto step = static_cast<std::uint64_t>(inc);
+    if (adjusted <= max && offsetOf(adjusted) % step == 0) {
+        return adjusted;
+    }
+    // A minimum off that grid, or a step past the maximum, would give a value the feature refuses: the
+    // feature's own grid, from its minimum, instead.
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(value) - offsetOf(value) % step);
 }
 
 // The read-back after a write; a write-only feature has nothing to read back.
@@ -47,7 +55,7 @@ unsigned int CDevice::GetNode(unsigned int xmlType, const char* name, GenApi::IN
     if (xmlType > LyxCamDeviceXml_DataStream || name == nullptr) {
         return kInvalidParameter;
     }
-    if (m_camera == nullptr || !IsOpen()) {
+    if (Camera() == nullptr || !IsOpen()) {
         return kNotOpen;
     }
     RODIDEZORI::IXml* xml = GetXML(xmlType);
@@ -73,6 +81,7 @@ unsigned int CDevice::GetNode(unsigned int xmlType, const char* name, GenApi::IN
 template <class View, class Work>
 unsigned int CDevice::Access(unsigned int xmlType, const char* name, bool read, bool write, Work work)
 {
+    const auto maps = UseNodeMaps();
     try {
         GenApi::INode* node = nullptr;
         const unsigned int found = GetNode(xmlType, name, node);

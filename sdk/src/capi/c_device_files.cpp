@@ -38,6 +38,7 @@ unsigned int CDevice::FeatureSave(unsigned int xmlType, const char* path)
     if (path == nullptr) {
         return kInvalidParameter;
     }
+    const auto maps = UseNodeMaps();
     RODIDEZORI::IXml* xml = GetXML(xmlType);
     if (xml == nullptr) {
         return kXmlTypeError;
@@ -65,6 +66,7 @@ unsigned int CDevice::FeatureLoad(unsigned int xmlType, const char* path)
     if (path == nullptr) {
         return kInvalidParameter;
     }
+    const auto maps = UseNodeMaps();
     RODIDEZORI::IXml* xml = GetXML(xmlType);
     if (xml == nullptr) {
         return kXmlTypeError;
@@ -161,10 +163,10 @@ unsigned int CDevice::CL_OpenCam()
         return kNotSupported;
     }
     TryCreateCamera();
-    if (m_camera == nullptr) {
+    if (Camera() == nullptr) {
         return kCameraNotFound;
     }
-    if (m_camera->IsCLCamOnline()) {
+    if (Camera()->IsCLCamOnline()) {
         return kAlreadyOpen;
     }
     std::string protocol, port;
@@ -172,7 +174,7 @@ unsigned int CDevice::CL_OpenCam()
         m_info.info.clInfo.clProtocol, strnlen(m_info.info.clInfo.clProtocol, sizeof m_info.info.clInfo.clProtocol));
     port.assign(m_info.info.clInfo.clSerialPort,
         strnlen(m_info.info.clInfo.clSerialPort, sizeof m_info.info.clInfo.clSerialPort));
-    return m_camera->SetCLParam(protocol.c_str(), port.c_str()) == 0 ? kSuccess : kOpenFailed;
+    return Camera()->SetCLParam(protocol.c_str(), port.c_str()) == 0 ? kSuccess : kOpenFailed;
 }
 
 unsigned int CDevice::CL_CloseCam()
@@ -180,18 +182,18 @@ unsigned int CDevice::CL_CloseCam()
     if (!IsCameraLink(m_info)) {
         return kNotSupported;
     }
-    if (m_camera == nullptr) {
+    if (Camera() == nullptr) {
         return kCameraNotFound;
     }
     if (!CL_IsCamOpen()) {
         return kNotOpen;
     }
-    return m_camera->SetCLParam(nullptr, nullptr) == -1 ? kNotOpen : kSuccess;
+    return Camera()->SetCLParam(nullptr, nullptr) == -1 ? kNotOpen : kSuccess;
 }
 
 bool CDevice::CL_IsCamOpen()
 {
-    return IsCameraLink(m_info) && m_camera != nullptr && m_camera->IsCLCamOnline();
+    return IsCameraLink(m_info) && Camera() != nullptr && Camera()->IsCLCamOnline();
 }
 
 unsigned int CDevice::LP3D_SetGrabType(unsigned int mode)

@@ -119,6 +119,7 @@ unsigned int CDevice::EnumAllNodes(unsigned int xmlType, _LYX_CAM_NODE_* nodes, 
     if (count == nullptr) {
         return kInvalidParameter;
     }
+    const auto maps = UseNodeMaps();
     GenApi::INodeMap* map = nullptr;
     if (const unsigned int code = NodeMapOf(xmlType, map); code != kSuccess) {
         return code;
@@ -145,6 +146,7 @@ unsigned int CDevice::EnumNode(unsigned int xmlType, const char* name, LyxCamNod
     if (name == nullptr || type == nullptr || nameSpace == nullptr || visibility == nullptr || accessMode == nullptr) {
         return kInvalidParameter;
     }
+    const auto maps = UseNodeMaps();
     GenApi::INodeMap* map = nullptr;
     if (const unsigned int code = NodeMapOf(xmlType, map); code != kSuccess) {
         return code;
@@ -172,6 +174,7 @@ unsigned int NodeProperty(CDevice& device, unsigned int xmlType, const char* nam
     if (name == nullptr || out == nullptr) {
         return kInvalidParameter;
     }
+    const auto maps = device.UseNodeMaps();
     try {
         GenApi::INode* node = nullptr;
         if (const unsigned int code = device.GetNode(xmlType, name, node); code != kSuccess) {

@@ -96,11 +96,9 @@ std::uint32_t CUtils::ip_stoi(const char* text)
     }
     std::uint32_t address = 0;
     for (int group = 4; group >= 1; --group) {
+        // No range test: the bits of a group above 255 land in the next group's byte, as device records
+        // of this library always had them (the last group's are lost).
         const unsigned long value = std::stoul(groups[group].str());
-        // A group above 255 would spill into its neighbour and name another camera's address.
-        if (value > 255) {
-            return 0;
-        }
         address = (address << 8) | static_cast<std::uint32_t>(value);
     }
     return address;

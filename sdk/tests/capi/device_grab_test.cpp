@@ -199,9 +199,12 @@ TEST_F(GrabTest, PullGrabsHandOutTaggedPayloadsAndTranslateFailures)
     EXPECT_EQ(LyxCam_Grab(handle, &payload), 100120013u);
     camera.FailWith(0);
 
-    // Payloads still out after the stop can be given back; the stop does not strand them.
+    // A payload still out after the stop is refused as not grabbing and kept; deleting the handle frees it.
     EXPECT_EQ(LyxCam_StopGrabbing(handle), 0u);
-    EXPECT_EQ(LyxCam_FreePayload(handle, &incomplete), 0u);
+    EXPECT_EQ(LyxCam_FreePayload(handle, &incomplete), 100100021u);
+    EXPECT_EQ(incomplete.releases, 0);
+    EXPECT_EQ(LyxCam_DeleteDevice(handle), 0u);
+    handle = nullptr;
     EXPECT_EQ(incomplete.releases, 1);
 }
 
@@ -245,7 +248,8 @@ TEST_F(GrabTest, StopWaitsForABlockedGrabAndReleasesALateFrame)
     // The camera's stop came after the blocked grab had come back from the camera.
     EXPECT_LT(camera.grabReturnSequence, camera.stopSequence);
     EXPECT_EQ(late.releases, 0);
-    EXPECT_EQ(LyxCam_FreePayload(handle, &frame), 0u);
+    EXPECT_EQ(LyxCam_FreePayload(handle, &frame), 100100021u) << "after the stop";
+    EXPECT_EQ(frame.releases, 0);
 }
 
 TEST_F(GrabTest, LateFrameOfAStopIsReleased)
@@ -287,7 +291,7 @@ TEST_F(GrabTest, PushDeliversOnTheGrabThreadAndReleasesAfterTheCallback)
     }
 }
 
-TEST_F(GrabTest, PushWithoutAutoReleaseLeavesPayloadsToTheReceiverInAnyState)
+TEST_F(GrabTest, PushWithoutAutoReleaseLeavesPayloadsToTheReceiver)
 {
     CreateOpen();
     ASSERT_EQ(LyxCam_RegisterPayloadCallBack(handle, Receiver::OnPayload, &receiver, false), 0u);
@@ -301,12 +305,14 @@ TEST_F(GrabTest, PushWithoutAutoReleaseLeavesPayloadsToTheReceiverInAnyState)
     EXPECT_EQ(LyxCam_StopGrabbing(handle), 0u);
     EXPECT_EQ(first.releases, 1);
     EXPECT_EQ(second.releases, 0);
-    EXPECT_EQ(LyxCam_FreePayload(handle, &second), 0u);
-    EXPECT_EQ(second.releases, 1);
+    EXPECT_EQ(LyxCam_FreePayload(handle, &second), 100100021u) << "not grabbing";
+    EXPECT_EQ(second.releases, 0);
 
-    // Unregistered before the next start: that acquisition is pulled.
+    // Unregistered before the next start: that acquisition is pulled, and the payload kept since is freed.
     ASSERT_EQ(LyxCam_RegisterPayloadCallBack(handle, nullptr, nullptr, true), 0u);
     ASSERT_EQ(LyxCam_StartGrabbing(handle), 0u);
+    EXPECT_EQ(LyxCam_FreePayload(handle, &second), 0u);
+    EXPECT_EQ(second.releases, 1);
     Payload pulled;
     camera.Push(&pulled);
     void* payload = nullptr;
@@ -327,6 +333,24 @@ TEST_F(GrabTest, PushLoopPausesAfterFailuresInsteadOfSpinning)
     }
     EXPECT_EQ(LyxCam_StopGrabbing(handle), 0u);
     EXPECT_GE(Env().clock.sleeps - sleepsBefore, camera.grabCalls - 1);
+}
+
+TEST_F(GrabTest, GrabOnACameraThatStoppedAnsweringEndsNotOpen)
+{
+    CreateOpen();
+    ASSERT_EQ(LyxCam_SetGrabTimeout(handle, 10), 0u);
+    ASSERT_EQ(LyxCam_StartGrabbing(handle), 0u);
+    Payload frame;
+    camera.Push(&frame);
+    camera.online = false;
+    void* payload = nullptr;
+    // A frame already there is handed out; the grab that finds none asks the camera and gets no answer.
+    EXPECT_EQ(LyxCam_Grab(handle, &payload), 0u);
+    EXPECT_EQ(payload, &frame);
+    EXPECT_EQ(LyxCam_Grab(handle, &payload), 100100016u);
+    EXPECT_EQ(payload, nullptr);
+    camera.online = true;
+    EXPECT_EQ(LyxCam_FreePayload(handle, &frame), 0u);
 }
 
 TEST_F(GrabTest, OpenReopensACameraThatStoppedAnswering)

@@ -131,8 +131,8 @@ TEST(CUtilsText, IpText)
         const char* text;
         std::uint32_t value;
     } cases[] = { { "192.168.1.10", 0x0A01A8C0 }, { "0.0.0.0", 0 }, { "1.2.3.4", 0x04030201 },
-        // A group above 255 names no address at all rather than spilling into the next byte.
-        { "300.1.1.1", 0 }, { "1.2.3.256", 0 }, { "1.2.3", 0 }, { "1.2.3.4.5", 0 }, { " 1.2.3.4", 0 },
+        // A group above 255 spills into the next group's byte; the last group's spill is lost.
+        { "300.0.1.1", 0x0101012C }, { "1.2.3.256", 0x00030201 }, { "1.2.3", 0 }, { "1.2.3.4.5", 0 }, { " 1.2.3.4", 0 },
         { "1.2.3.4x", 0 }, { "1234.1.1.1", 0 }, { "", 0 }, { nullptr, 0 } };
     for (const auto& c : cases) {
         EXPECT_EQ(CUtils::ip_stoi(c.text), c.value) << (c.text != nullptr ? c.text : "null");

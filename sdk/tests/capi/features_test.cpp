@@ -22,8 +22,11 @@ TEST_F(FeatureTest, IntegerWritesAreClampedOntoTheIncrementGrid)
         { "Width", 100, 96 }, // min 16, inc 16
         { "Width", 1, 16 }, { "Width", 5000, 4096 }, { "OffsetX", 10, 8 }, // min 0, inc 4
         { "OffsetY", 5000, 4094 }, // max 4095, inc 2
-        // The grid starts at the minimum also when it is negative.
-        { "Signed", 0, -3 }, { "Signed", -8, -7 }, { "Bottom", 99, 97 }, { "GainRaw", 55, 55 }, // no increment
+        // A minimum of 0 or below counts the grid from 0, a negative value moving up towards it.
+        { "Centred", -5, -4 }, { "Centred", 7, 4 }, { "Centred", -8, -8 },
+        // Where that leaves the feature's own grid or its maximum, the grid from the minimum holds.
+        { "Signed", 0, -3 }, { "Signed", -8, -7 }, { "Bottom", 99, 97 }, { "Below", -5, -8 },
+        { "GainRaw", 55, 55 }, // no increment
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LyxCam_SetIntValue(handle, c.name, c.requested), 0u) << c.name;
