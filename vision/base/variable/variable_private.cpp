@@ -61,7 +61,6 @@ KwoVariablePrivate::KwoVariablePrivate(
 
 KwoVariablePrivate::KwoVariablePrivate(const KwoVariablePrivate& other)
     : QObject(nullptr)
-    , value_(other.value_)
     , readOnly_(other.readOnly_)
     , useReference_(other.useReference_)
     , isEnv_(other.isEnv_)
@@ -75,6 +74,8 @@ KwoVariablePrivate::KwoVariablePrivate(const KwoVariablePrivate& other)
     , scaleX_(other.scaleX_)
     , scaleY_(other.scaleY_)
 {
+    QReadLocker from(&other.valueLock_);
+    value_ = other.value_;
 }
 
 KwoVariablePrivate& KwoVariablePrivate::operator=(const KwoVariablePrivate& other)
@@ -126,8 +127,10 @@ void KwoVariablePrivate::decRef()
         delete this;
 }
 
+// Under the lock: a writer on another thread may be replacing the value this reads the tag of.
 KwoVariablePrivate::VariableType KwoVariablePrivate::variableType() const
 {
+    QReadLocker lock(&valueLock_);
     return static_cast<VariableType>(value_.variantType());
 }
 
@@ -141,10 +144,11 @@ void KwoVariablePrivate::notify(void (KwoVariableEventHandler::*call)(const KwoV
 
 bool KwoVariablePrivate::setValue(const KwoVariant& v)
 {
-    if (v.variantType() != value_.variantType())
-        return false;
     {
+        // The type check and the write are one step, so no other writer slips in between.
         QWriteLocker lock(&valueLock_);
+        if (v.variantType() != value_.variantType())
+            return false;
         value_ = v;
     }
     notify(&KwoVariableEventHandler::valueChanged);
