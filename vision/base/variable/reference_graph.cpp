@@ -207,20 +207,16 @@ bool KwoVariablePrivate::getReferenceInfo(int i, KwoVariable& target, KwoRefForm
 
 void KwoVariablePrivate::getRefStringArray(KwoString& out)
 {
-    // Records are composed piece by piece, so a "%" in a name or option string stays as it is.
+    // Each value is substituted in turn, so a marker inside a name or option string takes a later value.
+    const KwoString pattern("%1@@%2@@%3@@%4@@%5");
     KwoStringArray records;
     for (int i = 0; i < referenceCount(); ++i) {
         KwoOperator* owner = refs_[i]->parent();
-        KwoString record = owner ? owner->secID() : KwoString();
-        record.push_back("@@");
-        record.push_back(owner ? owner->id() : KwoString());
-        record.push_back("@@");
-        record.push_back(refs_[i]->name());
-        record.push_back("@@");
-        record.push_back(options_[i]);
-        record.push_back("@@");
-        record.push_back(aggregate_[i] ? "1" : "0");
-        records.push_back(record);
+        records.push_back(pattern.arg(owner ? owner->secID() : KwoString())
+                              .arg(owner ? owner->id() : KwoString())
+                              .arg(refs_[i]->name())
+                              .arg(options_[i])
+                              .arg(aggregate_[i] ? 1 : 0));
     }
     out = records.join(KwoString("||"));
 }
