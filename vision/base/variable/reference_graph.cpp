@@ -61,7 +61,7 @@ bool KwoVariablePrivate::accepts(
 
 void KwoVariablePrivate::dropReferrer(KwoVariablePrivate* referrer, bool all)
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     if (all) {
         referrers_.erase(std::remove(referrers_.begin(), referrers_.end(), referrer), referrers_.end());
         return;
@@ -73,7 +73,7 @@ void KwoVariablePrivate::dropReferrer(KwoVariablePrivate* referrer, bool all)
 
 int KwoVariablePrivate::referrerCount() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return static_cast<int>(referrers_.size());
 }
 
@@ -82,12 +82,12 @@ bool KwoVariablePrivate::addReference(KwoVariablePrivate* target, const KwoRefFo
     bool aggregate = false;
     if (!target || !accepts(target, format, true, &aggregate))
         return false;
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     target->addRef();
     refs_.push_back(target);
     options_.push_back(format.formatString());
     aggregate_.push_back(aggregate);
-    QMutexLocker targetLock(&target->mutex_);
+    std::lock_guard targetLock(target->mutex_);
     target->referrers_.push_back(this);
     return true;
 }
@@ -136,7 +136,7 @@ bool KwoVariablePrivate::replaceReference(int i, KwoVariablePrivate* target, con
     refs_[i] = target;
     options_.replace(i, format.formatString());
     aggregate_.replace(i, aggregate);
-    QMutexLocker lock(&target->mutex_);
+    std::lock_guard lock(target->mutex_);
     target->referrers_.push_back(this);
     return true;
 }
@@ -178,7 +178,7 @@ void KwoVariablePrivate::clearAllRelations()
 {
     std::vector<KwoVariablePrivate*> referrers;
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard lock(mutex_);
         std::set<KwoVariablePrivate*> distinct(referrers_.begin(), referrers_.end());
         referrers.assign(distinct.begin(), distinct.end());
     }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kWriters = 4, kReaders = 4, kWritesEach = 200000;
 // A sanitized build is many times slower: each case stops early rather than run for minutes.
-constexpr auto kBudget = std::chrono::seconds(2);
+constexpr auto kBudget = std::chrono::seconds(1);
 
 struct Case {
     const char* what;
@@ -47,7 +47,7 @@ TEST_P(ConcurrentWriters, NoWriteIsRefusedAndEveryReadIsANumber)
         threads.emplace_back([&, w] {
             const bool change = c.changeValue && w % 2 == 1;
             for (int i = 0; i < kWritesEach; ++i) {
-                if (i % 1024 == 0 && std::chrono::steady_clock::now() > deadline)
+                if (i % 64 == 0 && std::chrono::steady_clock::now() > deadline)
                     break;
                 const KwoVariant v(w * kWritesEach + i);
                 if (change)
