@@ -89,10 +89,7 @@ bool KwoSignalUnit::connect(KwoSlotUnit* slot, ConnectionType kind)
 {
     const int at = slots_.indexOf(slot);
     if (at >= 0) {
-        kinds_[at] = kind;
-        const int back = slot->signals_.indexOf(this);
-        if (back >= 0)
-            slot->kinds_[back] = static_cast<KwoSlotUnit::ConnectionType>(kind);
+        kinds_[at] = kind; // the slot keeps the kind it recorded first
         return false;
     }
     slots_.append(slot);
@@ -142,7 +139,7 @@ bool KwoSlotUnit::connect(KwoSignalUnit* signal, ConnectionType kind)
     if (!signal)
         return false;
     if (signals_.contains(signal))
-        return signal->connect(this, static_cast<KwoSignalUnit::ConnectionType>(kind)); // updates both kinds
+        return false;
     signals_.append(signal);
     kinds_.append(kind);
     return signal->connect(this, static_cast<KwoSignalUnit::ConnectionType>(kind));

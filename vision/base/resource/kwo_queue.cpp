@@ -1,4 +1,4 @@
-// KwoQueue: bounded FIFO of tagged variants; pops wait on the queue's own clock.
+// KwoQueue: bounded FIFO of tagged variants; pops wait for tokens on the queue's own clock.
 #include "visionbasics/kwo_queue.h"
 
 #include "lyx/clock.h"
@@ -32,8 +32,8 @@ lyx::Clock& KwoQueuePrivate::clock() const
     return clock_ ? *clock_ : lyx::Clock::steady();
 }
 
-// Items and waits stay in step: every item that arrives can be taken exactly once, so a consumer
-// never wakes for an item that is not there.
+// A push that lengthens the queue gives one token to take; one that makes room by dropping gives
+// none, so after a large drop tokens can outnumber items and the pops that take them find nothing.
 bool KwoQueuePrivate::push(KwoVariant& value, KwoString& tag)
 {
     auto item = std::make_unique<Item>();
@@ -41,6 +41,7 @@ bool KwoQueuePrivate::push(KwoVariant& value, KwoString& tag)
     {
         std::lock_guard guard(lock_);
         const int length = static_cast<int>(items_.size());
+        bool lengthens = true;
         if (length >= maxLength_) {
             if (pushStrategy_ == DropNewest || pushStrategy_ == KeepQueued)
                 return true;
@@ -52,22 +53,26 @@ bool KwoQueuePrivate::push(KwoVariant& value, KwoString& tag)
                 dropped.push_back(std::move(items_.front()));
                 items_.pop_front();
             }
+            lengthens = remove == 0;
         }
         item->value = value;
         item->tag = tag;
         items_.push_back(std::move(item));
-        wakeSleepers();
+        if (lengthens) {
+            ++tokens_;
+            wakeSleepers();
+        }
     }
     return true;
 }
 
-bool KwoQueuePrivate::waitForItem(std::unique_lock<std::mutex>& lock, int timeoutMs)
+bool KwoQueuePrivate::takeToken(std::unique_lock<std::mutex>& lock, int timeoutMs)
 {
     lyx::Clock& c = clock();
     const bool limited = timeoutMs >= 0;
     const auto deadline = limited ? c.now() + std::chrono::milliseconds(timeoutMs) : lyx::Clock::time_point::max();
-    while (items_.empty()) {
-        if (freeWait_ || timeoutMs == 0)
+    while (tokens_ == 0) {
+        if (timeoutMs == 0)
             return false;
         const lyx::Clock::duration left = limited ? deadline - c.now() : std::chrono::hours(24);
         if (left <= lyx::Clock::duration::zero())
@@ -80,6 +85,7 @@ bool KwoQueuePrivate::waitForItem(std::unique_lock<std::mutex>& lock, int timeou
         lock.lock();
         std::erase(sleepers_, &wake);
     }
+    --tokens_;
     return true;
 }
 
@@ -94,7 +100,10 @@ bool KwoQueuePrivate::pop(KwoVariant* value, int timeoutMs, KwoString& tag)
     std::unique_ptr<Item> item;
     {
         std::unique_lock lock(lock_);
-        if (!waitForItem(lock, timeoutMs))
+        // With free wait set no token is taken; a token taken finds the queue empty and is kept.
+        if (!freeWait_ && !takeToken(lock, timeoutMs))
+            return false;
+        if (items_.empty())
             return false;
         item = std::move(items_.front());
         items_.pop_front();
@@ -118,6 +127,7 @@ void KwoQueuePrivate::clear()
     std::deque<std::unique_ptr<Item>> taken;
     std::lock_guard guard(lock_);
     taken.swap(items_);
+    tokens_ = 0; // waiting pops stay waiting for the next push
 }
 
 int KwoQueuePrivate::length() const
@@ -128,9 +138,9 @@ int KwoQueuePrivate::length() const
 
 void KwoQueuePrivate::freeWait(bool on)
 {
+    // Pops already waiting keep waiting for a token; the flag counts from the next pop on.
     std::lock_guard guard(lock_);
     freeWait_ = on;
-    wakeSleepers();
 }
 
 KwoQueue::KwoQueue(int elemType, const KwoString& id)

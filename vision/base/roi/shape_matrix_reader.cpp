@@ -20,8 +20,6 @@ constexpr int kGroupSize[] = { 2, 5, 5, 6 };
 // One base shape at (x, y) with the other values of its group.
 void build(Reader& r, int base, double x, double y, const std::array<double, 6>& v)
 {
-    if (!Reader::usable({ x, y, v[2], v[3], v[4], v[5] }))
-        return;
     KwoShape s;
     const KwoPoint c = point(x, y);
     if (base == 0)
@@ -37,7 +35,7 @@ void build(Reader& r, int base, double x, double y, const std::array<double, 6>&
 
 void polygon(Reader& r, const KwoPointArray& points)
 {
-    if (points.length() > r.limits.maxPoints || !Reader::usable(points))
+    if (points.length() > r.limits.maxPoints)
         return;
     KwoShape s;
     s.fromPolygon(points);
@@ -77,8 +75,7 @@ void grid(Reader& r, int base, const QString& text)
     const double ix = r.value(items[n - 2], QStringLiteral("IntervalX")),
                  iy = r.value(items[n - 1], QStringLiteral("IntervalY"));
     const int rows = Reader::whole(rowsV), cols = Reader::whole(colsV);
-    const bool laidOut = rows > 0 && cols > 0 && static_cast<long long>(rows) * cols <= r.limits.maxGridCells
-        && Reader::usable({ rowsV, colsV, ix, iy });
+    const bool laidOut = rows > 0 && cols > 0 && static_cast<long long>(rows) * cols <= r.limits.maxGridCells;
     if (base == 4) {
         const QStringList parts = text.split(QLatin1Char(')'));
         if (parts.size() >= 3) {
@@ -170,21 +167,15 @@ void onCentres(Reader& r, int type, const QString& text)
     if (end < 0 || (open >= 0 && open < end))
         end = open;
     const QStringList p = (end < 0 ? params : params.left(end)).split(QLatin1Char(','));
-    if (!Reader::usable(centres) || !Reader::usable({ countV }))
-        return;
     KwoShape matrix;
     KwoShapeArray shapes;
     if (type == 5 && p.size() >= 3) {
         const double w = r.value(p[0], QStringLiteral("Width")), h = r.value(p[1], QStringLiteral("Height")),
                      a = r.value(p[2], QStringLiteral("Angle"));
-        if (!Reader::usable({ w, h, a }))
-            return;
         matrix.fromRect2Matrix(centres, w, h, a, count);
         matrix.toRect2Matrix(&shapes, nullptr, nullptr, nullptr, nullptr, nullptr);
     } else if (type == 6 && p.size() >= 2) {
         const double in = r.value(p[0], QStringLiteral("InR")), out = r.value(p[1], QStringLiteral("OutR"));
-        if (!Reader::usable({ in, out }))
-            return;
         matrix.fromCircleMatrix(centres, in, out, count);
         matrix.toCircleMatrix(&shapes, nullptr, nullptr, nullptr, nullptr);
     } else if (type == 7) {
@@ -242,8 +233,7 @@ void alongContour(Reader& r, int type, const QString& data, const QString& text)
         = p[2].contains(QLatin1String("IntervalType:")) ? Reader::whole(number(without(p[2], { "IntervalType:" }))) : 0;
     const double countV = r.value(p[3], QStringLiteral("Count"));
     KwoPointArray samples;
-    if (points.length() > r.limits.maxPoints || !Reader::usable(points) || !Reader::usable({ a, b, countV })
-        || !resampleAtSpacing(points, 1.0f, samples, r.limits.maxPoints))
+    if (points.length() > r.limits.maxPoints || !resampleAtSpacing(points, 1.0f, samples, r.limits.maxPoints))
         return;
     r.appendAll(shapesAlong(samples, a, b, sized ? 1 : 0, mode, Reader::whole(countV), r.limits.maxShapes - r.count));
 }

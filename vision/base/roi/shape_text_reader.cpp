@@ -33,8 +33,6 @@ void readPlain(Reader& r, const PlainType& t, const QStringList& items)
     // The centre Y reference of a point takes a whole number only: "1.0" addresses variable 0.
     if (t.code == 0 && !items[1].contains(QLatin1String("CenterY:C")) && items[1].contains(QLatin1String("CenterY:R")))
         v[1] = r.resolver.number(QString(items[1]).remove(QLatin1String("CenterY:R")).trimmed().toInt());
-    if (!Reader::usable({ v[0], v[1], v[2], v[3], v[4], v[5] }))
-        return;
     const KwoPoint c = point(v[0], v[1]);
     KwoShape s;
     switch (t.code) {
@@ -70,10 +68,11 @@ void readPointList(Reader& r, int code, const QStringList& items)
     if (items[0].contains(QLatin1String("Center:R")))
         points = r.referencedPoints(index(without(items[0], { "Center:R" })));
     else
-        for (int i = 0; i + 1 < items.size() && points.length() < r.limits.maxPoints; i += 2)
+        for (int i = 0; i + 1 < items.size() && points.length() <= r.limits.maxPoints; i += 2)
             points.push_back(
                 point(number(without(items[i], { "(CenterX:" })), number(without(items[i + 1], { "CenterY:", ")" }))));
-    if (points.length() < 3 || !Reader::usable(points))
+    // A list longer than the bound yields nothing, as a referenced one does: never a cut shape.
+    if (points.length() < 3 || points.length() > r.limits.maxPoints)
         return;
     KwoShape s;
     if (code == 7)

@@ -51,20 +51,6 @@ struct Reader {
     // A count or size from text: truncated, 0 for what no int holds.
     static int whole(double v) { return std::isfinite(v) && std::fabs(v) < 2147483648.0 ? static_cast<int>(v) : 0; }
 
-    static bool usable(std::initializer_list<double> values)
-    {
-        for (double v : values)
-            if (!std::isfinite(v) || v == kFailValue)
-                return false;
-        return true;
-    }
-    static bool usable(const KwoPointArray& points)
-    {
-        for (int i = 0; i < points.length(); ++i)
-            if (!usable({ points[i].x(), points[i].y() }))
-                return false;
-        return true;
-    }
     bool room() const { return count < limits.maxShapes; }
     void append(const KwoShape& s)
     {

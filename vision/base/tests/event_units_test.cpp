@@ -74,11 +74,13 @@ TEST(EventUnits, ConnectingFromEitherSide)
     EXPECT_TRUE(slot.connect(&signal, direct));
     EXPECT_FALSE(signal.connect(&slot, KwoSignalUnit::QueuedConnection));
     EXPECT_EQ(connections(slot), 1);
-    // A repeated connect changes the kind on both sides.
+    // A repeated connect from the signal side changes the kind the signal fires with; the slot
+    // keeps the kind of the first connection. One from the slot side changes nothing.
+    EXPECT_FALSE(slot.connect(&signal, direct));
     QStringList ids;
     QList<KwoSlotUnit::ConnectionType> kinds;
     slot.getSignalIDConnected(ids, kinds);
-    EXPECT_EQ(kinds, QList<KwoSlotUnit::ConnectionType> { queued });
+    EXPECT_EQ(kinds, QList<KwoSlotUnit::ConnectionType> { direct });
     signal.setEnabled(true);
     KwoVariantArray args;
     signal.emitSignal(args);
@@ -110,9 +112,9 @@ TEST(EventUnits, DisconnectingAndDestroying)
     std::vector<std::string> journal;
     auto slot = std::make_unique<Recorder>("s", journal);
     KwoSignalUnit one, two, three;
-    for (KwoSignalUnit* s : { &one, &two, &three })
-        ASSERT_TRUE(slot->connect(s, direct));
-    ASSERT_TRUE(two.connect(slot.get(), KwoSignalUnit::QueuedConnection) == false);
+    ASSERT_TRUE(slot->connect(&one, direct));
+    ASSERT_TRUE(slot->connect(&two, queued));
+    ASSERT_TRUE(slot->connect(&three, direct));
     one.disconnect(slot.get());
     QStringList ids;
     QList<KwoSlotUnit::ConnectionType> kinds;

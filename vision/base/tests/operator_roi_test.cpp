@@ -156,7 +156,7 @@ TEST(ROIReferences, PathsNumbersAndShapes)
     speed.setEnabled(false);
     EXPECT_EQ(visionbase::referencedNumber(speed, none), visionbase::kFailValue);
 
-    // Through an element's value variables: the fail value drops the shape instead of placing it.
+    // Through an element's value variables: the fail value is used like any other number.
     KwoOperatorROIElement element;
     KwoVariableArray* values = nullptr;
     element.d_ptr()->getValVariableArr(&values);
@@ -169,6 +169,9 @@ TEST(ROIReferences, PathsNumbersAndShapes)
     double r = 0;
     ok[0].toCircle(nullptr, &r);
     EXPECT_EQ(r, 4.5);
-    EXPECT_EQ(roi.d_ptr()->getShape("ShapeType:04;Data:{CenterX:C0,CenterY:C0,Radius:R1}@@", 0).length(), 0);
+    const KwoShapeArray failed = roi.d_ptr()->getShape("ShapeType:04;Data:{CenterX:C0,CenterY:C0,Radius:R1}@@", 0);
+    ASSERT_EQ(failed.length(), 1);
+    failed[0].toCircle(nullptr, &r);
+    EXPECT_EQ(r, visionbase::kFailValue);
     EXPECT_EQ(roi.d_ptr()->getShape("ShapeType:04;Data:{CenterX:C0,CenterY:C0,Radius:R0}@@", 5).length(), 1);
 }

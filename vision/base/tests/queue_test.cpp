@@ -77,24 +77,42 @@ TEST(Queue, PushStrategiesOnAFullQueue)
     }
 }
 
-TEST(Queue, DroppingManyLeavesNoPhantomItems)
+TEST(Queue, TokensOutliveTheItemsADropRemoves)
 {
     lyx::ManualClock clock;
     KwoQueue q(1);
     q.d_ptr()->setClock(&clock);
-    pushNumbered(q, 1, 10);
+    pushNumbered(q, 1, 10); // ten tokens
     q.setMaxLength(3);
-    pushNumbered(q, 11, 11); // eight removed, one appended
+    pushNumbered(q, 11, 11); // eight removed, one appended, no token added
+    EXPECT_EQ(q.length(), 3);
     EXPECT_EQ(drain(q), "9/9 10/10 11/11");
-    // Nothing is left to take: even an unbounded pop waits for the next push instead of failing.
-    auto waiting = std::async(std::launch::async, [&] {
-        KwoVariant v;
-        return q.pop(&v, -1) ? v.variantType() : -1;
+    // drain's empty pop took the fourth token; six more fail at once, even without a time limit.
+    KwoVariant v(-5);
+    KwoString tag("kept");
+    auto stale = std::async(std::launch::async, [&] {
+        int failed = 0;
+        for (int i = 0; i < 6; ++i)
+            failed += q.pop(&v, -1, tag) ? 0 : 1;
+        return failed;
     });
-    ASSERT_TRUE(clock.wait_for_sleepers(1)); // parked, not failed
+    if (stale.wait_for(5s) != std::future_status::ready) {
+        ADD_FAILURE() << "a pop waited although a token was there";
+        pushNumbered(q, 100, 105); // lets the pops end
+    }
+    EXPECT_EQ(stale.get(), 6);
+    EXPECT_EQ(v.variantType(), 1);
+    EXPECT_EQ(std::string(tag.toUtf8().constData()), "kept");
+    // The tokens are spent: the next pop waits for a push.
+    auto waiting = std::async(std::launch::async, [&] {
+        KwoVariant out;
+        KwoString t;
+        return q.pop(&out, -1, t) ? std::string(t.toUtf8().constData()) : std::string("none");
+    });
+    ASSERT_TRUE(clock.wait_for_sleepers(1));
     pushNumbered(q, 12, 12);
     ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
-    EXPECT_EQ(waiting.get(), 1);
+    EXPECT_EQ(waiting.get(), "12");
 }
 
 TEST(Queue, TimedPopOnADrivenClock)
@@ -164,9 +182,31 @@ TEST(Queue, FreeWaitQueryClearAndTags)
     });
     ASSERT_TRUE(clock.wait_for_sleepers(1));
     q.clear(); // wakes nobody
+    q.freeWait(true); // counts from the next pop: the waiting one keeps waiting
     EXPECT_EQ(waiting.wait_for(0ms), std::future_status::timeout);
     EXPECT_EQ(clock.sleepers(), 1);
     pushNumbered(q, 3, 3);
+    ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+    EXPECT_TRUE(waiting.get());
+}
+
+TEST(Queue, ClearRemovesTheTokens)
+{
+    lyx::ManualClock clock;
+    KwoQueue q(1);
+    q.d_ptr()->setClock(&clock);
+    pushNumbered(q, 1, 3);
+    q.clear();
+    pushNumbered(q, 4, 4);
+    KwoVariant v;
+    ASSERT_TRUE(q.pop(&v, 0));
+    // No token of the cleared items is left over: this pop waits instead of failing.
+    auto waiting = std::async(std::launch::async, [&] {
+        KwoVariant out;
+        return q.pop(&out, -1);
+    });
+    ASSERT_TRUE(clock.wait_for_sleepers(1));
+    pushNumbered(q, 5, 5);
     ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
     EXPECT_TRUE(waiting.get());
 }

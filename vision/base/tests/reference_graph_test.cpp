@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 KwoVariable make(KwoVariable::VariableType t, const char* name = "v")
@@ -115,11 +116,26 @@ TEST(ReferenceGraph, ReferenceListText)
     v.addReference(a, KwoRefFormat::NToN());
     v.d_ptr()->getRefStringArray(text);
     EXPECT_TRUE(text == KwoString("@@@@a@@@@0"));
-    // A name holding markers keeps them: nothing is substituted twice.
+    // The values go into the record one after the other: a marker in a name takes a later value.
     w.addReference(pct, KwoRefFormat::NToB());
     w.addReference(a, KwoRefFormat::NToB());
     w.d_ptr()->getRefStringArray(text);
-    EXPECT_TRUE(text == KwoString("sec@@op1@@%1%4@@@@0||@@@@a@@@@0"));
+    EXPECT_EQ(std::string(text.toUtf8().constData()), "sec@@op1@@0@@0@@%5||@@@@a@@@@0");
+
+    struct Case {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        { "a%4b", "@@@@ab@@@@0" }, // the empty option string fills the name's %4
+        { "a%5", "@@@@a0@@@@0" }, // the flag fills both places
+        { "50%", "@@@@50%@@@@0" }, // a lone sign is no marker
+    };
+    for (const auto& c : cases) {
+        KwoVariable named(KwoVariable::Number, c.name, "", nullptr), reader = make(KwoVariable::Number);
+        reader.addReference(named, KwoRefFormat::NToN());
+        reader.d_ptr()->getRefStringArray(text);
+        EXPECT_EQ(std::string(text.toUtf8().constData()), c.expected) << c.name;
+    }
 }
 
 TEST(ReferenceGraph, OperatorDestructionDetachesOutputs)

@@ -133,8 +133,8 @@ TEST(ShapeText, RecordsHeadsAndPlainTypes)
         { "ShapeType:08;Data:{(CenterX:0,CenterY:0),(CenterX:10,CenterY:0)}@@", "" },
         { "ShapeType:10;Data:{(CenterX:0,CenterY:0),(CenterX:1,CenterY:1),(CenterX:2,CenterY:0),(CenterX:9}@@",
             "polyline 0,0 1,1 2,0" },
-        // Numbers no double holds are refused rather than built into a shape.
-        { "ShapeType:04;Data:{CenterX:Cinf,CenterY:C0,Radius:C1}@@", "" },
+        // A number is used as it reads, infinity included; one no double holds is no number and reads 0.
+        { "ShapeType:04;Data:{CenterX:Cinf,CenterY:C0,Radius:C1}@@", "circle inf,0 1" },
         { "ShapeType:04;Data:{CenterX:C1e999,CenterY:C0,Radius:C1}@@", "circle 0,0 1" },
     };
     for (const auto& c : cases)
@@ -144,8 +144,10 @@ TEST(ShapeText, RecordsHeadsAndPlainTypes)
 TEST(ShapeText, References)
 {
     Values v;
-    v.numbers = { { 0, 100 }, { 1, 7 }, { 2, 9 } };
-    v.pointLists = { { 0, line(5) }, { 1, line(1) } };
+    // Variable 3 stands for references that cannot be read: the fail value, used like any other number.
+    v.numbers = { { 0, 100 }, { 1, 7 }, { 2, 9 }, { 3, visionbase::kFailValue } };
+    v.pointLists = { { 0, line(5) }, { 1, line(1) }, { 3, line(3) } };
+    v.pointLists[3].replace(1, pt(visionbase::kFailValue, 1));
     KwoShape circle;
     circle.fromCircle(pt(1, 1), 2);
     KwoShapeArray two;
@@ -166,14 +168,19 @@ TEST(ShapeText, References)
         { "ShapeType:07;Data:{Center:R1}@@", "" },
         { "ShapeType:11;Data:{Shape:R2}@@", "circle 1,1 2 | circle 1,1 2" },
         { "ShapeType:11;Data:{Shape:C2}@@", "" },
+        { "ShapeType:04;Data:{CenterX:R3,CenterY:C0,Radius:C1}@@", "circle -999999999,0 1" },
+        { "ShapeType:00;Data:{CenterX:C0,CenterY:R3}@@", "point 0,-999999999" },
+        { "ShapeType:08;Data:{Center:R3}@@", "polygon 0,0 -999999999,1 2,4" },
+        { "ShapeType:12MatrixType:07;Data:{CenterPointArray:R3,(),Count:C1@@", "point 0,0" },
+        { "ShapeType:12MatrixType:01;Data:{(CenterX:C1,CenterY:C2,Width:R3,Height:C4,Angle:C5),Row:C1,Col:C2,"
+          "IntervalX:C10,IntervalY:C1}@@",
+            "rect2 1,2 -999999999 4 5 | rect2 11,2 -999999999 4 5" },
+        { "ShapeType:12MatrixType:01;Data:{(CenterX:C1,CenterY:C2,Width:C3,Height:C4,Angle:C5),Row:C1,Col:C2,"
+          "IntervalX:R3,IntervalY:C1}@@",
+            "rect2 1,2 3 4 5 | rect2 -999999998,2 3 4 5" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(read(c.text, v), c.shapes) << c.text;
-
-    // A reference that cannot be read gives the fail value: the shape is dropped, not placed there.
-    v.numbers[3] = visionbase::kFailValue;
-    EXPECT_EQ(read("ShapeType:04;Data:{CenterX:R3,CenterY:C0,Radius:C1}@@", v), "");
-    EXPECT_EQ(read("ShapeType:00;Data:{CenterX:C0,CenterY:R3}@@", v), "");
 }
 
 TEST(ShapeText, Matrices)
@@ -236,6 +243,19 @@ TEST(ShapeText, LimitsBoundWhatATextCanAskFor)
     EXPECT_EQ(readShapeText(grid, v, limits).length(), 0);
     limits.maxGridCells = 100;
     EXPECT_EQ(readShapeText(grid, v, limits).length(), 100);
+
+    // A point list longer than allowed yields nothing rather than a shape cut short.
+    limits.maxPoints = 4;
+    QString points;
+    for (int i = 0; i < 5; ++i)
+        points += QStringLiteral("%1(CenterX:%2,CenterY:0)").arg(i ? "," : "").arg(i);
+    for (const char* type : { "07", "08", "10" }) {
+        const QString text = QStringLiteral("ShapeType:%1;Data:{%2}@@").arg(type, points);
+        EXPECT_EQ(readShapeText(text, v, limits).length(), 0) << type;
+        limits.maxPoints = 5;
+        EXPECT_EQ(readShapeText(text, v, limits).length(), 1) << type;
+        limits.maxPoints = 4;
+    }
 }
 
 TEST(ShapeText, ShapesAlongContours)

@@ -61,7 +61,7 @@ bool KwoVariablePrivate::accepts(
 
 void KwoVariablePrivate::dropReferrer(KwoVariablePrivate* referrer, bool all)
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     if (all) {
         referrers_.erase(std::remove(referrers_.begin(), referrers_.end(), referrer), referrers_.end());
         return;
@@ -73,7 +73,7 @@ void KwoVariablePrivate::dropReferrer(KwoVariablePrivate* referrer, bool all)
 
 int KwoVariablePrivate::referrerCount() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     return static_cast<int>(referrers_.size());
 }
 
@@ -82,12 +82,12 @@ bool KwoVariablePrivate::addReference(KwoVariablePrivate* target, const KwoRefFo
     bool aggregate = false;
     if (!target || !accepts(target, format, true, &aggregate))
         return false;
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     target->addRef();
     refs_.push_back(target);
     options_.push_back(format.formatString());
     aggregate_.push_back(aggregate);
-    QMutexLocker targetLock(&target->mutex_);
+    std::lock_guard targetLock(target->mutex_);
     target->referrers_.push_back(this);
     return true;
 }
@@ -136,7 +136,7 @@ bool KwoVariablePrivate::replaceReference(int i, KwoVariablePrivate* target, con
     refs_[i] = target;
     options_.replace(i, format.formatString());
     aggregate_.replace(i, aggregate);
-    QMutexLocker lock(&target->mutex_);
+    std::lock_guard lock(target->mutex_);
     target->referrers_.push_back(this);
     return true;
 }
@@ -178,7 +178,7 @@ void KwoVariablePrivate::clearAllRelations()
 {
     std::vector<KwoVariablePrivate*> referrers;
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard lock(mutex_);
         std::set<KwoVariablePrivate*> distinct(referrers_.begin(), referrers_.end());
         referrers.assign(distinct.begin(), distinct.end());
     }
@@ -207,20 +207,16 @@ bool KwoVariablePrivate::getReferenceInfo(int i, KwoVariable& target, KwoRefForm
 
 void KwoVariablePrivate::getRefStringArray(KwoString& out)
 {
-    // Records are composed piece by piece, so a "%" in a name or option string stays as it is.
+    // Each value is substituted in turn, so a marker inside a name or option string takes a later value.
+    const KwoString pattern("%1@@%2@@%3@@%4@@%5");
     KwoStringArray records;
     for (int i = 0; i < referenceCount(); ++i) {
         KwoOperator* owner = refs_[i]->parent();
-        KwoString record = owner ? owner->secID() : KwoString();
-        record.push_back("@@");
-        record.push_back(owner ? owner->id() : KwoString());
-        record.push_back("@@");
-        record.push_back(refs_[i]->name());
-        record.push_back("@@");
-        record.push_back(options_[i]);
-        record.push_back("@@");
-        record.push_back(aggregate_[i] ? "1" : "0");
-        records.push_back(record);
+        records.push_back(pattern.arg(owner ? owner->secID() : KwoString())
+                              .arg(owner ? owner->id() : KwoString())
+                              .arg(refs_[i]->name())
+                              .arg(options_[i])
+                              .arg(aggregate_[i] ? 1 : 0));
     }
     out = records.join(KwoString("||"));
 }

@@ -5,6 +5,7 @@
 #include "visionbasics/kwo_variable_private.h"
 
 #include <cmath>
+#include <shared_mutex>
 
 // Reader type, whether it needs exactly one entry, and its per-type operation.
 #define VISIONBASE_READERS(X)                                                                                          \
@@ -88,7 +89,7 @@ bool KwoVariablePrivate::fetch(KwoVariablePrivate* source, KwoVariant& out)
 {
     if (source->useReference_)
         return source->getReferenceValue(out);
-    QReadLocker lock(&source->valueLock_);
+    std::shared_lock lock(source->valueLock_);
     out = source->value_;
     return source->valid_ && source->enabled_;
 }

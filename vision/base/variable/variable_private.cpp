@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QMetaType>
+#include <shared_mutex>
 
 Q_DECLARE_METATYPE(KwoVariant)
 
@@ -61,7 +62,6 @@ KwoVariablePrivate::KwoVariablePrivate(
 
 KwoVariablePrivate::KwoVariablePrivate(const KwoVariablePrivate& other)
     : QObject(nullptr)
-    , value_(other.value_)
     , readOnly_(other.readOnly_)
     , useReference_(other.useReference_)
     , isEnv_(other.isEnv_)
@@ -75,6 +75,8 @@ KwoVariablePrivate::KwoVariablePrivate(const KwoVariablePrivate& other)
     , scaleX_(other.scaleX_)
     , scaleY_(other.scaleY_)
 {
+    std::shared_lock from(other.valueLock_);
+    value_ = other.value_;
 }
 
 KwoVariablePrivate& KwoVariablePrivate::operator=(const KwoVariablePrivate& other)
@@ -82,10 +84,10 @@ KwoVariablePrivate& KwoVariablePrivate::operator=(const KwoVariablePrivate& othe
     if (&other == this)
         return *this;
     {
-        QReadLocker from(&other.valueLock_);
+        std::shared_lock from(other.valueLock_);
         KwoVariant v = other.value_;
         from.unlock();
-        QWriteLocker to(&valueLock_);
+        std::unique_lock to(valueLock_);
         value_ = v;
     }
     name_ = other.name_;
@@ -107,7 +109,7 @@ void KwoVariablePrivate::addRef()
         qDebug() << "addRef m_ref == 0 ";
         return;
     }
-    QMutexLocker lock(&mutex_);
+    std::lock_guard lock(mutex_);
     ++m_ref;
 }
 
@@ -119,15 +121,17 @@ void KwoVariablePrivate::decRef()
     }
     bool last;
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard lock(mutex_);
         last = (m_ref-- == 1);
     }
     if (last)
         delete this;
 }
 
+// Under the lock: a writer on another thread may be replacing the value this reads the tag of.
 KwoVariablePrivate::VariableType KwoVariablePrivate::variableType() const
 {
+    std::shared_lock lock(valueLock_);
     return static_cast<VariableType>(value_.variantType());
 }
 
@@ -141,10 +145,11 @@ void KwoVariablePrivate::notify(void (KwoVariableEventHandler::*call)(const KwoV
 
 bool KwoVariablePrivate::setValue(const KwoVariant& v)
 {
-    if (v.variantType() != value_.variantType())
-        return false;
     {
-        QWriteLocker lock(&valueLock_);
+        // The type check and the write are one step, so no other writer slips in between.
+        std::unique_lock lock(valueLock_);
+        if (v.variantType() != value_.variantType())
+            return false;
         value_ = v;
     }
     notify(&KwoVariableEventHandler::valueChanged);
@@ -156,14 +161,14 @@ bool KwoVariablePrivate::getValue(KwoVariant& out)
 {
     if (useReference_)
         return getReferenceValue(out);
-    QReadLocker lock(&valueLock_);
+    std::shared_lock lock(valueLock_);
     out = value_;
     return valid_ && enabled_;
 }
 
 void KwoVariablePrivate::changeValue(KwoVariant value)
 {
-    QWriteLocker lock(&valueLock_);
+    std::unique_lock lock(valueLock_);
     value_ = value;
 }
 

@@ -3,6 +3,8 @@
 
 #include "internal.h"
 #include "variantdata/matrix.h"
+#include "variantdata/number.h"
+#include "variantdata/point.h"
 #include "variantdata/shape.h"
 #include "visiondata/matrix.h"
 
@@ -21,18 +23,21 @@ KwoROIAlignment& KwoROIAlignment::operator=(const KwoROIAlignment& other)
 }
 KwoROIAlignment::~KwoROIAlignment() = default;
 
-bool KwoROIAlignment::genAlignmentSequence(const KwoNumberArray&, const KwoNumberArray&, const KwoNumberArray&,
-    const KwoNumberArray&, const KwoNumberArray&, const KwoNumberArray&)
+// No sequence is computed: the list is cleared and the result says whether the inputs pair up.
+bool KwoROIAlignment::genAlignmentSequence(const KwoNumberArray& a, const KwoNumberArray& b, const KwoNumberArray& c,
+    const KwoNumberArray& d, const KwoNumberArray& e, const KwoNumberArray& f)
 {
     d_->Clear();
-    return false;
+    const int n = a.length();
+    return b.length() == n && c.length() == n && d.length() == n && e.length() == n && f.length() == n;
 }
 
-bool KwoROIAlignment::genAlignmentSequence(
-    const KwoPointArray&, const KwoNumberArray&, const KwoPointArray&, const KwoNumberArray&)
+bool KwoROIAlignment::genAlignmentSequence(const KwoPointArray& fromPoints, const KwoNumberArray& fromAngles,
+    const KwoPointArray& toPoints, const KwoNumberArray& toAngles)
 {
     d_->Clear();
-    return false;
+    const int n = fromPoints.length();
+    return fromAngles.length() == n && toPoints.length() == n && toAngles.length() == n;
 }
 
 bool KwoROIAlignment::toMatrixArray(KwoMatrixArray* out) const
@@ -41,7 +46,7 @@ bool KwoROIAlignment::toMatrixArray(KwoMatrixArray* out) const
         return false;
     out->clear();
     for (int i = 0; i < d_->Length(); ++i)
-        out->push_back(KwoInternal::sharedMatrix((*d_)[i]));
+        out->push_back(KwoInternal::sharedMatrix((*d_)[i])); // the array stores a copy of its own
     return true;
 }
 
@@ -56,9 +61,19 @@ int KwoROIAlignment::fromMatrixArray(const KwoMatrixArray& matrices)
     return 0;
 }
 
-bool KwoROIAlignment::alignROI(const KwoShape&, KwoShapeArray* out) const
+// No shape is aligned: the output stays empty; the result says whether the kind could be.
+bool KwoROIAlignment::alignROI(const KwoShape& shape, KwoShapeArray* out) const
 {
     if (out != nullptr)
         out->clear();
-    return false;
+    switch (shape.shapeType()) {
+    case KwoShape::Region:
+    case KwoShape::Text:
+    case KwoShape::Arrow:
+    case KwoShape::None:
+    case 300:
+        return false;
+    default:
+        return true;
+    }
 }

@@ -7,7 +7,9 @@
 #include "variantdata/roi_alignment.h"
 #include "variantdata/shape.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,7 +113,7 @@ TEST(KwoRegionArray, UnionAppendsRunsAndGrowsTheSize)
     EXPECT_EQ(list.length(), 2);
 }
 
-TEST(KwoROIAlignment, StoresMatricesAndComputesNothing)
+TEST(KwoROIAlignment, StoresDeepCopiesOfItsMatrices)
 {
     KwoMatrixArray matrices;
     matrices.push_back(KwoMatrix(2, 3, KwoMatrix::F64));
@@ -122,18 +124,78 @@ TEST(KwoROIAlignment, StoresMatricesAndComputesNothing)
     EXPECT_TRUE(copy.toMatrixArray(&out));
     ASSERT_EQ(out.length(), 1);
     EXPECT_EQ(out[0].cols(), 3);
-    // No sequence is computed, whatever the input: the list is emptied and failure reported.
-    const KwoNumberArray three = numbers({ 1, 2, 3 });
-    EXPECT_FALSE(al.genAlignmentSequence(three, three, three, three, three, three));
-    EXPECT_FALSE(al.genAlignmentSequence(KwoPointArray(), KwoNumberArray(), KwoPointArray(), KwoNumberArray()));
-    EXPECT_TRUE(al.toMatrixArray(&out));
-    EXPECT_EQ(out.length(), 0);
-    KwoShape circle;
+    // Writing into what was handed out leaves the stored matrix alone.
+    static_cast<double*>(out[0].dataPtr())[0] = 7.0;
+    KwoMatrixArray again;
+    EXPECT_TRUE(copy.toMatrixArray(&again));
+    ASSERT_EQ(again.length(), 1);
+    EXPECT_EQ(static_cast<const double*>(again[0].dataPtr())[0], 0.0);
+}
+
+TEST(KwoROIAlignment, SequencesCheckLengthsAndComputeNothing)
+{
+    const KwoNumberArray two = numbers({ 1, 2 }), three = numbers({ 1, 2, 3 });
+    KwoPointArray points;
+    points.push_back(KwoPoint(1, 2));
+    points.push_back(KwoPoint(3, 4));
+    struct Case {
+        const char* what;
+        std::function<bool(KwoROIAlignment&)> gen;
+        bool expected;
+    } cases[] = {
+        { "six empty",
+            [](KwoROIAlignment& a) {
+                const KwoNumberArray e;
+                return a.genAlignmentSequence(e, e, e, e, e, e);
+            },
+            true },
+        { "six of three",
+            [&](KwoROIAlignment& a) { return a.genAlignmentSequence(three, three, three, three, three, three); },
+            true },
+        { "last shorter",
+            [&](KwoROIAlignment& a) { return a.genAlignmentSequence(three, three, three, three, three, two); }, false },
+        { "first shorter",
+            [&](KwoROIAlignment& a) { return a.genAlignmentSequence(two, three, three, three, three, three); }, false },
+        { "points and angles of two",
+            [&](KwoROIAlignment& a) { return a.genAlignmentSequence(points, two, points, two); }, true },
+        { "four empty",
+            [](KwoROIAlignment& a) {
+                return a.genAlignmentSequence(KwoPointArray(), KwoNumberArray(), KwoPointArray(), KwoNumberArray());
+            },
+            true },
+        { "angles longer", [&](KwoROIAlignment& a) { return a.genAlignmentSequence(points, three, points, two); },
+            false },
+    };
+    for (const auto& c : cases) {
+        KwoMatrixArray matrices;
+        matrices.push_back(KwoMatrix(2, 2, KwoMatrix::F64));
+        KwoROIAlignment al;
+        al.fromMatrixArray(matrices);
+        EXPECT_EQ(c.gen(al), c.expected) << c.what;
+        KwoMatrixArray out;
+        EXPECT_TRUE(al.toMatrixArray(&out));
+        EXPECT_EQ(out.length(), 0) << c.what; // cleared either way
+    }
+}
+
+TEST(KwoROIAlignment, AlignsNoShapeAndRefusesSomeKinds)
+{
+    KwoShape circle, rect, region, text, arrow, none;
     circle.fromCircle(KwoPoint(1, 1), 2);
-    KwoShapeArray aligned;
-    aligned.push_back(circle);
-    EXPECT_FALSE(al.alignROI(circle, &aligned));
-    EXPECT_EQ(aligned.length(), 0);
+    rect.fromRect1(KwoPoint(0, 0), KwoPoint(2, 2));
+    region.fromRegion(KwoRegion());
+    text.fromText(KwoPoint(0, 0), KwoString("t"), KwoFont());
+    arrow.fromArrow(KwoPoint(0, 0), KwoPoint(1, 1));
+    ASSERT_EQ(none.shapeType(), KwoShape::None);
+    const std::pair<const KwoShape*, bool> cases[] = { { &circle, true }, { &rect, true }, { &region, false },
+        { &text, false }, { &arrow, false }, { &none, false } };
+    const KwoROIAlignment al;
+    for (const auto& [shape, expected] : cases) {
+        KwoShapeArray aligned;
+        aligned.push_back(circle);
+        EXPECT_EQ(al.alignROI(*shape, &aligned), expected) << shape->shapeType();
+        EXPECT_EQ(aligned.length(), 0) << shape->shapeType();
+    }
 }
 
 } // namespace

@@ -28,6 +28,10 @@ public:
     KwoSlotUnit* findSlotByID(const QString& id);
 };
 
+// The units take no lock: a signal unit and the slot units connected to it are connected,
+// disconnected and fired from one thread at a time (the operator's run, which fires its events).
+// Only the registry may be used from any thread. Handlers must not connect or disconnect units of
+// the signal unit that is firing.
 class VISIONBASICS_EXPORT KwoSignalUnit {
 public:
     enum ConnectionType : int { DirectConnection = 0, QueuedConnection = 1 };
@@ -49,7 +53,7 @@ public:
 
     // Runs each connected slot's handler in connection order with its kind; nothing when disabled.
     void emitSignal(KwoVariantArray& args);
-    // True for a new connection; an existing one takes the new kind on both sides and gives false.
+    // True for a new connection; an existing one takes the new kind here only and gives false.
     bool connect(KwoSlotUnit* slot, ConnectionType kind);
     void disconnect(KwoSlotUnit* slot);
     void disconnectAll();
@@ -80,7 +84,7 @@ public:
     QString slotId() const { return slotId_; }
 
     bool connectBySignalID(const QString& id, ConnectionType kind);
-    // True for a new connection; an existing one takes the new kind on both sides and gives false.
+    // True for a new connection; an existing one changes nothing and gives false.
     bool connect(KwoSignalUnit* signal, ConnectionType kind);
     void getSignalIDConnected(QStringList& ids, QList<ConnectionType>& kinds) const;
     void disconnect(KwoSignalUnit* signal);

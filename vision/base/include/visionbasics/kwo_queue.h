@@ -28,8 +28,8 @@ public:
     // On a full queue: 0 drops the oldest items to make room, 1 and 2 drop the new one and report
     // true, any other strategy drops it and reports false.
     bool push(KwoVariant& value, KwoString& tag);
-    // The oldest item, waiting up to timeoutMs for one (negative: without limit, 0: not at all);
-    // false with both destinations untouched when none comes.
+    // Takes a token, waiting up to timeoutMs for one (negative: without limit, 0: not at all), then
+    // the oldest item; false with both destinations untouched when no token comes or no item is there.
     bool pop(KwoVariant* value, int timeoutMs, KwoString& tag);
     bool queryElement(int position, KwoVariant* value) const;
     void clear();
@@ -48,7 +48,7 @@ public:
     KwoString id() const { return id_; }
     void setDescription(const KwoString& s) { description_ = s; }
     KwoString description() const { return description_; }
-    // Set: pops neither wait nor block; they take an item only when one is there.
+    // Set: later pops neither wait nor take tokens; they take an item only when one is there.
     void freeWait(bool on);
     // The clock that time-outs are measured on; tests drive a manual one. Null: the steady clock.
     void setClock(lyx::Clock* clock) { clock_ = clock; }
@@ -59,8 +59,8 @@ private:
         KwoString tag;
     };
     lyx::Clock& clock() const;
-    // Waits, without holding the lock while asleep, until an item is there or the time-out passes.
-    bool waitForItem(std::unique_lock<std::mutex>& lock, int timeoutMs);
+    // Waits, without holding the lock while asleep, until a token is there or the time-out passes.
+    bool takeToken(std::unique_lock<std::mutex>& lock, int timeoutMs);
 
     void wakeSleepers();
 
@@ -74,6 +74,8 @@ private:
     int maxLength_ = 10;
     StrategyForPush pushStrategy_ = DropOldest;
     StrategyForStop stopStrategy_ = StopAtOnce;
+    // Pops that may be taken: one per push that lengthened the queue, less those taken or cleared.
+    long long tokens_ = 0;
     bool freeWait_ = false;
     lyx::Clock* clock_ = nullptr;
 };

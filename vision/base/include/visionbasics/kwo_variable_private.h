@@ -6,11 +6,12 @@
 #include "variantdata/number.h"
 #include "visionbasics/kwo_ref_format.h"
 #include "visionbasics/kwo_variable.h"
+#include "visionbasics/value_lock.h"
 
-#include <QMutex>
 #include <QObject>
-#include <QReadWriteLock>
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 class VISIONBASICS_EXPORT KwoVariablePrivate : public QObject {
@@ -26,7 +27,7 @@ public:
 
     void addRef();
     void decRef();
-    int refCount() const { return m_ref; }
+    int refCount() const { return m_ref.load(); }
 
     bool setValue(const KwoVariant& v);
     bool getValue(KwoVariant& out);
@@ -167,15 +168,15 @@ private:
     void notify(void (KwoVariableEventHandler::*call)(const KwoVariable&));
 
     KwoVariant value_;
-    mutable QReadWriteLock valueLock_;
+    mutable visionbase::ValueLock valueLock_;
     bool readOnly_ = false;
     bool useReference_ = false;
     bool isEnv_ = false;
     bool valid_ = true;
     bool enabled_ = true;
     bool inUse_ = true;
-    int m_ref = 1;
-    mutable QMutex mutex_;
+    std::atomic<int> m_ref { 1 }; // changed under mutex_; the zero test reads it without
+    mutable std::mutex mutex_;
     KwoOperator* owner_ = nullptr;
     KwoString name_;
     KwoString description_;

@@ -9,7 +9,7 @@
 
 namespace visionbase {
 
-// The number an unreadable reference gives; shapes built from it are dropped.
+// The number an unreadable reference gives; the reader uses it like any other number.
 inline constexpr double kFailValue = -999999999.0;
 
 // What the "R" items of a text address: the element's value variables by index. An index that
@@ -32,7 +32,6 @@ struct ShapeTextLimits {
 };
 
 // The shapes of the first record of text, in the order they are built; empty when it yields none.
-// Shapes with a non-finite number or the fail value are not built.
 VISIONBASICS_EXPORT KwoShapeArray readShapeText(
     const QString& text, const ShapeTextResolver& resolver, const ShapeTextLimits& limits = {});
 

@@ -20,8 +20,8 @@ public:
     KwoROIAlignment& operator=(const KwoROIAlignment& other);
     ~KwoROIAlignment();
 
-    // No alignment is computed in this system: both forms clear the matrix list and return false,
-    // so that no caller takes the empty list for a computed sequence.
+    // No alignment is computed in this system: both forms clear the matrix list and return true
+    // when their inputs have one length, false otherwise.
     bool genAlignmentSequence(const KwoNumberArray& a, const KwoNumberArray& b, const KwoNumberArray& c,
         const KwoNumberArray& d, const KwoNumberArray& e, const KwoNumberArray& f);
     bool genAlignmentSequence(const KwoPointArray& fromPoints, const KwoNumberArray& fromAngles,
@@ -30,7 +30,8 @@ public:
     bool toMatrixArray(KwoMatrixArray* out) const;
     // Replaces the list with deep copies; returns 0.
     int fromMatrixArray(const KwoMatrixArray& matrices);
-    // Clears the output and returns false: no shape is aligned.
+    // Clears the output and appends nothing; false for kinds that cannot be aligned (region, text,
+    // arrow, none and 300), true for the others.
     bool alignROI(const KwoShape& shape, KwoShapeArray* out) const;
 
 private:
