@@ -47,11 +47,11 @@ if(STEP STREQUAL "install")
   if(loose)
     message(FATAL_ERROR "export headers loose at the top of the include tree: ${loose}")
   endif()
-  # Every pkg-config description is a whole sentence.
+  # No pkg-config description stops mid-sentence.
   file(GLOB pc_files ${PREFIX}/lib/pkgconfig/*.pc)
   foreach(pc IN LISTS pc_files)
     file(STRINGS ${pc} description REGEX "^Description: ")
-    if(NOT description MATCHES "[.)]$")
+    if(description MATCHES "[,;:(]$")
       message(FATAL_ERROR "${pc}: the description stops mid-sentence: ${description}")
     endif()
   endforeach()

@@ -107,8 +107,8 @@ TEST_P(BrokenDescription, LeavesNoNodeMapIsNotRetriedAndIsLogged)
 }
 
 INSTANTIATE_TEST_SUITE_P(DescriptionFixture, BrokenDescription,
-    ::testing::Values(
-        BrokenCase { "ShorterThanItsUrlSays", "Local:bad.xml;0;10", "Register description not read from Local:bad.xml;0;10" },
+    ::testing::Values(BrokenCase { "ShorterThanItsUrlSays", "Local:bad.xml;0;10",
+                          "Register description not read from Local:bad.xml;0;10" },
         BrokenCase { "Truncated", "Local:bad.xml;0;9", "Register description not loaded: " }),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 

@@ -51,15 +51,15 @@ const std::vector<Group>& Groups()
                 { Kind::String, "DeviceVersion", 0x0088, "Version of the device.", 0, 32 },
                 { Kind::String, "DeviceSerialNumber", 0x00D8, "Serial number of the device.", 0, 16 },
                 { Kind::String, "DeviceUserID", 0x00E8, "User-programmable device identifier.", 0, 16 },
-                { Kind::FloatRO, "DeviceTemperature", kDeviceTemperature, "Temperature of the sensor board.", -40,
-                    120, 0, "C", {}, {}, "Beginner", 41.5 },
+                { Kind::FloatRO, "DeviceTemperature", kDeviceTemperature, "Temperature of the sensor board.", -40, 120,
+                    0, "C", {}, {}, "Beginner", 41.5 },
             } },
         { "ImageFormatControl",
             {
                 { Kind::IntRO, "SensorWidth", 0xA0E0, "Effective width of the sensor in pixels.", 0, kSensorWidth, 1,
                     "", {}, {}, "Expert", kSensorWidth },
-                { Kind::IntRO, "SensorHeight", 0xA0E4, "Effective height of the sensor in pixels.", 0,
-                    kSensorHeight, 1, "", {}, {}, "Expert", kSensorHeight },
+                { Kind::IntRO, "SensorHeight", 0xA0E4, "Effective height of the sensor in pixels.", 0, kSensorHeight, 1,
+                    "", {}, {}, "Expert", kSensorHeight },
                 { Kind::Int, "Width", kWidth, "Width of the image provided by the device (in pixels).", 64,
                     kSensorWidth, 16, "", {}, {}, "Beginner", kSensorWidth },
                 { Kind::Int, "Height", kHeight, "Height of the image provided by the device (in pixels).", 64,
@@ -82,24 +82,24 @@ const std::vector<Group>& Groups()
                 { Kind::Command, "AcquisitionStop", kAcquisitionStop, "Stops the acquisition of the device." },
                 { Kind::Bool, "AcquisitionFrameRateEnable", kFrameRateEnable,
                     "Enables the frame rate set in AcquisitionFrameRate." },
-                { Kind::Float, "AcquisitionFrameRate", kFrameRate, "Frame rate the device acquires at.", 1, 60, 0,
-                    "Hz", {}, {}, "Beginner", 30 },
+                { Kind::Float, "AcquisitionFrameRate", kFrameRate, "Frame rate the device acquires at.", 1, 60, 0, "Hz",
+                    {}, {}, "Beginner", 30 },
                 { Kind::FloatRO, "ResultingFrameRate", kResultingFrameRate, "Frame rate the device reaches now.", 0,
                     1000, 0, "Hz" },
                 { Kind::Enum, "ExposureAuto", kExposureAuto, "Sets the automatic exposure mode.", 0, 0, 1, "",
                     { "Off", "Once", "Continuous" } },
-                { Kind::Float, "ExposureTime", kExposureTime, "Exposure time in microseconds.", 20, 1000000, 0,
-                    "us", {}, {}, "Beginner", 10000 },
-                { Kind::Enum, "TriggerSelector", kTriggerSelector, "Selects the type of trigger to configure.", 0, 0,
-                    1, "", { "FrameStart" }, { "TriggerMode", "TriggerSource", "TriggerActivation", "TriggerDelay" } },
-                { Kind::Enum, "TriggerMode", kTriggerMode, "Controls whether the selected trigger is active.", 0, 0,
-                    1, "", { "Off", "On" } },
-                { Kind::Enum, "TriggerSource", kTriggerSource, "Internal signal or physical input of the trigger.",
-                    0, 0, 1, "", { "Software", "Line0", "Line2" } },
-                { Kind::Enum, "TriggerActivation", kTriggerActivation, "Edge or level that activates the trigger.",
-                    0, 0, 1, "", { "RisingEdge", "FallingEdge" } },
-                { Kind::Float, "TriggerDelay", kTriggerDelay, "Delay from the trigger to the exposure.", 0, 1000000,
-                    0, "us" },
+                { Kind::Float, "ExposureTime", kExposureTime, "Exposure time in microseconds.", 20, 1000000, 0, "us",
+                    {}, {}, "Beginner", 10000 },
+                { Kind::Enum, "TriggerSelector", kTriggerSelector, "Selects the type of trigger to configure.", 0, 0, 1,
+                    "", { "FrameStart" }, { "TriggerMode", "TriggerSource", "TriggerActivation", "TriggerDelay" } },
+                { Kind::Enum, "TriggerMode", kTriggerMode, "Controls whether the selected trigger is active.", 0, 0, 1,
+                    "", { "Off", "On" } },
+                { Kind::Enum, "TriggerSource", kTriggerSource, "Internal signal or physical input of the trigger.", 0,
+                    0, 1, "", { "Software", "Line0", "Line2" } },
+                { Kind::Enum, "TriggerActivation", kTriggerActivation, "Edge or level that activates the trigger.", 0,
+                    0, 1, "", { "RisingEdge", "FallingEdge" } },
+                { Kind::Float, "TriggerDelay", kTriggerDelay, "Delay from the trigger to the exposure.", 0, 1000000, 0,
+                    "us" },
                 { Kind::Command, "TriggerSoftware", kTriggerSoftware, "Generates a software trigger." },
             } },
         { "AnalogControl",
@@ -112,8 +112,8 @@ const std::vector<Group>& Groups()
                 { Kind::Bool, "GammaEnable", kGammaEnable, "Enables the gamma correction." },
                 { Kind::Float, "Gamma", kGamma, "Gamma correction of the pixel intensity.", 0.25, 4, 0, "", {}, {},
                     "Beginner", 1 },
-                { Kind::Int, "Brightness", kBrightness, "Brightness of the image.", 0, 100, 1, "", {}, {},
-                    "Beginner", 50 },
+                { Kind::Int, "Brightness", kBrightness, "Brightness of the image.", 0, 100, 1, "", {}, {}, "Beginner",
+                    50 },
                 { Kind::Int, "Contrast", kContrast, "Contrast of the image.", 0, 100, 1, "", {}, {}, "Beginner", 50 },
             } },
         { "DigitalIOControl",
@@ -125,8 +125,8 @@ const std::vector<Group>& Groups()
                 { Kind::Enum, "LineSource", kLineSource, "Signal that drives the selected output line.", 0, 0, 1, "",
                     { "ExposureActive", "FrameTriggerWait", "UserOutput0" } },
                 { Kind::Bool, "LineInverter", kLineInverter, "Inverts the signal of the selected line." },
-                { Kind::Float, "LineDebouncerTime", kLineDebouncerTime, "Debounce time of the selected input.", 0,
-                    5000, 0, "us" },
+                { Kind::Float, "LineDebouncerTime", kLineDebouncerTime, "Debounce time of the selected input.", 0, 5000,
+                    0, "us" },
             } },
         { "UserSetControl",
             {
@@ -363,8 +363,8 @@ void LoadDemoDefaults(gev::sim::GevSimulator& sim)
         }
 }
 
-std::uint8_t DemoPixel(std::uint64_t block, std::uint32_t x, std::uint32_t y, std::uint32_t width,
-    std::uint32_t height, const DemoExposure& e)
+std::uint8_t DemoPixel(std::uint64_t block, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+    const DemoExposure& e)
 {
     if (e.reverseX)
         x = width - 1 - x;
@@ -473,8 +473,8 @@ void DemoCameraPump::run_user_sets()
     const std::uint32_t set = sim_.reg(kUserSetSelector);
     for (const Group& g : Groups())
         for (const Feature& f : g.features) {
-            const bool setting = f.kind == Kind::Int || f.kind == Kind::Float || f.kind == Kind::Enum
-                || f.kind == Kind::Bool;
+            const bool setting
+                = f.kind == Kind::Int || f.kind == Kind::Float || f.kind == Kind::Enum || f.kind == Kind::Bool;
             // The selectors pick what is saved; they are not part of it.
             if (!setting || f.address == kUserSetSelector || f.address == kUserSetDefault)
                 continue;

@@ -12,10 +12,10 @@
 #include "text_tool.h"
 
 #include <QGraphicsTextItem>
-#include <QPainter>
-#include <functional>
 #include <QMenu>
+#include <QPainter>
 #include <QTimer>
+#include <functional>
 
 namespace {
 

@@ -30,7 +30,8 @@ std::int64_t AdjustToGrid(std::int64_t value, std::int64_t min, std::int64_t max
     const std::int64_t r = min > 0 ? (value - min) % inc : value % inc;
     const std::int64_t adjusted = value - r;
     // Unsigned differences cannot overflow for any minimum.
-    const auto offsetOf = [min](std::int64_t v) { return static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(min); };
+    const auto offsetOf
+        = [min](std::int64_t v) { return static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(min); };
     const auto step = static_cast<std::uint64_t>(inc);
     if (adjusted <= max && offsetOf(adjusted) % step == 0) {
         return adjusted;

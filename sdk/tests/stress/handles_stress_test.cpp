@@ -80,8 +80,7 @@ TEST_F(LayerDevice, ThreadsWithAHandleEachForOneCamera)
                 const bool shortWaits = LyxCam_SetGrabTimeout(handle, 20) == 0;
                 if (shortWaits && t % 2 == 1) {
                     LyxCam_RegisterPayloadCallBack(
-                        handle, [](void*, void* count) { ++*static_cast<std::atomic<int>*>(count); }, &frames,
-                        true);
+                        handle, [](void*, void* count) { ++*static_cast<std::atomic<int>*>(count); }, &frames, true);
                 }
                 if (shortWaits) {
                     LyxCam_StartGrabbing(handle);

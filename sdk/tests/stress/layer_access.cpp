@@ -19,10 +19,7 @@ class NoBridge final : public LYXSDK::capi::BridgeFunctions {
 public:
     LyxIVideoRecorder* Create() override { return nullptr; }
     void Release(LyxIVideoRecorder*) override { }
-    unsigned int SaveImage(const char*, std::uint32_t, std::uint32_t, std::int64_t, const void*) override
-    {
-        return 1;
-    }
+    unsigned int SaveImage(const char*, std::uint32_t, std::uint32_t, std::int64_t, const void*) override { return 1; }
 };
 
 LYXSDK::capi::DeviceServices& Services()

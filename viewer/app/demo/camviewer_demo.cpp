@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <sys/wait.h>
-#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -58,8 +58,7 @@ int main()
         return 1;
     }
     GenTL::test::LoadDemoDefaults(*sim);
-    GenTL::test::DemoCameraPump pump(
-        *sim, [&](const std::function<void()>& body) { ns.run_in(ns.host_ns(), body); });
+    GenTL::test::DemoCameraPump pump(*sim, [&](const std::function<void()>& body) { ns.run_in(ns.host_ns(), body); });
     return runViewer(ns);
 }
 

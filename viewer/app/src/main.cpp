@@ -1,6 +1,6 @@
 // camviewer: the viewer's program start.
-#include "lyx/clock.h"
 #include "device_list_pane.h"
+#include "lyx/clock.h"
 #include "viewer_service.h"
 #include "zub_camera_viewer_main.h"
 

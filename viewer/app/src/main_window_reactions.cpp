@@ -1,9 +1,9 @@
 // Reactions to device-list and focus notifications, and the rule that enables commands by focus.
 #include "attrfile/inout_node_map_thread.h"
 #include "command_tool.h"
+#include "device_list_pane.h"
 #include "dialogkit/cmessagebox.h"
 #include "info_items.h"
-#include "device_list_pane.h"
 #include "tool_widget.h"
 #include "viewer_service.h"
 #include "zub_camera_viewer_main.h"

@@ -1,11 +1,11 @@
 // End to end on a real display: the viewer over the real logic lists a simulated camera found in a
 // private network namespace, a screenshot is saved, and the window closes and ends the logic cleanly.
+#include "device_list_pane.h"
 #include "gevsim/family_description.h"
 #include "gevsim/namespace_camera.h"
 #include "guitest/screenshot.h"
 #include "imagewnd/lyx_viewer_image_wnd.h"
 #include "lyx/clock.h"
-#include "device_list_pane.h"
 #include "viewer_service.h"
 #include "zub_camera_viewer_main.h"
 

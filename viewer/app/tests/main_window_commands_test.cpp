@@ -1,11 +1,11 @@
 // Camera and card commands: the busy tip's minimum time, results, focus afterwards, enabling rules,
 // device-list reactions and the grabber file commands.
 #include "command_tool.h"
+#include "device_list_pane.h"
 #include "guitest/screenshot.h"
 #include "listener_adapters.h"
 #include "lyx/clock.h"
 #include "node_maps.h"
-#include "device_list_pane.h"
 #include "tool_widget.h"
 #include "window_fixture.h"
 

@@ -1126,6 +1126,26 @@
         <source>Clear</source>
         <translation>Clear</translation>
     </message>
+    <message>
+        <source>Device Name:</source>
+        <translation>Device Name:</translation>
+    </message>
+    <message>
+        <source>Info Type:</source>
+        <translation>Info Type:</translation>
+    </message>
+    <message>
+        <source>Save Log</source>
+        <translation>Save Log</translation>
+    </message>
+    <message>
+        <source>Clear Log</source>
+        <translation>Clear Log</translation>
+    </message>
+    <message>
+        <source>LogPage</source>
+        <translation>LogPage</translation>
+    </message>
 </context>
 <context>
     <name>GreyHistogramWidget</name>
@@ -1683,6 +1703,14 @@
     <message>
         <source>Information</source>
         <translation>Information</translation>
+    </message>
+    <message>
+        <source>Device Name</source>
+        <translation>Device Name</translation>
+    </message>
+    <message>
+        <source>Information Type</source>
+        <translation>Information Type</translation>
     </message>
 </context>
 <context>

@@ -1126,6 +1126,26 @@
         <source>Clear</source>
         <translation>清空</translation>
     </message>
+    <message>
+        <source>Device Name:</source>
+        <translation>设备名称：</translation>
+    </message>
+    <message>
+        <source>Info Type:</source>
+        <translation>信息类型：</translation>
+    </message>
+    <message>
+        <source>Save Log</source>
+        <translation>保存日志</translation>
+    </message>
+    <message>
+        <source>Clear Log</source>
+        <translation>清空日志</translation>
+    </message>
+    <message>
+        <source>LogPage</source>
+        <translation>日志页面</translation>
+    </message>
 </context>
 <context>
     <name>GreyHistogramWidget</name>
@@ -1683,6 +1703,14 @@
     <message>
         <source>Information</source>
         <translation>信息</translation>
+    </message>
+    <message>
+        <source>Device Name</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
+        <source>Information Type</source>
+        <translation>信息类型</translation>
     </message>
 </context>
 <context>

@@ -99,8 +99,7 @@ void IpConfigDlg::on_okBtnClicked()
     // The camera would take such an address and then be out of reach.
     if (isStatic) {
         if (const QString reason = unusableHostAddress(ip, mask); !reason.isEmpty()) {
-            showMessage(translated("No camera can use the IP address %1.").arg(ip) + "\n" + reason,
-                CMessageBox::Error);
+            showMessage(translated("No camera can use the IP address %1.").arg(ip) + "\n" + reason, CMessageBox::Error);
             return;
         }
     }

@@ -2,8 +2,8 @@
 #include "guitest/interface_checks.h"
 #include "guitest/screenshot.h"
 #include "handoff_fixture.h"
-#include "imageview/kwoimagewnd.h"
 #include "histogram_widget.h"
+#include "imageview/kwoimagewnd.h"
 #include "measure_length.h"
 #include "overlay_config_widgets.h"
 #include "save_progress_panel.h"
@@ -11,10 +11,10 @@
 
 #include <QCoreApplication>
 #include <QFrame>
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 

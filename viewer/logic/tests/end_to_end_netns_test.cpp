@@ -196,8 +196,7 @@ TEST(ViewerEndToEnd, DemoCameraOffersTheFeaturesOfTheCommonPagesAndFollowsTheExp
         ns, kSerial, GenTL::test::DemoDescription(), "lx-demo1280.xml", GenTL::test::DemoIdentity);
     ASSERT_NE(sim, nullptr);
     GenTL::test::LoadDemoDefaults(*sim);
-    GenTL::test::DemoCameraPump pump(
-        *sim, [&](const std::function<void()>& body) { ns.run_in(ns.host_ns(), body); });
+    GenTL::test::DemoCameraPump pump(*sim, [&](const std::function<void()>& body) { ns.run_in(ns.host_ns(), body); });
 
     ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
         CameraList list;

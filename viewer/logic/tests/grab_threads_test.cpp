@@ -102,11 +102,7 @@ TEST(MissedFrames, CountsTheIdsBetweenAndFollowsTheShortIdWrap)
     const struct {
         std::uint64_t previous, current, missing;
     } cases[] = {
-        { 1, 2, 0 },
-        { 1, 3, 1 },
-        { 10, 32, 21 },
-        { 65534, 65535, 0 },
-        { 65535, 1, 0 }, // 16-bit block ids skip 0
+        { 1, 2, 0 }, { 1, 3, 1 }, { 10, 32, 21 }, { 65534, 65535, 0 }, { 65535, 1, 0 }, // 16-bit block ids skip 0
         { 65533, 2, 3 }, // 65534, 65535, 1
         { 7, 7, 0 }, // a repeated id loses nothing
         { 5000, 3, 0 }, // a restarted stream

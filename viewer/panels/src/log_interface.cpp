@@ -104,9 +104,10 @@ LogInterface::LogInterface(QWidget* parent, int maxRecords)
     ui->LogTable->setAlternatingRowColors(true);
     proxyModel->setSourceModel(model);
     ui->LogTable->setModel(proxyModel);
-    // The time column holds "yyyy-MM-dd hh:mm:ss.zzz" whole.
+    // The time column holds "yyyy-MM-dd hh:mm:ss.zzz" whole, in whatever font the language brings.
+    const int timeWidth = ui->LogTable->fontMetrics().horizontalAdvance("0000-00-00 00:00:00.000") + 40;
     for (int c = 0; c < 3; ++c)
-        ui->LogTable->setColumnWidth(c, c == 1 ? 190 : 150);
+        ui->LogTable->setColumnWidth(c, c == 1 ? std::max(190, timeWidth) : 150);
     {
         const QSignalBlocker block(ui->DevCombobox);
         ui->DevCombobox->addItem(tr("All"));

@@ -67,8 +67,8 @@ template <class Box> void sizeEditor(Box* box)
 }
 
 // The number typed into a spin box, without its prefix and suffix; nullopt for no number.
-std::optional<double> typedNumber(const QAbstractSpinBox* box, const QString& typed, const QString& prefix,
-    const QString& suffix)
+std::optional<double> typedNumber(
+    const QAbstractSpinBox* box, const QString& typed, const QString& prefix, const QString& suffix)
 {
     QString text = typed.trimmed();
     if (!prefix.isEmpty() && text.startsWith(prefix))
@@ -453,8 +453,8 @@ template <class Box, class Ptr, class Show> void ToolPageWidgetItem::writeSpinBo
     if (const std::optional<double> number = typedNumber(box, typed, box->prefix(), box->suffix())) {
         const bool outside = testOrFalse([&] { return *number < value->GetMin() || *number > value->GetMax(); });
         if (outside) {
-            showWriteError(
-                QString("out of range: %1..%2").arg(QString::number(value->GetMin()), QString::number(value->GetMax())));
+            showWriteError(QString("out of range: %1..%2")
+                               .arg(QString::number(value->GetMin()), QString::number(value->GetMax())));
             return;
         }
     }

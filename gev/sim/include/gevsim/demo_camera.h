@@ -76,8 +76,8 @@ struct DemoExposure {
 };
 // One 8-bit pixel of frame `block` of a `width` x `height` picture: a moving ramp over grey level bars,
 // with the frame counter written in large digits at the top left (drawn at full contrast).
-std::uint8_t DemoPixel(std::uint64_t block, std::uint32_t x, std::uint32_t y, std::uint32_t width,
-    std::uint32_t height, const DemoExposure& exposure);
+std::uint8_t DemoPixel(std::uint64_t block, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+    const DemoExposure& exposure);
 
 // Plays the camera's free run (or its software trigger) while it lives: reads the registers before each
 // frame, follows size changes, paces frames by the frame rate and the exposure, and reports the rate it
