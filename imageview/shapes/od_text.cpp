@@ -1,7 +1,7 @@
 // Text item: showing, moving and hit-testing the text of one overlay.
 #include "od_text.h"
 
-#include "image_ctrl_scene.h"
+#include "shape_canvas.h"
 #include "od_shape.h"
 
 #include <QGraphicsPathItem>
@@ -21,7 +21,7 @@ ODText::ODText(QGraphicsScene* scene)
     QTextBlockFormat format;
     format.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     cursor.mergeBlockFormat(format);
-    if (auto* imageScene = qobject_cast<ImageCtrlScene*>(scene))
+    if (auto* imageScene = dynamic_cast<ShapeCanvas*>(scene))
         m_color = imageScene->getPenColor();
 }
 

@@ -1,7 +1,7 @@
 // Shape operator: the creation steps of every shape kind, the text item and the region item.
 #include "shape_operator.h"
 
-#include "image_ctrl_scene.h"
+#include "shape_canvas.h"
 #include "od_annular.h"
 #include "od_anyline.h"
 #include "od_arc.h"

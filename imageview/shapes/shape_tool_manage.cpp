@@ -12,6 +12,7 @@
 #include "od_rect1.h"
 #include "od_rect2.h"
 #include "select_tool.h"
+#include "text_tool.h"
 
 #include <QGraphicsSceneMouseEvent>
 
@@ -153,4 +154,9 @@ void ODShapeToolManage::forgetShape(ODShape* shape)
 {
     for (const auto& tool : m_toolList)
         tool->forgetShape(shape);
+}
+
+void ODShapeToolManage::forgetText(ODText* text)
+{
+    ODTextTool::GetODTextTool().forgetText(text);
 }

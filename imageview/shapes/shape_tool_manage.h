@@ -2,6 +2,7 @@
 #pragma once
 
 #include "draw_mode.h"
+#include "shape_canvas.h"
 
 #include <QColor>
 #include <QList>
@@ -41,11 +42,11 @@ protected:
     QColor m_brushColor;
 };
 
-class ODShapeToolManage {
+class ODShapeToolManage : public ShapeTools {
 public:
     static ODShapeToolManage& GetODShapeToolManage();
     ODShapeToolManage();
-    ~ODShapeToolManage();
+    ~ODShapeToolManage() override;
     ODShapeToolManage(const ODShapeToolManage&) = delete;
     ODShapeToolManage& operator=(const ODShapeToolManage&) = delete;
 
@@ -56,11 +57,13 @@ public:
     void mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event);
     void mouseMoveEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event);
     void mouseDoubleClickEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event);
-    void clearSelectedShape();
-    void setCurSelectedShape(ODShape* shape);
+    void clearSelectedShape() override;
+    void setCurSelectedShape(ODShape* shape) override;
     // Abandons a polygon under construction (arming polygon drawing starts afresh).
     void resetPolygon();
-    void forgetShape(ODShape* shape);
+    void forgetShape(ODShape* shape) override;
+    // Texts have their own tool; the manager passes the word on.
+    void forgetText(ODText* text) override;
 
     // Counts of the events handed to the tools, read by tests of the dispatch.
     int presses = 0, moves = 0, releases = 0, doubleClicks = 0;

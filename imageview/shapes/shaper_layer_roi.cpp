@@ -2,8 +2,7 @@
 #include "dataconvert/runs_images.h"
 #include "geometry.h"
 #include "gui_thread.h"
-#include "image_ctrl_scene.h"
-#include "image_layer.h"
+#include "shape_canvas.h"
 #include "od_annular.h"
 #include "od_arc.h"
 #include "od_circle.h"
@@ -37,7 +36,7 @@ long ShaperLayer::DrawROI(LyxROI& roi, bool needImage)
 
 long ShaperLayer::drawROIOnThread(LyxROI& roi, bool needImage)
 {
-    if (needImage && !IsValidLyxImage(m_scene->GetImageLayer() ? m_scene->GetImageLayer()->GetLyxImage() : nullptr))
+    if (needImage && !IsValidLyxImage(m_scene->shownLyxImage()))
         return -1;
     m_curROI = &roi;
     const int mode = FromROIType(roi.ROIType());

@@ -4,6 +4,7 @@
 #include "event_thread.h"
 #include "fore_layer.h"
 #include "image_layer.h"
+#include "shape_tool_manage.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -11,7 +12,7 @@
 #include <cmath>
 
 ImageCtrlScene::ImageCtrlScene(QObject* parent)
-    : QGraphicsScene(parent)
+    : ShapeCanvas(parent)
     , relay_(new EventThread(nullptr))
 {
     font_.setFamily("Times");
@@ -43,6 +44,21 @@ void ImageCtrlScene::CreateLayers(int count)
 {
     for (int i = 1; i < count; ++i)
         shapeLayers_.append(new ShaperLayer(this, i));
+}
+
+LyxImage* ImageCtrlScene::shownLyxImage() const
+{
+    return imageLayer_ ? imageLayer_->GetLyxImage() : nullptr;
+}
+
+bool ImageCtrlScene::showsLyxImage() const
+{
+    return imageLayer_ && imageLayer_->isLyxImg();
+}
+
+ShapeTools& ImageCtrlScene::shapeTools()
+{
+    return ODShapeToolManage::GetODShapeToolManage();
 }
 
 void ImageCtrlScene::SetDrawMode(DrawMode mode)
