@@ -1,9 +1,13 @@
 // What shapes and their layers need of the scene that shows them and of the tools that edit them.
 #pragma once
 
+#include "draw_mode.h"
+
 #include <QColor>
 #include <QGraphicsScene>
+#include <QList>
 
+class EventThread;
 class LyxImage;
 class ODShape;
 class ODText;
@@ -20,7 +24,8 @@ public:
     virtual ~ShapeTools() = default;
 };
 
-// The scene's side: drawing settings, the drawing layers and the shown image; the image scene implements it.
+// The scene's side that shapes and tools see: drawing settings and mode, the drawing layers, the shown image,
+// the event relay and the view; the image scene implements it.
 class ShapeCanvas : public QGraphicsScene {
 public:
     using QGraphicsScene::QGraphicsScene;
@@ -42,4 +47,11 @@ public:
     // Whether the shown image came as a LyxImage (not as a plain picture).
     virtual bool showsLyxImage() const = 0;
     virtual ShapeTools& shapeTools() = 0;
+    virtual void SetDrawMode(DrawMode mode) = 0;
+    virtual DrawMode GetDrawMode() const = 0;
+    virtual QList<ShaperLayer*> getShaperLayperList() const = 0;
+    virtual EventThread* GetEventThread() const = 0;
+    // Frees the view's mouse from the image bounds that a drag or drawing set.
+    virtual void liftViewMouseLimit() = 0;
+    virtual void setViewportCursor(Qt::CursorShape shape) = 0;
 };

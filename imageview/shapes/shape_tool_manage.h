@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class ImageCtrlScene;
+class ShapeCanvas;
 class ODShape;
 class QGraphicsSceneMouseEvent;
 
@@ -21,10 +21,10 @@ public:
     explicit ODShapeTool(QObject* parent = nullptr);
     ~ODShapeTool() override;
 
-    virtual void mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape);
-    virtual void mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape);
-    virtual void mouseMoveEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape);
-    virtual void mouseDoubleClickEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event);
+    virtual void mousePressEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape);
+    virtual void mouseReleaseEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape);
+    virtual void mouseMoveEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape);
+    virtual void mouseDoubleClickEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event);
     // A shape is about to be deleted: drop every pointer to it.
     virtual void forgetShape(ODShape*) { }
 
@@ -53,10 +53,10 @@ public:
     void InitShapeList();
     void FreeShapeList();
     ODShapeTool* GetShapeTool(DrawMode mode) const;
-    void mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event);
-    void mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event);
-    void mouseMoveEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event);
-    void mouseDoubleClickEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event);
+    void mousePressEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event);
+    void mouseReleaseEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event);
+    void mouseMoveEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event);
+    void mouseDoubleClickEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event);
     void clearSelectedShape() override;
     void setCurSelectedShape(ODShape* shape) override;
     // Abandons a polygon under construction (arming polygon drawing starts afresh).
@@ -69,7 +69,7 @@ public:
     int presses = 0, moves = 0, releases = 0, doubleClicks = 0;
 
 private:
-    ODShapeTool* toolOf(ImageCtrlScene* scene) const;
+    ODShapeTool* toolOf(ShapeCanvas* scene) const;
 
     std::vector<std::unique_ptr<ODShapeTool>> m_toolList;
 };

@@ -3,6 +3,7 @@
 
 #include "event_thread.h"
 #include "fore_layer.h"
+#include "image_ctrl_view.h"
 #include "image_layer.h"
 #include "shape_tool_manage.h"
 
@@ -59,6 +60,18 @@ bool ImageCtrlScene::showsLyxImage() const
 ShapeTools& ImageCtrlScene::shapeTools()
 {
     return ODShapeToolManage::GetODShapeToolManage();
+}
+
+void ImageCtrlScene::liftViewMouseLimit()
+{
+    if (view_)
+        view_->setLimitMousePos(false);
+}
+
+void ImageCtrlScene::setViewportCursor(Qt::CursorShape shape)
+{
+    if (view_)
+        view_->viewport()->setCursor(shape);
 }
 
 void ImageCtrlScene::SetDrawMode(DrawMode mode)

@@ -30,8 +30,8 @@ public:
     ShaperLayer* GetActiveLayer() const override { return activeLayer_; }
     ShaperLayer* GetStaticActiveLayer() const override { return staticActiveLayer_; }
     ForeLayer* GetForeLayer() const { return foreLayer_; }
-    QList<ShaperLayer*> getShaperLayperList() const { return shapeLayers_; }
-    EventThread* GetEventThread() const { return relay_; }
+    QList<ShaperLayer*> getShaperLayperList() const override { return shapeLayers_; }
+    EventThread* GetEventThread() const override { return relay_; }
 
     // Drawing settings that new shapes and items take; stored as given, except a scale of 0 or less.
     void setScale(double scale) { scale_ = scale > 0 ? scale : 1.0; }
@@ -56,8 +56,8 @@ public:
     void enableMoveStaticOverlay(bool on) { moveStaticOverlay_ = on; }
     bool isEnableMoveStaticOverlay() const { return moveStaticOverlay_; }
     // Select (0) also ends overlay drawing; every mode change repaints the scene.
-    void SetDrawMode(DrawMode mode);
-    DrawMode GetDrawMode() const { return drawMode_; }
+    void SetDrawMode(DrawMode mode) override;
+    DrawMode GetDrawMode() const override { return drawMode_; }
     void setIsOverlay(bool on) override { isOverlay_ = on; }
     bool isOverlay() const override { return isOverlay_; }
     void setIsStaticOverlay(bool on) override { isStaticOverlay_ = on; }
@@ -70,6 +70,8 @@ public:
     LyxImage* shownLyxImage() const override;
     bool showsLyxImage() const override;
     ShapeTools& shapeTools() override;
+    void liftViewMouseLimit() override;
+    void setViewportCursor(Qt::CursorShape shape) override;
 
 signals:
     void mouseDoubleClick();
