@@ -2,11 +2,11 @@
 #include "click_tools.h"
 
 #include "event_thread.h"
-#include "shape_canvas.h"
 #include "od_anyline.h"
 #include "od_point.h"
 #include "od_polygon.h"
 #include "select_tool.h"
+#include "shape_canvas.h"
 #include "shaper_layer.h"
 
 #include <QGraphicsSceneMouseEvent>

@@ -2,8 +2,8 @@
 // drops it.
 #pragma once
 
-#include "shape_canvas.h"
 #include "select_tool.h"
+#include "shape_canvas.h"
 #include "shaper_layer.h"
 
 #include <QGraphicsSceneMouseEvent>

@@ -1,9 +1,9 @@
 // Region items: mask pictures by table lookup, recolouring and the two ways of showing them.
 #include "od_region.h"
 
-#include "shape_canvas.h"
 #include "od_image.h"
 #include "od_shape.h"
+#include "shape_canvas.h"
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsView>

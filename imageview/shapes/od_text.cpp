@@ -1,8 +1,8 @@
 // Text item: showing, moving and hit-testing the text of one overlay.
 #include "od_text.h"
 
-#include "shape_canvas.h"
 #include "od_shape.h"
+#include "shape_canvas.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsTextItem>

@@ -2,8 +2,8 @@
 #include "select_tool.h"
 
 #include "event_thread.h"
-#include "shape_canvas.h"
 #include "od_shape.h"
+#include "shape_canvas.h"
 #include "shaper_layer.h"
 
 #include <QCursor>

@@ -1,4 +1,4 @@
-// What shapes and their layers need of the scene that shows them and of the tools that edit them.
+// What shapes, layers and mouse tools need of the scene that shows them, and what layers tell the tools.
 #pragma once
 
 #include "draw_mode.h"

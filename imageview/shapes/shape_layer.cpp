@@ -2,8 +2,8 @@
 #include "shape_layer.h"
 
 #include "gui_thread.h"
-#include "shape_canvas.h"
 #include "od_shape.h"
+#include "shape_canvas.h"
 #include "shape_operator.h"
 #include "shaper_layer.h"
 

@@ -3,7 +3,6 @@
 
 #include "click_tools.h"
 #include "draw_tool.h"
-#include "shape_canvas.h"
 #include "od_annular.h"
 #include "od_arc.h"
 #include "od_circle.h"
@@ -12,6 +11,7 @@
 #include "od_rect1.h"
 #include "od_rect2.h"
 #include "select_tool.h"
+#include "shape_canvas.h"
 #include "text_tool.h"
 
 #include <QGraphicsSceneMouseEvent>

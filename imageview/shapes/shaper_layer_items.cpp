@@ -1,9 +1,9 @@
 // Shaper layer: life cycle, text items, the region item and the per-item services by id.
 #include "gui_thread.h"
-#include "shape_canvas.h"
 #include "od_region.h"
 #include "od_shape.h"
 #include "od_text.h"
+#include "shape_canvas.h"
 #include "shape_operator.h"
 #include "shaper_layer.h"
 

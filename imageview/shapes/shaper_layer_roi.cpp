@@ -2,7 +2,6 @@
 #include "dataconvert/runs_images.h"
 #include "geometry.h"
 #include "gui_thread.h"
-#include "shape_canvas.h"
 #include "od_annular.h"
 #include "od_arc.h"
 #include "od_circle.h"
@@ -13,6 +12,7 @@
 #include "od_polygon.h"
 #include "od_rect1.h"
 #include "od_rect2.h"
+#include "shape_canvas.h"
 #include "shape_operator.h"
 #include "shaper_layer.h"
 

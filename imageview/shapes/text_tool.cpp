@@ -2,8 +2,8 @@
 #include "text_tool.h"
 
 #include "event_thread.h"
-#include "shape_canvas.h"
 #include "od_text.h"
+#include "shape_canvas.h"
 #include "shaper_layer.h"
 
 #include <QGraphicsSceneMouseEvent>

@@ -1,8 +1,8 @@
 // Image scene: the layers, the drawing settings and the mouse and touch dispatch to the tools.
 #pragma once
 
-#include "shape_interface.h"
 #include "shape_canvas.h"
+#include "shape_interface.h"
 
 #include <QColor>
 #include <QFont>
