@@ -2,12 +2,11 @@
 #include "click_tools.h"
 
 #include "event_thread.h"
-#include "image_ctrl_scene.h"
-#include "image_ctrl_view.h"
 #include "od_anyline.h"
 #include "od_point.h"
 #include "od_polygon.h"
 #include "select_tool.h"
+#include "shape_canvas.h"
 #include "shaper_layer.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -19,10 +18,9 @@ ODShapeTool* selectTool()
     return ODShapeToolManage::GetODShapeToolManage().GetShapeTool(DRAW_SELECT);
 }
 
-void liftMouseLimit(ImageCtrlScene* scene)
+void liftMouseLimit(ShapeCanvas* scene)
 {
-    if (ImageCtrlView* view = scene->getCtrlView())
-        view->setLimitMousePos(false);
+    scene->liftViewMouseLimit();
 }
 
 void redraw(ShaperLayer* layer)
@@ -33,19 +31,19 @@ void redraw(ShaperLayer* layer)
 
 } // namespace
 
-void ODPointTool::mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape*)
+void ODPointTool::mousePressEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape*)
 {
     ODShapeTool::mousePressEvent(scene, event, nullptr);
     selectTool()->mousePressEvent(scene, event, nullptr);
 }
 
-void ODPointTool::mouseMoveEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape*)
+void ODPointTool::mouseMoveEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape*)
 {
     ODShapeTool::mouseMoveEvent(scene, event, nullptr);
     selectTool()->mouseMoveEvent(scene, event, nullptr);
 }
 
-void ODPointTool::mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape*)
+void ODPointTool::mouseReleaseEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape*)
 {
     ODShapeTool::mouseReleaseEvent(scene, event, nullptr);
     auto owned = std::make_unique<ODPoint>(scene, event->scenePos());
@@ -60,7 +58,7 @@ void ODPointTool::mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEv
     liftMouseLimit(scene);
 }
 
-void ODFreeLineTool::mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape*)
+void ODFreeLineTool::mousePressEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape*)
 {
     ODShapeTool::mousePressEvent(scene, event, nullptr);
     ShaperLayer* layer = scene->GetActiveLayer();
@@ -76,7 +74,7 @@ void ODFreeLineTool::mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseE
     selectTool()->mousePressEvent(scene, event, m_shape);
 }
 
-void ODFreeLineTool::mouseMoveEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape*)
+void ODFreeLineTool::mouseMoveEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape*)
 {
     ODShapeTool::mouseMoveEvent(scene, event, nullptr);
     if (!m_shape)
@@ -97,7 +95,7 @@ void ODAnyCloseLineTool::showWhileRecording(ShaperLayer*) const
     static_cast<ODAnyCloseLine*>(m_shape)->ShowMoveShape();
 }
 
-void ODFreeLineTool::mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape*)
+void ODFreeLineTool::mouseReleaseEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape*)
 {
     ODShapeTool::mouseReleaseEvent(scene, event, nullptr);
     selectTool()->mouseReleaseEvent(scene, event, nullptr);
@@ -112,12 +110,12 @@ void ODFreeLineTool::forgetShape(ODShape* shape)
         m_shape = nullptr;
 }
 
-std::unique_ptr<ODFreeLine> ODAnyLineTool::makeLine(ImageCtrlScene* scene) const
+std::unique_ptr<ODFreeLine> ODAnyLineTool::makeLine(ShapeCanvas* scene) const
 {
     return std::make_unique<ODAnyLine>(scene);
 }
 
-std::unique_ptr<ODFreeLine> ODAnyCloseLineTool::makeLine(ImageCtrlScene* scene) const
+std::unique_ptr<ODFreeLine> ODAnyCloseLineTool::makeLine(ShapeCanvas* scene) const
 {
     return std::make_unique<ODAnyCloseLine>(scene);
 }
@@ -132,7 +130,7 @@ ODPolygonTool::ODPolygonTool()
 
 ODPolygonTool::~ODPolygonTool() = default;
 
-void ODPolygonTool::mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape*)
+void ODPolygonTool::mousePressEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape*)
 {
     ODShapeTool::mousePressEvent(scene, event, nullptr);
     m_scene = scene;
@@ -160,7 +158,7 @@ void ODPolygonTool::singleMouseClicked()
     redraw(layer);
 }
 
-void ODPolygonTool::mouseMoveEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape*)
+void ODPolygonTool::mouseMoveEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape*)
 {
     ODShapeTool::mouseMoveEvent(scene, event, nullptr);
     if (!m_polygon)
@@ -169,9 +167,9 @@ void ODPolygonTool::mouseMoveEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEve
     redraw(m_polygon->shaperLayer());
 }
 
-void ODPolygonTool::mouseReleaseEvent(ImageCtrlScene*, QGraphicsSceneMouseEvent*, ODShape*) { }
+void ODPolygonTool::mouseReleaseEvent(ShapeCanvas*, QGraphicsSceneMouseEvent*, ODShape*) { }
 
-void ODPolygonTool::mouseDoubleClickEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent*)
+void ODPolygonTool::mouseDoubleClickEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent*)
 {
     m_clickTimer->stop();
     disconnect(m_clickTimer.get(), nullptr, this, nullptr);

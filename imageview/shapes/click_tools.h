@@ -14,22 +14,22 @@ class ShaperLayer;
 
 class ODPointTool : public ODShapeTool {
 public:
-    void mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
-    void mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
-    void mouseMoveEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
+    void mousePressEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
+    void mouseReleaseEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
+    void mouseMoveEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
 };
 
 // Recording of a free line, open or closed by the kind made.
 class ODFreeLineTool : public ODShapeTool {
 public:
-    void mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
-    void mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
-    void mouseMoveEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
+    void mousePressEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
+    void mouseReleaseEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
+    void mouseMoveEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
     void forgetShape(ODShape* shape) override;
     ODFreeLine* pendingLine() const { return m_shape; }
 
 protected:
-    virtual std::unique_ptr<ODFreeLine> makeLine(ImageCtrlScene* scene) const = 0;
+    virtual std::unique_ptr<ODFreeLine> makeLine(ShapeCanvas* scene) const = 0;
     virtual void showWhileRecording(ShaperLayer* layer) const;
 
     ODFreeLine* m_shape = nullptr;
@@ -37,12 +37,12 @@ protected:
 
 class ODAnyLineTool : public ODFreeLineTool {
 protected:
-    std::unique_ptr<ODFreeLine> makeLine(ImageCtrlScene* scene) const override;
+    std::unique_ptr<ODFreeLine> makeLine(ShapeCanvas* scene) const override;
 };
 
 class ODAnyCloseLineTool : public ODFreeLineTool {
 protected:
-    std::unique_ptr<ODFreeLine> makeLine(ImageCtrlScene* scene) const override;
+    std::unique_ptr<ODFreeLine> makeLine(ShapeCanvas* scene) const override;
     void showWhileRecording(ShaperLayer* layer) const override;
 };
 
@@ -52,10 +52,10 @@ public:
     ODPolygonTool();
     ~ODPolygonTool() override;
 
-    void mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
-    void mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
-    void mouseMoveEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
-    void mouseDoubleClickEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event) override;
+    void mousePressEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
+    void mouseReleaseEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
+    void mouseMoveEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
+    void mouseDoubleClickEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event) override;
     void forgetShape(ODShape* shape) override;
     void ResetObject();
     ODPolygon* pendingPolygon() const { return m_polygon; }
@@ -68,6 +68,6 @@ public slots:
 private:
     ODPolygon* m_polygon = nullptr;
     std::unique_ptr<QTimer> m_clickTimer;
-    ImageCtrlScene* m_scene = nullptr;
+    ShapeCanvas* m_scene = nullptr;
     QPointF m_clickPos;
 };

@@ -2,8 +2,8 @@
 // drops it.
 #pragma once
 
-#include "image_ctrl_scene.h"
 #include "select_tool.h"
+#include "shape_canvas.h"
 #include "shaper_layer.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -14,7 +14,7 @@ bool dropDrawnShape(ODShape* shape, QPointF pressPos, QPointF lastPos);
 
 template <class T> class ODDrawTool : public ODShapeTool {
 public:
-    void mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape*) override
+    void mousePressEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape*) override
     {
         ODShapeTool::mousePressEvent(scene, event, nullptr);
         discard();
@@ -27,14 +27,14 @@ public:
         selectTool()->mousePressEvent(scene, event, m_shape);
     }
 
-    void mouseMoveEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape*) override
+    void mouseMoveEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape*) override
     {
         ODShapeTool::mouseMoveEvent(scene, event, nullptr);
         if (m_shape)
             selectTool()->mouseMoveEvent(scene, event, nullptr);
     }
 
-    void mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape*) override
+    void mouseReleaseEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape*) override
     {
         ODShapeTool::mouseReleaseEvent(scene, event, nullptr);
         // The selection tool ends the handle drag first (adjusting the shape, lifting the mouse limit and

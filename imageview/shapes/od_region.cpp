@@ -1,9 +1,9 @@
 // Region items: mask pictures by table lookup, recolouring and the two ways of showing them.
 #include "od_region.h"
 
-#include "image_ctrl_scene.h"
 #include "od_image.h"
 #include "od_shape.h"
+#include "shape_canvas.h"
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsView>
@@ -25,7 +25,7 @@ void LyxMaskToPicture(LyxImage* image, unsigned char r, unsigned char g, unsigne
     }
 }
 
-ODItemRegion::ODItemRegion(ImageCtrlScene* scene)
+ODItemRegion::ODItemRegion(ShapeCanvas* scene)
     : m_id(ODShape::nextId())
     , m_scene(scene)
     , m_maskItem(scene->addPixmap(QPixmap()))
@@ -100,7 +100,7 @@ QImage ODItemRegion::LyxImageToQImage(LyxImage* image) const
     return plainPicture(image, QImage::Format_RGB32);
 }
 
-ODRegion::ODRegion(ImageCtrlScene* scene)
+ODRegion::ODRegion(ShapeCanvas* scene)
     : m_id(ODShape::nextId())
     , m_scene(scene)
 {

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <memory>
 
-class ImageCtrlScene;
+class ShapeCanvas;
 class QGraphicsPixmapItem;
 
 // Mask picture of a one-byte-per-pixel image: odd bytes take the colour, even ones stay transparent.
@@ -15,7 +15,7 @@ void LyxMaskToPicture(LyxImage* image, unsigned char r, unsigned char g, unsigne
 
 class ODItemRegion {
 public:
-    explicit ODItemRegion(ImageCtrlScene* scene);
+    explicit ODItemRegion(ShapeCanvas* scene);
     ~ODItemRegion();
     ODItemRegion(const ODItemRegion&) = delete;
     ODItemRegion& operator=(const ODItemRegion&) = delete;
@@ -40,7 +40,7 @@ public:
 
 private:
     long long m_id;
-    ImageCtrlScene* m_scene;
+    ShapeCanvas* m_scene;
     QGraphicsPixmapItem* m_maskItem;
     std::unique_ptr<LyxImage> m_regionImage;
     QImage m_mask;
@@ -49,7 +49,7 @@ private:
 
 class ODRegion {
 public:
-    explicit ODRegion(ImageCtrlScene* scene);
+    explicit ODRegion(ShapeCanvas* scene);
     ~ODRegion();
     ODRegion(const ODRegion&) = delete;
     ODRegion& operator=(const ODRegion&) = delete;
@@ -79,7 +79,7 @@ public:
 private:
     std::unique_ptr<LyxImage> m_lyxImage;
     long long m_id;
-    ImageCtrlScene* m_scene;
+    ShapeCanvas* m_scene;
     bool m_visible = true;
     LyxRegion m_region;
 };

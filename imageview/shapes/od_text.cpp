@@ -1,8 +1,8 @@
 // Text item: showing, moving and hit-testing the text of one overlay.
 #include "od_text.h"
 
-#include "image_ctrl_scene.h"
 #include "od_shape.h"
+#include "shape_canvas.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsTextItem>
@@ -21,7 +21,7 @@ ODText::ODText(QGraphicsScene* scene)
     QTextBlockFormat format;
     format.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     cursor.mergeBlockFormat(format);
-    if (auto* imageScene = qobject_cast<ImageCtrlScene*>(scene))
+    if (auto* imageScene = dynamic_cast<ShapeCanvas*>(scene))
         m_color = imageScene->getPenColor();
 }
 

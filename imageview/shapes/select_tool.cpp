@@ -2,9 +2,8 @@
 #include "select_tool.h"
 
 #include "event_thread.h"
-#include "image_ctrl_scene.h"
-#include "image_ctrl_view.h"
 #include "od_shape.h"
+#include "shape_canvas.h"
 #include "shaper_layer.h"
 
 #include <QCursor>
@@ -57,14 +56,14 @@ void ODSelectTool::redrawLayer() const
     m_currentShape->shaperLayer()->Show(m_hitPart != 0);
 }
 
-void ODSelectTool::clearAllSelections(ImageCtrlScene* scene) const
+void ODSelectTool::clearAllSelections(ShapeCanvas* scene) const
 {
     for (ShaperLayer* layer : scene->getShaperLayperList())
         layer->clearSelectedShape();
     scene->update(QRectF());
 }
 
-long ODSelectTool::selectShape(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape)
+long ODSelectTool::selectShape(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape)
 {
     if (shape) {
         m_currentShape = shape;
@@ -94,7 +93,7 @@ long ODSelectTool::selectShape(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* 
     return 1;
 }
 
-void ODSelectTool::setSelectShapeMode(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape)
+void ODSelectTool::setSelectShapeMode(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape)
 {
     if (!m_currentShape) {
         m_selectMode = 0;
@@ -118,7 +117,7 @@ void ODSelectTool::setSelectShapeMode(ImageCtrlScene* scene, QGraphicsSceneMouse
     }
 }
 
-void ODSelectTool::mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape)
+void ODSelectTool::mousePressEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape)
 {
     m_selectMode = 0;
     selectShape(scene, event, shape);
@@ -131,7 +130,7 @@ void ODSelectTool::mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEve
     }
 }
 
-void ODSelectTool::mouseMoveEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape*)
+void ODSelectTool::mouseMoveEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape*)
 {
     if (!m_currentShape || m_selectMode == 0)
         return;
@@ -153,7 +152,7 @@ void ODSelectTool::mouseMoveEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEven
     ODShapeTool::mouseMoveEvent(scene, event, nullptr);
 }
 
-void ODSelectTool::mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape)
+void ODSelectTool::mouseReleaseEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape)
 {
     if (m_currentShape) {
         if (m_hitPart == 2)
@@ -167,8 +166,7 @@ void ODSelectTool::mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseE
         setSelectShapeMode(scene, event, shape);
     }
     m_hitPart = 0;
-    if (ImageCtrlView* view = scene->getCtrlView())
-        view->viewport()->setCursor(Qt::ArrowCursor);
+    scene->setViewportCursor(Qt::ArrowCursor);
     ODShapeTool::mouseReleaseEvent(scene, event, nullptr);
 
     EventThread* relay = scene->GetEventThread();
@@ -178,8 +176,7 @@ void ODSelectTool::mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseE
             relay->sendMosueLClick(
                 static_cast<float>(event->scenePos().x()), static_cast<float>(event->scenePos().y()));
     } else if (m_selectMode >= 1 && m_selectMode <= 3) {
-        if (ImageCtrlView* view = scene->getCtrlView())
-            view->setLimitMousePos(false);
+        scene->liftViewMouseLimit();
         relay->sendShapeClicked(id);
     } else if (m_selectMode == 6) {
         relay->sendShapeClicked(id);

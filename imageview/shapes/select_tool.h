@@ -13,11 +13,11 @@ public:
     ODSelectTool();
     ~ODSelectTool() override;
 
-    long selectShape(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape);
-    void setSelectShapeMode(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape);
-    void mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
-    void mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
-    void mouseMoveEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
+    long selectShape(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape);
+    void setSelectShapeMode(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape);
+    void mousePressEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
+    void mouseReleaseEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
+    void mouseMoveEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape) override;
     void forgetShape(ODShape* shape) override;
 
     void clearCurrentShape();
@@ -32,7 +32,7 @@ private slots:
 
 private:
     void redrawLayer() const;
-    void clearAllSelections(ImageCtrlScene* scene) const;
+    void clearAllSelections(ShapeCanvas* scene) const;
 
     int m_hitPart = 0;
     int m_handleIndex = 0;

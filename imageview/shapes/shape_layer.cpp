@@ -2,13 +2,12 @@
 #include "shape_layer.h"
 
 #include "gui_thread.h"
-#include "image_ctrl_scene.h"
 #include "od_shape.h"
+#include "shape_canvas.h"
 #include "shape_operator.h"
-#include "shape_tool_manage.h"
 #include "shaper_layer.h"
 
-ODShapeLayer::ODShapeLayer(ImageCtrlScene* scene)
+ODShapeLayer::ODShapeLayer(ShapeCanvas* scene)
     : m_scene(scene)
     , m_shapeOperator(std::make_unique<ShapeOperator>(scene))
 {
@@ -17,7 +16,7 @@ ODShapeLayer::ODShapeLayer(ImageCtrlScene* scene)
 ODShapeLayer::~ODShapeLayer()
 {
     for (const auto& shape : m_shapes)
-        ODShapeToolManage::GetODShapeToolManage().forgetShape(shape.get());
+        m_scene->shapeTools().forgetShape(shape.get());
 }
 
 QVector<ODShape*> ODShapeLayer::shapes() const
@@ -49,7 +48,7 @@ void ODShapeLayer::addShape(ODShape* shape)
 void ODShapeLayer::addSelectedShape(ODShape* shape)
 {
     m_selectedShapes.append(shape);
-    ODShapeToolManage::GetODShapeToolManage().setCurSelectedShape(shape);
+    m_scene->shapeTools().setCurSelectedShape(shape);
 }
 
 void ODShapeLayer::moveSelectedShape(QPointF delta) const
@@ -61,7 +60,7 @@ void ODShapeLayer::moveSelectedShape(QPointF delta) const
 void ODShapeLayer::forget(ODShape* shape)
 {
     m_selectedShapes.removeAll(shape);
-    ODShapeToolManage::GetODShapeToolManage().forgetShape(shape);
+    m_scene->shapeTools().forgetShape(shape);
 }
 
 bool ODShapeLayer::removeShape(ODShape* shape)
@@ -120,7 +119,7 @@ bool ODShapeLayer::removeSelectedShape(long id)
 
 void ODShapeLayer::clearCurrentShape()
 {
-    onObjectThread(m_scene, [] { ODShapeToolManage::GetODShapeToolManage().clearSelectedShape(); });
+    onObjectThread(m_scene, [this] { m_scene->shapeTools().clearSelectedShape(); });
 }
 
 void ODShapeLayer::enableSelectShape(bool on)

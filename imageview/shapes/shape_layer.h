@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
-class ImageCtrlScene;
+class ShapeCanvas;
 class ODShape;
 class ShapeOperator;
 
 class ODShapeLayer {
 public:
-    explicit ODShapeLayer(ImageCtrlScene* scene);
+    explicit ODShapeLayer(ShapeCanvas* scene);
     virtual ~ODShapeLayer();
     ODShapeLayer(const ODShapeLayer&) = delete;
     ODShapeLayer& operator=(const ODShapeLayer&) = delete;
@@ -50,7 +50,7 @@ protected:
     // Forgets the shape everywhere a pointer to it may stay: this selection and the tools.
     void forget(ODShape* shape);
 
-    ImageCtrlScene* m_scene;
+    ShapeCanvas* m_scene;
     std::unique_ptr<ShapeOperator> m_shapeOperator;
     std::vector<std::unique_ptr<ODShape>> m_shapes;
     QVector<ODShape*> m_selectedShapes;

@@ -1,7 +1,6 @@
 // Shape operator: the creation steps of every shape kind, the text item and the region item.
 #include "shape_operator.h"
 
-#include "image_ctrl_scene.h"
 #include "od_annular.h"
 #include "od_anyline.h"
 #include "od_arc.h"
@@ -15,6 +14,7 @@
 #include "od_rect2.h"
 #include "od_region.h"
 #include "od_text.h"
+#include "shape_canvas.h"
 #include "shaper_layer.h"
 
 void ShapeOperator::UpdateData()

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QVector>
 
-class ImageCtrlScene;
+class ShapeCanvas;
 class LyxImage;
 class LyxPoint;
 class ODShape;
@@ -16,7 +16,7 @@ class ShaperLayer;
 
 class ShapeOperator {
 public:
-    explicit ShapeOperator(ImageCtrlScene* scene)
+    explicit ShapeOperator(ShapeCanvas* scene)
         : m_scene(scene)
     {
     }
@@ -57,7 +57,7 @@ private:
     template <class Kind, class Setup>
     long make(DrawMode mode, long z, QColor pen, QColor brush, int width, Setup setup);
 
-    ImageCtrlScene* m_scene;
+    ShapeCanvas* m_scene;
     float m_offsetX = 0.0f;
     float m_offsetY = 0.0f;
     float m_scale = 1.0f;

@@ -3,7 +3,6 @@
 
 #include "click_tools.h"
 #include "draw_tool.h"
-#include "image_ctrl_scene.h"
 #include "od_annular.h"
 #include "od_arc.h"
 #include "od_circle.h"
@@ -12,6 +11,8 @@
 #include "od_rect1.h"
 #include "od_rect2.h"
 #include "select_tool.h"
+#include "shape_canvas.h"
+#include "text_tool.h"
 
 #include <QGraphicsSceneMouseEvent>
 
@@ -22,7 +23,7 @@ ODShapeTool::ODShapeTool(QObject* parent)
 
 ODShapeTool::~ODShapeTool() = default;
 
-void ODShapeTool::mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape*)
+void ODShapeTool::mousePressEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape*)
 {
     m_lastPos = event->scenePos();
     m_pressPos = m_lastPos;
@@ -32,17 +33,17 @@ void ODShapeTool::mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEven
     m_scale = scene->getScale();
 }
 
-void ODShapeTool::mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent*, ODShape*)
+void ODShapeTool::mouseReleaseEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent*, ODShape*)
 {
     scene->SetDrawMode(DRAW_SELECT);
 }
 
-void ODShapeTool::mouseMoveEvent(ImageCtrlScene*, QGraphicsSceneMouseEvent* event, ODShape*)
+void ODShapeTool::mouseMoveEvent(ShapeCanvas*, QGraphicsSceneMouseEvent* event, ODShape*)
 {
     m_lastPos = event->scenePos();
 }
 
-void ODShapeTool::mouseDoubleClickEvent(ImageCtrlScene*, QGraphicsSceneMouseEvent*) { }
+void ODShapeTool::mouseDoubleClickEvent(ShapeCanvas*, QGraphicsSceneMouseEvent*) { }
 
 void ODShapeTool::styleShape(ODShape* shape, bool offsetFirst) const
 {
@@ -100,34 +101,34 @@ ODShapeTool* ODShapeToolManage::GetShapeTool(DrawMode mode) const
     return mode >= 0 && index < m_toolList.size() ? m_toolList[index].get() : nullptr;
 }
 
-ODShapeTool* ODShapeToolManage::toolOf(ImageCtrlScene* scene) const
+ODShapeTool* ODShapeToolManage::toolOf(ShapeCanvas* scene) const
 {
     // Tools draw on the scene's active layer: a scene without layers gets no tool.
     return scene && scene->GetActiveLayer() ? GetShapeTool(scene->GetDrawMode()) : nullptr;
 }
 
-void ODShapeToolManage::mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event)
+void ODShapeToolManage::mousePressEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event)
 {
     ++presses;
     if (ODShapeTool* tool = toolOf(scene))
         tool->mousePressEvent(scene, event, nullptr);
 }
 
-void ODShapeToolManage::mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event)
+void ODShapeToolManage::mouseReleaseEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event)
 {
     ++releases;
     if (ODShapeTool* tool = toolOf(scene))
         tool->mouseReleaseEvent(scene, event, nullptr);
 }
 
-void ODShapeToolManage::mouseMoveEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event)
+void ODShapeToolManage::mouseMoveEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event)
 {
     ++moves;
     if (ODShapeTool* tool = toolOf(scene))
         tool->mouseMoveEvent(scene, event, nullptr);
 }
 
-void ODShapeToolManage::mouseDoubleClickEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event)
+void ODShapeToolManage::mouseDoubleClickEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event)
 {
     ++doubleClicks;
     if (ODShapeTool* tool = toolOf(scene))
@@ -153,4 +154,9 @@ void ODShapeToolManage::forgetShape(ODShape* shape)
 {
     for (const auto& tool : m_toolList)
         tool->forgetShape(shape);
+}
+
+void ODShapeToolManage::forgetText(ODText* text)
+{
+    ODTextTool::GetODTextTool().forgetText(text);
 }

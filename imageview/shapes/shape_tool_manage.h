@@ -2,6 +2,7 @@
 #pragma once
 
 #include "draw_mode.h"
+#include "shape_canvas.h"
 
 #include <QColor>
 #include <QList>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-class ImageCtrlScene;
 class ODShape;
 class QGraphicsSceneMouseEvent;
 
@@ -20,10 +20,10 @@ public:
     explicit ODShapeTool(QObject* parent = nullptr);
     ~ODShapeTool() override;
 
-    virtual void mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape);
-    virtual void mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape);
-    virtual void mouseMoveEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event, ODShape* shape);
-    virtual void mouseDoubleClickEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event);
+    virtual void mousePressEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape);
+    virtual void mouseReleaseEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape);
+    virtual void mouseMoveEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event, ODShape* shape);
+    virtual void mouseDoubleClickEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event);
     // A shape is about to be deleted: drop every pointer to it.
     virtual void forgetShape(ODShape*) { }
 
@@ -41,32 +41,34 @@ protected:
     QColor m_brushColor;
 };
 
-class ODShapeToolManage {
+class ODShapeToolManage : public ShapeTools {
 public:
     static ODShapeToolManage& GetODShapeToolManage();
     ODShapeToolManage();
-    ~ODShapeToolManage();
+    ~ODShapeToolManage() override;
     ODShapeToolManage(const ODShapeToolManage&) = delete;
     ODShapeToolManage& operator=(const ODShapeToolManage&) = delete;
 
     void InitShapeList();
     void FreeShapeList();
     ODShapeTool* GetShapeTool(DrawMode mode) const;
-    void mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event);
-    void mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event);
-    void mouseMoveEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event);
-    void mouseDoubleClickEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event);
-    void clearSelectedShape();
-    void setCurSelectedShape(ODShape* shape);
+    void mousePressEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event);
+    void mouseReleaseEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event);
+    void mouseMoveEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event);
+    void mouseDoubleClickEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event);
+    void clearSelectedShape() override;
+    void setCurSelectedShape(ODShape* shape) override;
     // Abandons a polygon under construction (arming polygon drawing starts afresh).
     void resetPolygon();
-    void forgetShape(ODShape* shape);
+    void forgetShape(ODShape* shape) override;
+    // Texts have their own tool; the manager passes the word on.
+    void forgetText(ODText* text) override;
 
     // Counts of the events handed to the tools, read by tests of the dispatch.
     int presses = 0, moves = 0, releases = 0, doubleClicks = 0;
 
 private:
-    ODShapeTool* toolOf(ImageCtrlScene* scene) const;
+    ODShapeTool* toolOf(ShapeCanvas* scene) const;
 
     std::vector<std::unique_ptr<ODShapeTool>> m_toolList;
 };

@@ -14,7 +14,7 @@ class ODText;
 
 class ShaperLayer : public ODShapeLayer {
 public:
-    ShaperLayer(ImageCtrlScene* scene, int layerIndex);
+    ShaperLayer(ShapeCanvas* scene, int layerIndex);
     ~ShaperLayer() override;
 
     // ROIs (calls from other threads are run on the scene's thread).

@@ -1,14 +1,13 @@
 // Shaper layer: life cycle, text items, the region item and the per-item services by id.
 #include "gui_thread.h"
-#include "image_ctrl_scene.h"
 #include "od_region.h"
 #include "od_shape.h"
 #include "od_text.h"
+#include "shape_canvas.h"
 #include "shape_operator.h"
 #include "shaper_layer.h"
-#include "text_tool.h"
 
-ShaperLayer::ShaperLayer(ImageCtrlScene* scene, int layerIndex)
+ShaperLayer::ShaperLayer(ShapeCanvas* scene, int layerIndex)
     : ODShapeLayer(scene)
     , m_layerIndex(layerIndex)
     , m_zValue(static_cast<long long>(layerIndex * 3000))
@@ -19,7 +18,7 @@ ShaperLayer::ShaperLayer(ImageCtrlScene* scene, int layerIndex)
 ShaperLayer::~ShaperLayer()
 {
     for (const auto& text : m_texts)
-        ODTextTool::GetODTextTool().forgetText(text.get());
+        m_scene->shapeTools().forgetText(text.get());
 }
 
 QVector<ODText*> ShaperLayer::texts() const
@@ -57,7 +56,7 @@ void ShaperLayer::ClearAllText()
         // Neither the selection nor the text tool may keep a deleted text.
         m_selectedTexts.clear();
         for (const auto& text : m_texts)
-            ODTextTool::GetODTextTool().forgetText(text.get());
+            m_scene->shapeTools().forgetText(text.get());
         m_texts.clear();
     });
 }
@@ -69,7 +68,7 @@ void ShaperLayer::removeText(long id)
             if ((*it)->GetID() != id)
                 continue;
             m_selectedTexts.removeAll(it->get());
-            ODTextTool::GetODTextTool().forgetText(it->get());
+            m_scene->shapeTools().forgetText(it->get());
             m_texts.erase(it);
             return;
         }

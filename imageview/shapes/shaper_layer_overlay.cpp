@@ -2,8 +2,6 @@
 #include "dataconvert/runs_images.h"
 #include "geometry.h"
 #include "gui_thread.h"
-#include "image_ctrl_scene.h"
-#include "image_layer.h"
 #include "od_annular.h"
 #include "od_anyline.h"
 #include "od_arc.h"
@@ -16,6 +14,7 @@
 #include "od_rect1.h"
 #include "od_rect2.h"
 #include "od_text.h"
+#include "shape_canvas.h"
 #include "shape_operator.h"
 #include "shaper_layer.h"
 #include "visiondata/var.h"
@@ -52,7 +51,7 @@ int FromOverlayType(int overlayType)
 long ShaperLayer::DrawOverlay(LyxOverlay& overlay, bool needImage)
 {
     return onObjectThread(m_scene, [&]() -> long {
-        if (needImage && !IsValidLyxImage(m_scene->GetImageLayer() ? m_scene->GetImageLayer()->GetLyxImage() : nullptr))
+        if (needImage && !IsValidLyxImage(m_scene->shownLyxImage()))
             return -1;
         m_scene->setIsOverlay(true);
         const long id = drawOverlayKind(overlay);
@@ -64,8 +63,7 @@ long ShaperLayer::DrawOverlay(LyxOverlay& overlay, bool needImage)
 long ShaperLayer::DrawStaticOverlay(LyxOverlay& overlay)
 {
     return onObjectThread(m_scene, [&]() -> long {
-        ImageLayer* image = m_scene->GetImageLayer();
-        if (image && image->isLyxImg() && !IsValidLyxImage(image->GetLyxImage()))
+        if (m_scene->showsLyxImage() && !IsValidLyxImage(m_scene->shownLyxImage()))
             return -1;
         m_scene->setIsStaticOverlay(true);
         const long id = drawOverlayKind(overlay);

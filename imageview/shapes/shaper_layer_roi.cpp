@@ -2,8 +2,6 @@
 #include "dataconvert/runs_images.h"
 #include "geometry.h"
 #include "gui_thread.h"
-#include "image_ctrl_scene.h"
-#include "image_layer.h"
 #include "od_annular.h"
 #include "od_arc.h"
 #include "od_circle.h"
@@ -14,6 +12,7 @@
 #include "od_polygon.h"
 #include "od_rect1.h"
 #include "od_rect2.h"
+#include "shape_canvas.h"
 #include "shape_operator.h"
 #include "shaper_layer.h"
 
@@ -37,7 +36,7 @@ long ShaperLayer::DrawROI(LyxROI& roi, bool needImage)
 
 long ShaperLayer::drawROIOnThread(LyxROI& roi, bool needImage)
 {
-    if (needImage && !IsValidLyxImage(m_scene->GetImageLayer() ? m_scene->GetImageLayer()->GetLyxImage() : nullptr))
+    if (needImage && !IsValidLyxImage(m_scene->shownLyxImage()))
         return -1;
     m_curROI = &roi;
     const int mode = FromROIType(roi.ROIType());

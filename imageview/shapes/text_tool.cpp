@@ -2,9 +2,8 @@
 #include "text_tool.h"
 
 #include "event_thread.h"
-#include "image_ctrl_scene.h"
-#include "image_ctrl_view.h"
 #include "od_text.h"
+#include "shape_canvas.h"
 #include "shaper_layer.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -15,7 +14,7 @@ ODTextTool& ODTextTool::GetODTextTool()
     return tool;
 }
 
-void ODTextTool::mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event)
+void ODTextTool::mousePressEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event)
 {
     ++presses;
     ShaperLayer* layer = scene->GetActiveLayer();
@@ -32,8 +31,7 @@ void ODTextTool::mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent
         layer->AddText(owned.release());
         m_textItem->ShowText();
         m_textItem->ShowHandle();
-        if (ImageCtrlView* view = scene->getCtrlView())
-            view->setLimitMousePos(false);
+        scene->liftViewMouseLimit();
         m_modeValue = 1;
     } else if (m_model == Off) {
         m_textItem = layer->GetTextAtPoint(event->scenePos());
@@ -54,7 +52,7 @@ void ODTextTool::mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent
     m_lastPos = event->scenePos();
 }
 
-void ODTextTool::mouseMoveEvent(ImageCtrlScene*, QGraphicsSceneMouseEvent* event)
+void ODTextTool::mouseMoveEvent(ShapeCanvas*, QGraphicsSceneMouseEvent* event)
 {
     if (!m_textItem)
         return;
@@ -65,7 +63,7 @@ void ODTextTool::mouseMoveEvent(ImageCtrlScene*, QGraphicsSceneMouseEvent* event
     m_modeValue = 2;
 }
 
-void ODTextTool::mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent*)
+void ODTextTool::mouseReleaseEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent*)
 {
     if (m_textItem) {
         EventThread* relay = scene->GetEventThread();

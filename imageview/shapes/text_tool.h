@@ -4,7 +4,7 @@
 #include <QPointF>
 #include <QString>
 
-class ImageCtrlScene;
+class ShapeCanvas;
 class ODText;
 class QGraphicsSceneMouseEvent;
 
@@ -18,9 +18,9 @@ public:
     void setText(const QString& text) { m_text = text; }
     int getModeValue() const { return m_modeValue; }
     ODText* heldText() const { return m_textItem; }
-    void mousePressEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event);
-    void mouseMoveEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event);
-    void mouseReleaseEvent(ImageCtrlScene* scene, QGraphicsSceneMouseEvent* event);
+    void mousePressEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event);
+    void mouseMoveEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event);
+    void mouseReleaseEvent(ShapeCanvas* scene, QGraphicsSceneMouseEvent* event);
     // A text item is about to be deleted: the tool must not hold it any more.
     void forgetText(ODText* text);
 

@@ -3,7 +3,9 @@
 
 #include "event_thread.h"
 #include "fore_layer.h"
+#include "image_ctrl_view.h"
 #include "image_layer.h"
+#include "shape_tool_manage.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -11,7 +13,7 @@
 #include <cmath>
 
 ImageCtrlScene::ImageCtrlScene(QObject* parent)
-    : QGraphicsScene(parent)
+    : ShapeCanvas(parent)
     , relay_(new EventThread(nullptr))
 {
     font_.setFamily("Times");
@@ -43,6 +45,33 @@ void ImageCtrlScene::CreateLayers(int count)
 {
     for (int i = 1; i < count; ++i)
         shapeLayers_.append(new ShaperLayer(this, i));
+}
+
+LyxImage* ImageCtrlScene::shownLyxImage() const
+{
+    return imageLayer_ ? imageLayer_->GetLyxImage() : nullptr;
+}
+
+bool ImageCtrlScene::showsLyxImage() const
+{
+    return imageLayer_ && imageLayer_->isLyxImg();
+}
+
+ShapeTools& ImageCtrlScene::shapeTools()
+{
+    return ODShapeToolManage::GetODShapeToolManage();
+}
+
+void ImageCtrlScene::liftViewMouseLimit()
+{
+    if (view_)
+        view_->setLimitMousePos(false);
+}
+
+void ImageCtrlScene::setViewportCursor(Qt::CursorShape shape)
+{
+    if (view_)
+        view_->viewport()->setCursor(shape);
 }
 
 void ImageCtrlScene::SetDrawMode(DrawMode mode)

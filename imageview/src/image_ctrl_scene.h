@@ -1,6 +1,7 @@
 // Image scene: the layers, the drawing settings and the mouse and touch dispatch to the tools.
 #pragma once
 
+#include "shape_canvas.h"
 #include "shape_interface.h"
 
 #include <QColor>
@@ -14,7 +15,7 @@ class ImageCtrlView;
 class ImageLayer;
 class QTouchEvent;
 
-class ImageCtrlScene : public QGraphicsScene {
+class ImageCtrlScene : public ShapeCanvas {
     Q_OBJECT
 public:
     explicit ImageCtrlScene(QObject* parent = nullptr);
@@ -26,26 +27,26 @@ public:
     void CreateLayers(int count);
     int GetLayerCount() const { return static_cast<int>(shapeLayers_.size()); }
     ImageLayer* GetImageLayer() const { return imageLayer_; }
-    ShaperLayer* GetActiveLayer() const { return activeLayer_; }
-    ShaperLayer* GetStaticActiveLayer() const { return staticActiveLayer_; }
+    ShaperLayer* GetActiveLayer() const override { return activeLayer_; }
+    ShaperLayer* GetStaticActiveLayer() const override { return staticActiveLayer_; }
     ForeLayer* GetForeLayer() const { return foreLayer_; }
-    QList<ShaperLayer*> getShaperLayperList() const { return shapeLayers_; }
-    EventThread* GetEventThread() const { return relay_; }
+    QList<ShaperLayer*> getShaperLayperList() const override { return shapeLayers_; }
+    EventThread* GetEventThread() const override { return relay_; }
 
     // Drawing settings that new shapes and items take; stored as given, except a scale of 0 or less.
     void setScale(double scale) { scale_ = scale > 0 ? scale : 1.0; }
-    double getScale() const { return scale_; }
+    double getScale() const override { return scale_; }
     void setViewSize(float w, float h) { viewSize_ = QSizeF(w, h); }
     QSizeF getViewSize() const { return viewSize_; }
     void getViewSize(double& w, double& h) const { w = viewSize_.width(), h = viewSize_.height(); }
     void setPenColor(const QColor& c) { pen_ = c; }
-    QColor getPenColor() const { return pen_; }
+    QColor getPenColor() const override { return pen_; }
     void setBrushColor(const QColor& c) { brush_ = c; }
-    QColor getBrushColor() const { return brush_; }
+    QColor getBrushColor() const override { return brush_; }
     void setLineWidth(float w) { lineWidth_ = w; }
-    float getLineWidth() const { return lineWidth_; }
+    float getLineWidth() const override { return lineWidth_; }
     void setCrossSize(int s) { crossSize_ = s; }
-    int getCrossSize() const { return crossSize_; }
+    int getCrossSize() const override { return crossSize_; }
     void setFont(const QFont& f) { font_ = f; }
     QFont getFont() const { return font_; }
     void enableMoveROI(bool on) { moveROI_ = on; }
@@ -55,17 +56,22 @@ public:
     void enableMoveStaticOverlay(bool on) { moveStaticOverlay_ = on; }
     bool isEnableMoveStaticOverlay() const { return moveStaticOverlay_; }
     // Select (0) also ends overlay drawing; every mode change repaints the scene.
-    void SetDrawMode(DrawMode mode);
-    DrawMode GetDrawMode() const { return drawMode_; }
-    void setIsOverlay(bool on) { isOverlay_ = on; }
-    bool isOverlay() const { return isOverlay_; }
-    void setIsStaticOverlay(bool on) { isStaticOverlay_ = on; }
-    bool isStaticOverlay() const { return isStaticOverlay_; }
+    void SetDrawMode(DrawMode mode) override;
+    DrawMode GetDrawMode() const override { return drawMode_; }
+    void setIsOverlay(bool on) override { isOverlay_ = on; }
+    bool isOverlay() const override { return isOverlay_; }
+    void setIsStaticOverlay(bool on) override { isStaticOverlay_ = on; }
+    bool isStaticOverlay() const override { return isStaticOverlay_; }
 
-    void setRegionBackGroudImage(const QImage& image) { region_ = QPixmap::fromImage(image); }
+    void setRegionBackGroudImage(const QImage& image) override { region_ = QPixmap::fromImage(image); }
     void drawBackgroundRegion(QPainter* painter, const QRectF& rect);
     int drawDisplayPixel(QPainter* painter, QPoint& origin, QPoint& limit, int cw, int ch, QPoint& first);
     static QPointF GetPoint(double x, double y, float r, float angle);
+    LyxImage* shownLyxImage() const override;
+    bool showsLyxImage() const override;
+    ShapeTools& shapeTools() override;
+    void liftViewMouseLimit() override;
+    void setViewportCursor(Qt::CursorShape shape) override;
 
 signals:
     void mouseDoubleClick();
