@@ -284,7 +284,9 @@ function(lyx_add_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${LYX_BIN_DIR}
     PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL ${serial}
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    # Parameterised cases carry names of their own; a printed value would add raw bytes to them.
+    NO_PRETTY_VALUES)
   # The discovery script passes a list of labels on as separate words: a second script, read after the
   # discovered tests, gives them every label.
   list(LENGTH A_LABELS label_count)

@@ -79,6 +79,11 @@ BENCHMARK(BM_ReadEveryNumber)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Plain text: in colour the library's reset code would open the ratio lines printed after the table.
+    RatioReporter()
+        : ConsoleReporter(OO_Tabular)
+    {
+    }
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)

@@ -106,6 +106,11 @@ BENCHMARK(BM_MemcpyBlock);
 // Keeps each run's time so the ratios against memcpy can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Plain text: in colour the library's reset code would open the ratio lines printed after the table.
+    RatioReporter()
+        : ConsoleReporter(OO_Tabular)
+    {
+    }
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
