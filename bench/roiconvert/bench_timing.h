@@ -34,6 +34,9 @@ template <class Ours> void timeThreads(benchmark::State& state, Ours ours)
 {
     using Clock = std::chrono::steady_clock;
     tbb::task_arena one(1);
+    // One call before timing: the first makes the output image and faults its pages in, which only the
+    // side that happened to run first would pay (with one iteration a repetition, dozens of times its copy).
+    ours();
     double allTotal = 0;
     double oneTotal = 0;
     bool allFirst = true;

@@ -26,7 +26,9 @@ Tables tables(const Annulus& a, cv::Size size, int grain)
     t.cosine.resize(static_cast<std::size_t>(size.width));
     t.radius.resize(static_cast<std::size_t>(size.height));
     const float end = static_cast<float>((a.start + 360.0 + a.extent) * kPi / 180.0);
-    parallelRange(0, size.width, grain, [&](int b, int e) {
+    // A sine and a cosine cost about what sampling a few dozen bytes does.
+    constexpr std::size_t kTableEntryBytes = 32;
+    parallelWork(0, size.width, grain, kTableEntryBytes, kSampleWork, [&](int b, int e) {
         for (int j = b; j < e; ++j) {
             const double ang = static_cast<double>(end) - j / a.r2;
             t.sine[static_cast<std::size_t>(j)] = static_cast<float>(std::sin(ang));
@@ -102,7 +104,7 @@ void unwrapExact(const cv::Mat& src, cv::Mat& out, const Annulus& a, const uchar
     const Plane d(out);
     withPixelSize(s.ps, [&](auto psTag) {
         constexpr int PS = decltype(psTag)::value;
-        parallelWork(0, out.rows, 1, static_cast<std::size_t>(out.cols) * PS, kSampleTaskBytes, [&](int b, int e) {
+        parallelWork(0, out.rows, 1, static_cast<std::size_t>(out.cols) * PS, kSampleWork, [&](int b, int e) {
             exactRows(a, t, b, e, out.cols, [&](int i, int j, double x, double y) {
                 const uchar* px = t.inside(x, y) ? s.at(whole(y + 0.5), whole(x + 0.5)) : fill;
                 copyPixel<PS>(d.at(i, j), px);
@@ -168,7 +170,7 @@ void unwrapAnnulus(const cv::Mat& src, cv::Mat& out, const Annulus& a, const uch
     const Lanes lanes = lanesFor(src);
     withPixelSize(s.ps, [&](auto psTag) {
         constexpr int PS = decltype(psTag)::value;
-        parallelWork(0, size.height, 1, static_cast<std::size_t>(size.width) * PS, kSampleTaskBytes, [&](int b, int e) {
+        parallelWork(0, size.height, 1, static_cast<std::size_t>(size.width) * PS, kSampleWork, [&](int b, int e) {
             sampleRows<PS>(s, d, b, e, size.width, fill, [&](int i, int j0, int n, int* xs, int* ys) {
                 const PolarRow row { t.cosine.data(), t.sine.data(),
                     static_cast<float>(t.radius[static_cast<std::size_t>(i)]), a.cx, a.cy, cxf, cyf, maxX, maxY,

@@ -13,6 +13,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
 #include <type_traits>
 #include <vector>
 
@@ -155,24 +156,42 @@ template <class F> void parallelRange(int b, int e, int grain, F&& f)
         [&f](const tbb::blocked_range<int>& r) { f(r.begin(), r.end()); }, tbb::auto_partitioner());
 }
 
-// Bytes a task must write before splitting pays: copies are bound by memory bandwidth, which one thread
-// nearly reaches, while sampling computes a position per pixel.
-inline constexpr std::size_t kCopyTaskBytes = std::size_t { 2 } << 20;
-inline constexpr std::size_t kSampleTaskBytes = std::size_t { 256 } << 10;
+// How a kind of kernel splits: the bytes a task must write before splitting pays, and the most threads
+// the memory can feed (0: no bound). A copy is bound by memory bandwidth, which one thread already takes:
+// a 60 MB copy runs at about 26 GB/s on one thread here, and more threads only made the copies slower
+// (1.05-1.09 of one thread at 5472 x 3648). Sampling computes a position per pixel and scales.
+struct WorkKind {
+    std::size_t taskBytes;
+    int bandwidthThreads;
+};
+inline constexpr WorkKind kCopyWork { std::size_t { 2 } << 20, 1 };
+inline constexpr WorkKind kSampleWork { std::size_t { 256 } << 10, 0 };
 
-// parallelRange for items writing about itemBytes each: tasks of at least taskBytes, and the calling
-// thread alone when the whole range is less than two of them, so more threads are never slower.
-template <class F> void parallelWork(int b, int e, int grain, std::size_t itemBytes, std::size_t taskBytes, F&& f)
+// Threads for `total` bytes of a kind of work among `available`: one per task's bytes, no more than the
+// memory can feed, and one when that leaves fewer than two.
+inline int workThreads(std::size_t total, const WorkKind& kind, int available)
+{
+    std::size_t n = total / kind.taskBytes;
+    n = std::min(n, static_cast<std::size_t>(std::max(available, 1)));
+    if (kind.bandwidthThreads > 0) {
+        n = std::min(n, static_cast<std::size_t>(kind.bandwidthThreads));
+    }
+    return static_cast<int>(std::max<std::size_t>(n, 1));
+}
+
+// parallelRange for items writing about itemBytes each: the calling thread alone when workThreads gives
+// one, else tasks of at least the kind's bytes; so more threads are never given work they cannot speed.
+template <class F> void parallelWork(int b, int e, int grain, std::size_t itemBytes, const WorkKind& kind, F&& f)
 {
     if (b >= e) {
         return;
     }
     const std::size_t total = static_cast<std::size_t>(e - b) * itemBytes;
-    if (total < 2 * taskBytes) {
+    if (workThreads(total, kind, tbb::this_task_arena::max_concurrency()) < 2) {
         f(b, e);
         return;
     }
-    const std::size_t least = itemBytes > 0 ? (taskBytes + itemBytes - 1) / itemBytes : 1;
+    const std::size_t least = itemBytes > 0 ? (kind.taskBytes + itemBytes - 1) / itemBytes : 1;
     parallelRange(b, e,
         std::max(grain, static_cast<int>(std::min<std::size_t>(least, static_cast<std::size_t>(e - b)))),
         std::forward<F>(f));

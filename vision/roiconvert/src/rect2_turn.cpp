@@ -112,7 +112,7 @@ Code extractRect2(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValu
     const Lanes lanes = lanesFor(src);
     withPixelSize(s.ps, [&](auto psTag) {
         constexpr int PS = decltype(psTag)::value;
-        parallelWork(0, H, 1, static_cast<std::size_t>(W) * PS, kSampleTaskBytes, [&](int b, int e) {
+        parallelWork(0, H, 1, static_cast<std::size_t>(W) * PS, kSampleWork, [&](int b, int e) {
             sampleRows<PS>(s, d, b, e, W, fill.data(), [&](int i, int j0, int n, int* xs, int* ys) {
                 const float fy = static_cast<float>(top + i);
                 const TurnedRow row { colX.data(), colY.data(), fy * t.s, t.c * fy, tx, ty, s.cols, s.rows };
@@ -166,9 +166,15 @@ Code restoreRect2(const cv::Mat& src, const cv::Mat& roiImage, LyxROI& roi, cv::
     const float ty = cy * t.c - cx * t.s - cy;
     const Plane ri(roiImage);
     const Plane d(out);
+    std::size_t pixels = 0;
+    for (const Run& run : runs) {
+        pixels += static_cast<std::size_t>(run.colEnd - run.colStart + 1);
+    }
+    const int n = static_cast<int>(runs.size());
+    const std::size_t runBytes = n > 0 ? pixels * static_cast<std::size_t>(d.ps) / static_cast<std::size_t>(n) : 0;
     withPixelSize(d.ps, [&](auto psTag) {
         constexpr int PS = decltype(psTag)::value;
-        parallelRange(0, static_cast<int>(runs.size()), 1, [&](int b, int e) {
+        parallelWork(0, n, 1, runBytes, kSampleWork, [&](int b, int e) {
             for (int k = b; k < e; ++k) {
                 const Run& run = runs[static_cast<std::size_t>(k)];
                 const float fy = static_cast<float>(run.row) + ty;

@@ -77,7 +77,7 @@ Code maskedCopy(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValue)
     const int n = static_cast<int>(runs.size());
     if (severalRunsPerRow(roi.ROIType())) {
         dst.setTo(cv::Scalar::all(fillValue));
-        parallelWork(0, n, 1, rowBytes(box, ps, n), kCopyTaskBytes, [&](int b, int e) {
+        parallelWork(0, n, 1, rowBytes(box, ps, n), kCopyWork, [&](int b, int e) {
             for (int k = b; k < e; ++k) {
                 const Run& r = runs[static_cast<std::size_t>(k)];
                 std::memcpy(d.at(r.row - box.y, r.colStart - box.x), s.at(r.row, r.colStart),
@@ -93,7 +93,7 @@ Code maskedCopy(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValue)
     }
     withPixelSize(s.ps, [&](auto psTag) {
         constexpr int PS = decltype(psTag)::value;
-        parallelWork(0, n, 1, rowBytes(box, ps, n), kCopyTaskBytes, [&](int b, int e) {
+        parallelWork(0, n, 1, rowBytes(box, ps, n), kCopyWork, [&](int b, int e) {
             for (int k = b; k < e; ++k) {
                 const Run& r = runs[static_cast<std::size_t>(k)];
                 uchar* row = d.at(r.row - box.y, 0);

@@ -37,9 +37,9 @@ void restoreRows(const std::vector<Run>& runs, const cv::Mat& src, const cv::Mat
     };
     const int first = runs.front().row;
     const int last = runs.back().row;
-    parallelRange(0, first, grainOf(0, first), copyRows);
+    parallelWork(0, first, grainOf(0, first), rowBytes, kCopyWork, copyRows);
     const int n = static_cast<int>(runs.size());
-    parallelRange(0, n, grainOf(0, n), [&](int b, int e) {
+    parallelWork(0, n, grainOf(0, n), rowBytes, kCopyWork, [&](int b, int e) {
         for (int k = b; k < e; ++k) {
             const Run& run = runs[static_cast<std::size_t>(k)];
             const std::size_t ps = static_cast<std::size_t>(d.ps);
@@ -52,7 +52,7 @@ void restoreRows(const std::vector<Run>& runs, const cv::Mat& src, const cv::Mat
             std::memcpy(o + after, si + after, rowBytes - after);
         }
     });
-    parallelRange(last + 1, d.rows, grainOf(last + 1, d.rows), copyRows);
+    parallelWork(last + 1, d.rows, grainOf(last + 1, d.rows), rowBytes, kCopyWork, copyRows);
     for (std::size_t k = 1; k < runs.size(); ++k) {
         for (int y = runs[k - 1].row + 1; y < runs[k].row; ++y) {
             copyRows(y, y + 1);
@@ -65,7 +65,12 @@ void restoreRuns(const std::vector<Run>& runs, const cv::Mat& roiImage, cv::Mat&
 {
     const Plane r(roiImage);
     const Plane d(out);
-    parallelRange(0, static_cast<int>(runs.size()), 1, [&](int b, int e) {
+    std::size_t bytes = 0;
+    for (const Run& run : runs) {
+        bytes += static_cast<std::size_t>(run.colEnd - run.colStart + 1) * static_cast<std::size_t>(d.ps);
+    }
+    const int n = static_cast<int>(runs.size());
+    parallelWork(0, n, 1, n > 0 ? bytes / static_cast<std::size_t>(n) : 0, kCopyWork, [&](int b, int e) {
         for (int k = b; k < e; ++k) {
             const Run& run = runs[static_cast<std::size_t>(k)];
             std::memcpy(d.at(run.row, run.colStart), r.at(run.row - box.y, run.colStart - box.x),

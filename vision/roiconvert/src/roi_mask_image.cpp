@@ -42,7 +42,7 @@ Code maskImage(cv::Mat& image, LyxROI& roi, cv::Mat* mask, int mode, int value, 
     const Plane m(*mask);
     const int n = static_cast<int>(runs.size());
     const std::size_t runBytes = n > 0 ? static_cast<std::size_t>(box.w) * static_cast<std::size_t>(box.h) / n : 0;
-    parallelWork(0, n, configuredGrain(0, n, threads), runBytes, kCopyTaskBytes, [&](int b, int e) {
+    parallelWork(0, n, configuredGrain(0, n, threads), runBytes, kCopyWork, [&](int b, int e) {
         for (int k = b; k < e; ++k) {
             const Run& r = runs[static_cast<std::size_t>(k)];
             if (r.colStart <= r.colEnd) {

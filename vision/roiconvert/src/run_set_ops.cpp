@@ -2,11 +2,14 @@
 #include "run_set_ops.h"
 
 #include "guarded.h"
+#include "ordered_run_sets.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <span>
 #include <tbb/parallel_for.h>
 #include <type_traits>
@@ -141,20 +144,11 @@ public:
         // Dense rows are nearly always two ordered, disjoint lists: merged directly, they give the
         // sweep's pieces without building and ordering its events.
         if (orderedDisjoint(a0, a1) && orderedDisjoint(b0, b1)) {
-            switch (op_) {
-            case SetOp::And:
-                intersectOrdered(r, a0, a1, b0, b1);
-                return;
-            case SetOp::Or:
-                uniteOrdered(r, a0, a1, b0, b1);
-                return;
-            case SetOp::Xor:
-                exclusiveOrdered(r, a0, a1, b0, b1);
-                return;
-            case SetOp::Sub:
-                subtractOrdered(out_, r, a0, a1, b0, b1);
-                return;
-            }
+            const std::size_t n = out_.size();
+            out_.resize(n + static_cast<std::size_t>((a1 - a0) + (b1 - b0)));
+            const Run* end = orderedRowPieces(op_, r, a0, a1, b0, b1, out_.data() + n);
+            out_.resize(static_cast<std::size_t>(end - out_.data()));
+            return;
         }
         if (op_ == SetOp::Sub) {
             subtract(r, a0, a1, b0, b1);
@@ -186,107 +180,6 @@ private:
             last = p->colEnd;
         }
         return ordered;
-    }
-
-    void intersectOrdered(int r, const Run* a, const Run* a1, const Run* b, const Run* b1)
-    {
-        while (a != a1 && b != b1) {
-            const int lo = std::max(a->colStart, b->colStart);
-            const int hi = std::min(a->colEnd, b->colEnd);
-            if (lo <= hi) {
-                out_.emplace_back(r, lo, hi);
-            }
-            if (a->colEnd < b->colEnd) {
-                ++a;
-            } else {
-                ++b;
-            }
-        }
-    }
-
-    // Runs that overlap or touch become one piece, as in the union sweep.
-    void uniteOrdered(int r, const Run* a, const Run* a1, const Run* b, const Run* b1)
-    {
-        const auto next
-            = [&]() -> const Run& { return b == b1 || (a != a1 && a->colStart <= b->colStart) ? *a++ : *b++; };
-        int first = 0;
-        int last = 0;
-        bool open = false;
-        while (a != a1 || b != b1) {
-            const Run& p = next();
-            if (open && p.colStart <= last + 1) {
-                last = std::max(last, p.colEnd);
-                continue;
-            }
-            if (open) {
-                out_.emplace_back(r, first, last);
-            }
-            first = p.colStart;
-            last = p.colEnd;
-            open = true;
-        }
-        if (open) {
-            out_.emplace_back(r, first, last);
-        }
-    }
-
-    // The columns in exactly one list. Between two events of ordered lists the toggle sweep is inside
-    // exactly when one list is, so its pieces are the gaps between events that one list covers.
-    void exclusiveOrdered(int r, const Run* a, const Run* a1, const Run* b, const Run* b1)
-    {
-        // What is left of the current run of each list.
-        int as = a != a1 ? a->colStart : 0;
-        int bs = b != b1 ? b->colStart : 0;
-        while (a != a1 && b != b1) {
-            if (a->colEnd < bs) {
-                out_.emplace_back(r, as, a->colEnd);
-                as = ++a != a1 ? a->colStart : 0;
-                continue;
-            }
-            if (b->colEnd < as) {
-                out_.emplace_back(r, bs, b->colEnd);
-                bs = ++b != b1 ? b->colStart : 0;
-                continue;
-            }
-            if (as != bs) {
-                out_.emplace_back(r, std::min(as, bs), std::max(as, bs) - 1);
-            }
-            const int ae = a->colEnd;
-            const int be = b->colEnd;
-            if (ae <= be) {
-                as = ++a != a1 ? a->colStart : 0;
-            }
-            if (be <= ae) {
-                bs = ++b != b1 ? b->colStart : 0;
-            }
-            if (ae < be) {
-                bs = ae + 1;
-            } else if (be < ae) {
-                as = be + 1;
-            }
-        }
-        for (; a != a1; as = ++a != a1 ? a->colStart : 0) {
-            out_.emplace_back(r, as, a->colEnd);
-        }
-        for (; b != b1; bs = ++b != b1 ? b->colStart : 0) {
-            out_.emplace_back(r, bs, b->colEnd);
-        }
-    }
-
-    // The columns of the first list outside every run of the second.
-    static void subtractOrdered(std::vector<Run>& out, int r, const Run* a, const Run* a1, const Run* b, const Run* b1)
-    {
-        for (; a != a1; ++a) {
-            while (b != b1 && b->colEnd < a->colStart) {
-                ++b;
-            }
-            int from = a->colStart;
-            for (const Run* q = b; q != b1 && q->colStart <= a->colEnd; ++q) {
-                piece(out, r, from, q->colStart - 1);
-                from = std::max(from, q->colEnd + 1);
-            }
-            piece(out, r, from, a->colEnd);
-        }
     }
 
     void unite(int r) { unionPieces(events_, r, 1, out_); }
@@ -596,34 +489,133 @@ bool rowOrdered(const std::vector<Run>& v)
 constexpr std::size_t kBandRuns = 16384;
 constexpr std::size_t kMaxBands = 64;
 
+// Row-ordered lists cut into `bands` bands of whole rows: the first index of band k in v.
+class RowBands {
+public:
+    RowBands(const std::vector<Run>& a, const std::vector<Run>& b, std::size_t bands)
+        : bands_(bands)
+        , first_(std::min(a.front().row, b.front().row))
+        , span_(static_cast<long>(std::max(a.back().row, b.back().row)) + 1 - first_)
+    {
+    }
+    std::size_t cut(const std::vector<Run>& v, std::size_t k) const
+    {
+        const long r = first_ + span_ * static_cast<long>(k) / static_cast<long>(bands_);
+        return static_cast<std::size_t>(
+            std::lower_bound(v.begin(), v.end(), r, [](const Run& x, long row) { return x.row < row; }) - v.begin());
+    }
+    std::span<const Run> slice(const std::vector<Run>& v, std::size_t k) const
+    {
+        const std::size_t from = cut(v, k);
+        return { v.data() + from, cut(v, k + 1) - from };
+    }
+
+private:
+    std::size_t bands_;
+    long first_;
+    long span_;
+};
+
+// Storage for every band's pieces, taken once and left unwritten until the bands write it.
+class PieceStore {
+public:
+    explicit PieceStore(std::size_t n)
+        : room_(n)
+        , data_(alloc_.allocate(n))
+    {
+    }
+    PieceStore(const PieceStore&) = delete;
+    PieceStore& operator=(const PieceStore&) = delete;
+    ~PieceStore() { alloc_.deallocate(data_, room_); }
+    Run* at(std::size_t k) const { return data_ + k; }
+
+private:
+    std::allocator<Run> alloc_;
+    std::size_t room_;
+    Run* data_;
+};
+
+// Strictly ordered lists merged in one pass, in row bands when they are long; false when they are not
+// strictly ordered.
+bool orderedInBands(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out,
+    std::size_t bands)
+{
+    if (bands < 2) {
+        out.resize(a.size() + b.size());
+        const Run* end = orderedPieces(op, a, b, out.data());
+        out.resize(end != nullptr ? static_cast<std::size_t>(end - out.data()) : 0);
+        return end != nullptr;
+    }
+    const RowBands cuts(a, b, bands);
+    // The bands check their own runs; the cuts must then cover each list in order, at changes of row.
+    const auto cutsHold = [&](const std::vector<Run>& v) {
+        std::size_t prev = cuts.cut(v, 0);
+        if (prev != 0 || cuts.cut(v, bands) != v.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < bands; ++k) {
+            const std::size_t at = cuts.cut(v, k);
+            if (at < prev || (at > 0 && at < v.size() && v[at - 1].row >= v[at].row)) {
+                return false;
+            }
+            prev = at;
+        }
+        return true;
+    };
+    if (!cutsHold(a) || !cutsHold(b)) {
+        return false;
+    }
+    // Band k writes from the number of runs before its own, the most pieces the bands before it write.
+    PieceStore store(a.size() + b.size());
+    std::vector<std::size_t> from(bands);
+    std::vector<std::size_t> size(bands, 0);
+    std::atomic<bool> ordered { true };
+    tbb::parallel_for(std::size_t { 0 }, bands, [&](std::size_t k) {
+        const std::span<const Run> sa = cuts.slice(a, k);
+        const std::span<const Run> sb = cuts.slice(b, k);
+        from[k] = static_cast<std::size_t>(sa.data() - a.data()) + static_cast<std::size_t>(sb.data() - b.data());
+        Run* const first = store.at(from[k]);
+        const Run* end = orderedPieces(op, sa, sb, first);
+        if (end == nullptr) {
+            ordered.store(false, std::memory_order_relaxed);
+        } else {
+            size[k] = static_cast<std::size_t>(end - first);
+        }
+    });
+    if (!ordered.load()) {
+        return false;
+    }
+    std::vector<std::size_t> at(bands + 1, 0);
+    for (std::size_t k = 0; k < bands; ++k) {
+        at[k + 1] = at[k] + size[k];
+    }
+    out.resize(at[bands]);
+    tbb::parallel_for(std::size_t { 0 }, bands, [&](std::size_t k) {
+        std::copy(store.at(from[k]), store.at(from[k] + size[k]), out.begin() + static_cast<std::ptrdiff_t>(at[k]));
+    });
+    return true;
+}
+
 // Row-ordered lists are cut into bands of whole rows walked in parallel; each band's pieces are
 // what the walk over the whole lists writes for those rows, so the joined result is the same.
 template <class Row>
 void walkInBands(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out)
 {
     const std::size_t bands = std::min(kMaxBands, (a.size() + b.size()) / kBandRuns);
+    if (!a.empty() && !b.empty() && orderedInBands(op, a, b, out, bands)) {
+        return;
+    }
     if (bands < 2 || a.empty() || b.empty() || !rowOrdered(a) || !rowOrdered(b)) {
         walkRows(op, a, b, out, Row(op, out));
         return;
     }
-    const long first = std::min(a.front().row, b.front().row);
-    const long span = static_cast<long>(std::max(a.back().row, b.back().row)) + 1 - first;
-    const auto cut = [&](const std::vector<Run>& v, std::size_t k) {
-        const long r = first + span * static_cast<long>(k) / static_cast<long>(bands);
-        return static_cast<std::size_t>(
-            std::lower_bound(v.begin(), v.end(), r, [](const Run& x, long row) { return x.row < row; }) - v.begin());
-    };
+    const RowBands cuts(a, b, bands);
     std::vector<std::vector<Run>> parts(bands);
     tbb::parallel_for(std::size_t { 0 }, bands, [&](std::size_t k) {
-        const std::size_t a0 = cut(a, k);
-        const std::size_t b0 = cut(b, k);
-        const std::size_t na = cut(a, k + 1) - a0;
-        const std::size_t nb = cut(b, k + 1) - b0;
         // Each band grows a list of its own (walkRows reserves it): the parts lie side by side, and bands
         // writing their ends into shared cache lines made eight workers slower than two.
         std::vector<Run> part;
-        walkRows(
-            op, std::span<const Run>(a.data() + a0, na), std::span<const Run>(b.data() + b0, nb), part, Row(op, part));
+        walkRows(op, cuts.slice(a, k), cuts.slice(b, k), part, Row(op, part));
         parts[k] = std::move(part);
     });
     std::vector<std::size_t> at(bands + 1, 0);

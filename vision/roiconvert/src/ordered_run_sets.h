@@ -1,0 +1,25 @@
+// Two-list set operations over strictly ordered run lists: the row walk with the order checked as it goes.
+#pragma once
+
+#include "run_set_ops.h"
+
+#include <span>
+
+namespace roiconv {
+
+// Every run non-empty and after the one before it: a later row, or the same row with at least one free
+// column between. Such lists never merge or touch within themselves, so a row held by one list alone
+// comes out as it stands, as the row walk leaves it.
+bool strictlyOrdered(std::span<const Run> v);
+
+// The pieces of op over two lists, the same the row walk gives them, written from out
+// (room for a.size() + b.size() runs, objects or raw storage: no row gives more pieces than it has
+// runs); returns the end of the pieces, or null when a list is not strictly ordered (what was written
+// then is of no use).
+Run* orderedPieces(SetOp op, std::span<const Run> a, std::span<const Run> b, Run* out);
+
+// The pieces of op over one row r of each list, both non-empty, each run non-empty and wholly left of
+// the next (touching allowed), written from out (room for both rows' runs); returns their end.
+Run* orderedRowPieces(SetOp op, int r, const Run* a0, const Run* a1, const Run* b0, const Run* b1, Run* out);
+
+} // namespace roiconv
