@@ -537,8 +537,8 @@ private:
 
 // Strictly ordered lists merged in one pass, in row bands when they are long; false when they are not
 // strictly ordered.
-bool orderedInBands(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out,
-    std::size_t bands)
+bool orderedInBands(
+    SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out, std::size_t bands)
 {
     if (bands < 2) {
         out.resize(a.size() + b.size());

@@ -138,14 +138,16 @@ TEST(OrderedRunSets, PiecesAreThoseOfTheBitRows)
 // walk still gives the row walk's pieces for them.
 TEST(OrderedRunSets, ListsOutOfOrderAreLeftToTheRowWalk)
 {
-    const std::vector<roiconv::Run> good = { roiconv::Run(0, 0, 3), roiconv::Run(0, 6, 8), roiconv::Run(2, 1, 1), roiconv::Run(5, 0, 9) };
+    const std::vector<roiconv::Run> good
+        = { roiconv::Run(0, 0, 3), roiconv::Run(0, 6, 8), roiconv::Run(2, 1, 1), roiconv::Run(5, 0, 9) };
     const std::vector<std::vector<roiconv::Run>> bad = {
         { roiconv::Run(0, 0, 3), roiconv::Run(0, 4, 8) }, // touching
         { roiconv::Run(0, 0, 5), roiconv::Run(0, 3, 8) }, // overlapping
         { roiconv::Run(0, 6, 8), roiconv::Run(0, 0, 3) }, // backwards in a row
         { roiconv::Run(2, 0, 3), roiconv::Run(1, 0, 3) }, // rows backwards
         { roiconv::Run(3, 5, 4) }, // empty run
-        { roiconv::Run(0, 0, 1), roiconv::Run(5, 0, 3), roiconv::Run(5, 2, 2) }, // fault in a row the other list does not hold
+        { roiconv::Run(0, 0, 1), roiconv::Run(5, 0, 3),
+            roiconv::Run(5, 2, 2) }, // fault in a row the other list does not hold
     };
     for (std::size_t k = 0; k < bad.size(); ++k) {
         EXPECT_FALSE(strictlyOrdered(bad[k])) << k;
@@ -170,7 +172,8 @@ TEST(OrderedRunSets, ARowOutOfOrderInABandFallsBackWhole)
     std::vector<roiconv::Run> b = strictRuns(rng, 1500, 2);
     ASSERT_GT(a.size() + b.size(), 40000u); // several bands
     std::size_t k = b.size() / 2;
-    while (b[k + 1].row != b[k].row || std::none_of(a.begin(), a.end(), [&](const roiconv::Run& x) { return x.row == b[k].row; })) {
+    while (b[k + 1].row != b[k].row
+        || std::none_of(a.begin(), a.end(), [&](const roiconv::Run& x) { return x.row == b[k].row; })) {
         ++k;
     }
     const std::vector<roiconv::Run> ordered = b;

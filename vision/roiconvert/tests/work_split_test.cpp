@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <mutex>
-#include <thread>
 #include <tbb/task_arena.h>
+#include <thread>
 
 namespace roiconv::test {
 namespace {
@@ -20,14 +20,10 @@ TEST(WorkSplit, ThreadsFollowWorkAndBandwidthDownToOne)
 {
     const std::size_t task = kSampleWork.taskBytes;
     const ThreadCase cases[] = {
-        { 0, &kSampleWork, 8, 1 },
-        { 2 * task - 1, &kSampleWork, 8, 1 }, // less than two tasks stays on the caller
-        { 2 * task, &kSampleWork, 8, 2 },
-        { 5 * task + task / 2, &kSampleWork, 8, 5 },
+        { 0, &kSampleWork, 8, 1 }, { 2 * task - 1, &kSampleWork, 8, 1 }, // less than two tasks stays on the caller
+        { 2 * task, &kSampleWork, 8, 2 }, { 5 * task + task / 2, &kSampleWork, 8, 5 },
         { 100 * task, &kSampleWork, 8, 8 }, // no more than there are
-        { 100 * task, &kSampleWork, 0, 1 },
-        { ~std::size_t { 0 }, &kSampleWork, 3, 3 },
-        { 0, &kCopyWork, 8, 1 },
+        { 100 * task, &kSampleWork, 0, 1 }, { ~std::size_t { 0 }, &kSampleWork, 3, 3 }, { 0, &kCopyWork, 8, 1 },
         { 1000 * kCopyWork.taskBytes, &kCopyWork, 8, 1 }, // one thread takes the memory's bandwidth
     };
     for (const ThreadCase& c : cases) {
