@@ -349,13 +349,21 @@ void CDevice::GrabbingThread(std::stop_token stop, Delivery delivery)
     }
 }
 
+namespace {
+// The device whose push callback this thread is running: a callback still running while a stop ends the
+// acquisition frees its payload like any other before the stop returns.
+thread_local const CDevice* t_delivering = nullptr;
+} // namespace
+
 void CDevice::NotifyPayload(RODIDEZORI::IImage* payload, const Delivery& delivery)
 {
     if (!delivery.autoRelease) {
         std::lock_guard<std::mutex> lock(m_outstandingLock);
         m_outstanding.insert(payload);
     }
+    t_delivering = this;
     delivery.callback(payload, delivery.user);
+    t_delivering = nullptr;
     if (delivery.autoRelease) {
         payload->Release();
     }
@@ -369,7 +377,7 @@ unsigned int CDevice::FreePayload(void* payload)
     if (!IsOpen()) {
         return kNotOpen;
     }
-    if (!IsGrabbing()) {
+    if (!IsGrabbing() && t_delivering != this) {
         // Kept for a later acquisition's FreePayload or the handle's deletion, which releases it.
         return kNotGrabbing;
     }
