@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <lyx/iokit.h>
 #include <map>
 #include <netinet/in.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
@@ -36,6 +38,22 @@ double process_cpu()
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
         + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// Run time, user and kernel, of the filter service's own threads (named "gevfilter-..."), in seconds.
+double service_threads_cpu()
+{
+    double total = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::ifstream stat(task.path() / "schedstat");
+        std::string name;
+        unsigned long long ns = 0;
+        if (std::getline(comm, name) && name.rfind("gevfilter-", 0) == 0 && stat >> ns) {
+            total += static_cast<double>(ns) * 1e-9;
+        }
+    }
+    return total;
 }
 
 double thread_cpu()
@@ -150,7 +168,7 @@ void BM_Receive(benchmark::State& state)
     }
 
     size_t packets = 0, lost_frames = 0;
-    double receive_cpu = 0, wall = 0;
+    double receive_cpu = 0, service_cpu = 0, wall = 0;
     bool kernel_path = false;
     ns.run_in(ns.host_ns(), [&] {
         gev::DeviceParam param {};
@@ -178,7 +196,7 @@ void BM_Receive(benchmark::State& state)
                 break;
             }
             std::vector<double> sender_cpu(kSenders, 0.0);
-            const double cpu0 = process_cpu();
+            const double cpu0 = process_cpu(), service0 = service_threads_cpu();
             const auto t0 = std::chrono::steady_clock::now();
             std::vector<std::thread> senders;
             for (int k = 0; k < kSenders; ++k) {
@@ -199,6 +217,7 @@ void BM_Receive(benchmark::State& state)
             }
             wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             receive_cpu += process_cpu() - cpu0;
+            service_cpu += service_threads_cpu() - service0;
             for (double c : sender_cpu) {
                 receive_cpu -= c;
             }
@@ -230,6 +249,8 @@ void BM_Receive(benchmark::State& state)
     state.counters["pkt_per_s"] = r.packets_per_second;
     state.counters["Gbit_per_s"] = r.packets_per_second * packet * 8 / 1e9;
     state.counters["cpu_ns_per_pkt"] = r.cpu_per_packet * 1e9;
+    // Of that, the service's own threads (engine and client connection); the rest is the client and the camera.
+    state.counters["service_ns_per_pkt"] = packets ? service_cpu / static_cast<double>(packets) * 1e9 : 0;
     state.counters["lost_frames"] = static_cast<double>(lost_frames);
     state.counters["kernel_path"] = kernel_path ? 1 : 0;
 }

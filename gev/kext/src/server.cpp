@@ -9,6 +9,7 @@
 #include <deque>
 #include <grp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -30,8 +31,14 @@ public:
         , ended_signal_(ended_signal)
     {
         client_.set_keep_on(still_connected, this);
-        reader_ = std::thread([this] { read_loop(); });
-        grabber_ = std::thread([this] { grab_loop(); });
+        reader_ = std::thread([this] {
+            ::pthread_setname_np(::pthread_self(), "gevfilter-read");
+            read_loop();
+        });
+        grabber_ = std::thread([this] {
+            ::pthread_setname_np(::pthread_self(), "gevfilter-grab");
+            grab_loop();
+        });
     }
     ~Connection()
     {

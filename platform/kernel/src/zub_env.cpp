@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -115,6 +116,7 @@ int zub_init_env()
     e.stop = false;
     e.add_source(e.wake.get(), [] {});
     e.thread = std::thread([&e] {
+        ::pthread_setname_np(::pthread_self(), "gevfilter-eng");
         // The engine drains the capture rings as a kernel drains its queues: ordinary jobs on a busy machine must
         // not starve it into dropping packets. Without the right to raise it, it runs as it is.
         [[maybe_unused]] const int raised

@@ -62,6 +62,10 @@ _zub_iobmd_* zub_iobmd_create(uint64_t size)
     if (p == MAP_FAILED) {
         return nullptr;
     }
+    // Mapped pages still cost a slow first write each (on a virtual machine, microseconds): pay it here too.
+    for (uint64_t at = 0; at < size; at += 4096) {
+        static_cast<volatile uint8_t*>(p)[at] = 0;
+    }
     auto* md = new (std::nothrow) _zub_iobmd_;
     if (md == nullptr) {
         ::munmap(p, size);
@@ -102,7 +106,7 @@ int zub_release_iobmd(_zub_iobmd_* md)
     if (md == nullptr) {
         return 0;
     }
-    zub_print("gevfilter: zub_release_iobmd, %d\n", md->refs.load());
+    zub_print("[6]gevfilter: zub_release_iobmd, %d\n", md->refs.load());
     if (--md->refs == 0) {
         // A client may keep its mapping: the pages we filled are given back all the same.
         ::fallocate(md->fd.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(md->size));

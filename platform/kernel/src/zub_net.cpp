@@ -48,6 +48,17 @@ sock_filter kUdpNoFragments[] = {
     BPF_STMT(BPF_RET | BPF_K, 0),
 };
 
+// The first access to a page of a fresh mapping is slow (on a virtual machine, many microseconds): read every page of
+// the ring now, so that the first packets do not pay for it while the ring fills behind them.
+void touch_pages(const uint8_t* p, size_t size)
+{
+    uint8_t sum = 0;
+    for (size_t at = 0; at < size; at += 4096) {
+        sum = static_cast<uint8_t>(sum + *static_cast<const volatile uint8_t*>(p + at));
+    }
+    [[maybe_unused]] volatile uint8_t sink = sum;
+}
+
 void drain(Filter* f)
 {
     zub::Env& e = zub::env();
@@ -111,6 +122,7 @@ bool attach(Filter* f, int ifindex, zub_hook_options o)
         return false;
     }
     f->ring = static_cast<uint8_t*>(ring);
+    touch_pages(f->ring, f->ring_size);
     f->blocks = o.block_count;
     f->block_size = o.block_size;
     f->ifindex = ifindex;
