@@ -7,6 +7,7 @@
 #include "gvsp.h"
 #include "service.h"
 
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -128,6 +129,7 @@ private:
 
 struct Result {
     double cpu_per_packet = 0;
+    double send_cpu_per_packet = 0;
     double packets_per_second = 0;
 };
 std::map<std::tuple<unsigned, bool, int>, Result> g_results;
@@ -168,7 +170,7 @@ void BM_Receive(benchmark::State& state)
     }
 
     size_t packets = 0, lost_frames = 0;
-    double receive_cpu = 0, service_cpu = 0, wall = 0;
+    double receive_cpu = 0, service_cpu = 0, send_cpu = 0, wall = 0;
     bool kernel_path = false;
     ns.run_in(ns.host_ns(), [&] {
         gev::DeviceParam param {};
@@ -220,6 +222,7 @@ void BM_Receive(benchmark::State& state)
             service_cpu += service_threads_cpu() - service0;
             for (double c : sender_cpu) {
                 receive_cpu -= c;
+                send_cpu += c;
             }
             packets += static_cast<size_t>(complete) * per_frame;
             lost_frames += static_cast<size_t>(kFramesPerRound - complete);
@@ -244,12 +247,15 @@ void BM_Receive(benchmark::State& state)
 
     Result r;
     r.cpu_per_packet = packets ? receive_cpu / static_cast<double>(packets) : 0;
+    r.send_cpu_per_packet = packets ? send_cpu / static_cast<double>(packets) : 0;
     r.packets_per_second = wall > 0 ? static_cast<double>(packets) / wall : 0;
     g_results[{ packet, service_path, kSenders }] = r;
     state.counters["pkt_per_s"] = r.packets_per_second;
     state.counters["Gbit_per_s"] = r.packets_per_second * packet * 8 / 1e9;
     state.counters["cpu_ns_per_pkt"] = r.cpu_per_packet * 1e9;
     // Of that, the service's own threads (engine and client connection); the rest is the client and the camera.
+    // On veth the receiving kernel work runs in the senders' calls: the capture ring's copy shows up here.
+    state.counters["send_ns_per_pkt"] = r.send_cpu_per_packet * 1e9;
     state.counters["service_ns_per_pkt"] = packets ? service_cpu / static_cast<double>(packets) * 1e9 : 0;
     state.counters["lost_frames"] = static_cast<double>(lost_frames);
     state.counters["kernel_path"] = kernel_path ? 1 : 0;
@@ -273,12 +279,17 @@ int main(int argc, char** argv)
             const Result socket = g_results[{ packet, false, senders }];
             const Result service = g_results[{ packet, true, senders }];
             if (socket.cpu_per_packet > 0 && service.cpu_per_packet > 0) {
+                // The service path's kernel work beyond the socket path's (the copy into the capture ring) is
+                // charged to the senders; with it added, the ratio counts every copy either path makes.
+                const double extra = std::max(0.0, service.send_cpu_per_packet - socket.send_cpu_per_packet);
                 std::printf("gevfilter: %u-byte packets, %d sender(s): service %.0f ns/packet at %.0f packets/s, "
                             "socket path %.0f ns/packet at %.0f packets/s, CPU ratio %.2f (target <= 0.60; line "
-                            "rate at 1500 bytes 812000 packets/s)\n",
+                            "rate at 1500 bytes 812000 packets/s); with the service's extra kernel work on the "
+                            "sending side (%.0f ns/packet) %.2f\n",
                     packet, senders, service.cpu_per_packet * 1e9, service.packets_per_second,
                     socket.cpu_per_packet * 1e9, socket.packets_per_second,
-                    service.cpu_per_packet / socket.cpu_per_packet);
+                    service.cpu_per_packet / socket.cpu_per_packet, extra * 1e9,
+                    (service.cpu_per_packet + extra) / socket.cpu_per_packet);
             }
         }
     }
