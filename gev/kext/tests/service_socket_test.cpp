@@ -114,6 +114,27 @@ TEST_F(ServiceSocket, TheClientGrabsFramesAssembledInSharedBuffers)
     EXPECT_TRUE(drv.ReleaseBuf(spare));
 }
 
+TEST_F(ServiceSocket, AGrabbedBufferGoesBackWithoutAWaitAndOnlyOnce)
+{
+    gev::CFilterDrv drv;
+    auto* data = static_cast<uint8_t*>(drv.NewBuf(4000));
+    ASSERT_NE(data, nullptr);
+    configure(drv);
+    ASSERT_TRUE(drv.StartGrab());
+    for (uint16_t block = 7; block <= 9; ++block) {
+        std::thread camera([block] { frame(block, 4, 1000); });
+        // The one buffer holds each frame: its return before reached the service in time.
+        ASSERT_EQ(drv.Grab(), data);
+        camera.join();
+        EXPECT_EQ(drv.GetBufHeader(data)->BlockId(), block);
+        EXPECT_TRUE(drv.GetBufHeader(data)->IsComplete());
+        EXPECT_EQ(data[1000], static_cast<uint8_t>(2 * 7)); // packet 2's first byte
+        EXPECT_TRUE(drv.QueueBuf(data));
+        EXPECT_FALSE(drv.QueueBuf(data)); // the second return waits for the service, which refuses it
+    }
+    EXPECT_TRUE(drv.StopGrab());
+}
+
 TEST_F(ServiceSocket, ClosingTheConnectionReleasesContextGrabAndBuffers)
 {
     {

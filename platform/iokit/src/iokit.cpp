@@ -156,6 +156,18 @@ kern_return_t IOConnectCallStructMethodWithDescriptor(io_connect_t connect, uint
     return client->call_struct_with_descriptor(selector, descriptor, input, input_size, output, output_size);
 }
 
+kern_return_t IOConnectPostStructMethod(io_connect_t connect, uint32_t selector, const void* input, size_t input_size)
+{
+    auto client = connection(connect);
+    return client ? client->post_struct(selector, input, input_size) : kIOReturnNotOpen;
+}
+
+uint64_t IOConnectPostRefusals(io_connect_t connect)
+{
+    auto client = connection(connect);
+    return client ? client->post_refusals() : 0;
+}
+
 kern_return_t IOConnectMapMemory(
     io_connect_t connect, uint32_t memory_type, task_port_t, uint64_t* address, uint64_t* size, uint32_t)
 {

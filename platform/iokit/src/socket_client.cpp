@@ -4,10 +4,12 @@
 #include "lyx/iokit_wire.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -88,6 +90,39 @@ public:
         }
         return reply.result;
     }
+
+    kern_return_t post_struct(uint32_t selector, const void* input, size_t input_size) override
+    {
+        if (input_size > wire::kMaxData || (input_size != 0 && input == nullptr)) {
+            return kIOReturnBadArgument;
+        }
+        wire::Request r { 0, wire::kCall, selector, static_cast<uint32_t>(input_size), 0, 0, 0 };
+        {
+            std::lock_guard guard(mutex_);
+            if (dead_) {
+                return kIOReturnNotOpen;
+            }
+            // Their answers wait in our receive queue until a call reads them: past a few, post no more.
+            if (posted_.size() < kMaxPosted) {
+                r.tag = next_tag_++;
+                posted_.insert(r.tag);
+            }
+        }
+        if (r.tag == 0) {
+            const kern_return_t kr = call(selector, -1, input, input_size, nullptr, nullptr);
+            if (kr != kIOReturnSuccess && kr != kIOReturnNotOpen) {
+                ++refusals_;
+            }
+            return kr == kIOReturnNotOpen ? kr : kIOReturnSuccess;
+        }
+        if (!wire::send_message(fd_.get(), &r, sizeof r, input, r.input_size)) {
+            std::lock_guard guard(mutex_);
+            posted_.erase(r.tag);
+            return kIOReturnNotOpen;
+        }
+        return kIOReturnSuccess;
+    }
+    uint64_t post_refusals() const override { return refusals_; }
 
     kern_return_t map_memory(uint32_t memory_type, uint64_t* address, uint64_t* size) override
     {
@@ -191,6 +226,10 @@ private:
                     target->second.done = true;
                     target->second.message = std::move(message);
                     target->second.fd = std::move(fd);
+                } else if (posted_.erase(tag) != 0) {
+                    wire::Reply reply;
+                    std::memcpy(&reply, message.data(), sizeof reply);
+                    refusals_ += reply.result != kIOReturnSuccess ? 1 : 0;
                 }
             }
             changed_.notify_all();
@@ -201,6 +240,9 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<uint32_t, Answer> answers_;
+    static constexpr size_t kMaxPosted = 64;
+    std::set<uint32_t> posted_; // tags of posted calls whose answers are not read yet
+    std::atomic<uint64_t> refusals_ { 0 };
     std::map<uint64_t, uint64_t> mappings_;
     uint32_t next_tag_ = 1;
     bool reading_ = false;

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace lyx::iokit {
 namespace {
@@ -136,6 +138,10 @@ private:
             }
             wire::Request r;
             std::memcpy(&r, message.data(), sizeof r);
+            {
+                std::lock_guard guard(mutex_);
+                selectors_.push_back(r.op == wire::kCall ? r.selector : 0);
+            }
             wire::Reply reply { r.tag, kIOReturnUnsupported, 0, 0, 0 };
             int fd = -1;
             if (r.op == wire::kCall && r.selector == 7) {
@@ -153,7 +159,44 @@ private:
     }
     UniqueFd listen_, page_;
     std::thread thread_;
+    std::mutex mutex_;
+    std::vector<uint32_t> selectors_;
+
+public:
+    // The selectors of the calls received, in their order.
+    std::vector<uint32_t> selectors()
+    {
+        std::lock_guard guard(mutex_);
+        return selectors_;
+    }
 };
+
+// The socket folder of one test, pointed at while it lives.
+struct SocketDir {
+    SocketDir()
+    {
+        std::filesystem::create_directories(dir);
+        set_service_socket_dir(dir.string());
+    }
+    ~SocketDir()
+    {
+        set_service_socket_dir("");
+        std::filesystem::remove_all(dir);
+    }
+    const std::filesystem::path dir
+        = std::filesystem::temp_directory_path() / ("lyxiokit_" + std::to_string(::getpid()));
+};
+
+io_connect_t open_service(const char* name)
+{
+    const io_service_t s = IOServiceGetMatchingService(kIOMainPortDefault, IOServiceMatching(name));
+    io_connect_t c = 0;
+    if (s == IO_OBJECT_NULL || IOServiceOpen(s, mach_task_self(), 0, &c) != kIOReturnSuccess) {
+        c = 0;
+    }
+    IOObjectRelease(s);
+    return c;
+}
 
 TEST(IoKit, AServiceProcessIsReachedThroughItsSocket)
 {
@@ -190,6 +233,32 @@ TEST(IoKit, AServiceProcessIsReachedThroughItsSocket)
     }
     set_service_socket_dir("");
     std::filesystem::remove_all(dir);
+}
+
+TEST(IoKit, PostedCallsArriveInOrderWithoutWaitingAndTheirRefusalsAreCounted)
+{
+    SocketDir folder;
+    MiniServer server(service_socket_path("MiniService"));
+    const io_connect_t c = open_service("MiniService");
+    ASSERT_NE(c, 0u);
+    EXPECT_EQ(IOConnectPostStructMethod(c, 7, nullptr, wire::kMaxData + 1), kIOReturnBadArgument);
+    // More than the connection leaves unanswered at a time: the later ones are answered before they return.
+    constexpr int kPosted = 100;
+    for (int i = 0; i < kPosted; ++i) {
+        EXPECT_EQ(IOConnectPostStructMethod(c, 8, "x", 1), kIOReturnSuccess); // the server refuses selector 8
+    }
+    EXPECT_EQ(IOConnectPostStructMethod(c, 7, "ok", 2), kIOReturnSuccess);
+    char out[8] = {};
+    size_t out_size = sizeof out;
+    EXPECT_EQ(IOConnectCallStructMethod(c, 7, "pong", 4, out, &out_size), kIOReturnSuccess);
+    EXPECT_EQ(std::string(out, out_size), "pong"); // the answer of this call, not of a posted one
+    EXPECT_EQ(IOConnectPostRefusals(c), static_cast<uint64_t>(kPosted));
+    std::vector<uint32_t> expected(kPosted, 8);
+    expected.insert(expected.end(), { 7, 7 });
+    EXPECT_EQ(server.selectors(), expected);
+    EXPECT_EQ(IOServiceClose(c), kIOReturnSuccess);
+    EXPECT_EQ(IOConnectPostStructMethod(c, 7, "ok", 2), kIOReturnNotOpen);
+    EXPECT_EQ(IOConnectPostRefusals(c), 0u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // CFilterDrv over the IOKit layer: connection, structure calls, shared buffers and the start-grab block.
 #include "gev/filter_drv.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <lyx/iokit.h>
@@ -26,6 +27,8 @@ public:
     {
     }
     uint8_t* header() const { return h_; }
+    // Handed to us by a grab and not queued since: the service is sure to take it back.
+    std::atomic<bool> held { false };
 
     bool IsComplete() override { return HasLeader() && HasTrailer() && RcvPackCount() == TotalPackCount(); }
     uint32_t ErrorCode() override { return get<uint32_t>(header::Result); }
@@ -113,6 +116,15 @@ public:
     std::unordered_map<void*, std::unique_ptr<CFilterDrvBuf>> buffers;
     bool open = false;
     io::io_connect_t connection = 0;
+    uint64_t post_refusals = 0;
+
+    // A new or ended grab takes every buffer back: none is ours to hand back alone.
+    void forget_held()
+    {
+        for (auto& [data, buffer] : buffers) {
+            buffer->held = false;
+        }
+    }
 };
 
 CFilterDrv::CFilterDrv()
@@ -196,7 +208,19 @@ bool CFilterDrv::QueueBuf(void* data)
         return false;
     }
     const auto handle = header_field<uint64_t>(it->second->header(), header::BufferHandle);
-    return imp_->call(FilterSelector::QueueBuf, &handle, sizeof handle);
+    if (!it->second->held.exchange(false)) {
+        return imp_->call(FilterSelector::QueueBuf, &handle, sizeof handle);
+    }
+    // A buffer the last grabs handed out goes back without waiting for the answer: one round trip a frame
+    // instead of two keeps a busy consumer from leaving every buffer in the filled queue.
+    const bool sent = io::IOConnectPostStructMethod(
+                          imp_->connection, static_cast<uint32_t>(FilterSelector::QueueBuf), &handle, sizeof handle)
+        == io::kIOReturnSuccess;
+    if (const uint64_t refused = io::IOConnectPostRefusals(imp_->connection); refused != imp_->post_refusals) {
+        imp_->post_refusals = refused;
+        say("queue buf error: the service refused a returned buffer!");
+    }
+    return sent;
 }
 
 IBufHeader* CFilterDrv::GetBufHeader(void* data)
@@ -210,6 +234,7 @@ bool CFilterDrv::StartGrab()
     if (!imp_->open) {
         return false;
     }
+    imp_->forget_held();
     const io::kern_return_t kr = imp_->stream_socket < 0
         ? io::IOConnectCallStructMethod(imp_->connection, static_cast<uint32_t>(FilterSelector::StartGrab),
             &imp_->param, sizeof imp_->param, nullptr, nullptr)
@@ -225,6 +250,7 @@ bool CFilterDrv::StartGrab()
 }
 bool CFilterDrv::StopGrab()
 {
+    imp_->forget_held();
     return imp_->call(FilterSelector::StopGrab, nullptr, 0);
 }
 
@@ -234,7 +260,11 @@ void* CFilterDrv::Grab()
     if (!imp_->call(FilterSelector::Grab, nullptr, 0, &header, sizeof header) || header == 0) {
         return nullptr;
     }
-    return reinterpret_cast<uint8_t*>(header) + kPayloadHeaderSize;
+    void* data = reinterpret_cast<uint8_t*>(header) + kPayloadHeaderSize;
+    if (auto it = imp_->buffers.find(data); it != imp_->buffers.end()) {
+        it->second->held = true;
+    }
+    return data;
 }
 
 void CFilterDrv::SetHostAddr(uint32_t ip, uint32_t port)

@@ -48,6 +48,11 @@ kern_return_t IOConnectCallStructMethod(
 // The same call handing the service a descriptor of ours (a socket whose owner the service checks).
 kern_return_t IOConnectCallStructMethodWithDescriptor(io_connect_t connect, uint32_t selector, int descriptor,
     const void* input, size_t input_size, void* output, size_t* output_size);
+// A call whose answer the caller does not wait for: it reaches the service before any later call of this thread on
+// the connection. kIOReturnSuccess once sent; the service's refusals of such calls are counted.
+kern_return_t IOConnectPostStructMethod(io_connect_t connect, uint32_t selector, const void* input, size_t input_size);
+// Posted calls the service refused so far on this connection.
+uint64_t IOConnectPostRefusals(io_connect_t connect);
 kern_return_t IOConnectMapMemory(
     io_connect_t connect, uint32_t memory_type, task_port_t task, uint64_t* address, uint64_t* size, uint32_t options);
 kern_return_t IOConnectUnmapMemory(io_connect_t connect, uint32_t memory_type, task_port_t task, uint64_t address);
@@ -76,6 +81,12 @@ public:
         (void)descriptor;
         return call_struct(selector, input, input_size, output, output_size);
     }
+    // In this process the call is simply made, and its result is known at once.
+    virtual kern_return_t post_struct(uint32_t selector, const void* input, size_t input_size)
+    {
+        return call_struct(selector, input, input_size, nullptr, nullptr);
+    }
+    virtual uint64_t post_refusals() const { return 0; }
     virtual kern_return_t map_memory(uint32_t memory_type, uint64_t* address, uint64_t* size) = 0;
     virtual kern_return_t unmap_memory(uint32_t memory_type, uint64_t address) = 0;
 };
