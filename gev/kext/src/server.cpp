@@ -77,6 +77,15 @@ private:
 
     void call(const wire::Request& r, const uint8_t* input, lyx::UniqueFd* passed = nullptr)
     {
+        if (r.op == wire::kPost) {
+            // Nobody waits for it: only a refusal is answered.
+            const io::kern_return_t kr = client_.externalMethod(
+                r.selector, r.input_size ? input : nullptr, r.input_size, nullptr, nullptr, true, passed);
+            if (kr != io::kIOReturnSuccess) {
+                reply(r, kr, nullptr, 0);
+            }
+            return;
+        }
         uint8_t out[wire::kMaxData];
         size_t out_size = std::min<size_t>(r.output_capacity, sizeof out);
         const bool wants_output = r.output_capacity != 0;
@@ -131,7 +140,9 @@ private:
                 }
                 grabs_.push_back({ r, std::vector<uint8_t>(input, input + r.input_size) });
                 work_.notify_all();
-            } else if (r.op == wire::kCall) {
+            } else if (r.op == wire::kPost && r.selector == kGrab) {
+                reply(r, io::kIOReturnUnsupported, nullptr, 0); // a grab is nothing without its answer
+            } else if (r.op == wire::kCall || r.op == wire::kPost) {
                 call(r, input, &passed);
             } else if (r.op == wire::kMap || r.op == wire::kUnmap) {
                 memory(r);

@@ -3,6 +3,7 @@
 #include "gev/discovery.h"
 #include "gev/filter_drv.h"
 #include "server.h"
+#include "user_client.h"
 
 #include <chrono>
 #include <filesystem>
@@ -133,6 +134,28 @@ TEST_F(ServiceSocket, AGrabbedBufferGoesBackWithoutAWaitAndOnlyOnce)
         EXPECT_FALSE(drv.QueueBuf(data)); // the second return waits for the service, which refuses it
     }
     EXPECT_TRUE(drv.StopGrab());
+}
+
+TEST_F(ServiceSocket, PostedCallsAreAnsweredOnlyWhenRefused)
+{
+    namespace io = lyx::iokit;
+    const io::io_service_t s
+        = io::IOServiceGetMatchingService(io::kIOMainPortDefault, io::IOServiceMatching("LyxGevService"));
+    ASSERT_NE(s, io::IO_OBJECT_NULL);
+    io::io_connect_t c = 0;
+    ASSERT_EQ(io::IOServiceOpen(s, io::mach_task_self(), 0, &c), io::kIOReturnSuccess);
+    io::IOObjectRelease(s);
+    const uint32_t ms = 250;
+    EXPECT_EQ(io::IOConnectPostStructMethod(c, kSetGrabTimeout, &ms, sizeof ms), io::kIOReturnSuccess);
+    EXPECT_EQ(io::IOConnectPostStructMethod(c, kGrab, nullptr, 0), io::kIOReturnSuccess); // needs its answer
+    const uint64_t unknown = 77;
+    EXPECT_EQ(io::IOConnectPostStructMethod(c, kQueueBuf, &unknown, sizeof unknown), io::kIOReturnSuccess);
+    uint32_t got = 0;
+    size_t size = sizeof got;
+    EXPECT_EQ(io::IOConnectCallStructMethod(c, kGetGrabTimeout, nullptr, 0, &got, &size), io::kIOReturnSuccess);
+    EXPECT_EQ(got, ms); // the post before the call was taken
+    EXPECT_EQ(io::IOConnectPostRefusals(c), 2u);
+    EXPECT_EQ(io::IOServiceClose(c), io::kIOReturnSuccess);
 }
 
 TEST_F(ServiceSocket, ClosingTheConnectionReleasesContextGrabAndBuffers)

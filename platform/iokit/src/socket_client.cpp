@@ -9,7 +9,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <set>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -96,31 +95,24 @@ public:
         if (input_size > wire::kMaxData || (input_size != 0 && input == nullptr)) {
             return kIOReturnBadArgument;
         }
-        wire::Request r { 0, wire::kCall, selector, static_cast<uint32_t>(input_size), 0, 0, 0 };
+        bool wait = false;
         {
             std::lock_guard guard(mutex_);
             if (dead_) {
                 return kIOReturnNotOpen;
             }
-            // Their answers wait in our receive queue until a call reads them: past a few, post no more.
-            if (posted_.size() < kMaxPosted) {
-                r.tag = next_tag_++;
-                posted_.insert(r.tag);
-            }
+            // Refusals wait in our receive queue until a call reads them: now and then a post waits like a call.
+            wait = ++posts_since_call_ >= kMaxPosted;
         }
-        if (r.tag == 0) {
+        if (wait) {
             const kern_return_t kr = call(selector, -1, input, input_size, nullptr, nullptr);
             if (kr != kIOReturnSuccess && kr != kIOReturnNotOpen) {
                 ++refusals_;
             }
             return kr == kIOReturnNotOpen ? kr : kIOReturnSuccess;
         }
-        if (!wire::send_message(fd_.get(), &r, sizeof r, input, r.input_size)) {
-            std::lock_guard guard(mutex_);
-            posted_.erase(r.tag);
-            return kIOReturnNotOpen;
-        }
-        return kIOReturnSuccess;
+        const wire::Request r { 0, wire::kPost, selector, static_cast<uint32_t>(input_size), 0, 0, 0 };
+        return wire::send_message(fd_.get(), &r, sizeof r, input, r.input_size) ? kIOReturnSuccess : kIOReturnNotOpen;
     }
     uint64_t post_refusals() const override { return refusals_; }
 
@@ -185,6 +177,7 @@ private:
             return kIOReturnNotOpen;
         }
         r.tag = next_tag_++;
+        posts_since_call_ = 0;
         auto& slot = answers_[r.tag];
         (void)slot;
         lock.unlock();
@@ -226,10 +219,8 @@ private:
                     target->second.done = true;
                     target->second.message = std::move(message);
                     target->second.fd = std::move(fd);
-                } else if (posted_.erase(tag) != 0) {
-                    wire::Reply reply;
-                    std::memcpy(&reply, message.data(), sizeof reply);
-                    refusals_ += reply.result != kIOReturnSuccess ? 1 : 0;
+                } else {
+                    ++refusals_; // only refused posts are answered, with no call waiting for them
                 }
             }
             changed_.notify_all();
@@ -240,8 +231,8 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<uint32_t, Answer> answers_;
-    static constexpr size_t kMaxPosted = 64;
-    std::set<uint32_t> posted_; // tags of posted calls whose answers are not read yet
+    static constexpr uint32_t kMaxPosted = 64;
+    uint32_t posts_since_call_ = 0;
     std::atomic<uint64_t> refusals_ { 0 };
     std::map<uint64_t, uint64_t> mappings_;
     uint32_t next_tag_ = 1;

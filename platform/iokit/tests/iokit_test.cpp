@@ -140,10 +140,13 @@ private:
             std::memcpy(&r, message.data(), sizeof r);
             {
                 std::lock_guard guard(mutex_);
-                selectors_.push_back(r.op == wire::kCall ? r.selector : 0);
+                selectors_.push_back(r.op == wire::kCall || r.op == wire::kPost ? r.selector : 0);
             }
             wire::Reply reply { r.tag, kIOReturnUnsupported, 0, 0, 0 };
             int fd = -1;
+            if (r.op == wire::kPost && r.selector == 7) {
+                continue; // a post taken is not answered
+            }
             if (r.op == wire::kCall && r.selector == 7) {
                 reply.result = kIOReturnSuccess;
                 reply.output_size = std::min(r.input_size, r.output_capacity);

@@ -8,7 +8,8 @@
 
 namespace lyx::iokit::wire {
 
-enum Op : uint32_t { kCall = 1, kMap = 2, kUnmap = 3 };
+// kPost: a call whose caller waits for no answer; the service answers it only when it refuses it.
+enum Op : uint32_t { kCall = 1, kMap = 2, kUnmap = 3, kPost = 4 };
 
 // One request; `input_size` bytes of input follow it.
 struct Request {
