@@ -253,9 +253,9 @@ void BM_Receive(benchmark::State& state)
     state.counters["pkt_per_s"] = r.packets_per_second;
     state.counters["Gbit_per_s"] = r.packets_per_second * packet * 8 / 1e9;
     state.counters["cpu_ns_per_pkt"] = r.cpu_per_packet * 1e9;
-    // Of that, the service's own threads (engine and client connection); the rest is the client and the camera.
     // On veth the receiving kernel work runs in the senders' calls: the capture ring's copy shows up here.
     state.counters["send_ns_per_pkt"] = r.send_cpu_per_packet * 1e9;
+    // Of cpu_ns_per_pkt, the service's own threads (engine and client connection); the rest is client and camera.
     state.counters["service_ns_per_pkt"] = packets ? service_cpu / static_cast<double>(packets) * 1e9 : 0;
     state.counters["lost_frames"] = static_cast<double>(lost_frames);
     state.counters["kernel_path"] = kernel_path ? 1 : 0;
