@@ -247,7 +247,8 @@ QStringList clippedTexts(const QWidget& root)
             if (label->wordWrap())
                 report(w, label->text(), label->heightForWidth(label->width()), label->height() + 1);
             else
-                report(w, label->text(), label->sizeHint().width(), label->width() + 1);
+                // The room the text shown needs, whatever a subclass reports as its preferred size.
+                report(w, label->text(), label->QLabel::sizeHint().width(), label->width() + 1);
         } else if (auto* button = qobject_cast<const QAbstractButton*>(&w)) {
             if (button->text().isEmpty())
                 return;
