@@ -202,7 +202,18 @@ QStringList clippedItems(const QAbstractItemView& view, const QWidget& root)
                 const QString text = index.data(Qt::DisplayRole).toString();
                 if (cell.isValid() && view.viewport()->rect().contains(cell.topLeft()) && !text.isEmpty()) {
                     const int icon = index.data(Qt::DecorationRole).isNull() ? 0 : view.iconSize().width() + 4;
-                    if (widest(fm, text) + icon + 6 > cell.width())
+                    auto* tree = qobject_cast<const QTreeView*>(&view);
+                    if (tree && tree->wordWrap()) {
+                        // A wrapping view cuts a text only where its lines need more height than the row has.
+                        const int lines = fm.boundingRect(QRect(0, 0, cell.width() - icon - 6, 1 << 16),
+                                                Qt::TextWordWrap | Qt::TextWrapAnywhere, text)
+                                              .height();
+                        if (lines > cell.height())
+                            found << QString("%1: item \"%2\" needs %3 px high, has %4")
+                                         .arg(objectPath(&view, root), text)
+                                         .arg(lines)
+                                         .arg(cell.height());
+                    } else if (widest(fm, text) + icon + 6 > cell.width())
                         found << QString("%1: item \"%2\" needs %3 px, has %4")
                                      .arg(objectPath(&view, root), text)
                                      .arg(widest(fm, text) + icon + 6)
