@@ -269,4 +269,37 @@ TEST(FeatureTreeViewFilter, EnumerationChangeHidesSiblingsThatBecameUnavailable)
     EXPECT_TRUE(view.isRowHidden(rowOf("Dependent"), root));
 }
 
+// The two columns share the width evenly (the odd pixel dropped) while the shown names fit in half of it; a
+// longer name widens its column and the values keep what is left, down to their least width.
+TEST(FeatureTreeViewColumns, HalvesUnlessAShownNameNeedsMore)
+{
+    Camera camera(R"(
+<Category Name="Root"><pFeature>Gain</pFeature><pFeature>AVeryLongFeatureNameThatNeedsMoreRoomThanHalf</pFeature>
+</Category>
+<Float Name="Gain"><Value>1.5</Value><Min>0</Min><Max>24</Max></Float>
+<Integer Name="AVeryLongFeatureNameThatNeedsMoreRoomThanHalf"><Value>1</Value></Integer>
+)");
+    FakeService service;
+    TreeModel model({ "Feature", "Value" }, {});
+    model.setPause([](int) {});
+    GenApi::NodeList_t nodes;
+    camera.map._GetNodes(nodes);
+    model.AddModelData(nodes);
+    FeatureTreeView view;
+    view.setModel(&model);
+    view.resize(301, 400);
+    view.show();
+    EXPECT_EQ(view.columnWidth(0), 150);
+    EXPECT_EQ(view.columnWidth(1), 150);
+    view.expandAll();
+    view.SetFilter(2, "");
+    const int names = static_cast<QAbstractItemView&>(view).sizeHintForColumn(0);
+    ASSERT_GT(names, 150);
+    EXPECT_EQ(view.columnWidth(0), names);
+    EXPECT_EQ(view.columnWidth(1), std::max(301 - names, 120));
+    view.collapseAll();
+    view.SetFilter(2, "");
+    EXPECT_EQ(view.columnWidth(0), 150);
+}
+
 } // namespace
