@@ -233,6 +233,21 @@ TEST_F(DelegateFixture, OneSlowCommandAtATimeAcrossViews)
     EXPECT_EQ(secondRan.count(), 1);
 }
 
+// A camera's whole node map in the model, shown by a feature tree view.
+struct TreeOver {
+    explicit TreeOver(Camera& camera)
+    {
+        model.setPause([](int) {});
+        GenApi::NodeList_t nodes;
+        camera.map._GetNodes(nodes);
+        model.AddModelData(nodes);
+        view.setModel(&model);
+    }
+    FakeService service;
+    TreeModel model { { "Feature", "Value" }, {} };
+    FeatureTreeView view;
+};
+
 // A selector changed from the tree re-filters its siblings: availability follows the new selection.
 TEST(FeatureTreeViewFilter, EnumerationChangeHidesSiblingsThatBecameUnavailable)
 {
@@ -246,14 +261,9 @@ TEST(FeatureTreeViewFilter, EnumerationChangeHidesSiblingsThatBecameUnavailable)
 <IntSwissKnife Name="DependentAvailable"><pVariable Name="S">SelectorReg</pVariable><Formula>S=0</Formula>
 </IntSwissKnife>
 )");
-    FakeService service;
-    TreeModel model({ "Feature", "Value" }, {});
-    model.setPause([](int) {});
-    GenApi::NodeList_t nodes;
-    camera.map._GetNodes(nodes);
-    model.AddModelData(nodes);
-    FeatureTreeView view;
-    view.setModel(&model);
+    TreeOver tree(camera);
+    TreeModel& model = tree.model;
+    FeatureTreeView& view = tree.view;
     view.SetFilter(2, "");
     const QModelIndex root = model.index(0, 0);
     ASSERT_EQ(model.rowCount(root), 2);
@@ -279,14 +289,8 @@ TEST(FeatureTreeViewColumns, HalvesUnlessAShownNameNeedsMore)
 <Float Name="Gain"><Value>1.5</Value><Min>0</Min><Max>24</Max></Float>
 <Integer Name="AVeryLongFeatureNameThatNeedsMoreRoomThanHalf"><Value>1</Value></Integer>
 )");
-    FakeService service;
-    TreeModel model({ "Feature", "Value" }, {});
-    model.setPause([](int) {});
-    GenApi::NodeList_t nodes;
-    camera.map._GetNodes(nodes);
-    model.AddModelData(nodes);
-    FeatureTreeView view;
-    view.setModel(&model);
+    TreeOver tree(camera);
+    FeatureTreeView& view = tree.view;
     view.resize(301, 400);
     view.show();
     EXPECT_EQ(view.columnWidth(0), 150);
