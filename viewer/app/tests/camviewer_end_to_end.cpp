@@ -3,6 +3,7 @@
 #include "device_list_pane.h"
 #include "gevsim/family_description.h"
 #include "gevsim/namespace_camera.h"
+#include "guitest/interface_checks.h"
 #include "guitest/screenshot.h"
 #include "imagewnd/lyx_viewer_image_wnd.h"
 #include "lyx/clock.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -123,12 +125,24 @@ TEST(CamviewerEndToEnd, ShowsTheSimulatedCamerasFramesInAPane)
     window->imageWnd()->getImageWndTitle(1, &title);
     EXPECT_EQ(title, kCameraId);
     EXPECT_FALSE(lyx::guitest::saveScreenshot(*window, "camviewer_live_frames").isEmpty());
+    EXPECT_TRUE(lyx::guitest::clippedTexts(*window).isEmpty())
+        << lyx::guitest::asLines(lyx::guitest::clippedTexts(*window));
     // The same window while it grabs, switched to Chinese through its language box.
     auto* language = window->findChild<QComboBox*>("languageBox");
     ASSERT_NE(language, nullptr);
     language->setCurrentIndex(1);
     QCoreApplication::processEvents();
     EXPECT_FALSE(lyx::guitest::saveScreenshot(*window, "camviewer_zh_live_frames").isEmpty());
+    EXPECT_TRUE(lyx::guitest::clippedTexts(*window).isEmpty())
+        << lyx::guitest::asLines(lyx::guitest::clippedTexts(*window));
+    // The program's, the camera's and the adapter's own names, the simulator's maker and model, the transport layers'
+    // standard names and the language box's own entries are no English left behind.
+    QStringList names { "ZUB Camera Viewer", kCameraId, "Lyx", "SimCam", "Camera Link", "CoaXPress", "GenTL", "Chinese",
+        "English", "lgh" }; // the namespace's links are named lgh<number>
+    for (QTreeWidgetItemIterator it(window->deviceList()->findChild<QTreeWidget*>()); *it; ++it)
+        names << (*it)->text(0);
+    EXPECT_TRUE(lyx::guitest::englishTexts(*window, names).isEmpty())
+        << lyx::guitest::asLines(lyx::guitest::englishTexts(*window, names));
     language->setCurrentIndex(0);
 
     EXPECT_EQ(viewerLogic().StopGrab(kCameraId), 0);

@@ -21,11 +21,13 @@ HELPER_FILES = {
     "viewer/devicelist/src/ip_config_widget.cpp": "IPConfigWidget",
     "viewer/devicelist/src/ip_config_dlg.cpp": "IpConfigDlg",
     "viewer/devicelist/src/batch_ip_config_dlg.cpp": "BatchIPConfigWidgetClass",
+    "viewer/devicelist/src/ip_rules.cpp": "IpConfigDlg",
 }
 # Keys of item tables that reach tr() as variables.
 TABLES = {
     "SubStatusBar": ["TotalNumber", "AcquisitionRate", "TransRate", "ErrorNumber", "DisplayRate", "Resolution", "POS",
-                     "RGB", "ZOOM", "LineRate", "Temperature", "All"],
+                     "RGB", "ZOOM", "LineRate", "Temperature", "All", "Total", "Acq", "Trans", "Errors", "Disp", "Res",
+                     "Line", "Temp"],
     "StatusTable": ["DeviceId", "TotalNumber", "AcquisitionRate", "Bandwidth", "Resolution", "ErrorNumber",
                     "DisplayRate", "LineRate", "Temperature", "All"],
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 using namespace devicelist;
@@ -125,6 +126,12 @@ DeviceDetilWidget::DeviceDetilWidget(DeviceListService& service, QWidget* parent
     m_tree->setMouseTracking(true);
     m_tree->setFrameShape(QFrame::NoFrame);
     m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // A value wider than its column, a long device name in a narrow pane, wraps instead of being cut off.
+    m_tree->setWordWrap(true);
+    connect(m_tree->header(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section == 1)
+            fitValueRows();
+    });
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -167,6 +174,31 @@ void DeviceDetilWidget::on_FocusUpdate(int type, QString id)
         fillCardRows(id);
     m_tree->setStyleSheet(kTreeStyle);
     m_tree->expandAll();
+    fitValueRows();
+}
+
+void DeviceDetilWidget::fitValueRows()
+{
+    const int width = m_tree->header()->sectionSize(1) - 8;
+    if (width <= 0)
+        return;
+    const QFontMetrics fm(m_tree->font());
+    bool changed = false;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        const QString text = (*it)->text(1);
+        const int height = text.isEmpty()
+            ? 0
+            : fm.boundingRect(QRect(0, 0, width, 1 << 16), Qt::TextWordWrap | Qt::TextWrapAnywhere, text).height();
+        // An invalid size would not be kept: the width is the column's own.
+        const QSize hint = height > fm.height() ? QSize(width, height + 12) : QSize();
+        if ((*it)->sizeHint(1) != hint) {
+            (*it)->setSizeHint(1, hint);
+            changed = true;
+        }
+    }
+    // Row heights are kept by the view until it lays its rows out again.
+    if (changed)
+        m_tree->doItemsLayout();
 }
 
 void DeviceDetilWidget::fillCardRows(const QString& cardId)

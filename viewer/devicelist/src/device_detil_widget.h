@@ -30,6 +30,8 @@ private:
     void fillCardRows(const QString& cardId);
     void fillCameraRows(const QString& camId);
     QTreeWidgetItem* addGroup(const char* label);
+    // Gives each value that its column cannot hold on one line the height of the lines it wraps to.
+    void fitValueRows();
 
     DeviceListService& m_service;
     std::unique_ptr<EventIFocusUpdate> m_focusListener;

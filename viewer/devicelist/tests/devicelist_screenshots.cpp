@@ -6,7 +6,9 @@
 #include "guitest/screenshot.h"
 #include "ip_config_dlg.h"
 #include "ip_input.h"
+#include "ip_rules.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -114,6 +116,22 @@ TEST(DeviceListScreenshots, InChinese)
     expectChineseAndWhole(*batch);
     EXPECT_FALSE(lyx::guitest::saveScreenshot(*batch, "devicelist_zh_batch_ip_config").isEmpty());
     delete batch;
+}
+
+// The reasons the IP dialog gives for an address no device can live at, one of each rule.
+TEST(DeviceListScreenshots, AddressRulesReadInChinese)
+{
+    lyx::guitest::ChineseTranslation zh;
+    ASSERT_TRUE(zh.loaded());
+    const QRegularExpression english("[A-Za-z]{2,}");
+    for (auto [ip, mask] :
+        { std::pair { "192.168.1", "255.255.255.0" }, { "0.1.2.3", "255.0.0.0" }, { "127.0.0.1", "255.0.0.0" },
+            { "224.0.0.1", "255.255.255.0" }, { "255.255.255.255", "255.255.255.0" }, { "240.0.0.1", "255.255.255.0" },
+            { "192.168.1.0", "255.255.255.0" }, { "192.168.1.255", "255.255.255.0" } }) {
+        const QString reason = devicelist::unusableHostAddress(ip, mask);
+        EXPECT_FALSE(reason.isEmpty()) << ip;
+        EXPECT_FALSE(QString(reason).remove("IP").contains(english)) << ip << ": " << reason.toStdString();
+    }
 }
 
 TEST(DeviceListScreenshots, DialogsShowWholeTexts)

@@ -66,6 +66,11 @@ int CustomLabel::minimumTextWidth() const
     return textWidth(QString(" \u2026: %1%2 ").arg(value, suffix));
 }
 
+int CustomLabel::shortTextWidth() const
+{
+    return textWidth(QString(" %1: %2%3 ").arg(shortName.isEmpty() ? name : shortName, value, suffix));
+}
+
 QSize CustomLabel::sizeHint() const
 {
     return { textWidth(fullText), QLabel::sizeHint().height() };

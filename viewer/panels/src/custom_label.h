@@ -14,7 +14,7 @@ public:
     void setName(QString name);
     void setValue(QString value);
     void setSuffix(QString suffix);
-    // A shorter caption, shown in place of an English name that does not fit.
+    // A shorter caption, shown in place of a name that does not fit.
     void setShortName(QString shortName);
     // Only stored: the text changes at the next name, value or unit.
     void setAcqStatus(QString status) { acqStatus = std::move(status); }
@@ -23,6 +23,8 @@ public:
     // The narrowest width that still shows the whole value and unit (the caption shortened to an ellipsis).
     int minimumTextWidth() const;
     int fullTextWidth() const { return textWidth(fullText); }
+    // The width that shows the short caption and the whole value and unit.
+    int shortTextWidth() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -36,7 +36,7 @@ struct Item {
     const char* suffix;
     int info;
     bool translated;
-    const char* shortKey; // the English caption where the whole one does not fit
+    const char* shortKey; // the caption, translated too, where the whole one does not fit
 };
 // The fixed items in menu order; "All" has no label.
 const Item kItems[] = {
@@ -53,14 +53,24 @@ const Item kItems[] = {
     { "Temperature", "", 40, true, "Temp" },
 };
 
-// The short caption stands for the English name only; a translated name is shortened by eliding.
+// The short caption follows the language, as the whole one does.
 void giveShortName(CustomLabel* label, const Item& item)
 {
-    label->setShortName(label->getName() == item.key ? QString(item.shortKey) : QString());
+    label->setShortName(SubStatusBar::tr(item.shortKey));
 }
 
 // Room the bar's layout keeps between and around its widgets.
 constexpr int kBarSpacing = 16;
+// The status bar's own gap after each of its widgets.
+constexpr int kItemSpacing = 6;
+
+// A label's least share where the short captions fit: the even share where its whole text fits in that, else
+// its short text.
+int shortBase(const CustomLabel* label, int evenShare)
+{
+    const int full = label->fullTextWidth();
+    return full <= evenShare ? evenShare : std::min(label->shortTextWidth(), full);
+}
 
 int camInfoOf(const QString& key)
 {
@@ -264,24 +274,30 @@ void SubStatusBar::updateDispalyLabels(int width)
     resizeLabelWidth(0);
     const int w = std::clamp((width - 150) / int(names.size()), 0, 150);
     // The even share is the most a label gets while its text fits in it. A label whose text needs more gets
-    // it, the whole text where the bar has room for every one, else its value with a shortened caption; only
-    // where even the values do not fit does the even share cut them (the tool tip keeps the whole text).
+    // it, the whole text where the bar has room for every one, else its short caption, else its value with a
+    // caption cut to an ellipsis; only where even the values do not fit does the even share cut them (the tool
+    // tip keeps the whole text).
     QList<CustomLabel*> shown;
-    int fullTotal = 0, evenTotal = 0, neededTotal = 0;
+    int fullTotal = 0, shortTotal = 0, evenTotal = 0, neededTotal = 0;
     for (const QString& name : names)
         if (CustomLabel* lb = label(name)) {
             shown << lb;
             fullTotal += std::max(w, lb->fullTextWidth());
+            shortTotal += shortBase(lb, w);
             evenTotal += std::max(w, lb->minimumTextWidth());
             neededTotal += lb->minimumTextWidth();
         }
-    const int room = width - toolButton->sizeHint().width() - kBarSpacing;
+    const int room = width - toolButton->sizeHint().width() - kBarSpacing - kItemSpacing * int(shown.size());
     for (CustomLabel* lb : shown) {
         const int needed = lb->minimumTextWidth();
         int cap = w;
-        if (fullTotal <= room)
+        if (fullTotal <= room) {
             cap = std::max(w, lb->fullTextWidth());
-        else if (evenTotal <= room)
+        } else if (shortTotal <= room) {
+            // Every short caption fits; what is left over goes to the whole ones, an even share each.
+            const int base = shortBase(lb, w);
+            cap = std::max(base, std::min(lb->fullTextWidth(), base + (room - shortTotal) / int(shown.size())));
+        } else if (evenTotal <= room)
             cap = std::max(w, needed);
         else if (neededTotal <= room)
             // What is left over goes to the captions, an even share each.

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -107,6 +108,23 @@ TEST(PanelsScreenshots, StatusBarShowsEveryValueInFullWithAllItemsTicked)
     auto* total = bar->findChild<CustomLabel*>("lbTotalNumber");
     EXPECT_EQ(total->text(), "  TotalNumber: 1234567 ");
     EXPECT_TRUE(total->toolTip().isEmpty());
+    // The Chinese captions at the main window's width: Chinese, whole, and every value in full.
+    lyx::guitest::ChineseTranslation zh;
+    ASSERT_TRUE(zh.loaded());
+    ZuvozaVuv3::SetLang("Chinese");
+    window.resize(1300, 200);
+    bar->updateCustomInfo();
+    QCoreApplication::processEvents();
+    for (const auto& item : items) {
+        EXPECT_TRUE(bar->findChild<CustomLabel*>(QString("lb") + item.label)->text().contains(item.value))
+            << item.label;
+    }
+    EXPECT_TRUE(lyx::guitest::englishTexts(window).isEmpty())
+        << lyx::guitest::asLines(lyx::guitest::englishTexts(window));
+    EXPECT_TRUE(lyx::guitest::clippedTexts(window).isEmpty())
+        << lyx::guitest::asLines(lyx::guitest::clippedTexts(window));
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(window, "panels_zh_status_bar_1300").isEmpty());
+    ZuvozaVuv3::SetLang("English");
 }
 
 TEST(PanelsScreenshots, Statistics)
@@ -153,11 +171,8 @@ TEST(PanelsScreenshots, InChinese)
         EXPECT_TRUE(lyx::guitest::englishTexts(*window, allowed).isEmpty())
             << name << "\n"
             << asLines(lyx::guitest::englishTexts(*window, allowed));
-        // The status bar shares its width out evenly among its items, whatever their texts need.
-        if (window != bar) {
-            EXPECT_TRUE(lyx::guitest::clippedTexts(*window).isEmpty()) << name << "\n"
-                                                                       << asLines(lyx::guitest::clippedTexts(*window));
-        }
+        EXPECT_TRUE(lyx::guitest::clippedTexts(*window).isEmpty()) << name << "\n"
+                                                                   << asLines(lyx::guitest::clippedTexts(*window));
         EXPECT_FALSE(lyx::guitest::saveScreenshot(*window, name).isEmpty()) << name;
         delete window;
     }
@@ -175,7 +190,9 @@ TEST(PanelsScreenshots, DialogsShowWholeTextsInEnglish)
     log->resize(900, 520);
     for (QWidget* window : std::initializer_list<QWidget*> { settings, new Statistics, log }) {
         window->show();
-        QCoreApplication::processEvents();
+        // Shown and laid out as on the screen: the window system may still resize it after show().
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QTest::qWait(100);
         EXPECT_TRUE(lyx::guitest::clippedTexts(*window).isEmpty())
             << lyx::guitest::asLines(lyx::guitest::clippedTexts(*window));
         delete window;

@@ -10,10 +10,13 @@
 #include <QHeaderView>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 namespace paramwnd {
 
 namespace {
+
+constexpr int kLeastValueWidth = 120;
 
 // One slow command at a time in the whole program, whichever page runs it.
 bool isDone = false;
@@ -35,6 +38,8 @@ FeatureTreeView::FeatureTreeView(QWidget* parent)
         m_delegate, &FeatureEditDelegate::CommandClicked, m_delegate, [this] { onCommandClicked(); },
         Qt::DirectConnection);
     connect(this, &QTreeView::expanded, this, &FeatureTreeView::updateViewItemVisiable);
+    connect(this, &QTreeView::expanded, this, &FeatureTreeView::fitColumns);
+    connect(this, &QTreeView::collapsed, this, &FeatureTreeView::fitColumns);
     header()->setSectionResizeMode(QHeaderView::Fixed);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setFocusPolicy(Qt::NoFocus);
@@ -55,9 +60,18 @@ void FeatureTreeView::setModel(QAbstractItemModel* model)
 
 void FeatureTreeView::resizeEvent(QResizeEvent* event)
 {
-    setColumnWidth(0, width() / 2);
-    setColumnWidth(1, width() / 2);
+    fitColumns();
     QTreeView::resizeEvent(event);
+}
+
+void FeatureTreeView::fitColumns()
+{
+    // Half the width each, unless a shown name needs more: the name column then takes what it needs and the
+    // values what is left, scrolling sideways below their least width.
+    const int half = width() / 2;
+    const int names = model() ? sizeHintForColumn(0) : 0;
+    setColumnWidth(0, std::max(half, names));
+    setColumnWidth(1, names > half ? std::max(width() - names, kLeastValueWidth) : half);
 }
 
 void FeatureTreeView::changeEvent(QEvent* event)
@@ -131,6 +145,7 @@ void FeatureTreeView::SetFilter(const int& level, const QString& text)
     m_filterText = text;
     if (model())
         updateViewItemVisiable(model()->index(0, 0));
+    fitColumns();
 }
 
 void FeatureTreeView::updateViewItemVisiable(const QModelIndex& parent)

@@ -37,6 +37,7 @@ protected:
 
 private:
     void onCommandClicked();
+    void fitColumns();
     void onModelDataChanged(const QModelIndex& topLeft);
 
     QTimer* m_refreshTimer;

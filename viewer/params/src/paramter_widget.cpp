@@ -10,6 +10,7 @@
 #include "tool_box.h"
 #include "tool_page_widget_item.h"
 #include "ui_paramter_widget.h"
+#include "wrapping_row.h"
 
 #include <GenApi/GenApi.h>
 #include <QAbstractSpinBox>
@@ -73,6 +74,8 @@ ParamterWidget::ParamterWidget(QWidget* parent)
     searchAction->setDefaultWidget(search);
     ui->edit_search->addAction(searchAction, QLineEdit::LeadingPosition);
     connect(ui->edit_search, &QLineEdit::textChanged, this, &ParamterWidget::on_filter_changed);
+    // The level choice goes under the search box where the page is too narrow for the whole place-holder.
+    m_searchRow = new WrappingRow(ui->horizontalLayout_4, ui->horizontalLayout_3, ui->horizontalLayout_2, ui->widget_2);
 
     ui->toolButton->setIcon(QIcon(":/Resources/icons/camera/fold.png"));
     ui->toolButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -255,6 +258,10 @@ void ParamterWidget::retranslate(int language)
     ui->cboboxLevel->setCurrentIndex(level);
     ui->cboboxLevel->blockSignals(false);
     ui->toolButton->setFixedWidth(language == 1 ? 60 : 85);
+    // Room for the search icon, the frame and the whole place-holder.
+    ui->edit_search->setMinimumWidth(
+        ui->edit_search->fontMetrics().horizontalAdvance(ui->edit_search->placeholderText()) + 40);
+    m_searchRow->update();
     // Each kind of camera keeps its own tab titles, and every tool box follows the language.
     for (int i = 0; i < int(m_tabTitles.size()) && i < ui->tabWidget->count(); ++i)
         ui->tabWidget->setTabText(i, tr(m_tabTitles[size_t(i)]));

@@ -37,6 +37,7 @@ class SwitchButton;
 class ToolPageWidget;
 class ToolPageWidgetItem;
 class TreeModel;
+class WrappingRow;
 
 class ParamterWidget : public QWidget {
     Q_OBJECT
@@ -197,6 +198,7 @@ private:
     void switchDrawRows(bool drawing);
     void refreshToolBoxes();
 
+    WrappingRow* m_searchRow = nullptr;
     std::unique_ptr<TreeModel> m_model;
     std::vector<const char*> m_tabTitles;
 };

@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QThread>
 #include <QToolTip>
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -107,6 +108,19 @@ void showFloat(QDoubleSpinBox* box, double value)
 
 } // namespace
 
+namespace {
+
+// The name keeps its half of the row and takes a second line where one is too short.
+QLabel* newLabel(QWidget* row)
+{
+    auto* label = new QLabel(row);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
 ToolPageWidgetItem::ToolPageWidgetItem(QWidget* parent)
     : QWidget(parent)
 {
@@ -129,8 +143,7 @@ void ToolPageWidgetItem::layOut(QWidget* editor)
 void ToolPageWidgetItem::setItemInfo(
     QStringList& labels, QStringList& descriptions, GenApi_3_4::INode* node, bool hideUnavailable)
 {
-    m_label = new QLabel(this);
-    m_label->setAttribute(Qt::WA_TranslucentBackground);
+    m_label = newLabel(this);
     m_labelTexts = labels;
     m_descriptionTexts = descriptions;
     m_node = node;
@@ -151,8 +164,7 @@ void ToolPageWidgetItem::setItemInfo(
 
 void ToolPageWidgetItem::setItemInfo(QStringList& labels, QStringList& descriptions, QWidget* widget)
 {
-    m_label = new QLabel(this);
-    m_label->setAttribute(Qt::WA_TranslucentBackground);
+    m_label = newLabel(this);
     m_labelTexts = labels;
     m_descriptionTexts = descriptions;
     delete layout();
@@ -581,8 +593,16 @@ void ToolPageWidgetItem::paintEvent(QPaintEvent* event)
 
 void ToolPageWidgetItem::resizeEvent(QResizeEvent* event)
 {
-    if (m_label)
-        m_label->setFixedWidth(width() / 2 - 20);
+    if (m_label) {
+        // Half the row, less where the editor would otherwise be pushed past the row's right edge.
+        int width = this->width() / 2 - 20;
+        if (m_editor && layout()) {
+            const QMargins m = layout()->contentsMargins();
+            const int editor = std::max(m_editor->minimumWidth(), m_editor->minimumSizeHint().width());
+            width = std::min(width, this->width() - m.left() - m.right() - layout()->spacing() - editor);
+        }
+        m_label->setFixedWidth(std::max(width, 0));
+    }
     QWidget::resizeEvent(event);
 }
 

@@ -233,6 +233,21 @@ TEST_F(DelegateFixture, OneSlowCommandAtATimeAcrossViews)
     EXPECT_EQ(secondRan.count(), 1);
 }
 
+// A camera's whole node map in the model, shown by a feature tree view.
+struct TreeOver {
+    explicit TreeOver(Camera& camera)
+    {
+        model.setPause([](int) {});
+        GenApi::NodeList_t nodes;
+        camera.map._GetNodes(nodes);
+        model.AddModelData(nodes);
+        view.setModel(&model);
+    }
+    FakeService service;
+    TreeModel model { { "Feature", "Value" }, {} };
+    FeatureTreeView view;
+};
+
 // A selector changed from the tree re-filters its siblings: availability follows the new selection.
 TEST(FeatureTreeViewFilter, EnumerationChangeHidesSiblingsThatBecameUnavailable)
 {
@@ -246,14 +261,9 @@ TEST(FeatureTreeViewFilter, EnumerationChangeHidesSiblingsThatBecameUnavailable)
 <IntSwissKnife Name="DependentAvailable"><pVariable Name="S">SelectorReg</pVariable><Formula>S=0</Formula>
 </IntSwissKnife>
 )");
-    FakeService service;
-    TreeModel model({ "Feature", "Value" }, {});
-    model.setPause([](int) {});
-    GenApi::NodeList_t nodes;
-    camera.map._GetNodes(nodes);
-    model.AddModelData(nodes);
-    FeatureTreeView view;
-    view.setModel(&model);
+    TreeOver tree(camera);
+    TreeModel& model = tree.model;
+    FeatureTreeView& view = tree.view;
     view.SetFilter(2, "");
     const QModelIndex root = model.index(0, 0);
     ASSERT_EQ(model.rowCount(root), 2);
@@ -267,6 +277,33 @@ TEST(FeatureTreeViewFilter, EnumerationChangeHidesSiblingsThatBecameUnavailable)
     view.setCurrentIndex(model.index(rowOf("Selector"), 0, root));
     ASSERT_TRUE(model.setData(model.index(rowOf("Selector"), 1, root), "B"));
     EXPECT_TRUE(view.isRowHidden(rowOf("Dependent"), root));
+}
+
+// The two columns share the width evenly (the odd pixel dropped) while the shown names fit in half of it; a
+// longer name widens its column and the values keep what is left, down to their least width.
+TEST(FeatureTreeViewColumns, HalvesUnlessAShownNameNeedsMore)
+{
+    Camera camera(R"(
+<Category Name="Root"><pFeature>Gain</pFeature><pFeature>AVeryLongFeatureNameThatNeedsMoreRoomThanHalf</pFeature>
+</Category>
+<Float Name="Gain"><Value>1.5</Value><Min>0</Min><Max>24</Max></Float>
+<Integer Name="AVeryLongFeatureNameThatNeedsMoreRoomThanHalf"><Value>1</Value></Integer>
+)");
+    TreeOver tree(camera);
+    FeatureTreeView& view = tree.view;
+    view.resize(301, 400);
+    view.show();
+    EXPECT_EQ(view.columnWidth(0), 150);
+    EXPECT_EQ(view.columnWidth(1), 150);
+    view.expandAll();
+    view.SetFilter(2, "");
+    const int names = static_cast<QAbstractItemView&>(view).sizeHintForColumn(0);
+    ASSERT_GT(names, 150);
+    EXPECT_EQ(view.columnWidth(0), names);
+    EXPECT_EQ(view.columnWidth(1), std::max(301 - names, 120));
+    view.collapseAll();
+    view.SetFilter(2, "");
+    EXPECT_EQ(view.columnWidth(0), 150);
 }
 
 } // namespace

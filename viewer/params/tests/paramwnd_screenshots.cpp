@@ -1,4 +1,5 @@
-// The parameter page of an area-scan camera as a real window, on its "Commom" tab and its feature tree.
+// The parameter page of an area-scan camera as a real window, on its "Commom" tab and its feature tree; a real
+// camera's description in both languages at the width the main window gives the page.
 #include "feature_map.h"
 #include "guitest/interface_checks.h"
 #include "guitest/screenshot.h"
@@ -6,6 +7,7 @@
 #include "tool_page_widget_item.h"
 #include "ui_paramter_widget.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -73,6 +75,69 @@ TEST_F(Screens, FeatureTreeInChinese)
     EXPECT_TRUE(lyx::guitest::englishTexts(page, features).isEmpty())
         << lyx::guitest::asLines(lyx::guitest::englishTexts(page, features));
     EXPECT_TRUE(lyx::guitest::clippedTexts(page).isEmpty()) << lyx::guitest::asLines(lyx::guitest::clippedTexts(page));
+}
+
+// The words a real camera's description brings: feature names, display names and entry names.
+QStringList describedWords(GenApi::CNodeMapRef& map)
+{
+    QStringList words { "True", "False", "{Execute}" };
+    GenApi::NodeList_t nodes;
+    map._GetNodes(nodes);
+    for (GenApi::INode* node : nodes)
+        words << node->GetName().c_str() << node->GetDisplayName().c_str();
+    return words;
+}
+
+// A real camera's pages and feature tree at the page's default width, English then Chinese: nothing cut off,
+// nothing of the viewer's own left in English.
+TEST(RealCamera, PagesAndTreeShowWholeTextsInBothLanguages)
+{
+    const QString file = QString(GENICAM_CORPUS_DIR) + "/Basler-acA1920-25gm.xml";
+    if (!QFile::exists(file))
+        GTEST_SKIP() << "no " << file.toStdString();
+    ToolPageWidgetItem::s_pause = [](int) {};
+    GenApi::CNodeMapRef map;
+    SparsePort port;
+    map._LoadXMLFromFile(file.toUtf8().constData());
+    map._Connect(&port, "Device");
+    FakeService service;
+    service.maps["cam"] = map;
+    service.cameraInfo["cam"] = { { 6, "0" } };
+    ParamterWidget page;
+    page.m_is2DCamera = true;
+    page.m_pause = [](int) {};
+    page.initUI("cam");
+    // The main window gives the page its least width at its default size.
+    page.resize(350, 760);
+    const QStringList words = describedWords(map);
+    for (int language : { 0, 1 }) {
+        std::unique_ptr<lyx::guitest::ChineseTranslation> zh;
+        if (language == 1) {
+            zh = std::make_unique<lyx::guitest::ChineseTranslation>();
+            ASSERT_TRUE(zh->loaded());
+        }
+        page.retranslate(language);
+        const QString suffix = language ? "zh" : "en";
+        const auto check = [&](const QString& name) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_FALSE(lyx::guitest::saveScreenshot(page, name).isEmpty());
+            EXPECT_TRUE(lyx::guitest::clippedTexts(page).isEmpty())
+                << lyx::guitest::asLines(lyx::guitest::clippedTexts(page));
+            if (language == 1) {
+                EXPECT_TRUE(lyx::guitest::englishTexts(page, words).isEmpty())
+                    << lyx::guitest::asLines(lyx::guitest::englishTexts(page, words));
+            }
+        };
+        page.ui->tabMainWidget->setCurrentWidget(page.ui->tabPannel);
+        for (int i = 0; i < page.ui->tabWidget->count(); ++i) {
+            if (!page.ui->tabWidget->isTabVisible(i))
+                continue;
+            page.ui->tabWidget->setCurrentIndex(i);
+            check(QString("paramwnd_real_%1_page%2").arg(suffix).arg(i));
+        }
+        page.ui->tabMainWidget->setCurrentWidget(page.ui->tabAttribute);
+        check(QString("paramwnd_real_%1_tree").arg(suffix));
+    }
 }
 
 TEST(OtherScreens, LineProfileAndStructuredLightPages)

@@ -41,11 +41,12 @@ ChineseTranslation::~ChineseTranslation()
 namespace {
 
 // Units, file types and abbreviations that a Chinese interface writes in Latin letters as well.
-const char* const kLatinWords[] = { "IP", "MAC", "DHCP", "cm", "GEV", "GigE", "SCPS", "SCPD", "ROI", "RGB", "ID", "SN",
-    "mm", "um", "us", "ms", "dB", "fps", "Fps", "FPS", "Hz", "px", "KB", "MB", "GB", "Mbps", "Gbps", "BMP", "JPG",
-    "PNG", "TIF", "TIFF", "RAW", "AVI", "CSV", "BIN", "PCD", "SRT", "PLY", "OBJ", "ECD", "JXR", "XML", "PIC", "ESC",
-    "ISP", "USB", "Png", "Jpg", "bmp", "jpg", "png", "tif", "raw", "csv", "bin", "pcd", "srt", "ply", "obj", "ecd",
-    "jxr", "xml", "avi", "Bin", "GenICam", "ZUB", "Lyx", "DateTime", "Index", "Prefix", "Video", "CH" };
+const char* const kLatinWords[]
+    = { "IP", "MAC", "DHCP", "cm", "GEV", "GigE", "SCPS", "SCPD", "ROI", "RGB", "ID", "SN", "mm", "um", "us", "ms",
+          "dB", "fps", "Fps", "FPS", "Hz", "px", "KB", "MB", "GB", "Mbps", "Gbps", "BMP", "JPG", "PNG", "TIF", "TIFF",
+          "RAW", "AVI", "CSV", "BIN", "PCD", "SRT", "PLY", "OBJ", "ECD", "JXR", "XML", "PIC", "ESC", "ISP", "USB", "IO",
+          "LUT", "AOI", "Png", "Jpg", "bmp", "jpg", "png", "tif", "raw", "csv", "bin", "pcd", "srt", "ply", "obj",
+          "ecd", "jxr", "xml", "avi", "Bin", "GenICam", "ZUB", "Lyx", "DateTime", "Index", "Prefix", "Video", "CH" };
 
 QString objectPath(const QObject* o, const QWidget& root)
 {
@@ -201,7 +202,18 @@ QStringList clippedItems(const QAbstractItemView& view, const QWidget& root)
                 const QString text = index.data(Qt::DisplayRole).toString();
                 if (cell.isValid() && view.viewport()->rect().contains(cell.topLeft()) && !text.isEmpty()) {
                     const int icon = index.data(Qt::DecorationRole).isNull() ? 0 : view.iconSize().width() + 4;
-                    if (widest(fm, text) + icon + 6 > cell.width())
+                    auto* tree = qobject_cast<const QTreeView*>(&view);
+                    if (tree && tree->wordWrap()) {
+                        // A wrapping view cuts a text only where its lines need more height than the row has.
+                        const int lines = fm.boundingRect(QRect(0, 0, cell.width() - icon - 6, 1 << 16),
+                                                Qt::TextWordWrap | Qt::TextWrapAnywhere, text)
+                                              .height();
+                        if (lines > cell.height())
+                            found << QString("%1: item \"%2\" needs %3 px high, has %4")
+                                         .arg(objectPath(&view, root), text)
+                                         .arg(lines)
+                                         .arg(cell.height());
+                    } else if (widest(fm, text) + icon + 6 > cell.width())
                         found << QString("%1: item \"%2\" needs %3 px, has %4")
                                      .arg(objectPath(&view, root), text)
                                      .arg(widest(fm, text) + icon + 6)
@@ -217,12 +229,26 @@ QStringList clippedItems(const QAbstractItemView& view, const QWidget& root)
 
 } // namespace
 
+// How far a partly shown widget reaches past the right edge of what its parents show of it, 0 when it does not.
+int cutOnTheRight(const QWidget& w)
+{
+    QRect shown = w.rect();
+    QPoint offset;
+    for (const QWidget* c = &w; c->parentWidget() && !c->isWindow(); c = c->parentWidget()) {
+        offset += c->pos();
+        shown &= c->parentWidget()->rect().translated(-offset);
+    }
+    return shown.isEmpty() || shown.right() >= w.rect().right() ? 0 : w.rect().right() - shown.right();
+}
+
 QStringList clippedTexts(const QWidget& root)
 {
     QStringList found;
     auto report = [&](const QWidget& w, const QString& text, int need, int have) {
         if (need > have)
             found << QString("%1: \"%2\" needs %3 px, has %4").arg(objectPath(&w, root), text).arg(need).arg(have);
+        else if (const int cut = cutOnTheRight(w); cut > 0)
+            found << QString("%1: \"%2\" cut %3 px on the right").arg(objectPath(&w, root), text).arg(cut);
     };
     eachShown(root, [&](const QWidget& w) {
         const QFontMetrics fm(w.font());
@@ -232,7 +258,8 @@ QStringList clippedTexts(const QWidget& root)
             if (label->wordWrap())
                 report(w, label->text(), label->heightForWidth(label->width()), label->height() + 1);
             else
-                report(w, label->text(), label->sizeHint().width(), label->width() + 1);
+                // The room the text shown needs, whatever a subclass reports as its preferred size.
+                report(w, label->text(), label->QLabel::sizeHint().width(), label->width() + 1);
         } else if (auto* button = qobject_cast<const QAbstractButton*>(&w)) {
             if (button->text().isEmpty())
                 return;
@@ -243,8 +270,15 @@ QStringList clippedTexts(const QWidget& root)
                     widest(fm, button->text()) + (button->icon().isNull() ? 0 : button->iconSize().width() + 4) + 4,
                     button->width());
         } else if (auto* edit = qobject_cast<const QLineEdit*>(&w)) {
-            if (edit->text().isEmpty() && !edit->placeholderText().isEmpty())
-                report(w, edit->placeholderText(), fm.horizontalAdvance(edit->placeholderText()) + 8, edit->width());
+            // The text starts after any leading icon.
+            if (edit->text().isEmpty() && !edit->placeholderText().isEmpty()) {
+                int start = 4;
+                for (const QWidget* side : edit->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                    if (side->isVisibleTo(edit) && side->geometry().center().x() < edit->width() / 2)
+                        start = std::max(start, side->geometry().right() + 4);
+                report(w, edit->placeholderText(), start + fm.horizontalAdvance(edit->placeholderText()) + 4,
+                    edit->width());
+            }
         } else if (auto* combo = qobject_cast<const QComboBox*>(&w)) {
             if (!combo->currentText().isEmpty())
                 report(w, combo->currentText(), fm.horizontalAdvance(combo->currentText()) + 24, combo->width());
