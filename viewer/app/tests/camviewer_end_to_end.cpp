@@ -121,9 +121,9 @@ TEST(CamviewerEndToEnd, DemoCamerasCommonPageShowsItsFeaturesWhenOpenedAfterItWa
         },
         3000))
         << rows.size() << " rows shown";
-    const std::pair<const char*, const char*> expected[] = { { "Acquisition Frame Rate", "30.0000" },
-        { "Exposure Auto", "Off" }, { "Exposure Time(us)", "10000.0000" }, { "Gain Auto", "Off" },
-        { "Gain", "0.0000" } };
+    const std::pair<const char*, const char*> expected[]
+        = { { "Acquisition Frame Rate", "30.0000" }, { "Exposure Auto", "Off" }, { "Exposure Time(us)", "10000.0000" },
+              { "Gain Auto", "Off" }, { "Gain", "0.0000" } };
     for (const auto& [caption, value] : expected)
         EXPECT_EQ(rows[caption], value) << caption;
     EXPECT_FALSE(lyx::guitest::saveScreenshot(*window, "camviewer_demo_common_page").isEmpty());

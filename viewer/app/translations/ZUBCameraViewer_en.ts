@@ -1096,11 +1096,11 @@
     <name>Form</name>
     <message>
         <source>Form</source>
-        <translation>Form</translation>
+        <translation type="vanished">Form</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation>Device</translation>
+        <translation type="vanished">Device</translation>
     </message>
     <message>
         <source>Info</source>
@@ -1120,11 +1120,11 @@
     </message>
     <message>
         <source>Save</source>
-        <translation>Save</translation>
+        <translation type="vanished">Save</translation>
     </message>
     <message>
         <source>Clear</source>
-        <translation>Clear</translation>
+        <translation type="vanished">Clear</translation>
     </message>
     <message>
         <source>Device Name:</source>
@@ -1517,6 +1517,38 @@
         <source>Camera IP configuration...</source>
         <translation>Camera IP configuration...</translation>
     </message>
+    <message>
+        <source>The IP address is not complete.</source>
+        <translation>The IP address is not complete.</translation>
+    </message>
+    <message>
+        <source>Addresses 0.x.x.x stand for this network, not for a device.</source>
+        <translation>Addresses 0.x.x.x stand for this network, not for a device.</translation>
+    </message>
+    <message>
+        <source>Addresses 127.x.x.x are the computer&apos;s own loopback addresses.</source>
+        <translation>Addresses 127.x.x.x are the computer&apos;s own loopback addresses.</translation>
+    </message>
+    <message>
+        <source>Addresses 224.x.x.x to 239.x.x.x are multicast groups, not devices.</source>
+        <translation>Addresses 224.x.x.x to 239.x.x.x are multicast groups, not devices.</translation>
+    </message>
+    <message>
+        <source>255.255.255.255 is the broadcast address.</source>
+        <translation>255.255.255.255 is the broadcast address.</translation>
+    </message>
+    <message>
+        <source>Addresses 240.x.x.x and above are reserved.</source>
+        <translation>Addresses 240.x.x.x and above are reserved.</translation>
+    </message>
+    <message>
+        <source>The IP address is the network address of its subnet.</source>
+        <translation>The IP address is the network address of its subnet.</translation>
+    </message>
+    <message>
+        <source>The IP address is the broadcast address of its subnet.</source>
+        <translation>The IP address is the broadcast address of its subnet.</translation>
+    </message>
 </context>
 <context>
     <name>LogInterface</name>
@@ -1690,7 +1722,7 @@
     </message>
     <message>
         <source>Device</source>
-        <translation>Device</translation>
+        <translation type="vanished">Device</translation>
     </message>
     <message>
         <source>Time</source>
@@ -1698,7 +1730,7 @@
     </message>
     <message>
         <source>Level</source>
-        <translation>Level</translation>
+        <translation type="vanished">Level</translation>
     </message>
     <message>
         <source>Information</source>
@@ -2041,6 +2073,10 @@
     <message>
         <source>Config file imported successfully!</source>
         <translation>Config file imported successfully!</translation>
+    </message>
+    <message>
+        <source>Connecting camera failed! The camera is not of the camera family this viewer serves: its description places the family&apos;s features elsewhere. The log names the feature that differs.</source>
+        <translation>Connecting camera failed! The camera is not of the camera family this viewer serves: its description places the family&apos;s features elsewhere. The log names the feature that differs.</translation>
     </message>
 </context>
 <context>

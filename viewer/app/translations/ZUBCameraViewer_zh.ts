@@ -1096,11 +1096,11 @@
     <name>Form</name>
     <message>
         <source>Form</source>
-        <translation>窗体</translation>
+        <translation type="vanished">窗体</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation>设备</translation>
+        <translation type="vanished">设备</translation>
     </message>
     <message>
         <source>Info</source>
@@ -1120,11 +1120,11 @@
     </message>
     <message>
         <source>Save</source>
-        <translation>保存</translation>
+        <translation type="vanished">保存</translation>
     </message>
     <message>
         <source>Clear</source>
-        <translation>清空</translation>
+        <translation type="vanished">清空</translation>
     </message>
     <message>
         <source>Device Name:</source>
@@ -1517,6 +1517,38 @@
         <source>Camera IP configuration...</source>
         <translation>正在配置相机IP...</translation>
     </message>
+    <message>
+        <source>The IP address is not complete.</source>
+        <translation>IP地址不完整。</translation>
+    </message>
+    <message>
+        <source>Addresses 0.x.x.x stand for this network, not for a device.</source>
+        <translation>0.x.x.x 地址代表本网络，不能分配给设备。</translation>
+    </message>
+    <message>
+        <source>Addresses 127.x.x.x are the computer&apos;s own loopback addresses.</source>
+        <translation>127.x.x.x 地址是本机的环回地址。</translation>
+    </message>
+    <message>
+        <source>Addresses 224.x.x.x to 239.x.x.x are multicast groups, not devices.</source>
+        <translation>224.x.x.x 至 239.x.x.x 地址是组播地址，不能分配给设备。</translation>
+    </message>
+    <message>
+        <source>255.255.255.255 is the broadcast address.</source>
+        <translation>255.255.255.255 是广播地址。</translation>
+    </message>
+    <message>
+        <source>Addresses 240.x.x.x and above are reserved.</source>
+        <translation>240.x.x.x 及以上地址为保留地址。</translation>
+    </message>
+    <message>
+        <source>The IP address is the network address of its subnet.</source>
+        <translation>该IP地址是其子网的网络地址。</translation>
+    </message>
+    <message>
+        <source>The IP address is the broadcast address of its subnet.</source>
+        <translation>该IP地址是其子网的广播地址。</translation>
+    </message>
 </context>
 <context>
     <name>LogInterface</name>
@@ -1690,7 +1722,7 @@
     </message>
     <message>
         <source>Device</source>
-        <translation>设备</translation>
+        <translation type="vanished">设备</translation>
     </message>
     <message>
         <source>Time</source>
@@ -1698,7 +1730,7 @@
     </message>
     <message>
         <source>Level</source>
-        <translation>级别</translation>
+        <translation type="vanished">级别</translation>
     </message>
     <message>
         <source>Information</source>
@@ -2040,6 +2072,10 @@
     <message>
         <source>Config file imported successfully!</source>
         <translation>配置文件导入成功！</translation>
+    </message>
+    <message>
+        <source>Connecting camera failed! The camera is not of the camera family this viewer serves: its description places the family&apos;s features elsewhere. The log names the feature that differs.</source>
+        <translation>连接相机失败！该相机不属于本软件支持的相机系列：其描述文件中该系列的特征位于别处。日志中记有不符的特征。</translation>
     </message>
 </context>
 <context>

@@ -21,6 +21,7 @@ HELPER_FILES = {
     "viewer/devicelist/src/ip_config_widget.cpp": "IPConfigWidget",
     "viewer/devicelist/src/ip_config_dlg.cpp": "IpConfigDlg",
     "viewer/devicelist/src/batch_ip_config_dlg.cpp": "BatchIPConfigWidgetClass",
+    "viewer/devicelist/src/ip_rules.cpp": "IpConfigDlg",
 }
 # Keys of item tables that reach tr() as variables.
 TABLES = {

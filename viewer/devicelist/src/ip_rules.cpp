@@ -41,28 +41,28 @@ bool isContiguousMask(const QString& text)
 
 QString unusableHostAddress(const QString& ip, const QString& mask)
 {
-    auto tr = [](const char* text) { return QCoreApplication::translate("IpConfigDlg", text); };
+    auto translated = [](const char* text) { return QCoreApplication::translate("IpConfigDlg", text); };
     const std::optional<uint32_t> address = parseIpv4(ip);
     if (!address)
-        return tr("The IP address is not complete.");
+        return translated("The IP address is not complete.");
     const uint32_t first = *address >> 24;
     if (first == 0)
-        return tr("Addresses 0.x.x.x stand for this network, not for a device.");
+        return translated("Addresses 0.x.x.x stand for this network, not for a device.");
     if (first == 127)
-        return tr("Addresses 127.x.x.x are the computer's own loopback addresses.");
+        return translated("Addresses 127.x.x.x are the computer's own loopback addresses.");
     if (first >= 224 && first <= 239)
-        return tr("Addresses 224.x.x.x to 239.x.x.x are multicast groups, not devices.");
+        return translated("Addresses 224.x.x.x to 239.x.x.x are multicast groups, not devices.");
     if (*address == 0xffffffffu)
-        return tr("255.255.255.255 is the broadcast address.");
+        return translated("255.255.255.255 is the broadcast address.");
     if (first >= 240)
-        return tr("Addresses 240.x.x.x and above are reserved.");
+        return translated("Addresses 240.x.x.x and above are reserved.");
     const uint32_t netmask = isContiguousMask(mask) ? parseIpv4(mask).value_or(0) : 0;
     // Subnets of one or two addresses have neither a network nor a broadcast address.
     if (netmask != 0 && ~netmask > 1) {
         if ((*address & ~netmask) == 0)
-            return tr("The IP address is the network address of its subnet.");
+            return translated("The IP address is the network address of its subnet.");
         if ((*address & ~netmask) == ~netmask)
-            return tr("The IP address is the broadcast address of its subnet.");
+            return translated("The IP address is the broadcast address of its subnet.");
     }
     return QString();
 }
