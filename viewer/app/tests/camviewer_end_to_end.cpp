@@ -195,6 +195,11 @@ TEST(CamviewerEndToEnd, ShowsTheSimulatedCamerasFramesInAPane)
     QCoreApplication::processEvents();
     EXPECT_FALSE(lyx::guitest::saveScreenshot(*window, "camviewer_zh_live_frames").isEmpty());
     language->setCurrentIndex(0);
+    // A GUI thread held up for 600 ms, as on a loaded machine, must not starve the stream of its buffers:
+    // no frame the camera sent goes missing, so the error count stays 0.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    QTest::qWait(700);
+    EXPECT_EQ(viewerLogic().GetCameraInfo(kCameraId, 17), "0") << "frames lost while the GUI thread was busy";
 
     EXPECT_EQ(viewerLogic().StopGrab(kCameraId), 0);
     EXPECT_EQ(viewerLogic().CloseCamera(kCameraId), 0);

@@ -19,6 +19,7 @@ constexpr std::uint64_t kPublishPeriodMs = 300;
 constexpr std::uint64_t kDeliverPeriodMs = 30;
 constexpr int kGrabTimeout = -11;
 constexpr int kGrabAborted = -12;
+constexpr int kGrabIncomplete = -23; // an unusable buffer (-20) whose fill found the frame incomplete (-3)
 constexpr std::size_t kQueuedFrames = 2;
 
 void ReleaseFrame(RODIDEZORI::IImage* frame)
@@ -262,6 +263,7 @@ void Camera::GrabImageFunction()
         std::uint64_t lastPublish = StartStatistics(window);
         GrabTotals totals;
         bool warnFrameId = true;
+        bool warnIncomplete = true;
         bool firstOfRun = true; // the previous id belongs to no frame of this run
         std::uint64_t lastFrameAt = lastPublish;
 
@@ -313,7 +315,22 @@ void Camera::GrabImageFunction()
                 continue;
             }
             bool runEnds = false;
-            if (result != 0 || (rule.nullFrameFails && frame == nullptr)) {
+            const bool incomplete
+                = result == kGrabIncomplete || (result == 0 && frame != nullptr && !frame->IsComplete());
+            // A frame the device sent that cannot be shown whole is an error of the statistics, told once per
+            // publication; the stream itself works, so the grab goes on without a pause.
+            if (incomplete && warnIncomplete) {
+                LogWarning(
+                    "Incomplete frame, frameId = " + std::to_string(frame != nullptr ? frame->GetImageFrameId() : 0));
+                warnIncomplete = false;
+            }
+            if (result == kGrabIncomplete) {
+                ReleaseFrame(frame);
+                ++totals.errors;
+                if (rule.failuresAreFrames) {
+                    ++totals.frames;
+                }
+            } else if (result != 0 || (rule.nullFrameFails && frame == nullptr)) {
                 const std::uint64_t failedId = rule.frameIds != FrameIds::Untracked ? m_previousFrameId
                     : frame != nullptr                                              ? frame->GetImageFrameId()
                                                                                     : 0;
@@ -326,6 +343,7 @@ void Camera::GrabImageFunction()
                     ++totals.frames;
                 }
             } else {
+                totals.errors += incomplete ? 1 : 0;
                 runEnds = TakeFrame(frame, window, totals);
                 lastFrameAt = NowMs();
             }
@@ -335,6 +353,7 @@ void Camera::GrabImageFunction()
                 continue;
             }
             warnFrameId = true;
+            warnIncomplete = true;
             lastPublish = now;
             PublishTotals(totals, rule);
             if (rule.displayIdSource) {

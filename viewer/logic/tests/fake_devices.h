@@ -34,7 +34,7 @@ public:
     {
         ++m_ledger.made;
     }
-    bool IsComplete() override { return true; }
+    bool IsComplete() override { return complete; }
     std::size_t GetPayloadType() override { return 1; }
     void* GetPayloadBuf() override { return nullptr; }
     std::size_t GetPayloadSize() override { return m_width * m_height; }
@@ -61,6 +61,8 @@ public:
         EXPECT_FALSE(m_released.exchange(true)) << "frame " << m_id << " released twice";
         ++m_ledger.released;
     }
+
+    bool complete = true;
 
 private:
     FrameLedger& m_ledger;
@@ -171,11 +173,13 @@ public:
         }
         const std::uint64_t id = nextId(m_served);
         ++m_served;
+        const int result = grabResult(m_served - 1);
         m_frames.emplace_back(m_ledger, id, 100, 10, pixelFormat);
+        m_frames.back().complete = result != kIncomplete;
         *image = &m_frames.back();
         lock.unlock();
         m_clock.advance(frameInterval);
-        return 0;
+        return result;
     }
     void ClearImageBuffer() override { }
     RODIDEZORI::ICameraInfo* GetCameraInfo() override { return &info; }
@@ -210,6 +214,9 @@ public:
     std::chrono::microseconds frameInterval { 10000 };
     std::atomic<std::uint64_t> pixelFormat { 0x01080001 }; // Mono8
     std::function<std::uint64_t(std::uint64_t index)> nextId = [](std::uint64_t index) { return index + 1; };
+    // The camera layer's code for a frame: kIncomplete hands out a frame marked incomplete with it.
+    static constexpr int kIncomplete = -23;
+    std::function<int(std::uint64_t index)> grabResult = [](std::uint64_t) { return 0; };
     FakeInfo info;
 
 private:
