@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <sched.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -200,6 +201,7 @@ TEST(CamviewerEndToEnd, ShowsTheSimulatedCamerasFramesInAPane)
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     QTest::qWait(700);
     EXPECT_EQ(viewerLogic().GetCameraInfo(kCameraId, 17), "0") << "frames lost while the GUI thread was busy";
+    EXPECT_GT(std::stod(viewerLogic().GetCameraInfo(kCameraId, 22)), 0.0) << "frames shown again afterwards";
 
     EXPECT_EQ(viewerLogic().StopGrab(kCameraId), 0);
     EXPECT_EQ(viewerLogic().CloseCamera(kCameraId), 0);
