@@ -3,76 +3,105 @@
 #include "fake_devices.h"
 #include "recorders.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 namespace {
 
 using namespace viewerlogic;
 using namespace viewerlogic::testing;
+using Steady = std::chrono::steady_clock;
 
 constexpr std::uint64_t kFrames = 20000; // one second of stream at 20,000 frames/s
-double g_bareNsPerFrame = 0;
+constexpr int kRounds = 9; // bare and grab runs alternate, so both see the same load
+constexpr std::size_t kBuffers = 8; // the camera layer's announced buffers
 
-// A fake stream of kFrames frames, 50 us apart in stream time.
+// A fake stream of kFrames frames, 50 us apart in stream time, cycling through the announced buffers.
+// Each run is timed from its first frame handed out to its last.
 struct Stream {
     Stream()
     {
         connection.frameInterval = std::chrono::microseconds(50);
         connection.frameBudget = kFrames;
+        connection.reuseRing = kBuffers;
+        connection.grabResult = [this](std::uint64_t index) {
+            if (index == 0) {
+                first = Steady::now();
+            } else if (index == kFrames - 1) {
+                last = Steady::now();
+                done = true;
+            }
+            return 0;
+        };
     }
+    double NsPerFrame() const { return std::chrono::duration<double, std::nano>(last - first).count() / (kFrames - 1); }
     lyx::ManualClock clock;
     FrameLedger ledger;
     FakeCamera connection { clock, ledger };
+    Steady::time_point first, last;
+    std::atomic<bool> done { false };
 };
 
-void BareLoop(benchmark::State& state)
+// The bare loop runs on a thread of its own, as the camera's grab loop does.
+double BareRun()
 {
-    for (auto _ : state) {
-        Stream stream;
-        FakeCamera& connection = stream.connection;
-        connection.StartGrab(RODIDEZORI::GRAB_ONE_BY_ONE, kFrames);
-        const auto start = std::chrono::steady_clock::now();
+    Stream stream;
+    stream.connection.StartGrab(RODIDEZORI::GRAB_ONE_BY_ONE, kFrames);
+    std::thread([&] {
         for (std::uint64_t i = 0; i < kFrames; ++i) {
             RODIDEZORI::IImage* frame = nullptr;
-            if (connection.GrabImage(&frame, 300) == 0) {
+            if (stream.connection.GrabImage(&frame, 300) == 0) {
                 frame->Release();
             }
         }
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        g_bareNsPerFrame = std::chrono::duration<double, std::nano>(elapsed).count() / kFrames;
-    }
-    state.counters["ns_per_frame"] = g_bareNsPerFrame;
+    }).join();
+    return stream.NsPerFrame();
 }
-BENCHMARK(BareLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void GrabAndDeliver(benchmark::State& state)
+double GrabRun(double& delivered)
 {
-    double nsPerFrame = 0;
-    double dropped = 0;
-    for (auto _ : state) {
-        Stream stream;
-        RecordingHost host;
-        Camera camera(&stream.connection, &host, stream.clock);
-        camera.m_keyId = "bench(1)";
-        const auto start = std::chrono::steady_clock::now();
-        camera.StartGrab(0, 4294967295ULL);
-        Eventually([&] { return camera.GetInfo(ZuvozaVuv3::CAM_INFO { 11 }) == std::to_string(kFrames); },
-            std::chrono::seconds(60));
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        camera.StopGrab(false);
-        nsPerFrame = std::chrono::duration<double, std::nano>(elapsed).count() / kFrames;
-        // Frames the GUI never saw: released by the two-frame queue or the 30 ms pacing.
-        dropped = static_cast<double>(kFrames) - host.frames.load();
-    }
-    state.counters["ns_per_frame"] = nsPerFrame;
-    state.counters["frames_dropped"] = dropped;
-    state.counters["ratio_vs_bare"] = g_bareNsPerFrame > 0 ? nsPerFrame / g_bareNsPerFrame : 0;
-    std::printf("grab+deliver: %.1f ns/frame, bare loop: %.1f ns/frame, ratio %.2f, dropped %.0f of %llu\n", nsPerFrame,
-        g_bareNsPerFrame, g_bareNsPerFrame > 0 ? nsPerFrame / g_bareNsPerFrame : 0.0, dropped,
-        static_cast<unsigned long long>(kFrames));
+    Stream stream;
+    RecordingHost host;
+    Camera camera(&stream.connection, &host, stream.clock);
+    camera.m_keyId = "bench(1)";
+    camera.StartGrab(0, 4294967295ULL);
+    Eventually([&] { return stream.done.load(); }, std::chrono::seconds(60));
+    camera.StopGrab(false);
+    delivered = static_cast<double>(host.frames.load());
+    return stream.NsPerFrame();
 }
-BENCHMARK(GrabAndDeliver)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void GrabAndDeliverAgainstBareLoop(benchmark::State& state)
+{
+    std::vector<double> bare, grab, delivered;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            bare.push_back(BareRun());
+            double shown = 0;
+            grab.push_back(GrabRun(shown));
+            delivered.push_back(shown);
+        }
+    }
+    const double bareNs = Median(bare);
+    const double grabNs = Median(grab);
+    state.counters["bare_ns_per_frame"] = bareNs;
+    state.counters["grab_ns_per_frame"] = grabNs;
+    state.counters["ratio_vs_bare"] = grabNs / bareNs;
+    state.counters["frames_delivered"] = Median(delivered);
+    std::printf("grab+deliver: %.1f ns/frame, bare loop: %.1f ns/frame (medians of %d interleaved runs), ratio %.2f, "
+                "%.0f of %llu frames delivered\n",
+        grabNs, bareNs, kRounds, grabNs / bareNs, Median(delivered), static_cast<unsigned long long>(kFrames));
+}
+BENCHMARK(GrabAndDeliverAgainstBareLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -33,8 +33,10 @@ bool ManualClock::sleep_for(duration d, std::stop_token st)
     std::unique_lock lock(mutex_);
     const time_point deadline = now_ + d;
     ++sleepers_;
+    const auto mine = deadlines_.insert(deadline);
     changed_.notify_all();
     const bool reached = changed_.wait(lock, st, [&] { return now_ >= deadline; });
+    deadlines_.erase(mine);
     --sleepers_;
     changed_.notify_all();
     return reached;
@@ -44,7 +46,9 @@ void ManualClock::advance(duration d)
 {
     std::lock_guard lock(mutex_);
     now_ += d;
-    changed_.notify_all();
+    if (!deadlines_.empty() && now_ >= *deadlines_.begin()) {
+        changed_.notify_all();
+    }
 }
 
 int ManualClock::sleepers() const

@@ -19,6 +19,7 @@ using namespace info;
 namespace {
 
 constexpr int kPacketSizeTooLarge = -10;
+constexpr int kForeignFamily = -20; // the camera layer's open refused a camera of another family
 constexpr int kImageStartGrab = 1;
 constexpr int kImageStopGrab = 2;
 
@@ -65,9 +66,17 @@ bool ZUBCameraViewerMain::runDeviceCommand(const QString& tip, const QString& fa
 void ZUBCameraViewerMain::openCamera(QString id)
 {
     const std::string cam = id.toStdString();
-    if (!runDeviceCommand(tr("Connecting Camera..."), tr("Connecting camera failed!"),
-            [this, cam] { return service_.OpenCamera(cam); }))
+    const int result
+        = ExecuteOperateCamFunc(tr("Connecting Camera..."), [this, cam] { return service_.OpenCamera(cam); });
+    if (result == kForeignFamily) {
+        showError(tr("Connecting camera failed! The camera is not of the camera family this viewer serves: its "
+                     "description places the family's features elsewhere. The log names the feature that differs."));
         return;
+    }
+    if (result != 0) {
+        showError(tr("Connecting camera failed!"));
+        return;
+    }
     service_.SetFocus(Z::FOCUS_CAMERA, cam);
     checkFilterDriver(id);
 }

@@ -1,6 +1,7 @@
 // End to end on a real display: the viewer over the real logic lists a simulated camera found in a
 // private network namespace, a screenshot is saved, and the window closes and ends the logic cleanly.
 #include "device_list_pane.h"
+#include "gevsim/demo_camera.h"
 #include "gevsim/family_description.h"
 #include "gevsim/namespace_camera.h"
 #include "guitest/interface_checks.h"
@@ -10,8 +11,10 @@
 #include "viewer_service.h"
 #include "zub_camera_viewer_main.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -19,7 +22,9 @@
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <sched.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -38,6 +43,22 @@ bool enter(const std::string& ns)
     return ok;
 }
 
+// The main window over the real logic, shown, with one discovery pass run at once.
+std::unique_ptr<ZUBCameraViewerMain> discoveringWindow(const QSize& size = {})
+{
+    auto window = std::make_unique<ZUBCameraViewerMain>(
+        MainWindowSetup { viewerLogic(), lyx::Clock::steady(), QCoreApplication::applicationDirPath() });
+    if (size.isValid())
+        window->resize(size);
+    else
+        window->move(20, 20);
+    window->show();
+    auto* discovery = window->findChild<QTimer*>("discoveryTimer");
+    discovery->stop();
+    QMetaObject::invokeMethod(discovery, "timeout", Qt::DirectConnection);
+    return window;
+}
+
 TEST(CamviewerEndToEnd, ListsTheSimulatedCameraWithinTwoSecondsAndQuits)
 {
     ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
@@ -48,13 +69,7 @@ TEST(CamviewerEndToEnd, ListsTheSimulatedCameraWithinTwoSecondsAndQuits)
     ASSERT_NE(sim, nullptr);
     ASSERT_TRUE(enter(ns.host_ns()));
 
-    auto window = std::make_unique<ZUBCameraViewerMain>(
-        MainWindowSetup { viewerLogic(), lyx::Clock::steady(), QCoreApplication::applicationDirPath() });
-    window->move(20, 20);
-    window->show();
-    auto* discovery = window->findChild<QTimer*>("discoveryTimer");
-    discovery->stop();
-    QMetaObject::invokeMethod(discovery, "timeout", Qt::DirectConnection);
+    auto window = discoveringWindow();
     ASSERT_TRUE(lyx::guitest::waitUntil([&] { return window->deviceList()->shownCameras().contains(kCameraId); }, 2000))
         << "listed: " << window->deviceList()->shownCameras().join(", ").toStdString();
     EXPECT_FALSE(lyx::guitest::saveScreenshot(*window, "camviewer_main_window").isEmpty());
@@ -62,6 +77,63 @@ TEST(CamviewerEndToEnd, ListsTheSimulatedCameraWithinTwoSecondsAndQuits)
     window->close();
     window.reset();
     EXPECT_TRUE(viewerLogic().GetOpenedCameraIds().empty());
+}
+
+// The caption and the shown value of every feature row of the parameter window that a person sees.
+std::map<QString, QString> shownRows(QWidget& window)
+{
+    std::map<QString, QString> rows;
+    for (QWidget* row : window.findChildren<QWidget*>()) {
+        if (qstrcmp(row->metaObject()->className(), "paramwnd::ToolPageWidgetItem") != 0 || !row->isVisible())
+            continue;
+        auto* label = row->findChild<QLabel*>();
+        QString value;
+        if (auto* box = row->findChild<QAbstractSpinBox*>())
+            value = box->text();
+        else if (auto* combo = row->findChild<QComboBox*>())
+            value = combo->currentText();
+        if (label)
+            rows[label->text()] = value;
+    }
+    return rows;
+}
+
+TEST(CamviewerEndToEnd, DemoCamerasCommonPageShowsItsFeaturesWhenOpenedAfterItWasSelected)
+{
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    gev::test::NetnsPair ns;
+    if (!ns.ok())
+        GTEST_SKIP() << "network namespace test skipped: " << ns.error();
+    auto sim = GenTL::test::StartCameraIn(
+        ns, "DEMO0001", GenTL::test::DemoDescription(), "lx-demo1280.xml", GenTL::test::DemoIdentity);
+    ASSERT_NE(sim, nullptr);
+    GenTL::test::LoadDemoDefaults(*sim);
+    ASSERT_TRUE(enter(ns.host_ns()));
+    constexpr char kDemoId[] = "bench(DEMO0001)";
+
+    auto window = discoveringWindow(QSize(1300, 800));
+    ASSERT_TRUE(lyx::guitest::waitUntil([&] { return window->deviceList()->shownCameras().contains(kDemoId); }, 2000));
+    // As `make run` does it: the camera has the focus first, and the open that follows sets none.
+    ASSERT_EQ(viewerLogic().SetFocus(ZuvozaVuv3::FOCUS_CAMERA, kDemoId), 0);
+    ASSERT_EQ(viewerLogic().OpenCamera(kDemoId), 0);
+    std::map<QString, QString> rows;
+    EXPECT_TRUE(lyx::guitest::waitUntil(
+        [&] {
+            rows = shownRows(*window);
+            return rows.size() >= 7;
+        },
+        3000))
+        << rows.size() << " rows shown";
+    const std::pair<const char*, const char*> expected[]
+        = { { "Acquisition Frame Rate", "30.0000" }, { "Exposure Auto", "Off" }, { "Exposure Time(us)", "10000.0000" },
+              { "Gain Auto", "Off" }, { "Gain", "0.0000" } };
+    for (const auto& [caption, value] : expected)
+        EXPECT_EQ(rows[caption], value) << caption;
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(*window, "camviewer_demo_common_page").isEmpty());
+
+    EXPECT_EQ(viewerLogic().CloseCamera(kDemoId), 0);
+    window->close();
+    window.reset();
 }
 
 TEST(CamviewerEndToEnd, ShowsTheSimulatedCamerasFramesInAPane)
@@ -100,13 +172,7 @@ TEST(CamviewerEndToEnd, ShowsTheSimulatedCamerasFramesInAPane)
         }
     } joinPump { pumping, pump };
 
-    auto window = std::make_unique<ZUBCameraViewerMain>(
-        MainWindowSetup { viewerLogic(), lyx::Clock::steady(), QCoreApplication::applicationDirPath() });
-    window->resize(1280, 800);
-    window->show();
-    auto* discovery = window->findChild<QTimer*>("discoveryTimer");
-    discovery->stop();
-    QMetaObject::invokeMethod(discovery, "timeout", Qt::DirectConnection);
+    auto window = discoveringWindow(QSize(1280, 800));
     ASSERT_TRUE(
         lyx::guitest::waitUntil([&] { return window->deviceList()->shownCameras().contains(kCameraId); }, 2000));
 
@@ -144,6 +210,12 @@ TEST(CamviewerEndToEnd, ShowsTheSimulatedCamerasFramesInAPane)
     EXPECT_TRUE(lyx::guitest::englishTexts(*window, names).isEmpty())
         << lyx::guitest::asLines(lyx::guitest::englishTexts(*window, names));
     language->setCurrentIndex(0);
+    // A GUI thread held up for 600 ms, as on a loaded machine, must not starve the stream of its buffers:
+    // no frame the camera sent goes missing, so the error count stays 0.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    QTest::qWait(700);
+    EXPECT_EQ(viewerLogic().GetCameraInfo(kCameraId, 17), "0") << "frames lost while the GUI thread was busy";
+    EXPECT_GT(std::stod(viewerLogic().GetCameraInfo(kCameraId, 22)), 0.0) << "frames shown again afterwards";
 
     EXPECT_EQ(viewerLogic().StopGrab(kCameraId), 0);
     EXPECT_EQ(viewerLogic().CloseCamera(kCameraId), 0);

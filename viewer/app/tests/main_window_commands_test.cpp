@@ -62,6 +62,10 @@ TEST_F(MainWindowCommands, ResultsFocusAndErrorTexts)
         { "OpenCamera", 0, [](auto& w) { w.openCamera("cam"); }, "Connecting Camera...", "", "SetFocus(3,cam)" },
         { "OpenCamera", -3, [](auto& w) { w.openCamera("cam"); }, "Connecting Camera...", "Connecting camera failed!",
             "" },
+        { "OpenCamera", -20, [](auto& w) { w.openCamera("cam"); }, "Connecting Camera...",
+            "Connecting camera failed! The camera is not of the camera family this viewer serves: its description "
+            "places the family's features elsewhere. The log names the feature that differs.",
+            "" },
         { "CloseCamera", -2, [](auto& w) { w.closeCamera("cam"); }, "Disconnecting Camera...",
             "Disconnecting camera failed!", "SetFocus(3,cam)" },
         { "OpenCard", -1, [](auto& w) { w.openCard("eth0"); }, "Connecting Card...", "Connecting card failed!", "" },

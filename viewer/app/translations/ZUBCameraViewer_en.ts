@@ -2106,6 +2106,10 @@
         <source>Config file imported successfully!</source>
         <translation>Config file imported successfully!</translation>
     </message>
+    <message>
+        <source>Connecting camera failed! The camera is not of the camera family this viewer serves: its description places the family&apos;s features elsewhere. The log names the feature that differs.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>paramwnd::FeatureEditDelegate</name>

@@ -2105,6 +2105,10 @@
         <source>Config file imported successfully!</source>
         <translation>配置文件导入成功！</translation>
     </message>
+    <message>
+        <source>Connecting camera failed! The camera is not of the camera family this viewer serves: its description places the family&apos;s features elsewhere. The log names the feature that differs.</source>
+        <translation>连接相机失败！该相机不属于本软件支持的相机系列：其描述文件中该系列的特征位于别处。日志中记有不符的特征。</translation>
+    </message>
 </context>
 <context>
     <name>paramwnd::FeatureEditDelegate</name>

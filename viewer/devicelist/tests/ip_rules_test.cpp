@@ -1,6 +1,8 @@
 // Address rules: proposal, status of an entered address, addresses no device can use, masks, batch plan.
+#include "guitest/interface_checks.h"
 #include "ip_rules.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,6 +44,17 @@ TEST(IpRules, AddressesNoDeviceCanLiveAt)
     };
     for (const auto& c : cases)
         EXPECT_EQ(unusableHostAddress(c.ip, c.mask).isEmpty(), c.usable) << c.ip << "/" << c.mask;
+}
+
+TEST(IpRules, RefusalsReadInChinese)
+{
+    lyx::guitest::ChineseTranslation zh;
+    ASSERT_TRUE(zh.loaded());
+    for (const char* ip : { "1.2.3", "0.1.2.3", "127.0.0.1", "224.0.0.1", "255.255.255.255", "240.0.0.1", "10.0.0.0",
+             "10.255.255.255" }) {
+        const QString text = unusableHostAddress(ip, "255.0.0.0");
+        EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z]{3,}"))) << ip << ": " << text.toStdString();
+    }
 }
 
 TEST(IpRules, StatusOfTheEnteredAddress)

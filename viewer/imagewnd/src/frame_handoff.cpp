@@ -58,8 +58,12 @@ void Wnd2DImageTransTool::OnUpdate(void* frame, int, int)
 {
     if (frame) {
         FrameHold next = holdFrame(static_cast<RODIDEZORI::IImage*>(frame));
+        if (!inFlight_.isNull())
+            return;
         auto image = QSharedPointer<QImage>::create(wrap(next));
-        emit updateManager_->imageUpdate(cameraId_, image, DonePointer::create(true), false);
+        DonePointer done = DonePointer::create(true);
+        inFlight_ = done;
+        emit updateManager_->imageUpdate(cameraId_, image, std::move(done), false);
         heldImage_ = std::move(next);
         return;
     }

@@ -36,8 +36,9 @@ public:
 };
 
 // Converts each frame of one camera and sends it as a QImage whose cleanup keeps its pixels alive, so
-// the GUI may draw it for as long as it holds it. At a stream end it sends a deep copy of the last frame
-// and waits, bounded, until the GUI thread has shown it.
+// the GUI may draw it for as long as it holds it. While one sent frame still waits for the GUI thread the
+// next ones go back at once: a busy GUI holds at most that frame, never the stream's buffers. At a stream
+// end it sends a deep copy of the last frame and waits, bounded, until the GUI thread has shown it.
 class Wnd2DImageTransTool : public WndImageTransTool {
 public:
     static constexpr std::chrono::milliseconds kStreamEndWait { 2000 };
@@ -55,6 +56,7 @@ private:
     CImgTool imgTool_ { false };
     std::chrono::milliseconds streamEndWait_;
     FrameHold heldImage_;
+    QWeakPointer<DoneFlag> inFlight_; // alive while the last sent frame's update is queued
 };
 
 class ImageUpdateManager : public QObject, public ZuvozaVuv3::IImageUpdate {

@@ -46,6 +46,31 @@ TEST(FrameHandoff, EachFrameIsShownAndReleasedOnceAfterTheNext)
         EXPECT_EQ(log.count(i), 1);
 }
 
+TEST(FrameHandoff, ABusyGuiThreadHoldsOneFrameNotTheStreamsBuffers)
+{
+    ReleaseLog log; // outlives the window, which releases the frames it holds
+    WindowFixture f;
+    f.open("A");
+    // The GUI thread waits here while the deliver thread sends 20 frames: only the first one is queued.
+    std::thread deliverThread([&] {
+        for (int i = 0; i < 20; ++i)
+            f.deliver("A", FakeFrame::mono8(log, i));
+    });
+    deliverThread.join();
+    EXPECT_EQ(log.total(), 19u);
+    EXPECT_EQ(log.count(0), 0);
+    QImage shown;
+    QCoreApplication::processEvents();
+    f.wnd->get2DImage(1, &shown);
+    EXPECT_FALSE(shown.isNull());
+    // Once the GUI thread took it, the next frame goes out again.
+    std::thread next([&] { f.deliver("A", FakeFrame::mono8(log, 20)); });
+    next.join();
+    EXPECT_EQ(log.total(), 19u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.count(0), 1) << "frame 0 is released once frame 20 is shown";
+}
+
 TEST(FrameHandoff, ConvertedFramesGoBackAtOnceTheirPixelsStayWithTheImage)
 {
     ReleaseLog log; // outlives the window, which releases the frames it holds

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <list>
+#include <deque>
 #include <lyx/clock.h>
 #include <mutex>
 #include <stop_token>
@@ -191,6 +191,11 @@ protected:
     std::atomic<float> m_publishedDisplayRate { 0 };
     std::atomic<float> m_displayRate { 0 };
     std::uint64_t m_previousFrameId = 0; // grab thread only
+    std::uint64_t m_frameTakenAt = 0; // grab thread only: when the frame in TakeFrame was grabbed (ms)
+    // Grab thread only: the payload of the last frame's width, height and pixel format, worked out once.
+    struct PayloadOf {
+        std::uint64_t width = 0, height = 0, pixelFormat = 0, payload = 0;
+    } m_lastPayload;
 
     std::atomic<bool> m_watchdogStop { false };
     std::atomic<bool> m_grabStop { false };
@@ -205,7 +210,7 @@ protected:
     std::condition_variable m_grabCond;
     std::condition_variable m_deliverCond;
     std::mutex m_frameListMutex;
-    std::list<RODIDEZORI::IImage*> m_frameList;
+    std::deque<RODIDEZORI::IImage*> m_frameList; // a deque: queueing a frame allocates nothing in the long run
     std::atomic<std::uint64_t> m_frameLimit { 0 };
 
     std::mutex m_operateMutex;

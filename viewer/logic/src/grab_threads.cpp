@@ -19,6 +19,7 @@ constexpr std::uint64_t kPublishPeriodMs = 300;
 constexpr std::uint64_t kDeliverPeriodMs = 30;
 constexpr int kGrabTimeout = -11;
 constexpr int kGrabAborted = -12;
+constexpr int kGrabIncomplete = -23; // an unusable buffer (-20) whose fill found the frame incomplete (-3)
 constexpr std::size_t kQueuedFrames = 2;
 
 void ReleaseFrame(RODIDEZORI::IImage* frame)
@@ -220,7 +221,13 @@ void Camera::GrabStarting()
 
 std::uint64_t Camera::FramePayload(RODIDEZORI::IImage& frame)
 {
-    return FormatPayload(frame);
+    const PayloadOf key { frame.GetImageWidth(), frame.GetImageHeight(), frame.GetPixelFormat(), 0 };
+    if (key.width != m_lastPayload.width || key.height != m_lastPayload.height
+        || key.pixelFormat != m_lastPayload.pixelFormat || m_lastPayload.payload == 0) {
+        m_lastPayload = key;
+        m_lastPayload.payload = FormatPayload(frame);
+    }
+    return m_lastPayload.payload;
 }
 
 bool Camera::TakeFrame(RODIDEZORI::IImage* frame, RateWindow& window, GrabTotals& totals)
@@ -233,7 +240,7 @@ bool Camera::TakeFrame(RODIDEZORI::IImage* frame, RateWindow& window, GrabTotals
     }
     ++totals.frames;
     if (measurable) {
-        totals.rate = window.Compute(NowMs());
+        totals.rate = window.Compute(m_frameTakenAt);
         totals.bandwidth = totals.rate * static_cast<float>(static_cast<double>(payload) * 1.0 / 125000.0);
     }
     return false;
@@ -262,6 +269,7 @@ void Camera::GrabImageFunction()
         std::uint64_t lastPublish = StartStatistics(window);
         GrabTotals totals;
         bool warnFrameId = true;
+        bool warnIncomplete = true;
         bool firstOfRun = true; // the previous id belongs to no frame of this run
         std::uint64_t lastFrameAt = lastPublish;
 
@@ -287,14 +295,15 @@ void Camera::GrabImageFunction()
                 if (jump && rule.frameIds != FrameIds::Silent) {
                     totals.errors += missing;
                 }
-                const std::string lost = ", lost = " + std::to_string(missing);
+                const auto ids = [&] {
+                    return "pre id = " + std::to_string(m_previousFrameId) + ", current id = " + std::to_string(frameId)
+                        + ", lost = " + std::to_string(missing);
+                };
                 if (jump && rule.frameIds == FrameIds::OncePerPublication && warnFrameId) {
-                    LogWarning("The frame id increment is not 1, pre id = " + std::to_string(m_previousFrameId)
-                        + ", current id = " + std::to_string(frameId) + lost);
+                    LogWarning("The frame id increment is not 1, " + ids());
                     warnFrameId = false;
                 } else if (jump && rule.frameIds == FrameIds::EveryJump) {
-                    LogWarning("The frame id increment wrong, pre id = " + std::to_string(m_previousFrameId)
-                        + ", current id = " + std::to_string(frameId) + lost);
+                    LogWarning("The frame id increment wrong, " + ids());
                 }
                 m_previousFrameId = frameId;
             }
@@ -313,7 +322,23 @@ void Camera::GrabImageFunction()
                 continue;
             }
             bool runEnds = false;
-            if (result != 0 || (rule.nullFrameFails && frame == nullptr)) {
+            bool taken = false;
+            const bool incomplete
+                = result == kGrabIncomplete || (result == 0 && frame != nullptr && !frame->IsComplete());
+            // A frame the device sent that cannot be shown whole is an error of the statistics, told once per
+            // publication; the stream itself works, so the grab goes on without a pause.
+            if (incomplete && warnIncomplete) {
+                LogWarning(
+                    "Incomplete frame, frameId = " + std::to_string(frame != nullptr ? frame->GetImageFrameId() : 0));
+                warnIncomplete = false;
+            }
+            if (result == kGrabIncomplete) {
+                ReleaseFrame(frame);
+                ++totals.errors;
+                if (rule.failuresAreFrames) {
+                    ++totals.frames;
+                }
+            } else if (result != 0 || (rule.nullFrameFails && frame == nullptr)) {
                 const std::uint64_t failedId = rule.frameIds != FrameIds::Untracked ? m_previousFrameId
                     : frame != nullptr                                              ? frame->GetImageFrameId()
                                                                                     : 0;
@@ -326,15 +351,20 @@ void Camera::GrabImageFunction()
                     ++totals.frames;
                 }
             } else {
+                totals.errors += incomplete ? 1 : 0;
+                // One reading of the clock serves the frame's rate, its time and the publication check.
+                m_frameTakenAt = NowMs();
                 runEnds = TakeFrame(frame, window, totals);
-                lastFrameAt = NowMs();
+                lastFrameAt = m_frameTakenAt;
+                taken = true;
             }
             runEnds = runEnds || (rule.frameLimit && totals.frames >= m_frameLimit);
-            const std::uint64_t now = NowMs();
+            const std::uint64_t now = taken ? m_frameTakenAt : NowMs();
             if (Distance(now, lastPublish) <= rule.publishAfterMs && !runEnds) {
                 continue;
             }
             warnFrameId = true;
+            warnIncomplete = true;
             lastPublish = now;
             PublishTotals(totals, rule);
             if (rule.displayIdSource) {
@@ -416,12 +446,17 @@ std::uint64_t Camera::StartStatistics(RateWindow& window)
 
 void Camera::QueueLatest(RODIDEZORI::IImage* frame)
 {
-    std::lock_guard<std::mutex> lock(m_frameListMutex);
-    if (m_frameList.size() >= kQueuedFrames) {
-        ReleaseFrame(m_frameList.front());
-        m_frameList.pop_front();
+    RODIDEZORI::IImage* oldest = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_frameListMutex);
+        if (m_frameList.size() >= kQueuedFrames) {
+            oldest = m_frameList.front();
+            m_frameList.pop_front();
+        }
+        m_frameList.push_back(frame);
     }
-    m_frameList.push_back(frame);
+    // Given back outside the lock, which the deliver thread waits for.
+    ReleaseFrame(oldest);
 }
 
 void Camera::FinishDelivery(RateWindow& window, const std::stop_token& run, bool paced)

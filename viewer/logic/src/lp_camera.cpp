@@ -280,7 +280,7 @@ bool LPCamera::TakeFrame(RODIDEZORI::IImage* frame, RateWindow& window, GrabTota
     } else {
         QueueLatest(frame);
     }
-    totals.rate = window.Compute(NowMs());
+    totals.rate = window.Compute(m_frameTakenAt);
     totals.bandwidth = totals.rate * static_cast<float>(static_cast<double>(payload) * 1.0 / 125000.0);
     return batchEnds;
 }

@@ -6,24 +6,24 @@ namespace viewerlogic {
 void RateWindow::Reset(std::uint64_t nowMs)
 {
     m_entries.fill({ nowMs, 0 });
+    m_newest = 0;
+    m_frames = 0;
     m_rate = 0;
 }
 
 float RateWindow::Compute(std::uint64_t nowMs)
 {
-    std::uint64_t frames = 0;
-    for (const auto& entry : m_entries) {
-        frames += entry.second;
-    }
-    const std::uint64_t oldest = m_entries.back().first;
+    // The oldest entry sits just after the newest in the ring.
+    const std::size_t oldestAt = m_newest + 1 == kEntries ? 0 : m_newest + 1;
+    auto& oldest = m_entries[oldestAt];
     // Two frames within one millisecond would otherwise divide by zero.
-    if (nowMs > oldest) {
-        m_rate = static_cast<float>(static_cast<double>(frames) * 1000.0 / static_cast<double>(nowMs - oldest));
+    if (nowMs > oldest.first) {
+        m_rate = static_cast<float>(static_cast<double>(m_frames) * 1000.0 / static_cast<double>(nowMs - oldest.first));
     }
-    for (std::size_t i = m_entries.size() - 1; i > 0; --i) {
-        m_entries[i] = m_entries[i - 1];
-    }
-    m_entries[0] = { nowMs, 0 };
+    // The oldest entry leaves the window and its place takes the new one.
+    m_frames -= oldest.second;
+    oldest = { nowMs, 0 };
+    m_newest = oldestAt;
     return m_rate;
 }
 

@@ -34,7 +34,7 @@ public:
     {
         ++m_ledger.made;
     }
-    bool IsComplete() override { return true; }
+    bool IsComplete() override { return complete; }
     std::size_t GetPayloadType() override { return 1; }
     void* GetPayloadBuf() override { return nullptr; }
     std::size_t GetPayloadSize() override { return m_width * m_height; }
@@ -61,6 +61,20 @@ public:
         EXPECT_FALSE(m_released.exchange(true)) << "frame " << m_id << " released twice";
         ++m_ledger.released;
     }
+    // Hands the frame out again under a new id once it came back, as a producer requeues its buffer.
+    bool Reuse(std::uint64_t id)
+    {
+        if (!m_released.load()) {
+            return false;
+        }
+        m_id = id;
+        complete = true;
+        ++m_ledger.made;
+        m_released = false;
+        return true;
+    }
+
+    bool complete = true;
 
 private:
     FrameLedger& m_ledger;
@@ -171,11 +185,18 @@ public:
         }
         const std::uint64_t id = nextId(m_served);
         ++m_served;
-        m_frames.emplace_back(m_ledger, id, 100, 10, pixelFormat);
-        *image = &m_frames.back();
+        const int result = grabResult(m_served - 1);
+        FakeImage* frame = nullptr;
+        if (reuseRing != 0 && m_frames.size() >= reuseRing && m_frames[m_served % reuseRing].Reuse(id)) {
+            frame = &m_frames[m_served % reuseRing];
+        } else {
+            frame = &m_frames.emplace_back(m_ledger, id, 100, 10, pixelFormat);
+        }
+        frame->complete = result != kIncomplete;
+        *image = frame;
         lock.unlock();
         m_clock.advance(frameInterval);
-        return 0;
+        return result;
     }
     void ClearImageBuffer() override { }
     RODIDEZORI::ICameraInfo* GetCameraInfo() override { return &info; }
@@ -210,6 +231,12 @@ public:
     std::chrono::microseconds frameInterval { 10000 };
     std::atomic<std::uint64_t> pixelFormat { 0x01080001 }; // Mono8
     std::function<std::uint64_t(std::uint64_t index)> nextId = [](std::uint64_t index) { return index + 1; };
+    // The camera layer's code for a frame: kIncomplete hands out a frame marked incomplete with it.
+    static constexpr int kIncomplete = -23;
+    std::function<int(std::uint64_t index)> grabResult = [](std::uint64_t) { return 0; };
+    // Non-zero: frames cycle through this many buffers, each handed out again once released (a new one
+    // is made while the next is still held), as a producer's announced buffers do.
+    std::size_t reuseRing = 0;
     FakeInfo info;
 
 private:

@@ -97,6 +97,25 @@ TEST_F(GrabThreads, FrameIdGapsAreLoggedOncePerPublication)
     EXPECT_TRUE(Eventually([&] { return Item(17) == "299"; })) << Item(17);
 }
 
+TEST_F(GrabThreads, IncompleteFramesAreErrorsWarnedOncePerPublicationWithoutPausingTheGrab)
+{
+    m_connection.frameBudget = 300;
+    // Every tenth frame comes incomplete from the camera layer.
+    m_connection.grabResult = [](std::uint64_t index) { return index % 10 == 9 ? FakeCamera::kIncomplete : 0; };
+    m_connection.nextId = [](std::uint64_t index) { return index + 1001; };
+    ASSERT_EQ(m_camera->StartGrab(0, 4294967295ULL), 0);
+    // The grab thread is the only one to move the clock: a pause after a frame would stall the stream.
+    ASSERT_TRUE(Published(300));
+    EXPECT_TRUE(Eventually([&] { return Item(17) == "30"; })) << Item(17);
+    const int lines = m_log.Count("Incomplete frame, frameId = ");
+    EXPECT_GE(lines, 9);
+    EXPECT_LE(lines, 11);
+    EXPECT_EQ(m_log.Count("Incomplete frame, frameId = 1010"), 1);
+    EXPECT_EQ(m_log.LevelOf("Incomplete frame"), "Warning");
+    EXPECT_EQ(m_log.Count("Failed to get image"), 0);
+    EXPECT_EQ(m_log.Count("The frame id increment"), 0);
+}
+
 TEST(MissedFrames, CountsTheIdsBetweenAndFollowsTheShortIdWrap)
 {
     const struct {

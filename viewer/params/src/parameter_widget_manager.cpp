@@ -87,9 +87,17 @@ void ParameterWidgetManager::show(ParamterWidget* page)
 
 void ParameterWidgetManager::onFoucusChanged(ZuvozaVuv3::FOCUS_TYPE type, QString id)
 {
-    ParamterWidget* page = type == ZuvozaVuv3::FOCUS_CAMERA ? m_cameraParamWidgets.value(id)
-        : type == ZuvozaVuv3::FOCUS_CARD                    ? m_cardParamWidgets.value(id)
-                                                            : nullptr;
+    m_focusType = type;
+    m_focusId = id;
+    showFocused();
+}
+
+// The focus may reach a device before its page exists (selected, then opened): the page shows once it is built.
+void ParameterWidgetManager::showFocused()
+{
+    ParamterWidget* page = m_focusType == ZuvozaVuv3::FOCUS_CAMERA ? m_cameraParamWidgets.value(m_focusId)
+        : m_focusType == ZuvozaVuv3::FOCUS_CARD                    ? m_cardParamWidgets.value(m_focusId)
+                                                                   : nullptr;
     show(page ? page : m_defaultParamWidget);
 }
 
@@ -128,6 +136,7 @@ void ParameterWidgetManager::onDeviceListUpdate(int source, QStringList cardList
             } else if (!m_cardParamWidgets.contains(card)) {
                 m_cardParamWidgets.insert(card, newPage(card, true, true));
                 camList.clear();
+                showFocused();
             }
         }
     }
@@ -139,7 +148,7 @@ void ParameterWidgetManager::onDeviceListUpdate(int source, QStringList cardList
                 QMutexLocker lock(&m_mutex);
                 dropPage(m_cameraParamWidgets, cam);
             }
-            onFoucusChanged(ZuvozaVuv3::FOCUS_CARD, QString());
+            showFocused();
             continue;
         }
         ParamterWidget* page = m_cameraParamWidgets.value(cam);
@@ -147,6 +156,7 @@ void ParameterWidgetManager::onDeviceListUpdate(int source, QStringList cardList
             const std::string kind = logic.GetCameraInfo(id, 6);
             page = newPage(cam, false, kind != "1" && kind != "5");
             m_cameraParamWidgets.insert(cam, page);
+            showFocused();
         }
         if (grabbing == "1") {
             page->startAcquireOperation();

@@ -39,6 +39,7 @@ private slots:
 
 private:
     void show(ParamterWidget* page);
+    void showFocused();
     ParamterWidget* newPage(const QString& id, bool card, bool twoD);
     void dropPage(QMap<QString, ParamterWidget*>& pages, const QString& id);
     template <class F> void eachPage(F f);
@@ -57,6 +58,8 @@ private:
     bool m_panelVisible = true;
     bool m_detailVisible = true;
     int m_language = 0;
+    ZuvozaVuv3::FOCUS_TYPE m_focusType = ZuvozaVuv3::FOCUS_NONE;
+    QString m_focusId;
     QVBoxLayout* m_layout;
 };
 

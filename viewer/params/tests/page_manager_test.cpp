@@ -69,6 +69,24 @@ TEST_F(ManagerFixture, WorkerNotificationReturnsAfterTheGuiSlotRan)
     EXPECT_NE(manager.currentPage(), nullptr);
 }
 
+TEST_F(ManagerFixture, CameraFocusedBeforeItOpensShowsItsPageOnceOpened)
+{
+    // Selected in the list first, then opened by a call that sets no focus of its own.
+    service.focus->OnUpdate(ZuvozaVuv3::FOCUS_CAMERA, "cam");
+    openFromWorker();
+    ParamterWidget* page = manager.cameraPage("cam");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(manager.currentPage(), page);
+    EXPECT_GT(page->ui->tabWidget->count(), 0);
+    // A page for a camera without the focus does not take the window.
+    service.maps["other"] = camera.map;
+    service.cameraInfo["other"] = service.cameraInfo["cam"];
+    std::thread worker([&] { service.deviceList->OnUpdate(1, { "card" }, { "other" }); });
+    EXPECT_TRUE(lyx::guitest::waitUntil([&] { return manager.cameraPage("other") != nullptr; }, 5000));
+    worker.join();
+    EXPECT_EQ(manager.currentPage(), page);
+}
+
 TEST_F(ManagerFixture, UnansweredNotificationGivesUpAfterAThousandWaits)
 {
     int waits = 0;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <stop_token>
 
 namespace lyx {
@@ -50,6 +51,8 @@ private:
     mutable std::condition_variable_any changed_;
     time_point now_;
     int sleepers_ = 0;
+    // Deadlines of the threads in sleep_for: a step that reaches none wakes nobody, as real time would not.
+    std::multiset<time_point> deadlines_;
 };
 
 } // namespace lyx
