@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -30,10 +31,18 @@ constexpr int kWarmFrames = 12;
 constexpr unsigned kBuffers = 8;
 constexpr unsigned kWaitMs = 1000;
 
-double process_cpu_seconds()
+// Times the calling thread went to sleep.
+long thread_sleeps()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+double cpu_seconds(clockid_t clock)
 {
     timespec t {};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    ::clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -53,7 +62,7 @@ struct Rig {
         }
         sim = std::make_unique<SimChild>(ns); // before any thread of this process
         if (!sim->ok()) {
-            error = "the simulator's process did not start";
+            error = "the simulator's process did not start (is a thread running before main?)";
             return;
         }
         const auto found = gev::test::DiscoverPeer(ns);
@@ -103,9 +112,13 @@ public:
             gev::sim::GevSimulator::fill_pattern(block, 0, expected.data(), expected.size());
             exact_ = data != nullptr && std::memcmp(data, expected.data(), bytes_) == 0;
             wall_start_ = std::chrono::steady_clock::now();
-            cpu_start_ = process_cpu_seconds();
+            cpu_start_ = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
+            thread_start_ = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+            sleeps_start_ = thread_sleeps();
         } else if (seen_ == kWarmFrames + frames_) {
-            cpu_end_ = process_cpu_seconds();
+            cpu_end_ = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
+            thread_end_ = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+            sleeps_end_ = thread_sleeps();
             wall_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start_).count();
             return true;
         }
@@ -114,6 +127,9 @@ public:
     bool Done() const { return seen_ >= kWarmFrames + frames_; }
     bool Exact() const { return exact_; }
     double CpuPerFrame() const { return (cpu_end_ - cpu_start_) / frames_; }
+    // The share of the thread the frames reach (the one waiting for them, and the SDK's grab thread in push).
+    double ConsumerCpuPerFrame() const { return (thread_end_ - thread_start_) / frames_; }
+    double ConsumerSleepsPerFrame() const { return static_cast<double>(sleeps_end_ - sleeps_start_) / frames_; }
     double Wall() const { return wall_; }
     int Seen() const { return seen_; }
 
@@ -122,7 +138,8 @@ private:
     std::size_t bytes_;
     int seen_ = 0;
     bool exact_ = false;
-    double cpu_start_ = 0, cpu_end_ = 0, wall_ = 0;
+    double cpu_start_ = 0, cpu_end_ = 0, thread_start_ = 0, thread_end_ = 0, wall_ = 0;
+    long sleeps_start_ = 0, sleeps_end_ = 0;
     std::chrono::steady_clock::time_point wall_start_;
 };
 
@@ -261,6 +278,8 @@ bool wanted(Path path)
 
 // Seconds of CPU per frame of every round, by image size and path.
 std::map<std::pair<std::string, Path>, std::vector<double>> g_samples;
+std::map<std::pair<std::string, Path>, std::vector<double>> g_consumer;
+std::map<std::pair<std::string, Path>, std::vector<double>> g_sleeps;
 std::map<std::pair<std::string, Path>, std::uint32_t> g_packets;
 
 double median(std::vector<double> v)
@@ -322,6 +341,8 @@ void BM_FrameCost(benchmark::State& state)
                 return;
             }
             g_samples[{ name, path }].push_back(window.CpuPerFrame());
+            g_consumer[{ name, path }].push_back(window.ConsumerCpuPerFrame());
+            g_sleeps[{ name, path }].push_back(window.ConsumerSleepsPerFrame());
             g_packets[{ name, path }] = round.packet;
             state.counters[std::string(path_name(path)) + "_bad"] += round.bad;
             wall += window.Wall();
@@ -362,6 +383,12 @@ int main(int argc, char** argv)
                         "LyxCam_Grab %.0f us, transport core %.0f us; ratios %.2f and %.2f (target <= 1.30)\n",
                 name.c_str(), g_samples[{ name, Path::kCore }].size(), g_packets[{ name, Path::kCore }], push * 1e6,
                 pull * 1e6, core * 1e6, push / core, pull / core);
+            const auto consumer = [&](Path path) { return median(g_consumer[{ name, path }]) * 1e6; };
+            const auto sleeps = [&](Path path) { return median(g_sleeps[{ name, path }]); };
+            std::printf("camsdk %s Mono8: of which the thread the frames reach: push %.0f us (%.1f sleeps/frame), "
+                        "LyxCam_Grab %.0f us (%.1f), transport core %.0f us (%.1f)\n",
+                name.c_str(), consumer(Path::kPush), sleeps(Path::kPush), consumer(Path::kPull), sleeps(Path::kPull),
+                consumer(Path::kCore), sleeps(Path::kCore));
         }
     }
     benchmark::Shutdown();

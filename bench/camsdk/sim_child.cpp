@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -109,10 +111,21 @@ struct Command {
     ::_exit(0);
 }
 
+// A fork copies only the calling thread: with others running, a lock one of them held stays locked in the child.
+bool SingleThreaded()
+{
+    std::error_code error;
+    const auto tasks = std::filesystem::directory_iterator("/proc/self/task", error);
+    return !error && std::distance(tasks, std::filesystem::directory_iterator {}) == 1;
+}
+
 } // namespace
 
 SimChild::SimChild(const gev::test::NetnsPair& ns)
 {
+    if (!SingleThreaded()) {
+        return;
+    }
     int fds[2] = { -1, -1 };
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0) {
         return;
