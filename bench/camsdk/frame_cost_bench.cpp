@@ -94,6 +94,14 @@ struct Rig {
 
 Rig* g_rig = nullptr;
 
+// Whether a frame holds the bytes the simulator sent for its block; its copy is freed before any clock starts.
+bool Matches(std::pair<const std::uint8_t*, std::uint64_t> frame, std::size_t bytes)
+{
+    std::vector<std::uint8_t> expected(bytes);
+    gev::sim::GevSimulator::fill_pattern(frame.second, 0, expected.data(), expected.size());
+    return frame.first != nullptr && std::memcmp(frame.first, expected.data(), bytes) == 0;
+}
+
 // Counts the frames of one round: warm-up, the checked frame, then `frames` frames under the clock.
 class Window {
 public:
@@ -107,10 +115,7 @@ public:
     {
         ++seen_;
         if (seen_ == kWarmFrames) {
-            const auto [data, block] = frame();
-            std::vector<std::uint8_t> expected(bytes_);
-            gev::sim::GevSimulator::fill_pattern(block, 0, expected.data(), expected.size());
-            exact_ = data != nullptr && std::memcmp(data, expected.data(), bytes_) == 0;
+            exact_ = Matches(frame(), bytes_);
             wall_start_ = std::chrono::steady_clock::now();
             cpu_start_ = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
             thread_start_ = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
