@@ -297,6 +297,19 @@ double median(std::vector<double> v)
     return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// The median of the rounds' own ratios: the rounds of one iteration run back to back, so load that drifts over
+// the run cancels out of each ratio.
+double median_ratio(const std::vector<double>& ours, const std::vector<double>& reference)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < std::min(ours.size(), reference.size()); ++i) {
+        if (reference[i] > 0) {
+            ratios.push_back(ours[i] / reference[i]);
+        }
+    }
+    return median(ratios);
+}
+
 std::string size_name(std::uint32_t width, std::uint32_t height)
 {
     return std::to_string(width) + "x" + std::to_string(height);
@@ -363,10 +376,10 @@ void BM_FrameCost(benchmark::State& state)
 
 // Width, height, frame interval (us), frames under the clock per round.
 BENCHMARK(BM_FrameCost)
-    ->Args({ 640, 480, 5000, 200 })
-    ->Args({ 2448, 2048, 40000, 40 })
+    ->Args({ 640, 480, 5000, 100 })
+    ->Args({ 2448, 2048, 40000, 20 })
     ->ArgNames({ "w", "h", "interval_us", "frames" })
-    ->Iterations(7)
+    ->Iterations(11)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -384,10 +397,12 @@ int main(int argc, char** argv)
         const double push = median(g_samples[{ name, Path::kPush }]);
         const double pull = median(g_samples[{ name, Path::kPull }]);
         if (core > 0) {
-            std::printf("camsdk %s Mono8 (median of %zu rounds, %u-byte packets): push callback %.0f us CPU/frame, "
+            const auto& reference = g_samples[{ name, Path::kCore }];
+            std::printf("camsdk %s Mono8 (medians of %zu rounds, %u-byte packets): push callback %.0f us CPU/frame, "
                         "LyxCam_Grab %.0f us, transport core %.0f us; ratios %.2f and %.2f (target <= 1.30)\n",
-                name.c_str(), g_samples[{ name, Path::kCore }].size(), g_packets[{ name, Path::kCore }], push * 1e6,
-                pull * 1e6, core * 1e6, push / core, pull / core);
+                name.c_str(), reference.size(), g_packets[{ name, Path::kCore }], push * 1e6, pull * 1e6, core * 1e6,
+                median_ratio(g_samples[{ name, Path::kPush }], reference),
+                median_ratio(g_samples[{ name, Path::kPull }], reference));
             const auto consumer = [&](Path path) { return median(g_consumer[{ name, path }]) * 1e6; };
             const auto sleeps = [&](Path path) { return median(g_sleeps[{ name, path }]); };
             std::printf("camsdk %s Mono8: of which the thread the frames reach: push %.0f us (%.1f sleeps/frame), "
