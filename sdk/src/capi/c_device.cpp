@@ -256,6 +256,7 @@ unsigned int CDevice::StartGrabbing()
         return ErrorCodeValue::StartGrabFailedCodeToNormal(started);
     }
     m_stopping = false;
+    m_frameArrived = false;
     m_running = true;
     // The mode of this acquisition is fixed here: callback changes are refused while it runs.
     const LyxCamPayloadCallback callback = m_payloadCallback;
@@ -281,6 +282,7 @@ unsigned int CDevice::GrabAction(RODIDEZORI::IImage** payload)
         }
         RODIDEZORI::IImage* image = nullptr;
         result = camera->GrabImage(&image, m_grabTimeout);
+        m_frameArrived = image != nullptr;
         if (image != nullptr) {
             if (camera->IsGrabbing()) {
                 image->SetTag(this);
@@ -374,10 +376,15 @@ unsigned int CDevice::FreePayload(void* payload)
     if (payload == nullptr) {
         return kInvalidParameter;
     }
-    if (!IsOpen()) {
+    // As in Grab, a grabbing camera whose last grab brought a frame is taken at its word: the online probe is a
+    // register read, which once per frame would cost more than the frame itself.
+    RODIDEZORI::ICamera* camera = Camera();
+    const bool answering = m_frameArrived && m_info.tlType != LyxCamTL_CL_CAM_ONLY && camera != nullptr
+        && camera->IsOpen() && camera->IsGrabbing();
+    if (!answering && !IsOpen()) {
         return kNotOpen;
     }
-    if (!IsGrabbing() && t_delivering != this) {
+    if (!answering && !IsGrabbing() && t_delivering != this) {
         // Kept for a later acquisition's FreePayload or the handle's deletion, which releases it.
         return kNotGrabbing;
     }

@@ -140,6 +140,8 @@ private:
     std::atomic<bool> m_running { false };
     // Set while a stop waits for the grab lock, so pulling threads cannot keep it from the stop.
     std::atomic<bool> m_stopping { false };
+    // Whether the last grab brought a frame: until one brings none, the camera is taken as answering.
+    std::atomic<bool> m_frameArrived { false };
     std::jthread m_grabThread;
     std::atomic<unsigned int> m_grabStrategy { 0 };
     std::atomic<unsigned int> m_grabTimeout { 5000 };

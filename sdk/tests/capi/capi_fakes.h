@@ -133,7 +133,11 @@ public:
         ++closes;
     }
     bool IsOpen() override { return open; }
-    bool IsOnline() override { return open && online; }
+    bool IsOnline() override
+    {
+        ++onlineProbes;
+        return open && online;
+    }
     void SetAnnounceBufCount(std::uint64_t count) override { bufferCount = count; }
     std::uint64_t GetAnnounceBufCount() override { return bufferCount; }
     int StartGrab(RODIDEZORI::GRAB_STRATEGY strategy, std::uint64_t count) override
@@ -196,6 +200,7 @@ public:
     std::atomic<int> releases { 0 };
     std::atomic<int> clears { 0 };
     std::atomic<int> grabCalls { 0 };
+    std::atomic<int> onlineProbes { 0 }; // the register read of a real camera
     RODIDEZORI::DEVICE_OPEN_MODE openMode = RODIDEZORI::OPEN_CONTROL;
     RODIDEZORI::GRAB_STRATEGY lastStrategy = RODIDEZORI::GRAB_ONE_BY_ONE;
     std::uint64_t lastCount = 0;

@@ -208,6 +208,40 @@ TEST_F(GrabTest, PullGrabsHandOutTaggedPayloadsAndTranslateFailures)
     EXPECT_EQ(incomplete.releases, 1);
 }
 
+// The online probe is a register read: a pull loop whose grabs bring frames makes none, and the first grab
+// that brings none has the probe made again, so a camera that dropped off is seen by FreePayload too.
+TEST_F(GrabTest, PullLoopProbesTheCameraOnlyAfterAGrabWithoutFrame)
+{
+    CreateOpen();
+    ASSERT_EQ(LyxCam_SetGrabTimeout(handle, 10), 0u);
+    ASSERT_EQ(LyxCam_StartGrabbing(handle), 0u);
+    std::vector<Payload> frames(20);
+    const int probes = camera.onlineProbes;
+    for (auto& frame : frames) {
+        camera.Push(&frame);
+        void* payload = nullptr;
+        ASSERT_EQ(LyxCam_Grab(handle, &payload), 0u);
+        ASSERT_EQ(payload, &frame);
+        ASSERT_EQ(LyxCam_FreePayload(handle, payload), 0u);
+    }
+    EXPECT_EQ(camera.onlineProbes, probes);
+    for (const auto& frame : frames) {
+        EXPECT_EQ(frame.releases, 1);
+    }
+
+    Payload kept;
+    camera.Push(&kept);
+    void* payload = nullptr;
+    ASSERT_EQ(LyxCam_Grab(handle, &payload), 0u);
+    camera.online = false;
+    EXPECT_EQ(LyxCam_Grab(handle, &payload), 100100016u) << "the timeout's probe finds the camera gone";
+    EXPECT_EQ(LyxCam_FreePayload(handle, &kept), 100100016u);
+    EXPECT_EQ(kept.releases, 0);
+    camera.online = true;
+    EXPECT_EQ(LyxCam_FreePayload(handle, &kept), 0u);
+    EXPECT_EQ(kept.releases, 1);
+}
+
 TEST_F(GrabTest, PayloadsOutstandingAtDeletionAreReleased)
 {
     CreateOpen();
