@@ -39,7 +39,7 @@ void RLC::Relation(int* ec, int* parent)
                 store(k, known(k));
             if (given != -1)
                 continue;
-            const bool outer = links.heads[k] >= 0;
+            const bool outer = k < links.outerCount;
             int e = std::abs(links.heads[k]);
             int answer;
             remembered.clear();
@@ -52,7 +52,7 @@ void RLC::Relation(int* ec, int* parent)
                     break;
                 }
                 const int c = -1 - ec[e];
-                if ((links.heads[c] >= 0) != outer) {
+                if ((c < links.outerCount) != outer) {
                     answer = c;
                     break;
                 }
@@ -81,6 +81,47 @@ void RLC::GetCoSons(const int* parent, std::vector<int>& list) const
         list[k] = list[p];
         list[p] = k;
     }
+}
+
+void RLC::ComponentContours(const int* parent)
+{
+    // Holes come in runs of one parent (a noisy component holds thousands in a row), so each run is
+    // counted and copied in one step rather than one hole at a time on the same counter.
+    const int nc = links.outerCount, n = links.contourCount;
+    const auto eachRun = [&](const auto& body) {
+        for (int k = nc; k < n;) {
+            const int p = parent[k];
+            int j = k + 1;
+            while (j < n && parent[j] == p)
+                ++j;
+            body(p, k, j);
+            k = j;
+        }
+    };
+    std::vector<int>& starts = chosen.componentStarts;
+    starts.assign(static_cast<size_t>(nc) + 1, 0);
+    eachRun([&](int p, int k, int j) { starts[p + 1] += j - k; });
+    int at = 0;
+    for (int c = 0; c < nc; ++c) {
+        const int holes = starts[c + 1];
+        starts[c] = at;
+        at += 1 + holes;
+    }
+    starts[nc] = at;
+    rlc::ResizeBulk(chosen.componentContours, static_cast<size_t>(n));
+    int* list = chosen.componentContours.data();
+    const int* heads = links.heads.data();
+    // The outline goes first; the cursor of each component then stands after what it holds so far.
+    std::vector<int>& cursor = chosen.componentCursor;
+    rlc::ResizeBulk(cursor, static_cast<size_t>(nc));
+    for (int c = 0; c < nc; ++c) {
+        list[starts[c]] = heads[c];
+        cursor[c] = starts[c] + 1;
+    }
+    eachRun([&](int p, int k, int j) {
+        std::copy(heads + k, heads + j, list + cursor[p]);
+        cursor[p] += j - k;
+    });
 }
 
 void RLC::GetCiSons(const int* parent, std::vector<int>& list) const

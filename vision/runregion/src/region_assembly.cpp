@@ -15,7 +15,7 @@ constexpr int kWideChunk = 256;
 
 } // namespace
 
-void RLC::RawWalk(const std::vector<int>& contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const
+void RLC::RawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const
 {
     if (contours.size() >= kWideList && Workers() > 1) {
         WideRawWalk(contours, area, idx, copies);
@@ -39,7 +39,7 @@ void RLC::RawWalk(const std::vector<int>& contours, int& area, std::vector<int>*
 // The same output as the walk of one worker: the contours are cut into fixed chunks, the runs of
 // every chunk are counted first, so each chunk knows where its runs go, and then written there.
 void RLC::WideRawWalk(
-    const std::vector<int>& contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const
+    std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const
 {
     const int n = static_cast<int>(contours.size());
     const int chunks = (n - 1) / kWideChunk + 1;
@@ -90,22 +90,22 @@ void RLC::WideRawWalk(
     });
 }
 
-void RLC::RegionRawIndex(const std::vector<int>& contours, int& area, std::vector<int>& out) const
+void RLC::RegionRawIndex(std::span<const int> contours, int& area, std::vector<int>& out) const
 {
     RawWalk(contours, area, &out, nullptr);
 }
 
-void RLC::RegionRaw(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out) const
+void RLC::RegionRaw(std::span<const int> contours, int& area, std::vector<LyxRun>& out) const
 {
     RawWalk(contours, area, nullptr, &out);
 }
 
-void RLC::AreaRaw(const std::vector<int>& contours, int& area) const
+void RLC::AreaRaw(std::span<const int> contours, int& area) const
 {
     RawWalk(contours, area, nullptr, nullptr);
 }
 
-void RLC::RegionOrderIndex(const std::vector<int>& contours, int& area, std::vector<int>& out, RowBuckets& b)
+void RLC::RegionOrderIndex(std::span<const int> contours, int& area, std::vector<int>& out, RowBuckets& b)
 {
     area = 0;
     if (contours.empty())

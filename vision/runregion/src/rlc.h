@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <opencv2/core.hpp>
+#include <span>
 #include <vector>
 
 // A scratch pair of per-row column tables used by the region assembly; empty until first needed.
@@ -107,6 +108,11 @@ struct ContourStage {
     std::vector<int> children; // components inside each hole
     std::vector<int> outputIndex; // output number of each selected contour
     std::vector<LyxRun> gatheredRuns; // storage of earlier region runs, overwritten by the next gather
+    // Heads of each component's outline and holes, one component after the other, and where each
+    // component's entries start; the last start is the end.
+    rlc::ScratchInts componentContours;
+    std::vector<int> componentStarts;
+    std::vector<int> componentCursor;
 };
 
 // What a computation hands back. Cleared, not released, at the start of each computation.
@@ -171,15 +177,16 @@ public:
 
     // Region pass (region_pass.cpp) and assembly (region_assembly.cpp).
     void GetRegionPar(const std::vector<int>* firstList, std::vector<int>& secondList, int* selectedOut, char kind);
-    void RegionRawIndex(const std::vector<int>& contours, int& area, std::vector<int>& out) const;
-    void RegionRaw(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out) const;
-    void AreaRaw(const std::vector<int>& contours, int& area) const;
-    void RegionOrderIndex(const std::vector<int>& contours, int& area, std::vector<int>& out, RowBuckets& b);
+    void RegionRawIndex(std::span<const int> contours, int& area, std::vector<int>& out) const;
+    void RegionRaw(std::span<const int> contours, int& area, std::vector<LyxRun>& out) const;
+    void AreaRaw(std::span<const int> contours, int& area) const;
+    void RegionOrderIndex(std::span<const int> contours, int& area, std::vector<int>& out, RowBuckets& b);
     void RegionMix(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out, RowBuckets& b);
     void AreaMix(const std::vector<int>& contours, int& area, RowBuckets& b);
     void RegionHole(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out) const;
     void AreaHole(const std::vector<int>& contours, int& area) const;
     void EnsureBuckets(RowBuckets& b) const;
+    void ComponentContours(const int* parent);
 
     // Contour tracing (contour_tracing.cpp).
     void GetContoursPar();
@@ -218,9 +225,9 @@ public:
     }
     void MixFill(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out, RowBuckets& b);
     void HoleSpans(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out) const;
-    void RawWalk(const std::vector<int>& contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const;
+    void RawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const;
     void WideRawWalk(
-        const std::vector<int>& contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const;
+        std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const;
     void Begin();
     void CutIntoBandsAndLink(bool singleBand);
     void ModeOutputs(std::vector<int>& holeChain, bool outMost);

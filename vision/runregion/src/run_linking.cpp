@@ -308,7 +308,8 @@ void RLC::NumberContours(
             int v;
             while ((v = load(x)) >= 0)
                 x = v;
-            const bool leftOuter = v == kOuterMark || (v != kHoleMark && heads[-1 - v] >= 0);
+            // Outer contours take the numbers below outerCount, so the number tells the kind.
+            const bool leftOuter = v == kOuterMark || (v != kHoleMark && -1 - v < links.outerCount);
             // Only holes of other bands, or holes left unnumbered, still carry their mark here.
             if (x < first || v == kHoleMark)
                 return leftOuter != outer ? rlc::RootParent(x) : -1;
