@@ -33,6 +33,7 @@ struct BandOut {
     std::vector<LyxRun>* runs = nullptr;
     std::vector<int>* indexes = nullptr;
     std::vector<int>* ends = nullptr;
+    LyxRun* gather = nullptr; // runs of the indexes copied here, at the same places
     std::vector<int>&ownAreas, &ownIndexes, &ownEnds, &selected;
     std::vector<LyxRun>& ownRuns;
     RowBuckets& buckets;
@@ -96,7 +97,7 @@ struct RegionPar {
             if (e.opt.orderedRuns) {
                 e.RegionOrderIndex(contours, area, *out.indexes, out.buckets);
             } else {
-                e.RegionRawIndex(contours, area, *out.indexes);
+                e.RegionRawIndex(contours, area, *out.indexes, out.gather);
             }
         } else {
             e.AreaRaw(contours, area);
@@ -307,6 +308,7 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
         band.ends = b == 0 ? &out.regionEnds : &band.ownEnds;
         if (asIndexes) {
             band.indexes = b == 0 ? &out.regionRunIndexes : &band.ownIndexes;
+            band.gather = b == 0 && !opt.orderedRuns ? chosen.gatherTarget : nullptr;
         } else {
             band.runs = b == 0 ? &out.regionRuns : &band.ownRuns;
         }
@@ -320,6 +322,7 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
         }
     }
     rlc::ForEachBand(bandCount, [&](int b) { par(b, bounds[b], bounds[b + 1]); });
+    chosen.inPlaceRuns = bandCount > 0 && par.bands[0].gather ? static_cast<int>(out.regionRunIndexes.size()) : 0;
 
     // Join in band order: storage, ends shifted by what came before, areas, selection.
     size_t storage = 0;

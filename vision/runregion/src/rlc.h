@@ -113,6 +113,10 @@ struct ContourStage {
     rlc::ScratchInts componentContours;
     std::vector<int> componentStarts;
     std::vector<int> componentCursor;
+    // Where the region pass may copy the runs of its first band in place (modes 0 and 1 without
+    // area limits), and how many it copied.
+    LyxRun* gatherTarget = nullptr;
+    int inPlaceRuns = 0;
 };
 
 // What a computation hands back. Cleared, not released, at the start of each computation.
@@ -177,7 +181,9 @@ public:
 
     // Region pass (region_pass.cpp) and assembly (region_assembly.cpp).
     void GetRegionPar(const std::vector<int>* firstList, std::vector<int>& secondList, int* selectedOut, char kind);
-    void RegionRawIndex(std::span<const int> contours, int& area, std::vector<int>& out) const;
+    // With gatherAt, each index's run is also copied to gatherAt at the index's place in out.
+    void RegionRawIndex(
+        std::span<const int> contours, int& area, std::vector<int>& out, LyxRun* gatherAt = nullptr) const;
     void RegionRaw(std::span<const int> contours, int& area, std::vector<LyxRun>& out) const;
     void AreaRaw(std::span<const int> contours, int& area) const;
     void RegionOrderIndex(std::span<const int> contours, int& area, std::vector<int>& out, RowBuckets& b);
@@ -196,8 +202,9 @@ public:
         int workers = rlc::DefaultWorkers());
     static void ShiftRuns(std::vector<LyxRun>& runs, int dx, int dy, int workers = rlc::DefaultWorkers());
     static void ShiftPoints(std::vector<cv::Point>& points, int dx, int dy, int workers = rlc::DefaultWorkers());
+    // Entries before `from` are in the destination already.
     static void Index2Runs(const std::vector<LyxRun>& source, const std::vector<int>& indexes,
-        std::vector<LyxRun>& destination, int workers = rlc::DefaultWorkers());
+        std::vector<LyxRun>& destination, int workers = rlc::DefaultWorkers(), int from = 0);
     static void GetBoundRect(const std::vector<LyxRun>& runs, const std::vector<int>& ends,
         std::vector<BoundRect>& boxes, int workers = rlc::DefaultWorkers());
     void MapSelectCS(const int* selectedArr);
@@ -225,9 +232,10 @@ public:
     }
     void MixFill(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out, RowBuckets& b);
     void HoleSpans(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out) const;
-    void RawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const;
-    void WideRawWalk(
-        std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const;
+    void RawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
+        LyxRun* gatherAt = nullptr) const;
+    void WideRawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
+        LyxRun* gatherAt) const;
     void Begin();
     void CutIntoBandsAndLink(bool singleBand);
     void ModeOutputs(std::vector<int>& holeChain, bool outMost);

@@ -82,6 +82,28 @@ TEST(ComponentContours, RegionsAreThoseOfTheChainOfHoles)
     }
 }
 
+// Modes 0 and 1 copy the runs of their first band while they walk them; the runs must be those of
+// the indexes the pass gives when it hands back indexes only.
+TEST(ComponentContours, RunsCopiedOnTheWayAreThoseOfTheIndexes)
+{
+    for (const auto& [what, image] : Images()) {
+        for (char mode : { 0, 1 }) {
+            for (int workers : { 1, 4 }) {
+                SCOPED_TRACE(::testing::Message() << what << ", mode " << int(mode) << ", " << workers << " workers");
+                Engine e(image, Settings { .mode = mode, .flags = 15, .workers = workers });
+                e.Contours();
+                Engine indexes(image, Settings { .mode = mode, .flags = 15, .indexOnly = true, .workers = workers });
+                indexes.Contours();
+                EXPECT_EQ(e.regionIndexes, indexes.regionIndexes);
+                EXPECT_TRUE(indexes.regionRuns.empty());
+                ASSERT_EQ(e.regionRuns.size(), e.regionIndexes.size());
+                for (size_t k = 0; k < e.regionIndexes.size(); ++k)
+                    ASSERT_EQ(e.regionRuns[k], e.runs[e.regionIndexes[k]]) << k;
+            }
+        }
+    }
+}
+
 // Area limits drop whole components; what is kept keeps its place in component order.
 TEST(ComponentContours, AreaLimitsKeepTheOrderOfWhatIsLeft)
 {
