@@ -83,7 +83,7 @@ void RLC::GetCoSons(const int* parent, std::vector<int>& list) const
     }
 }
 
-void RLC::ComponentContours(const int* parent)
+void RLC::ComponentContours(const int* parent, bool listAll)
 {
     // Holes come in runs of one parent (a noisy component holds thousands in a row), so each run is
     // counted and copied in one step rather than one hole at a time on the same counter.
@@ -100,7 +100,20 @@ void RLC::ComponentContours(const int* parent)
     };
     std::vector<int>& starts = chosen.componentStarts;
     starts.assign(static_cast<size_t>(nc) + 1, 0);
-    eachRun([&](int p, int k, int j) { starts[p + 1] += j - k; });
+    std::vector<int>& firstHole = chosen.componentFirstHole;
+    firstHole.assign(static_cast<size_t>(nc), -1);
+    // A component whose holes come in one run (a checkerboard's only component holds them all) is
+    // walked from the heads themselves; only when some component's holes are apart are they listed.
+    bool apart = listAll;
+    eachRun([&](int p, int k, int j) {
+        apart = apart || starts[p + 1] != 0;
+        if (starts[p + 1] == 0)
+            firstHole[p] = k;
+        starts[p + 1] += j - k;
+    });
+    chosen.componentsListed = apart;
+    if (!apart)
+        return;
     int at = 0;
     for (int c = 0; c < nc; ++c) {
         const int holes = starts[c + 1];

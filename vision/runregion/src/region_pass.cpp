@@ -141,6 +141,15 @@ struct RegionPar {
         }
         const size_t mark = out.StorageSize();
         const int* starts = e.chosen.componentStarts.data();
+        if (!e.chosen.componentsListed) {
+            // The outline, then the run of holes, walked in that order as the list would hold them.
+            const int* heads = e.links.heads.data();
+            int area = OwnRegion(out, std::span<const int>(heads + c, 1));
+            if (const int holes = starts[c + 1]; holes > 0)
+                area += OwnRegion(out, std::span<const int>(heads + e.chosen.componentFirstHole[c], holes));
+            JudgeAlone(out, c, mark, area);
+            return;
+        }
         const std::span<const int> contours(e.chosen.componentContours.data() + starts[c], starts[c + 1] - starts[c]);
         JudgeAlone(out, c, mark, OwnRegion(out, contours));
     }
@@ -293,7 +302,7 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
         n = static_cast<int>(par.items.size());
     }
     if (kind == 0 && par.need != Need::None)
-        ComponentContours(links.contourParent.data());
+        ComponentContours(links.contourParent.data(), opt.orderedRuns);
     const std::vector<int> bounds = rlc::ItemBands(n, Workers());
     const int bandCount = static_cast<int>(bounds.size()) - 1;
     const bool asIndexes = opt.mode == 0 || opt.mode == 1;

@@ -109,10 +109,14 @@ struct ContourStage {
     std::vector<int> outputIndex; // output number of each selected contour
     std::vector<LyxRun> gatheredRuns; // storage of earlier region runs, overwritten by the next gather
     // Heads of each component's outline and holes, one component after the other, and where each
-    // component's entries start; the last start is the end.
+    // component's entries start; the last start is the end. When every component's holes follow one
+    // another in number order (componentsListed false), nothing is listed: componentFirstHole and
+    // componentStarts[c + 1] give each component's first hole and hole count instead.
     rlc::ScratchInts componentContours;
     std::vector<int> componentStarts;
     std::vector<int> componentCursor;
+    std::vector<int> componentFirstHole;
+    bool componentsListed = false;
     // Where the region pass may copy the runs of its first band in place (modes 0 and 1 without
     // area limits), and how many it copied.
     LyxRun* gatherTarget = nullptr;
@@ -192,7 +196,7 @@ public:
     void RegionHole(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out) const;
     void AreaHole(const std::vector<int>& contours, int& area) const;
     void EnsureBuckets(RowBuckets& b) const;
-    void ComponentContours(const int* parent);
+    void ComponentContours(const int* parent, bool listAll);
 
     // Contour tracing (contour_tracing.cpp).
     void GetContoursPar();

@@ -59,6 +59,9 @@ void ChainRegions(RLC& e, std::vector<int>& indexes, std::vector<int>& ends, std
 
 TEST(ComponentContours, RegionsAreThoseOfTheChainOfHoles)
 {
+    // Components whose holes follow one another are walked from the heads, the others from a list;
+    // the images must show both.
+    int listed = 0, unlisted = 0;
     for (const auto& [what, image] : Images()) {
         for (int workers : { 1, 4 }) {
             for (char flags : { 9, 15 }) {
@@ -71,6 +74,7 @@ TEST(ComponentContours, RegionsAreThoseOfTheChainOfHoles)
                     continue;
                 }
                 ChainRegions(*e, indexes, ends, areas);
+                ++(e->chosen.componentsListed ? listed : unlisted);
                 EXPECT_EQ(e.regionIndexes, indexes);
                 EXPECT_EQ(e.regionEnds, ends);
                 EXPECT_EQ(e.areas, areas);
@@ -80,6 +84,8 @@ TEST(ComponentContours, RegionsAreThoseOfTheChainOfHoles)
             }
         }
     }
+    EXPECT_GT(listed, 0);
+    EXPECT_GT(unlisted, 0);
 }
 
 // Modes 0 and 1 copy the runs of their first band while they walk them; the runs must be those of
