@@ -170,9 +170,9 @@ LyxRun* ScanRowPlain(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
 // and written 16 runs at a time.
 RLC_WIDE LyxRun* ScanRowWide(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
 {
-    alignas(64) static constexpr uint8_t kColumns[64] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
-        17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,
-        45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63 };
+    alignas(64) static constexpr uint8_t kColumns[64] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
+        18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45,
+        46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63 };
     const __m512i columns = _mm512_load_si512(kColumns);
     const __m512i rowv = _mm512_set1_epi32(y);
     Edges b;

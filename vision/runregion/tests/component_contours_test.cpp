@@ -14,7 +14,8 @@ std::vector<std::pair<const char*, cv::Mat>> Images()
     cv::Mat blobs = cv::Mat::zeros(300, 340, CV_8UC1);
     cv::RNG rng(1);
     for (int k = 0; k < 12; ++k)
-        cv::circle(blobs, { rng.uniform(0, 340), rng.uniform(0, 300) }, rng.uniform(5, 40), cv::Scalar(255), cv::FILLED);
+        cv::circle(
+            blobs, { rng.uniform(0, 340), rng.uniform(0, 300) }, rng.uniform(5, 40), cv::Scalar(255), cv::FILLED);
     cv::Mat stripes = cv::Mat::zeros(90, 200, CV_8UC1);
     for (int x = 0; x < stripes.cols; x += 16)
         stripes.colRange(x, std::min(x + 8, stripes.cols)).setTo(255);
@@ -124,7 +125,8 @@ TEST(ComponentContours, AreaLimitsKeepTheOrderOfWhatIsLeft)
         if (all.areas[c] < 3 || all.areas[c] > 40)
             continue;
         areas.push_back(all.areas[c]);
-        kept.insert(kept.end(), all.regionRuns.begin() + all.regionEnds[c], all.regionRuns.begin() + all.regionEnds[c + 1]);
+        kept.insert(
+            kept.end(), all.regionRuns.begin() + all.regionEnds[c], all.regionRuns.begin() + all.regionEnds[c + 1]);
     }
     ASSERT_FALSE(areas.empty());
     EXPECT_EQ(some.areas, areas);
