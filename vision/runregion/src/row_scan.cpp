@@ -127,7 +127,9 @@ constexpr Interleave MakeInterleave()
 
 constexpr Interleave kInterleave = MakeInterleave();
 
-// Up to 16 runs from the column bytes of their starts and ends; stores only the n runs.
+// Up to 16 runs from the column bytes of their starts and ends; stores only the n runs, or all 16
+// when Ahead, whatever n is.
+template <bool Ahead>
 RLC_WIDE inline void PutRuns(__m128i starts, __m128i ends, __m512i rowv, __m512i base, int n, LyxRun* out)
 {
     // The masked forms of the widening and the extraction: the plain ones trip a false warning of
@@ -141,7 +143,7 @@ RLC_WIDE inline void PutRuns(__m128i starts, __m128i ends, __m512i rowv, __m512i
         const __m512i idx = _mm512_load_si512(kInterleave.index[j]);
         const __m512i v = _mm512_mask_blend_epi32(kInterleave.notRow[j], rowv, _mm512_permutex2var_epi32(s, idx, e));
         const int left = std::clamp(ints - 16 * j, 0, 16);
-        if (left == 16) {
+        if (Ahead || left == 16) {
             _mm512_storeu_si512(dst + 16 * j, v);
         } else if (left > 0) {
             _mm512_mask_storeu_epi32(dst + 16 * j, static_cast<__mmask16>((1u << left) - 1), v);
@@ -167,8 +169,10 @@ LyxRun* ScanRowPlain(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
 }
 
 // The plain form's pairing, with the starts and ends of a block packed by compress instructions
-// and written 16 runs at a time.
-RLC_WIDE LyxRun* ScanRowWide(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+// and written 16 runs at a time. Ahead, it stores whole vectors and the runs it may close or open
+// without asking whether there are any: a block of noise holds a number of runs, and ends on a
+// pixel or not, in no pattern a branch could learn. What lands past the runs is scratch.
+template <bool Ahead> RLC_WIDE LyxRun* WideRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
 {
     alignas(64) static constexpr uint8_t kColumns[64] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
         18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45,
@@ -178,26 +182,57 @@ RLC_WIDE LyxRun* ScanRowWide(const uint8_t* row, int y, int x0, int x1, LyxRun* 
     Edges b;
     uint64_t m = x0 < x1 ? WideMask(row, x0, x1) : 0;
     for (int c = x0; c < x1; c += 64) {
-        if (!b.Next(m, c + 64 < x1 ? WideMask(row, c + 64, x1) : 0, c, out))
+        const uint64_t next = c + 64 < x1 ? WideMask(row, c + 64, x1) : 0;
+        if constexpr (Ahead) {
+            b.s = m & ~((m << 1) | b.carry);
+            b.e = m & ~((m >> 1) | (next << 63));
+            b.carry = m >> 63;
+            m = next;
+            if (!(b.s | b.e))
+                continue;
+            // An open run is closed by the block's first end, if it has one.
+            const bool close = b.open && b.e;
+            out->colEnd = c + static_cast<int>(_tzcnt_u64(b.e));
+            out += close;
+            b.e = close ? _blsr_u64(b.e) : b.e;
+            b.open = b.open && !close;
+            if (!b.s)
+                continue;
+        } else if (!b.Next(m, next, c, out)) {
             continue;
+        }
         const int pairs = static_cast<int>(_mm_popcnt_u64(b.e));
-        if (pairs > 0) {
+        if (Ahead || pairs > 0) {
             const __m512i sb = _mm512_maskz_compress_epi8(b.s, columns);
             const __m512i eb = _mm512_maskz_compress_epi8(b.e, columns);
             const __m512i base = _mm512_set1_epi32(c);
-            PutRuns(_mm512_maskz_extracti32x4_epi32(0xF, sb, 0), _mm512_maskz_extracti32x4_epi32(0xF, eb, 0), rowv,
-                base, std::min(pairs, 16), out);
-            if (pairs > 16) {
-                PutRuns(_mm512_maskz_extracti32x4_epi32(0xF, sb, 1), _mm512_maskz_extracti32x4_epi32(0xF, eb, 1), rowv,
-                    base, pairs - 16, out + 16);
+            PutRuns<Ahead>(_mm512_maskz_extracti32x4_epi32(0xF, sb, 0), _mm512_maskz_extracti32x4_epi32(0xF, eb, 0),
+                rowv, base, std::min(pairs, 16), out);
+            if (Ahead || pairs > 16) {
+                PutRuns<Ahead>(_mm512_maskz_extracti32x4_epi32(0xF, sb, 1), _mm512_maskz_extracti32x4_epi32(0xF, eb, 1),
+                    rowv, base, pairs - 16, out + 16);
             }
             out += pairs;
         }
         // The start left over is the block's last one.
-        if (static_cast<int>(_mm_popcnt_u64(b.s)) > pairs)
-            b.Open(y, c + 63 - static_cast<int>(_lzcnt_u64(b.s)), out);
+        const bool opens = static_cast<int>(_mm_popcnt_u64(b.s)) > pairs;
+        if (Ahead || opens) {
+            out->row = y;
+            out->colStart = c + 63 - static_cast<int>(_lzcnt_u64(b.s));
+            b.open = b.open || opens;
+        }
     }
     return out;
+}
+
+LyxRun* ScanRowWide(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+{
+    return WideRow<false>(row, y, x0, x1, out);
+}
+
+LyxRun* ScanRowAhead(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+{
+    return WideRow<true>(row, y, x0, x1, out);
 }
 
 #undef RLC_WIDE

@@ -14,6 +14,13 @@ int CountRow(const uint8_t* row, int x0, int x1);
 // the runs themselves are written, nothing past them.
 LyxRun* ScanRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
 
+// Runs of scratch that ScanRowAhead may write past a row's own runs.
+constexpr int kScanAhead = 32;
+
+// As ScanRow, where HasWideScan() holds, for a row whose runs are followed by room for
+// kScanAhead more that are written later: it may leave scratch there.
+LyxRun* ScanRowAhead(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
+
 // The two forms ScanRow chooses from; the wide one only where HasWideScan() holds.
 LyxRun* ScanRowPlain(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
 LyxRun* ScanRowWide(const uint8_t* row, int y, int x0, int x1, LyxRun* out);

@@ -56,11 +56,20 @@ struct RUN_PAR {
         rlc::ResizeBulk(*runs, static_cast<size_t>(offset));
     }
 
-    // Second pass: every row's runs land at its row-index entry.
+    // Second pass: every row's runs land at its row-index entry. A row with room enough after it
+    // in its band may leave scratch there, which the band's later rows overwrite.
     void write_runs(int b)
     {
+        const int bandEnd = (*rowIndex)[(*bounds)[b + 1]];
+        const bool wide = rlc::HasWideScan();
         for (int r = (*bounds)[b]; r < (*bounds)[b + 1]; ++r) {
-            rlc::ScanRow(image->ptr<uint8_t>(r), r, roi->x, roi->x + roi->width, runs->data() + (*rowIndex)[r]);
+            const uint8_t* row = image->ptr<uint8_t>(r);
+            LyxRun* out = runs->data() + (*rowIndex)[r];
+            if (wide && bandEnd - (*rowIndex)[r + 1] >= rlc::kScanAhead) {
+                rlc::ScanRowAhead(row, r, roi->x, roi->x + roi->width, out);
+            } else {
+                rlc::ScanRow(row, r, roi->x, roi->x + roi->width, out);
+            }
         }
     }
 

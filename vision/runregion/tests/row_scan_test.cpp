@@ -26,13 +26,13 @@ std::vector<LyxRun> ReadRuns(const uint8_t* row, int y, int x0, int x1)
 
 using RowForm = LyxRun* (*)(const uint8_t*, int, int, int, LyxRun*);
 
-// Runs of one form, checked to write nothing past what it returns.
-std::vector<LyxRun> FormRuns(RowForm form, const uint8_t* row, int y, int x0, int x1)
+// Runs of one form, checked to write nothing past what it returns beyond the scratch it may leave.
+std::vector<LyxRun> FormRuns(RowForm form, const uint8_t* row, int y, int x0, int x1, size_t scratch = 0)
 {
-    std::vector<LyxRun> space(static_cast<size_t>(x1 - x0) / 2 + 40, LyxRun(-7, -7, -7));
+    std::vector<LyxRun> space(static_cast<size_t>(x1 - x0) / 2 + 80, LyxRun(-7, -7, -7));
     LyxRun* end = form(row, y, x0, x1, space.data());
     const size_t n = static_cast<size_t>(end - space.data());
-    for (size_t k = n; k < space.size(); ++k)
+    for (size_t k = n + scratch; k < space.size(); ++k)
         EXPECT_EQ(space[k], LyxRun(-7, -7, -7)) << "written past the runs at " << k;
     space.resize(n);
     return space;
@@ -80,6 +80,7 @@ TEST(RowScan, BothFormsGiveTheRunsOfThePixels)
                 EXPECT_EQ(FormRuns(rlc::ScanRowPlain, row.data(), 3, x0, width), want);
                 if (rlc::HasWideScan()) {
                     EXPECT_EQ(FormRuns(rlc::ScanRowWide, row.data(), 3, x0, width), want);
+                    EXPECT_EQ(FormRuns(rlc::ScanRowAhead, row.data(), 3, x0, width, rlc::kScanAhead), want);
                 }
             }
         }
@@ -102,6 +103,30 @@ TEST(RowScan, WideFormReadsNothingPastTheRow)
         EXPECT_EQ(rlc::CountRow(row, 0, width), 1);
     }
     munmap(map, 2 * page);
+}
+
+// Rows may leave scratch past their runs for the rows after them, never past the frame's last run:
+// storage kept from a larger frame keeps its bytes beyond the new runs.
+TEST(RowScan, NothingIsWrittenPastTheLastRun)
+{
+    cv::Mat image = rlctest::RandomPicture(40, 300, 0.5, 9);
+    image.rowRange(36, 40).setTo(0);
+    image.at<uint8_t>(37, 5) = 255; // the last rows hold one run between them
+    const LyxRun mark(-7, -7, -7);
+    for (int workers : { 1, 3 }) {
+        SCOPED_TRACE(workers);
+        std::vector<LyxRun> runs(20000, mark);
+        const LyxRun* storage = runs.data();
+        std::vector<int> rowIndex;
+        int maxRuns = -1;
+        RLC::GetRuns(image, runs, cv::Rect(0, 0, image.cols, image.rows), rowIndex, maxRuns, workers);
+        ASSERT_EQ(runs.data(), storage);
+        ASSERT_LT(runs.size(), size_t { 19000 });
+        // The bytes of the old runs behind the new ones, read as bytes of the storage.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(storage);
+        for (size_t k = runs.size(); k < runs.size() + 64; ++k)
+            EXPECT_EQ(std::memcmp(bytes + k * sizeof(LyxRun), &mark, sizeof(LyxRun)), 0) << k;
+    }
 }
 
 cv::Mat Stripes(int rows, int cols)
