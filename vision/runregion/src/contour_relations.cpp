@@ -39,7 +39,7 @@ void RLC::Relation(int* ec, int* parent)
                 store(k, known(k));
             if (given != -1)
                 continue;
-            const bool outer = links.heads[k] >= 0;
+            const bool outer = k < links.outerCount;
             int e = std::abs(links.heads[k]);
             int answer;
             remembered.clear();
@@ -52,7 +52,7 @@ void RLC::Relation(int* ec, int* parent)
                     break;
                 }
                 const int c = -1 - ec[e];
-                if ((links.heads[c] >= 0) != outer) {
+                if ((c < links.outerCount) != outer) {
                     answer = c;
                     break;
                 }
@@ -81,6 +81,60 @@ void RLC::GetCoSons(const int* parent, std::vector<int>& list) const
         list[k] = list[p];
         list[p] = k;
     }
+}
+
+void RLC::ComponentContours(const int* parent, bool listAll)
+{
+    // Holes come in runs of one parent (a noisy component holds thousands in a row), so each run is
+    // counted and copied in one step rather than one hole at a time on the same counter.
+    const int nc = links.outerCount, n = links.contourCount;
+    const auto eachRun = [&](const auto& body) {
+        for (int k = nc; k < n;) {
+            const int p = parent[k];
+            int j = k + 1;
+            while (j < n && parent[j] == p)
+                ++j;
+            body(p, k, j);
+            k = j;
+        }
+    };
+    std::vector<int>& starts = chosen.componentStarts;
+    starts.assign(static_cast<size_t>(nc) + 1, 0);
+    std::vector<int>& firstHole = chosen.componentFirstHole;
+    firstHole.assign(static_cast<size_t>(nc), -1);
+    // A component whose holes come in one run (a checkerboard's only component holds them all) is
+    // walked from the heads themselves; only when some component's holes are apart are they listed.
+    bool apart = listAll;
+    eachRun([&](int p, int k, int j) {
+        apart = apart || starts[p + 1] != 0;
+        if (starts[p + 1] == 0)
+            firstHole[p] = k;
+        starts[p + 1] += j - k;
+    });
+    chosen.componentsListed = apart;
+    if (!apart)
+        return;
+    int at = 0;
+    for (int c = 0; c < nc; ++c) {
+        const int holes = starts[c + 1];
+        starts[c] = at;
+        at += 1 + holes;
+    }
+    starts[nc] = at;
+    rlc::ResizeBulk(chosen.componentContours, static_cast<size_t>(n));
+    int* list = chosen.componentContours.data();
+    const int* heads = links.heads.data();
+    // The outline goes first; the cursor of each component then stands after what it holds so far.
+    std::vector<int>& cursor = chosen.componentCursor;
+    rlc::ResizeBulk(cursor, static_cast<size_t>(nc));
+    for (int c = 0; c < nc; ++c) {
+        list[starts[c]] = heads[c];
+        cursor[c] = starts[c] + 1;
+    }
+    eachRun([&](int p, int k, int j) {
+        std::copy(heads + k, heads + j, list + cursor[p]);
+        cursor[p] += j - k;
+    });
 }
 
 void RLC::GetCiSons(const int* parent, std::vector<int>& list) const

@@ -111,11 +111,28 @@ void SelectByMode(RLC& e, std::vector<LyxRun>& target)
     }
     if (NeedsBuckets(e))
         e.AllotSpace();
+    // Without area limits every run lands in a region, so the target can take them all at once and
+    // the pass copies the runs of its first band where they go while it walks them.
+    e.chosen.gatherTarget = nullptr;
+    e.chosen.inPlaceRuns = 0;
+    const bool inPlace = GathersRuns(e.opt) && (e.opt.outputFlags & (kFlagRegions | kFlagAreas)) && e.opt.NoAreaLimit();
+    if (inPlace) {
+        if (target.empty())
+            target.swap(e.chosen.gatheredRuns);
+        rlc::ReserveBulk(target, static_cast<size_t>(e.scan.runCount));
+        target.resize(static_cast<size_t>(e.scan.runCount));
+        e.chosen.gatherTarget = target.data();
+    }
     Dispatch(e);
+    e.chosen.gatherTarget = nullptr;
     if (GathersRuns(e.opt) && !e.out.regionRunIndexes.empty()) {
         if (target.empty())
             target.swap(e.chosen.gatheredRuns);
-        RLC::Index2Runs(e.scan.runs, e.out.regionRunIndexes, target, e.Workers());
+        RLC::Index2Runs(e.scan.runs, e.out.regionRunIndexes, target, e.Workers(), e.chosen.inPlaceRuns);
+    } else if (inPlace) {
+        // No region: the runs held for them go back to the spare storage.
+        target.swap(e.chosen.gatheredRuns);
+        target.clear();
     }
 }
 

@@ -54,8 +54,10 @@ void RLC::Contours_Tree()
 
 void RLC::Contours_CC()
 {
+    // The region pass lists each component's contours itself; the chain of holes serves the outputs.
     std::vector<int>& holes = chosen.holeChain;
-    GetCoSons(links.contourParent.data(), holes);
+    if (opt.outputFlags & (kFlagContours | kFlagHierarchy))
+        GetCoSons(links.contourParent.data(), holes);
     GetRegionPar(nullptr, holes, chosen.selected.data(), 0);
     ModeOutputs(holes, true);
 }

@@ -15,36 +15,44 @@ constexpr int kWideChunk = 256;
 
 } // namespace
 
-void RLC::RawWalk(const std::vector<int>& contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const
+void RLC::RawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
+    LyxRun* gatherAt) const
 {
     if (contours.size() >= kWideList && Workers() > 1) {
-        WideRawWalk(contours, area, idx, copies);
+        WideRawWalk(contours, area, idx, copies, gatherAt);
         return;
     }
     area = 0;
+    const LyxRun* runs = scan.runs.data();
     for (int h : contours) {
         Walk(h, [&](int e) {
             if (e & 1)
                 return;
             const int r = e / 2;
-            area += scan.runs[r].colEnd - scan.runs[r].colStart + 1;
-            if (idx)
+            area += runs[r].colEnd - runs[r].colStart + 1;
+            if (idx) {
+                if (gatherAt)
+                    gatherAt[idx->size()] = runs[r];
                 idx->push_back(r);
+            }
             if (copies)
-                copies->push_back(scan.runs[r]);
+                copies->push_back(runs[r]);
         });
     }
 }
 
 // The same output as the walk of one worker: the contours are cut into fixed chunks, the runs of
-// every chunk are counted first, so each chunk knows where its runs go, and then written there.
-void RLC::WideRawWalk(
-    const std::vector<int>& contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const
+// every chunk are counted first, so each chunk knows where its runs go, and then written there. The
+// count reads the links only; the runs are read once, where they are written.
+void RLC::WideRawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
+    LyxRun* gatherAt) const
 {
     const int n = static_cast<int>(contours.size());
     const int chunks = (n - 1) / kWideChunk + 1;
+    const bool writes = idx || copies;
     std::vector<int> at(static_cast<size_t>(chunks) + 1, 0);
     std::atomic<int> total { 0 };
+    const LyxRun* runs = scan.runs.data();
     auto eachChunk = [&](const auto& body) {
         rlc::ForEachChunk(chunks, 1, [&](int c0, int c1) {
             for (int c = c0; c < c1; ++c)
@@ -57,16 +65,18 @@ void RLC::WideRawWalk(
             Walk(contours[i], [&](int end) {
                 if (end & 1)
                     return;
-                pixels += scan.runs[end / 2].colEnd - scan.runs[end / 2].colStart + 1;
+                if (!writes)
+                    pixels += runs[end / 2].colEnd - runs[end / 2].colStart + 1;
                 ++count;
             });
         }
         at[c + 1] = count;
         total += pixels;
     });
-    area = total;
-    if (!idx && !copies)
+    if (!writes) {
+        area = total;
         return;
+    }
     for (int c = 0; c < chunks; ++c)
         at[c + 1] += at[c];
     const size_t base = idx ? idx->size() : copies->size();
@@ -76,36 +86,43 @@ void RLC::WideRawWalk(
         copies->resize(base + static_cast<size_t>(at[chunks]));
     eachChunk([&](int c, int b, int e) {
         size_t k = base + static_cast<size_t>(at[c]);
+        int pixels = 0;
         for (int i = b; i < e; ++i) {
             Walk(contours[i], [&](int end) {
                 if (end & 1)
                     return;
+                const LyxRun& r = runs[end / 2];
+                pixels += r.colEnd - r.colStart + 1;
                 if (idx)
                     (*idx)[k] = end / 2;
                 if (copies)
-                    (*copies)[k] = scan.runs[end / 2];
+                    (*copies)[k] = r;
+                if (gatherAt)
+                    gatherAt[k] = r;
                 ++k;
             });
         }
+        total += pixels;
     });
+    area = total;
 }
 
-void RLC::RegionRawIndex(const std::vector<int>& contours, int& area, std::vector<int>& out) const
+void RLC::RegionRawIndex(std::span<const int> contours, int& area, std::vector<int>& out, LyxRun* gatherAt) const
 {
-    RawWalk(contours, area, &out, nullptr);
+    RawWalk(contours, area, &out, nullptr, gatherAt);
 }
 
-void RLC::RegionRaw(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out) const
+void RLC::RegionRaw(std::span<const int> contours, int& area, std::vector<LyxRun>& out) const
 {
     RawWalk(contours, area, nullptr, &out);
 }
 
-void RLC::AreaRaw(const std::vector<int>& contours, int& area) const
+void RLC::AreaRaw(std::span<const int> contours, int& area) const
 {
     RawWalk(contours, area, nullptr, nullptr);
 }
 
-void RLC::RegionOrderIndex(const std::vector<int>& contours, int& area, std::vector<int>& out, RowBuckets& b)
+void RLC::RegionOrderIndex(std::span<const int> contours, int& area, std::vector<int>& out, RowBuckets& b)
 {
     area = 0;
     if (contours.empty())

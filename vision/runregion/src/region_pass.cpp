@@ -3,6 +3,8 @@
 #include "parallel_bands.h"
 #include "rlc.h"
 
+#include <span>
+
 namespace {
 
 enum class Need { None, AreaOnly, Region };
@@ -31,6 +33,7 @@ struct BandOut {
     std::vector<LyxRun>* runs = nullptr;
     std::vector<int>* indexes = nullptr;
     std::vector<int>* ends = nullptr;
+    LyxRun* gather = nullptr; // runs of the indexes copied here, at the same places
     std::vector<int>&ownAreas, &ownIndexes, &ownEnds, &selected;
     std::vector<LyxRun>& ownRuns;
     RowBuckets& buckets;
@@ -80,17 +83,6 @@ struct RegionPar {
             out.areas->push_back(area);
     }
 
-    // The component's outline, then its holes; one component of a noisy frame can hold most of the
-    // frame's holes, so the list has room for all of them, kept from one frame to the next.
-    void OutlineAndHoles(int c, std::vector<int>& contours) const
-    {
-        contours.clear();
-        rlc::ReserveBulk(contours, static_cast<size_t>(e.links.holeCount) + 1);
-        contours.push_back(e.links.heads[c]);
-        for (int h = second[c]; h >= 0; h = second[h])
-            contours.push_back(e.links.heads[h]);
-    }
-
     void ChildrenOf(int hole, std::vector<int>& next) const
     {
         for (int k = (*first)[hole]; k >= 0; k = (*first)[k])
@@ -98,14 +90,14 @@ struct RegionPar {
     }
 
     // A component's own pixels with its holes open (kinds 0 and 2), as run indexes.
-    int OwnRegion(BandOut& out, const std::vector<int>& contours)
+    int OwnRegion(BandOut& out, std::span<const int> contours)
     {
         int area = 0;
         if (need == Need::Region) {
             if (e.opt.orderedRuns) {
                 e.RegionOrderIndex(contours, area, *out.indexes, out.buckets);
             } else {
-                e.RegionRawIndex(contours, area, *out.indexes);
+                e.RegionRawIndex(contours, area, *out.indexes, out.gather);
             }
         } else {
             e.AreaRaw(contours, area);
@@ -140,14 +132,25 @@ struct RegionPar {
         }
     }
 
-    void ConnectedComponent(BandOut& out, int c, std::vector<int>& contours)
+    // The component's outline, then its holes, as the record lists them for every component.
+    void ConnectedComponent(BandOut& out, int c)
     {
         if (need == Need::None) {
             out.selected.push_back(c);
             return;
         }
         const size_t mark = out.StorageSize();
-        OutlineAndHoles(c, contours);
+        const int* starts = e.chosen.componentStarts.data();
+        if (!e.chosen.componentsListed) {
+            // The outline, then the run of holes, walked in that order as the list would hold them.
+            const int* heads = e.links.heads.data();
+            int area = OwnRegion(out, std::span<const int>(heads + c, 1));
+            if (const int holes = starts[c + 1]; holes > 0)
+                area += OwnRegion(out, std::span<const int>(heads + e.chosen.componentFirstHole[c], holes));
+            JudgeAlone(out, c, mark, area);
+            return;
+        }
+        const std::span<const int> contours(e.chosen.componentContours.data() + starts[c], starts[c + 1] - starts[c]);
         JudgeAlone(out, c, mark, OwnRegion(out, contours));
     }
 
@@ -270,7 +273,7 @@ struct RegionPar {
             const int c = kind == 0 ? p : items[static_cast<size_t>(p)];
             switch (kind) {
             case 0:
-                ConnectedComponent(out, c, contours);
+                ConnectedComponent(out, c);
                 break;
             case 1:
                 Flood(out, c, contours);
@@ -298,6 +301,8 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
             par.items.push_back(k);
         n = static_cast<int>(par.items.size());
     }
+    if (kind == 0 && par.need != Need::None)
+        ComponentContours(links.contourParent.data(), opt.orderedRuns);
     const std::vector<int> bounds = rlc::ItemBands(n, Workers());
     const int bandCount = static_cast<int>(bounds.size()) - 1;
     const bool asIndexes = opt.mode == 0 || opt.mode == 1;
@@ -312,6 +317,7 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
         band.ends = b == 0 ? &out.regionEnds : &band.ownEnds;
         if (asIndexes) {
             band.indexes = b == 0 ? &out.regionRunIndexes : &band.ownIndexes;
+            band.gather = b == 0 && !opt.orderedRuns ? chosen.gatherTarget : nullptr;
         } else {
             band.runs = b == 0 ? &out.regionRuns : &band.ownRuns;
         }
@@ -325,6 +331,7 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
         }
     }
     rlc::ForEachBand(bandCount, [&](int b) { par(b, bounds[b], bounds[b + 1]); });
+    chosen.inPlaceRuns = bandCount > 0 && par.bands[0].gather ? static_cast<int>(out.regionRunIndexes.size()) : 0;
 
     // Join in band order: storage, ends shifted by what came before, areas, selection.
     size_t storage = 0;

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <opencv2/core.hpp>
+#include <span>
 #include <vector>
 
 // A scratch pair of per-row column tables used by the region assembly; empty until first needed.
@@ -107,6 +108,19 @@ struct ContourStage {
     std::vector<int> children; // components inside each hole
     std::vector<int> outputIndex; // output number of each selected contour
     std::vector<LyxRun> gatheredRuns; // storage of earlier region runs, overwritten by the next gather
+    // Heads of each component's outline and holes, one component after the other, and where each
+    // component's entries start; the last start is the end. When every component's holes follow one
+    // another in number order (componentsListed false), nothing is listed: componentFirstHole and
+    // componentStarts[c + 1] give each component's first hole and hole count instead.
+    rlc::ScratchInts componentContours;
+    std::vector<int> componentStarts;
+    std::vector<int> componentCursor;
+    std::vector<int> componentFirstHole;
+    bool componentsListed = false;
+    // Where the region pass may copy the runs of its first band in place (modes 0 and 1 without
+    // area limits), and how many it copied.
+    LyxRun* gatherTarget = nullptr;
+    int inPlaceRuns = 0;
 };
 
 // What a computation hands back. Cleared, not released, at the start of each computation.
@@ -171,15 +185,18 @@ public:
 
     // Region pass (region_pass.cpp) and assembly (region_assembly.cpp).
     void GetRegionPar(const std::vector<int>* firstList, std::vector<int>& secondList, int* selectedOut, char kind);
-    void RegionRawIndex(const std::vector<int>& contours, int& area, std::vector<int>& out) const;
-    void RegionRaw(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out) const;
-    void AreaRaw(const std::vector<int>& contours, int& area) const;
-    void RegionOrderIndex(const std::vector<int>& contours, int& area, std::vector<int>& out, RowBuckets& b);
+    // With gatherAt, each index's run is also copied to gatherAt at the index's place in out.
+    void RegionRawIndex(
+        std::span<const int> contours, int& area, std::vector<int>& out, LyxRun* gatherAt = nullptr) const;
+    void RegionRaw(std::span<const int> contours, int& area, std::vector<LyxRun>& out) const;
+    void AreaRaw(std::span<const int> contours, int& area) const;
+    void RegionOrderIndex(std::span<const int> contours, int& area, std::vector<int>& out, RowBuckets& b);
     void RegionMix(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out, RowBuckets& b);
     void AreaMix(const std::vector<int>& contours, int& area, RowBuckets& b);
     void RegionHole(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out) const;
     void AreaHole(const std::vector<int>& contours, int& area) const;
     void EnsureBuckets(RowBuckets& b) const;
+    void ComponentContours(const int* parent, bool listAll);
 
     // Contour tracing (contour_tracing.cpp).
     void GetContoursPar();
@@ -189,8 +206,9 @@ public:
         int workers = rlc::DefaultWorkers());
     static void ShiftRuns(std::vector<LyxRun>& runs, int dx, int dy, int workers = rlc::DefaultWorkers());
     static void ShiftPoints(std::vector<cv::Point>& points, int dx, int dy, int workers = rlc::DefaultWorkers());
+    // Entries before `from` are in the destination already.
     static void Index2Runs(const std::vector<LyxRun>& source, const std::vector<int>& indexes,
-        std::vector<LyxRun>& destination, int workers = rlc::DefaultWorkers());
+        std::vector<LyxRun>& destination, int workers = rlc::DefaultWorkers(), int from = 0);
     static void GetBoundRect(const std::vector<LyxRun>& runs, const std::vector<int>& ends,
         std::vector<BoundRect>& boxes, int workers = rlc::DefaultWorkers());
     void MapSelectCS(const int* selectedArr);
@@ -218,9 +236,10 @@ public:
     }
     void MixFill(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out, RowBuckets& b);
     void HoleSpans(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out) const;
-    void RawWalk(const std::vector<int>& contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const;
-    void WideRawWalk(
-        const std::vector<int>& contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies) const;
+    void RawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
+        LyxRun* gatherAt = nullptr) const;
+    void WideRawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
+        LyxRun* gatherAt) const;
     void Begin();
     void CutIntoBandsAndLink(bool singleBand);
     void ModeOutputs(std::vector<int>& holeChain, bool outMost);

@@ -289,38 +289,46 @@ void RLC::NumberContours(
     int* parent = links.contourParent.data();
     // Root entries change from marks to numbers while other bands read them on their walks; a band
     // stores a contour's head and parent before its number, so a reader that sees the number sees them.
-    const auto load = [ec](int e) { return std::atomic_ref<int>(ec[e]).load(std::memory_order_acquire); };
     // Outer roots few against the band's ends are sorted; otherwise the ends are read for them.
     const auto fewRoots = [&](int b) {
         const size_t ends = 2 * static_cast<size_t>(bounds[b + 1] - bounds[b]);
         return outersOnly && links.outerRoots[static_cast<size_t>(b)].size() * kEndsPerRoot < ends;
     };
     const auto numberBand = [&](int b) {
+        // The tables in locals: an acquire load would make the compiler read them again from the
+        // enclosing frame on every step.
+        int* const ecb = ec;
+        int* const headsb = heads;
+        int* const parentb = parent;
+        const int outerCount = links.outerCount;
         const int first = 2 * bounds[b];
+        const int last = 2 * bounds[b + 1];
+        const auto load = [ecb](int e) { return std::atomic_ref<int>(ecb[e]).load(std::memory_order_acquire); };
         // The parent as the relation finds it on its first step: the contour left of the head. A left
         // contour rooted in an earlier band, numbered yet or not, gives its root end (rlc::RootParent)
         // when its orientation differs, for the relation to turn into a number, and -1 when it is the
         // same, so what a band finds does not depend on how far the other bands have got.
-        const auto parentFromLeft = [&](int e, bool outer) {
+        const auto parentFromLeft = [=](int e, bool outer) {
             if (e == 0)
                 return -2;
             int x = e - 1;
             int v;
             while ((v = load(x)) >= 0)
                 x = v;
-            const bool leftOuter = v == kOuterMark || (v != kHoleMark && heads[-1 - v] >= 0);
+            // Outer contours take the numbers below outerCount, so the number tells the kind.
+            const bool leftOuter = v == kOuterMark || (v != kHoleMark && -1 - v < outerCount);
             // Only holes of other bands, or holes left unnumbered, still carry their mark here.
             if (x < first || v == kHoleMark)
                 return leftOuter != outer ? rlc::RootParent(x) : -1;
             const int c = -1 - v;
-            return leftOuter != outer ? c : parent[c];
+            return leftOuter != outer ? c : parentb[c];
         };
-        int o = outerAt[b], h = links.outerCount + holeAt[b];
-        const auto number = [&](int e, bool outer) {
+        int o = outerAt[b], h = outerCount + holeAt[b];
+        const auto number = [&o, &h, ecb, headsb, parentb, parentFromLeft](int e, bool outer) {
             const int k = outer ? o++ : h++;
-            heads[k] = outer ? e : -e;
-            parent[k] = parentFromLeft(e, outer);
-            std::atomic_ref<int>(ec[e]).store(-(k + 1), std::memory_order_release);
+            headsb[k] = outer ? e : -e;
+            parentb[k] = parentFromLeft(e, outer);
+            std::atomic_ref<int>(ecb[e]).store(-(k + 1), std::memory_order_release);
         };
         if (fewRoots(b)) {
             // The band's outer roots in end order, without a look at the ends of its holes.
@@ -330,9 +338,10 @@ void RLC::NumberContours(
                 number(e, true);
             return;
         }
-        for (int e = first; e < 2 * bounds[b + 1]; ++e) {
-            const int v = ec[e];
-            if (v == kOuterMark || (v == kHoleMark && !outersOnly))
+        const bool holesToo = !outersOnly;
+        for (int e = first; e < last; ++e) {
+            const int v = ecb[e];
+            if (v == kOuterMark || (v == kHoleMark && holesToo))
                 number(e, v == kOuterMark);
         }
     };

@@ -1,88 +1,9 @@
 // Image to runs in parallel row bands, and the ordering of run lists supplied by callers.
 #include "parallel_bands.h"
 #include "rlc.h"
+#include "row_scan.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
-#include <emmintrin.h>
-
-namespace {
-
-// Bit i set when byte i of the 64 at p is not zero.
-inline uint64_t NonZeroMask64(const uint8_t* p)
-{
-    const __m128i zero = _mm_setzero_si128();
-    uint64_t m = 0;
-    for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        const uint32_t z = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-        m |= static_cast<uint64_t>(~z & 0xFFFFu) << (16 * k);
-    }
-    return m;
-}
-
-// Mask of the 64 columns from c on; columns from x1 on read as background.
-inline uint64_t BlockMask(const uint8_t* row, int c, int x1)
-{
-    const int n = std::min(64, x1 - c);
-    if (n == 64)
-        return NonZeroMask64(row + c);
-    alignas(16) uint8_t tail[64] = {};
-    std::memcpy(tail, row + c, static_cast<size_t>(n));
-    return NonZeroMask64(tail);
-}
-
-// Number of runs in columns [x0, x1) of one row: the columns where a run starts. The popcount
-// instruction is used where the processor has it; the plain build calls a library routine instead.
-__attribute__((target_clones("popcnt", "default"))) int CountRow(const uint8_t* row, int x0, int x1)
-{
-    int count = 0;
-    uint64_t carry = 0;
-    for (int c = x0; c < x1; c += 64) {
-        const uint64_t m = BlockMask(row, c, x1);
-        count += __builtin_popcountll(m & ~((m << 1) | carry));
-        carry = m >> 63;
-    }
-    return count;
-}
-
-// Writes the runs of columns [x0, x1) of one row from out on; returns the end of what it wrote.
-// Starts and ends of a block are taken apart, each a set bit whose left (right) neighbour is clear,
-// so no branch follows the alternation of object and background. An end whose start lies in an
-// earlier block closes that run first; the other ends pair with the starts in order, and a start
-// left over opens a run that a later block ends.
-LyxRun* ScanRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
-{
-    bool open = false;
-    uint64_t carry = 0;
-    uint64_t m = x0 < x1 ? BlockMask(row, x0, x1) : 0;
-    for (int c = x0; c < x1; c += 64) {
-        const uint64_t next = c + 64 < x1 ? BlockMask(row, c + 64, x1) : 0;
-        uint64_t s = m & ~((m << 1) | carry);
-        uint64_t e = m & ~((m >> 1) | (next << 63));
-        carry = m >> 63;
-        m = next;
-        if (open) {
-            if (!e)
-                continue;
-            out->colEnd = c + __builtin_ctzll(e);
-            ++out;
-            e &= e - 1;
-            open = false;
-        }
-        for (; e; s &= s - 1, e &= e - 1)
-            *out++ = LyxRun(y, c + __builtin_ctzll(s), c + __builtin_ctzll(e));
-        if (s) {
-            out->row = y;
-            out->colStart = c + __builtin_ctzll(s);
-            open = true;
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 // Scan record of one call. The bands count their runs per row first; the merge turns the counts
 // into the row index and sizes the run vector once, and every band then writes its rows in place,
@@ -115,7 +36,7 @@ struct RUN_PAR {
     {
         int best = 0;
         for (int r = (*bounds)[b]; r < (*bounds)[b + 1]; ++r) {
-            const int n = CountRow(image->ptr<uint8_t>(r), roi->x, roi->x + roi->width);
+            const int n = rlc::CountRow(image->ptr<uint8_t>(r), roi->x, roi->x + roi->width);
             (*rowIndex)[r] = n;
             best = std::max(best, n);
         }
@@ -135,11 +56,20 @@ struct RUN_PAR {
         rlc::ResizeBulk(*runs, static_cast<size_t>(offset));
     }
 
-    // Second pass: every row's runs land at its row-index entry.
+    // Second pass: every row's runs land at its row-index entry. A row with room enough after it
+    // in its band may leave scratch there, which the band's later rows overwrite.
     void write_runs(int b)
     {
+        const int bandEnd = (*rowIndex)[(*bounds)[b + 1]];
+        const bool wide = rlc::HasWideScan();
         for (int r = (*bounds)[b]; r < (*bounds)[b + 1]; ++r) {
-            ScanRow(image->ptr<uint8_t>(r), r, roi->x, roi->x + roi->width, runs->data() + (*rowIndex)[r]);
+            const uint8_t* row = image->ptr<uint8_t>(r);
+            LyxRun* out = runs->data() + (*rowIndex)[r];
+            if (wide && bandEnd - (*rowIndex)[r + 1] >= rlc::kScanAhead) {
+                rlc::ScanRowAhead(row, r, roi->x, roi->x + roi->width, out);
+            } else {
+                rlc::ScanRow(row, r, roi->x, roi->x + roi->width, out);
+            }
         }
     }
 

@@ -54,18 +54,19 @@ void RLC::ShiftPoints(std::vector<cv::Point>& points, int dx, int dy, int worker
     });
 }
 
-void RLC::Index2Runs(
-    const std::vector<LyxRun>& source, const std::vector<int>& indexes, std::vector<LyxRun>& destination, int workers)
+void RLC::Index2Runs(const std::vector<LyxRun>& source, const std::vector<int>& indexes,
+    std::vector<LyxRun>& destination, int workers, int from)
 {
     if (indexes.empty())
         return;
-    // Every element is overwritten, so storage that is too small is not worth copying.
-    if (destination.capacity() < indexes.size())
+    // Every element from `from` on is overwritten, so storage that is too small is not worth copying
+    // when nothing is in place yet.
+    if (from == 0 && destination.capacity() < indexes.size())
         destination.clear();
     rlc::ReserveBulk(destination, indexes.size());
     destination.resize(indexes.size());
-    rlc::ForEachItem(static_cast<int>(indexes.size()), workers, [&](int b, int e) {
-        for (int i = b; i < e; ++i)
+    rlc::ForEachItem(static_cast<int>(indexes.size()) - from, workers, [&](int b, int e) {
+        for (int i = from + b; i < from + e; ++i)
             destination[i] = source[indexes[i]];
     });
 }

@@ -23,6 +23,16 @@ inline cv::Mat RandomPicture(int rows, int cols, double density, unsigned seed)
     return m;
 }
 
+// One 8-connected component with a hole at every background pixel.
+inline cv::Mat Checkerboard(int rows, int cols)
+{
+    cv::Mat m(rows, cols, CV_8UC1);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x)
+            m.at<uint8_t>(y, x) = (x + y) % 2 ? 255 : 0;
+    return m;
+}
+
 struct Settings {
     char mode = 1;
     char flags = 15;

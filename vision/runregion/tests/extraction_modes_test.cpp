@@ -3,6 +3,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+using rlctest::Checkerboard;
 using rlctest::Engine;
 using rlctest::Picture;
 using rlctest::Settings;
@@ -14,16 +15,6 @@ namespace {
 cv::Mat Frame5WithPixel()
 {
     return Picture({ "#####", "#...#", "#.#.#", "#...#", "#####" });
-}
-
-// One 8-connected component with a hole at every background pixel.
-cv::Mat Checkerboard(int rows, int cols)
-{
-    cv::Mat m(rows, cols, CV_8UC1);
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < cols; ++x)
-            m.at<uint8_t>(y, x) = (x + y) % 2 ? 255 : 0;
-    return m;
 }
 
 void Compute(Engine& e)

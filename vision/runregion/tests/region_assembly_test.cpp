@@ -98,7 +98,7 @@ TEST(EngineRecord, SingleRunShortcuts)
     int area = 0;
     std::vector<int> idx;
     Runs out;
-    e->RegionOrderIndex({ 0 }, area, idx, e->chosen.buckets);
+    e->RegionOrderIndex(std::vector<int> { 0 }, area, idx, e->chosen.buckets);
     e->RegionMix({ 0 }, area, out, e->chosen.buckets);
     EXPECT_EQ(area, 3);
     EXPECT_EQ(idx, (std::vector<int> { 0 }));

@@ -1,0 +1,175 @@
+// Row kernels of the scan: the plain and the wide form against a pixel-by-pixel reading.
+#include "engine_fixture.h"
+#include "row_scan.h"
+
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// Runs of columns [x0, x1) read one pixel at a time.
+std::vector<LyxRun> ReadRuns(const uint8_t* row, int y, int x0, int x1)
+{
+    std::vector<LyxRun> runs;
+    for (int x = x0; x < x1; ++x) {
+        if (!row[x])
+            continue;
+        int e = x;
+        while (e + 1 < x1 && row[e + 1])
+            ++e;
+        runs.emplace_back(y, x, e);
+        x = e;
+    }
+    return runs;
+}
+
+using RowForm = LyxRun* (*)(const uint8_t*, int, int, int, LyxRun*);
+
+// Runs of one form, checked to write nothing past what it returns beyond the scratch it may leave.
+std::vector<LyxRun> FormRuns(RowForm form, const uint8_t* row, int y, int x0, int x1, size_t scratch = 0)
+{
+    std::vector<LyxRun> space(static_cast<size_t>(x1 - x0) / 2 + 80, LyxRun(-7, -7, -7));
+    LyxRun* end = form(row, y, x0, x1, space.data());
+    const size_t n = static_cast<size_t>(end - space.data());
+    for (size_t k = n + scratch; k < space.size(); ++k)
+        EXPECT_EQ(space[k], LyxRun(-7, -7, -7)) << "written past the runs at " << k;
+    space.resize(n);
+    return space;
+}
+
+// Rows of every kind the scan meets: empty, full, alternating, noise of three densities, runs of
+// every length from 1 to 70 starting at every column of a block.
+std::vector<std::vector<uint8_t>> SampleRows(int width)
+{
+    std::vector<std::vector<uint8_t>> rows;
+    rows.emplace_back(width, 0);
+    rows.emplace_back(width, 255);
+    for (int phase : { 0, 1 }) {
+        std::vector<uint8_t> r(width, 0);
+        for (int x = phase; x < width; x += 2)
+            r[x] = 255;
+        rows.push_back(r);
+    }
+    cv::RNG rng(static_cast<uint64_t>(width) + 11);
+    for (double density : { 0.1, 0.5, 0.9 }) {
+        std::vector<uint8_t> r(width);
+        for (auto& p : r)
+            p = rng.uniform(0.0, 1.0) < density ? 7 : 0; // any non-zero byte is object
+        rows.push_back(r);
+    }
+    for (int length = 1; length <= 70 && width > 0; length += 3) {
+        std::vector<uint8_t> r(width, 0);
+        for (int x = length % 64; x < width; x += length + 1 + length % 5)
+            std::fill(r.begin() + x, r.begin() + std::min(width, x + length), 255);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+TEST(RowScan, BothFormsGiveTheRunsOfThePixels)
+{
+    for (int width : { 0, 1, 2, 63, 64, 65, 127, 128, 129, 200, 333 }) {
+        for (const auto& row : SampleRows(width)) {
+            for (int x0 : { 0, 1, 5, 63 }) {
+                if (x0 > width)
+                    continue;
+                SCOPED_TRACE(::testing::Message() << "width " << width << " from " << x0);
+                const std::vector<LyxRun> want = ReadRuns(row.data(), 3, x0, width);
+                EXPECT_EQ(rlc::CountRow(row.data(), x0, width), static_cast<int>(want.size()));
+                EXPECT_EQ(FormRuns(rlc::ScanRowPlain, row.data(), 3, x0, width), want);
+                if (rlc::HasWideScan()) {
+                    EXPECT_EQ(FormRuns(rlc::ScanRowWide, row.data(), 3, x0, width), want);
+                    EXPECT_EQ(FormRuns(rlc::ScanRowAhead, row.data(), 3, x0, width, rlc::kScanAhead), want);
+                }
+            }
+        }
+    }
+}
+
+TEST(RowScan, WideFormReadsNothingPastTheRow)
+{
+    if (!rlc::HasWideScan())
+        GTEST_SKIP() << "no AVX-512 compress on this processor";
+    // A row that ends where readable memory ends: any read past it would fault.
+    const long page = sysconf(_SC_PAGESIZE);
+    void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<uint8_t*>(map) + page, page, PROT_NONE), 0);
+    for (int width : { 1, 40, 64, 100 }) {
+        uint8_t* row = static_cast<uint8_t*>(map) + page - width;
+        std::memset(row, 255, width);
+        EXPECT_EQ(FormRuns(rlc::ScanRowWide, row, 0, 0, width), (std::vector<LyxRun> { { 0, 0, width - 1 } }));
+        EXPECT_EQ(rlc::CountRow(row, 0, width), 1);
+    }
+    munmap(map, 2 * page);
+}
+
+// Rows may leave scratch past their runs for the rows after them, never past the frame's last run:
+// storage kept from a larger frame keeps its bytes beyond the new runs.
+TEST(RowScan, NothingIsWrittenPastTheLastRun)
+{
+    cv::Mat image = rlctest::RandomPicture(40, 300, 0.5, 9);
+    image.rowRange(36, 40).setTo(0);
+    image.at<uint8_t>(37, 5) = 255; // the last rows hold one run between them
+    const LyxRun mark(-7, -7, -7);
+    for (int workers : { 1, 3 }) {
+        SCOPED_TRACE(workers);
+        std::vector<LyxRun> runs(20000, mark);
+        const LyxRun* storage = runs.data();
+        std::vector<int> rowIndex;
+        int maxRuns = -1;
+        RLC::GetRuns(image, runs, cv::Rect(0, 0, image.cols, image.rows), rowIndex, maxRuns, workers);
+        ASSERT_EQ(runs.data(), storage);
+        ASSERT_LT(runs.size(), size_t { 19000 });
+        // The bytes of the old runs behind the new ones, read as bytes of the storage.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(storage);
+        for (size_t k = runs.size(); k < runs.size() + 64; ++k)
+            EXPECT_EQ(std::memcmp(bytes + k * sizeof(LyxRun), &mark, sizeof(LyxRun)), 0) << k;
+    }
+}
+
+cv::Mat Stripes(int rows, int cols)
+{
+    cv::Mat m = cv::Mat::zeros(rows, cols, CV_8UC1);
+    for (int x = 0; x < cols; x += 16)
+        m.colRange(x, std::min(x + 8, cols)).setTo(255);
+    return m;
+}
+
+// Whole images through every worker count: the benchmark's kinds and the edge shapes.
+TEST(RowScan, ImagesScanAsTheirPixelsRead)
+{
+    const std::pair<const char*, cv::Mat> images[] = {
+        { "checkerboard", rlctest::Checkerboard(67, 301) },
+        { "stripes", Stripes(40, 300) },
+        { "noise 10 %", rlctest::RandomPicture(50, 257, 0.1, 3) },
+        { "noise 50 %", rlctest::RandomPicture(50, 257, 0.5, 4) },
+        { "empty", cv::Mat::zeros(9, 130, CV_8UC1) },
+        { "one row", rlctest::RandomPicture(1, 500, 0.5, 5) },
+        { "one column", rlctest::RandomPicture(300, 1, 0.5, 6) },
+        { "full", cv::Mat(20, 129, CV_8UC1, cv::Scalar(255)) },
+        { "alternating columns", rlctest::Checkerboard(1, 260) },
+        { "no pixels", cv::Mat() },
+    };
+    for (const auto& [what, image] : images) {
+        std::vector<LyxRun> want;
+        std::vector<int> index { 0 };
+        for (int y = 0; y < image.rows; ++y) {
+            const std::vector<LyxRun> row = ReadRuns(image.ptr<uint8_t>(y), y, 0, image.cols);
+            want.insert(want.end(), row.begin(), row.end());
+            index.push_back(static_cast<int>(want.size()));
+        }
+        for (int workers : { 1, 3, 4 }) {
+            SCOPED_TRACE(::testing::Message() << what << ", " << workers << " workers");
+            std::vector<LyxRun> runs;
+            std::vector<int> rowIndex;
+            int maxRuns = -1;
+            RLC::GetRuns(image, runs, cv::Rect(0, 0, image.cols, image.rows), rowIndex, maxRuns, workers);
+            EXPECT_EQ(runs, want);
+            EXPECT_EQ(rowIndex, index);
+        }
+    }
+}
+
+} // namespace
