@@ -16,6 +16,8 @@ namespace {
 
 constexpr unsigned kReceiveBatch = 64;
 constexpr unsigned kReceiveSlack = 2048;
+// How long a burst that is still arriving may gather before the next batch is taken.
+constexpr std::chrono::microseconds kBatchGather { 200 };
 
 } // namespace
 
@@ -130,14 +132,23 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
         if (socket_.Wait(20) != 1) {
             continue;
         }
-        const int n = ::recvmmsg(socket_.GetSock(), msgs.data(), kReceiveBatch, MSG_DONTWAIT, nullptr);
-        if (n <= 0) {
-            continue;
-        }
-        std::lock_guard guard(acquisition->lock());
-        for (int i = 0; i < n; ++i) {
-            acquisition->OnRcvLocked(static_cast<const char*>(iov[static_cast<size_t>(i)].iov_base),
-                static_cast<int>(msgs[static_cast<size_t>(i)].msg_len));
+        // A burst is drained batch by batch; while its packets still trickle in, a short pause lets a
+        // batch gather instead of waking once for every few packets.
+        for (int n = kReceiveBatch; n > 0 && grabbing_;) {
+            n = ::recvmmsg(socket_.GetSock(), msgs.data(), kReceiveBatch, MSG_DONTWAIT, nullptr);
+            if (n <= 0) {
+                break;
+            }
+            {
+                std::lock_guard guard(acquisition->lock());
+                for (int i = 0; i < n; ++i) {
+                    acquisition->OnRcvLocked(static_cast<const char*>(iov[static_cast<size_t>(i)].iov_base),
+                        static_cast<int>(msgs[static_cast<size_t>(i)].msg_len));
+                }
+            }
+            if (n < static_cast<int>(kReceiveBatch)) {
+                std::this_thread::sleep_for(kBatchGather);
+            }
         }
     }
     {
