@@ -276,6 +276,33 @@ TEST_F(Streaming, StopEmptiesTheRingsAndDiscardReturnsFilledBuffers)
     EXPECT_FALSE(dev()->GetFilledBuffer(&b, 100)); // nothing was queued since the stop
 }
 
+TEST_F(Streaming, StopEndsAnIdleReceiveAtOnceAndTheStreamStartsAgain)
+{
+    sim::StreamConfig config;
+    config.width = 100;
+    config.height = 100;
+    sim.set_stream(config);
+    ASSERT_EQ(dev()->OpenStream(), 0);
+    announce(2, 100 * 100);
+    for (uint64_t block = 1; block <= 3; ++block) {
+        ASSERT_EQ(dev()->StartStream(), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30)); // the receive thread waits for packets
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(dev()->StopStream(), 0);
+        // The receive thread sleeps long while nothing comes: a stop must not wait that out.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(200)) << block;
+    }
+    for (auto& b : buffers) {
+        ASSERT_TRUE(dev()->QueueFreeBuffer(&b)); // a stop empties the rings
+    }
+    ASSERT_EQ(dev()->StartStream(), 0);
+    sim.send_frame(9);
+    PayloadBuffer* b = nullptr;
+    ASSERT_TRUE(dev()->GetFilledBuffer(&b, 500));
+    EXPECT_EQ(b->block_id, 9u);
+    EXPECT_TRUE(b->complete);
+}
+
 TEST(StreamChannel, DeviceWithoutSourcePortStaysUnconnected)
 {
     // SCSP refused, or read as 0: either way the device has no source port to connect to.
