@@ -28,6 +28,8 @@ uint64_t virtual_tick()
     return g_now;
 }
 
+constexpr uint32_t kDiscard = 0xFFFF; // not a packet: the consumer discards what is in progress
+
 // One packet at a virtual millisecond: id 0 is the leader, kTrailer the trailer, the rest payload.
 struct Arrival {
     uint64_t ms;
@@ -61,6 +63,10 @@ std::vector<Arrival> packets(uint64_t ms, uint64_t block, std::initializer_list<
 
 int receive(CAcquisition2& acq, const Arrival& a)
 {
+    if (a.id == kDiscard) {
+        acq.RequestDiscard();
+        return 0;
+    }
     std::vector<uint8_t> d(kGvspExtendedHeader + kD, static_cast<uint8_t>(a.id));
     const uint8_t format = a.id == 0 ? kGvspLeader : a.id == kTrailer ? kGvspTrailer : kGvspPayload;
     const int n = put_gvsp(d.data(), 0, a.block, format, a.id, false);
@@ -137,6 +143,9 @@ TEST(ResendSchedule, ChecksOnlyWhenDueAndAsksWhatAFixedPeriodWouldAsk)
         { "two blocks in progress, both lacking packets",
             packets(1, 1, { 0, 1, 2, 6 }) + packets(5, 2, { 0, 1, 2, 3, 4, 8 }) + packets(50, 2, { 5 })
                 + whole_frame(120, 3) },
+        { "a discard while two blocks are in progress, then a block that loses its tail",
+            packets(1, 1, { 0, 1, 2, 5 }) + packets(2, 2, { 0, 1 }) + packets(3, 0, { kDiscard })
+                + packets(5, 3, { 0, 1, 2, 3 }) },
         { "a new block while the one before lacks its tail",
             packets(1, 7, { 0, 1, 2 }) + packets(3, 8, { 0, 1, 2, 3 }) + packets(80, 8, { 4, 5, 6, 7, 8, 9, 10, 11 }) },
     };

@@ -464,13 +464,12 @@ int CAcquisition2::OnRcvLocked(const char* data, int length)
     const int overhead = h.extended ? kIpUdpGvspExtended : kIpUdpGvspStandard;
     const uint32_t d_bytes = packet_size_ > static_cast<unsigned>(overhead) ? packet_size_ - overhead : 0;
     CPayloadBufEx2* previous = nullptr;
-    const size_t before = manager_.in_progress().size();
     CPayloadBufEx2* block = manager_.QueryBuf(h.block_id, d_bytes, previous);
     if (previous != nullptr) {
         // The block before is now looked at as quiet: what it still lacks may be due at once.
         wake_by(now);
-    } else if (block != nullptr && manager_.in_progress().size() > before) {
-        wake_by(now + kResendIntervalUs + 1); // a lost tail shows once the stream is quiet
+    } else if (block != nullptr && !block->seen_any()) {
+        wake_by(now + kResendIntervalUs + 1); // a new block: a lost tail shows once the stream is quiet
     }
     if (previous != nullptr && previous->seen_any() && !previous->trailer_seen()
         && previous->highest() < int64_t { previous->last_entry() }) {
