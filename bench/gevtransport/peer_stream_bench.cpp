@@ -1,21 +1,29 @@
-// Frames from aravis' fake camera in a namespace: our producer under a GenTL consumer against the same
-// consumer loop straight over the transport core, at the peer's highest frame rate, in one run.
+// Frames from aravis' fake camera in a namespace, with packet loss: our producer under a GenTL consumer (a
+// process of its own, so its resident memory is the consumer's), the transport core's own loop, and aravis'
+// own consumer (arv-camera-test) on the same frames, in one run.
 #include "gentl_session.h"
 #include "gev/device.h"
 #include "gevsim/independent_peer.h"
 #include "gevsim/netns.h"
 
 #include <GenApi/GenApi.h>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -23,13 +31,45 @@ namespace {
 constexpr int kFramesPerRound = 300;
 constexpr size_t kBuffers = 8;
 constexpr unsigned kWaitMs = 1000;
+constexpr const char* kRoundFlag = "--producer-round";
+constexpr const char* kAravisTool = "arv-camera-test-0.8";
+unsigned g_loss = 20; // stream packets per thousand the peer drops; --loss=N
+std::string g_baseline; // --baseline=<producer.cti>: an earlier build of ours, measured beside this one
+
+double seconds(const timeval& t)
+{
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
 
 double process_cpu_seconds()
 {
     rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double thread_cpu_seconds()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Peak resident memory of this process in kB.
+long peak_resident_kb()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    long kb = -1;
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) {
+            break;
+        }
+    }
+    if (status != nullptr) {
+        std::fclose(status);
+    }
+    return kb;
 }
 
 // The peer and the namespace pair, made once for every benchmark.
@@ -49,7 +89,7 @@ struct Peer {
             error = ns.error();
             return;
         }
-        process = std::make_unique<gev::test::IndependentPeer>(ns.device_ns(), ns.device_if());
+        process = std::make_unique<gev::test::IndependentPeer>(ns.device_ns(), ns.device_if(), g_loss);
         const auto found = gev::test::DiscoverPeer(ns);
         if (found.empty()) {
             error = "the peer never answered a discovery";
@@ -65,22 +105,59 @@ Peer& peer()
     return p;
 }
 
-// 1024 x 1024 Mono8 at the highest frame rate the peer's description allows.
-void configure(GenApi::INodeMap& map)
+// Frames per second every consumer asks for: --rate=N, --rate=max for the highest the peer's description
+// allows, else the peer's own default; read back by the first round of each size and given to the others.
+double g_rate = 0;
+std::map<int64_t, double> g_rates;
+
+// width x height Mono8 at the chosen frame rate.
+void configure(GenApi::INodeMap& map, int64_t width, int64_t height)
 {
-    GenApi::CIntegerPtr(map.GetNode("Width"))->SetValue(1024);
-    GenApi::CIntegerPtr(map.GetNode("Height"))->SetValue(1024);
+    GenApi::CIntegerPtr(map.GetNode("Width"))->SetValue(width);
+    GenApi::CIntegerPtr(map.GetNode("Height"))->SetValue(height);
     GenApi::CEnumerationPtr(map.GetNode("PixelFormat"))->FromString("Mono8");
     GenApi::CFloatPtr rate = map.GetNode("AcquisitionFrameRate");
-    rate->SetValue(rate->GetMax());
+    if (g_rate > 0) {
+        rate->SetValue(std::min(g_rate, rate->GetMax()));
+    } else if (g_rate < 0) {
+        rate->SetValue(rate->GetMax());
+    }
+    g_rates[width] = rate->GetValue();
+}
+
+// The peer's Mono8 pattern at gain 0: pixel (x, y) of frame n is (x + y + n) % 255.
+bool shows_peer_pattern(const uint8_t* data, size_t width, size_t height, uint64_t n)
+{
+    for (size_t y = 0; y < height; ++y) {
+        for (size_t x = 0; x < width; ++x) {
+            if (data[y * width + x] != static_cast<uint8_t>((x + y + n) % 255)) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 struct Outcome {
-    int complete = 0, incomplete = 0;
+    int complete = 0, incomplete = 0, damaged = 0;
     double wall = 0, cpu = 0;
+    long resident_kb = 0, announced_kb = 0;
+    int frames() const { return complete + incomplete; }
+    double cpu_per_round() const { return frames() ? cpu / frames() * kFramesPerRound : 0; }
 };
 
 std::map<std::string, Outcome> g_totals;
+std::map<std::string, std::vector<double>> g_round_cpu; // CPU per 300 frames of each round
+int g_rounds = 3; // --rounds=N
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
 
 // Counts frames for one round; `next` waits for one and says whether it was whole, nullopt on a time-out.
 template <typename Next> Outcome grab_round(Next next)
@@ -107,16 +184,27 @@ void report(benchmark::State& state, const std::string& name, const Outcome& rou
     Outcome& total = g_totals[name];
     total.complete += round.complete;
     total.incomplete += round.incomplete;
+    total.damaged += round.damaged;
     total.wall += round.wall;
     total.cpu += round.cpu;
-    const int frames = total.complete + total.incomplete;
-    state.counters["fps"] = total.complete / total.wall;
-    state.counters["complete_share"] = frames ? static_cast<double>(total.complete) / frames : 0;
-    state.counters["cpu_us_per_frame"] = frames ? total.cpu / frames * 1e6 : 0;
+    total.resident_kb = std::max(total.resident_kb, round.resident_kb);
+    total.announced_kb = round.announced_kb;
+    g_round_cpu[name].push_back(round.cpu_per_round());
+    state.counters["fps"] = total.wall > 0 ? total.frames() / total.wall : 0;
+    state.counters["complete_share"] = total.frames() ? static_cast<double>(total.complete) / total.frames() : 0;
+    state.counters["cpu_s_per_300"] = total.cpu_per_round();
+    if (round.resident_kb > 0) {
+        state.counters["resident_MB_beyond_buffers"] = (total.resident_kb - total.announced_kb) / 1024.0;
+    }
+}
+
+std::string key(const char* who, benchmark::State& state)
+{
+    return std::string(who) + "/" + std::to_string(state.range(0));
 }
 
 // Runs `round` on the host side once per iteration; it fills the outcome or returns why it could not.
-void run_rounds(benchmark::State& state, const std::string& name, const std::function<std::string(Outcome&)>& round)
+void run_rounds(benchmark::State& state, const char* who, const std::function<std::string(Outcome&)>& round)
 {
     if (!peer().error.empty()) {
         state.SkipWithError(peer().error.c_str());
@@ -131,31 +219,101 @@ void run_rounds(benchmark::State& state, const std::string& name, const std::fun
             return;
         }
         state.SetIterationTime(outcome.wall);
-        report(state, name, outcome);
+        report(state, key(who, state), outcome);
     }
+}
+
+// Starts `words` (found on PATH) with its standard output on a pipe; the child's id, or -1.
+pid_t spawn_reading(std::vector<std::string> words, FILE*& out)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const pid_t pid = gev::test::spawn_quiet(std::move(words), fds[1]);
+    ::close(fds[1]);
+    out = ::fdopen(fds[0], "r");
+    return pid;
+}
+
+std::string self_path()
+{
+    char path[PATH_MAX] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+// One round in a consumer process of its own: our producer under our GenTL consumer; the child prints
+// "round: complete incomplete damaged cpu wall resident_kb announced_kb" after whatever the producer logs.
+int producer_round(const char* producer, int64_t width, int64_t height)
+{
+    GenTL::consumer::GenTLSession session(producer);
+    if (!session.find(gev::test::IndependentPeer::kSerial, 20) || !session.open()) {
+        std::fprintf(stderr, "%s\n", session.error().c_str());
+        return 1;
+    }
+    configure(session.features(), width, height);
+    if (!session.start(kBuffers)) {
+        std::fprintf(stderr, "%s\n", session.error().c_str());
+        return 1;
+    }
+    int damaged = 0;
+    double checking = 0;
+    Outcome outcome = grab_round([&]() -> std::optional<bool> {
+        GenTL::consumer::Frame frame;
+        if (session.next(frame, kWaitMs) != GC_ERR_SUCCESS) {
+            return std::nullopt;
+        }
+        if (!frame.incomplete) {
+            // A complete frame must be bit-exact; the check is the consumer's work, not the producer's.
+            const double t = thread_cpu_seconds();
+            damaged += shows_peer_pattern(frame.data, frame.width, frame.height, frame.frame_id) ? 0 : 1;
+            checking += thread_cpu_seconds() - t;
+        }
+        return !frame.incomplete;
+    });
+    outcome.cpu -= checking;
+    outcome.damaged = damaged;
+    session.close();
+    const long announced_kb = static_cast<long>(kBuffers * static_cast<size_t>(width * height) / 1024);
+    std::printf("round: %d %d %d %.6f %.6f %ld %ld\n", outcome.complete, outcome.incomplete, outcome.damaged,
+        outcome.cpu, outcome.wall, peak_resident_kb(), announced_kb);
+    return 0;
+}
+
+void producer_rounds(benchmark::State& state, const char* who, const std::string& producer)
+{
+    run_rounds(state, who, [&](Outcome& outcome) -> std::string {
+        FILE* out = nullptr;
+        const pid_t pid = spawn_reading({ self_path(), kRoundFlag, std::to_string(state.range(0)),
+                                            std::to_string(state.range(0)), std::to_string(g_rate), producer },
+            out);
+        if (pid <= 0 || out == nullptr) {
+            return "cannot start the consumer process";
+        }
+        int fields = 0;
+        char line[512];
+        while (std::fgets(line, sizeof line, out) != nullptr) {
+            if (std::strncmp(line, "round: ", 7) == 0) {
+                fields = std::sscanf(line + 7, "%d %d %d %lf %lf %ld %ld", &outcome.complete, &outcome.incomplete,
+                    &outcome.damaged, &outcome.cpu, &outcome.wall, &outcome.resident_kb, &outcome.announced_kb);
+            }
+        }
+        std::fclose(out);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return fields == 7 ? std::string() : "the consumer process failed";
+    });
 }
 
 void BM_PeerThroughProducer(benchmark::State& state)
 {
-    run_rounds(state, "producer", [](Outcome& outcome) -> std::string {
-        GenTL::consumer::GenTLSession session(PRODUCER_LIBRARY);
-        if (!session.find(gev::test::IndependentPeer::kSerial, 20) || !session.open()) {
-            return session.error();
-        }
-        configure(session.features());
-        if (!session.start(kBuffers)) {
-            return session.error();
-        }
-        outcome = grab_round([&]() -> std::optional<bool> {
-            GenTL::consumer::Frame frame;
-            if (session.next(frame, kWaitMs) != GC_ERR_SUCCESS) {
-                return std::nullopt;
-            }
-            return !frame.incomplete;
-        });
-        session.close();
-        return {};
-    });
+    producer_rounds(state, "producer", PRODUCER_LIBRARY);
+}
+
+void BM_PeerThroughBaselineProducer(benchmark::State& state)
+{
+    producer_rounds(state, "baseline", g_baseline);
 }
 
 // The device's description over the core's READMEM and WRITEMEM.
@@ -208,7 +366,7 @@ bool load_over_core(gev::IDevice* device, CorePort& port, GenApi::CNodeMapRef& m
 
 void BM_PeerThroughTransportCore(benchmark::State& state)
 {
-    run_rounds(state, "core", [](Outcome& outcome) -> std::string {
+    run_rounds(state, "core", [&](Outcome& outcome) -> std::string {
         gev::DeviceParam record = peer().record;
         gev::IDevice* device = gev::createDevice(&record);
         CorePort port(device);
@@ -218,7 +376,7 @@ void BM_PeerThroughTransportCore(benchmark::State& state)
         if (device->Open(gev::kAccessExclusive) != 0 || !load_over_core(device, port, map)) {
             error = "the core did not open the peer";
         } else {
-            configure(*map._Ptr);
+            configure(*map._Ptr, state.range(0), state.range(0));
             const auto payload = static_cast<uint64_t>(GenApi::CIntegerPtr(map._GetNode("PayloadSize"))->GetValue());
             bool ready = device->OpenStream() == 0;
             for (auto& b : buffers) {
@@ -252,28 +410,147 @@ void BM_PeerThroughTransportCore(benchmark::State& state)
     });
 }
 
-BENCHMARK(BM_PeerThroughTransportCore)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PeerThroughProducer)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+// CPU time of a running process in seconds (clock ticks, all its threads).
+double process_cpu_of(pid_t pid)
+{
+    FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (stat == nullptr) {
+        return 0;
+    }
+    char text[1024] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, stat);
+    std::fclose(stat);
+    text[n] = 0;
+    // Fields after the command's closing parenthesis: state is field 3, utime 14 and stime 15.
+    const char* rest = std::strrchr(text, ')');
+    unsigned long user = 0, system = 0;
+    if (rest == nullptr
+        || std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2) {
+        return 0;
+    }
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// aravis' own consumer on the same peer, size, rate and loss, over plain sockets as ours; its CPU from the
+// moment it streams (it prints the packet size just before, line-buffered through stdbuf) to its exit.
+void BM_PeerThroughAravis(benchmark::State& state)
+{
+    run_rounds(state, "aravis", [&](Outcome& outcome) -> std::string {
+        const double rate = g_rates.count(state.range(0)) ? g_rates[state.range(0)] : 25;
+        const double duration = kFramesPerRound / rate;
+        char rate_text[32], duration_text[32];
+        std::snprintf(rate_text, sizeof rate_text, "%.3f", rate);
+        std::snprintf(duration_text, sizeof duration_text, "%.0f", duration < 1 ? 1.0 : duration + 0.5);
+        const std::string side = std::to_string(state.range(0));
+        FILE* out = nullptr;
+        const pid_t pid = spawn_reading({ "stdbuf", "-oL", kAravisTool, "-w", side, "-h", side, "-f", rate_text,
+                                            "--duration", duration_text, "--no-packet-socket" },
+            out);
+        if (pid <= 0 || out == nullptr) {
+            return std::string("cannot start ") + kAravisTool + " (package aravis-tools)";
+        }
+        double cpu_start = -1;
+        auto start = std::chrono::steady_clock::now();
+        char line[256];
+        while (std::fgets(line, sizeof line, out) != nullptr) {
+            int value = 0;
+            if (cpu_start < 0 && std::strstr(line, "gv packet size") != nullptr) {
+                cpu_start = process_cpu_of(pid);
+                start = std::chrono::steady_clock::now();
+            } else if (std::sscanf(line, "n_completed_buffers = %d", &value) == 1) {
+                outcome.complete = value;
+            } else if (std::sscanf(line, "n_failures = %d", &value) == 1) {
+                outcome.incomplete = value;
+            }
+        }
+        std::fclose(out);
+        int status = 0;
+        rusage usage {};
+        ::wait4(pid, &status, 0, &usage);
+        outcome.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        outcome.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime) - std::max(cpu_start, 0.0);
+        outcome.resident_kb = usage.ru_maxrss;
+        outcome.announced_kb = 0;
+        if (cpu_start < 0 || outcome.frames() == 0) {
+            return std::string(kAravisTool) + " streamed no frame";
+        }
+        return {};
+    });
+}
+
+void add(const char* name, void (*fn)(benchmark::State&))
+{
+    benchmark::RegisterBenchmark(name, fn)->Arg(256)->Arg(1024)->Iterations(g_rounds)->UseManualTime()->Unit(
+        benchmark::kMillisecond);
+}
+
+// Medians over the rounds of each consumer, and the ratios of those medians.
+void summary(int side)
+{
+    const std::string s = std::to_string(side);
+    const auto cpu = [&](const char* who) { return median(g_round_cpu[std::string(who) + "/" + s]); };
+    const auto whole = [&](const char* who) {
+        const Outcome& o = g_totals[std::string(who) + "/" + s];
+        return std::to_string(o.complete) + " of " + std::to_string(o.frames()) + " whole";
+    };
+    const Outcome& producer = g_totals["producer/" + s];
+    if (producer.frames() == 0) {
+        return;
+    }
+    const auto ratio = [&](const char* who) { return cpu(who) > 0 ? cpu("producer") / cpu(who) : 0.0; };
+    std::printf("gevtransport peer %dx%d Mono8 at %.1f fps, %u/1000 packets lost, median CPU per %d frames of %d "
+                "rounds: producer %.3f s (%s, %d damaged), %.1f MB resident beyond %.1f MB of buffers; core %.3f s "
+                "(%s); aravis %.3f s (%s), %.1f MB resident",
+        side, side, g_rates[side], g_loss, kFramesPerRound, g_rounds, cpu("producer"), whole("producer").c_str(),
+        producer.damaged, (producer.resident_kb - producer.announced_kb) / 1024.0, producer.announced_kb / 1024.0,
+        cpu("core"), whole("core").c_str(), cpu("aravis"), whole("aravis").c_str(),
+        g_totals["aravis/" + s].resident_kb / 1024.0);
+    const Outcome& baseline = g_totals["baseline/" + s];
+    if (baseline.frames() != 0) {
+        std::printf("; baseline %.3f s (%s, %d damaged), %.1f MB resident beyond buffers", cpu("baseline"),
+            whole("baseline").c_str(), baseline.damaged, (baseline.resident_kb - baseline.announced_kb) / 1024.0);
+    }
+    std::printf("; CPU ratio producer/aravis %.2f, producer/core %.2f", ratio("aravis"), ratio("core"));
+    if (baseline.frames() != 0) {
+        std::printf(", producer/baseline %.2f", ratio("baseline"));
+    }
+    std::printf("\n");
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    const Outcome core = g_totals["core"], producer = g_totals["producer"];
-    const auto fps = [](const Outcome& o) { return o.wall > 0 ? o.complete / o.wall : 0.0; };
-    const auto cpu = [](const Outcome& o) {
-        const int frames = o.complete + o.incomplete;
-        return frames ? o.cpu / frames * 1e6 : 0.0;
-    };
-    if (fps(core) > 0 && cpu(core) > 0) {
-        std::printf("gevtransport peer 1024x1024 Mono8: producer %.1f fps (%d of %d whole), %.0f us CPU/frame; "
-                    "core %.1f fps (%d of %d whole), %.0f us CPU/frame; fps ratio %.2f, CPU ratio %.2f\n",
-            fps(producer), producer.complete, producer.complete + producer.incomplete, cpu(producer), fps(core),
-            core.complete, core.complete + core.incomplete, cpu(core), fps(producer) / fps(core),
-            cpu(producer) / cpu(core));
+    if (argc == 6 && std::strcmp(argv[1], kRoundFlag) == 0) {
+        g_rate = std::atof(argv[4]);
+        return producer_round(argv[5], std::atoll(argv[2]), std::atoll(argv[3]));
     }
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--loss=", 7) == 0) {
+            g_loss = static_cast<unsigned>(std::atoi(argv[i] + 7));
+        } else if (std::strncmp(argv[i], "--baseline=", 11) == 0) {
+            g_baseline = argv[i] + 11;
+        } else if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
+            g_rounds = std::max(1, std::atoi(argv[i] + 9));
+        } else if (std::strncmp(argv[i], "--rate=", 7) == 0) {
+            g_rate = std::strcmp(argv[i] + 7, "max") == 0 ? -1 : std::atof(argv[i] + 7);
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    // The core first: its rounds read the rate every other consumer is then given.
+    add("BM_PeerThroughTransportCore", BM_PeerThroughTransportCore);
+    add("BM_PeerThroughProducer", BM_PeerThroughProducer);
+    if (!g_baseline.empty()) {
+        add("BM_PeerThroughBaselineProducer", BM_PeerThroughBaselineProducer);
+    }
+    add("BM_PeerThroughAravis", BM_PeerThroughAravis);
+    benchmark::RunSpecifiedBenchmarks();
+    summary(256);
+    summary(1024);
     benchmark::Shutdown();
     return 0;
 }

@@ -14,7 +14,7 @@ extern char** environ;
 
 namespace gev::test {
 
-pid_t spawn_quiet(std::vector<std::string> words)
+pid_t spawn_quiet(std::vector<std::string> words, int output)
 {
     std::vector<char*> argv;
     for (auto& w : words) {
@@ -23,7 +23,11 @@ pid_t spawn_quiet(std::vector<std::string> words)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (output >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);

@@ -94,7 +94,7 @@ TEST_F(Assembly, GapIsRequestedAtOnceAndClosedWhenFilled)
     payload(1, 5);
     ASSERT_EQ(stream.requests, (std::vector<Request> { { 1, 3, 4 } }));
     PayloadBuffer* b = &stream.descs[0];
-    EXPECT_EQ(b->packets_requested, 2u);
+    EXPECT_EQ(b->packets_requested, 1u); // last - first of [3, 4], as the service's header counts
     payload(1, 3);
     payload(1, 4);
     stream.bytes_waiting = 1; // active stream: no tail request, only ranges are looked at

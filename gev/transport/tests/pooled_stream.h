@@ -5,6 +5,7 @@
 #include "gev/payload_buffer.h"
 #include "stream_interface.h"
 
+#include <atomic>
 #include <deque>
 #include <vector>
 
@@ -58,7 +59,11 @@ public:
         }
         return 0;
     }
-    unsigned GetBytesToRecv() override { return bytes_waiting; }
+    unsigned GetBytesToRecv() override
+    {
+        ++bytes_queries; // once per check of the resend thread
+        return bytes_waiting;
+    }
     unsigned GetManufactureType() override { return type_; }
 
     std::vector<std::vector<uint8_t>> storage;
@@ -67,6 +72,7 @@ public:
     std::vector<PayloadBuffer*> filled;
     std::vector<ResendRequest> requests;
     unsigned bytes_waiting = 0;
+    std::atomic<int> bytes_queries { 0 };
     int delivered = 0;
     int complete = 0;
 

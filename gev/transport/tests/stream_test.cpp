@@ -98,6 +98,16 @@ protected:
             ASSERT_TRUE(dev()->QueueFreeBuffer(&b));
         }
     }
+    // 100 x 100 frames from the simulator, the stream open and `count` buffers for them queued.
+    void open_small_frames(size_t count)
+    {
+        sim::StreamConfig config;
+        config.width = 100;
+        config.height = 100;
+        sim.set_stream(config);
+        ASSERT_EQ(dev()->OpenStream(), 0);
+        announce(count, 100 * 100);
+    }
 
     // Streams `frames` frames; each frame's payload waits until the frame before it is delivered, as on a
     // link where a frame takes longer than a resend round trip. Returns the delivered buffers' state.
@@ -248,12 +258,7 @@ TEST_F(Streaming, BufferQueueRules)
 
 TEST_F(Streaming, StopEmptiesTheRingsAndDiscardReturnsFilledBuffers)
 {
-    sim::StreamConfig config;
-    config.width = 100;
-    config.height = 100;
-    sim.set_stream(config);
-    ASSERT_EQ(dev()->OpenStream(), 0);
-    announce(3, 100 * 100);
+    open_small_frames(3);
     ASSERT_EQ(dev()->StartStream(), 0);
     sim.send_frame(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // frame 1 lands in the filled ring
@@ -274,6 +279,28 @@ TEST_F(Streaming, StopEmptiesTheRingsAndDiscardReturnsFilledBuffers)
     ASSERT_EQ(dev()->StartStream(), 0);
     sim.send_frame(7);
     EXPECT_FALSE(dev()->GetFilledBuffer(&b, 100)); // nothing was queued since the stop
+}
+
+TEST_F(Streaming, StopEndsAnIdleReceiveAtOnceAndTheStreamStartsAgain)
+{
+    open_small_frames(2);
+    for (uint64_t block = 1; block <= 3; ++block) {
+        ASSERT_EQ(dev()->StartStream(), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30)); // the receive thread waits for packets
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(dev()->StopStream(), 0);
+        // The receive thread sleeps long while nothing comes: a stop must not wait that out.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(200)) << block;
+    }
+    for (auto& b : buffers) {
+        ASSERT_TRUE(dev()->QueueFreeBuffer(&b)); // a stop empties the rings
+    }
+    ASSERT_EQ(dev()->StartStream(), 0);
+    sim.send_frame(9);
+    PayloadBuffer* b = nullptr;
+    ASSERT_TRUE(dev()->GetFilledBuffer(&b, 500));
+    EXPECT_EQ(b->block_id, 9u);
+    EXPECT_TRUE(b->complete);
 }
 
 TEST(StreamChannel, DeviceWithoutSourcePortStaysUnconnected)

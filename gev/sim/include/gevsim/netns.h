@@ -8,8 +8,9 @@
 
 namespace gev::test {
 
-// Starts words[0] (found on PATH) with the rest as its arguments, output to /dev/null; the child's id or -1.
-pid_t spawn_quiet(std::vector<std::string> words);
+// Starts words[0] (found on PATH) with the rest as its arguments, its error output to /dev/null and its
+// standard output to `output` (/dev/null when -1); the child's id or -1.
+pid_t spawn_quiet(std::vector<std::string> words, int output = -1);
 
 class NetnsPair {
 public:

@@ -225,8 +225,12 @@ void CDevice::HeartBeatThread(unsigned period_us, unsigned allowed_failures)
         if (!go_on) {
             break;
         }
+        // Activity only moves the next check later: sleep until it is due, not in 5 ms steps.
+        const uint64_t now = getTickNow();
+        const uint64_t due = std::min(last_activity_.load(), last_ccp_read_.load()) + period_us;
+        const uint64_t sleep_us = std::max<uint64_t>(due > now ? due - now : 0, 5'000);
         std::unique_lock wait(wake_mutex_);
-        wake_.wait_for(wait, std::chrono::milliseconds(5), [this] { return !heartbeat_running_; });
+        wake_.wait_for(wait, std::chrono::microseconds(sleep_us), [this] { return !heartbeat_running_; });
     }
     device_lock_.clear_priority();
     Log("HeartBeatThread Finish!\n");

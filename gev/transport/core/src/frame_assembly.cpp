@@ -23,6 +23,12 @@ bool is_gap(const ResendRange& r)
 
 } // namespace
 
+uint32_t RequestedCount(uint32_t first, uint32_t last)
+{
+    // The service's payload header counts the same way; the producer reads either.
+    return last == kLastExtendedPacketId ? 1 : last - first;
+}
+
 // ---- block record ----
 
 void CPayloadBufEx2::Init(PayloadBuffer* desc, uint64_t block_id, uint32_t data_per_packet)
@@ -72,7 +78,7 @@ bool CPayloadBufEx2::detect_gap(uint32_t id, uint64_t now, ResendRange& gap)
         return false;
     }
     gap = { static_cast<uint32_t>(next), id - 1, now };
-    desc_->packets_requested += gap.last - gap.first + 1;
+    desc_->packets_requested += RequestedCount(gap.first, gap.last);
     gaps_[id] = gap;
     std::fill(arrival_.begin() + next, arrival_.begin() + id + 1, now);
     return true;
@@ -197,10 +203,11 @@ void CPayloadBufEx2::SetImageLeader(const uint8_t* p, uint64_t now)
     check_complete();
 }
 
-void CPayloadBufEx2::GetResendRanges(uint64_t now, uint64_t interval, bool active, std::vector<ResendRange>& out)
+uint64_t CPayloadBufEx2::GetResendRanges(
+    uint64_t now, uint64_t interval, bool active, uint64_t quiet_at, std::vector<ResendRange>& out)
 {
     if (highest_ < 0) {
-        return;
+        return kNever;
     }
     for (int64_t id = checked_ + 1; id <= highest_; ++id) {
         ResendRange& g = gaps_[static_cast<size_t>(id)];
@@ -214,27 +221,30 @@ void CPayloadBufEx2::GetResendRanges(uint64_t now, uint64_t interval, bool activ
         g = kNoGap;
     }
     checked_ = highest_;
-    CheckRRS(now, interval, active, out);
+    const uint64_t due = CheckRRS(now, interval, active, quiet_at, out);
 
-    if (active || trailer_seen() || highest_ >= int64_t { last_entry() }) {
-        return;
+    const uint32_t first = static_cast<uint32_t>(highest_ + 1);
+    const uint32_t last = manufacture_type_ == 2 ? n_ + 1 : kLastExtendedPacketId;
+    if (trailer_seen() || highest_ >= int64_t { last_entry() } || first > last) {
+        return due;
+    }
+    if (active) {
+        return std::min(due, quiet_at);
     }
     const uint64_t since = std::max(tail_time_, desc_->last_packet_time);
     if (now <= since || now - since <= interval) {
-        return;
-    }
-    const uint32_t first = static_cast<uint32_t>(highest_ + 1);
-    const uint32_t last = manufacture_type_ == 2 ? n_ + 1 : kLastExtendedPacketId;
-    if (first > last) {
-        return;
+        return std::min(due, since + interval + 1);
     }
     out.push_back({ first, last, now });
-    desc_->packets_requested += (last == kLastExtendedPacketId ? last_entry() : last) - static_cast<uint32_t>(highest_);
+    desc_->packets_requested += RequestedCount(first, last);
     tail_time_ = now;
+    return std::min(due, now + interval + 1);
 }
 
-void CPayloadBufEx2::CheckRRS(uint64_t now, uint64_t interval, bool active, std::vector<ResendRange>& out)
+uint64_t CPayloadBufEx2::CheckRRS(
+    uint64_t now, uint64_t interval, bool active, uint64_t quiet_at, std::vector<ResendRange>& out)
 {
+    uint64_t due = kNever;
     for (auto it = ranges_.begin(); it != ranges_.end();) {
         const uint32_t last = std::min(it->last, last_entry());
         uint32_t got = 0;
@@ -252,6 +262,10 @@ void CPayloadBufEx2::CheckRRS(uint64_t now, uint64_t interval, bool active, std:
         }
         const bool overdue = t != 0 && now > t && now - t > interval;
         if (!overdue || (active && got == 0)) {
+            // A range of which nothing came waits for the stream to turn quiet.
+            if (t != 0) {
+                due = std::min(due, overdue ? quiet_at : t + interval + 1);
+            }
             ++it;
             continue;
         }
@@ -266,12 +280,14 @@ void CPayloadBufEx2::CheckRRS(uint64_t now, uint64_t interval, bool active, std:
             }
             const ResendRange run { id, end, now };
             ranges_.insert(it, run);
-            desc_->packets_requested += end - id + 1;
+            desc_->packets_requested += RequestedCount(run.first, run.last);
             out.push_back(run);
             id = end;
         }
+        due = std::min(due, now + interval + 1);
         it = ranges_.erase(it);
     }
+    return due;
 }
 
 // ---- buffer manager ----
@@ -377,10 +393,11 @@ void CBufManager2::ReleaseBuf(uint64_t block_id, uint32_t code, bool extended)
 
 // ---- acquisition ----
 
-CAcquisition2::CAcquisition2(unsigned packet_size, IStreamChannel* stream, bool resend_thread)
+CAcquisition2::CAcquisition2(unsigned packet_size, IStreamChannel* stream, bool resend_thread, Clock clock)
     : stream_(*stream)
     , packet_size_(packet_size)
     , manager_(*stream)
+    , clock_(clock)
 {
     if (resend_thread) {
         resend_ = std::thread([this] { StreamHeartbeat(); });
@@ -389,7 +406,11 @@ CAcquisition2::CAcquisition2(unsigned packet_size, IStreamChannel* stream, bool 
 
 CAcquisition2::~CAcquisition2()
 {
-    stop_ = true;
+    {
+        std::lock_guard guard(manager_.lock());
+        stop_ = true;
+    }
+    wake_.notify_all();
     if (resend_.joinable()) {
         resend_.join();
     }
@@ -411,9 +432,17 @@ void CAcquisition2::request(uint64_t block_id, bool extended, uint32_t first, ui
     }
 }
 
+void CAcquisition2::wake_by(uint64_t due)
+{
+    if (due < wake_at_) {
+        wake_at_ = due;
+        wake_.notify_one();
+    }
+}
+
 int CAcquisition2::OnRcvLocked(const char* data, int length)
 {
-    const uint64_t now = getTick();
+    const uint64_t now = clock_();
     last_packet_.store(now, std::memory_order_relaxed);
     const auto* d = reinterpret_cast<const uint8_t*>(data);
     GvspHeader h;
@@ -436,12 +465,18 @@ int CAcquisition2::OnRcvLocked(const char* data, int length)
     const uint32_t d_bytes = packet_size_ > static_cast<unsigned>(overhead) ? packet_size_ - overhead : 0;
     CPayloadBufEx2* previous = nullptr;
     CPayloadBufEx2* block = manager_.QueryBuf(h.block_id, d_bytes, previous);
+    if (previous != nullptr) {
+        // The block before is now looked at as quiet: what it still lacks may be due at once.
+        wake_by(now);
+    } else if (block != nullptr && !block->seen_any()) {
+        wake_by(now + kResendIntervalUs + 1); // a new block: a lost tail shows once the stream is quiet
+    }
     if (previous != nullptr && previous->seen_any() && !previous->trailer_seen()
         && previous->highest() < int64_t { previous->last_entry() }) {
-        previous->desc()->packets_requested += previous->last_entry() - static_cast<uint32_t>(previous->highest());
+        const uint32_t first = static_cast<uint32_t>(previous->highest() + 1);
+        previous->desc()->packets_requested += RequestedCount(first, kLastExtendedPacketId);
         previous->note_tail_request(now);
-        request(previous->block_id(), h.extended, static_cast<uint32_t>(previous->highest() + 1),
-            h.extended ? kLastExtendedPacketId : kLastStandardPacketId);
+        request(previous->block_id(), h.extended, first, kLastExtendedPacketId);
     }
     if (block == nullptr) {
         return 0;
@@ -466,6 +501,7 @@ int CAcquisition2::OnRcvLocked(const char* data, int length)
     }
     if (found_gap) {
         request(block->block_id(), h.extended, gap.first, gap.last);
+        wake_by(now + kResendIntervalUs + 1);
     }
     if (block->complete()) {
         manager_.ReleaseBuf(block->block_id(), kResultOk, h.extended);
@@ -475,39 +511,56 @@ int CAcquisition2::OnRcvLocked(const char* data, int length)
 
 void CAcquisition2::StreamHeartbeat()
 {
+    // Checks only when something can have fallen due, instead of on every tick of a fixed period.
+    std::unique_lock lock(manager_.lock());
     while (!stop_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        CheckOnce(getTick());
+        const uint64_t now = clock_();
+        if (now >= wake_at_) {
+            CheckLocked(now);
+            continue;
+        }
+        wake_.wait_for(lock, std::chrono::microseconds(std::min(wake_at_ - now, kIdleCheckUs)));
     }
 }
 
-void CAcquisition2::CheckOnce(uint64_t now)
+uint64_t CAcquisition2::CheckOnce(uint64_t now)
 {
     std::lock_guard guard(manager_.lock());
-    if (manager_.discard_pending() || manager_.in_progress().empty()) {
-        return;
-    }
-    CheckBuf(now);
+    return CheckLocked(now);
 }
 
-void CAcquisition2::CheckBuf(uint64_t now)
+uint64_t CAcquisition2::CheckLocked(uint64_t now)
+{
+    uint64_t due = kNever;
+    if (manager_.discard_pending()) {
+        due = now + kResendIntervalUs;
+    } else if (!manager_.in_progress().empty()) {
+        due = CheckBuf(now);
+    }
+    wake_at_ = std::clamp(due, now + kCheckPeriodUs, now + kIdleCheckUs);
+    return wake_at_;
+}
+
+uint64_t CAcquisition2::CheckBuf(uint64_t now)
 {
     const auto& blocks = manager_.in_progress();
     CPayloadBufEx2* current = blocks.back();
     CPayloadBufEx2* previous = blocks.size() >= 2 ? *std::prev(blocks.end(), 2) : nullptr;
-    const auto ask = [&](CPayloadBufEx2* block, bool active) {
+    uint64_t due = kNever;
+    const auto ask = [&](CPayloadBufEx2* block, bool active, uint64_t quiet_at) {
         collected_.clear();
-        block->GetResendRanges(now, kResendIntervalUs, active, collected_);
+        due = std::min(due, block->GetResendRanges(now, kResendIntervalUs, active, quiet_at, collected_));
         for (const auto& r : collected_) {
             request(block->block_id(), last_extended_, r.first, r.last);
         }
     };
     if (previous != nullptr) {
-        ask(previous, false);
+        ask(previous, false, now);
     }
     const uint64_t last = last_packet_.load(std::memory_order_relaxed);
     const bool quiet = now > last && now - last > kResendIntervalUs && stream_.GetBytesToRecv() == 0;
-    ask(current, !quiet);
+    ask(current, !quiet, last + kResendIntervalUs + 1);
+    return due;
 }
 
 } // namespace gev

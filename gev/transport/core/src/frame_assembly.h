@@ -1,11 +1,13 @@
 // GVSP frame assembly: blocks in progress, their packet bookkeeping, gap detection and packet resend.
 #pragma once
 
+#include "gev/log.h"
 #include "gev/payload_buffer.h"
 #include "gvsp.h"
 #include "stream_interface.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <mutex>
@@ -14,6 +16,11 @@
 #include <vector>
 
 namespace gev {
+
+inline constexpr uint64_t kNever = ~uint64_t { 0 };
+
+// Packets a resend range counts as requested again: last - first, one for an open-ended tail.
+uint32_t RequestedCount(uint32_t first, uint32_t last);
 
 struct ResendRange {
     uint32_t first;
@@ -35,7 +42,10 @@ public:
     bool SetImageTrailer(
         uint32_t id, uint32_t size_y, uint32_t chunk_layout, uint32_t chunk_length, uint64_t now, ResendRange& gap);
     void SetImageLeader(const uint8_t* leader, uint64_t now);
-    void GetResendRanges(uint64_t now, uint64_t interval, bool active, std::vector<ResendRange>& out);
+    // Collects the ranges to ask for now; returns the earliest time a later call could ask for more
+    // (kNever when only new packets can change that). `quiet_at`: when an active stream turns quiet.
+    uint64_t GetResendRanges(
+        uint64_t now, uint64_t interval, bool active, uint64_t quiet_at, std::vector<ResendRange>& out);
 
     PayloadBuffer* desc() const { return desc_; }
     uint64_t block_id() const { return desc_->block_id; }
@@ -55,7 +65,7 @@ private:
     bool accept(uint32_t id, uint64_t now, ResendRange& gap, bool& found_gap);
     void times(uint64_t now);
     void check_complete();
-    void CheckRRS(uint64_t now, uint64_t interval, bool active, std::vector<ResendRange>& out);
+    uint64_t CheckRRS(uint64_t now, uint64_t interval, bool active, uint64_t quiet_at, std::vector<ResendRange>& out);
 
     unsigned manufacture_type_;
     PayloadBuffer* desc_ = nullptr;
@@ -109,10 +119,15 @@ private:
 
 class CAcquisition2 {
 public:
+    using Clock = uint64_t (*)();
     static constexpr uint64_t kResendIntervalUs = 20'000;
+    // The resend thread sleeps until something can fall due, but never checks more often than this.
+    static constexpr uint64_t kCheckPeriodUs = 1'000;
+    // ... and never sleeps longer than this when nothing is pending.
+    static constexpr uint64_t kIdleCheckUs = 1'000'000;
 
     // `resend_thread`: false in benchmarks and fuzzing, where nothing may run beside the caller.
-    CAcquisition2(unsigned packet_size, IStreamChannel* stream, bool resend_thread = true);
+    CAcquisition2(unsigned packet_size, IStreamChannel* stream, bool resend_thread = true, Clock clock = getTick);
     ~CAcquisition2();
     CAcquisition2(const CAcquisition2&) = delete;
     CAcquisition2& operator=(const CAcquisition2&) = delete;
@@ -125,12 +140,22 @@ public:
 
     uint64_t last_packet_time() const { return last_packet_.load(std::memory_order_relaxed); }
     void RequestDiscard() { manager_.RequestDiscard(); }
-    // One pass of the resend thread (exposed so tests can drive it without waiting).
-    void CheckOnce(uint64_t now);
+    // One pass of the resend thread (exposed so tests can drive it without waiting); returns when the
+    // thread checks next.
+    uint64_t CheckOnce(uint64_t now);
+    // When the resend thread checks next: after a pass, or earlier once a packet made something due.
+    uint64_t next_check()
+    {
+        std::lock_guard guard(manager_.lock());
+        return wake_at_;
+    }
 
 private:
     void StreamHeartbeat();
-    void CheckBuf(uint64_t now);
+    uint64_t CheckLocked(uint64_t now);
+    uint64_t CheckBuf(uint64_t now);
+    // The receive thread brings the next check forward to `due`; caller holds the manager lock.
+    void wake_by(uint64_t due);
     void request(uint64_t block_id, bool extended, uint32_t first, uint32_t last);
 
     IStreamChannel& stream_;
@@ -138,7 +163,10 @@ private:
     CBufManager2 manager_;
     std::atomic<uint64_t> last_packet_ { 0 };
     bool last_extended_ = false;
-    std::atomic<bool> stop_ { false };
+    Clock clock_;
+    bool stop_ = false; // manager lock
+    uint64_t wake_at_ = kNever; // manager lock
+    std::condition_variable wake_;
     std::thread resend_;
     std::vector<ResendRange> collected_;
 };

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace gev {
@@ -16,6 +19,10 @@ namespace {
 
 constexpr unsigned kReceiveBatch = 64;
 constexpr unsigned kReceiveSlack = 2048;
+// How long a burst that is still arriving may gather before the next batch is taken.
+constexpr std::chrono::microseconds kBatchGather { 200 };
+// A stop wakes the receive thread at once; this only bounds a wait that nothing ends.
+constexpr int kIdleWaitMs = 1000;
 
 } // namespace
 
@@ -25,14 +32,29 @@ CStreamChannel::CStreamChannel(
     , socket_(false, receive_buffer)
     , adapter_ip_(adapter_ip)
     , device_ip_(device_ip)
+    , stop_event_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
 }
 
 CStreamChannel::~CStreamChannel()
 {
+    EndReceive();
+}
+
+void CStreamChannel::EndReceive()
+{
     grabbing_ = false;
-    if (receive_.joinable()) {
-        receive_.join();
+    if (!receive_.joinable()) {
+        return;
+    }
+    const uint64_t one = 1;
+    if (stop_event_) {
+        (void)!::write(stop_event_.get(), &one, sizeof one);
+    }
+    receive_.join();
+    uint64_t count = 0;
+    if (stop_event_) {
+        (void)!::read(stop_event_.get(), &count, sizeof count);
     }
 }
 
@@ -77,9 +99,7 @@ int CStreamChannel::Start()
     if (device_.ReadRegister(reg::Scps, scps) != 0) {
         return result::kStartScpsNotRead;
     }
-    if (receive_.joinable()) {
-        receive_.join();
-    }
+    EndReceive();
     grabbing_ = true;
     receive_ = std::thread([this, size = scps & 0xFFFFu] { AcqusitionThread(size); });
     return 0;
@@ -90,10 +110,7 @@ bool CStreamChannel::Stop()
     if (!socket_.IsOpen()) {
         return false;
     }
-    grabbing_ = false;
-    if (receive_.joinable()) {
-        receive_.join();
-    }
+    EndReceive();
     return true;
 }
 
@@ -126,18 +143,30 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
         msgs[i].msg_hdr.msg_iov = &iov[i];
         msgs[i].msg_hdr.msg_iovlen = 1;
     }
+    pollfd waits[2] = { { socket_.GetSock(), POLLIN, 0 }, { stop_event_.get(), POLLIN, 0 } };
+    const nfds_t count = stop_event_ ? 2 : 1;
     while (grabbing_) {
-        if (socket_.Wait(20) != 1) {
+        // Without a stop event (none could be made) the flag is looked at every 20 ms, as it always was.
+        if (::poll(waits, count, stop_event_ ? kIdleWaitMs : 20) <= 0 || waits[0].revents == 0) {
             continue;
         }
-        const int n = ::recvmmsg(socket_.GetSock(), msgs.data(), kReceiveBatch, MSG_DONTWAIT, nullptr);
-        if (n <= 0) {
-            continue;
-        }
-        std::lock_guard guard(acquisition->lock());
-        for (int i = 0; i < n; ++i) {
-            acquisition->OnRcvLocked(static_cast<const char*>(iov[static_cast<size_t>(i)].iov_base),
-                static_cast<int>(msgs[static_cast<size_t>(i)].msg_len));
+        // A burst is drained batch by batch; while its packets still trickle in, a short pause lets a
+        // batch gather instead of waking once for every few packets.
+        for (int n = kReceiveBatch; n > 0 && grabbing_;) {
+            n = ::recvmmsg(socket_.GetSock(), msgs.data(), kReceiveBatch, MSG_DONTWAIT, nullptr);
+            if (n <= 0) {
+                break;
+            }
+            {
+                std::lock_guard guard(acquisition->lock());
+                for (int i = 0; i < n; ++i) {
+                    acquisition->OnRcvLocked(static_cast<const char*>(iov[static_cast<size_t>(i)].iov_base),
+                        static_cast<int>(msgs[static_cast<size_t>(i)].msg_len));
+                }
+            }
+            if (n < static_cast<int>(kReceiveBatch)) {
+                std::this_thread::sleep_for(kBatchGather);
+            }
         }
     }
     {

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <lyx/unique_fd.h>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -51,6 +52,8 @@ public:
 
 private:
     void AcqusitionThread(unsigned packet_size);
+    // Clears the grabbing flag, wakes the receive thread and joins it.
+    void EndReceive();
 
     IControlChannel& device_;
     CUdp socket_;
@@ -65,6 +68,7 @@ private:
     BufferRing filled_;
     std::condition_variable filled_changed_;
     CMemPool pool_;
+    lyx::UniqueFd stop_event_;
 };
 
 } // namespace gev

@@ -1,0 +1,222 @@
+// When the resend thread looks at the blocks: only when something can be due, asking exactly what a check
+// on every millisecond would ask, and how the requested packets are counted.
+#include "frame_assembly.h"
+#include "gvsp.h"
+#include "pooled_stream.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+namespace gev {
+namespace {
+
+using Request = sim::ResendRequest;
+
+// Packet size 136 gives D = 100 data bytes per packet with standard ids; a frame is a leader, payload
+// packets 1..10 and the trailer 11.
+constexpr unsigned kPacket = 136;
+constexpr uint32_t kD = 100;
+constexpr uint32_t kTrailer = 11;
+constexpr uint64_t kStart = 1'000'000'000; // a clock that starts at 0 would hide the "no time yet" case
+
+uint64_t g_now = kStart;
+uint64_t virtual_tick()
+{
+    return g_now;
+}
+
+constexpr uint32_t kDiscard = 0xFFFF; // not a packet: the consumer discards what is in progress
+
+// One packet at a virtual millisecond: id 0 is the leader, kTrailer the trailer, the rest payload.
+struct Arrival {
+    uint64_t ms;
+    uint64_t block;
+    uint32_t id;
+};
+
+std::vector<Arrival> whole_frame(uint64_t ms, uint64_t block)
+{
+    std::vector<Arrival> out;
+    for (uint32_t id = 0; id <= kTrailer; ++id) {
+        out.push_back({ ms, block, id });
+    }
+    return out;
+}
+
+std::vector<Arrival> operator+(std::vector<Arrival> a, const std::vector<Arrival>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<Arrival> packets(uint64_t ms, uint64_t block, std::initializer_list<uint32_t> ids)
+{
+    std::vector<Arrival> out;
+    for (uint32_t id : ids) {
+        out.push_back({ ms, block, id });
+    }
+    return out;
+}
+
+int receive(CAcquisition2& acq, const Arrival& a)
+{
+    if (a.id == kDiscard) {
+        acq.RequestDiscard();
+        return 0;
+    }
+    std::vector<uint8_t> d(kGvspExtendedHeader + kD, static_cast<uint8_t>(a.id));
+    const uint8_t format = a.id == 0 ? kGvspLeader : a.id == kTrailer ? kGvspTrailer : kGvspPayload;
+    const int n = put_gvsp(d.data(), 0, a.block, format, a.id, false);
+    int length = n + static_cast<int>(kD);
+    if (format == kGvspLeader) {
+        std::fill(d.begin() + n, d.begin() + n + 36, 0);
+        put_be32(d.data() + n + 12, 0x01080001);
+        put_be32(d.data() + n + 16, 10);
+        put_be32(d.data() + n + 20, 100);
+        length = n + 36;
+    } else if (format == kGvspTrailer) {
+        std::fill(d.begin() + n, d.begin() + n + 8, 0);
+        length = n + 8;
+    }
+    return acq.OnRcv(reinterpret_cast<const char*>(d.data()), length);
+}
+
+using Log = std::vector<std::tuple<uint64_t, uint64_t, uint32_t, uint32_t>>; // ms, block, first, last
+
+// Plays the arrivals over `span_ms` virtual milliseconds; `every_ms` checks on every millisecond as a fixed
+// period would, else only once the assembly's next check has come. Returns the requests with their times.
+Log play(const std::vector<Arrival>& arrivals, uint64_t span_ms, bool every_ms, int& checks)
+{
+    sim::PooledStream stream(4, 1000);
+    stream.bytes_waiting = 0;
+    g_now = kStart;
+    CAcquisition2 acq(kPacket, &stream, false, virtual_tick);
+    Log log;
+    size_t logged = 0;
+    size_t next = 0;
+    checks = 0;
+    for (uint64_t ms = 0; ms <= span_ms; ++ms) {
+        g_now = kStart + ms * 1000;
+        for (; next < arrivals.size() && arrivals[next].ms == ms; ++next) {
+            receive(acq, arrivals[next]);
+        }
+        if (every_ms || g_now >= acq.next_check()) {
+            acq.CheckOnce(g_now);
+            ++checks;
+        }
+        for (; logged < stream.requests.size(); ++logged) {
+            const Request& r = stream.requests[logged];
+            log.emplace_back(ms, r.block, r.first, r.last);
+        }
+        // Delivered buffers go back, as a consumer that keeps up would give them.
+        for (PayloadBuffer* b : stream.filled) {
+            stream.free.push_back(b);
+        }
+        stream.filled.clear();
+    }
+    return log;
+}
+
+TEST(ResendSchedule, ChecksOnlyWhenDueAndAsksWhatAFixedPeriodWouldAsk)
+{
+    struct Case {
+        const char* what;
+        std::vector<Arrival> arrivals;
+    };
+    const Case cases[] = {
+        { "gap in the middle, one of it resent late",
+            packets(1, 1, { 0, 1, 2, 5, 6, 7, 8, 9, 10, 11 }) + packets(15, 1, { 3 }) + whole_frame(90, 2) },
+        { "leader and first packets lost", packets(1, 1, { 3, 4, 5, 6, 7, 8, 9, 10, 11 }) + whole_frame(70, 2) },
+        { "last packets and trailer lost, stream quiet", packets(1, 1, { 0, 1, 2, 3, 4, 5, 6, 7 }) },
+        { "out of order and duplicated",
+            packets(1, 1, { 0, 1, 3, 2, 2, 5, 4, 4, 6, 7, 8, 9 }) + packets(30, 1, { 11 }) + packets(31, 1, { 10, 10 })
+                + whole_frame(60, 2) },
+        { "nothing of a range comes while the stream stays active",
+            packets(1, 1, { 0, 1, 2, 5 }) + packets(10, 1, { 1 }) + packets(25, 1, { 2 }) + packets(40, 1, { 6 })
+                + packets(55, 1, { 7 }) + whole_frame(150, 2) },
+        { "trailer in, nothing of a range comes while duplicates keep the stream active",
+            packets(1, 1, { 0, 1, 2, 5, 6, 7, 8, 9, 10, 11 }) + packets(10, 1, { 1 }) + packets(25, 1, { 1 })
+                + packets(40, 1, { 1 }) + packets(55, 1, { 1 }) + whole_frame(150, 2) },
+        { "two blocks in progress, both lacking packets",
+            packets(1, 1, { 0, 1, 2, 6 }) + packets(5, 2, { 0, 1, 2, 3, 4, 8 }) + packets(50, 2, { 5 })
+                + whole_frame(120, 3) },
+        { "a discard while two blocks are in progress, then a block that loses its tail",
+            packets(1, 1, { 0, 1, 2, 5 }) + packets(2, 2, { 0, 1 }) + packets(3, 0, { kDiscard })
+                + packets(5, 3, { 0, 1, 2, 3 }) },
+        { "a new block while the one before lacks its tail",
+            packets(1, 7, { 0, 1, 2 }) + packets(3, 8, { 0, 1, 2, 3 }) + packets(80, 8, { 4, 5, 6, 7, 8, 9, 10, 11 }) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int every = 0, scheduled = 0;
+        const Log reference = play(c.arrivals, 300, true, every);
+        const Log due_only = play(c.arrivals, 300, false, scheduled);
+        EXPECT_FALSE(reference.empty());
+        EXPECT_EQ(due_only, reference);
+        EXPECT_LT(scheduled * 5, every) << scheduled << " checks against " << every;
+    }
+}
+
+TEST(ResendSchedule, RequestedPacketsCountLastMinusFirstAndOneForAnOpenTail)
+{
+    struct Case {
+        const char* what;
+        unsigned manufacture_type;
+        std::vector<Arrival> arrivals;
+        uint64_t check_ms; // 0: no check
+        uint32_t requested;
+    };
+    const Case cases[] = {
+        { "gap [3, 4]", 0, packets(1, 1, { 0, 1, 2, 5 }), 0, 1 },
+        { "gap [2, 2]", 0, packets(1, 1, { 0, 1, 3 }), 0, 0 },
+        { "tail asked when the next block begins", 0, packets(1, 1, { 0, 1, 2 }) + packets(2, 2, { 0 }), 0, 1 },
+        { "tail asked once the stream is quiet", 0, packets(1, 1, { 0, 1, 2 }), 30, 1 },
+        { "tail [3, N + 1] of the old firmware", 2, packets(1, 1, { 0, 1, 2 }), 30, 11 - 3 },
+        { "run [4, 4] asked again, and the tail", 0, packets(1, 1, { 0, 1, 2, 5, 3 }), 30, 1 + 0 + 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::PooledStream stream(4, 1000, false, c.manufacture_type);
+        g_now = kStart;
+        CAcquisition2 acq(kPacket, &stream, false, virtual_tick);
+        for (const Arrival& a : c.arrivals) {
+            g_now = kStart + a.ms * 1000;
+            receive(acq, a);
+        }
+        if (c.check_ms != 0) {
+            acq.CheckOnce(kStart + c.check_ms * 1000);
+        }
+        EXPECT_EQ(stream.descs[0].packets_requested, c.requested);
+    }
+}
+
+// The resend thread itself, on the real clock: a range of which nothing comes is asked for again every
+// interval while the stream is quiet, and in between the thread sleeps instead of checking every millisecond.
+TEST(ResendSchedule, ThreadAsksAgainOnTimeAndSleepsBetween)
+{
+    sim::PooledStream stream(4, 1000);
+    CAcquisition2 acq(kPacket, &stream, true);
+    for (uint32_t id : { 0u, 1u, 2u, 5u }) {
+        receive(acq, { 0, 1, id });
+    }
+    const auto requests = [&] {
+        std::lock_guard guard(acq.lock());
+        return stream.requests.size();
+    };
+    ASSERT_EQ(requests(), 1u); // [3, 4] at once
+    const auto start = std::chrono::steady_clock::now();
+    while (requests() < 3 && std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ASSERT_GE(requests(), 3u); // [3, 4] again, and the tail
+    EXPECT_GE(waited, std::chrono::milliseconds(20));
+    // A check on every millisecond would have queried the socket some 20 times by now.
+    EXPECT_LT(stream.bytes_queries.load(), 10);
+}
+
+} // namespace
+} // namespace gev
