@@ -76,7 +76,8 @@ template <bool LastRow> struct RowCursor {
         const int s = p->colStart;
         const int e = p->colEnd;
         if (r != row) {
-            fault |= (std::int64_t { r } - row) | (std::int64_t { e } - s);
+            // The next row's own runs are checked when it is read.
+            fault |= std::int64_t { r } - row;
             return false;
         }
         // At least one free column before s, and s <= e.
@@ -191,12 +192,26 @@ template <class C> [[gnu::always_inline]] inline Run* exclusive(int r, C& a, C& 
         if (as != bs) {
             put(o++, r, std::min(as, bs), std::max(as, bs) - 1);
         }
-        const bool inA = ae > be || a.next();
-        const bool inB = be > ae || b.next();
-        as = ae > be ? be + 1 : a.first;
-        bs = be > ae ? ae + 1 : b.first;
-        if (!inA || !inB) {
-            return inA ? copyRow(r, as, a, o) : (inB ? copyRow(r, bs, b, o) : o);
+        if (ae < be) {
+            bs = ae + 1;
+            if (!a.next()) {
+                return copyRow(r, bs, b, o);
+            }
+            as = a.first;
+        } else if (be < ae) {
+            as = be + 1;
+            if (!b.next()) {
+                return copyRow(r, as, a, o);
+            }
+            bs = b.first;
+        } else {
+            const bool inA = a.next();
+            const bool inB = b.next();
+            if (!inA || !inB) {
+                return inA ? copyRow(r, a.first, a, o) : (inB ? copyRow(r, b.first, b, o) : o);
+            }
+            as = a.first;
+            bs = b.first;
         }
     }
 }
@@ -247,7 +262,8 @@ template <SetOp Op, class C> [[gnu::always_inline]] inline Run* rowPieces(int r,
 
 // Each kernel and cursor kind gets a function of its own, out of line: inlined together into one walk,
 // they left the cursors no registers and held them on the stack.
-template <SetOp Op> [[gnu::noinline]] Run* rangeRow(int r, const Run* a0, const Run* a1, const Run* b0, const Run* b1, Run* out)
+template <SetOp Op>
+[[gnu::noinline]] Run* rangeRow(int r, const Run* a0, const Run* a1, const Run* b0, const Run* b1, Run* out)
 {
     RangeCursor a(a0, a1);
     RangeCursor b(b0, b1);
@@ -333,9 +349,9 @@ Run* orderedPieces(SetOp op, std::span<const Run> a, std::span<const Run> b, Run
     const Run* j = b.data();
     const Run* const jb = j + b.size();
     const auto [inner, last] = op == SetOp::And ? sharedRows<SetOp::And>()
-        : op == SetOp::Or                        ? sharedRows<SetOp::Or>()
-        : op == SetOp::Xor                       ? sharedRows<SetOp::Xor>()
-                                                 : sharedRows<SetOp::Sub>();
+        : op == SetOp::Or                       ? sharedRows<SetOp::Or>()
+        : op == SetOp::Xor                      ? sharedRows<SetOp::Xor>()
+                                                : sharedRows<SetOp::Sub>();
     const Run* const lastA = lastRow(a);
     const Run* const lastB = lastRow(b);
     bool ok = true;
