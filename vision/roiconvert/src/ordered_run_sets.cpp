@@ -8,11 +8,15 @@
 namespace roiconv {
 namespace {
 
-void put(Run* o, int row, int first, int last)
+// Columns as the kernels hold them: wide enough that the order checks and the union's joins cannot
+// overflow, and loaded widened at no cost.
+using Col = std::int64_t;
+
+void put(Run* o, int row, Col first, Col last)
 {
     o->row = row;
-    o->colStart = first;
-    o->colEnd = last;
+    o->colStart = static_cast<int>(first);
+    o->colEnd = static_cast<int>(last);
 }
 
 // The cursors below read one row of a list a run at a time and hold the current run's columns (the
@@ -23,8 +27,8 @@ void put(Run* o, int row, int first, int last)
 struct RangeCursor {
     const Run* p;
     const Run* end;
-    int first;
-    int last;
+    Col first;
+    Col last;
 
     RangeCursor(const Run* from, const Run* to)
         : p(from)
@@ -45,25 +49,27 @@ struct RangeCursor {
     }
 };
 
-// A row of a list, read to the first run of another row and checked as it is read: fault turns negative
-// at a run that is empty or not strictly after the one before it. Before the list's last row a run of
-// another row always follows, so only there the end of the list is looked for.
+// A row of a list, read to the first run of another row and checked as it is read: fault (shared by the
+// cursors of one row) turns negative at a run that is empty or not strictly after the one before it.
+// Before the list's last row a run of another row always follows, so only there the end of the list is
+// looked for.
 template <bool LastRow> struct RowCursor {
     const Run* p;
     const Run* end;
     int row;
-    int first;
-    int last;
-    std::int64_t fault;
+    Col first;
+    Col last;
+    std::int64_t& fault;
 
-    RowCursor(const Run* from, const Run* to)
+    RowCursor(const Run* from, const Run* to, int r, std::int64_t& f)
         : p(from)
         , end(to)
-        , row(from->row)
+        , row(r)
         , first(from->colStart)
         , last(from->colEnd)
-        , fault(std::int64_t { last } - first)
+        , fault(f)
     {
+        fault |= last - first;
     }
 
     bool next()
@@ -73,15 +79,15 @@ template <bool LastRow> struct RowCursor {
             return false;
         }
         const int r = p->row;
-        const int s = p->colStart;
-        const int e = p->colEnd;
+        const Col s = p->colStart;
+        const Col e = p->colEnd;
         if (r != row) {
             // The next row's own runs are checked when it is read.
             fault |= std::int64_t { r } - row;
             return false;
         }
         // At least one free column before s, and s <= e.
-        fault |= (std::int64_t { s } - last - 2) | (std::int64_t { e } - s);
+        fault |= (s - last - 2) | (e - s);
         first = s;
         last = e;
         return true;
@@ -94,7 +100,7 @@ template <class C> [[gnu::always_inline]] inline void skipRow(C& c)
 }
 
 // The rest of a row as it stands, the current run from first on.
-template <class C> [[gnu::always_inline]] inline Run* copyRow(int r, int first, C& c, Run* o)
+template <class C> [[gnu::always_inline]] inline Run* copyRow(int r, Col first, C& c, Run* o)
 {
     put(o++, r, first, c.last);
     while (c.next()) {
@@ -110,8 +116,8 @@ template <class C> [[gnu::always_inline]] inline Run* copyRow(int r, int first, 
 template <class C> [[gnu::always_inline]] inline Run* intersect(int r, C& a, C& b, Run* o)
 {
     for (;;) {
-        const int lo = std::max(a.first, b.first);
-        const int hi = std::min(a.last, b.last);
+        const Col lo = std::max(a.first, b.first);
+        const Col hi = std::min(a.last, b.last);
         if (lo <= hi) {
             put(o++, r, lo, hi);
         }
@@ -133,15 +139,15 @@ template <class C> [[gnu::always_inline]] inline Run* unite(int r, C& a, C& b, R
 {
     bool inA = true;
     bool inB = true;
-    int first = 0;
-    std::int64_t last = 0;
+    Col first = 0;
+    Col last = 0;
     bool open = false;
     const auto join = [&](C& c, bool& in) {
         if (open && c.first <= last + 1) {
-            last = std::max<std::int64_t>(last, c.last);
+            last = std::max(last, c.last);
         } else {
             if (open) {
-                put(o++, r, first, static_cast<int>(last));
+                put(o++, r, first, last);
             }
             first = c.first;
             last = c.last;
@@ -160,7 +166,7 @@ template <class C> [[gnu::always_inline]] inline Run* unite(int r, C& a, C& b, R
     for (bool in = inA || inB; in;) {
         join(rest, in);
     }
-    put(o++, r, first, static_cast<int>(last));
+    put(o++, r, first, last);
     return o;
 }
 
@@ -168,11 +174,11 @@ template <class C> [[gnu::always_inline]] inline Run* unite(int r, C& a, C& b, R
 // current run of each list.
 template <class C> [[gnu::always_inline]] inline Run* exclusive(int r, C& a, C& b, Run* o)
 {
-    int as = a.first;
-    int bs = b.first;
+    Col as = a.first;
+    Col bs = b.first;
     for (;;) {
-        const int ae = a.last;
-        const int be = b.last;
+        const Col ae = a.last;
+        const Col be = b.last;
         if (ae < bs) {
             put(o++, r, as, ae);
             if (!a.next()) {
@@ -220,7 +226,7 @@ template <class C> [[gnu::always_inline]] inline Run* exclusive(int r, C& a, C& 
 // current first-list run.
 template <class C> [[gnu::always_inline]] inline Run* subtract(int r, C& a, C& b, Run* o)
 {
-    int first = a.first;
+    Col first = a.first;
     for (;;) {
         if (b.last < first) {
             if (!b.next()) {
@@ -298,10 +304,12 @@ const Run* lastRow(std::span<const Run> v)
 template <SetOp Op, bool LastRow>
 [[gnu::noinline]] Run* sharedRow(const Run*& i, const Run* ia, const Run*& j, const Run* jb, bool& ok, Run* out)
 {
-    RowCursor<LastRow> a(i, ia);
-    RowCursor<LastRow> b(j, jb);
-    out = rowPieces<Op>(a.row, a, b, out);
-    ok = (a.fault | b.fault) >= 0;
+    const int r = i->row;
+    std::int64_t fault = 0;
+    RowCursor<LastRow> a(i, ia, r, fault);
+    RowCursor<LastRow> b(j, jb, r, fault);
+    out = rowPieces<Op>(r, a, b, out);
+    ok = fault >= 0;
     i = a.p;
     j = b.p;
     return out;
