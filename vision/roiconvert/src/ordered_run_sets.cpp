@@ -139,19 +139,18 @@ template <class C> [[gnu::always_inline]] inline Run* unite(int r, C& a, C& b, R
 {
     bool inA = true;
     bool inB = true;
-    Col first = 0;
-    Col last = 0;
-    bool open = false;
+    const bool fromA = a.first <= b.first;
+    C& c0 = fromA ? a : b;
+    Col first = c0.first;
+    Col last = c0.last;
+    (fromA ? inA : inB) = c0.next();
     const auto join = [&](C& c, bool& in) {
-        if (open && c.first <= last + 1) {
+        if (c.first <= last + 1) {
             last = std::max(last, c.last);
         } else {
-            if (open) {
-                put(o++, r, first, last);
-            }
+            put(o++, r, first, last);
             first = c.first;
             last = c.last;
-            open = true;
         }
         in = c.next();
     };
