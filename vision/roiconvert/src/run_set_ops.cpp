@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
 #include <type_traits>
 
 namespace roiconv {
@@ -570,18 +571,23 @@ bool orderedInBands(
     std::vector<std::size_t> from(bands);
     std::vector<std::size_t> size(bands, 0);
     std::atomic<bool> ordered { true };
-    tbb::parallel_for(std::size_t { 0 }, bands, [&](std::size_t k) {
-        const std::span<const Run> sa = cuts.slice(a, k);
-        const std::span<const Run> sb = cuts.slice(b, k);
-        from[k] = static_cast<std::size_t>(sa.data() - a.data()) + static_cast<std::size_t>(sb.data() - b.data());
-        Run* const first = store.at(from[k]);
-        const Run* end = orderedPieces(op, sa, sb, first);
-        if (end == nullptr) {
-            ordered.store(false, std::memory_order_relaxed);
-        } else {
-            size[k] = static_cast<std::size_t>(end - first);
-        }
-    });
+    // The copy of each band's pieces runs where they were written, and reads them from that core's cache.
+    tbb::affinity_partitioner place;
+    tbb::parallel_for(
+        std::size_t { 0 }, bands,
+        [&](std::size_t k) {
+            const std::span<const Run> sa = cuts.slice(a, k);
+            const std::span<const Run> sb = cuts.slice(b, k);
+            from[k] = static_cast<std::size_t>(sa.data() - a.data()) + static_cast<std::size_t>(sb.data() - b.data());
+            Run* const first = store.at(from[k]);
+            const Run* end = orderedPieces(op, sa, sb, first);
+            if (end == nullptr) {
+                ordered.store(false, std::memory_order_relaxed);
+            } else {
+                size[k] = static_cast<std::size_t>(end - first);
+            }
+        },
+        place);
     if (!ordered.load()) {
         return false;
     }
@@ -590,9 +596,12 @@ bool orderedInBands(
         at[k + 1] = at[k] + size[k];
     }
     out.resize(at[bands]);
-    tbb::parallel_for(std::size_t { 0 }, bands, [&](std::size_t k) {
-        std::copy(store.at(from[k]), store.at(from[k] + size[k]), out.begin() + static_cast<std::ptrdiff_t>(at[k]));
-    });
+    tbb::parallel_for(
+        std::size_t { 0 }, bands,
+        [&](std::size_t k) {
+            std::copy(store.at(from[k]), store.at(from[k] + size[k]), out.begin() + static_cast<std::ptrdiff_t>(at[k]));
+        },
+        place);
     return true;
 }
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
+#include <utility>
 
 namespace roiconv::test {
 namespace {
@@ -161,6 +163,140 @@ TEST(OrderedRunSets, ListsOutOfOrderAreLeftToTheRowWalk)
     std::vector<roiconv::Run> out;
     sweepTwoLists(SetOp::Or, bad[0], { roiconv::Run(0, 20, 21) }, out);
     EXPECT_EQ(triples(out), (std::vector<Triple> { { 0, 0, 8 }, { 0, 20, 21 } }));
+}
+
+// Whether every run of v is non-empty and strictly after the one before it, read off the runs one by one.
+bool strictByHand(const std::vector<roiconv::Run>& v)
+{
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        if (v[k].colStart > v[k].colEnd) {
+            return false;
+        }
+        if (k > 0 && v[k].row == v[k - 1].row
+            && static_cast<long long>(v[k].colStart) <= static_cast<long long>(v[k - 1].colEnd) + 1) {
+            return false;
+        }
+        if (k > 0 && v[k].row < v[k - 1].row) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each kind of fault at every run of one list: the merge reads some of them while it merges a row, some
+// after the other list's row has ended, some in rows the other list lacks and some in the last row. It
+// refuses exactly the lists that are not strictly ordered, and keeps the bit rows' pieces otherwise.
+TEST(OrderedRunSets, AFaultAnywhereInEitherListIsFound)
+{
+    std::mt19937 rng(43);
+    // From row 1 on, so that a run moved a row up stays on a row the bit rows hold.
+    const auto fromRowOne = [](std::vector<roiconv::Run> v) {
+        for (roiconv::Run& x : v) {
+            ++x.row;
+        }
+        return v;
+    };
+    const std::vector<roiconv::Run> a = fromRowOne(strictRuns(rng, 6, 3));
+    const std::vector<roiconv::Run> ordered = fromRowOne(strictRuns(rng, 8, 3));
+    using Fault = void (*)(std::vector<roiconv::Run>&, std::size_t);
+    const std::pair<const char*, Fault> faults[] = {
+        { "touches the run before",
+            [](std::vector<roiconv::Run>& v, std::size_t k) {
+                if (k > 0 && v[k - 1].row == v[k].row) {
+                    v[k].colStart = v[k - 1].colEnd + 1;
+                }
+            } },
+        { "overlaps the run before",
+            [](std::vector<roiconv::Run>& v, std::size_t k) {
+                if (k > 0 && v[k - 1].row == v[k].row) {
+                    v[k].colStart = v[k - 1].colEnd;
+                }
+            } },
+        { "empty", [](std::vector<roiconv::Run>& v, std::size_t k) { v[k].colEnd = v[k].colStart - 1; } },
+        { "swapped with the next",
+            [](std::vector<roiconv::Run>& v, std::size_t k) {
+                if (k + 1 < v.size()) {
+                    std::swap(v[k], v[k + 1]);
+                }
+            } },
+        { "on the row before", [](std::vector<roiconv::Run>& v, std::size_t k) { --v[k].row; } },
+        { "on the row after", [](std::vector<roiconv::Run>& v, std::size_t k) { ++v[k].row; } },
+    };
+    std::size_t refused = 0;
+    for (const auto& [name, fault] : faults) {
+        for (std::size_t k = 0; k < ordered.size(); ++k) {
+            std::vector<roiconv::Run> b = ordered;
+            fault(b, k);
+            const bool strict = strictByHand(b);
+            refused += strict ? 0 : 1;
+            for (SetOp op : { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor }) {
+                std::vector<roiconv::Run> room(a.size() + b.size());
+                const roiconv::Run* ab = orderedPieces(op, a, b, room.data());
+                EXPECT_EQ(ab != nullptr, strict) << name << " at " << k << " op " << static_cast<int>(op);
+                if (ab != nullptr) {
+                    room.resize(static_cast<std::size_t>(ab - room.data()));
+                    EXPECT_EQ(triples(room), expected(op, a, b, 10)) << name << " at " << k;
+                }
+                std::vector<roiconv::Run> back(a.size() + b.size());
+                EXPECT_EQ(orderedPieces(op, b, a, back.data()) != nullptr, strict) << name << " at " << k;
+            }
+        }
+    }
+    EXPECT_GT(refused, ordered.size() * 3); // most of the cases are faults
+}
+
+// Rows where one list ends inside, at or right after a run of the other, runs that fill a gap exactly,
+// equal runs, and columns at both ends of the int range.
+TEST(OrderedRunSets, EdgeRowsGiveTheBitRowsPieces)
+{
+    using R = roiconv::Run;
+    struct Case {
+        std::vector<R> a;
+        std::vector<R> b;
+    };
+    const std::vector<Case> cases = {
+        { { R(0, 0, 10) }, { R(0, 10, 20) } }, // shared end column
+        { { R(0, 0, 5), R(0, 7, 9) }, { R(0, 6, 6) } }, // fills the gap
+        { { R(0, 0, 5), R(0, 7, 9) }, { R(0, 0, 5), R(0, 7, 9) } }, // equal rows
+        { { R(0, 2, 3) }, { R(0, -5, 0), R(0, 4, 9), R(0, 12, 40) } }, // one run inside the other's gaps
+        { { R(0, -60, 100) }, { R(0, -50, -40), R(0, 0, 0), R(0, 99, 100) } }, // cut three times
+        { { R(0, 0, 3), R(0, 10, 12), R(0, 20, 29) }, { R(0, 4, 9) } }, // first list goes on after the second
+        { { R(0, 4, 9) }, { R(0, 0, 3), R(0, 10, 12), R(0, 20, 29) } }, // and the other way round
+        { { R(0, 0, 9), R(1, 0, 9) }, { R(1, 9, 9), R(1, 11, 12) } }, // a row of one list only first
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        for (SetOp op : { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor }) {
+            std::vector<roiconv::Run> out(c.a.size() + c.b.size());
+            const roiconv::Run* end = orderedPieces(op, c.a, c.b, out.data());
+            ASSERT_NE(end, nullptr) << k;
+            out.resize(static_cast<std::size_t>(end - out.data()));
+            EXPECT_EQ(triples(out), expected(op, c.a, c.b, 2)) << "case " << k << " op " << static_cast<int>(op);
+        }
+    }
+    // Far columns: the order checks and the union's joins must not overflow.
+    const int lo = std::numeric_limits<int>::min();
+    const int hi = std::numeric_limits<int>::max();
+    const std::vector<R> far = { R(0, lo, lo + 5), R(0, hi - 3, hi) };
+    const std::vector<R> mid = { R(0, lo + 2, hi - 5), R(1, lo, hi) };
+    const std::pair<SetOp, std::vector<Triple>> wants[] = {
+        { SetOp::And, { { 0, lo + 2, lo + 5 } } },
+        { SetOp::Or, { { 0, lo, hi - 5 }, { 0, hi - 3, hi }, { 1, lo, hi } } },
+        { SetOp::Xor, { { 0, lo, lo + 1 }, { 0, lo + 6, hi - 5 }, { 0, hi - 3, hi }, { 1, lo, hi } } },
+        { SetOp::Sub, { { 0, lo, lo + 1 }, { 0, hi - 3, hi } } },
+    };
+    for (const auto& [op, want] : wants) {
+        std::vector<roiconv::Run> out(far.size() + mid.size());
+        const roiconv::Run* end = orderedPieces(op, far, mid, out.data());
+        ASSERT_NE(end, nullptr);
+        out.resize(static_cast<std::size_t>(end - out.data()));
+        EXPECT_EQ(triples(out), want) << "op " << static_cast<int>(op);
+    }
+    const std::vector<R> touchingAtTheEnd = { R(0, hi - 1, hi - 1), R(0, hi, hi) };
+    const std::vector<R> apartFromTheStart = { R(0, lo, lo), R(0, lo + 2, hi) };
+    std::vector<roiconv::Run> room(4);
+    EXPECT_EQ(orderedPieces(SetOp::Or, touchingAtTheEnd, mid, room.data()), nullptr);
+    EXPECT_NE(orderedPieces(SetOp::Or, apartFromTheStart, mid, room.data()), nullptr);
 }
 
 // Long lists with one row backwards in the middle of a band: the bands refuse the ordered walk, and
