@@ -173,7 +173,8 @@ TEST_F(Settings, TheShippedFileLoadsTheLoadDefaults)
     const std::filesystem::path bin = lyx::executable_dir();
     ASSERT_TRUE(std::filesystem::exists(bin / "Configuration.ini")) << bin;
     ASSERT_TRUE(std::filesystem::exists(bin / "CameraParameters.ini")) << bin;
-    std::filesystem::copy_file(bin / "Configuration.ini", m_dir.path() / "Configuration.ini");
+    std::filesystem::copy_file(
+        std::filesystem::path(LYX_SHIPPED_SETTINGS_DIR) / "Configuration.ini", m_dir.path() / "Configuration.ini");
     // What an empty file gives is the reference.
     const std::filesystem::path empty = m_dir.path() / "empty";
     std::filesystem::create_directories(empty);
