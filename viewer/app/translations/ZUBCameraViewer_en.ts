@@ -1532,6 +1532,18 @@
         <source>CSV File (*.csv)</source>
         <translation>CSV File (*.csv)</translation>
     </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Save log failed!</source>
+        <translation>Save log failed!</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
 </context>
 <context>
     <name>LoginDialog</name>
@@ -2041,6 +2053,14 @@
     <message>
         <source>Config file imported successfully!</source>
         <translation>Config file imported successfully!</translation>
+    </message>
+    <message>
+        <source>The camera parameters could not be saved!</source>
+        <translation>The camera parameters could not be saved!</translation>
+    </message>
+    <message>
+        <source>The viewer settings could not be saved!</source>
+        <translation>The viewer settings could not be saved!</translation>
     </message>
 </context>
 <context>

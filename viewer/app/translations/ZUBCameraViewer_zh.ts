@@ -1532,6 +1532,18 @@
         <source>CSV File (*.csv)</source>
         <translation>CSV文件 (*.csv)</translation>
     </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Save log failed!</source>
+        <translation>保存日志失败！</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确定</translation>
+    </message>
 </context>
 <context>
     <name>LoginDialog</name>
@@ -2040,6 +2052,14 @@
     <message>
         <source>Config file imported successfully!</source>
         <translation>配置文件导入成功！</translation>
+    </message>
+    <message>
+        <source>The camera parameters could not be saved!</source>
+        <translation>相机参数保存失败！</translation>
+    </message>
+    <message>
+        <source>The viewer settings could not be saved!</source>
+        <translation>软件设置保存失败！</translation>
     </message>
 </context>
 <context>
