@@ -31,7 +31,8 @@ bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target run_benchmarks
 
 # The libraries and their tests (no widgets) under AddressSanitizer with UndefinedBehaviorSanitizer in
-# build-asan, then the stress tests under ThreadSanitizer in build-tsan. Any finding fails its test.
+# build-asan, then the stress tests and the tests of the threaded folders (SDK, camera, vision base,
+# transport and producer, viewer logic) under ThreadSanitizer in build-tsan. Any finding fails its test.
 SANITIZE_CONFIG = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLYX_GUI=OFF -DLYX_BUILD_BENCH=OFF
 SANITIZE_ENV = UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 sanitize: setup
@@ -39,8 +40,9 @@ sanitize: setup
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -LE "corpus|slow|style" $(CTEST_ARGS)
 	cmake -S . -B build-tsan $(SANITIZE_CONFIG) -DLYX_SANITIZE=thread
-	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -L stress $(CTEST_ARGS)
+	cmake --build build-tsan -j $(JOBS) --target threaded_tests
+	cd build-tsan && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -L "stress|threaded" \
+	  -LE "corpus|slow|style" $(CTEST_ARGS)
 
 # Part of `make test`: only the programs with tests labelled `stress` (SDK, vision base, transport), built
 # with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan, and those tests run.

@@ -261,7 +261,8 @@ function(lyx_install_package)
 endfunction()
 
 # lyx_add_test(<name> [SERIAL] SOURCES ... [LIBS ...] [INTERNALS ...] [LABELS ...])
-# Labels: unit (default), slow (long-running), netns (needs root to create network namespaces).
+# Labels: unit (default), slow (long-running), netns (needs root to create network namespaces); tests in
+# LYX_THREADED_DIRS also get threaded.
 # SERIAL runs the tests alone, for real-time streaming tests that a busy machine would starve.
 # INTERNALS links libraries and also reaches their own headers (src/), for tests of internal classes.
 function(lyx_add_test name)
@@ -277,6 +278,15 @@ function(lyx_add_test name)
   if(stress IN_LIST A_LABELS)
     set_property(GLOBAL APPEND PROPERTY LYX_STRESS_TARGETS ${name})
   endif()
+  # Tests of the threaded folders also run under the thread sanitizer (label threaded, target threaded_tests).
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(threaded IN LISTS LYX_THREADED_DIRS)
+    if(folder STREQUAL threaded OR folder MATCHES "^${threaded}/")
+      list(APPEND A_LABELS threaded)
+      set_property(GLOBAL APPEND PROPERTY LYX_THREADED_TARGETS ${name})
+      break()
+    endif()
+  endforeach()
   set(serial FALSE)
   if(A_SERIAL)
     set(serial TRUE)

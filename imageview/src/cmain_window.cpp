@@ -10,11 +10,13 @@
 #include "image_layer.h"
 #include "statusbar.h"
 
+#include <QBuffer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QThread>
+#include <lyx/atomic_file.h>
 
 float CMainWindow::s_scale = 1.0f;
 
@@ -426,9 +428,15 @@ long CMainWindow::GrabWindow(const char* fileName)
     if (!fileName || grabPixmap(&pixmap) != 0)
         return -1;
     const QString name = QString::fromUtf8(fileName);
-    const char* format = QFileInfo(name).suffix().isEmpty() ? "JPG" : nullptr;
-    // A file that could not be written is a failed screenshot.
-    return pixmap.save(name, format) ? 0 : -1;
+    const QString suffix = QFileInfo(name).suffix();
+    const QByteArray format = suffix.isEmpty() ? QByteArray("JPG") : suffix.toLatin1();
+    // A file that could not be written is a failed screenshot, and a file it replaces stays whole.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!pixmap.save(&buffer, format.constData()))
+        return -1;
+    return lyx::saveFileAtomically(fileName, { bytes.constData(), size_t(bytes.size()) }) ? -1 : 0;
 }
 
 long CMainWindow::GrabWindow(LyxImage* image)

@@ -3,6 +3,7 @@
 #include "cmain_window.h"
 #include "event_thread.h"
 #include "fore_layer.h"
+#include "full_disk.h"
 #include "image_ctrl_scene.h"
 #include "image_ctrl_view.h"
 #include "image_layer.h"
@@ -131,6 +132,22 @@ TEST_F(WindowFixture, ScreenshotSucceedsOnlyWhenWritten)
     LyxImage grabbed;
     EXPECT_EQ(wnd.screenshot(&grabbed), 0);
     EXPECT_GT(grabbed.Width(), 0);
+}
+
+TEST_F(WindowFixture, ScreenshotOnAFullDiskFailsAndKeepsTheFileItWouldReplace)
+{
+    std::string why;
+    const auto disk = lyx::testing::FullDisk::make(&why);
+    if (!disk)
+        GTEST_SKIP() << why;
+    LyxImage image = bgr(200, 100);
+    ASSERT_EQ(wnd.setBackground(image), 0);
+    const std::filesystem::path target = disk->dir() / "shot.png";
+    lyx::testing::writeFile(target, "old picture");
+    disk->fill();
+    EXPECT_EQ(wnd.screenshot(target.c_str()), -1);
+    EXPECT_EQ(lyx::testing::readFile(target), "old picture");
+    EXPECT_EQ(disk->entries(), std::vector<std::string> { "shot.png" });
 }
 
 TEST_F(WindowFixture, RepaintOnTheGuiThreadReturns)

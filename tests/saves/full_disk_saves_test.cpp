@@ -6,11 +6,11 @@
 #include "full_disk.h"
 #include "ini_file.h"
 #include "parameter_manager.h"
+#include "savers.h"
 #include "settings_store.h"
 
 #include <attrfile/xml_utils.h>
 #include <cvbridge/LyxCvBridge.h>
-#include <functional>
 #include <gtest/gtest.h>
 #include <visioncommon/vision_result_codes.h>
 #include <visiondata/image.h>
@@ -101,12 +101,6 @@ bool saveVisionSetting(const fs::path& path)
         == VisionCode::Success;
 }
 
-struct Saver {
-    const char* name;
-    const char* file;
-    std::function<bool(const fs::path&)> save;
-};
-
 const Saver kSavers[] = {
     { "attribute file", "camera.camcfg", saveAttributeFile },
     { "SDK feature file", "features.camcfg", saveFeatureFile },
@@ -133,7 +127,10 @@ TEST(FullDiskSaves, EverySaverReportsTheFailureAndKeepsTheOldFile)
     const auto disk = lyx::testing::FullDisk::make(&why, 512 * 1024);
     if (!disk)
         GTEST_SKIP() << why;
-    for (const Saver& saver : kSavers) {
+    std::vector<Saver> savers(std::begin(kSavers), std::end(kSavers));
+    for (Saver& saver : widgetSavers())
+        savers.push_back(std::move(saver));
+    for (const Saver& saver : savers) {
         SCOPED_TRACE(saver.name);
         const fs::path target = disk->dir() / saver.file;
         // With room, the save works; the file it writes is larger than what is left once the disk is full.

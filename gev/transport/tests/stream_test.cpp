@@ -1,6 +1,7 @@
 // Socket-path streaming against the simulator: packet-size search, buffer queue, frames with faults.
 #include "gev/byte_order.h"
 #include "gev/gvcp.h"
+#include "lyx/sanitizer.h"
 #include "sim_fixture.h"
 
 #include <deque>
@@ -158,6 +159,9 @@ protected:
 
 TEST_F(Streaming, LossAndReorderingAreRepairedBitExact)
 {
+    if (lyx::kThreadSanitizer) {
+        GTEST_SKIP() << "a thousand 1 MiB frames in real time are more than a thread-sanitized receiver keeps up with";
+    }
     sim::StreamConfig config;
     config.width = 1024;
     config.height = 1024; // 1 MiB frames

@@ -151,10 +151,11 @@ unsigned int CDevice::StopRecord()
     if (m_recorder == nullptr) {
         return kInvalidHandle;
     }
-    m_recorder->StopRecording();
+    // A file that could not be finished is a failed recording; the recorder is done with either way.
+    const bool finished = m_recorder->StopRecording();
     m_services.bridge.Release(m_recorder);
     m_recorder = nullptr;
-    return kSuccess;
+    return finished ? kSuccess : kImageFileFailed;
 }
 
 unsigned int CDevice::CL_OpenCam()

@@ -5,6 +5,8 @@
 #include "export_guard.h"
 #include "sdk_codes.h"
 
+#include <cstring>
+
 using LYXSDK::capi::CDevice;
 using LYXSDK::capi::CUtils;
 using LYXSDK::capi::global;
@@ -203,7 +205,11 @@ bool LyxCam_CL_IsCamOpen(void* device)
 
 unsigned int LyxCam_LP3D_SetGrabType(void* device, LyxCamLp3dGrabMode mode)
 {
-    return WithDevice(device, [&](CDevice& d) { return d.LP3D_SetGrabType(mode); });
+    // A C caller may pass any int: its bits are read as one, since C++ may not load them as the enumeration.
+    unsigned int raw = 0;
+    static_assert(sizeof raw == sizeof mode);
+    std::memcpy(&raw, &mode, sizeof raw);
+    return WithDevice(device, [&](CDevice& d) { return d.LP3D_SetGrabType(raw); });
 }
 
 unsigned int LyxCam_StartRecord(void* device, _LYX_RECORD_INFO_ info)

@@ -283,7 +283,7 @@ public:
     bool StopRecording() override
     {
         ++stops;
-        return true;
+        return stopAnswer;
     }
 
     struct Start {
@@ -295,6 +295,7 @@ public:
     std::vector<std::vector<std::uint8_t>> frames;
     bool startAnswer = true;
     bool writeAnswer = true;
+    bool stopAnswer = true;
     int stops = 0;
 };
 

@@ -115,6 +115,17 @@ TEST_F(FileTest, FramesAreRecordedOnlyWhileARecordingOfTheirKindRuns)
     EXPECT_EQ(LyxCam_StopRecord(handle), 100100001u);
 }
 
+TEST_F(FileTest, ARecordingWhoseFileCouldNotBeFinishedFailsItsStop)
+{
+    CreateOpen();
+    ASSERT_EQ(LyxCam_StartRecord(handle, Recording()), 0u);
+    Env().bridge.recorder.stopAnswer = false;
+    const int releases = Env().bridge.releases;
+    EXPECT_EQ(LyxCam_StopRecord(handle), 100100051u);
+    EXPECT_EQ(Env().bridge.releases, releases + 1); // the recorder is gone all the same
+    EXPECT_EQ(LyxCam_StopRecord(handle), 100100001u);
+}
+
 TEST_F(FileTest, CameraLinkSerialLink)
 {
     Create();

@@ -284,6 +284,10 @@ TEST_F(GrabTest, StopWaitsForABlockedGrabAndReleasesALateFrame)
     EXPECT_EQ(late.releases, 0);
     EXPECT_EQ(LyxCam_FreePayload(handle, &frame), 100100021u) << "after the stop";
     EXPECT_EQ(frame.releases, 0);
+    // The device gives the frame it handed out back when it goes, while the frame still exists.
+    EXPECT_EQ(LyxCam_DeleteDevice(handle), 0u);
+    handle = nullptr;
+    EXPECT_EQ(frame.releases, 1);
 }
 
 TEST_F(GrabTest, LateFrameOfAStopIsReleased)

@@ -47,6 +47,7 @@ TEST_F(DeviceTest, CreationNeedsASerialNumberButNoCamera)
     record = GigeRecord("ABSENT");
     ASSERT_EQ(LyxCam_CreateDevice(&handle, &record), 0u);
     EXPECT_EQ(LyxCam_OpenDevice(handle), 100100011u);
+    EXPECT_EQ(LyxCam_DeleteDevice(handle), 0u);
 
     // A second device of the same serial number is another handle.
     void* first = Create();

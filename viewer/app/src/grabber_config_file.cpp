@@ -5,6 +5,7 @@
 #include <QFile>
 #include <algorithm>
 #include <charconv>
+#include <lyx/atomic_file.h>
 
 namespace grabber_config {
 
@@ -52,9 +53,6 @@ std::optional<std::string> valueText(INode& node)
 
 bool write(INodeMap& map, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
     std::string text = std::string(kHeader) + "\n";
     NodeList_t nodes;
     map.GetNodes(nodes);
@@ -64,9 +62,8 @@ bool write(INodeMap& map, const QString& path)
         if (auto value = valueText(*node))
             text += std::string(node->GetName().c_str()) + " = " + *value + ";\n";
     }
-    const bool written = file.write(text.data(), qint64(text.size())) == qint64(text.size());
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
+    // The old file stays whole unless the new one was written completely.
+    return !lyx::saveFileAtomically(std::filesystem::u8path(path.toStdString()), text);
 }
 
 std::optional<std::pair<std::string, std::string>> parseLine(const std::string& line)

@@ -8,9 +8,9 @@
 #include "zub_camera_viewer_main.h"
 
 #include <GenApi/GenApi.h>
-#include <QFile>
 #include <QTimer>
 #include <RODIDEZORI/interfaces.h>
+#include <lyx/atomic_file.h>
 
 namespace Z = ZuvozaVuv3;
 
@@ -85,8 +85,12 @@ void ZUBCameraViewerMain::openCamera(QString id)
 void ZUBCameraViewerMain::closeCamera(QString id)
 {
     const std::string cam = id.toStdString();
-    runDeviceCommand(tr("Disconnecting Camera..."), tr("Disconnecting camera failed!"),
-        [this, cam] { return service_.CloseCamera(cam); });
+    const int result
+        = ExecuteOperateCamFunc(tr("Disconnecting Camera..."), [this, cam] { return service_.CloseCamera(cam); });
+    if (result == ViewerService::kSettingsNotSaved)
+        showError(tr("The camera parameters could not be saved!"));
+    else if (result != 0)
+        showError(tr("Disconnecting camera failed!"));
     service_.SetFocus(Z::FOCUS_CAMERA, cam);
 }
 
@@ -190,12 +194,8 @@ void ZUBCameraViewerMain::saveGeniCamXML(QString id)
         = chooseFile_(true, tr("Save GeniCam config file"), defaultFileName() + "." + suffix, "*." + suffix);
     if (path.isEmpty())
         return;
-    const std::string content = xml->GetFileContent();
-    QFile file(QString::fromLocal8Bit(path.toLocal8Bit()));
-    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(content.data(), qint64(content.size())) == qint64(content.size()) && file.flush();
-    file.close();
-    if (!saved || file.error() != QFileDevice::NoError) {
+    // A file chosen for replacing is replaced only by the whole description.
+    if (lyx::saveFileAtomically(std::filesystem::u8path(path.toStdString()), xml->GetFileContent())) {
         showError(tr("Save XML failed!"));
         return;
     }

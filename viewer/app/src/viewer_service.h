@@ -16,6 +16,9 @@ class IXml;
 
 class ViewerService {
 public:
+    // The answer of a close or of UnInit that did its work but could not write a settings file.
+    static constexpr int kSettingsNotSaved = -30;
+
     virtual ~ViewerService() = default;
 
     virtual int Init() = 0;

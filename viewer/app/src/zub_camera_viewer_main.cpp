@@ -141,7 +141,8 @@ ZUBCameraViewerMain::~ZUBCameraViewerMain()
     focusAdapter_.reset();
     attrThread_.reset(); // it borrows a node map of the logic
     imageWnd_.reset(); // the frames it holds go back to their cameras while these still exist
-    service_.UnInit();
+    if (service_.UnInit() == ViewerService::kSettingsNotSaved)
+        showError(tr("The viewer settings could not be saved!"));
     CommandTool::realse();
     ui_.reset();
 }
@@ -300,7 +301,12 @@ void ZUBCameraViewerMain::closeEvent(QCloseEvent* event)
         statisticsDialog_->close();
     for (const std::string& id : service_.GetOpenedCardIds())
         ExecuteOperateCamFunc(tr("Disconnecting Card..."), [this, id] { return service_.CloseCard(id); });
+    bool parametersSaved = true;
     for (const std::string& id : service_.GetOpenedCameraIds())
-        ExecuteOperateCamFunc(tr("Disconnecting Camera..."), [this, id] { return service_.CloseCamera(id); });
+        parametersSaved &= ExecuteOperateCamFunc(tr("Disconnecting Camera..."), [this, id] {
+            return service_.CloseCamera(id);
+        }) != ViewerService::kSettingsNotSaved;
+    if (!parametersSaved)
+        showError(tr("The camera parameters could not be saved!"));
     QMainWindow::closeEvent(event);
 }

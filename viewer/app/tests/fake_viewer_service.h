@@ -40,7 +40,7 @@ public:
     std::vector<std::pair<std::string, std::string>> cardValues;
 
     int Init() override { return record("Init", -1); }
-    int UnInit() override { return record("UnInit", 0); }
+    int UnInit() override { return record("UnInit", resultOf("UnInit")); }
     int RefreshCameraList(int mask) override { return record("RefreshCameraList(" + std::to_string(mask) + ")", 0); }
     std::string GetCardInfo(const std::string& id, int item) override { return lookup(cardInfo, id, item); }
     std::string GetCameraInfo(const std::string& id, int item) override { return lookup(cameraInfo, id, item); }
@@ -135,6 +135,10 @@ private:
         duringCommand();
         std::lock_guard lock(mutex_);
         calls_.push_back(name + "(" + arg + ")");
+        return resultOf(name);
+    }
+    int resultOf(const std::string& name) const
+    {
         auto it = results.find(name);
         return it == results.end() ? 0 : it->second;
     }

@@ -2,6 +2,7 @@
 // device-list reactions and the grabber file commands.
 #include "command_tool.h"
 #include "device_list_pane.h"
+#include "full_disk.h"
 #include "guitest/screenshot.h"
 #include "listener_adapters.h"
 #include "lyx/clock.h"
@@ -68,6 +69,8 @@ TEST_F(MainWindowCommands, ResultsFocusAndErrorTexts)
             "" },
         { "CloseCamera", -2, [](auto& w) { w.closeCamera("cam"); }, "Disconnecting Camera...",
             "Disconnecting camera failed!", "SetFocus(3,cam)" },
+        { "CloseCamera", ViewerService::kSettingsNotSaved, [](auto& w) { w.closeCamera("cam"); },
+            "Disconnecting Camera...", "The camera parameters could not be saved!", "SetFocus(3,cam)" },
         { "OpenCard", -1, [](auto& w) { w.openCard("eth0"); }, "Connecting Card...", "Connecting card failed!", "" },
         { "CloseCard", 0, [](auto& w) { w.closeCard("eth0"); }, "Disconnecting Card...", "", "SetFocus(2,eth0)" },
         { "StartGrab", -10, [](auto& w) { w.camStartGrab("cam"); }, "Start Grabbing...",
@@ -291,6 +294,29 @@ TEST_F(MainWindowCommands, DescriptionFileSaveWritesTheBytesOrSaysItFailed)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll().toStdString(), xml.GetFileContent());
     EXPECT_EQ(watch.tips, QStringList { "Save XML successfully!" });
+}
+
+// On a full disk the description that was there stays whole and the user is told.
+TEST_F(MainWindowCommands, DescriptionFileSaveOnAFullDiskKeepsTheOldFile)
+{
+    std::string why;
+    const auto disk = lyx::testing::FullDisk::make(&why);
+    if (!disk)
+        GTEST_SKIP() << why;
+    DescriptionFile xml;
+    service.xml = &xml;
+    openedCamera();
+    open();
+    window->onFoucusChanged(ZuvozaVuv3::FOCUS_CAMERA, "cam");
+    const std::filesystem::path target = disk->dir() / "cam.zip";
+    lyx::testing::writeFile(target, "old description");
+    window->setFileChooser(
+        [&](bool, const QString&, const QString&, const QString&) { return QString::fromStdString(target.string()); });
+    disk->fill();
+    window->saveGeniCamXML("cam");
+    EXPECT_EQ(watch.boxes, QStringList { "Save XML failed!" });
+    EXPECT_EQ(lyx::testing::readFile(target), "old description");
+    EXPECT_EQ(disk->entries(), std::vector<std::string> { "cam.zip" });
 }
 
 } // namespace

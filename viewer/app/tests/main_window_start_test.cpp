@@ -90,6 +90,20 @@ TEST_F(MainWindowStart, ClosingDisconnectsEveryOpenDeviceBehindATip)
     EXPECT_TRUE(watch.boxes.isEmpty()) << "failed closes while closing the window show no box";
 }
 
+TEST_F(MainWindowStart, SettingsThatCouldNotBeSavedAtTheEndAreReported)
+{
+    service.openedCameras = { "a", "b" };
+    service.results["CloseCamera"] = ViewerService::kSettingsNotSaved;
+    service.results["UnInit"] = ViewerService::kSettingsNotSaved;
+    open();
+    window->show();
+    window->close();
+    EXPECT_EQ(watch.boxes, QStringList { "The camera parameters could not be saved!" }); // once for both
+    window.reset();
+    EXPECT_EQ(watch.boxes,
+        QStringList({ "The camera parameters could not be saved!", "The viewer settings could not be saved!" }));
+}
+
 TEST_F(MainWindowStart, TheEndUnregistersBeforeStoppingTheLogic)
 {
     open();

@@ -1564,6 +1564,18 @@
         <source>CSV File (*.csv)</source>
         <translation>CSV File (*.csv)</translation>
     </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Save log failed!</source>
+        <translation>Save log failed!</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
 </context>
 <context>
     <name>LoginDialog</name>
@@ -2109,6 +2121,14 @@
     <message>
         <source>Connecting camera failed! The camera is not of the camera family this viewer serves: its description places the family&apos;s features elsewhere. The log names the feature that differs.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The camera parameters could not be saved!</source>
+        <translation>The camera parameters could not be saved!</translation>
+    </message>
+    <message>
+        <source>The viewer settings could not be saved!</source>
+        <translation>The viewer settings could not be saved!</translation>
     </message>
 </context>
 <context>

@@ -1564,6 +1564,18 @@
         <source>CSV File (*.csv)</source>
         <translation>CSV文件 (*.csv)</translation>
     </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Save log failed!</source>
+        <translation>保存日志失败！</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确定</translation>
+    </message>
 </context>
 <context>
     <name>LoginDialog</name>
@@ -2108,6 +2120,14 @@
     <message>
         <source>Connecting camera failed! The camera is not of the camera family this viewer serves: its description places the family&apos;s features elsewhere. The log names the feature that differs.</source>
         <translation>连接相机失败！该相机不属于本软件支持的相机系列：其描述文件中该系列的特征位于别处。日志中记有不符的特征。</translation>
+    </message>
+    <message>
+        <source>The camera parameters could not be saved!</source>
+        <translation>相机参数保存失败！</translation>
+    </message>
+    <message>
+        <source>The viewer settings could not be saved!</source>
+        <translation>软件设置保存失败！</translation>
     </message>
 </context>
 <context>

@@ -4,10 +4,10 @@
 #include "cvbridge/LyxCvBridge.h"
 #include "visiondata/image.h"
 
-#include <QFile>
 #include <QMutexLocker>
 #include <QThread>
 #include <cstdio>
+#include <lyx/atomic_file.h>
 
 namespace imagewnd {
 
@@ -258,10 +258,10 @@ bool SaveImageTool::writePicture(const QImage& picture, Run& run)
     if (!raw)
         return image.SaveImage(fullName.toUtf8().constData(), saveLevel(run.settings.quality));
     if (saveMode == SaveSingle && !run.settings.pathAuto) {
-        QFile file(fullName);
-        const qint64 n = qint64(image.Step()) * image.Height();
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            && file.write(reinterpret_cast<const char*>(image.ImageData()), n) == n;
+        // The file the user agreed to replace is replaced only by the whole picture.
+        const std::string_view bytes(
+            reinterpret_cast<const char*>(image.ImageData()), size_t(image.Step()) * size_t(image.Height()));
+        return !lyx::saveFileAtomically(std::filesystem::u8path(fullName.toStdString()), bytes);
     }
     CFile file(fullName);
     return file.write(image.ImageData(), size_t(image.Step()) * size_t(image.Height())) && file.close();

@@ -1,5 +1,6 @@
 // Saving: the queue limit, naming rules, raw layout, levels, recordings read back, no overwriting, folders.
 #include "fakes.h"
+#include "full_disk.h"
 #include "save_image_tool.h"
 #include "visiondata/image.h"
 
@@ -173,6 +174,24 @@ TEST_F(SaverFixture, RawPictureIsStepTimesHeightInBlueGreenRed)
     const QList<QVariant> again = run(SaveImageTool::SaveSingle, { colourPicture(5, 3) });
     EXPECT_EQ(again.at(1).toString(), dir.path() + "/PIC_0_1.raw");
     EXPECT_EQ(files(), (QStringList { "PIC_0.raw", "PIC_0_1.raw" }));
+}
+
+TEST_F(SaverFixture, RawPictureOverAChosenFileOnAFullDiskFailsAndKeepsTheFile)
+{
+    std::string why;
+    const auto disk = lyx::testing::FullDisk::make(&why);
+    if (!disk)
+        GTEST_SKIP() << why;
+    const std::filesystem::path target = disk->dir() / "chosen.raw";
+    lyx::testing::writeFile(target, "old picture");
+    service.params[imagewnd::kImagePathAuto] = "0";
+    saver->setTarget(QString::fromStdString(target.string()));
+    disk->fill();
+    const QList<QVariant> done = run(SaveImageTool::SaveSingle, { colourPicture(5, 3) });
+    ASSERT_FALSE(done.isEmpty());
+    EXPECT_FALSE(done.at(0).toBool());
+    EXPECT_EQ(lyx::testing::readFile(target), "old picture");
+    EXPECT_EQ(disk->entries(), std::vector<std::string> { "chosen.raw" });
 }
 
 TEST_F(SaverFixture, SeriesEndsOnTheCountLimitAndReportsFailedWrites)

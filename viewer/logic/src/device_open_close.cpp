@@ -99,14 +99,18 @@ int DeviceManager::CloseCamera(const std::string& id)
         operate.unlock();
         return CloseCLCamera(id);
     }
-    const int result = camera->CloseCamera(true);
+    int result = camera->CloseCamera(true);
     if (result == 0) {
         {
             std::lock_guard<std::mutex> lock(m_mtx_openedCameras);
             std::erase_if(m_openedCameras, [&](const auto& entry) { return entry.second == camera; });
         }
         SettingsItems items(*camera);
-        m_parameterManager.saveCameraParameters(items);
+        // The camera is closed all the same; the caller learns that its settings are not on disk.
+        if (!m_parameterManager.saveCameraParameters(items)) {
+            Utilities::LogError(id, "Saving the camera parameters failed", 1);
+            result = result::kSettingsNotSaved;
+        }
     }
     // The pass after a close runs twice, and the next timed one comes a full period later.
     m_rescan = true;

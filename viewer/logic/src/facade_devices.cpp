@@ -34,9 +34,9 @@ int UnInit()
     m_event.ClearAll();
     DeviceManager::Release();
     m_device = nullptr;
-    m_parameterManager.saveIniFile();
+    const bool saved = m_parameterManager.saveIniFile();
     RODIDEZORI::UnInit();
-    return 0;
+    return saved ? 0 : viewerlogic::result::kSettingsNotSaved;
 }
 
 int RefreshCameraList(int mask)

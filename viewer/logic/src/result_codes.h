@@ -25,7 +25,9 @@
     X(kNotGrabbing, -1, "acquisition is not running")                                                                  \
     /* library and listeners */                                                                                        \
     X(kNotInitialised, -1, "the library is not initialised")                                                           \
-    X(kNullListener, -1, "a null listener")
+    X(kNullListener, -1, "a null listener")                                                                            \
+    /* settings files */                                                                                               \
+    X(kSettingsNotSaved, -30, "done, but a settings file could not be written")
 
 namespace viewerlogic::result {
 

@@ -1,6 +1,9 @@
 // Opening and closing through the registry: IP conflicts, frame counts, notifications, rescans and cards.
+#include "full_disk.h"
 #include "listener_mocks.h"
+#include "program_dir.h"
 #include "registry_fixture.h"
+#include "result_codes.h"
 
 namespace viewerlogic {
 namespace {
@@ -224,6 +227,28 @@ TEST_F(Registry, OnlyFrameGrabberCardsOpenAndTeardownClosesThem)
     EXPECT_EQ(counts.opens, 2);
     EXPECT_EQ(counts.closes, 2);
     EXPECT_EQ(m_log.Count("Close card success..."), 2);
+}
+
+// A close whose settings file cannot be written still closes the camera, keeps the old file and says so.
+TEST_F(Registry, CloseOnAFullDiskClosesTheCameraAndReportsTheUnsavedSettings)
+{
+    std::string why;
+    const auto disk = lyx::testing::FullDisk::make(&why);
+    if (!disk)
+        GTEST_SKIP() << why;
+    const std::string old = "[front(F100)]\nimageBits = 12\n";
+    lyx::testing::writeFile(disk->dir() / "CameraParameters.ini", old);
+    const std::string programDir = LibraryPath();
+    ASSERT_TRUE(SetLibraryPath(disk->dir().string()));
+    SetDevices({ { "front", "F100", "LP-3D" } });
+    Pass();
+    ASSERT_EQ(m_manager->OpenCamera("front(F100)"), 0);
+    ASSERT_EQ(m_manager->SetCameraInfo("front(F100)", ZuvozaVuv3::CAM_INFO { 50 }, "8"), 0);
+    disk->fill();
+    EXPECT_EQ(m_manager->CloseCamera("front(F100)"), result::kSettingsNotSaved);
+    SetLibraryPath(programDir);
+    EXPECT_TRUE(m_manager->GetOpenedCameraIds().empty());
+    EXPECT_EQ(lyx::testing::readFile(disk->dir() / "CameraParameters.ini"), old);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -52,6 +53,8 @@ TEST(FacadeLifecycle, WithoutDeviceManagerEveryDeviceCallAnswersItsFailureValue)
 
 TEST(FacadeLifecycle, InitGivesTheDefaultMaskAndUnInitEndsEveryThreadWithoutTellingListeners)
 {
+    // A sanitizer's runtime starts a helper thread of its own with the process's first thread.
+    std::thread([] {}).join();
     const std::size_t threads = ThreadCount();
     StrictMock<MockImage> image;
     StrictMock<MockDeviceList> list;

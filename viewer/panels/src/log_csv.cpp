@@ -2,8 +2,10 @@
 #include "log_csv.h"
 
 #include <QAbstractItemModel>
+#include <QBuffer>
 #include <QIODevice>
 #include <QLocale>
+#include <lyx/atomic_file.h>
 
 namespace logcsv {
 namespace {
@@ -40,6 +42,16 @@ bool write(const QAbstractItemModel& model, QIODevice& out)
         ok = put(line + '\n');
     }
     return ok;
+}
+
+bool save(const QAbstractItemModel& model, const QString& path)
+{
+    QByteArray text;
+    QBuffer buffer(&text);
+    buffer.open(QIODevice::WriteOnly);
+    return write(model, buffer)
+        && !lyx::saveFileAtomically(
+            std::filesystem::u8path(path.toStdString()), { text.constData(), size_t(text.size()) });
 }
 
 } // namespace logcsv

@@ -16,5 +16,7 @@ LOGDIALOG_EXPORT QString field(const QString& text);
 // Writes the header and every row of `model` as UTF-8: each field quoted and followed by a comma, the time
 // column (1) written as ="..." so that spreadsheets keep it as text, one record a line ending in "\n".
 LOGDIALOG_EXPORT bool write(const QAbstractItemModel& model, QIODevice& out);
+// The same records saved as the file `path`; a file that was there is replaced only by a complete one.
+LOGDIALOG_EXPORT bool save(const QAbstractItemModel& model, const QString& path);
 
 } // namespace logcsv

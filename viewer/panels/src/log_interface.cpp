@@ -1,6 +1,7 @@
 // The log page: records, filters, time sorting, clearing, export and id changes.
 #include "log_interface.h"
 
+#include "dialogkit/cmessagebox.h"
 #include "log_adapters.h"
 #include "log_csv.h"
 #include "panel_listeners.h"
@@ -8,7 +9,6 @@
 #include "viewerlogic/viewer_facade.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileDialog>
 #include <QMouseEvent>
 #include <QPainter>
@@ -81,6 +81,8 @@ LogInterface::LogInterface(QWidget* parent, int maxRecords)
     , languageListener(new panels::LanguageUpdate)
     , cameraIdListener(new panels::CameraIdUpdate)
     , maxRecords_(std::max(1, maxRecords))
+    , chooseFile_(
+          [this] { return QFileDialog::getSaveFileName(this, tr("Save"), "./log.csv", tr("CSV File (*.csv)")); })
 {
     model->setParent(this);
     ui->setupUi(this);
@@ -185,17 +187,19 @@ void LogInterface::on_ClearBtn_clicked()
 
 bool LogInterface::exportCsv(const QString& path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return logcsv::write(*model, file);
+    return logcsv::save(*model, path);
 }
 
 void LogInterface::on_SaveBtn_clicked()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save"), "./log.csv", tr("CSV File (*.csv)"));
-    if (!path.isEmpty())
-        exportCsv(path);
+    const QString path = chooseFile_();
+    if (path.isEmpty() || exportCsv(path))
+        return;
+    auto* box = new CMessageBox(tr("Error"), tr("Save log failed!"), CMessageBox::Error, this);
+    box->setButtonHidden(CMessageBox::CancleButton, true);
+    box->setButtonText(CMessageBox::ConfirmButton, tr("Confirm"));
+    box->exec();
+    box->deleteLater();
 }
 
 void LogInterface::on_DevCombobox_currentIndexChanged(QString text)

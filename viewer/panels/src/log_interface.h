@@ -8,6 +8,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QWidget>
+#include <functional>
 
 class QStandardItemModel;
 class Ui_Form;
@@ -74,6 +75,8 @@ public:
     MySortFilterProxyModel* proxy() const { return proxyModel; }
     // Writes every stored record to `path`; false when the file cannot be written.
     bool exportCsv(const QString& path) const;
+    // The save dialog's answer; replaceable so tests choose files without a dialog.
+    void setFileChooser(std::function<QString()> chooser) { chooseFile_ = std::move(chooser); }
 
 signals:
     void languageChanged(int language);
@@ -101,4 +104,5 @@ private:
     // Each device's id as first seen, to the id it shows now.
     QMap<QString, QString> deviceIds;
     int maxRecords_;
+    std::function<QString()> chooseFile_;
 };

@@ -4,13 +4,16 @@
 #include "panels/log_dialog.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -141,6 +144,46 @@ TEST(LogInterface, ExportWritesEveryStoredRecord)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().count('\n'), 2);
     EXPECT_FALSE(log.exportCsv(dir.filePath("missing/log.csv")));
+}
+
+// Answers every message box shown with its confirm button and keeps its text.
+class BoxWatch : public QObject {
+public:
+    BoxWatch() { qApp->installEventFilter(this); }
+    ~BoxWatch() override { qApp->removeEventFilter(this); }
+    QStringList texts;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->inherits("CMessageBox")) {
+            texts << watched->findChild<QLabel*>("lbMessage")->text();
+            QPointer<QObject> box(watched);
+            QTimer::singleShot(0, [box] {
+                if (box)
+                    box->findChild<QPushButton*>("btnConfirm")->click();
+            });
+        }
+        return false;
+    }
+};
+
+TEST(LogInterface, SaveButtonSaysWhenTheFileCouldNotBeWritten)
+{
+    LogInterface log;
+    log.addLog("cam", "Info", "x");
+    QTemporaryDir dir;
+    QString chosen = dir.filePath("missing/log.csv");
+    log.setFileChooser([&] { return chosen; });
+    BoxWatch watch;
+    log.findChild<QPushButton*>("SaveBtn")->click();
+    EXPECT_EQ(watch.texts, QStringList { "Save log failed!" });
+
+    chosen = dir.filePath("log.csv");
+    log.findChild<QPushButton*>("SaveBtn")->click();
+    EXPECT_TRUE(QFile::exists(chosen));
+    chosen.clear(); // the dialog cancelled
+    log.findChild<QPushButton*>("SaveBtn")->click();
+    EXPECT_EQ(watch.texts.size(), 1);
 }
 
 } // namespace

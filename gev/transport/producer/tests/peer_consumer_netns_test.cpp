@@ -1,4 +1,5 @@
 // Our producer under a GenTL consumer of our own, against aravis' fake camera in a namespace.
+#include "lyx/sanitizer.h"
 #include "peer_consumer_fixture.h"
 
 #include <map>
@@ -25,6 +26,10 @@ TEST_F(PeerConsumerNetns, ReadsTheDescriptionThroughThePortAndKeepsControl)
 
 TEST_F(PeerConsumerNetns, WritesTheImageFormatAndGrabsFramesWithThePeersPattern)
 {
+    if (lyx::kThreadSanitizer) {
+        GTEST_SKIP() << "300 frames at 200 per second without a lost one are more than a thread-sanitized consumer "
+                        "keeps up with";
+    }
     start_peer();
     with_open_peer([&](GenTLSession& session) {
         auto width = feature<GenApi::CIntegerPtr>(session, "Width");

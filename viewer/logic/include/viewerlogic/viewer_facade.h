@@ -19,7 +19,8 @@ class IXml;
 namespace ZuvozaVuv3 {
 
 // Start and end of the library: Init once before any device call (0, or -1 without a device
-// manager), UnInit once at the end (0): listeners dropped, devices closed, settings saved.
+// manager), UnInit once at the end (0): listeners dropped, devices closed, settings saved (-30 when
+// Configuration.ini could not be written; the rest is done all the same).
 VIEWERLOGIC_EXPORT int Init();
 VIEWERLOGIC_EXPORT int UnInit();
 
@@ -36,7 +37,8 @@ VIEWERLOGIC_EXPORT int SetCameraInfo(std::string cameraId, CAM_INFO item, const 
 VIEWERLOGIC_EXPORT std::vector<std::string> GetOpenedCameraIds();
 VIEWERLOGIC_EXPORT std::vector<std::string> GetOpenedCardIds();
 
-// Opening, acquisition and closing: 0, or a negative code (-1 for an unknown id).
+// Opening, acquisition and closing: 0, or a negative code (-1 for an unknown id). A close that could not
+// write the camera's settings file has closed the camera and gives -30.
 VIEWERLOGIC_EXPORT int OpenCamera(std::string cameraId);
 VIEWERLOGIC_EXPORT int CloseCamera(std::string cameraId);
 VIEWERLOGIC_EXPORT int StartGrab(std::string cameraId);

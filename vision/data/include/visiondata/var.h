@@ -82,10 +82,7 @@ public:
     // A null text is taken as the empty text.
     LyxVar(const char* text);
     LyxVar(const wchar_t* text);
-    LyxVar(const LyxVar& other)
-        : value_(other.value_)
-    {
-    }
+    LyxVar(const LyxVar& other);
     LyxVar(LyxVar&& other) noexcept
         : value_(std::move(other.value_))
     {
@@ -148,3 +145,16 @@ private:
     lyx_vision::OnceText<std::string> narrowKept_;
     lyx_vision::OnceText<std::wstring> wideKept_;
 };
+
+// GCC 12 with sanitizers sees libstdc++'s variant copy read the strings of alternatives it does not hold.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+inline LyxVar::LyxVar(const LyxVar& other)
+    : value_(other.value_)
+{
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
