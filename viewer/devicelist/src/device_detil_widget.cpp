@@ -6,13 +6,16 @@
 #include "info_items.h"
 #include "listener_adapters.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -50,6 +53,34 @@ QString translated(const char* text)
     X("Link width", kCardLinkWidth)
 #define NETWORK_CAMERA_ROWS(X)                                                                                         \
     X("IP", kCamIp) X("MAC", kCamMac) X("Mask", kCamMask) X("Gateway", kCamGateway) X("DeviceVersion", kCamVersion)
+
+// Values wrap anywhere, as the rows' heights are measured: a long name without spaces (a serial, a
+// user name in brackets) takes a second line instead of being elided.
+class WrappingValueDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (index.column() != 1 || opt.text.isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QString text = opt.text;
+        opt.text.clear();
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget).adjusted(3, 0, -3, 0);
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(
+            opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere, text);
+        painter->restore();
+    }
+};
 
 void addRow(QTreeWidgetItem* group, const QString& label, const QString& value)
 {
@@ -128,6 +159,7 @@ DeviceDetilWidget::DeviceDetilWidget(DeviceListService& service, QWidget* parent
     m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     // A value wider than its column, a long device name in a narrow pane, wraps instead of being cut off.
     m_tree->setWordWrap(true);
+    m_tree->setItemDelegate(new WrappingValueDelegate(m_tree));
     connect(m_tree->header(), &QHeaderView::sectionResized, this, [this](int section) {
         if (section == 1)
             fitValueRows();

@@ -532,8 +532,10 @@ void ToolPageWidgetItem::onCommandParamChanged()
 
 void ToolPageWidgetItem::setLanguage(int language)
 {
-    if (m_label)
+    if (m_label) {
         m_label->setText(m_labelTexts.value(language != 0 ? 1 : 0));
+        fitLabel();
+    }
     // Only "Execute" buttons are retitled: a page's own button keeps its text ("Auto" must not read "Execute").
     if (auto* button = qobject_cast<QPushButton*>(m_editor);
         button && (button->text() == "Execute" || button->text() == tr("Execute")))
@@ -593,17 +595,27 @@ void ToolPageWidgetItem::paintEvent(QPaintEvent* event)
 
 void ToolPageWidgetItem::resizeEvent(QResizeEvent* event)
 {
-    if (m_label) {
-        // Half the row, less where the editor would otherwise be pushed past the row's right edge.
-        int width = this->width() / 2 - 20;
-        if (m_editor && layout()) {
-            const QMargins m = layout()->contentsMargins();
-            const int editor = std::max(m_editor->minimumWidth(), m_editor->minimumSizeHint().width());
-            width = std::min(width, this->width() - m.left() - m.right() - layout()->spacing() - editor);
-        }
-        m_label->setFixedWidth(std::max(width, 0));
-    }
+    fitLabel();
     QWidget::resizeEvent(event);
+}
+
+void ToolPageWidgetItem::fitLabel()
+{
+    if (!m_label)
+        return;
+    // Half the row; more where one word of the name is wider than that and the editor leaves the room
+    // (a switch needs little), never so much that the editor is pushed past the row's right edge.
+    int width = this->width() / 2 - 20;
+    int widestWord = 0;
+    for (const QString& word : m_label->text().split(' ', Qt::SkipEmptyParts))
+        widestWord = std::max(widestWord, m_label->fontMetrics().horizontalAdvance(word) + 2);
+    width = std::max(width, widestWord);
+    if (m_editor && layout()) {
+        const QMargins m = layout()->contentsMargins();
+        const int editor = std::max(m_editor->minimumWidth(), m_editor->minimumSizeHint().width());
+        width = std::min(width, this->width() - m.left() - m.right() - layout()->spacing() - editor);
+    }
+    m_label->setFixedWidth(std::max(width, 0));
 }
 
 void ToolPageWidgetItem::showEvent(QShowEvent* event)

@@ -71,6 +71,7 @@ private:
     QWidget* getEnumParamWidget(GenApi_3_4::INode* node, bool& ok);
     QWidget* getCommandParamWidget(GenApi_3_4::INode* node, bool& ok);
     void layOut(QWidget* editor);
+    void fitLabel();
     void enableEditor(GenApi_3_4::INode* node, bool& ok);
     template <class Write> bool guardedWrite(Write write);
     void watchTyping(QAbstractSpinBox* box);
