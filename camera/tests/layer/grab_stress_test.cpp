@@ -1,5 +1,5 @@
 // Strategy 1 under load: frames flowing while another thread starts and stops the grab.
-#include "camera_fixture.h"
+#include "stress_fixture.h"
 
 #include <atomic>
 #include <thread>
@@ -7,13 +7,10 @@
 using namespace layertest;
 using namespace RODIDEZORI;
 
-TEST_F(CameraFixture, TenThousandFramesWhileGrabStartsAndStops)
+TEST_F(StressFixture, TenThousandFramesWhileGrabStartsAndStops)
 {
-    remote.width = 64;
-    remote.height = 8;
-    remote.payloadSize = 512;
-    ICamera* cam = Opened();
-    cam->SetAnnounceBufCount(4);
+    ICamera* cam = OpenedSmall();
+    ASSERT_NE(cam, nullptr);
     ASSERT_EQ(cam->StartGrab(GRAB_LATEST_IMAGE, GENTL_INFINITE), 0);
 
     constexpr int kFrames = 10000;
@@ -24,10 +21,8 @@ TEST_F(CameraFixture, TenThousandFramesWhileGrabStartsAndStops)
     std::thread camera_side([&] {
         std::uint64_t id = 0;
         while (delivered < kFrames) {
-            if (producer->deliver(*device, MonoFrame(64, 8, ++id))) {
+            if (DeliverNext(id)) {
                 ++delivered;
-            } else {
-                std::this_thread::yield();
             }
         }
         done = true;
@@ -54,9 +49,6 @@ TEST_F(CameraFixture, TenThousandFramesWhileGrabStartsAndStops)
     cam->StopGrab();
 
     EXPECT_GT(grabbed, 0);
-    Mock([](mockcti::Device& d) {
-        EXPECT_EQ(d.stream.queueErrors, 0) << "a buffer was given back twice or after its revocation";
-        EXPECT_TRUE(d.stream.buffers.empty());
-        return 0;
-    });
+    ExpectNoQueueErrors();
+    EXPECT_TRUE(Mock([](mockcti::Device& d) { return d.stream.buffers.empty(); }));
 }

@@ -1,5 +1,5 @@
 // Open, close, start, stop and grab of one camera from several threads at once never hang or crash.
-#include "camera_fixture.h"
+#include "stress_fixture.h"
 
 #include <atomic>
 #include <thread>
@@ -8,13 +8,10 @@
 using namespace layertest;
 using namespace RODIDEZORI;
 
-TEST_F(CameraFixture, StopsFromSeveralThreadsAlwaysReturn)
+TEST_F(StressFixture, StopsFromSeveralThreadsAlwaysReturn)
 {
-    remote.width = 64;
-    remote.height = 8;
-    remote.payloadSize = 512;
-    ICamera* cam = Opened();
-    cam->SetAnnounceBufCount(4);
+    ICamera* cam = OpenedSmall();
+    ASSERT_NE(cam, nullptr);
 
     constexpr auto kRun = std::chrono::milliseconds(1500);
     const auto end = std::chrono::steady_clock::now() + kRun;
@@ -23,9 +20,7 @@ TEST_F(CameraFixture, StopsFromSeveralThreadsAlwaysReturn)
     threads.emplace_back([&] {
         std::uint64_t id = 0;
         while (std::chrono::steady_clock::now() < end) {
-            if (!producer->deliver(*device, MonoFrame(64, 8, ++id))) {
-                std::this_thread::yield();
-            }
+            DeliverNext(id);
         }
     });
     for (int t = 0; t < 4; ++t) {
@@ -72,8 +67,5 @@ TEST_F(CameraFixture, StopsFromSeveralThreadsAlwaysReturn)
     }
     cam->StopGrab();
     EXPECT_GT(grabbed, 0);
-    Mock([](mockcti::Device& d) {
-        EXPECT_EQ(d.stream.queueErrors, 0) << "a buffer was given back twice or after its revocation";
-        return 0;
-    });
+    ExpectNoQueueErrors();
 }
