@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,25 @@ namespace GenTL::test {
 namespace {
 
 using namespace demo;
+
+// Each register of the table is a word of its own.
+constexpr bool RegistersApart()
+{
+    constexpr std::uint32_t addresses[] = {
+#define GEVSIM_DEMO_ADDRESS(name, address) address,
+        GEVSIM_DEMO_REGISTERS(GEVSIM_DEMO_ADDRESS)
+#undef GEVSIM_DEMO_ADDRESS
+    };
+    for (std::size_t i = 0; i < std::size(addresses); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (addresses[i] / 4 == addresses[j] / 4) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(RegistersApart(), "two registers of the demo camera share a word");
 
 enum class Kind { Int, IntRO, Float, FloatRO, Enum, Bool, Command, String };
 

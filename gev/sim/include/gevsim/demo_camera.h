@@ -12,47 +12,53 @@
 
 namespace GenTL::test {
 
-// Registers of the demo camera (big-endian words; the image size and format sit where the family keeps them).
+// Registers of the demo camera, one row each: name (after `k`) and address of a big-endian word. The image size
+// and format sit where the family keeps them.
+#define GEVSIM_DEMO_REGISTERS(X)                                                                                       \
+    X(Width, 0xA004)                                                                                                   \
+    X(Height, 0xA008)                                                                                                  \
+    X(PixelFormat, 0xA00C)                                                                                             \
+    X(OffsetX, 0xA010)                                                                                                 \
+    X(OffsetY, 0xA014)                                                                                                 \
+    X(ReverseX, 0xA018)                                                                                                \
+    X(ReverseY, 0xA01C)                                                                                                \
+    X(ExposureTime, 0xA020) /* float, microseconds */                                                                  \
+    X(ExposureAuto, 0xA024)                                                                                            \
+    X(Gain, 0xA028) /* float, dB */                                                                                    \
+    X(GainAuto, 0xA02C)                                                                                                \
+    X(AcquisitionMode, 0xA030)                                                                                         \
+    X(AcquisitionStart, 0xA034)                                                                                        \
+    X(AcquisitionStop, 0xA038)                                                                                         \
+    X(FrameRate, 0xA040) /* float, frames per second */                                                                \
+    X(FrameRateEnable, 0xA044)                                                                                         \
+    X(ResultingFrameRate, 0xA048) /* float */                                                                          \
+    X(TriggerSelector, 0xA050)                                                                                         \
+    X(TriggerMode, 0xA054)                                                                                             \
+    X(TriggerSource, 0xA058)                                                                                           \
+    X(TriggerActivation, 0xA05C)                                                                                       \
+    X(TriggerDelay, 0xA060) /* float, microseconds */                                                                  \
+    X(TriggerSoftware, 0xA064)                                                                                         \
+    X(GammaEnable, 0xA070)                                                                                             \
+    X(Gamma, 0xA074) /* float */                                                                                       \
+    X(Brightness, 0xA078)                                                                                              \
+    X(Contrast, 0xA07C)                                                                                                \
+    X(BlackLevel, 0xA080) /* float */                                                                                  \
+    X(LineSelector, 0xA090)                                                                                            \
+    X(LineMode, 0xA094)                                                                                                \
+    X(LineSource, 0xA098)                                                                                              \
+    X(LineDebouncerTime, 0xA09C) /* float, microseconds */                                                             \
+    X(LineInverter, 0xA0A0)                                                                                            \
+    X(UserSetSelector, 0xA0B0)                                                                                         \
+    X(UserSetLoad, 0xA0B4)                                                                                             \
+    X(UserSetSave, 0xA0B8)                                                                                             \
+    X(UserSetDefault, 0xA0BC)                                                                                          \
+    X(DeviceTemperature, 0xA0C0) /* float, degrees Celsius */                                                          \
+    X(TestPattern, 0xA0D0)
+
 namespace demo {
-inline constexpr std::uint32_t kWidth = 0xA004;
-inline constexpr std::uint32_t kHeight = 0xA008;
-inline constexpr std::uint32_t kPixelFormat = 0xA00C;
-inline constexpr std::uint32_t kOffsetX = 0xA010;
-inline constexpr std::uint32_t kOffsetY = 0xA014;
-inline constexpr std::uint32_t kReverseX = 0xA018;
-inline constexpr std::uint32_t kReverseY = 0xA01C;
-inline constexpr std::uint32_t kExposureTime = 0xA020; // float, microseconds
-inline constexpr std::uint32_t kExposureAuto = 0xA024;
-inline constexpr std::uint32_t kGain = 0xA028; // float, dB
-inline constexpr std::uint32_t kGainAuto = 0xA02C;
-inline constexpr std::uint32_t kAcquisitionMode = 0xA030;
-inline constexpr std::uint32_t kAcquisitionStart = 0xA034;
-inline constexpr std::uint32_t kAcquisitionStop = 0xA038;
-inline constexpr std::uint32_t kFrameRate = 0xA040; // float, frames per second
-inline constexpr std::uint32_t kFrameRateEnable = 0xA044;
-inline constexpr std::uint32_t kResultingFrameRate = 0xA048; // float
-inline constexpr std::uint32_t kTriggerSelector = 0xA050;
-inline constexpr std::uint32_t kTriggerMode = 0xA054;
-inline constexpr std::uint32_t kTriggerSource = 0xA058;
-inline constexpr std::uint32_t kTriggerActivation = 0xA05C;
-inline constexpr std::uint32_t kTriggerDelay = 0xA060; // float, microseconds
-inline constexpr std::uint32_t kTriggerSoftware = 0xA064;
-inline constexpr std::uint32_t kGammaEnable = 0xA070;
-inline constexpr std::uint32_t kGamma = 0xA074; // float
-inline constexpr std::uint32_t kBrightness = 0xA078;
-inline constexpr std::uint32_t kContrast = 0xA07C;
-inline constexpr std::uint32_t kBlackLevel = 0xA080; // float
-inline constexpr std::uint32_t kLineSelector = 0xA090;
-inline constexpr std::uint32_t kLineMode = 0xA094;
-inline constexpr std::uint32_t kLineSource = 0xA098;
-inline constexpr std::uint32_t kLineDebouncerTime = 0xA09C; // float, microseconds
-inline constexpr std::uint32_t kLineInverter = 0xA0A0;
-inline constexpr std::uint32_t kUserSetSelector = 0xA0B0;
-inline constexpr std::uint32_t kUserSetLoad = 0xA0B4;
-inline constexpr std::uint32_t kUserSetSave = 0xA0B8;
-inline constexpr std::uint32_t kUserSetDefault = 0xA0BC;
-inline constexpr std::uint32_t kDeviceTemperature = 0xA0C0; // float, degrees Celsius
-inline constexpr std::uint32_t kTestPattern = 0xA0D0;
+#define GEVSIM_DEMO_REGISTER(name, address) inline constexpr std::uint32_t k##name = address;
+GEVSIM_DEMO_REGISTERS(GEVSIM_DEMO_REGISTER)
+#undef GEVSIM_DEMO_REGISTER
 inline constexpr std::uint32_t kSensorWidth = 1280;
 inline constexpr std::uint32_t kSensorHeight = 1024;
 } // namespace demo
