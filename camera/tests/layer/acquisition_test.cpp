@@ -115,13 +115,9 @@ TEST_F(CameraFixture, GrabWithoutRunOrFramesTimesOut)
 TEST_F(CameraFixture, StrategyZeroHandsOutEveryFrameInOrderAndReleaseRequeues)
 {
     ICamera* cam = Opened();
-    ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0);
-    ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 1)));
-    ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 2)));
     IImage* first = nullptr;
     IImage* second = nullptr;
-    ASSERT_EQ(cam->GrabImage(&first, 100), 0);
-    ASSERT_EQ(cam->GrabImage(&second, 100), 0);
+    ASSERT_NO_FATAL_FAILURE(StartAndGrabTwo(cam, first, second));
     EXPECT_EQ(first->GetImageFrameId(), 1u);
     EXPECT_EQ(second->GetImageFrameId(), 2u);
     EXPECT_EQ(Mock(Queued), 6u);
@@ -188,13 +184,9 @@ TEST_F(CameraFixture, StopGrabEndsAWaitOnAnotherThread)
 TEST_F(CameraFixture, ImageOfAStoppedRunIsNeverQueuedAgain)
 {
     ICamera* cam = Opened();
-    ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0);
-    ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 1)));
-    ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 2)));
     IImage* first = nullptr;
     IImage* second = nullptr;
-    ASSERT_EQ(cam->GrabImage(&first, 100), 0);
-    ASSERT_EQ(cam->GrabImage(&second, 100), 0);
+    ASSERT_NO_FATAL_FAILURE(StartAndGrabTwo(cam, first, second));
     cam->StopGrab();
     auto queueCalls = [&] { return Mock([](auto& d) { return d.stream.queueCalls; }); };
     const int queued = queueCalls();

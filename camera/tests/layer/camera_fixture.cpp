@@ -48,6 +48,15 @@ bool CameraFixture::WaitFor(const std::function<bool(mockcti::Device&)>& predica
     return false;
 }
 
+void CameraFixture::StartAndGrabTwo(RODIDEZORI::ICamera* cam, RODIDEZORI::IImage*& first, RODIDEZORI::IImage*& second)
+{
+    ASSERT_EQ(cam->StartGrab(RODIDEZORI::GRAB_ONE_BY_ONE, 1), 0);
+    ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 1)));
+    ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 2)));
+    ASSERT_EQ(cam->GrabImage(&first, 100), 0);
+    ASSERT_EQ(cam->GrabImage(&second, 100), 0);
+}
+
 mockcti::Frame CameraFixture::MonoFrame(std::size_t width, std::size_t height, std::uint64_t id)
 {
     mockcti::Frame frame;

@@ -27,6 +27,9 @@ protected:
     // Waits (real time, at most 5 s) until the predicate holds on the mock's state.
     bool WaitFor(const std::function<bool(mockcti::Device&)>& predicate);
 
+    // Starts a one-by-one run on the opened camera, delivers the frames 1 and 2 and grabs both in order.
+    void StartAndGrabTwo(RODIDEZORI::ICamera* cam, RODIDEZORI::IImage*& first, RODIDEZORI::IImage*& second);
+
     // A Mono8 frame filled with its id.
     static mockcti::Frame MonoFrame(std::size_t width, std::size_t height, std::uint64_t id);
 
