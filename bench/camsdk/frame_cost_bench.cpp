@@ -1,8 +1,11 @@
 // CPU per frame of the SDK's push callback and LyxCam_Grab next to the transport core's own receive and
 // assembly of the same simulated frames, in one run: process CPU time, the simulator in a child process.
+#include "core_stream.h"
+#include "cpu_time.h"
 #include "gev/device.h"
 #include "gevsim/gev_simulator.h"
 #include "gevsim/independent_peer.h"
+#include "median.h"
 #include "sim_child.h"
 
 #include <LYXSDK/LyxCamApi.h>
@@ -24,6 +27,8 @@
 
 namespace {
 
+using bench::cpu_seconds;
+using bench::median;
 using camsdk_bench::SimChild;
 
 // More than the 8 buffers, so none is first touched under the clock; the last of them is checked.
@@ -37,13 +42,6 @@ long thread_sleeps()
     rusage usage {};
     ::getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_nvcsw;
-}
-
-double cpu_seconds(clockid_t clock)
-{
-    timespec t {};
-    ::clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // The namespace pair, the simulator's child process and the camera's two records, made once in main.
@@ -162,12 +160,7 @@ std::string core_round(Window& window, std::uint64_t payload, Round& round)
     gev::IDevice* device = gev::createDevice(&record);
     std::vector<gev::PayloadBuffer> buffers(kBuffers);
     std::string error;
-    bool ready = device->Open(gev::kAccessExclusive) == 0 && device->OpenStream() == 0;
-    for (auto& b : buffers) {
-        b.size = payload;
-        ready = ready && device->AllocateBuffer(&b) && device->QueueFreeBuffer(&b);
-    }
-    if (!ready || device->StartStream() != 0) {
+    if (device->Open(gev::kAccessExclusive) != 0 || !bench::start_core_stream(*device, buffers, payload)) {
         error = "the core did not start the stream";
     } else {
         round.packet = g_rig->sim->PacketSize();
@@ -184,10 +177,7 @@ std::string core_round(Window& window, std::uint64_t payload, Round& round)
         }
         device->StopStream();
     }
-    device->CloseStream();
-    for (auto& b : buffers) {
-        device->ReleaseBuffer(&b);
-    }
+    bench::close_core_stream(*device, buffers);
     device->Close();
     device->Release();
     return error;
@@ -286,16 +276,6 @@ std::map<std::pair<std::string, Path>, std::vector<double>> g_samples;
 std::map<std::pair<std::string, Path>, std::vector<double>> g_consumer;
 std::map<std::pair<std::string, Path>, std::vector<double>> g_sleeps;
 std::map<std::pair<std::string, Path>, std::uint32_t> g_packets;
-
-double median(std::vector<double> v)
-{
-    if (v.empty()) {
-        return 0;
-    }
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // The median of the rounds' own ratios: the rounds of one iteration run back to back, so load that drifts over
 // the run cancels out of each ratio.

@@ -1,10 +1,13 @@
 // Frames from aravis' fake camera in a namespace, with packet loss: our producer under a GenTL consumer (a
 // process of its own, so its resident memory is the consumer's), the transport core's own loop, and aravis'
 // own consumer (arv-camera-test) on the same frames, in one run.
+#include "core_stream.h"
+#include "cpu_time.h"
 #include "gentl_session.h"
 #include "gev/device.h"
 #include "gevsim/independent_peer.h"
 #include "gevsim/netns.h"
+#include "median.h"
 
 #include <GenApi/GenApi.h>
 #include <algorithm>
@@ -36,23 +39,14 @@ constexpr const char* kAravisTool = "arv-camera-test-0.8";
 unsigned g_loss = 20; // stream packets per thousand the peer drops; --loss=N
 std::string g_baseline; // --baseline=<producer.cti>: an earlier build of ours, measured beside this one
 
-double seconds(const timeval& t)
-{
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-}
+using bench::cpu_seconds;
+using bench::median;
 
 double process_cpu_seconds()
 {
     rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double thread_cpu_seconds()
-{
-    timespec t {};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    return cpu_seconds(usage);
 }
 
 // Peak resident memory of this process in kB.
@@ -149,15 +143,6 @@ struct Outcome {
 std::map<std::string, Outcome> g_totals;
 std::map<std::string, std::vector<double>> g_round_cpu; // CPU per 300 frames of each round
 int g_rounds = 3; // --rounds=N
-
-double median(std::vector<double> v)
-{
-    if (v.empty()) {
-        return 0;
-    }
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 // Counts frames for one round; `next` waits for one and says whether it was whole, nullopt on a time-out.
 template <typename Next> Outcome grab_round(Next next)
@@ -266,9 +251,9 @@ int producer_round(const char* producer, int64_t width, int64_t height)
         }
         if (!frame.incomplete) {
             // A complete frame must be bit-exact; the check is the consumer's work, not the producer's.
-            const double t = thread_cpu_seconds();
+            const double t = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
             damaged += shows_peer_pattern(frame.data, frame.width, frame.height, frame.frame_id) ? 0 : 1;
-            checking += thread_cpu_seconds() - t;
+            checking += cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - t;
         }
         return !frame.incomplete;
     });
@@ -378,12 +363,7 @@ void BM_PeerThroughTransportCore(benchmark::State& state)
         } else {
             configure(*map._Ptr, state.range(0), state.range(0));
             const auto payload = static_cast<uint64_t>(GenApi::CIntegerPtr(map._GetNode("PayloadSize"))->GetValue());
-            bool ready = device->OpenStream() == 0;
-            for (auto& b : buffers) {
-                b.size = payload;
-                ready = ready && device->AllocateBuffer(&b) && device->QueueFreeBuffer(&b);
-            }
-            if (!ready || device->StartStream() != 0) {
+            if (!bench::start_core_stream(*device, buffers, payload)) {
                 error = "the core did not start the stream";
             } else {
                 GenApi::CCommandPtr(map._GetNode("AcquisitionStart"))->Execute();
@@ -399,10 +379,7 @@ void BM_PeerThroughTransportCore(benchmark::State& state)
                 GenApi::CCommandPtr(map._GetNode("AcquisitionStop"))->Execute();
                 device->StopStream();
             }
-            device->CloseStream();
-            for (auto& b : buffers) {
-                device->ReleaseBuffer(&b);
-            }
+            bench::close_core_stream(*device, buffers);
         }
         device->Close();
         device->Release();
@@ -468,7 +445,7 @@ void BM_PeerThroughAravis(benchmark::State& state)
         rusage usage {};
         ::wait4(pid, &status, 0, &usage);
         outcome.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        outcome.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime) - std::max(cpu_start, 0.0);
+        outcome.cpu = cpu_seconds(usage) - std::max(cpu_start, 0.0);
         outcome.resident_kb = usage.ru_maxrss;
         outcome.announced_kb = 0;
         if (cpu_start < 0 || outcome.frames() == 0) {
