@@ -2,13 +2,13 @@
 #pragma once
 
 #include "camera_host.h"
+#include "frame_queue.h"
 #include "viewerlogic/viewer_types.h"
 
 #include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <lyx/clock.h>
 #include <mutex>
 #include <stop_token>
@@ -79,7 +79,7 @@ public:
     int StopGrab(bool notify);
     // The connection's result; -1 without a connection.
     int GrabImage(RODIDEZORI::IImage** image, unsigned long long timeoutMs);
-    // The caller holds the frame-list lock.
+    // Releases every queued frame.
     void ClearImageList();
     void ParametersReset();
 
@@ -209,8 +209,8 @@ protected:
     std::mutex m_grabWakeMutex;
     std::condition_variable m_grabCond;
     std::condition_variable m_deliverCond;
-    std::mutex m_frameListMutex;
-    std::deque<RODIDEZORI::IImage*> m_frameList; // a deque: queueing a frame allocates nothing in the long run
+    std::mutex m_deliverWakeMutex;
+    FrameQueue m_frameQueue;
     std::atomic<std::uint64_t> m_frameLimit { 0 };
 
     std::mutex m_operateMutex;
