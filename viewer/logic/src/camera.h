@@ -192,6 +192,7 @@ protected:
     std::atomic<float> m_displayRate { 0 };
     std::uint64_t m_previousFrameId = 0; // grab thread only
     std::uint64_t m_frameTakenAt = 0; // grab thread only: when the frame in TakeFrame was grabbed (ms)
+    bool m_frameComplete = false; // grab thread only: whether the frame in TakeFrame came whole
     // Grab thread only: the payload of the last frame's width, height and pixel format, worked out once.
     struct PayloadOf {
         std::uint64_t width = 0, height = 0, pixelFormat = 0, payload = 0;

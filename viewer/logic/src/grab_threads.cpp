@@ -112,8 +112,8 @@ int Camera::StartGrab(int strategy, unsigned long long frameLimit)
         m_runStop = std::stop_source();
     }
     StartThread(m_grabThread, m_grabStop, m_grabPause, m_grabWakeMutex, m_grabCond, &Camera::GrabImageFunction);
-    StartThread(
-        m_deliverThread, m_deliverStop, m_deliverPause, m_deliverWakeMutex, m_deliverCond, &Camera::DeliverImageFunction);
+    StartThread(m_deliverThread, m_deliverStop, m_deliverPause, m_deliverWakeMutex, m_deliverCond,
+        &Camera::DeliverImageFunction);
     LogInfo("Start grab image...");
     return 0;
 }
@@ -229,7 +229,7 @@ std::uint64_t Camera::FramePayload(RODIDEZORI::IImage& frame)
 
 bool Camera::TakeFrame(RODIDEZORI::IImage* frame, RateWindow& window, GrabTotals& totals)
 {
-    const bool measurable = frame != nullptr && frame->IsComplete() && frame->GetImageHeight() != 0;
+    const bool measurable = frame != nullptr && m_frameComplete && frame->GetImageHeight() != 0;
     const std::uint64_t payload = measurable ? FramePayload(*frame) : 0;
     window.Count();
     if (frame != nullptr) {
@@ -351,6 +351,7 @@ void Camera::GrabImageFunction()
                 totals.errors += incomplete ? 1 : 0;
                 // One reading of the clock serves the frame's rate, its time and the publication check.
                 m_frameTakenAt = NowMs();
+                m_frameComplete = !incomplete;
                 runEnds = TakeFrame(frame, window, totals);
                 lastFrameAt = m_frameTakenAt;
                 taken = true;
