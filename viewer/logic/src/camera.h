@@ -210,7 +210,7 @@ protected:
     std::mutex m_grabWakeMutex;
     std::condition_variable m_grabCond;
     std::condition_variable m_deliverCond;
-    std::mutex m_deliverWakeMutex;
+    std::mutex m_deliverWakeMutex; // the deliver thread's pause and resume
     FrameQueue m_frameQueue;
     std::atomic<std::uint64_t> m_frameLimit { 0 };
 
