@@ -24,18 +24,17 @@ bool SteadyClock::sleep_for(duration d, std::stop_token st)
 
 Clock::time_point ManualClock::now() const
 {
-    std::lock_guard lock(mutex_);
-    return now_;
+    return time_point(duration(now_.load(std::memory_order_acquire)));
 }
 
 bool ManualClock::sleep_for(duration d, std::stop_token st)
 {
     std::unique_lock lock(mutex_);
-    const time_point deadline = now_ + d;
+    const time_point deadline = now() + d;
     ++sleepers_;
     const auto mine = deadlines_.insert(deadline);
     changed_.notify_all();
-    const bool reached = changed_.wait(lock, st, [&] { return now_ >= deadline; });
+    const bool reached = changed_.wait(lock, st, [&] { return now() >= deadline; });
     deadlines_.erase(mine);
     --sleepers_;
     changed_.notify_all();
@@ -44,9 +43,15 @@ bool ManualClock::sleep_for(duration d, std::stop_token st)
 
 void ManualClock::advance(duration d)
 {
-    std::lock_guard lock(mutex_);
-    now_ += d;
-    if (!deadlines_.empty() && now_ >= *deadlines_.begin()) {
+    bool due = false;
+    {
+        std::lock_guard lock(mutex_);
+        const duration::rep next = now_.load(std::memory_order_relaxed) + d.count();
+        now_.store(next, std::memory_order_release);
+        due = !deadlines_.empty() && time_point(duration(next)) >= *deadlines_.begin();
+    }
+    // Woken sleepers need the lock at once: notifying after releasing it spares them a second wait.
+    if (due) {
         changed_.notify_all();
     }
 }

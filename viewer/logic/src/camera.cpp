@@ -128,10 +128,7 @@ void Camera::EndActivity()
     std::unique_lock<std::mutex> operate(m_operateMutex);
     EndThreads(operate);
     operate.unlock();
-    {
-        std::lock_guard<std::mutex> lock(m_frameListMutex);
-        ClearImageList();
-    }
+    ClearImageList();
 }
 
 void Camera::ParametersReset()
@@ -235,7 +232,7 @@ void Camera::EndThreads(std::unique_lock<std::mutex>& operate)
     m_grabStop = true;
     m_deliverStop = true;
     SetPause(m_grabPause, false, m_grabWakeMutex, m_grabCond);
-    SetPause(m_deliverPause, false, m_frameListMutex, m_deliverCond);
+    SetPause(m_deliverPause, false, m_deliverWakeMutex, m_deliverCond);
     {
         std::lock_guard<std::mutex> lock(m_runMutex);
         m_runStop.request_stop();

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "camera_host.h"
+#include "frame_queue.h"
 #include "viewerlogic/viewer_types.h"
 
 #include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <lyx/clock.h>
 #include <mutex>
 #include <stop_token>
@@ -79,7 +79,7 @@ public:
     int StopGrab(bool notify);
     // The connection's result; -1 without a connection.
     int GrabImage(RODIDEZORI::IImage** image, unsigned long long timeoutMs);
-    // The caller holds the frame-list lock.
+    // Releases every queued frame.
     void ClearImageList();
     void ParametersReset();
 
@@ -192,6 +192,7 @@ protected:
     std::atomic<float> m_displayRate { 0 };
     std::uint64_t m_previousFrameId = 0; // grab thread only
     std::uint64_t m_frameTakenAt = 0; // grab thread only: when the frame in TakeFrame was grabbed (ms)
+    bool m_frameComplete = false; // grab thread only: whether the frame in TakeFrame came whole
     // Grab thread only: the payload of the last frame's width, height and pixel format, worked out once.
     struct PayloadOf {
         std::uint64_t width = 0, height = 0, pixelFormat = 0, payload = 0;
@@ -209,8 +210,8 @@ protected:
     std::mutex m_grabWakeMutex;
     std::condition_variable m_grabCond;
     std::condition_variable m_deliverCond;
-    std::mutex m_frameListMutex;
-    std::deque<RODIDEZORI::IImage*> m_frameList; // a deque: queueing a frame allocates nothing in the long run
+    std::mutex m_deliverWakeMutex; // the deliver thread's pause and resume
+    FrameQueue m_frameQueue;
     std::atomic<std::uint64_t> m_frameLimit { 0 };
 
     std::mutex m_operateMutex;

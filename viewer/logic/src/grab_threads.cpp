@@ -112,8 +112,8 @@ int Camera::StartGrab(int strategy, unsigned long long frameLimit)
         m_runStop = std::stop_source();
     }
     StartThread(m_grabThread, m_grabStop, m_grabPause, m_grabWakeMutex, m_grabCond, &Camera::GrabImageFunction);
-    StartThread(
-        m_deliverThread, m_deliverStop, m_deliverPause, m_frameListMutex, m_deliverCond, &Camera::DeliverImageFunction);
+    StartThread(m_deliverThread, m_deliverStop, m_deliverPause, m_deliverWakeMutex, m_deliverCond,
+        &Camera::DeliverImageFunction);
     LogInfo("Start grab image...");
     return 0;
 }
@@ -129,7 +129,7 @@ int Camera::StopGrab(bool notify)
     }
     m_grabbing = false;
     SetPause(m_grabPause, true, m_grabWakeMutex, m_grabCond);
-    SetPause(m_deliverPause, true, m_frameListMutex, m_deliverCond);
+    SetPause(m_deliverPause, true, m_deliverWakeMutex, m_deliverCond);
     {
         std::lock_guard<std::mutex> lock(m_runMutex);
         m_runStop.request_stop();
@@ -157,10 +157,7 @@ int Camera::GrabImage(RODIDEZORI::IImage** image, unsigned long long timeoutMs)
 
 void Camera::ClearImageList()
 {
-    for (RODIDEZORI::IImage* frame : m_frameList) {
-        ReleaseFrame(frame);
-    }
-    m_frameList.clear();
+    m_frameQueue.Clear();
 }
 
 void Camera::Publish(std::uint64_t frames, std::uint64_t errors, float rate, float bandwidth)
@@ -197,7 +194,7 @@ bool Camera::AwaitGrabResume()
 
 bool Camera::AwaitDeliverResume()
 {
-    std::unique_lock<std::mutex> lock(m_frameListMutex);
+    std::unique_lock<std::mutex> lock(m_deliverWakeMutex);
     m_deliverActive = false;
     m_deliverCond.wait(lock, [this] { return !m_deliverPause || m_deliverStop; });
     m_deliverActive = true;
@@ -232,7 +229,7 @@ std::uint64_t Camera::FramePayload(RODIDEZORI::IImage& frame)
 
 bool Camera::TakeFrame(RODIDEZORI::IImage* frame, RateWindow& window, GrabTotals& totals)
 {
-    const bool measurable = frame != nullptr && frame->IsComplete() && frame->GetImageHeight() != 0;
+    const bool measurable = frame != nullptr && m_frameComplete && frame->GetImageHeight() != 0;
     const std::uint64_t payload = measurable ? FramePayload(*frame) : 0;
     window.Count();
     if (frame != nullptr) {
@@ -354,6 +351,7 @@ void Camera::GrabImageFunction()
                 totals.errors += incomplete ? 1 : 0;
                 // One reading of the clock serves the frame's rate, its time and the publication check.
                 m_frameTakenAt = NowMs();
+                m_frameComplete = !incomplete;
                 runEnds = TakeFrame(frame, window, totals);
                 lastFrameAt = m_frameTakenAt;
                 taken = true;
@@ -402,24 +400,14 @@ void Camera::DeliverImageFunction()
         DeliveryRule rule = NextDelivery();
         while (!m_deliverPause && !m_deliverStop) {
             rule = NextDelivery();
-            RODIDEZORI::IImage* frame = nullptr;
-            {
-                std::lock_guard<std::mutex> lock(m_frameListMutex);
-                if (!m_frameList.empty()) {
-                    frame = rule.oldestFirst ? m_frameList.front() : m_frameList.back();
-                    if (rule.oldestFirst) {
-                        m_frameList.pop_front();
-                    } else {
-                        m_frameList.pop_back();
-                    }
-                    if (!rule.keepQueue) {
-                        ClearImageList();
-                    }
-                }
-            }
+            RODIDEZORI::IImage* const frame = rule.oldestFirst ? m_frameQueue.PopFront() : m_frameQueue.PopNewest();
             if (frame == nullptr) {
-                m_clock.sleep_for(5ms, run);
+                // A frame queued meanwhile ends the wait at once.
+                m_frameQueue.Await(m_clock, 5ms, run);
                 continue;
+            }
+            if (!rule.keepQueue) {
+                ClearImageList();
             }
             window.Count();
             if ((m_online || !rule.onlineOnly) && m_host != nullptr) {
@@ -446,17 +434,7 @@ std::uint64_t Camera::StartStatistics(RateWindow& window)
 
 void Camera::QueueLatest(RODIDEZORI::IImage* frame)
 {
-    RODIDEZORI::IImage* oldest = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_frameListMutex);
-        if (m_frameList.size() >= kQueuedFrames) {
-            oldest = m_frameList.front();
-            m_frameList.pop_front();
-        }
-        m_frameList.push_back(frame);
-    }
-    // Given back outside the lock, which the deliver thread waits for.
-    ReleaseFrame(oldest);
+    ReleaseFrame(m_frameQueue.PushLatest(frame, kQueuedFrames));
 }
 
 void Camera::FinishDelivery(RateWindow& window, const std::stop_token& run, bool paced)
@@ -475,7 +453,6 @@ void Camera::EndDeliveredStream(int mode)
     if (m_host != nullptr) {
         m_host->NotifyImageUpdate(m_keyId, nullptr, mode, 0);
     }
-    std::lock_guard<std::mutex> lock(m_frameListMutex);
     ClearImageList();
 }
 

@@ -208,11 +208,8 @@ bool LPCamera::AwaitQueueDrained(const std::stop_token& run)
         if (m_grabPause || m_grabStop) {
             return false;
         }
-        {
-            std::lock_guard<std::mutex> lock(m_frameListMutex);
-            if (m_frameList.empty()) {
-                return true;
-            }
+        if (m_frameQueue.Empty()) {
+            return true;
         }
         m_clock.sleep_for(10ms, run);
     }
@@ -271,11 +268,11 @@ bool LPCamera::TakeFrame(RODIDEZORI::IImage* frame, RateWindow& window, GrabTota
     const bool batchEnds
         = m_acquisition.batchRequested && mode == kBatchMode && frameId >= m_acquisition.buffersPerBatch;
     if (mode == kBatchMode) {
-        std::lock_guard<std::mutex> lock(m_frameListMutex);
+        // Every frame of a batch is kept until delivered.
         if (m_acquisition.batchRequested && frameId > m_acquisition.buffersPerBatch) {
             ReleaseFrame(frame);
         } else {
-            m_frameList.push_back(frame);
+            m_frameQueue.Push(frame);
         }
     } else {
         QueueLatest(frame);

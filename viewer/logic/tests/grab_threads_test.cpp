@@ -4,6 +4,7 @@
 #include "rate_window.h"
 #include "recorders.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -190,6 +191,26 @@ TEST_F(GrabThreads, BandwidthFollowsThePixelFormat)
         ASSERT_EQ(m_camera->StopGrab(false), 0);
         EXPECT_EQ(rates.Count(std::string("100.000 ") + c.bandwidth), 1);
     }
+}
+
+TEST_F(GrabThreads, IdleDeliverThreadTakesTheFirstFrameWithoutWaitingOutItsPoll)
+{
+    // The clock stands still: frames take no stream time and each waits for the test to let it come.
+    std::atomic<std::uint64_t> allowed { 0 };
+    m_connection.frameInterval = 0us;
+    m_connection.frameBudget = 2;
+    m_connection.grabResult = [&](std::uint64_t index) {
+        Eventually([&] { return index < allowed; });
+        return 0;
+    };
+    ASSERT_EQ(m_camera->StartGrab(0, 4294967295ULL), 0);
+    // The deliver thread found nothing and sleeps on the clock while the grab thread waits for a frame.
+    ASSERT_TRUE(m_clock.wait_for_sleepers(1));
+    allowed = 1;
+    EXPECT_TRUE(Eventually([&] { return m_host.frames.load() == 1; }));
+    EXPECT_EQ(m_clock.now(), lyx::Clock::time_point {});
+    allowed = 2;
+    EXPECT_EQ(m_camera->StopGrab(false), 0);
 }
 
 TEST(RateWindow, SixFramesOverTheSpanSinceTheSixthLastComputation)

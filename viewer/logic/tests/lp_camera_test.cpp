@@ -5,8 +5,10 @@
 #include "recorders.h"
 #include "scripted_camera.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace viewerlogic {
 namespace {
@@ -27,6 +29,37 @@ std::string FloatFeature(const std::string& name, const std::string& value)
 
 const std::string kDepth16 = EnumFeature("DepthDataType", { "Uint16_t", "Uint32_t" }, 0);
 const std::string kCenterImageY = EnumFeature("CenterImageY", { "Off", "On" }, 1);
+
+// Holds every delivery until opened, so that the frames of a batch pile up behind the first one.
+class GatedHost final : public CameraHost {
+public:
+    explicit GatedHost(DeliveryRecorder& inner)
+        : m_inner(inner)
+    {
+    }
+    void NotifyDeviceListUpdate(const std::string& card, const std::string& camera) override
+    {
+        m_inner.NotifyDeviceListUpdate(card, camera);
+    }
+    void NotifyAcqStatisticUpdate(const std::string& camera, bool display) override
+    {
+        m_inner.NotifyAcqStatisticUpdate(camera, display);
+    }
+    void NotifyImageUpdate(const std::string& camera, RODIDEZORI::IImage* frame, int mode, int scaler) override
+    {
+        if (frame != nullptr) {
+            Eventually([&] { return open.load(); });
+        }
+        m_inner.NotifyImageUpdate(camera, frame, mode, scaler);
+    }
+    void RemoveOpenedCamera(const std::string& keyId) override { m_inner.RemoveOpenedCamera(keyId); }
+    int RefreshDeviceList(int mask) override { return m_inner.RefreshDeviceList(mask); }
+
+    std::atomic<bool> open { false };
+
+private:
+    DeliveryRecorder& m_inner;
+};
 
 class LineProfileCamera : public ::testing::Test {
 protected:
@@ -252,6 +285,48 @@ TEST_F(LineProfileCamera, ProfilesAndFrameIdGapsCountByImageMode)
         }
         m_camera.reset();
         m_host.Clear();
+    }
+}
+
+TEST_F(LineProfileCamera, BatchFramesQueuedBehindAStalledDeliveryAreAllDeliveredInOrderOrReleasedAtAStop)
+{
+    constexpr std::uint64_t kFrames = 600; // more than the queue's ring holds
+    for (const bool stop : { false, true }) {
+        SCOPED_TRACE(stop ? "stopped with the batch queued" : "delivered");
+        Build(ModeFeatures(1, 0, 1, 1) + IntegerFeature("Scaler", 7) + kDepth16);
+        GatedHost gate(m_host);
+        auto camera = std::make_unique<LPCamera>(m_connection.get(), &gate, m_clock);
+        camera->m_keyId = "lp(F1)";
+        m_connection->stream.frameBudget = kFrames;
+        m_connection->chunkLengths = [](std::uint64_t) { return std::vector<std::size_t> { 64, 6400 }; };
+        ClockPump pump(m_clock, 5ms);
+        ASSERT_EQ(camera->OpenCamera(1), 0);
+        ASSERT_EQ(camera->StartGrab(0, 4294967295ULL), 0);
+        // One profile per buffer: every buffer was grabbed while the first still waits for the GUI.
+        ASSERT_TRUE(Eventually([&] { return camera->GetInfo(ZuvozaVuv3::CAM_INFO { 11 }) == "600"; }));
+        std::vector<Delivery> expected;
+        if (stop) {
+            std::thread stopper([&] { EXPECT_EQ(camera->StopGrab(false), 0); });
+            ASSERT_TRUE(Eventually([&] { return !camera->m_grabbing; }));
+            gate.open = true;
+            stopper.join();
+            expected = { { 1, 2, 7 }, { 0, 2, 0 } };
+        } else {
+            gate.open = true;
+            ASSERT_TRUE(Eventually([&] { return m_host.Deliveries().size() == kFrames; }));
+            ASSERT_EQ(camera->StopGrab(false), 0);
+            for (std::uint64_t id = 1; id <= kFrames; ++id) {
+                expected.push_back({ id, 2, 7 });
+            }
+            expected.push_back({ 0, 2, 0 });
+        }
+        EXPECT_TRUE(Eventually([&] { return m_host.Deliveries().size() == expected.size(); }));
+        EXPECT_EQ(m_host.Deliveries(), expected);
+        camera.reset();
+        m_camera.reset();
+        m_host.Clear();
+        // The frames still queued at the stop went back with it.
+        EXPECT_EQ(m_ledger.released.load(), m_ledger.made.load());
     }
 }
 

@@ -1,6 +1,7 @@
 // Clocks that code with periods and time-outs takes by reference, so tests can drive time by hand.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -33,7 +34,7 @@ public:
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(time_point start = time_point {})
-        : now_(start)
+        : now_(start.time_since_epoch().count())
     {
     }
 
@@ -49,7 +50,8 @@ public:
 private:
     mutable std::mutex mutex_;
     mutable std::condition_variable_any changed_;
-    time_point now_;
+    // Written under mutex_ so sleepers cannot miss a step, read without it: streams read the time per frame.
+    std::atomic<duration::rep> now_;
     int sleepers_ = 0;
     // Deadlines of the threads in sleep_for: a step that reaches none wakes nobody, as real time would not.
     std::multiset<time_point> deadlines_;
