@@ -4,8 +4,10 @@
 #include "lyx/sanitizer.h"
 #include "sim_fixture.h"
 
+#include <condition_variable>
 #include <deque>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <vector>
 
 namespace gev {
@@ -82,8 +84,22 @@ class Streaming : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        device = std::make_unique<Device>(sim);
+        DeviceOptions options = test::fast_options(sim);
+        options.on_filled = [this] {
+            {
+                std::lock_guard guard(filled_mutex);
+                ++filled_count;
+            }
+            filled_changed.notify_all();
+        };
+        device = std::make_unique<Device>(sim, options);
         ASSERT_EQ((*device)->Open(kAccessExclusive), 0);
+    }
+    // Waits until `count` buffers have joined the filled queue since the start, without taking any.
+    bool filled_reached(int count)
+    {
+        std::unique_lock lock(filled_mutex);
+        return filled_changed.wait_for(lock, std::chrono::seconds(10), [&] { return filled_count >= count; });
     }
     void TearDown() override { device.reset(); }
     IDevice* dev() { return device->handle; }
@@ -152,6 +168,9 @@ protected:
         return out;
     }
 
+    std::mutex filled_mutex;
+    std::condition_variable filled_changed;
+    int filled_count = 0;
     sim::GevSimulator sim;
     std::unique_ptr<Device> device;
     std::vector<PayloadBuffer> buffers;
@@ -265,7 +284,7 @@ TEST_F(Streaming, StopEmptiesTheRingsAndDiscardReturnsFilledBuffers)
     open_small_frames(3);
     ASSERT_EQ(dev()->StartStream(), 0);
     sim.send_frame(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // frame 1 lands in the filled ring
+    ASSERT_TRUE(filled_reached(1)); // frame 1 lands in the filled ring
     EXPECT_TRUE(dev()->DiscardFilledBuffer());
     // Its buffer is free again: three more frames find three buffers.
     for (uint64_t block = 3; block <= 5; ++block) {
@@ -273,7 +292,7 @@ TEST_F(Streaming, StopEmptiesTheRingsAndDiscardReturnsFilledBuffers)
     }
     std::vector<uint64_t> got;
     PayloadBuffer* b = nullptr;
-    while (got.size() < 3 && dev()->GetFilledBuffer(&b, 300)) {
+    while (got.size() < 3 && dev()->GetFilledBuffer(&b, 3000)) {
         got.push_back(b->block_id);
     }
     EXPECT_EQ(got, (std::vector<uint64_t> { 3, 4, 5 }));
@@ -302,7 +321,7 @@ TEST_F(Streaming, StopEndsAnIdleReceiveAtOnceAndTheStreamStartsAgain)
     ASSERT_EQ(dev()->StartStream(), 0);
     sim.send_frame(9);
     PayloadBuffer* b = nullptr;
-    ASSERT_TRUE(dev()->GetFilledBuffer(&b, 500));
+    ASSERT_TRUE(dev()->GetFilledBuffer(&b, 3000));
     EXPECT_EQ(b->block_id, 9u);
     EXPECT_TRUE(b->complete);
 }

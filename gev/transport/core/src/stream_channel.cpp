@@ -26,12 +26,13 @@ constexpr int kIdleWaitMs = 1000;
 
 } // namespace
 
-CStreamChannel::CStreamChannel(
-    IControlChannel& device, AddressWord adapter_ip, AddressWord device_ip, unsigned receive_buffer)
+CStreamChannel::CStreamChannel(IControlChannel& device, AddressWord adapter_ip, AddressWord device_ip,
+    unsigned receive_buffer, std::function<void()> on_filled)
     : device_(device)
     , socket_(false, receive_buffer)
     , adapter_ip_(adapter_ip)
     , device_ip_(device_ip)
+    , on_filled_(std::move(on_filled))
     , stop_event_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
 }
@@ -256,6 +257,9 @@ void CStreamChannel::PushToQueue(void* descriptor)
         filled_.push_locked(descriptor);
     }
     filled_changed_.notify_one();
+    if (on_filled_) {
+        on_filled_();
+    }
 }
 
 int CStreamChannel::PacketResend(unsigned long long block_id, unsigned int first, unsigned int last, bool extended)

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <lyx/unique_fd.h>
 #include <memory>
 #include <mutex>
@@ -20,7 +21,8 @@ namespace gev {
 
 class CStreamChannel final : public IStreamChannel {
 public:
-    CStreamChannel(IControlChannel& device, AddressWord adapter_ip, AddressWord device_ip, unsigned receive_buffer);
+    CStreamChannel(IControlChannel& device, AddressWord adapter_ip, AddressWord device_ip, unsigned receive_buffer,
+        std::function<void()> on_filled = {});
     ~CStreamChannel() override;
 
     int Open(int manufacture_type);
@@ -67,6 +69,7 @@ private:
     BufferRing free_;
     BufferRing filled_;
     std::condition_variable filled_changed_;
+    std::function<void()> on_filled_;
     CMemPool pool_;
     lyx::UniqueFd stop_event_;
 };

@@ -19,6 +19,9 @@ struct DeviceOptions {
     unsigned heartbeat_failures = 3;
     unsigned heartbeat_timeout_ms = 3000;
     unsigned stream_receive_buffer = 0x8000000;
+    // Called on the socket path's receive thread after each buffer joins the filled queue, so a caller can
+    // wait for a delivery without taking it.
+    std::function<void()> on_filled;
     // Adapter MTU lookup; GetLocalMtu when empty.
     std::function<int(AddressWord, const std::string&)> mtu_query;
 };
