@@ -4,10 +4,13 @@
 #include "lyx/sanitizer.h"
 #include "sim_fixture.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace gev {
@@ -302,6 +305,34 @@ TEST_F(Streaming, StopEmptiesTheRingsAndDiscardReturnsFilledBuffers)
     ASSERT_EQ(dev()->StartStream(), 0);
     sim.send_frame(7);
     EXPECT_FALSE(dev()->GetFilledBuffer(&b, 100)); // nothing was queued since the stop
+}
+
+TEST_F(Streaming, AQueuedBufferIsInMemoryBeforeFramesArriveAndKeepsItsBytes)
+{
+    ASSERT_EQ(dev()->OpenStream(), 0);
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t size = 64 * page + 100; // a partial page at the end
+    void* fresh = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(fresh, MAP_FAILED);
+    const auto resident_pages = [&] {
+        std::vector<unsigned char> in((size + page - 1) / page);
+        EXPECT_EQ(::mincore(fresh, size, in.data()), 0);
+        return std::count_if(in.begin(), in.end(), [](unsigned char v) { return (v & 1) != 0; });
+    };
+    ASSERT_EQ(resident_pages(), 0);
+    auto* bytes = static_cast<unsigned char*>(fresh);
+    bytes[0] = 0x5A; // the caller's own bytes stay as they are
+    bytes[size - 1] = 0xA5;
+    PayloadBuffer b {};
+    b.buffer = fresh;
+    b.size = size;
+    ASSERT_TRUE(dev()->QueueFreeBuffer(&b));
+    EXPECT_EQ(resident_pages(), static_cast<long>((size + page - 1) / page));
+    EXPECT_EQ(bytes[0], 0x5A);
+    EXPECT_EQ(bytes[size - 1], 0xA5);
+    EXPECT_EQ(std::count(bytes + 1, bytes + size - 1, 0), static_cast<long>(size - 2));
+    EXPECT_TRUE(dev()->ReleaseBuffer(&b));
+    ::munmap(fresh, size);
 }
 
 TEST_F(Streaming, StopEndsAnIdleReceiveAtOnceAndTheStreamStartsAgain)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace gev {
 
@@ -54,6 +55,10 @@ public:
 
 private:
     void AcqusitionThread(unsigned packet_size);
+    // The first write to a page of fresh memory costs microseconds; taken on the receive thread for every
+    // page of every buffer, those overflow the socket at stream start. So each buffer is written once,
+    // page by page, when it is first queued.
+    void TouchOnce(void* memory, uint64_t size);
     // Clears the grabbing flag, wakes the receive thread and joins it.
     void EndReceive();
 
@@ -70,6 +75,9 @@ private:
     BufferRing filled_;
     std::condition_variable filled_changed_;
     std::function<void()> on_filled_;
+    uint64_t page_size_;
+    std::mutex touched_lock_;
+    std::unordered_map<void*, uint64_t> touched_; // bytes written once, by buffer address
     CMemPool pool_;
     lyx::UniqueFd stop_event_;
 };
