@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sys/mman.h>
@@ -333,6 +334,34 @@ TEST_F(Streaming, AQueuedBufferIsInMemoryBeforeFramesArriveAndKeepsItsBytes)
     EXPECT_EQ(std::count(bytes + 1, bytes + size - 1, 0), static_cast<long>(size - 2));
     EXPECT_TRUE(dev()->ReleaseBuffer(&b));
     ::munmap(fresh, size);
+}
+
+TEST_F(Streaming, AnInterruptEndsTheWaitInProgressOrElseTheNextOne)
+{
+    open_small_frames(1);
+    ASSERT_EQ(dev()->StartStream(), 0);
+    const auto hour_wait = [&] {
+        return std::async(std::launch::async, [&] {
+            PayloadBuffer* out = nullptr;
+            return dev()->GetFilledBuffer(&out, 3'600'000);
+        });
+    };
+    dev()->InterruptFilledWait(); // nobody waits yet: the next wait ends at once
+    auto first = hour_wait();
+    ASSERT_EQ(first.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_FALSE(first.get());
+    auto second = hour_wait();
+    dev()->InterruptFilledWait(); // in progress or about to begin, it ends
+    ASSERT_EQ(second.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_FALSE(second.get());
+    // Each interrupt ended one wait; the next waits for its time or a frame.
+    PayloadBuffer* b = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(dev()->GetFilledBuffer(&b, 50));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    sim.send_frame(1);
+    ASSERT_TRUE(dev()->GetFilledBuffer(&b, 3000));
+    EXPECT_EQ(b->block_id, 1u);
 }
 
 TEST_F(Streaming, StopEndsAnIdleReceiveAtOnceAndTheStreamStartsAgain)

@@ -370,6 +370,13 @@ bool CDevice::GetFilledBufferSafety(PayloadBuffer** b, unsigned timeout_ms)
     return kernel_ ? kernel_->GetFilled(b, timeout_ms) : stream_->GetFilledBuffer(b, timeout_ms);
 }
 
+void CDevice::InterruptFilledWait()
+{
+    if (!kernel_) {
+        stream_->InterruptFilledWait();
+    }
+}
+
 bool CDevice::DiscardFilledBuffer()
 {
     std::lock_guard guard(device_lock_);

@@ -309,6 +309,10 @@ bool CStreamChannel::GetFilledBuffer(PayloadBuffer** out, unsigned timeout_ms)
             if (filled_.pop_locked(probe)) {
                 return true;
             }
+            if (interrupts_ > 0) {
+                --interrupts_;
+                return true;
+            }
             return !grabbing_.load();
         });
         next = probe;
@@ -318,6 +322,15 @@ bool CStreamChannel::GetFilledBuffer(PayloadBuffer** out, unsigned timeout_ms)
     }
     *out = static_cast<PayloadBuffer*>(next);
     return true;
+}
+
+void CStreamChannel::InterruptFilledWait()
+{
+    {
+        std::lock_guard guard(filled_.lock());
+        ++interrupts_;
+    }
+    filled_changed_.notify_all();
 }
 
 bool CStreamChannel::DiscardFilledBuffer()

@@ -49,6 +49,8 @@ public:
 
     bool QueueFreeBuffer(PayloadBuffer* buffer);
     bool GetFilledBuffer(PayloadBuffer** buffer, unsigned timeout_ms);
+    // Ends one wait in GetFilledBuffer, or else the next one to begin.
+    void InterruptFilledWait();
     bool DiscardFilledBuffer();
     CMemPool& pool() { return pool_; }
     void EmptyRings();
@@ -74,6 +76,7 @@ private:
     BufferRing free_;
     BufferRing filled_;
     std::condition_variable filled_changed_;
+    unsigned interrupts_ = 0; // filled ring's lock
     std::function<void()> on_filled_;
     uint64_t page_size_;
     std::mutex touched_lock_;

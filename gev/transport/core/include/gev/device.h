@@ -54,6 +54,9 @@ public:
     virtual bool ReleaseBuffer(PayloadBuffer* buffer) = 0;
     virtual bool QueueFreeBuffer(PayloadBuffer* buffer) = 0;
     virtual bool GetFilledBuffer(PayloadBuffer** buffer, unsigned int timeout_ms) = 0;
+    // Ends one GetFilledBuffer wait at once, which returns false: one in progress, else the next to begin.
+    // The kernel path's wait cannot be ended early; there this does nothing.
+    virtual void InterruptFilledWait() = 0;
     virtual bool DiscardFilledBuffer() = 0;
     virtual void Release() = 0;
 
