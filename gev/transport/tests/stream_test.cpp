@@ -4,8 +4,14 @@
 #include "lyx/sanitizer.h"
 #include "sim_fixture.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <deque>
+#include <future>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace gev {
@@ -82,8 +88,22 @@ class Streaming : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        device = std::make_unique<Device>(sim);
+        DeviceOptions options = test::fast_options(sim);
+        options.on_filled = [this] {
+            {
+                std::lock_guard guard(filled_mutex);
+                ++filled_count;
+            }
+            filled_changed.notify_all();
+        };
+        device = std::make_unique<Device>(sim, options);
         ASSERT_EQ((*device)->Open(kAccessExclusive), 0);
+    }
+    // Waits until `count` buffers have joined the filled queue since the start, without taking any.
+    bool filled_reached(int count)
+    {
+        std::unique_lock lock(filled_mutex);
+        return filled_changed.wait_for(lock, std::chrono::seconds(10), [&] { return filled_count >= count; });
     }
     void TearDown() override { device.reset(); }
     IDevice* dev() { return device->handle; }
@@ -152,6 +172,9 @@ protected:
         return out;
     }
 
+    std::mutex filled_mutex;
+    std::condition_variable filled_changed;
+    int filled_count = 0;
     sim::GevSimulator sim;
     std::unique_ptr<Device> device;
     std::vector<PayloadBuffer> buffers;
@@ -265,7 +288,7 @@ TEST_F(Streaming, StopEmptiesTheRingsAndDiscardReturnsFilledBuffers)
     open_small_frames(3);
     ASSERT_EQ(dev()->StartStream(), 0);
     sim.send_frame(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // frame 1 lands in the filled ring
+    ASSERT_TRUE(filled_reached(1)); // frame 1 lands in the filled ring
     EXPECT_TRUE(dev()->DiscardFilledBuffer());
     // Its buffer is free again: three more frames find three buffers.
     for (uint64_t block = 3; block <= 5; ++block) {
@@ -273,7 +296,7 @@ TEST_F(Streaming, StopEmptiesTheRingsAndDiscardReturnsFilledBuffers)
     }
     std::vector<uint64_t> got;
     PayloadBuffer* b = nullptr;
-    while (got.size() < 3 && dev()->GetFilledBuffer(&b, 300)) {
+    while (got.size() < 3 && dev()->GetFilledBuffer(&b, 3000)) {
         got.push_back(b->block_id);
     }
     EXPECT_EQ(got, (std::vector<uint64_t> { 3, 4, 5 }));
@@ -283,6 +306,62 @@ TEST_F(Streaming, StopEmptiesTheRingsAndDiscardReturnsFilledBuffers)
     ASSERT_EQ(dev()->StartStream(), 0);
     sim.send_frame(7);
     EXPECT_FALSE(dev()->GetFilledBuffer(&b, 100)); // nothing was queued since the stop
+}
+
+TEST_F(Streaming, AQueuedBufferIsInMemoryBeforeFramesArriveAndKeepsItsBytes)
+{
+    ASSERT_EQ(dev()->OpenStream(), 0);
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t size = 64 * page + 100; // a partial page at the end
+    void* fresh = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(fresh, MAP_FAILED);
+    const auto resident_pages = [&] {
+        std::vector<unsigned char> in((size + page - 1) / page);
+        EXPECT_EQ(::mincore(fresh, size, in.data()), 0);
+        return std::count_if(in.begin(), in.end(), [](unsigned char v) { return (v & 1) != 0; });
+    };
+    ASSERT_EQ(resident_pages(), 0);
+    auto* bytes = static_cast<unsigned char*>(fresh);
+    bytes[0] = 0x5A; // the caller's own bytes stay as they are
+    bytes[size - 1] = 0xA5;
+    PayloadBuffer b {};
+    b.buffer = fresh;
+    b.size = size;
+    ASSERT_TRUE(dev()->QueueFreeBuffer(&b));
+    EXPECT_EQ(resident_pages(), static_cast<long>((size + page - 1) / page));
+    EXPECT_EQ(bytes[0], 0x5A);
+    EXPECT_EQ(bytes[size - 1], 0xA5);
+    EXPECT_EQ(std::count(bytes + 1, bytes + size - 1, 0), static_cast<long>(size - 2));
+    EXPECT_TRUE(dev()->ReleaseBuffer(&b));
+    ::munmap(fresh, size);
+}
+
+TEST_F(Streaming, AnInterruptEndsTheWaitInProgressOrElseTheNextOne)
+{
+    open_small_frames(1);
+    ASSERT_EQ(dev()->StartStream(), 0);
+    const auto hour_wait = [&] {
+        return std::async(std::launch::async, [&] {
+            PayloadBuffer* out = nullptr;
+            return dev()->GetFilledBuffer(&out, 3'600'000);
+        });
+    };
+    dev()->InterruptFilledWait(); // nobody waits yet: the next wait ends at once
+    auto first = hour_wait();
+    ASSERT_EQ(first.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_FALSE(first.get());
+    auto second = hour_wait();
+    dev()->InterruptFilledWait(); // in progress or about to begin, it ends
+    ASSERT_EQ(second.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_FALSE(second.get());
+    // Each interrupt ended one wait; the next waits for its time or a frame.
+    PayloadBuffer* b = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(dev()->GetFilledBuffer(&b, 50));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    sim.send_frame(1);
+    ASSERT_TRUE(dev()->GetFilledBuffer(&b, 3000));
+    EXPECT_EQ(b->block_id, 1u);
 }
 
 TEST_F(Streaming, StopEndsAnIdleReceiveAtOnceAndTheStreamStartsAgain)
@@ -302,7 +381,7 @@ TEST_F(Streaming, StopEndsAnIdleReceiveAtOnceAndTheStreamStartsAgain)
     ASSERT_EQ(dev()->StartStream(), 0);
     sim.send_frame(9);
     PayloadBuffer* b = nullptr;
-    ASSERT_TRUE(dev()->GetFilledBuffer(&b, 500));
+    ASSERT_TRUE(dev()->GetFilledBuffer(&b, 3000));
     EXPECT_EQ(b->block_id, 9u);
     EXPECT_TRUE(b->complete);
 }

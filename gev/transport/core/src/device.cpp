@@ -29,7 +29,8 @@ CDevice::CDevice(AddressWord adapter_ip, AddressWord device_ip, std::string adap
     , device_ip_(device_ip)
 {
     message_ = std::make_unique<CMessageChannel>(*this, adapter_ip_, device_ip_);
-    stream_ = std::make_unique<CStreamChannel>(*this, adapter_ip_, device_ip_, options_.stream_receive_buffer);
+    stream_ = std::make_unique<CStreamChannel>(
+        *this, adapter_ip_, device_ip_, options_.stream_receive_buffer, options_.on_filled);
     kernel_ = open_kernel_stream();
 }
 
@@ -367,6 +368,13 @@ bool CDevice::QueueFreeBuffer(PayloadBuffer* b)
 bool CDevice::GetFilledBufferSafety(PayloadBuffer** b, unsigned timeout_ms)
 {
     return kernel_ ? kernel_->GetFilled(b, timeout_ms) : stream_->GetFilledBuffer(b, timeout_ms);
+}
+
+void CDevice::InterruptFilledWait()
+{
+    if (!kernel_) {
+        stream_->InterruptFilledWait();
+    }
 }
 
 bool CDevice::DiscardFilledBuffer()

@@ -75,6 +75,7 @@ public:
     bool ReleaseBufferSafety(PayloadBuffer* buffer);
     bool QueueFreeBuffer(PayloadBuffer* buffer);
     bool GetFilledBufferSafety(PayloadBuffer** buffer, unsigned timeout_ms);
+    void InterruptFilledWait();
     bool DiscardFilledBuffer();
     bool IsGrabbing() const { return !kernel_ && stream_->IsGrabbing(); }
     bool UsesKernelPath() const { return kernel_ != nullptr; }

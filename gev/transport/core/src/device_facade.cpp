@@ -107,6 +107,7 @@ public:
     {
         return device_.GetFilledBufferSafety(b, timeout_ms);
     }
+    void InterruptFilledWait() override { device_.InterruptFilledWait(); }
     bool DiscardFilledBuffer() override { return device_.DiscardFilledBuffer(); }
     void Release() override
     {

@@ -26,12 +26,14 @@ constexpr int kIdleWaitMs = 1000;
 
 } // namespace
 
-CStreamChannel::CStreamChannel(
-    IControlChannel& device, AddressWord adapter_ip, AddressWord device_ip, unsigned receive_buffer)
+CStreamChannel::CStreamChannel(IControlChannel& device, AddressWord adapter_ip, AddressWord device_ip,
+    unsigned receive_buffer, std::function<void()> on_filled)
     : device_(device)
     , socket_(false, receive_buffer)
     , adapter_ip_(adapter_ip)
     , device_ip_(device_ip)
+    , on_filled_(std::move(on_filled))
+    , page_size_(static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)))
     , stop_event_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
 }
@@ -256,6 +258,9 @@ void CStreamChannel::PushToQueue(void* descriptor)
         filled_.push_locked(descriptor);
     }
     filled_changed_.notify_one();
+    if (on_filled_) {
+        on_filled_();
+    }
 }
 
 int CStreamChannel::PacketResend(unsigned long long block_id, unsigned int first, unsigned int last, bool extended)
@@ -265,7 +270,27 @@ int CStreamChannel::PacketResend(unsigned long long block_id, unsigned int first
 
 bool CStreamChannel::QueueFreeBuffer(PayloadBuffer* buffer)
 {
-    return buffer != nullptr && buffer->buffer != nullptr && free_.push(buffer);
+    if (buffer == nullptr || buffer->buffer == nullptr) {
+        return false;
+    }
+    TouchOnce(buffer->buffer, buffer->size);
+    return free_.push(buffer);
+}
+
+void CStreamChannel::TouchOnce(void* memory, uint64_t size)
+{
+    std::lock_guard guard(touched_lock_);
+    uint64_t& done = touched_[memory];
+    if (size <= done) {
+        return;
+    }
+    // Read and written back: the memory is the caller's and keeps what it holds.
+    auto* bytes = static_cast<volatile unsigned char*>(memory);
+    for (uint64_t i = done; i < size; i += page_size_) {
+        bytes[i] = bytes[i];
+    }
+    bytes[size - 1] = bytes[size - 1];
+    done = size;
 }
 
 bool CStreamChannel::GetFilledBuffer(PayloadBuffer** out, unsigned timeout_ms)
@@ -284,6 +309,10 @@ bool CStreamChannel::GetFilledBuffer(PayloadBuffer** out, unsigned timeout_ms)
             if (filled_.pop_locked(probe)) {
                 return true;
             }
+            if (interrupts_ > 0) {
+                --interrupts_;
+                return true;
+            }
             return !grabbing_.load();
         });
         next = probe;
@@ -293,6 +322,15 @@ bool CStreamChannel::GetFilledBuffer(PayloadBuffer** out, unsigned timeout_ms)
     }
     *out = static_cast<PayloadBuffer*>(next);
     return true;
+}
+
+void CStreamChannel::InterruptFilledWait()
+{
+    {
+        std::lock_guard guard(filled_.lock());
+        ++interrupts_;
+    }
+    filled_changed_.notify_all();
 }
 
 bool CStreamChannel::DiscardFilledBuffer()
@@ -314,6 +352,9 @@ void CStreamChannel::EmptyRings()
 {
     free_.clear();
     filled_.clear();
+    // Buffers are released after this: memory at the same address later may be fresh again.
+    std::lock_guard guard(touched_lock_);
+    touched_.clear();
 }
 
 } // namespace gev

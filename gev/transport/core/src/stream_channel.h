@@ -11,16 +11,19 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <lyx/unique_fd.h>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace gev {
 
 class CStreamChannel final : public IStreamChannel {
 public:
-    CStreamChannel(IControlChannel& device, AddressWord adapter_ip, AddressWord device_ip, unsigned receive_buffer);
+    CStreamChannel(IControlChannel& device, AddressWord adapter_ip, AddressWord device_ip, unsigned receive_buffer,
+        std::function<void()> on_filled = {});
     ~CStreamChannel() override;
 
     int Open(int manufacture_type);
@@ -46,12 +49,18 @@ public:
 
     bool QueueFreeBuffer(PayloadBuffer* buffer);
     bool GetFilledBuffer(PayloadBuffer** buffer, unsigned timeout_ms);
+    // Ends one wait in GetFilledBuffer, or else the next one to begin.
+    void InterruptFilledWait();
     bool DiscardFilledBuffer();
     CMemPool& pool() { return pool_; }
     void EmptyRings();
 
 private:
     void AcqusitionThread(unsigned packet_size);
+    // The first write to a page of fresh memory costs microseconds; taken on the receive thread for every
+    // page of every buffer, those overflow the socket at stream start. So each buffer is written once,
+    // page by page, when it is first queued.
+    void TouchOnce(void* memory, uint64_t size);
     // Clears the grabbing flag, wakes the receive thread and joins it.
     void EndReceive();
 
@@ -67,6 +76,11 @@ private:
     BufferRing free_;
     BufferRing filled_;
     std::condition_variable filled_changed_;
+    unsigned interrupts_ = 0; // filled ring's lock
+    std::function<void()> on_filled_;
+    uint64_t page_size_;
+    std::mutex touched_lock_;
+    std::unordered_map<void*, uint64_t> touched_; // bytes written once, by buffer address
     CMemPool pool_;
     lyx::UniqueFd stop_event_;
 };

@@ -163,6 +163,12 @@ GC_ERROR CDS::DSStartAcquisition(ACQ_START_FLAGS, uint64_t)
     if (device_->OpenStream() != 0 || device_->StartStream() != 0) {
         return GC_ERR_ERROR;
     }
+    {
+        // Waits that began before the start wait on the stream from now on.
+        std::lock_guard lock(wait_mutex_);
+        ++starts_;
+    }
+    wait_changed_.notify_all();
     return GC_ERR_SUCCESS;
 }
 
@@ -213,17 +219,52 @@ GC_ERROR CDS::DSGetInfo(STREAM_INFO_CMD command, INFO_DATATYPE* type, void* buff
     return FillResult(value, type, buffer, size);
 }
 
-bool CDS::TakeKill()
+bool CDS::KillPending()
 {
     std::lock_guard lock(wait_mutex_);
-    if (aborted_) {
-        return true;
+    return aborted_ || kills_ > 0;
+}
+
+GC_ERROR CDS::WaitForBuffer(uint32_t timeout_ms, gev::PayloadBuffer*& record)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    // The kernel path's wait cannot be ended early: there it is cut into slices between which a kill is seen.
+    const bool sliced = device_->UsesKernelPath();
+    while (true) {
+        uint64_t starts = 0;
+        {
+            std::lock_guard lock(wait_mutex_);
+            if (aborted_ || kills_ > 0) {
+                kills_ -= aborted_ ? 0 : 1;
+                return GC_ERR_ABORT;
+            }
+            starts = starts_;
+        }
+        const auto left
+            = std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
+        if (sliced || device_->IsGrabbing()) {
+            const auto wait = static_cast<unsigned>(sliced ? std::min<int64_t>(left, kWaitSliceMs) : left);
+            if (device_->GetFilledBuffer(&record, wait) && record != nullptr) {
+                return GC_ERR_SUCCESS;
+            }
+            // Ended without a buffer: the time-out, a kill, a stop, or a kill meant for another wait.
+            if (KillPending()) {
+                continue;
+            }
+            if (left == 0 || Clock::now() >= deadline || (!sliced && !device_->IsGrabbing())) {
+                return GC_ERR_TIMEOUT;
+            }
+            continue;
+        }
+        // The core does not wait on a stream that is not grabbing: wait here for a kill, a close or a start.
+        if (left == 0) {
+            return GC_ERR_TIMEOUT;
+        }
+        std::unique_lock lock(wait_mutex_);
+        wait_changed_.wait_for(
+            lock, std::chrono::milliseconds(left), [&] { return aborted_ || kills_ > 0 || starts_ != starts; });
     }
-    if (kills_ > 0) {
-        --kills_;
-        return true;
-    }
-    return false;
 }
 
 GC_ERROR CDS::EventGetData(EVENT_TYPE type, void* buffer, size_t* size, uint64_t timeout)
@@ -248,27 +289,8 @@ GC_ERROR CDS::EventGetData(EVENT_TYPE type, void* buffer, size_t* size, uint64_t
         std::lock_guard lock(wait_mutex_);
         ++waiters_;
     }
-    // The core's wait cannot be interrupted, so it is cut into short slices between which a kill is seen.
-    using Clock = std::chrono::steady_clock;
-    const auto timeout_ms = static_cast<uint32_t>(timeout);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     gev::PayloadBuffer* record = nullptr;
-    GC_ERROR result = GC_ERR_TIMEOUT;
-    while (true) {
-        if (TakeKill()) {
-            result = GC_ERR_ABORT;
-            break;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        const auto slice = static_cast<unsigned>(std::clamp<int64_t>(left, 0, kWaitSliceMs));
-        if (device_->GetFilledBuffer(&record, slice) && record != nullptr) {
-            result = GC_ERR_SUCCESS;
-            break;
-        }
-        if (left <= 0) {
-            break;
-        }
-    }
+    const GC_ERROR result = WaitForBuffer(static_cast<uint32_t>(timeout), record);
     {
         std::lock_guard lock(wait_mutex_);
         --waiters_;
@@ -295,6 +317,8 @@ GC_ERROR CDS::EventKill(EVENT_TYPE type)
     // One kill ends one wait in progress; with none waiting it has nothing to end.
     if (kills_ < waiters_) {
         ++kills_;
+        device_->InterruptFilledWait();
+        wait_changed_.notify_all();
     }
     return GC_ERR_SUCCESS;
 }
@@ -303,6 +327,10 @@ void CDS::AbortWaits()
 {
     std::lock_guard lock(wait_mutex_);
     aborted_ = true;
+    for (int i = 0; i < waiters_; ++i) {
+        device_->InterruptFilledWait();
+    }
+    wait_changed_.notify_all();
 }
 
 void CDS::OnDetach()

@@ -35,7 +35,7 @@ public:
     GC_ERROR EventKill(EVENT_TYPE type) override;
     void AbortWaits() override;
 
-    // Longest single wait in the core, so that a kill is noticed soon.
+    // Longest single wait in the kernel path's core, which no kill can end, so that a kill is noticed soon.
     static constexpr unsigned kWaitSliceMs = 20;
 
 protected:
@@ -44,8 +44,9 @@ protected:
 
 private:
     bool Announced(CPortBase* buffer) const;
-    // True when a kill or an abort ends the wait of the caller.
-    bool TakeKill();
+    // Waits for a filled record until the time-out, a kill, a close or a stop of the stream.
+    GC_ERROR WaitForBuffer(uint32_t timeout_ms, gev::PayloadBuffer*& record);
+    bool KillPending();
 
     gev::IDevice* device_;
     bool search_done_ = false;
@@ -57,6 +58,8 @@ private:
     int waiters_ = 0;
     int kills_ = 0;
     bool aborted_ = false;
+    uint64_t starts_ = 0;
+    std::condition_variable wait_changed_; // a kill, a close or a start
 };
 
 } // namespace GenTL

@@ -25,6 +25,7 @@ public:
     std::mutex mutex;
     std::condition_variable filled_cv;
     std::atomic<int> filled_waits { 0 }; // calls of GetFilledBuffer: a consumer waits on the stream
+    unsigned last_wait_ms = 0; // the time-out of the latest of them
     int open_result = 0;
     bool open = false;
     bool grabbing = false;
@@ -36,6 +37,7 @@ public:
     std::vector<PacketSearch> searches;
     std::deque<gev::PayloadBuffer*> free_queue, filled_queue;
     int memory_reads = 0, register_reads = 0;
+    int interrupts = 0; // pending InterruptFilledWait calls
     bool* destroyed = nullptr;
 
     // Fills the oldest queued buffer with `fill` and hands it to the filled queue; false with none queued.
@@ -184,15 +186,30 @@ public:
     }
     bool GetFilledBuffer(gev::PayloadBuffer** b, unsigned int timeout_ms) override
     {
-        ++filled_waits;
         std::unique_lock lock(mutex);
-        filled_cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return !filled_queue.empty(); });
+        last_wait_ms = timeout_ms;
+        ++filled_waits;
+        // As the core's: a delivery, an interrupt or the end of grabbing ends the wait.
+        filled_cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
+            if (!filled_queue.empty() || !grabbing) {
+                return true;
+            }
+            const bool interrupted = interrupts > 0;
+            interrupts -= interrupted ? 1 : 0;
+            return interrupted;
+        });
         if (filled_queue.empty()) {
             return false;
         }
         *b = filled_queue.front();
         filled_queue.pop_front();
         return true;
+    }
+    void InterruptFilledWait() override
+    {
+        std::lock_guard lock(mutex);
+        ++interrupts;
+        filled_cv.notify_all();
     }
     bool DiscardFilledBuffer() override
     {

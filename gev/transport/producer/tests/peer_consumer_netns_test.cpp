@@ -10,6 +10,12 @@ namespace {
 
 using PeerConsumerNetns = PeerConsumer;
 
+// A frame that finds no queued buffer is lost, as with any producer. A loaded machine may hold this process
+// off the processor for longer than 8 buffers last at 200 frames a second (40 ms); the socket keeps what
+// arrives meanwhile, but the receive thread then drains it faster than the consumer checks frames. So the
+// buffers cover such a pause (320 ms), not only the steady rate.
+constexpr size_t kPauseBuffers = 64;
+
 TEST_F(PeerConsumerNetns, ReadsTheDescriptionThroughThePortAndKeepsControl)
 {
     start_peer();
@@ -50,7 +56,7 @@ TEST_F(PeerConsumerNetns, WritesTheImageFormatAndGrabsFramesWithThePeersPattern)
         EXPECT_EQ(payload->GetValue(), 640 * 480);
         feature<GenApi::CFloatPtr>(session, "AcquisitionFrameRate")->SetValue(200.0);
 
-        ASSERT_TRUE(session.start(8)) << session.error();
+        ASSERT_TRUE(session.start(kPauseBuffers)) << session.error();
         int whole = 0;
         uint64_t previous = 0;
         for (int i = 0; i < 300; ++i) {
@@ -63,7 +69,7 @@ TEST_F(PeerConsumerNetns, WritesTheImageFormatAndGrabsFramesWithThePeersPattern)
             EXPECT_EQ(frame.pixel_format, kMono8);
             ASSERT_EQ(frame.filled, 640u * 480u);
             if (i > 0) {
-                EXPECT_EQ(frame.frame_id, NextBlockId(previous));
+                EXPECT_EQ(frame.frame_id, NextBlockId(previous)) << "frames lost for want of a queued buffer";
             }
             previous = frame.frame_id;
             EXPECT_TRUE(ShowsPeerPattern(frame));
@@ -84,7 +90,7 @@ TEST_F(PeerConsumerNetns, LosingPacketsNeverDeliversADamagedFrameAsComplete)
         feature<GenApi::CIntegerPtr>(session, "Width")->SetValue(256);
         feature<GenApi::CIntegerPtr>(session, "Height")->SetValue(256);
         feature<GenApi::CFloatPtr>(session, "AcquisitionFrameRate")->SetValue(100.0);
-        ASSERT_TRUE(session.start(8)) << session.error();
+        ASSERT_TRUE(session.start(kPauseBuffers)) << session.error();
         int whole = 0, incomplete = 0, timeouts = 0;
         std::set<uint64_t> seen;
         uint64_t first = 0;

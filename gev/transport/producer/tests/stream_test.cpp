@@ -236,6 +236,107 @@ TEST_F(Stream, EventKillEndsAWaitingEventGetData)
     EXPECT_EQ(EventGetData(module_event, &data, &size, 0), GC_ERR_NOT_IMPLEMENTED);
 }
 
+// The new-buffer wait of a consumer on a running stream, in the background; its result and buffer.
+struct BackgroundWait {
+    BackgroundWait(EVENT_HANDLE event, uint64_t timeout_ms)
+        : result(std::async(std::launch::async, [event, timeout_ms] {
+            EVENT_NEW_BUFFER_DATA d {};
+            size_t s = sizeof d;
+            const GC_ERROR r = EventGetData(event, &d, &s, timeout_ms);
+            return std::pair { r, d.BufferHandle };
+        }))
+    {
+    }
+    std::future<std::pair<GC_ERROR, BUFFER_HANDLE>> result;
+};
+
+// A stream over the fake, its new-buffer event and one announced buffer of our own memory.
+class EventWait : public ProducerTest {
+protected:
+    void SetUp() override
+    {
+        ProducerTest::SetUp();
+        OpenStream();
+        ASSERT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+        ASSERT_EQ(DSAnnounceBuffer(ds, memory.data(), memory.size(), nullptr, &buffer), GC_ERR_SUCCESS);
+    }
+    std::vector<uint8_t> memory = std::vector<uint8_t>(64);
+    EVENT_HANDLE event = nullptr;
+    BUFFER_HANDLE buffer = nullptr;
+};
+
+// The core is asked once for the whole hour, and what ends the wait ends it at once.
+TEST_F(EventWait, IsOneWaitInTheCoreThatAKillAFrameOrAStopEnds)
+{
+    constexpr uint64_t kHour = 3'600'000;
+    enum class End { Kill, Frame, Stop };
+    const struct {
+        End end;
+        GC_ERROR result;
+    } cases[] = { { End::Kill, GC_ERR_ABORT }, { End::Frame, GC_ERR_SUCCESS }, { End::Stop, GC_ERR_TIMEOUT } };
+    for (const auto& c : cases) {
+        const int end = static_cast<int>(c.end);
+        ASSERT_EQ(DSQueueBuffer(ds, buffer), GC_ERR_SUCCESS);
+        ASSERT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+        const int before = fake->filled_waits;
+        BackgroundWait wait(event, kHour);
+        ASSERT_TRUE(gev::test::eventually([&] { return fake->filled_waits > before; }, 60s)) << end;
+        if (c.end == End::Kill) {
+            EXPECT_EQ(EventKill(event), GC_ERR_SUCCESS);
+        } else if (c.end == End::Frame) {
+            ASSERT_TRUE(fake->Deliver([](gev::PayloadBuffer& b) { b.complete = true; }));
+        } else {
+            EXPECT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+        }
+        // Bounds only a failure: the wait itself is an hour.
+        ASSERT_EQ(wait.result.wait_for(60s), std::future_status::ready) << end;
+        const auto [result, handle] = wait.result.get();
+        EXPECT_EQ(result, c.result) << end;
+        EXPECT_EQ(handle, c.end == End::Frame ? buffer : nullptr) << end;
+        EXPECT_EQ(fake->filled_waits, before + 1) << end;
+        std::lock_guard lock(fake->mutex);
+        EXPECT_EQ(fake->last_wait_ms, kHour) << end;
+        fake->grabbing = false;
+    }
+}
+
+TEST_F(EventWait, OneKillEndsOneOfTwoAndATimeOutStillEndsOne)
+{
+    ASSERT_EQ(DSQueueBuffer(ds, buffer), GC_ERR_SUCCESS);
+    // A wait that begins before the start waits on the stream once it runs.
+    BackgroundWait first(event, 3'600'000);
+    ASSERT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+    ASSERT_TRUE(gev::test::eventually([&] { return fake->filled_waits >= 1; }, 60s));
+    BackgroundWait second(event, 3'600'000);
+    ASSERT_TRUE(gev::test::eventually([&] { return fake->filled_waits >= 2; }, 60s));
+    EXPECT_EQ(EventKill(event), GC_ERR_SUCCESS);
+    auto* ended = &first;
+    auto* waiting = &second;
+    ASSERT_TRUE(gev::test::eventually(
+        [&] {
+            if (second.result.wait_for(0s) == std::future_status::ready) {
+                std::swap(ended, waiting);
+                return true;
+            }
+            return first.result.wait_for(0s) == std::future_status::ready;
+        },
+        60s));
+    EXPECT_EQ(ended->result.get().first, GC_ERR_ABORT);
+    // The other still waits, and takes the next frame.
+    EXPECT_EQ(waiting->result.wait_for(0s), std::future_status::timeout);
+    ASSERT_TRUE(fake->Deliver([](gev::PayloadBuffer& b) { b.complete = true; }));
+    ASSERT_EQ(waiting->result.wait_for(60s), std::future_status::ready);
+    EXPECT_EQ(waiting->result.get(), std::pair(static_cast<GC_ERROR>(GC_ERR_SUCCESS), buffer));
+
+    const auto start = std::chrono::steady_clock::now();
+    EVENT_NEW_BUFFER_DATA data {};
+    size_t size = sizeof data;
+    EXPECT_EQ(EventGetData(event, &data, &size, 50), GC_ERR_TIMEOUT);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
+    std::lock_guard lock(fake->mutex);
+    EXPECT_EQ(fake->last_wait_ms, 50u); // one wait for all of it
+}
+
 TEST_F(Stream, ClosingTheDeviceInvalidatesItsWholeSubtree)
 {
     OpenStream();
@@ -275,6 +376,7 @@ TEST_F(Stream, ClosingTheLibraryEndsAWaitPromptly)
     OpenStream();
     EVENT_HANDLE event = nullptr;
     ASSERT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+    ASSERT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
     auto waiting = std::async(std::launch::async, [&] {
         EVENT_NEW_BUFFER_DATA d {};
         size_t s = sizeof d;

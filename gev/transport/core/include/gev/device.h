@@ -19,6 +19,9 @@ struct DeviceOptions {
     unsigned heartbeat_failures = 3;
     unsigned heartbeat_timeout_ms = 3000;
     unsigned stream_receive_buffer = 0x8000000;
+    // Called on the socket path's receive thread after each buffer joins the filled queue, so a caller can
+    // wait for a delivery without taking it.
+    std::function<void()> on_filled;
     // Adapter MTU lookup; GetLocalMtu when empty.
     std::function<int(AddressWord, const std::string&)> mtu_query;
 };
@@ -51,6 +54,9 @@ public:
     virtual bool ReleaseBuffer(PayloadBuffer* buffer) = 0;
     virtual bool QueueFreeBuffer(PayloadBuffer* buffer) = 0;
     virtual bool GetFilledBuffer(PayloadBuffer** buffer, unsigned int timeout_ms) = 0;
+    // Ends one GetFilledBuffer wait at once, which returns false: one in progress, else the next to begin.
+    // The kernel path's wait cannot be ended early; there this does nothing.
+    virtual void InterruptFilledWait() = 0;
     virtual bool DiscardFilledBuffer() = 0;
     virtual void Release() = 0;
 
