@@ -36,6 +36,11 @@ constexpr int RootOfParent(int parent)
 enum : char { kFlagRegions = 1, kFlagContours = 2, kFlagHierarchy = 4, kFlagAreas = 8 };
 
 namespace rlc {
+// Lists of at least this many contours are walked by all workers: a component of a noisy frame
+// holds most runs on its hundreds of thousands of holes, and one worker walking them all alone
+// left the others idle.
+constexpr size_t kWideList = 1024;
+
 // Workers of a computation when its options give none: the configured count, read once when the
 // library is loaded, or the processor count when that is 0.
 int DefaultWorkers();
@@ -238,7 +243,13 @@ public:
     void HoleSpans(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out) const;
     void RawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
         LyxRun* gatherAt = nullptr) const;
+    void SerialRawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
+        LyxRun* gatherAt) const;
+    // Walks of long lists shared by the workers (region_wide_walk.cpp), with the output of the serial walk.
     void WideRawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
+        LyxRun* gatherAt) const;
+    int OneRunWalk(std::span<const int> contours, int& area, int* idx, LyxRun* copies, LyxRun* gatherAt) const;
+    void CountedWideWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
         LyxRun* gatherAt) const;
     void Begin();
     void CutIntoBandsAndLink(bool singleBand);
