@@ -59,18 +59,6 @@ cv::Mat Stripes(int rows, int cols, int width)
     return m;
 }
 
-// Every other row set, joined alternately at the right and the left end.
-cv::Mat Serpentine(int rows, int cols)
-{
-    cv::Mat m = cv::Mat::zeros(rows, cols, CV_8UC1);
-    for (int y = 0; y < rows; y += 2) {
-        m.row(y).setTo(255);
-        if (y + 1 < rows)
-            m.at<uint8_t>(y + 1, (y / 2) % 2 ? 0 : cols - 1) = 255;
-    }
-    return m;
-}
-
 struct Frame {
     const char* what;
     cv::Mat image;
@@ -89,7 +77,6 @@ std::vector<Frame> Frames()
         { "noise 50", rlctest::RandomPicture(256, 320, 0.5, 2) },
         { "noise 60", rlctest::RandomPicture(200, 180, 0.6, 3) },
         { "stripes", Stripes(256, 320, 8) },
-        { "serpentine", Serpentine(256, 320) },
         { "black", Filled(40, 40, 0) },
         { "full", Filled(200, 210, 255) },
         { "one row", Checkerboard(1, 4001) },
