@@ -11,6 +11,24 @@ namespace {
 // Contours per band of the relation walk: below this one worker is quicker than several.
 constexpr int kContourGrain = 1 << 15;
 
+// The end of the entries equal to p from j on, before n; whole blocks are compared at once, since
+// one parent may hold millions of holes in a row.
+int SameFrom(const int* v, int j, int n, int p)
+{
+    constexpr int kBlock = 16;
+    while (j + kBlock <= n) {
+        int differ = 0;
+        for (int t = 0; t < kBlock; ++t)
+            differ |= v[j + t] ^ p;
+        if (differ)
+            break;
+        j += kBlock;
+    }
+    while (j < n && v[j] == p)
+        ++j;
+    return j;
+}
+
 } // namespace
 
 void RLC::Relation(int* ec, int* parent)
@@ -91,9 +109,7 @@ void RLC::ComponentContours(const int* parent, bool listAll)
     const auto eachRun = [&](const auto& body) {
         for (int k = nc; k < n;) {
             const int p = parent[k];
-            int j = k + 1;
-            while (j < n && parent[j] == p)
-                ++j;
+            const int j = SameFrom(parent, k + 1, n, p);
             body(p, k, j);
             k = j;
         }

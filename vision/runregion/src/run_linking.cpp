@@ -305,9 +305,10 @@ void RLC::NumberContours(
         const int last = 2 * bounds[b + 1];
         const auto load = [ecb](int e) { return std::atomic_ref<int>(ecb[e]).load(std::memory_order_acquire); };
         // The parent as the relation finds it on its first step: the contour left of the head. A left
-        // contour rooted in an earlier band, numbered yet or not, gives its root end (rlc::RootParent)
+        // contour rooted in an earlier band and not numbered yet gives its root end (rlc::RootParent)
         // when its orientation differs, for the relation to turn into a number, and -1 when it is the
-        // same, so what a band finds does not depend on how far the other bands have got.
+        // same. Once numbered, its head and parent are stored, in whichever band, and it answers as
+        // a contour of this band; either way the relation ends with the same parents.
         const auto parentFromLeft = [=](int e, bool outer) {
             if (e == 0)
                 return -2;
@@ -317,8 +318,8 @@ void RLC::NumberContours(
                 x = v;
             // Outer contours take the numbers below outerCount, so the number tells the kind.
             const bool leftOuter = v == kOuterMark || (v != kHoleMark && -1 - v < outerCount);
-            // Only holes of other bands, or holes left unnumbered, still carry their mark here.
-            if (x < first || v == kHoleMark)
+            // Only contours of other bands, or holes left unnumbered, still carry their mark here.
+            if (v == kOuterMark || v == kHoleMark)
                 return leftOuter != outer ? rlc::RootParent(x) : -1;
             const int c = -1 - v;
             return leftOuter != outer ? c : parentb[c];
