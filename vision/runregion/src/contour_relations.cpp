@@ -49,42 +49,49 @@ void RLC::Relation(int* ec, int* parent)
     };
     const int numbered = links.outersOnly ? links.outerCount : links.contourCount;
     const std::vector<int> bands = rlc::GrainBands(numbered, Workers(), kContourGrain);
+    const auto find = [&](int k, std::vector<int>& remembered) {
+        const bool outer = k < links.outerCount;
+        int e = std::abs(links.heads[k]);
+        int answer;
+        remembered.clear();
+        for (;;) {
+            e = e - 1;
+            while (ec[e] >= 0)
+                e = ec[e];
+            if (ec[e] == rlc::kHoleMark) {
+                answer = rlc::RootParent(e);
+                break;
+            }
+            const int c = -1 - ec[e];
+            if ((c < links.outerCount) != outer) {
+                answer = c;
+                break;
+            }
+            const int p = known(c);
+            if (p != -1) {
+                answer = p;
+                break;
+            }
+            remembered.push_back(c);
+            e = std::abs(links.heads[c]);
+        }
+        store(k, answer);
+        for (int c : remembered)
+            store(c, answer);
+    };
     rlc::ForEachBand(static_cast<int>(bands.size()) - 1, [&](int b) {
         std::vector<int> remembered;
-        for (int k = bands[b]; k < bands[b + 1]; ++k) {
-            const int given = load(k);
-            if (given < -2)
+        // Most parents are known already; the scan for the others keeps its bounds and table in
+        // registers, which the atomic loads would otherwise make it read again on every entry.
+        int* const table = parent;
+        const int last = bands[b + 1];
+        for (int k = bands[b]; k < last; ++k) {
+            const int given = std::atomic_ref<int>(table[k]).load(std::memory_order_relaxed);
+            if (given < -2) {
                 store(k, known(k));
-            if (given != -1)
-                continue;
-            const bool outer = k < links.outerCount;
-            int e = std::abs(links.heads[k]);
-            int answer;
-            remembered.clear();
-            for (;;) {
-                e = e - 1;
-                while (ec[e] >= 0)
-                    e = ec[e];
-                if (ec[e] == rlc::kHoleMark) {
-                    answer = rlc::RootParent(e);
-                    break;
-                }
-                const int c = -1 - ec[e];
-                if ((c < links.outerCount) != outer) {
-                    answer = c;
-                    break;
-                }
-                const int p = known(c);
-                if (p != -1) {
-                    answer = p;
-                    break;
-                }
-                remembered.push_back(c);
-                e = std::abs(links.heads[c]);
+            } else if (given == -1) {
+                find(k, remembered);
             }
-            store(k, answer);
-            for (int c : remembered)
-                store(c, answer);
         }
     });
 }
