@@ -34,6 +34,8 @@ int SameFrom(const int* v, int j, int n, int p)
 void RLC::Relation(int* ec, int* parent)
 {
     parent[-1 - ec[0]] = -2;
+    if (links.openParents == 0)
+        return;
     // A contour's parent depends only on the geometry, so bands of contours may answer side by side:
     // a band that reads a parent before another band has stored it walks on and finds the same answer.
     const auto load = [parent](int c) { return std::atomic_ref<int>(parent[c]).load(std::memory_order_relaxed); };

@@ -89,6 +89,7 @@ struct LinkStage {
     int contourCount = 0;
     int outerCount = 0;
     int holeCount = 0;
+    int openParents = 0; // parents the numbering left to the relation: unknown or given by a root end
     bool outersOnly = false;
 };
 
