@@ -61,9 +61,10 @@ int RLC::OneRunWalk(std::span<const int> contours, int& area, int* idx, LyxRun* 
     const int chunks = (n - 1) / kWideChunk + 1;
     std::vector<int> pixels(static_cast<size_t>(chunks), 0);
     std::atomic<int> miss { n };
-    const LyxRun* runs = scan.runs.data();
-    const int* link = links.link.data();
-    rlc::ForEachChunk(chunks, 1, [&](int c0, int c1) {
+    const LyxRun* const runs = scan.runs.data();
+    const int* const link = links.link.data();
+    const int* const heads = contours.data();
+    rlc::ForEachChunk(chunks, 1, [&, runs, link, heads, idx, copies, gatherAt](int c0, int c1) {
         for (int c = c0; c < c1; ++c) {
             const int b = c * kWideChunk, e = std::min(n, b + kWideChunk);
             // Chunks past a contour of several runs are redone by the counted walk.
@@ -71,19 +72,26 @@ int RLC::OneRunWalk(std::span<const int> contours, int& area, int* idx, LyxRun* 
                 return;
             int sum = 0;
             for (int i = b; i < e; ++i) {
-                const int h = contours[i] < 0 ? -contours[i] : contours[i];
-                int start = -1;
-                int x = h;
-                do {
-                    if (!(x & 1)) {
-                        if (start >= 0) {
-                            start = -2;
-                            break;
+                const int h = heads[i] < 0 ? -heads[i] : heads[i];
+                const int next = link[h];
+                int start;
+                if (link[next] == h) {
+                    // Two ends, a start and an end, as on every contour.
+                    start = h & 1 ? next : h;
+                } else {
+                    start = -1;
+                    int x = h;
+                    do {
+                        if (!(x & 1)) {
+                            if (start >= 0) {
+                                start = -2;
+                                break;
+                            }
+                            start = x;
                         }
-                        start = x;
-                    }
-                    x = link[x];
-                } while (x != h);
+                        x = link[x];
+                    } while (x != h);
+                }
                 if (start < 0) {
                     int m = miss.load(std::memory_order_relaxed);
                     while (i < m && !miss.compare_exchange_weak(m, i, std::memory_order_relaxed)) { }
