@@ -27,7 +27,7 @@ void RLC::WideRawWalk(std::span<const int> contours, int& area, std::vector<int>
     const size_t base = idx ? idx->size() : copies->size();
     // Every contour holds at least one run start, so these places lie inside what the list fills.
     if (idx)
-        idx->resize(base + rest.size());
+        GrowIndexes(*idx, base + rest.size());
     if (copies)
         copies->resize(base + rest.size());
     int pixels = 0;
@@ -47,6 +47,20 @@ void RLC::WideRawWalk(std::span<const int> contours, int& area, std::vector<int>
         SerialRawWalk(tail, pixels, idx, copies, gatherAt);
     }
     area += pixels;
+}
+
+// The region indexes of the record grow into the storage an earlier computation left, which is
+// overwritten without setting every entry first; what they hold moves along when it is no more
+// than what they grow by.
+void RLC::GrowIndexes(std::vector<int>& indexes, size_t n) const
+{
+    std::vector<int>& spare = chosen.spareIndexes;
+    if (&indexes == &out.regionRunIndexes && spare.size() >= n && 2 * indexes.size() <= n) {
+        std::copy(indexes.begin(), indexes.end(), spare.begin());
+        indexes.swap(spare);
+        spare.clear();
+    }
+    indexes.resize(n);
 }
 
 // Writes the run of contour i at place i for as long as every contour holds one run; returns how

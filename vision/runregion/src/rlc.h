@@ -114,6 +114,8 @@ struct ContourStage {
     std::vector<int> children; // components inside each hole
     std::vector<int> outputIndex; // output number of each selected contour
     std::vector<LyxRun> gatheredRuns; // storage of earlier region runs, overwritten by the next gather
+    // Storage of earlier region run indexes, which the walk of a long list takes over (GrowIndexes).
+    mutable std::vector<int> spareIndexes;
     // Heads of each component's outline and holes, one component after the other, and where each
     // component's entries start; the last start is the end. When every component's holes follow one
     // another in number order (componentsListed false), nothing is listed: componentFirstHole and
@@ -250,6 +252,7 @@ public:
     void WideRawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
         LyxRun* gatherAt) const;
     int OneRunWalk(std::span<const int> contours, int& area, int* idx, LyxRun* copies, LyxRun* gatherAt) const;
+    void GrowIndexes(std::vector<int>& indexes, size_t n) const;
     void CountedWideWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
         LyxRun* gatherAt) const;
     void Begin();
