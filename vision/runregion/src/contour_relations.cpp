@@ -10,6 +10,8 @@ namespace {
 
 // Contours per band of the relation walk: below this one worker is quicker than several.
 constexpr int kContourGrain = 1 << 15;
+// Holes per piece of the search for runs of one parent.
+constexpr int kHoleGrain = 1 << 16;
 
 // The end of the entries equal to p from j on, before n; whole blocks are compared at once, since
 // one parent may hold millions of holes in a row.
@@ -115,13 +117,39 @@ void RLC::ComponentContours(const int* parent, bool listAll)
     // Holes come in runs of one parent (a noisy component holds thousands in a row), so each run is
     // counted and copied in one step rather than one hole at a time on the same counter.
     const int nc = links.outerCount, n = links.contourCount;
-    const auto eachRun = [&](const auto& body) {
-        for (int k = nc; k < n;) {
+    // The runs are found by the workers in pieces of the holes, and a run that crosses the end of a
+    // piece is joined again.
+    const std::vector<int> pieces = rlc::GrainBands(n - nc, Workers(), kHoleGrain);
+    const int pieceCount = static_cast<int>(pieces.size()) - 1;
+    std::vector<std::vector<HoleRun>>& found = chosen.holeRuns;
+    if (found.size() < static_cast<size_t>(pieceCount))
+        found.resize(static_cast<size_t>(pieceCount));
+    rlc::ForEachBand(pieceCount, [&](int b) {
+        std::vector<HoleRun>& runs = found[static_cast<size_t>(b)];
+        runs.clear();
+        const int end = nc + pieces[b + 1];
+        for (int k = nc + pieces[b]; k < end;) {
             const int p = parent[k];
-            const int j = SameFrom(parent, k + 1, n, p);
-            body(p, k, j);
+            const int j = SameFrom(parent, k + 1, end, p);
+            runs.push_back({ p, k, j });
             k = j;
         }
+    });
+    const auto eachRun = [&](const auto& body) {
+        HoleRun open { -1, nc, nc };
+        for (int b = 0; b < pieceCount; ++b) {
+            for (const HoleRun& r : found[static_cast<size_t>(b)]) {
+                if (r.parent == open.parent && r.first == open.end) {
+                    open.end = r.end;
+                    continue;
+                }
+                if (open.end > open.first)
+                    body(open.parent, open.first, open.end);
+                open = r;
+            }
+        }
+        if (open.end > open.first)
+            body(open.parent, open.first, open.end);
     };
     std::vector<int>& starts = chosen.componentStarts;
     starts.assign(static_cast<size_t>(nc) + 1, 0);

@@ -101,6 +101,13 @@ struct RegionBand {
     RowBuckets buckets;
 };
 
+// Holes first..end - 1, one after the other in number order, with one parent.
+struct HoleRun {
+    int parent;
+    int first;
+    int end;
+};
+
 // The contours the mode reports, the row tables the region assembly fills them with, and the lists
 // the modes build on the way.
 struct ContourStage {
@@ -124,6 +131,7 @@ struct ContourStage {
     std::vector<int> componentStarts;
     std::vector<int> componentCursor;
     std::vector<int> componentFirstHole;
+    std::vector<std::vector<HoleRun>> holeRuns; // found in each piece of the holes
     bool componentsListed = false;
     // Where the region pass may copy the runs of its first band in place (modes 0 and 1 without
     // area limits), and how many it copied.
