@@ -10,12 +10,34 @@ namespace {
 
 // Contours per band of the relation walk: below this one worker is quicker than several.
 constexpr int kContourGrain = 1 << 15;
+// Holes per piece of the search for runs of one parent.
+constexpr int kHoleGrain = 1 << 16;
+
+// The end of the entries equal to p from j on, before n; whole blocks are compared at once, since
+// one parent may hold millions of holes in a row.
+int SameFrom(const int* v, int j, int n, int p)
+{
+    constexpr int kBlock = 16;
+    while (j + kBlock <= n) {
+        int differ = 0;
+        for (int t = 0; t < kBlock; ++t)
+            differ |= v[j + t] ^ p;
+        if (differ)
+            break;
+        j += kBlock;
+    }
+    while (j < n && v[j] == p)
+        ++j;
+    return j;
+}
 
 } // namespace
 
 void RLC::Relation(int* ec, int* parent)
 {
     parent[-1 - ec[0]] = -2;
+    if (links.openParents == 0)
+        return;
     // A contour's parent depends only on the geometry, so bands of contours may answer side by side:
     // a band that reads a parent before another band has stored it walks on and finds the same answer.
     const auto load = [parent](int c) { return std::atomic_ref<int>(parent[c]).load(std::memory_order_relaxed); };
@@ -31,42 +53,49 @@ void RLC::Relation(int* ec, int* parent)
     };
     const int numbered = links.outersOnly ? links.outerCount : links.contourCount;
     const std::vector<int> bands = rlc::GrainBands(numbered, Workers(), kContourGrain);
+    const auto find = [&](int k, std::vector<int>& remembered) {
+        const bool outer = k < links.outerCount;
+        int e = std::abs(links.heads[k]);
+        int answer;
+        remembered.clear();
+        for (;;) {
+            e = e - 1;
+            while (ec[e] >= 0)
+                e = ec[e];
+            if (ec[e] == rlc::kHoleMark) {
+                answer = rlc::RootParent(e);
+                break;
+            }
+            const int c = -1 - ec[e];
+            if ((c < links.outerCount) != outer) {
+                answer = c;
+                break;
+            }
+            const int p = known(c);
+            if (p != -1) {
+                answer = p;
+                break;
+            }
+            remembered.push_back(c);
+            e = std::abs(links.heads[c]);
+        }
+        store(k, answer);
+        for (int c : remembered)
+            store(c, answer);
+    };
     rlc::ForEachBand(static_cast<int>(bands.size()) - 1, [&](int b) {
         std::vector<int> remembered;
-        for (int k = bands[b]; k < bands[b + 1]; ++k) {
-            const int given = load(k);
-            if (given < -2)
+        // Most parents are known already; the scan for the others keeps its bounds and table in
+        // registers, which the atomic loads would otherwise make it read again on every entry.
+        int* const table = parent;
+        const int last = bands[b + 1];
+        for (int k = bands[b]; k < last; ++k) {
+            const int given = std::atomic_ref<int>(table[k]).load(std::memory_order_relaxed);
+            if (given < -2) {
                 store(k, known(k));
-            if (given != -1)
-                continue;
-            const bool outer = k < links.outerCount;
-            int e = std::abs(links.heads[k]);
-            int answer;
-            remembered.clear();
-            for (;;) {
-                e = e - 1;
-                while (ec[e] >= 0)
-                    e = ec[e];
-                if (ec[e] == rlc::kHoleMark) {
-                    answer = rlc::RootParent(e);
-                    break;
-                }
-                const int c = -1 - ec[e];
-                if ((c < links.outerCount) != outer) {
-                    answer = c;
-                    break;
-                }
-                const int p = known(c);
-                if (p != -1) {
-                    answer = p;
-                    break;
-                }
-                remembered.push_back(c);
-                e = std::abs(links.heads[c]);
+            } else if (given == -1) {
+                find(k, remembered);
             }
-            store(k, answer);
-            for (int c : remembered)
-                store(c, answer);
         }
     });
 }
@@ -88,15 +117,39 @@ void RLC::ComponentContours(const int* parent, bool listAll)
     // Holes come in runs of one parent (a noisy component holds thousands in a row), so each run is
     // counted and copied in one step rather than one hole at a time on the same counter.
     const int nc = links.outerCount, n = links.contourCount;
-    const auto eachRun = [&](const auto& body) {
-        for (int k = nc; k < n;) {
+    // The runs are found by the workers in pieces of the holes, and a run that crosses the end of a
+    // piece is joined again.
+    const std::vector<int> pieces = rlc::GrainBands(n - nc, Workers(), kHoleGrain);
+    const int pieceCount = static_cast<int>(pieces.size()) - 1;
+    std::vector<std::vector<HoleRun>>& found = chosen.holeRuns;
+    if (found.size() < static_cast<size_t>(pieceCount))
+        found.resize(static_cast<size_t>(pieceCount));
+    rlc::ForEachBand(pieceCount, [&](int b) {
+        std::vector<HoleRun>& runs = found[static_cast<size_t>(b)];
+        runs.clear();
+        const int end = nc + pieces[b + 1];
+        for (int k = nc + pieces[b]; k < end;) {
             const int p = parent[k];
-            int j = k + 1;
-            while (j < n && parent[j] == p)
-                ++j;
-            body(p, k, j);
+            const int j = SameFrom(parent, k + 1, end, p);
+            runs.push_back({ p, k, j });
             k = j;
         }
+    });
+    const auto eachRun = [&](const auto& body) {
+        HoleRun open { -1, nc, nc };
+        for (int b = 0; b < pieceCount; ++b) {
+            for (const HoleRun& r : found[static_cast<size_t>(b)]) {
+                if (r.parent == open.parent && r.first == open.end) {
+                    open.end = r.end;
+                    continue;
+                }
+                if (open.end > open.first)
+                    body(open.parent, open.first, open.end);
+                open = r;
+            }
+        }
+        if (open.end > open.first)
+            body(open.parent, open.first, open.end);
     };
     std::vector<int>& starts = chosen.componentStarts;
     starts.assign(static_cast<size_t>(nc) + 1, 0);

@@ -146,10 +146,12 @@ void RLC::Contours(const cv::Mat& image)
 // Buffers stay from the last computation; counts and lists that an early return would leave are reset.
 void RLC::Begin()
 {
-    // The last region runs keep their size aside, so that the gather overwrites them without
-    // resetting every run first.
+    // The last region runs and run indexes keep their size aside, so that the gather and the walk of
+    // a long list overwrite them without resetting every entry first.
     if (GathersRuns(opt) && out.regionRuns.size() > chosen.gatheredRuns.size())
         chosen.gatheredRuns.swap(out.regionRuns);
+    if (out.regionRunIndexes.size() > chosen.spareIndexes.size())
+        chosen.spareIndexes.swap(out.regionRunIndexes);
     out.Clear();
     scan.rowIndex.clear();
     scan.maxRunsPerRow = scan.rows = scan.cols = scan.runCount = 0;

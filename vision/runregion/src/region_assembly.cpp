@@ -1,27 +1,21 @@
 // Region and area assembly from a short list of contours: the Raw, Mix (even-odd) and Hole rules.
-#include "parallel_bands.h"
 #include "rlc.h"
 
 #include <algorithm>
-#include <atomic>
-
-namespace {
-
-// Lists of at least this many contours are walked by all workers: a component of a noisy frame
-// holds most runs on its hundreds of thousands of holes, and one worker walking them all alone
-// left the others idle.
-constexpr size_t kWideList = 1024;
-constexpr int kWideChunk = 256;
-
-} // namespace
 
 void RLC::RawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
     LyxRun* gatherAt) const
 {
-    if (contours.size() >= kWideList && Workers() > 1) {
+    if (contours.size() >= rlc::kWideList && Workers() > 1) {
         WideRawWalk(contours, area, idx, copies, gatherAt);
         return;
     }
+    SerialRawWalk(contours, area, idx, copies, gatherAt);
+}
+
+void RLC::SerialRawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
+    LyxRun* gatherAt) const
+{
     area = 0;
     const LyxRun* runs = scan.runs.data();
     for (int h : contours) {
@@ -39,72 +33,6 @@ void RLC::RawWalk(std::span<const int> contours, int& area, std::vector<int>* id
                 copies->push_back(runs[r]);
         });
     }
-}
-
-// The same output as the walk of one worker: the contours are cut into fixed chunks, the runs of
-// every chunk are counted first, so each chunk knows where its runs go, and then written there. The
-// count reads the links only; the runs are read once, where they are written.
-void RLC::WideRawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
-    LyxRun* gatherAt) const
-{
-    const int n = static_cast<int>(contours.size());
-    const int chunks = (n - 1) / kWideChunk + 1;
-    const bool writes = idx || copies;
-    std::vector<int> at(static_cast<size_t>(chunks) + 1, 0);
-    std::atomic<int> total { 0 };
-    const LyxRun* runs = scan.runs.data();
-    auto eachChunk = [&](const auto& body) {
-        rlc::ForEachChunk(chunks, 1, [&](int c0, int c1) {
-            for (int c = c0; c < c1; ++c)
-                body(c, c * kWideChunk, std::min(n, (c + 1) * kWideChunk));
-        });
-    };
-    eachChunk([&](int c, int b, int e) {
-        int pixels = 0, count = 0;
-        for (int i = b; i < e; ++i) {
-            Walk(contours[i], [&](int end) {
-                if (end & 1)
-                    return;
-                if (!writes)
-                    pixels += runs[end / 2].colEnd - runs[end / 2].colStart + 1;
-                ++count;
-            });
-        }
-        at[c + 1] = count;
-        total += pixels;
-    });
-    if (!writes) {
-        area = total;
-        return;
-    }
-    for (int c = 0; c < chunks; ++c)
-        at[c + 1] += at[c];
-    const size_t base = idx ? idx->size() : copies->size();
-    if (idx)
-        idx->resize(base + static_cast<size_t>(at[chunks]));
-    if (copies)
-        copies->resize(base + static_cast<size_t>(at[chunks]));
-    eachChunk([&](int c, int b, int e) {
-        size_t k = base + static_cast<size_t>(at[c]);
-        int pixels = 0;
-        for (int i = b; i < e; ++i) {
-            Walk(contours[i], [&](int end) {
-                if (end & 1)
-                    return;
-                const LyxRun& r = runs[end / 2];
-                pixels += r.colEnd - r.colStart + 1;
-                if (idx)
-                    (*idx)[k] = end / 2;
-                if (copies)
-                    (*copies)[k] = r;
-                if (gatherAt)
-                    gatherAt[k] = r;
-                ++k;
-            });
-        }
-        total += pixels;
-    });
-    area = total;
 }
 
 void RLC::RegionRawIndex(std::span<const int> contours, int& area, std::vector<int>& out, LyxRun* gatherAt) const

@@ -36,6 +36,11 @@ constexpr int RootOfParent(int parent)
 enum : char { kFlagRegions = 1, kFlagContours = 2, kFlagHierarchy = 4, kFlagAreas = 8 };
 
 namespace rlc {
+// Lists of at least this many contours are walked by all workers: a component of a noisy frame
+// holds most runs on its hundreds of thousands of holes, and one worker walking them all alone
+// left the others idle.
+constexpr size_t kWideList = 1024;
+
 // Workers of a computation when its options give none: the configured count, read once when the
 // library is loaded, or the processor count when that is 0.
 int DefaultWorkers();
@@ -84,6 +89,7 @@ struct LinkStage {
     int contourCount = 0;
     int outerCount = 0;
     int holeCount = 0;
+    int openParents = 0; // parents the numbering left to the relation: unknown or given by a root end
     bool outersOnly = false;
 };
 
@@ -93,6 +99,13 @@ struct RegionBand {
     std::vector<int> areas, indexes, ends, selected, contours, cur, next;
     std::vector<LyxRun> runs;
     RowBuckets buckets;
+};
+
+// Holes first..end - 1, one after the other in number order, with one parent.
+struct HoleRun {
+    int parent;
+    int first;
+    int end;
 };
 
 // The contours the mode reports, the row tables the region assembly fills them with, and the lists
@@ -108,6 +121,8 @@ struct ContourStage {
     std::vector<int> children; // components inside each hole
     std::vector<int> outputIndex; // output number of each selected contour
     std::vector<LyxRun> gatheredRuns; // storage of earlier region runs, overwritten by the next gather
+    // Storage of earlier region run indexes, which the walk of a long list takes over (GrowIndexes).
+    mutable std::vector<int> spareIndexes;
     // Heads of each component's outline and holes, one component after the other, and where each
     // component's entries start; the last start is the end. When every component's holes follow one
     // another in number order (componentsListed false), nothing is listed: componentFirstHole and
@@ -116,6 +131,7 @@ struct ContourStage {
     std::vector<int> componentStarts;
     std::vector<int> componentCursor;
     std::vector<int> componentFirstHole;
+    std::vector<std::vector<HoleRun>> holeRuns; // found in each piece of the holes
     bool componentsListed = false;
     // Where the region pass may copy the runs of its first band in place (modes 0 and 1 without
     // area limits), and how many it copied.
@@ -238,7 +254,14 @@ public:
     void HoleSpans(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out) const;
     void RawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
         LyxRun* gatherAt = nullptr) const;
+    void SerialRawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
+        LyxRun* gatherAt) const;
+    // Walks of long lists shared by the workers (region_wide_walk.cpp), with the output of the serial walk.
     void WideRawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
+        LyxRun* gatherAt) const;
+    int OneRunWalk(std::span<const int> contours, int& area, int* idx, LyxRun* copies, LyxRun* gatherAt) const;
+    void GrowIndexes(std::vector<int>& indexes, size_t n) const;
+    void CountedWideWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
         LyxRun* gatherAt) const;
     void Begin();
     void CutIntoBandsAndLink(bool singleBand);

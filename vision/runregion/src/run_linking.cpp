@@ -294,6 +294,7 @@ void RLC::NumberContours(
         const size_t ends = 2 * static_cast<size_t>(bounds[b + 1] - bounds[b]);
         return outersOnly && links.outerRoots[static_cast<size_t>(b)].size() * kEndsPerRoot < ends;
     };
+    std::vector<int> leftPerBand(static_cast<size_t>(bandCount), 0);
     const auto numberBand = [&](int b) {
         // The tables in locals: an acquire load would make the compiler read them again from the
         // enclosing frame on every step.
@@ -305,9 +306,10 @@ void RLC::NumberContours(
         const int last = 2 * bounds[b + 1];
         const auto load = [ecb](int e) { return std::atomic_ref<int>(ecb[e]).load(std::memory_order_acquire); };
         // The parent as the relation finds it on its first step: the contour left of the head. A left
-        // contour rooted in an earlier band, numbered yet or not, gives its root end (rlc::RootParent)
+        // contour rooted in an earlier band and not numbered yet gives its root end (rlc::RootParent)
         // when its orientation differs, for the relation to turn into a number, and -1 when it is the
-        // same, so what a band finds does not depend on how far the other bands have got.
+        // same. Once numbered, its head and parent are stored, in whichever band, and it answers as
+        // a contour of this band; either way the relation ends with the same parents.
         const auto parentFromLeft = [=](int e, bool outer) {
             if (e == 0)
                 return -2;
@@ -317,17 +319,20 @@ void RLC::NumberContours(
                 x = v;
             // Outer contours take the numbers below outerCount, so the number tells the kind.
             const bool leftOuter = v == kOuterMark || (v != kHoleMark && -1 - v < outerCount);
-            // Only holes of other bands, or holes left unnumbered, still carry their mark here.
-            if (x < first || v == kHoleMark)
+            // Only contours of other bands, or holes left unnumbered, still carry their mark here.
+            if (v == kOuterMark || v == kHoleMark)
                 return leftOuter != outer ? rlc::RootParent(x) : -1;
             const int c = -1 - v;
             return leftOuter != outer ? c : parentb[c];
         };
         int o = outerAt[b], h = outerCount + holeAt[b];
-        const auto number = [&o, &h, ecb, headsb, parentb, parentFromLeft](int e, bool outer) {
+        int left = 0; // parents not given as numbers
+        const auto number = [&o, &h, &left, ecb, headsb, parentb, parentFromLeft](int e, bool outer) {
             const int k = outer ? o++ : h++;
+            const int p = parentFromLeft(e, outer);
             headsb[k] = outer ? e : -e;
-            parentb[k] = parentFromLeft(e, outer);
+            parentb[k] = p;
+            left += p == -1 || p < -2;
             std::atomic_ref<int>(ecb[e]).store(-(k + 1), std::memory_order_release);
         };
         if (fewRoots(b)) {
@@ -336,14 +341,15 @@ void RLC::NumberContours(
             std::sort(roots.begin(), roots.end());
             for (int e : roots)
                 number(e, true);
-            return;
+        } else {
+            const bool holesToo = !outersOnly;
+            for (int e = first; e < last; ++e) {
+                const int v = ecb[e];
+                if (v == kOuterMark || (v == kHoleMark && holesToo))
+                    number(e, v == kOuterMark);
+            }
         }
-        const bool holesToo = !outersOnly;
-        for (int e = first; e < last; ++e) {
-            const int v = ecb[e];
-            if (v == kOuterMark || (v == kHoleMark && holesToo))
-                number(e, v == kOuterMark);
-        }
+        leftPerBand[static_cast<size_t>(b)] = left;
     };
     // A few outer roots cost less to number in one go than to hand to the workers.
     bool serial = outersOnly && links.outerCount < kSerialOuters;
@@ -355,6 +361,7 @@ void RLC::NumberContours(
     } else {
         rlc::ForEachBand(bandCount, numberBand);
     }
+    links.openParents = std::accumulate(leftPerBand.begin(), leftPerBand.end(), 0);
     if (links.endContour[0] != -1) {
         const int k = -1 - links.endContour[0];
         links.heads[k] = links.heads[0];
@@ -363,6 +370,7 @@ void RLC::NumberContours(
         links.endContour[0] = -1;
         // Parents found under the old numbers no longer hold; the relation finds them all.
         std::fill(links.contourParent.begin(), links.contourParent.end(), -1);
+        links.openParents = static_cast<int>(numbered);
     }
 }
 

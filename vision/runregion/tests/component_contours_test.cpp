@@ -111,6 +111,42 @@ TEST(ComponentContours, RunsCopiedOnTheWayAreThoseOfTheIndexes)
     }
 }
 
+// Frames of more holes than one worker searches alone: the runs of holes of one parent are found in
+// pieces, joined where a piece ends, and must give what one worker gives, listed or not.
+TEST(ComponentContours, HolesSearchedInPiecesGiveWhatOneWorkerGives)
+{
+    cv::Mat boards = cv::Mat::zeros(560, 560, CV_8UC1);
+    rlctest::Checkerboard(560, 270).copyTo(boards(cv::Rect(0, 0, 270, 560)));
+    rlctest::Checkerboard(560, 270).copyTo(boards(cv::Rect(290, 0, 270, 560)));
+    struct Frame {
+        const char* what;
+        cv::Mat image;
+        bool listed; // the holes of the two boards alternate row by row
+    };
+    const Frame frames[] = {
+        { "checkerboard", rlctest::Checkerboard(600, 520), false },
+        { "two boards", boards, true },
+    };
+    for (const auto& [what, image, listed] : frames) {
+        Engine one(image, Settings { .mode = 1, .flags = 9, .workers = 1 });
+        one.Contours();
+        ASSERT_GT(one->links.holeCount, 2 << 16) << what;
+        EXPECT_EQ(one->chosen.componentsListed, listed) << what;
+        for (int workers : { 3, 4, 7 }) {
+            SCOPED_TRACE(::testing::Message() << what << ", " << workers << " workers");
+            Engine e(image, Settings { .mode = 1, .flags = 9, .workers = workers });
+            e.Contours();
+            EXPECT_GT(e->chosen.holeRuns.size(), 1u);
+            EXPECT_EQ(e->chosen.componentsListed, one->chosen.componentsListed);
+            EXPECT_EQ(e->chosen.componentStarts, one->chosen.componentStarts);
+            EXPECT_EQ(e.regionIndexes, one.regionIndexes);
+            EXPECT_EQ(e.regionEnds, one.regionEnds);
+            EXPECT_EQ(e.areas, one.areas);
+            EXPECT_EQ(e.regionRuns, one.regionRuns);
+        }
+    }
+}
+
 // Area limits drop whole components; what is kept keeps its place in component order.
 TEST(ComponentContours, AreaLimitsKeepTheOrderOfWhatIsLeft)
 {

@@ -104,6 +104,22 @@ struct Engine {
     }
 };
 
+// Everything a computation hands back, and the runs it scanned.
+inline void ExpectSameOutputs(Engine& kept, Engine& fresh)
+{
+    EXPECT_EQ(kept.runs, fresh.runs);
+    EXPECT_EQ(kept.rowIndex, fresh.rowIndex);
+    EXPECT_EQ(kept.areas, fresh.areas);
+    EXPECT_EQ(kept.regionRuns, fresh.regionRuns);
+    EXPECT_EQ(kept.regionIndexes, fresh.regionIndexes);
+    EXPECT_EQ(kept.regionEnds, fresh.regionEnds);
+    EXPECT_EQ(kept.hierarchy, fresh.hierarchy);
+    EXPECT_EQ(kept.points, fresh.points);
+    EXPECT_EQ(kept.starts, fresh.starts);
+    EXPECT_EQ(kept->chosen.selectedHeads, fresh->chosen.selectedHeads);
+    EXPECT_EQ(kept->out.resultCount, fresh->out.resultCount);
+}
+
 inline std::vector<LyxRun> Runs(std::initializer_list<LyxRun> r)
 {
     return r;

@@ -5,6 +5,7 @@
 
 using rlctest::Checkerboard;
 using rlctest::Engine;
+using rlctest::ExpectSameOutputs;
 using rlctest::Picture;
 using rlctest::Settings;
 using Points = std::vector<cv::Point>;
@@ -20,22 +21,6 @@ cv::Mat Frame5WithPixel()
 void Compute(Engine& e)
 {
     e.Contours();
-}
-
-// Everything a computation hands back, and the runs it scanned.
-void ExpectSameOutputs(Engine& kept, Engine& fresh)
-{
-    EXPECT_EQ(kept.runs, fresh.runs);
-    EXPECT_EQ(kept.rowIndex, fresh.rowIndex);
-    EXPECT_EQ(kept.areas, fresh.areas);
-    EXPECT_EQ(kept.regionRuns, fresh.regionRuns);
-    EXPECT_EQ(kept.regionIndexes, fresh.regionIndexes);
-    EXPECT_EQ(kept.regionEnds, fresh.regionEnds);
-    EXPECT_EQ(kept.hierarchy, fresh.hierarchy);
-    EXPECT_EQ(kept.points, fresh.points);
-    EXPECT_EQ(kept.starts, fresh.starts);
-    EXPECT_EQ(kept->chosen.selectedHeads, fresh->chosen.selectedHeads);
-    EXPECT_EQ(kept->out.resultCount, fresh->out.resultCount);
 }
 
 TEST(ExtractionModes, RingOutlineThenHole)
