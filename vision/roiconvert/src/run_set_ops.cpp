@@ -13,6 +13,7 @@
 #include <span>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
 #include <type_traits>
 
 namespace roiconv {
@@ -486,9 +487,19 @@ bool rowOrdered(const std::vector<Run>& v)
     return std::is_sorted(v.begin(), v.end(), [](const Run& x, const Run& y) { return x.row < y.row; });
 }
 
-// Runs a band must hold before a worker of its own pays for it.
+// Runs a worker must get before waking it pays for it, and the bands each worker's share is cut into:
+// workers that wake late or are held up on a busy machine leave their later bands to the others.
 constexpr std::size_t kBandRuns = 16384;
+constexpr std::size_t kBandsPerWorker = 4;
 constexpr std::size_t kMaxBands = 64;
+
+// Bands for lists of `runs` runs among `workers` threads; one (a single walk on the calling thread)
+// when fewer than two workers would get their share.
+std::size_t bandCount(std::size_t runs, int workers)
+{
+    const std::size_t n = std::min(runs / kBandRuns, static_cast<std::size_t>(std::max(workers, 1)));
+    return n < 2 ? 1 : std::min(n * kBandsPerWorker, kMaxBands);
+}
 
 // Row-ordered lists cut into `bands` bands of whole rows: the first index of band k in v.
 class RowBands {
@@ -566,8 +577,14 @@ bool orderedInBands(
     if (!cutsHold(a) || !cutsHold(b)) {
         return false;
     }
-    // Band k writes from the number of runs before its own, the most pieces the bands before it write.
-    PieceStore store(a.size() + b.size());
+    // Band k writes from the number of runs before its own, the most pieces the bands before it write;
+    // the first band writes straight into the result, the others into a store and are copied after it.
+    const std::size_t head = cuts.cut(a, 1) + cuts.cut(b, 1);
+    if (out.size() < head) {
+        out.resize(head);
+    }
+    Run* const direct = out.data();
+    PieceStore store(a.size() + b.size() - head);
     std::vector<std::size_t> from(bands);
     std::vector<std::size_t> size(bands, 0);
     std::atomic<bool> ordered { true };
@@ -579,7 +596,7 @@ bool orderedInBands(
             const std::span<const Run> sa = cuts.slice(a, k);
             const std::span<const Run> sb = cuts.slice(b, k);
             from[k] = static_cast<std::size_t>(sa.data() - a.data()) + static_cast<std::size_t>(sb.data() - b.data());
-            Run* const first = store.at(from[k]);
+            Run* const first = k == 0 ? direct : store.at(from[k] - head);
             const Run* end = orderedPieces(op, sa, sb, first);
             if (end == nullptr) {
                 ordered.store(false, std::memory_order_relaxed);
@@ -599,7 +616,10 @@ bool orderedInBands(
     tbb::parallel_for(
         std::size_t { 0 }, bands,
         [&](std::size_t k) {
-            std::copy(store.at(from[k]), store.at(from[k] + size[k]), out.begin() + static_cast<std::ptrdiff_t>(at[k]));
+            if (k > 0) {
+                const Run* const first = store.at(from[k] - head);
+                std::copy(first, first + size[k], out.begin() + static_cast<std::ptrdiff_t>(at[k]));
+            }
         },
         place);
     return true;
@@ -610,7 +630,7 @@ bool orderedInBands(
 template <class Row>
 void walkInBands(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out)
 {
-    const std::size_t bands = std::min(kMaxBands, (a.size() + b.size()) / kBandRuns);
+    const std::size_t bands = bandCount(a.size() + b.size(), tbb::this_task_arena::max_concurrency());
     if (!a.empty() && !b.empty() && orderedInBands(op, a, b, out, bands)) {
         return;
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <tbb/task_arena.h>
 #include <utility>
 
 namespace roiconv::test {
@@ -124,9 +125,18 @@ TEST(OrderedRunSets, PiecesAreThoseOfTheBitRows)
         ASSERT_TRUE(strictlyOrdered(b));
         const int rows = std::max(s.rowsA, s.rowsB);
         for (SetOp op : { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor }) {
-            std::vector<roiconv::Run> out = { roiconv::Run(9, 9, 9) }; // a result list is overwritten, not added to
-            sweepTwoLists(op, a, b, out);
-            EXPECT_EQ(triples(out), expected(op, a, b, rows)) << "op " << static_cast<int>(op) << " rows " << rows;
+            const std::vector<Triple> want = expected(op, a, b, rows);
+            // The bands follow the workers there are; a result list is overwritten, not added to, whether it
+            // held fewer runs than the first band writes or more than the result has.
+            std::vector<roiconv::Run> out;
+            for (int workers : { 1, 2, 3, 8 }) {
+                for (std::size_t stale : { std::size_t { 1 }, a.size() + b.size() + 7 }) {
+                    out.assign(stale, roiconv::Run(9, 9, 9));
+                    tbb::task_arena(workers).execute([&] { sweepTwoLists(op, a, b, out); });
+                    EXPECT_EQ(triples(out), want)
+                        << "op " << static_cast<int>(op) << " rows " << rows << " workers " << workers;
+                }
+            }
             std::vector<roiconv::Run> direct(a.size() + b.size());
             const roiconv::Run* end = orderedPieces(op, a, b, direct.data());
             ASSERT_NE(end, nullptr);
@@ -317,8 +327,9 @@ TEST(OrderedRunSets, ARowOutOfOrderInABandFallsBackWhole)
     for (SetOp op : { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor }) {
         std::vector<roiconv::Run> scratch(a.size() + b.size());
         EXPECT_EQ(orderedPieces(op, a, b, scratch.data()), nullptr);
-        std::vector<roiconv::Run> out;
-        sweepTwoLists(op, a, b, out);
+        // The first band has written into the result list by then: the row walk starts it afresh.
+        std::vector<roiconv::Run> out(a.size(), roiconv::Run(9, 9, 9));
+        tbb::task_arena(4).execute([&] { sweepTwoLists(op, a, b, out); });
         EXPECT_EQ(triples(out), expected(op, a, ordered, 1500)) << "op " << static_cast<int>(op);
     }
 }
