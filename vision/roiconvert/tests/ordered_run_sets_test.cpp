@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <random>
 #include <tbb/task_arena.h>
 #include <utility>
@@ -107,6 +108,29 @@ std::vector<Triple> expected(SetOp op, const std::vector<roiconv::Run>& a, const
     return want;
 }
 
+// The order checks this processor has: the walk's own everywhere, the lanes where AVX-512 is.
+std::vector<OrderCheck> orderChecks()
+{
+    std::vector<OrderCheck> v = { OrderCheck::Walk };
+    if (vectorOrderCheck()) {
+        v.push_back(OrderCheck::Lanes);
+    }
+    return v;
+}
+
+// The pieces orderedPieces writes, or nothing when it refuses the lists.
+std::optional<std::vector<Triple>> pieces(
+    SetOp op, const std::vector<roiconv::Run>& a, const std::vector<roiconv::Run>& b, OrderCheck check)
+{
+    std::vector<roiconv::Run> room(a.size() + b.size());
+    const roiconv::Run* end = orderedPieces(op, a, b, room.data(), check);
+    if (end == nullptr) {
+        return std::nullopt;
+    }
+    room.resize(static_cast<std::size_t>(end - room.data()));
+    return triples(room);
+}
+
 struct Shape {
     int rowsA;
     int rowsB;
@@ -137,11 +161,9 @@ TEST(OrderedRunSets, PiecesAreThoseOfTheBitRows)
                         << "op " << static_cast<int>(op) << " rows " << rows << " workers " << workers;
                 }
             }
-            std::vector<roiconv::Run> direct(a.size() + b.size());
-            const roiconv::Run* end = orderedPieces(op, a, b, direct.data());
-            ASSERT_NE(end, nullptr);
-            direct.resize(static_cast<std::size_t>(end - direct.data()));
-            EXPECT_EQ(triples(direct), triples(out)) << "op " << static_cast<int>(op) << " rows " << rows;
+            for (OrderCheck check : orderChecks()) {
+                EXPECT_EQ(pieces(op, a, b, check), want) << "op " << static_cast<int>(op) << " rows " << rows;
+            }
         }
     }
 }
@@ -164,9 +186,10 @@ TEST(OrderedRunSets, ListsOutOfOrderAreLeftToTheRowWalk)
     for (std::size_t k = 0; k < bad.size(); ++k) {
         EXPECT_FALSE(strictlyOrdered(bad[k])) << k;
         for (SetOp op : { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor }) {
-            std::vector<roiconv::Run> scratch(good.size() + bad[k].size());
-            EXPECT_EQ(orderedPieces(op, good, bad[k], scratch.data()), nullptr) << k;
-            EXPECT_EQ(orderedPieces(op, bad[k], good, scratch.data()), nullptr) << k;
+            for (OrderCheck check : orderChecks()) {
+                EXPECT_EQ(pieces(op, good, bad[k], check), std::nullopt) << k;
+                EXPECT_EQ(pieces(op, bad[k], good, check), std::nullopt) << k;
+            }
         }
     }
     // Touching runs of one list in a shared row are joined by the union, as the row walk joins them.
@@ -240,15 +263,14 @@ TEST(OrderedRunSets, AFaultAnywhereInEitherListIsFound)
             const bool strict = strictByHand(b);
             refused += strict ? 0 : 1;
             for (SetOp op : { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor }) {
-                std::vector<roiconv::Run> room(a.size() + b.size());
-                const roiconv::Run* ab = orderedPieces(op, a, b, room.data());
-                EXPECT_EQ(ab != nullptr, strict) << name << " at " << k << " op " << static_cast<int>(op);
-                if (ab != nullptr) {
-                    room.resize(static_cast<std::size_t>(ab - room.data()));
-                    EXPECT_EQ(triples(room), expected(op, a, b, 10)) << name << " at " << k;
+                for (OrderCheck check : orderChecks()) {
+                    const auto ab = pieces(op, a, b, check);
+                    EXPECT_EQ(ab.has_value(), strict) << name << " at " << k << " op " << static_cast<int>(op);
+                    if (ab) {
+                        EXPECT_EQ(*ab, expected(op, a, b, 10)) << name << " at " << k;
+                    }
+                    EXPECT_EQ(pieces(op, b, a, check).has_value(), strict) << name << " at " << k;
                 }
-                std::vector<roiconv::Run> back(a.size() + b.size());
-                EXPECT_EQ(orderedPieces(op, b, a, back.data()) != nullptr, strict) << name << " at " << k;
             }
         }
     }
@@ -277,11 +299,10 @@ TEST(OrderedRunSets, EdgeRowsGiveTheBitRowsPieces)
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const Case& c = cases[k];
         for (SetOp op : { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor }) {
-            std::vector<roiconv::Run> out(c.a.size() + c.b.size());
-            const roiconv::Run* end = orderedPieces(op, c.a, c.b, out.data());
-            ASSERT_NE(end, nullptr) << k;
-            out.resize(static_cast<std::size_t>(end - out.data()));
-            EXPECT_EQ(triples(out), expected(op, c.a, c.b, 2)) << "case " << k << " op " << static_cast<int>(op);
+            for (OrderCheck check : orderChecks()) {
+                EXPECT_EQ(pieces(op, c.a, c.b, check), expected(op, c.a, c.b, 2))
+                    << "case " << k << " op " << static_cast<int>(op);
+            }
         }
     }
     // Far columns: the order checks and the union's joins must not overflow.
@@ -295,18 +316,72 @@ TEST(OrderedRunSets, EdgeRowsGiveTheBitRowsPieces)
         { SetOp::Xor, { { 0, lo, lo + 1 }, { 0, lo + 6, hi - 5 }, { 0, hi - 3, hi }, { 1, lo, hi } } },
         { SetOp::Sub, { { 0, lo, lo + 1 }, { 0, hi - 3, hi } } },
     };
-    for (const auto& [op, want] : wants) {
-        std::vector<roiconv::Run> out(far.size() + mid.size());
-        const roiconv::Run* end = orderedPieces(op, far, mid, out.data());
-        ASSERT_NE(end, nullptr);
-        out.resize(static_cast<std::size_t>(end - out.data()));
-        EXPECT_EQ(triples(out), want) << "op " << static_cast<int>(op);
-    }
     const std::vector<R> touchingAtTheEnd = { R(0, hi - 1, hi - 1), R(0, hi, hi) };
     const std::vector<R> apartFromTheStart = { R(0, lo, lo), R(0, lo + 2, hi) };
-    std::vector<roiconv::Run> room(4);
-    EXPECT_EQ(orderedPieces(SetOp::Or, touchingAtTheEnd, mid, room.data()), nullptr);
-    EXPECT_NE(orderedPieces(SetOp::Or, apartFromTheStart, mid, room.data()), nullptr);
+    for (OrderCheck check : orderChecks()) {
+        for (const auto& [op, want] : wants) {
+            EXPECT_EQ(pieces(op, far, mid, check), want) << "op " << static_cast<int>(op);
+        }
+        EXPECT_EQ(pieces(SetOp::Or, touchingAtTheEnd, mid, check), std::nullopt);
+        EXPECT_NE(pieces(SetOp::Or, apartFromTheStart, mid, check), std::nullopt);
+    }
+}
+
+// The check in lanes reads sixteen runs a step and the rest one by one: each kind of fault at every run
+// of a list some steps long, far columns included, is found exactly where the run-by-run check finds one.
+TEST(OrderedRunSets, TheLaneCheckFindsWhatTheRunByRunCheckFinds)
+{
+    if (!vectorOrderCheck()) {
+        GTEST_SKIP() << "no AVX-512 here";
+    }
+    using R = roiconv::Run;
+    const int lo = std::numeric_limits<int>::min();
+    const int hi = std::numeric_limits<int>::max();
+    std::vector<R> list;
+    for (int r = -3; list.size() < 70; ++r) {
+        list.insert(list.end(), { R(r, lo, lo), R(r, lo + 2, -1), R(r, 1, 1), R(r, 3, hi - 2), R(r, hi, hi) });
+        if (r % 2 == 0) {
+            list.emplace_back(r + 1, lo, hi); // a row of one run
+            ++r;
+        }
+    }
+    using Fault = void (*)(std::vector<R>&, std::size_t);
+    const Fault faults[] = {
+        [](std::vector<R>& v, std::size_t k) { v[k].colEnd = v[k].colStart == lo ? lo : v[k].colStart - 1; },
+        [](std::vector<R>& v, std::size_t k) {
+            if (k > 0 && v[k - 1].row == v[k].row && v[k - 1].colEnd < hi) {
+                v[k].colStart = v[k - 1].colEnd + 1; // touches, at the far right too
+            }
+        },
+        [](std::vector<R>& v, std::size_t k) {
+            if (k > 0 && v[k - 1].row == v[k].row) {
+                v[k].colStart = v[k - 1].colEnd; // overlaps
+            }
+        },
+        [](std::vector<R>& v, std::size_t k) { --v[k].row; },
+        [](std::vector<R>& v, std::size_t k) { ++v[k].row; },
+        [](std::vector<R>& v, std::size_t k) {
+            if (k + 1 < v.size()) {
+                std::swap(v[k], v[k + 1]);
+            }
+        },
+    };
+    EXPECT_TRUE(strictlyOrderedInLanes(list));
+    std::size_t refused = 0;
+    for (std::size_t f = 0; f < std::size(faults); ++f) {
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            std::vector<R> v = list;
+            faults[f](v, k);
+            const bool strict = strictByHand(v);
+            refused += strict ? 0 : 1;
+            EXPECT_EQ(strictlyOrderedInLanes(v), strict) << "fault " << f << " at " << k;
+            EXPECT_EQ(strictlyOrdered(v), strict) << "fault " << f << " at " << k;
+            // From every start, so that each run falls in every lane and in the rest once.
+            const std::span<const R> from(v.data() + k % 16, v.size() - k % 16);
+            EXPECT_EQ(strictlyOrderedInLanes(from), strictByHand({ from.begin(), from.end() })) << f << " " << k;
+        }
+    }
+    EXPECT_GT(refused, list.size() * 4);
 }
 
 // Long lists with one row backwards in the middle of a band: the bands refuse the ordered walk, and
