@@ -151,10 +151,10 @@ TEST(OrderedRunSets, PiecesAreThoseOfTheBitRows)
         for (SetOp op : { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor }) {
             const std::vector<Triple> want = expected(op, a, b, rows);
             // The bands follow the workers there are; a result list is overwritten, not added to, whether it
-            // held fewer runs than the first band writes or more than the result has.
+            // has room for none of the bands the calling thread writes in place, for some or for all.
             std::vector<roiconv::Run> out;
             for (int workers : { 1, 2, 3, 8 }) {
-                for (std::size_t stale : { std::size_t { 1 }, a.size() + b.size() + 7 }) {
+                for (std::size_t stale : { std::size_t { 1 }, (a.size() + b.size()) / 3, a.size() + b.size() + 7 }) {
                     out.assign(stale, roiconv::Run(9, 9, 9));
                     tbb::task_arena(workers).execute([&] { sweepTwoLists(op, a, b, out); });
                     EXPECT_EQ(triples(out), want)
