@@ -635,13 +635,18 @@ bool orderedInBands(
     tbb::task_group workers;
     const std::size_t helpers
         = std::min(bands - 1, static_cast<std::size_t>(std::max(tbb::this_task_arena::max_concurrency() - 1, 1)));
-    for (std::size_t h = 0; h < helpers; ++h) {
-        workers.run([&] {
-            for (std::size_t k = 0; claims.back(k);) {
-                merge(k, store.at(from[k]));
-            }
-        });
-    }
+    // One task is handed over from here, and the worker that takes it wakes the others: each wake costs
+    // the thread that does it several microseconds.
+    workers.run([&] {
+        tbb::parallel_for(
+            std::size_t { 0 }, helpers,
+            [&](std::size_t) {
+                for (std::size_t k = 0; claims.back(k);) {
+                    merge(k, store.at(from[k]));
+                }
+            },
+            tbb::simple_partitioner());
+    });
     std::size_t direct = 0; // bands written in place, from the first on
     std::size_t written = 0;
     for (std::size_t k = 0; claims.front(k);) {
