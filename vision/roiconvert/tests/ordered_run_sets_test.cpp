@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <tbb/task_arena.h>
+#include <thread>
 #include <utility>
 
 namespace roiconv::test {
@@ -406,6 +407,38 @@ TEST(OrderedRunSets, ARowOutOfOrderInABandFallsBackWhole)
         std::vector<roiconv::Run> out(a.size(), roiconv::Run(9, 9, 9));
         tbb::task_arena(4).execute([&] { sweepTwoLists(op, a, b, out); });
         EXPECT_EQ(triples(out), expected(op, a, ordered, 1500)) << "op " << static_cast<int>(op);
+    }
+}
+
+// Several threads at once, each with its own result list, share the workers: every call still gives the
+// pieces of the bit rows.
+TEST(OrderedRunSets, CallsFromSeveralThreadsAtOnce)
+{
+    std::mt19937 rng(5);
+    const std::vector<roiconv::Run> a = strictRuns(rng, 1500, 2);
+    const std::vector<roiconv::Run> b = strictRuns(rng, 1500, 3);
+    ASSERT_GT(a.size() + b.size(), 40000u); // several bands
+    const SetOp ops[] = { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor };
+    std::vector<std::vector<Triple>> want;
+    for (SetOp op : ops) {
+        want.push_back(expected(op, a, b, 1500));
+    }
+    std::vector<std::vector<Triple>> got(8);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < got.size(); ++t) {
+        threads.emplace_back([&, t] {
+            std::vector<roiconv::Run> out;
+            for (int i = 0; i < 4; ++i) {
+                sweepTwoLists(ops[t % 4], a, b, out);
+            }
+            got[t] = triples(out);
+        });
+    }
+    for (std::thread& th : threads) {
+        th.join();
+    }
+    for (std::size_t t = 0; t < got.size(); ++t) {
+        EXPECT_EQ(got[t], want[t % 4]) << "thread " << t;
     }
 }
 
