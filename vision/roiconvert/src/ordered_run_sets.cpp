@@ -49,11 +49,11 @@ struct RangeCursor {
     }
 };
 
-// A row of a list, read to the first run of another row and checked as it is read: fault (shared by the
-// cursors of one row) turns negative at a run that is empty or not strictly after the one before it.
-// Before the list's last row a run of another row always follows, so only there the end of the list is
-// looked for.
-template <bool LastRow> struct RowCursor {
+// A row of a list, read to the first run of another row and, when Checked, checked as it is read: fault
+// (shared by the cursors of one row) turns negative at a run that is empty or not strictly after the one
+// before it. Before the list's last row a run of another row always follows, so only there the end of the
+// list is looked for.
+template <bool LastRow, bool Checked> struct RowCursor {
     const Run* p;
     const Run* end;
     int row;
@@ -69,7 +69,9 @@ template <bool LastRow> struct RowCursor {
         , last(from->colEnd)
         , fault(f)
     {
-        fault |= last - first;
+        if constexpr (Checked) {
+            fault |= last - first;
+        }
     }
 
     bool next()
@@ -83,11 +85,15 @@ template <bool LastRow> struct RowCursor {
         const Col e = p->colEnd;
         if (r != row) {
             // The next row's own runs are checked when it is read.
-            fault |= std::int64_t { r } - row;
+            if constexpr (Checked) {
+                fault |= std::int64_t { r } - row;
+            }
             return false;
         }
-        // At least one free column before s, and s <= e.
-        fault |= (s - last - 2) | (e - s);
+        if constexpr (Checked) {
+            // At least one free column before s, and s <= e.
+            fault |= (s - last - 2) | (e - s);
+        }
         first = s;
         last = e;
         return true;
@@ -300,13 +306,13 @@ const Run* lastRow(std::span<const Run> v)
 }
 
 // One row held by both lists, merged from i and j on; both are left at the first run after it.
-template <SetOp Op, bool LastRow>
+template <SetOp Op, bool LastRow, bool Checked>
 [[gnu::noinline]] Run* sharedRow(const Run*& i, const Run* ia, const Run*& j, const Run* jb, bool& ok, Run* out)
 {
     const int r = i->row;
     std::int64_t fault = 0;
-    RowCursor<LastRow> a(i, ia, r, fault);
-    RowCursor<LastRow> b(j, jb, r, fault);
+    RowCursor<LastRow, Checked> a(i, ia, r, fault);
+    RowCursor<LastRow, Checked> b(j, jb, r, fault);
     out = rowPieces<Op>(r, a, b, out);
     ok = fault >= 0;
     i = a.p;
@@ -316,9 +322,9 @@ template <SetOp Op, bool LastRow>
 
 using SharedRow = Run* (*)(const Run*&, const Run*, const Run*&, const Run*, bool&, Run*);
 
-template <SetOp Op> std::pair<SharedRow, SharedRow> sharedRows()
+template <SetOp Op, bool Checked> std::pair<SharedRow, SharedRow> sharedRows()
 {
-    return { sharedRow<Op, false>, sharedRow<Op, true> };
+    return { sharedRow<Op, false, Checked>, sharedRow<Op, true, Checked> };
 }
 
 } // namespace
@@ -347,7 +353,10 @@ bool strictlyOrdered(std::span<const Run> v)
     return ok;
 }
 
-Run* orderedPieces(SetOp op, std::span<const Run> a, std::span<const Run> b, Run* out)
+namespace {
+
+// The walk of orderedPieces; unchecked, for lists whose order is already known to be strict.
+template <bool Checked> Run* walkOrdered(SetOp op, std::span<const Run> a, std::span<const Run> b, Run* out)
 {
     const bool keepA = op != SetOp::And;
     const bool keepB = op == SetOp::Or || op == SetOp::Xor;
@@ -355,10 +364,10 @@ Run* orderedPieces(SetOp op, std::span<const Run> a, std::span<const Run> b, Run
     const Run* const ia = i + a.size();
     const Run* j = b.data();
     const Run* const jb = j + b.size();
-    const auto [inner, last] = op == SetOp::And ? sharedRows<SetOp::And>()
-        : op == SetOp::Or                       ? sharedRows<SetOp::Or>()
-        : op == SetOp::Xor                      ? sharedRows<SetOp::Xor>()
-                                                : sharedRows<SetOp::Sub>();
+    const auto [inner, last] = op == SetOp::And ? sharedRows<SetOp::And, Checked>()
+        : op == SetOp::Or                       ? sharedRows<SetOp::Or, Checked>()
+        : op == SetOp::Xor                      ? sharedRows<SetOp::Xor, Checked>()
+                                                : sharedRows<SetOp::Sub, Checked>();
     const Run* const lastA = lastRow(a);
     const Run* const lastB = lastRow(b);
     bool ok = true;
@@ -384,6 +393,25 @@ Run* orderedPieces(SetOp op, std::span<const Run> a, std::span<const Run> b, Run
         out = (i < lastA && j < lastB ? inner : last)(i, ia, j, jb, ok, out);
     }
     return ok ? out : nullptr;
+}
+
+} // namespace
+
+Run* orderedPieces(SetOp op, std::span<const Run> a, std::span<const Run> b, Run* out, OrderCheck check)
+{
+    if (check == OrderCheck::Lanes) {
+        // One pass over each list in vector lanes: the walk then has no checks left in its loop.
+        if (!strictlyOrderedInLanes(a) || !strictlyOrderedInLanes(b)) {
+            return nullptr;
+        }
+        return walkOrdered<false>(op, a, b, out);
+    }
+    return walkOrdered<true>(op, a, b, out);
+}
+
+Run* orderedPieces(SetOp op, std::span<const Run> a, std::span<const Run> b, Run* out)
+{
+    return orderedPieces(op, a, b, out, vectorOrderCheck() ? OrderCheck::Lanes : OrderCheck::Walk);
 }
 
 } // namespace roiconv

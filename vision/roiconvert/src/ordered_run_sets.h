@@ -12,11 +12,20 @@ namespace roiconv {
 // comes out as it stands, as the row walk leaves it.
 bool strictlyOrdered(std::span<const Run> v);
 
+// Where the order of the lists is checked: by the walk as it reads each run, or by a pass over each list
+// in AVX-512 lanes before a walk without checks (only where vectorOrderCheck()).
+enum class OrderCheck { Walk, Lanes };
+bool vectorOrderCheck();
+
+// strictlyOrdered in AVX-512 lanes; only where vectorOrderCheck().
+bool strictlyOrderedInLanes(std::span<const Run> v);
+
 // The pieces of op over two lists, the same the row walk gives them, written from out
 // (room for a.size() + b.size() runs, objects or raw storage: no row gives more pieces than it has
 // runs); returns the end of the pieces, or null when a list is not strictly ordered (what was written
-// then is of no use).
+// then is of no use). The order is checked in lanes where the processor has them.
 Run* orderedPieces(SetOp op, std::span<const Run> a, std::span<const Run> b, Run* out);
+Run* orderedPieces(SetOp op, std::span<const Run> a, std::span<const Run> b, Run* out, OrderCheck check);
 
 // The pieces of op over one row r of each list, both non-empty, each run non-empty and wholly left of
 // the next (touching allowed), written from out (room for both rows' runs); returns their end.

@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <span>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 #include <type_traits>
 
 namespace roiconv {
@@ -486,9 +489,19 @@ bool rowOrdered(const std::vector<Run>& v)
     return std::is_sorted(v.begin(), v.end(), [](const Run& x, const Run& y) { return x.row < y.row; });
 }
 
-// Runs a band must hold before a worker of its own pays for it.
+// Runs a worker must get before waking it pays for it, and the bands each worker's share is cut into:
+// workers that wake late or are held up on a busy machine leave their later bands to the others.
 constexpr std::size_t kBandRuns = 16384;
+constexpr std::size_t kBandsPerWorker = 4;
 constexpr std::size_t kMaxBands = 64;
+
+// Bands for lists of `runs` runs among `workers` threads; one (a single walk on the calling thread)
+// when fewer than two workers would get their share.
+std::size_t bandCount(std::size_t runs, int workers)
+{
+    const std::size_t n = std::min(runs / kBandRuns, static_cast<std::size_t>(std::max(workers, 1)));
+    return n < 2 ? 1 : std::min(n * kBandsPerWorker, kMaxBands);
+}
 
 // Row-ordered lists cut into `bands` bands of whole rows: the first index of band k in v.
 class RowBands {
@@ -536,6 +549,38 @@ private:
     Run* data_;
 };
 
+// Bands handed out from both ends: front() gives the next from the start, back() the next from the end,
+// each band once; false when none is left.
+class BandClaims {
+public:
+    explicit BandClaims(std::size_t bands)
+        : ends_(static_cast<std::uint64_t>(bands) << 32)
+    {
+    }
+    bool front(std::size_t& k) { return take(k, true); }
+    bool back(std::size_t& k) { return take(k, false); }
+
+private:
+    // The next band from the start in the low half, one past the last left in the high half.
+    bool take(std::size_t& k, bool fromFront)
+    {
+        std::uint64_t e = ends_.load(std::memory_order_relaxed);
+        for (;;) {
+            const std::uint64_t f = e & 0xffffffffu;
+            const std::uint64_t b = e >> 32;
+            if (f >= b) {
+                return false;
+            }
+            const std::uint64_t next = fromFront ? e + 1 : e - (std::uint64_t { 1 } << 32);
+            if (ends_.compare_exchange_weak(e, next, std::memory_order_relaxed)) {
+                k = static_cast<std::size_t>(fromFront ? f : b - 1);
+                return true;
+            }
+        }
+    }
+    std::atomic<std::uint64_t> ends_;
+};
+
 // Strictly ordered lists merged in one pass, in row bands when they are long; false when they are not
 // strictly ordered.
 bool orderedInBands(
@@ -566,28 +611,53 @@ bool orderedInBands(
     if (!cutsHold(a) || !cutsHold(b)) {
         return false;
     }
-    // Band k writes from the number of runs before its own, the most pieces the bands before it write.
+    // Band k may write from[k + 1] - from[k] pieces (no row gives more than it has runs).
+    std::vector<std::size_t> from(bands + 1);
+    for (std::size_t k = 0; k <= bands; ++k) {
+        from[k] = cuts.cut(a, k) + cuts.cut(b, k);
+    }
     PieceStore store(a.size() + b.size());
-    std::vector<std::size_t> from(bands);
     std::vector<std::size_t> size(bands, 0);
     std::atomic<bool> ordered { true };
-    // The copy of each band's pieces runs where they were written, and reads them from that core's cache.
-    tbb::affinity_partitioner place;
-    tbb::parallel_for(
-        std::size_t { 0 }, bands,
-        [&](std::size_t k) {
-            const std::span<const Run> sa = cuts.slice(a, k);
-            const std::span<const Run> sb = cuts.slice(b, k);
-            from[k] = static_cast<std::size_t>(sa.data() - a.data()) + static_cast<std::size_t>(sb.data() - b.data());
-            Run* const first = store.at(from[k]);
-            const Run* end = orderedPieces(op, sa, sb, first);
-            if (end == nullptr) {
-                ordered.store(false, std::memory_order_relaxed);
-            } else {
-                size[k] = static_cast<std::size_t>(end - first);
-            }
-        },
-        place);
+    const auto merge = [&](std::size_t k, Run* first) {
+        const Run* end = orderedPieces(op, cuts.slice(a, k), cuts.slice(b, k), first);
+        if (end == nullptr) {
+            ordered.store(false, std::memory_order_relaxed);
+        } else {
+            size[k] = static_cast<std::size_t>(end - first);
+        }
+    };
+    // The calling thread takes bands from the front and writes each straight after the one before it
+    // while the result list already has the room (resizing it would first fill it with zeros); workers
+    // take bands from the back into the store, so the caller never waits for them to wake, and only
+    // their bands are copied after.
+    BandClaims claims(bands);
+    tbb::task_group workers;
+    const std::size_t helpers
+        = std::min(bands - 1, static_cast<std::size_t>(std::max(tbb::this_task_arena::max_concurrency() - 1, 1)));
+    // One task is handed over from here, and the worker that takes it wakes the others: each wake costs
+    // the thread that does it several microseconds.
+    workers.run([&] {
+        tbb::parallel_for(
+            std::size_t { 0 }, helpers,
+            [&](std::size_t) {
+                for (std::size_t k = 0; claims.back(k);) {
+                    merge(k, store.at(from[k]));
+                }
+            },
+            tbb::simple_partitioner());
+    });
+    std::size_t direct = 0; // bands written in place, from the first on
+    std::size_t written = 0;
+    for (std::size_t k = 0; claims.front(k);) {
+        const bool inPlace = direct == k && written + (from[k + 1] - from[k]) <= out.size();
+        merge(k, inPlace ? out.data() + written : store.at(from[k]));
+        if (inPlace) {
+            ++direct;
+            written += size[k];
+        }
+    }
+    workers.wait();
     if (!ordered.load()) {
         return false;
     }
@@ -596,12 +666,9 @@ bool orderedInBands(
         at[k + 1] = at[k] + size[k];
     }
     out.resize(at[bands]);
-    tbb::parallel_for(
-        std::size_t { 0 }, bands,
-        [&](std::size_t k) {
-            std::copy(store.at(from[k]), store.at(from[k] + size[k]), out.begin() + static_cast<std::ptrdiff_t>(at[k]));
-        },
-        place);
+    tbb::parallel_for(direct, bands, [&](std::size_t k) {
+        std::copy(store.at(from[k]), store.at(from[k]) + size[k], out.begin() + static_cast<std::ptrdiff_t>(at[k]));
+    });
     return true;
 }
 
@@ -610,7 +677,7 @@ bool orderedInBands(
 template <class Row>
 void walkInBands(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out)
 {
-    const std::size_t bands = std::min(kMaxBands, (a.size() + b.size()) / kBandRuns);
+    const std::size_t bands = bandCount(a.size() + b.size(), tbb::this_task_arena::max_concurrency());
     if (!a.empty() && !b.empty() && orderedInBands(op, a, b, out, bands)) {
         return;
     }

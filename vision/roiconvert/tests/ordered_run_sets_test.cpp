@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <random>
+#include <tbb/task_arena.h>
+#include <thread>
 #include <utility>
 
 namespace roiconv::test {
@@ -106,6 +109,29 @@ std::vector<Triple> expected(SetOp op, const std::vector<roiconv::Run>& a, const
     return want;
 }
 
+// The order checks this processor has: the walk's own everywhere, the lanes where AVX-512 is.
+std::vector<OrderCheck> orderChecks()
+{
+    std::vector<OrderCheck> v = { OrderCheck::Walk };
+    if (vectorOrderCheck()) {
+        v.push_back(OrderCheck::Lanes);
+    }
+    return v;
+}
+
+// The pieces orderedPieces writes, or nothing when it refuses the lists.
+std::optional<std::vector<Triple>> pieces(
+    SetOp op, const std::vector<roiconv::Run>& a, const std::vector<roiconv::Run>& b, OrderCheck check)
+{
+    std::vector<roiconv::Run> room(a.size() + b.size());
+    const roiconv::Run* end = orderedPieces(op, a, b, room.data(), check);
+    if (end == nullptr) {
+        return std::nullopt;
+    }
+    room.resize(static_cast<std::size_t>(end - room.data()));
+    return triples(room);
+}
+
 struct Shape {
     int rowsA;
     int rowsB;
@@ -124,14 +150,21 @@ TEST(OrderedRunSets, PiecesAreThoseOfTheBitRows)
         ASSERT_TRUE(strictlyOrdered(b));
         const int rows = std::max(s.rowsA, s.rowsB);
         for (SetOp op : { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor }) {
-            std::vector<roiconv::Run> out = { roiconv::Run(9, 9, 9) }; // a result list is overwritten, not added to
-            sweepTwoLists(op, a, b, out);
-            EXPECT_EQ(triples(out), expected(op, a, b, rows)) << "op " << static_cast<int>(op) << " rows " << rows;
-            std::vector<roiconv::Run> direct(a.size() + b.size());
-            const roiconv::Run* end = orderedPieces(op, a, b, direct.data());
-            ASSERT_NE(end, nullptr);
-            direct.resize(static_cast<std::size_t>(end - direct.data()));
-            EXPECT_EQ(triples(direct), triples(out)) << "op " << static_cast<int>(op) << " rows " << rows;
+            const std::vector<Triple> want = expected(op, a, b, rows);
+            // The bands follow the workers there are; a result list is overwritten, not added to, whether it
+            // has room for none of the bands the calling thread writes in place, for some or for all.
+            std::vector<roiconv::Run> out;
+            for (int workers : { 1, 2, 3, 8 }) {
+                for (std::size_t stale : { std::size_t { 1 }, (a.size() + b.size()) / 3, a.size() + b.size() + 7 }) {
+                    out.assign(stale, roiconv::Run(9, 9, 9));
+                    tbb::task_arena(workers).execute([&] { sweepTwoLists(op, a, b, out); });
+                    EXPECT_EQ(triples(out), want)
+                        << "op " << static_cast<int>(op) << " rows " << rows << " workers " << workers;
+                }
+            }
+            for (OrderCheck check : orderChecks()) {
+                EXPECT_EQ(pieces(op, a, b, check), want) << "op " << static_cast<int>(op) << " rows " << rows;
+            }
         }
     }
 }
@@ -154,9 +187,10 @@ TEST(OrderedRunSets, ListsOutOfOrderAreLeftToTheRowWalk)
     for (std::size_t k = 0; k < bad.size(); ++k) {
         EXPECT_FALSE(strictlyOrdered(bad[k])) << k;
         for (SetOp op : { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor }) {
-            std::vector<roiconv::Run> scratch(good.size() + bad[k].size());
-            EXPECT_EQ(orderedPieces(op, good, bad[k], scratch.data()), nullptr) << k;
-            EXPECT_EQ(orderedPieces(op, bad[k], good, scratch.data()), nullptr) << k;
+            for (OrderCheck check : orderChecks()) {
+                EXPECT_EQ(pieces(op, good, bad[k], check), std::nullopt) << k;
+                EXPECT_EQ(pieces(op, bad[k], good, check), std::nullopt) << k;
+            }
         }
     }
     // Touching runs of one list in a shared row are joined by the union, as the row walk joins them.
@@ -230,15 +264,14 @@ TEST(OrderedRunSets, AFaultAnywhereInEitherListIsFound)
             const bool strict = strictByHand(b);
             refused += strict ? 0 : 1;
             for (SetOp op : { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor }) {
-                std::vector<roiconv::Run> room(a.size() + b.size());
-                const roiconv::Run* ab = orderedPieces(op, a, b, room.data());
-                EXPECT_EQ(ab != nullptr, strict) << name << " at " << k << " op " << static_cast<int>(op);
-                if (ab != nullptr) {
-                    room.resize(static_cast<std::size_t>(ab - room.data()));
-                    EXPECT_EQ(triples(room), expected(op, a, b, 10)) << name << " at " << k;
+                for (OrderCheck check : orderChecks()) {
+                    const auto ab = pieces(op, a, b, check);
+                    EXPECT_EQ(ab.has_value(), strict) << name << " at " << k << " op " << static_cast<int>(op);
+                    if (ab) {
+                        EXPECT_EQ(*ab, expected(op, a, b, 10)) << name << " at " << k;
+                    }
+                    EXPECT_EQ(pieces(op, b, a, check).has_value(), strict) << name << " at " << k;
                 }
-                std::vector<roiconv::Run> back(a.size() + b.size());
-                EXPECT_EQ(orderedPieces(op, b, a, back.data()) != nullptr, strict) << name << " at " << k;
             }
         }
     }
@@ -267,11 +300,10 @@ TEST(OrderedRunSets, EdgeRowsGiveTheBitRowsPieces)
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const Case& c = cases[k];
         for (SetOp op : { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor }) {
-            std::vector<roiconv::Run> out(c.a.size() + c.b.size());
-            const roiconv::Run* end = orderedPieces(op, c.a, c.b, out.data());
-            ASSERT_NE(end, nullptr) << k;
-            out.resize(static_cast<std::size_t>(end - out.data()));
-            EXPECT_EQ(triples(out), expected(op, c.a, c.b, 2)) << "case " << k << " op " << static_cast<int>(op);
+            for (OrderCheck check : orderChecks()) {
+                EXPECT_EQ(pieces(op, c.a, c.b, check), expected(op, c.a, c.b, 2))
+                    << "case " << k << " op " << static_cast<int>(op);
+            }
         }
     }
     // Far columns: the order checks and the union's joins must not overflow.
@@ -285,18 +317,72 @@ TEST(OrderedRunSets, EdgeRowsGiveTheBitRowsPieces)
         { SetOp::Xor, { { 0, lo, lo + 1 }, { 0, lo + 6, hi - 5 }, { 0, hi - 3, hi }, { 1, lo, hi } } },
         { SetOp::Sub, { { 0, lo, lo + 1 }, { 0, hi - 3, hi } } },
     };
-    for (const auto& [op, want] : wants) {
-        std::vector<roiconv::Run> out(far.size() + mid.size());
-        const roiconv::Run* end = orderedPieces(op, far, mid, out.data());
-        ASSERT_NE(end, nullptr);
-        out.resize(static_cast<std::size_t>(end - out.data()));
-        EXPECT_EQ(triples(out), want) << "op " << static_cast<int>(op);
-    }
     const std::vector<R> touchingAtTheEnd = { R(0, hi - 1, hi - 1), R(0, hi, hi) };
     const std::vector<R> apartFromTheStart = { R(0, lo, lo), R(0, lo + 2, hi) };
-    std::vector<roiconv::Run> room(4);
-    EXPECT_EQ(orderedPieces(SetOp::Or, touchingAtTheEnd, mid, room.data()), nullptr);
-    EXPECT_NE(orderedPieces(SetOp::Or, apartFromTheStart, mid, room.data()), nullptr);
+    for (OrderCheck check : orderChecks()) {
+        for (const auto& [op, want] : wants) {
+            EXPECT_EQ(pieces(op, far, mid, check), want) << "op " << static_cast<int>(op);
+        }
+        EXPECT_EQ(pieces(SetOp::Or, touchingAtTheEnd, mid, check), std::nullopt);
+        EXPECT_NE(pieces(SetOp::Or, apartFromTheStart, mid, check), std::nullopt);
+    }
+}
+
+// The check in lanes reads sixteen runs a step and the rest one by one: each kind of fault at every run
+// of a list some steps long, far columns included, is found exactly where the run-by-run check finds one.
+TEST(OrderedRunSets, TheLaneCheckFindsWhatTheRunByRunCheckFinds)
+{
+    if (!vectorOrderCheck()) {
+        GTEST_SKIP() << "no AVX-512 here";
+    }
+    using R = roiconv::Run;
+    const int lo = std::numeric_limits<int>::min();
+    const int hi = std::numeric_limits<int>::max();
+    std::vector<R> list;
+    for (int r = -3; list.size() < 70; ++r) {
+        list.insert(list.end(), { R(r, lo, lo), R(r, lo + 2, -1), R(r, 1, 1), R(r, 3, hi - 2), R(r, hi, hi) });
+        if (r % 2 == 0) {
+            list.emplace_back(r + 1, lo, hi); // a row of one run
+            ++r;
+        }
+    }
+    using Fault = void (*)(std::vector<R>&, std::size_t);
+    const Fault faults[] = {
+        [](std::vector<R>& v, std::size_t k) { v[k].colEnd = v[k].colStart == lo ? lo : v[k].colStart - 1; },
+        [](std::vector<R>& v, std::size_t k) {
+            if (k > 0 && v[k - 1].row == v[k].row && v[k - 1].colEnd < hi) {
+                v[k].colStart = v[k - 1].colEnd + 1; // touches, at the far right too
+            }
+        },
+        [](std::vector<R>& v, std::size_t k) {
+            if (k > 0 && v[k - 1].row == v[k].row) {
+                v[k].colStart = v[k - 1].colEnd; // overlaps
+            }
+        },
+        [](std::vector<R>& v, std::size_t k) { --v[k].row; },
+        [](std::vector<R>& v, std::size_t k) { ++v[k].row; },
+        [](std::vector<R>& v, std::size_t k) {
+            if (k + 1 < v.size()) {
+                std::swap(v[k], v[k + 1]);
+            }
+        },
+    };
+    EXPECT_TRUE(strictlyOrderedInLanes(list));
+    std::size_t refused = 0;
+    for (std::size_t f = 0; f < std::size(faults); ++f) {
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            std::vector<R> v = list;
+            faults[f](v, k);
+            const bool strict = strictByHand(v);
+            refused += strict ? 0 : 1;
+            EXPECT_EQ(strictlyOrderedInLanes(v), strict) << "fault " << f << " at " << k;
+            EXPECT_EQ(strictlyOrdered(v), strict) << "fault " << f << " at " << k;
+            // From every start, so that each run falls in every lane and in the rest once.
+            const std::span<const R> from(v.data() + k % 16, v.size() - k % 16);
+            EXPECT_EQ(strictlyOrderedInLanes(from), strictByHand({ from.begin(), from.end() })) << f << " " << k;
+        }
+    }
+    EXPECT_GT(refused, list.size() * 4);
 }
 
 // Long lists with one row backwards in the middle of a band: the bands refuse the ordered walk, and
@@ -317,9 +403,42 @@ TEST(OrderedRunSets, ARowOutOfOrderInABandFallsBackWhole)
     for (SetOp op : { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor }) {
         std::vector<roiconv::Run> scratch(a.size() + b.size());
         EXPECT_EQ(orderedPieces(op, a, b, scratch.data()), nullptr);
-        std::vector<roiconv::Run> out;
-        sweepTwoLists(op, a, b, out);
+        // The first band has written into the result list by then: the row walk starts it afresh.
+        std::vector<roiconv::Run> out(a.size(), roiconv::Run(9, 9, 9));
+        tbb::task_arena(4).execute([&] { sweepTwoLists(op, a, b, out); });
         EXPECT_EQ(triples(out), expected(op, a, ordered, 1500)) << "op " << static_cast<int>(op);
+    }
+}
+
+// Several threads at once, each with its own result list, share the workers: every call still gives the
+// pieces of the bit rows.
+TEST(OrderedRunSets, CallsFromSeveralThreadsAtOnce)
+{
+    std::mt19937 rng(5);
+    const std::vector<roiconv::Run> a = strictRuns(rng, 1500, 2);
+    const std::vector<roiconv::Run> b = strictRuns(rng, 1500, 3);
+    ASSERT_GT(a.size() + b.size(), 40000u); // several bands
+    const SetOp ops[] = { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor };
+    std::vector<std::vector<Triple>> want;
+    for (SetOp op : ops) {
+        want.push_back(expected(op, a, b, 1500));
+    }
+    std::vector<std::vector<Triple>> got(8);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < got.size(); ++t) {
+        threads.emplace_back([&, t] {
+            std::vector<roiconv::Run> out;
+            for (int i = 0; i < 4; ++i) {
+                sweepTwoLists(ops[t % 4], a, b, out);
+            }
+            got[t] = triples(out);
+        });
+    }
+    for (std::thread& th : threads) {
+        th.join();
+    }
+    for (std::size_t t = 0; t < got.size(); ++t) {
+        EXPECT_EQ(got[t], want[t % 4]) << "thread " << t;
     }
 }
 
