@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <lyx/zub.h>
 
 namespace gevfilter {
@@ -108,12 +109,12 @@ int buf_get_trailer_rrg(_buf_* b, uint32_t* first, uint32_t* last);
 template <typename T> T hdr_get(const _buf_* b, size_t offset)
 {
     T v;
-    zub_memcpy(&v, b->header + offset, sizeof v);
+    std::memcpy(&v, b->header + offset, sizeof v); // inlined: the packet path reads and writes these many times
     return v;
 }
 template <typename T> void hdr_set(_buf_* b, size_t offset, T v)
 {
-    zub_memcpy(b->header + offset, &v, sizeof v);
+    std::memcpy(b->header + offset, &v, sizeof v);
 }
 
 struct _buf_list_filling_ {
@@ -202,6 +203,8 @@ int biz_init_core();
 int biz_exit_core();
 
 int cam_on_receive(_cam_* c, const uint8_t* packet, uint32_t length);
+// As cam_on_receive, at `now` (the clock read once for the hook's batch).
+int cam_on_receive_at(_cam_* c, const uint8_t* packet, uint32_t length, uint64_t now);
 int cam_insert_expired_id(_cam_* c, uint64_t block_id);
 int cam_update_sta_bid_info(_cam_* c, uint64_t block_id);
 int cam_resend(_cam_* c, _buf_* b, uint32_t first, uint32_t last);

@@ -32,6 +32,7 @@ struct _zub_udp_pack_ {
     int interface; // receiving interface index
     const uint8_t* data;
     uint32_t length;
+    uint64_t tick; // the layer's clock when the hook took the packet's batch; 0: not read
 };
 
 // A shared memory block (memfd) mapped into this process; counted references.
