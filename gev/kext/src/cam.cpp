@@ -487,11 +487,17 @@ _buf_* cam_pop_blank_buf(_cam_* c)
 
 _buf_* cam_read(_cam_* c)
 {
+    return c != nullptr ? cam_read_within(c, c->param.grabTimeout) : nullptr;
+}
+
+_buf_* cam_read_within(_cam_* c, uint32_t wait_ms)
+{
     if (c == nullptr || !c->grabbing) {
         return nullptr;
     }
-    if (c->param.grabTimeout != 0) {
-        zub_wait_wait(&c->wait, c->param.grabTimeout, filled_or_stopped, c);
+    const uint32_t wait = std::min(wait_ms, c->param.grabTimeout);
+    if (wait != 0) {
+        zub_wait_wait(&c->wait, wait, filled_or_stopped, c);
     }
     Lock guard(&c->lock);
     _buf_* b = nullptr;

@@ -166,6 +166,8 @@ int cam_release_buf(_cam_* c, _buf_* b);
 int cam_queue_blank_buf(_cam_* c, _buf_* b);
 _buf_* cam_pop_blank_buf(_cam_* c);
 _buf_* cam_read(_cam_* c);
+// As cam_read, waiting at most `wait_ms` (never longer than the grab time-out).
+_buf_* cam_read_within(_cam_* c, uint32_t wait_ms);
 int cam_filled_queue_clean(_cam_* c, uint32_t mode);
 int cam_filled_queue_limit_size(_cam_* c, uint32_t keep);
 int cam_blf_pop_id(_cam_* c, uint64_t block_id, uint32_t code);

@@ -167,7 +167,8 @@ int LyxGevUserClient::biz_ioctl_grab(const void*, size_t, void* out, size_t* out
     if (out == nullptr || out_size == nullptr || *out_size < 8) {
         return kFailed;
     }
-    _buf_* b = cam_read(cam_);
+    const int64_t limit = grab_wait_limit_.exchange(-1);
+    _buf_* b = limit >= 0 ? cam_read_within(cam_, static_cast<uint32_t>(limit)) : cam_read(cam_);
     return b != nullptr ? write_out<uint64_t>(out, out_size, b->client_address) : -1;
 }
 
