@@ -224,8 +224,12 @@ int biz_on_packet(_zub_udp_pack_* pack)
         if (c->interface == 0) {
             c->interface = pack->interface;
         }
-        Lock cam_guard(&c->lock);
-        cam_on_receive_at(c, pack->data, pack->length, pack->tick != 0 ? pack->tick : zub_get_tick());
+        cam_defer_wake(c);
+        {
+            Lock cam_guard(&c->lock);
+            cam_on_receive_at(c, pack->data, pack->length, pack->tick != 0 ? pack->tick : zub_get_tick());
+        }
+        cam_deferred_wake(c); // still registered: the filter lock keeps a stop from releasing it
         return 1;
     }
     return 0;

@@ -172,6 +172,10 @@ int cam_filled_queue_clean(_cam_* c, uint32_t mode);
 int cam_filled_queue_limit_size(_cam_* c, uint32_t keep);
 int cam_blf_pop_id(_cam_* c, uint64_t block_id, uint32_t code);
 int cam_blf_limit_size(_cam_* c, uint32_t keep);
+// Between these two on one thread, frames the context delivers wake its grab only at the second, once the caller has
+// let go of the context's locks.
+void cam_defer_wake(_cam_* c);
+void cam_deferred_wake(_cam_* c);
 int cam_get_grab_timeout(_cam_* c, uint32_t* ms);
 int cam_set_grab_timeout(_cam_* c, uint32_t ms);
 _buf_* cam_find_buf(_cam_* c, uint64_t handle);

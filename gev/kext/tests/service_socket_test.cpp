@@ -150,8 +150,10 @@ TEST_F(ServiceSocket, AWaitingGrabTakesTheNextFrameAndKeepsItsTimeOutAcrossOther
     void* got = nullptr;
     std::thread grabber([&] { got = drv.Grab(); });
     ASSERT_TRUE(soon([&] { return server->waiting_grabs() == 1; }));
+    const auto sent = Clock::now();
     frame(7, 4, 1000);
     grabber.join();
+    EXPECT_LT(Clock::now() - sent, std::chrono::seconds(5)); // woken by the frame, not by the time-out
     ASSERT_EQ(got, data);
     EXPECT_TRUE(drv.GetBufHeader(data)->IsComplete());
     EXPECT_EQ(data[1000], static_cast<uint8_t>(2 * 7));
