@@ -41,17 +41,17 @@ double process_cpu()
         + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-// Run time, user and kernel, of the filter service's own threads (named "gevfilter-..."), in seconds.
-double service_threads_cpu()
+// Run time, user and kernel, of the filter service's own threads (named "gevfilter-..."), in seconds, by name.
+std::map<std::string, double> service_threads_cpu()
 {
-    double total = 0;
+    std::map<std::string, double> total;
     for (const auto& task : fs::directory_iterator("/proc/self/task")) {
         std::ifstream comm(task.path() / "comm");
         std::ifstream stat(task.path() / "schedstat");
         std::string name;
         unsigned long long ns = 0;
         if (std::getline(comm, name) && name.rfind("gevfilter-", 0) == 0 && stat >> ns) {
-            total += static_cast<double>(ns) * 1e-9;
+            total[name] += static_cast<double>(ns) * 1e-9;
         }
     }
     return total;
@@ -170,7 +170,8 @@ void BM_Receive(benchmark::State& state)
     }
 
     size_t packets = 0, lost_frames = 0;
-    double receive_cpu = 0, service_cpu = 0, send_cpu = 0, wall = 0;
+    double receive_cpu = 0, send_cpu = 0, wall = 0;
+    std::map<std::string, double> service_cpu;
     bool kernel_path = false;
     ns.run_in(ns.host_ns(), [&] {
         gev::DeviceParam param {};
@@ -198,7 +199,8 @@ void BM_Receive(benchmark::State& state)
                 break;
             }
             std::vector<double> sender_cpu(kSenders, 0.0);
-            const double cpu0 = process_cpu(), service0 = service_threads_cpu();
+            const double cpu0 = process_cpu();
+            const auto service0 = service_threads_cpu();
             const auto t0 = std::chrono::steady_clock::now();
             std::vector<std::thread> senders;
             for (int k = 0; k < kSenders; ++k) {
@@ -219,7 +221,9 @@ void BM_Receive(benchmark::State& state)
             }
             wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             receive_cpu += process_cpu() - cpu0;
-            service_cpu += service_threads_cpu() - service0;
+            for (const auto& [name, cpu] : service_threads_cpu()) {
+                service_cpu[name] += cpu - (service0.count(name) ? service0.at(name) : 0.0);
+            }
             for (double c : sender_cpu) {
                 receive_cpu -= c;
                 send_cpu += c;
@@ -256,7 +260,13 @@ void BM_Receive(benchmark::State& state)
     // On veth the receiving kernel work runs in the senders' calls: the capture ring's copy shows up here.
     state.counters["send_ns_per_pkt"] = r.send_cpu_per_packet * 1e9;
     // Of cpu_ns_per_pkt, the service's own threads (engine and client connection); the rest is client and camera.
-    state.counters["service_ns_per_pkt"] = packets ? service_cpu / static_cast<double>(packets) * 1e9 : 0;
+    double service_total = 0;
+    for (const auto& [name, cpu] : service_cpu) {
+        service_total += cpu;
+        // Per thread: gevfilter-eng (the packet engine), -grab (waiting grabs), -read (client requests).
+        state.counters[name.substr(10) + "_ns_per_pkt"] = packets ? cpu / static_cast<double>(packets) * 1e9 : 0;
+    }
+    state.counters["service_ns_per_pkt"] = packets ? service_total / static_cast<double>(packets) * 1e9 : 0;
     state.counters["lost_frames"] = static_cast<double>(lost_frames);
     state.counters["kernel_path"] = kernel_path ? 1 : 0;
 }

@@ -224,8 +224,12 @@ int biz_on_packet(_zub_udp_pack_* pack)
         if (c->interface == 0) {
             c->interface = pack->interface;
         }
-        Lock cam_guard(&c->lock);
-        cam_on_receive(c, pack->data, pack->length);
+        cam_defer_wake(c);
+        {
+            Lock cam_guard(&c->lock);
+            cam_on_receive_at(c, pack->data, pack->length, pack->tick != 0 ? pack->tick : zub_get_tick());
+        }
+        cam_deferred_wake(c); // still registered: the filter lock keeps a stop from releasing it
         return 1;
     }
     return 0;
@@ -233,7 +237,11 @@ int biz_on_packet(_zub_udp_pack_* pack)
 
 int cam_on_receive(_cam_* c, const uint8_t* d, uint32_t length)
 {
-    const uint64_t now = zub_get_tick();
+    return cam_on_receive_at(c, d, length, zub_get_tick());
+}
+
+int cam_on_receive_at(_cam_* c, const uint8_t* d, uint32_t length, uint64_t now)
+{
     c->last_packet_tick = now;
     ++c->packets;
     c->bytes += length;

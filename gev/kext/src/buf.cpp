@@ -13,6 +13,17 @@ namespace {
 constexpr uint32_t kHeader = 512;
 constexpr uint16_t kChunkPayload = 0x4001;
 
+// The capture ring was written on another CPU: in pieces this small the C library copies with vector loads, which
+// fetch its lines faster than the string instruction it uses for larger copies.
+constexpr uint64_t kCopyPiece = 2048;
+
+void copy_in_pieces(uint8_t* to, const uint8_t* from, uint64_t n)
+{
+    for (uint64_t at = 0; at < n; at += kCopyPiece) {
+        zub_memcpy(to + at, from + at, std::min(kCopyPiece, n - at));
+    }
+}
+
 void hdr_add(_buf_* b, size_t offset, uint32_t n)
 {
     hdr_set<uint32_t>(b, offset, hdr_get<uint32_t>(b, offset) + n);
@@ -209,7 +220,7 @@ int buf_fill_payload(_buf_* b, uint32_t packet_id, const uint8_t* d, uint32_t le
     }
     const uint64_t offset = uint64_t { b->pk_data_len } * (packet_id - 1);
     if (offset < b->capacity) {
-        zub_memcpy(b->header + kHeader + offset, d, std::min<uint64_t>(length, b->capacity - offset));
+        copy_in_pieces(b->header + kHeader + offset, d, std::min<uint64_t>(length, b->capacity - offset));
     }
     return 0;
 }

@@ -121,6 +121,19 @@ int refresh_and_queue(_cam_* c, _buf_* b)
     return queue_blank(c, b);
 }
 
+// Set while the packet path holds the context's locks: a grab woken then would only wait for them.
+thread_local _cam_* t_wake_deferred_for = nullptr;
+thread_local bool t_wake_due = false;
+
+void wake_grab(_cam_* c)
+{
+    if (t_wake_deferred_for == c) {
+        t_wake_due = true;
+        return;
+    }
+    zub_wait_wake_up(&c->wait);
+}
+
 bool filled_or_stopped(void* context)
 {
     auto* c = static_cast<_cam_*>(context);
@@ -487,11 +500,17 @@ _buf_* cam_pop_blank_buf(_cam_* c)
 
 _buf_* cam_read(_cam_* c)
 {
+    return c != nullptr ? cam_read_within(c, c->param.grabTimeout) : nullptr;
+}
+
+_buf_* cam_read_within(_cam_* c, uint32_t wait_ms)
+{
     if (c == nullptr || !c->grabbing) {
         return nullptr;
     }
-    if (c->param.grabTimeout != 0) {
-        zub_wait_wait(&c->wait, c->param.grabTimeout, filled_or_stopped, c);
+    const uint32_t wait = std::min(wait_ms, c->param.grabTimeout);
+    if (wait != 0) {
+        zub_wait_wait(&c->wait, wait, filled_or_stopped, c);
     }
     Lock guard(&c->lock);
     _buf_* b = nullptr;
@@ -551,7 +570,7 @@ int cam_blf_pop_id(_cam_* c, uint64_t block_id, uint32_t code)
 {
     const int n = blf_pop_id(c, block_id, code, code == kFrameOk && c->param.cws != 0);
     if (n > 0) {
-        zub_wait_wake_up(&c->wait);
+        wake_grab(c);
     }
     return n;
 }
@@ -560,9 +579,25 @@ int cam_blf_limit_size(_cam_* c, uint32_t keep)
 {
     const int n = blf_limit_size(c, keep);
     if (n > 0) {
-        zub_wait_wake_up(&c->wait);
+        wake_grab(c);
     }
     return n;
+}
+
+void cam_defer_wake(_cam_* c)
+{
+    t_wake_deferred_for = c;
+    t_wake_due = false;
+}
+
+void cam_deferred_wake(_cam_* c)
+{
+    const bool due = t_wake_deferred_for == c && t_wake_due;
+    t_wake_deferred_for = nullptr;
+    t_wake_due = false;
+    if (due) {
+        zub_wait_wake_up(&c->wait);
+    }
 }
 
 int cam_get_grab_timeout(_cam_* c, uint32_t* ms)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <lyx/zub.h>
 
 namespace gevfilter {
@@ -108,12 +109,12 @@ int buf_get_trailer_rrg(_buf_* b, uint32_t* first, uint32_t* last);
 template <typename T> T hdr_get(const _buf_* b, size_t offset)
 {
     T v;
-    zub_memcpy(&v, b->header + offset, sizeof v);
+    std::memcpy(&v, b->header + offset, sizeof v); // inlined: the packet path reads and writes these many times
     return v;
 }
 template <typename T> void hdr_set(_buf_* b, size_t offset, T v)
 {
-    zub_memcpy(b->header + offset, &v, sizeof v);
+    std::memcpy(b->header + offset, &v, sizeof v);
 }
 
 struct _buf_list_filling_ {
@@ -165,10 +166,16 @@ int cam_release_buf(_cam_* c, _buf_* b);
 int cam_queue_blank_buf(_cam_* c, _buf_* b);
 _buf_* cam_pop_blank_buf(_cam_* c);
 _buf_* cam_read(_cam_* c);
+// As cam_read, waiting at most `wait_ms` (never longer than the grab time-out).
+_buf_* cam_read_within(_cam_* c, uint32_t wait_ms);
 int cam_filled_queue_clean(_cam_* c, uint32_t mode);
 int cam_filled_queue_limit_size(_cam_* c, uint32_t keep);
 int cam_blf_pop_id(_cam_* c, uint64_t block_id, uint32_t code);
 int cam_blf_limit_size(_cam_* c, uint32_t keep);
+// Between these two on one thread, frames the context delivers wake its grab only at the second, once the caller has
+// let go of the context's locks.
+void cam_defer_wake(_cam_* c);
+void cam_deferred_wake(_cam_* c);
 int cam_get_grab_timeout(_cam_* c, uint32_t* ms);
 int cam_set_grab_timeout(_cam_* c, uint32_t ms);
 _buf_* cam_find_buf(_cam_* c, uint64_t handle);
@@ -202,6 +209,8 @@ int biz_init_core();
 int biz_exit_core();
 
 int cam_on_receive(_cam_* c, const uint8_t* packet, uint32_t length);
+// As cam_on_receive, at `now` (the clock read once for the hook's batch).
+int cam_on_receive_at(_cam_* c, const uint8_t* packet, uint32_t length, uint64_t now);
 int cam_insert_expired_id(_cam_* c, uint64_t block_id);
 int cam_update_sta_bid_info(_cam_* c, uint64_t block_id);
 int cam_resend(_cam_* c, _buf_* b, uint32_t first, uint32_t last);

@@ -4,10 +4,13 @@
 #include "lyx/iokit_wire.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <grp.h>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <pwd.h>
@@ -31,6 +34,7 @@ public:
         , ended_signal_(ended_signal)
     {
         client_.set_keep_on(still_connected, this);
+        frame_event_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)); // without it, grabs wait on the grab thread
         reader_ = std::thread([this] {
             ::pthread_setname_np(::pthread_self(), "gevfilter-read");
             read_loop();
@@ -59,7 +63,44 @@ private:
     struct Pending {
         wire::Request request;
         std::vector<uint8_t> input;
+        // Set when the grab began to wait on the reader: the grab thread waits only for the rest.
+        std::optional<std::chrono::steady_clock::time_point> deadline;
     };
+    enum class Waited { Answer, Other };
+
+    // The reader waits for the grab's frame itself while nothing else is asked, which spares a hand-over to the
+    // grab thread and its two waits for each frame. It stops at a frame, the grab's end or time-out, or a request.
+    Waited wait_here(_cam_* c, std::chrono::steady_clock::time_point deadline)
+    {
+        zub_wait_set_event(&c->wait, frame_event_.get());
+        Waited outcome = Waited::Answer;
+        for (;;) {
+            if (c->filled_count > 0 || c->grabbing == 0) {
+                break;
+            }
+            const auto left = deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) {
+                break;
+            }
+            pollfd p[2] = { { fd_.get(), POLLIN, 0 }, { frame_event_.get(), POLLIN, 0 } };
+            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+            const int n = ::poll(p, 2, static_cast<int>(std::min<int64_t>(ms, 60000)));
+            if (n < 0 && errno != EINTR) {
+                outcome = Waited::Other;
+                break;
+            }
+            if (n > 0 && (p[1].revents & POLLIN) != 0) {
+                uint64_t count = 0;
+                [[maybe_unused]] const auto r = ::read(frame_event_.get(), &count, sizeof count);
+            }
+            if (n > 0 && p[0].revents != 0 && c->filled_count == 0) {
+                outcome = Waited::Other;
+                break;
+            }
+        }
+        zub_wait_set_event(&c->wait, -1);
+        return outcome;
+    }
 
     void reply(
         const wire::Request& r, int32_t result, const void* out, uint32_t out_size, uint64_t size = 0, int pass_fd = -1)
@@ -132,13 +173,29 @@ private:
             if (r.op == wire::kCall && r.selector == kGrab) {
                 std::unique_lock guard(mutex_);
                 // A frame is ready and no other grab runs: it is answered here, without waking the grab thread.
-                const _cam_* c = client_.context();
-                if (grabs_.empty() && waiting_ == 0 && c != nullptr && c->filled_count > 0) {
+                _cam_* c = client_.context();
+                const bool alone = grabs_.empty() && waiting_ == 0 && c != nullptr;
+                if (alone && c->filled_count > 0) {
                     guard.unlock();
                     call(r, input);
                     continue;
                 }
-                grabs_.push_back({ r, std::vector<uint8_t>(input, input + r.input_size) });
+                std::optional<std::chrono::steady_clock::time_point> deadline;
+                if (alone && c->grabbing != 0 && c->param.grabTimeout != 0 && frame_event_) {
+                    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(c->param.grabTimeout);
+                    ++waiting_;
+                    guard.unlock();
+                    const Waited waited = wait_here(c, *deadline);
+                    guard.lock();
+                    --waiting_;
+                    if (waited == Waited::Answer) {
+                        guard.unlock();
+                        client_.limit_next_grab_wait(0); // the wait is over: a frame, the end or the time-out
+                        call(r, input);
+                        continue;
+                    }
+                }
+                grabs_.push_back({ r, std::vector<uint8_t>(input, input + r.input_size), deadline });
                 work_.notify_all();
             } else if (r.op == wire::kPost && r.selector == kGrab) {
                 reply(r, io::kIOReturnUnsupported, nullptr, 0); // a grab is nothing without its answer
@@ -169,6 +226,11 @@ private:
             grabs_.pop_front();
             ++waiting_;
             lock.unlock();
+            if (p.deadline) {
+                const auto left = *p.deadline - std::chrono::steady_clock::now();
+                client_.limit_next_grab_wait(static_cast<uint32_t>(
+                    std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count())));
+            }
             call(p.request, p.input.data());
             --waiting_;
             lock.lock();
@@ -185,6 +247,7 @@ private:
     int ended_signal_;
     std::atomic<bool> ended_ { false };
     std::atomic<int> waiting_ { 0 };
+    lyx::UniqueFd frame_event_; // written by the engine's wake-ups while the reader waits for a frame
     std::thread reader_, grabber_;
 };
 

@@ -164,10 +164,11 @@ int LyxGevUserClient::biz_ioctl_set_grab_timeout(const void* in, size_t in_size,
 
 int LyxGevUserClient::biz_ioctl_grab(const void*, size_t, void* out, size_t* out_size)
 {
+    const int64_t limit = grab_wait_limit_.exchange(-1); // for this grab only, whatever becomes of it
     if (out == nullptr || out_size == nullptr || *out_size < 8) {
         return kFailed;
     }
-    _buf_* b = cam_read(cam_);
+    _buf_* b = limit >= 0 ? cam_read_within(cam_, static_cast<uint32_t>(limit)) : cam_read(cam_);
     return b != nullptr ? write_out<uint64_t>(out, out_size, b->client_address) : -1;
 }
 

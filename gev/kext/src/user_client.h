@@ -4,6 +4,7 @@
 #include "engine.h"
 #include "memory_budget.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <lyx/iokit.h>
@@ -73,6 +74,8 @@ public:
     int ioctlShmEnd(const void* in, size_t size);
 
     _cam_* context() const { return cam_; }
+    // The next grab waits at most `ms`: the rest of a wait that began elsewhere.
+    void limit_next_grab_wait(uint32_t ms) { grab_wait_limit_ = ms; }
     uint32_t shm_state() const { return state_; }
     uint32_t shm_size() const { return size_; }
 
@@ -88,6 +91,7 @@ private:
     ClientLimits limits_;
     uint64_t held_ = 0; // bytes taken from the total
     lyx::UniqueFd* passed_ = nullptr; // during a call
+    std::atomic<int64_t> grab_wait_limit_ { -1 }; // -1: the grab time-out
     lyx::UniqueFd stream_socket_; // kept while the grab runs, so the port stays the client's
     void give_back(uint64_t bytes);
     // Calls other than the grab wait are serialised, so a stop, a queue and a transaction never interleave.

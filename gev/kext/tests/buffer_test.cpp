@@ -96,6 +96,31 @@ TEST_F(Buffer, PayloadBeyondTheCapacityIsCountedNotCopied)
     EXPECT_EQ(b->header[512 + 2500], 0); // past the capacity stays untouched
 }
 
+TEST_F(Buffer, JumboPacketsAreCopiedWholeAndExactAtAnyOffset)
+{
+    // 8956 data bytes a packet (copied in pieces); the last packet is cut short by the payload size.
+    constexpr uint32_t kData = 9000 - 44, kCapacity = 3 * kData - 1000;
+    _buf_* b = make(kCapacity + 100);
+    ASSERT_EQ(buf_init(b, kCapacity, 9000, 2), 0);
+    buf_refresh(b, 0, 0);
+    buf_set_block_id(b, 1, 2, 0); // extended ids: 48 bytes of headers
+    ASSERT_EQ(b->pk_data_len, kData - 4);
+    std::memset(b->header + 512, 0, kCapacity + 100);
+    std::vector<uint8_t> expected(kCapacity);
+    for (uint32_t id = 1; id <= 3; ++id) {
+        std::vector<uint8_t> data(b->pk_data_len);
+        for (size_t i = 0; i < data.size(); ++i) {
+            data[i] = static_cast<uint8_t>(i * 131 + id * 17 + (i >> 8));
+        }
+        const size_t offset = size_t { b->pk_data_len } * (id - 1);
+        std::copy_n(data.begin(), std::min(data.size(), expected.size() - offset), expected.begin() + offset);
+        uint32_t f, l;
+        buf_fill_pack(b, 3, id, data.data(), static_cast<uint16_t>(data.size()), 1, &f, &l);
+    }
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), b->header + 512));
+    EXPECT_EQ(b->header[512 + kCapacity], 0); // past the payload stays untouched
+}
+
 TEST_F(Buffer, TrailerLengthDependsOnThePayloadType)
 {
     for (uint16_t type : { uint16_t { 1 }, uint16_t { 0x4001 } }) {

@@ -170,10 +170,11 @@ protected:
         return gvsp(bid, 2, pid, std::vector<uint8_t>(8, 0), 0, extended);
     }
 
-    // Hands a datagram from the camera to the engine, as the packet hook would.
-    static int receive(const std::vector<uint8_t>& datagram, uint16_t peer_port = 40000)
+    // Hands a datagram from the camera to the engine, as the packet hook would (`tick`: its batch's clock reading).
+    static int receive(const std::vector<uint8_t>& datagram, uint16_t peer_port = 40000, uint64_t tick = 0)
     {
         _zub_udp_pack_ pack {};
+        pack.tick = tick;
         pack.host_ip = inet_addr("10.0.0.1");
         pack.host_port = htons(g_host_port);
         pack.peer_ip = inet_addr("10.0.0.2");

@@ -20,6 +20,8 @@ struct Seen {
     uint32_t length;
     uint16_t host_port;
     int interface;
+    uint64_t tick; // the batch's clock reading
+    uint64_t now; // the clock when the engine got it
 };
 std::mutex g_mutex;
 std::vector<Seen> g_seen;
@@ -28,7 +30,7 @@ std::atomic<int> g_ticks { 0 };
 int on_packet(_zub_udp_pack_* p)
 {
     std::lock_guard guard(g_mutex);
-    g_seen.push_back({ p->length, ntohs(p->host_port), p->interface });
+    g_seen.push_back({ p->length, ntohs(p->host_port), p->interface, p->tick, zub_get_tick() });
     return 0;
 }
 
@@ -97,6 +99,10 @@ TEST(PacketHook, IncomingWholeDatagramsWithPayloadOnly)
     EXPECT_EQ(one[0].length, 1u);
     EXPECT_EQ(one[0].interface, host_index);
     EXPECT_EQ(seen_on(41004)[0].length, 1400u);
+    for (const auto& s : { one[0], seen_on(41004)[0] }) {
+        EXPECT_NE(s.tick, 0u);
+        EXPECT_LE(s.tick, s.now); // read once for the ring block, before its packets were handed on
+    }
     EXPECT_TRUE(seen_on(41001).empty());
     EXPECT_TRUE(seen_on(41003).empty());
     EXPECT_TRUE(seen_on(41005).empty());

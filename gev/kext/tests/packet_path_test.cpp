@@ -181,6 +181,23 @@ TEST_F(PacketPath, GapsAreRequestedFromTheControlPortWithExactBytes)
     EXPECT_EQ(g_sent.size(), 3u);
 }
 
+TEST_F(PacketPath, PacketsCarryTheTickOfTheirBatchAndWithoutOneTheClockIsRead)
+{
+    _cam_* c = grabbing();
+    const uint64_t batch = zub_get_tick();
+    advance(3); // the clock moved on while the batch was handled
+    receive(leader(1), 40000, batch);
+    receive(payload(1, 1, 1000), 40000, batch);
+    _buf_* b = blf_query(&c->filling, 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(hdr_get<uint64_t>(b, gev::header::FirstTick), batch);
+    EXPECT_EQ(hdr_get<uint64_t>(b, gev::header::LastTick), batch);
+    EXPECT_EQ(c->last_packet_tick, batch);
+    receive(payload(1, 2, 1000));
+    EXPECT_EQ(hdr_get<uint64_t>(b, gev::header::LastTick), batch + 3);
+    EXPECT_EQ(hdr_get<uint64_t>(b, gev::header::FirstTick), batch);
+}
+
 TEST_F(PacketPath, AMissingPacketIsRetriedUpToTheLimitThenTheFrameGoesOverdue)
 {
     _cam_* c = grabbing();

@@ -136,6 +136,51 @@ TEST_F(ServiceSocket, AGrabbedBufferGoesBackWithoutAWaitAndOnlyOnce)
     EXPECT_TRUE(drv.StopGrab());
 }
 
+TEST_F(ServiceSocket, AWaitingGrabTakesTheNextFrameAndKeepsItsTimeOutAcrossOtherCalls)
+{
+    using Clock = std::chrono::steady_clock;
+    gev::CFilterDrv drv;
+    auto* data = static_cast<uint8_t*>(drv.NewBuf(4000));
+    ASSERT_NE(data, nullptr);
+    configure(drv);
+    ASSERT_TRUE(drv.StartGrab());
+
+    // A frame that comes while the grab waits answers it.
+    drv.SetGrabTimeout(20000);
+    void* got = nullptr;
+    std::thread grabber([&] { got = drv.Grab(); });
+    ASSERT_TRUE(soon([&] { return server->waiting_grabs() == 1; }));
+    const auto sent = Clock::now();
+    frame(7, 4, 1000);
+    grabber.join();
+    EXPECT_LT(Clock::now() - sent, std::chrono::seconds(5)); // woken by the frame, not by the time-out
+    ASSERT_EQ(got, data);
+    EXPECT_TRUE(drv.GetBufHeader(data)->IsComplete());
+    EXPECT_EQ(data[1000], static_cast<uint8_t>(2 * 7));
+    EXPECT_TRUE(drv.QueueBuf(data));
+
+    // Calls made while a grab waits are answered at once, and the grab still ends at its own time-out.
+    constexpr auto kTimeout = std::chrono::milliseconds(1000);
+    drv.SetGrabTimeout(static_cast<uint32_t>(kTimeout.count()));
+    Clock::duration waited {};
+    got = data;
+    grabber = std::thread([&] {
+        const auto t0 = Clock::now();
+        got = drv.Grab();
+        waited = Clock::now() - t0;
+    });
+    ASSERT_TRUE(soon([&] { return server->waiting_grabs() == 1; }));
+    std::this_thread::sleep_for(kTimeout / 2);
+    const auto asked = Clock::now();
+    EXPECT_EQ(drv.GetVer(), 258);
+    EXPECT_LT(Clock::now() - asked, kTimeout / 4);
+    grabber.join();
+    EXPECT_EQ(got, nullptr);
+    EXPECT_GE(waited, kTimeout - std::chrono::milliseconds(10));
+    EXPECT_LT(waited, kTimeout * 3 / 2); // not a fresh time-out from the call that came between
+    EXPECT_TRUE(drv.StopGrab());
+}
+
 TEST_F(ServiceSocket, PostedCallsAreAnsweredOnlyWhenRefused)
 {
     namespace io = lyx::iokit;

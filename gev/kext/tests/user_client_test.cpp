@@ -3,6 +3,7 @@
 #include "server.h"
 #include "user_client.h"
 
+#include <chrono>
 #include <memory>
 #include <sched.h>
 #include <sys/socket.h>
@@ -157,6 +158,32 @@ TEST_F(UserClient, DeletingWhileGrabbingIsBusyAndTheBufferStays)
     EXPECT_EQ(client->context()->buffer_count, 1u);
     const uint64_t handle = field(header, 0);
     EXPECT_EQ(call(0xC0047A04u, &handle, 8), io::kIOReturnError); // blank already
+    EXPECT_EQ(call(0xC0047A03u, nullptr, 0), io::kIOReturnSuccess);
+}
+
+TEST_F(UserClient, AWaitLimitShortensOnlyTheNextGrabEvenWhenThatGrabIsRefused)
+{
+    using Clock = std::chrono::steady_clock;
+    allocate(4096, 0x7F0000000000);
+    _grab_param_ p = param(4096, 1036);
+    p.grabTimeout = 200;
+    lyx::UniqueFd socket = bound_udp_socket(&port);
+    p.hostPort = port;
+    ASSERT_EQ(start(*client, p, std::move(socket)), io::kIOReturnSuccess);
+    uint64_t address = 0;
+    size_t eight = 8, four = 4;
+    const auto timed_grab = [&] {
+        const auto t0 = Clock::now();
+        EXPECT_EQ(call(0xC0047A09u, nullptr, 0, &address, &eight), io::kIOReturnError); // no frame comes
+        return Clock::now() - t0;
+    };
+    client->limit_next_grab_wait(20);
+    const auto limited = timed_grab();
+    EXPECT_GE(limited, std::chrono::milliseconds(19));
+    EXPECT_LT(limited, std::chrono::milliseconds(150));
+    client->limit_next_grab_wait(0);
+    EXPECT_EQ(call(0xC0047A09u, nullptr, 0, &address, &four), io::kIOReturnError); // no room for the answer
+    EXPECT_GE(timed_grab(), std::chrono::milliseconds(195)); // the client's own time-out again
     EXPECT_EQ(call(0xC0047A03u, nullptr, 0), io::kIOReturnSuccess);
 }
 

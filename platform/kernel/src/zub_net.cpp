@@ -21,6 +21,7 @@ namespace {
 
 constexpr uint16_t kGvcpPort = 3956;
 constexpr uint32_t kTickMs = 5;
+constexpr uint32_t kPrefetchBytes = 4096;
 
 // One attached interface: its capture socket and the mapped ring.
 struct Filter {
@@ -69,10 +70,21 @@ void drain(Filter* f)
         }
         const uint32_t count = block->hdr.bh1.num_pkts;
         auto* p = reinterpret_cast<uint8_t*>(block) + block->hdr.bh1.offset_to_first_pkt;
+        // One clock reading a block: its packets are handled within a fraction of a tick.
+        const uint64_t tick = zub_get_tick();
         for (uint32_t i = 0; i < count; ++i) {
             auto* h = reinterpret_cast<tpacket3_hdr*>(p);
+            if (i + 1 < count) {
+                // The ring was written on another CPU: the next packet's lines are on their way while this one is
+                // copied.
+                const uint8_t* next = p + h->tp_next_offset;
+                for (uint32_t at = 0; at < kPrefetchBytes; at += 64) {
+                    __builtin_prefetch(next + at);
+                }
+            }
             const auto* ll = reinterpret_cast<const sockaddr_ll*>(p + TPACKET_ALIGN(sizeof(tpacket3_hdr)));
             _zub_udp_pack_ pack;
+            pack.tick = tick;
             if (ll->sll_pkttype != PACKET_OUTGOING && e.on_packet != nullptr
                 && zub_parse_ipv4_udp(p + h->tp_net, h->tp_snaplen, f->ifindex, &pack) == 0) {
                 e.on_packet(&pack);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <unistd.h>
 
 struct control {
     uint8_t* data;
@@ -21,6 +22,7 @@ struct wait_record {
     std::mutex mutex;
     std::condition_variable woken;
     uint32_t signalled = 0;
+    int event = -1;
 };
 
 void zub_list_init(_zub_list_head_* head)
@@ -233,8 +235,23 @@ int zub_wait_wake_up(_zub_wait_* w)
     {
         std::lock_guard guard(w->rec->mutex);
         w->rec->signalled = 1;
+        if (w->rec->event >= 0) {
+            // Under the lock: once cleared, the descriptor is never written again and its owner may close it.
+            const uint64_t one = 1;
+            [[maybe_unused]] const auto n = ::write(w->rec->event, &one, sizeof one);
+        }
     }
     w->rec->woken.notify_all();
+    return 0;
+}
+
+int zub_wait_set_event(_zub_wait_* w, int eventfd)
+{
+    if (w == nullptr || w->rec == nullptr) {
+        return -1;
+    }
+    std::lock_guard guard(w->rec->mutex);
+    w->rec->event = eventfd;
     return 0;
 }
 

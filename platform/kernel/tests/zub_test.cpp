@@ -5,6 +5,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -90,6 +92,30 @@ TEST_F(Zub, WaitReturnsAtOnceWhenMetOrWithoutTime)
     EXPECT_EQ(zub_wait_wait(&w, 60000, already, nullptr), 0);
     EXPECT_EQ(zub_wait_wait(&w, 0, never, nullptr), 0);
     EXPECT_EQ(zub_wait_release(&w), 0);
+    EXPECT_EQ(zub_cleanup_env(), 0);
+}
+
+TEST_F(Zub, WakeUpsReachAnAttachedEventOnlyWhileItIsAttached)
+{
+    ASSERT_EQ(zub_init_env(), 0);
+    _zub_wait_ w {};
+    ASSERT_EQ(zub_wait_init(&w), 0);
+    const int event = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ASSERT_GE(event, 0);
+    uint64_t count = 0;
+    EXPECT_EQ(zub_wait_set_event(&w, event), 0);
+    zub_wait_wake_up(&w);
+    zub_wait_wake_up(&w);
+    ASSERT_EQ(::read(event, &count, sizeof count), static_cast<ssize_t>(sizeof count));
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(zub_wait_set_event(&w, -1), 0);
+    zub_wait_wake_up(&w);
+    EXPECT_EQ(::read(event, &count, sizeof count), -1); // nothing since it was cleared
+    EXPECT_EQ(zub_wait_wait(&w, 60000, already, nullptr), 0); // the wait itself is as before
+    ::close(event);
+    EXPECT_EQ(zub_wait_release(&w), 0);
+    _zub_wait_ none {};
+    EXPECT_EQ(zub_wait_set_event(&none, event), -1);
     EXPECT_EQ(zub_cleanup_env(), 0);
 }
 

@@ -32,6 +32,7 @@ struct _zub_udp_pack_ {
     int interface; // receiving interface index
     const uint8_t* data;
     uint32_t length;
+    uint64_t tick; // the layer's clock when the hook took the packet's batch; 0: not read
 };
 
 // A shared memory block (memfd) mapped into this process; counted references.
@@ -91,6 +92,8 @@ int zub_wait_init(_zub_wait_* w);
 int zub_wait_release(_zub_wait_* w);
 int zub_wait_reset(_zub_wait_* w);
 int zub_wait_wake_up(_zub_wait_* w);
+// While set (-1 clears it), every wake-up also adds one to this eventfd, for a waiter that polls other descriptors too.
+int zub_wait_set_event(_zub_wait_* w, int eventfd);
 int zub_wait_wait(_zub_wait_* w, uint32_t timeout_ms, zub_wait_pred pred, void* context);
 
 uint32_t zub_ntohl(uint32_t v);
