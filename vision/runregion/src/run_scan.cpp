@@ -128,7 +128,9 @@ void RLC::ScanAndLink(const cv::Mat& image)
         static_cast<int>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)) });
     const std::vector<int> limits = ScanLimits(r, threads < 2 ? 1 : 2 * threads);
     RUN_PAR par(limits, image, r, scan.runs, scan.rowIndex, scan.maxRunsPerRow);
-    rlc::ForEachBand(par.bandCount, [&](int b) { par(b); });
+    // Counting the runs of a small frame takes less than handing it to the workers.
+    for (int b = 0; b < par.bandCount; ++b)
+        par(b);
     par.merge_runs();
     scan.runCount = static_cast<int>(scan.runs.size());
     chosen.bucketStride = 2 * scan.maxRunsPerRow;
