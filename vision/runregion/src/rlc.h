@@ -179,8 +179,7 @@ public:
 
     // Linking and numbering (run_linking.cpp).
     // first(b), when given, runs in band b's task before the band is linked.
-    void LinkBands(
-        const std::vector<int>& bounds, bool outersOnly = false, const std::function<void(int)>& first = {});
+    void LinkBands(const std::vector<int>& bounds, bool outersOnly = false, const std::function<void(int)>& first = {});
     void NumberContours(const std::vector<int>& bounds, const std::vector<int>& outers, const std::vector<int>& holes,
         bool outersOnly = false);
     int ContourOfEnd(int end) const;

@@ -77,8 +77,8 @@ TEST(ScanWithLinking, OutputsOfOneWorker)
     for (const Frame& f : Frames()) {
         ASSERT_TRUE(RLC::ScansWithLinking(RoiOf(f), 4)) << f.name;
         for (Settings s : { Settings { .mode = 0 }, Settings { .mode = 1 }, Settings { .mode = 2 },
-                 Settings { .mode = 2, .flags = 6 }, Settings { .mode = 3, .smallHoleArea = 4 },
-                 Settings { .mode = 4 }, Settings { .mode = 1, .flags = 6, .simpleContours = false } }) {
+                 Settings { .mode = 2, .flags = 6 }, Settings { .mode = 3, .smallHoleArea = 4 }, Settings { .mode = 4 },
+                 Settings { .mode = 1, .flags = 6, .simpleContours = false } }) {
             Engine one(f.image, s);
             one->Contours(f.image, RoiOf(f));
             for (int t : { 2, 4, 7 }) {
