@@ -28,12 +28,16 @@ std::vector<int> RLC::LinkingLimits(int t) const
 
 void RLC::CutIntoBandsAndLink(bool singleBand)
 {
+    LinkInBands(singleBand ? std::vector<int> { 0, scan.runCount } : LinkingLimits(Workers()));
+}
+
+void RLC::LinkInBands(const std::vector<int>& bands, const std::function<void(int)>& first)
+{
     // Every end is linked into one contour and starts as its own root in its band.
     rlc::ResizeBulk(links.link, 2 * static_cast<size_t>(scan.runCount));
     rlc::ResizeBulk(links.endContour, 2 * static_cast<size_t>(scan.runCount));
     links.contourCount = links.outerCount = links.holeCount = 0;
-    const std::vector<int> bands = singleBand ? std::vector<int> { 0, scan.runCount } : LinkingLimits(Workers());
-    LinkBands(bands, OutersOnly());
+    LinkBands(bands, OutersOnly(), first);
     Relation(links.endContour.data(), links.contourParent.data());
     // Every selected entry is written before it is read.
     rlc::ResizeBulk(chosen.selected, static_cast<size_t>(links.contourCount));
@@ -43,6 +47,10 @@ void RLC::preCalc(const cv::Mat& image)
 {
     scan.rows = image.rows;
     scan.cols = image.cols;
+    if (image.type() == CV_8UC1 && ScansWithLinking(scan.roi & cv::Rect(0, 0, image.cols, image.rows), Workers())) {
+        ScanAndLink(image);
+        return;
+    }
     GetRuns(image, scan.runs, scan.roi, scan.rowIndex, scan.maxRunsPerRow, Workers());
     scan.runCount = static_cast<int>(scan.runs.size());
     chosen.bucketStride = 2 * scan.maxRunsPerRow;

@@ -6,6 +6,7 @@
 #include "visiondata/run.h"
 
 #include <climits>
+#include <functional>
 #include <opencv2/core.hpp>
 #include <span>
 #include <vector>
@@ -177,7 +178,8 @@ public:
     void GetOrderRun(std::vector<LyxRun>& list, std::vector<int>& rowIndexOut, int& maxRuns, int& maxColEnd);
 
     // Linking and numbering (run_linking.cpp).
-    void LinkBands(const std::vector<int>& bounds, bool outersOnly = false);
+    // first(b), when given, runs in band b's task before the band is linked.
+    void LinkBands(const std::vector<int>& bounds, bool outersOnly = false, const std::function<void(int)>& first = {});
     void NumberContours(const std::vector<int>& bounds, const std::vector<int>& outers, const std::vector<int>& holes,
         bool outersOnly = false);
     int ContourOfEnd(int end) const;
@@ -265,5 +267,9 @@ public:
         LyxRun* gatherAt) const;
     void Begin();
     void CutIntoBandsAndLink(bool singleBand);
+    void LinkInBands(const std::vector<int>& bands, const std::function<void(int)>& first = {});
+    // Small frames: each row band writes its runs and links them in one task (run_scan.cpp).
+    static bool ScansWithLinking(const cv::Rect& rect, int workers);
+    void ScanAndLink(const cv::Mat& image);
     void ModeOutputs(std::vector<int>& holeChain, bool outMost);
 };

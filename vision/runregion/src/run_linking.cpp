@@ -254,10 +254,14 @@ struct CombinePar {
 
 } // namespace
 
-void RLC::LinkBands(const std::vector<int>& bounds, bool outersOnly)
+void RLC::LinkBands(const std::vector<int>& bounds, bool outersOnly, const std::function<void(int)>& first)
 {
     CombinePar par(bounds, scan.runs, scan.rowIndex, links, opt.pathHalving, outersOnly);
-    rlc::ForEachBand(par.bandCount, [&](int b) { par(b); });
+    rlc::ForEachBand(par.bandCount, [&](int b) {
+        if (first)
+            first(b);
+        par(b);
+    });
     par.LinkAll();
     // Contour 0 must be the outer contour of end 0; should its root carry another mark, the full
     // numbering puts it right.

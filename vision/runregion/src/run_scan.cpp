@@ -4,6 +4,8 @@
 #include "row_scan.h"
 
 #include <algorithm>
+#include <tbb/global_control.h>
+#include <tbb/task_arena.h>
 
 // Scan record of one call. The bands count their runs per row first; the merge turns the counts
 // into the row index and sizes the run vector once, and every band then writes its rows in place,
@@ -100,6 +102,50 @@ void RLC::GetRuns(const cv::Mat& image, std::vector<LyxRun>& runs, const cv::Rec
     scan.merge_runs();
     rlc::ForEachBand(scan.bandCount, [&](int b) { scan.write_runs(b); });
     scan.release_redundance();
+}
+
+namespace {
+
+// Frames up to this many pixels hand their row bands to the workers once, for the run writing and
+// the linking together: at this size a second hand-off and runs written on one core and linked on
+// another cost as much as the work itself.
+constexpr long long kLinkedScanPixels = 1 << 19;
+
+} // namespace
+
+bool RLC::ScansWithLinking(const cv::Rect& rect, int workers)
+{
+    return workers > 1 && static_cast<long long>(rect.width) * rect.height <= kLinkedScanPixels;
+}
+
+void RLC::ScanAndLink(const cv::Mat& image)
+{
+    const cv::Rect r = scan.roi & cv::Rect(0, 0, image.cols, image.rows);
+    scan.rowIndex.resize(static_cast<size_t>(image.rows) + 1);
+    // Two bands for every thread that can take one: on a busy machine a band held up on a core that
+    // another process has then delays the frame by half a thread's share, not a whole one.
+    const int threads = std::min({ Workers(), tbb::this_task_arena::max_concurrency(),
+        static_cast<int>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)) });
+    const std::vector<int> limits = ScanLimits(r, threads < 2 ? 1 : 2 * threads);
+    RUN_PAR par(limits, image, r, scan.runs, scan.rowIndex, scan.maxRunsPerRow);
+    // Counting the runs of a small frame takes less than handing it to the workers.
+    for (int b = 0; b < par.bandCount; ++b)
+        par(b);
+    par.merge_runs();
+    scan.runCount = static_cast<int>(scan.runs.size());
+    chosen.bucketStride = 2 * scan.maxRunsPerRow;
+    if (scan.runCount < 1)
+        return;
+    // The linking bands are the row bands that hold runs; each writes its runs before linking them.
+    std::vector<int> bands { 0 }, rowBand;
+    for (int b = 0; b < par.bandCount; ++b) {
+        const int end = scan.rowIndex[static_cast<size_t>(limits[b + 1])];
+        if (end > bands.back()) {
+            bands.push_back(end);
+            rowBand.push_back(b);
+        }
+    }
+    LinkInBands(bands, [&](int k) { par.write_runs(rowBand[static_cast<size_t>(k)]); });
 }
 
 namespace {
