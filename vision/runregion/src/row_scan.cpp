@@ -75,9 +75,10 @@ RLC_WIDE inline uint64_t WideMask(const uint8_t* row, int c, int x1)
     return _mm512_test_epi8_mask(v, v);
 }
 
-// Count as below; the popcount instruction is used where the processor has it, the plain build
-// calls a library routine instead.
-__attribute__((target_clones("popcnt", "default"))) int CountRowPlain(const uint8_t* row, int x0, int x1)
+// Count as below; built twice, so the popcount instruction is used where the processor has it and the
+// plain build calls a library routine instead. Chosen by hand, not by an indirect function: a resolver runs
+// before a sanitizer's runtime is ready and crashed instrumented builds at load.
+[[gnu::always_inline]] inline int CountRowBlocks(const uint8_t* row, int x0, int x1)
 {
     int count = 0;
     uint64_t carry = 0;
@@ -87,6 +88,17 @@ __attribute__((target_clones("popcnt", "default"))) int CountRowPlain(const uint
         carry = m >> 63;
     }
     return count;
+}
+
+__attribute__((target("popcnt"))) int CountRowPopcnt(const uint8_t* row, int x0, int x1)
+{
+    return CountRowBlocks(row, x0, x1);
+}
+
+int CountRowPlain(const uint8_t* row, int x0, int x1)
+{
+    static const bool popcnt = __builtin_cpu_supports("popcnt");
+    return popcnt ? CountRowPopcnt(row, x0, x1) : CountRowBlocks(row, x0, x1);
 }
 
 RLC_WIDE int CountRowWide(const uint8_t* row, int x0, int x1)
