@@ -5,25 +5,11 @@
 #include <climits>
 #include <cstdint>
 
+namespace runfill {
 namespace {
 
 constexpr int kFrame = 1000000; // columns and rows of the unbounded fill frame
-constexpr int kShift = 16;
 
-struct PolyEdge {
-    int y0 = 0;
-    int y1 = 0;
-    int64_t x = 0; // fixed point; 64 bits so that columns beyond 32767 do not overflow
-    int64_t dx = 0;
-    int rising = 0;
-    int stretchMax = 0;
-    int stretchMin = 0;
-};
-
-int Nearest(int64_t x)
-{
-    return static_cast<int>((x + (int64_t { 1 } << (kShift - 1))) >> kShift);
-}
 int Ceil(int64_t x)
 {
     return static_cast<int>((x + ((int64_t { 1 } << kShift) - 1)) >> kShift);
@@ -42,58 +28,76 @@ bool CmpEdges(const PolyEdge& a, const PolyEdge& b)
     return a.dx < b.dx;
 }
 
-void SetStretch(PolyEdge& e, const std::vector<LyxRun>& h)
-{
-    getmaxX(h, e.stretchMax, e.stretchMin);
-}
+} // namespace
 
-// Edges of one closed polygon; the runs of its lowest points go straight to `runs`.
-void CollectPolyEdges(const std::vector<cv::Point>& q, std::vector<PolyEdge>& edges, std::vector<LyxRun>& runs)
+void EdgeCollector::AddEdge(cv::Point a, cv::Point b)
 {
-    const size_t m = q.size();
-    const size_t first = edges.size();
-    std::vector<LyxRun> pending;
-    for (size_t k = 0; k < m; ++k) {
-        const cv::Point& a = q[(k + m - 1) % m];
-        const cv::Point& b = q[k];
-        const int64_t ax = int64_t { a.x } << kShift, bx = int64_t { b.x } << kShift;
-        if (a.y == b.y) {
-            pending.emplace_back(a.y, Nearest(ax), Nearest(bx));
-            continue;
-        }
-        PolyEdge e;
-        if (a.y < b.y) {
-            e.y0 = a.y, e.y1 = b.y, e.x = ax, e.rising = 0;
-            if (!pending.empty()) {
-                SetStretch(e, pending);
-            } else {
-                e.stretchMax = e.stretchMin = Nearest(ax);
-            }
+    const int64_t ax = int64_t { a.x } << kShift, bx = int64_t { b.x } << kShift;
+    PolyEdge e;
+    if (a.y < b.y) {
+        e.y0 = a.y, e.y1 = b.y, e.x = ax, e.rising = 0;
+        if (pending_) {
+            SetStretch(e);
         } else {
-            e.y0 = b.y, e.y1 = a.y, e.x = bx, e.rising = 1;
-            e.stretchMax = e.stretchMin = Nearest(bx);
-            if (!pending.empty() && edges.size() > first && edges.back().rising)
-                SetStretch(edges.back(), pending);
+            e.stretchMax = e.stretchMin = a.x;
         }
-        e.dx = (bx - ax) / (int64_t { b.y } - a.y);
-        edges.push_back(e);
-        const size_t own = edges.size() - first;
-        if (own >= 2 && edges.back().rising && !edges[edges.size() - 2].rising) {
-            if (pending.empty()) {
-                runs.emplace_back(a.y, Nearest(ax), Nearest(ax));
-            } else {
-                int hi = 0, lo = 0;
-                getmaxX(pending, hi, lo);
-                runs.emplace_back(pending.front().row, lo, hi);
-            }
-        }
-        pending.clear();
+    } else {
+        e.y0 = b.y, e.y1 = a.y, e.x = bx, e.rising = 1;
+        e.stretchMax = e.stretchMin = b.x;
+        if (pending_ && edges_.size() > first_ && edges_.back().rising)
+            SetStretch(edges_.back());
     }
-    if (edges.size() - first >= 2 && edges.back().rising && !pending.empty())
-        SetStretch(edges.back(), pending);
+    e.dx = (bx - ax) / (int64_t { b.y } - a.y);
+    edges_.push_back(e);
+    const size_t own = edges_.size() - first_;
+    // Down then up: a lowest point, or a lowest horizontal stretch, which no scan line reaches.
+    if (own >= 2 && e.rising && !edges_[edges_.size() - 2].rising) {
+        if (pending_) {
+            runs_.emplace_back(pendingRow_, pendingMin_, pendingMax_);
+        } else {
+            runs_.emplace_back(a.y, a.x, a.x);
+        }
+    }
+    ClearPending();
 }
 
-void FillEdgeCollection(std::vector<PolyEdge>& edges, std::vector<LyxRun>& runs)
+void SortEdges(std::vector<PolyEdge>& edges)
+{
+    const size_t n = edges.size();
+    if (n < 2)
+        return;
+    int yMin = INT_MAX, yMax = INT_MIN;
+    for (const PolyEdge& e : edges) {
+        yMin = std::min(yMin, e.y0);
+        yMax = std::max(yMax, e.y0);
+    }
+    const int64_t rows = int64_t { yMax } - yMin + 1;
+    // Few edges over many rows: a comparison sort is cheaper than a bucket per row.
+    if (rows > 4 * static_cast<int64_t>(n) + 4096) {
+        std::stable_sort(edges.begin(), edges.end(), CmpEdges);
+        return;
+    }
+    // Counting sort by first row keeps the collection order, then each row on its own by x and slope.
+    std::vector<uint32_t> at(static_cast<size_t>(rows) + 1, 0);
+    for (const PolyEdge& e : edges)
+        ++at[static_cast<size_t>(e.y0 - yMin) + 1];
+    for (size_t r = 1; r < at.size(); ++r)
+        at[r] += at[r - 1];
+    std::vector<PolyEdge> sorted(n);
+    for (const PolyEdge& e : edges)
+        sorted[at[static_cast<size_t>(e.y0 - yMin)]++] = e;
+    edges.swap(sorted);
+    auto byX = [](const PolyEdge& a, const PolyEdge& b) { return a.x < b.x || (a.x == b.x && a.dx < b.dx); };
+    size_t begin = 0;
+    for (size_t r = 0; r + 1 < at.size(); ++r) {
+        const size_t end = at[r];
+        if (end - begin > 1)
+            StableSortRange(edges.begin() + static_cast<long>(begin), edges.begin() + static_cast<long>(end), byX);
+        begin = end;
+    }
+}
+
+void FillEdges(std::vector<PolyEdge>& edges, std::vector<LyxRun>& runs)
 {
     if (edges.size() < 2)
         return;
@@ -115,8 +119,10 @@ void FillEdgeCollection(std::vector<PolyEdge>& edges, std::vector<LyxRun>& runs)
                 e.y0 = 0;
             }
         }
+        if (edges.empty())
+            return;
     }
-    std::stable_sort(edges.begin(), edges.end(), CmpEdges);
+    SortEdges(edges);
     const int yEnd = std::min(yMax, kFrame);
     std::vector<PolyEdge*> active, incoming, merged;
     size_t nextEdge = 0;
@@ -171,7 +177,7 @@ void FillEdgeCollection(std::vector<PolyEdge>& edges, std::vector<LyxRun>& runs)
     }
 }
 
-} // namespace
+} // namespace runfill
 
 void getmaxX(const std::vector<LyxRun>& runs, int& maxX, int& minX)
 {
@@ -202,24 +208,16 @@ void RunContous::cont(const cv::_InputArray& contours)
     size_t total = 0;
     for (const cv::Mat& m : lists)
         total += static_cast<size_t>(m.checkVector(2, CV_32S)) + 1;
-    std::vector<PolyEdge> edges;
+    std::vector<runfill::PolyEdge> edges;
     edges.reserve(total);
-    std::vector<cv::Point> closed;
+    runfill::EdgeCollector collect(edges, runs);
     for (const cv::Mat& m : lists) {
         const int npoints = m.checkVector(2, CV_32S);
         const cv::Point* p = m.ptr<cv::Point>();
-        closed.assign(p, p + npoints);
-        closed.push_back(p[0]);
-        const size_t before = edges.size();
-        CollectPolyEdges(closed, edges, runs);
-        if (edges.size() == before) {
-            int lo = INT_MAX, hi = INT_MIN;
-            for (int k = 0; k < npoints; ++k) {
-                lo = std::min(lo, p[k].x);
-                hi = std::max(hi, p[k].x);
-            }
-            runs.emplace_back(p[0].y, lo, hi);
-        }
+        collect.Begin(p[0]);
+        for (int k = 0; k < npoints; ++k)
+            collect.Add(p[k]);
+        collect.End();
     }
-    FillEdgeCollection(edges, runs);
+    runfill::FillEdges(edges, runs);
 }
