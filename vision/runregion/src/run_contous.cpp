@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <numeric>
+#include <stdexcept>
 
 namespace runfill {
 namespace {
@@ -61,20 +63,25 @@ void EdgeCollector::AddEdge(cv::Point a, cv::Point b)
     ClearPending();
 }
 
-void SortEdges(std::vector<PolyEdge>& edges)
+void SortEdges(const std::vector<PolyEdge>& edges, std::vector<uint32_t>& order)
 {
     const size_t n = edges.size();
-    if (n < 2)
+    order.resize(n);
+    if (n < 2) {
+        std::iota(order.begin(), order.end(), 0u);
         return;
+    }
     int yMin = INT_MAX, yMax = INT_MIN;
     for (const PolyEdge& e : edges) {
         yMin = std::min(yMin, e.y0);
         yMax = std::max(yMax, e.y0);
     }
+    auto byIndex = [&edges](uint32_t a, uint32_t b) { return CmpEdges(edges[a], edges[b]); };
     const int64_t rows = int64_t { yMax } - yMin + 1;
     // Few edges over many rows: a comparison sort is cheaper than a bucket per row.
     if (rows > 4 * static_cast<int64_t>(n) + 4096) {
-        std::stable_sort(edges.begin(), edges.end(), CmpEdges);
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), byIndex);
         return;
     }
     // Counting sort by first row keeps the collection order, then each row on its own by x and slope.
@@ -83,16 +90,13 @@ void SortEdges(std::vector<PolyEdge>& edges)
         ++at[static_cast<size_t>(e.y0 - yMin) + 1];
     for (size_t r = 1; r < at.size(); ++r)
         at[r] += at[r - 1];
-    std::vector<PolyEdge> sorted(n);
-    for (const PolyEdge& e : edges)
-        sorted[at[static_cast<size_t>(e.y0 - yMin)]++] = e;
-    edges.swap(sorted);
-    auto byX = [](const PolyEdge& a, const PolyEdge& b) { return a.x < b.x || (a.x == b.x && a.dx < b.dx); };
+    for (size_t i = 0; i < n; ++i)
+        order[at[static_cast<size_t>(edges[i].y0 - yMin)]++] = static_cast<uint32_t>(i);
     size_t begin = 0;
     for (size_t r = 0; r + 1 < at.size(); ++r) {
         const size_t end = at[r];
         if (end - begin > 1)
-            StableSortRange(edges.begin() + static_cast<long>(begin), edges.begin() + static_cast<long>(end), byX);
+            StableSortRange(order.begin() + static_cast<long>(begin), order.begin() + static_cast<long>(end), byIndex);
         begin = end;
     }
 }
@@ -122,25 +126,29 @@ void FillEdges(std::vector<PolyEdge>& edges, std::vector<LyxRun>& runs)
         if (edges.empty())
             return;
     }
-    SortEdges(edges);
+    // Edges are handled through their index in sorted order, which saves a copy of all of them.
+    if (edges.size() > UINT32_MAX)
+        throw std::length_error("too many contour edges");
+    std::vector<uint32_t> order;
+    SortEdges(edges, order);
     const int yEnd = std::min(yMax, kFrame);
     std::vector<PolyEdge*> active, incoming, merged;
     size_t nextEdge = 0;
-    for (int y = edges.front().y0; y < yEnd; ++y) {
+    for (int y = edges[order.front()].y0; y < yEnd; ++y) {
         std::erase_if(active, [y](const PolyEdge* e) { return e->y1 == y; });
         // New edges go in front of the first active edge whose x is not smaller, one after the other, so
         // that of several new edges with one x the later stands first. One merge does this in linear time.
         const size_t firstNew = nextEdge;
-        while (nextEdge < edges.size() && edges[nextEdge].y0 == y)
+        while (nextEdge < order.size() && edges[order[nextEdge]].y0 == y)
             ++nextEdge;
         if (nextEdge > firstNew) {
             incoming.clear();
             for (size_t k = firstNew; k < nextEdge;) {
                 size_t end = k;
-                while (end < nextEdge && edges[end].x == edges[k].x)
+                while (end < nextEdge && edges[order[end]].x == edges[order[k]].x)
                     ++end;
                 for (size_t j = end; j > k; --j)
-                    incoming.push_back(&edges[j - 1]);
+                    incoming.push_back(&edges[order[j - 1]]);
                 k = end;
             }
             merged.clear();

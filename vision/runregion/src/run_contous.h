@@ -49,8 +49,8 @@ template <class It, class Less> void StableSortRange(It first, It last, Less les
     }
 }
 
-// Edges ordered by first row, then x, then slope; ties keep their collection order.
-void SortEdges(std::vector<PolyEdge>& edges);
+// Indexes of the edges ordered by first row, then x, then slope; ties keep their collection order.
+void SortEdges(const std::vector<PolyEdge>& edges, std::vector<uint32_t>& order);
 
 // Scan-line fill of the collected edges of all contours; appends the runs row by row.
 void FillEdges(std::vector<PolyEdge>& edges, std::vector<LyxRun>& runs);
