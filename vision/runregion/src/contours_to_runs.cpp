@@ -5,11 +5,15 @@
 #include "run_contous.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace rlc {
 namespace {
+
+using runfill::kFrame;
 
 // Integer Bresenham walk: visits the start point and the points before the end, not the end.
 template <class Visit> void WalkLine(int x0, int y0, int x1, int y1, Visit&& visit)
@@ -32,10 +36,9 @@ template <class Visit> void WalkLine(int x0, int y0, int x1, int y1, Visit&& vis
     }
 }
 
-constexpr int kFrameRows = 1000000; // the fill's frame; rows beyond it would only cost memory
 bool InFrame(const LyxRun& r)
 {
-    return r.row >= 0 && r.row < kFrameRows;
+    return r.row >= 0 && r.row < kFrame;
 }
 
 // Runs on frame rows ordered by row, each row in production order and then stably by first column;
@@ -73,20 +76,230 @@ void OrderRuns(const std::vector<LyxRun>& runs, std::vector<LyxRun>& ordered, st
     rowEnds.swap(at);
 }
 
-// Rows the densified closed contours step through, which is the number of edges they give the fill.
-size_t RowSteps(const std::vector<cv::Point>& points, const std::vector<int>& starts)
+// Appends the runs of one row, ordered by first column, with overlapping runs merged.
+void MergeRow(const LyxRun* first, const LyxRun* last, std::vector<LyxRun>& out)
 {
-    size_t steps = 0;
+    const size_t rowFirst = out.size();
+    for (const LyxRun* r = first; r < last; ++r) {
+        if (out.size() > rowFirst && out.back().colEnd >= r->colStart) {
+            out.back().colEnd = std::max(out.back().colEnd, r->colEnd);
+        } else {
+            out.push_back(*r);
+        }
+    }
+}
+
+// Calls visit(p, q) for every piece of every closed contour of two points or more.
+template <class Visit>
+void ForEachPiece(const std::vector<cv::Point>& points, const std::vector<int>& starts, Visit&& visit)
+{
     for (size_t k = 0; k + 1 < starts.size(); ++k) {
         const cv::Point* c = points.data() + starts[k];
         const int n = starts[k + 1] - starts[k];
         if (n < 2)
             continue;
         for (int i = 0; i + 1 < n; ++i)
-            steps += static_cast<size_t>(std::abs(int64_t { c[i + 1].y } - c[i].y));
-        steps += static_cast<size_t>(std::abs(int64_t { c[0].y } - c[n - 1].y));
+            visit(c[i], c[i + 1]);
+        visit(c[n - 1], c[0]);
     }
-    return steps;
+}
+
+// Every contour closed and densified to 8-connected steps on the fly: the points themselves are never
+// stored, only the edges of the steps that change row.
+template <class Collector>
+void Densify(const std::vector<cv::Point>& points, const std::vector<int>& starts, Collector& collect)
+{
+    for (size_t k = 0; k + 1 < starts.size(); ++k) {
+        const cv::Point* c = points.data() + starts[k];
+        const int n = starts[k + 1] - starts[k];
+        if (n <= 0)
+            continue;
+        collect.Begin(c[0]);
+        if (n == 1) {
+            collect.Add(c[0]);
+            collect.End();
+            continue;
+        }
+        auto step = [&](const cv::Point& p, const cv::Point& q) {
+            const int dx = std::abs(q.x - p.x), dy = std::abs(q.y - p.y);
+            if (dx < 2 && dy < 2) {
+                collect.Add(p);
+            } else {
+                WalkLine(p.x, p.y, q.x, q.y, [&](int x, int y) { collect.Add(cv::Point(x, y)); });
+            }
+        };
+        for (int i = 0; i + 1 < n; ++i) {
+            if (c[i] != c[i + 1])
+                step(c[i], c[i + 1]);
+        }
+        step(c[n - 1], c[0]);
+        collect.End();
+    }
+}
+
+// Any contour set: the general fill over edges of any length.
+void FillAnyRows(const std::vector<cv::Point>& points, const std::vector<int>& starts, size_t steps,
+    std::vector<LyxRun>& result)
+{
+    std::vector<runfill::PolyEdge> edges;
+    edges.reserve(steps);
+    std::vector<LyxRun> runs;
+    runfill::EdgeList sink { edges };
+    runfill::EdgeCollector collect(sink, runs);
+    Densify(points, starts, collect);
+    runfill::FillEdges(edges, runs);
+    std::vector<LyxRun> ordered;
+    std::vector<size_t> rowEnds;
+    OrderRuns(runs, ordered, rowEnds);
+    result.reserve(ordered.size());
+    size_t begin = 0;
+    for (const size_t end : rowEnds) {
+        MergeRow(ordered.data() + begin, ordered.data() + end, result);
+        begin = end;
+    }
+}
+
+// A one-row edge of a densified contour: its column, the sign of its slope and the stretch of the
+// horizontal piece it ends.
+struct UnitEdge {
+    int x;
+    int dx;
+    int stretchMin;
+    int stretchMax;
+};
+
+// Sink that puts each one-row edge straight into the bucket of its row, so the edges never need a sort
+// by row. Only rows first..last get buckets; the other edges still count for the frame checks.
+class RowBuckets {
+public:
+    using Handle = UnitEdge*;
+
+    RowBuckets(const std::vector<cv::Point>& points, const std::vector<int>& starts, int first, int last)
+        : first_(first)
+        , rows_(last >= first ? static_cast<size_t>(last - first) + 1 : 0)
+        , next_(rows_ + 1, 0)
+    {
+        // Edges per row from the pieces' row spans (differences, summed modulo 2^32), then the start of
+        // each row's bucket.
+        ForEachPiece(points, starts, [&](const cv::Point& p, const cv::Point& q) {
+            if (p.y == q.y)
+                return;
+            const int64_t lo = std::max<int64_t>(std::min(p.y, q.y), first);
+            const int64_t hi = std::min<int64_t>(std::max(p.y, q.y), int64_t { last } + 1);
+            if (lo < hi) {
+                ++next_[static_cast<size_t>(lo - first)];
+                --next_[static_cast<size_t>(hi - first)];
+            }
+        });
+        uint32_t inRow = 0, total = 0;
+        for (size_t r = 0; r < rows_; ++r) {
+            inRow += next_[r];
+            next_[r] = total;
+            total += inRow;
+        }
+        next_[rows_] = total;
+        slots_ = std::make_unique_for_overwrite<UnitEdge[]>(total);
+    }
+
+    Handle Put(const runfill::PolyEdge& e)
+    {
+        assert(e.y1 == e.y0 + 1);
+        ++count_;
+        yMin_ = std::min(yMin_, e.y0);
+        yMax_ = std::max(yMax_, e.y1);
+        xMax_ = std::max({ xMax_, e.x, e.x + e.dx });
+        const int64_t r = int64_t { e.y0 } - first_;
+        UnitEdge* u = r >= 0 && static_cast<size_t>(r) < rows_ ? &slots_[next_[static_cast<size_t>(r)]++] : &spare_;
+        *u = { static_cast<int>(e.x >> runfill::kShift), e.dx < 0 ? -1 : (e.dx > 0 ? 1 : 0), e.stretchMin,
+            e.stretchMax };
+        return u;
+    }
+    static void Stretch(Handle h, int stretchMax, int stretchMin)
+    {
+        h->stretchMax = stretchMax;
+        h->stretchMin = stretchMin;
+    }
+
+    // The general fill's checks: two edges at least, and some on rows and columns of the frame.
+    bool Fills() const
+    {
+        return count_ >= 2 && yMax_ >= 0 && yMin_ < kFrame && xMax_ >= 0;
+    }
+    int First() const
+    {
+        return first_;
+    }
+    int Last() const
+    {
+        return first_ + static_cast<int>(rows_) - 1;
+    }
+
+    // Appends the fill runs of row y (first..last), as the general fill makes them for one-row edges.
+    void FillRow(int y, std::vector<LyxRun>& runs)
+    {
+        const size_t r = static_cast<size_t>(y - first_);
+        UnitEdge* const b = slots_.get() + (r == 0 ? 0 : next_[r - 1]);
+        UnitEdge* const e = slots_.get() + next_[r];
+        if (e - b < 2)
+            return;
+        runfill::StableSortRange(
+            b, e, [](const UnitEdge& p, const UnitEdge& q) { return p.x < q.x || (p.x == q.x && p.dx < q.dx); });
+        // Of several edges with one x the later stands first, as the general fill lets them in.
+        for (UnitEdge* g = b; g < e;) {
+            UnitEdge* h = g + 1;
+            while (h < e && h->x == g->x)
+                ++h;
+            std::reverse(g, h);
+            g = h;
+        }
+        for (const UnitEdge* k = b; k + 1 < e; k += 2) {
+            const int x1 = std::min(k[0].x, k[0].stretchMin);
+            const int x2 = std::max(k[1].x, k[1].stretchMax);
+            if (x1 < kFrame && x2 >= 0)
+                runs.emplace_back(y, std::max(x1, 0), std::min(x2, kFrame - 1));
+        }
+    }
+
+private:
+    int first_;
+    size_t rows_;
+    std::vector<uint32_t> next_;
+    std::unique_ptr<UnitEdge[]> slots_;
+    UnitEdge spare_ {};
+    size_t count_ = 0;
+    int yMin_ = INT_MAX, yMax_ = INT_MIN;
+    int64_t xMax_ = INT64_MIN;
+};
+
+// Densified contours have one-row edges only: each row is filled from its own bucket and merged at once,
+// without an edge list, a sort of it, or a list of all runs.
+void FillOneRowEdges(
+    const std::vector<cv::Point>& points, const std::vector<int>& starts, int first, int last, std::vector<LyxRun>& result)
+{
+    RowBuckets buckets(points, starts, first, last);
+    std::vector<LyxRun> early; // lowest points and contours without rows, made while collecting
+    runfill::EdgeCollector collect(buckets, early);
+    Densify(points, starts, collect);
+    std::vector<LyxRun> earlyOrdered;
+    std::vector<size_t> earlyEnds;
+    OrderRuns(early, earlyOrdered, earlyEnds);
+    const bool fills = buckets.Fills() && buckets.Last() >= buckets.First();
+    const int lastRow = std::max(static_cast<int>(earlyEnds.size()) - 1, fills ? buckets.Last() : -1);
+    std::vector<LyxRun> row;
+    for (int y = 0; y <= lastRow; ++y) {
+        row.clear();
+        if (static_cast<size_t>(y) < earlyEnds.size()) {
+            const size_t begin = y == 0 ? 0 : earlyEnds[static_cast<size_t>(y) - 1];
+            row.insert(row.end(), earlyOrdered.begin() + static_cast<long>(begin),
+                earlyOrdered.begin() + static_cast<long>(earlyEnds[static_cast<size_t>(y)]));
+        }
+        if (fills && y >= buckets.First() && y <= buckets.Last())
+            buckets.FillRow(y, row);
+        // The early runs stand first, so equal first columns keep the order of one list of all runs.
+        runfill::StableSortRange(
+            row.begin(), row.end(), [](const LyxRun& a, const LyxRun& b) { return a.colStart < b.colStart; });
+        MergeRow(row.data(), row.data() + row.size(), result);
+    }
 }
 
 } // namespace
@@ -115,55 +328,25 @@ void ContoursToRuns(const std::vector<cv::Point>& points, const std::vector<int>
     result.clear();
     if (points.empty())
         return;
-    std::vector<runfill::PolyEdge> edges;
-    edges.reserve(RowSteps(points, starts));
-    std::vector<LyxRun> runs;
-    runfill::EdgeCollector collect(edges, runs);
-    // Each contour is closed and densified to 8-connected steps on the fly: the points themselves are
-    // never stored, only the edges of the steps that change row.
-    for (size_t k = 0; k + 1 < starts.size(); ++k) {
-        const cv::Point* c = points.data() + starts[k];
-        const int n = starts[k + 1] - starts[k];
-        if (n <= 0)
-            continue;
-        collect.Begin(c[0]);
-        if (n == 1) {
-            collect.Add(c[0]);
-            collect.End();
-            continue;
-        }
-        auto step = [&](const cv::Point& p, const cv::Point& q) {
-            const int dx = std::abs(q.x - p.x), dy = std::abs(q.y - p.y);
-            if (dx < 2 && dy < 2) {
-                collect.Add(p);
-            } else {
-                WalkLine(p.x, p.y, q.x, q.y, [&](int x, int y) { collect.Add(cv::Point(x, y)); });
-            }
-        };
-        for (int i = 0; i + 1 < n; ++i) {
-            if (c[i] != c[i + 1])
-                step(c[i], c[i + 1]);
-        }
-        step(c[n - 1], c[0]);
-        collect.End();
-    }
-    runfill::FillEdges(edges, runs);
-    std::vector<LyxRun> ordered;
-    std::vector<size_t> rowEnds;
-    OrderRuns(runs, ordered, rowEnds);
-    result.reserve(ordered.size());
-    size_t begin = 0;
-    for (const size_t end : rowEnds) {
-        const size_t rowFirst = result.size();
-        for (size_t i = begin; i < end; ++i) {
-            const LyxRun& r = ordered[i];
-            if (result.size() > rowFirst && result.back().colEnd >= r.colStart) {
-                result.back().colEnd = std::max(result.back().colEnd, r.colEnd);
-            } else {
-                result.push_back(r);
-            }
-        }
-        begin = end;
+    // Each row a piece steps through is one edge of the densified contour.
+    size_t steps = 0;
+    int yMin = INT_MAX, yMax = INT_MIN;
+    ForEachPiece(points, starts, [&](const cv::Point& p, const cv::Point& q) {
+        steps += static_cast<size_t>(std::abs(int64_t { q.y } - p.y));
+        yMin = std::min(yMin, p.y);
+        yMax = std::max(yMax, p.y);
+    });
+    // Rows that can hold an edge's first row inside the frame; none when no piece changes row.
+    int first = std::max(yMin, 0), last = -1;
+    if (int64_t { yMax } - 1 >= first)
+        last = std::min(yMax - 1, kFrame - 1);
+    if (last < first)
+        first = 0, last = -1;
+    const int64_t rows = int64_t { last } - first + 1;
+    if (steps < UINT32_MAX && rows <= 4 * static_cast<int64_t>(steps) + 4096) {
+        FillOneRowEdges(points, starts, first, last, result);
+    } else {
+        FillAnyRows(points, starts, steps, result);
     }
 }
 

@@ -10,8 +10,6 @@
 namespace runfill {
 namespace {
 
-constexpr int kFrame = 1000000; // columns and rows of the unbounded fill frame
-
 int Ceil(int64_t x)
 {
     return static_cast<int>((x + ((int64_t { 1 } << kShift) - 1)) >> kShift);
@@ -31,37 +29,6 @@ bool CmpEdges(const PolyEdge& a, const PolyEdge& b)
 }
 
 } // namespace
-
-void EdgeCollector::AddEdge(cv::Point a, cv::Point b)
-{
-    const int64_t ax = int64_t { a.x } << kShift, bx = int64_t { b.x } << kShift;
-    PolyEdge e;
-    if (a.y < b.y) {
-        e.y0 = a.y, e.y1 = b.y, e.x = ax, e.rising = 0;
-        if (pending_) {
-            SetStretch(e);
-        } else {
-            e.stretchMax = e.stretchMin = a.x;
-        }
-    } else {
-        e.y0 = b.y, e.y1 = a.y, e.x = bx, e.rising = 1;
-        e.stretchMax = e.stretchMin = b.x;
-        if (pending_ && edges_.size() > first_ && edges_.back().rising)
-            SetStretch(edges_.back());
-    }
-    e.dx = (bx - ax) / (int64_t { b.y } - a.y);
-    edges_.push_back(e);
-    const size_t own = edges_.size() - first_;
-    // Down then up: a lowest point, or a lowest horizontal stretch, which no scan line reaches.
-    if (own >= 2 && e.rising && !edges_[edges_.size() - 2].rising) {
-        if (pending_) {
-            runs_.emplace_back(pendingRow_, pendingMin_, pendingMax_);
-        } else {
-            runs_.emplace_back(a.y, a.x, a.x);
-        }
-    }
-    ClearPending();
-}
 
 void SortEdges(const std::vector<PolyEdge>& edges, std::vector<uint32_t>& order)
 {
@@ -218,7 +185,8 @@ void RunContous::cont(const cv::_InputArray& contours)
         total += static_cast<size_t>(m.checkVector(2, CV_32S)) + 1;
     std::vector<runfill::PolyEdge> edges;
     edges.reserve(total);
-    runfill::EdgeCollector collect(edges, runs);
+    runfill::EdgeList sink { edges };
+    runfill::EdgeCollector collect(sink, runs);
     for (const cv::Mat& m : lists) {
         const int npoints = m.checkVector(2, CV_32S);
         const cv::Point* p = m.ptr<cv::Point>();
