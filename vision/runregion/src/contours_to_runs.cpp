@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace rlc {
 namespace {
@@ -41,39 +42,65 @@ bool InFrame(const LyxRun& r)
     return r.row >= 0 && r.row < kFrame;
 }
 
-// Runs on frame rows ordered by row, each row in production order and then stably by first column;
-// rowEnds[r] is one past the last run of row r. A counting sort, so no vector per row.
-void OrderRuns(const std::vector<LyxRun>& runs, std::vector<LyxRun>& ordered, std::vector<size_t>& rowEnds)
+bool ByFirstColumn(const LyxRun& a, const LyxRun& b)
 {
-    ordered.clear();
-    rowEnds.clear();
-    int maxRow = -1;
+    return a.colStart < b.colStart;
+}
+
+// Runs on frame rows ordered by row, each row in production order and then stably by first column.
+// A counting sort over the rows that hold runs, so no vector per row.
+struct RowOrder {
+    int firstRow = 0;
+    std::vector<LyxRun> runs;
+    std::vector<size_t> rowEnds; // one past the last run of each row from firstRow on
+
+    int LastRow() const
+    {
+        return firstRow + static_cast<int>(rowEnds.size()) - 1;
+    }
+    // The runs of row y, none outside the rows held.
+    std::pair<const LyxRun*, const LyxRun*> Row(int y) const
+    {
+        if (y < firstRow || y > LastRow())
+            return { nullptr, nullptr };
+        const size_t r = static_cast<size_t>(y - firstRow);
+        return { runs.data() + (r == 0 ? 0 : rowEnds[r - 1]), runs.data() + rowEnds[r] };
+    }
+};
+
+void OrderRuns(const std::vector<LyxRun>& runs, RowOrder& order)
+{
+    order = RowOrder();
+    int minRow = kFrame, maxRow = -1;
     for (const LyxRun& r : runs) {
-        if (InFrame(r))
+        if (InFrame(r)) {
+            minRow = std::min(minRow, r.row);
             maxRow = std::max(maxRow, r.row);
+        }
     }
     if (maxRow < 0)
         return;
-    std::vector<size_t> at(static_cast<size_t>(maxRow) + 2, 0);
+    order.firstRow = minRow;
+    std::vector<size_t> at(static_cast<size_t>(maxRow - minRow) + 2, 0);
     for (const LyxRun& r : runs) {
         if (InFrame(r))
-            ++at[static_cast<size_t>(r.row) + 1];
+            ++at[static_cast<size_t>(r.row - minRow) + 1];
     }
     for (size_t k = 1; k < at.size(); ++k)
         at[k] += at[k - 1];
-    ordered.resize(at.back());
+    order.runs.resize(at.back());
     for (const LyxRun& r : runs) {
         if (InFrame(r))
-            ordered[at[static_cast<size_t>(r.row)]++] = r;
+            order.runs[at[static_cast<size_t>(r.row - minRow)]++] = r;
     }
     at.pop_back();
     size_t begin = 0;
     for (const size_t end : at) {
-        runfill::StableSortRange(ordered.begin() + static_cast<long>(begin), ordered.begin() + static_cast<long>(end),
-            [](const LyxRun& a, const LyxRun& b) { return a.colStart < b.colStart; });
+        runfill::StableSortRange(
+            order.runs.begin() + static_cast<long>(begin), order.runs.begin() + static_cast<long>(end), ByFirstColumn);
         begin = end;
     }
-    rowEnds.swap(at);
+    order.rowEnds.swap(at);
 }
 
 // Appends the runs of one row, ordered by first column, with overlapping runs merged.
@@ -148,14 +175,12 @@ void FillAnyRows(const std::vector<cv::Point>& points, const std::vector<int>& s
     runfill::EdgeCollector collect(sink, runs);
     Densify(points, starts, collect);
     runfill::FillEdges(edges, runs);
-    std::vector<LyxRun> ordered;
-    std::vector<size_t> rowEnds;
-    OrderRuns(runs, ordered, rowEnds);
-    result.reserve(ordered.size());
-    size_t begin = 0;
-    for (const size_t end : rowEnds) {
-        MergeRow(ordered.data() + begin, ordered.data() + end, result);
-        begin = end;
+    RowOrder order;
+    OrderRuns(runs, order);
+    result.reserve(order.runs.size());
+    for (int y = order.firstRow; y <= order.LastRow(); ++y) {
+        const auto [from, to] = order.Row(y);
+        MergeRow(from, to, result);
     }
 }
 
@@ -280,24 +305,23 @@ void FillOneRowEdges(
     std::vector<LyxRun> early; // lowest points and contours without rows, made while collecting
     runfill::EdgeCollector collect(buckets, early);
     Densify(points, starts, collect);
-    std::vector<LyxRun> earlyOrdered;
-    std::vector<size_t> earlyEnds;
-    OrderRuns(early, earlyOrdered, earlyEnds);
+    RowOrder earlyOrder;
+    OrderRuns(early, earlyOrder);
     const bool fills = buckets.Fills() && buckets.Last() >= buckets.First();
-    const int lastRow = std::max(static_cast<int>(earlyEnds.size()) - 1, fills ? buckets.Last() : -1);
+    int firstRow = earlyOrder.rowEnds.empty() ? INT_MAX : earlyOrder.firstRow;
+    int lastRow = earlyOrder.rowEnds.empty() ? -1 : earlyOrder.LastRow();
+    if (fills) {
+        firstRow = std::min(firstRow, buckets.First());
+        lastRow = std::max(lastRow, buckets.Last());
+    }
     std::vector<LyxRun> row;
-    for (int y = 0; y <= lastRow; ++y) {
-        row.clear();
-        if (static_cast<size_t>(y) < earlyEnds.size()) {
-            const size_t begin = y == 0 ? 0 : earlyEnds[static_cast<size_t>(y) - 1];
-            row.insert(row.end(), earlyOrdered.begin() + static_cast<long>(begin),
-                earlyOrdered.begin() + static_cast<long>(earlyEnds[static_cast<size_t>(y)]));
-        }
+    for (int y = firstRow; y <= lastRow; ++y) {
+        const auto [from, to] = earlyOrder.Row(y);
+        row.assign(from, to);
         if (fills && y >= buckets.First() && y <= buckets.Last())
             buckets.FillRow(y, row);
         // The early runs stand first, so equal first columns keep the order of one list of all runs.
-        runfill::StableSortRange(
-            row.begin(), row.end(), [](const LyxRun& a, const LyxRun& b) { return a.colStart < b.colStart; });
+        runfill::StableSortRange(row.begin(), row.end(), ByFirstColumn);
         MergeRow(row.data(), row.data() + row.size(), result);
     }
 }
@@ -312,14 +336,14 @@ void ConnectLine(int x0, int y0, int x1, int y1, std::vector<cv::Point>& points)
 void OrderXYRuns(const std::vector<LyxRun>& runs, std::vector<std::vector<LyxRun>>& rows)
 {
     rows.clear();
-    std::vector<LyxRun> ordered;
-    std::vector<size_t> rowEnds;
-    OrderRuns(runs, ordered, rowEnds);
-    rows.resize(rowEnds.size());
-    size_t begin = 0;
-    for (size_t r = 0; r < rowEnds.size(); ++r) {
-        rows[r].assign(ordered.begin() + static_cast<long>(begin), ordered.begin() + static_cast<long>(rowEnds[r]));
-        begin = rowEnds[r];
+    RowOrder order;
+    OrderRuns(runs, order);
+    if (order.rowEnds.empty())
+        return;
+    rows.resize(static_cast<size_t>(order.LastRow()) + 1);
+    for (int y = order.firstRow; y <= order.LastRow(); ++y) {
+        const auto [from, to] = order.Row(y);
+        rows[static_cast<size_t>(y)].assign(from, to);
     }
 }
 
