@@ -54,10 +54,7 @@ struct RowOrder {
     std::vector<LyxRun> runs;
     std::vector<size_t> rowEnds; // one past the last run of each row from firstRow on
 
-    int LastRow() const
-    {
-        return firstRow + static_cast<int>(rowEnds.size()) - 1;
-    }
+    int LastRow() const { return firstRow + static_cast<int>(rowEnds.size()) - 1; }
     // The runs of row y, none outside the rows held.
     std::pair<const LyxRun*, const LyxRun*> Row(int y) const
     {
@@ -165,8 +162,8 @@ void Densify(const std::vector<cv::Point>& points, const std::vector<int>& start
 }
 
 // Any contour set: the general fill over edges of any length.
-void FillAnyRows(const std::vector<cv::Point>& points, const std::vector<int>& starts, size_t steps,
-    std::vector<LyxRun>& result)
+void FillAnyRows(
+    const std::vector<cv::Point>& points, const std::vector<int>& starts, size_t steps, std::vector<LyxRun>& result)
 {
     std::vector<runfill::PolyEdge> edges;
     edges.reserve(steps);
@@ -246,18 +243,9 @@ public:
     }
 
     // The general fill's checks: two edges at least, and some on rows and columns of the frame.
-    bool Fills() const
-    {
-        return count_ >= 2 && yMax_ >= 0 && yMin_ < kFrame && xMax_ >= 0;
-    }
-    int First() const
-    {
-        return first_;
-    }
-    int Last() const
-    {
-        return first_ + static_cast<int>(rows_) - 1;
-    }
+    bool Fills() const { return count_ >= 2 && yMax_ >= 0 && yMin_ < kFrame && xMax_ >= 0; }
+    int First() const { return first_; }
+    int Last() const { return first_ + static_cast<int>(rows_) - 1; }
 
     // Appends the fill runs of row y (first..last), as the general fill makes them for one-row edges.
     void FillRow(int y, std::vector<LyxRun>& runs)
@@ -298,8 +286,8 @@ private:
 
 // Densified contours have one-row edges only: each row is filled from its own bucket and merged at once,
 // without an edge list, a sort of it, or a list of all runs.
-void FillOneRowEdges(
-    const std::vector<cv::Point>& points, const std::vector<int>& starts, int first, int last, std::vector<LyxRun>& result)
+void FillOneRowEdges(const std::vector<cv::Point>& points, const std::vector<int>& starts, int first, int last,
+    std::vector<LyxRun>& result)
 {
     RowBuckets buckets(points, starts, first, last);
     std::vector<LyxRun> early; // lowest points and contours without rows, made while collecting
