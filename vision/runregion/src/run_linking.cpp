@@ -88,9 +88,9 @@ struct CombinePar {
     // Links a to b; closed(root, mark) is told when the link closes a contour.
     template <typename F> void Join(int a, int b, int mark, const F& closed) const
     {
-        link[a] = b;
         const int ra = Root(a);
         const int rb = Root(b);
+        link[a] = b;
         if (ra == rb) {
             endContour[ra] = mark;
             closed(ra, mark);
@@ -119,8 +119,9 @@ struct CombinePar {
         auto ci = [&](int a, int b) { Join(a, b, kHoleMark, closed); };
         auto upperLower = [&](int a, int b, int lower, int upper, int mark) {
             if constexpr (FreshLower) {
+                const int root = Root(upper);
                 link[a] = b;
-                endContour[lower] = Root(upper);
+                endContour[lower] = root;
             } else {
                 Join(a, b, mark, closed);
             }
