@@ -116,7 +116,18 @@ struct CombinePar {
         bool skip = false;
         // Joins named by which rows their ends lie in: upper-upper, upper and lower, lower-lower.
         auto co = [&](int a, int b) { Join(a, b, kOuterMark, closed); };
-        auto ci = [&](int a, int b) { Join(a, b, kHoleMark, closed); };
+        auto ci = [&](int a, int b) {
+            // A hole one row high: the gap below it in the row pair before left its two ends one set
+            // with the left one as root, so the gap above closes it without the walks to the roots.
+            // Most holes of dense frames are such.
+            if (FreshLower && endContour[a] == b && endContour[b] == b) {
+                link[a] = b;
+                endContour[b] = kHoleMark;
+                closed(b, kHoleMark);
+                return;
+            }
+            Join(a, b, kHoleMark, closed);
+        };
         auto upperLower = [&](int a, int b, int lower, int upper, int mark) {
             if constexpr (FreshLower) {
                 const int root = Root(upper);
