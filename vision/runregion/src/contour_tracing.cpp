@@ -85,7 +85,8 @@ struct ContourPar {
     {
         const size_t begin = out.size();
         // Inlined: a call per point cost more than the point.
-        auto put = [&](int x, int y) __attribute__((always_inline)) {
+        auto put = [&](int x, int y) __attribute__((always_inline))
+        {
             if (out.size() > begin && out.back() == cv::Point(x, y))
                 return;
             out.emplace_back(x, y);
