@@ -84,7 +84,9 @@ struct ContourPar {
     void AddContourSimple(int head, std::vector<cv::Point>& out) const
     {
         const size_t begin = out.size();
-        auto put = [&](int x, int y) {
+        // Inlined: a call per point cost more than the point.
+        auto put = [&](int x, int y) __attribute__((always_inline))
+        {
             if (out.size() > begin && out.back() == cv::Point(x, y))
                 return;
             out.emplace_back(x, y);

@@ -88,9 +88,9 @@ struct CombinePar {
     // Links a to b; closed(root, mark) is told when the link closes a contour.
     template <typename F> void Join(int a, int b, int mark, const F& closed) const
     {
-        link[a] = b;
         const int ra = Root(a);
         const int rb = Root(b);
+        link[a] = b;
         if (ra == rb) {
             endContour[ra] = mark;
             closed(ra, mark);
@@ -116,11 +116,23 @@ struct CombinePar {
         bool skip = false;
         // Joins named by which rows their ends lie in: upper-upper, upper and lower, lower-lower.
         auto co = [&](int a, int b) { Join(a, b, kOuterMark, closed); };
-        auto ci = [&](int a, int b) { Join(a, b, kHoleMark, closed); };
+        auto ci = [&](int a, int b) {
+            // A hole one row high: the gap below it in the row pair before left its two ends one set
+            // with the left one as root, so the gap above closes it without the walks to the roots.
+            // Most holes of dense frames are such.
+            if (FreshLower && endContour[a] == b && endContour[b] == b) {
+                link[a] = b;
+                endContour[b] = kHoleMark;
+                closed(b, kHoleMark);
+                return;
+            }
+            Join(a, b, kHoleMark, closed);
+        };
         auto upperLower = [&](int a, int b, int lower, int upper, int mark) {
             if constexpr (FreshLower) {
+                const int root = Root(upper);
                 link[a] = b;
-                endContour[lower] = Root(upper);
+                endContour[lower] = root;
             } else {
                 Join(a, b, mark, closed);
             }

@@ -111,6 +111,12 @@ namespace {
 // another cost as much as the work itself.
 constexpr long long kLinkedScanPixels = 1 << 19;
 
+// Fewest row bands of such a frame with two threads or more. With two threads on cores that other
+// processes share, one of them often runs at half speed; of four bands the fast thread then waits
+// for the slow one's second band, of six it takes a fourth band itself. With more threads each more
+// band costs a seam on the calling thread and gains less.
+constexpr int kFewestLinkedBands = 6;
+
 } // namespace
 
 bool RLC::ScansWithLinking(const cv::Rect& rect, int workers)
@@ -122,11 +128,12 @@ void RLC::ScanAndLink(const cv::Mat& image)
 {
     const cv::Rect r = scan.roi & cv::Rect(0, 0, image.cols, image.rows);
     scan.rowIndex.resize(static_cast<size_t>(image.rows) + 1);
-    // Two bands for every thread that can take one: on a busy machine a band held up on a core that
-    // another process has then delays the frame by half a thread's share, not a whole one.
+    // Two bands for every thread that can take one, and no fewer than kFewestLinkedBands: on a busy
+    // machine a band held up on a core that another process has then delays the frame by half a
+    // thread's share, not a whole one.
     const int threads = std::min({ Workers(), tbb::this_task_arena::max_concurrency(),
         static_cast<int>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)) });
-    const std::vector<int> limits = ScanLimits(r, threads < 2 ? 1 : 2 * threads);
+    const std::vector<int> limits = ScanLimits(r, threads < 2 ? 1 : std::max(2 * threads, kFewestLinkedBands));
     RUN_PAR par(limits, image, r, scan.runs, scan.rowIndex, scan.maxRunsPerRow);
     // Counting the runs of a small frame takes less than handing it to the workers.
     for (int b = 0; b < par.bandCount; ++b)

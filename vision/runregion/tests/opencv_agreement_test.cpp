@@ -42,6 +42,33 @@ std::vector<int> HoleAreas(const cv::Mat& image)
     return holes;
 }
 
+// The engine's hole areas, sorted. Without outputs the pipeline stops after the relation and keeps the
+// contour heads. The free background of a hole is the Hole rule when nothing lies in it, else the Mix
+// rule over the hole and the outlines of the components directly inside it.
+std::vector<int> EngineHoleAreas(const cv::Mat& image, int workers)
+{
+    rlctest::Engine linked(image.clone(), { .mode = 1, .flags = 0, .workers = workers });
+    linked.Contours();
+    RLC& l = *linked;
+    std::vector<int> children;
+    l.GetCiSons(l.links.contourParent.data(), children);
+    std::vector<int> holes;
+    for (int k = l.links.outerCount; k < l.links.contourCount; ++k) {
+        int area = 0;
+        if (children[k] < 0) {
+            l.AreaHole({ l.links.heads[k] }, area);
+        } else {
+            std::vector<int> list { l.links.heads[k] };
+            for (int c = children[k]; c >= 0; c = children[c])
+                list.push_back(l.links.heads[c]);
+            l.AreaMix(list, area, l.chosen.buckets);
+        }
+        holes.push_back(area);
+    }
+    std::sort(holes.begin(), holes.end());
+    return holes;
+}
+
 TEST(OpenCvAgreement, ComponentsAndHolesOnRandomImages)
 {
     int seed = 0;
@@ -72,29 +99,55 @@ TEST(OpenCvAgreement, ComponentsAndHolesOnRandomImages)
                 EXPECT_EQ(seen[label]++, 0);
             }
 
-            // Without outputs the pipeline stops after the relation and keeps the contour heads. The free
-            // background of a hole is the Hole rule when nothing lies in it, else the Mix rule over the hole
-            // and the outlines of the components directly inside it.
-            rlctest::Engine linked(image.clone(), { .mode = 1, .flags = 0 });
-            linked.Contours();
-            RLC& l = *linked;
-            std::vector<int> children;
-            l.GetCiSons(l.links.contourParent.data(), children);
-            std::vector<int> holes;
-            for (int k = l.links.outerCount; k < l.links.contourCount; ++k) {
-                int area = 0;
-                if (children[k] < 0) {
-                    l.AreaHole({ l.links.heads[k] }, area);
-                } else {
-                    std::vector<int> list { l.links.heads[k] };
-                    for (int c = children[k]; c >= 0; c = children[c])
-                        list.push_back(l.links.heads[c]);
-                    l.AreaMix(list, area, l.chosen.buckets);
-                }
-                holes.push_back(area);
-            }
-            std::sort(holes.begin(), holes.end());
-            EXPECT_EQ(holes, HoleAreas(image)) << density;
+            EXPECT_EQ(EngineHoleAreas(image, 0), HoleAreas(image)) << density;
+        }
+    }
+}
+
+// A block with holes one row high of several widths, next to holes two and three rows high and holes
+// on its first and last inner rows.
+cv::Mat ShallowAndDeepHoles()
+{
+    cv::Mat m(16, 24, CV_8UC1, cv::Scalar(255));
+    m.at<uint8_t>(1, 3) = 0;
+    m.row(3).colRange(2, 3).setTo(0);
+    m.row(3).colRange(5, 7).setTo(0);
+    m.row(3).colRange(9, 13).setTo(0);
+    m.rowRange(6, 8).colRange(2, 4).setTo(0);
+    m.rowRange(6, 9).colRange(6, 7).setTo(0);
+    m.row(7).colRange(9, 14).setTo(0);
+    m.row(8).colRange(12, 14).setTo(0);
+    m.row(11).colRange(2, 20).setTo(0);
+    m.row(14).colRange(20, 22).setTo(0);
+    return m;
+}
+
+// Dense frames, where most holes are one row high and close at the gap above them in the next row,
+// against OpenCV's components, holes and outer contours, in the benchmark's setting of mode 2.
+TEST(OpenCvAgreement, HolesOfDenseFrames)
+{
+    const struct {
+        const char* name;
+        cv::Mat image;
+    } frames[] = {
+        { "checkerboard", rlctest::Checkerboard(256, 320) },
+        { "odd checkerboard", rlctest::Checkerboard(7, 9) },
+        { "shallow and deep holes", ShallowAndDeepHoles() },
+        { "noise50", rlctest::RandomPicture(120, 100, 0.5, 11) },
+        { "noise75", rlctest::RandomPicture(90, 130, 0.75, 12) },
+    };
+    for (const auto& f : frames) {
+        const std::vector<int> holes = HoleAreas(f.image);
+        std::vector<std::vector<cv::Point>> external;
+        cv::findContours(f.image.clone(), external, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        for (int t : { 1, 4 }) {
+            SCOPED_TRACE(std::string(f.name) + ", workers " + std::to_string(t));
+            rlctest::Engine e(f.image.clone(), { .mode = 2, .flags = 6, .workers = t });
+            e.Contours();
+            EXPECT_EQ(e->links.outerCount, static_cast<int>(Label(f.image, 8).areas.size()));
+            EXPECT_EQ(e->links.holeCount, static_cast<int>(holes.size()));
+            EXPECT_EQ(e->out.resultCount, static_cast<int>(external.size()));
+            EXPECT_EQ(EngineHoleAreas(f.image, t), holes);
         }
     }
 }
