@@ -130,9 +130,12 @@ struct CombinePar {
         };
         auto upperLower = [&](int a, int b, int lower, int upper, int mark) {
             if constexpr (FreshLower) {
-                const int root = Root(upper);
+                // The upper end's grandparent is in its set and smaller than the lower end; two reads
+                // without a branch cost less than the walk to the root, and the walks that follow
+                // halve the chain anyway.
+                const int above = pathHalving ? endContour[endContour[upper]] : Root(upper);
                 link[a] = b;
-                endContour[lower] = root;
+                endContour[lower] = above;
             } else {
                 Join(a, b, mark, closed);
             }

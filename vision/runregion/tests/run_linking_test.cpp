@@ -1,6 +1,8 @@
 // Run linking, contour numbering and the linking bands.
 #include "engine_fixture.h"
 
+#include <utility>
+
 using rlctest::Engine;
 using rlctest::Picture;
 
@@ -108,6 +110,49 @@ TEST(RunLinking, SerpentineIsOneComponentWithoutHoles)
     e.preCalc();
     EXPECT_EQ(e->links.outerCount, 1);
     EXPECT_EQ(e->links.holeCount, 0);
+}
+
+// The sweep hangs a lower end under its upper end's grandparent rather than its root; with path
+// halving off it walks to the root. Both must give the same links, numbering and outputs.
+TEST(RunLinking, GrandparentAttachLinksAsTheWalkToTheRoot)
+{
+    cv::Mat serpentine = cv::Mat::zeros(101, 40, CV_8UC1);
+    for (int y = 0; y < serpentine.rows; y += 2) {
+        serpentine.row(y).setTo(255);
+        serpentine.at<uint8_t>(y + 1 < serpentine.rows ? y + 1 : y, (y / 2) % 2 ? 0 : 39) = 255;
+    }
+    const std::pair<const char*, cv::Mat> frames[] = {
+        { "noise50", rlctest::RandomPicture(256, 320, 0.5, 11) },
+        { "noise50 other seed", rlctest::RandomPicture(97, 131, 0.5, 5) },
+        { "noise10", rlctest::RandomPicture(120, 90, 0.1, 4) },
+        { "noise90", rlctest::RandomPicture(80, 70, 0.9, 6) },
+        { "checkerboard", rlctest::Checkerboard(256, 320) },
+        { "serpentine", serpentine },
+        { "one row", rlctest::Checkerboard(1, 33) },
+        { "one column", cv::Mat(25, 1, CV_8UC1, cv::Scalar(255)) },
+        { "full", cv::Mat(20, 20, CV_8UC1, cv::Scalar(255)) },
+        { "empty", cv::Mat::zeros(20, 20, CV_8UC1) },
+    };
+    for (const auto& [name, image] : frames) {
+        for (rlctest::Settings s : { rlctest::Settings { .mode = 0 }, rlctest::Settings { .mode = 1 },
+                 rlctest::Settings { .mode = 2 }, rlctest::Settings { .mode = 2, .flags = 6 },
+                 rlctest::Settings { .mode = 3, .smallHoleArea = 4 }, rlctest::Settings { .mode = 4 } }) {
+            for (int t : { 1, 4 }) {
+                s.workers = t;
+                Engine walk(image, s);
+                walk->opt.pathHalving = false;
+                walk.Contours();
+                Engine halved(image, s);
+                halved.Contours();
+                SCOPED_TRACE(std::string(name) + ", mode " + std::to_string(s.mode) + ", flags "
+                    + std::to_string(s.flags) + ", workers " + std::to_string(t));
+                rlctest::ExpectSameOutputs(walk, halved);
+                EXPECT_EQ(walk->links.link, halved->links.link);
+                EXPECT_EQ(walk->links.heads, halved->links.heads);
+                EXPECT_EQ(walk->links.contourParent, halved->links.contourParent);
+            }
+        }
+    }
 }
 
 } // namespace
