@@ -395,11 +395,19 @@ Run* walkOrdered(SetOp op, std::span<const Run> a, std::span<const Run> b, Run* 
 
 namespace {
 
-// Room for the row starts of a list, kept by each thread between calls and never filled on growth.
+// Room for the row starts of a list: up to kKept entries kept by each thread between calls, more taken
+// for the one call only, so that a thread never holds on to the room of a list once far longer than
+// its bands; never filled on growth.
 class StartsRoom {
 public:
-    std::uint32_t* take(std::size_t n)
+    static constexpr std::size_t kKept = std::size_t { 1 } << 18;
+
+    std::uint32_t* take(std::size_t n, std::unique_ptr<std::uint32_t[]>& once)
     {
+        if (n > kKept) {
+            once = std::make_unique_for_overwrite<std::uint32_t[]>(n);
+            return once.get();
+        }
         if (n > room_) {
             data_ = std::make_unique_for_overwrite<std::uint32_t[]>(n);
             room_ = n;
@@ -470,8 +478,10 @@ Run* piecesByLanes(SetOp op, std::span<const Run> a, std::span<const Run> b, Run
     }
     thread_local StartsRoom roomA;
     thread_local StartsRoom roomB;
-    std::uint32_t* sa = roomA.take(a.size() + 17);
-    std::uint32_t* sb = roomB.take(b.size() + 17);
+    std::unique_ptr<std::uint32_t[]> onceA;
+    std::unique_ptr<std::uint32_t[]> onceB;
+    std::uint32_t* sa = roomA.take(a.size() + 17, onceA);
+    std::uint32_t* sb = roomB.take(b.size() + 17, onceB);
     const std::ptrdiff_t na = rowStartsInLanes(a, sa);
     const std::ptrdiff_t nb = na < 0 ? -1 : rowStartsInLanes(b, sb);
     if (nb < 0) {

@@ -415,6 +415,24 @@ TEST(OrderedRunSets, TheLaneCheckFindsWhatTheRunByRunCheckFinds)
     EXPECT_GT(refused, list.size() * 4);
 }
 
+// Lists longer than the room for row starts a thread keeps take room for the one call: the lanes give
+// the bit rows' pieces there too, and again once the lists are short.
+TEST(OrderedRunSets, ListsLongerThanTheKeptRoomGiveTheBitRowsPieces)
+{
+    if (!vectorOrderCheck()) {
+        GTEST_SKIP() << "no AVX-512 here";
+    }
+    std::mt19937 rng(11);
+    const std::vector<roiconv::Run> a = strictRuns(rng, 12000, 1);
+    const std::vector<roiconv::Run> b = strictRuns(rng, 12000, 2);
+    ASSERT_GT(a.size(), std::size_t { 1 } << 18);
+    const std::vector<roiconv::Run> shortA(a.begin(), a.begin() + 500);
+    for (SetOp op : { SetOp::And, SetOp::Xor }) {
+        EXPECT_EQ(pieces(op, a, b, OrderCheck::Lanes), expected(op, a, b, 12000)) << static_cast<int>(op);
+        EXPECT_EQ(pieces(op, shortA, b, OrderCheck::Lanes), expected(op, shortA, b, 12000)) << static_cast<int>(op);
+    }
+}
+
 // Long lists with one row backwards in the middle of a band: the bands refuse the ordered walk, and
 // the row walk that takes over still gives the pieces of the bit rows.
 TEST(OrderedRunSets, ARowOutOfOrderInABandFallsBackWhole)
