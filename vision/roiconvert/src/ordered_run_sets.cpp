@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <utility>
 
 namespace roiconv {
@@ -49,11 +51,11 @@ struct RangeCursor {
     }
 };
 
-// A row of a list, read to the first run of another row and, when Checked, checked as it is read: fault
+// A row of a list, read to the first run of another row and checked as it is read: fault
 // (shared by the cursors of one row) turns negative at a run that is empty or not strictly after the one
 // before it. Before the list's last row a run of another row always follows, so only there the end of the
 // list is looked for.
-template <bool LastRow, bool Checked> struct RowCursor {
+template <bool LastRow> struct RowCursor {
     const Run* p;
     const Run* end;
     int row;
@@ -69,9 +71,7 @@ template <bool LastRow, bool Checked> struct RowCursor {
         , last(from->colEnd)
         , fault(f)
     {
-        if constexpr (Checked) {
-            fault |= last - first;
-        }
+        fault |= last - first;
     }
 
     bool next()
@@ -85,15 +85,11 @@ template <bool LastRow, bool Checked> struct RowCursor {
         const Col e = p->colEnd;
         if (r != row) {
             // The next row's own runs are checked when it is read.
-            if constexpr (Checked) {
-                fault |= std::int64_t { r } - row;
-            }
+            fault |= std::int64_t { r } - row;
             return false;
         }
-        if constexpr (Checked) {
-            // At least one free column before s, and s <= e.
-            fault |= (s - last - 2) | (e - s);
-        }
+        // At least one free column before s, and s <= e.
+        fault |= (s - last - 2) | (e - s);
         first = s;
         last = e;
         return true;
@@ -306,13 +302,13 @@ const Run* lastRow(std::span<const Run> v)
 }
 
 // One row held by both lists, merged from i and j on; both are left at the first run after it.
-template <SetOp Op, bool LastRow, bool Checked>
+template <SetOp Op, bool LastRow>
 [[gnu::noinline]] Run* sharedRow(const Run*& i, const Run* ia, const Run*& j, const Run* jb, bool& ok, Run* out)
 {
     const int r = i->row;
     std::int64_t fault = 0;
-    RowCursor<LastRow, Checked> a(i, ia, r, fault);
-    RowCursor<LastRow, Checked> b(j, jb, r, fault);
+    RowCursor<LastRow> a(i, ia, r, fault);
+    RowCursor<LastRow> b(j, jb, r, fault);
     out = rowPieces<Op>(r, a, b, out);
     ok = fault >= 0;
     i = a.p;
@@ -322,9 +318,9 @@ template <SetOp Op, bool LastRow, bool Checked>
 
 using SharedRow = Run* (*)(const Run*&, const Run*, const Run*&, const Run*, bool&, Run*);
 
-template <SetOp Op, bool Checked> std::pair<SharedRow, SharedRow> sharedRows()
+template <SetOp Op> std::pair<SharedRow, SharedRow> sharedRows()
 {
-    return { sharedRow<Op, false, Checked>, sharedRow<Op, true, Checked> };
+    return { sharedRow<Op, false>, sharedRow<Op, true> };
 }
 
 } // namespace
@@ -355,8 +351,8 @@ bool strictlyOrdered(std::span<const Run> v)
 
 namespace {
 
-// The walk of orderedPieces; unchecked, for lists whose order is already known to be strict.
-template <bool Checked> Run* walkOrdered(SetOp op, std::span<const Run> a, std::span<const Run> b, Run* out)
+// The walk of orderedPieces that checks the order as it reads each row.
+Run* walkOrdered(SetOp op, std::span<const Run> a, std::span<const Run> b, Run* out)
 {
     const bool keepA = op != SetOp::And;
     const bool keepB = op == SetOp::Or || op == SetOp::Xor;
@@ -364,10 +360,10 @@ template <bool Checked> Run* walkOrdered(SetOp op, std::span<const Run> a, std::
     const Run* const ia = i + a.size();
     const Run* j = b.data();
     const Run* const jb = j + b.size();
-    const auto [inner, last] = op == SetOp::And ? sharedRows<SetOp::And, Checked>()
-        : op == SetOp::Or                       ? sharedRows<SetOp::Or, Checked>()
-        : op == SetOp::Xor                      ? sharedRows<SetOp::Xor, Checked>()
-                                                : sharedRows<SetOp::Sub, Checked>();
+    const auto [inner, last] = op == SetOp::And ? sharedRows<SetOp::And>()
+        : op == SetOp::Or                       ? sharedRows<SetOp::Or>()
+        : op == SetOp::Xor                      ? sharedRows<SetOp::Xor>()
+                                                : sharedRows<SetOp::Sub>();
     const Run* const lastA = lastRow(a);
     const Run* const lastB = lastRow(b);
     bool ok = true;
@@ -397,16 +393,114 @@ template <bool Checked> Run* walkOrdered(SetOp op, std::span<const Run> a, std::
 
 } // namespace
 
+namespace {
+
+// Room for the row starts of a list: up to kKept entries kept by each thread between calls, more taken
+// for the one call only, so that a thread never holds on to the room of a list once far longer than
+// its bands; never filled on growth.
+class StartsRoom {
+public:
+    static constexpr std::size_t kKept = std::size_t { 1 } << 18;
+
+    std::uint32_t* take(std::size_t n, std::unique_ptr<std::uint32_t[]>& once)
+    {
+        if (n > kKept) {
+            once = std::make_unique_for_overwrite<std::uint32_t[]>(n);
+            return once.get();
+        }
+        if (n > room_) {
+            data_ = std::make_unique_for_overwrite<std::uint32_t[]>(n);
+            room_ = n;
+        }
+        return data_.get();
+    }
+
+private:
+    std::unique_ptr<std::uint32_t[]> data_;
+    std::size_t room_ = 0;
+};
+
+using RangeRow = Run* (*)(int, const Run*, const Run*, const Run*, const Run*, Run*);
+
+RangeRow rangeRowOf(SetOp op)
+{
+    switch (op) {
+    case SetOp::And:
+        return rangeRow<SetOp::And>;
+    case SetOp::Or:
+        return rangeRow<SetOp::Or>;
+    case SetOp::Xor:
+        return rangeRow<SetOp::Xor>;
+    case SetOp::Sub:
+        break;
+    }
+    return rangeRow<SetOp::Sub>;
+}
+
+// The walk over the rows of two strictly ordered lists whose row starts are known (sa[na] == a's size):
+// the kernels get each shared row as a range, with no row to compare at every run, and the rows of one
+// list alone are copied or skipped together.
+Run* walkByStarts(SetOp op, const Run* a, const std::uint32_t* sa, std::size_t na, const Run* b,
+    const std::uint32_t* sb, std::size_t nb, Run* out)
+{
+    const bool keepA = op != SetOp::And;
+    const bool keepB = op == SetOp::Or || op == SetOp::Xor;
+    const RangeRow shared = rangeRowOf(op);
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < na && j < nb) {
+        const int ra = a[sa[i]].row;
+        const int rb = b[sb[j]].row;
+        if (ra < rb) {
+            const std::size_t from = i;
+            while (++i < na && a[sa[i]].row < rb) { }
+            out = keepA ? std::copy(a + sa[from], a + sa[i], out) : out;
+        } else if (rb < ra) {
+            const std::size_t from = j;
+            while (++j < nb && b[sb[j]].row < ra) { }
+            out = keepB ? std::copy(b + sb[from], b + sb[j], out) : out;
+        } else {
+            out = shared(ra, a + sa[i], a + sa[i + 1], b + sb[j], b + sb[j + 1], out);
+            ++i;
+            ++j;
+        }
+    }
+    out = keepA ? std::copy(a + sa[i], a + sa[na], out) : out;
+    return keepB ? std::copy(b + sb[j], b + sb[nb], out) : out;
+}
+
+// The lists checked in vector lanes, which find their rows' starts on the way, then walked by those.
+Run* piecesByLanes(SetOp op, std::span<const Run> a, std::span<const Run> b, Run* out)
+{
+    constexpr std::size_t kMaxRuns = std::numeric_limits<std::uint32_t>::max() - 16;
+    if (a.size() > kMaxRuns || b.size() > kMaxRuns) {
+        return walkOrdered(op, a, b, out);
+    }
+    thread_local StartsRoom roomA;
+    thread_local StartsRoom roomB;
+    std::unique_ptr<std::uint32_t[]> onceA;
+    std::unique_ptr<std::uint32_t[]> onceB;
+    std::uint32_t* sa = roomA.take(a.size() + 17, onceA);
+    std::uint32_t* sb = roomB.take(b.size() + 17, onceB);
+    const std::ptrdiff_t na = rowStartsInLanes(a, sa);
+    const std::ptrdiff_t nb = na < 0 ? -1 : rowStartsInLanes(b, sb);
+    if (nb < 0) {
+        return nullptr;
+    }
+    sa[na] = static_cast<std::uint32_t>(a.size());
+    sb[nb] = static_cast<std::uint32_t>(b.size());
+    return walkByStarts(
+        op, a.data(), sa, static_cast<std::size_t>(na), b.data(), sb, static_cast<std::size_t>(nb), out);
+}
+
+} // namespace
+
 Run* orderedPieces(SetOp op, std::span<const Run> a, std::span<const Run> b, Run* out, OrderCheck check)
 {
     if (check == OrderCheck::Lanes) {
-        // One pass over each list in vector lanes: the walk then has no checks left in its loop.
-        if (!strictlyOrderedInLanes(a) || !strictlyOrderedInLanes(b)) {
-            return nullptr;
-        }
-        return walkOrdered<false>(op, a, b, out);
+        return piecesByLanes(op, a, b, out);
     }
-    return walkOrdered<true>(op, a, b, out);
+    return walkOrdered(op, a, b, out);
 }
 
 Run* orderedPieces(SetOp op, std::span<const Run> a, std::span<const Run> b, Run* out)

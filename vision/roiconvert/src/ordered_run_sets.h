@@ -3,6 +3,8 @@
 
 #include "run_set_ops.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace roiconv {
@@ -19,6 +21,10 @@ bool vectorOrderCheck();
 
 // strictlyOrdered in AVX-512 lanes; only where vectorOrderCheck().
 bool strictlyOrderedInLanes(std::span<const Run> v);
+
+// strictlyOrderedInLanes that also writes the index of the first run of each row of v from starts (room
+// for v.size() + 16, v shorter than 2^32 runs); returns how many rows, or -1 when v is not strictly ordered.
+std::ptrdiff_t rowStartsInLanes(std::span<const Run> v, std::uint32_t* starts);
 
 // The pieces of op over two lists, the same the row walk gives them, written from out
 // (room for a.size() + b.size() runs, objects or raw storage: no row gives more pieces than it has

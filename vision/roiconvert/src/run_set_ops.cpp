@@ -490,9 +490,10 @@ bool rowOrdered(const std::vector<Run>& v)
 }
 
 // Runs a worker must get before waking it pays for it, and the bands each worker's share is cut into:
-// workers that wake late or are held up on a busy machine leave their later bands to the others.
+// workers that wake late or are held up on a busy machine leave their later bands to the others (with
+// four a share, the one worker of two cores still ended a band's time after the calling thread).
 constexpr std::size_t kBandRuns = 16384;
-constexpr std::size_t kBandsPerWorker = 4;
+constexpr std::size_t kBandsPerWorker = 16;
 constexpr std::size_t kMaxBands = 64;
 
 // Bands for lists of `runs` runs among `workers` threads; one (a single walk on the calling thread)

@@ -1,4 +1,4 @@
-// Strict order of a run list checked sixteen runs at a time in AVX-512 lanes.
+// Strict order of a run list checked sixteen runs at a time in AVX-512 lanes, its rows' starts found on the way.
 #include "ordered_run_sets.h"
 
 #include <climits>
@@ -14,7 +14,11 @@ bool mayFollow(const Run& p, const Run& q)
     return q.colStart <= q.colEnd && (q.row > p.row || (q.row == p.row && std::int64_t { p.colEnd } + 1 < q.colStart));
 }
 
-[[gnu::target("avx512f")]] bool strictlyOrderedAvx512(const Run* v, std::size_t n)
+// With Starts, the index of each row's first run is written from starts (room for n + 16) and their count
+// returned; -1 when v is not strictly ordered (0 without Starts when it is).
+template <bool Starts>
+[[gnu::target("avx512f,popcnt")]] std::ptrdiff_t strictlyOrderedAvx512(
+    const Run* v, std::size_t n, std::uint32_t* starts)
 {
     static_assert(sizeof(Run) == 3 * sizeof(int));
     // Lanes of the rows, first and last columns of sixteen runs, taken from the first 32 ints and then
@@ -30,6 +34,11 @@ bool mayFollow(const Run& p, const Run& q)
         _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 19, 22, 25, 28, 31),
     };
     const __m512i one = _mm512_set1_epi32(1);
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    std::ptrdiff_t count = 0;
+    if constexpr (Starts) {
+        starts[count++] = 0;
+    }
     // The run before each block, in the top lane.
     __m512i prevRow = _mm512_set1_epi32(v[0].row);
     __m512i prevEnd = _mm512_set1_epi32(v[0].colEnd);
@@ -52,26 +61,37 @@ bool mayFollow(const Run& p, const Run& q)
         bad |= _mm512_cmpgt_epi32_mask(rowBefore, row);
         const __mmask16 apart = _mm512_cmpgt_epi32_mask(first, endBefore)
             & _mm512_cmpneq_epi32_mask(first, _mm512_add_epi32(endBefore, one));
-        bad |= _mm512_cmpeq_epi32_mask(rowBefore, row) & static_cast<__mmask16>(~apart);
+        const __mmask16 sameRow = _mm512_cmpeq_epi32_mask(rowBefore, row);
+        bad |= sameRow & static_cast<__mmask16>(~apart);
+        if constexpr (Starts) {
+            // Every step stores sixteen lanes; only the new rows' count is kept.
+            const __m512i at = _mm512_add_epi32(lane, _mm512_set1_epi32(static_cast<int>(i)));
+            const __mmask16 fresh = static_cast<__mmask16>(~sameRow);
+            _mm512_storeu_si512(starts + count, _mm512_maskz_compress_epi32(fresh, at));
+            count += __builtin_popcount(fresh);
+        }
         prevRow = row;
         prevEnd = last;
     }
     if (bad != 0) {
-        return false;
+        return -1;
     }
     for (; i < n; ++i) {
         if (!mayFollow(v[i - 1], v[i])) {
-            return false;
+            return -1;
+        }
+        if (Starts && v[i].row != v[i - 1].row) {
+            starts[count++] = static_cast<std::uint32_t>(i);
         }
     }
-    return true;
+    return count;
 }
 
 } // namespace
 
 bool vectorOrderCheck()
 {
-    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("popcnt");
     return avx512;
 }
 
@@ -80,7 +100,18 @@ bool strictlyOrderedInLanes(std::span<const Run> v)
     if (v.empty()) {
         return true;
     }
-    return v.front().colStart <= v.front().colEnd && strictlyOrderedAvx512(v.data(), v.size());
+    return v.front().colStart <= v.front().colEnd && strictlyOrderedAvx512<false>(v.data(), v.size(), nullptr) >= 0;
+}
+
+std::ptrdiff_t rowStartsInLanes(std::span<const Run> v, std::uint32_t* starts)
+{
+    if (v.empty()) {
+        return 0;
+    }
+    if (v.front().colStart > v.front().colEnd) {
+        return -1;
+    }
+    return strictlyOrderedAvx512<true>(v.data(), v.size(), starts);
 }
 
 } // namespace roiconv

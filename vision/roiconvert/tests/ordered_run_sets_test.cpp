@@ -3,10 +3,12 @@
 #include "raster_helpers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
 #include <random>
+#include <span>
 #include <tbb/task_arena.h>
 #include <thread>
 #include <utility>
@@ -328,8 +330,35 @@ TEST(OrderedRunSets, EdgeRowsGiveTheBitRowsPieces)
     }
 }
 
+// Where each row of v starts, or nothing when v is not strictly ordered: by hand, and by the lanes.
+std::optional<std::vector<std::uint32_t>> startsByHand(const std::vector<roiconv::Run>& v)
+{
+    if (!strictByHand(v)) {
+        return std::nullopt;
+    }
+    std::vector<std::uint32_t> starts;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        if (k == 0 || v[k].row != v[k - 1].row) {
+            starts.push_back(static_cast<std::uint32_t>(k));
+        }
+    }
+    return starts;
+}
+
+std::optional<std::vector<std::uint32_t>> startsInLanes(std::span<const roiconv::Run> v)
+{
+    std::vector<std::uint32_t> room(v.size() + 16, 12345);
+    const std::ptrdiff_t n = rowStartsInLanes(v, room.data());
+    if (n < 0) {
+        return std::nullopt;
+    }
+    room.resize(static_cast<std::size_t>(n));
+    return room;
+}
+
 // The check in lanes reads sixteen runs a step and the rest one by one: each kind of fault at every run
-// of a list some steps long, far columns included, is found exactly where the run-by-run check finds one.
+// of a list some steps long, far columns included, is found exactly where the run-by-run check finds one,
+// and the rows' starts found on the way are those read off by hand.
 TEST(OrderedRunSets, TheLaneCheckFindsWhatTheRunByRunCheckFinds)
 {
     if (!vectorOrderCheck()) {
@@ -380,9 +409,28 @@ TEST(OrderedRunSets, TheLaneCheckFindsWhatTheRunByRunCheckFinds)
             // From every start, so that each run falls in every lane and in the rest once.
             const std::span<const R> from(v.data() + k % 16, v.size() - k % 16);
             EXPECT_EQ(strictlyOrderedInLanes(from), strictByHand({ from.begin(), from.end() })) << f << " " << k;
+            EXPECT_EQ(startsInLanes(from), startsByHand({ from.begin(), from.end() })) << f << " " << k;
         }
     }
     EXPECT_GT(refused, list.size() * 4);
+}
+
+// Lists longer than the room for row starts a thread keeps take room for the one call: the lanes give
+// the bit rows' pieces there too, and again once the lists are short.
+TEST(OrderedRunSets, ListsLongerThanTheKeptRoomGiveTheBitRowsPieces)
+{
+    if (!vectorOrderCheck()) {
+        GTEST_SKIP() << "no AVX-512 here";
+    }
+    std::mt19937 rng(11);
+    const std::vector<roiconv::Run> a = strictRuns(rng, 12000, 1);
+    const std::vector<roiconv::Run> b = strictRuns(rng, 12000, 2);
+    ASSERT_GT(a.size(), std::size_t { 1 } << 18);
+    const std::vector<roiconv::Run> shortA(a.begin(), a.begin() + 500);
+    for (SetOp op : { SetOp::And, SetOp::Xor }) {
+        EXPECT_EQ(pieces(op, a, b, OrderCheck::Lanes), expected(op, a, b, 12000)) << static_cast<int>(op);
+        EXPECT_EQ(pieces(op, shortA, b, OrderCheck::Lanes), expected(op, shortA, b, 12000)) << static_cast<int>(op);
+    }
 }
 
 // Long lists with one row backwards in the middle of a band: the bands refuse the ordered walk, and
