@@ -599,10 +599,10 @@ template <class Done> void awaitUntil(Done done)
     }
 }
 
-// One banded merge as its threads share it. The calling thread lays the bands out, then all threads
-// merge them; once every band is merged the calling thread sizes the result and all threads copy the
-// bands that could not be written in place. Workers spin between the steps rather than being woken
-// again: each wake costs several microseconds, the waits about one band.
+// One banded merge as its threads share it: all threads merge bands, each finding its own band's cuts;
+// once every band is merged the calling thread sizes the result and all threads copy the bands that could
+// not be written in place. Workers spin between the steps rather than being woken again: each wake costs
+// several microseconds, the waits about one band.
 class BandedMerge {
 public:
     enum Stage : int { Laying, Merging, Copying, Ended };
@@ -638,17 +638,22 @@ public:
                 g.wait();
             }
         } release { *this, workers };
-        if (!lay()) {
-            return false;
-        }
+        from_.assign(bands_, 0);
+        size_.assign(bands_, 0);
+        store_.emplace(a_.size() + b_.size());
         stage_.store(Merging, std::memory_order_release);
         // This thread takes bands from the front and writes each straight after the one before it while
         // the result list already has the room (resizing it would first fill it with zeros); workers take
         // bands from the back into the store, so this thread never waits for them to wake.
         std::size_t written = 0;
         for (std::size_t k = 0; claims_.front(k);) {
-            const bool inPlace = direct_ == k && written + (from_[k + 1] - from_[k]) <= out.size();
-            merge(k, inPlace ? out.data() + written : store_->at(from_[k]));
+            Band s;
+            if (!bandOf(k, s)) {
+                merged(false);
+                continue;
+            }
+            const bool inPlace = direct_ == k && written + s.room() <= out.size();
+            merge(k, s, inPlace ? out.data() + written : store_->at(from_[k]));
             if (inPlace) {
                 ++direct_;
                 written += size_[k];
@@ -674,36 +679,24 @@ public:
     }
 
 private:
-    // The cuts, found once and checked to cover each list in order at changes of row (the bands check
-    // their own runs), each band's room and the store; false when the cuts do not hold.
-    bool lay()
+    // A band's first and end index in each list.
+    struct Band {
+        std::size_t a0, a1, b0, b1;
+        std::size_t room() const { return (a1 - a0) + (b1 - b0); }
+    };
+
+    // The cuts of band k, and its room from from_[k] in the store (band k may write as many pieces as it
+    // holds runs: no row gives more); false when a cut is out of order or not at a change of row, or the
+    // bands do not cover a list (each band checks its own runs).
+    bool bandOf(std::size_t k, Band& s)
     {
-        const auto cutsHold = [&](const std::vector<Run>& v, std::vector<std::size_t>& at) {
-            at.resize(bands_ + 1);
-            for (std::size_t k = 0; k <= bands_; ++k) {
-                at[k] = cuts_.cut(v, k);
-            }
-            if (at[0] != 0 || at[bands_] != v.size()) {
-                return false;
-            }
-            for (std::size_t k = 1; k < bands_; ++k) {
-                if (at[k] < at[k - 1] || (at[k] > 0 && at[k] < v.size() && v[at[k] - 1].row >= v[at[k]].row)) {
-                    return false;
-                }
-            }
-            return true;
+        s = { cuts_.cut(a_, k), cuts_.cut(a_, k + 1), cuts_.cut(b_, k), cuts_.cut(b_, k + 1) };
+        const auto holds = [&](const std::vector<Run>& v, std::size_t lo, std::size_t hi) {
+            const bool atRowChange = lo == 0 || lo == v.size() || v[lo - 1].row < v[lo].row;
+            return lo <= hi && atRowChange && (k != 0 || lo == 0) && (k + 1 != bands_ || hi == v.size());
         };
-        if (!cutsHold(a_, cutA_) || !cutsHold(b_, cutB_)) {
-            return false;
-        }
-        // Band k may write from[k + 1] - from[k] pieces (no row gives more than it has runs).
-        from_.resize(bands_ + 1);
-        for (std::size_t k = 0; k <= bands_; ++k) {
-            from_[k] = cutA_[k] + cutB_[k];
-        }
-        size_.assign(bands_, 0);
-        store_.emplace(a_.size() + b_.size());
-        return true;
+        from_[k] = s.a0 + s.b0;
+        return holds(a_, s.a0, s.a1) && holds(b_, s.b0, s.b1);
     }
 
     void helperPart()
@@ -713,7 +706,12 @@ private:
             return;
         }
         for (std::size_t k = 0; claims_.back(k);) {
-            merge(k, store_->at(from_[k]));
+            Band s;
+            if (bandOf(k, s)) {
+                merge(k, s, store_->at(from_[k]));
+            } else {
+                merged(false);
+            }
         }
         awaitUntil([&] { return stage_.load(std::memory_order_acquire) != Merging; });
         if (stage_.load(std::memory_order_acquire) == Copying) {
@@ -721,22 +719,30 @@ private:
         }
     }
 
-    void merge(std::size_t k, Run* first)
+    void merge(std::size_t k, const Band& s, Run* first)
     {
+        bool ordered = false;
         try {
-            const std::span<const Run> a(a_.data() + cutA_[k], cutA_[k + 1] - cutA_[k]);
-            const std::span<const Run> b(b_.data() + cutB_[k], cutB_[k + 1] - cutB_[k]);
+            const std::span<const Run> a(a_.data() + s.a0, s.a1 - s.a0);
+            const std::span<const Run> b(b_.data() + s.b0, s.b1 - s.b0);
             const Run* end = orderedPieces(op_, a, b, first);
-            if (end == nullptr) {
-                ordered_.store(false, std::memory_order_relaxed);
-            } else {
+            if (end != nullptr) {
                 size_[k] = static_cast<std::size_t>(end - first);
+                ordered = true;
             }
         } catch (...) {
             // Kept for the calling thread, which must not wait for a band that never ends.
             if (!failed_.exchange(true)) {
                 failure_ = std::current_exception();
             }
+        }
+        merged(ordered);
+    }
+
+    void merged(bool ordered)
+    {
+        if (!ordered) {
+            ordered_.store(false, std::memory_order_relaxed);
         }
         merged_.fetch_add(1, std::memory_order_release);
     }
@@ -757,8 +763,6 @@ private:
     std::size_t bands_;
     RowBands cuts_;
     BandClaims claims_;
-    std::vector<std::size_t> cutA_;
-    std::vector<std::size_t> cutB_;
     std::vector<std::size_t> from_;
     std::vector<std::size_t> size_;
     std::vector<std::size_t> at_;
