@@ -8,14 +8,17 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
+#include <thread>
 #include <type_traits>
 
 namespace roiconv {
@@ -582,6 +585,198 @@ private:
     std::atomic<std::uint64_t> ends_;
 };
 
+// Waits until done() holds, spinning a little before it yields: the waits below last about one band.
+template <class Done> void awaitUntil(Done done)
+{
+    for (int spins = 0; !done(); ++spins) {
+        if (spins < 512) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        } else {
+            std::this_thread::yield();
+        }
+    }
+}
+
+// One banded merge as its threads share it: all threads merge bands, each finding its own band's cuts;
+// once every band is merged the calling thread sizes the result and all threads copy the bands that could
+// not be written in place. Workers spin between the steps rather than being woken again: each wake costs
+// several microseconds, the waits about one band.
+class BandedMerge {
+public:
+    enum Stage : int { Laying, Merging, Copying, Ended };
+
+    BandedMerge(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::size_t bands)
+        : op_(op)
+        , a_(a)
+        , b_(b)
+        , bands_(bands)
+        , cuts_(a, b, bands)
+        , claims_(bands)
+    {
+    }
+
+    // The calling thread's part; false when a list is not strictly ordered.
+    bool run(std::vector<Run>& out)
+    {
+        tbb::task_group workers;
+        const std::size_t helpers
+            = std::min(bands_ - 1, static_cast<std::size_t>(std::max(tbb::this_task_arena::max_concurrency() - 1, 1)));
+        // One task is handed over, first of all, and the worker that takes it wakes the others.
+        workers.run([&] {
+            tbb::parallel_for(
+                std::size_t { 0 }, helpers, [&](std::size_t) { helperPart(); }, tbb::simple_partitioner());
+        });
+        // However this thread leaves, the workers are released and waited for before the state goes.
+        struct Release {
+            BandedMerge& m;
+            tbb::task_group& g;
+            ~Release()
+            {
+                m.stage_.store(Ended, std::memory_order_release);
+                g.wait();
+            }
+        } release { *this, workers };
+        from_.assign(bands_, 0);
+        size_.assign(bands_, 0);
+        store_.emplace(a_.size() + b_.size());
+        stage_.store(Merging, std::memory_order_release);
+        // This thread takes bands from the front and writes each straight after the one before it while
+        // the result list already has the room (resizing it would first fill it with zeros); workers take
+        // bands from the back into the store, so this thread never waits for them to wake.
+        std::size_t written = 0;
+        for (std::size_t k = 0; claims_.front(k);) {
+            Band s;
+            if (!bandOf(k, s)) {
+                merged(false);
+                continue;
+            }
+            const bool inPlace = direct_ == k && written + s.room() <= out.size();
+            merge(k, s, inPlace ? out.data() + written : store_->at(from_[k]));
+            if (inPlace) {
+                ++direct_;
+                written += size_[k];
+            }
+        }
+        awaitUntil([&] { return merged_.load(std::memory_order_acquire) == bands_; });
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+        if (!ordered_.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        at_.assign(bands_ + 1, 0);
+        for (std::size_t k = 0; k < bands_; ++k) {
+            at_[k + 1] = at_[k] + size_[k];
+        }
+        out.resize(at_[bands_]);
+        result_ = out.data();
+        copies_.emplace(bands_ - direct_);
+        stage_.store(Copying, std::memory_order_release);
+        copyBands(false);
+        return true;
+    }
+
+private:
+    // A band's first and end index in each list.
+    struct Band {
+        std::size_t a0, a1, b0, b1;
+        std::size_t room() const { return (a1 - a0) + (b1 - b0); }
+    };
+
+    // The cuts of band k, and its room from from_[k] in the store (band k may write as many pieces as it
+    // holds runs: no row gives more); false when a cut is out of order or not at a change of row, or the
+    // bands do not cover a list (each band checks its own runs).
+    bool bandOf(std::size_t k, Band& s)
+    {
+        s = { cuts_.cut(a_, k), cuts_.cut(a_, k + 1), cuts_.cut(b_, k), cuts_.cut(b_, k + 1) };
+        const auto holds = [&](const std::vector<Run>& v, std::size_t lo, std::size_t hi) {
+            const bool atRowChange = lo == 0 || lo == v.size() || v[lo - 1].row < v[lo].row;
+            return lo <= hi && atRowChange && (k != 0 || lo == 0) && (k + 1 != bands_ || hi == v.size());
+        };
+        from_[k] = s.a0 + s.b0;
+        return holds(a_, s.a0, s.a1) && holds(b_, s.b0, s.b1);
+    }
+
+    void helperPart()
+    {
+        awaitUntil([&] { return stage_.load(std::memory_order_acquire) != Laying; });
+        if (stage_.load(std::memory_order_acquire) == Ended) {
+            return;
+        }
+        for (std::size_t k = 0; claims_.back(k);) {
+            Band s;
+            if (bandOf(k, s)) {
+                merge(k, s, store_->at(from_[k]));
+            } else {
+                merged(false);
+            }
+        }
+        awaitUntil([&] { return stage_.load(std::memory_order_acquire) != Merging; });
+        if (stage_.load(std::memory_order_acquire) == Copying) {
+            copyBands(true);
+        }
+    }
+
+    void merge(std::size_t k, const Band& s, Run* first)
+    {
+        bool ordered = false;
+        try {
+            const std::span<const Run> a(a_.data() + s.a0, s.a1 - s.a0);
+            const std::span<const Run> b(b_.data() + s.b0, s.b1 - s.b0);
+            const Run* end = orderedPieces(op_, a, b, first);
+            if (end != nullptr) {
+                size_[k] = static_cast<std::size_t>(end - first);
+                ordered = true;
+            }
+        } catch (...) {
+            // Kept for the calling thread, which must not wait for a band that never ends.
+            if (!failed_.exchange(true)) {
+                failure_ = std::current_exception();
+            }
+        }
+        merged(ordered);
+    }
+
+    void merged(bool ordered)
+    {
+        if (!ordered) {
+            ordered_.store(false, std::memory_order_relaxed);
+        }
+        merged_.fetch_add(1, std::memory_order_release);
+    }
+
+    // The bands from the first not written in place on, each taken by one thread: workers take them
+    // from the front, the last they merged and still hold in their caches, this thread from the back.
+    void copyBands(bool fromFront)
+    {
+        for (std::size_t k = 0; fromFront ? copies_->front(k) : copies_->back(k);) {
+            k += direct_;
+            std::copy(store_->at(from_[k]), store_->at(from_[k]) + size_[k], result_ + at_[k]);
+        }
+    }
+
+    SetOp op_;
+    const std::vector<Run>& a_;
+    const std::vector<Run>& b_;
+    std::size_t bands_;
+    RowBands cuts_;
+    BandClaims claims_;
+    std::vector<std::size_t> from_;
+    std::vector<std::size_t> size_;
+    std::vector<std::size_t> at_;
+    std::optional<PieceStore> store_;
+    std::optional<BandClaims> copies_;
+    std::size_t direct_ = 0; // bands written in place, from the first on
+    Run* result_ = nullptr;
+    std::atomic<int> stage_ { Laying };
+    std::atomic<std::size_t> merged_ { 0 };
+    std::atomic<bool> ordered_ { true };
+    std::atomic<bool> failed_ { false };
+    std::exception_ptr failure_;
+};
+
 // Strictly ordered lists merged in one pass, in row bands when they are long; false when they are not
 // strictly ordered.
 bool orderedInBands(
@@ -593,84 +788,7 @@ bool orderedInBands(
         out.resize(end != nullptr ? static_cast<std::size_t>(end - out.data()) : 0);
         return end != nullptr;
     }
-    const RowBands cuts(a, b, bands);
-    // The bands check their own runs; the cuts must then cover each list in order, at changes of row.
-    const auto cutsHold = [&](const std::vector<Run>& v) {
-        std::size_t prev = cuts.cut(v, 0);
-        if (prev != 0 || cuts.cut(v, bands) != v.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < bands; ++k) {
-            const std::size_t at = cuts.cut(v, k);
-            if (at < prev || (at > 0 && at < v.size() && v[at - 1].row >= v[at].row)) {
-                return false;
-            }
-            prev = at;
-        }
-        return true;
-    };
-    if (!cutsHold(a) || !cutsHold(b)) {
-        return false;
-    }
-    // Band k may write from[k + 1] - from[k] pieces (no row gives more than it has runs).
-    std::vector<std::size_t> from(bands + 1);
-    for (std::size_t k = 0; k <= bands; ++k) {
-        from[k] = cuts.cut(a, k) + cuts.cut(b, k);
-    }
-    PieceStore store(a.size() + b.size());
-    std::vector<std::size_t> size(bands, 0);
-    std::atomic<bool> ordered { true };
-    const auto merge = [&](std::size_t k, Run* first) {
-        const Run* end = orderedPieces(op, cuts.slice(a, k), cuts.slice(b, k), first);
-        if (end == nullptr) {
-            ordered.store(false, std::memory_order_relaxed);
-        } else {
-            size[k] = static_cast<std::size_t>(end - first);
-        }
-    };
-    // The calling thread takes bands from the front and writes each straight after the one before it
-    // while the result list already has the room (resizing it would first fill it with zeros); workers
-    // take bands from the back into the store, so the caller never waits for them to wake, and only
-    // their bands are copied after.
-    BandClaims claims(bands);
-    tbb::task_group workers;
-    const std::size_t helpers
-        = std::min(bands - 1, static_cast<std::size_t>(std::max(tbb::this_task_arena::max_concurrency() - 1, 1)));
-    // One task is handed over from here, and the worker that takes it wakes the others: each wake costs
-    // the thread that does it several microseconds.
-    workers.run([&] {
-        tbb::parallel_for(
-            std::size_t { 0 }, helpers,
-            [&](std::size_t) {
-                for (std::size_t k = 0; claims.back(k);) {
-                    merge(k, store.at(from[k]));
-                }
-            },
-            tbb::simple_partitioner());
-    });
-    std::size_t direct = 0; // bands written in place, from the first on
-    std::size_t written = 0;
-    for (std::size_t k = 0; claims.front(k);) {
-        const bool inPlace = direct == k && written + (from[k + 1] - from[k]) <= out.size();
-        merge(k, inPlace ? out.data() + written : store.at(from[k]));
-        if (inPlace) {
-            ++direct;
-            written += size[k];
-        }
-    }
-    workers.wait();
-    if (!ordered.load()) {
-        return false;
-    }
-    std::vector<std::size_t> at(bands + 1, 0);
-    for (std::size_t k = 0; k < bands; ++k) {
-        at[k + 1] = at[k] + size[k];
-    }
-    out.resize(at[bands]);
-    tbb::parallel_for(direct, bands, [&](std::size_t k) {
-        std::copy(store.at(from[k]), store.at(from[k]) + size[k], out.begin() + static_cast<std::ptrdiff_t>(at[k]));
-    });
-    return true;
+    return BandedMerge(op, a, b, bands).run(out);
 }
 
 // Row-ordered lists are cut into bands of whole rows walked in parallel; each band's pieces are

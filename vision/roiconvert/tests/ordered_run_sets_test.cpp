@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <span>
+#include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 #include <thread>
 #include <utility>
@@ -487,6 +488,30 @@ TEST(OrderedRunSets, CallsFromSeveralThreadsAtOnce)
     }
     for (std::size_t t = 0; t < got.size(); ++t) {
         EXPECT_EQ(got[t], want[t % 4]) << "thread " << t;
+    }
+}
+
+// Calls made from inside parallel loops, where every worker may be busy with a call of its own and none
+// free to join another's bands: each call still ends, with the pieces of the bit rows.
+TEST(OrderedRunSets, CallsFromInsideParallelLoops)
+{
+    std::mt19937 rng(11);
+    const std::vector<roiconv::Run> a = strictRuns(rng, 1500, 2);
+    const std::vector<roiconv::Run> b = strictRuns(rng, 1500, 3);
+    ASSERT_GT(a.size() + b.size(), 40000u); // several bands
+    const std::vector<Triple> want = expected(SetOp::Xor, a, b, 1500);
+    for (int workers : { 2, 4 }) {
+        std::vector<std::vector<Triple>> got(12);
+        tbb::task_arena(workers).execute([&] {
+            tbb::parallel_for(std::size_t { 0 }, got.size(), [&](std::size_t t) {
+                std::vector<roiconv::Run> out;
+                sweepTwoLists(SetOp::Xor, a, b, out);
+                got[t] = triples(out);
+            });
+        });
+        for (std::size_t t = 0; t < got.size(); ++t) {
+            EXPECT_EQ(got[t], want) << "workers " << workers << " call " << t;
+        }
     }
 }
 
