@@ -1,6 +1,8 @@
 // Set operations on strictly ordered run lists: the row walk, checking the order as it reads each row.
 #include "ordered_run_sets.h"
 
+#include "vector_row_merge.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -422,15 +424,26 @@ private:
 
 using RangeRow = Run* (*)(int, const Run*, const Run*, const Run*, const Run*, Run*);
 
+// Xor and Or merged in lanes where the row allows it, else by the scalar kernels.
+template <SetOp Op>
+[[gnu::noinline]] Run* laneRow(int r, const Run* a0, const Run* a1, const Run* b0, const Run* b1, Run* out)
+{
+    if (laneRowFits(a0, a1, b0, b1)) {
+        return Op == SetOp::Xor ? exclusiveRowInLanes(r, a0, a1, b0, b1, out) : unionRowInLanes(r, a0, a1, b0, b1, out);
+    }
+    return rangeRow<Op>(r, a0, a1, b0, b1, out);
+}
+
+// The row kernels of the walk by row starts, which runs only where vectorOrderCheck().
 RangeRow rangeRowOf(SetOp op)
 {
     switch (op) {
     case SetOp::And:
         return rangeRow<SetOp::And>;
     case SetOp::Or:
-        return rangeRow<SetOp::Or>;
+        return laneRow<SetOp::Or>;
     case SetOp::Xor:
-        return rangeRow<SetOp::Xor>;
+        return laneRow<SetOp::Xor>;
     case SetOp::Sub:
         break;
     }
