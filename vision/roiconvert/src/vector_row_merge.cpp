@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <immintrin.h>
 
 // GCC 12 takes the undefined vector that many of the intrinsics below start from for one read uninitialised.
@@ -27,7 +28,7 @@ constexpr int kPad = INT_MAX;
 
 using Lanes = std::array<int, 16>;
 
-[[gnu::target("avx512f,popcnt")]] inline __m512i lanes(const Lanes& x)
+[[gnu::target("avx512f,popcnt"), gnu::always_inline]] inline __m512i lanes(const Lanes& x)
 {
     return _mm512_loadu_si512(x.data());
 }
@@ -88,10 +89,7 @@ constexpr __mmask16 rowLanes(int v)
     return static_cast<__mmask16>(m);
 }
 
-// The merge reads up to one step (kPadding columns) past the end of either list.
-constexpr std::ptrdiff_t kPadding = 32;
-
-[[gnu::target("avx512f,popcnt")]] inline void layPadding(int* at)
+[[gnu::target("avx512f,popcnt"), gnu::always_inline]] inline void layPadding(int* at)
 {
     _mm512_storeu_si512(at, _mm512_set1_epi32(kPad));
     _mm512_storeu_si512(at + 16, _mm512_set1_epi32(kPad));
@@ -104,7 +102,7 @@ struct RunBlock {
     __m512i x2;
 };
 
-[[gnu::target("avx512f,popcnt")]] inline RunBlock loadRuns(const Run* r, std::ptrdiff_t n)
+[[gnu::target("avx512f,popcnt"), gnu::always_inline]] inline RunBlock loadRuns(const Run* r, std::ptrdiff_t n)
 {
     const int* p = &r->row;
     const std::uint64_t ints = n >= 16 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << (3 * n)) - 1;
@@ -154,7 +152,7 @@ template <int Field, bool Reverse>
 }
 
 // Sorts a bitonic sequence of sixteen.
-[[gnu::target("avx512f,popcnt")]] inline __m512i sortBitonic(__m512i v)
+[[gnu::target("avx512f,popcnt"), gnu::always_inline]] inline __m512i sortBitonic(__m512i v)
 {
     __m512i p = _mm512_shuffle_i64x2(v, v, _MM_SHUFFLE(1, 0, 3, 2));
     v = _mm512_mask_max_epi32(_mm512_min_epi32(v, p), 0xFF00, v, p);
@@ -174,7 +172,7 @@ struct Merged {
     __m512i hi;
 };
 
-[[gnu::target("avx512f,popcnt")]] inline Merged next32(const int*& a, const int*& b)
+[[gnu::target("avx512f,popcnt"), gnu::always_inline]] inline Merged next32(const int*& a, const int*& b)
 {
     const __m512i x0 = _mm512_loadu_si512(a);
     const __m512i x1 = _mm512_loadu_si512(a + 16);
@@ -193,7 +191,8 @@ struct Merged {
 
 // Writes n runs from vectors v0..v2 of their ints at o (Vectors of them, 8 or 16 runs), only within end.
 template <int Vectors>
-[[gnu::target("avx512f,popcnt")]] inline void storeRuns(Run* o, Run* end, int n, __m512i v0, __m512i v1, __m512i v2)
+[[gnu::target("avx512f,popcnt"), gnu::always_inline]] inline void storeRuns(
+    Run* o, Run* end, int n, __m512i v0, __m512i v1, __m512i v2)
 {
     int* p = &o->row;
     if (end - o >= (Vectors == 3 ? 16 : 8)) {
@@ -214,7 +213,7 @@ template <int Vectors>
 
 // The pieces of sixteen merged boundaries of the exclusive or: its pairs (start, end + 1) as 64-bit lanes,
 // the empty ones dropped.
-[[gnu::target("avx512f,popcnt")]] inline Run* pairPieces(__m512i m, __m512i row, Run* out, Run* end)
+[[gnu::target("avx512f,popcnt"), gnu::always_inline]] inline Run* pairPieces(__m512i m, __m512i row, Run* out, Run* end)
 {
     const __mmask8 keep = _mm512_cmpneq_epi64_mask(m, _mm512_ror_epi64(m, 32));
     const __m512i pairs = _mm512_maskz_compress_epi64(keep, _mm512_mask_sub_epi32(m, 0xAAAA, m, _mm512_set1_epi32(1)));
@@ -235,7 +234,7 @@ public:
     {
     }
 
-    [[gnu::target("avx512f,popcnt")]] Run* put(__m512i s, __m512i e, Run* out, Run* end)
+    [[gnu::target("avx512f,popcnt"), gnu::always_inline]] Run* put(__m512i s, __m512i e, Run* out, Run* end)
     {
         const __m512i before = _mm512_alignr_epi32(e, lastBefore_, 15);
         // s - 1 > before: s above INT_MIN; the padding closes only after a real last column.
@@ -248,13 +247,25 @@ public:
         open_ = _mm512_permutex2var_epi32(open_, _mm512_set1_epi32(15 + n), firsts);
         lastBefore_ = e;
         closing_ = 0xFFFF;
-        storeRuns<3>(out, end, n, runInts(0, starts, lasts), runInts(1, starts, lasts), runInts(2, starts, lasts));
+        // Union pieces are few: the ints of the later runs are only made for as many as there are.
+        if (end - out >= 16) {
+            int* p = &out->row;
+            _mm512_storeu_si512(p, runInts(0, starts, lasts));
+            if (n > 5) {
+                _mm512_storeu_si512(p + 16, runInts(1, starts, lasts));
+                if (n > 10) {
+                    _mm512_storeu_si512(p + 32, runInts(2, starts, lasts));
+                }
+            }
+        } else {
+            storeRuns<3>(out, end, n, runInts(0, starts, lasts), runInts(1, starts, lasts), runInts(2, starts, lasts));
+        }
         return out + n;
     }
 
 private:
     // Vector v of the ints of sixteen runs from their firsts and lasts.
-    [[gnu::target("avx512f,popcnt")]] __m512i runInts(int v, __m512i firsts, __m512i lasts) const
+    [[gnu::target("avx512f,popcnt"), gnu::always_inline]] __m512i runInts(int v, __m512i firsts, __m512i lasts) const
     {
         return _mm512_mask_mov_epi32(
             _mm512_permutex2var_epi32(firsts, lanes(runPick(v, false)), lasts), rowLanes(v), row_);
@@ -270,54 +281,166 @@ private:
 
 } // namespace
 
-[[gnu::target("avx512f,popcnt")]] Run* exclusiveRowInLanes(
-    int r, const Run* a0, const Run* a1, const Run* b0, const Run* b1, Run* out)
+[[gnu::target("avx512f,popcnt")]] void layExclusive(
+    LaidRow& to, int r, const Run* a0, const Run* a1, const Run* b0, const Run* b1)
 {
-    alignas(64) int fa[2 * kLaneRowRuns + kPadding];
-    alignas(64) int rb[kPadding + 2 * kLaneRowRuns];
-    const std::ptrdiff_t na = a1 - a0;
-    const std::ptrdiff_t nb = b1 - b0;
-    layBoundaries<false>(a0, na, fa);
-    layBoundaries<true>(b0, nb, rb + kPadding + 2 * nb);
-    const int* pa = fa;
-    const int* pb = rb + 2 * nb;
-    Run* const end = out + na + nb;
-    const __m512i row = _mm512_set1_epi32(r);
-    for (std::ptrdiff_t done = 0; done < 2 * (na + nb); done += 32) {
-        const Merged m = next32(pa, pb);
-        out = pairPieces(m.lo, row, out, end);
-        out = pairPieces(m.hi, row, out, end);
-    }
-    return out;
+    to.row = r;
+    to.na = a1 - a0;
+    to.nb = b1 - b0;
+    layBoundaries<false>(a0, to.na, to.cols[0]);
+    layBoundaries<true>(b0, to.nb, to.cols[2] + kPadding + 2 * to.nb);
 }
 
-[[gnu::target("avx512f,popcnt")]] Run* unionRowInLanes(
-    int r, const Run* a0, const Run* a1, const Run* b0, const Run* b1, Run* out)
+[[gnu::target("avx512f,popcnt")]] void layUnion(
+    LaidRow& to, int r, const Run* a0, const Run* a1, const Run* b0, const Run* b1)
 {
-    alignas(64) int sa[kLaneRowRuns + kPadding];
-    alignas(64) int ea[kLaneRowRuns + kPadding];
-    alignas(64) int sb[kPadding + kLaneRowRuns];
-    alignas(64) int eb[kPadding + kLaneRowRuns];
-    const std::ptrdiff_t na = a1 - a0;
-    const std::ptrdiff_t nb = b1 - b0;
-    layColumns<1, false>(a0, na, sa);
-    layColumns<2, false>(a0, na, ea);
-    layColumns<1, true>(b0, nb, sb + kPadding + nb);
-    layColumns<2, true>(b0, nb, eb + kPadding + nb);
-    const int* psa = sa;
-    const int* pea = ea;
-    const int* psb = sb + nb;
-    const int* peb = eb + nb;
-    Run* const end = out + na + nb;
-    UnionPieces pieces(r, std::min(a0->colStart, b0->colStart));
-    // Past the n first columns: the padding after the last closes the last piece.
-    for (std::ptrdiff_t done = 0; done <= na + nb; done += 32) {
-        const Merged s = next32(psa, psb);
-        const Merged e = next32(pea, peb);
-        out = pieces.put(s.lo, e.lo, out, end);
-        out = pieces.put(s.hi, e.hi, out, end);
+    to.row = r;
+    to.na = a1 - a0;
+    to.nb = b1 - b0;
+    to.first = std::min(a0->colStart, b0->colStart);
+    layColumns<1, false>(a0, to.na, to.cols[0]);
+    layColumns<2, false>(a0, to.na, to.cols[1]);
+    layColumns<1, true>(b0, to.nb, to.cols[2] + kPadding + to.nb);
+    layColumns<2, true>(b0, to.nb, to.cols[3] + kPadding + to.nb);
+}
+
+namespace {
+
+// The merge of one laid row a step at a time: more() while it has steps left, out the end of its pieces.
+class ExclusiveMerge {
+public:
+    [[gnu::target("avx512f,popcnt")]] ExclusiveMerge(const LaidRow& laid, Run* to)
+        : out(to)
+        , a_(laid.cols[0])
+        , b_(laid.cols[2] + 2 * laid.nb)
+        , end_(to + laid.na + laid.nb)
+        , row_(_mm512_set1_epi32(laid.row))
+        , left_(2 * (laid.na + laid.nb))
+    {
     }
-    return out;
+
+    bool more() const { return left_ > 0; }
+
+    [[gnu::target("avx512f,popcnt"), gnu::always_inline]] void step()
+    {
+        const Merged m = next32(a_, b_);
+        out = pairPieces(m.lo, row_, out, end_);
+        out = pairPieces(m.hi, row_, out, end_);
+        left_ -= 32;
+    }
+
+    Run* out;
+
+private:
+    const int* a_;
+    const int* b_;
+    Run* end_;
+    __m512i row_;
+    std::ptrdiff_t left_;
+};
+
+class UnionMerge {
+public:
+    [[gnu::target("avx512f,popcnt")]] UnionMerge(const LaidRow& laid, Run* to)
+        : out(to)
+        , sa_(laid.cols[0])
+        , ea_(laid.cols[1])
+        , sb_(laid.cols[2] + laid.nb)
+        , eb_(laid.cols[3] + laid.nb)
+        , end_(to + laid.na + laid.nb)
+        , pieces_(laid.row, laid.first)
+        , left_(laid.na + laid.nb + 1)
+    {
+    }
+
+    bool more() const { return left_ > 0; }
+
+    // Past the n first columns: the padding after the last closes the last piece.
+    [[gnu::target("avx512f,popcnt"), gnu::always_inline]] void step()
+    {
+        const Merged s = next32(sa_, sb_);
+        const Merged e = next32(ea_, eb_);
+        out = pieces_.put(s.lo, e.lo, out, end_);
+        out = pieces_.put(s.hi, e.hi, out, end_);
+        left_ -= 32;
+    }
+
+    Run* out;
+
+private:
+    const int* sa_;
+    const int* ea_;
+    const int* sb_;
+    const int* eb_;
+    Run* end_;
+    UnionPieces pieces_;
+    std::ptrdiff_t left_;
+};
+
+template <class Merge> [[gnu::target("avx512f,popcnt")]] Run* mergeOne(const LaidRow& laid, Run* out)
+{
+    Merge m(laid, out);
+    while (m.more()) {
+        m.step();
+    }
+    return m.out;
+}
+
+// Two rows merged side by side, where each step waits on the step before it of its own row only; the second
+// row's pieces are written after the first row's room and moved down after them.
+template <class Merge> [[gnu::target("avx512f,popcnt")]] Run* mergeTwo(const LaidRow& x, const LaidRow& y, Run* out)
+{
+    Merge first(x, out);
+    Run* const second0 = out + x.na + x.nb;
+    Merge second(y, second0);
+    while (first.more() && second.more()) {
+        first.step();
+        second.step();
+    }
+    while (first.more()) {
+        first.step();
+    }
+    while (second.more()) {
+        second.step();
+    }
+    std::memmove(static_cast<void*>(first.out), second0, static_cast<std::size_t>(second.out - second0) * sizeof(Run));
+    return first.out + (second.out - second0);
+}
+
+} // namespace
+
+Run* mergeExclusive(const LaidRow& laid, Run* out)
+{
+    return mergeOne<ExclusiveMerge>(laid, out);
+}
+
+Run* mergeExclusive(const LaidRow& x, const LaidRow& y, Run* out)
+{
+    return mergeTwo<ExclusiveMerge>(x, y, out);
+}
+
+Run* mergeUnion(const LaidRow& laid, Run* out)
+{
+    return mergeOne<UnionMerge>(laid, out);
+}
+
+Run* mergeUnion(const LaidRow& x, const LaidRow& y, Run* out)
+{
+    return mergeTwo<UnionMerge>(x, y, out);
+}
+
+Run* exclusiveRowInLanes(int r, const Run* a0, const Run* a1, const Run* b0, const Run* b1, Run* out)
+{
+    LaidRow laid;
+    layExclusive(laid, r, a0, a1, b0, b1);
+    return mergeExclusive(laid, out);
+}
+
+Run* unionRowInLanes(int r, const Run* a0, const Run* a1, const Run* b0, const Run* b1, Run* out)
+{
+    LaidRow laid;
+    layUnion(laid, r, a0, a1, b0, b1);
+    return mergeUnion(laid, out);
 }
 
 } // namespace roiconv
