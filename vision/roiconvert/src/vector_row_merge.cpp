@@ -105,6 +105,9 @@ struct RunBlock {
 [[gnu::target("avx512f,popcnt"), gnu::always_inline]] inline RunBlock loadRuns(const Run* r, std::ptrdiff_t n)
 {
     const int* p = &r->row;
+    if (n >= 16) {
+        return { _mm512_loadu_si512(p), _mm512_loadu_si512(p + 16), _mm512_loadu_si512(p + 32) };
+    }
     const std::uint64_t ints = n >= 16 ? ~std::uint64_t { 0 } : (std::uint64_t { 1 } << (3 * n)) - 1;
     return { _mm512_maskz_loadu_epi32(static_cast<__mmask16>(ints), p),
         _mm512_maskz_loadu_epi32(static_cast<__mmask16>(ints >> 16), p + 16),
@@ -151,8 +154,9 @@ template <int Field, bool Reverse>
     layPadding(Reverse ? to - n - kPadding : to + n);
 }
 
-// Sorts a bitonic sequence of sixteen.
-[[gnu::target("avx512f,popcnt"), gnu::always_inline]] inline __m512i sortBitonic(__m512i v)
+// Sorts a bitonic sequence of sixteen; apart gets both lanes of each pair (2p, 2p + 1) that differ, which
+// the last step compares anyway.
+[[gnu::target("avx512f,popcnt"), gnu::always_inline]] inline __m512i sortBitonic(__m512i v, __mmask16& apart)
 {
     __m512i p = _mm512_shuffle_i64x2(v, v, _MM_SHUFFLE(1, 0, 3, 2));
     v = _mm512_mask_max_epi32(_mm512_min_epi32(v, p), 0xFF00, v, p);
@@ -161,6 +165,7 @@ template <int Field, bool Reverse>
     p = _mm512_shuffle_epi32(v, static_cast<_MM_PERM_ENUM>(_MM_SHUFFLE(1, 0, 3, 2)));
     v = _mm512_mask_max_epi32(_mm512_min_epi32(v, p), 0xCCCC, v, p);
     p = _mm512_shuffle_epi32(v, static_cast<_MM_PERM_ENUM>(_MM_SHUFFLE(2, 3, 0, 1)));
+    apart = _mm512_cmpneq_epi32_mask(v, p);
     return _mm512_mask_max_epi32(_mm512_min_epi32(v, p), 0xAAAA, v, p);
 }
 
@@ -170,6 +175,8 @@ template <int Field, bool Reverse>
 struct Merged {
     __m512i lo;
     __m512i hi;
+    __mmask16 loApart;
+    __mmask16 hiApart;
 };
 
 [[gnu::target("avx512f,popcnt"), gnu::always_inline]] inline Merged next32(const int*& a, const int*& b)
@@ -186,7 +193,10 @@ struct Merged {
     b -= 32 - fromX;
     const __m512i v0 = _mm512_min_epi32(x0, y0);
     const __m512i v1 = _mm512_min_epi32(x1, y1);
-    return { sortBitonic(_mm512_min_epi32(v0, v1)), sortBitonic(_mm512_max_epi32(v0, v1)) };
+    Merged m;
+    m.lo = sortBitonic(_mm512_min_epi32(v0, v1), m.loApart);
+    m.hi = sortBitonic(_mm512_max_epi32(v0, v1), m.hiApart);
+    return m;
 }
 
 // Writes n runs from vectors v0..v2 of their ints at o (Vectors of them, 8 or 16 runs), only within end.
@@ -211,13 +221,13 @@ template <int Vectors>
     _mm512_mask_storeu_epi32(p + 32, static_cast<__mmask16>(ints >> 32), v2);
 }
 
-// The pieces of sixteen merged boundaries of the exclusive or: its pairs (start, end + 1) as 64-bit lanes,
-// the empty ones dropped.
-[[gnu::target("avx512f,popcnt"), gnu::always_inline]] inline Run* pairPieces(__m512i m, __m512i row, Run* out, Run* end)
+// The pieces of sixteen merged boundaries of the exclusive or: its pairs (start, end + 1), the empty ones
+// (not apart) dropped.
+[[gnu::target("avx512f,popcnt"), gnu::always_inline]] inline Run* pairPieces(
+    __m512i m, __mmask16 apart, __m512i row, Run* out, Run* end)
 {
-    const __mmask8 keep = _mm512_cmpneq_epi64_mask(m, _mm512_ror_epi64(m, 32));
-    const __m512i pairs = _mm512_maskz_compress_epi64(keep, _mm512_mask_sub_epi32(m, 0xAAAA, m, _mm512_set1_epi32(1)));
-    const int n = __builtin_popcount(keep);
+    const __m512i pairs = _mm512_maskz_compress_epi32(apart, _mm512_mask_sub_epi32(m, 0xAAAA, m, _mm512_set1_epi32(1)));
+    const int n = __builtin_popcount(apart) / 2;
     storeRuns<2>(out, end, n,
         _mm512_mask_permutexvar_epi32(row, static_cast<__mmask16>(~rowLanes(0)), lanes(runPick(0, true)), pairs),
         _mm512_mask_permutexvar_epi32(row, static_cast<__mmask16>(~rowLanes(1)), lanes(runPick(1, true)), pairs), row);
@@ -324,8 +334,8 @@ public:
     [[gnu::target("avx512f,popcnt"), gnu::always_inline]] void step()
     {
         const Merged m = next32(a_, b_);
-        out = pairPieces(m.lo, row_, out, end_);
-        out = pairPieces(m.hi, row_, out, end_);
+        out = pairPieces(m.lo, m.loApart, row_, out, end_);
+        out = pairPieces(m.hi, m.hiApart, row_, out, end_);
         left_ -= 32;
     }
 
