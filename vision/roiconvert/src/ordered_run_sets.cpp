@@ -442,7 +442,7 @@ template <SetOp Op> class RowsInLanes {
 public:
     Run* row(int r, const Run* a0, const Run* a1, const Run* b0, const Run* b1, Run* out)
     {
-        if (!laneRowFits(a0, a1, b0, b1)) {
+        if ((a1 - a0) + (b1 - b0) < kShortestRow || !laneRowFits(a0, a1, b0, b1)) {
             return rangeRow<Op>(r, a0, a1, b0, b1, flush(out));
         }
         LaidRow& next = laid_[(first_ + waiting_) % 3];
@@ -461,11 +461,14 @@ public:
 
     Run* flush(Run* out)
     {
+        if (waiting_ == 0) {
+            return out;
+        }
         const LaidRow& x = laid_[first_];
         const LaidRow& y = laid_[(first_ + 1) % 3];
         if (waiting_ == 1) {
             out = Op == SetOp::Xor ? mergeExclusive(x, out) : mergeUnion(x, out);
-        } else if (waiting_ == 2) {
+        } else {
             out = Op == SetOp::Xor ? mergeExclusive(x, y, out) : mergeUnion(x, y, out);
         }
         first_ = (first_ + waiting_) % 3;
@@ -474,6 +477,9 @@ public:
     }
 
 private:
+    // Shorter rows are quicker in the scalar kernels, whose branches they seldom miss (a lane row costs its
+    // layout and at least one whole step whatever its length).
+    static constexpr std::ptrdiff_t kShortestRow = Op == SetOp::Xor ? 32 : 64;
     // The union merges two columns of each list at once already, and two of its rows side by side were slower.
     static constexpr int kSideBySide = Op == SetOp::Xor ? 2 : 1;
 
