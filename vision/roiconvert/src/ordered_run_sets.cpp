@@ -476,10 +476,11 @@ public:
         return out;
     }
 
-private:
     // Shorter rows are quicker in the scalar kernels, whose branches they seldom miss (a lane row costs its
     // layout and at least one whole step whatever its length).
     static constexpr std::ptrdiff_t kShortestRow = Op == SetOp::Xor ? 32 : 64;
+
+private:
     // The union merges two columns of each list at once already, and two of its rows side by side were slower.
     static constexpr int kSideBySide = Op == SetOp::Xor ? 2 : 1;
 
@@ -540,11 +541,13 @@ Run* walkByStarts(SetOp op, const Run* a, const std::uint32_t* sa, std::size_t n
 Run* walkByStarts(SetOp op, const Run* a, const std::uint32_t* sa, std::size_t na, const Run* b,
     const std::uint32_t* sb, std::size_t nb, Run* out)
 {
-    if (op == SetOp::Xor) {
+    // Lists of short rows keep the scalar kernels without the lanes' bookkeeping at every row.
+    const std::size_t runs = sa[na] + sb[nb];
+    if (op == SetOp::Xor && runs >= (na + nb) * RowsInLanes<SetOp::Xor>::kShortestRow / 2) {
         RowsInLanes<SetOp::Xor> rows;
         return walkByStarts(op, a, sa, na, b, sb, nb, rows, out);
     }
-    if (op == SetOp::Or) {
+    if (op == SetOp::Or && runs >= (na + nb) * RowsInLanes<SetOp::Or>::kShortestRow / 2) {
         RowsInLanes<SetOp::Or> rows;
         return walkByStarts(op, a, sa, na, b, sb, nb, rows, out);
     }
