@@ -1,6 +1,8 @@
 // Set operations on strictly ordered run lists: the row walk, checking the order as it reads each row.
 #include "ordered_run_sets.h"
 
+#include "vector_row_merge.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -422,6 +424,71 @@ private:
 
 using RangeRow = Run* (*)(int, const Run*, const Run*, const Run*, const Run*, Run*);
 
+// Shared rows each to its kernel as the walk meets them.
+struct RowsInTurn {
+    RangeRow kernel;
+
+    Run* row(int r, const Run* a0, const Run* a1, const Run* b0, const Run* b1, Run* out) const
+    {
+        return kernel(r, a0, a1, b0, b1, out);
+    }
+    static Run* flush(Run* out) { return out; }
+};
+
+// Xor and Or of shared rows in lanes where the row allows it, else by the scalar kernels: each row is laid
+// out while up to two rows before it wait, and those are merged side by side once two wait, at the next
+// row or once the walk writes anything else (flush).
+template <SetOp Op> class RowsInLanes {
+public:
+    Run* row(int r, const Run* a0, const Run* a1, const Run* b0, const Run* b1, Run* out)
+    {
+        if ((a1 - a0) + (b1 - b0) < kShortestRow || !laneRowFits(a0, a1, b0, b1)) {
+            return rangeRow<Op>(r, a0, a1, b0, b1, flush(out));
+        }
+        LaidRow& next = laid_[(first_ + waiting_) % 3];
+        if constexpr (Op == SetOp::Xor) {
+            layExclusive(next, r, a0, a1, b0, b1);
+        } else {
+            layUnion(next, r, a0, a1, b0, b1);
+        }
+        if (waiting_ == kSideBySide) {
+            out = flush(out);
+            first_ = static_cast<int>(&next - laid_);
+        }
+        ++waiting_;
+        return out;
+    }
+
+    Run* flush(Run* out)
+    {
+        if (waiting_ == 0) {
+            return out;
+        }
+        const LaidRow& x = laid_[first_];
+        const LaidRow& y = laid_[(first_ + 1) % 3];
+        if (waiting_ == 1) {
+            out = Op == SetOp::Xor ? mergeExclusive(x, out) : mergeUnion(x, out);
+        } else {
+            out = Op == SetOp::Xor ? mergeExclusive(x, y, out) : mergeUnion(x, y, out);
+        }
+        first_ = (first_ + waiting_) % 3;
+        waiting_ = 0;
+        return out;
+    }
+
+    // Shorter rows are quicker in the scalar kernels, whose branches they seldom miss (a lane row costs its
+    // layout and at least one whole step whatever its length).
+    static constexpr std::ptrdiff_t kShortestRow = Op == SetOp::Xor ? 32 : 64;
+
+private:
+    // The union merges two columns of each list at once already, and two of its rows side by side were slower.
+    static constexpr int kSideBySide = Op == SetOp::Xor ? 2 : 1;
+
+    LaidRow laid_[3];
+    int first_ = 0;
+    int waiting_ = 0;
+};
+
 RangeRow rangeRowOf(SetOp op)
 {
     switch (op) {
@@ -440,12 +507,12 @@ RangeRow rangeRowOf(SetOp op)
 // The walk over the rows of two strictly ordered lists whose row starts are known (sa[na] == a's size):
 // the kernels get each shared row as a range, with no row to compare at every run, and the rows of one
 // list alone are copied or skipped together.
+template <class Rows>
 Run* walkByStarts(SetOp op, const Run* a, const std::uint32_t* sa, std::size_t na, const Run* b,
-    const std::uint32_t* sb, std::size_t nb, Run* out)
+    const std::uint32_t* sb, std::size_t nb, Rows& shared, Run* out)
 {
     const bool keepA = op != SetOp::And;
     const bool keepB = op == SetOp::Or || op == SetOp::Xor;
-    const RangeRow shared = rangeRowOf(op);
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < na && j < nb) {
@@ -454,19 +521,38 @@ Run* walkByStarts(SetOp op, const Run* a, const std::uint32_t* sa, std::size_t n
         if (ra < rb) {
             const std::size_t from = i;
             while (++i < na && a[sa[i]].row < rb) { }
-            out = keepA ? std::copy(a + sa[from], a + sa[i], out) : out;
+            out = keepA ? std::copy(a + sa[from], a + sa[i], shared.flush(out)) : out;
         } else if (rb < ra) {
             const std::size_t from = j;
             while (++j < nb && b[sb[j]].row < ra) { }
-            out = keepB ? std::copy(b + sb[from], b + sb[j], out) : out;
+            out = keepB ? std::copy(b + sb[from], b + sb[j], shared.flush(out)) : out;
         } else {
-            out = shared(ra, a + sa[i], a + sa[i + 1], b + sb[j], b + sb[j + 1], out);
+            out = shared.row(ra, a + sa[i], a + sa[i + 1], b + sb[j], b + sb[j + 1], out);
             ++i;
             ++j;
         }
     }
+    out = shared.flush(out);
     out = keepA ? std::copy(a + sa[i], a + sa[na], out) : out;
     return keepB ? std::copy(b + sb[j], b + sb[nb], out) : out;
+}
+
+// walkByStarts with the shared rows' kernels of op: Xor and Or in lanes.
+Run* walkByStarts(SetOp op, const Run* a, const std::uint32_t* sa, std::size_t na, const Run* b,
+    const std::uint32_t* sb, std::size_t nb, Run* out)
+{
+    // Lists of short rows keep the scalar kernels without the lanes' bookkeeping at every row.
+    const std::size_t runs = sa[na] + sb[nb];
+    if (op == SetOp::Xor && runs >= (na + nb) * RowsInLanes<SetOp::Xor>::kShortestRow / 2) {
+        RowsInLanes<SetOp::Xor> rows;
+        return walkByStarts(op, a, sa, na, b, sb, nb, rows, out);
+    }
+    if (op == SetOp::Or && runs >= (na + nb) * RowsInLanes<SetOp::Or>::kShortestRow / 2) {
+        RowsInLanes<SetOp::Or> rows;
+        return walkByStarts(op, a, sa, na, b, sb, nb, rows, out);
+    }
+    RowsInTurn rows { rangeRowOf(op) };
+    return walkByStarts(op, a, sa, na, b, sb, nb, rows, out);
 }
 
 // The lists checked in vector lanes, which find their rows' starts on the way, then walked by those.

@@ -1,6 +1,7 @@
 // Set operations on strictly ordered lists against pieces read off bit rows, in one walk and in row bands.
 #include "ordered_run_sets.h"
 #include "raster_helpers.h"
+#include "roiconvert/LyxROIDataConvert.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -23,10 +24,10 @@ constexpr int kWidth = 200;
 using Row = std::vector<bool>;
 
 // Strictly ordered runs: some rows empty, one free column at least between runs, ends at both borders.
-std::vector<roiconv::Run> strictRuns(std::mt19937& rng, int rows, int maxGap)
+std::vector<roiconv::Run> strictRuns(std::mt19937& rng, int rows, int maxGap, int maxLen = 9)
 {
     std::uniform_int_distribution<int> gap(1, maxGap);
-    std::uniform_int_distribution<int> len(1, 9);
+    std::uniform_int_distribution<int> len(1, maxLen);
     std::uniform_int_distribution<int> skip(0, 4);
     std::vector<roiconv::Run> v;
     for (int r = 0; r < rows; ++r) {
@@ -511,6 +512,27 @@ TEST(OrderedRunSets, CallsFromInsideParallelLoops)
         });
         for (std::size_t t = 0; t < got.size(); ++t) {
             EXPECT_EQ(got[t], want) << "workers " << workers << " call " << t;
+        }
+    }
+}
+
+// Dense rows (up to a hundred runs of each list), some held by one list only, through the exported calls on
+// one thread and on several: Xor and Or merge most shared rows in lanes where the processor has them, two
+// at a time, and give the bit rows' pieces.
+TEST(OrderedRunSets, DenseRowsThroughTheExportedCallsGiveTheBitRowsPieces)
+{
+    std::mt19937 rng(23);
+    // The exported calls take their lists by reference to non-const.
+    std::vector<roiconv::Run> a = strictRuns(rng, 900, 2, 3);
+    std::vector<roiconv::Run> b = strictRuns(rng, 1000, 1, 4);
+    VIDEZ::LyxROIDataConvert conv;
+    for (SetOp op : { SetOp::Xor, SetOp::Or }) {
+        const std::vector<Triple> want = expected(op, a, b, 1000);
+        for (int workers : { 1, 3 }) {
+            std::vector<LyxRun> out;
+            tbb::task_arena(workers).execute(
+                [&] { op == SetOp::Xor ? conv.RunXor(a, b, &out) : conv.RunOr(a, b, &out); });
+            EXPECT_EQ(triples(out), want) << "op " << static_cast<int>(op) << " workers " << workers;
         }
     }
 }
