@@ -4,6 +4,8 @@
 #include "gev/discovery.h"
 #include "gev/filter_drv.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <linux/filter.h>
 #include <mutex>
 #include <sys/socket.h>
@@ -26,6 +28,7 @@ public:
     }
     int Start(uint32_t packet_size) override
     {
+        wake_lost_waits();
         driver_.SetPacketSize(packet_size);
         if (!driver_.StartGrab()) {
             return -11;
@@ -45,7 +48,8 @@ public:
             int none = 0;
             ::setsockopt(socket_, SOL_SOCKET, SO_DETACH_FILTER, &none, sizeof none);
         }
-        return driver_.StopGrab() ? 0 : -1;
+        wake_lost_waits();
+        return driver_.StopGrab() || Lost() ? 0 : -1;
     }
 
     bool Allocate(PayloadBuffer* b) override
@@ -77,6 +81,13 @@ public:
 
     bool GetFilled(PayloadBuffer** out, unsigned timeout_ms) override
     {
+        if (Lost()) {
+            // A caller that waits again must not find a loop that returns at once.
+            std::unique_lock wait(wake_lock_);
+            const uint64_t seen = wakes_;
+            woken_.wait_for(wait, std::chrono::milliseconds(timeout_ms), [&] { return wakes_ != seen; });
+            return false;
+        }
         if (driver_.GetGrabTimeout() != timeout_ms) {
             driver_.SetGrabTimeout(timeout_ms);
         }
@@ -120,11 +131,30 @@ public:
         return true;
     }
 
+    bool Lost() const override { return !driver_.IsOpen(); }
+    bool HoldsBuffers() override
+    {
+        std::lock_guard guard(lock_);
+        return !buffers_.empty();
+    }
+
 private:
+    void wake_lost_waits()
+    {
+        {
+            std::lock_guard guard(wake_lock_);
+            ++wakes_;
+        }
+        woken_.notify_all();
+    }
+
     CFilterDrv driver_;
     int socket_ = -1; // the stream socket, not ours
     std::mutex lock_;
     std::unordered_map<void*, PayloadBuffer*> buffers_;
+    std::mutex wake_lock_;
+    std::condition_variable woken_; // a stop or a start ends the waits of a lost stream
+    uint64_t wakes_ = 0;
 };
 
 } // namespace
