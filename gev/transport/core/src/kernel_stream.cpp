@@ -29,9 +29,12 @@ public:
     int Start(uint32_t packet_size) override
     {
         wake_lost_waits();
-        driver_.SetPacketSize(packet_size);
-        if (!driver_.StartGrab()) {
-            return -11;
+        {
+            std::lock_guard guard(param_lock_);
+            driver_.SetPacketSize(packet_size);
+            if (!driver_.StartGrab()) {
+                return -11;
+            }
         }
         // The service assembles the stream; our socket only holds the port, so it drops what arrives instead of
         // queueing a receive buffer full of packets nobody reads.
@@ -88,8 +91,11 @@ public:
             woken_.wait_for(wait, std::chrono::milliseconds(timeout_ms), [&] { return wakes_ != seen; });
             return false;
         }
-        if (driver_.GetGrabTimeout() != timeout_ms) {
-            driver_.SetGrabTimeout(timeout_ms);
+        {
+            std::lock_guard guard(param_lock_);
+            if (driver_.GetGrabTimeout() != timeout_ms) {
+                driver_.SetGrabTimeout(timeout_ms);
+            }
         }
         void* data = driver_.Grab();
         if (data == nullptr) {
@@ -152,6 +158,7 @@ private:
     int socket_ = -1; // the stream socket, not ours
     std::mutex lock_;
     std::unordered_map<void*, PayloadBuffer*> buffers_;
+    std::mutex param_lock_; // the start-grab settings: several threads may wait, with their own time-outs
     std::mutex wake_lock_;
     std::condition_variable woken_; // a stop or a start ends the waits of a lost stream
     uint64_t wakes_ = 0;

@@ -585,24 +585,29 @@ protected:
         frame.payload.assign(64 * 32, static_cast<uint8_t>(block));
         return frame;
     }
-    // The service ends (killed) while a wait for a buffer without end is in progress.
+    // The service ends (killed) while two threads wait for a buffer, one of them without end.
     void EndServiceUnderAWait()
     {
-        auto waiter = std::async(std::launch::async, [&] {
-            EVENT_NEW_BUFFER_DATA data {};
-            const auto cpu = gev::test::thread_cpu();
-            const GC_ERROR result = Wait(GENTL_INFINITE, data);
-            EXPECT_EQ(data.BufferHandle, nullptr);
-            return std::make_pair(result, gev::test::thread_cpu() - cpu);
-        });
+        std::vector<std::future<std::pair<GC_ERROR, std::chrono::microseconds>>> waiters;
+        for (const uint64_t timeout : std::array<uint64_t, 2> { GENTL_INFINITE, 60000 }) {
+            waiters.push_back(std::async(std::launch::async, [this, timeout] {
+                EVENT_NEW_BUFFER_DATA data {};
+                const auto cpu = gev::test::thread_cpu();
+                const GC_ERROR result = Wait(timeout, data);
+                EXPECT_EQ(data.BufferHandle, nullptr);
+                return std::make_pair(result, gev::test::thread_cpu() - cpu);
+            }));
+        }
         // Waiting on a live service costs next to no CPU.
-        ASSERT_EQ(waiter.wait_for(300ms), std::future_status::timeout);
+        ASSERT_EQ(waiters[0].wait_for(300ms), std::future_status::timeout);
         fake->service().end();
         fake.reset();
-        ASSERT_EQ(waiter.wait_for(2s), std::future_status::ready);
-        const auto [result, cpu] = waiter.get();
-        EXPECT_EQ(result, GC_ERR_NOT_AVAILABLE);
-        EXPECT_LT(cpu.count(), 30000);
+        for (auto& waiter : waiters) {
+            ASSERT_EQ(waiter.wait_for(2s), std::future_status::ready);
+            const auto [result, cpu] = waiter.get();
+            EXPECT_EQ(result, GC_ERR_NOT_AVAILABLE);
+            EXPECT_LT(cpu.count(), 30000);
+        }
     }
 
     std::optional<gev::sim::FakeGevServiceRegistration> fake;
