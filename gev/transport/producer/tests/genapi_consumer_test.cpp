@@ -1,56 +1,32 @@
 // The simulated camera's description through the remote port, loaded the way consumers built on GenApi load it.
+#include "genapi_consumer.h"
 #include "gevsim/family_description.h"
+#include "info_result.h"
 #include "producer_fixture.h"
 #include "sim_fixture.h"
 
-#include <GenApi/GenApi.h>
 #include <cstring>
-#include <optional>
 
 namespace GenTL::test {
 namespace {
 
-// A node map's port over GCReadPort and GCWritePort of one GenTL port.
-class RemotePort final : public GenApi::CPortImpl {
-public:
-    explicit RemotePort(PORT_HANDLE port)
-        : port_(port)
+// The producer's exported functions, linked into the test.
+struct Exported {
+    GC_ERROR GCGetNumPortURLs(PORT_HANDLE p, uint32_t* n) const { return ::GCGetNumPortURLs(p, n); }
+    GC_ERROR GCGetPortURLInfo(PORT_HANDLE p, uint32_t i, URL_INFO_CMD c, INFO_DATATYPE* t, void* b, size_t* s) const
     {
+        return ::GCGetPortURLInfo(p, i, c, t, b, s);
     }
-    GenApi::EAccessMode GetAccessMode() const override { return GenApi::RW; }
-    void Read(void* buffer, int64_t address, int64_t length) override
+    GC_ERROR GCGetPortInfo(PORT_HANDLE p, PORT_INFO_CMD c, INFO_DATATYPE* t, void* b, size_t* s) const
     {
-        size_t size = static_cast<size_t>(length);
-        if (GCReadPort(port_, static_cast<uint64_t>(address), buffer, &size) != GC_ERR_SUCCESS) {
-            throw GenICam::GenericException("port read failed", __FILE__, __LINE__);
-        }
+        return ::GCGetPortInfo(p, c, t, b, s);
     }
-    void Write(const void* buffer, int64_t address, int64_t length) override
+    GC_ERROR GCReadPort(PORT_HANDLE p, uint64_t a, void* b, size_t* s) const { return ::GCReadPort(p, a, b, s); }
+    GC_ERROR GCWritePort(PORT_HANDLE p, uint64_t a, const void* b, size_t* s) const
     {
-        size_t size = static_cast<size_t>(length);
-        if (GCWritePort(port_, static_cast<uint64_t>(address), buffer, &size) != GC_ERR_SUCCESS) {
-            throw GenICam::GenericException("port write failed", __FILE__, __LINE__);
-        }
+        return ::GCWritePort(p, a, b, s);
     }
-
-private:
-    PORT_HANDLE port_;
 };
-
-// A text answer taken as a C string: the size from a query, then the text up to its zero, which must lie inside.
-template <typename F> std::optional<std::string> CString(F query)
-{
-    INFO_DATATYPE type = 0;
-    size_t size = 0;
-    if (query(&type, nullptr, &size) != GC_ERR_SUCCESS || type != INFO_DATATYPE_STRING || size == 0) {
-        return std::nullopt;
-    }
-    std::vector<char> text(size + 16, '\x7f'); // stack leftovers, as a consumer's buffer would hold
-    if (query(&type, text.data(), &size) != GC_ERR_SUCCESS || std::memchr(text.data(), '\0', size) == nullptr) {
-        return std::nullopt;
-    }
-    return std::string(text.data());
-}
 
 using GenApiConsumer = ProducerTest;
 
@@ -70,33 +46,13 @@ TEST_F(GenApiConsumer, LoadsTheCamerasDescriptionThroughTheRemotePortAndWorksAFe
     PORT_HANDLE port = nullptr;
     ASSERT_EQ(DevGetPort(dev, &port), GC_ERR_SUCCESS);
 
-    // The number of URLs first, then each URL by index, then the port's name.
-    uint32_t urls = 0;
-    ASSERT_EQ(GCGetNumPortURLs(port, &urls), GC_ERR_SUCCESS);
-    ASSERT_EQ(urls, 1u);
-    const auto url = CString([&](auto t, auto b, auto s) { return GCGetPortURLInfo(port, 0, URL_INFO_URL, t, b, s); });
-    ASSERT_TRUE(url.has_value());
-    const auto name = CString([&](auto t, auto b, auto s) { return GCGetPortInfo(port, PORT_INFO_PORTNAME, t, b, s); });
-    ASSERT_TRUE(name.has_value());
-
-    // "Local:<file>;<hex address>;<hex length>"
-    ASSERT_EQ(url->rfind("Local:simcam.xml;", 0), 0u) << *url;
-    const size_t a = url->find(';');
-    const size_t b = url->find(';', a + 1);
-    ASSERT_NE(b, std::string::npos) << *url;
-    const uint64_t address = std::stoull(url->substr(a + 1, b - a - 1), nullptr, 16);
-    const size_t length = std::stoull(url->substr(b + 1), nullptr, 16);
-    ASSERT_EQ(length, std::strlen(kFamilyDescription)) << *url;
-    std::string xml(length, '\0');
-    size = length;
-    ASSERT_EQ(GCReadPort(port, address, xml.data(), &size), GC_ERR_SUCCESS);
-
-    GenApi::CNodeMapRef map;
-    map._LoadXMLFromString(xml.c_str());
-    RemotePort remote(port);
-    EXPECT_FALSE(map._Connect(&remote, "")) << "an unnamed port connects nothing";
-    ASSERT_TRUE(map._Connect(&remote, name->c_str())) << "no port named \"" << *name << "\"";
-    GenApi::CIntegerPtr width = map._GetNode("Width");
+    const Exported api;
+    GenApiDevice device(api, port);
+    ASSERT_EQ(device.Load(), "");
+    EXPECT_EQ(device.URL().rfind("Local:simcam.xml;", 0), 0u) << device.URL();
+    EXPECT_EQ(device.URL().substr(device.URL().rfind(';') + 1), Format("%zX", std::strlen(kFamilyDescription)));
+    EXPECT_FALSE(device.Connects("")) << "an unnamed port connects nothing";
+    GenApi::CIntegerPtr width = device.Map()._GetNode("Width");
     ASSERT_TRUE(width.IsValid());
     EXPECT_EQ(width->GetValue(), 640);
     width->SetValue(1024);
