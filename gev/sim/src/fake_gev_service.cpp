@@ -216,6 +216,7 @@ public:
         put<uint32_t>(h, header::SizeY, f.size_y);
         const size_t n = std::min<size_t>(f.payload.size(), param_.sz);
         std::memcpy(h + kPayloadHeaderSize, f.payload.data(), n);
+        put<uint32_t>(h, header::PayloadBytesFilled, static_cast<uint32_t>(n));
         filled_.push_back(b);
         filled_changed_.notify_all();
         return true;

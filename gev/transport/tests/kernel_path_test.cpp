@@ -126,6 +126,8 @@ TEST(KernelPath, DeviceStreamsThroughTheKernelService)
         EXPECT_EQ(out->result, f.code) << f.kernel_result;
         EXPECT_EQ(out->data_bytes_per_packet, 0u);
         EXPECT_EQ(out->size_x, 64u);
+        EXPECT_EQ(out->bytes_copied, 4096u); // as the service counted what it wrote
+        EXPECT_EQ(out->payload_bytes_received, 4096u);
         EXPECT_EQ(out->leader_packets, 1u);
         EXPECT_EQ(out->payload_packets_received, f.complete ? 1u : 2u);
         EXPECT_EQ(static_cast<uint8_t*>(out->buffer)[4095], static_cast<uint8_t>(block));

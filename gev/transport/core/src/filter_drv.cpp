@@ -53,6 +53,7 @@ public:
     uint32_t TailerY() override { return get<uint32_t>(header::TrailerSizeY); }
     uint32_t ChunkDataPayloadLength() override { return get<uint32_t>(header::ChunkLength); }
     uint32_t ChunkId() override { return get<uint32_t>(header::ChunkLayoutId); }
+    uint32_t PayloadBytesFilled() override { return get<uint32_t>(header::PayloadBytesFilled); }
 
 private:
     template <typename T> T get(size_t offset) const { return header_field<T>(h_, offset); }

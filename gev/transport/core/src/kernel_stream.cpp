@@ -121,6 +121,10 @@ public:
         b->chunk_layout_id = h->ChunkId();
         // As declared: the consumer checks it against the bytes received and the buffer before walking chunks.
         b->chunk_payload_length = h->ChunkDataPayloadLength();
+        // What the service wrote into the buffer, as the socket path counts it: the size filled, and the bytes a
+        // chunk walk may read.
+        b->bytes_copied = h->PayloadBytesFilled();
+        b->payload_bytes_received = b->bytes_copied;
         b->complete = h->IsComplete();
         b->first_packet_time = h->FirstPackTick();
         b->last_packet_time = h->LastPackTick();
