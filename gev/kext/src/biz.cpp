@@ -54,10 +54,22 @@ bool check_rrg_refined(_cam_* c, _buf_* b, _rrg_ r, uint64_t now, uint32_t* code
         }
         return true;
     }
-    if (c->param.rrsmax != 0 && r.attempts >= c->param.rrsmax) {
+    if (r.attempts >= c->rrsmax) {
         return true;
     }
-    if (cam_resend(c, b, r.first, r.last) != 0) {
+    switch (cam_resend(c, b, r.first, r.last)) {
+    case 0:
+        break;
+    case kResendLater:
+        // Asked for at the next tick with a request to spare.
+        if (buf_queue_rrg_old(b, &r, 0) != 0) {
+            *code = kFrameRrgOldOverflow;
+            return false;
+        }
+        return true;
+    case kResendNoMore:
+        return true;
+    default:
         *code = kFrameResendError;
         return false;
     }
@@ -111,7 +123,11 @@ bool check_trailer(_cam_* c, _buf_* b, uint64_t now, uint32_t* code)
     if (buf_get_trailer_rrg(b, &first, &end) != 0) {
         return true;
     }
-    if (cam_resend(c, b, first, end) != 0) {
+    const int sent = cam_resend(c, b, first, end);
+    if (sent == kResendLater || sent == kResendNoMore) {
+        return true; // the check runs again next tick
+    }
+    if (sent != 0) {
         *code = kFrameResendError;
         return false;
     }
@@ -226,6 +242,7 @@ int biz_on_packet(_zub_udp_pack_* pack)
         }
         cam_defer_wake(c);
         {
+            const CamLogScope working_for(c);
             Lock cam_guard(&c->lock);
             cam_on_receive_at(c, pack->data, pack->length, pack->tick != 0 ? pack->tick : zub_get_tick());
         }
@@ -246,13 +263,13 @@ int cam_on_receive_at(_cam_* c, const uint8_t* d, uint32_t length, uint64_t now)
     ++c->packets;
     c->bytes += length;
     if (length <= 7) {
-        zub_print("[3]gevfilter : <%d> packet length is too short. %u.\n", c->id, length);
+        cam_log(c, "[3]gevfilter : <%d> packet length is too short. %u.\n", c->id, length);
         return kFailed;
     }
     const bool extended = (d[4] & 0x80) != 0;
     c->id_mode = extended ? 2 : 1;
     if (extended && length < 20) {
-        zub_print("[3]gevfilter : <%d> packet length is too short. %u.\n", c->id, length);
+        cam_log(c, "[3]gevfilter : <%d> packet length is too short. %u.\n", c->id, length);
         return kFailed;
     }
     const uint16_t status = gev::get_be16(d);
@@ -267,7 +284,7 @@ int cam_on_receive_at(_cam_* c, const uint8_t* d, uint32_t length, uint64_t now)
         if (code != 0) {
             cam_blf_pop_id(c, block_id, code);
         } else {
-            zub_print("[3]gevfilter : <%d> status err: status: %d, bid: %llu, pid:%u.\n", c->id, status,
+            cam_log(c, "[3]gevfilter : <%d> status err: status: %d, bid: %llu, pid:%u.\n", c->id, status,
                 static_cast<unsigned long long>(block_id), packet_id);
         }
         return kFailed;
@@ -293,7 +310,8 @@ int cam_on_receive_at(_cam_* c, const uint8_t* d, uint32_t length, uint64_t now)
         b = cam_pop_blank_buf(c);
         if (b == nullptr) {
             if (c->no_buf_events < 255) {
-                zub_print("[3]gevfilter : <%d> no buf, bid: %llu.\n", c->id, static_cast<unsigned long long>(block_id));
+                cam_log(
+                    c, "[3]gevfilter : <%d> no buf, bid: %llu.\n", c->id, static_cast<unsigned long long>(block_id));
             }
             ++c->no_buf_events;
             return kFailed;
@@ -357,10 +375,10 @@ int cam_update_sta_bid_info(_cam_* c, uint64_t id)
                 to = id <= 1 ? m : id - 1;
             }
             if (to > from) {
-                zub_print("[3]gevfilter : <%d> skip frame %llu~%llu.\n", c->id, static_cast<unsigned long long>(from),
+                cam_log(c, "[3]gevfilter : <%d> skip frame %llu~%llu.\n", c->id, static_cast<unsigned long long>(from),
                     static_cast<unsigned long long>(to));
             } else {
-                zub_print("[3]gevfilter : <%d> skip frame %llu.\n", c->id, static_cast<unsigned long long>(from));
+                cam_log(c, "[3]gevfilter : <%d> skip frame %llu.\n", c->id, static_cast<unsigned long long>(from));
             }
         }
     }
@@ -370,6 +388,18 @@ int cam_update_sta_bid_info(_cam_* c, uint64_t id)
 
 int cam_resend(_cam_* c, _buf_* b, uint32_t first, uint32_t last)
 {
+    if (hdr_get<uint32_t>(b, h::ResendRequests) >= kMaxResendsPerFrame) {
+        return kResendNoMore;
+    }
+    const uint64_t tick = zub_get_tick() / kEngineTickMs;
+    if (tick != c->resend_tick) {
+        c->resend_tick = tick;
+        c->resends_in_tick = 0;
+    }
+    if (c->resends_in_tick >= kMaxResendsPerTick) {
+        return kResendLater;
+    }
+    ++c->resends_in_tick;
     const uint64_t bid = hdr_get<uint64_t>(b, h::BlockId);
     const bool extended = c->id_mode == 2;
     c->resend_request_id = static_cast<uint16_t>(c->resend_request_id == 0xFFFF ? 1 : c->resend_request_id + 1);
@@ -387,8 +417,8 @@ int cam_resend(_cam_* c, _buf_* b, uint32_t first, uint32_t last)
         gev::put_be32(cmd + 20, static_cast<uint32_t>(bid >> 32));
         gev::put_be32(cmd + 24, static_cast<uint32_t>(bid));
     }
-    zub_print(
-        "[6]gevfilter : <%d> resend, bid:%llu (%u-%u).\n", c->id, static_cast<unsigned long long>(bid), first, last);
+    cam_log(
+        c, "[6]gevfilter : <%d> resend, bid:%llu (%u-%u).\n", c->id, static_cast<unsigned long long>(bid), first, last);
     c->resend_packets += uint64_t { last } - first + 1;
     return cam_send_udp(c, cmd, extended ? 28 : 20);
 }
@@ -415,7 +445,20 @@ int cam_resend_rrg_new(_cam_* c, _buf_* b, uint32_t first, uint32_t last)
         return 0;
     }
     const uint64_t bid = hdr_get<uint64_t>(b, h::BlockId);
-    if (cam_resend(c, b, first, last) != 0) {
+    const int sent = cam_resend(c, b, first, last);
+    if (sent == kResendNoMore) {
+        return 0;
+    }
+    if (sent == kResendLater) {
+        // Not asked for yet: the timer asks at its next tick with a request to spare.
+        const _rrg_ r { 0, first, last, 0, 0 };
+        if (buf_queue_rrg_old(b, &r, 0) != 0) {
+            cam_blf_pop_id(c, bid, kFrameRrgOldOverflow);
+            return kFailed;
+        }
+        return 0;
+    }
+    if (sent != 0) {
         cam_blf_pop_id(c, bid, kFrameResendError);
         return kFailed;
     }
@@ -437,6 +480,7 @@ int biz_on_timer()
 
 int cam_check_on_timer(_cam_* c)
 {
+    const CamLogScope working_for(c);
     Lock guard(&c->lock);
     _zub_list_head_ snapshot;
     zub_list_init(&snapshot);
@@ -487,7 +531,7 @@ _cam_* biz_dev_new()
         zub_print("[3]gevfilter : camera create error.\n");
         return nullptr;
     }
-    zub_print("[6]gevfilter : <%d> create camera success.\n", c->id);
+    cam_log(c, "[6]gevfilter : <%d> create camera success.\n", c->id);
     return c;
 }
 
@@ -496,7 +540,8 @@ int biz_dev_release(_cam_* c)
     if (c == nullptr) {
         return kFailed;
     }
-    zub_print("[6]gevfilter : <%d> delete camera.\n", c->id);
+    cam_log(c, "[6]gevfilter : <%d> delete camera.\n", c->id);
+    cam_log_flush(c);
     return cam_release(c);
 }
 

@@ -233,25 +233,103 @@ TEST_F(PacketPath, AMissingPacketIsRetriedUpToTheLimitThenTheFrameGoesOverdue)
     EXPECT_EQ(hdr_get<uint32_t>(b, gev::header::PacketsRequested), 0u); // last - first of [2, 2], five times
 }
 
-TEST_F(PacketPath, WithoutALimitRequestsGoOnUntilThePacketComes)
+// "No limit" and "never expire", or values beyond the engine's bounds, are clamped: a packet that never comes is
+// asked for a bounded number of times and its frame expires; one that comes in time still completes the frame.
+TEST_F(PacketPath, AClientsUnboundedResendSettingsAreBoundedByTheEngine)
 {
-    _grab_param_ p = param(kPayload, kPacket);
-    p.rrsmax = 0;
-    _cam_* c = grabbing(p);
-    receive(leader(1));
-    for (uint32_t id : { 1u, 2u, 4u, 5u }) {
-        receive(payload(1, id, 1000));
+    const struct {
+        uint32_t rrsmax, ovd;
+    } cases[] = { { 0, 0 }, { 0xFFFFFFFFu, 0xFFFFFFFFu }, { kMaxResendAttempts + 1, kMaxOverdueMs + 1 } };
+    uint16_t port = 50100;
+    for (const auto& k : cases) {
+        g_sent.clear();
+        g_host_port = ++port;
+        _grab_param_ p = param(kPayload, kPacket);
+        p.rrsmax = k.rrsmax;
+        p.ovd = k.ovd;
+        _cam_* c = grabbing(p);
+        receive(leader(1));
+        for (uint32_t id : { 1u, 2u, 4u, 5u }) {
+            receive(payload(1, id, 1000));
+        }
+        receive(trailer(1, 6));
+        run_timer(200);
+        EXPECT_GE(g_sent.size(), 9u) << k.rrsmax; // one every 20 ms
+        receive(payload(1, 3, 1000));
+        _buf_* b = cam_read(c);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(result(b), kFrameOk);
+        ASSERT_EQ(cam_client_queue_buf(c, b->handle), 0);
+
+        g_sent.clear();
+        receive(leader(2));
+        for (uint32_t id : { 1u, 2u, 4u, 5u }) {
+            receive(payload(2, id, 1000));
+        }
+        receive(trailer(2, 6));
+        run_timer(static_cast<int>(kMaxOverdueMs) - 10);
+        EXPECT_EQ(g_sent.size(), kMaxResendAttempts) << k.rrsmax;
+        EXPECT_EQ(c->filled_count, 0u) << k.ovd; // not yet overdue
+        run_timer(20);
+        b = cam_read(c);
+        ASSERT_NE(b, nullptr) << k.ovd;
+        EXPECT_EQ(result(b), kFrameOverdue);
+        EXPECT_EQ(cam_stop(c), 0);
     }
-    receive(trailer(1, 6));
-    run_timer(200);
-    EXPECT_GE(g_sent.size(), 9u); // one every 20 ms
-    receive(payload(1, 3, 1000));
-    _buf_* b = cam_read(c);
+    g_host_port = 50000;
+}
+
+// A frame with a gap at every other packet asks for each gap once, but never more than the bound per engine tick;
+// retries stop at the bound per frame; another context's gap is asked for at once all the same.
+TEST_F(PacketPath, ResendRequestsAreBoundedPerTickAndPerFrameAndPerContext)
+{
+    constexpr uint32_t kGaps = 300;
+    _grab_param_ p = param(uint64_t { 2 * kGaps + 1 } * 100, 136);
+    p.rrsmax = kMaxResendAttempts;
+    p.ovd = kMaxOverdueMs;
+    _cam_* storm = grabbing(p);
+    _grab_param_ q = param(kPayload, kPacket);
+    q.hostPort = htons(50001);
+    _cam_* calm = grabbing(q);
+    std::vector<uint32_t> even;
+    for (uint32_t id = 2; id <= 2 * kGaps; id += 2) {
+        even.push_back(id);
+    }
+    frame(1, 2 * kGaps + 1, 100, even);
+    EXPECT_EQ(g_sent.size(), kMaxResendsPerTick); // the rest waits for the coming ticks
+    EXPECT_EQ(storm->filled_count, 0u);
+
+    // The calm context's camera: one gap, asked for in the same tick as the storm's.
+    _zub_udp_pack_ pack {};
+    pack.host_ip = calm->param.hostIp;
+    pack.host_port = q.hostPort;
+    pack.peer_ip = calm->param.camIp;
+    pack.interface = 3;
+    const auto lead = leader(7);
+    const auto one = payload(7, 1, 1000);
+    const auto three = payload(7, 3, 1000);
+    for (const auto* d : { &lead, &one, &three }) {
+        pack.data = d->data();
+        pack.length = static_cast<uint32_t>(d->size());
+        biz_on_packet(&pack);
+    }
+    ASSERT_EQ(g_sent.size(), kMaxResendsPerTick + 1);
+    EXPECT_EQ(g_sent.back()[11], 7); // block id 7, the calm context's
+
+    size_t sent = g_sent.size(), most = 0, ticks = 0;
+    while (storm->filled_count == 0 && ticks < 4000) {
+        advance(5);
+        biz_on_timer();
+        most = std::max(most, g_sent.size() - sent);
+        sent = g_sent.size();
+        ++ticks;
+    }
+    EXPECT_LE(most, kMaxResendsPerTick + 1); // the storm's bound, and the calm context's retry
+    _buf_* b = cam_read(storm);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(result(b), kFrameOk);
-    const size_t sent = g_sent.size();
-    run_timer(100);
-    EXPECT_EQ(g_sent.size(), sent);
+    EXPECT_EQ(result(b), kFrameOverdue);
+    EXPECT_EQ(hdr_get<uint32_t>(b, gev::header::ResendRequests), kMaxResendsPerFrame);
+    EXPECT_LE(ticks * 5, kMaxOverdueMs + 10);
 }
 
 TEST_F(PacketPath, AMissingTrailerIsAskedForAfterTheCheckInterval)

@@ -104,7 +104,8 @@ int zub_init_env()
     e.epoll.reset(::epoll_create1(EPOLL_CLOEXEC));
     e.wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     e.sender.reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_UDP));
-    if (!e.epoll || !e.wake || !e.sender) {
+    e.route = zub::open_route_socket(0);
+    if (!e.epoll || !e.wake || !e.sender || !e.route) {
         return -1;
     }
     struct stat ns { };
@@ -142,6 +143,10 @@ int zub_cleanup_env()
     e.epoll.reset();
     e.wake.reset();
     e.sender.reset();
+    {
+        std::lock_guard guard(e.route_mutex);
+        e.route.reset();
+    }
     e.ready = false;
     return 0;
 }
