@@ -37,7 +37,9 @@ struct Filter {
     int ifindex = 0;
     uint64_t source = 0;
     // The interface's own IPv4 addresses (network order): a datagram to any other address is not this host's.
+    // The loopback interface carries whatever this host sends itself: every address of the host is its own.
     std::vector<uint32_t> addresses;
+    bool loopback = false;
 };
 
 bool owns(const Filter* f, uint32_t ip)
@@ -206,7 +208,7 @@ void refresh_addresses()
         Filter* f = filter_of(l);
         f->addresses.clear();
         for (const auto& a : all) {
-            if (read && a.ifindex == f->ifindex) {
+            if (read && (a.ifindex == f->ifindex || f->loopback)) {
                 f->addresses.push_back(a.ip);
             }
         }
@@ -342,7 +344,8 @@ int zub_create_hook()
         }
         zub_list_init(&f->link);
         zub_hook_options o = e.hook;
-        if (is_loopback(n->if_name)) {
+        f->loopback = is_loopback(n->if_name);
+        if (f->loopback) {
             o.block_count = o.loopback_block_count;
         }
         if (attach(f, static_cast<int>(n->if_index), o)) {
