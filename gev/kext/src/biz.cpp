@@ -531,7 +531,7 @@ _cam_* biz_dev_new()
         zub_print("[3]gevfilter : camera create error.\n");
         return nullptr;
     }
-    cam_log(c, "[6]gevfilter : <%d> create camera success.\n", c->id);
+    cam_note(c, "[6]gevfilter : <%d> create camera success.\n", c->id);
     return c;
 }
 
@@ -540,7 +540,7 @@ int biz_dev_release(_cam_* c)
     if (c == nullptr) {
         return kFailed;
     }
-    cam_log(c, "[6]gevfilter : <%d> delete camera.\n", c->id);
+    cam_note(c, "[6]gevfilter : <%d> delete camera.\n", c->id);
     cam_log_flush(c);
     return cam_release(c);
 }

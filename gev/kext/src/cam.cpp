@@ -352,7 +352,7 @@ int cam_start(_cam_* c)
         }
         zub_wait_reset(&c->wait);
         c->grabbing = 1;
-        cam_log(c,
+        cam_note(c,
             "[4]gevfilter : <%d> start grab: sz:%llu, bufs:%u, btm:%u, pksz:%u, blf:%u, rrs:%u, rrsmax:%u, "
             "rrsi:%u, rst:%u, rsti:%u, ovd:%u, cws:%u.\n",
             c->id, static_cast<unsigned long long>(p.sz), queued, static_cast<uint32_t>(p.sz * queued / 125000), p.pksz,
@@ -403,7 +403,7 @@ int cam_stop(_cam_* c)
         tenths(c->resend_packets * 1000 / c->packets, &rr, &rrt);
     }
     using ull = unsigned long long;
-    cam_log(c,
+    cam_note(c,
         "[4]gevfilter : <%d> stop grab : tm:%llu, ok:%llu, ng:%llu, bid:%llu~%llu, jmp:%llu, fps:%u.%u, "
         "bps:%u.%u, pks:%llu, epks:%llu, rpks:%llu, rrt:%u.%u%%\n",
         c->id, static_cast<ull>(dt / 1000), static_cast<ull>(c->frames_completed),

@@ -174,10 +174,13 @@ constexpr uint32_t kEngineTickMs = 5;
 constexpr int kResendLater = 1;
 constexpr int kResendNoMore = 2;
 
-// Lines about one context, at the level its client set (or the service's), at most kLogLinesPerSecond a second with
-// a count of those left out. A null `c` is the context this thread works for (CamLogScope), else the service.
+// Lines about one context (per packet, per tick, per call), at the level its client set (or the service's), at most
+// kLogLinesPerSecond a second with a count of those left out. A null `c` is the context this thread works for
+// (CamLogScope), else the service.
 constexpr uint32_t kLogLinesPerSecond = 100;
 int cam_log(_cam_* c, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// As cam_log without the rate, for the few lines of a context's life: created, started, stopped, deleted.
+int cam_note(_cam_* c, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Prints the count of lines left out and not yet reported.
 void cam_log_flush(_cam_* c);
 struct CamLogScope {

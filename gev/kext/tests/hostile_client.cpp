@@ -3,6 +3,7 @@
 #include "gev/filter_abi.h"
 #include "lyx/iokit.h"
 #include "lyx/iokit_wire.h"
+#include "raw_client.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -25,6 +26,7 @@ namespace {
 
 namespace io = lyx::iokit;
 namespace wire = lyx::iokit::wire;
+using namespace gevfilter::raw;
 
 int g_failures = 0;
 
@@ -32,102 +34,6 @@ void expect(bool held, const char* what)
 {
     std::fprintf(stderr, "hostile client: %s: %s\n", what, held ? "as expected" : "NOT AS EXPECTED");
     g_failures += held ? 0 : 1;
-}
-
-lyx::UniqueFd connect_service(const char* path)
-{
-    lyx::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-    sockaddr_un where {};
-    where.sun_family = AF_UNIX;
-    std::strncpy(where.sun_path, path, sizeof where.sun_path - 1);
-    if (!fd || ::connect(fd.get(), reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
-        return {};
-    }
-    return fd;
-}
-
-struct Answer {
-    int32_t result = -1;
-    std::vector<uint8_t> out;
-    lyx::UniqueFd fd;
-};
-
-// One request and its reply; `op` kCall, kMap or kUnmap.
-Answer ask(int fd, uint32_t op, uint32_t selector, const void* in, uint32_t in_size, uint32_t out_capacity = 0,
-    int pass_fd = -1)
-{
-    const wire::Request r { 7, op, selector, in_size, out_capacity, 0, 0 };
-    Answer a;
-    if (!wire::send_message(fd, &r, sizeof r, in, in_size, pass_fd)) {
-        return a;
-    }
-    std::vector<uint8_t> m(wire::kMaxMessage);
-    const ssize_t n = wire::receive_message(fd, m.data(), m.size(), &a.fd);
-    if (n >= static_cast<ssize_t>(sizeof(wire::Reply))) {
-        wire::Reply reply;
-        std::memcpy(&reply, m.data(), sizeof reply);
-        a.result = reply.result;
-        a.out.assign(m.begin() + sizeof reply, m.begin() + n);
-    }
-    return a;
-}
-
-int32_t shm(int fd, uint32_t selector, uint64_t type, uint64_t value)
-{
-    const gev::ShmRequest r { type, value };
-    return ask(fd, wire::kCall, selector, &r, sizeof r).result;
-}
-
-struct Buffer {
-    lyx::UniqueFd memory;
-    uint8_t* header = nullptr;
-    size_t size = 0;
-};
-
-// Allocates a buffer as the client library does, keeping the memory file it is handed.
-bool allocate(int fd, uint64_t payload, Buffer& b)
-{
-    if (shm(fd, 0xC0047A29u, gev::kShmAllocate, 512 + payload) != 0) {
-        return false;
-    }
-    Answer mapped = ask(fd, wire::kMap, 0, nullptr, 0);
-    if (mapped.result != 0 || !mapped.fd) {
-        return false;
-    }
-    struct stat st { };
-    ::fstat(mapped.fd.get(), &st);
-    b.size = static_cast<size_t>(st.st_size);
-    void* p = ::mmap(nullptr, b.size, PROT_READ | PROT_WRITE, MAP_SHARED, mapped.fd.get(), 0);
-    if (p == MAP_FAILED) {
-        return false;
-    }
-    b.header = static_cast<uint8_t*>(p);
-    b.memory = std::move(mapped.fd);
-    return shm(fd, 0xC0047A2Au, gev::kShmAllocate, reinterpret_cast<uint64_t>(p)) == 0;
-}
-
-lyx::UniqueFd udp_socket(uint32_t address, uint16_t port, int* error = nullptr)
-{
-    lyx::UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    sockaddr_in self {};
-    self.sin_family = AF_INET;
-    self.sin_addr.s_addr = address;
-    self.sin_port = port;
-    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&self), sizeof self) != 0) {
-        if (error != nullptr) {
-            *error = errno;
-        }
-        return {};
-    }
-    return fd;
-}
-
-uint16_t port_of(int fd)
-{
-    sockaddr_in self {};
-    socklen_t length = sizeof self;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &length);
-    return self.sin_port;
 }
 
 // UDP ports (network order) bound on `address` in this namespace: the other clients' stream sockets among them.
@@ -152,28 +58,6 @@ std::vector<uint16_t> ports_on(uint32_t address)
         }
     }
     return ports;
-}
-
-gev::_grab_param_ grab(uint32_t host, uint16_t port, uint32_t camera, uint64_t size)
-{
-    gev::_grab_param_ p {};
-    p.hostIp = host;
-    p.hostPort = port;
-    p.camIp = camera;
-    p.sz = size;
-    p.pksz = 1500;
-    p.grabTimeout = 100;
-    p.refreshPayload = 1;
-    p.refreshVal = 0x5A;
-    p.blf = 0xFFFFFFFFu;
-    p.rrs = 2;
-    p.rrsi = 20;
-    p.rrsmax = 5;
-    p.rst = 1;
-    p.rsti = 40;
-    p.ovd = 3000;
-    p.cws = 1;
-    return p;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Packet intake and resend: matching, short and status packets, block-id statistics, request bytes, timer checks.
 #include "engine_fixture.h"
 
+#include <cstdio>
+
 namespace gevfilter::test {
 namespace {
 
@@ -91,6 +93,45 @@ TEST_F(PacketPath, ShortPacketsAndStatusesAreRefused)
     const auto odd = gvsp(1, 3, 1, { 1, 2 }, 0x8001);
     EXPECT_EQ(cam_on_receive(c, odd.data(), static_cast<uint32_t>(odd.size())), -1);
     EXPECT_TRUE(logged("status err: status: 32769, bid: 1, pid:1."));
+}
+
+// 200,000 packets with a bad status in 1.6 s: at most the bound of lines a second for that context, and lines that
+// count the rest; another context's lines are not held back by the flood.
+TEST_F(PacketPath, PerPacketLinesAreBoundedPerContextWithACountOfTheRest)
+{
+    _cam_* flood = grabbing();
+    _grab_param_ q = param(kPayload, kPacket);
+    q.hostPort = htons(50001);
+    _cam_* calm = grabbing(q);
+    g_log.clear();
+    const auto bad = gvsp(1, 3, 1, { 1, 2 }, 0x8001);
+    constexpr int kPackets = 200000;
+    for (int i = 0; i < kPackets; ++i) {
+        if (i % 125 == 0) {
+            advance(1);
+        }
+        receive(bad);
+    }
+    EXPECT_EQ(cam_on_receive(calm, bad.data(), static_cast<uint32_t>(bad.size())), -1);
+    EXPECT_EQ(cam_stop(flood), 0); // its stop reports what is left to count
+    const std::string mine = "<" + std::to_string(flood->id) + "> status err";
+    const std::string theirs = "<" + std::to_string(calm->id) + "> status err";
+    unsigned long long printed = 0, counted = 0, calm_lines = 0;
+    for (const auto& line : g_log) {
+        printed += line.find(mine) != std::string::npos ? 1 : 0;
+        calm_lines += line.find(theirs) != std::string::npos ? 1 : 0;
+        int id = -1;
+        unsigned long long n = 0;
+        if (std::sscanf(line.c_str(), "[3]gevfilter : <%d> %llu log lines left out", &id, &n) == 2
+            && id == static_cast<int>(flood->id)) {
+            counted += n;
+        }
+    }
+    EXPECT_LE(printed, 3ull * kLogLinesPerSecond); // the 1.6 s touch three seconds of the clock at most
+    EXPECT_GE(printed, kLogLinesPerSecond);
+    EXPECT_EQ(printed + counted, static_cast<unsigned long long>(kPackets));
+    EXPECT_EQ(calm_lines, 1u);
+    EXPECT_TRUE(logged("stop grab"));
 }
 
 TEST_F(PacketPath, ResentPacketsFillAndLatePacketsOfDeliveredFramesExpire)
