@@ -2,6 +2,9 @@
 #include "engine.h"
 #include "gev/byte_order.h"
 
+#include <algorithm>
+#include <atomic>
+
 namespace gevfilter {
 
 namespace h = gev::header;
@@ -13,6 +16,10 @@ struct Registry {
     _zub_list_head_ timers { &timers, &timers };
     _zub_spin_lock_ filter_lock { nullptr };
     _zub_spin_lock_ timer_lock { nullptr };
+    // The pooled contexts registered, and the pool's requests in its current tick.
+    std::atomic<uint32_t> pooled { 0 };
+    std::atomic<uint64_t> pool_tick { 0 };
+    std::atomic<uint32_t> pool_used { 0 };
 };
 Registry g;
 
@@ -210,6 +217,7 @@ int env_reg_cam(_cam_* c)
     }
     Lock guard(&g.timer_lock);
     zub_list_add(&c->timer_link, &g.timers);
+    g.pooled += c->pooled ? 1 : 0;
     return 0;
 }
 
@@ -218,6 +226,7 @@ int env_unreg_cam(_cam_* c)
     {
         Lock guard(&g.timer_lock);
         zub_list_del(&c->timer_link);
+        g.pooled -= c->pooled ? 1 : 0;
     }
     Lock guard(&g.filter_lock);
     zub_list_del(&c->filter_link);
@@ -386,20 +395,46 @@ int cam_update_sta_bid_info(_cam_* c, uint64_t id)
     return 0;
 }
 
-int cam_resend(_cam_* c, _buf_* b, uint32_t first, uint32_t last)
+namespace {
+
+// The context's share of the current tick's requests, and the pool's when it draws on it; `take` uses one.
+bool resend_budget(_cam_* c, bool take)
 {
-    if (hdr_get<uint32_t>(b, h::ResendRequests) >= kMaxResendsPerFrame) {
-        return kResendNoMore;
-    }
     const uint64_t tick = zub_get_tick() / kEngineTickMs;
     if (tick != c->resend_tick) {
         c->resend_tick = tick;
         c->resends_in_tick = 0;
     }
-    if (c->resends_in_tick >= kMaxResendsPerTick) {
+    uint32_t cap = kMaxResendsPerTick;
+    if (c->pooled) {
+        cap = std::min(cap, std::max(2u, kPooledResendsPerTick / std::max(1u, g.pooled.load())));
+        if (uint64_t seen = g.pool_tick.load(); seen != tick && g.pool_tick.compare_exchange_strong(seen, tick)) {
+            g.pool_used = 0;
+        }
+        if (g.pool_used.load() >= kPooledResendsPerTick) {
+            return false;
+        }
+    }
+    if (c->resends_in_tick >= cap) {
+        return false;
+    }
+    if (take) {
+        ++c->resends_in_tick;
+        g.pool_used += c->pooled ? 1 : 0;
+    }
+    return true;
+}
+
+} // namespace
+
+int cam_resend(_cam_* c, _buf_* b, uint32_t first, uint32_t last)
+{
+    if (hdr_get<uint32_t>(b, h::ResendRequests) >= kMaxResendsPerFrame) {
+        return kResendNoMore;
+    }
+    if (!resend_budget(c, true)) {
         return kResendLater;
     }
-    ++c->resends_in_tick;
     const uint64_t bid = hdr_get<uint64_t>(b, h::BlockId);
     const bool extended = c->id_mode == 2;
     c->resend_request_id = static_cast<uint16_t>(c->resend_request_id == 0xFFFF ? 1 : c->resend_request_id + 1);
@@ -512,7 +547,8 @@ int cam_check_buf_on_timer(_cam_* c, _buf_* b, uint64_t now, uint32_t* code)
             return kFailed;
         }
     }
-    for (uint32_t pending = buf_get_rrg_old_size(b); pending > 0; --pending) {
+    // Once the tick's requests are used up, the rest of the ranges wait untouched for the next tick.
+    for (uint32_t pending = buf_get_rrg_old_size(b); pending > 0 && resend_budget(c, false); --pending) {
         if (buf_pop_rrg_old(b, &r) != 0) {
             *code = kFrameRrgOldPop;
             return kFailed;

@@ -137,6 +137,8 @@ struct _cam_ {
     // Resend requests sent in the current engine tick (its number), bounded so one client cannot take the engine.
     uint64_t resend_tick;
     uint32_t resends_in_tick;
+    // Set for a client without the service's rights: its requests also come out of the pool such clients share.
+    bool pooled;
     int interface; // 0 until the first packet
     _grab_param_ param;
     _zub_list_head_ buffers;
@@ -169,6 +171,9 @@ constexpr uint32_t kMaxResendAttempts = 16; // requests per range (0, "no limit"
 constexpr uint32_t kMaxOverdueMs = 10000; // a frame missing packets for longer expires (0, "never", becomes this)
 constexpr uint32_t kMaxResendsPerTick = 16; // requests of one context per 5 ms engine tick; the rest wait a tick
 constexpr uint32_t kMaxResendsPerFrame = 512; // requests for one frame; then its ranges are dropped
+// Requests per tick of all pooled contexts together (each a fair share of it, at least 2): one user's many
+// connections cost the engine no more than this, whatever they ask.
+constexpr uint32_t kPooledResendsPerTick = 32;
 constexpr uint32_t kEngineTickMs = 5;
 // cam_resend besides 0 and -1: the tick's requests are used up (ask again later), the frame's (ask no more).
 constexpr int kResendLater = 1;

@@ -34,6 +34,9 @@ LyxGevUserClient::LyxGevUserClient(ClientLimits limits)
     : cam_(biz_dev_new())
     , limits_(limits)
 {
+    if (cam_ != nullptr) {
+        cam_->pooled = !limits_.privileged;
+    }
 }
 
 LyxGevUserClient::~LyxGevUserClient()
