@@ -373,6 +373,51 @@ TEST_F(PacketPath, ResendRequestsAreBoundedPerTickAndPerFrameAndPerContext)
     EXPECT_LE(ticks * 5, kMaxOverdueMs + 10);
 }
 
+// Sixteen contexts of clients without the service's rights, each with a frame full of gaps, share one pool of
+// requests a tick; a privileged context beside them is asked for at once, and every gap is asked for in the end.
+TEST_F(PacketPath, UnprivilegedContextsShareOnePoolOfRequestsATick)
+{
+    constexpr int kPooled = 16;
+    constexpr uint32_t kGaps = 20;
+    std::vector<_cam_*> pooled;
+    for (int i = 0; i < kPooled; ++i) {
+        _grab_param_ p = param(uint64_t { 2 * kGaps + 1 } * 100, 136);
+        p.hostPort = htons(static_cast<uint16_t>(51000 + i));
+        _cam_* c = camera(4, p.sz);
+        c->param = p;
+        c->pooled = true;
+        ASSERT_EQ(cam_start(c), 0);
+        pooled.push_back(c);
+    }
+    grabbing(); // root's
+    std::vector<uint32_t> even;
+    for (uint32_t id = 2; id <= 2 * kGaps; id += 2) {
+        even.push_back(id);
+    }
+    for (int i = 0; i < kPooled; ++i) {
+        g_host_port = static_cast<uint16_t>(51000 + i);
+        frame(1, 2 * kGaps + 1, 100, even);
+    }
+    EXPECT_EQ(g_sent.size(), kPooledResendsPerTick); // each of the sixteen its share of the pool: two
+    g_host_port = 50000;
+    receive(leader(9));
+    receive(payload(9, 1, 1000));
+    receive(payload(9, 3, 1000));
+    ASSERT_EQ(g_sent.size(), kPooledResendsPerTick + 1);
+    EXPECT_EQ(g_sent.back()[11], 9); // root's, beyond the pool
+    size_t sent = g_sent.size(), most = 0;
+    for (int t = 0; t < 200; ++t) {
+        advance(5);
+        biz_on_timer();
+        most = std::max(most, g_sent.size() - sent);
+        sent = g_sent.size();
+    }
+    EXPECT_LE(most, kPooledResendsPerTick + 1); // and root's retry
+    for (_cam_* c : pooled) {
+        EXPECT_GE(c->resend_packets, kGaps) << c->id; // every gap asked for at least once
+    }
+}
+
 TEST_F(PacketPath, AMissingTrailerIsAskedForAfterTheCheckInterval)
 {
     _cam_* c = grabbing();
