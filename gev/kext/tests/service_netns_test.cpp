@@ -182,8 +182,11 @@ std::vector<std::string> open_descriptors()
 int run_hostile_client(const gev::test::NetnsPair& ns, const std::string& socket,
     const std::vector<std::string>& more = {}, int input = -1)
 {
-    std::vector<std::string> words { "ip", "netns", "exec", ns.host_ns(), "setpriv", "--reuid=65534", "--regid=65534",
-        "--clear-groups", GEVFILTER_HOSTILE_CLIENT, socket, "10.213.0.1", "10.213.0.2" };
+    // A storm's own sending is its process's CPU, not the service's: on a busy test host it must not take the
+    // simulated camera's and the producer's time, so that what is measured is what the service does with it.
+    std::vector<std::string> words { "ip", "netns", "exec", ns.host_ns(), "nice", "-n", input >= 0 ? "19" : "0",
+        "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", GEVFILTER_HOSTILE_CLIENT, socket, "10.213.0.1",
+        "10.213.0.2" };
     words.insert(words.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (auto& w : words) {

@@ -13,10 +13,6 @@
 
 namespace zub {
 
-namespace {
-constexpr int kEngineNice = -10;
-}
-
 Env& env()
 {
     static Env e;
@@ -118,6 +114,7 @@ int zub_init_env()
     e.add_source(e.wake.get(), [] {});
     e.thread = std::thread([&e] {
         ::pthread_setname_np(::pthread_self(), "gevfilter-eng");
+        zub::mark_engine_thread();
         // The engine drains the capture rings as a kernel drains its queues: ordinary jobs on a busy machine must
         // not starve it into dropping packets. Without the right to raise it, it runs as it is.
         [[maybe_unused]] const int raised

@@ -41,6 +41,11 @@ struct Env {
 
 Env& env();
 
+// The engine thread's priority; another thread holding one of the layer's locks runs at it meanwhile, as a kernel
+// holding a spin lock is not preempted: the engine never waits long for a client's thread that was put aside.
+constexpr int kEngineNice = -10;
+void mark_engine_thread();
+
 struct HostAddress {
     int ifindex;
     uint32_t ip; // network order

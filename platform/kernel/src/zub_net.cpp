@@ -26,6 +26,7 @@ namespace {
 constexpr uint16_t kGvcpPort = 3956;
 constexpr uint32_t kTickMs = 5;
 constexpr uint32_t kPrefetchBytes = 4096;
+constexpr uint32_t kBlocksPerTurn = 1;
 
 // One attached interface: its capture socket and the mapped ring.
 struct Filter {
@@ -78,10 +79,12 @@ void touch_pages(const uint8_t* p, size_t size)
     [[maybe_unused]] volatile uint8_t sink = sum;
 }
 
+// One block a turn: the engine goes round its rings, so a flood on one interface (a client sending to itself over
+// loopback) leaves the others' packets waiting no longer than a block of it, and the timer sees them in time.
 void drain(Filter* f)
 {
     zub::Env& e = zub::env();
-    for (;;) {
+    for (uint32_t turn = 0; turn < kBlocksPerTurn; ++turn) {
         auto* block = reinterpret_cast<tpacket_block_desc*>(f->ring + size_t { f->next_block } * f->block_size);
         if ((block->hdr.bh1.block_status & TP_STATUS_USER) == 0) {
             return;
