@@ -272,8 +272,14 @@ TEST_F(ServiceNetns, AStormingMemberLeavesARootStreamWhole)
     options.group = 65534;
     start_service(options);
     gev::sim::StreamConfig big;
+#if defined(__SANITIZE_THREAD__)
+    // At the thread checker's pace a 5 MB frame does not arrive in real time; the races are what it looks for.
+    big.width = 512;
+    big.height = 512;
+#else
     big.width = 2448;
     big.height = 2048;
+#endif
     big.loss = 0.01;
     big.seed = 11;
     sim->set_stream(big);
