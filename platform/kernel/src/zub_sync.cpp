@@ -100,8 +100,8 @@ namespace {
 
 thread_local bool t_engine = false;
 thread_local int t_locks_held = 0;
-thread_local int t_nice_before = 0;
-thread_local bool t_raised = false;
+thread_local bool t_nice_known = false, t_raised = false;
+thread_local int t_nice = 0; // the thread's own priority, read at its first lock
 
 // Before the first lock a thread takes: it runs at the engine's priority until it lets go of the last.
 void raise_for_locks()
@@ -110,10 +110,12 @@ void raise_for_locks()
         return;
     }
     const auto self = static_cast<id_t>(::gettid());
-    errno = 0;
-    const int nice = ::getpriority(PRIO_PROCESS, self);
-    t_raised = errno == 0 && nice > zub::kEngineNice && ::setpriority(PRIO_PROCESS, self, zub::kEngineNice) == 0;
-    t_nice_before = nice;
+    if (!t_nice_known) {
+        errno = 0;
+        t_nice = ::getpriority(PRIO_PROCESS, self);
+        t_nice_known = errno == 0;
+    }
+    t_raised = t_nice_known && t_nice > zub::kEngineNice && ::setpriority(PRIO_PROCESS, self, zub::kEngineNice) == 0;
 }
 
 void lower_after_locks()
@@ -121,7 +123,7 @@ void lower_after_locks()
     if (t_engine || --t_locks_held != 0 || !t_raised) {
         return;
     }
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), t_nice_before);
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), t_nice);
     t_raised = false;
 }
 
