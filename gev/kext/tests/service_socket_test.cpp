@@ -330,7 +330,8 @@ TEST_F(ServiceSocket, EveryPassedDescriptorIsUsedOrClosed)
     c.reset();
     buffers.clear();
     EXPECT_TRUE(soon([&] { return server->connections() == 0; }));
-    EXPECT_EQ(open_descriptors(), at_first);
+    // The ended connection's own descriptors and its buffers' memory files go once the service has reaped it.
+    EXPECT_TRUE(soon([&] { return open_descriptors() == at_first; })) << open_descriptors() << " " << at_first;
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
