@@ -160,6 +160,8 @@ TEST(PacketHook, OnlyDatagramsForTheInterfacesOwnAddresses)
     using Ip = gev::test::NetnsPair;
     const std::string dev = ns.device_if();
     ASSERT_TRUE(Ip::ip({ "-n", ns.device_ns(), "route", "add", "10.99.0.0/24", "dev", dev }));
+    // An address of this host's, but the frame is for another station's link address: not delivered to this host.
+    ASSERT_TRUE(Ip::ip({ "-n", ns.host_ns(), "addr", "add", "10.213.0.9/32", "dev", ns.host_if() }));
     const struct {
         const char* to;
         const char* mac; // null: the host end's own
@@ -169,6 +171,7 @@ TEST(PacketHook, OnlyDatagramsForTheInterfacesOwnAddresses)
         { "10.99.0.78", "02:00:00:00:00:77", 42002 },
         { "10.213.0.77", nullptr, 42003 }, // on the link's own subnet
         { "10.213.0.78", "02:00:00:00:00:78", 42004 },
+        { "10.213.0.9", "02:00:00:00:00:79", 42005 },
     };
     for (const auto& f : foreign) {
         ASSERT_TRUE(Ip::ip({ "-n", ns.device_ns(), "neigh", "replace", f.to, "lladdr", f.mac ? f.mac : host_mac, "dev",
