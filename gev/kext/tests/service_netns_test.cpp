@@ -19,6 +19,7 @@
 #include <lyx/unique_fd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -79,10 +80,15 @@ protected:
 
     // Opens the camera from the host namespace and streams `frames` frames, each sent once the one before it
     // is delivered, as a link slower than a resend round trip would pace them.
-    Outcome stream(int frames, const std::function<void()>& started = {})
+    // `camera_nice`: the priority of the thread that sends the simulated camera's frames; a camera is not one of the
+    // host's jobs, and a busy test host must not make it pause in the middle of a frame.
+    Outcome stream(int frames, const std::function<void()>& started = {}, int camera_nice = 0)
     {
         Outcome out;
         ns.run_in(ns.host_ns(), [&] {
+            if (camera_nice != 0) {
+                ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), camera_nice);
+            }
             gev::DeviceParam param {};
             param.device_ip = gev::stoi4("10.213.0.2");
             param.adapter_ip = gev::stoi4("10.213.0.1");
@@ -300,7 +306,7 @@ TEST_F(ServiceNetns, AStormingMemberLeavesARootStreamWhole)
     ::usleep(200000); // the storm is on
     const double cpu0 = engine_cpu();
     const auto t0 = std::chrono::steady_clock::now();
-    const Outcome out = stream(kFrames);
+    const Outcome out = stream(kFrames, {}, -10);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpu = engine_cpu() - cpu0;
     const bool stormed = server->connections() >= 16; // still on when the stream ended
