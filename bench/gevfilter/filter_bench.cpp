@@ -67,9 +67,9 @@ double thread_cpu()
 // Sends prepared frames as fast as one thread can, from the port the camera names as its stream source.
 class Blaster {
 public:
-    Blaster(const gev::test::NetnsPair& ns, size_t frame_bytes, unsigned packet)
+    Blaster(const gev::test::NetnsPair& ns, gev::AddressWord camera, size_t frame_bytes, unsigned packet)
     {
-        ns.run_in(ns.device_ns(), [&] { socket_.Open(gev::stoi4("10.213.0.2"), 0, 0, 0); });
+        ns.run_in(ns.device_ns(), [&] { socket_.Open(camera, 0, 0, 0); });
         const size_t d = packet - gev::kIpUdpGvspStandard;
         const uint32_t n = static_cast<uint32_t>((frame_bytes + d - 1) / d);
         std::vector<uint8_t> leader(gev::kGvspStandardHeader + 36, 0);
@@ -134,11 +134,23 @@ struct Result {
 };
 std::map<std::tuple<unsigned, bool, int>, Result> g_results;
 
+// One camera of the run: the simulator that answers its control channel, the sender of its stream, the producer's
+// device that receives it.
+struct Camera {
+    gev::AddressWord ip = 0;
+    std::unique_ptr<gev::sim::GevSimulator> sim;
+    std::unique_ptr<Blaster> blaster;
+    gev::IDevice* device = nullptr;
+    std::vector<gev::PayloadBuffer> buffers;
+    bool ready = false;
+};
+
 void BM_Receive(benchmark::State& state)
 {
     const unsigned packet = static_cast<unsigned>(state.range(0));
     const bool service_path = state.range(1) != 0;
-    // On a veth link the receive path runs inside the sender's system calls: one sending thread caps the rate.
+    // Each sender is a camera of its own (an address, a stream, a device), sending its frames in order, as cameras
+    // do. On a veth link the receive path runs inside the sender's system calls: one sending thread caps the rate.
     const int kSenders = static_cast<int>(state.range(2));
     gev::test::NetnsPair ns;
     if (!ns.ok()) {
@@ -151,16 +163,24 @@ void BM_Receive(benchmark::State& state)
     fs::create_directories(dir);
     lyx::iokit::set_service_socket_dir(dir.string());
 
-    gev::sim::SimConfig config;
-    config.bind_ip = 0;
-    config.port = gev::kGvcpPort;
-    config.ip = gev::stoi4("10.213.0.2");
-    config.mask = gev::stoi4("255.255.255.0");
-    std::unique_ptr<gev::sim::GevSimulator> sim;
-    ns.run_in(ns.device_ns(), [&] { sim = std::make_unique<gev::sim::GevSimulator>(config); });
-    sim->set_reg(gev::reg::Scps, packet);
-    Blaster blaster(ns, sim->payload_size(), packet);
-    sim->set_reg(gev::reg::Scsp, blaster.port());
+    std::vector<Camera> cameras(static_cast<size_t>(kSenders));
+    for (int k = 0; k < kSenders; ++k) {
+        const std::string address = "10.213.0." + std::to_string(2 + k);
+        if (k > 0) {
+            gev::test::NetnsPair::ip({ "-n", ns.device_ns(), "addr", "add", address + "/24", "dev", ns.device_if() });
+        }
+        gev::sim::SimConfig config;
+        config.bind_ip = gev::stoi4(address.c_str());
+        config.port = gev::kGvcpPort;
+        config.ip = config.bind_ip;
+        config.mask = gev::stoi4("255.255.255.0");
+        Camera& c = cameras[static_cast<size_t>(k)];
+        c.ip = config.ip;
+        ns.run_in(ns.device_ns(), [&] { c.sim = std::make_unique<gev::sim::GevSimulator>(config); });
+        c.sim->set_reg(gev::reg::Scps, packet);
+        c.blaster = std::make_unique<Blaster>(ns, config.ip, c.sim->payload_size(), packet);
+        c.sim->set_reg(gev::reg::Scsp, c.blaster->port());
+    }
 
     gevfilter::LyxGevService service;
     if (service_path) {
@@ -172,51 +192,65 @@ void BM_Receive(benchmark::State& state)
     size_t packets = 0, lost_frames = 0;
     double receive_cpu = 0, send_cpu = 0, wall = 0;
     std::map<std::string, double> service_cpu;
-    bool kernel_path = false;
+    bool kernel_path = true;
+    // The round's frames, shared by the cameras: each sends its part in order.
+    const int per_camera = kFramesPerRound / kSenders;
     ns.run_in(ns.host_ns(), [&] {
-        gev::DeviceParam param {};
-        param.device_ip = config.ip;
-        param.adapter_ip = gev::stoi4("10.213.0.1");
-        std::strncpy(param.adapter_name, ns.host_if().c_str(), sizeof param.adapter_name - 1);
-        gev::DeviceOptions options;
-        options.command = { 200, 3 };
-        options.mtu_query = [](gev::AddressWord, const std::string&) { return 9000; };
-        gev::IDevice* device = gev::createDevice(&param, options);
-        kernel_path = device->UsesKernelPath();
-        std::vector<gev::PayloadBuffer> buffers(kBuffers);
-        const size_t size = sim->payload_size();
-        bool ready = device->Open(gev::kAccessExclusive) == 0 && device->OpenStream() == 0;
-        for (auto& b : buffers) {
-            b.size = size;
-            ready = ready && device->AllocateBuffer(&b) && device->QueueFreeBuffer(&b);
+        bool ready = true;
+        for (Camera& c : cameras) {
+            gev::DeviceParam param {};
+            param.device_ip = c.ip;
+            param.adapter_ip = gev::stoi4("10.213.0.1");
+            std::strncpy(param.adapter_name, ns.host_if().c_str(), sizeof param.adapter_name - 1);
+            gev::DeviceOptions options;
+            options.command = { 200, 3 };
+            options.mtu_query = [](gev::AddressWord, const std::string&) { return 9000; };
+            c.device = gev::createDevice(&param, options);
+            kernel_path = kernel_path && c.device->UsesKernelPath();
+            c.buffers.resize(kBuffers);
+            c.ready = c.device->Open(gev::kAccessExclusive) == 0 && c.device->OpenStream() == 0;
+            for (auto& b : c.buffers) {
+                b.size = c.sim->payload_size();
+                c.ready = c.ready && c.device->AllocateBuffer(&b) && c.device->QueueFreeBuffer(&b);
+            }
+            c.ready = c.ready && c.device->StartStream() == 0;
+            ready = ready && c.ready;
         }
-        ready = ready && device->StartStream() == 0;
-        const size_t per_frame = blaster.packets_per_frame();
+        const size_t per_frame = cameras.front().blaster->packets_per_frame();
         uint64_t block = 1; // 200 frames a round, five rounds: block ids stay below the 16-bit wrap
         for (auto _ : state) {
             if (!ready) {
                 state.SkipWithError("the stream did not start");
                 break;
             }
-            std::vector<double> sender_cpu(kSenders, 0.0);
+            std::vector<double> sender_cpu(static_cast<size_t>(kSenders), 0.0);
+            std::vector<int> complete(static_cast<size_t>(kSenders), 0);
             const double cpu0 = process_cpu();
             const auto service0 = service_threads_cpu();
             const auto t0 = std::chrono::steady_clock::now();
-            std::vector<std::thread> senders;
+            std::vector<std::thread> senders, receivers;
             for (int k = 0; k < kSenders; ++k) {
+                Camera& c = cameras[static_cast<size_t>(k)];
                 senders.emplace_back([&, k, first = block] {
                     const double c0 = thread_cpu();
-                    blaster.send(*sim, first + static_cast<uint64_t>(k), kFramesPerRound - k, kSenders);
+                    c.blaster->send(*c.sim, first, per_camera);
                     sender_cpu[static_cast<size_t>(k)] = thread_cpu() - c0;
                 });
-            }
-            int complete = 0, delivered = 0;
-            for (gev::PayloadBuffer* b = nullptr; delivered < kFramesPerRound && device->GetFilledBuffer(&b, 500);) {
-                ++delivered;
-                complete += b->complete ? 1 : 0;
-                device->QueueFreeBuffer(b);
+                // The producer's user takes each camera's frames on a thread of its own.
+                receivers.emplace_back([&, k] {
+                    int delivered = 0;
+                    for (gev::PayloadBuffer* b = nullptr;
+                         delivered < per_camera && c.device->GetFilledBuffer(&b, 500);) {
+                        ++delivered;
+                        complete[static_cast<size_t>(k)] += b->complete ? 1 : 0;
+                        c.device->QueueFreeBuffer(b);
+                    }
+                });
             }
             for (auto& t : senders) {
+                t.join();
+            }
+            for (auto& t : receivers) {
                 t.join();
             }
             wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -228,24 +262,30 @@ void BM_Receive(benchmark::State& state)
                 receive_cpu -= c;
                 send_cpu += c;
             }
-            packets += static_cast<size_t>(complete) * per_frame;
-            lost_frames += static_cast<size_t>(kFramesPerRound - complete);
-            block += kFramesPerRound;
+            for (int n : complete) {
+                packets += static_cast<size_t>(n) * per_frame;
+                lost_frames += static_cast<size_t>(per_camera - n);
+            }
+            block += static_cast<uint64_t>(per_camera);
             // Frames still on their way from a lossy round are let go before the next one.
-            for (gev::PayloadBuffer* b = nullptr; device->GetFilledBuffer(&b, 50);) {
-                device->QueueFreeBuffer(b);
+            for (Camera& c : cameras) {
+                for (gev::PayloadBuffer* b = nullptr; c.device->GetFilledBuffer(&b, 50);) {
+                    c.device->QueueFreeBuffer(b);
+                }
             }
         }
-        device->StopStream();
-        for (auto& b : buffers) {
-            device->ReleaseBuffer(&b);
+        for (Camera& c : cameras) {
+            c.device->StopStream();
+            for (auto& b : c.buffers) {
+                c.device->ReleaseBuffer(&b);
+            }
+            c.device->CloseStream();
+            c.device->Close();
+            c.device->Release();
         }
-        device->CloseStream();
-        device->Close();
-        device->Release();
     });
     service.stop();
-    sim.reset();
+    cameras.clear();
     lyx::iokit::set_service_socket_dir("");
     fs::remove_all(dir);
 

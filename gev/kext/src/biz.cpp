@@ -2,6 +2,9 @@
 #include "engine.h"
 #include "gev/byte_order.h"
 
+#include <algorithm>
+#include <atomic>
+
 namespace gevfilter {
 
 namespace h = gev::header;
@@ -13,6 +16,10 @@ struct Registry {
     _zub_list_head_ timers { &timers, &timers };
     _zub_spin_lock_ filter_lock { nullptr };
     _zub_spin_lock_ timer_lock { nullptr };
+    // The pooled contexts registered, and the pool's requests in its current tick.
+    std::atomic<uint32_t> pooled { 0 };
+    std::atomic<uint64_t> pool_tick { 0 };
+    std::atomic<uint32_t> pool_used { 0 };
 };
 Registry g;
 
@@ -54,10 +61,22 @@ bool check_rrg_refined(_cam_* c, _buf_* b, _rrg_ r, uint64_t now, uint32_t* code
         }
         return true;
     }
-    if (c->param.rrsmax != 0 && r.attempts >= c->param.rrsmax) {
+    if (r.attempts >= c->rrsmax) {
         return true;
     }
-    if (cam_resend(c, b, r.first, r.last) != 0) {
+    switch (cam_resend(c, b, r.first, r.last)) {
+    case 0:
+        break;
+    case kResendLater:
+        // Asked for at the next tick with a request to spare.
+        if (buf_queue_rrg_old(b, &r, 0) != 0) {
+            *code = kFrameRrgOldOverflow;
+            return false;
+        }
+        return true;
+    case kResendNoMore:
+        return true;
+    default:
         *code = kFrameResendError;
         return false;
     }
@@ -111,7 +130,11 @@ bool check_trailer(_cam_* c, _buf_* b, uint64_t now, uint32_t* code)
     if (buf_get_trailer_rrg(b, &first, &end) != 0) {
         return true;
     }
-    if (cam_resend(c, b, first, end) != 0) {
+    const int sent = cam_resend(c, b, first, end);
+    if (sent == kResendLater || sent == kResendNoMore) {
+        return true; // the check runs again next tick
+    }
+    if (sent != 0) {
         *code = kFrameResendError;
         return false;
     }
@@ -194,6 +217,7 @@ int env_reg_cam(_cam_* c)
     }
     Lock guard(&g.timer_lock);
     zub_list_add(&c->timer_link, &g.timers);
+    g.pooled += c->pooled ? 1 : 0;
     return 0;
 }
 
@@ -202,6 +226,7 @@ int env_unreg_cam(_cam_* c)
     {
         Lock guard(&g.timer_lock);
         zub_list_del(&c->timer_link);
+        g.pooled -= c->pooled ? 1 : 0;
     }
     Lock guard(&g.filter_lock);
     zub_list_del(&c->filter_link);
@@ -226,6 +251,7 @@ int biz_on_packet(_zub_udp_pack_* pack)
         }
         cam_defer_wake(c);
         {
+            const CamLogScope working_for(c);
             Lock cam_guard(&c->lock);
             cam_on_receive_at(c, pack->data, pack->length, pack->tick != 0 ? pack->tick : zub_get_tick());
         }
@@ -246,13 +272,13 @@ int cam_on_receive_at(_cam_* c, const uint8_t* d, uint32_t length, uint64_t now)
     ++c->packets;
     c->bytes += length;
     if (length <= 7) {
-        zub_print("[3]gevfilter : <%d> packet length is too short. %u.\n", c->id, length);
+        cam_log(c, "[3]gevfilter : <%d> packet length is too short. %u.\n", c->id, length);
         return kFailed;
     }
     const bool extended = (d[4] & 0x80) != 0;
     c->id_mode = extended ? 2 : 1;
     if (extended && length < 20) {
-        zub_print("[3]gevfilter : <%d> packet length is too short. %u.\n", c->id, length);
+        cam_log(c, "[3]gevfilter : <%d> packet length is too short. %u.\n", c->id, length);
         return kFailed;
     }
     const uint16_t status = gev::get_be16(d);
@@ -267,7 +293,7 @@ int cam_on_receive_at(_cam_* c, const uint8_t* d, uint32_t length, uint64_t now)
         if (code != 0) {
             cam_blf_pop_id(c, block_id, code);
         } else {
-            zub_print("[3]gevfilter : <%d> status err: status: %d, bid: %llu, pid:%u.\n", c->id, status,
+            cam_log(c, "[3]gevfilter : <%d> status err: status: %d, bid: %llu, pid:%u.\n", c->id, status,
                 static_cast<unsigned long long>(block_id), packet_id);
         }
         return kFailed;
@@ -293,7 +319,8 @@ int cam_on_receive_at(_cam_* c, const uint8_t* d, uint32_t length, uint64_t now)
         b = cam_pop_blank_buf(c);
         if (b == nullptr) {
             if (c->no_buf_events < 255) {
-                zub_print("[3]gevfilter : <%d> no buf, bid: %llu.\n", c->id, static_cast<unsigned long long>(block_id));
+                cam_log(
+                    c, "[3]gevfilter : <%d> no buf, bid: %llu.\n", c->id, static_cast<unsigned long long>(block_id));
             }
             ++c->no_buf_events;
             return kFailed;
@@ -357,10 +384,10 @@ int cam_update_sta_bid_info(_cam_* c, uint64_t id)
                 to = id <= 1 ? m : id - 1;
             }
             if (to > from) {
-                zub_print("[3]gevfilter : <%d> skip frame %llu~%llu.\n", c->id, static_cast<unsigned long long>(from),
+                cam_log(c, "[3]gevfilter : <%d> skip frame %llu~%llu.\n", c->id, static_cast<unsigned long long>(from),
                     static_cast<unsigned long long>(to));
             } else {
-                zub_print("[3]gevfilter : <%d> skip frame %llu.\n", c->id, static_cast<unsigned long long>(from));
+                cam_log(c, "[3]gevfilter : <%d> skip frame %llu.\n", c->id, static_cast<unsigned long long>(from));
             }
         }
     }
@@ -368,8 +395,46 @@ int cam_update_sta_bid_info(_cam_* c, uint64_t id)
     return 0;
 }
 
+namespace {
+
+// The context's share of the current tick's requests, and the pool's when it draws on it; `take` uses one.
+bool resend_budget(_cam_* c, bool take)
+{
+    const uint64_t tick = zub_get_tick() / kEngineTickMs;
+    if (tick != c->resend_tick) {
+        c->resend_tick = tick;
+        c->resends_in_tick = 0;
+    }
+    uint32_t cap = kMaxResendsPerTick;
+    if (c->pooled) {
+        cap = std::min(cap, std::max(2u, kPooledResendsPerTick / std::max(1u, g.pooled.load())));
+        if (uint64_t seen = g.pool_tick.load(); seen != tick && g.pool_tick.compare_exchange_strong(seen, tick)) {
+            g.pool_used = 0;
+        }
+        if (g.pool_used.load() >= kPooledResendsPerTick) {
+            return false;
+        }
+    }
+    if (c->resends_in_tick >= cap) {
+        return false;
+    }
+    if (take) {
+        ++c->resends_in_tick;
+        g.pool_used += c->pooled ? 1 : 0;
+    }
+    return true;
+}
+
+} // namespace
+
 int cam_resend(_cam_* c, _buf_* b, uint32_t first, uint32_t last)
 {
+    if (hdr_get<uint32_t>(b, h::ResendRequests) >= kMaxResendsPerFrame) {
+        return kResendNoMore;
+    }
+    if (!resend_budget(c, true)) {
+        return kResendLater;
+    }
     const uint64_t bid = hdr_get<uint64_t>(b, h::BlockId);
     const bool extended = c->id_mode == 2;
     c->resend_request_id = static_cast<uint16_t>(c->resend_request_id == 0xFFFF ? 1 : c->resend_request_id + 1);
@@ -387,8 +452,8 @@ int cam_resend(_cam_* c, _buf_* b, uint32_t first, uint32_t last)
         gev::put_be32(cmd + 20, static_cast<uint32_t>(bid >> 32));
         gev::put_be32(cmd + 24, static_cast<uint32_t>(bid));
     }
-    zub_print(
-        "[6]gevfilter : <%d> resend, bid:%llu (%u-%u).\n", c->id, static_cast<unsigned long long>(bid), first, last);
+    cam_log(
+        c, "[6]gevfilter : <%d> resend, bid:%llu (%u-%u).\n", c->id, static_cast<unsigned long long>(bid), first, last);
     c->resend_packets += uint64_t { last } - first + 1;
     return cam_send_udp(c, cmd, extended ? 28 : 20);
 }
@@ -415,7 +480,20 @@ int cam_resend_rrg_new(_cam_* c, _buf_* b, uint32_t first, uint32_t last)
         return 0;
     }
     const uint64_t bid = hdr_get<uint64_t>(b, h::BlockId);
-    if (cam_resend(c, b, first, last) != 0) {
+    const int sent = cam_resend(c, b, first, last);
+    if (sent == kResendNoMore) {
+        return 0;
+    }
+    if (sent == kResendLater) {
+        // Not asked for yet: the timer asks at its next tick with a request to spare.
+        const _rrg_ r { 0, first, last, 0, 0 };
+        if (buf_queue_rrg_old(b, &r, 0) != 0) {
+            cam_blf_pop_id(c, bid, kFrameRrgOldOverflow);
+            return kFailed;
+        }
+        return 0;
+    }
+    if (sent != 0) {
         cam_blf_pop_id(c, bid, kFrameResendError);
         return kFailed;
     }
@@ -437,6 +515,7 @@ int biz_on_timer()
 
 int cam_check_on_timer(_cam_* c)
 {
+    const CamLogScope working_for(c);
     Lock guard(&c->lock);
     _zub_list_head_ snapshot;
     zub_list_init(&snapshot);
@@ -468,7 +547,8 @@ int cam_check_buf_on_timer(_cam_* c, _buf_* b, uint64_t now, uint32_t* code)
             return kFailed;
         }
     }
-    for (uint32_t pending = buf_get_rrg_old_size(b); pending > 0; --pending) {
+    // Once the tick's requests are used up, the rest of the ranges wait untouched for the next tick.
+    for (uint32_t pending = buf_get_rrg_old_size(b); pending > 0 && resend_budget(c, false); --pending) {
         if (buf_pop_rrg_old(b, &r) != 0) {
             *code = kFrameRrgOldPop;
             return kFailed;
@@ -487,7 +567,7 @@ _cam_* biz_dev_new()
         zub_print("[3]gevfilter : camera create error.\n");
         return nullptr;
     }
-    zub_print("[6]gevfilter : <%d> create camera success.\n", c->id);
+    cam_note(c, "[6]gevfilter : <%d> create camera success.\n", c->id);
     return c;
 }
 
@@ -496,7 +576,8 @@ int biz_dev_release(_cam_* c)
     if (c == nullptr) {
         return kFailed;
     }
-    zub_print("[6]gevfilter : <%d> delete camera.\n", c->id);
+    cam_note(c, "[6]gevfilter : <%d> delete camera.\n", c->id);
+    cam_log_flush(c);
     return cam_release(c);
 }
 

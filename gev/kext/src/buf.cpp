@@ -47,7 +47,7 @@ _buf_* buf_new(uint32_t cam_id, uint64_t client_address, uint8_t* header, uint64
     uint64_t handle, uint64_t descriptor_handle)
 {
     if (mapped_size <= kHeader) {
-        zub_print("[3]gevfilter : <%d> buf_new err, ulen too short.\n", cam_id);
+        cam_log(nullptr, "[3]gevfilter : <%d> buf_new err, ulen too short.\n", cam_id);
         return nullptr;
     }
     auto* b = static_cast<_buf_*>(zub_new(sizeof(_buf_)));
@@ -78,7 +78,7 @@ _buf_* buf_new(uint32_t cam_id, uint64_t client_address, uint8_t* header, uint64
     hdr_set<uint64_t>(b, h::BufferHandle, handle);
     hdr_set<uint64_t>(b, h::Capacity, b->capacity);
     hdr_set<uint64_t>(b, h::DescriptorHandle, descriptor_handle);
-    zub_print("[6]gevfilter : <%d> new buf: %p. sz:%llu\n", cam_id, static_cast<void*>(b),
+    cam_log(nullptr, "[6]gevfilter : <%d> new buf: %p. sz:%llu\n", cam_id, static_cast<void*>(b),
         static_cast<unsigned long long>(b->capacity));
     return b;
 }
@@ -89,7 +89,7 @@ int buf_release(_buf_* b)
         return kFailed;
     }
     zub_release_iobmd(b->descriptor);
-    zub_print("[6]gevfilter : <%d> del buf: %p.\n", b->cam_id, static_cast<void*>(b));
+    cam_log(nullptr, "[6]gevfilter : <%d> del buf: %p.\n", b->cam_id, static_cast<void*>(b));
     zub_del_huge(b->pk_flags, b->pk_flags_len);
     zub_fifo_release(&b->rrg_new);
     zub_fifo_release(&b->rrg_old);
@@ -103,16 +103,16 @@ int buf_init(_buf_* b, uint64_t payload_size, uint32_t packet_size, uint32_t res
         return kFailed;
     }
     if (packet_size < 128 || packet_size > payload_size) {
-        zub_print("[3]gevfilter : buf_init err, packet_size too small.\n");
+        cam_log(nullptr, "[3]gevfilter : buf_init err, packet_size too small.\n");
         return kFailed;
     }
     if (b->pk_flags != nullptr) {
-        zub_print("[3]gevfilter : buf_init err, expired buf.\n");
+        cam_log(nullptr, "[3]gevfilter : buf_init err, expired buf.\n");
         return kFailed;
     }
     // A payload beyond the mapping would be written past the buffer.
     if (payload_size > b->mapped_size - kHeader) {
-        zub_print("[3]gevfilter : <%d> buf_init err, buf too small.\n", b->cam_id);
+        cam_log(nullptr, "[3]gevfilter : <%d> buf_init err, buf too small.\n", b->cam_id);
         return kFailed;
     }
     b->capacity = payload_size;
@@ -128,7 +128,7 @@ int buf_init(_buf_* b, uint64_t payload_size, uint32_t packet_size, uint32_t res
     }
     b->pk_flags = static_cast<uint8_t*>(zub_new_huge(length));
     if (b->pk_flags == nullptr) {
-        zub_print("[3]gevfilter : <%d> buf init error, no memory to allocate pk_flags.\n", b->cam_id);
+        cam_log(nullptr, "[3]gevfilter : <%d> buf init error, no memory to allocate pk_flags.\n", b->cam_id);
         return kFailed;
     }
     b->pk_flags_len = static_cast<uint32_t>(length);
@@ -175,7 +175,7 @@ int buf_set_block_id(_buf_* b, uint64_t block_id, uint8_t id_mode, uint64_t tick
     if (b->pk_data_len == 0) {
         b->pk_data_len = b->packet_size - (id_mode == 2 ? 48u : 36u);
         b->pk_packs = static_cast<uint32_t>((b->capacity + b->pk_data_len - 1) / b->pk_data_len + 2);
-        zub_print("[6]gevfilter : <%d> buf %p: payload_size:%llu, pk_data_len:%u, pk_packs:%u.\n", b->cam_id,
+        cam_log(nullptr, "[6]gevfilter : <%d> buf %p: payload_size:%llu, pk_data_len:%u, pk_packs:%u.\n", b->cam_id,
             static_cast<void*>(b), static_cast<unsigned long long>(b->capacity), b->pk_data_len, b->pk_packs);
     }
     hdr_set<uint64_t>(b, h::BlockId, block_id);
@@ -188,11 +188,11 @@ int buf_set_block_id(_buf_* b, uint64_t block_id, uint8_t id_mode, uint64_t tick
 int buf_fill_leader(_buf_* b, uint32_t packet_id, const uint8_t* d, uint32_t length)
 {
     if (packet_id != 0) {
-        zub_print("[3]gevfilter : fill leader err, leader packet id is not zero.\n");
+        cam_log(nullptr, "[3]gevfilter : fill leader err, leader packet id is not zero.\n");
         return kFailed;
     }
     if (length < 36) {
-        zub_print("[3]gevfilter : fill leader err, data len too short.\n");
+        cam_log(nullptr, "[3]gevfilter : fill leader err, data len too short.\n");
         return kFailed;
     }
     hdr_set<uint16_t>(b, h::PayloadType, gev::get_be16(d + 2));
@@ -211,11 +211,11 @@ int buf_fill_leader(_buf_* b, uint32_t packet_id, const uint8_t* d, uint32_t len
 int buf_fill_payload(_buf_* b, uint32_t packet_id, const uint8_t* d, uint32_t length)
 {
     if (packet_id == 0) {
-        zub_print("[3]gevfilter : fill payload err, packet id is zero.\n");
+        cam_log(nullptr, "[3]gevfilter : fill payload err, packet id is zero.\n");
         return kFailed;
     }
     if (length > b->pk_data_len) {
-        zub_print("[3]gevfilter : fill payload err, packet size is too large.\n");
+        cam_log(nullptr, "[3]gevfilter : fill payload err, packet size is too large.\n");
         return kFailed;
     }
     const uint64_t offset = uint64_t { b->pk_data_len } * (packet_id - 1);
@@ -230,12 +230,12 @@ int buf_fill_payload(_buf_* b, uint32_t packet_id, const uint8_t* d, uint32_t le
 int buf_fill_trailer(_buf_* b, uint32_t packet_id, const uint8_t* d, uint32_t length)
 {
     if (packet_id == 0) {
-        zub_print("[3]gevfilter : fill trail err, packet id is zero.\n");
+        cam_log(nullptr, "[3]gevfilter : fill trail err, packet id is zero.\n");
         return kFailed;
     }
     const bool chunk = hdr_get<uint16_t>(b, h::PayloadType) == kChunkPayload;
     if (length < (chunk ? 16u : 8u)) {
-        zub_print("[3]gevfilter : fill trail err, data len too short.\n");
+        cam_log(nullptr, "[3]gevfilter : fill trail err, data len too short.\n");
         return kFailed;
     }
     if (chunk) {
@@ -253,12 +253,12 @@ int buf_fill_pack(_buf_* b, uint8_t format, uint32_t packet_id, const uint8_t* d
 {
     hdr_set<uint64_t>(b, h::LastTick, tick);
     if (packet_id >= b->pk_flags_len) {
-        zub_print("[3]gevfilter : <%d> packet id overflow, bid:%llu, pid:%u. \n", b->cam_id,
+        cam_log(nullptr, "[3]gevfilter : <%d> packet id overflow, bid:%llu, pid:%u. \n", b->cam_id,
             static_cast<unsigned long long>(hdr_get<uint64_t>(b, h::BlockId)), packet_id);
         return kFailed;
     }
     if (b->pk_flags[packet_id] != 0) {
-        zub_print("[6]gevfilter : <%d> receive duplicate packet, bid:%llu, pid:%u. \n", b->cam_id,
+        cam_log(nullptr, "[6]gevfilter : <%d> receive duplicate packet, bid:%llu, pid:%u. \n", b->cam_id,
             static_cast<unsigned long long>(hdr_get<uint64_t>(b, h::BlockId)), packet_id);
         ++b->duplicates;
         return 2;

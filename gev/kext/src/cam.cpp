@@ -41,11 +41,11 @@ void put_filled(_cam_* c, _buf_* b)
         ++c->filled_count;
         return;
     }
-    zub_print("[3]gevfilter : <%d> filled queue full.\n", c->id);
+    cam_log(c, "[3]gevfilter : <%d> filled queue full.\n", c->id);
     cam_queue_blank_buf(c, b);
 }
 
-void log_delivery(const _buf_* b)
+void log_delivery(_cam_* c, const _buf_* b)
 {
     const uint32_t code = hdr_get<uint32_t>(b, h::Result);
     const auto bid = static_cast<unsigned long long>(hdr_get<uint64_t>(b, h::BlockId));
@@ -54,10 +54,10 @@ void log_delivery(const _buf_* b)
     const uint32_t received = hdr_get<uint32_t>(b, h::PacketsReceived);
     const uint32_t leader = hdr_get<uint32_t>(b, h::LeaderReceived), trailer = hdr_get<uint32_t>(b, h::TrailerReceived);
     if (code == kFrameOk) {
-        zub_print("[6]gevfilter : <%d> frame ok, bid:%llu, pks:%u, tm:%llu, rrs:%u, dpks:%u\n", b->cam_id, bid,
+        cam_log(c, "[6]gevfilter : <%d> frame ok, bid:%llu, pks:%u, tm:%llu, rrs:%u, dpks:%u\n", b->cam_id, bid,
             received - 2, tm, hdr_get<uint32_t>(b, h::PacketsRequested), static_cast<uint32_t>(b->duplicates));
     } else if (code >= 2 && code <= 12) {
-        zub_print("[3]gevfilter : <%d> frame NG: %s, bid:%llu, hd:%u, pks:%u(%u), tr:%u, tm:%llu, rrs:%u, dpks:%llu\n",
+        cam_log(c, "[3]gevfilter : <%d> frame NG: %s, bid:%llu, hd:%u, pks:%u(%u), tr:%u, tm:%llu, rrs:%u, dpks:%llu\n",
             b->cam_id, frame_result_name(code), bid, leader, received - leader - trailer,
             hdr_get<uint32_t>(b, h::PacketsExpected) - 2, trailer, tm, hdr_get<uint32_t>(b, h::PacketsRequested),
             static_cast<unsigned long long>(b->duplicates));
@@ -76,7 +76,7 @@ int deliver_up_to(_cam_* c, _buf_* target, uint32_t older_code)
         if (hdr_get<uint32_t>(b, h::Result) == kFrameUnknown) {
             hdr_set<uint32_t>(b, h::Result, older_code);
         }
-        log_delivery(b);
+        log_delivery(c, b);
         put_filled(c, b);
         ++delivered;
     }
@@ -245,6 +245,10 @@ _cam_* cam_new()
     }
     new (&c->grabbing) std::atomic<uint32_t>(0);
     new (&c->filled_count) std::atomic<uint32_t>(0);
+    new (&c->log_level) std::atomic<uint32_t>(0);
+    new (&c->log_window) std::atomic<uint64_t>(0);
+    new (&c->log_dropped) std::atomic<uint64_t>(0);
+    new (&c->log_lines) std::atomic<uint32_t>(0);
     zub_list_init(&c->filter_link);
     zub_list_init(&c->timer_link);
     zub_list_init(&c->buffers);
@@ -301,6 +305,11 @@ int cam_start(_cam_* c)
         c->rrsi = std::max(p.rrsi, 5u);
         c->rsti = std::max(p.rsti, 10u);
         c->ovd = p.ovd >= 1 && p.ovd <= 29 ? 30 : p.ovd;
+        // Every missing packet is given up at some point, whatever the client asked for.
+        c->ovd = c->ovd == 0 ? kMaxOverdueMs : std::min(c->ovd, kMaxOverdueMs);
+        c->rrsmax = p.rrsmax == 0 ? kMaxResendAttempts : std::min(p.rrsmax, kMaxResendAttempts);
+        c->resend_tick = 0;
+        c->resends_in_tick = 0;
         zub_fifo_reset(&c->blank);
         zub_fifo_reset(&c->filled);
         c->filled_count = 0;
@@ -334,7 +343,7 @@ int cam_start(_cam_* c)
             }
         }
         if (queued == 0) {
-            zub_print("[3]gevfilter : <%d> start grab error: no buf.\n", c->id);
+            cam_log(c, "[3]gevfilter : <%d> start grab error: no buf.\n", c->id);
             return kFailed;
         }
         c->blf = p.blf == 0xFFFFFFFFu ? queued / 2 : p.blf;
@@ -343,15 +352,16 @@ int cam_start(_cam_* c)
         }
         zub_wait_reset(&c->wait);
         c->grabbing = 1;
-        zub_print("[4]gevfilter : <%d> start grab: sz:%llu, bufs:%u, btm:%u, pksz:%u, blf:%u, rrs:%u, rrsmax:%u, "
-                  "rrsi:%u, rst:%u, rsti:%u, ovd:%u, cws:%u.\n",
+        cam_note(c,
+            "[4]gevfilter : <%d> start grab: sz:%llu, bufs:%u, btm:%u, pksz:%u, blf:%u, rrs:%u, rrsmax:%u, "
+            "rrsi:%u, rst:%u, rsti:%u, ovd:%u, cws:%u.\n",
             c->id, static_cast<unsigned long long>(p.sz), queued, static_cast<uint32_t>(p.sz * queued / 125000), p.pksz,
-            c->blf, p.rrs, p.rrsmax, c->rrsi, p.rst, c->rsti, c->ovd, p.cws);
+            c->blf, p.rrs, c->rrsmax, c->rrsi, p.rst, c->rsti, c->ovd, p.cws);
     }
     if (env_reg_cam(c) == 0) {
         return 0;
     }
-    zub_print("[3]gevfilter : <%d> start grab error: host port %u is taken by another camera.\n", c->id,
+    cam_log(c, "[3]gevfilter : <%d> start grab error: host port %u is taken by another camera.\n", c->id,
         zub_ntohs(static_cast<uint16_t>(p.hostPort)));
     Lock guard(&c->lock);
     c->grabbing = 0;
@@ -393,12 +403,14 @@ int cam_stop(_cam_* c)
         tenths(c->resend_packets * 1000 / c->packets, &rr, &rrt);
     }
     using ull = unsigned long long;
-    zub_print("[4]gevfilter : <%d> stop grab : tm:%llu, ok:%llu, ng:%llu, bid:%llu~%llu, jmp:%llu, fps:%u.%u, "
-              "bps:%u.%u, pks:%llu, epks:%llu, rpks:%llu, rrt:%u.%u%%\n",
+    cam_note(c,
+        "[4]gevfilter : <%d> stop grab : tm:%llu, ok:%llu, ng:%llu, bid:%llu~%llu, jmp:%llu, fps:%u.%u, "
+        "bps:%u.%u, pks:%llu, epks:%llu, rpks:%llu, rrt:%u.%u%%\n",
         c->id, static_cast<ull>(dt / 1000), static_cast<ull>(c->frames_completed),
         static_cast<ull>(c->frames_started - c->frames_completed), static_cast<ull>(c->first_bid),
         static_cast<ull>(c->latest_bid), static_cast<ull>(c->skipped), fps, fpt, bps, bpt, static_cast<ull>(c->packets),
         static_cast<ull>(c->expired), static_cast<ull>(c->resend_packets), rr, rrt);
+    cam_log_flush(c);
     return 0;
 }
 

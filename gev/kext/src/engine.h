@@ -133,7 +133,12 @@ struct _cam_ {
     uint64_t started_ids[16];
     uint8_t started_pos;
     uint16_t resend_request_id;
-    uint32_t rrsi, rsti, ovd, blf;
+    uint32_t rrsi, rsti, ovd, blf, rrsmax;
+    // Resend requests sent in the current engine tick (its number), bounded so one client cannot take the engine.
+    uint64_t resend_tick;
+    uint32_t resends_in_tick;
+    // Set for a client without the service's rights: its requests also come out of the pool such clients share.
+    bool pooled;
     int interface; // 0 until the first packet
     _grab_param_ param;
     _zub_list_head_ buffers;
@@ -151,11 +156,45 @@ struct _cam_ {
     bool (*keep_on)(void*);
     void* keep_on_context;
     uint64_t start_tick;
+    // The level its client set for its own lines (0: the service's), and the lines of the current second.
+    std::atomic<uint32_t> log_level;
+    std::atomic<uint64_t> log_window, log_dropped;
+    std::atomic<uint32_t> log_lines;
     uint64_t frames_started, frames_completed, no_buf_events, first_bid, latest_bid, skipped, packets, bytes, expired,
         resend_packets;
 };
 
 constexpr uint32_t kQueueBytes = 262144;
+
+// Bounds on what a client's settings make the engine do; its values beyond them are clamped at the start.
+constexpr uint32_t kMaxResendAttempts = 16; // requests per range (0, "no limit", becomes this)
+constexpr uint32_t kMaxOverdueMs = 10000; // a frame missing packets for longer expires (0, "never", becomes this)
+constexpr uint32_t kMaxResendsPerTick = 16; // requests of one context per 5 ms engine tick; the rest wait a tick
+constexpr uint32_t kMaxResendsPerFrame = 512; // requests for one frame; then its ranges are dropped
+// Requests per tick of all pooled contexts together (each a fair share of it, at least 2): one user's many
+// connections cost the engine no more than this, whatever they ask.
+constexpr uint32_t kPooledResendsPerTick = 32;
+constexpr uint32_t kEngineTickMs = 5;
+// cam_resend besides 0 and -1: the tick's requests are used up (ask again later), the frame's (ask no more).
+constexpr int kResendLater = 1;
+constexpr int kResendNoMore = 2;
+
+// Lines about one context (per packet, per tick, per call), at the level its client set (or the service's), at most
+// kLogLinesPerSecond a second with a count of those left out. A null `c` is the context this thread works for
+// (CamLogScope), else the service.
+constexpr uint32_t kLogLinesPerSecond = 100;
+int cam_log(_cam_* c, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// As cam_log without the rate, for the few lines of a context's life: created, started, stopped, deleted.
+int cam_note(_cam_* c, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Prints the count of lines left out and not yet reported.
+void cam_log_flush(_cam_* c);
+struct CamLogScope {
+    explicit CamLogScope(_cam_* c);
+    ~CamLogScope();
+    CamLogScope(const CamLogScope&) = delete;
+    CamLogScope& operator=(const CamLogScope&) = delete;
+    _cam_* previous;
+};
 
 _cam_* cam_new();
 int cam_release(_cam_* c);

@@ -19,7 +19,7 @@ namespace {
 void usage()
 {
     std::fputs("usage: gevfilter [--socket PATH] [--group NAME] [--log-level 1-7] [--max-buffers N] "
-               "[--max-bytes N] [--max-total-bytes N] [--daemon]\n",
+               "[--max-bytes N] [--max-total-bytes N] [--max-user-bytes N] [--reserved-bytes N] [--daemon]\n",
         stderr);
 }
 
@@ -68,6 +68,10 @@ int main(int argc, char** argv)
             options.limits.max_bytes = v;
         } else if (a == "--max-total-bytes" && numeric && v > 0) {
             options.max_total_bytes = v;
+        } else if (a == "--max-user-bytes" && numeric && v > 0) {
+            options.max_user_bytes = v;
+        } else if (a == "--reserved-bytes" && numeric && v > 0) {
+            options.reserved_bytes = v;
         } else {
             ok = false;
         }

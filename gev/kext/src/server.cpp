@@ -58,11 +58,11 @@ public:
     bool ended() const { return ended_; }
     uid_t user() const { return user_; }
     int waiting() const { return waiting_; }
+    int refused_calls() const { return refused_calls_; }
 
 private:
     struct Pending {
         wire::Request request;
-        std::vector<uint8_t> input;
         // Set when the grab began to wait on the reader: the grab thread waits only for the rest.
         std::optional<std::chrono::steady_clock::time_point> deadline;
     };
@@ -195,7 +195,20 @@ private:
                         continue;
                     }
                 }
-                grabs_.push_back({ r, std::vector<uint8_t>(input, input + r.input_size), deadline });
+                // Waiting grabs are bounded per connection: beyond the bound the call is refused, not kept.
+                if (grabs_.size() >= kMaxPendingGrabs) {
+                    guard.unlock();
+                    ++refused_calls_;
+                    if (c != nullptr) {
+                        cam_log(c, "[3]gevfilter : <%d> grab refused: %zu grab calls wait already.\n", c->id,
+                            kMaxPendingGrabs);
+                    }
+                    reply(r, io::kIOReturnBusy, nullptr, 0);
+                    continue;
+                }
+                wire::Request kept = r;
+                kept.input_size = 0; // a grab reads no input
+                grabs_.push_back({ kept, deadline });
                 work_.notify_all();
             } else if (r.op == wire::kPost && r.selector == kGrab) {
                 reply(r, io::kIOReturnUnsupported, nullptr, 0); // a grab is nothing without its answer
@@ -231,7 +244,7 @@ private:
                 client_.limit_next_grab_wait(static_cast<uint32_t>(
                     std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count())));
             }
-            call(p.request, p.input.data());
+            call(p.request, nullptr);
             --waiting_;
             lock.lock();
         }
@@ -247,6 +260,7 @@ private:
     int ended_signal_;
     std::atomic<bool> ended_ { false };
     std::atomic<int> waiting_ { 0 };
+    std::atomic<int> refused_calls_ { 0 };
     lyx::UniqueFd frame_event_; // written by the engine's wake-ups while the reader waits for a frame
     std::thread reader_, grabber_;
 };
@@ -281,7 +295,9 @@ bool peer_allowed(uid_t uid, gid_t gid, gid_t group)
 
 FilterServer::FilterServer(ServerOptions options)
     : options_(std::move(options))
-    , budget_(options_.max_total_bytes)
+    , budget_(options_.max_total_bytes,
+          options_.max_user_bytes ? options_.max_user_bytes : options_.max_total_bytes / 3,
+          options_.reserved_bytes ? options_.reserved_bytes : options_.max_total_bytes / 3)
 {
     options_.limits.total = &budget_;
 }
@@ -373,6 +389,16 @@ int FilterServer::waiting_grabs() const
     return n;
 }
 
+int FilterServer::refused_calls() const
+{
+    std::lock_guard guard(mutex_);
+    int n = refused_calls_of_ended_;
+    for (const auto& c : connections_) {
+        n += c->refused_calls();
+    }
+    return n;
+}
+
 bool FilterServer::allowed(int fd, uid_t* user) const
 {
     ucred peer {};
@@ -400,6 +426,7 @@ void FilterServer::reap()
         std::lock_guard guard(mutex_);
         for (auto it = connections_.begin(); it != connections_.end();) {
             if ((*it)->ended()) {
+                refused_calls_of_ended_ += (*it)->refused_calls();
                 ended.push_back(std::move(*it));
                 it = connections_.erase(it);
             } else {
@@ -434,7 +461,10 @@ void FilterServer::accept_loop()
             ++refused_;
             continue;
         }
-        auto connection = std::make_unique<Connection>(std::move(fd), user, options_.limits, wake_.get());
+        ClientLimits limits = options_.limits;
+        limits.user = user;
+        limits.privileged = user == 0 || user == ::geteuid();
+        auto connection = std::make_unique<Connection>(std::move(fd), user, limits, wake_.get());
         std::lock_guard guard(mutex_);
         connections_.push_back(std::move(connection));
     }

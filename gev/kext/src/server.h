@@ -20,11 +20,18 @@ struct ServerOptions {
     gid_t group = static_cast<gid_t>(-1);
     ClientLimits limits; // its `total` is the server's own budget of `max_total_bytes`
     uint64_t max_total_bytes = kDefaultTotalBytes;
+    // Of the total: the most one user other than root and the service's own holds, and what those users together
+    // leave for root's clients; 0 for a third of the total each.
+    uint64_t max_user_bytes = 0;
+    uint64_t reserved_bytes = 0;
     // Open connections at once; each holds a camera context and two threads.
     int max_connections = 64;
     // Of them, held by one user other than root and the service's own.
     int max_connections_per_user = 16;
 };
+
+// Grab calls one connection may have waiting; more are refused.
+constexpr size_t kMaxPendingGrabs = 32;
 
 class Connection;
 
@@ -42,8 +49,11 @@ public:
     // Grab calls inside their wait, so a test knows one blocks.
     int waiting_grabs() const;
     int refused() const { return refused_; }
+    // Grab calls refused because too many of the connection's waited.
+    int refused_calls() const;
     // Shared-memory bytes that all clients hold now.
     uint64_t bytes_held() const { return budget_.used(); }
+    const MemoryBudget& budget() const { return budget_; }
 
 private:
     void accept_loop();
@@ -59,6 +69,7 @@ private:
     MemoryBudget budget_;
     mutable std::mutex mutex_;
     std::list<std::unique_ptr<Connection>> connections_;
+    int refused_calls_of_ended_ = 0;
 };
 
 // The peer may use the service: root, the service's own user, or a member of `group`.

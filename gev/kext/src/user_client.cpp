@@ -34,6 +34,9 @@ LyxGevUserClient::LyxGevUserClient(ClientLimits limits)
     : cam_(biz_dev_new())
     , limits_(limits)
 {
+    if (cam_ != nullptr) {
+        cam_->pooled = !limits_.privileged;
+    }
 }
 
 LyxGevUserClient::~LyxGevUserClient()
@@ -51,7 +54,7 @@ void LyxGevUserClient::give_back(uint64_t bytes)
     bytes = std::min(bytes, held_);
     held_ -= bytes;
     if (limits_.total != nullptr) {
-        limits_.total->give(bytes);
+        limits_.total->give(bytes, limits_.user, limits_.privileged);
     }
 }
 
@@ -68,6 +71,7 @@ io::kern_return_t LyxGevUserClient::externalMethod(uint32_t selector, const void
 {
     // The grab waits for a frame: it alone runs beside the other calls, so a stop can end it.
     std::unique_lock guard(calls_, std::defer_lock);
+    const CamLogScope working_for(cam_);
     if (selector != kGrab) {
         guard.lock();
         passed_ = passed;
@@ -114,11 +118,18 @@ int LyxGevUserClient::biz_ioctl_start_grab(const void* in, size_t in_size, void*
     if (cam_ == nullptr || !read_in(in, in_size, p) || cam_->grabbing) {
         return kFailed;
     }
+    // Streams for addresses this host lacks are other hosts' business (a switch floods them to every port).
+    if (zub_is_host_address(p.hostIp) != 0) {
+        const uint32_t ip = zub_ntohl(p.hostIp);
+        cam_log(cam_, "[3]gevfilter : <%d> start grab error: host address %u.%u.%u.%u is not this host's.\n", cam_->id,
+            ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF);
+        return kNotOwner;
+    }
     // A grab receives the packets of one host port: the client proves the port is its own by handing over the
     // socket bound to it, which we keep while the grab runs.
     if (passed_ == nullptr || !*passed_ || p.hostPort > 0xFFFF
         || zub_socket_owns_port(passed_->get(), p.hostIp, static_cast<uint16_t>(p.hostPort)) != 0) {
-        zub_print("[3]gevfilter : <%d> start grab error: host port %u is not the client's.\n", cam_->id,
+        cam_log(cam_, "[3]gevfilter : <%d> start grab error: host port %u is not the client's.\n", cam_->id,
             zub_ntohs(static_cast<uint16_t>(p.hostPort)));
         return kNotOwner;
     }
@@ -183,7 +194,15 @@ int LyxGevUserClient::biz_ioctl_set_log_level(const void* in, size_t in_size, vo
     if (!read_in(in, in_size, level)) {
         return kFailed;
     }
-    return zub_set_print_level(level);
+    // Only root and the service's own user set the service's level; any other client sets that of its own lines.
+    if (limits_.privileged) {
+        return zub_set_print_level(level);
+    }
+    if (cam_ == nullptr || level < 1 || level > 7) {
+        return kFailed;
+    }
+    cam_->log_level = level;
+    return 0;
 }
 
 int LyxGevUserClient::ioctlShmStart(const void* in, size_t size)
@@ -204,14 +223,19 @@ int LyxGevUserClient::ioctlShmStart(const void* in, size_t size)
         // Each client holds a bounded number of buffers and bytes, and all clients together a bounded total.
         if (rounded > 0xFFFFFFFFu || cam_->buffer_count >= limits_.max_buffers
             || cam_->buffer_bytes + rounded > limits_.max_bytes) {
-            zub_print("[3]gevfilter : <%d> buffer refused: the client's limit of %llu bytes in %u buffers.\n", cam_->id,
-                static_cast<unsigned long long>(limits_.max_bytes), limits_.max_buffers);
+            cam_log(cam_, "[3]gevfilter : <%d> buffer refused: the client's limit of %llu bytes in %u buffers.\n",
+                cam_->id, static_cast<unsigned long long>(limits_.max_bytes), limits_.max_buffers);
             return kNoRoom;
         }
-        if (limits_.total != nullptr && !limits_.total->take(rounded)) {
-            zub_print("[3]gevfilter : <%d> buffer refused: all clients hold %llu of %llu bytes.\n", cam_->id,
-                static_cast<unsigned long long>(limits_.total->used()),
-                static_cast<unsigned long long>(limits_.total->limit()));
+        if (limits_.total != nullptr && !limits_.total->take(rounded, limits_.user, limits_.privileged)) {
+            using ull = unsigned long long;
+            cam_log(cam_,
+                "[3]gevfilter : <%d> buffer refused: all clients hold %llu of %llu bytes, user %u %llu of %llu "
+                "(%llu kept for root).\n",
+                cam_->id, static_cast<ull>(limits_.total->used()), static_cast<ull>(limits_.total->limit()),
+                static_cast<unsigned>(limits_.user), static_cast<ull>(limits_.total->used_by(limits_.user)),
+                static_cast<ull>(limits_.privileged ? limits_.total->limit() : limits_.total->per_user()),
+                static_cast<ull>(limits_.privileged ? 0 : limits_.total->reserve()));
             return kNoRoom;
         }
         held_ += rounded;

@@ -46,12 +46,17 @@ enum ShmState : uint32_t {
     SHMM_RELEASING_UNMAPPED = 6,
 };
 
-// What one client may hold at once; `total` (when set) bounds all clients together.
+// What one client may hold at once; `total` (when set) bounds all clients together and each user of them.
 // 2 GiB a client and 6 GiB in all: two 10 GbE cameras with more than a second of frames each, on a 24 GiB machine.
+// The service's defaults: one unprivileged user holds at most a third of the total, and unprivileged users together
+// leave a third for root's clients.
 struct ClientLimits {
     uint32_t max_buffers = 1024;
     uint64_t max_bytes = uint64_t { 2 } << 30;
     MemoryBudget* total = nullptr;
+    uid_t user = 0; // the client's user
+    // Root or the service's own user: may set the service's log level, and is not bounded per user.
+    bool privileged = true;
 };
 constexpr uint64_t kDefaultTotalBytes = uint64_t { 6 } << 30;
 

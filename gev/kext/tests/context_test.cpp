@@ -30,15 +30,19 @@ protected:
 
 TEST_F(Context, StartDerivesLimitsAndIntervals)
 {
+    // A client's "no limit" and "never" become the engine's bounds, and so do values beyond them.
     const struct {
         int buffers;
-        uint32_t blf, ovd, rrsi, rsti;
-        uint32_t want_blf, want_ovd, want_rrsi, want_rsti;
+        uint32_t blf, ovd, rrsi, rsti, rrsmax;
+        uint32_t want_blf, want_ovd, want_rrsi, want_rsti, want_rrsmax;
     } cases[] = {
-        { 4, 0xFFFFFFFFu, 1, 0, 3, 2, 30, 5, 10 },
-        { 4, 7, 29, 20, 40, 3, 30, 20, 40 },
-        { 4, 0, 0, 5, 10, 0, 0, 5, 10 },
-        { 1, 0xFFFFFFFFu, 3000, 6, 11, 0, 3000, 6, 11 },
+        { 4, 0xFFFFFFFFu, 1, 0, 3, 5, 2, 30, 5, 10, 5 },
+        { 4, 7, 29, 20, 40, 1, 3, 30, 20, 40, 1 },
+        { 4, 0, 0, 5, 10, 0, 0, kMaxOverdueMs, 5, 10, kMaxResendAttempts },
+        { 1, 0xFFFFFFFFu, 3000, 6, 11, kMaxResendAttempts, 0, 3000, 6, 11, kMaxResendAttempts },
+        { 4, 1, kMaxOverdueMs, 20, 40, kMaxResendAttempts + 1, 1, kMaxOverdueMs, 20, 40, kMaxResendAttempts },
+        { 4, 1, kMaxOverdueMs + 1, 20, 40, 0xFFFFFFFFu, 1, kMaxOverdueMs, 20, 40, kMaxResendAttempts },
+        { 4, 1, 0xFFFFFFFFu, 20, 40, 0, 1, kMaxOverdueMs, 20, 40, kMaxResendAttempts },
     };
     for (const auto& k : cases) {
         _grab_param_ p = param(kPayload, kPacket);
@@ -46,11 +50,13 @@ TEST_F(Context, StartDerivesLimitsAndIntervals)
         p.ovd = k.ovd;
         p.rrsi = k.rrsi;
         p.rsti = k.rsti;
+        p.rrsmax = k.rrsmax;
         _cam_* c = grabbing(k.buffers, p);
         EXPECT_EQ(c->blf, k.want_blf) << k.blf;
         EXPECT_EQ(c->ovd, k.want_ovd) << k.ovd;
         EXPECT_EQ(c->rrsi, k.want_rrsi);
         EXPECT_EQ(c->rsti, k.want_rsti);
+        EXPECT_EQ(c->rrsmax, k.want_rrsmax) << k.rrsmax;
         EXPECT_EQ(cam_start(c), -1); // already grabbing
         EXPECT_EQ(cam_stop(c), 0);
         EXPECT_EQ(cam_stop(c), -1);

@@ -92,7 +92,7 @@ protected:
     static _grab_param_ param(uint64_t sz, uint32_t pksz)
     {
         _grab_param_ p {};
-        p.hostIp = inet_addr("10.0.0.1");
+        p.hostIp = inet_addr("127.0.0.1");
         p.camIp = inet_addr("10.0.0.2");
         p.hostPort = htons(g_host_port);
         p.sz = sz;
@@ -175,7 +175,7 @@ protected:
     {
         _zub_udp_pack_ pack {};
         pack.tick = tick;
-        pack.host_ip = inet_addr("10.0.0.1");
+        pack.host_ip = inet_addr("127.0.0.1");
         pack.host_port = htons(g_host_port);
         pack.peer_ip = inet_addr("10.0.0.2");
         pack.peer_port = htons(peer_port);

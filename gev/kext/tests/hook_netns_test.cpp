@@ -4,12 +4,16 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <lyx/unique_fd.h>
 #include <lyx/zub.h>
 #include <mutex>
 #include <net/if.h>
+#include <net/if_arp.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <vector>
@@ -116,6 +120,104 @@ TEST(PacketHook, IncomingWholeDatagramsWithPayloadOnly)
     EXPECT_EQ(zub_hook_count(), 0);
     zub_cleanup_env();
     EXPECT_EQ(g_ticks, stopped); // no tick after the timer was deleted
+}
+
+// The link address of `name`, read in the calling thread's namespace, as ip(8) writes it.
+std::string mac_of(const std::string& name)
+{
+    lyx::UniqueFd probe(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    ifreq request {};
+    std::strncpy(request.ifr_name, name.c_str(), IFNAMSIZ - 1);
+    if (!probe || ::ioctl(probe.get(), SIOCGIFHWADDR, &request) != 0) {
+        return {};
+    }
+    char text[18];
+    const auto* m = reinterpret_cast<const uint8_t*>(request.ifr_hwaddr.sa_data);
+    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
+    return text;
+}
+
+// Frames for a host address this host lacks reach the link, with its own link address or with another (a switch
+// floods unknown unicast to every port): the engine sees none of them. It follows the addresses as they change.
+TEST(PacketHook, OnlyDatagramsForTheInterfacesOwnAddresses)
+{
+    gev::test::NetnsPair ns;
+    if (!ns.ok()) {
+        GTEST_SKIP() << "network namespace test skipped: " << ns.error();
+    }
+    {
+        std::lock_guard guard(g_mutex);
+        g_seen.clear();
+    }
+    std::string host_mac;
+    ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
+        host_mac = mac_of(ns.host_if());
+        ASSERT_EQ(zub_init_env(), 0);
+        zub_set_upcalls(on_packet, on_tick);
+        ASSERT_EQ(zub_create_hook(), 0);
+    }));
+    ASSERT_FALSE(host_mac.empty());
+    using Ip = gev::test::NetnsPair;
+    const std::string dev = ns.device_if();
+    ASSERT_TRUE(Ip::ip({ "-n", ns.device_ns(), "route", "add", "10.99.0.0/24", "dev", dev }));
+    // An address of this host's, but the frame is for another station's link address: not delivered to this host.
+    ASSERT_TRUE(Ip::ip({ "-n", ns.host_ns(), "addr", "add", "10.213.0.9/32", "dev", ns.host_if() }));
+    const struct {
+        const char* to;
+        const char* mac; // null: the host end's own
+        uint16_t port;
+    } foreign[] = {
+        { "10.99.0.77", nullptr, 42001 },
+        { "10.99.0.78", "02:00:00:00:00:77", 42002 },
+        { "10.213.0.77", nullptr, 42003 }, // on the link's own subnet
+        { "10.213.0.78", "02:00:00:00:00:78", 42004 },
+        { "10.213.0.9", "02:00:00:00:00:79", 42005 },
+    };
+    for (const auto& f : foreign) {
+        ASSERT_TRUE(Ip::ip({ "-n", ns.device_ns(), "neigh", "replace", f.to, "lladdr", f.mac ? f.mac : host_mac, "dev",
+            dev, "nud", "permanent" }));
+    }
+    const auto send_all = [&] {
+        ns.run_in(ns.device_ns(), [&] {
+            for (const auto& f : foreign) {
+                for (int i = 0; i < 20; ++i) {
+                    send_udp(f.to, f.port, 100);
+                }
+            }
+            send_udp("10.213.0.1", 42010, 100); // the host's own address: seen
+        });
+    };
+    send_all();
+    EXPECT_TRUE(soon([] { return !seen_on(42010).empty(); }));
+    for (const auto& f : foreign) {
+        EXPECT_TRUE(seen_on(f.port).empty()) << f.to;
+    }
+
+    // An address the host end gains is its own from then on, and no more once it is gone again.
+    ASSERT_TRUE(Ip::ip({ "-n", ns.host_ns(), "addr", "add", "10.99.0.77/32", "dev", ns.host_if() }));
+    EXPECT_TRUE(soon([&] {
+        ns.run_in(ns.device_ns(), [] { send_udp("10.99.0.77", 42001, 100); });
+        return !seen_on(42001).empty();
+    }));
+    ASSERT_TRUE(Ip::ip({ "-n", ns.host_ns(), "addr", "del", "10.99.0.77/32", "dev", ns.host_if() }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the change reaches the engine
+    {
+        std::lock_guard guard(g_mutex);
+        g_seen.clear();
+    }
+    send_all();
+    EXPECT_TRUE(soon([] { return !seen_on(42010).empty(); }));
+    for (const auto& f : foreign) {
+        EXPECT_TRUE(seen_on(f.port).empty()) << f.to;
+    }
+    ns.run_in(ns.host_ns(), [] {
+        EXPECT_EQ(zub_is_host_address(inet_addr("10.213.0.1")), 0);
+        EXPECT_EQ(zub_is_host_address(inet_addr("127.0.0.1")), 0);
+        EXPECT_EQ(zub_is_host_address(inet_addr("10.99.0.77")), -1);
+        EXPECT_EQ(zub_is_host_address(inet_addr("10.213.0.2")), -1); // the peer's
+    });
+    zub_delete_hook();
+    zub_cleanup_env();
 }
 
 } // namespace

@@ -1,23 +1,30 @@
 // A misbehaving client of the filter service, run as another user: every step must fail without harm to others.
-// usage: gevfilter_hostile_client SOCKET HOST_IP CAMERA_IP; exit 0 when the service refused all it should.
+// usage: gevfilter_hostile_client SOCKET HOST_IP CAMERA_IP [storm MS]; exit 0 when the service refused all it should.
+// With "storm", it instead asks 16 grabs for the most resends the service allows and sends them frames with a gap at
+// every other packet, from this host to itself, until its standard input ends or MS milliseconds have passed.
 #include "gev/filter_abi.h"
 #include "lyx/iokit.h"
 #include "lyx/iokit_wire.h"
+#include "raw_client.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <lyx/unique_fd.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -25,6 +32,7 @@ namespace {
 
 namespace io = lyx::iokit;
 namespace wire = lyx::iokit::wire;
+using namespace gevfilter::raw;
 
 int g_failures = 0;
 
@@ -32,102 +40,6 @@ void expect(bool held, const char* what)
 {
     std::fprintf(stderr, "hostile client: %s: %s\n", what, held ? "as expected" : "NOT AS EXPECTED");
     g_failures += held ? 0 : 1;
-}
-
-lyx::UniqueFd connect_service(const char* path)
-{
-    lyx::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-    sockaddr_un where {};
-    where.sun_family = AF_UNIX;
-    std::strncpy(where.sun_path, path, sizeof where.sun_path - 1);
-    if (!fd || ::connect(fd.get(), reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
-        return {};
-    }
-    return fd;
-}
-
-struct Answer {
-    int32_t result = -1;
-    std::vector<uint8_t> out;
-    lyx::UniqueFd fd;
-};
-
-// One request and its reply; `op` kCall, kMap or kUnmap.
-Answer ask(int fd, uint32_t op, uint32_t selector, const void* in, uint32_t in_size, uint32_t out_capacity = 0,
-    int pass_fd = -1)
-{
-    const wire::Request r { 7, op, selector, in_size, out_capacity, 0, 0 };
-    Answer a;
-    if (!wire::send_message(fd, &r, sizeof r, in, in_size, pass_fd)) {
-        return a;
-    }
-    std::vector<uint8_t> m(wire::kMaxMessage);
-    const ssize_t n = wire::receive_message(fd, m.data(), m.size(), &a.fd);
-    if (n >= static_cast<ssize_t>(sizeof(wire::Reply))) {
-        wire::Reply reply;
-        std::memcpy(&reply, m.data(), sizeof reply);
-        a.result = reply.result;
-        a.out.assign(m.begin() + sizeof reply, m.begin() + n);
-    }
-    return a;
-}
-
-int32_t shm(int fd, uint32_t selector, uint64_t type, uint64_t value)
-{
-    const gev::ShmRequest r { type, value };
-    return ask(fd, wire::kCall, selector, &r, sizeof r).result;
-}
-
-struct Buffer {
-    lyx::UniqueFd memory;
-    uint8_t* header = nullptr;
-    size_t size = 0;
-};
-
-// Allocates a buffer as the client library does, keeping the memory file it is handed.
-bool allocate(int fd, uint64_t payload, Buffer& b)
-{
-    if (shm(fd, 0xC0047A29u, gev::kShmAllocate, 512 + payload) != 0) {
-        return false;
-    }
-    Answer mapped = ask(fd, wire::kMap, 0, nullptr, 0);
-    if (mapped.result != 0 || !mapped.fd) {
-        return false;
-    }
-    struct stat st { };
-    ::fstat(mapped.fd.get(), &st);
-    b.size = static_cast<size_t>(st.st_size);
-    void* p = ::mmap(nullptr, b.size, PROT_READ | PROT_WRITE, MAP_SHARED, mapped.fd.get(), 0);
-    if (p == MAP_FAILED) {
-        return false;
-    }
-    b.header = static_cast<uint8_t*>(p);
-    b.memory = std::move(mapped.fd);
-    return shm(fd, 0xC0047A2Au, gev::kShmAllocate, reinterpret_cast<uint64_t>(p)) == 0;
-}
-
-lyx::UniqueFd udp_socket(uint32_t address, uint16_t port, int* error = nullptr)
-{
-    lyx::UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    sockaddr_in self {};
-    self.sin_family = AF_INET;
-    self.sin_addr.s_addr = address;
-    self.sin_port = port;
-    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&self), sizeof self) != 0) {
-        if (error != nullptr) {
-            *error = errno;
-        }
-        return {};
-    }
-    return fd;
-}
-
-uint16_t port_of(int fd)
-{
-    sockaddr_in self {};
-    socklen_t length = sizeof self;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &length);
-    return self.sin_port;
 }
 
 // UDP ports (network order) bound on `address` in this namespace: the other clients' stream sockets among them.
@@ -154,38 +66,104 @@ std::vector<uint16_t> ports_on(uint32_t address)
     return ports;
 }
 
-gev::_grab_param_ grab(uint32_t host, uint16_t port, uint32_t camera, uint64_t size)
+// 16 grabs of ours, each asking for unlimited resends and frames that never expire, and frames for them with a gap
+// at every other packet, sent to ourselves: the service bounds what they cost it.
+int storm(const char* path, uint32_t host, int ms)
 {
-    gev::_grab_param_ p {};
-    p.hostIp = host;
-    p.hostPort = port;
-    p.camIp = camera;
-    p.sz = size;
-    p.pksz = 1500;
-    p.grabTimeout = 100;
-    p.refreshPayload = 1;
-    p.refreshVal = 0x5A;
-    p.blf = 0xFFFFFFFFu;
-    p.rrs = 2;
-    p.rrsi = 20;
-    p.rrsmax = 5;
-    p.rst = 1;
-    p.rsti = 40;
-    p.ovd = 3000;
-    p.cws = 1;
-    return p;
+    constexpr int kGrabs = 16, kBuffers = 4;
+    constexpr size_t kPacket = 1500, kData = kPacket - 36, kPackets = 200;
+    constexpr uint64_t kPayload = kData * kPackets;
+    struct Grab {
+        lyx::UniqueFd connection, port;
+        std::vector<Buffer> buffers;
+    };
+    std::vector<Grab> grabs(kGrabs);
+    int started = 0;
+    for (auto& g : grabs) {
+        g.connection = connect_service(path);
+        g.port = udp_socket(host, 0);
+        for (int i = 0; g.connection && i < kBuffers; ++i) {
+            g.buffers.emplace_back();
+            allocate(g.connection.get(), kPayload, g.buffers.back());
+        }
+        gev::_grab_param_ p = grab(host, port_of(g.port.get()), host, kPayload);
+        p.pksz = kPacket;
+        p.refreshPayload = 0;
+        p.grabTimeout = 0;
+        p.rrsmax = 0;
+        p.ovd = 0;
+        p.rrsi = 0;
+        p.rsti = 0;
+        started += g.connection
+            && ask(g.connection.get(), wire::kCall, 0xC0047A02u, &p, sizeof p, 0, g.port.get()).result == 0;
+    }
+    expect(started == kGrabs, "16 storming grabs start");
+    lyx::UniqueFd sender = udp_socket(host, 0);
+    std::vector<uint8_t> packet(8 + kData, 0x33);
+    const auto send_to = [&](uint16_t port, uint16_t block, uint8_t format, uint32_t id, size_t size) {
+        packet[0] = packet[1] = 0;
+        packet[2] = static_cast<uint8_t>(block >> 8);
+        packet[3] = static_cast<uint8_t>(block);
+        packet[4] = format;
+        packet[5] = static_cast<uint8_t>(id >> 16);
+        packet[6] = static_cast<uint8_t>(id >> 8);
+        packet[7] = static_cast<uint8_t>(id);
+        sockaddr_in to {};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = host;
+        to.sin_port = port;
+        ::sendto(sender.get(), packet.data(), size, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    uint64_t frames = 0;
+    const auto go_on = [&] {
+        pollfd input { STDIN_FILENO, POLLIN, 0 };
+        return std::chrono::steady_clock::now() < end && ::poll(&input, 1, 0) == 0;
+    };
+    std::fprintf(stderr, "hostile client: storming\n");
+    for (uint16_t block = 1; go_on(); block = static_cast<uint16_t>(block % 65535 + 1)) {
+        for (auto& g : grabs) {
+            const uint16_t port = port_of(g.port.get());
+            std::fill(packet.begin() + 8, packet.end(), 0);
+            send_to(port, block, 1, 0, 8 + 36); // leader
+            for (uint32_t id = 1; id <= kPackets; id += 2) {
+                send_to(port, block, 3, id, packet.size());
+            }
+            send_to(port, block, 2, kPackets + 1, 8 + 8); // trailer
+            ++frames;
+            // Whatever the service delivered goes back, so that the storm goes on.
+            const Answer got = ask(g.connection.get(), wire::kCall, 0xC0047A09u, nullptr, 0, 8);
+            if (got.result == 0 && got.out.size() == 8) {
+                uint64_t address = 0;
+                std::memcpy(&address, got.out.data(), 8);
+                for (const auto& b : g.buffers) {
+                    if (reinterpret_cast<uint64_t>(b.header) == address) {
+                        uint64_t handle = 0;
+                        std::memcpy(&handle, b.header, 8);
+                        ask(g.connection.get(), wire::kCall, 0xC0047A04u, &handle, sizeof handle);
+                    }
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::fprintf(stderr, "hostile client: %llu storming frames sent\n", static_cast<unsigned long long>(frames));
+    return g_failures == 0 ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fputs("usage: gevfilter_hostile_client SOCKET HOST_IP CAMERA_IP\n", stderr);
+    if (argc != 4 && !(argc == 6 && std::strcmp(argv[4], "storm") == 0)) {
+        std::fputs("usage: gevfilter_hostile_client SOCKET HOST_IP CAMERA_IP [storm MS]\n", stderr);
         return 2;
     }
     const char* path = argv[1];
     const uint32_t host = inet_addr(argv[2]), camera = inet_addr(argv[3]);
+    if (argc == 6) {
+        return storm(path, host, std::atoi(argv[5]));
+    }
     lyx::UniqueFd c = connect_service(path);
     expect(static_cast<bool>(c), "connects as a member of the service's group");
     if (!c) {
@@ -219,6 +197,41 @@ int main(int argc, char** argv)
                 == io::kIOReturnNotPermitted,
             "a socket bound on every address to another port proves nothing");
     }
+
+    // Another host's address: neither a socket on every address nor one bound to it without owning it proves it.
+    const uint32_t stranger = inet_addr("10.99.0.77");
+    lyx::UniqueFd wildcard = udp_socket(htonl(INADDR_ANY), 0);
+    const gev::_grab_param_ elsewhere = grab(stranger, port_of(wildcard.get()), camera, kPayload);
+    expect(ask(c.get(), wire::kCall, 0xC0047A02u, &elsewhere, sizeof elsewhere, 0, wildcard.get()).result
+            == io::kIOReturnNotPermitted,
+        "a grab for an address this host lacks, with a socket on every address, is refused");
+    lyx::UniqueFd freebind(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    const int one = 1;
+    ::setsockopt(freebind.get(), IPPROTO_IP, IP_FREEBIND, &one, sizeof one);
+    sockaddr_in there {};
+    there.sin_family = AF_INET;
+    there.sin_addr.s_addr = stranger;
+    expect(::bind(freebind.get(), reinterpret_cast<sockaddr*>(&there), sizeof there) == 0,
+        "a socket binds an address this host lacks with IP_FREEBIND");
+    const gev::_grab_param_ freebound = grab(stranger, port_of(freebind.get()), camera, kPayload);
+    expect(ask(c.get(), wire::kCall, 0xC0047A02u, &freebound, sizeof freebound, 0, freebind.get()).result
+            == io::kIOReturnNotPermitted,
+        "a grab for that address with that socket is refused");
+
+    // Descriptors beyond the one a request may carry: all answered, none kept (the test counts the service's).
+    for (const size_t per_record : { 2, 3, 16, 253 }) {
+        const wire::Request version { 21, wire::kCall, 0xC0047A01u, 0, 2, 0, 0 };
+        send_with_descriptors(c.get(), &version, sizeof version, mine.get(), 1, per_record);
+        std::vector<uint8_t> m(wire::kMaxMessage);
+        wire::Reply reply {};
+        const ssize_t n = wire::receive_message(c.get(), m.data(), m.size());
+        std::memcpy(&reply, m.data(), sizeof reply);
+        expect(n >= static_cast<ssize_t>(sizeof reply) && reply.tag == 21 && reply.result == 0,
+            "a call carrying many descriptors is answered");
+    }
+    // Our own log level changes our own lines only.
+    const uint32_t seven = 7;
+    expect(ask(c.get(), wire::kCall, 0xC0047A14u, &seven, sizeof seven).result == 0, "our log level is set");
 
     // Our own grab with a payload fill, after the shrink attempts: the service writes the whole buffer.
     const gev::_grab_param_ own = grab(host, port_of(mine.get()), camera, kPayload);
@@ -255,6 +268,41 @@ int main(int argc, char** argv)
     wire::send_message(c.get(), huge.data(), huge.size(), nullptr, 0);
     expect(
         ask(c.get(), wire::kCall, 0xC0047A01u, nullptr, 0, 2).result == -1, "an oversized message ends the connection");
+
+    // Grab calls without waiting for their answers, the first of them waiting 49 days: beyond a bound, refused.
+    c = connect_service(path);
+    {
+        Buffer waiting;
+        allocate(c.get(), 4096, waiting);
+        lyx::UniqueFd port = udp_socket(host, 0);
+        gev::_grab_param_ forever = grab(host, port_of(port.get()), camera, 4096);
+        forever.grabTimeout = 0xFFFFFFFFu;
+        expect(ask(c.get(), wire::kCall, 0xC0047A02u, &forever, sizeof forever, 0, port.get()).result == 0,
+            "a grab waiting 49 days starts");
+        constexpr int kCalls = 3000;
+        const std::vector<uint8_t> input(4000, 0xAB);
+        int busy = 0, answers = 0;
+        std::vector<uint8_t> m(wire::kMaxMessage);
+        for (int sent = 0; sent < kCalls || answers < kCalls - 40;) {
+            pollfd p { c.get(), static_cast<short>(POLLIN | (sent < kCalls ? POLLOUT : 0)), 0 };
+            if (::poll(&p, 1, 2000) <= 0) {
+                break;
+            }
+            if ((p.revents & POLLIN) != 0) {
+                if (wire::receive_message(c.get(), m.data(), m.size()) < static_cast<ssize_t>(sizeof(wire::Reply))) {
+                    break;
+                }
+                wire::Reply reply {};
+                std::memcpy(&reply, m.data(), sizeof reply);
+                ++answers;
+                busy += reply.result == io::kIOReturnBusy ? 1 : 0;
+            } else if (sent < kCalls) {
+                const wire::Request call { 31, wire::kCall, 0xC0047A09u, 4000, 8, 0, 0 };
+                sent += wire::send_message(c.get(), &call, sizeof call, input.data(), input.size()) ? 1 : 0;
+            }
+        }
+        expect(busy >= kCalls - 40, "grab calls beyond the bound are refused");
+    }
 
     // Memory: a huge buffer, then buffers until the service says no.
     c = connect_service(path);

@@ -1,6 +1,8 @@
 // Packet intake and resend: matching, short and status packets, block-id statistics, request bytes, timer checks.
 #include "engine_fixture.h"
 
+#include <cstdio>
+
 namespace gevfilter::test {
 namespace {
 
@@ -91,6 +93,45 @@ TEST_F(PacketPath, ShortPacketsAndStatusesAreRefused)
     const auto odd = gvsp(1, 3, 1, { 1, 2 }, 0x8001);
     EXPECT_EQ(cam_on_receive(c, odd.data(), static_cast<uint32_t>(odd.size())), -1);
     EXPECT_TRUE(logged("status err: status: 32769, bid: 1, pid:1."));
+}
+
+// 200,000 packets with a bad status in 1.6 s: at most the bound of lines a second for that context, and lines that
+// count the rest; another context's lines are not held back by the flood.
+TEST_F(PacketPath, PerPacketLinesAreBoundedPerContextWithACountOfTheRest)
+{
+    _cam_* flood = grabbing();
+    _grab_param_ q = param(kPayload, kPacket);
+    q.hostPort = htons(50001);
+    _cam_* calm = grabbing(q);
+    g_log.clear();
+    const auto bad = gvsp(1, 3, 1, { 1, 2 }, 0x8001);
+    constexpr int kPackets = 200000;
+    for (int i = 0; i < kPackets; ++i) {
+        if (i % 125 == 0) {
+            advance(1);
+        }
+        receive(bad);
+    }
+    EXPECT_EQ(cam_on_receive(calm, bad.data(), static_cast<uint32_t>(bad.size())), -1);
+    EXPECT_EQ(cam_stop(flood), 0); // its stop reports what is left to count
+    const std::string mine = "<" + std::to_string(flood->id) + "> status err";
+    const std::string theirs = "<" + std::to_string(calm->id) + "> status err";
+    unsigned long long printed = 0, counted = 0, calm_lines = 0;
+    for (const auto& line : g_log) {
+        printed += line.find(mine) != std::string::npos ? 1 : 0;
+        calm_lines += line.find(theirs) != std::string::npos ? 1 : 0;
+        int id = -1;
+        unsigned long long n = 0;
+        if (std::sscanf(line.c_str(), "[3]gevfilter : <%d> %llu log lines left out", &id, &n) == 2
+            && id == static_cast<int>(flood->id)) {
+            counted += n;
+        }
+    }
+    EXPECT_LE(printed, 3ull * kLogLinesPerSecond); // the 1.6 s touch three seconds of the clock at most
+    EXPECT_GE(printed, kLogLinesPerSecond);
+    EXPECT_EQ(printed + counted, static_cast<unsigned long long>(kPackets));
+    EXPECT_EQ(calm_lines, 1u);
+    EXPECT_TRUE(logged("stop grab"));
 }
 
 TEST_F(PacketPath, ResentPacketsFillAndLatePacketsOfDeliveredFramesExpire)
@@ -233,25 +274,148 @@ TEST_F(PacketPath, AMissingPacketIsRetriedUpToTheLimitThenTheFrameGoesOverdue)
     EXPECT_EQ(hdr_get<uint32_t>(b, gev::header::PacketsRequested), 0u); // last - first of [2, 2], five times
 }
 
-TEST_F(PacketPath, WithoutALimitRequestsGoOnUntilThePacketComes)
+// "No limit" and "never expire", or values beyond the engine's bounds, are clamped: a packet that never comes is
+// asked for a bounded number of times and its frame expires; one that comes in time still completes the frame.
+TEST_F(PacketPath, AClientsUnboundedResendSettingsAreBoundedByTheEngine)
 {
-    _grab_param_ p = param(kPayload, kPacket);
-    p.rrsmax = 0;
-    _cam_* c = grabbing(p);
-    receive(leader(1));
-    for (uint32_t id : { 1u, 2u, 4u, 5u }) {
-        receive(payload(1, id, 1000));
+    const struct {
+        uint32_t rrsmax, ovd;
+    } cases[] = { { 0, 0 }, { 0xFFFFFFFFu, 0xFFFFFFFFu }, { kMaxResendAttempts + 1, kMaxOverdueMs + 1 } };
+    uint16_t port = 50100;
+    for (const auto& k : cases) {
+        g_sent.clear();
+        g_host_port = ++port;
+        _grab_param_ p = param(kPayload, kPacket);
+        p.rrsmax = k.rrsmax;
+        p.ovd = k.ovd;
+        _cam_* c = grabbing(p);
+        receive(leader(1));
+        for (uint32_t id : { 1u, 2u, 4u, 5u }) {
+            receive(payload(1, id, 1000));
+        }
+        receive(trailer(1, 6));
+        run_timer(200);
+        EXPECT_GE(g_sent.size(), 9u) << k.rrsmax; // one every 20 ms
+        receive(payload(1, 3, 1000));
+        _buf_* b = cam_read(c);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(result(b), kFrameOk);
+        ASSERT_EQ(cam_client_queue_buf(c, b->handle), 0);
+
+        g_sent.clear();
+        receive(leader(2));
+        for (uint32_t id : { 1u, 2u, 4u, 5u }) {
+            receive(payload(2, id, 1000));
+        }
+        receive(trailer(2, 6));
+        run_timer(static_cast<int>(kMaxOverdueMs) - 10);
+        EXPECT_EQ(g_sent.size(), kMaxResendAttempts) << k.rrsmax;
+        EXPECT_EQ(c->filled_count, 0u) << k.ovd; // not yet overdue
+        run_timer(20);
+        b = cam_read(c);
+        ASSERT_NE(b, nullptr) << k.ovd;
+        EXPECT_EQ(result(b), kFrameOverdue);
+        EXPECT_EQ(cam_stop(c), 0);
     }
-    receive(trailer(1, 6));
-    run_timer(200);
-    EXPECT_GE(g_sent.size(), 9u); // one every 20 ms
-    receive(payload(1, 3, 1000));
-    _buf_* b = cam_read(c);
+    g_host_port = 50000;
+}
+
+// A frame with a gap at every other packet asks for each gap once, but never more than the bound per engine tick;
+// retries stop at the bound per frame; another context's gap is asked for at once all the same.
+TEST_F(PacketPath, ResendRequestsAreBoundedPerTickAndPerFrameAndPerContext)
+{
+    constexpr uint32_t kGaps = 300;
+    _grab_param_ p = param(uint64_t { 2 * kGaps + 1 } * 100, 136);
+    p.rrsmax = kMaxResendAttempts;
+    p.ovd = kMaxOverdueMs;
+    _cam_* storm = grabbing(p);
+    _grab_param_ q = param(kPayload, kPacket);
+    q.hostPort = htons(50001);
+    _cam_* calm = grabbing(q);
+    std::vector<uint32_t> even;
+    for (uint32_t id = 2; id <= 2 * kGaps; id += 2) {
+        even.push_back(id);
+    }
+    frame(1, 2 * kGaps + 1, 100, even);
+    EXPECT_EQ(g_sent.size(), kMaxResendsPerTick); // the rest waits for the coming ticks
+    EXPECT_EQ(storm->filled_count, 0u);
+
+    // The calm context's camera: one gap, asked for in the same tick as the storm's.
+    _zub_udp_pack_ pack {};
+    pack.host_ip = calm->param.hostIp;
+    pack.host_port = q.hostPort;
+    pack.peer_ip = calm->param.camIp;
+    pack.interface = 3;
+    const auto lead = leader(7);
+    const auto one = payload(7, 1, 1000);
+    const auto three = payload(7, 3, 1000);
+    for (const auto* d : { &lead, &one, &three }) {
+        pack.data = d->data();
+        pack.length = static_cast<uint32_t>(d->size());
+        biz_on_packet(&pack);
+    }
+    ASSERT_EQ(g_sent.size(), kMaxResendsPerTick + 1);
+    EXPECT_EQ(g_sent.back()[11], 7); // block id 7, the calm context's
+
+    size_t sent = g_sent.size(), most = 0, ticks = 0;
+    while (storm->filled_count == 0 && ticks < 4000) {
+        advance(5);
+        biz_on_timer();
+        most = std::max(most, g_sent.size() - sent);
+        sent = g_sent.size();
+        ++ticks;
+    }
+    EXPECT_LE(most, kMaxResendsPerTick + 1); // the storm's bound, and the calm context's retry
+    _buf_* b = cam_read(storm);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(result(b), kFrameOk);
-    const size_t sent = g_sent.size();
-    run_timer(100);
-    EXPECT_EQ(g_sent.size(), sent);
+    EXPECT_EQ(result(b), kFrameOverdue);
+    EXPECT_EQ(hdr_get<uint32_t>(b, gev::header::ResendRequests), kMaxResendsPerFrame);
+    EXPECT_LE(ticks * 5, kMaxOverdueMs + 10);
+}
+
+// Sixteen contexts of clients without the service's rights, each with a frame full of gaps, share one pool of
+// requests a tick; a privileged context beside them is asked for at once, and every gap is asked for in the end.
+TEST_F(PacketPath, UnprivilegedContextsShareOnePoolOfRequestsATick)
+{
+    constexpr int kPooled = 16;
+    constexpr uint32_t kGaps = 20;
+    std::vector<_cam_*> pooled;
+    for (int i = 0; i < kPooled; ++i) {
+        _grab_param_ p = param(uint64_t { 2 * kGaps + 1 } * 100, 136);
+        p.hostPort = htons(static_cast<uint16_t>(51000 + i));
+        _cam_* c = camera(4, p.sz);
+        c->param = p;
+        c->pooled = true;
+        ASSERT_EQ(cam_start(c), 0);
+        pooled.push_back(c);
+    }
+    grabbing(); // root's
+    std::vector<uint32_t> even;
+    for (uint32_t id = 2; id <= 2 * kGaps; id += 2) {
+        even.push_back(id);
+    }
+    for (int i = 0; i < kPooled; ++i) {
+        g_host_port = static_cast<uint16_t>(51000 + i);
+        frame(1, 2 * kGaps + 1, 100, even);
+    }
+    EXPECT_EQ(g_sent.size(), kPooledResendsPerTick); // each of the sixteen its share of the pool: two
+    g_host_port = 50000;
+    receive(leader(9));
+    receive(payload(9, 1, 1000));
+    receive(payload(9, 3, 1000));
+    ASSERT_EQ(g_sent.size(), kPooledResendsPerTick + 1);
+    EXPECT_EQ(g_sent.back()[11], 9); // root's, beyond the pool
+    size_t sent = g_sent.size(), most = 0;
+    for (int t = 0; t < 200; ++t) {
+        advance(5);
+        biz_on_timer();
+        most = std::max(most, g_sent.size() - sent);
+        sent = g_sent.size();
+    }
+    EXPECT_LE(most, kPooledResendsPerTick + 1); // and root's retry
+    for (_cam_* c : pooled) {
+        EXPECT_GE(c->resend_packets, kGaps) << c->id; // every gap asked for at least once
+    }
 }
 
 TEST_F(PacketPath, AMissingTrailerIsAskedForAfterTheCheckInterval)

@@ -6,18 +6,26 @@
 #include "gevsim/netns.h"
 #include "service.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <lyx/iokit.h>
+#include <lyx/unique_fd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace gevfilter {
 namespace {
@@ -72,10 +80,15 @@ protected:
 
     // Opens the camera from the host namespace and streams `frames` frames, each sent once the one before it
     // is delivered, as a link slower than a resend round trip would pace them.
-    Outcome stream(int frames, const std::function<void()>& started = {})
+    // `camera_nice`: the priority of the thread that sends the simulated camera's frames; a camera is not one of the
+    // host's jobs, and a busy test host must not make it pause in the middle of a frame.
+    Outcome stream(int frames, const std::function<void()>& started = {}, int camera_nice = 0)
     {
         Outcome out;
         ns.run_in(ns.host_ns(), [&] {
+            if (camera_nice != 0) {
+                ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), camera_nice);
+            }
             gev::DeviceParam param {};
             param.device_ip = gev::stoi4("10.213.0.2");
             param.adapter_ip = gev::stoi4("10.213.0.1");
@@ -158,18 +171,43 @@ TEST_F(ServiceNetns, WithTheServiceStoppedTheSocketPathTakesOver)
     EXPECT_EQ(out.mismatched, 0);
 }
 
-// Runs the misbehaving client in the host namespace as user and group 65534; its exit status.
-int run_hostile_client(const gev::test::NetnsPair& ns, const std::string& socket)
+// What this process holds open, one line each.
+std::vector<std::string> open_descriptors()
 {
-    std::vector<std::string> words { "ip", "netns", "exec", ns.host_ns(), "setpriv", "--reuid=65534", "--regid=65534",
-        "--clear-groups", GEVFILTER_HOSTILE_CLIENT, socket, "10.213.0.1", "10.213.0.2" };
+    std::vector<std::string> all;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ignored;
+        all.push_back(entry.path().filename().string() + " " + fs::read_symlink(entry.path(), ignored).string());
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+// Runs the misbehaving client in the host namespace as user and group 65534; its exit status.
+// `input`: the read end of a pipe for its standard input (its end ends a storm), -1 for none.
+int run_hostile_client(const gev::test::NetnsPair& ns, const std::string& socket,
+    const std::vector<std::string>& more = {}, int input = -1)
+{
+    // A storm's own sending is its process's CPU, not the service's: on a busy test host it must not take the
+    // simulated camera's and the producer's time, so that what is measured is what the service does with it.
+    std::vector<std::string> words { "ip", "netns", "exec", ns.host_ns(), "nice", "-n", input >= 0 ? "19" : "0",
+        "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", GEVFILTER_HOSTILE_CLIENT, socket, "10.213.0.1",
+        "10.213.0.2" };
+    words.insert(words.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (auto& w : words) {
         argv.push_back(w.data());
     }
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    }
     pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         return -1;
     }
     int status = 0;
@@ -188,6 +226,8 @@ TEST_F(ServiceNetns, AHostileClientOfAnotherUserHarmsNoOneElse)
     options.max_total_bytes = 128u << 20;
     start_service(options);
     const std::string socket = lyx::iokit::service_socket_path("LyxGevService");
+    const std::vector<std::string> descriptors = open_descriptors();
+    const uint32_t level = zub_get_print_level();
     int hostile = -1;
     std::thread attacker;
     const Outcome out = stream(300, [&] { attacker = std::thread([&] { hostile = run_hostile_client(ns, socket); }); });
@@ -205,7 +245,81 @@ TEST_F(ServiceNetns, AHostileClientOfAnotherUserHarmsNoOneElse)
     }
     EXPECT_EQ(server->connections(), 0);
     EXPECT_EQ(server->bytes_held(), 0u); // every client's memory came back
+    // Every descriptor it was handed, once the ended connections are gone too.
+    for (int i = 0; i < 5000 && open_descriptors() != descriptors; ++i) {
+        ::usleep(1000);
+    }
+    EXPECT_EQ(open_descriptors(), descriptors);
+    EXPECT_EQ(zub_get_print_level(), level); // its log level was its own
+    EXPECT_GT(server->refused_calls(), 0);
     EXPECT_TRUE(gev::isDriverInstalled()); // and the service still serves
+}
+
+// Run time of the service's packet engine thread so far, in seconds.
+double engine_cpu()
+{
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm"), stat(task.path() / "schedstat");
+        std::string name;
+        unsigned long long ns = 0;
+        if (std::getline(comm, name) && name == "gevfilter-eng" && stat >> ns) {
+            return static_cast<double>(ns) * 1e-9;
+        }
+    }
+    return 0;
+}
+
+// A member asks 16 grabs for unlimited resends of frames that never expire and feeds them frames with a gap at
+// every other packet; root's 2448 x 2048 stream with loss to repair stays whole.
+TEST_F(ServiceNetns, AStormingMemberLeavesARootStreamWhole)
+{
+    fs::permissions(dir, fs::perms(0755));
+    ServerOptions options;
+    options.group = 65534;
+    start_service(options);
+    gev::sim::StreamConfig big;
+#if defined(__SANITIZE_THREAD__)
+    // At the thread checker's pace a 5 MB frame does not arrive in real time; the races are what it looks for.
+    big.width = 512;
+    big.height = 512;
+#else
+    big.width = 2448;
+    big.height = 2048;
+#endif
+    big.loss = 0.01;
+    big.seed = 11;
+    sim->set_stream(big);
+    const std::string socket = lyx::iokit::service_socket_path("LyxGevService");
+    constexpr int kStormMs = 60000, kFrames = 60; // the storm ends with the stream, or at the latest then
+    int pipe_ends[2] = { -1, -1 };
+    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+    lyx::UniqueFd storm_input(pipe_ends[0]), end_storm(pipe_ends[1]);
+    int hostile = -1;
+    std::thread attacker([&] {
+        hostile = run_hostile_client(ns, socket, { "storm", std::to_string(kStormMs) }, storm_input.get());
+    });
+    FilterServer* server = service.server();
+    ASSERT_NE(server, nullptr);
+    for (int i = 0; i < 5000 && server->connections() < 16; ++i) {
+        ::usleep(1000);
+    }
+    ::usleep(200000); // the storm is on
+    const double cpu0 = engine_cpu();
+    const auto t0 = std::chrono::steady_clock::now();
+    const Outcome out = stream(kFrames, {}, -10);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = engine_cpu() - cpu0;
+    const bool stormed = server->connections() >= 16; // still on when the stream ended
+    end_storm.reset();
+    attacker.join();
+    std::printf("root stream %d of %d frames whole in %.1f s beside the storm; engine thread %.2f CPU-s a second\n",
+        out.complete, kFrames, seconds, cpu / seconds);
+    EXPECT_EQ(hostile, 0) << "see the hostile client's lines above";
+    EXPECT_TRUE(stormed) << "the storm ended before the stream: make it longer";
+    EXPECT_TRUE(out.kernel_path);
+    EXPECT_EQ(out.complete, kFrames);
+    EXPECT_EQ(out.incomplete, 0);
+    EXPECT_EQ(out.mismatched, 0);
 }
 
 // The installed program: --daemon returns once clients can connect, and the producer then finds the service.

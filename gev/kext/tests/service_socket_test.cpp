@@ -2,12 +2,17 @@
 #include "engine_fixture.h"
 #include "gev/discovery.h"
 #include "gev/filter_drv.h"
+#include "raw_client.h"
 #include "server.h"
 #include "user_client.h"
 
+#include <atomic>
 #include <chrono>
+#include <dirent.h>
 #include <filesystem>
 #include <lyx/iokit.h>
+#include <malloc.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -256,6 +261,145 @@ TEST_F(ServiceSocket, ConnectionsBeyondTheBoundAreRefused)
     EXPECT_EQ(second.GetVer(), 0);
     EXPECT_EQ(server->refused(), 1);
     EXPECT_EQ(first.GetVer(), 258);
+}
+
+int open_descriptors()
+{
+    int n = 0;
+    if (DIR* d = ::opendir("/proc/self/fd"); d != nullptr) {
+        while (::readdir(d) != nullptr) {
+            ++n;
+        }
+        ::closedir(d);
+    }
+    return n;
+}
+
+// Descriptors a request carries beyond the one it may use are closed, however many and in however many records,
+// whatever the request: answered, refused, too short to be one, or a start-grab that keeps one.
+TEST_F(ServiceSocket, EveryPassedDescriptorIsUsedOrClosed)
+{
+    const std::string path = lyx::iokit::service_socket_path("LyxGevService");
+    const int at_first = open_descriptors();
+    lyx::UniqueFd c = raw::connect_service(path.c_str());
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(soon([&] { return server->connections() == 1; }));
+    const auto answered = [&](uint32_t tag) {
+        std::vector<uint8_t> m(raw::wire::kMaxMessage);
+        const ssize_t n = raw::wire::receive_message(c.get(), m.data(), m.size());
+        raw::wire::Reply r {};
+        std::memcpy(&r, m.data(), std::min(sizeof r, static_cast<size_t>(std::max<ssize_t>(n, 0))));
+        return n >= static_cast<ssize_t>(sizeof r) && r.tag == tag ? r.result : -1;
+    };
+    const _grab_param_ start = [] {
+        _grab_param_ p = param(4000, 1036);
+        p.grabTimeout = 100;
+        return p;
+    }();
+    const struct {
+        size_t records, per_record;
+    } counts[] = { { 1, 1 }, { 1, 2 }, { 1, 3 }, { 1, 16 }, { 1, raw::wire::kMaxPassedDescriptors }, { 2, 1 }, { 2, 2 },
+        { 3, 3 }, { 8, 31 } };
+    std::vector<raw::Buffer> buffers;
+    for (const auto& k : counts) {
+        const std::string what = std::to_string(k.records) + " x " + std::to_string(k.per_record);
+        buffers.emplace_back();
+        ASSERT_TRUE(raw::allocate(c.get(), 4000, buffers.back())) << what; // a grab's buffer serves one grab
+        const int before = open_descriptors();
+        const raw::wire::Request version { 1, raw::wire::kCall, kGetVer, 0, 2, 0, 0 };
+        ASSERT_TRUE(
+            raw::send_with_descriptors(c.get(), &version, sizeof version, host_socket.get(), k.records, k.per_record))
+            << what;
+        EXPECT_EQ(answered(1), 0) << what;
+        const raw::wire::Request refused { 2, raw::wire::kCall, kQueueBuf, 0, 0, 0, 0 };
+        raw::send_with_descriptors(c.get(), &refused, sizeof refused, host_socket.get(), k.records, k.per_record);
+        EXPECT_NE(answered(2), 0) << what;
+        const uint8_t stub[3] = { 1, 2, 3 };
+        raw::send_with_descriptors(c.get(), stub, sizeof stub, host_socket.get(), k.records, k.per_record);
+        // A start-grab keeps the first (the stream socket) until its stop.
+        struct {
+            raw::wire::Request head;
+            _grab_param_ body;
+        } grab { { 3, raw::wire::kCall, kStartGrab, sizeof start, 0, 0, 0 }, start };
+        raw::send_with_descriptors(c.get(), &grab, sizeof grab, host_socket.get(), k.records, k.per_record);
+        EXPECT_EQ(answered(3), 0) << what;
+        EXPECT_EQ(open_descriptors(), before + 1) << what;
+        EXPECT_EQ(raw::ask(c.get(), raw::wire::kCall, kStopGrab, nullptr, 0).result, 0) << what;
+        EXPECT_EQ(open_descriptors(), before) << what;
+    }
+    c.reset();
+    buffers.clear();
+    EXPECT_TRUE(soon([&] { return server->connections() == 0; }));
+    // The ended connection's own descriptors and its buffers' memory files go once the service has reaped it.
+    EXPECT_TRUE(soon([&] { return open_descriptors() == at_first; })) << open_descriptors() << " " << at_first;
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+constexpr bool kMallocCounts = true; // the sanitizers' allocators keep their own books
+#else
+constexpr bool kMallocCounts = false;
+#endif
+
+// A client that sends grab after grab without waiting for answers finds the calls beyond the bound refused with a
+// line in the log, and whatever its connection held is given back when it leaves.
+TEST_F(ServiceSocket, WaitingGrabsAreBoundedAndAConnectionsMemoryGoesWithIt)
+{
+    const std::string path = lyx::iokit::service_socket_path("LyxGevService");
+    const size_t heap_before = ::mallinfo2().uordblks;
+    constexpr int kCalls = 3000;
+    std::atomic<int> busy { 0 }, answers { 0 };
+    {
+        lyx::UniqueFd c = raw::connect_service(path.c_str());
+        ASSERT_TRUE(c);
+        raw::Buffer b;
+        ASSERT_TRUE(raw::allocate(c.get(), 4000, b));
+        _grab_param_ p = param(4000, 1036);
+        p.grabTimeout = 0xFFFFFFFFu; // 49 days
+        ASSERT_EQ(raw::ask(c.get(), raw::wire::kCall, kStartGrab, &p, sizeof p, 0, host_socket.get()).result, 0);
+        std::thread reader([&] {
+            std::vector<uint8_t> m(raw::wire::kMaxMessage);
+            for (;;) {
+                pollfd quiet { c.get(), POLLIN, 0 };
+                if (::poll(&quiet, 1, 500) != 1) {
+                    return; // every refusal is in
+                }
+                const ssize_t n = raw::wire::receive_message(c.get(), m.data(), m.size());
+                if (n < static_cast<ssize_t>(sizeof(raw::wire::Reply))) {
+                    return;
+                }
+                raw::wire::Reply r {};
+                std::memcpy(&r, m.data(), sizeof r);
+                ++answers;
+                busy += r.result == raw::io::kIOReturnBusy ? 1 : 0;
+            }
+        });
+        const std::vector<uint8_t> input(4000, 0xAB);
+        for (int i = 0; i < kCalls; ++i) {
+            const raw::wire::Request grab { 100, raw::wire::kCall, kGrab, 4000, 8, 0, 0 };
+            ASSERT_TRUE(raw::wire::send_message(c.get(), &grab, sizeof grab, input.data(), input.size()));
+        }
+        reader.join();
+        // One grab waits on the reader or the grab thread, the bound waits behind it; every other one is refused.
+        EXPECT_GE(busy, kCalls - static_cast<int>(kMaxPendingGrabs) - 2);
+        EXPECT_EQ(server->refused_calls(), busy.load());
+        EXPECT_TRUE(logged("grab refused"));
+        EXPECT_TRUE(soon([&] { return server->bytes_held() != 0; }));
+    }
+    EXPECT_TRUE(soon([&] { return server->connections() == 0 && server->bytes_held() == 0; }));
+    EXPECT_TRUE(soon([] { return logged("delete camera."); }));
+    int refusal_lines = 0;
+    {
+        std::lock_guard guard(g_log_mutex);
+        for (const auto& l : g_log) {
+            refusal_lines += l.find("grab refused") != std::string::npos ? 1 : 0;
+        }
+    }
+    EXPECT_LE(refusal_lines, static_cast<int>(kLogLinesPerSecond)); // the clock stands still in this test
+    EXPECT_TRUE(logged("log lines left out"));
+    if (kMallocCounts) {
+        const size_t heap_after = ::mallinfo2().uordblks;
+        EXPECT_LT(heap_after, heap_before + (1u << 20)) << heap_before << " -> " << heap_after;
+    }
 }
 
 TEST_F(ServiceSocket, WithoutTheServiceTheClientStaysClosed)

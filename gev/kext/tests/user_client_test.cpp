@@ -290,6 +290,77 @@ TEST_F(UserClient, AllocationsAreBoundedForAllClientsTogether)
     EXPECT_EQ(fourth.ioctlShmStart(&alloc, sizeof alloc), 0);
 }
 
+// One unprivileged user holds at most its share over all its clients, such users together leave the reserve, and
+// root's clients find the reserve whatever the others hold; what a client held comes back when it goes.
+TEST_F(UserClient, NoUserLocksAnotherOutOfTheMemory)
+{
+    const uint64_t unit = 2 * page; // one page of payload and its header, rounded to pages
+    MemoryBudget total(6 * unit, 2 * unit, 2 * unit);
+    std::vector<std::unique_ptr<LyxGevUserClient>> clients;
+    const auto take = [&](uid_t user, bool privileged) {
+        clients.push_back(std::make_unique<LyxGevUserClient>(ClientLimits { 8, 1u << 30, &total, user, privileged }));
+        LyxGevUserClient& c = *clients.back();
+        const gev::ShmRequest alloc { 1, page + 512 };
+        const int started = c.ioctlShmStart(&alloc, sizeof alloc);
+        if (started == 0) {
+            _zub_iobmd_* md = nullptr;
+            EXPECT_EQ(c.clientMemoryForType(0, &md), io::kIOReturnSuccess);
+            zub_release_iobmd(md);
+            const gev::ShmRequest end { 1, 0x7F0000000000 };
+            EXPECT_EQ(c.ioctlShmEnd(&end, sizeof end), 0);
+        }
+        return started;
+    };
+    const struct {
+        uid_t user;
+        bool privileged;
+        int want;
+    } steps[] = {
+        { 1001, false, 0 }, { 1001, false, 0 }, { 1001, false, -3 }, // its share, over two clients
+        { 1002, false, 0 }, { 1002, false, 0 }, // the second user's
+        { 1003, false, -3 }, // the rest is root's reserve
+        { 0, true, 0 }, { 0, true, 0 }, { 0, true, -3 }, // root takes the reserve, then all is held
+    };
+    for (const auto& k : steps) {
+        EXPECT_EQ(take(k.user, k.privileged), k.want) << "user " << k.user << " after " << total.used() / unit;
+    }
+    EXPECT_EQ(total.used(), 6 * unit);
+    EXPECT_EQ(total.used_by(1001), 2 * unit);
+    EXPECT_TRUE(logged("user 1003 0 of"));
+    clients.erase(clients.begin()); // one of user 1001's
+    EXPECT_EQ(total.used_by(1001), unit);
+    EXPECT_EQ(take(1003, false), 0);
+    clients.clear();
+    EXPECT_EQ(total.used(), 0u);
+}
+
+// A client without the service's rights sets the level of its own lines only; a privileged one, the service's.
+TEST_F(UserClient, AnUnprivilegedClientsLogLevelChangesOnlyItsOwnLines)
+{
+    zub_set_print_level(3);
+    LyxGevUserClient member(ClientLimits { 4, 8u << 20, nullptr, 65534, false });
+    const uint32_t seven = 7;
+    EXPECT_EQ(member.externalMethod(kSetLogLevel, &seven, sizeof seven, nullptr, nullptr), io::kIOReturnSuccess);
+    EXPECT_EQ(zub_get_print_level(), 3u);
+    for (uint32_t refused : { 0u, 8u }) {
+        EXPECT_EQ(member.externalMethod(kSetLogLevel, &refused, sizeof refused, nullptr, nullptr), io::kIOReturnError);
+    }
+    g_log.clear();
+    cam_log(member.context(), "[6]gevfilter : <%d> the member's line\n", member.context()->id);
+    cam_log(client->context(), "[6]gevfilter : <%d> root's line\n", client->context()->id);
+    zub_print("[6]gevfilter : the service's line\n");
+    EXPECT_TRUE(logged("the member's line"));
+    EXPECT_FALSE(logged("root's line"));
+    EXPECT_FALSE(logged("the service's line"));
+    // A line of the member's packets, on the engine's way there.
+    member.context()->param = param(4096, 1036);
+    EXPECT_EQ(cam_on_receive(member.context(), leader(1).data(), 7), -1);
+    EXPECT_TRUE(logged("packet length is too short. 7."));
+
+    EXPECT_EQ(call(kSetLogLevel, &seven, sizeof seven), io::kIOReturnSuccess);
+    EXPECT_EQ(zub_get_print_level(), 7u);
+}
+
 TEST(PeerCheck, RootOwnUserAndGroupMembersMayConnect)
 {
     const gid_t group = 4242;

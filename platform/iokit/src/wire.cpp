@@ -37,24 +37,34 @@ ssize_t receive_message(int socket, void* buffer, size_t size, UniqueFd* receive
     msghdr m {};
     m.msg_iov = &part;
     m.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    // Room for every descriptor a message can carry, so none is cut off unseen; all but the first are closed.
+    alignas(cmsghdr) char control[CMSG_SPACE(kMaxPassedDescriptors * sizeof(int))] = {};
     m.msg_control = control;
     m.msg_controllen = sizeof control;
     ssize_t n;
     do {
         n = ::recvmsg(socket, &m, MSG_CMSG_CLOEXEC);
     } while (n < 0 && errno == EINTR);
+    bool first = true;
     for (cmsghdr* c = CMSG_FIRSTHDR(&m); n >= 0 && c != nullptr; c = CMSG_NXTHDR(&m, c)) {
-        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS || c->cmsg_len < CMSG_LEN(0)) {
+            continue;
+        }
+        const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < count; ++i) {
             int fd = -1;
-            std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+            std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
             UniqueFd owned(fd); // closed unless the caller takes it
-            if (received != nullptr) {
+            if (first && received != nullptr) {
                 *received = std::move(owned);
             }
+            first = false;
         }
     }
     if (n >= 0 && (m.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0) {
+        if (received != nullptr) {
+            received->reset();
+        }
         return -1;
     }
     return n;

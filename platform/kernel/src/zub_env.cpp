@@ -13,10 +13,6 @@
 
 namespace zub {
 
-namespace {
-constexpr int kEngineNice = -10;
-}
-
 Env& env()
 {
     static Env e;
@@ -104,7 +100,8 @@ int zub_init_env()
     e.epoll.reset(::epoll_create1(EPOLL_CLOEXEC));
     e.wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     e.sender.reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_UDP));
-    if (!e.epoll || !e.wake || !e.sender) {
+    e.route = zub::open_route_socket(0);
+    if (!e.epoll || !e.wake || !e.sender || !e.route) {
         return -1;
     }
     struct stat ns { };
@@ -117,6 +114,7 @@ int zub_init_env()
     e.add_source(e.wake.get(), [] {});
     e.thread = std::thread([&e] {
         ::pthread_setname_np(::pthread_self(), "gevfilter-eng");
+        zub::mark_engine_thread();
         // The engine drains the capture rings as a kernel drains its queues: ordinary jobs on a busy machine must
         // not starve it into dropping packets. Without the right to raise it, it runs as it is.
         [[maybe_unused]] const int raised
@@ -142,6 +140,10 @@ int zub_cleanup_env()
     e.epoll.reset();
     e.wake.reset();
     e.sender.reset();
+    {
+        std::lock_guard guard(e.route_mutex);
+        e.route.reset();
+    }
     e.ready = false;
     return 0;
 }

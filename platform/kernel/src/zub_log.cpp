@@ -36,20 +36,29 @@ void zub_set_log_sink(zub_log_sink sink)
     g_sink = sink != nullptr ? sink : to_stderr;
 }
 
-int zub_print(const char* format, ...)
+uint32_t zub_line_level(const char* format)
 {
-    if (format == nullptr) {
-        return -1;
-    }
-    if (format[0] == '[' && format[1] >= '1' && format[1] <= '7'
-        && static_cast<uint32_t>(format[1] - '0') > g_level.load()) {
+    return format != nullptr && format[0] == '[' && format[1] >= '1' && format[1] <= '7'
+        ? static_cast<uint32_t>(format[1] - '0')
+        : 0;
+}
+
+int zub_vprint_within(uint32_t level, const char* format, va_list args)
+{
+    if (format == nullptr || zub_line_level(format) > level) {
         return -1;
     }
     char line[512];
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
     g_sink.load()(line);
     return 0;
+}
+
+int zub_print(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int printed = zub_vprint_within(g_level.load(), format, args);
+    va_end(args);
+    return printed;
 }

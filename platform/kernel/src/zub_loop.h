@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace zub {
 
@@ -27,6 +28,10 @@ struct Env {
     zub_hook_options hook;
     // The network namespace of the thread that made the environment (device and inode).
     uint64_t netns_dev = 0, netns_ino = 0;
+    // Routing socket of that namespace for address dumps; one dump at a time.
+    lyx::UniqueFd route;
+    std::mutex route_mutex;
+    uint32_t route_sequence = 0;
 
     void run();
     // 0 when the descriptor cannot be watched.
@@ -35,5 +40,19 @@ struct Env {
 };
 
 Env& env();
+
+// The engine thread's priority; another thread holding one of the layer's locks runs at it meanwhile, as a kernel
+// holding a spin lock is not preempted: the engine never waits long for a client's thread that was put aside.
+constexpr int kEngineNice = -10;
+void mark_engine_thread();
+
+struct HostAddress {
+    int ifindex;
+    uint32_t ip; // network order
+};
+// A routing socket; with `groups`, one that hears of those changes and never blocks.
+lyx::UniqueFd open_route_socket(uint32_t groups);
+// Every IPv4 address of every interface of the watched namespace; false when the kernel did not answer.
+bool read_host_addresses(std::vector<HostAddress>* out);
 
 } // namespace zub

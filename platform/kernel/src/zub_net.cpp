@@ -5,7 +5,10 @@
 #include <atomic>
 #include <cstring>
 #include <linux/filter.h>
+#include <linux/if_addr.h>
 #include <linux/if_packet.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <linux/sockios.h>
 #include <net/ethernet.h>
 #include <net/if.h>
@@ -16,12 +19,14 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/timerfd.h>
+#include <vector>
 
 namespace {
 
 constexpr uint16_t kGvcpPort = 3956;
 constexpr uint32_t kTickMs = 5;
 constexpr uint32_t kPrefetchBytes = 4096;
+constexpr uint32_t kBlocksPerTurn = 1;
 
 // One attached interface: its capture socket and the mapped ring.
 struct Filter {
@@ -32,7 +37,21 @@ struct Filter {
     uint32_t blocks = 0, block_size = 0, next_block = 0;
     int ifindex = 0;
     uint64_t source = 0;
+    // The interface's own IPv4 addresses (network order): a datagram to any other address is not this host's.
+    // The loopback interface carries whatever this host sends itself: every address of the host is its own.
+    std::vector<uint32_t> addresses;
+    bool loopback = false;
 };
+
+bool owns(const Filter* f, uint32_t ip)
+{
+    for (uint32_t a : f->addresses) {
+        if (a == ip) {
+            return true;
+        }
+    }
+    return false;
+}
 
 Filter* filter_of(_zub_list_head_* link)
 {
@@ -60,10 +79,12 @@ void touch_pages(const uint8_t* p, size_t size)
     [[maybe_unused]] volatile uint8_t sink = sum;
 }
 
+// One block a turn: the engine goes round its rings, so a flood on one interface (a client sending to itself over
+// loopback) leaves the others' packets waiting no longer than a block of it, and the timer sees them in time.
 void drain(Filter* f)
 {
     zub::Env& e = zub::env();
-    for (;;) {
+    for (uint32_t turn = 0; turn < kBlocksPerTurn; ++turn) {
         auto* block = reinterpret_cast<tpacket_block_desc*>(f->ring + size_t { f->next_block } * f->block_size);
         if ((block->hdr.bh1.block_status & TP_STATUS_USER) == 0) {
             return;
@@ -85,8 +106,10 @@ void drain(Filter* f)
             const auto* ll = reinterpret_cast<const sockaddr_ll*>(p + TPACKET_ALIGN(sizeof(tpacket3_hdr)));
             _zub_udp_pack_ pack;
             pack.tick = tick;
-            if (ll->sll_pkttype != PACKET_OUTGOING && e.on_packet != nullptr
-                && zub_parse_ipv4_udp(p + h->tp_net, h->tp_snaplen, f->ifindex, &pack) == 0) {
+            // Only what the link delivered to this host (not frames for other stations a switch floods to every
+            // port), and only to one of this interface's own addresses (not a stranger's on the same wire).
+            if (ll->sll_pkttype == PACKET_HOST && e.on_packet != nullptr
+                && zub_parse_ipv4_udp(p + h->tp_net, h->tp_snaplen, f->ifindex, &pack) == 0 && owns(f, pack.host_ip)) {
                 e.on_packet(&pack);
             }
             p += h->tp_next_offset;
@@ -171,6 +194,38 @@ struct Timer {
 };
 Timer* g_timer = nullptr;
 
+// Hears of address changes; the filters' address lists are read again on each.
+struct AddressWatch {
+    lyx::UniqueFd fd;
+    uint64_t source = 0;
+};
+AddressWatch g_watch;
+
+// On the engine thread (or before it sees the filters): the filters' lists change only where packets are read.
+void refresh_addresses()
+{
+    std::vector<zub::HostAddress> all;
+    const bool read = zub::read_host_addresses(&all);
+    zub::Env& e = zub::env();
+    for (auto* l = e.filters.next; l != &e.filters; l = l->next) {
+        Filter* f = filter_of(l);
+        f->addresses.clear();
+        for (const auto& a : all) {
+            if (read && (a.ifindex == f->ifindex || f->loopback)) {
+                f->addresses.push_back(a.ip);
+            }
+        }
+    }
+}
+
+void on_address_change()
+{
+    char buffer[8192];
+    while (::recv(g_watch.fd.get(), buffer, sizeof buffer, MSG_DONTWAIT) > 0) { }
+    // Also after an overrun (ENOBUFS): the whole list is read again either way.
+    refresh_addresses();
+}
+
 void arm(int fd)
 {
     itimerspec spec {};
@@ -229,7 +284,11 @@ int zub_socket_owns_port(int fd, uint32_t host_ip, uint16_t host_port)
         || self.sin_port == 0 || self.sin_port != host_port) {
         return -1;
     }
-    return self.sin_addr.s_addr == htonl(INADDR_ANY) || self.sin_addr.s_addr == host_ip ? 0 : -1;
+    if (self.sin_addr.s_addr != htonl(INADDR_ANY) && self.sin_addr.s_addr != host_ip) {
+        return -1;
+    }
+    // A socket on every address (or one bound with IP_FREEBIND) says nothing of addresses this host does not have.
+    return zub_is_host_address(host_ip);
 }
 
 namespace {
@@ -278,6 +337,9 @@ int zub_create_hook()
         return 5;
     }
     zub_list_init(&e.filters);
+    // Listening first: no change after the first reading is missed.
+    g_watch.fd = zub::open_route_socket(RTMGRP_IPV4_IFADDR);
+    std::vector<Filter*> attached;
     for (struct if_nameindex* n = names; n->if_index != 0; ++n) {
         auto* f = new (std::nothrow) Filter;
         if (f == nullptr) {
@@ -285,22 +347,39 @@ int zub_create_hook()
         }
         zub_list_init(&f->link);
         zub_hook_options o = e.hook;
-        if (is_loopback(n->if_name)) {
+        f->loopback = is_loopback(n->if_name);
+        if (f->loopback) {
             o.block_count = o.loopback_block_count;
         }
         if (attach(f, static_cast<int>(n->if_index), o)) {
-            zub_list_add_tail(&f->link, &e.filters);
+            attached.push_back(f);
         } else {
             free_filter(f);
         }
     }
     ::if_freenameindex(names);
+    {
+        // The engine drains a filter once it is listed: its addresses are known before.
+        std::lock_guard guard(e.dispatch);
+        for (Filter* f : attached) {
+            zub_list_add_tail(&f->link, &e.filters);
+        }
+        refresh_addresses();
+    }
+    if (g_watch.fd) {
+        g_watch.source = e.add_source(g_watch.fd.get(), on_address_change);
+    }
     return 0;
 }
 
 int zub_delete_hook()
 {
     zub::Env& e = zub::env();
+    if (g_watch.source != 0) {
+        e.remove_source(g_watch.fd.get(), g_watch.source);
+        g_watch.source = 0;
+    }
+    g_watch.fd.reset();
     while (!zub_list_empty(&e.filters)) {
         _zub_list_head_* link = e.filters.next;
         zub_list_del(link);

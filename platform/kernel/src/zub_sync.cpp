@@ -1,14 +1,16 @@
 // Intrusive lists, locks, byte FIFOs, the wait object and byte order.
-#include "lyx/zub.h"
+#include "zub_loop.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <sys/resource.h>
 #include <unistd.h>
 
 struct control {
@@ -94,11 +96,50 @@ int zub_spin_lock_release(_zub_spin_lock_* lock)
     return 0;
 }
 
+namespace {
+
+thread_local bool t_engine = false;
+thread_local int t_locks_held = 0;
+thread_local bool t_nice_known = false, t_raised = false;
+thread_local int t_nice = 0; // the thread's own priority, read at its first lock
+
+// Before the first lock a thread takes: it runs at the engine's priority until it lets go of the last.
+void raise_for_locks()
+{
+    if (t_engine || t_locks_held++ != 0) {
+        return;
+    }
+    const auto self = static_cast<id_t>(::gettid());
+    if (!t_nice_known) {
+        errno = 0;
+        t_nice = ::getpriority(PRIO_PROCESS, self);
+        t_nice_known = errno == 0;
+    }
+    t_raised = t_nice_known && t_nice > zub::kEngineNice && ::setpriority(PRIO_PROCESS, self, zub::kEngineNice) == 0;
+}
+
+void lower_after_locks()
+{
+    if (t_engine || --t_locks_held != 0 || !t_raised) {
+        return;
+    }
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), t_nice);
+    t_raised = false;
+}
+
+} // namespace
+
+void zub::mark_engine_thread()
+{
+    t_engine = true;
+}
+
 int zub_spin_lock_irqsave_enter(_zub_spin_lock_* lock, unsigned long*)
 {
     if (lock == nullptr || lock->lock == nullptr) {
         return -1;
     }
+    raise_for_locks();
     static_cast<std::mutex*>(lock->lock)->lock();
     return 0;
 }
@@ -109,6 +150,7 @@ int zub_spin_lock_irqrestore_leave(_zub_spin_lock_* lock, unsigned long*)
         return -1;
     }
     static_cast<std::mutex*>(lock->lock)->unlock();
+    lower_after_locks();
     return 0;
 }
 

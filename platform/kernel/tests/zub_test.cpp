@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -183,6 +185,36 @@ TEST_F(Zub, OnlyWholeUnfragmentedDatagramsWithPayloadReachTheEngine)
     auto tcp = udp_packet(0, 16);
     tcp[9] = 6;
     EXPECT_EQ(zub_parse_ipv4_udp(tcp.data(), 44, 1, &pack), -1);
+}
+
+// A client's thread that holds one of the layer's locks is not put aside for ordinary work while the engine waits
+// for it: it runs at the engine's priority until it lets go of its last lock, and then at its own again.
+TEST_F(Zub, AThreadHoldingALockRunsAtTheEnginesPriority)
+{
+    ASSERT_EQ(zub_init_env(), 0);
+    _zub_spin_lock_ outer { nullptr }, inner { nullptr };
+    ASSERT_EQ(zub_spin_lock_init(&outer), 0);
+    ASSERT_EQ(zub_spin_lock_init(&inner), 0);
+    std::vector<int> seen;
+    std::thread([&] {
+        const auto self = static_cast<id_t>(::gettid());
+        ASSERT_EQ(::setpriority(PRIO_PROCESS, self, 5), 0);
+        unsigned long flags = 0;
+        zub_spin_lock_irqsave_enter(&outer, &flags);
+        seen.push_back(::getpriority(PRIO_PROCESS, self));
+        zub_spin_lock_irqsave_enter(&inner, &flags);
+        zub_spin_lock_irqrestore_leave(&inner, &flags);
+        seen.push_back(::getpriority(PRIO_PROCESS, self)); // still holding the outer one
+        zub_spin_lock_irqrestore_leave(&outer, &flags);
+        seen.push_back(::getpriority(PRIO_PROCESS, self));
+    }).join();
+    zub_spin_lock_release(&inner);
+    zub_spin_lock_release(&outer);
+    zub_cleanup_env();
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "raising a thread's priority needs root";
+    }
+    EXPECT_EQ(seen, (std::vector<int> { -10, -10, 5 }));
 }
 
 TEST_F(Zub, ListsLinkAtFrontAndBack)

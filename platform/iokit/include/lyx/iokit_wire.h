@@ -33,10 +33,13 @@ struct Reply {
 
 constexpr size_t kMaxData = 4096;
 constexpr size_t kMaxMessage = kMaxData + sizeof(Request);
+// The most descriptors one message can carry over a Unix socket (the kernel's SCM_MAX_FD).
+constexpr size_t kMaxPassedDescriptors = 253;
 
 // Sends head and body as one message, with `pass_fd` attached when it is not negative.
 bool send_message(int socket, const void* head, size_t head_size, const void* body, size_t body_size, int pass_fd = -1);
-// Receives one message; a passed descriptor lands in `received`. The byte count, 0 at the end, -1 on error.
+// Receives one message; the first passed descriptor lands in `received`, any others are closed. The byte count, 0 at
+// the end, -1 on error.
 ssize_t receive_message(int socket, void* buffer, size_t size, UniqueFd* received = nullptr);
 
 } // namespace lyx::iokit::wire

@@ -45,6 +45,10 @@ using zub_timer_fn = int (*)();
 int zub_set_print_level(uint32_t level);
 uint32_t zub_get_print_level();
 int zub_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The level of a line ("[n]..."), 0 for a line without one (always printed).
+uint32_t zub_line_level(const char* format);
+// As zub_print, but against `level` instead of the layer's own: for lines with a level of their own.
+int zub_vprint_within(uint32_t level, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 // Where log lines go (stderr by default); tests capture them.
 using zub_log_sink = void (*)(const char* line);
 void zub_set_log_sink(zub_log_sink sink);
@@ -110,8 +114,10 @@ void zub_set_send_hook(zub_send_fn hook);
 // 0 with `pack` filled, -1 when the packet is not a whole UDP datagram with at least one payload byte.
 int zub_parse_ipv4_udp(const uint8_t* ip, uint32_t captured, int interface, _zub_udp_pack_* pack);
 
+// 0 when `ip` (network order) is an IPv4 address of an interface of the namespace the layer watches, else -1.
+int zub_is_host_address(uint32_t ip);
 // 0 when `fd` is a UDP socket in the network namespace the layer watches, bound to `host_port` (network order)
-// on `host_ip` or on every address: whoever hands it over owns that port. -1 otherwise.
+// on `host_ip` or on every address, and `host_ip` is this host's: whoever hands it over owns that port. -1 otherwise.
 int zub_socket_owns_port(int fd, uint32_t host_ip, uint16_t host_port);
 
 // Packet capture ring per interface (bytes = block size x blocks); as deep as the socket path's receive buffer.
@@ -124,7 +130,8 @@ struct zub_hook_options {
 };
 void zub_set_hook_options(const zub_hook_options& options);
 void zub_set_upcalls(zub_packet_fn packet, zub_timer_fn timer);
-// 0, or 5 when the interface list cannot be read.
+// 0, or 5 when the interface list cannot be read. Each interface takes only datagrams the link delivered to this
+// host and addressed to one of that interface's own IPv4 addresses (followed as they change).
 int zub_create_hook();
 int zub_delete_hook();
 int zub_hook_count();
