@@ -26,7 +26,7 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     // Creates the temporary file in the target's folder, with the permissions and owner of the file it
-    // replaces.
+    // replaces. Sixteen saves of one target may run at once; another one then fails with EBUSY.
     std::error_code open();
     // Writes all of it, continuing after partial writes and interruptions; false once anything failed.
     bool write(const void* data, std::size_t size);
