@@ -44,15 +44,14 @@ int CGenImage::SetBufAction(CCti* cti, void* stream, void* buffer, bool pixelBig
         return m_fillResult = result::kFillInfoRefused;
     }
     m_incomplete = incomplete != 0;
-    // An incomplete buffer is reported as such first, whatever else its producer refuses for it.
-    const int refused = m_incomplete ? result::kFillIncomplete : result::kFillInfoRefused;
+    // A refused item (-2) and a null base (-4) end filling before the incomplete mark (-3) is reported.
     if (GetBufInfoT(cti, stream, BUFFER_INFO_WIDTH, m_width) != GC_ERR_SUCCESS
         || GetBufInfoT(cti, stream, BUFFER_INFO_HEIGHT, m_height) != GC_ERR_SUCCESS
         || GetBufInfoT(cti, stream, BUFFER_INFO_BASE, m_base) != GC_ERR_SUCCESS) {
-        return m_fillResult = refused;
+        return m_fillResult = result::kFillInfoRefused;
     }
     if (m_base == nullptr) {
-        return m_fillResult = m_incomplete ? result::kFillIncomplete : result::kFillNoBase;
+        return m_fillResult = result::kFillNoBase;
     }
     if (GetBufInfoT(cti, stream, BUFFER_INFO_SIZE, m_size) != GC_ERR_SUCCESS
         || GetBufInfoT(cti, stream, BUFFER_INFO_SIZE_FILLED, m_filledSize) != GC_ERR_SUCCESS
@@ -67,7 +66,7 @@ int CGenImage::SetBufAction(CCti* cti, void* stream, void* buffer, bool pixelBig
         || GetBufInfoT(cti, stream, BUFFER_INFO_IMAGEOFFSET, m_imageOffset) != GC_ERR_SUCCESS
         || GetBufInfoT(cti, stream, BUFFER_INFO_PAYLOADTYPE, m_payloadType) != GC_ERR_SUCCESS) {
         m_imagePresent = present != 0;
-        return m_fillResult = refused;
+        return m_fillResult = result::kFillInfoRefused;
     }
     m_imagePresent = present != 0;
     bool8_t chunks = 0;

@@ -2,7 +2,9 @@
 #include "avi_index.h"
 #include "cvbridge/LyxCvBridge.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +36,13 @@ public:
     bool StartRecording(const char* path, std::uint32_t width, std::uint32_t height, std::uint32_t fps,
         std::uint32_t quality, bool isColor) override
     {
-        if (path == nullptr || width == 0 || height == 0 || fps == 0)
+        return StartAtRate(path, width, height, double(fps), quality, isColor);
+    }
+
+    bool StartAtRate(
+        const char* path, std::uint32_t width, std::uint32_t height, double fps, std::uint32_t quality, bool isColor)
+    {
+        if (path == nullptr || width == 0 || height == 0 || !(fps > 0) || !std::isfinite(fps))
             return false;
         StopRecording();
         try {
@@ -47,10 +55,15 @@ public:
             const cv::Size size(static_cast<int>(width), static_cast<int>(height));
             const int mjpg = cv::VideoWriter::fourcc('M', 'J', 'P', 'G');
             // OpenCV's own Motion-JPEG writer first, so recording does not depend on installed media plug-ins.
-            if (!writer->open(written, cv::CAP_OPENCV_MJPEG, mjpg, fps, size, isColor)
-                && !writer->open(written, cv::CAP_ANY, mjpg, fps, size, isColor)) {
+            // It keeps whole rates only: a fractional one goes to FFmpeg's writer, and to the own writer at
+            // the nearest whole rate only when FFmpeg is missing.
+            const bool whole = fps >= 1 && fps == std::floor(fps);
+            const bool opened = whole ? writer->open(written, cv::CAP_OPENCV_MJPEG, mjpg, fps, size, isColor)
+                    || writer->open(written, cv::CAP_ANY, mjpg, fps, size, isColor)
+                                      : writer->open(written, cv::CAP_FFMPEG, mjpg, fps, size, isColor)
+                    || writer->open(written, cv::CAP_OPENCV_MJPEG, mjpg, std::max(1.0, std::round(fps)), size, isColor);
+            if (!opened)
                 return false;
-            }
             // The quality is a hint; whether the backend takes it does not decide whether recording works.
             writer->set(cv::VIDEOWRITER_PROP_QUALITY, static_cast<double>(quality));
             m_writer = std::move(writer);
@@ -110,6 +123,13 @@ private:
 };
 
 } // namespace
+
+extern "C" bool LyxStartRecordingAtRate(LyxIVideoRecorder* recorder, const char* path, std::uint32_t width,
+    std::uint32_t height, double fps, std::uint32_t quality, bool isColor)
+{
+    auto* own = dynamic_cast<LyxVideoRecorderImpl*>(recorder);
+    return own != nullptr && own->StartAtRate(path, width, height, fps, quality, isColor);
+}
 
 extern "C" LyxIVideoRecorder* LyxCreateVideoRecorder()
 {

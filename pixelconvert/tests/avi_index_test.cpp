@@ -28,16 +28,18 @@ void put32(std::string& s, std::size_t at, std::uint32_t v)
     std::memcpy(s.data() + at, &v, 4);
 }
 
-class AviIndex : public ::testing::Test {
+// A whole rate goes to OpenCV's own writer, a fractional one to FFmpeg's where it is there: both layouts.
+class AviIndex : public ::testing::TestWithParam<double> {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / ("avi-index-" + std::to_string(::getpid()));
+        dir_ = fs::temp_directory_path()
+            / ("avi-index-" + std::to_string(::getpid()) + "-" + std::to_string(int(GetParam() * 10)));
         fs::create_directories(dir_);
         const fs::path avi = dir_ / "whole.avi";
         std::unique_ptr<LyxIVideoRecorder, void (*)(LyxIVideoRecorder*)> rec(
             LyxCreateVideoRecorder(), &LyxReleaseVideoRecorder);
-        ASSERT_TRUE(rec->StartRecording(avi.c_str(), 40, 30, 10, 80, true));
+        ASSERT_TRUE(LyxStartRecordingAtRate(rec.get(), avi.c_str(), 40, 30, GetParam(), 80, true));
         std::vector<std::uint8_t> frame(40 * 30 * 3);
         for (int k = 0; k < kFrames; ++k) {
             for (std::size_t i = 0; i < frame.size(); ++i)
@@ -65,7 +67,7 @@ protected:
     std::string whole_;
 };
 
-TEST_F(AviIndex, WholeRecordingPassesWithItsOwnFrameCountOnly)
+TEST_P(AviIndex, WholeRecordingPassesWithItsOwnFrameCountOnly)
 {
     EXPECT_TRUE(complete(whole_));
     EXPECT_FALSE(complete(whole_, kFrames - 1));
@@ -74,7 +76,7 @@ TEST_F(AviIndex, WholeRecordingPassesWithItsOwnFrameCountOnly)
     EXPECT_FALSE(cvbridge::CompleteAvi(dir_ / "missing.avi", 0));
 }
 
-TEST_F(AviIndex, EveryCutIsRefused)
+TEST_P(AviIndex, EveryCutIsRefused)
 {
     int refused = 0, cuts = 0;
     for (std::size_t length = 0; length < whole_.size(); length += length < 64 ? 1 : 37) {
@@ -92,7 +94,7 @@ TEST_F(AviIndex, EveryCutIsRefused)
     EXPECT_FALSE(complete(whole_ + std::string(4096, '\0'))) << "bytes past the declared end";
 }
 
-TEST_F(AviIndex, DamagedSizesAndIndexAreRefused)
+TEST_P(AviIndex, DamagedSizesAndIndexAreRefused)
 {
     const std::size_t movi = find("movi") - 8;
     const std::size_t idx1 = find("idx1", movi);
@@ -124,5 +126,7 @@ TEST_F(AviIndex, DamagedSizesAndIndexAreRefused)
         EXPECT_FALSE(complete(damaged));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, AviIndex, ::testing::Values(10.0, 12.5));
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "cvbridge/LyxCvBridge.h"
 #include "lyx/imgtool_testing/guard_buffer.h"
 
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -150,6 +151,28 @@ TEST_F(CvBridge, RecordingAfterAKilledOneLeavesOnlyTheVideo)
     for (const auto& entry : fs::directory_iterator(m_dir))
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string> { "killed.avi" });
+}
+
+TEST_F(CvBridge, RecordingKeepsFractionalRates)
+{
+    LyxIVideoRecorder* rec = LyxCreateVideoRecorder();
+    const std::string avi = path("rate.avi");
+    std::vector<std::uint8_t> frame(32 * 16 * 3, 77);
+    for (double fps : { 12.5, 29.97, 0.5, 10.0, 1.0 }) {
+        ASSERT_TRUE(LyxStartRecordingAtRate(rec, avi.c_str(), 32, 16, fps, 90, true)) << fps;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(rec->WriteFrame(frame.data())) << fps;
+        EXPECT_TRUE(rec->StopRecording()) << fps;
+        cv::VideoCapture cap(avi);
+        ASSERT_TRUE(cap.isOpened()) << fps;
+        EXPECT_NEAR(cap.get(cv::CAP_PROP_FPS), fps, 1e-3) << fps;
+        EXPECT_EQ(static_cast<int>(cap.get(cv::CAP_PROP_FRAME_COUNT)), 3) << fps;
+    }
+    for (double fps : { 0.0, -1.0, std::nan(""), HUGE_VAL })
+        EXPECT_FALSE(LyxStartRecordingAtRate(rec, avi.c_str(), 32, 16, fps, 90, true)) << fps;
+    EXPECT_FALSE(LyxStartRecordingAtRate(nullptr, avi.c_str(), 32, 16, 12.5, 90, true));
+    EXPECT_FALSE(LyxStartRecordingAtRate(rec, nullptr, 32, 16, 12.5, 90, true));
+    LyxReleaseVideoRecorder(rec);
 }
 
 TEST_F(CvBridge, GreyRecordingAndReleaseWhileRecording)

@@ -178,8 +178,8 @@ std::int64_t LogicCamera::SetGrabDataAccuracy(LyxDataType accuracy)
 {
     std::lock_guard<std::mutex> lock(m_accuracyMutex);
     const char* entry = nullptr;
-    // 2 is what the getter reports for 16-bit samples; 3 has always meant the same.
-    if (accuracy == LyxDataType_Uint16 || accuracy == 3) {
+    // 3 asks for 16-bit samples (the getter reports them as 2, which the setter refuses), 4 for 32-bit.
+    if (accuracy == 3) {
         entry = "Uint16_t";
     } else if (accuracy == LyxDataType_Uint32) {
         entry = "Uint32_t";

@@ -91,7 +91,7 @@ TEST_F(BatchGrab, SixteenBitBatchesBecomeUnsignedRangeImages)
 {
     SetRemoteInt("AcquisitionLineCount", 100);
     ASSERT_EQ(camera->Open3D(), 0);
-    ASSERT_EQ(camera->SetGrabDataAccuracy(LYXSDK::LyxDataType_Uint16), 0);
+    ASSERT_EQ(camera->SetGrabDataAccuracy(static_cast<LYXSDK::LyxDataType>(3)), 0); // 16-bit samples
     ASSERT_EQ(camera->Start3DGrab(LYXSDK::Lyx3DGrab_Batch), 0);
     std::vector<std::uint8_t> block(100 * 4 * 2, 0);
     block[2] = 0xFF; // line 0, point 1

@@ -66,22 +66,25 @@ TEST_F(LineProfile, BatchStartReadsTheBatchSettings)
     EXPECT_EQ(read.accuracy, 4);
 }
 
-TEST_F(LineProfile, AccuracySetterTakesWhatTheGetterReports)
+// 16-bit samples are asked for with 3 and reported as 2; the setter refuses 2 and every other value but 3
+// and 4, writing nothing.
+TEST_F(LineProfile, AccuracySetterTakesThreeAndFourOnly)
 {
     ASSERT_EQ(camera->Open3D(), 0);
     LYXSDK::LyxDataType accuracy {};
     ASSERT_EQ(camera->GetGrabDataAccuracy(&accuracy), 0);
     EXPECT_EQ(accuracy, LYXSDK::LyxDataType_Uint32);
-    ASSERT_EQ(camera->SetGrabDataAccuracy(LYXSDK::LyxDataType_Uint16), 0);
+    ASSERT_EQ(camera->SetGrabDataAccuracy(static_cast<LYXSDK::LyxDataType>(3)), 0);
     EXPECT_EQ(RemoteEnum("DepthDataType"), "Uint16_t");
     ASSERT_EQ(camera->GetGrabDataAccuracy(&accuracy), 0);
     EXPECT_EQ(accuracy, LYXSDK::LyxDataType_Uint16);
     ASSERT_EQ(camera->SetGrabDataAccuracy(LYXSDK::LyxDataType_Uint32), 0);
     EXPECT_EQ(RemoteEnum("DepthDataType"), "Uint32_t");
-    ASSERT_EQ(camera->SetGrabDataAccuracy(static_cast<LYXSDK::LyxDataType>(3)), 0);
-    EXPECT_EQ(RemoteEnum("DepthDataType"), "Uint16_t");
-    EXPECT_EQ(camera->SetGrabDataAccuracy(static_cast<LYXSDK::LyxDataType>(5)), LYXSDK::kSetValueFailed);
-    EXPECT_EQ(RemoteEnum("DepthDataType"), "Uint16_t");
+    for (int refused : { 2, 0, 1, 5, -1, 100 }) {
+        EXPECT_EQ(camera->SetGrabDataAccuracy(static_cast<LYXSDK::LyxDataType>(refused)), LYXSDK::kSetValueFailed)
+            << refused;
+        EXPECT_EQ(RemoteEnum("DepthDataType"), "Uint32_t") << refused;
+    }
     EXPECT_EQ(camera->GetGrabDataAccuracy(nullptr), LYXSDK::kInvalidParameter);
 }
 
@@ -139,7 +142,7 @@ TEST_F(LineProfile, ProfileWithImageTakesTenBitsOfTheMiddleBytes)
 TEST_F(LineProfile, ContourAtSixteenBitsReadsPairsAndLeavesTheGreyImage)
 {
     ASSERT_EQ(camera->Open3D(), 0);
-    ASSERT_EQ(camera->SetGrabDataAccuracy(LYXSDK::LyxDataType_Uint16), 0);
+    ASSERT_EQ(camera->SetGrabDataAccuracy(static_cast<LYXSDK::LyxDataType>(3)), 0); // 16-bit samples
     ASSERT_EQ(camera->Start3DGrab(LYXSDK::Lyx3DGrab_Contour), 0);
     stream.Push().Chunk(Descriptor(0, false)).Chunk({ 0x01, 0x02, 0xFF, 0xFE, 7 }).Chunk({});
     LYXSDK::LyxImage grey;

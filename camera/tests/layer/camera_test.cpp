@@ -167,6 +167,44 @@ TEST_F(CameraFixture, ModuleDescriptionsFollowTheOpenState)
     EXPECT_EQ(cam->GetRMXml(), nullptr);
 }
 
+// Producers that answer a URL without its terminating zero: the layer reads the same descriptions and streams.
+TEST_F(CameraFixture, URLsWithoutTheirZeroLoadTheSameDescriptionsAndTheCameraStreams)
+{
+    ICamera* cam = Camera();
+    Mock([](mockcti::Device& d) {
+        for (mockcti::Module* m : { &d.remote, &d.dev, &d.stream.module }) {
+            m->urlWithoutZero = true;
+        }
+        return 0;
+    });
+    ASSERT_EQ(cam->Open(OPEN_CONTROL), 0);
+    IXml* remoteXml = cam->GetRMXml();
+    ASSERT_NE(remoteXml, nullptr);
+    EXPECT_EQ(remoteXml->GetFileName(), "remote");
+    const std::string content = remoteXml->GetFileContent();
+    ASSERT_FALSE(content.empty());
+    EXPECT_EQ(content.find('\0'), std::string::npos);
+    EXPECT_NE(content.find("</RegisterDescription>"), std::string::npos) << "the whole description";
+    ASSERT_NE(remoteXml->GetNodeMap(), nullptr);
+    GenApi::CIntegerPtr width = remoteXml->GetNodeMap()->GetNode("Width");
+    ASSERT_TRUE(width.IsValid());
+    EXPECT_EQ(width->GetValue(), 640);
+    ASSERT_NE(cam->GetDSXml(), nullptr);
+    EXPECT_NE(cam->GetDSXml()->GetNodeMap(), nullptr);
+    EXPECT_GE(Mock([](mockcti::Device& d) { return d.remote.urlQueries; }), 2);
+
+    IImage* first = nullptr;
+    IImage* second = nullptr;
+    StartAndGrabTwo(cam, first, second);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->GetImageWidth(), 640u);
+    EXPECT_EQ(static_cast<const std::uint8_t*>(second->GetImageData())[0], 2);
+    first->Release();
+    second->Release();
+    cam->StopGrab();
+}
+
 TEST_F(CameraFixture, EventRegistrationsAddRemoveAndEndWithClose)
 {
     Listener listener;

@@ -99,18 +99,26 @@ TEST_F(ImageFixture, UnusableBuffersGiveTheirCodes)
         { "refused item", [](mockcti::Frame& f) { f.refusedItems = { BUFFER_INFO_FRAMEID }; }, -22 },
         { "null base", [](mockcti::Frame& f) { f.nullBase = true; }, -24 },
         { "incomplete", [](mockcti::Frame& f) { f.incomplete = true; }, -23 },
+        // Filling reads the items first: a refused one or a null base ends it before the incomplete mark counts.
         { "incomplete, item refused",
             [](mockcti::Frame& f) {
                 f.incomplete = true;
                 f.refusedItems = { BUFFER_INFO_IMAGEOFFSET };
             },
-            -23 },
+            -22 },
+        { "incomplete, first item after the mark refused",
+            [](mockcti::Frame& f) {
+                f.incomplete = true;
+                f.refusedItems = { BUFFER_INFO_WIDTH };
+            },
+            -22 },
         { "incomplete, null base",
             [](mockcti::Frame& f) {
                 f.incomplete = true;
                 f.nullBase = true;
             },
-            -23 },
+            -24 },
+        { "incomplete mark refused", [](mockcti::Frame& f) { f.refusedItems = { BUFFER_INFO_IS_INCOMPLETE }; }, -22 },
     };
     ICamera* cam = Opened();
     ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0);

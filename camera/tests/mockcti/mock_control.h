@@ -44,6 +44,7 @@ struct Module {
     Device* device = nullptr;
     Stream* stream = nullptr;
     std::string url; // register description URL; empty: no description
+    bool urlWithoutZero = false; // the URL answered as some producers do: no terminating zero, its size without one
     Registers regs;
     std::optional<std::size_t> reportedReadSize; // size answered by GCReadPort instead of the one asked
     int urlQueries = 0;

@@ -255,6 +255,17 @@ GC_API GCGetPortURL(PORT_HANDLE hPort, char* sURL, size_t* piSize)
     if (m->url.empty()) {
         return GC_ERR_NOT_AVAILABLE;
     }
+    if (m->urlWithoutZero && piSize != nullptr) {
+        // The characters alone, and an error when they do not fit.
+        if (sURL != nullptr) {
+            if (*piSize < m->url.size()) {
+                return GC_ERR_ERROR;
+            }
+            std::memcpy(sURL, m->url.data(), m->url.size());
+        }
+        *piSize = m->url.size();
+        return GC_ERR_SUCCESS;
+    }
     return PutString(m->url, sURL, piSize);
 }
 

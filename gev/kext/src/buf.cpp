@@ -220,7 +220,9 @@ int buf_fill_payload(_buf_* b, uint32_t packet_id, const uint8_t* d, uint32_t le
     }
     const uint64_t offset = uint64_t { b->pk_data_len } * (packet_id - 1);
     if (offset < b->capacity) {
-        copy_in_pieces(b->header + kHeader + offset, d, std::min<uint64_t>(length, b->capacity - offset));
+        const uint64_t copied = std::min<uint64_t>(length, b->capacity - offset);
+        copy_in_pieces(b->header + kHeader + offset, d, copied);
+        hdr_add(b, h::PayloadBytesFilled, static_cast<uint32_t>(copied));
     }
     return 0;
 }

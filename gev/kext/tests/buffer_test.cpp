@@ -72,6 +72,7 @@ TEST_F(Buffer, GapsAreReportedOnceAndDuplicatesNotCounted)
     EXPECT_EQ(buf_fill_pack(b, 3, 3, data.data(), 1000, 6, &first, &last), 2); // duplicate
     EXPECT_EQ(b->duplicates, 1u);
     EXPECT_EQ(hdr_get<uint32_t>(b, h::PacketsReceived), 5u);
+    EXPECT_EQ(hdr_get<uint32_t>(b, h::PayloadBytesFilled), 4000u); // the duplicate once
     EXPECT_EQ(hdr_get<uint64_t>(b, h::LastTick), 6u);
     EXPECT_EQ(b->header[512 + 4 * 1000], 0x5A);
     EXPECT_EQ(buf_fill_pack(b, 3, 9999, data.data(), 1000, 7, &first, &last), -1);
@@ -93,6 +94,7 @@ TEST_F(Buffer, PayloadBeyondTheCapacityIsCountedNotCopied)
     EXPECT_EQ(b->header[512 + 2499], 0xEE);
     EXPECT_EQ(buf_fill_pack(b, 3, 4, data.data(), 1000, 1, &f, &l), 2); // offset 3000: nothing copied
     EXPECT_EQ(hdr_get<uint32_t>(b, h::PacketsReceived), 2u);
+    EXPECT_EQ(hdr_get<uint32_t>(b, h::PayloadBytesFilled), 500u); // what was written, not what arrived
     EXPECT_EQ(b->header[512 + 2500], 0); // past the capacity stays untouched
 }
 
@@ -175,10 +177,12 @@ TEST_F(Buffer, RefreshClearsTheFrameAndMayFillThePayload)
     _buf_* b = make(4096);
     ASSERT_EQ(buf_init(b, 4096, 1036, 2), 0);
     hdr_set<uint32_t>(b, h::PacketsReceived, 9);
+    hdr_set<uint32_t>(b, h::PayloadBytesFilled, 9000);
     b->pk_flags[3] = 1;
     buf_refresh(b, 1, 0xAB);
     EXPECT_EQ(hdr_get<uint32_t>(b, h::Result), 1u);
     EXPECT_EQ(hdr_get<uint32_t>(b, h::PacketsReceived), 0u);
+    EXPECT_EQ(hdr_get<uint32_t>(b, h::PayloadBytesFilled), 0u);
     EXPECT_EQ(hdr_get<uint64_t>(b, h::Capacity), 4096u); // handles and capacity stay
     EXPECT_EQ(b->pk_flags[3], 0);
     EXPECT_EQ(b->header[512], 0xAB);

@@ -71,6 +71,9 @@ public:
         uint32_t selector, const void* in, size_t in_size, void* out, size_t* out_size) override
     {
         std::unique_lock lock(mutex_);
+        if (ended_) {
+            return io::kIOReturnNotOpen;
+        }
         const auto* input = static_cast<const uint8_t*>(in);
         const auto ok = [](bool b) { return b ? io::kIOReturnSuccess : io::kIOReturnError; };
         const size_t out_capacity = out_size ? *out_size : 0;
@@ -115,8 +118,11 @@ public:
             if (out == nullptr || out_capacity < 8 || !grabbing_) {
                 return io::kIOReturnError;
             }
-            filled_changed_.wait_for(
-                lock, std::chrono::milliseconds(param_.grabTimeout), [this] { return !filled_.empty() || !grabbing_; });
+            filled_changed_.wait_for(lock, std::chrono::milliseconds(param_.grabTimeout),
+                [this] { return !filled_.empty() || !grabbing_ || ended_; });
+            if (ended_) {
+                return io::kIOReturnNotOpen;
+            }
             if (!grabbing_ || filled_.empty()) {
                 return io::kIOReturnError;
             }
@@ -144,6 +150,9 @@ public:
     io::kern_return_t map_memory(uint32_t type, uint64_t* address, uint64_t* size) override
     {
         std::lock_guard guard(mutex_);
+        if (ended_) {
+            return io::kIOReturnNotOpen;
+        }
         if (type != 0 || state_ != 1) {
             return io::kIOReturnError;
         }
@@ -158,6 +167,17 @@ public:
         std::lock_guard guard(mutex_);
         if (type != 0) {
             return io::kIOReturnError;
+        }
+        if (ended_) {
+            // As a client of a service process does: its view goes, here the memory itself, so a use after the
+            // release faults.
+            const auto it = std::find_if(
+                buffers_.begin(), buffers_.end(), [&](const auto& b) { return addr(b->memory->base) == address; });
+            if (it == buffers_.end()) {
+                return io::kIOReturnBadArgument;
+            }
+            buffers_.erase(it);
+            return io::kIOReturnSuccess;
         }
         if (state_ == 3 && address == addr(pending_->memory->base)) {
             state_ = 4;
@@ -196,9 +216,21 @@ public:
         put<uint32_t>(h, header::SizeY, f.size_y);
         const size_t n = std::min<size_t>(f.payload.size(), param_.sz);
         std::memcpy(h + kPayloadHeaderSize, f.payload.data(), n);
+        put<uint32_t>(h, header::PayloadBytesFilled, static_cast<uint32_t>(n));
         filled_.push_back(b);
         filled_changed_.notify_all();
         return true;
+    }
+
+    // The service goes away: calls in progress and later ones fail as on a connection whose peer is gone.
+    void end()
+    {
+        std::lock_guard guard(mutex_);
+        ended_ = true;
+        grabbing_ = false;
+        blank_.clear();
+        filled_.clear();
+        filled_changed_.notify_all();
     }
 
     bool grabbing() const { return grabbing_; }
@@ -336,6 +368,7 @@ private:
     std::atomic<bool> grabbing_ { false };
     _grab_param_ param_ {};
     uint64_t next_handle_ = 1;
+    bool ended_ = false;
 };
 
 std::unique_ptr<io::UserClient> FakeGevService::open(uint32_t type)
@@ -355,6 +388,14 @@ bool FakeGevService::fill(const FakeFrame& frame)
         }
     }
     return false;
+}
+
+void FakeGevService::end()
+{
+    std::lock_guard guard(mutex_);
+    for (auto* c : open_) {
+        c->end();
+    }
 }
 
 int FakeGevService::connections() const

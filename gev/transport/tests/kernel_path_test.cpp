@@ -4,8 +4,11 @@
 #include "gevsim/fake_gev_service.h"
 #include "sim_fixture.h"
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace gev {
 namespace {
@@ -123,6 +126,8 @@ TEST(KernelPath, DeviceStreamsThroughTheKernelService)
         EXPECT_EQ(out->result, f.code) << f.kernel_result;
         EXPECT_EQ(out->data_bytes_per_packet, 0u);
         EXPECT_EQ(out->size_x, 64u);
+        EXPECT_EQ(out->bytes_copied, 4096u); // as the service counted what it wrote
+        EXPECT_EQ(out->payload_bytes_received, 4096u);
         EXPECT_EQ(out->leader_packets, 1u);
         EXPECT_EQ(out->payload_packets_received, f.complete ? 1u : 2u);
         EXPECT_EQ(static_cast<uint8_t*>(out->buffer)[4095], static_cast<uint8_t>(block));
@@ -140,6 +145,191 @@ TEST(KernelPath, DeviceStreamsThroughTheKernelService)
     EXPECT_EQ(device->Close(), 0);
     EXPECT_EQ(sim.reg(reg::Scp), 0u);
 }
+
+TEST(FilterDrv, AServiceThatGoesAwayEndsTheGrabInProgressAndLeavesOnlyOurMappingsToDrop)
+{
+    std::optional<sim::FakeGevServiceRegistration> fake(std::in_place);
+    CFilterDrv drv;
+    std::vector<void*> buffers;
+    for (int i = 0; i < 3; ++i) {
+        buffers.push_back(drv.NewBuf(4096));
+        ASSERT_NE(buffers.back(), nullptr);
+    }
+    drv.SetPacketSize(1500);
+    drv.SetGrabTimeout(10000);
+    ASSERT_TRUE(drv.StartGrab());
+    sim::FakeGevService& service = fake->service();
+    auto grab = std::async(std::launch::async, [&] { return drv.Grab(); });
+    ASSERT_EQ(grab.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    const auto waited = test::elapsed([&] {
+        service.end();
+        EXPECT_EQ(grab.get(), nullptr);
+    });
+    EXPECT_LT(waited.count(), 1000);
+    fake.reset(); // and nothing is found under its name any more
+    EXPECT_FALSE(isDriverInstalled());
+
+    EXPECT_FALSE(drv.IsOpen());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(drv.Grab(), nullptr);
+    EXPECT_FALSE(drv.QueueBuf(buffers[0]));
+    EXPECT_FALSE(drv.StopGrab());
+    EXPECT_FALSE(drv.StartGrab());
+    EXPECT_EQ(drv.NewBuf(4096), nullptr);
+    for (void* b : buffers) {
+        EXPECT_TRUE(drv.ReleaseBuf(b));
+        EXPECT_EQ(drv.GetBufHeader(b), nullptr);
+    }
+    EXPECT_FALSE(drv.ReleaseBuf(buffers[0]));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "allocate kbuf error!\n"); // no refusal is reported
+}
+
+// A device streaming on the kernel path when the service ends mid-stream; it comes back or stays away.
+class ServiceLoss : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        fake.emplace();
+        device.emplace(sim);
+        ASSERT_TRUE(dev().UsesKernelPath());
+        ASSERT_EQ(dev().Open(kAccessExclusive), 0);
+        ASSERT_EQ(dev().OpenStream(), 0);
+        sim.set_reg(reg::Scps, 1400);
+        Allocate();
+        ASSERT_EQ(dev().StartStream(), 0);
+    }
+    void Allocate()
+    {
+        buffers = std::vector<PayloadBuffer>(4);
+        for (auto& b : buffers) {
+            b.size = 4096;
+            ASSERT_TRUE(dev().AllocateBuffer(&b));
+        }
+    }
+    IDevice& dev() { return *device->handle; }
+
+    std::optional<sim::FakeGevServiceRegistration> fake;
+    sim::GevSimulator sim;
+    std::optional<test::Device> device;
+    std::vector<PayloadBuffer> buffers;
+};
+
+TEST_P(ServiceLoss, WaitsEndWithoutSpinningStopAndReleaseWorkAndTheNextGrabTakesANewPath)
+{
+    const bool service_back = GetParam();
+    sim::FakeFrame frame;
+    frame.block_id = 7;
+    frame.payload.assign(4096, 7);
+    ASSERT_TRUE(fake->service().fill(frame));
+    PayloadBuffer* out = nullptr;
+    ASSERT_TRUE(dev().GetFilledBuffer(&out, 100));
+    EXPECT_TRUE(dev().QueueFreeBuffer(out));
+    EXPECT_FALSE(dev().StreamLost());
+
+    // The wait in progress ends as the service goes, long before its time-out.
+    auto wait = std::async(std::launch::async, [&] {
+        PayloadBuffer* none = nullptr;
+        return dev().GetFilledBuffer(&none, 60000);
+    });
+    ASSERT_EQ(wait.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    fake->service().end();
+    fake.reset();
+    ASSERT_EQ(wait.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    EXPECT_FALSE(wait.get());
+    EXPECT_TRUE(dev().StreamLost());
+    EXPECT_TRUE(dev().UsesKernelPath());
+
+    // Later waits end at their time-out and burn no CPU in between; a stop ends one early.
+    for (const unsigned timeout_ms : { 0u, 50u, 200u }) {
+        PayloadBuffer* none = nullptr;
+        const auto cpu = test::thread_cpu();
+        const auto waited = test::elapsed([&] { EXPECT_FALSE(dev().GetFilledBuffer(&none, timeout_ms)); });
+        EXPECT_GE(waited.count(), static_cast<long>(timeout_ms) - 1) << timeout_ms;
+        EXPECT_LT(waited.count(), static_cast<long>(timeout_ms) + 500) << timeout_ms;
+        EXPECT_LT((test::thread_cpu() - cpu).count(), 20000) << timeout_ms;
+        EXPECT_EQ(none, nullptr);
+    }
+    auto long_wait = std::async(std::launch::async, [&] {
+        PayloadBuffer* none = nullptr;
+        return dev().GetFilledBuffer(&none, 60000);
+    });
+    ASSERT_EQ(long_wait.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    EXPECT_EQ(dev().StopStream(), 0); // the grab ended with the service
+    ASSERT_EQ(long_wait.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    EXPECT_FALSE(long_wait.get());
+    EXPECT_FALSE(dev().QueueFreeBuffer(&buffers[0]));
+    EXPECT_EQ(dev().StartStream(), -11); // its buffers went with the service
+    EXPECT_EQ(dev().CloseStream(), 0);
+    for (auto& b : buffers) {
+        EXPECT_TRUE(dev().ReleaseBuffer(&b));
+        EXPECT_EQ(b.buffer, nullptr);
+    }
+
+    if (service_back) {
+        fake.emplace();
+    }
+    ASSERT_EQ(dev().OpenStream(), 0);
+    Allocate();
+    EXPECT_FALSE(dev().StreamLost());
+    EXPECT_EQ(dev().UsesKernelPath(), service_back);
+    ASSERT_EQ(dev().StartStream(), 0);
+    if (service_back) {
+        frame.block_id = 8;
+        ASSERT_TRUE(fake->service().fill(frame));
+        ASSERT_TRUE(dev().GetFilledBuffer(&out, 1000));
+        EXPECT_EQ(out->block_id, 8u);
+        EXPECT_EQ(static_cast<uint8_t*>(out->buffer)[4095], 7);
+    } else {
+        sim::StreamConfig config;
+        config.width = 64;
+        config.height = 64;
+        sim.set_stream(config);
+        for (auto& b : buffers) {
+            ASSERT_TRUE(dev().QueueFreeBuffer(&b));
+        }
+        bool got = false;
+        for (uint64_t block = 1; block < 20 && !got; ++block) {
+            sim.send_frame(block);
+            got = dev().GetFilledBuffer(&out, 200);
+        }
+        ASSERT_TRUE(got);
+        EXPECT_EQ(out->size_x, 64u);
+    }
+    EXPECT_EQ(dev().CloseStream(), 0);
+    for (auto& b : buffers) {
+        EXPECT_TRUE(dev().ReleaseBuffer(&b));
+    }
+    EXPECT_EQ(dev().Close(), 0);
+}
+
+// A consumer that gives up the lost service's buffers only after it announced new ones, or never.
+TEST_P(ServiceLoss, BuffersOfTheLostServiceAreReleasedAfterANewPathWasTaken)
+{
+    fake->service().end();
+    fake.reset();
+    if (GetParam()) {
+        fake.emplace();
+    }
+    PayloadBuffer* none = nullptr;
+    EXPECT_FALSE(dev().GetFilledBuffer(&none, 0));
+    EXPECT_EQ(dev().CloseStream(), 0);
+    std::vector<PayloadBuffer> old = std::move(buffers);
+    Allocate(); // the new path
+    EXPECT_EQ(dev().UsesKernelPath(), GetParam());
+    for (auto& b : old) {
+        EXPECT_TRUE(dev().ReleaseBuffer(&b));
+        EXPECT_EQ(b.buffer, nullptr);
+        if (GetParam()) {
+            EXPECT_FALSE(dev().ReleaseBuffer(&b)); // known to no path (the socket path takes any)
+        }
+    }
+    for (auto& b : buffers) {
+        EXPECT_TRUE(dev().ReleaseBuffer(&b));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ServiceBack, ServiceLoss, ::testing::Bool(),
+    [](const auto& info) { return info.param ? "ServiceBack" : "ServiceStillGone"; });
 
 TEST(KernelPath, NoServiceMeansTheSocketPath)
 {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <thread>
 
@@ -51,6 +52,23 @@ template <typename Pred> bool eventually(Pred pred, std::chrono::milliseconds li
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return pred();
+}
+
+// CPU time of the calling thread: a wait that spins shows here.
+inline std::chrono::microseconds thread_cpu()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
+}
+
+// Wall time that `fn` took.
+template <typename Fn> std::chrono::milliseconds elapsed(Fn fn)
+{
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
 // A device of the simulator, released at the end of the scope.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gev/log.h>
 #include <iostream>
 #include <lyx/paths.h>
 #include <sys/stat.h>
@@ -240,8 +241,18 @@ bool IsSimpleLogOpen(int level)
 }
 
 namespace {
-// The library's logger is configured when the library is loaded, not at its first line.
-[[maybe_unused]] const bool configured_at_load = (Env::instance(), true);
+
+void trace_receive_thread(const char* file, const char* function, int line, const char* text)
+{
+    if (IsSimpleLogOpen(kTrace)) {
+        LOG_LINE(kTrace, file, function, line).log(text);
+    }
+}
+
+// The library's logger is configured when the library is loaded, not at its first line, and takes the
+// stream channel's receive-thread trace from then on.
+[[maybe_unused]] const bool configured_at_load = (Env::instance(), gev::SetReceiveTrace(&trace_receive_thread), true);
+
 } // namespace
 
 LOG_LINE::LOG_LINE(int level, const char* file, const char* function, int line, Env& env)

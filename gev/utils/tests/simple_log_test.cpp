@@ -1,9 +1,13 @@
 // The INI-configured logger: keys and their limits, line pieces, and when files are written.
 #include "simple_log.h"
+#include "stream_channel.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gev/address.h>
+#include <gev/gvcp.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 #include <unistd.h>
 
@@ -159,6 +163,103 @@ TEST_F(SimpleLog, AnUnwritableFolderSwitchesFileOutputOff)
         SIMPLE_LOG::LOG_LINE(SIMPLE_LOG::kError, "f", "g", 1, env).log("lost");
     }
     EXPECT_EQ(env.output & SIMPLE_LOG::kOutFile, 0u);
+}
+
+// A device that answers every register: what was never written reads 0 (no source port, so no firewall
+// traversal), the stream channel's packet size 1500.
+class Registers : public gev::IControlChannel {
+public:
+    int ReadRegister(unsigned address, unsigned& value) override
+    {
+        value = address == gev::reg::Scps ? 1500u : values[address];
+        return 0;
+    }
+    int WriteRegister(unsigned address, unsigned value) override
+    {
+        values[address] = value;
+        return 0;
+    }
+    int ReadRegisterBatch(unsigned*, unsigned*, int*, unsigned) override { return 0; }
+    int WriteRegisterBatch(unsigned* addresses, unsigned* v, int*, unsigned count) override
+    {
+        for (unsigned i = 0; i < count; ++i) {
+            values[addresses[i]] = v[i];
+        }
+        return int(count);
+    }
+    int ReadMemory(unsigned, unsigned char*, unsigned) override { return 0; }
+    int WriteMemory(unsigned, unsigned char*, unsigned) override { return 0; }
+    int PacketResend(unsigned long long, unsigned, unsigned, bool) override { return 0; }
+    std::map<unsigned, unsigned> values;
+};
+
+// The library's own logger, as its INI file would set it, for one test; the defaults come back after.
+class LibraryLogger {
+public:
+    explicit LibraryLogger(const std::string& folder)
+        : env(SIMPLE_LOG::Env::instance())
+        , saved { env.output, env.file_level, env.console_level, env.lowest_level, env.time_on, env.source_file_on,
+            env.function_on, env.line_number_on, env.file_dir, env.file_prefix }
+    {
+        env.output = SIMPLE_LOG::kOutFile;
+        env.file_level = env.console_level = env.lowest_level = SIMPLE_LOG::kTrace;
+        env.time_on = false;
+        env.source_file_on = env.function_on = env.line_number_on = true;
+        env.file_dir = folder;
+        env.file_prefix = "libgevip";
+    }
+    ~LibraryLogger()
+    {
+        env.output = saved.output;
+        env.file_level = saved.file_level;
+        env.console_level = saved.console_level;
+        env.lowest_level = saved.lowest_level;
+        env.time_on = saved.time_on;
+        env.source_file_on = saved.source_file_on;
+        env.function_on = saved.function_on;
+        env.line_number_on = saved.line_number_on;
+        env.file_dir = saved.file_dir;
+        env.file_prefix = saved.file_prefix;
+    }
+
+private:
+    SIMPLE_LOG::Env& env;
+    struct {
+        unsigned output;
+        int file_level, console_level, lowest_level;
+        bool time_on, source_file_on, function_on, line_number_on;
+        std::string file_dir, file_prefix;
+    } saved;
+};
+
+TEST_F(SimpleLog, ReceiveThreadTracesItsStartAndFinishAtLevelZero)
+{
+    fs::create_directories(dir / "_log");
+    const gev::AddressWord loopback = gev::stoi4("127.0.0.1");
+    {
+        LibraryLogger logger(module_dir() + "_log/");
+        Registers device;
+        gev::CStreamChannel channel(device, loopback, loopback, 1 << 16);
+        ASSERT_EQ(channel.Open(0), 0);
+        ASSERT_EQ(channel.Start(), 0);
+        EXPECT_TRUE(channel.Close());
+    }
+    const auto files = log_files();
+    ASSERT_EQ(files.size(), 1u);
+    std::stringstream content;
+    content << std::ifstream(files[0]).rdbuf();
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(content, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 2u) << content.str();
+    const std::pair<const std::string*, const char*> expected[]
+        = { { &lines[0], " start!" }, { &lines[1], " finish!" } };
+    for (auto [line, end] : expected) {
+        EXPECT_EQ(line->rfind("[stream_channel.cpp] [AcqusitionThread] [", 0), 0u) << *line;
+        EXPECT_NE(line->find("] [T] AcqusitionThread" + std::string(end)), std::string::npos) << *line;
+        EXPECT_EQ(line->size() - line->rfind(end), std::string(end).size()) << *line;
+    }
 }
 
 } // namespace

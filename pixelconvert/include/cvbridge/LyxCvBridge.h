@@ -30,4 +30,8 @@ CVBRIDGE_EXPORT int LyxSaveImage(const char* path, int rows, int cols, std::uint
 // A new idle recorder owned by the caller, given back through LyxReleaseVideoRecorder (null is ignored).
 CVBRIDGE_EXPORT LyxIVideoRecorder* LyxCreateVideoRecorder();
 CVBRIDGE_EXPORT void LyxReleaseVideoRecorder(LyxIVideoRecorder* recorder);
+// StartRecording at a rate that need not be whole (12.5, 29.97 frames per second); false also for a
+// recorder that LyxCreateVideoRecorder did not make, or a rate that is not above 0.
+CVBRIDGE_EXPORT bool LyxStartRecordingAtRate(LyxIVideoRecorder* recorder, const char* path, std::uint32_t width,
+    std::uint32_t height, double fps, std::uint32_t quality, bool isColor);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -112,7 +113,11 @@ public:
             return kr == kIOReturnNotOpen ? kr : kIOReturnSuccess;
         }
         const wire::Request r { 0, wire::kPost, selector, static_cast<uint32_t>(input_size), 0, 0, 0 };
-        return wire::send_message(fd_.get(), &r, sizeof r, input, r.input_size) ? kIOReturnSuccess : kIOReturnNotOpen;
+        if (!wire::send_message(fd_.get(), &r, sizeof r, input, r.input_size)) {
+            note_send_failure();
+            return kIOReturnNotOpen;
+        }
+        return kIOReturnSuccess;
     }
     uint64_t post_refusals() const override { return refusals_; }
 
@@ -155,17 +160,21 @@ public:
         }
         Answer a;
         const kern_return_t sent = transact({ 0, wire::kUnmap, memory_type, 0, 0, 0, address }, nullptr, a);
-        if (sent != kIOReturnSuccess) {
-            return sent;
+        kern_return_t result = sent;
+        if (sent == kIOReturnSuccess) {
+            wire::Reply reply;
+            std::memcpy(&reply, a.message.data(), sizeof reply);
+            result = reply.result;
+        } else if (sent == kIOReturnNotOpen && lost()) {
+            // The service is gone and holds nothing of this memory any more: only our view of it is left to drop.
+            result = kIOReturnSuccess;
         }
-        wire::Reply reply;
-        std::memcpy(&reply, a.message.data(), sizeof reply);
-        if (reply.result == kIOReturnSuccess) {
+        if (result == kIOReturnSuccess) {
             ::munmap(reinterpret_cast<void*>(address), size);
             std::lock_guard guard(mutex_);
             mappings_.erase(address);
         }
-        return reply.result;
+        return result;
     }
 
 private:
@@ -182,6 +191,7 @@ private:
         (void)slot;
         lock.unlock();
         if (!wire::send_message(fd_.get(), &r, sizeof r, input, r.input_size, pass_fd)) {
+            note_send_failure();
             lock.lock();
             answers_.erase(r.tag);
             return kIOReturnNotOpen;
@@ -223,6 +233,21 @@ private:
                     ++refusals_; // only refused posts are answered, with no call waiting for them
                 }
             }
+            changed_.notify_all();
+        }
+    }
+
+    bool lost()
+    {
+        std::lock_guard guard(mutex_);
+        return dead_;
+    }
+    // A send that finds the socket broken means the service has gone, even when no reply was being read.
+    void note_send_failure()
+    {
+        if (errno == EPIPE || errno == ECONNRESET || errno == ENOTCONN) {
+            std::lock_guard guard(mutex_);
+            dead_ = true;
             changed_.notify_all();
         }
     }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sys/mman.h>
@@ -102,6 +103,7 @@ TEST(IoKit, RegisteredServiceIsMatchedOpenedCalledAndClosed)
 }
 
 // A service process in miniature: answers selector 7 with its input, maps one shared page, then stops.
+// Selector 11 it never answers (a call that waits); at selector 9 it ends, as a killed service does.
 class MiniServer {
 public:
     explicit MiniServer(const std::string& path)
@@ -110,13 +112,20 @@ public:
         sockaddr_un where {};
         where.sun_family = AF_UNIX;
         std::strncpy(where.sun_path, path.c_str(), sizeof where.sun_path - 1);
+        ::unlink(path.c_str()); // left by an earlier server of the test
         ::bind(listen_.get(), reinterpret_cast<sockaddr*>(&where), sizeof where);
         ::listen(listen_.get(), 4);
         page_.reset(::memfd_create("mini", MFD_CLOEXEC));
         ::ftruncate(page_.get(), 4096);
         thread_ = std::thread([this] { serve(); });
     }
-    ~MiniServer() { thread_.join(); }
+    ~MiniServer() { ended(); }
+    void ended()
+    {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
     // The shared page as the server sees it.
     std::string page_text()
     {
@@ -144,8 +153,11 @@ private:
             }
             wire::Reply reply { r.tag, kIOReturnUnsupported, 0, 0, 0 };
             int fd = -1;
-            if (r.op == wire::kPost && r.selector == 7) {
+            if ((r.op == wire::kPost && r.selector == 7) || r.selector == 11) {
                 continue; // a post taken is not answered
+            }
+            if (r.selector == 9) {
+                return;
             }
             if (r.op == wire::kCall && r.selector == 7) {
                 reply.result = kIOReturnSuccess;
@@ -262,6 +274,48 @@ TEST(IoKit, PostedCallsArriveInOrderWithoutWaitingAndTheirRefusalsAreCounted)
     EXPECT_EQ(IOServiceClose(c), kIOReturnSuccess);
     EXPECT_EQ(IOConnectPostStructMethod(c, 7, "ok", 2), kIOReturnNotOpen);
     EXPECT_EQ(IOConnectPostRefusals(c), 0u);
+}
+
+bool mapped(uint64_t address)
+{
+    return ::msync(reinterpret_cast<void*>(address), 4096, MS_ASYNC) == 0;
+}
+
+TEST(IoKit, AServiceThatEndsFailsTheCallsInProgressAndLaterOnesAndItsMemoryIsOursToDrop)
+{
+    SocketDir folder;
+    for (const bool call_in_progress : { true, false }) {
+        MiniServer server(service_socket_path("MiniService"));
+        const io_connect_t c = open_service("MiniService");
+        ASSERT_NE(c, 0u);
+        uint64_t address = 0, size = 0;
+        ASSERT_EQ(IOConnectMapMemory(c, 0, mach_task_self(), &address, &size, kIOMapAnywhere), kIOReturnSuccess);
+        std::memcpy(reinterpret_cast<void*>(address), "frame", 6);
+        if (call_in_progress) {
+            // One call waits for an answer that never comes; the end of the service ends it.
+            auto waiting = std::async(std::launch::async, [&] {
+                char out[8];
+                size_t out_size = sizeof out;
+                return IOConnectCallStructMethod(c, 11, nullptr, 0, out, &out_size);
+            });
+            ASSERT_EQ(waiting.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+            EXPECT_EQ(IOConnectCallStructMethod(c, 9, nullptr, 0, nullptr, nullptr), kIOReturnNotOpen);
+            ASSERT_EQ(waiting.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+            EXPECT_EQ(waiting.get(), kIOReturnNotOpen);
+        } else {
+            // Gone while nobody waited: the next request finds out.
+            EXPECT_EQ(IOConnectPostStructMethod(c, 9, nullptr, 0), kIOReturnSuccess);
+            server.ended();
+        }
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(address)), "frame"); // still ours to read
+        EXPECT_EQ(IOConnectUnmapMemory(c, 0, mach_task_self(), address), kIOReturnSuccess);
+        EXPECT_FALSE(mapped(address));
+        EXPECT_EQ(IOConnectUnmapMemory(c, 0, mach_task_self(), address), kIOReturnBadArgument);
+        EXPECT_EQ(IOConnectCallStructMethod(c, 7, "pong", 4, nullptr, nullptr), kIOReturnNotOpen);
+        EXPECT_EQ(IOConnectPostStructMethod(c, 7, "ok", 2), kIOReturnNotOpen);
+        EXPECT_EQ(IOConnectMapMemory(c, 0, mach_task_self(), &address, &size, kIOMapAnywhere), kIOReturnNotOpen);
+        EXPECT_EQ(IOServiceClose(c), kIOReturnSuccess);
+    }
 }
 
 } // namespace

@@ -157,6 +157,8 @@ public:
     std::int64_t StopGrab();
     Lyx3DGrabType GetGrabType();
     bool IsGrabbing();
+    // 3 asks for 16-bit samples and LyxDataType_Uint32 for 32-bit ones; any other value, LyxDataType_Uint16
+    // included, changes nothing and answers 100100030. The getter reports 16-bit samples as LyxDataType_Uint16.
     std::int64_t SetGrabDataAccuracy(LyxDataType type);
     std::int64_t GetGrabDataAccuracy(LyxDataType* type);
     std::int64_t SetGrabTimeout(std::int32_t timeout);

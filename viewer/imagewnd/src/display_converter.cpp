@@ -17,6 +17,7 @@ using lyx::imgtool::Layout;
 namespace {
 
 constexpr std::uint64_t kRgb8 = 0x02180014;
+constexpr std::uint64_t kBayerGR8 = 0x01080008;
 // QImage rows are int-sized; anything larger is no frame a view can show.
 constexpr std::uint64_t kMaxBytes = std::numeric_limits<int>::max();
 
@@ -72,6 +73,9 @@ CImgTool::~CImgTool() = default;
 
 std::shared_ptr<std::uint8_t[]> CImgTool::buffer(int kind, std::uint64_t size)
 {
+    // 0 is what a size too large for a QImage comes to (see product).
+    if (size == 0)
+        return nullptr;
     if (fresh_)
         return std::shared_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]);
     return pools_[kind]->take(size);
@@ -83,7 +87,8 @@ DisplayPixels CImgTool::TransImage(const void* src, std::uint64_t payloadSize, s
     if (!src || width == 0 || height == 0)
         return {};
     const lyx::imgtool::FormatInfo* f = lyx::imgtool::find_format(pixelFormat);
-    if (!f || !(f->users & lyx::imgtool::Viewer))
+    // 4-bit packed Bayer has a payload size for the viewer but no display conversion.
+    if (!f || !(f->users & lyx::imgtool::Viewer) || f->layout == Layout::Nib4)
         return {};
     const auto needed = lyx::imgtool::raw_size_ceil(*f, width, height);
     const std::uint64_t pixels = product(width, height);
@@ -131,6 +136,34 @@ DisplayPixels CImgTool::TransImage(const void* src, std::uint64_t payloadSize, s
     if (!buf || !LyxCam_Img_ConvertEx(pixelFormat, src, width, height, kRgb8, buf.get(), true, 1))
         return {};
     return { buf.get(), int(width * 3), QImage::Format_RGB888, buf };
+}
+
+DisplayPixels CImgTool::TransBayer(
+    std::uint64_t pixelFormat, const void* src, std::uint64_t width, std::uint64_t height)
+{
+    if (!src || (pixelFormat & ~std::uint64_t { 3 }) != kBayerGR8)
+        return {};
+    const std::uint64_t rgbBytes = product(product(width, height), 3);
+    auto buf = rgbBytes ? buffer(Rgb, rgbBytes) : nullptr;
+    if (!buf
+        || !ImageToolEx::TransBayer(
+            pixelFormat, static_cast<const std::uint8_t*>(src), buf.get(), width, height, lyx::imgtool::Order::Rgb))
+        return {};
+    return padColourRows(std::move(buf), width, height);
+}
+
+DisplayPixels CImgTool::padColourRows(std::shared_ptr<std::uint8_t[]> rgb, std::uint64_t width, std::uint64_t height)
+{
+    const std::uint64_t row = width * 3;
+    if (row % 4 == 0)
+        return { rgb.get(), int(row), QImage::Format_RGB888, rgb };
+    const std::uint64_t stride = (row + 3) / 4 * 4;
+    auto fill = buffer(Fill, product(stride, height));
+    if (!fill)
+        return {};
+    for (std::uint64_t y = 0; y < height; ++y)
+        std::memcpy(fill.get() + y * stride, rgb.get() + y * row, row);
+    return { fill.get(), int(stride), QImage::Format_RGB888, fill };
 }
 
 } // namespace imagewnd

@@ -32,10 +32,25 @@ public:
     DisplayPixels TransImage(const void* src, std::uint64_t payloadSize, std::uint64_t width, std::uint64_t height,
         std::uint64_t pixelFormat, bool hostOrder);
 
+    // Demosaics BayerGR8, RG8, GB8 or BG8 to red, green, blue, rows padded to 4 bytes; empty for other formats
+    // or a frame the kernel refuses (below 2 x 2).
+    DisplayPixels TransBayer(std::uint64_t pixelFormat, const void* src, std::uint64_t width, std::uint64_t height);
+
+    // A buffer of `size` bytes for 8-bit grey, colour or padded rows: one of the cached ones, reused while
+    // nobody else holds it, or a new one for every call with freshBuffers.
+    std::shared_ptr<std::uint8_t[]> GetSingleBuf(std::uint64_t size) { return buffer(Single, size); }
+    std::shared_ptr<std::uint8_t[]> GetRgbBuf(std::uint64_t size) { return buffer(Rgb, size); }
+    std::shared_ptr<std::uint8_t[]> GetFillBuf(std::uint64_t size) { return buffer(Fill, size); }
+    // Gives a result back and clears it: a fresh buffer is freed, a cached one waits for the next result.
+    static void ReleaseBuf(std::shared_ptr<std::uint8_t[]>& buf) { buf.reset(); }
+    static void ReleaseBuf(DisplayPixels& pixels) { pixels = {}; }
+
 private:
     class Pool;
     enum { Single, Rgb, Fill, Kinds };
     std::shared_ptr<std::uint8_t[]> buffer(int kind, std::uint64_t size);
+    // 3-byte pixels of `width` a row, copied to rows that start on 4-byte boundaries when they do not.
+    DisplayPixels padColourRows(std::shared_ptr<std::uint8_t[]> rgb, std::uint64_t width, std::uint64_t height);
 
     bool fresh_;
     std::array<std::unique_ptr<Pool>, Kinds> pools_;

@@ -190,10 +190,11 @@ void SaveImageTool::saveAction()
             continue;
         }
         const QImage picture = pictures_.takeFirst();
+        // A null picture (a frame that could not be shown) is dropped: it is neither written nor counted.
+        if (picture.isNull())
+            continue;
         lock.unlock();
-        const bool ok = picture.isNull() ? false
-            : saveMode == SaveVideo      ? writeVideoFrame(picture, *run)
-                                         : writePicture(picture, *run);
+        const bool ok = saveMode == SaveVideo ? writeVideoFrame(picture, *run) : writePicture(picture, *run);
         lock.relock();
         run->failed = run->failed || !ok;
         total_ = ++processed_;
@@ -258,8 +259,9 @@ bool SaveImageTool::writePicture(const QImage& picture, Run& run)
         lastFullName_ = fullName;
     }
     LyxImage image = visionImage(picture);
+    // The quality is read for every picture, so a change applies from the next one on.
     if (!raw)
-        return image.SaveImage(fullName.toUtf8().constData(), saveLevel(run.settings.quality));
+        return image.SaveImage(fullName.toUtf8().constData(), saveLevel(SaveSettings::readQuality(service_)));
     if (saveMode == SaveSingle && !run.settings.pathAuto) {
         // The file the user agreed to replace is replaced only by the whole picture.
         const std::string_view bytes(
@@ -289,11 +291,11 @@ bool SaveImageTool::writeVideoFrame(const QImage& picture, Run& run)
             }
         } else {
             run.recorder.reset(LyxCreateVideoRecorder());
-            const auto fps = std::uint32_t(std::max(1.0, run.settings.frameRate + 0.5));
+            // The rate as the camera or the setting gives it, fractions included (12.5, 29.97).
             if (!run.recorder
-                || !run.recorder->StartRecording(fullName.toUtf8().constData(), std::uint32_t(image.Width()),
-                    std::uint32_t(image.Height()), fps, std::uint32_t(run.settings.videoQuality),
-                    image.Channels() == 3)) {
+                || !LyxStartRecordingAtRate(run.recorder.get(), fullName.toUtf8().constData(),
+                    std::uint32_t(image.Width()), std::uint32_t(image.Height()), run.settings.frameRate,
+                    std::uint32_t(run.settings.videoQuality), image.Channels() == 3)) {
                 run.recorder.reset();
                 return false;
             }

@@ -53,7 +53,6 @@ SaveSettings SaveSettings::read(ImageWndService& service, const std::string& cam
     s.prefix = setting(service, kImagePrefix);
     s.nameRule = number(kImageNameRule, 0);
     s.format = number(kImageFormat, 0);
-    s.quality = std::clamp(number(kImageQuality, 100), 0, 100);
     s.limitEnabled = number(kMultiLimitEnable, 0) != 0;
     s.limitNumber = quint32(std::max(number(kMultiLimitNumber, 0), 0));
     // A limit of 0 would leave no room at all (and no usage rate).
@@ -66,6 +65,11 @@ SaveSettings SaveSettings::read(ImageWndService& service, const std::string& cam
                                                  : std::atof(service.GetParamterInfo(kVideoRate).c_str());
     s.frameRate = rate > 0 ? rate : kFallbackFrameRate;
     return s;
+}
+
+int SaveSettings::readQuality(ImageWndService& service)
+{
+    return std::clamp(leadingInt(service.GetParamterInfo(kImageQuality), 100), 0, 100);
 }
 
 QString pictureExtension(int format)

@@ -1,4 +1,4 @@
-// The saving settings of one run, read once at its start, and the file names they give.
+// The saving settings of one run, read at its start (the picture quality per picture), and the file names.
 #pragma once
 
 #include <QDateTime>
@@ -38,7 +38,6 @@ struct SaveSettings {
     QString prefix;
     int nameRule = 0;
     int format = 0;
-    int quality = 100;
     bool limitEnabled = false;
     quint32 limitNumber = 0;
     quint32 queueLimit = 8;
@@ -50,6 +49,8 @@ struct SaveSettings {
 
     // A snapshot of the store; the camera's frame rate when the rate mode asks for it.
     static SaveSettings read(ImageWndService& service, const std::string& cameraId);
+    // The picture quality 0..100 as the store holds it now.
+    static int readQuality(ImageWndService& service);
 };
 
 // 0 ".bmp", 1 ".png", 2 ".jpg", 3 ".tif", 4 ".raw"; anything else ".bmp".

@@ -118,6 +118,64 @@ TEST(DisplayConverter, RefusesWhatItCannotShow)
     // A colour format the converter refuses gives no pixels rather than the last frame's.
     const Bytes nib(8, 0);
     EXPECT_FALSE(convert(tool, nib, 4, 4, 0x0104010D));
+    // 4-bit packed Bayer is not shown, however much payload comes with it.
+    const Bytes plenty(64 * 64, 0x55);
+    for (std::uint64_t format : { 0x0104010D, 0x0104010E, 0x0104010F, 0x01040110 })
+        EXPECT_FALSE(convert(tool, plenty, 8, 8, format)) << std::hex << format;
+}
+
+// A Bayer 8 frame of one grey level comes out as that grey in every channel, rows padded to 4 bytes.
+TEST(DisplayConverter, BayerEightBitDemosaicsToRedGreenBlue)
+{
+    for (std::uint64_t format : { 0x01080008, 0x01080009, 0x0108000A, 0x0108000B }) {
+        for (std::uint64_t width : { 4u, 3u, 5u }) {
+            CImgTool tool;
+            const Bytes grey(width * 4, 90);
+            DisplayPixels px = tool.TransBayer(format, grey.data(), width, 4);
+            ASSERT_TRUE(px) << std::hex << format << " " << width;
+            EXPECT_EQ(px.format, QImage::Format_RGB888);
+            EXPECT_EQ(px.bytesPerLine, int((width * 3 + 3) / 4 * 4)) << width;
+            for (std::uint64_t y = 0; y < 4; ++y)
+                EXPECT_EQ(Bytes(px.data + y * px.bytesPerLine, px.data + y * px.bytesPerLine + width * 3),
+                    Bytes(width * 3, 90))
+                    << std::hex << format << " width " << width << " row " << y;
+        }
+    }
+    CImgTool tool;
+    const Bytes grey(16, 90);
+    EXPECT_FALSE(tool.TransBayer(0x01080001, grey.data(), 4, 4)); // not Bayer
+    EXPECT_FALSE(tool.TransBayer(0x0110000C, grey.data(), 2, 4)); // Bayer, not 8-bit
+    EXPECT_FALSE(tool.TransBayer(0x01080008, nullptr, 4, 4));
+    EXPECT_FALSE(tool.TransBayer(0x01080008, grey.data(), 1, 16)); // the kernel needs 2 x 2
+    EXPECT_FALSE(tool.TransBayer(0x01080008, grey.data(), 0, 4));
+}
+
+TEST(DisplayConverter, CachedBuffersComeBackAfterReleaseAndFreshOnesAreTheCallers)
+{
+    CImgTool cached;
+    auto a = cached.GetSingleBuf(100);
+    ASSERT_TRUE(a);
+    const std::uint8_t* first = a.get();
+    EXPECT_NE(cached.GetSingleBuf(100).get(), first) << "held by the caller";
+    CImgTool::ReleaseBuf(a);
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(cached.GetSingleBuf(100).get(), first);
+    EXPECT_TRUE(cached.GetRgbBuf(300));
+    EXPECT_TRUE(cached.GetFillBuf(104));
+    EXPECT_FALSE(cached.GetSingleBuf(0));
+
+    CImgTool fresh(true);
+    auto b = fresh.GetSingleBuf(100);
+    const std::weak_ptr<std::uint8_t[]> watch = b;
+    EXPECT_NE(fresh.GetSingleBuf(100).get(), b.get());
+    CImgTool::ReleaseBuf(b);
+    EXPECT_TRUE(watch.expired()) << "a fresh buffer is freed on release";
+
+    DisplayPixels px = fresh.TransBayer(0x01080009, Bytes(16, 1).data(), 4, 4);
+    ASSERT_TRUE(px);
+    CImgTool::ReleaseBuf(px);
+    EXPECT_FALSE(px);
+    EXPECT_EQ(px.keep, nullptr);
 }
 
 } // namespace

@@ -133,7 +133,18 @@ public:
         roiPos.push_back({ region, l, t, r, b });
         return 0;
     }
-    std::string GetParamterInfo(int id) override { return params.count(id) ? params[id] : std::string(); }
+    std::string GetParamterInfo(int id) override
+    {
+        std::lock_guard lock(paramsMutex);
+        return params.count(id) ? params[id] : std::string();
+    }
+    // A change made while a saver runs; direct writes to `params` are for an idle saver only.
+    void setParam(int id, const std::string& value)
+    {
+        std::lock_guard lock(paramsMutex);
+        params[id] = value;
+    }
+    std::mutex paramsMutex;
     int GetIntNodeInfo(const std::string&, const std::string& name, int& value, int& min, int& max, int& inc) override
     {
         auto it = features.find(name);

@@ -3,10 +3,12 @@
 
 #include <QDropEvent>
 #include <QLabel>
+#include <QMetaEnum>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -161,10 +163,23 @@ TEST(PaneManager, ClicksFocusAndGrabButtons)
     emit m.pane(2)->buttonClick(ImageWnd::StartGrabButton);
     emit m.pane(2)->buttonClick(ImageWnd::StopGrabButton);
     emit m.pane(2)->buttonClick(ImageWnd::HistogramButton);
-    ASSERT_EQ(buttons.size(), 2);
+    emit m.pane(2)->buttonClick(ImageWnd::WndTransformInButton);
+    emit m.pane(2)->buttonClick(ImageWnd::WndTransformOutButton);
+    ASSERT_EQ(buttons.size(), 2); // full screen is handled inside the window
     EXPECT_EQ(buttons[0].at(1).toString(), "B");
     EXPECT_EQ(buttons[0].at(2).value<LyxViewerImageWnd::ButtonType>(), LyxViewerImageWnd::StartGrab);
     EXPECT_EQ(buttons[1].at(2).value<LyxViewerImageWnd::ButtonType>(), LyxViewerImageWnd::StopGrab);
+}
+
+TEST(PaneManager, FacadeButtonTypesAreStartStopAndTheFullScreenPair)
+{
+    const QMetaEnum types = QMetaEnum::fromType<LyxViewerImageWnd::ButtonType>();
+    std::map<int, std::string> values;
+    for (int i = 0; i < types.keyCount(); ++i)
+        values[types.value(i)] = types.key(i);
+    const std::map<int, std::string> expected { { 1, "StartGrab" }, { 2, "StopGrab" }, { 11, "WndTransformIn" },
+        { 12, "WndTransformOut" } };
+    EXPECT_EQ(values, expected);
 }
 
 TEST(PaneManager, FacadeRefusesMissingPanesAndUnregistersOnDestruction)

@@ -6,11 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <opencv2/videoio.hpp>
 #include <vector>
 
@@ -210,6 +213,60 @@ TEST_F(SaverFixture, SeriesEndsOnTheCountLimitAndReportsFailedWrites)
     EXPECT_FALSE(failed.at(0).toBool());
 }
 
+// A noisy picture, whose JPEG size follows the quality.
+QImage noisyPicture()
+{
+    QImage image(64, 48, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, QColor((x * 37 + y * 91) % 256, (x * x + y) % 256, (x * y * 13) % 256));
+    return image;
+}
+
+TEST_F(SaverFixture, QualityChangesApplyFromTheNextPictureAndNullPicturesAreDroppedUncounted)
+{
+    service.params[imagewnd::kImageNameRule] = "2";
+    service.params[imagewnd::kImageFormat] = "2";
+    service.params[imagewnd::kImageQuality] = "100";
+    std::mutex seenMutex;
+    std::vector<int> seen; // processed counts the saver's thread reported
+    auto counting = QObject::connect(
+        saver.get(), &SaveImageTool::saveInfoUpdate, saver.get(),
+        [&](unsigned, unsigned char, int processed, int) {
+            std::lock_guard lock(seenMutex);
+            seen.push_back(processed);
+        },
+        Qt::DirectConnection);
+    auto processedNow = [&] {
+        std::lock_guard lock(seenMutex);
+        return seen.empty() ? 0 : seen.back();
+    };
+    QSignalSpy finished(saver.get(), &SaveImageTool::saveFinish);
+    saver->setSaveMode(SaveImageTool::SaveMulti);
+    saver->threadStart();
+    QMetaObject::invokeMethod(saver.get(), "saveAction", Qt::QueuedConnection);
+    const char* qualities[] = { "100", "10", "100" };
+    for (int i = 0; i < 3; ++i) {
+        service.setParam(imagewnd::kImageQuality, qualities[i]);
+        saver->appendSaveImage(QImage()); // queued, then dropped by the saver
+        saver->appendSaveImage(noisyPicture());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return processedNow() == i + 1; }, 5000)) << i;
+    }
+    saver->appendSaveImage(QImage());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saver->queued() == 0; }, 5000));
+    saver->threadStop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 5000));
+    QObject::disconnect(counting);
+    EXPECT_TRUE(finished.first().at(0).toBool());
+    EXPECT_EQ(files(), (QStringList { "PIC_0.jpg", "PIC_1.jpg", "PIC_2.jpg" }));
+    const qint64 best = QFileInfo(dir.filePath("PIC_0.jpg")).size();
+    EXPECT_LT(QFileInfo(dir.filePath("PIC_1.jpg")).size(), best / 2);
+    EXPECT_EQ(QFileInfo(dir.filePath("PIC_2.jpg")).size(), best);
+    // The updates of offered pictures carry the processed count of the moment; none counts a null picture.
+    std::lock_guard lock(seenMutex);
+    EXPECT_EQ(*std::max_element(seen.begin(), seen.end()), 3);
+}
+
 TEST_F(SaverFixture, RecordingReadsBackAsMotionJpegWithEveryFrame)
 {
     service.params[imagewnd::kVideoPrefix] = "VID";
@@ -271,6 +328,23 @@ TEST_F(SaverFixture, RecordingThatDoesNotFitFailsAndLeavesNothing)
     const std::vector<std::string> left = disk->entries();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(QString::fromStdString((disk->dir() / left[0]).string()), done.at(1).toString());
+}
+
+TEST_F(SaverFixture, RecordingKeepsTheCamerasFractionalFrameRate)
+{
+    service.params[imagewnd::kVideoPrefix] = "VID";
+    service.params[imagewnd::kVideoNameRule] = "2";
+    service.params[imagewnd::kVideoRateMode] = "0";
+    service.open("cam");
+    service.info[{ "cam", 12 }] = "12.5";
+    saver->setCameraId("cam");
+    const QList<QVariant> done = run(SaveImageTool::SaveVideo, { colourPicture(64, 48), colourPicture(64, 48) }, true);
+    ASSERT_FALSE(done.isEmpty());
+    EXPECT_TRUE(done.at(0).toBool());
+    cv::VideoCapture video(done.at(1).toString().toStdString());
+    ASSERT_TRUE(video.isOpened());
+    EXPECT_DOUBLE_EQ(video.get(cv::CAP_PROP_FPS), 12.5);
+    EXPECT_EQ(int(video.get(cv::CAP_PROP_FOURCC)), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'));
 }
 
 TEST(SaveFolders, CameraIdIsOneSafeFolderUnderTheBase)

@@ -12,15 +12,34 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <link.h>
 #include <mutex>
 #include <thread>
 
 namespace {
 
 using namespace std::chrono_literals;
+
+// Whether a library whose path ends in `name` is loaded in this process.
+bool LibraryLoaded(const std::string& name)
+{
+    std::pair<const std::string*, bool> wanted { &name, false };
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* w = static_cast<std::pair<const std::string*, bool>*>(data);
+            const std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            const std::string& n = *w->first;
+            w->second
+                = w->second || (path.size() >= n.size() && path.compare(path.size() - n.size(), n.size(), n) == 0);
+            return 0;
+        },
+        &wanted);
+    return wanted.second;
+}
 
 constexpr char kSerial[] = "E2E-VIEWER";
 constexpr char kCameraId[] = "bench(E2E-VIEWER)";
@@ -122,6 +141,10 @@ TEST(ViewerEndToEnd, DiscoversOpensDeliversFiftyFramesAndUnInitEndsEverything)
         });
         ASSERT_EQ(ZuvozaVuv3::OpenCamera(kCameraId), 0);
         EXPECT_NE(sim->reg(kControlPrivilege), 0u);
+        // Run again with another producer beside a copy of the layer: that one served.
+        if (const char* producer = std::getenv("VIEWER_EXPECTED_PRODUCER")) {
+            EXPECT_TRUE(LibraryLoaded(producer)) << producer << " is not loaded";
+        }
         ASSERT_EQ(ZuvozaVuv3::StartGrab(kCameraId), 0);
         EXPECT_TRUE(Within(20s, [&] { return sink.frames >= 50; })) << sink.frames << " frames delivered";
         EXPECT_EQ(ZuvozaVuv3::CloseCamera(kCameraId), 0);

@@ -14,7 +14,8 @@ LogDialog::LogDialog(QWidget* parent)
     setIconHidden(true);
     QString title = QCoreApplication::translate("CBaseDialog", "Log");
     setText(title);
-    setButtonTypes(CBaseDialog::MaxButton | CBaseDialog::CloseButton);
+    // Maximise alone: the close button always stays, and the close flag would hide the maximise button.
+    setButtonTypes(CBaseDialog::MaxButton);
     connect(logInterface, &LogInterface::languageChanged, this, [this](int language) {
         QString text = language != 0 ? QString::fromUtf8("日志") : QCoreApplication::translate("CBaseDialog", "Log");
         setText(text);

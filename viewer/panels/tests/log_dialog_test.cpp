@@ -65,6 +65,21 @@ TEST(LogInterface, SortingAndRingCap)
     EXPECT_EQ(log.proxy()->rowCount(), 3);
 }
 
+TEST(LogDialog, TitleOffersMaximiseAndClose)
+{
+    LogDialog dialog;
+    auto button = [&](const char* name) { return dialog.findChild<QPushButton*>(name); };
+    ASSERT_NE(button("btnMax"), nullptr);
+    EXPECT_FALSE(button("btnMax")->isHidden());
+    EXPECT_FALSE(button("btnClose")->isHidden());
+    EXPECT_TRUE(button("btnMin")->isHidden());
+    dialog.show();
+    button("btnMax")->click();
+    EXPECT_TRUE(dialog.isMaximized());
+    button("btnMax")->click();
+    EXPECT_FALSE(dialog.isMaximized());
+}
+
 TEST(LogInterface, RenamedCameraRelabelsItsRows)
 {
     LogInterface log;

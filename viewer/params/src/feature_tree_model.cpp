@@ -239,10 +239,10 @@ bool TreeItem::getVisiable(const int& level, const QString& filter) const
         gcstring available, attribute;
         if (m_feature->GetProperty("pIsAvailable", available, attribute)) {
             INode* flag = m_feature->GetNodeMap()->GetNode(available);
-            // Through the GenApi cache: the device's own invalidators and caching modes keep availability
-            // current, and a keystroke then costs no register read per row.
+            // From the device, verified: availability may change behind the cache (another feature's write,
+            // the camera's own state), and a filter run shows what the device offers now.
             if (flag && flag->GetPrincipalInterfaceType() == intfIInteger)
-                return CIntegerPtr(flag)->GetValue() != 0;
+                return CIntegerPtr(flag)->GetValue(true, true) != 0;
         }
     } catch (const GenICam::GenericException&) {
         return false;

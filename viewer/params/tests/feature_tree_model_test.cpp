@@ -144,6 +144,22 @@ TEST(FeatureTreeModel, VisibilityByLevelNameFilterAndAvailability)
     EXPECT_FALSE(tree.item("Offered")->getVisiable(0, ""));
 }
 
+// Availability kept in a device register that changes behind the node map's cache: a filter run asks the
+// device, so the row follows what the camera offers now.
+TEST(FeatureTreeModel, AvailabilityIsReadFromTheDeviceNotTheCache)
+{
+    Camera camera(R"(
+<Category Name="Root"><pFeature>Offered</pFeature></Category>
+<Integer Name="Offered"><pIsAvailable>OfferedFlag</pIsAvailable><Value>3</Value></Integer>
+<IntReg Name="OfferedFlag"><Address>0x50</Address><Length>4</Length><AccessMode>RO</AccessMode>
+  <pPort>Device</pPort><Cachable>WriteThrough</Cachable><Endianess>LittleEndian</Endianess></IntReg>)");
+    Tree tree(camera);
+    for (std::uint8_t flag : { 1, 0, 1, 0 }) {
+        camera.port.memory[0x50] = flag;
+        EXPECT_EQ(tree.item("Offered")->getVisiable(0, ""), flag != 0) << int(flag);
+    }
+}
+
 TEST(FeatureTreeModel, DisabledModelAnswersFromStoredValuesOnly)
 {
     Camera camera;

@@ -37,6 +37,8 @@ public:
 
     // Fills the oldest blank buffer of the grabbing connection; false when there is none.
     bool fill(const FakeFrame& frame);
+    // Ends the service under its open connections (a service process killed): each call fails with "not open".
+    void end();
     int connections() const;
     std::optional<_grab_param_> grab_param() const;
     size_t blank_buffers() const;

@@ -166,8 +166,8 @@ int CDevice::Close(bool from_heartbeat)
     if (!control_.IsOpen()) {
         return result::kCloseNotOpen;
     }
-    if (kernel_) {
-        kernel_->Stop();
+    if (auto kernel = this->kernel()) {
+        kernel->Stop();
     }
     stream_->Close();
     message_->Close();
@@ -275,11 +275,59 @@ int CDevice::OpenStream()
         return result::kStreamNoControl;
     }
     const int r = stream_->Open(static_cast<int>(manufacture_type_));
+    std::lock_guard path(path_lock_);
     if (r == 0 && kernel_) {
         const CUdp& s = stream_->socket();
         kernel_->SetAddresses(s.GetRip(), s.GetRPort(), s.GetLip(), s.GetLPort(), s.GetSock());
+        addresses_due_ = false;
     }
     return r;
+}
+
+std::shared_ptr<IKernelStream> CDevice::kernel() const
+{
+    std::lock_guard guard(path_lock_);
+    return kernel_;
+}
+
+bool CDevice::StreamLost() const
+{
+    const auto kernel = this->kernel();
+    return kernel && kernel->Lost();
+}
+
+std::shared_ptr<IKernelStream> CDevice::ReplaceLostPath(bool with_buffers)
+{
+    std::lock_guard guard(path_lock_);
+    if (!kernel_ || !kernel_->Lost()) {
+        return kernel_;
+    }
+    const bool holds = kernel_->HoldsBuffers();
+    if (holds && !with_buffers) {
+        return kernel_; // a start with buffers of the lost service fails
+    }
+    kernel_->Stop(); // its filter off our stream socket
+    if (holds) {
+        lost_paths_.push_back(kernel_);
+    }
+    kernel_ = open_kernel_stream();
+    addresses_due_ = kernel_ != nullptr;
+    Log("Kernel Service Lost, Stream Path Now: %s\n", kernel_ ? "kernel" : "socket");
+    return kernel_;
+}
+
+bool CDevice::ReleaseLostPathBuffer(PayloadBuffer* b)
+{
+    std::lock_guard guard(path_lock_);
+    for (auto it = lost_paths_.begin(); it != lost_paths_.end(); ++it) {
+        if ((*it)->Release(b)) {
+            if (!(*it)->HoldsBuffers()) {
+                lost_paths_.erase(it);
+            }
+            return true;
+        }
+    }
+    return false;
 }
 
 int CDevice::FindMaxPacketSizeSafety(unsigned lower, unsigned upper, unsigned step, unsigned timeout_ms)
@@ -299,21 +347,30 @@ int CDevice::FindMaxPacketSizeSafety(unsigned lower, unsigned upper, unsigned st
 int CDevice::StartStreamSafety()
 {
     std::lock_guard guard(device_lock_);
-    if (!kernel_) {
+    const auto kernel = ReplaceLostPath(false);
+    if (!kernel) {
         return stream_->Start();
+    }
+    {
+        std::lock_guard path(path_lock_);
+        if (addresses_due_ && kernel == kernel_ && stream_->IsOpen()) {
+            const CUdp& s = stream_->socket();
+            kernel->SetAddresses(s.GetRip(), s.GetRPort(), s.GetLip(), s.GetLPort(), s.GetSock());
+            addresses_due_ = false;
+        }
     }
     unsigned scps = 0;
     if (ReadRegister(reg::Scps, scps) != 0) {
         return result::kStartScpsNotRead;
     }
-    return kernel_->Start(scps & 0xFFFFu);
+    return kernel->Start(scps & 0xFFFFu);
 }
 
 int CDevice::StopStreamSafety()
 {
     std::lock_guard guard(device_lock_);
-    if (kernel_) {
-        return kernel_->Stop();
+    if (const auto kernel = this->kernel()) {
+        return kernel->Stop();
     }
     return stream_->Stop() ? 0 : result::kStreamNotStopped;
 }
@@ -321,8 +378,8 @@ int CDevice::StopStreamSafety()
 int CDevice::CloseStreamSafety()
 {
     std::lock_guard guard(device_lock_);
-    if (kernel_) {
-        return kernel_->Stop();
+    if (const auto kernel = this->kernel()) {
+        return kernel->Stop();
     }
     return stream_->Close() ? 0 : result::kStreamNotStopped;
 }
@@ -332,8 +389,8 @@ bool CDevice::AllocateBufferSafety(PayloadBuffer* b)
     if (b == nullptr || b->size == 0 || b->buffer != nullptr) {
         return false;
     }
-    if (kernel_) {
-        return kernel_->Allocate(b);
+    if (const auto kernel = ReplaceLostPath(true)) {
+        return kernel->Allocate(b);
     }
     b->buffer = stream_->pool().AllocateBuffer(static_cast<size_t>(b->size));
     return b->buffer != nullptr;
@@ -344,13 +401,13 @@ bool CDevice::ReleaseBufferSafety(PayloadBuffer* b)
     if (b == nullptr) {
         return false;
     }
-    if (kernel_) {
-        return kernel_->Release(b);
+    if (const auto kernel = this->kernel()) {
+        return kernel->Release(b) || ReleaseLostPathBuffer(b);
     }
     if (stream_->IsGrabbing()) {
         return false;
     }
-    if (stream_->pool().ReleaseBuffer(b->buffer)) {
+    if (!ReleaseLostPathBuffer(b) && stream_->pool().ReleaseBuffer(b->buffer)) {
         b->buffer = nullptr;
     }
     stream_->EmptyRings();
@@ -362,17 +419,19 @@ bool CDevice::QueueFreeBuffer(PayloadBuffer* b)
     if (b == nullptr) {
         return false;
     }
-    return kernel_ ? kernel_->Queue(b) : stream_->QueueFreeBuffer(b);
+    const auto kernel = this->kernel();
+    return kernel ? kernel->Queue(b) : stream_->QueueFreeBuffer(b);
 }
 
 bool CDevice::GetFilledBufferSafety(PayloadBuffer** b, unsigned timeout_ms)
 {
-    return kernel_ ? kernel_->GetFilled(b, timeout_ms) : stream_->GetFilledBuffer(b, timeout_ms);
+    const auto kernel = this->kernel();
+    return kernel ? kernel->GetFilled(b, timeout_ms) : stream_->GetFilledBuffer(b, timeout_ms);
 }
 
 void CDevice::InterruptFilledWait()
 {
-    if (!kernel_) {
+    if (!kernel()) {
         stream_->InterruptFilledWait();
     }
 }
@@ -380,7 +439,7 @@ void CDevice::InterruptFilledWait()
 bool CDevice::DiscardFilledBuffer()
 {
     std::lock_guard guard(device_lock_);
-    if (!kernel_) {
+    if (!kernel()) {
         stream_->DiscardFilledBuffer();
     }
     return true;

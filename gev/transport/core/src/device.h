@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace gev {
 
@@ -77,10 +78,16 @@ public:
     bool GetFilledBufferSafety(PayloadBuffer** buffer, unsigned timeout_ms);
     void InterruptFilledWait();
     bool DiscardFilledBuffer();
-    bool IsGrabbing() const { return !kernel_ && stream_->IsGrabbing(); }
-    bool UsesKernelPath() const { return kernel_ != nullptr; }
+    bool IsGrabbing() const { return !kernel() && stream_->IsGrabbing(); }
+    bool UsesKernelPath() const { return kernel() != nullptr; }
+    bool StreamLost() const;
 
 private:
+    std::shared_ptr<IKernelStream> kernel() const;
+    // A kernel path whose service went away gives way to a new connection when the service is back, else to the
+    // socket path. `with_buffers`: its buffers are given up (kept for their release); otherwise it must hold none.
+    std::shared_ptr<IKernelStream> ReplaceLostPath(bool with_buffers);
+    bool ReleaseLostPathBuffer(PayloadBuffer* buffer);
     void HeartBeatThread(unsigned period_us, unsigned allowed_failures);
     void touch() { last_activity_ = getTickNow(); }
     void ReadCcpIfDue();
@@ -97,7 +104,10 @@ private:
     RequestIdCounter request_id_;
     std::unique_ptr<CMessageChannel> message_;
     std::unique_ptr<CStreamChannel> stream_;
-    std::unique_ptr<IKernelStream> kernel_;
+    mutable std::mutex path_lock_;
+    std::shared_ptr<IKernelStream> kernel_; // path lock
+    std::vector<std::shared_ptr<IKernelStream>> lost_paths_; // path lock: given up, still holding buffers
+    bool addresses_due_ = false; // path lock: a new kernel path has not been given the stream's addresses
     CommandMutex device_lock_;
     std::atomic<bool> open_ { false };
     unsigned access_mode_ = 0;

@@ -115,6 +115,7 @@ public:
         delete this;
     }
     bool UsesKernelPath() const override { return device_.UsesKernelPath(); }
+    bool StreamLost() const override { return device_.StreamLost(); }
     unsigned GetManufactureType() const override { return device_.manufacture_type(); }
 
 private:

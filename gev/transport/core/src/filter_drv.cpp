@@ -53,6 +53,7 @@ public:
     uint32_t TailerY() override { return get<uint32_t>(header::TrailerSizeY); }
     uint32_t ChunkDataPayloadLength() override { return get<uint32_t>(header::ChunkLength); }
     uint32_t ChunkId() override { return get<uint32_t>(header::ChunkLayoutId); }
+    uint32_t PayloadBytesFilled() override { return get<uint32_t>(header::PayloadBytesFilled); }
 
 private:
     template <typename T> T get(size_t offset) const { return header_field<T>(h_, offset); }
@@ -95,15 +96,25 @@ public:
         }
     }
 
+    // Open and not lost: a call can reach the service.
+    bool usable() const { return open && !lost; }
+    // The connection answers "not open" only once the service at its other end has gone.
+    bool noted(io::kern_return_t kr)
+    {
+        if (kr == io::kIOReturnNotOpen) {
+            lost = true;
+        }
+        return kr == io::kIOReturnSuccess;
+    }
+
     bool call(FilterSelector selector, const void* in, size_t in_size, void* out = nullptr, size_t out_size = 0)
     {
-        if (!open) {
+        if (!usable()) {
             return false;
         }
         size_t size = out_size;
-        return io::IOConnectCallStructMethod(
-                   connection, static_cast<uint32_t>(selector), in, in_size, out, out ? &size : nullptr)
-            == io::kIOReturnSuccess;
+        return noted(io::IOConnectCallStructMethod(
+            connection, static_cast<uint32_t>(selector), in, in_size, out, out ? &size : nullptr));
     }
     bool shm(FilterSelector selector, uint64_t type, uint64_t value)
     {
@@ -115,6 +126,8 @@ public:
     int stream_socket = -1;
     std::unordered_map<void*, std::unique_ptr<CFilterDrvBuf>> buffers;
     bool open = false;
+    // The service went away: the connection is kept (its mappings with it) until the buffers are released.
+    std::atomic<bool> lost { false };
     io::io_connect_t connection = 0;
     uint64_t post_refusals = 0;
 
@@ -135,7 +148,7 @@ CFilterDrv::~CFilterDrv() = default;
 
 bool CFilterDrv::IsOpen() const
 {
-    return imp_->open;
+    return imp_->usable();
 }
 
 uint16_t CFilterDrv::GetVer()
@@ -152,8 +165,8 @@ void* CFilterDrv::NewBuf(unsigned long size)
         return nullptr;
     }
     uint64_t address = 0, mapped_size = 0;
-    if (io::IOConnectMapMemory(imp_->connection, 0, io::mach_task_self(), &address, &mapped_size, io::kIOMapAnywhere)
-        != io::kIOReturnSuccess) {
+    if (!imp_->noted(io::IOConnectMapMemory(
+            imp_->connection, 0, io::mach_task_self(), &address, &mapped_size, io::kIOMapAnywhere))) {
         say("mmap error!");
         return nullptr;
     }
@@ -183,18 +196,24 @@ bool CFilterDrv::ReleaseBuf(void* data)
     uint8_t* header = it->second->header();
     const auto buffer_handle = header_field<uint64_t>(header, header::BufferHandle);
     const auto descriptor_handle = header_field<uint64_t>(header, header::DescriptorHandle);
-    if (!imp_->shm(FilterSelector::ShmStart, kShmRelease, descriptor_handle)) {
+    if (!imp_->lost && !imp_->shm(FilterSelector::ShmStart, kShmRelease, descriptor_handle) && !imp_->lost) {
         // Nothing changed in the kernel: the buffer stays usable and known, and the caller learns of the refusal.
         say("set iobod error!");
         return false;
     }
     imp_->buffers.erase(it);
-    if (io::IOConnectUnmapMemory(imp_->connection, 0, io::mach_task_self(), reinterpret_cast<uint64_t>(header))
-        != io::kIOReturnSuccess) {
+    // Once the service has gone it took its side of the buffer with it: only our mapping is left to drop.
+    const bool unmapped
+        = io::IOConnectUnmapMemory(imp_->connection, 0, io::mach_task_self(), reinterpret_cast<uint64_t>(header))
+        == io::kIOReturnSuccess;
+    if (imp_->lost) {
+        return true;
+    }
+    if (!unmapped) {
         say("unmap error!");
         return false;
     }
-    if (!imp_->shm(FilterSelector::ShmEnd, kShmRelease, buffer_handle)) {
+    if (!imp_->shm(FilterSelector::ShmEnd, kShmRelease, buffer_handle) && !imp_->lost) {
         say("relase kbuf error!");
         return false;
     }
@@ -204,7 +223,7 @@ bool CFilterDrv::ReleaseBuf(void* data)
 bool CFilterDrv::QueueBuf(void* data)
 {
     auto it = imp_->buffers.find(data);
-    if (it == imp_->buffers.end() || !imp_->open) {
+    if (it == imp_->buffers.end() || !imp_->usable()) {
         return false;
     }
     const auto handle = header_field<uint64_t>(it->second->header(), header::BufferHandle);
@@ -213,9 +232,8 @@ bool CFilterDrv::QueueBuf(void* data)
     }
     // A buffer the last grabs handed out goes back without waiting for the answer: one round trip a frame
     // instead of two keeps a busy consumer from leaving every buffer in the filled queue.
-    const bool sent = io::IOConnectPostStructMethod(
-                          imp_->connection, static_cast<uint32_t>(FilterSelector::QueueBuf), &handle, sizeof handle)
-        == io::kIOReturnSuccess;
+    const bool sent = imp_->noted(io::IOConnectPostStructMethod(
+        imp_->connection, static_cast<uint32_t>(FilterSelector::QueueBuf), &handle, sizeof handle));
     if (const uint64_t refused = io::IOConnectPostRefusals(imp_->connection); refused != imp_->post_refusals) {
         imp_->post_refusals = refused;
         say("queue buf error: the service refused a returned buffer!");
@@ -231,7 +249,7 @@ IBufHeader* CFilterDrv::GetBufHeader(void* data)
 
 bool CFilterDrv::StartGrab()
 {
-    if (!imp_->open) {
+    if (!imp_->usable()) {
         return false;
     }
     imp_->forget_held();
@@ -246,7 +264,7 @@ bool CFilterDrv::StartGrab()
     } else if (kr == io::kIOReturnNotPermitted) {
         say("start grab error: the host port is not bound by this client!");
     }
-    return kr == io::kIOReturnSuccess;
+    return imp_->noted(kr);
 }
 bool CFilterDrv::StopGrab()
 {

@@ -4,6 +4,8 @@
 #include "gev/discovery.h"
 #include "gev/filter_drv.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <linux/filter.h>
 #include <mutex>
 #include <sys/socket.h>
@@ -26,9 +28,13 @@ public:
     }
     int Start(uint32_t packet_size) override
     {
-        driver_.SetPacketSize(packet_size);
-        if (!driver_.StartGrab()) {
-            return -11;
+        wake_lost_waits();
+        {
+            std::lock_guard guard(param_lock_);
+            driver_.SetPacketSize(packet_size);
+            if (!driver_.StartGrab()) {
+                return -11;
+            }
         }
         // The service assembles the stream; our socket only holds the port, so it drops what arrives instead of
         // queueing a receive buffer full of packets nobody reads.
@@ -45,7 +51,8 @@ public:
             int none = 0;
             ::setsockopt(socket_, SOL_SOCKET, SO_DETACH_FILTER, &none, sizeof none);
         }
-        return driver_.StopGrab() ? 0 : -1;
+        wake_lost_waits();
+        return driver_.StopGrab() || Lost() ? 0 : -1;
     }
 
     bool Allocate(PayloadBuffer* b) override
@@ -77,8 +84,18 @@ public:
 
     bool GetFilled(PayloadBuffer** out, unsigned timeout_ms) override
     {
-        if (driver_.GetGrabTimeout() != timeout_ms) {
-            driver_.SetGrabTimeout(timeout_ms);
+        if (Lost()) {
+            // A caller that waits again must not find a loop that returns at once.
+            std::unique_lock wait(wake_lock_);
+            const uint64_t seen = wakes_;
+            woken_.wait_for(wait, std::chrono::milliseconds(timeout_ms), [&] { return wakes_ != seen; });
+            return false;
+        }
+        {
+            std::lock_guard guard(param_lock_);
+            if (driver_.GetGrabTimeout() != timeout_ms) {
+                driver_.SetGrabTimeout(timeout_ms);
+            }
         }
         void* data = driver_.Grab();
         if (data == nullptr) {
@@ -104,6 +121,10 @@ public:
         b->chunk_layout_id = h->ChunkId();
         // As declared: the consumer checks it against the bytes received and the buffer before walking chunks.
         b->chunk_payload_length = h->ChunkDataPayloadLength();
+        // What the service wrote into the buffer, as the socket path counts it: the size filled, and the bytes a
+        // chunk walk may read.
+        b->bytes_copied = h->PayloadBytesFilled();
+        b->payload_bytes_received = b->bytes_copied;
         b->complete = h->IsComplete();
         b->first_packet_time = h->FirstPackTick();
         b->last_packet_time = h->LastPackTick();
@@ -120,11 +141,31 @@ public:
         return true;
     }
 
+    bool Lost() const override { return !driver_.IsOpen(); }
+    bool HoldsBuffers() override
+    {
+        std::lock_guard guard(lock_);
+        return !buffers_.empty();
+    }
+
 private:
+    void wake_lost_waits()
+    {
+        {
+            std::lock_guard guard(wake_lock_);
+            ++wakes_;
+        }
+        woken_.notify_all();
+    }
+
     CFilterDrv driver_;
     int socket_ = -1; // the stream socket, not ours
     std::mutex lock_;
     std::unordered_map<void*, PayloadBuffer*> buffers_;
+    std::mutex param_lock_; // the start-grab settings: several threads may wait, with their own time-outs
+    std::mutex wake_lock_;
+    std::condition_variable woken_; // a stop or a start ends the waits of a lost stream
+    uint64_t wakes_ = 0;
 };
 
 } // namespace

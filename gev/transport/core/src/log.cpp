@@ -1,6 +1,7 @@
-// The core's console log line, its microsecond tick and the load banner.
+// The core's console log line, its microsecond tick, the receive trace hook and the load banner.
 #include "gev/log.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -27,6 +28,22 @@ void Log(const char* format, ...)
 #ifndef LYX_FUZZING
     lyx::standard_output().write(line);
 #endif
+}
+
+namespace {
+std::atomic<TraceSink> receive_trace { nullptr };
+} // namespace
+
+void SetReceiveTrace(TraceSink sink)
+{
+    receive_trace.store(sink);
+}
+
+void ReceiveTrace(const char* file, const char* function, int line, const char* text)
+{
+    if (const TraceSink sink = receive_trace.load()) {
+        sink(file, function, line, text);
+    }
 }
 
 Global_Test::Global_Test()

@@ -128,6 +128,7 @@ bool CStreamChannel::Close()
 
 void CStreamChannel::AcqusitionThread(unsigned packet_size)
 {
+    ReceiveTrace(__FILE_NAME__, __func__, __LINE__, "AcqusitionThread start!");
     CAcquisition2* acquisition = nullptr;
     {
         std::lock_guard guard(stream_lock_);
@@ -181,6 +182,7 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
         filled_changed_.notify_all();
     }
     filled_.clear();
+    ReceiveTrace(__FILE_NAME__, __func__, __LINE__, "AcqusitionThread finish!");
 }
 
 bool CStreamChannel::DataFlowing()

@@ -128,7 +128,10 @@ GC_ERROR CDS::DSQueueBuffer(CPortBase* buffer)
         return GC_ERR_ERROR;
     }
     // A refusal of the core (full queue, no memory) is the caller's to know.
-    return device_->QueueFreeBuffer(&static_cast<CBuf*>(buffer)->Record()) ? GC_ERR_SUCCESS : GC_ERR_ERROR;
+    if (device_->QueueFreeBuffer(&static_cast<CBuf*>(buffer)->Record())) {
+        return GC_ERR_SUCCESS;
+    }
+    return device_->StreamLost() ? GC_ERR_NOT_AVAILABLE : GC_ERR_ERROR;
 }
 
 GC_ERROR CDS::DSFlushQueue(ACQ_QUEUE_TYPE operation)
@@ -240,6 +243,10 @@ GC_ERROR CDS::WaitForBuffer(uint32_t timeout_ms, gev::PayloadBuffer*& record)
                 return GC_ERR_ABORT;
             }
             starts = starts_;
+        }
+        // The packet-filter service that carried the stream has gone: nothing will come, whatever the time-out.
+        if (device_->StreamLost()) {
+            return GC_ERR_NOT_AVAILABLE;
         }
         const auto left
             = std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());

@@ -44,7 +44,8 @@ protected:
 
 private:
     bool Announced(CPortBase* buffer) const;
-    // Waits for a filled record until the time-out, a kill, a close or a stop of the stream.
+    // Waits for a filled record until the time-out, a kill, a close or a stop of the stream; GC_ERR_NOT_AVAILABLE
+    // at once when the packet-filter service that carried the stream has gone.
     GC_ERROR WaitForBuffer(uint32_t timeout_ms, gev::PayloadBuffer*& record);
     bool KillPending();
 

@@ -114,8 +114,8 @@ public:
     virtual GC_ERROR GCReadPort(uint64_t address, void* buffer, size_t* size);
     virtual GC_ERROR GCWritePort(uint64_t address, const void* buffer, size_t* size);
     virtual GC_ERROR GCGetPortURL(char* url, size_t* size);
-    GC_ERROR GCGetPortInfo(PORT_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
-    GC_ERROR GCGetNumPortURLs(uint32_t* number);
+    virtual GC_ERROR GCGetPortInfo(PORT_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
+    virtual GC_ERROR GCGetNumPortURLs(uint32_t* number);
     virtual GC_ERROR GCGetPortURLInfo(
         uint32_t index, URL_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
     GC_ERROR GCReadPortStacked(PORT_REGISTER_STACK_ENTRY* entries, size_t* count);

@@ -1,9 +1,16 @@
 // Remote device port: 4-byte accesses as registers (most significant byte first), others as memory.
 #include "remote_port.h"
 
+#include "info_result.h"
+
 #include <array>
 
 namespace GenTL {
+namespace {
+
+constexpr const char* kRemotePortName = "Device";
+
+} // namespace
 
 GC_ERROR CRemote::GCReadPort(uint64_t address, void* buffer, size_t* size)
 {
@@ -46,33 +53,59 @@ GC_ERROR CRemote::GCWritePort(uint64_t address, const void* buffer, size_t* size
     return result == 0 ? GC_ERR_SUCCESS : GC_ERR_ERROR;
 }
 
+std::string CRemote::ReadURL()
+{
+    std::array<char, 512> text {};
+    const int length = device_->GetURL(text.data(), static_cast<unsigned int>(text.size()));
+    return length > 0 ? std::string(text.data(), static_cast<size_t>(length)) : std::string();
+}
+
+// Consumers take the URL as a C string, as the standard gives it: zero-terminated, its size counting the zero.
 GC_ERROR CRemote::GCGetPortURL(char* url, size_t* size)
 {
     if (size == nullptr) {
         return GC_ERR_ERROR;
     }
-    std::array<char, 512> scratch {};
-    char* target = url != nullptr ? url : scratch.data();
-    const auto capacity = static_cast<unsigned int>(url != nullptr ? *size : scratch.size());
-    const int length = device_->GetURL(target, capacity);
-    if (length <= 0) {
+    const std::string text = ReadURL();
+    if (text.empty()) {
         return GC_ERR_ERROR;
     }
-    *size = static_cast<size_t>(length);
-    return GC_ERR_SUCCESS;
+    return FillString(text, url, size);
 }
 
 GC_ERROR CRemote::GCGetPortURLInfo(
     uint32_t index, URL_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size)
 {
-    if (command != URL_INFO_URL) {
+    if (command != URL_INFO_URL || index != 0) {
         return CPortBase::GCGetPortURLInfo(index, command, type, buffer, size);
     }
-    if (type == nullptr) {
+    if (type == nullptr || size == nullptr) {
         return GC_ERR_INVALID_PARAMETER;
     }
-    *type = INFO_DATATYPE_STRING;
-    return GCGetPortURL(static_cast<char*>(buffer), size);
+    const std::string text = ReadURL();
+    if (text.empty()) {
+        return GC_ERR_ERROR;
+    }
+    return FillResult(text, type, buffer, size);
+}
+
+// The camera's description is the port's one URL; GenApi-based consumers ask for the number first.
+GC_ERROR CRemote::GCGetNumPortURLs(uint32_t* number)
+{
+    if (number == nullptr) {
+        return GC_ERR_INVALID_PARAMETER;
+    }
+    *number = 1;
+    return GC_ERR_SUCCESS;
+}
+
+// Camera descriptions name their port "Device", and GenApi connects the node map to the port by that name.
+GC_ERROR CRemote::GCGetPortInfo(PORT_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size)
+{
+    if (command == PORT_INFO_PORTNAME) {
+        return FillResult(std::string(kRemotePortName), type, buffer, size);
+    }
+    return CPortBase::GCGetPortInfo(command, type, buffer, size);
 }
 
 } // namespace GenTL

@@ -4,6 +4,8 @@
 #include "gev/device.h"
 #include "module.h"
 
+#include <string>
+
 namespace GenTL {
 
 class CRemote : public CPortBase {
@@ -18,6 +20,8 @@ public:
     GC_ERROR GCGetPortURL(char* url, size_t* size) override;
     GC_ERROR GCGetPortURLInfo(
         uint32_t index, URL_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size) override;
+    GC_ERROR GCGetNumPortURLs(uint32_t* number) override;
+    GC_ERROR GCGetPortInfo(PORT_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size) override;
     // The device module's own release of its port, waiting for calls in progress.
     void Destroy() { CPortBase::Release(); }
 
@@ -27,6 +31,9 @@ protected:
     void FinishClose() override { }
 
 private:
+    // The camera's first URL register as text; empty when it cannot be read.
+    std::string ReadURL();
+
     gev::IDevice* device_;
 };
 

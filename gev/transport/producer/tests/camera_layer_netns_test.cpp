@@ -28,13 +28,14 @@ struct Layer {
 // The layer and the producer copied into a folder of their own, so that no other producer sits beside them.
 class LayerCopy {
 public:
-    LayerCopy()
+    explicit LayerCopy(const fs::path& producer = PRODUCER_LIBRARY)
     {
         dir_ = fs::path(PRODUCER_SCRATCH_DIR) / std::to_string(::getpid());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "GevCtiRes");
         fs::copy_file(LAYER_LIBRARY, dir_ / fs::path(LAYER_LIBRARY).filename());
-        fs::copy_file(PRODUCER_LIBRARY, dir_ / fs::path(PRODUCER_LIBRARY).filename());
+        producer_name_ = producer.filename();
+        fs::copy_file(producer, dir_ / producer_name_);
         for (const auto& file : fs::directory_iterator(fs::path(PRODUCER_LIBRARY).parent_path() / "GevCtiRes")) {
             fs::copy_file(file.path(), dir_ / "GevCtiRes" / file.path().filename());
         }
@@ -55,6 +56,16 @@ public:
         fs::remove_all(dir_, ignored);
     }
     bool ok() const { return api.Init && api.UnInit && api.DiscoveryByTLType && api.CreateCamera; }
+    // A function the copied producer exports beyond the standard ones; null when it has none.
+    void* ProducerSymbol(const char* name) const
+    {
+        void* producer = dlopen((dir_ / producer_name_).c_str(), RTLD_NOW | RTLD_NOLOAD);
+        void* symbol = producer != nullptr ? dlsym(producer, name) : nullptr;
+        if (producer != nullptr) {
+            dlclose(producer);
+        }
+        return symbol;
+    }
 
     Layer api;
 
@@ -67,6 +78,7 @@ private:
         }
     }
     fs::path dir_;
+    fs::path producer_name_;
     void* handle_ = nullptr;
 };
 
@@ -95,7 +107,10 @@ Listed CreateListed(const Layer& api, const std::string& serial)
     return out;
 }
 
-TEST(CameraLayerNetns, ListsOpensAndConfiguresTheSimulatedCamera)
+// Our producer, and one over it whose remote ports answer URLs without their zero.
+class CameraLayerProducers : public ::testing::TestWithParam<const char*> { };
+
+TEST_P(CameraLayerProducers, ListsOpensAndConfiguresTheSimulatedCamera)
 {
     gev::test::NetnsPair ns;
     if (!ns.ok()) {
@@ -110,7 +125,7 @@ TEST(CameraLayerNetns, ListsOpensAndConfiguresTheSimulatedCamera)
     stream_config.height = 64;
     sim->set_stream(stream_config);
 
-    LayerCopy layer;
+    LayerCopy layer(GetParam());
     ASSERT_TRUE(layer.ok());
     ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
         layer.api.Init();
@@ -171,12 +186,22 @@ TEST(CameraLayerNetns, ListsOpensAndConfiguresTheSimulatedCamera)
         pumping = false;
         pump.join();
 
+        if (auto* answers = reinterpret_cast<int (*)()>(layer.ProducerSymbol("zeroless_url_answers"))) {
+            EXPECT_GT(answers(), 0) << "the layer never met a URL without its zero";
+        } else {
+            EXPECT_EQ(GetParam(), std::string(PRODUCER_LIBRARY));
+        }
         camera->Close();
         EXPECT_FALSE(camera->IsOpen());
         camera->Release();
         layer.api.UnInit();
     }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Producers, CameraLayerProducers, testing::Values(PRODUCER_LIBRARY, ZEROLESS_PRODUCER_LIBRARY),
+    [](const testing::TestParamInfo<const char*>& info) {
+        return std::string(info.index == 0 ? "Ours" : "URLsWithoutTheirZero");
+    });
 
 TEST(CameraLayerNetns, ListsAravisFakeCameraAndRefusesItWithTheReasonLogged)
 {

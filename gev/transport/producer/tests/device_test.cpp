@@ -208,21 +208,23 @@ TEST_F(Devices, RemotePortUsesRegistersForFourBytesAndMemoryOtherwise)
     EXPECT_EQ(fake->memory_reads, 2);
     EXPECT_EQ(GCReadPort(port, 0x10, nullptr, &size), GC_ERR_INVALID_PARAMETER);
 
-    // The camera's URL without a terminating zero, in its length.
+    // The camera's URL as a C string, its size counting the zero.
     size = 0;
     ASSERT_EQ(GCGetPortURL(port, nullptr, &size), GC_ERR_SUCCESS);
-    EXPECT_EQ(size, fake->url.size());
+    EXPECT_EQ(size, fake->url.size() + 1);
     std::string url(size, '#');
     ASSERT_EQ(GCGetPortURL(port, url.data(), &size), GC_ERR_SUCCESS);
-    EXPECT_EQ(url, fake->url);
+    EXPECT_EQ(url, fake->url + '\0');
     INFO_DATATYPE type = 0;
     size = 0;
-    EXPECT_EQ(GCGetPortURLInfo(port, 3, URL_INFO_URL, &type, nullptr, &size), GC_ERR_SUCCESS);
+    EXPECT_EQ(GCGetPortURLInfo(port, 0, URL_INFO_URL, &type, nullptr, &size), GC_ERR_SUCCESS);
     EXPECT_EQ(type, INFO_DATATYPE_STRING);
+    EXPECT_EQ(size, fake->url.size() + 1);
     uint32_t urls = 7;
-    EXPECT_EQ(GCGetNumPortURLs(port, &urls), GC_ERR_NO_DATA);
-    EXPECT_EQ(urls, 0u);
-    EXPECT_EQ(InfoString([&](auto t, auto b, auto s) { return GCGetPortInfo(port, PORT_INFO_PORTNAME, t, b, s); }), "");
+    EXPECT_EQ(GCGetNumPortURLs(port, &urls), GC_ERR_SUCCESS);
+    EXPECT_EQ(urls, 1u);
+    EXPECT_EQ(
+        InfoString([&](auto t, auto b, auto s) { return GCGetPortInfo(port, PORT_INFO_PORTNAME, t, b, s); }), "Device");
     fake->url.clear();
     EXPECT_EQ(GCGetPortURL(port, nullptr, &size), GC_ERR_ERROR);
 

@@ -222,6 +222,7 @@ public:
     }
     void Release() override { delete this; }
     bool UsesKernelPath() const override { return false; }
+    bool StreamLost() const override { return false; }
     unsigned GetManufactureType() const override { return 0; }
 
 protected:

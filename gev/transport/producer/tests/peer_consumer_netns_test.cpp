@@ -1,4 +1,5 @@
 // Our producer under a GenTL consumer of our own, against aravis' fake camera in a namespace.
+#include "genapi_consumer.h"
 #include "lyx/sanitizer.h"
 #include "peer_consumer_fixture.h"
 
@@ -26,6 +27,33 @@ TEST_F(PeerConsumerNetns, ReadsTheDescriptionThroughThePortAndKeepsControl)
         EXPECT_EQ(std::string(feature<GenApi::CStringPtr>(session, "DeviceID")->GetValue().c_str()), kPeerSerial);
         // Longer than the peer's 3 s heartbeat time-out, which only a CCP read resets.
         EXPECT_TRUE(HoldsControlThroughReads(session, std::chrono::milliseconds(4500)));
+        session.close();
+    });
+}
+
+// As consumers built on GenApi find it: one URL, a C string, and the port named as the description names it.
+TEST_F(PeerConsumerNetns, ItsDescriptionLoadsAsGenApiBasedConsumersLoadItAndAFeatureIsWritten)
+{
+    start_peer();
+    with_open_peer([&](GenTLSession& session) {
+        std::vector<char> url(256, 'X');
+        size_t size = 0;
+        ASSERT_EQ(session.cti().GCGetPortURL(session.port(), nullptr, &size), GC_ERR_SUCCESS);
+        ASSERT_EQ(session.cti().GCGetPortURL(session.port(), url.data(), &size), GC_ERR_SUCCESS);
+        EXPECT_EQ(std::string(url.data()), session.url());
+        EXPECT_EQ(size, session.url().size() + 1);
+        EXPECT_EQ(url[size], 'X');
+
+        GenTL::test::GenApiDevice device(session.cti(), session.port());
+        ASSERT_EQ(device.Load(), "");
+        EXPECT_EQ(device.URL(), session.url());
+        GenApi::CIntegerPtr width = device.Map()._GetNode("Width");
+        ASSERT_TRUE(width.IsValid());
+        EXPECT_EQ(width->GetValue(), 512);
+        width->SetValue(640);
+        EXPECT_EQ(width->GetValue(false, true), 640);
+        // The camera holds it: another node map over the same port reads it back.
+        EXPECT_EQ(feature<GenApi::CIntegerPtr>(session, "Width")->GetValue(false, true), 640);
         session.close();
     });
 }

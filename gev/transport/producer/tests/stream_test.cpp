@@ -1,4 +1,5 @@
 // Data stream: packet-size hints, buffers and their ids, acquisition, new-buffer events and closing.
+#include "gevsim/fake_gev_service.h"
 #include "producer_fixture.h"
 #include "sim_fixture.h"
 
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace GenTL::test {
@@ -546,6 +548,142 @@ TEST_F(SimulatedStream, ChunkFrameWithALostPacketGivesNoChunks)
         << out;
     Stop();
 }
+
+// The same stream on the kernel path, over the in-process stand-in of the packet-filter service.
+class KernelStream : public SimulatedStream, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        fake.emplace();
+        SimulatedStream::SetUp();
+    }
+    void TearDown() override
+    {
+        SimulatedStream::TearDown();
+        fake.reset();
+    }
+    std::vector<BUFFER_HANDLE> Buffers()
+    {
+        std::vector<BUFFER_HANDLE> all;
+        BUFFER_HANDLE b = nullptr;
+        for (uint32_t i = 0; DSGetBufferID(ds, i, &b) == GC_ERR_SUCCESS; ++i) {
+            all.push_back(b);
+        }
+        return all;
+    }
+    GC_ERROR Wait(uint64_t timeout, EVENT_NEW_BUFFER_DATA& data)
+    {
+        size_t size = sizeof data;
+        return EventGetData(event, &data, &size, timeout);
+    }
+    gev::sim::FakeFrame Frame(uint64_t block)
+    {
+        gev::sim::FakeFrame frame;
+        frame.block_id = block;
+        frame.size_x = 64;
+        frame.size_y = 32;
+        frame.payload.assign(64 * 32, static_cast<uint8_t>(block));
+        return frame;
+    }
+    // The service ends (killed) while two threads wait for a buffer, one of them without end.
+    void EndServiceUnderAWait()
+    {
+        std::vector<std::future<std::pair<GC_ERROR, std::chrono::microseconds>>> waiters;
+        for (const uint64_t timeout : std::array<uint64_t, 2> { GENTL_INFINITE, 60000 }) {
+            waiters.push_back(std::async(std::launch::async, [this, timeout] {
+                EVENT_NEW_BUFFER_DATA data {};
+                const auto cpu = gev::test::thread_cpu();
+                const GC_ERROR result = Wait(timeout, data);
+                EXPECT_EQ(data.BufferHandle, nullptr);
+                return std::make_pair(result, gev::test::thread_cpu() - cpu);
+            }));
+        }
+        // Waiting on a live service costs next to no CPU.
+        ASSERT_EQ(waiters[0].wait_for(300ms), std::future_status::timeout);
+        fake->service().end();
+        fake.reset();
+        for (auto& waiter : waiters) {
+            ASSERT_EQ(waiter.wait_for(2s), std::future_status::ready);
+            const auto [result, cpu] = waiter.get();
+            EXPECT_EQ(result, GC_ERR_NOT_AVAILABLE);
+            EXPECT_LT(cpu.count(), 30000);
+        }
+    }
+
+    std::optional<gev::sim::FakeGevServiceRegistration> fake;
+};
+
+TEST_P(KernelStream, AServiceEndedMidStreamEndsEveryWaitWithAnErrorAndANewGrabWorks)
+{
+    const bool service_back = GetParam();
+    Start(gev::sim::StreamConfig {}, 64 * 32);
+    EVENT_NEW_BUFFER_DATA data {};
+    ASSERT_TRUE(fake->service().fill(Frame(5)));
+    ASSERT_EQ(Wait(1000, data), GC_ERR_SUCCESS);
+    EXPECT_EQ(Info(data.BufferHandle, BUFFER_INFO_FRAMEID), 5u);
+    ASSERT_EQ(DSQueueBuffer(ds, data.BufferHandle), GC_ERR_SUCCESS);
+
+    EndServiceUnderAWait();
+    // Every later wait ends at once, whatever its time-out.
+    for (const uint64_t timeout : std::array<uint64_t, 4> { 0, 1000, 60000, GENTL_INFINITE }) {
+        GC_ERROR result = GC_ERR_SUCCESS;
+        const auto waited = gev::test::elapsed([&] { result = Wait(timeout, data); });
+        EXPECT_EQ(result, GC_ERR_NOT_AVAILABLE) << timeout;
+        EXPECT_LT(waited.count(), 200) << timeout;
+        EXPECT_EQ(data.BufferHandle, nullptr);
+    }
+    const std::vector<BUFFER_HANDLE> old = Buffers();
+    ASSERT_EQ(old.size(), 4u);
+    EXPECT_EQ(DSQueueBuffer(ds, old[0]), GC_ERR_NOT_AVAILABLE);
+    EXPECT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+    EXPECT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_ERROR); // its buffers are gone
+    EXPECT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+    for (BUFFER_HANDLE b : old) {
+        EXPECT_EQ(DSRevokeBuffer(ds, b, nullptr, nullptr), GC_ERR_SUCCESS);
+    }
+
+    // The grab as a consumer starts it again: new buffers, then the start.
+    if (service_back) {
+        fake.emplace();
+    }
+    for (int i = 0; i < 4; ++i) {
+        BUFFER_HANDLE buffer = nullptr;
+        ASSERT_EQ(DSAllocAndAnnounceBuffer(ds, 64 * 32, nullptr, &buffer), GC_ERR_SUCCESS);
+        ASSERT_EQ(DSQueueBuffer(ds, buffer), GC_ERR_SUCCESS);
+    }
+    ASSERT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+    if (service_back) {
+        ASSERT_TRUE(fake->service().fill(Frame(6)));
+        ASSERT_EQ(Wait(1000, data), GC_ERR_SUCCESS);
+        EXPECT_EQ(Info(data.BufferHandle, BUFFER_INFO_FRAMEID), 6u);
+    } else {
+        gev::sim::StreamConfig config;
+        config.width = 64;
+        config.height = 32;
+        sim.set_stream(config);
+        ASSERT_EQ(FirstFrame(100, data), GC_ERR_SUCCESS); // on the socket path
+        EXPECT_EQ(Info(data.BufferHandle, BUFFER_INFO_WIDTH), 64u);
+    }
+    Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Restart, KernelStream, ::testing::Bool(),
+    [](const auto& info) { return info.param ? "ServiceBack" : "ServiceStillGone"; });
+
+using KernelStreamClose = KernelStream;
+
+TEST_P(KernelStreamClose, AfterTheLossClosingTheStreamOrTheDeviceReleasesEverything)
+{
+    Start(gev::sim::StreamConfig {}, 64 * 32);
+    EndServiceUnderAWait();
+    if (GetParam()) {
+        EXPECT_EQ(DSClose(ds), GC_ERR_SUCCESS);
+    }
+    EXPECT_EQ(DevClose(dev), GC_ERR_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Restart, KernelStreamClose, ::testing::Bool(),
+    [](const auto& info) { return info.param ? "StreamThenDevice" : "DeviceOnly"; });
 
 } // namespace
 } // namespace GenTL::test

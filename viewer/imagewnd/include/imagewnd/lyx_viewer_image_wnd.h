@@ -23,7 +23,8 @@ class VIEWERIMAGEWND_EXPORT LyxViewerImageWnd : public QObject {
 public:
     enum WndLayout { Layout1 = 1, Layout2 = 2, Layout4 = 4, Layout9 = 9, Layout16 = 16 };
     enum ImageWndMode { NoCameraMode = 0, Image2DMode = 1, BlankMode = 2 };
-    enum ButtonType { StartGrab = 1, StopGrab = 2 };
+    // 1 and 2 are what wndButtonclick carries; 11 and 12 (enter and leave full screen) stay inside the window.
+    enum ButtonType { StartGrab = 1, StopGrab = 2, WndTransformIn = 11, WndTransformOut = 12 };
     Q_ENUM(WndLayout)
     Q_ENUM(ButtonType)
 

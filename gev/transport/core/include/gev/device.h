@@ -62,6 +62,11 @@ public:
 
     // True when the stream goes through the packet-filter kernel service.
     virtual bool UsesKernelPath() const = 0;
+    // True when the kernel service that carried the stream has gone. The wait in progress then ends with false,
+    // later ones at their time-out (a caller that loops does not spin); a stop and the release of every buffer
+    // succeed; the first buffer allocated afterwards takes a new path: the service when it is back, else the
+    // socket path.
+    virtual bool StreamLost() const = 0;
     // 2 for devices whose version starts with "V1.000.00.0", else 0.
     virtual unsigned GetManufactureType() const = 0;
 

@@ -75,6 +75,8 @@ constexpr size_t PacketsReceived = 44;
 constexpr size_t PacketsExpected = 48;
 constexpr size_t PacketsRequested = 52;
 constexpr size_t ResendRequests = 56;
+// Payload bytes written into the buffer, resent packets once; the client reports them as the size filled.
+constexpr size_t PayloadBytesFilled = 60;
 constexpr size_t FirstTick = 64;
 constexpr size_t LastTick = 72;
 constexpr size_t PayloadType = 80;

@@ -34,6 +34,7 @@ public:
     virtual uint32_t TailerY() = 0;
     virtual uint32_t ChunkDataPayloadLength() = 0;
     virtual uint32_t ChunkId() = 0;
+    virtual uint32_t PayloadBytesFilled() = 0;
     virtual ~IBufHeader() = default;
 };
 
