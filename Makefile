@@ -51,13 +51,13 @@ sanitize-stress: setup
 	cmake --build build-asan -j $(JOBS) --target stress_tests
 	cd build-asan && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -L stress
 
-# libFuzzer targets with every library under them instrumented (clang), in build-fuzz; run one with e.g.
+# Every libFuzzer target of the tree with every library under them instrumented (clang), in build-fuzz, each
+# with its seeds in build-fuzz/fuzz; run one with e.g.
 # build-fuzz/bin/fuzz_gvcp_ack -max_total_time=600 build-fuzz/fuzz/fuzz_gvcp_ack_seeds
 fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON \
 	  -DLYX_BUILD_BENCH=OFF
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_gvcp_ack fuzz_gvsp_assembly fuzz_payload_lp3d \
-	  fuzz_payload_sl3d fuzz_payload_access
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz

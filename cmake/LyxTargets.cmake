@@ -341,3 +341,21 @@ function(lyx_fuzz_seeds name)
     COMMENT "Writing the fuzz seeds")
   add_custom_target(${name} DEPENDS ${stamp})
 endfunction()
+
+# lyx_fuzz_target(<target> [SEEDS <folder>]): a libFuzzer program that `make fuzz` builds (target
+# fuzz_targets); a folder of seeds kept in the tree is copied to ${LYX_FUZZ_SEED_DIR}/<target>_seeds.
+function(lyx_fuzz_target name)
+  cmake_parse_arguments(A "" "SEEDS" "" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY LYX_FUZZ_TARGETS ${name})
+  if(A_SEEDS)
+    file(GLOB seeds CONFIGURE_DEPENDS ${A_SEEDS}/*)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}_seeds.stamp)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -E copy_directory ${A_SEEDS} ${LYX_FUZZ_SEED_DIR}/${name}_seeds
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS ${seeds}
+      COMMENT "Copying the seeds of ${name}")
+    add_custom_target(${name}_seeds DEPENDS ${stamp})
+    add_dependencies(${name} ${name}_seeds)
+  endif()
+endfunction()

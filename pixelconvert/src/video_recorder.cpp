@@ -1,4 +1,5 @@
 // LyxVideoRecorderImpl: frames appended to a Motion-JPEG video through OpenCV's video writer, saved atomically.
+#include "avi_index.h"
 #include "cvbridge/LyxCvBridge.h"
 
 #include <algorithm>
@@ -14,22 +15,18 @@
 
 namespace {
 
-// OpenCV's writer does not report failed writes. Its AVI files declare the length of their first RIFF
-// chunk in the header, which is written last: a file shorter than declared did not reach the disk whole.
-bool CompleteVideo(const std::filesystem::path& path)
+// OpenCV's writer does not report failed writes, so the file is judged by its own structure: an AVI file
+// is whole when its sizes and index agree with its length and list every frame that was written.
+bool CompleteVideo(const std::filesystem::path& path, std::uint64_t frames)
 {
     std::string extension = path.extension().string();
     for (char& c : extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::ifstream in(path, std::ios::binary);
-    unsigned char header[8] = {};
-    const bool riff = in.read(reinterpret_cast<char*>(header), sizeof header) && std::memcmp(header, "RIFF", 4) == 0;
-    if (!riff)
-        return extension != ".avi" && in; // another container: nothing to check it by
-    const std::uint64_t declared = header[4] | header[5] << 8 | header[6] << 16 | std::uint64_t { header[7] } << 24;
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    return !ec && size >= declared + 8;
+    char magic[4] = {};
+    if (in.read(magic, sizeof magic) && std::memcmp(magic, "RIFF", 4) == 0)
+        return cvbridge::CompleteAvi(path, frames);
+    return extension != ".avi" && in; // another container: nothing to check it by
 }
 
 class LyxVideoRecorderImpl final : public LyxIVideoRecorder {
@@ -75,6 +72,7 @@ public:
             return false;
         }
         m_isColor = isColor;
+        m_frames = 0;
         m_width = width;
         m_height = height;
         return true;
@@ -88,6 +86,7 @@ public:
             const cv::Mat image(static_cast<int>(m_height), static_cast<int>(m_width), m_isColor ? CV_8UC3 : CV_8UC1,
                 const_cast<std::uint8_t*>(frame));
             m_writer->write(image);
+            ++m_frames;
             return true;
         } catch (...) {
             return false;
@@ -107,7 +106,7 @@ public:
         }
         m_writer.reset();
         auto file = std::move(m_file);
-        if (!finished || !CompleteVideo(file->temporaryPath())) {
+        if (!finished || !CompleteVideo(file->temporaryPath(), m_frames)) {
             file->discard();
             return false;
         }
@@ -118,6 +117,7 @@ private:
     std::unique_ptr<cv::VideoWriter> m_writer;
     std::unique_ptr<lyx::AtomicFile> m_file;
     bool m_isColor = true;
+    std::uint64_t m_frames = 0;
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;
 };

@@ -3,12 +3,15 @@
 #include "lyx/imgtool_testing/guard_buffer.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -107,6 +110,47 @@ TEST_F(CvBridge, RecorderWritesAnAviWhoseFrameCountReadsBack)
     EXPECT_FALSE(rec->WriteFrame(frame.data()));
     LyxReleaseVideoRecorder(rec);
     LyxReleaseVideoRecorder(nullptr);
+}
+
+// A recording whose process is killed leaves its hidden file; the next recording of the same name removes it.
+TEST_F(CvBridge, RecordingAfterAKilledOneLeavesOnlyTheVideo)
+{
+    const std::string avi = path("killed.avi");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        LyxIVideoRecorder* rec = LyxCreateVideoRecorder();
+        std::vector<std::uint8_t> frame(64 * 48 * 3, 77);
+        bool ok = rec->StartRecording(avi.c_str(), 64, 48, 10, 90, true);
+        for (int i = 0; ok && i < 5; ++i)
+            ok = rec->WriteFrame(frame.data());
+        const char answer = ok ? 'y' : 'n';
+        [[maybe_unused]] const ssize_t told = ::write(ready[1], &answer, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    EXPECT_EQ(::read(ready[0], &answer, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(answer, 'y');
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1) << "the killed one's file";
+    EXPECT_FALSE(fs::exists(avi));
+
+    LyxIVideoRecorder* rec = LyxCreateVideoRecorder();
+    std::vector<std::uint8_t> frame(64 * 48 * 3, 99);
+    ASSERT_TRUE(rec->StartRecording(avi.c_str(), 64, 48, 10, 90, true));
+    EXPECT_TRUE(rec->WriteFrame(frame.data()));
+    EXPECT_TRUE(rec->StopRecording());
+    LyxReleaseVideoRecorder(rec);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(m_dir))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string> { "killed.avi" });
 }
 
 TEST_F(CvBridge, RecordingKeepsFractionalRates)

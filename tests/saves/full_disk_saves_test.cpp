@@ -1,4 +1,5 @@
-// Each save that replaces a file, run on a full file system: it reports the failure and the old file is whole.
+// Each save that replaces a file, on a file system with no room or room for part of the file, and under the
+// longest names: it writes all of the file or reports the failure and keeps the old file whole.
 #include "attr_device.h"
 #include "camera_values.h"
 #include "capi/attribute_files.h"
@@ -12,6 +13,9 @@
 #include <attrfile/xml_utils.h>
 #include <cvbridge/LyxCvBridge.h>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <map>
+#include <sstream>
 #include <visioncommon/vision_result_codes.h>
 #include <visiondata/image.h>
 
@@ -114,37 +118,133 @@ const Saver kSavers[] = {
     { "bridge image tiff", "frame.tiff", saveBridgeImage },
     { "video", "video.avi", recordVideo },
     { "ini file", "CameraParameters.ini", saveIni },
-    { "viewer settings", "Configuration.ini", saveViewerSettings },
+    { "viewer settings", "Configuration.ini", saveViewerSettings, true },
     { "vision settings", "LyxSetting.ini", saveVisionSetting },
 };
 
 // Old content every saver can read back: an INI text that is also opaque bytes for the image savers.
 const std::string kOld = "[User]\nLayout=1\n[Setting]\nTBBSpeedType=4\n" + std::string(6000, ';') + "\n";
 
-TEST(FullDiskSaves, EverySaverReportsTheFailureAndKeepsTheOldFile)
+std::vector<Saver> allSavers()
 {
-    std::string why;
-    const auto disk = lyx::testing::FullDisk::make(&why, 512 * 1024);
-    if (!disk)
-        GTEST_SKIP() << why;
     std::vector<Saver> savers(std::begin(kSavers), std::end(kSavers));
     for (Saver& saver : widgetSavers())
         savers.push_back(std::move(saver));
-    for (const Saver& saver : savers) {
-        SCOPED_TRACE(saver.name);
-        const fs::path target = disk->dir() / saver.file;
-        // With room, the save works; the file it writes is larger than what is left once the disk is full.
-        writeFile(target, kOld);
-        ASSERT_TRUE(saver.save(target));
-        ASSERT_NE(readFile(target), kOld);
+    return savers;
+}
 
-        writeFile(target, kOld);
-        disk->fill();
-        EXPECT_FALSE(saver.save(target));
-        EXPECT_EQ(readFile(target), kOld);
-        EXPECT_EQ(disk->entries(), std::vector<std::string> { saver.file });
-        disk->drain();
+// What a saver writes over the old content with room to spare, in a folder of its own on the ordinary disk:
+// every save that reports success must leave exactly this.
+class References {
+public:
+    References()
+        : dir_(fs::temp_directory_path() / ("saves-reference-" + std::to_string(::getpid())))
+    {
+        fs::create_directories(dir_);
+    }
+    ~References() { fs::remove_all(dir_); }
+    const std::string& of(const Saver& saver)
+    {
+        auto found = files_.find(saver.name);
+        if (found != files_.end())
+            return found->second;
+        const fs::path folder = dir_ / std::to_string(files_.size());
+        fs::create_directories(folder);
+        writeFile(folder / saver.file, kOld);
+        EXPECT_TRUE(saver.save(folder / saver.file)) << saver.name << " with room to spare";
+        return files_[saver.name] = readFile(folder / saver.file);
+    }
+
+private:
+    fs::path dir_;
+    std::map<std::string, std::string> files_;
+};
+
+// Compares without printing a whole file.
+::testing::AssertionResult sameFile(const std::string& got, const std::string& expected, const char* what)
+{
+    if (got == expected)
+        return ::testing::AssertionSuccess();
+    std::size_t first = 0;
+    while (first < got.size() && first < expected.size() && got[first] == expected[first])
+        ++first;
+    return ::testing::AssertionFailure() << what << ": " << got.size() << " bytes, " << expected.size()
+                                         << " expected, first difference at " << first;
+}
+
+// Every row runs whatever the rows before it gave, so that one run shows every failing saver and room.
+TEST(FullDiskSaves, EverySaverWritesAllOfTheFileOrKeepsTheOldOne)
+{
+    std::string why;
+    const auto disk = lyx::testing::FullDisk::make(&why, 4 << 20);
+    if (!disk)
+        GTEST_SKIP() << why;
+    References references;
+    constexpr std::size_t kRooms[] = { 0, 8 << 10, 64 << 10, 1024 << 10, 2048 << 10 };
+    constexpr std::size_t kSlack = 16 << 10;
+    std::ostringstream summary;
+    for (const Saver& saver : allSavers()) {
+        const std::string& reference = references.of(saver);
+        const fs::path target = disk->dir() / saver.file;
+        summary << saver.name << " (" << reference.size() << " bytes):";
+        for (const std::size_t room : kRooms) {
+            SCOPED_TRACE(std::string(saver.name) + ", " + std::to_string(room >> 10) + " KiB free");
+            writeFile(target, kOld);
+            disk->fill(room);
+            const bool saved = saver.save(target);
+            EXPECT_TRUE(saved ? sameFile(readFile(target), reference, "saved file")
+                              : sameFile(readFile(target), kOld, "old file after a failed save"));
+            EXPECT_FALSE(room == 0 && saved) << "saved with no room at all";
+            EXPECT_FALSE(reference.size() + kSlack <= room && !saved) << "failed although the file fits";
+            EXPECT_EQ(disk->entries(), std::vector<std::string> { saver.file });
+            summary << ' ' << (room >> 10) << (saved ? ":saved" : ":failed");
+            disk->drain();
+        }
+        summary << '\n';
+        // Once the room is back the next save works again.
+        EXPECT_TRUE(saver.save(target)) << saver.name;
+        EXPECT_TRUE(sameFile(readFile(target), reference, saver.name));
         fs::remove(target);
+    }
+    std::cout << summary.str();
+}
+
+// A name of `bytes` bytes ending in `extension`, of one- or three-byte characters.
+std::string nameOf(std::size_t bytes, const std::string& extension, bool multiByte)
+{
+    std::string name;
+    while (name.size() + extension.size() + (multiByte ? 3 : 1) <= bytes)
+        name += multiByte ? "\xe5\x90\x8d" : "n";
+    name.append(bytes - extension.size() - name.size(), 'x');
+    return name + extension;
+}
+
+// Names up to the file system's longest (255 bytes) save through every saver that takes a name.
+TEST(LongNameSaves, EverySaverTakesEveryNameTheFileSystemTakes)
+{
+    std::string why;
+    const auto disk = lyx::testing::FullDisk::make(&why, 4 << 20);
+    if (!disk)
+        GTEST_SKIP() << why;
+    References references;
+    for (const Saver& saver : allSavers()) {
+        if (saver.fixedName)
+            continue;
+        const std::string& reference = references.of(saver);
+        for (const std::size_t bytes : { 235, 240, 254, 255 }) {
+            for (const bool multiByte : { false, true }) {
+                const std::string name = nameOf(bytes, fs::path(saver.file).extension().string(), multiByte);
+                SCOPED_TRACE(std::string(saver.name) + ", " + std::to_string(bytes) + " bytes"
+                    + (multiByte ? ", multi-byte" : ""));
+                ASSERT_EQ(name.size(), bytes);
+                const fs::path target = disk->dir() / name;
+                writeFile(target, kOld);
+                EXPECT_TRUE(saver.save(target));
+                EXPECT_TRUE(sameFile(readFile(target), reference, "saved file"));
+                EXPECT_EQ(disk->entries(), std::vector<std::string> { name });
+                fs::remove(target);
+            }
+        }
     }
 }
 

@@ -9,6 +9,8 @@ struct Saver {
     const char* name;
     const char* file;
     std::function<bool(const std::filesystem::path&)> save;
+    // The saver writes `file` in the folder of the path it is given, whatever name the path has.
+    bool fixedName = false;
 };
 
 // The savers of the viewer's windows; none in builds without them.

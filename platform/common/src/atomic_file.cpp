@@ -1,35 +1,75 @@
 // AtomicFile: checked writes to a temporary file beside the target, and one rename over it.
 #include "lyx/atomic_file.h"
 
-#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
-#include <random>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace lyx {
 namespace {
 
-// Names differ per process, per save and per run, so that saves racing on one folder never share one.
-// The extension stays last: writers that take a file name choose the format by it. (No std::to_string or
+// Saves of one target running at once each take one of these temporary names.
+constexpr unsigned kSlots = 16;
+// Longer extensions are dropped from the temporary name so that it always fits NAME_MAX.
+constexpr std::size_t kLongestExtension = 32;
+constexpr int kMostLinks = 40;
+
+// A short fixed form per target and slot: ".lyx-<hash of the name>-<slot>.tmp<extension>". The extension
+// stays last because writers that take a file name choose the format by it. Being fixed, the name of a
+// save that was killed is found again by the next save of the same target. (No std::to_string or
 // thread-local state here: they would keep a library that links this from ever being unloaded.)
-std::string temporaryName(const std::filesystem::path& target, unsigned attempt)
+std::string temporaryName(const std::filesystem::path& target, unsigned slot)
 {
-    static std::atomic<unsigned> counter { 0 };
-    char middle[64];
-    std::snprintf(middle, sizeof middle, ".%d-%u-%08x.tmp", static_cast<int>(::getpid()),
-        counter.fetch_add(1) + attempt, static_cast<unsigned>(std::random_device {}()));
-    return "." + target.stem().string() + middle + target.extension().string();
+    std::uint32_t hash = 2166136261u;
+    const std::filesystem::path filename = target.filename();
+    for (const char c : filename.native())
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    std::string extension = target.extension().native();
+    if (extension.size() > kLongestExtension)
+        extension.clear();
+    char name[32];
+    std::snprintf(name, sizeof name, ".lyx-%08x-%u.tmp", static_cast<unsigned>(hash), slot);
+    return name + extension;
 }
 
-int closeChecked(UniqueFd& fd)
+// True when `fd` is still the file that `path` names: a file that was renamed or removed after it was
+// opened is not.
+bool stillNamed(int fd, const std::filesystem::path& path)
 {
-    // A close that fails may still have closed the descriptor (Linux always does): never close twice.
-    const int raw = fd.release();
-    return raw >= 0 && ::close(raw) != 0 && errno != EINTR ? errno : 0;
+    struct stat opened {
+    }, named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev
+        && opened.st_ino == named.st_ino;
+}
+
+// A temporary file is in use exactly while its save holds the lock on it; one nobody holds was left by a
+// save that died, whatever process id it had.
+UniqueFd lockedIfStale(const std::filesystem::path& path)
+{
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !stillNamed(fd.get(), path))
+        return {};
+    return fd;
+}
+
+// The file a chain of symbolic links ends at, existing or not; empty past kMostLinks links.
+std::filesystem::path followLinks(std::filesystem::path path)
+{
+    for (int hop = 0; hop <= kMostLinks; ++hop) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(path, ec))
+            return path;
+        const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+        if (ec)
+            return path;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return {};
 }
 
 } // namespace
@@ -37,11 +77,10 @@ int closeChecked(UniqueFd& fd)
 AtomicFile::AtomicFile(std::filesystem::path target)
     : target_(std::move(target))
 {
-    std::error_code ec;
-    if (std::filesystem::is_symlink(target_, ec)) {
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(target_, ec);
-        if (!ec)
-            target_ = resolved;
+    if (!target_.empty() && !target_.filename().empty()) {
+        target_ = followLinks(target_);
+        if (target_.empty())
+            fail(ELOOP);
     }
 }
 
@@ -72,20 +111,45 @@ std::error_code AtomicFile::open()
         return error_;
     }
     const std::filesystem::path folder = target_.parent_path();
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        temporary_ = folder / temporaryName(target_, attempt);
+    int error = EBUSY;
+    for (unsigned slot = 0, tries = 0; slot < kSlots && tries < 4 * kSlots; ++tries) {
+        const std::filesystem::path name = folder / temporaryName(target_, slot);
         // 0666 under the umask, as a new file would get; a replaced file keeps its own permissions.
-        fd_.reset(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (fd_ || errno != EEXIST)
+        UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!fd && errno != EEXIST) {
+            error = errno;
             break;
+        }
+        if (!fd) {
+            // Left by a save that died: removed, and the slot taken afresh. One in use: the next slot.
+            if (!lockedIfStale(name) || ::unlink(name.c_str()) != 0)
+                ++slot;
+            continue;
+        }
+        // Another save may have taken this file for a stale one before the lock: then it is gone.
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !stillNamed(fd.get(), name))
+            continue;
+        temporary_ = name;
+        fd_ = std::move(fd);
+        break;
     }
     if (!fd_) {
-        fail(errno);
-        temporary_.clear();
+        fail(error);
         return error_;
     }
-    if (replaces && ::fchmod(fd_.get(), existing.st_mode & 07777) != 0)
-        fail(errno);
+    // The other slots of this target hold only what died saves left.
+    for (unsigned slot = 0; slot < kSlots; ++slot) {
+        const std::filesystem::path name = folder / temporaryName(target_, slot);
+        if (name != temporary_ && lockedIfStale(name))
+            ::unlink(name.c_str());
+    }
+    if (replaces) {
+        // The owner first: a change of owner clears the set-id bits that the mode then restores. Only a
+        // process with the right may give a file away; for others the new file stays their own.
+        [[maybe_unused]] const int given = ::fchown(fd_.get(), existing.st_uid, existing.st_gid);
+        if (::fchmod(fd_.get(), existing.st_mode & 07777) != 0)
+            fail(errno);
+    }
     return error_;
 }
 
@@ -125,8 +189,7 @@ std::error_code AtomicFile::commit()
     // Space on tmpfs and delayed allocation on disks run out here rather than at write().
     if (!error_ && ::fsync(fd_.get()) != 0)
         fail(errno);
-    if (const int closed = closeChecked(fd_); closed != 0)
-        fail(closed);
+    // Renamed while the lock is held, so that no other save takes the file for a stale one meanwhile.
     if (!error_ && ::rename(temporary_.c_str(), target_.c_str()) != 0)
         fail(errno);
     if (error_) {
@@ -135,6 +198,8 @@ std::error_code AtomicFile::commit()
     }
     committed_ = true;
     temporary_.clear();
+    // The data reached the device with fsync: a failing close cannot lose any of it now.
+    fd_.reset();
     // The rename itself reaches the device with the folder; a failure here leaves a complete file.
     const std::filesystem::path folder = target_.parent_path().empty() ? "." : target_.parent_path();
     UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -145,11 +210,12 @@ std::error_code AtomicFile::commit()
 
 void AtomicFile::discard()
 {
-    fd_.reset();
+    // Removed before the lock goes with the descriptor: a later save may by then use the same name.
     if (!committed_ && !temporary_.empty()) {
         ::unlink(temporary_.c_str());
         temporary_.clear();
     }
+    fd_.reset();
 }
 
 std::error_code saveFileAtomically(const std::filesystem::path& target, std::string_view data)

@@ -2,8 +2,11 @@
 #include "full_disk.h"
 #include "lyx/atomic_file.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +46,135 @@ TEST_F(AtomicFileTest, ReplacesKeepingPermissionsAndSavesThroughLinks)
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.ini"));
     EXPECT_EQ(readFile(target), "through the link");
     EXPECT_EQ(count(), 2u);
+}
+
+TEST_F(AtomicFileTest, DanglingLinksAreFollowedAndBadLinksRefused)
+{
+    fs::create_symlink("made.ini", dir_ / "dangling.ini");
+    ASSERT_FALSE(lyx::saveFileAtomically(dir_ / "dangling.ini", "created"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "dangling.ini"));
+    EXPECT_EQ(readFile(dir_ / "made.ini"), "created");
+    // A chain of links, one of them absolute, ends at the file the last one names.
+    fs::create_directories(dir_ / "sub");
+    fs::create_symlink(dir_ / "sub" / "end.ini", dir_ / "sub" / "second.ini");
+    fs::create_symlink("sub/second.ini", dir_ / "first.ini");
+    ASSERT_FALSE(lyx::saveFileAtomically(dir_ / "first.ini", "chained"));
+    EXPECT_EQ(readFile(dir_ / "sub" / "end.ini"), "chained");
+
+    fs::create_symlink("missing/x.ini", dir_ / "into-missing.ini");
+    fs::create_symlink("loop-b.ini", dir_ / "loop-a.ini");
+    fs::create_symlink("loop-a.ini", dir_ / "loop-b.ini");
+    const std::size_t before = count();
+    EXPECT_EQ(lyx::saveFileAtomically(dir_ / "into-missing.ini", "x"),
+        std::make_error_code(std::errc::no_such_file_or_directory));
+    EXPECT_EQ(lyx::saveFileAtomically(dir_ / "loop-a.ini", "x"),
+        std::make_error_code(std::errc::too_many_symbolic_link_levels));
+    EXPECT_EQ(count(), before);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "into-missing.ini"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "loop-a.ini"));
+}
+
+TEST_F(AtomicFileTest, ReplaceKeepsOwnerAndLeavesOtherHardLinksWithTheOldContent)
+{
+    const fs::path target = dir_ / "owned.bin";
+    writeFile(target, "old");
+    fs::create_hard_link(target, dir_ / "second-name.bin");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    }
+    ::chmod(target.c_str(), 02640);
+    ASSERT_FALSE(lyx::saveFileAtomically(target, "new"));
+    struct stat st { };
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 02640u) << "the owner change must not clear the set-group-id bit";
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(readFile(dir_ / "second-name.bin"), "old");
+}
+
+// Every length of name the file system takes, in bytes, also with characters of several bytes.
+TEST_F(AtomicFileTest, LongestNamesSave)
+{
+    const std::string cjk = "\xe4\xb8\xad"; // three bytes
+    for (const std::size_t length :
+        { std::size_t { 235 }, std::size_t { 240 }, std::size_t { 254 }, std::size_t { 255 } }) {
+        for (const bool multiByte : { false, true }) {
+            std::string stem;
+            while (stem.size() + (multiByte ? 3 : 1) <= length - 4)
+                stem += multiByte ? cjk : "n";
+            stem.append(length - 4 - stem.size(), 'x');
+            const std::string name = stem + ".bmp";
+            SCOPED_TRACE(std::to_string(length) + (multiByte ? " multi-byte" : ""));
+            ASSERT_EQ(name.size(), length);
+            const fs::path target = dir_ / name;
+            writeFile(target, "old");
+            EXPECT_FALSE(lyx::saveFileAtomically(target, "new"));
+            lyx::AtomicFile named(target);
+            ASSERT_FALSE(named.open());
+            EXPECT_LE(named.temporaryPath().filename().native().size(), 64u);
+            EXPECT_EQ(named.temporaryPath().extension(), ".bmp") << "writers choose the format by it";
+            writeFile(named.temporaryPath(), "by name");
+            EXPECT_FALSE(named.commit());
+            EXPECT_EQ(readFile(target), "by name");
+            fs::remove(target);
+            EXPECT_EQ(count(), 0u);
+        }
+    }
+    // An extension too long for the temporary name is left off it.
+    const fs::path target = dir_ / ("a." + std::string(253, 'e'));
+    EXPECT_FALSE(lyx::saveFileAtomically(target, "long extension"));
+    EXPECT_EQ(readFile(target), "long extension");
+}
+
+// Saves killed at any moment leave hidden files behind; the next save of the same target removes them,
+// but never the file of a save that is still running.
+TEST_F(AtomicFileTest, SavesOfKilledProcessesAreClearedByTheNextSave)
+{
+    const fs::path target = dir_ / "picture.bmp";
+    writeFile(target, "old");
+    lyx::AtomicFile running(target);
+    ASSERT_FALSE(running.open());
+    ASSERT_TRUE(running.write("still being written"));
+
+    constexpr int kChildren = 3;
+    pid_t children[kChildren];
+    for (pid_t& child : children) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            lyx::AtomicFile file(target);
+            const bool opened = !file.open() && file.write(std::string(100000, 'c'));
+            const char answer = opened ? 'y' : 'n';
+            [[maybe_unused]] const ssize_t told = ::write(ready[1], &answer, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char answer = 0;
+        EXPECT_EQ(::read(ready[0], &answer, 1), 1);
+        EXPECT_EQ(answer, 'y');
+        ::close(ready[0]);
+    }
+    EXPECT_EQ(count(), 2u + kChildren) << "the target, the running save and each child's";
+    for (const pid_t child : children) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    EXPECT_EQ(count(), 2u + kChildren) << "killed saves leave their files";
+
+    ASSERT_FALSE(lyx::saveFileAtomically(target, "new"));
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(count(), 2u) << "the target and the save still running";
+    ASSERT_FALSE(running.commit());
+    EXPECT_EQ(readFile(target), "still being written");
+    EXPECT_EQ(count(), 1u);
 }
 
 TEST_F(AtomicFileTest, FailuresKeepTheTargetAndLeaveNoTemporaryFile)

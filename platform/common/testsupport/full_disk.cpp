@@ -56,7 +56,7 @@ FullDisk::~FullDisk()
     ::rmdir(dir_.c_str());
 }
 
-void FullDisk::fill()
+void FullDisk::fill(std::size_t leave)
 {
     UniqueFd fd(::open((dir_ / kFiller).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
     if (!fd)
@@ -65,6 +65,12 @@ void FullDisk::fill()
     for (std::size_t size = block.size(); size > 0; size /= 2) {
         while (::write(fd.get(), block.data(), size) == static_cast<ssize_t>(size)) { }
     }
+    // The room is given back from the filler's end: tmpfs frees whole pages.
+    const off_t filled = ::lseek(fd.get(), 0, SEEK_END);
+    const auto page = static_cast<off_t>(::sysconf(_SC_PAGESIZE));
+    const off_t keep = std::max<off_t>(0, (filled - static_cast<off_t>(leave)) / page * page);
+    if (leave > 0 && ::ftruncate(fd.get(), keep) != 0)
+        throw std::runtime_error("cannot shorten the filler file");
 }
 
 void FullDisk::drain()

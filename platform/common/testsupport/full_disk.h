@@ -18,8 +18,9 @@ public:
     FullDisk& operator=(const FullDisk&) = delete;
 
     const std::filesystem::path& dir() const { return dir_; }
-    // Takes every free block with a filler file; writes of new data fail afterwards.
-    void fill();
+    // Takes every free block with a filler file but about `leave` bytes (whole pages); writes of more new
+    // data than that fail afterwards.
+    void fill(std::size_t leave = 0);
     // Gives the blocks back.
     void drain();
     // Names in the folder other than the filler: what a save left behind.

@@ -1478,6 +1478,22 @@
         <source>Picture saving failure!</source>
         <translation>Picture saving failure!</translation>
     </message>
+    <message>
+        <source>Video saved.</source>
+        <translation>Video saved.</translation>
+    </message>
+    <message>
+        <source>Save video failed</source>
+        <translation>Save video failed</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>I know</source>
+        <translation>I know</translation>
+    </message>
 </context>
 <context>
     <name>IpConfigDlg</name>

@@ -1478,6 +1478,22 @@
         <source>Picture saving failure!</source>
         <translation>图片保存失败！</translation>
     </message>
+    <message>
+        <source>Video saved.</source>
+        <translation>视频已保存。</translation>
+    </message>
+    <message>
+        <source>Save video failed</source>
+        <translation>视频保存失败</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>I know</source>
+        <translation>我知道了</translation>
+    </message>
 </context>
 <context>
     <name>IpConfigDlg</name>

@@ -240,8 +240,9 @@ bool ImageWnd::histogramRoiChanged(long id)
 
 void ImageWnd::showBox(const QString& text)
 {
-    CMessageBox box(ImageWndText::tr("Info"), text, CMessageBox::MessageLevel(0), this);
-    box.exec();
+    // The box deletes itself when closed: it cannot live on the stack.
+    auto* box = new CMessageBox(ImageWndText::tr("Info"), text, CMessageBox::MessageLevel(0), this);
+    box->exec();
 }
 
 void ImageWnd::showTip(bool ok, const QString& text, const QString& path)
@@ -448,6 +449,19 @@ void ImageWnd::onSaveFinish(bool status, QString path)
         multiButtonCancelSelected();
         if (image2DWnd->btnStartGrab->isHidden())
             emit buttonClick(StopGrabButton);
+    }
+    if (saveTool->mode() == SaveImageTool::SaveVideo) {
+        // A recording that could not be written whole left no file: the user must not miss that.
+        if (status) {
+            showTip(true, ImageWndText::tr("Video saved."), path);
+            return;
+        }
+        auto* box = new CMessageBox(
+            ImageWndText::tr("Error"), ImageWndText::tr("Save video failed"), CMessageBox::Error, this);
+        box->setButtonText(CMessageBox::ConfirmButton, ImageWndText::tr("I know"));
+        box->setButtonHidden(CMessageBox::CancleButton, true);
+        box->exec();
+        return;
     }
     showTip(status, status ? ImageWndText::tr("Picture saved.") : ImageWndText::tr("Picture saving failure!"), path);
 }

@@ -224,6 +224,9 @@ void SaveImageTool::saveAction()
 
 void SaveImageTool::finishRun(Run& run)
 {
+    // A video that could not be completed is a failed run: the recorder then left no file behind.
+    if (run.recorder && !run.recorder->StopRecording())
+        run.failed = true;
     run.recorder.reset();
     if (run.rawVideo && !run.rawVideo->close())
         run.failed = true;

@@ -35,6 +35,7 @@ public:
     // Same queue, limit and naming as pictures: a deep copy is queued, so the camera may reuse its buffer.
     void appendSaveLyxImage(const LyxImage& image);
     void setSaveMode(SaveMode mode) { saveMode = mode; }
+    SaveMode mode() const { return saveMode; }
     void setSaveOnceQuit() { onceOnly = true; }
     void setCountLimitOff(bool off) { countLimitOff = off; }
     void setTarget(const QString& target) { target_ = target; }

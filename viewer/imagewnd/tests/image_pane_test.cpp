@@ -1,5 +1,8 @@
 // Image pane and 2D view: modes, resolution text, AOI shapes and snapping, read-outs and their throttle.
 #include "aoi_snap.h"
+#include "dialogkit/cmessagebox.h"
+#include "dialogkit/coperationtipwidget.h"
+#include "full_disk.h"
 #include "handoff_fixture.h"
 #include "histogram_plot.h"
 #include "histogram_widget.h"
@@ -16,6 +19,7 @@
 #include "ui_save_progress_panel.h"
 #include "visiondata/image.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -26,6 +30,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -262,6 +267,71 @@ TEST(ImagePaneSaving, VisionImagesShownDuringASeriesAreWrittenWithTheirOwnRows)
     for (int y = 0; y < 2; ++y)
         for (int i = 0; i < 9; ++i)
             EXPECT_EQ(uchar(bytes[y * 9 + i]), uchar(y * 100 + i)) << "row " << y << " byte " << i;
+}
+
+// Records four noisy frames into the camera's folder under `folder`; the finish notice then answers, with
+// the text of the box it showed, if any.
+QString recordFourFrames(PaneFixture& f, const std::string& folder, const char* rate = "25")
+{
+    f.service.params = { { imagewnd::kVideoPathAuto, "1" }, { imagewnd::kVideoPath, folder },
+        { imagewnd::kVideoPrefix, "V" }, { imagewnd::kVideoNameRule, "2" } };
+    f.service.info[{ "A", 12 }] = rate;
+    QImage noise(640, 480, QImage::Format_Grayscale8);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.scanLine(y)[x] = uchar((x * 7919 + y * 104729) >> 3);
+    f.pane->showImage(noise, false);
+    f.pane->startAcquireOperation();
+    // The box is modal: read and close it from the event loop it runs.
+    QString boxText;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<CMessageBox*>(QApplication::activeModalWidget())) {
+            boxText = box->findChild<QLabel*>("lbMessage")->text();
+            box->close();
+        }
+    });
+    closer.start(20);
+    f.pane->view()->btnRecording->click();
+    if (!boxText.isEmpty())
+        return boxText;
+    auto* panel = f.pane->findChild<imagewnd::ImageMultiSaveInfoWidget*>();
+    EXPECT_NE(panel, nullptr);
+    for (int i = 0; i < 4; ++i)
+        f.pane->showImage(noise, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel && panel->ui->lbDealCount->text().endsWith(" 4"); }, 5000));
+    f.pane->view()->btnRecording->click();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !boxText.isEmpty() || f.pane->findChild<COperationTipWidget*>(); }, 10000));
+    return boxText;
+}
+
+TEST(ImagePaneSaving, RecordingThatCouldNotBeWrittenShowsTheErrorBoxAndLeavesNoFile)
+{
+    std::string why;
+    const auto disk = lyx::testing::FullDisk::make(&why, 2 << 20);
+    if (!disk)
+        GTEST_SKIP() << why;
+    {
+        PaneFixture f;
+        disk->fill(64 << 10);
+        EXPECT_EQ(recordFourFrames(f, disk->dir().string()), "Save video failed");
+        EXPECT_TRUE(QDir(QString::fromStdString((disk->dir() / "A").string())).entryList(QDir::Files).isEmpty());
+        disk->drain();
+    }
+    {
+        // Every box of the pane closes without taking the pane down.
+        PaneFixture f;
+        EXPECT_EQ(recordFourFrames(f, disk->dir().string(), "0"), "Recording failure, current frame rate is zero.");
+    }
+    PaneFixture f;
+    EXPECT_EQ(recordFourFrames(f, disk->dir().string()), "") << "no box once the video fits";
+    auto* tip = f.pane->findChild<COperationTipWidget*>();
+    ASSERT_NE(tip, nullptr);
+    auto* tipText = tip->findChild<QLabel*>("lbText");
+    ASSERT_NE(tipText, nullptr);
+    EXPECT_EQ(tipText->text(), "Video saved.");
+    EXPECT_EQ(QDir(QString::fromStdString((disk->dir() / "A").string())).entryList(QDir::Files).size(), 1);
 }
 
 } // namespace

@@ -294,6 +294,42 @@ TEST_F(SaverFixture, RecordingReadsBackAsMotionJpegWithEveryFrame)
     EXPECT_EQ(count, 5) << "the frame that opened the file is recorded too";
 }
 
+// A recording that runs out of room part of the way reports failure and leaves no file; with room again
+// the same recording is saved.
+TEST_F(SaverFixture, RecordingThatDoesNotFitFailsAndLeavesNothing)
+{
+    std::string why;
+    const auto disk = lyx::testing::FullDisk::make(&why, 2 << 20);
+    if (!disk)
+        GTEST_SKIP() << why;
+    service.params[imagewnd::kVideoPrefix] = "VID";
+    service.params[imagewnd::kVideoNameRule] = "2";
+    saver->setTarget(QString::fromStdString(disk->dir().string()));
+    QList<QImage> frames;
+    for (int i = 0; i < 5; ++i) {
+        QImage noise(320, 240, QImage::Format_RGB888);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.bytesPerLine(); ++x)
+                noise.scanLine(y)[x] = uchar((x * 7919 + y * 104729 + i * 31) >> 3);
+        frames << noise;
+    }
+    for (const std::size_t room : { std::size_t { 8 } << 10, std::size_t { 64 } << 10 }) {
+        SCOPED_TRACE(room);
+        disk->fill(room);
+        const QList<QVariant> done = run(SaveImageTool::SaveVideo, frames, true);
+        ASSERT_FALSE(done.isEmpty());
+        EXPECT_FALSE(done.at(0).toBool());
+        EXPECT_TRUE(disk->entries().empty());
+        disk->drain();
+    }
+    const QList<QVariant> done = run(SaveImageTool::SaveVideo, frames, true);
+    ASSERT_FALSE(done.isEmpty());
+    EXPECT_TRUE(done.at(0).toBool());
+    const std::vector<std::string> left = disk->entries();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(QString::fromStdString((disk->dir() / left[0]).string()), done.at(1).toString());
+}
+
 TEST_F(SaverFixture, RecordingKeepsTheCamerasFractionalFrameRate)
 {
     service.params[imagewnd::kVideoPrefix] = "VID";

@@ -25,7 +25,9 @@ void Log(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
+#ifndef LYX_FUZZING
     lyx::standard_output().write(line);
+#endif
 }
 
 namespace {

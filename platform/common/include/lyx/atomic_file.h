@@ -12,15 +12,21 @@ namespace lyx {
 
 // One save in progress. The target is untouched until commit() succeeds; a save that is discarded or
 // destroyed before that removes its temporary file. The first failure of any step is kept and returned.
+// The temporary name is short whatever the target's length (".lyx-<hash>-<slot>.tmp<extension>"), and the
+// file is locked while the save runs: a save removes the temporaries of its target that a killed save left.
+// The replacement is a new file under the target's name: it gets the old file's permissions, and its owner
+// and group where the process may set them; other hard links of the old file keep the old content.
 class AtomicFile {
 public:
-    // A target that is a symbolic link is saved through it: the file it names is the one replaced.
+    // A target that is a symbolic link is saved through it: the file it names is the one replaced, or
+    // created when it does not exist yet. A link into a missing folder or a loop of links is an error.
     explicit AtomicFile(std::filesystem::path target);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the temporary file in the target's folder, with the permissions of the file it replaces.
+    // Creates the temporary file in the target's folder, with the permissions and owner of the file it
+    // replaces. Sixteen saves of one target may run at once; another one then fails with EBUSY.
     std::error_code open();
     // Writes all of it, continuing after partial writes and interruptions; false once anything failed.
     bool write(const void* data, std::size_t size);

@@ -8,6 +8,7 @@
 // 8-bit text as it stands: no character conversion.
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <lyx/atomic_file.h>
 #include <string>
 #include <sys/stat.h>
+#include <type_traits>
 
 namespace visionconfig {
 namespace {
@@ -46,8 +48,23 @@ template <typename T> long Read(const QString& path, Key key, T* out)
         *out = static_cast<T>(info.fallback);
         return VisionCode::SettingsKeyMissing;
     }
-    *out = settings.value(info.name).value<T>();
+    const QVariant value = settings.value(info.name);
     settings.endGroup();
+    if constexpr (std::is_same_v<T, int>) {
+        // A number past the range of an int would read wrapped (2147483648 as -2147483648): it is no
+        // value of the setting, which then reads as not set.
+        const QString text = value.toString().trimmed();
+        bool fits = false;
+        text.toInt(&fits);
+        const qsizetype sign = text.startsWith('+') || text.startsWith('-') ? 1 : 0;
+        const bool digits = text.size() > sign
+            && std::all_of(text.begin() + sign, text.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+        if (!fits && digits) {
+            *out = static_cast<T>(info.fallback);
+            return VisionCode::SettingsKeyMissing;
+        }
+    }
+    *out = value.value<T>();
     return VisionCode::Success;
 }
 

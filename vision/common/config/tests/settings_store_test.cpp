@@ -39,6 +39,15 @@ TEST_F(SettingsStore, IntKeysReadAsTheFileSays)
         { "[Setting]\nTBBSpeedType=-4\n", Key::Tbb, -4, VisionCode::Success },
         { "[Setting]\nTBBSpeedType=abc\n", Key::Tbb, 0, VisionCode::Success },
         { "[Setting]\nMemType=3\n", Key::MemType, 3, VisionCode::Success },
+        // Numbers an int cannot hold read as not set, with the key's default, never wrapped.
+        { "[Setting]\nMemType=2147483647\n", Key::MemType, 2147483647, VisionCode::Success },
+        { "[Setting]\nMemType=-2147483648\n", Key::MemType, -2147483647 - 1, VisionCode::Success },
+        { "[Setting]\nMemType=2147483648\n", Key::MemType, 1, VisionCode::SettingsKeyMissing },
+        { "[Setting]\nMemType=-2147483649\n", Key::MemType, 1, VisionCode::SettingsKeyMissing },
+        { "[Setting]\nMemType=4294967297\n", Key::MemType, 1, VisionCode::SettingsKeyMissing },
+        { "[Setting]\nTBBSpeedType=99999999999999999999999\n", Key::Tbb, 0, VisionCode::SettingsKeyMissing },
+        { "[Setting]\nMemEfficiencyMode=+2147483648\n", Key::MemEfficiency, 0, VisionCode::SettingsKeyMissing },
+        { "[Setting]\nTBBSpeedType= 12 \n", Key::Tbb, 12, VisionCode::Success },
         { "[Other]\nTBBSpeedType=5\nMemType=7\n", Key::Tbb, 0, VisionCode::SettingsKeyMissing },
         { "TBBSpeedType=5\n[Setting]\n", Key::Tbb, 0, VisionCode::SettingsKeyMissing },
     };
