@@ -311,4 +311,36 @@ TEST_F(SdkThreadStress, HandlerCannotStopOrCloseItsOwnCamera)
     }));
 }
 
+// A raw frame handed out keeps its pixels after the close that ends its camera's connection (the layer's camera
+// object goes with it), and is given back afterwards without touching what is gone.
+TEST_F(SdkThreadStress, RawFrameOutlivesTheCloseOfItsCamera)
+{
+    ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
+        LYXSDK::CameraManager manager;
+        ASSERT_EQ(manager.LyxSDKInit(), 0);
+        LYXSDK::LyxCamera camera;
+        std::int64_t code = -1;
+        for (int attempt = 0; attempt < 10 && code != 0; ++attempt) {
+            code = manager.DiscoveryCamera(kSerials[0], &camera);
+        }
+        ASSERT_EQ(code, 0);
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(camera.Open(nullptr), 0) << "round " << round;
+            ASSERT_EQ(camera.StartGrab(LYXSDK::LyxGrabStrategy_OneByOne, 0), 0);
+            void* raw = nullptr;
+            ASSERT_EQ(camera.GetRawImage(&raw), 0);
+            RODIDEZORI::IImage* frame = static_cast<LYXSDK::_RawImageData*>(raw)->image;
+            const auto* pixels = static_cast<const std::uint8_t*>(frame->GetImageData());
+            ASSERT_NE(pixels, nullptr);
+            const std::vector<std::uint8_t> before(pixels, pixels + kSide * kSide);
+            EXPECT_EQ(camera.Close(), 0);
+            EXPECT_FALSE(camera.IsOpen());
+            EXPECT_EQ(std::vector<std::uint8_t>(pixels, pixels + kSide * kSide), before);
+            EXPECT_EQ(frame->GetImageWidth(), std::size_t { kSide });
+            camera.ReleaseRawImage(raw);
+        }
+        manager.LyxSDKUnInit();
+    }));
+}
+
 } // namespace
