@@ -3,6 +3,8 @@
 
 // The C caller of raw_type_caller.c: the codes of every export taking a description type, called with `type`.
 extern "C" std::size_t CallTypedExportsWith(void* device, int type, unsigned int* codes);
+// And of the payload exports taking a pixel or data type, without payload or source.
+extern "C" std::size_t CallPayloadExportsWith(int type, unsigned int* codes);
 
 namespace capitest {
 namespace {
@@ -108,6 +110,10 @@ TEST_F(FeatureTest, TypeNumbersOutsideTheEnumerationAreRefusedByEveryExport)
             EXPECT_NE(codes[i], 0u) << "type " << type << ", export " << i;
         }
         EXPECT_EQ(fileRead(handle, type, "/nonexistent/file.bin"), fileReadPastTheEnd);
+        unsigned int payloadCodes[8] {};
+        ASSERT_EQ(CallPayloadExportsWith(type, payloadCodes), 4u);
+        EXPECT_EQ(std::vector<unsigned int>(payloadCodes, payloadCodes + 4), std::vector<unsigned int>(4, 100100002u))
+            << "type " << type;
     }
 }
 

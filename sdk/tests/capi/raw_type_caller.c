@@ -38,3 +38,15 @@ size_t CallTypedExportsWith(void* device, int type, unsigned int* codes)
     codes[n++] = LyxCam_FeatureLoadEx(device, type, "/nonexistent/features.txt");
     return n;
 }
+
+/* The payload exports that take a pixel or data type, with no payload or source: each must refuse. */
+size_t CallPayloadExportsWith(int type, unsigned int* codes)
+{
+    uint64_t size = 0;
+    size_t n = 0;
+    codes[n++] = LyxCam_Payload_ConvertImage(NULL, NULL, type, NULL, &size, false);
+    codes[n++] = LyxCam_Payload_ConvertImageEx(NULL, NULL, type, NULL, &size, false, 0);
+    codes[n++] = LyxCam_Payload_SaveImage(NULL, type, NULL, 1, 1);
+    codes[n++] = LyxCam_Payload_LP3D_GetContour(NULL, type, NULL, NULL);
+    return n;
+}
