@@ -2,6 +2,7 @@
 // and GenTL event registrations.
 #include "camera.h"
 
+#include "buffer_lease.h"
 #include "camera_family.h"
 #include "camera_info.h"
 #include "camera_manager.h"
@@ -33,6 +34,7 @@ std::uint64_t NotifyKey(NOTIFY_SRC source, NOTIFY_TYPE type)
 CCamera::CCamera(CCameraInfo* info, CCameraManager* manager)
     : m_info(info)
     , m_manager(manager)
+    , m_lease(std::make_shared<BufferLease>(this))
 {
     m_info->Ref();
     m_manager->Insert(this);
@@ -42,6 +44,7 @@ CCamera::~CCamera()
 {
     // Only the base actions run here: the derived part is already gone.
     CCamera::Close();
+    m_lease->Retire();
     m_info->UnRef();
     m_manager->Remove(this);
 }
@@ -57,6 +60,8 @@ void CCamera::Destroy()
 {
     // Closed while the object is whole: a grab thread may still be calling this camera's own actions.
     Close();
+    // Images released from now on no longer reach this camera; one reaching it now is waited for.
+    m_lease->Retire();
     delete this;
 }
 
@@ -234,15 +239,17 @@ void CCamera::CloseAction()
     for (auto& [key, registration] : notifies) {
         UnRegisterNotifyAction(NOTIFY_SRC(key >> 32), NOTIFY_TYPE(key & 0xFFFFFFFFu), std::move(registration));
     }
-    if (m_streamPort) {
-        cti->DSClose(m_streamPort->GetPort());
-        m_streamPort.reset();
+    // Buffers that images still hold keep the stream, and the device it belongs to, open until they are back.
+    std::vector<BufferLease::Buffer> buffers;
+    for (auto& [handle, buffer] : m_buffers) {
+        buffers.push_back({ handle, std::move(buffer.memory) });
     }
+    m_buffers.clear();
+    m_lease->CloseStream(cti, m_streamPort ? m_streamPort->GetPort() : nullptr,
+        m_devPort ? m_devPort->GetPort() : nullptr, std::move(buffers));
+    m_streamPort.reset();
     m_remotePort.reset();
-    if (m_devPort) {
-        cti->DevClose(m_devPort->GetPort());
-        m_devPort.reset();
-    }
+    m_devPort.reset();
 }
 
 void CCamera::Close()
@@ -310,6 +317,11 @@ int CCamera::StartGrab(GRAB_STRATEGY strategy, std::uint64_t imageCount)
     }
     m_grabCount = 1;
     ++m_run;
+    for (auto& [handle, buffer] : m_buffers) {
+        if (buffer.run == 0) {
+            buffer.run = m_run;
+        }
+    }
     m_grab = std::make_shared<CGrab>(this, strategy);
     return 0;
 }
@@ -493,13 +505,18 @@ void CCamera::ClearBufAction()
 {
     CCti* cti = m_streamPort ? Producer() : nullptr;
     void* stream = StreamHandle();
-    if (cti != nullptr && stream != nullptr) {
-        for (auto& [handle, buffer] : m_buffers) {
-            cti->DSRevokeBuffer(stream, handle, nullptr, nullptr);
+    // A buffer an image still holds stays announced, with its memory, until the image gives it back.
+    for (auto it = m_buffers.begin(); it != m_buffers.end();) {
+        if (m_lease->IsLent(it->first)) {
+            ++it;
+            continue;
         }
+        if (cti != nullptr && stream != nullptr) {
+            cti->DSRevokeBuffer(stream, it->first, nullptr, nullptr);
+        }
+        // Memory the camera allocated goes with its record, after the revocation.
+        it = m_buffers.erase(it);
     }
-    // Memory the camera allocated goes with its record, after the revocation.
-    m_buffers.clear();
 }
 
 void CCamera::QueueBuf(void* buffer, std::uint64_t run)
@@ -508,8 +525,18 @@ void CCamera::QueueBuf(void* buffer, std::uint64_t run)
         return;
     }
     std::lock_guard lock(m_mutex);
-    if (m_grabCount > 0 && run == m_run && m_buffers.count(buffer) != 0 && m_streamPort) {
+    const auto found = m_buffers.find(buffer);
+    if (found == m_buffers.end() || !m_streamPort) {
+        return;
+    }
+    if (m_grabCount > 0 && run == m_run) {
         Producer()->DSQueueBuffer(StreamHandle(), buffer);
+    } else if (found->second.run == run) {
+        // Kept past the stop of its run for the image just released. A producer that refuses the revocation
+        // while a new run streams gets it at that run's stop.
+        if (Producer()->DSRevokeBuffer(StreamHandle(), buffer, nullptr, nullptr) == GC_ERR_SUCCESS) {
+            m_buffers.erase(found);
+        }
     }
 }
 
@@ -599,7 +626,10 @@ int CCamera::GrabImageAction(IImage** image, std::uint64_t timeoutMs)
             return result::kGrabWaitFailed;
         }
     }
-    auto* acquired = new CGenImage(this, run); // destroyed by its Release
+    if (data.BufferHandle != nullptr) {
+        m_lease->Lend(data.BufferHandle);
+    }
+    auto* acquired = new CGenImage(this, run, m_lease); // destroyed by its Release
     *image = acquired;
     const int filled = acquired->SetBufAction(cti, stream, data.BufferHandle, IsPixelBigEndian());
     return filled != 0 ? result::kGrabBufferUnusable + filled : 0;

@@ -19,6 +19,7 @@ class CCtiPort;
 
 namespace RODIDEZORI {
 
+class BufferLease;
 class CCameraInfo;
 class CCameraManager;
 class CGrab;
@@ -71,6 +72,7 @@ public:
     struct BUFFER {
         void* handle = nullptr;
         std::unique_ptr<std::uint8_t[]> memory;
+        std::uint64_t run = 0; // the acquisition run it was announced for
     };
 
 protected:
@@ -128,6 +130,8 @@ protected:
     CImgTool m_imgTool { false };
     std::atomic<bool> m_opened = false;
     std::unordered_map<std::uint64_t, std::unique_ptr<CNotify>> m_notifies;
+    // The buffers images hold; shared with them, so a stop or close revokes a buffer only once it is back.
+    std::shared_ptr<BufferLease> m_lease;
 };
 
 } // namespace RODIDEZORI

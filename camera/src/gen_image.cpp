@@ -1,6 +1,7 @@
 // Filling an acquired image from its GenTL buffer information, its chunks and its on-demand conversion.
 #include "gen_image.h"
 
+#include "buffer_lease.h"
 #include "cti.h"
 #include "image_source.h"
 #include "result_codes.h"
@@ -14,6 +15,13 @@ namespace RODIDEZORI {
 namespace {
 
 constexpr std::uint64_t kMono8 = 0x01080001;
+
+// Converts into a new buffer each time, so an image's pixels are its own and outlive its camera.
+CImgTool& Converter()
+{
+    static CImgTool tool(true);
+    return tool;
+}
 
 // Bits one pixel occupies, from the PFNC code's second byte.
 std::uint64_t BitsPerPixel(std::uint64_t pixelFormat)
@@ -141,7 +149,7 @@ void* CGenImage::GetImageData()
     // Only a filled, complete image that fits its buffer is converted, and never beyond the buffer.
     if (m_converted == nullptr && m_fillResult == 0 && !m_incomplete) {
         auto* data = static_cast<std::uint8_t*>(m_base) + m_imageOffset;
-        m_converted = m_camera->GetImgTool()->TransImage(
+        m_converted = Converter().TransImage(
             data, m_size - m_imageOffset, m_width, m_height, m_pixelFormat, m_pixelBigEndian, true);
     }
     return m_converted;
@@ -155,7 +163,14 @@ void CGenImage::Release()
 CGenImage::~CGenImage()
 {
     m_chunks.clear();
-    m_camera->QueueBuf(m_buffer, m_run);
+    // Formats that need no conversion come back as the buffer itself, which is not ours to free.
+    if (m_converted != nullptr && m_converted != static_cast<std::uint8_t*>(m_base) + m_imageOffset) {
+        auto* converted = static_cast<std::uint8_t*>(m_converted);
+        Converter().ReleaseBuf(converted);
+    }
+    if (m_buffer != nullptr) {
+        m_lease->Return(m_buffer, m_run);
+    }
 }
 
 } // namespace RODIDEZORI

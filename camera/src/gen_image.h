@@ -13,6 +13,7 @@ class CCti;
 
 namespace RODIDEZORI {
 
+class BufferLease;
 class IImageSource;
 
 class CChunk final : public IChunk {
@@ -36,9 +37,11 @@ private:
 
 class CGenImage final : public IImage {
 public:
-    CGenImage(IImageSource* camera, std::uint64_t run)
+    // The lease keeps the buffer announced until this image gives it back, whatever the camera does meanwhile.
+    CGenImage(IImageSource* camera, std::uint64_t run, std::shared_ptr<BufferLease> lease)
         : m_camera(camera)
         , m_run(run)
+        , m_lease(std::move(lease))
     {
     }
 
@@ -80,6 +83,7 @@ private:
 
     IImageSource* m_camera;
     std::uint64_t m_run; // the acquisition run that delivered the buffer
+    std::shared_ptr<BufferLease> m_lease;
     void* m_buffer = nullptr;
     void* m_tag = nullptr;
     bool m_incomplete = false;
@@ -102,6 +106,7 @@ private:
     std::list<std::unique_ptr<CChunk>> m_chunks;
     std::uint64_t m_depth = 8;
     std::uint64_t m_channels = 1;
+    // Converted pixels of this image alone (or the buffer itself where no conversion is needed).
     void* m_converted = nullptr;
     bool m_pixelBigEndian = true;
     int m_fillResult = result::kFillNoHandle;

@@ -56,7 +56,7 @@ void CameraAttribute::resetAttribute(LogicCamera* owner, RODIDEZORI::ICameraInfo
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_owner = owner;
-    m_info.reset(info);
+    m_info = info != nullptr ? std::shared_ptr<RODIDEZORI::ICameraInfo>(info, InfoRelease {}) : nullptr;
     if (info == nullptr) {
         m_current.store(nullptr, std::memory_order_release);
         return;
@@ -70,10 +70,10 @@ void CameraAttribute::resetAttribute(LogicCamera* owner, RODIDEZORI::ICameraInfo
     m_current.store(known->get(), std::memory_order_release);
 }
 
-RODIDEZORI::ICameraInfo* CameraAttribute::GetCameraInfo() const
+std::shared_ptr<RODIDEZORI::ICameraInfo> CameraAttribute::GetCameraInfo() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_info.get();
+    return m_info;
 }
 
 const DeviceFacts* CameraAttribute::FactsOf(RODIDEZORI::TL_TYPE type) const

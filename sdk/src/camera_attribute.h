@@ -47,9 +47,10 @@ public:
     CameraAttribute(const CameraAttribute&) = delete;
     CameraAttribute& operator=(const CameraAttribute&) = delete;
 
-    // Releases the description held so far and takes over the new one.
+    // Takes over the new description; the one held so far is released once its last user is done with it.
     void resetAttribute(LogicCamera* owner, RODIDEZORI::ICameraInfo* info);
-    RODIDEZORI::ICameraInfo* GetCameraInfo() const;
+    // Held by the caller for as long as it uses it: a rediscovery may replace it meanwhile.
+    std::shared_ptr<RODIDEZORI::ICameraInfo> GetCameraInfo() const;
 
     LyxProtocolType ProtocolType() const;
     const char* CameraModel() const;
@@ -94,7 +95,7 @@ private:
 
     mutable std::mutex m_mutex;
     LogicCamera* m_owner;
-    std::unique_ptr<RODIDEZORI::ICameraInfo, InfoRelease> m_info;
+    std::shared_ptr<RODIDEZORI::ICameraInfo> m_info;
     // Texts handed out point into these records, so every distinct record stays until the attribute ends;
     // a rediscovery with the same facts reuses its record, which bounds the list.
     std::vector<std::unique_ptr<const DeviceFacts>> m_known;

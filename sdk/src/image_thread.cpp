@@ -30,28 +30,37 @@ CImageThread::~CImageThread()
 
 bool CImageThread::IsRunnerThread() const
 {
-    return m_runner.joinable() && m_runner.get_id() == std::this_thread::get_id();
+    return m_runnerId.load() == std::this_thread::get_id();
 }
 
 std::int64_t CImageThread::Stop()
 {
-    if (!m_runner.joinable()) {
-        return kSuccess;
-    }
     // A handler that stops its own camera would wait for itself.
     if (IsRunnerThread()) {
         return kCallConflict;
     }
-    m_runner.request_stop();
-    m_runner.join();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    StopLocked();
     return kSuccess;
+}
+
+void CImageThread::StopLocked()
+{
+    if (m_runner.joinable()) {
+        m_runner.request_stop();
+        m_runner.join();
+    }
+    m_runnerId = std::thread::id();
+    m_runnerEnded = false;
 }
 
 std::int64_t CImageThread::Register(IImageHandler* image, IRawImageHandler* raw, I3DRawImageHandler* raw3D)
 {
-    if (Stop() != kSuccess) {
+    if (IsRunnerThread()) {
         return kCallConflict;
     }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    StopLocked();
     m_imageHandler = image;
     m_rawHandler = raw;
     m_raw3DHandler = raw3D;
@@ -73,18 +82,29 @@ std::int64_t CImageThread::Register3DRawImageHandler(I3DRawImageHandler* handler
     return Register(nullptr, nullptr, handler);
 }
 
-void CImageThread::Start()
+std::int64_t CImageThread::Start()
 {
-    if (m_runner.joinable()) {
-        return;
+    if (IsRunnerThread()) {
+        return kCallConflict;
     }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_runner.joinable() && !m_runnerEnded) {
+        return kSuccess;
+    }
+    StopLocked();
+    auto run = [this](std::stop_token stop, void (CImageThread::*loop)(std::stop_token)) {
+        m_runnerId = std::this_thread::get_id();
+        (this->*loop)(stop);
+        m_runnerEnded = true;
+    };
     if (m_imageHandler != nullptr) {
-        m_runner = std::jthread([this](std::stop_token stop) { GrabImageRun(stop); });
+        m_runner = std::jthread(run, &CImageThread::GrabImageRun);
     } else if (m_rawHandler != nullptr) {
-        m_runner = std::jthread([this](std::stop_token stop) { GrabRawImageRun(stop); });
+        m_runner = std::jthread(run, &CImageThread::GrabRawImageRun);
     } else if (m_raw3DHandler != nullptr) {
-        m_runner = std::jthread([this](std::stop_token stop) { Grab3DRawImageRun(stop); });
+        m_runner = std::jthread(run, &CImageThread::Grab3DRawImageRun);
     }
+    return kSuccess;
 }
 
 template <class GrabOnce> void CImageThread::Run(std::stop_token stop, GrabOnce grabOnce)

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <LYXSDK/LyxTypes.h>
+#include <atomic>
 #include <cstdint>
 #include <lyx/clock.h>
+#include <mutex>
 #include <thread>
 
 namespace LYXSDK {
@@ -25,8 +27,9 @@ public:
     std::int64_t RegisterRawImageHandler(IRawImageHandler* handler);
     std::int64_t Register3DRawImageHandler(I3DRawImageHandler* handler);
 
-    // Starts the runner of the registered handler unless one runs.
-    void Start();
+    // Starts the runner of the registered handler unless one runs; 100100006 when called from the runner.
+    // Start, Stop and the registrations may come from any number of threads at once.
+    std::int64_t Start();
     // Ends the runner after its current grab and handler call; 100100006 when called from the runner.
     std::int64_t Stop();
     // True on the runner thread, where the customer's handler runs.
@@ -34,12 +37,20 @@ public:
 
 private:
     std::int64_t Register(IImageHandler* image, IRawImageHandler* raw, I3DRawImageHandler* raw3D);
+    // With m_mutex held.
+    void StopLocked();
     template <class GrabOnce> void Run(std::stop_token stop, GrabOnce grabOnce);
     void GrabImageRun(std::stop_token stop);
     void GrabRawImageRun(std::stop_token stop);
     void Grab3DRawImageRun(std::stop_token stop);
 
+    // Guards the runner and the handlers; held while a stop joins the runner, so stops never join it twice.
+    std::mutex m_mutex;
     std::jthread m_runner;
+    // Read by the runner's own calls without the lock; set by the runner before it calls any handler.
+    std::atomic<std::thread::id> m_runnerId {};
+    // Set when a runner gave up on its own (camera stopped or lost), so the next start replaces it.
+    std::atomic<bool> m_runnerEnded { false };
     LogicCamera* m_owner;
     LyxCamera m_camera;
     Lyx3DCamera m_camera3D;

@@ -80,8 +80,9 @@ bool LogicCamera::GuardedIsGrabbing()
 
 std::int64_t LogicCamera::Open(const char* cardFile)
 {
+    // The description is held through the open, which a rediscovery may not pull from under it.
     const std::int64_t code
-        = Guarded([&] { return GetPhysicCamera()->Open(getCurrentCamAttribute()->GetCameraInfo()); });
+        = Guarded([&] { return GetPhysicCamera()->Open(getCurrentCamAttribute()->GetCameraInfo().get()); });
     if (code != kSuccess) {
         return code;
     }
@@ -93,7 +94,7 @@ std::int64_t LogicCamera::Open(const char* cardFile)
 
 std::int64_t LogicCamera::Open3D()
 {
-    return Guarded([&] { return GetPhysicCamera()->Open(getCurrentCamAttribute()->GetCameraInfo()); });
+    return Guarded([&] { return GetPhysicCamera()->Open(getCurrentCamAttribute()->GetCameraInfo().get()); });
 }
 
 std::int64_t LogicCamera::Close()
@@ -121,7 +122,7 @@ std::int64_t LogicCamera::Close3D()
 
 bool LogicCamera::IsOpen()
 {
-    return GetPhysicCamera()->IsOpen(getCurrentCamAttribute()->GetCameraInfo());
+    return GetPhysicCamera()->IsOpen(getCurrentCamAttribute()->GetCameraInfo().get());
 }
 bool LogicCamera::IsGrabbing()
 {
@@ -130,6 +131,11 @@ bool LogicCamera::IsGrabbing()
 
 std::int64_t LogicCamera::StartGrab(LyxGrabStrategy strategy, std::int32_t count)
 {
+    if (OnImageThread()) {
+        return kCallConflict;
+    }
+    // The camera's start and its image thread's start are one step for a stop on another thread.
+    std::lock_guard<std::mutex> run(m_runMutex);
     const std::int64_t code = Guarded(
         [&] { return GetPhysicCamera()->StartGrab(static_cast<RODIDEZORI::GRAB_STRATEGY>(strategy), count); });
     if (code == kSuccess) {
@@ -140,6 +146,10 @@ std::int64_t LogicCamera::StartGrab(LyxGrabStrategy strategy, std::int32_t count
 
 std::int64_t LogicCamera::StopGrab()
 {
+    if (OnImageThread()) {
+        return kCallConflict;
+    }
+    std::lock_guard<std::mutex> run(m_runMutex);
     if (m_imageThread->Stop() != kSuccess) {
         return kCallConflict;
     }

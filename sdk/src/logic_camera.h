@@ -66,7 +66,7 @@ public:
     bool IsOpen();
     bool IsGrabbing();
 
-    // 2D acquisition. Stops, closes and registrations from a handler on this camera's image thread
+    // 2D acquisition. Starts, stops, closes and registrations from a handler on this camera's image thread
     // answer 100100006: that thread cannot wait for itself.
     std::int64_t StartGrab(LyxGrabStrategy strategy, std::int32_t count);
     std::int64_t StopGrab();
@@ -175,6 +175,8 @@ private:
     std::mutex m_accuracyMutex;
     BatchPipeline m_pipeline;
     std::mutex m_grabMutex;
+    // Serialises starts and stops with the image thread's, across every thread and handle of the camera.
+    std::mutex m_runMutex;
     std::atomic<Lyx3DGrabType> m_grabType { Lyx3DGrab_None };
     BatchSettings m_batch;
 };

@@ -51,6 +51,10 @@ void MakeGreyRow(LyxImage& grey, const std::vector<std::uint8_t>& bytes)
 
 std::int64_t LogicCamera::Start3DGrab(Lyx3DGrabType type)
 {
+    if (OnImageThread()) {
+        return kCallConflict;
+    }
+    std::lock_guard<std::mutex> run(m_runMutex);
     const std::int64_t code = Start3DGrabAction(type);
     if (code == kSuccess) {
         m_imageThread->Start();
@@ -149,6 +153,10 @@ void LogicCamera::ReadBatchSettings()
 
 std::int64_t LogicCamera::Stop3DGrab()
 {
+    if (OnImageThread()) {
+        return kCallConflict;
+    }
+    std::lock_guard<std::mutex> run(m_runMutex);
     if (m_imageThread->Stop() != kSuccess) {
         return kCallConflict;
     }

@@ -199,6 +199,63 @@ TEST_F(CameraFixture, ImageOfAStoppedRunIsNeverQueuedAgain)
     EXPECT_EQ(Mock([](auto& d) { return d.stream.queueErrors; }), 0);
 }
 
+// An image handed out keeps its buffer whatever the camera does before it is released: a stop, a new run, a close
+// and the camera's end revoke the buffer (and close the stream and device) only once the image gives it back.
+TEST_F(CameraFixture, HeldImageKeepsItsBufferOverStopRunCloseAndRelease)
+{
+    enum class Then { Stop, StopAndNewRun, Close, Destroy };
+    for (Then then : { Then::Stop, Then::StopAndNewRun, Then::Close, Then::Destroy }) {
+        SCOPED_TRACE(static_cast<int>(then));
+        ICamera* cam = camera != nullptr ? camera : Opened();
+        if (!cam->IsOpen()) {
+            ASSERT_EQ(cam->Open(OPEN_CONTROL), 0);
+        }
+        ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 0xFFFFFFFFFFFFFFFFull), 0);
+        ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 7)));
+        IImage* image = nullptr;
+        ASSERT_EQ(cam->GrabImage(&image, 1000), 0);
+        auto* pixels = static_cast<const std::uint8_t*>(image->GetImageData());
+        ASSERT_NE(pixels, nullptr);
+        std::size_t announced = 1;
+        switch (then) {
+        case Then::Stop:
+            cam->StopGrab();
+            break;
+        case Then::StopAndNewRun:
+            cam->StopGrab();
+            ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 0xFFFFFFFFFFFFFFFFull), 0);
+            for (std::uint64_t id = 20; id < 30; ++id) {
+                IImage* later = nullptr;
+                ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, id)));
+                ASSERT_EQ(cam->GrabImage(&later, 1000), 0);
+                later->Release();
+            }
+            announced = 9;
+            break;
+        case Then::Close:
+            cam->Close();
+            EXPECT_TRUE(Mock([](auto& d) { return d.open; })) << "the device stays open for the image";
+            break;
+        case Then::Destroy:
+            cam->Release();
+            camera = nullptr;
+            break;
+        }
+        EXPECT_EQ(Mock(Announced), announced);
+        EXPECT_EQ(pixels[0], 7);
+        EXPECT_EQ(pixels[640 * 480 - 1], 7);
+        EXPECT_EQ(image->GetImageData(), pixels);
+        image->Release();
+        EXPECT_EQ(Mock(Announced), announced - 1) << "revoked once released";
+        if (then == Then::Close || then == Then::Destroy) {
+            EXPECT_FALSE(Mock([](auto& d) { return d.open; })) << "closed after the last image";
+        } else {
+            cam->StopGrab();
+        }
+        EXPECT_EQ(Mock([](auto& d) { return d.stream.queueErrors; }), 0);
+    }
+}
+
 TEST_F(CameraFixture, IncompleteFrameIsHandedOutWithItsCodeAndRequeued)
 {
     ICamera* cam = Opened();

@@ -17,7 +17,16 @@ constexpr unsigned int kMinTimeoutMs = 10;
 constexpr unsigned int kMaxTimeoutMs = 600000;
 constexpr unsigned int kMaxStrategy = 2;
 
+// The device whose push callback this thread is running: a callback still running while a stop ends the
+// acquisition frees its payload like any other before the stop returns.
+thread_local const CDevice* t_delivering = nullptr;
+
 } // namespace
+
+bool CDevice::InOwnCallback() const
+{
+    return t_delivering == this;
+}
 
 CDevice::CDevice(const _LYX_DEVICE_INFO_* info, DeviceServices& services)
     : m_services(services)
@@ -95,6 +104,9 @@ bool CDevice::IsGrabbing()
 
 unsigned int CDevice::Open()
 {
+    if (InOwnCallback()) {
+        return kCallConflict;
+    }
     std::lock_guard<std::mutex> state(m_stateLock);
     TryCreateCamera();
     RODIDEZORI::ICamera* camera = Camera();
@@ -114,6 +126,9 @@ unsigned int CDevice::Open()
 
 unsigned int CDevice::Close()
 {
+    if (InOwnCallback()) {
+        return kCallConflict;
+    }
     std::lock_guard<std::mutex> state(m_stateLock);
     return CloseLocked();
 }
@@ -146,6 +161,9 @@ unsigned int CDevice::RegisterEventCallback(LyxCamEventCallback callback, void* 
 
 unsigned int CDevice::RegisterPayloadCallBack(LyxCamPayloadCallback callback, void* user, bool autoRelease)
 {
+    if (InOwnCallback()) {
+        return kCallConflict;
+    }
     std::lock_guard<std::mutex> state(m_stateLock);
     if (IsGrabbing()) {
         return kAlreadyGrabbing;
@@ -169,6 +187,9 @@ unsigned int CDevice::SetGrabStrategy(unsigned int strategy)
 {
     if (strategy > kMaxStrategy) {
         return kInvalidParameter;
+    }
+    if (InOwnCallback()) {
+        return kCallConflict;
     }
     std::lock_guard<std::mutex> state(m_stateLock);
     if (!IsOpen()) {
@@ -194,6 +215,9 @@ unsigned int CDevice::SetGrabTimeout(unsigned int timeoutMs)
 {
     if (timeoutMs < kMinTimeoutMs || timeoutMs > kMaxTimeoutMs) {
         return kInvalidParameter;
+    }
+    if (InOwnCallback()) {
+        return kCallConflict;
     }
     std::lock_guard<std::mutex> state(m_stateLock);
     if (!IsOpen()) {
@@ -234,6 +258,9 @@ unsigned int CDevice::SetGrabBufferCount(unsigned int count)
 
 unsigned int CDevice::StartGrabbing()
 {
+    if (InOwnCallback()) {
+        return kCallConflict;
+    }
     std::lock_guard<std::mutex> state(m_stateLock);
     if (!IsOpen()) {
         return kNotOpen;
@@ -288,12 +315,18 @@ unsigned int CDevice::GrabAction(RODIDEZORI::IImage** payload)
                 image->SetTag(this);
                 *payload = image;
             } else {
-                // Arrived while stopping: nobody will ask for it, so it goes back at once.
+                // Arrived while another handle stopped: nobody will ask for it, so it goes back at once.
                 image->Release();
+                return kNotGrabbing;
             }
         }
     }
-    return ErrorCodeValue::GrabFailedCodeToNormal(result);
+    const unsigned int code = ErrorCodeValue::GrabFailedCodeToNormal(result);
+    // Success only with a payload: a caller that trusts the code dereferences it.
+    if (code == kSuccess && *payload == nullptr) {
+        return kGrabFailed;
+    }
+    return code;
 }
 
 unsigned int CDevice::Grab(void** payload)
@@ -350,12 +383,6 @@ void CDevice::GrabbingThread(std::stop_token stop, Delivery delivery)
         }
     }
 }
-
-namespace {
-// The device whose push callback this thread is running: a callback still running while a stop ends the
-// acquisition frees its payload like any other before the stop returns.
-thread_local const CDevice* t_delivering = nullptr;
-} // namespace
 
 void CDevice::NotifyPayload(RODIDEZORI::IImage* payload, const Delivery& delivery)
 {
@@ -425,6 +452,9 @@ void CDevice::StopGrabAction()
 
 unsigned int CDevice::StopGrabbing()
 {
+    if (InOwnCallback()) {
+        return kCallConflict;
+    }
     std::lock_guard<std::mutex> state(m_stateLock);
     return StopGrabbingLocked();
 }

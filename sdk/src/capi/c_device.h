@@ -97,6 +97,10 @@ public:
 
     // Ends acquisition and joins the grab thread; for the library's unload.
     void StopForUnload();
+    // True inside this device's payload callback: stopping, closing or deleting the device there would wait for
+    // the very thread it runs on, and opening, starting or changing grab settings would wait behind a stop that
+    // waits for it; all of these answer 100100006 there and leave the device as it is.
+    bool InOwnCallback() const;
     // The node maps of the camera in use for one feature call (nothing without a camera).
     CameraUse::Shared UseNodeMaps() const;
 

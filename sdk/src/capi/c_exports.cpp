@@ -48,7 +48,8 @@ extern "C" {
 #define LYXCAM_DEFINE_FEATURE_EXPORTS(name, params, args)                                                              \
     unsigned int LyxCam_##name##Ex(void* device, LyxCamDeviceXmlType xmlType, LYXCAM_UNPACK params)                    \
     {                                                                                                                  \
-        return WithDevice(device, [&](CDevice& d) { return d.name(xmlType, LYXCAM_UNPACK args); });                    \
+        const std::uint32_t raw = LYXSDK::capi::RawValue(xmlType);                                                     \
+        return WithDevice(device, [&](CDevice& d) { return d.name(raw, LYXCAM_UNPACK args); });                        \
     }                                                                                                                  \
     unsigned int LyxCam_##name(void* device, LYXCAM_UNPACK params)                                                     \
     {                                                                                                                  \
@@ -88,7 +89,7 @@ unsigned int LyxCam_DeleteDevice(void* device)
     if (device == nullptr) {
         return LYXSDK::kInvalidParameter;
     }
-    return Guarded([&] { return global.deleteDevice(device) ? LYXSDK::kSuccess : LYXSDK::kInvalidParameter; });
+    return Guarded([&] { return global.deleteDevice(device); });
 }
 
 unsigned int LyxCam_OpenDevice(void* device)
@@ -205,10 +206,7 @@ bool LyxCam_CL_IsCamOpen(void* device)
 
 unsigned int LyxCam_LP3D_SetGrabType(void* device, LyxCamLp3dGrabMode mode)
 {
-    // A C caller may pass any int: its bits are read as one, since C++ may not load them as the enumeration.
-    unsigned int raw = 0;
-    static_assert(sizeof raw == sizeof mode);
-    std::memcpy(&raw, &mode, sizeof raw);
+    const std::uint32_t raw = LYXSDK::capi::RawValue(mode);
     return WithDevice(device, [&](CDevice& d) { return d.LP3D_SetGrabType(raw); });
 }
 
@@ -231,5 +229,6 @@ unsigned int LyxCam_StopRecord(void* device)
 
 unsigned int LyxCam_FileAccessReadEx(void* device, LyxCamDeviceXmlType xmlType, const char* path)
 {
-    return WithDevice(device, [&](CDevice& d) { return d.FileAccessRead(xmlType, path); });
+    const std::uint32_t raw = LYXSDK::capi::RawValue(xmlType);
+    return WithDevice(device, [&](CDevice& d) { return d.FileAccessRead(raw, path); });
 }

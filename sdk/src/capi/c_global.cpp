@@ -1,6 +1,8 @@
 // CGlobal: handle registration under a reader-writer lock.
 #include "c_global.h"
 
+#include "sdk_codes.h"
+
 #include <memory>
 
 namespace LYXSDK::capi {
@@ -34,17 +36,21 @@ CDevice* CGlobal::findDevice(void* handle)
     return m_devices.contains(handle) ? static_cast<CDevice*>(handle) : nullptr;
 }
 
-bool CGlobal::deleteDevice(void* handle)
+unsigned int CGlobal::deleteDevice(void* handle)
 {
     std::unique_ptr<CDevice> device;
     {
         std::unique_lock<std::shared_mutex> lock(m_lock);
-        if (m_devices.erase(handle) == 0) {
-            return false;
+        if (!m_devices.contains(handle)) {
+            return kInvalidParameter;
         }
+        if (static_cast<CDevice*>(handle)->InOwnCallback()) {
+            return kCallConflict;
+        }
+        m_devices.erase(handle);
         device.reset(static_cast<CDevice*>(handle));
     }
-    return true;
+    return kSuccess;
 }
 
 } // namespace LYXSDK::capi

@@ -22,8 +22,9 @@ public:
     CDevice* createDevice(const _LYX_DEVICE_INFO_* info);
     // The handle itself when registered, else null.
     CDevice* findDevice(void* handle);
-    // False when the handle was not registered.
-    bool deleteDevice(void* handle);
+    // 100100002 when the handle was not registered; 100100006 from the device's own payload callback, which
+    // runs on the grab thread the deletion would have to wait for (the device stays as it is).
+    unsigned int deleteDevice(void* handle);
 
     DeviceServices& services() { return m_services; }
 

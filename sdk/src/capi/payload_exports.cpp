@@ -39,30 +39,32 @@ unsigned int LyxCam_Payload_GetChunkList(void* payload, _LYX_CAM_CHUNK_LIST_* ch
 unsigned int LyxCam_Payload_ConvertImage(const _LYX_CAM_IMAGE_ATTRIBUTE_* attribute, const void* source,
     LyxCamPixelType target, void* targetBuffer, uint64_t* targetSize, bool highBits)
 {
+    const std::uint32_t raw = LYXSDK::capi::RawValue(target);
     return Guarded(
-        [&] { return LYXSDK::capi::ConvertImage(attribute, source, target, targetBuffer, targetSize, highBits, -1); });
+        [&] { return LYXSDK::capi::ConvertImage(attribute, source, raw, targetBuffer, targetSize, highBits, -1); });
 }
 
 unsigned int LyxCam_Payload_ConvertImageEx(const _LYX_CAM_IMAGE_ATTRIBUTE_* attribute, const void* source,
     LyxCamPixelType target, void* targetBuffer, uint64_t* targetSize, bool highBits, int mode)
 {
+    const std::uint32_t raw = LYXSDK::capi::RawValue(target);
     if (mode < 0 || mode > 2) {
         return LYXSDK::kInvalidParameter;
     }
-    return Guarded([&] {
-        return LYXSDK::capi::ConvertImage(attribute, source, target, targetBuffer, targetSize, highBits, mode);
-    });
+    return Guarded(
+        [&] { return LYXSDK::capi::ConvertImage(attribute, source, raw, targetBuffer, targetSize, highBits, mode); });
 }
 
 unsigned int LyxCam_Payload_SaveImage(
     const char* path, LyxCamPixelType pixelType, const void* data, uint64_t width, uint64_t height)
 {
+    const std::uint32_t raw = LYXSDK::capi::RawValue(pixelType);
     if (path == nullptr || data == nullptr || width == 0 || height == 0) {
         return LYXSDK::kInvalidParameter;
     }
     return Guarded([&] {
         return global.services().bridge.SaveImage(
-            path, static_cast<std::uint32_t>(height), static_cast<std::uint32_t>(width), pixelType, data);
+            path, static_cast<std::uint32_t>(height), static_cast<std::uint32_t>(width), raw, data);
     });
 }
 
@@ -83,7 +85,8 @@ unsigned int LyxCam_Payload_LP3D_GetPointCounts(void* payload, uint32_t* count)
 
 unsigned int LyxCam_Payload_LP3D_GetContour(void* payload, LyxCamPayloadDataType type, void* values, const void* fill)
 {
-    return Guarded([&] { return LYXSDK::capi::CPayloadLP3D(ImageOf(payload)).GetContour(type, values, fill); });
+    const std::uint32_t raw = LYXSDK::capi::RawValue(type);
+    return Guarded([&] { return LYXSDK::capi::CPayloadLP3D(ImageOf(payload)).GetContour(raw, values, fill); });
 }
 
 unsigned int LyxCam_Payload_LP3D_GetGray(void* payload, uint8_t* gray)

@@ -1,6 +1,11 @@
 // Feature values by name: lookup and fallback, the access and type checks, adjustment, entries and commands.
 #include "capi_fixture.h"
 
+// The C caller of raw_type_caller.c: the codes of every export taking a description type, called with `type`.
+extern "C" std::size_t CallTypedExportsWith(void* device, int type, unsigned int* codes);
+// And of the payload exports taking a pixel or data type, without payload or source.
+extern "C" std::size_t CallPayloadExportsWith(int type, unsigned int* codes);
+
 namespace capitest {
 namespace {
 
@@ -85,6 +90,31 @@ TEST_F(FeatureTest, ArgumentAccessAndTypeFailures)
     EXPECT_EQ(LyxCam_OpenDevice(handle), 0u);
     camera.xml[0] = nullptr;
     EXPECT_EQ(LyxCam_GetIntValue(handle, "Width", &value), 100100040u);
+}
+
+// A C caller's type number outside the enumeration (9, and the highest int) answers as one just past the last
+// type does, in every export that takes one; nothing reads it as the enumeration first.
+TEST_F(FeatureTest, TypeNumbersOutsideTheEnumerationAreRefusedByEveryExport)
+{
+    unsigned int pastTheEnd[32] {};
+    const std::size_t exports = CallTypedExportsWith(handle, 5, pastTheEnd);
+    ASSERT_EQ(exports, 20u);
+    // The one with C++ linkage, called as a caller that holds the number in an int would.
+    const auto fileRead = reinterpret_cast<unsigned int (*)(void*, int, const char*)>(&LyxCam_FileAccessReadEx);
+    const unsigned int fileReadPastTheEnd = fileRead(handle, 5, "/nonexistent/file.bin");
+    for (int type : { 9, 0x7FFFFFFF, -1 }) {
+        unsigned int codes[32] {};
+        ASSERT_EQ(CallTypedExportsWith(handle, type, codes), exports);
+        for (std::size_t i = 0; i < exports; ++i) {
+            EXPECT_EQ(codes[i], pastTheEnd[i]) << "type " << type << ", export " << i;
+            EXPECT_NE(codes[i], 0u) << "type " << type << ", export " << i;
+        }
+        EXPECT_EQ(fileRead(handle, type, "/nonexistent/file.bin"), fileReadPastTheEnd);
+        unsigned int payloadCodes[8] {};
+        ASSERT_EQ(CallPayloadExportsWith(type, payloadCodes), 4u);
+        EXPECT_EQ(std::vector<unsigned int>(payloadCodes, payloadCodes + 4), std::vector<unsigned int>(4, 100100002u))
+            << "type " << type;
+    }
 }
 
 TEST_F(FeatureTest, StringsAreCutToTheirRecord)

@@ -288,6 +288,7 @@ GC_ERROR CPortBase::UpdateIds(PORT_TYPE kind, bool8_t* changed, uint64_t timeout
     if (result != GC_ERR_SUCCESS) {
         return result;
     }
+    std::lock_guard lock(d_->ids_mutex);
     d_->list_kind = kind;
     *changed = ids != d_->child_ids ? 1 : 0;
     if (*changed) {
@@ -298,10 +299,16 @@ GC_ERROR CPortBase::UpdateIds(PORT_TYPE kind, bool8_t* changed, uint64_t timeout
 
 GC_ERROR CPortBase::GetNumIds(PORT_TYPE kind, uint32_t* number)
 {
-    if (d_->list_kind == PORT_TYPE_NONE) {
+    bool fetched = false;
+    {
+        std::lock_guard lock(d_->ids_mutex);
+        fetched = d_->list_kind != PORT_TYPE_NONE;
+    }
+    if (!fetched) {
         bool8_t changed = 0;
         UpdateIds(kind, &changed, 3000);
     }
+    std::lock_guard lock(d_->ids_mutex);
     if (d_->list_kind != kind) {
         return GC_ERR_INVALID_HANDLE;
     }
@@ -318,10 +325,16 @@ GC_ERROR CPortBase::GetIdByIndex(PORT_TYPE kind, uint32_t index, char* id, size_
     if (const GC_ERROR result = GetNumIds(kind, &count); result != GC_ERR_SUCCESS) {
         return result;
     }
-    if (index >= count) {
-        return GC_ERR_INVALID_INDEX;
+    std::string chosen;
+    {
+        // Read again under the lock: another update may have shortened the list since it was counted.
+        std::lock_guard lock(d_->ids_mutex);
+        if (d_->list_kind != kind || index >= d_->child_ids.size()) {
+            return GC_ERR_INVALID_INDEX;
+        }
+        chosen = d_->child_ids[index];
     }
-    return FillString(d_->child_ids[index], id, size);
+    return FillString(chosen, id, size);
 }
 
 GC_ERROR CPortBase::InitXml(int kind, uint32_t address, const char* name, const char* port_name)

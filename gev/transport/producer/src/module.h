@@ -35,6 +35,8 @@ struct CPortBaseData {
 
     CPortBase* parent;
     const std::string id;
+    // The last id list fetched; two threads may update it at once (two devices opened together).
+    std::mutex ids_mutex;
     PORT_TYPE list_kind = PORT_TYPE_NONE;
     std::vector<std::string> child_ids;
     std::unordered_set<CPortBase*> children;
