@@ -111,7 +111,7 @@ TEST_F(DelegateFixture, HexTextIsParsedAndAnEmptyTextWritesZero)
 {
     auto* hex = qobject_cast<QLineEdit*>(open("HexValue"));
     ASSERT_NE(hex, nullptr);
-    EXPECT_EQ(hex->inputMask(), "HHHHHHHHHHHHHHHH");
+    EXPECT_EQ(hex->inputMask(), "hhhhhhhhhhhhhhhh");
     // "0x" is shown, and the mask keeps only its hexadecimal digit.
     EXPECT_EQ(hex->text(), "0ff");
     hex->setText("1A2B");
