@@ -109,7 +109,7 @@ TEST(CamviewerEndToEnd, DemoCamerasCommonPageShowsItsFeaturesWhenOpenedAfterItWa
     ASSERT_NE(sim, nullptr);
     GenTL::test::LoadDemoDefaults(*sim);
     ASSERT_TRUE(enter(ns.host_ns()));
-    constexpr char kDemoId[] = "bench(DEMO0001)";
+    constexpr char kDemoId[] = "LX-DEMO1280(DEMO0001)"; // a camera without a name of its own
 
     auto window = discoveringWindow(QSize(1300, 800));
     ASSERT_TRUE(lyx::guitest::waitUntil([&] { return window->deviceList()->shownCameras().contains(kDemoId); }, 2000));
