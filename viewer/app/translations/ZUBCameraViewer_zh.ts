@@ -1600,7 +1600,7 @@
     </message>
     <message>
         <source>Info</source>
-        <translation>信息</translation>
+        <translation>提示</translation>
     </message>
     <message>
         <source>Warning</source>

@@ -61,7 +61,7 @@ TEST(LogTexts, PageShowsTranslatedRowsFiltersAndExportsTheRecords)
         levels << records.item(r, 2)->text();
         messages << records.item(r, 3)->text();
     }
-    EXPECT_EQ(levels, QStringList({ "警告", "错误", "信息" })) << levels.join(',').toStdString();
+    EXPECT_EQ(levels, QStringList({ "警告", "错误", "提示" })) << levels.join(',').toStdString();
     EXPECT_TRUE(messages.contains("开始采集图像...")) << messages.join(',').toStdString();
     EXPECT_TRUE(messages.contains("不完整帧，帧号 = 12")) << messages.join(',').toStdString();
     // The level filter still knows the records by their own level.

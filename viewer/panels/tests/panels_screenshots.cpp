@@ -8,6 +8,7 @@
 #include "panels/statistics.h"
 #include "panels/status_bar.h"
 #include "scripted_reads.h"
+#include "status_table.h"
 #include "sub_status_bar.h"
 #include "viewerlogic/viewer_facade.h"
 
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -151,9 +153,24 @@ TEST(PanelsScreenshots, StatusBarShowsEveryCaptionWholeOrShortAndEveryValueInFul
     ZuvozaVuv3::SetLang("English");
 }
 
+// The demo camera's row: every column, the last one too, and every value whole when the dialog opens.
 TEST(PanelsScreenshots, Statistics)
 {
-    shoot(new Statistics, "panels_statistics");
+    ScriptedReads reads;
+    reads.cameras["LX-DEMO1280(DEMO0001)"] = busyCamera();
+    auto* statistics = new Statistics;
+    statistics->table()->setCameraReads(&reads);
+    statistics->table()->onDeviceListUpdate(1, {}, { "LX-DEMO1280(DEMO0001)" });
+    statistics->move(100, 100);
+    statistics->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(lyx::guitest::clippedTexts(*statistics).isEmpty())
+        << lyx::guitest::asLines(lyx::guitest::clippedTexts(*statistics));
+    auto* view = statistics->findChild<QTableView*>();
+    ASSERT_NE(view, nullptr);
+    const int last = view->model()->columnCount() - 1;
+    EXPECT_LE(view->columnViewportPosition(last) + view->columnWidth(last), view->viewport()->width());
+    shoot(statistics, "panels_statistics");
 }
 
 TEST(PanelsScreenshots, LogDialog)
