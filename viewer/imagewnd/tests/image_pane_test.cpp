@@ -170,6 +170,13 @@ TEST(Image2DView, ReadoutTextsAtMostEvery50ms)
     now += std::chrono::milliseconds(49);
     emit view->imgInfo(1, 1, 1, 1, 1, 1);
     EXPECT_EQ(f.service.infoSet.size(), 3u);
+    // Over a logo the camera's position and colour are cleared once, not left at its last pixel.
+    f.pane->view()->resetWnd();
+    now += std::chrono::milliseconds(100);
+    f.service.infoSet.clear();
+    emit view->imgInfo(5, 5, 46, 139, 98, 1.0f);
+    emit view->imgInfo(6, 6, 46, 139, 98, 1.0f);
+    EXPECT_EQ(f.service.infoSet, (std::vector<Set> { { "A", 42, "---" }, { "A", 43, "---" } }));
 
     EXPECT_EQ(imagewnd::ToStringWithPrecision(1e30, 1).size(), 23u);
     EXPECT_EQ(imagewnd::ToStringWithPrecision(2.5, 3), "2.500");
