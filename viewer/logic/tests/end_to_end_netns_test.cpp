@@ -275,18 +275,18 @@ TEST_P(ViewerRealDescription, OpensAndSetsSizeFormatAndExposure)
         ASSERT_EQ(ZuvozaVuv3::RegisterDeviceListUpdateListener(&list), 0);
         ASSERT_EQ(ZuvozaVuv3::Init(), 0);
         ASSERT_EQ(ZuvozaVuv3::RefreshCameraList(7), 0);
-        ASSERT_TRUE(Within(15s, [&] { return list.Lists(kDemoId); }));
-        ASSERT_EQ(ZuvozaVuv3::OpenCamera(kDemoId), 0);
+        ASSERT_TRUE(Within(15s, [&] { return list.Lists(kCameraId); }));
+        ASSERT_EQ(ZuvozaVuv3::OpenCamera(kCameraId), 0);
         std::string value;
         for (const auto& f : real::kFeatures) {
-            EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue(kDemoId, f.name, value), 0) << f.name;
+            EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue(kCameraId, f.name, value), 0) << f.name;
             EXPECT_TRUE(real::reads(value, f.before)) << f.name << " reads " << value;
-            EXPECT_EQ(ZuvozaVuv3::SetCameraNodeValue(kDemoId, f.name, f.after), 0) << f.name;
+            EXPECT_EQ(ZuvozaVuv3::SetCameraNodeValue(kCameraId, f.name, f.after), 0) << f.name;
             EXPECT_EQ(sim->reg(f.address), f.raw) << f.name;
-            EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue(kDemoId, f.name, value), 0) << f.name;
+            EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue(kCameraId, f.name, value), 0) << f.name;
             EXPECT_TRUE(real::reads(value, f.after)) << f.name << " reads " << value;
         }
-        EXPECT_EQ(ZuvozaVuv3::CloseCamera(kDemoId), 0);
+        EXPECT_EQ(ZuvozaVuv3::CloseCamera(kCameraId), 0);
         EXPECT_EQ(ZuvozaVuv3::UnInit(), 0);
     }));
 }
