@@ -85,6 +85,28 @@ TEST(ImagePane, ResolutionIsReportedWhenTheFrameSizeChanges)
     EXPECT_EQ(resolutionTexts(), 2);
 }
 
+// A narrow pane (16 panes) shortens a long camera id in its title, which keeps the whole id for its users.
+TEST(ImagePane, ANarrowTitleShortensTheIdAndKeepsItWhole)
+{
+    PaneFixture f;
+    f.pane->setTitle("LX-DEMO1280(DEMO0001)");
+    f.pane->resize(140, 120);
+    f.pane->show();
+    QCoreApplication::processEvents();
+    auto* label = f.pane->findChild<QLabel*>("lbImageWndTitle");
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label->text(), "LX-DEMO1280(DEMO0001)");
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+    EXPECT_EQ(label->toolTip(), "LX-DEMO1280(DEMO0001)");
+    QString title;
+    f.pane->getTitle(&title);
+    EXPECT_EQ(title, "LX-DEMO1280(DEMO0001)");
+    // A title that fits stands as it is, with no tool tip.
+    f.pane->setTitle("A");
+    EXPECT_EQ(label->text(), "A");
+    EXPECT_TRUE(label->toolTip().isEmpty());
+}
+
 TEST(ImagePane, ModesAndButtonStates)
 {
     PaneFixture f;
