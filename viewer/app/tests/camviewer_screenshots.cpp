@@ -5,6 +5,7 @@
 #include "firmware_upgrade_dialog.h"
 #include "guitest/interface_checks.h"
 #include "guitest/screenshot.h"
+#include "imagewnd/lyx_viewer_image_wnd.h"
 #include "kwo_switch_button.h"
 #include "login_dialog.h"
 #include "viewerlogic/viewer_facade.h"
@@ -172,6 +173,18 @@ TEST(CamviewerScreenshots, MainWindowInChineseWhileGrabbing)
     listDevices(window, service, "eth0[192.168.1.10]", "SimCam(SN0001)");
     window.onFoucusChanged(ZuvozaVuv3::FOCUS_CAMERA, "SimCam(SN0001)");
     EXPECT_TRUE(listedTexts(window).contains("SimCam(SN0001)")) << listedTexts(window).join(", ").toStdString();
+    // The grabbing camera's frame in its pane, as the viewer logic would deliver it.
+    QImage frame(640, 480, QImage::Format_Grayscale8);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            frame.bits()[y * frame.bytesPerLine() + x] = uchar((x * 255) / frame.width());
+    LyxViewerImageWnd* images = window.imageWnd();
+    images->setImageWndMode(1, LyxViewerImageWnd::Image2DMode);
+    images->setImageWndTitle(1, "SimCam(SN0001)");
+    images->show2DImage(1, frame);
+    QImage shown;
+    images->get2DImage(1, &shown);
+    EXPECT_EQ(shown.size(), frame.size()) << "the grabbing shot shows no frame";
     auto* language = window.findChild<QComboBox*>("languageBox");
     ASSERT_NE(language, nullptr);
     language->setCurrentIndex(1);
