@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -242,6 +243,16 @@ TEST(PanelsScreenshots, DialogsShowWholeTextsInEnglish)
         QTest::qWait(100);
         EXPECT_TRUE(lyx::guitest::clippedTexts(*window).isEmpty())
             << lyx::guitest::asLines(lyx::guitest::clippedTexts(*window));
+        // Every page of the settings, the cache range "(1~10000)" among them.
+        if (window == settings)
+            if (auto* tabs = settings->findChild<QTabWidget*>())
+                for (int i = 1; i < tabs->count(); ++i) {
+                    tabs->setCurrentIndex(i);
+                    QTest::qWait(50);
+                    EXPECT_TRUE(lyx::guitest::clippedTexts(*window).isEmpty())
+                        << "page " << i << "\n"
+                        << lyx::guitest::asLines(lyx::guitest::clippedTexts(*window));
+                }
         delete window;
     }
 }
