@@ -40,6 +40,18 @@ void listDevices(QWidget& window, FakeViewerService& service, const QString& car
     QCoreApplication::processEvents();
 }
 
+// The list and the details learn of the focus the same way.
+void focusCamera(QWidget& window, const QString& camera)
+{
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        const QString kind = w->metaObject()->className();
+        if (kind == "DeviceListWidget" || kind == "DeviceDetilWidget")
+            QMetaObject::invokeMethod(w, "on_FocusUpdate", Qt::DirectConnection,
+                Q_ARG(int, int(ZuvozaVuv3::FOCUS_CAMERA)), Q_ARG(QString, camera));
+    }
+    QCoreApplication::processEvents();
+}
+
 // The device tree's texts, to check that a shot shows the camera its name speaks of.
 QStringList listedTexts(QWidget& window)
 {
@@ -106,6 +118,7 @@ TEST(CamviewerScreenshots, MainWindowWithAFocusedOpenCamera)
     window.show();
     listDevices(window, service, "eth0[192.168.1.10]", "SimCam(SN0001)");
     window.onFoucusChanged(ZuvozaVuv3::FOCUS_CAMERA, "SimCam(SN0001)");
+    focusCamera(window, "SimCam(SN0001)");
     EXPECT_TRUE(listedTexts(window).contains("SimCam(SN0001)")) << listedTexts(window).join(", ").toStdString();
     EXPECT_FALSE(lyx::guitest::saveScreenshot(window, "camviewer_fake_camera").isEmpty());
 }
@@ -172,6 +185,7 @@ TEST(CamviewerScreenshots, MainWindowInChineseWhileGrabbing)
     window.onDeviceListUpdate(0, { "eth0[192.168.1.10]" }, { "SimCam(SN0001)" }, CompletionFlag(new std::atomic<bool>));
     listDevices(window, service, "eth0[192.168.1.10]", "SimCam(SN0001)");
     window.onFoucusChanged(ZuvozaVuv3::FOCUS_CAMERA, "SimCam(SN0001)");
+    focusCamera(window, "SimCam(SN0001)");
     EXPECT_TRUE(listedTexts(window).contains("SimCam(SN0001)")) << listedTexts(window).join(", ").toStdString();
     // The grabbing camera's frame in its pane, as the viewer logic would deliver it.
     QImage frame(640, 480, QImage::Format_Grayscale8);

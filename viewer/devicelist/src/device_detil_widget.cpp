@@ -201,6 +201,8 @@ void DeviceDetilWidget::changeEvent(QEvent* event)
     }
     setWindowTitle(QCoreApplication::translate("DeviceDetilWidgetClass", "DeviceDetilWidget"));
     m_title->setText(QCoreApplication::translate("DeviceDetilWidgetClass", "Device Detail"));
+    if (!m_focusId.isEmpty())
+        on_FocusUpdate(m_focusType, m_focusId);
 }
 
 QTreeWidgetItem* DeviceDetilWidget::addGroup(const char* label)
@@ -212,6 +214,8 @@ QTreeWidgetItem* DeviceDetilWidget::addGroup(const char* label)
 
 void DeviceDetilWidget::on_FocusUpdate(int type, QString id)
 {
+    m_focusType = type;
+    m_focusId = id;
     m_tree->clear();
     if (type == ZuvozaVuv3::FOCUS_CAMERA)
         fillCameraRows(id);
