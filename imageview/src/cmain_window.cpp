@@ -365,7 +365,8 @@ void CMainWindow::layOut(bool scrollBars)
         return;
     scroll_ = scroll;
     view_->SetScrollVisible(scroll);
-    const auto policy = scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    // Scroll bars only where the picture is larger than the view: a fitted picture has nothing to scroll.
+    const auto policy = scroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
     view_->setHorizontalScrollBarPolicy(policy);
     view_->setVerticalScrollBarPolicy(policy);
 }

@@ -28,8 +28,8 @@ ImageCtrlView::ImageCtrlView(QWidget* parent)
     , badge_(new QLabel(this))
 {
     setAcceptDrops(false);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setMouseTracking(true);
     badge_->move(10, 2);
     badge_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

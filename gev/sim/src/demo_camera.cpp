@@ -175,11 +175,17 @@ std::string Number(double v)
     return out.str();
 }
 
+// A read-only register is one the device changes on its own (a frame rate, a temperature): no cached copy.
+const char* Volatile(const char* access)
+{
+    return std::string(access) == "RO" ? "<Cachable>NoCache</Cachable>" : "";
+}
+
 void IntRegister(std::ostringstream& x, const std::string& name, std::uint32_t address, const char* access)
 {
     x << "  <IntReg Name=\"" << name << "\"><Visibility>Invisible</Visibility><Address>" << Hex(address)
-      << "</Address><Length>4</Length><AccessMode>" << access
-      << "</AccessMode><pPort>Device</pPort><Sign>Unsigned</Sign><Endianess>BigEndian</Endianess></IntReg>\n";
+      << "</Address><Length>4</Length><AccessMode>" << access << "</AccessMode><pPort>Device</pPort>"
+      << Volatile(access) << "<Sign>Unsigned</Sign><Endianess>BigEndian</Endianess></IntReg>\n";
 }
 
 void Describe(std::ostringstream& x, const Feature& f)
@@ -200,7 +206,8 @@ void Describe(std::ostringstream& x, const Feature& f)
           << Number(f.max) << "</Max><Unit>" << f.unit << "</Unit></Float>\n";
         x << "  <FloatReg Name=\"" << reg << "\"><Visibility>Invisible</Visibility><Address>" << Hex(f.address)
           << "</Address><Length>4</Length><AccessMode>" << (f.kind == Kind::Float ? "RW" : "RO")
-          << "</AccessMode><pPort>Device</pPort><Endianess>BigEndian</Endianess></FloatReg>\n";
+          << "</AccessMode><pPort>Device</pPort>" << Volatile(f.kind == Kind::Float ? "RW" : "RO")
+          << "<Endianess>BigEndian</Endianess></FloatReg>\n";
         break;
     case Kind::Enum: {
         x << "  <Enumeration " << head;
@@ -370,6 +377,8 @@ void DemoIdentity(gev::sim::SimConfig& config)
 {
     config.manufacturer = "Lyx Vision";
     config.model = "LX-DEMO1280";
+    // A camera as shipped has no name of its own: the viewer lists it by model and serial number.
+    config.user_name.clear();
     config.version = "1.2.0";
 }
 

@@ -8,12 +8,20 @@
 
 #include <GenApi/GenApi.h>
 #include <QDir>
+#include <QFileInfo>
 
 namespace Z = ZuvozaVuv3;
 
 namespace {
 
 const char* const kFilter = "CAMCFG(*.camcfg)";
+const char* const kSuffix = ".camcfg";
+
+// The import lists only .camcfg files: an export named without the suffix gets it.
+QString withSuffix(const QString& path)
+{
+    return path.endsWith(kSuffix, Qt::CaseInsensitive) ? path : path + kSuffix;
+}
 
 } // namespace
 
@@ -47,9 +55,10 @@ void ZUBCameraViewerMain::exportElement()
         = service_.GetAttrNodeMap(Z::FOCUS_TYPE(focusType_), focusId_.toStdString(), Z::NODEMAP_REMOTE);
     if (!map)
         return;
-    const QString path = chooseFile_(true, tr("save path"), defaultFileName(), kFilter);
-    if (path.isEmpty())
+    const QString chosen = chooseFile_(true, tr("save path"), defaultFileName(), kFilter);
+    if (chosen.isEmpty())
         return;
+    const QString path = withSuffix(chosen);
     GenApi_3_4::INode* start = attrfile::NodeMapUtils::startNode(*map);
     if (!start)
         return;
@@ -59,6 +68,7 @@ void ZUBCameraViewerMain::exportElement()
         showError(tr("Exporting attribute failed!"));
         return;
     }
+    attrFolder_ = QFileInfo(path).absolutePath();
     showSuccessTip(tr("Attribute exported successfully!"), path);
 }
 
@@ -68,7 +78,8 @@ void ZUBCameraViewerMain::importElement()
         = service_.GetAttrNodeMap(Z::FOCUS_TYPE(focusType_), focusId_.toStdString(), Z::NODEMAP_REMOTE);
     if (!map)
         return;
-    const QString path = chooseFile_(false, tr("select file"), QDir::currentPath(), kFilter);
+    const QString path
+        = chooseFile_(false, tr("select file"), attrFolder_.isEmpty() ? QDir::currentPath() : attrFolder_, kFilter);
     if (path.isEmpty())
         return;
     attrfile::NodeMapItem tree;

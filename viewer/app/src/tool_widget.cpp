@@ -2,7 +2,6 @@
 #include "tool_widget.h"
 
 #include <QBoxLayout>
-#include <QDebug>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -116,7 +115,6 @@ void CToolWidget::leaveEvent(QEvent* event)
 void CToolWidget::mousePressEvent(QMouseEvent* event)
 {
     setCurrentColor(pressed_);
-    qDebug() << "mouse press event";
     pressedInside_ = true;
     QWidget::mousePressEvent(event);
 }
@@ -128,7 +126,6 @@ void CToolWidget::mouseReleaseEvent(QMouseEvent* event)
         pressedInside_ = false;
         emit clicked();
     }
-    qDebug() << "mouse release event";
     QWidget::mouseReleaseEvent(event);
 }
 

@@ -143,4 +143,5 @@ private:
     FileChooser chooseFile_;
     // The last attribute export or import; replaced by the next one.
     std::unique_ptr<InOutNodeMapThread> attrThread_;
+    QString attrFolder_; // where the last attribute file was exported: the import starts there
 };

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -41,6 +42,33 @@ bool enter(const std::string& ns)
     const bool ok = ::setns(fd, CLONE_NEWNET) == 0;
     ::close(fd);
     return ok;
+}
+
+// The number a status bar item shows (its unit dropped); -1 where the item is not shown.
+double barValue(const QWidget& window, const char* item)
+{
+    auto* label = window.findChild<QLabel*>(QString("lb") + item);
+    if (!label || !label->isVisible())
+        return -1;
+    static const QRegularExpression number("[0-9]+(\\.[0-9]+)?");
+    const QRegularExpressionMatch m = number.match(label->text().mid(label->text().indexOf(':') + 1));
+    return m.hasMatch() ? m.captured().toDouble() : -1;
+}
+
+// A window showing live frames counts them: frames, acquisition and display rates above 0.
+bool countersLive(const QWidget& window)
+{
+    return barValue(window, "TotalNumber") > 0 && barValue(window, "AcquisitionRate") > 0
+        && barValue(window, "DisplayRate") > 0;
+}
+
+std::string barTexts(const QWidget& window)
+{
+    std::string texts;
+    for (const char* item : { "TotalNumber", "AcquisitionRate", "DisplayRate" })
+        if (auto* label = window.findChild<QLabel*>(QString("lb") + item))
+            texts += label->text().toStdString() + " |";
+    return texts;
 }
 
 // The main window over the real logic, shown, with one discovery pass run at once.
@@ -109,7 +137,7 @@ TEST(CamviewerEndToEnd, DemoCamerasCommonPageShowsItsFeaturesWhenOpenedAfterItWa
     ASSERT_NE(sim, nullptr);
     GenTL::test::LoadDemoDefaults(*sim);
     ASSERT_TRUE(enter(ns.host_ns()));
-    constexpr char kDemoId[] = "bench(DEMO0001)";
+    constexpr char kDemoId[] = "LX-DEMO1280(DEMO0001)"; // a camera without a name of its own
 
     auto window = discoveringWindow(QSize(1300, 800));
     ASSERT_TRUE(lyx::guitest::waitUntil([&] { return window->deviceList()->shownCameras().contains(kDemoId); }, 2000));
@@ -190,7 +218,10 @@ TEST(CamviewerEndToEnd, ShowsTheSimulatedCamerasFramesInAPane)
     QString title;
     window->imageWnd()->getImageWndTitle(1, &title);
     EXPECT_EQ(title, kCameraId);
+    // The shot shows the frames counted beside them, as a user sees them a moment after the start.
+    EXPECT_TRUE(lyx::guitest::waitUntil([&] { return countersLive(*window); }, 5000)) << barTexts(*window);
     EXPECT_FALSE(lyx::guitest::saveScreenshot(*window, "camviewer_live_frames").isEmpty());
+    EXPECT_TRUE(countersLive(*window)) << "a live image beside counters at 0: " << barTexts(*window);
     EXPECT_TRUE(lyx::guitest::clippedTexts(*window).isEmpty())
         << lyx::guitest::asLines(lyx::guitest::clippedTexts(*window));
     // The same window while it grabs, switched to Chinese through its language box.
@@ -198,7 +229,9 @@ TEST(CamviewerEndToEnd, ShowsTheSimulatedCamerasFramesInAPane)
     ASSERT_NE(language, nullptr);
     language->setCurrentIndex(1);
     QCoreApplication::processEvents();
+    EXPECT_TRUE(lyx::guitest::waitUntil([&] { return countersLive(*window); }, 5000)) << barTexts(*window);
     EXPECT_FALSE(lyx::guitest::saveScreenshot(*window, "camviewer_zh_live_frames").isEmpty());
+    EXPECT_TRUE(countersLive(*window)) << "a live image beside counters at 0: " << barTexts(*window);
     EXPECT_TRUE(lyx::guitest::clippedTexts(*window).isEmpty())
         << lyx::guitest::asLines(lyx::guitest::clippedTexts(*window));
     // The program's, the camera's and the adapter's own names, the simulator's maker and model, the transport layers'

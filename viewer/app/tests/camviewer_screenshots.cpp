@@ -5,6 +5,7 @@
 #include "firmware_upgrade_dialog.h"
 #include "guitest/interface_checks.h"
 #include "guitest/screenshot.h"
+#include "imagewnd/lyx_viewer_image_wnd.h"
 #include "kwo_switch_button.h"
 #include "login_dialog.h"
 #include "viewerlogic/viewer_facade.h"
@@ -15,9 +16,55 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The device list learns of devices from the viewer logic's notification, which a fake service does not send:
+// the list is handed the same notification the logic would give.
+void listDevices(QWidget& window, FakeViewerService& service, const QString& card, const QString& camera)
+{
+    const std::string c = card.toStdString(), cam = camera.toStdString();
+    for (auto [item, text] : std::initializer_list<std::pair<int, const char*>> {
+             { 0, c.c_str() }, { 1, "1" }, { 3, "1" }, { 8, "192.168.1.10" }, { 9, "255.255.255.0" } })
+        service.cardInfo[{ c, item }] = text; // a GigE adapter
+    for (auto [item, text] : std::initializer_list<std::pair<int, const char*>> { { 6, "0" }, { 30, "1" },
+             { 31, "00:11:22:33:44:55" }, { 33, "255.255.255.0" }, { 35, "SimCam" }, { 36, "Lyx" }, { 38, "SN0001" } })
+        service.cameraInfo[{ cam, item }] = text;
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if (QString(w->metaObject()->className()) == "DeviceListWidget")
+            QMetaObject::invokeMethod(w, "on_DeviceListUpdate", Qt::DirectConnection, Q_ARG(int, 0),
+                Q_ARG(QStringList, QStringList { card }), Q_ARG(QStringList, QStringList { camera }));
+    QCoreApplication::processEvents();
+}
+
+// The list and the details learn of the focus the same way.
+void focusCamera(QWidget& window, const QString& camera)
+{
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        const QString kind = w->metaObject()->className();
+        if (kind == "DeviceListWidget" || kind == "DeviceDetilWidget")
+            QMetaObject::invokeMethod(w, "on_FocusUpdate", Qt::DirectConnection,
+                Q_ARG(int, int(ZuvozaVuv3::FOCUS_CAMERA)), Q_ARG(QString, camera));
+    }
+    QCoreApplication::processEvents();
+}
+
+// The device tree's texts, to check that a shot shows the camera its name speaks of.
+QStringList listedTexts(QWidget& window)
+{
+    QStringList texts;
+    for (QTreeWidget* tree : window.findChildren<QTreeWidget*>())
+        for (QWidget* w : tree->findChildren<QWidget*>()) {
+            if (auto* label = qobject_cast<QLabel*>(w))
+                texts << label->text();
+            else if (auto* edit = qobject_cast<QLineEdit*>(w))
+                texts << edit->text();
+        }
+    return texts;
+}
 
 TEST(CamviewerScreenshots, SwitchButtons)
 {
@@ -68,7 +115,11 @@ TEST(CamviewerScreenshots, MainWindowWithAFocusedOpenCamera)
     ZUBCameraViewerMain window({ service, clock, dir.path() });
     window.move(20, 20);
     window.onDeviceListUpdate(0, { "eth0[192.168.1.10]" }, { "SimCam(SN0001)" }, CompletionFlag(new std::atomic<bool>));
+    window.show();
+    listDevices(window, service, "eth0[192.168.1.10]", "SimCam(SN0001)");
     window.onFoucusChanged(ZuvozaVuv3::FOCUS_CAMERA, "SimCam(SN0001)");
+    focusCamera(window, "SimCam(SN0001)");
+    EXPECT_TRUE(listedTexts(window).contains("SimCam(SN0001)")) << listedTexts(window).join(", ").toStdString();
     EXPECT_FALSE(lyx::guitest::saveScreenshot(window, "camviewer_fake_camera").isEmpty());
 }
 
@@ -132,7 +183,22 @@ TEST(CamviewerScreenshots, MainWindowInChineseWhileGrabbing)
     window.show();
     EXPECT_TRUE(lyx::guitest::clippedTexts(window).isEmpty()) << asLines(lyx::guitest::clippedTexts(window));
     window.onDeviceListUpdate(0, { "eth0[192.168.1.10]" }, { "SimCam(SN0001)" }, CompletionFlag(new std::atomic<bool>));
+    listDevices(window, service, "eth0[192.168.1.10]", "SimCam(SN0001)");
     window.onFoucusChanged(ZuvozaVuv3::FOCUS_CAMERA, "SimCam(SN0001)");
+    focusCamera(window, "SimCam(SN0001)");
+    EXPECT_TRUE(listedTexts(window).contains("SimCam(SN0001)")) << listedTexts(window).join(", ").toStdString();
+    // The grabbing camera's frame in its pane, as the viewer logic would deliver it.
+    QImage frame(640, 480, QImage::Format_Grayscale8);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            frame.bits()[y * frame.bytesPerLine() + x] = uchar((x * 255) / frame.width());
+    LyxViewerImageWnd* images = window.imageWnd();
+    images->setImageWndMode(1, LyxViewerImageWnd::Image2DMode);
+    images->setImageWndTitle(1, "SimCam(SN0001)");
+    images->show2DImage(1, frame);
+    QImage shown;
+    images->get2DImage(1, &shown);
+    EXPECT_EQ(shown.size(), frame.size()) << "the grabbing shot shows no frame";
     auto* language = window.findChild<QComboBox*>("languageBox");
     ASSERT_NE(language, nullptr);
     language->setCurrentIndex(1);

@@ -3,7 +3,9 @@
 #include "window_fixture.h"
 
 #include <GenApi/GenApi.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
 
@@ -61,6 +63,33 @@ TEST_F(MainWindowAttributes, ImportWritesTheCameraAndTellsTheViews)
     EXPECT_LT(
         service.indexOf("SetCameraNodeValue(cam,OffsetX,0)"), service.indexOf("SetCameraNodeValue(cam,OffsetY,0)"));
     EXPECT_TRUE(service.called("NotifyImportUpdate(cam)"));
+}
+
+// A name typed without the suffix: the file gets it, and the import opens where the export wrote it and
+// lists it under its filter.
+TEST_F(MainWindowAttributes, ExportAddsTheSuffixAndTheImportListsTheFile)
+{
+    for (const char* typed : { "demo_attr", "demo.attr", "upper.CAMCFG" }) {
+        SCOPED_TRACE(typed);
+        chosen = files.filePath(typed);
+        window->exportElement();
+        const QString written = chosen.endsWith(".CAMCFG") ? chosen : chosen + ".camcfg";
+        EXPECT_TRUE(QFile::exists(written));
+        EXPECT_FALSE(chosen != written && QFile::exists(chosen));
+        QString startedIn;
+        window->setFileChooser([&](bool save, const QString&, const QString& path, const QString&) {
+            EXPECT_FALSE(save);
+            startedIn = path;
+            return written;
+        });
+        window->importElement();
+        QDir folder(startedIn);
+        folder.setNameFilters({ "*.camcfg" });
+        EXPECT_EQ(folder.absolutePath(), files.path());
+        EXPECT_TRUE(folder.entryList(QDir::Files).contains(QFileInfo(written).fileName(), Qt::CaseInsensitive))
+            << folder.entryList(QDir::Files).join(',').toStdString();
+        window->setFileChooser([this](bool, const QString&, const QString&, const QString&) { return chosen; });
+    }
 }
 
 TEST_F(MainWindowAttributes, UnusableFilesAreRefusedBeforeTheCameraIsTouched)

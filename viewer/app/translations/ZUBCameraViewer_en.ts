@@ -81,6 +81,15 @@
         <source>Batch IP setting</source>
         <translation>Batch IP setting</translation>
     </message>
+    <message>
+        <source>the camera refused %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These cameras kept their addresses:
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CBaseDialog</name>
@@ -885,6 +894,14 @@
         <source>Device firmware version</source>
         <translation>Device firmware version</translation>
     </message>
+    <message>
+        <source>%1Mbps</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1Gbps</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DeviceDetilWidgetClass</name>
@@ -1534,6 +1551,10 @@
         <translation>Camera IP configuration...</translation>
     </message>
     <message>
+        <source>No camera can use the IP address %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The IP address is not complete.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1591,6 +1612,146 @@
     <message>
         <source>Confirm</source>
         <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation type="unfinished">Info</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation type="unfinished">Warning</translation>
+    </message>
+    <message>
+        <source>Deadly</source>
+        <translation type="unfinished">Deadly</translation>
+    </message>
+    <message>
+        <source>Open camera success, cost time = %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open camera success...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open camera failed, ret = %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open card success, cost time = %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to open the camera, errorcode = %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to open the camera. The camera is already open.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to open the camera, camera node map is NULL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to open the card, card node map is NULL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to close the camera. Handle is NULL.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close camera success!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close camera failed, ret = %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close card success...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close card failed, ret = %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Camera is lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to GetNodeValue. nodeName = %1, message = %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to SetNodeValue. nodeName = %1, message = %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to GetIntNodeInfo. nodeName = %1, message = %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to get XML. Handle is NULL.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set camera ip failed, ip = %1, mask = %2, gateway = %3, ret = %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set camera image mode %1 failed!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saving the camera parameters failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ip conflict.Please check if there are devices with the same IP address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to start grab. The camera is grabbing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to start grab, errorcode = %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start grab image...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to stop grab.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop grab image...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The frame id increment is not 1, pre id = %1, current id = %2, lost = %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The frame id increment wrong, pre id = %1, current id = %2, lost = %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Incomplete frame, frameId = %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to get image, errorcode = %1, frameId = %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BatchNumber 0 holds no profile, one profile per buffer is assumed.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1960,6 +2121,21 @@
     <message>
         <source>Form</source>
         <translation>Form</translation>
+    </message>
+</context>
+<context>
+    <name>ToolPageWidgetItem</name>
+    <message>
+        <source>out of range: %1..%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a whole number: %1</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

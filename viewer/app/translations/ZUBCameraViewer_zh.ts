@@ -81,6 +81,16 @@
         <source>Batch IP setting</source>
         <translation>批量IP设置</translation>
     </message>
+    <message>
+        <source>the camera refused %1 (%2)</source>
+        <translation>相机拒绝了 %1 (%2)</translation>
+    </message>
+    <message>
+        <source>These cameras kept their addresses:
+%1</source>
+        <translation>以下相机保留了原地址：
+%1</translation>
+    </message>
 </context>
 <context>
     <name>CBaseDialog</name>
@@ -391,7 +401,7 @@
     </message>
     <message>
         <source>C:\Program Files\Tavrelin</source>
-        <translation type="unfinished"></translation>
+        <translation>C:\Program Files\Tavrelin</translation>
     </message>
     <message>
         <source>select</source>
@@ -884,6 +894,14 @@
     <message>
         <source>Device firmware version</source>
         <translation>设备固件版本</translation>
+    </message>
+    <message>
+        <source>%1Mbps</source>
+        <translation>%1Mbps</translation>
+    </message>
+    <message>
+        <source>%1Gbps</source>
+        <translation>%1Gbps</translation>
     </message>
 </context>
 <context>
@@ -1565,6 +1583,10 @@
         <source>The IP address is the broadcast address of its subnet.</source>
         <translation>该IP地址是其子网的广播地址。</translation>
     </message>
+    <message>
+        <source>No camera can use the IP address %1.</source>
+        <translation>任何相机都不能使用 IP 地址 %1。</translation>
+    </message>
 </context>
 <context>
     <name>LogInterface</name>
@@ -1591,6 +1613,146 @@
     <message>
         <source>Confirm</source>
         <translation>确定</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Deadly</source>
+        <translation>致命</translation>
+    </message>
+    <message>
+        <source>Open camera success, cost time = %1</source>
+        <translation>打开相机成功，耗时 = %1</translation>
+    </message>
+    <message>
+        <source>Open camera success...</source>
+        <translation>打开相机成功...</translation>
+    </message>
+    <message>
+        <source>Open camera failed, ret = %1</source>
+        <translation>打开相机失败，返回值 = %1</translation>
+    </message>
+    <message>
+        <source>Open card success, cost time = %1</source>
+        <translation>打开采集卡成功，耗时 = %1</translation>
+    </message>
+    <message>
+        <source>Failed to open the camera, errorcode = %1</source>
+        <translation>打开相机失败，错误码 = %1</translation>
+    </message>
+    <message>
+        <source>Failed to open the camera. The camera is already open.</source>
+        <translation>打开相机失败：相机已打开。</translation>
+    </message>
+    <message>
+        <source>Failed to open the camera, camera node map is NULL</source>
+        <translation>打开相机失败：相机节点表为空</translation>
+    </message>
+    <message>
+        <source>Failed to open the card, card node map is NULL</source>
+        <translation>打开采集卡失败：采集卡节点表为空</translation>
+    </message>
+    <message>
+        <source>Failed to close the camera. Handle is NULL.</source>
+        <translation>关闭相机失败：句柄为空。</translation>
+    </message>
+    <message>
+        <source>Close camera success!</source>
+        <translation>关闭相机成功！</translation>
+    </message>
+    <message>
+        <source>Close camera failed, ret = %1</source>
+        <translation>关闭相机失败，返回值 = %1</translation>
+    </message>
+    <message>
+        <source>Close card success...</source>
+        <translation>关闭采集卡成功...</translation>
+    </message>
+    <message>
+        <source>Close card failed, ret = %1</source>
+        <translation>关闭采集卡失败，返回值 = %1</translation>
+    </message>
+    <message>
+        <source>Camera is lost.</source>
+        <translation>相机已断开。</translation>
+    </message>
+    <message>
+        <source>Failed to GetNodeValue. nodeName = %1, message = %2</source>
+        <translation>读取节点值失败。节点名 = %1，信息 = %2</translation>
+    </message>
+    <message>
+        <source>Failed to SetNodeValue. nodeName = %1, message = %2</source>
+        <translation>设置节点值失败。节点名 = %1，信息 = %2</translation>
+    </message>
+    <message>
+        <source>Failed to GetIntNodeInfo. nodeName = %1, message = %2</source>
+        <translation>读取整型节点信息失败。节点名 = %1，信息 = %2</translation>
+    </message>
+    <message>
+        <source>Failed to get XML. Handle is NULL.</source>
+        <translation>获取描述文件失败：句柄为空。</translation>
+    </message>
+    <message>
+        <source>Set camera ip failed, ip = %1, mask = %2, gateway = %3, ret = %4</source>
+        <translation>设置相机 IP 失败，IP = %1，掩码 = %2，网关 = %3，返回值 = %4</translation>
+    </message>
+    <message>
+        <source>Set camera image mode %1 failed!</source>
+        <translation>设置相机图像模式 %1 失败！</translation>
+    </message>
+    <message>
+        <source>Saving the camera parameters failed</source>
+        <translation>保存相机参数失败</translation>
+    </message>
+    <message>
+        <source>Ip conflict.Please check if there are devices with the same IP address.</source>
+        <translation>IP 冲突。请检查是否有相同 IP 地址的设备。</translation>
+    </message>
+    <message>
+        <source>Failed to start grab. The camera is grabbing.</source>
+        <translation>开始采集失败：相机正在采集。</translation>
+    </message>
+    <message>
+        <source>Failed to start grab, errorcode = %1</source>
+        <translation>开始采集失败，错误码 = %1</translation>
+    </message>
+    <message>
+        <source>Start grab image...</source>
+        <translation>开始采集图像...</translation>
+    </message>
+    <message>
+        <source>Failed to stop grab.</source>
+        <translation>停止采集失败。</translation>
+    </message>
+    <message>
+        <source>Stop grab image...</source>
+        <translation>停止采集图像...</translation>
+    </message>
+    <message>
+        <source>The frame id increment is not 1, pre id = %1, current id = %2, lost = %3</source>
+        <translation>帧号增量不为 1，上一帧号 = %1，当前帧号 = %2，丢失 = %3</translation>
+    </message>
+    <message>
+        <source>The frame id increment wrong, pre id = %1, current id = %2, lost = %3</source>
+        <translation>帧号增量错误，上一帧号 = %1，当前帧号 = %2，丢失 = %3</translation>
+    </message>
+    <message>
+        <source>Incomplete frame, frameId = %1</source>
+        <translation>不完整帧，帧号 = %1</translation>
+    </message>
+    <message>
+        <source>Failed to get image, errorcode = %1, frameId = %2</source>
+        <translation>获取图像失败，错误码 = %1，帧号 = %2</translation>
+    </message>
+    <message>
+        <source>BatchNumber 0 holds no profile, one profile per buffer is assumed.</source>
+        <translation>BatchNumber 为 0 时不含轮廓，按每个缓冲区一条轮廓处理。</translation>
     </message>
 </context>
 <context>
@@ -1960,6 +2122,21 @@
     <message>
         <source>Form</source>
         <translation>窗体</translation>
+    </message>
+</context>
+<context>
+    <name>ToolPageWidgetItem</name>
+    <message>
+        <source>out of range: %1..%2</source>
+        <translation>超出范围：%1..%2</translation>
+    </message>
+    <message>
+        <source>not a number</source>
+        <translation>不是数字</translation>
+    </message>
+    <message>
+        <source>not a whole number: %1</source>
+        <translation>不是整数：%1</translation>
     </message>
 </context>
 <context>

@@ -40,8 +40,10 @@ def helper_texts(path):
     src = re.sub(r'"\s*\\?\s*\n\s*"', "", src)
     src = re.sub(r'"\s+"', "", src)
     for m in LITERAL.finditer(src):
-        text = m.group(1)
-        if not re.search(r"[A-Za-z]{2,}", text) or re.search(r"[{}#<>%;]|\.png", text):
+        # The text as the program holds it: C escapes stand for their characters.
+        text = re.sub(r'\\(.)', lambda e: {"n": "\n", "t": "\t"}.get(e.group(1), e.group(1)), m.group(1))
+        # "%1" is a text's own place for a value; any other "%" is a format or a style.
+        if not re.search(r"[A-Za-z]{2,}", text) or re.search(r"[{}#<>;]|%(?![1-9])|\.png", text):
             continue
         if " " not in text and (text[0].islower() or re.search(
                 r"[:/_]|Class$|Widget$|Dlg$|^TreeMenu$|^DeviceFirmwareDate$", text)):

@@ -56,6 +56,19 @@ QString translated(const char* text)
 
 // Values wrap anywhere, as the rows' heights are measured: a long name without spaces (a serial, a
 // user name in brackets) takes a second line instead of being elided.
+// A value wraps after its separators (the colons of a MAC, the dots of an address, the dash of a name) rather
+// than inside a number; a zero-width space after each gives the line breaking those places.
+QString breakable(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        out += c;
+        if (c == ':' || c == '.' || c == '-' || c == '(' || c == '_' || c == '/')
+            out += QChar(0x200B);
+    }
+    return out;
+}
+
 class WrappingValueDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -77,7 +90,7 @@ public:
         painter->setFont(opt.font);
         painter->setPen(
             opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere, text);
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, breakable(text));
         painter->restore();
     }
 };
@@ -188,6 +201,8 @@ void DeviceDetilWidget::changeEvent(QEvent* event)
     }
     setWindowTitle(QCoreApplication::translate("DeviceDetilWidgetClass", "DeviceDetilWidget"));
     m_title->setText(QCoreApplication::translate("DeviceDetilWidgetClass", "Device Detail"));
+    if (!m_focusId.isEmpty())
+        on_FocusUpdate(m_focusType, m_focusId);
 }
 
 QTreeWidgetItem* DeviceDetilWidget::addGroup(const char* label)
@@ -199,6 +214,8 @@ QTreeWidgetItem* DeviceDetilWidget::addGroup(const char* label)
 
 void DeviceDetilWidget::on_FocusUpdate(int type, QString id)
 {
+    m_focusType = type;
+    m_focusId = id;
     m_tree->clear();
     if (type == ZuvozaVuv3::FOCUS_CAMERA)
         fillCameraRows(id);
@@ -220,7 +237,7 @@ void DeviceDetilWidget::fitValueRows()
         const QString text = (*it)->text(1);
         const int height = text.isEmpty()
             ? 0
-            : fm.boundingRect(QRect(0, 0, width, 1 << 16), Qt::TextWordWrap | Qt::TextWrapAnywhere, text).height();
+            : fm.boundingRect(QRect(0, 0, width, 1 << 16), Qt::TextWordWrap, breakable(text)).height();
         // An invalid size would not be kept: the width is the column's own.
         const QSize hint = height > fm.height() ? QSize(width, height + 12) : QSize();
         if ((*it)->sizeHint(1) != hint) {

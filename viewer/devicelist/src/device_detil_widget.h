@@ -35,6 +35,9 @@ private:
 
     DeviceListService& m_service;
     std::unique_ptr<EventIFocusUpdate> m_focusListener;
+    // The device shown, so that a language switch fills its rows again in the new language.
+    int m_focusType = 0;
+    QString m_focusId;
     QLabel* m_title = nullptr;
     QTreeWidget* m_tree = nullptr;
 };

@@ -35,8 +35,9 @@ bool isContiguousMask(const QString& text)
     if (!mask)
         return false;
     const uint32_t inverted = ~*mask;
-    // The zeros form one run at the right end exactly when inverted + 1 is a power of two.
-    return (inverted & (inverted + 1)) == 0;
+    // The zeros form one run at the right end exactly when inverted + 1 is a power of two. An all-zero mask
+    // puts every address in one subnet: no device is set up that way, and it would skip every subnet check.
+    return *mask != 0 && (inverted & (inverted + 1)) == 0;
 }
 
 QString unusableHostAddress(const QString& ip, const QString& mask)
@@ -144,7 +145,7 @@ bool isValidIPAddress(const QString& text)
 
 bool isValidSubnetMask(const QString& text)
 {
-    static const QRegularExpression prefix("^/(0|[1-2][0-9]|3[0-2])$");
+    static const QRegularExpression prefix("^/([1-9]|[1-2][0-9]|3[0-2])$");
     // The octets alone would let 0.255.0.255 through; only a contiguous mask is one.
     return prefix.match(text).hasMatch() || devicelist::isContiguousMask(text);
 }

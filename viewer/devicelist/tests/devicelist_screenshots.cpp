@@ -1,6 +1,7 @@
 // The device list container as a real window with cards and cameras in every state, for review.
 #include "batch_ip_config_dlg.h"
 #include "devicelist/scan_camera_widget.h"
+#include "dialogkit/cmessagebox.h"
 #include "fake_device_list_service.h"
 #include "guitest/interface_checks.h"
 #include "guitest/screenshot.h"
@@ -8,8 +9,14 @@
 #include "ip_input.h"
 #include "ip_rules.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -141,6 +148,85 @@ TEST(DeviceListScreenshots, DialogsShowWholeTexts)
     dialog->show();
     EXPECT_TRUE(lyx::guitest::clippedTexts(*dialog).isEmpty()) << asLines(lyx::guitest::clippedTexts(*dialog));
     delete dialog;
+}
+
+} // namespace
+
+namespace {
+
+// Runs `look` on each message box the code under test opens, then closes it.
+class BoxWatch : public QObject {
+public:
+    explicit BoxWatch(std::function<void(QDialog&)> look)
+        : m_look(std::move(look))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<CMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box == m_last)
+                return;
+            m_last = box;
+            QCoreApplication::processEvents();
+            m_look(*box);
+            ++seen;
+            box->close();
+        });
+        m_timer.start(10);
+    }
+    int seen = 0;
+
+private:
+    std::function<void(QDialog&)> m_look;
+    QTimer m_timer;
+    QPointer<QDialog> m_last;
+};
+
+// The IP dialog's refusals and warnings: each box is as large as its text needs, in both languages.
+TEST(DeviceListScreenshots, IpDialogMessagesShowTheirWholeTexts)
+{
+    const struct {
+        const char* name;
+        const char* ip;
+        const char* mask;
+        int result;
+    } cases[] = {
+        { "loopback", "127.0.0.9", "255.0.0.0", 0 },
+        { "subnet_broadcast", "10.0.0.255", "255.255.255.0", 0 },
+        { "zero_mask", "192.168.1.20", "0.0.0.0", 0 },
+        { "not_stored", "192.168.1.20", "255.255.255.0", -4 },
+        { "failed", "192.168.1.20", "255.255.255.0", -1 },
+    };
+    for (const bool chinese : { false, true }) {
+        std::unique_ptr<lyx::guitest::ChineseTranslation> zh;
+        if (chinese) {
+            zh = std::make_unique<lyx::guitest::ChineseTranslation>();
+            ASSERT_TRUE(zh->loaded());
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (chinese ? " zh" : " en"));
+            FakeDeviceListService s = adapterWithCameras();
+            s.ipResult = c.result;
+            QPointer<IpConfigDlg> dialog = new IpConfigDlg(s, "Far(SN9)", nullptr);
+            dialog->show();
+            dialog->findChild<IPInput*>("lineEdit_ip")->setText(QString(c.ip));
+            dialog->findChild<IPInput*>("lineEdit_mask")->setText(QString(c.mask));
+            BoxWatch watch([&](QDialog& box) {
+                auto* message = box.findChild<QLabel*>("lbMessage");
+                ASSERT_NE(message, nullptr);
+                EXPECT_LE(message->heightForWidth(message->width()), message->height())
+                    << message->text().toStdString();
+                EXPECT_TRUE(lyx::guitest::clippedTexts(box).isEmpty()) << asLines(lyx::guitest::clippedTexts(box));
+                if (chinese) {
+                    EXPECT_TRUE(lyx::guitest::englishTexts(box).isEmpty()) << asLines(lyx::guitest::englishTexts(box));
+                }
+                const QString shot = QString("devicelist_%1ip_message_%2").arg(chinese ? "zh_" : "", c.name);
+                EXPECT_FALSE(lyx::guitest::saveScreenshot(box, shot).isEmpty());
+            });
+            dialog->on_okBtnClicked();
+            EXPECT_EQ(watch.seen, 1);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete dialog.data();
+        }
+    }
 }
 
 } // namespace

@@ -156,6 +156,8 @@ TEST_F(IpDialogs, OkPathsThatKeepTheDialogOpenOrWarn)
             "COperationTipWidget: IP conflict.", true },
         { "a mask with gaps is refused", false, "192.168.1.20", "0.255.0.255", 0, "",
             "CMessageBox: Error | The subnet mask is not valid.", true },
+        { "an all-zero mask is refused", false, "192.168.1.20", "0.0.0.0", 0, "",
+            "CMessageBox: Error | The subnet mask is not valid.", true },
         { "this network is refused", false, "0.213.0.50", "255.255.255.0", 0, "",
             "CMessageBox: Error | No camera can use the IP address 0.213.0.50.", true },
         { "loopback is refused", false, "127.0.0.9", "255.0.0.0", 0, "", "CMessageBox: Error | No camera", true },

@@ -81,15 +81,17 @@ TEST(IpRules, StatusOfTheEnteredAddress)
 
 TEST(IpRules, MasksMustBeContiguous)
 {
-    const std::pair<const char*, bool> cases[] = { { "255.255.255.0", true }, { "255.255.254.0", true },
-        { "255.255.255.255", true }, { "0.0.0.0", true }, { "255.255.255.1", false }, { "0.255.0.255", false },
-        { "255.0.255.0", false }, { "255.255.255", false }, { "255.255.255.256", false }, { "...", false } };
+    const std::pair<const char*, bool> cases[]
+        = { { "255.255.255.0", true }, { "255.255.254.0", true }, { "255.255.255.255", true }, { "0.0.0.0", false },
+              { "128.0.0.0", true }, { "255.255.255.1", false }, { "0.255.0.255", false }, { "255.0.255.0", false },
+              { "255.255.255", false }, { "255.255.255.256", false }, { "...", false } };
     for (const auto& [mask, ok] : cases) {
         EXPECT_EQ(isContiguousMask(mask), ok) << mask;
         EXPECT_EQ(isValidSubnetMask(mask), ok) << mask;
     }
     EXPECT_TRUE(isValidSubnetMask("/24"));
     EXPECT_FALSE(isValidSubnetMask("/33"));
+    EXPECT_FALSE(isValidSubnetMask("/0"));
 }
 
 TEST(IpRules, ValidAddressesForTheBatch)

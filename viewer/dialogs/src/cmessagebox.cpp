@@ -6,6 +6,15 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <algorithm>
+
+namespace {
+// The form's own size, the least a box takes.
+constexpr int kFormWidth = 336;
+constexpr int kFormHeight = 194;
+// A longer message wraps at this width rather than widening the box further.
+constexpr int kWidestLine = 460;
+} // namespace
 
 CMessageBox::CMessageBox(const QString& title, const QString& text, CMessageBox::MessageLevel level, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint)
@@ -44,6 +53,27 @@ void CMessageBox::setText(const QString& text)
 {
     text_ = text;
     ui_->lbMessage->setText(text);
+    fitToText();
+}
+
+// The box grows with its message: wide enough for its longest line up to a readable length, and tall enough
+// for every wrapped line, so that no text is cut.
+void CMessageBox::fitToText()
+{
+    const QFontMetrics metrics(ui_->lbMessage->font());
+    int widest = 0;
+    for (const QString& line : text_.split('\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line) + 2);
+    ui_->lbMessage->setMinimumWidth(std::min(widest, kWidestLine));
+    const int m = lyx::frame::kShadowWidth;
+    layout()->setContentsMargins(m, m, m, m);
+    layout()->invalidate();
+    layout()->activate();
+    const int width = std::max(kFormWidth, layout()->minimumSize().width());
+    const int height = std::max(
+        kFormHeight, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height());
+    setMinimumSize(width, height);
+    resize(width, height);
 }
 
 void CMessageBox::setMessageLevel(CMessageBox::MessageLevel level)
@@ -87,6 +117,8 @@ bool CMessageBox::eventFilter(QObject* watched, QEvent* event)
 
 void CMessageBox::showEvent(QShowEvent* event)
 {
+    // Captions and fonts may have changed since the text was set.
+    fitToText();
     QDialog::showEvent(event);
 }
 

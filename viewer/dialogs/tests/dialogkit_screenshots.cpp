@@ -45,6 +45,13 @@ TEST(DialogKitScreenshots, Windows)
     box->setButtonHidden(CMessageBox::CancleButton, true);
     shoot(box, "messagebox_error");
 
+    // A reason on its own line and a long warning: the box grows to show them whole.
+    auto* refusal = new CMessageBox("Error",
+        "No camera can use the IP address 127.0.0.9.\nAddresses 127.x.x.x are the computer's own loopback addresses.",
+        CMessageBox::Error);
+    refusal->setButtonHidden(CMessageBox::ConfirmButton, true);
+    shoot(refusal, "messagebox_two_lines");
+
     auto* busy = new COperationTipWidget;
     busy->setText("Connecting Camera...");
     busy->setRotatePixEnable(true);

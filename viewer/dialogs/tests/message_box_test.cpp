@@ -79,3 +79,36 @@ TEST(MessageBox, EscapeDoesNotCloseIt)
 }
 
 } // namespace
+
+namespace {
+
+// The box is as large as its text: every wrapped line inside the message's room, short texts in the form's size.
+TEST(MessageBox, GrowsWithItsTextSoNothingIsCut)
+{
+    const char* const texts[] = { "It failed",
+        "No camera can use the IP address 127.0.0.9.\nAddresses 127.x.x.x are the computer's own loopback addresses.",
+        "The camera uses the new IP address, but could not store it: it returns to its previous address when "
+        "restarted.",
+        "任何相机都不能使用 IP 地址 10.0.0.255。\n该 IP 地址是其子网的广播地址。",
+        "A very long text without a break that goes on and on and on so that it must wrap over several lines "
+        "of the box, more lines than the form's own height leaves room for, and then some more words to be sure "
+        "that even the tallest form would not hold it all." };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        CMessageBox box("Error", QString::fromUtf8(text), CMessageBox::Error);
+        box.setAttribute(Qt::WA_DeleteOnClose, false);
+        box.show();
+        QCoreApplication::processEvents();
+        auto* message = box.findChild<QLabel*>("lbMessage");
+        EXPECT_LE(message->heightForWidth(message->width()), message->height());
+        for (const QString& line : QString::fromUtf8(text).split('\n'))
+            if (message->fontMetrics().horizontalAdvance(line) < 300) {
+                EXPECT_GE(message->width(), message->fontMetrics().horizontalAdvance(line));
+            }
+        EXPECT_GE(box.width(), 336);
+        EXPECT_GE(box.height(), 194);
+        EXPECT_LE(box.width(), 600);
+    }
+}
+
+} // namespace

@@ -228,10 +228,22 @@ bool Image2DWnd::eventFilter(QObject* watched, QEvent* event)
 
 void Image2DWnd::onImgInfo(double x, double y, int red, int green, int blue, float zoom)
 {
-    if (showingLogo || !ReadoutThrottle::shared().due())
+    // The camera whose pixels the read-out shows now; panes share the one read-out.
+    static std::string readoutCamera;
+    if (showingLogo) {
+        // A logo has no pixels of a camera: the last camera's position and colour no longer stand for the cursor.
+        if (!readoutCamera.empty()) {
+            service_.SetCameraInfo(readoutCamera, kMousePosText, "---");
+            service_.SetCameraInfo(readoutCamera, kPixelText, "---");
+            readoutCamera.clear();
+        }
+        return;
+    }
+    if (!ReadoutThrottle::shared().due())
         return;
     const bool blocked = imageView->blockSignals(true);
     const std::string cam = viewCameraId.toUtf8().toStdString();
+    readoutCamera = cam;
     service_.SetCameraInfo(cam, kMousePosText, ToStringWithPrecision(x, 1) + "," + ToStringWithPrecision(y, 1));
     service_.SetCameraInfo(
         cam, kPixelText, std::to_string(red) + "," + std::to_string(green) + "," + std::to_string(blue));

@@ -61,7 +61,9 @@ ImageWnd::ImageWnd(ImageWndService& service, QWidget* parent)
     ui->lbImageWndTitle->installEventFilter(this);
     wndClear();
     ui->wdgTitle->hide();
-    ui->lbImageWndTitle->setText(ImageWndText::tr("No Camera"));
+    // The title takes the room the bar leaves; a long id is shortened in its middle, whole in the tool tip.
+    ui->lbImageWndTitle->setSizePolicy(QSizePolicy::Ignored, ui->lbImageWndTitle->sizePolicy().verticalPolicy());
+    setTitle(ImageWndText::tr("No Camera"));
     SaveImageTool* saver = saveTool.get();
     connect(this, &ImageWnd::saveImageStart, saver, &SaveImageTool::saveAction);
     connect(saver, &SaveImageTool::saveInfoUpdate, this, &ImageWnd::multiSaveInfoUpdate);
@@ -152,14 +154,25 @@ void ImageWnd::applyStartVisibility(bool visible)
 
 int ImageWnd::setTitle(const QString& title)
 {
-    ui->lbImageWndTitle->setText(title);
+    titleText = title;
+    showTitle();
     return 0;
+}
+
+void ImageWnd::showTitle()
+{
+    QLabel* label = ui->lbImageWndTitle;
+    const QString shown = label->width() > 0
+        ? label->fontMetrics().elidedText(titleText, Qt::ElideMiddle, label->contentsRect().width())
+        : titleText;
+    label->setText(shown);
+    label->setToolTip(shown != titleText ? titleText : QString());
 }
 
 int ImageWnd::getTitle(QString* title) const
 {
     if (title)
-        *title = ui->lbImageWndTitle->text();
+        *title = titleText;
     return 0;
 }
 
@@ -305,8 +318,8 @@ void ImageWnd::frameShown(int width, int height)
         return;
     frameWidth = width;
     frameHeight = height;
-    service_.SetCameraInfo(ui->lbImageWndTitle->text().toUtf8().toStdString(), kResolutionText,
-        QString("%1 * %2").arg(width).arg(height).toStdString());
+    service_.SetCameraInfo(
+        titleText.toUtf8().toStdString(), kResolutionText, QString("%1 * %2").arg(width).arg(height).toStdString());
 }
 
 void ImageWnd::getImage(QImage* image)
@@ -607,7 +620,9 @@ bool ImageWnd::event(QEvent* e)
 bool ImageWnd::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == ui->lbImageWndTitle) {
-        if (e->type() == QEvent::MouseButtonPress)
+        if (e->type() == QEvent::Resize)
+            showTitle();
+        else if (e->type() == QEvent::MouseButtonPress)
             titlePressed = true;
         else if (e->type() == QEvent::MouseButtonRelease)
             titlePressed = false;

@@ -164,6 +164,8 @@ private:
     class MeasureLengthDialog* measureDialog = nullptr;
     QString cameraId;
     bool titlePressed = false;
+    QString titleText; // the camera's id, whole; the title bar shows it shortened where it is too narrow
+    void showTitle();
     QTimer intervalTimer;
     QTimer limitTimer;
     bool intervalElapsed = false;

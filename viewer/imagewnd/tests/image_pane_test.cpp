@@ -90,6 +90,28 @@ TEST(ImagePane, ResolutionIsReportedWhenTheFrameSizeChanges)
     EXPECT_EQ(resolutionTexts(), 2);
 }
 
+// A narrow pane (16 panes) shortens a long camera id in its title, which keeps the whole id for its users.
+TEST(ImagePane, ANarrowTitleShortensTheIdAndKeepsItWhole)
+{
+    PaneFixture f;
+    f.pane->setTitle("LX-DEMO1280(DEMO0001)");
+    f.pane->resize(140, 120);
+    f.pane->show();
+    QCoreApplication::processEvents();
+    auto* label = f.pane->findChild<QLabel*>("lbImageWndTitle");
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label->text(), "LX-DEMO1280(DEMO0001)");
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+    EXPECT_EQ(label->toolTip(), "LX-DEMO1280(DEMO0001)");
+    QString title;
+    f.pane->getTitle(&title);
+    EXPECT_EQ(title, "LX-DEMO1280(DEMO0001)");
+    // A title that fits stands as it is, with no tool tip.
+    f.pane->setTitle("A");
+    EXPECT_EQ(label->text(), "A");
+    EXPECT_TRUE(label->toolTip().isEmpty());
+}
+
 TEST(ImagePane, ModesAndButtonStates)
 {
     PaneFixture f;
@@ -175,6 +197,13 @@ TEST(Image2DView, ReadoutTextsAtMostEvery50ms)
     now += std::chrono::milliseconds(49);
     emit view->imgInfo(1, 1, 1, 1, 1, 1);
     EXPECT_EQ(f.service.infoSet.size(), 3u);
+    // Over a logo the camera's position and colour are cleared once, not left at its last pixel.
+    f.pane->view()->resetWnd();
+    now += std::chrono::milliseconds(100);
+    f.service.infoSet.clear();
+    emit view->imgInfo(5, 5, 46, 139, 98, 1.0f);
+    emit view->imgInfo(6, 6, 46, 139, 98, 1.0f);
+    EXPECT_EQ(f.service.infoSet, (std::vector<Set> { { "A", 42, "---" }, { "A", 43, "---" } }));
 
     EXPECT_EQ(imagewnd::ToStringWithPrecision(1e30, 1).size(), 23u);
     EXPECT_EQ(imagewnd::ToStringWithPrecision(2.5, 3), "2.500");

@@ -96,6 +96,17 @@ TEST(ImageWndScreenshots, PaneLayoutsKeepTheWindowSize)
                              << m.pane(1)->view()->getImageWndSize().width() << "x"
                              << m.pane(1)->view()->getImageWndSize().height();
         if (n == 4 || n == 9) {
+            // The layout as it stands: every pane's image whole, no strip over it (the pointer off the panes).
+            for (int id : m.shownPanes()) {
+                QEvent leave(QEvent::HoverLeave);
+                QCoreApplication::sendEvent(m.pane(id), &leave);
+            }
+            QCoreApplication::processEvents();
+            for (int id : m.shownPanes())
+                if (m.pane(id)->view()) {
+                    EXPECT_FALSE(m.pane(id)->view()->wdg2DToolSingle->isVisible()) << n << " panes, pane " << id;
+                }
+            EXPECT_FALSE(lyx::guitest::saveScreenshot(window, QString("imagewnd_layout_%1_panes").arg(n)).isEmpty());
             // The floating tool strip of pane 1 sits over the top of its image, as the docked one does.
             imagewnd::ImageWnd* pane = m.pane(1);
             QEvent enter(QEvent::HoverEnter);
@@ -103,7 +114,8 @@ TEST(ImageWndScreenshots, PaneLayoutsKeepTheWindowSize)
             QWidget* strip = pane->view()->wdg2DToolSingle;
             EXPECT_EQ(strip->geometry().topLeft(), pane->view()->mapTo(pane, QPoint(0, 0)));
             EXPECT_EQ(strip->width(), pane->view()->width());
-            EXPECT_FALSE(lyx::guitest::saveScreenshot(window, QString("imagewnd_layout_%1_panes").arg(n)).isEmpty());
+            EXPECT_FALSE(lyx::guitest::saveScreenshot(window, QString("imagewnd_layout_%1_panes_strip_on_hover").arg(n))
+                             .isEmpty());
             QEvent leave(QEvent::HoverLeave);
             QCoreApplication::sendEvent(pane, &leave);
         }

@@ -221,6 +221,8 @@ TEST(ViewerEndToEnd, DemoCameraOffersTheFeaturesOfTheCommonPagesAndFollowsTheExp
     GenTL::test::LoadDemoDefaults(*sim);
     GenTL::test::DemoCameraPump pump(*sim, [&](const std::function<void()>& body) { ns.run_in(ns.host_ns(), body); });
 
+    // A camera without a name of its own is listed by its model.
+    const char* const kDemoId = "LX-DEMO1280(E2E-VIEWER)";
     ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
         CameraList list;
         BrightnessSink sink;
@@ -228,8 +230,8 @@ TEST(ViewerEndToEnd, DemoCameraOffersTheFeaturesOfTheCommonPagesAndFollowsTheExp
         ASSERT_EQ(ZuvozaVuv3::RegisterImageUpdateListener("HHH", &sink), 0);
         ASSERT_EQ(ZuvozaVuv3::Init(), 0);
         ASSERT_EQ(ZuvozaVuv3::RefreshCameraList(7), 0);
-        ASSERT_TRUE(Within(15s, [&] { return list.Lists(kCameraId); }));
-        ASSERT_EQ(ZuvozaVuv3::OpenCamera(kCameraId), 0);
+        ASSERT_TRUE(Within(15s, [&] { return list.Lists(kDemoId); }));
+        ASSERT_EQ(ZuvozaVuv3::OpenCamera(kDemoId), 0);
         const char* features[] = { "AcquisitionFrameRateEnable", "ResultingFrameRate", "AcquisitionFrameRate",
             "ExposureAuto", "ExposureTime", "GainAuto", "Gain", "GammaEnable", "Gamma", "Brightness", "Contrast",
             "GevSCPSPacketSize", "GevSCPD", "TriggerSelector", "TriggerMode", "TriggerSource", "TriggerDelay",
@@ -238,29 +240,29 @@ TEST(ViewerEndToEnd, DemoCameraOffersTheFeaturesOfTheCommonPagesAndFollowsTheExp
             "DeviceModelName", "DeviceSerialNumber", "AcquisitionMode" };
         std::string value;
         for (const char* name : features) {
-            EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue(kCameraId, name, value), 0) << name;
+            EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue(kDemoId, name, value), 0) << name;
         }
-        EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue(kCameraId, "Width", value), 0);
+        EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue(kDemoId, "Width", value), 0);
         EXPECT_EQ(value, "1280");
-        EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue(kCameraId, "DeviceModelName", value), 0);
+        EXPECT_EQ(ZuvozaVuv3::GetCameraNodeValue(kDemoId, "DeviceModelName", value), 0);
         EXPECT_EQ(value, "LX-DEMO1280");
 
         // Brightness at 5 ms, then at 20 ms: the ramp's mean follows the exposure.
         double dim = 0, bright = 0;
         for (auto [exposure, mean] : { std::pair { "5000", &dim }, std::pair { "20000", &bright } }) {
-            ASSERT_EQ(ZuvozaVuv3::SetCameraNodeValue(kCameraId, "ExposureTime", exposure), 0);
+            ASSERT_EQ(ZuvozaVuv3::SetCameraNodeValue(kDemoId, "ExposureTime", exposure), 0);
             // The simulator reads its registers before each frame: frames already on the way are skipped.
             std::this_thread::sleep_for(200ms);
             sink.Clear();
-            ASSERT_EQ(ZuvozaVuv3::StartGrab(kCameraId), 0);
+            ASSERT_EQ(ZuvozaVuv3::StartGrab(kDemoId), 0);
             EXPECT_TRUE(Within(20s, [&] { return sink.Means().size() >= 3; })) << sink.Means().size() << " frames";
-            ASSERT_EQ(ZuvozaVuv3::StopGrab(kCameraId), 0);
+            ASSERT_EQ(ZuvozaVuv3::StopGrab(kDemoId), 0);
             const std::vector<double> means = sink.Means();
             ASSERT_FALSE(means.empty());
             *mean = means.back();
         }
         EXPECT_GT(bright, dim * 1.5) << "mean grey " << dim << " at 5 ms, " << bright << " at 20 ms";
-        EXPECT_EQ(ZuvozaVuv3::CloseCamera(kCameraId), 0);
+        EXPECT_EQ(ZuvozaVuv3::CloseCamera(kDemoId), 0);
         EXPECT_EQ(ZuvozaVuv3::UnInit(), 0);
     }));
 }

@@ -61,14 +61,44 @@ int CustomLabel::textWidth(const QString& text) const
     return fontMetrics().horizontalAdvance(text) + m.left() + m.right() + 2 * margin() + 2;
 }
 
+QString CustomLabel::caption() const
+{
+    return shortName.isEmpty() ? name : shortName;
+}
+
+QString CustomLabel::shortText() const
+{
+    return QString(" %1: %2%3 ").arg(caption(), value, suffix);
+}
+
+QString CustomLabel::compactText() const
+{
+    return QString("%1: %2%3").arg(caption(), value, suffix);
+}
+
+QString CustomLabel::tightText() const
+{
+    return QString("%1:%2%3").arg(caption(), value, suffix);
+}
+
 int CustomLabel::minimumTextWidth() const
 {
-    return textWidth(QString(" \u2026: %1%2 ").arg(value, suffix));
+    return std::min(textWidth(tightText()), compactTextWidth());
+}
+
+int CustomLabel::valueTextWidth() const
+{
+    return std::min(textWidth(value + suffix), minimumTextWidth());
 }
 
 int CustomLabel::shortTextWidth() const
 {
-    return textWidth(QString(" %1: %2%3 ").arg(shortName.isEmpty() ? name : shortName, value, suffix));
+    return std::min(textWidth(shortText()), fullTextWidth());
+}
+
+int CustomLabel::compactTextWidth() const
+{
+    return std::min(textWidth(compactText()), shortTextWidth());
 }
 
 QSize CustomLabel::sizeHint() const
@@ -76,12 +106,15 @@ QSize CustomLabel::sizeHint() const
     return { textWidth(fullText), QLabel::sizeHint().height() };
 }
 
+// The layout may squeeze a label to its value alone; the bar sizes its labels so that this does not happen
+// where the bar has room, and a window is never held wider by its status bar.
 QSize CustomLabel::minimumSizeHint() const
 {
-    return { minimumTextWidth(), QLabel::minimumSizeHint().height() };
+    return { valueTextWidth(), QLabel::minimumSizeHint().height() };
 }
 
-// Where the whole text does not fit, the caption gives way and the value stays whole; the tool tip has it all.
+// The caption is the whole name, or its short form where that does not fit, with less room around it where
+// even that does not: never a cut word. The value and unit always stand whole; the tool tip has it all.
 void CustomLabel::fit()
 {
     if (!testAttribute(Qt::WA_Resized) || textWidth(fullText) <= width()) {
@@ -89,13 +122,11 @@ void CustomLabel::fit()
         setToolTip(QString());
         return;
     }
-    const QString shown = value + suffix;
-    // A shortened text drops the wide padding of the whole one.
-    const int room = width() - textWidth(QString(" : %1 ").arg(shown));
-    const QString caption = !shortName.isEmpty() && fontMetrics().horizontalAdvance(shortName) <= room
-        ? shortName
-        : fontMetrics().elidedText(shortName.isEmpty() ? name : shortName, Qt::ElideRight, std::max(room, 0));
-    setText(caption.isEmpty() ? QString(" %1 ").arg(shown) : QString(" %1: %2 ").arg(caption, shown));
+    const QString texts[] = { shortText(), compactText(), tightText() };
+    const auto fitting
+        = std::find_if(std::begin(texts), std::end(texts), [&](const QString& t) { return textWidth(t) <= width(); });
+    // Where not even the short caption fits, the value alone: a number is never cut.
+    setText(fitting != std::end(texts) ? *fitting : value + suffix);
     setToolTip(fullText.trimmed());
 }
 

@@ -20,11 +20,15 @@ public:
     void setAcqStatus(QString status) { acqStatus = std::move(status); }
     QString getName() const { return name; }
     void updateText();
-    // The narrowest width that still shows the whole value and unit (the caption shortened to an ellipsis).
+    // The narrowest width that shows a caption (the short one, tight to its value) and the whole value and unit.
     int minimumTextWidth() const;
+    // The value and unit alone, where the bar has no room for any caption.
+    int valueTextWidth() const;
     int fullTextWidth() const { return textWidth(fullText); }
     // The width that shows the short caption and the whole value and unit.
     int shortTextWidth() const;
+    // The short caption and the value without the padding around them.
+    int compactTextWidth() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -33,6 +37,10 @@ protected:
 
 private:
     int textWidth(const QString& text) const;
+    QString caption() const;
+    QString shortText() const;
+    QString compactText() const;
+    QString tightText() const;
     void fit();
 
     QString fullText;

@@ -37,8 +37,11 @@ bool write(const QAbstractItemModel& model, QIODevice& out)
     bool ok = put(header + '\n');
     for (int r = 0; r < model.rowCount() && ok; ++r) {
         QString line;
-        for (int c = 0; c < model.columnCount(); ++c)
-            line += (c == 1 ? "=" : "") + field(model.index(r, c).data().toString()) + ',';
+        for (int c = 0; c < model.columnCount(); ++c) {
+            const QModelIndex cell = model.index(r, c);
+            const QVariant record = cell.data(kRecordRole);
+            line += (c == 1 ? "=" : "") + field((record.isValid() ? record : cell.data()).toString()) + ',';
+        }
         ok = put(line + '\n');
     }
     return ok;

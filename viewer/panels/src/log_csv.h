@@ -4,11 +4,15 @@
 #include "logdialog_export.h"
 
 #include <QString>
+#include <qnamespace.h>
 
 class QAbstractItemModel;
 class QIODevice;
 
 namespace logcsv {
+
+// A record's own text where a cell shows it translated; the export writes it, so files keep one wording.
+constexpr int kRecordRole = Qt::UserRole + 1;
 
 // One quoted record field: quotes doubled, every "." as the default locale's decimal separator, and a leading
 // = + - @ defused with an apostrophe so that a spreadsheet never runs device text as a formula.

@@ -4,6 +4,7 @@
 #include "dialogkit/cmessagebox.h"
 #include "log_adapters.h"
 #include "log_csv.h"
+#include "log_texts.h"
 #include "panel_listeners.h"
 #include "ui_log_interface.h"
 #include "viewerlogic/viewer_facade.h"
@@ -29,7 +30,7 @@ const char* const kArrowNormal
 bool MySortFilterProxyModel::filterAcceptsRow(int row, const QModelIndex& parent) const
 {
     const QString device = sourceModel()->index(row, 0, parent).data().toString();
-    const QString level = sourceModel()->index(row, 2, parent).data().toString();
+    const QString level = sourceModel()->index(row, 2, parent).data(logcsv::kRecordRole).toString();
     if (!device.contains(comboboxText))
         return false;
     for (const QString* wanted : { &checkBoxInfo, &checkBoxError, &checkBoxWarning, &checkBoxDeadLy })
@@ -168,9 +169,18 @@ void LogInterface::intsertModel(int row, QString device, QString time, QString l
     for (const QString& t : { device, time, level, text }) {
         auto* item = new QStandardItem(t);
         item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        item->setData(t, logcsv::kRecordRole);
         cells << item;
     }
     model->insertRow(row, cells);
+    showInLanguage(row);
+}
+
+// The level and message in the viewer's language; the record keeps the logic's words for the filter and export.
+void LogInterface::showInLanguage(int row)
+{
+    model->item(row, 2)->setText(panels::shownLevel(model->item(row, 2)->data(logcsv::kRecordRole).toString()));
+    model->item(row, 3)->setText(panels::shownMessage(model->item(row, 3)->data(logcsv::kRecordRole).toString()));
 }
 
 void LogInterface::on_ClearBtn_clicked()
@@ -237,6 +247,8 @@ void LogInterface::retranslate(int language)
     setHeaderTexts();
     ui->DevCombobox->setItemText(0, tr("All"));
     ui->LogTable->language = language;
+    for (int r = 0; r < model->rowCount(); ++r)
+        showInLanguage(r);
     emit languageChanged(language);
 }
 

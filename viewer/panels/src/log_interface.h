@@ -94,6 +94,7 @@ public slots:
 
 private:
     void intsertModel(int row, QString device, QString time, QString level, QString text);
+    void showInLanguage(int row);
     void setHeaderTexts();
 
     Ui_Form* ui;

@@ -5,6 +5,10 @@
 
 #include <QCoreApplication>
 #include <QLayout>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <algorithm>
 
 Statistics::Statistics(QWidget* parent)
     : CBaseDialog(parent)
@@ -26,6 +30,20 @@ Statistics::Statistics(QWidget* parent)
 Statistics::~Statistics()
 {
     delete statusTable;
+}
+
+// Opened as wide as its columns need, within the screen: the last column is not left behind a scroll bar.
+// Measured once the dialog is laid out, right after it shows.
+void Statistics::showEvent(QShowEvent* event)
+{
+    CBaseDialog::showEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        const int extra = statusTable->widthForAllColumns() - statusTable->width();
+        const QScreen* screen = this->screen();
+        const int most = screen ? screen->availableGeometry().width() : width() + extra;
+        if (extra > 0)
+            resize(std::min(width() + extra, most), height());
+    });
 }
 
 void Statistics::centerWidget(QWidget* contentArea)

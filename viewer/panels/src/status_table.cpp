@@ -256,6 +256,18 @@ void StatusTable::DisplayInfo(QString camId)
             value = "---";
         model->setData(model->index(row, int(shownItems.size()) + 1 + j), value);
     }
+    // Ids and values as long as "1280 * 1024" stand whole, as the headers do.
+    widenColumnsToTheirTexts(*ui->tableView);
+}
+
+int StatusTable::widthForAllColumns() const
+{
+    const QTableView& view = *ui->tableView;
+    int columns = view.verticalHeader()->isVisible() ? view.verticalHeader()->width() : 0;
+    for (int c = 0; c < view.model()->columnCount(); ++c)
+        if (!view.isColumnHidden(c))
+            columns += view.columnWidth(c);
+    return width() - view.viewport()->width() + columns;
 }
 
 void StatusTable::onDeviceListUpdate(int source, QVector<QString>, QVector<QString> cams)

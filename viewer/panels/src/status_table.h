@@ -50,6 +50,8 @@ public slots:
     void allSelect(bool state);
     void handleCheckBoxStateChanged(int state);
     void DisplayInfo(QString camId);
+    // The page's width that shows every column without scrolling.
+    int widthForAllColumns() const;
     void on_btnAdd_Click();
     void onDeviceListUpdate(int source, QVector<QString> cards, QVector<QString> cams);
     void onLanguageUpdate(int language);

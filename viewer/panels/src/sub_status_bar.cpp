@@ -17,9 +17,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QWidgetAction>
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -64,12 +67,17 @@ constexpr int kBarSpacing = 16;
 // The status bar's own gap after each of its widgets.
 constexpr int kItemSpacing = 6;
 
-// A label's least share where the short captions fit: the even share where its whole text fits in that, else
-// its short text.
-int shortBase(const CustomLabel* label, int evenShare)
+// A float feature reads with six decimals; the zeros at their end say nothing and cost the bar room.
+QString withoutTrailingZeros(QString value)
 {
-    const int full = label->fullTextWidth();
-    return full <= evenShare ? evenShare : std::min(label->shortTextWidth(), full);
+    static const QRegularExpression decimal("^-?[0-9]+\\.[0-9]+$");
+    if (!decimal.match(value).hasMatch())
+        return value;
+    while (value.endsWith('0'))
+        value.chop(1);
+    if (value.endsWith('.'))
+        value.chop(1);
+    return value;
 }
 
 int camInfoOf(const QString& key)
@@ -272,38 +280,70 @@ void SubStatusBar::updateDispalyLabels(int width)
     if (names.isEmpty())
         return;
     resizeLabelWidth(0);
-    const int w = std::clamp((width - 150) / int(names.size()), 0, 150);
-    // The even share is the most a label gets while its text fits in it. A label whose text needs more gets
-    // it, the whole text where the bar has room for every one, else its short caption, else its value with a
-    // caption cut to an ellipsis; only where even the values do not fit does the even share cut them (the tool
-    // tip keeps the whole text).
     QList<CustomLabel*> shown;
-    int fullTotal = 0, shortTotal = 0, evenTotal = 0, neededTotal = 0;
     for (const QString& name : names)
-        if (CustomLabel* lb = label(name)) {
+        if (CustomLabel* lb = label(name))
             shown << lb;
-            fullTotal += std::max(w, lb->fullTextWidth());
-            shortTotal += shortBase(lb, w);
-            evenTotal += std::max(w, lb->minimumTextWidth());
-            neededTotal += lb->minimumTextWidth();
-        }
+    if (shown.isEmpty())
+        return;
+    const int even = std::clamp((width - 150) / int(names.size()), 0, 150);
     const int room = width - toolButton->sizeHint().width() - kBarSpacing - kItemSpacing * int(shown.size());
+    // Whole texts, spread over even shares where the bar has the room. Else every label starts at its
+    // narrowest caption (short, tight to its value) and widens a step at a time, the cheapest steps first: to
+    // the short caption with room around it, then to the whole one. A caption is never cut to an ellipsis; the
+    // value always stays whole.
+    QVector<int> caps;
+    int full = 0, spread = 0;
     for (CustomLabel* lb : shown) {
-        const int needed = lb->minimumTextWidth();
-        int cap = w;
-        if (fullTotal <= room) {
-            cap = std::max(w, lb->fullTextWidth());
-        } else if (shortTotal <= room) {
-            // Every short caption fits; what is left over goes to the whole ones, an even share each.
-            const int base = shortBase(lb, w);
-            cap = std::max(base, std::min(lb->fullTextWidth(), base + (room - shortTotal) / int(shown.size())));
-        } else if (evenTotal <= room)
-            cap = std::max(w, needed);
-        else if (neededTotal <= room)
-            // What is left over goes to the captions, an even share each.
-            cap = needed + std::min(lb->fullTextWidth() - needed, (room - neededTotal) / int(shown.size()));
-        lb->setMaximumWidth(cap);
-        lb->show();
+        full += lb->fullTextWidth();
+        spread += std::max(even, lb->fullTextWidth());
+    }
+    if (spread <= room || full <= room) {
+        for (CustomLabel* lb : shown)
+            caps << (spread <= room ? std::max(even, lb->fullTextWidth()) : lb->fullTextWidth());
+    } else {
+        // The widest form every label can take at once; the padded forms then go to the cheapest first.
+        using Width = int (CustomLabel::*)() const;
+        const Width forms[] = { &CustomLabel::valueTextWidth, &CustomLabel::minimumTextWidth,
+            &CustomLabel::compactTextWidth, &CustomLabel::shortTextWidth, &CustomLabel::fullTextWidth };
+        const auto sum = [&](Width form) {
+            int total = 0;
+            for (CustomLabel* lb : shown)
+                total += (lb->*form)();
+            return total;
+        };
+        int base = 1;
+        while (base + 1 < int(std::size(forms)) && sum(forms[base + 1]) <= room)
+            ++base;
+        int left = room;
+        for (CustomLabel* lb : shown) {
+            caps << (lb->*forms[base])();
+            left -= caps.back();
+        }
+        // Not even every tight caption fits: the last labels show their values alone, and no value is cut.
+        for (int i = int(shown.size()) - 1; i >= 0 && left < 0; --i) {
+            left += caps[i] - shown[i]->valueTextWidth();
+            caps[i] = shown[i]->valueTextWidth();
+        }
+        // A caption tight to its value beside one with a space would look uneven: only the padded forms mix.
+        for (int step = base >= 2 ? base + 1 : int(std::size(forms)); step < int(std::size(forms)); ++step) {
+            QVector<int> order(shown.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                return (shown[a]->*forms[step])() - caps[a] < (shown[b]->*forms[step])() - caps[b];
+            });
+            for (int i : order) {
+                const int cost = (shown[i]->*forms[step])() - caps[i];
+                if (cost > 0 && cost <= left) {
+                    caps[i] += cost;
+                    left -= cost;
+                }
+            }
+        }
+    }
+    for (int i = 0; i < shown.size(); ++i) {
+        shown[i]->setMaximumWidth(caps[i]);
+        shown[i]->show();
     }
 }
 
@@ -473,7 +513,7 @@ void SubStatusBar::updateCustomInfo()
     for (const QString& name : customFeatures) {
         QString value;
         if (!currentCameraId.isEmpty() && nodeValue(*reads, currentCameraId, name, value))
-            customLabels[name]->setValue(value);
+            customLabels[name]->setValue(withoutTrailingZeros(value));
     }
     for (const QString& key : getDisplayList(false)) {
         CustomLabel* lb = label(key);

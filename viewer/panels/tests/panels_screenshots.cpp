@@ -8,12 +8,17 @@
 #include "panels/statistics.h"
 #include "panels/status_bar.h"
 #include "scripted_reads.h"
+#include "status_table.h"
 #include "sub_status_bar.h"
 #include "viewerlogic/viewer_facade.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -45,24 +50,60 @@ TEST(PanelsScreenshots, StatusBar)
     shoot(bar, "panels_status_bar");
 }
 
-// A camera a person would have open: large counters, a real resolution, a cursor and colour read-out.
+// The demo camera as a person has it open for an hour: long counters, its resolution, a cursor read-out.
 ScriptedCamera busyCamera()
 {
     ScriptedCamera camera = ScriptedReads::Opened();
-    camera.info[11] = "1234567";
-    camera.info[12] = "149.875";
-    camera.info[13] = "1570.113";
+    camera.info[11] = "176543";
+    camera.info[12] = "49.875";
+    camera.info[13] = "185.583";
     camera.info[17] = "12345";
-    camera.info[22] = "59.9";
-    camera.info[41] = "5472 * 3648";
-    camera.info[42] = "5471.0,3647.0";
+    camera.info[22] = "49.81";
+    camera.info[41] = "1280 * 1024";
+    camera.info[42] = "1967.1,1013.9";
     camera.info[43] = "255,255,255";
-    camera.info[40] = "12.345";
+    camera.info[40] = "0.189";
     camera.features["DeviceTemperature"] = "41.75";
+    camera.features["ExposureTime"] = "10000.000000";
     return camera;
 }
 
-TEST(PanelsScreenshots, StatusBarShowsEveryValueInFullWithAllItemsTicked)
+struct BarItem {
+    const char* key; // the label's name, and the caption's source text
+    const char* shortKey; // the short caption's source text
+    const char* value; // value and unit as the bar shows them
+};
+const BarItem kBarItems[] = { { "TotalNumber", "Total", "176543" }, { "AcquisitionRate", "Acq", "49.87Fps" },
+    { "TransRate", "Trans", "185.58Mbps" }, { "ErrorNumber", "Errors", "12345" }, { "DisplayRate", "Disp", "49.81Fps" },
+    { "Resolution", "Res", "1280 * 1024" }, { "POS", "POS", "1967.1,1013.9" }, { "RGB", "RGB", "255,255,255" },
+    { "ZOOM", "ZOOM", "0.18" }, { "Temperature", "Temp", "41.75" }, { "ExposureTime", nullptr, "10000" } };
+
+// Every label shows its whole caption or its short one, never a cut one, with the whole value, in the room it has.
+void expectWholeCaptions(SubStatusBar& bar, const char* language)
+{
+    for (const BarItem& item : kBarItems) {
+        SCOPED_TRACE(std::string(language) + " " + item.key);
+        auto* label = bar.findChild<CustomLabel*>(QString("lb") + item.key);
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->isVisible());
+        const QString full = QCoreApplication::translate("SubStatusBar", item.key);
+        const QString brief = item.shortKey ? QCoreApplication::translate("SubStatusBar", item.shortKey) : full;
+        // The caption may stand tight to its value where the bar is short of room.
+        const QString text = label->text().trimmed();
+        const QStringList forms { full + ": " + item.value, brief + ": " + item.value, brief + ":" + item.value };
+        EXPECT_TRUE(forms.contains(text)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QChar(0x2026))) << text.toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->contentsRect().width())
+            << text.toStdString() << " in " << label->width();
+        EXPECT_LE(label->geometry().right(), bar.width()) << text.toStdString();
+        if (text != full + ": " + item.value) {
+            EXPECT_TRUE(label->toolTip().contains(full));
+        }
+    }
+}
+
+// The main window's width with every item ticked and a feature of the user's: long live values, both languages.
+TEST(PanelsScreenshots, StatusBarShowsEveryCaptionWholeOrShortAndEveryValueInFull)
 {
     ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
     ScriptedReads reads;
@@ -77,59 +118,60 @@ TEST(PanelsScreenshots, StatusBarShowsEveryValueInFullWithAllItemsTicked)
     window.resize(1300, 200);
     window.show();
     bar->FocusDevChange(ZuvozaVuv3::FOCUS_CAMERA, "A");
+    bar->featureField()->setText("ExposureTime");
+    bar->onAddParamterClicked();
+    // Ticked in the menu, as the user does to show it.
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == "wdgExposureTime")
+            if (auto* box = w->findChild<QCheckBox*>())
+                box->setChecked(true);
     bar->DisplayInfo("A", true);
     bar->updateCustomInfo();
     QCoreApplication::processEvents();
     ASSERT_TRUE(bar->itemBox("All")->isChecked());
     EXPECT_EQ(window.width(), 1300);
-    const struct {
-        const char* label;
-        const char* value;
-    } items[] = { { "TotalNumber", "1234567" }, { "AcquisitionRate", "149.87Fps" }, { "TransRate", "1570.11Mbps" },
-        { "ErrorNumber", "12345" }, { "DisplayRate", "59.9Fps" }, { "Resolution", "5472 * 3648" },
-        { "POS", "5471.0,3647.0" }, { "RGB", "255,255,255" }, { "ZOOM", "12.34" }, { "Temperature", "41.75" } };
-    for (const auto& item : items) {
-        auto* label = bar->findChild<CustomLabel*>(QString("lb") + item.label);
-        ASSERT_NE(label, nullptr) << item.label;
-        EXPECT_TRUE(label->isVisible()) << item.label;
-        // The value stands whole in the text, and the text fits the label: nothing is clipped.
-        EXPECT_TRUE(label->text().contains(item.value)) << label->text().toStdString();
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text().trimmed()), label->contentsRect().width())
-            << label->text().toStdString() << " in " << label->width();
-        // A shortened caption leaves the whole text in the tool tip.
-        if (!label->text().contains(item.label)) {
-            EXPECT_TRUE(label->toolTip().contains(item.label)) << item.label;
-        }
-    }
+    expectWholeCaptions(*bar, "English");
     EXPECT_FALSE(lyx::guitest::saveScreenshot(window, "panels_status_bar_1300").isEmpty());
     // A wide window needs no shortening at all.
     window.resize(2600, 200);
     QCoreApplication::processEvents();
     auto* total = bar->findChild<CustomLabel*>("lbTotalNumber");
-    EXPECT_EQ(total->text(), "  TotalNumber: 1234567 ");
+    EXPECT_EQ(total->text(), "  TotalNumber: 176543 ");
     EXPECT_TRUE(total->toolTip().isEmpty());
-    // The Chinese captions at the main window's width: Chinese, whole, and every value in full.
+    // The Chinese captions at the main window's width.
     lyx::guitest::ChineseTranslation zh;
     ASSERT_TRUE(zh.loaded());
     ZuvozaVuv3::SetLang("Chinese");
     window.resize(1300, 200);
     bar->updateCustomInfo();
     QCoreApplication::processEvents();
-    for (const auto& item : items) {
-        EXPECT_TRUE(bar->findChild<CustomLabel*>(QString("lb") + item.label)->text().contains(item.value))
-            << item.label;
-    }
-    EXPECT_TRUE(lyx::guitest::englishTexts(window).isEmpty())
-        << lyx::guitest::asLines(lyx::guitest::englishTexts(window));
+    expectWholeCaptions(*bar, "Chinese");
+    EXPECT_TRUE(lyx::guitest::englishTexts(window, { "ExposureTime" }).isEmpty())
+        << lyx::guitest::asLines(lyx::guitest::englishTexts(window, { "ExposureTime" }));
     EXPECT_TRUE(lyx::guitest::clippedTexts(window).isEmpty())
         << lyx::guitest::asLines(lyx::guitest::clippedTexts(window));
     EXPECT_FALSE(lyx::guitest::saveScreenshot(window, "panels_zh_status_bar_1300").isEmpty());
     ZuvozaVuv3::SetLang("English");
 }
 
+// The demo camera's row: every column, the last one too, and every value whole when the dialog opens.
 TEST(PanelsScreenshots, Statistics)
 {
-    shoot(new Statistics, "panels_statistics");
+    ScriptedReads reads;
+    reads.cameras["LX-DEMO1280(DEMO0001)"] = busyCamera();
+    auto* statistics = new Statistics;
+    statistics->table()->setCameraReads(&reads);
+    statistics->table()->onDeviceListUpdate(1, {}, { "LX-DEMO1280(DEMO0001)" });
+    statistics->move(100, 100);
+    statistics->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(lyx::guitest::clippedTexts(*statistics).isEmpty())
+        << lyx::guitest::asLines(lyx::guitest::clippedTexts(*statistics));
+    auto* view = statistics->findChild<QTableView*>();
+    ASSERT_NE(view, nullptr);
+    const int last = view->model()->columnCount() - 1;
+    EXPECT_LE(view->columnViewportPosition(last) + view->columnWidth(last), view->viewport()->width());
+    shoot(statistics, "panels_statistics");
 }
 
 TEST(PanelsScreenshots, LogDialog)
@@ -156,7 +198,10 @@ TEST(PanelsScreenshots, InChinese)
     bar->bar()->show();
     bar->resize(1200, 30);
     auto* log = new LogDialog;
-    log->page()->addLog("Cam_001", "Info", "Camera opened");
+    // Records as the viewer logic writes them: level and message are shown in the viewer's language.
+    log->page()->addLog("Cam_001", "Info", "Open camera success, cost time = 35ms");
+    log->page()->addLog("Cam_001", "Warning", "The frame id increment is not 1, pre id = 5, current id = 9, lost = 3");
+    log->page()->addLog("Cam_002", "Error", "Failed to start grab, errorcode = -1004");
     log->resize(900, 520);
     const std::pair<QWidget*, const char*> windows[] = { { settings, "panels_zh_settings" },
         { bar, "panels_zh_status_bar" }, { new Statistics, "panels_zh_statistics" }, { log, "panels_zh_log" } };
@@ -166,8 +211,8 @@ TEST(PanelsScreenshots, InChinese)
         window->move(100, 100);
         window->show();
         QCoreApplication::processEvents();
-        // Log records are the cameras' own words, their level included.
-        const QStringList allowed { "Cam", "Camera", "opened", "Info" };
+        // Device names are no English left behind.
+        const QStringList allowed { "Cam" };
         EXPECT_TRUE(lyx::guitest::englishTexts(*window, allowed).isEmpty())
             << name << "\n"
             << asLines(lyx::guitest::englishTexts(*window, allowed));
@@ -186,7 +231,10 @@ TEST(PanelsScreenshots, DialogsShowWholeTextsInEnglish)
     settings->setCurrentTabIndex(0);
     settings->resize(700, 780);
     auto* log = new LogDialog;
-    log->page()->addLog("Cam_001", "Info", "Camera opened");
+    // Records as the viewer logic writes them: level and message are shown in the viewer's language.
+    log->page()->addLog("Cam_001", "Info", "Open camera success, cost time = 35ms");
+    log->page()->addLog("Cam_001", "Warning", "The frame id increment is not 1, pre id = 5, current id = 9, lost = 3");
+    log->page()->addLog("Cam_002", "Error", "Failed to start grab, errorcode = -1004");
     log->resize(900, 520);
     for (QWidget* window : std::initializer_list<QWidget*> { settings, new Statistics, log }) {
         window->show();
@@ -195,6 +243,16 @@ TEST(PanelsScreenshots, DialogsShowWholeTextsInEnglish)
         QTest::qWait(100);
         EXPECT_TRUE(lyx::guitest::clippedTexts(*window).isEmpty())
             << lyx::guitest::asLines(lyx::guitest::clippedTexts(*window));
+        // Every page of the settings, the cache range "(1~10000)" among them.
+        if (window == settings)
+            if (auto* tabs = settings->findChild<QTabWidget*>())
+                for (int i = 1; i < tabs->count(); ++i) {
+                    tabs->setCurrentIndex(i);
+                    QTest::qWait(50);
+                    EXPECT_TRUE(lyx::guitest::clippedTexts(*window).isEmpty())
+                        << "page " << i << "\n"
+                        << lyx::guitest::asLines(lyx::guitest::clippedTexts(*window));
+                }
         delete window;
     }
 }

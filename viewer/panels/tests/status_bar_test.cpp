@@ -40,15 +40,25 @@ TEST(SubStatusBar, TwoDecimalsAndLabelWidths)
              { "---", "---" }, { "", "" } })
         EXPECT_EQ(bar.getTwoDecimal(in), out) << in;
 
-    // Ten items shown over 1000 px: (1000 - 150) / 10.
+    // Ten items over 1000 px: not every whole text fits, so each label gets at least its short caption tight to
+    // its value and the labels together stay within the bar.
     bar.itemBox("ZOOM")->setChecked(false);
     EXPECT_FALSE(bar.itemBox("All")->isChecked());
     EXPECT_TRUE(bar.itemBox("POS")->isChecked());
     bar.updateDispalyLabels(1000);
-    EXPECT_EQ(bar.findChild<QLabel*>("lbPOS")->maximumWidth(), 85);
+    int total = 0;
+    for (CustomLabel* label : bar.findChildren<CustomLabel*>())
+        if (!label->isHidden()) {
+            EXPECT_GE(label->maximumWidth(), label->minimumTextWidth()) << label->objectName().toStdString();
+            EXPECT_LE(label->maximumWidth(), label->fullTextWidth()) << label->objectName().toStdString();
+            total += label->maximumWidth();
+        }
+    EXPECT_LE(total, 1000);
     EXPECT_TRUE(bar.findChild<QLabel*>("lbZOOM")->isHidden());
+    // Far too narrow for any caption: the values alone, and none is cut below its own width.
     bar.updateDispalyLabels(100);
-    EXPECT_EQ(bar.findChild<QLabel*>("lbPOS")->maximumWidth(), 0);
+    auto* pos = bar.findChild<CustomLabel*>("lbPOS");
+    EXPECT_EQ(pos->maximumWidth(), pos->valueTextWidth());
 
     bar.itemBox("ZOOM")->setChecked(true);
     EXPECT_TRUE(bar.itemBox("All")->isChecked());

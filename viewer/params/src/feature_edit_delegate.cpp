@@ -6,6 +6,7 @@
 #include "param_service.h"
 #include "shown_value.h"
 #include "state_buttons.h"
+#include "typed_spin_box.h"
 
 #include <GenApi/GenApi.h>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolTip>
 #include <QTreeView>
 
 using namespace GenApi;
@@ -66,7 +68,7 @@ QLineEdit* maskedEdit(QWidget* parent, const char* mask)
 
 QDoubleSpinBox* spinBox(QWidget* parent, int decimals)
 {
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = new TypedDoubleSpinBox(parent);
     box->setDecimals(decimals);
     box->setContextMenuPolicy(Qt::NoContextMenu);
     ignoreWheel(box);
@@ -115,7 +117,8 @@ QWidget* FeatureEditDelegate::createEditor(QWidget* parent, const QStyleOptionVi
             case IntText::Address:
                 return maskedEdit(parent, "000.000.000.000;_");
             case IntText::Hex:
-                return maskedEdit(parent, "HHHHHHHHHHHHHHHH");
+                // Digits optional: a short number is a whole entry, and Enter commits it.
+                return maskedEdit(parent, "hhhhhhhhhhhhhhhh");
             case IntText::Number:
                 return spinBox(parent, 0);
             }
@@ -275,10 +278,57 @@ QVariant editorValue(QWidget* editor, const QModelIndex& index)
     }
 }
 
+// Why the number in an editor cannot be written to its node; empty when it can or nothing was typed.
+QString refusalOf(QWidget* editor, const QModelIndex& index, QVariant& typed)
+{
+    INode* node = nodeOf(index);
+    try {
+        const auto type = node ? node->GetPrincipalInterfaceType() : intfIValue;
+        if (type == intfIInteger && intText(node) == IntText::Hex) {
+            auto* edit = qobject_cast<QLineEdit*>(editor);
+            CIntegerPtr value(node);
+            if (!edit || showsInexactValue(edit))
+                return {};
+            const int64_t v = hexValue(edit);
+            if (v < value->GetMin() || v > value->GetMax())
+                return outOfRangeText(double(value->GetMin()), double(value->GetMax()), true);
+            return {};
+        }
+        if (type != intfIInteger && type != intfIFloat)
+            return {};
+        const TypedEntry entry = takeTyped(editor);
+        double min = 0, max = 0;
+        if (type == intfIInteger) {
+            CIntegerPtr value(node);
+            min = double(value->GetMin());
+            max = double(value->GetMax());
+        } else {
+            CFloatPtr value(node);
+            min = value->GetMin();
+            max = value->GetMax();
+        }
+        const QString refusal = paramwnd::refusalOf(entry, min, max, type == intfIInteger);
+        if (refusal.isEmpty() && entry.number)
+            typed = type == intfIInteger ? QVariant(qlonglong(*entry.number)) : QVariant(*entry.number);
+        return refusal;
+    } catch (...) {
+        return {};
+    }
+}
+
 void FeatureEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    // Every commit writes, an unchanged value too; an invalid value writes nothing.
-    model->setData(index, editorValue(editor, index), Qt::EditRole);
+    // Every commit writes, an unchanged value too; an invalid value writes nothing. A number typed is written
+    // as typed, or refused with the reason at its cell.
+    QVariant typed;
+    m_refusal = refusalOf(editor, index, typed);
+    if (!m_refusal.isEmpty()) {
+        QWidget* at = m_treeView ? m_treeView->viewport() : editor;
+        const QRect cell = m_treeView ? m_treeView->visualRect(index) : editor->rect();
+        QToolTip::showText(at->mapToGlobal(cell.bottomLeft()), m_refusal, at, cell);
+        return;
+    }
+    model->setData(index, typed.isValid() ? typed : editorValue(editor, index), Qt::EditRole);
 }
 
 void FeatureEditDelegate::updateEditorGeometry(

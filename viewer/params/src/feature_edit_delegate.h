@@ -21,9 +21,14 @@ public:
     void updateEditorGeometry(
         QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QString displayText(const QVariant& value, const QLocale& locale) const override;
+    // Why the last commit wrote nothing, translated; empty after a commit that wrote.
+    QString refusal() const { return m_refusal; }
 
     QTreeView* m_treeView;
     bool m_viewDataDisabled = false;
+
+private:
+    mutable QString m_refusal;
 
 signals:
     void CommandClicked(bool checked);

@@ -66,12 +66,17 @@ void FeatureTreeView::resizeEvent(QResizeEvent* event)
 
 void FeatureTreeView::fitColumns()
 {
-    // Half the width each, unless a shown name needs more: the name column then takes what it needs and the
-    // values what is left, scrolling sideways below their least width.
+    // Half the width each, unless a shown name or value needs more: where both fit, the names take what they
+    // need and the values the rest; where they do not, the names take what they need and the values what is
+    // left, scrolling sideways below their least width.
     const int half = width() / 2;
     const int names = model() ? sizeHintForColumn(0) : 0;
-    setColumnWidth(0, std::max(half, names));
-    setColumnWidth(1, names > half ? std::max(width() - names, kLeastValueWidth) : half);
+    const int values = model() ? sizeHintForColumn(1) : 0;
+    int nameWidth = std::max(half, names);
+    if (values > width() - nameWidth && names + values <= width())
+        nameWidth = width() - values;
+    setColumnWidth(0, nameWidth);
+    setColumnWidth(1, nameWidth == half ? half : std::max(width() - nameWidth, kLeastValueWidth));
 }
 
 void FeatureTreeView::changeEvent(QEvent* event)

@@ -17,7 +17,8 @@ constexpr RowSpec kCommonRows[] = {
         "for the area of interest, exposure time, and bandwidth.)",
         "表示允许的最大获取帧速率的“绝对值”。“绝对值”是一个浮点值。表示在给定感兴趣区域、曝光时间和带宽的当前设置下，允"
         "许的"
-        "最大采集帧速率(以帧每秒为单位)。）" },
+        "最大采集帧速率(以帧每秒为单位)。）",
+        RealTime },
     { S::Alternatives, "AcquisitionFrameRate", "Acquisition Frame Rate", "采集帧率控制",
         "Controls the acquisition rate (in Hertz) at which the frames are captured.",
         "控制抓取帧的采集频率。(以赫兹为单位)。" },

@@ -6,13 +6,13 @@
 #include "param_service.h"
 #include "shown_value.h"
 #include "state_buttons.h"
+#include "typed_spin_box.h"
 
 #include <GenApi/GenApi.h>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSpinBox>
@@ -20,8 +20,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <limits>
-#include <optional>
-#include <utility>
+#include <type_traits>
 
 using namespace GenApi;
 
@@ -65,22 +64,6 @@ template <class Box> void sizeEditor(Box* box)
 {
     box->setFixedHeight(34);
     box->setMinimumWidth(150);
-}
-
-// The number typed into a spin box, without its prefix and suffix; nullopt for no number.
-std::optional<double> typedNumber(
-    const QAbstractSpinBox* box, const QString& typed, const QString& prefix, const QString& suffix)
-{
-    QString text = typed.trimmed();
-    if (!prefix.isEmpty() && text.startsWith(prefix))
-        text.remove(0, prefix.size());
-    if (!suffix.isEmpty() && text.endsWith(suffix))
-        text.chop(suffix.size());
-    bool ok = false;
-    const double value = box->locale().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
 }
 
 // A test over device values; false where reading them throws.
@@ -259,13 +242,12 @@ QWidget* ToolPageWidgetItem::getIntParamWidget(GenApi_3_4::INode* node, bool& ok
         },
         [&](CIntegerPtr& value) {
             const int64_t current = value->GetValue(true, true);
-            auto* box = new QSpinBox(this);
+            auto* box = new TypedSpinBox(this);
             sizeEditor(box);
             range(value, box);
             showInt(box, current);
             box->setContextMenuPolicy(Qt::NoContextMenu);
             ignoreWheel(box);
-            watchTyping(box);
             box->setProperty("preValue", narrowToInt(current));
             connect(box, &QSpinBox::editingFinished, this, &ToolPageWidgetItem::onIntParamChanged);
             return box;
@@ -289,7 +271,7 @@ QWidget* ToolPageWidgetItem::getFloatParamWidget(GenApi_3_4::INode* node, bool& 
             float step = 0.01f;
             if (value->HasInc() && value->GetIncMode() == fixedIncrement)
                 step = float(value->GetInc());
-            auto* box = new QDoubleSpinBox(this);
+            auto* box = new TypedDoubleSpinBox(this);
             sizeEditor(box);
             box->setMinimum(float(value->GetMin()));
             box->setMaximum(float(value->GetMax()));
@@ -297,7 +279,6 @@ QWidget* ToolPageWidgetItem::getFloatParamWidget(GenApi_3_4::INode* node, bool& 
             box->setSingleStep(step);
             box->setContextMenuPolicy(Qt::NoContextMenu);
             ignoreWheel(box);
-            watchTyping(box);
             box->setProperty("preValue", float(current));
             connect(box, &QDoubleSpinBox::editingFinished, this, &ToolPageWidgetItem::onFloatParamChanged);
             box->setDecimals(4);
@@ -432,13 +413,6 @@ template <class Write> bool ToolPageWidgetItem::guardedWrite(Write write)
     return false;
 }
 
-// The spin box throws away a number outside its range when editing ends: keep what was typed to tell why.
-void ToolPageWidgetItem::watchTyping(QAbstractSpinBox* box)
-{
-    if (auto* line = box->findChild<QLineEdit*>())
-        connect(line, &QLineEdit::textEdited, this, [this](const QString& text) { m_typedText = text; });
-}
-
 // A refusal stays on the editor as its tool tip, and pops up where the user typed.
 void ToolPageWidgetItem::showWriteError(const QString& text)
 {
@@ -453,30 +427,38 @@ void ToolPageWidgetItem::showWriteError(const QString& text)
 }
 
 // Writes a spin box's value whenever editing finishes, an unchanged value too, and shows what the device
-// took. A box still showing a value it could not hold (narrowed, clamped, rounded) writes nothing: leaving it
-// must not replace the device's value with the box's copy.
+// took. A number typed is written as typed, or refused in words when the node cannot take it. A box still
+// showing a value it could not hold (narrowed, clamped, rounded) writes nothing: leaving it must not replace
+// the device's value with the box's copy.
 template <class Box, class Ptr, class Show> void ToolPageWidgetItem::writeSpinBox(Show show)
 {
     auto* box = qobject_cast<Box*>(sender());
     Ptr value(m_node);
-    if (!box || !value || showsInexactValue(box))
+    if (!box || !value)
         return;
-    const QString typed = std::exchange(m_typedText, QString());
-    if (const std::optional<double> number = typedNumber(box, typed, box->prefix(), box->suffix())) {
-        const bool outside = testOrFalse([&] { return *number < value->GetMin() || *number > value->GetMax(); });
-        if (outside) {
-            showWriteError(QString("out of range: %1..%2")
-                               .arg(QString::number(value->GetMin()), QString::number(value->GetMax())));
-            return;
-        }
+    const TypedEntry typed = takeTyped(box);
+    if (!typed.typed && showsInexactValue(box))
+        return;
+    constexpr bool integer = std::is_same_v<Box, QSpinBox>;
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+    testOrFalse([&] {
+        min = double(value->GetMin());
+        max = double(value->GetMax());
+        return true;
+    });
+    if (const QString refusal = refusalOf(typed, min, max, integer); !refusal.isEmpty()) {
+        showWriteError(refusal);
+        return;
     }
-    const auto v = box->value();
+    using Value = std::conditional_t<integer, int64_t, double>;
+    const Value v = typed.number ? Value(*typed.number) : Value(box->value());
     if (guardedWrite([&] {
             value->SetValue(v, true);
             show(box, value->GetValue(true, true));
         })) {
         box->clearFocus();
-        box->setProperty("preValue", v);
+        box->setProperty("preValue", QVariant::fromValue(v));
         emit valueChanged(QVariant());
     }
 }

@@ -13,8 +13,6 @@ namespace GenApi_3_4 {
 struct INode;
 }
 
-class QAbstractSpinBox;
-
 namespace paramwnd {
 
 class ToolPageWidgetItem : public QWidget {
@@ -74,7 +72,6 @@ private:
     void fitLabel();
     void enableEditor(GenApi_3_4::INode* node, bool& ok);
     template <class Write> bool guardedWrite(Write write);
-    void watchTyping(QAbstractSpinBox* box);
     void showWriteError(const QString& text);
     template <class Box, class Ptr, class Show> void writeSpinBox(Show show);
     template <class Ptr, class Editor, class Refresh, class Create>
@@ -93,7 +90,6 @@ private:
     bool m_isLaidOut = false;
     bool m_itemEnable = true;
     bool m_hideUnavailable = false;
-    QString m_typedText; // what the user typed into a spin box, before the box corrects it
     QString m_writeError;
 };
 

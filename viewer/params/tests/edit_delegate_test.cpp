@@ -111,7 +111,7 @@ TEST_F(DelegateFixture, HexTextIsParsedAndAnEmptyTextWritesZero)
 {
     auto* hex = qobject_cast<QLineEdit*>(open("HexValue"));
     ASSERT_NE(hex, nullptr);
-    EXPECT_EQ(hex->inputMask(), "HHHHHHHHHHHHHHHH");
+    EXPECT_EQ(hex->inputMask(), "hhhhhhhhhhhhhhhh");
     // "0x" is shown, and the mask keeps only its hexadecimal digit.
     EXPECT_EQ(hex->text(), "0ff");
     hex->setText("1A2B");
@@ -304,6 +304,31 @@ TEST(FeatureTreeViewColumns, HalvesUnlessAShownNameNeedsMore)
     view.collapseAll();
     view.SetFilter(2, "");
     EXPECT_EQ(view.columnWidth(0), 150);
+}
+
+// A value longer than half the width gets its room where the names leave it ("LX-DEMO1280", "MovingRamp").
+TEST(FeatureTreeViewColumns, AValueLongerThanHalfTakesTheRoomTheNamesLeave)
+{
+    Camera camera(R"(
+<Category Name="Root"><pFeature>Model</pFeature></Category>
+<StringReg Name="Model"><Address>0x0</Address><Length>64</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+</StringReg>
+)");
+    const char text[] = "LX-DEMO1280 with a longer model text";
+    std::copy(std::begin(text), std::end(text), camera.port.memory.begin());
+    TreeOver tree(camera);
+    FeatureTreeView& view = tree.view;
+    view.resize(501, 400);
+    view.show();
+    view.expandAll();
+    view.SetFilter(2, "");
+    const int names = static_cast<QAbstractItemView&>(view).sizeHintForColumn(0);
+    const int values = static_cast<QAbstractItemView&>(view).sizeHintForColumn(1);
+    ASSERT_GT(values, 250);
+    ASSERT_LE(names + values, 501);
+    EXPECT_GE(view.columnWidth(1), values);
+    EXPECT_GE(view.columnWidth(0), names);
+    EXPECT_EQ(view.columnWidth(0) + view.columnWidth(1), 501);
 }
 
 } // namespace

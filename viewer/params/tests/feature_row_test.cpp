@@ -111,7 +111,7 @@ TEST_F(RowFixture, EditorFollowsTheNodeTypeAndUnusableRowsHide)
             continue;
         }
         ASSERT_NE(item->editor(), nullptr);
-        EXPECT_STREQ(item->editor()->metaObject()->className(), c.editorClass);
+        EXPECT_TRUE(item->editor()->inherits(c.editorClass)) << item->editor()->metaObject()->className();
         EXPECT_EQ(item->editor()->isEnabled(), c.enabled);
     }
 }

@@ -131,7 +131,8 @@ TEST_F(AlternativesFixture, GainTakesAnAlternativeNameAndTriggerDelayDoesNot)
     // Widget rows show whatever the device has.
     EXPECT_FALSE(row("triggerInterval")->isHidden());
     EXPECT_FALSE(row("triggerSwitch")->isHidden());
-    EXPECT_EQ(page->m_realTimeItems.size(), 2);
+    // The frame rate the device reaches, and the exposure rows that auto exposure changes.
+    EXPECT_EQ(page->m_realTimeItems.size(), 3);
 }
 
 TEST_F(PageFixture, RowClickShowsItsDescriptionInTheCurrentLanguage)

@@ -48,6 +48,7 @@ protected:
 
 private:
     void finish(ButtonType type);
+    void fitToText();
 
     lyx::frame::TitleDrag titleDrag_;
     QString title_;

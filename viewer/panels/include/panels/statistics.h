@@ -14,6 +14,9 @@ public:
     StatusTable* table() const { return statusTable; }
     void centerWidget(QWidget* contentArea) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     StatusTable* statusTable;
 };

@@ -1,0 +1,129 @@
+// Spin boxes whose validation lets out-of-range numbers be typed, and the refusal texts for them.
+#include "typed_spin_box.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace paramwnd {
+namespace {
+
+QString bare(const QAbstractSpinBox* box, const QString& prefix, const QString& suffix, QString text)
+{
+    text = text.trimmed();
+    if (!prefix.isEmpty() && text.startsWith(prefix))
+        text.remove(0, prefix.size());
+    if (!suffix.isEmpty() && text.endsWith(suffix))
+        text.chop(suffix.size());
+    return text.trimmed().remove(box->locale().groupSeparator());
+}
+
+// A number, or the start of one, in the box's locale: a sign, digits, a decimal point and an exponent.
+bool numberOrItsStart(const QAbstractSpinBox* box, const QString& text)
+{
+    const QString point = QRegularExpression::escape(box->locale().decimalPoint());
+    static const QString pattern = QStringLiteral("^[+-]?[0-9]*(%1[0-9]*)?([eE][+-]?[0-9]*)?$");
+    return QRegularExpression(pattern.arg(point)).match(text).hasMatch();
+}
+
+template <class Box> QValidator::State relaxed(const Box* box, QValidator::State strict, const QString& text)
+{
+    if (strict != QValidator::Invalid)
+        return strict;
+    return numberOrItsStart(box, bare(box, box->prefix(), box->suffix(), text)) ? QValidator::Intermediate
+                                                                                : QValidator::Invalid;
+}
+
+template <class Box> TypedEntry take(const Box* box, std::optional<QString>& typed)
+{
+    TypedEntry entry;
+    if (!typed)
+        return entry;
+    entry.typed = true;
+    bool ok = false;
+    const double value = box->locale().toDouble(bare(box, box->prefix(), box->suffix(), *typed), &ok);
+    if (ok && std::isfinite(value))
+        entry.number = value;
+    typed.reset();
+    return entry;
+}
+
+// The text field's own edits only: a value set by the program is no typing.
+template <class Box> void watch(Box* box, QLineEdit* line, std::optional<QString>& typed)
+{
+    QObject::connect(line, &QLineEdit::textEdited, box, [&typed](const QString& text) { typed = text; });
+}
+
+QString bound(double value, bool hex)
+{
+    if (hex && value >= 0 && value < 1.8e19)
+        return QStringLiteral("0x") + QString::number(qulonglong(value), 16).toUpper();
+    return QString::number(value, 'g', 12);
+}
+
+} // namespace
+
+TypedSpinBox::TypedSpinBox(QWidget* parent)
+    : QSpinBox(parent)
+{
+    watch(this, lineEdit(), m_typed);
+}
+
+QValidator::State TypedSpinBox::validate(QString& text, int& pos) const
+{
+    return relaxed(this, QSpinBox::validate(text, pos), text);
+}
+
+TypedEntry TypedSpinBox::takeTyped()
+{
+    return take(this, m_typed);
+}
+
+TypedDoubleSpinBox::TypedDoubleSpinBox(QWidget* parent)
+    : QDoubleSpinBox(parent)
+{
+    watch(this, lineEdit(), m_typed);
+}
+
+QValidator::State TypedDoubleSpinBox::validate(QString& text, int& pos) const
+{
+    return relaxed(this, QDoubleSpinBox::validate(text, pos), text);
+}
+
+TypedEntry TypedDoubleSpinBox::takeTyped()
+{
+    return take(this, m_typed);
+}
+
+TypedEntry takeTyped(QWidget* editor)
+{
+    if (auto* box = qobject_cast<TypedSpinBox*>(editor))
+        return box->takeTyped();
+    if (auto* box = qobject_cast<TypedDoubleSpinBox*>(editor))
+        return box->takeTyped();
+    return {};
+}
+
+QString outOfRangeText(double min, double max, bool hex)
+{
+    return QCoreApplication::translate("ToolPageWidgetItem", "out of range: %1..%2")
+        .arg(bound(min, hex), bound(max, hex));
+}
+
+QString refusalOf(const TypedEntry& entry, double min, double max, bool integer, bool hex)
+{
+    if (!entry.typed)
+        return {};
+    if (!entry.number)
+        return QCoreApplication::translate("ToolPageWidgetItem", "not a number");
+    const double value = *entry.number;
+    if (value < min || value > max)
+        return outOfRangeText(min, max, hex);
+    if (integer && value != std::floor(value))
+        return QCoreApplication::translate("ToolPageWidgetItem", "not a whole number: %1")
+            .arg(QString::number(value, 'g', 12));
+    return {};
+}
+
+} // namespace paramwnd
