@@ -162,7 +162,8 @@ TEST(ViewerEndToEnd, DiscoversOpensDeliversFiftyFramesAndUnInitEndsEverything)
         pumping = false;
         pump.join();
         EXPECT_EQ(sim->reg(kControlPrivilege), 0u);
-        EXPECT_EQ(ThreadCount(), threads);
+        // A thread that was running at the start may have ended since; none is left over.
+        EXPECT_LE(ThreadCount(), threads);
         EXPECT_EQ(ZuvozaVuv3::GetCameraInfo(kCameraId, ZuvozaVuv3::CAM_INFO { 0 }), "");
     }));
 }
