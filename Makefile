@@ -3,6 +3,11 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 PREFIX ?= /usr/local
+# Objects carry functions and line tables (backtraces, sanitizer reports); DEBUG_INFO=full for debugging.
+DEBUG_INFO ?= lines
+# The test programs' own sources at -O1 (the libraries under test keep -O2): a quicker build.
+TEST_OPTIMIZE ?= -O1
+BUILD_OPTIONS = -DLYX_DEBUG_INFO=$(DEBUG_INFO) -DLYX_TEST_OPTIMIZE=$(TEST_OPTIMIZE)
 
 .PHONY: setup configure build test bench run install clean sanitize sanitize-stress fuzz
 
@@ -10,7 +15,7 @@ setup:
 	bash scripts/setup.sh
 
 configure: setup
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(BUILD_OPTIONS)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -33,7 +38,8 @@ bench: configure
 # The libraries and their tests (no widgets) under AddressSanitizer with UndefinedBehaviorSanitizer in
 # build-asan, then the stress tests and the tests of the threaded folders (SDK, camera, vision base,
 # transport and producer, viewer logic) under ThreadSanitizer in build-tsan. Any finding fails its test.
-SANITIZE_CONFIG = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLYX_GUI=OFF -DLYX_BUILD_BENCH=OFF
+SANITIZE_CONFIG = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(BUILD_OPTIONS) -DLYX_GUI=OFF \
+  -DLYX_BUILD_BENCH=OFF
 SANITIZE_ENV = UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 sanitize: setup
 	cmake -S . -B build-asan $(SANITIZE_CONFIG) -DLYX_SANITIZE=address,undefined

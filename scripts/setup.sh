@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang clang-format git
+  build-essential cmake ninja-build mold pkg-config clang clang-format git
   libgtest-dev libgmock-dev libbenchmark-dev
   qtbase5-dev qttools5-dev-tools libqt5svg5-dev libqt5opengl5-dev libqwt-qt5-dev
   libopencv-dev libtbb-dev libtinyxml2-dev libsimpleini-dev libzip-dev libspdlog-dev
