@@ -7,7 +7,9 @@ PREFIX ?= /usr/local
 DEBUG_INFO ?= lines
 # The test programs' own sources at -O1 (the libraries under test keep -O2): a quicker build.
 TEST_OPTIMIZE ?= -O1
-BUILD_OPTIONS = -DLYX_DEBUG_INFO=$(DEBUG_INFO) -DLYX_TEST_OPTIMIZE=$(TEST_OPTIMIZE)
+# Test sources compiled eight to a unit (1: one each): they share the parse of their headers and mocks.
+TEST_UNITY ?= 8
+BUILD_OPTIONS = -DLYX_DEBUG_INFO=$(DEBUG_INFO) -DLYX_TEST_OPTIMIZE=$(TEST_OPTIMIZE) -DLYX_TEST_UNITY=$(TEST_UNITY)
 
 .PHONY: setup configure build test bench run install clean sanitize sanitize-stress fuzz
 
@@ -38,8 +40,10 @@ bench: configure
 # The libraries and their tests (no widgets) under AddressSanitizer with UndefinedBehaviorSanitizer in
 # build-asan, then the stress tests and the tests of the threaded folders (SDK, camera, vision base,
 # transport and producer, viewer logic) under ThreadSanitizer in build-tsan. Any finding fails its test.
+# Every source of the sanitizer builds at -O1, as the sanitizers advise (a third less compile time than -O2).
+SANITIZE_OPTIMIZE ?= -O1
 SANITIZE_CONFIG = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(BUILD_OPTIONS) -DLYX_GUI=OFF \
-  -DLYX_BUILD_BENCH=OFF
+  -DLYX_BUILD_BENCH=OFF -DLYX_SANITIZE_OPTIMIZE=$(SANITIZE_OPTIMIZE)
 SANITIZE_ENV = UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 sanitize: setup
 	cmake -S . -B build-asan $(SANITIZE_CONFIG) -DLYX_SANITIZE=address,undefined

@@ -260,6 +260,25 @@ function(lyx_install_package)
     DESTINATION ${cmake_dir})
 endfunction()
 
+# The build options every test program's own sources get (see LYX_TEST_OPTIMIZE and LYX_TEST_UNITY).
+function(lyx_test_build_options name)
+  if(LYX_TEST_OPTIMIZE)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:${LYX_TEST_OPTIMIZE}>)
+  endif()
+  if(LYX_TEST_UNITY GREATER 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LYX_TEST_UNITY})
+    # A fixture in a source's anonymous namespace is a base of tests in that same source, which GCC cannot
+    # tell once the source is included into a unit.
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
+# Test sources compiled alone even in a unity build: they define helpers under the names another source of
+# their program also uses.
+function(lyx_test_sources_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # lyx_add_test(<name> [SERIAL] SOURCES ... [LIBS ...] [INTERNALS ...] [LABELS ...])
 # Labels: unit (default), slow (long-running), netns (needs root to create network namespaces); tests in
 # LYX_THREADED_DIRS also get threaded.
@@ -269,9 +288,7 @@ function(lyx_add_test name)
   cmake_parse_arguments(A "SERIAL" "" "SOURCES;LIBS;INTERNALS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   lyx_own_code(${name})
-  if(LYX_TEST_OPTIMIZE)
-    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:${LYX_TEST_OPTIMIZE}>)
-  endif()
+  lyx_test_build_options(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} ${A_INTERNALS} GTest::gmock GTest::gtest_main)
   lyx_reach_internals(${name} ${A_INTERNALS})
   if(NOT A_LABELS)

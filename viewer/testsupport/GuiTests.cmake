@@ -13,6 +13,7 @@ function(lyx_add_gui_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   lyx_own_code(${name})
+  lyx_test_build_options(${name})
   target_link_libraries(${name} PRIVATE lyxguitest_main lyxguitest ${A_LIBS} GTest::gmock)
   add_test(NAME ${name}
     COMMAND bash ${LYX_GUITEST_DIR}/run_under_xvfb.sh $<TARGET_FILE:${name}>
