@@ -37,14 +37,15 @@ install: build
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target run_benchmarks
 
-# The libraries and their tests (no widgets) under AddressSanitizer with UndefinedBehaviorSanitizer in
-# build-asan, then the stress tests and the tests of the threaded folders (SDK, camera, vision base,
-# transport and producer, viewer logic) under ThreadSanitizer in build-tsan. Any finding fails its test.
 # Every source of the sanitizer builds at -O1, as the sanitizers advise (a third less compile time than -O2).
 SANITIZE_OPTIMIZE ?= -O1
 SANITIZE_CONFIG = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(BUILD_OPTIONS) -DLYX_GUI=OFF \
   -DLYX_BUILD_BENCH=OFF -DLYX_SANITIZE_OPTIMIZE=$(SANITIZE_OPTIMIZE)
 SANITIZE_ENV = UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+# The libraries and their tests (no widgets) under AddressSanitizer with UndefinedBehaviorSanitizer in
+# build-asan, then the stress tests and the tests of the threaded folders (SDK, camera, vision base,
+# transport and producer, viewer logic) under ThreadSanitizer in build-tsan. Any finding fails its test.
 sanitize: setup
 	cmake -S . -B build-asan $(SANITIZE_CONFIG) -DLYX_SANITIZE=address,undefined
 	cmake --build build-asan -j $(JOBS)
