@@ -68,6 +68,8 @@ struct Rig {
 
 // A frame through the layer may cost at most this many copies of the frame.
 constexpr double kGoal = 1.5;
+// The last run's summary, printed after the table.
+char g_summary[256] = "";
 // Frames, then copies, timed as one batch: long enough for the clock, short enough to follow the load.
 constexpr int kBatch = 16;
 
@@ -143,12 +145,23 @@ void BM_GrabFrameThroughLayer(benchmark::State& state)
     state.counters["copy_ns"] = bench::median(copyNs);
     state.counters["ratio_to_copy"] = ratio;
     state.counters["goal"] = kGoal;
-    std::printf("genicamwrap %zux%zu Mono8, one thread each (medians of %zu batches of %d): frame through the layer "
-                "%.0f ns, copy of the frame %.0f ns, ratio %.2f (goal <= %.2f)\n",
+    std::snprintf(g_summary, sizeof g_summary,
+        "genicamwrap %zux%zu Mono8, one thread each (medians of %zu batches of %d): frame through the layer "
+        "%.0f ns, copy of the frame %.0f ns, ratio %.2f (goal <= %.2f)\n",
         kWidth, kHeight, ratios.size(), kBatch, bench::median(frameNs), bench::median(copyNs), ratio, kGoal);
 }
 
 } // namespace
 
 BENCHMARK(BM_GrabFrameThroughLayer)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("%s", g_summary);
+    benchmark::Shutdown();
+    return 0;
+}
