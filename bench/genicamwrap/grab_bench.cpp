@@ -1,13 +1,16 @@
-// Per-frame cost of deliver, GrabImage and Release through the layer, as a ratio to copying the frame once.
+// Per-frame cost of deliver, GrabImage and Release through the layer, as a ratio to copying the frame once,
+// both timed in turn in the same run.
 #include "descriptions.h"
+#include "median.h"
 
 #include <RODIDEZORI/RODIDEZORI.h>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,20 +66,21 @@ struct Rig {
     mockcti::Frame frame;
 };
 
-double g_copyNsPerFrame = 0;
+// A frame through the layer may cost at most this many copies of the frame.
+constexpr double kGoal = 1.5;
+// The last run's summary, printed after the table.
+char g_summary[256] = "";
+// Frames, then copies, timed as one batch: long enough for the clock, short enough to follow the load.
+constexpr int kBatch = 16;
 
-void BM_CopyFrame(benchmark::State& state)
+double NsSince(std::chrono::steady_clock::time_point start)
 {
-    std::vector<std::uint8_t> src(kWidth * kHeight, 0x5A);
-    std::vector<std::uint8_t> dst(src.size());
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), src.size());
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * src.size()));
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Batches of frames through the layer interleaved with batches of copies of the same frame into one reused
+// buffer, on the same thread, the first of the two turning each iteration. The frame path holds one copy
+// (the mock device filling its buffer, as a device would); the rest is the layer's own cost.
 void BM_GrabFrameThroughLayer(benchmark::State& state)
 {
     Rig rig;
@@ -84,47 +88,80 @@ void BM_GrabFrameThroughLayer(benchmark::State& state)
         state.SkipWithError(("open " + std::to_string(rig.opened) + ", start " + std::to_string(rig.started)).c_str());
         return;
     }
-    std::vector<std::uint8_t> src(kWidth * kHeight, 0x5A);
+    const std::vector<std::uint8_t>& src = rig.frame.data;
     std::vector<std::uint8_t> dst(src.size());
-    // The copy reference, measured in the same run once the cache is warm.
-    for (int i = 0; i < 200; ++i) {
-        std::memcpy(dst.data(), src.data(), src.size());
-        benchmark::ClobberMemory();
-    }
-    const auto start = std::chrono::steady_clock::now();
-    constexpr int kCopies = 5000;
-    for (int i = 0; i < kCopies; ++i) {
-        std::memcpy(dst.data(), src.data(), src.size());
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    g_copyNsPerFrame
-        = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / kCopies;
-
-    const auto loopStart = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        const bool delivered = rig.producer->deliver(*rig.device, rig.frame); // one copy, as a device would
-        IImage* image = nullptr;
-        const int code = rig.camera->GrabImage(&image, 100);
-        if (!delivered || code != 0 || image == nullptr) {
-            state.SkipWithError(
-                ("no frame: delivered " + std::to_string(delivered) + ", code " + std::to_string(code)).c_str());
-            break;
+    std::string failure;
+    const auto frames = [&] {
+        for (int i = 0; i < kBatch && failure.empty(); ++i) {
+            const bool delivered = rig.producer->deliver(*rig.device, rig.frame);
+            IImage* image = nullptr;
+            const int code = rig.camera->GrabImage(&image, 100);
+            if (!delivered || code != 0 || image == nullptr) {
+                failure = "no frame: delivered " + std::to_string(delivered) + ", code " + std::to_string(code);
+                break;
+            }
+            benchmark::DoNotOptimize(image->GetImageData());
+            image->Release();
         }
-        benchmark::DoNotOptimize(image->GetImageData());
-        image->Release();
+    };
+    const auto copies = [&] {
+        for (int i = 0; i < kBatch; ++i) {
+            std::memcpy(dst.data(), src.data(), src.size());
+            benchmark::DoNotOptimize(dst.data());
+            benchmark::ClobberMemory();
+        }
+    };
+    // Warm: every buffer the layer hands out, and the copy's destination, touched before any clock.
+    for (int i = 0; i < 4; ++i) {
+        frames();
+        copies();
     }
-    const double frameNs
-        = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - loopStart).count()
-        / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["copy_ns"] = g_copyNsPerFrame;
-    state.counters["frame_ns"] = frameNs;
-    // The frame path holds one copy (the mock device filling its buffer); the rest is the layer's own cost.
-    state.counters["ratio_to_copy"] = frameNs / g_copyNsPerFrame;
+    std::vector<double> frameNs, copyNs, ratios;
+    bool framesFirst = true;
+    for (auto _ : state) {
+        double ours = 0, reference = 0;
+        for (int side = 0; side < 2; ++side) {
+            const auto start = std::chrono::steady_clock::now();
+            if ((side == 0) == framesFirst) {
+                frames();
+                ours = NsSince(start) / kBatch;
+            } else {
+                copies();
+                reference = NsSince(start) / kBatch;
+            }
+        }
+        if (!failure.empty()) {
+            state.SkipWithError(failure.c_str());
+            return;
+        }
+        framesFirst = !framesFirst;
+        frameNs.push_back(ours);
+        copyNs.push_back(reference);
+        ratios.push_back(ours / reference);
+        state.SetIterationTime(ours * 1e-9);
+    }
+    const double ratio = bench::median(ratios);
+    state.counters["frame_ns"] = bench::median(frameNs);
+    state.counters["copy_ns"] = bench::median(copyNs);
+    state.counters["ratio_to_copy"] = ratio;
+    state.counters["goal"] = kGoal;
+    std::snprintf(g_summary, sizeof g_summary,
+        "genicamwrap %zux%zu Mono8, one thread each (medians of %zu batches of %d): frame through the layer "
+        "%.0f ns, copy of the frame %.0f ns, ratio %.2f (goal <= %.2f)\n",
+        kWidth, kHeight, ratios.size(), kBatch, bench::median(frameNs), bench::median(copyNs), ratio, kGoal);
 }
 
 } // namespace
 
-BENCHMARK(BM_CopyFrame);
-BENCHMARK(BM_GrabFrameThroughLayer);
-BENCHMARK_MAIN();
+BENCHMARK(BM_GrabFrameThroughLayer)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("%s", g_summary);
+    benchmark::Shutdown();
+    return 0;
+}

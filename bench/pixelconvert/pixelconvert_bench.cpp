@@ -1,17 +1,25 @@
-// Converter hot paths timed against their reference in the same run: counters ours_ms, ref_ms and ratio.
+// Converter hot paths timed in turn with their reference in the same run: counters ours_ms, ref_ms, ratio, goal.
+#include "lyx/imgtool/unpack.h"
+#include "median.h"
 #include "pixelconvert/LyxPixelConvert.h"
+#include "unpack_simd.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
+
+using bench::median;
 
 constexpr int kW = 2448, kH = 2048;
 constexpr std::uint64_t kN = std::uint64_t { kW } * kH;
@@ -32,23 +40,53 @@ double ms(const std::function<void()>& fn)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Times ours and the reference alternately; the benchmark's own time is ours.
-void compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& ref)
+// Goals: OpenCV's colour conversions at most 1.5 times; unpacking to 8 bits at most 1.3 memcpys of the output,
+// to 16 bits and the plain copy at most 2.
+constexpr double kGoalOpenCV = 1.5, kGoalTo8 = 1.3, kGoalCopy = 2.0;
+
+// The summary line of each comparison, printed after the table (the last run of each benchmark).
+std::map<std::string, std::string>& summaries()
+{
+    static std::map<std::string, std::string> lines;
+    return lines;
+}
+
+// Times ours and the reference in turn, the first of the two turning each iteration so that neither always finds
+// the other's data in the cache; both warm, buffers reused, one thread each (OpenCV's own threads off). The
+// ratio is the median of the iterations' own ratios; the benchmark's own time is ours.
+void compare(benchmark::State& state, const std::string& what, const char* ref_name, double goal,
+    const std::function<void()>& ours, const std::function<void()>& ref)
 {
     cv::setNumThreads(0);
     ours();
     ref();
-    double ours_total = 0, ref_total = 0;
+    std::vector<double> ours_ms, ref_ms, ratios;
+    bool ours_first = true;
     for (auto _ : state) {
-        const double a = ms(ours);
-        ref_total += ms(ref);
-        ours_total += a;
+        double a = 0, b = 0;
+        if (ours_first) {
+            a = ms(ours);
+            b = ms(ref);
+        } else {
+            b = ms(ref);
+            a = ms(ours);
+        }
+        ours_first = !ours_first;
+        ours_ms.push_back(a);
+        ref_ms.push_back(b);
+        ratios.push_back(a / b);
         state.SetIterationTime(a / 1000.0);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = ours_total / n;
-    state.counters["ref_ms"] = ref_total / n;
-    state.counters["ratio"] = ours_total / ref_total;
+    const double ratio = median(ratios);
+    state.counters["ours_ms"] = median(ours_ms);
+    state.counters["ref_ms"] = median(ref_ms);
+    state.counters["ratio"] = ratio;
+    state.counters["goal"] = goal;
+    char line[256];
+    std::snprintf(line, sizeof line,
+        "%-30s %dx%d, one thread each, median of %zu: %.2f ms, %s %.2f ms, ratio %.2f (goal <= %.2f)", what.c_str(), kW,
+        kH, ratios.size(), median(ours_ms), ref_name, median(ref_ms), ratio, goal);
+    summaries()[what] = line;
 }
 
 void convert_or_abort(std::uint64_t src_type, const void* src, std::uint64_t dst_type, void* dst, bool high, int mode)
@@ -64,7 +102,8 @@ void BM_BayerBilinear_vs_cvtColor(benchmark::State& state)
     const cv::Mat src(kH, kW, CV_8UC1, const_cast<std::uint8_t*>(mosaic.data()));
     cv::Mat ref;
     compare(
-        state, [&] { convert_or_abort(0x01080009, mosaic.data(), 0x02180015, out.data(), true, 0); },
+        state, "BayerBG8 bilinear to BGR8", "cvtColor", kGoalOpenCV,
+        [&] { convert_or_abort(0x01080009, mosaic.data(), 0x02180015, out.data(), true, 0); },
         [&] { cv::cvtColor(src, ref, cv::COLOR_BayerBG2BGR); });
 }
 
@@ -75,7 +114,8 @@ void BM_BayerEdgeGreen_vs_cvtColorEA(benchmark::State& state)
     const cv::Mat src(kH, kW, CV_8UC1, const_cast<std::uint8_t*>(mosaic.data()));
     cv::Mat ref;
     compare(
-        state, [&] { convert_or_abort(0x01080009, mosaic.data(), 0x02180015, out.data(), true, 1); },
+        state, "BayerBG8 edge-aware to BGR8", "cvtColor EA", kGoalOpenCV,
+        [&] { convert_or_abort(0x01080009, mosaic.data(), 0x02180015, out.data(), true, 1); },
         [&] { cv::cvtColor(src, ref, cv::COLOR_BayerBG2BGR_EA); });
 }
 
@@ -84,39 +124,92 @@ void BM_Mono8_vs_memcpy(benchmark::State& state)
     const auto in = random_bytes(kN);
     std::vector<std::uint8_t> out(kN), ref(kN);
     compare(
-        state, [&] { convert_or_abort(0x01080001, in.data(), 0x01080001, out.data(), true, 0); },
+        state, "Mono8 to Mono8", "memcpy", kGoalCopy,
+        [&] { convert_or_abort(0x01080001, in.data(), 0x01080001, out.data(), true, 0); },
         [&] { std::memcpy(ref.data(), in.data(), kN); });
 }
 
-// Unpacking into dst_type against a memcpy of the bytes the unpacker writes. Mono8 keeps the top bits
-// (what a display takes), Mono16 the values.
-void unpack_vs_memcpy(benchmark::State& state, std::uint64_t src_type, std::size_t src_bytes, std::uint64_t dst_type,
-    std::size_t out_bytes)
+// Unpacking into dst_type against a memcpy of as many bytes as the unpacker writes (width x height for Mono8,
+// twice that for Mono16). Mono8 keeps the top bits (what a display takes), Mono16 the values.
+void unpack_vs_memcpy(benchmark::State& state, const char* src_name, std::uint64_t src_type, std::size_t src_bytes,
+    std::uint64_t dst_type)
 {
     const bool high = dst_type == 0x01080001;
+    const std::size_t out_bytes = high ? kN : 2 * kN;
     const auto in = random_bytes(src_bytes);
     const auto other = random_bytes(out_bytes);
     std::vector<std::uint8_t> out(out_bytes), ref(out_bytes);
     compare(
-        state, [&] { convert_or_abort(src_type, in.data(), dst_type, out.data(), high, 0); },
+        state, std::string(src_name) + (high ? " to Mono8" : " to Mono16"), "memcpy of the output",
+        high ? kGoalTo8 : kGoalCopy, [&] { convert_or_abort(src_type, in.data(), dst_type, out.data(), high, 0); },
         [&] { std::memcpy(ref.data(), other.data(), out_bytes); });
+}
+
+constexpr std::uint64_t kMono8 = 0x01080001, kMono16 = 0x01100007;
+
+// The SSE4.1 kernels that processors without AVX2 run, through this program's own copy of the unpackers.
+void sse41_vs_memcpy(benchmark::State& state, const char* src_name, lyx::imgtool::Layout layout, unsigned depth)
+{
+    using lyx::imgtool::simd::Level;
+    const std::size_t src_bytes
+        = lyx::imgtool::simd::whole_group_bytes(layout == lyx::imgtool::Layout::GigE, depth, kN);
+    const auto in = random_bytes(src_bytes);
+    const auto other = random_bytes(kN);
+    std::vector<std::uint8_t> out(kN), ref(kN);
+    lyx::imgtool::simd::cap_unpack_level(Level::Sse41);
+    if (lyx::imgtool::simd::unpack_level() != Level::Sse41) {
+        state.SkipWithError("no SSE4.1");
+        return;
+    }
+    compare(
+        state, std::string(src_name) + " to Mono8, SSE4.1", "memcpy of the output", kGoalTo8,
+        [&] {
+            if (!lyx::imgtool::unpack(layout, depth, in.data(), kN, out.data(), lyx::imgtool::Bits::High))
+                std::abort();
+        },
+        [&] { std::memcpy(ref.data(), other.data(), kN); });
+    lyx::imgtool::simd::cap_unpack_level(Level::Avx2);
 }
 
 void BM_Mono12Packed_to_Mono16_vs_memcpy(benchmark::State& state)
 {
-    unpack_vs_memcpy(state, 0x010C0006, kN * 3 / 2, 0x01100007, 2 * kN);
-}
-void BM_Mono12Packed_to_Mono8_vs_memcpy(benchmark::State& state)
-{
-    unpack_vs_memcpy(state, 0x010C0006, kN * 3 / 2, 0x01080001, kN);
+    unpack_vs_memcpy(state, "Mono12Packed", 0x010C0006, kN * 3 / 2, kMono16);
 }
 void BM_Mono10p_to_Mono16_vs_memcpy(benchmark::State& state)
 {
-    unpack_vs_memcpy(state, 0x010A0046, kN * 10 / 8, 0x01100007, 2 * kN);
+    unpack_vs_memcpy(state, "Mono10p", 0x010A0046, kN * 10 / 8, kMono16);
+}
+void BM_Mono10Packed_to_Mono8_vs_memcpy(benchmark::State& state)
+{
+    unpack_vs_memcpy(state, "Mono10Packed", 0x010C0004, kN * 3 / 2, kMono8);
+}
+void BM_Mono12Packed_to_Mono8_vs_memcpy(benchmark::State& state)
+{
+    unpack_vs_memcpy(state, "Mono12Packed", 0x010C0006, kN * 3 / 2, kMono8);
 }
 void BM_Mono10p_to_Mono8_vs_memcpy(benchmark::State& state)
 {
-    unpack_vs_memcpy(state, 0x010A0046, kN * 10 / 8, 0x01080001, kN);
+    unpack_vs_memcpy(state, "Mono10p", 0x010A0046, kN * 10 / 8, kMono8);
+}
+void BM_Mono12p_to_Mono8_vs_memcpy(benchmark::State& state)
+{
+    unpack_vs_memcpy(state, "Mono12p", 0x010C0047, kN * 12 / 8, kMono8);
+}
+void BM_Mono14p_to_Mono8_vs_memcpy(benchmark::State& state)
+{
+    unpack_vs_memcpy(state, "Mono14p", 0x010E0104, kN * 14 / 8, kMono8);
+}
+void BM_Mono12Packed_to_Mono8_SSE41_vs_memcpy(benchmark::State& state)
+{
+    sse41_vs_memcpy(state, "Mono12Packed", lyx::imgtool::Layout::GigE, 12);
+}
+void BM_Mono10p_to_Mono8_SSE41_vs_memcpy(benchmark::State& state)
+{
+    sse41_vs_memcpy(state, "Mono10p", lyx::imgtool::Layout::LsbP, 10);
+}
+void BM_Mono14p_to_Mono8_SSE41_vs_memcpy(benchmark::State& state)
+{
+    sse41_vs_memcpy(state, "Mono14p", lyx::imgtool::Layout::LsbP, 14);
 }
 
 void BM_UYVY_vs_cvtColor(benchmark::State& state)
@@ -126,7 +219,8 @@ void BM_UYVY_vs_cvtColor(benchmark::State& state)
     const cv::Mat src(kH, kW, CV_8UC2, const_cast<std::uint8_t*>(in.data()));
     cv::Mat ref;
     compare(
-        state, [&] { convert_or_abort(0x0210001F, in.data(), 0x02180015, out.data(), true, 0); },
+        state, "YUV422 UYVY to BGR8", "cvtColor", kGoalOpenCV,
+        [&] { convert_or_abort(0x0210001F, in.data(), 0x02180015, out.data(), true, 0); },
         [&] { cv::cvtColor(src, ref, cv::COLOR_YUV2BGR_UYVY); });
 }
 
@@ -136,8 +230,25 @@ BENCHMARK(BM_BayerBilinear_vs_cvtColor)->UseManualTime()->Unit(benchmark::kMilli
 BENCHMARK(BM_BayerEdgeGreen_vs_cvtColorEA)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mono8_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mono12Packed_to_Mono16_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Mono12Packed_to_Mono8_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mono10p_to_Mono16_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mono10Packed_to_Mono8_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mono12Packed_to_Mono8_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mono10p_to_Mono8_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mono12p_to_Mono8_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mono14p_to_Mono8_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mono12Packed_to_Mono8_SSE41_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mono10p_to_Mono8_SSE41_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mono14p_to_Mono8_SSE41_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UYVY_vs_cvtColor)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    for (const auto& [what, line] : summaries())
+        std::printf("pixelconvert %s\n", line.c_str());
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,15 +1,25 @@
-// SSE4.1 support shared by the kernels: the run-time check, the target attribute and the interleaving store.
+// SIMD support shared by the kernels: the run-time checks, the target attributes and the interleaving store.
 #pragma once
 
 #include <cstdint>
 #include <immintrin.h>
 
 #define LYX_SSE41 __attribute__((target("sse4.1")))
+#define LYX_AVX2 __attribute__((target("avx2")))
 
 namespace lyx::imgtool::simd {
 
 // Whether this processor runs the SSE4.1 kernels; the scalar code serves otherwise.
 bool have_sse41();
+// Whether it runs the AVX2 kernels (the baseline x86-64 machine does not).
+bool have_avx2();
+
+// Asks for the source bytes 2 KiB ahead of a packed read: the hardware prefetcher alone leaves it well short of a
+// copy's pace on a busy memory bus. A prefetch never faults, past the data or not.
+inline void prefetch_ahead(const std::uint8_t* p)
+{
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + 2048), _MM_HINT_T0);
+}
 
 // Writes 16 pixels of three samples from planes c0, c1, c2.
 LYX_SSE41 inline void store3(std::uint8_t* out, __m128i c0, __m128i c1, __m128i c2)

@@ -1,13 +1,18 @@
-// SSE4.1 unpackers: a byte shuffle puts each sample's bytes in a 16-bit lane, shifts and masks finish it.
+// SSE4.1 unpackers and the choice of kernel width: a byte shuffle puts each sample's bytes in a 16-bit lane,
+// shifts and masks finish it.
 #include "unpack_simd.h"
 
 #include "simd_support.h"
+#include "unpack_avx2.h"
 
 #include <algorithm>
+#include <atomic>
 #include <immintrin.h>
 
 namespace lyx::imgtool::simd {
 namespace {
+
+std::atomic<Level> g_cap { Level::Avx2 };
 
 // Eight sample values (depth bits each) from the bytes at p.
 // LSB-first samples left-aligned in their 16-bit lanes (bits above the sample shifted out).
@@ -41,19 +46,41 @@ template <bool GigE, unsigned Depth> LYX_SSE41 inline __m128i samples8(const std
     }
 }
 
+// Eight 8-bit results, each in the low byte of a 16-bit lane with a zero high byte.
+template <bool GigE, unsigned Depth, bool High> LYX_SSE41 inline __m128i low_bytes8(const std::uint8_t* p)
+{
+    if constexpr (Depth == 14) {
+        // The 8 bits wanted start at bit 14j (+6 for the top bits): the word at that byte, moved up by 8 - shift,
+        // has them in its high byte.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i w = High ? _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 7, 8, 9, 10, 11, 12, 13, 14))
+                               : _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 8, 9, 10, 11, 12, 13));
+        const __m128i up
+            = High ? _mm_setr_epi16(4, 16, 64, 256, 4, 16, 64, 256) : _mm_setr_epi16(256, 4, 16, 64, 256, 4, 16, 64);
+        return _mm_srli_epi16(_mm_mullo_epi16(w, up), 8);
+    } else if constexpr (!GigE && High) {
+        // Left-aligned samples: the top 8 bits are the high byte of each lane.
+        return _mm_srli_epi16(aligned8<Depth>(p), 8);
+    } else {
+        const __m128i s = samples8<GigE, Depth>(p);
+        return High ? _mm_srli_epi16(s, Depth - 8) : _mm_and_si128(s, _mm_set1_epi16(0xFF));
+    }
+}
+
+// Unpacks from sample `start` (a multiple of 16) on; returns the samples written.
 template <bool GigE, unsigned Depth, bool High, class Out>
-LYX_SSE41 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* dst)
+LYX_SSE41 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* dst, std::uint64_t start)
 {
     constexpr unsigned bytes8 = GigE ? 12 : Depth; // bytes of 8 samples
-    const std::uint64_t groups = samples / (GigE || Depth == 12 ? 2 : 4);
-    const std::uint64_t total = groups * (GigE ? 3 : (Depth == 12 ? 3 : 5));
-    std::uint64_t i = 0;
+    const std::uint64_t total = whole_group_bytes(GigE, Depth, samples);
+    std::uint64_t i = start;
     if constexpr (sizeof(Out) == 1) {
         // Sixteen samples per store for bytes; the last load of a step reads bytes8 + 16 bytes from its start.
         const std::uint64_t steps
             = total >= bytes8 + 16 ? std::min((total - bytes8 - 16) / (2 * bytes8) + 1, samples / 16) : 0;
-        for (std::uint64_t k = 0; k < steps; ++k, i += 16) {
+        for (std::uint64_t k = start / 16; k < steps; ++k) {
             const std::uint8_t* p = src + k * 2 * bytes8;
+            prefetch_ahead(p);
             __m128i out;
             if constexpr (GigE && High) {
                 // The top bits of GigE samples are whole bytes 0 and 2 of each group.
@@ -61,53 +88,40 @@ LYX_SSE41 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out*
                 const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), pick);
                 const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + bytes8)), pick);
                 out = _mm_unpacklo_epi64(a, b);
-            } else if constexpr (!GigE && High) {
-                // Left-aligned samples: the top 8 bits are the high byte of each lane.
-                out = _mm_packus_epi16(
-                    _mm_srli_epi16(aligned8<Depth>(p), 8), _mm_srli_epi16(aligned8<Depth>(p + bytes8), 8));
             } else {
-                __m128i a = samples8<GigE, Depth>(p);
-                __m128i b = samples8<GigE, Depth>(p + bytes8);
-                if constexpr (High) {
-                    a = _mm_srli_epi16(a, Depth - 8), b = _mm_srli_epi16(b, Depth - 8);
-                } else {
-                    a = _mm_and_si128(a, _mm_set1_epi16(0xFF)), b = _mm_and_si128(b, _mm_set1_epi16(0xFF));
-                }
-                out = _mm_packus_epi16(a, b);
+                out = _mm_packus_epi16(low_bytes8<GigE, Depth, High>(p), low_bytes8<GigE, Depth, High>(p + bytes8));
             }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * k), out);
         }
+        i = std::max(i, 16 * steps);
     }
     // Eight samples per step from i on; a step reads 16 bytes from its start.
-    const std::uint64_t first = i / 8;
     const std::uint64_t last = total >= 16 ? std::min((total - 16) / bytes8 + 1, samples / 8) : 0;
-    for (std::uint64_t k = first; k < last; ++k, i += 8) {
-        __m128i s = samples8<GigE, Depth>(src + k * bytes8);
+    for (std::uint64_t k = i / 8; k < last; ++k) {
+        prefetch_ahead(src + k * bytes8);
         if constexpr (sizeof(Out) == 2) {
+            __m128i s = samples8<GigE, Depth>(src + k * bytes8);
             if constexpr (High)
                 s = _mm_slli_epi16(s, 16 - Depth);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8 * k), s);
         } else {
-            s = High ? _mm_srli_epi16(s, Depth - 8) : _mm_and_si128(s, _mm_set1_epi16(0xFF));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(s, s));
+            const __m128i s = low_bytes8<GigE, Depth, High>(src + k * bytes8);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 8 * k), _mm_packus_epi16(s, s));
         }
     }
-    return i;
+    return std::max(i, 8 * last);
 }
 
 template <class Out>
 std::uint64_t pick(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t n, Out* dst, bool high)
 {
-    if (!have_sse41() || (depth != 10 && depth != 12))
+    const Level level = unpack_level();
+    if (level == Level::Scalar)
         return 0;
-    if (gige) {
-        if (depth == 10)
-            return high ? run<true, 10, true>(src, n, dst) : run<true, 10, false>(src, n, dst);
-        return high ? run<true, 12, true>(src, n, dst) : run<true, 12, false>(src, n, dst);
-    }
-    if (depth == 10)
-        return high ? run<false, 10, true>(src, n, dst) : run<false, 10, false>(src, n, dst);
-    return high ? run<false, 12, true>(src, n, dst) : run<false, 12, false>(src, n, dst);
+    // The wide loop leaves its tail to the 128-bit one.
+    const std::uint64_t start = level == Level::Avx2 ? avx2::unpack_wide(gige, depth, src, n, dst, high) : 0;
+    return select_kernel<Out>(gige, depth, high,
+        [&]<bool GigE, unsigned Depth, bool High>() { return run<GigE, Depth, High>(src, n, dst, start); });
 }
 
 } // namespace
@@ -122,6 +136,17 @@ std::uint64_t unpack_bulk(
     bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint16_t* dst, bool high)
 {
     return pick(gige, depth, src, samples, dst, high);
+}
+
+Level unpack_level()
+{
+    const Level best = !have_sse41() ? Level::Scalar : have_avx2() ? Level::Avx2 : Level::Sse41;
+    return std::min(best, g_cap.load(std::memory_order_relaxed));
+}
+
+void cap_unpack_level(Level cap)
+{
+    g_cap.store(cap, std::memory_order_relaxed);
 }
 
 } // namespace lyx::imgtool::simd

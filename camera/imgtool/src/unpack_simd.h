@@ -1,16 +1,55 @@
-// SSE4.1 bulk of the GigE and LSB-first unpackers for 10 and 12 bits; scalar code finishes the tail.
+// SIMD bulk of the GigE and LSB-first unpackers (10 and 12 bits, 14 bits to bytes); scalar code finishes the tail.
 #pragma once
 
 #include <cstdint>
 
 namespace lyx::imgtool::simd {
 
-// Unpacks 8 samples per step while 16 source bytes stay inside the `samples` samples' whole groups;
-// returns how many samples were written (a multiple of 8). gige: GigE packing, else LSB-first.
-// high: keep top bits (8-bit output) or left-align (16-bit output).
+// Kernel widths, narrowest first.
+enum class Level : std::uint8_t { Scalar, Sse41, Avx2 };
+
+// Unpacks whole vector steps while every load stays inside the `samples` samples' whole groups; returns how
+// many samples were written (a multiple of 8). gige: GigE packing, else LSB-first. high: keep top bits (8-bit
+// output) or left-align (16-bit output). The result is that of the scalar code, byte for byte.
 std::uint64_t unpack_bulk(
     bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst, bool high);
 std::uint64_t unpack_bulk(
     bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint16_t* dst, bool high);
+
+// The widest kernels unpack_bulk uses: the processor's best, no wider than the cap.
+Level unpack_level();
+// Caps the kernels unpack_bulk uses from the next call on, so that tests can run every path.
+void cap_unpack_level(Level cap);
+
+} // namespace lyx::imgtool::simd
+
+namespace lyx::imgtool::simd {
+
+// Bytes of the whole groups among `samples` samples: GigE two samples in 3 bytes, LSB-first 4 in 5 or 7, 2 in 3.
+constexpr std::uint64_t whole_group_bytes(bool gige, unsigned depth, std::uint64_t samples)
+{
+    const unsigned per = gige || depth == 12 ? 2 : 4;
+    return samples / per * (gige ? 3 : per * depth / 8);
+}
+
+// Calls kernel.template operator()<GigE, Depth, High>() for the packings the kernels take: GigE and LSB-first
+// 10 and 12 bits, LSB-first 14 bits to bytes. 0 for any other.
+template <class Out, class Kernel>
+std::uint64_t select_kernel(bool gige, unsigned depth, bool high, const Kernel& kernel)
+{
+    const auto bits = [&]<bool GigE, unsigned Depth>() {
+        return high ? kernel.template operator()<GigE, Depth, true>()
+                    : kernel.template operator()<GigE, Depth, false>();
+    };
+    if (depth == 10)
+        return gige ? bits.template operator()<true, 10>() : bits.template operator()<false, 10>();
+    if (depth == 12)
+        return gige ? bits.template operator()<true, 12>() : bits.template operator()<false, 12>();
+    if constexpr (sizeof(Out) == 1) {
+        if (depth == 14 && !gige)
+            return bits.template operator()<false, 14>();
+    }
+    return 0;
+}
 
 } // namespace lyx::imgtool::simd

@@ -1,0 +1,135 @@
+// AVX2 unpackers: each 128-bit lane takes the bytes of 8 samples and shuffles, shifts and masks them as the
+// SSE4.1 kernels do, so both give the same bytes.
+#include "unpack_avx2.h"
+
+#include "simd_support.h"
+#include "unpack_simd.h"
+
+#include <immintrin.h>
+
+namespace lyx::imgtool::simd::avx2 {
+namespace {
+
+// The 16 bytes at lo in the low lane, those at hi in the high lane.
+LYX_AVX2 inline __m256i halves(const std::uint8_t* lo, const std::uint8_t* hi)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
+}
+
+LYX_AVX2 inline __m256i both(__m128i lane)
+{
+    return _mm256_broadcastsi128_si256(lane);
+}
+
+// Each lane's 8 LSB-first samples, left-aligned in their 16-bit lanes.
+template <unsigned Depth> LYX_AVX2 inline __m256i aligned16(__m256i v)
+{
+    if constexpr (Depth == 10) {
+        const __m256i w = _mm256_shuffle_epi8(v, both(_mm_setr_epi8(0, 1, 1, 2, 2, 3, 3, 4, 5, 6, 6, 7, 7, 8, 8, 9)));
+        return _mm256_mullo_epi16(w, both(_mm_setr_epi16(64, 16, 4, 1, 64, 16, 4, 1)));
+    } else {
+        const __m256i w
+            = _mm256_shuffle_epi8(v, both(_mm_setr_epi8(0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11)));
+        return _mm256_mullo_epi16(w, both(_mm_setr_epi16(16, 1, 16, 1, 16, 1, 16, 1)));
+    }
+}
+
+template <bool GigE, unsigned Depth> LYX_AVX2 inline __m256i samples16(__m256i v)
+{
+    if constexpr (GigE) {
+        const __m256i w
+            = _mm256_shuffle_epi8(v, both(_mm_setr_epi8(1, 0, 1, 2, 4, 3, 4, 5, 7, 6, 7, 8, 10, 9, 10, 11)));
+        constexpr int k = Depth - 8;
+        const __m256i mask = _mm256_set1_epi16((1 << k) - 1);
+        const __m256i top
+            = _mm256_and_si256(_mm256_srli_epi16(w, 8 - k), _mm256_set1_epi16(static_cast<short>(0xFF << k)));
+        const __m256i low
+            = _mm256_blend_epi16(_mm256_and_si256(w, mask), _mm256_and_si256(_mm256_srli_epi16(w, 4), mask), 0xAA);
+        return _mm256_or_si256(top, low);
+    } else {
+        return _mm256_srli_epi16(aligned16<Depth>(v), 16 - Depth);
+    }
+}
+
+// Each lane's 8 results for bytes, in the low bytes of 16-bit lanes with zero high bytes.
+template <bool GigE, unsigned Depth, bool High> LYX_AVX2 inline __m256i low_bytes16(__m256i v)
+{
+    if constexpr (Depth == 14) {
+        const __m256i w = High
+            ? _mm256_shuffle_epi8(v, both(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 7, 8, 9, 10, 11, 12, 13, 14)))
+            : _mm256_shuffle_epi8(v, both(_mm_setr_epi8(0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 8, 9, 10, 11, 12, 13)));
+        const __m256i up = High ? both(_mm_setr_epi16(4, 16, 64, 256, 4, 16, 64, 256))
+                                : both(_mm_setr_epi16(256, 4, 16, 64, 256, 4, 16, 64));
+        return _mm256_srli_epi16(_mm256_mullo_epi16(w, up), 8);
+    } else if constexpr (!GigE && High) {
+        return _mm256_srli_epi16(aligned16<Depth>(v), 8);
+    } else {
+        const __m256i s = samples16<GigE, Depth>(v);
+        return High ? _mm256_srli_epi16(s, Depth - 8) : _mm256_and_si256(s, _mm256_set1_epi16(0xFF));
+    }
+}
+
+template <bool GigE, unsigned Depth, bool High, class Out>
+LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* dst)
+{
+    constexpr std::uint64_t bytes8 = GigE ? 12 : Depth; // bytes of 8 samples
+    const std::uint64_t total = whole_group_bytes(GigE, Depth, samples);
+    if constexpr (sizeof(Out) == 1) {
+        // 32 samples a step. One vector's lanes hold samples 0-7 and 16-23, the other's 8-15 and 24-31, so
+        // the in-lane pack leaves them in order. The last load reads 16 bytes from 3 * bytes8.
+        std::uint64_t steps = total >= 3 * bytes8 + 16 ? (total - 3 * bytes8 - 16) / (4 * bytes8) + 1 : 0;
+        steps = steps < samples / 32 ? steps : samples / 32;
+        for (std::uint64_t k = 0; k < steps; ++k) {
+            const std::uint8_t* p = src + k * 4 * bytes8;
+            prefetch_ahead(p);
+            const __m256i x = halves(p, p + 2 * bytes8);
+            const __m256i y = halves(p + bytes8, p + 3 * bytes8);
+            __m256i out;
+            if constexpr (GigE && High) {
+                const __m256i pick = both(_mm_setr_epi8(0, 2, 3, 5, 6, 8, 9, 11, -1, -1, -1, -1, -1, -1, -1, -1));
+                out = _mm256_unpacklo_epi64(_mm256_shuffle_epi8(x, pick), _mm256_shuffle_epi8(y, pick));
+            } else {
+                out = _mm256_packus_epi16(low_bytes16<GigE, Depth, High>(x), low_bytes16<GigE, Depth, High>(y));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32 * k), out);
+        }
+        return 32 * steps;
+    } else {
+        // 16 samples a step; the last load reads 16 bytes from bytes8.
+        std::uint64_t steps = total >= bytes8 + 16 ? (total - bytes8 - 16) / (2 * bytes8) + 1 : 0;
+        steps = steps < samples / 16 ? steps : samples / 16;
+        for (std::uint64_t k = 0; k < steps; ++k) {
+            const std::uint8_t* p = src + k * 2 * bytes8;
+            prefetch_ahead(p);
+            __m256i s = samples16<GigE, Depth>(halves(p, p + bytes8));
+            if constexpr (High)
+                s = _mm256_slli_epi16(s, 16 - Depth);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 16 * k), s);
+        }
+        return 16 * steps;
+    }
+}
+
+template <class Out>
+std::uint64_t pick(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t n, Out* dst, bool high)
+{
+    return select_kernel<Out>(
+        gige, depth, high, [&]<bool GigE, unsigned Depth, bool High>() { return run<GigE, Depth, High>(src, n, dst); });
+}
+
+} // namespace
+
+std::uint64_t unpack_wide(
+    bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst, bool high)
+{
+    return pick(gige, depth, src, samples, dst, high);
+}
+
+std::uint64_t unpack_wide(
+    bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint16_t* dst, bool high)
+{
+    return pick(gige, depth, src, samples, dst, high);
+}
+
+} // namespace lyx::imgtool::simd::avx2

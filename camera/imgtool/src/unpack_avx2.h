@@ -1,0 +1,15 @@
+// AVX2 main loop of the GigE and LSB-first unpackers; the SSE4.1 and scalar code finish what it leaves.
+#pragma once
+
+#include <cstdint>
+
+namespace lyx::imgtool::simd::avx2 {
+
+// Unpacks 32 samples per step into bytes, 16 into words, while every load stays inside the data; returns the
+// samples written (a multiple of 16). Only for processors with AVX2, and for what unpack_bulk takes.
+std::uint64_t unpack_wide(
+    bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst, bool high);
+std::uint64_t unpack_wide(
+    bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint16_t* dst, bool high);
+
+} // namespace lyx::imgtool::simd::avx2
