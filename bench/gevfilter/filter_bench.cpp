@@ -285,8 +285,7 @@ void round(Path& path, Tally* tally)
     tally->send_cpu += send_cpu;
     tally->wall += wall;
     tally->round_cpu.push_back(round_received ? receive_cpu / static_cast<double>(round_received) : 0);
-    for (const auto& [name, cpu] : service_threads_cpu()) {
-        const double used = cpu - (service0.count(name) ? service0.at(name) : 0.0);
+    for (const auto& [name, cpu] : service1) {
         tally->threads[name] += cpu - (service0.count(name) ? service0.at(name) : 0.0);
     }
 }
