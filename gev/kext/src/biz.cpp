@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace gevfilter {
 
@@ -178,6 +180,7 @@ int biz_init()
         return kFailed;
     }
     zub_set_upcalls(biz_on_packet, biz_on_timer);
+    zub_set_batch_upcall(biz_on_batch);
     if (zub_create_hook() != 0) {
         zub_print("[1]gevfilter : loaded failed: create hook error.\n");
         biz_exit_core();
@@ -199,6 +202,7 @@ int biz_exit()
     zub_delete_timer();
     zub_delete_hook();
     zub_set_upcalls(nullptr, nullptr);
+    zub_set_batch_upcall(nullptr);
     return biz_exit_core();
 }
 
@@ -233,18 +237,88 @@ int env_unreg_cam(_cam_* c)
     return 0;
 }
 
+namespace {
+
+_cam_* owner_of(const _zub_udp_pack_* pack)
+{
+    for (_zub_list_head_* l = g.filters.next; l != &g.filters; l = l->next) {
+        _cam_* c = cam_of<offsetof(_cam_, filter_link)>(l);
+        const _grab_param_& p = c->param;
+        if (p.camIp == pack->peer_ip && (p.camPort == 0 || p.camPort == pack->peer_port) && p.hostIp == pack->host_ip
+            && p.hostPort == pack->host_port) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+// Within a batch the engine thread keeps the filter lock and the lock of the context it last fed from packet to
+// packet: a ring block's packets mostly belong to one camera, each release orders every store before it, and a
+// client waiting for the lock is woken once, not at every packet. The hold ends after a delivered frame (its grab is
+// woken at once), at another context, after kPacketsPerHold packets, and whenever a client waits for a lock: the
+// engine then lets the client have it before it takes the lock again.
+constexpr uint32_t kPacketsPerHold = 64;
+constexpr auto kHandOver = std::chrono::microseconds(200); // at most, for a waiter that does not come
+struct Batch {
+    bool open = false;
+    bool filter_held = false;
+    _cam_* cam = nullptr; // held, its wake deferred
+    uint32_t packets = 0;
+    unsigned long filter_flags = 0, cam_flags = 0;
+};
+thread_local Batch t_batch;
+
+void let_go_of_cam()
+{
+    if (_cam_* c = t_batch.cam; c != nullptr) {
+        t_batch.cam = nullptr;
+        zub_spin_lock_irqrestore_leave(&c->lock, &t_batch.cam_flags);
+        cam_deferred_wake(c); // still registered: the filter lock keeps a stop from releasing it
+    }
+}
+
+void let_go()
+{
+    let_go_of_cam();
+    if (t_batch.filter_held) {
+        t_batch.filter_held = false;
+        zub_spin_lock_irqrestore_leave(&g.filter_lock, &t_batch.filter_flags);
+    }
+    t_batch.packets = 0;
+}
+
+// A client woken by the release runs after some microseconds: the engine waits for it to take the lock (and any
+// other waiter with it) rather than taking it again first.
+void hand_over(_cam_* held)
+{
+    const auto give_up = std::chrono::steady_clock::now() + kHandOver;
+    while ((zub_spin_lock_waited_for(&g.filter_lock) || (held != nullptr && zub_spin_lock_waited_for(&held->lock)))
+        && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::yield();
+    }
+}
+
+} // namespace
+
+void biz_on_batch(bool begin)
+{
+    if (!begin) {
+        let_go();
+    }
+    t_batch.open = begin;
+}
+
 int biz_on_packet(_zub_udp_pack_* pack)
 {
     if (pack == nullptr) {
         return 0;
     }
-    Lock guard(&g.filter_lock);
-    for (_zub_list_head_* l = g.filters.next; l != &g.filters; l = l->next) {
-        _cam_* c = cam_of<offsetof(_cam_, filter_link)>(l);
-        const _grab_param_& p = c->param;
-        if (p.camIp != pack->peer_ip || (p.camPort != 0 && p.camPort != pack->peer_port) || p.hostIp != pack->host_ip
-            || p.hostPort != pack->host_port) {
-            continue;
+    const uint64_t now = pack->tick != 0 ? pack->tick : zub_get_tick();
+    if (!t_batch.open) {
+        Lock guard(&g.filter_lock);
+        _cam_* c = owner_of(pack);
+        if (c == nullptr) {
+            return 0;
         }
         if (c->interface == 0) {
             c->interface = pack->interface;
@@ -253,12 +327,44 @@ int biz_on_packet(_zub_udp_pack_* pack)
         {
             const CamLogScope working_for(c);
             Lock cam_guard(&c->lock);
-            cam_on_receive_at(c, pack->data, pack->length, pack->tick != 0 ? pack->tick : zub_get_tick());
+            cam_on_receive_at(c, pack->data, pack->length, now);
         }
         cam_deferred_wake(c); // still registered: the filter lock keeps a stop from releasing it
         return 1;
     }
-    return 0;
+    const bool waited_for = (t_batch.cam != nullptr && zub_spin_lock_waited_for(&t_batch.cam->lock))
+        || (t_batch.filter_held && zub_spin_lock_waited_for(&g.filter_lock));
+    if (t_batch.packets >= kPacketsPerHold || waited_for) {
+        _cam_* held = t_batch.cam;
+        let_go();
+        hand_over(held);
+    }
+    if (!t_batch.filter_held) {
+        zub_spin_lock_irqsave_enter(&g.filter_lock, &t_batch.filter_flags);
+        t_batch.filter_held = true;
+    }
+    ++t_batch.packets;
+    _cam_* c = owner_of(pack);
+    if (c == nullptr) {
+        return 0;
+    }
+    if (c->interface == 0) {
+        c->interface = pack->interface;
+    }
+    if (t_batch.cam != c) {
+        let_go_of_cam();
+        cam_defer_wake(c);
+        zub_spin_lock_irqsave_enter(&c->lock, &t_batch.cam_flags);
+        t_batch.cam = c;
+    }
+    {
+        const CamLogScope working_for(c);
+        cam_on_receive_at(c, pack->data, pack->length, now);
+    }
+    if (cam_wake_due(c)) {
+        let_go_of_cam();
+    }
+    return 1;
 }
 
 int cam_on_receive(_cam_* c, const uint8_t* d, uint32_t length)

@@ -37,10 +37,13 @@ public:
         frame_event_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)); // without it, grabs wait on the grab thread
         reader_ = std::thread([this] {
             ::pthread_setname_np(::pthread_self(), "gevfilter-read");
+            // A grab and a queue each frame, each under the context's lock: raised once, not twice a frame.
+            zub_keep_lock_priority(true);
             read_loop();
         });
         grabber_ = std::thread([this] {
             ::pthread_setname_np(::pthread_self(), "gevfilter-grab");
+            zub_keep_lock_priority(true);
             grab_loop();
         });
     }

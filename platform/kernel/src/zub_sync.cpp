@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +19,12 @@ struct control {
     uint32_t size; // capacity + 1
     uint32_t read;
     uint32_t write;
+};
+
+// A lock and the count of threads waiting for it (the engine hands a lock it keeps over to them).
+struct zub_lock {
+    std::mutex mutex;
+    std::atomic<uint32_t> waiting { 0 };
 };
 
 struct wait_record {
@@ -81,7 +88,7 @@ int zub_spin_lock_init(_zub_spin_lock_* lock)
         return lock->lock != nullptr ? 0 : -1;
     }
     if (lock->lock == nullptr) {
-        lock->lock = new (std::nothrow) std::mutex;
+        lock->lock = new (std::nothrow) zub_lock;
     }
     return lock->lock != nullptr ? 0 : -1;
 }
@@ -91,7 +98,7 @@ int zub_spin_lock_release(_zub_spin_lock_* lock)
     if (lock == nullptr || lock->lock == nullptr) {
         return -1;
     }
-    delete static_cast<std::mutex*>(lock->lock);
+    delete static_cast<zub_lock*>(lock->lock);
     lock->lock = nullptr;
     return 0;
 }
@@ -100,31 +107,48 @@ namespace {
 
 thread_local bool t_engine = false;
 thread_local int t_locks_held = 0;
-thread_local bool t_nice_known = false, t_raised = false;
+thread_local bool t_nice_known = false, t_raised = false, t_keep_raised = false;
 thread_local int t_nice = 0; // the thread's own priority, read at its first lock
+thread_local id_t t_self = 0;
 
-// Before the first lock a thread takes: it runs at the engine's priority until it lets go of the last.
+id_t self_id()
+{
+    if (t_self == 0) {
+        t_self = static_cast<id_t>(::gettid());
+    }
+    return t_self;
+}
+
+// Before the first lock a thread takes: it runs at the engine's priority until it lets go of the last (or, kept,
+// until it says so).
 void raise_for_locks()
 {
-    if (t_engine || t_locks_held++ != 0) {
+    if (t_engine || t_locks_held++ != 0 || t_raised) {
         return;
     }
-    const auto self = static_cast<id_t>(::gettid());
     if (!t_nice_known) {
         errno = 0;
-        t_nice = ::getpriority(PRIO_PROCESS, self);
+        t_nice = ::getpriority(PRIO_PROCESS, self_id());
         t_nice_known = errno == 0;
     }
-    t_raised = t_nice_known && t_nice > zub::kEngineNice && ::setpriority(PRIO_PROCESS, self, zub::kEngineNice) == 0;
+    t_raised
+        = t_nice_known && t_nice > zub::kEngineNice && ::setpriority(PRIO_PROCESS, self_id(), zub::kEngineNice) == 0;
+}
+
+void restore_priority()
+{
+    if (t_raised && t_locks_held == 0) {
+        ::setpriority(PRIO_PROCESS, self_id(), t_nice);
+        t_raised = false;
+    }
 }
 
 void lower_after_locks()
 {
-    if (t_engine || --t_locks_held != 0 || !t_raised) {
+    if (t_engine || --t_locks_held != 0 || t_keep_raised) {
         return;
     }
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), t_nice);
-    t_raised = false;
+    restore_priority();
 }
 
 } // namespace
@@ -134,13 +158,31 @@ void zub::mark_engine_thread()
     t_engine = true;
 }
 
+void zub_keep_lock_priority(bool keep)
+{
+    t_keep_raised = keep;
+    if (!keep) {
+        restore_priority();
+    }
+}
+
+void zub_drop_lock_priority()
+{
+    restore_priority();
+}
+
 int zub_spin_lock_irqsave_enter(_zub_spin_lock_* lock, unsigned long*)
 {
     if (lock == nullptr || lock->lock == nullptr) {
         return -1;
     }
     raise_for_locks();
-    static_cast<std::mutex*>(lock->lock)->lock();
+    auto* l = static_cast<zub_lock*>(lock->lock);
+    if (!l->mutex.try_lock()) {
+        ++l->waiting;
+        l->mutex.lock();
+        --l->waiting;
+    }
     return 0;
 }
 
@@ -149,9 +191,14 @@ int zub_spin_lock_irqrestore_leave(_zub_spin_lock_* lock, unsigned long*)
     if (lock == nullptr || lock->lock == nullptr) {
         return -1;
     }
-    static_cast<std::mutex*>(lock->lock)->unlock();
+    static_cast<zub_lock*>(lock->lock)->mutex.unlock();
     lower_after_locks();
     return 0;
+}
+
+bool zub_spin_lock_waited_for(const _zub_spin_lock_* lock)
+{
+    return lock != nullptr && lock->lock != nullptr && static_cast<const zub_lock*>(lock->lock)->waiting.load() != 0;
 }
 
 int zub_fifo_init(_zub_fifo_* fifo, uint32_t capacity)
