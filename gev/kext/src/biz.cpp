@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace gevfilter {
 
@@ -253,12 +251,12 @@ _cam_* owner_of(const _zub_udp_pack_* pack)
 }
 
 // Within a batch the engine thread keeps the filter lock and the lock of the context it last fed from packet to
-// packet: a ring block's packets mostly belong to one camera, each release orders every store before it, and a
-// client waiting for the lock is woken once, not at every packet. The hold ends after a delivered frame (its grab is
-// woken at once), at another context, after kPacketsPerHold packets, and whenever a client waits for a lock: the
-// engine then lets the client have it before it takes the lock again.
+// packet: a ring block's packets mostly belong to one camera, and each release orders every store before it. The
+// hold ends after a delivered frame (its grab is woken at once), at another context, after kPacketsPerHold packets,
+// and at the next packet once a client waits for one of the locks, so a client's call waits no longer than it did
+// for a lock taken per packet. (Waiting for the woken client to take the lock costs the engine more than it saves:
+// on a busy host a woken thread runs only some hundred microseconds later.)
 constexpr uint32_t kPacketsPerHold = 64;
-constexpr auto kHandOver = std::chrono::microseconds(200); // at most, for a waiter that does not come
 struct Batch {
     bool open = false;
     bool filter_held = false;
@@ -285,17 +283,6 @@ void let_go()
         zub_spin_lock_irqrestore_leave(&g.filter_lock, &t_batch.filter_flags);
     }
     t_batch.packets = 0;
-}
-
-// A client woken by the release runs after some microseconds: the engine waits for it to take the lock (and any
-// other waiter with it) rather than taking it again first.
-void hand_over(_cam_* held)
-{
-    const auto give_up = std::chrono::steady_clock::now() + kHandOver;
-    while ((zub_spin_lock_waited_for(&g.filter_lock) || (held != nullptr && zub_spin_lock_waited_for(&held->lock)))
-        && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::yield();
-    }
 }
 
 } // namespace
@@ -335,9 +322,7 @@ int biz_on_packet(_zub_udp_pack_* pack)
     const bool waited_for = (t_batch.cam != nullptr && zub_spin_lock_waited_for(&t_batch.cam->lock))
         || (t_batch.filter_held && zub_spin_lock_waited_for(&g.filter_lock));
     if (t_batch.packets >= kPacketsPerHold || waited_for) {
-        _cam_* held = t_batch.cam;
         let_go();
-        hand_over(held);
     }
     if (!t_batch.filter_held) {
         zub_spin_lock_irqsave_enter(&g.filter_lock, &t_batch.filter_flags);
