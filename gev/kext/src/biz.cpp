@@ -178,7 +178,6 @@ int biz_init()
         return kFailed;
     }
     zub_set_upcalls(biz_on_packet, biz_on_timer);
-    zub_set_batch_upcall(biz_on_batch);
     if (zub_create_hook() != 0) {
         zub_print("[1]gevfilter : loaded failed: create hook error.\n");
         biz_exit_core();
@@ -200,7 +199,6 @@ int biz_exit()
     zub_delete_timer();
     zub_delete_hook();
     zub_set_upcalls(nullptr, nullptr);
-    zub_set_batch_upcall(nullptr);
     return biz_exit_core();
 }
 
@@ -235,77 +233,18 @@ int env_unreg_cam(_cam_* c)
     return 0;
 }
 
-namespace {
-
-_cam_* owner_of(const _zub_udp_pack_* pack)
-{
-    for (_zub_list_head_* l = g.filters.next; l != &g.filters; l = l->next) {
-        _cam_* c = cam_of<offsetof(_cam_, filter_link)>(l);
-        const _grab_param_& p = c->param;
-        if (p.camIp == pack->peer_ip && (p.camPort == 0 || p.camPort == pack->peer_port) && p.hostIp == pack->host_ip
-            && p.hostPort == pack->host_port) {
-            return c;
-        }
-    }
-    return nullptr;
-}
-
-// Within a batch the engine thread keeps the filter lock and the lock of the context it last fed from packet to
-// packet: a ring block's packets mostly belong to one camera, and each release orders every store before it. The
-// hold ends after a delivered frame (its grab is woken at once), at another context, after kPacketsPerHold packets,
-// and at the next packet once a client waits for one of the locks, so a client's call waits no longer than it did
-// for a lock taken per packet. (Waiting for the woken client to take the lock costs the engine more than it saves:
-// on a busy host a woken thread runs only some hundred microseconds later.)
-constexpr uint32_t kPacketsPerHold = 64;
-struct Batch {
-    bool open = false;
-    bool filter_held = false;
-    _cam_* cam = nullptr; // held, its wake deferred
-    uint32_t packets = 0;
-    unsigned long filter_flags = 0, cam_flags = 0;
-};
-thread_local Batch t_batch;
-
-void let_go_of_cam()
-{
-    if (_cam_* c = t_batch.cam; c != nullptr) {
-        t_batch.cam = nullptr;
-        zub_spin_lock_irqrestore_leave(&c->lock, &t_batch.cam_flags);
-        cam_deferred_wake(c); // still registered: the filter lock keeps a stop from releasing it
-    }
-}
-
-void let_go()
-{
-    let_go_of_cam();
-    if (t_batch.filter_held) {
-        t_batch.filter_held = false;
-        zub_spin_lock_irqrestore_leave(&g.filter_lock, &t_batch.filter_flags);
-    }
-    t_batch.packets = 0;
-}
-
-} // namespace
-
-void biz_on_batch(bool begin)
-{
-    if (!begin) {
-        let_go();
-    }
-    t_batch.open = begin;
-}
-
 int biz_on_packet(_zub_udp_pack_* pack)
 {
     if (pack == nullptr) {
         return 0;
     }
-    const uint64_t now = pack->tick != 0 ? pack->tick : zub_get_tick();
-    if (!t_batch.open) {
-        Lock guard(&g.filter_lock);
-        _cam_* c = owner_of(pack);
-        if (c == nullptr) {
-            return 0;
+    Lock guard(&g.filter_lock);
+    for (_zub_list_head_* l = g.filters.next; l != &g.filters; l = l->next) {
+        _cam_* c = cam_of<offsetof(_cam_, filter_link)>(l);
+        const _grab_param_& p = c->param;
+        if (p.camIp != pack->peer_ip || (p.camPort != 0 && p.camPort != pack->peer_port) || p.hostIp != pack->host_ip
+            || p.hostPort != pack->host_port) {
+            continue;
         }
         if (c->interface == 0) {
             c->interface = pack->interface;
@@ -314,42 +253,12 @@ int biz_on_packet(_zub_udp_pack_* pack)
         {
             const CamLogScope working_for(c);
             Lock cam_guard(&c->lock);
-            cam_on_receive_at(c, pack->data, pack->length, now);
+            cam_on_receive_at(c, pack->data, pack->length, pack->tick != 0 ? pack->tick : zub_get_tick());
         }
         cam_deferred_wake(c); // still registered: the filter lock keeps a stop from releasing it
         return 1;
     }
-    const bool waited_for = (t_batch.cam != nullptr && zub_spin_lock_waited_for(&t_batch.cam->lock))
-        || (t_batch.filter_held && zub_spin_lock_waited_for(&g.filter_lock));
-    if (t_batch.packets >= kPacketsPerHold || waited_for) {
-        let_go();
-    }
-    if (!t_batch.filter_held) {
-        zub_spin_lock_irqsave_enter(&g.filter_lock, &t_batch.filter_flags);
-        t_batch.filter_held = true;
-    }
-    ++t_batch.packets;
-    _cam_* c = owner_of(pack);
-    if (c == nullptr) {
-        return 0;
-    }
-    if (c->interface == 0) {
-        c->interface = pack->interface;
-    }
-    if (t_batch.cam != c) {
-        let_go_of_cam();
-        cam_defer_wake(c);
-        zub_spin_lock_irqsave_enter(&c->lock, &t_batch.cam_flags);
-        t_batch.cam = c;
-    }
-    {
-        const CamLogScope working_for(c);
-        cam_on_receive_at(c, pack->data, pack->length, now);
-    }
-    if (cam_wake_due(c)) {
-        let_go_of_cam();
-    }
-    return 1;
+    return 0;
 }
 
 int cam_on_receive(_cam_* c, const uint8_t* d, uint32_t length)

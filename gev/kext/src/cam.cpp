@@ -621,11 +621,6 @@ void cam_deferred_wake(_cam_* c)
     }
 }
 
-bool cam_wake_due(const _cam_* c)
-{
-    return t_wake_deferred_for == c && t_wake_due;
-}
-
 int cam_get_grab_timeout(_cam_* c, uint32_t* ms)
 {
     if (ms == nullptr) {

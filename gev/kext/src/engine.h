@@ -218,8 +218,6 @@ int cam_blf_limit_size(_cam_* c, uint32_t keep);
 // let go of the context's locks.
 void cam_defer_wake(_cam_* c);
 void cam_deferred_wake(_cam_* c);
-// True when, since cam_defer_wake, a frame was delivered whose grab waits for the wake.
-bool cam_wake_due(const _cam_* c);
 int cam_get_grab_timeout(_cam_* c, uint32_t* ms);
 int cam_set_grab_timeout(_cam_* c, uint32_t ms);
 _buf_* cam_find_buf(_cam_* c, uint64_t handle);
@@ -243,9 +241,6 @@ int env_unreg_cam(_cam_* c);
 int biz_init();
 int biz_exit();
 int biz_on_packet(_zub_udp_pack_* pack);
-// Brackets a ring block's packets on the engine thread (true before, false after): between the two, biz_on_packet
-// keeps its locks from packet to packet.
-void biz_on_batch(bool begin);
 int biz_on_timer();
 _cam_* biz_dev_new();
 int biz_dev_release(_cam_* c);

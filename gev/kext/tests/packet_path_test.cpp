@@ -1,11 +1,7 @@
 // Packet intake and resend: matching, short and status packets, block-id statistics, request bytes, timer checks.
 #include "engine_fixture.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <functional>
-#include <thread>
 
 namespace gevfilter::test {
 namespace {
@@ -463,83 +459,6 @@ TEST_F(PacketPath, WithoutBlankBuffersNewFramesAreCountedAndDropped)
     receive(leader(2)); // resend type 2, one buffer: limit 0 delivers frame 1, no blank buffer is left
     EXPECT_EQ(c->no_buf_events, 1u);
     EXPECT_TRUE(logged("no buf, bid: 2."));
-}
-
-// Within a ring block's batch the engine keeps its locks from packet to packet. Frames of two cameras arriving
-// interleaved still come out whole and each its own camera's; a grab waiting on another thread gets its frame as soon
-// as the frame is complete, not at the batch's end; a client's call gets its turn while the batch goes on; and after
-// the batch nothing is left held.
-TEST_F(PacketPath, ABatchKeepsItsLocksButNoFrameNorClientWaitsForItsEnd)
-{
-    _grab_param_ pa = param(kPayload, kPacket);
-    pa.grabTimeout = 10000;
-    _cam_* a = grabbing(pa);
-    _grab_param_ pb = pa;
-    pb.hostPort = htons(50001);
-    _cam_* b = grabbing(pb);
-    const auto to = [](_cam_* c, const std::vector<uint8_t>& d) {
-        _zub_udp_pack_ pack {};
-        pack.host_ip = c->param.hostIp;
-        pack.host_port = static_cast<uint16_t>(c->param.hostPort);
-        pack.peer_ip = c->param.camIp;
-        pack.peer_port = htons(40000);
-        pack.interface = 3;
-        pack.data = d.data();
-        pack.length = static_cast<uint32_t>(d.size());
-        return biz_on_packet(&pack);
-    };
-    const auto wait_for = [](const std::atomic<bool>& flag, const std::function<void()>& meanwhile) {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!flag && std::chrono::steady_clock::now() < give_up) {
-            meanwhile();
-            std::this_thread::yield();
-        }
-        return flag.load();
-    };
-    biz_on_batch(true);
-    std::atomic<_buf_*> got { nullptr };
-    std::atomic<bool> grabbed { false };
-    std::thread grab([&] {
-        got = cam_read(a);
-        grabbed = true;
-    });
-    EXPECT_EQ(to(a, leader(7)), 1);
-    EXPECT_EQ(to(b, leader(9)), 1);
-    for (uint32_t id = 1; id <= 5; ++id) {
-        EXPECT_EQ(to(a, payload(7, id, 1000)), 1);
-        EXPECT_EQ(to(b, payload(9, id, 1000)), 1);
-    }
-    EXPECT_EQ(to(a, trailer(7, 6)), 1);
-    EXPECT_TRUE(wait_for(grabbed, [] {})) << "the grab waited for the batch's end";
-    grab.join();
-    _buf_* frame = got.load();
-    ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(result(frame), kFrameOk);
-    EXPECT_EQ(block(frame), 7u);
-    const uint8_t* data = frame->header + 512;
-    bool intact = true;
-    for (uint32_t id = 1; id <= 5; ++id) {
-        for (size_t i = 0; i < 1000; ++i) {
-            intact = intact && data[(id - 1) * 1000 + i] == static_cast<uint8_t>(id * 7 + i);
-        }
-    }
-    EXPECT_TRUE(intact);
-
-    // The batch holds b's lock now: a call of b's client gets it within a few packets, the batch still open.
-    std::atomic<bool> answered { false };
-    std::thread client([&] {
-        cam_filled_queue_clean(b, 2);
-        answered = true;
-    });
-    uint32_t fed = 0;
-    EXPECT_TRUE(wait_for(answered, [&] { to(b, payload(9, 1 + fed++ % 5, 1000)); })) << fed << " packets";
-    client.join();
-    EXPECT_EQ(to(b, trailer(9, 6)), 1);
-    biz_on_batch(false);
-    EXPECT_EQ(b->filled_count.load(), 1u);
-    // Nothing held after the batch: this thread takes every lock a stop needs.
-    EXPECT_EQ(cam_stop(a), 0);
-    EXPECT_EQ(cam_stop(b), 0);
 }
 
 } // namespace

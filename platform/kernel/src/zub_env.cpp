@@ -86,11 +86,6 @@ void zub_set_upcalls(zub_packet_fn packet, zub_timer_fn timer)
     zub::env().on_timer = timer;
 }
 
-void zub_set_batch_upcall(zub_batch_fn batch)
-{
-    zub::env().on_batch = batch;
-}
-
 bool zub_env_ready()
 {
     return zub::env().ready;

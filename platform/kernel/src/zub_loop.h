@@ -25,7 +25,6 @@ struct Env {
     _zub_list_head_ filters { &filters, &filters };
     zub_packet_fn on_packet = nullptr;
     zub_timer_fn on_timer = nullptr;
-    zub_batch_fn on_batch = nullptr;
     zub_hook_options hook;
     // The network namespace of the thread that made the environment (device and inode).
     uint64_t netns_dev = 0, netns_ino = 0;

@@ -93,10 +93,6 @@ void drain(Filter* f)
         auto* p = reinterpret_cast<uint8_t*>(block) + block->hdr.bh1.offset_to_first_pkt;
         // One clock reading a block: its packets are handled within a fraction of a tick.
         const uint64_t tick = zub_get_tick();
-        const zub_batch_fn batch = e.on_batch;
-        if (batch != nullptr) {
-            batch(true);
-        }
         for (uint32_t i = 0; i < count; ++i) {
             auto* h = reinterpret_cast<tpacket3_hdr*>(p);
             if (i + 1 < count) {
@@ -117,9 +113,6 @@ void drain(Filter* f)
                 e.on_packet(&pack);
             }
             p += h->tp_next_offset;
-        }
-        if (batch != nullptr) {
-            batch(false);
         }
         block->hdr.bh1.block_status = TP_STATUS_KERNEL;
         f->next_block = (f->next_block + 1) % f->blocks;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -19,12 +18,6 @@ struct control {
     uint32_t size; // capacity + 1
     uint32_t read;
     uint32_t write;
-};
-
-// A lock and the count of threads waiting for it (the engine hands a lock it keeps over to them).
-struct zub_lock {
-    std::mutex mutex;
-    std::atomic<uint32_t> waiting { 0 };
 };
 
 struct wait_record {
@@ -88,7 +81,7 @@ int zub_spin_lock_init(_zub_spin_lock_* lock)
         return lock->lock != nullptr ? 0 : -1;
     }
     if (lock->lock == nullptr) {
-        lock->lock = new (std::nothrow) zub_lock;
+        lock->lock = new (std::nothrow) std::mutex;
     }
     return lock->lock != nullptr ? 0 : -1;
 }
@@ -98,7 +91,7 @@ int zub_spin_lock_release(_zub_spin_lock_* lock)
     if (lock == nullptr || lock->lock == nullptr) {
         return -1;
     }
-    delete static_cast<zub_lock*>(lock->lock);
+    delete static_cast<std::mutex*>(lock->lock);
     lock->lock = nullptr;
     return 0;
 }
@@ -177,12 +170,7 @@ int zub_spin_lock_irqsave_enter(_zub_spin_lock_* lock, unsigned long*)
         return -1;
     }
     raise_for_locks();
-    auto* l = static_cast<zub_lock*>(lock->lock);
-    if (!l->mutex.try_lock()) {
-        ++l->waiting;
-        l->mutex.lock();
-        --l->waiting;
-    }
+    static_cast<std::mutex*>(lock->lock)->lock();
     return 0;
 }
 
@@ -191,14 +179,9 @@ int zub_spin_lock_irqrestore_leave(_zub_spin_lock_* lock, unsigned long*)
     if (lock == nullptr || lock->lock == nullptr) {
         return -1;
     }
-    static_cast<zub_lock*>(lock->lock)->mutex.unlock();
+    static_cast<std::mutex*>(lock->lock)->unlock();
     lower_after_locks();
     return 0;
-}
-
-bool zub_spin_lock_waited_for(const _zub_spin_lock_* lock)
-{
-    return lock != nullptr && lock->lock != nullptr && static_cast<const zub_lock*>(lock->lock)->waiting.load() != 0;
 }
 
 int zub_fifo_init(_zub_fifo_* fifo, uint32_t capacity)

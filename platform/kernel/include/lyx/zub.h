@@ -38,11 +38,9 @@ struct _zub_udp_pack_ {
 // A shared memory block (memfd) mapped into this process; counted references.
 struct _zub_iobmd_;
 
-// Engine entries the layer calls: one packet, one timer tick, and around each ring block's packets a batch (true
-// before its first packet, false after its last) within which the engine may keep its locks from packet to packet.
+// Engine entries the layer calls: one packet, one timer tick.
 using zub_packet_fn = int (*)(_zub_udp_pack_* pack);
 using zub_timer_fn = int (*)();
-using zub_batch_fn = void (*)(bool begin);
 
 int zub_set_print_level(uint32_t level);
 uint32_t zub_get_print_level();
@@ -84,8 +82,6 @@ int zub_spin_lock_init(_zub_spin_lock_* lock);
 int zub_spin_lock_release(_zub_spin_lock_* lock);
 int zub_spin_lock_irqsave_enter(_zub_spin_lock_* lock, unsigned long* flags);
 int zub_spin_lock_irqrestore_leave(_zub_spin_lock_* lock, unsigned long* flags);
-// True while another thread waits to take the lock.
-bool zub_spin_lock_waited_for(const _zub_spin_lock_* lock);
 // A thread holding one of these locks runs at the engine's priority. A thread that takes them many times a second
 // (a client's requests) may keep that priority after its last lock, sparing two priority changes each time; it
 // calls zub_drop_lock_priority before long work, which then runs at its own priority.
@@ -139,7 +135,6 @@ struct zub_hook_options {
 };
 void zub_set_hook_options(const zub_hook_options& options);
 void zub_set_upcalls(zub_packet_fn packet, zub_timer_fn timer);
-void zub_set_batch_upcall(zub_batch_fn batch);
 // 0, or 5 when the interface list cannot be read. Each interface takes only datagrams the link delivered to this
 // host and addressed to one of that interface's own IPv4 addresses (followed as they change).
 int zub_create_hook();
