@@ -1,10 +1,13 @@
-// Packets per second and receive-side CPU per packet: the filter service path against the socket path.
+// Packets per second and receive-side CPU per packet received: the filter service path against the socket path,
+// interleaved round by round in one run.
+#include "core_stream.h"
 #include "gev/address.h"
 #include "gev/device.h"
 #include "gev/udp.h"
 #include "gevsim/gev_simulator.h"
 #include "gevsim/netns.h"
 #include "gvsp.h"
+#include "median.h"
 #include "service.h"
 
 #include <algorithm>
@@ -12,10 +15,12 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <lyx/iokit.h>
+#include <lyx/zub.h>
 #include <map>
 #include <netinet/in.h>
 #include <string>
@@ -23,7 +28,6 @@
 #include <sys/socket.h>
 #include <thread>
 #include <time.h>
-#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +36,8 @@ namespace fs = std::filesystem;
 
 constexpr int kFramesPerRound = 200;
 constexpr int kBuffers = 32;
+constexpr double kGoal = 0.60; // service CPU per packet over the socket path's, at 8192-byte packets
+int g_rounds = 5; // measured rounds of each path; --rounds=N (a warm-up round of each comes first)
 
 double process_cpu()
 {
@@ -127,12 +133,15 @@ private:
     std::vector<std::vector<uint8_t>> frame_;
 };
 
-struct Result {
-    double cpu_per_packet = 0;
-    double send_cpu_per_packet = 0;
-    double packets_per_second = 0;
+// What one path did in its measured rounds, summed.
+struct Tally {
+    double receive_cpu = 0, send_cpu = 0, wall = 0;
+    size_t sent = 0, received = 0, frames = 0, complete = 0;
+    std::map<std::string, double> threads; // the service's own threads, by name
+    std::vector<double> round_cpu; // receive CPU per packet received, each round
+
+    double per_packet(double v) const { return received ? v / static_cast<double>(received) : 0; }
 };
-std::map<std::tuple<unsigned, bool, int>, Result> g_results;
 
 // One camera of the run: the simulator that answers its control channel, the sender of its stream, the producer's
 // device that receives it.
@@ -142,16 +151,173 @@ struct Camera {
     std::unique_ptr<Blaster> blaster;
     gev::IDevice* device = nullptr;
     std::vector<gev::PayloadBuffer> buffers;
-    bool ready = false;
+    uint64_t next_block = 1;
 };
 
+// The cameras of one path, each with its device open and its stream started for the whole run: both paths keep
+// their buffers, warm, from round to round.
+struct Path {
+    std::vector<Camera> cameras;
+    bool ready = true, kernel_path = true;
+    Tally tally;
+};
+
+void add_cameras(const gev::test::NetnsPair& ns, Path& path, int first_host, int count, unsigned packet)
+{
+    for (int k = 0; k < count; ++k) {
+        const std::string address = "10.213.0." + std::to_string(first_host + k);
+        if (first_host + k != 2) {
+            gev::test::NetnsPair::ip({ "-n", ns.device_ns(), "addr", "add", address + "/24", "dev", ns.device_if() });
+        }
+        gev::sim::SimConfig config;
+        config.bind_ip = gev::stoi4(address.c_str());
+        config.port = gev::kGvcpPort;
+        config.ip = config.bind_ip;
+        config.mask = gev::stoi4("255.255.255.0");
+        Camera& c = path.cameras.emplace_back();
+        c.ip = config.ip;
+        ns.run_in(ns.device_ns(), [&] { c.sim = std::make_unique<gev::sim::GevSimulator>(config); });
+        c.sim->set_reg(gev::reg::Scps, packet);
+        c.blaster = std::make_unique<Blaster>(ns, config.ip, c.sim->payload_size(), packet);
+        c.sim->set_reg(gev::reg::Scsp, c.blaster->port());
+    }
+}
+
+// In the host namespace: the devices take the path the host offers when they are made.
+void open_devices(const gev::test::NetnsPair& ns, Path& path)
+{
+    for (Camera& c : path.cameras) {
+        gev::DeviceParam param {};
+        param.device_ip = c.ip;
+        param.adapter_ip = gev::stoi4("10.213.0.1");
+        std::strncpy(param.adapter_name, ns.host_if().c_str(), sizeof param.adapter_name - 1);
+        gev::DeviceOptions options;
+        options.command = { 200, 3 };
+        options.mtu_query = [](gev::AddressWord, const std::string&) { return 9000; };
+        c.device = gev::createDevice(&param, options);
+        path.kernel_path = path.kernel_path && c.device->UsesKernelPath();
+        c.buffers.resize(kBuffers);
+        path.ready = path.ready && c.device->Open(gev::kAccessExclusive) == 0
+            && bench::start_core_stream(*c.device, c.buffers, c.sim->payload_size());
+    }
+}
+
+void close_devices(Path& path)
+{
+    for (Camera& c : path.cameras) {
+        if (c.device != nullptr) {
+            c.device->StopStream();
+            bench::close_core_stream(*c.device, c.buffers);
+            c.device->Close();
+            c.device->Release();
+        }
+    }
+}
+
+// One round: every camera of the path sends its share of the frames, in order, while its frames are taken on a
+// thread of its own; `tally` null for a warm-up round.
+void round(Path& path, Tally* tally)
+{
+    const int cameras = static_cast<int>(path.cameras.size());
+    const int per_camera = kFramesPerRound / cameras;
+    std::vector<double> sender_cpu(path.cameras.size(), 0.0);
+    std::vector<size_t> received(path.cameras.size(), 0), complete(path.cameras.size(), 0),
+        delivered(path.cameras.size(), 0);
+    const double cpu0 = process_cpu();
+    const auto service0 = service_threads_cpu();
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<std::thread> senders, receivers;
+    for (size_t k = 0; k < path.cameras.size(); ++k) {
+        Camera& c = path.cameras[k];
+        senders.emplace_back([&, k] {
+            const double c0 = thread_cpu();
+            c.blaster->send(*c.sim, c.next_block, per_camera);
+            sender_cpu[k] = thread_cpu() - c0;
+        });
+        receivers.emplace_back([&, k] {
+            for (gev::PayloadBuffer* b = nullptr;
+                 static_cast<int>(delivered[k]) < per_camera && c.device->GetFilledBuffer(&b, 500);) {
+                ++delivered[k];
+                complete[k] += b->complete ? 1 : 0;
+                // Every packet the path took, of whole frames and broken ones alike.
+                received[k] += size_t { b->leader_packets } + b->payload_packets_received + b->trailer_packets;
+                c.device->QueueFreeBuffer(b);
+            }
+        });
+    }
+    for (auto& t : senders) {
+        t.join();
+    }
+    for (auto& t : receivers) {
+        t.join();
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double receive_cpu = process_cpu() - cpu0, send_cpu = 0;
+    const auto service1 = service_threads_cpu();
+    for (double s : sender_cpu) {
+        receive_cpu -= s;
+        send_cpu += s;
+    }
+    for (Camera& c : path.cameras) {
+        c.next_block += static_cast<uint64_t>(per_camera);
+        // Frames still on their way from a lossy round are let go before the next one.
+        for (gev::PayloadBuffer* b = nullptr; c.device->GetFilledBuffer(&b, 50);) {
+            c.device->QueueFreeBuffer(b);
+        }
+    }
+    if (tally == nullptr) {
+        return;
+    }
+    size_t round_received = 0;
+    for (size_t k = 0; k < path.cameras.size(); ++k) {
+        tally->sent += static_cast<size_t>(per_camera) * path.cameras[k].blaster->packets_per_frame();
+        tally->frames += static_cast<size_t>(per_camera);
+        tally->complete += complete[k];
+        round_received += received[k];
+    }
+    // The socket path needs no service: what the service's idle threads did meanwhile is not its cost.
+    if (!path.kernel_path) {
+        for (const auto& [name, cpu] : service1) {
+            receive_cpu -= cpu - (service0.count(name) ? service0.at(name) : 0.0);
+        }
+    }
+    tally->received += round_received;
+    tally->receive_cpu += receive_cpu;
+    tally->send_cpu += send_cpu;
+    tally->wall += wall;
+    tally->round_cpu.push_back(round_received ? receive_cpu / static_cast<double>(round_received) : 0);
+    for (const auto& [name, cpu] : service1) {
+        tally->threads[name] += cpu - (service0.count(name) ? service0.at(name) : 0.0);
+    }
+}
+
+struct Figures {
+    Tally socket, service;
+};
+std::map<std::pair<unsigned, int>, Figures> g_figures;
+
+void report(benchmark::State& state, const std::string& prefix, const Tally& t)
+{
+    state.counters[prefix + "ns_per_pkt"] = t.per_packet(t.receive_cpu) * 1e9;
+    state.counters[prefix + "pkt_per_s"] = t.wall > 0 ? static_cast<double>(t.received) / t.wall : 0;
+    state.counters[prefix + "lost_frames"] = static_cast<double>(t.frames - t.complete);
+    state.counters[prefix + "lost_pkts"] = static_cast<double>(t.sent - std::min(t.sent, t.received));
+    // On veth the receiving kernel work runs in the senders' calls: the capture ring's copy shows up here.
+    state.counters[prefix + "send_ns_per_pkt"] = t.per_packet(t.send_cpu) * 1e9;
+    for (const auto& [name, cpu] : t.threads) {
+        // Per thread: gevfilter-eng (the packet engine), -grab (waiting grabs), -read (client requests).
+        state.counters[prefix + name.substr(10) + "_ns_per_pkt"] = t.per_packet(cpu) * 1e9;
+    }
+}
+
+// Both paths in one namespace, each with cameras of its own (an address, a stream, a device), sending their frames
+// in order, as cameras do; rounds of the two alternate, a warm-up round of each first. During the socket path's
+// rounds the service's capture rings are taken down, so the reference pays nothing for the service. On a veth link
+// the receive path runs inside the sender's system calls: one sending thread caps the rate.
 void BM_Receive(benchmark::State& state)
 {
     const unsigned packet = static_cast<unsigned>(state.range(0));
-    const bool service_path = state.range(1) != 0;
-    // Each sender is a camera of its own (an address, a stream, a device), sending its frames in order, as cameras
-    // do. On a veth link the receive path runs inside the sender's system calls: one sending thread caps the rate.
-    const int kSenders = static_cast<int>(state.range(2));
+    const int senders = static_cast<int>(state.range(1));
     gev::test::NetnsPair ns;
     if (!ns.ok()) {
         state.SkipWithError(("needs network namespaces: " + ns.error()).c_str());
@@ -163,185 +329,106 @@ void BM_Receive(benchmark::State& state)
     fs::create_directories(dir);
     lyx::iokit::set_service_socket_dir(dir.string());
 
-    std::vector<Camera> cameras(static_cast<size_t>(kSenders));
-    for (int k = 0; k < kSenders; ++k) {
-        const std::string address = "10.213.0." + std::to_string(2 + k);
-        if (k > 0) {
-            gev::test::NetnsPair::ip({ "-n", ns.device_ns(), "addr", "add", address + "/24", "dev", ns.device_if() });
-        }
-        gev::sim::SimConfig config;
-        config.bind_ip = gev::stoi4(address.c_str());
-        config.port = gev::kGvcpPort;
-        config.ip = config.bind_ip;
-        config.mask = gev::stoi4("255.255.255.0");
-        Camera& c = cameras[static_cast<size_t>(k)];
-        c.ip = config.ip;
-        ns.run_in(ns.device_ns(), [&] { c.sim = std::make_unique<gev::sim::GevSimulator>(config); });
-        c.sim->set_reg(gev::reg::Scps, packet);
-        c.blaster = std::make_unique<Blaster>(ns, config.ip, c.sim->payload_size(), packet);
-        c.sim->set_reg(gev::reg::Scsp, c.blaster->port());
-    }
-
+    Path socket_path, service_path;
+    add_cameras(ns, socket_path, 2, senders, packet);
+    add_cameras(ns, service_path, 2 + senders, senders, packet);
     gevfilter::LyxGevService service;
-    if (service_path) {
+    ns.run_in(ns.host_ns(), [&] {
+        open_devices(ns, socket_path); // before the service is there: the socket path
         gevfilter::ServerOptions options;
         options.socket_path = lyx::iokit::service_socket_path("LyxGevService");
-        ns.run_in(ns.host_ns(), [&] { service.start(options); });
-    }
-
-    size_t packets = 0, lost_frames = 0;
-    double receive_cpu = 0, send_cpu = 0, wall = 0;
-    std::map<std::string, double> service_cpu;
-    bool kernel_path = true;
-    // The round's frames, shared by the cameras: each sends its part in order.
-    const int per_camera = kFramesPerRound / kSenders;
-    ns.run_in(ns.host_ns(), [&] {
-        bool ready = true;
-        for (Camera& c : cameras) {
-            gev::DeviceParam param {};
-            param.device_ip = c.ip;
-            param.adapter_ip = gev::stoi4("10.213.0.1");
-            std::strncpy(param.adapter_name, ns.host_if().c_str(), sizeof param.adapter_name - 1);
-            gev::DeviceOptions options;
-            options.command = { 200, 3 };
-            options.mtu_query = [](gev::AddressWord, const std::string&) { return 9000; };
-            c.device = gev::createDevice(&param, options);
-            kernel_path = kernel_path && c.device->UsesKernelPath();
-            c.buffers.resize(kBuffers);
-            c.ready = c.device->Open(gev::kAccessExclusive) == 0 && c.device->OpenStream() == 0;
-            for (auto& b : c.buffers) {
-                b.size = c.sim->payload_size();
-                c.ready = c.ready && c.device->AllocateBuffer(&b) && c.device->QueueFreeBuffer(&b);
-            }
-            c.ready = c.ready && c.device->StartStream() == 0;
-            ready = ready && c.ready;
+        if (!service.start(options)) {
+            service_path.ready = false;
+            return;
         }
-        const size_t per_frame = cameras.front().blaster->packets_per_frame();
-        uint64_t block = 1; // 200 frames a round, five rounds: block ids stay below the 16-bit wrap
+        open_devices(ns, service_path);
+        bool hooked = true;
+        const auto run = [&](Path& path, Tally* tally) {
+            const bool wanted = &path == &service_path;
+            if (hooked != wanted) {
+                hooked = wanted;
+                wanted ? zub_create_hook() : zub_delete_hook();
+            }
+            round(path, tally);
+        };
+        run(socket_path, nullptr);
+        run(service_path, nullptr);
         for (auto _ : state) {
-            if (!ready) {
-                state.SkipWithError("the stream did not start");
+            if (!socket_path.ready || !service_path.ready || socket_path.kernel_path || !service_path.kernel_path) {
+                state.SkipWithError("the streams did not start on their paths");
                 break;
             }
-            std::vector<double> sender_cpu(static_cast<size_t>(kSenders), 0.0);
-            std::vector<int> complete(static_cast<size_t>(kSenders), 0);
-            const double cpu0 = process_cpu();
-            const auto service0 = service_threads_cpu();
-            const auto t0 = std::chrono::steady_clock::now();
-            std::vector<std::thread> senders, receivers;
-            for (int k = 0; k < kSenders; ++k) {
-                Camera& c = cameras[static_cast<size_t>(k)];
-                senders.emplace_back([&, k, first = block] {
-                    const double c0 = thread_cpu();
-                    c.blaster->send(*c.sim, first, per_camera);
-                    sender_cpu[static_cast<size_t>(k)] = thread_cpu() - c0;
-                });
-                // The producer's user takes each camera's frames on a thread of its own.
-                receivers.emplace_back([&, k] {
-                    int delivered = 0;
-                    for (gev::PayloadBuffer* b = nullptr;
-                         delivered < per_camera && c.device->GetFilledBuffer(&b, 500);) {
-                        ++delivered;
-                        complete[static_cast<size_t>(k)] += b->complete ? 1 : 0;
-                        c.device->QueueFreeBuffer(b);
-                    }
-                });
-            }
-            for (auto& t : senders) {
-                t.join();
-            }
-            for (auto& t : receivers) {
-                t.join();
-            }
-            wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            receive_cpu += process_cpu() - cpu0;
-            for (const auto& [name, cpu] : service_threads_cpu()) {
-                service_cpu[name] += cpu - (service0.count(name) ? service0.at(name) : 0.0);
-            }
-            for (double c : sender_cpu) {
-                receive_cpu -= c;
-                send_cpu += c;
-            }
-            for (int n : complete) {
-                packets += static_cast<size_t>(n) * per_frame;
-                lost_frames += static_cast<size_t>(per_camera - n);
-            }
-            block += static_cast<uint64_t>(per_camera);
-            // Frames still on their way from a lossy round are let go before the next one.
-            for (Camera& c : cameras) {
-                for (gev::PayloadBuffer* b = nullptr; c.device->GetFilledBuffer(&b, 50);) {
-                    c.device->QueueFreeBuffer(b);
-                }
+            for (int i = 0; i < g_rounds; ++i) {
+                // Each path goes first as often as the other.
+                Path& first = i % 2 == 0 ? socket_path : service_path;
+                Path& second = i % 2 == 0 ? service_path : socket_path;
+                run(first, &first.tally);
+                run(second, &second.tally);
             }
         }
-        for (Camera& c : cameras) {
-            c.device->StopStream();
-            for (auto& b : c.buffers) {
-                c.device->ReleaseBuffer(&b);
-            }
-            c.device->CloseStream();
-            c.device->Close();
-            c.device->Release();
+        if (!hooked) {
+            zub_create_hook(); // as the service left it, for its own stop
         }
+        close_devices(service_path);
+        close_devices(socket_path);
     });
     service.stop();
-    cameras.clear();
+    socket_path.cameras.clear();
+    service_path.cameras.clear();
     lyx::iokit::set_service_socket_dir("");
     fs::remove_all(dir);
 
-    Result r;
-    r.cpu_per_packet = packets ? receive_cpu / static_cast<double>(packets) : 0;
-    r.send_cpu_per_packet = packets ? send_cpu / static_cast<double>(packets) : 0;
-    r.packets_per_second = wall > 0 ? static_cast<double>(packets) / wall : 0;
-    g_results[{ packet, service_path, kSenders }] = r;
-    state.counters["pkt_per_s"] = r.packets_per_second;
-    state.counters["Gbit_per_s"] = r.packets_per_second * packet * 8 / 1e9;
-    state.counters["cpu_ns_per_pkt"] = r.cpu_per_packet * 1e9;
-    // On veth the receiving kernel work runs in the senders' calls: the capture ring's copy shows up here.
-    state.counters["send_ns_per_pkt"] = r.send_cpu_per_packet * 1e9;
-    // Of cpu_ns_per_pkt, the service's own threads (engine and client connection); the rest is client and camera.
-    double service_total = 0;
-    for (const auto& [name, cpu] : service_cpu) {
-        service_total += cpu;
-        // Per thread: gevfilter-eng (the packet engine), -grab (waiting grabs), -read (client requests).
-        state.counters[name.substr(10) + "_ns_per_pkt"] = packets ? cpu / static_cast<double>(packets) * 1e9 : 0;
-    }
-    state.counters["service_ns_per_pkt"] = packets ? service_total / static_cast<double>(packets) * 1e9 : 0;
-    state.counters["lost_frames"] = static_cast<double>(lost_frames);
-    state.counters["kernel_path"] = kernel_path ? 1 : 0;
+    report(state, "socket_", socket_path.tally);
+    report(state, "service_", service_path.tally);
+    const double socket = socket_path.tally.per_packet(socket_path.tally.receive_cpu);
+    const double ours = service_path.tally.per_packet(service_path.tally.receive_cpu);
+    state.counters["ratio"] = socket > 0 ? ours / socket : 0;
+    g_figures[{ packet, senders }] = { socket_path.tally, service_path.tally };
 }
-
-BENCHMARK(BM_Receive)
-    ->ArgsProduct({ { 1500, 8192 }, { 0, 1 }, { 1, 4 } })
-    ->ArgNames({ "packet", "service", "senders" })
-    ->Iterations(5)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    for (int senders : { 1, 4 }) {
-        for (unsigned packet : { 1500u, 8192u }) {
-            const Result socket = g_results[{ packet, false, senders }];
-            const Result service = g_results[{ packet, true, senders }];
-            if (socket.cpu_per_packet > 0 && service.cpu_per_packet > 0) {
-                // The service path's kernel work beyond the socket path's (the copy into the capture ring) is
-                // charged to the senders; with it added, the ratio counts every copy either path makes.
-                const double extra = std::max(0.0, service.send_cpu_per_packet - socket.send_cpu_per_packet);
-                std::printf("gevfilter: %u-byte packets, %d sender(s): service %.0f ns/packet at %.0f packets/s, "
-                            "socket path %.0f ns/packet at %.0f packets/s, CPU ratio %.2f (target <= 0.60; line "
-                            "rate at 1500 bytes 812000 packets/s); with the service's extra kernel work on the "
-                            "sending side (%.0f ns/packet) %.2f\n",
-                    packet, senders, service.cpu_per_packet * 1e9, service.packets_per_second,
-                    socket.cpu_per_packet * 1e9, socket.packets_per_second,
-                    service.cpu_per_packet / socket.cpu_per_packet, extra * 1e9,
-                    (service.cpu_per_packet + extra) / socket.cpu_per_packet);
-            }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
+            g_rounds = std::max(1, std::atoi(argv[i] + 9));
         }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("BM_Receive", BM_Receive)
+        ->ArgsProduct({ { 1500, 8192 }, { 1, 4 } })
+        ->ArgNames({ "packet", "senders" })
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    for (const auto& [key, f] : g_figures) {
+        const auto [packet, senders] = key;
+        const Tally& so = f.socket;
+        const Tally& se = f.service;
+        const double socket = so.per_packet(so.receive_cpu), service = se.per_packet(se.receive_cpu);
+        if (socket <= 0 || service <= 0) {
+            continue;
+        }
+        std::vector<double> ratios;
+        for (size_t i = 0; i < std::min(so.round_cpu.size(), se.round_cpu.size()); ++i) {
+            ratios.push_back(so.round_cpu[i] > 0 ? se.round_cpu[i] / so.round_cpu[i] : 0);
+        }
+        // The service path's kernel work beyond the socket path's (the copy into the capture ring) is charged to the
+        // senders; with it added, the ratio counts every copy either path makes.
+        const double extra = std::max(0.0, se.per_packet(se.send_cpu) - so.per_packet(so.send_cpu));
+        std::printf(
+            "gevfilter: %u-byte packets, %d sender(s), %d rounds each, interleaved: service %.0f ns/packet "
+            "received at %.0f packets/s (%zu of %zu frames lost), socket path %.0f ns/packet received at "
+            "%.0f packets/s (%zu of %zu frames lost): CPU ratio %.2f (rounds %.2f-%.2f, median %.2f; goal <= %.2f at "
+            "8192 bytes); with the service's extra kernel work on the sending side (%.0f ns/packet) %.2f\n",
+            packet, senders, g_rounds, service * 1e9, se.wall > 0 ? static_cast<double>(se.received) / se.wall : 0,
+            se.frames - se.complete, se.frames, socket * 1e9,
+            so.wall > 0 ? static_cast<double>(so.received) / so.wall : 0, so.frames - so.complete, so.frames,
+            service / socket, ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end()),
+            ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end()), bench::median(ratios), kGoal,
+            extra * 1e9, (service + extra) / socket);
     }
     benchmark::Shutdown();
     return 0;

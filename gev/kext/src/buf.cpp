@@ -156,6 +156,7 @@ int buf_fill_refresh(_buf_* b, uint8_t byte, bool (*keep_on)(void*), void* conte
     if (b == nullptr) {
         return kFailed;
     }
+    zub_drop_lock_priority(); // long work: at the thread's own priority unless it holds a lock
     // A large payload takes long to fill: in steps, so that the work stops when its client has gone.
     constexpr uint64_t kStep = uint64_t { 16 } << 20;
     for (uint64_t at = 0; at < b->capacity; at += kStep) {

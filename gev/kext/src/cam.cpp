@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <new>
 
 namespace gevfilter {
@@ -423,6 +424,7 @@ _buf_* cam_new_buf(_cam_* c, uint64_t client_address, uint8_t* header, uint64_t 
     const uint64_t handle = c->next_handle++;
     _buf_* b = buf_new(c->id, client_address, header, mapped_size, md, handle, handle | (uint64_t { 0xD } << 60));
     if (b != nullptr) {
+        c->by_handle[handle % std::size(c->by_handle)] = b;
         zub_list_add_tail(&b->all_link, &c->buffers);
         ++c->buffer_count;
         c->buffer_bytes += mapped_size;
@@ -436,6 +438,9 @@ int cam_release_buf(_cam_* c, _buf_* b)
         return kFailed;
     }
     Lock guard(&c->lock);
+    if (_buf_*& slot = c->by_handle[b->handle % std::size(c->by_handle)]; slot == b) {
+        slot = nullptr;
+    }
     zub_list_del(&b->all_link);
     --c->buffer_count;
     c->buffer_bytes -= b->mapped_size;
@@ -444,6 +449,10 @@ int cam_release_buf(_cam_* c, _buf_* b)
 
 _buf_* cam_find_buf(_cam_* c, uint64_t handle)
 {
+    // A walk of every buffer costs a cache miss per buffer, each frame.
+    if (_buf_* b = c->by_handle[handle % std::size(c->by_handle)]; b != nullptr && b->handle == handle) {
+        return b;
+    }
     for (_zub_list_head_* l = c->buffers.next; l != &c->buffers; l = l->next) {
         if (of_all(l)->handle == handle) {
             return of_all(l);

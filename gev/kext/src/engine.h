@@ -142,6 +142,9 @@ struct _cam_ {
     int interface; // 0 until the first packet
     _grab_param_ param;
     _zub_list_head_ buffers;
+    // The buffer of each handle, by its low bits (null or another handle's: walk the list); changed only by client
+    // calls, which come one at a time.
+    _buf_* by_handle[64];
     uint32_t buffer_count;
     uint64_t buffer_bytes;
     _buf_list_filling_ filling;

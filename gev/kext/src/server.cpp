@@ -35,12 +35,17 @@ public:
     {
         client_.set_keep_on(still_connected, this);
         frame_event_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)); // without it, grabs wait on the grab thread
-        reader_ = std::thread([this] {
+        // A grab and a queue each frame, each under the context's lock: raised once, not twice a frame. Only for
+        // root and the service's own user: another user's threads never run raised beyond their locks.
+        const bool keep_raised = limits.privileged;
+        reader_ = std::thread([this, keep_raised] {
             ::pthread_setname_np(::pthread_self(), "gevfilter-read");
+            zub_keep_lock_priority(keep_raised);
             read_loop();
         });
-        grabber_ = std::thread([this] {
+        grabber_ = std::thread([this, keep_raised] {
             ::pthread_setname_np(::pthread_self(), "gevfilter-grab");
+            zub_keep_lock_priority(keep_raised);
             grab_loop();
         });
     }

@@ -3,6 +3,7 @@
 
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace gevfilter::test {
 namespace {
@@ -144,6 +145,31 @@ TEST_F(Context, OnlyABufferTheClientHoldsMayBeQueued)
     EXPECT_EQ(cam_client_queue_buf(c, held->handle), -1);
     EXPECT_EQ(cam_client_queue_buf(c, 0xBAD), -1);
     EXPECT_EQ(zub_fifo_len(&c->blank) / sizeof(_buf_*), 3u);
+}
+
+// Handles that share a slot of the lookup table, and buffers released, are found (or not) as by a walk of them all.
+TEST_F(Context, EveryBufferIsFoundByItsHandleAndAReleasedOneNoLonger)
+{
+    _cam_* c = camera(70, 4096); // handles 1 to 70: 5 and 69 share a slot
+    std::vector<_buf_*> all;
+    for (_zub_list_head_* l = c->buffers.next; l != &c->buffers; l = l->next) {
+        all.push_back(reinterpret_cast<_buf_*>(reinterpret_cast<uint8_t*>(l) - offsetof(_buf_, all_link)));
+    }
+    ASSERT_EQ(all.size(), 70u);
+    for (_buf_* b : all) {
+        EXPECT_EQ(cam_find_buf(c, b->handle), b) << b->handle;
+    }
+    EXPECT_EQ(cam_find_buf(c, 0xBAD), nullptr);
+    EXPECT_EQ(cam_find_buf(c, 71), nullptr);
+    ASSERT_EQ(all[68]->handle, 69u);
+    ASSERT_EQ(cam_release_buf(c, all[68]), 0);
+    EXPECT_EQ(cam_find_buf(c, 69), nullptr);
+    EXPECT_EQ(cam_find_buf(c, 5), all[4]);
+    ASSERT_EQ(cam_release_buf(c, all[4]), 0);
+    EXPECT_EQ(cam_find_buf(c, 5), nullptr);
+    _buf_* added = add_buffer(c, 4096); // handle 71: a slot of its own again
+    EXPECT_EQ(cam_find_buf(c, 71), added);
+    EXPECT_EQ(cam_find_buf(c, 7), all[6]);
 }
 
 TEST_F(Context, AStopEndsAWaitingGrab)

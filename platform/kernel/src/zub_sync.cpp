@@ -100,31 +100,48 @@ namespace {
 
 thread_local bool t_engine = false;
 thread_local int t_locks_held = 0;
-thread_local bool t_nice_known = false, t_raised = false;
+thread_local bool t_nice_known = false, t_raised = false, t_keep_raised = false;
 thread_local int t_nice = 0; // the thread's own priority, read at its first lock
+thread_local id_t t_self = 0;
 
-// Before the first lock a thread takes: it runs at the engine's priority until it lets go of the last.
+id_t self_id()
+{
+    if (t_self == 0) {
+        t_self = static_cast<id_t>(::gettid());
+    }
+    return t_self;
+}
+
+// Before the first lock a thread takes: it runs at the engine's priority until it lets go of the last (or, kept,
+// until it says so).
 void raise_for_locks()
 {
-    if (t_engine || t_locks_held++ != 0) {
+    if (t_engine || t_locks_held++ != 0 || t_raised) {
         return;
     }
-    const auto self = static_cast<id_t>(::gettid());
     if (!t_nice_known) {
         errno = 0;
-        t_nice = ::getpriority(PRIO_PROCESS, self);
+        t_nice = ::getpriority(PRIO_PROCESS, self_id());
         t_nice_known = errno == 0;
     }
-    t_raised = t_nice_known && t_nice > zub::kEngineNice && ::setpriority(PRIO_PROCESS, self, zub::kEngineNice) == 0;
+    t_raised
+        = t_nice_known && t_nice > zub::kEngineNice && ::setpriority(PRIO_PROCESS, self_id(), zub::kEngineNice) == 0;
+}
+
+void restore_priority()
+{
+    if (t_raised && t_locks_held == 0) {
+        ::setpriority(PRIO_PROCESS, self_id(), t_nice);
+        t_raised = false;
+    }
 }
 
 void lower_after_locks()
 {
-    if (t_engine || --t_locks_held != 0 || !t_raised) {
+    if (t_engine || --t_locks_held != 0 || t_keep_raised) {
         return;
     }
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), t_nice);
-    t_raised = false;
+    restore_priority();
 }
 
 } // namespace
@@ -132,6 +149,19 @@ void lower_after_locks()
 void zub::mark_engine_thread()
 {
     t_engine = true;
+}
+
+void zub_keep_lock_priority(bool keep)
+{
+    t_keep_raised = keep;
+    if (!keep) {
+        restore_priority();
+    }
+}
+
+void zub_drop_lock_priority()
+{
+    restore_priority();
 }
 
 int zub_spin_lock_irqsave_enter(_zub_spin_lock_* lock, unsigned long*)

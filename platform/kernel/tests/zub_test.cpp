@@ -217,6 +217,46 @@ TEST_F(Zub, AThreadHoldingALockRunsAtTheEnginesPriority)
     EXPECT_EQ(seen, (std::vector<int> { -10, -10, 5 }));
 }
 
+// A client's connection thread keeps the raise from lock to lock (two priority changes fewer each time) until it
+// lets go of it, which never lowers a thread that still holds a lock.
+TEST_F(Zub, AThreadThatKeepsTheRaiseDropsItOnlyWhenItHoldsNoLock)
+{
+    ASSERT_EQ(zub_init_env(), 0);
+    _zub_spin_lock_ lock { nullptr };
+    ASSERT_EQ(zub_spin_lock_init(&lock), 0);
+    std::vector<int> seen;
+    std::thread([&] {
+        const auto self = static_cast<id_t>(::gettid());
+        ASSERT_EQ(::setpriority(PRIO_PROCESS, self, 5), 0);
+        unsigned long flags = 0;
+        zub_keep_lock_priority(true);
+        for (int i = 0; i < 2; ++i) {
+            zub_spin_lock_irqsave_enter(&lock, &flags);
+            zub_spin_lock_irqrestore_leave(&lock, &flags);
+            seen.push_back(::getpriority(PRIO_PROCESS, self)); // kept after each lock
+        }
+        zub_spin_lock_irqsave_enter(&lock, &flags);
+        zub_drop_lock_priority();
+        seen.push_back(::getpriority(PRIO_PROCESS, self)); // still holding it
+        zub_spin_lock_irqrestore_leave(&lock, &flags);
+        zub_drop_lock_priority();
+        seen.push_back(::getpriority(PRIO_PROCESS, self));
+        zub_spin_lock_irqsave_enter(&lock, &flags);
+        zub_spin_lock_irqrestore_leave(&lock, &flags);
+        zub_keep_lock_priority(false); // no longer kept: lowered now, and after each lock again
+        seen.push_back(::getpriority(PRIO_PROCESS, self));
+        zub_spin_lock_irqsave_enter(&lock, &flags);
+        zub_spin_lock_irqrestore_leave(&lock, &flags);
+        seen.push_back(::getpriority(PRIO_PROCESS, self));
+    }).join();
+    zub_spin_lock_release(&lock);
+    zub_cleanup_env();
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "raising a thread's priority needs root";
+    }
+    EXPECT_EQ(seen, (std::vector<int> { -10, -10, -10, 5, 5, 5 }));
+}
+
 TEST_F(Zub, ListsLinkAtFrontAndBack)
 {
     _zub_list_head_ head, a, b, c;

@@ -82,6 +82,11 @@ int zub_spin_lock_init(_zub_spin_lock_* lock);
 int zub_spin_lock_release(_zub_spin_lock_* lock);
 int zub_spin_lock_irqsave_enter(_zub_spin_lock_* lock, unsigned long* flags);
 int zub_spin_lock_irqrestore_leave(_zub_spin_lock_* lock, unsigned long* flags);
+// A thread holding one of these locks runs at the engine's priority. A thread that takes them many times a second
+// (a client's requests) may keep that priority after its last lock, sparing two priority changes each time; it
+// calls zub_drop_lock_priority before long work, which then runs at its own priority.
+void zub_keep_lock_priority(bool keep);
+void zub_drop_lock_priority();
 
 int zub_fifo_init(_zub_fifo_* fifo, uint32_t capacity);
 int zub_fifo_release(_zub_fifo_* fifo);
