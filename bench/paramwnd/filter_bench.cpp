@@ -4,6 +4,7 @@
 #include "feature_map.h"
 #include "feature_tree_model.h"
 #include "feature_tree_view.h"
+#include "paired_timing.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -18,9 +19,11 @@ namespace {
 class SlowPort : public paramwnd_test::MemoryPort {
 public:
     SlowPort() { memory.resize(0x10000); }
+    int reads = 0;
     void Read(void* buffer, int64_t address, int64_t length) override
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++reads;
         MemoryPort::Read(buffer, address, length);
     }
 };
@@ -78,6 +81,12 @@ struct Fixture {
         model.setPause([](int) {});
         model.AddModelData(nodes);
         view.setModel(&model);
+        // Shown and expanded as the parameter window shows it, so that a keystroke also lays out and
+        // paints the rows it hides or shows.
+        view.resize(500, 900);
+        view.expandAll();
+        view.show();
+        QApplication::processEvents();
     }
     SlowPort port;
     GenApi::CNodeMapRef map;
@@ -93,16 +102,37 @@ Fixture& fixture()
     return f;
 }
 
+// The reference: the node walk a filter needs at least, each node's kind, visibility and name.
+int plainWalk(const Fixture& f, const char* text)
+{
+    int visible = 0;
+    for (GenApi::INode* node : f.nodes)
+        visible += node->IsFeature() && node->GetVisibility() <= GenApi::Guru
+            && QString(node->GetName().c_str()).contains(text, Qt::CaseInsensitive);
+    return visible;
+}
+
+const char* filterText(int k)
+{
+    return k % 2 ? "feature1" : "feature12";
+}
+
+// painted: the view also lays out and paints what the filter changed, as a keystroke does on screen.
+void keystroke(Fixture& f, int k, bool painted)
+{
+    f.view.SetFilter(2, filterText(k));
+    if (painted) {
+        f.view.doItemsLayout();
+        f.view.viewport()->repaint();
+    }
+}
+
 void PlainNodeWalk(benchmark::State& state)
 {
     Fixture& f = fixture();
-    for (auto _ : state) {
-        int visible = 0;
-        for (GenApi::INode* node : f.nodes)
-            visible += node->IsFeature() && node->GetVisibility() <= GenApi::Guru
-                && QString(node->GetName().c_str()).contains("feature1", Qt::CaseInsensitive);
-        benchmark::DoNotOptimize(visible);
-    }
+    int k = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainWalk(f, filterText(++k)));
 }
 
 void FilterKeystroke(benchmark::State& state)
@@ -110,11 +140,11 @@ void FilterKeystroke(benchmark::State& state)
     Fixture& f = fixture();
     int k = 0;
     for (auto _ : state)
-        f.view.SetFilter(2, ++k % 2 ? "feature1" : "feature12");
+        keystroke(f, ++k, state.range(0) != 0);
 }
 
 BENCHMARK(PlainNodeWalk)->Unit(benchmark::kMillisecond);
-BENCHMARK(FilterKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(FilterKeystroke)->ArgName("painted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -124,22 +154,16 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    // One summary line: time per keystroke and its ratio to the plain walk, measured here.
-    using Clock = std::chrono::steady_clock;
-    const auto time = [](auto&& step) {
-        const auto start = Clock::now();
-        for (int i = 0; i < 200; ++i)
-            step(i);
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / 200;
-    };
+    // Keystrokes alternate between two texts, so that each one changes the rows shown; the walk and the
+    // keystroke are timed in turn.
     Fixture& f = fixture();
-    const double walk = time([&](int) {
-        int n = 0;
-        for (GenApi::INode* node : f.nodes)
-            n += QString(node->GetName().c_str()).contains("feature1", Qt::CaseInsensitive);
-        benchmark::DoNotOptimize(n);
-    });
-    const double keystroke = time([&](int i) { f.view.SetFilter(2, i % 2 ? "feature1" : "feature12"); });
+    int k = 0, w = 0;
+    const int readsBefore = f.port.reads;
+    const bench::PairedTimes bare = bench::time_paired(
+        9, [&] { keystroke(f, ++k, false); }, [&] { benchmark::DoNotOptimize(plainWalk(f, filterText(++w))); });
+    const bench::PairedTimes painted = bench::time_paired(
+        9, [&] { keystroke(f, ++k, true); }, [&] { benchmark::DoNotOptimize(plainWalk(f, filterText(++w))); });
+    const int reads = f.port.reads - readsBefore;
     // The fixture must filter for real: the features the device does not offer now are hidden.
     f.view.SetFilter(2, "");
     int hidden = 0;
@@ -147,7 +171,10 @@ int main(int argc, char** argv)
     for (int r = 0; r < f.model.rowCount(group); ++r)
         hidden += f.view.isRowHidden(r, group);
     std::printf("hidden in the first group: %d of %d\n", hidden, f.model.rowCount(group));
-    std::printf("filter keystroke on %zu nodes: %.3f ms, plain node walk %.3f ms, ratio %.2f\n", f.nodes.size(),
-        keystroke, walk, keystroke / walk);
+    std::printf("port reads (1 ms each) per keystroke: %.1f\n", double(reads) / (2 * (9 + 2)));
+    std::printf("filter keystroke on %zu nodes, port answering after 1 ms:\n", f.nodes.size());
+    bench::print_paired("  filter only / plain node walk", bare, 0);
+    bench::print_paired("  filter, layout and paint / plain node walk", painted, 0);
+    std::printf("  filter, layout and paint: %.3f ms against one 16 ms frame\n", painted.ours);
     return 0;
 }
