@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 using namespace paramwnd;
@@ -81,10 +82,10 @@ struct Fixture {
         model.setPause([](int) {});
         model.AddModelData(nodes);
         view.setModel(&model);
-        // Shown and expanded as the parameter window shows it, so that a keystroke also lays out and
-        // paints the rows it hides or shows.
+        // Shown with every group open, so that a keystroke also lays out and paints each row it hides
+        // or shows.
         view.resize(500, 900);
-        view.expandAll();
+        view.expandToDepth(1);
         view.show();
         QApplication::processEvents();
     }
@@ -96,10 +97,19 @@ struct Fixture {
     FeatureTreeView view;
 };
 
+// Made on first use and destroyed before the application: a shown view outliving it would crash on exit.
+std::unique_ptr<Fixture>& fixtureSlot()
+{
+    static std::unique_ptr<Fixture> f;
+    return f;
+}
+
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    std::unique_ptr<Fixture>& f = fixtureSlot();
+    if (!f)
+        f = std::make_unique<Fixture>();
+    return *f;
 }
 
 // The reference: the node walk a filter needs at least, each node's kind, visibility and name.
@@ -138,6 +148,9 @@ void PlainNodeWalk(benchmark::State& state)
 void FilterKeystroke(benchmark::State& state)
 {
     Fixture& f = fixture();
+    // Warm: the first filter run after the tree is shown lays out every row once.
+    keystroke(f, 0, true);
+    keystroke(f, 1, true);
     int k = 0;
     for (auto _ : state)
         keystroke(f, ++k, state.range(0) != 0);
@@ -154,15 +167,24 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    // Keystrokes alternate between two texts, so that each one changes the rows shown; the walk and the
-    // keystroke are timed in turn.
+    // One sample types a letter and erases it again ("feature1" to "feature12" and back), so that each
+    // sample does the same work and every keystroke changes the rows shown; a sample of the walk walks
+    // twice. Both are timed in turn.
     Fixture& f = fixture();
-    int k = 0, w = 0;
+    const auto typeAndErase = [&](bool painted) {
+        keystroke(f, 0, painted);
+        keystroke(f, 1, painted);
+    };
+    const auto walkTwice = [&] {
+        benchmark::DoNotOptimize(plainWalk(f, filterText(0)));
+        benchmark::DoNotOptimize(plainWalk(f, filterText(1)));
+    };
+    constexpr int kSamples = 7;
     const int readsBefore = f.port.reads;
     const bench::PairedTimes bare = bench::time_paired(
-        9, [&] { keystroke(f, ++k, false); }, [&] { benchmark::DoNotOptimize(plainWalk(f, filterText(++w))); });
+        kSamples, [&] { typeAndErase(false); }, walkTwice);
     const bench::PairedTimes painted = bench::time_paired(
-        9, [&] { keystroke(f, ++k, true); }, [&] { benchmark::DoNotOptimize(plainWalk(f, filterText(++w))); });
+        kSamples, [&] { typeAndErase(true); }, walkTwice);
     const int reads = f.port.reads - readsBefore;
     // The fixture must filter for real: the features the device does not offer now are hidden.
     f.view.SetFilter(2, "");
@@ -171,10 +193,11 @@ int main(int argc, char** argv)
     for (int r = 0; r < f.model.rowCount(group); ++r)
         hidden += f.view.isRowHidden(r, group);
     std::printf("hidden in the first group: %d of %d\n", hidden, f.model.rowCount(group));
-    std::printf("port reads (1 ms each) per keystroke: %.1f\n", double(reads) / (2 * (9 + 2)));
-    std::printf("filter keystroke on %zu nodes, port answering after 1 ms:\n", f.nodes.size());
+    std::printf("port reads (1 ms each) per keystroke: %.1f\n", double(reads) / (2 * 2 * (kSamples + 2)));
+    std::printf("two filter keystrokes on %zu nodes, port answering after 1 ms:\n", f.nodes.size());
     bench::print_paired("  filter only / plain node walk", bare, 0);
     bench::print_paired("  filter, layout and paint / plain node walk", painted, 0);
-    std::printf("  filter, layout and paint: %.3f ms against one 16 ms frame\n", painted.ours);
+    std::printf("  filter, layout and paint: %.3f ms a keystroke against one 16 ms frame\n", painted.ours / 2);
+    fixtureSlot().reset();
     return 0;
 }
