@@ -1,57 +1,24 @@
-// Runs to image, image to runs and the radix sort, each timed beside its reference in the same run.
+// Runs to image, image to runs and the radix sort, each timed in turn with its reference in the same run.
 #include "dataconvert/dataconvert.h"
+#include "paired_timing.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
-#include <map>
-#include <numeric>
+#include <cstring>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 #include <random>
-#include <string>
+#include <tbb/global_control.h>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
 constexpr int kW = 2448;
 constexpr int kH = 2048;
-
-using Clock = std::chrono::steady_clock;
-
-// The final measurement of each comparison, printed once after all benchmarks.
-std::map<std::string, double>& Ratios()
-{
-    static std::map<std::string, double> ratios;
-    return ratios;
-}
-
-// Runs ours and the reference alternately per iteration; the ratio is reference time / our time.
-// Prepare runs untimed before each of our calls (fresh input for in-place work).
-template <class Ours, class Reference, class Prepare = void (*)()>
-void TimeAgainst(
-    benchmark::State& state, const char* name, Ours ours, Reference reference, Prepare prepare = [] {})
-{
-    Clock::duration oursTime {}, refTime {};
-    for (auto _ : state) {
-        state.PauseTiming();
-        prepare();
-        state.ResumeTiming();
-        auto t0 = Clock::now();
-        ours();
-        auto t1 = Clock::now();
-        state.PauseTiming();
-        reference();
-        auto t2 = Clock::now();
-        state.ResumeTiming();
-        oursTime += t1 - t0;
-        refTime += t2 - t1;
-    }
-    const double ratio = std::chrono::duration<double>(refTime).count()
-        / std::max(1e-12, std::chrono::duration<double>(oursTime).count());
-    state.counters["speed_vs_reference"] = ratio;
-    Ratios()[name] = ratio;
-}
+constexpr int kRounds = 15;
 
 // A large disc with stripes cut out so that rows hold many runs.
 cv::Mat Picture()
@@ -63,88 +30,148 @@ cv::Mat Picture()
     return m;
 }
 
-void RunsToImage(benchmark::State& state)
-{
-    LyxImage source;
-    source.Mat() = Picture();
+// Runs to image: our painting of a region, and the same runs painted with memset into a frame kept
+// across calls (what the work costs at its least).
+struct Painting {
     LyxRegion region;
-    VIDEZ::LyxBinImageToRegion(source, &region);
     LyxImage out;
-    cv::Mat ref(kH, kW, CV_8UC1);
-    TimeAgainst(
-        state, "runs to image (against cv::circle filled and striped)",
-        [&] {
-            VIDEZ::LyxRegionToBinImage(&out, region);
-            benchmark::DoNotOptimize(out.Mat().data);
-        },
-        [&] {
-            ref.setTo(0);
-            cv::circle(ref, cv::Point(kW / 2, kH / 2), 950, cv::Scalar(255), cv::FILLED, cv::LINE_8);
-            for (int c = 0; c < kW; c += 32)
-                ref.colRange(c, c + 8).setTo(0);
-            benchmark::DoNotOptimize(ref.data);
-        });
-    state.counters["runs"] = static_cast<double>(region.Record().runs.size());
-}
+    cv::Mat ref = cv::Mat(kH, kW, CV_8UC1);
 
-void ImageToRuns(benchmark::State& state)
-{
+    Painting()
+    {
+        LyxImage source;
+        source.Mat() = Picture();
+        VIDEZ::LyxBinImageToRegion(source, &region);
+    }
+    void ours()
+    {
+        VIDEZ::LyxRegionToBinImage(&out, region);
+        benchmark::DoNotOptimize(out.Mat().data);
+    }
+    void reference()
+    {
+        std::memset(ref.data, 0, ref.total());
+        for (const LyxRun& r : region.Record().runs)
+            std::memset(
+                ref.ptr<unsigned char>(r.row) + r.colStart, 255, static_cast<size_t>(r.colEnd - r.colStart + 1));
+        benchmark::DoNotOptimize(ref.data);
+        benchmark::ClobberMemory();
+    }
+};
+
+// Image to runs: our conversion against cv::connectedComponents into a label matrix kept across calls.
+struct Scanning {
     LyxImage source;
-    source.Mat() = Picture();
     LyxRegion region;
     cv::Mat labels;
-    TimeAgainst(
-        state, "image to runs (against cv::connectedComponents)",
-        [&] {
-            VIDEZ::LyxBinImageToRegion(source, &region);
-            benchmark::DoNotOptimize(region.Record().runs.data());
-        },
-        [&] { benchmark::DoNotOptimize(cv::connectedComponents(source.Mat(), labels, 8, CV_32S)); });
+
+    Scanning() { source.Mat() = Picture(); }
+    void ours()
+    {
+        VIDEZ::LyxBinImageToRegion(source, &region);
+        benchmark::DoNotOptimize(region.Record().runs.data());
+    }
+    void reference() { benchmark::DoNotOptimize(cv::connectedComponents(source.Mat(), labels, 8, CV_32S)); }
+};
+
+// Radix sort of 100,000 keys with two companions against std::stable_sort of key and index pairs; both
+// sort a fresh copy of the same input, copied untimed.
+struct Sorting {
+    static constexpr int kCount = 100000;
+    LyxVarArray keys0, first0, second0, keys, first, second;
+    std::vector<std::pair<int, int>> pairs0, pairs;
+
+    Sorting()
+    {
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> keyOf(0, 999999);
+        for (int i = 0; i < kCount; ++i) {
+            const int k = keyOf(rng);
+            keys0.Append(LyxVar(k));
+            first0.Append(LyxVar(i));
+            second0.Append(LyxVar(-i));
+            pairs0.emplace_back(k, i);
+        }
+    }
+    void prepare()
+    {
+        keys = keys0;
+        first = first0;
+        second = second0;
+        pairs = pairs0;
+    }
+    void ours() { VIDEZ::radixsort(keys, first, second); }
+    void reference()
+    {
+        std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        benchmark::DoNotOptimize(pairs.data());
+    }
+};
+
+template <class Case> void Ours(benchmark::State& state)
+{
+    Case c;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if constexpr (std::is_same_v<Case, Sorting>)
+            c.prepare();
+        state.ResumeTiming();
+        c.ours();
+    }
 }
 
-void RadixSort(benchmark::State& state)
+template <class Case> void Reference(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<int> keyOf(0, 999999);
-    LyxVarArray keys0, first0, second0;
-    std::vector<std::pair<int, int>> pairs0;
-    for (int i = 0; i < n; ++i) {
-        const int k = keyOf(rng);
-        keys0.Append(LyxVar(k));
-        first0.Append(LyxVar(i));
-        second0.Append(LyxVar(-i));
-        pairs0.emplace_back(k, i);
+    Case c;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if constexpr (std::is_same_v<Case, Sorting>)
+            c.prepare();
+        state.ResumeTiming();
+        c.reference();
     }
-    LyxVarArray keys, first, second;
-    std::vector<std::pair<int, int>> pairs;
-    TimeAgainst(
-        state, "radix sort (against std::stable_sort of key and index pairs)",
-        [&] { VIDEZ::radixsort(keys, first, second); },
-        [&] {
-            pairs = pairs0;
-            std::stable_sort(
-                pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            benchmark::DoNotOptimize(pairs.data());
-        },
-        [&] {
-            keys = keys0;
-            first = first0;
-            second = second0;
-        });
+}
+
+BENCHMARK_TEMPLATE(Ours, Painting)->Name("RunsToImage")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Reference, Painting)->Name("RunsToImage_MemsetRuns")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Ours, Scanning)->Name("ImageToRuns")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Reference, Scanning)->Name("ImageToRuns_ConnectedComponents")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Ours, Sorting)->Name("RadixSort")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Reference, Sorting)->Name("RadixSort_StableSort")->Unit(benchmark::kMillisecond);
+
+// The image comparisons on one thread a side, then on all threads a side (OpenCV's and the engine's pools).
+void PrintRatios(int threads)
+{
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(threads));
+    cv::setNumThreads(threads);
+    std::printf(
+        "%d thread(s) on both sides, %dx%d, medians of %d calls each, taken in turn:\n", threads, kW, kH, kRounds);
+    Painting p;
+    bench::print_paired("  runs to image / memset of the same runs into a kept frame",
+        bench::time_paired(
+            kRounds, [&] { p.ours(); }, [&] { p.reference(); }),
+        0);
+    Scanning s;
+    bench::print_paired("  image to runs / cv::connectedComponents into kept labels",
+        bench::time_paired(
+            kRounds, [&] { s.ours(); }, [&] { s.reference(); }),
+        1.0);
 }
 
 } // namespace
 
-BENCHMARK(RunsToImage)->Unit(benchmark::kMillisecond);
-BENCHMARK(ImageToRuns)->Unit(benchmark::kMillisecond);
-BENCHMARK(RadixSort)->Arg(100000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const auto& [name, ratio] : Ratios())
-        std::printf("%s: %.2fx the reference's speed\n", name.c_str(), ratio);
+    PrintRatios(1);
+    PrintRatios(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    // Both sorts run on the calling thread alone.
+    Sorting r;
+    bench::print_paired("radix sort of 100,000 keys / std::stable_sort of key and index pairs, one thread each",
+        bench::time_paired(
+            41, [&] { r.ours(); }, [&] { r.reference(); }, [&] { r.prepare(); }),
+        1.0);
     return 0;
 }

@@ -1,21 +1,38 @@
-// LyxImage to QImage of a 5-megapixel colour frame against cv::cvtColor(BGR2BGRA), with their ratio.
+// LyxImage to QImage of a 5-megapixel colour frame against cv::cvtColor(BGR2BGRA) into a kept matrix, timed in
+// turn, on one thread and on all.
 #include "image_convert.h"
+#include "paired_timing.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
+#include <thread>
 
 namespace {
+
+constexpr int kWidth = 2448;
+constexpr int kHeight = 2048;
 
 LyxImage frame()
 {
     LyxImage image;
-    image.Mat() = cv::Mat(2048, 2448, CV_8UC3);
+    image.Mat() = cv::Mat(kHeight, kWidth, CV_8UC3);
     cv::randu(image.Mat(), 0, 255);
     return image;
 }
+
+// The reference at its best: the same conversion into a matrix that stays allocated between frames.
+struct Reference {
+    cv::Mat out = cv::Mat(kHeight, kWidth, CV_8UC4);
+    void operator()(const LyxImage& image)
+    {
+        cv::cvtColor(image.Mat(), out, cv::COLOR_BGR2BGRA);
+        benchmark::DoNotOptimize(out.data);
+    }
+};
 
 void BM_LyxImageToQImage(benchmark::State& state)
 {
@@ -28,21 +45,11 @@ BENCHMARK(BM_LyxImageToQImage)->Unit(benchmark::kMillisecond);
 void BM_CvtColorBGR2BGRA(benchmark::State& state)
 {
     const LyxImage image = frame();
-    for (auto _ : state) {
-        cv::Mat out;
-        cv::cvtColor(image.Mat(), out, cv::COLOR_BGR2BGRA);
-        benchmark::DoNotOptimize(out.data);
-    }
+    Reference reference;
+    for (auto _ : state)
+        reference(image);
 }
 BENCHMARK(BM_CvtColorBGR2BGRA)->Unit(benchmark::kMillisecond);
-
-template <class F> double millis(F&& f, int rounds)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i)
-        f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / rounds;
-}
 
 } // namespace
 
@@ -51,15 +58,17 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     const LyxImage image = frame();
-    const double ours = millis([&] { benchmark::DoNotOptimize(imageview::lyxImageToQImage(image)); }, 30);
-    const double ref = millis(
-        [&] {
-            cv::Mat out;
-            cv::cvtColor(image.Mat(), out, cv::COLOR_BGR2BGRA);
-            benchmark::DoNotOptimize(out.data);
-        },
-        30);
-    std::printf(
-        "LyxImage to QImage / cvtColor(BGR2BGRA), 2448x2048: %.2f ms / %.2f ms = %.2f\n", ours, ref, ours / ref);
+    Reference reference;
+    // OpenCV converts in parallel on both sides: the same thread count for both, one and all.
+    for (const int threads : { 1, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) }) {
+        cv::setNumThreads(threads);
+        const bench::PairedTimes t = bench::time_paired(
+            30, [&] { benchmark::DoNotOptimize(imageview::lyxImageToQImage(image)); }, [&] { reference(image); });
+        char what[160];
+        std::snprintf(what, sizeof what,
+            "LyxImage to QImage / cvtColor(BGR2BGRA) into a kept matrix, %dx%d, %d thread(s)", kWidth, kHeight,
+            threads);
+        bench::print_paired(what, t, 0);
+    }
     return 0;
 }

@@ -4,11 +4,13 @@
 #include "feature_map.h"
 #include "feature_tree_model.h"
 #include "feature_tree_view.h"
+#include "paired_timing.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 using namespace paramwnd;
@@ -18,9 +20,11 @@ namespace {
 class SlowPort : public paramwnd_test::MemoryPort {
 public:
     SlowPort() { memory.resize(0x10000); }
+    int reads = 0;
     void Read(void* buffer, int64_t address, int64_t length) override
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++reads;
         MemoryPort::Read(buffer, address, length);
     }
 };
@@ -78,6 +82,12 @@ struct Fixture {
         model.setPause([](int) {});
         model.AddModelData(nodes);
         view.setModel(&model);
+        // Shown with every group open, so that a keystroke also lays out and paints each row it hides
+        // or shows.
+        view.resize(500, 900);
+        view.expandToDepth(1);
+        view.show();
+        QApplication::processEvents();
     }
     SlowPort port;
     GenApi::CNodeMapRef map;
@@ -87,34 +97,67 @@ struct Fixture {
     FeatureTreeView view;
 };
 
+// Made on first use and destroyed before the application: a shown view outliving it would crash on exit.
+std::unique_ptr<Fixture>& fixtureSlot()
+{
+    static std::unique_ptr<Fixture> f;
+    return f;
+}
+
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    std::unique_ptr<Fixture>& f = fixtureSlot();
+    if (!f)
+        f = std::make_unique<Fixture>();
+    return *f;
+}
+
+// The reference: the node walk a filter needs at least, each node's kind, visibility and name.
+int plainWalk(const Fixture& f, const char* text)
+{
+    int visible = 0;
+    for (GenApi::INode* node : f.nodes)
+        visible += node->IsFeature() && node->GetVisibility() <= GenApi::Guru
+            && QString(node->GetName().c_str()).contains(text, Qt::CaseInsensitive);
+    return visible;
+}
+
+const char* filterText(int k)
+{
+    return k % 2 ? "feature1" : "feature12";
+}
+
+// painted: the view also lays out and paints what the filter changed, as a keystroke does on screen.
+void keystroke(Fixture& f, int k, bool painted)
+{
+    f.view.SetFilter(2, filterText(k));
+    if (painted) {
+        f.view.doItemsLayout();
+        f.view.viewport()->repaint();
+    }
 }
 
 void PlainNodeWalk(benchmark::State& state)
 {
     Fixture& f = fixture();
-    for (auto _ : state) {
-        int visible = 0;
-        for (GenApi::INode* node : f.nodes)
-            visible += node->IsFeature() && node->GetVisibility() <= GenApi::Guru
-                && QString(node->GetName().c_str()).contains("feature1", Qt::CaseInsensitive);
-        benchmark::DoNotOptimize(visible);
-    }
+    int k = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainWalk(f, filterText(++k)));
 }
 
 void FilterKeystroke(benchmark::State& state)
 {
     Fixture& f = fixture();
+    // Warm: the first filter run after the tree is shown lays out every row once.
+    keystroke(f, 0, true);
+    keystroke(f, 1, true);
     int k = 0;
     for (auto _ : state)
-        f.view.SetFilter(2, ++k % 2 ? "feature1" : "feature12");
+        keystroke(f, ++k, state.range(0) != 0);
 }
 
 BENCHMARK(PlainNodeWalk)->Unit(benchmark::kMillisecond);
-BENCHMARK(FilterKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(FilterKeystroke)->ArgName("painted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -124,22 +167,25 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    // One summary line: time per keystroke and its ratio to the plain walk, measured here.
-    using Clock = std::chrono::steady_clock;
-    const auto time = [](auto&& step) {
-        const auto start = Clock::now();
-        for (int i = 0; i < 200; ++i)
-            step(i);
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / 200;
-    };
+    // One sample types a letter and erases it again ("feature1" to "feature12" and back), so that each
+    // sample does the same work and every keystroke changes the rows shown; a sample of the walk walks
+    // twice. Both are timed in turn.
     Fixture& f = fixture();
-    const double walk = time([&](int) {
-        int n = 0;
-        for (GenApi::INode* node : f.nodes)
-            n += QString(node->GetName().c_str()).contains("feature1", Qt::CaseInsensitive);
-        benchmark::DoNotOptimize(n);
-    });
-    const double keystroke = time([&](int i) { f.view.SetFilter(2, i % 2 ? "feature1" : "feature12"); });
+    const auto typeAndErase = [&](bool painted) {
+        keystroke(f, 0, painted);
+        keystroke(f, 1, painted);
+    };
+    const auto walkTwice = [&] {
+        benchmark::DoNotOptimize(plainWalk(f, filterText(0)));
+        benchmark::DoNotOptimize(plainWalk(f, filterText(1)));
+    };
+    constexpr int kSamples = 7;
+    const int readsBefore = f.port.reads;
+    const bench::PairedTimes bare = bench::time_paired(
+        kSamples, [&] { typeAndErase(false); }, walkTwice);
+    const bench::PairedTimes painted = bench::time_paired(
+        kSamples, [&] { typeAndErase(true); }, walkTwice);
+    const int reads = f.port.reads - readsBefore;
     // The fixture must filter for real: the features the device does not offer now are hidden.
     f.view.SetFilter(2, "");
     int hidden = 0;
@@ -147,7 +193,11 @@ int main(int argc, char** argv)
     for (int r = 0; r < f.model.rowCount(group); ++r)
         hidden += f.view.isRowHidden(r, group);
     std::printf("hidden in the first group: %d of %d\n", hidden, f.model.rowCount(group));
-    std::printf("filter keystroke on %zu nodes: %.3f ms, plain node walk %.3f ms, ratio %.2f\n", f.nodes.size(),
-        keystroke, walk, keystroke / walk);
+    std::printf("port reads (1 ms each) per keystroke: %.1f\n", double(reads) / (2 * 2 * (kSamples + 2)));
+    std::printf("two filter keystrokes on %zu nodes, port answering after 1 ms:\n", f.nodes.size());
+    bench::print_paired("  filter only / plain node walk", bare, 0);
+    bench::print_paired("  filter, layout and paint / plain node walk", painted, 0);
+    std::printf("  filter, layout and paint: %.3f ms a keystroke against one 16 ms frame\n", painted.ours / 2);
+    fixtureSlot().reset();
     return 0;
 }

@@ -1,8 +1,9 @@
-// Display conversion of a 5-megapixel Mono12 frame against memcpy of its raw bytes, with their ratio.
+// Display conversion of a 5-megapixel Mono12 frame timed in turn with memcpy of its raw bytes, and of the 8-bit
+// bytes it gives.
 #include "display_converter.h"
+#include "paired_timing.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -60,26 +61,30 @@ void BM_MemcpyMono12Frame(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyMono12Frame)->Unit(benchmark::kMillisecond);
 
-template <class F> double millis(F&& f, int rounds)
-{
-    f();
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i)
-        f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / rounds;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    // One thread each; the converter's pooled buffer and the copies' buffers are kept across calls.
     imagewnd::CImgTool tool;
-    std::vector<std::uint8_t> out(frame().size());
-    const double ours = millis([&] { convertOnce(tool); }, 50);
-    const double ref = millis([&] { copyOnce(out); }, 50);
-    std::printf("Display conversion Mono12 / memcpy of the raw frame, %llux%llu: %.2f ms / %.2f ms = %.2f (goal 2)\n",
-        static_cast<unsigned long long>(kWidth), static_cast<unsigned long long>(kHeight), ours, ref, ours / ref);
+    std::vector<std::uint8_t> out(frame().size()), grey(kWidth * kHeight);
+    char what[120];
+    std::snprintf(what, sizeof what, "Display conversion Mono12 / memcpy of the raw frame, %llux%llu",
+        static_cast<unsigned long long>(kWidth), static_cast<unsigned long long>(kHeight));
+    bench::print_paired(what,
+        bench::time_paired(
+            41, [&] { convertOnce(tool); }, [&] { copyOnce(out); }),
+        2.0);
+    bench::print_paired("Display conversion Mono12 / memcpy of the 8-bit bytes it gives",
+        bench::time_paired(
+            41, [&] { convertOnce(tool); },
+            [&] {
+                std::memcpy(grey.data(), frame().data(), grey.size());
+                benchmark::DoNotOptimize(grey.data());
+                benchmark::ClobberMemory();
+            }),
+        0);
     return 0;
 }

@@ -1,11 +1,11 @@
-// A NumberArray of 10^6 elements read as Float64 bytes through a reference, against memcpy and a plain read.
+// A NumberArray of 10^6 elements read as Float64 bytes through a reference, timed in turn with memcpy of the same
+// bytes and with a plain read of every number.
+#include "paired_timing.h"
 #include "variantdata/variantdata.h"
 #include "visionbasics/kwo_variable_private.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace {
@@ -77,41 +77,38 @@ BENCHMARK(BM_NumberArrayToBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEveryNumber)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Plain text: in colour the library's reset code would open the ratio lines printed after the table.
-    RatioReporter()
-        : ConsoleReporter(OO_Tabular)
-    {
-    }
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatio(const char* what, const char* reference) const
-    {
-        const auto a = times_.find(what), b = times_.find(reference);
-        if (a == times_.end() || b == times_.end() || b->second <= 0)
-            return;
-        std::printf("ratio %s / %s = %.2f\n", what, reference, a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     reader();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_NumberArrayToBuffer", "BM_MemcpySameBytes");
-    reporter.printRatio("BM_NumberArrayToBuffer", "BM_ReadEveryNumber");
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // Every side warm and in turn: the buffer of the read is the variable's own, the copies' stay allocated.
+    KwoVariant out;
+    std::vector<double> from(kCount, 0.5), to(kCount);
+    const auto ours = [&] {
+        reader().getValue(&out);
+        benchmark::DoNotOptimize(out);
+    };
+    bench::print_paired("NumberArray of 10^6 to Buffer as Float64 / memcpy of the same 8 MB",
+        bench::time_paired(21, ours,
+            [&] {
+                std::memcpy(to.data(), from.data(), kCount * sizeof(double));
+                benchmark::DoNotOptimize(to.data());
+                benchmark::ClobberMemory();
+            }),
+        0);
+    bench::print_paired("NumberArray of 10^6 to Buffer as Float64 / a plain read of every number",
+        bench::time_paired(21, ours,
+            [&] {
+                const KwoNumberArray& a = numbers();
+                double sum = 0;
+                for (int i = 0; i < kCount; ++i)
+                    sum += a.at(i).toDouble();
+                benchmark::DoNotOptimize(sum);
+            }),
+        0);
     return 0;
 }

@@ -1,12 +1,11 @@
-// Image buffer copies and match-model block writing and reading, each against memcpy of the same bytes.
+// Image buffer copies and match-model block writing and reading, each timed in turn with memcpy of the same bytes.
+#include "paired_timing.h"
 #include "visiondata/image.h"
 #include "visiondata/match_model.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace {
@@ -103,33 +102,6 @@ BENCHMARK(BM_ModelWrite);
 BENCHMARK(BM_ModelRead);
 BENCHMARK(BM_MemcpyBlock);
 
-// Keeps each run's time so the ratios against memcpy can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Plain text: in colour the library's reset code would open the ratio lines printed after the table.
-    RatioReporter()
-        : ConsoleReporter(OO_Tabular)
-    {
-    }
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatio(const char* what, const char* reference) const
-    {
-        const auto a = times_.find(what);
-        const auto b = times_.find(reference);
-        if (a == times_.end() || b == times_.end() || b->second <= 0)
-            return;
-        std::printf("ratio %s / %s = %.2f\n", what, reference, a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -138,11 +110,45 @@ int main(int argc, char** argv)
     // Build the shared inputs before timing starts.
     frame();
     block();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_ImageFromPaddedBuffer", "BM_MemcpyFrame");
-    reporter.printRatio("BM_ModelWrite", "BM_MemcpyBlock");
-    reporter.printRatio("BM_ModelRead", "BM_MemcpyBlock");
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // Our side makes what its interface gives (a new image, a filled block, a read model); the copies
+    // write into buffers kept across calls.
+    std::vector<unsigned char> packed(static_cast<size_t>(kRows) * kCols * 3), written(block().size()),
+        copied(block().size());
+    LyxMatchModel read;
+    bench::print_paired("1920x1080 BGR image from a padded buffer / memcpy of its rows",
+        bench::time_paired(
+            31,
+            [&] {
+                LyxImage img(frame().data(), kPaddedStep, kRows, kCols, 3, LYX_IMAGE_8U);
+                benchmark::DoNotOptimize(img.ImageData());
+            },
+            [&] {
+                for (int r = 0; r < kRows; ++r)
+                    std::memcpy(packed.data() + static_cast<size_t>(r) * kCols * 3,
+                        frame().data() + static_cast<size_t>(r) * kPaddedStep, static_cast<size_t>(kCols) * 3);
+                benchmark::DoNotOptimize(packed.data());
+                benchmark::ClobberMemory();
+            }),
+        0);
+    const auto copyBlock = [&] {
+        std::memcpy(copied.data(), block().data(), copied.size());
+        benchmark::DoNotOptimize(copied.data());
+        benchmark::ClobberMemory();
+    };
+    bench::print_paired("match model written to its block / memcpy of the block",
+        bench::time_paired(
+            31,
+            [&] {
+                model().GetData(written.data());
+                benchmark::DoNotOptimize(written.data());
+            },
+            copyBlock),
+        0);
+    bench::print_paired("match model read from its block / memcpy of the block",
+        bench::time_paired(
+            31, [&] { benchmark::DoNotOptimize(read.SetData(block().data(), block().size())); }, copyBlock),
+        0);
     return 0;
 }
