@@ -7,13 +7,18 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOption>
 
 using namespace devicelist;
 
 namespace {
+
+constexpr int kStateIcon = 24;
 
 QString buttonFaces(const QString& selector, const QString& group)
 {
@@ -181,7 +186,8 @@ void DeviceListItemWidget::setStateIcon(DeviceDataTrans::CameraType type, const 
         group = "CameraStatus2D/resourceFile/CameraStatus/cam2d";
         break;
     }
-    ui.label_state->setPixmap(resourcePixmap(QString(":/%1/%2.png").arg(group, state)));
+    m_statePixmap = resourcePixmap(QString(":/%1/%2.png").arg(group, state));
+    update(stateRect());
 }
 
 void DeviceListItemWidget::showNormal(DeviceDataTrans::CameraType type)
@@ -248,6 +254,30 @@ bool DeviceListItemWidget::eventFilter(QObject* watched, QEvent* event)
     else if (watched == this && event->type() == QEvent::Leave)
         setBtnStatus(false);
     return QWidget::eventFilter(watched, event);
+}
+
+QRect DeviceListItemWidget::stateRect() const
+{
+    // The place holds the icon and the layout's spacing after it, which a layout leaves out beside a spacer;
+    // the icon is centred in its height, as a layout centres a widget of fixed size.
+    const QRect slot = ui.spacer_state->geometry();
+    return QRect(slot.x(), slot.y() + (slot.height() - kStateIcon) / 2, kStateIcon, kStateIcon);
+}
+
+void DeviceListItemWidget::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    const QRect rect = stateRect();
+    if (m_statePixmap.isNull() || !event->rect().intersects(rect))
+        return;
+    QPainter painter(this);
+    QPixmap pixmap = m_statePixmap.scaled(rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!isEnabled()) {
+        QStyleOption option;
+        option.initFrom(this);
+        pixmap = style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
+    }
+    style()->drawItemPixmap(&painter, rect, Qt::AlignLeft | Qt::AlignVCenter, pixmap);
 }
 
 void DeviceListItemWidget::changeEvent(QEvent* event)

@@ -44,6 +44,8 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // The state icon is drawn by the row: a label of its own costs a third of a row's fill.
+    void paintEvent(QPaintEvent* event) override;
 
 private slots:
     void on_btn_ip();
@@ -51,6 +53,7 @@ private slots:
 
 private:
     void setStateIcon(DeviceDataTrans::CameraType type, const char* state);
+    QRect stateRect() const;
     // The connect button's face, kept for a button not built yet.
     void setConnectFace(bool connect);
     void hideHoverButtons();
@@ -63,6 +66,7 @@ private:
     DeviceDataTrans::CameraType m_cameraType = DeviceDataTrans::Unknown;
     int m_connectStatus = 0;
     Ui_DeviceListItemWidgetClass ui;
+    QPixmap m_statePixmap;
     QStackedWidget* m_stack = nullptr;
     // The hover buttons, built by the first hover: most rows are never hovered, and they are half a row's cost.
     QPushButton* m_ip = nullptr;
