@@ -1,4 +1,5 @@
 // Full device-list refresh of 64 cameras on 4 adapters: first fill, and a repeat that only refreshes rows.
+#include "cpu_time.h"
 #include "device_list_widget.h"
 #include "fake_device_list_service.h"
 #include "median.h"
@@ -54,7 +55,7 @@ int rowWidgets(const DeviceListWidget& list)
 
 // One fill of a new list, from the notification until, when shown, one turn of the event loop has laid out and
 // painted it: milliseconds, with the paints of the tree and the row widgets built.
-double FirstFill(Setup& s, int height, PaintCounter& counter, int& paints, int& widgets)
+double FirstFill(Setup& s, int height, PaintCounter& counter, int& paints, int& widgets, double& cpuMs)
 {
     auto list = std::make_unique<DeviceListWidget>(s.service, nullptr);
     list->tree()->viewport()->installEventFilter(&counter);
@@ -64,11 +65,13 @@ double FirstFill(Setup& s, int height, PaintCounter& counter, int& paints, int& 
         QCoreApplication::processEvents();
     }
     counter.paints = 0;
+    const double cpuStart = bench::cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
     const auto start = std::chrono::steady_clock::now();
     s.service.deviceList(0, s.cards, s.cams);
     if (height > 0)
         QCoreApplication::processEvents();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    cpuMs = (bench::cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart) * 1000;
     paints = counter.paints;
     widgets = rowWidgets(*list);
     list.reset();
@@ -86,23 +89,27 @@ void FullRefreshFirstFill(benchmark::State& state)
     const int height = int(state.range(0));
     PaintCounter counter;
     int paints = 0, widgets = 0;
-    FirstFill(s, height, counter, paints, widgets);
-    std::vector<double> fills;
+    double cpuMs = 0;
+    FirstFill(s, height, counter, paints, widgets, cpuMs);
+    std::vector<double> fills, cpu;
     for (auto _ : state) {
-        const double ms = FirstFill(s, height, counter, paints, widgets);
+        const double ms = FirstFill(s, height, counter, paints, widgets, cpuMs);
         state.SetIterationTime(ms / 1000);
         fills.push_back(ms);
+        cpu.push_back(cpuMs);
     }
     const double median = bench::median(fills);
+    state.counters["median_cpu_ms"] = bench::median(cpu);
     state.counters["median_ms"] = median;
     state.counters["goal_ms"] = kGoalMs;
     state.counters["ratio_to_goal"] = median / kGoalMs;
     state.counters["paints"] = paints;
     state.counters["row_widgets"] = widgets;
-    std::printf("first fill of 64 cameras, list %s: median %.2f ms of %zu fills, %d row widgets built (goal <= %.0f ms "
-                "with all 64 rows shown)\n",
-        height == 0 ? "hidden" : ("shown " + std::to_string(height) + " px high").c_str(), median, fills.size(),
-        widgets, kGoalMs);
+    // The fill runs on this thread alone: its CPU time is the figure a loaded machine disturbs least.
+    std::printf("first fill of 64 cameras, list %s: median %.2f ms (%.2f ms of CPU) of %zu fills, %d row widgets built "
+                "(goal <= %.0f ms with all 64 rows shown)\n",
+        height == 0 ? "hidden" : ("shown " + std::to_string(height) + " px high").c_str(), median, bench::median(cpu),
+        fills.size(), widgets, kGoalMs);
 }
 BENCHMARK(FullRefreshFirstFill)
     ->ArgName("shown_height")
