@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -110,19 +112,25 @@ double BareRun()
 }
 
 // The same work as the camera at its barest: a grab thread hands every frame through a ring to a deliver
-// thread, which gives it to the host. A side that finds the ring empty or full yields and looks again: no sleep,
-// no wake-up call, the fastest hand-off two threads have.
+// thread, which gives it to the host. A deliver thread that finds the ring empty sleeps until the next frame, as
+// the camera's does; the grab thread wakes it only when it sleeps. A full ring makes the grab thread yield.
 double HandOffRun()
 {
     constexpr std::uint64_t kSlots = 256;
     Stream stream;
     std::vector<RODIDEZORI::IImage*> ring(kSlots);
     std::atomic<std::uint64_t> head { 0 }, tail { 0 };
+    std::atomic<bool> sleeping { false };
+    std::mutex mutex;
+    std::condition_variable wake;
     stream.connection.StartGrab(RODIDEZORI::GRAB_ONE_BY_ONE, kFrames);
     std::thread deliver([&] {
         for (std::uint64_t taken = 0; taken < kFrames; ++taken) {
-            while (tail.load(std::memory_order_acquire) == taken) {
-                std::this_thread::yield();
+            if (tail.load(std::memory_order_acquire) == taken) {
+                std::unique_lock<std::mutex> lock(mutex);
+                sleeping.store(true);
+                wake.wait(lock, [&] { return tail.load() != taken; });
+                sleeping.store(false);
             }
             RODIDEZORI::IImage* const frame = ring[taken % kSlots];
             head.store(taken + 1, std::memory_order_release);
@@ -137,7 +145,12 @@ double HandOffRun()
                 std::this_thread::yield();
             }
             ring[put % kSlots] = frame;
-            tail.store(put + 1, std::memory_order_release);
+            // Ordered before the look at the sleeper's flag, which is set before its look at the ring.
+            tail.store(put + 1);
+            if (sleeping.load()) {
+                std::lock_guard<std::mutex> lock(mutex);
+                wake.notify_one();
+            }
         }
     });
     grab.join();
