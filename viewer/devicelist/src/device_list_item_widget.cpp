@@ -217,6 +217,8 @@ void DeviceListItemWidget::showGrabbing(DeviceDataTrans::CameraType type)
     // Line-profile and structured-light cameras have no grabbing icon and keep the opened one.
     if (type != DeviceDataTrans::LineProfile3D && type != DeviceDataTrans::StructuredLight)
         setStateIcon(type, "grabbing");
+    // A grabbing camera is open: its button disconnects, also on a row first seen grabbing.
+    setConnectFace(false);
 }
 
 void DeviceListItemWidget::setBtnStatus(bool show)

@@ -160,6 +160,8 @@ TEST(DeviceListItemWidget, HoverButtonsWearTheirFacesOnceShown)
         { "00011", "pushButton_ip", "PushButton_IP", "", "" },
         { "00011", "pushButton_connect", "PushButton_Connect", "11011", "PushButton_DisConnect" },
         { "11011", "pushButton_connect", "PushButton_DisConnect", "00011", "PushButton_Connect" },
+        // First seen grabbing: the disconnect face, as for an opened camera.
+        { "11111", "pushButton_connect", "PushButton_DisConnect", "00011", "PushButton_Connect" },
     };
     for (const auto& c : cases) {
         FakeDeviceListService s;
