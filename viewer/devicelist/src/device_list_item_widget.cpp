@@ -7,12 +7,18 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPixmapCache>
+#include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOption>
 
 using namespace devicelist;
 
 namespace {
+
+constexpr int kStateIcon = 24;
 
 QString buttonFaces(const QString& selector, const QString& group)
 {
@@ -96,12 +102,46 @@ DeviceListItemWidget::DeviceListItemWidget(QString camId, DeviceListService& ser
     , m_camId(camId)
 {
     ui.setupUi(this);
-    ui.stackedWidget->setCurrentIndex(0);
     refresh();
     setBtnStatus(false);
     installEventFilter(this);
-    connect(ui.pushButton_ip, &QPushButton::clicked, this, &DeviceListItemWidget::on_btn_ip);
-    connect(ui.pushButton_connect, &QPushButton::clicked, this, &DeviceListItemWidget::on_btn_connect);
+}
+
+QPushButton* DeviceListItemWidget::hoverButton(bool connectButton)
+{
+    if (m_connect == nullptr) {
+        // Built by the first hover, after the name (and its stack, if any), as the form had them.
+        const auto make = [this](const char* name) {
+            auto* button = new QPushButton(this);
+            button->setObjectName(name);
+            button->setFixedSize(26, 26);
+            button->hide();
+            ui.horizontalLayout->addWidget(button, 1);
+            return button;
+        };
+        m_ip = make("pushButton_ip");
+        m_connect = make("pushButton_connect");
+        if (!m_face.isEmpty())
+            m_connect->setProperty("face", m_face);
+        connect(m_ip, &QPushButton::clicked, this, &DeviceListItemWidget::on_btn_ip);
+        connect(m_connect, &QPushButton::clicked, this, &DeviceListItemWidget::on_btn_connect);
+    }
+    return connectButton ? m_connect : m_ip;
+}
+
+void DeviceListItemWidget::setConnectFace(bool connect)
+{
+    m_face = connect ? "connect" : "disconnect";
+    if (m_connect != nullptr)
+        setConnectButtonFace(m_connect, connect);
+}
+
+void DeviceListItemWidget::hideHoverButtons()
+{
+    if (m_connect == nullptr)
+        return;
+    m_ip->hide();
+    m_connect->hide();
 }
 
 void DeviceListItemWidget::refresh()
@@ -146,13 +186,14 @@ void DeviceListItemWidget::setStateIcon(DeviceDataTrans::CameraType type, const 
         group = "CameraStatus2D/resourceFile/CameraStatus/cam2d";
         break;
     }
-    ui.label_state->setPixmap(resourcePixmap(QString(":/%1/%2.png").arg(group, state)));
+    m_statePixmap = resourcePixmap(QString(":/%1/%2.png").arg(group, state));
+    update(stateRect());
 }
 
 void DeviceListItemWidget::showNormal(DeviceDataTrans::CameraType type)
 {
     setStateIcon(type, "normal");
-    setConnectButtonFace(ui.pushButton_connect, true);
+    setConnectFace(true);
 }
 
 void DeviceListItemWidget::showNotSameNet(DeviceDataTrans::CameraType type)
@@ -168,7 +209,7 @@ void DeviceListItemWidget::showOccupied(DeviceDataTrans::CameraType type)
 void DeviceListItemWidget::showOpened(DeviceDataTrans::CameraType type)
 {
     setStateIcon(type, "opened");
-    setConnectButtonFace(ui.pushButton_connect, false);
+    setConnectFace(false);
 }
 
 void DeviceListItemWidget::showGrabbing(DeviceDataTrans::CameraType type)
@@ -176,13 +217,14 @@ void DeviceListItemWidget::showGrabbing(DeviceDataTrans::CameraType type)
     // Line-profile and structured-light cameras have no grabbing icon and keep the opened one.
     if (type != DeviceDataTrans::LineProfile3D && type != DeviceDataTrans::StructuredLight)
         setStateIcon(type, "grabbing");
+    // A grabbing camera is open: its button disconnects, also on a row first seen grabbing.
+    setConnectFace(false);
 }
 
 void DeviceListItemWidget::setBtnStatus(bool show)
 {
     if (!show) {
-        ui.pushButton_ip->hide();
-        ui.pushButton_connect->hide();
+        hideHoverButtons();
         return;
     }
     const bool ipCapable = m_cameraType == DeviceDataTrans::Area || m_cameraType == DeviceDataTrans::LineProfile3D
@@ -191,17 +233,16 @@ void DeviceListItemWidget::setBtnStatus(bool show)
     case DeviceDataTrans::Normal:
     case DeviceDataTrans::NotSameNet:
         if (ipCapable)
-            setHoverButtonVisible(ui.pushButton_ip, true);
-        setHoverButtonVisible(ui.pushButton_connect, m_connectStatus == DeviceDataTrans::Normal);
+            setHoverButtonVisible(hoverButton(false), true);
+        setHoverButtonVisible(hoverButton(true), m_connectStatus == DeviceDataTrans::Normal);
         break;
     case DeviceDataTrans::Occupied:
-        ui.pushButton_ip->hide();
-        ui.pushButton_connect->hide();
+        hideHoverButtons();
         break;
     case DeviceDataTrans::Opened:
     case DeviceDataTrans::Grabbing:
-        ui.pushButton_ip->hide();
-        setHoverButtonVisible(ui.pushButton_connect, true);
+        hoverButton(false)->hide();
+        setHoverButtonVisible(hoverButton(true), true);
         break;
     default:
         break;
@@ -215,6 +256,30 @@ bool DeviceListItemWidget::eventFilter(QObject* watched, QEvent* event)
     else if (watched == this && event->type() == QEvent::Leave)
         setBtnStatus(false);
     return QWidget::eventFilter(watched, event);
+}
+
+QRect DeviceListItemWidget::stateRect() const
+{
+    // The place holds the icon and the layout's spacing after it, which a layout leaves out beside a spacer;
+    // the icon is centred in its height, as a layout centres a widget of fixed size.
+    const QRect slot = ui.spacer_state->geometry();
+    return QRect(slot.x(), slot.y() + (slot.height() - kStateIcon) / 2, kStateIcon, kStateIcon);
+}
+
+void DeviceListItemWidget::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    const QRect rect = stateRect();
+    if (m_statePixmap.isNull() || !event->rect().intersects(rect))
+        return;
+    QPainter painter(this);
+    QPixmap pixmap = m_statePixmap.scaled(rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!isEnabled()) {
+        QStyleOption option;
+        option.initFrom(this);
+        pixmap = style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
+    }
+    style()->drawItemPixmap(&painter, rect, Qt::AlignLeft | Qt::AlignVCenter, pixmap);
 }
 
 void DeviceListItemWidget::changeEvent(QEvent* event)
@@ -249,7 +314,13 @@ DeviceListItemEditWidget* DeviceListItemWidget::editWidget()
 {
     if (m_edit != nullptr)
         return m_edit;
-    auto* page = new QWidget(ui.stackedWidget);
+    // The name and its editor share the name's place as the pages of a stack.
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName("stackedWidget");
+    delete ui.horizontalLayout->replaceWidget(ui.label_name, m_stack);
+    m_stack->addWidget(ui.label_name);
+    m_stack->show();
+    auto* page = new QWidget(m_stack);
     page->setObjectName("page_edit");
     auto* layout = new QHBoxLayout(page);
     layout->setObjectName("horizontalLayout_3");
@@ -259,7 +330,7 @@ DeviceListItemEditWidget* DeviceListItemWidget::editWidget()
     m_edit->setObjectName("widget_edit");
     layout->addWidget(m_edit);
     // Page 1; the stack hides it until the rename switches to it, and the editor shows with it.
-    ui.stackedWidget->addWidget(page);
+    m_stack->addWidget(page);
     connect(m_edit, &DeviceListItemEditWidget::edittingFinish, this, &DeviceListItemWidget::edittingFinish);
     return m_edit;
 }
@@ -272,13 +343,14 @@ QString DeviceListItemWidget::getEditText() const
 void DeviceListItemWidget::changeToEditMode()
 {
     DeviceListItemEditWidget* edit = editWidget();
-    ui.stackedWidget->setCurrentIndex(1);
+    m_stack->setCurrentIndex(1);
     const QStringList parts = ui.label_name->text().split('(');
     edit->SetText(parts.size() < 2 ? QString() : parts.first());
 }
 
 void DeviceListItemWidget::quitEditMode(QString text)
 {
-    ui.stackedWidget->setCurrentIndex(0);
+    if (m_stack != nullptr)
+        m_stack->setCurrentIndex(0);
     ui.label_name->setText(text);
 }

@@ -4,10 +4,12 @@
 #include "device_data_trans.h"
 #include "ui_device_list_item_widget.h"
 
+#include <QPushButton>
 #include <QWidget>
 
 class DeviceListItemEditWidget;
 class DeviceListService;
+class QStackedWidget;
 
 class DeviceListItemWidget : public QWidget {
     Q_OBJECT
@@ -16,6 +18,8 @@ public:
 
     void refresh();
     void setBtnStatus(bool show);
+    // The IP or the connect button, both built now if no hover has built them yet.
+    QPushButton* hoverButton(bool connectButton);
     void showNormal(DeviceDataTrans::CameraType type);
     void showNotSameNet(DeviceDataTrans::CameraType type);
     void showOccupied(DeviceDataTrans::CameraType type);
@@ -40,6 +44,8 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // The state icon is drawn by the row: a label of its own costs a third of a row's fill.
+    void paintEvent(QPaintEvent* event) override;
 
 private slots:
     void on_btn_ip();
@@ -47,8 +53,12 @@ private slots:
 
 private:
     void setStateIcon(DeviceDataTrans::CameraType type, const char* state);
-    // The edit page with its editor, built by the first rename: most rows are never renamed, and the widgets
-    // of a row bound the cost of a fill.
+    QRect stateRect() const;
+    // The connect button's face, kept for a button not built yet.
+    void setConnectFace(bool connect);
+    void hideHoverButtons();
+    // The edit page with its editor and the stack that holds it beside the name, built by the first rename:
+    // most rows are never renamed, and the widgets of a row bound the cost of a fill.
     DeviceListItemEditWidget* editWidget();
 
     DeviceListService& m_service;
@@ -56,6 +66,12 @@ private:
     DeviceDataTrans::CameraType m_cameraType = DeviceDataTrans::Unknown;
     int m_connectStatus = 0;
     Ui_DeviceListItemWidgetClass ui;
+    QPixmap m_statePixmap;
+    QStackedWidget* m_stack = nullptr;
+    // The hover buttons, built by the first hover: most rows are never hovered, and they are half a row's cost.
+    QPushButton* m_ip = nullptr;
+    QPushButton* m_connect = nullptr;
+    QString m_face; // "connect", "disconnect", or empty before the first state that sets it
     DeviceListItemEditWidget* m_edit = nullptr;
 };
 

@@ -90,13 +90,17 @@ void DeviceTreeWidget::forgetItem(QTreeWidgetItem* item)
         m_editItem = nullptr;
 }
 
-QWidget* DeviceTreeWidget::rowWidget(QTreeWidgetItem* item)
+QWidget* DeviceTreeWidget::rowWidget(QTreeWidgetItem* item, const QRect& rect)
 {
     QWidget* widget = itemWidget(item, 0);
     if (widget == nullptr && m_rowWidgetFactory) {
         widget = m_rowWidgetFactory(item);
-        if (widget != nullptr)
+        if (widget != nullptr) {
+            // Placed before it is shown: a row shown at its form's size lays itself out twice.
+            if (rect.isValid())
+                widget->setGeometry(rect);
             setItemWidget(item, 0, widget);
+        }
     }
     return widget;
 }
@@ -157,7 +161,7 @@ void DeviceTreeWidget::buildVisibleRowWidgets()
     }
     // Rects read before the first widget: each new widget asks for a layout of the whole tree, done once later.
     for (const auto& [item, rect] : rows)
-        if (QWidget* widget = rowWidget(item))
+        if (QWidget* widget = rowWidget(item, rect))
             widget->setGeometry(rect);
 }
 

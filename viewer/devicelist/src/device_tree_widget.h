@@ -46,8 +46,8 @@ public:
     // Makes the widget of a row that has none yet; null for rows that have none.
     using RowWidgetFactory = std::function<QWidget*(QTreeWidgetItem*)>;
     void setRowWidgetFactory(RowWidgetFactory factory) { m_rowWidgetFactory = std::move(factory); }
-    // The row's widget, made now where the row has not come into view yet.
-    QWidget* rowWidget(QTreeWidgetItem* item);
+    // The row's widget, made now where the row has not come into view yet; a new one takes `rect` when valid.
+    QWidget* rowWidget(QTreeWidgetItem* item, const QRect& rect = QRect());
 
     // Rows inserted meanwhile wait for one layout of the whole tree, instead of a layout per row.
     class FillScope {

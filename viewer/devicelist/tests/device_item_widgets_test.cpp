@@ -4,6 +4,7 @@
 #include "fake_device_list_service.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -38,15 +39,50 @@ TEST(DeviceListItemWidget, HoverButtonsByStateAndType)
         QWidget parent;
         DeviceListItemWidget w("c", s, &parent);
         parent.show();
-        auto* ip = w.findChild<QPushButton*>("pushButton_ip");
-        auto* connect = w.findChild<QPushButton*>("pushButton_connect");
-        EXPECT_FALSE(ip->isVisible() || connect->isVisible());
+        // A button not built yet is not shown either.
+        const auto shown = [&w](const char* name) {
+            auto* button = w.findChild<QPushButton*>(name);
+            return button != nullptr && button->isVisible();
+        };
+        EXPECT_FALSE(shown("pushButton_ip") || shown("pushButton_connect"));
         hover(w);
-        EXPECT_EQ(ip->isVisible(), c.ip) << c.kind << c.flags;
-        EXPECT_EQ(connect->isVisible(), c.connect) << c.kind << c.flags;
+        EXPECT_EQ(shown("pushButton_ip"), c.ip) << c.kind << c.flags;
+        EXPECT_EQ(shown("pushButton_connect"), c.connect) << c.kind << c.flags;
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(&w, &leave);
-        EXPECT_FALSE(ip->isVisible() || connect->isVisible());
+        EXPECT_FALSE(shown("pushButton_ip") || shown("pushButton_connect"));
+        hover(w);
+        EXPECT_EQ(shown("pushButton_connect"), c.connect) << "hovered again " << c.kind << c.flags;
+        EXPECT_LE(w.findChildren<QPushButton*>().size(), 2) << "built once";
+    }
+}
+
+// Built by the first hover, the buttons take the places the form gave them: IP, then connect, at the row's end,
+// and the name gives them its room; a rename's stack keeps the name's place.
+TEST(DeviceListItemWidget, HoverButtonsSitAtTheRowsEnd)
+{
+    for (const bool renamedFirst : { false, true }) {
+        FakeDeviceListService s;
+        s.camera("c", "card", "0", "00011");
+        QWidget parent;
+        DeviceListItemWidget w("c", s, &parent);
+        w.setGeometry(0, 0, 318, 30);
+        parent.show();
+        if (renamedFirst) {
+            w.changeToEditMode();
+            w.quitEditMode("c");
+        }
+        auto* name = w.findChild<QLabel*>("label_name");
+        const int nameRight = name->mapTo(&w, QPoint(name->width(), 0)).x();
+        hover(w);
+        QCoreApplication::sendPostedEvents();
+        auto* ip = w.findChild<QPushButton*>("pushButton_ip");
+        auto* connect = w.findChild<QPushButton*>("pushButton_connect");
+        ASSERT_TRUE(ip != nullptr && connect != nullptr);
+        EXPECT_EQ(connect->geometry(), QRect(318 - 26, 2, 26, 26)) << renamedFirst;
+        EXPECT_EQ(ip->geometry(), QRect(318 - 26 - 6 - 26, 2, 26, 26)) << renamedFirst;
+        EXPECT_LT(name->mapTo(&w, QPoint(name->width(), 0)).x(), nameRight) << renamedFirst;
+        EXPECT_LE(name->mapTo(&w, QPoint(name->width(), 0)).x(), ip->x()) << renamedFirst;
     }
 }
 
@@ -58,6 +94,7 @@ TEST(DeviceListItemWidget, ConnectButtonActsOnTheCurrentState)
     DeviceListItemWidget w("cl", s, nullptr);
     QSignalSpy clConnect(&w, &DeviceListItemWidget::item_CLCamConnect);
     QSignalSpy clDisconnect(&w, &DeviceListItemWidget::item_CLCamDisconnect);
+    hover(w);
     auto* button = w.findChild<QPushButton*>("pushButton_connect");
     button->click();
     ASSERT_EQ(clConnect.size(), 1);
@@ -79,6 +116,7 @@ TEST(DeviceListItemWidget, IpButtonFocusesThenAsks)
     s.camera("c", "card");
     DeviceListItemWidget w("c", s, nullptr);
     QSignalSpy ip(&w, &DeviceListItemWidget::item_CamSetIPAddress);
+    hover(w);
     w.findChild<QPushButton*>("pushButton_ip")->click();
     EXPECT_EQ(s.calls, std::vector<std::string> { "SetFocus(3,c)" });
     EXPECT_EQ(ip.size(), 1);
@@ -89,6 +127,7 @@ TEST(DeviceListItemWidget, GrabbingKeepsTheOpenedFaceAnd3dIcon)
     FakeDeviceListService s;
     s.camera("c", "card", "1", "11011");
     DeviceListItemWidget w("c", s, nullptr);
+    hover(w);
     auto* connect = w.findChild<QPushButton*>("pushButton_connect");
     EXPECT_EQ(connect->property("face").toString(), "disconnect");
     s.camera("c", "card", "1", "11111");
@@ -121,6 +160,8 @@ TEST(DeviceListItemWidget, HoverButtonsWearTheirFacesOnceShown)
         { "00011", "pushButton_ip", "PushButton_IP", "", "" },
         { "00011", "pushButton_connect", "PushButton_Connect", "11011", "PushButton_DisConnect" },
         { "11011", "pushButton_connect", "PushButton_DisConnect", "00011", "PushButton_Connect" },
+        // First seen grabbing: the disconnect face, as for an opened camera.
+        { "11111", "pushButton_connect", "PushButton_DisConnect", "00011", "PushButton_Connect" },
     };
     for (const auto& c : cases) {
         FakeDeviceListService s;

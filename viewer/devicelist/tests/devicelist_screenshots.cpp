@@ -1,5 +1,6 @@
 // The device list container as a real window with cards and cameras in every state, for review.
 #include "batch_ip_config_dlg.h"
+#include "device_list_item_widget.h"
 #include "devicelist/scan_camera_widget.h"
 #include "dialogkit/cmessagebox.h"
 #include "fake_device_list_service.h"
@@ -34,6 +35,18 @@ TEST(DeviceListScreenshots, ContainerWithDevices)
     s.deviceList(0, { "en0[192.168.1.10]", "usbCard", "grabber" },
         { "Left(SN1234)", "Right(SN1235)", "Profile(SN77)", "Far(SN9)", "Usb(SN5)" });
     EXPECT_FALSE(lyx::guitest::saveScreenshot(container, "devicelist").isEmpty());
+    // Hovered rows show their buttons: IP and connect for a camera in the subnet, disconnect for a grabbing one.
+    const auto hover = [&container](QEvent::Type type) {
+        for (auto* row : container.findChildren<DeviceListItemWidget*>()) {
+            if (row->getCurrentCamID() == "Left(SN1234)" || row->getCurrentCamID() == "Right(SN1235)") {
+                QEvent event(type);
+                QCoreApplication::sendEvent(row, &event);
+            }
+        }
+    };
+    hover(QEvent::Enter);
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(container, "devicelist_hover").isEmpty());
+    hover(QEvent::Leave);
     // The details panel of a focused camera.
     s.cameraInfo[{ "Right(SN1235)", 32 }] = "192.168.1.20", s.cameraInfo[{ "Right(SN1235)", 36 }] = "Maker";
     s.SetFocus(ZuvozaVuv3::FOCUS_CAMERA, "Right(SN1235)");

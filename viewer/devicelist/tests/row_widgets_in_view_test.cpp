@@ -36,6 +36,11 @@ protected:
             cams.push_back(cam(i).toStdString());
         service.deviceList(0, { kLan.toStdString(), kUsb.toStdString() }, cams);
     }
+    static void hover(QWidget* row)
+    {
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(row, &enter);
+    }
     void mask(unsigned long long bits) { service.tlListeners.front()->OnUpdate(bits); }
     DeviceListItemWidget* built(const QString& id) const
     {
@@ -74,6 +79,7 @@ TEST_F(RowsInView, ChangesBeforeTheRowWasBuiltShowWhenItComesIntoView)
     ASSERT_EQ(built(last), nullptr);
     list->tree()->scrollToItem(item(last));
     expectShown(last, "Left(SN29)", DeviceDataTrans::Opened);
+    hover(built(last));
     EXPECT_EQ(built(last)->findChild<QPushButton*>("pushButton_connect")->property("face").toString(), "disconnect");
 }
 
@@ -118,6 +124,7 @@ TEST_F(RowsInView, RowWidgetsStillRelayTheirRequests)
     list->tree()->scrollToItem(item(cam(kCams - 1)));
     DeviceListItemWidget* widget = built(cam(kCams - 1));
     ASSERT_NE(widget, nullptr);
+    hover(widget);
     widget->findChild<QPushButton*>("pushButton_connect")->click();
     EXPECT_EQ(requests, QStringList { "CamConnect(" + cam(kCams - 1) + ")" });
 }

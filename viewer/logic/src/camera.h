@@ -140,6 +140,8 @@ protected:
     std::uint64_t StartStatistics(RateWindow& window);
     // Queues a frame behind at most one other, releasing the oldest.
     void QueueLatest(RODIDEZORI::IImage* frame);
+    // Where TakeFrame puts a frame for the deliver thread: QueueLatest, unless a camera keeps every frame.
+    virtual void QueueTaken(RODIDEZORI::IImage* frame) { QueueLatest(frame); }
     // After a delivery: paces the next one when asked, then updates the capped display rate.
     void FinishDelivery(RateWindow& window, const std::stop_token& run, bool paced);
     // How the deliver loop treats the next frame, asked before each one: the newest frame goes out

@@ -233,7 +233,7 @@ bool Camera::TakeFrame(RODIDEZORI::IImage* frame, RateWindow& window, GrabTotals
     const std::uint64_t payload = measurable ? FramePayload(*frame) : 0;
     window.Count();
     if (frame != nullptr) {
-        QueueLatest(frame);
+        QueueTaken(frame);
     }
     ++totals.frames;
     if (measurable) {
