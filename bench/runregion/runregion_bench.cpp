@@ -1,4 +1,4 @@
-// Engine speed against references measured in the same run: the scan against a streaming read, the
+// Engine speed against references measured in the same run: the scan against a vectorised read, the
 // mode-1 region pass against OpenCV's connectedComponentsWithStats plus labels to runs, tracing against
 // findContours, the fill against drawContours plus a rescan, and the linking on serpentines of growing
 // length with and without path halving.
@@ -454,11 +454,13 @@ void SerpentineLinking(benchmark::State& state)
 {
     const int size = static_cast<int>(state.range(0));
     cv::Mat image = state.range(1) ? rlcbench::VerticalSerpentine(size, size) : rlcbench::Serpentine(size, size);
+    RLCOptions o = Options(1, 0, true, 4);
+    o.pathHalving = state.range(2) != 0;
+    // One record, warmed by a first call, as a camera loop keeps it.
+    RLC run(o);
+    run.Contours(image);
     size_t runCount = 0;
     for (auto _ : state) {
-        RLCOptions o = Options(1, 0, true, 4);
-        o.pathHalving = state.range(2) != 0;
-        RLC run(o);
         run.Contours(image);
         runCount = run.scan.runs.size();
     }
