@@ -308,6 +308,16 @@ void Scan(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size siz
         { { "both on 1 thread", 0, 1, 1.0 }, { "both on " + Threads(all), 2, 3, 1.0 } });
 }
 
+// OpenCV's thread count, set before its side is timed. The setting makes a new task arena, whose
+// threads join at its first parallel loop: that loop runs here, so the timed call finds them ready.
+void OpenCvThreads(int n)
+{
+    cv::setNumThreads(n);
+    std::atomic<int> touched { 0 };
+    cv::parallel_for_(cv::Range(0, 4 * n), [&](const cv::Range& r) { touched += r.size(); });
+    benchmark::DoNotOptimize(touched.load());
+}
+
 // OpenCV's connected components with statistics, its matrices reused, plus its labels turned into runs.
 struct ComponentsReference {
     cv::Mat labels, stats, centroids;
@@ -343,9 +353,9 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
         };
     };
     Compare(state, Key(kind, size), "mode 1 regions / OpenCV CC + runs",
-        { { "ours 1", ours(one) }, { "opencv 1", [&] { ref1(image); }, [] { cv::setNumThreads(1); } },
+        { { "ours 1", ours(one) }, { "opencv 1", [&] { ref1(image); }, [] { OpenCvThreads(1); } },
             { "ours " + std::to_string(all), ours(many) },
-            { "opencv " + std::to_string(all), [&] { refAll(image); }, [all] { cv::setNumThreads(all); } } },
+            { "opencv " + std::to_string(all), [&] { refAll(image); }, [all] { OpenCvThreads(all); } } },
         { { "both on 1 thread", 0, 1, goal }, { "both on " + Threads(all), 2, 3, goal } });
     const size_t regions = one.out.regionAreas.size();
     state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
