@@ -1,9 +1,10 @@
-// Engine speed against references measured in the same run: the scan against a streaming read, the
+// Engine speed against references measured in the same run: the scan against a vectorised read, the
 // mode-1 region pass against OpenCV's connectedComponentsWithStats plus labels to runs, tracing against
 // findContours, the fill against drawContours plus a rescan, and the linking on serpentines of growing
 // length with and without path halving.
 #include "bench_images.h"
 #include "contours_to_runs.h"
+#include "parallel_bands.h"
 #include "rlc.h"
 
 #include <algorithm>
@@ -12,13 +13,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <immintrin.h>
 #include <malloc.h>
 #include <map>
+#include <memory>
 #include <new>
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <sys/resource.h>
 #include <tbb/global_control.h>
+#include <thread>
 #include <vector>
 
 // Heap high-water mark of operator new, to report the engine's peak memory per computation. Blocks
@@ -54,10 +59,17 @@ void operator delete(void* p, size_t) noexcept
 
 namespace {
 
-constexpr int kThreads = 4;
 // Calls per comparison; the summary gives the medians and the spread of these.
 constexpr int kCalls = 7;
 using Clock = std::chrono::steady_clock;
+
+// Every processor: the "all threads" figures of both sides, and the largest worker count of the
+// scaling check.
+int AllThreads()
+{
+    static const int n = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return n;
+}
 
 // Last measurement per image and comparison; Google Benchmark calls a function several times while it
 // settles the iteration count, and only the final call counts.
@@ -72,54 +84,97 @@ double Seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-// The reference for the scan: read every byte of the frame once.
-uint64_t StreamRead(const cv::Mat& m)
+// The reference for the scan: every byte of rows [y0, y1) read once, 32 at a time, summed so that
+// nothing can be left out.
+__attribute__((target("avx2"))) uint64_t ReadRowsWide(const cv::Mat& m, int y0, int y1)
 {
-    uint64_t sum = 0;
-    for (int y = 0; y < m.rows; ++y) {
+    __m256i acc0 = _mm256_setzero_si256(), acc1 = acc0;
+    const __m256i zero = _mm256_setzero_si256();
+    uint64_t tail = 0;
+    for (int y = y0; y < y1; ++y) {
         const uint8_t* p = m.ptr<uint8_t>(y);
-        uint64_t s = 0;
-        for (int x = 0; x < m.cols; ++x)
-            s += p[x];
-        sum += s;
+        int x = 0;
+        for (; x + 64 <= m.cols; x += 64) {
+            acc0 = _mm256_add_epi64(
+                acc0, _mm256_sad_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x)), zero));
+            acc1 = _mm256_add_epi64(
+                acc1, _mm256_sad_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x + 32)), zero));
+        }
+        for (; x < m.cols; ++x)
+            tail += p[x];
     }
+    alignas(32) uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), _mm256_add_epi64(acc0, acc1));
+    return tail + lanes[0] + lanes[1] + lanes[2] + lanes[3];
+}
+
+uint64_t ReadRowsPlain(const cv::Mat& m, int y0, int y1)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc = zero;
+    uint64_t tail = 0;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* p = m.ptr<uint8_t>(y);
+        int x = 0;
+        for (; x + 16 <= m.cols; x += 16)
+            acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x)), zero));
+        for (; x < m.cols; ++x)
+            tail += p[x];
+    }
+    alignas(16) uint64_t lanes[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
+    return tail + lanes[0] + lanes[1];
+}
+
+// The read on `threads` workers, over the row bands the scan cuts; one sum per band.
+uint64_t VectorRead(const cv::Mat& m, int threads, std::vector<uint64_t>& sums)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    const std::vector<int> limits = RLC::ScanLimits(cv::Rect(0, 0, m.cols, m.rows), threads);
+    const int bands = static_cast<int>(limits.size()) - 1;
+    sums.assign(static_cast<size_t>(bands), 0);
+    rlc::ForEachBand(bands, [&](int b) {
+        sums[b] = wide ? ReadRowsWide(m, limits[b], limits[b + 1]) : ReadRowsPlain(m, limits[b], limits[b + 1]);
+    });
+    uint64_t sum = 0;
+    for (uint64_t v : sums)
+        sum += v;
     return sum;
 }
 
-struct Owned {
-    std::vector<LyxRun> runs, regionRuns;
-    std::vector<int> rowIndex, starts, areas, indexes, ends;
-    std::vector<cv::Point> points;
-    std::vector<cv::Vec4i> hierarchy;
-};
-
 // OpenCV's labels turned into runs grouped by component, with their areas: counted, then placed.
-void LabelsToRuns(const cv::Mat& labels, int n, std::vector<LyxRun>& runs, std::vector<int>& ends)
-{
-    std::vector<int> counts(static_cast<size_t>(n) + 1, 0);
-    auto each = [&](auto&& emit) {
-        for (int y = 0; y < labels.rows; ++y) {
-            const int* p = labels.ptr<int>(y);
-            for (int x = 0; x < labels.cols;) {
-                const int l = p[x];
-                int e = x + 1;
-                while (e < labels.cols && p[e] == l)
-                    ++e;
-                if (l)
-                    emit(l, y, x, e - 1);
-                x = e;
+// Its tables are kept from one call to the next, as the engine keeps its own.
+struct LabelRuns {
+    std::vector<int> counts, at, ends;
+    std::vector<LyxRun> runs;
+
+    void Make(const cv::Mat& labels, int n)
+    {
+        counts.assign(static_cast<size_t>(n) + 1, 0);
+        auto each = [&](auto&& emit) {
+            for (int y = 0; y < labels.rows; ++y) {
+                const int* p = labels.ptr<int>(y);
+                for (int x = 0; x < labels.cols;) {
+                    const int l = p[x];
+                    int e = x + 1;
+                    while (e < labels.cols && p[e] == l)
+                        ++e;
+                    if (l)
+                        emit(l, y, x, e - 1);
+                    x = e;
+                }
             }
-        }
-    };
-    each([&](int l, int, int, int) { ++counts[l]; });
-    ends.assign(static_cast<size_t>(n), 0);
-    for (int l = 1; l < n; ++l)
-        ends[l] = ends[l - 1] + counts[l];
-    runs.resize(static_cast<size_t>(ends[n - 1]));
-    std::vector<int> at(ends.begin(), ends.end());
-    at.insert(at.begin(), 0);
-    each([&](int l, int y, int x0, int x1) { runs[at[l - 1]++] = LyxRun(y, x0, x1); });
-}
+        };
+        each([&](int l, int, int, int) { ++counts[l]; });
+        ends.assign(static_cast<size_t>(n), 0);
+        for (int l = 1; l < n; ++l)
+            ends[l] = ends[l - 1] + counts[l];
+        runs.resize(static_cast<size_t>(ends[n - 1]));
+        at.assign(1, 0);
+        at.insert(at.end(), ends.begin(), ends.end());
+        each([&](int l, int y, int x0, int x1) { runs[at[l - 1]++] = LyxRun(y, x0, x1); });
+    }
+};
 
 // Median and spread ((slowest - fastest) / median) of per-call times.
 struct Times {
@@ -137,40 +192,74 @@ Times Of(std::vector<double> t)
     return { median, median > 0 ? (t.back() - t.front()) / median : 0 };
 }
 
-// Times `ours` and `ref` in every iteration and records the ratio of their medians under `key`.
-template <typename Ours, typename Ref>
-void Pair(
-    benchmark::State& state, const std::string& key, const char* label, const char* refName, Ours&& ours, Ref&& ref)
+// One side of a comparison: `prepare` runs untimed before each call (thread settings), `run` is timed.
+struct Side {
+    std::string name;
+    std::function<void()> run;
+    std::function<void()> prepare = {};
+};
+
+// A ratio to print: side `ours` over side `ref`, with what it compares and the goal it is held to
+// (none when 0).
+struct Ratio {
+    std::string what;
+    size_t ours;
+    size_t ref;
+    double goal;
+};
+
+// Times every side once in every iteration, one after the other, so that all of them see the same
+// machine; each side's first call (buffers made and first touched) is reported on its own.
+std::vector<Times> Interleave(benchmark::State& state, std::vector<Side>& sides, std::vector<double>& first)
 {
-    // The first call of each side makes and first touches its buffers; it is reported on its own.
-    const auto c0 = Clock::now();
-    ours();
-    const auto c1 = Clock::now();
-    ref();
-    const auto c2 = Clock::now();
-    std::vector<double> tOurs, tRef;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        ours();
-        auto t1 = Clock::now();
-        ref();
-        auto t2 = Clock::now();
-        tOurs.push_back(Seconds(t1 - t0));
-        tRef.push_back(Seconds(t2 - t1));
+    first.clear();
+    for (Side& side : sides) {
+        if (side.prepare)
+            side.prepare();
+        const auto t0 = Clock::now();
+        side.run();
+        first.push_back(Seconds(Clock::now() - t0));
     }
-    const Times a = Of(tOurs), b = Of(tRef);
-    const double ratio = a.median / b.median;
-    state.counters["ours_ms"] = 1e3 * a.median;
-    state.counters[std::string(refName) + "_ms"] = 1e3 * b.median;
-    state.counters["ratio"] = ratio;
-    state.counters["ours_spread"] = a.spread;
-    char line[260];
-    std::snprintf(line, sizeof line,
-        "%-34s %6.2f  (medians of %zu: %.3f ms, spread %.0f%%, vs %.3f ms, spread %.0f%%; first calls %.3f vs "
-        "%.3f ms)",
-        label, ratio, tOurs.size(), 1e3 * a.median, 100 * a.spread, 1e3 * b.median, 100 * b.spread,
-        1e3 * Seconds(c1 - c0), 1e3 * Seconds(c2 - c1));
-    Summary()[key][label] = line;
+    std::vector<std::vector<double>> t(sides.size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < sides.size(); ++i) {
+            if (sides[i].prepare)
+                sides[i].prepare();
+            const auto t0 = Clock::now();
+            sides[i].run();
+            t[i].push_back(Seconds(Clock::now() - t0));
+        }
+    }
+    std::vector<Times> out;
+    for (size_t i = 0; i < sides.size(); ++i) {
+        out.push_back(Of(t[i]));
+        state.counters[sides[i].name + "_ms"] = 1e3 * out.back().median;
+    }
+    return out;
+}
+
+// Records each ratio under `key` with its goal right next to it.
+void Compare(benchmark::State& state, const std::string& key, const std::string& label, std::vector<Side> sides,
+    const std::vector<Ratio>& ratios)
+{
+    std::vector<double> first;
+    const std::vector<Times> t = Interleave(state, sides, first);
+    for (const Ratio& r : ratios) {
+        const Times &a = t[r.ours], &b = t[r.ref];
+        const double ratio = a.median / b.median;
+        state.counters["ratio " + r.what] = ratio;
+        char goal[40] = "no goal set";
+        if (r.goal > 0)
+            std::snprintf(goal, sizeof goal, "goal <= %.1f %s", r.goal, ratio <= r.goal ? "met" : "MISSED");
+        char line[400];
+        std::snprintf(line, sizeof line,
+            "%-38s %6.2f  %-17s (%s: %.3f ms, spread %.0f%%; %s: %.3f ms, spread %.0f%%; medians of %d; "
+            "first calls %.3f vs %.3f ms)",
+            (label + ", " + r.what).c_str(), ratio, goal, sides[r.ours].name.c_str(), 1e3 * a.median, 100 * a.spread,
+            sides[r.ref].name.c_str(), 1e3 * b.median, 100 * b.spread, static_cast<int>(state.iterations()),
+            1e3 * first[r.ours], 1e3 * first[r.ref]);
+        Summary()[key][label + ", " + r.what] = line;
+    }
 }
 
 std::string Key(const rlcbench::ImageKind& kind, cv::Size size)
@@ -178,60 +267,103 @@ std::string Key(const rlcbench::ImageKind& kind, cv::Size size)
     return std::string(kind.name) + " " + std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
-RLCOptions Options(char mode, char flags, bool simple)
+std::string Threads(int n)
+{
+    return std::to_string(n) + (n == 1 ? " thread" : " threads");
+}
+
+RLCOptions Options(char mode, char flags, bool simple, int workers)
 {
     RLCOptions o;
     o.mode = mode;
     o.outputFlags = flags;
     o.simpleContours = simple;
-    o.workers = kThreads;
+    o.workers = workers;
     return o;
 }
 
+// The scan against the vectorised read, both on one thread and both on all.
 void Scan(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size)
 {
-    cv::Mat image = kind.make(size.height, size.width);
-    Owned o; // kept across calls, as the engine record keeps its runs
-    Pair(
-        state, Key(kind, size), "scan / streaming read", "read",
-        [&] {
+    const cv::Mat image = kind.make(size.height, size.width);
+    const int all = AllThreads();
+    struct Owned {
+        std::vector<LyxRun> runs;
+        std::vector<int> rowIndex;
+        std::vector<uint64_t> sums;
+    };
+    std::vector<Owned> o(2); // kept across calls, as the engine record keeps its runs
+    auto scan = [&](Owned& own, int threads) {
+        return [&own, &image, threads] {
             int maxRuns = 0;
-            cv::Rect whole(0, 0, image.cols, image.rows);
-            RLC::GetRuns(image, o.runs, whole, o.rowIndex, maxRuns, kThreads);
-        },
-        [&] { benchmark::DoNotOptimize(StreamRead(image)); });
+            RLC::GetRuns(image, own.runs, cv::Rect(0, 0, image.cols, image.rows), own.rowIndex, maxRuns, threads);
+        };
+    };
+    auto read = [&](Owned& own, int threads) {
+        return [&own, &image, threads] { benchmark::DoNotOptimize(VectorRead(image, threads, own.sums)); };
+    };
+    Compare(state, Key(kind, size), "scan / vectorised read",
+        { { "scan 1", scan(o[0], 1) }, { "read 1", read(o[0], 1) }, { "scan " + std::to_string(all), scan(o[1], all) },
+            { "read " + std::to_string(all), read(o[1], all) } },
+        { { "both on 1 thread", 0, 1, 1.0 }, { "both on " + Threads(all), 2, 3, 1.0 } });
 }
 
+// OpenCV's thread count, set before its side is timed. The setting makes a new task arena, whose
+// threads join at its first parallel loop: that loop runs here, so the timed call finds them ready.
+void OpenCvThreads(int n)
+{
+    cv::setNumThreads(n);
+    std::atomic<int> touched { 0 };
+    cv::parallel_for_(cv::Range(0, 4 * n), [&](const cv::Range& r) { touched += r.size(); });
+    benchmark::DoNotOptimize(touched.load());
+}
+
+// OpenCV's connected components with statistics, its matrices reused, plus its labels turned into runs.
+struct ComponentsReference {
+    cv::Mat labels, stats, centroids;
+    LabelRuns runs;
+    int regions = 0;
+
+    void operator()(const cv::Mat& image)
+    {
+        const int n = cv::connectedComponentsWithStats(image, labels, stats, centroids, 8, CV_32S);
+        runs.Make(labels, n);
+        regions = n - 1;
+    }
+};
+
+// The mode-1 region pass against the components, both on one thread and both on all.
 void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size)
 {
-    cv::Mat image = kind.make(size.height, size.width);
+    const cv::Mat image = kind.make(size.height, size.width);
+    const int all = AllThreads();
     long long peak = 0;
-    size_t regions = 0, cvRegions = 0;
     // One record for every frame, as a camera loop keeps it: its buffers are made and touched once.
-    RLC run(Options(1, 9, true));
-    Pair(
-        state, Key(kind, size), "mode 1 regions / OpenCV CC + runs", "opencv",
-        [&] {
+    RLC one(Options(1, 9, true, 1)), many(Options(1, 9, true, all));
+    ComponentsReference ref1, refAll;
+    // Faster than OpenCV on blobs, at most 1.5 times it on noise; the other kinds are reported only.
+    const std::string name = kind.name;
+    const double goal = name == "blobs" ? 1.0 : name == "noise10" || name == "noise50" ? 1.5 : 0;
+    auto ours = [&](RLC& run) {
+        return [&] {
             const long long base = g_live.load();
             g_peak = base;
             run.Contours(image);
-            regions = run.out.regionAreas.size();
             peak = std::max(peak, g_peak.load() - base);
-        },
-        [&] {
-            cv::Mat labels, stats, centroids;
-            const int n = cv::connectedComponentsWithStats(image, labels, stats, centroids, 8, CV_32S);
-            std::vector<LyxRun> runs;
-            std::vector<int> ends;
-            LabelsToRuns(labels, n, runs, ends);
-            cvRegions = static_cast<size_t>(n - 1);
-        });
+        };
+    };
+    Compare(state, Key(kind, size), "mode 1 regions / OpenCV CC + runs",
+        { { "ours 1", ours(one) }, { "opencv 1", [&] { ref1(image); }, [] { OpenCvThreads(1); } },
+            { "ours " + std::to_string(all), ours(many) },
+            { "opencv " + std::to_string(all), [&] { refAll(image); }, [all] { OpenCvThreads(all); } } },
+        { { "both on 1 thread", 0, 1, goal }, { "both on " + Threads(all), 2, 3, goal } });
+    const size_t regions = one.out.regionAreas.size();
     state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
     state.counters["regions"] = static_cast<double>(regions);
-    if (regions != cvRegions)
+    if (regions != static_cast<size_t>(ref1.regions) || many.out.regionAreas.size() != regions)
         state.SkipWithError("component counts differ from OpenCV");
     char line[120];
-    std::snprintf(line, sizeof line, "%-34s %zu regions, engine peak heap %.1f MB", "  (mode 1 regions)", regions,
+    std::snprintf(line, sizeof line, "%-38s %zu regions, engine peak heap %.1f MB", "  (mode 1 regions)", regions,
         static_cast<double>(peak) / 1e6);
     Summary()[Key(kind, size)]["mode 1 regions, memory"] = line;
 }
@@ -244,25 +376,33 @@ struct TraceCase {
     bool simple;
 };
 
+// findContours has no parallel form: it runs on one thread, ours on one and on all.
 void Tracing(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size, TraceCase c)
 {
-    cv::Mat image = kind.make(size.height, size.width);
-    RLC run(Options(c.mode, 6, c.simple));
-    Pair(
-        state, Key(kind, size), c.label, "opencv", [&] { run.Contours(image); },
-        [&] {
-            std::vector<std::vector<cv::Point>> contours;
-            std::vector<cv::Vec4i> hierarchy;
-            cv::findContours(
-                image, contours, hierarchy, c.retrieval, c.simple ? cv::CHAIN_APPROX_SIMPLE : cv::CHAIN_APPROX_NONE);
-        });
+    const cv::Mat image = kind.make(size.height, size.width);
+    const int all = AllThreads();
+    RLC one(Options(c.mode, 6, c.simple, 1)), many(Options(c.mode, 6, c.simple, all));
+    std::vector<std::vector<cv::Point>> contours;
+    std::vector<cv::Vec4i> hierarchy;
+    Compare(state, Key(kind, size), c.label,
+        { { "ours 1", [&] { one.Contours(image); } },
+            { "opencv 1",
+                [&] {
+                    cv::findContours(image, contours, hierarchy, c.retrieval,
+                        c.simple ? cv::CHAIN_APPROX_SIMPLE : cv::CHAIN_APPROX_NONE);
+                } },
+            { "ours " + std::to_string(all), [&] { many.Contours(image); } } },
+        { { "both on 1 thread", 0, 1, 0 }, { "ours on " + Threads(all) + ", OpenCV on 1 (none parallel)", 2, 1, 0 } });
+    if (one.out.contourStarts.size() != contours.size() + 1 || many.out.contourPoints != one.out.contourPoints)
+        state.SkipWithError("contours differ from OpenCV's count or between worker counts");
 }
 
-// Filling traced contours back into runs against OpenCV's filled drawing followed by a rescan.
+// Filling traced contours back into runs against OpenCV's filled drawing followed by a rescan, every
+// part on one thread (neither the fill nor drawContours has a parallel form); both keep their buffers.
 void Fill(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size)
 {
-    cv::Mat image = kind.make(size.height, size.width);
-    RLC traced(Options(1, 2, false));
+    const cv::Mat image = kind.make(size.height, size.width);
+    RLC traced(Options(1, 2, false, 1));
     traced.Contours(image);
     const std::vector<cv::Point>& points = traced.out.contourPoints;
     const std::vector<int>& starts = traced.out.contourStarts;
@@ -270,31 +410,67 @@ void Fill(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size siz
     for (size_t k = 0; k + 1 < starts.size(); ++k) {
         contours.emplace_back(points.begin() + starts[k], points.begin() + starts[k + 1]);
     }
-    Pair(
-        state, Key(kind, size), "contour fill / drawContours + scan", "opencv",
-        [&] {
-            std::vector<LyxRun> runs;
-            rlc::ContoursToRuns(points, starts, runs);
-        },
-        [&] {
-            cv::Mat canvas = cv::Mat::zeros(image.size(), CV_8UC1);
-            cv::drawContours(canvas, contours, -1, cv::Scalar(255), cv::FILLED);
-            Owned o;
-            int maxRuns = 0;
-            cv::Rect whole(0, 0, image.cols, image.rows);
-            RLC::GetRuns(canvas, o.runs, whole, o.rowIndex, maxRuns, kThreads);
-        });
+    std::vector<LyxRun> ours, theirs;
+    std::vector<int> rowIndex;
+    cv::Mat canvas(image.size(), CV_8UC1);
+    Compare(state, Key(kind, size), "contour fill / drawContours + scan",
+        { { "ours 1", [&] { rlc::ContoursToRuns(points, starts, ours); } },
+            { "opencv 1",
+                [&] {
+                    canvas.setTo(0);
+                    cv::drawContours(canvas, contours, -1, cv::Scalar(255), cv::FILLED);
+                    int maxRuns = 0;
+                    RLC::GetRuns(canvas, theirs, cv::Rect(0, 0, image.cols, image.rows), rowIndex, maxRuns, 1);
+                } } },
+        { { "both on 1 thread", 0, 1, 0 } });
+}
+
+// Mode 1 with contours and hierarchy on 1, 2, 4 and all workers, interleaved: no worker count may be
+// slower than one worker.
+void TracingWorkers(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size)
+{
+    const cv::Mat image = kind.make(size.height, size.width);
+    std::vector<int> counts { 1, 2, 4 };
+    if (AllThreads() > 4)
+        counts.push_back(AllThreads());
+    std::vector<std::unique_ptr<RLC>> runs;
+    std::vector<Side> sides;
+    for (int w : counts) {
+        runs.push_back(std::make_unique<RLC>(Options(1, 6, true, w)));
+        RLC& run = *runs.back();
+        sides.push_back({ "workers " + std::to_string(w), [&run, &image] { run.Contours(image); } });
+    }
+    std::vector<double> first;
+    const std::vector<Times> t = Interleave(state, sides, first);
+    for (size_t i = 0; i < counts.size(); ++i) {
+        if (runs[i]->out.contourPoints != runs[0]->out.contourPoints)
+            state.SkipWithError("contours differ between worker counts");
+        char line[200];
+        const bool ok = t[i].median <= t[0].median;
+        std::snprintf(line, sizeof line, "%-38s %8.3f ms  %s (spread %.0f%%, first call %.3f ms)",
+            ("mode 1 tracing on " + std::to_string(counts[i]) + (counts[i] == 1 ? " worker" : " workers")).c_str(),
+            1e3 * t[i].median,
+            i == 0   ? "goal: none slower"
+                : ok ? "<= 1 worker: yes"
+                     : "<= 1 worker: NO",
+            100 * t[i].spread, 1e3 * first[i]);
+        Summary()[Key(kind, size)]["tracing on workers " + std::string(3 - std::to_string(counts[i]).size(), ' ')
+            + std::to_string(counts[i])]
+            = line;
+    }
 }
 
 void SerpentineLinking(benchmark::State& state)
 {
     const int size = static_cast<int>(state.range(0));
     cv::Mat image = state.range(1) ? rlcbench::VerticalSerpentine(size, size) : rlcbench::Serpentine(size, size);
+    RLCOptions o = Options(1, 0, true, 4);
+    o.pathHalving = state.range(2) != 0;
+    // One record, warmed by a first call, as a camera loop keeps it.
+    RLC run(o);
+    run.Contours(image);
     size_t runCount = 0;
     for (auto _ : state) {
-        RLCOptions o = Options(1, 0, true);
-        o.pathHalving = state.range(2) != 0;
-        RLC run(o);
         run.Contours(image);
         runCount = run.scan.runs.size();
     }
@@ -303,41 +479,71 @@ void SerpentineLinking(benchmark::State& state)
         static_cast<double>(runCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Frame sizes of the tracing comparisons. findContours' hierarchy modes and drawContours' filling grow
+// far worse than linearly with the number of contours: on a full frame of dense kinds one call takes
+// from seconds to minutes, so those comparisons use the largest frame of the kind that OpenCV finishes
+// in about a second. Its outer-contour mode keeps up on every kind and is traced at full size.
+struct TraceSizes {
+    std::vector<cv::Size> tree, ccomp, external, fill;
+};
+
+TraceSizes SizesOf(const std::string& kind)
+{
+    const std::vector<cv::Size> full { cv::Size(1280, 1024), cv::Size(2448, 2048) };
+    if (kind == "noise10")
+        return { { cv::Size(1280, 1024) }, full, full, { cv::Size(320, 256) } };
+    if (kind == "noise50")
+        return { { cv::Size(640, 512) }, { cv::Size(640, 512) }, full, { cv::Size(320, 256) } };
+    if (kind == "checkerboard")
+        return { { cv::Size(320, 256) }, { cv::Size(320, 256) }, full, { cv::Size(320, 256) } };
+    return { full, full, full, full };
+}
+
+std::string Tag(const std::string& name, cv::Size size)
+{
+    return name + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    tbb::global_control threads(tbb::global_control::max_allowed_parallelism, kThreads);
-    cv::setNumThreads(kThreads);
+    const int all = AllThreads();
+    tbb::global_control threads(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(all));
+    cv::setNumThreads(all);
     for (const auto& kind : rlcbench::Kinds()) {
-        // OpenCV's contour finder and filled drawing grow far worse than linearly with the number of
-        // contours (close to a minute per full frame of noise or checkerboard), so those comparisons
-        // use a 320 x 256 frame of the same kind.
         const std::string name = kind.name;
-        const bool heavy = name == "noise10" || name == "noise50" || name == "checkerboard";
         for (cv::Size size : { cv::Size(1280, 1024), cv::Size(2448, 2048) }) {
-            const std::string tag = name + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
-            benchmark::RegisterBenchmark(("Scan/" + tag).c_str(), Scan, kind, size)
+            benchmark::RegisterBenchmark(("Scan/" + Tag(name, size)).c_str(), Scan, kind, size)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(kCalls);
-            benchmark::RegisterBenchmark(("Components/" + tag).c_str(), Components, kind, size)
+            benchmark::RegisterBenchmark(("Components/" + Tag(name, size)).c_str(), Components, kind, size)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(kCalls);
         }
-        const std::vector<cv::Size> contourSizes = heavy
-            ? std::vector<cv::Size> { cv::Size(320, 256) }
-            : std::vector<cv::Size> { cv::Size(1280, 1024), cv::Size(2448, 2048) };
-        for (cv::Size size : contourSizes) {
-            const std::string tag = name + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
-            for (TraceCase c : { TraceCase { "mode 1 / findContours CCOMP none", 1, cv::RETR_CCOMP, false },
-                     TraceCase { "mode 1 / findContours CCOMP simple", 1, cv::RETR_CCOMP, true },
-                     TraceCase { "mode 0 / findContours TREE simple", 0, cv::RETR_TREE, true },
-                     TraceCase { "mode 2 / findContours EXTERNAL simple", 2, cv::RETR_EXTERNAL, true } }) {
-                benchmark::RegisterBenchmark(("Tracing/" + tag + "/" + c.label).c_str(), Tracing, kind, size, c)
+        const TraceSizes sizes = SizesOf(name);
+        const std::pair<TraceCase, const std::vector<cv::Size>*> cases[] = {
+            { { "mode 1 / findContours CCOMP none", 1, cv::RETR_CCOMP, false }, &sizes.ccomp },
+            { { "mode 1 / findContours CCOMP simple", 1, cv::RETR_CCOMP, true }, &sizes.ccomp },
+            { { "mode 0 / findContours TREE simple", 0, cv::RETR_TREE, true }, &sizes.tree },
+            { { "mode 2 / findContours EXTERNAL simple", 2, cv::RETR_EXTERNAL, true }, &sizes.external },
+        };
+        for (const auto& [c, list] : cases) {
+            for (cv::Size size : *list) {
+                benchmark::RegisterBenchmark(
+                    ("Tracing/" + Tag(name, size) + "/" + c.label).c_str(), Tracing, kind, size, c)
                     ->Unit(benchmark::kMillisecond)
                     ->Iterations(kCalls);
             }
-            benchmark::RegisterBenchmark(("Fill/" + tag).c_str(), Fill, kind, size)
+        }
+        for (cv::Size size : sizes.fill) {
+            benchmark::RegisterBenchmark(("Fill/" + Tag(name, size)).c_str(), Fill, kind, size)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(kCalls);
+        }
+        if (name == "checkerboard" || name == "noise10" || name == "noise50") {
+            const cv::Size size(2448, 2048);
+            benchmark::RegisterBenchmark(("TracingWorkers/" + Tag(name, size)).c_str(), TracingWorkers, kind, size)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(kCalls);
         }
@@ -349,7 +555,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nRatios (ours / reference, %d threads on both sides; below 1 is faster):\n", kThreads);
+    std::printf("\nRatios (ours / reference, below 1 is faster; each line says on how many threads each side ran;\n"
+                "findContours and drawContours have no parallel form):\n");
     for (const auto& [key, lines] : Summary()) {
         std::printf("  %s\n", key.c_str());
         for (const auto& [label, line] : lines)

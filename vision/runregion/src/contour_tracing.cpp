@@ -2,11 +2,13 @@
 #include "parallel_bands.h"
 #include "rlc.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
 
-// Band tracer: band 0 appends to the engine's outputs, the other bands to their own vectors.
+// Band tracer: band 0 appends to the engine's outputs, the other bands to storage of their own that the
+// record keeps from one computation to the next, so a frame like the last one touches no fresh page.
 struct ContourPar {
     const std::vector<int>& bandLimits;
     const std::vector<LyxRun>& runs;
@@ -14,26 +16,24 @@ struct ContourPar {
     const int* links;
     std::vector<int>& starts;
     std::vector<cv::Point>& points;
-    std::vector<std::vector<int>> bandStarts;
-    std::vector<std::vector<cv::Point>> bandPoints;
+    std::vector<TraceBand>& spare;
     bool simple;
     int bands;
 
     ContourPar(const std::vector<int>& limits, const std::vector<LyxRun>& r, const std::vector<int>& h, const int* l,
-        std::vector<int>& s, std::vector<cv::Point>& p, bool simpleShape)
+        std::vector<int>& s, std::vector<cv::Point>& p, std::vector<TraceBand>& bandStorage, bool simpleShape)
         : bandLimits(limits)
         , runs(r)
         , heads(h)
         , links(l)
         , starts(s)
         , points(p)
+        , spare(bandStorage)
         , simple(simpleShape)
         , bands(static_cast<int>(limits.size()) - 1)
     {
-        if (bands > 1) {
-            bandStarts.resize(static_cast<size_t>(bands - 1));
-            bandPoints.resize(static_cast<size_t>(bands - 1));
-        }
+        if (spare.size() + 1 < static_cast<size_t>(bands))
+            spare.resize(static_cast<size_t>(bands - 1));
         points.clear();
         starts.clear();
         starts.reserve(heads.size() + 1);
@@ -147,10 +147,15 @@ struct ContourPar {
     void operator()(int b)
     {
         const int lo = bandLimits[b], hi = bandLimits[b + 1];
-        std::vector<int>& s = b == 0 ? starts : bandStarts[b - 1];
-        std::vector<cv::Point>& pts = b == 0 ? points : bandPoints[b - 1];
-        if (b > 0)
-            s.reserve(static_cast<size_t>(hi - lo + 1));
+        std::vector<int>& s = b == 0 ? starts : spare[b - 1].starts;
+        std::vector<cv::Point>& pts = b == 0 ? points : spare[b - 1].points;
+        if (b > 0) {
+            // The band's share of the room the outputs get, for the first frame; later ones find it.
+            s.clear();
+            pts.clear();
+            rlc::ReserveBulk(s, static_cast<size_t>(hi - lo));
+            rlc::ReserveBulk(pts, 5 * runs.size() * static_cast<size_t>(hi - lo) / heads.size());
+        }
         for (int k = lo; k < hi; ++k) {
             const int h = heads[k];
             if (h < 0 || links[links[h]] != h) {
@@ -167,18 +172,29 @@ struct ContourPar {
         }
     }
 
+    // The other bands' points and starts after band 0's, each band copied by a worker of its own.
     void LinkAll()
     {
-        size_t total = points.size();
-        for (const auto& v : bandPoints)
-            total += v.size();
-        points.reserve(total);
+        if (bands < 2)
+            return;
+        // Band i's entries begin at pointAt[i] and startAt[i]; the last entries are the totals.
+        std::vector<size_t> pointAt(static_cast<size_t>(bands) + 1, points.size());
+        std::vector<size_t> startAt(static_cast<size_t>(bands) + 1, starts.size());
         for (int i = 1; i < bands; ++i) {
-            const int offset = starts.back();
-            points.insert(points.end(), bandPoints[i - 1].begin(), bandPoints[i - 1].end());
-            for (int s : bandStarts[i - 1])
-                starts.push_back(s + offset);
+            pointAt[i + 1] = pointAt[i] + spare[i - 1].points.size();
+            startAt[i + 1] = startAt[i] + spare[i - 1].starts.size();
         }
+        rlc::ReserveBulk(points, pointAt.back());
+        points.resize(pointAt.back());
+        starts.resize(startAt.back());
+        rlc::ForEachBand(bands - 1, [&](int k) {
+            const TraceBand& band = spare[static_cast<size_t>(k)];
+            const int offset = static_cast<int>(pointAt[k + 1]);
+            std::copy(band.points.begin(), band.points.end(), points.begin() + static_cast<ptrdiff_t>(pointAt[k + 1]));
+            int* s = starts.data() + startAt[k + 1];
+            for (int v : band.starts)
+                *s++ = v + offset;
+        });
     }
 };
 
@@ -188,7 +204,7 @@ void RLC::GetContoursPar()
 {
     const std::vector<int> limits = rlc::ItemBands(static_cast<int>(chosen.selectedHeads.size()), Workers());
     ContourPar par(limits, scan.runs, chosen.selectedHeads, links.link.data(), out.contourStarts, out.contourPoints,
-        opt.simpleContours);
+        chosen.traceBands, opt.simpleContours);
     rlc::ForEachBand(par.bands, [&](int b) { par(b); });
     par.LinkAll();
 }

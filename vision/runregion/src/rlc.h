@@ -102,6 +102,12 @@ struct RegionBand {
     RowBuckets buckets;
 };
 
+// Points and starts that one band of the tracing holds until they join the outputs.
+struct TraceBand {
+    std::vector<cv::Point> points;
+    std::vector<int> starts;
+};
+
 // Holes first..end - 1, one after the other in number order, with one parent.
 struct HoleRun {
     int parent;
@@ -118,6 +124,7 @@ struct ContourStage {
     RowBuckets buckets;
     int bucketStride = 0;
     std::vector<RegionBand> bands;
+    std::vector<TraceBand> traceBands; // tracing bands after the first
     std::vector<int> holeChain; // holes of each contour, or the hollow chain of mode 4
     std::vector<int> children; // components inside each hole
     std::vector<int> outputIndex; // output number of each selected contour

@@ -242,28 +242,102 @@ LyxRun* ScanRowWide(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
     return WideRow<false>(row, y, x0, x1, out);
 }
 
-LyxRun* ScanRowAhead(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+#undef RLC_WIDE
+
+namespace {
+
+// Processors with AVX-512 but without its byte compress: the mask of a block in one instruction, the
+// tail loaded under a mask. Packing the runs a quarter block at a time with the int compress was
+// tried and gained too little over the plain loop to keep.
+#define RLC_MASK __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt,lzcnt")))
+
+RLC_MASK inline uint64_t MaskOf(const uint8_t* row, int c, int x1)
 {
-    return WideRow<true>(row, y, x0, x1, out);
+    const int n = x1 - c;
+    const __m512i v = n >= 64 ? _mm512_loadu_si512(row + c) : _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, n), row + c);
+    return _mm512_test_epi8_mask(v, v);
 }
 
-#undef RLC_WIDE
+// The plain loop over the mask of one instruction.
+RLC_MASK LyxRun* MaskRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+{
+    bool open = false;
+    uint64_t carry = 0;
+    uint64_t m = x0 < x1 ? MaskOf(row, x0, x1) : 0;
+    for (int c = x0; c < x1; c += 64) {
+        const uint64_t next = c + 64 < x1 ? MaskOf(row, c + 64, x1) : 0;
+        uint64_t s = m & ~((m << 1) | carry);
+        uint64_t e = m & ~((m >> 1) | (next << 63));
+        carry = m >> 63;
+        m = next;
+        if (open && e) {
+            out->colEnd = c + static_cast<int>(_tzcnt_u64(e));
+            ++out;
+            e = _blsr_u64(e);
+            open = false;
+        }
+        for (; e; s = _blsr_u64(s), e = _blsr_u64(e))
+            *out++ = LyxRun(y, c + static_cast<int>(_tzcnt_u64(s)), c + static_cast<int>(_tzcnt_u64(e)));
+        if (s) {
+            out->row = y;
+            out->colStart = c + static_cast<int>(_tzcnt_u64(s));
+            open = true;
+        }
+    }
+    return out;
+}
+
+RLC_MASK int CountRowMask(const uint8_t* row, int x0, int x1)
+{
+    int count = 0;
+    uint64_t carry = 0;
+    for (int c = x0; c < x1; c += 64) {
+        const uint64_t m = MaskOf(row, c, x1);
+        count += static_cast<int>(_mm_popcnt_u64(m & ~((m << 1) | carry)));
+        carry = m >> 63;
+    }
+    return count;
+}
+
+#undef RLC_MASK
+
+} // namespace
+
+LyxRun* ScanRowMask(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+{
+    return MaskRow(row, y, x0, x1, out);
+}
+
+bool HasMaskScan()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+        && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("popcnt");
+    return has;
+}
 
 bool HasWideScan()
 {
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-        && __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt");
+    static const bool has = HasMaskScan() && __builtin_cpu_supports("avx512vbmi2");
     return has;
 }
 
 int CountRow(const uint8_t* row, int x0, int x1)
 {
-    return HasWideScan() ? CountRowWide(row, x0, x1) : CountRowPlain(row, x0, x1);
+    return HasWideScan() ? CountRowWide(row, x0, x1)
+        : HasMaskScan()  ? CountRowMask(row, x0, x1)
+                         : CountRowPlain(row, x0, x1);
 }
 
 LyxRun* ScanRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
 {
-    return HasWideScan() ? ScanRowWide(row, y, x0, x1, out) : ScanRowPlain(row, y, x0, x1, out);
+    return HasWideScan() ? ScanRowWide(row, y, x0, x1, out)
+        : HasMaskScan()  ? ScanRowMask(row, y, x0, x1, out)
+                         : ScanRowPlain(row, y, x0, x1, out);
+}
+
+LyxRun* ScanRowAhead(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+{
+    return WideRow<true>(row, y, x0, x1, out);
 }
 
 } // namespace rlc

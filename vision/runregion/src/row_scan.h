@@ -21,9 +21,12 @@ constexpr int kScanAhead = 32;
 // kScanAhead more that are written later: it may leave scratch there.
 LyxRun* ScanRowAhead(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
 
-// The two forms ScanRow chooses from; the wide one only where HasWideScan() holds.
+// The forms ScanRow chooses from: the wide one where HasWideScan() holds (AVX-512 with its byte
+// compress), the mask one where HasMaskScan() holds (AVX-512 without it), else the plain one.
 LyxRun* ScanRowPlain(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
 LyxRun* ScanRowWide(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
+LyxRun* ScanRowMask(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
 bool HasWideScan();
+bool HasMaskScan();
 
 } // namespace rlc

@@ -236,6 +236,45 @@ TEST(ContourTracing, TenContoursInFourBandsMatchOneBand)
     }
 }
 
+// The tracing bands after the first keep their storage in the record from frame to frame. Frames of
+// other sizes and densities on more and then fewer workers, full and simple, must trace what a fresh
+// one-worker record traces: nothing of an earlier frame or of a band no longer used may show.
+TEST(ContourTracing, KeptBandStorageTracesLikeAFreshRecordOnEveryWorkerCount)
+{
+    struct Frame {
+        cv::Mat image;
+        int workers;
+        bool simple;
+    };
+    const Frame frames[] = {
+        { Checkerboard(300, 260), 8, true },
+        { rlctest::RandomPicture(200, 180, 0.5, 3), 2, false },
+        { rlctest::RandomPicture(400, 330, 0.1, 4), 4, true },
+        { Checkerboard(120, 90), 3, false },
+        { Picture({ "#..#", "....", ".##." }), 8, true },
+        { cv::Mat::zeros(40, 30, CV_8UC1), 4, true },
+        { rlctest::RandomPicture(260, 300, 0.5, 5), 8, false },
+        { Checkerboard(64, 64), 1, true },
+        { rlctest::RandomPicture(150, 120, 0.3, 6), 2, true },
+    };
+    Engine kept(cv::Mat {});
+    int k = 0;
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(testing::Message() << "frame " << k++ << ", " << f.workers << " workers");
+        const Settings many { .mode = 1, .flags = 6, .simpleContours = f.simple, .workers = f.workers };
+        kept.image = f.image;
+        kept->opt = rlctest::Options(many);
+        Compute(kept);
+        Settings one = many;
+        one.workers = 1;
+        Engine fresh(f.image.clone(), one);
+        Compute(fresh);
+        EXPECT_EQ(kept.points, fresh.points);
+        EXPECT_EQ(kept.starts, fresh.starts);
+        EXPECT_EQ(kept.hierarchy, fresh.hierarchy);
+    }
+}
+
 TEST(EnginePipeline, BlackImageAndModesOutsideTheTable)
 {
     // A record that found regions in its last frame reports none for a black one.

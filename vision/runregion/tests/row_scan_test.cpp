@@ -82,15 +82,18 @@ TEST(RowScan, BothFormsGiveTheRunsOfThePixels)
                     EXPECT_EQ(FormRuns(rlc::ScanRowWide, row.data(), 3, x0, width), want);
                     EXPECT_EQ(FormRuns(rlc::ScanRowAhead, row.data(), 3, x0, width, rlc::kScanAhead), want);
                 }
+                if (rlc::HasMaskScan()) {
+                    EXPECT_EQ(FormRuns(rlc::ScanRowMask, row.data(), 3, x0, width), want);
+                }
             }
         }
     }
 }
 
-TEST(RowScan, WideFormReadsNothingPastTheRow)
+TEST(RowScan, WideFormsReadNothingPastTheRow)
 {
-    if (!rlc::HasWideScan())
-        GTEST_SKIP() << "no AVX-512 compress on this processor";
+    if (!rlc::HasMaskScan())
+        GTEST_SKIP() << "no AVX-512 on this processor";
     // A row that ends where readable memory ends: any read past it would fault.
     const long page = sysconf(_SC_PAGESIZE);
     void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -99,7 +102,11 @@ TEST(RowScan, WideFormReadsNothingPastTheRow)
     for (int width : { 1, 40, 64, 100 }) {
         uint8_t* row = static_cast<uint8_t*>(map) + page - width;
         std::memset(row, 255, width);
-        EXPECT_EQ(FormRuns(rlc::ScanRowWide, row, 0, 0, width), (std::vector<LyxRun> { { 0, 0, width - 1 } }));
+        const std::vector<LyxRun> want { { 0, 0, width - 1 } };
+        if (rlc::HasWideScan()) {
+            EXPECT_EQ(FormRuns(rlc::ScanRowWide, row, 0, 0, width), want);
+        }
+        EXPECT_EQ(FormRuns(rlc::ScanRowMask, row, 0, 0, width), want);
         EXPECT_EQ(rlc::CountRow(row, 0, width), 1);
     }
     munmap(map, 2 * page);
