@@ -1,7 +1,10 @@
 // Benchmarks of the GenApi layer, each timed in turns with its reference in the same run and printing its goal.
+#include "cpu_time.h"
+#include "median.h"
+
 #include <GenApi/GenApi.h>
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -59,23 +62,24 @@ const std::string& largestReal()
     return text;
 }
 
-// Nanoseconds per call of f over `calls` calls.
+// CPU nanoseconds of this thread per call of f over `calls` calls: a busy machine's preemptions stay out.
 template <class F> double batchNs(int calls, F& f)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = bench::cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
     for (int k = 0; k < calls; ++k)
         f();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / calls;
+    return (bench::cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - start) * 1e9 / calls;
 }
 
 // Times ours and the reference in alternate batches (which of them goes first alternates too), both warmed
-// by a batch first. Reports both per-call times and their ratio beside the goal; a goal of 0 means none.
+// by a batch first. Reports the medians of both per-call times and of the rounds' ratios, with the ratios'
+// quartiles, beside the goal; a goal of 0 means none.
 template <class Ours, class Ref>
 void inTurns(benchmark::State& state, const char* what, int batch, Ours ours, const char* refName, Ref ref, double goal)
 {
     batchNs(batch, ours);
     batchNs(batch, ref);
-    double oursNs = 0, refNs = 0;
+    std::vector<double> oursNs, refNs, ratios;
     bool oursFirst = true;
     for (auto _ : state) {
         double a = 0, b = 0;
@@ -87,21 +91,32 @@ void inTurns(benchmark::State& state, const char* what, int batch, Ours ours, co
             a = batchNs(batch, ours);
         }
         oursFirst = !oursFirst;
-        oursNs += a;
-        refNs += b;
+        oursNs.push_back(a);
+        refNs.push_back(b);
+        ratios.push_back(a / b);
         state.SetIterationTime(a * 1e-9); // the table shows our time per call
     }
-    const double n = static_cast<double>(state.iterations());
-    const double ratio = oursNs / refNs;
-    state.counters["ours_ns"] = oursNs / n;
-    state.counters["ref_ns"] = refNs / n;
+    const double ratio = bench::median(ratios);
+    std::sort(ratios.begin(), ratios.end());
+    const double q1 = ratios[ratios.size() / 4], q3 = ratios[ratios.size() * 3 / 4];
+    state.counters["ours_ns"] = bench::median(oursNs);
+    state.counters["ref_ns"] = bench::median(refNs);
     state.counters["ratio"] = ratio;
     if (goal > 0)
         state.counters["ratio_goal_max"] = goal;
     char goalText[48] = "no goal";
     if (goal > 0)
         std::snprintf(goalText, sizeof goalText, "goal <= %.1f%s", goal, ratio <= goal ? ", met" : ", MISSED");
-    std::printf("%s: %.1f ns, %s %.1f ns, ratio %.2f (%s)\n", what, oursNs / n, refName, refNs / n, ratio, goalText);
+    const auto shown = [](double ns) {
+        char text[32];
+        if (ns >= 1e6)
+            std::snprintf(text, sizeof text, "%.2f ms", ns / 1e6);
+        else
+            std::snprintf(text, sizeof text, "%.1f ns", ns);
+        return std::string(text);
+    };
+    std::printf("%s: %s, %s %s, ratio %.2f [%.2f-%.2f] (%s)\n", what, shown(bench::median(oursNs)).c_str(), refName,
+        shown(bench::median(refNs)).c_str(), ratio, q1, q3, goalText);
 }
 
 void loadAgainstParse(benchmark::State& state, const std::string& xml, const char* what, double goal)
@@ -179,8 +194,7 @@ std::string tenVariableKnife(const char* type, const char* formula)
     return "<RegisterDescription>" + nodes + knife + "<Port Name=\"Device\"/></RegisterDescription>";
 }
 
-constexpr const char* kIntFormula
-    = "V0 * V1 + V2 * V3 - V4 / (V5 + 1) + (V6 &lt;&lt; 2) + (V7 &amp; V8) + V9 % 7";
+constexpr const char* kIntFormula = "V0 * V1 + V2 * V3 - V4 / (V5 + 1) + (V6 &lt;&lt; 2) + (V7 &amp; V8) + V9 % 7";
 constexpr const char* kFloatFormula = "V0 * V1 + V2 * V3 - V4 / (V5 + 1) + V6 * 4 + (V7 - V8) * 0.5 + V9 / 7";
 
 int64_t intArithmetic(const int64_t* v)

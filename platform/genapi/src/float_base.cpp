@@ -14,6 +14,20 @@ void FloatBase::resolve()
     pMin_ = refNode("pMin");
     pMax_ = refNode("pMax");
     pInc_ = refNode("pInc");
+    min_ = fixedLimit("Min");
+    max_ = fixedLimit("Max");
+    inc_ = fixedLimit("Inc");
+}
+
+FloatBase::FixedLimit FloatBase::fixedLimit(const char* key) const
+{
+    FixedLimit l;
+    l.key = key;
+    if (const auto* p = prop(key)) {
+        l.present = true;
+        l.valid = parseNumber(p->text, l.value);
+    }
+    return l;
 }
 
 double FloatBase::getFloat(bool verify, bool ignoreCache)
@@ -67,20 +81,20 @@ void FloatBase::setFloat(double value, bool verify)
 double FloatBase::floatMin()
 {
     Depth depth(*this);
-    const double v = pMin_ ? pMin_->getFloat(false, false) : (prop("Min") ? number("Min", 0) : naturalMin());
+    const double v = pMin_ ? pMin_->getFloat(false, false) : (min_.present ? value(min_) : naturalMin());
     return std::max(v, imposedMin_);
 }
 
 double FloatBase::floatMax()
 {
     Depth depth(*this);
-    const double v = pMax_ ? pMax_->getFloat(false, false) : (prop("Max") ? number("Max", 0) : naturalMax());
+    const double v = pMax_ ? pMax_->getFloat(false, false) : (max_.present ? value(max_) : naturalMax());
     return std::min(v, imposedMax_);
 }
 
 bool FloatBase::floatHasInc()
 {
-    return pInc_ || prop("Inc") || naturalHasInc();
+    return pInc_ || inc_.present || naturalHasInc();
 }
 
 double FloatBase::floatInc()
@@ -88,8 +102,8 @@ double FloatBase::floatInc()
     Depth depth(*this);
     if (pInc_)
         return pInc_->getFloat(false, false);
-    if (prop("Inc"))
-        return number("Inc", 0);
+    if (inc_.present)
+        return value(inc_);
     return naturalInc();
 }
 

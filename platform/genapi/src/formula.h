@@ -4,18 +4,34 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace GenApi_3_4::detail {
 
-// A value of the expression language: integer or floating point.
+// A value of the expression language: integer or floating point. Trivial, so that the evaluator's value
+// stack costs nothing to set up, and sixteen bytes, so that it passes in registers.
 struct Number {
-    bool isFloat = false;
-    int64_t i = 0;
-    double d = 0;
+    union {
+        int64_t i;
+        double d;
+    };
+    bool isFloat;
 
-    static Number ofInt(int64_t v) { return { false, v, static_cast<double>(v) }; }
-    static Number ofFloat(double v) { return { true, static_cast<int64_t>(v), v }; }
+    static Number ofInt(int64_t v)
+    {
+        Number n;
+        n.i = v;
+        n.isFloat = false;
+        return n;
+    }
+    static Number ofFloat(double v)
+    {
+        Number n;
+        n.d = v;
+        n.isFloat = true;
+        return n;
+    }
     double asFloat() const { return isFloat ? d : static_cast<double>(i); }
     int64_t asInt() const;
 };
@@ -24,7 +40,6 @@ class Formula {
 public:
     // Maps a variable name (with any suffix such as ".Max") to an id; returns -1 for an unknown name.
     using Resolver = std::function<int(const std::string& name)>;
-    using Fetcher = std::function<Number(int id)>;
 
     // Parses text; throws a GenICam exception for a malformed expression, an unknown function or variable.
     Formula(const std::string& text, const Resolver& resolve);
@@ -32,7 +47,13 @@ public:
 
     // Evaluates; floatMode makes every operand floating point (SwissKnife), otherwise integers stay integers.
     // The parsed tree runs as a flat program of steps over a value stack, so evaluation never recurses.
-    Number evaluate(const Fetcher& fetch, bool floatMode) const;
+    // fetch(id) gives the value of a variable.
+    template <class Fetch> Number evaluate(Fetch&& fetch, bool floatMode) const
+    {
+        using F = std::remove_reference_t<Fetch>;
+        return run([](void* f, int id) { return (*static_cast<F*>(f))(id); },
+            const_cast<void*>(static_cast<const void*>(&fetch)), floatMode);
+    }
     const std::string& text() const { return text_; }
     // Ids of the variables the formula uses, in first-use order.
     const std::vector<int>& variables() const { return variables_; }
@@ -50,11 +71,11 @@ public:
     struct Step {
         Op op;
         int arg = -1; // variable id, jump target or argument count
-        int64_t i = 0;
-        double d = 0;
+        Number value = Number::ofInt(0); // of a constant
     };
 
 private:
+    Number run(Number (*fetch)(void*, int), void* state, bool floatMode) const;
     void compile(int term);
     int emit(Step s);
     Number apply(const Step& s, const Number* args) const;

@@ -43,6 +43,7 @@ void FormulaVariables::resolve(Node& owner, bool withSlot)
 
 int FormulaVariables::add(const std::string& name, Var v)
 {
+    v.isFloat = v.node && v.node->isFloatValued();
     vars_.push_back(v);
     const int id = static_cast<int>(vars_.size()) - 1;
     ids_[name] = id;
@@ -102,9 +103,9 @@ Formula FormulaVariables::parse(const std::string& text)
     return Formula(text, [this](const std::string& n) { return resolveName(n); });
 }
 
-Number FormulaVariables::fetch(int id, bool floatMode, bool ignoreCache)
+Number FormulaVariables::fetch(int id, bool floatMode, bool ignoreCache, bool keep)
 {
-    const Var& v = vars_[static_cast<size_t>(id)];
+    Var& v = vars_[static_cast<size_t>(id)];
     switch (v.kind) {
     case Kind::Constant:
         return v.constant;
@@ -120,18 +121,23 @@ Number FormulaVariables::fetch(int id, bool floatMode, bool ignoreCache)
             bool& b;
             ~Reset() { b = false; }
         } reset { e.evaluating };
-        return e.formula.evaluate(fetcher(floatMode, ignoreCache), floatMode);
+        return e.formula.evaluate(fetcher(floatMode, ignoreCache, keep), floatMode);
     }
     case Kind::Min:
-        return v.node->isFloatValued() ? Number::ofFloat(v.node->floatMin()) : Number::ofInt(v.node->intMin());
+        return v.isFloat ? Number::ofFloat(v.node->floatMin()) : Number::ofInt(v.node->intMin());
     case Kind::Max:
-        return v.node->isFloatValued() ? Number::ofFloat(v.node->floatMax()) : Number::ofInt(v.node->intMax());
+        return v.isFloat ? Number::ofFloat(v.node->floatMax()) : Number::ofInt(v.node->intMax());
     case Kind::Inc:
-        return v.node->isFloatValued() ? Number::ofFloat(v.node->floatInc()) : Number::ofInt(v.node->intInc());
+        return v.isFloat ? Number::ofFloat(v.node->floatInc()) : Number::ofInt(v.node->intInc());
     case Kind::Value:
-    default:
-        return v.node->isFloatValued() ? Number::ofFloat(v.node->getFloat(false, ignoreCache))
-                                       : Number::ofInt(v.node->getInt(false, ignoreCache));
+    default: {
+        if (keep && !ignoreCache && v.stamp != 0 && v.stamp == v.node->valueStamp())
+            return v.last;
+        v.last = v.isFloat ? Number::ofFloat(v.node->getFloat(false, ignoreCache))
+                           : Number::ofInt(v.node->getInt(false, ignoreCache));
+        v.stamp = v.node->valueStamp();
+        return v.last;
+    }
     }
 }
 
