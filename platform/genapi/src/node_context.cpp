@@ -30,6 +30,8 @@ Node* NodeContext::find(const std::string& name) const
 
 Node* NodeContext::embedded(const std::string& name) const
 {
+    if (embedded_.empty())
+        return nullptr;
     auto it = embedded_.find(name);
     return it == embedded_.end() ? nullptr : it->second;
 }

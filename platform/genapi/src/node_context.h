@@ -23,6 +23,7 @@ public:
     Node* find(const std::string& name) const;
     // The formula node the map built from an element embedded in another node, null when there is none.
     Node* embedded(const std::string& name) const;
+    bool hasEmbedded() const { return !embedded_.empty(); }
     // Invalidates everything that depends on the changed node (and the node itself when asked).
     void changed(Node* node, bool includeSelf);
     // Registers at one fixed address of one port; a write through one of them invalidates the others.

@@ -32,10 +32,12 @@ void RegisterCore::resolve(Node& owner)
         fixedAddress_ += a;
     }
     addressNodes_ = owner.refNodes("pAddress");
-    for (size_t k = 0; Node* f = owner.context().embedded(embeddedAddressName(owner.name(), k)); ++k) {
-        owner.dependOn(f);
-        addressNodes_.push_back(f);
-    }
+    // Formulas embedded in the register add to its address; most maps have none, so no names are made.
+    if (owner.context().hasEmbedded())
+        for (size_t k = 0; Node* f = owner.context().embedded(embeddedAddressName(owner.name(), k)); ++k) {
+            owner.dependOn(f);
+            addressNodes_.push_back(f);
+        }
     for (const auto* p : owner.desc().findAll("pIndex")) {
         Index ix;
         ix.index = owner.lookup(p->text, "pIndex");
