@@ -169,14 +169,14 @@ void BM_CachedIntegerGetValue(benchmark::State& state)
     std::mutex mutex;
     int64_t value = 0x01010101;
     inTurns(
-        state, "cached Width", 1000, [&] { benchmark::DoNotOptimize(width->GetValue()); }, "value under a mutex",
+        state, "cached Width", 10000, [&] { benchmark::DoNotOptimize(width->GetValue()); }, "value under a mutex",
         [&] {
             std::lock_guard lk(mutex);
             benchmark::DoNotOptimize(value);
         },
         0);
 }
-BENCHMARK(BM_CachedIntegerGetValue)->UseManualTime()->Iterations(2000);
+BENCHMARK(BM_CachedIntegerGetValue)->UseManualTime()->Iterations(200);
 
 constexpr int kVariables = 10;
 
@@ -235,7 +235,7 @@ void BM_IntSwissKnifeAfterWrite(benchmark::State& state)
     if (sum->GetValue() != intArithmetic(k.values))
         state.SkipWithError("formula result differs from C++");
     inTurns(
-        state, "IntSwissKnife after a write to V0", 1000,
+        state, "IntSwissKnife after a write to V0", 10000,
         [&] {
             k.v0->SetValue((++ourNext & 0xffff) + 1);
             benchmark::DoNotOptimize(sum->GetValue());
@@ -251,7 +251,7 @@ void BM_IntSwissKnifeAfterWrite(benchmark::State& state)
     if (sum->GetValue() != intArithmetic(k.values))
         state.SkipWithError("formula result differs from C++ after the writes");
 }
-BENCHMARK(BM_IntSwissKnifeAfterWrite)->UseManualTime()->Iterations(300);
+BENCHMARK(BM_IntSwissKnifeAfterWrite)->UseManualTime()->Iterations(60);
 
 void BM_SwissKnifeAfterWrite(benchmark::State& state)
 {
@@ -261,7 +261,7 @@ void BM_SwissKnifeAfterWrite(benchmark::State& state)
     if (sum->GetValue() != floatArithmetic(k.values))
         state.SkipWithError("formula result differs from C++");
     inTurns(
-        state, "SwissKnife after a write to V0", 1000,
+        state, "SwissKnife after a write to V0", 10000,
         [&] {
             k.v0->SetValue((++ourNext & 0xffff) + 1);
             benchmark::DoNotOptimize(sum->GetValue());
@@ -277,7 +277,7 @@ void BM_SwissKnifeAfterWrite(benchmark::State& state)
     if (sum->GetValue() != floatArithmetic(k.values))
         state.SkipWithError("formula result differs from C++ after the writes");
 }
-BENCHMARK(BM_SwissKnifeAfterWrite)->UseManualTime()->Iterations(300);
+BENCHMARK(BM_SwissKnifeAfterWrite)->UseManualTime()->Iterations(60);
 
 // Every variable read afresh from the port; the C++ side reads the same values from the same memory.
 void BM_IntSwissKnifeIgnoreCache(benchmark::State& state)
@@ -285,7 +285,7 @@ void BM_IntSwissKnifeIgnoreCache(benchmark::State& state)
     Knife k("IntSwissKnife", kIntFormula);
     GenApi::CIntegerPtr sum = k.map._GetNode("Sum");
     inTurns(
-        state, "IntSwissKnife with IgnoreCache", 1000, [&] { benchmark::DoNotOptimize(sum->GetValue(false, true)); },
+        state, "IntSwissKnife with IgnoreCache", 10000, [&] { benchmark::DoNotOptimize(sum->GetValue(false, true)); },
         "plain C++ reading the port",
         [&] {
             int64_t v[kVariables];
@@ -298,7 +298,7 @@ void BM_IntSwissKnifeIgnoreCache(benchmark::State& state)
         },
         0);
 }
-BENCHMARK(BM_IntSwissKnifeIgnoreCache)->UseManualTime()->Iterations(300);
+BENCHMARK(BM_IntSwissKnifeIgnoreCache)->UseManualTime()->Iterations(60);
 
 // The node's kept result, nothing evaluated.
 void BM_IntSwissKnifeCached(benchmark::State& state)
@@ -306,14 +306,14 @@ void BM_IntSwissKnifeCached(benchmark::State& state)
     Knife k("IntSwissKnife", kIntFormula);
     GenApi::CIntegerPtr sum = k.map._GetNode("Sum");
     inTurns(
-        state, "IntSwissKnife cached result", 1000, [&] { benchmark::DoNotOptimize(sum->GetValue()); }, "plain C++",
+        state, "IntSwissKnife cached result", 10000, [&] { benchmark::DoNotOptimize(sum->GetValue()); }, "plain C++",
         [&] {
             benchmark::DoNotOptimize(k.values);
             benchmark::DoNotOptimize(intArithmetic(k.values));
         },
         0);
 }
-BENCHMARK(BM_IntSwissKnifeCached)->UseManualTime()->Iterations(2000);
+BENCHMARK(BM_IntSwissKnifeCached)->UseManualTime()->Iterations(200);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "formula.h"
 
 #include "Base/GCException.h"
+#include "formula_arithmetic.h"
 #include "stack_room.h"
 
 #include <algorithm>
@@ -13,58 +14,8 @@
 
 namespace GenApi_3_4::detail {
 
-enum class Formula::Op : uint8_t {
-    Jump,
-    JumpIfZero,
-    JumpIfNonZero,
-    Truth, // steps of the flat program only
-    Int,
-    Float,
-    Var,
-    Neg,
-    Plus,
-    Not,
-    BitNot,
-    Pow,
-    Mul,
-    Div,
-    Mod,
-    Add,
-    Sub,
-    Shl,
-    Shr,
-    BitAnd,
-    BitOr,
-    BitXor,
-    Eq,
-    Ne,
-    Lt,
-    Gt,
-    Le,
-    Ge,
-    And,
-    Or,
-    Cond,
-    Sgn,
-    FNeg,
-    Abs,
-    Sqrt,
-    Exp,
-    Ln,
-    Lg,
-    Trunc,
-    Floor,
-    Ceil,
-    Round,
-    Sin,
-    Cos,
-    Tan,
-    Asin,
-    Acos,
-    Atan
-};
-
 using Op = Formula::Op;
+using namespace formula_arithmetic;
 
 int64_t Number::asInt() const
 {
@@ -362,45 +313,6 @@ private:
     StackRoom room_;
 };
 
-int64_t wrapAdd(int64_t a, int64_t b)
-{
-    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
-int64_t wrapSub(int64_t a, int64_t b)
-{
-    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
-}
-int64_t wrapMul(int64_t a, int64_t b)
-{
-    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
-}
-
-int64_t intPow(int64_t base, int64_t exp)
-{
-    if (exp < 0)
-        return base == 1 ? 1 : (base == -1 ? ((exp & 1) ? -1 : 1) : 0);
-    int64_t result = 1;
-    while (exp > 0) {
-        if (exp & 1)
-            result = wrapMul(result, base);
-        base = wrapMul(base, base);
-        exp >>= 1;
-    }
-    return result;
-}
-
-int64_t shift(int64_t v, int64_t n, bool left)
-{
-    if (n < 0 || n > 63)
-        return 0;
-    return left ? static_cast<int64_t>(static_cast<uint64_t>(v) << n) : (v >> n);
-}
-
-[[noreturn]] void divisionByZero(const std::string& text)
-{
-    throw GENICAM_EXCEPTION_REPORT(InvalidArgumentException)("Division by zero in formula '%s'", text.c_str());
-}
-
 } // namespace
 
 Formula::Formula(const std::string& text, const Resolver& resolve)
@@ -498,12 +410,6 @@ bool isZero(const Number& n)
     return n.isFloat ? n.d == 0 : n.i == 0;
 }
 
-// Register values mostly fit 32 bits, and 32-bit division is several times faster than 64-bit division.
-bool fitsUnsigned32(int64_t v)
-{
-    return static_cast<uint64_t>(v) <= 0xffffffffu;
-}
-
 // The binary operators, one instance per operator so that each step of the program runs its own code.
 template <Op op> [[gnu::always_inline]] inline Number binary(const Number a, const Number b, const std::string& text)
 {
@@ -572,6 +478,8 @@ Number Formula::run(Number (*fetch)(void*, int), void* state, bool floatMode) co
 {
     if (root_ < 0)
         throw LOGICAL_ERROR_EXCEPTION("Empty formula");
+    if (const Typed& t = typed_[floatMode]; !t.program.empty())
+        return runTyped(t, fetch, state);
     // Most programs need a handful of slots; long ones get theirs from the heap.
     constexpr int kLocal = 16;
     Number local[kLocal];

@@ -54,6 +54,10 @@ public:
         return run([](void* f, int id) { return (*static_cast<F*>(f))(id); },
             const_cast<void*>(static_cast<const void*>(&fetch)), floatMode);
     }
+    // Where the variables' types are known (typeOf gives 'i' or 'f' for an id, 0 where it may vary),
+    // compiles for each mode a program whose steps know their operands' types, which then runs instead.
+    // Formulas with branches or functions keep the general program alone.
+    void specialize(const std::function<char(int id)>& typeOf);
     const std::string& text() const { return text_; }
     // Ids of the variables the formula uses, in first-use order.
     const std::vector<int>& variables() const { return variables_; }
@@ -74,8 +78,29 @@ public:
         Number value = Number::ofInt(0); // of a constant
     };
 
+    enum class TypedOp : uint8_t;
+    union Cell {
+        int64_t i;
+        double d;
+    };
+    // Where a binary step takes its right operand: from the stack, from the step, or from a variable.
+    enum class Operand : uint8_t { Stack, Constant, Variable };
+    struct TypedStep {
+        TypedOp op;
+        Operand right = Operand::Stack;
+        int arg = 0; // variable id, or how deep below the top a conversion works
+        Cell k; // a constant
+    };
+    struct Typed {
+        std::vector<TypedStep> program; // empty where the formula has no typed form
+        int maxStack = 0;
+        bool floatResult = false;
+    };
+
 private:
     Number run(Number (*fetch)(void*, int), void* state, bool floatMode) const;
+    Number runTyped(const Typed& typed, Number (*fetch)(void*, int), void* state) const;
+    char compileTyped(int term, bool floatMode, const std::function<char(int)>& typeOf, Typed& out) const;
     void compile(int term);
     int emit(Step s);
     Number apply(const Step& s, const Number* args) const;
@@ -86,6 +111,7 @@ private:
     std::vector<Step> program_;
     int maxStack_ = 0;
     int root_ = -1;
+    Typed typed_[2]; // by floatMode
 };
 
 } // namespace GenApi_3_4::detail

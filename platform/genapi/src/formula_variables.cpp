@@ -68,6 +68,7 @@ int FormulaVariables::resolveName(const std::string& name)
                 "Node '%s': expression %s refers to itself", owner_->name().c_str(), name.c_str());
         e.parsing = true;
         Formula f(e.text, [this](const std::string& n) { return resolveName(n); });
+        f.specialize([this](int id) { return typeOf(id); });
         e.parsing = false;
         e.formula = std::move(f);
         e.parsed = true;
@@ -100,7 +101,23 @@ int FormulaVariables::resolveName(const std::string& name)
 
 Formula FormulaVariables::parse(const std::string& text)
 {
-    return Formula(text, [this](const std::string& n) { return resolveName(n); });
+    Formula f(text, [this](const std::string& n) { return resolveName(n); });
+    f.specialize([this](int id) { return typeOf(id); });
+    return f;
+}
+
+char FormulaVariables::typeOf(int id) const
+{
+    const Var& v = vars_[static_cast<size_t>(id)];
+    switch (v.kind) {
+    case Kind::Constant:
+        return v.constant.isFloat ? 'f' : 'i';
+    case Kind::Expression:
+    case Kind::Slot:
+        return 0; // the type of what they hold may change from one evaluation to the next
+    default:
+        return v.isFloat ? 'f' : 'i';
+    }
 }
 
 Number FormulaVariables::fetch(int id, bool floatMode, bool ignoreCache, bool keep)

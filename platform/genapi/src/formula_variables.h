@@ -21,7 +21,14 @@ public:
     Number fetch(int id, bool floatMode, bool ignoreCache = false, bool keep = false);
     auto fetcher(bool floatMode, bool ignoreCache = false, bool keep = false)
     {
-        return [this, floatMode, ignoreCache, keep](int id) { return fetch(id, floatMode, ignoreCache, keep); };
+        const bool kept = keep && !ignoreCache;
+        return [this, floatMode, ignoreCache, keep, kept](int id) {
+            // A kept value is taken here, where the evaluator inlines it; the rest goes through fetch.
+            const Var& v = vars_[static_cast<size_t>(id)];
+            if (kept && v.kind == Kind::Value && v.stamp != 0 && v.stamp == v.node->valueStamp())
+                return v.last;
+            return fetch(id, floatMode, ignoreCache, keep);
+        };
     }
     void setSlot(Number value) { slot_ = value; }
     const std::vector<Node*>& nodes() const { return nodes_; }
@@ -46,6 +53,7 @@ private:
         bool evaluating = false;
     };
     int resolveName(const std::string& name);
+    char typeOf(int id) const;
     int add(const std::string& name, Var v);
 
     Node* owner_ = nullptr;

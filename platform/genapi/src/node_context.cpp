@@ -54,6 +54,8 @@ void NodeContext::changed(Node* node, bool includeSelf)
 {
     if (includeSelf)
         node->dropCache();
+    if (node->dependents().empty() && node->selected().empty())
+        return;
     const uint64_t walk = ++walks_;
     std::vector<Node*> stack = std::move(walkStack_);
     std::vector<Node*> below = std::move(belowStack_);
