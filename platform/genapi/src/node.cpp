@@ -10,25 +10,6 @@
 
 namespace GenApi_3_4::detail {
 
-EAccessMode combineAccess(EAccessMode a, EAccessMode b)
-{
-    if (a == NI || b == NI)
-        return NI;
-    if (a == NA || b == NA)
-        return NA;
-    if (a == _CycleDetectAccesMode || b == _CycleDetectAccesMode)
-        return _CycleDetectAccesMode;
-    if (a == _UndefinedAccesMode)
-        return b;
-    if (b == _UndefinedAccesMode)
-        return a;
-    if (a == RW)
-        return b;
-    if (b == RW)
-        return a;
-    return a == b ? a : NA;
-}
-
 const char* accessModeName(EAccessMode mode)
 {
     static const char* const names[] = { "NI", "NA", "WO", "RO", "RW", "Undefined", "CycleDetect" };

@@ -13,8 +13,26 @@ namespace GenApi_3_4::detail {
 
 class NodeContext;
 
-EAccessMode combineAccess(EAccessMode a, EAccessMode b);
 const char* accessModeName(EAccessMode mode);
+
+inline EAccessMode combineAccess(EAccessMode a, EAccessMode b)
+{
+    if (a == NI || b == NI)
+        return NI;
+    if (a == NA || b == NA)
+        return NA;
+    if (a == _CycleDetectAccesMode || b == _CycleDetectAccesMode)
+        return _CycleDetectAccesMode;
+    if (a == _UndefinedAccesMode)
+        return b;
+    if (b == _UndefinedAccesMode)
+        return a;
+    if (a == RW)
+        return b;
+    if (b == RW)
+        return a;
+    return a == b ? a : NA;
+}
 
 inline EAccessMode imposeAccess(EAccessMode mode, EAccessMode imposed)
 {

@@ -137,7 +137,7 @@ const std::vector<uint8_t>& RegisterCore::fetch(bool ignoreCache)
 
 void RegisterCore::write(const uint8_t* data, size_t size)
 {
-    const int64_t addr = address();
+    const int64_t addr = fixedPlace_ ? fixedAddress_ : address();
     setValid(false);
     if (size)
         connectedPort().writeLocked(data, addr, static_cast<int64_t>(size));
