@@ -227,15 +227,17 @@ struct Knife {
     int64_t nextValue() { return (++next & 0xffff) + 1; }
 };
 
-void BM_IntSwissKnifeAfterWrite(benchmark::State& state)
+// A write to V0, then the formula's value, against the same write and formula in C++.
+template <class Ptr, class Cpp>
+void afterWrite(benchmark::State& state, const char* type, const char* formula, const char* what, Cpp cpp)
 {
-    Knife k("IntSwissKnife", kIntFormula);
-    GenApi::CIntegerPtr sum = k.map._GetNode("Sum");
+    Knife k(type, formula);
+    Ptr sum = k.map._GetNode("Sum");
     int64_t ourNext = 0;
-    if (sum->GetValue() != intArithmetic(k.values))
+    if (sum->GetValue() != cpp(k.values))
         state.SkipWithError("formula result differs from C++");
     inTurns(
-        state, "IntSwissKnife after a write to V0", 10000,
+        state, what, 10000,
         [&] {
             k.v0->SetValue((++ourNext & 0xffff) + 1);
             benchmark::DoNotOptimize(sum->GetValue());
@@ -244,38 +246,25 @@ void BM_IntSwissKnifeAfterWrite(benchmark::State& state)
         [&] {
             k.values[0] = k.nextValue();
             benchmark::DoNotOptimize(k.values);
-            benchmark::DoNotOptimize(intArithmetic(k.values));
+            benchmark::DoNotOptimize(cpp(k.values));
         },
         20);
     k.values[0] = k.v0->GetValue();
-    if (sum->GetValue() != intArithmetic(k.values))
+    if (sum->GetValue() != cpp(k.values))
         state.SkipWithError("formula result differs from C++ after the writes");
+}
+
+void BM_IntSwissKnifeAfterWrite(benchmark::State& state)
+{
+    afterWrite<GenApi::CIntegerPtr>(
+        state, "IntSwissKnife", kIntFormula, "IntSwissKnife after a write to V0", intArithmetic);
 }
 BENCHMARK(BM_IntSwissKnifeAfterWrite)->UseManualTime()->Iterations(60);
 
 void BM_SwissKnifeAfterWrite(benchmark::State& state)
 {
-    Knife k("SwissKnife", kFloatFormula);
-    GenApi::CFloatPtr sum = k.map._GetNode("Sum");
-    int64_t ourNext = 0;
-    if (sum->GetValue() != floatArithmetic(k.values))
-        state.SkipWithError("formula result differs from C++");
-    inTurns(
-        state, "SwissKnife after a write to V0", 10000,
-        [&] {
-            k.v0->SetValue((++ourNext & 0xffff) + 1);
-            benchmark::DoNotOptimize(sum->GetValue());
-        },
-        "plain C++",
-        [&] {
-            k.values[0] = k.nextValue();
-            benchmark::DoNotOptimize(k.values);
-            benchmark::DoNotOptimize(floatArithmetic(k.values));
-        },
-        20);
-    k.values[0] = k.v0->GetValue();
-    if (sum->GetValue() != floatArithmetic(k.values))
-        state.SkipWithError("formula result differs from C++ after the writes");
+    afterWrite<GenApi::CFloatPtr>(
+        state, "SwissKnife", kFloatFormula, "SwissKnife after a write to V0", floatArithmetic);
 }
 BENCHMARK(BM_SwissKnifeAfterWrite)->UseManualTime()->Iterations(60);
 

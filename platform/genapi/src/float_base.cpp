@@ -14,20 +14,9 @@ void FloatBase::resolve()
     pMin_ = refNode("pMin");
     pMax_ = refNode("pMax");
     pInc_ = refNode("pInc");
-    min_ = fixedLimit("Min");
-    max_ = fixedLimit("Max");
-    inc_ = fixedLimit("Inc");
-}
-
-FloatBase::FixedLimit FloatBase::fixedLimit(const char* key) const
-{
-    FixedLimit l;
-    l.key = key;
-    if (const auto* p = prop(key)) {
-        l.present = true;
-        l.valid = parseNumber(p->text, l.value);
-    }
-    return l;
+    min_.read(*this, "Min");
+    max_.read(*this, "Max");
+    inc_.read(*this, "Inc");
 }
 
 double FloatBase::getFloat(bool verify, bool ignoreCache)
@@ -81,14 +70,14 @@ void FloatBase::setFloat(double value, bool verify)
 double FloatBase::floatMin()
 {
     Depth depth(*this);
-    const double v = pMin_ ? pMin_->getFloat(false, false) : (min_.present ? value(min_) : naturalMin());
+    const double v = pMin_ ? pMin_->getFloat(false, false) : (min_.present ? min_.get(*this) : naturalMin());
     return std::max(v, imposedMin_);
 }
 
 double FloatBase::floatMax()
 {
     Depth depth(*this);
-    const double v = pMax_ ? pMax_->getFloat(false, false) : (max_.present ? value(max_) : naturalMax());
+    const double v = pMax_ ? pMax_->getFloat(false, false) : (max_.present ? max_.get(*this) : naturalMax());
     return std::min(v, imposedMax_);
 }
 
@@ -103,7 +92,7 @@ double FloatBase::floatInc()
     if (pInc_)
         return pInc_->getFloat(false, false);
     if (inc_.present)
-        return value(inc_);
+        return inc_.get(*this);
     return naturalInc();
 }
 

@@ -1,6 +1,7 @@
 // FloatBase: the IFloat face shared by every floating-point node type.
 #pragma once
 
+#include "fixed_limit.h"
 #include "node.h"
 #include "value_node.h"
 
@@ -51,20 +52,10 @@ protected:
     virtual bool naturalHasInc() { return false; }
     virtual double naturalInc() { return 0; }
 
-    // A Min, Max or Inc element, parsed once at load; a malformed one throws where it is used, as before.
-    struct FixedLimit {
-        const char* key = nullptr;
-        bool present = false;
-        bool valid = false;
-        double value = 0;
-    };
-    FixedLimit fixedLimit(const char* key) const;
-    double value(const FixedLimit& limit) const { return limit.valid ? limit.value : number(limit.key, 0); }
-
     Node* pMin_ = nullptr;
     Node* pMax_ = nullptr;
     Node* pInc_ = nullptr;
-    FixedLimit min_, max_, inc_;
+    FixedLimit<double> min_, max_, inc_;
     double imposedMin_ = std::numeric_limits<double>::lowest();
     double imposedMax_ = std::numeric_limits<double>::max();
 };

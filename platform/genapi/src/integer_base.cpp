@@ -76,9 +76,9 @@ void IntegerBase::resolve()
     pMin_ = refNode("pMin");
     pMax_ = refNode("pMax");
     pInc_ = refNode("pInc");
-    min_ = fixedLimit("Min");
-    max_ = fixedLimit("Max");
-    inc_ = fixedLimit("Inc");
+    min_.read(*this, "Min");
+    max_.read(*this, "Max");
+    inc_.read(*this, "Inc");
     for (const auto* p : desc_.findAll("ValidValueSet")) {
         std::stringstream in(p->text);
         std::string item;
@@ -88,17 +88,6 @@ void IntegerBase::resolve()
                 validValues_.push_back(v);
         }
     }
-}
-
-IntegerBase::FixedLimit IntegerBase::fixedLimit(const char* key) const
-{
-    FixedLimit l;
-    l.key = key;
-    if (const auto* p = prop(key)) {
-        l.present = true;
-        l.valid = parseInteger(p->text, l.value);
-    }
-    return l;
 }
 
 int64_t IntegerBase::getInt(bool verify, bool ignoreCache)
@@ -149,21 +138,21 @@ void IntegerBase::setInt(int64_t value, bool verify)
 int64_t IntegerBase::intMin()
 {
     Depth depth(*this);
-    int64_t v = pMin_ ? pMin_->getInt(false, false) : (min_.present ? value(min_) : naturalMin());
+    int64_t v = pMin_ ? pMin_->getInt(false, false) : (min_.present ? min_.get(*this) : naturalMin());
     return std::max(v, imposedMin_);
 }
 
 int64_t IntegerBase::intMax()
 {
     Depth depth(*this);
-    int64_t v = pMax_ ? pMax_->getInt(false, false) : (max_.present ? value(max_) : naturalMax());
+    int64_t v = pMax_ ? pMax_->getInt(false, false) : (max_.present ? max_.get(*this) : naturalMax());
     return std::min(v, imposedMax_);
 }
 
 int64_t IntegerBase::intInc()
 {
     Depth depth(*this);
-    const int64_t v = pInc_ ? pInc_->getInt(false, false) : (inc_.present ? value(inc_) : naturalInc());
+    const int64_t v = pInc_ ? pInc_->getInt(false, false) : (inc_.present ? inc_.get(*this) : naturalInc());
     return v < 1 ? 1 : v;
 }
 

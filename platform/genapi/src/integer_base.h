@@ -1,6 +1,7 @@
 // IntegerBase: the IInteger face shared by every integer-valued node type.
 #pragma once
 
+#include "fixed_limit.h"
 #include "node.h"
 #include "value_node.h"
 
@@ -44,20 +45,10 @@ protected:
     virtual ERepresentation naturalRepresentation() { return PureNumber; }
     void checkRange(int64_t value);
 
-    // A Min, Max or Inc element, parsed once at load; a malformed one throws where it is used, as before.
-    struct FixedLimit {
-        const char* key = nullptr;
-        bool present = false;
-        bool valid = false;
-        int64_t value = 0;
-    };
-    FixedLimit fixedLimit(const char* key) const;
-    int64_t value(const FixedLimit& limit) const { return limit.valid ? limit.value : integer(limit.key, 0); }
-
     Node* pMin_ = nullptr;
     Node* pMax_ = nullptr;
     Node* pInc_ = nullptr;
-    FixedLimit min_, max_, inc_;
+    FixedLimit<int64_t> min_, max_, inc_;
     int64_t imposedMin_ = std::numeric_limits<int64_t>::min();
     int64_t imposedMax_ = std::numeric_limits<int64_t>::max();
     std::vector<int64_t> validValues_;
