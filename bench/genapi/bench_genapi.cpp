@@ -227,7 +227,8 @@ struct Knife {
     int64_t nextValue() { return (++next & 0xffff) + 1; }
 };
 
-// A write to V0, then the formula's value, against the same write and formula in C++.
+// A write to V0, then the formula's value, against the same write and formula in C++. The write takes
+// Verify off, as the SDK's writes do.
 template <class Ptr, class Cpp>
 void afterWrite(benchmark::State& state, const char* type, const char* formula, const char* what, Cpp cpp)
 {
@@ -239,7 +240,7 @@ void afterWrite(benchmark::State& state, const char* type, const char* formula, 
     inTurns(
         state, what, 10000,
         [&] {
-            k.v0->SetValue((++ourNext & 0xffff) + 1);
+            k.v0->SetValue((++ourNext & 0xffff) + 1, false); // as the SDK writes: Verify off
             benchmark::DoNotOptimize(sum->GetValue());
         },
         "plain C++",
