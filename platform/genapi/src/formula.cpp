@@ -478,8 +478,6 @@ Number Formula::run(Number (*fetch)(void*, int), void* state, bool floatMode) co
 {
     if (root_ < 0)
         throw LOGICAL_ERROR_EXCEPTION("Empty formula");
-    if (const Typed& t = typed_[floatMode]; !t.program.empty())
-        return runTyped(t, fetch, state);
     // Most programs need a handful of slots; long ones get theirs from the heap.
     constexpr int kLocal = 16;
     Number local[kLocal];

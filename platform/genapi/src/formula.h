@@ -48,8 +48,11 @@ public:
     // Evaluates; floatMode makes every operand floating point (SwissKnife), otherwise integers stay integers.
     // The parsed tree runs as a flat program of steps over a value stack, so evaluation never recurses.
     // fetch(id) gives the value of a variable.
+    // Callers include formula_typed.h, which holds the typed evaluator.
     template <class Fetch> Number evaluate(Fetch&& fetch, bool floatMode) const
     {
+        if (const Typed& t = typed_[floatMode]; !t.program.empty())
+            return runTyped(t, fetch);
         using F = std::remove_reference_t<Fetch>;
         return run([](void* f, int id) { return (*static_cast<F*>(f))(id); },
             const_cast<void*>(static_cast<const void*>(&fetch)), floatMode);
@@ -99,7 +102,7 @@ public:
 
 private:
     Number run(Number (*fetch)(void*, int), void* state, bool floatMode) const;
-    Number runTyped(const Typed& typed, Number (*fetch)(void*, int), void* state) const;
+    template <class Fetch> Number runTyped(const Typed& typed, Fetch& fetch) const;
     char compileTyped(int term, bool floatMode, const std::function<char(int)>& typeOf, Typed& out) const;
     void compile(int term);
     int emit(Step s);

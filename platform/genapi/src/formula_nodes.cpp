@@ -1,6 +1,8 @@
 // Formula nodes evaluate their expressions over the current values of their variables.
 #include "formula_nodes.h"
 
+#include "formula_typed.h"
+
 #include <cmath>
 #include <limits>
 #include <unordered_set>

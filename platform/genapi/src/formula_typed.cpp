@@ -1,5 +1,7 @@
 // The typed form of a formula: where every operand's type is known before it runs, the steps carry no
 // type tags and decide nothing at run time but the arithmetic, in the order the general program has.
+#include "formula_typed.h"
+
 #include "formula.h"
 #include "formula_arithmetic.h"
 #include "stack_room.h"
@@ -11,49 +13,6 @@ namespace GenApi_3_4::detail {
 
 using Op = Formula::Op;
 using namespace formula_arithmetic;
-
-enum class Formula::TypedOp : uint8_t {
-    IConst,
-    FConst,
-    VarI, // an integer variable, kept an integer
-    VarF, // any variable as floating point
-    ItoF, // converts the value `arg` places below the top
-    FtoI,
-    INeg,
-    FNeg,
-    INot,
-    FNot,
-    IBitNot,
-    IPow,
-    IMul,
-    IDiv,
-    IMod,
-    IAdd,
-    ISub,
-    IShl,
-    IShr,
-    IAnd,
-    IOr,
-    IXor,
-    IEq,
-    INe,
-    ILt,
-    IGt,
-    ILe,
-    IGe,
-    FPow,
-    FMul,
-    FDiv,
-    FMod,
-    FAdd,
-    FSub,
-    FEq,
-    FNe,
-    FLt,
-    FGt,
-    FLe,
-    FGe,
-};
 
 using T = Formula::TypedOp;
 using Operand = Formula::Operand;
@@ -93,12 +52,6 @@ Formula::TypedStep step(T op, int arg = 0)
     s.arg = arg;
     s.k.i = 0;
     return s;
-}
-
-// As Number::asInt: NaN is 0, values beyond the range are its ends.
-int64_t floatToInt(double d)
-{
-    return Number::ofFloat(d).asInt();
 }
 
 } // namespace
@@ -231,191 +184,6 @@ void Formula::specialize(const std::function<char(int id)>& typeOf)
         }
         typed_[floatMode] = std::move(t);
     }
-}
-
-namespace {
-
-using Cell = Formula::Cell;
-
-} // namespace
-
-Number Formula::runTyped(const Typed& typed, Number (*fetch)(void*, int), void* state) const
-{
-    constexpr int kLocal = 16;
-    Cell local[kLocal];
-    local[0].i = 0; // every program pushes its result here; the compiler cannot tell
-    std::vector<Cell> heap;
-    Cell* stack = local;
-    if (typed.maxStack > kLocal) {
-        heap.resize(static_cast<size_t>(typed.maxStack));
-        stack = heap.data();
-    }
-    Cell* top = stack; // one past the topmost value
-    for (const TypedStep& s : typed.program) {
-        if (s.op < T::IPow) {
-            switch (s.op) {
-            case T::IConst:
-                (top++)->i = s.k.i;
-                continue;
-            case T::FConst:
-                (top++)->d = s.k.d;
-                continue;
-            case T::VarI:
-                // Integer by its node's type; asInt only guards the impossible case.
-                (top++)->i = fetch(state, s.arg).asInt();
-                continue;
-            case T::VarF:
-                (top++)->d = fetch(state, s.arg).asFloat();
-                continue;
-            case T::ItoF:
-                top[-1 - s.arg].d = static_cast<double>(top[-1 - s.arg].i);
-                continue;
-            case T::FtoI:
-                top[-1 - s.arg].i = floatToInt(top[-1 - s.arg].d);
-                continue;
-            case T::INeg:
-                top[-1].i = wrapSub(0, top[-1].i);
-                continue;
-            case T::FNeg:
-                top[-1].d = -top[-1].d;
-                continue;
-            case T::INot:
-                top[-1].i = top[-1].i == 0;
-                continue;
-            case T::FNot:
-                top[-1].i = top[-1].d == 0;
-                continue;
-            case T::IBitNot:
-                top[-1].i = ~top[-1].i;
-                continue;
-            default:
-                continue;
-            }
-        }
-        // A binary step: a below b, the result where a was.
-        Cell right = s.k; // the constant, unless another operand replaces it
-        switch (s.right) {
-        case Operand::Stack:
-            right = *--top;
-            break;
-        case Operand::Constant:
-            break;
-        case Operand::Variable:
-            if (s.op >= T::FPow)
-                right.d = fetch(state, s.arg).asFloat();
-            else
-                right.i = fetch(state, s.arg).asInt();
-            break;
-        }
-        Cell* const a = top - 1;
-        const Cell* const b = &right;
-        switch (s.op) {
-        case T::IPow:
-            a->i = intPow(a->i, b->i);
-            break;
-        case T::IMul:
-            a->i = wrapMul(a->i, b->i);
-            break;
-        case T::IDiv:
-            if (b->i == 0)
-                divisionByZero(text_);
-            if (fitsUnsigned32(a->i) && fitsUnsigned32(b->i))
-                a->i = static_cast<uint32_t>(a->i) / static_cast<uint32_t>(b->i);
-            else
-                a->i = b->i == -1 ? wrapSub(0, a->i) : a->i / b->i;
-            break;
-        case T::IMod:
-            if (b->i == 0)
-                divisionByZero(text_);
-            if (fitsUnsigned32(a->i) && fitsUnsigned32(b->i))
-                a->i = static_cast<uint32_t>(a->i) % static_cast<uint32_t>(b->i);
-            else
-                a->i = b->i == -1 ? 0 : a->i % b->i;
-            break;
-        case T::IAdd:
-            a->i = wrapAdd(a->i, b->i);
-            break;
-        case T::ISub:
-            a->i = wrapSub(a->i, b->i);
-            break;
-        case T::IShl:
-            a->i = shift(a->i, b->i, true);
-            break;
-        case T::IShr:
-            a->i = shift(a->i, b->i, false);
-            break;
-        case T::IAnd:
-            a->i &= b->i;
-            break;
-        case T::IOr:
-            a->i |= b->i;
-            break;
-        case T::IXor:
-            a->i ^= b->i;
-            break;
-        case T::IEq:
-            a->i = a->i == b->i;
-            break;
-        case T::INe:
-            a->i = a->i != b->i;
-            break;
-        case T::ILt:
-            a->i = a->i < b->i;
-            break;
-        case T::IGt:
-            a->i = a->i > b->i;
-            break;
-        case T::ILe:
-            a->i = a->i <= b->i;
-            break;
-        case T::IGe:
-            a->i = a->i >= b->i;
-            break;
-        case T::FPow:
-            a->d = std::pow(a->d, b->d);
-            break;
-        case T::FMul:
-            a->d = a->d * b->d;
-            break;
-        case T::FDiv:
-            if (b->d == 0)
-                divisionByZero(text_);
-            a->d = a->d / b->d;
-            break;
-        case T::FMod:
-            if (b->d == 0)
-                divisionByZero(text_);
-            a->d = std::fmod(a->d, b->d);
-            break;
-        case T::FAdd:
-            a->d = a->d + b->d;
-            break;
-        case T::FSub:
-            a->d = a->d - b->d;
-            break;
-        case T::FEq:
-            a->i = a->d == b->d;
-            break;
-        case T::FNe:
-            a->i = a->d != b->d;
-            break;
-        case T::FLt:
-            a->i = a->d < b->d;
-            break;
-        case T::FGt:
-            a->i = a->d > b->d;
-            break;
-        case T::FLe:
-            a->i = a->d <= b->d;
-            break;
-        case T::FGe:
-            a->i = a->d >= b->d;
-            break;
-        default:
-            break;
-        }
-    }
-    return typed.floatResult ? Number::ofFloat(stack[0].d) : Number::ofInt(stack[0].i);
 }
 
 } // namespace GenApi_3_4::detail

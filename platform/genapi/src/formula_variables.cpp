@@ -2,6 +2,7 @@
 #include "formula_variables.h"
 
 #include "enumeration_node.h"
+#include "formula_typed.h"
 
 namespace GenApi_3_4::detail {
 
