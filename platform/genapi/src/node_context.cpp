@@ -54,8 +54,19 @@ void NodeContext::changed(Node* node, bool includeSelf)
 {
     if (includeSelf)
         node->dropCache();
-    if (node->dependents().empty() && node->selected().empty())
-        return;
+    if (node->selected().empty()) {
+        // Most changes reach only nodes that nothing else depends on and that select nothing: dropping
+        // their caches is the whole walk.
+        bool shallow = true;
+        for (Node* d : node->dependents())
+            shallow = shallow && d->dependents().empty() && d->selected().empty();
+        if (shallow) {
+            for (Node* d : node->dependents())
+                if (d != node)
+                    d->dropCache();
+            return;
+        }
+    }
     const uint64_t walk = ++walks_;
     std::vector<Node*> stack = std::move(walkStack_);
     std::vector<Node*> below = std::move(belowStack_);
