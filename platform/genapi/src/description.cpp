@@ -17,19 +17,31 @@ const std::string* Property::attribute(const char* key) const
     return nullptr;
 }
 
+namespace {
+
+// Nodes are looked up by element name many times while the map is built: lengths first, bytes after.
+bool named(const Property& p, const char* key, size_t length)
+{
+    return p.name.size() == length && std::memcmp(p.name.data(), key, length) == 0;
+}
+
+} // namespace
+
 const Property* NodeDesc::find(const char* key) const
 {
+    const size_t n = std::strlen(key);
     for (const auto& p : properties)
-        if (p.name == key)
+        if (named(p, key, n))
             return &p;
     return nullptr;
 }
 
 std::vector<const Property*> NodeDesc::findAll(const char* key) const
 {
+    const size_t n = std::strlen(key);
     std::vector<const Property*> out;
     for (const auto& p : properties)
-        if (p.name == key)
+        if (named(p, key, n))
             out.push_back(&p);
     return out;
 }
@@ -56,16 +68,21 @@ void readAttributes(const tinyxml2::XMLElement* e, std::vector<std::pair<std::st
         out.emplace_back(a->Name(), a->Value());
 }
 
+bool blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 std::string trimmed(const char* text)
 {
     if (!text)
         return {};
-    std::string s(text);
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
+    while (blank(*text))
+        ++text;
+    const char* end = text + std::strlen(text);
+    while (end > text && blank(end[-1]))
+        --end;
+    return std::string(text, end);
 }
 
 NodeDesc readNode(const tinyxml2::XMLElement* e, int depth)
@@ -79,6 +96,10 @@ NodeDesc readNode(const tinyxml2::XMLElement* e, int depth)
     d.name = name ? name : "";
     const char* ns = e->Attribute("NameSpace");
     d.nameSpace = ns ? ns : "Custom";
+    size_t children = 0;
+    for (const auto* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+        ++children;
+    d.properties.reserve(children);
     for (const auto* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
         const char* cname = c->Name();
         if (isVendorElement(cname) || !std::strcmp(cname, "Extension"))

@@ -14,6 +14,9 @@ void FloatBase::resolve()
     pMin_ = refNode("pMin");
     pMax_ = refNode("pMax");
     pInc_ = refNode("pInc");
+    min_.read(*this, "Min");
+    max_.read(*this, "Max");
+    inc_.read(*this, "Inc");
 }
 
 double FloatBase::getFloat(bool verify, bool ignoreCache)
@@ -67,20 +70,20 @@ void FloatBase::setFloat(double value, bool verify)
 double FloatBase::floatMin()
 {
     Depth depth(*this);
-    const double v = pMin_ ? pMin_->getFloat(false, false) : (prop("Min") ? number("Min", 0) : naturalMin());
+    const double v = pMin_ ? pMin_->getFloat(false, false) : (min_.present ? min_.get(*this) : naturalMin());
     return std::max(v, imposedMin_);
 }
 
 double FloatBase::floatMax()
 {
     Depth depth(*this);
-    const double v = pMax_ ? pMax_->getFloat(false, false) : (prop("Max") ? number("Max", 0) : naturalMax());
+    const double v = pMax_ ? pMax_->getFloat(false, false) : (max_.present ? max_.get(*this) : naturalMax());
     return std::min(v, imposedMax_);
 }
 
 bool FloatBase::floatHasInc()
 {
-    return pInc_ || prop("Inc") || naturalHasInc();
+    return pInc_ || inc_.present || naturalHasInc();
 }
 
 double FloatBase::floatInc()
@@ -88,8 +91,8 @@ double FloatBase::floatInc()
     Depth depth(*this);
     if (pInc_)
         return pInc_->getFloat(false, false);
-    if (prop("Inc"))
-        return number("Inc", 0);
+    if (inc_.present)
+        return inc_.get(*this);
     return naturalInc();
 }
 

@@ -1,6 +1,7 @@
 // FloatBase: the IFloat face shared by every floating-point node type.
 #pragma once
 
+#include "fixed_limit.h"
 #include "node.h"
 #include "value_node.h"
 
@@ -54,6 +55,7 @@ protected:
     Node* pMin_ = nullptr;
     Node* pMax_ = nullptr;
     Node* pInc_ = nullptr;
+    FixedLimit<double> min_, max_, inc_;
     double imposedMin_ = std::numeric_limits<double>::lowest();
     double imposedMax_ = std::numeric_limits<double>::max();
 };

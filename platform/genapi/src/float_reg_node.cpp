@@ -41,9 +41,10 @@ void FloatRegNode::writeValue(double value, bool)
     } else {
         std::memcpy(&raw, &value, sizeof raw);
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(length_));
-    unsignedToBytes(raw, bytes, reg_.littleEndian());
-    reg_.write(bytes);
+    uint8_t bytes[8] = {};
+    const auto n = static_cast<size_t>(length_);
+    unsignedToBytes(raw, bytes, n, reg_.littleEndian());
+    reg_.write(bytes, n);
     changed();
 }
 

@@ -2,6 +2,7 @@
 #include "formula.h"
 
 #include "Base/GCException.h"
+#include "formula_arithmetic.h"
 #include "stack_room.h"
 
 #include <algorithm>
@@ -13,58 +14,8 @@
 
 namespace GenApi_3_4::detail {
 
-enum class Formula::Op : uint8_t {
-    Jump,
-    JumpIfZero,
-    JumpIfNonZero,
-    Truth, // steps of the flat program only
-    Int,
-    Float,
-    Var,
-    Neg,
-    Plus,
-    Not,
-    BitNot,
-    Pow,
-    Mul,
-    Div,
-    Mod,
-    Add,
-    Sub,
-    Shl,
-    Shr,
-    BitAnd,
-    BitOr,
-    BitXor,
-    Eq,
-    Ne,
-    Lt,
-    Gt,
-    Le,
-    Ge,
-    And,
-    Or,
-    Cond,
-    Sgn,
-    FNeg,
-    Abs,
-    Sqrt,
-    Exp,
-    Ln,
-    Lg,
-    Trunc,
-    Floor,
-    Ceil,
-    Round,
-    Sin,
-    Cos,
-    Tan,
-    Asin,
-    Acos,
-    Atan
-};
-
 using Op = Formula::Op;
+using namespace formula_arithmetic;
 
 int64_t Number::asInt() const
 {
@@ -362,45 +313,6 @@ private:
     StackRoom room_;
 };
 
-int64_t wrapAdd(int64_t a, int64_t b)
-{
-    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
-int64_t wrapSub(int64_t a, int64_t b)
-{
-    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
-}
-int64_t wrapMul(int64_t a, int64_t b)
-{
-    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
-}
-
-int64_t intPow(int64_t base, int64_t exp)
-{
-    if (exp < 0)
-        return base == 1 ? 1 : (base == -1 ? ((exp & 1) ? -1 : 1) : 0);
-    int64_t result = 1;
-    while (exp > 0) {
-        if (exp & 1)
-            result = wrapMul(result, base);
-        base = wrapMul(base, base);
-        exp >>= 1;
-    }
-    return result;
-}
-
-int64_t shift(int64_t v, int64_t n, bool left)
-{
-    if (n < 0 || n > 63)
-        return 0;
-    return left ? static_cast<int64_t>(static_cast<uint64_t>(v) << n) : (v >> n);
-}
-
-[[noreturn]] void divisionByZero(const std::string& text)
-{
-    throw GENICAM_EXCEPTION_REPORT(InvalidArgumentException)("Division by zero in formula '%s'", text.c_str());
-}
-
 } // namespace
 
 Formula::Formula(const std::string& text, const Resolver& resolve)
@@ -452,7 +364,7 @@ void Formula::compile(int index)
     switch (t.op) {
     case Op::Int:
     case Op::Float:
-        emit(Step { t.op, -1, t.i, t.d });
+        emit(Step { t.op, -1, t.op == Op::Float ? Number::ofFloat(t.d) : Number::ofInt(t.i) });
         return;
     case Op::Var:
         emit(Step { Op::Var, t.var });
@@ -475,7 +387,7 @@ void Formula::compile(int index)
         emit(Step { Op::Truth });
         const int toEnd = emit(Step { Op::Jump });
         program_[static_cast<size_t>(shortCut)].arg = static_cast<int>(program_.size());
-        emit(Step { Op::Int, -1, t.op == Op::And ? 0 : 1, 0 });
+        emit(Step { Op::Int, -1, Number::ofInt(t.op == Op::And ? 0 : 1) });
         program_[static_cast<size_t>(toEnd)].arg = static_cast<int>(program_.size());
         return;
     }
@@ -491,52 +403,160 @@ void Formula::compile(int index)
     emit(Step { t.op, args });
 }
 
-Number Formula::evaluate(const Fetcher& fetch, bool floatMode) const
+namespace {
+
+bool isZero(const Number& n)
+{
+    return n.isFloat ? n.d == 0 : n.i == 0;
+}
+
+// The binary operators, one instance per operator so that each step of the program runs its own code.
+template <Op op> [[gnu::always_inline]] inline Number binary(const Number a, const Number b, const std::string& text)
+{
+    const bool fl = a.isFloat || b.isFloat;
+    if constexpr (op == Op::Pow) {
+        return fl ? Number::ofFloat(std::pow(a.asFloat(), b.asFloat())) : Number::ofInt(intPow(a.i, b.i));
+    } else if constexpr (op == Op::Mul) {
+        return fl ? Number::ofFloat(a.asFloat() * b.asFloat()) : Number::ofInt(wrapMul(a.i, b.i));
+    } else if constexpr (op == Op::Div) {
+        if (fl) {
+            const double y = b.asFloat();
+            if (y == 0)
+                divisionByZero(text);
+            return Number::ofFloat(a.asFloat() / y);
+        }
+        if (b.i == 0)
+            divisionByZero(text);
+        if (fitsUnsigned32(a.i) && fitsUnsigned32(b.i))
+            return Number::ofInt(static_cast<uint32_t>(a.i) / static_cast<uint32_t>(b.i));
+        return Number::ofInt(b.i == -1 ? wrapSub(0, a.i) : a.i / b.i);
+    } else if constexpr (op == Op::Mod) {
+        if (fl) {
+            const double y = b.asFloat();
+            if (y == 0)
+                divisionByZero(text);
+            return Number::ofFloat(std::fmod(a.asFloat(), y));
+        }
+        if (b.i == 0)
+            divisionByZero(text);
+        if (fitsUnsigned32(a.i) && fitsUnsigned32(b.i))
+            return Number::ofInt(static_cast<uint32_t>(a.i) % static_cast<uint32_t>(b.i));
+        return Number::ofInt(b.i == -1 ? 0 : a.i % b.i);
+    } else if constexpr (op == Op::Add) {
+        return fl ? Number::ofFloat(a.asFloat() + b.asFloat()) : Number::ofInt(wrapAdd(a.i, b.i));
+    } else if constexpr (op == Op::Sub) {
+        return fl ? Number::ofFloat(a.asFloat() - b.asFloat()) : Number::ofInt(wrapSub(a.i, b.i));
+    } else if constexpr (op == Op::Shl) {
+        return Number::ofInt(shift(a.asInt(), b.asInt(), true));
+    } else if constexpr (op == Op::Shr) {
+        return Number::ofInt(shift(a.asInt(), b.asInt(), false));
+    } else if constexpr (op == Op::BitAnd) {
+        return Number::ofInt(a.asInt() & b.asInt());
+    } else if constexpr (op == Op::BitOr) {
+        return Number::ofInt(a.asInt() | b.asInt());
+    } else if constexpr (op == Op::BitXor) {
+        return Number::ofInt(a.asInt() ^ b.asInt());
+    } else if constexpr (op == Op::Eq) {
+        return Number::ofInt(fl ? a.asFloat() == b.asFloat() : a.i == b.i);
+    } else if constexpr (op == Op::Ne) {
+        return Number::ofInt(fl ? a.asFloat() != b.asFloat() : a.i != b.i);
+    } else if constexpr (op == Op::Lt) {
+        return Number::ofInt(fl ? a.asFloat() < b.asFloat() : a.i < b.i);
+    } else if constexpr (op == Op::Gt) {
+        return Number::ofInt(fl ? a.asFloat() > b.asFloat() : a.i > b.i);
+    } else if constexpr (op == Op::Le) {
+        return Number::ofInt(fl ? a.asFloat() <= b.asFloat() : a.i <= b.i);
+    } else {
+        static_assert(op == Op::Ge);
+        return Number::ofInt(fl ? a.asFloat() >= b.asFloat() : a.i >= b.i);
+    }
+}
+
+} // namespace
+
+Number Formula::run(Number (*fetch)(void*, int), void* state, bool floatMode) const
 {
     if (root_ < 0)
         throw LOGICAL_ERROR_EXCEPTION("Empty formula");
     // Most programs need a handful of slots; long ones get theirs from the heap.
     constexpr int kLocal = 16;
     Number local[kLocal];
+    local[0] = Number::ofInt(0); // every program pushes its result here; the compiler cannot tell
     std::vector<Number> heap;
     Number* stack = local;
     if (maxStack_ > kLocal) {
         heap.resize(static_cast<size_t>(maxStack_));
         stack = heap.data();
     }
-    int top = 0; // slots in use
-    const auto n = static_cast<int>(program_.size());
-    for (int pc = 0; pc < n; ++pc) {
-        const Step& s = program_[static_cast<size_t>(pc)];
-        switch (s.op) {
+    Number* top = stack; // one past the topmost value
+    const Step* const first = program_.data();
+    const Step* const end = first + program_.size();
+    for (const Step* s = first; s != end; ++s) {
+        switch (s->op) {
         case Op::Jump:
-            pc = s.arg - 1;
+            s = first + s->arg - 1;
             break;
         case Op::JumpIfZero:
-            if (stack[--top].asFloat() == 0)
-                pc = s.arg - 1;
+            if (isZero(*--top))
+                s = first + s->arg - 1;
             break;
         case Op::JumpIfNonZero:
-            if (stack[--top].asFloat() != 0)
-                pc = s.arg - 1;
+            if (!isZero(*--top))
+                s = first + s->arg - 1;
             break;
         case Op::Truth:
-            stack[top - 1] = Number::ofInt(stack[top - 1].asFloat() != 0);
+            top[-1] = Number::ofInt(!isZero(top[-1]));
             break;
         case Op::Int:
-            stack[top++] = floatMode ? Number::ofFloat(static_cast<double>(s.i)) : Number::ofInt(s.i);
+            *top++ = floatMode ? Number::ofFloat(static_cast<double>(s->value.i)) : s->value;
             break;
         case Op::Float:
-            stack[top++] = Number::ofFloat(s.d);
+            *top++ = s->value;
             break;
         case Op::Var: {
-            const Number v = fetch(s.arg);
-            stack[top++] = floatMode && !v.isFloat ? Number::ofFloat(static_cast<double>(v.i)) : v;
+            const Number v = fetch(state, s->arg);
+            *top++ = floatMode && !v.isFloat ? Number::ofFloat(static_cast<double>(v.i)) : v;
             break;
         }
+        case Op::Neg: {
+            const Number a = top[-1];
+            top[-1] = a.isFloat ? Number::ofFloat(-a.d) : Number::ofInt(wrapSub(0, a.i));
+            break;
+        }
+        case Op::Plus:
+            break;
+        case Op::Not:
+            top[-1] = Number::ofInt(isZero(top[-1]));
+            break;
+        case Op::BitNot:
+            top[-1] = Number::ofInt(~top[-1].asInt());
+            break;
+#define GENAPI_FORMULA_BINARY(name)                                                                                    \
+    case Op::name:                                                                                                     \
+        top[-2] = binary<Op::name>(top[-2], top[-1], text_);                                                           \
+        --top;                                                                                                         \
+        break;
+            GENAPI_FORMULA_BINARY(Pow)
+            GENAPI_FORMULA_BINARY(Mul)
+            GENAPI_FORMULA_BINARY(Div)
+            GENAPI_FORMULA_BINARY(Mod)
+            GENAPI_FORMULA_BINARY(Add)
+            GENAPI_FORMULA_BINARY(Sub)
+            GENAPI_FORMULA_BINARY(Shl)
+            GENAPI_FORMULA_BINARY(Shr)
+            GENAPI_FORMULA_BINARY(BitAnd)
+            GENAPI_FORMULA_BINARY(BitOr)
+            GENAPI_FORMULA_BINARY(BitXor)
+            GENAPI_FORMULA_BINARY(Eq)
+            GENAPI_FORMULA_BINARY(Ne)
+            GENAPI_FORMULA_BINARY(Lt)
+            GENAPI_FORMULA_BINARY(Gt)
+            GENAPI_FORMULA_BINARY(Le)
+            GENAPI_FORMULA_BINARY(Ge)
+#undef GENAPI_FORMULA_BINARY
         default:
-            top -= s.arg;
-            stack[top] = apply(s, stack + top);
+            top -= s->arg;
+            *top = apply(*s, top);
             ++top;
             break;
         }
@@ -544,21 +564,11 @@ Number Formula::evaluate(const Fetcher& fetch, bool floatMode) const
     return stack[0];
 }
 
-// One operator over its evaluated arguments.
+// The functions over their evaluated arguments.
 Number Formula::apply(const Step& t, const Number* args) const
 {
     auto unaryFloat = [&](double (*f)(double)) { return Number::ofFloat(f(args[0].asFloat())); };
     switch (t.op) {
-    case Op::Neg: {
-        const Number a = args[0];
-        return a.isFloat ? Number::ofFloat(-a.d) : Number::ofInt(wrapSub(0, a.i));
-    }
-    case Op::Plus:
-        return args[0];
-    case Op::Not:
-        return Number::ofInt(args[0].asFloat() == 0);
-    case Op::BitNot:
-        return Number::ofInt(~args[0].asInt());
     case Op::Sgn:
     case Op::FNeg:
     case Op::Abs:
@@ -619,62 +629,6 @@ Number Formula::apply(const Step& t, const Number* args) const
         return unaryFloat(std::acos);
     case Op::Atan:
         return unaryFloat(std::atan);
-    default:
-        break;
-    }
-    const Number a = args[0];
-    const Number b = args[1];
-    const bool fl = a.isFloat || b.isFloat;
-    const double x = a.asFloat(), y = b.asFloat();
-    switch (t.op) {
-    case Op::Pow:
-        return fl ? Number::ofFloat(std::pow(x, y)) : Number::ofInt(intPow(a.i, b.i));
-    case Op::Mul:
-        return fl ? Number::ofFloat(x * y) : Number::ofInt(wrapMul(a.i, b.i));
-    case Op::Div:
-        if (fl) {
-            if (y == 0)
-                divisionByZero(text_);
-            return Number::ofFloat(x / y);
-        }
-        if (b.i == 0)
-            divisionByZero(text_);
-        return Number::ofInt(b.i == -1 ? wrapSub(0, a.i) : a.i / b.i);
-    case Op::Mod:
-        if (fl) {
-            if (y == 0)
-                divisionByZero(text_);
-            return Number::ofFloat(std::fmod(x, y));
-        }
-        if (b.i == 0)
-            divisionByZero(text_);
-        return Number::ofInt(b.i == -1 ? 0 : a.i % b.i);
-    case Op::Add:
-        return fl ? Number::ofFloat(x + y) : Number::ofInt(wrapAdd(a.i, b.i));
-    case Op::Sub:
-        return fl ? Number::ofFloat(x - y) : Number::ofInt(wrapSub(a.i, b.i));
-    case Op::Shl:
-        return Number::ofInt(shift(a.asInt(), b.asInt(), true));
-    case Op::Shr:
-        return Number::ofInt(shift(a.asInt(), b.asInt(), false));
-    case Op::BitAnd:
-        return Number::ofInt(a.asInt() & b.asInt());
-    case Op::BitOr:
-        return Number::ofInt(a.asInt() | b.asInt());
-    case Op::BitXor:
-        return Number::ofInt(a.asInt() ^ b.asInt());
-    case Op::Eq:
-        return Number::ofInt(fl ? x == y : a.i == b.i);
-    case Op::Ne:
-        return Number::ofInt(fl ? x != y : a.i != b.i);
-    case Op::Lt:
-        return Number::ofInt(fl ? x < y : a.i < b.i);
-    case Op::Gt:
-        return Number::ofInt(fl ? x > y : a.i > b.i);
-    case Op::Le:
-        return Number::ofInt(fl ? x <= y : a.i <= b.i);
-    case Op::Ge:
-        return Number::ofInt(fl ? x >= y : a.i >= b.i);
     default:
         throw LOGICAL_ERROR_EXCEPTION("Formula '%s': bad term", text_.c_str());
     }

@@ -4,18 +4,34 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace GenApi_3_4::detail {
 
-// A value of the expression language: integer or floating point.
+// A value of the expression language: integer or floating point. Trivial, so that the evaluator's value
+// stack costs nothing to set up, and sixteen bytes, so that it passes in registers.
 struct Number {
-    bool isFloat = false;
-    int64_t i = 0;
-    double d = 0;
+    union {
+        int64_t i;
+        double d;
+    };
+    bool isFloat;
 
-    static Number ofInt(int64_t v) { return { false, v, static_cast<double>(v) }; }
-    static Number ofFloat(double v) { return { true, static_cast<int64_t>(v), v }; }
+    static Number ofInt(int64_t v)
+    {
+        Number n;
+        n.i = v;
+        n.isFloat = false;
+        return n;
+    }
+    static Number ofFloat(double v)
+    {
+        Number n;
+        n.d = v;
+        n.isFloat = true;
+        return n;
+    }
     double asFloat() const { return isFloat ? d : static_cast<double>(i); }
     int64_t asInt() const;
 };
@@ -24,7 +40,6 @@ class Formula {
 public:
     // Maps a variable name (with any suffix such as ".Max") to an id; returns -1 for an unknown name.
     using Resolver = std::function<int(const std::string& name)>;
-    using Fetcher = std::function<Number(int id)>;
 
     // Parses text; throws a GenICam exception for a malformed expression, an unknown function or variable.
     Formula(const std::string& text, const Resolver& resolve);
@@ -32,7 +47,20 @@ public:
 
     // Evaluates; floatMode makes every operand floating point (SwissKnife), otherwise integers stay integers.
     // The parsed tree runs as a flat program of steps over a value stack, so evaluation never recurses.
-    Number evaluate(const Fetcher& fetch, bool floatMode) const;
+    // fetch(id) gives the value of a variable.
+    // Callers include formula_typed.h, which holds the typed evaluator.
+    template <class Fetch> Number evaluate(Fetch&& fetch, bool floatMode) const
+    {
+        if (const Typed& t = typed_[floatMode]; !t.program.empty())
+            return runTyped(t, fetch);
+        using F = std::remove_reference_t<Fetch>;
+        return run([](void* f, int id) { return (*static_cast<F*>(f))(id); },
+            const_cast<void*>(static_cast<const void*>(&fetch)), floatMode);
+    }
+    // Where the variables' types are known (typeOf gives 'i' or 'f' for an id, 0 where it may vary),
+    // compiles for each mode a program whose steps know their operands' types, which then runs instead.
+    // Formulas with branches or functions keep the general program alone.
+    void specialize(const std::function<char(int id)>& typeOf);
     const std::string& text() const { return text_; }
     // Ids of the variables the formula uses, in first-use order.
     const std::vector<int>& variables() const { return variables_; }
@@ -50,11 +78,32 @@ public:
     struct Step {
         Op op;
         int arg = -1; // variable id, jump target or argument count
-        int64_t i = 0;
-        double d = 0;
+        Number value = Number::ofInt(0); // of a constant
+    };
+
+    enum class TypedOp : uint8_t;
+    union Cell {
+        int64_t i;
+        double d;
+    };
+    // Where a binary step takes its right operand: from the stack, from the step, or from a variable.
+    enum class Operand : uint8_t { Stack, Constant, Variable };
+    struct TypedStep {
+        TypedOp op;
+        Operand right = Operand::Stack;
+        int arg = 0; // variable id, or how deep below the top a conversion works
+        Cell k; // a constant
+    };
+    struct Typed {
+        std::vector<TypedStep> program; // empty where the formula has no typed form
+        int maxStack = 0;
+        bool floatResult = false;
     };
 
 private:
+    Number run(Number (*fetch)(void*, int), void* state, bool floatMode) const;
+    template <class Fetch> Number runTyped(const Typed& typed, Fetch& fetch) const;
+    char compileTyped(int term, bool floatMode, const std::function<char(int)>& typeOf, Typed& out) const;
     void compile(int term);
     int emit(Step s);
     Number apply(const Step& s, const Number* args) const;
@@ -65,6 +114,7 @@ private:
     std::vector<Step> program_;
     int maxStack_ = 0;
     int root_ = -1;
+    Typed typed_[2]; // by floatMode
 };
 
 } // namespace GenApi_3_4::detail

@@ -1,6 +1,8 @@
 // Formula nodes evaluate their expressions over the current values of their variables.
 #include "formula_nodes.h"
 
+#include "formula_typed.h"
+
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -53,12 +55,13 @@ const Number* FormulaCache::get(const Node& owner, bool ignoreCache)
     return valid_ && !ignoreCache ? &value_ : nullptr;
 }
 
-void FormulaCache::store(Number value)
+bool FormulaCache::store(Number value)
 {
     if (kind_ != Kind::Cachable)
-        return;
+        return false;
     value_ = value;
     valid_ = true;
+    return true;
 }
 
 void IntSwissKnifeNode::resolve()
@@ -72,8 +75,9 @@ int64_t IntSwissKnifeNode::readValue(bool, bool ignoreCache)
 {
     if (const Number* hit = cache_.get(*this, ignoreCache))
         return hit->asInt();
-    const Number v = formula_.evaluate(vars_.fetcher(false, ignoreCache), false);
-    cache_.store(v);
+    const Number v = formula_.evaluate(vars_.fetcher(false, ignoreCache, cache_.keeps()), false);
+    if (cache_.store(v))
+        stampValue();
     return v.asInt();
 }
 void IntSwissKnifeNode::writeValue(int64_t, bool)
@@ -92,8 +96,9 @@ double SwissKnifeNode::readValue(bool, bool ignoreCache)
 {
     if (const Number* hit = cache_.get(*this, ignoreCache))
         return hit->asFloat();
-    const Number v = formula_.evaluate(vars_.fetcher(true, ignoreCache), true);
-    cache_.store(v);
+    const Number v = formula_.evaluate(vars_.fetcher(true, ignoreCache, cache_.keeps()), true);
+    if (cache_.store(v))
+        stampValue();
     return v.asFloat();
 }
 void SwissKnifeNode::writeValue(double, bool)

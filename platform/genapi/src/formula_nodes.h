@@ -14,12 +14,16 @@ namespace GenApi_3_4::detail {
 class FormulaCache {
 public:
     const Number* get(const Node& owner, bool ignoreCache);
-    void store(Number value);
+    // Keeps the value unless the node reads something volatile; tells whether it did.
+    bool store(Number value);
     void drop() { valid_ = false; }
     bool valid() const { return valid_; }
+    // Whether nothing the node reads changes without notice (known after the first get), so that the
+    // formula may keep its variables' values by their stamps.
+    bool keeps() const { return kind_ == Kind::Cachable; }
 
 private:
-    Number value_;
+    Number value_ = Number::ofInt(0);
     bool valid_ = false;
     enum class Kind : uint8_t { Unknown, Cachable, Volatile } kind_ = Kind::Unknown;
 };
@@ -32,7 +36,12 @@ public:
     }
     void resolve() override;
     EAccessMode baseAccess() const override { return RO; }
-    void dropCache() override { cache_.drop(); }
+    bool shallowBaseAccess() const override { return true; }
+    void dropCache() override
+    {
+        cache_.drop();
+        unstampValue();
+    }
     bool ownCacheValid() const override { return cache_.valid(); }
 
 protected:
@@ -53,7 +62,12 @@ public:
     }
     void resolve() override;
     EAccessMode baseAccess() const override { return RO; }
-    void dropCache() override { cache_.drop(); }
+    bool shallowBaseAccess() const override { return true; }
+    void dropCache() override
+    {
+        cache_.drop();
+        unstampValue();
+    }
     bool ownCacheValid() const override { return cache_.valid(); }
 
 protected:

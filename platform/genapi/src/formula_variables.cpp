@@ -2,6 +2,7 @@
 #include "formula_variables.h"
 
 #include "enumeration_node.h"
+#include "formula_typed.h"
 
 namespace GenApi_3_4::detail {
 
@@ -43,6 +44,7 @@ void FormulaVariables::resolve(Node& owner, bool withSlot)
 
 int FormulaVariables::add(const std::string& name, Var v)
 {
+    v.isFloat = v.node && v.node->isFloatValued();
     vars_.push_back(v);
     const int id = static_cast<int>(vars_.size()) - 1;
     ids_[name] = id;
@@ -67,6 +69,7 @@ int FormulaVariables::resolveName(const std::string& name)
                 "Node '%s': expression %s refers to itself", owner_->name().c_str(), name.c_str());
         e.parsing = true;
         Formula f(e.text, [this](const std::string& n) { return resolveName(n); });
+        f.specialize([this](int id) { return typeOf(id); });
         e.parsing = false;
         e.formula = std::move(f);
         e.parsed = true;
@@ -99,12 +102,28 @@ int FormulaVariables::resolveName(const std::string& name)
 
 Formula FormulaVariables::parse(const std::string& text)
 {
-    return Formula(text, [this](const std::string& n) { return resolveName(n); });
+    Formula f(text, [this](const std::string& n) { return resolveName(n); });
+    f.specialize([this](int id) { return typeOf(id); });
+    return f;
 }
 
-Number FormulaVariables::fetch(int id, bool floatMode, bool ignoreCache)
+char FormulaVariables::typeOf(int id) const
 {
     const Var& v = vars_[static_cast<size_t>(id)];
+    switch (v.kind) {
+    case Kind::Constant:
+        return v.constant.isFloat ? 'f' : 'i';
+    case Kind::Expression:
+    case Kind::Slot:
+        return 0; // the type of what they hold may change from one evaluation to the next
+    default:
+        return v.isFloat ? 'f' : 'i';
+    }
+}
+
+Number FormulaVariables::fetch(int id, bool floatMode, bool ignoreCache, bool keep)
+{
+    Var& v = vars_[static_cast<size_t>(id)];
     switch (v.kind) {
     case Kind::Constant:
         return v.constant;
@@ -120,18 +139,23 @@ Number FormulaVariables::fetch(int id, bool floatMode, bool ignoreCache)
             bool& b;
             ~Reset() { b = false; }
         } reset { e.evaluating };
-        return e.formula.evaluate(fetcher(floatMode, ignoreCache), floatMode);
+        return e.formula.evaluate(fetcher(floatMode, ignoreCache, keep), floatMode);
     }
     case Kind::Min:
-        return v.node->isFloatValued() ? Number::ofFloat(v.node->floatMin()) : Number::ofInt(v.node->intMin());
+        return v.isFloat ? Number::ofFloat(v.node->floatMin()) : Number::ofInt(v.node->intMin());
     case Kind::Max:
-        return v.node->isFloatValued() ? Number::ofFloat(v.node->floatMax()) : Number::ofInt(v.node->intMax());
+        return v.isFloat ? Number::ofFloat(v.node->floatMax()) : Number::ofInt(v.node->intMax());
     case Kind::Inc:
-        return v.node->isFloatValued() ? Number::ofFloat(v.node->floatInc()) : Number::ofInt(v.node->intInc());
+        return v.isFloat ? Number::ofFloat(v.node->floatInc()) : Number::ofInt(v.node->intInc());
     case Kind::Value:
-    default:
-        return v.node->isFloatValued() ? Number::ofFloat(v.node->getFloat(false, ignoreCache))
-                                       : Number::ofInt(v.node->getInt(false, ignoreCache));
+    default: {
+        if (keep && !ignoreCache && v.stamp != 0 && v.stamp == v.node->valueStamp())
+            return v.last;
+        v.last = v.isFloat ? Number::ofFloat(v.node->getFloat(false, ignoreCache))
+                           : Number::ofInt(v.node->getInt(false, ignoreCache));
+        v.stamp = v.node->valueStamp();
+        return v.last;
+    }
     }
 }
 

@@ -15,11 +15,20 @@ public:
     // Reads pVariable, Constant and Expression elements; withSlot adds the converter's TO and FROM.
     void resolve(Node& owner, bool withSlot);
     Formula parse(const std::string& text);
-    // The value of one variable id, as the formula sees it; ignoreCache reads the variables afresh.
-    Number fetch(int id, bool floatMode, bool ignoreCache = false);
-    Formula::Fetcher fetcher(bool floatMode, bool ignoreCache = false)
+    // The value of one variable id, as the formula sees it; ignoreCache reads the variables afresh. With
+    // keep, a variable whose node still keeps the value it gave last time (the same value stamp) is not
+    // read again: the owner passes it only where nothing it reads changes without notice.
+    Number fetch(int id, bool floatMode, bool ignoreCache = false, bool keep = false);
+    auto fetcher(bool floatMode, bool ignoreCache = false, bool keep = false)
     {
-        return [this, floatMode, ignoreCache](int id) { return fetch(id, floatMode, ignoreCache); };
+        const bool kept = keep && !ignoreCache;
+        return [this, floatMode, ignoreCache, keep, kept](int id) {
+            // A kept value is taken here, where the evaluator inlines it; the rest goes through fetch.
+            const Var& v = vars_[static_cast<size_t>(id)];
+            if (kept && v.kind == Kind::Value && v.stamp != 0 && v.stamp == v.node->valueStamp())
+                return v.last;
+            return fetch(id, floatMode, ignoreCache, keep);
+        };
     }
     void setSlot(Number value) { slot_ = value; }
     const std::vector<Node*>& nodes() const { return nodes_; }
@@ -29,8 +38,11 @@ private:
     struct Var {
         Kind kind = Kind::Value;
         Node* node = nullptr;
-        Number constant;
+        Number constant = Number::ofInt(0);
         int expression = -1;
+        bool isFloat = false; // of the node, which its type decides
+        uint64_t stamp = 0; // of the node when it gave `last`
+        Number last = Number::ofInt(0);
     };
     struct Expression {
         std::string name;
@@ -41,6 +53,7 @@ private:
         bool evaluating = false;
     };
     int resolveName(const std::string& name);
+    char typeOf(int id) const;
     int add(const std::string& name, Var v);
 
     Node* owner_ = nullptr;
@@ -51,7 +64,7 @@ private:
     std::vector<std::pair<std::string, Number>> constants_;
     std::vector<Expression> expressions_;
     std::vector<Node*> nodes_;
-    Number slot_;
+    Number slot_ = Number::ofInt(0);
 };
 
 } // namespace GenApi_3_4::detail

@@ -16,13 +16,15 @@ void IntRegNode::resolve()
         throw PROPERTY_EXCEPTION("Integer register '%s' has length %lld; 1 to 8 bytes are allowed", name().c_str(),
             static_cast<long long>(length_));
     signed_ = text("Sign", "Unsigned") == "Signed";
+    shift_ = 0;
+    width_ = static_cast<unsigned>(8 * length_);
 }
 
 int64_t IntRegNode::readValue(bool, bool ignoreCache)
 {
     const std::vector<uint8_t>& bytes = reg_.read(ignoreCache);
-    uint64_t v = bytesToUnsigned(bytes, reg_.littleEndian()) >> shift();
-    const unsigned w = width();
+    uint64_t v = bytesToUnsigned(bytes, reg_.littleEndian()) >> shift_;
+    const unsigned w = width_;
     if (w < 64)
         v &= (uint64_t { 1 } << w) - 1;
     if (signed_ && w < 64 && (v >> (w - 1)) & 1)
@@ -32,23 +34,25 @@ int64_t IntRegNode::readValue(bool, bool ignoreCache)
 
 void IntRegNode::writeValue(int64_t value, bool)
 {
-    std::vector<uint8_t> bytes(static_cast<size_t>(length_), 0);
-    const unsigned w = width();
+    const auto n = static_cast<size_t>(length_);
+    uint8_t bytes[8] = {};
+    const unsigned w = width_;
     uint64_t raw = static_cast<uint64_t>(value);
     if (isMasked()) {
-        if (GenApi_3_4::IsReadable(reg_.access()))
-            bytes = reg_.read(false);
-        const uint64_t mask = ((uint64_t { 1 } << w) - 1) << shift();
-        raw = (bytesToUnsigned(bytes, reg_.littleEndian()) & ~mask) | ((raw << shift()) & mask);
+        // The other bits as the register holds them (its length is fixed, so they fill the n bytes).
+        const uint64_t old
+            = GenApi_3_4::IsReadable(reg_.access()) ? bytesToUnsigned(reg_.read(false), reg_.littleEndian()) : 0;
+        const uint64_t mask = ((uint64_t { 1 } << w) - 1) << shift_;
+        raw = (old & ~mask) | ((raw << shift_) & mask);
     }
-    unsignedToBytes(raw, bytes, reg_.littleEndian());
-    reg_.write(bytes);
+    unsignedToBytes(raw, bytes, n, reg_.littleEndian());
+    reg_.write(bytes, n);
     changed();
 }
 
 int64_t IntRegNode::naturalMin()
 {
-    const unsigned w = width();
+    const unsigned w = width_;
     if (!signed_)
         return 0;
     return w >= 64 ? std::numeric_limits<int64_t>::min() : -(int64_t { 1 } << (w - 1));
@@ -56,7 +60,7 @@ int64_t IntRegNode::naturalMin()
 
 int64_t IntRegNode::naturalMax()
 {
-    const unsigned w = width();
+    const unsigned w = width_;
     if (w >= 64 || (w == 63 && !signed_))
         return std::numeric_limits<int64_t>::max();
     return signed_ ? (int64_t { 1 } << (w - 1)) - 1 : (int64_t { 1 } << w) - 1;

@@ -20,27 +20,20 @@ protected:
     void writeValue(int64_t value, bool verify) override;
     int64_t naturalMin() override;
     int64_t naturalMax() override;
-    // The bit field within the register: lowest bit (counted from the least significant) and width.
-    virtual unsigned shift() const { return 0; }
-    virtual unsigned width() const { return static_cast<unsigned>(8 * length_); }
-    bool isMasked() const { return width() < 64 && width() < 8 * static_cast<unsigned>(length_); }
+    bool isMasked() const { return width_ < 64 && width_ < 8 * static_cast<unsigned>(length_); }
 
     int64_t length_ = 4;
     bool signed_ = false;
+    // The bit field within the register: lowest bit (counted from the least significant) and width; the
+    // whole register unless masked.
+    unsigned shift_ = 0;
+    unsigned width_ = 32;
 };
 
 class MaskedIntRegNode : public IntRegNode {
 public:
     using IntRegNode::IntRegNode;
     void resolve() override;
-
-protected:
-    unsigned shift() const override { return shift_; }
-    unsigned width() const override { return width_; }
-
-private:
-    unsigned shift_ = 0;
-    unsigned width_ = 1;
 };
 
 } // namespace GenApi_3_4::detail

@@ -76,6 +76,9 @@ void IntegerBase::resolve()
     pMin_ = refNode("pMin");
     pMax_ = refNode("pMax");
     pInc_ = refNode("pInc");
+    min_.read(*this, "Min");
+    max_.read(*this, "Max");
+    inc_.read(*this, "Inc");
     for (const auto* p : desc_.findAll("ValidValueSet")) {
         std::stringstream in(p->text);
         std::string item;
@@ -135,21 +138,21 @@ void IntegerBase::setInt(int64_t value, bool verify)
 int64_t IntegerBase::intMin()
 {
     Depth depth(*this);
-    int64_t v = pMin_ ? pMin_->getInt(false, false) : (prop("Min") ? integer("Min", 0) : naturalMin());
+    int64_t v = pMin_ ? pMin_->getInt(false, false) : (min_.present ? min_.get(*this) : naturalMin());
     return std::max(v, imposedMin_);
 }
 
 int64_t IntegerBase::intMax()
 {
     Depth depth(*this);
-    int64_t v = pMax_ ? pMax_->getInt(false, false) : (prop("Max") ? integer("Max", 0) : naturalMax());
+    int64_t v = pMax_ ? pMax_->getInt(false, false) : (max_.present ? max_.get(*this) : naturalMax());
     return std::min(v, imposedMax_);
 }
 
 int64_t IntegerBase::intInc()
 {
     Depth depth(*this);
-    const int64_t v = pInc_ ? pInc_->getInt(false, false) : (prop("Inc") ? integer("Inc", 1) : naturalInc());
+    const int64_t v = pInc_ ? pInc_->getInt(false, false) : (inc_.present ? inc_.get(*this) : naturalInc());
     return v < 1 ? 1 : v;
 }
 

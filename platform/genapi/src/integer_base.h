@@ -1,6 +1,7 @@
 // IntegerBase: the IInteger face shared by every integer-valued node type.
 #pragma once
 
+#include "fixed_limit.h"
 #include "node.h"
 #include "value_node.h"
 
@@ -47,6 +48,7 @@ protected:
     Node* pMin_ = nullptr;
     Node* pMax_ = nullptr;
     Node* pInc_ = nullptr;
+    FixedLimit<int64_t> min_, max_, inc_;
     int64_t imposedMin_ = std::numeric_limits<int64_t>::min();
     int64_t imposedMax_ = std::numeric_limits<int64_t>::max();
     std::vector<int64_t> validValues_;

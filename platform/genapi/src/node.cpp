@@ -10,41 +10,6 @@
 
 namespace GenApi_3_4::detail {
 
-EAccessMode combineAccess(EAccessMode a, EAccessMode b)
-{
-    if (a == NI || b == NI)
-        return NI;
-    if (a == NA || b == NA)
-        return NA;
-    if (a == _CycleDetectAccesMode || b == _CycleDetectAccesMode)
-        return _CycleDetectAccesMode;
-    if (a == _UndefinedAccesMode)
-        return b;
-    if (b == _UndefinedAccesMode)
-        return a;
-    if (a == RW)
-        return b;
-    if (b == RW)
-        return a;
-    return a == b ? a : NA;
-}
-
-EAccessMode imposeAccess(EAccessMode mode, EAccessMode imposed)
-{
-    switch (imposed) {
-    case RO:
-        return mode == RW ? RO : (mode == WO ? NA : mode);
-    case WO:
-        return mode == RW ? WO : (mode == RO ? NA : mode);
-    case NA:
-        return mode == NI ? NI : NA;
-    case NI:
-        return NI;
-    default:
-        return mode;
-    }
-}
-
 const char* accessModeName(EAccessMode mode)
 {
     static const char* const names[] = { "NI", "NA", "WO", "RO", "RW", "Undefined", "CycleDetect" };
@@ -215,31 +180,12 @@ void Node::resolve()
         selected_.push_back(sel);
         sel->selecting_.push_back(this);
     }
+    plainAccess_ = !isImplemented_ && !isAvailable_ && !isLocked_ && shallowBaseAccess();
 }
 
-Node::Busy::Busy(const Node& node)
-    : node_(node)
+void Node::cycle() const
 {
-    if (node.busy_)
-        throw LOGICAL_ERROR_EXCEPTION("Node '%s' depends on itself through a cycle of references", node.name().c_str());
-    node.map_.enter(node.name());
-    node.busy_ = true;
-}
-
-Node::Busy::~Busy()
-{
-    node_.busy_ = false;
-    node_.map_.leave();
-}
-
-Node::Depth::Depth(const Node& node)
-    : node_(node)
-{
-    node.map_.enter(node.name());
-}
-Node::Depth::~Depth()
-{
-    node_.map_.leave();
+    throw LOGICAL_ERROR_EXCEPTION("Node '%s' depends on itself through a cycle of references", name().c_str());
 }
 
 void Node::noValue(const char* what) const
@@ -319,7 +265,7 @@ EAccessMode Node::GetAccessMode() const
     return accessMode();
 }
 
-EAccessMode Node::accessMode() const
+EAccessMode Node::guardedAccess() const
 {
     if (accessBusy_ || !map_.tryEnter())
         return _CycleDetectAccesMode;
@@ -342,20 +288,14 @@ EAccessMode Node::accessMode() const
     return mode;
 }
 
-void Node::checkReadable() const
+void Node::notReadable(EAccessMode m) const
 {
-    const EAccessMode m = accessMode();
-    if (!GenApi_3_4::IsReadable(m))
-        throw ACCESS_EXCEPTION(
-            "Node is not readable : node '%s' has access mode %s", name().c_str(), accessModeName(m));
+    throw ACCESS_EXCEPTION("Node is not readable : node '%s' has access mode %s", name().c_str(), accessModeName(m));
 }
 
-void Node::checkWritable() const
+void Node::notWritable(EAccessMode m) const
 {
-    const EAccessMode m = accessMode();
-    if (!GenApi_3_4::IsWritable(m))
-        throw ACCESS_EXCEPTION(
-            "Node is not writable : node '%s' has access mode %s", name().c_str(), accessModeName(m));
+    throw ACCESS_EXCEPTION("Node is not writable : node '%s' has access mode %s", name().c_str(), accessModeName(m));
 }
 
 void Node::changed()

@@ -3,6 +3,7 @@
 
 #include "GenApi/GenApi.h"
 #include "description.h"
+#include "node_context.h"
 
 #include <mutex>
 #include <string>
@@ -12,9 +13,42 @@ namespace GenApi_3_4::detail {
 
 class NodeContext;
 
-EAccessMode combineAccess(EAccessMode a, EAccessMode b);
-EAccessMode imposeAccess(EAccessMode mode, EAccessMode imposed);
 const char* accessModeName(EAccessMode mode);
+
+inline EAccessMode combineAccess(EAccessMode a, EAccessMode b)
+{
+    if (a == NI || b == NI)
+        return NI;
+    if (a == NA || b == NA)
+        return NA;
+    if (a == _CycleDetectAccesMode || b == _CycleDetectAccesMode)
+        return _CycleDetectAccesMode;
+    if (a == _UndefinedAccesMode)
+        return b;
+    if (b == _UndefinedAccesMode)
+        return a;
+    if (a == RW)
+        return b;
+    if (b == RW)
+        return a;
+    return a == b ? a : NA;
+}
+
+inline EAccessMode imposeAccess(EAccessMode mode, EAccessMode imposed)
+{
+    switch (imposed) {
+    case RO:
+        return mode == RW ? RO : (mode == WO ? NA : mode);
+    case WO:
+        return mode == RW ? WO : (mode == RO ? NA : mode);
+    case NA:
+        return mode == NI ? NI : NA;
+    case NI:
+        return NI;
+    default:
+        return mode;
+    }
+}
 
 // Parses an integer literal of a description: decimal or 0x hexadecimal, with an optional sign.
 bool parseInteger(const std::string& text, int64_t& out);
@@ -56,10 +90,25 @@ public:
     const NodeDesc& desc() const { return desc_; }
     NodeContext& context() const { return map_; }
     std::unique_lock<std::recursive_mutex> lock() const;
-    void checkReadable() const;
-    void checkWritable() const;
+    void checkReadable() const
+    {
+        const EAccessMode m = accessMode();
+        if (!GenApi_3_4::IsReadable(m))
+            notReadable(m);
+    }
+    void checkWritable() const
+    {
+        const EAccessMode m = accessMode();
+        if (!GenApi_3_4::IsWritable(m))
+            notWritable(m);
+    }
     // Tells the map that this node's value changed, so everything depending on it is invalidated.
     void changed();
+    // A number that stays the same while the value the node keeps stays the same; zero where the node
+    // keeps none. Formulas keep their variables' values by it.
+    uint64_t valueStamp() const { return valueStamp_; }
+    void stampValue() { valueStamp_ = map_.newStamp(); }
+    void unstampValue() { valueStamp_ = 0; }
     void markFeature() { isFeature_ = true; }
     void poll(int64_t elapsed);
     const std::vector<Node*>& selected() const { return selected_; }
@@ -81,7 +130,7 @@ public:
     // INode / IBase
     EAccessMode GetAccessMode() const override;
     // The access mode for callers that already hold the map's lock.
-    EAccessMode accessMode() const;
+    EAccessMode accessMode() const { return plainAccess_ ? imposeAccess(baseAccess(), imposed_) : guardedAccess(); }
     gcstring GetName(bool FullQualified = false) const override;
     ENameSpace GetNameSpace() const override;
     EVisibility GetVisibility() const override;
@@ -116,8 +165,19 @@ protected:
     // Throws when the node is already evaluating further up the stack (a cycle of references).
     class Busy {
     public:
-        explicit Busy(const Node& node);
-        ~Busy();
+        explicit Busy(const Node& node)
+            : node_(node)
+        {
+            if (node.busy_)
+                node.cycle();
+            node.map_.enter(node.name());
+            node.busy_ = true;
+        }
+        ~Busy()
+        {
+            node_.busy_ = false;
+            node_.map_.leave();
+        }
         Busy(const Busy&) = delete;
         Busy& operator=(const Busy&) = delete;
 
@@ -127,15 +187,25 @@ protected:
     // Bounds the depth of evaluation so that cycles through limits or formulas end in an exception.
     class Depth {
     public:
-        explicit Depth(const Node& node);
-        ~Depth();
+        explicit Depth(const Node& node)
+            : node_(node)
+        {
+            node.map_.enter(node.name());
+        }
+        ~Depth() { node_.map_.leave(); }
         Depth(const Depth&) = delete;
         Depth& operator=(const Depth&) = delete;
 
     private:
         const Node& node_;
     };
+    // True where baseAccess reaches no other node, or only a port: a cycle through such a node passes
+    // through a guarded one all the same, so the node itself needs no cycle guard.
+    virtual bool shallowBaseAccess() const { return false; }
     [[noreturn]] void noValue(const char* what) const;
+    [[noreturn]] void cycle() const;
+    [[noreturn]] void notReadable(EAccessMode mode) const;
+    [[noreturn]] void notWritable(EAccessMode mode) const;
     bool flag(Node* node, bool fallback) const;
 
     NodeContext& map_;
@@ -160,6 +230,15 @@ protected:
     bool isFeature_ = false;
     mutable bool busy_ = false;
     mutable bool accessBusy_ = false;
+    bool plainAccess_ = false; // no pIsImplemented, pIsAvailable or pIsLocked, and a shallow base access
+    uint64_t valueStamp_ = 0;
+
+private:
+    EAccessMode guardedAccess() const;
+
+    friend class NodeContext;
+    uint64_t seenInWalk_ = 0; // the last change walk that reached this node as a dependent
+    uint64_t belowInWalk_ = 0; // ... and as a node read by a selected one
 };
 
 } // namespace GenApi_3_4::detail

@@ -4,7 +4,6 @@
 #include "node.h"
 
 #include <cstring>
-#include <unordered_set>
 
 namespace GenApi_3_4::detail {
 
@@ -31,17 +30,16 @@ Node* NodeContext::find(const std::string& name) const
 
 Node* NodeContext::embedded(const std::string& name) const
 {
+    if (embedded_.empty())
+        return nullptr;
     auto it = embedded_.find(name);
     return it == embedded_.end() ? nullptr : it->second;
 }
 
-void NodeContext::enter(const std::string& node)
+void NodeContext::tooDeep(const std::string& node)
 {
-    if (++depth_ > kMaxEvaluationDepth) {
-        --depth_;
-        throw LOGICAL_ERROR_EXCEPTION(
-            "Evaluation of node '%s' nests too deep; the description has a cycle", node.c_str());
-    }
+    --depth_;
+    throw LOGICAL_ERROR_EXCEPTION("Evaluation of node '%s' nests too deep; the description has a cycle", node.c_str());
 }
 
 std::vector<Node*>* NodeContext::registerAt(const std::string& port, int64_t address, Node* reg)
@@ -51,43 +49,58 @@ std::vector<Node*>* NodeContext::registerAt(const std::string& port, int64_t add
     return &group;
 }
 
-namespace {
-
-void dropBelow(Node* start, std::unordered_set<Node*>& seen)
-{
-    std::vector<Node*> stack { start };
-    while (!stack.empty()) {
-        Node* n = stack.back();
-        stack.pop_back();
-        if (!seen.insert(n).second)
-            continue;
-        n->dropCache();
-        for (Node* c : n->readingChildren())
-            stack.push_back(c);
-    }
-}
-
-} // namespace
-
+// Marks instead of sets: a change walks a few nodes, and sets would cost more than the walk.
 void NodeContext::changed(Node* node, bool includeSelf)
 {
     if (includeSelf)
         node->dropCache();
-    std::unordered_set<Node*> seen { node };
-    std::unordered_set<Node*> below;
-    std::vector<Node*> stack { node };
+    if (node->selected().empty()) {
+        // Most changes reach only nodes that nothing else depends on and that select nothing: dropping
+        // their caches is the whole walk.
+        bool shallow = true;
+        for (Node* d : node->dependents())
+            shallow = shallow && d->dependents().empty() && d->selected().empty();
+        if (shallow) {
+            for (Node* d : node->dependents())
+                if (d != node)
+                    d->dropCache();
+            return;
+        }
+    }
+    const uint64_t walk = ++walks_;
+    std::vector<Node*> stack = std::move(walkStack_);
+    std::vector<Node*> below = std::move(belowStack_);
+    stack.clear();
+    node->seenInWalk_ = walk;
+    stack.push_back(node);
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
-        for (Node* s : n->selected())
-            dropBelow(s, below);
+        for (Node* s : n->selected()) {
+            // The selected node and everything it reads, at any depth.
+            below.clear();
+            below.push_back(s);
+            while (!below.empty()) {
+                Node* b = below.back();
+                below.pop_back();
+                if (b->belowInWalk_ == walk)
+                    continue;
+                b->belowInWalk_ = walk;
+                b->dropCache();
+                for (Node* c : b->readingChildren())
+                    below.push_back(c);
+            }
+        }
         for (Node* d : n->dependents()) {
-            if (!seen.insert(d).second)
+            if (d->seenInWalk_ == walk)
                 continue;
+            d->seenInWalk_ = walk;
             d->dropCache();
             stack.push_back(d);
         }
     }
+    walkStack_ = std::move(stack);
+    belowStack_ = std::move(below);
 }
 
 } // namespace GenApi_3_4::detail

@@ -23,12 +23,17 @@ public:
     Node* find(const std::string& name) const;
     // The formula node the map built from an element embedded in another node, null when there is none.
     Node* embedded(const std::string& name) const;
+    bool hasEmbedded() const { return !embedded_.empty(); }
     // Invalidates everything that depends on the changed node (and the node itself when asked).
     void changed(Node* node, bool includeSelf);
     // Registers at one fixed address of one port; a write through one of them invalidates the others.
     std::vector<Node*>* registerAt(const std::string& port, int64_t address, Node* reg);
     // Counts nested evaluations; too deep means a cycle of references.
-    void enter(const std::string& node);
+    void enter(const std::string& node)
+    {
+        if (++depth_ > kMaxEvaluationDepth)
+            tooDeep(node);
+    }
     void leave() { --depth_; }
     // As enter, but tells instead of throwing; for access modes, which never throw.
     bool tryEnter()
@@ -39,6 +44,8 @@ public:
         return true;
     }
     static constexpr int kMaxEvaluationDepth = 400;
+    // A number never handed out before in this map.
+    uint64_t newStamp() { return ++stamps_; }
 
     INodeMap& nodeMap() const { return self_; }
     const std::string& deviceName() const { return deviceName_; }
@@ -55,11 +62,18 @@ protected:
     std::unordered_map<std::string, Node*> embedded_;
 
 private:
+    [[noreturn]] void tooDeep(const std::string& node);
+
     INodeMap& self_;
     std::string deviceName_;
     mutable std::recursive_mutex mutex_;
     std::unordered_map<std::string, std::vector<Node*>> sharedAddresses_;
     int depth_ = 0;
+    // Change walks: each has a number of its own that marks the nodes it reached; the stacks are kept.
+    uint64_t walks_ = 0;
+    uint64_t stamps_ = 0;
+    std::vector<Node*> walkStack_;
+    std::vector<Node*> belowStack_;
 };
 
 // The name under which the map files the k-th formula embedded in a register to compute its address.

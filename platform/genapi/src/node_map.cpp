@@ -29,6 +29,12 @@ constexpr const char* kNodeTypes[] = {
 #undef GENAPI_NODE_TYPE_ENTRY
 };
 
+// Only category nodes have that interface type; cheaper than a cast over every node of a large map.
+const CategoryNode* asCategory(const Node* n)
+{
+    return n->GetPrincipalInterfaceType() == intfICategory ? static_cast<const CategoryNode*>(n) : nullptr;
+}
+
 bool registerLike(const NodeDesc& d)
 {
     return d.find("pPort") && (d.find("Length") || d.find("pLength"));
@@ -122,7 +128,8 @@ void NodeMapImpl::build(NodeDesc desc)
     const std::vector<NodeDesc> subnodes = std::move(desc.subnodes);
     const std::string name = desc.name;
     std::unique_ptr<Node> node = makeNode(*this, std::move(desc));
-    auto* enumeration = dynamic_cast<EnumerationNode*>(node.get());
+    auto* enumeration
+        = node->GetPrincipalInterfaceType() == intfIEnumeration ? static_cast<EnumerationNode*>(node.get()) : nullptr;
     add(std::move(node));
     if (!enumeration)
         return;
@@ -175,7 +182,7 @@ void NodeMapImpl::checkCategoryCycles() const
     enum class Mark { None, Open, Done };
     std::unordered_map<const Node*, Mark> marks;
     for (const auto& start : nodes_) {
-        auto* root = dynamic_cast<const CategoryNode*>(start.get());
+        auto* root = asCategory(start.get());
         if (!root || marks[root] == Mark::Done)
             continue;
         std::vector<std::pair<const CategoryNode*, size_t>> stack { { root, 0 } };
@@ -187,7 +194,7 @@ void NodeMapImpl::checkCategoryCycles() const
                 stack.pop_back();
                 continue;
             }
-            auto* child = dynamic_cast<const CategoryNode*>(cat->features()[next++]);
+            auto* child = asCategory(cat->features()[next++]);
             if (!child)
                 continue;
             Mark& m = marks[child];

@@ -25,17 +25,27 @@ EAccessMode PortNode::baseAccess() const
 void PortNode::Read(void* pBuffer, int64_t Address, int64_t Length)
 {
     auto lk = lock();
-    if (!impl_)
-        throw ACCESS_EXCEPTION("Port '%s' is not connected", name().c_str());
-    impl_->Read(pBuffer, Address, Length);
+    readLocked(pBuffer, Address, Length);
 }
 
 void PortNode::Write(const void* pBuffer, int64_t Address, int64_t Length)
 {
     auto lk = lock();
+    writeLocked(pBuffer, Address, Length);
+}
+
+void PortNode::readLocked(void* buffer, int64_t address, int64_t length)
+{
     if (!impl_)
         throw ACCESS_EXCEPTION("Port '%s' is not connected", name().c_str());
-    impl_->Write(pBuffer, Address, Length);
+    impl_->Read(buffer, address, length);
+}
+
+void PortNode::writeLocked(const void* buffer, int64_t address, int64_t length)
+{
+    if (!impl_)
+        throw ACCESS_EXCEPTION("Port '%s' is not connected", name().c_str());
+    impl_->Write(buffer, address, length);
 }
 
 } // namespace GenApi_3_4::detail

@@ -15,9 +15,13 @@ public:
     void connect(IPort* port);
     bool swapsEndianess() const { return swap_; }
     EAccessMode baseAccess() const override;
+    bool shallowBaseAccess() const override { return true; }
 
     void Read(void* pBuffer, int64_t Address, int64_t Length) override;
     void Write(const void* pBuffer, int64_t Address, int64_t Length) override;
+    // For registers, which already hold the map's lock.
+    void readLocked(void* buffer, int64_t address, int64_t length);
+    void writeLocked(const void* buffer, int64_t address, int64_t length);
 
 private:
     IPort* impl_ = nullptr;

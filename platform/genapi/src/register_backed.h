@@ -12,6 +12,7 @@ public:
     using Base::Base;
 
     EAccessMode baseAccess() const override { return reg_.access(); }
+    bool shallowBaseAccess() const override { return true; }
     void dropCache() override { reg_.drop(); }
     bool ownCacheValid() const override { return reg_.valid(); }
 
@@ -21,7 +22,7 @@ public:
         typename Base::Busy busy(*this);
         this->checkWritable();
         checkBuffer(pBuffer, Length);
-        reg_.write(std::vector<uint8_t>(pBuffer, pBuffer + Length));
+        reg_.write(pBuffer, static_cast<size_t>(Length));
         this->changed();
     }
     void Get(uint8_t* pBuffer, int64_t Length, bool = false, bool IgnoreCache = false) override

@@ -6,20 +6,9 @@
 
 namespace GenApi_3_4::detail {
 
-uint64_t bytesToUnsigned(const std::vector<uint8_t>& bytes, bool littleEndian)
+void unsignedToBytes(uint64_t value, uint8_t* bytes, size_t size, bool littleEndian)
 {
-    uint64_t v = 0;
-    const size_t n = bytes.size() > 8 ? 8 : bytes.size();
-    for (size_t k = 0; k < n; ++k) {
-        const uint8_t b = littleEndian ? bytes[n - 1 - k] : bytes[k];
-        v = (v << 8) | b;
-    }
-    return v;
-}
-
-void unsignedToBytes(uint64_t value, std::vector<uint8_t>& bytes, bool littleEndian)
-{
-    const size_t n = bytes.size();
+    const size_t n = size;
     for (size_t k = 0; k < n; ++k) {
         const auto b = static_cast<uint8_t>(k < 8 ? (value >> (8 * k)) & 0xff : 0);
         bytes[littleEndian ? k : n - 1 - k] = b;
@@ -43,10 +32,12 @@ void RegisterCore::resolve(Node& owner)
         fixedAddress_ += a;
     }
     addressNodes_ = owner.refNodes("pAddress");
-    for (size_t k = 0; Node* f = owner.context().embedded(embeddedAddressName(owner.name(), k)); ++k) {
-        owner.dependOn(f);
-        addressNodes_.push_back(f);
-    }
+    // Formulas embedded in the register add to its address; most maps have none, so no names are made.
+    if (owner.context().hasEmbedded())
+        for (size_t k = 0; Node* f = owner.context().embedded(embeddedAddressName(owner.name(), k)); ++k) {
+            owner.dependOn(f);
+            addressNodes_.push_back(f);
+        }
     for (const auto* p : owner.desc().findAll("pIndex")) {
         Index ix;
         ix.index = owner.lookup(p->text, "pIndex");
@@ -73,6 +64,7 @@ void RegisterCore::resolve(Node& owner)
     if (addressNodes_.empty() && indexes_.empty())
         sameAddress_ = owner.context().registerAt(portName_, fixedAddress_, &owner);
     bigEndian_ = owner.text("Endianess", "LittleEndian") == "BigEndian";
+    fixedPlace_ = addressNodes_.empty() && indexes_.empty() && !pLength_;
 }
 
 int64_t RegisterCore::address() const
@@ -124,39 +116,39 @@ bool RegisterCore::littleEndian() const
     return bigEndian_ == (p && p->swapsEndianess());
 }
 
-const std::vector<uint8_t>& RegisterCore::read(bool ignoreCache)
+const std::vector<uint8_t>& RegisterCore::fetch(bool ignoreCache)
 {
     const int64_t addr = address();
     const int64_t len = length();
     if (!ignoreCache && valid_ && caching_ != NoCache && cachedAddress_ == addr
         && cache_.size() == static_cast<size_t>(len))
         return cache_;
-    valid_ = false;
+    setValid(false);
     scratch_.assign(static_cast<size_t>(len), 0);
     if (len > 0)
-        connectedPort().Read(scratch_.data(), addr, len);
+        connectedPort().readLocked(scratch_.data(), addr, len);
     if (caching_ == NoCache)
         return scratch_;
     cache_.swap(scratch_);
     cachedAddress_ = addr;
-    valid_ = true;
+    setValid(true);
     return cache_;
 }
 
-void RegisterCore::write(const std::vector<uint8_t>& data)
+void RegisterCore::write(const uint8_t* data, size_t size)
 {
-    const int64_t addr = address();
-    valid_ = false;
-    if (!data.empty())
-        connectedPort().Write(data.data(), addr, static_cast<int64_t>(data.size()));
+    const int64_t addr = fixedPlace_ ? fixedAddress_ : address();
+    setValid(false);
+    if (size)
+        connectedPort().writeLocked(data, addr, static_cast<int64_t>(size));
     if (sameAddress_)
         for (Node* other : *sameAddress_)
             if (other != owner_)
                 owner_->context().changed(other, true);
     if (caching_ == WriteThrough) {
-        cache_ = data;
+        cache_.assign(data, data + size);
         cachedAddress_ = addr;
-        valid_ = true;
+        setValid(true);
     }
 }
 

@@ -23,13 +23,32 @@ public:
     bool littleEndian() const;
     ECachingMode caching() const { return caching_; }
     bool valid() const { return valid_; }
-    void drop() { valid_ = false; }
+    void drop() { setValid(false); }
 
     // The register's bytes, from the cache when allowed; valid until the next access.
-    const std::vector<uint8_t>& read(bool ignoreCache);
-    void write(const std::vector<uint8_t>& data);
+    const std::vector<uint8_t>& read(bool ignoreCache)
+    {
+        // A register at a fixed place holds its bytes at that place once cached: nothing to recompute.
+        if (valid_ && fixedPlace_ && !ignoreCache)
+            return cache_;
+        return fetch(ignoreCache);
+    }
+    void write(const uint8_t* data, size_t size);
+    void write(const std::vector<uint8_t>& data) { write(data.data(), data.size()); }
 
 private:
+    const std::vector<uint8_t>& fetch(bool ignoreCache);
+    // The cache's state, and with it the owner's value stamp.
+    void setValid(bool valid)
+    {
+        valid_ = valid;
+        if (!owner_)
+            return;
+        if (valid)
+            owner_->stampValue();
+        else
+            owner_->unstampValue();
+    }
     PortNode* port() const;
     PortNode& connectedPort() const;
 
@@ -50,7 +69,8 @@ private:
     EAccessMode mode_ = RO;
     ECachingMode caching_ = WriteThrough;
     bool bigEndian_ = false;
-    bool valid_ = false;
+    bool valid_ = false; // only ever set for a register that may be cached
+    bool fixedPlace_ = false; // fixed address and length, nothing evaluated to find them
     int64_t cachedAddress_ = 0;
     std::vector<uint8_t> cache_;
     std::vector<uint8_t> scratch_;
@@ -58,7 +78,25 @@ private:
 };
 
 // Converts between register bytes and integers.
-uint64_t bytesToUnsigned(const std::vector<uint8_t>& bytes, bool littleEndian);
-void unsignedToBytes(uint64_t value, std::vector<uint8_t>& bytes, bool littleEndian);
+// Converts between register bytes and integers; bytes beyond the eighth count as zero.
+inline uint64_t bytesToUnsigned(const uint8_t* bytes, size_t size, bool littleEndian)
+{
+    uint64_t v = 0;
+    const size_t n = size > 8 ? 8 : size;
+    for (size_t k = 0; k < n; ++k) {
+        const uint8_t b = littleEndian ? bytes[n - 1 - k] : bytes[k];
+        v = (v << 8) | b;
+    }
+    return v;
+}
+inline uint64_t bytesToUnsigned(const std::vector<uint8_t>& bytes, bool littleEndian)
+{
+    return bytesToUnsigned(bytes.data(), bytes.size(), littleEndian);
+}
+void unsignedToBytes(uint64_t value, uint8_t* bytes, size_t size, bool littleEndian);
+inline void unsignedToBytes(uint64_t value, std::vector<uint8_t>& bytes, bool littleEndian)
+{
+    unsignedToBytes(value, bytes.data(), bytes.size(), littleEndian);
+}
 
 } // namespace GenApi_3_4::detail

@@ -203,4 +203,106 @@ TEST(Caching, FormulaResultsAreKeptUntilTheirInputsChange)
     EXPECT_FALSE(live->IsValueCacheValid());
 }
 
+// Formulas over formulas over registers: after any change, each value is the one a fresh evaluation of
+// every variable would give, whichever way the change arrived.
+const char* const kChain = R"(
+<IntReg Name="A"><Address>0x00</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<IntReg Name="B"><Address>0x04</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<IntReg Name="Gate"><Address>0x08</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<IntReg Name="C"><Address>0x0c</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+  <pIsAvailable>Gate</pIsAvailable></IntReg>
+<IntReg Name="Live"><Address>0x10</Address><Length>4</Length><AccessMode>RO</AccessMode><pPort>Device</pPort>
+  <Cachable>NoCache</Cachable></IntReg>
+<Integer Name="BValue"><pValue>B</pValue></Integer>
+<IntSwissKnife Name="Inner"><pVariable Name="B">BValue</pVariable><pVariable Name="A">A</pVariable>
+  <Formula>B * 10 + A</Formula></IntSwissKnife>
+<SwissKnife Name="Outer"><pVariable Name="I">Inner</pVariable><pVariable Name="A">A</pVariable>
+  <pVariable Name="C">C</pVariable><Formula>I * 2 + A + C / 2</Formula></SwissKnife>
+<IntSwissKnife Name="WithLive"><pVariable Name="L">Live</pVariable><pVariable Name="A">A</pVariable>
+  <Formula>L * 100 + A</Formula></IntSwissKnife>
+)";
+
+TEST(Caching, FormulaChainsFollowEveryChangeOfTheirVariables)
+{
+    Device d(kChain);
+    CIntegerPtr a = d.node("A"), bValue = d.node("BValue"), c = d.node("C"), gate = d.node("Gate");
+    CIntegerPtr inner = d.node("Inner"), withLive = d.node("WithLive");
+    CFloatPtr outer = d.node("Outer");
+    d.port.poke32le(0x00, 1);
+    d.port.poke32le(0x04, 2);
+    d.port.poke32le(0x08, 1);
+    d.port.poke32le(0x0c, 4);
+    const auto expectValues = [&](int64_t innerValue, double outerValue, const char* step) {
+        EXPECT_EQ(inner->GetValue(), innerValue) << step;
+        EXPECT_DOUBLE_EQ(outer->GetValue(), outerValue) << step;
+    };
+    expectValues(21, 21 * 2 + 1 + 2, "first read");
+    a->SetValue(3);
+    expectValues(23, 23 * 2 + 3 + 2, "write to a variable of both");
+    bValue->SetValue(5);
+    expectValues(53, 53 * 2 + 3 + 2, "write through a node a variable points to");
+
+    // A read with IgnoreCache refreshes C's cache without telling anyone; the next evaluation sees it.
+    d.port.poke32le(0x0c, 10);
+    expectValues(53, 111, "behind the map's back, results stand");
+    EXPECT_EQ(c->GetValue(false, true), 10);
+    a->SetValue(3);
+    expectValues(53, 106 + 3 + 5, "after a refresh of one variable and a write to another");
+
+    gate->SetValue(0);
+    EXPECT_THROW(outer->GetValue(), GenICam::AccessException);
+    EXPECT_EQ(inner->GetValue(), 53);
+    gate->SetValue(1);
+    expectValues(53, 114, "variable available again");
+
+    d.port.poke32le(0x00, 7);
+    d.port.InvalidateNode();
+    expectValues(57, 57 * 2 + 7 + 5, "port invalidated");
+    d.port.poke32le(0x04, 1);
+    d.map._InvalidateNodes();
+    expectValues(17, 17 * 2 + 7 + 5, "map invalidated");
+    d.port.poke32le(0x00, 0);
+    d.port.poke32le(0x04, 0);
+    d.port.poke32le(0x0c, 0);
+    EXPECT_DOUBLE_EQ(outer->GetValue(false, true), 0);
+    expectValues(0, 0, "after IgnoreCache through the chain");
+
+    // Written but no longer readable: the formula fails rather than use the value it had.
+    d.port.mode = WO;
+    a->SetValue(2);
+    EXPECT_THROW(outer->GetValue(), GenICam::AccessException);
+    EXPECT_THROW(inner->GetValue(), GenICam::AccessException);
+    d.port.mode = RW;
+    expectValues(2, 2 * 2 + 2 + 0, "readable again");
+
+    // An uncached variable is read on every evaluation, the others are not.
+    for (uint32_t live : { 1u, 2u, 3u }) {
+        d.port.poke32le(0x10, live);
+        const int reads = d.port.reads;
+        EXPECT_EQ(withLive->GetValue(), live * 100 + 2);
+        EXPECT_EQ(d.port.reads - reads, 1);
+    }
+}
+
+// IgnoreCache reads every variable register again, and only then.
+TEST(Caching, IgnoreCacheReadsEveryVariableOfAFormula)
+{
+    Device d(kChain);
+    CFloatPtr outer = d.node("Outer");
+    d.port.poke32le(0x08, 1); // C available
+    EXPECT_DOUBLE_EQ(outer->GetValue(), 0);
+    int reads = d.port.reads;
+    EXPECT_DOUBLE_EQ(outer->GetValue(), 0);
+    EXPECT_EQ(d.port.reads, reads);
+    d.port.poke32le(0x00, 1);
+    d.port.poke32le(0x04, 1);
+    d.port.poke32le(0x0c, 8);
+    EXPECT_DOUBLE_EQ(outer->GetValue(), 0);
+    EXPECT_DOUBLE_EQ(outer->GetValue(false, true), 11 * 2 + 1 + 4);
+    EXPECT_EQ(d.port.reads - reads, 4); // A twice (in Inner and Outer), B and C
+    reads = d.port.reads;
+    EXPECT_DOUBLE_EQ(outer->GetValue(), 27);
+    EXPECT_EQ(d.port.reads, reads);
+}
+
 } // namespace

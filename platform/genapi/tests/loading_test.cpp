@@ -198,4 +198,34 @@ TEST(Loading, ConcurrentUseIsSerialised)
     EXPECT_EQ(d.port.writes, 4 * 2000 + 1);
 }
 
+// Formulas keep their variables' values between evaluations: several threads writing the variables and
+// reading the formula on one map must still see every write.
+TEST(Loading, ConcurrentFormulaEvaluationIsSerialised)
+{
+    std::string nodes = "<IntSwissKnife Name=\"Sum\">";
+    std::string registers;
+    for (int t = 0; t < 4; ++t) {
+        const std::string n = "V" + std::to_string(t);
+        registers += "<IntReg Name=\"" + n + "\"><Address>" + std::to_string(4 * t)
+            + "</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>";
+        nodes += "<pVariable Name=\"" + n + "\">" + n + "</pVariable>";
+    }
+    Device d(registers + nodes + "<Formula>V0 + V1 + V2 + V3</Formula></IntSwissKnife>");
+    constexpr int kWrites = 2000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            CIntegerPtr mine = d.node(("V" + std::to_string(t)).c_str());
+            CIntegerPtr sum = d.node("Sum");
+            for (int k = 1; k <= kWrites; ++k) {
+                mine->SetValue(k);
+                EXPECT_GE(sum->GetValue(), k); // the others only grow from zero
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(CIntegerPtr(d.node("Sum"))->GetValue(), 4 * kWrites);
+}
+
 } // namespace

@@ -1,0 +1,189 @@
+// The typed form of a formula: where every operand's type is known before it runs, the steps carry no
+// type tags and decide nothing at run time but the arithmetic, in the order the general program has.
+#include "formula_typed.h"
+
+#include "formula.h"
+#include "formula_arithmetic.h"
+#include "stack_room.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace GenApi_3_4::detail {
+
+using Op = Formula::Op;
+using namespace formula_arithmetic;
+
+using T = Formula::TypedOp;
+using Operand = Formula::Operand;
+
+namespace {
+
+struct Binary {
+    Op op;
+    T integer, floating; // floating is IConst where the operator works on integers only
+    bool compares;
+};
+
+constexpr Binary kBinaries[] = {
+    { Op::Pow, T::IPow, T::FPow, false },
+    { Op::Mul, T::IMul, T::FMul, false },
+    { Op::Div, T::IDiv, T::FDiv, false },
+    { Op::Mod, T::IMod, T::FMod, false },
+    { Op::Add, T::IAdd, T::FAdd, false },
+    { Op::Sub, T::ISub, T::FSub, false },
+    { Op::Shl, T::IShl, T::IConst, false },
+    { Op::Shr, T::IShr, T::IConst, false },
+    { Op::BitAnd, T::IAnd, T::IConst, false },
+    { Op::BitOr, T::IOr, T::IConst, false },
+    { Op::BitXor, T::IXor, T::IConst, false },
+    { Op::Eq, T::IEq, T::FEq, true },
+    { Op::Ne, T::INe, T::FNe, true },
+    { Op::Lt, T::ILt, T::FLt, true },
+    { Op::Gt, T::IGt, T::FGt, true },
+    { Op::Le, T::ILe, T::FLe, true },
+    { Op::Ge, T::IGe, T::FGe, true },
+};
+
+Formula::TypedStep step(T op, int arg = 0)
+{
+    Formula::TypedStep s;
+    s.op = op;
+    s.arg = arg;
+    s.k.i = 0;
+    return s;
+}
+
+} // namespace
+
+// Post-order, as the general program, so that variables are read and faults raised in the same order.
+// Returns the subtree's type, 'i' or 'f', or 0 where it has no typed form.
+char Formula::compileTyped(int index, bool floatMode, const std::function<char(int)>& typeOf, Typed& out) const
+{
+    if (!StackRoom().enough())
+        return 0;
+    const Term t = terms_[static_cast<size_t>(index)];
+    auto& p = out.program;
+    switch (t.op) {
+    case Op::Int:
+        if (floatMode) {
+            p.push_back(step(T::FConst));
+            p.back().k.d = static_cast<double>(t.i);
+            return 'f';
+        }
+        p.push_back(step(T::IConst));
+        p.back().k.i = t.i;
+        return 'i';
+    case Op::Float:
+        p.push_back(step(T::FConst));
+        p.back().k.d = t.d;
+        return 'f';
+    case Op::Var: {
+        const char type = typeOf(t.var);
+        if (type != 'i' && type != 'f')
+            return 0;
+        const bool f = floatMode || type == 'f';
+        p.push_back(step(f ? T::VarF : T::VarI, t.var));
+        return f ? 'f' : 'i';
+    }
+    case Op::Plus:
+        return compileTyped(t.a, floatMode, typeOf, out);
+    case Op::Neg:
+    case Op::Not:
+    case Op::BitNot: {
+        const char a = compileTyped(t.a, floatMode, typeOf, out);
+        if (!a)
+            return 0;
+        if (t.op == Op::Neg) {
+            p.push_back(step(a == 'f' ? T::FNeg : T::INeg));
+            return a;
+        }
+        if (t.op == Op::Not) {
+            p.push_back(step(a == 'f' ? T::FNot : T::INot));
+            return 'i';
+        }
+        if (a == 'f')
+            p.push_back(step(T::FtoI));
+        p.push_back(step(T::IBitNot));
+        return 'i';
+    }
+    default:
+        break;
+    }
+    const Binary* bin = nullptr;
+    for (const auto& b : kBinaries)
+        if (b.op == t.op)
+            bin = &b;
+    if (!bin)
+        return 0; // branches and functions
+    const char a = compileTyped(t.a, floatMode, typeOf, out);
+    if (!a)
+        return 0;
+    const size_t beforeRight = p.size();
+    const char b = compileTyped(t.b, floatMode, typeOf, out);
+    if (!b)
+        return 0;
+    // A right operand that is one constant or variable goes into the operator's step: one step less,
+    // and the variable is still read where the general program reads it, just before the operator.
+    const bool fused = p.size() == beforeRight + 1
+        && (p.back().op == T::IConst || p.back().op == T::FConst || p.back().op == T::VarI || p.back().op == T::VarF);
+    TypedStep right = p.back();
+    if (fused)
+        p.pop_back();
+    const int below = fused ? 0 : 1; // where a sits under the top
+    T op = bin->integer;
+    bool floating = false;
+    if (bin->floating == T::IConst) {
+        // Integer operators take integers, floating-point operands cut as Number::asInt does.
+        if (a == 'f')
+            p.push_back(step(T::FtoI, below));
+        if (b == 'f' && !fused)
+            p.push_back(step(T::FtoI, 0));
+    } else if (a == 'f' || b == 'f') {
+        floating = true;
+        op = bin->floating;
+        if (a == 'i')
+            p.push_back(step(T::ItoF, below));
+        if (b == 'i' && !fused)
+            p.push_back(step(T::ItoF, 0));
+    }
+    TypedStep s = step(op);
+    if (fused) {
+        if (right.op == T::VarI || right.op == T::VarF) {
+            s.right = Operand::Variable; // read as the operator's type, converted as above
+            s.arg = right.arg;
+        } else {
+            s.right = Operand::Constant;
+            if (floating)
+                s.k.d = right.op == T::FConst ? right.k.d : static_cast<double>(right.k.i);
+            else
+                s.k.i = right.op == T::IConst ? right.k.i : floatToInt(right.k.d);
+        }
+    }
+    p.push_back(s);
+    return floating && !bin->compares ? 'f' : 'i';
+}
+
+void Formula::specialize(const std::function<char(int id)>& typeOf)
+{
+    if (root_ < 0)
+        return;
+    for (const bool floatMode : { false, true }) {
+        Typed t;
+        const char type = compileTyped(root_, floatMode, typeOf, t);
+        if (!type)
+            continue;
+        t.floatResult = type == 'f';
+        int depth = 0;
+        for (const TypedStep& s : t.program) {
+            if (s.op == T::IConst || s.op == T::FConst || s.op == T::VarI || s.op == T::VarF)
+                ++depth;
+            else if (s.op >= T::IPow && s.right == Operand::Stack)
+                --depth;
+            t.maxStack = std::max(t.maxStack, depth);
+        }
+        typed_[floatMode] = std::move(t);
+    }
+}
+
+} // namespace GenApi_3_4::detail
