@@ -116,6 +116,12 @@ int CDevice::PacketResend(unsigned long long block_id, unsigned int first, unsig
     return resend_.Send(block_id, first, last, extended, request_id_);
 }
 
+unsigned CDevice::PacketResendBatch(const ResendCommand* commands, unsigned count)
+{
+    std::lock_guard guard(resend_lock_);
+    return resend_.SendBatch(commands, count, request_id_);
+}
+
 int CDevice::OpenDevice(unsigned int access_mode)
 {
     const unsigned privilege = access_mode & 3u;

@@ -422,14 +422,58 @@ int CAcquisition2::OnRcv(const char* data, int length)
     return OnRcvLocked(data, length);
 }
 
+int CAcquisition2::OnRcvLocked(const char* data, int length)
+{
+    const int r = receive(data, length, clock_());
+    flush();
+    return r;
+}
+
+uint64_t CAcquisition2::OnRcvBatch(const iovec* iov, const mmsghdr* msgs, int count)
+{
+    std::lock_guard guard(manager_.lock());
+    // One clock reading per batch: its packets left the socket together.
+    const uint64_t now = clock_();
+    for (int i = 0; i < count; ++i) {
+        receive(static_cast<const char*>(iov[i].iov_base), static_cast<int>(msgs[i].msg_len), now);
+    }
+    if (!resend_.joinable() && now >= wake_at_) {
+        CheckLocked(now);
+    }
+    flush();
+    return wake_at_;
+}
+
+uint64_t CAcquisition2::CheckIfDue(uint64_t now)
+{
+    std::lock_guard guard(manager_.lock());
+    if (now >= wake_at_) {
+        CheckLocked(now);
+        flush();
+    }
+    return wake_at_;
+}
+
 void CAcquisition2::request(uint64_t block_id, bool extended, uint32_t first, uint32_t last)
 {
     if (!extended && last == kLastExtendedPacketId) {
         last = kLastStandardPacketId;
     }
-    if (stream_.PacketResend(block_id, first, last, extended) != 0) {
-        Log("PacketResend Failed! %lld [%d, %d]\n", static_cast<long long>(block_id), first, last);
+    pending_.push_back({ block_id, first, last, extended });
+}
+
+void CAcquisition2::flush()
+{
+    if (pending_.empty()) {
+        return;
     }
+    const unsigned count = static_cast<unsigned>(pending_.size());
+    const unsigned sent = stream_.PacketResendBatch(pending_.data(), count);
+    for (unsigned i = sent; i < count; ++i) {
+        const ResendCommand& c = pending_[i];
+        Log("PacketResend Failed! %lld [%d, %d]\n", static_cast<long long>(c.block_id), c.first, c.last);
+    }
+    pending_.clear();
 }
 
 void CAcquisition2::wake_by(uint64_t due)
@@ -440,9 +484,8 @@ void CAcquisition2::wake_by(uint64_t due)
     }
 }
 
-int CAcquisition2::OnRcvLocked(const char* data, int length)
+int CAcquisition2::receive(const char* data, int length, uint64_t now)
 {
-    const uint64_t now = clock_();
     last_packet_.store(now, std::memory_order_relaxed);
     const auto* d = reinterpret_cast<const uint8_t*>(data);
     GvspHeader h;
@@ -517,6 +560,7 @@ void CAcquisition2::StreamHeartbeat()
         const uint64_t now = clock_();
         if (now >= wake_at_) {
             CheckLocked(now);
+            flush();
             continue;
         }
         wake_.wait_for(lock, std::chrono::microseconds(std::min(wake_at_ - now, kIdleCheckUs)));
@@ -526,7 +570,9 @@ void CAcquisition2::StreamHeartbeat()
 uint64_t CAcquisition2::CheckOnce(uint64_t now)
 {
     std::lock_guard guard(manager_.lock());
-    return CheckLocked(now);
+    const uint64_t next = CheckLocked(now);
+    flush();
+    return next;
 }
 
 uint64_t CAcquisition2::CheckLocked(uint64_t now)

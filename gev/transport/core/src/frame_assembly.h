@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -126,7 +128,8 @@ public:
     // ... and never sleeps longer than this when nothing is pending.
     static constexpr uint64_t kIdleCheckUs = 1'000'000;
 
-    // `resend_thread`: false in benchmarks and fuzzing, where nothing may run beside the caller.
+    // `resend_thread`: false where the caller checks (the stream channel's receive thread, through OnRcvBatch
+    // and CheckIfDue), in benchmarks and in fuzzing.
     CAcquisition2(unsigned packet_size, IStreamChannel* stream, bool resend_thread = true, Clock clock = getTick);
     ~CAcquisition2();
     CAcquisition2(const CAcquisition2&) = delete;
@@ -134,8 +137,14 @@ public:
 
     // Handles one datagram: -1 when too short, the status for a non-success status, else 0.
     int OnRcv(const char* data, int length);
-    // The caller holds lock() around a run of OnRcvLocked calls (one receive batch).
+    // The caller holds lock() around a run of OnRcvLocked calls (one receive batch); each sends what it asks.
     int OnRcvLocked(const char* data, int length);
+    // One receive batch under the lock: the requests of all its packets leave together at its end, and so
+    // do those of a resend check that fell due meanwhile (when the caller checks, not a resend thread).
+    // Returns when the next check is due.
+    uint64_t OnRcvBatch(const iovec* iov, const mmsghdr* msgs, int count);
+    // A resend check if one is due by now (for a caller without a resend thread); when the next is due.
+    uint64_t CheckIfDue(uint64_t now);
     std::mutex& lock() { return manager_.lock(); }
 
     uint64_t last_packet_time() const { return last_packet_.load(std::memory_order_relaxed); }
@@ -156,7 +165,10 @@ private:
     uint64_t CheckBuf(uint64_t now);
     // The receive thread brings the next check forward to `due`; caller holds the manager lock.
     void wake_by(uint64_t due);
+    int receive(const char* data, int length, uint64_t now);
     void request(uint64_t block_id, bool extended, uint32_t first, uint32_t last);
+    // Sends the requests gathered so far in one batch; caller holds the manager lock.
+    void flush();
 
     IStreamChannel& stream_;
     unsigned packet_size_;
@@ -169,6 +181,7 @@ private:
     std::condition_variable wake_;
     std::thread resend_;
     std::vector<ResendRange> collected_;
+    std::vector<ResendCommand> pending_; // manager lock
 };
 
 } // namespace gev
