@@ -84,6 +84,14 @@ TEST(PacketSizeSearch, RefusedBoundsSendNothing)
     EXPECT_EQ(device->FindAndSetMaxPacketSize(1000, 1400, 4, 20), -2);
 }
 
+// The simulator answers PACKETRESEND; here it also says so in its GVCP capability.
+sim::SimConfig resend_capable()
+{
+    sim::SimConfig config;
+    config.gvcp_capability |= kGvcpCapPacketResend;
+    return config;
+}
+
 class Streaming : public ::testing::Test {
 protected:
     void SetUp() override
@@ -175,7 +183,7 @@ protected:
     std::mutex filled_mutex;
     std::condition_variable filled_changed;
     int filled_count = 0;
-    sim::GevSimulator sim;
+    sim::GevSimulator sim { resend_capable() };
     std::unique_ptr<Device> device;
     std::vector<PayloadBuffer> buffers;
 };

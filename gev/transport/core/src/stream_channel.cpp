@@ -20,7 +20,7 @@ namespace {
 constexpr unsigned kReceiveBatch = 64;
 constexpr unsigned kReceiveSlack = 2048;
 // How long a burst that is still arriving may gather before the next batch is taken.
-constexpr timespec kBatchGather { 0, 200'000 };
+constexpr timespec kBatchGather { 0, 500'000 };
 // A stop wakes the receive thread at once; this only bounds a wait that nothing ends.
 constexpr int kIdleWaitMs = 1000;
 
