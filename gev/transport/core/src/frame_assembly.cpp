@@ -60,6 +60,7 @@ void CPayloadBufEx2::Init(PayloadBuffer* desc, uint64_t block_id, uint32_t data_
     checked_ = -1;
     ranges_.clear();
     tail_time_ = 0;
+    tail_from_ = 0;
 }
 
 void CPayloadBufEx2::times(uint64_t now)
@@ -78,9 +79,14 @@ bool CPayloadBufEx2::detect_gap(uint32_t id, uint64_t now, ResendRange& gap)
         return false;
     }
     gap = { static_cast<uint32_t>(next), id - 1, now };
-    desc_->packets_requested += RequestedCount(gap.first, gap.last);
     gaps_[id] = gap;
     std::fill(arrival_.begin() + next, arrival_.begin() + id + 1, now);
+    // A gap inside a tail asked for within the interval was asked for already: it waits its time-out as a
+    // range instead of being asked for again at once.
+    if (tail_time_ != 0 && now >= tail_time_ && now - tail_time_ <= kResendInterval && gap.first >= tail_from_) {
+        return false;
+    }
+    desc_->packets_requested += RequestedCount(gap.first, gap.last);
     return true;
 }
 
@@ -237,7 +243,7 @@ uint64_t CPayloadBufEx2::GetResendRanges(
     }
     out.push_back({ first, last, now });
     desc_->packets_requested += RequestedCount(first, last);
-    tail_time_ = now;
+    note_tail_request(now, first);
     return std::min(due, now + interval + 1);
 }
 
@@ -518,7 +524,7 @@ int CAcquisition2::receive(const char* data, int length, uint64_t now)
         && previous->highest() < int64_t { previous->last_entry() }) {
         const uint32_t first = static_cast<uint32_t>(previous->highest() + 1);
         previous->desc()->packets_requested += RequestedCount(first, kLastExtendedPacketId);
-        previous->note_tail_request(now);
+        previous->note_tail_request(now, first);
         request(previous->block_id(), h.extended, first, kLastExtendedPacketId);
     }
     if (block == nullptr) {

@@ -20,6 +20,8 @@
 namespace gev {
 
 inline constexpr uint64_t kNever = ~uint64_t { 0 };
+// How long a request is waited for before the packets it asked for are asked for again.
+inline constexpr uint64_t kResendInterval = 20'000;
 
 // Packets a resend range counts as requested again: last - first, one for an open-ended tail.
 uint32_t RequestedCount(uint32_t first, uint32_t last);
@@ -58,7 +60,12 @@ public:
     uint32_t last_entry() const { return static_cast<uint32_t>(received_.size() - 1); }
     uint32_t packets_that_fit() const { return n_; }
     unsigned manufacture_type() const { return manufacture_type_; }
-    void note_tail_request(uint64_t now) { tail_time_ = now; }
+    // A tail request from `first` on went out now.
+    void note_tail_request(uint64_t now, uint32_t first)
+    {
+        tail_time_ = now;
+        tail_from_ = first;
+    }
 
 private:
     bool detect_gap(uint32_t id, uint64_t now, ResendRange& gap);
@@ -82,6 +89,7 @@ private:
     std::vector<ResendRange> gaps_; // gap record of the id that revealed it; first > last means none
     std::list<ResendRange> ranges_;
     uint64_t tail_time_ = 0;
+    uint32_t tail_from_ = 0; // first id of the last tail request
 };
 
 class CBufManager2 {
@@ -122,7 +130,7 @@ private:
 class CAcquisition2 {
 public:
     using Clock = uint64_t (*)();
-    static constexpr uint64_t kResendIntervalUs = 20'000;
+    static constexpr uint64_t kResendIntervalUs = kResendInterval;
     // The resend thread sleeps until something can fall due, but never checks more often than this.
     static constexpr uint64_t kCheckPeriodUs = 1'000;
     // ... and never sleeps longer than this when nothing is pending.
