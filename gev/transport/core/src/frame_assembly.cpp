@@ -499,6 +499,7 @@ int CAcquisition2::receive(const char* data, int length, uint64_t now)
         return result::kDatagramTooShort;
     }
     last_extended_ = h.extended;
+    ended_on_trailer_ = h.format == kGvspTrailer;
     if (h.status != 0 && h.status != kStatusResent) {
         if (h.status == kStatusPacketUnavailable || h.status == kStatusPacketNotYetAvailable
             || h.status == kStatusPacketRemoved) {

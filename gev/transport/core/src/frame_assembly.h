@@ -151,6 +151,8 @@ public:
     // do those of a resend check that fell due meanwhile (when the caller checks, not a resend thread).
     // Returns when the next check is due.
     uint64_t OnRcvBatch(const iovec* iov, const mmsghdr* msgs, int count);
+    // Whether the last packet handled was a trailer: a burst that ended there has nothing more to gather.
+    bool ended_on_trailer() const { return ended_on_trailer_; }
     // A resend check if one is due by now (for a caller without a resend thread); when the next is due.
     uint64_t CheckIfDue(uint64_t now);
     std::mutex& lock() { return manager_.lock(); }
@@ -190,6 +192,7 @@ private:
     std::thread resend_;
     std::vector<ResendRange> collected_;
     std::vector<ResendCommand> pending_; // manager lock
+    bool ended_on_trailer_ = false; // the receiving thread's
 };
 
 } // namespace gev

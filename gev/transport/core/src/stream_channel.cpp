@@ -172,6 +172,9 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
                 break;
             }
             due = acquisition->OnRcvBatch(iov.data(), msgs.data(), n);
+            if (n < static_cast<int>(kReceiveBatch) && acquisition->ended_on_trailer()) {
+                break; // the frame is in: the next packets are the next frame's, a wait on the socket away
+            }
             if (n < static_cast<int>(kReceiveBatch)) {
                 ::ppoll(waits + 1, count - 1, &kBatchGather, nullptr);
             }
