@@ -84,14 +84,6 @@ TEST(PacketSizeSearch, RefusedBoundsSendNothing)
     EXPECT_EQ(device->FindAndSetMaxPacketSize(1000, 1400, 4, 20), -2);
 }
 
-// The simulator answers PACKETRESEND; here it also says so in its GVCP capability.
-sim::SimConfig resend_capable()
-{
-    sim::SimConfig config;
-    config.gvcp_capability |= kGvcpCapPacketResend;
-    return config;
-}
-
 class Streaming : public ::testing::Test {
 protected:
     void SetUp() override
@@ -145,9 +137,7 @@ protected:
         std::vector<uint32_t> codes;
         std::string incomplete_frames; // block:code:copied/expected, for failure messages
     };
-    // `lag`: frames that may still be in progress when the next one is sent (a frame without its trailer is
-    // delivered only once a newer one completes or a third one begins).
-    Outcome stream(int frames, size_t frame_size, int lag = 0)
+    Outcome stream(int frames, size_t frame_size)
     {
         Outcome out;
         std::vector<uint8_t> expected(frame_size);
@@ -174,7 +164,7 @@ protected:
         };
         for (int i = 0; i < frames; ++i) {
             sim.send_frame(static_cast<uint64_t>(i + 1), [&] {
-                while (delivered < i - lag && take(1000)) { }
+                while (delivered < i && take(1000)) { }
             });
         }
         sim.flush_stream();
@@ -185,7 +175,7 @@ protected:
     std::mutex filled_mutex;
     std::condition_variable filled_changed;
     int filled_count = 0;
-    sim::GevSimulator sim { resend_capable() };
+    sim::GevSimulator sim;
     std::unique_ptr<Device> device;
     std::vector<PayloadBuffer> buffers;
 };
@@ -257,30 +247,6 @@ TEST_F(Streaming, RefusedResendGivesIncompleteFramesAndNoCorruptOnes)
     for (uint32_t code : out.codes) {
         EXPECT_TRUE(code == kResultOk || code == kResultUnavailable || code == kResultNext) << code;
     }
-}
-
-// A device whose GVCP capability declares no PACKETRESEND drops requests: it gets none, and its lossy frames
-// come incomplete, never damaged.
-TEST_F(Streaming, ADeviceThatDeclaresNoResendIsNeverAsked)
-{
-    device.reset();
-    sim.set_reg(reg::GvcpCapability, kGvcpCapEvent | kGvcpCapEventData);
-    device = std::make_unique<Device>(sim);
-    ASSERT_EQ((*device)->Open(kAccessExclusive), 0);
-    sim::StreamConfig config;
-    config.width = 512;
-    config.height = 512;
-    config.loss = 0.02;
-    sim.set_stream(config);
-    sim.set_reg(reg::Scps, 1500);
-    ASSERT_EQ(dev()->OpenStream(), 0);
-    announce(4, 512 * 512);
-    ASSERT_EQ(dev()->StartStream(), 0);
-    const Outcome out = stream(30, 512 * 512, 1);
-    EXPECT_EQ(sim.resend_requests(), 0);
-    EXPECT_EQ(out.mismatched, 0);
-    EXPECT_GT(out.incomplete, 0);
-    EXPECT_GE(out.complete + out.incomplete, 28); // the newest may still wait for a frame after them
 }
 
 TEST_F(Streaming, BufferQueueRules)

@@ -112,18 +112,12 @@ int CDevice::WriteMemory(unsigned int address, unsigned char* data, unsigned int
 
 int CDevice::PacketResend(unsigned long long block_id, unsigned int first, unsigned int last, bool extended)
 {
-    if (!resend_supported_) {
-        return 0; // nothing to send to a device that cannot resend
-    }
     std::lock_guard guard(resend_lock_);
     return resend_.Send(block_id, first, last, extended, request_id_);
 }
 
 unsigned CDevice::PacketResendBatch(const ResendCommand* commands, unsigned count)
 {
-    if (!resend_supported_) {
-        return count;
-    }
     std::lock_guard guard(resend_lock_);
     return resend_.SendBatch(commands, count, request_id_);
 }
@@ -160,14 +154,10 @@ int CDevice::OpenDevice(unsigned int access_mode)
 
     unsigned addresses[2] = { reg::GvcpCapability, reg::MessageChannels };
     unsigned values[2] = {};
-    int status[2] = { -1, -1 };
-    if (ReadRegisterBatch(addresses, values, status, 2) == 2 && (values[0] & (kGvcpCapEvent | kGvcpCapEventData))
+    if (ReadRegisterBatch(addresses, values, nullptr, 2) == 2 && (values[0] & (kGvcpCapEvent | kGvcpCapEventData))
         && values[1] != 0) {
         message_->Open();
     }
-    // A device that declares no PACKETRESEND drops every request: it is not asked. One whose capability
-    // cannot be read is asked as before.
-    resend_supported_ = status[0] != 0 || (values[0] & kGvcpCapPacketResend) != 0;
 
     manufacture_type_ = 0;
     char version[33] = {};

@@ -102,7 +102,6 @@ private:
     CWriteMemory write_mem_;
     CPacketResend resend_;
     std::mutex resend_lock_; // the resend command object is shared by the stream threads
-    std::atomic<bool> resend_supported_ { true }; // from the GVCP capability, read at open
     RequestIdCounter request_id_;
     std::unique_ptr<CMessageChannel> message_;
     std::unique_ptr<CStreamChannel> stream_;
