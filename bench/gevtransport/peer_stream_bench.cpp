@@ -1,6 +1,6 @@
 // Frames from aravis' fake camera in a namespace, with packet loss: our producer under a GenTL consumer (a
 // process of its own, so its resident memory is the consumer's), the transport core's own loop, and aravis'
-// own consumer (arv-camera-test) on the same frames, in one run.
+// own consumer (arv-camera-test) on the same frames, their rounds interleaved in one run.
 #include "core_stream.h"
 #include "cpu_time.h"
 #include "gentl_session.h"
@@ -164,7 +164,7 @@ template <typename Next> Outcome grab_round(Next next)
     return out;
 }
 
-void report(benchmark::State& state, const std::string& name, const Outcome& round)
+void report(const std::string& name, const Outcome& round)
 {
     Outcome& total = g_totals[name];
     total.complete += round.complete;
@@ -175,37 +175,16 @@ void report(benchmark::State& state, const std::string& name, const Outcome& rou
     total.resident_kb = std::max(total.resident_kb, round.resident_kb);
     total.announced_kb = round.announced_kb;
     g_round_cpu[name].push_back(round.cpu_per_round());
-    state.counters["fps"] = total.wall > 0 ? total.frames() / total.wall : 0;
-    state.counters["complete_share"] = total.frames() ? static_cast<double>(total.complete) / total.frames() : 0;
-    state.counters["cpu_s_per_300"] = total.cpu_per_round();
-    if (round.resident_kb > 0) {
-        state.counters["resident_MB_beyond_buffers"] = (total.resident_kb - total.announced_kb) / 1024.0;
-    }
 }
 
-std::string key(const char* who, benchmark::State& state)
-{
-    return std::string(who) + "/" + std::to_string(state.range(0));
-}
+// One round of a consumer on the host side: it fills the outcome or returns why it could not.
+using Round = std::function<std::string(int64_t side, Outcome&)>;
 
-// Runs `round` on the host side once per iteration; it fills the outcome or returns why it could not.
-void run_rounds(benchmark::State& state, const char* who, const std::function<std::string(Outcome&)>& round)
+std::string run_round(const Round& round, int64_t side, Outcome& outcome)
 {
-    if (!peer().error.empty()) {
-        state.SkipWithError(peer().error.c_str());
-        return;
-    }
-    for (auto _ : state) {
-        Outcome outcome;
-        std::string error;
-        peer().ns.run_in(peer().ns.host_ns(), [&] { error = round(outcome); });
-        if (!error.empty()) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        state.SetIterationTime(outcome.wall);
-        report(state, key(who, state), outcome);
-    }
+    std::string error;
+    peer().ns.run_in(peer().ns.host_ns(), [&] { error = round(side, outcome); });
+    return error;
 }
 
 // Starts `words` (found on PATH) with its standard output on a pipe; the child's id, or -1.
@@ -266,39 +245,26 @@ int producer_round(const char* producer, int64_t width, int64_t height)
     return 0;
 }
 
-void producer_rounds(benchmark::State& state, const char* who, const std::string& producer)
+std::string producer_round_host(const std::string& producer, int64_t side, Outcome& outcome)
 {
-    run_rounds(state, who, [&](Outcome& outcome) -> std::string {
-        FILE* out = nullptr;
-        const pid_t pid = spawn_reading({ self_path(), kRoundFlag, std::to_string(state.range(0)),
-                                            std::to_string(state.range(0)), std::to_string(g_rate), producer },
-            out);
-        if (pid <= 0 || out == nullptr) {
-            return "cannot start the consumer process";
+    FILE* out = nullptr;
+    const pid_t pid = spawn_reading(
+        { self_path(), kRoundFlag, std::to_string(side), std::to_string(side), std::to_string(g_rate), producer }, out);
+    if (pid <= 0 || out == nullptr) {
+        return "cannot start the consumer process";
+    }
+    int fields = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, out) != nullptr) {
+        if (std::strncmp(line, "round: ", 7) == 0) {
+            fields = std::sscanf(line + 7, "%d %d %d %lf %lf %ld %ld", &outcome.complete, &outcome.incomplete,
+                &outcome.damaged, &outcome.cpu, &outcome.wall, &outcome.resident_kb, &outcome.announced_kb);
         }
-        int fields = 0;
-        char line[512];
-        while (std::fgets(line, sizeof line, out) != nullptr) {
-            if (std::strncmp(line, "round: ", 7) == 0) {
-                fields = std::sscanf(line + 7, "%d %d %d %lf %lf %ld %ld", &outcome.complete, &outcome.incomplete,
-                    &outcome.damaged, &outcome.cpu, &outcome.wall, &outcome.resident_kb, &outcome.announced_kb);
-            }
-        }
-        std::fclose(out);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return fields == 7 ? std::string() : "the consumer process failed";
-    });
-}
-
-void BM_PeerThroughProducer(benchmark::State& state)
-{
-    producer_rounds(state, "producer", PRODUCER_LIBRARY);
-}
-
-void BM_PeerThroughBaselineProducer(benchmark::State& state)
-{
-    producer_rounds(state, "baseline", g_baseline);
+    }
+    std::fclose(out);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return fields == 7 ? std::string() : "the consumer process failed";
 }
 
 // The device's description over the core's READMEM and WRITEMEM.
@@ -349,9 +315,9 @@ bool load_over_core(gev::IDevice* device, CorePort& port, GenApi::CNodeMapRef& m
     return map._Connect(&port);
 }
 
-void BM_PeerThroughTransportCore(benchmark::State& state)
+std::string core_round(int64_t side, Outcome& outcome)
 {
-    run_rounds(state, "core", [&](Outcome& outcome) -> std::string {
+    {
         gev::DeviceParam record = peer().record;
         gev::IDevice* device = gev::createDevice(&record);
         CorePort port(device);
@@ -361,7 +327,7 @@ void BM_PeerThroughTransportCore(benchmark::State& state)
         if (device->Open(gev::kAccessExclusive) != 0 || !load_over_core(device, port, map)) {
             error = "the core did not open the peer";
         } else {
-            configure(*map._Ptr, state.range(0), state.range(0));
+            configure(*map._Ptr, side, side);
             const auto payload = static_cast<uint64_t>(GenApi::CIntegerPtr(map._GetNode("PayloadSize"))->GetValue());
             if (!bench::start_core_stream(*device, buffers, payload)) {
                 error = "the core did not start the stream";
@@ -384,7 +350,7 @@ void BM_PeerThroughTransportCore(benchmark::State& state)
         device->Close();
         device->Release();
         return error;
-    });
+    }
 }
 
 // CPU time of a running process in seconds (clock ticks, all its threads).
@@ -410,15 +376,15 @@ double process_cpu_of(pid_t pid)
 
 // aravis' own consumer on the same peer, size, rate and loss, over plain sockets as ours; its CPU from the
 // moment it streams (it prints the packet size just before, line-buffered through stdbuf) to its exit.
-void BM_PeerThroughAravis(benchmark::State& state)
+std::string aravis_round(int64_t side_value, Outcome& outcome)
 {
-    run_rounds(state, "aravis", [&](Outcome& outcome) -> std::string {
-        const double rate = g_rates.count(state.range(0)) ? g_rates[state.range(0)] : 25;
+    {
+        const double rate = g_rates.count(side_value) ? g_rates[side_value] : 25;
         const double duration = kFramesPerRound / rate;
         char rate_text[32], duration_text[32];
         std::snprintf(rate_text, sizeof rate_text, "%.3f", rate);
         std::snprintf(duration_text, sizeof duration_text, "%.0f", duration < 1 ? 1.0 : duration + 0.5);
-        const std::string side = std::to_string(state.range(0));
+        const std::string side = std::to_string(side_value);
         FILE* out = nullptr;
         const pid_t pid = spawn_reading({ "stdbuf", "-oL", kAravisTool, "-w", side, "-h", side, "-f", rate_text,
                                             "--duration", duration_text, "--no-packet-socket" },
@@ -452,13 +418,54 @@ void BM_PeerThroughAravis(benchmark::State& state)
             return std::string(kAravisTool) + " streamed no frame";
         }
         return {};
-    });
+    }
 }
 
-void add(const char* name, void (*fn)(benchmark::State&))
+constexpr double kGoal = 0.5; // the producer's CPU at most half of aravis' on the same frames
+
+// The consumers of one size, each round of each in turn, the order turning by one every iteration so that
+// none always runs first or last on a machine whose load changes; a round of the core before the timed ones
+// reads the frame rate the others are given and warms the peer.
+void BM_PeerInterleaved(benchmark::State& state)
 {
-    benchmark::RegisterBenchmark(name, fn)->Arg(256)->Arg(1024)->Iterations(g_rounds)->UseManualTime()->Unit(
-        benchmark::kMillisecond);
+    if (!peer().error.empty()) {
+        state.SkipWithError(peer().error.c_str());
+        return;
+    }
+    const int64_t side = state.range(0);
+    std::vector<std::pair<std::string, Round>> consumers = {
+        { "core", core_round },
+        { "producer", [](int64_t s, Outcome& o) { return producer_round_host(PRODUCER_LIBRARY, s, o); } },
+        { "aravis", aravis_round },
+    };
+    if (!g_baseline.empty()) {
+        consumers.push_back(
+            { "baseline", [](int64_t s, Outcome& o) { return producer_round_host(g_baseline, s, o); } });
+    }
+    Outcome warm;
+    if (const std::string error = run_round(core_round, side, warm); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    size_t turn = 0;
+    for (auto _ : state) {
+        double wall = 0;
+        for (size_t k = 0; k < consumers.size(); ++k) {
+            const auto& [name, round] = consumers[(turn + k) % consumers.size()];
+            Outcome outcome;
+            if (const std::string error = run_round(round, side, outcome); !error.empty()) {
+                state.SkipWithError((name + ": " + error).c_str());
+                return;
+            }
+            wall += outcome.wall;
+            report(name + "/" + std::to_string(side), outcome);
+        }
+        ++turn;
+        state.SetIterationTime(wall);
+    }
+    for (const auto& [name, round] : consumers) {
+        state.counters[name + "_cpu_s_per_300"] = median(g_round_cpu[name + "/" + std::to_string(side)]);
+    }
 }
 
 // Medians over the rounds of each consumer, and the ratios of those medians.
@@ -487,7 +494,8 @@ void summary(int side)
         std::printf("; baseline %.3f s (%s, %d damaged), %.1f MB resident beyond buffers", cpu("baseline"),
             whole("baseline").c_str(), baseline.damaged, (baseline.resident_kb - baseline.announced_kb) / 1024.0);
     }
-    std::printf("; CPU ratio producer/aravis %.2f, producer/core %.2f", ratio("aravis"), ratio("core"));
+    std::printf(
+        "; CPU ratio producer/aravis %.2f (goal <= %.2f), producer/core %.2f", ratio("aravis"), kGoal, ratio("core"));
     if (baseline.frames() != 0) {
         std::printf(", producer/baseline %.2f", ratio("baseline"));
     }
@@ -518,13 +526,12 @@ int main(int argc, char** argv)
     }
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    // The core first: its rounds read the rate every other consumer is then given.
-    add("BM_PeerThroughTransportCore", BM_PeerThroughTransportCore);
-    add("BM_PeerThroughProducer", BM_PeerThroughProducer);
-    if (!g_baseline.empty()) {
-        add("BM_PeerThroughBaselineProducer", BM_PeerThroughBaselineProducer);
-    }
-    add("BM_PeerThroughAravis", BM_PeerThroughAravis);
+    benchmark::RegisterBenchmark("BM_PeerInterleaved", BM_PeerInterleaved)
+        ->Arg(256)
+        ->Arg(1024)
+        ->Iterations(g_rounds)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     summary(256);
     summary(1024);

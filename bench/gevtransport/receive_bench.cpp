@@ -1,4 +1,5 @@
-// Receive-side cost per packet: the socket path's frame assembly next to a bare recvmmsg counting loop.
+// Receive-side cost per packet: the socket path's frame assembly next to a bare recvmmsg counting loop, their
+// rounds interleaved on the same receiving thread with the same reused receive buffers.
 #include "frame_assembly.h"
 #include "gev/address.h"
 #include "gev/udp.h"
@@ -59,12 +60,22 @@ std::vector<std::vector<uint8_t>> build_frame(unsigned packet_size)
 
 class Loopback {
 public:
-    Loopback()
+    explicit Loopback(unsigned slot)
+        : slot_(slot)
+        , storage_(size_t { slot } * kBatch)
+        , iov_(kBatch)
+        , msgs_(kBatch)
     {
         receiver_ = std::make_unique<CUdp>(false, 0x8000000);
         sender_ = std::make_unique<CUdp>();
         receiver_->Open(stoi4("127.0.0.1"), 0, 0, 0);
         sender_->Open(stoi4("127.0.0.1"), 0, 0, 0);
+        for (unsigned i = 0; i < kBatch; ++i) {
+            iov_[i] = { storage_.data() + size_t { i } * slot_, slot_ };
+            msgs_[i] = {};
+            msgs_[i].msg_hdr.msg_iov = &iov_[i];
+            msgs_[i].msg_hdr.msg_iovlen = 1;
+        }
     }
     // Sends `frames` frames from another thread, block ids counting on from `first_block`.
     std::thread send(std::vector<std::vector<uint8_t>>& frame, int frames, uint16_t first_block)
@@ -83,25 +94,16 @@ public:
         });
     }
     // Receives until `expected` datagrams arrived or the link stays quiet for 500 ms; returns the count.
-    template <typename Handle> size_t receive(size_t expected, unsigned slot, Handle handle)
+    template <typename Handle> size_t receive(size_t expected, Handle handle)
     {
-        std::vector<char> storage(size_t { slot } * kBatch);
-        std::vector<iovec> iov(kBatch);
-        std::vector<mmsghdr> msgs(kBatch);
-        for (unsigned i = 0; i < kBatch; ++i) {
-            iov[i] = { storage.data() + size_t { i } * slot, slot };
-            msgs[i] = {};
-            msgs[i].msg_hdr.msg_iov = &iov[i];
-            msgs[i].msg_hdr.msg_iovlen = 1;
-        }
         size_t got = 0;
         while (got < expected) {
             if (receiver_->Wait(500) != 1) {
                 break;
             }
-            const int n = ::recvmmsg(receiver_->GetSock(), msgs.data(), kBatch, MSG_DONTWAIT, nullptr);
+            const int n = ::recvmmsg(receiver_->GetSock(), msgs_.data(), kBatch, MSG_DONTWAIT, nullptr);
             if (n > 0) {
-                handle(iov.data(), msgs.data(), n);
+                handle(iov_.data(), msgs_.data(), n);
                 got += static_cast<size_t>(n);
             }
         }
@@ -109,76 +111,81 @@ public:
     }
 
 private:
+    unsigned slot_;
+    std::vector<char> storage_;
+    std::vector<iovec> iov_;
+    std::vector<mmsghdr> msgs_;
     std::unique_ptr<CUdp> receiver_;
     std::unique_ptr<CUdp> sender_;
 };
 
-std::map<std::pair<unsigned, bool>, double> g_cpu_per_packet;
+constexpr double kGoal = 1.2; // assembly at most 1.2 times the bare loop's CPU per packet
 
-void report(benchmark::State& state, size_t packets, size_t received, double cpu, double wall, int frames,
-    unsigned packet_size, bool assemble)
-{
-    const double per_packet = received ? cpu / static_cast<double>(received) : 0;
-    g_cpu_per_packet[{ packet_size, assemble }] = per_packet;
-    state.counters["pkt_per_s"] = static_cast<double>(received) / wall;
-    state.counters["frames_per_s"] = frames / wall;
-    state.counters["Gbit_per_s"] = static_cast<double>(received) * packet_size * 8 / wall / 1e9;
-    state.counters["cpu_ns_per_pkt"] = per_packet * 1e9;
-    state.counters["lost"] = static_cast<double>(packets - received);
-}
+struct Side {
+    size_t packets = 0, received = 0;
+    double cpu = 0, wall = 0;
+    double per_packet() const { return received ? cpu / static_cast<double>(received) : 0; }
+};
+
+std::map<unsigned, std::pair<Side, Side>> g_sides; // packet size: bare, assembled
 
 void BM_Receive(benchmark::State& state)
 {
     const unsigned packet_size = static_cast<unsigned>(state.range(0));
-    const bool assemble = state.range(1) != 0;
     auto frame = build_frame(packet_size);
-    Loopback link;
+    Loopback link(packet_size + 2048);
     sim::PooledStream stream(4, kFrameBytes, true);
     auto acquisition = std::make_unique<CAcquisition2>(packet_size, &stream, false);
     uint16_t block = 1;
-    size_t packets = 0, received = 0;
-    double cpu = 0, wall = 0;
-    int frames = 0;
-    for (auto _ : state) {
-        const size_t expected = frame.size() * kFramesPerRound;
+    const size_t expected = frame.size() * kFramesPerRound;
+    // One round of either side: the same sender, the same receive buffers, this thread's CPU.
+    const auto round = [&](bool assemble, Side* side) {
         auto sender = link.send(frame, kFramesPerRound, block);
         block = static_cast<uint16_t>(block + kFramesPerRound);
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = thread_cpu_seconds();
         size_t got = 0;
         if (assemble) {
-            got = link.receive(expected, packet_size + 2048, [&](iovec* iov, mmsghdr* msgs, int n) {
-                std::lock_guard guard(acquisition->lock());
-                for (int i = 0; i < n; ++i) {
-                    acquisition->OnRcvLocked(
-                        static_cast<const char*>(iov[i].iov_base), static_cast<int>(msgs[i].msg_len));
-                }
-            });
+            got = link.receive(
+                expected, [&](iovec* iov, mmsghdr* msgs, int n) { acquisition->OnRcvBatch(iov, msgs, n); });
         } else {
             size_t bytes = 0;
-            got = link.receive(expected, packet_size + 2048, [&](iovec*, mmsghdr* msgs, int n) {
+            got = link.receive(expected, [&](iovec*, mmsghdr* msgs, int n) {
                 for (int i = 0; i < n; ++i) {
                     bytes += msgs[i].msg_len;
                 }
             });
             benchmark::DoNotOptimize(bytes);
         }
-        cpu += thread_cpu_seconds() - cpu_start;
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = thread_cpu_seconds() - cpu_start;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         sender.join();
-        packets += expected;
-        received += got;
-        frames += kFramesPerRound;
+        if (side != nullptr) {
+            side->cpu += cpu;
+            side->wall += wall;
+            side->packets += expected;
+            side->received += got;
+        }
+    };
+    round(false, nullptr); // warm: the socket, the sender, the pages of the receive buffers
+    round(true, nullptr); // and every frame buffer of the pool
+    auto& [bare, assembled] = g_sides[packet_size];
+    bool assembled_first = false;
+    for (auto _ : state) {
+        round(assembled_first, assembled_first ? &assembled : &bare);
+        round(!assembled_first, assembled_first ? &bare : &assembled);
+        assembled_first = !assembled_first;
     }
-    report(state, packets, received, cpu, wall, frames, packet_size, assemble);
-    if (assemble) {
-        state.counters["complete_frames"] = stream.complete;
-    }
+    state.counters["bare_ns_per_pkt"] = bare.per_packet() * 1e9;
+    state.counters["assembly_ns_per_pkt"] = assembled.per_packet() * 1e9;
+    state.counters["lost"] = static_cast<double>(bare.packets - bare.received + assembled.packets - assembled.received);
+    state.counters["complete_frames"] = stream.complete;
 }
 
 BENCHMARK(BM_Receive)
-    ->ArgsProduct({ { 1500, 8192 }, { 0, 1 } })
-    ->ArgNames({ "packet", "assemble" })
+    ->Arg(1500)
+    ->Arg(8192)
+    ->ArgName("packet")
     ->Iterations(20)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -189,13 +196,13 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    for (unsigned packet : { 1500u, 8192u }) {
-        const double bare = g_cpu_per_packet[{ packet, false }];
-        const double assembled = g_cpu_per_packet[{ packet, true }];
+    for (const auto& [packet, sides] : g_sides) {
+        const double bare = sides.first.per_packet();
+        const double assembled = sides.second.per_packet();
         if (bare > 0) {
             std::printf("gevtransport: %u-byte packets: assembly %.0f ns/packet, bare recvmmsg %.0f ns/packet, "
-                        "ratio %.2f (target <= 1.30)\n",
-                packet, assembled * 1e9, bare * 1e9, assembled / bare);
+                        "ratio %.2f (goal <= %.2f)\n",
+                packet, assembled * 1e9, bare * 1e9, assembled / bare, kGoal);
         }
     }
     benchmark::Shutdown();

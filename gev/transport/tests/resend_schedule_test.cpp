@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <set>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -190,6 +193,107 @@ TEST(ResendSchedule, RequestedPacketsCountLastMinusFirstAndOneForAnOpenTail)
             acq.CheckOnce(kStart + c.check_ms * 1000);
         }
         EXPECT_EQ(stream.descs[0].packets_requested, c.requested);
+    }
+}
+
+// A link that loses packets, first sends and resends alike, and a device that answers every request after
+// a millisecond: every frame is delivered whole and bit-exact, each gap is asked for in one request, and no
+// packet is asked for again before the interval has passed since it was last asked for.
+TEST(ResendOnALossyLink, EveryFrameWholeOneRequestPerGapAndNoRequestWithinTheInterval)
+{
+    struct Case {
+        const char* what;
+        double loss; // share of every transmission lost, resends included
+        std::set<uint32_t> lost_first; // ids lost on the first transmission of every frame
+    };
+    const Case cases[] = {
+        { "2 % loss", 0.02, {} },
+        { "10 % loss", 0.10, {} },
+        { "the last payload packet", 0, { 10 } },
+        { "the leader", 0, { 0 } },
+        { "the first payload packet", 0, { 1 } },
+        { "the trailer", 0, { kTrailer } },
+        { "the last packets and the trailer", 0, { 8, 9, 10, kTrailer } },
+        { "two gaps and the trailer", 0, { 2, 3, 6, kTrailer } },
+        { "all but the leader", 0, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, kTrailer } },
+        { "the last packets and the trailer, resends lossy too", 0.10, { 8, 9, 10, kTrailer } },
+    };
+    constexpr int kFrames = 300;
+    constexpr uint64_t kStepUs = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::PooledStream stream(4, 1000);
+        stream.bytes_waiting = 0;
+        g_now = kStart;
+        CAcquisition2 acq(kPacket, &stream, false, virtual_tick);
+        std::mt19937 random(7);
+        std::bernoulli_distribution lose(c.loss);
+        std::multimap<uint64_t, std::pair<uint64_t, uint32_t>> on_the_way; // arrival time: block, id
+        const auto send = [&](uint64_t at, uint64_t block, uint32_t id) {
+            if (!lose(random)) {
+                on_the_way.emplace(at, std::make_pair(block, id));
+            }
+        };
+        std::map<std::pair<uint64_t, uint32_t>, uint64_t> asked; // block, id: when last asked for
+        int too_soon = 0, whole = 0, damaged = 0;
+        size_t seen_requests = 0;
+        uint64_t block = 0;
+        const uint64_t give_up = kStart + uint64_t { kFrames } * 200'000;
+        while (whole + damaged < kFrames && g_now < give_up) {
+            // The next frame leaves once the one before was delivered, as on a link where a frame takes longer
+            // than a resend round trip.
+            if (static_cast<int>(block) == stream.delivered && static_cast<int>(block) < kFrames) {
+                ++block;
+                for (uint32_t id = 0; id <= kTrailer; ++id) {
+                    if (c.lost_first.count(id) == 0) {
+                        send(g_now + id * 50, block, id);
+                    }
+                }
+            }
+            g_now += kStepUs;
+            while (!on_the_way.empty() && on_the_way.begin()->first <= g_now) {
+                const auto [b, id] = on_the_way.begin()->second;
+                on_the_way.erase(on_the_way.begin());
+                receive(acq, { 0, b, id });
+            }
+            if (g_now >= acq.next_check()) {
+                acq.CheckOnce(g_now);
+            }
+            for (; seen_requests < stream.requests.size(); ++seen_requests) {
+                const Request& r = stream.requests[seen_requests];
+                for (uint32_t id = r.first; id <= std::min(r.last, kTrailer); ++id) {
+                    const auto key = std::make_pair(r.block, id);
+                    const auto before = asked.find(key);
+                    if (before != asked.end() && g_now - before->second < CAcquisition2::kResendIntervalUs) {
+                        ++too_soon;
+                        ADD_FAILURE() << "block " << r.block << " packet " << id << " asked for again after "
+                                      << g_now - before->second << " us";
+                    }
+                    asked[key] = g_now;
+                    send(g_now + 1000, r.block, id);
+                }
+            }
+            for (PayloadBuffer* b : stream.filled) {
+                bool exact = b->complete && b->result == kResultOk;
+                const auto* bytes = static_cast<const uint8_t*>(b->buffer);
+                for (uint32_t i = 0; exact && i < 10 * kD; ++i) {
+                    exact = bytes[i] == i / kD + 1;
+                }
+                (exact ? whole : damaged) += 1;
+                stream.free.push_back(b);
+            }
+            stream.filled.clear();
+        }
+        EXPECT_EQ(whole, kFrames) << damaged << " frames not whole";
+        EXPECT_EQ(too_soon, 0);
+        // Each gap of a first transmission is one request; a lossy link adds requests for what it lost again.
+        if (c.loss == 0) {
+            size_t gaps = 0;
+            for (uint32_t id = 0; id <= kTrailer; ++id) {
+                gaps += c.lost_first.count(id) != 0 && (id == 0 || c.lost_first.count(id - 1) == 0) ? 1 : 0;
+            }
+            EXPECT_EQ(stream.requests.size(), gaps * kFrames);
+        }
     }
 }
 

@@ -290,27 +290,57 @@ CPacketResend::CPacketResend(CUdp* socket, CmdTiming timing)
 {
 }
 
+unsigned CPacketResend::build(uint8_t* out, const ResendCommand& c, uint16_t id)
+{
+    uint8_t* p = out + kGvcpHeaderSize;
+    put_be16(p, 0);
+    if (c.extended) {
+        put_be16(p + 2, 0);
+        put_be32(p + 4, c.first);
+        put_be32(p + 8, c.last);
+        put_be32(p + 12, static_cast<uint32_t>(c.block_id >> 32));
+        put_be32(p + 16, static_cast<uint32_t>(c.block_id));
+        put_command_header(out, kFlagExtended, static_cast<uint16_t>(Gvcp::PacketResend), 20, id);
+        return kGvcpHeaderSize + 20;
+    }
+    put_be16(p + 2, static_cast<uint16_t>(c.block_id));
+    put_be32(p + 4, c.first);
+    put_be32(p + 8, c.last);
+    put_command_header(out, 0, static_cast<uint16_t>(Gvcp::PacketResend), 12, id);
+    return kGvcpHeaderSize + 12;
+}
+
 int CPacketResend::Send(uint64_t block_id, uint32_t first, uint32_t last, bool extended, RequestIdCounter& request_id)
 {
-    uint8_t* p = payload();
-    put_be16(p, 0);
-    if (extended) {
-        put_be16(p + 2, 0);
-        put_be32(p + 4, first);
-        put_be32(p + 8, last);
-        put_be32(p + 12, static_cast<uint32_t>(block_id >> 32));
-        put_be32(p + 16, static_cast<uint32_t>(block_id));
-        set_header(20, request_id.next(), kFlagExtended);
-    } else {
-        put_be16(p + 2, static_cast<uint16_t>(block_id));
-        put_be32(p + 4, first);
-        put_be32(p + 8, last);
-        set_header(12, request_id.next());
-    }
+    build(command(), { block_id, first, last, extended }, request_id.next());
     if (!has_socket()) {
         return kNoSocket;
     }
     return Req();
+}
+
+unsigned CPacketResend::SendBatch(const ResendCommand* commands, unsigned count, RequestIdCounter& request_id)
+{
+    constexpr unsigned kAtOnce = 64;
+    constexpr unsigned kLongest = kGvcpHeaderSize + 20;
+    uint8_t storage[kAtOnce][kLongest];
+    const uint8_t* data[kAtOnce];
+    unsigned lengths[kAtOnce];
+    unsigned sent = 0;
+    for (unsigned done = 0; done < count && has_socket();) {
+        const unsigned n = std::min(count - done, kAtOnce);
+        for (unsigned i = 0; i < n; ++i) {
+            lengths[i] = build(storage[i], commands[done + i], request_id.next());
+            data[i] = storage[i];
+        }
+        const int r = socket()->SendBatch(data, lengths, n);
+        if (r <= 0) {
+            break;
+        }
+        sent += static_cast<unsigned>(r);
+        done += n;
+    }
+    return sent;
 }
 
 } // namespace gev

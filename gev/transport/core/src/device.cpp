@@ -116,6 +116,12 @@ int CDevice::PacketResend(unsigned long long block_id, unsigned int first, unsig
     return resend_.Send(block_id, first, last, extended, request_id_);
 }
 
+unsigned CDevice::PacketResendBatch(const ResendCommand* commands, unsigned count)
+{
+    std::lock_guard guard(resend_lock_);
+    return resend_.SendBatch(commands, count, request_id_);
+}
+
 int CDevice::OpenDevice(unsigned int access_mode)
 {
     const unsigned privilege = access_mode & 3u;
@@ -148,7 +154,8 @@ int CDevice::OpenDevice(unsigned int access_mode)
 
     unsigned addresses[2] = { reg::GvcpCapability, reg::MessageChannels };
     unsigned values[2] = {};
-    if (ReadRegisterBatch(addresses, values, nullptr, 2) == 2 && (values[0] & 0x18u) && values[1] != 0) {
+    if (ReadRegisterBatch(addresses, values, nullptr, 2) == 2 && (values[0] & (kGvcpCapEvent | kGvcpCapEventData))
+        && values[1] != 0) {
         message_->Open();
     }
 

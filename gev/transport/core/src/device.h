@@ -31,6 +31,7 @@ public:
     int ReadMemory(unsigned int address, unsigned char* data, unsigned int length) override;
     int WriteMemory(unsigned int address, unsigned char* data, unsigned int length) override;
     int PacketResend(unsigned long long block_id, unsigned int first, unsigned int last, bool extended) override;
+    unsigned PacketResendBatch(const ResendCommand* commands, unsigned count) override;
 
     int OpenDevice(unsigned int access_mode);
     // `from_heartbeat`: the heartbeat closes its own device and must not join itself.

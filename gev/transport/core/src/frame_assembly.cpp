@@ -60,6 +60,7 @@ void CPayloadBufEx2::Init(PayloadBuffer* desc, uint64_t block_id, uint32_t data_
     checked_ = -1;
     ranges_.clear();
     tail_time_ = 0;
+    tail_from_ = 0;
 }
 
 void CPayloadBufEx2::times(uint64_t now)
@@ -78,9 +79,14 @@ bool CPayloadBufEx2::detect_gap(uint32_t id, uint64_t now, ResendRange& gap)
         return false;
     }
     gap = { static_cast<uint32_t>(next), id - 1, now };
-    desc_->packets_requested += RequestedCount(gap.first, gap.last);
     gaps_[id] = gap;
     std::fill(arrival_.begin() + next, arrival_.begin() + id + 1, now);
+    // A gap inside a tail asked for within the interval was asked for already: it waits its time-out as a
+    // range instead of being asked for again at once.
+    if (tail_time_ != 0 && now >= tail_time_ && now - tail_time_ <= kResendInterval && gap.first >= tail_from_) {
+        return false;
+    }
+    desc_->packets_requested += RequestedCount(gap.first, gap.last);
     return true;
 }
 
@@ -237,7 +243,7 @@ uint64_t CPayloadBufEx2::GetResendRanges(
     }
     out.push_back({ first, last, now });
     desc_->packets_requested += RequestedCount(first, last);
-    tail_time_ = now;
+    note_tail_request(now, first);
     return std::min(due, now + interval + 1);
 }
 
@@ -422,14 +428,58 @@ int CAcquisition2::OnRcv(const char* data, int length)
     return OnRcvLocked(data, length);
 }
 
+int CAcquisition2::OnRcvLocked(const char* data, int length)
+{
+    const int r = receive(data, length, clock_());
+    flush();
+    return r;
+}
+
+uint64_t CAcquisition2::OnRcvBatch(const iovec* iov, const mmsghdr* msgs, int count)
+{
+    std::lock_guard guard(manager_.lock());
+    // One clock reading per batch: its packets left the socket together.
+    const uint64_t now = clock_();
+    for (int i = 0; i < count; ++i) {
+        receive(static_cast<const char*>(iov[i].iov_base), static_cast<int>(msgs[i].msg_len), now);
+    }
+    if (!resend_.joinable() && now >= wake_at_) {
+        CheckLocked(now);
+    }
+    flush();
+    return wake_at_;
+}
+
+uint64_t CAcquisition2::CheckIfDue(uint64_t now)
+{
+    std::lock_guard guard(manager_.lock());
+    if (now >= wake_at_) {
+        CheckLocked(now);
+        flush();
+    }
+    return wake_at_;
+}
+
 void CAcquisition2::request(uint64_t block_id, bool extended, uint32_t first, uint32_t last)
 {
     if (!extended && last == kLastExtendedPacketId) {
         last = kLastStandardPacketId;
     }
-    if (stream_.PacketResend(block_id, first, last, extended) != 0) {
-        Log("PacketResend Failed! %lld [%d, %d]\n", static_cast<long long>(block_id), first, last);
+    pending_.push_back({ block_id, first, last, extended });
+}
+
+void CAcquisition2::flush()
+{
+    if (pending_.empty()) {
+        return;
     }
+    const unsigned count = static_cast<unsigned>(pending_.size());
+    const unsigned sent = stream_.PacketResendBatch(pending_.data(), count);
+    for (unsigned i = sent; i < count; ++i) {
+        const ResendCommand& c = pending_[i];
+        Log("PacketResend Failed! %lld [%d, %d]\n", static_cast<long long>(c.block_id), c.first, c.last);
+    }
+    pending_.clear();
 }
 
 void CAcquisition2::wake_by(uint64_t due)
@@ -440,9 +490,8 @@ void CAcquisition2::wake_by(uint64_t due)
     }
 }
 
-int CAcquisition2::OnRcvLocked(const char* data, int length)
+int CAcquisition2::receive(const char* data, int length, uint64_t now)
 {
-    const uint64_t now = clock_();
     last_packet_.store(now, std::memory_order_relaxed);
     const auto* d = reinterpret_cast<const uint8_t*>(data);
     GvspHeader h;
@@ -450,6 +499,7 @@ int CAcquisition2::OnRcvLocked(const char* data, int length)
         return result::kDatagramTooShort;
     }
     last_extended_ = h.extended;
+    ended_on_trailer_ = h.format == kGvspTrailer;
     if (h.status != 0 && h.status != kStatusResent) {
         if (h.status == kStatusPacketUnavailable || h.status == kStatusPacketNotYetAvailable
             || h.status == kStatusPacketRemoved) {
@@ -475,7 +525,7 @@ int CAcquisition2::OnRcvLocked(const char* data, int length)
         && previous->highest() < int64_t { previous->last_entry() }) {
         const uint32_t first = static_cast<uint32_t>(previous->highest() + 1);
         previous->desc()->packets_requested += RequestedCount(first, kLastExtendedPacketId);
-        previous->note_tail_request(now);
+        previous->note_tail_request(now, first);
         request(previous->block_id(), h.extended, first, kLastExtendedPacketId);
     }
     if (block == nullptr) {
@@ -517,6 +567,7 @@ void CAcquisition2::StreamHeartbeat()
         const uint64_t now = clock_();
         if (now >= wake_at_) {
             CheckLocked(now);
+            flush();
             continue;
         }
         wake_.wait_for(lock, std::chrono::microseconds(std::min(wake_at_ - now, kIdleCheckUs)));
@@ -526,7 +577,9 @@ void CAcquisition2::StreamHeartbeat()
 uint64_t CAcquisition2::CheckOnce(uint64_t now)
 {
     std::lock_guard guard(manager_.lock());
-    return CheckLocked(now);
+    const uint64_t next = CheckLocked(now);
+    flush();
+    return next;
 }
 
 uint64_t CAcquisition2::CheckLocked(uint64_t now)

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +20,8 @@
 namespace gev {
 
 inline constexpr uint64_t kNever = ~uint64_t { 0 };
+// How long a request is waited for before the packets it asked for are asked for again.
+inline constexpr uint64_t kResendInterval = 20'000;
 
 // Packets a resend range counts as requested again: last - first, one for an open-ended tail.
 uint32_t RequestedCount(uint32_t first, uint32_t last);
@@ -56,7 +60,12 @@ public:
     uint32_t last_entry() const { return static_cast<uint32_t>(received_.size() - 1); }
     uint32_t packets_that_fit() const { return n_; }
     unsigned manufacture_type() const { return manufacture_type_; }
-    void note_tail_request(uint64_t now) { tail_time_ = now; }
+    // A tail request from `first` on went out now.
+    void note_tail_request(uint64_t now, uint32_t first)
+    {
+        tail_time_ = now;
+        tail_from_ = first;
+    }
 
 private:
     bool detect_gap(uint32_t id, uint64_t now, ResendRange& gap);
@@ -80,6 +89,7 @@ private:
     std::vector<ResendRange> gaps_; // gap record of the id that revealed it; first > last means none
     std::list<ResendRange> ranges_;
     uint64_t tail_time_ = 0;
+    uint32_t tail_from_ = 0; // first id of the last tail request
 };
 
 class CBufManager2 {
@@ -120,13 +130,14 @@ private:
 class CAcquisition2 {
 public:
     using Clock = uint64_t (*)();
-    static constexpr uint64_t kResendIntervalUs = 20'000;
+    static constexpr uint64_t kResendIntervalUs = kResendInterval;
     // The resend thread sleeps until something can fall due, but never checks more often than this.
     static constexpr uint64_t kCheckPeriodUs = 1'000;
     // ... and never sleeps longer than this when nothing is pending.
     static constexpr uint64_t kIdleCheckUs = 1'000'000;
 
-    // `resend_thread`: false in benchmarks and fuzzing, where nothing may run beside the caller.
+    // `resend_thread`: false where the caller checks (the stream channel's receive thread, through OnRcvBatch
+    // and CheckIfDue), in benchmarks and in fuzzing.
     CAcquisition2(unsigned packet_size, IStreamChannel* stream, bool resend_thread = true, Clock clock = getTick);
     ~CAcquisition2();
     CAcquisition2(const CAcquisition2&) = delete;
@@ -134,8 +145,16 @@ public:
 
     // Handles one datagram: -1 when too short, the status for a non-success status, else 0.
     int OnRcv(const char* data, int length);
-    // The caller holds lock() around a run of OnRcvLocked calls (one receive batch).
+    // The caller holds lock() around a run of OnRcvLocked calls (one receive batch); each sends what it asks.
     int OnRcvLocked(const char* data, int length);
+    // One receive batch under the lock: the requests of all its packets leave together at its end, and so
+    // do those of a resend check that fell due meanwhile (when the caller checks, not a resend thread).
+    // Returns when the next check is due.
+    uint64_t OnRcvBatch(const iovec* iov, const mmsghdr* msgs, int count);
+    // Whether the last packet handled was a trailer: a burst that ended there has nothing more to gather.
+    bool ended_on_trailer() const { return ended_on_trailer_; }
+    // A resend check if one is due by now (for a caller without a resend thread); when the next is due.
+    uint64_t CheckIfDue(uint64_t now);
     std::mutex& lock() { return manager_.lock(); }
 
     uint64_t last_packet_time() const { return last_packet_.load(std::memory_order_relaxed); }
@@ -156,7 +175,10 @@ private:
     uint64_t CheckBuf(uint64_t now);
     // The receive thread brings the next check forward to `due`; caller holds the manager lock.
     void wake_by(uint64_t due);
+    int receive(const char* data, int length, uint64_t now);
     void request(uint64_t block_id, bool extended, uint32_t first, uint32_t last);
+    // Sends the requests gathered so far in one batch; caller holds the manager lock.
+    void flush();
 
     IStreamChannel& stream_;
     unsigned packet_size_;
@@ -169,6 +191,8 @@ private:
     std::condition_variable wake_;
     std::thread resend_;
     std::vector<ResendRange> collected_;
+    std::vector<ResendCommand> pending_; // manager lock
+    bool ended_on_trailer_ = false; // the receiving thread's
 };
 
 } // namespace gev

@@ -20,7 +20,7 @@ namespace {
 constexpr unsigned kReceiveBatch = 64;
 constexpr unsigned kReceiveSlack = 2048;
 // How long a burst that is still arriving may gather before the next batch is taken.
-constexpr std::chrono::microseconds kBatchGather { 200 };
+constexpr timespec kBatchGather { 0, 500'000 };
 // A stop wakes the receive thread at once; this only bounds a wait that nothing ends.
 constexpr int kIdleWaitMs = 1000;
 
@@ -132,7 +132,8 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
     CAcquisition2* acquisition = nullptr;
     {
         std::lock_guard guard(stream_lock_);
-        acquisition_ = std::make_unique<CAcquisition2>(packet_size, this);
+        // This thread checks for resends itself, between batches: no second thread to wake and lock against.
+        acquisition_ = std::make_unique<CAcquisition2>(packet_size, this, false);
         acquisition = acquisition_.get();
     }
     // Datagrams are taken in batches; each is handed to the assembly with its own length.
@@ -148,27 +149,34 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
     }
     pollfd waits[2] = { { socket_.GetSock(), POLLIN, 0 }, { stop_event_.get(), POLLIN, 0 } };
     const nfds_t count = stop_event_ ? 2 : 1;
+    uint64_t due = acquisition->CheckIfDue(getTick());
     while (grabbing_) {
-        // Without a stop event (none could be made) the flag is looked at every 20 ms, as it always was.
-        if (::poll(waits, count, stop_event_ ? kIdleWaitMs : 20) <= 0 || waits[0].revents == 0) {
+        // Wakes for packets, a stop, or the next resend check; without a stop event (none could be made)
+        // the flag is looked at every 20 ms, as it always was.
+        const uint64_t now = getTick();
+        const uint64_t idle_us = stop_event_ ? kIdleWaitMs * 1000ull : 20'000ull;
+        const uint64_t wait_us = due <= now ? 0 : std::min(due - now, idle_us);
+        const timespec timeout { static_cast<time_t>(wait_us / 1'000'000),
+            static_cast<long>(wait_us % 1'000'000) * 1000 };
+        const int ready = ::ppoll(waits, count, &timeout, nullptr);
+        if (ready <= 0 || waits[0].revents == 0) {
+            due = acquisition->CheckIfDue(getTick());
             continue;
         }
-        // A burst is drained batch by batch; while its packets still trickle in, a short pause lets a
-        // batch gather instead of waking once for every few packets.
+        // A burst is drained batch by batch; while its packets still trickle in, a short pause (which a stop
+        // ends) lets a batch gather instead of waking once for every few packets.
         for (int n = kReceiveBatch; n > 0 && grabbing_;) {
             n = ::recvmmsg(socket_.GetSock(), msgs.data(), kReceiveBatch, MSG_DONTWAIT, nullptr);
             if (n <= 0) {
+                due = acquisition->CheckIfDue(getTick());
                 break;
             }
-            {
-                std::lock_guard guard(acquisition->lock());
-                for (int i = 0; i < n; ++i) {
-                    acquisition->OnRcvLocked(static_cast<const char*>(iov[static_cast<size_t>(i)].iov_base),
-                        static_cast<int>(msgs[static_cast<size_t>(i)].msg_len));
-                }
+            due = acquisition->OnRcvBatch(iov.data(), msgs.data(), n);
+            if (n < static_cast<int>(kReceiveBatch) && acquisition->ended_on_trailer()) {
+                break; // the frame is in: the next packets are the next frame's, a wait on the socket away
             }
             if (n < static_cast<int>(kReceiveBatch)) {
-                std::this_thread::sleep_for(kBatchGather);
+                ::ppoll(waits + 1, count - 1, &kBatchGather, nullptr);
             }
         }
     }

@@ -44,6 +44,10 @@ public:
     bool PopFromPool(void*& descriptor) override;
     void PushToQueue(void* descriptor) override;
     int PacketResend(unsigned long long block_id, unsigned int first, unsigned int last, bool extended) override;
+    unsigned PacketResendBatch(const ResendCommand* commands, unsigned count) override
+    {
+        return device_.PacketResendBatch(commands, count);
+    }
     unsigned GetBytesToRecv() override { return socket_.GetBytesToRecv(); }
     unsigned GetManufactureType() override { return manufacture_type_; }
 

@@ -3,6 +3,7 @@
 
 #include "result_codes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
@@ -116,6 +117,40 @@ int CUdp::Send(const void* data, int length, AddressWord ip, uint16_t port)
     const sockaddr_in to = make_addr(ip, port);
     return static_cast<int>(::sendto(
         fd_.get(), data, static_cast<size_t>(length), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to));
+}
+
+int CUdp::SendBatch(const uint8_t* const* data, const unsigned* lengths, unsigned count)
+{
+    if (data == nullptr || lengths == nullptr || !IsOpen()) {
+        return result::kUdpBadArgument;
+    }
+    if (!connected_ && (remote_ip_ == 0 || remote_port_ == 0)) {
+        return result::kUdpNoDestination;
+    }
+    constexpr unsigned kAtOnce = 64;
+    sockaddr_in to = make_addr(remote_ip_, remote_port_);
+    iovec iov[kAtOnce];
+    mmsghdr msgs[kAtOnce];
+    unsigned done = 0;
+    while (done < count) {
+        const unsigned n = std::min(count - done, kAtOnce);
+        for (unsigned i = 0; i < n; ++i) {
+            iov[i] = { const_cast<uint8_t*>(data[done + i]), lengths[done + i] };
+            msgs[i] = {};
+            msgs[i].msg_hdr.msg_iov = &iov[i];
+            msgs[i].msg_hdr.msg_iovlen = 1;
+            if (!connected_) {
+                msgs[i].msg_hdr.msg_name = &to;
+                msgs[i].msg_hdr.msg_namelen = sizeof to;
+            }
+        }
+        const int sent = ::sendmmsg(fd_.get(), msgs, n, MSG_NOSIGNAL);
+        if (sent <= 0) {
+            return done > 0 ? static_cast<int>(done) : -1;
+        }
+        done += static_cast<unsigned>(sent);
+    }
+    return static_cast<int>(done);
 }
 
 int CUdp::Recv(void* buffer, int length, AddressWord* ip, uint16_t* port)

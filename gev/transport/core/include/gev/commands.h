@@ -1,6 +1,7 @@
 // GVCP command objects: one exchange with its acknowledgement wait, retries, register and memory access.
 #pragma once
 
+#include "gev/control_channel.h"
 #include "gev/gvcp.h"
 #include "gev/udp.h"
 
@@ -34,6 +35,8 @@ public:
 protected:
     virtual void OnRecvData(const AckView& ack) = 0;
     uint8_t* payload() { return cmd_ + kGvcpHeaderSize; }
+    uint8_t* command() { return cmd_; }
+    CUdp* socket() const { return socket_; }
     void set_header(uint16_t length, uint16_t id, uint8_t extra_flags = 0);
     bool has_socket() const { return socket_ != nullptr && socket_->IsOpen(); }
 
@@ -95,9 +98,13 @@ class CPacketResend final : public CCmd {
 public:
     CPacketResend(CUdp* socket, CmdTiming timing);
     int Send(uint64_t block_id, uint32_t first, uint32_t last, bool extended, RequestIdCounter& request_id);
+    // Every command in one system call; the number sent.
+    unsigned SendBatch(const ResendCommand* commands, unsigned count, RequestIdCounter& request_id);
 
 private:
     void OnRecvData(const AckView&) override { }
+    // Writes one command into `out`; its length with the header.
+    static unsigned build(uint8_t* out, const ResendCommand& c, uint16_t id);
 };
 
 } // namespace gev

@@ -5,6 +5,24 @@
 
 namespace gev {
 
+// One PACKETRESEND command: packets [first, last] of a block.
+struct ResendCommand {
+    unsigned long long block_id;
+    unsigned int first;
+    unsigned int last;
+    bool extended;
+};
+
+// Sends each command through `resend` (0 on success); the number sent.
+template <typename Resend> unsigned resend_each(const ResendCommand* commands, unsigned count, Resend resend)
+{
+    unsigned sent = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        sent += resend(commands[i]) == 0 ? 1 : 0;
+    }
+    return sent;
+}
+
 class IControlChannel {
 public:
     virtual int ReadRegister(unsigned int address, unsigned int& value) = 0;
@@ -14,6 +32,12 @@ public:
     virtual int ReadMemory(unsigned int address, unsigned char* data, unsigned int length) = 0;
     virtual int WriteMemory(unsigned int address, unsigned char* data, unsigned int length) = 0;
     virtual int PacketResend(unsigned long long block_id, unsigned int first, unsigned int last, bool extended) = 0;
+    // Several commands at once; the number sent. A channel that cannot batch sends them one by one.
+    virtual unsigned PacketResendBatch(const ResendCommand* commands, unsigned count)
+    {
+        return resend_each(commands, count,
+            [this](const ResendCommand& c) { return PacketResend(c.block_id, c.first, c.last, c.extended); });
+    }
     virtual ~IControlChannel() = default;
 };
 

@@ -82,6 +82,10 @@ constexpr uint32_t Scda = 0x0D18;
 constexpr uint32_t Scsp = 0x0D1C;
 } // namespace reg
 
+// GVCP capability bits the core acts on.
+constexpr uint32_t kGvcpCapEvent = 0x8;
+constexpr uint32_t kGvcpCapEventData = 0x10;
+
 constexpr uint32_t kScpsFireTestPacket = 0x80000000u;
 constexpr uint32_t kScpsDontFragment = 0x40000000u;
 

@@ -21,6 +21,8 @@ public:
     bool IsOpen() const { return fd_.valid(); }
     bool Connect(AddressWord remote_ip, uint16_t remote_port);
     int Send(const void* data, int length, AddressWord ip = 0, uint16_t port = 0);
+    // Sends `count` datagrams in one call to the remote address; the number sent, or -1.
+    int SendBatch(const uint8_t* const* data, const unsigned* lengths, unsigned count);
     int Recv(void* buffer, int length, AddressWord* ip = nullptr, uint16_t* port = nullptr);
     // 1 readable, 0 nothing within the wait, -1 failure or closed.
     int Wait(int timeout_ms) const;
