@@ -783,10 +783,21 @@ bool orderedInBands(
     SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out, std::size_t bands)
 {
     if (bands < 2) {
-        out.resize(a.size() + b.size());
-        const Run* end = orderedPieces(op, a, b, out.data());
-        out.resize(end != nullptr ? static_cast<std::size_t>(end - out.data()) : 0);
-        return end != nullptr;
+        const std::size_t room = a.size() + b.size();
+        if (out.size() >= room) {
+            const Run* end = orderedPieces(op, a, b, out.data());
+            out.resize(end != nullptr ? static_cast<std::size_t>(end - out.data()) : 0);
+            return end != nullptr;
+        }
+        // Growing the result to its room would first fill it with zeros, more than the pieces take to copy.
+        const PieceStore store(room);
+        const Run* end = orderedPieces(op, a, b, store.at(0));
+        if (end == nullptr) {
+            out.clear();
+            return false;
+        }
+        out.assign(static_cast<const Run*>(store.at(0)), end);
+        return true;
     }
     return BandedMerge(op, a, b, bands).run(out);
 }
