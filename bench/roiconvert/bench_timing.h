@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <opencv2/core.hpp>
 #include <string>
 #include <tbb/blocked_range.h>
@@ -67,8 +68,8 @@ struct Reference {
 
 // Times `ours` and every reference once an iteration, in an order that turns each iteration so that no side
 // always finds the caches as another left them, after one untimed call of each (outputs made, pages faulted
-// in, pools woken). The manual time is ours; the ratio is ours over the fastest reference, printed beside
-// its goal (none for 0).
+// in, pools woken). The manual time is ours; the ratio is our mean over the fastest reference's, printed
+// beside its goal (none for 0).
 template <class Ours>
 void timeAgainst(benchmark::State& state, Ours ours, const std::vector<Reference>& refs, double goal)
 {
@@ -78,6 +79,7 @@ void timeAgainst(benchmark::State& state, Ours ours, const std::vector<Reference
         call(k);
     }
     std::vector<double> total(sides, 0);
+    std::vector<double> least(sides, std::numeric_limits<double>::infinity());
     std::size_t turn = 0;
     for (auto _ : state) {
         double mine = 0;
@@ -85,6 +87,7 @@ void timeAgainst(benchmark::State& state, Ours ours, const std::vector<Reference
             const std::size_t k = (turn + s) % sides;
             const double t = call(k);
             total[k] += t;
+            least[k] = std::min(least[k], t);
             mine = k == 0 ? t : mine;
         }
         turn = (turn + 1) % sides;
@@ -93,11 +96,15 @@ void timeAgainst(benchmark::State& state, Ours ours, const std::vector<Reference
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["ours_us"] = total[0] / n * 1e6;
     double best = 0;
+    double fastest = 0;
     for (std::size_t k = 1; k < sides; ++k) {
         state.counters["ref_" + refs[k - 1].name + "_us"] = total[k] / n * 1e6;
         best = k == 1 ? total[k] : std::min(best, total[k]);
+        fastest = k == 1 ? least[k] : std::min(fastest, least[k]);
     }
     state.counters["ratio"] = best > 0 ? total[0] / best : 0;
+    // The same of each side's fastest call: what a busy machine's preemptions leave out.
+    state.counters["best_ratio"] = fastest > 0 && state.iterations() > 0 ? least[0] / fastest : 0;
     if (goal > 0) {
         state.counters["ratio_goal"] = goal;
     }
