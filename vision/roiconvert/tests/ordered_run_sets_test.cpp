@@ -538,7 +538,8 @@ TEST(OrderedRunSets, DenseRowsThroughTheExportedCallsGiveTheBitRowsPieces)
 }
 
 // Random, full, striped and emptied sets through the exported calls on one thread and on three, into a
-// result list that held nothing, more runs than the result's room, or fewer: the bit rows' pieces every time.
+// result list that held nothing, more runs than the result's room, half or a third of it: the bit rows' pieces
+// every time.
 TEST(OrderedRunSets, EveryKindOfSetIntoAnyResultListGivesTheBitRowsPieces)
 {
     constexpr int kRows = 600;
@@ -576,7 +577,7 @@ TEST(OrderedRunSets, EveryKindOfSetIntoAnyResultListGivesTheBitRowsPieces)
         const std::size_t room = a.size() + b.size();
         for (SetOp op : { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor }) {
             const std::vector<Triple> want = expected(op, a, b, kRows);
-            for (std::size_t held : { std::size_t { 0 }, room + 5, room / 2 + 1 }) {
+            for (std::size_t held : { std::size_t { 0 }, room + 5, room / 2 + 1, room / 3 }) {
                 for (int workers : { 1, 3 }) {
                     std::vector<LyxRun> out(held, LyxRun(kRows + 9, 1, 0));
                     tbb::task_arena(workers).execute([&] {
