@@ -1,46 +1,45 @@
-// ROI image extraction, restore, unwrapping and masks against memcpy and their OpenCV equivalents.
+// ROI image extraction, restore, unwrapping and masks against memcpy and their OpenCV equivalents, and on
+// every thread against one.
 #include "bench_timing.h"
 #include "roiconvert/LyxROIDataConvert.h"
 #include "visiondata/roi.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
-#include <tbb/global_control.h>
+#include <string>
 
 namespace {
 
 constexpr int kSizes[][2] = { { 2448, 2048 }, { 5472, 3648 } };
 constexpr int kTypes[] = { CV_8UC1, CV_16UC1, CV_8UC3 };
+constexpr double kGoal = 1.5; // of the reference, on the same threads
+constexpr double kThreadGoal = 1.0; // of ours on one thread
 
+// The case's image and threads: 1, every thread (0) on both sides, or ours on every thread against ours
+// on one (-1).
 struct Setup {
     int w;
     int h;
     cv::Mat src;
-    std::unique_ptr<tbb::global_control> threads;
+    roibench::Threads threads;
 
     explicit Setup(benchmark::State& state)
         : w(kSizes[state.range(0)][0])
         , h(kSizes[state.range(0)][1])
         , src(h, w, kTypes[state.range(1)])
+        , threads(static_cast<int>(std::max<std::int64_t>(state.range(2), 0)))
     {
         cv::randu(src, cv::Scalar::all(0), cv::Scalar::all(255));
-        const int n = static_cast<int>(state.range(2));
-        if (n < 0) {
-            state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " type " + std::to_string(src.type())
-                + " all threads against one");
-            return;
-        }
-        if (n > 0) {
-            threads = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, n);
-        }
-        cv::setNumThreads(n > 0 ? n : -1);
-        state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " type " + std::to_string(src.type())
-            + (n > 0 ? " threads " + std::to_string(n) : " all threads"));
+        const std::string image = std::to_string(w) + "x" + std::to_string(h) + " type " + std::to_string(src.type());
+        state.SetLabel(image
+            + (state.range(2) < 0 ? ", ours on all threads against ours on one; goal ratio <= 1.0"
+                                  : ", " + threads.label() + " both sides; goal ratio <= 1.5"));
     }
-    ~Setup() { cv::setNumThreads(-1); }
     LyxROI circle() const
     {
         LyxROI roi;
@@ -55,13 +54,14 @@ struct Setup {
     }
 };
 
-// Ours against the reference, or, for the thread argument -1, ours with every thread against ours on one.
-template <class Ours, class Reference> void compare(benchmark::State& state, Ours ours, Reference reference)
+// Ours against the reference on the case's threads, or, for the thread argument -1, ours with every thread
+// against ours on one.
+template <class Ours, class Reference> void compare(benchmark::State& state, Setup& s, Ours ours, Reference reference)
 {
     if (state.range(2) < 0) {
-        timeThreads(state, ours);
+        roibench::timeThreads(state, ours, kThreadGoal);
     } else {
-        timeAgainst(state, ours, reference);
+        s.threads.run([&] { roibench::timeAgainst(state, ours, "ref", reference, kGoal); });
     }
 }
 
@@ -75,12 +75,14 @@ void BoxExtraction(benchmark::State& state)
     cv::Mat dst;
     cv::Mat ref(s.h - 16, s.w - 16, s.src.type());
     compare(
-        state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 0, 0); },
+        state, s, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 0, 0); },
         [&] {
             const std::size_t bytes = static_cast<std::size_t>(ref.cols) * ref.elemSize();
-            for (int r = 0; r < ref.rows; ++r) {
-                std::memcpy(ref.ptr(r), s.src.ptr(r + 8, 8), bytes);
-            }
+            roibench::inBands(ref.rows, [&](int y0, int y1) {
+                for (int r = y0; r < y1; ++r) {
+                    std::memcpy(ref.ptr(r), s.src.ptr(r + 8, 8), bytes);
+                }
+            });
         });
 }
 
@@ -94,10 +96,13 @@ void MaskedExtraction(benchmark::State& state)
     cv::Mat dst;
     cv::Mat ref(s.h, s.w, s.src.type());
     compare(
-        state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 1, 0); },
+        state, s, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 1, 0); },
         [&] {
-            ref.setTo(cv::Scalar::all(0));
-            s.src.copyTo(ref, mask);
+            roibench::inBands(s.h, [&](int y0, int y1) {
+                cv::Mat d = ref.rowRange(y0, y1);
+                d.setTo(cv::Scalar::all(0));
+                s.src.rowRange(y0, y1).copyTo(d, mask.rowRange(y0, y1));
+            });
         });
 }
 
@@ -112,12 +117,15 @@ void DiscRestore(benchmark::State& state)
     conv.ROIImageExtraction(s.src, roi, &part, 1, 0);
     cv::Mat full(s.h, s.w, s.src.type(), cv::Scalar::all(1));
     cv::Mat out;
-    cv::Mat ref;
+    cv::Mat ref(s.h, s.w, s.src.type());
     compare(
-        state, [&] { conv.ROIImageRestore(s.src, part, roi, &out, 1); },
+        state, s, [&] { conv.ROIImageRestore(s.src, part, roi, &out, 1); },
         [&] {
-            s.src.copyTo(ref);
-            full.copyTo(ref, mask);
+            roibench::inBands(s.h, [&](int y0, int y1) {
+                cv::Mat d = ref.rowRange(y0, y1);
+                s.src.rowRange(y0, y1).copyTo(d);
+                full.rowRange(y0, y1).copyTo(d, mask.rowRange(y0, y1));
+            });
         });
 }
 
@@ -136,7 +144,7 @@ void Rect2Extraction(benchmark::State& state)
     cv::Mat dst;
     cv::Mat ref;
     compare(
-        state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 2, 0); },
+        state, s, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 2, 0); },
         [&] {
             cv::warpAffine(s.src, ref, rot, cv::Size(static_cast<int>(l1), static_cast<int>(l2)), cv::INTER_NEAREST);
         });
@@ -164,7 +172,7 @@ void AnnulusUnwrap(benchmark::State& state)
     }
     cv::Mat ref;
     compare(
-        state, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 3, 0); },
+        state, s, [&] { conv.ROIImageExtraction(s.src, roi, &dst, 3, 0); },
         [&] { cv::remap(s.src, ref, mapX, mapY, cv::INTER_NEAREST); });
 }
 
@@ -177,10 +185,15 @@ void DiscMask(benchmark::State& state)
     cv::Mat mask;
     cv::Mat ref(s.h, s.w, CV_8UC1);
     compare(
-        state, [&] { conv.GenMaskImage(s.src, roi, &mask, 1, 0); },
+        state, s, [&] { conv.GenMaskImage(s.src, roi, &mask, 1, 0); },
         [&] {
-            ref.setTo(cv::Scalar(0));
-            cv::circle(ref, cv::Point(s.w / 2, s.h / 2), static_cast<int>(s.h * 0.45), cv::Scalar(255), cv::FILLED);
+            // Each band draws the part of the disc it holds.
+            roibench::inBands(s.h, [&](int y0, int y1) {
+                cv::Mat d = ref.rowRange(y0, y1);
+                d.setTo(cv::Scalar(0));
+                cv::circle(
+                    d, cv::Point(s.w / 2, s.h / 2 - y0), static_cast<int>(s.h * 0.45), cv::Scalar(255), cv::FILLED);
+            });
         });
 }
 
@@ -193,7 +206,7 @@ void Args(benchmark::internal::Benchmark* b)
             }
         }
     }
-    b->UseManualTime()->Unit(benchmark::kMillisecond);
+    b->ArgNames({ "size", "type", "threads" })->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 } // namespace

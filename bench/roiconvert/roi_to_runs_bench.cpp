@@ -60,14 +60,20 @@ template <class Draw> void compare(benchmark::State& state, LyxROI roi, cv::Rect
     std::vector<LyxRun> ref;
     cv::Mat mask(H, W, CV_8UC1, cv::Scalar(0));
     int area = 0;
-    timeAgainst(
-        state, [&] { benchmark::DoNotOptimize(conv.ROItoRun(roi, &ours, W, H, &area)); },
-        [&] {
-            mask(box).setTo(0);
-            draw(mask);
-            scanRuns(mask, box, ref);
-            benchmark::DoNotOptimize(ref.data());
-        });
+    // Both sides are one thread's work: the rasteriser takes none, nor do OpenCV's drawing and the scan.
+    roibench::Threads one(1);
+    one.run([&] {
+        roibench::timeAgainst(
+            state, [&] { benchmark::DoNotOptimize(conv.ROItoRun(roi, &ours, W, H, &area)); }, "opencv",
+            [&] {
+                mask(box).setTo(0);
+                draw(mask);
+                scanRuns(mask, box, ref);
+                benchmark::DoNotOptimize(ref.data());
+            },
+            0);
+    });
+    state.SetLabel(one.label() + " both sides; no goal named, the ratio is reported");
     state.counters["runs"] = static_cast<double>(ours.size());
 }
 

@@ -1,15 +1,18 @@
-// Run-set operations on full-image run lists against bitwise operations on 2448 x 2048 masks.
+// Run-set operations on full-image run lists against bitwise operations on 2448 x 2048 masks of the same sets.
 #include "bench_timing.h"
 #include "roiconvert/LyxROIDataConvert.h"
 #include "visiondata/roi.h"
 
-#include <opencv2/imgproc.hpp>
+#include <cstddef>
+#include <opencv2/core.hpp>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr int W = 2448;
 constexpr int H = 2048;
+constexpr double kGoal = 1.0;
 
 struct Inputs {
     std::vector<LyxRun> a;
@@ -18,105 +21,158 @@ struct Inputs {
     cv::Mat mb;
 };
 
-// Two overlapping full-image shapes, solid (one run per row) or striped so that rows hold many runs.
-Inputs makeInputs(bool striped)
+// Each run of `in` cut into stripes of `on` pixels every `period`, the stripes at columns c with
+// (c + phase) % period == 0.
+std::vector<LyxRun> stripes(const std::vector<LyxRun>& in, int period, int on, int phase)
 {
-    {
-        Inputs s;
-        VIDEZ::LyxROIDataConvert conv;
-        LyxROI circle;
-        circle.GenCircle(LyxPoint(W / 2 - 200, H / 2), 950);
-        LyxROI ellipse;
-        ellipse.GenEllipse(LyxPoint(W / 2 + 200, H / 2), 1100, 800, 20);
-        std::vector<LyxRun> ca;
-        std::vector<LyxRun> cb;
-        conv.ROItoRun(circle, &ca, W, H, nullptr);
-        conv.ROItoRun(ellipse, &cb, W, H, nullptr);
-        // Cut each row into stripes of 24 pixels with gaps of 8 (offset between the two lists).
-        const auto stripe = [](const std::vector<LyxRun>& in, int phase) {
-            std::vector<LyxRun> out;
-            for (const LyxRun& r : in) {
-                for (int c = r.colStart - ((r.colStart + phase) % 32); c <= r.colEnd; c += 32) {
-                    const int s = std::max(c, r.colStart);
-                    const int e = std::min(c + 23, r.colEnd);
-                    if (s <= e) {
-                        out.emplace_back(r.row, s, e);
-                    }
-                }
-            }
-            return out;
-        };
-        s.a = striped ? stripe(ca, 0) : ca;
-        s.b = striped ? stripe(cb, 11) : cb;
-        s.ma = cv::Mat(H, W, CV_8UC1, cv::Scalar(0));
-        s.mb = cv::Mat(H, W, CV_8UC1, cv::Scalar(0));
-        for (const LyxRun& r : s.a) {
-            s.ma.row(r.row).colRange(r.colStart, r.colEnd + 1).setTo(255);
-        }
-        for (const LyxRun& r : s.b) {
-            s.mb.row(r.row).colRange(r.colStart, r.colEnd + 1).setTo(255);
-        }
-        return s;
-    }
-}
-
-const Inputs& inputs(bool striped)
-{
-    static const Inputs solid = makeInputs(false);
-    static const Inputs stripes = makeInputs(true);
-    return striped ? stripes : solid;
-}
-
-template <class Ours, class Reference> void compareSet(benchmark::State& state, Ours ours, Reference reference)
-{
-    Inputs in = inputs(state.range(0) != 0);
     std::vector<LyxRun> out;
-    cv::Mat dst(H, W, CV_8UC1);
+    for (const LyxRun& r : in) {
+        for (int c = r.colStart - ((r.colStart + phase) % period); c <= r.colEnd; c += period) {
+            const int s = std::max(c, r.colStart);
+            const int e = std::min(c + on - 1, r.colEnd);
+            if (s <= e) {
+                out.emplace_back(r.row, s, e);
+            }
+        }
+    }
+    return out;
+}
+
+// Two overlapping full-image shapes: solid (one run per row), stripes of 24 in 32 (about 60 runs a row) or
+// of 5 in 8 (about 230), the two lists' stripes out of phase.
+Inputs makeInputs(int kind)
+{
+    Inputs s;
     VIDEZ::LyxROIDataConvert conv;
-    timeAgainst(
-        state, [&] { ours(conv, in.a, in.b, out); }, [&] { reference(in.ma, in.mb, dst); });
-    const double runs = static_cast<double>(in.a.size() + in.b.size());
-    state.counters["input_runs_per_s"]
-        = benchmark::Counter(runs * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    LyxROI circle;
+    circle.GenCircle(LyxPoint(W / 2 - 200, H / 2), 950);
+    LyxROI ellipse;
+    ellipse.GenEllipse(LyxPoint(W / 2 + 200, H / 2), 1100, 800, 20);
+    conv.ROItoRun(circle, &s.a, W, H, nullptr);
+    conv.ROItoRun(ellipse, &s.b, W, H, nullptr);
+    if (kind == 1) {
+        s.a = stripes(s.a, 32, 24, 0);
+        s.b = stripes(s.b, 32, 24, 11);
+    } else if (kind == 2) {
+        s.a = stripes(s.a, 8, 5, 0);
+        s.b = stripes(s.b, 8, 5, 3);
+    }
+    s.ma = cv::Mat(H, W, CV_8UC1, cv::Scalar(0));
+    s.mb = cv::Mat(H, W, CV_8UC1, cv::Scalar(0));
+    for (const LyxRun& r : s.a) {
+        s.ma.row(r.row).colRange(r.colStart, r.colEnd + 1).setTo(255);
+    }
+    for (const LyxRun& r : s.b) {
+        s.mb.row(r.row).colRange(r.colStart, r.colEnd + 1).setTo(255);
+    }
+    return s;
+}
+
+const Inputs& inputs(int kind)
+{
+    static const Inputs all[] = { makeInputs(0), makeInputs(1), makeInputs(2) };
+    return all[kind];
+}
+
+// The plain loops over whole masks, vectorised by the compiler for the widest lanes the processor has.
+#define MASK_LOOP(name, expr)                                                                                          \
+    [[gnu::target_clones("arch=skylake-avx512", "avx2", "default"), gnu::optimize("O3")]] void name(                   \
+        const uchar* __restrict a, const uchar* __restrict b, uchar* __restrict d, std::size_t n)                      \
+    {                                                                                                                  \
+        for (std::size_t i = 0; i < n; ++i) {                                                                          \
+            d[i] = expr;                                                                                               \
+        }                                                                                                              \
+    }
+MASK_LOOP(loopAnd, a[i] & b[i])
+MASK_LOOP(loopOr, a[i] | b[i])
+MASK_LOOP(loopXor, a[i] ^ b[i])
+MASK_LOOP(loopSub, a[i] & ~b[i])
+#undef MASK_LOOP
+
+using MaskLoop = void (*)(const uchar*, const uchar*, uchar*, std::size_t);
+using MaskCall = void (*)(const cv::Mat&, const cv::Mat&, cv::Mat&);
+using SetCall
+    = VisionErrorCode (VIDEZ::LyxROIDataConvert::*)(std::vector<LyxRun>&, std::vector<LyxRun>&, std::vector<LyxRun>*);
+
+// Ours against OpenCV's bitwise operation and the plain loop on the masks, each side on the case's threads
+// (the masks in row bands); the ratio is against the faster of the two.
+void compareSet(benchmark::State& state, SetCall op, MaskCall opencv, MaskLoop loop)
+{
+    const int kind = static_cast<int>(state.range(0));
+    Inputs in = inputs(kind);
+    std::vector<LyxRun> out;
+    cv::Mat dstCv(H, W, CV_8UC1);
+    cv::Mat dstLoop(H, W, CV_8UC1);
+    VIDEZ::LyxROIDataConvert conv;
+    roibench::Threads threads(static_cast<int>(state.range(1)));
+    threads.run([&] {
+        roibench::timeAgainst(
+            state, [&] { (conv.*op)(in.a, in.b, &out); },
+            {
+                { "opencv",
+                    [&] {
+                        roibench::inBands(H, [&](int y0, int y1) {
+                            cv::Mat d = dstCv.rowRange(y0, y1);
+                            opencv(in.ma.rowRange(y0, y1), in.mb.rowRange(y0, y1), d);
+                        });
+                    } },
+                { "loop",
+                    [&] {
+                        roibench::inBands(H, [&](int y0, int y1) {
+                            loop(in.ma.ptr(y0), in.mb.ptr(y0), dstLoop.ptr(y0), static_cast<std::size_t>(y1 - y0) * W);
+                        });
+                    } },
+            },
+            kGoal);
+    });
+    static const char* const kinds[] = { "solid", "stripes 24 of 32", "stripes 5 of 8" };
+    state.SetLabel(std::string(kinds[kind]) + ", " + threads.label() + " both sides; goal ratio <= 1.0");
+    state.counters["input_runs"] = static_cast<double>(in.a.size() + in.b.size());
     state.counters["result_runs"] = static_cast<double>(out.size());
 }
 
 void BM_RunAnd(benchmark::State& state)
 {
     compareSet(
-        state, [](auto& c, auto& a, auto& b, auto& o) { c.RunAnd(a, b, &o); },
-        [](cv::Mat& a, cv::Mat& b, cv::Mat& d) { cv::bitwise_and(a, b, d); });
+        state, &VIDEZ::LyxROIDataConvert::RunAnd,
+        [](const cv::Mat& a, const cv::Mat& b, cv::Mat& d) { cv::bitwise_and(a, b, d); }, loopAnd);
 }
 
 void BM_RunOr(benchmark::State& state)
 {
     compareSet(
-        state, [](auto& c, auto& a, auto& b, auto& o) { c.RunOr(a, b, &o); },
-        [](cv::Mat& a, cv::Mat& b, cv::Mat& d) { cv::bitwise_or(a, b, d); });
+        state, &VIDEZ::LyxROIDataConvert::RunOr,
+        [](const cv::Mat& a, const cv::Mat& b, cv::Mat& d) { cv::bitwise_or(a, b, d); }, loopOr);
 }
 
 void BM_RunXor(benchmark::State& state)
 {
     compareSet(
-        state, [](auto& c, auto& a, auto& b, auto& o) { c.RunXor(a, b, &o); },
-        [](cv::Mat& a, cv::Mat& b, cv::Mat& d) { cv::bitwise_xor(a, b, d); });
+        state, &VIDEZ::LyxROIDataConvert::RunXor,
+        [](const cv::Mat& a, const cv::Mat& b, cv::Mat& d) { cv::bitwise_xor(a, b, d); }, loopXor);
 }
 
 void BM_RunSub(benchmark::State& state)
 {
-    // a AND NOT b: the bitwise reference needs the complement first.
-    cv::Mat notB;
+    // a AND NOT b: on masks of 0 and 255 OpenCV's saturating subtraction gives it in one pass.
     compareSet(
-        state, [](auto& c, auto& a, auto& b, auto& o) { c.RunSub(a, b, &o); },
-        [&](cv::Mat& a, cv::Mat& b, cv::Mat& d) {
-            cv::bitwise_not(b, notB);
-            cv::bitwise_and(a, notB, d);
-        });
+        state, &VIDEZ::LyxROIDataConvert::RunSub,
+        [](const cv::Mat& a, const cv::Mat& b, cv::Mat& d) { cv::subtract(a, b, d); }, loopSub);
+}
+
+void SetArgs(benchmark::internal::Benchmark* b)
+{
+    for (int kind = 0; kind < 3; ++kind) {
+        for (int threads : { 1, 0 }) {
+            b->Args({ kind, threads });
+        }
+    }
+    b->ArgNames({ "kind", "threads" })->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 
 } // namespace
 
-BENCHMARK(BM_RunAnd)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RunOr)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RunXor)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RunSub)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunAnd)->Apply(SetArgs);
+BENCHMARK(BM_RunOr)->Apply(SetArgs);
+BENCHMARK(BM_RunXor)->Apply(SetArgs);
+BENCHMARK(BM_RunSub)->Apply(SetArgs);

@@ -591,7 +591,11 @@ Run* orderedPieces(SetOp op, std::span<const Run> a, std::span<const Run> b, Run
 
 Run* orderedPieces(SetOp op, std::span<const Run> a, std::span<const Run> b, Run* out)
 {
-    return orderedPieces(op, a, b, out, vectorOrderCheck() ? OrderCheck::Lanes : OrderCheck::Walk);
+    // The lanes' pass pays only where the rows' starts it finds feed the lane kernels (Xor and Or); the
+    // scalar kernels check the order as they read for less than a pass of its own over both lists takes
+    // (And and Sub through the walk took 0.57-0.87 of their time after the lanes' check).
+    const bool laneKernels = op == SetOp::Xor || op == SetOp::Or;
+    return orderedPieces(op, a, b, out, laneKernels && vectorOrderCheck() ? OrderCheck::Lanes : OrderCheck::Walk);
 }
 
 } // namespace roiconv

@@ -29,7 +29,7 @@ std::ptrdiff_t rowStartsInLanes(std::span<const Run> v, std::uint32_t* starts);
 // The pieces of op over two lists, the same the row walk gives them, written from out
 // (room for a.size() + b.size() runs, objects or raw storage: no row gives more pieces than it has
 // runs); returns the end of the pieces, or null when a list is not strictly ordered (what was written
-// then is of no use). The order is checked in lanes where the processor has them.
+// then is of no use). The order of Xor and Or is checked in lanes where the processor has them.
 Run* orderedPieces(SetOp op, std::span<const Run> a, std::span<const Run> b, Run* out);
 Run* orderedPieces(SetOp op, std::span<const Run> a, std::span<const Run> b, Run* out, OrderCheck check);
 

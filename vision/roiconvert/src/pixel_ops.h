@@ -157,14 +157,14 @@ template <class F> void parallelRange(int b, int e, int grain, F&& f)
 }
 
 // How a kind of kernel splits: the bytes a task must write before splitting pays, and the most threads
-// the memory can feed (0: no bound). A copy is bound by memory bandwidth, which one thread already takes:
-// a 60 MB copy runs at about 26 GB/s on one thread here, and more threads only made the copies slower
-// (1.05-1.09 of one thread at 5472 x 3648). Sampling computes a position per pixel and scales.
+// the memory can feed (0: no bound). One thread does not take the memory's bandwidth here: a 60 MB copy
+// ran at 3.7 GB/s on one thread of a busy machine and 7.5-17 GB/s on eight. Sampling computes a position
+// per pixel and scales.
 struct WorkKind {
     std::size_t taskBytes;
     int bandwidthThreads;
 };
-inline constexpr WorkKind kCopyWork { std::size_t { 2 } << 20, 1 };
+inline constexpr WorkKind kCopyWork { std::size_t { 2 } << 20, 0 };
 inline constexpr WorkKind kSampleWork { std::size_t { 256 } << 10, 0 };
 
 // Threads for `total` bytes of a kind of work among `available`: one per task's bytes, no more than the
@@ -250,6 +250,23 @@ inline void outputImage(cv::Mat& out, int rows, int cols, int type, const cv::Ma
         return;
     }
     out = cv::Mat(rows, cols, type);
+}
+
+// src.copyTo(dst), its rows split as copies are: dst keeps its memory when it has src's shape and type
+// already. Images that share memory are left to copyTo, which copies nothing onto itself.
+inline void copyImage(const cv::Mat& src, cv::Mat& dst)
+{
+    if (src.empty() || src.dims > 2 || sharesMemory(src, dst)) {
+        src.copyTo(dst);
+        return;
+    }
+    dst.create(src.rows, src.cols, src.type());
+    const std::size_t bytes = static_cast<std::size_t>(src.cols) * src.elemSize();
+    parallelWork(0, src.rows, 1, bytes, kCopyWork, [&](int b, int e) {
+        for (int y = b; y < e; ++y) {
+            std::memcpy(dst.ptr(y), src.ptr(y), bytes);
+        }
+    });
 }
 
 } // namespace roiconv

@@ -77,11 +77,11 @@ Code extractRect2(const cv::Mat& src, LyxROI& roi, cv::Mat& dst, double fillValu
     if (q >= 0) {
         const cv::Mat part = src(cv::Rect(box.x, box.y, box.w, box.h));
         if (q == 0) {
-            part.copyTo(dst);
+            copyImage(part, dst);
         } else {
             cv::Mat turned;
             cv::rotate(part, turned, kTurn[q - 1]);
-            turned.copyTo(dst);
+            copyImage(turned, dst);
         }
         return kOk;
     }
@@ -149,8 +149,9 @@ Code restoreRect2(const cv::Mat& src, const cv::Mat& roiImage, LyxROI& roi, cv::
         if (turned.cols != box.w || turned.rows != box.h) {
             return VisionCode::RestoreElementType;
         }
-        src.copyTo(out);
-        turned.copyTo(out(cv::Rect(box.x, box.y, box.w, box.h)));
+        copyImage(src, out);
+        cv::Mat inside = out(cv::Rect(box.x, box.y, box.w, box.h));
+        copyImage(turned, inside);
         return kOk;
     }
     out = src.clone();

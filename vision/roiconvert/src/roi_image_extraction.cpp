@@ -195,7 +195,7 @@ VisionErrorCode LyxROIDataConvert::ROIImageExtraction(
             if (const Code code = clippedRuns(roi, src.cols, src.rows, runs, box); code != kOk) {
                 return code;
             }
-            src(cv::Rect(box.x, box.y, box.w, box.h)).copyTo(*dst);
+            copyImage(src(cv::Rect(box.x, box.y, box.w, box.h)), *dst);
             return kOk;
         }
         case 1:

@@ -107,7 +107,7 @@ Code restoreBox(const cv::Mat& src, const cv::Mat& roiImage, LyxROI& roi, cv::Ma
         out.create(src.rows, src.cols, src.type());
         restoreRows(runs, src, roiImage, out, box, threads);
     } else {
-        src.copyTo(out);
+        copyImage(src, out);
         restoreRuns(runs, roiImage, out, box);
     }
     return kOk;

@@ -783,10 +783,23 @@ bool orderedInBands(
     SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out, std::size_t bands)
 {
     if (bands < 2) {
-        out.resize(a.size() + b.size());
-        const Run* end = orderedPieces(op, a, b, out.data());
-        out.resize(end != nullptr ? static_cast<std::size_t>(end - out.data()) : 0);
-        return end != nullptr;
+        // Growing the result to its room first fills the growth with zeros: where that is more than the
+        // result held before (about what it will hold again), the pieces are written apart and copied.
+        const std::size_t room = a.size() + b.size();
+        if (room - std::min(room, out.size()) <= out.size()) {
+            out.resize(std::max(room, out.size()));
+            const Run* end = orderedPieces(op, a, b, out.data());
+            out.resize(end != nullptr ? static_cast<std::size_t>(end - out.data()) : 0);
+            return end != nullptr;
+        }
+        const PieceStore store(room);
+        const Run* end = orderedPieces(op, a, b, store.at(0));
+        if (end == nullptr) {
+            out.clear();
+            return false;
+        }
+        out.assign(static_cast<const Run*>(store.at(0)), end);
+        return true;
     }
     return BandedMerge(op, a, b, bands).run(out);
 }

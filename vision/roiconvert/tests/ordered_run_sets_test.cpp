@@ -537,5 +537,72 @@ TEST(OrderedRunSets, DenseRowsThroughTheExportedCallsGiveTheBitRowsPieces)
     }
 }
 
+// Random, full, striped and emptied sets through the exported calls on one thread and on three, into a
+// result list that held nothing, more runs than the result's room, half or a third of it: the bit rows' pieces
+// every time.
+TEST(OrderedRunSets, EveryKindOfSetIntoAnyResultListGivesTheBitRowsPieces)
+{
+    constexpr int kRows = 600;
+    std::mt19937 rng(31);
+    const auto full = [](int rows) {
+        std::vector<roiconv::Run> v;
+        for (int r = 0; r < rows; ++r) {
+            v.emplace_back(r, kFirstCol, kFirstCol + kWidth - 1);
+        }
+        return v;
+    };
+    const auto striped = [](int rows, int period, int on, int phase) {
+        std::vector<roiconv::Run> v;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = kFirstCol + phase; c < kFirstCol + kWidth; c += period) {
+                v.emplace_back(r, c, std::min(c + on - 1, kFirstCol + kWidth - 1));
+            }
+        }
+        return v;
+    };
+    const std::vector<std::pair<std::vector<roiconv::Run>, std::vector<roiconv::Run>>> sets = {
+        { strictRuns(rng, kRows, 2, 3), strictRuns(rng, kRows, 3, 2) },
+        { full(kRows), strictRuns(rng, kRows, 2, 5) },
+        { full(kRows), full(kRows - 7) },
+        { striped(kRows, 8, 5, 0), striped(kRows, 8, 5, 3) },
+        { striped(kRows, 32, 24, 0), striped(kRows, 32, 24, 11) },
+        { striped(kRows, 2, 1, 0), striped(kRows, 2, 1, 1) }, // every other column, the other list the rest
+        { {}, striped(kRows, 8, 5, 3) },
+        { strictRuns(rng, kRows, 2, 3), {} },
+    };
+    VIDEZ::LyxROIDataConvert conv;
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+        std::vector<LyxRun> a = sets[k].first;
+        std::vector<LyxRun> b = sets[k].second;
+        const std::size_t room = a.size() + b.size();
+        for (SetOp op : { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor }) {
+            const std::vector<Triple> want = expected(op, a, b, kRows);
+            for (std::size_t held : { std::size_t { 0 }, room + 5, room / 2 + 1, room / 3 }) {
+                for (int workers : { 1, 3 }) {
+                    std::vector<LyxRun> out(held, LyxRun(kRows + 9, 1, 0));
+                    tbb::task_arena(workers).execute([&] {
+                        switch (op) {
+                        case SetOp::Sub:
+                            conv.RunSub(a, b, &out);
+                            break;
+                        case SetOp::And:
+                            conv.RunAnd(a, b, &out);
+                            break;
+                        case SetOp::Or:
+                            conv.RunOr(a, b, &out);
+                            break;
+                        case SetOp::Xor:
+                            conv.RunXor(a, b, &out);
+                            break;
+                        }
+                    });
+                    EXPECT_EQ(triples(out), want)
+                        << "set " << k << " op " << static_cast<int>(op) << " held " << held << " workers " << workers;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace roiconv::test

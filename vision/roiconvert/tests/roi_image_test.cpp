@@ -4,8 +4,12 @@
 #include "roi_image_ops.h"
 #include "roiconvert/LyxROIDataConvert.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <string>
+#include <tbb/task_arena.h>
 #include <tuple>
+#include <vector>
 
 namespace roiconv::test {
 namespace {
@@ -370,6 +374,70 @@ TEST_F(RoiImage, SubMatrixViewsStayInsideTheView)
             EXPECT_EQ(cv::countNonZero(frame.reshape(1) != 0), 0);
         }
         EXPECT_TRUE(sameBytes(big, pristine));
+    }
+}
+
+// Copies split across threads once the image is large enough: every split gives the one-thread copy, at
+// sizes just below, at and above where splitting starts, odd widths and offsets, one and three channels.
+TEST_F(RoiImage, SplitCopiesGiveTheOneThreadCopy)
+{
+    struct CopyCase {
+        int h; // the box's size
+        int w;
+        int type;
+        int x; // its offset from the image's corner, which reaches a column and a row past it
+        int y;
+    };
+    const std::size_t split = 2 * kCopyWork.taskBytes; // the bytes from which a copy takes two threads
+    const int side = static_cast<int>(std::sqrt(static_cast<double>(split)));
+    const CopyCase cases[] = {
+        { side, side - 1, CV_8UC1, 1, 1 }, // a little under the split
+        { side, side, CV_8UC1, 1, 1 }, // exactly at it
+        { side, side + 1, CV_8UC1, 1, 1 }, // a little over
+        { 1500, 1001, CV_8UC3, 3, 5 },
+        { 2051, 1023, CV_16UC1, 7, 2 },
+        { 501, 703, CV_32FC3, 0, 0 },
+        { 29, 37, CV_64FC1, 2, 3 },
+    };
+    tbb::task_arena one(1);
+    for (const CopyCase& c : cases) {
+        const int w = c.w;
+        const int h = c.h;
+        cv::Mat src = noise(h + c.y + 1, w + c.x + 1, c.type, static_cast<unsigned>(w));
+        LyxROI box = rect1Roi(c.x, c.y, c.x + w, c.y + h);
+        LyxROI upright = rect2Roi(c.x + (w - 1) / 2.0, c.y + (h - 1) / 2.0, w - 1, h - 1, 0);
+        LyxROI turned = rect2Roi(c.x + (w - 1) / 2.0, c.y + (h - 1) / 2.0, w - 1, h - 1, 90);
+        LyxROI poly = polygonRoi({ { c.x, c.y }, { c.x + w - 1, c.y + 2 }, { c.x + w / 2.0, c.y + h - 1 } });
+        const auto outputs = [&] {
+            std::vector<cv::Mat> o(7);
+            EXPECT_EQ(conv.ROIImageExtraction(src, box, &o[0], 0, 0), kOk);
+            EXPECT_EQ(conv.ROIImageExtraction(src, upright, &o[1], 2, 0), kOk);
+            EXPECT_EQ(conv.ROIImageExtraction(src, turned, &o[2], 2, 0), kOk);
+            EXPECT_EQ(conv.ROIImageExtraction(src, poly, &o[3], 1, 0), kOk);
+            EXPECT_EQ(conv.ROIImageRestore(src, o[3], poly, &o[4], 1), kOk);
+            EXPECT_EQ(conv.ROIImageRestore(src, o[1], upright, &o[5], 2), kOk);
+            // Into an output of the right shape already: its memory is written again.
+            o[6] = cv::Mat(o[0].size(), o[0].type(), cv::Scalar::all(9));
+            const uchar* kept = o[6].data;
+            EXPECT_EQ(conv.ROIImageExtraction(src, box, &o[6], 0, 0), kOk);
+            EXPECT_EQ(o[6].data, kept);
+            return o;
+        };
+        std::vector<cv::Mat> alone;
+        one.execute([&] { alone = outputs(); });
+        const std::string what = std::to_string(w) + "x" + std::to_string(h) + " type " + std::to_string(c.type);
+        ASSERT_EQ(alone[0].size(), cv::Size(w, h)) << what;
+        EXPECT_TRUE(sameBytes(alone[0], src(cv::Rect(c.x, c.y, w, h)))) << what;
+        EXPECT_TRUE(sameBytes(alone[6], alone[0])) << what;
+        EXPECT_TRUE(sameBytes(alone[4], src)) << what;
+        for (int threads : { 3, 8 }) {
+            tbb::task_arena arena(threads);
+            std::vector<cv::Mat> split;
+            arena.execute([&] { split = outputs(); });
+            for (std::size_t k = 0; k < split.size(); ++k) {
+                EXPECT_TRUE(sameBytes(split[k], alone[k])) << what << " output " << k << " threads " << threads;
+            }
+        }
     }
 }
 

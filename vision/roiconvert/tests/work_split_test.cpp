@@ -19,12 +19,15 @@ struct ThreadCase {
 TEST(WorkSplit, ThreadsFollowWorkAndBandwidthDownToOne)
 {
     const std::size_t task = kSampleWork.taskBytes;
+    const WorkKind bounded { task, 3 };
     const ThreadCase cases[] = {
         { 0, &kSampleWork, 8, 1 }, { 2 * task - 1, &kSampleWork, 8, 1 }, // less than two tasks stays on the caller
         { 2 * task, &kSampleWork, 8, 2 }, { 5 * task + task / 2, &kSampleWork, 8, 5 },
         { 100 * task, &kSampleWork, 8, 8 }, // no more than there are
         { 100 * task, &kSampleWork, 0, 1 }, { ~std::size_t { 0 }, &kSampleWork, 3, 3 }, { 0, &kCopyWork, 8, 1 },
-        { 1000 * kCopyWork.taskBytes, &kCopyWork, 8, 1 }, // one thread takes the memory's bandwidth
+        { 2 * kCopyWork.taskBytes - 1, &kCopyWork, 8, 1 }, { 2 * kCopyWork.taskBytes, &kCopyWork, 8, 2 },
+        { 1000 * kCopyWork.taskBytes, &kCopyWork, 8, 8 }, // copies split as far as their bytes go
+        { 1000 * task, &bounded, 8, 3 }, { 2 * task, &bounded, 8, 2 }, // no more than the memory can feed
     };
     for (const ThreadCase& c : cases) {
         EXPECT_EQ(workThreads(c.total, *c.kind, c.available), c.want) << c.total << " of " << c.kind->taskBytes;
@@ -46,7 +49,8 @@ TEST(WorkSplit, PiecesCoverTheRangeOnce)
         { 2, task, &kSampleWork, true },
         { 1999, task / 1000, &kSampleWork, false },
         { 4096, task / 64, &kSampleWork, true },
-        { 4096, kCopyWork.taskBytes, &kCopyWork, false },
+        { 1, kCopyWork.taskBytes * 4, &kCopyWork, false },
+        { 4096, kCopyWork.taskBytes, &kCopyWork, true },
     };
     tbb::task_arena four(4);
     for (const SplitCase& c : cases) {
