@@ -108,7 +108,8 @@ struct Sorting {
     }
 };
 
-template <class Case> void Ours(benchmark::State& state)
+// One side of a case on its own; a sort's input is copied outside the timed part.
+template <class Case, void (Case::*side)()> void Side(benchmark::State& state)
 {
     Case c;
     for (auto _ : state) {
@@ -116,20 +117,18 @@ template <class Case> void Ours(benchmark::State& state)
         if constexpr (std::is_same_v<Case, Sorting>)
             c.prepare();
         state.ResumeTiming();
-        c.ours();
+        (c.*side)();
     }
+}
+
+template <class Case> void Ours(benchmark::State& state)
+{
+    Side<Case, &Case::ours>(state);
 }
 
 template <class Case> void Reference(benchmark::State& state)
 {
-    Case c;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if constexpr (std::is_same_v<Case, Sorting>)
-            c.prepare();
-        state.ResumeTiming();
-        c.reference();
-    }
+    Side<Case, &Case::reference>(state);
 }
 
 BENCHMARK_TEMPLATE(Ours, Painting)->Name("RunsToImage")->Unit(benchmark::kMillisecond);
