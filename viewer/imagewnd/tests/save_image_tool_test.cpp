@@ -57,7 +57,9 @@ struct SaverFixture : ::testing::Test {
             saver->appendSaveImage(p);
         QMetaObject::invokeMethod(saver.get(), "saveAction", Qt::QueuedConnection);
         if (stop) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return written == pictures.size(); }, 5000));
+            // Until the saver takes up the new run, the notices of the appends still count the last run's
+            // pictures: every picture must also have left the queue.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return written == pictures.size() && saver->queued() == 0; }, 5000));
             saver->threadStop();
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000));
