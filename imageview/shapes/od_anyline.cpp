@@ -1,10 +1,11 @@
 // Free lines: outline paths, end grips that draw on, and the wide-stroke body hit test.
 #include "od_anyline.h"
 
-#include <QGraphicsPathItem>
+#include "outline_hit.h"
+#include "stroked_path_item.h"
 
 ODFreeLine::ODFreeLine(QGraphicsScene* scene, DrawMode mode)
-    : ODPointListShape(scene, mode, new QGraphicsPathItem, Qt::CrossCursor)
+    : ODPointListShape(scene, mode, new StrokedPathItem, Qt::CrossCursor)
     , m_pathItem(static_cast<QGraphicsPathItem*>(m_body))
 {
 }
@@ -66,15 +67,12 @@ int ODFreeLine::HitTest(QPointF point, bool withHandles)
     if (m_points.isEmpty())
         return 0;
     constexpr int kStroke = 15;
-    // Most clicks miss the line's box: skip stroking thousands of segments for them.
+    // Most clicks miss the line's box: skip the segments for them.
     const QRectF box = m_points.boundingRect().adjusted(-kStroke, -kStroke, kStroke, kStroke);
     if (!box.contains(point))
         return 0;
-    QGraphicsPathItem probe(outline(true));
-    QPen pen;
-    pen.setWidth(kStroke);
-    probe.setPen(pen);
-    return probe.contains(point) ? 1 : 0;
+    // The body is the closed outline and a 15 wide band along it.
+    return outlineHits(m_points, point, kStroke) ? 1 : 0;
 }
 
 void ODFreeLine::MoveHandleTo(int handle, const QPointF& point)

@@ -213,3 +213,108 @@ TEST(RadixSort, MatchesStableSortOfTheIntsRead)
     EXPECT_EQ(Ints(both), (std::vector<long> { 3, 3, 7, 9 }));
     EXPECT_EQ(Ints(other), (std::vector<long> { 2, 4, 3, 1 }));
 }
+
+namespace {
+struct SortRow {
+    int key, first, second;
+};
+
+// Keys of a given count drawn below a bound, companions their positions and negated positions.
+std::vector<LyxVar> KeysBelow(int n, long bound, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<LyxVar> out;
+    for (int i = 0; i < n; ++i)
+        out.emplace_back(static_cast<long>(rng() % static_cast<unsigned long>(bound)));
+    return out;
+}
+} // namespace
+
+// Keys of every kind the arrays hold, edge values, repeats and the sizes where another digit pass starts,
+// against std::stable_sort of the ints read; every sorted item is a plain integer, items past the keys'
+// count stay as they were, and one thread's repeated sorts of other sizes give the same.
+TEST(RadixSort, TableAgainstStableSortOfTheIntsRead)
+{
+    std::vector<LyxVar> mixed { LyxVar(3.9), LyxVar("12"), LyxVar(L"wide"), LyxVar(), LyxVar(-0.5), LyxVar(7),
+        LyxVar(1L << 40), LyxVar(2.0) };
+    std::vector<LyxVar> equal(300, LyxVar(42));
+    std::vector<LyxVar> edges { LyxVar(999999999), LyxVar(0), LyxVar(999999999), LyxVar(1), LyxVar(0) };
+    const struct {
+        const char* name;
+        std::vector<LyxVar> keys;
+    } cases[] = {
+        { "empty", {} },
+        { "one", { LyxVar(5) } },
+        { "one zero", { LyxVar(0) } },
+        { "equal keys", equal },
+        { "largest and smallest", edges },
+        { "mixed kinds", mixed },
+        { "below 1024", KeysBelow(3000, 1024, 1) },
+        { "up to 1024",
+            [] {
+                auto k = KeysBelow(3000, 1024, 2);
+                k[1234] = LyxVar(1024);
+                return k;
+            }() },
+        { "below 2^20", KeysBelow(3000, 1 << 20, 3) },
+        { "up to 2^20",
+            [] {
+                auto k = KeysBelow(3000, 1 << 20, 4);
+                k[17] = LyxVar(1 << 20);
+                return k;
+            }() },
+        { "many below 10^9", KeysBelow(70000, 1000000000, 5) },
+        { "few distinct, many", KeysBelow(20000, 3, 6) },
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases) {
+            const int n = static_cast<int>(c.keys.size());
+            LyxVarArray keys = Vars(c.keys);
+            LyxVarArray first, second;
+            std::vector<SortRow> rows;
+            for (int i = 0; i < n; ++i) {
+                // A wide text keeps a narrow copy once read; the sorted item must not keep it.
+                keys[i].S();
+                first.Append(i % 5 == 0 ? LyxVar(i + 0.75) : LyxVar(i));
+                second.Append(i % 3 == 0 ? LyxVar("x") : LyxVar(-i));
+                rows.push_back({ c.keys[static_cast<size_t>(i)].I(), first[i].I(), second[i].I() });
+            }
+            // A companion longer than the keys keeps what lies beyond them, texts as texts.
+            first.Append(LyxVar(L"tail"));
+            second.Append(LyxVar(2.5));
+            ASSERT_NE(first[n].S(), nullptr);
+            std::stable_sort(
+                rows.begin(), rows.end(), [](const SortRow& x, const SortRow& y) { return x.key < y.key; });
+            radixsort(keys, first, second);
+            ASSERT_EQ(keys.Length(), n) << c.name;
+            for (int i = 0; i < n; ++i) {
+                ASSERT_EQ(keys[i].L(), rows[static_cast<size_t>(i)].key) << c.name << " " << i;
+                ASSERT_EQ(first[i].L(), rows[static_cast<size_t>(i)].first) << c.name << " " << i;
+                ASSERT_EQ(second[i].L(), rows[static_cast<size_t>(i)].second) << c.name << " " << i;
+                for (LyxVarArray* a : { &keys, &first, &second }) {
+                    ASSERT_EQ((*a)[i].ValType(), LyxVar::Integer) << c.name << " " << i;
+                    ASSERT_EQ((*a)[i].S(), nullptr) << c.name << " " << i;
+                }
+            }
+            EXPECT_STREQ(first[n].S(), "tail") << c.name;
+            EXPECT_EQ(second[n].D(), 2.5) << c.name;
+        }
+}
+
+// An array given in two or three places is sorted by the keys it holds.
+TEST(RadixSort, ArraysGivenMoreThanOnce)
+{
+    const std::vector<LyxVar> keys { LyxVar(9), LyxVar(3.5), LyxVar(7), LyxVar(3), LyxVar(0) };
+    const std::vector<long> sorted { 0, 3, 3, 7, 9 };
+    LyxVarArray all = Vars(keys);
+    radixsort(all, all, all);
+    EXPECT_EQ(Ints(all), sorted);
+    LyxVarArray k = Vars(keys), both = Vars({ 1, 2, 3, 4, 5 });
+    radixsort(k, both, both);
+    EXPECT_EQ(Ints(k), sorted);
+    EXPECT_EQ(Ints(both), (std::vector<long> { 5, 2, 4, 3, 1 }));
+    LyxVarArray k2 = Vars(keys), other = Vars({ 1, 2, 3, 4, 5 });
+    radixsort(k2, other, k2);
+    EXPECT_EQ(Ints(other), (std::vector<long> { 5, 2, 4, 3, 1 }));
+    EXPECT_EQ(Ints(k2), sorted);
+}
