@@ -3,6 +3,7 @@
 #include "roiconvert/LyxROIDataConvert.h"
 #include "visiondata/roi.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <opencv2/core.hpp>
 #include <string>
@@ -126,9 +127,16 @@ void compareSet(benchmark::State& state, SetCall op, MaskCall opencv, MaskLoop l
             kGoal);
     });
     static const char* const kinds[] = { "solid", "stripes 24 of 32", "stripes 5 of 8" };
-    state.SetLabel(std::string(kinds[kind]) + ", " + threads.label() + " both sides; goal ratio <= 1.0");
-    state.counters["input_runs"] = static_cast<double>(in.a.size() + in.b.size());
+    const auto verdict = [&](const char* name) { return state.counters[name].value <= kGoal ? "met" : "MISSED"; };
+    state.SetLabel(std::string(kinds[kind]) + ", " + threads.label()
+        + " both sides; goal ratio <= 1.0: " + verdict("ratio") + " (best call " + verdict("best_ratio") + ")");
+    const double runs = static_cast<double>(in.a.size() + in.b.size());
+    state.counters["input_runs"] = runs;
     state.counters["result_runs"] = static_cast<double>(out.size());
+    // What each side reads and writes: 12 bytes a run against a byte a pixel of three masks.
+    state.counters["run_MB"] = (runs + static_cast<double>(out.size())) * sizeof(LyxRun) / 1e6;
+    state.counters["mask_MB"] = 3.0 * W * H / 1e6;
+    state.counters["ns_per_input_run"] = state.counters["ours_us"].value * 1e3 / std::max(runs, 1.0);
 }
 
 void BM_RunAnd(benchmark::State& state)

@@ -12,7 +12,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <span>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
@@ -600,13 +599,12 @@ template <class Done> void awaitUntil(Done done)
 }
 
 // One banded merge as its threads share it: all threads merge bands, each finding its own band's cuts;
-// once every band is merged the calling thread sizes the result and all threads copy the bands that could
-// not be written in place. Workers spin between the steps rather than being woken again: each wake costs
-// several microseconds, the waits about one band.
+// once every band is merged the calling thread sizes the result and the bands that could not be written in
+// place are copied by whichever threads are free. Workers never wait for this thread: on a busy machine a
+// worker that yields between two steps may not run again for milliseconds, and the call cannot end before
+// it has left.
 class BandedMerge {
 public:
-    enum Stage : int { Laying, Merging, Copying, Ended };
-
     BandedMerge(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::size_t bands)
         : op_(op)
         , a_(a)
@@ -614,6 +612,9 @@ public:
         , bands_(bands)
         , cuts_(a, b, bands)
         , claims_(bands)
+        , from_(bands, 0)
+        , size_(bands, 0)
+        , store_(a.size() + b.size())
     {
     }
 
@@ -623,25 +624,21 @@ public:
         tbb::task_group workers;
         const std::size_t helpers
             = std::min(bands_ - 1, static_cast<std::size_t>(std::max(tbb::this_task_arena::max_concurrency() - 1, 1)));
-        // One task is handed over, first of all, and the worker that takes it wakes the others.
-        workers.run([&] {
-            tbb::parallel_for(
-                std::size_t { 0 }, helpers, [&](std::size_t) { helperPart(); }, tbb::simple_partitioner());
-        });
-        // However this thread leaves, the workers are released and waited for before the state goes.
+        // However this thread leaves, the workers take no more bands and are waited for before the state goes.
         struct Release {
             BandedMerge& m;
             tbb::task_group& g;
             ~Release()
             {
-                m.stage_.store(Ended, std::memory_order_release);
+                m.ended_.store(true, std::memory_order_relaxed);
                 g.wait();
             }
         } release { *this, workers };
-        from_.assign(bands_, 0);
-        size_.assign(bands_, 0);
-        store_.emplace(a_.size() + b_.size());
-        stage_.store(Merging, std::memory_order_release);
+        // One task is handed over, first of all, and the worker that takes it wakes the others.
+        workers.run([&] {
+            tbb::parallel_for(
+                std::size_t { 0 }, helpers, [&](std::size_t) { helperPart(); }, tbb::simple_partitioner());
+        });
         // This thread takes bands from the front and writes each straight after the one before it while
         // the result list already has the room (resizing it would first fill it with zeros); workers take
         // bands from the back into the store, so this thread never waits for them to wake.
@@ -653,12 +650,13 @@ public:
                 continue;
             }
             const bool inPlace = direct_ == k && written + s.room() <= out.size();
-            merge(k, s, inPlace ? out.data() + written : store_->at(from_[k]));
+            merge(k, s, inPlace ? out.data() + written : store_.at(from_[k]));
             if (inPlace) {
                 ++direct_;
                 written += size_[k];
             }
         }
+        // Only bands a worker has taken and is merging are left.
         awaitUntil([&] { return merged_.load(std::memory_order_acquire) == bands_; });
         if (failure_) {
             std::rethrow_exception(failure_);
@@ -666,15 +664,16 @@ public:
         if (!ordered_.load(std::memory_order_relaxed)) {
             return false;
         }
-        at_.assign(bands_ + 1, 0);
+        std::vector<std::size_t> at(bands_ + 1, 0);
         for (std::size_t k = 0; k < bands_; ++k) {
-            at_[k + 1] = at_[k] + size_[k];
+            at[k + 1] = at[k] + size_[k];
         }
-        out.resize(at_[bands_]);
-        result_ = out.data();
-        copies_.emplace(bands_ - direct_);
-        stage_.store(Copying, std::memory_order_release);
-        copyBands(false);
+        out.resize(at[bands_]);
+        Run* const result = out.data();
+        tbb::parallel_for(
+            direct_, bands_,
+            [&](std::size_t k) { std::copy(store_.at(from_[k]), store_.at(from_[k]) + size_[k], result + at[k]); },
+            tbb::simple_partitioner());
         return true;
     }
 
@@ -701,21 +700,13 @@ private:
 
     void helperPart()
     {
-        awaitUntil([&] { return stage_.load(std::memory_order_acquire) != Laying; });
-        if (stage_.load(std::memory_order_acquire) == Ended) {
-            return;
-        }
-        for (std::size_t k = 0; claims_.back(k);) {
+        for (std::size_t k = 0; !ended_.load(std::memory_order_relaxed) && claims_.back(k);) {
             Band s;
             if (bandOf(k, s)) {
-                merge(k, s, store_->at(from_[k]));
+                merge(k, s, store_.at(from_[k]));
             } else {
                 merged(false);
             }
-        }
-        awaitUntil([&] { return stage_.load(std::memory_order_acquire) != Merging; });
-        if (stage_.load(std::memory_order_acquire) == Copying) {
-            copyBands(true);
         }
     }
 
@@ -747,16 +738,6 @@ private:
         merged_.fetch_add(1, std::memory_order_release);
     }
 
-    // The bands from the first not written in place on, each taken by one thread: workers take them
-    // from the front, the last they merged and still hold in their caches, this thread from the back.
-    void copyBands(bool fromFront)
-    {
-        for (std::size_t k = 0; fromFront ? copies_->front(k) : copies_->back(k);) {
-            k += direct_;
-            std::copy(store_->at(from_[k]), store_->at(from_[k]) + size_[k], result_ + at_[k]);
-        }
-    }
-
     SetOp op_;
     const std::vector<Run>& a_;
     const std::vector<Run>& b_;
@@ -765,17 +746,86 @@ private:
     BandClaims claims_;
     std::vector<std::size_t> from_;
     std::vector<std::size_t> size_;
-    std::vector<std::size_t> at_;
-    std::optional<PieceStore> store_;
-    std::optional<BandClaims> copies_;
+    PieceStore store_;
     std::size_t direct_ = 0; // bands written in place, from the first on
-    Run* result_ = nullptr;
-    std::atomic<int> stage_ { Laying };
+    std::atomic<bool> ended_ { false };
     std::atomic<std::size_t> merged_ { 0 };
     std::atomic<bool> ordered_ { true };
     std::atomic<bool> failed_ { false };
     std::exception_ptr failure_;
 };
+
+// The first index from `from` on of the runs of v on row r or after it.
+std::size_t rowCut(const std::vector<Run>& v, std::size_t from, long r)
+{
+    return static_cast<std::size_t>(std::lower_bound(v.begin() + static_cast<std::ptrdiff_t>(from), v.end(), r,
+                                        [](const Run& x, long row) { return x.row < row; })
+        - v.begin());
+}
+
+// Whether v, cut at `at` for rows from r on, has its runs before r ahead of the cut and the rest after it.
+bool cutsAt(const std::vector<Run>& v, std::size_t from, std::size_t at, long r)
+{
+    return (at == from || v[at - 1].row < r) && (at == v.size() || v[at].row >= r);
+}
+
+// The pieces of op over a and b into out: first in chunks of whole rows straight into what out already holds
+// (growing it would fill the growth with zeros first), as many rows a chunk as their runs fit in the space
+// left (no row gives more pieces than runs), then the rest apart and copied after them. False when a list is
+// not strictly ordered.
+bool orderedIntoHeld(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out)
+{
+    // Chunks shorter than this are not worth their cuts.
+    constexpr std::size_t kLeastChunk = 4096;
+    const auto ordered = [&](std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1, Run* to) {
+        return orderedPieces(op, { a.data() + i0, i1 - i0 }, { b.data() + j0, j1 - j0 }, to);
+    };
+    std::size_t i = 0;
+    std::size_t j = 0;
+    std::size_t written = 0;
+    while ((i < a.size() || j < b.size()) && out.size() - written >= kLeastChunk) {
+        const std::size_t space = out.size() - written;
+        // The rows before the row of a run about space runs on, the guess halved until their runs fit.
+        const std::size_t left = a.size() - i + b.size() - j;
+        std::size_t i1 = a.size();
+        std::size_t j1 = b.size();
+        long cut = static_cast<long>(std::max(a.back().row, b.back().row)) + 1;
+        bool found = left <= space;
+        for (std::size_t want = space; !found && want >= kLeastChunk / 2; want /= 2) {
+            const double share = static_cast<double>(a.size() - i) / static_cast<double>(left);
+            const std::size_t inA = std::min(static_cast<std::size_t>(static_cast<double>(want) * share), a.size() - i);
+            cut = inA < a.size() - i ? a[i + inA].row : b[j + want - inA].row;
+            i1 = rowCut(a, i, cut);
+            j1 = rowCut(b, j, cut);
+            found = (i1 - i) + (j1 - j) <= space;
+        }
+        if (!found || (i1 == i && j1 == j)) {
+            break;
+        }
+        // In lists out of row order the cuts may split a row or leave rows behind: checked before the walk.
+        const bool cuts = cutsAt(a, i, i1, cut) && cutsAt(b, j, j1, cut);
+        const Run* end = cuts ? ordered(i, i1, j, j1, out.data() + written) : nullptr;
+        if (end == nullptr) {
+            return false;
+        }
+        written = static_cast<std::size_t>(end - out.data());
+        i = i1;
+        j = j1;
+    }
+    if (i == a.size() && j == b.size()) {
+        out.resize(written);
+        return true;
+    }
+    const PieceStore store(a.size() - i + b.size() - j);
+    const Run* end = ordered(i, a.size(), j, b.size(), store.at(0));
+    if (end == nullptr) {
+        return false;
+    }
+    // Inserted rather than grown and copied over: the growth is not filled with zeros first.
+    out.resize(written);
+    out.insert(out.end(), static_cast<const Run*>(store.at(0)), end);
+    return true;
+}
 
 // Strictly ordered lists merged in one pass, in row bands when they are long; false when they are not
 // strictly ordered.
@@ -783,22 +833,18 @@ bool orderedInBands(
     SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out, std::size_t bands)
 {
     if (bands < 2) {
-        // Growing the result to its room first fills the growth with zeros: where that is more than the
-        // result held before (about what it will hold again), the pieces are written apart and copied.
+        // Where out holds nearly the room already, it is grown to it and written at once.
         const std::size_t room = a.size() + b.size();
-        if (room - std::min(room, out.size()) <= out.size()) {
+        if (room - std::min(room, out.size()) <= out.size() / 64) {
             out.resize(std::max(room, out.size()));
             const Run* end = orderedPieces(op, a, b, out.data());
             out.resize(end != nullptr ? static_cast<std::size_t>(end - out.data()) : 0);
             return end != nullptr;
         }
-        const PieceStore store(room);
-        const Run* end = orderedPieces(op, a, b, store.at(0));
-        if (end == nullptr) {
+        if (!orderedIntoHeld(op, a, b, out)) {
             out.clear();
             return false;
         }
-        out.assign(static_cast<const Run*>(store.at(0)), end);
         return true;
     }
     return BandedMerge(op, a, b, bands).run(out);

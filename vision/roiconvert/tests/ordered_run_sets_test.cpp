@@ -460,6 +460,80 @@ TEST(OrderedRunSets, ARowOutOfOrderInABandFallsBackWhole)
     }
 }
 
+// On one thread the pieces go straight into what the result list holds, in chunks of rows as far as their runs
+// fit, the rest apart: a list that held the last call's result, half or nearly the room, or just under one
+// chunk, and one reused for call after call of every operation, each gets the bit rows' pieces.
+TEST(OrderedRunSets, PiecesIntoTheHeldResultListAreThoseOfTheBitRows)
+{
+    constexpr int kRows = 3000;
+    std::mt19937 rng(57);
+    const std::vector<roiconv::Run> a = strictRuns(rng, kRows, 2, 5);
+    const std::vector<roiconv::Run> b = strictRuns(rng, kRows - 100, 3, 4);
+    const std::size_t room = a.size() + b.size();
+    ASSERT_GT(room, 40000u);
+    const SetOp ops[] = { SetOp::Xor, SetOp::And, SetOp::Sub, SetOp::Or, SetOp::And, SetOp::Xor };
+    std::vector<roiconv::Run> reused;
+    tbb::task_arena one(1);
+    for (SetOp op : ops) {
+        const std::vector<Triple> want = expected(op, a, b, kRows);
+        for (std::size_t held :
+            { want.size(), want.size() / 2, room - 1, room - room / 32, std::size_t { 4095 }, std::size_t { 4097 } }) {
+            std::vector<roiconv::Run> out(held, roiconv::Run(9, 9, 9));
+            one.execute([&] { sweepTwoLists(op, a, b, out); });
+            EXPECT_EQ(triples(out), want) << "op " << static_cast<int>(op) << " held " << held;
+        }
+        one.execute([&] { sweepTwoLists(op, a, b, reused); });
+        EXPECT_EQ(triples(reused), want) << "op " << static_cast<int>(op) << " reused";
+    }
+}
+
+// A list out of strict order in the first, a middle or the last chunk, after chunks were written into the held
+// result list: the row walk takes over and gives what it gives into an empty list, which for runs swapped
+// within a row are the bit rows' pieces of the ordered list.
+TEST(OrderedRunSets, AFaultInALaterChunkFallsBackWhole)
+{
+    constexpr int kRows = 3000;
+    std::mt19937 rng(61);
+    const std::vector<roiconv::Run> a = strictRuns(rng, kRows, 2, 5);
+    const std::vector<roiconv::Run> ordered = strictRuns(rng, kRows, 2, 4);
+    // The next run k on from `from` that shares its row with the run after it, on a row a also holds.
+    const auto sharedAt = [&](std::size_t from) {
+        std::size_t k = from;
+        while (ordered[k + 1].row != ordered[k].row
+            || std::none_of(a.begin(), a.end(), [&](const roiconv::Run& x) { return x.row == ordered[k].row; })) {
+            ++k;
+        }
+        return k;
+    };
+    using Fault = void (*)(std::vector<roiconv::Run>&, std::size_t);
+    const std::pair<const char*, Fault> faults[] = {
+        { "swapped in its row", [](std::vector<roiconv::Run>& v, std::size_t k) { std::swap(v[k], v[k + 1]); } },
+        { "a row early", [](std::vector<roiconv::Run>& v, std::size_t k) { v[k + 1].row -= 1; } },
+        { "rows backwards", [](std::vector<roiconv::Run>& v, std::size_t k) { v[k].row += 40; } },
+    };
+    tbb::task_arena one(1);
+    for (const auto& [name, fault] : faults) {
+        for (std::size_t at : { std::size_t { 10 }, ordered.size() / 2, ordered.size() - 40 }) {
+            std::vector<roiconv::Run> b = ordered;
+            const std::size_t k = sharedAt(at);
+            fault(b, k);
+            for (SetOp op : { SetOp::Sub, SetOp::And, SetOp::Or, SetOp::Xor }) {
+                const std::vector<Triple> want = expected(op, a, ordered, kRows);
+                std::vector<roiconv::Run> fresh;
+                one.execute([&] { sweepTwoLists(op, a, b, fresh); });
+                if (fault == faults[0].second) {
+                    EXPECT_EQ(triples(fresh), want) << name << " at " << k << " op " << static_cast<int>(op);
+                }
+                for (std::size_t held : { want.size(), (a.size() + b.size()) / 2 }) {
+                    std::vector<roiconv::Run> out(held, roiconv::Run(9, 9, 9));
+                    one.execute([&] { sweepTwoLists(op, a, b, out); });
+                    EXPECT_EQ(out, fresh) << name << " at " << k << " op " << static_cast<int>(op) << " held " << held;
+                }
+            }
+        }
+    }
+}
+
 // Several threads at once, each with its own result list, share the workers: every call still gives the
 // pieces of the bit rows.
 TEST(OrderedRunSets, CallsFromSeveralThreadsAtOnce)
