@@ -443,9 +443,13 @@ int main(int argc, char** argv)
         // The service path's kernel work beyond the socket path's (the copy into the capture ring) is charged to the
         // senders; with it added, the ratio counts every copy either path makes.
         const double extra = std::max(0.0, se.per_packet(se.send_cpu) - so.per_packet(so.send_cpu));
-        char goal[64] = "no goal named at this size";
+        // A socket path that lost frames on a busy host was not at its best: its CPU per packet is no fair reference.
+        char goal[96] = "no goal named at this size";
         if (packet == kGoalPacket) {
-            std::snprintf(goal, sizeof goal, "goal <= %.2f: %s", kGoal, service / socket <= kGoal ? "met" : "MISSED");
+            std::snprintf(goal, sizeof goal, "goal <= %.2f: %s", kGoal,
+                so.complete != so.frames        ? "not judged, the socket path lost frames"
+                    : service / socket <= kGoal ? "met"
+                                                : "MISSED");
         }
         std::printf(
             "gevfilter: %u-byte packets, %d sender(s), %d rounds each, interleaved: service %.0f ns/packet "
