@@ -26,6 +26,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -37,6 +38,7 @@ namespace fs = std::filesystem;
 constexpr int kFramesPerRound = 200;
 constexpr int kBuffers = 32;
 constexpr double kGoal = 0.60; // service CPU per packet over the socket path's, at 8192-byte packets
+constexpr unsigned kGoalPacket = 8192;
 int g_rounds = 5; // measured rounds of each path; --rounds=N (a warm-up round of each comes first)
 
 double process_cpu()
@@ -58,6 +60,23 @@ std::map<std::string, double> service_threads_cpu()
         unsigned long long ns = 0;
         if (std::getline(comm, name) && name.rfind("gevfilter-", 0) == 0 && stat >> ns) {
             total[name] += static_cast<double>(ns) * 1e-9;
+        }
+    }
+    return total;
+}
+
+// Run time of the threads in the network namespace whose inode is `ns`, in seconds: the simulated cameras' own
+// threads, which answer their control channels on a timer whichever path streams. They are the cameras' work, not the
+// receiving host's: charged to the path of a round, they would cost the slower path more per packet.
+double namespace_threads_cpu(ino_t ns)
+{
+    double total = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        struct stat where { };
+        std::ifstream run(task.path() / "schedstat");
+        unsigned long long ran = 0;
+        if (::stat((task.path() / "ns" / "net").c_str(), &where) == 0 && where.st_ino == ns && run >> ran) {
+            total += static_cast<double>(ran) * 1e-9;
         }
     }
     return total;
@@ -215,8 +234,8 @@ void close_devices(Path& path)
 }
 
 // One round: every camera of the path sends its share of the frames, in order, while its frames are taken on a
-// thread of its own; `tally` null for a warm-up round.
-void round(Path& path, Tally* tally)
+// thread of its own; `tally` null for a warm-up round. `cameras_ns`: the inode of the cameras' network namespace.
+void round(Path& path, Tally* tally, ino_t cameras_ns)
 {
     const int cameras = static_cast<int>(path.cameras.size());
     const int per_camera = kFramesPerRound / cameras;
@@ -224,6 +243,7 @@ void round(Path& path, Tally* tally)
     std::vector<size_t> received(path.cameras.size(), 0), complete(path.cameras.size(), 0),
         delivered(path.cameras.size(), 0);
     const double cpu0 = process_cpu();
+    const double cameras0 = namespace_threads_cpu(cameras_ns);
     const auto service0 = service_threads_cpu();
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<std::thread> senders, receivers;
@@ -252,7 +272,7 @@ void round(Path& path, Tally* tally)
         t.join();
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    double receive_cpu = process_cpu() - cpu0, send_cpu = 0;
+    double receive_cpu = process_cpu() - cpu0 - (namespace_threads_cpu(cameras_ns) - cameras0), send_cpu = 0;
     const auto service1 = service_threads_cpu();
     for (double s : sender_cpu) {
         receive_cpu -= s;
@@ -332,6 +352,11 @@ void BM_Receive(benchmark::State& state)
     Path socket_path, service_path;
     add_cameras(ns, socket_path, 2, senders, packet);
     add_cameras(ns, service_path, 2 + senders, senders, packet);
+    struct stat cameras_ns { };
+    if (::stat(("/var/run/netns/" + ns.device_ns()).c_str(), &cameras_ns) != 0) {
+        state.SkipWithError("cannot find the cameras' namespace");
+        return;
+    }
     gevfilter::LyxGevService service;
     ns.run_in(ns.host_ns(), [&] {
         open_devices(ns, socket_path); // before the service is there: the socket path
@@ -349,7 +374,7 @@ void BM_Receive(benchmark::State& state)
                 hooked = wanted;
                 wanted ? zub_create_hook() : zub_delete_hook();
             }
-            round(path, tally);
+            round(path, tally, cameras_ns.st_ino);
         };
         run(socket_path, nullptr);
         run(service_path, nullptr);
@@ -418,16 +443,24 @@ int main(int argc, char** argv)
         // The service path's kernel work beyond the socket path's (the copy into the capture ring) is charged to the
         // senders; with it added, the ratio counts every copy either path makes.
         const double extra = std::max(0.0, se.per_packet(se.send_cpu) - so.per_packet(so.send_cpu));
+        // A socket path that lost frames on a busy host was not at its best: its CPU per packet is no fair reference.
+        char goal[96] = "no goal named at this size";
+        if (packet == kGoalPacket) {
+            std::snprintf(goal, sizeof goal, "goal <= %.2f: %s", kGoal,
+                so.complete != so.frames        ? "not judged, the socket path lost frames"
+                    : service / socket <= kGoal ? "met"
+                                                : "MISSED");
+        }
         std::printf(
             "gevfilter: %u-byte packets, %d sender(s), %d rounds each, interleaved: service %.0f ns/packet "
             "received at %.0f packets/s (%zu of %zu frames lost), socket path %.0f ns/packet received at "
-            "%.0f packets/s (%zu of %zu frames lost): CPU ratio %.2f (rounds %.2f-%.2f, median %.2f; goal <= %.2f at "
-            "8192 bytes); with the service's extra kernel work on the sending side (%.0f ns/packet) %.2f\n",
+            "%.0f packets/s (%zu of %zu frames lost): CPU ratio %.2f (rounds %.2f-%.2f, median %.2f; %s); with the "
+            "service's extra kernel work on the sending side (%.0f ns/packet) %.2f\n",
             packet, senders, g_rounds, service * 1e9, se.wall > 0 ? static_cast<double>(se.received) / se.wall : 0,
             se.frames - se.complete, se.frames, socket * 1e9,
             so.wall > 0 ? static_cast<double>(so.received) / so.wall : 0, so.frames - so.complete, so.frames,
             service / socket, ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end()),
-            ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end()), bench::median(ratios), kGoal,
+            ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end()), bench::median(ratios), goal,
             extra * 1e9, (service + extra) / socket);
     }
     benchmark::Shutdown();

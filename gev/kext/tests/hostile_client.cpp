@@ -1,7 +1,8 @@
 // A misbehaving client of the filter service, run as another user: every step must fail without harm to others.
 // usage: gevfilter_hostile_client SOCKET HOST_IP CAMERA_IP [storm MS]; exit 0 when the service refused all it should.
 // With "storm", it instead asks 16 grabs for the most resends the service allows and sends them frames with a gap at
-// every other packet, from this host to itself, until its standard input ends or MS milliseconds have passed.
+// every other packet, from this host to itself, until its standard input ends or MS milliseconds have passed; it
+// writes "storming" to its standard output once every grab runs.
 #include "gev/filter_abi.h"
 #include "lyx/iokit.h"
 #include "lyx/iokit_wire.h"
@@ -121,6 +122,9 @@ int storm(const char* path, uint32_t host, int ms)
         return std::chrono::steady_clock::now() < end && ::poll(&input, 1, 0) == 0;
     };
     std::fprintf(stderr, "hostile client: storming\n");
+    // For a test that waits for the storm before it measures: every grab runs now.
+    std::fputs("storming\n", stdout);
+    std::fflush(stdout);
     for (uint16_t block = 1; go_on(); block = static_cast<uint16_t>(block % 65535 + 1)) {
         for (auto& g : grabs) {
             const uint16_t port = port_of(g.port.get());

@@ -437,6 +437,26 @@ TEST_F(PacketPath, AMissingTrailerIsAskedForAfterTheCheckInterval)
     EXPECT_EQ(result(b), kFrameOk);
 }
 
+// A tail that never came is asked for as soon as the next frame begins, without waiting for the check interval.
+TEST_F(PacketPath, TheNextFramesLeaderAsksForTheTailOfTheFrameBeforeIt)
+{
+    _cam_* c = grabbing();
+    receive(leader(1));
+    for (uint32_t id = 1; id <= 4; ++id) { // packet 5 and the trailer are lost
+        receive(payload(1, id, 1000));
+    }
+    EXPECT_TRUE(g_sent.empty());
+    receive(leader(2));
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0], request(1, 1, 5, 6));
+    receive(payload(1, 5, 1000));
+    receive(trailer(1, 6));
+    _buf_* b = cam_read(c);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(block(b), 1u);
+    EXPECT_EQ(result(b), kFrameOk);
+}
+
 TEST_F(PacketPath, ANewFramePushesOutTheOldestBeyondTheFillingLimit)
 {
     _grab_param_ p = param(kPayload, kPacket);

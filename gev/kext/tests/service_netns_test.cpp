@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 #include <lyx/iokit.h>
 #include <lyx/unique_fd.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -32,6 +35,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The simulated camera stands for a device of its own, which a busy host never pauses: were its threads ordinary
+// jobs, a loaded test host would stop it in the middle of a frame or leave resend requests unanswered for longer
+// than the producer waits, and frames would be lost with or without the service. It runs at a real-time priority
+// where the test may set one (else at a raised nice level); the service and the producer keep their own.
+void run_as_camera()
+{
+    sched_param realtime {};
+    realtime.sched_priority = 1;
+    if (::pthread_setschedparam(::pthread_self(), SCHED_RR, &realtime) != 0) {
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), -10);
+    }
+}
+
 class ServiceNetns : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,7 +62,11 @@ protected:
         config.port = gev::kGvcpPort;
         config.ip = gev::stoi4("10.213.0.2");
         config.mask = gev::stoi4("255.255.255.0");
-        ASSERT_TRUE(ns.run_in(ns.device_ns(), [&] { sim = std::make_unique<gev::sim::GevSimulator>(config); }));
+        // Its thread, which answers resend requests, inherits the camera's scheduling.
+        ASSERT_TRUE(ns.run_in(ns.device_ns(), [&] {
+            run_as_camera();
+            sim = std::make_unique<gev::sim::GevSimulator>(config);
+        }));
         gev::sim::StreamConfig stream;
         stream.width = 512;
         stream.height = 512;
@@ -80,15 +100,10 @@ protected:
 
     // Opens the camera from the host namespace and streams `frames` frames, each sent once the one before it
     // is delivered, as a link slower than a resend round trip would pace them.
-    // `camera_nice`: the priority of the thread that sends the simulated camera's frames; a camera is not one of the
-    // host's jobs, and a busy test host must not make it pause in the middle of a frame.
-    Outcome stream(int frames, const std::function<void()>& started = {}, int camera_nice = 0)
+    Outcome stream(int frames, const std::function<void()>& started = {})
     {
         Outcome out;
         ns.run_in(ns.host_ns(), [&] {
-            if (camera_nice != 0) {
-                ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), camera_nice);
-            }
             gev::DeviceParam param {};
             param.device_ip = gev::stoi4("10.213.0.2");
             param.adapter_ip = gev::stoi4("10.213.0.1");
@@ -127,10 +142,13 @@ protected:
                 device->QueueFreeBuffer(b);
                 return true;
             };
+            // The producer's threads are made by now, at their own priority; this one sends as the camera.
+            run_as_camera();
             for (int i = 0; ready && i < frames; ++i) {
-                sim->send_frame(static_cast<uint64_t>(i + 1), [&] {
-                    while (delivered < i && take(2000)) { }
-                });
+                // Whole, as a camera sends it: a leader followed by a pause longer than the trailer's resend interval
+                // would rightly be asked for again from its first packet.
+                while (delivered < i && take(2000)) { }
+                sim->send_frame(static_cast<uint64_t>(i + 1));
             }
             while (ready && delivered < frames && take(2000)) { }
             device->StopStream();
@@ -184,9 +202,10 @@ std::vector<std::string> open_descriptors()
 }
 
 // Runs the misbehaving client in the host namespace as user and group 65534; its exit status.
-// `input`: the read end of a pipe for its standard input (its end ends a storm), -1 for none.
+// `input`: the read end of a pipe for its standard input (its end ends a storm), -1 for none. `output`: the write end
+// of a pipe for its standard output, handed over (closed here once the client has it), -1 for none.
 int run_hostile_client(const gev::test::NetnsPair& ns, const std::string& socket,
-    const std::vector<std::string>& more = {}, int input = -1)
+    const std::vector<std::string>& more = {}, int input = -1, int output = -1)
 {
     // A storm's own sending is its process's CPU, not the service's: on a busy test host it must not take the
     // simulated camera's and the producer's time, so that what is measured is what the service does with it.
@@ -204,9 +223,15 @@ int run_hostile_client(const gev::test::NetnsPair& ns, const std::string& socket
     if (input >= 0) {
         posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
     }
+    if (output >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    }
     pid_t pid = -1;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (output >= 0) {
+        ::close(output); // the client's end: should it die, the reader sees the pipe end
+    }
     if (spawned != 0) {
         return -1;
     }
@@ -291,22 +316,32 @@ TEST_F(ServiceNetns, AStormingMemberLeavesARootStreamWhole)
     sim->set_stream(big);
     const std::string socket = lyx::iokit::service_socket_path("LyxGevService");
     constexpr int kStormMs = 60000, kFrames = 60; // the storm ends with the stream, or at the latest then
-    int pipe_ends[2] = { -1, -1 };
+    int pipe_ends[2] = { -1, -1 }, report_ends[2] = { -1, -1 };
     ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
     lyx::UniqueFd storm_input(pipe_ends[0]), end_storm(pipe_ends[1]);
+    ASSERT_EQ(::pipe2(report_ends, O_CLOEXEC), 0);
+    lyx::UniqueFd storming(report_ends[0]);
     int hostile = -1;
-    std::thread attacker([&] {
-        hostile = run_hostile_client(ns, socket, { "storm", std::to_string(kStormMs) }, storm_input.get());
+    std::thread attacker([&, report = report_ends[1]] {
+        hostile = run_hostile_client(ns, socket, { "storm", std::to_string(kStormMs) }, storm_input.get(), report);
     });
     FilterServer* server = service.server();
-    ASSERT_NE(server, nullptr);
-    for (int i = 0; i < 5000 && server->connections() < 16; ++i) {
-        ::usleep(1000);
+    // On a loaded host the storm's sixteen connections and their buffers take seconds (tens of them at its low
+    // priority): the stream starts once the client says every grab runs, not after a guess of that time. Its storm
+    // lasts from then on.
+    pollfd report { storming.get(), POLLIN, 0 };
+    char word[16] = {};
+    const bool storm_on = server != nullptr && ::poll(&report, 1, kStormMs) == 1
+        && ::read(storming.get(), word, sizeof word - 1) > 0 && std::strncmp(word, "storming", 8) == 0;
+    if (!storm_on) {
+        end_storm.reset();
+        attacker.join();
+        FAIL() << "the storm did not start; see the hostile client's lines above";
     }
-    ::usleep(200000); // the storm is on
+    ::usleep(200000); // its first frames are out
     const double cpu0 = engine_cpu();
     const auto t0 = std::chrono::steady_clock::now();
-    const Outcome out = stream(kFrames, {}, -10);
+    const Outcome out = stream(kFrames);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpu = engine_cpu() - cpu0;
     const bool stormed = server->connections() >= 16; // still on when the stream ended
