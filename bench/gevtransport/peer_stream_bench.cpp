@@ -132,16 +132,58 @@ bool shows_peer_pattern(const uint8_t* data, size_t width, size_t height, uint64
     return true;
 }
 
+// UDP datagrams this thread's network namespace received, sent and dropped for a full socket buffer. The
+// consumers run one at a time on the host side of the pair, where nothing else talks, so a round's
+// difference is what its consumer received and sent: the same count for every consumer.
+struct UdpCounts {
+    long received = 0, sent = 0, overflowed = 0;
+};
+
+UdpCounts udp_counts()
+{
+    UdpCounts counts;
+    FILE* snmp = std::fopen("/proc/thread-self/net/snmp", "r");
+    char line[512];
+    bool names_seen = false;
+    while (snmp != nullptr && std::fgets(line, sizeof line, snmp) != nullptr) {
+        if (std::strncmp(line, "Udp: ", 5) != 0) {
+            continue;
+        }
+        // The first Udp line names the fields, the second holds them: InDatagrams NoPorts InErrors
+        // OutDatagrams RcvbufErrors.
+        if (names_seen) {
+            std::sscanf(line + 5, "%ld %*s %*s %ld %ld", &counts.received, &counts.sent, &counts.overflowed);
+            break;
+        }
+        names_seen = true;
+    }
+    if (snmp != nullptr) {
+        std::fclose(snmp);
+    }
+    return counts;
+}
+
 struct Outcome {
     int complete = 0, incomplete = 0, damaged = 0;
     double wall = 0, cpu = 0;
     long resident_kb = 0, announced_kb = 0;
+    long received = 0, sent = 0, overflowed = 0; // datagrams while streaming
+    long requests = -1; // resend requests by aravis' own count
     int frames() const { return complete + incomplete; }
     double cpu_per_round() const { return frames() ? cpu / frames() * kFramesPerRound : 0; }
+    // CPU in microseconds per datagram received: the same work for every consumer, whatever it asks for.
+    double cpu_per_packet_us() const { return received > 0 ? cpu / static_cast<double>(received) * 1e6 : 0; }
+    void count_udp(const UdpCounts& from, const UdpCounts& to)
+    {
+        received = to.received - from.received;
+        sent = to.sent - from.sent;
+        overflowed = to.overflowed - from.overflowed;
+    }
 };
 
 std::map<std::string, Outcome> g_totals;
 std::map<std::string, std::vector<double>> g_round_cpu; // CPU per 300 frames of each round
+std::map<std::string, std::vector<double>> g_round_packet_cpu; // CPU per datagram of each round, us
 int g_rounds = 3; // --rounds=N
 
 // Counts frames for one round; `next` waits for one and says whether it was whole, nullopt on a time-out.
@@ -150,6 +192,7 @@ template <typename Next> Outcome grab_round(Next next)
     Outcome out;
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = process_cpu_seconds();
+    const UdpCounts udp_start = udp_counts();
     int timeouts = 0;
     while (out.complete + out.incomplete < kFramesPerRound && timeouts < 3) {
         const std::optional<bool> whole = next();
@@ -161,6 +204,7 @@ template <typename Next> Outcome grab_round(Next next)
     }
     out.cpu = process_cpu_seconds() - cpu_start;
     out.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    out.count_udp(udp_start, udp_counts());
     return out;
 }
 
@@ -174,7 +218,12 @@ void report(const std::string& name, const Outcome& round)
     total.cpu += round.cpu;
     total.resident_kb = std::max(total.resident_kb, round.resident_kb);
     total.announced_kb = round.announced_kb;
+    total.received += round.received;
+    total.sent += round.sent;
+    total.overflowed += round.overflowed;
+    total.requests = round.requests < 0 ? -1 : std::max(total.requests, 0L) + round.requests;
     g_round_cpu[name].push_back(round.cpu_per_round());
+    g_round_packet_cpu[name].push_back(round.cpu_per_packet_us());
 }
 
 // One round of a consumer on the host side: it fills the outcome or returns why it could not.
@@ -240,8 +289,9 @@ int producer_round(const char* producer, int64_t width, int64_t height)
     outcome.damaged = damaged;
     session.close();
     const long announced_kb = static_cast<long>(kBuffers * static_cast<size_t>(width * height) / 1024);
-    std::printf("round: %d %d %d %.6f %.6f %ld %ld\n", outcome.complete, outcome.incomplete, outcome.damaged,
-        outcome.cpu, outcome.wall, peak_resident_kb(), announced_kb);
+    std::printf("round: %d %d %d %.6f %.6f %ld %ld %ld %ld %ld\n", outcome.complete, outcome.incomplete,
+        outcome.damaged, outcome.cpu, outcome.wall, peak_resident_kb(), announced_kb, outcome.received, outcome.sent,
+        outcome.overflowed);
     return 0;
 }
 
@@ -257,14 +307,15 @@ std::string producer_round_host(const std::string& producer, int64_t side, Outco
     char line[512];
     while (std::fgets(line, sizeof line, out) != nullptr) {
         if (std::strncmp(line, "round: ", 7) == 0) {
-            fields = std::sscanf(line + 7, "%d %d %d %lf %lf %ld %ld", &outcome.complete, &outcome.incomplete,
-                &outcome.damaged, &outcome.cpu, &outcome.wall, &outcome.resident_kb, &outcome.announced_kb);
+            fields = std::sscanf(line + 7, "%d %d %d %lf %lf %ld %ld %ld %ld %ld", &outcome.complete,
+                &outcome.incomplete, &outcome.damaged, &outcome.cpu, &outcome.wall, &outcome.resident_kb,
+                &outcome.announced_kb, &outcome.received, &outcome.sent, &outcome.overflowed);
         }
     }
     std::fclose(out);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return fields == 7 ? std::string() : "the consumer process failed";
+    return fields == 10 ? std::string() : "the consumer process failed";
 }
 
 // The device's description over the core's READMEM and WRITEMEM.
@@ -386,24 +437,30 @@ std::string aravis_round(int64_t side_value, Outcome& outcome)
         std::snprintf(duration_text, sizeof duration_text, "%.0f", duration < 1 ? 1.0 : duration + 0.5);
         const std::string side = std::to_string(side_value);
         FILE* out = nullptr;
+        // -a sizes its socket buffer for the frame, as ours is: with the default it drops packets it was sent.
         const pid_t pid = spawn_reading({ "stdbuf", "-oL", kAravisTool, "-w", side, "-h", side, "-f", rate_text,
-                                            "--duration", duration_text, "--no-packet-socket" },
+                                            "--duration", duration_text, "--no-packet-socket", "-a" },
             out);
         if (pid <= 0 || out == nullptr) {
             return std::string("cannot start ") + kAravisTool + " (package aravis-tools)";
         }
         double cpu_start = -1;
         auto start = std::chrono::steady_clock::now();
+        UdpCounts udp_start = udp_counts();
         char line[256];
         while (std::fgets(line, sizeof line, out) != nullptr) {
             int value = 0;
+            long count = 0;
             if (cpu_start < 0 && std::strstr(line, "gv packet size") != nullptr) {
                 cpu_start = process_cpu_of(pid);
+                udp_start = udp_counts();
                 start = std::chrono::steady_clock::now();
             } else if (std::sscanf(line, "n_completed_buffers = %d", &value) == 1) {
                 outcome.complete = value;
             } else if (std::sscanf(line, "n_failures = %d", &value) == 1) {
                 outcome.incomplete = value;
+            } else if (std::sscanf(line, "n_resend_requests = %ld", &count) == 1) {
+                outcome.requests = count;
             }
         }
         std::fclose(out);
@@ -414,6 +471,7 @@ std::string aravis_round(int64_t side_value, Outcome& outcome)
         outcome.cpu = cpu_seconds(usage) - std::max(cpu_start, 0.0);
         outcome.resident_kb = usage.ru_maxrss;
         outcome.announced_kb = 0;
+        outcome.count_udp(udp_start, udp_counts());
         if (cpu_start < 0 || outcome.frames() == 0) {
             return std::string(kAravisTool) + " streamed no frame";
         }
@@ -421,7 +479,7 @@ std::string aravis_round(int64_t side_value, Outcome& outcome)
     }
 }
 
-constexpr double kGoal = 0.5; // the producer's CPU at most half of aravis' on the same frames
+constexpr double kGoal = 0.5; // the producer's CPU per datagram received at most half of aravis'
 
 // The consumers of one size, each round of each in turn, the order turning by one every iteration so that
 // none always runs first or last on a machine whose load changes; a round of the core before the timed ones
@@ -465,39 +523,60 @@ void BM_PeerInterleaved(benchmark::State& state)
     }
     for (const auto& [name, round] : consumers) {
         state.counters[name + "_cpu_s_per_300"] = median(g_round_cpu[name + "/" + std::to_string(side)]);
+        state.counters[name + "_us_per_datagram"] = median(g_round_packet_cpu[name + "/" + std::to_string(side)]);
     }
 }
 
-// Medians over the rounds of each consumer, and the ratios of those medians.
+// Every figure of each consumer, medians over its rounds, and the ratios of those medians. The goal is
+// taken on CPU per datagram received: every consumer faces the same peer and the same loss, but only some
+// ask for resends (aravis asks none of a device that declares no resend), so per frame would compare
+// different work.
 void summary(int side)
 {
     const std::string s = std::to_string(side);
-    const auto cpu = [&](const char* who) { return median(g_round_cpu[std::string(who) + "/" + s]); };
-    const auto whole = [&](const char* who) {
-        const Outcome& o = g_totals[std::string(who) + "/" + s];
-        return std::to_string(o.complete) + " of " + std::to_string(o.frames()) + " whole";
-    };
     const Outcome& producer = g_totals["producer/" + s];
     if (producer.frames() == 0) {
         return;
     }
-    const auto ratio = [&](const char* who) { return cpu(who) > 0 ? cpu("producer") / cpu(who) : 0.0; };
-    std::printf("gevtransport peer %dx%d Mono8 at %.1f fps, %u/1000 packets lost, median CPU per %d frames of %d "
-                "rounds: producer %.3f s (%s, %d damaged), %.1f MB resident beyond %.1f MB of buffers; core %.3f s "
-                "(%s); aravis %.3f s (%s), %.1f MB resident",
-        side, side, g_rates[side], g_loss, kFramesPerRound, g_rounds, cpu("producer"), whole("producer").c_str(),
-        producer.damaged, (producer.resident_kb - producer.announced_kb) / 1024.0, producer.announced_kb / 1024.0,
-        cpu("core"), whole("core").c_str(), cpu("aravis"), whole("aravis").c_str(),
-        g_totals["aravis/" + s].resident_kb / 1024.0);
-    const Outcome& baseline = g_totals["baseline/" + s];
-    if (baseline.frames() != 0) {
-        std::printf("; baseline %.3f s (%s, %d damaged), %.1f MB resident beyond buffers", cpu("baseline"),
-            whole("baseline").c_str(), baseline.damaged, (baseline.resident_kb - baseline.announced_kb) / 1024.0);
+    const auto per_frame_ms
+        = [&](const std::string& who) { return median(g_round_cpu[who + "/" + s]) / kFramesPerRound * 1000; };
+    const auto per_packet_us = [&](const std::string& who) { return median(g_round_packet_cpu[who + "/" + s]); };
+    std::printf("gevtransport peer %dx%d Mono8 at %.1f fps, %u/1000 packets lost, medians of %d rounds:\n", side, side,
+        g_rates[side], g_loss, g_rounds);
+    for (const char* who : { "producer", "baseline", "core", "aravis" }) {
+        const Outcome& o = g_totals[std::string(who) + "/" + s];
+        if (o.frames() == 0) {
+            continue;
+        }
+        const double frames = o.frames();
+        std::printf("  %-8s %d of %d frames whole", who, o.complete, o.frames());
+        if (std::string(who) == "producer" || std::string(who) == "baseline") {
+            std::printf(" (%d damaged)", o.damaged);
+        }
+        std::printf(", %.1f datagrams received a frame (%ld dropped by a full socket buffer), %.1f sent a frame",
+            static_cast<double>(o.received) / frames, o.overflowed, static_cast<double>(o.sent) / frames);
+        if (o.requests >= 0) {
+            std::printf(" (%.1f resend requests by its own count)", static_cast<double>(o.requests) / frames);
+        }
+        std::printf(", CPU %.3f ms a frame, %.2f us a datagram", per_frame_ms(who), per_packet_us(who));
+        if (std::string(who) == "aravis") {
+            std::printf(", %.1f MB resident", o.resident_kb / 1024.0);
+        } else if (o.announced_kb > 0) {
+            std::printf(", %.1f MB resident beyond %.1f MB of buffers", (o.resident_kb - o.announced_kb) / 1024.0,
+                o.announced_kb / 1024.0);
+        }
+        std::printf("\n");
     }
-    std::printf(
-        "; CPU ratio producer/aravis %.2f (goal <= %.2f), producer/core %.2f", ratio("aravis"), kGoal, ratio("core"));
-    if (baseline.frames() != 0) {
-        std::printf(", producer/baseline %.2f", ratio("baseline"));
+    const auto ratio = [](double ours, double theirs) { return theirs > 0 ? ours / theirs : 0.0; };
+    const double goal_ratio = ratio(per_packet_us("producer"), per_packet_us("aravis"));
+    std::printf("  CPU ratio producer/aravis per datagram received %.2f (goal <= %.2f, %s), per frame %.2f; "
+                "producer/core per datagram %.2f",
+        goal_ratio, kGoal, goal_ratio <= kGoal ? "met" : "MISSED",
+        ratio(per_frame_ms("producer"), per_frame_ms("aravis")),
+        ratio(per_packet_us("producer"), per_packet_us("core")));
+    if (g_totals["baseline/" + s].frames() != 0) {
+        std::printf(
+            ", producer/baseline per datagram %.2f", ratio(per_packet_us("producer"), per_packet_us("baseline")));
     }
     std::printf("\n");
 }

@@ -64,12 +64,9 @@ std::vector<Arrival> packets(uint64_t ms, uint64_t block, std::initializer_list<
     return out;
 }
 
-int receive(CAcquisition2& acq, const Arrival& a)
+// The datagram of one arrival (not a discard).
+std::vector<uint8_t> datagram(const Arrival& a)
 {
-    if (a.id == kDiscard) {
-        acq.RequestDiscard();
-        return 0;
-    }
     std::vector<uint8_t> d(kGvspExtendedHeader + kD, static_cast<uint8_t>(a.id));
     const uint8_t format = a.id == 0 ? kGvspLeader : a.id == kTrailer ? kGvspTrailer : kGvspPayload;
     const int n = put_gvsp(d.data(), 0, a.block, format, a.id, false);
@@ -84,7 +81,37 @@ int receive(CAcquisition2& acq, const Arrival& a)
         std::fill(d.begin() + n, d.begin() + n + 8, 0);
         length = n + 8;
     }
-    return acq.OnRcv(reinterpret_cast<const char*>(d.data()), length);
+    d.resize(static_cast<size_t>(length));
+    return d;
+}
+
+int receive(CAcquisition2& acq, const Arrival& a)
+{
+    if (a.id == kDiscard) {
+        acq.RequestDiscard();
+        return 0;
+    }
+    const std::vector<uint8_t> d = datagram(a);
+    return acq.OnRcv(reinterpret_cast<const char*>(d.data()), static_cast<int>(d.size()));
+}
+
+// The arrivals as one receive batch whose requests are held; they may go out only at SendHeld.
+void receive_held(CAcquisition2& acq, const std::vector<Arrival>& batch, const sim::PooledStream& stream)
+{
+    std::vector<std::vector<uint8_t>> data;
+    std::vector<iovec> iov;
+    std::vector<mmsghdr> msgs(batch.size());
+    for (const Arrival& a : batch) {
+        data.push_back(datagram(a));
+    }
+    for (size_t i = 0; i < data.size(); ++i) {
+        iov.push_back({ data[i].data(), data[i].size() });
+        msgs[i].msg_len = static_cast<unsigned>(data[i].size());
+    }
+    const size_t before = stream.requests.size();
+    acq.OnRcvBatch(iov.data(), msgs.data(), static_cast<int>(batch.size()), true);
+    EXPECT_EQ(stream.requests.size(), before) << "a held request went out before its drain ended";
+    acq.SendHeld();
 }
 
 using Log = std::vector<std::tuple<uint64_t, uint64_t, uint32_t, uint32_t>>; // ms, block, first, last
@@ -163,6 +190,18 @@ TEST(ResendSchedule, ChecksOnlyWhenDueAndAsksWhatAFixedPeriodWouldAsk)
     }
 }
 
+// A clean stream leaves nothing to check: each whole frame ends the wait its first packet brought forward.
+TEST(ResendSchedule, WholeFramesLeaveNoCheckDue)
+{
+    std::vector<Arrival> frames;
+    for (uint64_t block = 1; block <= 10; ++block) {
+        frames = frames + whole_frame(block * 40, block);
+    }
+    int checks = 0;
+    EXPECT_TRUE(play(frames, 500, false, checks).empty());
+    EXPECT_EQ(checks, 0);
+}
+
 TEST(ResendSchedule, RequestedPacketsCountLastMinusFirstAndOneForAnOpenTail)
 {
     struct Case {
@@ -205,6 +244,7 @@ TEST(ResendOnALossyLink, EveryFrameWholeOneRequestPerGapAndNoRequestWithinTheInt
         const char* what;
         double loss; // share of every transmission lost, resends included
         std::set<uint32_t> lost_first; // ids lost on the first transmission of every frame
+        bool held = false; // each step's packets as one batch, its requests sent when it is done
     };
     const Case cases[] = {
         { "2 % loss", 0.02, {} },
@@ -217,6 +257,10 @@ TEST(ResendOnALossyLink, EveryFrameWholeOneRequestPerGapAndNoRequestWithinTheInt
         { "two gaps and the trailer", 0, { 2, 3, 6, kTrailer } },
         { "all but the leader", 0, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, kTrailer } },
         { "the last packets and the trailer, resends lossy too", 0.10, { 8, 9, 10, kTrailer } },
+        { "2 % loss, requests held to the batch's end", 0.02, {}, true },
+        { "10 % loss, requests held to the batch's end", 0.10, {}, true },
+        { "the leader and the trailer, requests held to the batch's end", 0, { 0, kTrailer }, true },
+        { "the last packets and the trailer, resends lossy too, requests held", 0.10, { 8, 9, 10, kTrailer }, true },
     };
     constexpr int kFrames = 300;
     constexpr uint64_t kStepUs = 100;
@@ -251,10 +295,18 @@ TEST(ResendOnALossyLink, EveryFrameWholeOneRequestPerGapAndNoRequestWithinTheInt
                 }
             }
             g_now += kStepUs;
+            std::vector<Arrival> batch;
             while (!on_the_way.empty() && on_the_way.begin()->first <= g_now) {
                 const auto [b, id] = on_the_way.begin()->second;
                 on_the_way.erase(on_the_way.begin());
-                receive(acq, { 0, b, id });
+                if (c.held) {
+                    batch.push_back({ 0, b, id });
+                } else {
+                    receive(acq, { 0, b, id });
+                }
+            }
+            if (!batch.empty()) {
+                receive_held(acq, batch, stream);
             }
             if (g_now >= acq.next_check()) {
                 acq.CheckOnce(g_now);

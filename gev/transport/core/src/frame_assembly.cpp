@@ -435,7 +435,7 @@ int CAcquisition2::OnRcvLocked(const char* data, int length)
     return r;
 }
 
-uint64_t CAcquisition2::OnRcvBatch(const iovec* iov, const mmsghdr* msgs, int count)
+uint64_t CAcquisition2::OnRcvBatch(const iovec* iov, const mmsghdr* msgs, int count, bool hold)
 {
     std::lock_guard guard(manager_.lock());
     // One clock reading per batch: its packets left the socket together.
@@ -446,8 +446,16 @@ uint64_t CAcquisition2::OnRcvBatch(const iovec* iov, const mmsghdr* msgs, int co
     if (!resend_.joinable() && now >= wake_at_) {
         CheckLocked(now);
     }
-    flush();
+    if (!hold) {
+        flush();
+    }
     return wake_at_;
+}
+
+void CAcquisition2::SendHeld()
+{
+    std::lock_guard guard(manager_.lock());
+    flush();
 }
 
 uint64_t CAcquisition2::CheckIfDue(uint64_t now)
@@ -555,6 +563,11 @@ int CAcquisition2::receive(const char* data, int length, uint64_t now)
     }
     if (block->complete()) {
         manager_.ReleaseBuf(block->block_id(), kResultOk, h.extended);
+        // The check that the block's start brought forward has nothing left to look at: a wake-up saved per
+        // frame of a clean stream.
+        if (manager_.in_progress().empty() && !manager_.discard_pending()) {
+            wake_at_ = now + kIdleCheckUs;
+        }
     }
     return 0;
 }

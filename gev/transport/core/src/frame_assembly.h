@@ -149,8 +149,11 @@ public:
     int OnRcvLocked(const char* data, int length);
     // One receive batch under the lock: the requests of all its packets leave together at its end, and so
     // do those of a resend check that fell due meanwhile (when the caller checks, not a resend thread).
-    // Returns when the next check is due.
-    uint64_t OnRcvBatch(const iovec* iov, const mmsghdr* msgs, int count);
+    // With `hold`, they wait for SendHeld instead, so the batches of one wake-up send once. Returns when the
+    // next check is due.
+    uint64_t OnRcvBatch(const iovec* iov, const mmsghdr* msgs, int count, bool hold = false);
+    // Sends the requests that batches held back.
+    void SendHeld();
     // Whether the last packet handled was a trailer: a burst that ended there has nothing more to gather.
     bool ended_on_trailer() const { return ended_on_trailer_; }
     // A resend check if one is due by now (for a caller without a resend thread); when the next is due.

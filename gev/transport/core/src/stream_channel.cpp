@@ -19,8 +19,13 @@ namespace {
 
 constexpr unsigned kReceiveBatch = 64;
 constexpr unsigned kReceiveSlack = 2048;
-// How long a burst that is still arriving may gather before the next batch is taken.
-constexpr timespec kBatchGather { 0, 500'000 };
+// How long a burst that is still arriving may gather before it is drained again: long enough for a few
+// batches at the rate last seen, since every wake-up costs as much as dozens of packets, but never so long
+// that the socket's buffer could fill or a frame's delivery wait long.
+constexpr uint64_t kGatherMinUs = 100;
+constexpr uint64_t kGatherMaxUs = 2'000;
+constexpr uint64_t kGatherFirstUs = 500;
+constexpr unsigned kGatherPackets = 4 * kReceiveBatch;
 // A stop wakes the receive thread at once; this only bounds a wait that nothing ends.
 constexpr int kIdleWaitMs = 1000;
 
@@ -149,6 +154,10 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
     }
     pollfd waits[2] = { { socket_.GetSock(), POLLIN, 0 }, { stop_event_.get(), POLLIN, 0 } };
     const nfds_t count = stop_event_ ? 2 : 1;
+    // Packets one gather may leave queued: a quarter of what the socket's buffer holds of them.
+    const unsigned gather_packets = std::clamp(
+        static_cast<unsigned>(socket_.GetReceiveBuffer() / 4 / (packet_size + 1024)), kReceiveBatch, kGatherPackets);
+    uint64_t gather_us = kGatherFirstUs;
     uint64_t due = acquisition->CheckIfDue(getTick());
     while (grabbing_) {
         // Wakes for packets, a stop, or the next resend check; without a stop event (none could be made)
@@ -163,23 +172,38 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
             due = acquisition->CheckIfDue(getTick());
             continue;
         }
-        // A burst is drained batch by batch; while its packets still trickle in, a short pause (which a stop
-        // ends) lets a batch gather instead of waking once for every few packets.
-        for (int n = kReceiveBatch; n > 0 && grabbing_;) {
-            n = ::recvmmsg(socket_.GetSock(), msgs.data(), kReceiveBatch, MSG_DONTWAIT, nullptr);
-            if (n <= 0) {
-                due = acquisition->CheckIfDue(getTick());
+        // A burst is drained batch by batch; while its packets still arrive, a pause (which a stop ends) lets
+        // them gather instead of waking once for every few packets. The requests of one drain leave together,
+        // before the thread sleeps.
+        uint64_t drained_at = 0;
+        while (grabbing_) {
+            unsigned got = 0;
+            int n = 0;
+            do {
+                n = ::recvmmsg(socket_.GetSock(), msgs.data(), kReceiveBatch, MSG_DONTWAIT, nullptr);
+                if (n > 0) {
+                    due = acquisition->OnRcvBatch(iov.data(), msgs.data(), n, true);
+                    got += static_cast<unsigned>(n);
+                }
+            } while (n == static_cast<int>(kReceiveBatch) && grabbing_);
+            const uint64_t drained = getTick();
+            if (got == 0) {
+                due = acquisition->CheckIfDue(drained);
                 break;
             }
-            due = acquisition->OnRcvBatch(iov.data(), msgs.data(), n);
-            if (n < static_cast<int>(kReceiveBatch) && acquisition->ended_on_trailer()) {
+            if (drained_at != 0 && drained > drained_at) {
+                gather_us = std::clamp((drained - drained_at) * gather_packets / got, kGatherMinUs, kGatherMaxUs);
+            }
+            acquisition->SendHeld();
+            if (acquisition->ended_on_trailer()) {
                 break; // the frame is in: the next packets are the next frame's, a wait on the socket away
             }
-            if (n < static_cast<int>(kReceiveBatch)) {
-                ::ppoll(waits + 1, count - 1, &kBatchGather, nullptr);
-            }
+            const timespec gather { 0, static_cast<long>(gather_us * 1000) };
+            ::ppoll(waits + 1, count - 1, &gather, nullptr);
+            drained_at = drained;
         }
     }
+    acquisition->SendHeld();
     {
         std::lock_guard guard(stream_lock_);
         acquisition_.reset();

@@ -216,4 +216,14 @@ unsigned CUdp::GetBytesToRecv() const
     return static_cast<unsigned>(n);
 }
 
+unsigned CUdp::GetReceiveBuffer() const
+{
+    int n = 0;
+    socklen_t len = sizeof n;
+    if (!IsOpen() || ::getsockopt(fd_.get(), SOL_SOCKET, SO_RCVBUF, &n, &len) != 0 || n < 0) {
+        return 0;
+    }
+    return static_cast<unsigned>(n);
+}
+
 } // namespace gev

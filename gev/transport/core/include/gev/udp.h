@@ -33,6 +33,8 @@ public:
     AddressWord GetRip() const { return remote_ip_; }
     uint16_t GetRPort() const { return remote_port_; }
     unsigned GetBytesToRecv() const;
+    // Bytes the kernel lets the socket queue (what it granted, not what was asked for); 0 when closed.
+    unsigned GetReceiveBuffer() const;
     void* GetTag() const { return tag_; }
     bool IsConnected() const { return connected_; }
 
