@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
 
 using namespace devicelist;
@@ -144,6 +145,28 @@ void DeviceTreeWidget::showEvent(QShowEvent* event)
     buildVisibleRowWidgets();
 }
 
+void DeviceTreeWidget::setBackdrop(const QColor& color)
+{
+    m_backdrop = color;
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, color.isValid() && color.alpha() == 255);
+    viewport()->update();
+}
+
+void DeviceTreeWidget::paintEvent(QPaintEvent* event)
+{
+    if (m_backdrop.isValid() && !m_grabbingRow) {
+        QPainter painter(viewport());
+        painter.fillRect(event->rect(), m_backdrop);
+    }
+    QTreeWidget::paintEvent(event);
+}
+
+QPixmap DeviceTreeWidget::rowImage(const QRect& rect)
+{
+    const QScopedValueRollback<bool> grabbing(m_grabbingRow, true);
+    return grab(rect);
+}
+
 void DeviceTreeWidget::buildVisibleRowWidgets()
 {
     if (!m_rowWidgetFactory || !isVisible() || m_buildingRows)
@@ -159,10 +182,13 @@ void DeviceTreeWidget::buildVisibleRowWidgets()
         if (itemWidget(item, 0) == nullptr)
             rows.append({ item, rect });
     }
-    // Rects read before the first widget: each new widget asks for a layout of the whole tree, done once later.
+    // Rects read before the first widget: each new widget asks for a layout of the whole tree, done once here.
     for (const auto& [item, rect] : rows)
         if (QWidget* widget = rowWidget(item, rect))
             widget->setGeometry(rect);
+    // Left to the next paint, that layout would repaint the whole view a second time.
+    if (!rows.isEmpty())
+        executeDelayedItemsLayout();
 }
 
 void DeviceTreeWidget::setItemEditMode(QTreeWidgetItem* item)
@@ -263,7 +289,7 @@ void DeviceTreeWidget::mouseMoveEvent(QMouseEvent* event)
     mime->setText(camId);
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
-    const QPixmap pixmap = grab(m_pressedRect);
+    const QPixmap pixmap = rowImage(m_pressedRect);
     if (!pixmap.isNull()) {
         drag->setPixmap(pixmap);
         drag->setHotSpot(QPoint(pixmap.width() / 2, pixmap.height() / 2));
