@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <algorithm>
 
 using namespace devicelist;
 
@@ -183,12 +184,28 @@ void DeviceTreeWidget::buildVisibleRowWidgets()
             rows.append({ item, rect });
     }
     // Rects read before the first widget: each new widget asks for a layout of the whole tree, done once here.
-    for (const auto& [item, rect] : rows)
-        if (QWidget* widget = rowWidget(item, rect))
+    bool fit = true;
+    for (const auto& [item, rect] : rows) {
+        if (QWidget* widget = rowWidget(item, rect)) {
             widget->setGeometry(rect);
-    // Left to the next paint, that layout would repaint the whole view a second time.
-    if (!rows.isEmpty())
+            // The height the tree gives a row with a widget.
+            const int height = std::clamp(
+                std::max(rect.height(), widget->sizeHint().height()), widget->minimumHeight(), widget->maximumHeight());
+            fit = fit && height == rect.height();
+        }
+    }
+    // Left to the next paint, that layout would repaint the whole view a second time. Widgets that fit the rows
+    // they were placed in change no row's height, so the tree's layout stands as it is.
+    if (!rows.isEmpty()) {
+        const QScopedValueRollback<bool> skip(m_rowsFit, fit);
         executeDelayedItemsLayout();
+    }
+}
+
+void DeviceTreeWidget::doItemsLayout()
+{
+    if (!m_rowsFit)
+        QTreeWidget::doItemsLayout();
 }
 
 void DeviceTreeWidget::setItemEditMode(QTreeWidgetItem* item)

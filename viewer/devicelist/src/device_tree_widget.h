@@ -55,6 +55,7 @@ public:
     void setRowWidgetFactory(RowWidgetFactory factory) { m_rowWidgetFactory = std::move(factory); }
     // The row's widget, made now where the row has not come into view yet; a new one takes `rect` when valid.
     QWidget* rowWidget(QTreeWidgetItem* item, const QRect& rect = QRect());
+    void doItemsLayout() override;
 
     // Rows inserted meanwhile wait for one layout of the whole tree, instead of a layout per row.
     class FillScope {
@@ -110,6 +111,8 @@ private:
     RowWidgetFactory m_rowWidgetFactory;
     int m_fillDepth = 0;
     bool m_buildingRows = false;
+    // The layout the rows just built asked for is not needed.
+    bool m_rowsFit = false;
     QColor m_backdrop;
     // A dragged row's image keeps the tree's own transparent background.
     bool m_grabbingRow = false;

@@ -37,6 +37,13 @@ protected:
             cams.push_back(cam(i).toStdString());
         service.deviceList(0, { kLan.toStdString(), kUsb.toStdString() }, cams);
     }
+    // A list of its own in place of the fixture's, shown at this height.
+    void showNewList(int height)
+    {
+        list = std::make_unique<DeviceListWidget>(service, nullptr);
+        list->resize(320, height);
+        list->show();
+    }
     static void hover(QWidget* row)
     {
         QEvent enter(QEvent::Enter);
@@ -168,9 +175,7 @@ TEST_F(RowsInView, RowsComingIntoViewCostOnePaintOfTheView)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        list = std::make_unique<DeviceListWidget>(service, nullptr);
-        list->resize(320, 1600);
-        list->show();
+        showNewList(1600);
         c.before();
         QCoreApplication::processEvents();
         PaintCount view(list->tree()->viewport());
@@ -180,6 +185,35 @@ TEST_F(RowsInView, RowsComingIntoViewCostOnePaintOfTheView)
         EXPECT_EQ(view.paints, 1);
         ASSERT_NE(built(cam(0)), nullptr);
         EXPECT_EQ(built(cam(0))->geometry(), list->tree()->visualItemRect(item(cam(0))));
+    }
+}
+
+// A row's widget that needs more height than the tree gave its row makes the tree lay the rows out again.
+TEST_F(RowsInView, RowWidgetsTallerThanTheirRowGetTheHeightTheyNeed)
+{
+    for (const int pixels : { 0, 48 }) {
+        SCOPED_TRACE(pixels);
+        showNewList(300);
+        // The rows' font only: the tree's own rows keep their height.
+        if (pixels > 0) {
+            QFont font = list->tree()->viewport()->font();
+            font.setPixelSize(pixels);
+            list->tree()->viewport()->setFont(font);
+        }
+        fill();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 3; ++i) {
+            DeviceListItemWidget* widget = built(cam(i));
+            ASSERT_NE(widget, nullptr) << i;
+            const QRect rect = list->tree()->visualItemRect(item(cam(i)));
+            EXPECT_EQ(widget->geometry(), rect) << i;
+            EXPECT_GE(rect.height(), widget->sizeHint().height()) << i;
+            if (pixels == 0) {
+                EXPECT_EQ(rect.height(), 30) << "the tree's own row height " << i;
+            }
+        }
+        EXPECT_EQ(
+            list->tree()->visualItemRect(item(cam(1))).top(), list->tree()->visualItemRect(item(cam(0))).bottom() + 1);
     }
 }
 
