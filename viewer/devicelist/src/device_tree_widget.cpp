@@ -188,9 +188,9 @@ void DeviceTreeWidget::buildVisibleRowWidgets()
     for (const auto& [item, rect] : rows) {
         if (QWidget* widget = rowWidget(item, rect)) {
             widget->setGeometry(rect);
-            // The height the tree gives a row with a widget.
-            const int height = std::clamp(
-                std::max(rect.height(), widget->sizeHint().height()), widget->minimumHeight(), widget->maximumHeight());
+            // The height the tree gives a row with a widget, bounded as the tree bounds it.
+            const int height = qBound(
+                widget->minimumHeight(), std::max(rect.height(), widget->sizeHint().height()), widget->maximumHeight());
             fit = fit && height == rect.height();
         }
     }
