@@ -1,10 +1,13 @@
 // Full device-list refresh of 64 cameras on 4 adapters: first fill, and a repeat that only refreshes rows.
 #include "cpu_time.h"
+#include "device_list_item_widget.h"
 #include "device_list_widget.h"
 #include "fake_device_list_service.h"
 #include "median.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QSet>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -32,14 +35,25 @@ struct Setup {
 // The goal for a full refresh of 64 cameras.
 constexpr double kGoalMs = 16.0;
 constexpr int kListWidth = 320;
+// A list this high shows the roots, the adapters and all 64 rows at once.
+constexpr int kAllRowsHeight = 2400;
 
-// Counts the paints of the tree, to show that the timed turn of the event loop painted the list.
+// Counts the paints of the tree's viewport and the camera rows painted, to show what the timed fill put on screen.
 class PaintCounter : public QObject {
 public:
+    QObject* viewport = nullptr;
     int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
+    QSet<QObject*> rowsShown, rowsPainted;
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        paints += event->type() == QEvent::Paint;
+        if (event->type() == QEvent::Paint)
+            paints += watched == viewport;
+        if (watched->metaObject() == &DeviceListItemWidget::staticMetaObject) {
+            if (event->type() == QEvent::Show)
+                rowsShown.insert(watched);
+            else if (event->type() == QEvent::Paint)
+                rowsPainted.insert(watched);
+        }
         return false;
     }
 };
@@ -53,30 +67,51 @@ int rowWidgets(const DeviceListWidget& list)
     return n;
 }
 
-// One fill of a new list, from the notification until, when shown, one turn of the event loop has laid out and
-// painted it: milliseconds, with the paints of the tree and the row widgets built.
-double FirstFill(Setup& s, int height, PaintCounter& counter, int& paints, int& widgets, double& cpuMs)
+struct Fill {
+    double ms = 0, cpuMs = 0;
+    int paints = 0, widgets = 0, rowsPainted = 0, turns = 0;
+};
+
+// A fill ends when the event loop has nothing left to do: layouts that post further layouts, or a scroll bar that
+// narrows the rows after the first paint, are part of what the user waits for.
+constexpr int kMaxTurns = 50;
+
+// One fill of a new list, from the notification until, when shown, the event loop has laid out and painted it and
+// is idle: milliseconds, with the paints of the tree, the row widgets built and the rows painted.
+Fill FirstFill(Setup& s, int height, PaintCounter& counter)
 {
     auto list = std::make_unique<DeviceListWidget>(s.service, nullptr);
-    list->tree()->viewport()->installEventFilter(&counter);
+    counter.viewport = list->tree()->viewport();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (height > 0) {
         list->resize(kListWidth, height);
         list->show();
-        QCoreApplication::processEvents();
+        while (dispatcher->processEvents(QEventLoop::AllEvents)) { }
     }
     counter.paints = 0;
+    counter.rowsShown.clear();
+    counter.rowsPainted.clear();
+    Fill fill;
     const double cpuStart = bench::cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
     const auto start = std::chrono::steady_clock::now();
     s.service.deviceList(0, s.cards, s.cams);
-    if (height > 0)
-        QCoreApplication::processEvents();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    cpuMs = (bench::cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart) * 1000;
-    paints = counter.paints;
-    widgets = rowWidgets(*list);
+    if (height > 0) {
+        // Idle only once every row shown has been painted too.
+        bool busy = true;
+        while ((busy || counter.rowsPainted.size() < counter.rowsShown.size()) && fill.turns < kMaxTurns) {
+            busy = dispatcher->processEvents(QEventLoop::AllEvents);
+            ++fill.turns;
+        }
+    }
+    fill.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    fill.cpuMs = (bench::cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart) * 1000;
+    fill.paints = counter.paints;
+    fill.widgets = rowWidgets(*list);
+    fill.rowsPainted = int(counter.rowsPainted.size());
+    counter.viewport = nullptr;
     list.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return ms;
+    return fill;
 }
 
 // Argument 0: the list is hidden and only the fill is timed. Otherwise the list is shown with that height: 720 is
@@ -87,35 +122,50 @@ void FullRefreshFirstFill(benchmark::State& state)
 {
     Setup s;
     const int height = int(state.range(0));
+    const bool goalCase = height >= kAllRowsHeight;
     PaintCounter counter;
-    int paints = 0, widgets = 0;
-    double cpuMs = 0;
-    FirstFill(s, height, counter, paints, widgets, cpuMs);
+    qApp->installEventFilter(&counter);
+    Fill last = FirstFill(s, height, counter);
     std::vector<double> fills, cpu;
     for (auto _ : state) {
-        const double ms = FirstFill(s, height, counter, paints, widgets, cpuMs);
-        state.SetIterationTime(ms / 1000);
-        fills.push_back(ms);
-        cpu.push_back(cpuMs);
+        last = FirstFill(s, height, counter);
+        state.SetIterationTime(last.ms / 1000);
+        fills.push_back(last.ms);
+        cpu.push_back(last.cpuMs);
+    }
+    qApp->removeEventFilter(&counter);
+    // The goal is for the fill the user sees with every row: a run that built or painted fewer measured less.
+    if (goalCase && (last.widgets != int(s.cams.size()) || last.rowsPainted != last.widgets)) {
+        state.SkipWithError("not every camera row was built and painted");
+        return;
     }
     const double median = bench::median(fills);
     state.counters["median_cpu_ms"] = bench::median(cpu);
     state.counters["median_ms"] = median;
-    state.counters["goal_ms"] = kGoalMs;
-    state.counters["ratio_to_goal"] = median / kGoalMs;
-    state.counters["paints"] = paints;
-    state.counters["row_widgets"] = widgets;
+    state.counters["paints"] = last.paints;
+    state.counters["row_widgets"] = last.widgets;
+    state.counters["rows_painted"] = last.rowsPainted;
+    state.counters["turns"] = last.turns;
+    const std::string shown = height == 0 ? "hidden" : "shown " + std::to_string(height) + " px high";
+    std::string goal = "no goal named (not every row is shown)";
+    if (goalCase) {
+        state.counters["goal_ms"] = kGoalMs;
+        state.counters["ratio_to_goal"] = median / kGoalMs;
+        char text[64];
+        std::snprintf(text, sizeof text, "goal <= %.0f ms: %s", kGoalMs, median <= kGoalMs ? "met" : "MISSED");
+        goal = text;
+    }
     // The fill runs on this thread alone: its CPU time is the figure a loaded machine disturbs least.
-    std::printf("first fill of 64 cameras, list %s: median %.2f ms (%.2f ms of CPU) of %zu fills, %d row widgets built "
-                "(goal <= %.0f ms with all 64 rows shown)\n",
-        height == 0 ? "hidden" : ("shown " + std::to_string(height) + " px high").c_str(), median, bench::median(cpu),
-        fills.size(), widgets, kGoalMs);
+    std::printf("first fill of 64 cameras, list %s: median %.2f ms (%.2f ms of CPU) of %zu fills, %d row widgets "
+                "built, %d painted, %d turns of the event loop; %s\n",
+        shown.c_str(), median, bench::median(cpu), fills.size(), last.widgets, last.rowsPainted, last.turns,
+        goal.c_str());
 }
 BENCHMARK(FullRefreshFirstFill)
     ->ArgName("shown_height")
     ->Arg(0)
     ->Arg(720)
-    ->Arg(2400)
+    ->Arg(kAllRowsHeight)
     ->UseManualTime()
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond);

@@ -35,10 +35,10 @@ QString deviceRowStyleSheet()
     // One sheet on the tree for every row: a sheet per row widget costs a style of its own per row. The hover
     // buttons match only once first shown: faces of buttons that stay hidden cost a seventh of a fill.
     // Selectors name the widgets by id: a descendant selector ending in a class is tried on every widget of
-    // every row, up through all its ancestors.
+    // every row, up through all its ancestors. A row and its name match no rule at all: the row's selection colour
+    // is its hover buttons' palette, and its name and stack paint no background of their own anyway.
     return QString(
-               "#DeviceListItemWidgetClass{selection-background-color: rgba(75, 210, 149, 30);}"
-               "#label_state, #label_name, #stackedWidget{background: transparent;}"
+               "#label_state{background: transparent;}"
                "NameDefineLineEdit#lineEdit{border: 1px solid rgba(75,210,149,1); background-color: rgb(255, 255, "
                "255);}"
                "#DeviceListTLHeadWidgetClass, #lbName, #btnSetting, #btnRefresh"
@@ -115,6 +115,10 @@ QPushButton* DeviceListItemWidget::hoverButton(bool connectButton)
             auto* button = new QPushButton(this);
             button->setObjectName(name);
             button->setFixedSize(26, 26);
+            // The row's selection colour, which only a hover button's keyboard focus frame shows.
+            QPalette palette = button->palette();
+            palette.setColor(QPalette::Highlight, QColor(75, 210, 149, 30));
+            button->setPalette(palette);
             button->hide();
             ui.horizontalLayout->addWidget(button, 1);
             return button;

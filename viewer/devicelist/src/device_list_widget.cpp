@@ -76,6 +76,8 @@ DeviceListWidget::DeviceListWidget(DeviceListService& service, QWidget* parent)
     createAllRootItem();
     initSignals();
     refreshTreeWigStyleSheet();
+    // The pane's white, which shows through the transparent tree.
+    tree()->setBackdrop(Qt::white);
     tree()->expandAll();
 }
 

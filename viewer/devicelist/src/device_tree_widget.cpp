@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QDrag>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
+#include <algorithm>
 
 using namespace devicelist;
 
@@ -144,6 +146,28 @@ void DeviceTreeWidget::showEvent(QShowEvent* event)
     buildVisibleRowWidgets();
 }
 
+void DeviceTreeWidget::setBackdrop(const QColor& color)
+{
+    m_backdrop = color;
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, color.isValid() && color.alpha() == 255);
+    viewport()->update();
+}
+
+void DeviceTreeWidget::paintEvent(QPaintEvent* event)
+{
+    if (m_backdrop.isValid() && !m_grabbingRow) {
+        QPainter painter(viewport());
+        painter.fillRect(event->rect(), m_backdrop);
+    }
+    QTreeWidget::paintEvent(event);
+}
+
+QPixmap DeviceTreeWidget::rowImage(const QRect& rect)
+{
+    const QScopedValueRollback<bool> grabbing(m_grabbingRow, true);
+    return grab(rect);
+}
+
 void DeviceTreeWidget::buildVisibleRowWidgets()
 {
     if (!m_rowWidgetFactory || !isVisible() || m_buildingRows)
@@ -159,10 +183,29 @@ void DeviceTreeWidget::buildVisibleRowWidgets()
         if (itemWidget(item, 0) == nullptr)
             rows.append({ item, rect });
     }
-    // Rects read before the first widget: each new widget asks for a layout of the whole tree, done once later.
-    for (const auto& [item, rect] : rows)
-        if (QWidget* widget = rowWidget(item, rect))
+    // Rects read before the first widget: each new widget asks for a layout of the whole tree, done once here.
+    bool fit = true;
+    for (const auto& [item, rect] : rows) {
+        if (QWidget* widget = rowWidget(item, rect)) {
             widget->setGeometry(rect);
+            // The height the tree gives a row with a widget, bounded as the tree bounds it.
+            const int height = qBound(
+                widget->minimumHeight(), std::max(rect.height(), widget->sizeHint().height()), widget->maximumHeight());
+            fit = fit && height == rect.height();
+        }
+    }
+    // Left to the next paint, that layout would repaint the whole view a second time. Widgets that fit the rows
+    // they were placed in change no row's height, so the tree's layout stands as it is.
+    if (!rows.isEmpty()) {
+        const QScopedValueRollback<bool> skip(m_rowsFit, fit);
+        executeDelayedItemsLayout();
+    }
+}
+
+void DeviceTreeWidget::doItemsLayout()
+{
+    if (!m_rowsFit)
+        QTreeWidget::doItemsLayout();
 }
 
 void DeviceTreeWidget::setItemEditMode(QTreeWidgetItem* item)
@@ -263,7 +306,7 @@ void DeviceTreeWidget::mouseMoveEvent(QMouseEvent* event)
     mime->setText(camId);
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
-    const QPixmap pixmap = grab(m_pressedRect);
+    const QPixmap pixmap = rowImage(m_pressedRect);
     if (!pixmap.isNull()) {
         drag->setPixmap(pixmap);
         drag->setHotSpot(QPoint(pixmap.width() / 2, pixmap.height() / 2));

@@ -1,8 +1,10 @@
 // The device tree: item ids and kinds, an index by id, in-place renaming, card double clicks, dragging opened cameras.
 #pragma once
 
+#include <QColor>
 #include <QHash>
 #include <QMimeData>
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QStringList>
@@ -35,6 +37,11 @@ public:
     explicit DeviceTreeWidget(QWidget* parent = nullptr);
 
     void setService(DeviceListService* service) { m_service = service; }
+    // The opaque colour the tree is shown on: the view then paints it itself, and a repaint of the view skips the
+    // widgets below it.
+    void setBackdrop(const QColor& color);
+    // The image a drag of the row at `rect` carries: the rows alone, without the backdrop.
+    QPixmap rowImage(const QRect& rect);
     void initWidget();
     bool setItemUserData(QTreeWidgetItem* item, _ItemUserData data);
     _ItemUserData getItemUserData(QTreeWidgetItem* item) const;
@@ -48,6 +55,7 @@ public:
     void setRowWidgetFactory(RowWidgetFactory factory) { m_rowWidgetFactory = std::move(factory); }
     // The row's widget, made now where the row has not come into view yet; a new one takes `rect` when valid.
     QWidget* rowWidget(QTreeWidgetItem* item, const QRect& rect = QRect());
+    void doItemsLayout() override;
 
     // Rows inserted meanwhile wait for one layout of the whole tree, instead of a layout per row.
     class FillScope {
@@ -77,6 +85,7 @@ protected:
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -102,6 +111,11 @@ private:
     RowWidgetFactory m_rowWidgetFactory;
     int m_fillDepth = 0;
     bool m_buildingRows = false;
+    // The layout the rows just built asked for is not needed.
+    bool m_rowsFit = false;
+    QColor m_backdrop;
+    // A dragged row's image keeps the tree's own transparent background.
+    bool m_grabbingRow = false;
 };
 
 namespace devicelist {

@@ -86,6 +86,21 @@ TEST(DeviceListItemWidget, HoverButtonsSitAtTheRowsEnd)
     }
 }
 
+// A hover button's keyboard focus frame is drawn in the row's selection colour.
+TEST(DeviceListItemWidget, HoverButtonsTakeTheRowsSelectionColour)
+{
+    FakeDeviceListService s;
+    s.camera("c", "card", "0", "00011");
+    DeviceListItemWidget w("c", s, nullptr);
+    hover(w);
+    for (const char* name : { "pushButton_ip", "pushButton_connect" }) {
+        auto* button = w.findChild<QPushButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+            EXPECT_EQ(button->palette().color(group, QPalette::Highlight), QColor(75, 210, 149, 30)) << name;
+    }
+}
+
 TEST(DeviceListItemWidget, ConnectButtonActsOnTheCurrentState)
 {
     FakeDeviceListService s;

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QScrollBar>
+#include <functional>
 
 namespace {
 
@@ -35,6 +36,13 @@ protected:
         for (int i = 0; i < kCams; ++i)
             cams.push_back(cam(i).toStdString());
         service.deviceList(0, { kLan.toStdString(), kUsb.toStdString() }, cams);
+    }
+    // A list of its own in place of the fixture's, shown at this height.
+    void showNewList(int height)
+    {
+        list = std::make_unique<DeviceListWidget>(service, nullptr);
+        list->resize(320, height);
+        list->show();
     }
     static void hover(QWidget* row)
     {
@@ -127,6 +135,107 @@ TEST_F(RowsInView, RowWidgetsStillRelayTheirRequests)
     hover(widget);
     widget->findChild<QPushButton*>("pushButton_connect")->click();
     EXPECT_EQ(requests, QStringList { "CamConnect(" + cam(kCams - 1) + ")" });
+}
+
+// Counts the paints of one widget.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Rows that come into view are laid out before the view is painted: a layout left to the paint repaints the
+// whole view once more. The list is high enough for every row, as a scroll bar that comes or goes repaints the
+// view of its own accord.
+TEST_F(RowsInView, RowsComingIntoViewCostOnePaintOfTheView)
+{
+    const auto emptied = [this] {
+        fill();
+        QCoreApplication::processEvents();
+        service.deviceList(0, { kLan.toStdString(), kUsb.toStdString() }, {});
+    };
+    const auto expand = [this] { list->tree()->expandItem(item(kLan)); };
+    const auto collapse = [this] {
+        fill();
+        QCoreApplication::processEvents();
+        list->tree()->collapseItem(item(kLan));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> before, act;
+    } cases[] = {
+        { "first fill", [] {}, [this] { fill(); } },
+        { "refill after every camera went", emptied, [this] { fill(); } },
+        { "card expanded", collapse, expand },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        showNewList(1600);
+        c.before();
+        QCoreApplication::processEvents();
+        PaintCount view(list->tree()->viewport());
+        c.act();
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(view.paints, 1);
+        ASSERT_NE(built(cam(0)), nullptr);
+        EXPECT_EQ(built(cam(0))->geometry(), list->tree()->visualItemRect(item(cam(0))));
+    }
+}
+
+// A row's widget that needs more height than the tree gave its row makes the tree lay the rows out again.
+TEST_F(RowsInView, RowWidgetsTallerThanTheirRowGetTheHeightTheyNeed)
+{
+    for (const int pixels : { 0, 48 }) {
+        SCOPED_TRACE(pixels);
+        showNewList(300);
+        // The rows' font only: the tree's own rows keep their height.
+        if (pixels > 0) {
+            QFont font = list->tree()->viewport()->font();
+            font.setPixelSize(pixels);
+            list->tree()->viewport()->setFont(font);
+        }
+        fill();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 3; ++i) {
+            DeviceListItemWidget* widget = built(cam(i));
+            ASSERT_NE(widget, nullptr) << i;
+            const QRect rect = list->tree()->visualItemRect(item(cam(i)));
+            EXPECT_EQ(widget->geometry(), rect) << i;
+            EXPECT_GE(rect.height(), widget->sizeHint().height()) << i;
+            if (pixels == 0) {
+                EXPECT_EQ(rect.height(), 30) << "the tree's own row height " << i;
+            }
+        }
+        EXPECT_EQ(
+            list->tree()->visualItemRect(item(cam(1))).top(), list->tree()->visualItemRect(item(cam(0))).bottom() + 1);
+    }
+}
+
+// The view paints the pane's white itself; the image a dragged row carries keeps the tree's transparency.
+TEST_F(RowsInView, TheViewPaintsItsBackdropButADraggedRowsImageLeavesItOut)
+{
+    fill();
+    QCoreApplication::processEvents();
+    DeviceTreeWidget* tree = list->tree();
+    EXPECT_TRUE(tree->viewport()->testAttribute(Qt::WA_OpaquePaintEvent));
+    const QRect row = tree->visualItemRect(item(cam(0)));
+    // Past the end of the name, where only the backdrop is.
+    const QPoint empty(row.right() - 4, row.center().y());
+    EXPECT_EQ(tree->viewport()->grab().toImage().pixelColor(empty), QColor(Qt::white));
+    const QImage dragged = tree->rowImage(row.translated(tree->viewport()->pos())).toImage();
+    ASSERT_FALSE(dragged.isNull());
+    EXPECT_EQ(dragged.pixelColor(empty - row.topLeft()).alpha(), 0);
+    // The rows are in it: the state icon has opaque pixels.
+    bool icon = false;
+    for (int x = 0; x < 40 && !icon; ++x)
+        icon = dragged.pixelColor(x, row.height() / 2).alpha() == 255;
+    EXPECT_TRUE(icon);
 }
 
 } // namespace
