@@ -154,12 +154,19 @@ int main(int argc, char** argv)
         Keystroke kind;
         bench::PairedTimes times;
         double readsPerKeystroke;
+        int firstReads;
     } series[] = {
-        { "filter only", Keystroke::FilterOnly, {}, 0 },
-        { "filter, layout and paint", Keystroke::Painted, {}, 0 },
-        { "as the page: expand all, filter, layout and paint", Keystroke::Page, {}, 0 },
+        { "filter only", Keystroke::FilterOnly, {}, 0, 0 },
+        { "filter, layout and paint", Keystroke::Painted, {}, 0, 0 },
+        { "as the page: expand all, filter, layout and paint", Keystroke::Page, {}, 0, 0 },
     };
     for (Series& s : series) {
+        // Rows that Qt shows or measures for the first time have their values read once; that is not the
+        // keystroke's own cost.
+        const int readsBeforeWarm = f.port.reads;
+        keystroke(f, 0, s.kind);
+        keystroke(f, 1, s.kind);
+        s.firstReads = f.port.reads - readsBeforeWarm;
         const int readsBefore = f.port.reads;
         s.times = bench::time_paired(
             kSamples,
@@ -182,8 +189,10 @@ int main(int argc, char** argv)
     for (const Series& s : series) {
         const std::string what = std::string("  ") + s.what + " / plain node walk";
         bench::print_paired(what.c_str(), s.times, 0);
-        std::printf("    %.3f ms a keystroke (no goal named), port reads (1 ms each) per keystroke: %.1f\n",
-            s.times.ours / 2, s.readsPerKeystroke);
+        std::printf(
+            "    %.3f ms a keystroke (no goal named), port reads (1 ms each) per keystroke: %.1f (%d in the two "
+            "untimed keystrokes before)\n",
+            s.times.ours / 2, s.readsPerKeystroke, s.firstReads);
     }
     fixtureSlot().reset();
     return 0;

@@ -263,7 +263,7 @@ bool TreeItem::visibleAt(int level, const QString& filter, bool fromDevice) cons
         return false;
     try {
         if (IInteger* flag = availabilityFlag())
-            return flag->GetValue(fromDevice, fromDevice) != 0;
+            return flag->GetValue(true, fromDevice) != 0;
     } catch (const GenICam::GenericException&) {
         return false;
     } catch (const std::exception& e) {

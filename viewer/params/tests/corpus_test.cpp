@@ -1,13 +1,16 @@
 // Real cameras' register descriptions: the feature tree model and the area-scan pages built over them.
 #include "feature_map.h"
 #include "feature_tree_model.h"
+#include "feature_tree_view.h"
 #include "paramter_widget.h"
 #include "tool_page_widget_item.h"
 #include "ui_paramter_widget.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace paramwnd;
@@ -47,6 +50,56 @@ TEST(FeatureTreeModelCorpus, RealDescriptionsBuildAndPassTheModelTester)
         model.AddModelData(nodes);
         EXPECT_GT(model.rowCount(), 0);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+}
+
+// Real cameras' trees opened whole and filtered as typing does: over a device that changes nothing by itself,
+// every leaf row is shown exactly when its feature passes the test read from the device.
+TEST(FeatureTreeViewCorpus, OpenedWholeTheFilterAgreesWithTheDevice)
+{
+    const QStringList files = corpusFiles(100);
+    if (files.isEmpty())
+        GTEST_SKIP() << "no register descriptions in " << GENICAM_CORPUS_DIR;
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        GenApi::CNodeMapRef map;
+        SparsePort port;
+        try {
+            map._LoadXMLFromFile(file.toUtf8().constData());
+            map._Connect(&port, "Device");
+        } catch (const GenICam::GenericException& e) {
+            ADD_FAILURE() << e.GetDescription();
+            continue;
+        }
+        FakeService service;
+        TreeModel model({ "Feature", "Value" }, {});
+        model.setPause([](int) {});
+        GenApi::NodeList_t nodes;
+        map._GetNodes(nodes);
+        model.AddModelData(nodes);
+        FeatureTreeView view;
+        view.setModel(&model);
+        view.resize(400, 600);
+        view.expandToDepth(0);
+        view.show();
+        view.SetFilter(2, "");
+        for (const char* text : { "", "a", "ga", "gain", "" }) {
+            view.expandAll();
+            view.SetFilter(2, text);
+            QCoreApplication::processEvents();
+            int mismatches = 0;
+            const std::function<void(const QModelIndex&)> check = [&](const QModelIndex& parent) {
+                for (int r = 0; r < model.rowCount(parent); ++r) {
+                    const QModelIndex row = model.index(r, 0, parent);
+                    if (model.rowCount(row) > 0)
+                        check(row);
+                    else if (view.isRowHidden(r, parent) == model.getItem(row)->getVisiable(2, text))
+                        ++mismatches;
+                }
+            };
+            check(model.index(0, 0));
+            EXPECT_EQ(mismatches, 0) << text;
+        }
     }
 }
 
