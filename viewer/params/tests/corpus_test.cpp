@@ -28,6 +28,19 @@ QStringList corpusFiles(int most)
     return files.mid(0, most);
 }
 
+// The description loaded and connected to a device that holds zeros; a failure is the test's.
+bool loadConnected(const QString& file, GenApi::CNodeMapRef& map, SparsePort& port)
+{
+    try {
+        map._LoadXMLFromFile(file.toUtf8().constData());
+        map._Connect(&port, "Device");
+        return true;
+    } catch (const GenICam::GenericException& e) {
+        ADD_FAILURE() << e.GetDescription();
+        return false;
+    }
+}
+
 TEST(FeatureTreeModelCorpus, RealDescriptionsBuildAndPassTheModelTester)
 {
     const QStringList files = corpusFiles(2);
@@ -64,13 +77,8 @@ TEST(FeatureTreeViewCorpus, OpenedWholeTheFilterAgreesWithTheDevice)
         SCOPED_TRACE(file.toStdString());
         GenApi::CNodeMapRef map;
         SparsePort port;
-        try {
-            map._LoadXMLFromFile(file.toUtf8().constData());
-            map._Connect(&port, "Device");
-        } catch (const GenICam::GenericException& e) {
-            ADD_FAILURE() << e.GetDescription();
+        if (!loadConnected(file, map, port))
             continue;
-        }
         FakeService service;
         TreeModel model({ "Feature", "Value" }, {});
         model.setPause([](int) {});
@@ -116,13 +124,8 @@ TEST(PagesCorpus, RealCamerasFillTheAreaScanTabs)
         SCOPED_TRACE(file.toStdString());
         GenApi::CNodeMapRef map;
         SparsePort port;
-        try {
-            map._LoadXMLFromFile(file.toUtf8().constData());
-            map._Connect(&port, "Device");
-        } catch (const GenICam::GenericException& e) {
-            ADD_FAILURE() << e.GetDescription();
+        if (!loadConnected(file, map, port))
             continue;
-        }
         FakeService service;
         service.maps["cam"] = map;
         service.cameraInfo["cam"] = { { 6, "0" } };
