@@ -4,6 +4,7 @@
 #include "feature_map.h"
 #include "feature_tree_model.h"
 #include "feature_tree_view.h"
+#include "large_feature_map.h"
 #include "paired_timing.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 
 using namespace paramwnd;
@@ -30,53 +32,14 @@ public:
 };
 
 constexpr int kFeatures = 3000;
-constexpr int kStatusBase = 0x8000;
-
-std::string statusBit(const std::string& name, int feature, int bit)
-{
-    return "<MaskedIntReg Name=\"" + name + "\"><Address>" + std::to_string(kStatusBase + feature * 4)
-        + "</Address><Length>4</Length><AccessMode>RO</AccessMode><pPort>Device</pPort>"
-          "<Endianess>LittleEndian</Endianess>"
-          "<pInvalidator>TLParamsLocked</pInvalidator><Bit>"
-        + std::to_string(bit) + "</Bit></MaskedIntReg>";
-}
-
-std::string bigMap()
-{
-    std::string root = "<Category Name=\"Root\">", nodes;
-    nodes += "<Integer Name=\"TLParamsLocked\"><Visibility>Invisible</Visibility><Value>0</Value><Min>0</Min>"
-             "<Max>1</Max></Integer>";
-    for (int c = 0; c < kFeatures / 100; ++c) {
-        root += "<pFeature>Group" + std::to_string(c) + "</pFeature>";
-        nodes += "<Category Name=\"Group" + std::to_string(c) + "\">";
-        std::string body;
-        for (int f = 0; f < 100; ++f) {
-            const int i = c * 100 + f;
-            const std::string n = std::to_string(i);
-            nodes += "<pFeature>Feature" + n + "</pFeature>";
-            const std::string locked = i % 2 ? "TLParamsLocked" : "Feature" + n + "Locked";
-            body += "<Integer Name=\"Feature" + n + "\"><pIsImplemented>Feature" + n
-                + "Implemented</pIsImplemented><pIsAvailable>Feature" + n + "Available</pIsAvailable><pIsLocked>"
-                + locked + "</pIsLocked><pValue>Feature" + n + "Reg</pValue><Min>0</Min><Max>65535</Max></Integer>";
-            body += "<IntReg Name=\"Feature" + n + "Reg\"><Address>" + std::to_string(i * 4)
-                + "</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>"
-                  "<pInvalidator>TLParamsLocked</pInvalidator></IntReg>";
-            body += statusBit("Feature" + n + "Implemented", i, 0) + statusBit("Feature" + n + "Available", i, 1);
-            if (i % 2 == 0)
-                body += statusBit("Feature" + n + "Locked", i, 3);
-        }
-        nodes += "</Category>" + body;
-    }
-    return root + "</Category>" + nodes;
-}
 
 struct Fixture {
     Fixture()
     {
-        map._LoadXMLFromString(paramwnd_test::describe(bigMap()).c_str());
+        map._LoadXMLFromString(paramwnd_test::describe(paramwnd_test::largeFeatureNodes(kFeatures)).c_str());
         // Implemented and available, except every tenth feature, which the device does not offer now.
         for (int i = 0; i < kFeatures; ++i)
-            port.memory[size_t(kStatusBase + i * 4)] = i % 10 ? 0b011 : 0b001;
+            port.memory[size_t(paramwnd_test::kLargeStatusBase + i * 4)] = i % 10 ? 0b011 : 0b001;
         map._Connect(&port, "Device");
         map._GetNodes(nodes);
         model.setPause([](int) {});
@@ -127,11 +90,20 @@ const char* filterText(int k)
     return k % 2 ? "feature1" : "feature12";
 }
 
-// painted: the view also lays out and paints what the filter changed, as a keystroke does on screen.
-void keystroke(Fixture& f, int k, bool painted)
+enum class Keystroke {
+    FilterOnly,
+    // The view also lays out and paints what the filter changed, as a keystroke does on screen.
+    Painted,
+    // What the page does for a letter typed in its search box: open the whole tree, filter, then the paint.
+    Page,
+};
+
+void keystroke(Fixture& f, int k, Keystroke kind)
 {
+    if (kind == Keystroke::Page)
+        f.view.expandAll();
     f.view.SetFilter(2, filterText(k));
-    if (painted) {
+    if (kind != Keystroke::FilterOnly) {
         f.view.doItemsLayout();
         f.view.viewport()->repaint();
     }
@@ -148,16 +120,17 @@ void PlainNodeWalk(benchmark::State& state)
 void FilterKeystroke(benchmark::State& state)
 {
     Fixture& f = fixture();
+    const auto kind = Keystroke(state.range(0));
     // Warm: the first filter run after the tree is shown lays out every row once.
-    keystroke(f, 0, true);
-    keystroke(f, 1, true);
+    keystroke(f, 0, kind);
+    keystroke(f, 1, kind);
     int k = 0;
     for (auto _ : state)
-        keystroke(f, ++k, state.range(0) != 0);
+        keystroke(f, ++k, kind);
 }
 
 BENCHMARK(PlainNodeWalk)->Unit(benchmark::kMillisecond);
-BENCHMARK(FilterKeystroke)->ArgName("painted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FilterKeystroke)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -171,21 +144,40 @@ int main(int argc, char** argv)
     // sample does the same work and every keystroke changes the rows shown; a sample of the walk walks
     // twice. Both are timed in turn.
     Fixture& f = fixture();
-    const auto typeAndErase = [&](bool painted) {
-        keystroke(f, 0, painted);
-        keystroke(f, 1, painted);
-    };
     const auto walkTwice = [&] {
         benchmark::DoNotOptimize(plainWalk(f, filterText(0)));
         benchmark::DoNotOptimize(plainWalk(f, filterText(1)));
     };
     constexpr int kSamples = 7;
-    const int readsBefore = f.port.reads;
-    const bench::PairedTimes bare = bench::time_paired(
-        kSamples, [&] { typeAndErase(false); }, walkTwice);
-    const bench::PairedTimes painted = bench::time_paired(
-        kSamples, [&] { typeAndErase(true); }, walkTwice);
-    const int reads = f.port.reads - readsBefore;
+    struct Series {
+        const char* what;
+        Keystroke kind;
+        bench::PairedTimes times;
+        double readsPerKeystroke;
+        int firstReads;
+    } series[] = {
+        { "filter only", Keystroke::FilterOnly, {}, 0, 0 },
+        { "filter, layout and paint", Keystroke::Painted, {}, 0, 0 },
+        { "as the page: expand all, filter, layout and paint", Keystroke::Page, {}, 0, 0 },
+    };
+    for (Series& s : series) {
+        // Rows that Qt shows or measures for the first time have their values read once; that is not the
+        // keystroke's own cost.
+        const int readsBeforeWarm = f.port.reads;
+        keystroke(f, 0, s.kind);
+        keystroke(f, 1, s.kind);
+        s.firstReads = f.port.reads - readsBeforeWarm;
+        const int readsBefore = f.port.reads;
+        s.times = bench::time_paired(
+            kSamples,
+            [&] {
+                keystroke(f, 0, s.kind);
+                keystroke(f, 1, s.kind);
+            },
+            walkTwice);
+        // Two keystrokes a sample, the two warm-up rounds included.
+        s.readsPerKeystroke = double(f.port.reads - readsBefore) / (2 * (kSamples + 2));
+    }
     // The fixture must filter for real: the features the device does not offer now are hidden.
     f.view.SetFilter(2, "");
     int hidden = 0;
@@ -193,11 +185,15 @@ int main(int argc, char** argv)
     for (int r = 0; r < f.model.rowCount(group); ++r)
         hidden += f.view.isRowHidden(r, group);
     std::printf("hidden in the first group: %d of %d\n", hidden, f.model.rowCount(group));
-    std::printf("port reads (1 ms each) per keystroke: %.1f\n", double(reads) / (2 * 2 * (kSamples + 2)));
     std::printf("two filter keystrokes on %zu nodes, port answering after 1 ms:\n", f.nodes.size());
-    bench::print_paired("  filter only / plain node walk", bare, 0);
-    bench::print_paired("  filter, layout and paint / plain node walk", painted, 0);
-    std::printf("  filter, layout and paint: %.3f ms a keystroke against one 16 ms frame\n", painted.ours / 2);
+    for (const Series& s : series) {
+        const std::string what = std::string("  ") + s.what + " / plain node walk";
+        bench::print_paired(what.c_str(), s.times, 0);
+        std::printf(
+            "    %.3f ms a keystroke (no goal named), port reads (1 ms each) per keystroke: %.1f (%d in the two "
+            "untimed keystrokes before)\n",
+            s.times.ours / 2, s.readsPerKeystroke, s.firstReads);
+    }
     fixtureSlot().reset();
     return 0;
 }

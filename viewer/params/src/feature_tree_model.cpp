@@ -131,6 +131,8 @@ void TreeItem::SetFeature(CNodePtr feature)
 {
     m_feature = feature;
     m_featureName = m_feature ? nameOf(m_feature) : QString();
+    m_availableFlag = nullptr;
+    m_availableFlagKnown = false;
 }
 
 QVariant TreeItem::data(int column)
@@ -228,6 +230,30 @@ bool TreeItem::writeValue(const QVariant& value, const PauseFunction& pause)
 
 bool TreeItem::getVisiable(const int& level, const QString& filter) const
 {
+    return visibleAt(level, filter, true);
+}
+
+bool TreeItem::passesFilter(int level, const QString& filter) const
+{
+    return visibleAt(level, filter, false);
+}
+
+IInteger* TreeItem::availabilityFlag() const
+{
+    if (m_availableFlagKnown)
+        return m_availableFlag;
+    gcstring available, attribute;
+    if (m_feature->GetProperty("pIsAvailable", available, attribute)) {
+        INode* flag = m_feature->GetNodeMap()->GetNode(available);
+        if (flag && flag->GetPrincipalInterfaceType() == intfIInteger)
+            m_availableFlag = dynamic_cast<IInteger*>(flag);
+    }
+    m_availableFlagKnown = true;
+    return m_availableFlag;
+}
+
+bool TreeItem::visibleAt(int level, const QString& filter, bool fromDevice) const
+{
     if (!m_feature)
         return true;
     if (int(m_feature->GetVisibility()) > level)
@@ -236,14 +262,8 @@ bool TreeItem::getVisiable(const int& level, const QString& filter) const
         && !m_featureName.contains(filter, Qt::CaseInsensitive))
         return false;
     try {
-        gcstring available, attribute;
-        if (m_feature->GetProperty("pIsAvailable", available, attribute)) {
-            INode* flag = m_feature->GetNodeMap()->GetNode(available);
-            // From the device, verified: availability may change behind the cache (another feature's write,
-            // the camera's own state), and a filter run shows what the device offers now.
-            if (flag && flag->GetPrincipalInterfaceType() == intfIInteger)
-                return CIntegerPtr(flag)->GetValue(true, true) != 0;
-        }
+        if (IInteger* flag = availabilityFlag())
+            return flag->GetValue(true, fromDevice) != 0;
     } catch (const GenICam::GenericException&) {
         return false;
     } catch (const std::exception& e) {

@@ -40,16 +40,25 @@ public:
     GenApi::INode* GetFeaturePtr() const { return m_feature; }
     void SetFeature(GenApi::CNodePtr feature);
     const QString& featureName() const { return m_featureName; }
+    // Level, name and availability test; availability read from the device, verified.
     bool getVisiable(const int& level, const QString& filter) const;
+    // The same test with availability through the node map's cache, which drops it on every change that
+    // reaches it (a write, an invalidator): a filter keystroke reads the device only where that happened.
+    bool passesFilter(int level, const QString& filter) const;
 
 private:
     bool writeValue(const QVariant& value, const PauseFunction& pause);
+    bool visibleAt(int level, const QString& filter, bool fromDevice) const;
+    // The integer that decides the feature's availability, null when there is none; looked up once.
+    GenApi::IInteger* availabilityFlag() const;
 
     QList<TreeItem*> m_childItems;
     QVector<QVariant> m_itemData;
     TreeItem* m_parentItem;
     GenApi::INode* m_feature = nullptr;
     QString m_featureName;
+    mutable GenApi::IInteger* m_availableFlag = nullptr;
+    mutable bool m_availableFlagKnown = false;
 };
 
 class TreeModel : public QAbstractItemModel {

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace paramwnd {
 
@@ -37,9 +38,9 @@ FeatureTreeView::FeatureTreeView(QWidget* parent)
     connect(
         m_delegate, &FeatureEditDelegate::CommandClicked, m_delegate, [this] { onCommandClicked(); },
         Qt::DirectConnection);
-    connect(this, &QTreeView::expanded, this, &FeatureTreeView::updateViewItemVisiable);
-    connect(this, &QTreeView::expanded, this, &FeatureTreeView::fitColumns);
-    connect(this, &QTreeView::collapsed, this, &FeatureTreeView::fitColumns);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { onExpandedOrCollapsed(index, true); });
+    connect(
+        this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { onExpandedOrCollapsed(index, false); });
     header()->setSectionResizeMode(QHeaderView::Fixed);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setFocusPolicy(Qt::NoFocus);
@@ -110,6 +111,36 @@ void FeatureTreeView::onModelDataChanged(const QModelIndex& topLeft)
     }
 }
 
+// expandAll() reports each row it opens while it is still building the rows' layout: hiding a row or
+// measuring a column from there lays the tree out again under it. So the rows opened are filtered, and the
+// columns fitted, from the event loop, once for all of them, before the tree is painted again.
+void FeatureTreeView::onExpandedOrCollapsed(const QModelIndex& index, bool expanded)
+{
+    if (expanded)
+        m_openedRows.insert(QPersistentModelIndex(index));
+    if (m_settlePending)
+        return;
+    m_settlePending = true;
+    QMetaObject::invokeMethod(
+        this, [this] { settleOpenedRows(); }, Qt::QueuedConnection);
+}
+
+void FeatureTreeView::settleOpenedRows()
+{
+    m_settlePending = false;
+    const QSet<QPersistentModelIndex> opened = std::exchange(m_openedRows, {});
+    const auto underAnother = [&opened](QModelIndex row) {
+        while ((row = row.parent()).isValid())
+            if (opened.contains(row))
+                return true;
+        return false;
+    };
+    for (const QPersistentModelIndex& row : opened)
+        if (row.isValid() && !underAnother(row))
+            updateViewItemVisiable(row);
+    fitColumns();
+}
+
 void FeatureTreeView::onCommandClicked()
 {
     if (isDone)
@@ -148,8 +179,11 @@ void FeatureTreeView::SetFilter(const int& level, const QString& text)
 {
     m_filterLevel = level;
     m_filterText = text;
-    if (model())
+    if (model()) {
+        // The whole tree is filtered here, rows opened just before included.
+        m_openedRows.clear();
         updateViewItemVisiable(model()->index(0, 0));
+    }
     fitColumns();
 }
 
@@ -165,15 +199,21 @@ void FeatureTreeView::updateViewItemVisiable(const QModelIndex& parent)
         if (model()->hasChildren(index)) {
             updateViewItemVisiable(index);
             hide = isRowHidden(r, parent);
-        } else if (auto* item = static_cast<TreeItem*>(index.internalPointer())) {
-            hide = !item->getVisiable(m_filterLevel, m_filterText);
-            setRowHidden(r, parent, hide);
         } else {
-            setRowHidden(r, parent, true);
+            auto* item = static_cast<TreeItem*>(index.internalPointer());
+            hide = !item || !item->passesFilter(m_filterLevel, m_filterText);
+            showRow(r, parent, !hide);
         }
         hidden += hide ? 1 : 0;
     }
-    setRowHidden(parent.row(), parent.parent(), hidden >= rows);
+    showRow(parent.row(), parent.parent(), hidden < rows);
+}
+
+// Only a row whose state changes makes Qt lay the tree out again.
+void FeatureTreeView::showRow(int row, const QModelIndex& parent, bool shown)
+{
+    if (isRowHidden(row, parent) == shown)
+        setRowHidden(row, parent, !shown);
 }
 
 void FeatureTreeView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)

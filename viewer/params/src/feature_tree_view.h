@@ -1,6 +1,8 @@
 // The feature tree view: hides rows by level and name filter and reports the selected row.
 #pragma once
 
+#include <QPersistentModelIndex>
+#include <QSet>
 #include <QTreeView>
 #include <functional>
 
@@ -39,11 +41,17 @@ private:
     void onCommandClicked();
     void fitColumns();
     void onModelDataChanged(const QModelIndex& topLeft);
+    void onExpandedOrCollapsed(const QModelIndex& index, bool expanded);
+    void settleOpenedRows();
+    void showRow(int row, const QModelIndex& parent, bool shown);
 
     QTimer* m_refreshTimer;
     FeatureEditDelegate* m_delegate;
     int m_filterLevel = 0;
     QString m_filterText;
+    // Rows opened since the last filter run, filtered once Qt has finished laying the tree out.
+    QSet<QPersistentModelIndex> m_openedRows;
+    bool m_settlePending = false;
 };
 
 } // namespace paramwnd

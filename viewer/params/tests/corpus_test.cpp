@@ -1,13 +1,16 @@
 // Real cameras' register descriptions: the feature tree model and the area-scan pages built over them.
 #include "feature_map.h"
 #include "feature_tree_model.h"
+#include "feature_tree_view.h"
 #include "paramter_widget.h"
 #include "tool_page_widget_item.h"
 #include "ui_paramter_widget.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace paramwnd;
@@ -23,6 +26,19 @@ QStringList corpusFiles(int most)
         files << it.next();
     files.sort();
     return files.mid(0, most);
+}
+
+// The description loaded and connected to a device that holds zeros; a failure is the test's.
+bool loadConnected(const QString& file, GenApi::CNodeMapRef& map, SparsePort& port)
+{
+    try {
+        map._LoadXMLFromFile(file.toUtf8().constData());
+        map._Connect(&port, "Device");
+        return true;
+    } catch (const GenICam::GenericException& e) {
+        ADD_FAILURE() << e.GetDescription();
+        return false;
+    }
 }
 
 TEST(FeatureTreeModelCorpus, RealDescriptionsBuildAndPassTheModelTester)
@@ -50,6 +66,51 @@ TEST(FeatureTreeModelCorpus, RealDescriptionsBuildAndPassTheModelTester)
     }
 }
 
+// Real cameras' trees opened whole and filtered as typing does: over a device that changes nothing by itself,
+// every leaf row is shown exactly when its feature passes the test read from the device.
+TEST(FeatureTreeViewCorpus, OpenedWholeTheFilterAgreesWithTheDevice)
+{
+    const QStringList files = corpusFiles(100);
+    if (files.isEmpty())
+        GTEST_SKIP() << "no register descriptions in " << GENICAM_CORPUS_DIR;
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        GenApi::CNodeMapRef map;
+        SparsePort port;
+        if (!loadConnected(file, map, port))
+            continue;
+        FakeService service;
+        TreeModel model({ "Feature", "Value" }, {});
+        model.setPause([](int) {});
+        GenApi::NodeList_t nodes;
+        map._GetNodes(nodes);
+        model.AddModelData(nodes);
+        FeatureTreeView view;
+        view.setModel(&model);
+        view.resize(400, 600);
+        view.expandToDepth(0);
+        view.show();
+        view.SetFilter(2, "");
+        for (const char* text : { "", "a", "ga", "gain", "" }) {
+            view.expandAll();
+            view.SetFilter(2, text);
+            QCoreApplication::processEvents();
+            int mismatches = 0;
+            const std::function<void(const QModelIndex&)> check = [&](const QModelIndex& parent) {
+                for (int r = 0; r < model.rowCount(parent); ++r) {
+                    const QModelIndex row = model.index(r, 0, parent);
+                    if (model.rowCount(row) > 0)
+                        check(row);
+                    else if (view.isRowHidden(r, parent) == model.getItem(row)->getVisiable(2, text))
+                        ++mismatches;
+                }
+            };
+            check(model.index(0, 0));
+            EXPECT_EQ(mismatches, 0) << text;
+        }
+    }
+}
+
 // Every camera of the corpus gets its pages; the rows of features it has and can read are shown, with the
 // device's own pIsAvailable and pIsLocked deciding, over a device that holds zeros.
 TEST(PagesCorpus, RealCamerasFillTheAreaScanTabs)
@@ -63,13 +124,8 @@ TEST(PagesCorpus, RealCamerasFillTheAreaScanTabs)
         SCOPED_TRACE(file.toStdString());
         GenApi::CNodeMapRef map;
         SparsePort port;
-        try {
-            map._LoadXMLFromFile(file.toUtf8().constData());
-            map._Connect(&port, "Device");
-        } catch (const GenICam::GenericException& e) {
-            ADD_FAILURE() << e.GetDescription();
+        if (!loadConnected(file, map, port))
             continue;
-        }
         FakeService service;
         service.maps["cam"] = map;
         service.cameraInfo["cam"] = { { 6, "0" } };
