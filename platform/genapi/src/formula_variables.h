@@ -30,6 +30,15 @@ public:
             return fetch(id, floatMode, ignoreCache, keep);
         };
     }
+    // What Formula::evaluateKept reads the variables through; only for an owner that may keep them.
+    struct Kept {
+        FormulaVariables& vars;
+        bool floatMode;
+        Number fetch(int id) { return vars.fetch(id, floatMode, false, true); }
+        char typeOf(int id) const { return vars.typeOf(id); }
+        const uint64_t* stampAt(int id) const;
+    };
+    Kept kept(bool floatMode) { return Kept { *this, floatMode }; }
     void setSlot(Number value) { slot_ = value; }
     const std::vector<Node*>& nodes() const { return nodes_; }
 

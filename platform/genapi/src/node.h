@@ -107,6 +107,7 @@ public:
     // A number that stays the same while the value the node keeps stays the same; zero where the node
     // keeps none. Formulas keep their variables' values by it.
     uint64_t valueStamp() const { return valueStamp_; }
+    const uint64_t* valueStampAt() const { return &valueStamp_; }
     void stampValue() { valueStamp_ = map_.newStamp(); }
     void unstampValue() { valueStamp_ = 0; }
     void markFeature() { isFeature_ = true; }
