@@ -58,8 +58,9 @@ bool parseNumber(const std::string& text, double& out)
 
 Node::Node(NodeContext& map, NodeDesc desc, EInterfaceType type)
     : map_(map)
-    , desc_(std::move(desc))
+    , valueStamp_(&map.stampSlot())
     , type_(type)
+    , desc_(std::move(desc))
 {
     static const std::pair<const char*, EVisibility> visibilities[]
         = { { "Beginner", Beginner }, { "Expert", Expert }, { "Guru", Guru }, { "Invisible", Invisible } };

@@ -106,10 +106,10 @@ public:
     void changed();
     // A number that stays the same while the value the node keeps stays the same; zero where the node
     // keeps none. Formulas keep their variables' values by it.
-    uint64_t valueStamp() const { return valueStamp_; }
-    const uint64_t* valueStampAt() const { return &valueStamp_; }
-    void stampValue() { valueStamp_ = map_.newStamp(); }
-    void unstampValue() { valueStamp_ = 0; }
+    uint64_t valueStamp() const { return *valueStamp_; }
+    const uint64_t* valueStampAt() const { return valueStamp_; }
+    void stampValue() { *valueStamp_ = map_.newStamp(); }
+    void unstampValue() { *valueStamp_ = 0; }
     void markFeature() { isFeature_ = true; }
     void poll(int64_t elapsed);
     const std::vector<Node*>& selected() const { return selected_; }
@@ -209,30 +209,31 @@ protected:
     [[noreturn]] void notWritable(EAccessMode mode) const;
     bool flag(Node* node, bool fallback) const;
 
+    // What every access reads comes first, near the object's start: one cache line for the hot path.
     NodeContext& map_;
-    NodeDesc desc_;
+    uint64_t* valueStamp_; // kept by the map beside the stamps of the nodes built next to this one
+    EAccessMode imposed_ = RW;
     EInterfaceType type_;
+    mutable bool busy_ = false;
+    mutable bool accessBusy_ = false;
+    bool plainAccess_ = false; // no pIsImplemented, pIsAvailable or pIsLocked, and a shallow base access
+    bool isFeature_ = false;
+    std::vector<Node*> dependents_; // read by every change walk
+    std::vector<Node*> selected_;
+    NodeDesc desc_;
     std::vector<Node*> readingChildren_;
     std::vector<Node*> writingChildren_;
     std::vector<Node*> invalidators_;
     std::vector<Node*> parents_;
-    std::vector<Node*> dependents_;
-    std::vector<Node*> selected_;
     std::vector<Node*> selecting_;
     Node* isImplemented_ = nullptr;
     Node* isAvailable_ = nullptr;
     Node* isLocked_ = nullptr;
     Node* alias_ = nullptr;
     Node* castAlias_ = nullptr;
-    EAccessMode imposed_ = RW;
     EVisibility visibility_ = Beginner;
     int64_t pollingTime_ = -1;
     int64_t pollElapsed_ = 0;
-    bool isFeature_ = false;
-    mutable bool busy_ = false;
-    mutable bool accessBusy_ = false;
-    bool plainAccess_ = false; // no pIsImplemented, pIsAvailable or pIsLocked, and a shallow base access
-    uint64_t valueStamp_ = 0;
 
 private:
     EAccessMode guardedAccess() const;

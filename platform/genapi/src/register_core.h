@@ -30,6 +30,7 @@ public:
     }
     ECachingMode caching() const { return caching_; }
     bool valid() const { return valid_; }
+    bool fixedPlace() const { return fixedPlace_; }
     void drop() { setValid(false); }
 
     // The register's bytes, from the cache when allowed; valid until the next access.
@@ -73,23 +74,24 @@ private:
         Node* pOffset = nullptr;
     };
 
+    // What a read or write of a cached register at a fixed place touches comes first.
     Node* owner_ = nullptr;
-    std::string portName_;
     mutable PortNode* port_ = nullptr;
-    int64_t fixedAddress_ = 0;
-    std::vector<Node*> addressNodes_;
-    std::vector<Index> indexes_;
-    int64_t fixedLength_ = 0;
-    Node* pLength_ = nullptr;
     EAccessMode mode_ = RO;
     ECachingMode caching_ = WriteThrough;
     bool bigEndian_ = false;
     bool valid_ = false; // only ever set for a register that may be cached
     bool fixedPlace_ = false; // fixed address and length, nothing evaluated to find them
-    int64_t cachedAddress_ = 0;
+    int64_t fixedAddress_ = 0;
     std::vector<uint8_t> cache_;
-    std::vector<uint8_t> scratch_;
     std::vector<Node*>* sameAddress_ = nullptr;
+    int64_t cachedAddress_ = 0;
+    std::string portName_;
+    std::vector<Node*> addressNodes_;
+    std::vector<Index> indexes_;
+    int64_t fixedLength_ = 0;
+    Node* pLength_ = nullptr;
+    std::vector<uint8_t> scratch_;
 };
 
 // Converts between register bytes and integers.
