@@ -25,14 +25,14 @@ int64_t IntRegNode::readValue(bool, bool ignoreCache)
     if (!ignoreCache && valueStamp() != 0 && decodedStamp_ == valueStamp() && reg_.fixedPlace())
         return decoded_;
     const std::vector<uint8_t>& bytes = reg_.read(ignoreCache);
-    const int64_t v = decode(bytes.data(), bytes.size());
+    const int64_t v = fromRaw(bytesToUnsigned(bytes, reg_.littleEndian()));
     keepDecoded(v);
     return v;
 }
 
-int64_t IntRegNode::decode(const uint8_t* bytes, size_t size) const
+int64_t IntRegNode::fromRaw(uint64_t raw) const
 {
-    uint64_t v = bytesToUnsigned(bytes, size, reg_.littleEndian()) >> shift_;
+    uint64_t v = raw >> shift_;
     const unsigned w = width_;
     if (w < 64)
         v &= (uint64_t { 1 } << w) - 1;
@@ -56,7 +56,7 @@ void IntRegNode::writeValue(int64_t value, bool)
     }
     unsignedToBytes(raw, bytes, n, reg_.littleEndian());
     reg_.write(bytes, n);
-    keepDecoded(decode(bytes, n)); // kept only where the write left the bytes cached (a value stamp)
+    keepDecoded(fromRaw(raw)); // kept only where the write left the bytes cached (a value stamp)
     changed();
 }
 

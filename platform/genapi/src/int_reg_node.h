@@ -21,8 +21,8 @@ protected:
     int64_t naturalMin() override;
     int64_t naturalMax() override;
     bool isMasked() const { return width_ < 64 && width_ < 8 * static_cast<unsigned>(length_); }
-    // The field's value in the register's bytes, sign-extended where signed.
-    int64_t decode(const uint8_t* bytes, size_t size) const;
+    // The field's value in the register's whole value, sign-extended where signed.
+    int64_t fromRaw(uint64_t raw) const;
     void keepDecoded(int64_t value)
     {
         decoded_ = value;

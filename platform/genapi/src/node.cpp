@@ -81,11 +81,6 @@ Node::Node(NodeContext& map, NodeDesc desc, EInterfaceType type)
 
 Node::~Node() = default;
 
-std::unique_lock<std::recursive_mutex> Node::lock() const
-{
-    return std::unique_lock(map_.mutex());
-}
-
 std::string Node::text(const char* key, const std::string& fallback) const
 {
     const auto* p = prop(key);
