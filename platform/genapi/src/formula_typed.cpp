@@ -321,7 +321,7 @@ Number Formula::runFlat(Flat& f, bool all) const
         Cell r;
         r.i = 0;
         applyStep(s.op, c[s.a], c[s.b], r, text_);
-        if (all || r.i != c[s.dst].i) {
+        if (r.i != c[s.dst].i) {
             c[s.dst] = r;
             changed[s.dst] = run;
         }
