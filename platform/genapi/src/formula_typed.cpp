@@ -315,12 +315,36 @@ Number Formula::runFlat(Flat& f, bool all) const
     Cell* const c = f.cells.data();
     uint32_t* const changed = f.changedIn.data();
     const uint32_t run = f.run;
+    // The last result is also kept in a register of its type: most formulas chain each step onto the one
+    // before, and the common arithmetic then runs on the register instead of a round trip through memory.
+    double lastF = 0;
+    int64_t lastI = 0;
+    uint32_t lastCell = UINT32_MAX;
+    bool lastIsFloat = false;
     for (const FlatStep& s : f.steps) {
         if (!all && changed[s.a] != run && changed[s.b] != run)
             continue;
         Cell r;
         r.i = 0;
-        applyStep(s.op, c[s.a], c[s.b], r, text_);
+        if (s.a == lastCell && s.b != lastCell && lastIsFloat
+            && (s.op == TypedOp::FAdd || s.op == TypedOp::FSub || s.op == TypedOp::FMul)) {
+            const double b = c[s.b].d;
+            lastF = s.op == TypedOp::FAdd ? lastF + b : (s.op == TypedOp::FSub ? lastF - b : lastF * b);
+            r.d = lastF;
+        } else if (s.a == lastCell && s.b != lastCell && !lastIsFloat
+            && (s.op == TypedOp::IAdd || s.op == TypedOp::ISub)) {
+            const int64_t b = c[s.b].i;
+            lastI
+                = s.op == TypedOp::IAdd ? formula_arithmetic::wrapAdd(lastI, b) : formula_arithmetic::wrapSub(lastI, b);
+            r.i = lastI;
+        } else {
+            applyStep(s.op, c[s.a], c[s.b], r, text_);
+            lastF = r.d;
+            lastI = r.i;
+            lastIsFloat
+                = (s.op >= TypedOp::FPow && s.op <= TypedOp::FSub) || s.op == TypedOp::ItoF || s.op == TypedOp::FNeg;
+        }
+        lastCell = s.dst;
         if (r.i != c[s.dst].i) {
             c[s.dst] = r;
             changed[s.dst] = run;
