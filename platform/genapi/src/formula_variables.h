@@ -45,7 +45,8 @@ public:
         const Var& v = vars_[static_cast<size_t>(id)];
         if (v.kind != Kind::Value)
             return fetch(id, floatMode, false, true);
-        return v.isFloat ? Number::ofFloat(v.node->getFloat(false, false)) : Number::ofInt(v.node->getInt(false, false));
+        return v.isFloat ? Number::ofFloat(v.node->getFloat(false, false))
+                         : Number::ofInt(v.node->getInt(false, false));
     }
     void setSlot(Number value) { slot_ = value; }
     const std::vector<Node*>& nodes() const { return nodes_; }

@@ -218,8 +218,10 @@ protected:
     mutable bool accessBusy_ = false;
     bool plainAccess_ = false; // no pIsImplemented, pIsAvailable or pIsLocked, and a shallow base access
     bool isFeature_ = false;
-    std::vector<Node*> dependents_; // read by every change walk
+    std::vector<Node*> dependents_;
     std::vector<Node*> selected_;
+    std::vector<Node*> reach_; // what a change of this node invalidates, found at its first change
+    bool reachKnown_ = false;
     NodeDesc desc_;
     std::vector<Node*> readingChildren_;
     std::vector<Node*> writingChildren_;

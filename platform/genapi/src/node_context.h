@@ -67,18 +67,17 @@ protected:
 
 private:
     [[noreturn]] void tooDeep(const std::string& node);
+    void findReach(Node* node);
 
     INodeMap& self_;
     std::string deviceName_;
     mutable std::recursive_mutex mutex_;
     std::unordered_map<std::string, std::vector<Node*>> sharedAddresses_;
     int depth_ = 0;
-    // Change walks: each has a number of its own that marks the nodes it reached; the stacks are kept.
+    // Change walks: each has a number of its own that marks the nodes it reached.
     uint64_t walks_ = 0;
     uint64_t stamps_ = 0;
     std::deque<uint64_t> stampSlots_;
-    std::vector<Node*> walkStack_;
-    std::vector<Node*> belowStack_;
 };
 
 // The name under which the map files the k-th formula embedded in a register to compute its address.
