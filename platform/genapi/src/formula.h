@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -117,7 +118,7 @@ public:
         uint64_t stamp = 0; // when the cell was filled
     };
     struct Flat {
-        enum class State : uint8_t { Unknown, Ready, None } state = State::Unknown;
+        enum class State : uint8_t { None, Ready } state = State::None;
         bool mayFault = false; // divides, so a fault may come before a variable is first used
         bool floatResult = false;
         uint16_t result = 0;
@@ -150,7 +151,9 @@ private:
     int maxStack_ = 0;
     int root_ = -1;
     Typed typed_[2]; // by floatMode
-    Flat flat_[2]; // by floatMode, built at the first evaluateKept
+    // By floatMode, built at the first evaluateKept: most formulas are never evaluated that way, and a
+    // formula stays small where it is built.
+    std::unique_ptr<Flat> flat_[2];
 };
 
 } // namespace GenApi_3_4::detail

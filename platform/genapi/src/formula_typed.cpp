@@ -307,7 +307,7 @@ void Formula::flatten(
         f = Flat {};
         f.state = Flat::State::None;
     }
-    flat_[floatMode] = std::move(f);
+    flat_[floatMode] = std::make_unique<Flat>(std::move(f));
 }
 
 Number Formula::runFlat(Flat& f, bool all) const

@@ -258,11 +258,11 @@ template <class Fetch> Number Formula::runTyped(const Typed& typed, Fetch& fetch
 
 template <class Source> Number Formula::evaluateKept(Source& source, bool floatMode)
 {
-    Flat& f = flat_[floatMode];
-    if (f.state == Flat::State::Unknown)
+    if (!flat_[floatMode])
         flatten(
             floatMode, [&source](int id) { return source.typeOf(id); },
             [&source](int id) { return source.stampAt(id); });
+    Flat& f = *flat_[floatMode];
     if (f.state != Flat::State::Ready)
         return evaluate([&source](int id) { return source.fetch(id); }, floatMode);
     // Cells of a run that did not finish may be half new: such a run's successor recomputes every step.
