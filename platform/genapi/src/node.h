@@ -15,7 +15,7 @@ class NodeContext;
 
 const char* accessModeName(EAccessMode mode);
 
-inline EAccessMode combineAccess(EAccessMode a, EAccessMode b)
+constexpr EAccessMode combineAccessByRules(EAccessMode a, EAccessMode b)
 {
     if (a == NI || b == NI)
         return NI;
@@ -34,7 +34,7 @@ inline EAccessMode combineAccess(EAccessMode a, EAccessMode b)
     return a == b ? a : NA;
 }
 
-inline EAccessMode imposeAccess(EAccessMode mode, EAccessMode imposed)
+constexpr EAccessMode imposeAccessByRules(EAccessMode mode, EAccessMode imposed)
 {
     switch (imposed) {
     case RO:
@@ -48,6 +48,36 @@ inline EAccessMode imposeAccess(EAccessMode mode, EAccessMode imposed)
     default:
         return mode;
     }
+}
+
+// Every access check combines and imposes modes: looked up in tables made from the rules above.
+struct AccessTables {
+    static constexpr int kModes = _CycleDetectAccesMode + 1;
+    EAccessMode combine[kModes][kModes] {};
+    EAccessMode impose[kModes][kModes] {};
+    constexpr AccessTables()
+    {
+        for (int a = 0; a < kModes; ++a)
+            for (int b = 0; b < kModes; ++b) {
+                combine[a][b] = combineAccessByRules(EAccessMode(a), EAccessMode(b));
+                impose[a][b] = imposeAccessByRules(EAccessMode(a), EAccessMode(b));
+            }
+    }
+};
+inline constexpr AccessTables kAccessTables;
+
+inline bool isAccessMode(EAccessMode m)
+{
+    return static_cast<unsigned>(m) < static_cast<unsigned>(AccessTables::kModes);
+}
+inline EAccessMode combineAccess(EAccessMode a, EAccessMode b)
+{
+    return isAccessMode(a) && isAccessMode(b) ? kAccessTables.combine[a][b] : combineAccessByRules(a, b);
+}
+inline EAccessMode imposeAccess(EAccessMode mode, EAccessMode imposed)
+{
+    return isAccessMode(mode) && isAccessMode(imposed) ? kAccessTables.impose[mode][imposed]
+                                                       : imposeAccessByRules(mode, imposed);
 }
 
 // Parses an integer literal of a description: decimal or 0x hexadecimal, with an optional sign.
