@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -61,6 +62,12 @@ public:
     // compiles for each mode a program whose steps know their operands' types, which then runs instead.
     // Formulas with branches or functions keep the general program alone.
     void specialize(const std::function<char(int id)>& typeOf);
+    // As evaluate, for a caller that keeps its variables' values by value stamps: the typed steps run over
+    // numbered cells instead of a stack, a variable's cell is fetched again only when its stamp moved, and
+    // parts of the formula that do not depend on each other no longer wait for each other. The source gives
+    // fetch(id) and, once, typeOf(id) and stampAt(id) (where the variable's stamp lives; a zero stamp there
+    // means fetch every time). Variables are fetched in the order the formula first uses them.
+    template <class Source> Number evaluateKept(Source& source, bool floatMode);
     const std::string& text() const { return text_; }
     // Ids of the variables the formula uses, in first-use order.
     const std::vector<int>& variables() const { return variables_; }
@@ -99,11 +106,40 @@ public:
         int maxStack = 0;
         bool floatResult = false;
     };
+    struct FlatStep {
+        TypedOp op;
+        uint16_t dst = 0, a = 0, b = 0; // cells
+    };
+    struct FlatVar {
+        int id = 0;
+        uint16_t cell = 0;
+        bool isFloat = false; // of the cell
+        const uint64_t* stampAt = nullptr;
+        uint64_t stamp = 0; // when the cell was filled
+    };
+    struct Flat {
+        enum class State : uint8_t { None, Ready } state = State::None;
+        bool mayFault = false; // divides, so a fault may come before a variable is first used
+        bool floatResult = false;
+        uint16_t result = 0;
+        std::vector<FlatStep> steps;
+        std::vector<FlatVar> vars;
+        std::vector<Cell> cells; // variables, constants and intermediate results
+        // A step runs again only where a cell it reads changed in this run, unless the cells do not hold
+        // a whole earlier run (the first, or one that a fault ended).
+        std::vector<uint32_t> changedIn; // by cell, the run that last changed it
+        uint32_t run = 0;
+        bool whole = false;
+    };
 
 private:
     Number run(Number (*fetch)(void*, int), void* state, bool floatMode) const;
     template <class Fetch> Number runTyped(const Typed& typed, Fetch& fetch) const;
     char compileTyped(int term, bool floatMode, const std::function<char(int)>& typeOf, Typed& out) const;
+    int compileFlat(int term, bool floatMode, const std::function<char(int)>& typeOf, Flat& out, char& type) const;
+    void flatten(
+        bool floatMode, const std::function<char(int)>& typeOf, const std::function<const uint64_t*(int)>& stampAt);
+    Number runFlat(Flat& flat, bool all) const;
     void compile(int term);
     int emit(Step s);
     Number apply(const Step& s, const Number* args) const;
@@ -115,6 +151,9 @@ private:
     int maxStack_ = 0;
     int root_ = -1;
     Typed typed_[2]; // by floatMode
+    // By floatMode, built at the first evaluateKept: most formulas are never evaluated that way, and a
+    // formula stays small where it is built.
+    std::unique_ptr<Flat> flat_[2];
 };
 
 } // namespace GenApi_3_4::detail

@@ -64,19 +64,33 @@ bool FormulaCache::store(Number value)
     return true;
 }
 
+void KnifeFormula::resolve(Node& owner)
+{
+    vars.resolve(owner, false);
+    formula = vars.parse(formulaText(owner, "Formula"));
+}
+
+Number KnifeFormula::evaluate(bool floatMode, bool ignoreCache)
+{
+    if (cache.keeps() && !ignoreCache) {
+        auto kept = vars.kept(floatMode);
+        return formula.evaluateKept(kept, floatMode);
+    }
+    return formula.evaluate(vars.fetcher(floatMode, ignoreCache, false), floatMode);
+}
+
 void IntSwissKnifeNode::resolve()
 {
     IntegerBase::resolve();
-    vars_.resolve(*this, false);
-    formula_ = vars_.parse(formulaText(*this, "Formula"));
+    knife_.resolve(*this);
 }
 
 int64_t IntSwissKnifeNode::readValue(bool, bool ignoreCache)
 {
-    if (const Number* hit = cache_.get(*this, ignoreCache))
+    if (const Number* hit = knife_.cache.get(*this, ignoreCache))
         return hit->asInt();
-    const Number v = formula_.evaluate(vars_.fetcher(false, ignoreCache, cache_.keeps()), false);
-    if (cache_.store(v))
+    const Number v = knife_.evaluate(false, ignoreCache);
+    if (knife_.cache.store(v))
         stampValue();
     return v.asInt();
 }
@@ -88,16 +102,15 @@ void IntSwissKnifeNode::writeValue(int64_t, bool)
 void SwissKnifeNode::resolve()
 {
     FloatBase::resolve();
-    vars_.resolve(*this, false);
-    formula_ = vars_.parse(formulaText(*this, "Formula"));
+    knife_.resolve(*this);
 }
 
 double SwissKnifeNode::readValue(bool, bool ignoreCache)
 {
-    if (const Number* hit = cache_.get(*this, ignoreCache))
+    if (const Number* hit = knife_.cache.get(*this, ignoreCache))
         return hit->asFloat();
-    const Number v = formula_.evaluate(vars_.fetcher(true, ignoreCache, cache_.keeps()), true);
-    if (cache_.store(v))
+    const Number v = knife_.evaluate(true, ignoreCache);
+    if (knife_.cache.store(v))
         stampValue();
     return v.asFloat();
 }

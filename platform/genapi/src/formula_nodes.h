@@ -28,6 +28,22 @@ private:
     enum class Kind : uint8_t { Unknown, Cachable, Volatile } kind_ = Kind::Unknown;
 };
 
+// What a SwissKnife node holds: its variables, its formula and its last result.
+struct KnifeFormula {
+    FormulaVariables vars;
+    Formula formula;
+    FormulaCache cache;
+
+    void resolve(Node& owner);
+    // The formula's value, from the variables' kept values where nothing it reads is volatile.
+    Number evaluate(bool floatMode, bool ignoreCache);
+    void drop(Node& owner)
+    {
+        cache.drop();
+        owner.unstampValue();
+    }
+};
+
 class IntSwissKnifeNode : public IntegerBase {
 public:
     IntSwissKnifeNode(NodeContext& map, NodeDesc desc)
@@ -37,21 +53,15 @@ public:
     void resolve() override;
     EAccessMode baseAccess() const override { return RO; }
     bool shallowBaseAccess() const override { return true; }
-    void dropCache() override
-    {
-        cache_.drop();
-        unstampValue();
-    }
-    bool ownCacheValid() const override { return cache_.valid(); }
+    void dropCache() override { knife_.drop(*this); }
+    bool ownCacheValid() const override { return knife_.cache.valid(); }
 
 protected:
     int64_t readValue(bool verify, bool ignoreCache) override;
     void writeValue(int64_t value, bool verify) override;
 
 private:
-    FormulaVariables vars_;
-    Formula formula_;
-    FormulaCache cache_;
+    KnifeFormula knife_;
 };
 
 class SwissKnifeNode : public FloatBase {
@@ -63,21 +73,15 @@ public:
     void resolve() override;
     EAccessMode baseAccess() const override { return RO; }
     bool shallowBaseAccess() const override { return true; }
-    void dropCache() override
-    {
-        cache_.drop();
-        unstampValue();
-    }
-    bool ownCacheValid() const override { return cache_.valid(); }
+    void dropCache() override { knife_.drop(*this); }
+    bool ownCacheValid() const override { return knife_.cache.valid(); }
 
 protected:
     double readValue(bool verify, bool ignoreCache) override;
     void writeValue(double value, bool verify) override;
 
 private:
-    FormulaVariables vars_;
-    Formula formula_;
-    FormulaCache cache_;
+    KnifeFormula knife_;
 };
 
 // The two formulas of a converter: FormulaFrom turns the device value TO into the feature value,

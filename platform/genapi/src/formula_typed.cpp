@@ -186,4 +186,172 @@ void Formula::specialize(const std::function<char(int id)>& typeOf)
     }
 }
 
+// The flat form in the same post-order. Every step writes a cell of its own, so a step reads only the
+// cells its operands left. Returns the cell of the subtree's value, its type in `type`, or -1 where the
+// subtree has no flat form.
+int Formula::compileFlat(int index, bool floatMode, const std::function<char(int)>& typeOf, Flat& out, char& type) const
+{
+    if (!StackRoom().enough())
+        return -1;
+    const auto cell = [&out](Cell value) {
+        if (out.cells.size() >= 0xffff)
+            return -1;
+        out.cells.push_back(value);
+        return static_cast<int>(out.cells.size()) - 1;
+    };
+    const auto emit = [&](T op, int a, int b) {
+        Cell zero;
+        zero.i = 0;
+        const int dst = a < 0 || b < 0 ? -1 : cell(zero);
+        if (dst >= 0)
+            out.steps.push_back(
+                FlatStep { op, static_cast<uint16_t>(dst), static_cast<uint16_t>(a), static_cast<uint16_t>(b) });
+        return dst;
+    };
+    const Term t = terms_[static_cast<size_t>(index)];
+    Cell k;
+    switch (t.op) {
+    case Op::Int:
+        type = floatMode ? 'f' : 'i';
+        if (floatMode)
+            k.d = static_cast<double>(t.i);
+        else
+            k.i = t.i;
+        return cell(k);
+    case Op::Float:
+        type = 'f';
+        k.d = t.d;
+        return cell(k);
+    case Op::Var: {
+        const char vt = typeOf(t.var);
+        if (vt != 'i' && vt != 'f')
+            return -1;
+        type = floatMode || vt == 'f' ? 'f' : 'i';
+        for (const FlatVar& v : out.vars)
+            if (v.id == t.var)
+                return v.cell;
+        k.i = 0;
+        const int c = cell(k);
+        if (c >= 0)
+            out.vars.push_back(FlatVar { t.var, static_cast<uint16_t>(c), type == 'f' });
+        return c;
+    }
+    case Op::Plus:
+        return compileFlat(t.a, floatMode, typeOf, out, type);
+    case Op::Neg:
+    case Op::Not:
+    case Op::BitNot: {
+        char at = 0;
+        int a = compileFlat(t.a, floatMode, typeOf, out, at);
+        if (t.op == Op::Neg) {
+            type = at;
+            return emit(at == 'f' ? T::FNeg : T::INeg, a, a);
+        }
+        type = 'i';
+        if (t.op == Op::Not)
+            return emit(at == 'f' ? T::FNot : T::INot, a, a);
+        if (at == 'f')
+            a = emit(T::FtoI, a, a);
+        return emit(T::IBitNot, a, a);
+    }
+    default:
+        break;
+    }
+    const Binary* bin = nullptr;
+    for (const auto& b : kBinaries)
+        if (b.op == t.op)
+            bin = &b;
+    if (!bin)
+        return -1; // branches and functions
+    char at = 0, bt = 0;
+    int a = compileFlat(t.a, floatMode, typeOf, out, at);
+    if (a < 0)
+        return -1;
+    int b = compileFlat(t.b, floatMode, typeOf, out, bt);
+    T op = bin->integer;
+    bool floating = false;
+    if (bin->floating == T::IConst) {
+        if (at == 'f')
+            a = emit(T::FtoI, a, a);
+        if (bt == 'f')
+            b = emit(T::FtoI, b, b);
+    } else if (at == 'f' || bt == 'f') {
+        floating = true;
+        op = bin->floating;
+        if (at == 'i')
+            a = emit(T::ItoF, a, a);
+        if (bt == 'i')
+            b = emit(T::ItoF, b, b);
+    }
+    if (op == T::IDiv || op == T::IMod || op == T::FDiv || op == T::FMod)
+        out.mayFault = true;
+    type = floating && !bin->compares ? 'f' : 'i';
+    return emit(op, a, b);
+}
+
+void Formula::flatten(
+    bool floatMode, const std::function<char(int)>& typeOf, const std::function<const uint64_t*(int)>& stampAt)
+{
+    Flat f;
+    f.state = Flat::State::None;
+    char type = 0;
+    const int result = root_ < 0 ? -1 : compileFlat(root_, floatMode, typeOf, f, type);
+    if (result >= 0) {
+        f.state = Flat::State::Ready;
+        f.result = static_cast<uint16_t>(result);
+        f.floatResult = type == 'f';
+        for (FlatVar& v : f.vars)
+            v.stampAt = stampAt(v.id);
+        f.changedIn.assign(f.cells.size(), 0);
+    } else {
+        f = Flat {};
+        f.state = Flat::State::None;
+    }
+    flat_[floatMode] = std::make_unique<Flat>(std::move(f));
+}
+
+Number Formula::runFlat(Flat& f, bool all) const
+{
+    Cell* const c = f.cells.data();
+    uint32_t* const changed = f.changedIn.data();
+    const uint32_t run = f.run;
+    // The last result is also kept in a register of its type: most formulas chain each step onto the one
+    // before, and the common arithmetic then runs on the register instead of a round trip through memory.
+    double lastF = 0;
+    int64_t lastI = 0;
+    uint32_t lastCell = UINT32_MAX;
+    bool lastIsFloat = false;
+    for (const FlatStep& s : f.steps) {
+        if (!all && changed[s.a] != run && changed[s.b] != run)
+            continue;
+        Cell r;
+        r.i = 0;
+        if (s.a == lastCell && s.b != lastCell && lastIsFloat
+            && (s.op == TypedOp::FAdd || s.op == TypedOp::FSub || s.op == TypedOp::FMul)) {
+            const double b = c[s.b].d;
+            lastF = s.op == TypedOp::FAdd ? lastF + b : (s.op == TypedOp::FSub ? lastF - b : lastF * b);
+            r.d = lastF;
+        } else if (s.a == lastCell && s.b != lastCell && !lastIsFloat
+            && (s.op == TypedOp::IAdd || s.op == TypedOp::ISub)) {
+            const int64_t b = c[s.b].i;
+            lastI
+                = s.op == TypedOp::IAdd ? formula_arithmetic::wrapAdd(lastI, b) : formula_arithmetic::wrapSub(lastI, b);
+            r.i = lastI;
+        } else {
+            applyStep(s.op, c[s.a], c[s.b], r, text_);
+            lastF = r.d;
+            lastI = r.i;
+            lastIsFloat
+                = (s.op >= TypedOp::FPow && s.op <= TypedOp::FSub) || s.op == TypedOp::ItoF || s.op == TypedOp::FNeg;
+        }
+        lastCell = s.dst;
+        if (r.i != c[s.dst].i) {
+            c[s.dst] = r;
+            changed[s.dst] = run;
+        }
+    }
+    f.whole = true;
+    return f.floatResult ? Number::ofFloat(c[f.result].d) : Number::ofInt(c[f.result].i);
+}
+
 } // namespace GenApi_3_4::detail

@@ -5,6 +5,7 @@
 #include "formula_arithmetic.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace GenApi_3_4::detail {
@@ -62,6 +63,142 @@ inline int64_t floatToInt(double d)
 
 } // namespace formula_arithmetic
 
+// One typed step: r = a op b, or op a for a unary step. r may be a. Operands are read through references so
+// that floating-point values stay in floating-point registers. Inlined into every runner, so that each
+// dispatches once per step.
+[[gnu::always_inline]] inline void applyStep(
+    Formula::TypedOp op, const Formula::Cell& a, const Formula::Cell& b, Formula::Cell& r, const std::string& text)
+{
+    using T = Formula::TypedOp;
+    using namespace formula_arithmetic;
+    switch (op) {
+    case T::ItoF:
+        r.d = static_cast<double>(a.i);
+        break;
+    case T::FtoI:
+        r.i = floatToInt(a.d);
+        break;
+    case T::INeg:
+        r.i = wrapSub(0, a.i);
+        break;
+    case T::FNeg:
+        r.d = -a.d;
+        break;
+    case T::INot:
+        r.i = a.i == 0;
+        break;
+    case T::FNot:
+        r.i = a.d == 0;
+        break;
+    case T::IBitNot:
+        r.i = ~a.i;
+        break;
+    case T::IPow:
+        r.i = intPow(a.i, b.i);
+        break;
+    case T::IMul:
+        r.i = wrapMul(a.i, b.i);
+        break;
+    case T::IDiv:
+        if (b.i == 0)
+            divisionByZero(text);
+        if (fitsUnsigned32(a.i) && fitsUnsigned32(b.i))
+            r.i = static_cast<uint32_t>(a.i) / static_cast<uint32_t>(b.i);
+        else
+            r.i = b.i == -1 ? wrapSub(0, a.i) : a.i / b.i;
+        break;
+    case T::IMod:
+        if (b.i == 0)
+            divisionByZero(text);
+        if (fitsUnsigned32(a.i) && fitsUnsigned32(b.i))
+            r.i = static_cast<uint32_t>(a.i) % static_cast<uint32_t>(b.i);
+        else
+            r.i = b.i == -1 ? 0 : a.i % b.i;
+        break;
+    case T::IAdd:
+        r.i = wrapAdd(a.i, b.i);
+        break;
+    case T::ISub:
+        r.i = wrapSub(a.i, b.i);
+        break;
+    case T::IShl:
+        r.i = shift(a.i, b.i, true);
+        break;
+    case T::IShr:
+        r.i = shift(a.i, b.i, false);
+        break;
+    case T::IAnd:
+        r.i = a.i & b.i;
+        break;
+    case T::IOr:
+        r.i = a.i | b.i;
+        break;
+    case T::IXor:
+        r.i = a.i ^ b.i;
+        break;
+    case T::IEq:
+        r.i = a.i == b.i;
+        break;
+    case T::INe:
+        r.i = a.i != b.i;
+        break;
+    case T::ILt:
+        r.i = a.i < b.i;
+        break;
+    case T::IGt:
+        r.i = a.i > b.i;
+        break;
+    case T::ILe:
+        r.i = a.i <= b.i;
+        break;
+    case T::IGe:
+        r.i = a.i >= b.i;
+        break;
+    case T::FPow:
+        r.d = std::pow(a.d, b.d);
+        break;
+    case T::FMul:
+        r.d = a.d * b.d;
+        break;
+    case T::FDiv:
+        if (b.d == 0)
+            divisionByZero(text);
+        r.d = a.d / b.d;
+        break;
+    case T::FMod:
+        if (b.d == 0)
+            divisionByZero(text);
+        r.d = std::fmod(a.d, b.d);
+        break;
+    case T::FAdd:
+        r.d = a.d + b.d;
+        break;
+    case T::FSub:
+        r.d = a.d - b.d;
+        break;
+    case T::FEq:
+        r.i = a.d == b.d;
+        break;
+    case T::FNe:
+        r.i = a.d != b.d;
+        break;
+    case T::FLt:
+        r.i = a.d < b.d;
+        break;
+    case T::FGt:
+        r.i = a.d > b.d;
+        break;
+    case T::FLe:
+        r.i = a.d <= b.d;
+        break;
+    case T::FGe:
+        r.i = a.d >= b.d;
+        break;
+    default: // constants and variables are not steps on a value
+        break;
+    }
+}
+
 template <class Fetch> Number Formula::runTyped(const Typed& typed, Fetch& fetch) const
 {
     constexpr int kLocal = 16;
@@ -91,27 +228,11 @@ template <class Fetch> Number Formula::runTyped(const Typed& typed, Fetch& fetch
                 (top++)->d = fetch(s.arg).asFloat();
                 continue;
             case Formula::TypedOp::ItoF:
-                top[-1 - s.arg].d = static_cast<double>(top[-1 - s.arg].i);
-                continue;
             case Formula::TypedOp::FtoI:
-                top[-1 - s.arg].i = formula_arithmetic::floatToInt(top[-1 - s.arg].d);
-                continue;
-            case Formula::TypedOp::INeg:
-                top[-1].i = formula_arithmetic::wrapSub(0, top[-1].i);
-                continue;
-            case Formula::TypedOp::FNeg:
-                top[-1].d = -top[-1].d;
-                continue;
-            case Formula::TypedOp::INot:
-                top[-1].i = top[-1].i == 0;
-                continue;
-            case Formula::TypedOp::FNot:
-                top[-1].i = top[-1].d == 0;
-                continue;
-            case Formula::TypedOp::IBitNot:
-                top[-1].i = ~top[-1].i;
+                applyStep(s.op, top[-1 - s.arg], s.k, top[-1 - s.arg], text_);
                 continue;
             default:
+                applyStep(s.op, top[-1], s.k, top[-1], text_);
                 continue;
             }
         }
@@ -130,115 +251,54 @@ template <class Fetch> Number Formula::runTyped(const Typed& typed, Fetch& fetch
                 right.i = fetch(s.arg).asInt();
             break;
         }
-        Formula::Cell* const a = top - 1;
-        const Formula::Cell* const b = &right;
-        switch (s.op) {
-        case Formula::TypedOp::IPow:
-            a->i = formula_arithmetic::intPow(a->i, b->i);
-            break;
-        case Formula::TypedOp::IMul:
-            a->i = formula_arithmetic::wrapMul(a->i, b->i);
-            break;
-        case Formula::TypedOp::IDiv:
-            if (b->i == 0)
-                formula_arithmetic::divisionByZero(text_);
-            if (formula_arithmetic::fitsUnsigned32(a->i) && formula_arithmetic::fitsUnsigned32(b->i))
-                a->i = static_cast<uint32_t>(a->i) / static_cast<uint32_t>(b->i);
-            else
-                a->i = b->i == -1 ? formula_arithmetic::wrapSub(0, a->i) : a->i / b->i;
-            break;
-        case Formula::TypedOp::IMod:
-            if (b->i == 0)
-                formula_arithmetic::divisionByZero(text_);
-            if (formula_arithmetic::fitsUnsigned32(a->i) && formula_arithmetic::fitsUnsigned32(b->i))
-                a->i = static_cast<uint32_t>(a->i) % static_cast<uint32_t>(b->i);
-            else
-                a->i = b->i == -1 ? 0 : a->i % b->i;
-            break;
-        case Formula::TypedOp::IAdd:
-            a->i = formula_arithmetic::wrapAdd(a->i, b->i);
-            break;
-        case Formula::TypedOp::ISub:
-            a->i = formula_arithmetic::wrapSub(a->i, b->i);
-            break;
-        case Formula::TypedOp::IShl:
-            a->i = formula_arithmetic::shift(a->i, b->i, true);
-            break;
-        case Formula::TypedOp::IShr:
-            a->i = formula_arithmetic::shift(a->i, b->i, false);
-            break;
-        case Formula::TypedOp::IAnd:
-            a->i &= b->i;
-            break;
-        case Formula::TypedOp::IOr:
-            a->i |= b->i;
-            break;
-        case Formula::TypedOp::IXor:
-            a->i ^= b->i;
-            break;
-        case Formula::TypedOp::IEq:
-            a->i = a->i == b->i;
-            break;
-        case Formula::TypedOp::INe:
-            a->i = a->i != b->i;
-            break;
-        case Formula::TypedOp::ILt:
-            a->i = a->i < b->i;
-            break;
-        case Formula::TypedOp::IGt:
-            a->i = a->i > b->i;
-            break;
-        case Formula::TypedOp::ILe:
-            a->i = a->i <= b->i;
-            break;
-        case Formula::TypedOp::IGe:
-            a->i = a->i >= b->i;
-            break;
-        case Formula::TypedOp::FPow:
-            a->d = std::pow(a->d, b->d);
-            break;
-        case Formula::TypedOp::FMul:
-            a->d = a->d * b->d;
-            break;
-        case Formula::TypedOp::FDiv:
-            if (b->d == 0)
-                formula_arithmetic::divisionByZero(text_);
-            a->d = a->d / b->d;
-            break;
-        case Formula::TypedOp::FMod:
-            if (b->d == 0)
-                formula_arithmetic::divisionByZero(text_);
-            a->d = std::fmod(a->d, b->d);
-            break;
-        case Formula::TypedOp::FAdd:
-            a->d = a->d + b->d;
-            break;
-        case Formula::TypedOp::FSub:
-            a->d = a->d - b->d;
-            break;
-        case Formula::TypedOp::FEq:
-            a->i = a->d == b->d;
-            break;
-        case Formula::TypedOp::FNe:
-            a->i = a->d != b->d;
-            break;
-        case Formula::TypedOp::FLt:
-            a->i = a->d < b->d;
-            break;
-        case Formula::TypedOp::FGt:
-            a->i = a->d > b->d;
-            break;
-        case Formula::TypedOp::FLe:
-            a->i = a->d <= b->d;
-            break;
-        case Formula::TypedOp::FGe:
-            a->i = a->d >= b->d;
-            break;
-        default:
-            break;
-        }
+        applyStep(s.op, top[-1], right, top[-1], text_);
     }
     return typed.floatResult ? Number::ofFloat(stack[0].d) : Number::ofInt(stack[0].i);
+}
+
+template <class Source> Number Formula::evaluateKept(Source& source, bool floatMode)
+{
+    if (!flat_[floatMode])
+        flatten(
+            floatMode, [&source](int id) { return source.typeOf(id); },
+            [&source](int id) { return source.stampAt(id); });
+    Flat& f = *flat_[floatMode];
+    if (f.state != Flat::State::Ready)
+        return evaluate([&source](int id) { return source.fetch(id); }, floatMode);
+    // Cells of a run that did not finish may be half new: such a run's successor recomputes every step.
+    bool all = !f.whole;
+    f.whole = false;
+    if (++f.run == 0) {
+        f.run = 1;
+        all = true;
+    }
+    Cell* const cells = f.cells.data();
+    for (FlatVar& v : f.vars) {
+        if (v.stamp != 0 && *v.stampAt == v.stamp)
+            continue;
+        Number n = Number::ofInt(0);
+        if (!f.mayFault) {
+            n = source.fetch(v.id);
+        } else {
+            try {
+                n = source.fetch(v.id);
+            } catch (const GenICam_3_4::GenericException&) {
+                // In formula order a division by zero may come first: let the formula meet its first fault.
+                return evaluate([&source](int id) { return source.fetch(id); }, floatMode);
+            }
+        }
+        Cell c;
+        if (v.isFloat)
+            c.d = n.asFloat();
+        else
+            c.i = n.asInt();
+        if (c.i != cells[v.cell].i) { // the same bits: nothing that reads the cell changes
+            cells[v.cell] = c;
+            f.changedIn[v.cell] = f.run;
+        }
+        v.stamp = *v.stampAt;
+    }
+    return runFlat(f, all);
 }
 
 } // namespace GenApi_3_4::detail

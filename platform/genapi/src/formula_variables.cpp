@@ -121,6 +121,14 @@ char FormulaVariables::typeOf(int id) const
     }
 }
 
+const uint64_t* FormulaVariables::Kept::stampAt(int id) const
+{
+    // Other kinds keep nothing: a stamp that stays zero fetches them every time.
+    static const uint64_t never = 0;
+    const Var& v = vars.vars_[static_cast<size_t>(id)];
+    return v.kind == Kind::Value ? v.node->valueStampAt() : &never;
+}
+
 Number FormulaVariables::fetch(int id, bool floatMode, bool ignoreCache, bool keep)
 {
     Var& v = vars_[static_cast<size_t>(id)];

@@ -30,6 +30,24 @@ public:
             return fetch(id, floatMode, ignoreCache, keep);
         };
     }
+    // What Formula::evaluateKept reads the variables through; only for an owner that may keep them.
+    struct Kept {
+        FormulaVariables& vars;
+        bool floatMode;
+        Number fetch(int id) { return vars.fetchKept(id, floatMode); }
+        char typeOf(int id) const { return vars.typeOf(id); }
+        const uint64_t* stampAt(int id) const;
+    };
+    Kept kept(bool floatMode) { return Kept { *this, floatMode }; }
+    // A variable's value for an evaluation that keeps the values itself: a node's value is read straight.
+    Number fetchKept(int id, bool floatMode)
+    {
+        const Var& v = vars_[static_cast<size_t>(id)];
+        if (v.kind != Kind::Value)
+            return fetch(id, floatMode, false, true);
+        return v.isFloat ? Number::ofFloat(v.node->getFloat(false, false))
+                         : Number::ofInt(v.node->getInt(false, false));
+    }
     void setSlot(Number value) { slot_ = value; }
     const std::vector<Node*>& nodes() const { return nodes_; }
 

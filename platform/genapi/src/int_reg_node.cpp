@@ -22,8 +22,17 @@ void IntRegNode::resolve()
 
 int64_t IntRegNode::readValue(bool, bool ignoreCache)
 {
+    if (!ignoreCache && valueStamp() != 0 && decodedStamp_ == valueStamp() && reg_.fixedPlace())
+        return decoded_;
     const std::vector<uint8_t>& bytes = reg_.read(ignoreCache);
-    uint64_t v = bytesToUnsigned(bytes, reg_.littleEndian()) >> shift_;
+    const int64_t v = fromRaw(bytesToUnsigned(bytes, reg_.littleEndian()));
+    keepDecoded(v);
+    return v;
+}
+
+int64_t IntRegNode::fromRaw(uint64_t raw) const
+{
+    uint64_t v = raw >> shift_;
     const unsigned w = width_;
     if (w < 64)
         v &= (uint64_t { 1 } << w) - 1;
@@ -47,6 +56,7 @@ void IntRegNode::writeValue(int64_t value, bool)
     }
     unsignedToBytes(raw, bytes, n, reg_.littleEndian());
     reg_.write(bytes, n);
+    keepDecoded(fromRaw(raw)); // kept only where the write left the bytes cached (a value stamp)
     changed();
 }
 

@@ -21,6 +21,13 @@ protected:
     int64_t naturalMin() override;
     int64_t naturalMax() override;
     bool isMasked() const { return width_ < 64 && width_ < 8 * static_cast<unsigned>(length_); }
+    // The field's value in the register's whole value, sign-extended where signed.
+    int64_t fromRaw(uint64_t raw) const;
+    void keepDecoded(int64_t value)
+    {
+        decoded_ = value;
+        decodedStamp_ = valueStamp();
+    }
 
     int64_t length_ = 4;
     bool signed_ = false;
@@ -28,6 +35,9 @@ protected:
     // whole register unless masked.
     unsigned shift_ = 0;
     unsigned width_ = 32;
+    // The value decoded from the bytes the register keeps, good while the node's value stamp stays.
+    int64_t decoded_ = 0;
+    uint64_t decodedStamp_ = 0;
 };
 
 class MaskedIntRegNode : public IntRegNode {

@@ -58,8 +58,9 @@ bool parseNumber(const std::string& text, double& out)
 
 Node::Node(NodeContext& map, NodeDesc desc, EInterfaceType type)
     : map_(map)
-    , desc_(std::move(desc))
+    , valueStamp_(&map.stampSlot())
     , type_(type)
+    , desc_(std::move(desc))
 {
     static const std::pair<const char*, EVisibility> visibilities[]
         = { { "Beginner", Beginner }, { "Expert", Expert }, { "Guru", Guru }, { "Invisible", Invisible } };
@@ -79,11 +80,6 @@ Node::Node(NodeContext& map, NodeDesc desc, EInterfaceType type)
 }
 
 Node::~Node() = default;
-
-std::unique_lock<std::recursive_mutex> Node::lock() const
-{
-    return std::unique_lock(map_.mutex());
-}
 
 std::string Node::text(const char* key, const std::string& fallback) const
 {

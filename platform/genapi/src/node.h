@@ -15,7 +15,7 @@ class NodeContext;
 
 const char* accessModeName(EAccessMode mode);
 
-inline EAccessMode combineAccess(EAccessMode a, EAccessMode b)
+constexpr EAccessMode combineAccessByRules(EAccessMode a, EAccessMode b)
 {
     if (a == NI || b == NI)
         return NI;
@@ -34,7 +34,7 @@ inline EAccessMode combineAccess(EAccessMode a, EAccessMode b)
     return a == b ? a : NA;
 }
 
-inline EAccessMode imposeAccess(EAccessMode mode, EAccessMode imposed)
+constexpr EAccessMode imposeAccessByRules(EAccessMode mode, EAccessMode imposed)
 {
     switch (imposed) {
     case RO:
@@ -48,6 +48,36 @@ inline EAccessMode imposeAccess(EAccessMode mode, EAccessMode imposed)
     default:
         return mode;
     }
+}
+
+// Every access check combines and imposes modes: looked up in tables made from the rules above.
+struct AccessTables {
+    static constexpr int kModes = _CycleDetectAccesMode + 1;
+    EAccessMode combine[kModes][kModes] {};
+    EAccessMode impose[kModes][kModes] {};
+    constexpr AccessTables()
+    {
+        for (int a = 0; a < kModes; ++a)
+            for (int b = 0; b < kModes; ++b) {
+                combine[a][b] = combineAccessByRules(EAccessMode(a), EAccessMode(b));
+                impose[a][b] = imposeAccessByRules(EAccessMode(a), EAccessMode(b));
+            }
+    }
+};
+inline constexpr AccessTables kAccessTables;
+
+inline bool isAccessMode(EAccessMode m)
+{
+    return static_cast<unsigned>(m) < static_cast<unsigned>(AccessTables::kModes);
+}
+inline EAccessMode combineAccess(EAccessMode a, EAccessMode b)
+{
+    return isAccessMode(a) && isAccessMode(b) ? kAccessTables.combine[a][b] : combineAccessByRules(a, b);
+}
+inline EAccessMode imposeAccess(EAccessMode mode, EAccessMode imposed)
+{
+    return isAccessMode(mode) && isAccessMode(imposed) ? kAccessTables.impose[mode][imposed]
+                                                       : imposeAccessByRules(mode, imposed);
 }
 
 // Parses an integer literal of a description: decimal or 0x hexadecimal, with an optional sign.
@@ -89,7 +119,7 @@ public:
     const std::string& name() const { return desc_.name; }
     const NodeDesc& desc() const { return desc_; }
     NodeContext& context() const { return map_; }
-    std::unique_lock<std::recursive_mutex> lock() const;
+    std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(map_.mutex()); }
     void checkReadable() const
     {
         const EAccessMode m = accessMode();
@@ -106,9 +136,10 @@ public:
     void changed();
     // A number that stays the same while the value the node keeps stays the same; zero where the node
     // keeps none. Formulas keep their variables' values by it.
-    uint64_t valueStamp() const { return valueStamp_; }
-    void stampValue() { valueStamp_ = map_.newStamp(); }
-    void unstampValue() { valueStamp_ = 0; }
+    uint64_t valueStamp() const { return *valueStamp_; }
+    const uint64_t* valueStampAt() const { return valueStamp_; }
+    void stampValue() { *valueStamp_ = map_.newStamp(); }
+    void unstampValue() { *valueStamp_ = 0; }
     void markFeature() { isFeature_ = true; }
     void poll(int64_t elapsed);
     const std::vector<Node*>& selected() const { return selected_; }
@@ -208,30 +239,33 @@ protected:
     [[noreturn]] void notWritable(EAccessMode mode) const;
     bool flag(Node* node, bool fallback) const;
 
+    // What every access reads comes first, near the object's start: one cache line for the hot path.
     NodeContext& map_;
-    NodeDesc desc_;
+    uint64_t* valueStamp_; // kept by the map beside the stamps of the nodes built next to this one
+    EAccessMode imposed_ = RW;
     EInterfaceType type_;
+    mutable bool busy_ = false;
+    mutable bool accessBusy_ = false;
+    bool plainAccess_ = false; // no pIsImplemented, pIsAvailable or pIsLocked, and a shallow base access
+    bool isFeature_ = false;
+    std::vector<Node*> dependents_;
+    std::vector<Node*> selected_;
+    std::vector<Node*> reach_; // what a change of this node invalidates, found at its first change
+    bool reachKnown_ = false;
+    NodeDesc desc_;
     std::vector<Node*> readingChildren_;
     std::vector<Node*> writingChildren_;
     std::vector<Node*> invalidators_;
     std::vector<Node*> parents_;
-    std::vector<Node*> dependents_;
-    std::vector<Node*> selected_;
     std::vector<Node*> selecting_;
     Node* isImplemented_ = nullptr;
     Node* isAvailable_ = nullptr;
     Node* isLocked_ = nullptr;
     Node* alias_ = nullptr;
     Node* castAlias_ = nullptr;
-    EAccessMode imposed_ = RW;
     EVisibility visibility_ = Beginner;
     int64_t pollingTime_ = -1;
     int64_t pollElapsed_ = 0;
-    bool isFeature_ = false;
-    mutable bool busy_ = false;
-    mutable bool accessBusy_ = false;
-    bool plainAccess_ = false; // no pIsImplemented, pIsAvailable or pIsLocked, and a shallow base access
-    uint64_t valueStamp_ = 0;
 
 private:
     EAccessMode guardedAccess() const;

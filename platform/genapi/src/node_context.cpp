@@ -49,44 +49,40 @@ std::vector<Node*>* NodeContext::registerAt(const std::string& port, int64_t add
     return &group;
 }
 
-// Marks instead of sets: a change walks a few nodes, and sets would cost more than the walk.
 void NodeContext::changed(Node* node, bool includeSelf)
 {
     if (includeSelf)
         node->dropCache();
-    if (node->selected().empty()) {
-        // Most changes reach only nodes that nothing else depends on and that select nothing: dropping
-        // their caches is the whole walk.
-        bool shallow = true;
-        for (Node* d : node->dependents())
-            shallow = shallow && d->dependents().empty() && d->selected().empty();
-        if (shallow) {
-            for (Node* d : node->dependents())
-                if (d != node)
-                    d->dropCache();
-            return;
-        }
-    }
+    if (!node->reachKnown_)
+        findReach(node);
+    for (Node* d : node->reach_)
+        d->dropCache();
+}
+
+// Everything a change of the node invalidates: what depends on it at any depth, and for each node on the
+// way, what it selects and everything that reads. The links are fixed once the map is loaded, so the walk
+// runs once per node and a change drops the list it left. Marks instead of sets: sets would cost more.
+void NodeContext::findReach(Node* node)
+{
+    std::vector<Node*> reach;
     const uint64_t walk = ++walks_;
-    std::vector<Node*> stack = std::move(walkStack_);
-    std::vector<Node*> below = std::move(belowStack_);
-    stack.clear();
+    std::vector<Node*> stack { node };
+    std::vector<Node*> below;
     node->seenInWalk_ = walk;
-    stack.push_back(node);
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
         for (Node* s : n->selected()) {
             // The selected node and everything it reads, at any depth.
-            below.clear();
-            below.push_back(s);
+            below.assign(1, s);
             while (!below.empty()) {
                 Node* b = below.back();
                 below.pop_back();
                 if (b->belowInWalk_ == walk)
                     continue;
                 b->belowInWalk_ = walk;
-                b->dropCache();
+                if (b->seenInWalk_ != walk || b == node) // not listed already as a dependent
+                    reach.push_back(b);
                 for (Node* c : b->readingChildren())
                     below.push_back(c);
             }
@@ -95,12 +91,13 @@ void NodeContext::changed(Node* node, bool includeSelf)
             if (d->seenInWalk_ == walk)
                 continue;
             d->seenInWalk_ = walk;
-            d->dropCache();
+            if (d->belowInWalk_ != walk)
+                reach.push_back(d);
             stack.push_back(d);
         }
     }
-    walkStack_ = std::move(stack);
-    belowStack_ = std::move(below);
+    node->reach_ = std::move(reach);
+    node->reachKnown_ = true;
 }
 
 } // namespace GenApi_3_4::detail

@@ -4,6 +4,7 @@
 #include "GenApi/INodeMap.h"
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -46,6 +47,9 @@ public:
     static constexpr int kMaxEvaluationDepth = 400;
     // A number never handed out before in this map.
     uint64_t newStamp() { return ++stamps_; }
+    // Where a new node keeps its value stamp: side by side with the other nodes' (a formula checks the
+    // stamps of all its variables on every evaluation), and never moved.
+    uint64_t& stampSlot() { return stampSlots_.emplace_back(0); }
 
     INodeMap& nodeMap() const { return self_; }
     const std::string& deviceName() const { return deviceName_; }
@@ -63,17 +67,17 @@ protected:
 
 private:
     [[noreturn]] void tooDeep(const std::string& node);
+    void findReach(Node* node);
 
     INodeMap& self_;
     std::string deviceName_;
     mutable std::recursive_mutex mutex_;
     std::unordered_map<std::string, std::vector<Node*>> sharedAddresses_;
     int depth_ = 0;
-    // Change walks: each has a number of its own that marks the nodes it reached; the stacks are kept.
+    // Change walks: each has a number of its own that marks the nodes it reached.
     uint64_t walks_ = 0;
     uint64_t stamps_ = 0;
-    std::vector<Node*> walkStack_;
-    std::vector<Node*> belowStack_;
+    std::deque<uint64_t> stampSlots_;
 };
 
 // The name under which the map files the k-th formula embedded in a register to compute its address.

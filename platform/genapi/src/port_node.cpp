@@ -34,18 +34,9 @@ void PortNode::Write(const void* pBuffer, int64_t Address, int64_t Length)
     writeLocked(pBuffer, Address, Length);
 }
 
-void PortNode::readLocked(void* buffer, int64_t address, int64_t length)
+void PortNode::notConnected() const
 {
-    if (!impl_)
-        throw ACCESS_EXCEPTION("Port '%s' is not connected", name().c_str());
-    impl_->Read(buffer, address, length);
-}
-
-void PortNode::writeLocked(const void* buffer, int64_t address, int64_t length)
-{
-    if (!impl_)
-        throw ACCESS_EXCEPTION("Port '%s' is not connected", name().c_str());
-    impl_->Write(buffer, address, length);
+    throw ACCESS_EXCEPTION("Port '%s' is not connected", name().c_str());
 }
 
 } // namespace GenApi_3_4::detail

@@ -19,11 +19,29 @@ public:
 
     void Read(void* pBuffer, int64_t Address, int64_t Length) override;
     void Write(const void* pBuffer, int64_t Address, int64_t Length) override;
+    // The access the registers on this port get from it. The connected port's own mode is asked every
+    // time: it may change without notice.
+    EAccessMode portAccess() const
+    {
+        return plainAccess_ ? imposeAccess(impl_ ? impl_->GetAccessMode() : NA, imposed_) : accessMode();
+    }
     // For registers, which already hold the map's lock.
-    void readLocked(void* buffer, int64_t address, int64_t length);
-    void writeLocked(const void* buffer, int64_t address, int64_t length);
+    void readLocked(void* buffer, int64_t address, int64_t length)
+    {
+        if (!impl_)
+            notConnected();
+        impl_->Read(buffer, address, length);
+    }
+    void writeLocked(const void* buffer, int64_t address, int64_t length)
+    {
+        if (!impl_)
+            notConnected();
+        impl_->Write(buffer, address, length);
+    }
 
 private:
+    [[noreturn]] void notConnected() const;
+
     IPort* impl_ = nullptr;
     bool swap_ = false;
 };

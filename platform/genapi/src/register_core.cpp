@@ -4,16 +4,9 @@
 #include "node_context.h"
 #include "port_node.h"
 
-namespace GenApi_3_4::detail {
+#include <cstring>
 
-void unsignedToBytes(uint64_t value, uint8_t* bytes, size_t size, bool littleEndian)
-{
-    const size_t n = size;
-    for (size_t k = 0; k < n; ++k) {
-        const auto b = static_cast<uint8_t>(k < 8 ? (value >> (8 * k)) & 0xff : 0);
-        bytes[littleEndian ? k : n - 1 - k] = b;
-    }
-}
+namespace GenApi_3_4::detail {
 
 void RegisterCore::resolve(Node& owner)
 {
@@ -88,32 +81,17 @@ int64_t RegisterCore::length() const
     return n;
 }
 
-PortNode* RegisterCore::port() const
+PortNode* RegisterCore::findPort() const
 {
     if (!port_ && owner_)
         port_ = dynamic_cast<PortNode*>(owner_->context().find(portName_));
     return port_;
 }
 
-PortNode& RegisterCore::connectedPort() const
+void RegisterCore::noPort() const
 {
-    PortNode* p = port();
-    if (!p)
-        throw ACCESS_EXCEPTION(
-            "Register node '%s': pPort '%s' names no Port", owner_ ? owner_->name().c_str() : "?", portName_.c_str());
-    return *p;
-}
-
-EAccessMode RegisterCore::access() const
-{
-    PortNode* p = port();
-    return p ? combineAccess(mode_, p->accessMode()) : NA;
-}
-
-bool RegisterCore::littleEndian() const
-{
-    PortNode* p = port();
-    return bigEndian_ == (p && p->swapsEndianess());
+    throw ACCESS_EXCEPTION(
+        "Register node '%s': pPort '%s' names no Port", owner_ ? owner_->name().c_str() : "?", portName_.c_str());
 }
 
 const std::vector<uint8_t>& RegisterCore::fetch(bool ignoreCache)
@@ -146,7 +124,13 @@ void RegisterCore::write(const uint8_t* data, size_t size)
             if (other != owner_)
                 owner_->context().changed(other, true);
     if (caching_ == WriteThrough) {
-        cache_.assign(data, data + size);
+        if (cache_.size() == size && size >= 4 && size <= 8) {
+            // Most registers are 4 or 8 bytes: two fixed-size copies, no call.
+            std::memcpy(cache_.data(), data, 4);
+            std::memcpy(cache_.data() + size - 4, data + size - 4, 4);
+        } else {
+            cache_.assign(data, data + size);
+        }
         cachedAddress_ = addr;
         setValid(true);
     }

@@ -2,14 +2,13 @@
 #pragma once
 
 #include "node.h"
+#include "port_node.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace GenApi_3_4::detail {
-
-class PortNode;
 
 // Larger registers are refused rather than allocated.
 constexpr int64_t kMaxRegisterLength = 64ll << 20;
@@ -19,10 +18,19 @@ public:
     void resolve(Node& owner);
     int64_t address() const;
     int64_t length() const;
-    EAccessMode access() const;
-    bool littleEndian() const;
+    EAccessMode access() const
+    {
+        PortNode* p = port();
+        return p ? combineAccess(mode_, p->portAccess()) : NA;
+    }
+    bool littleEndian() const
+    {
+        PortNode* p = port();
+        return bigEndian_ == (p && p->swapsEndianess());
+    }
     ECachingMode caching() const { return caching_; }
     bool valid() const { return valid_; }
+    bool fixedPlace() const { return fixedPlace_; }
     void drop() { setValid(false); }
 
     // The register's bytes, from the cache when allowed; valid until the next access.
@@ -49,8 +57,16 @@ private:
         else
             owner_->unstampValue();
     }
-    PortNode* port() const;
-    PortNode& connectedPort() const;
+    PortNode* port() const { return port_ ? port_ : findPort(); }
+    PortNode* findPort() const;
+    PortNode& connectedPort() const
+    {
+        PortNode* p = port();
+        if (!p)
+            noPort();
+        return *p;
+    }
+    [[noreturn]] void noPort() const;
 
     struct Index {
         Node* index = nullptr;
@@ -58,23 +74,24 @@ private:
         Node* pOffset = nullptr;
     };
 
+    // What a read or write of a cached register at a fixed place touches comes first.
     Node* owner_ = nullptr;
-    std::string portName_;
     mutable PortNode* port_ = nullptr;
-    int64_t fixedAddress_ = 0;
-    std::vector<Node*> addressNodes_;
-    std::vector<Index> indexes_;
-    int64_t fixedLength_ = 0;
-    Node* pLength_ = nullptr;
     EAccessMode mode_ = RO;
     ECachingMode caching_ = WriteThrough;
     bool bigEndian_ = false;
     bool valid_ = false; // only ever set for a register that may be cached
     bool fixedPlace_ = false; // fixed address and length, nothing evaluated to find them
-    int64_t cachedAddress_ = 0;
+    int64_t fixedAddress_ = 0;
     std::vector<uint8_t> cache_;
-    std::vector<uint8_t> scratch_;
     std::vector<Node*>* sameAddress_ = nullptr;
+    int64_t cachedAddress_ = 0;
+    std::string portName_;
+    std::vector<Node*> addressNodes_;
+    std::vector<Index> indexes_;
+    int64_t fixedLength_ = 0;
+    Node* pLength_ = nullptr;
+    std::vector<uint8_t> scratch_;
 };
 
 // Converts between register bytes and integers.
@@ -93,7 +110,13 @@ inline uint64_t bytesToUnsigned(const std::vector<uint8_t>& bytes, bool littleEn
 {
     return bytesToUnsigned(bytes.data(), bytes.size(), littleEndian);
 }
-void unsignedToBytes(uint64_t value, uint8_t* bytes, size_t size, bool littleEndian);
+inline void unsignedToBytes(uint64_t value, uint8_t* bytes, size_t size, bool littleEndian)
+{
+    for (size_t k = 0; k < size; ++k) {
+        const auto b = static_cast<uint8_t>(k < 8 ? (value >> (8 * k)) & 0xff : 0);
+        bytes[littleEndian ? k : size - 1 - k] = b;
+    }
+}
 inline void unsignedToBytes(uint64_t value, std::vector<uint8_t>& bytes, bool littleEndian)
 {
     unsignedToBytes(value, bytes.data(), bytes.size(), littleEndian);

@@ -305,4 +305,143 @@ TEST(Caching, IgnoreCacheReadsEveryVariableOfAFormula)
     EXPECT_EQ(d.port.reads, reads);
 }
 
+// Formulas over kept variable values recompute only the parts a changed variable reaches. After every
+// write, in any order and to any variable, the kept result must be the one a fresh evaluation gives
+// (IgnoreCache reads every variable again and evaluates in formula order) and the one C++ gives.
+TEST(Caching, KeptFormulasMatchFreshEvaluationAfterEveryWrite)
+{
+    struct Case {
+        const char* type;
+        const char* formula; // escaped for the description
+        double (*cpp)(const int64_t* v);
+    };
+    const Case cases[] = {
+        { "IntSwissKnife", "V0 * V1 + V2 * V3 - V1 / (V2 + 1) + (V3 &lt;&lt; 2) + (V0 &amp; V1) + V2 % 7",
+            [](const int64_t* v) {
+                return double(v[0] * v[1] + v[2] * v[3] - v[1] / (v[2] + 1) + (v[3] << 2) + (v[0] & v[1]) + v[2] % 7);
+            } },
+        { "SwissKnife", "V0 * V1 + V2 * V3 - V1 / (V2 + 1) + V3 * 4 + (V0 - V1) * 0.5 + V2 / 7",
+            [](const int64_t* v) {
+                const auto f = [v](int k) { return double(v[k]); };
+                return f(0) * f(1) + f(2) * f(3) - f(1) / (f(2) + 1) + f(3) * 4 + (f(0) - f(1)) * 0.5 + f(2) / 7;
+            } },
+        // Results that stay the same while their inputs change: what reads them must still follow.
+        { "IntSwissKnife", "(V0 &gt; 5) * 1000 + (V1 = V2) * 100 + -V3 + ~V0 + !V1",
+            [](const int64_t* v) { return double((v[0] > 5) * 1000 + (v[1] == v[2]) * 100 - v[3] + ~v[0] + !v[1]); } },
+        { "SwissKnife", "(V0 &gt; 5) * 1000 + (V1 = V2) * 100 + -V3 + V0 * V0 * 0.25",
+            [](const int64_t* v) {
+                return double((v[0] > 5) * 1000 + (v[1] == v[2]) * 100) - double(v[3])
+                    + double(v[0]) * double(v[0]) * 0.25;
+            } },
+        { "IntSwissKnife", "V2", [](const int64_t* v) { return double(v[2]); } },
+    };
+    // Each write: variable, value. Same values again, values that keep comparisons as they were, and
+    // values that turn them.
+    const std::pair<int, int64_t> writes[] = { { 0, 7 }, { 1, 3 }, { 2, 3 }, { 3, 9 }, { 0, 8 }, { 0, 8 }, { 1, 4 },
+        { 2, 4 }, { 0, 2 }, { 3, 0 }, { 2, 1 }, { 1, 1 }, { 0, 6 }, { 3, 12345 }, { 1, 0 }, { 2, 0 } };
+    for (const auto& c : cases) {
+        std::string nodes = std::string("<") + c.type + " Name=\"F\">";
+        std::string registers;
+        for (int k = 0; k < 4; ++k) {
+            const std::string n = "V" + std::to_string(k);
+            registers += "<IntReg Name=\"" + n + "\"><Address>" + std::to_string(4 * k)
+                + "</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>";
+            nodes += "<pVariable Name=\"" + n + "\">" + n + "</pVariable>";
+        }
+        Device d(registers + nodes + "<Formula>" + c.formula + "</Formula></" + c.type + ">");
+        CFloatPtr asFloat = d.node("F");
+        CIntegerPtr asInt = d.node("F");
+        const bool isFloat = asFloat.IsValid();
+        const auto value = [&](bool ignoreCache) {
+            return isFloat ? asFloat->GetValue(false, ignoreCache) : double(asInt->GetValue(false, ignoreCache));
+        };
+        int64_t v[4] = { 1, 1, 1, 1 };
+        for (int k = 0; k < 4; ++k)
+            CIntegerPtr(d.node(("V" + std::to_string(k)).c_str()))->SetValue(v[k]);
+        EXPECT_EQ(value(false), c.cpp(v)) << c.formula;
+        for (const auto& [var, x] : writes) {
+            v[var] = x;
+            CIntegerPtr(d.node(("V" + std::to_string(var)).c_str()))->SetValue(x);
+            const double kept = value(false);
+            EXPECT_EQ(kept, c.cpp(v)) << c.formula << " after V" << var << " = " << x;
+            EXPECT_EQ(kept, value(true)) << c.formula << " after V" << var << " = " << x;
+        }
+    }
+}
+
+// A kept evaluation that a fault stops leaves no half-new result behind, and meets the faults in formula
+// order: a division by zero before a variable that cannot be read is reported as the division.
+TEST(Caching, KeptFormulasAfterFaults)
+{
+    Device d(R"(
+<IntReg Name="A"><Address>0x00</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<IntReg Name="B"><Address>0x04</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<IntReg Name="Gate"><Address>0x08</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<IntReg Name="C"><Address>0x0c</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+  <pIsAvailable>Gate</pIsAvailable></IntReg>
+<IntSwissKnife Name="Q"><pVariable Name="A">A</pVariable><pVariable Name="B">B</pVariable>
+  <pVariable Name="C">C</pVariable><Formula>A / B + C * 2</Formula></IntSwissKnife>
+<SwissKnife Name="R"><pVariable Name="A">A</pVariable><pVariable Name="B">B</pVariable>
+  <pVariable Name="C">C</pVariable><Formula>A / B + C * 2</Formula></SwissKnife>
+)");
+    CIntegerPtr a = d.node("A"), b = d.node("B"), gate = d.node("Gate"), c = d.node("C"), q = d.node("Q");
+    CFloatPtr r = d.node("R");
+    gate->SetValue(1);
+    a->SetValue(12);
+    b->SetValue(4);
+    c->SetValue(5);
+    EXPECT_EQ(q->GetValue(), 13);
+    EXPECT_DOUBLE_EQ(r->GetValue(), 13);
+
+    b->SetValue(0);
+    EXPECT_THROW(q->GetValue(), GenICam::InvalidArgumentException);
+    EXPECT_THROW(r->GetValue(), GenICam::InvalidArgumentException);
+    gate->SetValue(0); // C unreadable, but the division comes first
+    EXPECT_THROW(q->GetValue(), GenICam::InvalidArgumentException);
+    EXPECT_THROW(r->GetValue(), GenICam::InvalidArgumentException);
+    b->SetValue(3);
+    EXPECT_THROW(q->GetValue(), GenICam::AccessException);
+    EXPECT_THROW(r->GetValue(), GenICam::AccessException);
+    gate->SetValue(1); // B was read by the evaluations that failed: its part is computed all the same
+    EXPECT_EQ(q->GetValue(), 4 + 10);
+    EXPECT_DOUBLE_EQ(r->GetValue(), 4 + 10);
+    a->SetValue(30);
+    c->SetValue(1);
+    EXPECT_EQ(q->GetValue(), 10 + 2);
+    EXPECT_DOUBLE_EQ(r->GetValue(), 10 + 2);
+}
+
+// A port that reads other nodes of its own map while the map is locked for the read that called it.
+class ReentrantPort : public genapi_test::MemoryPort {
+public:
+    GenApi::INodeMap* map = nullptr;
+    int64_t seen = -1;
+    void Read(void* buffer, int64_t address, int64_t length) override
+    {
+        if (map && address == 0x10)
+            seen = CIntegerPtr(map->GetNode("A"))->GetValue(false, true);
+        MemoryPort::Read(buffer, address, length);
+    }
+};
+
+TEST(Caching, PortsMayCallBackIntoTheirMap)
+{
+    ReentrantPort port;
+    CNodeMapRef map("Device");
+    map._LoadXMLFromString(genapi_test::describe(R"(
+<IntReg Name="A"><Address>0x00</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<IntReg Name="Live"><Address>0x10</Address><Length>4</Length><AccessMode>RO</AccessMode><pPort>Device</pPort>
+  <Cachable>NoCache</Cachable></IntReg>
+<IntSwissKnife Name="S"><pVariable Name="A">A</pVariable><pVariable Name="L">Live</pVariable>
+  <Formula>A + L</Formula></IntSwissKnife>
+)")
+                               .c_str());
+    map._Connect(&port, "Device");
+    port.map = map._Ptr;
+    port.poke32le(0x10, 2);
+    CIntegerPtr(map._GetNode("A"))->SetValue(5);
+    EXPECT_EQ(CIntegerPtr(map._GetNode("S"))->GetValue(), 7);
+    EXPECT_EQ(port.seen, 5);
+}
+
 } // namespace

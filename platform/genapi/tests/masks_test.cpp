@@ -66,6 +66,26 @@ TEST(Masks, WritesKeepTheOtherBits)
     EXPECT_THROW(CIntegerPtr(d.node("LowNibble"))->SetValue(16), GenICam::OutOfRangeException);
 }
 
+// A written field reads back its own value from what the write left cached, whatever the other bits of
+// the register hold and whichever byte order and sign the field has.
+TEST(Masks, WrittenFieldsReadBackWithoutTheDevice)
+{
+    Device d(kMasks);
+    d.port.poke32le(0x10, 0xa5a5a5a5);
+    d.port.poke32be(0x20, 0x5a5a5a5a);
+    const std::pair<const char*, int64_t> writes[]
+        = { { "LowNibble", 0x9 }, { "SignedField", -1 }, { "SignedField", -128 }, { "SignedField", 127 }, { "Bit9", 1 },
+              { "Bit9", 0 }, { "BigTop", 0xc3 }, { "BigBit31", 0 }, { "BigBit31", 1 }, { "LowNibble", 0 } };
+    for (const auto& [node, value] : writes) {
+        CIntegerPtr p = d.node(node);
+        p->SetValue(value);
+        const int reads = d.port.reads;
+        EXPECT_EQ(p->GetValue(), value) << node;
+        EXPECT_EQ(d.port.reads, reads) << node;
+        EXPECT_EQ(p->GetValue(false, true), value) << node << " from the device";
+    }
+}
+
 TEST(Masks, StructEntriesShareTheirRegister)
 {
     Device d(kMasks);
