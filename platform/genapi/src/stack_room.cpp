@@ -20,7 +20,7 @@ constexpr std::size_t kScale = 1;
 constexpr std::size_t kScale = 1;
 #endif
 
-std::uintptr_t lowestAllowed()
+std::uintptr_t lowestAllowed(std::uintptr_t here)
 {
     pthread_attr_t attr;
     if (pthread_getattr_np(pthread_self(), &attr) != 0)
@@ -31,6 +31,11 @@ std::uintptr_t lowestAllowed()
     pthread_attr_destroy(&attr);
     if (!known)
         return 0;
+    // The mapping also holds the thread's static TLS at its top (large under ThreadSanitizer): only what
+    // lies below the first caller's frame is stack.
+    const auto low = reinterpret_cast<std::uintptr_t>(base);
+    if (here > low && here < low + size)
+        size = here - low;
     // A quarter of a small stack, at most 64 KiB of a large one: throwing and unwinding take a few KiB.
     const std::size_t reserve = std::min(std::clamp<std::size_t>(size / 4, 8 * 1024, 64 * 1024) * kScale, size / 2);
     return reinterpret_cast<std::uintptr_t>(base) + reserve;
@@ -40,7 +45,7 @@ std::uintptr_t lowestAllowed()
 
 StackRoom::StackRoom()
 {
-    thread_local const std::uintptr_t low = lowestAllowed();
+    thread_local const std::uintptr_t low = lowestAllowed(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)));
     low_ = low;
 }
 
