@@ -139,27 +139,31 @@ RLC_MASK int MaskRowAvx512(const uint8_t* row, int x0, int x1, uint64_t* bits)
 }
 
 // RunsLoop, eight words at a time: the starts and ends of eight words are found at once, and only the
-// words that hold one are visited. Rows of few runs are mostly words of one colour.
+// words that hold one are visited. Rows of few runs are mostly words of one colour. Words past the
+// row are loaded under a mask, as clear words, so nothing past it is read.
 RLC_MASK LyxRun* RunsOfMaskBmi(const uint64_t* bits, int words, int y, int x0, LyxRun* out)
 {
+    // The masked forms throughout: the plain ones trip a false warning of this compiler on their
+    // undefined merge operand.
+    constexpr __mmask8 all = 0xFF;
+    const __m512i zero = _mm512_setzero_si512();
     bool open = false;
     alignas(64) uint64_t st[8], en[8];
-    int k = 0;
-    // The word after the eighth is read too, so the last eight words go the plain way.
-    for (; k + 9 <= words; k += 8) {
-        // The masked forms throughout: the plain ones trip a false warning of this compiler on their
-        // undefined merge operand.
-        constexpr __mmask8 all = 0xFF;
-        const __m512i v = _mm512_loadu_si512(bits + k);
+    for (int k = 0; k < words; k += 8) {
+        const int left = words - k;
+        const __mmask8 here = left >= 8 ? all : static_cast<__mmask8>((1u << left) - 1);
+        const __mmask8 next = left >= 9 ? all : static_cast<__mmask8>((1u << (left - 1)) - 1);
+        const __mmask8 prior = left >= 7 ? all : static_cast<__mmask8>((1u << (left + 1)) - 1);
+        const __m512i v = _mm512_maskz_loadu_epi64(here, bits + k);
         const __m512i before
-            = k > 0 ? _mm512_loadu_si512(bits + k - 1) : _mm512_maskz_alignr_epi64(all, v, _mm512_setzero_si512(), 7);
-        const __m512i after = _mm512_loadu_si512(bits + k + 1);
-        const __m512i left
+            = k > 0 ? _mm512_maskz_loadu_epi64(prior, bits + k - 1) : _mm512_maskz_alignr_epi64(all, v, zero, 7);
+        const __m512i after = _mm512_maskz_loadu_epi64(next, bits + k + 1);
+        const __m512i toLeft
             = _mm512_maskz_or_epi64(all, _mm512_maskz_slli_epi64(all, v, 1), _mm512_maskz_srli_epi64(all, before, 63));
-        const __m512i right
+        const __m512i toRight
             = _mm512_maskz_or_epi64(all, _mm512_maskz_srli_epi64(all, v, 1), _mm512_maskz_slli_epi64(all, after, 63));
-        const __m512i sv = _mm512_maskz_andnot_epi64(all, left, v);
-        const __m512i ev = _mm512_maskz_andnot_epi64(all, right, v);
+        const __m512i sv = _mm512_maskz_andnot_epi64(all, toLeft, v);
+        const __m512i ev = _mm512_maskz_andnot_epi64(all, toRight, v);
         const __m512i any = _mm512_maskz_or_epi64(all, sv, ev);
         unsigned lanes = _mm512_test_epi64_mask(any, any);
         if (!lanes)
@@ -183,30 +187,6 @@ RLC_MASK LyxRun* RunsOfMaskBmi(const uint64_t* bits, int words, int y, int x0, L
                 out->colStart = c + static_cast<int>(_tzcnt_u64(s));
                 open = true;
             }
-        }
-    }
-    uint64_t carry = k > 0 ? bits[k - 1] >> 63 : 0;
-    for (; k < words; ++k) {
-        const uint64_t m = bits[k];
-        const uint64_t next = k + 1 < words ? bits[k + 1] : 0;
-        uint64_t s = Starts(m, carry);
-        uint64_t e = Ends(m, next);
-        carry = m >> 63;
-        if (!(s | e))
-            continue;
-        const int c = x0 + 64 * k;
-        if (open && e) {
-            out->colEnd = c + static_cast<int>(_tzcnt_u64(e));
-            ++out;
-            e = _blsr_u64(e);
-            open = false;
-        }
-        for (; e; s = _blsr_u64(s), e = _blsr_u64(e))
-            *out++ = LyxRun(y, c + static_cast<int>(_tzcnt_u64(s)), c + static_cast<int>(_tzcnt_u64(e)));
-        if (s) {
-            out->row = y;
-            out->colStart = c + static_cast<int>(_tzcnt_u64(s));
-            open = true;
         }
     }
     return out;

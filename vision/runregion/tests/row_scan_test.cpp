@@ -112,6 +112,35 @@ TEST(RowScan, WideFormsReadNothingPastTheRow)
     munmap(map, 2 * page);
 }
 
+// The runs of a mask whose last word ends where readable memory ends, in every form: any read past
+// the mask would fault. Masks of one word to three vectors' worth, full or with a run at each end.
+TEST(RowScan, RunsOfAMaskReadNothingPastIt)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<uint8_t*>(map) + page, page, PROT_NONE), 0);
+    for (int words = 1; words <= 24; ++words) {
+        auto* bits = reinterpret_cast<uint64_t*>(static_cast<uint8_t*>(map) + page) - words;
+        for (bool full : { false, true }) {
+            SCOPED_TRACE(::testing::Message() << words << " words, " << (full ? "full" : "ends"));
+            std::vector<uint8_t> row(static_cast<size_t>(64 * words), 0);
+            for (int k = 0; k < words; ++k)
+                bits[k] = full ? ~0ull : k == 0 ? 1 : k == words - 1 ? 1ull << 63 : 0;
+            for (int x = 0; x < 64 * words; ++x)
+                row[static_cast<size_t>(x)] = (bits[x / 64] >> (x % 64)) & 1 ? 255 : 0;
+            const std::vector<LyxRun> want = ReadRuns(row.data(), 2, 0, 64 * words);
+            for (int f = 0; f <= static_cast<int>(rlc::BestScanForm()); ++f) {
+                const auto form = static_cast<rlc::ScanForm>(f);
+                std::vector<LyxRun> out(want.size() + rlc::kScanAhead);
+                LyxRun* end = rlc::RunsOfMask(form, bits, words, 2, 0, out.data());
+                EXPECT_EQ(std::vector<LyxRun>(out.data(), end), want) << "form " << f;
+            }
+        }
+    }
+    munmap(map, 2 * page);
+}
+
 // Rows may leave scratch past their runs for the rows after them, never past the frame's last run:
 // storage kept from a larger frame keeps its bytes beyond the new runs.
 TEST(RowScan, NothingIsWrittenPastTheLastRun)
