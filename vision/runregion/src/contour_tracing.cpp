@@ -1,44 +1,119 @@
-// Tracing selected contours into point lists, full or simple, over bands of contours.
+// Tracing selected contours into point lists, full or simple, over pieces of the contour list.
 #include "parallel_bands.h"
 #include "rlc.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <tbb/task_group.h>
 
 namespace {
 
-// Band tracer: band 0 appends to the engine's outputs, the other bands to storage of their own that the
-// record keeps from one computation to the next, so a frame like the last one touches no fresh page.
+// Fewest contours in a piece of the tracing: below this a piece costs more to hand over than to trace.
+constexpr int kTraceGrain = 2048;
+// Pieces per worker: a worker that the system holds up delays the frame by one small piece, not by a
+// whole share.
+constexpr int kPiecesPerWorker = 8;
+
+// Points written through a raw cursor into a vector whose size is the room it has: a vector kept from
+// an earlier frame is written over, not cleared and zeroed first; it grows by an eighth when a frame
+// needs more than the last one.
+struct PointSink {
+    std::vector<cv::Point>* v;
+    cv::Point* at;
+    cv::Point* end;
+
+    PointSink(std::vector<cv::Point>& store, size_t from)
+        : v(&store)
+    {
+        if (store.size() < from)
+            store.resize(from);
+        at = store.data() + from;
+        end = store.data() + store.size();
+    }
+    size_t size() const { return static_cast<size_t>(at - v->data()); }
+    const cv::Point& back() const { return at[-1]; }
+    [[gnu::always_inline]] void emplace_back(int x, int y)
+    {
+        if (at == end) [[unlikely]]
+            Grow();
+        at->x = x;
+        at->y = y;
+        ++at;
+    }
+    [[gnu::noinline]] void Grow()
+    {
+        const size_t n = size();
+        v->resize(n + std::max<size_t>(n / 8, 4096));
+        at = v->data() + n;
+        end = v->data() + v->size();
+    }
+};
+
+// Piece tracer. The contours are cut into pieces in order. The calling thread takes pieces from the
+// front and writes them straight into the outputs; helpers take pieces from the back into storage of
+// their own that the record keeps between frames, which is copied in at the end. So a helper that
+// starts late or runs slowly on a busy machine leaves its work to the caller instead of holding it
+// up, and what the caller traces is never copied.
 struct ContourPar {
-    const std::vector<int>& bandLimits;
-    const std::vector<LyxRun>& runs;
+    const std::vector<int>& pieceLimits;
+    const LyxRun* runs;
     const std::vector<int>& heads;
     const int* links;
     std::vector<int>& starts;
     std::vector<cv::Point>& points;
     std::vector<TraceBand>& spare;
     bool simple;
-    int bands;
+    int pieces;
+    size_t frontPoints = 0;
+    // Where a helper's piece lies in its storage.
+    struct Span {
+        int helper;
+        size_t pointBegin, startBegin, pointEnd, startEnd;
+    };
+    std::vector<Span> spans;
+    // Front (high half) and back (low half) of the pieces not yet taken.
+    std::atomic<uint64_t> open;
 
     ContourPar(const std::vector<int>& limits, const std::vector<LyxRun>& r, const std::vector<int>& h, const int* l,
-        std::vector<int>& s, std::vector<cv::Point>& p, std::vector<TraceBand>& bandStorage, bool simpleShape)
-        : bandLimits(limits)
-        , runs(r)
+        std::vector<int>& s, std::vector<cv::Point>& p, std::vector<TraceBand>& helperStorage, bool simpleShape,
+        int helpers)
+        : pieceLimits(limits)
+        , runs(r.data())
         , heads(h)
         , links(l)
         , starts(s)
         , points(p)
-        , spare(bandStorage)
+        , spare(helperStorage)
         , simple(simpleShape)
-        , bands(static_cast<int>(limits.size()) - 1)
+        , pieces(static_cast<int>(limits.size()) - 1)
+        , spans(static_cast<size_t>(std::max(pieces, 0)))
+        , open(static_cast<uint64_t>(pieces))
     {
-        if (spare.size() + 1 < static_cast<size_t>(bands))
-            spare.resize(static_cast<size_t>(bands - 1));
-        points.clear();
+        if (spare.size() < static_cast<size_t>(helpers))
+            spare.resize(static_cast<size_t>(helpers));
         starts.clear();
         starts.reserve(heads.size() + 1);
         starts.push_back(0);
     }
+
+    // The next piece from the front or the back, or -1 when none is left.
+    int Take(bool front)
+    {
+        uint64_t o = open.load(std::memory_order_relaxed);
+        for (;;) {
+            const uint64_t f = o >> 32, b = o & 0xFFFFFFFFu;
+            if (f >= b)
+                return -1;
+            const uint64_t next = front ? o + (uint64_t { 1 } << 32) : o - 1;
+            if (open.compare_exchange_weak(o, next, std::memory_order_relaxed))
+                return static_cast<int>(front ? f : b - 1);
+        }
+    }
+    // Pieces [0, Front()) went straight into the outputs.
+    int Front() const { return static_cast<int>(open.load(std::memory_order_relaxed) >> 32); }
 
     int Col(int e) const { return (e & 1) ? runs[e / 2].colEnd : runs[e / 2].colStart; }
     int Row(int e) const { return runs[e / 2].row; }
@@ -59,7 +134,7 @@ struct ContourPar {
         return x < px ? py : y;
     }
 
-    void AddContour(int head, std::vector<cv::Point>& out) const
+    [[gnu::always_inline]] void AddContour(int head, PointSink& out) const
     {
         int p = head;
         do {
@@ -81,7 +156,7 @@ struct ContourPar {
         } while (p != head);
     }
 
-    void AddContourSimple(int head, std::vector<cv::Point>& out) const
+    [[gnu::always_inline]] void AddContourSimple(int head, PointSink& out) const
     {
         const size_t begin = out.size();
         // Inlined: a call per point cost more than the point.
@@ -128,7 +203,7 @@ struct ContourPar {
         } while (p != head);
     }
 
-    void SingleRun(int h, std::vector<cv::Point>& out) const
+    void SingleRun(int h, PointSink& out) const
     {
         const LyxRun& r = runs[h / 2];
         out.emplace_back(r.colStart, r.row);
@@ -144,56 +219,80 @@ struct ContourPar {
             out.emplace_back(c, r.row);
     }
 
-    void operator()(int b)
+    // Traces the contours of piece k into out, their ends relative to base into s.
+    void TracePiece(int k, PointSink& out, std::vector<int>& s, size_t base) const
     {
-        const int lo = bandLimits[b], hi = bandLimits[b + 1];
-        std::vector<int>& s = b == 0 ? starts : spare[b - 1].starts;
-        std::vector<cv::Point>& pts = b == 0 ? points : spare[b - 1].points;
-        if (b > 0) {
-            // The band's share of the room the outputs get, for the first frame; later ones find it.
-            s.clear();
-            pts.clear();
-            rlc::ReserveBulk(s, static_cast<size_t>(hi - lo));
-            rlc::ReserveBulk(pts, 5 * runs.size() * static_cast<size_t>(hi - lo) / heads.size());
-        }
-        for (int k = lo; k < hi; ++k) {
-            const int h = heads[k];
+        for (int i = pieceLimits[k]; i < pieceLimits[k + 1]; ++i) {
+            const int h = heads[i];
             if (h < 0 || links[links[h]] != h) {
                 const int start = h < 0 ? -h : h;
                 if (simple) {
-                    AddContourSimple(start, pts);
+                    AddContourSimple(start, out);
                 } else {
-                    AddContour(start, pts);
+                    AddContour(start, out);
                 }
             } else {
-                SingleRun(h, pts);
+                SingleRun(h, out);
             }
-            s.push_back(static_cast<int>(pts.size()));
+            s.push_back(static_cast<int>(out.size() - base));
         }
     }
 
-    // The other bands' points and starts after band 0's, each band copied by a worker of its own.
-    void LinkAll()
+    // The caller's share: pieces from the front, straight into the outputs; the points' size stays the
+    // room they have until Join.
+    void TraceFront()
     {
-        if (bands < 2)
-            return;
-        // Band i's entries begin at pointAt[i] and startAt[i]; the last entries are the totals.
-        std::vector<size_t> pointAt(static_cast<size_t>(bands) + 1, points.size());
-        std::vector<size_t> startAt(static_cast<size_t>(bands) + 1, starts.size());
-        for (int i = 1; i < bands; ++i) {
-            pointAt[i + 1] = pointAt[i] + spare[i - 1].points.size();
-            startAt[i + 1] = startAt[i] + spare[i - 1].starts.size();
+        PointSink out(points, 0);
+        for (int k = Take(true); k >= 0; k = Take(true))
+            TracePiece(k, out, starts, 0);
+        frontPoints = out.size();
+    }
+
+    // Helper h's share: pieces from the back, one after the other into its own storage, at most
+    // `most` of them, for which its storage has room from the first frame on.
+    void TraceBack(int h, int most, size_t room)
+    {
+        TraceBand& band = spare[static_cast<size_t>(h)];
+        band.starts.clear();
+        if (band.points.capacity() < room) {
+            std::vector<cv::Point>().swap(band.points);
+            rlc::ReserveBulk(band.points, room);
         }
-        rlc::ReserveBulk(points, pointAt.back());
+        PointSink out(band.points, 0);
+        for (int taken = 0, k; taken < most && (k = Take(false)) >= 0; ++taken) {
+            Span& span = spans[static_cast<size_t>(k)];
+            span = { h, out.size(), band.starts.size(), 0, 0 };
+            TracePiece(k, out, band.starts, 0);
+            span.pointEnd = out.size();
+            span.startEnd = band.starts.size();
+        }
+    }
+
+    // The helpers' pieces after the caller's, each copied by a worker of its own.
+    void Join()
+    {
+        const int first = Front();
+        const int rest = pieces - first;
+        // Piece first + i's entries begin at pointAt[i] and startAt[i]; the last entries are the totals.
+        std::vector<size_t> pointAt(static_cast<size_t>(rest) + 1, frontPoints);
+        std::vector<size_t> startAt(static_cast<size_t>(rest) + 1, starts.size());
+        for (int i = 0; i < rest; ++i) {
+            const Span& span = spans[static_cast<size_t>(first + i)];
+            pointAt[i + 1] = pointAt[i] + (span.pointEnd - span.pointBegin);
+            startAt[i + 1] = startAt[i] + (span.startEnd - span.startBegin);
+        }
+        // Within the room kept from the last frame this only sets the size.
         points.resize(pointAt.back());
         starts.resize(startAt.back());
-        rlc::ForEachBand(bands - 1, [&](int k) {
-            const TraceBand& band = spare[static_cast<size_t>(k)];
-            const int offset = static_cast<int>(pointAt[k + 1]);
-            std::copy(band.points.begin(), band.points.end(), points.begin() + static_cast<ptrdiff_t>(pointAt[k + 1]));
-            int* s = starts.data() + startAt[k + 1];
-            for (int v : band.starts)
-                *s++ = v + offset;
+        rlc::ForEachBand(rest, [&](int i) {
+            const Span& span = spans[static_cast<size_t>(first + i)];
+            const TraceBand& band = spare[static_cast<size_t>(span.helper)];
+            std::memcpy(points.data() + pointAt[i], band.points.data() + span.pointBegin,
+                (span.pointEnd - span.pointBegin) * sizeof(cv::Point));
+            const int offset = static_cast<int>(pointAt[i]) - static_cast<int>(span.pointBegin);
+            int* s = starts.data() + startAt[i];
+            for (size_t j = span.startBegin; j < span.startEnd; ++j)
+                *s++ = band.starts[j] + offset;
         });
     }
 };
@@ -202,9 +301,33 @@ struct ContourPar {
 
 void RLC::GetContoursPar()
 {
-    const std::vector<int> limits = rlc::ItemBands(static_cast<int>(chosen.selectedHeads.size()), Workers());
-    ContourPar par(limits, scan.runs, chosen.selectedHeads, links.link.data(), out.contourStarts, out.contourPoints,
-        chosen.traceBands, opt.simpleContours);
-    rlc::ForEachBand(par.bands, [&](int b) { par(b); });
-    par.LinkAll();
+    const int n = static_cast<int>(chosen.selectedHeads.size());
+    const int workers = Workers();
+    const int pieces = workers < 2 ? 1 : std::clamp(n / kTraceGrain, 1, kPiecesPerWorker * workers);
+    const std::vector<int> limits = rlc::ItemBands(n, pieces);
+    // The last frame's points, with their size, are the room this one writes over; storage too small
+    // for about five points a run is replaced once rather than grown step by step.
+    std::vector<cv::Point>& points = out.contourPoints;
+    points.swap(chosen.tracePoints);
+    const size_t room = 5 * static_cast<size_t>(scan.runCount);
+    if (points.capacity() < room) {
+        std::vector<cv::Point>().swap(points);
+        rlc::ReserveBulk(points, room);
+    }
+    const int helpers = std::min(workers, static_cast<int>(limits.size()) - 1) - 1;
+    ContourPar par(limits, scan.runs, chosen.selectedHeads, links.link.data(), out.contourStarts, points,
+        chosen.traceBands, opt.simpleContours, helpers);
+    if (helpers > 0) {
+        // A helper takes up to twice its even share; the caller takes what is left.
+        const int most = (2 * par.pieces - 1) / workers + 1;
+        const size_t helperRoom = room / static_cast<size_t>(par.pieces) * static_cast<size_t>(most);
+        tbb::task_group group;
+        for (int i = 0; i < helpers; ++i)
+            group.run([&par, i, most, helperRoom] { par.TraceBack(i, most, helperRoom); });
+        par.TraceFront();
+        group.wait();
+    } else {
+        par.TraceFront();
+    }
+    par.Join();
 }

@@ -160,6 +160,8 @@ void RLC::Begin()
         chosen.gatheredRuns.swap(out.regionRuns);
     if (out.regionRunIndexes.size() > chosen.spareIndexes.size())
         chosen.spareIndexes.swap(out.regionRunIndexes);
+    if (out.contourPoints.size() > chosen.tracePoints.size())
+        chosen.tracePoints.swap(out.contourPoints);
     out.Clear();
     scan.rowIndex.clear();
     scan.maxRunsPerRow = scan.rows = scan.cols = scan.runCount = 0;

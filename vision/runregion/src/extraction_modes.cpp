@@ -6,7 +6,6 @@ namespace {
 void TraceSelected(RLC& e)
 {
     e.out.contourStarts.reserve(static_cast<size_t>(e.chosen.selectedCount) + 1);
-    e.out.contourPoints.reserve(5 * static_cast<size_t>(e.scan.runCount));
     e.GetContoursPar();
 }
 

@@ -102,7 +102,8 @@ struct RegionBand {
     RowBuckets buckets;
 };
 
-// Points and starts that one band of the tracing holds until they join the outputs.
+// Points and starts that one helper of the tracing holds until they join the outputs. The points'
+// size is the room kept from earlier frames.
 struct TraceBand {
     std::vector<cv::Point> points;
     std::vector<int> starts;
@@ -124,7 +125,8 @@ struct ContourStage {
     RowBuckets buckets;
     int bucketStride = 0;
     std::vector<RegionBand> bands;
-    std::vector<TraceBand> traceBands; // tracing bands after the first
+    std::vector<TraceBand> traceBands; // storage of the tracing helpers
+    std::vector<cv::Point> tracePoints; // the last traced points, whose size is room for the next ones
     std::vector<int> holeChain; // holes of each contour, or the hollow chain of mode 4
     std::vector<int> children; // components inside each hole
     std::vector<int> outputIndex; // output number of each selected contour

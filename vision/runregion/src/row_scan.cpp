@@ -1,10 +1,12 @@
-// Row kernels of the scan: 64 columns at a time, as bit masks of object pixels.
+// Row kernels of the scan: 64 columns at a time as bit masks of object pixels, and the runs of the masks.
 #include "row_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <emmintrin.h>
 #include <immintrin.h>
+#include <vector>
 
 namespace rlc {
 namespace {
@@ -33,84 +35,161 @@ inline uint64_t BlockMask(const uint8_t* row, int c, int x1)
     return NonZeroMask64(tail);
 }
 
-// Starts and ends of one block, each a set bit whose left (right) neighbour is clear, so no branch
-// follows the alternation of object and background. An end whose start lies in an earlier block
-// closes that run first; the other ends pair with the starts in order, and a start left over opens
-// a run that a later block ends.
-struct Edges {
-    uint64_t s = 0, e = 0, carry = 0;
-    bool open = false;
+// Starts of a block are set bits whose left neighbour is clear; carry is the last bit of the block before.
+inline uint64_t Starts(uint64_t m, uint64_t carry)
+{
+    return m & ~((m << 1) | carry);
+}
 
-    // Takes the block in m apart, given the block after it, and moves m on to that one. False when
-    // the block holds no start, and so nothing more to write.
-    bool Next(uint64_t& m, uint64_t next, int c, LyxRun*& out)
-    {
-        s = m & ~((m << 1) | carry);
-        e = m & ~((m >> 1) | (next << 63));
+// Ends are set bits whose right neighbour is clear; next is the block after.
+inline uint64_t Ends(uint64_t m, uint64_t next)
+{
+    return m & ~((m >> 1) | (next << 63));
+}
+
+// The plain mask, built twice, so that the popcount instruction is used where the processor has it and
+// the plain build calls a library routine instead. Chosen by hand, not by an indirect function: a
+// resolver runs before a sanitizer's runtime is ready and crashed instrumented builds at load.
+[[gnu::always_inline]] inline int MaskRowBlocks(const uint8_t* row, int x0, int x1, uint64_t* bits)
+{
+    int count = 0;
+    uint64_t carry = 0;
+    for (int c = x0; c < x1; c += 64) {
+        const uint64_t m = BlockMask(row, c, x1);
+        *bits++ = m;
+        count += __builtin_popcountll(Starts(m, carry));
         carry = m >> 63;
-        m = next;
+    }
+    return count;
+}
+
+__attribute__((target("popcnt"))) int MaskRowPopcnt(const uint8_t* row, int x0, int x1, uint64_t* bits)
+{
+    return MaskRowBlocks(row, x0, x1, bits);
+}
+
+int MaskRowPlain(const uint8_t* row, int x0, int x1, uint64_t* bits)
+{
+    static const bool popcnt = __builtin_cpu_supports("popcnt");
+    return popcnt ? MaskRowPopcnt(row, x0, x1, bits) : MaskRowBlocks(row, x0, x1, bits);
+}
+
+// Runs from the masks one at a time: an end whose start lies in an earlier block closes that run first;
+// the other ends pair with the starts in order, and a start left over opens a run that a later block
+// ends. Blocks without a start or an end cost no more than their two shifts.
+[[gnu::always_inline]] inline LyxRun* RunsLoop(const uint64_t* bits, int words, int y, int x0, LyxRun* out)
+{
+    bool open = false;
+    uint64_t carry = 0;
+    for (int k = 0; k < words; ++k) {
+        const uint64_t m = bits[k];
+        const uint64_t next = k + 1 < words ? bits[k + 1] : 0;
+        uint64_t s = Starts(m, carry);
+        uint64_t e = Ends(m, next);
+        carry = m >> 63;
+        if (!(s | e))
+            continue;
+        const int c = x0 + 64 * k;
         if (open && e) {
             out->colEnd = c + __builtin_ctzll(e);
             ++out;
             e &= e - 1;
             open = false;
         }
-        return s != 0;
+        for (; e; s &= s - 1, e &= e - 1)
+            *out++ = LyxRun(y, c + __builtin_ctzll(s), c + __builtin_ctzll(e));
+        if (s) {
+            out->row = y;
+            out->colStart = c + __builtin_ctzll(s);
+            open = true;
+        }
     }
-    void Open(int y, int start, LyxRun* out)
-    {
-        out->row = y;
-        out->colStart = start;
-        open = true;
-    }
-};
+    return out;
+}
 
+LyxRun* RunsOfMaskPlain(const uint64_t* bits, int words, int y, int x0, LyxRun* out)
+{
+    return RunsLoop(bits, words, y, x0, out);
+}
+
+#define RLC_MASK __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt,lzcnt")))
 #define RLC_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
 
-// The same mask in one instruction; the tail is loaded under a mask, so nothing past x1 is read.
-RLC_WIDE inline uint64_t WideMask(const uint8_t* row, int c, int x1)
+// The mask of a block in one instruction; the tail is loaded under a mask, so nothing past x1 is read.
+RLC_MASK int MaskRowAvx512(const uint8_t* row, int x0, int x1, uint64_t* bits)
 {
-    const int n = x1 - c;
-    const __m512i v = n >= 64 ? _mm512_loadu_si512(row + c) : _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, n), row + c);
-    return _mm512_test_epi8_mask(v, v);
-}
-
-// Count as below; built twice, so the popcount instruction is used where the processor has it and the
-// plain build calls a library routine instead. Chosen by hand, not by an indirect function: a resolver runs
-// before a sanitizer's runtime is ready and crashed instrumented builds at load.
-[[gnu::always_inline]] inline int CountRowBlocks(const uint8_t* row, int x0, int x1)
-{
-    int count = 0;
-    uint64_t carry = 0;
-    for (int c = x0; c < x1; c += 64) {
-        const uint64_t m = BlockMask(row, c, x1);
-        count += __builtin_popcountll(m & ~((m << 1) | carry));
+    const uint8_t* p = row + x0;
+    const int n = x1 - x0;
+    const int full = n > 0 ? n / 64 : 0;
+    uint64_t count = 0, carry = 0;
+    for (int k = 0; k < full; ++k) {
+        const __m512i v = _mm512_loadu_si512(p + 64 * k);
+        const uint64_t m = _mm512_test_epi8_mask(v, v);
+        bits[k] = m;
+        count += _mm_popcnt_u64(Starts(m, carry));
         carry = m >> 63;
     }
-    return count;
-}
-
-__attribute__((target("popcnt"))) int CountRowPopcnt(const uint8_t* row, int x0, int x1)
-{
-    return CountRowBlocks(row, x0, x1);
-}
-
-int CountRowPlain(const uint8_t* row, int x0, int x1)
-{
-    static const bool popcnt = __builtin_cpu_supports("popcnt");
-    return popcnt ? CountRowPopcnt(row, x0, x1) : CountRowBlocks(row, x0, x1);
-}
-
-RLC_WIDE int CountRowWide(const uint8_t* row, int x0, int x1)
-{
-    int count = 0;
-    uint64_t carry = 0;
-    for (int c = x0; c < x1; c += 64) {
-        const uint64_t m = WideMask(row, c, x1);
-        count += static_cast<int>(_mm_popcnt_u64(m & ~((m << 1) | carry)));
-        carry = m >> 63;
+    if (n > 0 && n % 64) {
+        const __m512i v = _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, static_cast<unsigned>(n % 64)), p + 64 * full);
+        const uint64_t m = _mm512_test_epi8_mask(v, v);
+        bits[full] = m;
+        count += _mm_popcnt_u64(Starts(m, carry));
     }
-    return count;
+    return static_cast<int>(count);
+}
+
+// RunsLoop, eight words at a time: the starts and ends of eight words are found at once, and only the
+// words that hold one are visited. Rows of few runs are mostly words of one colour. Words past the
+// row are loaded under a mask, as clear words, so nothing past it is read.
+RLC_MASK LyxRun* RunsOfMaskBmi(const uint64_t* bits, int words, int y, int x0, LyxRun* out)
+{
+    // The masked forms throughout: the plain ones trip a false warning of this compiler on their
+    // undefined merge operand.
+    constexpr __mmask8 all = 0xFF;
+    const __m512i zero = _mm512_setzero_si512();
+    bool open = false;
+    alignas(64) uint64_t st[8], en[8];
+    for (int k = 0; k < words; k += 8) {
+        const int left = words - k;
+        const __mmask8 here = left >= 8 ? all : static_cast<__mmask8>((1u << left) - 1);
+        const __mmask8 next = left >= 9 ? all : static_cast<__mmask8>((1u << (left - 1)) - 1);
+        const __mmask8 prior = left >= 7 ? all : static_cast<__mmask8>((1u << (left + 1)) - 1);
+        const __m512i v = _mm512_maskz_loadu_epi64(here, bits + k);
+        const __m512i before
+            = k > 0 ? _mm512_maskz_loadu_epi64(prior, bits + k - 1) : _mm512_maskz_alignr_epi64(all, v, zero, 7);
+        const __m512i after = _mm512_maskz_loadu_epi64(next, bits + k + 1);
+        const __m512i toLeft
+            = _mm512_maskz_or_epi64(all, _mm512_maskz_slli_epi64(all, v, 1), _mm512_maskz_srli_epi64(all, before, 63));
+        const __m512i toRight
+            = _mm512_maskz_or_epi64(all, _mm512_maskz_srli_epi64(all, v, 1), _mm512_maskz_slli_epi64(all, after, 63));
+        const __m512i sv = _mm512_maskz_andnot_epi64(all, toLeft, v);
+        const __m512i ev = _mm512_maskz_andnot_epi64(all, toRight, v);
+        const __m512i any = _mm512_maskz_or_epi64(all, sv, ev);
+        unsigned lanes = _mm512_test_epi64_mask(any, any);
+        if (!lanes)
+            continue;
+        _mm512_store_si512(st, sv);
+        _mm512_store_si512(en, ev);
+        for (; lanes; lanes = _blsr_u32(lanes)) {
+            const int j = static_cast<int>(_tzcnt_u32(lanes));
+            uint64_t s = st[j], e = en[j];
+            const int c = x0 + 64 * (k + j);
+            if (open && e) {
+                out->colEnd = c + static_cast<int>(_tzcnt_u64(e));
+                ++out;
+                e = _blsr_u64(e);
+                open = false;
+            }
+            for (; e; s = _blsr_u64(s), e = _blsr_u64(e))
+                *out++ = LyxRun(y, c + static_cast<int>(_tzcnt_u64(s)), c + static_cast<int>(_tzcnt_u64(e)));
+            if (s) {
+                out->row = y;
+                out->colStart = c + static_cast<int>(_tzcnt_u64(s));
+                open = true;
+            }
+        }
+    }
+    return out;
 }
 
 // Interleaving of 16 rows, starts and ends into 16 runs of three ints: for each of the three
@@ -163,150 +242,94 @@ RLC_WIDE inline void PutRuns(__m128i starts, __m128i ends, __m512i rowv, __m512i
     }
 }
 
-} // namespace
-
-LyxRun* ScanRowPlain(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
-{
-    Edges b;
-    uint64_t m = x0 < x1 ? BlockMask(row, x0, x1) : 0;
-    for (int c = x0; c < x1; c += 64) {
-        if (!b.Next(m, c + 64 < x1 ? BlockMask(row, c + 64, x1) : 0, c, out))
-            continue;
-        for (; b.e; b.s &= b.s - 1, b.e &= b.e - 1)
-            *out++ = LyxRun(y, c + __builtin_ctzll(b.s), c + __builtin_ctzll(b.e));
-        if (b.s)
-            b.Open(y, c + __builtin_ctzll(b.s), out);
-    }
-    return out;
-}
-
-// The plain form's pairing, with the starts and ends of a block packed by compress instructions
-// and written 16 runs at a time. Ahead, it stores whole vectors and the runs it may close or open
+// The pairing of RunsLoop, with the starts and ends of a block packed by compress instructions and
+// written 16 runs at a time. Ahead, it stores whole vectors and the runs it may close or open
 // without asking whether there are any: a block of noise holds a number of runs, and ends on a
-// pixel or not, in no pattern a branch could learn. What lands past the runs is scratch.
-template <bool Ahead> RLC_WIDE LyxRun* WideRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+// pixel or not, in no pattern a branch could learn. What lands past the runs is scratch. Dense, for
+// rows of 16 runs a block or more, it also stores the second 16 runs of a block without asking.
+template <bool Ahead, bool Dense = false>
+RLC_WIDE LyxRun* WideRuns(const uint64_t* bits, int words, int y, int x0, LyxRun* out)
 {
     alignas(64) static constexpr uint8_t kColumns[64] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
         18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45,
         46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63 };
     const __m512i columns = _mm512_load_si512(kColumns);
     const __m512i rowv = _mm512_set1_epi32(y);
-    Edges b;
-    uint64_t m = x0 < x1 ? WideMask(row, x0, x1) : 0;
-    for (int c = x0; c < x1; c += 64) {
-        const uint64_t next = c + 64 < x1 ? WideMask(row, c + 64, x1) : 0;
-        if constexpr (Ahead) {
-            b.s = m & ~((m << 1) | b.carry);
-            b.e = m & ~((m >> 1) | (next << 63));
-            b.carry = m >> 63;
-            m = next;
-            if (!(b.s | b.e))
-                continue;
-            // An open run is closed by the block's first end, if it has one.
-            const bool close = b.open && b.e;
-            out->colEnd = c + static_cast<int>(_tzcnt_u64(b.e));
-            out += close;
-            b.e = close ? _blsr_u64(b.e) : b.e;
-            b.open = b.open && !close;
-            if (!b.s)
-                continue;
-        } else if (!b.Next(m, next, c, out)) {
+    bool open = false;
+    uint64_t carry = 0;
+    for (int k = 0; k < words; ++k) {
+        const uint64_t m = bits[k];
+        const uint64_t next = k + 1 < words ? bits[k + 1] : 0;
+        const uint64_t s = Starts(m, carry);
+        uint64_t e = Ends(m, next);
+        carry = m >> 63;
+        if (!(s | e))
             continue;
+        const int c = x0 + 64 * k;
+        if constexpr (Ahead) {
+            // An open run is closed by the block's first end, if it has one.
+            const bool close = open && e;
+            out->colEnd = c + static_cast<int>(_tzcnt_u64(e));
+            out += close;
+            e = close ? _blsr_u64(e) : e;
+            open = open && !close;
+            if (!s)
+                continue;
+        } else {
+            if (open && e) {
+                out->colEnd = c + static_cast<int>(_tzcnt_u64(e));
+                ++out;
+                e = _blsr_u64(e);
+                open = false;
+            }
+            if (!s)
+                continue;
         }
-        const int pairs = static_cast<int>(_mm_popcnt_u64(b.e));
+        const int pairs = static_cast<int>(_mm_popcnt_u64(e));
         if (Ahead || pairs > 0) {
-            const __m512i sb = _mm512_maskz_compress_epi8(b.s, columns);
-            const __m512i eb = _mm512_maskz_compress_epi8(b.e, columns);
+            const __m512i sb = _mm512_maskz_compress_epi8(s, columns);
+            const __m512i eb = _mm512_maskz_compress_epi8(e, columns);
             const __m512i base = _mm512_set1_epi32(c);
             PutRuns<Ahead>(_mm512_maskz_extracti32x4_epi32(0xF, sb, 0), _mm512_maskz_extracti32x4_epi32(0xF, eb, 0),
                 rowv, base, std::min(pairs, 16), out);
-            if (Ahead || pairs > 16) {
+            if ((Ahead && Dense) || pairs > 16) {
                 PutRuns<Ahead>(_mm512_maskz_extracti32x4_epi32(0xF, sb, 1), _mm512_maskz_extracti32x4_epi32(0xF, eb, 1),
                     rowv, base, pairs - 16, out + 16);
             }
             out += pairs;
         }
         // The start left over is the block's last one.
-        const bool opens = static_cast<int>(_mm_popcnt_u64(b.s)) > pairs;
+        const bool opens = static_cast<int>(_mm_popcnt_u64(s)) > pairs;
         if (Ahead || opens) {
             out->row = y;
-            out->colStart = c + 63 - static_cast<int>(_lzcnt_u64(b.s));
-            b.open = b.open || opens;
+            out->colStart = c + 63 - static_cast<int>(_lzcnt_u64(s));
+            open = open || opens;
         }
     }
     return out;
-}
-
-LyxRun* ScanRowWide(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
-{
-    return WideRow<false>(row, y, x0, x1, out);
-}
-
-#undef RLC_WIDE
-
-namespace {
-
-// Processors with AVX-512 but without its byte compress: the mask of a block in one instruction, the
-// tail loaded under a mask. Packing the runs a quarter block at a time with the int compress was
-// tried and gained too little over the plain loop to keep.
-#define RLC_MASK __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt,lzcnt")))
-
-RLC_MASK inline uint64_t MaskOf(const uint8_t* row, int c, int x1)
-{
-    const int n = x1 - c;
-    const __m512i v = n >= 64 ? _mm512_loadu_si512(row + c) : _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, n), row + c);
-    return _mm512_test_epi8_mask(v, v);
-}
-
-// The plain loop over the mask of one instruction.
-RLC_MASK LyxRun* MaskRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
-{
-    bool open = false;
-    uint64_t carry = 0;
-    uint64_t m = x0 < x1 ? MaskOf(row, x0, x1) : 0;
-    for (int c = x0; c < x1; c += 64) {
-        const uint64_t next = c + 64 < x1 ? MaskOf(row, c + 64, x1) : 0;
-        uint64_t s = m & ~((m << 1) | carry);
-        uint64_t e = m & ~((m >> 1) | (next << 63));
-        carry = m >> 63;
-        m = next;
-        if (open && e) {
-            out->colEnd = c + static_cast<int>(_tzcnt_u64(e));
-            ++out;
-            e = _blsr_u64(e);
-            open = false;
-        }
-        for (; e; s = _blsr_u64(s), e = _blsr_u64(e))
-            *out++ = LyxRun(y, c + static_cast<int>(_tzcnt_u64(s)), c + static_cast<int>(_tzcnt_u64(e)));
-        if (s) {
-            out->row = y;
-            out->colStart = c + static_cast<int>(_tzcnt_u64(s));
-            open = true;
-        }
-    }
-    return out;
-}
-
-RLC_MASK int CountRowMask(const uint8_t* row, int x0, int x1)
-{
-    int count = 0;
-    uint64_t carry = 0;
-    for (int c = x0; c < x1; c += 64) {
-        const uint64_t m = MaskOf(row, c, x1);
-        count += static_cast<int>(_mm_popcnt_u64(m & ~((m << 1) | carry)));
-        carry = m >> 63;
-    }
-    return count;
 }
 
 #undef RLC_MASK
+#undef RLC_WIDE
+
+// Forced form plus one, or 0 for the best one.
+std::atomic<int> g_forced { 0 };
+
+// One row through a mask of its own.
+LyxRun* RowThroughMask(ScanForm maskForm, LyxRun* (*runs)(const uint64_t*, int, int, int, LyxRun*), const uint8_t* row,
+    int y, int x0, int x1, LyxRun* out)
+{
+    std::vector<uint64_t> bits(static_cast<size_t>(MaskWords(x0, x1)));
+    MaskRow(maskForm, row, x0, x1, bits.data());
+    return runs(bits.data(), static_cast<int>(bits.size()), y, x0, out);
+}
+
+LyxRun* RunsOfMaskWide(const uint64_t* bits, int words, int y, int x0, LyxRun* out)
+{
+    return WideRuns<false>(bits, words, y, x0, out);
+}
 
 } // namespace
-
-LyxRun* ScanRowMask(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
-{
-    return MaskRow(row, y, x0, x1, out);
-}
 
 bool HasMaskScan()
 {
@@ -321,23 +344,84 @@ bool HasWideScan()
     return has;
 }
 
+ScanForm BestScanForm()
+{
+    return HasWideScan() ? ScanForm::Wide : HasMaskScan() ? ScanForm::Mask : ScanForm::Plain;
+}
+
+ScanForm ChosenScanForm()
+{
+    const ScanForm best = BestScanForm();
+    const int forced = g_forced.load(std::memory_order_relaxed);
+    return forced > 0 ? std::min(best, static_cast<ScanForm>(forced - 1)) : best;
+}
+
+void ForceScanForm(ScanForm form)
+{
+    g_forced.store(static_cast<int>(form) + 1, std::memory_order_relaxed);
+}
+
+int MaskRow(ScanForm form, const uint8_t* row, int x0, int x1, uint64_t* bits)
+{
+    return form == ScanForm::Plain ? MaskRowPlain(row, x0, x1, bits) : MaskRowAvx512(row, x0, x1, bits);
+}
+
+LyxRun* RunsOfMask(ScanForm form, const uint64_t* bits, int words, int y, int x0, LyxRun* out)
+{
+    switch (form) {
+    case ScanForm::Wide:
+        return WideRuns<false>(bits, words, y, x0, out);
+    case ScanForm::Mask:
+        return RunsOfMaskBmi(bits, words, y, x0, out);
+    default:
+        return RunsOfMaskPlain(bits, words, y, x0, out);
+    }
+}
+
+LyxRun* RunsOfMaskAhead(const uint64_t* bits, int words, int y, int x0, LyxRun* out, bool dense)
+{
+    return dense ? WideRuns<true, true>(bits, words, y, x0, out) : WideRuns<true>(bits, words, y, x0, out);
+}
+
 int CountRow(const uint8_t* row, int x0, int x1)
 {
-    return HasWideScan() ? CountRowWide(row, x0, x1)
-        : HasMaskScan()  ? CountRowMask(row, x0, x1)
-                         : CountRowPlain(row, x0, x1);
+    std::vector<uint64_t> bits(static_cast<size_t>(MaskWords(x0, x1)));
+    return MaskRow(ChosenScanForm(), row, x0, x1, bits.data());
 }
 
 LyxRun* ScanRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
 {
-    return HasWideScan() ? ScanRowWide(row, y, x0, x1, out)
-        : HasMaskScan()  ? ScanRowMask(row, y, x0, x1, out)
-                         : ScanRowPlain(row, y, x0, x1, out);
+    switch (ChosenScanForm()) {
+    case ScanForm::Wide:
+        return ScanRowWide(row, y, x0, x1, out);
+    case ScanForm::Mask:
+        return ScanRowMask(row, y, x0, x1, out);
+    default:
+        return ScanRowPlain(row, y, x0, x1, out);
+    }
+}
+
+LyxRun* ScanRowPlain(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+{
+    return RowThroughMask(ScanForm::Plain, RunsOfMaskPlain, row, y, x0, x1, out);
+}
+
+LyxRun* ScanRowMask(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+{
+    return RowThroughMask(ScanForm::Mask, RunsOfMaskBmi, row, y, x0, x1, out);
+}
+
+LyxRun* ScanRowWide(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+{
+    return RowThroughMask(ScanForm::Wide, RunsOfMaskWide, row, y, x0, x1, out);
 }
 
 LyxRun* ScanRowAhead(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
 {
-    return WideRow<true>(row, y, x0, x1, out);
+    std::vector<uint64_t> bits(static_cast<size_t>(MaskWords(x0, x1)));
+    const int n = MaskRow(ScanForm::Wide, row, x0, x1, bits.data());
+    return RunsOfMaskAhead(
+        bits.data(), static_cast<int>(bits.size()), y, x0, out, n >= 16 * static_cast<int>(bits.size()));
 }
 
 } // namespace rlc

@@ -1,4 +1,5 @@
-// Row kernels of the scan: runs per row and the runs themselves, in a plain and an AVX-512 form.
+// Row kernels of the scan: a row's object pixels as bit masks, the runs of those masks, in a plain and two AVX-512
+// forms.
 #pragma once
 
 #include "visiondata/run.h"
@@ -7,22 +8,45 @@
 
 namespace rlc {
 
-// Number of runs in columns [x0, x1) of one row.
-int CountRow(const uint8_t* row, int x0, int x1);
+// Forms of the kernels: plain (SSE2), mask (AVX-512 masks, runs found one at a time) and wide (AVX-512
+// masks, runs packed by the byte compress).
+enum class ScanForm { Plain = 0, Mask = 1, Wide = 2 };
 
-// Writes the runs of columns [x0, x1) of row y from out on; returns the end of what it wrote. Only
-// the runs themselves are written, nothing past them.
-LyxRun* ScanRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
+// The best form this processor has.
+ScanForm BestScanForm();
+// The form the scan uses: the best one, or a lesser one a test asked for with ForceScanForm.
+ScanForm ChosenScanForm();
+// Makes the scan use `form`, or the best form there is when the processor lacks it.
+void ForceScanForm(ScanForm form);
 
-// Runs of scratch that ScanRowAhead may write past a row's own runs.
+// 64-bit words of the mask of columns [x0, x1).
+constexpr int MaskWords(int x0, int x1)
+{
+    return x0 < x1 ? (x1 - x0 + 63) / 64 : 0;
+}
+
+// Writes the mask of columns [x0, x1) of one row to bits, MaskWords(x0, x1) words (bit i of word k is
+// column x0 + 64 k + i, bits past x1 clear), and returns the number of runs in it. Nothing past x1 is read.
+int MaskRow(ScanForm form, const uint8_t* row, int x0, int x1, uint64_t* bits);
+
+// Writes the runs of a mask of `words` words for row y, whose bit 0 is column x0, from out on; returns
+// the end of what it wrote. Only the runs themselves are written, nothing past them.
+LyxRun* RunsOfMask(ScanForm form, const uint64_t* bits, int words, int y, int x0, LyxRun* out);
+
+// Runs of scratch that RunsOfMaskAhead may write past a row's own runs.
 constexpr int kScanAhead = 32;
 
-// As ScanRow, where HasWideScan() holds, for a row whose runs are followed by room for
-// kScanAhead more that are written later: it may leave scratch there.
-LyxRun* ScanRowAhead(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
+// As RunsOfMask in the wide form, for a row whose runs are followed by room for kScanAhead more that
+// are written later: it may leave scratch there. Dense when the row holds 16 runs a word or more.
+LyxRun* RunsOfMaskAhead(const uint64_t* bits, int words, int y, int x0, LyxRun* out, bool dense);
 
-// The forms ScanRow chooses from: the wide one where HasWideScan() holds (AVX-512 with its byte
-// compress), the mask one where HasMaskScan() holds (AVX-512 without it), else the plain one.
+// Rows with fewer runs than this per word are written a run at a time: packing costs more than it saves.
+constexpr int kPackedRunsPerWord = 2;
+
+// One row from pixels to runs in one call, through the two steps above.
+int CountRow(const uint8_t* row, int x0, int x1);
+LyxRun* ScanRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
+LyxRun* ScanRowAhead(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
 LyxRun* ScanRowPlain(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
 LyxRun* ScanRowWide(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
 LyxRun* ScanRowMask(const uint8_t* row, int y, int x0, int x1, LyxRun* out);

@@ -7,9 +7,10 @@
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 
-// Scan record of one call. The bands count their runs per row first; the merge turns the counts
-// into the row index and sizes the run vector once, and every band then writes its rows in place,
-// so no run is copied and no band holds storage of its own.
+// Scan record of one call. The bands read their rows once, keeping each row's mask and counting its
+// runs; the merge turns the counts into the row index and sizes the run vector once, and every band
+// then writes the runs of its rows' masks in place, so no run is copied and no band holds storage of
+// its own. The masks are an eighth of the frame, so the second pass reads far less than the first.
 struct RUN_PAR {
     int bandCount;
     const std::vector<int>* bounds;
@@ -19,9 +20,12 @@ struct RUN_PAR {
     const cv::Rect* roi;
     std::vector<int>* rowIndex;
     std::vector<int> bandMaxRuns;
+    rlc::ScanForm form;
+    int words;
+    uint64_t* masks; // `words` per row of the rectangle
 
     RUN_PAR(const std::vector<int>& b, const cv::Mat& img, const cv::Rect& r, std::vector<LyxRun>& out,
-        std::vector<int>& index, int& maxRuns)
+        std::vector<int>& index, int& maxRuns, std::vector<uint64_t>& maskStore)
         : bandCount(static_cast<int>(b.size()) - 1)
         , bounds(&b)
         , image(&img)
@@ -30,15 +34,21 @@ struct RUN_PAR {
         , roi(&r)
         , rowIndex(&index)
         , bandMaxRuns(std::max(bandCount, 0), 0)
+        , form(rlc::ChosenScanForm())
+        , words(rlc::MaskWords(r.x, r.x + r.width))
     {
+        rlc::ResizeBulk(maskStore, static_cast<size_t>(words) * static_cast<size_t>(std::max(r.height, 0)));
+        masks = maskStore.data();
     }
+
+    uint64_t* MaskOf(int r) const { return masks + static_cast<size_t>(r - roi->y) * static_cast<size_t>(words); }
 
     // First pass: rowIndex[r] holds the run count of row r until the merge.
     void operator()(int b)
     {
         int best = 0;
         for (int r = (*bounds)[b]; r < (*bounds)[b + 1]; ++r) {
-            const int n = rlc::CountRow(image->ptr<uint8_t>(r), roi->x, roi->x + roi->width);
+            const int n = rlc::MaskRow(form, image->ptr<uint8_t>(r), roi->x, roi->x + roi->width, MaskOf(r));
             (*rowIndex)[r] = n;
             best = std::max(best, n);
         }
@@ -62,21 +72,38 @@ struct RUN_PAR {
     // in its band may leave scratch there, which the band's later rows overwrite.
     void write_runs(int b)
     {
-        const int bandEnd = (*rowIndex)[(*bounds)[b + 1]];
-        const bool wide = rlc::HasWideScan();
+        const int* index = rowIndex->data();
+        const int bandEnd = index[(*bounds)[b + 1]];
+        LyxRun* all = runs->data();
         for (int r = (*bounds)[b]; r < (*bounds)[b + 1]; ++r) {
-            const uint8_t* row = image->ptr<uint8_t>(r);
-            LyxRun* out = runs->data() + (*rowIndex)[r];
-            if (wide && bandEnd - (*rowIndex)[r + 1] >= rlc::kScanAhead) {
-                rlc::ScanRowAhead(row, r, roi->x, roi->x + roi->width, out);
+            const int n = index[r + 1] - index[r];
+            if (n == 0)
+                continue;
+            LyxRun* out = all + index[r];
+            if (form != rlc::ScanForm::Wide || n < rlc::kPackedRunsPerWord * words) {
+                rlc::RunsOfMask(std::min(form, rlc::ScanForm::Mask), MaskOf(r), words, r, roi->x, out);
+            } else if (bandEnd - index[r + 1] >= rlc::kScanAhead) {
+                rlc::RunsOfMaskAhead(MaskOf(r), words, r, roi->x, out, n >= 16 * words);
             } else {
-                rlc::ScanRow(row, r, roi->x, roi->x + roi->width, out);
+                rlc::RunsOfMask(form, MaskOf(r), words, r, roi->x, out);
             }
         }
     }
 
     void release_redundance() { bandMaxRuns.clear(); }
 };
+
+namespace {
+
+// Row masks of the calling thread's scans, kept from one call to the next: the workers of a call
+// write and read them, and calls on other threads have their own.
+std::vector<uint64_t>& ScanMasks()
+{
+    thread_local std::vector<uint64_t> masks;
+    return masks;
+}
+
+} // namespace
 
 std::vector<int> RLC::ScanLimits(const cv::Rect& r, int t)
 {
@@ -97,7 +124,7 @@ void RLC::GetRuns(const cv::Mat& image, std::vector<LyxRun>& runs, const cv::Rec
     const cv::Rect r = rect & cv::Rect(0, 0, image.cols, image.rows);
     rowIndex.resize(static_cast<size_t>(image.rows) + 1);
     const std::vector<int> limits = ScanLimits(r, workers);
-    RUN_PAR scan(limits, image, r, runs, rowIndex, maxRunsPerRow);
+    RUN_PAR scan(limits, image, r, runs, rowIndex, maxRunsPerRow, ScanMasks());
     rlc::ForEachBand(scan.bandCount, [&](int b) { scan(b); });
     scan.merge_runs();
     rlc::ForEachBand(scan.bandCount, [&](int b) { scan.write_runs(b); });
@@ -134,7 +161,7 @@ void RLC::ScanAndLink(const cv::Mat& image)
     const int threads = std::min({ Workers(), tbb::this_task_arena::max_concurrency(),
         static_cast<int>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)) });
     const std::vector<int> limits = ScanLimits(r, threads < 2 ? 1 : std::max(2 * threads, kFewestLinkedBands));
-    RUN_PAR par(limits, image, r, scan.runs, scan.rowIndex, scan.maxRunsPerRow);
+    RUN_PAR par(limits, image, r, scan.runs, scan.rowIndex, scan.maxRunsPerRow, ScanMasks());
     // Counting the runs of a small frame takes less than handing it to the workers.
     for (int b = 0; b < par.bandCount; ++b)
         par(b);

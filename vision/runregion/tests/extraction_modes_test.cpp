@@ -236,9 +236,20 @@ TEST(ContourTracing, TenContoursInFourBandsMatchOneBand)
     }
 }
 
-// The tracing bands after the first keep their storage in the record from frame to frame. Frames of
-// other sizes and densities on more and then fewer workers, full and simple, must trace what a fresh
-// one-worker record traces: nothing of an earlier frame or of a band no longer used may show.
+// Bars of two rows, `bars` of them, each of many more points than runs: storage sized for a few
+// points a run must grow.
+cv::Mat Bars(int bars, int cols)
+{
+    cv::Mat m = cv::Mat::zeros(4 * bars, cols, CV_8UC1);
+    for (int b = 0; b < bars; ++b)
+        m.rowRange(4 * b, 4 * b + 2).setTo(255);
+    return m;
+}
+
+// The tracing keeps its points and its helpers' storage in the record from frame to frame, and
+// cuts the contours into pieces that the calling thread and the helpers take as they come. Frames
+// of other sizes and densities on more and then fewer workers, full and simple, must trace what a
+// fresh one-worker record traces: nothing of an earlier frame or of storage no longer used may show.
 TEST(ContourTracing, KeptBandStorageTracesLikeAFreshRecordOnEveryWorkerCount)
 {
     struct Frame {
@@ -256,6 +267,12 @@ TEST(ContourTracing, KeptBandStorageTracesLikeAFreshRecordOnEveryWorkerCount)
         { rlctest::RandomPicture(260, 300, 0.5, 5), 8, false },
         { Checkerboard(64, 64), 1, true },
         { rlctest::RandomPicture(150, 120, 0.3, 6), 2, true },
+        // Larger than every frame before: many pieces, and the kept storage grows.
+        { Checkerboard(640, 480), 2, true },
+        { rlctest::RandomPicture(700, 600, 0.5, 7), 8, false },
+        { Bars(5000, 300), 4, false },
+        { Bars(5000, 300), 3, true },
+        { Checkerboard(64, 64), 4, false },
     };
     Engine kept(cv::Mat {});
     int k = 0;

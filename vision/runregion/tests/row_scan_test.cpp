@@ -112,6 +112,35 @@ TEST(RowScan, WideFormsReadNothingPastTheRow)
     munmap(map, 2 * page);
 }
 
+// The runs of a mask whose last word ends where readable memory ends, in every form: any read past
+// the mask would fault. Masks of one word to three vectors' worth, full or with a run at each end.
+TEST(RowScan, RunsOfAMaskReadNothingPastIt)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<uint8_t*>(map) + page, page, PROT_NONE), 0);
+    for (int words = 1; words <= 24; ++words) {
+        auto* bits = reinterpret_cast<uint64_t*>(static_cast<uint8_t*>(map) + page) - words;
+        for (bool full : { false, true }) {
+            SCOPED_TRACE(::testing::Message() << words << " words, " << (full ? "full" : "ends"));
+            std::vector<uint8_t> row(static_cast<size_t>(64 * words), 0);
+            for (int k = 0; k < words; ++k)
+                bits[k] = full ? ~0ull : k == 0 ? 1 : k == words - 1 ? 1ull << 63 : 0;
+            for (int x = 0; x < 64 * words; ++x)
+                row[static_cast<size_t>(x)] = (bits[x / 64] >> (x % 64)) & 1 ? 255 : 0;
+            const std::vector<LyxRun> want = ReadRuns(row.data(), 2, 0, 64 * words);
+            for (int f = 0; f <= static_cast<int>(rlc::BestScanForm()); ++f) {
+                const auto form = static_cast<rlc::ScanForm>(f);
+                std::vector<LyxRun> out(want.size() + rlc::kScanAhead);
+                LyxRun* end = rlc::RunsOfMask(form, bits, words, 2, 0, out.data());
+                EXPECT_EQ(std::vector<LyxRun>(out.data(), end), want) << "form " << f;
+            }
+        }
+    }
+    munmap(map, 2 * page);
+}
+
 // Rows may leave scratch past their runs for the rows after them, never past the frame's last run:
 // storage kept from a larger frame keeps its bytes beyond the new runs.
 TEST(RowScan, NothingIsWrittenPastTheLastRun)
@@ -177,6 +206,88 @@ TEST(RowScan, ImagesScanAsTheirPixelsRead)
             EXPECT_EQ(rowIndex, index);
         }
     }
+}
+
+// Rows whose runs are single pixels spread evenly: `runs` of them in a row of `width`.
+cv::Mat SpreadPixels(int width, const std::vector<int>& runsPerRow)
+{
+    cv::Mat m = cv::Mat::zeros(static_cast<int>(runsPerRow.size()), width, CV_8UC1);
+    for (int y = 0; y < m.rows; ++y) {
+        const int n = runsPerRow[static_cast<size_t>(y)];
+        for (int i = 0; i < n; ++i)
+            m.at<uint8_t>(y, static_cast<int>(static_cast<long long>(i) * width / n))
+                = static_cast<uint8_t>(1 + i % 255);
+    }
+    return m;
+}
+
+// Pixels at the given columns of every row, each row its own list.
+cv::Mat PixelsAt(int width, const std::vector<std::vector<int>>& columns)
+{
+    cv::Mat m = cv::Mat::zeros(static_cast<int>(columns.size()), width, CV_8UC1);
+    for (int y = 0; y < m.rows; ++y) {
+        for (int x : columns[static_cast<size_t>(y)])
+            m.at<uint8_t>(y, x) = 255;
+    }
+    return m;
+}
+
+// Every form of the scan the processor has, forced in turn, over frames at each bound the scan
+// chooses by: widths around the word and the eight words the sparse rows are read by, runs per row
+// around the counts where rows are packed and where whole vectors are stored, pixels at row and
+// word edges. Each must give the runs a pixel-by-pixel reading gives.
+TEST(RowScan, EveryFormScansEveryFrameAsItsPixelsRead)
+{
+    // A 640-column row is ten words: packed from 20 runs, whole vectors from 160.
+    std::vector<std::pair<std::string, cv::Mat>> frames = {
+        { "empty", cv::Mat::zeros(9, 130, CV_8UC1) },
+        { "full", cv::Mat(20, 129, CV_8UC1, cv::Scalar(255)) },
+        { "single pixels at row starts and ends",
+            PixelsAt(200, { { 0 }, { 199 }, { 0, 199 }, {}, { 0, 1, 198, 199 } }) },
+        { "pixels at word edges",
+            PixelsAt(700,
+                { { 63 }, { 64 }, { 63, 64 }, { 511, 512 }, { 575, 576 }, { 576 }, { 639, 640 }, { 699 },
+                    { 0, 127, 128, 255, 256, 383, 384, 511, 512, 639, 640 } }) },
+        { "pixels at the ends of rows of whole words",
+            PixelsAt(512, { { 511 }, { 0 }, { 511 }, { 0, 511 }, { 448, 511 }, { 0 } }) },
+        { "runs per row around the bounds", SpreadPixels(640, { 1, 19, 20, 21, 159, 160, 161, 319, 320, 0, 20, 160 }) },
+        { "long runs across words", Stripes(30, 700) },
+    };
+    for (int width : { 1, 2, 63, 64, 65, 127, 129, 511, 512, 575, 576, 577, 640, 641, 1000, 1024 }) {
+        frames.emplace_back(
+            "noise 50 %, width " + std::to_string(width), rlctest::RandomPicture(12, width, 0.5, width));
+        frames.emplace_back(
+            "noise 3 %, width " + std::to_string(width), rlctest::RandomPicture(12, width, 0.03, width));
+    }
+    const rlc::ScanForm best = rlc::BestScanForm();
+    for (int f = 0; f <= static_cast<int>(best); ++f) {
+        const auto form = static_cast<rlc::ScanForm>(f);
+        rlc::ForceScanForm(form);
+        ASSERT_EQ(rlc::ChosenScanForm(), form);
+        for (const auto& [what, image] : frames) {
+            std::vector<LyxRun> want;
+            std::vector<int> index { 0 };
+            int most = 0;
+            for (int y = 0; y < image.rows; ++y) {
+                const std::vector<LyxRun> row = ReadRuns(image.ptr<uint8_t>(y), y, 0, image.cols);
+                want.insert(want.end(), row.begin(), row.end());
+                index.push_back(static_cast<int>(want.size()));
+                most = std::max(most, static_cast<int>(row.size()));
+            }
+            for (int workers : { 1, 3 }) {
+                SCOPED_TRACE(::testing::Message() << "form " << f << ", " << what << ", " << workers << " workers");
+                // Storage kept from a larger frame, as a record keeps it: its old bytes must not show.
+                std::vector<LyxRun> runs(want.size() + 100, LyxRun(-7, -7, -7));
+                std::vector<int> rowIndex;
+                int maxRuns = -1;
+                RLC::GetRuns(image, runs, cv::Rect(0, 0, image.cols, image.rows), rowIndex, maxRuns, workers);
+                EXPECT_EQ(runs, want);
+                EXPECT_EQ(rowIndex, index);
+                EXPECT_EQ(maxRuns, most);
+            }
+        }
+    }
+    rlc::ForceScanForm(best);
 }
 
 } // namespace
