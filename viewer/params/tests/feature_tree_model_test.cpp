@@ -2,6 +2,7 @@
 #include "feature_map.h"
 #include "feature_translation.h"
 #include "feature_tree_model.h"
+#include "tree_rows.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -22,18 +23,7 @@ struct Tree {
         camera.map._GetNodes(nodes);
         model.AddModelData(nodes);
     }
-    // Depth-first search for a row by its feature name.
-    QModelIndex find(const QString& name, const QModelIndex& parent = {}) const
-    {
-        for (int r = 0; r < model.rowCount(parent); ++r) {
-            const QModelIndex i = model.index(r, 0, parent);
-            if (model.getItem(i)->featureName() == name)
-                return i;
-            if (QModelIndex found = find(name, i); found.isValid())
-                return found;
-        }
-        return {};
-    }
+    QModelIndex find(const QString& name) const { return findRow(model, name); }
     TreeItem* item(const QString& name) const { return model.getItem(find(name)); }
     FakeService service;
     TreeModel model;

@@ -4,6 +4,7 @@
 #include "feature_tree_model.h"
 #include "feature_tree_view.h"
 #include "large_feature_map.h"
+#include "tree_rows.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -59,17 +60,7 @@ struct ShownTree {
         QCoreApplication::processEvents();
         view.viewport()->repaint();
     }
-    QModelIndex find(const QString& name, const QModelIndex& parent = {}) const
-    {
-        for (int r = 0; r < model.rowCount(parent); ++r) {
-            const QModelIndex i = model.index(r, 0, parent);
-            if (model.getItem(i)->featureName() == name)
-                return i;
-            if (QModelIndex found = find(name, i); found.isValid())
-                return found;
-        }
-        return {};
-    }
+    QModelIndex find(const QString& name) const { return findRow(model, name); }
     bool hidden(const QString& name) const
     {
         const QModelIndex i = find(name);
