@@ -45,6 +45,15 @@ constexpr Binary kBinaries[] = {
     { Op::Ge, T::IGe, T::FGe, true },
 };
 
+// The typed steps of a binary operator, or null for branches and functions.
+const Binary* binaryOf(Op op)
+{
+    for (const auto& b : kBinaries)
+        if (b.op == op)
+            return &b;
+    return nullptr;
+}
+
 Formula::TypedStep step(T op, int arg = 0)
 {
     Formula::TypedStep s;
@@ -110,10 +119,7 @@ char Formula::compileTyped(int index, bool floatMode, const std::function<char(i
     default:
         break;
     }
-    const Binary* bin = nullptr;
-    for (const auto& b : kBinaries)
-        if (b.op == t.op)
-            bin = &b;
+    const Binary* bin = binaryOf(t.op);
     if (!bin)
         return 0; // branches and functions
     const char a = compileTyped(t.a, floatMode, typeOf, out);
@@ -257,10 +263,7 @@ int Formula::compileFlat(int index, bool floatMode, const std::function<char(int
     default:
         break;
     }
-    const Binary* bin = nullptr;
-    for (const auto& b : kBinaries)
-        if (b.op == t.op)
-            bin = &b;
+    const Binary* bin = binaryOf(t.op);
     if (!bin)
         return -1; // branches and functions
     char at = 0, bt = 0;
