@@ -110,25 +110,30 @@ public:
         TypedOp op;
         uint16_t dst = 0, a = 0, b = 0; // cells
     };
+    // A stamp no node hands out: a variable's cell that holds it is fetched at the next run.
+    static constexpr uint64_t kNoStamp = ~uint64_t { 0 };
     struct FlatVar {
         int id = 0;
         uint16_t cell = 0;
         bool isFloat = false; // of the cell
         const uint64_t* stampAt = nullptr;
-        uint64_t stamp = 0; // when the cell was filled
+        uint64_t stamp = kNoStamp; // when the cell was filled
     };
+    // Formulas up to this many steps keep, by cell, the set of steps that read the cell at any depth.
+    static constexpr int kMaxMaskWords = 4;
     struct Flat {
         enum class State : uint8_t { None, Ready } state = State::None;
         bool mayFault = false; // divides, so a fault may come before a variable is first used
         bool floatResult = false;
         uint16_t result = 0;
+        // Words of each cell's step set; 0 where the formula has more steps, and every run computes all.
+        uint16_t words = 0;
         std::vector<FlatStep> steps;
         std::vector<FlatVar> vars;
         std::vector<Cell> cells; // variables, constants and intermediate results
-        // A step runs again only where a cell it reads changed in this run, unless the cells do not hold
-        // a whole earlier run (the first, or one that a fault ended).
-        std::vector<uint32_t> changedIn; // by cell, the run that last changed it
-        uint32_t run = 0;
+        // A run computes only the steps that a changed variable reaches, unless the cells do not hold a
+        // whole earlier run (the first, or one that a fault ended).
+        std::vector<uint64_t> reach; // by cell, `words` words
         bool whole = false;
     };
 
@@ -139,7 +144,8 @@ private:
     int compileFlat(int term, bool floatMode, const std::function<char(int)>& typeOf, Flat& out, char& type) const;
     void flatten(
         bool floatMode, const std::function<char(int)>& typeOf, const std::function<const uint64_t*(int)>& stampAt);
-    Number runFlat(Flat& flat, bool all) const;
+    // Computes the steps in `dirty` (words of the step set), or every step where dirty is null.
+    Number runFlat(Flat& flat, const uint64_t* dirty) const;
     void compile(int term);
     int emit(Step s);
     Number apply(const Step& s, const Number* args) const;

@@ -7,6 +7,7 @@
 #include "stack_room.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace GenApi_3_4::detail {
@@ -292,6 +293,32 @@ int Formula::compileFlat(int index, bool floatMode, const std::function<char(int
     return emit(op, a, b);
 }
 
+namespace {
+
+// By cell, the steps that read it at any depth: a step's own set goes to the cells it reads. Every step
+// writes a cell that only later steps read, so one pass from the last step back completes each set
+// before it is passed on.
+void findStepReach(Formula::Flat& f)
+{
+    const size_t n = f.steps.size();
+    if (n == 0 || n > size_t { Formula::kMaxMaskWords } * 64)
+        return;
+    const size_t words = (n + 63) / 64;
+    f.words = static_cast<uint16_t>(words);
+    f.reach.assign(f.cells.size() * words, 0);
+    for (size_t k = n; k-- > 0;) {
+        const Formula::FlatStep& s = f.steps[k];
+        uint64_t* const own = &f.reach[s.dst * words];
+        own[k / 64] |= uint64_t { 1 } << (k % 64);
+        for (size_t w = 0; w < words; ++w) {
+            f.reach[s.a * words + w] |= own[w];
+            f.reach[s.b * words + w] |= own[w];
+        }
+    }
+}
+
+} // namespace
+
 void Formula::flatten(
     bool floatMode, const std::function<char(int)>& typeOf, const std::function<const uint64_t*(int)>& stampAt)
 {
@@ -305,7 +332,7 @@ void Formula::flatten(
         f.floatResult = type == 'f';
         for (FlatVar& v : f.vars)
             v.stampAt = stampAt(v.id);
-        f.changedIn.assign(f.cells.size(), 0);
+        findStepReach(f);
     } else {
         f = Flat {};
         f.state = Flat::State::None;
@@ -313,45 +340,20 @@ void Formula::flatten(
     flat_[floatMode] = std::make_unique<Flat>(std::move(f));
 }
 
-Number Formula::runFlat(Flat& f, bool all) const
+Number Formula::runFlat(Flat& f, const uint64_t* dirty) const
 {
     Cell* const c = f.cells.data();
-    uint32_t* const changed = f.changedIn.data();
-    const uint32_t run = f.run;
-    // The last result is also kept in a register of its type: most formulas chain each step onto the one
-    // before, and the common arithmetic then runs on the register instead of a round trip through memory.
-    double lastF = 0;
-    int64_t lastI = 0;
-    uint32_t lastCell = UINT32_MAX;
-    bool lastIsFloat = false;
-    for (const FlatStep& s : f.steps) {
-        if (!all && changed[s.a] != run && changed[s.b] != run)
-            continue;
-        Cell r;
-        r.i = 0;
-        if (s.a == lastCell && s.b != lastCell && lastIsFloat
-            && (s.op == TypedOp::FAdd || s.op == TypedOp::FSub || s.op == TypedOp::FMul)) {
-            const double b = c[s.b].d;
-            lastF = s.op == TypedOp::FAdd ? lastF + b : (s.op == TypedOp::FSub ? lastF - b : lastF * b);
-            r.d = lastF;
-        } else if (s.a == lastCell && s.b != lastCell && !lastIsFloat
-            && (s.op == TypedOp::IAdd || s.op == TypedOp::ISub)) {
-            const int64_t b = c[s.b].i;
-            lastI
-                = s.op == TypedOp::IAdd ? formula_arithmetic::wrapAdd(lastI, b) : formula_arithmetic::wrapSub(lastI, b);
-            r.i = lastI;
-        } else {
-            applyStep(s.op, c[s.a], c[s.b], r, text_);
-            lastF = r.d;
-            lastI = r.i;
-            lastIsFloat
-                = (s.op >= TypedOp::FPow && s.op <= TypedOp::FSub) || s.op == TypedOp::ItoF || s.op == TypedOp::FNeg;
-        }
-        lastCell = s.dst;
-        if (r.i != c[s.dst].i) {
-            c[s.dst] = r;
-            changed[s.dst] = run;
-        }
+    const FlatStep* const steps = f.steps.data();
+    if (!dirty || f.words == 0) {
+        for (const FlatStep& s : f.steps)
+            applyStep(s.op, c[s.a], c[s.b], c[s.dst], text_);
+    } else {
+        // Steps in formula order, as the sets hold them.
+        for (size_t w = 0; w < f.words; ++w)
+            for (uint64_t bits = dirty[w]; bits != 0; bits &= bits - 1) {
+                const FlatStep& s = steps[w * 64 + static_cast<size_t>(std::countr_zero(bits))];
+                applyStep(s.op, c[s.a], c[s.b], c[s.dst], text_);
+            }
     }
     f.whole = true;
     return f.floatResult ? Number::ofFloat(c[f.result].d) : Number::ofInt(c[f.result].i);

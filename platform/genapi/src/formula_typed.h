@@ -266,15 +266,14 @@ template <class Source> Number Formula::evaluateKept(Source& source, bool floatM
     if (f.state != Flat::State::Ready)
         return evaluate([&source](int id) { return source.fetch(id); }, floatMode);
     // Cells of a run that did not finish may be half new: such a run's successor recomputes every step.
-    bool all = !f.whole;
+    const bool all = !f.whole;
     f.whole = false;
-    if (++f.run == 0) {
-        f.run = 1;
-        all = true;
-    }
+    uint64_t dirty[kMaxMaskWords] = {};
     Cell* const cells = f.cells.data();
+    const uint64_t* const reach = f.reach.data();
+    const size_t words = f.words;
     for (FlatVar& v : f.vars) {
-        if (v.stamp != 0 && *v.stampAt == v.stamp)
+        if (*v.stampAt == v.stamp)
             continue;
         Number n = Number::ofInt(0);
         if (!f.mayFault) {
@@ -294,11 +293,13 @@ template <class Source> Number Formula::evaluateKept(Source& source, bool floatM
             c.i = n.asInt();
         if (c.i != cells[v.cell].i) { // the same bits: nothing that reads the cell changes
             cells[v.cell] = c;
-            f.changedIn[v.cell] = f.run;
+            for (size_t w = 0; w < words; ++w)
+                dirty[w] |= reach[v.cell * words + w];
         }
-        v.stamp = *v.stampAt;
+        const uint64_t stamp = *v.stampAt; // zero where the node keeps nothing: fetched every time
+        v.stamp = stamp ? stamp : kNoStamp;
     }
-    return runFlat(f, all);
+    return runFlat(f, all ? nullptr : dirty);
 }
 
 } // namespace GenApi_3_4::detail

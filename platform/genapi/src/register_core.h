@@ -4,7 +4,9 @@
 #include "node.h"
 #include "port_node.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -94,12 +96,15 @@ private:
     std::vector<uint8_t> scratch_;
 };
 
-// Converts between register bytes and integers.
 // Converts between register bytes and integers; bytes beyond the eighth count as zero.
 inline uint64_t bytesToUnsigned(const uint8_t* bytes, size_t size, bool littleEndian)
 {
     uint64_t v = 0;
     const size_t n = size > 8 ? 8 : size;
+    if (std::endian::native == std::endian::little && littleEndian) {
+        std::memcpy(&v, bytes, n); // the host's own order: the low bytes of v, the rest zero
+        return v;
+    }
     for (size_t k = 0; k < n; ++k) {
         const uint8_t b = littleEndian ? bytes[n - 1 - k] : bytes[k];
         v = (v << 8) | b;
@@ -112,6 +117,10 @@ inline uint64_t bytesToUnsigned(const std::vector<uint8_t>& bytes, bool littleEn
 }
 inline void unsignedToBytes(uint64_t value, uint8_t* bytes, size_t size, bool littleEndian)
 {
+    if (std::endian::native == std::endian::little && littleEndian && size <= 8) {
+        std::memcpy(bytes, &value, size);
+        return;
+    }
     for (size_t k = 0; k < size; ++k) {
         const auto b = static_cast<uint8_t>(k < 8 ? (value >> (8 * k)) & 0xff : 0);
         bytes[littleEndian ? k : size - 1 - k] = b;

@@ -305,6 +305,22 @@ TEST(Caching, IgnoreCacheReadsEveryVariableOfAFormula)
     EXPECT_EQ(d.port.reads, reads);
 }
 
+// A long sum of products of V0 to V3: past one word of the steps a change reaches, or past every bound.
+std::string longSum(int terms)
+{
+    std::string f = "0";
+    for (int k = 1; k <= terms; ++k)
+        f += (k % 3 ? " + V" : " - V") + std::to_string(k % 4) + " * " + std::to_string(k);
+    return f;
+}
+double longSumValue(const int64_t* v, int terms)
+{
+    int64_t r = 0;
+    for (int k = 1; k <= terms; ++k)
+        r += (k % 3 ? 1 : -1) * v[k % 4] * k;
+    return double(r);
+}
+
 // Formulas over kept variable values recompute only the parts a changed variable reaches. After every
 // write, in any order and to any variable, the kept result must be the one a fresh evaluation gives
 // (IgnoreCache reads every variable again and evaluates in formula order) and the one C++ gives.
@@ -312,7 +328,7 @@ TEST(Caching, KeptFormulasMatchFreshEvaluationAfterEveryWrite)
 {
     struct Case {
         const char* type;
-        const char* formula; // escaped for the description
+        std::string formula; // escaped for the description
         double (*cpp)(const int64_t* v);
     };
     const Case cases[] = {
@@ -334,6 +350,9 @@ TEST(Caching, KeptFormulasMatchFreshEvaluationAfterEveryWrite)
                     + double(v[0]) * double(v[0]) * 0.25;
             } },
         { "IntSwissKnife", "V2", [](const int64_t* v) { return double(v[2]); } },
+        { "IntSwissKnife", longSum(40), [](const int64_t* v) { return longSumValue(v, 40); } },
+        { "SwissKnife", longSum(40), [](const int64_t* v) { return longSumValue(v, 40); } },
+        { "IntSwissKnife", longSum(150), [](const int64_t* v) { return longSumValue(v, 150); } },
     };
     // Each write: variable, value. Same values again, values that keep comparisons as they were, and
     // values that turn them.

@@ -52,6 +52,45 @@ TEST(Registers, IntegerBytesFollowEndianessAndSign)
     }
 }
 
+// Every register length in both byte orders: what a write leaves in the device, and what a read makes of
+// bytes the device changed on its own.
+TEST(Registers, EveryLengthInBothByteOrders)
+{
+    std::string nodes;
+    for (int length = 1; length <= 8; ++length)
+        for (const char* order : { "LittleEndian", "BigEndian" })
+            nodes += "<IntReg Name=\"R" + std::to_string(length) + order + "\"><Address>"
+                + std::to_string(16 * length + (order[0] == 'B' ? 8 : 0)) + "</Address><Length>" + std::to_string(length)
+                + "</Length><AccessMode>RW</AccessMode><pPort>Device</pPort><Endianess>" + order
+                + "</Endianess></IntReg>";
+    Device d(nodes);
+    for (int length = 1; length <= 8; ++length)
+        for (const bool big : { false, true }) {
+            const std::string name = "R" + std::to_string(length) + (big ? "BigEndian" : "LittleEndian");
+            const size_t address = static_cast<size_t>(16 * length + (big ? 8 : 0));
+            const size_t n = static_cast<size_t>(length);
+            CIntegerPtr p = d.node(name.c_str());
+            const auto bytesOf = [&](uint64_t v) {
+                std::vector<uint8_t> bytes(n);
+                for (size_t k = 0; k < n; ++k)
+                    bytes[big ? n - 1 - k : k] = static_cast<uint8_t>(v >> (8 * k));
+                return bytes;
+            };
+            // Unsigned values that fill the register, with the top bit clear for an eight-byte one.
+            const uint64_t mask = (length == 8 ? ~uint64_t { 0 } : (uint64_t { 1 } << (8 * length)) - 1) >> (length == 8);
+            const auto value = static_cast<int64_t>(0x8877665544332211u & mask);
+            p->SetValue(value);
+            EXPECT_EQ(std::vector<uint8_t>(d.port.memory.begin() + address, d.port.memory.begin() + address + n),
+                bytesOf(static_cast<uint64_t>(value)))
+                << name;
+            EXPECT_EQ(p->GetValue(), value) << name;
+            const auto other = static_cast<int64_t>(0x01f2e3d4c5b6a798u & mask);
+            const std::vector<uint8_t> bytes = bytesOf(static_cast<uint64_t>(other));
+            std::copy(bytes.begin(), bytes.end(), d.port.memory.begin() + address);
+            EXPECT_EQ(p->GetValue(false, true), other) << name;
+        }
+}
+
 TEST(Registers, LimitsComeFromLengthAndSign)
 {
     Device d(kRegisters);
