@@ -344,16 +344,32 @@ Number Formula::runFlat(Flat& f, const uint64_t* dirty) const
 {
     Cell* const c = f.cells.data();
     const FlatStep* const steps = f.steps.data();
+    // Most formulas chain each step onto the one before: the last result is also kept in a register, so that
+    // the next step takes it from there instead of waiting for the round trip through its cell.
+    Cell last;
+    last.i = 0;
+    uint32_t lastCell = UINT32_MAX;
+    const auto run = [&](const FlatStep& s) __attribute__((always_inline)) {
+        Cell a;
+        if (s.a == lastCell)
+            a.i = last.i;
+        else
+            a.i = c[s.a].i;
+        Cell r;
+        r.i = 0;
+        applyStep(s.op, a, c[s.b], r, text_);
+        last.i = r.i;
+        c[s.dst].i = r.i;
+        lastCell = s.dst;
+    };
     if (!dirty || f.words == 0) {
         for (const FlatStep& s : f.steps)
-            applyStep(s.op, c[s.a], c[s.b], c[s.dst], text_);
+            run(s);
     } else {
         // Steps in formula order, as the sets hold them.
         for (size_t w = 0; w < f.words; ++w)
-            for (uint64_t bits = dirty[w]; bits != 0; bits &= bits - 1) {
-                const FlatStep& s = steps[w * 64 + static_cast<size_t>(std::countr_zero(bits))];
-                applyStep(s.op, c[s.a], c[s.b], c[s.dst], text_);
-            }
+            for (uint64_t bits = dirty[w]; bits != 0; bits &= bits - 1)
+                run(steps[w * 64 + static_cast<size_t>(std::countr_zero(bits))]);
     }
     f.whole = true;
     return f.floatResult ? Number::ofFloat(c[f.result].d) : Number::ofInt(c[f.result].i);
