@@ -146,6 +146,8 @@ private:
         bool floatMode, const std::function<char(int)>& typeOf, const std::function<const uint64_t*(int)>& stampAt);
     // Computes the steps in `dirty` (words of the step set), or every step where dirty is null.
     Number runFlat(Flat& flat, const uint64_t* dirty) const;
+    template <class Source> Number evaluateUnflat(Source& source, bool floatMode);
+    template <class Source> bool refetch(Source& source, Flat& f, FlatVar& v, uint64_t* dirty);
     void compile(int term);
     int emit(Step s);
     Number apply(const Step& s, const Number* args) const;

@@ -194,8 +194,13 @@ inline int64_t floatToInt(double d)
     case T::FGe:
         r.i = a.d >= b.d;
         break;
-    default: // constants and variables are not steps on a value
+    case T::IConst: // constants and variables are not steps on a value
+    case T::FConst:
+    case T::VarI:
+    case T::VarF:
         break;
+    default: // every operator is listed: the dispatch needs no range check
+        __builtin_unreachable();
     }
 }
 
@@ -258,48 +263,66 @@ template <class Fetch> Number Formula::runTyped(const Typed& typed, Fetch& fetch
 
 template <class Source> Number Formula::evaluateKept(Source& source, bool floatMode)
 {
-    if (!flat_[floatMode])
-        flatten(
-            floatMode, [&source](int id) { return source.typeOf(id); },
-            [&source](int id) { return source.stampAt(id); });
-    Flat& f = *flat_[floatMode];
-    if (f.state != Flat::State::Ready)
-        return evaluate([&source](int id) { return source.fetch(id); }, floatMode);
+    Flat* const flat = flat_[floatMode].get();
+    if (!flat || flat->state != Flat::State::Ready) [[unlikely]]
+        return evaluateUnflat(source, floatMode);
+    Flat& f = *flat;
     // Cells of a run that did not finish may be half new: such a run's successor recomputes every step.
     const bool all = !f.whole;
     f.whole = false;
     uint64_t dirty[kMaxMaskWords] = {};
-    Cell* const cells = f.cells.data();
-    const uint64_t* const reach = f.reach.data();
-    const size_t words = f.words;
     for (FlatVar& v : f.vars) {
-        if (*v.stampAt == v.stamp)
+        if (*v.stampAt == v.stamp) [[likely]]
             continue;
-        Number n = Number::ofInt(0);
-        if (!f.mayFault) {
-            n = source.fetch(v.id);
-        } else {
-            try {
-                n = source.fetch(v.id);
-            } catch (const GenICam_3_4::GenericException&) {
-                // In formula order a division by zero may come first: let the formula meet its first fault.
-                return evaluate([&source](int id) { return source.fetch(id); }, floatMode);
-            }
-        }
-        Cell c;
-        if (v.isFloat)
-            c.d = n.asFloat();
-        else
-            c.i = n.asInt();
-        if (c.i != cells[v.cell].i) { // the same bits: nothing that reads the cell changes
-            cells[v.cell] = c;
-            for (size_t w = 0; w < words; ++w)
-                dirty[w] |= reach[v.cell * words + w];
-        }
-        const uint64_t stamp = *v.stampAt; // zero where the node keeps nothing: fetched every time
-        v.stamp = stamp ? stamp : kNoStamp;
+        if (!refetch(source, f, v, dirty)) [[unlikely]]
+            return evaluate([&source](int id) { return source.fetch(id); }, floatMode);
     }
     return runFlat(f, all ? nullptr : dirty);
+}
+
+// The first kept evaluation makes the flat form; a formula without one is evaluated in full every time.
+template <class Source> [[gnu::noinline]] Number Formula::evaluateUnflat(Source& source, bool floatMode)
+{
+    if (!flat_[floatMode]) {
+        flatten(
+            floatMode, [&source](int id) { return source.typeOf(id); },
+            [&source](int id) { return source.stampAt(id); });
+        if (flat_[floatMode]->state == Flat::State::Ready)
+            return evaluateKept(source, floatMode);
+    }
+    return evaluate([&source](int id) { return source.fetch(id); }, floatMode);
+}
+
+// A variable whose stamp moved: its cell fetched again, and where its bits changed, the steps that read it
+// marked. False where the fetch faulted in a formula that may fault before it: the caller evaluates in full.
+template <class Source>
+[[gnu::noinline]] bool Formula::refetch(Source& source, Flat& f, FlatVar& v, uint64_t* dirty)
+{
+    Number n = Number::ofInt(0);
+    if (!f.mayFault) {
+        n = source.fetch(v.id);
+    } else {
+        try {
+            n = source.fetch(v.id);
+        } catch (const GenICam_3_4::GenericException&) {
+            // In formula order a division by zero may come first: let the formula meet its first fault.
+            return false;
+        }
+    }
+    Cell c;
+    if (v.isFloat)
+        c.d = n.asFloat();
+    else
+        c.i = n.asInt();
+    if (c.i != f.cells[v.cell].i) { // the same bits: nothing that reads the cell changes
+        f.cells[v.cell] = c;
+        const uint64_t* const reach = f.reach.data() + size_t { v.cell } * f.words;
+        for (size_t w = 0; w < f.words; ++w)
+            dirty[w] |= reach[w];
+    }
+    const uint64_t stamp = *v.stampAt; // zero where the node keeps nothing: fetched every time
+    v.stamp = stamp ? stamp : kNoStamp;
+    return true;
 }
 
 } // namespace GenApi_3_4::detail
