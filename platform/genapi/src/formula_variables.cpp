@@ -45,6 +45,8 @@ void FormulaVariables::resolve(Node& owner, bool withSlot)
 int FormulaVariables::add(const std::string& name, Var v)
 {
     v.isFloat = v.node && v.node->isFloatValued();
+    if (v.kind == Kind::Value)
+        v.reg = dynamic_cast<const IntRegNode*>(v.node);
     vars_.push_back(v);
     const int id = static_cast<int>(vars_.size()) - 1;
     ids_[name] = id;

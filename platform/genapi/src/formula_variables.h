@@ -2,6 +2,7 @@
 #pragma once
 
 #include "formula.h"
+#include "int_reg_node.h"
 #include "node.h"
 
 #include <string>
@@ -45,6 +46,8 @@ public:
         const Var& v = vars_[static_cast<size_t>(id)];
         if (v.kind != Kind::Value)
             return fetch(id, floatMode, false, true);
+        if (int64_t kept = 0; v.reg && v.reg->keptValue(kept))
+            return Number::ofInt(kept);
         return v.isFloat ? Number::ofFloat(v.node->getFloat(false, false))
                          : Number::ofInt(v.node->getInt(false, false));
     }
@@ -59,6 +62,7 @@ private:
         Number constant = Number::ofInt(0);
         int expression = -1;
         bool isFloat = false; // of the node, which its type decides
+        const IntRegNode* reg = nullptr; // the node where it is an integer register, read without a call
         uint64_t stamp = 0; // of the node when it gave `last`
         Number last = Number::ofInt(0);
     };

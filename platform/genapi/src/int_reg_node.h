@@ -14,6 +14,18 @@ public:
     }
 
     void resolve() override;
+    // The value as getInt(false, false) gives it, where that takes no evaluation: a readable register at a
+    // fixed place with its bytes cached, not being read further up the stack. False where getInt must decide.
+    bool keptValue(int64_t& value) const
+    {
+        if (!plainAccess_ || busy_ || valueStamp() == 0 || decodedStamp_ != valueStamp() || !reg_.fixedPlace()
+            || !map_.canEnter())
+            return false;
+        if (!GenApi_3_4::IsReadable(imposeAccess(reg_.access(), imposed_)))
+            return false;
+        value = decoded_;
+        return true;
+    }
 
 protected:
     int64_t readValue(bool verify, bool ignoreCache) override;

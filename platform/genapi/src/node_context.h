@@ -44,6 +44,8 @@ public:
         ++depth_;
         return true;
     }
+    // Whether enter would pass, for a read that skips it because it evaluates nothing.
+    bool canEnter() const { return depth_ < kMaxEvaluationDepth; }
     static constexpr int kMaxEvaluationDepth = 400;
     // A number never handed out before in this map.
     uint64_t newStamp() { return ++stamps_; }

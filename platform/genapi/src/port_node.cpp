@@ -8,6 +8,7 @@ namespace GenApi_3_4::detail {
 void PortNode::connect(IPort* port)
 {
     impl_ = port;
+    implBase_ = port;
     swap_ = text("SwapEndianess") == "Yes";
     if (auto* construct = dynamic_cast<IPortConstruct*>(port)) {
         construct->SetPortImpl(this);
@@ -19,7 +20,7 @@ void PortNode::connect(IPort* port)
 
 EAccessMode PortNode::baseAccess() const
 {
-    return impl_ ? impl_->GetAccessMode() : NA;
+    return implBase_ ? implBase_->GetAccessMode() : NA;
 }
 
 void PortNode::Read(void* pBuffer, int64_t Address, int64_t Length)

@@ -23,7 +23,7 @@ public:
     // time: it may change without notice.
     EAccessMode portAccess() const
     {
-        return plainAccess_ ? imposeAccess(impl_ ? impl_->GetAccessMode() : NA, imposed_) : accessMode();
+        return plainAccess_ ? imposeAccess(implBase_ ? implBase_->GetAccessMode() : NA, imposed_) : accessMode();
     }
     // For registers, which already hold the map's lock.
     void readLocked(void* buffer, int64_t address, int64_t length)
@@ -43,6 +43,7 @@ private:
     [[noreturn]] void notConnected() const;
 
     IPort* impl_ = nullptr;
+    const IBase* implBase_ = nullptr; // the same port, its virtual base found once
     bool swap_ = false;
 };
 

@@ -388,6 +388,52 @@ TEST(Caching, KeptFormulasMatchFreshEvaluationAfterEveryWrite)
     }
 }
 
+// A variable register read from what it keeps still answers to its access: an imposed mode that makes it
+// unreadable fails the formula, as the port's own mode does.
+TEST(Caching, KeptVariablesFollowImposedAccess)
+{
+    for (const EAccessMode imposed : { WO, NA, NI }) {
+        Device d(R"(
+<IntReg Name="A"><Address>0x00</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<IntSwissKnife Name="Q"><pVariable Name="A">A</pVariable><Formula>A * 3</Formula></IntSwissKnife>
+)");
+        CIntegerPtr a = d.node("A"), q = d.node("Q");
+        a->SetValue(5);
+        EXPECT_EQ(q->GetValue(), 15);
+        a->SetValue(6);
+        a->GetNode()->ImposeAccessMode(imposed);
+        EXPECT_THROW(q->GetValue(), GenICam::AccessException) << imposed;
+    }
+}
+
+// Chains of formulas around the bound of nested evaluation: a kept evaluation ends as a fresh one does,
+// with the value or with the error, whichever node the chain ends in.
+TEST(Caching, KeptChainsAtTheDepthBound)
+{
+    for (const int length : { 397, 398, 399, 400, 401 }) {
+        std::string nodes = R"(<IntReg Name="R"><Address>0</Address><Length>4</Length><AccessMode>RW</AccessMode>
+  <pPort>Device</pPort></IntReg>)";
+        for (int k = 0; k < length; ++k)
+            nodes += "<IntSwissKnife Name=\"K" + std::to_string(k) + "\"><pVariable Name=\"X\">"
+                + (k ? "K" + std::to_string(k - 1) : std::string("R")) + "</pVariable><Formula>X + 1</Formula></IntSwissKnife>";
+        Device d(nodes);
+        CIntegerPtr r = d.node("R"), top = d.node(("K" + std::to_string(length - 1)).c_str());
+        const auto outcome = [&](bool ignoreCache) {
+            try {
+                return std::to_string(top->GetValue(false, ignoreCache));
+            } catch (const GenICam::GenericException&) {
+                return std::string("error");
+            }
+        };
+        r->SetValue(10);
+        const std::string fresh = outcome(true);
+        r->SetValue(11);
+        r->SetValue(10);
+        EXPECT_EQ(outcome(false), fresh) << length;
+        EXPECT_EQ(fresh, length < 400 ? std::to_string(10 + length) : "error") << length;
+    }
+}
+
 // A kept evaluation that a fault stops leaves no half-new result behind, and meets the faults in formula
 // order: a division by zero before a variable that cannot be read is reported as the division.
 TEST(Caching, KeptFormulasAfterFaults)
