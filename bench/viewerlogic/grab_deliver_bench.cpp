@@ -193,7 +193,9 @@ Run HandOffRun()
 Run GrabRun()
 {
     Stream stream;
-    EveryFrameCamera camera(&stream.connection, &stream.host, stream.clock);
+    // The camera keeps the steady clock it runs on in the viewer: the test clock's sleeps and readings cost
+    // what no user's camera pays. The fake stream alone keeps stream time.
+    EveryFrameCamera camera(&stream.connection, &stream.host);
     camera.m_keyId = "bench(1)";
     camera.StartGrab(0, 4294967295ULL);
     Eventually([&] { return stream.host.done.load(); }, std::chrono::seconds(60));
