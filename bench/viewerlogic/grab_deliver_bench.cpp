@@ -283,9 +283,9 @@ void GrabAndDeliverEveryFrame(benchmark::State& state)
                 "ratio to the hand-off: CPU %.2f (goal <= %.2f: %s), wall %.2f (goal <= %.2f: %s); "
                 "medians of %d rounds\n",
         static_cast<unsigned long long>(kFrames), kRounds, static_cast<unsigned long long>(grabFig.fewestDelivered),
-        static_cast<unsigned long long>(handOffFig.fewestDelivered), grabFig.wallNs, grabFig.cpuNs,
-        handOffFig.wallNs, handOffFig.cpuNs, bareFig.wallNs, bareFig.cpuNs, cpuRatio, kGoal, Verdict(cpuRatio),
-        wallRatio, kGoal, Verdict(wallRatio), kRounds);
+        static_cast<unsigned long long>(handOffFig.fewestDelivered), grabFig.wallNs, grabFig.cpuNs, handOffFig.wallNs,
+        handOffFig.cpuNs, bareFig.wallNs, bareFig.cpuNs, cpuRatio, kGoal, Verdict(cpuRatio), wallRatio, kGoal,
+        Verdict(wallRatio), kRounds);
 }
 BENCHMARK(GrabAndDeliverEveryFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 

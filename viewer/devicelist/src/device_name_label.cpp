@@ -24,9 +24,9 @@ bool DeviceNameLabel::measuresOneLine() const
 {
     const QString shown = text();
     const bool plain = textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(shown));
-    return plain && oneLineOfPrintables(shown) && !wordWrap() && margin() == 0 && indent() < 0 && frameWidth() == 0 && minimumWidth() == 0
-        && buddy() == nullptr && pixmap(Qt::ReturnByValue).isNull() && picture(Qt::ReturnByValue).isNull()
-        && movie() == nullptr;
+    return plain && oneLineOfPrintables(shown) && !wordWrap() && margin() == 0 && indent() < 0 && frameWidth() == 0
+        && minimumWidth() == 0 && buddy() == nullptr && pixmap(Qt::ReturnByValue).isNull()
+        && picture(Qt::ReturnByValue).isNull() && movie() == nullptr;
 }
 
 QSize DeviceNameLabel::oneLineSize() const
