@@ -123,8 +123,13 @@ void BM_GrabFrameThroughLayer(benchmark::State& state)
             }
             void* data = image->GetImageData();
             benchmark::DoNotOptimize(data);
-            if (collecting && std::find(ring.begin(), ring.end(), data) == ring.end())
-                ring.push_back(static_cast<std::uint8_t*>(data));
+            if (collecting) {
+                // The buffer must hold the whole frame, or the copies into it would not be the frame's.
+                if (image->GetPayloadSize() < src.size())
+                    failure = "a buffer of " + std::to_string(image->GetPayloadSize()) + " bytes";
+                else if (std::find(ring.begin(), ring.end(), data) == ring.end())
+                    ring.push_back(static_cast<std::uint8_t*>(data));
+            }
             image->Release();
         }
     };
@@ -149,6 +154,10 @@ void BM_GrabFrameThroughLayer(benchmark::State& state)
         copies();
     }
     collecting = false;
+    if (!failure.empty()) {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
     if (ring.size() != rig.camera->GetAnnounceBufCount()) {
         state.SkipWithError(("the layer handed out " + std::to_string(ring.size()) + " buffers").c_str());
         return;
