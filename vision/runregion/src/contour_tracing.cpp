@@ -43,10 +43,13 @@ struct PointSink {
         at->y = y;
         ++at;
     }
+    // Room kept from earlier frames is used up before the vector is moved: a step past its capacity
+    // would copy every point into fresh pages.
     [[gnu::noinline]] void Grow()
     {
         const size_t n = size();
-        v->resize(n + std::max<size_t>(n / 8, 4096));
+        const size_t step = std::max<size_t>(n / 8, 4096);
+        v->resize(v->capacity() > n ? std::min(v->capacity(), n + step) : n + step);
         at = v->data() + n;
         end = v->data() + v->size();
     }
