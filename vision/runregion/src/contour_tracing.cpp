@@ -257,9 +257,14 @@ struct ContourPar {
     {
         TraceBand& band = spare[static_cast<size_t>(h)];
         band.starts.clear();
+        // No piece holds more contours than the first, so the ends of `most` pieces fit without a move.
+        rlc::ReserveBulk(band.starts, static_cast<size_t>(most) * static_cast<size_t>(pieceLimits[1] - pieceLimits[0]));
         if (band.points.capacity() < room) {
             std::vector<cv::Point>().swap(band.points);
             rlc::ReserveBulk(band.points, room);
+            // All of it touched now, by this helper: a later frame that hands it more pieces then
+            // takes no page faults, whose map changes stall every thread of the process.
+            band.points.resize(band.points.capacity());
         }
         PointSink out(band.points, 0);
         for (int taken = 0, k; taken < most && (k = Take(false)) >= 0; ++taken) {
