@@ -1,7 +1,7 @@
-// Engine speed against references measured in the same run: the scan against a vectorised read, the
-// mode-1 region pass against OpenCV's connectedComponentsWithStats plus labels to runs, tracing against
-// findContours, the fill against drawContours plus a rescan, and the linking on serpentines of growing
-// length with and without path halving.
+// Engine speed against references measured in the same run: the scan against a vectorised read (and,
+// for where its time goes, the read plus a store of its runs' bytes), the mode-1 region pass against OpenCV's
+// connectedComponentsWithStats plus labels to runs, tracing against findContours, the fill against drawContours plus a
+// rescan, and the linking on serpentines of growing length with and without path halving.
 #include "bench_images.h"
 #include "contours_to_runs.h"
 #include "parallel_bands.h"
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <immintrin.h>
 #include <malloc.h>
@@ -61,6 +62,9 @@ namespace {
 
 // Calls per comparison; the summary gives the medians and the spread of these.
 constexpr int kCalls = 7;
+// The worker scaling check compares medians that differ by less than the spread of a loaded
+// machine's calls; more calls make its verdict steadier.
+constexpr int kScalingCalls = 15;
 using Clock = std::chrono::steady_clock;
 
 // Every processor: the "all threads" figures of both sides, and the largest worker count of the
@@ -139,6 +143,23 @@ uint64_t VectorRead(const cv::Mat& m, int threads, std::vector<uint64_t>& sums)
     uint64_t sum = 0;
     for (uint64_t v : sums)
         sum += v;
+    return sum;
+}
+
+// The read followed by a store of `bytes` into `out` on the same bands: the memory traffic of a scan
+// whose runs take `bytes`. Dense frames give six times as many bytes of runs as of pixels, so no scan
+// can come near the read alone there; this shows how near it comes to the traffic it cannot avoid.
+uint64_t ReadAndStore(const cv::Mat& m, int threads, std::vector<uint64_t>& sums, std::vector<char>& out, size_t bytes)
+{
+    const std::vector<int> limits = RLC::ScanLimits(cv::Rect(0, 0, m.cols, m.rows), threads);
+    const int bands = static_cast<int>(limits.size()) - 1;
+    out.resize(bytes);
+    const uint64_t sum = VectorRead(m, threads, sums);
+    const size_t share = bytes / static_cast<size_t>(std::max(bands, 1)) + 1;
+    rlc::ForEachBand(bands, [&](int b) {
+        const size_t begin = std::min(bytes, share * static_cast<size_t>(b));
+        std::memset(out.data() + begin, static_cast<int>(sum & 0x7F), std::min(bytes, begin + share) - begin);
+    });
     return sum;
 }
 
@@ -282,7 +303,8 @@ RLCOptions Options(char mode, char flags, bool simple, int workers)
     return o;
 }
 
-// The scan against the vectorised read, both on one thread and both on all.
+// The scan against the vectorised read, both on one thread and both on all; and, without a goal,
+// against the read plus a store of as many bytes as the scan's runs.
 void Scan(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size)
 {
     const cv::Mat image = kind.make(size.height, size.width);
@@ -291,21 +313,34 @@ void Scan(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size siz
         std::vector<LyxRun> runs;
         std::vector<int> rowIndex;
         std::vector<uint64_t> sums;
+        std::vector<char> stored;
     };
     std::vector<Owned> o(2); // kept across calls, as the engine record keeps its runs
+    int maxRuns = 0;
+    RLC::GetRuns(image, o[0].runs, cv::Rect(0, 0, image.cols, image.rows), o[0].rowIndex, maxRuns, 1);
+    const size_t runBytes = o[0].runs.size() * sizeof(LyxRun);
     auto scan = [&](Owned& own, int threads) {
         return [&own, &image, threads] {
-            int maxRuns = 0;
-            RLC::GetRuns(image, own.runs, cv::Rect(0, 0, image.cols, image.rows), own.rowIndex, maxRuns, threads);
+            int most = 0;
+            RLC::GetRuns(image, own.runs, cv::Rect(0, 0, image.cols, image.rows), own.rowIndex, most, threads);
         };
     };
     auto read = [&](Owned& own, int threads) {
         return [&own, &image, threads] { benchmark::DoNotOptimize(VectorRead(image, threads, own.sums)); };
     };
+    auto readStore = [&](Owned& own, int threads) {
+        return [&own, &image, threads, runBytes] {
+            benchmark::DoNotOptimize(ReadAndStore(image, threads, own.sums, own.stored, runBytes));
+        };
+    };
+    const std::string many = std::to_string(all);
     Compare(state, Key(kind, size), "scan / vectorised read",
-        { { "scan 1", scan(o[0], 1) }, { "read 1", read(o[0], 1) }, { "scan " + std::to_string(all), scan(o[1], all) },
-            { "read " + std::to_string(all), read(o[1], all) } },
-        { { "both on 1 thread", 0, 1, 1.0 }, { "both on " + Threads(all), 2, 3, 1.0 } });
+        { { "scan 1", scan(o[0], 1) }, { "read 1", read(o[0], 1) }, { "scan " + many, scan(o[1], all) },
+            { "read " + many, read(o[1], all) }, { "read+store 1", readStore(o[0], 1) },
+            { "read+store " + many, readStore(o[1], all) } },
+        { { "both on 1 thread", 0, 1, 1.0 }, { "both on " + Threads(all), 2, 3, 1.0 },
+            { "store of its runs' bytes added to the read, both on 1 thread", 0, 4, 0 },
+            { "store of its runs' bytes added to the read, both on " + Threads(all), 2, 5, 0 } });
 }
 
 // OpenCV's thread count, set before its side is timed. The setting makes a new task arena, whose
@@ -545,7 +580,7 @@ int main(int argc, char** argv)
             const cv::Size size(2448, 2048);
             benchmark::RegisterBenchmark(("TracingWorkers/" + Tag(name, size)).c_str(), TracingWorkers, kind, size)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(kCalls);
+                ->Iterations(kScalingCalls);
         }
     }
     benchmark::RegisterBenchmark("SerpentineLinking", SerpentineLinking)

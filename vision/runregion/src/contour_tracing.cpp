@@ -43,10 +43,13 @@ struct PointSink {
         at->y = y;
         ++at;
     }
+    // Room kept from earlier frames is used up before the vector is moved: a step past its capacity
+    // would copy every point into fresh pages.
     [[gnu::noinline]] void Grow()
     {
         const size_t n = size();
-        v->resize(n + std::max<size_t>(n / 8, 4096));
+        const size_t step = std::max<size_t>(n / 8, 4096);
+        v->resize(v->capacity() > n ? std::min(v->capacity(), n + step) : n + step);
         at = v->data() + n;
         end = v->data() + v->size();
     }
@@ -254,9 +257,14 @@ struct ContourPar {
     {
         TraceBand& band = spare[static_cast<size_t>(h)];
         band.starts.clear();
+        // No piece holds more contours than the first, so the ends of `most` pieces fit without a move.
+        rlc::ReserveBulk(band.starts, static_cast<size_t>(most) * static_cast<size_t>(pieceLimits[1] - pieceLimits[0]));
         if (band.points.capacity() < room) {
             std::vector<cv::Point>().swap(band.points);
             rlc::ReserveBulk(band.points, room);
+            // All of it touched now, by this helper: a later frame that hands it more pieces then
+            // takes no page faults, whose map changes stall every thread of the process.
+            band.points.resize(band.points.capacity());
         }
         PointSink out(band.points, 0);
         for (int taken = 0, k; taken < most && (k = Take(false)) >= 0; ++taken) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,14 @@ inline cv::Mat RandomPicture(int rows, int cols, double density, unsigned seed)
         for (int x = 0; x < cols; ++x)
             m.at<uint8_t>(y, x) = rng.uniform(0.0, 1.0) < density ? 255 : 0;
     return m;
+}
+
+// `count` filled discs of radii [minRadius, maxRadius) in `value`, placed by rng.
+inline void DrawDiscs(cv::Mat& m, int count, int minRadius, int maxRadius, cv::RNG& rng, int value)
+{
+    for (int k = 0; k < count; ++k)
+        cv::circle(m, { rng.uniform(0, m.cols), rng.uniform(0, m.rows) }, rng.uniform(minRadius, maxRadius),
+            cv::Scalar(value), cv::FILLED);
 }
 
 // One 8-connected component with a hole at every background pixel.

@@ -46,8 +46,7 @@ cv::Mat Blobs(int rows, int cols)
 {
     cv::Mat m = cv::Mat::zeros(rows, cols, CV_8UC1);
     cv::RNG rng(1);
-    for (int k = 0; k < 40; ++k)
-        cv::circle(m, { rng.uniform(0, cols), rng.uniform(0, rows) }, rng.uniform(5, 30), cv::Scalar(255), cv::FILLED);
+    rlctest::DrawDiscs(m, 40, 5, 30, rng, 255);
     return m;
 }
 
