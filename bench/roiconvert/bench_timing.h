@@ -64,12 +64,13 @@ template <class F> void inBands(int rows, F&& f)
 struct Reference {
     std::string name;
     std::function<void()> call;
+    bool measuredAgainst = true; // false: timed and printed beside ours (ratio_<name>), not the goal's reference
 };
 
 // Times `ours` and every reference once an iteration, in an order that turns each iteration so that no side
 // always finds the caches as another left them, after one untimed call of each (outputs made, pages faulted
-// in, pools woken). The manual time is ours; the ratio is our mean over the fastest reference's, printed
-// beside its goal (none for 0).
+// in, pools woken). The manual time is ours; the ratio is our mean over the fastest reference's of those
+// measured against, printed beside its goal (none for 0).
 template <class Ours>
 void timeAgainst(benchmark::State& state, Ours ours, const std::vector<Reference>& refs, double goal)
 {
@@ -98,9 +99,14 @@ void timeAgainst(benchmark::State& state, Ours ours, const std::vector<Reference
     double best = 0;
     double fastest = 0;
     for (std::size_t k = 1; k < sides; ++k) {
-        state.counters["ref_" + refs[k - 1].name + "_us"] = total[k] / n * 1e6;
-        best = k == 1 ? total[k] : std::min(best, total[k]);
-        fastest = k == 1 ? least[k] : std::min(fastest, least[k]);
+        const Reference& ref = refs[k - 1];
+        state.counters["ref_" + ref.name + "_us"] = total[k] / n * 1e6;
+        if (!ref.measuredAgainst) {
+            state.counters["ratio_" + ref.name] = total[k] > 0 ? total[0] / total[k] : 0;
+            continue;
+        }
+        best = best == 0 ? total[k] : std::min(best, total[k]);
+        fastest = fastest == 0 ? least[k] : std::min(fastest, least[k]);
     }
     state.counters["ratio"] = best > 0 ? total[0] / best : 0;
     // The same of each side's fastest call: what a busy machine's preemptions leave out.
