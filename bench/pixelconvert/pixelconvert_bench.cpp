@@ -168,7 +168,7 @@ void sse41_vs_memcpy(benchmark::State& state, const char* src_name, lyx::imgtool
                 std::abort();
         },
         [&] { std::memcpy(ref.data(), other.data(), kN); });
-    lyx::imgtool::simd::cap_unpack_level(Level::Avx2);
+    lyx::imgtool::simd::cap_unpack_level(Level::Avx512);
 }
 
 void BM_Mono12Packed_to_Mono16_vs_memcpy(benchmark::State& state)
