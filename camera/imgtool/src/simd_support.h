@@ -17,11 +17,12 @@ bool have_avx2();
 // Whether it runs the AVX-512 kernels: byte and word instructions and the byte permutes (VBMI).
 bool have_avx512();
 
-// Asks for the source bytes 2 KiB ahead of a packed read: the hardware prefetcher alone leaves it well short of a
-// copy's pace on a busy memory bus. A prefetch never faults, past the data or not.
+// Asks for the source bytes 4 KiB ahead of a packed read: the hardware prefetcher alone leaves it well short of a
+// copy's pace on a busy memory bus, and 2 KiB ahead still waits on memory there. A prefetch never faults, past the
+// data or not.
 inline void prefetch_ahead(const std::uint8_t* p)
 {
-    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + 2048), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + 4096), _MM_HINT_T0);
 }
 
 // Writes 16 pixels of three samples from planes c0, c1, c2.
