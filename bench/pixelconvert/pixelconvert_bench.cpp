@@ -155,25 +155,23 @@ void unpack_vs_memcpy(benchmark::State& state, const char* src_name, std::uint64
         [&] { std::memcpy(ref.data(), other.data(), out_bytes); }, width, height);
 }
 
-// The kernels of processors without AVX-512 or AVX2, through this program's own copy of the unpackers.
-void capped_vs_memcpy(
-    benchmark::State& state, const char* src_name, lyx::imgtool::Layout layout, unsigned depth, bool avx2)
+// The SSE4.1 kernels that processors without AVX2 run, through this program's own copy of the unpackers.
+void sse41_vs_memcpy(benchmark::State& state, const char* src_name, lyx::imgtool::Layout layout, unsigned depth)
 {
     using lyx::imgtool::simd::Level;
-    const Level cap = avx2 ? Level::Avx2 : Level::Sse41;
     const std::size_t src_bytes
         = lyx::imgtool::simd::whole_group_bytes(layout == lyx::imgtool::Layout::GigE, depth, kN);
     const auto in = random_bytes(src_bytes);
     const auto other = random_bytes(kN);
     std::vector<std::uint8_t> out(kN), ref(kN);
-    lyx::imgtool::simd::cap_unpack_level(cap);
-    if (lyx::imgtool::simd::unpack_level() != cap) {
+    lyx::imgtool::simd::cap_unpack_level(Level::Sse41);
+    if (lyx::imgtool::simd::unpack_level() != Level::Sse41) {
         lyx::imgtool::simd::cap_unpack_level(Level::Avx512);
-        state.SkipWithError(avx2 ? "no AVX2" : "no SSE4.1");
+        state.SkipWithError("no SSE4.1");
         return;
     }
     compare(
-        state, std::string(src_name) + " to Mono8, " + (avx2 ? "AVX2" : "SSE4.1"), "memcpy of the output", kGoalTo8,
+        state, std::string(src_name) + " to Mono8, SSE4.1", "memcpy of the output", kGoalTo8,
         [&] {
             if (!lyx::imgtool::unpack(layout, depth, in.data(), kN, out.data(), lyx::imgtool::Bits::High))
                 std::abort();
@@ -201,7 +199,8 @@ struct UnpackCase {
     std::uint64_t dst_type;
     int width, height;
 };
-// To Mono16 and Mono8 at 2448x2048, and to Mono8 at 5472x3648: the largest sensor served, whose frames no cache holds.
+// To Mono16 and Mono8 at 2448x2048; to Mono8 at 5472x3648, the largest sensor served, whose frames no cache holds,
+// and at 640x480, whose output the L2 cache holds (the 512-bit kernels' share, where the processor has them).
 constexpr UnpackCase kUnpackCases[] = {
     { "Mono12Packed", 0x010C0006, 12, kMono16, kW, kH },
     { "Mono10p", 0x010A0046, 10, kMono16, kW, kH },
@@ -215,22 +214,20 @@ constexpr UnpackCase kUnpackCases[] = {
     { "Mono10p", 0x010A0046, 10, kMono8, 5472, 3648 },
     { "Mono12p", 0x010C0047, 12, kMono8, 5472, 3648 },
     { "Mono14p", 0x010E0104, 14, kMono8, 5472, 3648 },
+    { "Mono12Packed", 0x010C0006, 12, kMono8, 640, 480 },
+    { "Mono10p", 0x010A0046, 10, kMono8, 640, 480 },
+    { "Mono14p", 0x010E0104, 14, kMono8, 640, 480 },
 };
 
-struct CappedCase {
+struct Sse41Case {
     const char* name;
     lyx::imgtool::Layout layout;
     unsigned depth;
-    bool avx2;
 };
-// The kernels that processors without AVX-512 (AVX2) and without AVX2 (SSE4.1) run.
-constexpr CappedCase kCappedCases[] = {
-    { "Mono12Packed", lyx::imgtool::Layout::GigE, 12, true },
-    { "Mono10p", lyx::imgtool::Layout::LsbP, 10, true },
-    { "Mono14p", lyx::imgtool::Layout::LsbP, 14, true },
-    { "Mono12Packed", lyx::imgtool::Layout::GigE, 12, false },
-    { "Mono10p", lyx::imgtool::Layout::LsbP, 10, false },
-    { "Mono14p", lyx::imgtool::Layout::LsbP, 14, false },
+constexpr Sse41Case kSse41Cases[] = {
+    { "Mono12Packed", lyx::imgtool::Layout::GigE, 12 },
+    { "Mono10p", lyx::imgtool::Layout::LsbP, 10 },
+    { "Mono14p", lyx::imgtool::Layout::LsbP, 14 },
 };
 
 void register_unpackers()
@@ -245,11 +242,10 @@ void register_unpackers()
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
-    for (const CappedCase& c : kCappedCases) {
-        const std::string name
-            = std::string("BM_") + c.name + "_to_Mono8_" + (c.avx2 ? "AVX2" : "SSE41") + "_vs_memcpy";
+    for (const Sse41Case& c : kSse41Cases) {
+        const std::string name = std::string("BM_") + c.name + "_to_Mono8_SSE41_vs_memcpy";
         benchmark::RegisterBenchmark(
-            name.c_str(), [c](benchmark::State& state) { capped_vs_memcpy(state, c.name, c.layout, c.depth, c.avx2); })
+            name.c_str(), [c](benchmark::State& state) { sse41_vs_memcpy(state, c.name, c.layout, c.depth); })
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }

@@ -15,6 +15,10 @@ namespace {
 
 std::atomic<Level> g_cap { Level::Avx512 };
 
+// The most samples the 512-bit kernels take: about what the L2 cache holds of the output. Beyond it the bytes from
+// memory set the pace, and the 256-bit loop measured faster there on a shared machine.
+constexpr std::uint64_t kWideLimit = std::uint64_t { 1 } << 20;
+
 // Eight sample values (depth bits each) from the bytes at p.
 // LSB-first samples left-aligned in their 16-bit lanes (bits above the sample shifted out).
 template <unsigned Depth> LYX_SSE41 inline __m128i aligned8(const std::uint8_t* p)
@@ -122,7 +126,7 @@ std::uint64_t pick(bool gige, unsigned depth, const std::uint8_t* src, std::uint
     // The 512-bit kernels do the whole of their packings (to bytes); the 256-bit loop leaves its tail to the 128-bit
     // one.
     if constexpr (sizeof(Out) == 1) {
-        if (level >= Level::Avx512)
+        if (level >= Level::Avx512 && n <= kWideLimit)
             return avx512::unpack_wide(gige, depth, src, n, dst, high);
     }
     const std::uint64_t start = level >= Level::Avx2 ? avx2::unpack_wide(gige, depth, src, n, dst, high) : 0;

@@ -47,14 +47,14 @@ constexpr Packing kPackings[] = {
 constexpr std::uint64_t kFrame = 2448u * 2048u;
 
 // Every count from none up to four 64-sample steps and a bit (each width's step +-1 and every odd tail among
-// them), then rows and frames with every kind of tail.
+// them), then rows and frames with every kind of tail, and either side of the most samples the widest kernels take.
 std::vector<std::uint64_t> Counts()
 {
     std::vector<std::uint64_t> counts;
     for (std::uint64_t n = 0; n <= 260; ++n)
         counts.push_back(n);
     for (std::uint64_t n : std::initializer_list<std::uint64_t> {
-             2448 * 4, 2448 * 4 + 2, 4093, 65536 + 6, 65536 + 31, 65536 + 63, kFrame })
+             2448 * 4, 2448 * 4 + 2, 4093, 65536 + 6, 65536 + 31, 65536 + 63, 1 << 20, (1 << 20) + 4, kFrame })
         counts.push_back(n);
     return counts;
 }
