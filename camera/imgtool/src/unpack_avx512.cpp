@@ -34,14 +34,14 @@ template <unsigned Depth, bool High> constexpr unsigned first_bit(unsigned j)
     return j * Depth + (High ? Depth - 8 : 0);
 }
 
-// 16-bit lanes for the samples half * 32 + 0..31: LSB-first, the two bytes holding the wanted 8 bits (the second
-// may lie past the data when the first holds them all: the shift takes none of it); GigE, the low bits' byte
-// below the top bits' byte.
-template <bool GigE, unsigned Depth, bool High> constexpr Table word_bytes(unsigned half)
+// 16-bit lanes for the even samples (parity 0) or the odd ones (parity 1), one each: LSB-first, the two bytes holding
+// the wanted 8 bits (the second may lie past the data when the first holds them all: the shift takes none of it); GigE,
+// the low bits' byte below the top bits' byte.
+template <bool GigE, unsigned Depth, bool High> constexpr Table word_bytes(unsigned parity)
 {
     Table t {};
     for (unsigned i = 0; i < 32; ++i) {
-        const unsigned j = half * 32 + i;
+        const unsigned j = 2 * i + parity;
         unsigned lo = 0, hi = 0;
         if constexpr (GigE) {
             lo = 3 * (j / 2) + 1;
@@ -56,25 +56,18 @@ template <bool GigE, unsigned Depth, bool High> constexpr Table word_bytes(unsig
     return t;
 }
 
-// Right shifts of the lanes: LSB-first, the wanted bits' place in their first byte; GigE, where the low bits lie
-// in their byte (bits 0 and 4).
-template <bool GigE, unsigned Depth, bool High> constexpr Shifts word_shifts(unsigned half)
+// Shifts of the lanes of word_bytes. LSB-first, even samples: right by the wanted bits' place in their first byte,
+// which leaves them in the low byte; odd samples: left by 8 less that place, which leaves them in the high byte.
+// GigE: right by where the low bits lie in their byte (bits 0 and 4).
+template <bool GigE, unsigned Depth, bool High> constexpr Shifts word_shifts(unsigned parity)
 {
     Shifts s {};
     for (unsigned i = 0; i < 32; ++i) {
-        const unsigned j = half * 32 + i;
-        s[i] = static_cast<std::uint16_t>(GigE ? (j % 2 == 0 ? 0 : 4) : first_bit<Depth, High>(j) % 8);
+        const unsigned j = 2 * i + parity;
+        const unsigned place = first_bit<Depth, High>(j) % 8;
+        s[i] = static_cast<std::uint16_t>(GigE ? (parity == 0 ? 0 : 4) : parity == 0 ? place : 8 - place);
     }
     return s;
-}
-
-// The low bytes of the 64 lanes of two registers, in order.
-constexpr Table low_bytes()
-{
-    Table t {};
-    for (unsigned j = 0; j < 64; ++j)
-        t[j] = static_cast<std::uint8_t>(j < 32 ? 2 * j : 64 + 2 * (j - 32));
-    return t;
 }
 
 template <class T> LYX_AVX512 inline __m512i load(const T& table)
@@ -82,17 +75,20 @@ template <class T> LYX_AVX512 inline __m512i load(const T& table)
     return _mm512_loadu_si512(table.data());
 }
 
-// Eight-bit results of 32 samples in the low bytes of 16-bit lanes, from the lanes' source bytes.
-template <bool GigE, unsigned Depth> LYX_AVX512 inline __m512i results(__m512i w, __m512i shifts)
+// Eight-bit results of 32 samples from the lanes' source bytes: the even samples' in the low bytes of their 16-bit
+// lanes, the odd samples' in the high bytes, so that one byte blend interleaves them.
+template <bool GigE, unsigned Depth, unsigned Parity> LYX_AVX512 inline __m512i results(__m512i w, __m512i shifts)
 {
     if constexpr (GigE) {
         // (top << k | low bits) & 0xFF: the top byte's low 8 - k bits above the k low bits.
         constexpr unsigned k = Depth - 8;
         const __m512i top = _mm512_srli_epi16(w, 8 - k);
         const __m512i low = _mm512_srlv_epi16(w, shifts);
-        return _mm512_ternarylogic_epi64(_mm512_set1_epi16(static_cast<short>((0xFF << k) & 0xFF)), top, low, 0xCA);
+        const __m512i r
+            = _mm512_ternarylogic_epi64(_mm512_set1_epi16(static_cast<short>((0xFF << k) & 0xFF)), top, low, 0xCA);
+        return Parity == 0 ? r : _mm512_slli_epi16(r, 8);
     } else {
-        return _mm512_srlv_epi16(w, shifts);
+        return Parity == 0 ? _mm512_srlv_epi16(w, shifts) : _mm512_sllv_epi16(w, shifts);
     }
 }
 
@@ -103,13 +99,12 @@ template <bool GigE, unsigned Depth, bool High> LYX_AVX512 inline __m512i conver
         static constexpr Table pick = gige_top();
         return _mm512_permutex2var_epi8(a, load(pick), b);
     } else {
-        static constexpr Table first = word_bytes<GigE, Depth, High>(0), second = word_bytes<GigE, Depth, High>(1);
-        static constexpr Shifts first_shifts = word_shifts<GigE, Depth, High>(0),
-                                second_shifts = word_shifts<GigE, Depth, High>(1);
-        static constexpr Table narrow = low_bytes();
-        const __m512i lo = results<GigE, Depth>(_mm512_permutex2var_epi8(a, load(first), b), load(first_shifts));
-        const __m512i hi = results<GigE, Depth>(_mm512_permutex2var_epi8(a, load(second), b), load(second_shifts));
-        return _mm512_permutex2var_epi8(lo, load(narrow), hi);
+        static constexpr Table even = word_bytes<GigE, Depth, High>(0), odd = word_bytes<GigE, Depth, High>(1);
+        static constexpr Shifts even_shifts = word_shifts<GigE, Depth, High>(0),
+                                odd_shifts = word_shifts<GigE, Depth, High>(1);
+        const __m512i lo = results<GigE, Depth, 0>(_mm512_permutex2var_epi8(a, load(even), b), load(even_shifts));
+        const __m512i hi = results<GigE, Depth, 1>(_mm512_permutex2var_epi8(a, load(odd), b), load(odd_shifts));
+        return _mm512_mask_blend_epi8(__mmask64 { 0xAAAAAAAAAAAAAAAA }, lo, hi);
     }
 }
 
