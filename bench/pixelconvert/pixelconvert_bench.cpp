@@ -84,7 +84,7 @@ void compare(benchmark::State& state, const std::string& what, const char* ref_n
     state.counters["goal"] = goal;
     char line[320];
     std::snprintf(line, sizeof line,
-        "%-36s %dx%d, one thread each, median of %zu: %.2f ms, %s %.2f ms, ratio %.2f (goal <= %.2f: %s)", what.c_str(),
+        "%-36s %dx%d, one thread each, median of %zu: %.3f ms, %s %.3f ms, ratio %.2f (goal <= %.2f: %s)", what.c_str(),
         width, height, ratios.size(), median(ours_ms), ref_name, median(ref_ms), ratio, goal,
         ratio <= goal ? "met" : "MISSED");
     summaries()[what + " " + std::to_string(width) + "x" + std::to_string(height)] = line;
