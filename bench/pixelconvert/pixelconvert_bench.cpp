@@ -55,7 +55,7 @@ std::map<std::string, std::string>& summaries()
 // the other's data in the cache; both warm, buffers reused, one thread each (OpenCV's own threads off). The
 // ratio is the median of the iterations' own ratios; the benchmark's own time is ours.
 void compare(benchmark::State& state, const std::string& what, const char* ref_name, double goal,
-    const std::function<void()>& ours, const std::function<void()>& ref)
+    const std::function<void()>& ours, const std::function<void()>& ref, int width = kW, int height = kH)
 {
     cv::setNumThreads(0);
     ours();
@@ -82,11 +82,12 @@ void compare(benchmark::State& state, const std::string& what, const char* ref_n
     state.counters["ref_ms"] = median(ref_ms);
     state.counters["ratio"] = ratio;
     state.counters["goal"] = goal;
-    char line[256];
+    char line[320];
     std::snprintf(line, sizeof line,
-        "%-30s %dx%d, one thread each, median of %zu: %.2f ms, %s %.2f ms, ratio %.2f (goal <= %.2f)", what.c_str(), kW,
-        kH, ratios.size(), median(ours_ms), ref_name, median(ref_ms), ratio, goal);
-    summaries()[what] = line;
+        "%-36s %dx%d, one thread each, median of %zu: %.3f ms, %s %.3f ms, ratio %.2f (goal <= %.2f: %s)", what.c_str(),
+        width, height, ratios.size(), median(ours_ms), ref_name, median(ref_ms), ratio, goal,
+        ratio <= goal ? "met" : "MISSED");
+    summaries()[what + " " + std::to_string(width) + "x" + std::to_string(height)] = line;
 }
 
 void convert_or_abort(std::uint64_t src_type, const void* src, std::uint64_t dst_type, void* dst, bool high, int mode)
@@ -129,23 +130,30 @@ void BM_Mono8_vs_memcpy(benchmark::State& state)
         [&] { std::memcpy(ref.data(), in.data(), kN); });
 }
 
-// Unpacking into dst_type against a memcpy of as many bytes as the unpacker writes (width x height for Mono8,
-// twice that for Mono16). Mono8 keeps the top bits (what a display takes), Mono16 the values.
-void unpack_vs_memcpy(benchmark::State& state, const char* src_name, std::uint64_t src_type, std::size_t src_bytes,
-    std::uint64_t dst_type)
+constexpr std::uint64_t kMono8 = 0x01080001, kMono16 = 0x01100007;
+
+// Unpacking a width x height frame into dst_type against a memcpy of as many bytes as the unpacker writes (width x
+// height for Mono8, twice that for Mono16) into a buffer of its own. Mono8 keeps the top bits (what a display
+// takes), Mono16 the values.
+void unpack_vs_memcpy(benchmark::State& state, const char* src_name, std::uint64_t src_type, unsigned src_bits,
+    std::uint64_t dst_type, int width, int height)
 {
-    const bool high = dst_type == 0x01080001;
-    const std::size_t out_bytes = high ? kN : 2 * kN;
-    const auto in = random_bytes(src_bytes);
+    const std::uint64_t n = std::uint64_t { static_cast<unsigned>(width) } * static_cast<unsigned>(height);
+    const bool high = dst_type == kMono8;
+    const std::size_t out_bytes = high ? n : 2 * n;
+    const auto in = random_bytes(n * src_bits / 8);
     const auto other = random_bytes(out_bytes);
     std::vector<std::uint8_t> out(out_bytes), ref(out_bytes);
     compare(
         state, std::string(src_name) + (high ? " to Mono8" : " to Mono16"), "memcpy of the output",
-        high ? kGoalTo8 : kGoalCopy, [&] { convert_or_abort(src_type, in.data(), dst_type, out.data(), high, 0); },
-        [&] { std::memcpy(ref.data(), other.data(), out_bytes); });
+        high ? kGoalTo8 : kGoalCopy,
+        [&] {
+            if (!LyxCam_Img_ConvertEx(src_type, in.data(), static_cast<std::uint64_t>(width),
+                    static_cast<std::uint64_t>(height), dst_type, out.data(), high, 0))
+                std::abort();
+        },
+        [&] { std::memcpy(ref.data(), other.data(), out_bytes); }, width, height);
 }
-
-constexpr std::uint64_t kMono8 = 0x01080001, kMono16 = 0x01100007;
 
 // The SSE4.1 kernels that processors without AVX2 run, through this program's own copy of the unpackers.
 void sse41_vs_memcpy(benchmark::State& state, const char* src_name, lyx::imgtool::Layout layout, unsigned depth)
@@ -158,6 +166,7 @@ void sse41_vs_memcpy(benchmark::State& state, const char* src_name, lyx::imgtool
     std::vector<std::uint8_t> out(kN), ref(kN);
     lyx::imgtool::simd::cap_unpack_level(Level::Sse41);
     if (lyx::imgtool::simd::unpack_level() != Level::Sse41) {
+        lyx::imgtool::simd::cap_unpack_level(Level::Avx512);
         state.SkipWithError("no SSE4.1");
         return;
     }
@@ -168,48 +177,7 @@ void sse41_vs_memcpy(benchmark::State& state, const char* src_name, lyx::imgtool
                 std::abort();
         },
         [&] { std::memcpy(ref.data(), other.data(), kN); });
-    lyx::imgtool::simd::cap_unpack_level(Level::Avx2);
-}
-
-void BM_Mono12Packed_to_Mono16_vs_memcpy(benchmark::State& state)
-{
-    unpack_vs_memcpy(state, "Mono12Packed", 0x010C0006, kN * 3 / 2, kMono16);
-}
-void BM_Mono10p_to_Mono16_vs_memcpy(benchmark::State& state)
-{
-    unpack_vs_memcpy(state, "Mono10p", 0x010A0046, kN * 10 / 8, kMono16);
-}
-void BM_Mono10Packed_to_Mono8_vs_memcpy(benchmark::State& state)
-{
-    unpack_vs_memcpy(state, "Mono10Packed", 0x010C0004, kN * 3 / 2, kMono8);
-}
-void BM_Mono12Packed_to_Mono8_vs_memcpy(benchmark::State& state)
-{
-    unpack_vs_memcpy(state, "Mono12Packed", 0x010C0006, kN * 3 / 2, kMono8);
-}
-void BM_Mono10p_to_Mono8_vs_memcpy(benchmark::State& state)
-{
-    unpack_vs_memcpy(state, "Mono10p", 0x010A0046, kN * 10 / 8, kMono8);
-}
-void BM_Mono12p_to_Mono8_vs_memcpy(benchmark::State& state)
-{
-    unpack_vs_memcpy(state, "Mono12p", 0x010C0047, kN * 12 / 8, kMono8);
-}
-void BM_Mono14p_to_Mono8_vs_memcpy(benchmark::State& state)
-{
-    unpack_vs_memcpy(state, "Mono14p", 0x010E0104, kN * 14 / 8, kMono8);
-}
-void BM_Mono12Packed_to_Mono8_SSE41_vs_memcpy(benchmark::State& state)
-{
-    sse41_vs_memcpy(state, "Mono12Packed", lyx::imgtool::Layout::GigE, 12);
-}
-void BM_Mono10p_to_Mono8_SSE41_vs_memcpy(benchmark::State& state)
-{
-    sse41_vs_memcpy(state, "Mono10p", lyx::imgtool::Layout::LsbP, 10);
-}
-void BM_Mono14p_to_Mono8_SSE41_vs_memcpy(benchmark::State& state)
-{
-    sse41_vs_memcpy(state, "Mono14p", lyx::imgtool::Layout::LsbP, 14);
+    lyx::imgtool::simd::cap_unpack_level(Level::Avx512);
 }
 
 void BM_UYVY_vs_cvtColor(benchmark::State& state)
@@ -224,25 +192,75 @@ void BM_UYVY_vs_cvtColor(benchmark::State& state)
         [&] { cv::cvtColor(src, ref, cv::COLOR_YUV2BGR_UYVY); });
 }
 
+struct UnpackCase {
+    const char* name;
+    std::uint64_t type;
+    unsigned bits; // per sample in the source
+    std::uint64_t dst_type;
+    int width, height;
+};
+// To Mono16 and Mono8 at 2448x2048; to Mono8 at 5472x3648, the largest sensor served, whose frames no cache holds,
+// and at 640x480, whose output the L2 cache holds (the 512-bit kernels' share, where the processor has them).
+constexpr UnpackCase kUnpackCases[] = {
+    { "Mono12Packed", 0x010C0006, 12, kMono16, kW, kH },
+    { "Mono10p", 0x010A0046, 10, kMono16, kW, kH },
+    { "Mono10Packed", 0x010C0004, 12, kMono8, kW, kH },
+    { "Mono12Packed", 0x010C0006, 12, kMono8, kW, kH },
+    { "Mono10p", 0x010A0046, 10, kMono8, kW, kH },
+    { "Mono12p", 0x010C0047, 12, kMono8, kW, kH },
+    { "Mono14p", 0x010E0104, 14, kMono8, kW, kH },
+    { "Mono10Packed", 0x010C0004, 12, kMono8, 5472, 3648 },
+    { "Mono12Packed", 0x010C0006, 12, kMono8, 5472, 3648 },
+    { "Mono10p", 0x010A0046, 10, kMono8, 5472, 3648 },
+    { "Mono12p", 0x010C0047, 12, kMono8, 5472, 3648 },
+    { "Mono14p", 0x010E0104, 14, kMono8, 5472, 3648 },
+    { "Mono12Packed", 0x010C0006, 12, kMono8, 640, 480 },
+    { "Mono10p", 0x010A0046, 10, kMono8, 640, 480 },
+    { "Mono14p", 0x010E0104, 14, kMono8, 640, 480 },
+};
+
+struct Sse41Case {
+    const char* name;
+    lyx::imgtool::Layout layout;
+    unsigned depth;
+};
+constexpr Sse41Case kSse41Cases[] = {
+    { "Mono12Packed", lyx::imgtool::Layout::GigE, 12 },
+    { "Mono10p", lyx::imgtool::Layout::LsbP, 10 },
+    { "Mono14p", lyx::imgtool::Layout::LsbP, 14 },
+};
+
+void register_unpackers()
+{
+    for (const UnpackCase& c : kUnpackCases) {
+        const std::string name = std::string("BM_") + c.name + (c.dst_type == kMono8 ? "_to_Mono8_" : "_to_Mono16_")
+            + std::to_string(c.width) + "x" + std::to_string(c.height) + "_vs_memcpy";
+        benchmark::RegisterBenchmark(name.c_str(),
+            [c](benchmark::State& state) {
+                unpack_vs_memcpy(state, c.name, c.type, c.bits, c.dst_type, c.width, c.height);
+            })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const Sse41Case& c : kSse41Cases) {
+        const std::string name = std::string("BM_") + c.name + "_to_Mono8_SSE41_vs_memcpy";
+        benchmark::RegisterBenchmark(
+            name.c_str(), [c](benchmark::State& state) { sse41_vs_memcpy(state, c.name, c.layout, c.depth); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_BayerBilinear_vs_cvtColor)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BayerEdgeGreen_vs_cvtColorEA)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mono8_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Mono12Packed_to_Mono16_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Mono10p_to_Mono16_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Mono10Packed_to_Mono8_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Mono12Packed_to_Mono8_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Mono10p_to_Mono8_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Mono12p_to_Mono8_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Mono14p_to_Mono8_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Mono12Packed_to_Mono8_SSE41_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Mono10p_to_Mono8_SSE41_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Mono14p_to_Mono8_SSE41_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UYVY_vs_cvtColor)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    register_unpackers();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

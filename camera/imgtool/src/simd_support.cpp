@@ -1,4 +1,4 @@
-// Run-time checks for the SSE4.1 and AVX2 kernels.
+// Run-time checks for the SSE4.1, AVX2 and AVX-512 kernels.
 #include "simd_support.h"
 
 namespace lyx::imgtool::simd {
@@ -14,6 +14,15 @@ bool have_avx2()
 {
     // The check also asks whether the system saves the 256-bit registers.
     static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return yes;
+}
+
+bool have_avx512()
+{
+    // As for AVX2, the checks include the system's saving of the 512-bit and mask registers.
+    static const bool yes = (__builtin_cpu_init(),
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+            && __builtin_cpu_supports("avx512vbmi"));
     return yes;
 }
 

@@ -6,6 +6,7 @@
 
 #define LYX_SSE41 __attribute__((target("sse4.1")))
 #define LYX_AVX2 __attribute__((target("avx2")))
+#define LYX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 namespace lyx::imgtool::simd {
 
@@ -13,12 +14,15 @@ namespace lyx::imgtool::simd {
 bool have_sse41();
 // Whether it runs the AVX2 kernels (the baseline x86-64 machine does not).
 bool have_avx2();
+// Whether it runs the AVX-512 kernels: byte and word instructions and the byte permutes (VBMI).
+bool have_avx512();
 
-// Asks for the source bytes 2 KiB ahead of a packed read: the hardware prefetcher alone leaves it well short of a
-// copy's pace on a busy memory bus. A prefetch never faults, past the data or not.
+// Asks for the source bytes 4 KiB ahead of a packed read: the hardware prefetcher alone leaves it well short of a
+// copy's pace on a busy memory bus, and 2 KiB ahead still waits on memory there. A prefetch never faults, past the
+// data or not.
 inline void prefetch_ahead(const std::uint8_t* p)
 {
-    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + 2048), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + 4096), _MM_HINT_T0);
 }
 
 // Writes 16 pixels of three samples from planes c0, c1, c2.

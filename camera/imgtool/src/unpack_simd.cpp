@@ -4,6 +4,7 @@
 
 #include "simd_support.h"
 #include "unpack_avx2.h"
+#include "unpack_avx512.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +13,11 @@
 namespace lyx::imgtool::simd {
 namespace {
 
-std::atomic<Level> g_cap { Level::Avx2 };
+std::atomic<Level> g_cap { Level::Avx512 };
+
+// The most samples the 512-bit kernels take: about what the L2 cache holds of the output. Beyond it the bytes from
+// memory set the pace, and the 256-bit loop measured faster there on a shared machine.
+constexpr std::uint64_t kWideLimit = std::uint64_t { 1 } << 20;
 
 // Eight sample values (depth bits each) from the bytes at p.
 // LSB-first samples left-aligned in their 16-bit lanes (bits above the sample shifted out).
@@ -118,8 +123,13 @@ std::uint64_t pick(bool gige, unsigned depth, const std::uint8_t* src, std::uint
     const Level level = unpack_level();
     if (level == Level::Scalar)
         return 0;
-    // The wide loop leaves its tail to the 128-bit one.
-    const std::uint64_t start = level == Level::Avx2 ? avx2::unpack_wide(gige, depth, src, n, dst, high) : 0;
+    // The 512-bit kernels do the whole of their packings (to bytes); the 256-bit loop leaves its tail to the 128-bit
+    // one.
+    if constexpr (sizeof(Out) == 1) {
+        if (level >= Level::Avx512 && n <= kWideLimit)
+            return avx512::unpack_wide(gige, depth, src, n, dst, high);
+    }
+    const std::uint64_t start = level >= Level::Avx2 ? avx2::unpack_wide(gige, depth, src, n, dst, high) : 0;
     return select_kernel<Out>(gige, depth, high,
         [&]<bool GigE, unsigned Depth, bool High>() { return run<GigE, Depth, High>(src, n, dst, start); });
 }
@@ -140,7 +150,10 @@ std::uint64_t unpack_bulk(
 
 Level unpack_level()
 {
-    const Level best = !have_sse41() ? Level::Scalar : have_avx2() ? Level::Avx2 : Level::Sse41;
+    const Level best = !have_sse41() ? Level::Scalar
+        : !have_avx2()               ? Level::Sse41
+        : have_avx512()              ? Level::Avx512
+                                     : Level::Avx2;
     return std::min(best, g_cap.load(std::memory_order_relaxed));
 }
 

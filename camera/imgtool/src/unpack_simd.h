@@ -6,11 +6,12 @@
 namespace lyx::imgtool::simd {
 
 // Kernel widths, narrowest first.
-enum class Level : std::uint8_t { Scalar, Sse41, Avx2 };
+enum class Level : std::uint8_t { Scalar, Sse41, Avx2, Avx512 };
 
 // Unpacks whole vector steps while every load stays inside the `samples` samples' whole groups; returns how
-// many samples were written (a multiple of 8). gige: GigE packing, else LSB-first. high: keep top bits (8-bit
-// output) or left-align (16-bit output). The result is that of the scalar code, byte for byte.
+// many samples were written from the first on (a multiple of 8, or every whole group with the AVX-512 kernels).
+// gige: GigE packing, else LSB-first. high: keep top bits (8-bit output) or left-align (16-bit output). The
+// result is that of the scalar code, byte for byte.
 std::uint64_t unpack_bulk(
     bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst, bool high);
 std::uint64_t unpack_bulk(

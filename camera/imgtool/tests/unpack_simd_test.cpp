@@ -3,8 +3,11 @@
 #include "lyx/imgtool_testing/guard_buffer.h"
 #include "unpack_simd.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,8 +26,10 @@ using lyx::imgtool_testing::GuardBuffer;
 // Restores the processor's widest kernels when a test ends.
 struct LevelCap {
     explicit LevelCap(Level cap) { cap_unpack_level(cap); }
-    ~LevelCap() { cap_unpack_level(Level::Avx2); }
+    ~LevelCap() { cap_unpack_level(Level::Avx512); }
 };
+
+constexpr const char* kLevelNames[] = { ", scalar", ", SSE4.1", ", AVX2", ", AVX-512" };
 
 struct Packing {
     const char* name;
@@ -39,47 +44,66 @@ constexpr Packing kPackings[] = {
     { "Mono14p", Layout::LsbP, 14 },
 };
 
-// Every count up to two 32-sample steps and a bit, then frames with every kind of tail.
+constexpr std::uint64_t kFrame = 2448u * 2048u;
+
+// Every count from none up to four 64-sample steps and a bit (each width's step +-1 and every odd tail among
+// them), then rows and frames with every kind of tail, and either side of the most samples the widest kernels take.
 std::vector<std::uint64_t> Counts()
 {
     std::vector<std::uint64_t> counts;
-    for (std::uint64_t n = 1; n <= 130; ++n)
+    for (std::uint64_t n = 0; n <= 260; ++n)
         counts.push_back(n);
-    for (std::uint64_t n : { 2448u * 4, 2448u * 4 + 2, 4093u, 65536u + 6, 65536u + 31 })
+    for (std::uint64_t n : std::initializer_list<std::uint64_t> {
+             2448 * 4, 2448 * 4 + 2, 4093, 65536 + 6, 65536 + 31, 65536 + 63, 1 << 20, (1 << 20) + 4, kFrame })
         counts.push_back(n);
     return counts;
 }
 
-// The output of one level for the bytes in `src`, in a guarded buffer whose untouched bytes stay 0xCD.
+// Unpacks the bytes in `src` with one level's kernels into a guarded buffer whose untouched bytes stay 0xCD.
 template <class Out>
-std::vector<std::uint8_t> Run(Level level, const Packing& p, const GuardBuffer& src, std::uint64_t n, Bits bits)
+void Run(Level level, const Packing& p, const GuardBuffer& src, std::uint64_t n, Bits bits, GuardBuffer& dst)
 {
     LevelCap cap(level);
-    GuardBuffer dst(n * sizeof(Out));
+    std::memset(dst.data(), 0xCD, dst.size());
     EXPECT_TRUE(unpack(p.layout, p.depth, src.data(), n, reinterpret_cast<Out*>(dst.data()), bits));
-    return { dst.data(), dst.data() + dst.size() };
+}
+
+// The first byte at which the output differs from the scalar code's, or none.
+std::string FirstDifference(const GuardBuffer& got, const std::vector<std::uint8_t>& want)
+{
+    const auto at = std::mismatch(want.begin(), want.end(), got.data()).first - want.begin();
+    if (static_cast<std::size_t>(at) == want.size())
+        return "none";
+    return "byte " + std::to_string(at) + ": " + std::to_string(got.data()[at]) + " instead of "
+        + std::to_string(want[static_cast<std::size_t>(at)]);
 }
 
 template <class Out> void CompareLevels(const char* out_name)
 {
     const Level best = unpack_level();
-    std::mt19937 rng(11);
+    std::mt19937_64 rng(11);
     for (const auto& p : kPackings) {
         for (std::uint64_t n : Counts()) {
             // Only the whole groups' bytes: a load past them faults on the guard page.
             GuardBuffer src(whole_group_bytes(p.layout == Layout::GigE, p.depth, n));
-            for (int fill = 0; fill < 2; ++fill) {
-                for (std::size_t i = 0; i < src.size(); ++i)
-                    src.data()[i] = fill == 0 ? static_cast<std::uint8_t>(rng()) : 0xFF;
+            GuardBuffer dst(n * sizeof(Out));
+            // All ones as well as random bytes, but for the full frame, whose steps the shorter counts have shown.
+            for (int fill = 0; fill < (n == kFrame ? 1 : 2); ++fill) {
+                for (std::size_t i = 0; i < src.size(); i += 8) {
+                    const std::uint64_t bytes = fill == 0 ? rng() : ~std::uint64_t { 0 };
+                    std::memcpy(src.data() + i, &bytes, std::min<std::size_t>(8, src.size() - i));
+                }
                 for (Bits bits : { Bits::Low, Bits::High }) {
-                    const auto scalar = Run<Out>(Level::Scalar, p, src, n, bits);
-                    for (Level level : { Level::Sse41, Level::Avx2 }) {
+                    Run<Out>(Level::Scalar, p, src, n, bits, dst);
+                    const std::vector<std::uint8_t> scalar(dst.data(), dst.data() + dst.size());
+                    for (Level level : { Level::Sse41, Level::Avx2, Level::Avx512 }) {
                         if (level > best)
                             continue;
                         SCOPED_TRACE(std::string(p.name) + " to " + out_name + ", " + std::to_string(n)
                             + " samples, fill " + std::to_string(fill) + (bits == Bits::High ? ", high" : ", low")
-                            + (level == Level::Avx2 ? ", AVX2" : ", SSE4.1"));
-                        ASSERT_EQ(Run<Out>(level, p, src, n, bits), scalar);
+                            + kLevelNames[static_cast<int>(level)]);
+                        Run<Out>(level, p, src, n, bits, dst);
+                        ASSERT_EQ(FirstDifference(dst, scalar), "none");
                     }
                 }
             }
@@ -97,6 +121,38 @@ TEST(UnpackSimd, EveryPackingAndWidthMatchesTheScalarCodeToWords)
     CompareLevels<std::uint16_t>("words");
 }
 
+// The widest kernels line their stores up with the output's 64-byte boundaries: every offset of the output, with
+// the bytes before and after it untouched.
+TEST(UnpackSimd, EveryOutputAlignmentMatchesTheScalarCode)
+{
+    const Level best = unpack_level();
+    std::mt19937_64 rng(5);
+    for (const auto& p : kPackings) {
+        for (std::uint64_t n : { 4u, 60u, 200u, 1000u }) {
+            GuardBuffer src(whole_group_bytes(p.layout == Layout::GigE, p.depth, n));
+            for (std::size_t i = 0; i < src.size(); ++i)
+                src.data()[i] = static_cast<std::uint8_t>(rng());
+            for (Bits bits : { Bits::Low, Bits::High }) {
+                std::vector<std::uint8_t> scalar(n + 128, 0xCD);
+                {
+                    LevelCap cap(Level::Scalar);
+                    ASSERT_TRUE(unpack(p.layout, p.depth, src.data(), n, scalar.data() + 64, bits));
+                }
+                for (std::size_t offset = 0; offset < 64; ++offset) {
+                    SCOPED_TRACE(std::string(p.name) + ", " + std::to_string(n) + " samples at output offset "
+                        + std::to_string(offset) + (bits == Bits::High ? ", high" : ", low")
+                        + kLevelNames[static_cast<int>(best)]);
+                    std::vector<std::uint8_t> out(n + 128, 0xCD);
+                    ASSERT_TRUE(unpack(p.layout, p.depth, src.data(), n, out.data() + offset, bits));
+                    std::vector<std::uint8_t> want(n + 128, 0xCD);
+                    std::copy_n(scalar.data() + 64, n, want.data() + offset);
+                    ASSERT_EQ(out, want);
+                }
+            }
+        }
+    }
+}
+
 TEST(UnpackSimd, TheCapChoosesTheKernelsAndNeverExceedsTheProcessor)
 {
     const Level best = unpack_level();
@@ -107,13 +163,13 @@ TEST(UnpackSimd, TheCapChoosesTheKernelsAndNeverExceedsTheProcessor)
         std::vector<std::uint8_t> src(5 * 64, 0x55), dst(256);
         EXPECT_EQ(lyx::imgtool::simd::unpack_bulk(false, 10, src.data(), 256, dst.data(), true), 0u);
     }
-    {
-        LevelCap cap(Level::Sse41);
-        EXPECT_EQ(unpack_level(), best < Level::Sse41 ? best : Level::Sse41);
+    for (Level level : { Level::Sse41, Level::Avx2 }) {
+        LevelCap cap(level);
+        EXPECT_EQ(unpack_level(), best < level ? best : level);
     }
     EXPECT_EQ(unpack_level(), best);
-    if (best < Level::Avx2)
-        GTEST_SKIP() << "this processor has no AVX2: only the narrower kernels were compared";
+    if (best < Level::Avx512)
+        GTEST_SKIP() << "this processor lacks the AVX-512 kernels' instructions: only the narrower ones were compared";
 }
 
 } // namespace

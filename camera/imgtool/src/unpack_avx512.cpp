@@ -1,0 +1,165 @@
+// AVX-512 unpackers to bytes: a two-register byte permute brings each result's source bytes to its place, read
+// straight from the packing rules into tables at compile time; shifts finish it. 64 samples a step.
+#include "unpack_avx512.h"
+
+#include "simd_support.h"
+#include "unpack_simd.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <immintrin.h>
+
+namespace lyx::imgtool::simd::avx512 {
+namespace {
+
+using Table = std::array<std::uint8_t, 64>;
+using Shifts = std::array<std::uint16_t, 32>;
+
+// Bytes of 64 samples: the source a step reads.
+template <bool GigE, unsigned Depth> constexpr unsigned step_bytes = GigE ? 96 : 8 * Depth;
+
+// GigE top bits: byte 0 of each 3-byte group for its first sample, byte 2 for its second.
+constexpr Table gige_top()
+{
+    Table t {};
+    for (unsigned j = 0; j < 64; ++j)
+        t[j] = static_cast<std::uint8_t>(3 * (j / 2) + (j % 2 == 0 ? 0 : 2));
+    return t;
+}
+
+// The first bit of the 8 wanted from LSB-first sample j: its top bits or its bottom ones.
+template <unsigned Depth, bool High> constexpr unsigned first_bit(unsigned j)
+{
+    return j * Depth + (High ? Depth - 8 : 0);
+}
+
+// 16-bit lanes for the even samples (parity 0) or the odd ones (parity 1), one each: LSB-first, the two bytes holding
+// the wanted 8 bits (the second may lie past the data when the first holds them all: the shift takes none of it); GigE,
+// the low bits' byte below the top bits' byte.
+template <bool GigE, unsigned Depth, bool High> constexpr Table word_bytes(unsigned parity)
+{
+    Table t {};
+    for (unsigned i = 0; i < 32; ++i) {
+        const unsigned j = 2 * i + parity;
+        unsigned lo = 0, hi = 0;
+        if constexpr (GigE) {
+            lo = 3 * (j / 2) + 1;
+            hi = 3 * (j / 2) + (j % 2 == 0 ? 0 : 2);
+        } else {
+            lo = first_bit<Depth, High>(j) / 8;
+            hi = lo + 1;
+        }
+        t[2 * i] = static_cast<std::uint8_t>(lo);
+        t[2 * i + 1] = static_cast<std::uint8_t>(hi);
+    }
+    return t;
+}
+
+// Shifts of the lanes of word_bytes. LSB-first, even samples: right by the wanted bits' place in their first byte,
+// which leaves them in the low byte; odd samples: left by 8 less that place, which leaves them in the high byte.
+// GigE: right by where the low bits lie in their byte (bits 0 and 4).
+template <bool GigE, unsigned Depth, bool High> constexpr Shifts word_shifts(unsigned parity)
+{
+    Shifts s {};
+    for (unsigned i = 0; i < 32; ++i) {
+        const unsigned j = 2 * i + parity;
+        const unsigned place = first_bit<Depth, High>(j) % 8;
+        s[i] = static_cast<std::uint16_t>(GigE ? (parity == 0 ? 0 : 4) : parity == 0 ? place : 8 - place);
+    }
+    return s;
+}
+
+template <class T> LYX_AVX512 inline __m512i load(const T& table)
+{
+    return _mm512_loadu_si512(table.data());
+}
+
+// Eight-bit results of 32 samples from the lanes' source bytes: the even samples' in the low bytes of their 16-bit
+// lanes, the odd samples' in the high bytes, so that one byte blend interleaves them.
+template <bool GigE, unsigned Depth, unsigned Parity> LYX_AVX512 inline __m512i results(__m512i w, __m512i shifts)
+{
+    if constexpr (GigE) {
+        // (top << k | low bits) & 0xFF: the top byte's low 8 - k bits above the k low bits.
+        constexpr unsigned k = Depth - 8;
+        const __m512i top = _mm512_srli_epi16(w, 8 - k);
+        const __m512i low = _mm512_srlv_epi16(w, shifts);
+        const __m512i r
+            = _mm512_ternarylogic_epi64(_mm512_set1_epi16(static_cast<short>((0xFF << k) & 0xFF)), top, low, 0xCA);
+        return Parity == 0 ? r : _mm512_slli_epi16(r, 8);
+    } else {
+        return Parity == 0 ? _mm512_srlv_epi16(w, shifts) : _mm512_sllv_epi16(w, shifts);
+    }
+}
+
+// The 64 results of the samples whose bytes start at a and go on in b.
+template <bool GigE, unsigned Depth, bool High> LYX_AVX512 inline __m512i convert(__m512i a, __m512i b)
+{
+    if constexpr (GigE && High) {
+        static constexpr Table pick = gige_top();
+        return _mm512_permutex2var_epi8(a, load(pick), b);
+    } else {
+        static constexpr Table even = word_bytes<GigE, Depth, High>(0), odd = word_bytes<GigE, Depth, High>(1);
+        static constexpr Shifts even_shifts = word_shifts<GigE, Depth, High>(0),
+                                odd_shifts = word_shifts<GigE, Depth, High>(1);
+        const __m512i lo = results<GigE, Depth, 0>(_mm512_permutex2var_epi8(a, load(even), b), load(even_shifts));
+        const __m512i hi = results<GigE, Depth, 1>(_mm512_permutex2var_epi8(a, load(odd), b), load(odd_shifts));
+        return _mm512_mask_blend_epi8(__mmask64 { 0xAAAAAAAAAAAAAAAA }, lo, hi);
+    }
+}
+
+// The first n bytes at p (all 64 when n >= 64); bytes masked off are neither read nor can they fault.
+LYX_AVX512 inline __m512i load_upto(const std::uint8_t* p, std::uint64_t n)
+{
+    if (n >= 64)
+        return _mm512_loadu_si512(p);
+    return _mm512_maskz_loadu_epi8((std::uint64_t { 1 } << n) - 1, p);
+}
+
+// Results of `count` samples (whole groups, at most 64) from the group at p, with `left` bytes of data from p on.
+template <bool GigE, unsigned Depth, bool High>
+LYX_AVX512 inline void part_step(const std::uint8_t* p, std::uint64_t left, std::uint8_t* out, std::uint64_t count)
+{
+    const __m512i a = load_upto(p, left);
+    const __m512i b = left > 64 ? load_upto(p + 64, left - 64) : _mm512_setzero_si512();
+    const __mmask64 keep = count >= 64 ? ~__mmask64 { 0 } : (__mmask64 { 1 } << count) - 1;
+    _mm512_mask_storeu_epi8(out, keep, convert<GigE, Depth, High>(a, b));
+}
+
+// Every whole group: masked steps up to the output's first 64-byte boundary and after the last full step, plain
+// loads and stores between (masked loads cost more on a busy memory bus).
+template <bool GigE, unsigned Depth, bool High>
+LYX_AVX512 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst)
+{
+    constexpr std::uint64_t bytes = step_bytes<GigE, Depth>; // of 64 samples; 4 samples are whole bytes
+    const std::uint64_t total = whole_group_bytes(GigE, Depth, samples);
+    const std::uint64_t whole = samples / (GigE || Depth == 12 ? 2 : 4) * (GigE || Depth == 12 ? 2 : 4);
+    const auto at = [](std::uint64_t sample) { return sample / 4 * (bytes / 16); };
+    // Whole groups of four up to the boundary (one past it when the output is not 4-byte aligned).
+    const std::uint64_t head
+        = std::min(whole, ((std::uint64_t { 0 } - reinterpret_cast<std::uintptr_t>(dst)) % 64 + 3) / 4 * 4);
+    if (head > 0)
+        part_step<GigE, Depth, High>(src, total, dst, head);
+    std::uint64_t i = head;
+    // Full steps whose second load stays inside the data.
+    for (; i + 64 <= whole && at(i) + 128 <= total; i += 64) {
+        const std::uint8_t* p = src + at(i);
+        prefetch_ahead(p);
+        const __m512i out = convert<GigE, Depth, High>(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 64));
+        _mm512_storeu_si512(dst + i, out);
+    }
+    for (; i < whole; i += 64)
+        part_step<GigE, Depth, High>(src + at(i), total - at(i), dst + i, whole - i);
+    return whole;
+}
+
+} // namespace
+
+std::uint64_t unpack_wide(
+    bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst, bool high)
+{
+    return select_kernel<std::uint8_t>(gige, depth, high,
+        [&]<bool GigE, unsigned Depth, bool High>() { return run<GigE, Depth, High>(src, samples, dst); });
+}
+
+} // namespace lyx::imgtool::simd::avx512
