@@ -1,5 +1,6 @@
-// Packets per second and receive-side CPU per packet received: the filter service path against the socket path,
-// interleaved round by round in one run.
+// Packets per second and receive-side CPU per packet sent: the filter service path against the socket path,
+// interleaved round by round in one run. Both sides are charged per packet offered to them, not per packet they kept:
+// a path that drops more frames must not look cheaper for it.
 #include "core_stream.h"
 #include "gev/address.h"
 #include "gev/device.h"
@@ -154,12 +155,15 @@ private:
 
 // What one path did in its measured rounds, summed.
 struct Tally {
-    double receive_cpu = 0, send_cpu = 0, wall = 0;
-    size_t sent = 0, received = 0, frames = 0, complete = 0;
+    double receive_cpu = 0, send_cpu = 0, take_cpu = 0, wall = 0;
+    // Packets sent, packets of delivered frames; frames sent, delivered (whole or broken), delivered whole.
+    size_t sent = 0, received = 0, frames = 0, delivered = 0, complete = 0;
     std::map<std::string, double> threads; // the service's own threads, by name
-    std::vector<double> round_cpu; // receive CPU per packet received, each round
+    std::vector<double> round_cpu; // receive CPU per packet sent, each round
 
-    double per_packet(double v) const { return received ? v / static_cast<double>(received) : 0; }
+    double per_packet(double v) const { return sent ? v / static_cast<double>(sent) : 0; }
+    size_t broken() const { return delivered - complete; }
+    size_t missing() const { return frames - std::min(frames, delivered); }
 };
 
 // One camera of the run: the simulator that answers its control channel, the sender of its stream, the producer's
@@ -239,7 +243,7 @@ void round(Path& path, Tally* tally, ino_t cameras_ns)
 {
     const int cameras = static_cast<int>(path.cameras.size());
     const int per_camera = kFramesPerRound / cameras;
-    std::vector<double> sender_cpu(path.cameras.size(), 0.0);
+    std::vector<double> sender_cpu(path.cameras.size(), 0.0), taker_cpu(path.cameras.size(), 0.0);
     std::vector<size_t> received(path.cameras.size(), 0), complete(path.cameras.size(), 0),
         delivered(path.cameras.size(), 0);
     const double cpu0 = process_cpu();
@@ -255,6 +259,7 @@ void round(Path& path, Tally* tally, ino_t cameras_ns)
             sender_cpu[k] = thread_cpu() - c0;
         });
         receivers.emplace_back([&, k] {
+            const double c0 = thread_cpu();
             for (gev::PayloadBuffer* b = nullptr;
                  static_cast<int>(delivered[k]) < per_camera && c.device->GetFilledBuffer(&b, 500);) {
                 ++delivered[k];
@@ -263,6 +268,7 @@ void round(Path& path, Tally* tally, ino_t cameras_ns)
                 received[k] += size_t { b->leader_packets } + b->payload_packets_received + b->trailer_packets;
                 c.device->QueueFreeBuffer(b);
             }
+            taker_cpu[k] = thread_cpu() - c0;
         });
     }
     for (auto& t : senders) {
@@ -288,12 +294,13 @@ void round(Path& path, Tally* tally, ino_t cameras_ns)
     if (tally == nullptr) {
         return;
     }
-    size_t round_received = 0;
+    size_t round_sent = 0;
     for (size_t k = 0; k < path.cameras.size(); ++k) {
-        tally->sent += static_cast<size_t>(per_camera) * path.cameras[k].blaster->packets_per_frame();
+        round_sent += static_cast<size_t>(per_camera) * path.cameras[k].blaster->packets_per_frame();
         tally->frames += static_cast<size_t>(per_camera);
+        tally->delivered += delivered[k];
         tally->complete += complete[k];
-        round_received += received[k];
+        tally->received += received[k];
     }
     // The socket path needs no service: what the service's idle threads did meanwhile is not its cost.
     if (!path.kernel_path) {
@@ -301,11 +308,14 @@ void round(Path& path, Tally* tally, ino_t cameras_ns)
             receive_cpu -= cpu - (service0.count(name) ? service0.at(name) : 0.0);
         }
     }
-    tally->received += round_received;
+    tally->sent += round_sent;
     tally->receive_cpu += receive_cpu;
     tally->send_cpu += send_cpu;
+    for (double t : taker_cpu) {
+        tally->take_cpu += t;
+    }
     tally->wall += wall;
-    tally->round_cpu.push_back(round_received ? receive_cpu / static_cast<double>(round_received) : 0);
+    tally->round_cpu.push_back(round_sent ? receive_cpu / static_cast<double>(round_sent) : 0);
     for (const auto& [name, cpu] : service1) {
         tally->threads[name] += cpu - (service0.count(name) ? service0.at(name) : 0.0);
     }
@@ -320,10 +330,13 @@ void report(benchmark::State& state, const std::string& prefix, const Tally& t)
 {
     state.counters[prefix + "ns_per_pkt"] = t.per_packet(t.receive_cpu) * 1e9;
     state.counters[prefix + "pkt_per_s"] = t.wall > 0 ? static_cast<double>(t.received) / t.wall : 0;
-    state.counters[prefix + "lost_frames"] = static_cast<double>(t.frames - t.complete);
+    state.counters[prefix + "broken_frames"] = static_cast<double>(t.broken());
+    state.counters[prefix + "missing_frames"] = static_cast<double>(t.missing());
     state.counters[prefix + "lost_pkts"] = static_cast<double>(t.sent - std::min(t.sent, t.received));
     // On veth the receiving kernel work runs in the senders' calls: the capture ring's copy shows up here.
     state.counters[prefix + "send_ns_per_pkt"] = t.per_packet(t.send_cpu) * 1e9;
+    // The threads that take the frames and give the buffers back (on the service path: the client's calls).
+    state.counters[prefix + "take_ns_per_pkt"] = t.per_packet(t.take_cpu) * 1e9;
     for (const auto& [name, cpu] : t.threads) {
         // Per thread: gevfilter-eng (the packet engine), -grab (waiting grabs), -read (client requests).
         state.counters[prefix + name.substr(10) + "_ns_per_pkt"] = t.per_packet(cpu) * 1e9;
@@ -452,13 +465,15 @@ int main(int argc, char** argv)
                                                 : "MISSED");
         }
         std::printf(
-            "gevfilter: %u-byte packets, %d sender(s), %d rounds each, interleaved: service %.0f ns/packet "
-            "received at %.0f packets/s (%zu of %zu frames lost), socket path %.0f ns/packet received at "
-            "%.0f packets/s (%zu of %zu frames lost): CPU ratio %.2f (rounds %.2f-%.2f, median %.2f; %s); with the "
-            "service's extra kernel work on the sending side (%.0f ns/packet) %.2f\n",
+            "gevfilter: %u-byte packets, %d sender(s), %d rounds each, interleaved, CPU per packet sent: service "
+            "%.0f ns/packet, %.0f packets/s taken, frames %zu whole, %zu broken, %zu missing of %zu; socket path "
+            "%.0f ns/packet, %.0f packets/s taken, frames %zu whole, %zu broken, %zu missing of %zu: CPU ratio %.2f "
+            "(rounds %.2f-%.2f, median %.2f; %s); with the service's extra kernel work on the sending side "
+            "(%.0f ns/packet) %.2f\n",
             packet, senders, g_rounds, service * 1e9, se.wall > 0 ? static_cast<double>(se.received) / se.wall : 0,
-            se.frames - se.complete, se.frames, socket * 1e9,
-            so.wall > 0 ? static_cast<double>(so.received) / so.wall : 0, so.frames - so.complete, so.frames,
+            se.complete, se.broken(), se.missing(), se.frames, socket * 1e9,
+            so.wall > 0 ? static_cast<double>(so.received) / so.wall : 0, so.complete, so.broken(), so.missing(),
+            so.frames,
             service / socket, ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end()),
             ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end()), bench::median(ratios), goal,
             extra * 1e9, (service + extra) / socket);
