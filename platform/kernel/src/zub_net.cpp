@@ -26,7 +26,9 @@ namespace {
 constexpr uint16_t kGvcpPort = 3956;
 constexpr uint32_t kTickMs = 5;
 constexpr uint32_t kPrefetchBytes = 4096;
-constexpr uint32_t kBlocksPerTurn = 1;
+// Packets read in one turn of the engine, whatever the block holds: a block of small packets (a flood) is read in
+// several turns, so that the other rings and the timer wait no longer than for this many.
+constexpr uint32_t kPacketsPerTurn = 1024;
 
 // One attached interface: its capture socket and the mapped ring.
 struct Filter {
@@ -35,6 +37,8 @@ struct Filter {
     uint8_t* ring = nullptr;
     size_t ring_size = 0;
     uint32_t blocks = 0, block_size = 0, next_block = 0;
+    // Where the read of the current block stopped at the end of the last turn: its packet and byte offset.
+    uint32_t next_packet = 0, packet_offset = 0;
     int ifindex = 0;
     uint64_t source = 0;
     // The interface's own IPv4 addresses (network order): a datagram to any other address is not this host's.
@@ -79,44 +83,51 @@ void touch_pages(const uint8_t* p, size_t size)
     [[maybe_unused]] volatile uint8_t sink = sum;
 }
 
-// One block a turn: the engine goes round its rings, so a flood on one interface (a client sending to itself over
-// loopback) leaves the others' packets waiting no longer than a block of it, and the timer sees them in time.
+// At most kPacketsPerTurn packets a turn: the engine goes round its rings, so a flood on one interface (a client
+// sending to itself over loopback) leaves the others' packets waiting no longer than that, and the timer sees them in
+// time. A block is handed back once all of it is read; until then its socket stays readable.
 void drain(Filter* f)
 {
     zub::Env& e = zub::env();
-    for (uint32_t turn = 0; turn < kBlocksPerTurn; ++turn) {
-        auto* block = reinterpret_cast<tpacket_block_desc*>(f->ring + size_t { f->next_block } * f->block_size);
-        if ((block->hdr.bh1.block_status & TP_STATUS_USER) == 0) {
-            return;
-        }
-        const uint32_t count = block->hdr.bh1.num_pkts;
-        auto* p = reinterpret_cast<uint8_t*>(block) + block->hdr.bh1.offset_to_first_pkt;
-        // One clock reading a block: its packets are handled within a fraction of a tick.
-        const uint64_t tick = zub_get_tick();
-        for (uint32_t i = 0; i < count; ++i) {
-            auto* h = reinterpret_cast<tpacket3_hdr*>(p);
-            if (i + 1 < count) {
-                // The ring was written on another CPU: the next packet's lines are on their way while this one is
-                // copied.
-                const uint8_t* next = p + h->tp_next_offset;
-                for (uint32_t at = 0; at < kPrefetchBytes; at += 64) {
-                    __builtin_prefetch(next + at);
-                }
-            }
-            const auto* ll = reinterpret_cast<const sockaddr_ll*>(p + TPACKET_ALIGN(sizeof(tpacket3_hdr)));
-            _zub_udp_pack_ pack;
-            pack.tick = tick;
-            // Only what the link delivered to this host (not frames for other stations a switch floods to every
-            // port), and only to one of this interface's own addresses (not a stranger's on the same wire).
-            if (ll->sll_pkttype == PACKET_HOST && e.on_packet != nullptr
-                && zub_parse_ipv4_udp(p + h->tp_net, h->tp_snaplen, f->ifindex, &pack) == 0 && owns(f, pack.host_ip)) {
-                e.on_packet(&pack);
-            }
-            p += h->tp_next_offset;
-        }
-        block->hdr.bh1.block_status = TP_STATUS_KERNEL;
-        f->next_block = (f->next_block + 1) % f->blocks;
+    auto* block = reinterpret_cast<tpacket_block_desc*>(f->ring + size_t { f->next_block } * f->block_size);
+    if ((block->hdr.bh1.block_status & TP_STATUS_USER) == 0) {
+        return;
     }
+    const uint32_t count = block->hdr.bh1.num_pkts;
+    uint32_t i = f->next_packet;
+    auto* p = reinterpret_cast<uint8_t*>(block) + (i == 0 ? block->hdr.bh1.offset_to_first_pkt : f->packet_offset);
+    const uint32_t end = count - i > kPacketsPerTurn ? i + kPacketsPerTurn : count;
+    // One clock reading a turn: its packets are handled within a fraction of a tick.
+    const uint64_t tick = zub_get_tick();
+    for (; i < end; ++i) {
+        auto* h = reinterpret_cast<tpacket3_hdr*>(p);
+        if (i + 1 < count) {
+            // The ring was written on another CPU: the next packet's lines are on their way while this one is
+            // copied.
+            const uint8_t* next = p + h->tp_next_offset;
+            for (uint32_t at = 0; at < kPrefetchBytes; at += 64) {
+                __builtin_prefetch(next + at);
+            }
+        }
+        const auto* ll = reinterpret_cast<const sockaddr_ll*>(p + TPACKET_ALIGN(sizeof(tpacket3_hdr)));
+        _zub_udp_pack_ pack;
+        pack.tick = tick;
+        // Only what the link delivered to this host (not frames for other stations a switch floods to every
+        // port), and only to one of this interface's own addresses (not a stranger's on the same wire).
+        if (ll->sll_pkttype == PACKET_HOST && e.on_packet != nullptr
+            && zub_parse_ipv4_udp(p + h->tp_net, h->tp_snaplen, f->ifindex, &pack) == 0 && owns(f, pack.host_ip)) {
+            e.on_packet(&pack);
+        }
+        p += h->tp_next_offset;
+    }
+    if (i < count) {
+        f->next_packet = i;
+        f->packet_offset = static_cast<uint32_t>(p - reinterpret_cast<uint8_t*>(block));
+        return;
+    }
+    f->next_packet = 0;
+    block->hdr.bh1.block_status = TP_STATUS_KERNEL;
+    f->next_block = (f->next_block + 1) % f->blocks;
 }
 
 bool is_loopback(const char* name)
@@ -349,6 +360,7 @@ int zub_create_hook()
         zub_hook_options o = e.hook;
         f->loopback = is_loopback(n->if_name);
         if (f->loopback) {
+            o.block_size = o.loopback_block_size;
             o.block_count = o.loopback_block_count;
         }
         if (attach(f, static_cast<int>(n->if_index), o)) {
