@@ -23,6 +23,7 @@
 #include <lyx/iokit.h>
 #include <lyx/zub.h>
 #include <map>
+#include <set>
 #include <netinet/in.h>
 #include <string>
 #include <sys/resource.h>
@@ -77,6 +78,30 @@ double namespace_threads_cpu(ino_t ns)
         std::ifstream run(task.path() / "schedstat");
         unsigned long long ran = 0;
         if (::stat((task.path() / "ns" / "net").c_str(), &where) == 0 && where.st_ino == ns && run >> ran) {
+            total += static_cast<double>(ran) * 1e-9;
+        }
+    }
+    return total;
+}
+
+// The process's threads now, by id.
+std::set<std::string> thread_ids()
+{
+    std::set<std::string> ids;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        ids.insert(task.path().filename().string());
+    }
+    return ids;
+}
+
+// Run time of the threads with these ids that still run, in seconds.
+double threads_cpu(const std::set<std::string>& ids)
+{
+    double total = 0;
+    for (const auto& id : ids) {
+        std::ifstream run("/proc/self/task/" + id + "/schedstat");
+        unsigned long long ran = 0;
+        if (run >> ran) {
             total += static_cast<double>(ran) * 1e-9;
         }
     }
@@ -183,6 +208,9 @@ struct Path {
     std::vector<Camera> cameras;
     bool ready = true, kernel_path = true;
     Tally tally;
+    // The threads its devices started (heartbeat, messages, the socket path's receive and resend threads): while the
+    // other path's round runs they idle, and what they do then is not that path's cost.
+    std::set<std::string> device_threads;
 };
 
 void add_cameras(const gev::test::NetnsPair& ns, Path& path, int first_host, int count, unsigned packet)
@@ -238,17 +266,21 @@ void close_devices(Path& path)
 }
 
 // One round: every camera of the path sends its share of the frames, in order, while its frames are taken on a
-// thread of its own; `tally` null for a warm-up round. `cameras_ns`: the inode of the cameras' network namespace.
-void round(Path& path, Tally* tally, ino_t cameras_ns)
+// thread of its own; `tally` null for a warm-up round. `cameras_ns`: the inode of the cameras' network namespace;
+// `other`: the path that idles meanwhile.
+void round(Path& path, const Path& other, Tally* tally, ino_t cameras_ns)
 {
     const int cameras = static_cast<int>(path.cameras.size());
     const int per_camera = kFramesPerRound / cameras;
     std::vector<double> sender_cpu(path.cameras.size(), 0.0), taker_cpu(path.cameras.size(), 0.0);
     std::vector<size_t> received(path.cameras.size(), 0), complete(path.cameras.size(), 0),
         delivered(path.cameras.size(), 0);
-    const double cpu0 = process_cpu();
+    // The readings of the threads' run times cost this thread milliseconds: taken outside the process's two readings,
+    // they are charged to neither path.
     const double cameras0 = namespace_threads_cpu(cameras_ns);
+    const double idle0 = threads_cpu(other.device_threads);
     const auto service0 = service_threads_cpu();
+    const double cpu0 = process_cpu();
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<std::thread> senders, receivers;
     for (size_t k = 0; k < path.cameras.size(); ++k) {
@@ -278,7 +310,10 @@ void round(Path& path, Tally* tally, ino_t cameras_ns)
         t.join();
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    double receive_cpu = process_cpu() - cpu0 - (namespace_threads_cpu(cameras_ns) - cameras0), send_cpu = 0;
+    const double cpu1 = process_cpu();
+    double receive_cpu = cpu1 - cpu0 - (namespace_threads_cpu(cameras_ns) - cameras0)
+        - (threads_cpu(other.device_threads) - idle0),
+           send_cpu = 0;
     const auto service1 = service_threads_cpu();
     for (double s : sender_cpu) {
         receive_cpu -= s;
@@ -345,7 +380,8 @@ void report(benchmark::State& state, const std::string& prefix, const Tally& t)
 
 // Both paths in one namespace, each with cameras of its own (an address, a stream, a device), sending their frames
 // in order, as cameras do; rounds of the two alternate, a warm-up round of each first. During the socket path's
-// rounds the service's capture rings are taken down, so the reference pays nothing for the service. On a veth link
+// rounds the service's capture rings are taken down, so the reference pays nothing for the service, and neither path
+// pays for the other's idle devices. On a veth link
 // the receive path runs inside the sender's system calls: one sending thread caps the rate.
 void BM_Receive(benchmark::State& state)
 {
@@ -372,14 +408,28 @@ void BM_Receive(benchmark::State& state)
     }
     gevfilter::LyxGevService service;
     ns.run_in(ns.host_ns(), [&] {
+        // Threads named for the service are its own, not a device's.
+        const auto started_by = [](Path& path, const std::set<std::string>& before) {
+            for (const auto& id : thread_ids()) {
+                std::ifstream comm("/proc/self/task/" + id + "/comm");
+                std::string name;
+                if (before.count(id) == 0 && std::getline(comm, name) && name.rfind("gevfilter-", 0) != 0) {
+                    path.device_threads.insert(id);
+                }
+            }
+        };
+        auto before = thread_ids();
         open_devices(ns, socket_path); // before the service is there: the socket path
+        started_by(socket_path, before);
         gevfilter::ServerOptions options;
         options.socket_path = lyx::iokit::service_socket_path("LyxGevService");
         if (!service.start(options)) {
             service_path.ready = false;
             return;
         }
+        before = thread_ids();
         open_devices(ns, service_path);
+        started_by(service_path, before);
         bool hooked = true;
         const auto run = [&](Path& path, Tally* tally) {
             const bool wanted = &path == &service_path;
@@ -387,7 +437,7 @@ void BM_Receive(benchmark::State& state)
                 hooked = wanted;
                 wanted ? zub_create_hook() : zub_delete_hook();
             }
-            round(path, tally, cameras_ns.st_ino);
+            round(path, &path == &service_path ? socket_path : service_path, tally, cameras_ns.st_ino);
         };
         run(socket_path, nullptr);
         run(service_path, nullptr);
