@@ -18,12 +18,19 @@ constexpr uint32_t kHeader = 512;
 constexpr uint16_t kChunkPayload = 0x4001;
 
 // Payload goes to a frame the engine does not read again and the client reads only once it is delivered, spread
-// over many buffers: stores that bypass the cache spare reading each destination line in before it is overwritten.
-// They are ordered before the frame's delivery by the fence in buf_fence_payload (and by the lock the engine lets go
-// of after each packet).
+// over many buffers: for a jumbo packet's data, stores that bypass the cache spare reading each destination line in
+// before it is overwritten. They are ordered before the frame's delivery by the fence in buf_fence_payload (and by
+// the lock the engine lets go of after each packet, which waits for them: for a standard packet's data that wait
+// costs more than the stores save).
+constexpr uint64_t kStreamFrom = 4096;
+
 void copy_payload(uint8_t* to, const uint8_t* from, uint64_t n)
 {
 #if defined(__SSE2__)
+    if (n < kStreamFrom) {
+        zub_memcpy(to, from, n);
+        return;
+    }
     const uint64_t head = std::min<uint64_t>(n, (16 - (reinterpret_cast<uintptr_t>(to) & 15)) & 15);
     zub_memcpy(to, from, head);
     uint64_t at = head;

@@ -123,12 +123,14 @@ TEST_F(Buffer, JumboPacketsAreCopiedWholeAndExactAtAnyOffset)
     EXPECT_EQ(b->header[512 + kCapacity], 0); // past the payload stays untouched
 }
 
-// Payload of every length around the copy's widths (16-byte stores, 64-byte steps), from sources at any alignment to
-// destinations at any alignment: exactly its bytes land, and nothing before or after them changes.
+// Payload of every length around the copy's bounds (16-byte stores, 64-byte steps, the jumbo threshold), from sources
+// at any alignment to destinations at any alignment: exactly its bytes land, and nothing before or after them changes.
 TEST_F(Buffer, PayloadOfAnyLengthLandsExactlyAtAnyAlignment)
 {
-    constexpr uint32_t kData = 1001; // odd: each packet id puts its data at another alignment
-    const uint32_t lengths[] = { 0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 79, 127, 128, 129, 500, kData };
+    // Odd: each packet id puts its data at another alignment. Jumbo data is copied another way from 4096 bytes on.
+    constexpr uint32_t kData = 4097 + 128;
+    const uint32_t lengths[] = { 0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 79, 127, 128, 129, 500, 4095, 4096, 4097,
+        4096 + 15, 4096 + 16, 4096 + 17, 4096 + 63, 4096 + 64, 4096 + 65, kData };
     const size_t source_shifts[] = { 0, 1, 7, 8, 15 };
     _buf_* b = make(16 * kData);
     ASSERT_EQ(buf_init(b, 16 * kData, kData + 36, 2), 0);
