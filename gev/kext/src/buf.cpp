@@ -3,10 +3,6 @@
 #include "gev/byte_order.h"
 
 #include <algorithm>
-#include <cstdint>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace gevfilter {
 
@@ -17,40 +13,15 @@ namespace {
 constexpr uint32_t kHeader = 512;
 constexpr uint16_t kChunkPayload = 0x4001;
 
-// Payload goes to a frame the engine does not read again and the client reads only once it is delivered, spread
-// over many buffers: for a jumbo packet's data, stores that bypass the cache spare reading each destination line in
-// before it is overwritten. They are ordered before the frame's delivery by the fence in buf_fence_payload (and by
-// the lock the engine lets go of after each packet, which waits for them: for a standard packet's data that wait
-// costs more than the stores save).
-constexpr uint64_t kStreamFrom = 4096;
+// The capture ring was written on another CPU: in pieces this small the C library copies with vector loads, which
+// fetch its lines faster than the string instruction it uses for larger copies.
+constexpr uint64_t kCopyPiece = 2048;
 
-void copy_payload(uint8_t* to, const uint8_t* from, uint64_t n)
+void copy_in_pieces(uint8_t* to, const uint8_t* from, uint64_t n)
 {
-#if defined(__SSE2__)
-    if (n < kStreamFrom) {
-        zub_memcpy(to, from, n);
-        return;
+    for (uint64_t at = 0; at < n; at += kCopyPiece) {
+        zub_memcpy(to + at, from + at, std::min(kCopyPiece, n - at));
     }
-    const uint64_t head = std::min<uint64_t>(n, (16 - (reinterpret_cast<uintptr_t>(to) & 15)) & 15);
-    zub_memcpy(to, from, head);
-    uint64_t at = head;
-    for (; at + 64 <= n; at += 64) {
-        const auto* s = reinterpret_cast<const __m128i*>(from + at);
-        auto* d = reinterpret_cast<__m128i*>(to + at);
-        const __m128i a = _mm_loadu_si128(s), b = _mm_loadu_si128(s + 1), c = _mm_loadu_si128(s + 2),
-                      e = _mm_loadu_si128(s + 3);
-        _mm_stream_si128(d, a);
-        _mm_stream_si128(d + 1, b);
-        _mm_stream_si128(d + 2, c);
-        _mm_stream_si128(d + 3, e);
-    }
-    for (; at + 16 <= n; at += 16) {
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
-    }
-    zub_memcpy(to + at, from + at, n - at);
-#else
-    zub_memcpy(to, from, n);
-#endif
 }
 
 void hdr_add(_buf_* b, size_t offset, uint32_t n)
@@ -59,13 +30,6 @@ void hdr_add(_buf_* b, size_t offset, uint32_t n)
 }
 
 } // namespace
-
-void buf_fence_payload()
-{
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
-}
 
 const char* frame_result_name(uint32_t code)
 {
@@ -258,7 +222,7 @@ int buf_fill_payload(_buf_* b, uint32_t packet_id, const uint8_t* d, uint32_t le
     const uint64_t offset = uint64_t { b->pk_data_len } * (packet_id - 1);
     if (offset < b->capacity) {
         const uint64_t copied = std::min<uint64_t>(length, b->capacity - offset);
-        copy_payload(b->header + kHeader + offset, d, copied);
+        copy_in_pieces(b->header + kHeader + offset, d, copied);
         hdr_add(b, h::PayloadBytesFilled, static_cast<uint32_t>(copied));
     }
     return 0;

@@ -37,7 +37,6 @@ struct Lock {
 // The filled queue never overflows (buffers per client are bounded far below it); should it, the frame goes back blank.
 void put_filled(_cam_* c, _buf_* b)
 {
-    buf_fence_payload();
     if (zub_fifo_in(&c->filled, &b, sizeof b) == 0) {
         b->state = BufState::Filled;
         ++c->filled_count;

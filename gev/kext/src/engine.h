@@ -97,8 +97,6 @@ int buf_fill_pack(_buf_* b, uint8_t format, uint32_t packet_id, const uint8_t* d
     uint32_t* first, uint32_t* last);
 int buf_fill_leader(_buf_* b, uint32_t packet_id, const uint8_t* data, uint32_t length);
 int buf_fill_payload(_buf_* b, uint32_t packet_id, const uint8_t* data, uint32_t length);
-// Makes the payload this thread wrote visible before what it stores next (a frame's delivery).
-void buf_fence_payload();
 int buf_fill_trailer(_buf_* b, uint32_t packet_id, const uint8_t* data, uint32_t length);
 int buf_queue_rrg_new(_buf_* b, uint32_t first, uint32_t last, uint64_t tick);
 int buf_queue_rrg_old(_buf_* b, const _rrg_* r, uint32_t count);

@@ -123,11 +123,11 @@ TEST_F(Buffer, JumboPacketsAreCopiedWholeAndExactAtAnyOffset)
     EXPECT_EQ(b->header[512 + kCapacity], 0); // past the payload stays untouched
 }
 
-// Payload of every length around the copy's bounds (16-byte stores, 64-byte steps, the jumbo threshold), from sources
-// at any alignment to destinations at any alignment: exactly its bytes land, and nothing before or after them changes.
+// Payload of every length around vector widths and a page, from sources at any alignment to destinations at any
+// alignment: exactly its bytes land, and nothing before or after them changes.
 TEST_F(Buffer, PayloadOfAnyLengthLandsExactlyAtAnyAlignment)
 {
-    // Odd: each packet id puts its data at another alignment. Jumbo data is copied another way from 4096 bytes on.
+    // Odd: each packet id puts its data at another alignment.
     constexpr uint32_t kData = 4097 + 128;
     const uint32_t lengths[] = { 0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 79, 127, 128, 129, 500, 4095, 4096, 4097,
         4096 + 15, 4096 + 16, 4096 + 17, 4096 + 63, 4096 + 64, 4096 + 65, kData };
