@@ -1,5 +1,6 @@
-// Packets per second and receive-side CPU per packet received: the filter service path against the socket path,
-// interleaved round by round in one run.
+// Packets per second and receive-side CPU per packet sent: the filter service path against the socket path,
+// interleaved round by round in one run. Both sides are charged per packet offered to them, not per packet they kept:
+// a path that drops more frames must not look cheaper for it.
 #include "core_stream.h"
 #include "gev/address.h"
 #include "gev/device.h"
@@ -22,6 +23,7 @@
 #include <lyx/iokit.h>
 #include <lyx/zub.h>
 #include <map>
+#include <set>
 #include <netinet/in.h>
 #include <string>
 #include <sys/resource.h>
@@ -76,6 +78,30 @@ double namespace_threads_cpu(ino_t ns)
         std::ifstream run(task.path() / "schedstat");
         unsigned long long ran = 0;
         if (::stat((task.path() / "ns" / "net").c_str(), &where) == 0 && where.st_ino == ns && run >> ran) {
+            total += static_cast<double>(ran) * 1e-9;
+        }
+    }
+    return total;
+}
+
+// The process's threads now, by id.
+std::set<std::string> thread_ids()
+{
+    std::set<std::string> ids;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        ids.insert(task.path().filename().string());
+    }
+    return ids;
+}
+
+// Run time of the threads with these ids that still run, in seconds.
+double threads_cpu(const std::set<std::string>& ids)
+{
+    double total = 0;
+    for (const auto& id : ids) {
+        std::ifstream run("/proc/self/task/" + id + "/schedstat");
+        unsigned long long ran = 0;
+        if (run >> ran) {
             total += static_cast<double>(ran) * 1e-9;
         }
     }
@@ -154,12 +180,15 @@ private:
 
 // What one path did in its measured rounds, summed.
 struct Tally {
-    double receive_cpu = 0, send_cpu = 0, wall = 0;
-    size_t sent = 0, received = 0, frames = 0, complete = 0;
+    double receive_cpu = 0, send_cpu = 0, take_cpu = 0, wall = 0;
+    // Packets sent, packets of delivered frames; frames sent, delivered (whole or broken), delivered whole.
+    size_t sent = 0, received = 0, frames = 0, delivered = 0, complete = 0;
     std::map<std::string, double> threads; // the service's own threads, by name
-    std::vector<double> round_cpu; // receive CPU per packet received, each round
+    std::vector<double> round_cpu; // receive CPU per packet sent, each round
 
-    double per_packet(double v) const { return received ? v / static_cast<double>(received) : 0; }
+    double per_packet(double v) const { return sent ? v / static_cast<double>(sent) : 0; }
+    size_t broken() const { return delivered - complete; }
+    size_t missing() const { return frames - std::min(frames, delivered); }
 };
 
 // One camera of the run: the simulator that answers its control channel, the sender of its stream, the producer's
@@ -179,6 +208,9 @@ struct Path {
     std::vector<Camera> cameras;
     bool ready = true, kernel_path = true;
     Tally tally;
+    // The threads its devices started (heartbeat, messages, the socket path's receive and resend threads): while the
+    // other path's round runs they idle, and what they do then is not that path's cost.
+    std::set<std::string> device_threads;
 };
 
 void add_cameras(const gev::test::NetnsPair& ns, Path& path, int first_host, int count, unsigned packet)
@@ -234,17 +266,21 @@ void close_devices(Path& path)
 }
 
 // One round: every camera of the path sends its share of the frames, in order, while its frames are taken on a
-// thread of its own; `tally` null for a warm-up round. `cameras_ns`: the inode of the cameras' network namespace.
-void round(Path& path, Tally* tally, ino_t cameras_ns)
+// thread of its own; `tally` null for a warm-up round. `cameras_ns`: the inode of the cameras' network namespace;
+// `other`: the path that idles meanwhile.
+void round(Path& path, const Path& other, Tally* tally, ino_t cameras_ns)
 {
     const int cameras = static_cast<int>(path.cameras.size());
     const int per_camera = kFramesPerRound / cameras;
-    std::vector<double> sender_cpu(path.cameras.size(), 0.0);
+    std::vector<double> sender_cpu(path.cameras.size(), 0.0), taker_cpu(path.cameras.size(), 0.0);
     std::vector<size_t> received(path.cameras.size(), 0), complete(path.cameras.size(), 0),
         delivered(path.cameras.size(), 0);
-    const double cpu0 = process_cpu();
+    // The readings of the threads' run times cost this thread milliseconds: taken outside the process's two readings,
+    // they are charged to neither path.
     const double cameras0 = namespace_threads_cpu(cameras_ns);
+    const double idle0 = threads_cpu(other.device_threads);
     const auto service0 = service_threads_cpu();
+    const double cpu0 = process_cpu();
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<std::thread> senders, receivers;
     for (size_t k = 0; k < path.cameras.size(); ++k) {
@@ -255,6 +291,7 @@ void round(Path& path, Tally* tally, ino_t cameras_ns)
             sender_cpu[k] = thread_cpu() - c0;
         });
         receivers.emplace_back([&, k] {
+            const double c0 = thread_cpu();
             for (gev::PayloadBuffer* b = nullptr;
                  static_cast<int>(delivered[k]) < per_camera && c.device->GetFilledBuffer(&b, 500);) {
                 ++delivered[k];
@@ -263,6 +300,7 @@ void round(Path& path, Tally* tally, ino_t cameras_ns)
                 received[k] += size_t { b->leader_packets } + b->payload_packets_received + b->trailer_packets;
                 c.device->QueueFreeBuffer(b);
             }
+            taker_cpu[k] = thread_cpu() - c0;
         });
     }
     for (auto& t : senders) {
@@ -272,7 +310,10 @@ void round(Path& path, Tally* tally, ino_t cameras_ns)
         t.join();
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    double receive_cpu = process_cpu() - cpu0 - (namespace_threads_cpu(cameras_ns) - cameras0), send_cpu = 0;
+    const double cpu1 = process_cpu();
+    double receive_cpu = cpu1 - cpu0 - (namespace_threads_cpu(cameras_ns) - cameras0)
+        - (threads_cpu(other.device_threads) - idle0),
+           send_cpu = 0;
     const auto service1 = service_threads_cpu();
     for (double s : sender_cpu) {
         receive_cpu -= s;
@@ -288,12 +329,13 @@ void round(Path& path, Tally* tally, ino_t cameras_ns)
     if (tally == nullptr) {
         return;
     }
-    size_t round_received = 0;
+    size_t round_sent = 0;
     for (size_t k = 0; k < path.cameras.size(); ++k) {
-        tally->sent += static_cast<size_t>(per_camera) * path.cameras[k].blaster->packets_per_frame();
+        round_sent += static_cast<size_t>(per_camera) * path.cameras[k].blaster->packets_per_frame();
         tally->frames += static_cast<size_t>(per_camera);
+        tally->delivered += delivered[k];
         tally->complete += complete[k];
-        round_received += received[k];
+        tally->received += received[k];
     }
     // The socket path needs no service: what the service's idle threads did meanwhile is not its cost.
     if (!path.kernel_path) {
@@ -301,11 +343,14 @@ void round(Path& path, Tally* tally, ino_t cameras_ns)
             receive_cpu -= cpu - (service0.count(name) ? service0.at(name) : 0.0);
         }
     }
-    tally->received += round_received;
+    tally->sent += round_sent;
     tally->receive_cpu += receive_cpu;
     tally->send_cpu += send_cpu;
+    for (double t : taker_cpu) {
+        tally->take_cpu += t;
+    }
     tally->wall += wall;
-    tally->round_cpu.push_back(round_received ? receive_cpu / static_cast<double>(round_received) : 0);
+    tally->round_cpu.push_back(round_sent ? receive_cpu / static_cast<double>(round_sent) : 0);
     for (const auto& [name, cpu] : service1) {
         tally->threads[name] += cpu - (service0.count(name) ? service0.at(name) : 0.0);
     }
@@ -320,10 +365,13 @@ void report(benchmark::State& state, const std::string& prefix, const Tally& t)
 {
     state.counters[prefix + "ns_per_pkt"] = t.per_packet(t.receive_cpu) * 1e9;
     state.counters[prefix + "pkt_per_s"] = t.wall > 0 ? static_cast<double>(t.received) / t.wall : 0;
-    state.counters[prefix + "lost_frames"] = static_cast<double>(t.frames - t.complete);
+    state.counters[prefix + "broken_frames"] = static_cast<double>(t.broken());
+    state.counters[prefix + "missing_frames"] = static_cast<double>(t.missing());
     state.counters[prefix + "lost_pkts"] = static_cast<double>(t.sent - std::min(t.sent, t.received));
     // On veth the receiving kernel work runs in the senders' calls: the capture ring's copy shows up here.
     state.counters[prefix + "send_ns_per_pkt"] = t.per_packet(t.send_cpu) * 1e9;
+    // The threads that take the frames and give the buffers back (on the service path: the client's calls).
+    state.counters[prefix + "take_ns_per_pkt"] = t.per_packet(t.take_cpu) * 1e9;
     for (const auto& [name, cpu] : t.threads) {
         // Per thread: gevfilter-eng (the packet engine), -grab (waiting grabs), -read (client requests).
         state.counters[prefix + name.substr(10) + "_ns_per_pkt"] = t.per_packet(cpu) * 1e9;
@@ -332,7 +380,8 @@ void report(benchmark::State& state, const std::string& prefix, const Tally& t)
 
 // Both paths in one namespace, each with cameras of its own (an address, a stream, a device), sending their frames
 // in order, as cameras do; rounds of the two alternate, a warm-up round of each first. During the socket path's
-// rounds the service's capture rings are taken down, so the reference pays nothing for the service. On a veth link
+// rounds the service's capture rings are taken down, so the reference pays nothing for the service, and neither path
+// pays for the other's idle devices. On a veth link
 // the receive path runs inside the sender's system calls: one sending thread caps the rate.
 void BM_Receive(benchmark::State& state)
 {
@@ -359,14 +408,28 @@ void BM_Receive(benchmark::State& state)
     }
     gevfilter::LyxGevService service;
     ns.run_in(ns.host_ns(), [&] {
+        // Threads named for the service are its own, not a device's.
+        const auto started_by = [](Path& path, const std::set<std::string>& before) {
+            for (const auto& id : thread_ids()) {
+                std::ifstream comm("/proc/self/task/" + id + "/comm");
+                std::string name;
+                if (before.count(id) == 0 && std::getline(comm, name) && name.rfind("gevfilter-", 0) != 0) {
+                    path.device_threads.insert(id);
+                }
+            }
+        };
+        auto before = thread_ids();
         open_devices(ns, socket_path); // before the service is there: the socket path
+        started_by(socket_path, before);
         gevfilter::ServerOptions options;
         options.socket_path = lyx::iokit::service_socket_path("LyxGevService");
         if (!service.start(options)) {
             service_path.ready = false;
             return;
         }
+        before = thread_ids();
         open_devices(ns, service_path);
+        started_by(service_path, before);
         bool hooked = true;
         const auto run = [&](Path& path, Tally* tally) {
             const bool wanted = &path == &service_path;
@@ -374,7 +437,7 @@ void BM_Receive(benchmark::State& state)
                 hooked = wanted;
                 wanted ? zub_create_hook() : zub_delete_hook();
             }
-            round(path, tally, cameras_ns.st_ino);
+            round(path, &path == &service_path ? socket_path : service_path, tally, cameras_ns.st_ino);
         };
         run(socket_path, nullptr);
         run(service_path, nullptr);
@@ -452,13 +515,15 @@ int main(int argc, char** argv)
                                                 : "MISSED");
         }
         std::printf(
-            "gevfilter: %u-byte packets, %d sender(s), %d rounds each, interleaved: service %.0f ns/packet "
-            "received at %.0f packets/s (%zu of %zu frames lost), socket path %.0f ns/packet received at "
-            "%.0f packets/s (%zu of %zu frames lost): CPU ratio %.2f (rounds %.2f-%.2f, median %.2f; %s); with the "
-            "service's extra kernel work on the sending side (%.0f ns/packet) %.2f\n",
+            "gevfilter: %u-byte packets, %d sender(s), %d rounds each, interleaved, CPU per packet sent: service "
+            "%.0f ns/packet, %.0f packets/s taken, frames %zu whole, %zu broken, %zu missing of %zu; socket path "
+            "%.0f ns/packet, %.0f packets/s taken, frames %zu whole, %zu broken, %zu missing of %zu: CPU ratio %.2f "
+            "(rounds %.2f-%.2f, median %.2f; %s); with the service's extra kernel work on the sending side "
+            "(%.0f ns/packet) %.2f\n",
             packet, senders, g_rounds, service * 1e9, se.wall > 0 ? static_cast<double>(se.received) / se.wall : 0,
-            se.frames - se.complete, se.frames, socket * 1e9,
-            so.wall > 0 ? static_cast<double>(so.received) / so.wall : 0, so.frames - so.complete, so.frames,
+            se.complete, se.broken(), se.missing(), se.frames, socket * 1e9,
+            so.wall > 0 ? static_cast<double>(so.received) / so.wall : 0, so.complete, so.broken(), so.missing(),
+            so.frames,
             service / socket, ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end()),
             ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end()), bench::median(ratios), goal,
             extra * 1e9, (service + extra) / socket);

@@ -123,6 +123,44 @@ TEST_F(Buffer, JumboPacketsAreCopiedWholeAndExactAtAnyOffset)
     EXPECT_EQ(b->header[512 + kCapacity], 0); // past the payload stays untouched
 }
 
+// Payload of every length around vector widths and a page, from sources at any alignment to destinations at any
+// alignment: exactly its bytes land, and nothing before or after them changes.
+TEST_F(Buffer, PayloadOfAnyLengthLandsExactlyAtAnyAlignment)
+{
+    // Odd: each packet id puts its data at another alignment.
+    constexpr uint32_t kData = 4097 + 128;
+    const uint32_t lengths[] = { 0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 79, 127, 128, 129, 500, 4095, 4096, 4097,
+        4096 + 15, 4096 + 16, 4096 + 17, 4096 + 63, 4096 + 64, 4096 + 65, kData };
+    const size_t source_shifts[] = { 0, 1, 7, 8, 15 };
+    _buf_* b = make(16 * kData);
+    ASSERT_EQ(buf_init(b, 16 * kData, kData + 36, 2), 0);
+    for (uint32_t id = 1; id <= 16; ++id) {
+        for (uint32_t length : lengths) {
+            for (size_t shift : source_shifts) {
+                buf_refresh(b, 0, 0);
+                buf_set_block_id(b, 1, 1, 0);
+                uint8_t* payload = b->header + 512;
+                std::memset(payload, 0xA5, 16 * kData);
+                std::vector<uint8_t> source(length + shift + 1);
+                for (size_t i = 0; i < source.size(); ++i) {
+                    source[i] = static_cast<uint8_t>(i * 7 + length + id);
+                }
+                uint32_t f, l;
+                buf_fill_pack(b, 3, id, source.data() + shift, static_cast<uint16_t>(length), 1, &f, &l);
+                const size_t at = size_t { kData } * (id - 1);
+                EXPECT_TRUE(std::equal(source.begin() + static_cast<std::ptrdiff_t>(shift),
+                    source.begin() + static_cast<std::ptrdiff_t>(shift + length), payload + at))
+                    << "id " << id << ", " << length << " bytes, source +" << shift;
+                const bool before = std::all_of(payload, payload + at, [](uint8_t v) { return v == 0xA5; });
+                const bool after
+                    = std::all_of(payload + at + length, payload + 16 * kData, [](uint8_t v) { return v == 0xA5; });
+                EXPECT_TRUE(before && after) << "id " << id << ", " << length << " bytes, source +" << shift;
+                EXPECT_EQ(hdr_get<uint32_t>(b, h::PayloadBytesFilled), length);
+            }
+        }
+    }
+}
+
 TEST_F(Buffer, TrailerLengthDependsOnThePayloadType)
 {
     for (uint16_t type : { uint16_t { 1 }, uint16_t { 0x4001 } }) {

@@ -26,6 +26,7 @@ struct Seen {
     int interface;
     uint64_t tick; // the batch's clock reading
     uint64_t now; // the clock when the engine got it
+    uint32_t word; // the payload's first four bytes, 0 when shorter
 };
 std::mutex g_mutex;
 std::vector<Seen> g_seen;
@@ -34,7 +35,11 @@ std::atomic<int> g_ticks { 0 };
 int on_packet(_zub_udp_pack_* p)
 {
     std::lock_guard guard(g_mutex);
-    g_seen.push_back({ p->length, ntohs(p->host_port), p->interface, p->tick, zub_get_tick() });
+    uint32_t word = 0;
+    if (p->length >= 4) {
+        std::memcpy(&word, p->data, 4);
+    }
+    g_seen.push_back({ p->length, ntohs(p->host_port), p->interface, p->tick, zub_get_tick(), word });
     return 0;
 }
 
@@ -218,6 +223,59 @@ TEST(PacketHook, OnlyDatagramsForTheInterfacesOwnAddresses)
     });
     zub_delete_hook();
     zub_cleanup_env();
+}
+
+// A ring block that holds more datagrams than the engine reads in one turn is read over several turns: each datagram
+// reaches it once, whole and in order, and the blocks after it are read as well.
+TEST(PacketHook, ABlockOfManySmallDatagramsIsReadWholeOverSeveralTurns)
+{
+    gev::test::NetnsPair ns;
+    if (!ns.ok()) {
+        GTEST_SKIP() << "network namespace test skipped: " << ns.error();
+    }
+    {
+        std::lock_guard guard(g_mutex);
+        g_seen.clear();
+    }
+    // One block takes the whole burst (a few hundred kilobytes) before its time-out retires it.
+    zub_hook_options options;
+    options.block_size = 1u << 20;
+    options.block_count = 8;
+    options.block_timeout_ms = 300;
+    zub_set_hook_options(options);
+    ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
+        ASSERT_EQ(zub_init_env(), 0);
+        zub_set_upcalls(on_packet, on_tick);
+        ASSERT_EQ(zub_create_hook(), 0);
+    }));
+    constexpr uint32_t kBurst = 3000, kBytes = 60;
+    const auto burst = [&](uint32_t first, uint32_t count) {
+        ns.run_in(ns.device_ns(), [&] {
+            lyx::UniqueFd s(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+            sockaddr_in where {};
+            where.sin_family = AF_INET;
+            where.sin_port = htons(43001);
+            inet_pton(AF_INET, "10.213.0.1", &where.sin_addr);
+            std::vector<uint8_t> data(kBytes, 0x22);
+            for (uint32_t n = first; n < first + count; ++n) {
+                std::memcpy(data.data(), &n, 4);
+                ::sendto(s.get(), data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&where), sizeof where);
+            }
+        });
+    };
+    burst(1, kBurst);
+    EXPECT_TRUE(soon([] { return seen_on(43001).size() >= kBurst; }));
+    burst(kBurst + 1, 10); // the next block
+    EXPECT_TRUE(soon([] { return seen_on(43001).size() >= kBurst + 10; }));
+    const auto seen = seen_on(43001);
+    ASSERT_EQ(seen.size(), kBurst + 10u);
+    for (uint32_t i = 0; i < seen.size(); ++i) {
+        ASSERT_EQ(seen[i].word, i + 1) << "datagram " << i;
+        ASSERT_EQ(seen[i].length, kBytes) << "datagram " << i;
+    }
+    zub_delete_hook();
+    zub_cleanup_env();
+    zub_set_hook_options(zub_hook_options {});
 }
 
 } // namespace

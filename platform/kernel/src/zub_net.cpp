@@ -18,15 +18,15 @@
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/timerfd.h>
 #include <vector>
 
 namespace {
 
 constexpr uint16_t kGvcpPort = 3956;
-constexpr uint32_t kTickMs = 5;
 constexpr uint32_t kPrefetchBytes = 4096;
-constexpr uint32_t kBlocksPerTurn = 1;
+// Packets read in one turn of the engine, whatever the block holds: a block of small packets (a flood) is read in
+// several turns, so that the other rings and the timer wait no longer than for this many.
+constexpr uint32_t kPacketsPerTurn = 1024;
 
 // One attached interface: its capture socket and the mapped ring.
 struct Filter {
@@ -35,6 +35,8 @@ struct Filter {
     uint8_t* ring = nullptr;
     size_t ring_size = 0;
     uint32_t blocks = 0, block_size = 0, next_block = 0;
+    // Where the read of the current block stopped at the end of the last turn: its packet and byte offset.
+    uint32_t next_packet = 0, packet_offset = 0;
     int ifindex = 0;
     uint64_t source = 0;
     // The interface's own IPv4 addresses (network order): a datagram to any other address is not this host's.
@@ -79,44 +81,51 @@ void touch_pages(const uint8_t* p, size_t size)
     [[maybe_unused]] volatile uint8_t sink = sum;
 }
 
-// One block a turn: the engine goes round its rings, so a flood on one interface (a client sending to itself over
-// loopback) leaves the others' packets waiting no longer than a block of it, and the timer sees them in time.
+// At most kPacketsPerTurn packets a turn: the engine goes round its rings, so a flood on one interface (a client
+// sending to itself over loopback) leaves the others' packets waiting no longer than that, and the timer sees them in
+// time. A block is handed back once all of it is read; until then its socket stays readable.
 void drain(Filter* f)
 {
     zub::Env& e = zub::env();
-    for (uint32_t turn = 0; turn < kBlocksPerTurn; ++turn) {
-        auto* block = reinterpret_cast<tpacket_block_desc*>(f->ring + size_t { f->next_block } * f->block_size);
-        if ((block->hdr.bh1.block_status & TP_STATUS_USER) == 0) {
-            return;
-        }
-        const uint32_t count = block->hdr.bh1.num_pkts;
-        auto* p = reinterpret_cast<uint8_t*>(block) + block->hdr.bh1.offset_to_first_pkt;
-        // One clock reading a block: its packets are handled within a fraction of a tick.
-        const uint64_t tick = zub_get_tick();
-        for (uint32_t i = 0; i < count; ++i) {
-            auto* h = reinterpret_cast<tpacket3_hdr*>(p);
-            if (i + 1 < count) {
-                // The ring was written on another CPU: the next packet's lines are on their way while this one is
-                // copied.
-                const uint8_t* next = p + h->tp_next_offset;
-                for (uint32_t at = 0; at < kPrefetchBytes; at += 64) {
-                    __builtin_prefetch(next + at);
-                }
-            }
-            const auto* ll = reinterpret_cast<const sockaddr_ll*>(p + TPACKET_ALIGN(sizeof(tpacket3_hdr)));
-            _zub_udp_pack_ pack;
-            pack.tick = tick;
-            // Only what the link delivered to this host (not frames for other stations a switch floods to every
-            // port), and only to one of this interface's own addresses (not a stranger's on the same wire).
-            if (ll->sll_pkttype == PACKET_HOST && e.on_packet != nullptr
-                && zub_parse_ipv4_udp(p + h->tp_net, h->tp_snaplen, f->ifindex, &pack) == 0 && owns(f, pack.host_ip)) {
-                e.on_packet(&pack);
-            }
-            p += h->tp_next_offset;
-        }
-        block->hdr.bh1.block_status = TP_STATUS_KERNEL;
-        f->next_block = (f->next_block + 1) % f->blocks;
+    auto* block = reinterpret_cast<tpacket_block_desc*>(f->ring + size_t { f->next_block } * f->block_size);
+    if ((block->hdr.bh1.block_status & TP_STATUS_USER) == 0) {
+        return;
     }
+    const uint32_t count = block->hdr.bh1.num_pkts;
+    uint32_t i = f->next_packet;
+    auto* p = reinterpret_cast<uint8_t*>(block) + (i == 0 ? block->hdr.bh1.offset_to_first_pkt : f->packet_offset);
+    const uint32_t end = count - i > kPacketsPerTurn ? i + kPacketsPerTurn : count;
+    // One clock reading a turn: its packets are handled within a fraction of a tick.
+    const uint64_t tick = zub_get_tick();
+    for (; i < end; ++i) {
+        auto* h = reinterpret_cast<tpacket3_hdr*>(p);
+        if (i + 1 < count) {
+            // The ring was written on another CPU: the next packet's lines are on their way while this one is
+            // copied.
+            const uint8_t* next = p + h->tp_next_offset;
+            for (uint32_t at = 0; at < kPrefetchBytes; at += 64) {
+                __builtin_prefetch(next + at);
+            }
+        }
+        const auto* ll = reinterpret_cast<const sockaddr_ll*>(p + TPACKET_ALIGN(sizeof(tpacket3_hdr)));
+        _zub_udp_pack_ pack;
+        pack.tick = tick;
+        // Only what the link delivered to this host (not frames for other stations a switch floods to every
+        // port), and only to one of this interface's own addresses (not a stranger's on the same wire).
+        if (ll->sll_pkttype == PACKET_HOST && e.on_packet != nullptr
+            && zub_parse_ipv4_udp(p + h->tp_net, h->tp_snaplen, f->ifindex, &pack) == 0 && owns(f, pack.host_ip)) {
+            e.on_packet(&pack);
+        }
+        p += h->tp_next_offset;
+    }
+    if (i < count) {
+        f->next_packet = i;
+        f->packet_offset = static_cast<uint32_t>(p - reinterpret_cast<uint8_t*>(block));
+        return;
+    }
+    f->next_packet = 0;
+    block->hdr.bh1.block_status = TP_STATUS_KERNEL;
+    f->next_block = (f->next_block + 1) % f->blocks;
 }
 
 bool is_loopback(const char* name)
@@ -188,12 +197,6 @@ void free_filter(Filter* f)
     delete f;
 }
 
-struct Timer {
-    lyx::UniqueFd fd;
-    uint64_t source = 0;
-};
-Timer* g_timer = nullptr;
-
 // Hears of address changes; the filters' address lists are read again on each.
 struct AddressWatch {
     lyx::UniqueFd fd;
@@ -224,13 +227,6 @@ void on_address_change()
     while (::recv(g_watch.fd.get(), buffer, sizeof buffer, MSG_DONTWAIT) > 0) { }
     // Also after an overrun (ENOBUFS): the whole list is read again either way.
     refresh_addresses();
-}
-
-void arm(int fd)
-{
-    itimerspec spec {};
-    spec.it_value.tv_nsec = kTickMs * 1'000'000L;
-    ::timerfd_settime(fd, 0, &spec, nullptr);
 }
 
 } // namespace
@@ -349,6 +345,7 @@ int zub_create_hook()
         zub_hook_options o = e.hook;
         f->loopback = is_loopback(n->if_name);
         if (f->loopback) {
+            o.block_size = o.loopback_block_size;
             o.block_count = o.loopback_block_count;
         }
         if (attach(f, static_cast<int>(n->if_index), o)) {
@@ -400,45 +397,25 @@ int zub_hook_count()
 int zub_create_timer()
 {
     zub::Env& e = zub::env();
-    if (!e.ready || g_timer != nullptr) {
+    if (!e.ready) {
         return -1;
     }
-    auto* t = new (std::nothrow) Timer;
-    if (t == nullptr) {
-        return -1;
-    }
-    t->fd.reset(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
-    if (!t->fd) {
-        delete t;
-        return -1;
-    }
-    const int fd = t->fd.get();
-    t->source = e.add_source(fd, [fd, &e] {
-        uint64_t expirations = 0;
-        if (::read(fd, &expirations, sizeof expirations) <= 0) {
-            return;
+    {
+        std::lock_guard guard(e.dispatch);
+        if (e.timer_on) {
+            return -1;
         }
-        if (e.on_timer != nullptr) {
-            e.on_timer();
-        }
-        arm(fd); // the next tick counts from the end of this one
-    });
-    if (t->source == 0) {
-        delete t;
-        return -1;
+        e.timer_on = true;
+        e.next_tick = std::chrono::steady_clock::now() + zub::kTick;
     }
-    arm(fd);
-    g_timer = t;
+    e.wake_engine(); // its wait ends by the first tick from now on
     return 0;
 }
 
 int zub_delete_timer()
 {
-    if (g_timer == nullptr) {
-        return 0;
-    }
-    zub::env().remove_source(g_timer->fd.get(), g_timer->source);
-    delete g_timer;
-    g_timer = nullptr;
+    // Ticks run under the dispatch lock: none runs once this returns.
+    std::lock_guard guard(zub::env().dispatch);
+    zub::env().timer_on = false;
     return 0;
 }

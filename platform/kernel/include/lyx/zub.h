@@ -126,11 +126,14 @@ int zub_is_host_address(uint32_t ip);
 int zub_socket_owns_port(int fd, uint32_t host_ip, uint16_t host_port);
 
 // Packet capture ring per interface (bytes = block size x blocks); as deep as the socket path's receive buffer.
-// Many small blocks rather than few large ones: the engine hands each block back as soon as it has read it.
+// The engine wakes once a block is full or its time-out passes: blocks large enough that a fast stream wakes it
+// seldom, many enough that each is handed back while the others fill.
 struct zub_hook_options {
-    uint32_t block_size = 1u << 20;
-    uint32_t block_count = 128;
-    uint32_t loopback_block_count = 4; // cameras are not behind the loopback interface
+    uint32_t block_size = 4u << 20;
+    uint32_t block_count = 32;
+    // Cameras are not behind the loopback interface.
+    uint32_t loopback_block_size = 1u << 20;
+    uint32_t loopback_block_count = 4;
     uint32_t block_timeout_ms = 2;
 };
 void zub_set_hook_options(const zub_hook_options& options);
