@@ -1,7 +1,6 @@
 // The module-wide state: the engine thread (epoll over packet rings and the timer), the clock, the UDP sender.
 #include "zub_loop.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <netinet/in.h>
@@ -11,7 +10,6 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace zub {
 
@@ -23,40 +21,23 @@ Env& env()
 
 void Env::run()
 {
-    using clock = std::chrono::steady_clock;
     epoll_event events[32];
-    std::unique_lock guard(dispatch);
     while (!stop) {
-        int timeout = -1;
-        if (timer_on) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(next_tick - clock::now()).count();
-            timeout = static_cast<int>(std::clamp<int64_t>(left, 0, kTick.count()));
-        }
-        guard.unlock();
-        const int n = ::epoll_wait(epoll.get(), events, 32, timeout);
-        if (n < 0 && errno != EINTR) {
+        const int n = ::epoll_wait(epoll.get(), events, 32, -1);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
             return;
         }
-        guard.lock();
+        std::lock_guard guard(dispatch);
         for (int i = 0; i < n; ++i) {
             auto it = sources.find(events[i].data.u64);
             if (it != sources.end()) {
                 it->second();
             }
         }
-        if (timer_on && clock::now() + kTickSlack >= next_tick) {
-            if (on_timer != nullptr) {
-                on_timer();
-            }
-            next_tick = clock::now() + kTick;
-        }
     }
-}
-
-void Env::wake_engine()
-{
-    const uint64_t one = 1;
-    [[maybe_unused]] const auto n = ::write(wake.get(), &one, sizeof one);
 }
 
 uint64_t Env::add_source(int fd, std::function<void()> handler)
@@ -130,11 +111,7 @@ int zub_init_env()
     e.netns_dev = ns.st_dev;
     e.netns_ino = ns.st_ino;
     e.stop = false;
-    e.timer_on = false;
-    e.add_source(e.wake.get(), [&e] {
-        uint64_t count = 0;
-        [[maybe_unused]] const auto n = ::read(e.wake.get(), &count, sizeof count);
-    });
+    e.add_source(e.wake.get(), [] {});
     e.thread = std::thread([&e] {
         ::pthread_setname_np(::pthread_self(), "gevfilter-eng");
         zub::mark_engine_thread();
@@ -156,7 +133,8 @@ int zub_cleanup_env()
         return -1;
     }
     e.stop = true;
-    e.wake_engine();
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto n = ::write(e.wake.get(), &one, sizeof one);
     e.thread.join();
     e.sources.clear();
     e.epoll.reset();

@@ -4,7 +4,6 @@
 #include "lyx/zub.h"
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <lyx/unique_fd.h>
 #include <map>
@@ -26,10 +25,6 @@ struct Env {
     _zub_list_head_ filters { &filters, &filters };
     zub_packet_fn on_packet = nullptr;
     zub_timer_fn on_timer = nullptr;
-    // The engine timer, under `dispatch`: while on, on_timer runs once next_tick is due (or nearly due when the engine
-    // is awake for packets anyway), and the next tick counts from the end of this one.
-    bool timer_on = false;
-    std::chrono::steady_clock::time_point next_tick;
     zub_hook_options hook;
     // The network namespace of the thread that made the environment (device and inode).
     uint64_t netns_dev = 0, netns_ino = 0;
@@ -39,8 +34,6 @@ struct Env {
     uint32_t route_sequence = 0;
 
     void run();
-    // Ends the engine's wait, so that it looks at the timer again.
-    void wake_engine();
     // 0 when the descriptor cannot be watched.
     uint64_t add_source(int fd, std::function<void()> handler);
     void remove_source(int fd, uint64_t id);
@@ -52,11 +45,6 @@ Env& env();
 // holding a spin lock is not preempted: the engine never waits long for a client's thread that was put aside.
 constexpr int kEngineNice = -10;
 void mark_engine_thread();
-
-constexpr std::chrono::milliseconds kTick { 5 };
-// A tick this close to due runs when the engine wakes for packets anyway, instead of waking it once more on its own:
-// while packets flow, the timer costs no wake-up of its own.
-constexpr std::chrono::milliseconds kTickSlack { 2 };
 
 struct HostAddress {
     int ifindex;

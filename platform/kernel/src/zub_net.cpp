@@ -18,11 +18,13 @@
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <vector>
 
 namespace {
 
 constexpr uint16_t kGvcpPort = 3956;
+constexpr uint32_t kTickMs = 5;
 constexpr uint32_t kPrefetchBytes = 4096;
 // Packets read in one turn of the engine, whatever the block holds: a block of small packets (a flood) is read in
 // several turns, so that the other rings and the timer wait no longer than for this many.
@@ -197,6 +199,12 @@ void free_filter(Filter* f)
     delete f;
 }
 
+struct Timer {
+    lyx::UniqueFd fd;
+    uint64_t source = 0;
+};
+Timer* g_timer = nullptr;
+
 // Hears of address changes; the filters' address lists are read again on each.
 struct AddressWatch {
     lyx::UniqueFd fd;
@@ -227,6 +235,13 @@ void on_address_change()
     while (::recv(g_watch.fd.get(), buffer, sizeof buffer, MSG_DONTWAIT) > 0) { }
     // Also after an overrun (ENOBUFS): the whole list is read again either way.
     refresh_addresses();
+}
+
+void arm(int fd)
+{
+    itimerspec spec {};
+    spec.it_value.tv_nsec = kTickMs * 1'000'000L;
+    ::timerfd_settime(fd, 0, &spec, nullptr);
 }
 
 } // namespace
@@ -397,25 +412,45 @@ int zub_hook_count()
 int zub_create_timer()
 {
     zub::Env& e = zub::env();
-    if (!e.ready) {
+    if (!e.ready || g_timer != nullptr) {
         return -1;
     }
-    {
-        std::lock_guard guard(e.dispatch);
-        if (e.timer_on) {
-            return -1;
-        }
-        e.timer_on = true;
-        e.next_tick = std::chrono::steady_clock::now() + zub::kTick;
+    auto* t = new (std::nothrow) Timer;
+    if (t == nullptr) {
+        return -1;
     }
-    e.wake_engine(); // its wait ends by the first tick from now on
+    t->fd.reset(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
+    if (!t->fd) {
+        delete t;
+        return -1;
+    }
+    const int fd = t->fd.get();
+    t->source = e.add_source(fd, [fd, &e] {
+        uint64_t expirations = 0;
+        if (::read(fd, &expirations, sizeof expirations) <= 0) {
+            return;
+        }
+        if (e.on_timer != nullptr) {
+            e.on_timer();
+        }
+        arm(fd); // the next tick counts from the end of this one
+    });
+    if (t->source == 0) {
+        delete t;
+        return -1;
+    }
+    arm(fd);
+    g_timer = t;
     return 0;
 }
 
 int zub_delete_timer()
 {
-    // Ticks run under the dispatch lock: none runs once this returns.
-    std::lock_guard guard(zub::env().dispatch);
-    zub::env().timer_on = false;
+    if (g_timer == nullptr) {
+        return 0;
+    }
+    zub::env().remove_source(g_timer->fd.get(), g_timer->source);
+    delete g_timer;
+    g_timer = nullptr;
     return 0;
 }
