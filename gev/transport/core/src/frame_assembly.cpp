@@ -469,11 +469,11 @@ void CAcquisition2::SendHeld()
     flush();
 }
 
-uint64_t CAcquisition2::CheckIfDue(uint64_t now)
+uint64_t CAcquisition2::CheckIfDue(uint64_t now, bool socket_empty)
 {
     std::lock_guard guard(manager_.lock());
     if (now >= wake_at_) {
-        CheckLocked(now);
+        CheckLocked(now, socket_empty);
         flush();
     }
     return wake_at_;
@@ -627,19 +627,19 @@ uint64_t CAcquisition2::CheckOnce(uint64_t now)
     return next;
 }
 
-uint64_t CAcquisition2::CheckLocked(uint64_t now)
+uint64_t CAcquisition2::CheckLocked(uint64_t now, bool socket_empty)
 {
     uint64_t due = kNever;
     if (manager_.discard_pending()) {
         due = now + kResendIntervalUs;
     } else if (!manager_.in_progress().empty()) {
-        due = CheckBuf(now);
+        due = CheckBuf(now, socket_empty);
     }
     wake_at_ = std::clamp(due, now + kCheckPeriodUs, now + kIdleCheckUs);
     return wake_at_;
 }
 
-uint64_t CAcquisition2::CheckBuf(uint64_t now)
+uint64_t CAcquisition2::CheckBuf(uint64_t now, bool socket_empty)
 {
     const auto& blocks = manager_.in_progress();
     CPayloadBufEx2* current = blocks.back();
@@ -656,7 +656,7 @@ uint64_t CAcquisition2::CheckBuf(uint64_t now)
         ask(previous, false, now);
     }
     const uint64_t last = last_packet_.load(std::memory_order_relaxed);
-    const bool quiet = now > last && now - last > kResendIntervalUs && stream_.GetBytesToRecv() == 0;
+    const bool quiet = now > last && now - last > kResendIntervalUs && (socket_empty || stream_.GetBytesToRecv() == 0);
     ask(current, !quiet, last + kResendIntervalUs + 1);
     return due;
 }

@@ -160,7 +160,8 @@ public:
     // Whether the last packet handled was a trailer: a burst that ended there has nothing more to gather.
     bool ended_on_trailer() const { return ended_on_trailer_; }
     // A resend check if one is due by now (for a caller without a resend thread); when the next is due.
-    uint64_t CheckIfDue(uint64_t now);
+    // `socket_empty`: the caller just found nothing waiting on the stream socket, so the check need not ask.
+    uint64_t CheckIfDue(uint64_t now, bool socket_empty = false);
     std::mutex& lock() { return manager_.lock(); }
 
     uint64_t last_packet_time() const { return last_packet_.load(std::memory_order_relaxed); }
@@ -177,8 +178,8 @@ public:
 
 private:
     void StreamHeartbeat();
-    uint64_t CheckLocked(uint64_t now);
-    uint64_t CheckBuf(uint64_t now);
+    uint64_t CheckLocked(uint64_t now, bool socket_empty = false);
+    uint64_t CheckBuf(uint64_t now, bool socket_empty = false);
     // The receive thread brings the next check forward to `due`; caller holds the manager lock.
     void wake_by(uint64_t due);
     int receive(const char* data, int length, uint64_t now);
