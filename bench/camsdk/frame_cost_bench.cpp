@@ -354,6 +354,9 @@ void BM_FrameCost(benchmark::State& state)
     }
 }
 
+// Each SDK path at most this many times the transport core's own CPU per frame.
+constexpr double kGoal = 1.2;
+
 // Width, height, frame interval (us), frames under the clock per round.
 BENCHMARK(BM_FrameCost)
     ->Args({ 640, 480, 5000, 100 })
@@ -378,11 +381,14 @@ int main(int argc, char** argv)
         const double pull = median(g_samples[{ name, Path::kPull }]);
         if (core > 0) {
             const auto& reference = g_samples[{ name, Path::kCore }];
+            const double push_ratio = median_ratio(g_samples[{ name, Path::kPush }], reference);
+            const double pull_ratio = median_ratio(g_samples[{ name, Path::kPull }], reference);
+            const auto verdict = [](double ratio) { return ratio <= kGoal ? "met" : "MISSED"; };
             std::printf("camsdk %s Mono8 (medians of %zu rounds, %u-byte packets): push callback %.0f us CPU/frame, "
-                        "LyxCam_Grab %.0f us, transport core %.0f us; ratios %.2f and %.2f (target <= 1.30)\n",
+                        "LyxCam_Grab %.0f us, transport core %.0f us; ratios %.2f (goal <= %.2f, %s) and %.2f "
+                        "(goal <= %.2f, %s)\n",
                 name.c_str(), reference.size(), g_packets[{ name, Path::kCore }], push * 1e6, pull * 1e6, core * 1e6,
-                median_ratio(g_samples[{ name, Path::kPush }], reference),
-                median_ratio(g_samples[{ name, Path::kPull }], reference));
+                push_ratio, kGoal, verdict(push_ratio), pull_ratio, kGoal, verdict(pull_ratio));
             const auto consumer = [&](Path path) { return median(g_consumer[{ name, path }]) * 1e6; };
             const auto sleeps = [&](Path path) { return median(g_sleeps[{ name, path }]); };
             std::printf("camsdk %s Mono8: of which the thread the frames reach: push %.0f us (%.1f sleeps/frame), "

@@ -201,8 +201,9 @@ int main(int argc, char** argv)
         const double assembled = sides.second.per_packet();
         if (bare > 0) {
             std::printf("gevtransport: %u-byte packets: assembly %.0f ns/packet, bare recvmmsg %.0f ns/packet, "
-                        "ratio %.2f (goal <= %.2f)\n",
-                packet, assembled * 1e9, bare * 1e9, assembled / bare, kGoal);
+                        "ratio %.2f (goal <= %.2f, %s)\n",
+                packet, assembled * 1e9, bare * 1e9, assembled / bare, kGoal,
+                assembled / bare <= kGoal ? "met" : "MISSED");
         }
     }
     benchmark::Shutdown();

@@ -117,8 +117,9 @@ void receive_held(CAcquisition2& acq, const std::vector<Arrival>& batch, const s
 using Log = std::vector<std::tuple<uint64_t, uint64_t, uint32_t, uint32_t>>; // ms, block, first, last
 
 // Plays the arrivals over `span_ms` virtual milliseconds; `every_ms` checks on every millisecond as a fixed
-// period would, else only once the assembly's next check has come. Returns the requests with their times.
-Log play(const std::vector<Arrival>& arrivals, uint64_t span_ms, bool every_ms, int& checks)
+// period would, else only once the assembly's next check has come; `batched` hands each millisecond's
+// arrivals over as one receive batch (a drain of the socket). Returns the requests with their times.
+Log play(const std::vector<Arrival>& arrivals, uint64_t span_ms, bool every_ms, int& checks, bool batched = false)
 {
     sim::PooledStream stream(4, 1000);
     stream.bytes_waiting = 0;
@@ -130,8 +131,16 @@ Log play(const std::vector<Arrival>& arrivals, uint64_t span_ms, bool every_ms, 
     checks = 0;
     for (uint64_t ms = 0; ms <= span_ms; ++ms) {
         g_now = kStart + ms * 1000;
+        std::vector<Arrival> batch;
         for (; next < arrivals.size() && arrivals[next].ms == ms; ++next) {
-            receive(acq, arrivals[next]);
+            if (batched) {
+                batch.push_back(arrivals[next]);
+            } else {
+                receive(acq, arrivals[next]);
+            }
+        }
+        if (!batch.empty()) {
+            receive_held(acq, batch, stream);
         }
         if (every_ms || g_now >= acq.next_check()) {
             acq.CheckOnce(g_now);
@@ -148,6 +157,18 @@ Log play(const std::vector<Arrival>& arrivals, uint64_t span_ms, bool every_ms, 
         stream.filled.clear();
     }
     return log;
+}
+
+// A frame that takes 43 ms to arrive, a packet every 3 ms, lacking packets 2, 5 and 8: the duplicates of 10 keep
+// the stream active until the trailer.
+std::vector<Arrival> slow_frame_with_gaps()
+{
+    std::vector<Arrival> out = packets(1, 1, { 0, 1 }) + packets(4, 1, { 3 }) + packets(7, 1, { 4 })
+        + packets(10, 1, { 6 }) + packets(13, 1, { 7 }) + packets(16, 1, { 9 }) + packets(19, 1, { 10 });
+    for (uint64_t ms = 22; ms <= 40; ms += 3) {
+        out = out + packets(ms, 1, { 10 });
+    }
+    return out + packets(43, 1, { kTrailer });
 }
 
 TEST(ResendSchedule, ChecksOnlyWhenDueAndAsksWhatAFixedPeriodWouldAsk)
@@ -176,6 +197,7 @@ TEST(ResendSchedule, ChecksOnlyWhenDueAndAsksWhatAFixedPeriodWouldAsk)
         { "a discard while two blocks are in progress, then a block that loses its tail",
             packets(1, 1, { 0, 1, 2, 5 }) + packets(2, 2, { 0, 1 }) + packets(3, 0, { kDiscard })
                 + packets(5, 3, { 0, 1, 2, 3 }) },
+        { "gaps while a slow frame still streams", slow_frame_with_gaps() + packets(66, 1, { 2, 5, 8 }) },
         { "a new block while the one before lacks its tail",
             packets(1, 7, { 0, 1, 2 }) + packets(3, 8, { 0, 1, 2, 3 }) + packets(80, 8, { 4, 5, 6, 7, 8, 9, 10, 11 }) },
     };
@@ -232,6 +254,66 @@ TEST(ResendSchedule, RequestedPacketsCountLastMinusFirstAndOneForAnOpenTail)
             acq.CheckOnce(kStart + c.check_ms * 1000);
         }
         EXPECT_EQ(stream.descs[0].packets_requested, c.requested);
+    }
+}
+
+// What is asked for, when, and how often, for each kind of loss: every lost range once when it shows, again
+// only once an interval has passed without its packets, and nothing for packets that came out of order
+// within one drain of the socket.
+TEST(ResendRequests, EachLostRangeOncePerNeed)
+{
+    constexpr uint32_t kTail = kLastStandardPacketId;
+    struct Case {
+        const char* what;
+        std::vector<Arrival> arrivals;
+        Log requests;
+        int max_checks;
+    };
+    const Case cases[] = {
+        { "no loss", whole_frame(1, 1) + whole_frame(41, 2), {}, 0 },
+        { "one packet, resent at once",
+            packets(1, 1, { 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, kTrailer }) + packets(2, 1, { 4 }), { { 1, 1, 4, 4 } }, 0 },
+        { "a run of packets", packets(1, 1, { 0, 1, 2, 6, 7, 8, 9, 10, kTrailer }) + packets(2, 1, { 3, 4, 5 }),
+            { { 1, 1, 3, 5 } }, 0 },
+        { "two runs in one drain: one request each",
+            packets(1, 1, { 0, 2, 3, 4, 7, 8, 9, 10, kTrailer }) + packets(2, 1, { 1, 5, 6 }),
+            { { 1, 1, 1, 1 }, { 1, 1, 5, 6 } }, 0 },
+        { "the leader", packets(1, 1, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, kTrailer }) + packets(2, 1, { 0 }),
+            { { 1, 1, 0, 0 } }, 0 },
+        { "the trailer, asked once the stream is quiet",
+            packets(1, 1, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }) + packets(23, 1, { kTrailer }),
+            { { 22, 1, 11, kTail } }, 1 },
+        { "the last packets and the trailer",
+            packets(1, 1, { 0, 1, 2, 3, 4, 5, 6, 7 }) + packets(23, 1, { 8, 9, 10, kTrailer }), { { 22, 1, 8, kTail } },
+            1 },
+        { "the tail, when the next block begins",
+            packets(1, 1, { 0, 1, 2, 3, 4, 5, 6, 7 }) + packets(5, 2, { 0, 1 }) + packets(6, 1, { 8, 9, 10, kTrailer })
+                + packets(7, 2, { 2, 3, 4, 5, 6, 7, 8, 9, 10, kTrailer }),
+            { { 5, 1, 8, kTail } }, 0 },
+        { "out of order within one drain",
+            packets(1, 1, { 0, 1, 3, 2, 5, 4, 6, 8, 7, 9, kTrailer, 10 }) + whole_frame(41, 2), {}, 0 },
+        { "duplicates", packets(1, 1, { 0, 1, 1, 2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 10, kTrailer }), {}, 0 },
+        { "out of order across drains: the later packet shows a gap",
+            packets(1, 1, { 0, 1, 2, 4, 5, 6, 7, 8, 9, 10, kTrailer }) + packets(2, 1, { 3 }), { { 1, 1, 3, 3 } }, 0 },
+        { "a resend that is lost too: asked again once an interval passed, while the stream is quiet",
+            packets(1, 1, { 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, kTrailer }) + packets(30, 1, { 4 }),
+            { { 1, 1, 4, 4 }, { 22, 1, 4, 4 } }, 1 },
+        { "a lost resend while the next frame streams: the block before counts as quiet",
+            packets(1, 1, { 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, kTrailer }) + packets(5, 2, { 0, 1, 2, 3, 4, 5 })
+                + packets(10, 2, { 6, 7 }) + packets(15, 2, { 8, 9 }) + packets(20, 2, { 10 }) + packets(25, 1, { 4 })
+                + packets(26, 2, { kTrailer }),
+            { { 1, 1, 4, 4 }, { 22, 1, 4, 4 } }, 1 },
+        { "gaps while a slow frame still streams: asked again together once it turned quiet, not looked at "
+          "in between",
+            slow_frame_with_gaps() + packets(66, 1, { 2, 5, 8 }),
+            { { 4, 1, 2, 2 }, { 10, 1, 5, 5 }, { 16, 1, 8, 8 }, { 64, 1, 2, 2 }, { 64, 1, 5, 5 }, { 64, 1, 8, 8 } },
+            1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int checks = 0;
+        EXPECT_EQ(play(c.arrivals, 100, false, checks, true), c.requests);
+        EXPECT_LE(checks, c.max_checks);
     }
 }
 

@@ -43,6 +43,7 @@ void CPayloadBufEx2::Init(PayloadBuffer* desc, uint64_t block_id, uint32_t data_
     desc->block_id = block_id;
     desc->data_bytes_per_packet = data_per_packet;
     desc_ = desc;
+    block_id_ = block_id;
     if (data_per_packet != d_ || size != capacity_ || received_.empty()) {
         d_ = data_per_packet;
         capacity_ = size;
@@ -88,6 +89,14 @@ bool CPayloadBufEx2::detect_gap(uint32_t id, uint64_t now, ResendRange& gap)
     }
     desc_->packets_requested += RequestedCount(gap.first, gap.last);
     return true;
+}
+
+bool CPayloadBufEx2::all_received(uint64_t block_id, uint32_t first, uint32_t last) const
+{
+    if (block_id != block_id_ || first > last || last >= received_.size()) {
+        return false;
+    }
+    return std::all_of(received_.begin() + first, received_.begin() + last + 1, [](uint8_t r) { return r != 0; });
 }
 
 bool CPayloadBufEx2::accept(uint32_t id, uint64_t now, ResendRange& gap, bool& found_gap)
@@ -268,9 +277,11 @@ uint64_t CPayloadBufEx2::CheckRRS(
         }
         const bool overdue = t != 0 && now > t && now - t > interval;
         if (!overdue || (active && got == 0)) {
-            // A range of which nothing came waits for the stream to turn quiet.
+            // A range of which nothing came waits for the stream to turn quiet (or for one of its packets,
+            // which brings the check forward itself).
             if (t != 0) {
-                due = std::min(due, overdue ? quiet_at : t + interval + 1);
+                const uint64_t own = overdue ? now : t + interval + 1;
+                due = std::min(due, active && got == 0 ? std::max(own, quiet_at) : own);
             }
             ++it;
             continue;
@@ -458,26 +469,42 @@ void CAcquisition2::SendHeld()
     flush();
 }
 
-uint64_t CAcquisition2::CheckIfDue(uint64_t now)
+uint64_t CAcquisition2::CheckIfDue(uint64_t now, bool socket_empty)
 {
     std::lock_guard guard(manager_.lock());
     if (now >= wake_at_) {
-        CheckLocked(now);
+        CheckLocked(now, socket_empty);
         flush();
     }
     return wake_at_;
 }
 
-void CAcquisition2::request(uint64_t block_id, bool extended, uint32_t first, uint32_t last)
+void CAcquisition2::request(
+    uint64_t block_id, bool extended, uint32_t first, uint32_t last, const CPayloadBufEx2* gap_of)
 {
     if (!extended && last == kLastExtendedPacketId) {
         last = kLastStandardPacketId;
     }
     pending_.push_back({ block_id, first, last, extended });
+    pending_gap_.push_back(gap_of);
 }
 
 void CAcquisition2::flush()
 {
+    if (pending_.empty()) {
+        return;
+    }
+    // Records live as long as the acquisition and change only under the manager lock, held here.
+    size_t kept = 0;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        const ResendCommand& c = pending_[i];
+        const CPayloadBufEx2* gap_of = pending_gap_[i];
+        if (gap_of == nullptr || !gap_of->all_received(c.block_id, c.first, c.last)) {
+            pending_[kept++] = c;
+        }
+    }
+    pending_.resize(kept);
+    pending_gap_.clear();
     if (pending_.empty()) {
         return;
     }
@@ -539,6 +566,11 @@ int CAcquisition2::receive(const char* data, int length, uint64_t now)
     if (block == nullptr) {
         return 0;
     }
+    // A packet below the highest seen fills a gap: a range it belongs to may now be asked for again while
+    // the stream is active, an interval from now.
+    if (block->seen_any() && int64_t { h.packet_id } < block->highest()) {
+        wake_by(now + kResendIntervalUs + 1);
+    }
     const uint8_t* payload = d + h.size;
     const int payload_length = length - h.size;
     ResendRange gap {};
@@ -558,7 +590,7 @@ int CAcquisition2::receive(const char* data, int length, uint64_t now)
             h.packet_id, payload, static_cast<uint32_t>(std::max(payload_length, 0)), now, gap);
     }
     if (found_gap) {
-        request(block->block_id(), h.extended, gap.first, gap.last);
+        request(block->block_id(), h.extended, gap.first, gap.last, block);
         wake_by(now + kResendIntervalUs + 1);
     }
     if (block->complete()) {
@@ -595,19 +627,19 @@ uint64_t CAcquisition2::CheckOnce(uint64_t now)
     return next;
 }
 
-uint64_t CAcquisition2::CheckLocked(uint64_t now)
+uint64_t CAcquisition2::CheckLocked(uint64_t now, bool socket_empty)
 {
     uint64_t due = kNever;
     if (manager_.discard_pending()) {
         due = now + kResendIntervalUs;
     } else if (!manager_.in_progress().empty()) {
-        due = CheckBuf(now);
+        due = CheckBuf(now, socket_empty);
     }
     wake_at_ = std::clamp(due, now + kCheckPeriodUs, now + kIdleCheckUs);
     return wake_at_;
 }
 
-uint64_t CAcquisition2::CheckBuf(uint64_t now)
+uint64_t CAcquisition2::CheckBuf(uint64_t now, bool socket_empty)
 {
     const auto& blocks = manager_.in_progress();
     CPayloadBufEx2* current = blocks.back();
@@ -624,7 +656,7 @@ uint64_t CAcquisition2::CheckBuf(uint64_t now)
         ask(previous, false, now);
     }
     const uint64_t last = last_packet_.load(std::memory_order_relaxed);
-    const bool quiet = now > last && now - last > kResendIntervalUs && stream_.GetBytesToRecv() == 0;
+    const bool quiet = now > last && now - last > kResendIntervalUs && (socket_empty || stream_.GetBytesToRecv() == 0);
     ask(current, !quiet, last + kResendIntervalUs + 1);
     return due;
 }

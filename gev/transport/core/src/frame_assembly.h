@@ -59,6 +59,8 @@ public:
     int64_t highest() const { return highest_; }
     uint32_t last_entry() const { return static_cast<uint32_t>(received_.size() - 1); }
     uint32_t packets_that_fit() const { return n_; }
+    // Whether every packet of [first, last] of this block arrived (ids past the record count as missing).
+    bool all_received(uint64_t block_id, uint32_t first, uint32_t last) const;
     unsigned manufacture_type() const { return manufacture_type_; }
     // A tail request from `first` on went out now.
     void note_tail_request(uint64_t now, uint32_t first)
@@ -78,6 +80,7 @@ private:
 
     unsigned manufacture_type_;
     PayloadBuffer* desc_ = nullptr;
+    uint64_t block_id_ = 0; // the descriptor's belongs to the consumer once delivered
     uint64_t capacity_ = 0;
     uint32_t d_ = 0;
     uint32_t n_ = 0;
@@ -157,7 +160,8 @@ public:
     // Whether the last packet handled was a trailer: a burst that ended there has nothing more to gather.
     bool ended_on_trailer() const { return ended_on_trailer_; }
     // A resend check if one is due by now (for a caller without a resend thread); when the next is due.
-    uint64_t CheckIfDue(uint64_t now);
+    // `socket_empty`: the caller just found nothing waiting on the stream socket, so the check need not ask.
+    uint64_t CheckIfDue(uint64_t now, bool socket_empty = false);
     std::mutex& lock() { return manager_.lock(); }
 
     uint64_t last_packet_time() const { return last_packet_.load(std::memory_order_relaxed); }
@@ -174,12 +178,13 @@ public:
 
 private:
     void StreamHeartbeat();
-    uint64_t CheckLocked(uint64_t now);
-    uint64_t CheckBuf(uint64_t now);
+    uint64_t CheckLocked(uint64_t now, bool socket_empty = false);
+    uint64_t CheckBuf(uint64_t now, bool socket_empty = false);
     // The receive thread brings the next check forward to `due`; caller holds the manager lock.
     void wake_by(uint64_t due);
     int receive(const char* data, int length, uint64_t now);
-    void request(uint64_t block_id, bool extended, uint32_t first, uint32_t last);
+    void request(
+        uint64_t block_id, bool extended, uint32_t first, uint32_t last, const CPayloadBufEx2* gap_of = nullptr);
     // Sends the requests gathered so far in one batch; caller holds the manager lock.
     void flush();
 
@@ -195,6 +200,9 @@ private:
     std::thread resend_;
     std::vector<ResendRange> collected_;
     std::vector<ResendCommand> pending_; // manager lock
+    // For each pending request, the record whose gap it asks for (none for tails and re-requests): a gap
+    // that later packets of the same batch filled (reordering, not loss) is not asked for.
+    std::vector<const CPayloadBufEx2*> pending_gap_; // manager lock
     bool ended_on_trailer_ = false; // the receiving thread's
 };
 

@@ -169,7 +169,7 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
             static_cast<long>(wait_us % 1'000'000) * 1000 };
         const int ready = ::ppoll(waits, count, &timeout, nullptr);
         if (ready <= 0 || waits[0].revents == 0) {
-            due = acquisition->CheckIfDue(getTick());
+            due = acquisition->CheckIfDue(getTick(), ready == 0);
             continue;
         }
         // A burst is drained batch by batch; while its packets still arrive, a pause (which a stop ends) lets
@@ -188,7 +188,7 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
             } while (n == static_cast<int>(kReceiveBatch) && grabbing_);
             const uint64_t drained = getTick();
             if (got == 0) {
-                due = acquisition->CheckIfDue(drained);
+                due = acquisition->CheckIfDue(drained, true);
                 break;
             }
             if (drained_at != 0 && drained > drained_at) {
