@@ -23,8 +23,8 @@
 #include <lyx/iokit.h>
 #include <lyx/zub.h>
 #include <map>
-#include <set>
 #include <netinet/in.h>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -311,9 +311,9 @@ void round(Path& path, const Path& other, Tally* tally, ino_t cameras_ns)
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpu1 = process_cpu();
-    double receive_cpu = cpu1 - cpu0 - (namespace_threads_cpu(cameras_ns) - cameras0)
-        - (threads_cpu(other.device_threads) - idle0),
-           send_cpu = 0;
+    double receive_cpu
+        = cpu1 - cpu0 - (namespace_threads_cpu(cameras_ns) - cameras0) - (threads_cpu(other.device_threads) - idle0),
+        send_cpu = 0;
     const auto service1 = service_threads_cpu();
     for (double s : sender_cpu) {
         receive_cpu -= s;
@@ -523,8 +523,7 @@ int main(int argc, char** argv)
             packet, senders, g_rounds, service * 1e9, se.wall > 0 ? static_cast<double>(se.received) / se.wall : 0,
             se.complete, se.broken(), se.missing(), se.frames, socket * 1e9,
             so.wall > 0 ? static_cast<double>(so.received) / so.wall : 0, so.complete, so.broken(), so.missing(),
-            so.frames,
-            service / socket, ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end()),
+            so.frames, service / socket, ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end()),
             ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end()), bench::median(ratios), goal,
             extra * 1e9, (service + extra) / socket);
     }

@@ -349,7 +349,8 @@ Number Formula::runFlat(Flat& f, const uint64_t* dirty) const
     Cell last;
     last.i = 0;
     uint32_t lastCell = UINT32_MAX;
-    const auto run = [&](const FlatStep& s) __attribute__((always_inline)) {
+    const auto run = [&](const FlatStep& s) __attribute__((always_inline))
+    {
         Cell a;
         if (s.a == lastCell)
             a.i = last.i;

@@ -295,8 +295,7 @@ template <class Source> [[gnu::noinline]] Number Formula::evaluateUnflat(Source&
 
 // A variable whose stamp moved: its cell fetched again, and where its bits changed, the steps that read it
 // marked. False where the fetch faulted in a formula that may fault before it: the caller evaluates in full.
-template <class Source>
-[[gnu::noinline]] bool Formula::refetch(Source& source, Flat& f, FlatVar& v, uint64_t* dirty)
+template <class Source> [[gnu::noinline]] bool Formula::refetch(Source& source, Flat& f, FlatVar& v, uint64_t* dirty)
 {
     Number n = Number::ofInt(0);
     if (!f.mayFault) {

@@ -415,7 +415,8 @@ TEST(Caching, KeptChainsAtTheDepthBound)
   <pPort>Device</pPort></IntReg>)";
         for (int k = 0; k < length; ++k)
             nodes += "<IntSwissKnife Name=\"K" + std::to_string(k) + "\"><pVariable Name=\"X\">"
-                + (k ? "K" + std::to_string(k - 1) : std::string("R")) + "</pVariable><Formula>X + 1</Formula></IntSwissKnife>";
+                + (k ? "K" + std::to_string(k - 1) : std::string("R"))
+                + "</pVariable><Formula>X + 1</Formula></IntSwissKnife>";
         Device d(nodes);
         CIntegerPtr r = d.node("R"), top = d.node(("K" + std::to_string(length - 1)).c_str());
         const auto outcome = [&](bool ignoreCache) {

@@ -60,9 +60,9 @@ TEST(Registers, EveryLengthInBothByteOrders)
     for (int length = 1; length <= 8; ++length)
         for (const char* order : { "LittleEndian", "BigEndian" })
             nodes += "<IntReg Name=\"R" + std::to_string(length) + order + "\"><Address>"
-                + std::to_string(16 * length + (order[0] == 'B' ? 8 : 0)) + "</Address><Length>" + std::to_string(length)
-                + "</Length><AccessMode>RW</AccessMode><pPort>Device</pPort><Endianess>" + order
-                + "</Endianess></IntReg>";
+                + std::to_string(16 * length + (order[0] == 'B' ? 8 : 0)) + "</Address><Length>"
+                + std::to_string(length) + "</Length><AccessMode>RW</AccessMode><pPort>Device</pPort><Endianess>"
+                + order + "</Endianess></IntReg>";
     Device d(nodes);
     for (int length = 1; length <= 8; ++length)
         for (const bool big : { false, true }) {
@@ -77,7 +77,8 @@ TEST(Registers, EveryLengthInBothByteOrders)
                 return bytes;
             };
             // Unsigned values that fill the register, with the top bit clear for an eight-byte one.
-            const uint64_t mask = (length == 8 ? ~uint64_t { 0 } : (uint64_t { 1 } << (8 * length)) - 1) >> (length == 8);
+            const uint64_t mask
+                = (length == 8 ? ~uint64_t { 0 } : (uint64_t { 1 } << (8 * length)) - 1) >> (length == 8);
             const auto value = static_cast<int64_t>(0x8877665544332211u & mask);
             p->SetValue(value);
             EXPECT_EQ(std::vector<uint8_t>(d.port.memory.begin() + address, d.port.memory.begin() + address + n),
