@@ -191,8 +191,9 @@ protected:
     std::atomic<float> m_bandwidth { 0 };
     std::atomic<std::uint64_t> m_errors { 0 };
     std::atomic<float> m_publishedDisplayRate { 0 };
-    std::atomic<float> m_displayRate { 0 };
-    std::uint64_t m_previousFrameId = 0; // grab thread only
+    // Written by the deliver thread for every frame: apart from the grab thread's fields below.
+    alignas(64) std::atomic<float> m_displayRate { 0 };
+    alignas(64) std::uint64_t m_previousFrameId = 0; // grab thread only
     std::uint64_t m_frameTakenAt = 0; // grab thread only: when the frame in TakeFrame was grabbed (ms)
     bool m_frameComplete = false; // grab thread only: whether the frame in TakeFrame came whole
     // Grab thread only: the payload of the last frame's width, height and pixel format, worked out once.

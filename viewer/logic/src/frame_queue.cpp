@@ -9,11 +9,17 @@ namespace viewerlogic {
 // Why the order holds: the grab thread puts a frame into the ring only while the overflow is empty, so
 // every frame in the ring is older than every frame in the overflow, and a taker empties the ring first.
 //
-// Why a sleeper is never missed: after publishing, the grab thread makes an exchange on m_head and then
-// reads m_sleeping; the deliver thread sets m_sleeping, makes an exchange on m_head and then looks at the
-// queue. The two exchanges are ordered, so either the deliver thread sees the frame or the grab thread
-// sees it asleep. Taking the oldest frame is itself such an exchange, so the usual path with one frame
-// let go per frame pays for one exchange only.
+// Room that opens in the ring takes the oldest overflowed frames, moved by the grab thread under the
+// overflow's lock: they are younger than every frame in the ring, so the order still holds, and a taker
+// that fell behind goes back to the lock-free ring instead of locking for every frame. A frame moves by
+// a store of m_tail before m_overflowSize shrinks, so a taker that reads the overflow's size first and
+// finds it empty also sees every moved frame in the ring.
+//
+// Why a sleeper is never missed: after publishing, the grab thread passes a sequentially consistent
+// fence and then reads m_sleeping; the deliver thread sets m_sleeping, passes such a fence and then looks
+// at the queue. The two fences are ordered, so either the deliver thread sees the frame or the grab thread
+// sees it asleep. A fence writes no shared line, so a grab thread whose taker is awake pays for nothing
+// the taker has to fetch back.
 
 FrameQueue::FrameQueue(std::size_t ringSize)
     : m_mask(std::bit_ceil(ringSize < 2 ? std::size_t { 2 } : ringSize) - 1)
@@ -29,7 +35,6 @@ FrameQueue::~FrameQueue()
 void FrameQueue::Push(RODIDEZORI::IImage* frame)
 {
     Publish(frame);
-    TouchHead();
     WakeSleeper();
 }
 
@@ -45,6 +50,12 @@ void FrameQueue::Publish(RODIDEZORI::IImage* frame)
     }
     std::lock_guard<std::mutex> lock(m_overflowMutex);
     m_overflow.push_back(frame);
+    std::uint64_t moved = tail;
+    while (!m_overflow.empty() && moved - m_head.load(std::memory_order_acquire) <= m_mask) {
+        m_ring[moved & m_mask].store(m_overflow.front(), std::memory_order_relaxed);
+        m_overflow.pop_front();
+        m_tail.store(++moved, std::memory_order_release);
+    }
     m_overflowSize.store(m_overflow.size(), std::memory_order_release);
 }
 
@@ -52,16 +63,8 @@ RODIDEZORI::IImage* FrameQueue::PushLatest(RODIDEZORI::IImage* frame, std::size_
 {
     Publish(frame);
     RODIDEZORI::IImage* oldest = nullptr;
-    const std::uint64_t queued = m_tail.load(std::memory_order_relaxed) - m_head.load(std::memory_order_acquire)
-        + m_overflowSize.load(std::memory_order_acquire);
-    if (queued > keep) {
-        oldest = PopRing();
-        if (oldest == nullptr) {
-            oldest = PopFront();
-            TouchHead();
-        }
-    } else {
-        TouchHead();
+    if (Queued() > keep) {
+        oldest = PopFront();
     }
     WakeSleeper();
     return oldest;
@@ -87,7 +90,11 @@ RODIDEZORI::IImage* FrameQueue::PopFront()
             return frame;
         }
         if (m_overflowSize.load(std::memory_order_acquire) == 0) {
-            return nullptr;
+            // Frames the grab thread moved out of the overflow meanwhile are in the ring now.
+            if (RingEmpty()) {
+                return nullptr;
+            }
+            continue;
         }
         std::lock_guard<std::mutex> lock(m_overflowMutex);
         // Frames that reached the ring before the overflow's first one are older: they go first.
@@ -104,8 +111,7 @@ RODIDEZORI::IImage* FrameQueue::PopFront()
 RODIDEZORI::IImage* FrameQueue::PopNewest()
 {
     // Only the frames queued now: a grab thread that goes on queueing cannot keep this loop going.
-    std::uint64_t queued = m_tail.load(std::memory_order_acquire) - m_head.load(std::memory_order_acquire)
-        + m_overflowSize.load(std::memory_order_acquire);
+    std::uint64_t queued = Queued();
     RODIDEZORI::IImage* newest = nullptr;
     for (; queued > 0; --queued) {
         RODIDEZORI::IImage* const frame = PopFront();
@@ -122,8 +128,7 @@ RODIDEZORI::IImage* FrameQueue::PopNewest()
 
 void FrameQueue::Clear()
 {
-    std::uint64_t queued = m_tail.load(std::memory_order_acquire) - m_head.load(std::memory_order_acquire)
-        + m_overflowSize.load(std::memory_order_acquire);
+    std::uint64_t queued = Queued();
     for (; queued > 0; --queued) {
         RODIDEZORI::IImage* const frame = PopFront();
         if (frame == nullptr) {
@@ -133,6 +138,15 @@ void FrameQueue::Clear()
     }
 }
 
+std::uint64_t FrameQueue::Queued() const
+{
+    // The head before the tail, which never passes it; the overflow before the tail: a frame moved to the
+    // ring meanwhile is counted twice rather than missed.
+    const std::uint64_t head = m_head.load(std::memory_order_acquire);
+    const std::size_t overflowed = m_overflowSize.load(std::memory_order_acquire);
+    return m_tail.load(std::memory_order_acquire) - head + overflowed;
+}
+
 bool FrameQueue::RingEmpty() const
 {
     return m_head.load(std::memory_order_acquire) == m_tail.load(std::memory_order_acquire);
@@ -140,22 +154,20 @@ bool FrameQueue::RingEmpty() const
 
 bool FrameQueue::Empty() const
 {
-    return RingEmpty() && m_overflowSize.load(std::memory_order_acquire) == 0;
-}
-
-void FrameQueue::TouchHead()
-{
-    m_head.fetch_add(0, std::memory_order_acq_rel);
+    return m_overflowSize.load(std::memory_order_acquire) == 0 && RingEmpty();
 }
 
 void FrameQueue::WakeSleeper()
 {
-    if (!m_sleeping.load(std::memory_order_acquire) || !m_sleeping.exchange(false, std::memory_order_acq_rel)) {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (!m_sleeping.load(std::memory_order_relaxed) || !m_sleeping.exchange(false, std::memory_order_acq_rel)) {
         return;
     }
     std::lock_guard<std::mutex> lock(m_wakeMutex);
     if (m_wake != nullptr) {
         m_wake->request_stop();
+    } else {
+        m_wakeCond.notify_one();
     }
 }
 
@@ -164,14 +176,33 @@ bool FrameQueue::Await(lyx::Clock& clock, lyx::Clock::duration limit, const std:
     if (!Empty()) {
         return true;
     }
+    if (&clock != &lyx::Clock::steady()) {
+        return AwaitOn(clock, limit, stop);
+    }
+    // The steady clock sleeps on this queue's own wait object: no new one, and no timer of a new one, per sleep.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::unique_lock<std::mutex> lock(m_wakeMutex);
+    m_sleeping.store(true, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (Empty()) {
+        // A grab thread that saw the flag clears it before it takes the lock to notify.
+        m_wakeCond.wait_until(lock, stop, deadline, [this] { return !m_sleeping.load(std::memory_order_acquire); });
+    }
+    m_sleeping.store(false, std::memory_order_release);
+    lock.unlock();
+    return !Empty();
+}
+
+bool FrameQueue::AwaitOn(lyx::Clock& clock, lyx::Clock::duration limit, const std::stop_token& stop)
+{
     std::stop_source wake;
     const std::stop_callback forward(stop, [&wake] { wake.request_stop(); });
     {
         std::lock_guard<std::mutex> lock(m_wakeMutex);
         m_wake = &wake;
     }
-    m_sleeping.store(true, std::memory_order_release);
-    TouchHead();
+    m_sleeping.store(true, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (Empty()) {
         clock.sleep_for(limit, wake.get_token());
     }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -52,10 +53,12 @@ private:
     void Publish(RODIDEZORI::IImage* frame);
     RODIDEZORI::IImage* PopRing();
     bool RingEmpty() const;
-    // After a frame was published with an exchange on m_head: wakes a deliver thread that sleeps.
+    // Frames queued now, never fewer.
+    std::uint64_t Queued() const;
+    // After a frame was published: wakes a deliver thread that sleeps.
     void WakeSleeper();
-    // An exchange on m_head that changes nothing, for the pairing of a publication with a sleeper.
-    void TouchHead();
+    // Await on a clock other than the steady one: the sleep is the clock's, which a test may drive.
+    bool AwaitOn(lyx::Clock& clock, lyx::Clock::duration limit, const std::stop_token& stop);
 
     const std::size_t m_mask;
     const std::unique_ptr<std::atomic<RODIDEZORI::IImage*>[]> m_ring;
@@ -69,7 +72,8 @@ private:
     alignas(64) mutable std::mutex m_overflowMutex;
     std::deque<RODIDEZORI::IImage*> m_overflow;
     std::mutex m_wakeMutex;
-    std::stop_source* m_wake = nullptr; // the sleep in Await, under m_wakeMutex
+    std::condition_variable_any m_wakeCond; // the sleep in Await on the steady clock
+    std::stop_source* m_wake = nullptr; // the sleep in Await on another clock, under m_wakeMutex
 };
 
 } // namespace viewerlogic

@@ -439,11 +439,14 @@ void Camera::QueueLatest(RODIDEZORI::IImage* frame)
 
 void Camera::FinishDelivery(RateWindow& window, const std::stop_token& run, bool paced)
 {
-    const std::uint64_t since = NowMs() - window.NewestStamp();
+    std::uint64_t now = NowMs();
+    const std::uint64_t since = now - window.NewestStamp();
     if (paced && since < kDeliverPeriodMs) {
         m_clock.sleep_for(std::chrono::milliseconds(kDeliverPeriodMs - since), run);
+        now = NowMs();
     }
-    const float displayRate = window.Compute(NowMs());
+    // Without a sleep the one reading stands for the time after the delivery as well.
+    const float displayRate = window.Compute(now);
     const float acqRate = m_acqRate;
     m_displayRate = displayRate > acqRate ? acqRate : displayRate;
 }

@@ -50,6 +50,7 @@ TEST(FrameQueue, FramesLeaveInOrderAcrossTheRingAndItsOverflow)
         { "frames after a take still go behind the overflow", { 6, -2, 3, -7 } },
         { "the overflow drained, the ring again", { 6, -6, 2, -1, 5, -6 } },
         { "taken down to the overflow, then more", { 5, -4, 4, -2, 1, -4 } },
+        { "room taken by the overflow in steps", { 9, -3, 1, -2, 1, -1, 2, -7 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +202,33 @@ TEST(FrameQueue, SleepingTakerWakesForTheNextFrameOrAStopWithoutTheClockMoving)
         taker.join();
         EXPECT_EQ(result, stopInstead ? 0 : 1);
         EXPECT_EQ(clock.now(), lyx::Clock::time_point {});
+    }
+}
+
+// On the steady clock the taker sleeps on the queue's own wait object: a frame, a stop or the limit ends it.
+TEST(FrameQueue, SleepingTakerOnTheSteadyClockWakesForAFrameAStopOrTheLimit)
+{
+    enum class End { Frame, Stop, Limit };
+    for (const End end : { End::Frame, End::Stop, End::Limit, End::Frame }) {
+        SCOPED_TRACE(static_cast<int>(end));
+        Frames frames(1);
+        FrameQueue queue;
+        std::stop_source stop;
+        std::atomic<int> result { -1 };
+        const auto limit = end == End::Limit ? 2ms : 60s;
+        const auto start = std::chrono::steady_clock::now();
+        std::thread taker([&] { result = queue.Await(lyx::Clock::steady(), limit, stop.get_token()) ? 1 : 0; });
+        // Most often the taker is asleep by now; either way the answer must be the same.
+        std::this_thread::sleep_for(2ms);
+        if (end == End::Stop) {
+            stop.request_stop();
+        } else if (end == End::Frame) {
+            queue.Push(frames[1]);
+        }
+        EXPECT_TRUE(Eventually([&] { return result >= 0; }));
+        taker.join();
+        EXPECT_EQ(result, end == End::Frame ? 1 : 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
     }
 }
 
