@@ -42,8 +42,7 @@ void FrameQueue::Publish(RODIDEZORI::IImage* frame)
 {
     const std::uint64_t tail = m_tail.load(std::memory_order_relaxed);
     // The head is read with acquire, so a taker's read of a slot comes before the slot is written again.
-    if (m_overflowSize.load(std::memory_order_acquire) == 0
-        && tail - m_head.load(std::memory_order_acquire) <= m_mask) {
+    if (m_overflowSize.load(std::memory_order_acquire) == 0 && RingHasRoom(tail)) {
         m_ring[tail & m_mask].store(frame, std::memory_order_relaxed);
         m_tail.store(tail + 1, std::memory_order_release);
         return;
@@ -51,12 +50,23 @@ void FrameQueue::Publish(RODIDEZORI::IImage* frame)
     std::lock_guard<std::mutex> lock(m_overflowMutex);
     m_overflow.push_back(frame);
     std::uint64_t moved = tail;
-    while (!m_overflow.empty() && moved - m_head.load(std::memory_order_acquire) <= m_mask) {
+    while (!m_overflow.empty() && RingHasRoom(moved)) {
         m_ring[moved & m_mask].store(m_overflow.front(), std::memory_order_relaxed);
         m_overflow.pop_front();
         m_tail.store(++moved, std::memory_order_release);
     }
     m_overflowSize.store(m_overflow.size(), std::memory_order_release);
+}
+
+bool FrameQueue::RingHasRoom(std::uint64_t tail)
+{
+    // The head only moves on, so a head seen before tells of no more room than there is; it is read
+    // again, with acquire, only when it tells of none.
+    if (tail - m_headSeen <= m_mask) {
+        return true;
+    }
+    m_headSeen = m_head.load(std::memory_order_acquire);
+    return tail - m_headSeen <= m_mask;
 }
 
 RODIDEZORI::IImage* FrameQueue::PushLatest(RODIDEZORI::IImage* frame, std::size_t keep)

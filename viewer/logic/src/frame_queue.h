@@ -52,6 +52,8 @@ private:
     // Puts the frame into the ring, or into the overflow when the ring is full or the overflow is not empty.
     void Publish(RODIDEZORI::IImage* frame);
     RODIDEZORI::IImage* PopRing();
+    // Grab thread only: whether the slot for `tail` is free.
+    bool RingHasRoom(std::uint64_t tail);
     bool RingEmpty() const;
     // Frames queued now, never fewer.
     std::uint64_t Queued() const;
@@ -66,6 +68,7 @@ private:
     alignas(64) std::atomic<std::uint64_t> m_head { 0 };
     // Written by the grab thread alone: the count of frames ever put into the ring.
     alignas(64) std::atomic<std::uint64_t> m_tail { 0 };
+    std::uint64_t m_headSeen = 0; // grab thread only: m_head as last read there
     // The grab thread reads this for every frame: it sits apart from the deliver thread's fields.
     alignas(64) std::atomic<std::size_t> m_overflowSize { 0 };
     std::atomic<bool> m_sleeping { false };
