@@ -15,11 +15,11 @@ namespace viewerlogic {
 // a store of m_tail before m_overflowSize shrinks, so a taker that reads the overflow's size first and
 // finds it empty also sees every moved frame in the ring.
 //
-// Why a sleeper is never missed: after publishing, the grab thread passes a sequentially consistent
-// fence and then reads m_sleeping; the deliver thread sets m_sleeping, passes such a fence and then looks
-// at the queue. The two fences are ordered, so either the deliver thread sees the frame or the grab thread
-// sees it asleep. A fence writes no shared line, so a grab thread whose taker is awake pays for nothing
-// the taker has to fetch back.
+// Why a sleeper is never missed: the grab thread publishes with a sequentially consistent store of
+// m_tail or m_overflowSize and then reads m_sleeping; the deliver thread sets m_sleeping and then reads
+// m_overflowSize and m_tail, all sequentially consistent. In their single order either the deliver thread
+// reads the frame or the grab thread reads it asleep. Those stores write lines the grab thread writes
+// anyway, so a grab thread whose taker is awake pays for nothing the taker has to fetch back.
 
 FrameQueue::FrameQueue(std::size_t ringSize)
     : m_mask(std::bit_ceil(ringSize < 2 ? std::size_t { 2 } : ringSize) - 1)
@@ -44,7 +44,7 @@ void FrameQueue::Publish(RODIDEZORI::IImage* frame)
     // The head is read with acquire, so a taker's read of a slot comes before the slot is written again.
     if (m_overflowSize.load(std::memory_order_acquire) == 0 && RingHasRoom(tail)) {
         m_ring[tail & m_mask].store(frame, std::memory_order_relaxed);
-        m_tail.store(tail + 1, std::memory_order_release);
+        m_tail.store(tail + 1, std::memory_order_seq_cst);
         return;
     }
     std::lock_guard<std::mutex> lock(m_overflowMutex);
@@ -53,9 +53,9 @@ void FrameQueue::Publish(RODIDEZORI::IImage* frame)
     while (!m_overflow.empty() && RingHasRoom(moved)) {
         m_ring[moved & m_mask].store(m_overflow.front(), std::memory_order_relaxed);
         m_overflow.pop_front();
-        m_tail.store(++moved, std::memory_order_release);
+        m_tail.store(++moved, std::memory_order_seq_cst);
     }
-    m_overflowSize.store(m_overflow.size(), std::memory_order_release);
+    m_overflowSize.store(m_overflow.size(), std::memory_order_seq_cst);
 }
 
 bool FrameQueue::RingHasRoom(std::uint64_t tail)
@@ -164,13 +164,15 @@ bool FrameQueue::RingEmpty() const
 
 bool FrameQueue::Empty() const
 {
-    return m_overflowSize.load(std::memory_order_acquire) == 0 && RingEmpty();
+    // Sequentially consistent for the pairing with a sleeper; the overflow first, as frames move from it
+    // to the ring.
+    return m_overflowSize.load(std::memory_order_seq_cst) == 0
+        && m_head.load(std::memory_order_acquire) == m_tail.load(std::memory_order_seq_cst);
 }
 
 void FrameQueue::WakeSleeper()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (!m_sleeping.load(std::memory_order_relaxed) || !m_sleeping.exchange(false, std::memory_order_acq_rel)) {
+    if (!m_sleeping.load(std::memory_order_seq_cst) || !m_sleeping.exchange(false, std::memory_order_acq_rel)) {
         return;
     }
     std::lock_guard<std::mutex> lock(m_wakeMutex);
@@ -192,8 +194,7 @@ bool FrameQueue::Await(lyx::Clock& clock, lyx::Clock::duration limit, const std:
     // The steady clock sleeps on this queue's own wait object: no new one, and no timer of a new one, per sleep.
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::unique_lock<std::mutex> lock(m_wakeMutex);
-    m_sleeping.store(true, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    m_sleeping.store(true, std::memory_order_seq_cst);
     if (Empty()) {
         // A grab thread that saw the flag clears it before it takes the lock to notify.
         m_wakeCond.wait_until(lock, stop, deadline, [this] { return !m_sleeping.load(std::memory_order_acquire); });
@@ -211,8 +212,7 @@ bool FrameQueue::AwaitOn(lyx::Clock& clock, lyx::Clock::duration limit, const st
         std::lock_guard<std::mutex> lock(m_wakeMutex);
         m_wake = &wake;
     }
-    m_sleeping.store(true, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    m_sleeping.store(true, std::memory_order_seq_cst);
     if (Empty()) {
         clock.sleep_for(limit, wake.get_token());
     }
