@@ -51,10 +51,11 @@ TEST(FrameQueue, FramesLeaveInOrderAcrossTheRingAndItsOverflow)
         { "the overflow drained, the ring again", { 6, -6, 2, -1, 5, -6 } },
         { "taken down to the overflow, then more", { 5, -4, 4, -2, 1, -4 } },
         { "room taken by the overflow in steps", { 9, -3, 1, -2, 1, -1, 2, -7 } },
+        { "a long overflow moves into the ring in batches", { 40, -10, 20, -5, 17, -62 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Frames frames(64);
+        Frames frames(128);
         FrameQueue queue(4);
         std::uint64_t pushed = 0;
         std::uint64_t expected = 1;
