@@ -71,11 +71,16 @@ bool FrameQueue::RingHasRoom(std::uint64_t tail)
 
 RODIDEZORI::IImage* FrameQueue::PushLatest(RODIDEZORI::IImage* frame, std::size_t keep)
 {
-    Publish(frame);
+    // The oldest goes before the new frame is queued: a taker that empties the queue meanwhile then
+    // leaves nothing to take but older frames, and the new frame is never the one let go. The tail is
+    // this thread's own and the head is read last, so a frame taken meanwhile is not counted.
     RODIDEZORI::IImage* oldest = nullptr;
-    if (Queued() > keep) {
+    const std::size_t overflowed = m_overflowSize.load(std::memory_order_acquire);
+    const std::uint64_t inRing = m_tail.load(std::memory_order_relaxed) - m_head.load(std::memory_order_acquire);
+    if (inRing + overflowed >= keep) {
         oldest = PopFront();
     }
+    Publish(frame);
     WakeSleeper();
     return oldest;
 }

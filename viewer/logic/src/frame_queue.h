@@ -32,8 +32,9 @@ public:
 
     // Grab thread only. Queues the frame and wakes the deliver thread if it sleeps in Await.
     void Push(RODIDEZORI::IImage* frame);
-    // Grab thread only. Queues the frame; when more than `keep` frames are queued then, the oldest one
+    // Grab thread only. Queues the frame; when `keep` frames or more were queued already, the oldest one
     // comes back for the caller to release (null otherwise), so a stalled deliver thread holds no buffers.
+    // The frame just queued never comes back.
     RODIDEZORI::IImage* PushLatest(RODIDEZORI::IImage* frame, std::size_t keep);
 
     // The oldest frame, or null when none is queued.
@@ -55,7 +56,7 @@ private:
     // Grab thread only: whether the slot for `tail` is free.
     bool RingHasRoom(std::uint64_t tail);
     bool RingEmpty() const;
-    // Frames queued now, never fewer.
+    // For the takers: the frames queued now, never fewer.
     std::uint64_t Queued() const;
     // After a frame was published: wakes a deliver thread that sleeps.
     void WakeSleeper();
