@@ -13,6 +13,37 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+namespace {
+
+// The layer's locks are held for one packet, one queue step or one wake-up, microseconds at most, by threads on
+// other CPUs. A waiter that tries again for about that long most often takes the lock without sleeping, which would
+// cost it a thread switch and the holder a wake-up call on its release (system calls, dear on a virtual machine).
+// The engine takes a context's lock again a fraction of a microsecond after letting go of it, between two packets:
+// the tries come close enough together to see that gap, which a growing back-off misses.
+constexpr int kLockTries = 256;
+
+void cpu_relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+void lock_spinning(std::mutex& m)
+{
+    for (int i = 0; i < kLockTries; ++i) {
+        if (m.try_lock()) {
+            return;
+        }
+        cpu_relax();
+    }
+    m.lock();
+}
+
+} // namespace
+
 struct control {
     uint8_t* data;
     uint32_t size; // capacity + 1
@@ -170,7 +201,7 @@ int zub_spin_lock_irqsave_enter(_zub_spin_lock_* lock, unsigned long*)
         return -1;
     }
     raise_for_locks();
-    static_cast<std::mutex*>(lock->lock)->lock();
+    lock_spinning(*static_cast<std::mutex*>(lock->lock));
     return 0;
 }
 
@@ -294,7 +325,8 @@ int zub_wait_reset(_zub_wait_* w)
     if (w == nullptr || w->rec == nullptr) {
         return -1;
     }
-    std::lock_guard guard(w->rec->mutex);
+    lock_spinning(w->rec->mutex);
+    std::lock_guard guard(w->rec->mutex, std::adopt_lock);
     w->rec->signalled = 0;
     return 0;
 }
@@ -305,7 +337,8 @@ int zub_wait_wake_up(_zub_wait_* w)
         return -1;
     }
     {
-        std::lock_guard guard(w->rec->mutex);
+        lock_spinning(w->rec->mutex);
+        std::lock_guard guard(w->rec->mutex, std::adopt_lock);
         w->rec->signalled = 1;
         if (w->rec->event >= 0) {
             // Under the lock: once cleared, the descriptor is never written again and its owner may close it.
@@ -322,7 +355,8 @@ int zub_wait_set_event(_zub_wait_* w, int eventfd)
     if (w == nullptr || w->rec == nullptr) {
         return -1;
     }
-    std::lock_guard guard(w->rec->mutex);
+    lock_spinning(w->rec->mutex);
+    std::lock_guard guard(w->rec->mutex, std::adopt_lock);
     w->rec->event = eventfd;
     return 0;
 }
@@ -334,7 +368,8 @@ int zub_wait_wait(_zub_wait_* w, uint32_t timeout_ms, zub_wait_pred pred, void* 
     }
     // Real time: the wait is the client's own grab time-out, not an engine period.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    std::unique_lock lock(w->rec->mutex);
+    lock_spinning(w->rec->mutex);
+    std::unique_lock lock(w->rec->mutex, std::adopt_lock);
     while (!pred(context) && std::chrono::steady_clock::now() < deadline) {
         w->rec->woken.wait_until(lock, deadline, [&] { return w->rec->signalled != 0; });
         w->rec->signalled = 0;

@@ -2,6 +2,8 @@
 #include "lyx/zub.h"
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -255,6 +257,55 @@ TEST_F(Zub, AThreadThatKeepsTheRaiseDropsItOnlyWhenItHoldsNoLock)
         GTEST_SKIP() << "raising a thread's priority needs root";
     }
     EXPECT_EQ(seen, (std::vector<int> { -10, -10, -10, 5, 5, 5 }));
+}
+
+// A waiter tries for the lock a while before it sleeps: whether it meets a holder that lets go and takes the lock
+// again at once (the engine between packets) or one that holds it far longer than the tries last, it must take the
+// lock only once the holder has let go, and the two never hold it together.
+TEST_F(Zub, ALockIsHeldByOneThreadAtATimeWhetherItsWaiterSpinsOrSleeps)
+{
+    ASSERT_EQ(zub_init_env(), 0);
+    _zub_spin_lock_ lock { nullptr };
+    ASSERT_EQ(zub_spin_lock_init(&lock), 0);
+    struct Case {
+        const char* name;
+        std::chrono::microseconds hold; // each turn of the holder
+        int turns;
+    };
+    for (const Case& c : { Case { "brief holds taken again at once", std::chrono::microseconds(0), 20000 },
+             Case { "holds longer than the tries", std::chrono::microseconds(20000), 5 } }) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> inside { 0 }, overlaps { 0 };
+        std::atomic<bool> stop { false };
+        long shared = 0; // written only under the lock
+        const auto turn = [&](std::chrono::microseconds hold) {
+            unsigned long flags = 0;
+            zub_spin_lock_irqsave_enter(&lock, &flags);
+            overlaps += inside.fetch_add(1) != 0 ? 1 : 0;
+            ++shared;
+            if (hold.count() != 0) {
+                std::this_thread::sleep_for(hold);
+            }
+            inside.fetch_sub(1);
+            zub_spin_lock_irqrestore_leave(&lock, &flags);
+        };
+        std::thread holder([&] {
+            for (int i = 0; i < c.turns; ++i) {
+                turn(c.hold);
+            }
+            stop = true;
+        });
+        long mine = 0;
+        while (!stop) {
+            turn(std::chrono::microseconds(0));
+            ++mine;
+        }
+        holder.join();
+        EXPECT_EQ(overlaps.load(), 0);
+        EXPECT_EQ(shared, c.turns + mine);
+    }
+    zub_spin_lock_release(&lock);
+    zub_cleanup_env();
 }
 
 TEST_F(Zub, ListsLinkAtFrontAndBack)
