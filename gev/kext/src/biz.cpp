@@ -20,6 +20,9 @@ struct Registry {
     std::atomic<uint32_t> pooled { 0 };
     std::atomic<uint64_t> pool_tick { 0 };
     std::atomic<uint32_t> pool_used { 0 };
+    // Grabs are woken at the end of the packet path's turn; the contexts marked for it meanwhile (engine thread).
+    std::atomic<bool> wake_at_turn_end { false };
+    uint32_t marked = 0;
 };
 Registry g;
 
@@ -155,6 +158,8 @@ int biz_init_core()
     }
     zub_list_init(&g.filters);
     zub_list_init(&g.timers);
+    g.wake_at_turn_end = false;
+    g.marked = 0;
     if (zub_spin_lock_init(&g.filter_lock) != 0 || zub_spin_lock_init(&g.timer_lock) != 0) {
         zub_spin_lock_release(&g.filter_lock);
         zub_cleanup_env();
@@ -178,6 +183,8 @@ int biz_init()
         return kFailed;
     }
     zub_set_upcalls(biz_on_packet, biz_on_timer);
+    zub_set_turn_upcall(biz_on_turn_end);
+    biz_wake_at_turn_end(true);
     if (zub_create_hook() != 0) {
         zub_print("[1]gevfilter : loaded failed: create hook error.\n");
         biz_exit_core();
@@ -199,6 +206,8 @@ int biz_exit()
     zub_delete_timer();
     zub_delete_hook();
     zub_set_upcalls(nullptr, nullptr);
+    zub_set_turn_upcall(nullptr);
+    biz_wake_at_turn_end(false);
     return biz_exit_core();
 }
 
@@ -213,6 +222,7 @@ int env_reg_cam(_cam_* c)
                 return kTaken;
             }
         }
+        c->wake_at_turn_end = false;
         zub_list_add(&c->filter_link, &g.filters);
     }
     Lock guard(&g.timer_lock);
@@ -255,10 +265,43 @@ int biz_on_packet(_zub_udp_pack_* pack)
             Lock cam_guard(&c->lock);
             cam_on_receive_at(c, pack->data, pack->length, pack->tick != 0 ? pack->tick : zub_get_tick());
         }
-        cam_deferred_wake(c); // still registered: the filter lock keeps a stop from releasing it
+        // Still registered: the filter lock keeps a stop from releasing it. Within a turn, the grab is woken once at
+        // its end for all the frames the turn made ready: a frame a packet or two later does not cost a wake-up and
+        // a second wait of the grab each, and the grab does not contend with the turn for the context's lock.
+        if (!cam_end_defer(c)) {
+            return 1;
+        }
+        if (g.wake_at_turn_end.load(std::memory_order_relaxed)) {
+            g.marked += c->wake_at_turn_end ? 0 : 1;
+            c->wake_at_turn_end = true;
+        } else {
+            zub_wait_wake_up(&c->wait);
+        }
         return 1;
     }
     return 0;
+}
+
+void biz_on_turn_end()
+{
+    if (g.marked == 0) {
+        return;
+    }
+    // Only contexts still registered: one stopped meanwhile has woken its grab itself, and may be gone.
+    Lock guard(&g.filter_lock);
+    for (_zub_list_head_* l = g.filters.next; l != &g.filters; l = l->next) {
+        _cam_* c = cam_of<offsetof(_cam_, filter_link)>(l);
+        if (c->wake_at_turn_end) {
+            c->wake_at_turn_end = false;
+            zub_wait_wake_up(&c->wait);
+        }
+    }
+    g.marked = 0;
+}
+
+void biz_wake_at_turn_end(bool on)
+{
+    g.wake_at_turn_end = on;
 }
 
 int cam_on_receive(_cam_* c, const uint8_t* d, uint32_t length)

@@ -611,12 +611,17 @@ void cam_defer_wake(_cam_* c)
     t_wake_due = false;
 }
 
-void cam_deferred_wake(_cam_* c)
+bool cam_end_defer(_cam_* c)
 {
     const bool due = t_wake_deferred_for == c && t_wake_due;
     t_wake_deferred_for = nullptr;
     t_wake_due = false;
-    if (due) {
+    return due;
+}
+
+void cam_deferred_wake(_cam_* c)
+{
+    if (cam_end_defer(c)) {
         zub_wait_wake_up(&c->wait);
     }
 }

@@ -139,6 +139,9 @@ struct _cam_ {
     uint32_t resends_in_tick;
     // Set for a client without the service's rights: its requests also come out of the pool such clients share.
     bool pooled;
+    // A frame of the packet path's current turn is ready: its grab is woken at the turn's end (engine thread, under
+    // the filter lock).
+    bool wake_at_turn_end;
     int interface; // 0 until the first packet
     _grab_param_ param;
     _zub_list_head_ buffers;
@@ -218,6 +221,8 @@ int cam_blf_limit_size(_cam_* c, uint32_t keep);
 // let go of the context's locks.
 void cam_defer_wake(_cam_* c);
 void cam_deferred_wake(_cam_* c);
+// As cam_deferred_wake without the wake: whether one is due.
+bool cam_end_defer(_cam_* c);
 int cam_get_grab_timeout(_cam_* c, uint32_t* ms);
 int cam_set_grab_timeout(_cam_* c, uint32_t ms);
 _buf_* cam_find_buf(_cam_* c, uint64_t handle);
@@ -242,6 +247,10 @@ int biz_init();
 int biz_exit();
 int biz_on_packet(_zub_udp_pack_* pack);
 int biz_on_timer();
+// Wakes the grabs of the frames the turn of packets made ready, once at its end.
+void biz_on_turn_end();
+// Packets delivered by biz_on_packet wake their grabs at once (off) or at biz_on_turn_end (on, with the hook).
+void biz_wake_at_turn_end(bool on);
 _cam_* biz_dev_new();
 int biz_dev_release(_cam_* c);
 int biz_new_buf(_cam_* c, uint64_t client_address, uint8_t* header, uint64_t size, _zub_iobmd_* md);

@@ -2,6 +2,9 @@
 #include "engine_fixture.h"
 
 #include <cstdio>
+#include <lyx/unique_fd.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace gevfilter::test {
 namespace {
@@ -79,6 +82,47 @@ TEST_F(PacketPath, ASecondContextForAHeldHostPortIsRefusedAndTheFirstKeepsItsStr
     ASSERT_EQ(cam_start(second), 0);
     frame(2, 5, 1000);
     EXPECT_EQ(second->filled_count, 1u);
+}
+
+// With the packet hook, the frames a turn of packets makes ready wake their grab once, at the turn's end: none before
+// it, one for all of them, none at a turn that made none ready, and none for a context stopped meanwhile (its stop
+// woke the grab).
+TEST_F(PacketPath, FramesOfATurnWakeTheirGrabOnceAtItsEnd)
+{
+    biz_wake_at_turn_end(true);
+    _cam_* c = grabbing();
+    lyx::UniqueFd event(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    ASSERT_TRUE(event);
+    ASSERT_EQ(zub_wait_set_event(&c->wait, event.get()), 0);
+    const auto wakes = [&] {
+        uint64_t n = 0;
+        return ::read(event.get(), &n, sizeof n) == static_cast<ssize_t>(sizeof n) ? n : 0;
+    };
+    frame(1, 5, 1000);
+    frame(2, 5, 1000);
+    EXPECT_EQ(c->filled_count, 2u);
+    EXPECT_EQ(wakes(), 0u);
+    biz_on_turn_end();
+    EXPECT_EQ(wakes(), 1u);
+    receive(leader(3));
+    biz_on_turn_end();
+    EXPECT_EQ(wakes(), 0u);
+
+    frame(4, 5, 1000);
+    cam_stop(c);
+    EXPECT_EQ(wakes(), 1u);
+    biz_on_turn_end();
+    EXPECT_EQ(wakes(), 0u);
+    zub_wait_set_event(&c->wait, -1);
+
+    _cam_* next = grabbing(); // the port's next context
+    ASSERT_EQ(zub_wait_set_event(&next->wait, event.get()), 0);
+    biz_on_turn_end();
+    EXPECT_EQ(wakes(), 0u);
+    frame(5, 5, 1000);
+    biz_on_turn_end();
+    EXPECT_EQ(wakes(), 1u);
+    zub_wait_set_event(&next->wait, -1);
 }
 
 TEST_F(PacketPath, ShortPacketsAndStatusesAreRefused)

@@ -86,6 +86,11 @@ void zub_set_upcalls(zub_packet_fn packet, zub_timer_fn timer)
     zub::env().on_timer = timer;
 }
 
+void zub_set_turn_upcall(zub_turn_fn turn_end)
+{
+    zub::env().on_turn_end = turn_end;
+}
+
 bool zub_env_ready()
 {
     return zub::env().ready;

@@ -25,6 +25,7 @@ struct Env {
     _zub_list_head_ filters { &filters, &filters };
     zub_packet_fn on_packet = nullptr;
     zub_timer_fn on_timer = nullptr;
+    zub_turn_fn on_turn_end = nullptr;
     zub_hook_options hook;
     // The network namespace of the thread that made the environment (device and inode).
     uint64_t netns_dev = 0, netns_ino = 0;

@@ -120,6 +120,9 @@ void drain(Filter* f)
         }
         p += h->tp_next_offset;
     }
+    if (e.on_turn_end != nullptr && end != f->next_packet) {
+        e.on_turn_end();
+    }
     if (i < count) {
         f->next_packet = i;
         f->packet_offset = static_cast<uint32_t>(p - reinterpret_cast<uint8_t*>(block));

@@ -41,6 +41,7 @@ struct _zub_iobmd_;
 // Engine entries the layer calls: one packet, one timer tick.
 using zub_packet_fn = int (*)(_zub_udp_pack_* pack);
 using zub_timer_fn = int (*)();
+using zub_turn_fn = void (*)();
 
 int zub_set_print_level(uint32_t level);
 uint32_t zub_get_print_level();
@@ -138,6 +139,8 @@ struct zub_hook_options {
 };
 void zub_set_hook_options(const zub_hook_options& options);
 void zub_set_upcalls(zub_packet_fn packet, zub_timer_fn timer);
+// Called on the engine thread at the end of each turn that handed packets on (null: none).
+void zub_set_turn_upcall(zub_turn_fn turn_end);
 // 0, or 5 when the interface list cannot be read. Each interface takes only datagrams the link delivered to this
 // host and addressed to one of that interface's own IPv4 addresses (followed as they change).
 int zub_create_hook();
