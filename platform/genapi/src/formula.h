@@ -34,7 +34,9 @@ struct Number {
         return n;
     }
     double asFloat() const { return isFloat ? d : static_cast<double>(i); }
-    int64_t asInt() const;
+    // Integers pass inline; a float is clamped out of line.
+    int64_t asInt() const { return isFloat ? floatAsInt() : i; }
+    int64_t floatAsInt() const;
 };
 
 class Formula {

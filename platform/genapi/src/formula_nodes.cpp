@@ -85,6 +85,21 @@ void IntSwissKnifeNode::resolve()
     knife_.resolve(*this);
 }
 
+int64_t IntSwissKnifeNode::getInt(bool verify, bool ignoreCache)
+{
+    int64_t v = 0;
+    {
+        Busy busy(*this);
+        const EAccessMode m = accessModeOver([] { return RO; });
+        if (!GenApi_3_4::IsReadable(m))
+            notReadable(m);
+        v = IntSwissKnifeNode::readValue(verify, ignoreCache);
+    }
+    if (verify)
+        checkRange(v);
+    return v;
+}
+
 int64_t IntSwissKnifeNode::readValue(bool, bool ignoreCache)
 {
     if (const Number* hit = knife_.cache.get(*this, ignoreCache))
@@ -103,6 +118,21 @@ void SwissKnifeNode::resolve()
 {
     FloatBase::resolve();
     knife_.resolve(*this);
+}
+
+double SwissKnifeNode::getFloat(bool verify, bool ignoreCache)
+{
+    double v = 0;
+    {
+        Busy busy(*this);
+        const EAccessMode m = accessModeOver([] { return RO; });
+        if (!GenApi_3_4::IsReadable(m))
+            notReadable(m);
+        v = SwissKnifeNode::readValue(verify, ignoreCache);
+    }
+    if (verify)
+        checkReadRange(v);
+    return v;
 }
 
 double SwissKnifeNode::readValue(bool, bool ignoreCache)

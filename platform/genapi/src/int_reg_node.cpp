@@ -41,6 +41,17 @@ int64_t IntRegNode::fromRaw(uint64_t raw) const
     return static_cast<int64_t>(v);
 }
 
+void IntRegNode::setInt(int64_t value, bool verify)
+{
+    const EAccessMode m = accessModeOver([this] { return reg_.access(); });
+    if (!GenApi_3_4::IsWritable(m))
+        notWritable(m);
+    if (verify)
+        checkRange(value);
+    Busy busy(*this);
+    IntRegNode::writeValue(value, verify);
+}
+
 void IntRegNode::writeValue(int64_t value, bool)
 {
     const auto n = static_cast<size_t>(length_);

@@ -14,6 +14,13 @@ public:
     }
 
     void resolve() override;
+    // As IntegerBase's, with the register's access and write called directly.
+    void setInt(int64_t value, bool verify) override;
+    void SetValue(int64_t Value, bool Verify = true) override
+    {
+        auto lk = lock();
+        IntRegNode::setInt(Value, Verify);
+    }
     // The value as getInt(false, false) gives it, where that takes no evaluation: a readable register at a
     // fixed place with its bytes cached, not being read further up the stack. False where getInt must decide.
     bool keptValue(int64_t& value) const

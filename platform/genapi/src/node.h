@@ -162,6 +162,11 @@ public:
     EAccessMode GetAccessMode() const override;
     // The access mode for callers that already hold the map's lock.
     EAccessMode accessMode() const { return plainAccess_ ? imposeAccess(baseAccess(), imposed_) : guardedAccess(); }
+    // As accessMode, for a node type that knows its own baseAccess (base() gives it) and calls it directly.
+    template <class Base> EAccessMode accessModeOver(Base base) const
+    {
+        return plainAccess_ ? imposeAccess(base(), imposed_) : guardedAccess();
+    }
     gcstring GetName(bool FullQualified = false) const override;
     ENameSpace GetNameSpace() const override;
     EVisibility GetVisibility() const override;
