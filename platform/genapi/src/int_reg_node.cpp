@@ -43,7 +43,7 @@ int64_t IntRegNode::fromRaw(uint64_t raw) const
 
 void IntRegNode::setInt(int64_t value, bool verify)
 {
-    const EAccessMode m = accessModeOver([this] { return reg_.access(); });
+    const EAccessMode m = plainAccess_ ? reg_.accessImposed(imposed_) : accessMode();
     if (!GenApi_3_4::IsWritable(m))
         notWritable(m);
     if (verify)

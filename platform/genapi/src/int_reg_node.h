@@ -28,7 +28,7 @@ public:
         if (!plainAccess_ || busy_ || valueStamp() == 0 || decodedStamp_ != valueStamp() || !reg_.fixedPlace()
             || !map_.canEnter())
             return false;
-        if (!GenApi_3_4::IsReadable(imposeAccess(reg_.access(), imposed_)))
+        if (!GenApi_3_4::IsReadable(reg_.accessImposed(imposed_)))
             return false;
         value = decoded_;
         return true;

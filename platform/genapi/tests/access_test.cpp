@@ -169,6 +169,44 @@ TEST(Access, GatedRegisterWritesAndFormulaReads)
     EXPECT_EQ(capped->GetValue(), 12);
 }
 
+// A register's access as writes and formula reads decide it (from one table) matches the access mode the
+// node reports (from the rules), for every register mode, mode imposed on the port node and on the
+// register, and mode of the connected port; the connected port's mode changes without notice.
+TEST(Access, RegisterAccessOnWritesAndFormulaReadsFollowsTheRules)
+{
+    const auto canRun = [](const auto& f) {
+        try {
+            f();
+            return true;
+        } catch (const GenICam::AccessException&) {
+            return false;
+        }
+    };
+    for (const char* mode : { "RO", "WO", "RW" })
+        for (const EAccessMode onPort : { RW, RO, WO, NA })
+            for (const EAccessMode onRegister : { RW, RO, WO, NA })
+                for (const EAccessMode connected : { RW, RO, WO, NA, NI }) {
+                    Device d(std::string("<IntReg Name=\"A\"><Address>0</Address><Length>4</Length><AccessMode>") + mode
+                        + R"(</AccessMode><pPort>Device</pPort></IntReg>
+<IntReg Name="B"><Address>4</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<IntSwissKnife Name="Q"><pVariable Name="A">A</pVariable><pVariable Name="B">B</pVariable>
+  <Formula>A * 3 + B</Formula></IntSwissKnife>)");
+                    INode* a = d.node("A");
+                    CIntegerPtr b = d.node("B"), q = d.node("Q");
+                    d.node("Device")->ImposeAccessMode(onPort);
+                    a->ImposeAccessMode(onRegister);
+                    if (IsReadable(a))
+                        CIntegerPtr(a)->GetValue(); // kept, so that the formula reads what the register keeps
+                    if (IsWritable(b))
+                        b->SetValue(2);
+                    d.port.mode = connected;
+                    const std::string what = std::string(mode) + " " + std::to_string(onPort) + " "
+                        + std::to_string(onRegister) + " " + std::to_string(connected);
+                    EXPECT_EQ(canRun([&] { q->GetValue(); }), IsReadable(a) && IsReadable(b)) << what;
+                    EXPECT_EQ(canRun([&] { CIntegerPtr(a)->SetValue(9, false); }), IsWritable(a)) << what;
+                }
+}
+
 TEST(Access, CycleOfReferencesThrowsInsteadOfRecursing)
 {
     Device d(kAccess);
