@@ -70,7 +70,7 @@ void KnifeFormula::resolve(Node& owner)
     formula = vars.parse(formulaText(owner, "Formula"));
 }
 
-Number KnifeFormula::evaluate(bool floatMode, bool ignoreCache)
+[[gnu::always_inline]] inline Number KnifeFormula::evaluate(bool floatMode, bool ignoreCache)
 {
     if (cache.keeps() && !ignoreCache) {
         auto kept = vars.kept(floatMode);
@@ -100,7 +100,7 @@ int64_t IntSwissKnifeNode::getInt(bool verify, bool ignoreCache)
     return v;
 }
 
-int64_t IntSwissKnifeNode::readValue(bool, bool ignoreCache)
+[[gnu::always_inline]] inline int64_t IntSwissKnifeNode::readValue(bool, bool ignoreCache)
 {
     if (const Number* hit = knife_.cache.get(*this, ignoreCache))
         return hit->asInt();
@@ -135,7 +135,7 @@ double SwissKnifeNode::getFloat(bool verify, bool ignoreCache)
     return v;
 }
 
-double SwissKnifeNode::readValue(bool, bool ignoreCache)
+[[gnu::always_inline]] inline double SwissKnifeNode::readValue(bool, bool ignoreCache)
 {
     if (const Number* hit = knife_.cache.get(*this, ignoreCache))
         return hit->asFloat();
