@@ -55,7 +55,7 @@ public:
     int64_t getInt(bool verify, bool ignoreCache) override;
     int64_t GetValue(bool Verify = false, bool IgnoreCache = false) override
     {
-        auto lk = lock();
+        const std::lock_guard lk(map_.mutex());
         return IntSwissKnifeNode::getInt(Verify, IgnoreCache);
     }
     EAccessMode baseAccess() const override { return RO; }
@@ -82,7 +82,7 @@ public:
     double getFloat(bool verify, bool ignoreCache) override;
     double GetValue(bool Verify = false, bool IgnoreCache = false) override
     {
-        auto lk = lock();
+        const std::lock_guard lk(map_.mutex());
         return SwissKnifeNode::getFloat(Verify, IgnoreCache);
     }
     EAccessMode baseAccess() const override { return RO; }

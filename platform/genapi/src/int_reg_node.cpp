@@ -30,17 +30,6 @@ int64_t IntRegNode::readValue(bool, bool ignoreCache)
     return v;
 }
 
-int64_t IntRegNode::fromRaw(uint64_t raw) const
-{
-    uint64_t v = raw >> shift_;
-    const unsigned w = width_;
-    if (w < 64)
-        v &= (uint64_t { 1 } << w) - 1;
-    if (signed_ && w < 64 && (v >> (w - 1)) & 1)
-        v |= ~((uint64_t { 1 } << w) - 1);
-    return static_cast<int64_t>(v);
-}
-
 void IntRegNode::setInt(int64_t value, bool verify)
 {
     const EAccessMode m = plainAccess_ ? reg_.accessImposed(imposed_) : accessMode();
