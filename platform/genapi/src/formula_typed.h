@@ -279,7 +279,7 @@ template <class Source> Number Formula::evaluateKept(Source& source, bool floatM
     size_t one = 0, changed = 0;
     for (size_t k = 0;; ++k) {
         while (*at[k] == seen[k])
-            [[likely]]++ k;
+            ++k;
         if (k >= n)
             break;
         const int r = refetch(source, f, k, dirty);
