@@ -27,9 +27,15 @@ double FloatBase::getFloat(bool verify, bool ignoreCache)
         checkReadable();
         v = readValue(verify, ignoreCache);
     }
-    if (verify && (v < floatMin() || v > floatMax()))
-        throw OUT_OF_RANGE_EXCEPTION("Node '%s' reads %g, outside [%g, %g]", name().c_str(), v, floatMin(), floatMax());
+    if (verify)
+        checkReadRange(v);
     return v;
+}
+
+void FloatBase::checkReadRange(double v)
+{
+    if (v < floatMin() || v > floatMax())
+        throw OUT_OF_RANGE_EXCEPTION("Node '%s' reads %g, outside [%g, %g]", name().c_str(), v, floatMin(), floatMax());
 }
 
 int64_t FloatBase::getInt(bool verify, bool ignoreCache)

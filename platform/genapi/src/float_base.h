@@ -46,6 +46,8 @@ public:
 
 protected:
     virtual double readValue(bool verify, bool ignoreCache) = 0;
+    // What a read with Verify checks: the value within the limits.
+    void checkReadRange(double v);
     virtual void writeValue(double value, bool verify) = 0;
     virtual double naturalMin() { return std::numeric_limits<double>::lowest(); }
     virtual double naturalMax() { return std::numeric_limits<double>::max(); }

@@ -17,10 +17,8 @@ namespace GenApi_3_4::detail {
 using Op = Formula::Op;
 using namespace formula_arithmetic;
 
-int64_t Number::asInt() const
+int64_t Number::floatAsInt() const
 {
-    if (!isFloat)
-        return i;
     if (std::isnan(d))
         return 0;
     if (d >= 9.2233720368547758e18)

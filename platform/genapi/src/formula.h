@@ -34,7 +34,9 @@ struct Number {
         return n;
     }
     double asFloat() const { return isFloat ? d : static_cast<double>(i); }
-    int64_t asInt() const;
+    // Integers pass inline; a float is clamped out of line.
+    int64_t asInt() const { return isFloat ? floatAsInt() : i; }
+    int64_t floatAsInt() const;
 };
 
 class Formula {
@@ -108,6 +110,7 @@ public:
     };
     struct FlatStep {
         TypedOp op;
+        bool chained = false; // in a variable's path: a is the cell the step before wrote
         uint16_t dst = 0, a = 0, b = 0; // cells
     };
     // A stamp no node hands out: a variable's cell that holds it is fetched at the next run.
@@ -116,8 +119,6 @@ public:
         int id = 0;
         uint16_t cell = 0;
         bool isFloat = false; // of the cell
-        const uint64_t* stampAt = nullptr;
-        uint64_t stamp = kNoStamp; // when the cell was filled
     };
     // Formulas up to this many steps keep, by cell, the set of steps that read the cell at any depth.
     static constexpr int kMaxMaskWords = 4;
@@ -130,10 +131,19 @@ public:
         uint16_t words = 0;
         std::vector<FlatStep> steps;
         std::vector<FlatVar> vars;
+        // By variable, where its stamp lives and the stamp it had when its cell was filled; apart from
+        // `vars` so that the scan of every run reads them alone, and one more each, which never match, so
+        // that the scan needs no bound.
+        std::vector<const uint64_t*> stampAt;
+        std::vector<uint64_t> stamps;
         std::vector<Cell> cells; // variables, constants and intermediate results
         // A run computes only the steps that a changed variable reaches, unless the cells do not hold a
         // whole earlier run (the first, or one that a fault ended).
         std::vector<uint64_t> reach; // by cell, `words` words
+        // By variable (in `vars` order), the steps its cell reaches, in formula order: a run after a change
+        // of one variable alone walks them without the step sets. Empty where the paths would be too long.
+        std::vector<FlatStep> paths;
+        std::vector<uint32_t> pathStart; // variable k's path is paths[pathStart[k], pathStart[k + 1])
         bool whole = false;
     };
 
@@ -146,8 +156,10 @@ private:
         bool floatMode, const std::function<char(int)>& typeOf, const std::function<const uint64_t*(int)>& stampAt);
     // Computes the steps in `dirty` (words of the step set), or every step where dirty is null.
     Number runFlat(Flat& flat, const uint64_t* dirty) const;
+    // Computes the path of variable k alone.
+    Number runPath(Flat& flat, size_t k) const;
     template <class Source> Number evaluateUnflat(Source& source, bool floatMode);
-    template <class Source> bool refetch(Source& source, Flat& f, FlatVar& v, uint64_t* dirty);
+    template <class Source> int refetch(Source& source, Flat& f, size_t k, uint64_t* dirty);
     void compile(int term);
     int emit(Step s);
     Number apply(const Step& s, const Number* args) const;

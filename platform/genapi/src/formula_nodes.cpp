@@ -70,7 +70,7 @@ void KnifeFormula::resolve(Node& owner)
     formula = vars.parse(formulaText(owner, "Formula"));
 }
 
-Number KnifeFormula::evaluate(bool floatMode, bool ignoreCache)
+[[gnu::always_inline]] inline Number KnifeFormula::evaluate(bool floatMode, bool ignoreCache)
 {
     if (cache.keeps() && !ignoreCache) {
         auto kept = vars.kept(floatMode);
@@ -85,7 +85,22 @@ void IntSwissKnifeNode::resolve()
     knife_.resolve(*this);
 }
 
-int64_t IntSwissKnifeNode::readValue(bool, bool ignoreCache)
+int64_t IntSwissKnifeNode::getInt(bool verify, bool ignoreCache)
+{
+    int64_t v = 0;
+    {
+        Busy busy(*this);
+        const EAccessMode m = accessModeOver([] { return RO; });
+        if (!GenApi_3_4::IsReadable(m))
+            notReadable(m);
+        v = IntSwissKnifeNode::readValue(verify, ignoreCache);
+    }
+    if (verify)
+        checkRange(v);
+    return v;
+}
+
+[[gnu::always_inline]] inline int64_t IntSwissKnifeNode::readValue(bool, bool ignoreCache)
 {
     if (const Number* hit = knife_.cache.get(*this, ignoreCache))
         return hit->asInt();
@@ -105,7 +120,22 @@ void SwissKnifeNode::resolve()
     knife_.resolve(*this);
 }
 
-double SwissKnifeNode::readValue(bool, bool ignoreCache)
+double SwissKnifeNode::getFloat(bool verify, bool ignoreCache)
+{
+    double v = 0;
+    {
+        Busy busy(*this);
+        const EAccessMode m = accessModeOver([] { return RO; });
+        if (!GenApi_3_4::IsReadable(m))
+            notReadable(m);
+        v = SwissKnifeNode::readValue(verify, ignoreCache);
+    }
+    if (verify)
+        checkReadRange(v);
+    return v;
+}
+
+[[gnu::always_inline]] inline double SwissKnifeNode::readValue(bool, bool ignoreCache)
 {
     if (const Number* hit = knife_.cache.get(*this, ignoreCache))
         return hit->asFloat();

@@ -44,13 +44,20 @@ struct KnifeFormula {
     }
 };
 
-class IntSwissKnifeNode : public IntegerBase {
+class IntSwissKnifeNode final : public IntegerBase {
 public:
     IntSwissKnifeNode(NodeContext& map, NodeDesc desc)
         : IntegerBase(map, std::move(desc), intfIInteger)
     {
     }
     void resolve() override;
+    // As IntegerBase's, with this type's access and value taken without virtual calls.
+    int64_t getInt(bool verify, bool ignoreCache) override;
+    int64_t GetValue(bool Verify = false, bool IgnoreCache = false) override
+    {
+        const std::lock_guard lk(map_.mutex());
+        return IntSwissKnifeNode::getInt(Verify, IgnoreCache);
+    }
     EAccessMode baseAccess() const override { return RO; }
     bool shallowBaseAccess() const override { return true; }
     void dropCache() override { knife_.drop(*this); }
@@ -64,13 +71,20 @@ private:
     KnifeFormula knife_;
 };
 
-class SwissKnifeNode : public FloatBase {
+class SwissKnifeNode final : public FloatBase {
 public:
     SwissKnifeNode(NodeContext& map, NodeDesc desc)
         : FloatBase(map, std::move(desc), intfIFloat)
     {
     }
     void resolve() override;
+    // As FloatBase's, with this type's access and value taken without virtual calls.
+    double getFloat(bool verify, bool ignoreCache) override;
+    double GetValue(bool Verify = false, bool IgnoreCache = false) override
+    {
+        const std::lock_guard lk(map_.mutex());
+        return SwissKnifeNode::getFloat(Verify, IgnoreCache);
+    }
     EAccessMode baseAccess() const override { return RO; }
     bool shallowBaseAccess() const override { return true; }
     void dropCache() override { knife_.drop(*this); }

@@ -212,7 +212,7 @@ int Formula::compileFlat(int index, bool floatMode, const std::function<char(int
         const int dst = a < 0 || b < 0 ? -1 : cell(zero);
         if (dst >= 0)
             out.steps.push_back(
-                FlatStep { op, static_cast<uint16_t>(dst), static_cast<uint16_t>(a), static_cast<uint16_t>(b) });
+                FlatStep { op, false, static_cast<uint16_t>(dst), static_cast<uint16_t>(a), static_cast<uint16_t>(b) });
         return dst;
     };
     const Term t = terms_[static_cast<size_t>(index)];
@@ -315,6 +315,28 @@ void findStepReach(Formula::Flat& f)
             f.reach[s.b * words + w] |= own[w];
         }
     }
+    // Each variable's path; bounded, so that many variables over a long formula stay on the step sets.
+    constexpr size_t kMaxPathSteps = size_t { 1 } << 14;
+    size_t total = 0;
+    for (const Formula::FlatVar& v : f.vars)
+        for (size_t w = 0; w < words; ++w)
+            total += static_cast<size_t>(std::popcount(f.reach[v.cell * words + w]));
+    if (total > kMaxPathSteps)
+        return;
+    f.paths.reserve(total);
+    f.pathStart.reserve(f.vars.size() + 1);
+    for (const Formula::FlatVar& v : f.vars) {
+        f.pathStart.push_back(static_cast<uint32_t>(f.paths.size()));
+        int last = -1;
+        for (size_t w = 0; w < words; ++w)
+            for (uint64_t bits = f.reach[v.cell * words + w]; bits != 0; bits &= bits - 1) {
+                Formula::FlatStep s = f.steps[w * 64 + static_cast<size_t>(std::countr_zero(bits))];
+                s.chained = s.a == last;
+                last = s.dst;
+                f.paths.push_back(s);
+            }
+    }
+    f.pathStart.push_back(static_cast<uint32_t>(f.paths.size()));
 }
 
 } // namespace
@@ -330,8 +352,11 @@ void Formula::flatten(
         f.state = Flat::State::Ready;
         f.result = static_cast<uint16_t>(result);
         f.floatResult = type == 'f';
-        for (FlatVar& v : f.vars)
-            v.stampAt = stampAt(v.id);
+        static const uint64_t never = 0; // against kNoStamp: ends the scan
+        for (const FlatVar& v : f.vars)
+            f.stampAt.push_back(stampAt(v.id));
+        f.stampAt.push_back(&never);
+        f.stamps.assign(f.stampAt.size(), kNoStamp);
         findStepReach(f);
     } else {
         f = Flat {};
@@ -371,6 +396,27 @@ Number Formula::runFlat(Flat& f, const uint64_t* dirty) const
         for (size_t w = 0; w < f.words; ++w)
             for (uint64_t bits = dirty[w]; bits != 0; bits &= bits - 1)
                 run(steps[w * 64 + static_cast<size_t>(std::countr_zero(bits))]);
+    }
+    f.whole = true;
+    return f.floatResult ? Number::ofFloat(c[f.result].d) : Number::ofInt(c[f.result].i);
+}
+
+Number Formula::runPath(Flat& f, size_t k) const
+{
+    Cell* const c = f.cells.data();
+    const FlatStep* s = f.paths.data() + f.pathStart[k];
+    const FlatStep* const end = f.paths.data() + f.pathStart[k + 1];
+    // As in runFlat, a chained step takes its left operand from the register the step before left it in.
+    Cell last;
+    last.i = 0;
+    for (; s != end; ++s) {
+        Cell a;
+        a.i = s->chained ? last.i : c[s->a].i;
+        Cell r;
+        r.i = 0;
+        applyStep(s->op, a, c[s->b], r, text_);
+        last.i = r.i;
+        c[s->dst].i = r.i;
     }
     f.whole = true;
     return f.floatResult ? Number::ofFloat(c[f.result].d) : Number::ofInt(c[f.result].i);

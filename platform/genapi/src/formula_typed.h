@@ -271,12 +271,27 @@ template <class Source> Number Formula::evaluateKept(Source& source, bool floatM
     const bool all = !f.whole;
     f.whole = false;
     uint64_t dirty[kMaxMaskWords] = {};
-    for (FlatVar& v : f.vars) {
-        if (*v.stampAt == v.stamp) [[likely]]
-            continue;
-        if (!refetch(source, f, v, dirty)) [[unlikely]]
+    // Mostly one variable changed since the last run (the one just written): its path alone is run. The scan
+    // between changed variables makes no call, so that it keeps its registers.
+    const uint64_t* const* const at = f.stampAt.data();
+    const uint64_t* const seen = f.stamps.data();
+    const size_t n = f.vars.size();
+    size_t one = 0, changed = 0;
+    for (size_t k = 0;; ++k) {
+        while (*at[k] == seen[k])
+            ++k;
+        if (k >= n)
+            break;
+        const int r = refetch(source, f, k, dirty);
+        if (r < 0) [[unlikely]]
             return evaluate([&source](int id) { return source.fetch(id); }, floatMode);
+        if (r) {
+            ++changed;
+            one = k;
+        }
     }
+    if (!all && changed == 1 && !f.pathStart.empty())
+        return runPath(f, one);
     return runFlat(f, all ? nullptr : dirty);
 }
 
@@ -294,9 +309,11 @@ template <class Source> [[gnu::noinline]] Number Formula::evaluateUnflat(Source&
 }
 
 // A variable whose stamp moved: its cell fetched again, and where its bits changed, the steps that read it
-// marked. False where the fetch faulted in a formula that may fault before it: the caller evaluates in full.
-template <class Source> [[gnu::noinline]] bool Formula::refetch(Source& source, Flat& f, FlatVar& v, uint64_t* dirty)
+// marked. 1 where the bits changed, 0 where not, -1 where the fetch faulted in a formula that may fault
+// before it: the caller evaluates in full.
+template <class Source> [[gnu::noinline]] int Formula::refetch(Source& source, Flat& f, size_t k, uint64_t* dirty)
 {
+    const FlatVar& v = f.vars[k];
     Number n = Number::ofInt(0);
     if (!f.mayFault) {
         n = source.fetch(v.id);
@@ -305,7 +322,7 @@ template <class Source> [[gnu::noinline]] bool Formula::refetch(Source& source, 
             n = source.fetch(v.id);
         } catch (const GenICam_3_4::GenericException&) {
             // In formula order a division by zero may come first: let the formula meet its first fault.
-            return false;
+            return -1;
         }
     }
     Cell c;
@@ -313,15 +330,15 @@ template <class Source> [[gnu::noinline]] bool Formula::refetch(Source& source, 
         c.d = n.asFloat();
     else
         c.i = n.asInt();
-    if (c.i != f.cells[v.cell].i) { // the same bits: nothing that reads the cell changes
-        f.cells[v.cell] = c;
-        const uint64_t* const reach = f.reach.data() + size_t { v.cell } * f.words;
-        for (size_t w = 0; w < f.words; ++w)
-            dirty[w] |= reach[w];
-    }
-    const uint64_t stamp = *v.stampAt; // zero where the node keeps nothing: fetched every time
-    v.stamp = stamp ? stamp : kNoStamp;
-    return true;
+    const uint64_t stamp = *f.stampAt[k]; // zero where the node keeps nothing: fetched every time
+    f.stamps[k] = stamp ? stamp : kNoStamp;
+    if (c.i == f.cells[v.cell].i) // the same bits: nothing that reads the cell changes
+        return 0;
+    f.cells[v.cell] = c;
+    const uint64_t* const reach = f.reach.data() + size_t { v.cell } * f.words;
+    for (size_t w = 0; w < f.words; ++w)
+        dirty[w] |= reach[w];
+    return 1;
 }
 
 } // namespace GenApi_3_4::detail

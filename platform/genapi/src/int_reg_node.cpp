@@ -30,15 +30,15 @@ int64_t IntRegNode::readValue(bool, bool ignoreCache)
     return v;
 }
 
-int64_t IntRegNode::fromRaw(uint64_t raw) const
+void IntRegNode::setInt(int64_t value, bool verify)
 {
-    uint64_t v = raw >> shift_;
-    const unsigned w = width_;
-    if (w < 64)
-        v &= (uint64_t { 1 } << w) - 1;
-    if (signed_ && w < 64 && (v >> (w - 1)) & 1)
-        v |= ~((uint64_t { 1 } << w) - 1);
-    return static_cast<int64_t>(v);
+    const EAccessMode m = plainAccess_ ? reg_.accessImposed(imposed_) : accessMode();
+    if (!GenApi_3_4::IsWritable(m))
+        notWritable(m);
+    if (verify)
+        checkRange(value);
+    Busy busy(*this);
+    IntRegNode::writeValue(value, verify);
 }
 
 void IntRegNode::writeValue(int64_t value, bool)

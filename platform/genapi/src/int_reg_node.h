@@ -14,6 +14,13 @@ public:
     }
 
     void resolve() override;
+    // As IntegerBase's, with the register's access and write called directly.
+    void setInt(int64_t value, bool verify) override;
+    void SetValue(int64_t Value, bool Verify = true) override
+    {
+        const std::lock_guard lk(map_.mutex());
+        IntRegNode::setInt(Value, Verify);
+    }
     // The value as getInt(false, false) gives it, where that takes no evaluation: a readable register at a
     // fixed place with its bytes cached, not being read further up the stack. False where getInt must decide.
     bool keptValue(int64_t& value) const
@@ -21,7 +28,7 @@ public:
         if (!plainAccess_ || busy_ || valueStamp() == 0 || decodedStamp_ != valueStamp() || !reg_.fixedPlace()
             || !map_.canEnter())
             return false;
-        if (!GenApi_3_4::IsReadable(imposeAccess(reg_.access(), imposed_)))
+        if (!GenApi_3_4::IsReadable(reg_.accessImposed(imposed_)))
             return false;
         value = decoded_;
         return true;
@@ -34,7 +41,16 @@ protected:
     int64_t naturalMax() override;
     bool isMasked() const { return width_ < 64 && width_ < 8 * static_cast<unsigned>(length_); }
     // The field's value in the register's whole value, sign-extended where signed.
-    int64_t fromRaw(uint64_t raw) const;
+    int64_t fromRaw(uint64_t raw) const
+    {
+        uint64_t v = raw >> shift_;
+        const unsigned w = width_;
+        if (w < 64)
+            v &= (uint64_t { 1 } << w) - 1;
+        if (signed_ && w < 64 && (v >> (w - 1)) & 1)
+            v |= ~((uint64_t { 1 } << w) - 1);
+        return static_cast<int64_t>(v);
+    }
     void keepDecoded(int64_t value)
     {
         decoded_ = value;

@@ -294,11 +294,6 @@ void Node::notWritable(EAccessMode m) const
     throw ACCESS_EXCEPTION("Node is not writable : node '%s' has access mode %s", name().c_str(), accessModeName(m));
 }
 
-void Node::changed()
-{
-    map_.changed(this, false);
-}
-
 void Node::poll(int64_t elapsed)
 {
     if (pollingTime_ <= 0)

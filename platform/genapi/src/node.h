@@ -66,6 +66,26 @@ struct AccessTables {
 };
 inline constexpr AccessTables kAccessTables;
 
+// The access of a register node over a port: the register's own mode combined with the port's, which is
+// the connected port's mode with the port node's imposed mode, and then the mode imposed on the register
+// node; by [register][imposed on the port][imposed on the register][connected port]. Eight of each, so
+// that one test of the four ORed together finds them all in range; the modes beyond are what the rules give.
+struct RegisterAccessTable {
+    static constexpr int kSide = 8;
+    uint8_t mode[kSide][kSide][kSide][kSide] {};
+    constexpr RegisterAccessTable()
+    {
+        for (int r = 0; r < kSide; ++r)
+            for (int pi = 0; pi < kSide; ++pi)
+                for (int ri = 0; ri < kSide; ++ri)
+                    for (int c = 0; c < kSide; ++c)
+                        mode[r][pi][ri][c] = static_cast<uint8_t>(imposeAccessByRules(
+                            combineAccessByRules(EAccessMode(r), imposeAccessByRules(EAccessMode(c), EAccessMode(pi))),
+                            EAccessMode(ri)));
+    }
+};
+inline constexpr RegisterAccessTable kRegisterAccess;
+
 inline bool isAccessMode(EAccessMode m)
 {
     return static_cast<unsigned>(m) < static_cast<unsigned>(AccessTables::kModes);
@@ -133,7 +153,14 @@ public:
             notWritable(m);
     }
     // Tells the map that this node's value changed, so everything depending on it is invalidated.
-    void changed();
+    void changed()
+    {
+        // Once the walk has listed what a change reaches, a change only drops those caches.
+        if (!reachKnown_) [[unlikely]]
+            return map_.changed(this, false);
+        for (Node* d : reach_)
+            d->dropCache();
+    }
     // A number that stays the same while the value the node keeps stays the same; zero where the node
     // keeps none. Formulas keep their variables' values by it.
     uint64_t valueStamp() const { return *valueStamp_; }
@@ -162,6 +189,11 @@ public:
     EAccessMode GetAccessMode() const override;
     // The access mode for callers that already hold the map's lock.
     EAccessMode accessMode() const { return plainAccess_ ? imposeAccess(baseAccess(), imposed_) : guardedAccess(); }
+    // As accessMode, for a node type that knows its own baseAccess (base() gives it) and calls it directly.
+    template <class Base> EAccessMode accessModeOver(Base base) const
+    {
+        return plainAccess_ ? imposeAccess(base(), imposed_) : guardedAccess();
+    }
     gcstring GetName(bool FullQualified = false) const override;
     ENameSpace GetNameSpace() const override;
     EVisibility GetVisibility() const override;

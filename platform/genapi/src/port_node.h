@@ -25,6 +25,16 @@ public:
     {
         return plainAccess_ ? imposeAccess(implBase_ ? implBase_->GetAccessMode() : NA, imposed_) : accessMode();
     }
+    // Where only the connected port's own mode and the mode imposed on this node decide portAccess: both,
+    // the port asked as portAccess asks it. False where portAccess must decide.
+    bool plainModes(EAccessMode& own, EAccessMode& imposed) const
+    {
+        if (!plainAccess_)
+            return false;
+        own = implBase_ ? implBase_->GetAccessMode() : NA;
+        imposed = imposed_;
+        return true;
+    }
     // For registers, which already hold the map's lock.
     void readLocked(void* buffer, int64_t address, int64_t length)
     {

@@ -25,6 +25,20 @@ public:
         PortNode* p = port();
         return p ? combineAccess(mode_, p->portAccess()) : NA;
     }
+    // imposeAccess(access(), imposed), with the port asked once and one look-up where the modes are plain.
+    EAccessMode accessImposed(EAccessMode imposed) const
+    {
+        PortNode* p = port();
+        if (!p)
+            return imposeAccess(NA, imposed);
+        EAccessMode own = NA, portImposed = RW;
+        if (!p->plainModes(own, portImposed))
+            return imposeAccess(combineAccess(mode_, p->portAccess()), imposed);
+        if ((static_cast<unsigned>(own) | static_cast<unsigned>(portImposed) | static_cast<unsigned>(imposed))
+            < RegisterAccessTable::kSide)
+            return EAccessMode(kRegisterAccess.mode[mode_][portImposed][imposed][own]);
+        return imposeAccess(combineAccess(mode_, imposeAccess(own, portImposed)), imposed);
+    }
     bool littleEndian() const
     {
         PortNode* p = port();

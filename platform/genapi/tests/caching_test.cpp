@@ -354,10 +354,18 @@ TEST(Caching, KeptFormulasMatchFreshEvaluationAfterEveryWrite)
         { "SwissKnife", longSum(40), [](const int64_t* v) { return longSumValue(v, 40); } },
         { "IntSwissKnife", longSum(150), [](const int64_t* v) { return longSumValue(v, 150); } },
     };
-    // Each write: variable, value. Same values again, values that keep comparisons as they were, and
-    // values that turn them.
-    const std::pair<int, int64_t> writes[] = { { 0, 7 }, { 1, 3 }, { 2, 3 }, { 3, 9 }, { 0, 8 }, { 0, 8 }, { 1, 4 },
-        { 2, 4 }, { 0, 2 }, { 3, 0 }, { 2, 1 }, { 1, 1 }, { 0, 6 }, { 3, 12345 }, { 1, 0 }, { 2, 0 } };
+    // Writes before each read: variable and value, a second variable (-1 for none) and its value. Same values
+    // again, values that keep comparisons as they were, values that turn them, and two variables changed
+    // between reads, alone and between reads after single changes.
+    struct Write {
+        int var;
+        int64_t x;
+        int var2 = -1;
+        int64_t x2 = 0;
+    };
+    const Write writes[] = { { 0, 7 }, { 1, 3 }, { 2, 3 }, { 3, 9 }, { 0, 8 }, { 0, 8 }, { 1, 4 }, { 2, 4 }, { 0, 2 },
+        { 3, 0 }, { 2, 1 }, { 1, 1 }, { 0, 6 }, { 3, 12345 }, { 1, 0 }, { 2, 0 }, { 0, 5, 1, 6 }, { 2, 9 },
+        { 3, 2, 2, 7 }, { 0, 3, 0, 4 }, { 1, 6, 3, 2 }, { 1, 2 } };
     for (const auto& c : cases) {
         std::string nodes = std::string("<") + c.type + " Name=\"F\">";
         std::string registers;
@@ -378,12 +386,18 @@ TEST(Caching, KeptFormulasMatchFreshEvaluationAfterEveryWrite)
         for (int k = 0; k < 4; ++k)
             CIntegerPtr(d.node(("V" + std::to_string(k)).c_str()))->SetValue(v[k]);
         EXPECT_EQ(value(false), c.cpp(v)) << c.formula;
-        for (const auto& [var, x] : writes) {
-            v[var] = x;
-            CIntegerPtr(d.node(("V" + std::to_string(var)).c_str()))->SetValue(x);
+        for (const Write& w : writes) {
+            std::string what = " after";
+            for (const auto& [var, x] : { std::pair { w.var, w.x }, std::pair { w.var2, w.x2 } }) {
+                if (var < 0)
+                    continue;
+                v[var] = x;
+                CIntegerPtr(d.node(("V" + std::to_string(var)).c_str()))->SetValue(x);
+                what += " V" + std::to_string(var) + " = " + std::to_string(x);
+            }
             const double kept = value(false);
-            EXPECT_EQ(kept, c.cpp(v)) << c.formula << " after V" << var << " = " << x;
-            EXPECT_EQ(kept, value(true)) << c.formula << " after V" << var << " = " << x;
+            EXPECT_EQ(kept, c.cpp(v)) << c.formula << what;
+            EXPECT_EQ(kept, value(true)) << c.formula << what;
         }
     }
 }
