@@ -15,11 +15,14 @@ namespace rlc {
 // another process then delays the frame by one small piece, which the others would otherwise wait
 // for as a whole share.
 constexpr int kPiecesPerWorker = 4;
+// Fewest pieces with two threads or more: with few threads the one held up would otherwise still
+// hold a large part of the work.
+constexpr int kFewestPieces = 16;
 
 // Pieces for `workers` threads; one thread works in one piece.
 inline int PiecesFor(int workers)
 {
-    return workers < 2 ? 1 : kPiecesPerWorker * workers;
+    return workers < 2 ? 1 : std::max(kPiecesPerWorker * workers, kFewestPieces);
 }
 
 // Runs body(k) once for every piece k in [0, pieces) on at most `workers` threads, the calling thread
