@@ -52,7 +52,7 @@ void RLC::Relation(int* ec, int* parent)
         return v == rlc::kHoleMark ? p : -1 - v;
     };
     const int numbered = links.outersOnly ? links.outerCount : links.contourCount;
-    const std::vector<int> bands = rlc::GrainBands(numbered, Workers(), kContourGrain);
+    const std::vector<int> bands = rlc::GrainBands(numbered, rlc::PiecesFor(Workers()), kContourGrain);
     const auto find = [&](int k, std::vector<int>& remembered) {
         const bool outer = k < links.outerCount;
         int e = std::abs(links.heads[k]);
@@ -83,7 +83,7 @@ void RLC::Relation(int* ec, int* parent)
         for (int c : remembered)
             store(c, answer);
     };
-    rlc::ForEachBand(static_cast<int>(bands.size()) - 1, [&](int b) {
+    rlc::ForEachPiece(static_cast<int>(bands.size()) - 1, Workers(), [&](int b) {
         std::vector<int> remembered;
         // Most parents are known already; the scan for the others keeps its bounds and table in
         // registers, which the atomic loads would otherwise make it read again on every entry.
@@ -119,12 +119,12 @@ void RLC::ComponentContours(const int* parent, bool listAll)
     const int nc = links.outerCount, n = links.contourCount;
     // The runs are found by the workers in pieces of the holes, and a run that crosses the end of a
     // piece is joined again.
-    const std::vector<int> pieces = rlc::GrainBands(n - nc, Workers(), kHoleGrain);
+    const std::vector<int> pieces = rlc::GrainBands(n - nc, rlc::PiecesFor(Workers()), kHoleGrain);
     const int pieceCount = static_cast<int>(pieces.size()) - 1;
     std::vector<std::vector<HoleRun>>& found = chosen.holeRuns;
     if (found.size() < static_cast<size_t>(pieceCount))
         found.resize(static_cast<size_t>(pieceCount));
-    rlc::ForEachBand(pieceCount, [&](int b) {
+    rlc::ForEachPiece(pieceCount, Workers(), [&](int b) {
         std::vector<HoleRun>& runs = found[static_cast<size_t>(b)];
         runs.clear();
         const int end = nc + pieces[b + 1];

@@ -276,8 +276,8 @@ struct ContourPar {
         }
     }
 
-    // The helpers' pieces after the caller's, each copied by a worker of its own.
-    void Join()
+    // The helpers' pieces after the caller's, copied on at most `workers` threads.
+    void Join(int workers)
     {
         const int first = Front();
         const int rest = pieces - first;
@@ -292,7 +292,7 @@ struct ContourPar {
         // Within the room kept from the last frame this only sets the size.
         points.resize(pointAt.back());
         starts.resize(startAt.back());
-        rlc::ForEachBand(rest, [&](int i) {
+        rlc::ForEachPiece(rest, workers, [&](int i) {
             const Span& span = spans[static_cast<size_t>(first + i)];
             const TraceBand& band = spare[static_cast<size_t>(span.helper)];
             std::memcpy(points.data() + pointAt[i], band.points.data() + span.pointBegin,
@@ -337,5 +337,5 @@ void RLC::GetContoursPar()
     } else {
         par.TraceFront();
     }
-    par.Join();
+    par.Join(workers);
 }

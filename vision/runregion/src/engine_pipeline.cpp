@@ -1,4 +1,5 @@
 // The engine's two entries, from an image or from a run list, through linking, relation and mode.
+#include "parallel_bands.h"
 #include "rlc.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ std::vector<int> RLC::LinkingLimits(int t) const
 
 void RLC::CutIntoBandsAndLink(bool singleBand)
 {
-    LinkInBands(singleBand ? std::vector<int> { 0, scan.runCount } : LinkingLimits(Workers()));
+    LinkInBands(singleBand ? std::vector<int> { 0, scan.runCount } : LinkingLimits(rlc::PiecesFor(Workers())));
 }
 
 void RLC::LinkInBands(const std::vector<int>& bands, const std::function<void(int)>& first)

@@ -1,13 +1,55 @@
-// The engine's ways of cutting work for TBB: one task per band, an item range in at most one piece per
-// worker, or small chunks that TBB balances.
+// The engine's ways of cutting work for TBB: one task per band, pieces handed out as threads come for
+// them, an item range in at most one piece per worker, or small chunks that TBB balances.
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 #include <vector>
 
 namespace rlc {
+
+// Pieces per worker of the work cut into rows or items: on a shared machine a thread held up by
+// another process then delays the frame by one small piece, which the others would otherwise wait
+// for as a whole share.
+constexpr int kPiecesPerWorker = 4;
+// Fewest pieces with two threads or more: with few threads the one held up would otherwise still
+// hold a large part of the work.
+constexpr int kFewestPieces = 16;
+
+// Pieces for `workers` threads; one thread works in one piece.
+inline int PiecesFor(int workers)
+{
+    return workers < 2 ? 1 : std::max(kPiecesPerWorker * workers, kFewestPieces);
+}
+
+// Runs body(k) once for every piece k in [0, pieces) on at most `workers` threads, the calling thread
+// among them, and waits for all of them. Each thread takes the next piece nobody took yet, so a
+// helper that starts late finds the work done, and one that the system holds up holds one piece.
+template <typename F> void ForEachPiece(int pieces, int workers, const F& body)
+{
+    if (pieces <= 0)
+        return;
+    const int helpers = std::min(workers, pieces) - 1;
+    if (helpers <= 0) {
+        for (int k = 0; k < pieces; ++k)
+            body(k);
+        return;
+    }
+    std::atomic<int> next { 0 };
+    const auto take = [&] {
+        for (int k = next.fetch_add(1, std::memory_order_relaxed); k < pieces;
+             k = next.fetch_add(1, std::memory_order_relaxed))
+            body(k);
+    };
+    tbb::task_group group;
+    for (int i = 0; i < helpers; ++i)
+        group.run(take);
+    take();
+    group.wait();
+}
 
 // Runs body(b) once for every band b in [0, bands) on TBB workers and waits for all of them.
 template <typename F> void ForEachBand(int bands, const F& body)

@@ -303,7 +303,7 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
     }
     if (kind == 0 && par.need != Need::None)
         ComponentContours(links.contourParent.data(), opt.orderedRuns);
-    const std::vector<int> bounds = rlc::ItemBands(n, Workers());
+    const std::vector<int> bounds = rlc::ItemBands(n, rlc::PiecesFor(Workers()));
     const int bandCount = static_cast<int>(bounds.size()) - 1;
     const bool asIndexes = opt.mode == 0 || opt.mode == 1;
     if (chosen.bands.size() < static_cast<size_t>(bandCount))
@@ -330,7 +330,7 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
             rlc::ReserveBulk(out.regionRuns, static_cast<size_t>(scan.runCount));
         }
     }
-    rlc::ForEachBand(bandCount, [&](int b) { par(b, bounds[b], bounds[b + 1]); });
+    rlc::ForEachPiece(bandCount, Workers(), [&](int b) { par(b, bounds[b], bounds[b + 1]); });
     chosen.inPlaceRuns = bandCount > 0 && par.bands[0].gather ? static_cast<int>(out.regionRunIndexes.size()) : 0;
 
     // Join in band order: storage, ends shifted by what came before, areas, selection.

@@ -272,7 +272,7 @@ struct CombinePar {
 void RLC::LinkBands(const std::vector<int>& bounds, bool outersOnly, const std::function<void(int)>& first)
 {
     CombinePar par(bounds, scan.runs, scan.rowIndex, links, opt.pathHalving, outersOnly);
-    rlc::ForEachBand(par.bandCount, [&](int b) {
+    rlc::ForEachPiece(par.bandCount, Workers(), [&](int b) {
         if (first)
             first(b);
         par(b);
@@ -378,7 +378,7 @@ void RLC::NumberContours(
         for (int b = 0; b < bandCount; ++b)
             numberBand(b);
     } else {
-        rlc::ForEachBand(bandCount, numberBand);
+        rlc::ForEachPiece(bandCount, Workers(), numberBand);
     }
     links.openParents = std::accumulate(leftPerBand.begin(), leftPerBand.end(), 0);
     if (links.endContour[0] != -1) {

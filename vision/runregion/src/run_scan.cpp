@@ -123,11 +123,11 @@ void RLC::GetRuns(const cv::Mat& image, std::vector<LyxRun>& runs, const cv::Rec
         return;
     const cv::Rect r = rect & cv::Rect(0, 0, image.cols, image.rows);
     rowIndex.resize(static_cast<size_t>(image.rows) + 1);
-    const std::vector<int> limits = ScanLimits(r, workers);
+    const std::vector<int> limits = ScanLimits(r, rlc::PiecesFor(workers));
     RUN_PAR scan(limits, image, r, runs, rowIndex, maxRunsPerRow, ScanMasks());
-    rlc::ForEachBand(scan.bandCount, [&](int b) { scan(b); });
+    rlc::ForEachPiece(scan.bandCount, workers, [&](int b) { scan(b); });
     scan.merge_runs();
-    rlc::ForEachBand(scan.bandCount, [&](int b) { scan.write_runs(b); });
+    rlc::ForEachPiece(scan.bandCount, workers, [&](int b) { scan.write_runs(b); });
     scan.release_redundance();
 }
 
