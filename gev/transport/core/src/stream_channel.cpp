@@ -217,6 +217,9 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
         const uint64_t now = getTick();
         const uint64_t idle_us = stop_event_ ? kIdleWaitMs * 1000ull : 20'000ull;
         uint64_t wait_us = due <= now ? 0 : std::min(due - now, idle_us);
+        if (pace.target > now + 2 * kPaceMaxUs) {
+            pace.broken(); // the wall clock stepped back: never sleep past the socket for long
+        }
         if (pace.target != 0 && stop_event_) {
             // Between frames of a steady stream the socket is not waited on: its first packet would wake
             // this thread while the rest of the frame is still on its way. It sleeps until the frame is
