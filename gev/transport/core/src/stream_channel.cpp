@@ -201,8 +201,9 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
     // Packets one gather may leave queued: a quarter of what the socket's buffer holds of them.
     const unsigned gather_packets = std::clamp(
         static_cast<unsigned>(socket_.GetReceiveBuffer() / 4 / (packet_size + 1024)), kReceiveBatch, kGatherPackets);
-    // Frames of at most this many datagrams may wait whole in the socket's buffer, at half of it.
-    const unsigned ahead_packets = socket_.GetReceiveBuffer() / 2 / (packet_size + 1024);
+    // Frames of at most as many datagrams as a gather may leave queued may wait whole in the socket's buffer;
+    // larger ones are drained while they arrive, warm in the cache.
+    const unsigned ahead_packets = gather_packets;
     uint64_t gather_us = kGatherFirstUs;
     uint64_t due = acquisition->CheckIfDue(getTick());
     FramePace pace;
