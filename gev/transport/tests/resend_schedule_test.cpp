@@ -119,7 +119,8 @@ using Log = std::vector<std::tuple<uint64_t, uint64_t, uint32_t, uint32_t>>; // 
 // Plays the arrivals over `span_ms` virtual milliseconds; `every_ms` checks on every millisecond as a fixed
 // period would, else only once the assembly's next check has come; `batched` hands each millisecond's
 // arrivals over as one receive batch (a drain of the socket). Returns the requests with their times.
-Log play(const std::vector<Arrival>& arrivals, uint64_t span_ms, bool every_ms, int& checks, bool batched = false)
+Log play(const std::vector<Arrival>& arrivals, uint64_t span_ms, bool every_ms, int& checks, bool batched = false,
+    int* idle_checks = nullptr)
 {
     sim::PooledStream stream(4, 1000);
     stream.bytes_waiting = 0;
@@ -143,8 +144,12 @@ Log play(const std::vector<Arrival>& arrivals, uint64_t span_ms, bool every_ms, 
             receive_held(acq, batch, stream);
         }
         if (every_ms || g_now >= acq.next_check()) {
+            const size_t before = stream.requests.size();
             acq.CheckOnce(g_now);
             ++checks;
+            if (idle_checks != nullptr && stream.requests.size() == before) {
+                ++*idle_checks;
+            }
         }
         for (; logged < stream.requests.size(); ++logged) {
             const Request& r = stream.requests[logged];
@@ -222,6 +227,30 @@ TEST(ResendSchedule, WholeFramesLeaveNoCheckDue)
     int checks = 0;
     EXPECT_TRUE(play(frames, 500, false, checks).empty());
     EXPECT_EQ(checks, 0);
+}
+
+// What a gap or a new block brings due can be asked only once the stream is quiet, however long its frame
+// still streams: the check waits for that moment instead of waking first when nothing may be asked yet.
+TEST(ResendSchedule, LossWhileAFrameStillStreamsIsCheckedOnceTheStreamIsQuiet)
+{
+    struct Case {
+        const char* what;
+        std::vector<Arrival> arrivals;
+    };
+    const Case cases[] = {
+        { "gap early in a frame that streams for 15 ms",
+            packets(1, 1, { 0, 1, 2, 5 }) + packets(8, 1, { 6, 7, 8 }) + packets(16, 1, { 9, 10, 11, kTrailer }) },
+        { "tail lost from a frame that streams for 12 ms",
+            packets(1, 1, { 0, 1, 2 }) + packets(6, 1, { 3, 4 }) + packets(13, 1, { 5, 6 }) },
+        { "gap in a slow frame", slow_frame_with_gaps() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int every = 0, scheduled = 0, idle = 0;
+        const Log reference = play(c.arrivals, 120, true, every);
+        EXPECT_EQ(play(c.arrivals, 120, false, scheduled, false, &idle), reference);
+        EXPECT_EQ(idle, 0) << idle << " of " << scheduled << " checks asked for nothing";
+    }
 }
 
 TEST(ResendSchedule, RequestedPacketsCountLastMinusFirstAndOneForAnOpenTail)

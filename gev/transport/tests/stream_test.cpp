@@ -386,6 +386,49 @@ TEST_F(Streaming, StopEndsAnIdleReceiveAtOnceAndTheStreamStartsAgain)
     EXPECT_TRUE(b->complete);
 }
 
+// A steady stream is taken a frame at a time when each is expected whole; frames that break the pace (one
+// early, one after a pause) must still come within a period, and the steady ones within a fraction of it.
+TEST_F(Streaming, PacedFramesComeWithinTheirPeriod)
+{
+    using namespace std::chrono;
+    open_small_frames(4);
+    ASSERT_EQ(dev()->StartStream(), 0);
+    constexpr auto kPeriod = milliseconds(30);
+    // Generous for a loaded machine, and still short of the period a frame held over would add.
+    constexpr auto kPrompt = milliseconds(20);
+    struct Step {
+        const char* what;
+        milliseconds after; // since the frame before
+        milliseconds within;
+    };
+    std::vector<Step> steps { { "first, as the stream starts", kPeriod, seconds(1) } };
+    for (int i = 0; i < 8; ++i) {
+        steps.push_back({ "steady", kPeriod, kPrompt });
+    }
+    steps.push_back({ "early", milliseconds(5), kPeriod + kPrompt });
+    for (int i = 0; i < 6; ++i) {
+        steps.push_back({ "steady again", kPeriod, kPrompt });
+    }
+    steps.push_back({ "after a pause", milliseconds(300), kPrompt });
+    auto next = steady_clock::now();
+    uint64_t block = 0;
+    for (const Step& step : steps) {
+        next += step.after;
+        std::this_thread::sleep_until(next);
+        sim.send_frame(++block);
+        const auto sent = steady_clock::now();
+        PayloadBuffer* b = nullptr;
+        ASSERT_TRUE(dev()->GetFilledBuffer(&b, 2000)) << step.what << " frame " << block;
+        const auto waited = steady_clock::now() - sent;
+        EXPECT_EQ(b->block_id, block);
+        EXPECT_TRUE(b->complete);
+        EXPECT_LT(waited, step.within) << step.what << " frame " << block << " came after "
+                                       << duration_cast<microseconds>(waited).count() << " us";
+        dev()->QueueFreeBuffer(b);
+        next = std::max(next, steady_clock::now());
+    }
+}
+
 TEST(StreamChannel, DeviceWithoutSourcePortStaysUnconnected)
 {
     // SCSP refused, or read as 0: either way the device has no source port to connect to.

@@ -454,13 +454,13 @@ uint64_t CAcquisition2::OnRcvBatch(const iovec* iov, const mmsghdr* msgs, int co
     for (int i = 0; i < count; ++i) {
         receive(static_cast<const char*>(iov[i].iov_base), static_cast<int>(msgs[i].msg_len), now);
     }
-    if (!resend_.joinable() && now >= wake_at_) {
+    if (!resend_.joinable() && now >= due_locked()) {
         CheckLocked(now);
     }
     if (!hold) {
         flush();
     }
-    return wake_at_;
+    return due_locked();
 }
 
 void CAcquisition2::SendHeld()
@@ -472,11 +472,11 @@ void CAcquisition2::SendHeld()
 uint64_t CAcquisition2::CheckIfDue(uint64_t now, bool socket_empty)
 {
     std::lock_guard guard(manager_.lock());
-    if (now >= wake_at_) {
+    if (now >= due_locked()) {
         CheckLocked(now, socket_empty);
         flush();
     }
-    return wake_at_;
+    return due_locked();
 }
 
 void CAcquisition2::request(
@@ -525,6 +525,14 @@ void CAcquisition2::wake_by(uint64_t due)
     }
 }
 
+void CAcquisition2::wake_when_quiet()
+{
+    if (!wake_when_quiet_) {
+        wake_when_quiet_ = true;
+        wake_.notify_one();
+    }
+}
+
 int CAcquisition2::receive(const char* data, int length, uint64_t now)
 {
     last_packet_.store(now, std::memory_order_relaxed);
@@ -554,7 +562,7 @@ int CAcquisition2::receive(const char* data, int length, uint64_t now)
         // The block before is now looked at as quiet: what it still lacks may be due at once.
         wake_by(now);
     } else if (block != nullptr && !block->seen_any()) {
-        wake_by(now + kResendIntervalUs + 1); // a new block: a lost tail shows once the stream is quiet
+        wake_when_quiet(); // a new block: a lost tail shows once the stream is quiet
     }
     if (previous != nullptr && previous->seen_any() && !previous->trailer_seen()
         && previous->highest() < int64_t { previous->last_entry() }) {
@@ -569,6 +577,7 @@ int CAcquisition2::receive(const char* data, int length, uint64_t now)
     // A packet below the highest seen fills a gap: a range it belongs to may now be asked for again while
     // the stream is active, an interval from now.
     if (block->seen_any() && int64_t { h.packet_id } < block->highest()) {
+        late_seen_ = true;
         wake_by(now + kResendIntervalUs + 1);
     }
     const uint8_t* payload = d + h.size;
@@ -590,8 +599,9 @@ int CAcquisition2::receive(const char* data, int length, uint64_t now)
             h.packet_id, payload, static_cast<uint32_t>(std::max(payload_length, 0)), now, gap);
     }
     if (found_gap) {
+        // Nothing of a new gap came, so it is asked for again only once the stream is quiet.
         request(block->block_id(), h.extended, gap.first, gap.last, block);
-        wake_by(now + kResendIntervalUs + 1);
+        wake_when_quiet();
     }
     if (block->complete()) {
         manager_.ReleaseBuf(block->block_id(), kResultOk, h.extended);
@@ -599,6 +609,7 @@ int CAcquisition2::receive(const char* data, int length, uint64_t now)
         // frame of a clean stream.
         if (manager_.in_progress().empty() && !manager_.discard_pending()) {
             wake_at_ = now + kIdleCheckUs;
+            wake_when_quiet_ = false;
         }
     }
     return 0;
@@ -610,12 +621,13 @@ void CAcquisition2::StreamHeartbeat()
     std::unique_lock lock(manager_.lock());
     while (!stop_) {
         const uint64_t now = clock_();
-        if (now >= wake_at_) {
+        const uint64_t due = due_locked();
+        if (now >= due) {
             CheckLocked(now);
             flush();
             continue;
         }
-        wake_.wait_for(lock, std::chrono::microseconds(std::min(wake_at_ - now, kIdleCheckUs)));
+        wake_.wait_for(lock, std::chrono::microseconds(std::min(due - now, kIdleCheckUs)));
     }
 }
 
@@ -636,6 +648,7 @@ uint64_t CAcquisition2::CheckLocked(uint64_t now, bool socket_empty)
         due = CheckBuf(now, socket_empty);
     }
     wake_at_ = std::clamp(due, now + kCheckPeriodUs, now + kIdleCheckUs);
+    wake_when_quiet_ = false;
     return wake_at_;
 }
 

@@ -6,6 +6,7 @@
 #include "gvsp.h"
 #include "stream_interface.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -159,6 +160,13 @@ public:
     void SendHeld();
     // Whether the last packet handled was a trailer: a burst that ended there has nothing more to gather.
     bool ended_on_trailer() const { return ended_on_trailer_; }
+    // Whether packets asked for again may still come: a block is in progress and this device has sent
+    // packets behind ones it sent later (answered resends or reordering), so they are worth waiting for.
+    bool awaits_late_packets()
+    {
+        std::lock_guard guard(manager_.lock());
+        return late_seen_ && !manager_.in_progress().empty();
+    }
     // A resend check if one is due by now (for a caller without a resend thread); when the next is due.
     // `socket_empty`: the caller just found nothing waiting on the stream socket, so the check need not ask.
     uint64_t CheckIfDue(uint64_t now, bool socket_empty = false);
@@ -173,7 +181,7 @@ public:
     uint64_t next_check()
     {
         std::lock_guard guard(manager_.lock());
-        return wake_at_;
+        return due_locked();
     }
 
 private:
@@ -182,6 +190,15 @@ private:
     uint64_t CheckBuf(uint64_t now, bool socket_empty = false);
     // The receive thread brings the next check forward to `due`; caller holds the manager lock.
     void wake_by(uint64_t due);
+    // ... or to the moment the stream turns quiet, wherever later packets move it.
+    void wake_when_quiet();
+    // When the next check is due; caller holds the manager lock.
+    uint64_t due_locked() const
+    {
+        return wake_when_quiet_
+            ? std::min(wake_at_, last_packet_.load(std::memory_order_relaxed) + kResendIntervalUs + 1)
+            : wake_at_;
+    }
     int receive(const char* data, int length, uint64_t now);
     void request(
         uint64_t block_id, bool extended, uint32_t first, uint32_t last, const CPayloadBufEx2* gap_of = nullptr);
@@ -196,6 +213,9 @@ private:
     Clock clock_;
     bool stop_ = false; // manager lock
     uint64_t wake_at_ = kNever; // manager lock
+    // What a new block or gap brought due waits for the stream to turn quiet: a check before that would
+    // find nothing it may ask for yet. Manager lock.
+    bool wake_when_quiet_ = false;
     std::condition_variable wake_;
     std::thread resend_;
     std::vector<ResendRange> collected_;
@@ -204,6 +224,7 @@ private:
     // that later packets of the same batch filled (reordering, not loss) is not asked for.
     std::vector<const CPayloadBufEx2*> pending_gap_; // manager lock
     bool ended_on_trailer_ = false; // the receiving thread's
+    bool late_seen_ = false; // manager lock
 };
 
 } // namespace gev

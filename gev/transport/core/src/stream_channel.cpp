@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -28,6 +30,48 @@ constexpr uint64_t kGatherFirstUs = 500;
 constexpr unsigned kGatherPackets = 4 * kReceiveBatch;
 // A stop wakes the receive thread at once; this only bounds a wait that nothing ends.
 constexpr int kIdleWaitMs = 1000;
+// Frames further apart than this are not paced: a frame that comes early waits at most this long.
+constexpr uint64_t kPaceMaxUs = 50'000;
+// Frames in a row whose trailers kept the period before the next may be slept through.
+constexpr unsigned kPaceSteady = 1;
+
+// When a steady stream's next frame is expected whole, from the kernel's times of its trailers: sleeping
+// until then takes a frame in one wake-up instead of one for its first packet and more while it arrives.
+// A frame that comes early waits until then (at most a period); one that breaks the pace ends the pacing.
+struct FramePace {
+    uint64_t last = 0; // time of the last trailer; 0 after a frame without one
+    uint64_t period = 0; // smoothed
+    unsigned steady = 0;
+    uint64_t target = 0; // when to drain next without waiting on the socket; 0: wait on the socket
+
+    void trailer(uint64_t stamp, bool may_sleep)
+    {
+        target = 0;
+        if (stamp == 0 || stamp <= last || stamp - last > kPaceMaxUs) {
+            steady = 0;
+            last = stamp;
+            return;
+        }
+        const uint64_t gap = stamp - last;
+        last = stamp;
+        if (period == 0) {
+            period = gap;
+            return;
+        }
+        const uint64_t tolerance = period / 8;
+        steady = (gap + tolerance >= period && gap <= period + tolerance) ? steady + 1 : 0;
+        period = period - period / 8 + gap / 8;
+        if (steady >= kPaceSteady && may_sleep) {
+            target = stamp + period + std::clamp<uint64_t>(period / 32, 200, 1000);
+        }
+    }
+    void broken()
+    {
+        last = 0;
+        steady = 0;
+        target = 0;
+    }
+};
 
 } // namespace
 
@@ -157,20 +201,52 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
     // Packets one gather may leave queued: a quarter of what the socket's buffer holds of them.
     const unsigned gather_packets = std::clamp(
         static_cast<unsigned>(socket_.GetReceiveBuffer() / 4 / (packet_size + 1024)), kReceiveBatch, kGatherPackets);
+    // Frames of at most as many datagrams as a gather may leave queued may wait whole in the socket's buffer;
+    // larger ones are drained while they arrive, warm in the cache.
+    const unsigned ahead_packets = gather_packets;
     uint64_t gather_us = kGatherFirstUs;
     uint64_t due = acquisition->CheckIfDue(getTick());
+    FramePace pace;
+    unsigned frame_datagrams = 0;
+    {
+        timeval stamp {}; // turns on the kernel's receive times, which the pacing reads
+        (void)::ioctl(socket_.GetSock(), SIOCGSTAMP, &stamp);
+    }
     while (grabbing_) {
         // Wakes for packets, a stop, or the next resend check; without a stop event (none could be made)
         // the flag is looked at every 20 ms, as it always was.
         const uint64_t now = getTick();
         const uint64_t idle_us = stop_event_ ? kIdleWaitMs * 1000ull : 20'000ull;
-        const uint64_t wait_us = due <= now ? 0 : std::min(due - now, idle_us);
-        const timespec timeout { static_cast<time_t>(wait_us / 1'000'000),
-            static_cast<long>(wait_us % 1'000'000) * 1000 };
-        const int ready = ::ppoll(waits, count, &timeout, nullptr);
-        if (ready <= 0 || waits[0].revents == 0) {
-            due = acquisition->CheckIfDue(getTick(), ready == 0);
-            continue;
+        uint64_t wait_us = due <= now ? 0 : std::min(due - now, idle_us);
+        if (pace.target > now + 2 * kPaceMaxUs) {
+            pace.broken(); // the wall clock stepped back: never sleep past the socket for long
+        }
+        if (pace.target != 0 && stop_event_) {
+            // Between frames of a steady stream the socket is not waited on: its first packet would wake
+            // this thread while the rest of the frame is still on its way. It sleeps until the frame is
+            // expected whole instead (or a resend check falls due), and then takes it in one drain.
+            // A check that falls due within the resend thread's period of the frame is made in the frame's
+            // drain: one wake-up for both, the check no later than a thread waking every period would make it.
+            const uint64_t until = due <= now + wait_us && due + CAcquisition2::kCheckPeriodUs >= pace.target
+                    && pace.target + CAcquisition2::kCheckPeriodUs >= due
+                ? std::max(due, pace.target)
+                : std::min(now + wait_us, pace.target);
+            const bool reached = until >= pace.target;
+            wait_us = until > now ? until - now : 0;
+            const timespec timeout { static_cast<time_t>(wait_us / 1'000'000),
+                static_cast<long>(wait_us % 1'000'000) * 1000 };
+            ::ppoll(waits + 1, count - 1, &timeout, nullptr);
+            if (reached) {
+                pace.target = 0;
+            }
+        } else {
+            const timespec timeout { static_cast<time_t>(wait_us / 1'000'000),
+                static_cast<long>(wait_us % 1'000'000) * 1000 };
+            const int ready = ::ppoll(waits, count, &timeout, nullptr);
+            if (ready <= 0 || waits[0].revents == 0) {
+                due = acquisition->CheckIfDue(getTick(), ready == 0);
+                continue;
+            }
         }
         // A burst is drained batch by batch; while its packets still arrive, a pause (which a stop ends) lets
         // them gather instead of waking once for every few packets. The requests of one drain leave together,
@@ -187,8 +263,13 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
                 }
             } while (n == static_cast<int>(kReceiveBatch) && grabbing_);
             const uint64_t drained = getTick();
+            frame_datagrams += got;
             if (got == 0) {
                 due = acquisition->CheckIfDue(drained, true);
+                if (drained_at != 0) {
+                    pace.broken(); // a frame ended without its trailer
+                    frame_datagrams = 0;
+                }
                 break;
             }
             if (drained_at != 0 && drained > drained_at) {
@@ -196,7 +277,17 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
             }
             acquisition->SendHeld();
             if (acquisition->ended_on_trailer()) {
-                break; // the frame is in: the next packets are the next frame's, a wait on the socket away
+                // The frame is in: the next packets are the next frame's. The kernel's time of its trailer
+                // paces the next wait, which may sleep through that frame only when it fits the socket's
+                // buffer whole and nothing asked for may arrive meanwhile.
+                timeval stamp {};
+                const bool stamped = ::ioctl(socket_.GetSock(), SIOCGSTAMP, &stamp) == 0;
+                pace.trailer(stamped
+                        ? static_cast<uint64_t>(stamp.tv_sec) * 1'000'000u + static_cast<uint64_t>(stamp.tv_usec)
+                        : 0,
+                    frame_datagrams <= ahead_packets && !acquisition->awaits_late_packets());
+                frame_datagrams = 0;
+                break;
             }
             const timespec gather { 0, static_cast<long>(gather_us * 1000) };
             ::ppoll(waits + 1, count - 1, &gather, nullptr);
