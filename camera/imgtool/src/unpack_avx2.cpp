@@ -115,12 +115,12 @@ LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* 
             _mm_sfence();
             return std::max<std::uint64_t>(first + 32 * steps, 32);
         }
+        // No prefetch here: with the hardware prefetcher alone this loop measured 5-20 % faster on frames beyond the
+        // caches, the 12-bit packings most, on a busy machine.
         const std::uint64_t steps = steps_from(0);
-        for (std::uint64_t k = 0; k < steps; ++k) {
-            const std::uint8_t* p = src + k * 4 * bytes8;
-            prefetch_ahead(p);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32 * k), step32<GigE, Depth, High>(p));
-        }
+        for (std::uint64_t k = 0; k < steps; ++k)
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(dst + 32 * k), step32<GigE, Depth, High>(src + k * 4 * bytes8));
         return 32 * steps;
     } else {
         // 16 samples a step; the last load reads 16 bytes from bytes8.
