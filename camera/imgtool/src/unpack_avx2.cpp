@@ -115,8 +115,8 @@ LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* 
             _mm_sfence();
             return std::max<std::uint64_t>(first + 32 * steps, 32);
         }
-        // No prefetch here (nor in the word loop, nor in the 128-bit loops): with the hardware prefetcher alone they
-        // measured 5-20 % faster on frames beyond the caches, on a busy machine.
+        // No prefetch here, nor in the word loop: with the hardware prefetcher alone both measured 5-20 % faster on
+        // frames beyond the caches, on a busy machine.
         const std::uint64_t steps = steps_from(0);
         for (std::uint64_t k = 0; k < steps; ++k)
             _mm256_storeu_si256(

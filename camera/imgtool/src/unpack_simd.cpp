@@ -100,6 +100,7 @@ LYX_SSE41 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out*
             = total >= bytes8 + 16 ? std::min((total - bytes8 - 16) / (2 * bytes8) + 1, samples / 16) : 0;
         for (std::uint64_t k = start / 16; k < steps; ++k) {
             const std::uint8_t* p = src + k * 2 * bytes8;
+            prefetch_ahead(p);
             __m128i out;
             if constexpr (GigE && High) {
                 // The top bits of GigE samples are whole bytes 0 and 2 of each group.
@@ -117,6 +118,7 @@ LYX_SSE41 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out*
     // Eight samples per step from i on; a step reads 16 bytes from its start.
     const std::uint64_t last = total >= 16 ? std::min((total - 16) / bytes8 + 1, samples / 8) : 0;
     for (std::uint64_t k = i / 8; k < last; ++k) {
+        prefetch_ahead(src + k * bytes8);
         if constexpr (sizeof(Out) == 2) {
             __m128i s = samples8<GigE, Depth>(src + k * bytes8);
             if constexpr (High)
