@@ -200,7 +200,9 @@ struct UnpackCase {
     int width, height;
 };
 // To Mono16 and Mono8 at 2448x2048; to Mono8 at 5472x3648, the largest sensor served, whose frames no cache holds,
-// and at 640x480, whose output the L2 cache holds (the 512-bit kernels' share, where the processor has them).
+// at 640x480, whose output the L2 cache holds (the 512-bit kernels' share, where the processor has them), and at
+// 16384x8192, whose 128 MiB output is past the C library's streaming threshold on a machine whose shared cache is
+// under 512 MiB: there memcpy's stores bypass the caches, and so do the unpackers'.
 constexpr UnpackCase kUnpackCases[] = {
     { "Mono12Packed", 0x010C0006, 12, kMono16, kW, kH },
     { "Mono10p", 0x010A0046, 10, kMono16, kW, kH },
@@ -217,6 +219,8 @@ constexpr UnpackCase kUnpackCases[] = {
     { "Mono12Packed", 0x010C0006, 12, kMono8, 640, 480 },
     { "Mono10p", 0x010A0046, 10, kMono8, 640, 480 },
     { "Mono14p", 0x010E0104, 14, kMono8, 640, 480 },
+    { "Mono12Packed", 0x010C0006, 12, kMono8, 16384, 8192 },
+    { "Mono14p", 0x010E0104, 14, kMono8, 16384, 8192 },
 };
 
 struct Sse41Case {

@@ -17,9 +17,9 @@ bool have_avx2();
 // Whether it runs the AVX-512 kernels: byte and word instructions and the byte permutes (VBMI).
 bool have_avx512();
 
-// Asks for the source bytes 4 KiB ahead of a packed read: the hardware prefetcher alone leaves it well short of a
-// copy's pace on a busy memory bus, and 2 KiB ahead still waits on memory there. A prefetch never faults, past the
-// data or not.
+// Asks for the source bytes 4 KiB ahead of a packed read: without it the 512-bit loop, streamed above all, falls
+// behind a copy's pace on a busy memory bus, and 2 KiB ahead still waits on memory there. The plain 256-bit loops
+// measured faster with the hardware prefetcher alone and go without. A prefetch never faults, past the data or not.
 inline void prefetch_ahead(const std::uint8_t* p)
 {
     _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + 4096), _MM_HINT_T0);

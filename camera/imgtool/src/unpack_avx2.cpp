@@ -5,6 +5,7 @@
 #include "simd_support.h"
 #include "unpack_simd.h"
 
+#include <algorithm>
 #include <immintrin.h>
 
 namespace lyx::imgtool::simd::avx2 {
@@ -70,30 +71,56 @@ template <bool GigE, unsigned Depth, bool High> LYX_AVX2 inline __m256i low_byte
     }
 }
 
+// 32 results from the bytes of 32 samples at p. One vector's lanes hold samples 0-7 and 16-23, the other's 8-15 and
+// 24-31, so the in-lane pack leaves them in order. The last load reads 16 bytes from 3 bytes8 on.
+template <bool GigE, unsigned Depth, bool High> LYX_AVX2 inline __m256i step32(const std::uint8_t* p)
+{
+    constexpr std::uint64_t bytes8 = GigE ? 12 : Depth;
+    const __m256i x = halves(p, p + 2 * bytes8);
+    const __m256i y = halves(p + bytes8, p + 3 * bytes8);
+    if constexpr (GigE && High) {
+        const __m256i pick = both(_mm_setr_epi8(0, 2, 3, 5, 6, 8, 9, 11, -1, -1, -1, -1, -1, -1, -1, -1));
+        return _mm256_unpacklo_epi64(_mm256_shuffle_epi8(x, pick), _mm256_shuffle_epi8(y, pick));
+    } else {
+        return _mm256_packus_epi16(low_bytes16<GigE, Depth, High>(x), low_bytes16<GigE, Depth, High>(y));
+    }
+}
+
 template <bool GigE, unsigned Depth, bool High, class Out>
-LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* dst)
+LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* dst, bool stream)
 {
     constexpr std::uint64_t bytes8 = GigE ? 12 : Depth; // bytes of 8 samples
     const std::uint64_t total = whole_group_bytes(GigE, Depth, samples);
     if constexpr (sizeof(Out) == 1) {
-        // 32 samples a step. One vector's lanes hold samples 0-7 and 16-23, the other's 8-15 and 24-31, so
-        // the in-lane pack leaves them in order. The last load reads 16 bytes from 3 * bytes8.
-        std::uint64_t steps = total >= 3 * bytes8 + 16 ? (total - 3 * bytes8 - 16) / (4 * bytes8) + 1 : 0;
-        steps = steps < samples / 32 ? steps : samples / 32;
-        for (std::uint64_t k = 0; k < steps; ++k) {
-            const std::uint8_t* p = src + k * 4 * bytes8;
-            prefetch_ahead(p);
-            const __m256i x = halves(p, p + 2 * bytes8);
-            const __m256i y = halves(p + bytes8, p + 3 * bytes8);
-            __m256i out;
-            if constexpr (GigE && High) {
-                const __m256i pick = both(_mm_setr_epi8(0, 2, 3, 5, 6, 8, 9, 11, -1, -1, -1, -1, -1, -1, -1, -1));
-                out = _mm256_unpacklo_epi64(_mm256_shuffle_epi8(x, pick), _mm256_shuffle_epi8(y, pick));
-            } else {
-                out = _mm256_packus_epi16(low_bytes16<GigE, Depth, High>(x), low_bytes16<GigE, Depth, High>(y));
+        // 32 samples a step from sample `first` on (a multiple of 8, whose bytes start on a byte).
+        const auto steps_from = [&](std::uint64_t first) -> std::uint64_t {
+            const std::uint64_t at = first / 8 * bytes8;
+            if (first > samples || total < at + 3 * bytes8 + 16)
+                return 0;
+            return std::min((total - at - 3 * bytes8 - 16) / (4 * bytes8) + 1, (samples - first) / 32);
+        };
+        // Streamed stores need a 32-byte aligned output: one plain step ahead of the first boundary, where the
+        // output's 8-byte alignment puts it on a whole 8 samples; plain stores throughout otherwise.
+        if (stream && reinterpret_cast<std::uintptr_t>(dst) % 8 == 0 && steps_from(0) > 0) {
+            const std::uint64_t first = (std::uint64_t { 0 } - reinterpret_cast<std::uintptr_t>(dst)) % 32;
+            if (first > 0)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), step32<GigE, Depth, High>(src));
+            const std::uint64_t steps = steps_from(first);
+            for (std::uint64_t k = 0; k < steps; ++k) {
+                const std::uint8_t* p = src + (first / 8 + 4 * k) * bytes8;
+                prefetch_ahead(p);
+                _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + first + 32 * k), step32<GigE, Depth, High>(p));
             }
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32 * k), out);
+            // Streamed stores are weakly ordered: all of them land before the caller can hand the frame on.
+            _mm_sfence();
+            return std::max<std::uint64_t>(first + 32 * steps, 32);
         }
+        // No prefetch here, nor in the word loop: with the hardware prefetcher alone both measured 5-20 % faster on
+        // frames beyond the caches, on a busy machine.
+        const std::uint64_t steps = steps_from(0);
+        for (std::uint64_t k = 0; k < steps; ++k)
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(dst + 32 * k), step32<GigE, Depth, High>(src + k * 4 * bytes8));
         return 32 * steps;
     } else {
         // 16 samples a step; the last load reads 16 bytes from bytes8.
@@ -101,7 +128,6 @@ LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* 
         steps = steps < samples / 16 ? steps : samples / 16;
         for (std::uint64_t k = 0; k < steps; ++k) {
             const std::uint8_t* p = src + k * 2 * bytes8;
-            prefetch_ahead(p);
             __m256i s = samples16<GigE, Depth>(halves(p, p + bytes8));
             if constexpr (High)
                 s = _mm256_slli_epi16(s, 16 - Depth);
@@ -112,24 +138,25 @@ LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* 
 }
 
 template <class Out>
-std::uint64_t pick(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t n, Out* dst, bool high)
+std::uint64_t pick(
+    bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t n, Out* dst, bool high, bool stream)
 {
-    return select_kernel<Out>(
-        gige, depth, high, [&]<bool GigE, unsigned Depth, bool High>() { return run<GigE, Depth, High>(src, n, dst); });
+    return select_kernel<Out>(gige, depth, high,
+        [&]<bool GigE, unsigned Depth, bool High>() { return run<GigE, Depth, High>(src, n, dst, stream); });
 }
 
 } // namespace
 
-std::uint64_t unpack_wide(
-    bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst, bool high)
+std::uint64_t unpack_wide(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst,
+    bool high, bool stream)
 {
-    return pick(gige, depth, src, samples, dst, high);
+    return pick(gige, depth, src, samples, dst, high, stream);
 }
 
 std::uint64_t unpack_wide(
     bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint16_t* dst, bool high)
 {
-    return pick(gige, depth, src, samples, dst, high);
+    return pick(gige, depth, src, samples, dst, high, false);
 }
 
 } // namespace lyx::imgtool::simd::avx2

@@ -126,10 +126,29 @@ LYX_AVX512 inline void part_step(const std::uint8_t* p, std::uint64_t left, std:
     _mm512_mask_storeu_epi8(out, keep, convert<GigE, Depth, High>(a, b));
 }
 
+// The full steps from sample i on whose second load stays inside the data; returns the sample after the last.
+// Streamed, the stores go around the caches (the output 64-byte aligned).
+template <bool GigE, unsigned Depth, bool High, bool Stream>
+LYX_AVX512 std::uint64_t full_steps(
+    const std::uint8_t* src, std::uint64_t i, std::uint64_t whole, std::uint64_t total, std::uint8_t* dst)
+{
+    constexpr std::uint64_t bytes = step_bytes<GigE, Depth>;
+    for (; i + 64 <= whole && i / 4 * (bytes / 16) + 128 <= total; i += 64) {
+        const std::uint8_t* p = src + i / 4 * (bytes / 16);
+        prefetch_ahead(p);
+        const __m512i out = convert<GigE, Depth, High>(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 64));
+        if constexpr (Stream)
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i), out);
+        else
+            _mm512_storeu_si512(dst + i, out);
+    }
+    return i;
+}
+
 // Every whole group: masked steps up to the output's first 64-byte boundary and after the last full step, plain
 // loads and stores between (masked loads cost more on a busy memory bus).
 template <bool GigE, unsigned Depth, bool High>
-LYX_AVX512 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst)
+LYX_AVX512 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst, bool stream)
 {
     constexpr std::uint64_t bytes = step_bytes<GigE, Depth>; // of 64 samples; 4 samples are whole bytes
     const std::uint64_t total = whole_group_bytes(GigE, Depth, samples);
@@ -141,12 +160,12 @@ LYX_AVX512 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, std
     if (head > 0)
         part_step<GigE, Depth, High>(src, total, dst, head);
     std::uint64_t i = head;
-    // Full steps whose second load stays inside the data.
-    for (; i + 64 <= whole && at(i) + 128 <= total; i += 64) {
-        const std::uint8_t* p = src + at(i);
-        prefetch_ahead(p);
-        const __m512i out = convert<GigE, Depth, High>(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 64));
-        _mm512_storeu_si512(dst + i, out);
+    if (stream && reinterpret_cast<std::uintptr_t>(dst + i) % 64 == 0) {
+        i = full_steps<GigE, Depth, High, true>(src, i, whole, total, dst);
+        // Streamed stores are weakly ordered: all of them land before the caller can hand the frame on.
+        _mm_sfence();
+    } else {
+        i = full_steps<GigE, Depth, High, false>(src, i, whole, total, dst);
     }
     for (; i < whole; i += 64)
         part_step<GigE, Depth, High>(src + at(i), total - at(i), dst + i, whole - i);
@@ -155,11 +174,11 @@ LYX_AVX512 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, std
 
 } // namespace
 
-std::uint64_t unpack_wide(
-    bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst, bool high)
+std::uint64_t unpack_wide(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst,
+    bool high, bool stream)
 {
     return select_kernel<std::uint8_t>(gige, depth, high,
-        [&]<bool GigE, unsigned Depth, bool High>() { return run<GigE, Depth, High>(src, samples, dst); });
+        [&]<bool GigE, unsigned Depth, bool High>() { return run<GigE, Depth, High>(src, samples, dst, stream); });
 }
 
 } // namespace lyx::imgtool::simd::avx512

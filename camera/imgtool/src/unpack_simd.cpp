@@ -9,11 +9,26 @@
 #include <algorithm>
 #include <atomic>
 #include <immintrin.h>
+#include <unistd.h>
 
 namespace lyx::imgtool::simd {
 namespace {
 
 std::atomic<Level> g_cap { Level::Avx512 };
+
+// The C library's memcpy streams its stores around the caches from a quarter of the shared cache on (glibc's
+// non-temporal threshold); the unpackers do the same from the same output size. None without a known cache size.
+std::uint64_t default_stream_threshold()
+{
+    const long l3 = sysconf(_SC_LEVEL3_CACHE_SIZE);
+    return l3 > 0 ? static_cast<std::uint64_t>(l3) / 4 : ~std::uint64_t { 0 };
+}
+
+std::atomic<std::uint64_t>& stream_threshold_value()
+{
+    static std::atomic<std::uint64_t> bytes { default_stream_threshold() };
+    return bytes;
+}
 
 // The most samples the 512-bit kernels take: about what the L2 cache holds of the output. Beyond it the bytes from
 // memory set the pace, and the 256-bit loop measured faster there on a shared machine.
@@ -72,7 +87,7 @@ template <bool GigE, unsigned Depth, bool High> LYX_SSE41 inline __m128i low_byt
     }
 }
 
-// Unpacks from sample `start` (a multiple of 16) on; returns the samples written.
+// Unpacks from sample `start` (a multiple of 8) on; returns the samples written.
 template <bool GigE, unsigned Depth, bool High, class Out>
 LYX_SSE41 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* dst, std::uint64_t start)
 {
@@ -124,12 +139,17 @@ std::uint64_t pick(bool gige, unsigned depth, const std::uint8_t* src, std::uint
     if (level == Level::Scalar)
         return 0;
     // The 512-bit kernels do the whole of their packings (to bytes); the 256-bit loop leaves its tail to the 128-bit
-    // one.
+    // one. Streamed, the 512-bit kernels' full-line stores serve at any size.
+    std::uint64_t start = 0;
     if constexpr (sizeof(Out) == 1) {
-        if (level >= Level::Avx512 && n <= kWideLimit)
-            return avx512::unpack_wide(gige, depth, src, n, dst, high);
+        const bool stream = n >= stream_threshold();
+        if (level >= Level::Avx512 && (n <= kWideLimit || stream))
+            return avx512::unpack_wide(gige, depth, src, n, dst, high, stream);
+        if (level >= Level::Avx2)
+            start = avx2::unpack_wide(gige, depth, src, n, dst, high, stream);
+    } else if (level >= Level::Avx2) {
+        start = avx2::unpack_wide(gige, depth, src, n, dst, high);
     }
-    const std::uint64_t start = level >= Level::Avx2 ? avx2::unpack_wide(gige, depth, src, n, dst, high) : 0;
     return select_kernel<Out>(gige, depth, high,
         [&]<bool GigE, unsigned Depth, bool High>() { return run<GigE, Depth, High>(src, n, dst, start); });
 }
@@ -160,6 +180,21 @@ Level unpack_level()
 void cap_unpack_level(Level cap)
 {
     g_cap.store(cap, std::memory_order_relaxed);
+}
+
+std::uint64_t stream_threshold()
+{
+    return stream_threshold_value().load(std::memory_order_relaxed);
+}
+
+void set_stream_threshold(std::uint64_t bytes)
+{
+    stream_threshold_value().store(bytes, std::memory_order_relaxed);
+}
+
+void reset_stream_threshold()
+{
+    set_stream_threshold(default_stream_threshold());
 }
 
 } // namespace lyx::imgtool::simd

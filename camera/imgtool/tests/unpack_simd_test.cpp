@@ -4,12 +4,14 @@
 #include "unpack_simd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -19,6 +21,7 @@ using lyx::imgtool::Layout;
 using lyx::imgtool::unpack;
 using lyx::imgtool::simd::cap_unpack_level;
 using lyx::imgtool::simd::Level;
+using lyx::imgtool::simd::stream_threshold;
 using lyx::imgtool::simd::unpack_level;
 using lyx::imgtool::simd::whole_group_bytes;
 using lyx::imgtool_testing::GuardBuffer;
@@ -27,6 +30,12 @@ using lyx::imgtool_testing::GuardBuffer;
 struct LevelCap {
     explicit LevelCap(Level cap) { cap_unpack_level(cap); }
     ~LevelCap() { cap_unpack_level(Level::Avx512); }
+};
+
+// Sets the output size from which byte stores bypass the caches, restoring the machine's own when a test ends.
+struct StreamFrom {
+    explicit StreamFrom(std::uint64_t bytes) { lyx::imgtool::simd::set_stream_threshold(bytes); }
+    ~StreamFrom() { lyx::imgtool::simd::reset_stream_threshold(); }
 };
 
 constexpr const char* kLevelNames[] = { ", scalar", ", SSE4.1", ", AVX2", ", AVX-512" };
@@ -78,9 +87,11 @@ std::string FirstDifference(const GuardBuffer& got, const std::vector<std::uint8
         + std::to_string(want[static_cast<std::size_t>(at)]);
 }
 
-template <class Out> void CompareLevels(const char* out_name)
+// With `stream_from` set, byte outputs of that many bytes and more take the streamed stores.
+template <class Out> void CompareLevels(const char* out_name, std::uint64_t stream_from = stream_threshold())
 {
     const Level best = unpack_level();
+    StreamFrom streamed(stream_from);
     std::mt19937_64 rng(11);
     for (const auto& p : kPackings) {
         for (std::uint64_t n : Counts()) {
@@ -116,19 +127,26 @@ TEST(UnpackSimd, EveryPackingAndWidthMatchesTheScalarCodeToBytes)
     CompareLevels<std::uint8_t>("bytes");
 }
 
+// From 200 bytes on, so that the counts up to 260 have it start on either side of every short-count path.
+TEST(UnpackSimd, StreamedStoresMatchTheScalarCodeEitherSideOfTheThreshold)
+{
+    CompareLevels<std::uint8_t>("bytes, streamed from 200", 200);
+}
+
 TEST(UnpackSimd, EveryPackingAndWidthMatchesTheScalarCodeToWords)
 {
     CompareLevels<std::uint16_t>("words");
 }
 
-// The widest kernels line their stores up with the output's 64-byte boundaries: every offset of the output, with
-// the bytes before and after it untouched.
+// The widest kernels line their stores up with the output's 64-byte boundaries, the streamed 256-bit loop with its
+// 32-byte ones: every offset of the output at each vector width, plain and streamed, with the bytes before and
+// after it untouched.
 TEST(UnpackSimd, EveryOutputAlignmentMatchesTheScalarCode)
 {
     const Level best = unpack_level();
     std::mt19937_64 rng(5);
     for (const auto& p : kPackings) {
-        for (std::uint64_t n : { 4u, 60u, 200u, 1000u }) {
+        for (std::uint64_t n : { 4u, 60u, 100u, 200u, 1000u }) {
             GuardBuffer src(whole_group_bytes(p.layout == Layout::GigE, p.depth, n));
             for (std::size_t i = 0; i < src.size(); ++i)
                 src.data()[i] = static_cast<std::uint8_t>(rng());
@@ -138,18 +156,73 @@ TEST(UnpackSimd, EveryOutputAlignmentMatchesTheScalarCode)
                     LevelCap cap(Level::Scalar);
                     ASSERT_TRUE(unpack(p.layout, p.depth, src.data(), n, scalar.data() + 64, bits));
                 }
-                for (std::size_t offset = 0; offset < 64; ++offset) {
-                    SCOPED_TRACE(std::string(p.name) + ", " + std::to_string(n) + " samples at output offset "
-                        + std::to_string(offset) + (bits == Bits::High ? ", high" : ", low")
-                        + kLevelNames[static_cast<int>(best)]);
-                    std::vector<std::uint8_t> out(n + 128, 0xCD);
-                    ASSERT_TRUE(unpack(p.layout, p.depth, src.data(), n, out.data() + offset, bits));
-                    std::vector<std::uint8_t> want(n + 128, 0xCD);
-                    std::copy_n(scalar.data() + 64, n, want.data() + offset);
-                    ASSERT_EQ(out, want);
+                for (Level level : { Level::Avx2, Level::Avx512 }) {
+                    if (level > best)
+                        continue;
+                    LevelCap cap(level);
+                    for (bool streamed : { false, true }) {
+                        StreamFrom from(streamed ? 0 : stream_threshold());
+                        for (std::size_t offset = 0; offset < 64; ++offset) {
+                            SCOPED_TRACE(std::string(p.name) + ", " + std::to_string(n) + " samples at output offset "
+                                + std::to_string(offset) + (bits == Bits::High ? ", high" : ", low")
+                                + kLevelNames[static_cast<int>(level)] + (streamed ? ", streamed" : ""));
+                            std::vector<std::uint8_t> out(n + 128, 0xCD);
+                            ASSERT_TRUE(unpack(p.layout, p.depth, src.data(), n, out.data() + offset, bits));
+                            std::vector<std::uint8_t> want(n + 128, 0xCD);
+                            std::copy_n(scalar.data() + 64, n, want.data() + offset);
+                            ASSERT_EQ(out, want);
+                        }
+                    }
                 }
             }
         }
+    }
+}
+
+// Streamed stores are weakly ordered: a frame handed to another thread by a release store right after the unpack
+// must read whole there. Each round's frame differs from the last, so a store still in flight shows as the old one.
+TEST(UnpackSimd, AStreamedFrameHandedToAnotherThreadReadsWhole)
+{
+    constexpr std::uint64_t n = 64 * 1024 + 36; // a streamed bulk and a plain tail
+    constexpr int kRounds = 200;
+    const Level best = unpack_level();
+    StreamFrom from(0);
+    std::mt19937_64 rng(3);
+    std::vector<std::uint8_t> src[2], want[2];
+    for (int k = 0; k < 2; ++k) {
+        src[k].resize(whole_group_bytes(false, 14, n));
+        for (auto& b : src[k])
+            b = static_cast<std::uint8_t>(rng());
+        want[k].resize(n);
+        LevelCap cap(Level::Scalar);
+        ASSERT_TRUE(unpack(Layout::LsbP, 14, src[k].data(), n, want[k].data(), Bits::High));
+    }
+    for (Level level : { Level::Avx2, Level::Avx512 }) {
+        if (level > best)
+            continue;
+        SCOPED_TRACE(kLevelNames[static_cast<int>(level)]);
+        LevelCap cap(level);
+        std::vector<std::uint8_t> frame(n + 64);
+        std::uint8_t* const dst = frame.data() + (64 - reinterpret_cast<std::uintptr_t>(frame.data()) % 64);
+        std::atomic<int> ready { -1 }, taken { -1 };
+        int bad_round = -1;
+        std::thread reader([&] {
+            for (int r = 0; r < kRounds; ++r) {
+                while (ready.load(std::memory_order_acquire) != r)
+                    std::this_thread::yield();
+                if (bad_round < 0 && !std::equal(dst, dst + n, want[r % 2].data()))
+                    bad_round = r;
+                taken.store(r, std::memory_order_release);
+            }
+        });
+        for (int r = 0; r < kRounds; ++r) {
+            EXPECT_TRUE(unpack(Layout::LsbP, 14, src[r % 2].data(), n, dst, Bits::High));
+            ready.store(r, std::memory_order_release);
+            while (taken.load(std::memory_order_acquire) != r)
+                std::this_thread::yield();
+        }
+        reader.join();
+        EXPECT_EQ(bad_round, -1);
     }
 }
 
