@@ -2,10 +2,10 @@
 #pragma once
 
 #include "GenApi/INodeMap.h"
-#include "map_mutex.h"
 
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,7 +19,7 @@ public:
     NodeContext(const NodeContext&) = delete;
     NodeContext& operator=(const NodeContext&) = delete;
 
-    MapMutex& mutex() const { return mutex_; }
+    std::recursive_mutex& mutex() const { return mutex_; }
     // A node by name, with or without its Std:: or Cust:: prefix; null when there is none.
     Node* find(const std::string& name) const;
     // The formula node the map built from an element embedded in another node, null when there is none.
@@ -73,7 +73,7 @@ private:
 
     INodeMap& self_;
     std::string deviceName_;
-    mutable MapMutex mutex_;
+    mutable std::recursive_mutex mutex_;
     std::unordered_map<std::string, std::vector<Node*>> sharedAddresses_;
     int depth_ = 0;
     // Change walks: each has a number of its own that marks the nodes it reached.
