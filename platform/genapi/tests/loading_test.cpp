@@ -2,6 +2,8 @@
 #include "memory_port.h"
 #include "zipped.h"
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -226,6 +228,65 @@ TEST(Loading, ConcurrentFormulaEvaluationIsSerialised)
     for (auto& th : threads)
         th.join();
     EXPECT_EQ(CIntegerPtr(d.node("Sum"))->GetValue(), 4 * kWrites);
+}
+
+// A port that holds the first read on R0 while other threads queue for the map, and reads R1 through the
+// map from inside that read.
+class HoldingPort : public genapi_test::MemoryPort {
+public:
+    void Read(void* buffer, int64_t address, int64_t length) override
+    {
+        const bool hold = address == 0 && !held.exchange(true);
+        if (hold)
+            nested = CIntegerPtr(map->_GetNode("R1"))->GetValue(); // the holder enters the map again
+        if (++inPort > 1)
+            overlapped = true;
+        MemoryPort::Read(buffer, address, length);
+        if (hold) {
+            holding = true;
+            holding.notify_all();
+            // Long enough for the others to be asleep on the lock, not just spinning towards it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        --inPort;
+    }
+    CNodeMapRef* map = nullptr;
+    std::atomic<int> inPort { 0 };
+    std::atomic<bool> overlapped { false }, held { false }, holding { false };
+    int64_t nested = 0;
+};
+
+TEST(Loading, MapHolderReentersAndWakesEveryWaiter)
+{
+    CNodeMapRef map;
+    map._LoadXMLFromString(describe(R"(
+<IntReg Name="R0"><Address>0x0</Address><Length>4</Length><AccessMode>RO</AccessMode><pPort>Device</pPort>
+  <Cachable>NoCache</Cachable></IntReg>
+<IntReg Name="R1"><Address>0x4</Address><Length>4</Length><AccessMode>RO</AccessMode><pPort>Device</pPort>
+  <Cachable>NoCache</Cachable></IntReg>)")
+                               .c_str());
+    HoldingPort port;
+    port.map = &map;
+    port.poke32le(0, 7);
+    port.poke32le(4, 9);
+    map._Connect(&port, "Device");
+    std::thread holder([&] { EXPECT_EQ(CIntegerPtr(map._GetNode("R0"))->GetValue(), 7); });
+    port.holding.wait(false);
+    constexpr int kWaiters = 3;
+    std::atomic<int> done { 0 };
+    std::vector<std::thread> waiters;
+    for (int t = 0; t < kWaiters; ++t)
+        waiters.emplace_back([&] {
+            EXPECT_EQ(CIntegerPtr(map._GetNode("R0"))->GetValue(), 7);
+            ++done;
+        });
+    holder.join();
+    for (auto& w : waiters)
+        w.join();
+    EXPECT_EQ(port.nested, 9);
+    EXPECT_EQ(done, kWaiters);
+    EXPECT_FALSE(port.overlapped) << "a thread reached the port while another held the map";
+    EXPECT_EQ(port.reads, 2 + kWaiters);
 }
 
 } // namespace
