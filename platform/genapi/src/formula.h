@@ -159,7 +159,7 @@ private:
     // Computes the path of variable k alone.
     Number runPath(Flat& flat, size_t k) const;
     template <class Source> Number evaluateUnflat(Source& source, bool floatMode);
-    template <class Source> int refetch(Source& source, Flat& f, size_t k, uint64_t* dirty);
+    template <class Source> int refetch(Source& source, Flat& f, size_t k);
     void compile(int term);
     int emit(Step s);
     Number apply(const Step& s, const Number* args) const;

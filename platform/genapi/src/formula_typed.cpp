@@ -401,25 +401,4 @@ Number Formula::runFlat(Flat& f, const uint64_t* dirty) const
     return f.floatResult ? Number::ofFloat(c[f.result].d) : Number::ofInt(c[f.result].i);
 }
 
-Number Formula::runPath(Flat& f, size_t k) const
-{
-    Cell* const c = f.cells.data();
-    const FlatStep* s = f.paths.data() + f.pathStart[k];
-    const FlatStep* const end = f.paths.data() + f.pathStart[k + 1];
-    // As in runFlat, a chained step takes its left operand from the register the step before left it in.
-    Cell last;
-    last.i = 0;
-    for (; s != end; ++s) {
-        Cell a;
-        a.i = s->chained ? last.i : c[s->a].i;
-        Cell r;
-        r.i = 0;
-        applyStep(s->op, a, c[s->b], r, text_);
-        last.i = r.i;
-        c[s->dst].i = r.i;
-    }
-    f.whole = true;
-    return f.floatResult ? Number::ofFloat(c[f.result].d) : Number::ofInt(c[f.result].i);
-}
-
 } // namespace GenApi_3_4::detail

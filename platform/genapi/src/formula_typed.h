@@ -4,6 +4,7 @@
 #include "formula.h"
 #include "formula_arithmetic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -261,6 +262,28 @@ template <class Fetch> Number Formula::runTyped(const Typed& typed, Fetch& fetch
     return typed.floatResult ? Number::ofFloat(stack[0].d) : Number::ofInt(stack[0].i);
 }
 
+// Inline in the kept evaluation, which mostly ends in it: no call between the scan and the steps.
+[[gnu::always_inline]] inline Number Formula::runPath(Flat& f, size_t k) const
+{
+    Cell* const c = f.cells.data();
+    const FlatStep* s = f.paths.data() + f.pathStart[k];
+    const FlatStep* const end = f.paths.data() + f.pathStart[k + 1];
+    // As in runFlat, a chained step takes its left operand from the register the step before left it in.
+    Cell last;
+    last.i = 0;
+    for (; s != end; ++s) {
+        Cell a;
+        a.i = s->chained ? last.i : c[s->a].i;
+        Cell r;
+        r.i = 0;
+        applyStep(s->op, a, c[s->b], r, text_);
+        last.i = r.i;
+        c[s->dst].i = r.i;
+    }
+    f.whole = true;
+    return f.floatResult ? Number::ofFloat(c[f.result].d) : Number::ofInt(c[f.result].i);
+}
+
 template <class Source> Number Formula::evaluateKept(Source& source, bool floatMode)
 {
     Flat* const flat = flat_[floatMode].get();
@@ -270,9 +293,15 @@ template <class Source> Number Formula::evaluateKept(Source& source, bool floatM
     // Cells of a run that did not finish may be half new: such a run's successor recomputes every step.
     const bool all = !f.whole;
     f.whole = false;
-    uint64_t dirty[kMaxMaskWords] = {};
-    // Mostly one variable changed since the last run (the one just written): its path alone is run. The scan
-    // between changed variables makes no call, so that it keeps its registers.
+    // Mostly one variable changed since the last run (the one just written): its path alone is run, and the
+    // steps the changed variables reach are gathered only where more than one did. The scan between changed
+    // variables makes no call, so that it keeps its registers.
+    uint64_t dirty[kMaxMaskWords];
+    const auto reached = [&f, &dirty](size_t k) {
+        const uint64_t* const reach = f.reach.data() + size_t { f.vars[k].cell } * f.words;
+        for (size_t w = 0; w < f.words; ++w)
+            dirty[w] |= reach[w];
+    };
     const uint64_t* const* const at = f.stampAt.data();
     const uint64_t* const seen = f.stamps.data();
     const size_t n = f.vars.size();
@@ -282,16 +311,28 @@ template <class Source> Number Formula::evaluateKept(Source& source, bool floatM
             ++k;
         if (k >= n)
             break;
-        const int r = refetch(source, f, k, dirty);
+        const int r = refetch(source, f, k);
         if (r < 0) [[unlikely]]
             return evaluate([&source](int id) { return source.fetch(id); }, floatMode);
         if (r) {
-            ++changed;
-            one = k;
+            if (++changed == 1) {
+                one = k;
+                continue;
+            }
+            if (changed == 2) {
+                std::fill(dirty, dirty + kMaxMaskWords, 0);
+                reached(one);
+            }
+            reached(k);
         }
     }
-    if (!all && changed == 1 && !f.pathStart.empty())
-        return runPath(f, one);
+    if (changed <= 1) {
+        if (!all && changed == 1 && !f.pathStart.empty())
+            return runPath(f, one);
+        std::fill(dirty, dirty + kMaxMaskWords, 0);
+        if (changed == 1)
+            reached(one);
+    }
     return runFlat(f, all ? nullptr : dirty);
 }
 
@@ -308,10 +349,9 @@ template <class Source> [[gnu::noinline]] Number Formula::evaluateUnflat(Source&
     return evaluate([&source](int id) { return source.fetch(id); }, floatMode);
 }
 
-// A variable whose stamp moved: its cell fetched again, and where its bits changed, the steps that read it
-// marked. 1 where the bits changed, 0 where not, -1 where the fetch faulted in a formula that may fault
-// before it: the caller evaluates in full.
-template <class Source> [[gnu::noinline]] int Formula::refetch(Source& source, Flat& f, size_t k, uint64_t* dirty)
+// A variable whose stamp moved: its cell fetched again. 1 where its bits changed, 0 where not, -1 where the
+// fetch faulted in a formula that may fault before it: the caller evaluates in full.
+template <class Source> [[gnu::noinline]] int Formula::refetch(Source& source, Flat& f, size_t k)
 {
     const FlatVar& v = f.vars[k];
     Number n = Number::ofInt(0);
@@ -335,9 +375,6 @@ template <class Source> [[gnu::noinline]] int Formula::refetch(Source& source, F
     if (c.i == f.cells[v.cell].i) // the same bits: nothing that reads the cell changes
         return 0;
     f.cells[v.cell] = c;
-    const uint64_t* const reach = f.reach.data() + size_t { v.cell } * f.words;
-    for (size_t w = 0; w < f.words; ++w)
-        dirty[w] |= reach[w];
     return 1;
 }
 

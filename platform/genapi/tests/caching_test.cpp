@@ -354,18 +354,21 @@ TEST(Caching, KeptFormulasMatchFreshEvaluationAfterEveryWrite)
         { "SwissKnife", longSum(40), [](const int64_t* v) { return longSumValue(v, 40); } },
         { "IntSwissKnife", longSum(150), [](const int64_t* v) { return longSumValue(v, 150); } },
     };
-    // Writes before each read: variable and value, a second variable (-1 for none) and its value. Same values
-    // again, values that keep comparisons as they were, values that turn them, and two variables changed
-    // between reads, alone and between reads after single changes.
+    // Writes before each read: up to three variables (-1 for none) and their values. Same values again, values
+    // that keep comparisons as they were, values that turn them, and two or three variables changed between
+    // reads (one of them perhaps to the value it had), alone and between reads after single changes.
     struct Write {
         int var;
         int64_t x;
         int var2 = -1;
         int64_t x2 = 0;
+        int var3 = -1;
+        int64_t x3 = 0;
     };
     const Write writes[] = { { 0, 7 }, { 1, 3 }, { 2, 3 }, { 3, 9 }, { 0, 8 }, { 0, 8 }, { 1, 4 }, { 2, 4 }, { 0, 2 },
         { 3, 0 }, { 2, 1 }, { 1, 1 }, { 0, 6 }, { 3, 12345 }, { 1, 0 }, { 2, 0 }, { 0, 5, 1, 6 }, { 2, 9 },
-        { 3, 2, 2, 7 }, { 0, 3, 0, 4 }, { 1, 6, 3, 2 }, { 1, 2 } };
+        { 3, 2, 2, 7 }, { 0, 3, 0, 4 }, { 1, 6, 3, 2 }, { 1, 2 }, { 3, 5, 0, 9, 2, 11 }, { 0, 1 }, { 1, 2, 2, 8, 3, 1 },
+        { 2, 13, 1, 3, 0, 4 }, { 3, 6 } };
     for (const auto& c : cases) {
         std::string nodes = std::string("<") + c.type + " Name=\"F\">";
         std::string registers;
@@ -388,7 +391,8 @@ TEST(Caching, KeptFormulasMatchFreshEvaluationAfterEveryWrite)
         EXPECT_EQ(value(false), c.cpp(v)) << c.formula;
         for (const Write& w : writes) {
             std::string what = " after";
-            for (const auto& [var, x] : { std::pair { w.var, w.x }, std::pair { w.var2, w.x2 } }) {
+            for (const auto& [var, x] :
+                { std::pair { w.var, w.x }, std::pair { w.var2, w.x2 }, std::pair { w.var3, w.x3 } }) {
                 if (var < 0)
                     continue;
                 v[var] = x;
