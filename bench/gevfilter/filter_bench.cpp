@@ -67,6 +67,26 @@ std::map<std::string, double> service_threads_cpu()
     return total;
 }
 
+// Context switches, voluntary and not, of the filter service's own threads, by name: how often each sleeps and wakes.
+std::map<std::string, double> service_threads_switches()
+{
+    std::map<std::string, double> total;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name) || name.rfind("gevfilter-", 0) != 0) {
+            continue;
+        }
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+                total[name] += std::strtod(line.c_str() + line.find(':') + 1, nullptr);
+            }
+        }
+    }
+    return total;
+}
+
 // Run time of the threads in the network namespace whose inode is `ns`, in seconds: the simulated cameras' own
 // threads, which answer their control channels on a timer whichever path streams. They are the cameras' work, not the
 // receiving host's: charged to the path of a round, they would cost the slower path more per packet.
@@ -184,6 +204,7 @@ struct Tally {
     // Packets sent, packets of delivered frames; frames sent, delivered (whole or broken), delivered whole.
     size_t sent = 0, received = 0, frames = 0, delivered = 0, complete = 0;
     std::map<std::string, double> threads; // the service's own threads, by name
+    std::map<std::string, double> switches; // their context switches, by name
     std::vector<double> round_cpu; // receive CPU per packet sent, each round
 
     double per_packet(double v) const { return sent ? v / static_cast<double>(sent) : 0; }
@@ -280,6 +301,7 @@ void round(Path& path, const Path& other, Tally* tally, ino_t cameras_ns)
     const double cameras0 = namespace_threads_cpu(cameras_ns);
     const double idle0 = threads_cpu(other.device_threads);
     const auto service0 = service_threads_cpu();
+    const auto switches0 = service_threads_switches();
     const double cpu0 = process_cpu();
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<std::thread> senders, receivers;
@@ -315,6 +337,7 @@ void round(Path& path, const Path& other, Tally* tally, ino_t cameras_ns)
         = cpu1 - cpu0 - (namespace_threads_cpu(cameras_ns) - cameras0) - (threads_cpu(other.device_threads) - idle0),
         send_cpu = 0;
     const auto service1 = service_threads_cpu();
+    const auto switches1 = service_threads_switches();
     for (double s : sender_cpu) {
         receive_cpu -= s;
         send_cpu += s;
@@ -354,6 +377,9 @@ void round(Path& path, const Path& other, Tally* tally, ino_t cameras_ns)
     for (const auto& [name, cpu] : service1) {
         tally->threads[name] += cpu - (service0.count(name) ? service0.at(name) : 0.0);
     }
+    for (const auto& [name, n] : switches1) {
+        tally->switches[name] += n - (switches0.count(name) ? switches0.at(name) : 0.0);
+    }
 }
 
 struct Figures {
@@ -375,6 +401,11 @@ void report(benchmark::State& state, const std::string& prefix, const Tally& t)
     for (const auto& [name, cpu] : t.threads) {
         // Per thread: gevfilter-eng (the packet engine), -grab (waiting grabs), -read (client requests).
         state.counters[prefix + name.substr(10) + "_ns_per_pkt"] = t.per_packet(cpu) * 1e9;
+    }
+    for (const auto& [name, n] : t.switches) {
+        // Sleeps and wake-ups (and preemptions) per frame sent, per thread.
+        state.counters[prefix + name.substr(10) + "_switches_per_frame"]
+            = t.frames ? n / static_cast<double>(t.frames) : 0;
     }
 }
 
