@@ -201,6 +201,7 @@ struct LabelRuns {
 struct Times {
     double median = 0;
     double spread = 0;
+    double fastest = 0;
 };
 
 Times Of(std::vector<double> t)
@@ -210,7 +211,7 @@ Times Of(std::vector<double> t)
     std::sort(t.begin(), t.end());
     const size_t n = t.size();
     const double median = n % 2 ? t[n / 2] : 0.5 * (t[n / 2 - 1] + t[n / 2]);
-    return { median, median > 0 ? (t.back() - t.front()) / median : 0 };
+    return { median, median > 0 ? (t.back() - t.front()) / median : 0, t.front() };
 }
 
 // One side of a comparison: `prepare` runs untimed before each call (thread settings), `run` is timed.
@@ -462,6 +463,24 @@ void Fill(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size siz
 
 // Mode 1 with contours and hierarchy on 1, 2, 4 and all workers, interleaved: no worker count may be
 // slower than one worker.
+// Threads of the whole machine ready to run and processors, as the kernel counts them now: a worker
+// count that loses to one worker while more threads wait than there are processors has been held up
+// by other processes (its fastest call still shows what it does on its own).
+std::string RunQueue()
+{
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (f == nullptr)
+        return "run queue unknown";
+    double a = 0, b = 0, c = 0;
+    int running = 0, total = 0;
+    const int got = std::fscanf(f, "%lf %lf %lf %d/%d", &a, &b, &c, &running, &total);
+    std::fclose(f);
+    if (got != 5)
+        return "run queue unknown";
+    return std::to_string(running) + " threads runnable on " + std::to_string(std::thread::hardware_concurrency())
+        + " processors, load " + std::to_string(a).substr(0, 4);
+}
+
 void TracingWorkers(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size)
 {
     const cv::Mat image = kind.make(size.height, size.width);
@@ -477,18 +496,19 @@ void TracingWorkers(benchmark::State& state, const rlcbench::ImageKind& kind, cv
     }
     std::vector<double> first;
     const std::vector<Times> t = Interleave(state, sides, first);
+    const std::string queue = RunQueue();
     for (size_t i = 0; i < counts.size(); ++i) {
         if (runs[i]->out.contourPoints != runs[0]->out.contourPoints)
             state.SkipWithError("contours differ between worker counts");
-        char line[200];
+        char line[300];
         const bool ok = t[i].median <= t[0].median;
-        std::snprintf(line, sizeof line, "%-38s %8.3f ms  %s (spread %.0f%%, first call %.3f ms)",
+        std::snprintf(line, sizeof line, "%-38s %8.3f ms  %s (spread %.0f%%, fastest %.3f ms, first call %.3f ms; %s)",
             ("mode 1 tracing on " + std::to_string(counts[i]) + (counts[i] == 1 ? " worker" : " workers")).c_str(),
             1e3 * t[i].median,
             i == 0   ? "goal: none slower"
                 : ok ? "<= 1 worker: yes"
                      : "<= 1 worker: NO",
-            100 * t[i].spread, 1e3 * first[i]);
+            100 * t[i].spread, 1e3 * t[i].fastest, 1e3 * first[i], queue.c_str());
         Summary()[Key(kind, size)]["tracing on workers " + std::string(3 - std::to_string(counts[i]).size(), ' ')
             + std::to_string(counts[i])]
             = line;
