@@ -130,14 +130,14 @@ uint64_t ReadRowsPlain(const cv::Mat& m, int y0, int y1)
     return tail + lanes[0] + lanes[1];
 }
 
-// The read on `threads` workers, over the row bands the scan cuts; one sum per band.
+// The read on `threads` workers, over the row pieces the scan cuts and hands out as it does; one sum per piece.
 uint64_t VectorRead(const cv::Mat& m, int threads, std::vector<uint64_t>& sums)
 {
     static const bool wide = __builtin_cpu_supports("avx2");
-    const std::vector<int> limits = RLC::ScanLimits(cv::Rect(0, 0, m.cols, m.rows), threads);
+    const std::vector<int> limits = RLC::ScanLimits(cv::Rect(0, 0, m.cols, m.rows), rlc::PiecesFor(threads));
     const int bands = static_cast<int>(limits.size()) - 1;
     sums.assign(static_cast<size_t>(bands), 0);
-    rlc::ForEachBand(bands, [&](int b) {
+    rlc::ForEachPiece(bands, threads, [&](int b) {
         sums[b] = wide ? ReadRowsWide(m, limits[b], limits[b + 1]) : ReadRowsPlain(m, limits[b], limits[b + 1]);
     });
     uint64_t sum = 0;
@@ -151,12 +151,12 @@ uint64_t VectorRead(const cv::Mat& m, int threads, std::vector<uint64_t>& sums)
 // can come near the read alone there; this shows how near it comes to the traffic it cannot avoid.
 uint64_t ReadAndStore(const cv::Mat& m, int threads, std::vector<uint64_t>& sums, std::vector<char>& out, size_t bytes)
 {
-    const std::vector<int> limits = RLC::ScanLimits(cv::Rect(0, 0, m.cols, m.rows), threads);
+    const std::vector<int> limits = RLC::ScanLimits(cv::Rect(0, 0, m.cols, m.rows), rlc::PiecesFor(threads));
     const int bands = static_cast<int>(limits.size()) - 1;
     out.resize(bytes);
     const uint64_t sum = VectorRead(m, threads, sums);
     const size_t share = bytes / static_cast<size_t>(std::max(bands, 1)) + 1;
-    rlc::ForEachBand(bands, [&](int b) {
+    rlc::ForEachPiece(bands, threads, [&](int b) {
         const size_t begin = std::min(bytes, share * static_cast<size_t>(b));
         std::memset(out.data() + begin, static_cast<int>(sum & 0x7F), std::min(bytes, begin + share) - begin);
     });

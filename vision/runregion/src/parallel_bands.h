@@ -1,5 +1,5 @@
-// The engine's ways of cutting work for TBB: one task per band, pieces handed out as threads come for
-// them, an item range in at most one piece per worker, or small chunks that TBB balances.
+// The engine's ways of cutting work for TBB: pieces handed out as threads come for them, an item range in at most one
+// piece per worker, or small chunks that TBB balances.
 #pragma once
 
 #include <algorithm>
@@ -49,21 +49,6 @@ template <typename F> void ForEachPiece(int pieces, int workers, const F& body)
         group.run(take);
     take();
     group.wait();
-}
-
-// Runs body(b) once for every band b in [0, bands) on TBB workers and waits for all of them.
-template <typename F> void ForEachBand(int bands, const F& body)
-{
-    if (bands <= 0)
-        return;
-    if (bands == 1) {
-        body(0);
-        return;
-    }
-    tbb::parallel_for(tbb::blocked_range<int>(0, bands, 1), [&](const tbb::blocked_range<int>& r) {
-        for (int b = r.begin(); b != r.end(); ++b)
-            body(b);
-    });
 }
 
 // Runs body(begin, end) over [0, n) with grain (n - 1) / workers + 1, so at most `workers` pieces.
