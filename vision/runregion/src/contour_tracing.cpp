@@ -55,68 +55,16 @@ struct PointSink {
     }
 };
 
-// Piece tracer. The contours are cut into pieces in order. The calling thread takes pieces from the
-// front and writes them straight into the outputs; helpers take pieces from the back into storage of
-// their own that the record keeps between frames, which is copied in at the end. So a helper that
-// starts late or runs slowly on a busy machine leaves its work to the caller instead of holding it
-// up, and what the caller traces is never copied.
-struct ContourPar {
-    const std::vector<int>& pieceLimits;
+// What a tracing thread reads, which each thread copies into its own frame: read through the shared
+// tracer, these fields could share a cache line with what the caller writes for every point, and
+// whether they did depended on where the caller's stack began, so helpers ran at up to half speed in
+// some processes.
+struct TraceSource {
+    const int* pieceLimits;
     const LyxRun* runs;
-    const std::vector<int>& heads;
+    const int* heads;
     const int* links;
-    std::vector<int>& starts;
-    std::vector<cv::Point>& points;
-    std::vector<TraceBand>& spare;
     bool simple;
-    int pieces;
-    size_t frontPoints = 0;
-    // Where a helper's piece lies in its storage.
-    struct Span {
-        int helper;
-        size_t pointBegin, startBegin, pointEnd, startEnd;
-    };
-    std::vector<Span> spans;
-    // Front (high half) and back (low half) of the pieces not yet taken.
-    std::atomic<uint64_t> open;
-
-    ContourPar(const std::vector<int>& limits, const std::vector<LyxRun>& r, const std::vector<int>& h, const int* l,
-        std::vector<int>& s, std::vector<cv::Point>& p, std::vector<TraceBand>& helperStorage, bool simpleShape,
-        int helpers)
-        : pieceLimits(limits)
-        , runs(r.data())
-        , heads(h)
-        , links(l)
-        , starts(s)
-        , points(p)
-        , spare(helperStorage)
-        , simple(simpleShape)
-        , pieces(static_cast<int>(limits.size()) - 1)
-        , spans(static_cast<size_t>(std::max(pieces, 0)))
-        , open(static_cast<uint64_t>(pieces))
-    {
-        if (spare.size() < static_cast<size_t>(helpers))
-            spare.resize(static_cast<size_t>(helpers));
-        starts.clear();
-        starts.reserve(heads.size() + 1);
-        starts.push_back(0);
-    }
-
-    // The next piece from the front or the back, or -1 when none is left.
-    int Take(bool front)
-    {
-        uint64_t o = open.load(std::memory_order_relaxed);
-        for (;;) {
-            const uint64_t f = o >> 32, b = o & 0xFFFFFFFFu;
-            if (f >= b)
-                return -1;
-            const uint64_t next = front ? o + (uint64_t { 1 } << 32) : o - 1;
-            if (open.compare_exchange_weak(o, next, std::memory_order_relaxed))
-                return static_cast<int>(front ? f : b - 1);
-        }
-    }
-    // Pieces [0, Front()) went straight into the outputs.
-    int Front() const { return static_cast<int>(open.load(std::memory_order_relaxed) >> 32); }
 
     int Col(int e) const { return (e & 1) ? runs[e / 2].colEnd : runs[e / 2].colStart; }
     int Row(int e) const { return runs[e / 2].row; }
@@ -240,40 +188,108 @@ struct ContourPar {
             s.push_back(static_cast<int>(out.size() - base));
         }
     }
+};
+
+// Piece tracer. The contours are cut into pieces in order. The calling thread takes pieces from the
+// front and writes them straight into the outputs; helpers take pieces from the back into storage of
+// their own that the record keeps between frames, which is copied in at the end. So a helper that
+// starts late or runs slowly on a busy machine leaves its work to the caller instead of holding it
+// up, and what the caller traces is never copied.
+struct ContourPar {
+    const TraceSource source;
+    std::vector<int>& starts;
+    std::vector<cv::Point>& points;
+    std::vector<TraceBand>& spare;
+    int pieces;
+    size_t frontPoints = 0;
+    // Where a helper's piece lies in its storage.
+    struct Span {
+        int helper;
+        size_t pointBegin, startBegin, pointEnd, startEnd;
+    };
+    std::vector<Span> spans;
+    // Front (high half) and back (low half) of the pieces not yet taken.
+    std::atomic<uint64_t> open;
+
+    ContourPar(const std::vector<int>& limits, const std::vector<LyxRun>& r, const std::vector<int>& h, const int* l,
+        std::vector<int>& s, std::vector<cv::Point>& p, std::vector<TraceBand>& helperStorage, bool simpleShape,
+        int helpers)
+        : source { limits.data(), r.data(), h.data(), l, simpleShape }
+        , starts(s)
+        , points(p)
+        , spare(helperStorage)
+        , pieces(static_cast<int>(limits.size()) - 1)
+        , spans(static_cast<size_t>(std::max(pieces, 0)))
+        , open(static_cast<uint64_t>(pieces))
+    {
+        if (spare.size() < static_cast<size_t>(helpers))
+            spare.resize(static_cast<size_t>(helpers));
+        starts.clear();
+        starts.reserve(static_cast<size_t>(pieces > 0 ? limits.back() : 0) + 1);
+        starts.push_back(0);
+    }
+
+    // The next piece from the front or the back, or -1 when none is left.
+    int Take(bool front)
+    {
+        uint64_t o = open.load(std::memory_order_relaxed);
+        for (;;) {
+            const uint64_t f = o >> 32, b = o & 0xFFFFFFFFu;
+            if (f >= b)
+                return -1;
+            const uint64_t next = front ? o + (uint64_t { 1 } << 32) : o - 1;
+            if (open.compare_exchange_weak(o, next, std::memory_order_relaxed))
+                return static_cast<int>(front ? f : b - 1);
+        }
+    }
+    // Pieces [0, Front()) went straight into the outputs.
+    int Front() const { return static_cast<int>(open.load(std::memory_order_relaxed) >> 32); }
 
     // The caller's share: pieces from the front, straight into the outputs; the points' size stays the
-    // room they have until Join.
+    // room they have until Join. Source, point cursor and starts are held in this thread's own frame.
     void TraceFront()
     {
+        const TraceSource own = source;
+        std::vector<int> s;
+        s.swap(starts);
         PointSink out(points, 0);
         for (int k = Take(true); k >= 0; k = Take(true))
-            TracePiece(k, out, starts, 0);
+            own.TracePiece(k, out, s, 0);
         frontPoints = out.size();
+        starts.swap(s);
     }
 
     // Helper h's share: pieces from the back, one after the other into its own storage, at most
-    // `most` of them, for which its storage has room from the first frame on.
+    // `most` of them, for which its storage has room from the first frame on. The helpers' storage
+    // lies side by side, so each works on it through vectors of its own frame.
     void TraceBack(int h, int most, size_t room)
     {
+        const TraceSource own = source;
         TraceBand& band = spare[static_cast<size_t>(h)];
-        band.starts.clear();
+        std::vector<int> s;
+        std::vector<cv::Point> p;
+        s.swap(band.starts);
+        p.swap(band.points);
+        s.clear();
         // No piece holds more contours than the first, so the ends of `most` pieces fit without a move.
-        rlc::ReserveBulk(band.starts, static_cast<size_t>(most) * static_cast<size_t>(pieceLimits[1] - pieceLimits[0]));
-        if (band.points.capacity() < room) {
-            std::vector<cv::Point>().swap(band.points);
-            rlc::ReserveBulk(band.points, room);
+        rlc::ReserveBulk(s, static_cast<size_t>(most) * static_cast<size_t>(own.pieceLimits[1] - own.pieceLimits[0]));
+        if (p.capacity() < room) {
+            std::vector<cv::Point>().swap(p);
+            rlc::ReserveBulk(p, room);
             // All of it touched now, by this helper: a later frame that hands it more pieces then
             // takes no page faults, whose map changes stall every thread of the process.
-            band.points.resize(band.points.capacity());
+            p.resize(p.capacity());
         }
-        PointSink out(band.points, 0);
+        PointSink out(p, 0);
         for (int taken = 0, k; taken < most && (k = Take(false)) >= 0; ++taken) {
             Span& span = spans[static_cast<size_t>(k)];
-            span = { h, out.size(), band.starts.size(), 0, 0 };
-            TracePiece(k, out, band.starts, 0);
+            span = { h, out.size(), s.size(), 0, 0 };
+            own.TracePiece(k, out, s, 0);
             span.pointEnd = out.size();
-            span.startEnd = band.starts.size();
+            span.startEnd = s.size();
         }
+        band.starts.swap(s);
+        band.points.swap(p);
     }
 
     // The helpers' pieces after the caller's, copied on at most `workers` threads.
