@@ -45,7 +45,8 @@ SANITIZE_ENV = UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 TSAN_OPTIONS=hal
 
 # The libraries and their tests (no widgets) under AddressSanitizer with UndefinedBehaviorSanitizer in
 # build-asan, then the stress tests and the tests of the threaded folders (SDK, camera, vision base,
-# transport and producer, viewer logic) under ThreadSanitizer in build-tsan. Any finding fails its test.
+# region engine, transport and producer, viewer logic) under ThreadSanitizer in build-tsan. Any finding
+# fails its test.
 sanitize: setup
 	cmake -S . -B build-asan $(SANITIZE_CONFIG) -DLYX_SANITIZE=address,undefined
 	cmake --build build-asan -j $(JOBS)

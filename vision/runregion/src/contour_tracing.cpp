@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <tbb/task_group.h>
 
 namespace {
 
@@ -345,11 +344,9 @@ void RLC::GetContoursPar()
         // A helper takes up to twice its even share; the caller takes what is left.
         const int most = (2 * par.pieces - 1) / workers + 1;
         const size_t helperRoom = room / static_cast<size_t>(par.pieces) * static_cast<size_t>(most);
-        tbb::task_group group;
-        for (int i = 0; i < helpers; ++i)
-            group.run([&par, i, most, helperRoom] { par.TraceBack(i, most, helperRoom); });
-        par.TraceFront();
-        group.wait();
+        rlc::WithHelpers(
+            helpers, [&par, most, helperRoom](int i) { par.TraceBack(i, most, helperRoom); },
+            [&par] { par.TraceFront(); });
     } else {
         par.TraceFront();
     }

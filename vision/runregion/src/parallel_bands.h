@@ -6,8 +6,12 @@
 #include <atomic>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 #include <vector>
+#if defined(__SANITIZE_THREAD__)
+#include <thread>
+#endif
 
 namespace rlc {
 
@@ -23,6 +27,29 @@ constexpr int kFewestPieces = 16;
 inline int PiecesFor(int workers)
 {
     return workers < 2 ? 1 : std::max(kPiecesPerWorker * workers, kFewestPieces);
+}
+
+// Runs helper(i) for i in [0, helpers) on other threads while the calling thread runs own(), and
+// returns when all of them are done.
+template <typename H, typename O> void WithHelpers(int helpers, const H& helper, const O& own)
+{
+#if defined(__SANITIZE_THREAD__)
+    // Debian's TBB is built without the thread sanitizer, which then cannot see that handing a task to
+    // a worker and waiting for it order memory; threads of our own, whose start and join it sees, stand
+    // in for the workers.
+    std::vector<std::thread> threads;
+    for (int i = 0; i < helpers; ++i)
+        threads.emplace_back([&helper, i] { helper(i); });
+    own();
+    for (std::thread& t : threads)
+        t.join();
+#else
+    tbb::task_group group;
+    for (int i = 0; i < helpers; ++i)
+        group.run([&helper, i] { helper(i); });
+    own();
+    group.wait();
+#endif
 }
 
 // Runs body(k) once for every piece k in [0, pieces) on at most `workers` threads, the calling thread
@@ -44,11 +71,20 @@ template <typename F> void ForEachPiece(int pieces, int workers, const F& body)
              k = next.fetch_add(1, std::memory_order_relaxed))
             body(k);
     };
-    tbb::task_group group;
-    for (int i = 0; i < helpers; ++i)
-        group.run(take);
-    take();
-    group.wait();
+    WithHelpers(
+        helpers, [&](int) { take(); }, take);
+}
+
+// Runs body(begin, end) over [0, n) in chunks of `grain` items on up to `threads` threads.
+template <typename F> void ForEachGrain(int n, int grain, [[maybe_unused]] int threads, const F& body)
+{
+#if defined(__SANITIZE_THREAD__)
+    const int chunks = (n - 1) / grain + 1;
+    ForEachPiece(chunks, threads, [&](int c) { body(c * grain, std::min(n, (c + 1) * grain)); });
+#else
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, n, grain), [&](const tbb::blocked_range<int>& r) { body(r.begin(), r.end()); });
+#endif
 }
 
 // Runs body(begin, end) over [0, n) with grain (n - 1) / workers + 1, so at most `workers` pieces.
@@ -56,9 +92,7 @@ template <typename F> void ForEachItem(int n, int workers, const F& body)
 {
     if (n <= 0)
         return;
-    const int grain = (n - 1) / workers + 1;
-    tbb::parallel_for(
-        tbb::blocked_range<int>(0, n, grain), [&](const tbb::blocked_range<int>& r) { body(r.begin(), r.end()); });
+    ForEachGrain(n, (n - 1) / workers + 1, workers, body);
 }
 
 // Runs body(begin, end) over [0, n) in chunks of about `grain` items, balanced by TBB; for work
@@ -67,8 +101,7 @@ template <typename F> void ForEachChunk(int n, int grain, const F& body)
 {
     if (n <= 0)
         return;
-    tbb::parallel_for(
-        tbb::blocked_range<int>(0, n, grain), [&](const tbb::blocked_range<int>& r) { body(r.begin(), r.end()); });
+    ForEachGrain(n, grain, tbb::this_task_arena::max_concurrency(), body);
 }
 
 // Limits of at most `workers` bands of equal size over n items: 0, chunk, 2 chunk, ..., n.

@@ -6,6 +6,15 @@
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+// OpenCV hands its work to Debian's TBB, which is built without the thread sanitizer: the references
+// run on the calling thread there, so that the sanitizer sees every hand-over it is asked about.
+const bool kReferencesOnCaller = [] {
+    cv::setNumThreads(0);
+    return true;
+}();
+#endif
+
 struct Labels {
     cv::Mat labels;
     std::vector<int> areas; // per label, label 0 left out
