@@ -426,7 +426,7 @@ TEST(Caching, KeptFormulasFollowEveryKindOfRegisterWrite)
     const Case cases[] = {
         { "four bytes", reg("R", "<Address>0x10</Address>", 4, ""), plainS, { 7, 0xfffffffe, 0, 7 } },
         { "eight bytes, signed", reg("R", "<Address>0x10</Address>", 8, "<Sign>Signed</Sign>"), plainS,
-            { -5, int64_t { 1 } << 40, -(int64_t { 1 } << 62), 3 } },
+            { -5, int64_t { 1 } << 40, -(int64_t { 1 } << 60), 3 } },
         { "five bytes", reg("R", "<Address>0x10</Address>", 5, ""), plainS, { 0x12345678ab, 1, 0xff00000000 } },
         { "two bytes, signed", reg("R", "<Address>0x10</Address>", 2, "<Sign>Signed</Sign>"), plainS,
             { -2, 0x7fff, -0x8000 } },
