@@ -85,7 +85,8 @@ void IntSwissKnifeNode::resolve()
     knife_.resolve(*this);
 }
 
-int64_t IntSwissKnifeNode::getInt(bool verify, bool ignoreCache)
+// The value, inline in getInt and in GetValue: one frame between the public read and the evaluation.
+[[gnu::always_inline]] inline int64_t IntSwissKnifeNode::value(bool verify, bool ignoreCache)
 {
     int64_t v = 0;
     {
@@ -98,6 +99,17 @@ int64_t IntSwissKnifeNode::getInt(bool verify, bool ignoreCache)
     if (verify)
         checkRange(v);
     return v;
+}
+
+int64_t IntSwissKnifeNode::getInt(bool verify, bool ignoreCache)
+{
+    return value(verify, ignoreCache);
+}
+
+int64_t IntSwissKnifeNode::GetValue(bool Verify, bool IgnoreCache)
+{
+    const std::lock_guard lk(map_.mutex());
+    return value(Verify, IgnoreCache);
 }
 
 [[gnu::always_inline]] inline int64_t IntSwissKnifeNode::readValue(bool, bool ignoreCache)
@@ -120,7 +132,7 @@ void SwissKnifeNode::resolve()
     knife_.resolve(*this);
 }
 
-double SwissKnifeNode::getFloat(bool verify, bool ignoreCache)
+[[gnu::always_inline]] inline double SwissKnifeNode::value(bool verify, bool ignoreCache)
 {
     double v = 0;
     {
@@ -133,6 +145,17 @@ double SwissKnifeNode::getFloat(bool verify, bool ignoreCache)
     if (verify)
         checkReadRange(v);
     return v;
+}
+
+double SwissKnifeNode::getFloat(bool verify, bool ignoreCache)
+{
+    return value(verify, ignoreCache);
+}
+
+double SwissKnifeNode::GetValue(bool Verify, bool IgnoreCache)
+{
+    const std::lock_guard lk(map_.mutex());
+    return value(Verify, IgnoreCache);
 }
 
 [[gnu::always_inline]] inline double SwissKnifeNode::readValue(bool, bool ignoreCache)

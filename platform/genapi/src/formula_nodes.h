@@ -53,11 +53,7 @@ public:
     void resolve() override;
     // As IntegerBase's, with this type's access and value taken without virtual calls.
     int64_t getInt(bool verify, bool ignoreCache) override;
-    int64_t GetValue(bool Verify = false, bool IgnoreCache = false) override
-    {
-        const std::lock_guard lk(map_.mutex());
-        return IntSwissKnifeNode::getInt(Verify, IgnoreCache);
-    }
+    int64_t GetValue(bool Verify = false, bool IgnoreCache = false) override;
     EAccessMode baseAccess() const override { return RO; }
     bool shallowBaseAccess() const override { return true; }
     void dropCache() override { knife_.drop(*this); }
@@ -68,6 +64,7 @@ protected:
     void writeValue(int64_t value, bool verify) override;
 
 private:
+    int64_t value(bool verify, bool ignoreCache);
     KnifeFormula knife_;
 };
 
@@ -80,11 +77,7 @@ public:
     void resolve() override;
     // As FloatBase's, with this type's access and value taken without virtual calls.
     double getFloat(bool verify, bool ignoreCache) override;
-    double GetValue(bool Verify = false, bool IgnoreCache = false) override
-    {
-        const std::lock_guard lk(map_.mutex());
-        return SwissKnifeNode::getFloat(Verify, IgnoreCache);
-    }
+    double GetValue(bool Verify = false, bool IgnoreCache = false) override;
     EAccessMode baseAccess() const override { return RO; }
     bool shallowBaseAccess() const override { return true; }
     void dropCache() override { knife_.drop(*this); }
@@ -95,6 +88,7 @@ protected:
     void writeValue(double value, bool verify) override;
 
 private:
+    double value(bool verify, bool ignoreCache);
     KnifeFormula knife_;
 };
 

@@ -307,8 +307,23 @@ template <class Source> Number Formula::evaluateKept(Source& source, bool floatM
     const size_t n = f.vars.size();
     size_t one = 0, changed = 0;
     for (size_t k = 0;; ++k) {
-        while (*at[k] == seen[k])
-            ++k;
+        // Four at a time: none past the end marker is read, as the marker never matches.
+        for (;; k += 4) {
+            if (*at[k] != seen[k])
+                break;
+            if (*at[k + 1] != seen[k + 1]) {
+                k += 1;
+                break;
+            }
+            if (*at[k + 2] != seen[k + 2]) {
+                k += 2;
+                break;
+            }
+            if (*at[k + 3] != seen[k + 3]) {
+                k += 3;
+                break;
+            }
+        }
         if (k >= n)
             break;
         const int r = refetch(source, f, k);

@@ -1,6 +1,8 @@
 // Integer registers: byte order, sign extension and read-modify-write of bit fields.
 #include "int_reg_node.h"
 
+#include <bit>
+#include <cstring>
 #include <limits>
 
 namespace GenApi_3_4::detail {
@@ -30,7 +32,37 @@ int64_t IntRegNode::readValue(bool, bool ignoreCache)
     return v;
 }
 
-void IntRegNode::setInt(int64_t value, bool verify)
+// The field merged into the other bits as the register holds them (its length is fixed, so they fill the
+// register's bytes); out of line, as only bit fields take it.
+uint64_t IntRegNode::withOtherBits(uint64_t raw)
+{
+    const uint64_t old
+        = GenApi_3_4::IsReadable(reg_.access()) ? bytesToUnsigned(reg_.read(false), reg_.littleEndian()) : 0;
+    const uint64_t mask = ((uint64_t { 1 } << width_) - 1) << shift_;
+    return (old & ~mask) | ((raw << shift_) & mask);
+}
+
+// The write itself, inline in setInt, which most writes take, and in writeValue.
+[[gnu::always_inline]] inline void IntRegNode::store(int64_t value)
+{
+    const auto n = static_cast<size_t>(length_);
+    uint8_t bytes[8];
+    uint64_t raw = static_cast<uint64_t>(value);
+    if (isMasked()) [[unlikely]]
+        raw = withOtherBits(raw);
+    const bool little = reg_.littleEndian();
+    if (std::endian::native == std::endian::little && little) {
+        std::memcpy(bytes, &raw, sizeof raw); // all eight: a fixed copy, no call; only n of them are written
+    } else {
+        unsignedToBytes(raw, bytes, n, little);
+    }
+    reg_.write(bytes, n);
+    keepDecoded(fromRaw(raw)); // kept only where the write left the bytes cached (a value stamp)
+    changed();
+}
+
+// As IntegerBase's setInt, inline in setInt and in SetValue: one frame between the public write and the store.
+[[gnu::always_inline]] inline void IntRegNode::set(int64_t value, bool verify)
 {
     const EAccessMode m = plainAccess_ ? reg_.accessImposed(imposed_) : accessMode();
     if (!GenApi_3_4::IsWritable(m))
@@ -38,26 +70,23 @@ void IntRegNode::setInt(int64_t value, bool verify)
     if (verify)
         checkRange(value);
     Busy busy(*this);
-    IntRegNode::writeValue(value, verify);
+    store(value);
+}
+
+void IntRegNode::setInt(int64_t value, bool verify)
+{
+    set(value, verify);
+}
+
+void IntRegNode::SetValue(int64_t Value, bool Verify)
+{
+    const std::lock_guard lk(map_.mutex());
+    set(Value, Verify);
 }
 
 void IntRegNode::writeValue(int64_t value, bool)
 {
-    const auto n = static_cast<size_t>(length_);
-    uint8_t bytes[8] = {};
-    const unsigned w = width_;
-    uint64_t raw = static_cast<uint64_t>(value);
-    if (isMasked()) {
-        // The other bits as the register holds them (its length is fixed, so they fill the n bytes).
-        const uint64_t old
-            = GenApi_3_4::IsReadable(reg_.access()) ? bytesToUnsigned(reg_.read(false), reg_.littleEndian()) : 0;
-        const uint64_t mask = ((uint64_t { 1 } << w) - 1) << shift_;
-        raw = (old & ~mask) | ((raw << shift_) & mask);
-    }
-    unsignedToBytes(raw, bytes, n, reg_.littleEndian());
-    reg_.write(bytes, n);
-    keepDecoded(fromRaw(raw)); // kept only where the write left the bytes cached (a value stamp)
-    changed();
+    store(value);
 }
 
 int64_t IntRegNode::naturalMin()

@@ -16,11 +16,7 @@ public:
     void resolve() override;
     // As IntegerBase's, with the register's access and write called directly.
     void setInt(int64_t value, bool verify) override;
-    void SetValue(int64_t Value, bool Verify = true) override
-    {
-        const std::lock_guard lk(map_.mutex());
-        IntRegNode::setInt(Value, Verify);
-    }
+    void SetValue(int64_t Value, bool Verify = true) override;
     // The value as getInt(false, false) gives it, where that takes no evaluation: a readable register at a
     // fixed place with its bytes cached, not being read further up the stack. False where getInt must decide.
     bool keptValue(int64_t& value) const
@@ -51,6 +47,9 @@ protected:
             v |= ~((uint64_t { 1 } << w) - 1);
         return static_cast<int64_t>(v);
     }
+    void set(int64_t value, bool verify);
+    void store(int64_t value);
+    uint64_t withOtherBits(uint64_t raw);
     void keepDecoded(int64_t value)
     {
         decoded_ = value;

@@ -113,7 +113,7 @@ const std::vector<uint8_t>& RegisterCore::fetch(bool ignoreCache)
     return cache_;
 }
 
-void RegisterCore::write(const uint8_t* data, size_t size)
+void RegisterCore::writeAny(const uint8_t* data, size_t size)
 {
     const int64_t addr = fixedPlace_ ? fixedAddress_ : address();
     setValid(false);

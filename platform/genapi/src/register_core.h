@@ -57,11 +57,27 @@ public:
             return cache_;
         return fetch(ignoreCache);
     }
-    void write(const uint8_t* data, size_t size);
+    void write(const uint8_t* data, size_t size)
+    {
+        // Most writes go to a register of 4 to 8 bytes at a fixed place, written through and alone at its
+        // address: taken here without a call; the rest as writeAny takes them, in the same order.
+        if (!fixedPlace_ || caching_ != WriteThrough || !owner_ || size < 4 || size > 8 || cache_.size() != size
+            || (sameAddress_ && sameAddress_->size() != 1)) [[unlikely]]
+            return writeAny(data, size);
+        valid_ = false;
+        owner_->unstampValue();
+        connectedPort().writeLocked(data, fixedAddress_, static_cast<int64_t>(size));
+        std::memcpy(cache_.data(), data, 4);
+        std::memcpy(cache_.data() + size - 4, data + size - 4, 4);
+        cachedAddress_ = fixedAddress_;
+        valid_ = true;
+        owner_->stampValue();
+    }
     void write(const std::vector<uint8_t>& data) { write(data.data(), data.size()); }
 
 private:
     const std::vector<uint8_t>& fetch(bool ignoreCache);
+    void writeAny(const uint8_t* data, size_t size);
     // The cache's state, and with it the owner's value stamp.
     void setValid(bool valid)
     {

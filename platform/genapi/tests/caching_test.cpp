@@ -406,6 +406,87 @@ TEST(Caching, KeptFormulasMatchFreshEvaluationAfterEveryWrite)
     }
 }
 
+// A formula over registers written every way a register write goes: the kept result after each write is
+// the one a fresh evaluation gives and the one the device's bytes give. R and S are the variables; some
+// rows put S at R's address, so that a write to either changes the other. Where R is not cached on writes,
+// the device keeps another value than the one written, which the formula must then read.
+TEST(Caching, KeptFormulasFollowEveryKindOfRegisterWrite)
+{
+    const auto reg = [](const char* name, const char* address, int length, const char* extra) {
+        return std::string("<IntReg Name=\"") + name + "\">" + address + "<Length>" + std::to_string(length)
+            + "</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>" + extra + "</IntReg>";
+    };
+    const std::string plainS = reg("S", "<Address>0x80</Address>", 4, "");
+    struct Case {
+        const char* what;
+        std::string r, s;
+        std::vector<int64_t> values; // written to R in turn, with writes to S between
+        bool aroundCache = false; // R's reads after a write go to the device, which here keeps another value
+    };
+    const Case cases[] = {
+        { "four bytes", reg("R", "<Address>0x10</Address>", 4, ""), plainS, { 7, 0xfffffffe, 0, 7 } },
+        { "eight bytes, signed", reg("R", "<Address>0x10</Address>", 8, "<Sign>Signed</Sign>"), plainS,
+            { -5, int64_t { 1 } << 40, -(int64_t { 1 } << 60), 3 } },
+        { "five bytes", reg("R", "<Address>0x10</Address>", 5, ""), plainS, { 0x12345678ab, 1, 0xff00000000 } },
+        { "two bytes, signed", reg("R", "<Address>0x10</Address>", 2, "<Sign>Signed</Sign>"), plainS,
+            { -2, 0x7fff, -0x8000 } },
+        { "big-endian", reg("R", "<Address>0x10</Address>", 4, "<Endianess>BigEndian</Endianess>"), plainS,
+            { 0x01020304, 9, 0xa0b0c0d0 } },
+        { "written around the cache", reg("R", "<Address>0x10</Address>", 4, "<Cachable>WriteAround</Cachable>"),
+            plainS, { 4, 5, 5, 6 }, true },
+        { "never cached", reg("R", "<Address>0x10</Address>", 4, "<Cachable>NoCache</Cachable>"), plainS, { 4, 5, 6 },
+            true },
+        { "address from a node",
+            reg("R", "<Address>0x10</Address><pAddress>Offset</pAddress>", 4, "")
+                + "<Integer Name=\"Offset\"><Value>0x20</Value></Integer>",
+            plainS, { 11, 12, 12 } },
+        { "two registers at one address", reg("R", "<Address>0x10</Address>", 4, ""),
+            reg("S", "<Address>0x10</Address>", 4, ""), { 21, 22, 23 } },
+        { "a field and its whole register",
+            "<MaskedIntReg Name=\"R\"><Address>0x10</Address><Length>4</Length><AccessMode>RW</AccessMode>"
+            "<pPort>Device</pPort><LSB>8</LSB><MSB>15</MSB></MaskedIntReg>",
+            reg("S", "<Address>0x10</Address>", 4, ""), { 0x5a, 0, 0xff } },
+    };
+    for (const Case& c : cases) {
+        Device d(c.r + c.s + R"(
+<IntSwissKnife Name="F"><pVariable Name="R">R</pVariable><pVariable Name="S">S</pVariable>
+  <Formula>R * 3 + S</Formula></IntSwissKnife>
+<SwissKnife Name="G"><pVariable Name="R">R</pVariable><pVariable Name="S">S</pVariable>
+  <Formula>R * 0.5 - S</Formula></SwissKnife>)");
+        CIntegerPtr r = d.node("R"), s = d.node("S"), f = d.node("F");
+        CFloatPtr g = d.node("G");
+        const auto check = [&](const std::string& what) {
+            const int64_t keptF = f->GetValue();
+            const double keptG = g->GetValue();
+            // The bytes R keeps are the device's too, not only the value decoded from them; looked at before
+            // anything reads the device afresh.
+            CRegisterPtr bytes = d.node("R");
+            const auto at = d.port.memory.begin() + bytes->GetAddress();
+            std::vector<uint8_t> kept(static_cast<size_t>(bytes->GetLength()));
+            bytes->Get(kept.data(), bytes->GetLength());
+            EXPECT_EQ(kept, std::vector<uint8_t>(at, at + bytes->GetLength())) << what;
+            EXPECT_EQ(keptF, f->GetValue(false, true)) << what;
+            EXPECT_EQ(keptG, g->GetValue(false, true)) << what;
+            const int64_t rv = r->GetValue(false, true), sv = s->GetValue(false, true);
+            EXPECT_EQ(keptF, rv * 3 + sv) << what;
+            EXPECT_EQ(keptG, double(rv) * 0.5 - double(sv)) << what;
+        };
+        check(std::string(c.what) + ", first read");
+        int64_t next = 0x300;
+        for (const int64_t x : c.values) {
+            r->SetValue(x);
+            if (c.aroundCache)
+                d.port.poke32le(0x10, static_cast<uint32_t>(x + 1000));
+            check(std::string(c.what) + ", R = " + std::to_string(x));
+            if (!c.aroundCache) {
+                EXPECT_EQ(r->GetValue(false, true), x) << c.what;
+            }
+            s->SetValue(++next);
+            check(std::string(c.what) + ", S = " + std::to_string(next));
+        }
+    }
+}
+
 // A variable register read from what it keeps still answers to its access: an imposed mode that makes it
 // unreadable fails the formula, as the port's own mode does.
 TEST(Caching, KeptVariablesFollowImposedAccess)
