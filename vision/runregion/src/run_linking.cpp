@@ -53,15 +53,20 @@ struct CombinePar {
             v.clear();
     }
 
-    void Closed(int band, int root, int mark, int* counts) const
+    // roots, when given, is where the band's outer roots go.
+    static void Closed(int root, int mark, int* counts, std::vector<int>* roots)
     {
         if (mark != kOuterMark) {
             ++counts[1];
             return;
         }
         ++counts[0];
-        if (outerRoots)
-            (*outerRoots)[static_cast<size_t>(band)].push_back(root);
+        if (roots)
+            roots->push_back(root);
+    }
+    std::vector<int>* RootsOf(int band) const
+    {
+        return outerRoots ? &(*outerRoots)[static_cast<size_t>(band)] : nullptr;
     }
 
     // Root of an end; path halving keeps the chains short on long serpentine contours. The root stays
@@ -228,9 +233,16 @@ struct CombinePar {
         // Ends below the first row become roots when their sweep reaches them.
         for (int end = 2 * s; end < 2 * RowEnd(s); ++end)
             endContour[end] = end;
-        // Counted on the stack: counters of neighbouring bands would share a cache line.
+        // Counted on the stack: counters of neighbouring bands would share a cache line. The roots go
+        // into a vector of this frame for the same reason: the bands' vectors lie side by side, and a
+        // push onto them writes their ends.
         int counts[2] = { 0, 0 };
-        const auto closed = [&](int root, int mark) { Closed(b, root, mark, counts); };
+        std::vector<int> roots;
+        std::vector<int>* const kept = RootsOf(b);
+        if (kept)
+            roots.swap(*kept);
+        std::vector<int>* const own = kept ? &roots : nullptr;
+        const auto closed = [&counts, own](int root, int mark) { Closed(root, mark, counts, own); };
         int u0 = s;
         int l0 = RowEnd(s);
         while (l0 < e) {
@@ -242,6 +254,8 @@ struct CombinePar {
         }
         outers[b] = counts[0];
         holes[b] = counts[1];
+        if (kept)
+            kept->swap(roots);
     }
 
     // The seams: a contour they close is counted in the band that holds its root.
@@ -252,7 +266,7 @@ struct CombinePar {
         const auto closed = [&](int root, int mark) {
             const auto band = std::upper_bound(bounds->begin(), bounds->end(), root / 2) - bounds->begin() - 1;
             int counts[2] = { 0, 0 };
-            Closed(static_cast<int>(band), root, mark, counts);
+            Closed(root, mark, counts, RootsOf(static_cast<int>(band)));
             outers[static_cast<size_t>(band)] += counts[0];
             holes[static_cast<size_t>(band)] += counts[1];
         };
