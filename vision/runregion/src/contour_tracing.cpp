@@ -224,7 +224,7 @@ struct ContourPar {
         if (spare.size() < static_cast<size_t>(helpers))
             spare.resize(static_cast<size_t>(helpers));
         starts.clear();
-        starts.reserve(static_cast<size_t>(pieces > 0 ? limits.back() : 0) + 1);
+        starts.reserve(h.size() + 1);
         starts.push_back(0);
     }
 
