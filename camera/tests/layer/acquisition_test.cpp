@@ -149,6 +149,9 @@ TEST_F(CameraFixture, StrategyTwoDropsTheHeldFrameAndWaitsForANewerOne)
     ASSERT_EQ(cam->StartGrab(GRAB_UPCOMING_IMAGE, 1), 0);
     ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 1)));
     ASSERT_TRUE(WaitFor([](auto& d) { return d.stream.output.empty() && d.stream.input.size() == 7; }));
+    // Taken off the stream is not yet held: the background thread holds it before it waits again.
+    const int waits = Mock([](auto& d) { return d.stream.waitsBegun; });
+    ASSERT_TRUE(WaitFor([waits](auto& d) { return d.stream.waitsBegun > waits; }));
     auto upcoming = std::async(std::launch::async, [cam] {
         IImage* image = nullptr;
         const int code = cam->GrabImage(&image, 5000);

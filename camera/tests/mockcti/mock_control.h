@@ -92,6 +92,7 @@ struct Stream {
     std::condition_variable_any changed;
     int allocLimit = -1; // most buffers DSAllocAndAnnounceBuffer gives; -1 unlimited
     GC_ERROR startResult = GC_ERR_SUCCESS;
+    int waitsBegun = 0; // calls of EventGetData on this stream, counted on entry
     int queueCalls = 0;
     int queueErrors = 0; // buffers queued twice or unknown
     int revokeCalls = 0;

@@ -317,6 +317,7 @@ GC_API EventGetData(EVENT_HANDLE hEvent, void* pBuffer, size_t* piSize, uint64_t
         return GC_ERR_BUFFER_TOO_SMALL;
     }
     Stream& s = *m->stream;
+    ++s.waitsBegun;
     const auto ready = [&] { return !s.output.empty() || s.killPending || !s.newBufferRegistered; };
     if (!s.changed.wait_for(lock, std::chrono::milliseconds(iTimeout), ready)) {
         return GC_ERR_TIMEOUT;
