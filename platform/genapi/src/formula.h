@@ -68,7 +68,10 @@ public:
     // numbered cells instead of a stack, a variable's cell is fetched again only when its stamp moved, and
     // parts of the formula that do not depend on each other no longer wait for each other. The source gives
     // fetch(id) and, once, typeOf(id) and stampAt(id) (where the variable's stamp lives; a zero stamp there
-    // means fetch every time). Variables are fetched in the order the formula first uses them.
+    // means fetch every time). Variables are fetched in the order the formula first uses them. Once, the
+    // source's handTo(id, slot, isFloat) may give a variable's node a slot to hand its written values to;
+    // a value handed there under the stamp the node still has is taken without a fetch where
+    // source.mayTake() allows it.
     template <class Source> Number evaluateKept(Source& source, bool floatMode);
     const std::string& text() const { return text_; }
     // Ids of the variables the formula uses, in first-use order.
@@ -115,6 +118,12 @@ public:
     };
     // A stamp no node hands out: a variable's cell that holds it is fetched at the next run.
     static constexpr uint64_t kNoStamp = ~uint64_t { 0 };
+    // A variable's value as its node handed it over when written, in the cell's type; good while the node's
+    // stamp is still `stamp`.
+    struct Handed {
+        uint64_t stamp = kNoStamp;
+        Cell cell {};
+    };
     struct FlatVar {
         int id = 0;
         uint16_t cell = 0;
@@ -136,6 +145,7 @@ public:
         // that the scan needs no bound.
         std::vector<const uint64_t*> stampAt;
         std::vector<uint64_t> stamps;
+        std::vector<Handed> handed; // by variable; never moved, as the nodes keep pointers into it
         std::vector<Cell> cells; // variables, constants and intermediate results
         // A run computes only the steps that a changed variable reaches, unless the cells do not hold a
         // whole earlier run (the first, or one that a fault ended).
@@ -160,6 +170,7 @@ private:
     Number runPath(Flat& flat, size_t k) const;
     template <class Source> Number evaluateUnflat(Source& source, bool floatMode);
     template <class Source> int refetch(Source& source, Flat& f, size_t k);
+    static int take(Flat& f, size_t k);
     void compile(int term);
     int emit(Step s);
     Number apply(const Step& s, const Number* args) const;

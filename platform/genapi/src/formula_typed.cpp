@@ -357,6 +357,7 @@ void Formula::flatten(
             f.stampAt.push_back(stampAt(v.id));
         f.stampAt.push_back(&never);
         f.stamps.assign(f.stampAt.size(), kNoStamp);
+        f.handed.assign(f.vars.size(), Handed {});
         findStepReach(f);
     } else {
         f = Flat {};

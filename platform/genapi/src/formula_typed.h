@@ -326,7 +326,8 @@ template <class Source> Number Formula::evaluateKept(Source& source, bool floatM
         }
         if (k >= n)
             break;
-        const int r = refetch(source, f, k);
+        // Mostly the variable just written, whose node handed its value over: taken without a fetch.
+        const int r = f.handed[k].stamp == *at[k] && source.mayTake() ? take(f, k) : refetch(source, f, k);
         if (r < 0) [[unlikely]]
             return evaluate([&source](int id) { return source.fetch(id); }, floatMode);
         if (r) {
@@ -358,10 +359,26 @@ template <class Source> [[gnu::noinline]] Number Formula::evaluateUnflat(Source&
         flatten(
             floatMode, [&source](int id) { return source.typeOf(id); },
             [&source](int id) { return source.stampAt(id); });
-        if (flat_[floatMode]->state == Flat::State::Ready)
+        if (Flat& f = *flat_[floatMode]; f.state == Flat::State::Ready) {
+            for (size_t k = 0; k < f.vars.size(); ++k)
+                source.handTo(f.vars[k].id, f.handed[k], f.vars[k].isFloat);
             return evaluateKept(source, floatMode);
+        }
     }
     return evaluate([&source](int id) { return source.fetch(id); }, floatMode);
+}
+
+// A variable whose stamp moved to the one under which its node handed a value over: the cell takes it. 1
+// where its bits changed, 0 where not.
+[[gnu::always_inline]] inline int Formula::take(Flat& f, size_t k)
+{
+    const Handed& h = f.handed[k];
+    f.stamps[k] = h.stamp;
+    Cell& c = f.cells[f.vars[k].cell];
+    if (c.i == h.cell.i)
+        return 0;
+    c = h.cell;
+    return 1;
 }
 
 // A variable whose stamp moved: its cell fetched again. 1 where its bits changed, 0 where not, -1 where the

@@ -42,8 +42,31 @@ uint64_t IntRegNode::withOtherBits(uint64_t raw)
     return (old & ~mask) | ((raw << shift_) & mask);
 }
 
+void IntRegNode::handTo(Formula::Handed& slot, bool isFloat)
+{
+    if (isMasked() || !reg_.fixedPlace() || reg_.caching() != WriteThrough || !reg_.aloneAtAddress()
+        || !selected().empty() || GetPollingTime() > 0 || !plainAccess_)
+        return;
+    handTo_.push_back(HandTo { &slot, isFloat });
+}
+
+// Under the stamp the write left, which any later change of the register's bytes or of its cache replaces.
+[[gnu::always_inline]] inline void IntRegNode::handOver(int64_t value)
+{
+    const uint64_t stamp = valueStamp(); // zero where the write left nothing cached
+    if (stamp == 0)
+        return;
+    for (const HandTo& h : handTo_) {
+        if (h.isFloat)
+            h.slot->cell.d = static_cast<double>(value);
+        else
+            h.slot->cell.i = value;
+        h.slot->stamp = stamp;
+    }
+}
+
 // The write itself, inline in setInt, which most writes take, and in writeValue.
-[[gnu::always_inline]] inline void IntRegNode::store(int64_t value)
+[[gnu::always_inline]] inline void IntRegNode::store(int64_t value, bool readable)
 {
     const auto n = static_cast<size_t>(length_);
     uint8_t bytes[8];
@@ -57,7 +80,10 @@ uint64_t IntRegNode::withOtherBits(uint64_t raw)
         unsignedToBytes(raw, bytes, n, little);
     }
     reg_.write(bytes, n);
-    keepDecoded(fromRaw(raw)); // kept only where the write left the bytes cached (a value stamp)
+    const int64_t decoded = fromRaw(raw);
+    keepDecoded(decoded); // kept only where the write left the bytes cached (a value stamp)
+    if (readable && !handTo_.empty())
+        handOver(decoded);
     changed();
 }
 
@@ -70,7 +96,7 @@ uint64_t IntRegNode::withOtherBits(uint64_t raw)
     if (verify)
         checkRange(value);
     Busy busy(*this);
-    store(value);
+    store(value, GenApi_3_4::IsReadable(m));
 }
 
 void IntRegNode::setInt(int64_t value, bool verify)
@@ -86,7 +112,7 @@ void IntRegNode::SetValue(int64_t Value, bool Verify)
 
 void IntRegNode::writeValue(int64_t value, bool)
 {
-    store(value);
+    store(value, false); // its access is not known here: the variables fetch
 }
 
 int64_t IntRegNode::naturalMin()

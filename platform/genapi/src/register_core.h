@@ -47,6 +47,8 @@ public:
     ECachingMode caching() const { return caching_; }
     bool valid() const { return valid_; }
     bool fixedPlace() const { return fixedPlace_; }
+    // No other register at its address, whose writes would change its bytes.
+    bool aloneAtAddress() const { return fixedPlace_ && (!sameAddress_ || sameAddress_->size() == 1); }
     void drop() { setValid(false); }
 
     // The register's bytes, from the cache when allowed; valid until the next access.

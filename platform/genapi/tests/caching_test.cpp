@@ -409,7 +409,9 @@ TEST(Caching, KeptFormulasMatchFreshEvaluationAfterEveryWrite)
 // A formula over registers written every way a register write goes: the kept result after each write is
 // the one a fresh evaluation gives and the one the device's bytes give. R and S are the variables; some
 // rows put S at R's address, so that a write to either changes the other. Where R is not cached on writes,
-// the device keeps another value than the one written, which the formula must then read.
+// the device keeps another value than the one written, which the formula must then read; where R's cache
+// is dropped later (invalidated by S, polled), the device changes R's bytes first, so that a value R
+// handed over at its write must no longer count.
 TEST(Caching, KeptFormulasFollowEveryKindOfRegisterWrite)
 {
     const auto reg = [](const char* name, const char* address, int length, const char* extra) {
@@ -422,6 +424,7 @@ TEST(Caching, KeptFormulasFollowEveryKindOfRegisterWrite)
         std::string r, s;
         std::vector<int64_t> values; // written to R in turn, with writes to S between
         bool aroundCache = false; // R's reads after a write go to the device, which here keeps another value
+        bool changedLater = false; // the device changes R's bytes after the check that follows R's write
     };
     const Case cases[] = {
         { "four bytes", reg("R", "<Address>0x10</Address>", 4, ""), plainS, { 7, 0xfffffffe, 0, 7 } },
@@ -446,6 +449,11 @@ TEST(Caching, KeptFormulasFollowEveryKindOfRegisterWrite)
             "<MaskedIntReg Name=\"R\"><Address>0x10</Address><Length>4</Length><AccessMode>RW</AccessMode>"
             "<pPort>Device</pPort><LSB>8</LSB><MSB>15</MSB></MaskedIntReg>",
             reg("S", "<Address>0x10</Address>", 4, ""), { 0x5a, 0, 0xff } },
+        { "invalidated by S", reg("R", "<Address>0x10</Address>", 4, "<pInvalidator>S</pInvalidator>"), plainS,
+            { 31, 32, 32 }, false, true },
+        { "polled", reg("R", "<Address>0x10</Address>", 4, "<PollingTime>10</PollingTime>"), plainS, { 41, 42 }, false,
+            true },
+        { "selecting S", reg("R", "<Address>0x10</Address>", 4, "<pSelected>S</pSelected>"), plainS, { 51, 52, 52 } },
     };
     for (const Case& c : cases) {
         Device d(c.r + c.s + R"(
@@ -481,6 +489,14 @@ TEST(Caching, KeptFormulasFollowEveryKindOfRegisterWrite)
             if (!c.aroundCache) {
                 EXPECT_EQ(r->GetValue(false, true), x) << c.what;
             }
+            if (c.changedLater) {
+                // Read again as written, so that the next kept read would take R from what it keeps.
+                r->SetValue(x);
+                EXPECT_EQ(f->GetValue(), x * 3 + s->GetValue()) << c.what;
+                r->SetValue(x + 1);
+                d.port.poke32le(0x10, static_cast<uint32_t>(x + 2000));
+                d.map._Poll(20);
+            }
             s->SetValue(++next);
             check(std::string(c.what) + ", S = " + std::to_string(next));
         }
@@ -488,10 +504,15 @@ TEST(Caching, KeptFormulasFollowEveryKindOfRegisterWrite)
 }
 
 // A variable register read from what it keeps still answers to its access: an imposed mode that makes it
-// unreadable fails the formula, as the port's own mode does.
+// unreadable fails the formula, as the port's own mode does. A write-only port takes the write, and the
+// value written is then no value the formula may read.
 TEST(Caching, KeptVariablesFollowImposedAccess)
 {
-    for (const EAccessMode imposed : { WO, NA, NI }) {
+    struct Case {
+        EAccessMode imposed; // on A after its write
+        EAccessMode port; // the port's own mode during the write
+    };
+    for (const Case c : { Case { WO, RW }, Case { NA, RW }, Case { NI, RW }, Case { RW, WO } }) {
         Device d(R"(
 <IntReg Name="A"><Address>0x00</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
 <IntSwissKnife Name="Q"><pVariable Name="A">A</pVariable><Formula>A * 3</Formula></IntSwissKnife>
@@ -499,9 +520,15 @@ TEST(Caching, KeptVariablesFollowImposedAccess)
         CIntegerPtr a = d.node("A"), q = d.node("Q");
         a->SetValue(5);
         EXPECT_EQ(q->GetValue(), 15);
+        d.port.mode = c.port;
         a->SetValue(6);
-        a->GetNode()->ImposeAccessMode(imposed);
-        EXPECT_THROW(q->GetValue(), GenICam::AccessException) << imposed;
+        if (c.imposed != RW)
+            a->GetNode()->ImposeAccessMode(c.imposed);
+        EXPECT_THROW(q->GetValue(), GenICam::AccessException) << c.imposed << " " << c.port;
+        if (c.imposed == RW) {
+            d.port.mode = RW;
+            EXPECT_EQ(q->GetValue(), 18);
+        }
     }
 }
 
@@ -531,6 +558,12 @@ TEST(Caching, KeptChainsAtTheDepthBound)
         r->SetValue(10);
         EXPECT_EQ(outcome(false), fresh) << length;
         EXPECT_EQ(fresh, length < 400 ? std::to_string(10 + length) : "error") << length;
+        // Once the chain keeps its values, a write to R hands its value to K0 alone: taking it counts as
+        // the read of R, one level below K0, which the bound still refuses.
+        for (const int64_t x : { 12, 13 }) {
+            r->SetValue(x);
+            EXPECT_EQ(outcome(false), length < 400 ? std::to_string(x + length) : "error") << length << " " << x;
+        }
     }
 }
 
