@@ -154,6 +154,7 @@ public:
         // of one variable alone walks them without the step sets. Empty where the paths would be too long.
         std::vector<FlatStep> paths;
         std::vector<uint32_t> pathStart; // variable k's path is paths[pathStart[k], pathStart[k + 1])
+        std::vector<uint8_t> pathChained; // by variable: every step of its path after the first is chained
         bool whole = false;
     };
 

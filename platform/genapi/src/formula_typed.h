@@ -271,6 +271,20 @@ template <class Fetch> Number Formula::runTyped(const Typed& typed, Fetch& fetch
     // As in runFlat, a chained step takes its left operand from the register the step before left it in.
     Cell last;
     last.i = 0;
+    if (f.pathChained[k]) {
+        // Most paths: each step after the first takes the one before's result, never its cell.
+        Cell r;
+        r.i = 0;
+        applyStep(s->op, c[s->a], c[s->b], r, text_);
+        c[s->dst].i = r.i;
+        for (++s; s != end; ++s) {
+            const Cell a = r;
+            applyStep(s->op, a, c[s->b], r, text_);
+            c[s->dst].i = r.i;
+        }
+        f.whole = true;
+        return f.floatResult ? Number::ofFloat(c[f.result].d) : Number::ofInt(c[f.result].i);
+    }
     for (; s != end; ++s) {
         Cell a;
         a.i = s->chained ? last.i : c[s->a].i;
