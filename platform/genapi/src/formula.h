@@ -73,6 +73,14 @@ public:
     // a value handed there under the stamp the node still has is taken without a fetch where
     // source.mayTake() allows it.
     template <class Source> Number evaluateKept(Source& source, bool floatMode);
+    // Tells the flat form the map's stamp count once the owner stamped the value of a kept evaluation.
+    void settle(bool floatMode, uint64_t stampCount)
+    {
+        if (Flat* f = flat_[floatMode].get()) {
+            f->settled = f->maySettle && stampCount == f->endCount + 1 ? stampCount : 0;
+            f->maySettle = false;
+        }
+    }
     const std::string& text() const { return text_; }
     // Ids of the variables the formula uses, in first-use order.
     const std::vector<int>& variables() const { return variables_; }
@@ -120,9 +128,12 @@ public:
     static constexpr uint64_t kNoStamp = ~uint64_t { 0 };
     // A variable's value as its node handed it over when written, in the cell's type; good while the node's
     // stamp is still `stamp`.
+    struct Flat;
     struct Handed {
         uint64_t stamp = kNoStamp;
         Cell cell {};
+        Flat* flat = nullptr;
+        uint32_t var = 0; // its index in the flat's variables
     };
     struct FlatVar {
         int id = 0;
@@ -146,6 +157,17 @@ public:
         std::vector<const uint64_t*> stampAt;
         std::vector<uint64_t> stamps;
         std::vector<Handed> handed; // by variable; never moved, as the nodes keep pointers into it
+        // Where nothing but one handed-over variable changed since the last run, that run's successor
+        // needs no scan. `settled` is the map's stamp count after the last whole run and its owner's stamp,
+        // where every variable then had the stamp its cell was filled under (zero where not so); a write
+        // that began at that count, changed only its register's stamp and nothing the formula reads beside
+        // it, leaves its variable and the count it ended at in `soleVar` and `soleAt`.
+        uint64_t settled = 0;
+        uint64_t soleAt = 0;
+        uint32_t soleVar = 0;
+        // Of the last run: whether it may settle, and the map's stamp count at its end.
+        bool maySettle = false;
+        uint64_t endCount = 0;
         std::vector<Cell> cells; // variables, constants and intermediate results
         // A run computes only the steps that a changed variable reaches, unless the cells do not hold a
         // whole earlier run (the first, or one that a fault ended).

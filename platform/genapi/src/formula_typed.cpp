@@ -368,6 +368,11 @@ void Formula::flatten(
         f.state = Flat::State::None;
     }
     flat_[floatMode] = std::make_unique<Flat>(std::move(f));
+    Flat& made = *flat_[floatMode];
+    for (size_t k = 0; k < made.handed.size(); ++k) {
+        made.handed[k].flat = &made;
+        made.handed[k].var = static_cast<uint32_t>(k);
+    }
 }
 
 Number Formula::runFlat(Flat& f, const uint64_t* dirty) const

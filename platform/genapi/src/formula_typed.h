@@ -320,7 +320,19 @@ template <class Source> Number Formula::evaluateKept(Source& source, bool floatM
     const uint64_t* const seen = f.stamps.data();
     const size_t n = f.vars.size();
     size_t one = 0, changed = 0;
-    for (size_t k = 0;; ++k) {
+    f.maySettle = false;
+    // Nothing changed since the write that handed its variable over, and that write changed nothing else
+    // the formula reads since the last run: no scan.
+    bool sole = false;
+    if (f.soleAt == source.stampCount() && !all) [[likely]] {
+        const size_t k = f.soleVar;
+        if (f.handed[k].stamp == *at[k] && source.mayTake()) {
+            changed = static_cast<size_t>(take(f, k));
+            one = k;
+            sole = true;
+        }
+    }
+    for (size_t k = 0; !sole; ++k) {
         // Four at a time: none past the end marker is read, as the marker never matches.
         for (;; k += 4) {
             if (*at[k] != seen[k])
@@ -356,14 +368,28 @@ template <class Source> Number Formula::evaluateKept(Source& source, bool floatM
             reached(k);
         }
     }
-    if (changed <= 1) {
-        if (!all && changed == 1 && !f.pathStart.empty())
-            return runPath(f, one);
-        std::fill(dirty, dirty + kMaxMaskWords, 0);
-        if (changed == 1)
-            reached(one);
+    // A run after the scan settles where every variable still has the stamp its cell was filled under (a
+    // fetch may have moved another's) and none keeps nothing; one without a scan changed one alone.
+    bool settles = sole;
+    if (!sole) {
+        settles = true;
+        for (size_t k = 0; k < n && settles; ++k)
+            settles = *at[k] == seen[k] && seen[k] != kNoStamp;
     }
-    return runFlat(f, all ? nullptr : dirty);
+    f.endCount = source.stampCount();
+    Number result;
+    if (changed <= 1 && !all && changed == 1 && !f.pathStart.empty()) {
+        result = runPath(f, one);
+    } else {
+        if (changed <= 1) {
+            std::fill(dirty, dirty + kMaxMaskWords, 0);
+            if (changed == 1)
+                reached(one);
+        }
+        result = runFlat(f, all ? nullptr : dirty);
+    }
+    f.maySettle = settles;
+    return result;
 }
 
 // The first kept evaluation makes the flat form; a formula without one is evaluated in full every time.

@@ -135,7 +135,7 @@ void FormulaVariables::Kept::handTo(int id, Formula::Handed& slot, bool isFloat)
 {
     const Var& v = vars.vars_[static_cast<size_t>(id)];
     if (v.kind == Kind::Value && v.reg)
-        v.reg->handTo(slot, isFloat);
+        v.reg->handTo(slot, isFloat, vars.nodes_);
 }
 
 Number FormulaVariables::fetch(int id, bool floatMode, bool ignoreCache, bool keep)

@@ -43,6 +43,7 @@ public:
         void handTo(int id, Formula::Handed& slot, bool isFloat);
         // A handed value stands for a read that enters no evaluation, but the read would be one level deeper.
         bool mayTake() const { return map.canEnter(); }
+        uint64_t stampCount() const { return map.stampCount(); }
     };
     Kept kept(bool floatMode) { return Kept { *this, floatMode, owner_->context() }; }
     // A variable's value for an evaluation that keeps the values itself: a node's value is read straight.

@@ -1,6 +1,7 @@
 // Integer registers: byte order, sign extension and read-modify-write of bit fields.
 #include "int_reg_node.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -42,26 +43,50 @@ uint64_t IntRegNode::withOtherBits(uint64_t raw)
     return (old & ~mask) | ((raw << shift_) & mask);
 }
 
-void IntRegNode::handTo(Formula::Handed& slot, bool isFloat)
+void IntRegNode::handTo(Formula::Handed& slot, bool isFloat, const std::vector<Node*>& others)
 {
     if (isMasked() || !reg_.fixedPlace() || reg_.caching() != WriteThrough || !reg_.aloneAtAddress()
         || !selected().empty() || GetPollingTime() > 0 || !plainAccess_)
         return;
-    handTo_.push_back(HandTo { &slot, isFloat });
+    handTo_.push_back(HandTo { &slot, isFloat, &others });
+}
+
+// Whether a change of this register drops none of the formula's other variables; asked after a change,
+// when the reach is known, and kept, as the links are fixed once the map is loaded.
+bool IntRegNode::findChangesNoOther(HandTo& h)
+{
+    if (!reachKnown_)
+        return false;
+    h.changesNoOther = 1;
+    for (const Node* n : *h.others)
+        if (n != this && std::find(reach_.begin(), reach_.end(), n) != reach_.end())
+            h.changesNoOther = 0;
+    return h.changesNoOther > 0;
 }
 
 // Under the stamp the write left, which any later change of the register's bytes or of its cache replaces.
-[[gnu::always_inline]] inline void IntRegNode::handOver(int64_t value)
+[[gnu::always_inline]] inline void IntRegNode::handOver(int64_t value, uint64_t before, bool clean)
 {
     const uint64_t stamp = valueStamp(); // zero where the write left nothing cached
     if (stamp == 0)
         return;
-    for (const HandTo& h : handTo_) {
+    const uint64_t now = map_.stampCount();
+    for (HandTo& h : handTo_) {
+        Formula::Handed& slot = *h.slot;
         if (h.isFloat)
-            h.slot->cell.d = static_cast<double>(value);
+            slot.cell.d = static_cast<double>(value);
         else
-            h.slot->cell.i = value;
-        h.slot->stamp = stamp;
+            slot.cell.i = value;
+        slot.stamp = stamp;
+        // A second variable of the same formula on this register: two changed, so the formula scans.
+        Formula::Flat& f = *slot.flat;
+        if (clean && f.settled == before && f.soleAt != now
+            && (h.changesNoOther > 0 || (h.changesNoOther < 0 && findChangesNoOther(h)))) {
+            f.soleVar = slot.var;
+            f.soleAt = now;
+        } else {
+            f.soleAt = 0;
+        }
     }
 }
 
@@ -79,12 +104,15 @@ void IntRegNode::handTo(Formula::Handed& slot, bool isFloat)
     } else {
         unsignedToBytes(raw, bytes, n, little);
     }
+    const uint64_t before = map_.stampCount();
     reg_.write(bytes, n);
+    const bool clean = map_.stampCount() == before + 2; // its own stamp taken and given, nothing between
     const int64_t decoded = fromRaw(raw);
     keepDecoded(decoded); // kept only where the write left the bytes cached (a value stamp)
-    if (readable && !handTo_.empty())
-        handOver(decoded);
     changed();
+    // After the change has dropped what it reaches, so that the count the formulas see is the final one.
+    if (readable && !handTo_.empty())
+        handOver(decoded, before, clean);
 }
 
 // As IntegerBase's setInt, inline in setInt and in SetValue: one frame between the public write and the store.

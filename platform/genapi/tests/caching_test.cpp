@@ -642,4 +642,92 @@ TEST(Caching, PortsMayCallBackIntoTheirMap)
     EXPECT_EQ(port.seen, 5);
 }
 
+// A device whose register S changes when R is written, which its driver reads back at once: while the
+// map is locked for R's write.
+class SideEffectPort : public genapi_test::MemoryPort {
+public:
+    GenApi::INodeMap* map = nullptr;
+    uint32_t s = 0; // S's next value, when nonzero
+    void Write(const void* buffer, int64_t address, int64_t length) override
+    {
+        MemoryPort::Write(buffer, address, length);
+        if (map && s && address == 0x10) {
+            poke32le(0x14, s);
+            CIntegerPtr(map->GetNode("S"))->GetValue(false, true);
+        }
+    }
+};
+
+// Writes to R in a row, each followed by a kept read of a formula over R: a read may take R's written value
+// without looking at the other variables only where nothing else changed since the last read. Here
+// something else does between some of them: S read afresh with a new device value before or after the
+// write, or in the middle of it; K, a formula over R; G, a register that R's write drops as it selects it
+// through Sel; R itself twice in the formula.
+TEST(Caching, KeptFormulasSeeEveryOtherChangeBesideAWrite)
+{
+    struct Case {
+        const char* formula; // over its pVariables
+        std::vector<std::pair<const char*, const char*>> variables; // name in the formula, node
+        int64_t (*cpp)(int64_t r, int64_t s, int64_t g);
+    };
+    const Case cases[] = {
+        { "R * 3 + S", { { "R", "R" }, { "S", "S" } }, [](int64_t r, int64_t s, int64_t) { return r * 3 + s; } },
+        { "R * 3 + K", { { "R", "R" }, { "K", "K" } }, [](int64_t r, int64_t, int64_t) { return r * 3 + r * 2; } },
+        { "R * 5 + G - S", { { "R", "R" }, { "G", "G" }, { "S", "S" } },
+            [](int64_t r, int64_t s, int64_t g) { return r * 5 + g - s; } },
+        { "A * 3 + B", { { "A", "R" }, { "B", "R" } }, [](int64_t r, int64_t, int64_t) { return r * 4; } },
+    };
+    enum class Other { None, SBefore, SAfter, SDuring, G };
+    struct Step {
+        int64_t r;
+        Other other;
+    };
+    const Step steps[] = { { 7, Other::None }, { 8, Other::None }, { 9, Other::SBefore }, { 10, Other::None },
+        { 11, Other::SAfter }, { 12, Other::None }, { 13, Other::SDuring }, { 14, Other::None }, { 15, Other::G },
+        { 16, Other::None }, { 16, Other::None }, { 17, Other::SBefore }, { 17, Other::SAfter } };
+    for (const Case& c : cases) {
+        std::string f = "<IntSwissKnife Name=\"F\">";
+        for (const auto& [name, node] : c.variables)
+            f += std::string("<pVariable Name=\"") + name + "\">" + node + "</pVariable>";
+        f += std::string("<Formula>") + c.formula + "</Formula></IntSwissKnife>";
+        SideEffectPort port;
+        CNodeMapRef map("Device");
+        map._LoadXMLFromString(genapi_test::describe(R"(
+<IntReg Name="R"><Address>0x10</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<IntReg Name="S"><Address>0x14</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<IntReg Name="G"><Address>0x18</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<IntSwissKnife Name="K"><pVariable Name="R">R</pVariable><Formula>R * 2</Formula></IntSwissKnife>
+<Enumeration Name="Sel"><pSelected>G</pSelected><EnumEntry Name="Zero"><Value>0</Value></EnumEntry>
+  <pValue>R</pValue></Enumeration>
+)" + f)
+                                   .c_str());
+        map._Connect(&port, "Device");
+        port.map = map._Ptr;
+        CIntegerPtr r = map._GetNode("R"), s = map._GetNode("S"), formula = map._GetNode("F");
+        uint32_t sv = 2, gv = 3;
+        port.poke32le(0x14, sv);
+        port.poke32le(0x18, gv);
+        r->SetValue(1);
+        EXPECT_EQ(formula->GetValue(), c.cpp(1, sv, gv)) << c.formula;
+        for (const Step& st : steps) {
+            const auto changeS = [&] {
+                port.poke32le(0x14, ++sv);
+                s->GetValue(false, true);
+            };
+            if (st.other == Other::SBefore)
+                changeS();
+            if (st.other == Other::G)
+                port.poke32le(0x18, ++gv);
+            if (st.other == Other::SDuring)
+                port.s = ++sv;
+            r->SetValue(st.r);
+            port.s = 0;
+            if (st.other == Other::SAfter)
+                changeS();
+            EXPECT_EQ(formula->GetValue(), c.cpp(st.r, sv, gv))
+                << c.formula << ", R = " << st.r << ", other change " << static_cast<int>(st.other);
+        }
+    }
+}
+
 } // namespace
