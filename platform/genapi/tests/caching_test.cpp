@@ -662,7 +662,7 @@ public:
 // without looking at the other variables only where nothing else changed since the last read. Here
 // something else does between some of them: S read afresh with a new device value before or after the
 // write, or in the middle of it; K, a formula over R; G, a register that R's write drops as it selects it
-// through Sel; R itself twice in the formula.
+// through Sel, and X, one that R invalidates, both with new device values; R itself twice in the formula.
 TEST(Caching, KeptFormulasSeeEveryOtherChangeBesideAWrite)
 {
     struct Case {
@@ -676,14 +676,15 @@ TEST(Caching, KeptFormulasSeeEveryOtherChangeBesideAWrite)
         { "R * 5 + G - S", { { "R", "R" }, { "G", "G" }, { "S", "S" } },
             [](int64_t r, int64_t s, int64_t g) { return r * 5 + g - s; } },
         { "A * 3 + B", { { "A", "R" }, { "B", "R" } }, [](int64_t r, int64_t, int64_t) { return r * 4; } },
+        { "R * 7 + X", { { "R", "R" }, { "X", "X" } }, [](int64_t r, int64_t, int64_t g) { return r * 7 + g; } },
     };
-    enum class Other { None, SBefore, SAfter, SDuring, G };
+    enum class Other { None, SBefore, SAfter, SDuring, Dropped };
     struct Step {
         int64_t r;
         Other other;
     };
     const Step steps[] = { { 7, Other::None }, { 8, Other::None }, { 9, Other::SBefore }, { 10, Other::None },
-        { 11, Other::SAfter }, { 12, Other::None }, { 13, Other::SDuring }, { 14, Other::None }, { 15, Other::G },
+        { 11, Other::SAfter }, { 12, Other::None }, { 13, Other::SDuring }, { 14, Other::None }, { 15, Other::Dropped },
         { 16, Other::None }, { 16, Other::None }, { 17, Other::SBefore }, { 17, Other::SAfter } };
     for (const Case& c : cases) {
         std::string f = "<IntSwissKnife Name=\"F\">";
@@ -699,6 +700,8 @@ TEST(Caching, KeptFormulasSeeEveryOtherChangeBesideAWrite)
 <IntSwissKnife Name="K"><pVariable Name="R">R</pVariable><Formula>R * 2</Formula></IntSwissKnife>
 <Enumeration Name="Sel"><pSelected>G</pSelected><EnumEntry Name="Zero"><Value>0</Value></EnumEntry>
   <pValue>R</pValue></Enumeration>
+<IntReg Name="X"><Address>0x1c</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+  <pInvalidator>R</pInvalidator></IntReg>
 )" + f)
                                    .c_str());
         map._Connect(&port, "Device");
@@ -707,6 +710,7 @@ TEST(Caching, KeptFormulasSeeEveryOtherChangeBesideAWrite)
         uint32_t sv = 2, gv = 3;
         port.poke32le(0x14, sv);
         port.poke32le(0x18, gv);
+        port.poke32le(0x1c, gv);
         r->SetValue(1);
         EXPECT_EQ(formula->GetValue(), c.cpp(1, sv, gv)) << c.formula;
         for (const Step& st : steps) {
@@ -716,8 +720,10 @@ TEST(Caching, KeptFormulasSeeEveryOtherChangeBesideAWrite)
             };
             if (st.other == Other::SBefore)
                 changeS();
-            if (st.other == Other::G)
+            if (st.other == Other::Dropped) {
                 port.poke32le(0x18, ++gv);
+                port.poke32le(0x1c, gv);
+            }
             if (st.other == Other::SDuring)
                 port.s = ++sv;
             r->SetValue(st.r);
