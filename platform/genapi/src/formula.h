@@ -77,7 +77,7 @@ public:
     void settle(bool floatMode, uint64_t stampCount)
     {
         if (Flat* f = flat_[floatMode].get()) {
-            f->settled = f->maySettle && stampCount == f->endCount + 1 ? stampCount : 0;
+            f->settled = f->maySettle && stampCount == f->endCount + 1 ? stampCount : kNoStamp;
             f->maySettle = false;
         }
     }
@@ -159,11 +159,12 @@ public:
         std::vector<Handed> handed; // by variable; never moved, as the nodes keep pointers into it
         // Where nothing but one handed-over variable changed since the last run, that run's successor
         // needs no scan. `settled` is the map's stamp count after the last whole run and its owner's stamp,
-        // where every variable then had the stamp its cell was filled under (zero where not so); a write
-        // that began at that count, changed only its register's stamp and nothing the formula reads beside
-        // it, leaves its variable and the count it ended at in `soleVar` and `soleAt`.
-        uint64_t settled = 0;
-        uint64_t soleAt = 0;
+        // where every variable then had the stamp its cell was filled under (kNoStamp, which no count
+        // reaches, where not so); a write that began at that count, changed only its register's stamp and
+        // nothing the formula reads beside it, leaves its variable and the count it ended at in `soleVar`
+        // and `soleAt`.
+        uint64_t settled = kNoStamp;
+        uint64_t soleAt = kNoStamp;
         uint32_t soleVar = 0;
         // Of the last run: whether it may settle, and the map's stamp count at its end.
         bool maySettle = false;

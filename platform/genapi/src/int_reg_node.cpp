@@ -85,7 +85,7 @@ bool IntRegNode::findChangesNoOther(HandTo& h)
             f.soleVar = slot.var;
             f.soleAt = now;
         } else {
-            f.soleAt = 0;
+            f.soleAt = Formula::kNoStamp;
         }
     }
 }
