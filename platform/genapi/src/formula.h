@@ -68,8 +68,19 @@ public:
     // numbered cells instead of a stack, a variable's cell is fetched again only when its stamp moved, and
     // parts of the formula that do not depend on each other no longer wait for each other. The source gives
     // fetch(id) and, once, typeOf(id) and stampAt(id) (where the variable's stamp lives; a zero stamp there
-    // means fetch every time). Variables are fetched in the order the formula first uses them.
+    // means fetch every time). Variables are fetched in the order the formula first uses them. Once, the
+    // source's handTo(id, slot, isFloat) may give a variable's node a slot to hand its written values to;
+    // a value handed there under the stamp the node still has is taken without a fetch where
+    // source.mayTake() allows it.
     template <class Source> Number evaluateKept(Source& source, bool floatMode);
+    // Tells the flat form the map's stamp count once the owner stamped the value of a kept evaluation.
+    void settle(bool floatMode, uint64_t stampCount)
+    {
+        if (Flat* f = flat_[floatMode].get()) {
+            f->settled = f->maySettle && stampCount == f->endCount + 1 ? stampCount : kNoStamp;
+            f->maySettle = false;
+        }
+    }
     const std::string& text() const { return text_; }
     // Ids of the variables the formula uses, in first-use order.
     const std::vector<int>& variables() const { return variables_; }
@@ -115,6 +126,15 @@ public:
     };
     // A stamp no node hands out: a variable's cell that holds it is fetched at the next run.
     static constexpr uint64_t kNoStamp = ~uint64_t { 0 };
+    // A variable's value as its node handed it over when written, in the cell's type; good while the node's
+    // stamp is still `stamp`.
+    struct Flat;
+    struct Handed {
+        uint64_t stamp = kNoStamp;
+        Cell cell {};
+        Flat* flat = nullptr;
+        uint32_t var = 0; // its index in the flat's variables
+    };
     struct FlatVar {
         int id = 0;
         uint16_t cell = 0;
@@ -136,6 +156,19 @@ public:
         // that the scan needs no bound.
         std::vector<const uint64_t*> stampAt;
         std::vector<uint64_t> stamps;
+        std::vector<Handed> handed; // by variable; never moved, as the nodes keep pointers into it
+        // Where nothing but one handed-over variable changed since the last run, that run's successor
+        // needs no scan. `settled` is the map's stamp count after the last whole run and its owner's stamp,
+        // where every variable then had the stamp its cell was filled under (kNoStamp, which no count
+        // reaches, where not so); a write that began at that count, changed only its register's stamp and
+        // nothing the formula reads beside it, leaves its variable and the count it ended at in `soleVar`
+        // and `soleAt`.
+        uint64_t settled = kNoStamp;
+        uint64_t soleAt = kNoStamp;
+        uint32_t soleVar = 0;
+        // Of the last run: whether it may settle, and the map's stamp count at its end.
+        bool maySettle = false;
+        uint64_t endCount = 0;
         std::vector<Cell> cells; // variables, constants and intermediate results
         // A run computes only the steps that a changed variable reaches, unless the cells do not hold a
         // whole earlier run (the first, or one that a fault ended).
@@ -144,6 +177,7 @@ public:
         // of one variable alone walks them without the step sets. Empty where the paths would be too long.
         std::vector<FlatStep> paths;
         std::vector<uint32_t> pathStart; // variable k's path is paths[pathStart[k], pathStart[k + 1])
+        std::vector<uint8_t> pathChained; // by variable: every step of its path after the first is chained
         bool whole = false;
     };
 
@@ -160,6 +194,7 @@ private:
     Number runPath(Flat& flat, size_t k) const;
     template <class Source> Number evaluateUnflat(Source& source, bool floatMode);
     template <class Source> int refetch(Source& source, Flat& f, size_t k);
+    static int take(Flat& f, size_t k);
     void compile(int term);
     int emit(Step s);
     Number apply(const Step& s, const Number* args) const;

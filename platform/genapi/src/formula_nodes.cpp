@@ -117,8 +117,10 @@ int64_t IntSwissKnifeNode::GetValue(bool Verify, bool IgnoreCache)
     if (const Number* hit = knife_.cache.get(*this, ignoreCache))
         return hit->asInt();
     const Number v = knife_.evaluate(false, ignoreCache);
-    if (knife_.cache.store(v))
+    if (knife_.cache.store(v)) {
         stampValue();
+        knife_.formula.settle(false, map_.stampCount());
+    }
     return v.asInt();
 }
 void IntSwissKnifeNode::writeValue(int64_t, bool)
@@ -163,8 +165,10 @@ double SwissKnifeNode::GetValue(bool Verify, bool IgnoreCache)
     if (const Number* hit = knife_.cache.get(*this, ignoreCache))
         return hit->asFloat();
     const Number v = knife_.evaluate(true, ignoreCache);
-    if (knife_.cache.store(v))
+    if (knife_.cache.store(v)) {
         stampValue();
+        knife_.formula.settle(true, map_.stampCount());
+    }
     return v.asFloat();
 }
 void SwissKnifeNode::writeValue(double, bool)

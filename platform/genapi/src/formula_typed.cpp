@@ -328,13 +328,17 @@ void findStepReach(Formula::Flat& f)
     for (const Formula::FlatVar& v : f.vars) {
         f.pathStart.push_back(static_cast<uint32_t>(f.paths.size()));
         int last = -1;
+        bool chained = true;
         for (size_t w = 0; w < words; ++w)
             for (uint64_t bits = f.reach[v.cell * words + w]; bits != 0; bits &= bits - 1) {
                 Formula::FlatStep s = f.steps[w * 64 + static_cast<size_t>(std::countr_zero(bits))];
                 s.chained = s.a == last;
+                if (last >= 0 && !s.chained)
+                    chained = false;
                 last = s.dst;
                 f.paths.push_back(s);
             }
+        f.pathChained.push_back(chained && last >= 0);
     }
     f.pathStart.push_back(static_cast<uint32_t>(f.paths.size()));
 }
@@ -357,12 +361,18 @@ void Formula::flatten(
             f.stampAt.push_back(stampAt(v.id));
         f.stampAt.push_back(&never);
         f.stamps.assign(f.stampAt.size(), kNoStamp);
+        f.handed.assign(f.vars.size(), Handed {});
         findStepReach(f);
     } else {
         f = Flat {};
         f.state = Flat::State::None;
     }
     flat_[floatMode] = std::make_unique<Flat>(std::move(f));
+    Flat& made = *flat_[floatMode];
+    for (size_t k = 0; k < made.handed.size(); ++k) {
+        made.handed[k].flat = &made;
+        made.handed[k].var = static_cast<uint32_t>(k);
+    }
 }
 
 Number Formula::runFlat(Flat& f, const uint64_t* dirty) const

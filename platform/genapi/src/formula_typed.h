@@ -271,6 +271,20 @@ template <class Fetch> Number Formula::runTyped(const Typed& typed, Fetch& fetch
     // As in runFlat, a chained step takes its left operand from the register the step before left it in.
     Cell last;
     last.i = 0;
+    if (f.pathChained[k]) {
+        // Most paths: each step after the first takes the one before's result, never its cell.
+        Cell r;
+        r.i = 0;
+        applyStep(s->op, c[s->a], c[s->b], r, text_);
+        c[s->dst].i = r.i;
+        for (++s; s != end; ++s) {
+            const Cell a = r;
+            applyStep(s->op, a, c[s->b], r, text_);
+            c[s->dst].i = r.i;
+        }
+        f.whole = true;
+        return f.floatResult ? Number::ofFloat(c[f.result].d) : Number::ofInt(c[f.result].i);
+    }
     for (; s != end; ++s) {
         Cell a;
         a.i = s->chained ? last.i : c[s->a].i;
@@ -306,7 +320,19 @@ template <class Source> Number Formula::evaluateKept(Source& source, bool floatM
     const uint64_t* const seen = f.stamps.data();
     const size_t n = f.vars.size();
     size_t one = 0, changed = 0;
-    for (size_t k = 0;; ++k) {
+    f.maySettle = false;
+    // Nothing changed since the write that handed its variable over, and that write changed nothing else
+    // the formula reads since the last run: no scan.
+    bool sole = false;
+    if (f.soleAt == source.stampCount() && !all) [[likely]] {
+        const size_t k = f.soleVar;
+        if (f.handed[k].stamp == *at[k] && source.mayTake()) {
+            changed = static_cast<size_t>(take(f, k));
+            one = k;
+            sole = true;
+        }
+    }
+    for (size_t k = 0; !sole; ++k) {
         // Four at a time: none past the end marker is read, as the marker never matches.
         for (;; k += 4) {
             if (*at[k] != seen[k])
@@ -326,7 +352,8 @@ template <class Source> Number Formula::evaluateKept(Source& source, bool floatM
         }
         if (k >= n)
             break;
-        const int r = refetch(source, f, k);
+        // Mostly the variable just written, whose node handed its value over: taken without a fetch.
+        const int r = f.handed[k].stamp == *at[k] && source.mayTake() ? take(f, k) : refetch(source, f, k);
         if (r < 0) [[unlikely]]
             return evaluate([&source](int id) { return source.fetch(id); }, floatMode);
         if (r) {
@@ -341,14 +368,28 @@ template <class Source> Number Formula::evaluateKept(Source& source, bool floatM
             reached(k);
         }
     }
-    if (changed <= 1) {
-        if (!all && changed == 1 && !f.pathStart.empty())
-            return runPath(f, one);
-        std::fill(dirty, dirty + kMaxMaskWords, 0);
-        if (changed == 1)
-            reached(one);
+    // A run after the scan settles where every variable still has the stamp its cell was filled under (a
+    // fetch may have moved another's) and none keeps nothing; one without a scan changed one alone.
+    bool settles = sole;
+    if (!sole) {
+        settles = true;
+        for (size_t k = 0; k < n && settles; ++k)
+            settles = *at[k] == seen[k] && seen[k] != kNoStamp;
     }
-    return runFlat(f, all ? nullptr : dirty);
+    f.endCount = source.stampCount();
+    Number result;
+    if (changed <= 1 && !all && changed == 1 && !f.pathStart.empty()) {
+        result = runPath(f, one);
+    } else {
+        if (changed <= 1) {
+            std::fill(dirty, dirty + kMaxMaskWords, 0);
+            if (changed == 1)
+                reached(one);
+        }
+        result = runFlat(f, all ? nullptr : dirty);
+    }
+    f.maySettle = settles;
+    return result;
 }
 
 // The first kept evaluation makes the flat form; a formula without one is evaluated in full every time.
@@ -358,10 +399,26 @@ template <class Source> [[gnu::noinline]] Number Formula::evaluateUnflat(Source&
         flatten(
             floatMode, [&source](int id) { return source.typeOf(id); },
             [&source](int id) { return source.stampAt(id); });
-        if (flat_[floatMode]->state == Flat::State::Ready)
+        if (Flat& f = *flat_[floatMode]; f.state == Flat::State::Ready) {
+            for (size_t k = 0; k < f.vars.size(); ++k)
+                source.handTo(f.vars[k].id, f.handed[k], f.vars[k].isFloat);
             return evaluateKept(source, floatMode);
+        }
     }
     return evaluate([&source](int id) { return source.fetch(id); }, floatMode);
+}
+
+// A variable whose stamp moved to the one under which its node handed a value over: the cell takes it. 1
+// where its bits changed, 0 where not.
+[[gnu::always_inline]] inline int Formula::take(Flat& f, size_t k)
+{
+    const Handed& h = f.handed[k];
+    f.stamps[k] = h.stamp;
+    Cell& c = f.cells[f.vars[k].cell];
+    if (c.i == h.cell.i)
+        return 0;
+    c = h.cell;
+    return 1;
 }
 
 // A variable whose stamp moved: its cell fetched again. 1 where its bits changed, 0 where not, -1 where the

@@ -46,7 +46,7 @@ int FormulaVariables::add(const std::string& name, Var v)
 {
     v.isFloat = v.node && v.node->isFloatValued();
     if (v.kind == Kind::Value)
-        v.reg = dynamic_cast<const IntRegNode*>(v.node);
+        v.reg = dynamic_cast<IntRegNode*>(v.node);
     vars_.push_back(v);
     const int id = static_cast<int>(vars_.size()) - 1;
     ids_[name] = id;
@@ -129,6 +129,13 @@ const uint64_t* FormulaVariables::Kept::stampAt(int id) const
     static const uint64_t never = 0;
     const Var& v = vars.vars_[static_cast<size_t>(id)];
     return v.kind == Kind::Value ? v.node->valueStampAt() : &never;
+}
+
+void FormulaVariables::Kept::handTo(int id, Formula::Handed& slot, bool isFloat)
+{
+    const Var& v = vars.vars_[static_cast<size_t>(id)];
+    if (v.kind == Kind::Value && v.reg)
+        v.reg->handTo(slot, isFloat, vars.nodes_);
 }
 
 Number FormulaVariables::fetch(int id, bool floatMode, bool ignoreCache, bool keep)

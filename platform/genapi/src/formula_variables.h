@@ -35,11 +35,17 @@ public:
     struct Kept {
         FormulaVariables& vars;
         bool floatMode;
+        const NodeContext& map;
         Number fetch(int id) { return vars.fetchKept(id, floatMode); }
         char typeOf(int id) const { return vars.typeOf(id); }
         const uint64_t* stampAt(int id) const;
+        // A variable that reads an integer register alone gets the values written to it.
+        void handTo(int id, Formula::Handed& slot, bool isFloat);
+        // A handed value stands for a read that enters no evaluation, but the read would be one level deeper.
+        bool mayTake() const { return map.canEnter(); }
+        uint64_t stampCount() const { return map.stampCount(); }
     };
-    Kept kept(bool floatMode) { return Kept { *this, floatMode }; }
+    Kept kept(bool floatMode) { return Kept { *this, floatMode, owner_->context() }; }
     // A variable's value for an evaluation that keeps the values itself: a node's value is read straight.
     Number fetchKept(int id, bool floatMode)
     {
@@ -62,7 +68,7 @@ private:
         Number constant = Number::ofInt(0);
         int expression = -1;
         bool isFloat = false; // of the node, which its type decides
-        const IntRegNode* reg = nullptr; // the node where it is an integer register, read without a call
+        IntRegNode* reg = nullptr; // the node where it is an integer register, read without a call
         uint64_t stamp = 0; // of the node when it gave `last`
         Number last = Number::ofInt(0);
     };

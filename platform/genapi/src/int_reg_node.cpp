@@ -1,6 +1,7 @@
 // Integer registers: byte order, sign extension and read-modify-write of bit fields.
 #include "int_reg_node.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -42,8 +43,55 @@ uint64_t IntRegNode::withOtherBits(uint64_t raw)
     return (old & ~mask) | ((raw << shift_) & mask);
 }
 
+void IntRegNode::handTo(Formula::Handed& slot, bool isFloat, const std::vector<Node*>& others)
+{
+    if (isMasked() || !reg_.fixedPlace() || reg_.caching() != WriteThrough || !reg_.aloneAtAddress()
+        || !selected().empty() || GetPollingTime() > 0 || !plainAccess_)
+        return;
+    handTo_.push_back(HandTo { &slot, isFloat, &others });
+}
+
+// Whether a change of this register drops none of the formula's other variables; asked after a change,
+// when the reach is known, and kept, as the links are fixed once the map is loaded.
+bool IntRegNode::findChangesNoOther(HandTo& h)
+{
+    if (!reachKnown_)
+        return false;
+    h.changesNoOther = 1;
+    for (const Node* n : *h.others)
+        if (n != this && std::find(reach_.begin(), reach_.end(), n) != reach_.end())
+            h.changesNoOther = 0;
+    return h.changesNoOther > 0;
+}
+
+// Under the stamp the write left, which any later change of the register's bytes or of its cache replaces.
+[[gnu::always_inline]] inline void IntRegNode::handOver(int64_t value, uint64_t before, bool clean)
+{
+    const uint64_t stamp = valueStamp(); // zero where the write left nothing cached
+    if (stamp == 0)
+        return;
+    const uint64_t now = map_.stampCount();
+    for (HandTo& h : handTo_) {
+        Formula::Handed& slot = *h.slot;
+        if (h.isFloat)
+            slot.cell.d = static_cast<double>(value);
+        else
+            slot.cell.i = value;
+        slot.stamp = stamp;
+        // A second variable of the same formula on this register: two changed, so the formula scans.
+        Formula::Flat& f = *slot.flat;
+        if (clean && f.settled == before && f.soleAt != now
+            && (h.changesNoOther > 0 || (h.changesNoOther < 0 && findChangesNoOther(h)))) {
+            f.soleVar = slot.var;
+            f.soleAt = now;
+        } else {
+            f.soleAt = Formula::kNoStamp;
+        }
+    }
+}
+
 // The write itself, inline in setInt, which most writes take, and in writeValue.
-[[gnu::always_inline]] inline void IntRegNode::store(int64_t value)
+[[gnu::always_inline]] inline void IntRegNode::store(int64_t value, bool readable)
 {
     const auto n = static_cast<size_t>(length_);
     uint8_t bytes[8];
@@ -56,9 +104,15 @@ uint64_t IntRegNode::withOtherBits(uint64_t raw)
     } else {
         unsignedToBytes(raw, bytes, n, little);
     }
+    const uint64_t before = map_.stampCount();
     reg_.write(bytes, n);
-    keepDecoded(fromRaw(raw)); // kept only where the write left the bytes cached (a value stamp)
+    const bool clean = map_.stampCount() == before + 2; // its own stamp taken and given, nothing between
+    const int64_t decoded = fromRaw(raw);
+    keepDecoded(decoded); // kept only where the write left the bytes cached (a value stamp)
     changed();
+    // After the change has dropped what it reaches, so that the count the formulas see is the final one.
+    if (readable && !handTo_.empty())
+        handOver(decoded, before, clean);
 }
 
 // As IntegerBase's setInt, inline in setInt and in SetValue: one frame between the public write and the store.
@@ -70,7 +124,7 @@ uint64_t IntRegNode::withOtherBits(uint64_t raw)
     if (verify)
         checkRange(value);
     Busy busy(*this);
-    store(value);
+    store(value, GenApi_3_4::IsReadable(m));
 }
 
 void IntRegNode::setInt(int64_t value, bool verify)
@@ -86,7 +140,7 @@ void IntRegNode::SetValue(int64_t Value, bool Verify)
 
 void IntRegNode::writeValue(int64_t value, bool)
 {
-    store(value);
+    store(value, false); // its access is not known here: the variables fetch
 }
 
 int64_t IntRegNode::naturalMin()

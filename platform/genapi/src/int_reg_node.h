@@ -1,8 +1,11 @@
 // IntRegNode and MaskedIntRegNode: integers held in device registers, whole or as a bit field.
 #pragma once
 
+#include "formula.h"
 #include "integer_base.h"
 #include "register_backed.h"
+
+#include <vector>
 
 namespace GenApi_3_4::detail {
 
@@ -29,6 +32,12 @@ public:
         value = decoded_;
         return true;
     }
+    // Gives a kept formula variable that reads this register the values written to it, where a read after
+    // the write gives exactly that value: a whole register at a fixed place, alone at its address, written
+    // through into its cache, selecting nothing and not polled. Elsewhere the variable fetches as before.
+    // others: the nodes the formula reads; where a write changes none of them beside this register, the
+    // formula learns that this variable alone changed.
+    void handTo(Formula::Handed& slot, bool isFloat, const std::vector<Node*>& others);
 
 protected:
     int64_t readValue(bool verify, bool ignoreCache) override;
@@ -48,7 +57,10 @@ protected:
         return static_cast<int64_t>(v);
     }
     void set(int64_t value, bool verify);
-    void store(int64_t value);
+    // readable: the write found the register readable as well, so that its value may be handed over.
+    void store(int64_t value, bool readable);
+    // before: the map's stamp count before the write; clean: the write moved this register's stamp alone.
+    void handOver(int64_t value, uint64_t before, bool clean);
     uint64_t withOtherBits(uint64_t raw);
     void keepDecoded(int64_t value)
     {
@@ -65,6 +77,15 @@ protected:
     // The value decoded from the bytes the register keeps, good while the node's value stamp stays.
     int64_t decoded_ = 0;
     uint64_t decodedStamp_ = 0;
+
+    struct HandTo {
+        Formula::Handed* slot;
+        bool isFloat;
+        const std::vector<Node*>* others;
+        int8_t changesNoOther = -1; // unknown until the first write, when the register's reach is known
+    };
+    bool findChangesNoOther(HandTo& h);
+    std::vector<HandTo> handTo_;
 };
 
 class MaskedIntRegNode : public IntRegNode {

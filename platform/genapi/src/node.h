@@ -166,7 +166,11 @@ public:
     uint64_t valueStamp() const { return *valueStamp_; }
     const uint64_t* valueStampAt() const { return valueStamp_; }
     void stampValue() { *valueStamp_ = map_.newStamp(); }
-    void unstampValue() { *valueStamp_ = 0; }
+    void unstampValue()
+    {
+        *valueStamp_ = 0;
+        map_.newStamp(); // not kept: only the count moves
+    }
     void markFeature() { isFeature_ = true; }
     void poll(int64_t elapsed);
     const std::vector<Node*>& selected() const { return selected_; }

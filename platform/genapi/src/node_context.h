@@ -49,6 +49,9 @@ public:
     static constexpr int kMaxEvaluationDepth = 400;
     // A number never handed out before in this map.
     uint64_t newStamp() { return ++stamps_; }
+    // Moves at every change of any node's value stamp (a stamp given or taken away), so that a formula
+    // can tell that no stamp moved since some moment without looking at each.
+    uint64_t stampCount() const { return stamps_; }
     // Where a new node keeps its value stamp: side by side with the other nodes' (a formula checks the
     // stamps of all its variables on every evaluation), and never moved.
     uint64_t& stampSlot() { return stampSlots_.emplace_back(0); }

@@ -134,6 +134,8 @@ void RegisterCore::writeAny(const uint8_t* data, size_t size)
         cachedAddress_ = addr;
         setValid(true);
     }
+    fastWrite_ = fixedPlace_ && caching_ == WriteThrough && owner_ && cache_.size() >= 4 && cache_.size() <= 8
+        && aloneAtAddress();
 }
 
 } // namespace GenApi_3_4::detail

@@ -47,6 +47,8 @@ public:
     ECachingMode caching() const { return caching_; }
     bool valid() const { return valid_; }
     bool fixedPlace() const { return fixedPlace_; }
+    // No other register at its address, whose writes would change its bytes.
+    bool aloneAtAddress() const { return fixedPlace_ && (!sameAddress_ || sameAddress_->size() == 1); }
     void drop() { setValid(false); }
 
     // The register's bytes, from the cache when allowed; valid until the next access.
@@ -60,9 +62,9 @@ public:
     void write(const uint8_t* data, size_t size)
     {
         // Most writes go to a register of 4 to 8 bytes at a fixed place, written through and alone at its
-        // address: taken here without a call; the rest as writeAny takes them, in the same order.
-        if (!fixedPlace_ || caching_ != WriteThrough || !owner_ || size < 4 || size > 8 || cache_.size() != size
-            || (sameAddress_ && sameAddress_->size() != 1)) [[unlikely]]
+        // address: taken here without a call (once writeAny found the register to be one); the rest as
+        // writeAny takes them, in the same order.
+        if (!fastWrite_ || cache_.size() != size) [[unlikely]]
             return writeAny(data, size);
         valid_ = false;
         owner_->unstampValue();
@@ -114,6 +116,7 @@ private:
     bool bigEndian_ = false;
     bool valid_ = false; // only ever set for a register that may be cached
     bool fixedPlace_ = false; // fixed address and length, nothing evaluated to find them
+    bool fastWrite_ = false; // what write takes inline: found by writeAny, once the map is whole
     int64_t fixedAddress_ = 0;
     std::vector<uint8_t> cache_;
     std::vector<Node*>* sameAddress_ = nullptr;

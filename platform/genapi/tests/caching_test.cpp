@@ -409,7 +409,9 @@ TEST(Caching, KeptFormulasMatchFreshEvaluationAfterEveryWrite)
 // A formula over registers written every way a register write goes: the kept result after each write is
 // the one a fresh evaluation gives and the one the device's bytes give. R and S are the variables; some
 // rows put S at R's address, so that a write to either changes the other. Where R is not cached on writes,
-// the device keeps another value than the one written, which the formula must then read.
+// the device keeps another value than the one written, which the formula must then read; where R's cache
+// is dropped later (invalidated by S, polled), the device changes R's bytes first, so that a value R
+// handed over at its write must no longer count.
 TEST(Caching, KeptFormulasFollowEveryKindOfRegisterWrite)
 {
     const auto reg = [](const char* name, const char* address, int length, const char* extra) {
@@ -422,6 +424,7 @@ TEST(Caching, KeptFormulasFollowEveryKindOfRegisterWrite)
         std::string r, s;
         std::vector<int64_t> values; // written to R in turn, with writes to S between
         bool aroundCache = false; // R's reads after a write go to the device, which here keeps another value
+        bool changedLater = false; // the device changes R's bytes after the check that follows R's write
     };
     const Case cases[] = {
         { "four bytes", reg("R", "<Address>0x10</Address>", 4, ""), plainS, { 7, 0xfffffffe, 0, 7 } },
@@ -446,6 +449,11 @@ TEST(Caching, KeptFormulasFollowEveryKindOfRegisterWrite)
             "<MaskedIntReg Name=\"R\"><Address>0x10</Address><Length>4</Length><AccessMode>RW</AccessMode>"
             "<pPort>Device</pPort><LSB>8</LSB><MSB>15</MSB></MaskedIntReg>",
             reg("S", "<Address>0x10</Address>", 4, ""), { 0x5a, 0, 0xff } },
+        { "invalidated by S", reg("R", "<Address>0x10</Address>", 4, "<pInvalidator>S</pInvalidator>"), plainS,
+            { 31, 32, 32 }, false, true },
+        { "polled", reg("R", "<Address>0x10</Address>", 4, "<PollingTime>10</PollingTime>"), plainS, { 41, 42 }, false,
+            true },
+        { "selecting S", reg("R", "<Address>0x10</Address>", 4, "<pSelected>S</pSelected>"), plainS, { 51, 52, 52 } },
     };
     for (const Case& c : cases) {
         Device d(c.r + c.s + R"(
@@ -481,6 +489,14 @@ TEST(Caching, KeptFormulasFollowEveryKindOfRegisterWrite)
             if (!c.aroundCache) {
                 EXPECT_EQ(r->GetValue(false, true), x) << c.what;
             }
+            if (c.changedLater) {
+                // Read again as written, so that the next kept read would take R from what it keeps.
+                r->SetValue(x);
+                EXPECT_EQ(f->GetValue(), x * 3 + s->GetValue()) << c.what;
+                r->SetValue(x + 1);
+                d.port.poke32le(0x10, static_cast<uint32_t>(x + 2000));
+                d.map._Poll(20);
+            }
             s->SetValue(++next);
             check(std::string(c.what) + ", S = " + std::to_string(next));
         }
@@ -488,10 +504,15 @@ TEST(Caching, KeptFormulasFollowEveryKindOfRegisterWrite)
 }
 
 // A variable register read from what it keeps still answers to its access: an imposed mode that makes it
-// unreadable fails the formula, as the port's own mode does.
+// unreadable fails the formula, as the port's own mode does. A write-only port takes the write, and the
+// value written is then no value the formula may read.
 TEST(Caching, KeptVariablesFollowImposedAccess)
 {
-    for (const EAccessMode imposed : { WO, NA, NI }) {
+    struct Case {
+        EAccessMode imposed; // on A after its write
+        EAccessMode port; // the port's own mode during the write
+    };
+    for (const Case c : { Case { WO, RW }, Case { NA, RW }, Case { NI, RW }, Case { RW, WO } }) {
         Device d(R"(
 <IntReg Name="A"><Address>0x00</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
 <IntSwissKnife Name="Q"><pVariable Name="A">A</pVariable><Formula>A * 3</Formula></IntSwissKnife>
@@ -499,9 +520,15 @@ TEST(Caching, KeptVariablesFollowImposedAccess)
         CIntegerPtr a = d.node("A"), q = d.node("Q");
         a->SetValue(5);
         EXPECT_EQ(q->GetValue(), 15);
+        d.port.mode = c.port;
         a->SetValue(6);
-        a->GetNode()->ImposeAccessMode(imposed);
-        EXPECT_THROW(q->GetValue(), GenICam::AccessException) << imposed;
+        if (c.imposed != RW)
+            a->GetNode()->ImposeAccessMode(c.imposed);
+        EXPECT_THROW(q->GetValue(), GenICam::AccessException) << c.imposed << " " << c.port;
+        if (c.imposed == RW) {
+            d.port.mode = RW;
+            EXPECT_EQ(q->GetValue(), 18);
+        }
     }
 }
 
@@ -531,6 +558,12 @@ TEST(Caching, KeptChainsAtTheDepthBound)
         r->SetValue(10);
         EXPECT_EQ(outcome(false), fresh) << length;
         EXPECT_EQ(fresh, length < 400 ? std::to_string(10 + length) : "error") << length;
+        // Once the chain keeps its values, a write to R hands its value to K0 alone: taking it counts as
+        // the read of R, one level below K0, which the bound still refuses.
+        for (const int64_t x : { 12, 13 }) {
+            r->SetValue(x);
+            EXPECT_EQ(outcome(false), length < 400 ? std::to_string(x + length) : "error") << length << " " << x;
+        }
     }
 }
 
@@ -607,6 +640,100 @@ TEST(Caching, PortsMayCallBackIntoTheirMap)
     CIntegerPtr(map._GetNode("A"))->SetValue(5);
     EXPECT_EQ(CIntegerPtr(map._GetNode("S"))->GetValue(), 7);
     EXPECT_EQ(port.seen, 5);
+}
+
+// A device whose register S changes when R is written, which its driver reads back at once: while the
+// map is locked for R's write.
+class SideEffectPort : public genapi_test::MemoryPort {
+public:
+    GenApi::INodeMap* map = nullptr;
+    uint32_t s = 0; // S's next value, when nonzero
+    void Write(const void* buffer, int64_t address, int64_t length) override
+    {
+        MemoryPort::Write(buffer, address, length);
+        if (map && s && address == 0x10) {
+            poke32le(0x14, s);
+            CIntegerPtr(map->GetNode("S"))->GetValue(false, true);
+        }
+    }
+};
+
+// Writes to R in a row, each followed by a kept read of a formula over R: a read may take R's written value
+// without looking at the other variables only where nothing else changed since the last read. Here
+// something else does between some of them: S read afresh with a new device value before or after the
+// write, or in the middle of it; K, a formula over R; G, a register that R's write drops as it selects it
+// through Sel, and X, one that R invalidates, both with new device values; R itself twice in the formula.
+TEST(Caching, KeptFormulasSeeEveryOtherChangeBesideAWrite)
+{
+    struct Case {
+        const char* formula; // over its pVariables
+        std::vector<std::pair<const char*, const char*>> variables; // name in the formula, node
+        int64_t (*cpp)(int64_t r, int64_t s, int64_t g);
+    };
+    const Case cases[] = {
+        { "R * 3 + S", { { "R", "R" }, { "S", "S" } }, [](int64_t r, int64_t s, int64_t) { return r * 3 + s; } },
+        { "R * 3 + K", { { "R", "R" }, { "K", "K" } }, [](int64_t r, int64_t, int64_t) { return r * 3 + r * 2; } },
+        { "R * 5 + G - S", { { "R", "R" }, { "G", "G" }, { "S", "S" } },
+            [](int64_t r, int64_t s, int64_t g) { return r * 5 + g - s; } },
+        { "A * 3 + B", { { "A", "R" }, { "B", "R" } }, [](int64_t r, int64_t, int64_t) { return r * 4; } },
+        { "R * 7 + X", { { "R", "R" }, { "X", "X" } }, [](int64_t r, int64_t, int64_t g) { return r * 7 + g; } },
+    };
+    enum class Other { None, SBefore, SAfter, SDuring, Dropped };
+    struct Step {
+        int64_t r;
+        Other other;
+    };
+    const Step steps[] = { { 7, Other::None }, { 8, Other::None }, { 9, Other::SBefore }, { 10, Other::None },
+        { 11, Other::SAfter }, { 12, Other::None }, { 13, Other::SDuring }, { 14, Other::None }, { 15, Other::Dropped },
+        { 16, Other::None }, { 16, Other::None }, { 17, Other::SBefore }, { 17, Other::SAfter } };
+    for (const Case& c : cases) {
+        std::string f = "<IntSwissKnife Name=\"F\">";
+        for (const auto& [name, node] : c.variables)
+            f += std::string("<pVariable Name=\"") + name + "\">" + node + "</pVariable>";
+        f += std::string("<Formula>") + c.formula + "</Formula></IntSwissKnife>";
+        SideEffectPort port;
+        CNodeMapRef map("Device");
+        map._LoadXMLFromString(genapi_test::describe(R"(
+<IntReg Name="R"><Address>0x10</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<IntReg Name="S"><Address>0x14</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<IntReg Name="G"><Address>0x18</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></IntReg>
+<IntSwissKnife Name="K"><pVariable Name="R">R</pVariable><Formula>R * 2</Formula></IntSwissKnife>
+<Enumeration Name="Sel"><pSelected>G</pSelected><EnumEntry Name="Zero"><Value>0</Value></EnumEntry>
+  <pValue>R</pValue></Enumeration>
+<IntReg Name="X"><Address>0x1c</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+  <pInvalidator>R</pInvalidator></IntReg>
+)" + f)
+                                   .c_str());
+        map._Connect(&port, "Device");
+        port.map = map._Ptr;
+        CIntegerPtr r = map._GetNode("R"), s = map._GetNode("S"), formula = map._GetNode("F");
+        uint32_t sv = 2, gv = 3;
+        port.poke32le(0x14, sv);
+        port.poke32le(0x18, gv);
+        port.poke32le(0x1c, gv);
+        r->SetValue(1);
+        EXPECT_EQ(formula->GetValue(), c.cpp(1, sv, gv)) << c.formula;
+        for (const Step& st : steps) {
+            const auto changeS = [&] {
+                port.poke32le(0x14, ++sv);
+                s->GetValue(false, true);
+            };
+            if (st.other == Other::SBefore)
+                changeS();
+            if (st.other == Other::Dropped) {
+                port.poke32le(0x18, ++gv);
+                port.poke32le(0x1c, gv);
+            }
+            if (st.other == Other::SDuring)
+                port.s = ++sv;
+            r->SetValue(st.r);
+            port.s = 0;
+            if (st.other == Other::SAfter)
+                changeS();
+            EXPECT_EQ(formula->GetValue(), c.cpp(st.r, sv, gv))
+                << c.formula << ", R = " << st.r << ", other change " << static_cast<int>(st.other);
+        }
+    }
 }
 
 } // namespace
