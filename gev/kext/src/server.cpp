@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -219,6 +220,13 @@ private:
                 reply(r, io::kIOReturnUnsupported, nullptr, 0); // a grab is nothing without its answer
             } else if (r.op == wire::kCall || r.op == wire::kPost) {
                 call(r, input, &passed);
+                if (r.op == wire::kPost) {
+                    // A post (a buffer given back) woke this thread, most often onto the client's CPU and ahead of
+                    // it: the client's next call (the grab of the next frame) comes once it runs again. Waiting for
+                    // that call would put this thread to sleep and cost the client a second wake-up; stepping aside
+                    // lets the client send it first.
+                    ::sched_yield();
+                }
             } else if (r.op == wire::kMap || r.op == wire::kUnmap) {
                 memory(r);
             } else {
