@@ -62,6 +62,8 @@ if(STEP STREQUAL "install")
   if(NOT settings STREQUAL "[user]\n")
     message(FATAL_ERROR "a second install replaced the user's Configuration.ini")
   endif()
+  # No installed program or library has an empty or relative run-path entry.
+  run(${CMAKE_COMMAND} -DDIR=${PREFIX} -DREADELF=${READELF} -P ${CMAKE_CURRENT_LIST_DIR}/../check_run_paths.cmake)
   # The package and the pkg-config files point only into the installed tree.
   file(GLOB_RECURSE package_files ${PREFIX}/lib/cmake/*.cmake ${PREFIX}/lib/pkgconfig/*.pc)
   foreach(file IN LISTS package_files)

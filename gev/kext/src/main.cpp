@@ -101,6 +101,10 @@ int main(int argc, char** argv)
     sigaddset(&stop_signals, SIGTERM);
     sigaddset(&stop_signals, SIGINT);
     sigaddset(&stop_signals, SIGHUP);
+    // The service keeps no caller's folder busy, nor looks anything up relative to it.
+    if (::chdir("/") != 0) {
+        return 1;
+    }
     int ready[2] = { -1, -1 };
     if (daemon) {
         if (::pipe(ready) != 0) {

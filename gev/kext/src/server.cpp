@@ -2,6 +2,7 @@
 #include "server.h"
 
 #include "lyx/iokit_wire.h"
+#include "service_presence.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -328,6 +329,12 @@ bool FilterServer::start(std::string* error)
         }
         return false;
     };
+    const auto refuse = [error](const std::string& what) {
+        if (error != nullptr) {
+            *error = what;
+        }
+        return false;
+    };
     sockaddr_un where {};
     if (options_.socket_path.empty() || options_.socket_path.size() >= sizeof where.sun_path) {
         errno = ENAMETOOLONG;
@@ -340,24 +347,42 @@ bool FilterServer::start(std::string* error)
     if (!listen_ || !wake_) {
         return fail("socket");
     }
-    // A stale socket of an earlier run is replaced; anything else at that path is left alone.
+    // One service at a time: the lock beside the socket is held for the service's life.
+    std::string why;
+    lock_ = gev::install::take_service_lock(options_.socket_path, &why);
+    if (!lock_) {
+        return refuse("another service runs: " + why);
+    }
+    // A service that holds no lock but answers (or refuses us) is left alone too; only a dead socket is replaced.
     struct stat st { };
     if (::lstat(options_.socket_path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+        if (gev::install::socket_answers(options_.socket_path).present) {
+            lock_.reset();
+            return refuse("another service answers at " + options_.socket_path);
+        }
         ::unlink(options_.socket_path.c_str());
     }
     const mode_t old_mask = ::umask(0117);
     const int bound = ::bind(listen_.get(), reinterpret_cast<sockaddr*>(&where), sizeof where);
     ::umask(old_mask);
-    if (bound != 0) {
+    if (bound != 0 || ::lstat(options_.socket_path.c_str(), &st) != 0) {
+        lock_.reset();
         return fail("bind " + options_.socket_path);
     }
+    socket_device_ = st.st_dev;
+    socket_inode_ = st.st_ino;
+    const auto unbind = [this] {
+        ::unlink(options_.socket_path.c_str());
+        lock_.reset();
+        return false;
+    };
     if (::chmod(options_.socket_path.c_str(), 0660) != 0
         || (options_.group != static_cast<gid_t>(-1)
             && ::chown(options_.socket_path.c_str(), static_cast<uid_t>(-1), options_.group) != 0)) {
-        return fail("socket owner");
+        return fail("socket owner") || unbind();
     }
     if (::listen(listen_.get(), 16) != 0) {
-        return fail("listen");
+        return fail("listen") || unbind();
     }
     stop_ = false;
     acceptor_ = std::thread([this] { accept_loop(); });
@@ -379,7 +404,12 @@ void FilterServer::stop()
         ending.swap(connections_);
     }
     ending.clear();
-    ::unlink(options_.socket_path.c_str());
+    // The path is removed only while it is still this service's socket.
+    struct stat st { };
+    if (::lstat(options_.socket_path.c_str(), &st) == 0 && st.st_dev == socket_device_ && st.st_ino == socket_inode_) {
+        ::unlink(options_.socket_path.c_str());
+    }
+    lock_.reset();
 }
 
 int FilterServer::connections() const

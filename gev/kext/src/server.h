@@ -42,7 +42,8 @@ public:
     FilterServer(const FilterServer&) = delete;
     FilterServer& operator=(const FilterServer&) = delete;
 
-    // Binds the socket (mode 0660, owned by the group) and starts accepting; false with `error` set on failure.
+    // Takes the lock beside the socket, binds the socket (mode 0660, owned by the group) and starts accepting; false
+    // with `error` set on failure, and when another service holds the lock or answers at the socket.
     bool start(std::string* error = nullptr);
     void stop();
     int connections() const;
@@ -62,7 +63,9 @@ private:
     void reap();
 
     ServerOptions options_;
-    lyx::UniqueFd listen_, wake_;
+    lyx::UniqueFd listen_, wake_, lock_;
+    dev_t socket_device_ = 0;
+    ino_t socket_inode_ = 0;
     std::thread acceptor_;
     std::atomic<bool> stop_ { false };
     std::atomic<int> refused_ { 0 };

@@ -8,12 +8,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <dirent.h>
 #include <filesystem>
 #include <lyx/iokit.h>
 #include <malloc.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -400,6 +403,63 @@ TEST_F(ServiceSocket, WaitingGrabsAreBoundedAndAConnectionsMemoryGoesWithIt)
         const size_t heap_after = ::mallinfo2().uordblks;
         EXPECT_LT(heap_after, heap_before + (1u << 20)) << heap_before << " -> " << heap_after;
     }
+}
+
+// A listening Unix socket at `path` that is no service of ours.
+lyx::UniqueFd foreign_listener(const std::string& path)
+{
+    lyx::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    sockaddr_un where {};
+    where.sun_family = AF_UNIX;
+    std::strncpy(where.sun_path, path.c_str(), sizeof where.sun_path - 1);
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 || ::listen(fd.get(), 4) != 0) {
+        return {};
+    }
+    return fd;
+}
+
+// One service at a time: a second start while one runs (it holds the lock), or while another program answers at the
+// socket, leaves it and its socket alone; a service at its end removes the socket only while it is still its own.
+TEST_F(ServiceSocket, ASecondServiceLeavesTheRunningOneAndItsSocketAlone)
+{
+    const std::string path = lyx::iokit::service_socket_path("LyxGevService");
+    struct stat before {
+    }, after {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    ServerOptions options;
+    options.socket_path = path;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        FilterServer second(options);
+        std::string error;
+        EXPECT_FALSE(second.start(&error));
+        EXPECT_NE(error.find("another service runs"), std::string::npos) << error;
+    }
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    gev::CFilterDrv drv;
+    EXPECT_EQ(drv.GetVer(), 258); // the first still serves
+
+    // Its socket was replaced by someone else's: the ending service leaves that one.
+    ASSERT_EQ(::rename(path.c_str(), (path + ".old").c_str()), 0);
+    lyx::UniqueFd other = foreign_listener(path);
+    ASSERT_TRUE(other);
+    server.reset();
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_TRUE(fs::exists(path + ".old")); // not its to tidy either: it is no longer at its path
+    // A program that answers there without the lock is left alone as well.
+    FilterServer third(options);
+    std::string error;
+    EXPECT_FALSE(third.start(&error));
+    EXPECT_NE(error.find("another service answers"), std::string::npos) << error;
+    EXPECT_TRUE(fs::exists(path));
+    other.reset();
+    // Only a socket nobody answers at is replaced.
+    FilterServer fourth(options);
+    EXPECT_TRUE(fourth.start(&error)) << error;
+    gev::CFilterDrv again;
+    EXPECT_EQ(again.GetVer(), 258);
+    fourth.stop();
+    EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(ServiceSocket, WithoutTheServiceTheClientStaysClosed)

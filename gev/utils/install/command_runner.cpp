@@ -8,8 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace gev::install {
 
 namespace {
@@ -31,7 +29,7 @@ private:
 CommandResult SpawnRunner::run(const std::vector<std::string>& argv, bool capture_output)
 {
     CommandResult result;
-    if (argv.empty()) {
+    if (argv.empty() || argv[0].empty() || argv[0][0] != '/') {
         return result;
     }
     std::vector<std::string> words = argv;
@@ -47,9 +45,14 @@ CommandResult SpawnRunner::run(const std::vector<std::string>& argv, bool captur
         read_end.reset(fds[0]);
         write_end.reset(fds[1]);
         posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     }
+    posix_spawn_file_actions_addchdir_np(actions.get(), "/");
+    std::string path = kCleanPath, locale = "LC_ALL=C";
+    char* const clean_env[] = { path.data(), locale.data(), nullptr };
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], actions.get(), nullptr, args.data(), environ) != 0) {
+    if (posix_spawn(&pid, args[0], actions.get(), nullptr, args.data(), clean_env) != 0) {
         return result;
     }
     write_end.reset();

@@ -28,11 +28,15 @@ struct CommandResult {
 class CommandRunner {
 public:
     virtual ~CommandRunner() = default;
-    // Runs argv[0] (looked up in PATH) to its end; output stays on the terminal unless captured.
+    // Runs argv[0], an absolute path, to its end in "/" with a clean environment; its standard output is captured or
+    // goes to /dev/null (the caller's output is not its to write on), its errors stay on the terminal.
     virtual CommandResult run(const std::vector<std::string>& argv, bool capture_output) = 0;
 };
 
-// The real runner: posix_spawnp and waitpid.
+// The environment of every program run: a fixed PATH and the C locale, nothing of the caller's.
+inline constexpr const char* kCleanPath = "PATH=/usr/sbin:/usr/bin:/sbin:/bin";
+
+// The real runner: posix_spawn and waitpid.
 class SpawnRunner final : public CommandRunner {
 public:
     CommandResult run(const std::vector<std::string>& argv, bool capture_output) override;

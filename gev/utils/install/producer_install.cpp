@@ -1,9 +1,10 @@
-// The producer's installer over the real runner, the filter-driver client's presence test and its own folder.
+// The producer's installer over the real runner, the service's presence test and its own folder.
 #include "producer_install.h"
 
 #include "driver_installer.h"
-#include "gev/discovery.h"
+#include "service_presence.h"
 
+#include <lyx/iokit.h>
 #include <lyx/paths.h>
 #include <sstream>
 
@@ -12,11 +13,11 @@ namespace gev::install {
 void InstallDriver()
 {
     static const int anchor = 0;
-    const std::string module_dir = lyx::module_dir(&anchor).string() + "/";
     SpawnRunner runner;
     std::ostringstream quiet;
-    InstallContext context { runner, [] { return gev::isDriverInstalled(); }, lyx::Clock::steady(), quiet };
-    install_producer_driver(module_dir, context);
+    InstallContext context { runner, [] { return service_present_or_say("LyxGevService", std::cerr); },
+        lyx::Clock::steady(), quiet, { lyx::module_dir(&anchor).string() } };
+    install_producer_driver(context);
 }
 
 } // namespace gev::install

@@ -1,5 +1,5 @@
-// The producer asks for the packet-filter service when its transport layer opens: through sudo, from the
-// archive beside it, and only when there is one; the transport layer opens whatever the outcome.
+// The producer asks for the packet-filter service when its transport layer opens, from the archive beside it and only
+// when that archive and its folders are root's alone; the transport layer opens whatever the outcome.
 #include <GenTL/GenTL.h>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -72,8 +72,8 @@ TEST(ProducerInstall, TransportLayerOpenAsksForTheServiceOnlyWithTheArchiveBesid
         EXPECT_EQ(entry<PGCCloseLib>(library, "GCCloseLib")(), GC_ERR_SUCCESS);
         ::dlclose(library);
         ::setenv("PATH", path.c_str(), 1);
-        // The refused first step ends the installation: nothing else is run.
-        EXPECT_EQ(copy.asked(), withArchive ? "mktemp -d /tmp/gevfilter.XXXXXXXX\n" : "");
+        // A sudo found in PATH is never run, nor anything for an archive in a folder that others may write (/tmp).
+        EXPECT_EQ(copy.asked(), "");
     }
 }
 
