@@ -11,6 +11,7 @@
 #include <lyx/unique_fd.h>
 #include <signal.h>
 #include <string>
+#include <sys/resource.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -101,6 +102,12 @@ int main(int argc, char** argv)
     sigaddset(&stop_signals, SIGTERM);
     sigaddset(&stop_signals, SIGINT);
     sigaddset(&stop_signals, SIGHUP);
+    // Every descriptor the system allows this process: the clients' share of them is bounded below it.
+    rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     // The service keeps no caller's folder busy, nor looks anything up relative to it.
     if (::chdir("/") != 0) {
         return 1;

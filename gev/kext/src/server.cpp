@@ -10,13 +10,16 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <grp.h>
+#include <malloc.h>
 #include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -31,6 +34,7 @@ class Connection {
 public:
     Connection(lyx::UniqueFd fd, uid_t user, const ClientLimits& limits, int ended_signal)
         : user_(user)
+        , privileged_(limits.privileged)
         , fd_(std::move(fd))
         , client_(limits)
         , ended_signal_(ended_signal)
@@ -64,6 +68,7 @@ public:
     }
     bool ended() const { return ended_; }
     uid_t user() const { return user_; }
+    bool privileged() const { return privileged_; }
     int waiting() const { return waiting_; }
     int refused_calls() const { return refused_calls_; }
 
@@ -265,6 +270,7 @@ private:
     }
 
     uid_t user_;
+    bool privileged_;
     lyx::UniqueFd fd_;
     LyxGevUserClient client_;
     std::mutex send_, mutex_;
@@ -307,13 +313,35 @@ bool peer_allowed(uid_t uid, gid_t gid, gid_t group)
     return std::find(groups.begin(), groups.end(), group) != groups.end();
 }
 
+namespace {
+
+// The service's own descriptors (listener, engine sockets and rings, log) stay outside the clients' share.
+constexpr uint64_t kOwnDescriptors = 128;
+
+uint64_t descriptor_limit(uint64_t asked)
+{
+    if (asked != 0) {
+        return asked;
+    }
+    rlimit limit {};
+    const uint64_t open_max = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        ? static_cast<uint64_t>(limit.rlim_cur)
+        : 1024;
+    return open_max > 2 * kOwnDescriptors ? open_max - kOwnDescriptors : open_max / 2;
+}
+
+} // namespace
+
 FilterServer::FilterServer(ServerOptions options)
     : options_(std::move(options))
     , budget_(options_.max_total_bytes,
           options_.max_user_bytes ? options_.max_user_bytes : options_.max_total_bytes / 3,
           options_.reserved_bytes ? options_.reserved_bytes : options_.max_total_bytes / 3)
+    , descriptors_(descriptor_limit(options_.max_descriptors), descriptor_limit(options_.max_descriptors) / 4,
+          descriptor_limit(options_.max_descriptors) / 4)
 {
     options_.limits.total = &budget_;
+    options_.limits.descriptors = &descriptors_;
 }
 
 FilterServer::~FilterServer()
@@ -385,6 +413,7 @@ bool FilterServer::start(std::string* error)
         return fail("listen") || unbind();
     }
     stop_ = false;
+    spare_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     acceptor_ = std::thread([this] { accept_loop(); });
     return true;
 }
@@ -451,14 +480,18 @@ bool FilterServer::allowed(int fd, uid_t* user) const
         return false;
     }
     *user = peer.uid;
-    // One user cannot take every connection the service has; root and the service's own user are not bounded.
+    // One user cannot take every connection the service has, nor members together root's: root's and the service's
+    // own connections count apart from theirs.
+    const bool privileged = peer.uid == 0 || peer.uid == ::geteuid();
     std::lock_guard guard(mutex_);
     int open = 0, mine = 0;
     for (const auto& c : connections_) {
-        open += c->ended() ? 0 : 1;
-        mine += !c->ended() && c->user() == peer.uid ? 1 : 0;
+        if (c->ended() || c->privileged() != privileged) {
+            continue;
+        }
+        ++open;
+        mine += c->user() == peer.uid ? 1 : 0;
     }
-    const bool privileged = peer.uid == 0 || peer.uid == ::geteuid();
     return open < options_.max_connections && (privileged || mine < options_.max_connections_per_user);
 }
 
@@ -477,7 +510,33 @@ void FilterServer::reap()
             }
         }
     }
-    // Destroying a connection releases its camera context and every buffer it allocated.
+    if (ended.empty()) {
+        return;
+    }
+    // Destroying a connection releases its camera context and every buffer it allocated; the heap it grew (its
+    // threads' arenas among it) goes back to the system before its descriptors count as free again.
+    std::vector<std::pair<uid_t, bool>> owners;
+    for (const auto& c : ended) {
+        owners.emplace_back(c->user(), c->privileged());
+    }
+    ended.clear();
+    ::malloc_trim(0);
+    for (const auto& [user, privileged] : owners) {
+        descriptors_.give(kConnectionDescriptors, user, privileged);
+    }
+}
+
+void FilterServer::shed_one()
+{
+    spare_.reset();
+    lyx::UniqueFd(::accept4(listen_.get(), nullptr, nullptr, SOCK_CLOEXEC)).reset();
+    spare_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+}
+
+void FilterServer::pause_accepting()
+{
+    pollfd wake { wake_.get(), POLLIN, 0 };
+    ::poll(&wake, 1, 50);
 }
 
 void FilterServer::accept_loop()
@@ -497,6 +556,15 @@ void FilterServer::accept_loop()
         }
         lyx::UniqueFd fd(::accept4(listen_.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!fd) {
+            if (errno == EMFILE || errno == ENFILE) {
+                // Out of descriptors: the waiting client is closed rather than left waiting, and the loop pauses
+                // instead of spinning on a listener that stays readable.
+                ++refused_;
+                shed_one();
+                pause_accepting();
+            } else if (errno == ENOBUFS || errno == ENOMEM) {
+                pause_accepting();
+            }
             continue;
         }
         uid_t user = 0;
@@ -507,6 +575,10 @@ void FilterServer::accept_loop()
         ClientLimits limits = options_.limits;
         limits.user = user;
         limits.privileged = user == 0 || user == ::geteuid();
+        if (!descriptors_.take(kConnectionDescriptors, user, limits.privileged)) {
+            ++refused_;
+            continue;
+        }
         auto connection = std::make_unique<Connection>(std::move(fd), user, limits, wake_.get());
         std::lock_guard guard(mutex_);
         connections_.push_back(std::move(connection));

@@ -24,11 +24,19 @@ struct ServerOptions {
     // leave for root's clients; 0 for a third of the total each.
     uint64_t max_user_bytes = 0;
     uint64_t reserved_bytes = 0;
-    // Open connections at once; each holds a camera context and two threads.
+    // Open connections at once of users other than root and the service's own, together; root's and the service's
+    // own connections count apart, up to as many again. Each holds a camera context and two threads.
     int max_connections = 64;
     // Of them, held by one user other than root and the service's own.
     int max_connections_per_user = 16;
+    // Descriptors the clients may make the service keep (connections and buffers); 0: the process's limit less a
+    // margin for the service's own. One member holds at most a quarter and members together leave a quarter to root.
+    uint64_t max_descriptors = 0;
 };
+
+// Descriptors one connection keeps in the service: its socket, its frame event, the stream socket of its grab, and one
+// to spare for the engine's work for it.
+constexpr uint64_t kConnectionDescriptors = 4;
 
 // Grab calls one connection may have waiting; more are refused.
 constexpr size_t kMaxPendingGrabs = 32;
@@ -55,12 +63,16 @@ public:
     // Shared-memory bytes that all clients hold now.
     uint64_t bytes_held() const { return budget_.used(); }
     const MemoryBudget& budget() const { return budget_; }
+    const MemoryBudget& descriptor_budget() const { return descriptors_; }
 
 private:
     void accept_loop();
     // The peer may connect now; `user` is its user id.
     bool allowed(int fd, uid_t* user) const;
     void reap();
+    // A connection that cannot be taken now (no descriptor left) is taken and closed at once, so its client learns.
+    void shed_one();
+    void pause_accepting();
 
     ServerOptions options_;
     lyx::UniqueFd listen_, wake_, lock_;
@@ -70,6 +82,8 @@ private:
     std::atomic<bool> stop_ { false };
     std::atomic<int> refused_ { 0 };
     MemoryBudget budget_;
+    MemoryBudget descriptors_;
+    lyx::UniqueFd spare_; // kept for shed_one
     mutable std::mutex mutex_;
     std::list<std::unique_ptr<Connection>> connections_;
     int refused_calls_of_ended_ = 0;

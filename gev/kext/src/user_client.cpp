@@ -46,15 +46,20 @@ LyxGevUserClient::~LyxGevUserClient()
         zub_print("[6]gevfilter : delete m_iobmd. %d\n", zub_iobmd_retain_count(m_iobmd));
         zub_release_iobmd(m_iobmd);
     }
-    give_back(held_);
+    give_back(held_, held_fds_);
 }
 
-void LyxGevUserClient::give_back(uint64_t bytes)
+void LyxGevUserClient::give_back(uint64_t bytes, uint64_t fds)
 {
     bytes = std::min(bytes, held_);
     held_ -= bytes;
     if (limits_.total != nullptr) {
         limits_.total->give(bytes, limits_.user, limits_.privileged);
+    }
+    fds = std::min(fds, held_fds_);
+    held_fds_ -= fds;
+    if (limits_.descriptors != nullptr) {
+        limits_.descriptors->give(fds, limits_.user, limits_.privileged);
     }
 }
 
@@ -239,9 +244,18 @@ int LyxGevUserClient::ioctlShmStart(const void* in, size_t size)
             return kNoRoom;
         }
         held_ += rounded;
+        // A member's buffers keep descriptors of the service's: bounded per user, with a share kept for root.
+        if (limits_.descriptors != nullptr && !limits_.descriptors->take(1, limits_.user, limits_.privileged)) {
+            give_back(rounded, 0);
+            cam_log(cam_, "[3]gevfilter : <%d> buffer refused: user %u holds %llu of the service's descriptors.\n",
+                cam_->id, static_cast<unsigned>(limits_.user),
+                static_cast<unsigned long long>(limits_.descriptors->used_by(limits_.user)));
+            return kNoRoom;
+        }
+        ++held_fds_;
         _zub_iobmd_* md = zub_iobmd_create(rounded);
         if (md == nullptr) {
-            give_back(rounded);
+            give_back(rounded, 1);
             return kNoRoom;
         }
         size_ = static_cast<uint32_t>(rounded);
@@ -308,7 +322,7 @@ int LyxGevUserClient::ioctlShmEnd(const void* in, size_t size)
         zub_print("[1]gevfilter : SHMM_MAPPING_BIZ_FAILED_UNMAPPED:%d\n", zub_iobmd_retain_count(m_iobmd));
         zub_release_iobmd(m_iobmd);
         m_iobmd = nullptr;
-        give_back(size_);
+        give_back(size_, 1);
         size_ = 0;
         state_ = SHMM_IDLE;
         return 0;
@@ -329,7 +343,7 @@ int LyxGevUserClient::ioctlShmEnd(const void* in, size_t size)
         const uint64_t bytes = b->mapped_size;
         const int released = cam_release_buf(cam_, b);
         if (released == 0) {
-            give_back(bytes);
+            give_back(bytes, 1);
         }
         return released;
     }

@@ -57,6 +57,8 @@ struct ClientLimits {
     uid_t user = 0; // the client's user
     // Root or the service's own user: may set the service's log level, and is not bounded per user.
     bool privileged = true;
+    // The service's descriptors: each buffer keeps one (its memory file) while it lives.
+    MemoryBudget* descriptors = nullptr;
 };
 constexpr uint64_t kDefaultTotalBytes = uint64_t { 6 } << 30;
 
@@ -95,10 +97,11 @@ private:
     _zub_iobmd_* m_iobmd = nullptr;
     ClientLimits limits_;
     uint64_t held_ = 0; // bytes taken from the total
+    uint64_t held_fds_ = 0; // descriptors taken from the service's
     lyx::UniqueFd* passed_ = nullptr; // during a call
     std::atomic<int64_t> grab_wait_limit_ { -1 }; // -1: the grab time-out
     lyx::UniqueFd stream_socket_; // kept while the grab runs, so the port stays the client's
-    void give_back(uint64_t bytes);
+    void give_back(uint64_t bytes, uint64_t fds);
     // Calls other than the grab wait are serialised, so a stop, a queue and a transaction never interleave.
     std::mutex calls_;
 };

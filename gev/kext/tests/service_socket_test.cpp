@@ -11,12 +11,17 @@
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <grp.h>
 #include <lyx/iokit.h>
 #include <malloc.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -460,6 +465,235 @@ TEST_F(ServiceSocket, ASecondServiceLeavesTheRunningOneAndItsSocketAlone)
     EXPECT_EQ(again.GetVer(), 258);
     fourth.stop();
     EXPECT_FALSE(fs::exists(path));
+}
+
+// Member processes of the service's group, each as a user of its own, that hold what they were told to until the
+// test lets them go. `work` runs in each with its index and returns what it took (or -1).
+class Members {
+public:
+    Members(int users, const std::function<int(int)>& work, uid_t first_uid = 60000)
+    {
+        for (int i = 0; i < users; ++i) {
+            int ready[2], done[2];
+            if (::pipe(ready) != 0 || ::pipe(done) != 0) {
+                return;
+            }
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(ready[0]);
+                ::close(done[1]);
+                for (const auto& [other, end] : children_) {
+                    ::close(end); // the others' ends are theirs to close
+                }
+                int taken = -1;
+                if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0
+                    && ::setuid(first_uid + static_cast<uid_t>(i)) == 0) {
+                    taken = work(i);
+                }
+                [[maybe_unused]] const auto w = ::write(ready[1], &taken, sizeof taken);
+                char c;
+                [[maybe_unused]] const auto r = ::read(done[0], &c, 1); // until the test ends it
+                std::_Exit(0);
+            }
+            ::close(ready[1]);
+            ::close(done[0]);
+            int taken = -1;
+            if (pid < 0 || ::read(ready[0], &taken, sizeof taken) != sizeof taken) {
+                taken = -1;
+            }
+            ::close(ready[0]);
+            children_.push_back({ pid, done[1] });
+            taken_.push_back(taken);
+        }
+    }
+    ~Members()
+    {
+        for (const auto& [pid, done] : children_) {
+            ::close(done);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    const std::vector<int>& taken() const { return taken_; }
+
+private:
+    std::vector<std::pair<pid_t, int>> children_;
+    std::vector<int> taken_;
+};
+
+// Root's opening beside what members hold: open, a buffer, a start and a stop, timed.
+void expect_root_served(const std::function<void(gev::CFilterDrv&)>& configure, const std::string& what)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    gev::CFilterDrv root;
+    ASSERT_TRUE(root.IsOpen()) << what;
+    std::vector<void*> buffers;
+    for (int i = 0; i < 8; ++i) {
+        buffers.push_back(root.NewBuf(4000));
+        ASSERT_NE(buffers.back(), nullptr) << what;
+    }
+    configure(root);
+    EXPECT_TRUE(root.StartGrab()) << what;
+    EXPECT_TRUE(root.StopGrab()) << what;
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(ms, 100.0) << what << ": root's open, 8 buffers and a start took " << ms << " ms";
+    for (void* b : buffers) {
+        EXPECT_TRUE(root.ReleaseBuf(b)) << what;
+    }
+}
+
+// Four member users with sixteen connections each take every connection members may have; root's connections count
+// apart from theirs.
+TEST_F(ServiceSocket, MembersTogetherCannotTakeRootsConnections)
+{
+    server.reset();
+    fs::permissions(dir, fs::perms(0755));
+    ServerOptions options;
+    options.socket_path = lyx::iokit::service_socket_path("LyxGevService");
+    options.group = 65534;
+    server = std::make_unique<FilterServer>(options);
+    ASSERT_TRUE(server->start());
+    std::vector<lyx::UniqueFd> held;
+    Members members(4, [&](int) {
+        int n = 0;
+        for (int i = 0; i < 17; ++i) { // one more than a user may have
+            lyx::UniqueFd c = raw::connect_service(options.socket_path.c_str());
+            n += c && raw::ask(c.get(), raw::wire::kCall, kGetVer, nullptr, 0, 2).result == 0 ? 1 : 0;
+            held.push_back(std::move(c));
+        }
+        return n;
+    });
+    EXPECT_EQ(members.taken(), (std::vector<int> { 16, 16, 16, 16 }));
+    EXPECT_TRUE(soon([&] { return server->connections() == 64; }));
+    expect_root_served([&](gev::CFilterDrv& d) { configure(d); }, "4 x 16 members");
+    // A fifth member finds the members' 64 taken: the refusal is seen at its open, so its producer takes the socket
+    // path at once instead of failing at its first buffer.
+    const int opened = Members(
+        1,
+        [&](int) {
+            gev::CFilterDrv late;
+            return late.IsOpen() ? 1 : 0;
+        },
+        60010)
+                           .taken()[0];
+    EXPECT_EQ(opened, 0);
+}
+
+// Resident anonymous memory of this process, in bytes.
+uint64_t anonymous_memory()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    uint64_t kb = 0;
+    while (status >> key) {
+        if (key == "RssAnon:" && status >> kb) {
+            return kb << 10;
+        }
+        status.ignore(4096, '\n');
+    }
+    return 0;
+}
+
+// Opens 16 connections and allocates small buffers on them until the service refuses, keeping the mappings but not
+// their memory files; the number of buffers.
+int hoard(const std::string& socket, std::vector<lyx::UniqueFd>& connections, std::vector<raw::Buffer>& buffers,
+    int count = 16)
+{
+    for (int i = 0; i < count; ++i) {
+        lyx::UniqueFd c = raw::connect_service(socket.c_str());
+        if (!c) {
+            break;
+        }
+        for (int n = 0; n < 1024; ++n) {
+            buffers.emplace_back();
+            if (!raw::allocate(c.get(), 4608, buffers.back())) {
+                buffers.pop_back();
+                break;
+            }
+            buffers.back().memory.reset();
+        }
+        connections.push_back(std::move(c));
+    }
+    return static_cast<int>(buffers.size());
+}
+
+// Members' buffers each keep a memory file open in the service: however many members hoard them, at the usual limit
+// of open files and at a raised one, the service keeps descriptors for root, and root's open stays quick.
+TEST_F(ServiceSocket, AMembersBufferHoardLeavesRootItsDescriptors)
+{
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // (Allocating a buffer costs about 2 ms on a virtual machine: a limit of 20000 would take half a minute.)
+    for (const auto& [files, users] : { std::pair<rlim_t, int> { 1024, 1 }, { 2048, 2 } }) {
+        const std::string what = std::to_string(users) + " members at a limit of " + std::to_string(files);
+        if (files > saved.rlim_max) {
+            continue;
+        }
+        rlimit limit = saved;
+        limit.rlim_cur = files;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        server.reset();
+        fs::permissions(dir, fs::perms(0755));
+        ServerOptions options;
+        options.socket_path = lyx::iokit::service_socket_path("LyxGevService");
+        options.group = 65534;
+        server = std::make_unique<FilterServer>(options);
+        ASSERT_TRUE(server->start()) << what;
+        {
+            std::vector<lyx::UniqueFd> connections;
+            std::vector<raw::Buffer> buffers;
+            Members members(users, [&](int) { return hoard(options.socket_path, connections, buffers); });
+            int taken = 0;
+            for (int n : members.taken()) {
+                EXPECT_GT(n, 0) << what;
+                taken += n;
+            }
+            const MemoryBudget& fds = server->descriptor_budget();
+            EXPECT_LE(static_cast<uint64_t>(taken), fds.limit() - fds.reserve()) << what;
+            EXPECT_LT(open_descriptors(), static_cast<int>(files) - static_cast<int>(fds.reserve())) << what;
+            expect_root_served([&](gev::CFilterDrv& d) { configure(d); }, what);
+        }
+        EXPECT_TRUE(soon([&] { return server->connections() == 0 && server->bytes_held() == 0; })) << what;
+        EXPECT_TRUE(soon([&] { return server->descriptor_budget().used() == 0; })) << what;
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+}
+
+// A member's buffers over several connections grow the heap of the service's threads; once the member leaves, the
+// heap in use is back where it was and the memory the threads' arenas grew goes back to the system, round after round.
+TEST_F(ServiceSocket, MemoryComesBackWhenAMembersConnectionsGo)
+{
+    if (!kMallocCounts) {
+        GTEST_SKIP() << "the sanitizers' allocators keep memory of their own";
+    }
+    server.reset();
+    fs::permissions(dir, fs::perms(0755));
+    ServerOptions options;
+    options.socket_path = lyx::iokit::service_socket_path("LyxGevService");
+    options.group = 65534;
+    server = std::make_unique<FilterServer>(options);
+    ASSERT_TRUE(server->start());
+    ::malloc_trim(0);
+    const uint64_t before = anonymous_memory();
+    const size_t in_use = ::mallinfo2().uordblks;
+    uint64_t first = 0;
+    for (int round = 0; round < 2; ++round) {
+        {
+            std::vector<lyx::UniqueFd> connections;
+            std::vector<raw::Buffer> buffers;
+            Members member(1, [&](int) { return hoard(options.socket_path, connections, buffers, 1); });
+            EXPECT_EQ(member.taken()[0], 1024);
+        }
+        ASSERT_TRUE(soon([&] { return server->connections() == 0 && server->bytes_held() == 0; }));
+        ASSERT_TRUE(soon([&] { return server->descriptor_budget().used() == 0; }));
+        const uint64_t after = anonymous_memory();
+        std::printf("round %d: %llu MB -> %llu MB resident, %zu -> %zu bytes in use\n", round,
+            static_cast<unsigned long long>(before >> 20), static_cast<unsigned long long>(after >> 20), in_use,
+            ::mallinfo2().uordblks);
+        EXPECT_LT(::mallinfo2().uordblks, in_use + (2u << 20)) << round;
+        EXPECT_LT(after, before + (8u << 20)) << round;
+        first = round == 0 ? after : first;
+        EXPECT_LT(after, first + (4u << 20)) << round; // no growth from round to round
+    }
 }
 
 TEST_F(ServiceSocket, WithoutTheServiceTheClientStaysClosed)

@@ -6,18 +6,23 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <vector>
 
 namespace lyx::iokit {
 
 namespace {
+
+constexpr auto kConnectTimeLimit = std::chrono::milliseconds(1000);
 
 UniqueFd connect_to(const std::string& path)
 {
@@ -27,8 +32,24 @@ UniqueFd connect_to(const std::string& path)
     }
     where.sun_family = AF_UNIX;
     std::memcpy(where.sun_path, path.data(), path.size());
-    UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-    if (!fd || ::connect(fd.get(), reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
+    // A service whose queue is full (busy, or held up) does not keep the client waiting: the connect is retried for a
+    // bounded time and then given up, so the caller takes its other path.
+    UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd) {
+        return {};
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kConnectTimeLimit;
+    while (::connect(fd.get(), reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
+        if (errno != EAGAIN && errno != EINTR) {
+            return {};
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         return {};
     }
     return fd;

@@ -88,6 +88,17 @@ public:
         }
         open = io::IOServiceOpen(service, io::mach_task_self(), 0, &connection) == io::kIOReturnSuccess;
         io::IOObjectRelease(service);
+        // A service that has no room for this client closes the connection unanswered: seen here, at the open,
+        // so that the caller takes the socket path instead of failing at its first buffer.
+        uint16_t version = 0;
+        size_t size = sizeof version;
+        if (open
+            && io::IOConnectCallStructMethod(
+                   connection, static_cast<uint32_t>(FilterSelector::GetVer), nullptr, 0, &version, &size)
+                != io::kIOReturnSuccess) {
+            io::IOServiceClose(connection);
+            open = false;
+        }
     }
     virtual ~CFilterDrvImp()
     {
