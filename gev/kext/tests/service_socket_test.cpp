@@ -74,6 +74,21 @@ protected:
         drv.SetGrabTimeout(5000);
     }
 
+    // The service anew, open to the members of group 65534 (its folder to all); `server` is empty if it did not start.
+    ServerOptions members_may_connect()
+    {
+        server.reset();
+        fs::permissions(dir, fs::perms(0755));
+        ServerOptions options;
+        options.socket_path = lyx::iokit::service_socket_path("LyxGevService");
+        options.group = 65534;
+        server = std::make_unique<FilterServer>(options);
+        if (!server->start()) {
+            server.reset();
+        }
+        return options;
+    }
+
     fs::path dir = fs::temp_directory_path() / ("gevfilter_sock_" + std::to_string(::getpid()));
     std::unique_ptr<FilterServer> server;
     lyx::UniqueFd host_socket; // the client's stream socket, bound to the host port
@@ -545,13 +560,8 @@ void expect_root_served(const std::function<void(gev::CFilterDrv&)>& configure, 
 // apart from theirs.
 TEST_F(ServiceSocket, MembersTogetherCannotTakeRootsConnections)
 {
-    server.reset();
-    fs::permissions(dir, fs::perms(0755));
-    ServerOptions options;
-    options.socket_path = lyx::iokit::service_socket_path("LyxGevService");
-    options.group = 65534;
-    server = std::make_unique<FilterServer>(options);
-    ASSERT_TRUE(server->start());
+    const ServerOptions options = members_may_connect();
+    ASSERT_TRUE(server);
     std::vector<lyx::UniqueFd> held;
     Members members(4, [&](int) {
         int n = 0;
@@ -631,13 +641,8 @@ TEST_F(ServiceSocket, AMembersBufferHoardLeavesRootItsDescriptors)
         rlimit limit = saved;
         limit.rlim_cur = files;
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
-        server.reset();
-        fs::permissions(dir, fs::perms(0755));
-        ServerOptions options;
-        options.socket_path = lyx::iokit::service_socket_path("LyxGevService");
-        options.group = 65534;
-        server = std::make_unique<FilterServer>(options);
-        ASSERT_TRUE(server->start()) << what;
+        const ServerOptions options = members_may_connect();
+        ASSERT_TRUE(server) << what;
         {
             std::vector<lyx::UniqueFd> connections;
             std::vector<raw::Buffer> buffers;
@@ -665,13 +670,8 @@ TEST_F(ServiceSocket, MemoryComesBackWhenAMembersConnectionsGo)
     if (!kMallocCounts) {
         GTEST_SKIP() << "the sanitizers' allocators keep memory of their own";
     }
-    server.reset();
-    fs::permissions(dir, fs::perms(0755));
-    ServerOptions options;
-    options.socket_path = lyx::iokit::service_socket_path("LyxGevService");
-    options.group = 65534;
-    server = std::make_unique<FilterServer>(options);
-    ASSERT_TRUE(server->start());
+    const ServerOptions options = members_may_connect();
+    ASSERT_TRUE(server);
     ::malloc_trim(0);
     const uint64_t before = anonymous_memory();
     const size_t in_use = ::mallinfo2().uordblks;
