@@ -411,7 +411,6 @@ int cam_stop(_cam_* c)
         static_cast<ull>(c->frames_started - c->frames_completed), static_cast<ull>(c->first_bid),
         static_cast<ull>(c->latest_bid), static_cast<ull>(c->skipped), fps, fpt, bps, bpt, static_cast<ull>(c->packets),
         static_cast<ull>(c->expired), static_cast<ull>(c->resend_packets), rr, rrt);
-    cam_log_flush(c);
     return 0;
 }
 

@@ -67,7 +67,9 @@ int cam_note(_cam_* c, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const int printed = cam_vlog(c, false, format, args);
+    // A member's (pooled) context counts them in its cap: a member that starts and stops in a loop writes no more.
+    const _cam_* of = c != nullptr ? c : t_working_for;
+    const int printed = cam_vlog(c, of != nullptr && of->pooled, format, args);
     va_end(args);
     return printed;
 }

@@ -190,9 +190,11 @@ constexpr int kResendNoMore = 2;
 // (CamLogScope), else the service.
 constexpr uint32_t kLogLinesPerSecond = 100;
 int cam_log(_cam_* c, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// As cam_log without the rate, for the few lines of a context's life: created, started, stopped, deleted.
+// As cam_log without the rate for root's contexts, for the few lines of a context's life: created, started, stopped,
+// deleted. A member's (pooled) context counts them in its rate.
 int cam_note(_cam_* c, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// Prints the count of lines left out and not yet reported.
+// Prints the count of lines left out and not yet reported: at a new second of lines and at the context's release, so
+// at most once a second and once more at the end.
 void cam_log_flush(_cam_* c);
 struct CamLogScope {
     explicit CamLogScope(_cam_* c);

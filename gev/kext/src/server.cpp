@@ -471,11 +471,11 @@ int FilterServer::refused_calls() const
     return n;
 }
 
-bool FilterServer::allowed(int fd, uid_t* user) const
+bool FilterServer::allowed(int fd, uid_t* user)
 {
     ucred peer {};
     socklen_t size = sizeof peer;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || !connect_allowed(peer.uid)
         || !peer_allowed(peer.uid, peer.gid, options_.group)) {
         return false;
     }
@@ -493,6 +493,30 @@ bool FilterServer::allowed(int fd, uid_t* user) const
         mine += c->user() == peer.uid ? 1 : 0;
     }
     return open < options_.max_connections && (privileged || mine < options_.max_connections_per_user);
+}
+
+bool FilterServer::connect_allowed(uid_t user)
+{
+    if (user == 0 || user == ::geteuid() || options_.connects_per_second <= 0) {
+        return true;
+    }
+    const double rate = options_.connects_per_second, burst = 2 * rate;
+    const auto now = options_.clock->now();
+    auto [it, fresh] = connects_.try_emplace(user, Connects { burst, now });
+    Connects& c = it->second;
+    if (!fresh) {
+        c.left = std::min(burst, c.left + rate * std::chrono::duration<double>(now - c.at).count());
+        c.at = now;
+    }
+    if (connects_.size() > 4096) { // users that have connected lately, not all there ever were
+        std::erase_if(
+            connects_, [&](const auto& e) { return e.first != user && now - e.second.at > std::chrono::seconds(2); });
+    }
+    if (c.left < 1) {
+        return false;
+    }
+    c.left -= 1;
+    return true;
 }
 
 void FilterServer::reap()

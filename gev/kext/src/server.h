@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <list>
+#include <lyx/clock.h>
 #include <lyx/unique_fd.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +34,10 @@ struct ServerOptions {
     // Descriptors the clients may make the service keep (connections and buffers); 0: the process's limit less a
     // margin for the service's own. One member holds at most a quarter and members together leave a quarter to root.
     uint64_t max_descriptors = 0;
+    // Connects a second one user other than root and the service's own may make, after a first burst of twice as
+    // many: more are closed at once, before they cost a lookup of the user's groups or a thread.
+    int connects_per_second = 32;
+    lyx::Clock* clock = &lyx::Clock::steady();
 };
 
 // Descriptors one connection keeps in the service: its socket, its frame event, the stream socket of its grab, and one
@@ -68,7 +74,7 @@ public:
 private:
     void accept_loop();
     // The peer may connect now; `user` is its user id.
-    bool allowed(int fd, uid_t* user) const;
+    bool allowed(int fd, uid_t* user);
     void reap();
     // A connection that cannot be taken now (no descriptor left) is taken and closed at once, so its client learns.
     void shed_one();
@@ -84,6 +90,13 @@ private:
     MemoryBudget budget_;
     MemoryBudget descriptors_;
     lyx::UniqueFd spare_; // kept for shed_one
+    // Each member's connects left and when they were last counted; the accept thread's alone.
+    struct Connects {
+        double left = 0;
+        lyx::Clock::time_point at {};
+    };
+    std::map<uid_t, Connects> connects_;
+    bool connect_allowed(uid_t user);
     mutable std::mutex mutex_;
     std::list<std::unique_ptr<Connection>> connections_;
     int refused_calls_of_ended_ = 0;

@@ -258,3 +258,42 @@ TEST_F(Context, PayloadFillsRunOutsideTheLockAndStopWhenTheClientHasGone)
 
 } // namespace
 } // namespace gevfilter::test
+
+namespace gevfilter::test {
+namespace {
+
+// A member's context that starts and stops in a loop writes its start and stop lines within its cap, and the count of
+// lines left out at most once a second; root's context keeps every start and stop line.
+TEST_F(Context, AMembersStartAndStopLinesCountInItsCap)
+{
+    for (const bool member : { true, false }) {
+        g_log.clear();
+        _cam_* c = camera(0, kPayload);
+        c->pooled = member;
+        c->param = param(kPayload, kPacket);
+        constexpr int kRounds = 400;
+        for (int i = 0; i < kRounds; ++i) {
+            if (i % 100 == 0) {
+                advance(1000); // four seconds of the clock in all
+            }
+            add_buffer(c, kPayload); // a buffer serves one grab
+            ASSERT_EQ(cam_start(c), 0);
+            ASSERT_EQ(cam_stop(c), 0);
+        }
+        int lines = 0, counts = 0;
+        for (const auto& line : g_log) {
+            lines += line.find("start grab") != std::string::npos || line.find("stop grab") != std::string::npos;
+            counts += line.find("log lines left out") != std::string::npos;
+        }
+        if (member) {
+            EXPECT_LE(lines, 4 * static_cast<int>(kLogLinesPerSecond));
+            EXPECT_LE(counts, 4);
+        } else {
+            EXPECT_EQ(lines, 2 * kRounds);
+            EXPECT_EQ(counts, 0);
+        }
+    }
+}
+
+} // namespace
+} // namespace gevfilter::test

@@ -157,7 +157,8 @@ TEST_F(PacketPath, PerPacketLinesAreBoundedPerContextWithACountOfTheRest)
         receive(bad);
     }
     EXPECT_EQ(cam_on_receive(calm, bad.data(), static_cast<uint32_t>(bad.size())), -1);
-    EXPECT_EQ(cam_stop(flood), 0); // its stop reports what is left to count
+    EXPECT_EQ(cam_stop(flood), 0);
+    cam_log_flush(flood); // as its release does: what is left to count
     const std::string mine = "<" + std::to_string(flood->id) + "> status err";
     const std::string theirs = "<" + std::to_string(calm->id) + "> status err";
     unsigned long long printed = 0, counted = 0, calm_lines = 0;

@@ -588,6 +588,37 @@ TEST_F(ServiceSocket, MembersTogetherCannotTakeRootsConnections)
     EXPECT_EQ(opened, 0);
 }
 
+// A member's connects beyond its rate are closed at once; root's are not counted.
+TEST_F(ServiceSocket, AMembersConnectsAreRateLimited)
+{
+    lyx::ManualClock clock;
+    server.reset();
+    fs::permissions(dir, fs::perms(0755));
+    ServerOptions options;
+    options.socket_path = lyx::iokit::service_socket_path("LyxGevService");
+    options.group = 65534;
+    options.connects_per_second = 10;
+    options.clock = &clock;
+    server = std::make_unique<FilterServer>(options);
+    ASSERT_TRUE(server->start());
+    const auto answered = [&](int connects) {
+        int n = 0;
+        for (int i = 0; i < connects; ++i) {
+            lyx::UniqueFd c = raw::connect_service(options.socket_path.c_str());
+            n += c && raw::ask(c.get(), raw::wire::kCall, kGetVer, nullptr, 0, 2).result == 0 ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(Members(1, [&](int) { return answered(50); }).taken()[0], 20); // the first burst: two seconds' worth
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(Members(1, [&](int) { return answered(50); }).taken()[0], 10);
+    EXPECT_EQ(Members(
+                  1, [&](int) { return answered(5); }, 60001)
+                  .taken()[0],
+        5); // another user has its own
+    EXPECT_EQ(answered(50), 50);
+}
+
 // Resident anonymous memory of this process, in bytes.
 uint64_t anonymous_memory()
 {
