@@ -1,6 +1,7 @@
 // Ownership checks of the files that root is given, in the manner of sudo's and ssh's checks of their own files.
 #include "trusted_path.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -74,6 +75,7 @@ std::string archive_in_own_folder(
     const std::filesystem::path asked_folder
         = asked.has_parent_path() ? std::filesystem::weakly_canonical(asked.parent_path(), error) : "";
     std::string looked;
+    std::vector<std::filesystem::path> seen;
     for (const std::string& folder : own_folders) {
         if (folder.empty() || folder[0] != '/' || name.empty() || name == "." || name == "..") {
             continue;
@@ -82,6 +84,10 @@ std::string archive_in_own_folder(
         if (error || (!asked_folder.empty() && asked_folder != own)) {
             continue;
         }
+        if (std::find(seen.begin(), seen.end(), own) != seen.end()) {
+            continue; // the library lies in the program's folder
+        }
+        seen.push_back(own);
         const std::filesystem::path candidate = own / name;
         if (std::filesystem::exists(candidate, error)) {
             return candidate.string();
