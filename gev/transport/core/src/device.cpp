@@ -452,4 +452,13 @@ bool CDevice::DiscardFilledBuffer()
     return true;
 }
 
+bool CDevice::GetStreamCounts(StreamCounts& counts)
+{
+    if (kernel()) {
+        return false;
+    }
+    counts = stream_->Counts();
+    return true;
+}
+
 } // namespace gev

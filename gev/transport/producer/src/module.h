@@ -130,6 +130,8 @@ public:
         EVENT_TYPE type, EVENT_INFO_CMD command, INFO_DATATYPE* out_type, void* buffer, size_t* size);
     virtual GC_ERROR EventFlush(EVENT_TYPE type);
     virtual GC_ERROR EventKill(EVENT_TYPE type);
+    // Event kinds this module delivers; registration of any other is refused.
+    virtual bool SignalsEvent(EVENT_TYPE) const { return false; }
     // Ends every wait for event data at once, for good (the module or the library is closing).
     virtual void AbortWaits() { }
 

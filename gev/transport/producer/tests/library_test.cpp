@@ -227,16 +227,19 @@ TEST_F(Producer, MissingDescriptionFilesGiveTheEmptyDescription)
 
 TEST_F(Producer, EventRegistrationPerTypeAndModule)
 {
-    OpenInterface();
+    OpenStream();
     EVENT_HANDLE event = nullptr, second = nullptr;
-    ASSERT_EQ(GCRegisterEvent(iface, EVENT_MODULE, &event), GC_ERR_SUCCESS);
-    EXPECT_EQ(GCRegisterEvent(iface, EVENT_MODULE, &second), GC_ERR_RESOURCE_IN_USE);
-    EXPECT_EQ(GCRegisterEvent(tl, EVENT_MODULE, &second), GC_ERR_SUCCESS);
-    EXPECT_EQ(EventFlush(event), GC_ERR_NOT_IMPLEMENTED);
-    EXPECT_EQ(GCUnregisterEvent(iface, EVENT_ERROR), GC_ERR_INVALID_HANDLE);
-    EXPECT_EQ(GCUnregisterEvent(iface, EVENT_MODULE), GC_ERR_SUCCESS);
+    ASSERT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+    EXPECT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &second), GC_ERR_RESOURCE_IN_USE);
+    // Kinds the module never signals are refused: a wait for them would never end.
+    EXPECT_EQ(GCRegisterEvent(iface, EVENT_MODULE, &second), GC_ERR_NOT_IMPLEMENTED);
+    EXPECT_EQ(GCRegisterEvent(tl, EVENT_MODULE, &second), GC_ERR_NOT_IMPLEMENTED);
+    EXPECT_EQ(EventFlush(event), GC_ERR_SUCCESS);
+    EXPECT_EQ(GCUnregisterEvent(ds, EVENT_ERROR), GC_ERR_INVALID_HANDLE);
+    EXPECT_EQ(GCUnregisterEvent(ds, EVENT_NEW_BUFFER), GC_ERR_SUCCESS);
     EXPECT_EQ(EventFlush(event), GC_ERR_INVALID_HANDLE);
-    EXPECT_EQ(GCRegisterEvent(iface, EVENT_MODULE, nullptr), GC_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, nullptr), GC_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &second), GC_ERR_SUCCESS);
 }
 
 } // namespace
