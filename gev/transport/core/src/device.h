@@ -83,6 +83,7 @@ public:
     bool UsesKernelPath() const { return kernel() != nullptr; }
     bool StreamLost() const;
     bool GetStreamCounts(StreamCounts& counts);
+    void TakeSocketPath();
 
 private:
     std::shared_ptr<IKernelStream> kernel() const;

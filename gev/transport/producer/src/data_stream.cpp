@@ -78,6 +78,15 @@ GC_ERROR CDS::DSAnnounceBufferEx(void* memory, size_t size, void* user, CPortBas
     if (out == nullptr || size == 0 || (!allocate && memory == nullptr)) {
         return GC_ERR_INVALID_PARAMETER;
     }
+    if (!allocate && device_->UsesKernelPath()) {
+        // The kernel service fills only memory it handed out: a stream with the consumer's own memory takes the
+        // socket path, frames whole and no copy. Not under a running acquisition.
+        std::lock_guard lock(queue_mutex_);
+        if (core_running_) {
+            return GC_ERR_RESOURCE_IN_USE;
+        }
+        device_->TakeSocketPath();
+    }
     // Ids stay unique for the stream's life, also after revokes.
     auto* buffer = new CBuf(this, std::to_string(announce_count_ + 1));
     gev::PayloadBuffer& record = buffer->Record();

@@ -79,6 +79,10 @@ public:
     virtual unsigned GetManufactureType() const = 0;
     // False where the path keeps no such counts (the kernel path).
     virtual bool GetStreamCounts(StreamCounts&) { return false; }
+    // Streams through the device's own socket from now on, also where the kernel service runs (the service fills
+    // only memory it handed out itself); buffers it handed out stay usable and are released as before. Not while
+    // the kernel path streams.
+    virtual void TakeSocketPath() { }
 
 protected:
     virtual ~IDevice() = default;
