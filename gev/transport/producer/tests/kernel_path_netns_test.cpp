@@ -85,26 +85,33 @@ protected:
         ASSERT_TRUE(started) << error;
     }
 
+    // The library, and the first camera's data stream through the exported functions.
+    static void OpenFirstCamera(DS_HANDLE& ds)
+    {
+        ASSERT_EQ(GCInitLib(), GC_ERR_SUCCESS);
+        TL_HANDLE tl = nullptr;
+        IF_HANDLE iface = nullptr;
+        DEV_HANDLE dev = nullptr;
+        ASSERT_EQ(TLOpen(&tl), GC_ERR_SUCCESS);
+        ASSERT_EQ(TLOpenInterface(tl, "VAZIZI", &iface), GC_ERR_SUCCESS);
+        bool8_t changed = 0;
+        ASSERT_EQ(IFUpdateDeviceList(iface, &changed, 300), GC_ERR_SUCCESS);
+        char id[128] = {};
+        size_t size = sizeof id;
+        ASSERT_EQ(IFGetDeviceID(iface, 0, id, &size), GC_ERR_SUCCESS);
+        ASSERT_EQ(IFOpenDevice(iface, id, DEVICE_ACCESS_EXCLUSIVE, &dev), GC_ERR_SUCCESS);
+        ASSERT_EQ(DevOpenDataStream(dev, "DS", &ds), GC_ERR_SUCCESS);
+    }
+
     // Opens the camera through the exported functions and takes `frames` frames, each sent once the one before it
     // is back in the queue. `kernel` tells whether the service held the buffers.
     std::vector<Delivery> Stream(int frames, bool& kernel)
     {
         std::vector<Delivery> out;
         EXPECT_TRUE(ns.run_in(ns.host_ns(), [&] {
-            ASSERT_EQ(GCInitLib(), GC_ERR_SUCCESS);
-            TL_HANDLE tl = nullptr;
-            IF_HANDLE iface = nullptr;
-            DEV_HANDLE dev = nullptr;
             DS_HANDLE ds = nullptr;
-            ASSERT_EQ(TLOpen(&tl), GC_ERR_SUCCESS);
-            ASSERT_EQ(TLOpenInterface(tl, "VAZIZI", &iface), GC_ERR_SUCCESS);
-            bool8_t changed = 0;
-            ASSERT_EQ(IFUpdateDeviceList(iface, &changed, 300), GC_ERR_SUCCESS);
-            char id[128] = {};
-            size_t size = sizeof id;
-            ASSERT_EQ(IFGetDeviceID(iface, 0, id, &size), GC_ERR_SUCCESS);
-            ASSERT_EQ(IFOpenDevice(iface, id, DEVICE_ACCESS_EXCLUSIVE, &dev), GC_ERR_SUCCESS);
-            ASSERT_EQ(DevOpenDataStream(dev, "DS", &ds), GC_ERR_SUCCESS);
+            ASSERT_NO_FATAL_FAILURE(OpenFirstCamera(ds));
+            size_t size = 0;
             const size_t payload = sim->payload_size();
             for (int i = 0; i < 4; ++i) {
                 BUFFER_HANDLE buffer = nullptr;
@@ -167,20 +174,9 @@ protected:
     {
         Run run;
         EXPECT_TRUE(ns.run_in(ns.host_ns(), [&] {
-            ASSERT_EQ(GCInitLib(), GC_ERR_SUCCESS);
-            TL_HANDLE tl = nullptr;
-            IF_HANDLE iface = nullptr;
-            DEV_HANDLE dev = nullptr;
             DS_HANDLE ds = nullptr;
-            ASSERT_EQ(TLOpen(&tl), GC_ERR_SUCCESS);
-            ASSERT_EQ(TLOpenInterface(tl, "VAZIZI", &iface), GC_ERR_SUCCESS);
-            bool8_t changed = 0;
-            ASSERT_EQ(IFUpdateDeviceList(iface, &changed, 300), GC_ERR_SUCCESS);
-            char id[128] = {};
-            size_t size = sizeof id;
-            ASSERT_EQ(IFGetDeviceID(iface, 0, id, &size), GC_ERR_SUCCESS);
-            ASSERT_EQ(IFOpenDevice(iface, id, DEVICE_ACCESS_EXCLUSIVE, &dev), GC_ERR_SUCCESS);
-            ASSERT_EQ(DevOpenDataStream(dev, "DS", &ds), GC_ERR_SUCCESS);
+            ASSERT_NO_FATAL_FAILURE(OpenFirstCamera(ds));
+            size_t size = 0;
             const size_t payload = sim->payload_size();
             std::vector<std::vector<uint8_t>> memory(static_cast<size_t>(own), std::vector<uint8_t>(payload));
             for (int i = 0; i < 4; ++i) {
