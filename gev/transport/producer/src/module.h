@@ -45,6 +45,7 @@ struct CPortBaseData {
     std::mutex events_mutex;
     RefCount refs;
     std::string url;
+    std::string description_root; // the served description's root element, which holds its versions
     std::string port_name;
     std::unique_ptr<CRegMap> map;
 };
@@ -173,6 +174,8 @@ protected:
     GC_ERROR GetIdByIndex(PORT_TYPE kind, uint32_t index, char* id, size_t* size);
 
     CRegMap* Map() { return d_->map.get(); }
+    // The port's one URL as the consumer reads it.
+    virtual std::string UrlText() { return d_->url; }
 
 private:
     std::unique_ptr<CPortBaseData> d_;

@@ -47,13 +47,16 @@ TEST_F(Producer, SystemInformationAndTheLastError)
     struct Case {
         TL_INFO_CMD command;
         std::string text;
-    } cases[] = { { TL_INFO_ID, "" }, { TL_INFO_VENDOR, kVendorName }, { TL_INFO_MODEL, "VOVEZ" },
-        { TL_INFO_TLTYPE, "Mixed" }, { TL_INFO_DISPLAYNAME, "VOVEZ" }, { TL_INFO_PATHNAME, "" } };
+    } cases[] = { { TL_INFO_ID, "VOVEZ" }, { TL_INFO_VENDOR, kVendorName }, { TL_INFO_MODEL, "VOVEZ" },
+        { TL_INFO_TLTYPE, "Mixed" }, { TL_INFO_DISPLAYNAME, "VOVEZ" }, { TL_INFO_PATHNAME, ModulePath() },
+        { TL_INFO_NAME, "gevproducer_tests" } }; // the file that holds the producer: here the test itself
     for (const Case& c : cases) {
         EXPECT_EQ(
             InfoString([&](INFO_DATATYPE* t, void* b, size_t* s) { return GCGetInfo(c.command, t, b, s); }), c.text)
             << c.command;
     }
+    EXPECT_EQ(ModulePath().front(), '/');
+    EXPECT_NE(InfoString([](auto t, auto b, auto s) { return GCGetInfo(TL_INFO_VERSION, t, b, s); }), "");
     EXPECT_EQ((InfoValue<uint32_t>([](auto t, auto b, auto s) { return GCGetInfo(TL_INFO_GENTL_VER_MINOR, t, b, s); },
                   INFO_DATATYPE_UINT32)),
         5u);
