@@ -5,7 +5,6 @@
 #include "sim_fixture.h"
 
 #include <chrono>
-#include <future>
 #include <thread>
 
 namespace GenTL::test {
@@ -177,20 +176,16 @@ TEST_F(Queues, AStartWithAFrameCountDeliversThatMany)
 // The kill may come before the thread's wait begins, during it, or after a wait that took a frame.
 TEST_F(Queues, ThousandsOfStopsWithAKillBeforeDuringOrAfterAWaitNeverHang)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr int kCycles = 1'000; // every hand-over between the threads costs many times more there
-#else
     constexpr int kCycles = 10'000;
-#endif
-    int cycles = 0;
-    for (; cycles < kCycles; ++cycles) {
-        const int when = cycles % 3; // 0 before, 1 during, 2 after a wait
-        DSFlushQueue(ds, ACQ_QUEUE_UNQUEUED_TO_INPUT);
-        ASSERT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
-        std::atomic<bool> cancel { false };
-        std::atomic<int> frames { 0 };
-        const int waits = fake->filled_waits;
-        auto thread = std::async(std::launch::async, [&] {
+    // The consumer's stream thread, made once: each round it waits without end until the stop's flag, as the
+    // thread a consumer starts with each acquisition would; the round's end stands for the join.
+    std::atomic<int> round { 0 }, ended { 0 }, frames { 0 };
+    std::atomic<bool> cancel { false }, quit { false };
+    std::thread stream_thread([&] {
+        for (int seen = 0;; seen = round) {
+            if (!SpinUntil([&] { return round != seen || quit; }) || quit) {
+                return;
+            }
             while (!cancel) {
                 EVENT_NEW_BUFFER_DATA data {};
                 size_t size = sizeof data;
@@ -198,7 +193,18 @@ TEST_F(Queues, ThousandsOfStopsWithAKillBeforeDuringOrAfterAWaitNeverHang)
                     ++frames;
                 }
             }
-        });
+            ended = round.load();
+        }
+    });
+    int cycles = 0;
+    for (; cycles < kCycles; ++cycles) {
+        const int when = cycles % 3; // 0 before, 1 during, 2 after a wait
+        DSFlushQueue(ds, ACQ_QUEUE_UNQUEUED_TO_INPUT);
+        ASSERT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+        const int waits = fake->filled_waits;
+        cancel = false;
+        frames = 0;
+        ++round;
         if (when == 1) {
             ASSERT_TRUE(SpinUntil([&] { return fake->filled_waits > waits; }));
         } else if (when == 2) {
@@ -208,8 +214,14 @@ TEST_F(Queues, ThousandsOfStopsWithAKillBeforeDuringOrAfterAWaitNeverHang)
         ASSERT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
         cancel = true;
         ASSERT_EQ(EventKill(event), GC_ERR_SUCCESS);
-        ASSERT_EQ(thread.wait_for(10s), std::future_status::ready) << "cycle " << cycles << " kill " << when;
+        if (!SpinUntil([&] { return ended == round; })) {
+            ADD_FAILURE() << "cycle " << cycles << " kill " << when << ": the wait never ended";
+            break;
+        }
     }
+    quit = true;
+    EventKill(event);
+    stream_thread.join();
     EXPECT_EQ(cycles, kCycles);
 }
 
