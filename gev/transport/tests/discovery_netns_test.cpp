@@ -1,12 +1,27 @@
 // Discovery, search by MAC and serial, FORCEIP and persistent IP against a simulator in its own namespace.
 #include "gev/address.h"
+#include "gev/byte_order.h"
 #include "gev/discovery.h"
+#include "gev/gvcp.h"
 #include "gevsim/gev_simulator.h"
 #include "gevsim/netns.h"
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <lyx/unique_fd.h>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <set>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace gev {
 namespace {
@@ -34,6 +49,153 @@ protected:
     test::NetnsPair ns;
     std::unique_ptr<sim::GevSimulator> sim;
 };
+
+// Many cameras on one link, answered by one thread: a socket of each camera's own address answers the broadcast
+// (all at once, as cameras on a switch would) and the CCP read that follows.
+class Crowd {
+public:
+    Crowd(const test::NetnsPair& ns, int count)
+    {
+        const std::string batch = "/tmp/gev_crowd_" + std::to_string(::getpid());
+        {
+            std::ofstream out(batch);
+            for (int i = 0; i < count; ++i) {
+                out << "addr add " << address(i) << "/24 dev " << ns.device_if() << "\n";
+            }
+        }
+        ok_ = test::NetnsPair::ip({ "-n", ns.device_ns(), "-batch", batch });
+        ::unlink(batch.c_str());
+        ok_ = ok_ && ns.run_in(ns.device_ns(), [&] {
+            wildcard_ = open_socket(INADDR_ANY);
+            for (int i = 0; i < count && wildcard_; ++i) {
+                cameras_.push_back(open_socket(ntohl(inet_addr(address(i).c_str()))));
+                ok_ = ok_ && cameras_.back();
+            }
+        });
+        ok_ = ok_ && wildcard_;
+        if (ok_) {
+            thread_ = std::thread([this] { answer(); });
+        }
+    }
+    ~Crowd()
+    {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    bool ok() const { return ok_; }
+    static std::string serial(int i) { return "CROWD-" + std::to_string(i); }
+
+private:
+    // Beside the simulator's 10.213.0.2 on the device side of the pair; room for 250.
+    static std::string address(int i) { return "10.213.0." + std::to_string(3 + i); }
+    static lyx::UniqueFd open_socket(uint32_t ip)
+    {
+        lyx::UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        const int on = 1;
+        ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in local {};
+        local.sin_family = AF_INET;
+        local.sin_port = htons(kGvcpPort);
+        local.sin_addr.s_addr = htonl(ip);
+        if (!fd || ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+            return {};
+        }
+        return fd;
+    }
+    void answer()
+    {
+        std::vector<pollfd> fds { { wildcard_.get(), POLLIN, 0 } };
+        for (const auto& c : cameras_) {
+            fds.push_back({ c.get(), POLLIN, 0 });
+        }
+        while (!stop_) {
+            if (::poll(fds.data(), fds.size(), 20) <= 0) {
+                continue;
+            }
+            for (size_t k = 0; k < fds.size(); ++k) {
+                if (!(fds[k].revents & POLLIN)) {
+                    continue;
+                }
+                uint8_t in[600];
+                sockaddr_in from {};
+                socklen_t length = sizeof from;
+                const ssize_t n = ::recvfrom(fds[k].fd, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &length);
+                if (n < 8 || in[0] != kGvcpKey) {
+                    continue;
+                }
+                const uint16_t command = get_be16(in + 2), id = get_be16(in + 6);
+                if (k == 0 && command == static_cast<uint16_t>(Gvcp::Discovery)) {
+                    for (size_t i = 0; i < cameras_.size(); ++i) {
+                        send_discovery_ack(static_cast<int>(i), id, from);
+                    }
+                } else if (k > 0 && command == static_cast<uint16_t>(Gvcp::ReadReg)) {
+                    uint8_t ack[12] = {};
+                    put_be16(ack + 2, ack_code_of(Gvcp::ReadReg));
+                    put_be16(ack + 4, 4);
+                    put_be16(ack + 6, id); // CCP 0: free
+                    ::sendto(fds[k].fd, ack, sizeof ack, 0, reinterpret_cast<sockaddr*>(&from), length);
+                }
+            }
+        }
+    }
+    void send_discovery_ack(int i, uint16_t id, const sockaddr_in& to)
+    {
+        uint8_t ack[8 + 248] = {};
+        put_be16(ack + 2, ack_code_of(Gvcp::Discovery));
+        put_be16(ack + 4, 248);
+        put_be16(ack + 6, id);
+        uint8_t* p = ack + 8;
+        put_be32(p + 0, 0x00020000);
+        const uint8_t mac[6] = { 0x00, 0x0c, 0x4c, 0x77, static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i) };
+        std::memcpy(p + 10, mac, 6);
+        put_be32(p + 16, 0x7);
+        put_be32(p + 20, 0x4);
+        const uint32_t ip = inet_addr(address(i).c_str()); // network order, as on the wire
+        std::memcpy(p + 36, &ip, 4);
+        put_be32(p + 52, 0xFFFFFF00u);
+        std::snprintf(reinterpret_cast<char*>(p + 72), 32, "Crowd Maker");
+        std::snprintf(reinterpret_cast<char*>(p + 104), 32, "CR-1");
+        std::snprintf(reinterpret_cast<char*>(p + 136), 32, "V1.0");
+        std::snprintf(reinterpret_cast<char*>(p + 216), 16, "%s", serial(i).c_str());
+        ::sendto(cameras_[static_cast<size_t>(i)].get(), ack, sizeof ack, 0, reinterpret_cast<const sockaddr*>(&to),
+            sizeof to);
+    }
+
+    bool ok_ = false;
+    lyx::UniqueFd wildcard_;
+    std::vector<lyx::UniqueFd> cameras_;
+    std::atomic<bool> stop_ { false };
+    std::thread thread_;
+};
+
+// 250 answering devices on one link are all listed in every run, within the discovery's time.
+TEST_F(DiscoveryNetns, EveryOneOfACrowdOfCamerasIsListedInEveryRun)
+{
+    constexpr int kCameras = 250;
+    constexpr unsigned kTimeoutMs = 300;
+    Crowd crowd(ns, kCameras);
+    ASSERT_TRUE(crowd.ok());
+    for (int run = 0; run < 5; ++run) {
+        std::list<DeviceParam> found;
+        const auto start = std::chrono::steady_clock::now();
+        on_host([&] { discovery(&found, kTimeoutMs, true); });
+        const auto took = std::chrono::steady_clock::now() - start;
+        std::set<std::string> serials;
+        for (const DeviceParam& d : found) {
+            serials.insert(d.serial);
+        }
+        for (int i = 0; i < kCameras; ++i) {
+            EXPECT_EQ(serials.count(Crowd::serial(i)), 1u) << "run " << run << " lost " << Crowd::serial(i);
+        }
+        EXPECT_EQ(serials.size(), size_t { kCameras + 1 }) << "run " << run; // and the simulator
+        EXPECT_LT(took, std::chrono::milliseconds(kTimeoutMs + 400)) << "run " << run;
+        if (::testing::Test::HasFailure()) {
+            break;
+        }
+    }
+}
 
 TEST_F(DiscoveryNetns, FindSearchForceIpAndFindAgain)
 {

@@ -28,6 +28,12 @@ public:
         read_ = write_;
     }
 
+    uint32_t size()
+    {
+        std::lock_guard guard(mutex_);
+        return (write_ - read_) & (kSlots - 1);
+    }
+
     std::mutex& lock() { return mutex_; }
     bool push_locked(void* descriptor)
     {

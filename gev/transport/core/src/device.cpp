@@ -452,4 +452,29 @@ bool CDevice::DiscardFilledBuffer()
     return true;
 }
 
+bool CDevice::GetStreamCounts(StreamCounts& counts)
+{
+    if (kernel()) {
+        return false;
+    }
+    counts = stream_->Counts();
+    return true;
+}
+
+void CDevice::TakeSocketPath()
+{
+    std::lock_guard guard(device_lock_);
+    std::lock_guard path(path_lock_);
+    if (!kernel_) {
+        return;
+    }
+    kernel_->Stop(); // its filter off our stream socket
+    if (kernel_->HoldsBuffers()) {
+        lost_paths_.push_back(kernel_);
+    }
+    kernel_.reset();
+    addresses_due_ = false;
+    Log("Stream Path Now: socket, for buffers of the caller's own\n");
+}
+
 } // namespace gev

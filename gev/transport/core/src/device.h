@@ -82,6 +82,8 @@ public:
     bool IsGrabbing() const { return !kernel() && stream_->IsGrabbing(); }
     bool UsesKernelPath() const { return kernel() != nullptr; }
     bool StreamLost() const;
+    bool GetStreamCounts(StreamCounts& counts);
+    void TakeSocketPath();
 
 private:
     std::shared_ptr<IKernelStream> kernel() const;

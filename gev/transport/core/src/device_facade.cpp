@@ -117,6 +117,8 @@ public:
     bool UsesKernelPath() const override { return device_.UsesKernelPath(); }
     bool StreamLost() const override { return device_.StreamLost(); }
     unsigned GetManufactureType() const override { return device_.manufacture_type(); }
+    bool GetStreamCounts(StreamCounts& counts) override { return device_.GetStreamCounts(counts); }
+    void TakeSocketPath() override { device_.TakeSocketPath(); }
 
 private:
     ~CDeviceFacade() override = default;

@@ -18,6 +18,10 @@ namespace gev {
 
 namespace {
 
+// Room for the answers of a crowded link: a discovery ack and a CCP answer of each of a thousand devices, at the
+// kernel's cost of about 2 KiB a datagram (the default room held some 160, and a link of 200 lost the rest).
+constexpr unsigned kDiscoveryReceiveBuffer = 4u << 20;
+
 class CDiscovery {
 public:
     CDiscovery(std::list<DeviceParam>* devices, unsigned timeout_ms, bool allow_broadcast, DeviceParam* pattern,
@@ -58,11 +62,11 @@ private:
             static_cast<uint16_t>(Gvcp::Discovery), 0, kDiscoveryRequestId);
         const uint16_t gvcp = port_word(kGvcpPort);
         for (auto& adapter : adapters_) {
-            auto wildcard = std::make_unique<CUdp>(true, 0, &adapter);
+            auto wildcard = std::make_unique<CUdp>(true, kDiscoveryReceiveBuffer, &adapter);
             if (!wildcard->Open(0, 0, 0xFFFFFFFFu, gvcp)) {
                 continue;
             }
-            auto bound = std::make_unique<CUdp>(true, 0, &adapter);
+            auto bound = std::make_unique<CUdp>(true, kDiscoveryReceiveBuffer, &adapter);
             if (!bound->Open(adapter.address, wildcard->GetLPort(), 0xFFFFFFFFu, gvcp)
                 || bound->Send(command, sizeof command) != static_cast<int>(sizeof command)) {
                 continue;
@@ -90,11 +94,14 @@ private:
                     if (!(fds[i].revents & POLLIN)) {
                         continue;
                     }
-                    AddressWord from = 0;
-                    const int n = sockets_[i]->Recv(datagram, sizeof datagram, &from, nullptr);
-                    if (n > 0) {
-                        OnRecv(*sockets_[i], datagram, n, from);
-                    }
+                    // Drained as they come: each wake-up takes every answer queued by then.
+                    do {
+                        AddressWord from = 0;
+                        const int n = sockets_[i]->Recv(datagram, sizeof datagram, &from, nullptr);
+                        if (n > 0) {
+                            OnRecv(*sockets_[i], datagram, n, from);
+                        }
+                    } while (!matched_ && sockets_[i]->GetBytesToRecv() > 0);
                 }
             }
             if (getTick() - start >= timeout_us_) {

@@ -373,7 +373,15 @@ int CStreamChannel::CheckPacketSize(unsigned size, char* buffer, unsigned wait_u
 
 bool CStreamChannel::PopFromPool(void*& descriptor)
 {
-    return free_.pop(descriptor);
+    // The assembly asks once for each new block.
+    const bool got = free_.pop(descriptor);
+    ++(got ? started_frames_ : underruns_);
+    return got;
+}
+
+StreamCounts CStreamChannel::Counts()
+{
+    return { free_.size(), filled_.size(), started_frames_.load(), underruns_.load() };
 }
 
 void CStreamChannel::PushToQueue(void* descriptor)

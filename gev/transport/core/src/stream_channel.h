@@ -4,6 +4,7 @@
 #include "buffer_ring.h"
 #include "frame_assembly.h"
 #include "gev/control_channel.h"
+#include "gev/device.h"
 #include "gev/payload_buffer.h"
 #include "gev/udp.h"
 #include "mem_pool.h"
@@ -58,6 +59,7 @@ public:
     bool DiscardFilledBuffer();
     CMemPool& pool() { return pool_; }
     void EmptyRings();
+    StreamCounts Counts();
 
 private:
     void AcqusitionThread(unsigned packet_size);
@@ -87,6 +89,8 @@ private:
     std::unordered_map<void*, uint64_t> touched_; // bytes written once, by buffer address
     CMemPool pool_;
     lyx::UniqueFd stop_event_;
+    std::atomic<uint64_t> started_frames_ { 0 };
+    std::atomic<uint64_t> underruns_ { 0 };
 };
 
 } // namespace gev

@@ -52,7 +52,7 @@ bool CBuf::ImagePresent() const
     return i.new_data && image_kind && i.width != 0 && i.size_filled != 0;
 }
 
-void CBuf::SynParam()
+void CBuf::SynParam(uint64_t tick_frequency)
 {
     const gev::PayloadBuffer& r = record_;
     info_.frame_id = r.block_id;
@@ -70,6 +70,13 @@ void CBuf::SynParam()
     info_.new_data = true;
     info_.incomplete = !r.complete;
     info_.payload_type = GenTLPayloadType(r.payload_type);
+    info_.chunk_payload_size = r.chunk_payload_length;
+    info_.timestamp_ns_known = tick_frequency != 0;
+    // Whole seconds and the rest apart, so that no product overflows for frequencies up to 18 GHz.
+    constexpr uint64_t kNsPerSecond = 1'000'000'000;
+    info_.timestamp_ns = tick_frequency == 0
+        ? 0
+        : r.timestamp / tick_frequency * kNsPerSecond + r.timestamp % tick_frequency * kNsPerSecond / tick_frequency;
 
     // The walk never reads beyond the buffer, whatever the record claims.
     const auto limit = static_cast<uint32_t>(std::min<uint64_t>(info_.size, r.payload_bytes_received));
@@ -89,7 +96,7 @@ GC_ERROR CBuf::BufGetInfo(BUFFER_INFO_CMD command, INFO_DATATYPE* type, void* bu
         value = i.base;
         break;
     case BUFFER_INFO_SIZE:
-        value = i.size;
+        value = SizeT { i.size };
         break;
     case BUFFER_INFO_USER_PTR:
         value = i.user;
@@ -100,9 +107,11 @@ GC_ERROR CBuf::BufGetInfo(BUFFER_INFO_CMD command, INFO_DATATYPE* type, void* bu
     case BUFFER_INFO_NEW_DATA:
         value = i.new_data;
         break;
-    case BUFFER_INFO_IS_QUEUED:
-        value = false;
+    case BUFFER_INFO_IS_QUEUED: {
+        const BufState now = state.load();
+        value = now == BufState::kInput || now == BufState::kOutput;
         break;
+    } break;
     case BUFFER_INFO_IS_ACQUIRING:
         value = false;
         break;
@@ -113,25 +122,25 @@ GC_ERROR CBuf::BufGetInfo(BUFFER_INFO_CMD command, INFO_DATATYPE* type, void* bu
         value = std::string(TLTypeGEVName);
         break;
     case BUFFER_INFO_SIZE_FILLED:
-        value = i.size_filled;
+        value = SizeT { i.size_filled };
         break;
     case BUFFER_INFO_WIDTH:
-        value = i.width;
+        value = SizeT { i.width };
         break;
     case BUFFER_INFO_HEIGHT:
-        value = i.height;
+        value = SizeT { i.height };
         break;
     case BUFFER_INFO_XOFFSET:
-        value = i.x_offset;
+        value = SizeT { i.x_offset };
         break;
     case BUFFER_INFO_YOFFSET:
-        value = i.y_offset;
+        value = SizeT { i.y_offset };
         break;
     case BUFFER_INFO_XPADDING:
-        value = i.x_padding;
+        value = SizeT { i.x_padding };
         break;
     case BUFFER_INFO_YPADDING:
-        value = i.y_padding;
+        value = SizeT { i.y_padding };
         break;
     case BUFFER_INFO_FRAMEID:
         value = i.frame_id;
@@ -140,22 +149,25 @@ GC_ERROR CBuf::BufGetInfo(BUFFER_INFO_CMD command, INFO_DATATYPE* type, void* bu
         value = ImagePresent();
         break;
     case BUFFER_INFO_IMAGEOFFSET:
-        value = uint64_t { 0 };
+        value = SizeT { 0 };
         break;
     case BUFFER_INFO_PAYLOADTYPE:
-        value = i.payload_type;
+        value = SizeT { i.payload_type };
         break;
     case BUFFER_INFO_PIXELFORMAT:
         value = i.pixel_format;
         break;
     case BUFFER_INFO_PIXELFORMAT_NAMESPACE:
-        value = uint64_t { 0 };
+        // GVSP carries PFNC's 32-bit codes; the high bit marks a vendor's own.
+        value = uint64_t { i.pixel_format == 0 || (i.pixel_format & 0x80000000u) != 0
+                ? PIXELFORMAT_NAMESPACE_UNKNOWN
+                : PIXELFORMAT_NAMESPACE_PFNC_32BIT };
         break;
     case BUFFER_INFO_DELIVERED_IMAGEHEIGHT:
-        value = uint64_t { 0 };
+        value = SizeT { i.new_data ? i.height : 0 };
         break;
     case BUFFER_INFO_DELIVERED_CHUNKPAYLOADSIZE:
-        value = uint64_t { 0 };
+        value = SizeT { i.chunk_payload_size };
         break;
     case BUFFER_INFO_CHUNKLAYOUTID:
         value = i.chunk_layout_id;
@@ -164,13 +176,16 @@ GC_ERROR CBuf::BufGetInfo(BUFFER_INFO_CMD command, INFO_DATATYPE* type, void* bu
         value = std::string("img.img");
         break;
     case BUFFER_INFO_PIXEL_ENDIANNESS:
-        value = uint32_t { PIXELENDIANNESS_LITTLE };
+        value = int32_t { PIXELENDIANNESS_LITTLE };
         break;
     case BUFFER_INFO_DATA_SIZE:
-        value = uint64_t { 0 };
+        value = SizeT { i.size_filled };
         break;
     case BUFFER_INFO_TIMESTAMP_NS:
-        value = uint64_t { 0 };
+        if (!i.timestamp_ns_known) {
+            return GC_ERR_NOT_AVAILABLE; // the consumer falls back on the ticks of BUFFER_INFO_TIMESTAMP
+        }
+        value = i.timestamp_ns;
         break;
     case BUFFER_INFO_DATA_LARGER_THAN_BUFFER:
         value = false;

@@ -4,6 +4,7 @@
 #include "gev/payload_buffer.h"
 #include "module.h"
 
+#include <atomic>
 #include <vector>
 
 namespace GenTL {
@@ -24,7 +25,14 @@ struct BufferInfo {
     uint64_t chunk_layout_id = 0;
     bool contains_chunks = false;
     uint64_t size_filled = 0;
+    uint64_t timestamp_ns = 0;
+    bool timestamp_ns_known = false; // the device's tick frequency is known
+    uint64_t chunk_payload_size = 0;
 };
+
+// Where a buffer is, as the consumer sees it: announced only, in the input pool, in the output queue
+// (filled or flushed, no wait has taken it yet), or handed to the consumer by a wait.
+enum class BufState : uint8_t { kAnnounced, kInput, kOutput, kHeld };
 
 class CBuf : public CPortBase {
 public:
@@ -39,9 +47,14 @@ public:
     GC_ERROR BufGetPartInfo(
         uint32_t index, BUFFER_PART_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size) override;
 
-    // Copies the filled record into the buffer's information and parses its chunks.
     bool ImagePresent() const;
-    void SynParam();
+    // Copies the filled record into the buffer's information and parses its chunks; `tick_frequency` is the
+    // device's time stamp ticks a second, 0 when unknown.
+    void SynParam(uint64_t tick_frequency);
+
+    // Set by the data stream under its queue lock; read by the buffer's own information.
+    std::atomic<BufState> state { BufState::kAnnounced };
+    bool in_core = false; // handed to the core's input ring or the service for this acquisition
 
     BufferInfo& Info() { return info_; }
     gev::PayloadBuffer& Record() { return record_; }

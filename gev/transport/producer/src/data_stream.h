@@ -1,17 +1,17 @@
 // CDS: the data stream module over the core's stream channel: buffers, acquisition and the new-buffer event.
 #pragma once
 
+#include "buffer_module.h"
 #include "gev/device.h"
 #include "module.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <vector>
 
 namespace GenTL {
-
-class CBuf;
 
 class CDS : public CPortBase {
 public:
@@ -33,6 +33,10 @@ public:
     GC_ERROR DSGetInfo(STREAM_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size) override;
     GC_ERROR EventGetData(EVENT_TYPE type, void* buffer, size_t* size, uint64_t timeout) override;
     GC_ERROR EventKill(EVENT_TYPE type) override;
+    GC_ERROR EventGetInfo(
+        EVENT_TYPE type, EVENT_INFO_CMD command, INFO_DATATYPE* out_type, void* buffer, size_t* size) override;
+    GC_ERROR EventFlush(EVENT_TYPE type) override;
+    bool SignalsEvent(EVENT_TYPE type) const override { return type == EVENT_NEW_BUFFER; }
     void AbortWaits() override;
 
     // Longest single wait in the kernel path's core, which no kill can end, so that a kill is noticed soon.
@@ -44,10 +48,19 @@ protected:
 
 private:
     bool Announced(CPortBase* buffer) const;
-    // Waits for a filled record until the time-out, a kill, a close or a stop of the stream; GC_ERR_NOT_AVAILABLE
-    // at once when the packet-filter service that carried the stream has gone.
-    GC_ERROR WaitForBuffer(uint32_t timeout_ms, gev::PayloadBuffer*& record);
+    // Waits for a buffer of the output queue or a filled one of the core until the time-out, a kill, a close
+    // or a stop of the stream; GC_ERR_NOT_AVAILABLE at once when the packet-filter service that carried the
+    // stream has gone. The buffer is the consumer's from then on.
+    GC_ERROR WaitForBuffer(uint64_t timeout_ms, CBuf*& out);
     bool KillPending();
+    void Wake();
+    // Queue lock held for these.
+    bool TakeOutput(CBuf*& out);
+    bool Accept(gev::PayloadBuffer* record, CBuf*& out);
+    bool PushToCore(CBuf* buffer);
+    void StopCore();
+    void MoveAll(std::deque<CBuf*>& from, BufState to);
+    uint64_t TickFrequency();
 
     gev::IDevice* device_;
     bool search_done_ = false;
@@ -55,12 +68,27 @@ private:
     std::vector<CBuf*> announced_; // in announcement order
     uint64_t announce_count_ = 0;
 
+    // The standard's queues are kept here, not in the core: a stop empties the core's rings, and the kernel
+    // service queues every announced buffer at a start.
+    std::mutex queue_mutex_;
+    std::deque<CBuf*> input_; // in queueing order; those in_core were handed to the core
+    std::deque<CBuf*> output_; // flushed from the input pool, or filled and kept
+    bool started_ = false; // between DSStartAcquisition and DSStopAcquisition
+    bool core_running_ = false; // the core streams (a frame count may have stopped it before the stop)
+    uint64_t limit_ = 0; // buffers this acquisition delivers; 0 for no limit
+    uint64_t delivered_ = 0; // since the start
+    uint64_t received_ = 0; // filled buffers the core gave back since the open (the kernel path's start count)
+    uint64_t last_payload_ = 0; // bytes of the last delivered block
+    gev::StreamCounts opened_ {}; // the core's counts when the stream opened
+    uint64_t tick_frequency_ = 0;
+    bool frequency_read_ = false;
+
     std::mutex wait_mutex_;
     int waiters_ = 0;
-    int kills_ = 0;
+    uint64_t kills_ = 0; // each ends one wait, the one in progress or else the next to begin
     bool aborted_ = false;
-    uint64_t starts_ = 0;
-    std::condition_variable wait_changed_; // a kill, a close or a start
+    uint64_t changes_ = 0; // starts and flushes
+    std::condition_variable wait_changed_; // a kill, a close, a start or a flush
 };
 
 } // namespace GenTL

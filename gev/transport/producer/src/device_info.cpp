@@ -73,7 +73,7 @@ int32_t AccessStatus(uint8_t status)
 }
 
 GC_ERROR DeviceInfo(const gev::DeviceParam& r, const std::string& id, DEVICE_INFO_CMD command, uint64_t reserved,
-    INFO_DATATYPE* type, void* buffer, size_t* size)
+    INFO_DATATYPE* type, void* buffer, size_t* size, int32_t open_access)
 {
     InfoValue value;
     switch (command) {
@@ -90,10 +90,12 @@ GC_ERROR DeviceInfo(const gev::DeviceParam& r, const std::string& id, DEVICE_INF
         value = std::string(TLTypeGEVName);
         break;
     case DEVICE_INFO_DISPLAYNAME:
-        value = field(r.user_name);
+        // A camera without a name of its user's is shown as its vendor, model and id.
+        value = r.user_name[0] != '\0' ? field(r.user_name)
+                                       : field(r.manufacturer) + " " + field(r.model) + " (" + id + ")";
         break;
     case DEVICE_INFO_ACCESS_STATUS:
-        value = AccessStatus(r.status);
+        value = open_access != 0 ? open_access : AccessStatus(r.status);
         break;
     case DEVICE_INFO_USER_DEFINED_NAME:
         value = field(r.user_name);

@@ -29,7 +29,8 @@ bool ParseDeviceId(const std::string& id, gev::DeviceParam& pattern, int& mode);
 // The standard access status of a record's device status.
 int32_t AccessStatus(uint8_t status);
 
+// `open_access`: the status of a device this process has open; 0 for one it has not.
 GC_ERROR DeviceInfo(const gev::DeviceParam& record, const std::string& id, DEVICE_INFO_CMD command, uint64_t reserved,
-    INFO_DATATYPE* type, void* buffer, size_t* size);
+    INFO_DATATYPE* type, void* buffer, size_t* size, int32_t open_access = 0);
 
 } // namespace GenTL

@@ -75,7 +75,9 @@ GC_ERROR CDev::DevOpenDataStream(const char* id, CPortBase** out)
 GC_ERROR CDev::DevGetInfo(DEVICE_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size)
 {
     const uint64_t open = device_ != nullptr && device_->IsOpen() ? 1 : 0;
-    return DeviceInfo(record_, GetId(), command, open, type, buffer, size);
+    // Opened here with exclusive access, the only kind this producer takes.
+    return DeviceInfo(record_, GetId(), command, open, type, buffer, size,
+        open != 0 ? DEVICE_ACCESS_STATUS_OPEN_READWRITE : DEVICE_ACCESS_STATUS_UNKNOWN);
 }
 
 GC_ERROR CDev::OnInitRegs(CRegMap& map)

@@ -134,9 +134,19 @@ GC_ERROR CGL::GetParent(void* handle, void** parent)
     });
 }
 
-GC_ERROR CGL::GCSetLastError(GC_ERROR code)
+namespace {
+
+struct LastError {
+    GC_ERROR code = GC_ERR_SUCCESS;
+    std::string why;
+};
+thread_local LastError t_last_error;
+
+} // namespace
+
+GC_ERROR CGL::GCSetLastError(GC_ERROR code, const std::string& why)
 {
-    last_error_ = code;
+    t_last_error = { code, why };
     return code;
 }
 
@@ -150,8 +160,9 @@ GC_ERROR CGL::GCGetLastError(GC_ERROR* code, char* text, size_t* size)
     if (code == nullptr) {
         return GC_ERR_INVALID_PARAMETER;
     }
-    *code = last_error_;
-    return FillString(ErrorName(*code), text, size);
+    *code = t_last_error.code;
+    const std::string& why = t_last_error.why;
+    return FillString(why.empty() ? ErrorName(*code) : ErrorName(*code) + ": " + why, text, size);
 }
 
 GC_ERROR CGL::TLOpen(TL_HANDLE* system)
@@ -295,6 +306,10 @@ GC_ERROR CGL::GCRegisterEvent(EVENTSRC_HANDLE source, EVENT_TYPE type, EVENT_HAN
         return GC_ERR_INVALID_HANDLE;
     }
     std::lock_guard event_lock(event_mutex_);
+    if (!module->SignalsEvent(type)) {
+        // A registration that succeeded would give a consumer a wait that nothing ever ends.
+        return GCSetLastError(GC_ERR_NOT_IMPLEMENTED, Format("this module never signals events of type %d", type));
+    }
     CEventBase* created = nullptr;
     const GC_ERROR result = module->GCRegisterEvent(type, &created);
     if (result == GC_ERR_SUCCESS) {

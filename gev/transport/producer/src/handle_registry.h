@@ -38,7 +38,8 @@ public:
     static GC_ERROR GCCloseLib();
     static GC_ERROR GCWritePort(PORT_HANDLE port, uint64_t address, const void* buffer, size_t* size);
 
-    GC_ERROR GCSetLastError(GC_ERROR code);
+    // Kept per thread, as the caller's next GCGetLastError reads it; `why` follows the code's name.
+    GC_ERROR GCSetLastError(GC_ERROR code, const std::string& why = {});
     GC_ERROR GCGetInfo(TL_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size);
     GC_ERROR GCGetLastError(GC_ERROR* code, char* text, size_t* size);
     GC_ERROR GCReadPort(PORT_HANDLE port, uint64_t address, void* buffer, size_t* size);
@@ -118,7 +119,6 @@ private:
     std::mutex port_mutex_;
     std::unordered_set<CEventBase*> events_;
     std::mutex event_mutex_;
-    std::atomic<GC_ERROR> last_error_ { GC_ERR_SUCCESS };
     Installer installer_;
 };
 

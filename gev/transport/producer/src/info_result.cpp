@@ -69,6 +69,10 @@ GC_ERROR FillResult(const InfoValue& value, INFO_DATATYPE* type, void* buffer, s
             if constexpr (std::is_same_v<T, std::string>) {
                 *type = INFO_DATATYPE_STRING;
                 return copy_out(v.c_str(), v.size() + 1, buffer, size);
+            } else if constexpr (std::is_same_v<T, SizeT>) {
+                *type = INFO_DATATYPE_SIZET;
+                const size_t n = v.value;
+                return copy_out(&n, sizeof n, buffer, size);
             } else if constexpr (std::is_same_v<T, bool>) {
                 *type = INFO_DATATYPE_BOOL8;
                 const uint8_t b = v ? 1 : 0;

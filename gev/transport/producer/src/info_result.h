@@ -8,9 +8,14 @@
 
 namespace GenTL {
 
+// A size_t answer (INFO_DATATYPE_SIZET); a type of its own, since size_t is uint64_t here.
+struct SizeT {
+    uint64_t value = 0;
+};
+
 // One typed answer; the alternative decides the INFO_DATATYPE written.
 using InfoValue
-    = std::variant<std::string, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t, double, void*, bool>;
+    = std::variant<std::string, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t, double, void*, bool, SizeT>;
 
 GC_ERROR FillResult(const InfoValue& value, INFO_DATATYPE* type, void* buffer, size_t* size);
 // Raw bytes with a given type (UNKNOWN when none is meant).

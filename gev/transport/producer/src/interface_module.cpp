@@ -54,7 +54,7 @@ GC_ERROR CIF::IFOpenDevice(const char* id, DEVICE_ACCESS_FLAGS, CPortBase** out)
     gev::DeviceParam record {};
     int mode = 0;
     if (!ParseDeviceId(id, record, mode) || !CurrentTransport().pattern_discovery(&record, mode, 1000)) {
-        return GC_ERR_ERROR;
+        return GC_ERR_INVALID_ID; // no camera answers to it
     }
     auto* device = new CDev(this, id);
     if (const GC_ERROR result = device->DevOpen(record); result != GC_ERR_SUCCESS) {

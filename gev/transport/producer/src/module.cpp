@@ -343,6 +343,7 @@ GC_ERROR CPortBase::InitXml(int kind, uint32_t address, const char* name, const 
     ULoadResXml(kind, content);
     d_->port_name = port_name;
     d_->url = Format("Local:%s.xml;%x;%x;", name, address, static_cast<uint32_t>(content.size()));
+    d_->description_root = content.substr(0, content.find('>', content.find("<RegisterDescription")));
     d_->map = std::make_unique<CRegMap>(address + content.size());
     d_->map->AddReg(address, content.size(), RA_READ, content);
     const GC_ERROR result = OnInitRegs(*d_->map);

@@ -45,6 +45,7 @@ struct CPortBaseData {
     std::mutex events_mutex;
     RefCount refs;
     std::string url;
+    std::string description_root; // the served description's root element, which holds its versions
     std::string port_name;
     std::unique_ptr<CRegMap> map;
 };
@@ -130,6 +131,8 @@ public:
         EVENT_TYPE type, EVENT_INFO_CMD command, INFO_DATATYPE* out_type, void* buffer, size_t* size);
     virtual GC_ERROR EventFlush(EVENT_TYPE type);
     virtual GC_ERROR EventKill(EVENT_TYPE type);
+    // Event kinds this module delivers; registration of any other is refused.
+    virtual bool SignalsEvent(EVENT_TYPE) const { return false; }
     // Ends every wait for event data at once, for good (the module or the library is closing).
     virtual void AbortWaits() { }
 
@@ -171,6 +174,8 @@ protected:
     GC_ERROR GetIdByIndex(PORT_TYPE kind, uint32_t index, char* id, size_t* size);
 
     CRegMap* Map() { return d_->map.get(); }
+    // The port's one URL as the consumer reads it.
+    virtual std::string UrlText() { return d_->url; }
 
 private:
     std::unique_ptr<CPortBaseData> d_;

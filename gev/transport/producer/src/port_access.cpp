@@ -4,9 +4,51 @@
 #include "producer_info.h"
 
 #include <cstdio>
+#include <lyx/regex.h>
+#include <optional>
 
 namespace GenTL {
 namespace {
+
+// A number in `text` after `pattern`'s match ("SchemaVersion=1.1.0" of a URL, "MajorVersion=\"1\"" of a root).
+std::optional<int32_t> Number(const std::string& text, const std::regex& pattern)
+{
+    std::smatch m;
+    if (!std::regex_search(text, m, pattern)) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(std::stol(m[1].str()));
+}
+
+// A version number a URL or its description gives; none when neither says.
+std::optional<int32_t> UrlVersion(const std::string& url, const std::string& root, URL_INFO_CMD command)
+{
+    static const std::regex url_major(R"re([?&]SchemaVersion=(\d{1,6})\.)re");
+    static const std::regex url_minor(R"re([?&]SchemaVersion=\d{1,6}\.(\d{1,6}))re");
+    static const std::regex schema_major(R"re(\sSchemaMajorVersion\s*=\s*"(\d{1,6})")re");
+    static const std::regex schema_minor(R"re(\sSchemaMinorVersion\s*=\s*"(\d{1,6})")re");
+    static const std::regex file_major(R"re(\sMajorVersion\s*=\s*"(\d{1,6})")re");
+    static const std::regex file_minor(R"re(\sMinorVersion\s*=\s*"(\d{1,6})")re");
+    static const std::regex file_subminor(R"re(\sSubMinorVersion\s*=\s*"(\d{1,6})")re");
+    switch (command) {
+    case URL_INFO_SCHEMA_VER_MAJOR:
+        if (auto v = Number(url, url_major)) {
+            return v;
+        }
+        return Number(root, schema_major);
+    case URL_INFO_SCHEMA_VER_MINOR:
+        if (auto v = Number(url, url_minor)) {
+            return v;
+        }
+        return Number(root, schema_minor);
+    case URL_INFO_FILE_VER_MAJOR:
+        return Number(root, file_major);
+    case URL_INFO_FILE_VER_MINOR:
+        return Number(root, file_minor);
+    default:
+        return Number(root, file_subminor);
+    }
+}
 
 template <typename Access> GC_ERROR stacked(PORT_REGISTER_STACK_ENTRY* entries, size_t* count, Access access)
 {
@@ -91,23 +133,21 @@ GC_ERROR CPortBase::GCGetPortURLInfo(
     InfoValue value;
     switch (command) {
     case URL_INFO_URL:
-        value = d_->url;
+        value = UrlText();
         break;
     case URL_INFO_SCHEMA_VER_MAJOR:
-        value = int32_t { 1 };
-        break;
     case URL_INFO_SCHEMA_VER_MINOR:
-        value = int32_t { 0 };
-        break;
     case URL_INFO_FILE_VER_MAJOR:
-        value = int32_t { 1 };
-        break;
     case URL_INFO_FILE_VER_MINOR:
-        value = int32_t { 0 };
+    case URL_INFO_FILE_VER_SUBMINOR: {
+        // Only what the URL or the description says: an invented version would mislead a consumer's cache.
+        const std::optional<int32_t> version = UrlVersion(UrlText(), d_->description_root, command);
+        if (!version) {
+            return GC_ERR_NOT_AVAILABLE;
+        }
+        value = *version;
         break;
-    case URL_INFO_FILE_VER_SUBMINOR:
-        value = int32_t { 2 };
-        break;
+    }
     default:
         return GC_ERR_NOT_IMPLEMENTED;
     }

@@ -88,12 +88,17 @@ GC_ERROR ULoadResXml(int kind, std::string& content)
     return GC_ERR_SUCCESS;
 }
 
+std::string ModulePath()
+{
+    return lyx::module_path(reinterpret_cast<const void*>(&ModulePath)).string();
+}
+
 GC_ERROR UGCGetInfo(TL_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size)
 {
     InfoValue value;
     switch (command) {
     case TL_INFO_ID:
-        value = std::string();
+        value = std::string(kModelName);
         break;
     case TL_INFO_VENDOR:
         value = UGCGetVendorName();
@@ -102,16 +107,18 @@ GC_ERROR UGCGetInfo(TL_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size
         value = std::string(kModelName);
         break;
     case TL_INFO_VERSION:
-        value = std::string();
+        value = std::string(LYX_PRODUCER_VERSION);
         break;
     case TL_INFO_TLTYPE:
         value = std::string(kTLType);
         break;
-    case TL_INFO_NAME:
-        value = std::string();
+    case TL_INFO_NAME: {
+        const std::string path = ModulePath();
+        value = path.substr(path.rfind('/') + 1);
         break;
+    }
     case TL_INFO_PATHNAME:
-        value = std::string();
+        value = ModulePath();
         break;
     case TL_INFO_DISPLAYNAME:
         value = UGCGetModuleName();

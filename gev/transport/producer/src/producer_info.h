@@ -18,6 +18,8 @@ std::string UGCGetVendorName();
 std::string UGCGetModuleName();
 std::string UGCGetDir();
 
+// The producer file's full path.
+std::string ModulePath();
 // Directory of the producer file, with its trailing "/".
 std::string GetModuleDir();
 // The description of a kind from GevCtiRes/ next to the producer; always succeeds.

@@ -29,6 +29,7 @@ protected:
     // Closing the handle leaves the port working for its device.
     void BeginClose() override { }
     void FinishClose() override { }
+    std::string UrlText() override { return ReadURL(); }
 
 private:
     // The camera's first URL register as text; empty when it cannot be read.

@@ -37,7 +37,7 @@ protected:
         r.chunk_payload_length = static_cast<uint32_t>(payload.size());
         r.payload_bytes_received = static_cast<uint32_t>(payload.size());
         r.bytes_copied = static_cast<uint32_t>(payload.size());
-        buffer->SynParam();
+        buffer->SynParam(0);
     }
 
     template <typename T> T Get(BUFFER_INFO_CMD command, INFO_DATATYPE expected)
@@ -80,7 +80,7 @@ TEST_F(Buffer, TwoChunksAreListedFromTheLastToTheFirst)
     EXPECT_EQ(buffer->BufGetChunkData(&one, nullptr), GC_ERR_INVALID_PARAMETER);
 
     EXPECT_EQ(Get<uint64_t>(BUFFER_INFO_FRAMEID, INFO_DATATYPE_UINT64), 99u);
-    EXPECT_EQ(Get<uint64_t>(BUFFER_INFO_PAYLOADTYPE, INFO_DATATYPE_UINT64), uint64_t { PAYLOAD_TYPE_CHUNK_DATA });
+    EXPECT_EQ(Get<uint64_t>(BUFFER_INFO_PAYLOADTYPE, INFO_DATATYPE_SIZET), uint64_t { PAYLOAD_TYPE_CHUNK_DATA });
     EXPECT_TRUE(Get<uint8_t>(BUFFER_INFO_CONTAINS_CHUNKDATA, INFO_DATATYPE_BOOL8));
     EXPECT_TRUE(Get<uint8_t>(BUFFER_INFO_NEW_DATA, INFO_DATATYPE_BOOL8));
     EXPECT_TRUE(Get<uint8_t>(BUFFER_INFO_IS_INCOMPLETE, INFO_DATATYPE_BOOL8));
@@ -154,7 +154,7 @@ TEST_F(Buffer, ARecordClaimingMoreThanTheBufferIsNotWalkedPastIt)
     r.chunk_payload_length = 4096;
     r.payload_bytes_received = 4096;
     testing::internal::CaptureStdout();
-    buffer->SynParam();
+    buffer->SynParam(0);
     testing::internal::GetCapturedStdout();
     size_t count = 9;
     ASSERT_EQ(buffer->BufGetChunkData(nullptr, &count), GC_ERR_SUCCESS);
@@ -191,7 +191,7 @@ TEST_F(Buffer, FixedInformationAndCommandsOffered)
     ASSERT_EQ(buffer->BufGetInfo(BUFFER_INFO_TLTYPE, &type, text, &size), GC_ERR_SUCCESS);
     EXPECT_STREQ(text, "GEV");
     EXPECT_FALSE(Get<uint8_t>(BUFFER_INFO_IMAGEPRESENT, INFO_DATATYPE_BOOL8)); // nothing delivered yet
-    EXPECT_EQ(Get<uint32_t>(BUFFER_INFO_PIXEL_ENDIANNESS, INFO_DATATYPE_UINT32), uint32_t { PIXELENDIANNESS_LITTLE });
+    EXPECT_EQ(Get<int32_t>(BUFFER_INFO_PIXEL_ENDIANNESS, INFO_DATATYPE_INT32), int32_t { PIXELENDIANNESS_LITTLE });
     EXPECT_EQ(buffer->BufGetInfo(31, &type, text, &size), GC_ERR_NOT_IMPLEMENTED);
     uint32_t parts = 0;
     EXPECT_EQ(buffer->BufGetNumParts(&parts), GC_ERR_NOT_IMPLEMENTED);

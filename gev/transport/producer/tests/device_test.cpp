@@ -66,6 +66,34 @@ TEST_F(Devices, DeviceListUsesTheIdFormatAndAnswersFromTheLastDiscovery)
     EXPECT_EQ(IFGetDeviceInfo(iface, nullptr, DEVICE_INFO_ID, &type, nullptr, &size), GC_ERR_INVALID_PARAMETER);
 }
 
+// A camera without a user's name shows as vendor, model and id; an open one says it is open here.
+TEST_F(Devices, DisplayNameFallsBackAndAnOpenDeviceSaysHowItIsOpen)
+{
+    gev::DeviceParam unnamed = M20Record();
+    unnamed.user_name[0] = '\0';
+    found = { unnamed };
+    OpenInterface();
+    bool8_t changed = 0;
+    ASSERT_EQ(IFUpdateDeviceList(iface, &changed, 100), GC_ERR_SUCCESS);
+    const auto name = [&](auto query) {
+        return InfoString([&](auto t, auto b, auto s) { return query(DEVICE_INFO_DISPLAYNAME, t, b, s); });
+    };
+    const std::string expected = std::string("Lyx M20 (") + kM20Id + ")";
+    EXPECT_EQ(
+        name([&](auto c, auto t, auto b, auto s) { return IFGetDeviceInfo(iface, kM20Id, c, t, b, s); }), expected);
+    ASSERT_EQ(IFOpenDevice(iface, kM20Id, DEVICE_ACCESS_EXCLUSIVE, &dev), GC_ERR_SUCCESS);
+    EXPECT_EQ(name([&](auto c, auto t, auto b, auto s) { return DevGetInfo(dev, c, t, b, s); }), expected);
+    const auto access = [&](auto query) {
+        return InfoValue<int32_t>(
+            [&](auto t, auto b, auto s) { return query(DEVICE_INFO_ACCESS_STATUS, t, b, s); }, INFO_DATATYPE_INT32);
+    };
+    EXPECT_EQ(access([&](auto c, auto t, auto b, auto s) { return DevGetInfo(dev, c, t, b, s); }),
+        DEVICE_ACCESS_STATUS_OPEN_READWRITE);
+    // The interface answers from the discovery record, as every consumer's list shows it.
+    EXPECT_EQ(access([&](auto c, auto t, auto b, auto s) { return IFGetDeviceInfo(iface, kM20Id, c, t, b, s); }),
+        DEVICE_ACCESS_STATUS_READWRITE);
+}
+
 TEST(DeviceInfo, AccessStatusOfEachRecordStatus)
 {
     const std::pair<uint8_t, int32_t> cases[] = { { 0, DEVICE_ACCESS_STATUS_READWRITE },
@@ -108,9 +136,9 @@ TEST_F(Devices, OpeningFindsTheCameraAgainByMacAndSerial)
 {
     found = { M20Record() };
     OpenInterface();
-    EXPECT_EQ(IFOpenDevice(iface, "M20-00-0A-1B-2C-3D-4E", DEVICE_ACCESS_EXCLUSIVE, &dev), GC_ERR_ERROR);
+    EXPECT_EQ(IFOpenDevice(iface, "M20-00-0A-1B-2C-3D-4E", DEVICE_ACCESS_EXCLUSIVE, &dev), GC_ERR_INVALID_ID);
     EXPECT_EQ(searches, 0);
-    EXPECT_EQ(IFOpenDevice(iface, "M20@00-0A-1B-2C-3D-4E[other]", DEVICE_ACCESS_EXCLUSIVE, &dev), GC_ERR_ERROR);
+    EXPECT_EQ(IFOpenDevice(iface, "M20@00-0A-1B-2C-3D-4E[other]", DEVICE_ACCESS_EXCLUSIVE, &dev), GC_ERR_INVALID_ID);
     EXPECT_EQ(last_mode, 3);
     EXPECT_EQ(dev, nullptr);
     // Without the serial any camera with this MAC opens, before any device list.

@@ -131,7 +131,17 @@ template <typename T> bool GenTLSession::buffer_info(BUFFER_HANDLE buffer, BUFFE
     return cti_.DSGetBufferInfo(ds_, buffer, cmd, &type, &value, &size) == GC_ERR_SUCCESS && size == sizeof value;
 }
 
-bool GenTLSession::start(size_t buffers)
+bool GenTLSession::own_memory(const uint8_t* base) const
+{
+    for (const auto& m : memory_) {
+        if (m.data() == base) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool GenTLSession::start(size_t buffers, size_t allocated)
 {
     if (dev_ == nullptr) {
         return fail("start without an open device");
@@ -163,11 +173,17 @@ bool GenTLSession::start(size_t buffers)
         return fail("payload size");
     }
     for (size_t i = 0; i < buffers; ++i) {
-        memory_.emplace_back(payload);
         BUFFER_HANDLE buffer = nullptr;
-        if (const GC_ERROR r = cti_.DSAnnounceBuffer(ds_, memory_.back().data(), payload, nullptr, &buffer);
-            r != GC_ERR_SUCCESS) {
-            return fail("DSAnnounceBuffer", r);
+        if (i < allocated) {
+            if (const GC_ERROR r = cti_.DSAllocAndAnnounceBuffer(ds_, payload, nullptr, &buffer); r != GC_ERR_SUCCESS) {
+                return fail("DSAllocAndAnnounceBuffer", r);
+            }
+        } else {
+            memory_.emplace_back(payload);
+            if (const GC_ERROR r = cti_.DSAnnounceBuffer(ds_, memory_.back().data(), payload, nullptr, &buffer);
+                r != GC_ERR_SUCCESS) {
+                return fail("DSAnnounceBuffer", r);
+            }
         }
         announced_.push_back(buffer);
         if (const GC_ERROR r = cti_.DSQueueBuffer(ds_, buffer); r != GC_ERR_SUCCESS) {
@@ -234,8 +250,9 @@ void GenTLSession::close()
         cti_.GCUnregisterEvent(ds_, EVENT_NEW_BUFFER);
         new_buffer_ = nullptr;
     }
+    revoked_ = revoke_failures_ = 0;
     for (BUFFER_HANDLE buffer : announced_) {
-        cti_.DSRevokeBuffer(ds_, buffer, nullptr, nullptr);
+        ++(cti_.DSRevokeBuffer(ds_, buffer, nullptr, nullptr) == GC_ERR_SUCCESS ? revoked_ : revoke_failures_);
     }
     announced_.clear();
     memory_.clear();

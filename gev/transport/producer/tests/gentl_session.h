@@ -43,8 +43,15 @@ public:
     GenApi::INodeMap& features() { return features_->node_map(); }
     const CCtiModule& cti() const { return cti_; }
 
-    // Opens the first data stream, announces and queues `buffers` of our own memory, and starts acquisition.
-    bool start(size_t buffers);
+    // Opens the first data stream, announces and queues `buffers`, the first `allocated` of them allocated by the
+    // producer and the others of our own memory, and starts acquisition.
+    bool start(size_t buffers, size_t allocated = 0);
+    DS_HANDLE stream() const { return ds_; }
+    // Whether a buffer's memory is our own.
+    bool own_memory(const uint8_t* base) const;
+    // Buffers revoked by the last close, and those it could not revoke.
+    size_t revoked() const { return revoked_; }
+    size_t revoke_failures() const { return revoke_failures_; }
     // Waits for the next buffer (the previous one goes back to the queue first): GC_ERR_SUCCESS or the wait's code.
     GC_ERROR next(Frame& frame, uint64_t timeout_ms);
     void stop();
@@ -69,6 +76,7 @@ private:
     std::vector<BUFFER_HANDLE> announced_;
     BUFFER_HANDLE held_ = nullptr;
     bool acquiring_ = false;
+    size_t revoked_ = 0, revoke_failures_ = 0;
 };
 
 } // namespace GenTL::consumer

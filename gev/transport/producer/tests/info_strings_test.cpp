@@ -210,11 +210,21 @@ TEST_F(InfoStrings, TheRemotePortOffersOneURLAndTheNameDevice)
     EXPECT_EQ(GCGetPortURLInfo(remote, 1, URL_INFO_URL, &type, nullptr, &size), GC_ERR_INVALID_INDEX);
     EXPECT_EQ(GCGetPortURLInfo(remote, 0, URL_INFO_URL, nullptr, nullptr, &size), GC_ERR_INVALID_PARAMETER);
     EXPECT_EQ(GCGetPortURLInfo(remote, 0, URL_INFO_URL, &type, nullptr, nullptr), GC_ERR_INVALID_PARAMETER);
-    EXPECT_EQ(
-        (InfoValue<int32_t>(
-            [&](auto t, auto b, auto s) { return GCGetPortURLInfo(remote, 0, URL_INFO_SCHEMA_VER_MAJOR, t, b, s); },
-            INFO_DATATYPE_INT32)),
-        1);
+    // Versions only where the URL gives them: the camera's description is not read for them.
+    for (const URL_INFO_CMD c : { URL_INFO_SCHEMA_VER_MAJOR, URL_INFO_SCHEMA_VER_MINOR, URL_INFO_FILE_VER_MAJOR,
+             URL_INFO_FILE_VER_MINOR, URL_INFO_FILE_VER_SUBMINOR }) {
+        EXPECT_EQ(GCGetPortURLInfo(remote, 0, c, &type, nullptr, &size), GC_ERR_NOT_AVAILABLE) << c;
+    }
+    const std::string plain = fake->url;
+    fake->url = plain + "?SchemaVersion=1.1.0";
+    const auto version = [&](URL_INFO_CMD c) {
+        return InfoValue<int32_t>(
+            [&](auto t, auto b, auto s) { return GCGetPortURLInfo(remote, 0, c, t, b, s); }, INFO_DATATYPE_INT32);
+    };
+    EXPECT_EQ(version(URL_INFO_SCHEMA_VER_MAJOR), 1);
+    EXPECT_EQ(version(URL_INFO_SCHEMA_VER_MINOR), 1);
+    EXPECT_EQ(GCGetPortURLInfo(remote, 0, URL_INFO_FILE_VER_MAJOR, &type, nullptr, &size), GC_ERR_NOT_AVAILABLE);
+    fake->url = plain;
     EXPECT_EQ(GCGetPortURLInfo(remote, 0, 6, &type, nullptr, &size), GC_ERR_NOT_IMPLEMENTED);
 
     // The URL register filled to its last byte still gives a terminated text; an unreadable one an error.

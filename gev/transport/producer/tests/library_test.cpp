@@ -47,13 +47,16 @@ TEST_F(Producer, SystemInformationAndTheLastError)
     struct Case {
         TL_INFO_CMD command;
         std::string text;
-    } cases[] = { { TL_INFO_ID, "" }, { TL_INFO_VENDOR, kVendorName }, { TL_INFO_MODEL, "VOVEZ" },
-        { TL_INFO_TLTYPE, "Mixed" }, { TL_INFO_DISPLAYNAME, "VOVEZ" }, { TL_INFO_PATHNAME, "" } };
+    } cases[] = { { TL_INFO_ID, "VOVEZ" }, { TL_INFO_VENDOR, kVendorName }, { TL_INFO_MODEL, "VOVEZ" },
+        { TL_INFO_TLTYPE, "Mixed" }, { TL_INFO_DISPLAYNAME, "VOVEZ" }, { TL_INFO_PATHNAME, ModulePath() },
+        { TL_INFO_NAME, "gevproducer_tests" } }; // the file that holds the producer: here the test itself
     for (const Case& c : cases) {
         EXPECT_EQ(
             InfoString([&](INFO_DATATYPE* t, void* b, size_t* s) { return GCGetInfo(c.command, t, b, s); }), c.text)
             << c.command;
     }
+    EXPECT_EQ(ModulePath().front(), '/');
+    EXPECT_NE(InfoString([](auto t, auto b, auto s) { return GCGetInfo(TL_INFO_VERSION, t, b, s); }), "");
     EXPECT_EQ((InfoValue<uint32_t>([](auto t, auto b, auto s) { return GCGetInfo(TL_INFO_GENTL_VER_MINOR, t, b, s); },
                   INFO_DATATYPE_UINT32)),
         5u);
@@ -227,16 +230,19 @@ TEST_F(Producer, MissingDescriptionFilesGiveTheEmptyDescription)
 
 TEST_F(Producer, EventRegistrationPerTypeAndModule)
 {
-    OpenInterface();
+    OpenStream();
     EVENT_HANDLE event = nullptr, second = nullptr;
-    ASSERT_EQ(GCRegisterEvent(iface, EVENT_MODULE, &event), GC_ERR_SUCCESS);
-    EXPECT_EQ(GCRegisterEvent(iface, EVENT_MODULE, &second), GC_ERR_RESOURCE_IN_USE);
-    EXPECT_EQ(GCRegisterEvent(tl, EVENT_MODULE, &second), GC_ERR_SUCCESS);
-    EXPECT_EQ(EventFlush(event), GC_ERR_NOT_IMPLEMENTED);
-    EXPECT_EQ(GCUnregisterEvent(iface, EVENT_ERROR), GC_ERR_INVALID_HANDLE);
-    EXPECT_EQ(GCUnregisterEvent(iface, EVENT_MODULE), GC_ERR_SUCCESS);
+    ASSERT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+    EXPECT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &second), GC_ERR_RESOURCE_IN_USE);
+    // Kinds the module never signals are refused: a wait for them would never end.
+    EXPECT_EQ(GCRegisterEvent(iface, EVENT_MODULE, &second), GC_ERR_NOT_IMPLEMENTED);
+    EXPECT_EQ(GCRegisterEvent(tl, EVENT_MODULE, &second), GC_ERR_NOT_IMPLEMENTED);
+    EXPECT_EQ(EventFlush(event), GC_ERR_SUCCESS);
+    EXPECT_EQ(GCUnregisterEvent(ds, EVENT_ERROR), GC_ERR_INVALID_HANDLE);
+    EXPECT_EQ(GCUnregisterEvent(ds, EVENT_NEW_BUFFER), GC_ERR_SUCCESS);
     EXPECT_EQ(EventFlush(event), GC_ERR_INVALID_HANDLE);
-    EXPECT_EQ(GCRegisterEvent(iface, EVENT_MODULE, nullptr), GC_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, nullptr), GC_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &second), GC_ERR_SUCCESS);
 }
 
 } // namespace

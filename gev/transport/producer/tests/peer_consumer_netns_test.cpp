@@ -84,7 +84,9 @@ TEST_F(PeerConsumerNetns, WritesTheImageFormatAndGrabsFramesWithThePeersPattern)
         EXPECT_EQ(payload->GetValue(), 640 * 480);
         feature<GenApi::CFloatPtr>(session, "AcquisitionFrameRate")->SetValue(200.0);
 
-        ASSERT_TRUE(session.start(kPauseBuffers)) << session.error();
+        // Both kinds of buffer: half allocated by the producer, half of our own memory.
+        ASSERT_TRUE(session.start(kPauseBuffers, kPauseBuffers / 2)) << session.error();
+        std::set<bool> kinds;
         int whole = 0;
         uint64_t previous = 0;
         for (int i = 0; i < 300; ++i) {
@@ -102,9 +104,27 @@ TEST_F(PeerConsumerNetns, WritesTheImageFormatAndGrabsFramesWithThePeersPattern)
             previous = frame.frame_id;
             EXPECT_TRUE(ShowsPeerPattern(frame));
             whole += frame.incomplete ? 0 : 1;
+            kinds.insert(session.own_memory(frame.data));
         }
         EXPECT_EQ(whole, 300);
+        EXPECT_EQ(kinds.size(), 2u) << "frames landed in one kind of buffer only";
+        // The stream's answers with the standard's types and sizes.
+        const auto stream_value = [&](STREAM_INFO_CMD c, INFO_DATATYPE want) {
+            INFO_DATATYPE type = 0;
+            uint64_t value = 0;
+            size_t size = sizeof value;
+            EXPECT_EQ(session.cti().DSGetInfo(session.stream(), c, &type, &value, &size), GC_ERR_SUCCESS) << c;
+            EXPECT_EQ(type, want) << c;
+            EXPECT_EQ(size, 8u) << c;
+            return value;
+        };
+        EXPECT_EQ(stream_value(STREAM_INFO_NUM_DELIVERED, INFO_DATATYPE_UINT64), 300u);
+        EXPECT_EQ(stream_value(STREAM_INFO_NUM_ANNOUNCED, INFO_DATATYPE_SIZET), kPauseBuffers);
+        EXPECT_GE(stream_value(STREAM_INFO_NUM_STARTED, INFO_DATATYPE_UINT64), 300u);
+        EXPECT_EQ(stream_value(STREAM_INFO_PAYLOAD_SIZE, INFO_DATATYPE_SIZET), 640u * 480u);
         session.close();
+        EXPECT_EQ(session.revoked(), kPauseBuffers);
+        EXPECT_EQ(session.revoke_failures(), 0u);
         // After the close the peer opens again at once, without waiting for its heartbeat time-out.
         EXPECT_TRUE(session.find(kPeerSerial, 5) && session.open()) << session.error();
     });

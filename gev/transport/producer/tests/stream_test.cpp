@@ -1,5 +1,6 @@
 // Data stream: packet-size hints, buffers and their ids, acquisition, new-buffer events and closing.
 #include "gevsim/fake_gev_service.h"
+#include "info_types.h"
 #include "producer_fixture.h"
 #include "sim_fixture.h"
 
@@ -109,13 +110,13 @@ TEST_F(Stream, BufferIdsStayUniqueAcrossRevokes)
     EXPECT_EQ(InfoString([&](auto t, auto v, auto s) { return GCGetPortInfo(b[2], PORT_INFO_ID, t, v, s); }), "3");
     EXPECT_EQ(
         (InfoValue<uint64_t>([&](auto t, auto v, auto s) { return DSGetInfo(ds, STREAM_INFO_NUM_ANNOUNCED, t, v, s); },
-            INFO_DATATYPE_UINT64)),
+            INFO_DATATYPE_SIZET)),
         3u);
 
     ASSERT_EQ(DSRevokeBuffer(ds, b[3], &base, nullptr), GC_ERR_SUCCESS);
     EXPECT_EQ(base, nullptr); // the core's own memory
     EXPECT_EQ(DSRevokeBuffer(ds, b[3], &base, nullptr), GC_ERR_INVALID_HANDLE);
-    EXPECT_EQ(DSAnnounceBuffer(ds, nullptr, 64, nullptr, &b[3]), GC_ERR_ERROR);
+    EXPECT_EQ(DSAnnounceBuffer(ds, nullptr, 64, nullptr, &b[3]), GC_ERR_INVALID_PARAMETER);
     fake->refuse_allocate = true;
     EXPECT_EQ(DSAllocAndAnnounceBuffer(ds, 64, nullptr, &b[3]), GC_ERR_RESOURCE_EXHAUSTED);
     EXPECT_EQ(b[3], nullptr);
@@ -127,8 +128,15 @@ TEST_F(Stream, QueueingPassesTheCoresAnswerOn)
     BUFFER_HANDLE buffer = nullptr;
     ASSERT_EQ(DSAllocAndAnnounceBuffer(ds, 64, nullptr, &buffer), GC_ERR_SUCCESS);
     EXPECT_EQ(DSQueueBuffer(ds, buffer), GC_ERR_SUCCESS);
+    // While the stream runs the core takes a queued buffer at once; its refusal is the caller's to know.
+    BUFFER_HANDLE second = nullptr;
+    ASSERT_EQ(DSAllocAndAnnounceBuffer(ds, 64, nullptr, &second), GC_ERR_SUCCESS);
+    ASSERT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
     fake->refuse_queue = true;
-    EXPECT_EQ(DSQueueBuffer(ds, buffer), GC_ERR_ERROR);
+    EXPECT_EQ(DSQueueBuffer(ds, second), GC_ERR_ERROR);
+    fake->refuse_queue = false;
+    EXPECT_EQ(DSQueueBuffer(ds, second), GC_ERR_SUCCESS);
+    EXPECT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
 
     // A buffer of another stream is not this stream's to queue.
     DS_HANDLE other = nullptr;
@@ -190,8 +198,8 @@ TEST_F(Stream, AcquisitionDeliversFilledBuffersThroughTheNewBufferEvent)
     EXPECT_EQ(data.BufferHandle, buffer);
     EXPECT_EQ(data.pUserPointer, &user);
     auto info = [&](BUFFER_INFO_CMD c) {
-        return InfoValue<uint64_t>(
-            [&](auto t, auto v, auto s) { return DSGetBufferInfo(ds, buffer, c, t, v, s); }, INFO_DATATYPE_UINT64);
+        return InfoValue<uint64_t>([&](auto t, auto v, auto s) { return DSGetBufferInfo(ds, buffer, c, t, v, s); },
+            StandardType(kBufferInfoTypes, c));
     };
     EXPECT_EQ(info(BUFFER_INFO_FRAMEID), 17u);
     EXPECT_EQ(info(BUFFER_INFO_WIDTH), 16u);
@@ -205,8 +213,7 @@ TEST_F(Stream, AcquisitionDeliversFilledBuffersThroughTheNewBufferEvent)
     EXPECT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
     EXPECT_EQ(DSRevokeBuffer(ds, buffer, &base, nullptr), GC_ERR_SUCCESS);
     EXPECT_EQ(base, memory.data());
-    EXPECT_EQ(EventKill(event), GC_ERR_SUCCESS);
-    EXPECT_EQ(EventFlush(event), GC_ERR_NOT_IMPLEMENTED);
+    EXPECT_EQ(EventFlush(event), GC_ERR_SUCCESS);
 }
 
 TEST_F(Stream, EventKillEndsAWaitingEventGetData)
@@ -214,10 +221,11 @@ TEST_F(Stream, EventKillEndsAWaitingEventGetData)
     OpenStream();
     EVENT_HANDLE event = nullptr;
     ASSERT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
-    // A kill with nobody waiting is not kept for a later wait.
+    // A kill with nobody waiting ends the next wait, and only that one.
     EXPECT_EQ(EventKill(event), GC_ERR_SUCCESS);
     EVENT_NEW_BUFFER_DATA data {};
     size_t size = sizeof data;
+    EXPECT_EQ(EventGetData(event, &data, &size, 60'000), GC_ERR_ABORT);
     EXPECT_EQ(EventGetData(event, &data, &size, 0), GC_ERR_TIMEOUT);
 
     const auto start = std::chrono::steady_clock::now();
@@ -231,11 +239,45 @@ TEST_F(Stream, EventKillEndsAWaitingEventGetData)
     }
     EXPECT_EQ(waiting.get(), GC_ERR_ABORT);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
 
-    EVENT_HANDLE module_event = nullptr;
-    ASSERT_EQ(GCRegisterEvent(ds, EVENT_ERROR, &module_event), GC_ERR_SUCCESS);
-    EXPECT_EQ(EventKill(module_event), GC_ERR_NOT_IMPLEMENTED);
-    EXPECT_EQ(EventGetData(module_event, &data, &size, 0), GC_ERR_NOT_IMPLEMENTED);
+// A registration of a kind no module ever signals is refused, with the reason for the consumer to show.
+TEST_F(Stream, EventKindsNeverSignalledAreRefusedWithAReason)
+{
+    OpenStream();
+    const struct {
+        void* module;
+        EVENT_TYPE type;
+    } cases[] = { { ds, EVENT_ERROR }, { ds, EVENT_MODULE }, { dev, EVENT_MODULE }, { dev, EVENT_REMOTE_DEVICE },
+        { tl, EVENT_ERROR }, { iface, EVENT_FEATURE_CHANGE }, { dev, EVENT_NEW_BUFFER } };
+    for (const auto& c : cases) {
+        EVENT_HANDLE event = &event;
+        EXPECT_EQ(GCRegisterEvent(c.module, c.type, &event), GC_ERR_NOT_IMPLEMENTED) << c.type;
+        EXPECT_EQ(event, nullptr);
+        GC_ERROR code = GC_ERR_SUCCESS;
+        char text[256] = {};
+        size_t size = sizeof text;
+        ASSERT_EQ(GCGetLastError(&code, text, &size), GC_ERR_SUCCESS);
+        EXPECT_EQ(code, GC_ERR_NOT_IMPLEMENTED);
+        EXPECT_NE(std::string(text).find("never signals events of type " + std::to_string(c.type)), std::string::npos)
+            << text;
+    }
+    EVENT_HANDLE event = nullptr;
+    ASSERT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+    INFO_DATATYPE type = 0;
+    size_t max = 0, size = sizeof max;
+    ASSERT_EQ(EventGetInfo(event, EVENT_SIZE_MAX, &type, &max, &size), GC_ERR_SUCCESS);
+    EXPECT_EQ(type, INFO_DATATYPE_SIZET);
+    EXPECT_EQ(max, sizeof(EVENT_NEW_BUFFER_DATA));
+    int32_t kind = -1;
+    size = sizeof kind;
+    ASSERT_EQ(EventGetInfo(event, EVENT_EVENT_TYPE, &type, &kind, &size), GC_ERR_SUCCESS);
+    EXPECT_EQ(kind, EVENT_NEW_BUFFER);
+    uint64_t in_queue = 1;
+    size = sizeof in_queue;
+    ASSERT_EQ(EventGetInfo(event, EVENT_NUM_IN_QUEUE, &type, &in_queue, &size), GC_ERR_SUCCESS);
+    EXPECT_EQ(in_queue, 0u);
+    EXPECT_EQ(EventFlush(event), GC_ERR_SUCCESS);
 }
 
 // The new-buffer wait of a consumer on a running stream, in the background; its result and buffer.
@@ -278,6 +320,7 @@ TEST_F(EventWait, IsOneWaitInTheCoreThatAKillAFrameOrAStopEnds)
     } cases[] = { { End::Kill, GC_ERR_ABORT }, { End::Frame, GC_ERR_SUCCESS }, { End::Stop, GC_ERR_TIMEOUT } };
     for (const auto& c : cases) {
         const int end = static_cast<int>(c.end);
+        ASSERT_EQ(DSFlushQueue(ds, ACQ_QUEUE_ALL_DISCARD), GC_ERR_SUCCESS);
         ASSERT_EQ(DSQueueBuffer(ds, buffer), GC_ERR_SUCCESS);
         ASSERT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
         const int before = fake->filled_waits;
@@ -296,9 +339,13 @@ TEST_F(EventWait, IsOneWaitInTheCoreThatAKillAFrameOrAStopEnds)
         EXPECT_EQ(result, c.result) << end;
         EXPECT_EQ(handle, c.end == End::Frame ? buffer : nullptr) << end;
         EXPECT_EQ(fake->filled_waits, before + 1) << end;
-        std::lock_guard lock(fake->mutex);
-        EXPECT_EQ(fake->last_wait_ms, kHour) << end;
-        fake->grabbing = false;
+        {
+            std::lock_guard lock(fake->mutex);
+            EXPECT_EQ(fake->last_wait_ms, kHour) << end;
+        }
+        if (c.end != End::Stop) {
+            EXPECT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+        }
     }
 }
 
@@ -397,7 +444,7 @@ TEST_F(Stream, StreamInformation)
     OpenStream();
     auto number = [&](STREAM_INFO_CMD c) {
         return InfoValue<uint64_t>(
-            [&](auto t, auto v, auto s) { return DSGetInfo(ds, c, t, v, s); }, INFO_DATATYPE_UINT64);
+            [&](auto t, auto v, auto s) { return DSGetInfo(ds, c, t, v, s); }, StandardType(kStreamInfoTypes, c));
     };
     EXPECT_EQ(number(STREAM_INFO_BUF_ANNOUNCE_MIN), 4u);
     EXPECT_EQ(number(STREAM_INFO_BUF_ALIGNMENT), 1u);
@@ -450,8 +497,9 @@ protected:
         }
         return result;
     }
-    uint64_t Info(BUFFER_HANDLE buffer, BUFFER_INFO_CMD c, INFO_DATATYPE type = INFO_DATATYPE_UINT64)
+    uint64_t Info(BUFFER_HANDLE buffer, BUFFER_INFO_CMD c)
     {
+        const INFO_DATATYPE type = StandardType(kBufferInfoTypes, c);
         const auto query = [&](auto t, auto v, auto s) { return DSGetBufferInfo(ds, buffer, c, t, v, s); };
         return type == INFO_DATATYPE_BOOL8 ? InfoValue<bool8_t>(query, type) : InfoValue<uint64_t>(query, type);
     }
@@ -528,12 +576,12 @@ TEST_F(SimulatedStream, ChunkFrameWithALostPacketGivesNoChunks)
         const BUFFER_HANDLE b = data.BufferHandle;
         frames.push_back(Info(b, BUFFER_INFO_FRAMEID));
         if (frames.back() == 100) {
-            EXPECT_TRUE(Info(b, BUFFER_INFO_IS_INCOMPLETE, INFO_DATATYPE_BOOL8));
-            EXPECT_TRUE(Info(b, BUFFER_INFO_CONTAINS_CHUNKDATA, INFO_DATATYPE_BOOL8));
+            EXPECT_TRUE(Info(b, BUFFER_INFO_IS_INCOMPLETE));
+            EXPECT_TRUE(Info(b, BUFFER_INFO_CONTAINS_CHUNKDATA));
             EXPECT_LT(Info(b, BUFFER_INFO_SIZE_FILLED), kSize);
             EXPECT_TRUE(Chunks(b).empty());
         } else if (frames.back() == 101) {
-            EXPECT_FALSE(Info(b, BUFFER_INFO_IS_INCOMPLETE, INFO_DATATYPE_BOOL8));
+            EXPECT_FALSE(Info(b, BUFFER_INFO_IS_INCOMPLETE));
             EXPECT_EQ(chunk_list(b), whole_frame);
         }
         ASSERT_EQ(DSQueueBuffer(ds, b), GC_ERR_SUCCESS);
@@ -637,7 +685,7 @@ TEST_P(KernelStream, AServiceEndedMidStreamEndsEveryWaitWithAnErrorAndANewGrabWo
     EXPECT_EQ(DSQueueBuffer(ds, old[0]), GC_ERR_NOT_AVAILABLE);
     EXPECT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
     EXPECT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_ERROR); // its buffers are gone
-    EXPECT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+    EXPECT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_RESOURCE_IN_USE); // nothing started
     for (BUFFER_HANDLE b : old) {
         EXPECT_EQ(DSRevokeBuffer(ds, b, nullptr, nullptr), GC_ERR_SUCCESS);
     }

@@ -30,6 +30,14 @@ constexpr unsigned kAccessExclusive = 1;
 constexpr unsigned kAccessControl = 2;
 constexpr unsigned kAccessStopAfterPrivilege = 0x10000000;
 
+// The socket path's queues and frame counts, since the device was made.
+struct StreamCounts {
+    uint64_t free = 0; // buffers in the input ring
+    uint64_t filled = 0; // filled buffers no wait has taken yet
+    uint64_t started = 0; // frames that took a buffer
+    uint64_t underruns = 0; // frames lost for want of a buffer
+};
+
 class IDevice {
 public:
     virtual int Open(unsigned int access_mode) = 0;
@@ -69,6 +77,12 @@ public:
     virtual bool StreamLost() const = 0;
     // 2 for devices whose version starts with "V1.000.00.0", else 0.
     virtual unsigned GetManufactureType() const = 0;
+    // False where the path keeps no such counts (the kernel path).
+    virtual bool GetStreamCounts(StreamCounts&) { return false; }
+    // Streams through the device's own socket from now on, also where the kernel service runs (the service fills
+    // only memory it handed out itself); buffers it handed out stay usable and are released as before. Not while
+    // the kernel path streams.
+    virtual void TakeSocketPath() { }
 
 protected:
     virtual ~IDevice() = default;
