@@ -69,6 +69,7 @@ void CBuf::SynParam()
     info_.contains_chunks = r.chunk_payload_length != 0;
     info_.new_data = true;
     info_.incomplete = !r.complete;
+    info_.larger_than_buffer = r.larger_than_buffer;
     info_.payload_type = GenTLPayloadType(r.payload_type);
 
     // The walk never reads beyond the buffer, whatever the record claims.
@@ -173,7 +174,7 @@ GC_ERROR CBuf::BufGetInfo(BUFFER_INFO_CMD command, INFO_DATATYPE* type, void* bu
         value = uint64_t { 0 };
         break;
     case BUFFER_INFO_DATA_LARGER_THAN_BUFFER:
-        value = false;
+        value = i.larger_than_buffer;
         break;
     case BUFFER_INFO_CONTAINS_CHUNKDATA:
         value = i.contains_chunks;
