@@ -11,6 +11,7 @@
 #include "gen_image.h"
 #include "grab.h"
 #include "notify.h"
+#include "payload_bound.h"
 #include "result_codes.h"
 
 #include <RODIDEZORI/simple_log.h>
@@ -341,7 +342,8 @@ int CCamera::StartGrabAction(std::uint64_t imageCount)
         return result::kStartNoNodeMap;
     }
     const std::int64_t payload = GetPayloadSizeAction();
-    if (payload < 1) {
+    // A size the image cannot need is the device's fault: no buffers of it are asked for.
+    if (payload < 1 || payload > PayloadBound(remote)) {
         return result::kStartNoBuffers;
     }
     const std::uint64_t count = GetAnnounceMinAction();

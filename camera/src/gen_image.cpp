@@ -110,6 +110,11 @@ int CGenImage::SetBufAction(CCti* cti, void* stream, void* buffer, bool pixelBig
     if (size > m_size || m_imageOffset > m_size - size) {
         return m_fillResult = result::kFillTooLarge;
     }
+    // Fewer bytes than the image needs is an incomplete frame, whatever the producer's mark says.
+    if (size != 0 && m_filledSize < m_imageOffset + size) {
+        m_incomplete = true;
+        return m_fillResult = result::kFillIncomplete;
+    }
     return m_fillResult = 0;
 }
 

@@ -76,6 +76,10 @@ TEST_F(CameraFixture, StartFailuresReturnTheirCodesAndLeaveNoBuffer)
     const Case cases[] = {
         { "payload size 0", [](mockcti::Device& d) { d.remote.regs.putU32(reg::kPayloadSize, 0); }, -6 },
         { "no buffer at all", [](mockcti::Device& d) { d.stream.allocLimit = 0; }, -6 },
+        // A device that declares more than its image can need gets no buffers of that size.
+        { "payload far beyond the image",
+            [](mockcti::Device& d) { d.remote.regs.putU32(reg::kPayloadSize, 0x30000000); }, -6 },
+        { "payload near 4 GiB", [](mockcti::Device& d) { d.remote.regs.putU32(reg::kPayloadSize, 0xFFFFFFF0); }, -6 },
         { "refused start", [](mockcti::Device& d) { d.stream.startResult = GC_ERR_ERROR; }, -8 },
     };
     for (const auto& c : cases) {

@@ -119,6 +119,9 @@ TEST_F(ImageFixture, UnusableBuffersGiveTheirCodes)
             },
             -24 },
         { "incomplete mark refused", [](mockcti::Frame& f) { f.refusedItems = { BUFFER_INFO_IS_INCOMPLETE }; }, -22 },
+        // A producer that calls a frame whole whose bytes fall short of its image.
+        { "short frame marked whole", [](mockcti::Frame& f) { f.data.resize(56316); }, -23 },
+        { "one byte short", [](mockcti::Frame& f) { f.data.pop_back(); }, -23 },
     };
     ICamera* cam = Opened();
     ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0);
@@ -130,6 +133,9 @@ TEST_F(ImageFixture, UnusableBuffersGiveTheirCodes)
         EXPECT_EQ(cam->GrabImage(&image, 100), c.expected) << c.what;
         ASSERT_NE(image, nullptr) << c.what;
         EXPECT_EQ(image->GetImageData(), nullptr) << c.what;
+        if (c.expected == -23) {
+            EXPECT_FALSE(image->IsComplete()) << c.what;
+        }
         image->Release();
     }
 }

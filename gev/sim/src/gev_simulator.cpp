@@ -274,13 +274,18 @@ void GevSimulator::answer(
     uint16_t status, uint16_t ack, uint16_t id, const uint8_t* payload, int length, AddressWord to, uint16_t to_port)
 {
     uint8_t out[kGvcpBufferSize + 8];
-    for (int i = 0; faults_.pending_ack_ms > 0 && i < faults_.pending_ack_repeats; ++i) {
-        uint8_t pending[12] = {};
-        put_be16(pending + 2, kPendingAck);
-        put_be16(pending + 4, 4);
-        put_be16(pending + 6, id);
-        put_be16(pending + 10, static_cast<uint16_t>(faults_.pending_ack_ms.load()));
-        control_.Send(pending, sizeof pending, to, to_port);
+    const auto pending = [&] {
+        uint8_t datagram[12] = {};
+        put_be16(datagram + 2, kPendingAck);
+        put_be16(datagram + 4, 4);
+        put_be16(datagram + 6, id);
+        put_be16(datagram + 10, static_cast<uint16_t>(faults_.pending_ack_ms.load()));
+        control_.Send(datagram, sizeof datagram, to, to_port);
+    };
+    const uint16_t only = faults_.delay_only;
+    const bool delayed = only == 0 || ack == static_cast<uint16_t>(only + 1);
+    for (int i = 0; delayed && faults_.pending_ack_ms > 0 && i < faults_.pending_ack_repeats; ++i) {
+        pending();
     }
     const auto stray = [&](uint16_t foreign_id) {
         uint8_t datagram[12] = {};
@@ -292,15 +297,22 @@ void GevSimulator::answer(
     if (faults_.wrong_id_first) {
         stray(static_cast<uint16_t>(id + 7));
     }
-    if (faults_.withhold_answer) {
-        return;
-    }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(faults_.answer_delay_ms.load());
+    const auto start = std::chrono::steady_clock::now();
+    const auto until = start + std::chrono::milliseconds(delayed ? faults_.answer_delay_ms.load() : 0);
+    auto announced = start;
     while (std::chrono::steady_clock::now() < until) {
         if (faults_.stray_flood) {
             stray(static_cast<uint16_t>(id + 3));
         }
+        const int again = faults_.reannounce_ms;
+        if (again > 0 && std::chrono::steady_clock::now() - announced >= std::chrono::milliseconds(again)) {
+            pending();
+            announced = std::chrono::steady_clock::now();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (delayed && faults_.withhold_answer) {
+        return;
     }
     put_be16(out, status);
     put_be16(out + 2, ack);
@@ -432,6 +444,10 @@ void GevSimulator::handle(const uint8_t* data, int size, AddressWord from, uint1
             put_be32(out + n, value);
             n += 4;
         }
+        for (int extra = 0; status == 0 && extra < faults_.extra_register_values && n + 4 <= 540; ++extra) {
+            put_be32(out + n, 0x5A5A5A5A);
+            n += 4;
+        }
         reply(status, Gvcp::ReadReg, out, n);
         return;
     }
@@ -471,7 +487,9 @@ void GevSimulator::handle(const uint8_t* data, int size, AddressWord from, uint1
             return;
         }
         std::memcpy(out + 4, memory_.data() + address, count);
-        reply(0, Gvcp::ReadMem, out, 4 + count);
+        put_be32(out, address + faults_.memory_answer_shift);
+        const int bytes = faults_.memory_answer_bytes;
+        reply(0, Gvcp::ReadMem, out, 4 + (bytes >= 0 ? std::min<int>(bytes, count) : count));
         return;
     }
     case Gvcp::WriteMem: {

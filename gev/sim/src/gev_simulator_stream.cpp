@@ -83,18 +83,26 @@ bool GevSimulator::withheld(uint64_t block_id, uint32_t id) const
     return id != 0 && id == stream_config_.withheld_packet && block_id == stream_config_.withheld_block;
 }
 
+unsigned GevSimulator::packet_size() const
+{
+    const unsigned sent = stream_config_.sent_packet_size;
+    return sent != 0 ? sent : reg(reg::Scps) & 0xFFFFu;
+}
+
 uint32_t GevSimulator::last_packet_id() const
 {
-    const unsigned packet = reg(reg::Scps) & 0xFFFFu;
+    const unsigned packet = packet_size();
     const unsigned overhead = stream_config_.extended_ids ? kIpUdpGvspExtended : kIpUdpGvspStandard;
     const size_t d = packet > overhead ? packet - overhead : 1;
-    return static_cast<uint32_t>((frame_bytes() + d - 1) / d + 1); // the trailer's id
+    const auto all = static_cast<uint32_t>((frame_bytes() + d - 1) / d);
+    const uint32_t cut = stream_config_.payload_packets;
+    return (cut != 0 ? std::min(cut, all) : all) + 1; // the trailer's id
 }
 
 int GevSimulator::build_packet(uint64_t block_id, uint32_t id, uint16_t status, uint8_t* out) const
 {
     const StreamConfig& c = stream_config_;
-    const unsigned packet = reg(reg::Scps) & 0xFFFFu;
+    const unsigned packet = packet_size();
     const unsigned overhead = c.extended_ids ? kIpUdpGvspExtended : kIpUdpGvspStandard;
     const size_t d = packet - overhead;
     const size_t size = frame_bytes();
@@ -105,9 +113,9 @@ int GevSimulator::build_packet(uint64_t block_id, uint32_t id, uint16_t status, 
         std::memset(p, 0, 36);
         put_be16(p + 2, c.chunk_frames ? kPayloadTypeChunkImage : 0x0001);
         put_be64(p + 4, block_id * 1000);
-        put_be32(p + 12, c.pixel_format);
-        put_be32(p + 16, c.width);
-        put_be32(p + 20, c.height);
+        put_be32(p + 12, c.leader_format != 0 ? c.leader_format : c.pixel_format);
+        put_be32(p + 16, c.leader_width != 0 ? c.leader_width : c.width);
+        put_be32(p + 20, c.leader_height != 0 ? c.leader_height : c.height);
         return n + 36;
     }
     if (id == trailer) {
@@ -162,7 +170,7 @@ int GevSimulator::send_frame(uint64_t block_id, const std::function<void()>& aft
     // Built under the stream lock, sent outside it, so resends are served while a frame goes out.
     std::unique_lock guard(stream_mutex_);
     const StreamConfig& c = stream_config_;
-    const unsigned packet = reg(reg::Scps) & 0xFFFFu;
+    const unsigned packet = packet_size();
     const unsigned overhead = c.extended_ids ? kIpUdpGvspExtended : kIpUdpGvspStandard;
     if (packet <= overhead) {
         return 0;
@@ -266,7 +274,7 @@ void GevSimulator::on_packet_resend(const ReceivedCommand& c)
     }
     const uint32_t trailer = last_packet_id();
     std::vector<std::vector<uint8_t>> datagrams;
-    const unsigned packet = reg(reg::Scps) & 0xFFFFu;
+    const unsigned packet = packet_size();
     if (stream_config_.refuse_resend) {
         std::vector<uint8_t> d(kGvspExtendedHeader);
         d.resize(static_cast<size_t>(put_gvsp(d.data(), static_cast<uint16_t>(kStatusPacketRemoved), block_id,

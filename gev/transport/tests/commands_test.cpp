@@ -185,6 +185,99 @@ TEST_F(CommandEngine, OverstatedLengthIsBoundedByTheBytesReceived)
     EXPECT_EQ(data[20], 0x55);
 }
 
+// An answer is taken only when it fits its question; otherwise the exchange fails and the caller's bytes stay.
+TEST_F(CommandEngine, AnswersThatDoNotFitTheirRequestAreRefused)
+{
+    struct Case {
+        const char* what;
+        int memory_bytes;
+        uint32_t shift;
+        int extra_values;
+    };
+    const Case cases[] = {
+        { "half the bytes", 10, 0, 0 },
+        { "no bytes", 0, 0, 0 },
+        { "another address", -1, 0x100, 0 },
+        { "more register values than asked", -1, 0, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.faults().memory_answer_bytes = c.memory_bytes;
+        sim.faults().memory_answer_shift = c.shift;
+        sim.faults().extra_register_values = c.extra_values;
+        std::vector<unsigned char> data(20, 0xAB);
+        unsigned values[2] = { 7, 7 };
+        unsigned addresses[2] = { 0xA000, 0xA004 };
+        int status[2] = {};
+        if (c.extra_values == 0) {
+            EXPECT_EQ(device->ReadMemory(sim::GevSimulator::kDescriptionAddress, data.data(), 20), kStatusBadAck);
+            EXPECT_EQ(data, std::vector<unsigned char>(20, 0xAB));
+        } else {
+            EXPECT_EQ(device->ReadRegisterBatch(addresses, values, status, 2), 0);
+            EXPECT_EQ(status[0], kStatusBadAck);
+            EXPECT_EQ(values[0], 7u);
+        }
+    }
+    sim.faults().memory_answer_bytes = -1;
+    sim.faults().memory_answer_shift = 0;
+    sim.faults().extra_register_values = 0;
+    std::vector<unsigned char> data(20, 0);
+    EXPECT_EQ(device->ReadMemory(sim::GevSimulator::kDescriptionAddress, data.data(), 20), 0);
+}
+
+// A device that pends for ever, or keeps announcing more time, holds one exchange no longer than ten of its
+// timeouts, and the heartbeat goes out meanwhile: the privilege outlives the wait.
+TEST(CommandEngineBound, PendingForEverOrReannouncedEndsInTimeAndTheHeartbeatGoesOn)
+{
+    struct Case {
+        const char* what;
+        int reannounce_ms;
+        int delay_ms; // how long the device keeps busy with the exchange
+    };
+    const Case cases[] = {
+        { "pends once, then silence", 0, 0 },
+        { "announces again and again", 150, 1500 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::GevSimulator sim;
+        DeviceOptions options = test::fast_options(sim); // 100 ms timeout, heartbeat every 50 ms
+        options.heartbeat_timeout_ms = 300;
+        test::Device device(sim, options);
+        ASSERT_EQ(device->Open(kAccessExclusive), 0);
+        sim.faults().delay_only = static_cast<uint16_t>(Gvcp::ReadMem); // the heartbeat's reads are answered
+        sim.faults().pending_ack_ms = 65535;
+        sim.faults().reannounce_ms = c.reannounce_ms;
+        sim.faults().answer_delay_ms = c.delay_ms;
+        sim.faults().withhold_answer = true;
+        sim.clear_log();
+        std::vector<unsigned char> data(64, 0xAB);
+        const auto start = steady_clock::now();
+        EXPECT_EQ(device->ReadMemory(sim::GevSimulator::kDescriptionAddress, data.data(), 64), kTimedOut);
+        const auto elapsed = steady_clock::now() - start;
+        EXPECT_GE(elapsed, milliseconds(900));
+        EXPECT_LT(elapsed, milliseconds(2500));
+        EXPECT_EQ(data, std::vector<unsigned char>(64, 0xAB));
+        if (c.delay_ms == 0) {
+            EXPECT_EQ(sim.reg(reg::Ccp), 1u); // the device's 300 ms heartbeat time-out never ran out
+        }
+        sim.faults().withhold_answer = false;
+        sim.faults().pending_ack_ms = 0;
+        sim.faults().reannounce_ms = 0;
+        sim.faults().answer_delay_ms = 0;
+        const auto ccp_reads = [&] {
+            int n = 0;
+            for (const auto& command : sim.commands()) {
+                n += command.command == static_cast<uint16_t>(Gvcp::ReadReg) && command.payload.size() >= 4
+                    && get_be32(command.payload.data()) == reg::Ccp;
+            }
+            return n;
+        };
+        EXPECT_TRUE(test::eventually([&] { return ccp_reads() >= 5; })) << ccp_reads();
+        EXPECT_EQ(sim.count(Gvcp::ReadMem), 1); // no attempt after the bound
+    }
+}
+
 TEST(RequestIds, WrapSkipsZero)
 {
     RequestIdCounter ids(65534);

@@ -1,8 +1,11 @@
 // Device control: open modes, privilege, heartbeat loss detection, message channel and URL.
 #include "device.h"
 #include "gev/gvcp.h"
+#include "log_limit.h"
+#include "message_channel.h"
 #include "sim_fixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -194,6 +197,48 @@ TEST(DeviceControl, UrlIsCopiedOnlyWhenItFits)
     EXPECT_EQ(exact[length], '#'); // no terminator added
     EXPECT_EQ(device->GetURL(exact, static_cast<unsigned>(length - 1)), 0);
     EXPECT_EQ(device->GetURL(nullptr, 10), 0);
+}
+
+TEST(EventLog, LinesAreLimitedPerPeriodAndTheRestCounted)
+{
+    CLogLimit limit(3, 1'000'000);
+    unsigned held = 0;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(limit.Allow(10 + i, held));
+        EXPECT_EQ(held, 0u);
+    }
+    EXPECT_FALSE(limit.Allow(20, held));
+    EXPECT_FALSE(limit.Allow(30, held));
+    EXPECT_EQ(limit.TakeHeld(999'999), 0u); // the period is not over yet
+    EXPECT_TRUE(limit.Allow(1'000'020, held)); // a new period: the two held back are told first
+    EXPECT_EQ(held, 2u);
+    EXPECT_TRUE(limit.Allow(1'000'030, held));
+    EXPECT_TRUE(limit.Allow(1'000'040, held));
+    EXPECT_FALSE(limit.Allow(1'000'050, held));
+    EXPECT_EQ(limit.TakeHeld(2'100'000), 1u); // told once in a quiet moment
+    EXPECT_EQ(limit.TakeHeld(2'100'001), 0u);
+}
+
+TEST(EventLog, FloodOfEventsWritesAFewLinesAndStillAnswersEvery)
+{
+    sim::GevSimulator sim;
+    const DeviceParam p = test::record_for(sim);
+    CDevice device(p.adapter_ip, p.device_ip, "lo", test::fast_options(sim));
+    CMessageChannel channel(device, p.adapter_ip, p.device_ip);
+    constexpr int kEntries = 30;
+    std::vector<uint8_t> datagram(kGvcpHeaderSize + 16 * kEntries, 0);
+    put_command_header(datagram.data(), 0, static_cast<uint16_t>(Gvcp::Event), 16 * kEntries, 1);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(
+            channel.OnRcv(reinterpret_cast<const char*>(datagram.data()), static_cast<int>(datagram.size()), 0, 0),
+            kEntries);
+    }
+    std::fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const auto lines = std::count(out.begin(), out.end(), '\n');
+    EXPECT_GE(lines, 20);
+    EXPECT_LE(lines, 60) << "6000 events, at most a few seconds' worth of lines";
 }
 
 } // namespace

@@ -201,22 +201,22 @@ TEST_F(Assembly, UnavailablePacketsReleaseTheBlockWithCodeFour)
 
 TEST_F(Assembly, ShortPacketAndTrailerPositions)
 {
-    // A trailer at 10 ends a smaller frame after 9 packets.
+    // A trailer at 10 that declares 90 lines ends a smaller frame after 9 packets.
     leader(1);
     for (uint32_t id = 1; id <= 9; ++id) {
         payload(1, id);
     }
-    trailer(1, 10);
+    trailer(1, 10, 90);
     ASSERT_EQ(stream.filled.size(), 1u);
     EXPECT_TRUE(stream.filled[0]->complete);
 
-    // A short packet at 5 followed by the trailer at 6 is a complete smaller frame.
+    // A short packet at 5 followed by the trailer at 6 (44 lines) is a complete smaller frame.
     leader(2);
     for (uint32_t id = 1; id <= 4; ++id) {
         payload(2, id);
     }
     payload(2, 5, 40);
-    trailer(2, 6);
+    trailer(2, 6, 44);
     ASSERT_EQ(stream.filled.size(), 2u);
     EXPECT_TRUE(stream.filled[1]->complete);
     EXPECT_EQ(stream.filled[1]->bytes_copied, 440u);
@@ -265,13 +265,14 @@ TEST_F(Assembly, MalformedPacketsAreBoundedAndHarmless)
 
     leader(1);
     for (uint32_t id = 1; id <= 10; ++id) {
-        payload(1, id, id == 10 ? 500 : kD); // a long last packet is cut to the buffer
+        payload(1, id, id == 10 ? 500 : kD); // a long last packet is cut to the buffer, and loses its tail
     }
     payload(1, 16); // beyond the flag entries: ignored
     payload(1, 12, 300); // past N: flagged, not copied
     send(1, kGvspTrailer, 11, { 0, 0 }); // a trailer too short for its fields still ends the frame
     ASSERT_EQ(stream.filled.size(), 1u);
-    EXPECT_TRUE(stream.filled[0]->complete);
+    EXPECT_FALSE(stream.filled[0]->complete);
+    EXPECT_EQ(stream.filled[0]->result, kResultShort);
     EXPECT_EQ(stream.filled[0]->size_y, 100u);
     EXPECT_EQ(stream.filled[0]->bytes_copied, 1000u);
     EXPECT_EQ(stream.storage[0].size(), 1000u);
@@ -352,6 +353,94 @@ TEST_F(Assembly, DeviceStatusReleasesBlocksUpToTheNamedId)
             delivered.emplace_back(b->block_id, b->result);
         }
         EXPECT_EQ(delivered, c.delivered);
+    }
+}
+
+// Whole means every byte the leader promised: a frame the trailer closes with less, with packets longer than
+// negotiated or with sizes beyond the buffer ends at once as short, never as a whole frame.
+TEST(AssemblyPromise, FrameIsWholeOnlyWithEveryPromisedByte)
+{
+    struct Packet {
+        uint8_t format;
+        uint32_t id;
+        uint32_t length; // payload bytes; for leaders and trailers ignored
+    };
+    struct Case {
+        const char* what;
+        uint32_t width, height, pixel_format; // as the leader declares them
+        std::vector<Packet> packets; // after the leader
+        uint32_t trailer_height;
+        bool complete;
+        bool larger;
+        uint32_t bytes;
+    };
+    const auto run = [](uint32_t from, uint32_t to, uint32_t length = kD) {
+        std::vector<Packet> p;
+        for (uint32_t id = from; id <= to; ++id) {
+            p.push_back({ kGvspPayload, id, length });
+        }
+        return p;
+    };
+    const auto with = [](std::vector<Packet> p, std::initializer_list<Packet> more) {
+        p.insert(p.end(), more);
+        return p;
+    };
+    constexpr uint32_t kMono8 = 0x01080001, kMono16 = 0x01100007;
+    const Case cases[] = {
+        { "whole", 10, 100, kMono8, with(run(1, 10), { { kGvspTrailer, 11, 0 } }), 0, true, false, 1000 },
+        { "trailer counts the packets sent, not those promised", 10, 100, kMono8,
+            with(run(1, 4), { { kGvspTrailer, 5, 0 } }), 0, false, false, 400 },
+        { "fewer lines the trailer declares", 10, 100, kMono8, with(run(1, 4), { { kGvspTrailer, 5, 0 } }), 40, true,
+            false, 400 },
+        { "packets longer than negotiated", 10, 100, kMono8, with(run(1, 5, 200), { { kGvspTrailer, 6, 0 } }), 0, false,
+            false, 500 },
+        { "one packet a byte too long", 10, 100, kMono8,
+            with(run(1, 2), { { kGvspPayload, 3, kD + 1 }, { kGvspTrailer, 4, 0 } }), 30, false, false, 300 },
+        { "more packets than the buffer holds", 10, 100, kMono8, with(run(1, 12), { { kGvspTrailer, 13, 0 } }), 0,
+            false, true, 1000 },
+        { "leader beyond the buffer", 65535, 65535, kMono8, with(run(1, 10), { { kGvspTrailer, 11, 0 } }), 0, false,
+            true, 1000 },
+        { "absurd leader", 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, with(run(1, 10), { { kGvspTrailer, 11, 0 } }), 0, false,
+            true, 1000 },
+        { "pixel size counts", 10, 100, kMono16, with(run(1, 10), { { kGvspTrailer, 11, 0 } }), 0, false, true, 1000 },
+        { "sixteen bits in the buffer", 10, 50, kMono16, with(run(1, 10), { { kGvspTrailer, 11, 0 } }), 0, true, false,
+            1000 },
+        { "trailer before the last packets", 10, 100, kMono8,
+            with(run(1, 8), { { kGvspTrailer, 11, 0 }, { kGvspPayload, 9, kD }, { kGvspPayload, 10, kD } }), 0, true,
+            false, 1000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::PooledStream s(4, 1000, false, 0);
+        CAcquisition2 a(kPacket, &s, false);
+        std::vector<uint8_t> d(kGvspExtendedHeader + 1000);
+        const auto receive = [&](uint8_t format, uint32_t id, std::vector<uint8_t> body) {
+            const int n = put_gvsp(d.data(), 0, 1, format, id, false);
+            d.resize(n + body.size());
+            std::copy(body.begin(), body.end(), d.begin() + n);
+            a.OnRcv(reinterpret_cast<const char*>(d.data()), static_cast<int>(d.size()));
+        };
+        std::vector<uint8_t> lead(36, 0);
+        put_be16(lead.data() + 2, kPayloadTypeImage);
+        put_be32(lead.data() + 12, c.pixel_format);
+        put_be32(lead.data() + 16, c.width);
+        put_be32(lead.data() + 20, c.height);
+        receive(kGvspLeader, 0, lead);
+        for (const Packet& p : c.packets) {
+            std::vector<uint8_t> body(p.format == kGvspTrailer ? 8 : p.length, 7);
+            if (p.format == kGvspTrailer) {
+                std::fill(body.begin(), body.end(), 0);
+                put_be32(body.data() + 4, c.trailer_height);
+            }
+            receive(p.format, p.id, body);
+        }
+        ASSERT_EQ(s.filled.size(), 1u);
+        const PayloadBuffer* b = s.filled[0];
+        EXPECT_EQ(b->complete, c.complete);
+        EXPECT_EQ(b->result, c.complete ? kResultOk : kResultShort);
+        EXPECT_EQ(b->larger_than_buffer, c.larger);
+        EXPECT_EQ(b->bytes_copied, c.bytes);
+        EXPECT_EQ(s.storage[0].size(), 1000u);
     }
 }
 

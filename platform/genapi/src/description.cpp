@@ -4,6 +4,7 @@
 #include "Base/GCException.h"
 #include "node_types.h"
 
+#include <algorithm>
 #include <cstring>
 #include <tinyxml2.h>
 
@@ -49,6 +50,10 @@ std::vector<const Property*> NodeDesc::findAll(const char* key) const
 namespace {
 
 constexpr int kMaxDepth = 64;
+// What a description may cost to load, counted before the document is built: real cameras' largest have
+// under 60,000 tags and a few thousand nodes; the document's memory grows with its tags, not its bytes.
+constexpr size_t kMaxTags = 1'000'000;
+constexpr size_t kMaxNodes = 200'000;
 
 bool isVendorElement(const char* name)
 {
@@ -127,6 +132,8 @@ void readNodes(const tinyxml2::XMLElement* parent, Description& out, int depth)
         if (!std::strcmp(name, "Group")) {
             readNodes(e, out, depth + 1);
         } else if (isKnownNodeType(name)) {
+            if (out.nodes.size() >= kMaxNodes)
+                throw RUNTIME_EXCEPTION("Register description too large to load: more than %zu nodes", kMaxNodes);
             NodeDesc d = readNode(e, depth + 1);
             // A StructReg is only a frame: its entries carry the names.
             if (d.name.empty() && std::strcmp(name, "StructReg") != 0)
@@ -141,6 +148,9 @@ void readNodes(const tinyxml2::XMLElement* parent, Description& out, int depth)
 
 Description parseDescription(const char* data, size_t size)
 {
+    const size_t tags = data == nullptr ? 0 : static_cast<size_t>(std::count(data, data + size, '<'));
+    if (tags > kMaxTags)
+        throw RUNTIME_EXCEPTION("Register description too large to load: %zu tags, at most %zu", tags, kMaxTags);
     tinyxml2::XMLDocument doc;
     if (doc.Parse(data, size) != tinyxml2::XML_SUCCESS)
         throw RUNTIME_EXCEPTION(

@@ -88,6 +88,30 @@ TEST(Loading, BadDescriptionsFailAtLoad)
     EXPECT_THROW(map._LoadXMLFromZIPData(nullptr, 0), GenICam::GenericException);
 }
 
+// What a description costs to load is bounded, not only its bytes: a few megabytes of tiny nodes or tags are
+// refused with a clear error before they take hundreds of megabytes.
+TEST(Loading, DescriptionsAreBoundedByWhatTheyCost)
+{
+    std::string nodes;
+    for (int i = 0; i < 250'000; ++i) {
+        nodes += "<Integer Name=\"N" + std::to_string(i) + "\"/>";
+    }
+    std::string tags;
+    for (int i = 0; i < 1'100'000; ++i) {
+        tags += "<a/>";
+    }
+    for (const std::string& body : { nodes, tags }) {
+        CNodeMapRef map;
+        try {
+            map._LoadXMLFromString(describe(body).c_str());
+            ADD_FAILURE() << "loaded";
+        } catch (const GenICam::GenericException& e) {
+            EXPECT_NE(std::string(e.GetDescription()).find("too large to load"), std::string::npos)
+                << e.GetDescription();
+        }
+    }
+}
+
 TEST(Loading, BadValuesFailAtFirstUse)
 {
     Device d(R"(

@@ -34,6 +34,17 @@ template <std::size_t N> void Text(char (&field)[N], const char* text)
     CUtils::str_cpy(field, N, text);
 }
 
+// A serial number that fills its field exactly is kept whole, without the zero: opening by the record
+// needs every character, and the record's readers take the field as bounded by its size.
+template <std::size_t N> void SerialText(char (&field)[N], const char* text)
+{
+    if (text != nullptr && strnlen(text, N + 1) == N) {
+        std::memcpy(field, text, N);
+        return;
+    }
+    Text(field, text);
+}
+
 void FillGige(RODIDEZORI::ICameraInfo& camera, _LYX_GIGE_DEVICE_INFO_& view)
 {
     CUtils::set_cam_status(&view.status, camera.GetAccessStatus());
@@ -42,7 +53,7 @@ void FillGige(RODIDEZORI::ICameraInfo& camera, _LYX_GIGE_DEVICE_INFO_& view)
     Text(view.model, camera.GetModel());
     Text(view.version, camera.GetVersion());
     Text(view.userDefinedName, camera.GetUserDefineName());
-    Text(view.serialNumber, camera.GetSN());
+    SerialText(view.serialNumber, camera.GetSN());
     CUtils::mac_addr_sto2(view.mac, Item(camera, RODIDEZORI::EX_INFO_MAC));
     view.ip = CUtils::ip_stoi(Item(camera, RODIDEZORI::EX_INFO_IP));
     view.subnetMask = CUtils::ip_stoi(Item(camera, RODIDEZORI::EX_INFO_SUBNET_MASK));
@@ -60,7 +71,7 @@ template <class View> void FillNames(RODIDEZORI::ICameraInfo& camera, View& view
     Text(view.model, camera.GetModel());
     Text(view.version, camera.GetVersion());
     Text(view.userDefinedName, camera.GetUserDefineName());
-    Text(view.serialNumber, camera.GetSN());
+    SerialText(view.serialNumber, camera.GetSN());
 }
 
 void FillUsb3(RODIDEZORI::ICameraInfo& camera, _LYX_USB3_DEVICE_INFO_& view)

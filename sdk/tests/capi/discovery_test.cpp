@@ -81,6 +81,24 @@ TEST_F(DiscoveryTest, GigeRecordFields)
     EXPECT_STREQ(reinterpret_cast<const char*>(bytes + 484), "veth-host");
 }
 
+TEST_F(DiscoveryTest, SerialFillingItsFieldIsKeptWholeAndOpensItsCamera)
+{
+    const std::string serial = "ABCDEFGHIJKLMNOP";
+    const _LYX_DEVICE_INFO_ record = Discover({ serial });
+    EXPECT_EQ(std::string(record.info.gigeInfo.serialNumber, sizeof record.info.gigeInfo.serialNumber), serial);
+    EXPECT_EQ(record.info.gigeInfo.mac[0], 0); // the field ends at its size: nothing spilled
+    ScriptedCamera camera;
+    TextXml remote { Description(kFeatures) };
+    camera.xml[0] = &remote;
+    Env().access.cameras[serial] = &camera;
+    void* device = nullptr;
+    ASSERT_EQ(LyxCam_CreateDevice(&device, &record), 0u);
+    EXPECT_EQ(LyxCam_OpenDevice(device), 0u);
+    EXPECT_EQ(LyxCam_CloseDevice(device), 0u);
+    EXPECT_EQ(LyxCam_DeleteDevice(device), 0u);
+    Env().access.cameras.clear();
+}
+
 TEST_F(DiscoveryTest, AccessStatusAsCharacter)
 {
     const struct {

@@ -49,8 +49,13 @@ struct Faults {
     std::atomic<bool> wrong_id_first { false }; // send an answer with a foreign id before the real one
     std::atomic<int> answer_delay_ms { 0 }; // wait this long before the real answer
     std::atomic<bool> withhold_answer { false }; // send the PENDING_ACKs but never the answer
+    std::atomic<int> reannounce_ms { 0 }; // during the answer's delay, another PENDING_ACK this often
+    std::atomic<uint16_t> delay_only { 0 }; // the PENDING_ACKs, delay and withholding for this command alone
     std::atomic<bool> stray_flood { false }; // foreign-id answers every 10 ms during that wait
     std::atomic<bool> overstate_length { false }; // answers claim more payload than they carry
+    std::atomic<int> memory_answer_bytes { -1 }; // READMEM answers carry this many data bytes (-1: as asked)
+    std::atomic<uint32_t> memory_answer_shift { 0 }; // ... and echo an address this far from the one asked
+    std::atomic<int> extra_register_values { 0 }; // READREG answers carry this many values more than asked
     std::atomic<uint32_t> fail_address { 0xFFFFFFFFu };
     std::atomic<int> fail_status { 0x8003 };
     std::atomic<bool> ignore_event_acks { false };
@@ -73,6 +78,14 @@ struct StreamConfig {
     uint64_t withheld_block = 0; // this block's payload packet `withheld_packet` is never sent,
     uint32_t withheld_packet = 0; // not even when asked again
     unsigned max_packet_size = 9000;
+    // A lying device: the frame ends after this many payload packets, its trailer counting only them (0: all).
+    uint32_t payload_packets = 0;
+    // ... packets built for this size instead of the negotiated one (0: the negotiated one) ...
+    unsigned sent_packet_size = 0;
+    // ... and a leader that declares other sizes or another format (0: the true ones).
+    uint32_t leader_width = 0;
+    uint32_t leader_height = 0;
+    uint32_t leader_format = 0;
     uint32_t seed = 1;
     // Fills `size` image bytes of block `block_id` from byte `offset` on; empty: the built-in noise pattern.
     // Called on the sending thread and on the simulator's own thread (resends).
@@ -149,6 +162,7 @@ private:
     int build_packet(uint64_t block_id, uint32_t id, uint16_t status, uint8_t* out) const;
     int send_datagrams(const std::vector<std::vector<uint8_t>>& datagrams);
     uint32_t last_packet_id() const;
+    unsigned packet_size() const; // what packets are built for
     bool withheld(uint64_t block_id, uint32_t id) const;
     size_t frame_bytes() const;
 

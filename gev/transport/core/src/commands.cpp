@@ -36,7 +36,18 @@ void CCmd::set_header(uint16_t length, uint16_t id, uint8_t extra_flags)
         cmd_, static_cast<uint8_t>(base_flags_ | extra_flags), static_cast<uint16_t>(command_), length, id);
 }
 
+steady::time_point CCmd::Ceiling() const
+{
+    const int timeouts = std::max(timing_.attempts, kWaitBoundInTimeouts);
+    return steady::now() + std::chrono::milliseconds(int64_t { timing_.timeout_ms } * timeouts);
+}
+
 int CCmd::Req()
+{
+    return Exchange(Ceiling());
+}
+
+int CCmd::Exchange(steady::time_point ceiling)
 {
     if (socket_ == nullptr) {
         return kNoSocket;
@@ -49,17 +60,29 @@ int CCmd::Req()
         return kOk;
     }
     const uint16_t id = get_be16(cmd_ + 6);
-    // One absolute deadline: foreign datagrams do not restart it, PENDING_ACK moves it a bounded number of times.
-    auto deadline = steady::now() + std::chrono::milliseconds(timing_.timeout_ms);
+    // One absolute deadline: foreign datagrams do not restart it, PENDING_ACK moves it a bounded number of
+    // times and never past the ceiling, whatever the device announces.
+    const auto bounded = [&](steady::time_point t) { return std::min(t, ceiling); };
+    auto deadline = bounded(steady::now() + std::chrono::milliseconds(timing_.timeout_ms));
+    const auto slice = std::chrono::milliseconds(kWaitHookSliceMs);
+    auto hook_due = steady::now() + slice;
     int extensions = 0;
     for (;;) {
         const int left = remaining_ms(deadline);
         if (left == 0) {
             return kTimedOut;
         }
-        const int ready = socket_->Wait(left);
+        const int ready = socket_->Wait(wait_hook_ ? std::min(left, kWaitHookSliceMs) : left);
         if (ready == 0) {
-            return kTimedOut;
+            if (!wait_hook_ || remaining_ms(deadline) == 0) {
+                return kTimedOut;
+            }
+            // Only once the exchange has waited a whole slice: an early wake-up is no long wait.
+            if (steady::now() >= hook_due) {
+                wait_hook_();
+                hook_due = steady::now() + slice;
+            }
+            continue;
         }
         if (ready < 0) {
             return kWaitFailed;
@@ -80,22 +103,27 @@ int CCmd::Req()
             if (ms == 0 || ++extensions > kMaxPendingExtensions) {
                 return kTimedOut;
             }
-            deadline = steady::now() + std::chrono::milliseconds(ms);
+            deadline = bounded(steady::now() + std::chrono::milliseconds(ms));
             continue;
         }
         if (ack.ack != static_cast<uint16_t>(static_cast<uint16_t>(command_) + 1)) {
             return kStatusBadAck;
         }
-        OnRecvData(ack);
+        if (!OnRecvData(ack)) {
+            return kStatusBadAck;
+        }
         return ack.status;
     }
 }
 
 int CCmd::Run()
 {
+    const auto ceiling = Ceiling();
     int result = kTimedOut;
-    for (int i = 0; i < timing_.attempts && result == kTimedOut; ++i) {
-        result = Req();
+    // A new attempt only with its whole timeout left before the ceiling.
+    for (int i = 0;
+         i < timing_.attempts && result == kTimedOut && (i == 0 || remaining_ms(ceiling) >= timing_.timeout_ms); ++i) {
+        result = Exchange(ceiling);
     }
     return result;
 }
@@ -177,12 +205,17 @@ int CReadRegister::Read(
     });
 }
 
-void CReadRegister::OnRecvData(const AckView& ack)
+bool CReadRegister::OnRecvData(const AckView& ack)
 {
-    received_ = std::min<unsigned>(requested_, ack.length / 4u);
+    // More values than asked for, or a part of one, answer another question.
+    if (ack.length % 4u != 0 || ack.length / 4u > requested_) {
+        return false;
+    }
+    received_ = ack.length / 4u;
     for (unsigned i = 0; i < received_; ++i) {
         out_[i] = get_be32(ack.payload + 4 * i);
     }
+    return true;
 }
 
 CWriteRegister::CWriteRegister(CUdp* socket, CmdTiming timing)
@@ -206,15 +239,17 @@ int CWriteRegister::Write(
             return static_cast<int>(kNoSocket);
         }
         index_ = 0;
+        requested_ = n;
         const int r = Run();
         answered = index_;
         return r;
     });
 }
 
-void CWriteRegister::OnRecvData(const AckView& ack)
+bool CWriteRegister::OnRecvData(const AckView& ack)
 {
     index_ = ack.length >= 4 ? get_be16(ack.payload + 2) : 0;
+    return index_ <= requested_;
 }
 
 CReadMemory::CReadMemory(CUdp* socket, CmdTiming timing)
@@ -257,17 +292,25 @@ int CReadMemory::Read(uint32_t address, uint8_t* data, unsigned length, RequestI
             return static_cast<int>(kNoSocket);
         }
         out_ = into;
+        address_ = at;
         requested_ = chunk;
         return Run();
     });
 }
 
-void CReadMemory::OnRecvData(const AckView& ack)
+bool CReadMemory::OnRecvData(const AckView& ack)
 {
-    if (ack.status != 0 || ack.length < 4) {
-        return;
+    if (ack.status != 0) {
+        return true; // the device's own refusal, passed on as it is
     }
-    std::memcpy(out_, ack.payload + 4, std::min<unsigned>(requested_, ack.length - 4u));
+    // Taken only whole and for the address asked: the caller's bytes stay as they were otherwise.
+    const unsigned asked = (requested_ + 3) & ~3u;
+    if (ack.length < 4 || get_be32(ack.payload) != address_ || ack.length - 4u < requested_
+        || ack.length - 4u > asked) {
+        return false;
+    }
+    std::memcpy(out_, ack.payload + 4, requested_);
+    return true;
 }
 
 CWriteMemory::CWriteMemory(CUdp* socket, CmdTiming timing)

@@ -1,6 +1,7 @@
 // CDevice: open with privilege, close, heartbeat with loss detection, and the control-channel operations.
 #include "device.h"
 
+#include "gev/byte_order.h"
 #include "gev/gvcp.h"
 #include "gev/log.h"
 #include "result_codes.h"
@@ -28,6 +29,9 @@ CDevice::CDevice(AddressWord adapter_ip, AddressWord device_ip, std::string adap
     , adapter_ip_(adapter_ip)
     , device_ip_(device_ip)
 {
+    for (CCmd* command : std::initializer_list<CCmd*> { &read_reg_, &write_reg_, &read_mem_, &write_mem_ }) {
+        command->SetWaitHook([this] { HeartbeatWhileWaiting(); });
+    }
     message_ = std::make_unique<CMessageChannel>(*this, adapter_ip_, device_ip_);
     stream_ = std::make_unique<CStreamChannel>(
         *this, adapter_ip_, device_ip_, options_.stream_receive_buffer, options_.on_filled);
@@ -67,6 +71,20 @@ int CDevice::ReadRegisterBatch(unsigned int* addresses, unsigned int* values, in
         touch();
     }
     return n;
+}
+
+void CDevice::HeartbeatWhileWaiting()
+{
+    // The waiting command holds the device lock, so the heartbeat thread cannot send: its CCP read goes out
+    // from here, with an id of its own; the answer is dropped by the wait as a foreign one.
+    if (!heartbeat_running_ || getTickNow() - last_ccp_read_ < options_.heartbeat_period_us) {
+        return;
+    }
+    uint8_t command[kGvcpHeaderSize + 4];
+    put_command_header(command, kFlagAckRequired, static_cast<uint16_t>(Gvcp::ReadReg), 4, request_id_.next());
+    put_be32(command + kGvcpHeaderSize, reg::Ccp);
+    control_.Send(command, sizeof command);
+    last_ccp_read_ = getTickNow();
 }
 
 void CDevice::ReadCcpIfDue()

@@ -94,6 +94,7 @@ private:
     void HeartBeatThread(unsigned period_us, unsigned allowed_failures);
     void touch() { last_activity_ = getTickNow(); }
     void ReadCcpIfDue();
+    void HeartbeatWhileWaiting();
     static uint64_t getTickNow();
 
     DeviceOptions options_;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <new>
 
 namespace gev {
 
@@ -57,6 +58,8 @@ void CPayloadBufEx2::Init(PayloadBuffer* desc, uint64_t block_id, uint32_t data_
         std::fill(gaps_.begin(), gaps_.end(), kNoGap);
     }
     short_id_ = 0;
+    oversized_ = false;
+    finished_ = false;
     highest_ = -1;
     checked_ = -1;
     ranges_.clear();
@@ -114,14 +117,33 @@ bool CPayloadBufEx2::accept(uint32_t id, uint64_t now, ResendRange& gap, bool& f
     return true;
 }
 
+uint64_t CPayloadBufEx2::promised_bytes() const
+{
+    // Image payloads only (the extended-chunk flag aside); the bits per pixel are the format code's second byte.
+    const uint32_t bits = (desc_->pixel_format >> 16) & 0xFFu;
+    if ((desc_->payload_type & 0x3FFFu) != kPayloadTypeImage || bits == 0) {
+        return 0;
+    }
+    __extension__ typedef unsigned __int128 wide;
+    const wide lines = desc_->size_y;
+    const wide bytes = (wide { desc_->size_x } * lines * bits + 7) / 8 + lines * desc_->padding_x + desc_->padding_y;
+    return bytes > wide { UINT64_MAX } ? UINT64_MAX : static_cast<uint64_t>(bytes);
+}
+
 void CPayloadBufEx2::check_complete()
 {
-    if (desc_->complete || !received_[0] || !received_[last_entry()] || desc_->trailer_packet_id == 0) {
+    if (finished_ || !received_[0] || !received_[last_entry()] || desc_->trailer_packet_id == 0) {
         return;
     }
-    if (desc_->payload_packets_copied == std::min(n_, desc_->trailer_packet_id - 1)) {
-        desc_->complete = true;
+    const uint32_t payload_packets = desc_->trailer_packet_id - 1;
+    if (desc_->payload_packets_copied != std::min(n_, payload_packets)) {
+        return;
     }
+    // Whole only when the bytes are there as well: a count that matches the trailer says nothing of lost tails.
+    finished_ = true;
+    const uint64_t promised = promised_bytes();
+    desc_->larger_than_buffer = promised > capacity_ || payload_packets > n_;
+    desc_->complete = !oversized_ && !desc_->larger_than_buffer && desc_->bytes_copied >= promised;
 }
 
 bool CPayloadBufEx2::SetImagePayload(uint32_t id, const uint8_t* data, uint32_t length, uint64_t now, ResendRange& gap)
@@ -138,6 +160,7 @@ bool CPayloadBufEx2::SetImagePayload(uint32_t id, const uint8_t* data, uint32_t 
         return found_gap;
     }
     desc_->payload_bytes_received += length;
+    oversized_ = oversized_ || length > d_;
     uint32_t copy = 0;
     if (id == n_) {
         copy = static_cast<uint32_t>(std::min<uint64_t>(capacity_ - uint64_t { n_ - 1 } * d_, length));
@@ -385,12 +408,23 @@ CPayloadBufEx2* CBufManager2::GetNewBuf(uint64_t block_id, uint32_t data_per_pac
         }
         desc = static_cast<PayloadBuffer*>(next);
     }
-    auto& record = records_[desc];
-    if (!record) {
-        record = std::make_unique<CPayloadBufEx2>(stream_.GetManufactureType());
+    // The packet records grow with the buffer: a buffer too large for them loses its block, not the thread.
+    try {
+        auto& record = records_[desc];
+        if (!record) {
+            record = std::make_unique<CPayloadBufEx2>(stream_.GetManufactureType());
+        }
+        record->Init(desc, block_id, data_per_packet);
+        return record.get();
+    } catch (const std::bad_alloc&) {
+        records_.erase(desc);
+        try {
+            spare_.push_back(desc);
+        } catch (const std::bad_alloc&) {
+            // Without room even for that, the buffer stays out until the acquisition ends.
+        }
+        return nullptr;
     }
-    record->Init(desc, block_id, data_per_packet);
-    return record.get();
 }
 
 void CBufManager2::ReleaseBuf(uint64_t block_id, uint32_t code, bool extended)
@@ -603,8 +637,8 @@ int CAcquisition2::receive(const char* data, int length, uint64_t now)
         request(block->block_id(), h.extended, gap.first, gap.last, block);
         wake_when_quiet();
     }
-    if (block->complete()) {
-        manager_.ReleaseBuf(block->block_id(), kResultOk, h.extended);
+    if (block->complete() || block->finished_short()) {
+        manager_.ReleaseBuf(block->block_id(), block->complete() ? kResultOk : kResultShort, h.extended);
         // The check that the block's start brought forward has nothing left to look at: a wake-up saved per
         // frame of a clean stream.
         if (manager_.in_progress().empty() && !manager_.discard_pending()) {

@@ -55,6 +55,8 @@ public:
     PayloadBuffer* desc() const { return desc_; }
     uint64_t block_id() const { return desc_->block_id; }
     bool complete() const { return desc_->complete; }
+    // Every packet the trailer counts is in, yet the frame is not whole: nothing more can make it so.
+    bool finished_short() const { return finished_ && !desc_->complete; }
     bool seen_any() const { return highest_ >= 0; }
     bool trailer_seen() const { return received_[last_entry()] != 0; }
     int64_t highest() const { return highest_; }
@@ -77,6 +79,8 @@ private:
     bool accept(uint32_t id, uint64_t now, ResendRange& gap, bool& found_gap);
     void times(uint64_t now);
     void check_complete();
+    // The bytes the leader (and the trailer's height) promise for an image; 0 where the format does not say.
+    uint64_t promised_bytes() const;
     uint64_t CheckRRS(uint64_t now, uint64_t interval, bool active, uint64_t quiet_at, std::vector<ResendRange>& out);
 
     unsigned manufacture_type_;
@@ -86,6 +90,8 @@ private:
     uint32_t d_ = 0;
     uint32_t n_ = 0;
     uint32_t short_id_ = 0;
+    bool oversized_ = false; // a packet longer than the negotiated size: its tail is lost
+    bool finished_ = false;
     int64_t highest_ = -1;
     int64_t checked_ = -1;
     std::vector<uint8_t> received_;

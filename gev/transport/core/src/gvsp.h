@@ -20,6 +20,7 @@ constexpr int kGvspExtendedHeader = 20;
 constexpr int kIpUdpGvspStandard = 36; // IP 20 + UDP 8 + GVSP 8
 constexpr int kIpUdpGvspExtended = 48; // IP 20 + UDP 8 + GVSP 20
 constexpr int kLeaderMinimum = 36;
+constexpr uint16_t kPayloadTypeImage = 0x0001;
 constexpr uint16_t kPayloadTypeChunkImage = 0x4001;
 constexpr uint32_t kLastStandardPacketId = 0xFFFFFF;
 constexpr uint32_t kLastExtendedPacketId = 0xFFFFFFFF;

@@ -89,6 +89,9 @@ void CMessageChannel::MessageThread()
     char buffer[4096];
     while (running_) {
         if (socket_.Wait(20) != 1) {
+            if (const unsigned held = log_limit_.TakeHeld(getTick())) {
+                Log("OnMsgEvent: %u more events in the last second not logged\n", held);
+            }
             continue;
         }
         AddressWord from = 0;
@@ -126,7 +129,14 @@ int CMessageChannel::OnRcv(const char* data, int size, AddressWord from, uint16_
         const unsigned event_id = get_be16(entry + 2);
         const long long block = extended ? static_cast<long long>(get_be64(entry + 8)) : get_be16(entry + 6);
         const long long stamp = static_cast<long long>(get_be64(entry + (extended ? 16 : 8)));
-        Log("OnMsgEvent:%d, blockId:%lld, timestamp:%lld, len:%d\n", event_id, block, stamp, entry_size - base);
+        unsigned held = 0;
+        const bool allowed = log_limit_.Allow(getTick(), held);
+        if (held != 0) {
+            Log("OnMsgEvent: %u more events in the last second not logged\n", held);
+        }
+        if (allowed) {
+            Log("OnMsgEvent:%d, blockId:%lld, timestamp:%lld, len:%d\n", event_id, block, stamp, entry_size - base);
+        }
         ++logged;
         entry += entry_size;
         left -= entry_size;

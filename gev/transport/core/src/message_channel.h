@@ -3,6 +3,7 @@
 
 #include "gev/control_channel.h"
 #include "gev/udp.h"
+#include "log_limit.h"
 
 #include <atomic>
 #include <thread>
@@ -21,7 +22,8 @@ public:
     // Stops the thread, writes MCP := 0 and closes the socket; false when it was not open.
     bool Close();
     bool IsOpen() const { return socket_.IsOpen(); }
-    // Handles one event datagram; returns the number of entries logged, -1 when it was ignored.
+    // Handles one event datagram; returns the number of entries read, -1 when it was ignored. A device that
+    // floods gets a few lines a second and a count of the rest.
     int OnRcv(const char* data, int size, AddressWord from, uint16_t from_port);
 
 private:
@@ -34,6 +36,7 @@ private:
     std::atomic<bool> running_ { false };
     AddressWord adapter_ip_;
     AddressWord device_ip_;
+    CLogLimit log_limit_ { 20, 1'000'000 }; // the receive thread's
 };
 
 } // namespace gev

@@ -386,6 +386,11 @@ StreamCounts CStreamChannel::Counts()
 
 void CStreamChannel::PushToQueue(void* descriptor)
 {
+    const auto* filled = static_cast<const PayloadBuffer*>(descriptor);
+    const uint64_t reached = std::min<uint64_t>(filled->bytes_copied, filled->size);
+    if (reached > touch_limit_.load(std::memory_order_relaxed)) {
+        touch_limit_.store(reached, std::memory_order_relaxed);
+    }
     {
         std::lock_guard guard(filled_.lock());
         filled_.push_locked(descriptor);
@@ -406,7 +411,8 @@ bool CStreamChannel::QueueFreeBuffer(PayloadBuffer* buffer)
     if (buffer == nullptr || buffer->buffer == nullptr) {
         return false;
     }
-    TouchOnce(buffer->buffer, buffer->size);
+    // Only as far as frames have reached: a buffer far larger than its frames keeps the rest of its pages unused.
+    TouchOnce(buffer->buffer, std::min(buffer->size, touch_limit_.load(std::memory_order_relaxed)));
     return free_.push(buffer);
 }
 

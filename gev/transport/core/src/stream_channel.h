@@ -65,7 +65,7 @@ private:
     void AcqusitionThread(unsigned packet_size);
     // The first write to a page of fresh memory costs microseconds; taken on the receive thread for every
     // page of every buffer, those overflow the socket at stream start. So each buffer is written once,
-    // page by page, when it is first queued.
+    // page by page, when it is first queued (up to the size frames reach, see touch_limit_).
     void TouchOnce(void* memory, uint64_t size);
     // Clears the grabbing flag, wakes the receive thread and joins it.
     void EndReceive();
@@ -87,6 +87,9 @@ private:
     uint64_t page_size_;
     std::mutex touched_lock_;
     std::unordered_map<void*, uint64_t> touched_; // bytes written once, by buffer address
+    // How far a queued buffer is written ahead: the largest frame delivered, at least a common frame's size.
+    static constexpr uint64_t kTouchAhead = uint64_t { 16 } << 20;
+    std::atomic<uint64_t> touch_limit_ { kTouchAhead };
     CMemPool pool_;
     lyx::UniqueFd stop_event_;
     std::atomic<uint64_t> started_frames_ { 0 };

@@ -69,6 +69,7 @@ void CBuf::SynParam(uint64_t tick_frequency)
     info_.contains_chunks = r.chunk_payload_length != 0;
     info_.new_data = true;
     info_.incomplete = !r.complete;
+    info_.larger_than_buffer = r.larger_than_buffer;
     info_.payload_type = GenTLPayloadType(r.payload_type);
     info_.chunk_payload_size = r.chunk_payload_length;
     info_.timestamp_ns_known = tick_frequency != 0;
@@ -188,7 +189,7 @@ GC_ERROR CBuf::BufGetInfo(BUFFER_INFO_CMD command, INFO_DATATYPE* type, void* bu
         value = i.timestamp_ns;
         break;
     case BUFFER_INFO_DATA_LARGER_THAN_BUFFER:
-        value = false;
+        value = i.larger_than_buffer;
         break;
     case BUFFER_INFO_CONTAINS_CHUNKDATA:
         value = i.contains_chunks;

@@ -18,6 +18,7 @@ struct BufferInfo {
     uint64_t timestamp = 0;
     uint64_t width = 0, height = 0;
     bool incomplete = false;
+    bool larger_than_buffer = false;
     uint64_t x_offset = 0, y_offset = 0, x_padding = 0, y_padding = 0;
     uint64_t frame_id = 0;
     uint64_t payload_type = 0;

@@ -87,12 +87,21 @@ GC_ERROR CDS::DSAnnounceBufferEx(void* memory, size_t size, void* user, CPortBas
         }
         device_->TakeSocketPath();
     }
+    // Room in the list first: nothing after the allocation may throw and leave the buffer behind.
+    announced_.reserve(announced_.size() + 1);
     // Ids stay unique for the stream's life, also after revokes.
     auto* buffer = new CBuf(this, std::to_string(announce_count_ + 1));
     gev::PayloadBuffer& record = buffer->Record();
     record.size = size;
     if (allocate) {
-        if (!device_->AllocateBuffer(&record)) {
+        bool allocated = false;
+        try {
+            allocated = device_->AllocateBuffer(&record);
+        } catch (...) {
+            buffer->Release();
+            throw;
+        }
+        if (!allocated) {
             buffer->Release();
             return GC_ERR_RESOURCE_EXHAUSTED;
         }

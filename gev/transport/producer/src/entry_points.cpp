@@ -1,4 +1,5 @@
 // The exported GenTL C functions: one library object, a reference on it around every call.
+#include "call_guard.h"
 #include "handle_registry.h"
 #include "producer_install.h"
 
@@ -23,20 +24,17 @@ CGL* RefHandle()
 template <typename... A> auto Bind(GC_ERROR (CGL::*member)(A...))
 {
     return [member](A... args) -> GC_ERROR {
-        CGL* gl = RefHandle();
-        if (gl == nullptr) {
-            return GC_ERR_NOT_INITIALIZED;
-        }
-        const GC_ERROR result = (gl->*member)(args...);
-        gl->UnRef();
-        return result;
+        return NoThrow([&] {
+            const Held<CGL> gl(RefHandle());
+            return gl ? (gl.get()->*member)(args...) : GC_ERR_NOT_INITIALIZED;
+        });
     };
 }
 
 // Entry points with a shape of their own.
 template <typename... A> auto Bind(GC_ERROR (*function)(A...))
 {
-    return function;
+    return [function](A... args) -> GC_ERROR { return NoThrow([&] { return function(args...); }); };
 }
 
 } // namespace

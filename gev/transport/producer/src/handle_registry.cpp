@@ -1,6 +1,7 @@
 // Handle registry: handle lookup, opening children, closing subtrees and forwarding every GenTL call.
 #include "handle_registry.h"
 
+#include "call_guard.h"
 #include "error_names.h"
 #include "event.h"
 #include "info_result.h"
@@ -40,24 +41,14 @@ CEventBase* CGL::RefEvent(void* handle)
 
 template <typename F> GC_ERROR CGL::OnPort(void* handle, F&& f)
 {
-    CPortBase* module = RefPort(handle);
-    if (module == nullptr) {
-        return GC_ERR_INVALID_HANDLE;
-    }
-    const GC_ERROR result = f(*module);
-    module->UnRef();
-    return result;
+    const Held<CPortBase> module(RefPort(handle));
+    return module ? f(*module.get()) : GC_ERR_INVALID_HANDLE;
 }
 
 template <typename F> GC_ERROR CGL::OnEvent(void* handle, F&& f)
 {
-    CEventBase* event = RefEvent(handle);
-    if (event == nullptr) {
-        return GC_ERR_INVALID_HANDLE;
-    }
-    const GC_ERROR result = f(*event);
-    event->UnRef();
-    return result;
+    const Held<CEventBase> event(RefEvent(handle));
+    return event ? f(*event.get()) : GC_ERR_INVALID_HANDLE;
 }
 
 GC_ERROR CGL::Open(void* parent_handle, void** out, const OpenFactory& factory)
@@ -69,7 +60,8 @@ GC_ERROR CGL::Open(void* parent_handle, void** out, const OpenFactory& factory)
         return GC_ERR_INVALID_PARAMETER;
     }
     *out = nullptr;
-    CPortBase* parent = RefPort(parent_handle);
+    const Held<CPortBase> held(RefPort(parent_handle));
+    CPortBase* parent = held.get();
     if (parent == nullptr) {
         return GC_ERR_INVALID_HANDLE;
     }
@@ -78,17 +70,28 @@ GC_ERROR CGL::Open(void* parent_handle, void** out, const OpenFactory& factory)
     ClosedSet orphan;
     if (result == GC_ERR_SUCCESS && child != nullptr) {
         std::lock_guard lock(port_mutex_);
-        if (modules_.count(parent) == 0 || parent->IsClosing()) {
-            // The parent was closed while the child was being made: the child goes with it.
-            child->Detach(orphan);
-            result = GC_ERR_INVALID_HANDLE;
-        } else {
-            parent->InsertChild(child);
+        const bool alive = modules_.count(parent) != 0 && !parent->IsClosing();
+        // A child that cannot be registered (no memory) goes as one whose parent was closed meanwhile.
+        const bool registered = alive && NoThrow([&] {
             modules_.insert(child);
+            try {
+                parent->InsertChild(child);
+            } catch (...) {
+                modules_.erase(child);
+                throw;
+            }
+            return GC_ERR_SUCCESS;
+        }) == GC_ERR_SUCCESS;
+        if (registered) {
             *out = child;
+        } else {
+            // A buffer of a live stream leaves the stream's own list as well.
+            if (!alive || parent->DSRevokeBuffer(child, nullptr, nullptr, orphan) != GC_ERR_SUCCESS) {
+                child->Detach(orphan);
+            }
+            result = alive ? GC_ERR_RESOURCE_EXHAUSTED : GC_ERR_INVALID_HANDLE;
         }
     }
-    parent->UnRef();
     CPortBase::Finish(orphan);
     return result;
 }
@@ -268,13 +271,8 @@ GC_ERROR CGL::DSRevokeBuffer(DS_HANDLE stream, BUFFER_HANDLE buffer, void** memo
 GC_ERROR CGL::DSQueueBuffer(DS_HANDLE stream, BUFFER_HANDLE buffer)
 {
     return OnPort(stream, [buffer](CPortBase& ds) -> GC_ERROR {
-        CPortBase* buf = ds.RefChild(static_cast<CPortBase*>(buffer));
-        if (buf == nullptr) {
-            return GC_ERR_INVALID_HANDLE;
-        }
-        const GC_ERROR result = ds.DSQueueBuffer(buf);
-        buf->UnRef();
-        return result;
+        const Held<CPortBase> buf(ds.RefChild(static_cast<CPortBase*>(buffer)));
+        return buf ? ds.DSQueueBuffer(buf.get()) : GC_ERR_INVALID_HANDLE;
     });
 }
 

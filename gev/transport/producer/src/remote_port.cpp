@@ -10,12 +10,31 @@ namespace {
 
 constexpr const char* kRemotePortName = "Device";
 
+// The device's addresses are 32 bits wide: an access that does not fit in them is refused, never wrapped or cut.
+bool FitsAddressSpace(uint64_t address, size_t size)
+{
+    constexpr uint64_t kEnd = uint64_t { 1 } << 32;
+    return address < kEnd && size <= kEnd - address;
+}
+
+// Answers that did not fit their request are an input/output fault; other failures stay plain errors.
+GC_ERROR PortResult(int result)
+{
+    if (result == 0) {
+        return GC_ERR_SUCCESS;
+    }
+    return result == gev::kStatusBadAck || result == gev::kStatusBadHeader ? GC_ERR_IO : GC_ERR_ERROR;
+}
+
 } // namespace
 
 GC_ERROR CRemote::GCReadPort(uint64_t address, void* buffer, size_t* size)
 {
     if (buffer == nullptr || size == nullptr) {
         return GC_ERR_INVALID_PARAMETER;
+    }
+    if (!FitsAddressSpace(address, *size)) {
+        return GC_ERR_INVALID_ADDRESS;
     }
     auto* out = static_cast<uint8_t*>(buffer);
     const auto at = static_cast<unsigned int>(address);
@@ -31,13 +50,16 @@ GC_ERROR CRemote::GCReadPort(uint64_t address, void* buffer, size_t* size)
     } else {
         result = device_->ReadMemory(at, out, static_cast<unsigned int>(*size));
     }
-    return result == 0 ? GC_ERR_SUCCESS : GC_ERR_ERROR;
+    return PortResult(result);
 }
 
 GC_ERROR CRemote::GCWritePort(uint64_t address, const void* buffer, size_t* size)
 {
     if (buffer == nullptr || size == nullptr) {
         return GC_ERR_INVALID_PARAMETER;
+    }
+    if (!FitsAddressSpace(address, *size)) {
+        return GC_ERR_INVALID_ADDRESS;
     }
     const auto* in = static_cast<const uint8_t*>(buffer);
     const auto at = static_cast<unsigned int>(address);
@@ -50,7 +72,7 @@ GC_ERROR CRemote::GCWritePort(uint64_t address, const void* buffer, size_t* size
         // The core takes a mutable pointer but only reads from it.
         result = device_->WriteMemory(at, const_cast<uint8_t*>(in), static_cast<unsigned int>(*size));
     }
-    return result == 0 ? GC_ERR_SUCCESS : GC_ERR_ERROR;
+    return PortResult(result);
 }
 
 std::string CRemote::ReadURL()

@@ -236,6 +236,21 @@ TEST_F(Devices, RemotePortUsesRegistersForFourBytesAndMemoryOtherwise)
     EXPECT_EQ(fake->memory_reads, 2);
     EXPECT_EQ(GCReadPort(port, 0x10, nullptr, &size), GC_ERR_INVALID_PARAMETER);
 
+    // Accesses beyond the device's 32-bit addresses are refused before the device sees them, never wrapped.
+    const struct {
+        uint64_t address;
+        size_t size;
+    } beyond[] = { { 0, (size_t { 1 } << 32) + 16 }, { 0x100000100000, 16 }, { 0xFFFFFFF8, 16 },
+        { uint64_t { 1 } << 32, 4 }, { ~uint64_t { 0 }, 4 } };
+    for (const auto& b : beyond) {
+        size = b.size;
+        EXPECT_EQ(GCReadPort(port, b.address, bytes.data(), &size), GC_ERR_INVALID_ADDRESS) << b.address;
+        EXPECT_EQ(GCWritePort(port, b.address, bytes.data(), &size), GC_ERR_INVALID_ADDRESS) << b.address;
+    }
+    EXPECT_EQ(fake->memory_reads, 2);
+    size = 8;
+    EXPECT_EQ(GCReadPort(port, 0xFFFFFFF8, bytes.data(), &size), GC_ERR_ERROR); // the last bytes: the device's answer
+
     // The camera's URL as a C string, its size counting the zero.
     size = 0;
     ASSERT_EQ(GCGetPortURL(port, nullptr, &size), GC_ERR_SUCCESS);

@@ -534,6 +534,60 @@ TEST_F(SimulatedStream, FramesLandInAnnouncedBuffers)
     Stop();
 }
 
+// A device that lies about its frames: each one reaches the consumer as incomplete, none as whole with a short
+// filled size. A true frame afterwards is whole again.
+TEST_F(SimulatedStream, FramesOfALyingDeviceAreIncomplete)
+{
+    constexpr uint32_t kWidth = 64, kHeight = 32, kSize = kWidth * kHeight;
+    gev::sim::StreamConfig honest;
+    honest.width = kWidth;
+    honest.height = kHeight;
+    Start(honest, kSize);
+    EVENT_NEW_BUFFER_DATA data {};
+    ASSERT_EQ(FirstFrame(1, data), GC_ERR_SUCCESS);
+    EXPECT_FALSE(Info(data.BufferHandle, BUFFER_INFO_IS_INCOMPLETE, INFO_DATATYPE_BOOL8));
+    ASSERT_EQ(DSQueueBuffer(ds, data.BufferHandle), GC_ERR_SUCCESS);
+
+    struct Case {
+        const char* what;
+        std::function<void(gev::sim::StreamConfig&)> lie;
+        bool incomplete;
+        uint64_t filled;
+        bool larger;
+    };
+    const uint64_t one_packet = 1500 - 36; // the negotiated packet's data
+    const Case cases[] = {
+        { "trailer after the first packet", [](auto& c) { c.payload_packets = 1; }, true, one_packet, false },
+        { "packets longer than negotiated", [](auto& c) { c.sent_packet_size = 8000; }, true, one_packet, false },
+        { "leader beyond the buffer",
+            [](auto& c) {
+                c.leader_width = 65535;
+                c.leader_height = 65535;
+            },
+            true, kSize, true },
+        { "absurd leader", [](auto& c) { c.leader_width = c.leader_height = c.leader_format = 0xFFFFFFFF; }, true,
+            kSize, true },
+        { "honest again", [](auto&) {}, false, kSize, false },
+    };
+    uint64_t block = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gev::sim::StreamConfig config = honest;
+        c.lie(config);
+        sim.set_stream(config);
+        sim.send_frame(++block);
+        size_t size = sizeof data;
+        ASSERT_EQ(EventGetData(event, &data, &size, 3000), GC_ERR_SUCCESS);
+        const BUFFER_HANDLE b = data.BufferHandle;
+        EXPECT_EQ(Info(b, BUFFER_INFO_FRAMEID), block);
+        EXPECT_EQ(Info(b, BUFFER_INFO_IS_INCOMPLETE, INFO_DATATYPE_BOOL8) != 0, c.incomplete);
+        EXPECT_EQ(Info(b, BUFFER_INFO_SIZE_FILLED), c.filled);
+        EXPECT_EQ(Info(b, BUFFER_INFO_DATA_LARGER_THAN_BUFFER, INFO_DATATYPE_BOOL8) != 0, c.larger);
+        ASSERT_EQ(DSQueueBuffer(ds, b), GC_ERR_SUCCESS);
+    }
+    Stop();
+}
+
 // A chunk frame that lost a packet in its middle reaches the consumer with its declared chunk length,
 // which the bytes received cannot hold: no chunk is walked out of the gap.
 TEST_F(SimulatedStream, ChunkFrameWithALostPacketGivesNoChunks)

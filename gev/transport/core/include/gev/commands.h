@@ -5,7 +5,9 @@
 #include "gev/gvcp.h"
 #include "gev/udp.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace gev {
 
@@ -28,12 +30,19 @@ public:
 
     void SetSocket(CUdp* socket) { socket_ = socket; }
     void SetTiming(CmdTiming t) { timing_ = t; }
+    // Called now and then while an exchange waits (the caller holds the device meanwhile, so the heartbeat
+    // goes out from here).
+    void SetWaitHook(std::function<void()> hook) { wait_hook_ = std::move(hook); }
 
     // PENDING_ACK may move the deadline this many times per exchange, no more.
     static constexpr int kMaxPendingExtensions = 16;
+    // ... and never past this many timeouts from the operation's start, attempts included.
+    static constexpr int kWaitBoundInTimeouts = 10;
+    static constexpr int kWaitHookSliceMs = 50;
 
 protected:
-    virtual void OnRecvData(const AckView& ack) = 0;
+    // False when the acknowledgement does not fit the request (length, echoed address): it is not taken.
+    virtual bool OnRecvData(const AckView& ack) = 0;
     uint8_t* payload() { return cmd_ + kGvcpHeaderSize; }
     uint8_t* command() { return cmd_; }
     CUdp* socket() const { return socket_; }
@@ -41,7 +50,11 @@ protected:
     bool has_socket() const { return socket_ != nullptr && socket_->IsOpen(); }
 
 private:
+    int Exchange(std::chrono::steady_clock::time_point ceiling);
+    std::chrono::steady_clock::time_point Ceiling() const;
+
     CUdp* socket_;
+    std::function<void()> wait_hook_;
     Gvcp command_;
     uint8_t base_flags_;
     CmdTiming timing_;
@@ -56,7 +69,7 @@ public:
     int Read(const uint32_t* addresses, uint32_t* values, int* status, unsigned count, RequestIdCounter& request_id);
 
 private:
-    void OnRecvData(const AckView& ack) override;
+    bool OnRecvData(const AckView& ack) override;
     uint32_t* out_ = nullptr;
     unsigned requested_ = 0;
     unsigned received_ = 0;
@@ -69,8 +82,9 @@ public:
         const uint32_t* addresses, const uint32_t* values, int* status, unsigned count, RequestIdCounter& request_id);
 
 private:
-    void OnRecvData(const AckView& ack) override;
+    bool OnRecvData(const AckView& ack) override;
     unsigned index_ = 0;
+    unsigned requested_ = 0;
 };
 
 class CReadMemory final : public CCmd {
@@ -80,8 +94,9 @@ public:
     int Read(uint32_t address, uint8_t* data, unsigned length, RequestIdCounter& request_id);
 
 private:
-    void OnRecvData(const AckView& ack) override;
+    bool OnRecvData(const AckView& ack) override;
     uint8_t* out_ = nullptr;
+    uint32_t address_ = 0;
     unsigned requested_ = 0;
 };
 
@@ -91,7 +106,7 @@ public:
     int Write(uint32_t address, const uint8_t* data, unsigned length, RequestIdCounter& request_id);
 
 private:
-    void OnRecvData(const AckView&) override { }
+    bool OnRecvData(const AckView&) override { return true; }
 };
 
 class CPacketResend final : public CCmd {
@@ -102,7 +117,7 @@ public:
     unsigned SendBatch(const ResendCommand* commands, unsigned count, RequestIdCounter& request_id);
 
 private:
-    void OnRecvData(const AckView&) override { }
+    bool OnRecvData(const AckView&) override { return true; }
     // Writes one command into `out`; its length with the header.
     static unsigned build(uint8_t* out, const ResendCommand& c, uint16_t id);
 };

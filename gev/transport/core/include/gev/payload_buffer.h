@@ -34,6 +34,8 @@ struct PayloadBuffer {
     uint64_t first_packet_time = 0;
     uint64_t last_packet_time = 0;
     uint32_t result = 0;
+    // The leader promised more than the buffer holds, or packets came past its end.
+    bool larger_than_buffer = false;
 };
 
 // code, enumerator, text printed by the test console
@@ -44,7 +46,8 @@ struct PayloadBuffer {
     X(3, kResultDiscard, "discard")                                                                                    \
     X(4, kResultUnavailable, "Unavailable")                                                                            \
     X(5, kResultResendOverflow, "resend overflow")                                                                     \
-    X(6, kResultResendCheck, "resend check err")
+    X(6, kResultResendCheck, "resend check err")                                                                       \
+    X(7, kResultShort, "short")
 
 enum BufferResult : uint32_t {
 #define GEV_X(code, name, text) name = code,
