@@ -280,7 +280,7 @@ TEST(FeatureTreeViewFilter, EnumerationChangeHidesSiblingsThatBecameUnavailable)
 }
 
 // The two columns share the width evenly (the odd pixel dropped) while the shown names fit in half of it; a
-// longer name widens its column and the values keep what is left, down to their least width.
+// longer name widens its column and the values keep what is left, never less than their least width in sight.
 TEST(FeatureTreeViewColumns, HalvesUnlessAShownNameNeedsMore)
 {
     Camera camera(R"(
@@ -299,8 +299,8 @@ TEST(FeatureTreeViewColumns, HalvesUnlessAShownNameNeedsMore)
     view.SetFilter(2, "");
     const int names = static_cast<QAbstractItemView&>(view).sizeHintForColumn(0);
     ASSERT_GT(names, 150);
-    EXPECT_EQ(view.columnWidth(0), names);
-    EXPECT_EQ(view.columnWidth(1), std::max(301 - names, 120));
+    EXPECT_EQ(view.columnWidth(0), std::min(names, 301 - 120));
+    EXPECT_EQ(view.columnWidth(0) + view.columnWidth(1), 301);
     view.collapseAll();
     view.SetFilter(2, "");
     EXPECT_EQ(view.columnWidth(0), 150);
