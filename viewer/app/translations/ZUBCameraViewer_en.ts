@@ -2119,6 +2119,10 @@
         <source>Temp</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No room on the status bar for another item: untick one first.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ToolPageWidget</name>

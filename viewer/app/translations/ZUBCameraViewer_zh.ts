@@ -2120,6 +2120,10 @@
         <source>Temp</source>
         <translation>温度</translation>
     </message>
+    <message>
+        <source>No room on the status bar for another item: untick one first.</source>
+        <translation>状态栏已没有位置显示更多项：请先取消勾选一项。</translation>
+    </message>
 </context>
 <context>
     <name>ToolPageWidget</name>
