@@ -87,18 +87,20 @@ void FeatureTreeView::placeMessageLine()
 
 void FeatureTreeView::fitColumns()
 {
-    // Half the width each, unless a shown name or value needs more: where both fit, the names take what they
+    // Half the room each, unless a shown name or value needs more: where both fit, the names take what they
     // need and the values the rest. Where they do not, the values keep their least width in sight and longer
-    // names are cut (their whole text is the row's tool tip).
-    const int half = width() / 2;
+    // names are cut (their whole text is the row's tool tip). The room is the viewport's: a vertical scroll
+    // bar would otherwise push the values out of sight.
+    const int room = viewport()->width();
+    const int half = room / 2;
     const int names = model() ? sizeHintForColumn(0) : 0;
     const int values = model() ? sizeHintForColumn(1) : 0;
     int nameWidth = std::max(half, names);
-    if (values > width() - nameWidth && names + values <= width())
-        nameWidth = width() - values;
-    nameWidth = std::min(nameWidth, std::max(half, width() - kLeastValueWidth));
+    if (values > room - nameWidth && names + values <= room)
+        nameWidth = room - values;
+    nameWidth = std::min(nameWidth, std::max(half, room - kLeastValueWidth));
     setColumnWidth(0, nameWidth);
-    setColumnWidth(1, nameWidth == half ? half : width() - nameWidth);
+    setColumnWidth(1, nameWidth == half ? half : room - nameWidth);
 }
 
 void FeatureTreeView::changeEvent(QEvent* event)
