@@ -18,7 +18,7 @@ namespace paramwnd {
 
 namespace {
 
-constexpr int kLeastValueWidth = 120;
+constexpr int kLeastValueWidth = 100;
 
 // One slow command at a time in the whole program, whichever page runs it.
 bool isDone = false;

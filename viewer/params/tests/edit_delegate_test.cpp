@@ -300,8 +300,8 @@ TEST(FeatureTreeViewColumns, HalvesUnlessAShownNameNeedsMore)
     view.SetFilter(2, "");
     const int names = static_cast<QAbstractItemView&>(view).sizeHintForColumn(0);
     ASSERT_GT(names, 150);
-    EXPECT_EQ(view.columnWidth(0), std::min(names, room - 120));
-    EXPECT_LE(view.columnWidth(0) + 120, room);
+    EXPECT_EQ(view.columnWidth(0), std::min(names, room - 100));
+    EXPECT_LE(view.columnWidth(0) + 100, room);
     view.collapseAll();
     view.SetFilter(2, "");
     EXPECT_EQ(view.columnWidth(0), room / 2);

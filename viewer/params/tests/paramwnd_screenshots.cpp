@@ -114,7 +114,7 @@ TEST_F(Screens, RefusalsAreShownOnTheRowAndInTheTree)
     tree->expandAll();
     QCoreApplication::processEvents();
     const QModelIndex width = findRow(*static_cast<TreeModel*>(tree->model()), "Width").siblingAtColumn(1);
-    EXPECT_GE(tree->columnWidth(1), 120);
+    EXPECT_GE(tree->columnWidth(1), 100);
     EXPECT_LE(tree->columnViewportPosition(1) + tree->columnWidth(1), tree->viewport()->width());
     EXPECT_EQ(tree->horizontalScrollBar()->value(), 0);
     tree->setCurrentIndex(width);
