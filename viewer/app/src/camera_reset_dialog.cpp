@@ -25,9 +25,9 @@ CameraResetWidget::CameraResetWidget(ViewerService& service, QWidget* parent)
     ui_->lineEdit->setText(QCoreApplication::applicationDirPath());
     if (ui_->comboBox->count() == 0)
         ui_->btnConfirm->setEnabled(false);
-    connect(ui_->btnSelect, &QPushButton::clicked, this, &CameraResetWidget::on_selectButton_clicked);
-    connect(ui_->btnConfirm, &QPushButton::clicked, this, &CameraResetWidget::on_confirmButton_clicked);
-    connect(ui_->btnCancel, &QPushButton::clicked, this, &CameraResetWidget::on_cancelButton_clicked);
+    connect(ui_->btnSelect, &QPushButton::clicked, this, &CameraResetWidget::onSelectClicked);
+    connect(ui_->btnConfirm, &QPushButton::clicked, this, &CameraResetWidget::onConfirmClicked);
+    connect(ui_->btnCancel, &QPushButton::clicked, this, &CameraResetWidget::onCancelClicked);
     connect(ui_->comboBox, &QComboBox::currentTextChanged, ui_->editName, &QLineEdit::setText);
     connect(ui_->editName, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!text.isEmpty())
@@ -37,14 +37,14 @@ CameraResetWidget::CameraResetWidget(ViewerService& service, QWidget* parent)
         if (ui_->editName->text().isEmpty())
             ui_->editName->setText(lastName_);
     });
-    connect(ui_->btnEnable, &KwoSwitchButton::checkedChanged, this, &CameraResetWidget::on_swithcButton_clicked);
-    on_swithcButton_clicked();
+    connect(ui_->btnEnable, &KwoSwitchButton::checkedChanged, this, &CameraResetWidget::onSwitchClicked);
+    onSwitchClicked();
     ui_->editName->setText(ui_->comboBox->currentText());
 }
 
 CameraResetWidget::~CameraResetWidget() = default;
 
-void CameraResetWidget::on_swithcButton_clicked()
+void CameraResetWidget::onSwitchClicked()
 {
     const bool on = ui_->btnEnable->isChecked();
     ui_->lineEdit->setEnabled(on);
@@ -52,7 +52,7 @@ void CameraResetWidget::on_swithcButton_clicked()
     ui_->btnSelect->setEnabled(on);
 }
 
-void CameraResetWidget::on_confirmButton_clicked()
+void CameraResetWidget::onConfirmClicked()
 {
     const QString camera = ui_->comboBox->currentText();
     const QString path
@@ -61,12 +61,12 @@ void CameraResetWidget::on_confirmButton_clicked()
     emit buttonClicked();
 }
 
-void CameraResetWidget::on_cancelButton_clicked()
+void CameraResetWidget::onCancelClicked()
 {
     emit buttonClicked();
 }
 
-void CameraResetWidget::on_selectButton_clicked()
+void CameraResetWidget::onSelectClicked()
 {
     const QString folder = chooseFolder_();
     if (!folder.isEmpty())

@@ -28,10 +28,10 @@ signals:
     void confirmResetCamera(QString camId, QString path);
 
 public slots:
-    void on_swithcButton_clicked();
-    void on_confirmButton_clicked();
-    void on_cancelButton_clicked();
-    void on_selectButton_clicked();
+    void onSwitchClicked();
+    void onConfirmClicked();
+    void onCancelClicked();
+    void onSelectClicked();
 
 private:
     QString lastName_;

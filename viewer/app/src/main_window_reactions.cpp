@@ -24,6 +24,14 @@ constexpr int kOneDevice = 1;
 void ZUBCameraViewerMain::onDeviceListUpdate(
     int source, QStringList cardList, QStringList camList, CompletionFlag finishPointer)
 {
+    // A camera back online (or closed) may be lost anew and then is told of again.
+    for (auto it = lostCameras_.begin(); it != lostCameras_.end();) {
+        const std::string id = it->toStdString();
+        if (service_.GetCameraInfo(id, kCamOpened) != "1" || service_.GetCameraInfo(id, kCamOnline) == "1")
+            it = lostCameras_.erase(it);
+        else
+            ++it;
+    }
     if (source != kOneDevice) {
         if (source == kFullList)
             deviceList_->showDevices(cardList, camList);
@@ -41,6 +49,10 @@ void ZUBCameraViewerMain::onDeviceListUpdate(
         const std::string id = cam.toStdString();
         if (service_.GetCameraInfo(id, kCamOpened) != "1" || service_.GetCameraInfo(id, kCamOnline) == "1")
             continue;
+        // Every notification while it stays lost would open one more box.
+        if (lostCameras_.contains(cam))
+            continue;
+        lostCameras_.insert(cam);
         errorBox(tr("Error"),
             QString("%1\n%2").arg(
                 QString::fromStdString(service_.GetCameraInfo(id, kCamDisplayId)), tr("The camera is disconnected!")))

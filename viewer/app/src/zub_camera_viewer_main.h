@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <memory>
 
 class LyxViewerImageWnd;
@@ -134,6 +135,8 @@ private:
     QPointer<CBaseDialog> logDialog_;
     QPointer<CBaseDialog> statisticsDialog_;
     QString focusId_;
+    // Cameras whose loss the user was told of; told again only after they came back and were lost anew.
+    QSet<QString> lostCameras_;
     int focusType_ = 0;
     QTranslator* translator_ = nullptr;
     AuxPrograms* aux_ = nullptr;

@@ -213,6 +213,21 @@ TEST_F(MainWindowCommands, LostOpenCameraIsReportedAndFocusTypeBecomesCard)
     EXPECT_TRUE(done->load());
     EXPECT_EQ(watch.boxes, QStringList { "cam display\nThe camera is disconnected!" });
     EXPECT_EQ(window->recordedFocusType(), 2);
+
+    // One box while it stays lost, however many notifications come; none once it is back; one more when it
+    // is lost again.
+    const struct {
+        const char* online;
+        int source;
+        int boxes;
+    } steps[] = { { "0", 1, 1 }, { "0", 1, 1 }, { "0", 0, 1 }, { "0", 1, 1 }, { "1", 1, 1 }, { "1", 0, 1 },
+        { "0", 1, 2 }, { "0", 1, 2 } };
+    for (const auto& step : steps) {
+        service.cameraInfo[{ "cam", 3 }] = step.online;
+        window->onDeviceListUpdate(step.source, { "eth0" }, { "cam" }, CompletionFlag(new std::atomic<bool>(false)));
+        QTest::qWait(0);
+        EXPECT_EQ(watch.boxes.size(), step.boxes);
+    }
 }
 
 TEST_F(MainWindowCommands, DeviceListNotificationsWaitForTheGui)

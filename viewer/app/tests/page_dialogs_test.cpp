@@ -83,7 +83,7 @@ TEST_F(ResetPage, FileNameFollowsTheCameraAndComesBackWhenCleared)
     // A cancelled folder choice keeps the folder.
     const QString folder = child<QLineEdit>(page, "lineEdit")->text();
     page->setFolderChooser([] { return QString(); });
-    page->on_selectButton_clicked();
+    page->onSelectClicked();
     EXPECT_EQ(child<QLineEdit>(page, "lineEdit")->text(), folder);
 }
 

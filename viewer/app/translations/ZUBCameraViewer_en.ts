@@ -1753,6 +1753,10 @@
         <source>BatchNumber 0 holds no profile, one profile per buffer is assumed.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Set %1 value failed, message = %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>LoginDialog</name>
@@ -2115,6 +2119,10 @@
         <source>Temp</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No room on the status bar for another item: untick one first.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ToolPageWidget</name>
@@ -2135,6 +2143,14 @@
     </message>
     <message>
         <source>not a whole number: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a step of %1 from %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the camera refused the value: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

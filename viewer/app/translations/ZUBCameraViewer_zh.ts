@@ -1754,6 +1754,10 @@
         <source>BatchNumber 0 holds no profile, one profile per buffer is assumed.</source>
         <translation>BatchNumber 为 0 时不含轮廓，按每个缓冲区一条轮廓处理。</translation>
     </message>
+    <message>
+        <source>Set %1 value failed, message = %2</source>
+        <translation>设置 %1 的值失败，信息 = %2</translation>
+    </message>
 </context>
 <context>
     <name>LoginDialog</name>
@@ -2116,6 +2120,10 @@
         <source>Temp</source>
         <translation>温度</translation>
     </message>
+    <message>
+        <source>No room on the status bar for another item: untick one first.</source>
+        <translation>状态栏已没有位置显示更多项：请先取消勾选一项。</translation>
+    </message>
 </context>
 <context>
     <name>ToolPageWidget</name>
@@ -2137,6 +2145,14 @@
     <message>
         <source>not a whole number: %1</source>
         <translation>不是整数：%1</translation>
+    </message>
+    <message>
+        <source>not a step of %1 from %2</source>
+        <translation>不在步长上：从 %2 起每 %1 一档</translation>
+    </message>
+    <message>
+        <source>the camera refused the value: %1</source>
+        <translation>相机拒绝了该值：%1</translation>
     </message>
 </context>
 <context>

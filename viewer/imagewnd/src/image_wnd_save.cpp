@@ -315,10 +315,13 @@ void ImageWnd::singleSave()
         savePath = folder;
         saver->setTarget(folder);
     } else {
-        const QString file = askPath
-            ? askPath(false)
-            : QFileDialog::getSaveFileName(this, ImageWndText::tr("Save File"), "image",
-                ImageWndText::tr("Bitmap (*.bmp);;Jpg (*.jpg);;Png (*.png);;TIFF (*.tif);;RAW (*.raw)"));
+        const QString filters = ImageWndText::tr("Bitmap (*.bmp);;Jpg (*.jpg);;Png (*.png);;TIFF (*.tif);;RAW (*.raw)");
+        // The dialog opens with the first filter chosen; a name typed without a suffix takes the chosen one.
+        QString chosen = filters.section(";;", 0, 0);
+        const QString file = withChosenSuffix(askPath
+                ? askPath(false)
+                : QFileDialog::getSaveFileName(this, ImageWndText::tr("Save File"), "image", filters, &chosen),
+            chosen);
         if (file.isEmpty())
             return;
         saver->setTarget(file);

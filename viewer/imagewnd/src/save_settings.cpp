@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
 
@@ -143,6 +144,15 @@ QString cameraFolder(const QString& base, const QString& cameraId)
     if (!folder.startsWith(root + "/") || folder.mid(root.size() + 1).contains('/'))
         return {};
     return folder;
+}
+
+QString withChosenSuffix(const QString& file, const QString& chosenFilter)
+{
+    if (file.isEmpty() || !QFileInfo(file).suffix().isEmpty())
+        return file;
+    static const QRegularExpression pattern(R"(\*(\.[A-Za-z0-9]+))");
+    const QRegularExpressionMatch suffix = pattern.match(chosenFilter);
+    return suffix.hasMatch() ? file + suffix.captured(1) : file;
 }
 
 } // namespace imagewnd

@@ -68,6 +68,10 @@ inline bool seriesTakes(quint32 counter, int interval)
 }
 // `path`, or when that file exists the first free "<name>_<n><ext>": nothing is overwritten.
 QString freePath(const QString& path);
+
+// A name chosen in a save dialog, with the suffix of the filter chosen there ("Bitmap (*.bmp)") where the
+// name has none of its own.
+QString withChosenSuffix(const QString& file, const QString& chosenFilter);
 // base/<camera id> with the id made a single safe path component; empty when it would leave the base.
 QString cameraFolder(const QString& base, const QString& cameraId);
 

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -270,6 +271,29 @@ TEST(ImagePaneSaving, SeriesByFramesTakesEveryThirdFrameIntoTheCamerasFolder)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.read(1).at(0), char(n * 3)) << "file " << n;
     }
+}
+
+// A name typed in the save dialog without a suffix takes the chosen filter's ("Bitmap (*.bmp)" first).
+TEST(ImagePaneSaving, APictureNamedWithoutASuffixIsSavedWithTheChosenFiltersSuffix)
+{
+    PaneFixture f;
+    QTemporaryDir dir;
+    f.service.params = { { imagewnd::kImagePathAuto, "0" } };
+    f.pane->askPath = [&](bool) { return dir.filePath("hgui_img3"); };
+    f.pane->showImage(f.frame, false);
+    f.pane->view()->btnSingleSave->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(dir.filePath("hgui_img3.bmp")).size() > 0; }, 5000));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("hgui_img3")));
+
+    struct Case {
+        const char* file;
+        const char* filter;
+        const char* saved;
+    } cases[] = { { "/t/a", "Bitmap (*.bmp)", "/t/a.bmp" }, { "/t/a", "Png (*.png)", "/t/a.png" },
+        { "/t/a.jpg", "Bitmap (*.bmp)", "/t/a.jpg" }, { "/t.d/a", "RAW (*.raw)", "/t.d/a.raw" },
+        { "", "Bitmap (*.bmp)", "" }, { "/t/a", "", "/t/a" } };
+    for (const Case& c : cases)
+        EXPECT_EQ(imagewnd::withChosenSuffix(c.file, c.filter), c.saved) << c.file << " " << c.filter;
 }
 
 TEST(ImagePaneSaving, VisionImagesShownDuringASeriesAreWrittenWithTheirOwnRows)

@@ -2,11 +2,15 @@
 #include "common_config_page.h"
 
 #include "config_values.h"
+#include "config_widgets.h"
 #include "ui_common_config_page.h"
 #include "viewerlogic/viewer_facade.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QIntValidator>
+#include <QLabel>
 #include <QRegularExpressionValidator>
 
 namespace {
@@ -70,14 +74,14 @@ void CommonConfigPage::init()
 {
     // 1. Connections.
     for (QPushButton* b : { ui->btn_confirmImage, ui->btn_confirmVideo })
-        connect(b, &QPushButton::clicked, this, &CommonConfigPage::on_btn_confirm_clicked);
+        connect(b, &QPushButton::clicked, this, &CommonConfigPage::onConfirmClicked);
     for (QPushButton* b : { ui->btn_cancleImage, ui->btn_cancleVideo })
         connect(b, &QPushButton::clicked, this, &CommonConfigPage::onButtonQuit);
     for (QPushButton* b : { ui->btn_2DpathSelect, ui->btn_videoPathSelect })
-        connect(b, &QPushButton::clicked, this, &CommonConfigPage::on_btn_pathSelect_clicked);
+        connect(b, &QPushButton::clicked, this, &CommonConfigPage::onPathSelectClicked);
     for (QRadioButton* r : { ui->radioButton_frameSave, ui->radioButton_timeSave, ui->radioButton_videoRawRate,
              ui->radioButton_videoCustomRate })
-        connect(r, &QRadioButton::clicked, this, &CommonConfigPage::on_radioButton_clicked);
+        connect(r, &QRadioButton::clicked, this, &CommonConfigPage::onRadioButtonClicked);
     connect(ui->cobox_2DFormatQuality, qOverload<int>(&QComboBox::currentIndexChanged), this,
         &CommonConfigPage::imageFormatQualityChanged);
     connect(ui->slider_2DFormatQuality, &QSlider::valueChanged, this, &CommonConfigPage::imageFormatQualityChanged);
@@ -146,10 +150,21 @@ void CommonConfigPage::init()
     onDefaultPathButtonClicked();
 
     // 6, 7. Cache tab.
-    connect(ui->btn_confirmCache, &QPushButton::clicked, this, &CommonConfigPage::on_btn_confirm_clicked);
+    connect(ui->btn_confirmCache, &QPushButton::clicked, this, &CommonConfigPage::onConfirmClicked);
     connect(ui->btn_cancleCache, &QPushButton::clicked, this, &CommonConfigPage::onButtonQuit);
     ui->sbox_streamCache->setValue(loadInt(22));
     ui->sbox_saveCache->setValue(loadInt(23));
+
+    // A refused count is said beside the buttons of its tab, and Confirm stores nothing while one is shown.
+    for (QPushButton* confirm : { ui->btn_confirmImage, ui->btn_confirmVideo, ui->btn_confirmCache }) {
+        auto* line = new QLabel(confirm->parentWidget());
+        line->setObjectName("refusalLine");
+        line->setStyleSheet("color: #c0392b;");
+        if (auto* row = qobject_cast<QHBoxLayout*>(confirm->parentWidget()->layout()))
+            row->insertWidget(0, line);
+    }
+    for (CountSpinBox* box : findChildren<CountSpinBox*>())
+        connect(box, &CountSpinBox::refused, this, [this, box](const QString& why) { showRefusal(box, why); });
 
     // 8. Help texts.
     const QString frame = "<font color = 'grey'>%1</b>";
@@ -205,13 +220,47 @@ void CommonConfigPage::setCurrentTabIndex(int index)
     ui->tabWidget->setCurrentIndex(index);
 }
 
-void CommonConfigPage::on_btn_confirm_clicked()
+void CommonConfigPage::onConfirmClicked()
 {
+    for (CountSpinBox* box : findChildren<CountSpinBox*>()) {
+        const QString why = box->refusal();
+        if (why.isEmpty())
+            continue;
+        ui->tabWidget->setCurrentIndex(ui->tabWidget->indexOf(tabOf(box)));
+        box->setFocus();
+        box->selectAll();
+        showRefusal(box, why);
+        return;
+    }
+    for (QLabel* line : findChildren<QLabel*>("refusalLine"))
+        line->clear();
     saveParamConfig();
     emit onButtonQuit();
 }
 
-void CommonConfigPage::on_btn_pathSelect_clicked()
+QWidget* CommonConfigPage::tabOf(QWidget* widget) const
+{
+    while (widget && ui->tabWidget->indexOf(widget) < 0)
+        widget = widget->parentWidget();
+    return widget;
+}
+
+// The count's own label names it: "Stream Cache Count: out of range: 1..200".
+void CommonConfigPage::showRefusal(QWidget* box, const QString& why)
+{
+    QWidget* tab = tabOf(box);
+    auto* line = tab ? tab->findChild<QLabel*>("refusalLine") : nullptr;
+    if (!line)
+        return;
+    QString name;
+    if (auto* label = box->parentWidget()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        name = label->text().trimmed();
+    else if (auto* check = box->parentWidget()->findChild<QCheckBox*>(QString(), Qt::FindDirectChildrenOnly))
+        name = check->text().trimmed();
+    line->setText(name.isEmpty() ? why : name + ": " + why);
+}
+
+void CommonConfigPage::onPathSelectClicked()
 {
     QLineEdit* field = sender() == ui->btn_2DpathSelect ? ui->edit_2DsavePath
         : sender() == ui->btn_videoPathSelect           ? ui->edit_videoSavePath
@@ -224,7 +273,7 @@ void CommonConfigPage::on_btn_pathSelect_clicked()
         field->setText(dir);
 }
 
-void CommonConfigPage::on_radioButton_clicked()
+void CommonConfigPage::onRadioButtonClicked()
 {
     QObject* from = sender();
     if (from == ui->radioButton_frameSave || from == ui->radioButton_timeSave) {

@@ -24,9 +24,9 @@ signals:
     void onButtonQuit();
 
 private slots:
-    void on_btn_confirm_clicked();
-    void on_btn_pathSelect_clicked();
-    void on_radioButton_clicked();
+    void onConfirmClicked();
+    void onPathSelectClicked();
+    void onRadioButtonClicked();
     void imageFormatQualityChanged();
     void videoFormatQualityChanged();
     void imageFormatChanged();
@@ -37,6 +37,8 @@ private slots:
 private:
     void qualityChanged(QObject* from, class QComboBox* preset, class QLineEdit* field, class QSlider* slider);
     void showExample(int index, bool video);
+    QWidget* tabOf(QWidget* widget) const;
+    void showRefusal(QWidget* box, const QString& why);
 
     Ui_CommonConfigPage* ui;
 };

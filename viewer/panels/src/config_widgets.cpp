@@ -1,7 +1,11 @@
-// The settings page's switch and tab widget.
+// The settings page's switch, count boxes and tab widget.
 #include "config_widgets.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyleOptionTab>
 
 namespace {
@@ -23,6 +27,64 @@ void SwitchButton::setSwitch(bool on)
 {
     state = on;
     setStyleSheet(on ? kOn : kOff);
+}
+
+CountSpinBox::CountSpinBox(QWidget* parent)
+    : QSpinBox(parent)
+{
+}
+
+namespace {
+
+// A count or the start of one, however long: digits beyond the range are let through, to be refused whole.
+bool countText(const QString& text)
+{
+    static const QRegularExpression digits(R"(^\s*[+-]?[0-9]{0,24}\s*$)");
+    return digits.match(text).hasMatch();
+}
+
+} // namespace
+
+QValidator::State CountSpinBox::validate(QString& text, int& pos) const
+{
+    const QValidator::State strict = QSpinBox::validate(text, pos);
+    if (strict != QValidator::Invalid)
+        return strict;
+    return countText(text) ? QValidator::Intermediate : QValidator::Invalid;
+}
+
+QString CountSpinBox::refusal() const
+{
+    QString text = lineEdit()->text();
+    int pos = 0;
+    if (QSpinBox::validate(text, pos) == QValidator::Acceptable)
+        return {};
+    if (!countText(text) || text.trimmed().remove(QRegularExpression("^[+-]")).isEmpty())
+        return QCoreApplication::translate("ToolPageWidgetItem", "not a number");
+    return QCoreApplication::translate("ToolPageWidgetItem", "out of range: %1..%2").arg(minimum()).arg(maximum());
+}
+
+void CountSpinBox::keyPressEvent(QKeyEvent* event)
+{
+    const QString why = refusal();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !why.isEmpty()) {
+        event->accept();
+        emit refused(why);
+        return;
+    }
+    QSpinBox::keyPressEvent(event);
+}
+
+void CountSpinBox::focusOutEvent(QFocusEvent* event)
+{
+    const QString why = refusal();
+    const QString typed = lineEdit()->text();
+    QSpinBox::focusOutEvent(event);
+    if (why.isEmpty())
+        return;
+    // Qt put the last good value back: the refused count stays in sight until it is changed.
+    lineEdit()->setText(typed);
+    emit refused(why);
 }
 
 CTabBar::CTabBar(QWidget* parent)

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QIODevice>
 #include <QLocale>
+#include <QRegularExpression>
 #include <lyx/atomic_file.h>
 
 namespace logcsv {
@@ -16,16 +17,28 @@ QString quoted(QString text)
     return '"' + text + '"';
 }
 
+// The one decimal point of a number or of a time's seconds; -1 where the text is neither (an address, a
+// version or a sentence keeps its dots).
+int decimalPointOf(const QString& text)
+{
+    static const QRegularExpression number(R"(^[+-]?[0-9]+(\.)[0-9]+$)");
+    static const QRegularExpression time(R"(^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}(\.)[0-9]+$)");
+    for (const QRegularExpression* form : { &number, &time })
+        if (const QRegularExpressionMatch m = form->match(text); m.hasMatch())
+            return m.capturedStart(1);
+    return -1;
+}
+
 } // namespace
 
 QString field(const QString& text)
 {
     QString value = text;
+    if (const int point = decimalPointOf(value); point >= 0)
+        value.replace(point, 1, QLocale().decimalPoint());
     if (!value.isEmpty() && QStringLiteral("=+-@").contains(value.front()))
         value.prepend('\'');
-    value = quoted(value);
-    value.replace('.', QLocale().decimalPoint());
-    return value;
+    return quoted(value);
 }
 
 bool write(const QAbstractItemModel& model, QIODevice& out)

@@ -14,8 +14,9 @@ namespace logcsv {
 // A record's own text where a cell shows it translated; the export writes it, so files keep one wording.
 constexpr int kRecordRole = Qt::UserRole + 1;
 
-// One quoted record field: quotes doubled, every "." as the default locale's decimal separator, and a leading
-// = + - @ defused with an apostrophe so that a spreadsheet never runs device text as a formula.
+// One quoted record field: quotes doubled, the decimal point of a field that is a number (or a time with
+// fractions of a second) as the default locale's separator, other text as it stands, and a leading = + - @
+// defused with an apostrophe so that a spreadsheet never runs device text as a formula.
 LOGDIALOG_EXPORT QString field(const QString& text);
 // Writes the header and every row of `model` as UTF-8: each field quoted and followed by a comma, the time
 // column (1) written as ="..." so that spreadsheets keep it as text, one record a line ending in "\n".

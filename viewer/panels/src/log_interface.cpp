@@ -119,7 +119,7 @@ LogInterface::LogInterface(QWidget* parent, int maxRecords)
     for (QCheckBox* box : { ui->InfoCheckBox, ui->WarningCheckBox, ui->ErrorCheckBox, ui->DeadlyCheckBox }) {
         // 70 px wide, or as wide as a longer text needs.
         box->setMinimumWidth(std::max(box->minimumWidth(), box->sizeHint().width()));
-        connect(box, &QCheckBox::clicked, this, &LogInterface::on_CheckBox_Change);
+        connect(box, &QCheckBox::clicked, this, &LogInterface::onCheckBoxChange);
     }
     connect(header, &QHeaderView::sectionClicked, this, &LogInterface::SortOrder);
     connect(loggerListener, &MyLoggerUpdate::LoggerUpdate, this, &LogInterface::addLog, Qt::QueuedConnection);
@@ -154,6 +154,10 @@ void LogInterface::addLog(QString CamId, QString InfoType, QString Info)
         const QSignalBlocker block(ui->DevCombobox);
         ui->DevCombobox->addItem(CamId);
         deviceIds.insert(CamId, CamId);
+        // The device column widens for a longer name, within reason; every cell's tool tip holds it whole.
+        const int needed = ui->LogTable->fontMetrics().horizontalAdvance(CamId) + 24;
+        if (needed > ui->LogTable->columnWidth(0))
+            ui->LogTable->setColumnWidth(0, std::min(needed, 360));
     }
     const QString time = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss.zzz");
     const bool newestOnTop = ui->LogTable->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder;
@@ -172,6 +176,7 @@ void LogInterface::intsertModel(int row, QString device, QString time, QString l
         item->setData(t, logcsv::kRecordRole);
         cells << item;
     }
+    cells.front()->setToolTip(device);
     model->insertRow(row, cells);
     showInLanguage(row);
 }
@@ -208,8 +213,8 @@ void LogInterface::on_SaveBtn_clicked()
     auto* box = new CMessageBox(tr("Error"), tr("Save log failed!"), CMessageBox::Error, this);
     box->setButtonHidden(CMessageBox::CancleButton, true);
     box->setButtonText(CMessageBox::ConfirmButton, tr("Confirm"));
+    // The box deletes itself when closed.
     box->exec();
-    box->deleteLater();
 }
 
 void LogInterface::on_DevCombobox_currentIndexChanged(QString text)
@@ -218,7 +223,7 @@ void LogInterface::on_DevCombobox_currentIndexChanged(QString text)
     proxyModel->refilter();
 }
 
-void LogInterface::on_CheckBox_Change(bool status)
+void LogInterface::onCheckBoxChange(bool status)
 {
     const QString name = sender() ? sender()->objectName() : QString();
     if (name == "InfoCheckBox")

@@ -87,7 +87,7 @@ public slots:
     void on_ClearBtn_clicked();
     void on_SaveBtn_clicked();
     void on_DevCombobox_currentIndexChanged(QString text);
-    void on_CheckBox_Change(bool status);
+    void onCheckBoxChange(bool status);
     void SortOrder(int column);
     void retranslate(int language);
     void onCameraIdChanged(QString srcId, QString dstId);

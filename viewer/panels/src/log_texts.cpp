@@ -36,6 +36,7 @@ const char* const kMessages[] = {
     QT_TRANSLATE_NOOP("LogInterface", "Failed to GetNodeValue. nodeName = %1, message = %2"),
     QT_TRANSLATE_NOOP("LogInterface", "Failed to SetNodeValue. nodeName = %1, message = %2"),
     QT_TRANSLATE_NOOP("LogInterface", "Failed to GetIntNodeInfo. nodeName = %1, message = %2"),
+    QT_TRANSLATE_NOOP("LogInterface", "Set %1 value failed, message = %2"),
     QT_TRANSLATE_NOOP("LogInterface", "Failed to get XML. Handle is NULL."),
     QT_TRANSLATE_NOOP("LogInterface", "Set camera ip failed, ip = %1, mask = %2, gateway = %3, ret = %4"),
     QT_TRANSLATE_NOOP("LogInterface", "Set camera image mode %1 failed!"),

@@ -113,7 +113,7 @@ StatusTable::StatusTable(QWidget* parent)
 
     qRegisterMetaType<QVector<QString>>("QVector<QString>");
     connect(ui->toolButton, &QToolButton::clicked, this, &StatusTable::onToolbttonClicked);
-    connect(addButton, &QPushButton::clicked, this, &StatusTable::on_btnAdd_Click);
+    connect(addButton, &QPushButton::clicked, this, &StatusTable::onAddClicked);
     connect(featureEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.isEmpty())
             tipLabel->clear();
@@ -340,7 +340,7 @@ void StatusTable::onToolbttonClicked()
     panel_->show();
 }
 
-void StatusTable::on_btnAdd_Click()
+void StatusTable::onAddClicked()
 {
     const QString name = featureEdit->text();
     if (name.isEmpty()) {

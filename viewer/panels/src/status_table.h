@@ -52,7 +52,7 @@ public slots:
     void DisplayInfo(QString camId);
     // The page's width that shows every column without scrolling.
     int widthForAllColumns() const;
-    void on_btnAdd_Click();
+    void onAddClicked();
     void onDeviceListUpdate(int source, QVector<QString> cards, QVector<QString> cams);
     void onLanguageUpdate(int language);
     void onToolbttonClicked();

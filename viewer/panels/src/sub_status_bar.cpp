@@ -62,6 +62,24 @@ void giveShortName(CustomLabel* label, const Item& item)
     label->setShortName(SubStatusBar::tr(item.shortKey));
 }
 
+// A user feature's short caption: the initials of its words and the last word, that cut to four letters
+// ("AcquisitionFrameRate" -> "AFRate", "DeviceTemperature" -> "DTemp", "Gain" -> "Gain"). The whole name
+// stays the label's tool tip.
+QString shortFeatureCaption(const QString& name)
+{
+    static const QRegularExpression word("[A-Z]+(?![a-z])|[A-Z]?[a-z]+|[0-9]+");
+    QStringList words;
+    for (auto it = word.globalMatch(name); it.hasNext();)
+        words << it.next().captured();
+    if (words.size() < 2)
+        return name.left(6);
+    QString caption;
+    for (int i = 0; i + 1 < words.size(); ++i)
+        caption += words[i].left(1);
+    const QString last = words.back();
+    return caption + (last.size() > 5 ? last.left(4) : last);
+}
+
 // Room the bar's layout keeps between and around its widgets.
 constexpr int kBarSpacing = 16;
 // The status bar's own gap after each of its widgets.
@@ -347,6 +365,16 @@ void SubStatusBar::updateDispalyLabels(int width)
     }
 }
 
+bool SubStatusBar::captionsFit()
+{
+    const QStringList names = getDisplayList(true);
+    int total = toolButton->sizeHint().width() + kBarSpacing;
+    for (const QString& name : names)
+        if (CustomLabel* lb = label(name))
+            total += lb->minimumTextWidth() + kItemSpacing;
+    return total <= width();
+}
+
 void SubStatusBar::handleCheckBoxStateChanged(bool state)
 {
     auto* box = qobject_cast<QCheckBox*>(sender());
@@ -357,6 +385,15 @@ void SubStatusBar::handleCheckBoxStateChanged(bool state)
     if (box->objectName() == "All") {
         allSelect(state);
         updateDispalyLabels(width());
+        return;
+    }
+    // A tick the shown bar has no room for would cost some label its caption: it is refused in words.
+    if (state && isVisible() && !captionsFit()) {
+        {
+            const QSignalBlocker block(box);
+            box->setChecked(false);
+        }
+        tipLabel->setText(tr("No room on the status bar for another item: untick one first."));
         return;
     }
     if (itemBoxes.contains(box->objectName()) && itemBoxes[box->objectName()] == box) {
@@ -417,6 +454,8 @@ void SubStatusBar::onAddParamterClicked()
         row.remove, &QPushButton::clicked, this, [this, name] { removeFeature(name); }, Qt::DirectConnection);
     customListWidget->layout()->addWidget(row.row);
     auto* lb = new CustomLabel(name, value, QString(), this);
+    lb->setShortName(shortFeatureCaption(name));
+    lb->setToolTip(name);
     lb->hide();
     addWidget(lb, 0);
     customLabels.insert(name, lb);

@@ -38,6 +38,7 @@ public:
     QLineEdit* featureField() const { return featureEdit; }
     QLabel* tip() const { return tipLabel; }
     QCheckBox* itemBox(const QString& key) const { return itemBoxes.value(key); }
+    QCheckBox* featureBox(const QString& name) const { return customBoxes.value(name); }
     void updateDispalyLabels(int width);
 
 public slots:
@@ -61,6 +62,8 @@ protected:
 private:
     void initLabels();
     void resizeLabelWidth(int width);
+    // Whether every ticked label keeps at least its short caption at the bar's width.
+    bool captionsFit();
     void retranslate();
     void removeFeature(const QString& name);
     CustomLabel* label(const QString& name) const;

@@ -4,9 +4,12 @@
 #include "panels/common_config_dialog.h"
 #include "viewerlogic/viewer_facade.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabBar>
@@ -176,6 +179,82 @@ TEST(ConfigPage, ExamplesFormatRowsAndTabs)
     EXPECT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(tabs->currentIndex()), "Cache");
     EXPECT_EQ(tabs->tabBar()->tabRect(0).size(), QSize(168, 34));
+}
+
+// Counts typed into the dialog with real keys and left by every way out: stored exactly as typed, or refused
+// in words beside the tab's buttons with nothing stored ("300" under a maximum of 200 is never 30).
+TEST(ConfigPage, CountsAreStoredAsTypedOrRefusedByEveryPath)
+{
+    struct Box {
+        const char* name;
+        int id;
+        const char* confirm;
+    } boxes[] = { { "sbox_streamCache", 22, "btn_confirmCache" }, { "sbox_saveCache", 23, "btn_confirmCache" },
+        { "sbox_videoFrameRate", 32, "btn_confirmVideo" }, { "sbox_interval", 7, "btn_confirmImage" },
+        { "sbox_countLimit", 12, "btn_confirmImage" } };
+    enum class Leave { Enter, Tab, ConfirmAtOnce, Close };
+    const char* const leaveNames[] = { "Enter", "Tab", "Confirm", "close" };
+    for (const Box& b : boxes)
+        for (const Leave leave : { Leave::Enter, Leave::Tab, Leave::ConfirmAtOnce, Leave::Close }) {
+            put(6, "0"); // by frame: the interval and count rows are shown
+            put(31, "1"); // a custom recording rate
+            CommonConfigDialog probe;
+            auto* range = child<QSpinBox>(*probe.page(), b.name);
+            const int min = range->minimum(), max = range->maximum();
+            const std::string texts[] = { std::to_string(min - 1), std::to_string(min), std::to_string(max),
+                std::to_string(max + 1), std::to_string(max) + "0", "9223372036854775808" };
+            for (const std::string& typed : texts) {
+                SCOPED_TRACE(std::string(b.name) + " " + leaveNames[int(leave)] + " " + typed);
+                put(b.id, "5");
+                CommonConfigDialog dialog;
+                dialog.set2DCommonConfigEnable(true);
+                CommonConfigPage& page = *dialog.page();
+                QSignalSpy quit(&page, &CommonConfigPage::onButtonQuit);
+                auto* box = child<QSpinBox>(page, b.name);
+                auto* confirm = child<QPushButton>(page, b.confirm);
+                auto* tabs = child<QTabWidget>(page, "tabWidget");
+                QWidget* tab = box;
+                while (tabs->indexOf(tab) < 0)
+                    tab = tab->parentWidget();
+                tabs->setCurrentWidget(tab);
+                dialog.show();
+                QApplication::setActiveWindow(&dialog);
+                auto* line = box->findChild<QLineEdit*>();
+                line->setFocus();
+                line->selectAll();
+                QTest::keyClicks(line, typed.c_str());
+                if (leave == Leave::Enter)
+                    QTest::keyClick(line, Qt::Key_Return);
+                else if (leave == Leave::Tab)
+                    QTest::keyClick(line, Qt::Key_Tab);
+                if (leave == Leave::Close) {
+                    dialog.close();
+                    EXPECT_EQ(get(b.id), "5");
+                    continue;
+                }
+                QTest::mouseClick(confirm, Qt::LeftButton);
+                const bool number = typed.find_first_not_of("-0123456789") == std::string::npos;
+                const long long value = number && typed.size() < 12 ? std::stoll(typed) : max + 1LL;
+                const bool accepted = value >= min && value <= max;
+                const QString refusal = tab->findChild<QLabel*>("refusalLine")->text();
+                if (accepted) {
+                    EXPECT_EQ(get(b.id), std::to_string(value));
+                    EXPECT_EQ(quit.count(), 1);
+                    EXPECT_TRUE(refusal.isEmpty());
+                    continue;
+                }
+                EXPECT_EQ(get(b.id), "5");
+                EXPECT_EQ(quit.count(), 0);
+                EXPECT_TRUE(refusal.contains("out of range: " + QString::number(min) + ".." + QString::number(max)))
+                    << refusal.toStdString();
+                // The typed count stays in sight, and later clicks and Confirm store nothing.
+                EXPECT_EQ(line->text().toStdString(), typed);
+                QTest::mouseClick(child<QWidget>(page, "tabWidget"), Qt::LeftButton);
+                QTest::mouseClick(confirm, Qt::LeftButton);
+                EXPECT_EQ(get(b.id), "5");
+                EXPECT_EQ(quit.count(), 0);
+            }
+        }
 }
 
 } // namespace

@@ -140,13 +140,22 @@ TEST(LogCsv, QuotedFieldsWithTrailingCommasAndTheTimeAsText)
     EXPECT_EQ(written(),
         QString::fromUtf8("\"设备\",\"Time\",\"say \"\"x\"\"\",\n"
                           "\"cam,1\",=\"2026-01-01 10:00:00.123\",\"ip 10.0.0.1 断开\",\n"));
-    // Dots of the records follow the default locale's decimal separator; the header keeps its own.
+    // Numbers and the time's fractions follow the default locale's decimal separator; the text of a record
+    // (addresses, versions, names) and the header keep their dots.
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German));
     const QString german = written();
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = { { "1.5", "\"1,5\"" }, { "-0.25", "\"'-0,25\"" }, { "10.0.0.1", "\"10.0.0.1\"" },
+        { "v1.2", "\"v1.2\"" }, { "LX-DEMO1280 (DEMO0.1)", "\"LX-DEMO1280 (DEMO0.1)\"" },
+        { "Frame rate 31.999 fps.", "\"Frame rate 31.999 fps.\"" }, { "12", "\"12\"" } };
+    for (const Case& c : cases)
+        EXPECT_EQ(logcsv::field(c.in), QString::fromUtf8(c.out)) << c.in;
     QLocale::setDefault(previous);
     EXPECT_EQ(
-        german.section('\n', 1, 1), QString::fromUtf8("\"cam,1\",=\"2026-01-01 10:00:00,123\",\"ip 10,0,0,1 断开\","));
+        german.section('\n', 1, 1), QString::fromUtf8("\"cam,1\",=\"2026-01-01 10:00:00,123\",\"ip 10.0.0.1 断开\","));
 }
 
 TEST(LogInterface, ExportWritesEveryStoredRecord)

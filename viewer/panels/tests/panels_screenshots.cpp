@@ -15,13 +15,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -76,7 +81,7 @@ struct BarItem {
 const BarItem kBarItems[] = { { "TotalNumber", "Total", "176543" }, { "AcquisitionRate", "Acq", "49.87Fps" },
     { "TransRate", "Trans", "185.58Mbps" }, { "ErrorNumber", "Errors", "12345" }, { "DisplayRate", "Disp", "49.81Fps" },
     { "Resolution", "Res", "1280 * 1024" }, { "POS", "POS", "1967.1,1013.9" }, { "RGB", "RGB", "255,255,255" },
-    { "ZOOM", "ZOOM", "0.18" }, { "Temperature", "Temp", "41.75" }, { "ExposureTime", nullptr, "10000" } };
+    { "ZOOM", "ZOOM", "0.18" }, { "Temperature", "Temp", "41.75" }, { "ExposureTime", "ETime", "10000" } };
 
 // Every label shows its whole caption or its short one, never a cut one, with the whole value, in the room it has.
 void expectWholeCaptions(SubStatusBar& bar, const char* language)
@@ -102,13 +107,9 @@ void expectWholeCaptions(SubStatusBar& bar, const char* language)
     }
 }
 
-// The main window's width with every item ticked and a feature of the user's: long live values, both languages.
-TEST(PanelsScreenshots, StatusBarShowsEveryCaptionWholeOrShortAndEveryValueInFull)
+// A status bar at the bottom of a window of the main window's width, shown.
+SubStatusBar* barAtTheBottom(QWidget& window, ScriptedReads& reads)
 {
-    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
-    ScriptedReads reads;
-    reads.cameras["A"] = busyCamera();
-    QWidget window;
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch();
@@ -117,6 +118,17 @@ TEST(PanelsScreenshots, StatusBarShowsEveryCaptionWholeOrShortAndEveryValueInFul
     bar->setCameraReads(&reads);
     window.resize(1300, 200);
     window.show();
+    return bar;
+}
+
+// The main window's width with every item ticked and a feature of the user's: long live values, both languages.
+TEST(PanelsScreenshots, StatusBarShowsEveryCaptionWholeOrShortAndEveryValueInFull)
+{
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    ScriptedReads reads;
+    reads.cameras["A"] = busyCamera();
+    QWidget window;
+    SubStatusBar* bar = barAtTheBottom(window, reads);
     bar->FocusDevChange(ZuvozaVuv3::FOCUS_CAMERA, "A");
     bar->featureField()->setText("ExposureTime");
     bar->onAddParamterClicked();
@@ -146,8 +158,8 @@ TEST(PanelsScreenshots, StatusBarShowsEveryCaptionWholeOrShortAndEveryValueInFul
     bar->updateCustomInfo();
     QCoreApplication::processEvents();
     expectWholeCaptions(*bar, "Chinese");
-    EXPECT_TRUE(lyx::guitest::englishTexts(window, { "ExposureTime" }).isEmpty())
-        << lyx::guitest::asLines(lyx::guitest::englishTexts(window, { "ExposureTime" }));
+    EXPECT_TRUE(lyx::guitest::englishTexts(window, { "ExposureTime", "ETime" }).isEmpty())
+        << lyx::guitest::asLines(lyx::guitest::englishTexts(window, { "ExposureTime", "ETime" }));
     EXPECT_TRUE(lyx::guitest::clippedTexts(window).isEmpty())
         << lyx::guitest::asLines(lyx::guitest::clippedTexts(window));
     EXPECT_FALSE(lyx::guitest::saveScreenshot(window, "panels_zh_status_bar_1300").isEmpty());
@@ -174,9 +186,80 @@ TEST(PanelsScreenshots, Statistics)
     shoot(statistics, "panels_statistics");
 }
 
+// A count typed past its range and confirmed: refused beside the buttons, the typed count still in its box.
+TEST(PanelsScreenshots, SettingsRefuseACountOutsideItsRange)
+{
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    auto* dialog = new CommonConfigDialog;
+    dialog->set2DCommonConfigEnable(true);
+    dialog->setCurrentTabIndex(2);
+    dialog->resize(700, 780);
+    dialog->move(100, 100);
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    auto* box = dialog->findChild<QSpinBox*>("sbox_streamCache");
+    auto* line = box->findChild<QLineEdit*>();
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), "300");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("btn_confirmCache"), Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(line->text(), "300");
+    const QString refusal
+        = dialog->findChild<QTabWidget*>("tabWidget")->currentWidget()->findChild<QLabel*>("refusalLine")->text();
+    EXPECT_EQ(refusal, "Stream Cache Count: out of range: 1..200");
+    shoot(dialog, "panels_settings_refused_count");
+}
+
+// Every item ticked and five user features tried at 1300 px: the ones without room are refused in words.
+TEST(PanelsScreenshots, StatusBarRefusesUserFeaturesItHasNoRoomFor)
+{
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    for (const bool chinese : { false, true }) {
+        std::optional<lyx::guitest::ChineseTranslation> zh;
+        if (chinese) {
+            zh.emplace();
+            ASSERT_TRUE(zh->loaded());
+        }
+        ScriptedReads reads;
+        reads.cameras["A"] = busyCamera();
+        for (const char* name : { "AcquisitionFrameRate", "Gain", "ExposureTime", "DeviceTemperature", "Width" })
+            reads.cameras["A"].features[name] = "30.500000";
+        QWidget window;
+        SubStatusBar* bar = barAtTheBottom(window, reads);
+        QCoreApplication::processEvents();
+        bar->FocusDevChange(ZuvozaVuv3::FOCUS_CAMERA, "A");
+        for (const char* name : { "AcquisitionFrameRate", "Gain", "ExposureTime", "DeviceTemperature", "Width" }) {
+            bar->featureField()->setText(name);
+            bar->onAddParamterClicked();
+            bar->featureBox(name)->setChecked(true);
+        }
+        bar->DisplayInfo("A", true);
+        bar->updateCustomInfo();
+        QCoreApplication::processEvents();
+        for (CustomLabel* label : bar->findChildren<CustomLabel*>()) {
+            if (!label->isHidden()) {
+                EXPECT_TRUE(label->text().contains(':')) << label->text().toStdString();
+            }
+        }
+        EXPECT_FALSE(bar->tip()->text().isEmpty());
+        EXPECT_FALSE(lyx::guitest::saveScreenshot(
+            window, chinese ? "panels_zh_status_bar_1300_features" : "panels_status_bar_1300_features")
+                         .isEmpty());
+        bar->menu()->popup(window.mapToGlobal(QPoint(0, 0)));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(lyx::guitest::saveScreenshot(
+            *bar->menu(), chinese ? "panels_zh_status_menu_refused" : "panels_status_menu_refused")
+                         .isEmpty());
+        bar->menu()->hide();
+    }
+}
+
 TEST(PanelsScreenshots, LogDialog)
 {
     auto* dialog = new LogDialog;
+    dialog->page()->addLog("LX-DEMO1280(DEMO0001)", "Error", "Failed to open the camera, errorcode = -20");
     dialog->page()->addLog("Cam_001", "Info", "Camera opened");
     dialog->page()->addLog("Cam_001", "Warning", "Frame lost");
     dialog->page()->addLog("Cam_002", "Error", "Grab failed");

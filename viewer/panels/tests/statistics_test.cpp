@@ -40,10 +40,10 @@ TEST(StatusTable, HeaderFollowsTheItemBoxes)
 TEST(StatusTable, AddMessagesAndIgnoredUpdates)
 {
     StatusTable table;
-    table.on_btnAdd_Click();
+    table.onAddClicked();
     EXPECT_EQ(table.tip()->text(), "Input parameter is empty.");
     table.featureField()->setText("Gain");
-    table.on_btnAdd_Click();
+    table.onAddClicked();
     EXPECT_EQ(table.tip()->text(), "Node not exist!");
     table.featureField()->clear();
     EXPECT_TRUE(table.tip()->text().isEmpty());
@@ -75,7 +75,7 @@ TEST(StatusTable, AddedFeaturesAreCheckedAgainstTheOpenedCameras)
         AddSteps("Parameter already exists!", "The number of user-defined additions cannot exceed five")) {
         SCOPED_TRACE(step.name);
         table.featureField()->setText(step.name);
-        table.on_btnAdd_Click();
+        table.onAddClicked();
         EXPECT_EQ(table.tip()->text(), step.tip);
     }
 }
@@ -89,7 +89,7 @@ TEST(StatusTable, RowsFollowTheOpenedCamerasWithTheirValues)
     StatusTable table;
     table.setCameraReads(&reads);
     table.featureField()->setText("Gain");
-    table.on_btnAdd_Click();
+    table.onAddClicked();
     table.panel()->findChild<QCheckBox*>("Gain")->setChecked(true);
     table.itemBox("LineRate")->setChecked(false);
     table.itemBox("Temperature")->setChecked(false);

@@ -6,9 +6,12 @@
 #include "sub_status_bar.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include <QTest>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,6 +109,66 @@ TEST(SubStatusBar, TheFocusedOpenedCameraFeedsTheLabelsAndTheFeatureChecks)
         bar.featureField()->setText(step.name);
         bar.onAddParamterClicked();
         EXPECT_EQ(bar.tip()->text(), step.tip);
+    }
+}
+
+// Every item ticked and the five user features the menu takes, at 1300 px, in both languages: each shown label
+// keeps a caption beside its value ("30" alone would not say what it is). A tick the bar has no room for is
+// refused in words and left unticked.
+TEST(SubStatusBar, EveryItemTheMenuLetsThroughKeepsACaptionAt1300Pixels)
+{
+    for (const bool chinese : { false, true }) {
+        SCOPED_TRACE(chinese ? "zh" : "en");
+        QTranslator zh;
+        if (chinese) {
+            ASSERT_TRUE(zh.load(QCoreApplication::applicationDirPath() + "/ZUBCameraViewer_zh.qm"));
+            QCoreApplication::installTranslator(&zh);
+        }
+        ScriptedReads reads;
+        reads.cameras["A"] = ScriptedReads::Opened();
+        auto& features = reads.cameras["A"].features;
+        features["AcquisitionFrameRate"] = "30.000000";
+        features["Gain"] = "-0.500000";
+        features["ExposureTime"] = "20000.000000";
+        features["DeviceTemperature"] = "41.300000";
+        features["Width"] = "2448";
+        SubStatusBar bar;
+        bar.setCameraReads(&reads);
+        bar.FocusDevChange(ZuvozaVuv3::FOCUS_CAMERA, "A");
+        bar.resize(1300, 30);
+        bar.show();
+        int refused = 0;
+        for (const char* name : { "AcquisitionFrameRate", "Gain", "ExposureTime", "DeviceTemperature", "Width" }) {
+            bar.featureField()->setText(name);
+            bar.onAddParamterClicked();
+            ASSERT_EQ(bar.tip()->text(), "") << name;
+            bar.featureBox(name)->setChecked(true);
+            if (!bar.featureBox(name)->isChecked()) {
+                ++refused;
+                EXPECT_EQ(bar.tip()->text(),
+                    SubStatusBar::tr("No room on the status bar for another item: untick one first."));
+            }
+            bar.tip()->clear();
+        }
+        bar.updateCustomInfo();
+        bar.updateDispalyLabels(1300);
+        QCoreApplication::processEvents();
+        int shown = 0;
+        for (CustomLabel* label : bar.findChildren<CustomLabel*>()) {
+            if (label->isHidden())
+                continue;
+            ++shown;
+            EXPECT_TRUE(label->text().contains(':')) << label->text().toStdString();
+            EXPECT_GE(label->maximumWidth(), label->minimumTextWidth()) << label->text().toStdString();
+        }
+        EXPECT_EQ(shown + refused, 16);
+        EXPECT_GE(shown, 12); // every fixed item and a user feature at least
+        // Room made by unticking an item lets a refused feature in.
+        bar.itemBox("ZOOM")->setChecked(false);
+        bar.itemBox("RGB")->setChecked(false);
+        bar.featureBox("Width")->setChecked(true);
+        EXPECT_TRUE(bar.featureBox("Width")->isChecked());
+        QCoreApplication::removeTranslator(&zh);
     }
 }
 

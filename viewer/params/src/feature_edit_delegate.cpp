@@ -11,13 +11,16 @@
 #include <GenApi/GenApi.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolTip>
 #include <QTreeView>
+#include <cmath>
 
 using namespace GenApi;
 
@@ -101,7 +104,7 @@ FeatureEditDelegate::FeatureEditDelegate(QObject* parent)
 
 FeatureEditDelegate::~FeatureEditDelegate() = default;
 
-QWidget* FeatureEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+QWidget* FeatureEditDelegate::newEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     INode* node = index.column() == 1 ? nodeOf(index) : nullptr;
     try {
@@ -278,57 +281,145 @@ QVariant editorValue(QWidget* editor, const QModelIndex& index)
     }
 }
 
-// Why the number in an editor cannot be written to its node; empty when it can or nothing was typed.
-QString refusalOf(QWidget* editor, const QModelIndex& index, QVariant& typed)
+namespace {
+
+// What a commit of an editor writes, or why it writes nothing, in words; neither for an editor with nothing
+// to write. `consume` forgets the typed text; a check that keeps the editor open keeps it.
+struct Commit {
+    QVariant value;
+    QString refusal;
+};
+
+IntegerBounds boundsOf(INode* node)
+{
+    CIntegerPtr value(node);
+    return { value->GetMin(), value->GetMax(), value->GetIncMode() == fixedIncrement ? value->GetInc() : 1 };
+}
+
+Commit integerCommit(QWidget* editor, const QModelIndex& index, bool consume)
+{
+    INode* node = nodeOf(index);
+    Commit commit;
+    int64_t v = 0;
+    switch (intText(node)) {
+    case IntText::Hex: {
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (!edit || showsInexactValue(edit))
+            return {};
+        v = hexValue(edit);
+        commit.refusal = integerRefusal(v, boundsOf(node), true);
+        break;
+    }
+    case IntText::Number: {
+        const TypedEntry entry = consume ? takeTyped(editor) : peekTyped(editor);
+        if (entry.typed) {
+            commit.refusal = integerRefusal(entry, boundsOf(node), v);
+            break;
+        }
+        auto* box = qobject_cast<QDoubleSpinBox*>(editor);
+        // A stepped value is a double: beyond 2^53 it is no longer the integer it stands for.
+        if (!box || showsInexactValue(box) || std::fabs(box->value()) > 9007199254740992.0)
+            return {};
+        v = std::llround(box->value());
+        commit.refusal = integerRefusal(v, boundsOf(node));
+        break;
+    }
+    default:
+        // Addresses are shown formatted and never written from the tree.
+        return {};
+    }
+    if (commit.refusal.isEmpty())
+        commit.value = QVariant(qlonglong(v));
+    return commit;
+}
+
+Commit commitOf(QWidget* editor, const QModelIndex& index, bool consume)
 {
     INode* node = nodeOf(index);
     try {
         const auto type = node ? node->GetPrincipalInterfaceType() : intfIValue;
-        if (type == intfIInteger && intText(node) == IntText::Hex) {
-            auto* edit = qobject_cast<QLineEdit*>(editor);
-            CIntegerPtr value(node);
-            if (!edit || showsInexactValue(edit))
-                return {};
-            const int64_t v = hexValue(edit);
-            if (v < value->GetMin() || v > value->GetMax())
-                return outOfRangeText(double(value->GetMin()), double(value->GetMax()), true);
-            return {};
+        if (type == intfIInteger)
+            return integerCommit(editor, index, consume);
+        if (type == intfIFloat) {
+            const TypedEntry entry = consume ? takeTyped(editor) : peekTyped(editor);
+            if (entry.typed) {
+                CFloatPtr value(node);
+                const QString refusal = refusalOf(entry, value->GetMin(), value->GetMax(), false);
+                return refusal.isEmpty() ? Commit { QVariant(*entry.number), {} } : Commit { {}, refusal };
+            }
         }
-        if (type != intfIInteger && type != intfIFloat)
-            return {};
-        const TypedEntry entry = takeTyped(editor);
-        double min = 0, max = 0;
-        if (type == intfIInteger) {
-            CIntegerPtr value(node);
-            min = double(value->GetMin());
-            max = double(value->GetMax());
-        } else {
-            CFloatPtr value(node);
-            min = value->GetMin();
-            max = value->GetMax();
-        }
-        const QString refusal = paramwnd::refusalOf(entry, min, max, type == intfIInteger);
-        if (refusal.isEmpty() && entry.number)
-            typed = type == intfIInteger ? QVariant(qlonglong(*entry.number)) : QVariant(*entry.number);
-        return refusal;
+        return { editorValue(editor, index), {} };
     } catch (...) {
         return {};
     }
 }
 
+const char* const kEditedIndex = "featureIndex";
+
+} // namespace
+
+QWidget* FeatureEditDelegate::createEditor(
+    QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QWidget* editor = newEditor(parent, option, index);
+    if (editor)
+        editor->setProperty(kEditedIndex, QVariant::fromValue(QPersistentModelIndex(index)));
+    return editor;
+}
+
+// Enter and Tab would close the editor: with a number it refuses, it stays open with the typed text and the
+// reason. Other ways out (a click elsewhere, closing the page) commit, are refused and leave the message line.
+bool FeatureEditDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            const QModelIndex index = editor->property(kEditedIndex).value<QPersistentModelIndex>();
+            const Commit commit = commitOf(editor, index, false);
+            if (!commit.refusal.isEmpty()) {
+                noteRefusal(commit.refusal, editor, index);
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+void FeatureEditDelegate::noteRefusal(const QString& text, QWidget* editor, const QModelIndex& index) const
+{
+    m_refusal = text;
+    if (editor)
+        editor->setToolTip(text);
+    if (!text.isEmpty()) {
+        QWidget* at = m_treeView ? m_treeView->viewport() : editor;
+        const QRect cell = m_treeView ? m_treeView->visualRect(index) : editor ? editor->rect() : QRect();
+        if (at)
+            QToolTip::showText(at->mapToGlobal(cell.bottomLeft()), text, at, cell);
+    }
+    emit const_cast<FeatureEditDelegate*>(this)->refusalChanged(text);
+}
+
 void FeatureEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     // Every commit writes, an unchanged value too; an invalid value writes nothing. A number typed is written
-    // as typed, or refused with the reason at its cell.
-    QVariant typed;
-    m_refusal = refusalOf(editor, index, typed);
-    if (!m_refusal.isEmpty()) {
-        QWidget* at = m_treeView ? m_treeView->viewport() : editor;
-        const QRect cell = m_treeView ? m_treeView->visualRect(index) : editor->rect();
-        QToolTip::showText(at->mapToGlobal(cell.bottomLeft()), m_refusal, at, cell);
+    // as typed, or refused with the reason at its cell and on the view's message line.
+    const Commit commit = commitOf(editor, index, true);
+    if (!commit.refusal.isEmpty()) {
+        noteRefusal(commit.refusal, editor, index);
         return;
     }
-    model->setData(index, typed.isValid() ? typed : editorValue(editor, index), Qt::EditRole);
+    if (!commit.value.isValid())
+        return;
+    if (model->setData(index, commit.value, Qt::EditRole)) {
+        noteRefusal({}, editor, index);
+        return;
+    }
+    auto* item = static_cast<TreeItem*>(index.internalPointer());
+    if (item && !item->writeError().isEmpty())
+        noteRefusal(QCoreApplication::translate("ToolPageWidgetItem", "the camera refused the value: %1")
+                        .arg(item->writeError()),
+            editor, index);
 }
 
 void FeatureEditDelegate::updateEditorGeometry(

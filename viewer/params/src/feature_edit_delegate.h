@@ -28,10 +28,18 @@ public:
     bool m_viewDataDisabled = false;
 
 private:
+    QWidget* newEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void noteRefusal(const QString& text, QWidget* editor, const QModelIndex& index) const;
+
     mutable QString m_refusal;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 signals:
     void CommandClicked(bool checked);
+    // The reason the last commit wrote nothing; empty once a commit wrote.
+    void refusalChanged(const QString& text);
 };
 
 // The value an editor holds for a node, in the form the model writes; invalid when nothing is to be written

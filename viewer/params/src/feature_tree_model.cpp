@@ -172,6 +172,7 @@ bool TreeItem::setData(int column, const QVariant& value, const PauseFunction& p
 bool TreeItem::writeValue(const QVariant& value, const PauseFunction& pause)
 {
     QVariant old = m_itemData[1];
+    m_writeError.clear();
     try {
         switch (m_feature->GetPrincipalInterfaceType()) {
         case intfIInteger: {
@@ -219,10 +220,15 @@ bool TreeItem::writeValue(const QVariant& value, const PauseFunction& pause)
         default:
             return false;
         }
-    } catch (const GenICam::GenericException&) {
+    } catch (const GenICam::GenericException& e) {
         m_itemData[1] = old;
-        qDebug("Failed to set data for %s", qPrintable(m_featureName));
+        m_writeError = QString::fromStdString(e.GetDescription());
+        service().VLogInfo("TreeItem",
+            "Failed to SetNodeValue. nodeName = " + m_featureName.toStdString()
+                + ", message = " + m_writeError.toStdString(),
+            0);
     } catch (const std::exception& e) {
+        m_writeError = QString::fromLocal8Bit(e.what());
         logStd(e);
     }
     return false;

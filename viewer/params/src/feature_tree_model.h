@@ -40,6 +40,8 @@ public:
     GenApi::INode* GetFeaturePtr() const { return m_feature; }
     void SetFeature(GenApi::CNodePtr feature);
     const QString& featureName() const { return m_featureName; }
+    // The device's reason for refusing the last write; empty after one it took.
+    const QString& writeError() const { return m_writeError; }
     // Level, name and availability test; availability read from the device, verified.
     bool getVisiable(const int& level, const QString& filter) const;
     // The same test with availability through the node map's cache, which drops it on every change that
@@ -57,6 +59,7 @@ private:
     TreeItem* m_parentItem;
     GenApi::INode* m_feature = nullptr;
     QString m_featureName;
+    QString m_writeError;
     mutable GenApi::IInteger* m_availableFlag = nullptr;
     mutable bool m_availableFlagKnown = false;
 };

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -17,7 +18,7 @@ namespace paramwnd {
 
 namespace {
 
-constexpr int kLeastValueWidth = 120;
+constexpr int kLeastValueWidth = 100;
 
 // One slow command at a time in the whole program, whichever page runs it.
 bool isDone = false;
@@ -29,7 +30,17 @@ FeatureTreeView::FeatureTreeView(QWidget* parent)
     , m_pause([](int ms) { QThread::msleep(ulong(ms)); })
     , m_refreshTimer(new QTimer(this))
     , m_delegate(new FeatureEditDelegate(this))
+    , m_message(new QLabel(this))
 {
+    m_message->setObjectName("refusalLine");
+    m_message->setWordWrap(true);
+    m_message->setStyleSheet("QLabel{background:#fff3f0;color:#c0392b;border-top:1px solid #e0a090;padding:4px;}");
+    m_message->hide();
+    connect(m_delegate, &FeatureEditDelegate::refusalChanged, this, [this](const QString& text) {
+        m_message->setText(text);
+        m_message->setVisible(!text.isEmpty());
+        placeMessageLine();
+    });
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setItemDelegateForColumn(1, m_delegate);
     // Values follow the device: the delegate reads each visible value again when painting.
@@ -63,21 +74,33 @@ void FeatureTreeView::resizeEvent(QResizeEvent* event)
 {
     fitColumns();
     QTreeView::resizeEvent(event);
+    placeMessageLine();
+}
+
+void FeatureTreeView::placeMessageLine()
+{
+    const QRect area = viewport()->geometry();
+    const int height = m_message->heightForWidth(area.width());
+    m_message->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+    m_message->raise();
 }
 
 void FeatureTreeView::fitColumns()
 {
-    // Half the width each, unless a shown name or value needs more: where both fit, the names take what they
-    // need and the values the rest; where they do not, the names take what they need and the values what is
-    // left, scrolling sideways below their least width.
-    const int half = width() / 2;
+    // Half the room each, unless a shown name or value needs more: where both fit, the names take what they
+    // need and the values the rest. Where they do not, the values keep their least width in sight and longer
+    // names are cut (their whole text is the row's tool tip). The room is the viewport's: a vertical scroll
+    // bar would otherwise push the values out of sight.
+    const int room = viewport()->width();
+    const int half = room / 2;
     const int names = model() ? sizeHintForColumn(0) : 0;
     const int values = model() ? sizeHintForColumn(1) : 0;
     int nameWidth = std::max(half, names);
-    if (values > width() - nameWidth && names + values <= width())
-        nameWidth = width() - values;
+    if (values > room - nameWidth && names + values <= room)
+        nameWidth = room - values;
+    nameWidth = std::min(nameWidth, std::max(half, room - kLeastValueWidth));
     setColumnWidth(0, nameWidth);
-    setColumnWidth(1, nameWidth == half ? half : std::max(width() - nameWidth, kLeastValueWidth));
+    setColumnWidth(1, nameWidth == half ? half : room - nameWidth);
 }
 
 void FeatureTreeView::changeEvent(QEvent* event)

@@ -6,6 +6,7 @@
 #include <QTreeView>
 #include <functional>
 
+class QLabel;
 class QTimer;
 
 namespace paramwnd {
@@ -21,6 +22,8 @@ public:
     void setModel(QAbstractItemModel* model) override;
     void setViewDataDisable();
     FeatureEditDelegate* delegate() const { return m_delegate; }
+    // The line under the rows that tells why the last edit wrote nothing; hidden after an edit that wrote.
+    QLabel* messageLine() const { return m_message; }
     // Pause after a slow command; tests replace it.
     std::function<void(int ms)> m_pause;
     void SetFilter(const int& level, const QString& text);
@@ -40,6 +43,7 @@ protected:
 private:
     void onCommandClicked();
     void fitColumns();
+    void placeMessageLine();
     void onModelDataChanged(const QModelIndex& topLeft);
     void onExpandedOrCollapsed(const QModelIndex& index, bool expanded);
     void settleOpenedRows();
@@ -47,6 +51,7 @@ private:
 
     QTimer* m_refreshTimer;
     FeatureEditDelegate* m_delegate;
+    QLabel* m_message;
     int m_filterLevel = 0;
     QString m_filterText;
     // Rows opened since the last filter run, filtered once Qt has finished laying the tree out.

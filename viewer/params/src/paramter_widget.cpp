@@ -73,7 +73,7 @@ ParamterWidget::ParamterWidget(QWidget* parent)
     auto* searchAction = new QWidgetAction(ui->edit_search);
     searchAction->setDefaultWidget(search);
     ui->edit_search->addAction(searchAction, QLineEdit::LeadingPosition);
-    connect(ui->edit_search, &QLineEdit::textChanged, this, &ParamterWidget::on_filter_changed);
+    connect(ui->edit_search, &QLineEdit::textChanged, this, &ParamterWidget::onFilterChanged);
     // The level choice goes under the search box where the page is too narrow for the whole place-holder.
     m_searchRow = new WrappingRow(ui->horizontalLayout_4, ui->horizontalLayout_3, ui->horizontalLayout_2, ui->widget_2);
 
@@ -85,7 +85,7 @@ ParamterWidget::ParamterWidget(QWidget* parent)
         "216);padding-left: 5px;}QToolButton::hover{background-color: rgb(180, 180, 180);}");
     ui->toolButton->setProperty("collapse", true);
     connect(ui->toolButton, &QToolButton::clicked, this, &ParamterWidget::onCollapseButtonClicked);
-    connect(ui->cboboxLevel, qOverload<int>(&QComboBox::currentIndexChanged), this, &ParamterWidget::on_filter_changed);
+    connect(ui->cboboxLevel, qOverload<int>(&QComboBox::currentIndexChanged), this, &ParamterWidget::onFilterChanged);
 
     ui->widget_attrInfo->setStretchEnable(true);
     ui->widget_attrInfo->setAutoStretchEnable(true);
@@ -174,7 +174,7 @@ void ParamterWidget::addAttributeTabs(std::initializer_list<const char*> titles)
         ui->tabWidget->addTab(boxes[i], tr(m_tabTitles[i]));
 }
 
-void ParamterWidget::on_filter_changed()
+void ParamterWidget::onFilterChanged()
 {
     service().SetParamterInfo(kAttributeVisualLevel, std::to_string(ui->cboboxLevel->currentIndex()));
     if (!m_model || !nodeMap())

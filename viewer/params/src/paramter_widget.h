@@ -133,7 +133,7 @@ public:
     void update2DShowTypeComboBox();
 
 private slots:
-    void on_filter_changed();
+    void onFilterChanged();
     void onSigSelectItemClick(const QModelIndex& index);
     void onTriggerSwitchButtonClicked();
     void onTriggerTimeout();

@@ -398,19 +398,20 @@ template <class Write> bool ToolPageWidgetItem::guardedWrite(Write write)
         showWriteError(QString());
         return true;
     } catch (const GenICam::GenericException& e) {
-        service().VLogInfo("ToolPageWidgetItem",
-            "Set " + m_nodeName.toStdString() + " value failed, message = " + e.GetDescription(), 0);
-        showWriteError(QString::fromStdString(e.GetDescription()));
-        if (auto* box = qobject_cast<QSpinBox*>(m_editor))
-            box->setValue(box->property("preValue").toInt());
-        else if (auto* box = qobject_cast<QDoubleSpinBox*>(m_editor))
-            box->setValue(box->property("preValue").toFloat());
+        logRefusal(QString::fromStdString(e.GetDescription()));
+        showWriteError(tr("the camera refused the value: %1").arg(QString::fromStdString(e.GetDescription())));
     } catch (const std::exception& e) {
         service().VLogInfo("ToolPageWidgetItem", e.what(), 0);
         showWriteError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
     }
     return false;
+}
+
+void ToolPageWidgetItem::logRefusal(const QString& why)
+{
+    service().VLogInfo(
+        "ToolPageWidgetItem", "Set " + m_nodeName.toStdString() + " value failed, message = " + why.toStdString(), 0);
 }
 
 // A refusal stays on the editor as its tool tip, and pops up where the user typed.
@@ -427,9 +428,10 @@ void ToolPageWidgetItem::showWriteError(const QString& text)
 }
 
 // Writes a spin box's value whenever editing finishes, an unchanged value too, and shows what the device
-// took. A number typed is written as typed, or refused in words when the node cannot take it. A box still
-// showing a value it could not hold (narrowed, clamped, rounded) writes nothing: leaving it must not replace
-// the device's value with the box's copy.
+// took. A number typed is written as typed (64-bit integers as integers), or refused in words when the node
+// cannot take it. A box still showing a value it could not hold (narrowed, clamped, rounded) writes nothing,
+// and neither does a box after a refusal until the user changes it: Qt leaves the part of a refused number
+// its validator let through, and a later focus change must not write that.
 template <class Box, class Ptr, class Show> void ToolPageWidgetItem::writeSpinBox(Show show)
 {
     auto* box = qobject_cast<Box*>(sender());
@@ -440,19 +442,36 @@ template <class Box, class Ptr, class Show> void ToolPageWidgetItem::writeSpinBo
     if (!typed.typed && showsInexactValue(box))
         return;
     constexpr bool integer = std::is_same_v<Box, QSpinBox>;
-    double min = -std::numeric_limits<double>::infinity();
-    double max = std::numeric_limits<double>::infinity();
-    testOrFalse([&] {
-        min = double(value->GetMin());
-        max = double(value->GetMax());
-        return true;
-    });
-    if (const QString refusal = refusalOf(typed, min, max, integer); !refusal.isEmpty()) {
+    using Value = std::conditional_t<integer, int64_t, double>;
+    Value v {};
+    QString refusal;
+    if constexpr (integer) {
+        IntegerBounds bounds;
+        testOrFalse([&] {
+            bounds.min = value->GetMin();
+            bounds.max = value->GetMax();
+            bounds.inc = value->GetIncMode() == fixedIncrement ? value->GetInc() : 1;
+            return true;
+        });
+        v = box->value();
+        refusal = typed.typed ? integerRefusal(typed, bounds, v) : integerRefusal(v, bounds);
+    } else {
+        double min = -std::numeric_limits<double>::infinity();
+        double max = std::numeric_limits<double>::infinity();
+        testOrFalse([&] {
+            min = value->GetMin();
+            max = value->GetMax();
+            return true;
+        });
+        refusal = refusalOf(typed, min, max, false);
+        v = typed.number ? *typed.number : box->value();
+    }
+    if (!refusal.isEmpty()) {
+        logRefusal(refusal);
         showWriteError(refusal);
+        showDeviceValue<Ptr>(box, show);
         return;
     }
-    using Value = std::conditional_t<integer, int64_t, double>;
-    const Value v = typed.number ? Value(*typed.number) : Value(box->value());
     if (guardedWrite([&] {
             value->SetValue(v, true);
             show(box, value->GetValue(true, true));
@@ -460,7 +479,21 @@ template <class Box, class Ptr, class Show> void ToolPageWidgetItem::writeSpinBo
         box->clearFocus();
         box->setProperty("preValue", QVariant::fromValue(v));
         emit valueChanged(QVariant());
+        return;
     }
+    showDeviceValue<Ptr>(box, show);
+}
+
+// After a refusal the box shows what the device holds, and leaving it unchanged writes nothing.
+template <class Ptr, class Box, class Show> void ToolPageWidgetItem::showDeviceValue(Box* box, Show show)
+{
+    const QSignalBlocker quiet(box);
+    testOrFalse([&] {
+        Ptr value(m_node);
+        show(box, value->GetValue(true, true));
+        return true;
+    });
+    markShown(box, false);
 }
 
 void ToolPageWidgetItem::onIntParamChanged()

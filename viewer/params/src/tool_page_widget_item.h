@@ -73,7 +73,9 @@ private:
     void enableEditor(GenApi_3_4::INode* node, bool& ok);
     template <class Write> bool guardedWrite(Write write);
     void showWriteError(const QString& text);
+    void logRefusal(const QString& why);
     template <class Box, class Ptr, class Show> void writeSpinBox(Show show);
+    template <class Ptr, class Box, class Show> void showDeviceValue(Box* box, Show show);
     template <class Ptr, class Editor, class Refresh, class Create>
     QWidget* buildEditor(GenApi_3_4::INode* node, bool& ok, Refresh refresh, Create create);
 

@@ -35,16 +35,26 @@ template <class Box> QValidator::State relaxed(const Box* box, QValidator::State
                                                                                 : QValidator::Invalid;
 }
 
-template <class Box> TypedEntry take(const Box* box, std::optional<QString>& typed)
+template <class Box> TypedEntry entryOf(const Box* box, const std::optional<QString>& typed)
 {
     TypedEntry entry;
     if (!typed)
         return entry;
     entry.typed = true;
     bool ok = false;
-    const double value = box->locale().toDouble(bare(box, box->prefix(), box->suffix(), *typed), &ok);
+    const QString text = bare(box, box->prefix(), box->suffix(), *typed);
+    const double value = box->locale().toDouble(text, &ok);
     if (ok && std::isfinite(value))
         entry.number = value;
+    const qlonglong whole = box->locale().toLongLong(text, &ok);
+    if (ok)
+        entry.integer = int64_t(whole);
+    return entry;
+}
+
+template <class Box> TypedEntry take(const Box* box, std::optional<QString>& typed)
+{
+    const TypedEntry entry = entryOf(box, typed);
     typed.reset();
     return entry;
 }
@@ -53,6 +63,13 @@ template <class Box> TypedEntry take(const Box* box, std::optional<QString>& typ
 template <class Box> void watch(Box* box, QLineEdit* line, std::optional<QString>& typed)
 {
     QObject::connect(line, &QLineEdit::textEdited, box, [&typed](const QString& text) { typed = text; });
+}
+
+QString bound(int64_t value, bool hex)
+{
+    if (hex && value >= 0)
+        return QStringLiteral("0x") + QString::number(qulonglong(value), 16).toUpper();
+    return QString::number(qlonglong(value));
 }
 
 QString bound(double value, bool hex)
@@ -80,6 +97,17 @@ TypedEntry TypedSpinBox::takeTyped()
     return take(this, m_typed);
 }
 
+TypedEntry TypedSpinBox::typed() const
+{
+    return entryOf(this, m_typed);
+}
+
+void TypedSpinBox::stepBy(int steps)
+{
+    m_typed.reset();
+    QSpinBox::stepBy(steps);
+}
+
 TypedDoubleSpinBox::TypedDoubleSpinBox(QWidget* parent)
     : QDoubleSpinBox(parent)
 {
@@ -96,6 +124,17 @@ TypedEntry TypedDoubleSpinBox::takeTyped()
     return take(this, m_typed);
 }
 
+TypedEntry TypedDoubleSpinBox::typed() const
+{
+    return entryOf(this, m_typed);
+}
+
+void TypedDoubleSpinBox::stepBy(int steps)
+{
+    m_typed.reset();
+    QDoubleSpinBox::stepBy(steps);
+}
+
 TypedEntry takeTyped(QWidget* editor)
 {
     if (auto* box = qobject_cast<TypedSpinBox*>(editor))
@@ -105,10 +144,57 @@ TypedEntry takeTyped(QWidget* editor)
     return {};
 }
 
+TypedEntry peekTyped(const QWidget* editor)
+{
+    if (auto* box = qobject_cast<const TypedSpinBox*>(editor))
+        return box->typed();
+    if (auto* box = qobject_cast<const TypedDoubleSpinBox*>(editor))
+        return box->typed();
+    return {};
+}
+
 QString outOfRangeText(double min, double max, bool hex)
 {
     return QCoreApplication::translate("ToolPageWidgetItem", "out of range: %1..%2")
         .arg(bound(min, hex), bound(max, hex));
+}
+
+QString outOfRangeText(int64_t min, int64_t max, bool hex)
+{
+    return QCoreApplication::translate("ToolPageWidgetItem", "out of range: %1..%2")
+        .arg(bound(min, hex), bound(max, hex));
+}
+
+QString integerRefusal(int64_t value, const IntegerBounds& bounds, bool hex)
+{
+    if (value < bounds.min || value > bounds.max)
+        return outOfRangeText(bounds.min, bounds.max, hex);
+    // The distance from the minimum, unsigned: it never overflows inside the range.
+    if (bounds.inc > 1 && (uint64_t(value) - uint64_t(bounds.min)) % uint64_t(bounds.inc) != 0)
+        return QCoreApplication::translate("ToolPageWidgetItem", "not a step of %1 from %2")
+            .arg(bound(bounds.inc, hex), bound(bounds.min, hex));
+    return {};
+}
+
+QString integerRefusal(const TypedEntry& entry, const IntegerBounds& bounds, int64_t& value, bool hex)
+{
+    if (!entry.typed)
+        return {};
+    if (!entry.integer) {
+        if (!entry.number)
+            return QCoreApplication::translate("ToolPageWidgetItem", "not a number");
+        const double typed = *entry.number;
+        if (typed != std::floor(typed))
+            return QCoreApplication::translate("ToolPageWidgetItem", "not a whole number: %1")
+                .arg(QString::number(typed, 'g', 12));
+        // A whole number written with an exponent ("1e6"); past 64 bits it is out of every range.
+        if (typed >= 9223372036854775808.0 || typed <= -9223372036854775808.0)
+            return outOfRangeText(bounds.min, bounds.max, hex);
+        value = int64_t(typed);
+    } else {
+        value = *entry.integer;
+    }
+    return integerRefusal(value, bounds, hex);
 }
 
 QString refusalOf(const TypedEntry& entry, double min, double max, bool integer, bool hex)

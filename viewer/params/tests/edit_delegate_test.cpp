@@ -280,7 +280,7 @@ TEST(FeatureTreeViewFilter, EnumerationChangeHidesSiblingsThatBecameUnavailable)
 }
 
 // The two columns share the width evenly (the odd pixel dropped) while the shown names fit in half of it; a
-// longer name widens its column and the values keep what is left, down to their least width.
+// longer name widens its column and the values keep what is left, never less than their least width in sight.
 TEST(FeatureTreeViewColumns, HalvesUnlessAShownNameNeedsMore)
 {
     Camera camera(R"(
@@ -293,17 +293,18 @@ TEST(FeatureTreeViewColumns, HalvesUnlessAShownNameNeedsMore)
     FeatureTreeView& view = tree.view;
     view.resize(301, 400);
     view.show();
-    EXPECT_EQ(view.columnWidth(0), 150);
-    EXPECT_EQ(view.columnWidth(1), 150);
+    const int room = view.viewport()->width();
+    EXPECT_EQ(view.columnWidth(0), room / 2);
+    EXPECT_GE(view.columnWidth(1), room / 2); // the last section fills the row
     view.expandAll();
     view.SetFilter(2, "");
     const int names = static_cast<QAbstractItemView&>(view).sizeHintForColumn(0);
     ASSERT_GT(names, 150);
-    EXPECT_EQ(view.columnWidth(0), names);
-    EXPECT_EQ(view.columnWidth(1), std::max(301 - names, 120));
+    EXPECT_EQ(view.columnWidth(0), std::min(names, room - 100));
+    EXPECT_LE(view.columnWidth(0) + 100, room);
     view.collapseAll();
     view.SetFilter(2, "");
-    EXPECT_EQ(view.columnWidth(0), 150);
+    EXPECT_EQ(view.columnWidth(0), room / 2);
 }
 
 // A value longer than half the width gets its room where the names leave it ("LX-DEMO1280", "MovingRamp").
@@ -325,10 +326,10 @@ TEST(FeatureTreeViewColumns, AValueLongerThanHalfTakesTheRoomTheNamesLeave)
     const int names = static_cast<QAbstractItemView&>(view).sizeHintForColumn(0);
     const int values = static_cast<QAbstractItemView&>(view).sizeHintForColumn(1);
     ASSERT_GT(values, 250);
-    ASSERT_LE(names + values, 501);
+    ASSERT_LE(names + values, view.viewport()->width());
     EXPECT_GE(view.columnWidth(1), values);
     EXPECT_GE(view.columnWidth(0), names);
-    EXPECT_EQ(view.columnWidth(0) + view.columnWidth(1), 501);
+    EXPECT_EQ(view.columnWidth(0) + view.columnWidth(1), view.viewport()->width());
 }
 
 } // namespace

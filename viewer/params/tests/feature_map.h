@@ -21,9 +21,14 @@ public:
     }
     void Write(const void* buffer, int64_t address, int64_t length) override
     {
+        if (refuseWrites)
+            throw ACCESS_EXCEPTION("the device refused the write");
+        ++writes;
         std::memcpy(memory.data() + address, buffer, size_t(length));
     }
     std::vector<uint8_t> memory = std::vector<uint8_t>(0x1000, 0);
+    int writes = 0;
+    bool refuseWrites = false;
 };
 
 // A device of any address range: what was never written reads as zeros.

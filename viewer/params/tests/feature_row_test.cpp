@@ -161,17 +161,23 @@ TEST_F(RowFixture, IntegerWriteGoesToTheDeviceAndRefusalRestoresTheLastGoodValue
     emit box->editingFinished();
     EXPECT_EQ(camera.port.memory[1], 0x04);
     EXPECT_EQ(changed.count(), 1);
-    // Off the increment: the device refuses, the box shows the last value written.
-    box->setValue(1000);
-    emit box->editingFinished();
-    EXPECT_EQ(box->value(), 1024);
-    EXPECT_EQ(changed.count(), 1);
-    ASSERT_EQ(service.log.size(), 1u);
-    EXPECT_EQ(service.log[0].rfind("Set Width value failed, message = ", 0), 0u);
     // Every finished edit writes, an unchanged box too: a value the device took meanwhile is overwritten.
     camera.port.memory[1] = 0x02;
     emit box->editingFinished();
     EXPECT_EQ(camera.port.memory[1], 0x04);
+    EXPECT_EQ(changed.count(), 2);
+    // Off the increment: refused in words and logged, the box shows the device's value.
+    box->setValue(1000);
+    emit box->editingFinished();
+    EXPECT_EQ(box->value(), 1024);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(item->writeError(), "not a step of 16 from 16");
+    ASSERT_EQ(service.log.size(), 1u);
+    EXPECT_EQ(service.log[0], "Set Width value failed, message = not a step of 16 from 16");
+    // After a refusal the unchanged box writes nothing, whatever the device took meanwhile.
+    camera.port.memory[1] = 0x02;
+    emit box->editingFinished();
+    EXPECT_EQ(camera.port.memory[1], 0x02);
     EXPECT_EQ(changed.count(), 2);
 }
 
@@ -203,13 +209,12 @@ TEST_F(RowFixture, RefusedWritesTellWhyOnTheEditor)
     EXPECT_TRUE(item->writeError().isEmpty());
     EXPECT_TRUE(box->toolTip().isEmpty());
 
-    // The device refuses a value off its increment: its own message is shown.
+    // A value off the increment is refused in the viewer's words, not GenApi's.
     ToolPageWidgetItem* width = row("Width");
     auto* widthBox = editor<QSpinBox>(width);
     type(widthBox, "1000");
     emit widthBox->editingFinished();
-    EXPECT_FALSE(width->writeError().isEmpty());
-    EXPECT_FALSE(width->writeError().startsWith("out of range"));
+    EXPECT_EQ(width->writeError(), "not a step of 16 from 16");
     EXPECT_EQ(widthBox->value(), 2048);
     type(widthBox, "8");
     emit widthBox->editingFinished();

@@ -1,13 +1,20 @@
 // The parameter page of an area-scan camera as a real window, on its "Commom" tab and its feature tree; a real
 // camera's description in both languages at the width the main window gives the page.
 #include "feature_map.h"
+#include "feature_tree_model.h"
+#include "feature_tree_view.h"
 #include "guitest/interface_checks.h"
 #include "guitest/screenshot.h"
 #include "paramter_widget.h"
 #include "tool_page_widget_item.h"
+#include "tree_rows.h"
 #include "ui_paramter_widget.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -75,6 +82,54 @@ TEST_F(Screens, FeatureTreeInChinese)
     EXPECT_TRUE(lyx::guitest::englishTexts(page, features).isEmpty())
         << lyx::guitest::asLines(lyx::guitest::englishTexts(page, features));
     EXPECT_TRUE(lyx::guitest::clippedTexts(page).isEmpty()) << lyx::guitest::asLines(lyx::guitest::clippedTexts(page));
+}
+
+// Refusals where the user looks: a Common page row keeps the device's value and says why; the tree keeps the
+// refused number open in its editor with the reason on the line under the rows; the value column in sight.
+TEST_F(Screens, RefusalsAreShownOnTheRowAndInTheTree)
+{
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    page.move(100, 100);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    QCoreApplication::processEvents();
+    ToolPageWidgetItem* gain = nullptr;
+    for (ToolPageWidgetItem* row : page.findChildren<ToolPageWidgetItem*>())
+        if (row->node() && row->node()->GetName() == "Gain")
+            gain = row;
+    ASSERT_NE(gain, nullptr);
+    auto* line = gain->editor()->findChild<QLineEdit*>();
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), "30");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(gain->writeError(), "out of range: 0..24");
+    EXPECT_DOUBLE_EQ(GenApi::CFloatPtr(camera.node("Gain"))->GetValue(), 1.5);
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(page, "paramwnd_common_refused").isEmpty());
+
+    page.ui->tabMainWidget->setCurrentWidget(page.ui->tabAttribute);
+    QCoreApplication::processEvents();
+    auto* tree = page.findChild<FeatureTreeView*>();
+    ASSERT_NE(tree, nullptr);
+    tree->expandAll();
+    QCoreApplication::processEvents();
+    const QModelIndex width = findRow(*static_cast<TreeModel*>(tree->model()), "Width").siblingAtColumn(1);
+    EXPECT_GE(tree->columnWidth(1), 100);
+    EXPECT_LE(tree->columnViewportPosition(1) + tree->columnWidth(1), tree->viewport()->width());
+    EXPECT_EQ(tree->horizontalScrollBar()->value(), 0);
+    tree->setCurrentIndex(width);
+    tree->edit(width);
+    QWidget* editor = tree->indexWidget(width);
+    ASSERT_NE(editor, nullptr);
+    editor->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), "1000");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->indexWidget(width), editor);
+    EXPECT_TRUE(tree->messageLine()->isVisible());
+    EXPECT_EQ(tree->messageLine()->text(), "not a step of 16 from 16");
+    EXPECT_EQ(GenApi::CIntegerPtr(camera.node("Width"))->GetValue(), 2048);
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(page, "paramwnd_tree_refused").isEmpty());
 }
 
 // The words a real camera's description brings: feature names, display names and entry names.
