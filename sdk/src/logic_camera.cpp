@@ -68,6 +68,18 @@ std::shared_ptr<PhysicCamera> LogicCamera::GetPhysicCamera()
     return m_pCamera;
 }
 
+void LogicCamera::Retire()
+{
+    m_retired = true;
+    // Closing first wakes the grabs waiting on the connection, so the threads below end at once.
+    GetPhysicCamera()->Retire();
+    if (Is3DCamera()) {
+        Stop3DGrab();
+    } else {
+        StopGrab();
+    }
+}
+
 bool LogicCamera::GuardedIsOpen()
 {
     return Guarded([&] { return std::int64_t { IsOpen() }; }) == 1;

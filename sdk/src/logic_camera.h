@@ -55,6 +55,13 @@ public:
     void SetChecking(bool checking) { m_checking = checking; }
 
     std::shared_ptr<PhysicCamera> GetPhysicCamera();
+
+    // LyxSDKUnInit's end of this camera: closed, its grabs and handlers stopped, the calls on its connection
+    // waited for; it cannot be opened again, and its handles answer 100100001.
+    void Retire();
+    bool IsRetired() const { return m_retired.load(); }
+    // Stops on a handler's own thread cannot join it.
+    bool OnImageThread() const { return m_imageThread && m_imageThread->IsRunnerThread(); }
     NodeManager& Nodes() { return m_nodes; }
 
     // Opening and closing. A card file that cannot be read answers 100100034 and leaves the camera open.
@@ -160,8 +167,6 @@ private:
     std::int64_t Stop3DGrabAction();
     std::int64_t SetBatchCountAction(std::int32_t count);
     void ReadBatchSettings();
-    // Stops on a handler's own thread cannot join it.
-    bool OnImageThread() const { return m_imageThread && m_imageThread->IsRunnerThread(); }
 
     std::mutex m_cameraMutex;
     std::shared_ptr<PhysicCamera> m_pCamera;
@@ -171,6 +176,7 @@ private:
     std::unique_ptr<CImageThread> m_imageThread;
     bool m_checking = false;
     std::atomic<bool> m_online { true };
+    std::atomic<bool> m_retired { false };
     std::atomic<std::int32_t> m_grabTimeout { 5000 };
     std::mutex m_accuracyMutex;
     BatchPipeline m_pipeline;
