@@ -150,6 +150,8 @@ private:
     }
     bool GuardedIsOpen();
     bool GuardedIsGrabbing();
+    // How many frames images may hold before they copy instead.
+    int HeldFrameLimit();
     // One grab through LoopGrab with the grab timeout.
     std::int64_t GrabStep(RODIDEZORI::IImage** frame);
     // 0 when the camera is open and grabs, else 100100016 or 100100021.
@@ -177,6 +179,10 @@ private:
     bool m_checking = false;
     std::atomic<bool> m_online { true };
     std::atomic<bool> m_retired { false };
+    // The frames this camera's images hold instead of a copy of their pixels.
+    std::shared_ptr<std::atomic<int>> m_heldFrames = std::make_shared<std::atomic<int>>(0);
+    // Whether the last grab brought a frame: until one brings none, the camera is taken as answering.
+    std::atomic<bool> m_frameArrived { false };
     std::atomic<std::int32_t> m_grabTimeout { 5000 };
     std::mutex m_accuracyMutex;
     BatchPipeline m_pipeline;

@@ -111,6 +111,9 @@ public:
     std::int64_t ClearPayloadBuffer();
     std::int64_t GetGrabBufferCount(std::uint32_t* count);
     std::int64_t SetGrabBufferCount(std::uint32_t count);
+    // The image holds the frame's buffer, its pixels valid whatever the camera does, until its last copy is
+    // released; while it holds a buffer of a closed connection, Open answers 100100013. Beyond half of the
+    // stream's buffers held, images get a copy of the pixels instead, so the stream never runs dry.
     std::int64_t GrabImage(LyxImage* image, LyxChunkData* chunk);
     std::int64_t GetRawImage(void** raw);
     void ReleaseRawImage(void* raw);
