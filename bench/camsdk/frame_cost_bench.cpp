@@ -230,6 +230,21 @@ void on_payload(void* payload, void* user)
     }
 }
 
+// Waits for the end of a pushed round, or pulls until the window is full; `pull` takes one frame into the window
+// and answers false when none came.
+void grab_round(Window& window, bool push, Pushed& pushed, Round& round, const std::function<bool()>& pull)
+{
+    round.packet = g_rig->sim->PacketSize();
+    if (push) {
+        std::unique_lock lock(pushed.mutex);
+        pushed.done.wait_for(lock, std::chrono::seconds(30), [&] { return pushed.finished; });
+        return;
+    }
+    for (int timeouts = 0; !window.Done() && timeouts < 3;) {
+        timeouts += pull() ? 0 : 1;
+    }
+}
+
 std::string sdk_round(Window& window, bool push, Round& round)
 {
     void* device = nullptr;
@@ -243,24 +258,17 @@ std::string sdk_round(Window& window, bool push, Round& round)
         || LyxCam_StartGrabbing(device) != 0) {
         error = "the SDK did not start grabbing";
     } else {
-        round.packet = g_rig->sim->PacketSize();
-        if (push) {
-            std::unique_lock lock(pushed.mutex);
-            pushed.done.wait_for(lock, std::chrono::seconds(30), [&] { return pushed.finished; });
-        } else {
-            int timeouts = 0;
-            while (!window.Done() && timeouts < 3) {
-                void* payload = nullptr;
-                const unsigned int code = LyxCam_Grab(device, &payload);
-                if (payload == nullptr) {
-                    timeouts += 1;
-                    continue;
-                }
-                round.bad += code != 0 ? 1 : 0;
-                window.Frame([payload] { return payload_frame(payload); });
-                LyxCam_FreePayload(device, payload);
+        grab_round(window, push, pushed, round, [&] {
+            void* payload = nullptr;
+            const unsigned int code = LyxCam_Grab(device, &payload);
+            if (payload == nullptr) {
+                return false;
             }
-        }
+            round.bad += code != 0 ? 1 : 0;
+            window.Frame([payload] { return payload_frame(payload); });
+            LyxCam_FreePayload(device, payload);
+            return true;
+        });
         LyxCam_StopGrabbing(device);
     }
     LyxCam_CloseDevice(device);
@@ -306,21 +314,14 @@ std::string cpp_round(Window& window, bool push, Round& round)
         || camera.StartGrab(LYXSDK::LyxGrabStrategy_OneByOne, 0) != 0) {
         error = "the C++ API did not start grabbing";
     } else {
-        round.packet = g_rig->sim->PacketSize();
-        if (push) {
-            std::unique_lock lock(pushed.mutex);
-            pushed.done.wait_for(lock, std::chrono::seconds(30), [&] { return pushed.finished; });
-        } else {
-            int timeouts = 0;
-            LYXSDK::LyxImage image;
-            while (!window.Done() && timeouts < 3) {
-                if (camera.GrabImage(&image, nullptr) != 0) {
-                    timeouts += 1;
-                    continue;
-                }
-                window.Frame([&image] { return CppHandler::ImageFrame(image); });
+        LYXSDK::LyxImage image;
+        grab_round(window, push, pushed, round, [&] {
+            if (camera.GrabImage(&image, nullptr) != 0) {
+                return false;
             }
-        }
+            window.Frame([&image] { return CppHandler::ImageFrame(image); });
+            return true;
+        });
         camera.StopGrab();
     }
     camera.RegisterImageHandler(nullptr);
