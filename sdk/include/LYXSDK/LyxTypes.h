@@ -248,8 +248,8 @@ CAMSDK_EXPORT std::int64_t LyxSDKInit();
 // of those cameras answer 100100001 (false, or nothing) from then on, even after a new LyxSDKInit, whose
 // discovery gives new handles. Images, raw images and frames already handed out keep their pixels until they
 // are released, and may still be released through the old handle. From an image handler or a camera-event
-// handler, which it would have to wait for, it answers 100100006 and changes nothing. The C API's devices are
-// not affected.
+// handler, which it would have to wait for, it answers 100100006 and changes nothing (LyxSDKInit too). The C
+// API's devices are not affected.
 CAMSDK_EXPORT std::int64_t LyxSDKUnInit();
 CAMSDK_EXPORT std::int64_t DiscoveryCameras(LyxCameraArray* cameras);
 CAMSDK_EXPORT std::int64_t DiscoveryCamera(const char* serialNumber, LyxCamera* camera);
