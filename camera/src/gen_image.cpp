@@ -16,10 +16,11 @@ namespace {
 
 constexpr std::uint64_t kMono8 = 0x01080001;
 
-// Converts into a new buffer each time, so an image's pixels are its own and outlive its camera.
+// Converts into a new buffer each time, so an image's pixels are its own and outlive its camera. Never destroyed:
+// grab threads of other libraries still convert while the process's statics end at exit.
 CImgTool& Converter()
 {
-    static CImgTool tool(true);
+    static CImgTool& tool = *new CImgTool(true);
     return tool;
 }
 
