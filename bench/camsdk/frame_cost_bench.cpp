@@ -1,5 +1,6 @@
-// CPU per frame of the SDK's push callback and LyxCam_Grab next to the transport core's own receive and
-// assembly of the same simulated frames, in one run: process CPU time, the simulator in a child process.
+// CPU per frame of the SDK's C API (push callback, LyxCam_Grab) and C++ API (image handler, GrabImage) next to the
+// transport core's own receive and assembly of the same simulated frames, in one run: process CPU time, the
+// simulator in a child process.
 #include "core_stream.h"
 #include "cpu_time.h"
 #include "gev/device.h"
@@ -9,6 +10,7 @@
 #include "sim_child.h"
 
 #include <LYXSDK/LyxCamApi.h>
+#include <LYXSDK/LyxTypes.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -92,9 +94,26 @@ struct Rig {
 
 Rig* g_rig = nullptr;
 
+// The block whose pattern a frame begins with, for frames that carry no id (the C++ API's images); 0 if none.
+std::uint64_t BlockOf(const std::uint8_t* pixels)
+{
+    constexpr std::uint64_t kLastBlock = 1u << 22;
+    std::uint8_t head[16];
+    for (std::uint64_t block = 1; pixels != nullptr && block < kLastBlock; ++block) {
+        gev::sim::GevSimulator::fill_pattern(block, 0, head, sizeof head);
+        if (std::memcmp(head, pixels, sizeof head) == 0) {
+            return block;
+        }
+    }
+    return 0;
+}
+
 // Whether a frame holds the bytes the simulator sent for its block; its copy is freed before any clock starts.
 bool Matches(std::pair<const std::uint8_t*, std::uint64_t> frame, std::size_t bytes)
 {
+    if (frame.second == 0) {
+        frame.second = BlockOf(frame.first);
+    }
     std::vector<std::uint8_t> expected(bytes);
     gev::sim::GevSimulator::fill_pattern(frame.second, 0, expected.data(), expected.size());
     return frame.first != nullptr && std::memcmp(frame.first, expected.data(), bytes) == 0;
@@ -211,6 +230,21 @@ void on_payload(void* payload, void* user)
     }
 }
 
+// Waits for the end of a pushed round, or pulls until the window is full; `pull` takes one frame into the window
+// and answers false when none came.
+void grab_round(Window& window, bool push, Pushed& pushed, Round& round, const std::function<bool()>& pull)
+{
+    round.packet = g_rig->sim->PacketSize();
+    if (push) {
+        std::unique_lock lock(pushed.mutex);
+        pushed.done.wait_for(lock, std::chrono::seconds(30), [&] { return pushed.finished; });
+        return;
+    }
+    for (int timeouts = 0; !window.Done() && timeouts < 3;) {
+        timeouts += pull() ? 0 : 1;
+    }
+}
+
 std::string sdk_round(Window& window, bool push, Round& round)
 {
     void* device = nullptr;
@@ -224,24 +258,17 @@ std::string sdk_round(Window& window, bool push, Round& round)
         || LyxCam_StartGrabbing(device) != 0) {
         error = "the SDK did not start grabbing";
     } else {
-        round.packet = g_rig->sim->PacketSize();
-        if (push) {
-            std::unique_lock lock(pushed.mutex);
-            pushed.done.wait_for(lock, std::chrono::seconds(30), [&] { return pushed.finished; });
-        } else {
-            int timeouts = 0;
-            while (!window.Done() && timeouts < 3) {
-                void* payload = nullptr;
-                const unsigned int code = LyxCam_Grab(device, &payload);
-                if (payload == nullptr) {
-                    timeouts += 1;
-                    continue;
-                }
-                round.bad += code != 0 ? 1 : 0;
-                window.Frame([payload] { return payload_frame(payload); });
-                LyxCam_FreePayload(device, payload);
+        grab_round(window, push, pushed, round, [&] {
+            void* payload = nullptr;
+            const unsigned int code = LyxCam_Grab(device, &payload);
+            if (payload == nullptr) {
+                return false;
             }
-        }
+            round.bad += code != 0 ? 1 : 0;
+            window.Frame([payload] { return payload_frame(payload); });
+            LyxCam_FreePayload(device, payload);
+            return true;
+        });
         LyxCam_StopGrabbing(device);
     }
     LyxCam_CloseDevice(device);
@@ -249,8 +276,62 @@ std::string sdk_round(Window& window, bool push, Round& round)
     return error;
 }
 
-enum class Path { kCore, kPush, kPull };
-constexpr Path kPaths[] = { Path::kCore, Path::kPush, Path::kPull };
+// The C++ API's image handler: counts the frames of the round, reading nothing but the checked one.
+class CppHandler final : public LYXSDK::IImageHandler {
+public:
+    explicit CppHandler(Pushed& pushed)
+        : m_pushed(pushed)
+    {
+    }
+    void OnImage(LYXSDK::LyxCamera, LYXSDK::LyxImage* image, LYXSDK::LyxChunkData*) override
+    {
+        if (m_pushed.window->Frame([image] { return ImageFrame(*image); })) {
+            std::lock_guard lock(m_pushed.mutex);
+            m_pushed.finished = true;
+            m_pushed.done.notify_all();
+        }
+    }
+    static std::pair<const std::uint8_t*, std::uint64_t> ImageFrame(const LYXSDK::LyxImage& image)
+    {
+        return { static_cast<const std::uint8_t*>(image.ImageData()), 0 };
+    }
+
+private:
+    Pushed& m_pushed;
+};
+
+std::string cpp_round(Window& window, bool push, Round& round)
+{
+    LYXSDK::LyxCamera camera;
+    if (LYXSDK::DiscoveryCamera(camsdk_bench::kSerial, &camera) != 0) {
+        return "the C++ API did not find the camera";
+    }
+    std::string error;
+    Pushed pushed { &window, {}, {}, false };
+    CppHandler handler(pushed);
+    if (camera.Open(nullptr) != 0 || camera.SetGrabTimeout(kWaitMs) != 0
+        || camera.RegisterImageHandler(push ? &handler : nullptr) != 0
+        || camera.StartGrab(LYXSDK::LyxGrabStrategy_OneByOne, 0) != 0) {
+        error = "the C++ API did not start grabbing";
+    } else {
+        LYXSDK::LyxImage image;
+        grab_round(window, push, pushed, round, [&] {
+            if (camera.GrabImage(&image, nullptr) != 0) {
+                return false;
+            }
+            window.Frame([&image] { return CppHandler::ImageFrame(image); });
+            return true;
+        });
+        camera.StopGrab();
+    }
+    camera.RegisterImageHandler(nullptr);
+    camera.Close();
+    return error;
+}
+
+enum class Path { kCore, kPush, kPull, kCppPush, kCppPull };
+constexpr Path kPaths[] = { Path::kCore, Path::kPush, Path::kPull, Path::kCppPush, Path::kCppPull };
+constexpr int kPathCount = sizeof kPaths / sizeof kPaths[0];
 
 const char* path_name(Path path)
 {
@@ -259,8 +340,12 @@ const char* path_name(Path path)
         return "core";
     case Path::kPush:
         return "push";
-    default:
+    case Path::kPull:
         return "pull";
+    case Path::kCppPush:
+        return "cpp_push";
+    default:
+        return "cpp_pull";
     }
 }
 
@@ -268,7 +353,12 @@ const char* path_name(Path path)
 bool wanted(Path path)
 {
     const char* only = std::getenv("CAMSDK_BENCH_PATHS");
-    return only == nullptr || std::strstr(only, path_name(path)) != nullptr;
+    if (only == nullptr) {
+        return true;
+    }
+    // Whole names only: "push" is not "cpp_push".
+    const std::string list = std::string(",") + only + ",";
+    return list.find(std::string(",") + path_name(path) + ",") != std::string::npos;
 }
 
 // Seconds of CPU per frame of every round, by image size and path.
@@ -295,7 +385,7 @@ std::string size_name(std::uint32_t width, std::uint32_t height)
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
-// One iteration: a round on each path, the first path turning with the iteration so load drifts hit all three.
+// One iteration: a round on each path, the first path turning with the iteration so load drifts hit them all.
 void BM_FrameCost(benchmark::State& state)
 {
     const auto width = static_cast<std::uint32_t>(state.range(0));
@@ -315,16 +405,25 @@ void BM_FrameCost(benchmark::State& state)
     int iteration = 0;
     for (auto _ : state) {
         double wall = 0;
-        for (int k = 0; k < 3; ++k) {
-            const Path path = kPaths[(iteration + k) % 3];
+        for (int k = 0; k < kPathCount; ++k) {
+            const Path path = kPaths[(iteration + k) % kPathCount];
             if (!wanted(path)) {
                 continue;
             }
             Window window(frames, bytes);
             Round round;
             g_rig->ns.run_in(g_rig->ns.host_ns(), [&] {
-                round.error = path == Path::kCore ? core_round(window, bytes, round)
-                                                  : sdk_round(window, path == Path::kPush, round);
+                switch (path) {
+                case Path::kCore:
+                    round.error = core_round(window, bytes, round);
+                    break;
+                case Path::kPush:
+                case Path::kPull:
+                    round.error = sdk_round(window, path == Path::kPush, round);
+                    break;
+                default:
+                    round.error = cpp_round(window, path == Path::kCppPush, round);
+                }
             });
             if (round.error.empty() && !window.Done()) {
                 round.error = std::string(path_name(path)) + ": " + std::to_string(window.Seen()) + " frames of "
@@ -354,8 +453,9 @@ void BM_FrameCost(benchmark::State& state)
     }
 }
 
-// Each SDK path at most this many times the transport core's own CPU per frame.
+// Each SDK path at most this many times the transport core's own CPU per frame: the C API's and the C++ API's.
 constexpr double kGoal = 1.2;
+constexpr double kCppGoal = 1.3;
 
 // Width, height, frame interval (us), frames under the clock per round.
 BENCHMARK(BM_FrameCost)
@@ -372,6 +472,7 @@ int main(int argc, char** argv)
 {
     Rig rig; // forks the simulator before the benchmark library or the SDK starts a thread
     g_rig = &rig;
+    LYXSDK::LyxSDKInit();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     for (const auto& [width, height] : { std::pair(640u, 480u), std::pair(2448u, 2048u) }) {
@@ -395,8 +496,17 @@ int main(int argc, char** argv)
                         "LyxCam_Grab %.0f us (%.1f), transport core %.0f us (%.1f)\n",
                 name.c_str(), consumer(Path::kPush), sleeps(Path::kPush), consumer(Path::kPull), sleeps(Path::kPull),
                 consumer(Path::kCore), sleeps(Path::kCore));
+            const double cpp_push = median_ratio(g_samples[{ name, Path::kCppPush }], reference);
+            const double cpp_pull = median_ratio(g_samples[{ name, Path::kCppPull }], reference);
+            const auto cpp_verdict = [](double ratio) { return ratio <= kCppGoal ? "met" : "MISSED"; };
+            std::printf("camsdk %s Mono8 C++ API: image handler %.0f us CPU/frame, GrabImage %.0f us; ratios %.2f "
+                        "(goal <= %.2f, %s) and %.2f (goal <= %.2f, %s)\n",
+                name.c_str(), median(g_samples[{ name, Path::kCppPush }]) * 1e6,
+                median(g_samples[{ name, Path::kCppPull }]) * 1e6, cpp_push, kCppGoal, cpp_verdict(cpp_push), cpp_pull,
+                kCppGoal, cpp_verdict(cpp_pull));
         }
     }
+    LYXSDK::LyxSDKUnInit();
     benchmark::Shutdown();
     return 0;
 }

@@ -22,6 +22,8 @@ bool BufferLease::IsLent(void* buffer)
 
 void BufferLease::Return(void* buffer, std::uint64_t run)
 {
+    // A producer unloaded here goes after the lock is let go.
+    std::shared_ptr<CCti> producer;
     std::unique_lock lock(m_mutex);
     if (m_lent.erase(buffer) == 1) {
         if (m_camera == nullptr) {
@@ -47,6 +49,7 @@ void BufferLease::Return(void* buffer, std::uint64_t run)
         parked->buffers.erase(found);
         if (parked->buffers.empty()) {
             Close(*parked);
+            producer = std::move(parked->keep);
             m_parked.erase(parked);
         }
         return;
@@ -56,7 +59,7 @@ void BufferLease::Return(void* buffer, std::uint64_t run)
 void BufferLease::CloseStream(CCti* cti, void* stream, void* device, std::vector<Buffer> buffers)
 {
     std::lock_guard lock(m_mutex);
-    Parked parked { cti, stream, device, {} };
+    Parked parked { cti, cti != nullptr ? cti->weak_from_this().lock() : nullptr, stream, device, {} };
     for (Buffer& buffer : buffers) {
         if (m_lent.erase(buffer.handle) == 1) {
             parked.buffers.emplace(buffer.handle, std::move(buffer.memory));
@@ -71,6 +74,12 @@ void BufferLease::CloseStream(CCti* cti, void* stream, void* device, std::vector
     } else {
         m_parked.push_back(std::move(parked));
     }
+}
+
+bool BufferLease::HoldsClosedDevice()
+{
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_parked.begin(), m_parked.end(), [](const Parked& parked) { return parked.device != nullptr; });
 }
 
 void BufferLease::Close(const Parked& parked)

@@ -39,6 +39,8 @@ public:
         std::unique_ptr<std::uint8_t[]> memory;
     };
     void CloseStream(CCti* cti, void* stream, void* device, std::vector<Buffer> buffers);
+    // Images still hold buffers of a closed connection, whose device stays open until they are back.
+    bool HoldsClosedDevice();
     // The camera ends: later returns do not reach it, and returns reaching it now are waited for.
     void Retire();
 
@@ -46,6 +48,8 @@ private:
     // A stream closed while images still held buffers of it.
     struct Parked {
         CCti* cti = nullptr;
+        // Keeps the producer loaded, even past the layer's stop, until the stream is closed.
+        std::shared_ptr<CCti> keep;
         void* stream = nullptr;
         void* device = nullptr;
         std::unordered_map<void*, std::unique_ptr<std::uint8_t[]>> buffers;

@@ -166,6 +166,10 @@ int CCamera::OpenAction(DEVICE_OPEN_MODE mode)
     if (cti == nullptr) {
         return result::kOpenNoProducer;
     }
+    // The device would refuse a second connection anyway; this says why.
+    if (m_lease->HoldsClosedDevice()) {
+        return result::kOpenBuffersHeld;
+    }
     const int access = AccessFlagOf(mode);
     CCtiPort* ifPort = m_info->GetIFPort();
     if (ifPort == nullptr) {

@@ -18,7 +18,9 @@ namespace RODIDEZORI {
 class CCameraInfo;
 }
 
-class CCti : public IPortCalls {
+// Shared by the layer's producer list and by streams that images still hold after their camera closed, so a
+// producer stays loaded until the last of those buffers is back.
+class CCti : public IPortCalls, public std::enable_shared_from_this<CCti> {
 public:
     explicit CCti(std::string fileName);
     virtual ~CCti();

@@ -28,6 +28,21 @@ bool HasCtiSuffix(const std::string& name)
     return suffix == ".CTI";
 }
 
+// Producers still loaded for buffers that images hold past the layer's stop: a restarted layer takes them up
+// again rather than initialising their library a second time.
+std::shared_ptr<CCti> StillLoaded(const std::string& fileName, const std::shared_ptr<CCti>& loaded = nullptr)
+{
+    static std::mutex lock;
+    static std::unordered_map<std::string, std::weak_ptr<CCti>> producers;
+    std::lock_guard guard(lock);
+    std::weak_ptr<CCti>& slot = producers[fileName];
+    if (loaded) {
+        slot = loaded;
+        return loaded;
+    }
+    return slot.lock();
+}
+
 } // namespace
 
 CCtiManager::CCtiManager()
@@ -72,12 +87,15 @@ CCti* CCtiManager::GetCtiModule(const std::string& fileName)
     if (m_failed.count(fileName) != 0) {
         return nullptr;
     }
-    auto cti = std::make_unique<CCti>(fileName);
+    if (auto kept = StillLoaded(fileName)) {
+        return m_loaded.emplace(fileName, std::move(kept)).first->second.get();
+    }
+    auto cti = std::make_shared<CCti>(fileName);
     if (!cti->Load()) {
         m_failed.insert(fileName);
         return nullptr;
     }
-    return m_loaded.emplace(fileName, std::move(cti)).first->second.get();
+    return m_loaded.emplace(fileName, StillLoaded(fileName, cti)).first->second.get();
 }
 
 std::list<ICameraInfo*> CCtiManager::DiscoveryCameras(const char* ctiFileName)

@@ -41,7 +41,7 @@ public:
 
 private:
     std::set<std::string> m_failed;
-    std::unordered_map<std::string, std::unique_ptr<CCti>> m_loaded;
+    std::unordered_map<std::string, std::shared_ptr<CCti>> m_loaded;
     std::mutex m_mutex;
     std::unique_ptr<CCameraManager> m_cameras;
 };

@@ -4,18 +4,24 @@
 #include <RODIDEZORI/RODIDEZORI.h>
 #include <lyx/rolling_log.h>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 
 namespace RODIDEZORI {
 
 CCtiManager* g_pCtiManager = nullptr;
 
 namespace {
+// Discovery and camera creation run under the shared side, so a stop of the layer on another thread waits
+// for them instead of unloading the producers they are calling.
+std::shared_mutex g_managerLock;
 // Set up at Init; the layer writes its diagnostics to the console, not here.
 std::shared_ptr<spdlog::logger> g_log;
 } // namespace
 
 void Init()
 {
+    std::unique_lock lock(g_managerLock);
     if (g_pCtiManager != nullptr) {
         return;
     }
@@ -32,6 +38,7 @@ void Init()
 
 void UnInit()
 {
+    std::unique_lock lock(g_managerLock);
     if (g_pCtiManager == nullptr) {
         return;
     }
@@ -42,21 +49,25 @@ void UnInit()
 
 std::list<ICameraInfo*> DiscoveryByTLType(std::uint64_t tlTypeMask)
 {
+    std::shared_lock lock(g_managerLock);
     return g_pCtiManager ? g_pCtiManager->DiscoveryCamerasByTLType(tlTypeMask) : std::list<ICameraInfo*> {};
 }
 
 std::list<ICameraInfo*> Discovery(const char* ctiFileName)
 {
+    std::shared_lock lock(g_managerLock);
     return g_pCtiManager ? g_pCtiManager->DiscoveryCameras(ctiFileName) : std::list<ICameraInfo*> {};
 }
 
 ICamera* CreateCamera(ICameraInfo* info)
 {
+    std::shared_lock lock(g_managerLock);
     return (g_pCtiManager && info) ? g_pCtiManager->CreateCamera(info) : nullptr;
 }
 
 ICamera* CreateCameraBySN(const char* serialNumber)
 {
+    std::shared_lock lock(g_managerLock);
     if (g_pCtiManager == nullptr || serialNumber == nullptr || *serialNumber == '\0') {
         return nullptr;
     }

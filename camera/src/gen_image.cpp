@@ -8,6 +8,7 @@
 
 #include <GenTL/GenTL.h>
 #include <lyx/imgtool/CImgTool.h>
+#include <new>
 #include <vector>
 
 namespace RODIDEZORI {
@@ -16,11 +17,13 @@ namespace {
 
 constexpr std::uint64_t kMono8 = 0x01080001;
 
-// Converts into a new buffer each time, so an image's pixels are its own and outlive its camera.
+// Converts into a new buffer each time, so an image's pixels are its own and outlive its camera. Built in place
+// and never destroyed: grab threads of other libraries still convert while the process's statics end at exit.
 CImgTool& Converter()
 {
-    static CImgTool tool(true);
-    return tool;
+    alignas(CImgTool) static unsigned char storage[sizeof(CImgTool)];
+    static CImgTool* const tool = new (storage) CImgTool(true);
+    return *tool;
 }
 
 // Bits one pixel occupies, from the PFNC code's second byte.

@@ -12,7 +12,8 @@
     X(kOpenNoStream, -5, "the device has no data stream")                                                              \
     X(kOpenStreamIdFailed, -6, "reading the first data stream's id failed")                                            \
     X(kOpenStreamFailed, -7, "opening the data stream failed")                                                         \
-    X(kOpenForeignFamily, -20, "not a camera of the family the layer serves")
+    X(kOpenForeignFamily, -20, "not a camera of the family the layer serves")                                          \
+    X(kOpenBuffersHeld, -21, "images still hold buffers of the last connection, and with them its device")
 
 // ICamera::StartGrab
 #define GENICAMWRAP_START_RESULTS(X)                                                                                   \

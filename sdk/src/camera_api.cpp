@@ -14,9 +14,16 @@ namespace {
 // The room GetCLCameraParam's callers give each text: the interface carries no size.
 constexpr std::size_t kClParamSize = 256;
 
+// A camera ended by LyxSDKUnInit answers as a handle without one.
 template <class Result, class Operation> Result Forward(LogicCamera* camera, Result empty, Operation operation)
 {
-    return camera != nullptr ? operation(*camera) : empty;
+    return camera != nullptr && !camera->IsRetired() ? operation(*camera) : empty;
+}
+
+// Giving back a frame works on any handle that had a camera: its pixels were the customer's until now.
+template <class Operation> std::int64_t ForwardRelease(LogicCamera* camera, Operation operation)
+{
+    return camera != nullptr ? operation(*camera) : std::int64_t { kInvalidHandle };
 }
 
 template <class Operation> std::int64_t ForwardCode(LogicCamera* camera, Operation operation)
@@ -189,7 +196,7 @@ std::int64_t LyxCamera::GetRawImage(void** raw)
 void LyxCamera::ReleaseRawImage(void* raw)
 {
     Logged("LyxCamera", "ReleaseRawImage", m_impl,
-        ForwardCode(m_impl, [&](LogicCamera& c) { return c.ReleaseRawImage(raw); }));
+        ForwardRelease(m_impl, [&](LogicCamera& c) { return c.ReleaseRawImage(raw); }));
 }
 std::int64_t LyxCamera::GetRemoteNode(const char* name, LyxNode* node)
 {
@@ -263,7 +270,7 @@ std::int64_t LyxCamera::GetIimage(void** image)
 }
 std::int64_t LyxCamera::ReleaseIimage(void* image)
 {
-    return ForwardCode(m_impl, [&](LogicCamera& c) { return c.ReleaseIimage(image); });
+    return ForwardRelease(m_impl, [&](LogicCamera& c) { return c.ReleaseIimage(image); });
 }
 
 LyxCameraAttribute* Lyx3DCamera::Attribute()
@@ -396,12 +403,12 @@ std::int64_t Lyx3DCamera::GetIimage(void** image)
 }
 std::int64_t Lyx3DCamera::ReleaseIimage(void* image)
 {
-    return ForwardCode(m_impl, [&](LogicCamera& c) { return c.ReleaseIimage(image); });
+    return ForwardRelease(m_impl, [&](LogicCamera& c) { return c.ReleaseIimage(image); });
 }
 void Lyx3DCamera::ReleaseRawImage(void* raw)
 {
     Logged("Lyx3DCamera", "ReleaseRawImage", m_impl,
-        ForwardCode(m_impl, [&](LogicCamera& c) { return c.ReleaseRawImage(raw); }));
+        ForwardRelease(m_impl, [&](LogicCamera& c) { return c.ReleaseRawImage(raw); }));
 }
 
 } // namespace LYXSDK

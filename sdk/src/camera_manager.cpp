@@ -46,26 +46,68 @@ CameraManager::~CameraManager()
     m_cameras.clear();
 }
 
+namespace {
+// Set while this thread delivers scan reports, so a handler's own registration does not wait for itself.
+thread_local bool t_delivering = false;
+} // namespace
+
+bool CameraManager::OnCallbackThread()
+{
+    if (t_delivering) {
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(m_mapMutex);
+    for (auto& [serial, camera] : m_cameras) {
+        if (camera->OnImageThread()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::int64_t CameraManager::LyxSDKInit()
 {
     // The library could not set itself up when it was loaded.
     if (m_loadFailure != kSuccess) {
         return m_loadFailure;
     }
-    m_access.Init();
+    if (OnCallbackThread()) {
+        return kCallConflict;
+    }
+    std::lock_guard<std::mutex> init(m_initMutex);
+    if (!m_holdsLayer) {
+        m_access.Init();
+        m_holdsLayer = true;
+    }
+    m_access.gate.Open();
     return kSuccess;
 }
 
 std::int64_t CameraManager::LyxSDKUnInit()
 {
+    if (OnCallbackThread()) {
+        return kCallConflict;
+    }
+    std::lock_guard<std::mutex> init(m_initMutex);
+    // No discovery or open is left running, and none starts, so the map and the cameras stay as they are now.
+    m_access.gate.Close();
+    std::vector<LogicCamera*> cameras;
     {
         std::lock_guard<std::mutex> lock(m_mapMutex);
         for (auto& [serial, camera] : m_cameras) {
+            cameras.push_back(camera.get());
             m_retired.push_back(std::move(camera));
         }
         m_cameras.clear();
     }
-    m_access.UnInit();
+    // Customers' handles still point at them: they stay, ended.
+    for (LogicCamera* camera : cameras) {
+        camera->Retire();
+    }
+    if (m_holdsLayer) {
+        m_holdsLayer = false;
+        m_access.UnInit();
+    }
     return kSuccess;
 }
 
@@ -103,14 +145,22 @@ void CameraManager::UpdateMap(std::list<RODIDEZORI::ICameraInfo*> found, bool sk
     }
 }
 
-void CameraManager::SearchCameras()
+bool CameraManager::SearchCameras()
 {
-    UpdateMap(m_access.Discovery(), true);
+    LayerGate::Pass pass(m_access.gate);
+    if (pass) {
+        UpdateMap(m_access.Discovery(), true);
+    }
+    return static_cast<bool>(pass);
 }
 
-void CameraManager::SearchCamerasByProtocolType(std::uint64_t mask)
+bool CameraManager::SearchCamerasByProtocolType(std::uint64_t mask)
 {
-    UpdateMap(m_access.DiscoveryByTLType(mask), false);
+    LayerGate::Pass pass(m_access.gate);
+    if (pass) {
+        UpdateMap(m_access.DiscoveryByTLType(mask), false);
+    }
+    return static_cast<bool>(pass);
 }
 
 std::vector<LogicCamera*> CameraManager::OnlineCameras(int kind)
@@ -237,11 +287,6 @@ std::int64_t CameraManager::DiscoveryAllCameras(std::vector<LyxCamera>* cameras,
     return kSuccess;
 }
 
-namespace {
-// Set while this thread delivers scan reports, so a handler's own registration does not wait for itself.
-thread_local bool t_delivering = false;
-} // namespace
-
 std::int64_t CameraManager::RegisterCameraEventHandler(ICameraEventHandler* handler)
 {
     return RegisterScanListener(m_scan2D, handler, nullptr);
@@ -292,7 +337,10 @@ bool CameraManager::IsScanning()
 
 void CameraManager::ScanForListeners()
 {
-    SearchCameras();
+    // Shut down: nothing came or went that a handler should hear of.
+    if (!SearchCameras()) {
+        return;
+    }
     CameraSnapshot snapshot;
     {
         std::lock_guard<std::mutex> lock(m_mapMutex);

@@ -36,10 +36,15 @@ public:
     void SetLoadFailure(std::int64_t code) { m_loadFailure = code; }
 
     std::int64_t LyxSDKInit();
+    // Waits for discovery and opening in progress and keeps new ones out until the next LyxSDKInit; stops every
+    // camera's grabs and handlers, closes it and waits for the calls still using it; its handles answer
+    // 100100001 from then on. Images and frames handed out stay valid until released. From an image handler
+    // or a camera-event handler, which it would have to wait for, 100100006.
     std::int64_t LyxSDKUnInit();
 
-    void SearchCameras();
-    void SearchCamerasByProtocolType(std::uint64_t mask);
+    // Each does nothing while the SDK is shut down (false then).
+    bool SearchCameras();
+    bool SearchCamerasByProtocolType(std::uint64_t mask);
     std::vector<LogicCamera*> DiscoveryCameras(int kind);
     std::vector<LogicCamera*> DiscoveryCamerasByProtocolType(std::uint64_t mask);
     std::int64_t DiscoveryCamerasByProtocolType(std::uint64_t mask, std::vector<LyxCamera>* cameras);
@@ -66,11 +71,16 @@ public:
 
 private:
     void UpdateMap(std::list<RODIDEZORI::ICameraInfo*> found, bool skipEmptySerial);
+    // True on a thread the shutdown would wait for: an image handler's or the delivery of scan reports.
+    bool OnCallbackThread();
     std::vector<LogicCamera*> OnlineCameras(int kind);
 
     DeviceAccess& m_access;
     lyx::Clock& m_clock;
     std::int64_t m_loadFailure = 0;
+    // Serialises LyxSDKInit and LyxSDKUnInit; whether this manager holds the layer started.
+    std::mutex m_initMutex;
+    bool m_holdsLayer = false;
 
     std::mutex m_mapMutex;
     std::unordered_map<std::string, std::unique_ptr<LogicCamera>> m_cameras;

@@ -3,14 +3,28 @@
 
 #include <RODIDEZORI/RODIDEZORI.h>
 #include <gevutil/gev_camera_api.h>
+#include <mutex>
 
 namespace LYXSDK {
 namespace {
 
 class SystemAccess final : public DeviceAccess {
 public:
-    void Init() override { RODIDEZORI::Init(); }
-    void UnInit() override { RODIDEZORI::UnInit(); }
+    // The C API's devices live on the layer while the C++ API stops and starts it: the last holder stops it.
+    void Init() override
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_holders++ == 0) {
+            RODIDEZORI::Init();
+        }
+    }
+    void UnInit() override
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_holders > 0 && --m_holders == 0) {
+            RODIDEZORI::UnInit();
+        }
+    }
     std::list<RODIDEZORI::ICameraInfo*> Discovery() override { return RODIDEZORI::Discovery(nullptr); }
     std::list<RODIDEZORI::ICameraInfo*> DiscoveryByTLType(std::uint64_t mask) override
     {
@@ -26,6 +40,10 @@ public:
     {
         return ::SetCameraIP(serial, ip, mask, gateway, persistent);
     }
+
+private:
+    std::mutex m_mutex;
+    int m_holders = 0;
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 // What the SDK core needs of the camera access layer and the GEV IP library, as one replaceable interface.
 #pragma once
 
+#include "layer_gate.h"
+
 #include <RODIDEZORI/interfaces.h>
 #include <cstdint>
 #include <list>
@@ -28,8 +30,12 @@ public:
         const std::string& gateway, bool persistent)
         = 0;
 
-    // The camera access layer and the GEV IP library themselves.
+    // The camera access layer and the GEV IP library themselves. The C++ API and the C API's registry each
+    // hold its layer through Init and UnInit; it stops once neither does.
     static DeviceAccess& System();
+
+    // Discovery and opening through this access pass it; the C++ API's shutdown closes it.
+    LayerGate gate;
 };
 
 } // namespace LYXSDK

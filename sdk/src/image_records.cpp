@@ -88,32 +88,62 @@ Img::Img(ByteBuffer pixels, std::int32_t step, std::int32_t height, std::int32_t
     m_type = type;
 }
 
-Img::Img(RODIDEZORI::IImage* frame)
+Img::Img(RODIDEZORI::IImage* frame, std::shared_ptr<std::atomic<int>> held, int limit)
 {
-    if (frame == nullptr || !frame->IsComplete()) {
-        return;
+    // A frame the image does not keep goes back here; on an exception it is still the caller's.
+    if (frame != nullptr && !Take(frame, std::move(held), limit)) {
+        frame->Release();
+    }
+}
+
+bool Img::Take(RODIDEZORI::IImage* frame, std::shared_ptr<std::atomic<int>> held, int limit)
+{
+    if (!frame->IsComplete()) {
+        return false;
     }
     m_height = static_cast<std::int32_t>(frame->GetImageHeight());
     m_width = static_cast<std::int32_t>(frame->GetImageWidth());
     m_channels = static_cast<std::int32_t>(frame->GetImageChannel());
     m_step = static_cast<std::int32_t>(frame->GetImageStep());
     if (m_step <= 0 || m_height <= 0) {
-        return;
+        return false;
     }
     const auto size = static_cast<std::size_t>(m_step) * static_cast<std::size_t>(m_height);
-    // Zeroed, so pixels the layer could not convert read as black rather than as old memory.
-    m_pixels = ByteBuffer::Zeroed(size);
+    const void* pixels = nullptr;
     try {
-        if (const void* pixels = frame->GetImageData()) {
-            std::memcpy(m_pixels.data(), pixels, size);
-        }
+        pixels = frame->GetImageData();
     } catch (...) {
+    }
+    if (pixels == nullptr) {
+        // Pixels the layer could not convert read as black rather than as old memory.
+        m_pixels = ByteBuffer::Zeroed(size);
+        return false;
+    }
+    // Held frames keep buffers from the stream: beyond the limit they are copied, so the stream never runs dry.
+    if (held && held->fetch_add(1) < limit) {
+        m_held = std::move(held);
+        m_frame = frame;
+        m_framePixels = const_cast<void*>(pixels);
+        return true;
+    }
+    if (held) {
+        --*held;
+    }
+    m_pixels = ByteBuffer::Copy(pixels, size);
+    return false;
+}
+
+Img::~Img()
+{
+    if (m_frame != nullptr) {
+        m_frame->Release();
+        --*m_held;
     }
 }
 
 Img* Img::Clone() const
 {
-    return new Img(m_pixels.data(), m_step, m_height, m_width, m_channels, m_type);
+    return new Img(ImageData(), m_step, m_height, m_width, m_channels, m_type);
 }
 
 ColorArray::ColorArray()

@@ -49,8 +49,11 @@ public:
     Img() = default;
     Img(const void* data, std::int32_t step, std::int32_t height, std::int32_t width, std::int32_t channels,
         LyxImageType type);
-    // The frame's pixels as 8 bits per channel; the frame is not kept.
-    explicit Img(RODIDEZORI::IImage* frame);
+    // The frame's pixels as 8 bits per channel. The image takes the frame over and holds it, with its buffer,
+    // until it is released, while `held` (the frames its camera's images hold) stays below `limit`; past that,
+    // or without a counter, the pixels are copied and the frame is released at once.
+    Img(RODIDEZORI::IImage* frame, std::shared_ptr<std::atomic<int>> held, int limit);
+    ~Img() override;
     // Takes over pixels the SDK already holds, without a copy; the buffer holds step x height bytes.
     Img(ByteBuffer pixels, std::int32_t step, std::int32_t height, std::int32_t width, std::int32_t channels,
         LyxImageType type);
@@ -61,12 +64,19 @@ public:
     std::int32_t Step() const { return m_step; }
     std::int32_t Channels() const { return m_channels; }
     LyxImageType BitDepth() const { return m_type; }
-    void* ImageData() const { return m_pixels.data(); }
+    void* ImageData() const { return m_frame != nullptr ? m_framePixels : m_pixels.data(); }
     bool SaveImage(const char*, std::int32_t) { return false; }
     bool SaveImage(const wchar_t*, std::int32_t) { return false; }
 
 private:
+    // Fills the image from the frame; true when it keeps the frame.
+    bool Take(RODIDEZORI::IImage* frame, std::shared_ptr<std::atomic<int>> held, int limit);
+
     ByteBuffer m_pixels;
+    // A frame held instead of a copy, and its converted pixels.
+    RODIDEZORI::IImage* m_frame = nullptr;
+    void* m_framePixels = nullptr;
+    std::shared_ptr<std::atomic<int>> m_held;
     std::int32_t m_step = 0;
     std::int32_t m_height = 0;
     std::int32_t m_width = 0;

@@ -68,6 +68,18 @@ std::shared_ptr<PhysicCamera> LogicCamera::GetPhysicCamera()
     return m_pCamera;
 }
 
+void LogicCamera::Retire()
+{
+    m_retired = true;
+    // Closing first wakes the grabs waiting on the connection, so the threads below end at once.
+    GetPhysicCamera()->Retire();
+    if (Is3DCamera()) {
+        Stop3DGrab();
+    } else {
+        StopGrab();
+    }
+}
+
 bool LogicCamera::GuardedIsOpen()
 {
     return Guarded([&] { return std::int64_t { IsOpen() }; }) == 1;
@@ -217,6 +229,11 @@ std::int64_t LogicCamera::GrabStep(RODIDEZORI::IImage** frame)
 
 std::int64_t LogicCamera::GrabPreconditions()
 {
+    // A grabbing camera whose last grab brought a frame is taken at its word: the online probe is a register
+    // read, which once a frame would cost more than the frame itself.
+    if (m_frameArrived && GuardedIsGrabbing()) {
+        return kSuccess;
+    }
     if (!GuardedIsOpen()) {
         return kNotOpen;
     }
@@ -289,6 +306,7 @@ std::int64_t LogicCamera::Grab(LyxImage* image, LyxChunkData* chunk)
     }
     RODIDEZORI::IImage* frame = nullptr;
     std::int64_t code = GrabStep(&frame);
+    m_frameArrived = code == kSuccess && frame != nullptr;
     ApiLogSystem().Write(1, "GrabFromCTI,time-consuming: %f", 0.0);
 
     std::lock_guard<std::mutex> lock(m_grabMutex);
@@ -304,20 +322,29 @@ std::int64_t LogicCamera::Grab(LyxImage* image, LyxChunkData* chunk)
     if (code = CheckFrame(frame, kImageIncomplete); code != kSuccess) {
         return code;
     }
-    try {
-        *image = LyxImage::Adopt(new Img(frame));
-    } catch (const std::bad_alloc&) {
-        code = kImageDataInvalid;
-        ApiLogSystem().Write(3, "System out of memory.");
-    }
     if (chunk != nullptr) {
         const auto chunks = frame->GetChunks();
         if (!chunks.empty() && chunks.front()->GetData() != nullptr) {
             chunk->setData(chunks.front()->GetLength(), static_cast<const std::uint8_t*>(chunks.front()->GetData()));
         }
     }
-    ReleaseFrame(frame);
+    try {
+        // The image takes the frame over.
+        *image = LyxImage::Adopt(new Img(frame, m_heldFrames, HeldFrameLimit()));
+    } catch (const std::bad_alloc&) {
+        ReleaseFrame(frame);
+        code = kImageDataInvalid;
+        ApiLogSystem().Write(3, "System out of memory.");
+    }
     return code;
+}
+
+int LogicCamera::HeldFrameLimit()
+{
+    // Half the stream's buffers; a camera closed meanwhile has none to spare.
+    unsigned count = 0;
+    Guarded([&] { return GetPhysicCamera()->GetGrabBufferCount(count); });
+    return static_cast<int>(count / 2);
 }
 
 std::int64_t LogicCamera::GetRawImage(void** raw, bool is3D)

@@ -55,6 +55,13 @@ public:
     void SetChecking(bool checking) { m_checking = checking; }
 
     std::shared_ptr<PhysicCamera> GetPhysicCamera();
+
+    // LyxSDKUnInit's end of this camera: closed, its grabs and handlers stopped, the calls on its connection
+    // waited for; it cannot be opened again, and its handles answer 100100001.
+    void Retire();
+    bool IsRetired() const { return m_retired.load(); }
+    // Stops on a handler's own thread cannot join it.
+    bool OnImageThread() const { return m_imageThread && m_imageThread->IsRunnerThread(); }
     NodeManager& Nodes() { return m_nodes; }
 
     // Opening and closing. A card file that cannot be read answers 100100034 and leaves the camera open.
@@ -143,6 +150,8 @@ private:
     }
     bool GuardedIsOpen();
     bool GuardedIsGrabbing();
+    // How many frames images may hold before they copy instead.
+    int HeldFrameLimit();
     // One grab through LoopGrab with the grab timeout.
     std::int64_t GrabStep(RODIDEZORI::IImage** frame);
     // 0 when the camera is open and grabs, else 100100016 or 100100021.
@@ -160,8 +169,6 @@ private:
     std::int64_t Stop3DGrabAction();
     std::int64_t SetBatchCountAction(std::int32_t count);
     void ReadBatchSettings();
-    // Stops on a handler's own thread cannot join it.
-    bool OnImageThread() const { return m_imageThread && m_imageThread->IsRunnerThread(); }
 
     std::mutex m_cameraMutex;
     std::shared_ptr<PhysicCamera> m_pCamera;
@@ -171,6 +178,11 @@ private:
     std::unique_ptr<CImageThread> m_imageThread;
     bool m_checking = false;
     std::atomic<bool> m_online { true };
+    std::atomic<bool> m_retired { false };
+    // The frames this camera's images hold instead of a copy of their pixels.
+    std::shared_ptr<std::atomic<int>> m_heldFrames = std::make_shared<std::atomic<int>>(0);
+    // Whether the last grab brought a frame: until one brings none, the camera is taken as answering.
+    std::atomic<bool> m_frameArrived { false };
     std::atomic<std::int32_t> m_grabTimeout { 5000 };
     std::mutex m_accuracyMutex;
     BatchPipeline m_pipeline;

@@ -58,8 +58,16 @@ void PhysicCamera::UnRef(RefCamera* ref, bool release)
     if (--ref->count > 0 || !release) {
         return;
     }
+    DropLocked(ref);
+}
+
+void PhysicCamera::DropLocked(RefCamera* ref)
+{
     ref->camera->Release();
     std::erase_if(m_holders, [ref](const auto& holder) { return holder.get() == ref; });
+    if (m_holders.empty()) {
+        m_holdersGone.notify_all();
+    }
 }
 
 RODIDEZORI::ICamera* PhysicCamera::OpenCamera(
@@ -91,7 +99,12 @@ RODIDEZORI::ICamera* PhysicCamera::OpenCamera(
 
 std::int64_t PhysicCamera::NewRefCam(RODIDEZORI::ICameraInfo* info, const std::string& serial)
 {
+    // The shutdown waits for an open in progress, and none begins while it runs or after it.
+    LayerGate::Pass pass(m_access.gate);
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (!pass || m_retired) {
+        return kInvalidHandle;
+    }
     if (m_holder != nullptr) {
         return kAlreadyOpen;
     }
@@ -116,10 +129,21 @@ bool PhysicCamera::DeleteRefCam()
     RefCamera* ref = std::exchange(m_holder, nullptr);
     ref->camera->Close();
     if (--ref->count == 0) {
-        ref->camera->Release();
-        std::erase_if(m_holders, [ref](const auto& holder) { return holder.get() == ref; });
+        DropLocked(ref);
     }
     return true;
+}
+
+void PhysicCamera::Retire()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_retired = true;
+    }
+    DeleteRefCam();
+    // Each operation still on the connection gives it back when it ends; the last one releases the camera.
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_holdersGone.wait(lock, [this] { return m_holders.empty(); });
 }
 
 std::int64_t PhysicCamera::Open(RODIDEZORI::ICameraInfo* info)

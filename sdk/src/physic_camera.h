@@ -7,6 +7,7 @@
 
 #include <GenApi/GenApi.h>
 #include <LYXSDK/LyxTypes.h>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -42,6 +43,8 @@ public:
     void UnRef(RefCamera* ref, bool release);
     std::int64_t NewRefCam(RODIDEZORI::ICameraInfo* info, const std::string& serial);
     bool DeleteRefCam();
+    // Closes the connection for good and waits until no operation uses it; opening answers 100100001 after.
+    void Retire();
 
     std::int64_t Open(RODIDEZORI::ICameraInfo* info);
     std::int64_t Open(const std::string& serial);
@@ -114,6 +117,8 @@ private:
     // As WithFeature for a reader: 100100042 for a node of another type or one that is not readable.
     template <class Feature, class Operation>
     std::int64_t ReadFeature(const std::string& name, LyxXmlSource source, Operation operation);
+    // Releases a holder nothing uses any more; the lock is held.
+    void DropLocked(RefCamera* ref);
     RODIDEZORI::ICamera* OpenCamera(RODIDEZORI::ICameraInfo* info, const std::string& serial, std::int64_t& code);
     GenApi::INodeMap* NodeMapOf(RODIDEZORI::ICamera& camera, LyxXmlSource source);
 
@@ -124,6 +129,8 @@ private:
     RefCamera* m_holder = nullptr;
     // Every holder still alive: the current one and closed ones that operations still use.
     std::vector<std::unique_ptr<RefCamera>> m_holders;
+    std::condition_variable m_holdersGone;
+    bool m_retired = false;
     TimeCount m_grabTimer;
 };
 

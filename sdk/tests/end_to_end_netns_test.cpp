@@ -6,6 +6,7 @@
 #include "gevsim/namespace_camera.h"
 #include "gevsim/peer_fixture.h"
 #include "logic_camera.h"
+#include "netns_camera.h"
 
 #include <LYXSDK/LyxCamApi.h>
 #include <atomic>
@@ -54,41 +55,12 @@ private:
 };
 
 // The simulator streaming 64 x 64 Mono8 frames in the device side of a namespace pair.
-class SdkEndToEnd : public ::testing::Test {
+class SdkEndToEnd : public sdktest::NetnsCamera {
 protected:
-    void SetUp() override
+    SdkEndToEnd()
+        : NetnsCamera(kSerial, 64, 5ms)
     {
-        if (!ns.ok()) {
-            GTEST_SKIP() << "network namespace test skipped: " << ns.error();
-        }
-        sim = GenTL::test::StartCameraIn(ns, kSerial, GenTL::test::kFamilyDescription);
-        ASSERT_NE(sim, nullptr);
-        sim->set_reg(0xA004, 64);
-        sim->set_reg(0xA008, 64);
-        sim->set_reg(0xA00C, 0x01080001);
-        gev::sim::StreamConfig stream;
-        stream.width = 64;
-        stream.height = 64;
-        sim->set_stream(stream);
-        pump = std::thread([this] {
-            for (std::uint64_t block = 1; pumping; ++block) {
-                sim->send_frame(block);
-                std::this_thread::sleep_for(5ms);
-            }
-        });
     }
-    void TearDown() override
-    {
-        pumping = false;
-        if (pump.joinable()) {
-            pump.join();
-        }
-    }
-
-    gev::test::NetnsPair ns;
-    std::unique_ptr<gev::sim::GevSimulator> sim;
-    std::atomic<bool> pumping { true };
-    std::thread pump;
 };
 
 TEST_F(SdkEndToEnd, LogicalCameraGrabsAHundredFramesByCallback)

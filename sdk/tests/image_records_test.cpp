@@ -1,5 +1,6 @@
 // Image, colour-array and range-image records through their handles: sizes, patterns, clamping and sharing.
 #include "image_records.h"
+#include "stream_camera.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -11,6 +12,46 @@ std::vector<std::uint8_t> BytesOf(const void* data, std::size_t size)
 {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     return { bytes, bytes + size };
+}
+
+// An image made from a frame holds the frame instead of copying its pixels while fewer than the limit are held;
+// beyond it, and for incomplete frames, the frame goes back at once. A held frame goes back with the image's
+// last copy, and its pixels are the frame's own until then.
+TEST(ImageRecords, ImagesHoldTheirFramesUpToTheLimitAndCopyBeyond)
+{
+    sdktest::Ledger ledger;
+    std::deque<sdktest::StreamFrame> frames;
+    auto frame = [&](std::uint8_t first) {
+        ++ledger.made;
+        return &frames.emplace_back(ledger, frames.size() + 1).Pixels(4, 2, first);
+    };
+    auto held = std::make_shared<std::atomic<int>>(0);
+    std::vector<LYXSDK::LyxImage> images;
+    for (std::uint8_t first : { 10, 20, 30 }) {
+        images.push_back(LYXSDK::LyxImage::Adopt(new LYXSDK::Img(frame(first), held, 2)));
+    }
+    EXPECT_EQ(*held, 2);
+    EXPECT_EQ(ledger.Outstanding(), 2) << "the frame past the limit was kept";
+    EXPECT_EQ(images[0].ImageData(), frames[0].GetImageData()) << "held, not copied";
+    EXPECT_NE(images[2].ImageData(), frames[2].GetImageData()) << "copied, not held";
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        EXPECT_EQ(images[i].Width(), 4);
+        EXPECT_EQ(BytesOf(images[i].ImageData(), 8), BytesOf(frames[i].GetImageData(), 8));
+    }
+    const LYXSDK::LyxImage copy = images[0];
+    images[0] = LYXSDK::LyxImage();
+    EXPECT_EQ(ledger.Outstanding(), 2) << "a copy still shares the frame";
+    images.clear();
+    EXPECT_EQ(ledger.Outstanding(), 1);
+    EXPECT_EQ(*held, 1);
+
+    sdktest::StreamFrame* incomplete = frame(40);
+    incomplete->complete = false;
+    const LYXSDK::LyxImage none = LYXSDK::LyxImage::Adopt(new LYXSDK::Img(incomplete, held, 2));
+    EXPECT_EQ(none.ImageData(), nullptr);
+    EXPECT_EQ(ledger.Outstanding(), 1);
+    const LYXSDK::LyxImage unlimited = LYXSDK::LyxImage::Adopt(new LYXSDK::Img(frame(50), nullptr, 8));
+    EXPECT_EQ(ledger.Outstanding(), 1) << "without a counter the pixels are copied";
 }
 
 TEST(ImageRecords, ImagesAreEmptyForBadArgumentsAndShareUntilDeepCopied)

@@ -357,6 +357,8 @@ CAMSDK_EXPORT unsigned int LyxCam_DiscoveryDevices(_LYX_DEVICE_INFO_LIST_* list,
 CAMSDK_EXPORT unsigned int LyxCam_CreateDevice(void** device, const _LYX_DEVICE_INFO_* info);
 CAMSDK_EXPORT unsigned int LyxCam_DeleteDevice(void* device);
 
+/* While payloads of the camera's last connection are still held (by any device handle of the camera), the
+ * connection's device stays open for them and the open answers 100100013; it succeeds once they are freed. */
 CAMSDK_EXPORT unsigned int LyxCam_OpenDevice(void* device);
 CAMSDK_EXPORT unsigned int LyxCam_CloseDevice(void* device);
 CAMSDK_EXPORT bool LyxCam_IsDeviceOpen(void* device);
@@ -376,6 +378,9 @@ CAMSDK_EXPORT unsigned int LyxCam_GetGrabBufferCount(void* device, unsigned int*
 CAMSDK_EXPORT unsigned int LyxCam_StartGrabbing(void* device);
 CAMSDK_EXPORT unsigned int LyxCam_StopGrabbing(void* device);
 CAMSDK_EXPORT unsigned int LyxCam_Grab(void* device, void** payload);
+/* A payload of a device that is no longer open (closed through any handle, or gone) is freed with 0; one of
+ * an open device that is not grabbing answers 100100021 and is kept until a later acquisition, a close or
+ * the device's deletion. */
 CAMSDK_EXPORT unsigned int LyxCam_FreePayload(void* device, void* payload);
 CAMSDK_EXPORT unsigned int LyxCam_ClearPayloadBuffer(void* device);
 

@@ -111,6 +111,9 @@ public:
     std::int64_t ClearPayloadBuffer();
     std::int64_t GetGrabBufferCount(std::uint32_t* count);
     std::int64_t SetGrabBufferCount(std::uint32_t count);
+    // The image holds the frame's buffer, its pixels valid whatever the camera does, until its last copy is
+    // released; while it holds a buffer of a closed connection, Open answers 100100013. Beyond half of the
+    // stream's buffers held, images get a copy of the pixels instead, so the stream never runs dry.
     std::int64_t GrabImage(LyxImage* image, LyxChunkData* chunk);
     std::int64_t GetRawImage(void** raw);
     void ReleaseRawImage(void* raw);
@@ -239,6 +242,14 @@ protected:
 // Entry functions of the SDK; discovery finds nothing before LyxSDKInit.
 CAMSDK_EXPORT LyxString LyxGetSDKVersion();
 CAMSDK_EXPORT std::int64_t LyxSDKInit();
+// May be called while other threads still use the SDK: it waits for discoveries and opens in progress, then
+// stops every camera's grabs and image handlers (a handler's current call ends first), closes the cameras and
+// waits for the calls still running on them. Until the next LyxSDKInit, discovery finds nothing; the handles
+// of those cameras answer 100100001 (false, or nothing) from then on, even after a new LyxSDKInit, whose
+// discovery gives new handles. Images, raw images and frames already handed out keep their pixels until they
+// are released, and may still be released through the old handle. From an image handler or a camera-event
+// handler, which it would have to wait for, it answers 100100006 and changes nothing (LyxSDKInit too). The C
+// API's devices are not affected.
 CAMSDK_EXPORT std::int64_t LyxSDKUnInit();
 CAMSDK_EXPORT std::int64_t DiscoveryCameras(LyxCameraArray* cameras);
 CAMSDK_EXPORT std::int64_t DiscoveryCamera(const char* serialNumber, LyxCamera* camera);

@@ -408,26 +408,31 @@ unsigned int CDevice::FreePayload(void* payload)
     RODIDEZORI::ICamera* camera = Camera();
     const bool answering = m_frameArrived && m_info.tlType != LyxCamTL_CL_CAM_ONLY && camera != nullptr
         && camera->IsOpen() && camera->IsGrabbing();
+    auto* image = static_cast<RODIDEZORI::IImage*>(payload);
     if (!answering && !IsOpen()) {
-        return kNotOpen;
+        // Closed through any handle, or gone: kept, the payload would hold that connection's buffers, and with
+        // them its device, from every handle of the camera until this one is deleted.
+        return ReleaseOutstanding(image) ? kSuccess : kNotOpen;
     }
     if (!answering && !IsGrabbing() && t_delivering != this) {
-        // Kept for a later acquisition's FreePayload or the handle's deletion, which releases it.
+        // Kept for a later acquisition's FreePayload, a close, or the handle's deletion, which releases it.
         return kNotGrabbing;
     }
     if (m_payloadCallback != nullptr && m_autoRelease) {
         return kCallConflict;
     }
-    auto* image = static_cast<RODIDEZORI::IImage*>(payload);
-    {
-        std::lock_guard<std::mutex> lock(m_outstandingLock);
-        if (m_outstanding.erase(image) == 1) {
-            image->Release();
-            return kSuccess;
-        }
-    }
     // Not one of ours, or given back already: releasing it would free what we do not own.
-    return kInvalidParameter;
+    return ReleaseOutstanding(image) ? kSuccess : kInvalidParameter;
+}
+
+bool CDevice::ReleaseOutstanding(RODIDEZORI::IImage* payload)
+{
+    std::lock_guard<std::mutex> lock(m_outstandingLock);
+    if (m_outstanding.erase(payload) != 1) {
+        return false;
+    }
+    payload->Release();
+    return true;
 }
 
 unsigned int CDevice::ClearPayloadBuffer()

@@ -124,6 +124,8 @@ private:
     bool IsGrabbing();
     void RefreshLineProfileSettings();
     void ReleaseOutstanding();
+    // Releases one payload handed out by this device; false when it is not one of them.
+    bool ReleaseOutstanding(RODIDEZORI::IImage* payload);
     // The node map of a register description, with the codes of feature files and node listing.
     unsigned int NodeMapOf(unsigned int xmlType, GenApi::INodeMap*& map);
     template <class Value, class Work>

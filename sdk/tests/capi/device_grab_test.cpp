@@ -235,10 +235,12 @@ TEST_F(GrabTest, PullLoopProbesTheCameraOnlyAfterAGrabWithoutFrame)
     ASSERT_EQ(LyxCam_Grab(handle, &payload), 0u);
     camera.online = false;
     EXPECT_EQ(LyxCam_Grab(handle, &payload), 100100016u) << "the timeout's probe finds the camera gone";
-    EXPECT_EQ(LyxCam_FreePayload(handle, &kept), 100100016u);
-    EXPECT_EQ(kept.releases, 0);
-    camera.online = true;
+    // Gone, the camera cannot take the payload back later: it is released now, and only once.
     EXPECT_EQ(LyxCam_FreePayload(handle, &kept), 0u);
+    EXPECT_EQ(kept.releases, 1);
+    EXPECT_EQ(LyxCam_FreePayload(handle, &kept), 100100016u);
+    camera.online = true;
+    EXPECT_EQ(LyxCam_FreePayload(handle, &kept), 100100002u);
     EXPECT_EQ(kept.releases, 1);
 }
 

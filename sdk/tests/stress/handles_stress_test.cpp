@@ -208,7 +208,11 @@ TEST_F(LayerDevice, PayloadStaysWholeUntilFreed)
             EXPECT_EQ(LyxCam_FreePayload(own, payload), 0u);
             EXPECT_EQ(LyxCam_StopGrabbing(own), 0u);
         } else {
-            EXPECT_EQ(LyxCam_FreePayload(own, payload), 100100016u) << "kept until the handle goes";
+            // Closed, the camera cannot take the payload back later: freeing it closes the old connection.
+            EXPECT_EQ(LyxCam_FreePayload(own, payload), 0u);
+            EXPECT_FALSE(Mock([](auto& d) { return d.open; }));
+            EXPECT_EQ(LyxCam_FreePayload(own, payload), 100100016u) << "freed once";
+            EXPECT_EQ(LyxCam_OpenDevice(other), 0u) << "the camera opens again";
         }
         EXPECT_EQ(LyxCam_DeleteDevice(own), 0u);
         EXPECT_EQ(LyxCam_DeleteDevice(other), 0u);

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
-#include <lyx/log_sink.h>
 
 namespace gev {
 
@@ -26,7 +25,9 @@ void Log(const char* format, ...)
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
 #ifndef LYX_FUZZING
-    lyx::standard_output().write(line);
+    // One locked stdio write, as the console sink makes it, with no object behind it that static destruction
+    // could end: devices that other libraries close from their own static destructors still log here.
+    std::fputs(line, stdout);
 #endif
 }
 
