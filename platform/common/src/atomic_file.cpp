@@ -242,7 +242,8 @@ std::error_code AtomicFile::open()
         return error_;
     }
     struct stat existing { };
-    if (::stat(target_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    const bool replaces = ::stat(target_.c_str(), &existing) == 0;
+    if (replaces && !S_ISREG(existing.st_mode)) {
         // Renaming over a folder or a device would not be a save.
         fail(S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
         return error_;
@@ -256,15 +257,15 @@ std::error_code AtomicFile::open()
             break;
         }
         const std::filesystem::path name = folder / temporaryName(target_, random);
-        // 0666 under the umask, as a new file would get; a replaced file's permissions come at commit(),
-        // so that a writer taking the name can open it whatever they are.
+        // 0666 under the umask, as a new file would get; a replaced file's permissions come at commit().
         UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!fd && errno != EEXIST) {
             error = errno;
             break;
         }
-        // Locked while the save runs: a sweep takes only files nobody holds for stale ones.
-        if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        // Locked while the save runs: a sweep takes only files nobody holds for stale ones. One may have
+        // taken this file before the lock: then it is gone.
+        if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !stillNamed(fd.get(), name))
             continue;
         temporary_ = name;
         fd_ = std::move(fd);
@@ -274,6 +275,10 @@ std::error_code AtomicFile::open()
         fail(error);
         return error_;
     }
+    // Until then no more open than the old file, and writable by its owner: writers that take the name
+    // open it for writing whatever the old mode.
+    if (replaces && ::fchmod(fd_.get(), (existing.st_mode & 0777) | S_IRUSR | S_IWUSR) != 0)
+        fail(errno);
     if (firstSaveInto(folder.empty() ? "." : folder))
         sweep(folder, temporary_);
     return error_;

@@ -242,7 +242,8 @@ TEST_F(AtomicFileTest, ReplaceKeepsExtendedAttributesAclsAndReadOnlyMode)
     ASSERT_FALSE(named.open());
     struct stat st { };
     ASSERT_EQ(::stat(named.temporaryPath().c_str(), &st), 0);
-    EXPECT_NE(st.st_mode & S_IWUSR, 0u) << "the writer by name opens it for writing";
+    EXPECT_EQ(st.st_mode & 0777, 0640u)
+        << "writable by the owner for the writer by name, no more open than the old file";
     writeFile(named.temporaryPath(), "new");
     ASSERT_FALSE(named.commit());
     EXPECT_EQ(readFile(target), "new");
