@@ -19,8 +19,9 @@ namespace lyx {
 // there that killed saves left (nobody holds their lock).
 // The replacement is a new file under the target's name: at commit() it gets the old file's permissions,
 // its "user." extended attributes and access ACL, and its owner and group, where the process may set
-// them; other hard links of the old file keep the old content. A read-only target of the user's own is
-// replaced like any other, as the folder allows.
+// them (until then the temporary is no more open than the old file, and writable by its owner); other
+// hard links of the old file keep the old content. A read-only target of the user's own is replaced like
+// any other, as the folder allows.
 class AtomicFile {
 public:
     // A target that is a symbolic link is saved through it: the file it names is the one replaced, or
