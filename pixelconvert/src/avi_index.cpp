@@ -68,7 +68,10 @@ bool CompleteAvi(const std::filesystem::path& path, std::uint64_t frames)
 
     // The top level: "RIFF" "AVI " first, then any "RIFF" "AVIX" extensions, ending at the file's end.
     std::uint64_t firstEnd = 0;
+    std::vector<std::uint64_t> extensions;
     for (std::uint64_t at = 0; at < length;) {
+        if (at != 0)
+            extensions.push_back(at);
         Chunk riff {};
         char type[4];
         if (!chunkAt(fd.get(), at, riff) || !readAt(fd.get(), at + 8, type, 4) || !is(riff.id, "RIFF") || riff.size < 4
@@ -102,8 +105,41 @@ bool CompleteAvi(const std::filesystem::path& path, std::uint64_t frames)
         }
         at = endOf(at, chunk);
     }
-    if (movi == 0 || index == 0 || indexSize % 16 != 0 || indexSize / 16 != frames)
+    // The frames of the extensions, each in the movie list of its own, come after those the index lists.
+    std::uint64_t later = 0;
+    for (const std::uint64_t riff : extensions) {
+        Chunk outer {};
+        if (!chunkAt(fd.get(), riff, outer))
+            return false;
+        const std::uint64_t riffEnd = endOf(riff, outer);
+        std::uint64_t listFrames = 0;
+        bool found = false;
+        for (std::uint64_t at = riff + 12; at + 8 <= riffEnd;) {
+            Chunk chunk {};
+            char type[4] = {};
+            if (!chunkAt(fd.get(), at, chunk) || endOf(at, chunk) > riffEnd)
+                return false;
+            if (is(chunk.id, "LIST") && chunk.size >= 4 && readAt(fd.get(), at + 8, type, 4) && is(type, "movi")) {
+                found = true;
+                const std::uint64_t listEnd = at + 8 + chunk.size;
+                for (std::uint64_t in = at + 12; in + 8 <= listEnd;) {
+                    Chunk frame {};
+                    if (!chunkAt(fd.get(), in, frame) || endOf(in, frame) > listEnd + (listEnd & 1))
+                        return false;
+                    if (frame.id[2] == 'd' && (frame.id[3] == 'c' || frame.id[3] == 'b'))
+                        ++listFrames;
+                    in = endOf(in, frame);
+                }
+            }
+            at = endOf(at, chunk);
+        }
+        if (!found)
+            return false;
+        later += listFrames;
+    }
+    if (movi == 0 || index == 0 || indexSize % 16 != 0 || later > frames || indexSize / 16 != frames - later)
         return false;
+    frames -= later;
 
     // Each entry names a chunk in the movie list, counted from the list's type or from the file's start.
     std::vector<unsigned char> entries(indexSize);

@@ -1,33 +1,11 @@
-// LyxVideoRecorderImpl: frames appended to a Motion-JPEG video through OpenCV's video writer, saved atomically.
-#include "avi_index.h"
+// LyxVideoRecorderImpl: frames recorded into a video file that replaces its target only when complete.
 #include "cvbridge/LyxCvBridge.h"
+#include "recording.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <lyx/atomic_file.h>
 #include <memory>
-#include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
 
 namespace {
-
-// OpenCV's writer does not report failed writes, so the file is judged by its own structure: an AVI file
-// is whole when its sizes and index agree with its length and list every frame that was written.
-bool CompleteVideo(const std::filesystem::path& path, std::uint64_t frames)
-{
-    std::string extension = path.extension().string();
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::ifstream in(path, std::ios::binary);
-    char magic[4] = {};
-    if (in.read(magic, sizeof magic) && std::memcmp(magic, "RIFF", 4) == 0)
-        return cvbridge::CompleteAvi(path, frames);
-    return extension != ".avi" && in; // another container: nothing to check it by
-}
 
 class LyxVideoRecorderImpl final : public LyxIVideoRecorder {
 public:
@@ -45,49 +23,22 @@ public:
         if (path == nullptr || width == 0 || height == 0 || !(fps > 0) || !std::isfinite(fps))
             return false;
         StopRecording();
+        m_dropped = 0;
         try {
-            // The video is written beside its target and replaces it only when recording ends well.
-            auto file = std::make_unique<lyx::AtomicFile>(path);
-            if (file->open())
-                return false;
-            const std::string written = file->temporaryPath().string();
-            auto writer = std::make_unique<cv::VideoWriter>();
-            const cv::Size size(static_cast<int>(width), static_cast<int>(height));
-            const int mjpg = cv::VideoWriter::fourcc('M', 'J', 'P', 'G');
-            // OpenCV's own Motion-JPEG writer first, so recording does not depend on installed media plug-ins.
-            // It keeps whole rates only: a fractional one goes to FFmpeg's writer, and to the own writer at
-            // the nearest whole rate only when FFmpeg is missing.
-            const bool whole = fps >= 1 && fps == std::floor(fps);
-            const bool opened = whole ? writer->open(written, cv::CAP_OPENCV_MJPEG, mjpg, fps, size, isColor)
-                    || writer->open(written, cv::CAP_ANY, mjpg, fps, size, isColor)
-                                      : writer->open(written, cv::CAP_FFMPEG, mjpg, fps, size, isColor)
-                    || writer->open(written, cv::CAP_OPENCV_MJPEG, mjpg, std::max(1.0, std::round(fps)), size, isColor);
-            if (!opened)
-                return false;
-            // The quality is a hint; whether the backend takes it does not decide whether recording works.
-            writer->set(cv::VIDEOWRITER_PROP_QUALITY, static_cast<double>(quality));
-            m_writer = std::move(writer);
-            m_file = std::move(file);
+            m_recording = cvbridge::Recording::start(path, { width, height, fps, quality, isColor });
         } catch (...) {
-            return false;
+            m_recording.reset();
         }
-        m_isColor = isColor;
-        m_frames = 0;
-        m_width = width;
-        m_height = height;
-        return true;
+        return m_recording != nullptr;
     }
 
+    // False for a frame that is not in the video; the frames before and after it are kept.
     bool WriteFrame(const std::uint8_t* frame) override
     {
-        if (!m_writer || frame == nullptr)
+        if (!m_recording || frame == nullptr)
             return false;
         try {
-            const cv::Mat image(static_cast<int>(m_height), static_cast<int>(m_width), m_isColor ? CV_8UC3 : CV_8UC1,
-                const_cast<std::uint8_t*>(frame));
-            m_writer->write(image);
-            ++m_frames;
-            return true;
+            return m_recording->write(frame);
         } catch (...) {
             return false;
         }
@@ -96,30 +47,22 @@ public:
     // False when the video could not be completed: the file it was to replace is then as it was.
     bool StopRecording() override
     {
-        if (!m_writer)
+        if (!m_recording)
             return true;
-        bool finished = true;
+        auto recording = std::move(m_recording);
+        m_dropped = recording->dropped();
         try {
-            m_writer->release();
+            return recording->finish();
         } catch (...) {
-            finished = false;
-        }
-        m_writer.reset();
-        auto file = std::move(m_file);
-        if (!finished || !CompleteVideo(file->temporaryPath(), m_frames)) {
-            file->discard();
             return false;
         }
-        return !file->commit();
     }
 
+    std::uint64_t Dropped() const { return m_recording ? m_recording->dropped() : m_dropped; }
+
 private:
-    std::unique_ptr<cv::VideoWriter> m_writer;
-    std::unique_ptr<lyx::AtomicFile> m_file;
-    bool m_isColor = true;
-    std::uint64_t m_frames = 0;
-    std::uint32_t m_width = 0;
-    std::uint32_t m_height = 0;
+    std::unique_ptr<cvbridge::Recording> m_recording;
+    std::uint64_t m_dropped = 0;
 };
 
 } // namespace
@@ -129,6 +72,12 @@ extern "C" bool LyxStartRecordingAtRate(LyxIVideoRecorder* recorder, const char*
 {
     auto* own = dynamic_cast<LyxVideoRecorderImpl*>(recorder);
     return own != nullptr && own->StartAtRate(path, width, height, fps, quality, isColor);
+}
+
+extern "C" std::uint64_t LyxRecordingDroppedFrames(const LyxIVideoRecorder* recorder)
+{
+    const auto* own = dynamic_cast<const LyxVideoRecorderImpl*>(recorder);
+    return own != nullptr ? own->Dropped() : 0;
 }
 
 extern "C" LyxIVideoRecorder* LyxCreateVideoRecorder()

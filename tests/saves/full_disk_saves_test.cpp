@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
+#include <opencv2/videoio.hpp>
 #include <sstream>
 #include <visioncommon/vision_result_codes.h>
 #include <visiondata/image.h>
@@ -59,6 +60,15 @@ bool recordVideo(const fs::path& path)
     for (int k = 0; k < 10; ++k)
         recorder->WriteFrame(pixels.data());
     return recorder->StopRecording();
+}
+
+bool tenFrames(const fs::path& path)
+{
+    cv::VideoCapture capture(path.string(), cv::CAP_FFMPEG);
+    int frames = 0;
+    for (cv::Mat image; capture.read(image) && !image.empty();)
+        ++frames;
+    return frames == 10;
 }
 
 bool saveAttributeFile(const fs::path& path)
@@ -117,6 +127,8 @@ const Saver kSavers[] = {
     { "bridge image jpg", "frame.jpg", saveBridgeImage },
     { "bridge image tiff", "frame.tiff", saveBridgeImage },
     { "video", "video.avi", recordVideo },
+    { "video mkv", "video.mkv", recordVideo, false, tenFrames },
+    { "video mp4", "video.mp4", recordVideo },
     { "ini file", "CameraParameters.ini", saveIni },
     { "viewer settings", "Configuration.ini", saveViewerSettings, true },
     { "vision settings", "LyxSetting.ini", saveVisionSetting },
@@ -172,6 +184,18 @@ private:
                                          << " expected, first difference at " << first;
 }
 
+// The saved file is the one the saver writes with room to spare.
+::testing::AssertionResult savedFile(const Saver& saver, const fs::path& target, const std::string& reference)
+{
+    if (!saver.readsBack)
+        return sameFile(readFile(target), reference, "saved file");
+    const std::string got = readFile(target);
+    if (got.size() == reference.size() && saver.readsBack(target))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "saved file: " << got.size() << " bytes, " << reference.size()
+                                         << " expected, or it does not read back";
+}
+
 // Every row runs whatever the rows before it gave, so that one run shows every failing saver and room.
 TEST(FullDiskSaves, EverySaverWritesAllOfTheFileOrKeepsTheOldOne)
 {
@@ -192,7 +216,7 @@ TEST(FullDiskSaves, EverySaverWritesAllOfTheFileOrKeepsTheOldOne)
             writeFile(target, kOld);
             disk->fill(room);
             const bool saved = saver.save(target);
-            EXPECT_TRUE(saved ? sameFile(readFile(target), reference, "saved file")
+            EXPECT_TRUE(saved ? savedFile(saver, target, reference)
                               : sameFile(readFile(target), kOld, "old file after a failed save"));
             EXPECT_FALSE(room == 0 && saved) << "saved with no room at all";
             EXPECT_FALSE(reference.size() + kSlack <= room && !saved) << "failed although the file fits";
@@ -203,7 +227,7 @@ TEST(FullDiskSaves, EverySaverWritesAllOfTheFileOrKeepsTheOldOne)
         summary << '\n';
         // Once the room is back the next save works again.
         EXPECT_TRUE(saver.save(target)) << saver.name;
-        EXPECT_TRUE(sameFile(readFile(target), reference, saver.name));
+        EXPECT_TRUE(savedFile(saver, target, reference)) << saver.name;
         fs::remove(target);
     }
     std::cout << summary.str();
@@ -240,7 +264,7 @@ TEST(LongNameSaves, EverySaverTakesEveryNameTheFileSystemTakes)
                 const fs::path target = disk->dir() / name;
                 writeFile(target, kOld);
                 EXPECT_TRUE(saver.save(target));
-                EXPECT_TRUE(sameFile(readFile(target), reference, "saved file"));
+                EXPECT_TRUE(savedFile(saver, target, reference));
                 EXPECT_EQ(disk->entries(), std::vector<std::string> { name });
                 fs::remove(target);
             }

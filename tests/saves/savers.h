@@ -11,6 +11,9 @@ struct Saver {
     std::function<bool(const std::filesystem::path&)> save;
     // The saver writes `file` in the folder of the path it is given, whatever name the path has.
     bool fixedName = false;
+    // What it writes differs from run to run (Matroska's random segment id): the same size, and a file
+    // `readsBack` accepts, stand for the same bytes.
+    std::function<bool(const std::filesystem::path&)> readsBack = nullptr;
 };
 
 // The savers of the viewer's windows; none in builds without them.

@@ -9,13 +9,15 @@
 class CVBRIDGE_EXPORT LyxIVideoRecorder {
 public:
     virtual ~LyxIVideoRecorder() = default;
-    // Opens `path` as a Motion-JPEG video; true when the file is open for writing.
+    // Opens `path` as a Motion-JPEG video (".avi", ".mkv" or ".mp4"; other names are refused); true when
+    // the file is open for writing. The file replaces `path` at StopRecording when it is complete.
     virtual bool StartRecording(const char* path, std::uint32_t width, std::uint32_t height, std::uint32_t fps,
         std::uint32_t quality, bool isColor)
         = 0;
-    // Appends one frame of width x height x (3 or 1) bytes; true when it was handed to an open writer.
+    // Appends one frame of width x height x (3 or 1) bytes; true when it is in the video. A frame that
+    // cannot be encoded is left out (and counted) and the recording goes on.
     virtual bool WriteFrame(const std::uint8_t* frame) = 0;
-    // Finishes the file; always true.
+    // Finishes the file; false when it could not be completed (the old file at `path` is then kept).
     virtual bool StopRecording() = 0;
 };
 
@@ -34,4 +36,6 @@ CVBRIDGE_EXPORT void LyxReleaseVideoRecorder(LyxIVideoRecorder* recorder);
 // recorder that LyxCreateVideoRecorder did not make, or a rate that is not above 0.
 CVBRIDGE_EXPORT bool LyxStartRecordingAtRate(LyxIVideoRecorder* recorder, const char* path, std::uint32_t width,
     std::uint32_t height, double fps, std::uint32_t quality, bool isColor);
+// Frames of the current or last recording that could not be encoded and were left out of it.
+CVBRIDGE_EXPORT std::uint64_t LyxRecordingDroppedFrames(const LyxIVideoRecorder* recorder);
 }

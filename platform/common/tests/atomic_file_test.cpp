@@ -2,10 +2,16 @@
 #include "full_disk.h"
 #include "lyx/atomic_file.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -130,8 +136,18 @@ TEST_F(AtomicFileTest, LongestNamesSave)
     EXPECT_EQ(readFile(target), "long extension");
 }
 
-// Saves killed at any moment leave hidden files behind; the next save of the same target removes them,
-// but never the file of a save that is still running.
+// Runs `work` in a child process; its answer, or false when it died.
+bool inChild(const std::function<bool()>& work)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(work() ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Saves killed at any moment leave hidden files behind; the first save of a later process into the folder
+// removes them, whatever target they were for, but never the file of a save that is still running.
 TEST_F(AtomicFileTest, SavesOfKilledProcessesAreClearedByTheNextSave)
 {
     const fs::path target = dir_ / "picture.bmp";
@@ -142,6 +158,7 @@ TEST_F(AtomicFileTest, SavesOfKilledProcessesAreClearedByTheNextSave)
 
     constexpr int kChildren = 3;
     pid_t children[kChildren];
+    int k = 0;
     for (pid_t& child : children) {
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
@@ -149,32 +166,101 @@ TEST_F(AtomicFileTest, SavesOfKilledProcessesAreClearedByTheNextSave)
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(ready[0]);
-            lyx::AtomicFile file(target);
+            // One of the same target, the others of other names.
+            lyx::AtomicFile file(k == 0 ? target : dir_ / ("series-" + std::to_string(k) + ".bmp"));
             const bool opened = !file.open() && file.write(std::string(100000, 'c'));
             const char answer = opened ? 'y' : 'n';
             [[maybe_unused]] const ssize_t told = ::write(ready[1], &answer, 1);
             ::pause();
             ::_exit(0);
         }
+        ++k;
         ::close(ready[1]);
         char answer = 0;
         EXPECT_EQ(::read(ready[0], &answer, 1), 1);
         EXPECT_EQ(answer, 'y');
         ::close(ready[0]);
     }
-    EXPECT_EQ(count(), 2u + kChildren) << "the target, the running save and each child's";
+    // Left by an earlier build, which took numbered slots, and a name not of that form.
+    writeFile(dir_ / ".lyx-0badc0de-3.tmp.bmp", "old slot");
+    writeFile(dir_ / ".lyx-notours.tmp", "not one of ours");
+    EXPECT_EQ(count(), 4u + kChildren) << "the target, the running save, the two others and each child's";
     for (const pid_t child : children) {
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
     }
-    EXPECT_EQ(count(), 2u + kChildren) << "killed saves leave their files";
+    EXPECT_EQ(count(), 4u + kChildren) << "killed saves leave their files";
 
-    ASSERT_FALSE(lyx::saveFileAtomically(target, "new"));
-    EXPECT_EQ(readFile(target), "new");
-    EXPECT_EQ(count(), 2u) << "the target and the save still running";
+    EXPECT_TRUE(inChild([&] { return !lyx::saveFileAtomically(dir_ / "another.bmp", "new"); }));
+    EXPECT_EQ(readFile(dir_ / "another.bmp"), "new");
+    EXPECT_EQ(count(), 4u) << "the target, the running save, the one not ours and the new file";
+    EXPECT_TRUE(fs::exists(dir_ / ".lyx-notours.tmp"));
     ASSERT_FALSE(running.commit());
     EXPECT_EQ(readFile(target), "still being written");
-    EXPECT_EQ(count(), 1u);
+    EXPECT_EQ(count(), 3u);
+}
+
+// Temporary names have a random part made with O_EXCL: names made first by someone else do not block a
+// save, and saves of one target at once each get their own.
+TEST_F(AtomicFileTest, TemporaryNamesCannotBeForeseenOrBlocked)
+{
+    const fs::path target = dir_ / "shot.png";
+    // Every name of the fixed form the earlier build used, made first as another user would.
+    for (int slot = 0; slot < 16; ++slot) {
+        lyx::AtomicFile probe(target);
+        ASSERT_FALSE(probe.open());
+        const std::string name = probe.temporaryPath().filename().string();
+        writeFile(dir_ / (name.substr(0, 14) + std::to_string(slot) + ".tmp.png"), "in the way");
+    }
+    std::vector<std::unique_ptr<lyx::AtomicFile>> saves;
+    std::set<fs::path> names;
+    for (int k = 0; k < 40; ++k) {
+        saves.push_back(std::make_unique<lyx::AtomicFile>(target));
+        ASSERT_FALSE(saves.back()->open()) << k;
+        EXPECT_TRUE(names.insert(saves.back()->temporaryPath()).second);
+        EXPECT_EQ(saves.back()->temporaryPath().extension(), ".png");
+    }
+    for (auto& save : saves)
+        EXPECT_FALSE(save->commit());
+}
+
+// A replace carries what the process may set of the old file: its user attributes and access ACL, and a
+// read-only mode, which a writer taking the temporary's name meets only after it is done.
+TEST_F(AtomicFileTest, ReplaceKeepsExtendedAttributesAclsAndReadOnlyMode)
+{
+    const fs::path target = dir_ / "kept.avi";
+    writeFile(target, "old");
+    if (::setxattr(target.c_str(), "user.origin", "camera 7", 8, 0) != 0)
+        GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+    // user::rw- user:65534:r-- group::r-- mask::r-- other::---
+    const std::uint32_t acl[] = { 2, 0x00060001, 0xffffffff, 0x00040002, 65534, 0x00040004, 0xffffffff, 0x00040010,
+        0xffffffff, 0x00000020, 0xffffffff };
+    const bool acls = ::setxattr(target.c_str(), "system.posix_acl_access", acl, sizeof acl, 0) == 0;
+    ::chmod(target.c_str(), 0440);
+
+    lyx::AtomicFile named(target);
+    ASSERT_FALSE(named.open());
+    struct stat st { };
+    ASSERT_EQ(::stat(named.temporaryPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u)
+        << "writable by the owner for the writer by name, no more open than the old file";
+    writeFile(named.temporaryPath(), "new");
+    ASSERT_FALSE(named.commit());
+    EXPECT_EQ(readFile(target), "new");
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0440u);
+    char value[32] = {};
+    EXPECT_EQ(::getxattr(target.c_str(), "user.origin", value, sizeof value), 8);
+    EXPECT_STREQ(value, "camera 7");
+    if (acls) {
+        std::uint32_t back[16] = {};
+        EXPECT_EQ(::getxattr(target.c_str(), "system.posix_acl_access", back, sizeof back), ssize_t { sizeof acl });
+        EXPECT_EQ(back[4], 65534u) << "the named user's entry";
+    }
+    // Saves through the other path, with a read-only file of the user's own, replace it alike.
+    EXPECT_FALSE(lyx::saveFileAtomically(target, "again"));
+    EXPECT_EQ(readFile(target), "again");
+    EXPECT_EQ(::getxattr(target.c_str(), "user.origin", value, sizeof value), 8);
 }
 
 TEST_F(AtomicFileTest, FailuresKeepTheTargetAndLeaveNoTemporaryFile)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <lyx/atomic_file.h>
+#include <vector>
 
 namespace grabber_config {
 
@@ -85,18 +86,30 @@ std::optional<std::pair<std::string, std::string>> parseLine(const std::string& 
 bool read(const QString& path, const std::function<void(const std::string&, const std::string&)>& set)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Devices and pipes are no configuration files: they have no size to go by.
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential() || file.size() > kMostBytes)
         return false;
+    // Counted as read as well: the file may grow meanwhile.
+    qint64 total = 0;
+    std::vector<std::pair<std::string, std::string>> entries;
     while (!file.atEnd()) {
-        QByteArray line = file.readLine();
+        QByteArray line = file.readLine(kLongestLine + 2);
         if (line.isEmpty() && file.error() != QFileDevice::NoError)
+            return false;
+        total += line.size();
+        if (total > kMostBytes || (!line.endsWith('\n') && !file.atEnd()))
             return false;
         if (line.endsWith('\n'))
             line.chop(1);
         if (auto entry = parseLine(line.toStdString()))
-            set(entry->first, entry->second);
+            entries.push_back(std::move(*entry));
     }
-    return file.error() == QFileDevice::NoError;
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    // Only a file read whole is applied.
+    for (const auto& [name, value] : entries)
+        set(name, value);
+    return true;
 }
 
 } // namespace grabber_config

@@ -26,7 +26,12 @@ bool write(GenApi_3_4::INodeMap& map, const QString& path);
 // The name and value of one line, or nothing for comments, empty lines and lines without ";" or "=".
 std::optional<std::pair<std::string, std::string>> parseLine(const std::string& line);
 
-// Reads the file and hands every name and value to `set`, in file order; false when it could not be read.
+// Bounds of what read() takes: a file of every feature of a card is some KiB.
+inline constexpr long long kMostBytes = 4 << 20;
+inline constexpr long long kLongestLine = 64 << 10;
+
+// Reads the file and hands every name and value to `set`, in file order; false when it could not be read
+// or is larger than the bounds above (then nothing was handed over).
 bool read(const QString& path, const std::function<void(const std::string&, const std::string&)>& set);
 
 } // namespace grabber_config

@@ -112,4 +112,37 @@ TEST(GrabberConfigFile, ReaderHandsOverEveryValidLineInOrder)
         (std::vector<std::pair<std::string, std::string>> { { "Width", "640" }, { "Tap", "Two" }, { "Gain", "2" } }));
 }
 
+// Files past the bounds are refused before anything is applied: long lines, a large file, a device.
+TEST(GrabberConfigFile, FilesPastTheBoundsAreRefusedWhole)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QByteArray content;
+        bool read;
+    };
+    const QByteArray line = "Width = 640;\n";
+    const Case cases[] = {
+        { "longest line", "Width = 640;\nLabel = " + QByteArray(grabber_config::kLongestLine - 10, 'a') + ";\n", true },
+        { "line too long", "Width = 640;\nLabel = " + QByteArray(grabber_config::kLongestLine + 10, 'a') + ";", false },
+        { "one line of 5 MiB", QByteArray(5 << 20, 'x'), false },
+        { "too many lines", line.repeated(grabber_config::kMostBytes / line.size() + 1), false },
+        { "just fits", line.repeated(grabber_config::kMostBytes / line.size()), true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath("bound.cam");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.content);
+        file.close();
+        int handed = 0;
+        EXPECT_EQ(grabber_config::read(path, [&](auto&, auto&) { ++handed; }), c.read);
+        EXPECT_EQ(handed > 0, c.read);
+    }
+    int handed = 0;
+    EXPECT_FALSE(grabber_config::read("/dev/zero", [&](auto&, auto&) { ++handed; }));
+    EXPECT_EQ(handed, 0);
+}
+
 } // namespace

@@ -58,8 +58,10 @@ struct SaverFixture : ::testing::Test {
         QMetaObject::invokeMethod(saver.get(), "saveAction", Qt::QueuedConnection);
         if (stop) {
             // Until the saver takes up the new run, the notices of the appends still count the last run's
-            // pictures: every picture must also have left the queue.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return written == pictures.size() && saver->queued() == 0; }, 5000));
+            // pictures: every picture must also have left the queue. A run whose file cannot be made at all
+            // ends at its first picture.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return (written == pictures.size() && saver->queued() == 0) || !finished.isEmpty(); }, 5000));
             saver->threadStop();
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000));

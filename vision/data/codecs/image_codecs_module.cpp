@@ -10,13 +10,18 @@ cv::Mat readImage(const std::string& path, int flags)
     return cv::imread(path, flags);
 }
 
+cv::Mat decodeImage(const std::vector<unsigned char>& bytes, int flags)
+{
+    return cv::imdecode(bytes, flags);
+}
+
 bool encodeImage(const std::string& extension, const cv::Mat& image, const std::vector<int>& params,
     std::vector<unsigned char>& bytes)
 {
     return cv::imencode(extension, image, bytes, params);
 }
 
-constexpr lyx_vision::ImageCodecs kCodecs { &readImage, &encodeImage };
+constexpr lyx_vision::ImageCodecs kCodecs { &readImage, &decodeImage, &encodeImage };
 
 } // namespace
 

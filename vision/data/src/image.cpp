@@ -2,6 +2,7 @@
 #include "visiondata/image.h"
 
 #include "image_codecs.h"
+#include "image_file_check.h"
 #include "matrix_buffer.h"
 
 #include <algorithm>
@@ -105,9 +106,14 @@ bool LyxImage::ReadImage(const char* path)
     try {
         if (codecs == nullptr)
             throw std::runtime_error("no image codecs");
-        cv::Mat loaded = codecs->read(file, cv::IMREAD_UNCHANGED);
+        // The file is bounded and its header and structure checked before any decoder allocates for it.
+        std::vector<unsigned char> bytes;
+        std::string_view why;
+        if (!lyx_vision::readImageFile(file, bytes, why) || !lyx_vision::imageFileProblem(bytes).empty())
+            throw std::runtime_error("image file refused");
+        cv::Mat loaded = codecs->decode(bytes, cv::IMREAD_UNCHANGED);
         if (loaded.channels() >= 4)
-            loaded = codecs->read(file, cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR);
+            loaded = codecs->decode(bytes, cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR);
         *mat_ = loaded;
     } catch (...) {
         *mat_ = cv::Mat();

@@ -11,6 +11,8 @@ namespace lyx_vision {
 // the file is written by the saver, which checks every write.
 struct ImageCodecs {
     cv::Mat (*read)(const std::string& path, int flags);
+    // The file's bytes, read and checked by the caller before they are decoded.
+    cv::Mat (*decode)(const std::vector<unsigned char>& bytes, int flags);
     bool (*encode)(const std::string& extension, const cv::Mat& image, const std::vector<int>& params,
         std::vector<unsigned char>& bytes);
 };

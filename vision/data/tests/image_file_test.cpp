@@ -1,4 +1,5 @@
 // LyxImage file reading and the format parameters of SaveImage, checked against OpenCV's encoders.
+#include "image_file_check.h"
 #include "visiondata/image.h"
 
 #include <filesystem>
@@ -112,6 +113,91 @@ TEST_F(ImageFiles, ReadKeepsDepthAndDropsAlpha)
 
     std::ofstream(path("junk.png")) << "not an image";
     EXPECT_FALSE(img.ReadImage(path("junk.png").c_str()));
+}
+
+// Every format read, cut anywhere, is a failed read; whole, it reads back as written.
+TEST_F(ImageFiles, CutPicturesOfEveryFormatAreFailedReads)
+{
+    cv::Mat colour(48, 64, CV_8UC3);
+    cv::randu(colour, 0, 255);
+    cv::Mat grey(48, 64, CV_8UC1);
+    cv::randu(grey, 0, 255);
+    struct Case {
+        const char* extension;
+        const cv::Mat& image;
+    };
+    const Case cases[] = { { ".png", colour }, { ".jpg", colour }, { ".jpg", grey }, { ".bmp", colour },
+        { ".bmp", grey }, { ".tif", colour }, { ".webp", colour }, { ".pgm", grey }, { ".ppm", colour } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.extension) + " " + std::to_string(c.image.channels()));
+        std::vector<unsigned char> whole;
+        ASSERT_TRUE(cv::imencode(c.extension, c.image, whole));
+        const std::string file = path(std::string("cut") + c.extension);
+        auto put = [&](std::size_t size) {
+            std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()), size);
+        };
+        put(whole.size());
+        LyxImage image;
+        ASSERT_TRUE(image.ReadImage(file.c_str()));
+        EXPECT_EQ(image.Width(), 64);
+        for (const std::size_t size : { whole.size() / 20, whole.size() / 2, whole.size() - 2, whole.size() - 1 }) {
+            put(size);
+            EXPECT_FALSE(image.ReadImage(file.c_str())) << size << " of " << whole.size();
+            EXPECT_EQ(image.Width(), 0);
+        }
+    }
+}
+
+// Headers that promise more pixels than the bound are refused before a decoder allocates anything.
+TEST_F(ImageFiles, PicturesPastTheBoundsAreRefusedBeforeDecoding)
+{
+    using Bytes = std::vector<unsigned char>;
+    auto be32 = [](std::uint32_t v) {
+        return Bytes { static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+            static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v) };
+    };
+    auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
+    const Bytes png = join({ text("\x89PNG\r\n\x1a\n"), be32(13), text("IHDR"), be32(20000), be32(20000),
+        { 16, 6, 0, 0, 0 }, be32(0), be32(2), text("IDAT"), { 0x78, 0x9c }, be32(0), be32(0), text("IEND"), be32(0) });
+    const Bytes jpeg = join({ { 0xff, 0xd8, 0xff, 0xc0, 0, 11, 8, 0xff, 0xff, 0xff, 0xff, 1, 1, 0x11, 0 },
+        { 0xff, 0xda, 0, 8, 1, 1, 0, 0, 63, 0, 0x12, 0x34, 0xff, 0xd9 } });
+    Bytes bmp(54, 0);
+    bmp[0] = 'B', bmp[1] = 'M', bmp[14] = 40, bmp[26] = 1, bmp[28] = 24, bmp[30] = 1; // run-length coded
+    bmp[19] = 0x75, bmp[20] = 0x01, bmp[23] = 0x75, bmp[24] = 0x01; // 95,488 x 95,488
+    const Bytes pgm = join({ text("P5\n100000 100000\n255\n"), Bytes(1000, 0) });
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        { "16-bit RGBA PNG of 20000 x 20000", png, "the picture has more than 2^28 pixels" },
+        { "JPEG of 65535 x 65535", jpeg, "the picture has more than 2^28 pixels" },
+        { "BMP of 95488 x 95488", bmp, "the picture has more than 2^28 pixels" },
+        { "PGM of 100000 x 100000", pgm, "the file is cut short" },
+        { "empty", {}, "the file is empty" },
+        { "unknown format", text("GIF89a......"), "the file is not of a format that is read" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lyx_vision::imageFileProblem(c.bytes), c.why);
+        const std::string file = path("bomb");
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
+        LyxImage image;
+        EXPECT_FALSE(image.ReadImage(file.c_str()));
+    }
+    // A picture at the bound's edge by its header is let through to the decoder.
+    const Bytes edge = join({ text("\x89PNG\r\n\x1a\n"), be32(13), text("IHDR"), be32(16384), be32(16384),
+        { 8, 0, 0, 0, 0 }, be32(0), be32(0), text("IEND"), be32(0) });
+    EXPECT_EQ(lyx_vision::imageFileProblem(edge), "");
+    LyxImage image;
+    EXPECT_FALSE(image.ReadImage("/dev/zero")) << "not a regular file";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "lyx/unique_fd.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -12,10 +13,15 @@ namespace lyx {
 
 // One save in progress. The target is untouched until commit() succeeds; a save that is discarded or
 // destroyed before that removes its temporary file. The first failure of any step is kept and returned.
-// The temporary name is short whatever the target's length (".lyx-<hash>-<slot>.tmp<extension>"), and the
-// file is locked while the save runs: a save removes the temporaries of its target that a killed save left.
-// The replacement is a new file under the target's name: it gets the old file's permissions, and its owner
-// and group where the process may set them; other hard links of the old file keep the old content.
+// The temporary name is short whatever the target's length and has a random part
+// (".lyx-<hash>-<random>.tmp<extension>"), made with O_EXCL, so no other user can foresee or block it. The
+// file is locked while the save runs; the first save of a process into a folder removes the temporaries
+// there that killed saves left (nobody holds their lock).
+// The replacement is a new file under the target's name: at commit() it gets the old file's permissions,
+// its "user." extended attributes and access ACL, and its owner and group, where the process may set
+// them (until then the temporary is no more open than the old file, and writable by its owner); other
+// hard links of the old file keep the old content. A read-only target of the user's own is replaced like
+// any other, as the folder allows.
 class AtomicFile {
 public:
     // A target that is a symbolic link is saved through it: the file it names is the one replaced, or
@@ -25,11 +31,12 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the temporary file in the target's folder, with the permissions and owner of the file it
-    // replaces. Sixteen saves of one target may run at once; another one then fails with EBUSY.
+    // Creates the temporary file in the target's folder. Any number of saves of one target may run at once.
     std::error_code open();
     // Writes all of it, continuing after partial writes and interruptions; false once anything failed.
     bool write(const void* data, std::size_t size);
+    // The same at `offset`, for headers completed at the end; the position of write() does not move.
+    bool writeAt(std::uint64_t offset, const void* data, std::size_t size);
     bool write(std::string_view text) { return write(text.data(), text.size()); }
 
     // For writers that take a file name: they write this path (in place) and close it before commit().
@@ -45,6 +52,8 @@ public:
 
 private:
     void fail(int error);
+    void takeOver();
+    bool writeAll(const void* data, std::size_t size, std::uint64_t* offset);
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;
