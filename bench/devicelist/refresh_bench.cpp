@@ -1,4 +1,4 @@
-// Full device-list refresh of 64 cameras on 4 adapters: first fill, and a repeat that only refreshes rows.
+// Full device-list refresh of 16, 64 and 256 cameras on 4 adapters: first fill, and a repeat that only refreshes rows.
 #include "cpu_time.h"
 #include "device_list_item_widget.h"
 #include "device_list_widget.h"
@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,24 +20,36 @@ namespace {
 struct Setup {
     FakeDeviceListService service;
     std::vector<std::string> cards, cams;
-    Setup()
+    explicit Setup(int cameras = 64)
     {
         for (int c = 0; c < 4; ++c) {
             cards.push_back("en" + std::to_string(c) + "[192.168." + std::to_string(c) + ".1]");
             service.card(cards.back(), "1");
         }
-        for (int i = 0; i < 64; ++i) {
+        for (int i = 0; i < cameras; ++i) {
             cams.push_back("Cam" + std::to_string(i) + "(SN" + std::to_string(i) + ")");
             service.camera(cams.back(), cards[size_t(i % 4)]);
         }
     }
 };
 
-// The goal for a full refresh of 64 cameras.
+// The goal for a full refresh of 64 cameras, and for 256: at most this many times the 64 rows' time (linear).
 constexpr double kGoalMs = 16.0;
+constexpr double kGoalGrowth = 4.0;
 constexpr int kListWidth = 320;
-// A list this high shows the roots, the adapters and all 64 rows at once.
-constexpr int kAllRowsHeight = 2400;
+// A list this high shows the roots, the adapters and every one of `cameras` rows at once (2400 px for 64).
+constexpr int allRowsHeight(int cameras)
+{
+    return 200 + 36 * cameras;
+}
+constexpr int kAllRowsHeight = allRowsHeight(64);
+
+// Median fill of every row shown, by camera count, for the growth line.
+std::map<int, double>& allShownFills()
+{
+    static std::map<int, double> fills;
+    return fills;
+}
 
 // Counts the paints of the tree's viewport and the camera rows painted, to show what the timed fill put on screen.
 class PaintCounter : public QObject {
@@ -114,15 +127,18 @@ Fill FirstFill(Setup& s, int height, PaintCounter& counter)
     return fill;
 }
 
-// Argument 0: the list is hidden and only the fill is timed. Otherwise the list is shown with that height: 720 is
-// a typical side pane, 2400 shows every row at once, so all 64 rows are built and painted (what the goal is for).
+// Arguments: the cameras, and the list's height. Height 0: the list is hidden and only the fill is timed. Otherwise
+// the list is shown with that height: 720 is a typical side pane, -1 high enough to show every row at once, so all
+// rows are built and painted (what the goals are for).
 // There is no reference to run beside it: the goal is a time. One untimed fill first, so fonts, images and styles
 // are loaded; the figure is the median of the 40 fills timed.
 void FullRefreshFirstFill(benchmark::State& state)
 {
-    Setup s;
-    const int height = int(state.range(0));
-    const bool goalCase = height >= kAllRowsHeight;
+    const int cameras = int(state.range(0));
+    Setup s(cameras);
+    const int height = state.range(1) < 0 ? allRowsHeight(cameras) : int(state.range(1));
+    const bool allShown = state.range(1) < 0;
+    const bool goalCase = allShown && cameras == 64;
     PaintCounter counter;
     qApp->installEventFilter(&counter);
     Fill last = FirstFill(s, height, counter);
@@ -135,7 +151,7 @@ void FullRefreshFirstFill(benchmark::State& state)
     }
     qApp->removeEventFilter(&counter);
     // The goal is for the fill the user sees with every row: a run that built or painted fewer measured less.
-    if (goalCase && (last.widgets != int(s.cams.size()) || last.rowsPainted != last.widgets)) {
+    if (allShown && (last.widgets != int(s.cams.size()) || last.rowsPainted != last.widgets)) {
         state.SkipWithError("not every camera row was built and painted");
         return;
     }
@@ -147,7 +163,10 @@ void FullRefreshFirstFill(benchmark::State& state)
     state.counters["rows_painted"] = last.rowsPainted;
     state.counters["turns"] = last.turns;
     const std::string shown = height == 0 ? "hidden" : "shown " + std::to_string(height) + " px high";
-    std::string goal = "no goal named (not every row is shown)";
+    std::string goal
+        = allShown ? "goal: 256 rows at most 4 times 64 (below)" : "no goal named (not every row is shown)";
+    if (allShown)
+        allShownFills()[cameras] = median;
     if (goalCase) {
         state.counters["goal_ms"] = kGoalMs;
         state.counters["ratio_to_goal"] = median / kGoalMs;
@@ -156,16 +175,18 @@ void FullRefreshFirstFill(benchmark::State& state)
         goal = text;
     }
     // The fill runs on this thread alone: its CPU time is the figure a loaded machine disturbs least.
-    std::printf("first fill of 64 cameras, list %s: median %.2f ms (%.2f ms of CPU) of %zu fills, %d row widgets "
+    std::printf("first fill of %d cameras, list %s: median %.2f ms (%.2f ms of CPU) of %zu fills, %d row widgets "
                 "built, %d painted, %d turns of the event loop; %s\n",
-        shown.c_str(), median, bench::median(cpu), fills.size(), last.widgets, last.rowsPainted, last.turns,
+        cameras, shown.c_str(), median, bench::median(cpu), fills.size(), last.widgets, last.rowsPainted, last.turns,
         goal.c_str());
 }
 BENCHMARK(FullRefreshFirstFill)
-    ->ArgName("shown_height")
-    ->Arg(0)
-    ->Arg(720)
-    ->Arg(kAllRowsHeight)
+    ->ArgNames({ "cameras", "shown_height" })
+    ->Args({ 64, 0 })
+    ->Args({ 64, 720 })
+    ->Args({ 16, -1 })
+    ->Args({ 64, -1 })
+    ->Args({ 256, -1 })
     ->UseManualTime()
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
@@ -189,7 +210,12 @@ void FullRefreshRepeat(benchmark::State& state)
     }
     state.counters["row_widgets"] = rowWidgets(list);
 }
-BENCHMARK(FullRefreshRepeat)->ArgName("shown_height")->Arg(0)->Arg(720)->Arg(2400)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullRefreshRepeat)
+    ->ArgName("shown_height")
+    ->Arg(0)
+    ->Arg(720)
+    ->Arg(kAllRowsHeight)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -199,5 +225,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    const auto& fills = allShownFills();
+    if (fills.count(64) != 0 && fills.count(256) != 0) {
+        const double growth = fills.at(256) / fills.at(64);
+        std::printf("first fill, every row shown: 256 cameras %.2f ms / 64 cameras %.2f ms = %.2f (goal <= %.1f, "
+                    "linear in the rows: %s)\n",
+            fills.at(256), fills.at(64), growth, kGoalGrowth, growth <= kGoalGrowth ? "met" : "MISSED");
+    }
     return 0;
 }
