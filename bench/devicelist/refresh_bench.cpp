@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,10 @@ struct Setup {
             service.card(cards.back(), "1");
         }
         for (int i = 0; i < cameras; ++i) {
-            cams.push_back("Cam" + std::to_string(i) + "(SN" + std::to_string(i) + ")");
+            // Names of one length at every count, so that more rows bring more rows of the same work.
+            char number[16];
+            std::snprintf(number, sizeof number, "%03d", i);
+            cams.push_back(std::string("Cam") + number + "(SN" + number + ")");
             service.camera(cams.back(), cards[size_t(i % 4)]);
         }
     }
@@ -43,13 +45,6 @@ constexpr int allRowsHeight(int cameras)
     return 200 + 36 * cameras;
 }
 constexpr int kAllRowsHeight = allRowsHeight(64);
-
-// Median fill of every row shown, by camera count, for the growth line.
-std::map<int, double>& allShownFills()
-{
-    static std::map<int, double> fills;
-    return fills;
-}
 
 // Counts the paints of the tree's viewport and the camera rows painted, to show what the timed fill put on screen.
 class PaintCounter : public QObject {
@@ -163,10 +158,7 @@ void FullRefreshFirstFill(benchmark::State& state)
     state.counters["rows_painted"] = last.rowsPainted;
     state.counters["turns"] = last.turns;
     const std::string shown = height == 0 ? "hidden" : "shown " + std::to_string(height) + " px high";
-    std::string goal
-        = allShown ? "goal: 256 rows at most 4 times 64 (below)" : "no goal named (not every row is shown)";
-    if (allShown)
-        allShownFills()[cameras] = median;
+    std::string goal = allShown ? "goal: see the growth from 64 to 256 rows" : "no goal named (not every row is shown)";
     if (goalCase) {
         state.counters["goal_ms"] = kGoalMs;
         state.counters["ratio_to_goal"] = median / kGoalMs;
@@ -190,6 +182,42 @@ BENCHMARK(FullRefreshFirstFill)
     ->UseManualTime()
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
+
+// First fills of 64 and of 256 rows, every row shown, in turn (each first in every other round): the growth with the
+// rows, at most linear (4 times the 64 rows' time).
+void FirstFillGrowth(benchmark::State& state)
+{
+    Setup small(64), large(256);
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    const auto fill = [&](Setup& s) { return FirstFill(s, allRowsHeight(int(s.cams.size())), counter).ms; };
+    fill(small);
+    fill(large);
+    std::vector<double> smallMs, largeMs;
+    bool smallFirst = true;
+    for (auto _ : state) {
+        double a = 0, b = 0;
+        if (smallFirst) {
+            a = fill(small);
+            b = fill(large);
+        } else {
+            b = fill(large);
+            a = fill(small);
+        }
+        smallFirst = !smallFirst;
+        smallMs.push_back(a);
+        largeMs.push_back(b);
+        state.SetIterationTime((a + b) / 1000);
+    }
+    qApp->removeEventFilter(&counter);
+    const double growth = bench::median(largeMs) / bench::median(smallMs);
+    state.counters["growth"] = growth;
+    state.counters["goal"] = kGoalGrowth;
+    std::printf("first fill, every row shown, interleaved: 256 cameras %.2f ms / 64 cameras %.2f ms = %.2f (goal <= "
+                "%.1f, linear in the rows: %s)\n",
+        bench::median(largeMs), bench::median(smallMs), growth, kGoalGrowth, growth <= kGoalGrowth ? "met" : "MISSED");
+}
+BENCHMARK(FirstFillGrowth)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // The same arguments; a refresh that finds every row in place only refreshes the rows' widgets.
 void FullRefreshRepeat(benchmark::State& state)
@@ -225,12 +253,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const auto& fills = allShownFills();
-    if (fills.count(64) != 0 && fills.count(256) != 0) {
-        const double growth = fills.at(256) / fills.at(64);
-        std::printf("first fill, every row shown: 256 cameras %.2f ms / 64 cameras %.2f ms = %.2f (goal <= %.1f, "
-                    "linear in the rows: %s)\n",
-            fills.at(256), fills.at(64), growth, kGoalGrowth, growth <= kGoalGrowth ? "met" : "MISSED");
-    }
     return 0;
 }
