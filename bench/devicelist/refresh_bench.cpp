@@ -124,7 +124,8 @@ Fill FirstFill(Setup& s, int height, PaintCounter& counter)
 
 // Arguments: the cameras, and the list's height. Height 0: the list is hidden and only the fill is timed. Otherwise
 // the list is shown with that height: 720 is a typical side pane, -1 high enough to show every row at once, so all
-// rows are built and painted (what the goals are for).
+// rows are built and painted (what the goals are for). 64 rows in the window of 256 show what the window's height
+// alone adds to the same rows.
 // There is no reference to run beside it: the goal is a time. One untimed fill first, so fonts, images and styles
 // are loaded; the figure is the median of the 40 fills timed.
 void FullRefreshFirstFill(benchmark::State& state)
@@ -179,6 +180,7 @@ BENCHMARK(FullRefreshFirstFill)
     ->Args({ 16, -1 })
     ->Args({ 64, -1 })
     ->Args({ 256, -1 })
+    ->Args({ 64, allRowsHeight(256) })
     ->UseManualTime()
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
