@@ -1,5 +1,6 @@
 // Runs to image, image to runs and the radix sort, each timed in turn with its reference in the same run.
 #include "dataconvert/dataconvert.h"
+#include "given_threads.h"
 #include "paired_timing.h"
 
 #include <algorithm>
@@ -165,7 +166,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintRatios(1);
-    PrintRatios(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    PrintRatios(bench::given_threads());
     // Both sorts run on the calling thread alone.
     Sorting r;
     bench::print_paired("radix sort of 100,000 keys / std::stable_sort of key and index pairs, one thread each",

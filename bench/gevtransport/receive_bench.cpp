@@ -1,5 +1,6 @@
-// Receive-side cost per packet: the socket path's frame assembly next to a bare recvmmsg counting loop, their
-// rounds interleaved on the same receiving thread with the same reused receive buffers.
+// Receive-side cost per packet: the socket path's frame assembly next to the cheaper of two bare recvmmsg counting
+// loops (one polling before each call, one blocking in it), their rounds interleaved on the same receiving thread with
+// the same reused receive buffers.
 #include "frame_assembly.h"
 #include "gev/address.h"
 #include "gev/udp.h"
@@ -7,6 +8,7 @@
 #include "gvsp.h"
 #include "pooled_stream.h"
 
+#include <array>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <thread>
 #include <time.h>
 #include <vector>
@@ -70,6 +73,9 @@ public:
         sender_ = std::make_unique<CUdp>();
         receiver_->Open(stoi4("127.0.0.1"), 0, 0, 0);
         sender_->Open(stoi4("127.0.0.1"), 0, 0, 0);
+        // The blocking loop's end: a link quiet this long. The polling loops wait in poll and never block here.
+        const timeval quiet { 0, 500000 };
+        ::setsockopt(receiver_->GetSock(), SOL_SOCKET, SO_RCVTIMEO, &quiet, sizeof quiet);
         for (unsigned i = 0; i < kBatch; ++i) {
             iov_[i] = { storage_.data() + size_t { i } * slot_, slot_ };
             msgs_[i] = {};
@@ -109,6 +115,20 @@ public:
         }
         return got;
     }
+    // The same with no poll: recvmmsg blocks until a datagram comes and returns what has come by then.
+    template <typename Handle> size_t receive_blocking(size_t expected, Handle handle)
+    {
+        size_t got = 0;
+        while (got < expected) {
+            const int n = ::recvmmsg(receiver_->GetSock(), msgs_.data(), kBatch, MSG_WAITFORONE, nullptr);
+            if (n <= 0) {
+                break;
+            }
+            handle(iov_.data(), msgs_.data(), n);
+            got += static_cast<size_t>(n);
+        }
+        return got;
+    }
 
 private:
     unsigned slot_;
@@ -119,7 +139,7 @@ private:
     std::unique_ptr<CUdp> sender_;
 };
 
-constexpr double kGoal = 1.2; // assembly at most 1.2 times the bare loop's CPU per packet
+constexpr double kGoal = 1.2; // assembly at most 1.2 times the cheaper bare loop's CPU per packet
 
 struct Side {
     size_t packets = 0, received = 0;
@@ -127,7 +147,9 @@ struct Side {
     double per_packet() const { return received ? cpu / static_cast<double>(received) : 0; }
 };
 
-std::map<unsigned, std::pair<Side, Side>> g_sides; // packet size: bare, assembled
+enum Way { kPolling, kBlocking, kAssembled, kWays };
+const char* const kWayNames[kWays] = { "bare polling recvmmsg", "bare blocking recvmmsg", "assembly" };
+std::map<unsigned, std::array<Side, kWays>> g_sides; // by packet size
 
 void BM_Receive(benchmark::State& state)
 {
@@ -139,24 +161,27 @@ void BM_Receive(benchmark::State& state)
     uint16_t block = 1;
     const size_t expected = frame.size() * kFramesPerRound;
     // One round of either side: the same sender, the same receive buffers, this thread's CPU.
-    const auto round = [&](bool assemble, Side* side) {
+    const auto round = [&](Way way, Side* side) {
         auto sender = link.send(frame, kFramesPerRound, block);
         block = static_cast<uint16_t>(block + kFramesPerRound);
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = thread_cpu_seconds();
         size_t got = 0;
-        if (assemble) {
+        size_t bytes = 0;
+        const auto count = [&](iovec*, mmsghdr* msgs, int n) {
+            for (int i = 0; i < n; ++i) {
+                bytes += msgs[i].msg_len;
+            }
+        };
+        if (way == kAssembled) {
             got = link.receive(
                 expected, [&](iovec* iov, mmsghdr* msgs, int n) { acquisition->OnRcvBatch(iov, msgs, n); });
+        } else if (way == kPolling) {
+            got = link.receive(expected, count);
         } else {
-            size_t bytes = 0;
-            got = link.receive(expected, [&](iovec*, mmsghdr* msgs, int n) {
-                for (int i = 0; i < n; ++i) {
-                    bytes += msgs[i].msg_len;
-                }
-            });
-            benchmark::DoNotOptimize(bytes);
+            got = link.receive_blocking(expected, count);
         }
+        benchmark::DoNotOptimize(bytes);
         const double cpu = thread_cpu_seconds() - cpu_start;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         sender.join();
@@ -167,18 +192,27 @@ void BM_Receive(benchmark::State& state)
             side->received += got;
         }
     };
-    round(false, nullptr); // warm: the socket, the sender, the pages of the receive buffers
-    round(true, nullptr); // and every frame buffer of the pool
-    auto& [bare, assembled] = g_sides[packet_size];
-    bool assembled_first = false;
+    round(kPolling, nullptr); // warm: the socket, the sender, the pages of the receive buffers
+    round(kBlocking, nullptr);
+    round(kAssembled, nullptr); // and every frame buffer of the pool
+    auto& sides = g_sides[packet_size];
+    int turn = 0;
     for (auto _ : state) {
-        round(assembled_first, assembled_first ? &assembled : &bare);
-        round(!assembled_first, assembled_first ? &bare : &assembled);
-        assembled_first = !assembled_first;
+        // Each way comes first, second and third in turn.
+        for (int k = 0; k < kWays; ++k) {
+            const Way way = static_cast<Way>((turn + k) % kWays);
+            round(way, &sides[way]);
+        }
+        turn = (turn + 1) % kWays;
     }
-    state.counters["bare_ns_per_pkt"] = bare.per_packet() * 1e9;
-    state.counters["assembly_ns_per_pkt"] = assembled.per_packet() * 1e9;
-    state.counters["lost"] = static_cast<double>(bare.packets - bare.received + assembled.packets - assembled.received);
+    state.counters["polling_ns_per_pkt"] = sides[kPolling].per_packet() * 1e9;
+    state.counters["blocking_ns_per_pkt"] = sides[kBlocking].per_packet() * 1e9;
+    state.counters["assembly_ns_per_pkt"] = sides[kAssembled].per_packet() * 1e9;
+    double lost = 0;
+    for (const Side& side : sides) {
+        lost += static_cast<double>(side.packets - side.received);
+    }
+    state.counters["lost"] = lost;
     state.counters["complete_frames"] = stream.complete;
 }
 
@@ -197,12 +231,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     for (const auto& [packet, sides] : g_sides) {
-        const double bare = sides.first.per_packet();
-        const double assembled = sides.second.per_packet();
+        const double polling = sides[kPolling].per_packet(), blocking = sides[kBlocking].per_packet();
+        const Way cheaper = blocking > 0 && blocking < polling ? kBlocking : kPolling;
+        const double bare = sides[cheaper].per_packet();
+        const double assembled = sides[kAssembled].per_packet();
         if (bare > 0) {
-            std::printf("gevtransport: %u-byte packets: assembly %.0f ns/packet, bare recvmmsg %.0f ns/packet, "
-                        "ratio %.2f (goal <= %.2f, %s)\n",
-                packet, assembled * 1e9, bare * 1e9, assembled / bare, kGoal,
+            std::printf("gevtransport: %u-byte packets: assembly %.0f ns/packet, bare polling %.0f, bare blocking %.0f "
+                        "ns/packet; ratio to the cheaper (%s) %.2f (goal <= %.2f, %s)\n",
+                packet, assembled * 1e9, polling * 1e9, blocking * 1e9, kWayNames[cheaper], assembled / bare, kGoal,
                 assembled / bare <= kGoal ? "met" : "MISSED");
         }
     }

@@ -1,5 +1,6 @@
 // LyxImage to QImage of a 5-megapixel colour frame against cv::cvtColor(BGR2BGRA) into a kept matrix, timed in
 // turn, on one thread and on all.
+#include "given_threads.h"
 #include "image_convert.h"
 #include "paired_timing.h"
 
@@ -60,7 +61,7 @@ int main(int argc, char** argv)
     const LyxImage image = frame();
     Reference reference;
     // OpenCV converts in parallel on both sides: the same thread count for both, one and all.
-    for (const int threads : { 1, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) }) {
+    for (const int threads : { 1, bench::given_threads() }) {
         cv::setNumThreads(threads);
         const bench::PairedTimes t = bench::time_paired(
             30, [&] { benchmark::DoNotOptimize(imageview::lyxImageToQImage(image)); }, [&] { reference(image); });

@@ -1,4 +1,6 @@
-// Converter hot paths timed in turn with their reference in the same run: counters ours_ms, ref_ms, ratio, goal.
+// Converter hot paths timed in turn with their reference in the same run: counters ours_ms, ref_ms, ratio, goal;
+// the colour conversions on one thread and on all the threads the process is given.
+#include "given_threads.h"
 #include "lyx/imgtool/unpack.h"
 #include "median.h"
 #include "pixelconvert/LyxPixelConvert.h"
@@ -15,6 +17,8 @@
 #include <opencv2/imgproc.hpp>
 #include <random>
 #include <string>
+#include <tbb/task_arena.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,9 +44,9 @@ double ms(const std::function<void()>& fn)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Goals: OpenCV's colour conversions at most 1.5 times; unpacking to 8 bits at most 1.3 memcpys of the output,
-// to 16 bits and the plain copy at most 2.
-constexpr double kGoalOpenCV = 1.5, kGoalTo8 = 1.3, kGoalCopy = 2.0;
+// Goals: OpenCV's colour conversions at most as long as ours, on one thread and on all the threads the process is
+// given; unpacking to 8 bits at most 1.3 memcpys of the output, to 16 bits and the plain copy at most 2.
+constexpr double kGoalOpenCV = 1.0, kGoalTo8 = 1.3, kGoalCopy = 2.0;
 
 // The summary line of each comparison, printed after the table (the last run of each benchmark).
 std::map<std::string, std::string>& summaries()
@@ -52,24 +56,28 @@ std::map<std::string, std::string>& summaries()
 }
 
 // Times ours and the reference in turn, the first of the two turning each iteration so that neither always finds
-// the other's data in the cache; both warm, buffers reused, one thread each (OpenCV's own threads off). The
-// ratio is the median of the iterations' own ratios; the benchmark's own time is ours.
+// the other's data in the cache; both warm, buffers reused, both on `threads` threads (ours in a task arena of that
+// many, OpenCV's pool set to as many; 1 for the memcpy comparisons, whose reference has no threads). The ratio is
+// the median of the iterations' own ratios; the benchmark's own time is ours.
 void compare(benchmark::State& state, const std::string& what, const char* ref_name, double goal,
-    const std::function<void()>& ours, const std::function<void()>& ref, int width = kW, int height = kH)
+    const std::function<void()>& ours, const std::function<void()>& ref, int width = kW, int height = kH,
+    int threads = 1)
 {
-    cv::setNumThreads(0);
-    ours();
+    cv::setNumThreads(threads > 1 ? threads : 0);
+    tbb::task_arena arena(threads);
+    const auto ours_in_arena = [&] { arena.execute([&] { ours(); }); };
+    ours_in_arena();
     ref();
     std::vector<double> ours_ms, ref_ms, ratios;
     bool ours_first = true;
     for (auto _ : state) {
         double a = 0, b = 0;
         if (ours_first) {
-            a = ms(ours);
+            a = ms(ours_in_arena);
             b = ms(ref);
         } else {
             b = ms(ref);
-            a = ms(ours);
+            a = ms(ours_in_arena);
         }
         ours_first = !ours_first;
         ours_ms.push_back(a);
@@ -77,47 +85,58 @@ void compare(benchmark::State& state, const std::string& what, const char* ref_n
         ratios.push_back(a / b);
         state.SetIterationTime(a / 1000.0);
     }
+    cv::setNumThreads(0);
     const double ratio = median(ratios);
     state.counters["ours_ms"] = median(ours_ms);
     state.counters["ref_ms"] = median(ref_ms);
     state.counters["ratio"] = ratio;
     state.counters["goal"] = goal;
+    const std::string on = threads == 1 ? "one thread each" : "both on " + std::to_string(threads) + " threads";
     char line[320];
     std::snprintf(line, sizeof line,
-        "%-36s %dx%d, one thread each, median of %zu: %.3f ms, %s %.3f ms, ratio %.2f (goal <= %.2f: %s)", what.c_str(),
-        width, height, ratios.size(), median(ours_ms), ref_name, median(ref_ms), ratio, goal,
+        "%-36s %dx%d, %s, median of %zu: %.3f ms, %s %.3f ms, ratio %.2f (goal <= %.2f: %s)", what.c_str(), width,
+        height, on.c_str(), ratios.size(), median(ours_ms), ref_name, median(ref_ms), ratio, goal,
         ratio <= goal ? "met" : "MISSED");
-    summaries()[what + " " + std::to_string(width) + "x" + std::to_string(height)] = line;
+    summaries()[what + " " + std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(threads)]
+        = line;
+}
+
+// A colour conversion against its cvtColor code at a frame size, on 1 or all given threads.
+struct ColourCase {
+    const char* what;
+    const char* ref_name;
+    std::uint64_t src_type;
+    int src_channels;
+    int mode;
+    int cv_code;
+};
+constexpr ColourCase kColourCases[] = {
+    { "BayerBG8 bilinear to BGR8", "cvtColor", 0x01080009, 1, 0, cv::COLOR_BayerBG2BGR },
+    { "BayerBG8 edge-aware to BGR8", "cvtColor EA", 0x01080009, 1, 1, cv::COLOR_BayerBG2BGR_EA },
+    { "YUV422 UYVY to BGR8", "cvtColor", 0x0210001F, 2, 0, cv::COLOR_YUV2BGR_UYVY },
+};
+
+void colour_vs_cvtColor(benchmark::State& state, const ColourCase& c, int width, int height, int threads)
+{
+    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const auto in = random_bytes(n * static_cast<std::size_t>(c.src_channels));
+    std::vector<std::uint8_t> out(3 * n);
+    const cv::Mat src(height, width, CV_8UC(c.src_channels), const_cast<std::uint8_t*>(in.data()));
+    cv::Mat ref;
+    compare(
+        state, c.what, c.ref_name, kGoalOpenCV,
+        [&] {
+            if (!LyxCam_Img_ConvertEx(c.src_type, in.data(), static_cast<std::uint64_t>(width),
+                    static_cast<std::uint64_t>(height), 0x02180015, out.data(), true, c.mode))
+                std::abort();
+        },
+        [&] { cv::cvtColor(src, ref, c.cv_code); }, width, height, threads);
 }
 
 void convert_or_abort(std::uint64_t src_type, const void* src, std::uint64_t dst_type, void* dst, bool high, int mode)
 {
     if (!LyxCam_Img_ConvertEx(src_type, src, kW, kH, dst_type, dst, high, mode))
         std::abort();
-}
-
-void BM_BayerBilinear_vs_cvtColor(benchmark::State& state)
-{
-    const auto mosaic = random_bytes(kN);
-    std::vector<std::uint8_t> out(3 * kN);
-    const cv::Mat src(kH, kW, CV_8UC1, const_cast<std::uint8_t*>(mosaic.data()));
-    cv::Mat ref;
-    compare(
-        state, "BayerBG8 bilinear to BGR8", "cvtColor", kGoalOpenCV,
-        [&] { convert_or_abort(0x01080009, mosaic.data(), 0x02180015, out.data(), true, 0); },
-        [&] { cv::cvtColor(src, ref, cv::COLOR_BayerBG2BGR); });
-}
-
-void BM_BayerEdgeGreen_vs_cvtColorEA(benchmark::State& state)
-{
-    const auto mosaic = random_bytes(kN);
-    std::vector<std::uint8_t> out(3 * kN);
-    const cv::Mat src(kH, kW, CV_8UC1, const_cast<std::uint8_t*>(mosaic.data()));
-    cv::Mat ref;
-    compare(
-        state, "BayerBG8 edge-aware to BGR8", "cvtColor EA", kGoalOpenCV,
-        [&] { convert_or_abort(0x01080009, mosaic.data(), 0x02180015, out.data(), true, 1); },
-        [&] { cv::cvtColor(src, ref, cv::COLOR_BayerBG2BGR_EA); });
 }
 
 void BM_Mono8_vs_memcpy(benchmark::State& state)
@@ -180,18 +199,6 @@ void sse41_vs_memcpy(benchmark::State& state, const char* src_name, lyx::imgtool
     lyx::imgtool::simd::cap_unpack_level(Level::Avx512);
 }
 
-void BM_UYVY_vs_cvtColor(benchmark::State& state)
-{
-    const auto in = random_bytes(2 * kN);
-    std::vector<std::uint8_t> out(3 * kN);
-    const cv::Mat src(kH, kW, CV_8UC2, const_cast<std::uint8_t*>(in.data()));
-    cv::Mat ref;
-    compare(
-        state, "YUV422 UYVY to BGR8", "cvtColor", kGoalOpenCV,
-        [&] { convert_or_abort(0x0210001F, in.data(), 0x02180015, out.data(), true, 0); },
-        [&] { cv::cvtColor(src, ref, cv::COLOR_YUV2BGR_UYVY); });
-}
-
 struct UnpackCase {
     const char* name;
     std::uint64_t type;
@@ -234,6 +241,28 @@ constexpr Sse41Case kSse41Cases[] = {
     { "Mono14p", lyx::imgtool::Layout::LsbP, 14 },
 };
 
+// The colour goals hold at 5 MP and 20 MP, on one thread and on every thread the process is given.
+void register_colour()
+{
+    const int all = bench::given_threads();
+    for (const ColourCase& c : kColourCases) {
+        for (const auto& [w, h] : { std::pair { kW, kH }, std::pair { 5472, 3648 } }) {
+            for (const int threads : { 1, all }) {
+                std::string name = std::string("BM_") + c.what + "_" + std::to_string(w) + "x" + std::to_string(h)
+                    + "_threads_" + std::to_string(threads) + "_vs_cvtColor";
+                for (char& ch : name)
+                    ch = ch == ' ' ? '_' : ch;
+                benchmark::RegisterBenchmark(name.c_str(),
+                    [&c, w, h, threads](benchmark::State& state) { colour_vs_cvtColor(state, c, w, h, threads); })
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+                if (all == 1)
+                    break;
+            }
+        }
+    }
+}
+
 void register_unpackers()
 {
     for (const UnpackCase& c : kUnpackCases) {
@@ -257,13 +286,11 @@ void register_unpackers()
 
 } // namespace
 
-BENCHMARK(BM_BayerBilinear_vs_cvtColor)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BayerEdgeGreen_vs_cvtColorEA)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mono8_vs_memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UYVY_vs_cvtColor)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    register_colour();
     register_unpackers();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

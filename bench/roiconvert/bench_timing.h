@@ -69,8 +69,10 @@ struct Reference {
 
 // Times `ours` and every reference once an iteration, in an order that turns each iteration so that no side
 // always finds the caches as another left them, after one untimed call of each (outputs made, pages faulted
-// in, pools woken). The manual time is ours; the ratio is our mean over the fastest reference's of those
-// measured against, printed beside its goal (none for 0).
+// in, pools woken). The manual time is the whole round, every side's call, so that the library's iteration count
+// is set by what a round costs (counted by ours alone, a reference many times slower made runs of half an hour);
+// ours is in the counters. The ratio is our mean over the fastest reference's of those measured against, printed
+// beside its goal (none for 0).
 template <class Ours>
 void timeAgainst(benchmark::State& state, Ours ours, const std::vector<Reference>& refs, double goal)
 {
@@ -83,16 +85,16 @@ void timeAgainst(benchmark::State& state, Ours ours, const std::vector<Reference
     std::vector<double> least(sides, std::numeric_limits<double>::infinity());
     std::size_t turn = 0;
     for (auto _ : state) {
-        double mine = 0;
+        double round = 0;
         for (std::size_t s = 0; s < sides; ++s) {
             const std::size_t k = (turn + s) % sides;
             const double t = call(k);
             total[k] += t;
             least[k] = std::min(least[k], t);
-            mine = k == 0 ? t : mine;
+            round += t;
         }
         turn = (turn + 1) % sides;
-        state.SetIterationTime(mine);
+        state.SetIterationTime(round);
     }
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["ours_us"] = total[0] / n * 1e6;

@@ -1,9 +1,11 @@
-// Engine speed against references measured in the same run: the scan against a vectorised read (and,
-// for where its time goes, the read plus a store of its runs' bytes), the mode-1 region pass against OpenCV's
-// connectedComponentsWithStats plus labels to runs, tracing against findContours, the fill against drawContours plus a
-// rescan, and the linking on serpentines of growing length with and without path halving.
+// Engine speed against references measured in the same run, on one thread and on all the threads the process is
+// given: the scan against a vectorised read plus a store of its runs' bytes (and the read alone), the mode-1 region
+// pass against OpenCV's threshold plus connectedComponentsWithStats with its peak memory and its growth from 5 MP to
+// 20 MP, tracing against findContours, the fill against drawContours plus a rescan, and the linking on serpentines
+// of growing length with and without path halving.
 #include "bench_images.h"
 #include "contours_to_runs.h"
+#include "given_threads.h"
 #include "parallel_bands.h"
 #include "rlc.h"
 
@@ -60,6 +62,15 @@ void operator delete(void* p, size_t) noexcept
 
 namespace {
 
+// The scan at most this many times a read of the frame plus a store of the runs it finds.
+constexpr double kScanGoal = 1.5;
+// The region pass at most this many times OpenCV's threshold + connectedComponentsWithStats on these kinds.
+constexpr double kRegionGoal = 0.8;
+// Its peak heap a frame at most this many times OpenCV's labels (4 bytes a pixel).
+constexpr double kMemoryGoal = 2.0;
+// Outer contours at most this many times findContours EXTERNAL.
+constexpr double kExternalGoal = 1.0;
+
 // Calls per comparison; the summary gives the medians and the spread of these.
 constexpr int kCalls = 7;
 // The worker scaling check compares medians that differ by less than the spread of a loaded
@@ -67,11 +78,11 @@ constexpr int kCalls = 7;
 constexpr int kScalingCalls = 15;
 using Clock = std::chrono::steady_clock;
 
-// Every processor: the "all threads" figures of both sides, and the largest worker count of the
-// scaling check.
+// Every processor this process may run on: the "all threads" figures of both sides, and the largest worker count of
+// the scaling check.
 int AllThreads()
 {
-    static const int n = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    static const int n = bench::given_threads();
     return n;
 }
 
@@ -163,40 +174,6 @@ uint64_t ReadAndStore(const cv::Mat& m, int threads, std::vector<uint64_t>& sums
     return sum;
 }
 
-// OpenCV's labels turned into runs grouped by component, with their areas: counted, then placed.
-// Its tables are kept from one call to the next, as the engine keeps its own.
-struct LabelRuns {
-    std::vector<int> counts, at, ends;
-    std::vector<LyxRun> runs;
-
-    void Make(const cv::Mat& labels, int n)
-    {
-        counts.assign(static_cast<size_t>(n) + 1, 0);
-        auto each = [&](auto&& emit) {
-            for (int y = 0; y < labels.rows; ++y) {
-                const int* p = labels.ptr<int>(y);
-                for (int x = 0; x < labels.cols;) {
-                    const int l = p[x];
-                    int e = x + 1;
-                    while (e < labels.cols && p[e] == l)
-                        ++e;
-                    if (l)
-                        emit(l, y, x, e - 1);
-                    x = e;
-                }
-            }
-        };
-        each([&](int l, int, int, int) { ++counts[l]; });
-        ends.assign(static_cast<size_t>(n), 0);
-        for (int l = 1; l < n; ++l)
-            ends[l] = ends[l - 1] + counts[l];
-        runs.resize(static_cast<size_t>(ends[n - 1]));
-        at.assign(1, 0);
-        at.insert(at.end(), ends.begin(), ends.end());
-        each([&](int l, int y, int x0, int x1) { runs[at[l - 1]++] = LyxRun(y, x0, x1); });
-    }
-};
-
 // Median and spread ((slowest - fastest) / median) of per-call times.
 struct Times {
     double median = 0;
@@ -260,12 +237,10 @@ std::vector<Times> Interleave(benchmark::State& state, std::vector<Side>& sides,
     return out;
 }
 
-// Records each ratio under `key` with its goal right next to it.
-void Compare(benchmark::State& state, const std::string& key, const std::string& label, std::vector<Side> sides,
-    const std::vector<Ratio>& ratios)
+// Records each ratio of timed sides under `key` with its goal right next to it.
+void Record(benchmark::State& state, const std::string& key, const std::string& label, const std::vector<Side>& sides,
+    const std::vector<Times>& t, const std::vector<double>& first, const std::vector<Ratio>& ratios)
 {
-    std::vector<double> first;
-    const std::vector<Times> t = Interleave(state, sides, first);
     for (const Ratio& r : ratios) {
         const Times &a = t[r.ours], &b = t[r.ref];
         const double ratio = a.median / b.median;
@@ -282,6 +257,15 @@ void Compare(benchmark::State& state, const std::string& key, const std::string&
             1e3 * first[r.ours], 1e3 * first[r.ref]);
         Summary()[key][label + ", " + r.what] = line;
     }
+}
+
+// Times the sides interleaved and records each ratio.
+void Compare(benchmark::State& state, const std::string& key, const std::string& label, std::vector<Side> sides,
+    const std::vector<Ratio>& ratios)
+{
+    std::vector<double> first;
+    const std::vector<Times> t = Interleave(state, sides, first);
+    Record(state, key, label, sides, t, first, ratios);
 }
 
 std::string Key(const rlcbench::ImageKind& kind, cv::Size size)
@@ -304,8 +288,9 @@ RLCOptions Options(char mode, char flags, bool simple, int workers)
     return o;
 }
 
-// The scan against the vectorised read, both on one thread and both on all; and, without a goal,
-// against the read plus a store of as many bytes as the scan's runs.
+// The scan against the read plus a store of as many bytes as the scan's runs, both on one thread and both on all: the
+// traffic no scan can avoid, at most 1.5 times it; and, without a goal, against the read alone (dense frames give six
+// times as many bytes of runs as of pixels, so no scan comes near the read alone there).
 void Scan(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size)
 {
     const cv::Mat image = kind.make(size.height, size.width);
@@ -339,9 +324,9 @@ void Scan(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size siz
         { { "scan 1", scan(o[0], 1) }, { "read 1", read(o[0], 1) }, { "scan " + many, scan(o[1], all) },
             { "read " + many, read(o[1], all) }, { "read+store 1", readStore(o[0], 1) },
             { "read+store " + many, readStore(o[1], all) } },
-        { { "both on 1 thread", 0, 1, 1.0 }, { "both on " + Threads(all), 2, 3, 1.0 },
-            { "store of its runs' bytes added to the read, both on 1 thread", 0, 4, 0 },
-            { "store of its runs' bytes added to the read, both on " + Threads(all), 2, 5, 0 } });
+        { { "read alone, both on 1 thread", 0, 1, 0 }, { "read alone, both on " + Threads(all), 2, 3, 0 },
+            { "store of its runs' bytes added to the read, both on 1 thread", 0, 4, kScanGoal },
+            { "store of its runs' bytes added to the read, both on " + Threads(all), 2, 5, kScanGoal } });
 }
 
 // OpenCV's thread count, set before its side is timed. The setting makes a new task arena, whose
@@ -354,19 +339,28 @@ void OpenCvThreads(int n)
     benchmark::DoNotOptimize(touched.load());
 }
 
-// OpenCV's connected components with statistics, its matrices reused, plus its labels turned into runs.
+// OpenCV's own call for the same job: the frame thresholded, then connected components with statistics, its
+// matrices reused.
 struct ComponentsReference {
-    cv::Mat labels, stats, centroids;
-    LabelRuns runs;
+    cv::Mat binary, labels, stats, centroids;
     int regions = 0;
 
     void operator()(const cv::Mat& image)
     {
-        const int n = cv::connectedComponentsWithStats(image, labels, stats, centroids, 8, CV_32S);
-        runs.Make(labels, n);
-        regions = n - 1;
+        cv::threshold(image, binary, 0, 255, cv::THRESH_BINARY);
+        regions = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8, CV_32S) - 1;
     }
 };
+
+// Our and OpenCV's medians of one kind at one size, one thread and all, for the growth from 5 MP to 20 MP.
+struct RegionTimes {
+    double ours1 = 0, ref1 = 0, oursAll = 0, refAll = 0;
+};
+std::map<std::string, std::map<int, RegionTimes>>& RegionGrowth()
+{
+    static std::map<std::string, std::map<int, RegionTimes>> g;
+    return g;
+}
 
 // The mode-1 region pass against the components, both on one thread and both on all.
 void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size)
@@ -377,9 +371,8 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
     // One record for every frame, as a camera loop keeps it: its buffers are made and touched once.
     RLC one(Options(1, 9, true, 1)), many(Options(1, 9, true, all));
     ComponentsReference ref1, refAll;
-    // Faster than OpenCV on blobs, at most 1.5 times it on noise; the other kinds are reported only.
     const std::string name = kind.name;
-    const double goal = name == "blobs" ? 1.0 : name == "noise10" || name == "noise50" ? 1.5 : 0;
+    const double goal = name == "blobs" || name == "noise50" || name == "checkerboard" ? kRegionGoal : 0;
     auto ours = [&](RLC& run) {
         return [&] {
             const long long base = g_live.load();
@@ -388,19 +381,26 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
             peak = std::max(peak, g_peak.load() - base);
         };
     };
-    Compare(state, Key(kind, size), "mode 1 regions / OpenCV CC + runs",
-        { { "ours 1", ours(one) }, { "opencv 1", [&] { ref1(image); }, [] { OpenCvThreads(1); } },
-            { "ours " + std::to_string(all), ours(many) },
-            { "opencv " + std::to_string(all), [&] { refAll(image); }, [all] { OpenCvThreads(all); } } },
+    std::vector<Side> sides { { "ours 1", ours(one) }, { "opencv 1", [&] { ref1(image); }, [] { OpenCvThreads(1); } },
+        { "ours " + std::to_string(all), ours(many) },
+        { "opencv " + std::to_string(all), [&] { refAll(image); }, [all] { OpenCvThreads(all); } } };
+    std::vector<double> first;
+    const std::vector<Times> t = Interleave(state, sides, first);
+    Record(state, Key(kind, size), "mode 1 regions / OpenCV threshold + CC with stats", sides, t, first,
         { { "both on 1 thread", 0, 1, goal }, { "both on " + Threads(all), 2, 3, goal } });
+    RegionGrowth()[name][size.area()] = { t[0].median, t[1].median, t[2].median, t[3].median };
     const size_t regions = one.out.regionAreas.size();
     state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
     state.counters["regions"] = static_cast<double>(regions);
     if (regions != static_cast<size_t>(ref1.regions) || many.out.regionAreas.size() != regions)
         state.SkipWithError("component counts differ from OpenCV");
-    char line[120];
-    std::snprintf(line, sizeof line, "%-38s %zu regions, engine peak heap %.1f MB", "  (mode 1 regions)", regions,
-        static_cast<double>(peak) / 1e6);
+    const double labels = 4.0 * static_cast<double>(size.area());
+    const double share = static_cast<double>(peak) / labels;
+    char line[240];
+    std::snprintf(line, sizeof line,
+        "%-38s %6.2f  goal <= %.1f %-6s (%zu regions; engine peak heap a frame %.1f MB, OpenCV's labels %.1f MB)",
+        "mode 1 regions, peak heap / labels", share, kMemoryGoal, share <= kMemoryGoal ? "met" : "MISSED", regions,
+        static_cast<double>(peak) / 1e6, labels / 1e6);
     Summary()[Key(kind, size)]["mode 1 regions, memory"] = line;
 }
 
@@ -410,6 +410,7 @@ struct TraceCase {
     char mode;
     int retrieval;
     bool simple;
+    double goal = 0; // none for 0
 };
 
 // findContours has no parallel form: it runs on one thread, ours on one and on all.
@@ -428,7 +429,8 @@ void Tracing(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size 
                         c.simple ? cv::CHAIN_APPROX_SIMPLE : cv::CHAIN_APPROX_NONE);
                 } },
             { "ours " + std::to_string(all), [&] { many.Contours(image); } } },
-        { { "both on 1 thread", 0, 1, 0 }, { "ours on " + Threads(all) + ", OpenCV on 1 (none parallel)", 2, 1, 0 } });
+        { { "both on 1 thread", 0, 1, c.goal },
+            { "ours on " + Threads(all) + ", OpenCV on 1 (none parallel)", 2, 1, c.goal } });
     if (one.out.contourStarts.size() != contours.size() + 1 || many.out.contourPoints != one.out.contourPoints)
         state.SkipWithError("contours differ from OpenCV's count or between worker counts");
 }
@@ -478,7 +480,7 @@ std::string RunQueue()
     if (got != 5)
         return "run queue unknown";
     return std::to_string(running) + " threads runnable on " + std::to_string(std::thread::hardware_concurrency())
-        + " processors, load " + std::to_string(a).substr(0, 4);
+        + " processors (" + std::to_string(AllThreads()) + " given), load " + std::to_string(a).substr(0, 4);
 }
 
 void TracingWorkers(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size)
@@ -545,13 +547,34 @@ struct TraceSizes {
 TraceSizes SizesOf(const std::string& kind)
 {
     const std::vector<cv::Size> full { cv::Size(1280, 1024), cv::Size(2448, 2048) };
+    const std::vector<cv::Size> goal { cv::Size(2448, 2048), cv::Size(5472, 3648) };
     if (kind == "noise10")
-        return { { cv::Size(1280, 1024) }, full, full, { cv::Size(320, 256) } };
+        return { { cv::Size(1280, 1024) }, full, goal, { cv::Size(320, 256) } };
     if (kind == "noise50")
-        return { { cv::Size(640, 512) }, { cv::Size(640, 512) }, full, { cv::Size(320, 256) } };
+        return { { cv::Size(640, 512) }, { cv::Size(640, 512) }, goal, { cv::Size(320, 256) } };
     if (kind == "checkerboard")
-        return { { cv::Size(320, 256) }, { cv::Size(320, 256) }, full, { cv::Size(320, 256) } };
-    return { full, full, full, full };
+        return { { cv::Size(320, 256) }, { cv::Size(320, 256) }, goal, { cv::Size(320, 256) } };
+    return { full, full, goal, full };
+}
+
+// The region pass's time from 5 MP to 20 MP beside the growth of the pixels and of OpenCV's time.
+void PrintGrowth()
+{
+    std::printf("  region pass from 5 MP to 20 MP (goal: ours grows no faster than the pixels):\n");
+    for (const auto& [kind, bySize] : RegionGrowth()) {
+        if (bySize.size() < 2)
+            continue;
+        const auto& [smallArea, small] = *bySize.begin();
+        const auto& [largeArea, large] = *bySize.rbegin();
+        const double pixels = static_cast<double>(largeArea) / static_cast<double>(smallArea);
+        const auto line = [&](const char* on, double ours0, double ours1, double ref0, double ref1) {
+            const double growth = ours1 / ours0;
+            std::printf("    %-14s %-10s ours x%.2f, OpenCV x%.2f, pixels x%.2f: %s\n", kind.c_str(), on, growth,
+                ref1 / ref0, pixels, growth <= pixels ? "met" : "MISSED");
+        };
+        line("1 thread", small.ours1, large.ours1, small.ref1, large.ref1);
+        line(Threads(AllThreads()).c_str(), small.oursAll, large.oursAll, small.refAll, large.refAll);
+    }
 }
 
 std::string Tag(const std::string& name, cv::Size size)
@@ -568,7 +591,8 @@ int main(int argc, char** argv)
     cv::setNumThreads(all);
     for (const auto& kind : rlcbench::Kinds()) {
         const std::string name = kind.name;
-        for (cv::Size size : { cv::Size(1280, 1024), cv::Size(2448, 2048) }) {
+        // 5 MP and 20 MP, the sizes the goals name.
+        for (cv::Size size : { cv::Size(2448, 2048), cv::Size(5472, 3648) }) {
             benchmark::RegisterBenchmark(("Scan/" + Tag(name, size)).c_str(), Scan, kind, size)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(kCalls);
@@ -581,7 +605,7 @@ int main(int argc, char** argv)
             { { "mode 1 / findContours CCOMP none", 1, cv::RETR_CCOMP, false }, &sizes.ccomp },
             { { "mode 1 / findContours CCOMP simple", 1, cv::RETR_CCOMP, true }, &sizes.ccomp },
             { { "mode 0 / findContours TREE simple", 0, cv::RETR_TREE, true }, &sizes.tree },
-            { { "mode 2 / findContours EXTERNAL simple", 2, cv::RETR_EXTERNAL, true }, &sizes.external },
+            { { "mode 2 / findContours EXTERNAL simple", 2, cv::RETR_EXTERNAL, true, kExternalGoal }, &sizes.external },
         };
         for (const auto& [c, list] : cases) {
             for (cv::Size size : *list) {
@@ -619,6 +643,7 @@ int main(int argc, char** argv)
     }
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
+    PrintGrowth();
     std::printf("  process peak resident set: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;
 }

@@ -1,4 +1,5 @@
-// Demosaic variants: the worked examples, refused hand-offs, and a randomised comparison with the model.
+// Demosaic variants: the worked examples, refused hand-offs, and randomised comparisons with the model, small frames
+// and frames cut into bands.
 #include "image_util_acc.h"
 #include "lyx/imgtool_testing/bit_packer.h"
 #include "pixelconvert/LyxPixelConvert.h"
@@ -22,6 +23,18 @@ template <class T> std::vector<T> run(unsigned long long code, const U32& mosaic
     std::vector<T> dst(static_cast<std::size_t>(3 * w * h), T { 0 });
     EXPECT_TRUE(ImageUtilAcc::trans_bayer_to_rgb_ex(code, src.data(), w, h, dst.data(), sizeof(T) * 8, bgr, mode));
     return dst;
+}
+
+// The converter's demosaic of a GR/RG/GB/BG (order 0-3) mosaic in 8-bit or 16-bit samples (wide).
+U32 demosaic_samples(int order, const U32& mosaic, int w, int h, int mode, bool bgr, bool wide)
+{
+    const unsigned long long codes[] = { kGR, kRG, kGB, kBG };
+    if (wide) {
+        const auto got = run<std::uint16_t>(codes[order], mosaic, w, h, mode, bgr);
+        return U32(got.begin(), got.end());
+    }
+    const auto got = run<std::uint8_t>(codes[order], mosaic, w, h, mode, bgr);
+    return U32(got.begin(), got.end());
 }
 
 // Pixel (y, x) of an 8-bit result as {c0, c1, c2}.
@@ -140,7 +153,6 @@ TEST(BayerDemosaic, RefusedHandOffsLeaveTheDestinationUntouched)
 TEST(BayerDemosaic, MatchesTheReferenceModelOnRandomMosaics)
 {
     std::mt19937 rng(11);
-    const unsigned long long codes[] = { kGR, kRG, kGB, kBG };
     for (int trial = 0; trial < 96; ++trial) {
         const int w = 4 + 2 * static_cast<int>(rng() % 40), h = 4 + 2 * static_cast<int>(rng() % 9);
         const int order = trial % 4, mode = (trial / 4) % 3;
@@ -151,14 +163,24 @@ TEST(BayerDemosaic, MatchesTheReferenceModelOnRandomMosaics)
         for (auto& v : m)
             v = rng() % range;
         SCOPED_TRACE(testing::Message() << w << "x" << h << " order " << order << " mode " << mode << " bgr " << bgr);
-        const U32 expected = reference_demosaic(order, m, w, h, mode, bgr);
-        if (wide) {
-            const auto got = run<std::uint16_t>(codes[order], m, w, h, mode, bgr);
-            ASSERT_EQ(U32(got.begin(), got.end()), expected);
-        } else {
-            const auto got = run<std::uint8_t>(codes[order], m, w, h, mode, bgr);
-            ASSERT_EQ(U32(got.begin(), got.end()), expected);
-        }
+        ASSERT_EQ(demosaic_samples(order, m, w, h, mode, bgr, wide), reference_demosaic(order, m, w, h, mode, bgr));
+    }
+}
+
+// Frames big enough to be cut into row bands for several threads, with bands of an odd number of rows: each band's
+// first and last rows, the ring and the reflected edges come out as in one pass.
+TEST(BayerDemosaic, FramesCutIntoBandsMatchTheReferenceModel)
+{
+    std::mt19937 rng(5);
+    const int w = 1030, h = 262;
+    for (int trial = 0; trial < 6; ++trial) {
+        const int order = trial % 4, mode = trial % 3;
+        const bool bgr = trial % 2 == 0, wide = trial >= 4;
+        U32 m(static_cast<std::size_t>(w * h));
+        for (auto& v : m)
+            v = rng() % (wide ? 65536 : 256);
+        SCOPED_TRACE(testing::Message() << "order " << order << " mode " << mode << " bgr " << bgr << " wide " << wide);
+        ASSERT_EQ(demosaic_samples(order, m, w, h, mode, bgr, wide), reference_demosaic(order, m, w, h, mode, bgr));
     }
 }
 

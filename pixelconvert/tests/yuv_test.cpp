@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -152,28 +153,31 @@ TEST(YuvConvert, RandomFramesFollowThePixelEquations)
         { 0x02100045, g_ycbcrTab709, false, 4, 2, 0, 2, uyvy },
     };
     std::mt19937 rng(9);
-    const std::uint64_t w = 76, h = 3; // long rows: vector bulk and scalar tail
-    for (const auto& f : formats) {
-        Bytes src(w * h * f.bytes / f.pixels);
-        for (auto& b : src)
-            b = static_cast<std::uint8_t>(rng());
-        Bytes expected(3 * w * h);
-        for (std::uint64_t g = 0; g < w * h / f.pixels; ++g) {
-            const std::uint8_t* s = &src[g * f.bytes];
-            const int u = s[f.u], v = s[f.v];
-            for (unsigned k = 0; k < f.pixels; ++k) {
-                const int y = s[f.luma[k]];
-                const int r = y + f.table.col[0][v];
-                const int gr
-                    = y - (f.yuv ? f.table.col[1][v] + f.table.col[2][u] : f.table.col[1][u] + f.table.col[2][v]);
-                const int b = y + f.table.col[3][u];
-                std::uint8_t* o = &expected[3 * (g * f.pixels + k)];
-                o[0] = static_cast<std::uint8_t>(std::clamp(r, 0, 255));
-                o[1] = static_cast<std::uint8_t>(std::clamp(gr, 0, 255));
-                o[2] = static_cast<std::uint8_t>(std::clamp(b, 0, 255));
+    // Long rows: vector bulk and scalar tail; and a frame that is cut into bands for several threads.
+    for (const auto& [w, h] : { std::pair<std::uint64_t, std::uint64_t> { 76, 3 }, { 1004, 262 } }) {
+        for (const auto& f : formats) {
+            Bytes src(w * h * f.bytes / f.pixels);
+            for (auto& b : src)
+                b = static_cast<std::uint8_t>(rng());
+            Bytes expected(3 * w * h);
+            for (std::uint64_t g = 0; g < w * h / f.pixels; ++g) {
+                const std::uint8_t* s = &src[g * f.bytes];
+                const int u = s[f.u], v = s[f.v];
+                for (unsigned k = 0; k < f.pixels; ++k) {
+                    const int y = s[f.luma[k]];
+                    const int r = y + f.table.col[0][v];
+                    const int gr
+                        = y - (f.yuv ? f.table.col[1][v] + f.table.col[2][u] : f.table.col[1][u] + f.table.col[2][v]);
+                    const int b = y + f.table.col[3][u];
+                    std::uint8_t* o = &expected[3 * (g * f.pixels + k)];
+                    o[0] = static_cast<std::uint8_t>(std::clamp(r, 0, 255));
+                    o[1] = static_cast<std::uint8_t>(std::clamp(gr, 0, 255));
+                    o[2] = static_cast<std::uint8_t>(std::clamp(b, 0, 255));
+                }
             }
+            EXPECT_EQ(convert(f.code, src, w, h, kRGB8), expected)
+                << std::hex << f.code << std::dec << " " << w << "x" << h;
         }
-        EXPECT_EQ(convert(f.code, src, w, h, kRGB8), expected) << std::hex << f.code;
     }
 }
 

@@ -1,7 +1,9 @@
 // Reflected-border Bayer demosaic: per-row kernels specialised on row kind, variant, sample type and order.
 #include "bayer_simd.h"
 #include "lyx/imgtool/bayer.h"
+#include "parallel_rows.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <type_traits>
 
@@ -144,9 +146,10 @@ void edge_pixel(Colour bayer, const T* src, std::size_t w, std::size_t h, std::s
     }
 }
 
-template <class T, Order O> void run(Colour bayer, const T* src, std::size_t w, std::size_t h, T* dst, Demosaic v)
+template <class T, Order O>
+void rows(Colour bayer, const T* src, std::size_t w, std::size_t h, T* dst, Demosaic v, std::size_t y0, std::size_t y1)
 {
-    for (std::size_t y = 0; y < h; ++y) {
+    for (std::size_t y = y0; y < y1; ++y) {
         const T* cur = src + y * w;
         const T* up = src + reflect(static_cast<std::ptrdiff_t>(y) - 1, h) * w;
         const T* dn = src + reflect(static_cast<std::ptrdiff_t>(y) + 1, h) * w;
@@ -157,6 +160,13 @@ template <class T, Order O> void run(Colour bayer, const T* src, std::size_t w, 
             ring ? Demosaic::Bilinear : v, site_at(bayer, y, 1), site_at(bayer, y, 2), up, cur, dn, out, 1, w - 1);
         edge_pixel<T, O>(bayer, src, w, h, y, w - 1, out + 3 * (w - 1));
     }
+}
+
+// Every output row depends on the source alone, so bands of rows run on any threads with the same result.
+template <class T, Order O> void run(Colour bayer, const T* src, std::size_t w, std::size_t h, T* dst, Demosaic v)
+{
+    for_each_band(h, std::max<std::size_t>(1, kBandItems / w),
+        [&](std::size_t y0, std::size_t y1) { rows<T, O>(bayer, src, w, h, dst, v, y0, y1); });
 }
 
 template <class T>

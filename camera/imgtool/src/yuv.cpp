@@ -1,6 +1,7 @@
 // YUV and YCbCr kernels: tables built at compile time, one template per packing order and green indexing.
 #include "lyx/imgtool/yuv.h"
 
+#include "parallel_rows.h"
 #include "yuv_simd.h"
 
 #include <algorithm>
@@ -82,7 +83,7 @@ void kernel(const YuvTable& t, const std::uint8_t* src, std::uint64_t pixels, st
 }
 
 template <Layout L>
-void pick(const YuvTable& t, GreenIndex g, const std::uint8_t* src, std::uint64_t n, std::uint8_t* dst, Order o)
+void pick_band(const YuvTable& t, GreenIndex g, const std::uint8_t* src, std::uint64_t n, std::uint8_t* dst, Order o)
 {
     if (g == GreenIndex::Yuv) {
         o == Order::Bgr ? kernel<L, GreenIndex::Yuv, Order::Bgr>(t, src, n, dst)
@@ -91,6 +92,17 @@ void pick(const YuvTable& t, GreenIndex g, const std::uint8_t* src, std::uint64_
         o == Order::Bgr ? kernel<L, GreenIndex::YCbCr, Order::Bgr>(t, src, n, dst)
                         : kernel<L, GreenIndex::YCbCr, Order::Rgb>(t, src, n, dst);
     }
+}
+
+// Whole groups in bands over the threads; each band converts its own groups, so the result is that of one pass.
+template <Layout L>
+void pick(const YuvTable& t, GreenIndex g, const std::uint8_t* src, std::uint64_t n, std::uint8_t* dst, Order o)
+{
+    using P = Pack<L>;
+    const std::uint64_t groups = n / P::pixels;
+    for_each_band(groups, kBandItems / P::pixels, [&](std::size_t g0, std::size_t g1) {
+        pick_band<L>(t, g, src + g0 * P::bytes, (g1 - g0) * P::pixels, dst + g0 * P::pixels * 3, o);
+    });
 }
 
 } // namespace
