@@ -545,7 +545,7 @@ TEST_F(SimulatedStream, FramesOfALyingDeviceAreIncomplete)
     Start(honest, kSize);
     EVENT_NEW_BUFFER_DATA data {};
     ASSERT_EQ(FirstFrame(1, data), GC_ERR_SUCCESS);
-    EXPECT_FALSE(Info(data.BufferHandle, BUFFER_INFO_IS_INCOMPLETE, INFO_DATATYPE_BOOL8));
+    EXPECT_FALSE(Info(data.BufferHandle, BUFFER_INFO_IS_INCOMPLETE));
     ASSERT_EQ(DSQueueBuffer(ds, data.BufferHandle), GC_ERR_SUCCESS);
 
     struct Case {
@@ -580,9 +580,9 @@ TEST_F(SimulatedStream, FramesOfALyingDeviceAreIncomplete)
         ASSERT_EQ(EventGetData(event, &data, &size, 3000), GC_ERR_SUCCESS);
         const BUFFER_HANDLE b = data.BufferHandle;
         EXPECT_EQ(Info(b, BUFFER_INFO_FRAMEID), block);
-        EXPECT_EQ(Info(b, BUFFER_INFO_IS_INCOMPLETE, INFO_DATATYPE_BOOL8) != 0, c.incomplete);
+        EXPECT_EQ(Info(b, BUFFER_INFO_IS_INCOMPLETE) != 0, c.incomplete);
         EXPECT_EQ(Info(b, BUFFER_INFO_SIZE_FILLED), c.filled);
-        EXPECT_EQ(Info(b, BUFFER_INFO_DATA_LARGER_THAN_BUFFER, INFO_DATATYPE_BOOL8) != 0, c.larger);
+        EXPECT_EQ(Info(b, BUFFER_INFO_DATA_LARGER_THAN_BUFFER) != 0, c.larger);
         ASSERT_EQ(DSQueueBuffer(ds, b), GC_ERR_SUCCESS);
     }
     Stop();
