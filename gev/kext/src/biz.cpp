@@ -18,6 +18,8 @@ struct Registry {
     _zub_spin_lock_ timer_lock { nullptr };
     // The pooled contexts registered, and the pool's requests in its current tick.
     std::atomic<uint32_t> pooled { 0 };
+    // Root's contexts registered: only beside them are members' packets held to the pool.
+    std::atomic<uint32_t> privileged { 0 };
     std::atomic<uint64_t> pool_tick { 0 };
     std::atomic<uint32_t> pool_used { 0 };
     // The pool's packets a tick, and its packets dropped beyond the shares (engine thread writes).
@@ -232,6 +234,7 @@ int env_reg_cam(_cam_* c)
     Lock guard(&g.timer_lock);
     zub_list_add(&c->timer_link, &g.timers);
     g.pooled += c->pooled ? 1 : 0;
+    g.privileged += c->pooled ? 0 : 1;
     return 0;
 }
 
@@ -241,6 +244,7 @@ int env_unreg_cam(_cam_* c)
         Lock guard(&g.timer_lock);
         zub_list_del(&c->timer_link);
         g.pooled -= c->pooled ? 1 : 0;
+        g.privileged -= c->pooled ? 0 : 1;
     }
     Lock guard(&g.filter_lock);
     zub_list_del(&c->filter_link);
@@ -299,8 +303,9 @@ int biz_on_packet(_zub_udp_pack_* pack)
         if (c->interface == 0) {
             c->interface = pack->interface;
         }
-        // Beyond its share a member's packet costs the engine only this look-up: its own frames go incomplete.
-        if (c->pooled && !packet_budget(c, now)) {
+        // While root grabs, a member's packet beyond its share costs the engine only this look-up: its own frames go
+        // incomplete. Without root beside them members' streams are not held back.
+        if (c->pooled && g.privileged.load(std::memory_order_relaxed) != 0 && !packet_budget(c, now)) {
             return 1;
         }
         cam_defer_wake(c);

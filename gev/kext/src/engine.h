@@ -186,10 +186,11 @@ constexpr uint32_t kMaxResendsPerFrame = 512; // requests for one frame; then it
 // connections cost the engine no more than this, whatever they ask.
 constexpr uint32_t kPooledResendsPerTick = 32;
 constexpr uint32_t kEngineTickMs = 5;
-// Packets a tick of all pooled contexts together (each a fair share of it, at least kMinPooledPackets, kept for up to
-// kPooledBurstTicks): members' own streams cost the engine thread no more than one large stream, so it keeps up with
-// root's. Root's contexts are not counted.
-constexpr uint32_t kPooledPacketsPerTick = 256;
+// Packets a tick of all pooled contexts together while a root context grabs (each a fair share of it, at least
+// kMinPooledPackets, kept for up to kPooledBurstTicks): members' own streams then cost the engine thread no more than
+// about one GigE link of 1500-byte packets (102,400 a second), so it keeps up with root's. Root's contexts are not
+// counted, and without them the members are not held to it.
+constexpr uint32_t kPooledPacketsPerTick = 512;
 constexpr uint32_t kMinPooledPackets = 2;
 constexpr uint32_t kPooledBurstTicks = 4;
 // cam_resend besides 0 and -1: the tick's requests are used up (ask again later), the frame's (ask no more).

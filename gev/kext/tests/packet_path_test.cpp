@@ -518,6 +518,24 @@ TEST_F(PacketPath, MembersPacketsBeyondTheirShareOfThePoolAreDroppedAndRootsAreN
     biz_set_pooled_packets(0);
 }
 
+// Without a root context grabbing, the pool holds nobody back: a member's own stream at any rate is read whole.
+TEST_F(PacketPath, WithoutRootBesideThemMembersPacketsAreNotHeldToThePool)
+{
+    constexpr uint32_t kPool = 16;
+    biz_set_pooled_packets(kPool);
+    _cam_* only = member(0, kPayload, kPacket);
+    const uint64_t dropped = biz_pooled_packets_dropped();
+    g_host_port = 51000;
+    for (uint32_t n = 0; n < 10 * kPool; ++n) {
+        EXPECT_EQ(receive(payload(1, 1 + n % 5, 1000), 40000, 1000), 1);
+    }
+    g_host_port = 50000;
+    EXPECT_EQ(only->packets, 10u * kPool);
+    EXPECT_EQ(only->packets_over_budget, 0u);
+    EXPECT_EQ(biz_pooled_packets_dropped(), dropped);
+    biz_set_pooled_packets(0);
+}
+
 TEST_F(PacketPath, AMissingTrailerIsAskedForAfterTheCheckInterval)
 {
     _cam_* c = grabbing();
