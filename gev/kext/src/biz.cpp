@@ -18,8 +18,13 @@ struct Registry {
     _zub_spin_lock_ timer_lock { nullptr };
     // The pooled contexts registered, and the pool's requests in its current tick.
     std::atomic<uint32_t> pooled { 0 };
+    // Root's contexts registered: only beside them are members' packets held to the pool.
+    std::atomic<uint32_t> privileged { 0 };
     std::atomic<uint64_t> pool_tick { 0 };
     std::atomic<uint32_t> pool_used { 0 };
+    // The pool's packets a tick, and its packets dropped beyond the shares (engine thread writes).
+    std::atomic<uint32_t> pool_packets { kPooledPacketsPerTick };
+    std::atomic<uint64_t> pool_dropped { 0 };
     // Grabs are woken at the end of the packet path's turn; the contexts marked for it meanwhile (engine thread).
     std::atomic<bool> wake_at_turn_end { false };
     uint32_t marked = 0;
@@ -160,6 +165,7 @@ int biz_init_core()
     zub_list_init(&g.timers);
     g.wake_at_turn_end = false;
     g.marked = 0;
+    g.pool_dropped = 0;
     if (zub_spin_lock_init(&g.filter_lock) != 0 || zub_spin_lock_init(&g.timer_lock) != 0) {
         zub_spin_lock_release(&g.filter_lock);
         zub_cleanup_env();
@@ -228,6 +234,7 @@ int env_reg_cam(_cam_* c)
     Lock guard(&g.timer_lock);
     zub_list_add(&c->timer_link, &g.timers);
     g.pooled += c->pooled ? 1 : 0;
+    g.privileged += c->pooled ? 0 : 1;
     return 0;
 }
 
@@ -237,17 +244,54 @@ int env_unreg_cam(_cam_* c)
         Lock guard(&g.timer_lock);
         zub_list_del(&c->timer_link);
         g.pooled -= c->pooled ? 1 : 0;
+        g.privileged -= c->pooled ? 0 : 1;
     }
     Lock guard(&g.filter_lock);
     zub_list_del(&c->filter_link);
     return 0;
 }
 
+void biz_set_pooled_packets(uint32_t per_tick)
+{
+    g.pool_packets = per_tick != 0 ? per_tick : kPooledPacketsPerTick;
+}
+
+uint64_t biz_pooled_packets_dropped()
+{
+    return g.pool_dropped.load(std::memory_order_relaxed);
+}
+
+namespace {
+
+// Takes a token of a pooled context's bucket at `now`: false when its share is used up. Under the filter lock, which
+// every packet of the context is handled under.
+bool packet_budget(_cam_* c, uint64_t now)
+{
+    const uint64_t share
+        = std::max(kMinPooledPackets, g.pool_packets.load(std::memory_order_relaxed) / std::max(1u, g.pooled.load()));
+    const uint64_t tick = now / kEngineTickMs;
+    if (tick > c->packet_tick) {
+        const uint64_t ticks = std::min<uint64_t>(tick - c->packet_tick, kPooledBurstTicks);
+        c->packet_tokens = static_cast<uint32_t>(std::min(share * kPooledBurstTicks, c->packet_tokens + ticks * share));
+        c->packet_tick = tick;
+    }
+    if (c->packet_tokens == 0) {
+        ++c->packets_over_budget;
+        g.pool_dropped.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    --c->packet_tokens;
+    return true;
+}
+
+} // namespace
+
 int biz_on_packet(_zub_udp_pack_* pack)
 {
     if (pack == nullptr) {
         return 0;
     }
+    const uint64_t now = pack->tick != 0 ? pack->tick : zub_get_tick();
     Lock guard(&g.filter_lock);
     for (_zub_list_head_* l = g.filters.next; l != &g.filters; l = l->next) {
         _cam_* c = cam_of<offsetof(_cam_, filter_link)>(l);
@@ -259,11 +303,16 @@ int biz_on_packet(_zub_udp_pack_* pack)
         if (c->interface == 0) {
             c->interface = pack->interface;
         }
+        // While root grabs, a member's packet beyond its share costs the engine only this look-up: its own frames go
+        // incomplete. Without root beside them members' streams are not held back.
+        if (c->pooled && g.privileged.load(std::memory_order_relaxed) != 0 && !packet_budget(c, now)) {
+            return 1;
+        }
         cam_defer_wake(c);
         {
             const CamLogScope working_for(c);
             Lock cam_guard(&c->lock);
-            cam_on_receive_at(c, pack->data, pack->length, pack->tick != 0 ? pack->tick : zub_get_tick());
+            cam_on_receive_at(c, pack->data, pack->length, now);
         }
         // Still registered: the filter lock keeps a stop from releasing it. Within a turn, the grab is woken once at
         // its end for all the frames the turn made ready: a frame a packet or two later does not cost a wake-up and

@@ -139,6 +139,11 @@ struct _cam_ {
     uint32_t resends_in_tick;
     // Set for a client without the service's rights: its requests also come out of the pool such clients share.
     bool pooled;
+    // A pooled context's packets: a token bucket refilled each engine tick of the packet clock (its last tick, the
+    // tokens left), and the packets it brought beyond them, dropped unread.
+    uint64_t packet_tick;
+    uint32_t packet_tokens;
+    uint64_t packets_over_budget;
     // A frame of the packet path's current turn is ready: its grab is woken at the turn's end (engine thread, under
     // the filter lock).
     bool wake_at_turn_end;
@@ -181,6 +186,13 @@ constexpr uint32_t kMaxResendsPerFrame = 512; // requests for one frame; then it
 // connections cost the engine no more than this, whatever they ask.
 constexpr uint32_t kPooledResendsPerTick = 32;
 constexpr uint32_t kEngineTickMs = 5;
+// Packets a tick of all pooled contexts together while a root context grabs (each a fair share of it, at least
+// kMinPooledPackets, kept for up to kPooledBurstTicks): members' own streams then cost the engine thread no more than
+// about one GigE link of 1500-byte packets (102,400 a second), so it keeps up with root's. Root's contexts are not
+// counted, and without them the members are not held to it.
+constexpr uint32_t kPooledPacketsPerTick = 512;
+constexpr uint32_t kMinPooledPackets = 2;
+constexpr uint32_t kPooledBurstTicks = 4;
 // cam_resend besides 0 and -1: the tick's requests are used up (ask again later), the frame's (ask no more).
 constexpr int kResendLater = 1;
 constexpr int kResendNoMore = 2;
@@ -248,6 +260,10 @@ int env_unreg_cam(_cam_* c);
 int biz_init();
 int biz_exit();
 int biz_on_packet(_zub_udp_pack_* pack);
+// The pooled contexts' packets a tick (0: kPooledPacketsPerTick), and the packets of pooled contexts dropped beyond
+// their shares since the engine started.
+void biz_set_pooled_packets(uint32_t per_tick);
+uint64_t biz_pooled_packets_dropped();
 int biz_on_timer();
 // Wakes the grabs of the frames the turn of packets made ready, once at its end.
 void biz_on_turn_end();

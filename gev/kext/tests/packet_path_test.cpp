@@ -22,6 +22,17 @@ protected:
         return c;
     }
     _cam_* grabbing() { return grabbing(param(kPayload, kPacket)); }
+    // A started context of a client without the service's rights, at host port 51000 + `i`.
+    _cam_* member(int i, uint64_t payload, uint32_t packet)
+    {
+        _grab_param_ p = param(payload, packet);
+        p.hostPort = htons(static_cast<uint16_t>(51000 + i));
+        _cam_* c = camera(4, p.sz);
+        c->param = p;
+        c->pooled = true;
+        EXPECT_EQ(cam_start(c), 0);
+        return c;
+    }
     // Runs the 5 ms timer for `ms` of engine time.
     void run_timer(int ms)
     {
@@ -426,13 +437,7 @@ TEST_F(PacketPath, UnprivilegedContextsShareOnePoolOfRequestsATick)
     constexpr uint32_t kGaps = 20;
     std::vector<_cam_*> pooled;
     for (int i = 0; i < kPooled; ++i) {
-        _grab_param_ p = param(uint64_t { 2 * kGaps + 1 } * 100, 136);
-        p.hostPort = htons(static_cast<uint16_t>(51000 + i));
-        _cam_* c = camera(4, p.sz);
-        c->param = p;
-        c->pooled = true;
-        ASSERT_EQ(cam_start(c), 0);
-        pooled.push_back(c);
+        pooled.push_back(member(i, uint64_t { 2 * kGaps + 1 } * 100, 136));
     }
     grabbing(); // root's
     std::vector<uint32_t> even;
@@ -461,6 +466,74 @@ TEST_F(PacketPath, UnprivilegedContextsShareOnePoolOfRequestsATick)
     for (_cam_* c : pooled) {
         EXPECT_GE(c->resend_packets, kGaps) << c->id; // every gap asked for at least once
     }
+}
+
+// Members' contexts share a pool of packets a tick on the packet clock, each a bucket of its share kept for a few
+// ticks; packets beyond it are dropped and counted, so a member's flood leaves its own frames incomplete while root's
+// context beside it takes every packet of the same ticks.
+TEST_F(PacketPath, MembersPacketsBeyondTheirShareOfThePoolAreDroppedAndRootsAreNot)
+{
+    constexpr uint32_t kPool = 16, kMembers = 4, kShare = kPool / kMembers, kBucket = kShare * kPooledBurstTicks;
+    biz_set_pooled_packets(kPool);
+    std::vector<_cam_*> members;
+    for (uint32_t i = 0; i < kMembers; ++i) {
+        members.push_back(member(static_cast<int>(i), kPayload, kPacket));
+    }
+    _cam_* root = grabbing(param(kPayload, kPacket), 8);
+    const auto to_member = [&](uint32_t i, uint32_t count, uint64_t tick) {
+        g_host_port = static_cast<uint16_t>(51000 + i);
+        for (uint32_t n = 0; n < count; ++n) {
+            EXPECT_EQ(receive(payload(1, 1 + n % 5, 1000), 40000, tick), 1); // taken by its owner, read or not
+        }
+        g_host_port = 50000;
+    };
+    struct Step {
+        uint64_t tick_ms; // packet clock of the batch
+        uint32_t sent, read; // to member 0
+    };
+    // A full bucket at the first packet; a tick later one share; a long pause refills only the bucket; the same
+    // tick again, or a clock going back, nothing.
+    const Step steps[] = { { 1000, 40, kBucket }, { 1005, 40, kShare }, { 1005, 10, 0 }, { 1003, 10, 0 },
+        { 1012, 40, kShare }, { 9000, 100, kBucket } };
+    uint64_t dropped = 0, bid = 0;
+    for (const Step& s : steps) {
+        const uint64_t before = members[0]->packets;
+        to_member(0, s.sent, s.tick_ms);
+        dropped += s.sent - s.read;
+        EXPECT_EQ(members[0]->packets - before, s.read) << "at " << s.tick_ms << " ms";
+        EXPECT_EQ(members[0]->packets_over_budget, dropped) << "at " << s.tick_ms << " ms";
+        // Root's frames of the same tick, beside the flood, all read and whole.
+        const uint64_t whole = root->frames_completed;
+        ++bid;
+        for (uint32_t id = 0; id <= 6; ++id) {
+            receive(id == 0 ? leader(bid) : id == 6 ? trailer(bid, 6) : payload(bid, id, 1000), 40000, s.tick_ms);
+        }
+        EXPECT_EQ(root->frames_completed, whole + 1) << "at " << s.tick_ms << " ms";
+    }
+    EXPECT_EQ(root->packets_over_budget, 0u);
+    // Each member its own bucket: one member's flood leaves the others' shares untouched.
+    to_member(1, 3 * kBucket, 9000);
+    EXPECT_EQ(members[1]->packets, kBucket);
+    EXPECT_EQ(biz_pooled_packets_dropped(), dropped + 2 * kBucket);
+    biz_set_pooled_packets(0);
+}
+
+// Without a root context grabbing, the pool holds nobody back: a member's own stream at any rate is read whole.
+TEST_F(PacketPath, WithoutRootBesideThemMembersPacketsAreNotHeldToThePool)
+{
+    constexpr uint32_t kPool = 16;
+    biz_set_pooled_packets(kPool);
+    _cam_* only = member(0, kPayload, kPacket);
+    const uint64_t dropped = biz_pooled_packets_dropped();
+    g_host_port = 51000;
+    for (uint32_t n = 0; n < 10 * kPool; ++n) {
+        EXPECT_EQ(receive(payload(1, 1 + n % 5, 1000), 40000, 1000), 1);
+    }
+    g_host_port = 50000;
+    EXPECT_EQ(only->packets, 10u * kPool);
+    EXPECT_EQ(only->packets_over_budget, 0u);
+    EXPECT_EQ(biz_pooled_packets_dropped(), dropped);
+    biz_set_pooled_packets(0);
 }
 
 TEST_F(PacketPath, AMissingTrailerIsAskedForAfterTheCheckInterval)

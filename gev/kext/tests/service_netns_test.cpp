@@ -1,4 +1,5 @@
 // End to end in test namespaces: the producer's stream through the running service, and without it.
+#include "engine.h"
 #include "gev/address.h"
 #include "gev/device.h"
 #include "gev/discovery.h"
@@ -295,7 +296,8 @@ double engine_cpu()
 }
 
 // A member asks 16 grabs for unlimited resends of frames that never expire and feeds them frames with a gap at
-// every other packet; root's 2448 x 2048 stream with loss to repair stays whole.
+// every other packet, its own loopback traffic as fast as it can send; root's 2448 x 2048 stream with loss to repair
+// stays whole, and the member's packets beyond its share are dropped.
 TEST_F(ServiceNetns, AStormingMemberLeavesARootStreamWhole)
 {
     fs::permissions(dir, fs::perms(0755));
@@ -315,6 +317,9 @@ TEST_F(ServiceNetns, AStormingMemberLeavesARootStreamWhole)
     big.seed = 11;
     sim->set_stream(big);
     const std::string socket = lyx::iokit::service_socket_path("LyxGevService");
+    // The least pool, each of the 16 grabs its smallest share (6,400 packets a second in all): even a storm starved
+    // by a loaded host sends beyond it (70,000 packets a second at load 25, 13,000 at load 40 beside compilers).
+    gevfilter::biz_set_pooled_packets(1);
     constexpr int kStormMs = 60000, kFrames = 60; // the storm ends with the stream, or at the latest then
     int pipe_ends[2] = { -1, -1 }, report_ends[2] = { -1, -1 };
     ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
@@ -340,21 +345,26 @@ TEST_F(ServiceNetns, AStormingMemberLeavesARootStreamWhole)
     }
     ::usleep(200000); // its first frames are out
     const double cpu0 = engine_cpu();
+    const uint64_t dropped0 = gevfilter::biz_pooled_packets_dropped();
     const auto t0 = std::chrono::steady_clock::now();
     const Outcome out = stream(kFrames);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpu = engine_cpu() - cpu0;
     const bool stormed = server->connections() >= 16; // still on when the stream ended
+    const uint64_t dropped = gevfilter::biz_pooled_packets_dropped() - dropped0;
     end_storm.reset();
     attacker.join();
-    std::printf("root stream %d of %d frames whole in %.1f s beside the storm; engine thread %.2f CPU-s a second\n",
-        out.complete, kFrames, seconds, cpu / seconds);
+    std::printf("root stream %d of %d frames whole in %.1f s beside the storm; engine thread %.2f CPU-s a second; "
+                "%.0f member packets a second dropped beyond its share\n",
+        out.complete, kFrames, seconds, cpu / seconds, static_cast<double>(dropped) / seconds);
     EXPECT_EQ(hostile, 0) << "see the hostile client's lines above";
     EXPECT_TRUE(stormed) << "the storm ended before the stream: make it longer";
     EXPECT_TRUE(out.kernel_path);
     EXPECT_EQ(out.complete, kFrames);
     EXPECT_EQ(out.incomplete, 0);
     EXPECT_EQ(out.mismatched, 0);
+    EXPECT_GT(dropped, 0u) << "the member's own traffic stayed within its share: nothing was bounded";
+    gevfilter::biz_set_pooled_packets(0);
 }
 
 // The installed program: --daemon returns once clients can connect, and the producer then finds the service.
