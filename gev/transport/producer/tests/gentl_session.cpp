@@ -222,6 +222,8 @@ GC_ERROR GenTLSession::next(Frame& frame, uint64_t timeout_ms)
     buffer_info(held_, BUFFER_INFO_WIDTH, frame.width);
     buffer_info(held_, BUFFER_INFO_HEIGHT, frame.height);
     buffer_info(held_, BUFFER_INFO_PIXELFORMAT, frame.pixel_format);
+    buffer_info(held_, BUFFER_INFO_TIMESTAMP, frame.timestamp);
+    buffer_info(held_, BUFFER_INFO_TIMESTAMP_NS, frame.timestamp_ns);
     buffer_info(held_, BUFFER_INFO_SIZE_FILLED, filled);
     buffer_info(held_, BUFFER_INFO_BASE, base);
     frame.incomplete = incomplete != 0;

@@ -19,6 +19,7 @@ struct Frame {
     uint64_t frame_id = 0;
     size_t width = 0, height = 0, filled = 0;
     uint64_t pixel_format = 0;
+    uint64_t timestamp = 0, timestamp_ns = 0;
     const uint8_t* data = nullptr;
 };
 
@@ -42,6 +43,9 @@ public:
     const std::string& url() const { return url_; }
     GenApi::INodeMap& features() { return features_->node_map(); }
     const CCtiModule& cti() const { return cti_; }
+    TL_HANDLE system() const { return tl_; }
+    IF_HANDLE iface() const { return iface_; }
+    DEV_HANDLE device() const { return dev_; }
 
     // Opens the first data stream, announces and queues `buffers`, the first `allocated` of them allocated by the
     // producer and the others of our own memory, and starts acquisition.

@@ -2,6 +2,7 @@
 #include "genapi_consumer.h"
 #include "lyx/sanitizer.h"
 #include "peer_consumer_fixture.h"
+#include "session_walk.h"
 
 #include <map>
 #include <set>
@@ -128,6 +129,26 @@ TEST_F(PeerConsumerNetns, WritesTheImageFormatAndGrabsFramesWithThePeersPattern)
         // After the close the peer opens again at once, without waiting for its heartbeat time-out.
         EXPECT_TRUE(session.find(kPeerSerial, 5) && session.open()) << session.error();
     });
+}
+
+TEST_F(PeerConsumerNetns, AWholeSessionWalksThroughOnTheSocketPath)
+{
+    if (lyx::kThreadSanitizer) {
+        GTEST_SKIP() << "100 frames at 200 per second without a lost one are more than a thread-sanitized consumer "
+                        "keeps up with";
+    }
+    start_peer();
+    if (!peer) {
+        return;
+    }
+    WalkSource source;
+    source.serial = kPeerSerial;
+    source.width = source.height = 512;
+    source.pixel_format = kMono8;
+    source.pixels = ShowsPeerPattern;
+    source.opened
+        = [](GenTLSession& session) { feature<GenApi::CFloatPtr>(session, "AcquisitionFrameRate")->SetValue(200.0); };
+    ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] { WalkWholeSession(source, kPauseBuffers, kPauseBuffers / 2); }));
 }
 
 TEST_F(PeerConsumerNetns, LosingPacketsNeverDeliversADamagedFrameAsComplete)
