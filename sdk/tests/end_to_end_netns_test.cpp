@@ -157,6 +157,22 @@ TEST_F(SdkEndToEnd, CustomerExampleGrabsThroughTheApi)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// The record the C API lists for `serial`, discovering up to 20 times; null if none.
+const _LYX_DEVICE_INFO_* DiscoverRecord(_LYX_DEVICE_INFO_LIST_* list, const char* serial)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (LyxCam_DiscoveryDevices(list, 0) != 0u) {
+            return nullptr;
+        }
+        for (std::uint32_t i = 0; i < list->count; ++i) {
+            if (std::strcmp(list->devices[i].info.gigeInfo.serialNumber, serial) == 0) {
+                return &list->devices[i];
+            }
+        }
+    }
+    return nullptr;
+}
+
 // Runs `step` and answers whether it returned within `bound`; a step that hangs ends the test program, which
 // could not go on past it.
 bool ReturnsWithin(std::chrono::milliseconds bound, const std::function<void()>& step)
@@ -198,15 +214,7 @@ TEST(SdkHostileDevice, AnAbsurdPayloadSizeFailsTheStartAndTheClosesReturn)
         sim->set_reg(0xA00C, 0x01080001);
         ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
             auto list = std::make_unique<_LYX_DEVICE_INFO_LIST_>();
-            const _LYX_DEVICE_INFO_* record = nullptr;
-            for (int attempt = 0; attempt < 20 && record == nullptr; ++attempt) {
-                ASSERT_EQ(LyxCam_DiscoveryDevices(list.get(), 0), 0u);
-                for (std::uint32_t i = 0; i < list->count; ++i) {
-                    if (std::strcmp(list->devices[i].info.gigeInfo.serialNumber, "E2E-HOSTILE") == 0) {
-                        record = &list->devices[i];
-                    }
-                }
-            }
+            const _LYX_DEVICE_INFO_* record = DiscoverRecord(list.get(), "E2E-HOSTILE");
             ASSERT_NE(record, nullptr);
             void* device = nullptr;
             ASSERT_EQ(LyxCam_CreateDevice(&device, record), 0u);
@@ -247,16 +255,7 @@ TEST(SdkPeer, CApiDescribesAravisFakeCameraAndReportsItsRefusal)
     }
     ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
         auto list = std::make_unique<_LYX_DEVICE_INFO_LIST_>();
-        const _LYX_DEVICE_INFO_* record = nullptr;
-        for (int attempt = 0; attempt < 20 && record == nullptr; ++attempt) {
-            ASSERT_EQ(LyxCam_DiscoveryDevices(list.get(), 0), 0u);
-            for (std::uint32_t i = 0; i < list->count; ++i) {
-                if (std::strcmp(list->devices[i].info.gigeInfo.serialNumber, gev::test::IndependentPeer::kSerial)
-                    == 0) {
-                    record = &list->devices[i];
-                }
-            }
-        }
+        const _LYX_DEVICE_INFO_* record = DiscoverRecord(list.get(), gev::test::IndependentPeer::kSerial);
         ASSERT_NE(record, nullptr) << list->count << " cameras listed";
         EXPECT_EQ(record->tlType, 1u);
         EXPECT_EQ(record->devType, 2u);
