@@ -12,9 +12,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <spawn.h>
 #include <string>
@@ -125,6 +129,92 @@ TEST_F(SdkEndToEnd, CustomerExampleGrabsThroughTheApi)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// The record the C API lists for `serial`, discovering up to 20 times; null if none.
+const _LYX_DEVICE_INFO_* DiscoverRecord(_LYX_DEVICE_INFO_LIST_* list, const char* serial)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (LyxCam_DiscoveryDevices(list, 0) != 0u) {
+            return nullptr;
+        }
+        for (std::uint32_t i = 0; i < list->count; ++i) {
+            if (std::strcmp(list->devices[i].info.gigeInfo.serialNumber, serial) == 0) {
+                return &list->devices[i];
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Runs `step` and answers whether it returned within `bound`; a step that hangs ends the test program, which
+// could not go on past it.
+bool ReturnsWithin(std::chrono::milliseconds bound, const std::function<void()>& step)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([step, done] {
+        step();
+        done->set_value();
+    }).detach();
+    if (finished.wait_for(bound) != std::future_status::ready) {
+        std::fprintf(stderr, "a close did not return within %lld ms\n", static_cast<long long>(bound.count()));
+        std::abort();
+    }
+    return true;
+}
+
+// A device declaring a payload no image of its needs: the start is refused and both closes return.
+// As the aravis test below, it needs a process of its own (ctest runs each test so): the C API keeps the
+// interfaces of the first namespace it saw.
+TEST(SdkHostileDevice, AnAbsurdPayloadSizeFailsTheStartAndTheClosesReturn)
+{
+    gev::test::NetnsPair ns;
+    if (!ns.ok()) {
+        GTEST_SKIP() << "network namespace test skipped: " << ns.error();
+    }
+    {
+        const char* declared = "4294967280"; // 0xFFFFFFF0
+        std::string description = GenTL::test::kFamilyDescription;
+        const std::string normal = R"(<Integer Name="PayloadSize"><Value>4096</Value>)";
+        const size_t at = description.find(normal);
+        ASSERT_NE(at, std::string::npos);
+        description.replace(
+            at, normal.size(), std::string(R"(<Integer Name="PayloadSize"><Value>)") + declared + "</Value>");
+        const auto sim = GenTL::test::StartCameraIn(ns, "E2E-HOSTILE", description);
+        ASSERT_NE(sim, nullptr);
+        sim->set_reg(0xA004, 64);
+        sim->set_reg(0xA008, 64);
+        sim->set_reg(0xA00C, 0x01080001);
+        ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
+            auto list = std::make_unique<_LYX_DEVICE_INFO_LIST_>();
+            const _LYX_DEVICE_INFO_* record = DiscoverRecord(list.get(), "E2E-HOSTILE");
+            ASSERT_NE(record, nullptr);
+            void* device = nullptr;
+            ASSERT_EQ(LyxCam_CreateDevice(&device, record), 0u);
+            ASSERT_EQ(LyxCam_OpenDevice(device), 0u);
+            EXPECT_NE(LyxCam_StartGrabbing(device), 0u);
+            unsigned closed = 1;
+            EXPECT_TRUE(ReturnsWithin(10s, [&] { closed = LyxCam_CloseDevice(device); }));
+            EXPECT_EQ(closed, 0u);
+            EXPECT_EQ(LyxCam_DeleteDevice(device), 0u);
+
+            LYXSDK::CameraManager manager;
+            ASSERT_EQ(manager.LyxSDKInit(), 0);
+            LYXSDK::LogicCamera* camera = nullptr;
+            for (int attempt = 0; attempt < 10 && camera == nullptr; ++attempt) {
+                camera = manager.DiscoveryCamera("E2E-HOSTILE");
+            }
+            ASSERT_NE(camera, nullptr);
+            ASSERT_EQ(camera->Open(nullptr), 0);
+            EXPECT_NE(camera->StartGrab(LYXSDK::LyxGrabStrategy_OneByOne, 0), 0);
+            int closed2d = 1;
+            EXPECT_TRUE(ReturnsWithin(10s, [&] { closed2d = camera->Close2D(); }));
+            EXPECT_EQ(closed2d, 0);
+            EXPECT_FALSE(camera->IsOpen());
+            manager.LyxSDKUnInit();
+        }));
+    }
+}
+
 // aravis' fake camera through the C API: its discovery record is laid out from what it answers, and the
 // camera layer's refusal to open it comes back as the open failure.
 TEST(SdkPeer, CApiDescribesAravisFakeCameraAndReportsItsRefusal)
@@ -137,16 +227,7 @@ TEST(SdkPeer, CApiDescribesAravisFakeCameraAndReportsItsRefusal)
     }
     ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
         auto list = std::make_unique<_LYX_DEVICE_INFO_LIST_>();
-        const _LYX_DEVICE_INFO_* record = nullptr;
-        for (int attempt = 0; attempt < 20 && record == nullptr; ++attempt) {
-            ASSERT_EQ(LyxCam_DiscoveryDevices(list.get(), 0), 0u);
-            for (std::uint32_t i = 0; i < list->count; ++i) {
-                if (std::strcmp(list->devices[i].info.gigeInfo.serialNumber, gev::test::IndependentPeer::kSerial)
-                    == 0) {
-                    record = &list->devices[i];
-                }
-            }
-        }
+        const _LYX_DEVICE_INFO_* record = DiscoverRecord(list.get(), gev::test::IndependentPeer::kSerial);
         ASSERT_NE(record, nullptr) << list->count << " cameras listed";
         EXPECT_EQ(record->tlType, 1u);
         EXPECT_EQ(record->devType, 2u);

@@ -429,11 +429,14 @@ int cam_on_receive_at(_cam_* c, const uint8_t* d, uint32_t length, uint64_t now)
     case 1:
         cam_resend_rrg_new(c, b, first, last);
         return 0;
-    case 0:
-        ++c->frames_completed;
-        hdr_set<uint32_t>(b, h::Result, kFrameOk);
-        cam_blf_pop_id(c, block_id, kFrameOk);
+    case 0: {
+        // A count that matches the trailer says nothing of a lost tail: the leader's bytes decide.
+        const uint32_t code = buf_whole_result(b);
+        c->frames_completed += code == kFrameOk;
+        hdr_set<uint32_t>(b, h::Result, code);
+        cam_blf_pop_id(c, block_id, code);
         return 0;
+    }
     default:
         return 0;
     }

@@ -1,6 +1,7 @@
 // One shared frame buffer: its header for the client, packet flags, leader, payload and trailer, resend ranges.
 #include "engine.h"
 #include "gev/byte_order.h"
+#include "gev/promised_bytes.h"
 
 #include <algorithm>
 
@@ -247,6 +248,21 @@ int buf_fill_trailer(_buf_* b, uint32_t packet_id, const uint8_t* d, uint32_t le
     hdr_set<uint32_t>(b, h::TrailerReceived, 1);
     hdr_set<uint32_t>(b, h::PacketsExpected, packet_id + 1);
     return 0;
+}
+
+uint32_t buf_whole_result(const _buf_* b)
+{
+    // The height actually sent, where the trailer gives one.
+    const uint32_t trailer_y = hdr_get<uint32_t>(b, h::TrailerSizeY);
+    const uint64_t promised
+        = gev::promised_image_bytes(hdr_get<uint16_t>(b, h::PayloadType), hdr_get<uint32_t>(b, h::PixelFormat),
+            hdr_get<uint32_t>(b, h::SizeX), trailer_y != 0 ? trailer_y : hdr_get<uint32_t>(b, h::SizeY),
+            hdr_get<uint16_t>(b, h::PaddingX), hdr_get<uint16_t>(b, h::PaddingY));
+    const uint32_t payload_packets = hdr_get<uint32_t>(b, h::PacketsExpected) - 2;
+    if (promised > b->capacity || payload_packets > b->pk_packs - 2) {
+        return kFrameLargerThanBuffer;
+    }
+    return hdr_get<uint32_t>(b, h::PayloadBytesFilled) < promised ? kFrameShort : kFrameOk;
 }
 
 int buf_fill_pack(_buf_* b, uint8_t format, uint32_t packet_id, const uint8_t* data, uint16_t length, uint64_t tick,

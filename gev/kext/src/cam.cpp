@@ -57,7 +57,7 @@ void log_delivery(_cam_* c, const _buf_* b)
     if (code == kFrameOk) {
         cam_log(c, "[6]gevfilter : <%d> frame ok, bid:%llu, pks:%u, tm:%llu, rrs:%u, dpks:%u\n", b->cam_id, bid,
             received - 2, tm, hdr_get<uint32_t>(b, h::PacketsRequested), static_cast<uint32_t>(b->duplicates));
-    } else if (code >= 2 && code <= 12) {
+    } else if (code >= 2 && code <= kFrameLargerThanBuffer) {
         cam_log(c, "[3]gevfilter : <%d> frame NG: %s, bid:%llu, hd:%u, pks:%u(%u), tr:%u, tm:%llu, rrs:%u, dpks:%llu\n",
             b->cam_id, frame_result_name(code), bid, leader, received - leader - trailer,
             hdr_get<uint32_t>(b, h::PacketsExpected) - 2, trailer, tm, hdr_get<uint32_t>(b, h::PacketsRequested),

@@ -27,7 +27,9 @@ using gev::_grab_param_;
     X(9, "rrg old pop")                                                                                                \
     X(10, "UNAVAILABLE")                                                                                               \
     X(11, "PREV_REMOVED_FROM_MEMORY")                                                                                  \
-    X(12, "REMOVED_FROM_MEMORY")
+    X(12, "REMOVED_FROM_MEMORY")                                                                                       \
+    X(13, "short")                                                                                                     \
+    X(14, "data larger than buffer")
 
 enum FrameResult : uint32_t {
     kFrameOk = 0,
@@ -40,6 +42,10 @@ enum FrameResult : uint32_t {
     kFrameRrgNewOverflow = 7,
     kFrameRrgOldOverflow = 8,
     kFrameRrgOldPop = 9,
+    // Every packet the trailer counts is in, yet fewer bytes than the leader promised.
+    kFrameShort = gev::kKernelShort,
+    // The leader promised more than the buffer holds, or the trailer counts more packets than fit.
+    kFrameLargerThanBuffer = gev::kKernelLargerThanBuffer,
 };
 const char* frame_result_name(uint32_t code);
 
@@ -98,6 +104,8 @@ int buf_fill_pack(_buf_* b, uint8_t format, uint32_t packet_id, const uint8_t* d
 int buf_fill_leader(_buf_* b, uint32_t packet_id, const uint8_t* data, uint32_t length);
 int buf_fill_payload(_buf_* b, uint32_t packet_id, const uint8_t* data, uint32_t length);
 int buf_fill_trailer(_buf_* b, uint32_t packet_id, const uint8_t* data, uint32_t length);
+// For a frame whose packets are all in: kFrameOk only when the bytes its leader promises are there as well.
+uint32_t buf_whole_result(const _buf_* b);
 int buf_queue_rrg_new(_buf_* b, uint32_t first, uint32_t last, uint64_t tick);
 int buf_queue_rrg_old(_buf_* b, const _rrg_* r, uint32_t count);
 int buf_pop_rrg_new(_buf_* b, _rrg_* r);

@@ -207,6 +207,54 @@ TEST_F(PacketPath, ResentPacketsFillAndLatePacketsOfDeliveredFramesExpire)
     EXPECT_EQ(c->frames_started, 1u);
 }
 
+// A packet count that matches the trailer is not enough: the bytes the leader promises decide.
+TEST_F(PacketPath, AFrameIsWholeOnlyWithTheBytesItsLeaderPromises)
+{
+    struct Case {
+        const char* what;
+        uint32_t format, width, height, trailer_height;
+        uint32_t packets; // of 1000 bytes, then the trailer
+        uint32_t code;
+    };
+    constexpr uint32_t kMono8 = 0x01080001, kMono16 = 0x01100007;
+    const Case cases[] = {
+        { "whole", kMono8, 100, 50, 0, 5, kFrameOk },
+        { "trailer after 2 of 5 packets", kMono8, 100, 50, 0, 2, kFrameShort },
+        { "the trailer's own height", kMono8, 100, 50, 20, 2, kFrameOk },
+        { "pixel size counts", kMono16, 50, 50, 0, 4, kFrameShort }, // 2500 bytes as Mono8
+        { "leader beyond the buffer", kMono8, 65535, 65535, 0, 5, kFrameLargerThanBuffer },
+        { "absurd leader", 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0, 5, kFrameLargerThanBuffer },
+        { "trailer counting more packets than fit", kMono8, 100, 50, 0, 7, kFrameLargerThanBuffer },
+    };
+    _cam_* c = grabbing(param(5000, 1036), 8);
+    uint64_t bid = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ++bid;
+        std::vector<uint8_t> d(36, 0);
+        d[3] = 1;
+        const auto be32 = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) {
+                d[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+            }
+        };
+        be32(12, k.format);
+        be32(16, k.width);
+        be32(20, k.height);
+        receive(gvsp(bid, 1, 0, d));
+        for (uint32_t id = 1; id <= k.packets; ++id) {
+            receive(payload(bid, id, 1000));
+        }
+        std::vector<uint8_t> t(8, 0);
+        t[7] = static_cast<uint8_t>(k.trailer_height);
+        receive(gvsp(bid, 2, k.packets + 1, t));
+        _buf_* b = cam_read(c);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(result(b), k.code);
+        EXPECT_EQ(cam_client_queue_buf(c, hdr_get<uint64_t>(b, gev::header::BufferHandle)), 0);
+    }
+}
+
 TEST_F(PacketPath, SkippedBlockIdsAreCountedAcrossTheWrap)
 {
     const struct {

@@ -96,12 +96,12 @@ protected:
 
     struct Outcome {
         bool kernel_path = false;
-        int complete = 0, incomplete = 0, mismatched = 0;
+        int complete = 0, incomplete = 0, mismatched = 0, larger = 0;
     };
 
     // Opens the camera from the host namespace and streams `frames` frames, each sent once the one before it
     // is delivered, as a link slower than a resend round trip would pace them.
-    Outcome stream(int frames, const std::function<void()>& started = {})
+    Outcome stream(int frames, const std::function<void()>& started = {}, unsigned wait_ms = 2000)
     {
         Outcome out;
         ns.run_in(ns.host_ns(), [&] {
@@ -140,6 +140,7 @@ protected:
                 } else {
                     ++out.incomplete;
                 }
+                out.larger += b->larger_than_buffer;
                 device->QueueFreeBuffer(b);
                 return true;
             };
@@ -148,10 +149,10 @@ protected:
             for (int i = 0; ready && i < frames; ++i) {
                 // Whole, as a camera sends it: a leader followed by a pause longer than the trailer's resend interval
                 // would rightly be asked for again from its first packet.
-                while (delivered < i && take(2000)) { }
+                while (delivered < i && take(wait_ms)) { }
                 sim->send_frame(static_cast<uint64_t>(i + 1));
             }
-            while (ready && delivered < frames && take(2000)) { }
+            while (ready && delivered < frames && take(wait_ms)) { }
             device->StopStream();
             for (auto& b : buffers) {
                 device->ReleaseBuffer(&b);
@@ -178,6 +179,42 @@ TEST_F(ServiceNetns, TheProducerStreamsThroughTheServiceWithLossRepaired)
     EXPECT_EQ(out.incomplete, 0);
     EXPECT_EQ(out.mismatched, 0);
     EXPECT_GT(sim->resend_requests(), 0);
+}
+
+// A device that lies about its frames: none of them comes out whole through the service.
+TEST_F(ServiceNetns, FramesShortOfTheirLeaderAreIncompleteThroughTheService)
+{
+    struct Case {
+        const char* what;
+        uint32_t payload_packets, leader_width, leader_height;
+        unsigned sent_packet_size;
+        bool larger;
+    };
+    const Case cases[] = {
+        { "trailer after 39 packets", 39, 0, 0, 0, false },
+        { "trailer after the first packet", 1, 0, 0, 0, false },
+        { "leader beyond the buffer", 0, 65535, 65535, 0, true },
+        // Dropped as too long: the frame ends when it is overdue (3 s), so once only.
+        { "packets built for a larger size", 0, 0, 0, 8000, false },
+    };
+    start_service();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gev::sim::StreamConfig lying;
+        lying.width = 512;
+        lying.height = 512;
+        lying.payload_packets = c.payload_packets;
+        lying.leader_width = c.leader_width;
+        lying.leader_height = c.leader_height;
+        lying.sent_packet_size = c.sent_packet_size;
+        sim->set_stream(lying);
+        const int frames = c.sent_packet_size != 0 ? 1 : 3;
+        const Outcome out = stream(frames, {}, 6000);
+        EXPECT_TRUE(out.kernel_path);
+        EXPECT_EQ(out.complete, 0);
+        EXPECT_EQ(out.incomplete, frames);
+        EXPECT_EQ(out.larger, c.larger ? frames : 0);
+    }
 }
 
 TEST_F(ServiceNetns, WithTheServiceStoppedTheSocketPathTakesOver)

@@ -3,6 +3,7 @@
 
 #include "gev/gvcp.h"
 #include "gev/log.h"
+#include "gev/promised_bytes.h"
 #include "result_codes.h"
 
 #include <algorithm>
@@ -119,15 +120,8 @@ bool CPayloadBufEx2::accept(uint32_t id, uint64_t now, ResendRange& gap, bool& f
 
 uint64_t CPayloadBufEx2::promised_bytes() const
 {
-    // Image payloads only (the extended-chunk flag aside); the bits per pixel are the format code's second byte.
-    const uint32_t bits = (desc_->pixel_format >> 16) & 0xFFu;
-    if ((desc_->payload_type & 0x3FFFu) != kPayloadTypeImage || bits == 0) {
-        return 0;
-    }
-    __extension__ typedef unsigned __int128 wide;
-    const wide lines = desc_->size_y;
-    const wide bytes = (wide { desc_->size_x } * lines * bits + 7) / 8 + lines * desc_->padding_x + desc_->padding_y;
-    return bytes > wide { UINT64_MAX } ? UINT64_MAX : static_cast<uint64_t>(bytes);
+    return promised_image_bytes(
+        desc_->payload_type, desc_->pixel_format, desc_->size_x, desc_->size_y, desc_->padding_x, desc_->padding_y);
 }
 
 void CPayloadBufEx2::check_complete()

@@ -3,6 +3,7 @@
 
 #include "gev/discovery.h"
 #include "gev/filter_drv.h"
+#include "gev/promised_bytes.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -125,7 +126,13 @@ public:
         // chunk walk may read.
         b->bytes_copied = h->PayloadBytesFilled();
         b->payload_bytes_received = b->bytes_copied;
-        b->complete = h->IsComplete();
+        b->result = map_kernel_result(h->ErrorCode());
+        // The service calls a frame short whose packets are all in but not the bytes its leader promised; a
+        // leader beyond the buffer is checked here as well, whatever the service said.
+        const uint64_t promised
+            = promised_image_bytes(b->payload_type, b->pixel_format, b->size_x, b->size_y, b->padding_x, b->padding_y);
+        b->larger_than_buffer = h->ErrorCode() == kKernelLargerThanBuffer || promised > b->size;
+        b->complete = h->IsComplete() && b->result != kResultShort && !b->larger_than_buffer;
         b->first_packet_time = h->FirstPackTick();
         b->last_packet_time = h->LastPackTick();
         b->packets_requested = h->ResendPackCount();
@@ -136,7 +143,6 @@ public:
         b->payload_packets_received = received >= framing ? received - framing : 0;
         b->payload_packets_copied = b->payload_packets_received;
         b->data_bytes_per_packet = 0;
-        b->result = map_kernel_result(h->ErrorCode());
         *out = b;
         return true;
     }

@@ -107,7 +107,13 @@ constexpr size_t ChunkLayoutId = 124;
     X(9, 3)                                                                                                            \
     X(10, 4)                                                                                                           \
     X(11, 4)                                                                                                           \
-    X(12, 4)
+    X(12, 4)                                                                                                           \
+    X(13, 7)                                                                                                           \
+    X(14, 7)
+
+// Frames whose packets all came but not the bytes their leader promised, and leaders beyond the buffer.
+constexpr uint32_t kKernelShort = 13;
+constexpr uint32_t kKernelLargerThanBuffer = 14;
 
 // The descriptor's result code for a kernel result; 3 ("discard") for unknown values.
 uint32_t map_kernel_result(uint32_t kernel_result);
