@@ -110,7 +110,8 @@ bool CCamera::IsServedFamily()
         // The user sees only the code: the log names the feature that told the camera apart.
         std::uint64_t address = 0;
         if (!GetNodeAddress(feature.name, address)) {
-            _log((std::string("Not a camera of the served family: no register behind ") + feature.name).c_str());
+            _log_refusal(
+                (std::string("Not a camera of the served family: no register behind ") + feature.name).c_str());
             return false;
         }
         const auto accepted = feature.accepted();
@@ -118,7 +119,7 @@ bool CCamera::IsServedFamily()
             char text[160];
             std::snprintf(text, sizeof text, "Not a camera of the served family: %s at address 0x%llX", feature.name,
                 static_cast<unsigned long long>(address));
-            _log(text);
+            _log_refusal(text);
             return false;
         }
     }

@@ -6,6 +6,7 @@
 #include <lyx/paths.h>
 #include <mutex>
 #include <sys/time.h>
+#include <utility>
 
 int g_nSimpleLogType = 3;
 char g_SimpleLogBuf[1024] = {};
@@ -24,6 +25,24 @@ void _log(const char* text)
     std::string record(text);
     record += '\n';
     lyx::standard_output().write(record);
+}
+
+namespace {
+thread_local std::string t_openRefusal;
+} // namespace
+
+void _log_refusal(const char* text)
+{
+    if (text == nullptr) {
+        return;
+    }
+    t_openRefusal = text;
+    _log(text);
+}
+
+std::string TakeOpenRefusal()
+{
+    return std::exchange(t_openRefusal, std::string());
 }
 
 void SimpleLog(const char* text)

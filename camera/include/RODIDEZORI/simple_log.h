@@ -21,6 +21,11 @@ GENICAMWRAP_EXPORT void SimpleLog(const char* text, std::uint64_t a, std::uint64
     std::uint64_t e, std::uint64_t f, std::uint64_t g);
 // The text and a line end to standard output.
 GENICAMWRAP_EXPORT void _log(const char* text);
+// Why Open refused a camera: traced like _log and kept for the calling thread until taken, so a caller
+// can put the reason into its own log beside the code.
+GENICAMWRAP_EXPORT void _log_refusal(const char* text);
+// The calling thread's last refusal reason, emptied by the call ("" when there is none).
+GENICAMWRAP_EXPORT std::string TakeOpenRefusal();
 
 // Wall clock in microseconds and in milliseconds.
 GENICAMWRAP_EXPORT std::uint64_t _get_tick();

@@ -5,6 +5,7 @@
 #include "utilities.h"
 
 #include <RODIDEZORI/interfaces.h>
+#include <RODIDEZORI/simple_log.h>
 #include <chrono>
 #include <cstdlib>
 #include <gevutil/gev_camera_api.h>
@@ -30,6 +31,10 @@ std::string Camera::Elapsed(std::uint64_t start, std::uint64_t end)
 int Camera::OpenFailed(int code) const
 {
     LogError("Failed to open the camera, errorcode = " + std::to_string(code));
+    // The code alone does not say which feature told a foreign camera apart; the layer keeps that line.
+    if (const std::string reason = TakeOpenRefusal(); !reason.empty()) {
+        LogError(reason);
+    }
     return code;
 }
 

@@ -3,6 +3,7 @@
 #include "fake_devices.h"
 #include "recorders.h"
 
+#include <RODIDEZORI/simple_log.h>
 #include <gevutil/gev_camera_api.h>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,20 @@ TEST_F(CameraConnection, OpenFailuresLeaveTheCameraClosed)
     EXPECT_FALSE(m_connection.open);
     EXPECT_EQ(m_connection.closes, 1);
     EXPECT_EQ(Item(4), "0");
+}
+
+TEST_F(CameraConnection, FamilyRefusalPutsTheLayersReasonIntoTheLog)
+{
+    // The layer keeps the reason for the thread that called Open; the log takes it once, beside the code.
+    _log_refusal("Not a camera of the served family: Width at address 0x100");
+    m_connection.openResult = -20;
+    EXPECT_EQ(m_camera.OpenCamera(1), -20);
+    EXPECT_EQ(m_log.Count("Failed to open the camera, errorcode = -20"), 1);
+    EXPECT_EQ(m_log.Count("Not a camera of the served family: Width at address 0x100"), 1);
+    EXPECT_EQ(m_log.LevelOf("Not a camera of the served family"), "Error");
+    m_connection.openResult = -1009;
+    EXPECT_EQ(m_camera.OpenCamera(1), -1009);
+    EXPECT_EQ(m_log.Count("Not a camera of the served family"), 1);
 }
 
 TEST_F(CameraConnection, LostCameraIsReportedWithinASecondAndHandedToTheRegistry)

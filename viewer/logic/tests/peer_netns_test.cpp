@@ -55,6 +55,25 @@ private:
     std::vector<std::string> m_cameras;
 };
 
+// The messages the logic's log hands its listeners (the log page).
+class LogLines final : public ZuvozaVuv3::ILoggerUpdate {
+public:
+    void OnUpdate(std::string, std::string, std::string& message) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_text += message + '\n';
+    }
+    std::string Text()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_text;
+};
+
 TEST(ViewerPeer, ListsAravisFakeCameraAndRefusesToOpenItWithTheReasonLogged)
 {
     gev::test::NetnsPair ns;
@@ -66,7 +85,9 @@ TEST(ViewerPeer, ListsAravisFakeCameraAndRefusesToOpenItWithTheReasonLogged)
 
     ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
         CameraList list;
+        LogLines viewerLog;
         ASSERT_EQ(ZuvozaVuv3::RegisterDeviceListUpdateListener(&list), 0);
+        ASSERT_EQ(ZuvozaVuv3::RegisterLoggerUpdateListener(&viewerLog), 0);
         ASSERT_EQ(ZuvozaVuv3::Init(), 0);
         ASSERT_EQ(ZuvozaVuv3::RefreshCameraList(7), 0);
         const std::string id = list.WaitFor("PEER0001", 15s);
@@ -78,8 +99,15 @@ TEST(ViewerPeer, ListsAravisFakeCameraAndRefusesToOpenItWithTheReasonLogged)
         std::fflush(stdout);
         const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_NE(log.find("Not a camera of the served family: Width at address 0x"), std::string::npos) << log;
+        // The viewer's own log (its page and files) has the line too, not only the code.
+        const std::string viewerText = viewerLog.Text();
+        EXPECT_NE(viewerText.find("Failed to open the camera, errorcode = -20\nNot a camera of the served family: "
+                                  "Width at address 0x"),
+            std::string::npos)
+            << viewerText;
         EXPECT_EQ(ZuvozaVuv3::GetCameraInfo(id, ZuvozaVuv3::CAM_INFO { 4 }), "0");
         EXPECT_EQ(ZuvozaVuv3::UnInit(), 0);
+        EXPECT_EQ(ZuvozaVuv3::UnRegisterLoggerUpdateListener(&viewerLog), 0);
     }));
 }
 

@@ -3,6 +3,7 @@
 
 #include "address_text.h"
 #include "feature_translation.h"
+#include "node_access.h"
 #include "param_service.h"
 
 #include <QCoreApplication>
@@ -165,7 +166,11 @@ bool TreeItem::setData(int column, const QVariant& value, const PauseFunction& p
         m_itemData[column] = value;
         return true;
     }
-    return writeValue(value, pause);
+    const bool written = writeValue(value, pause);
+    // A camera may change other registers on a write (a mode taking a feature away) without its
+    // description saying so: the filter reads availability through the cache, so the cache goes.
+    invalidateNodes(m_feature);
+    return written;
 }
 
 // Integers stay 64-bit and floats double from editor to node; the old value comes back after a refusal.

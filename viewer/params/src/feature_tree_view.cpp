@@ -3,6 +3,7 @@
 
 #include "feature_edit_delegate.h"
 #include "feature_tree_model.h"
+#include "node_access.h"
 #include "param_service.h"
 
 #include <QCoreApplication>
@@ -194,6 +195,7 @@ void FeatureTreeView::onCommandClicked()
     } catch (...) {
         // A refused command changes nothing on the page.
     }
+    invalidateNodes(node);
     m_delegate->blockSignals(false);
     isDone = false;
 }

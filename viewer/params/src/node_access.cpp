@@ -84,6 +84,21 @@ int GetCameraIntNodeInfo(QString cameraId, QString name, int64_t& value, int64_t
     });
 }
 
+void invalidateNodes(INodeMap* map)
+{
+    try {
+        if (map)
+            map->InvalidateNodes();
+    } catch (...) {
+        // A map that cannot drop its cache keeps it; nothing was written by this.
+    }
+}
+
+void invalidateNodes(INode* node)
+{
+    invalidateNodes(node ? node->GetNodeMap() : nullptr);
+}
+
 int SetCameraIntNodeValue(QString cameraId, QString name, int64_t value)
 {
     return onNode<CIntegerPtr>(cameraId, name, intfIInteger, { -2, -6, -3, -4 }, [&](CIntegerPtr& i) {

@@ -4,7 +4,17 @@
 #include <QString>
 #include <cstdint>
 
+namespace GenApi_3_4 {
+struct INode;
+struct INodeMap;
+} // namespace GenApi_3_4
+
 namespace paramwnd {
+
+// Drops every cached value of the node's map. After a write the camera may have changed registers its
+// description does not link to the written one; a refresh is to show what the camera holds.
+void invalidateNodes(GenApi_3_4::INodeMap* map);
+void invalidateNodes(GenApi_3_4::INode* node);
 
 int SetCameraEnumNodeValue(QString cameraId, QString name, int value);
 int ExecCameraCommandNode(QString cameraId, QString name);

@@ -5,6 +5,7 @@
 #include "feature_detail_text.h"
 #include "feature_tree_model.h"
 #include "feature_tree_view.h"
+#include "node_access.h"
 #include "param_service.h"
 #include "state_buttons.h"
 #include "tool_box.h"
@@ -343,6 +344,12 @@ void ParamterWidget::refreshToolBoxes()
 
 void ParamterWidget::updateWidget(bool)
 {
+    // A refresh shows what the camera holds now, the tree's filter included, not what the cache kept.
+    if (GenApi::INodeMap* map = nodeMap()) {
+        invalidateNodes(map);
+        if (m_model)
+            ui->widget_featrue->SetFilter(ui->cboboxLevel->currentIndex(), ui->edit_search->text());
+    }
     refreshToolBoxes();
     updateSLCustomParameters();
 }

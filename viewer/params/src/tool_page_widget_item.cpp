@@ -3,6 +3,7 @@
 
 #include "display_texts.h"
 #include "feature_tree_model.h"
+#include "node_access.h"
 #include "param_service.h"
 #include "shown_value.h"
 #include "state_buttons.h"
@@ -393,6 +394,11 @@ void ToolPageWidgetItem::updateWidget(bool valueOnly)
 // Runs one write; a refusal by the device is logged and reported as false.
 template <class Write> bool ToolPageWidgetItem::guardedWrite(Write write)
 {
+    // Whatever the write did on the camera, the tree's filter is to see it (it reads through the cache).
+    const struct Invalidate {
+        GenApi_3_4::INode* node;
+        ~Invalidate() { invalidateNodes(node); }
+    } invalidate { m_node };
     try {
         write();
         showWriteError(QString());

@@ -207,6 +207,39 @@ TEST(FeatureTreeViewFilter, AvailabilityFollowsWritesElsewhere)
     }
 }
 
+// The camera takes Width away when Binning is written, and its description says nothing of it (no
+// invalidator, a cached status register): a write through the tree drops the cache, so the filter shows
+// what the camera offers now, and keystrokes after it read from the cache again.
+TEST(FeatureTreeViewFilter, AvailabilityTheDescriptionDoesNotLinkFollowsATreeWrite)
+{
+    ShownTree tree(R"(
+<Category Name="Root"><pFeature>Controls</pFeature></Category>
+<Category Name="Controls"><pFeature>Binning</pFeature><pFeature>Width</pFeature></Category>
+<IntReg Name="Binning"><Address>0x10</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>
+  <Endianess>LittleEndian</Endianess></IntReg>
+<Integer Name="Width"><pIsAvailable>WidthAvailable</pIsAvailable><Value>640</Value><Min>0</Min><Max>4096</Max></Integer>
+<IntReg Name="WidthAvailable"><Address>0x50</Address><Length>4</Length><AccessMode>RO</AccessMode>
+  <pPort>Device</pPort><Endianess>LittleEndian</Endianess></IntReg>
+)",
+        [](CountingPort& port) {
+            port.memory[0x50] = 1;
+            port.onWrite = [&port](int64_t address) {
+                if (address == 0x10)
+                    port.memory[0x50] = port.memory[0x10] == 0;
+            };
+        });
+    tree.type("i");
+    EXPECT_FALSE(tree.hidden("Width"));
+    for (const auto& [binning, hidden] : { std::pair { 2, true }, std::pair { 0, false } }) {
+        SCOPED_TRACE(binning);
+        EXPECT_TRUE(tree.model.setData(tree.find("Binning").siblingAtColumn(1), qlonglong(binning)));
+        tree.type("i");
+        EXPECT_EQ(tree.hidden("Width"), hidden);
+        EXPECT_EQ(tree.readsOf([&] { tree.type("id"); }), 0);
+        EXPECT_EQ(tree.hidden("Width"), hidden);
+    }
+}
+
 // Rows opened one by one are filtered as they open, before the tree is painted again.
 TEST(FeatureTreeViewFilter, AGroupOpenedLaterShowsOnlyWhatPassesTheFilter)
 {

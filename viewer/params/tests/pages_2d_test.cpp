@@ -3,6 +3,7 @@
 #include "paramter_widget.h"
 #include "state_buttons.h"
 #include "tool_page_widget_item.h"
+#include "tree_rows.h"
 #include "ui_paramter_widget.h"
 
 #include <QCoreApplication>
@@ -276,6 +277,47 @@ struct NoWidthFixture : PageFixture {
     {
     }
 };
+
+// Gamma is offered while a status register the camera sets by itself says so; its description lets the
+// node map cache it. The tree's filter reads availability through that cache: the page's refresh drops it,
+// so the tree shows the camera's truth afterwards.
+struct OfferedByDeviceFixture : PageFixture {
+    OfferedByDeviceFixture()
+        : PageFixture(areaScan("<pFeature>Gamma</pFeature>",
+            "<Integer Name=\"Gamma\"><pIsAvailable>GammaAvailable</pIsAvailable><Value>1</Value></Integer>"
+            "<IntReg Name=\"GammaAvailable\"><Address>0x50</Address><Length>4</Length><AccessMode>RO</AccessMode>"
+            "<pPort>Device</pPort><Endianess>LittleEndian</Endianess></IntReg>\n"))
+    {
+        put(camera, 0x50, 1);
+    }
+    bool rowHidden(const char* name) const
+    {
+        const QModelIndex row = findRow(*page->model(), name);
+        EXPECT_TRUE(row.isValid()) << name;
+        return page->ui->widget_featrue->isRowHidden(row.row(), row.parent());
+    }
+    // A keystroke in the search box runs the filter again.
+    bool filterHides(const char* name) const
+    {
+        page->ui->widget_featrue->SetFilter(page->ui->cboboxLevel->currentIndex(), page->ui->edit_search->text());
+        return rowHidden(name);
+    }
+};
+
+TEST_F(OfferedByDeviceFixture, PageRefreshShowsTheDevicesAvailabilityInTheTree)
+{
+    open();
+    ASSERT_NE(page->model(), nullptr);
+    EXPECT_FALSE(filterHides("Gamma"));
+    for (const auto& [flag, hidden] : { std::pair { 0u, true }, std::pair { 1u, false } }) {
+        SCOPED_TRACE(flag);
+        put(camera, 0x50, flag);
+        EXPECT_EQ(filterHides("Gamma"), !hidden) << "between refreshes the filter reads through the cache";
+        page->updateWidget(false);
+        EXPECT_EQ(rowHidden("Gamma"), hidden);
+        EXPECT_EQ(filterHides("Gamma"), hidden);
+    }
+}
 
 TEST_F(NoWidthFixture, AMissingSizeTakesItsDrawRowWithIt)
 {
