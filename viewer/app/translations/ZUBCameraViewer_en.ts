@@ -1499,6 +1499,13 @@
         <source>Video saved.</source>
         <translation>Video saved.</translation>
     </message>
+    <message numerus="yes">
+        <source>Video saved; %n frame(s) could not be encoded and were left out.</source>
+        <translation>
+            <numerusform>Video saved; %n frame could not be encoded and was left out.</numerusform>
+            <numerusform>Video saved; %n frames could not be encoded and were left out.</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Save video failed</source>
         <translation>Save video failed</translation>

@@ -1500,6 +1500,12 @@
         <source>Video saved.</source>
         <translation>视频已保存。</translation>
     </message>
+    <message numerus="yes">
+        <source>Video saved; %n frame(s) could not be encoded and were left out.</source>
+        <translation>
+            <numerusform>视频已保存；%n 帧无法编码，已略去。</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Save video failed</source>
         <translation>视频保存失败</translation>

@@ -103,7 +103,7 @@ public slots:
     void multiSave();
     void recordingClicked();
     void multiSaveInfoUpdate(unsigned int total, unsigned char usageRate, int dealCount, int discardCount);
-    void onSaveFinish(bool status, QString path);
+    void onSaveFinish(bool status, QString path, int droppedFrames = 0);
     void multiButtonCancelSelected();
     void recordingCancelSelected();
     void histogramButtonClicked();

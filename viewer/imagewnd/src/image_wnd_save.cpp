@@ -437,7 +437,7 @@ void ImageWnd::multiSaveInfoUpdate(unsigned int total, unsigned char usageRate, 
     panel->setDiscardCount(unsigned(discardCount));
 }
 
-void ImageWnd::onSaveFinish(bool status, QString path)
+void ImageWnd::onSaveFinish(bool status, QString path, int droppedFrames)
 {
     auto* saver = qobject_cast<SaveImageTool*>(sender());
     if (saver && saver != saveTool.get()) {
@@ -456,7 +456,11 @@ void ImageWnd::onSaveFinish(bool status, QString path)
     if (saveTool->mode() == SaveImageTool::SaveVideo) {
         // A recording that could not be written whole left no file: the user must not miss that.
         if (status) {
-            showTip(true, ImageWndText::tr("Video saved."), path);
+            showTip(true,
+                droppedFrames > 0 ? ImageWndText::tr(
+                    "Video saved; %n frame(s) could not be encoded and were left out.", nullptr, droppedFrames)
+                                  : ImageWndText::tr("Video saved."),
+                path);
             return;
         }
         auto* box = new CMessageBox(

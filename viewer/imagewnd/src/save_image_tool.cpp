@@ -67,7 +67,16 @@ struct SaveImageTool::Run {
     std::unique_ptr<CFile> rawVideo;
     bool videoOpen = false;
     QSize videoSize;
+    int dropped = 0;
 };
+
+SaveImageTool::FrameOutcome SaveImageTool::writeFrame(LyxIVideoRecorder& recorder, const unsigned char* frame)
+{
+    const std::uint64_t before = LyxRecordingDroppedFrames(&recorder);
+    if (recorder.WriteFrame(frame))
+        return FrameOutcome::Written;
+    return LyxRecordingDroppedFrames(&recorder) > before ? FrameOutcome::Dropped : FrameOutcome::Failed;
+}
 
 SaveImageTool::SaveImageTool(ImageWndService& service, QObject*)
     : QObject(nullptr)
@@ -238,7 +247,7 @@ void SaveImageTool::finishRun(Run& run)
         name = lastFullName_;
         success = processed_ != 0 && !run.failed;
     }
-    emit saveFinish(success, name);
+    emit saveFinish(success, name, run.dropped);
 }
 
 bool SaveImageTool::writePicture(const QImage& picture, Run& run)
@@ -306,7 +315,19 @@ bool SaveImageTool::writeVideoFrame(const QImage& picture, Run& run)
         return false;
     if (run.rawVideo)
         return run.rawVideo->write(image.ImageData(), size_t(image.Step()) * size_t(image.Height()));
-    return run.recorder && run.recorder->WriteFrame(image.ImageData());
+    if (!run.recorder)
+        return false;
+    // A frame the encoder refuses is only left out: the file stays whole and the run goes on.
+    switch (frameWriter_(*run.recorder, image.ImageData())) {
+    case FrameOutcome::Written:
+        return true;
+    case FrameOutcome::Dropped:
+        ++run.dropped;
+        return true;
+    case FrameOutcome::Failed:
+        break;
+    }
+    return false;
 }
 
 } // namespace imagewnd

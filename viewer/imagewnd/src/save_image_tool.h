@@ -15,6 +15,7 @@
 
 class ImageWndService;
 class LyxImage;
+class LyxIVideoRecorder;
 class QThread;
 
 namespace imagewnd {
@@ -27,6 +28,10 @@ class SaveImageTool : public QObject {
 public:
     enum SaveMode { SaveSingle = 0, SaveMulti = 1, SaveVideo = 2 };
     using Clock = std::function<QDateTime()>;
+    // How one frame reached a recording: in it, left out (the recording goes on), or the file failed.
+    enum class FrameOutcome { Written, Dropped, Failed };
+    using FrameWriter = std::function<FrameOutcome(LyxIVideoRecorder&, const unsigned char*)>;
+    static FrameOutcome writeFrame(LyxIVideoRecorder& recorder, const unsigned char* frame);
 
     explicit SaveImageTool(ImageWndService& service, QObject* parent = nullptr);
     ~SaveImageTool() override;
@@ -41,6 +46,7 @@ public:
     void setTarget(const QString& target) { target_ = target; }
     void setCameraId(const QString& id) { cameraId_ = id; }
     void setClock(Clock clock) { clock_ = std::move(clock); }
+    void setFrameWriter(FrameWriter writer) { frameWriter_ = std::move(writer); }
     // Snapshots the settings and starts (or wakes) the thread; the run begins with saveAction.
     void threadStart();
     void threadStop();
@@ -50,7 +56,8 @@ public:
 
 signals:
     void saveInfoUpdate(unsigned int total, unsigned char usageRate, int dealCount, int discardCount);
-    void saveFinish(bool saveSuccess, QString saveFullName);
+    // droppedFrames: frames of a recording that could not be encoded and were left out of it.
+    void saveFinish(bool saveSuccess, QString saveFullName, int droppedFrames = 0);
 
 public slots:
     void saveAction();
@@ -68,6 +75,7 @@ private:
     QString target_;
     QString cameraId_;
     Clock clock_;
+    FrameWriter frameWriter_ = writeFrame;
 
     QMutex lock_;
     QWaitCondition wake_;

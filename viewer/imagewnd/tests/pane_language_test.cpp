@@ -113,6 +113,9 @@ TEST(PaneLanguage, ChineseTranslationCoversTheImageWindow)
     EXPECT_EQ(f.pane->measuring()->getText(), QString::fromUtf8("长度测量"));
     EXPECT_EQ(f.pane->measuring()->measureWidget->ui->pushButton->text(), QString::fromUtf8("设置"));
     EXPECT_EQ(f.pane->view()->btnGreyHistogram->toolTip(), QString::fromUtf8("直方图"));
+    EXPECT_EQ(QCoreApplication::translate(
+                  "ImageWnd", "Video saved; %n frame(s) could not be encoded and were left out.", nullptr, 3),
+        QString::fromUtf8("视频已保存；3 帧无法编码，已略去。"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Saving: the queue limit, naming rules, raw layout, levels, recordings read back, no overwriting, folders.
+#include "cvbridge/LyxCvBridge.h"
 #include "fakes.h"
 #include "full_disk.h"
 #include "save_image_tool.h"
@@ -332,6 +333,51 @@ TEST_F(SaverFixture, RecordingThatDoesNotFitFailsAndLeavesNothing)
     const std::vector<std::string> left = disk->entries();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(QString::fromStdString((disk->dir() / left[0]).string()), done.at(1).toString());
+}
+
+// A frame the encoder refuses is left out and counted, and the recording ends saved with every other frame;
+// a file that fails mid-way is a failed recording.
+TEST_F(SaverFixture, RecordingLeavesOutAFrameThatCannotBeEncoded)
+{
+    using Outcome = SaveImageTool::FrameOutcome;
+    service.params[imagewnd::kVideoPrefix] = "VID";
+    service.params[imagewnd::kVideoNameRule] = "2";
+    // An idle recorder refuses a frame without counting a drop: that is the file failing, not the frame.
+    {
+        std::unique_ptr<LyxIVideoRecorder, void (*)(LyxIVideoRecorder*)> idle(
+            LyxCreateVideoRecorder(), LyxReleaseVideoRecorder);
+        ASSERT_TRUE(idle);
+        const std::vector<unsigned char> frame(64 * 48 * 3);
+        EXPECT_EQ(SaveImageTool::writeFrame(*idle, frame.data()), Outcome::Failed);
+    }
+    QList<QImage> frames;
+    for (int i = 0; i < 5; ++i) {
+        QImage grey(64, 48, QImage::Format_RGB888);
+        grey.fill(QColor(i * 50, i * 50, i * 50));
+        frames << grey;
+    }
+    for (const Outcome third : { Outcome::Dropped, Outcome::Failed }) {
+        SCOPED_TRACE(int(third));
+        int call = 0;
+        saver->setFrameWriter([&call, third](LyxIVideoRecorder& recorder, const unsigned char* frame) {
+            return call++ == 2 ? third : SaveImageTool::writeFrame(recorder, frame);
+        });
+        const QList<QVariant> done = run(SaveImageTool::SaveVideo, frames, true);
+        ASSERT_EQ(done.size(), 3);
+        if (third == Outcome::Failed) {
+            EXPECT_FALSE(done.at(0).toBool());
+            continue;
+        }
+        EXPECT_TRUE(done.at(0).toBool());
+        EXPECT_EQ(done.at(2).toInt(), 1);
+        cv::VideoCapture video(done.at(1).toString().toStdString(), cv::CAP_OPENCV_MJPEG);
+        ASSERT_TRUE(video.isOpened());
+        std::vector<int> levels;
+        cv::Mat frame;
+        while (video.read(frame))
+            levels.push_back(int(frame.at<cv::Vec3b>(24, 32)[0] + 25) / 50 * 50);
+        EXPECT_EQ(levels, (std::vector<int> { 0, 50, 150, 200 }));
+    }
 }
 
 TEST_F(SaverFixture, RecordingKeepsTheCamerasFractionalFrameRate)
