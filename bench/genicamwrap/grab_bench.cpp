@@ -32,6 +32,7 @@ struct Rig {
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::copy_file(LAYER_LIBRARY, dir / fs::path(LAYER_LIBRARY).filename());
+        fs::copy_file(fs::path(LAYER_LIBRARY).parent_path() / "libgenapi.so", dir / "libgenapi.so");
         fs::copy_file(MOCKCTI_PATH, dir / "mock.cti");
         producerLib = dlopen((dir / "mock.cti").c_str(), RTLD_NOW | RTLD_LOCAL);
         producer = reinterpret_cast<mockcti::Control* (*)()>(dlsym(producerLib, "mockcti_control"))();

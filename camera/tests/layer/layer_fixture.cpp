@@ -37,6 +37,8 @@ LayerFolder::LayerFolder()
     fs::create_directories(m_dir);
     // A copy, not a link: the layer finds its folder through the loader, which resolves links.
     fs::copy_file(LAYER_LIBRARY, m_dir / fs::path(LAYER_LIBRARY).filename());
+    // The layer finds its GenApi library beside itself, as in the installed tree.
+    fs::copy_file(fs::path(LAYER_LIBRARY).parent_path() / "libgenapi.so", m_dir / "libgenapi.so");
 }
 
 LayerFolder::~LayerFolder()

@@ -34,6 +34,8 @@ public:
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "GevCtiRes");
         fs::copy_file(LAYER_LIBRARY, dir_ / fs::path(LAYER_LIBRARY).filename());
+        // The layer finds its GenApi library beside itself, as in the installed tree.
+        fs::copy_file(fs::path(LAYER_LIBRARY).parent_path() / "libgenapi.so", dir_ / "libgenapi.so");
         producer_name_ = producer.filename();
         fs::copy_file(producer, dir_ / producer_name_);
         for (const auto& file : fs::directory_iterator(fs::path(PRODUCER_LIBRARY).parent_path() / "GevCtiRes")) {
