@@ -182,10 +182,13 @@ TEST_F(Queues, ThousandsOfStopsWithAKillBeforeDuringOrAfterAWaitNeverHang)
     std::atomic<int> round { 0 }, ended { 0 }, frames { 0 };
     std::atomic<bool> cancel { false }, quit { false };
     std::thread stream_thread([&] {
-        for (int seen = 0;; seen = round) {
+        // The round is taken when it is seen: read again after the round ended, a round the test began meanwhile
+        // would be skipped.
+        for (int seen = 0;;) {
             if (!SpinUntil([&] { return round != seen || quit; }) || quit) {
                 return;
             }
+            seen = round;
             while (!cancel) {
                 EVENT_NEW_BUFFER_DATA data {};
                 size_t size = sizeof data;
@@ -193,7 +196,7 @@ TEST_F(Queues, ThousandsOfStopsWithAKillBeforeDuringOrAfterAWaitNeverHang)
                     ++frames;
                 }
             }
-            ended = round.load();
+            ended = seen;
         }
     });
     int cycles = 0;
@@ -208,8 +211,9 @@ TEST_F(Queues, ThousandsOfStopsWithAKillBeforeDuringOrAfterAWaitNeverHang)
         if (when == 1) {
             ASSERT_TRUE(SpinUntil([&] { return fake->filled_waits > waits; }));
         } else if (when == 2) {
-            fake->Deliver([](gev::PayloadBuffer& b) { b.complete = true; });
-            ASSERT_TRUE(SpinUntil([&] { return frames > 0; }));
+            const bool delivered = fake->Deliver([](gev::PayloadBuffer& b) { b.complete = true; });
+            ASSERT_TRUE(delivered) << "cycle " << cycles << ": no buffer queued on the device";
+            ASSERT_TRUE(SpinUntil([&] { return frames > 0; })) << "cycle " << cycles;
         }
         ASSERT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
         cancel = true;
