@@ -51,7 +51,11 @@ struct SaverFixture : ::testing::Test {
         std::atomic<int> written { 0 };
         auto counting = QObject::connect(
             saver.get(), &SaveImageTool::saveInfoUpdate, saver.get(),
-            [&](unsigned, unsigned char, int processed, int) { written = processed; }, Qt::DirectConnection);
+            [&](unsigned, unsigned char, int processed, int) {
+                // The appends' notices, sent from this thread, can arrive after the saver's newer one: keep the most.
+                for (int seen = written; processed > seen && !written.compare_exchange_weak(seen, processed);) { }
+            },
+            Qt::DirectConnection);
         saver->setSaveMode(mode);
         saver->threadStart();
         for (const QImage& p : pictures)
