@@ -1,6 +1,8 @@
 // Receive-side cost per packet: the socket path's frame assembly next to the cheaper of two bare recvmmsg counting
 // loops (one polling before each call, one blocking in it), their rounds interleaved on the same receiving thread with
-// the same reused receive buffers.
+// the same reused receive buffers. The assembly is driven as the stream channel drives it: a wait, then batches
+// until one comes back short. A fourth round receives straight into frame buffers and assembles nothing: the
+// floor of any receive whose bytes must end up in frames, printed beside.
 #include "frame_assembly.h"
 #include "gev/address.h"
 #include "gev/udp.h"
@@ -13,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <netinet/in.h>
 #include <poll.h>
@@ -79,9 +82,8 @@ public:
         for (unsigned i = 0; i < kBatch; ++i) {
             iov_[i] = { storage_.data() + size_t { i } * slot_, slot_ };
             msgs_[i] = {};
-            msgs_[i].msg_hdr.msg_iov = &iov_[i];
-            msgs_[i].msg_hdr.msg_iovlen = 1;
         }
+        plain_slots();
     }
     // Sends `frames` frames from another thread, block ids counting on from `first_block`.
     std::thread send(std::vector<std::vector<uint8_t>>& frame, int frames, uint16_t first_block)
@@ -115,6 +117,32 @@ public:
         }
         return got;
     }
+    // As the stream channel receives: a wait, then batches until one comes back short. `aim` readies the
+    // messages before each call and returns how many to receive into.
+    template <typename Aim, typename Handle> size_t receive_draining(size_t expected, Aim aim, Handle handle)
+    {
+        size_t got = 0;
+        while (got < expected) {
+            if (receiver_->Wait(500) != 1) {
+                break;
+            }
+            int n = 0;
+            unsigned asked = 0;
+            do {
+                asked = aim(msgs_.data());
+                n = ::recvmmsg(receiver_->GetSock(), msgs_.data(), asked, MSG_DONTWAIT, nullptr);
+                if (n > 0) {
+                    handle(iov_.data(), msgs_.data(), n);
+                    got += static_cast<size_t>(n);
+                }
+            } while (n == static_cast<int>(asked) && got < expected);
+        }
+        plain_slots(); // whatever `aim` pointed the messages at, the other loops take one slot each
+        return got;
+    }
+    unsigned batch() const { return kBatch; }
+    char* slot(unsigned i) { return storage_.data() + size_t { i } * slot_; }
+    unsigned slot_size() const { return slot_; }
     // The same with no poll: recvmmsg blocks until a datagram comes and returns what has come by then.
     template <typename Handle> size_t receive_blocking(size_t expected, Handle handle)
     {
@@ -131,6 +159,14 @@ public:
     }
 
 private:
+    void plain_slots()
+    {
+        for (unsigned i = 0; i < kBatch; ++i) {
+            msgs_[i].msg_hdr.msg_iov = &iov_[i];
+            msgs_[i].msg_hdr.msg_iovlen = 1;
+        }
+    }
+
     unsigned slot_;
     std::vector<char> storage_;
     std::vector<iovec> iov_;
@@ -147,8 +183,62 @@ struct Side {
     double per_packet() const { return received ? cpu / static_cast<double>(received) : 0; }
 };
 
-enum Way { kPolling, kBlocking, kAssembled, kWays };
-const char* const kWayNames[kWays] = { "bare polling recvmmsg", "bare blocking recvmmsg", "assembly" };
+enum Way { kPolling, kBlocking, kAssembled, kIntoFrames, kWays };
+const char* const kWayNames[kWays]
+    = { "bare polling recvmmsg", "bare blocking recvmmsg", "assembly", "bare recvmmsg into frames" };
+
+// Aims each message at the next payload's place in a ring of frame buffers: the GVSP header into its slot, the
+// payload into the frame, anything longer behind the header in the slot.
+class FrameAim {
+public:
+    FrameAim(Loopback& link, size_t data_per_packet, size_t frames)
+        : link_(link)
+        , d_(data_per_packet)
+        , frames_(frames, std::vector<char>(kFrameBytes, 1))
+        , iov_(size_t { link.batch() } * 3)
+    {
+    }
+    unsigned operator()(mmsghdr* msgs)
+    {
+        size_t offset = offset_, frame = frame_;
+        for (unsigned i = 0; i < link_.batch(); ++i) {
+            next(offset, frame);
+            const size_t length = std::min(d_, kFrameBytes - offset);
+            iovec* v = &iov_[size_t { i } * 3];
+            v[0] = { link_.slot(i), kGvspStandardHeader };
+            v[1] = { frames_[frame].data() + offset, length };
+            v[2] = { link_.slot(i) + kGvspStandardHeader, link_.slot_size() - kGvspStandardHeader - length };
+            msgs[i].msg_hdr.msg_iov = v;
+            msgs[i].msg_hdr.msg_iovlen = 3;
+            offset += length;
+        }
+        return link_.batch();
+    }
+    // The places of the first `n` messages are taken; the next call aims behind them.
+    void took(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            next(offset_, frame_);
+            offset_ += std::min(d_, kFrameBytes - offset_);
+        }
+    }
+
+private:
+    void next(size_t& offset, size_t& frame) const
+    {
+        if (offset >= kFrameBytes) {
+            offset = 0;
+            frame = (frame + 1) % frames_.size();
+        }
+    }
+
+    Loopback& link_;
+    size_t d_;
+    std::vector<std::vector<char>> frames_;
+    std::vector<iovec> iov_;
+    size_t offset_ = 0;
+    size_t frame_ = 0;
+};
 std::map<unsigned, std::array<Side, kWays>> g_sides; // by packet size
 
 void BM_Receive(benchmark::State& state)
@@ -157,6 +247,8 @@ void BM_Receive(benchmark::State& state)
     auto frame = build_frame(packet_size);
     Loopback link(packet_size + 2048);
     sim::PooledStream stream(4, kFrameBytes, true);
+    FrameAim into_frames(link, packet_size - kIpUdpGvspStandard, 4);
+    const auto one_slot_each = [&](mmsghdr*) { return link.batch(); };
     auto acquisition = std::make_unique<CAcquisition2>(packet_size, &stream, false);
     uint16_t block = 1;
     const size_t expected = frame.size() * kFramesPerRound;
@@ -174,8 +266,13 @@ void BM_Receive(benchmark::State& state)
             }
         };
         if (way == kAssembled) {
-            got = link.receive(
-                expected, [&](iovec* iov, mmsghdr* msgs, int n) { acquisition->OnRcvBatch(iov, msgs, n); });
+            got = link.receive_draining(expected, one_slot_each,
+                [&](iovec* iov, mmsghdr* msgs, int n) { acquisition->OnRcvBatch(iov, msgs, n); });
+        } else if (way == kIntoFrames) {
+            got = link.receive_draining(expected, std::ref(into_frames), [&](iovec* iov, mmsghdr* msgs, int n) {
+                count(iov, msgs, n);
+                into_frames.took(n);
+            });
         } else if (way == kPolling) {
             got = link.receive(expected, count);
         } else {
@@ -195,6 +292,7 @@ void BM_Receive(benchmark::State& state)
     round(kPolling, nullptr); // warm: the socket, the sender, the pages of the receive buffers
     round(kBlocking, nullptr);
     round(kAssembled, nullptr); // and every frame buffer of the pool
+    round(kIntoFrames, nullptr);
     auto& sides = g_sides[packet_size];
     int turn = 0;
     for (auto _ : state) {
@@ -208,6 +306,7 @@ void BM_Receive(benchmark::State& state)
     state.counters["polling_ns_per_pkt"] = sides[kPolling].per_packet() * 1e9;
     state.counters["blocking_ns_per_pkt"] = sides[kBlocking].per_packet() * 1e9;
     state.counters["assembly_ns_per_pkt"] = sides[kAssembled].per_packet() * 1e9;
+    state.counters["into_frames_ns_per_pkt"] = sides[kIntoFrames].per_packet() * 1e9;
     double lost = 0;
     for (const Side& side : sides) {
         lost += static_cast<double>(side.packets - side.received);
@@ -240,6 +339,10 @@ int main(int argc, char** argv)
                         "ns/packet; ratio to the cheaper (%s) %.2f (goal <= %.2f, %s)\n",
                 packet, assembled * 1e9, polling * 1e9, blocking * 1e9, kWayNames[cheaper], assembled / bare, kGoal,
                 assembled / bare <= kGoal ? "met" : "MISSED");
+            const double floor = sides[kIntoFrames].per_packet();
+            std::printf("gevtransport: %u-byte packets: received into frames, nothing assembled, %.0f ns/packet "
+                        "(%.2f of the cheaper bare loop); assembly %.2f of it\n",
+                packet, floor * 1e9, floor / bare, floor > 0 ? assembled / floor : 0.0);
         }
     }
     benchmark::Shutdown();
