@@ -1,13 +1,15 @@
 // Receive-side cost per packet: the socket path's frame assembly next to the cheaper of two bare recvmmsg counting
 // loops (one polling before each call, one blocking in it), their rounds interleaved on the same receiving thread with
 // the same reused receive buffers. The assembly is driven as the stream channel drives it: a wait, then batches
-// until one comes back short. A fourth round receives straight into frame buffers and assembles nothing: the
-// floor of any receive whose bytes must end up in frames, printed beside.
+// until one comes back short, its payloads landing in their frames. Printed beside: the assembly copying every
+// payload from plain slots, as it did before, and a round that receives straight into frame buffers and assembles
+// nothing, the floor of any receive whose bytes must end up in frames.
 #include "frame_assembly.h"
 #include "gev/address.h"
 #include "gev/udp.h"
 #include "gevsim/batched_send.h"
 #include "gvsp.h"
+#include "landing_slots.h"
 #include "pooled_stream.h"
 
 #include <array>
@@ -118,7 +120,7 @@ public:
         return got;
     }
     // As the stream channel receives: a wait, then batches until one comes back short. `aim` readies the
-    // messages before each call and returns how many to receive into.
+    // messages before each call (these slots' own, or others it points to) and returns how many to receive into.
     template <typename Aim, typename Handle> size_t receive_draining(size_t expected, Aim aim, Handle handle)
     {
         size_t got = 0;
@@ -129,10 +131,11 @@ public:
             int n = 0;
             unsigned asked = 0;
             do {
-                asked = aim(msgs_.data());
-                n = ::recvmmsg(receiver_->GetSock(), msgs_.data(), asked, MSG_DONTWAIT, nullptr);
+                mmsghdr* msgs = msgs_.data();
+                asked = aim(msgs);
+                n = ::recvmmsg(receiver_->GetSock(), msgs, asked, MSG_DONTWAIT, nullptr);
                 if (n > 0) {
-                    handle(iov_.data(), msgs_.data(), n);
+                    handle(iov_.data(), msgs, n);
                     got += static_cast<size_t>(n);
                 }
             } while (n == static_cast<int>(asked) && got < expected);
@@ -183,9 +186,9 @@ struct Side {
     double per_packet() const { return received ? cpu / static_cast<double>(received) : 0; }
 };
 
-enum Way { kPolling, kBlocking, kAssembled, kIntoFrames, kWays };
-const char* const kWayNames[kWays]
-    = { "bare polling recvmmsg", "bare blocking recvmmsg", "assembly", "bare recvmmsg into frames" };
+enum Way { kPolling, kBlocking, kAssembled, kAssembledCopying, kIntoFrames, kWays };
+const char* const kWayNames[kWays] = { "bare polling recvmmsg", "bare blocking recvmmsg", "assembly",
+    "assembly copying from plain slots", "bare recvmmsg into frames" };
 
 // Aims each message at the next payload's place in a ring of frame buffers: the GVSP header into its slot, the
 // payload into the frame, anything longer behind the header in the slot.
@@ -198,7 +201,7 @@ public:
         , iov_(size_t { link.batch() } * 3)
     {
     }
-    unsigned operator()(mmsghdr* msgs)
+    unsigned operator()(mmsghdr*& msgs)
     {
         size_t offset = offset_, frame = frame_;
         for (unsigned i = 0; i < link_.batch(); ++i) {
@@ -248,8 +251,9 @@ void BM_Receive(benchmark::State& state)
     Loopback link(packet_size + 2048);
     sim::PooledStream stream(4, kFrameBytes, true);
     FrameAim into_frames(link, packet_size - kIpUdpGvspStandard, 4);
-    const auto one_slot_each = [&](mmsghdr*) { return link.batch(); };
+    const auto one_slot_each = [&](mmsghdr*&) { return link.batch(); };
     auto acquisition = std::make_unique<CAcquisition2>(packet_size, &stream, false);
+    CLandingSlots landing(link.batch(), link.slot_size());
     uint16_t block = 1;
     const size_t expected = frame.size() * kFramesPerRound;
     // One round of either side: the same sender, the same receive buffers, this thread's CPU.
@@ -266,6 +270,14 @@ void BM_Receive(benchmark::State& state)
             }
         };
         if (way == kAssembled) {
+            got = link.receive_draining(
+                expected,
+                [&](mmsghdr*& msgs) {
+                    msgs = landing.msgs();
+                    return landing.Aim(*acquisition);
+                },
+                [&](iovec*, mmsghdr*, int n) { landing.Hand(*acquisition, n); });
+        } else if (way == kAssembledCopying) {
             got = link.receive_draining(expected, one_slot_each,
                 [&](iovec* iov, mmsghdr* msgs, int n) { acquisition->OnRcvBatch(iov, msgs, n); });
         } else if (way == kIntoFrames) {
@@ -292,6 +304,7 @@ void BM_Receive(benchmark::State& state)
     round(kPolling, nullptr); // warm: the socket, the sender, the pages of the receive buffers
     round(kBlocking, nullptr);
     round(kAssembled, nullptr); // and every frame buffer of the pool
+    round(kAssembledCopying, nullptr);
     round(kIntoFrames, nullptr);
     auto& sides = g_sides[packet_size];
     int turn = 0;
@@ -306,6 +319,7 @@ void BM_Receive(benchmark::State& state)
     state.counters["polling_ns_per_pkt"] = sides[kPolling].per_packet() * 1e9;
     state.counters["blocking_ns_per_pkt"] = sides[kBlocking].per_packet() * 1e9;
     state.counters["assembly_ns_per_pkt"] = sides[kAssembled].per_packet() * 1e9;
+    state.counters["copying_ns_per_pkt"] = sides[kAssembledCopying].per_packet() * 1e9;
     state.counters["into_frames_ns_per_pkt"] = sides[kIntoFrames].per_packet() * 1e9;
     double lost = 0;
     for (const Side& side : sides) {
@@ -340,9 +354,11 @@ int main(int argc, char** argv)
                 packet, assembled * 1e9, polling * 1e9, blocking * 1e9, kWayNames[cheaper], assembled / bare, kGoal,
                 assembled / bare <= kGoal ? "met" : "MISSED");
             const double floor = sides[kIntoFrames].per_packet();
+            const double copying = sides[kAssembledCopying].per_packet();
             std::printf("gevtransport: %u-byte packets: received into frames, nothing assembled, %.0f ns/packet "
-                        "(%.2f of the cheaper bare loop); assembly %.2f of it\n",
-                packet, floor * 1e9, floor / bare, floor > 0 ? assembled / floor : 0.0);
+                        "(%.2f of the cheaper bare loop), the assembly %.2f of it; the assembly copying from plain "
+                        "slots %.0f ns/packet (%.2f of the cheaper bare loop)\n",
+                packet, floor * 1e9, floor / bare, floor > 0 ? assembled / floor : 0.0, copying * 1e9, copying / bare);
         }
     }
     benchmark::Shutdown();

@@ -46,6 +46,7 @@ void CPayloadBufEx2::Init(PayloadBuffer* desc, uint64_t block_id, uint32_t data_
     desc->data_bytes_per_packet = data_per_packet;
     desc_ = desc;
     block_id_ = block_id;
+    ++generation_;
     if (data_per_packet != d_ || size != capacity_ || received_.empty()) {
         d_ = data_per_packet;
         capacity_ = size;
@@ -173,7 +174,10 @@ bool CPayloadBufEx2::SetImagePayload(uint32_t id, const uint8_t* data, uint32_t 
     }
     ++desc_->payload_packets_copied;
     desc_->bytes_copied += copy;
-    std::memcpy(static_cast<uint8_t*>(desc_->buffer) + offset, data, copy);
+    uint8_t* place = static_cast<uint8_t*>(desc_->buffer) + offset;
+    if (place != data) { // else it was received in place
+        std::memcpy(place, data, copy);
+    }
     check_complete();
     return found_gap;
 }
@@ -233,6 +237,31 @@ void CPayloadBufEx2::SetImageLeader(const uint8_t* p, uint64_t now)
         desc_->size_y = size_y;
     }
     check_complete();
+}
+
+unsigned CPayloadBufEx2::Aim(Landing* out, unsigned max, uint32_t header) const
+{
+    if (d_ == 0 || highest_ < 0 || finished_ || desc_->complete) {
+        return 0;
+    }
+    // Only as far as the frame reaches: places past it would take the next block's packets, to be moved again.
+    uint64_t end = capacity_;
+    const uint64_t promised = promised_bytes();
+    if (promised != 0 && promised < end) {
+        end = promised;
+    }
+    uint64_t last = (end + d_ - 1) / d_;
+    if (desc_->trailer_packet_id != 0) {
+        last = std::min<uint64_t>(last, desc_->trailer_packet_id - 1);
+    }
+    unsigned count = 0;
+    for (uint64_t id = static_cast<uint64_t>(highest_) + 1; id <= last && count < max; ++id) {
+        const uint64_t offset = (id - 1) * d_;
+        out[count++]
+            = { this, generation_, block_id_, static_cast<uint32_t>(id), static_cast<uint8_t*>(desc_->buffer) + offset,
+                  static_cast<uint32_t>(std::min<uint64_t>(d_, capacity_ - offset)), header };
+    }
+    return count;
 }
 
 uint64_t CPayloadBufEx2::GetResendRanges(
@@ -474,13 +503,14 @@ int CAcquisition2::OnRcvLocked(const char* data, int length)
     return r;
 }
 
-uint64_t CAcquisition2::OnRcvBatch(const iovec* iov, const mmsghdr* msgs, int count, bool hold)
+uint64_t CAcquisition2::OnRcvBatch(const iovec* iov, const mmsghdr* msgs, int count, bool hold, const Landing* landed)
 {
     std::lock_guard guard(manager_.lock());
     // One clock reading per batch: its packets left the socket together.
     const uint64_t now = clock_();
     for (int i = 0; i < count; ++i) {
-        receive(static_cast<const char*>(iov[i].iov_base), static_cast<int>(msgs[i].msg_len), now);
+        const Landing* in_place = landed != nullptr && landed[i].record != nullptr ? &landed[i] : nullptr;
+        receive(static_cast<const char*>(iov[i].iov_base), static_cast<int>(msgs[i].msg_len), now, in_place);
     }
     if (!resend_.joinable() && now >= due_locked()) {
         CheckLocked(now);
@@ -489,6 +519,15 @@ uint64_t CAcquisition2::OnRcvBatch(const iovec* iov, const mmsghdr* msgs, int co
         flush();
     }
     return due_locked();
+}
+
+unsigned CAcquisition2::Aim(Landing* out, unsigned max)
+{
+    std::lock_guard guard(manager_.lock());
+    if (manager_.discard_pending() || manager_.in_progress().empty()) {
+        return 0;
+    }
+    return manager_.in_progress().back()->Aim(out, max, last_extended_ ? kGvspExtendedHeader : kGvspStandardHeader);
 }
 
 void CAcquisition2::SendHeld()
@@ -561,7 +600,7 @@ void CAcquisition2::wake_when_quiet()
     }
 }
 
-int CAcquisition2::receive(const char* data, int length, uint64_t now)
+int CAcquisition2::receive(const char* data, int length, uint64_t now, const Landing* landed)
 {
     last_packet_.store(now, std::memory_order_relaxed);
     const auto* d = reinterpret_cast<const uint8_t*>(data);
@@ -602,13 +641,21 @@ int CAcquisition2::receive(const char* data, int length, uint64_t now)
     if (block == nullptr) {
         return 0;
     }
+    // A payload received in place belongs to the block it was aimed at; should that record hold another block
+    // by now (the one aimed at ended within this batch), its place may have been handed on: the bytes are not
+    // trusted.
+    if (landed != nullptr
+        && (landed->record != block || landed->generation != block->generation() || landed->header != unsigned(h.size)
+            || h.format != kGvspPayload)) {
+        return 0;
+    }
     // A packet below the highest seen fills a gap: a range it belongs to may now be asked for again while
     // the stream is active, an interval from now.
     if (block->seen_any() && int64_t { h.packet_id } < block->highest()) {
         late_seen_ = true;
         wake_by(now + kResendIntervalUs + 1);
     }
-    const uint8_t* payload = d + h.size;
+    const uint8_t* payload = landed != nullptr ? landed->place : d + h.size;
     const int payload_length = length - h.size;
     ResendRange gap {};
     bool found_gap = false;

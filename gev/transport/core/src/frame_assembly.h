@@ -27,6 +27,17 @@ inline constexpr uint64_t kResendInterval = 20'000;
 // Packets a resend range counts as requested again: last - first, one for an open-ended tail.
 uint32_t RequestedCount(uint32_t first, uint32_t last);
 
+// Where a receive slot's payload part lands: straight in the frame, at the place of the packet expected there.
+struct Landing {
+    const void* record = nullptr; // the block record aimed at; null: the slot is plain
+    uint64_t generation = 0; // of that record: the block it held when aimed
+    uint64_t block_id = 0;
+    uint32_t packet_id = 0;
+    uint8_t* place = nullptr;
+    uint32_t room = 0; // payload bytes the place holds
+    uint32_t header = 0; // GVSP header bytes the slot takes before the place
+};
+
 struct ResendRange {
     uint32_t first;
     uint32_t last;
@@ -47,6 +58,11 @@ public:
     bool SetImageTrailer(
         uint32_t id, uint32_t size_y, uint32_t chunk_layout, uint32_t chunk_length, uint64_t now, ResendRange& gap);
     void SetImageLeader(const uint8_t* leader, uint64_t now);
+    // Aims up to `max` landings at the places of the next packets (ids past the highest seen, within what the
+    // frame holds): none of them was filled yet. Returns how many.
+    unsigned Aim(Landing* out, unsigned max, uint32_t header) const;
+    // Counts the blocks this record held: a landing aimed at an earlier one is stale.
+    uint64_t generation() const { return generation_; }
     // Collects the ranges to ask for now; returns the earliest time a later call could ask for more
     // (kNever when only new packets can change that). `quiet_at`: when an active stream turns quiet.
     uint64_t GetResendRanges(
@@ -100,6 +116,7 @@ private:
     std::list<ResendRange> ranges_;
     uint64_t tail_time_ = 0;
     uint32_t tail_from_ = 0; // first id of the last tail request
+    uint64_t generation_ = 0;
 };
 
 class CBufManager2 {
@@ -161,7 +178,12 @@ public:
     // do those of a resend check that fell due meanwhile (when the caller checks, not a resend thread).
     // With `hold`, they wait for SendHeld instead, so the batches of one wake-up send once. Returns when the
     // next check is due.
-    uint64_t OnRcvBatch(const iovec* iov, const mmsghdr* msgs, int count, bool hold = false);
+    // `landed`: per datagram, where its payload already lies in its frame (see CLandingSlots); a null record
+    // there, or no array, means the whole datagram is at its iovec.
+    uint64_t OnRcvBatch(
+        const iovec* iov, const mmsghdr* msgs, int count, bool hold = false, const Landing* landed = nullptr);
+    // Aims receive slots at the next places of the newest block in progress; returns how many were aimed.
+    unsigned Aim(Landing* out, unsigned max);
     // Sends the requests that batches held back.
     void SendHeld();
     // Whether the last packet handled was a trailer: a burst that ended there has nothing more to gather.
@@ -205,7 +227,7 @@ private:
             ? std::min(wake_at_, last_packet_.load(std::memory_order_relaxed) + kResendIntervalUs + 1)
             : wake_at_;
     }
-    int receive(const char* data, int length, uint64_t now);
+    int receive(const char* data, int length, uint64_t now, const Landing* landed = nullptr);
     void request(
         uint64_t block_id, bool extended, uint32_t first, uint32_t last, const CPayloadBufEx2* gap_of = nullptr);
     // Sends the requests gathered so far in one batch; caller holds the manager lock.

@@ -3,6 +3,7 @@
 
 #include "gev/gvcp.h"
 #include "gev/log.h"
+#include "landing_slots.h"
 #include "result_codes.h"
 
 #include <algorithm>
@@ -185,17 +186,9 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
         acquisition_ = std::make_unique<CAcquisition2>(packet_size, this, false);
         acquisition = acquisition_.get();
     }
-    // Datagrams are taken in batches; each is handed to the assembly with its own length.
-    const size_t slot = packet_size + kReceiveSlack;
-    std::vector<char> storage(slot * kReceiveBatch);
-    std::vector<iovec> iov(kReceiveBatch);
-    std::vector<mmsghdr> msgs(kReceiveBatch);
-    for (unsigned i = 0; i < kReceiveBatch; ++i) {
-        iov[i] = { storage.data() + i * slot, slot };
-        msgs[i] = {};
-        msgs[i].msg_hdr.msg_iov = &iov[i];
-        msgs[i].msg_hdr.msg_iovlen = 1;
-    }
+    // Datagrams are taken in batches, their payloads straight into their frames where the assembly expects them;
+    // each is handed to the assembly with its own length.
+    CLandingSlots slots(kReceiveBatch, packet_size + kReceiveSlack);
     pollfd waits[2] = { { socket_.GetSock(), POLLIN, 0 }, { stop_event_.get(), POLLIN, 0 } };
     const nfds_t count = stop_event_ ? 2 : 1;
     // Packets one gather may leave queued: a quarter of what the socket's buffer holds of them.
@@ -255,13 +248,15 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
         while (grabbing_) {
             unsigned got = 0;
             int n = 0;
+            unsigned asked = 0;
             do {
-                n = ::recvmmsg(socket_.GetSock(), msgs.data(), kReceiveBatch, MSG_DONTWAIT, nullptr);
+                asked = slots.Aim(*acquisition);
+                n = ::recvmmsg(socket_.GetSock(), slots.msgs(), asked, MSG_DONTWAIT, nullptr);
                 if (n > 0) {
-                    due = acquisition->OnRcvBatch(iov.data(), msgs.data(), n, true);
+                    due = slots.Hand(*acquisition, n, true);
                     got += static_cast<unsigned>(n);
                 }
-            } while (n == static_cast<int>(kReceiveBatch) && grabbing_);
+            } while (n == static_cast<int>(asked) && grabbing_);
             const uint64_t drained = getTick();
             frame_datagrams += got;
             if (got == 0) {
