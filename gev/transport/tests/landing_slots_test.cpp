@@ -1,7 +1,9 @@
 // Receive slots aimed at frames, against the assembly from plain slots: the same frames delivered with the same
 // bytes and the same requests, whatever the packets' order, whichever packets land in a place not their own.
 #include "frame_assembly.h"
+#include "gev/address.h"
 #include "gev/gvcp.h"
+#include "gev/udp.h"
 #include "gvsp.h"
 #include "landing_slots.h"
 #include "pooled_stream.h"
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <random>
 #include <vector>
 
@@ -333,6 +336,93 @@ TEST(LandingSlots, EveryOrderDeliversWhatPlainSlotsDeliver)
                         << "frame " << f << " byte " << i;
                 }
             }
+        }
+    }
+}
+
+// Frames over a real socket, each mangled at random (reordered, duplicated, overwritten by a later duplicate of
+// other bytes, lost and resent, with an old block's packets between): every frame comes whole and byte-exact, from
+// the first to the last.
+TEST(LandingSlots, MangledFramesOverASocketComeWholeThroughout)
+{
+    constexpr uint32_t kWidth = 10, kHeight = 400; // 40 packets of 100 bytes
+    constexpr int kFrames = 300;
+    sim::PooledStream stream(4, kWidth * kHeight, true);
+    CAcquisition2 acquisition(kPacket, &stream, false);
+    CLandingSlots slots(16, kSlot);
+    CUdp receiver(false, 1 << 20), sender;
+    ASSERT_TRUE(receiver.Open(stoi4("127.0.0.1"), 0, 0, 0));
+    ASSERT_TRUE(sender.Open(stoi4("127.0.0.1"), 0, 0, 0));
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = receiver.GetLip();
+    to.sin_port = receiver.GetLPort();
+    std::mt19937 random(96);
+    const auto chance = [&](unsigned percent) { return random() % 100 < percent; };
+    Sender s;
+    int complete_before = 0;
+    for (int f = 0; f < kFrames; ++f) {
+        const uint64_t block = 1 + static_cast<uint64_t>(f) % 0xFFFF;
+        std::vector<Datagram> frame = s.frame(block, kWidth, kHeight);
+        std::vector<Datagram> sent { frame.front() }, resent;
+        for (size_t i = 1; i + 1 < frame.size(); ++i) {
+            if (chance(5)) {
+                resent.push_back(s.payload(block, static_cast<uint32_t>(i), 100, kStatusResent));
+                continue;
+            }
+            sent.push_back(frame[i]);
+            if (chance(5)) {
+                sent.push_back(frame[i]);
+            }
+            if (chance(5)) {
+                sent.push_back(s.garbage(block, static_cast<uint32_t>(i), 100));
+            }
+            if (chance(3) && block > 8) {
+                sent.push_back(s.payload(block - 8, static_cast<uint32_t>(i), 100));
+            }
+            if (sent.size() > 3 && chance(10)) {
+                std::swap(sent[sent.size() - 1], sent[sent.size() - 1 - random() % 3]);
+            }
+        }
+        // The garbage above follows its packet: a swap must not move it ahead.
+        for (size_t i = 1; i < sent.size(); ++i) {
+            const Datagram& d = sent[i];
+            if (d.bytes.size() > 8 && d.bytes[8] == 0xA5) {
+                const uint32_t id = get_be24(d.bytes.data() + 5);
+                const auto original
+                    = std::find_if(sent.begin() + static_cast<long>(i) + 1, sent.end(), [&](const Datagram& o) {
+                          return o.bytes.size() > 8 && o.bytes[8] != 0xA5 && get_be24(o.bytes.data() + 5) == id
+                              && get_be16(o.bytes.data() + 2) == get_be16(d.bytes.data() + 2);
+                      });
+                if (original != sent.end()) {
+                    std::iter_swap(sent.begin() + static_cast<long>(i), original);
+                }
+            }
+        }
+        sent.insert(sent.end(), resent.begin(), resent.end());
+        sent.push_back(frame.back());
+        for (const Datagram& d : sent) {
+            ASSERT_EQ(::sendto(sender.GetSock(), d.bytes.data(), d.bytes.size(), 0,
+                          reinterpret_cast<const sockaddr*>(&to), sizeof to),
+                static_cast<ssize_t>(d.bytes.size()));
+        }
+        size_t got = 0;
+        for (int tries = 0; got < sent.size() && tries < 10000; ++tries) {
+            const int n = ::recvmmsg(receiver.GetSock(), slots.msgs(), slots.Aim(acquisition), MSG_DONTWAIT, nullptr);
+            if (n > 0) {
+                slots.Hand(acquisition, n);
+                got += static_cast<size_t>(n);
+            }
+        }
+        ASSERT_EQ(got, sent.size()) << "frame " << f;
+        // Each frame whole as soon as its trailer is in, its bytes its own packets'.
+        ASSERT_EQ(stream.complete, complete_before + 1) << "frame " << f;
+        complete_before = stream.complete;
+        const PayloadBuffer* b = stream.free.back();
+        ASSERT_EQ(b->block_id, block);
+        const auto* bytes = static_cast<const uint8_t*>(b->buffer);
+        for (uint32_t i = 0; i < kWidth * kHeight; ++i) {
+            ASSERT_EQ(bytes[i], pattern(block, i / 100 + 1, i % 100)) << "frame " << f << " byte " << i;
         }
     }
 }
