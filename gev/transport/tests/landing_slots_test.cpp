@@ -7,6 +7,7 @@
 #include "gvsp.h"
 #include "landing_slots.h"
 #include "pooled_stream.h"
+#include "scattered_receive.h"
 
 #include <algorithm>
 #include <cstring>
@@ -99,26 +100,6 @@ struct Outcome {
     std::vector<sim::ResendRequest> requests;
 };
 
-// Each call takes what recvmmsg would: up to `asked` datagrams, at most `available` of them (what has arrived),
-// each spread over its message's buffers in order, cut where they end.
-int receive_into(mmsghdr* msgs, unsigned asked, std::deque<Datagram>& queue, unsigned available)
-{
-    unsigned n = 0;
-    for (; n < asked && n < available && !queue.empty(); ++n) {
-        const Datagram d = queue.front();
-        queue.pop_front();
-        size_t at = 0;
-        const msghdr& m = msgs[n].msg_hdr;
-        for (size_t v = 0; v < m.msg_iovlen && at < d.bytes.size(); ++v) {
-            const size_t take = std::min(m.msg_iov[v].iov_len, d.bytes.size() - at);
-            std::memcpy(m.msg_iov[v].iov_base, d.bytes.data() + at, take);
-            at += take;
-        }
-        msgs[n].msg_len = static_cast<unsigned>(at);
-    }
-    return static_cast<int>(n);
-}
-
 Outcome collect(const sim::PooledStream& stream)
 {
     Outcome o;
@@ -146,14 +127,17 @@ std::pair<Outcome, Outcome> run_both(const std::vector<Datagram>& packets, unsig
         msgs[i].msg_hdr.msg_iov = &iov[i];
         msgs[i].msg_hdr.msg_iovlen = 1;
     }
-    std::deque<Datagram> queue(packets.begin(), packets.end());
+    std::deque<std::vector<uint8_t>> queue;
+    for (const Datagram& d : packets) {
+        queue.push_back(d.bytes);
+    }
     while (!queue.empty()) {
         const unsigned asked = slots.Aim(aimed);
         EXPECT_GE(asked, 1u);
-        std::deque<Datagram> copy = queue;
-        const int n = receive_into(slots.msgs(), asked, queue, available);
+        std::deque<std::vector<uint8_t>> copy = queue;
+        const int n = sim::receive_scattered(slots.msgs(), asked, queue, available);
         slots.Hand(aimed, n);
-        EXPECT_EQ(receive_into(msgs.data(), static_cast<unsigned>(n), copy, available), n);
+        EXPECT_EQ(sim::receive_scattered(msgs.data(), static_cast<unsigned>(n), copy, available), n);
         plain.OnRcvBatch(iov.data(), msgs.data(), n);
     }
     return { collect(aimed_stream), collect(plain_stream) };
