@@ -372,7 +372,8 @@ bool FilterServer::start(std::string* error)
     std::memcpy(where.sun_path, options_.socket_path.data(), options_.socket_path.size());
     listen_.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
     wake_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!listen_ || !wake_) {
+    ended_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!listen_ || !wake_ || !ended_) {
         return fail("socket");
     }
     // One service at a time: the lock beside the socket is held for the service's life.
@@ -414,7 +415,14 @@ bool FilterServer::start(std::string* error)
     }
     stop_ = false;
     spare_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    acceptor_ = std::thread([this] { accept_loop(); });
+    acceptor_ = std::thread([this] {
+        ::pthread_setname_np(::pthread_self(), "gevfilter-acc");
+        accept_loop();
+    });
+    reaper_ = std::thread([this] {
+        ::pthread_setname_np(::pthread_self(), "gevfilter-reap");
+        reap_loop();
+    });
     return true;
 }
 
@@ -426,7 +434,9 @@ void FilterServer::stop()
     stop_ = true;
     const uint64_t one = 1;
     [[maybe_unused]] const auto n = ::write(wake_.get(), &one, sizeof one);
+    [[maybe_unused]] const auto m = ::write(ended_.get(), &one, sizeof one);
     acceptor_.join();
+    reaper_.join();
     std::list<std::unique_ptr<Connection>> ending;
     {
         std::lock_guard guard(mutex_);
@@ -519,7 +529,7 @@ bool FilterServer::connect_allowed(uid_t user)
     return true;
 }
 
-void FilterServer::reap()
+void FilterServer::reap(std::vector<std::pair<uid_t, bool>>& owners)
 {
     std::list<std::unique_ptr<Connection>> ended;
     {
@@ -539,7 +549,7 @@ void FilterServer::reap()
     }
     // Destroying a connection releases its camera context and every buffer it allocated; the heap it grew (its
     // threads' arenas among it) goes back to the system before its descriptors count as free again.
-    std::vector<std::pair<uid_t, bool>> owners;
+    owners.clear();
     for (const auto& c : ended) {
         owners.emplace_back(c->user(), c->privileged());
     }
@@ -547,6 +557,23 @@ void FilterServer::reap()
     ::malloc_trim(0);
     for (const auto& [user, privileged] : owners) {
         descriptors_.give(kConnectionDescriptors, user, privileged);
+    }
+}
+
+void FilterServer::reap_loop()
+{
+    // Allocated before any connection has ended, so that this thread takes its heap now: taken later, it would be the
+    // heap an ended connection's threads grew and left, which the next connection then could not reuse.
+    std::vector<std::pair<uid_t, bool>> owners;
+    owners.reserve(static_cast<size_t>(2 * options_.max_connections));
+    pollfd ended { ended_.get(), POLLIN, 0 };
+    while (!stop_) {
+        if (::poll(&ended, 1, -1) < 0 && errno != EINTR) {
+            return;
+        }
+        uint64_t count = 0;
+        [[maybe_unused]] const auto n = ::read(ended_.get(), &count, sizeof count);
+        reap(owners);
     }
 }
 
@@ -574,7 +601,6 @@ void FilterServer::accept_loop()
             uint64_t count = 0;
             [[maybe_unused]] const auto n = ::read(wake_.get(), &count, sizeof count);
         }
-        reap();
         if ((watch[0].revents & POLLIN) == 0) {
             continue;
         }
@@ -603,7 +629,7 @@ void FilterServer::accept_loop()
             ++refused_;
             continue;
         }
-        auto connection = std::make_unique<Connection>(std::move(fd), user, limits, wake_.get());
+        auto connection = std::make_unique<Connection>(std::move(fd), user, limits, ended_.get());
         std::lock_guard guard(mutex_);
         connections_.push_back(std::move(connection));
     }

@@ -13,6 +13,8 @@
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace gevfilter {
 
@@ -75,16 +77,20 @@ private:
     void accept_loop();
     // The peer may connect now; `user` is its user id.
     bool allowed(int fd, uid_t* user);
-    void reap();
+    // Takes down ended connections; `owners` is the caller's, reused.
+    void reap(std::vector<std::pair<uid_t, bool>>& owners);
+    // Ended connections are taken down on a thread of their own: their threads' ends, waited for on a busy host, and
+    // the trim of the heap hold up no accept (root's among them).
+    void reap_loop();
     // A connection that cannot be taken now (no descriptor left) is taken and closed at once, so its client learns.
     void shed_one();
     void pause_accepting();
 
     ServerOptions options_;
-    lyx::UniqueFd listen_, wake_, lock_;
+    lyx::UniqueFd listen_, wake_, ended_, lock_;
     dev_t socket_device_ = 0;
     ino_t socket_inode_ = 0;
-    std::thread acceptor_;
+    std::thread acceptor_, reaper_;
     std::atomic<bool> stop_ { false };
     std::atomic<int> refused_ { 0 };
     MemoryBudget budget_;
