@@ -370,7 +370,8 @@ bool FilterServer::start(std::string* error)
     }
     where.sun_family = AF_UNIX;
     std::memcpy(where.sun_path, options_.socket_path.data(), options_.socket_path.size());
-    listen_.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    // Non-blocking: the accept loop takes from the queue until it is empty.
+    listen_.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     wake_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     ended_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!listen_ || !wake_ || !ended_) {
@@ -493,8 +494,14 @@ bool FilterServer::allowed(int fd, uid_t* user)
     // One user cannot take every connection the service has, nor members together root's: root's and the service's
     // own connections count apart from theirs.
     const bool privileged = peer.uid == 0 || peer.uid == ::geteuid();
-    std::lock_guard guard(mutex_);
     int open = 0, mine = 0;
+    if (!privileged) {
+        for (const Waiting& w : waiting_) {
+            ++open;
+            mine += w.user == peer.uid ? 1 : 0;
+        }
+    }
+    std::lock_guard guard(mutex_);
     for (const auto& c : connections_) {
         if (c->ended() || c->privileged() != privileged) {
             continue;
@@ -590,49 +597,76 @@ void FilterServer::pause_accepting()
     ::poll(&wake, 1, 50);
 }
 
+bool FilterServer::take_one()
+{
+    lyx::UniqueFd fd(::accept4(listen_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!fd) {
+        if (errno == EMFILE || errno == ENFILE) {
+            // Out of descriptors: the waiting client is closed rather than left waiting, and the loop pauses
+            // instead of spinning on a listener that stays readable.
+            ++refused_;
+            shed_one();
+            pause_accepting();
+        } else if (errno == ENOBUFS || errno == ENOMEM) {
+            pause_accepting();
+        }
+        return false; // EAGAIN: the queue is empty
+    }
+    uid_t user = 0;
+    if (!allowed(fd.get(), &user)) {
+        ++refused_;
+        return true;
+    }
+    const bool privileged = user == 0 || user == ::geteuid();
+    if (!descriptors_.take(kConnectionDescriptors, user, privileged)) {
+        ++refused_;
+        return true;
+    }
+    if (privileged) {
+        begin(std::move(fd), user);
+    } else {
+        waiting_.push_back({ std::move(fd), user });
+    }
+    return true;
+}
+
+void FilterServer::begin(lyx::UniqueFd fd, uid_t user)
+{
+    ClientLimits limits = options_.limits;
+    limits.user = user;
+    limits.privileged = user == 0 || user == ::geteuid();
+    auto connection = std::make_unique<Connection>(std::move(fd), user, limits, ended_.get());
+    std::lock_guard guard(mutex_);
+    connections_.push_back(std::move(connection));
+}
+
 void FilterServer::accept_loop()
 {
+    // Starting a connection (its context and two threads) costs far more than refusing one. Root's start as soon as
+    // they are taken from the queue; members' wait and start a few at a time between emptyings of the queue, so that
+    // root's connect never waits behind a burst of members' starts.
+    constexpr int kTakesPerTurn = 64, kMemberStartsPerTurn = 2;
     pollfd watch[2] = { { listen_.get(), POLLIN, 0 }, { wake_.get(), POLLIN, 0 } };
     while (!stop_) {
-        if (::poll(watch, 2, -1) < 0 && errno != EINTR) {
-            return;
+        if (::poll(watch, 2, waiting_.empty() ? -1 : 0) < 0 && errno != EINTR) {
+            break;
         }
         if (watch[1].revents & POLLIN) {
             uint64_t count = 0;
             [[maybe_unused]] const auto n = ::read(wake_.get(), &count, sizeof count);
         }
-        if ((watch[0].revents & POLLIN) == 0) {
-            continue;
+        for (int n = 0; (watch[0].revents & POLLIN) != 0 && n < kTakesPerTurn && take_one(); ++n) { }
+        for (int n = 0; n < kMemberStartsPerTurn && !waiting_.empty(); ++n) {
+            Waiting w = std::move(waiting_.front());
+            waiting_.pop_front();
+            begin(std::move(w.fd), w.user);
         }
-        lyx::UniqueFd fd(::accept4(listen_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!fd) {
-            if (errno == EMFILE || errno == ENFILE) {
-                // Out of descriptors: the waiting client is closed rather than left waiting, and the loop pauses
-                // instead of spinning on a listener that stays readable.
-                ++refused_;
-                shed_one();
-                pause_accepting();
-            } else if (errno == ENOBUFS || errno == ENOMEM) {
-                pause_accepting();
-            }
-            continue;
-        }
-        uid_t user = 0;
-        if (!allowed(fd.get(), &user)) {
-            ++refused_;
-            continue;
-        }
-        ClientLimits limits = options_.limits;
-        limits.user = user;
-        limits.privileged = user == 0 || user == ::geteuid();
-        if (!descriptors_.take(kConnectionDescriptors, user, limits.privileged)) {
-            ++refused_;
-            continue;
-        }
-        auto connection = std::make_unique<Connection>(std::move(fd), user, limits, ended_.get());
-        std::lock_guard guard(mutex_);
-        connections_.push_back(std::move(connection));
     }
+    // Members' connections not started yet end unanswered.
+    for (const Waiting& w : waiting_) {
+        descriptors_.give(kConnectionDescriptors, w.user, false);
+    }
+    waiting_.clear();
 }
 
 } // namespace gevfilter

@@ -4,6 +4,7 @@
 #include "user_client.h"
 
 #include <atomic>
+#include <deque>
 #include <list>
 #include <lyx/clock.h>
 #include <lyx/unique_fd.h>
@@ -75,6 +76,10 @@ public:
 
 private:
     void accept_loop();
+    // Takes one connection from the queue: refused, started (root's), or left waiting (a member's); false when the
+    // queue is empty or out of descriptors.
+    bool take_one();
+    void begin(lyx::UniqueFd fd, uid_t user);
     // The peer may connect now; `user` is its user id.
     bool allowed(int fd, uid_t* user);
     // Takes down ended connections; `owners` is the caller's, reused.
@@ -103,6 +108,12 @@ private:
     };
     std::map<uid_t, Connects> connects_;
     bool connect_allowed(uid_t user);
+    // Members' connections taken from the queue but not started yet; the accept thread's alone.
+    struct Waiting {
+        lyx::UniqueFd fd;
+        uid_t user = 0;
+    };
+    std::deque<Waiting> waiting_;
     mutable std::mutex mutex_;
     std::list<std::unique_ptr<Connection>> connections_;
     int refused_calls_of_ended_ = 0;
