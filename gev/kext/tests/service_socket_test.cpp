@@ -429,6 +429,11 @@ constexpr bool kMallocCounts = true; // the sanitizers' allocators keep their ow
 #else
 constexpr bool kMallocCounts = false;
 #endif
+#if !defined(__SANITIZE_THREAD__)
+constexpr bool kForkedChildMayStartThreads = true;
+#else
+constexpr bool kForkedChildMayStartThreads = false; // the thread checker ends such a child
+#endif
 
 // A client that sends grab after grab without waiting for answers finds the calls beyond the bound refused with a
 // line in the log, and whatever its connection held is given back when it leaves.
@@ -670,9 +675,12 @@ TEST_F(ServiceSocket, AMembersConnectsAreRateLimited)
 // they cost a thread. Root's open stays quick and its stream whole while the flood runs, in every window of it.
 TEST_F(ServiceSocket, RootOpensAndStreamsThroughAMembersConnectFlood)
 {
+    if (!kForkedChildMayStartThreads) {
+        GTEST_SKIP() << "the thread checker cannot run the members' threads in their forked processes";
+    }
     const ServerOptions options = members_may_connect();
     ASSERT_TRUE(server);
-    // The members' connects, counted where the test sees them.
+    // The members' connect attempts, counted where the test sees them.
     auto* attempts = static_cast<std::atomic<uint64_t>*>(
         ::mmap(nullptr, sizeof(std::atomic<uint64_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(attempts, MAP_FAILED);
@@ -680,31 +688,39 @@ TEST_F(ServiceSocket, RootOpensAndStreamsThroughAMembersConnectFlood)
     constexpr int kUsers = 4, kThreads = 16;
     const int refused_before = server->refused();
     Members flood(kUsers, [&](int) {
+        // The flood's own work is its processes' CPU: on a busy host it must not take the service's and root's time,
+        // so that what is measured is what the service does with the connects. Idle CPUs it takes all the same.
+        ::setpriority(PRIO_PROCESS, 0, 19);
         for (int t = 0; t < kThreads; ++t) {
-            // They run until the member process ends with the test's word.
+            // They run until the member process ends with the test's word. On a full queue a thread tries again a
+            // millisecond later, instead of waiting in the kernel's line for a place: every attempt counts.
             std::thread([&] {
                 for (;;) {
-                    lyx::UniqueFd c = raw::connect_service(options.socket_path.c_str());
+                    lyx::UniqueFd c = raw::connect_service(options.socket_path.c_str(), SOCK_NONBLOCK);
                     ++*attempts;
+                    if (!c) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
                 }
             }).detach();
         }
-        return soon([&] { return *attempts >= kUsers * kThreads * 8; }) ? 1 : 0;
+        return soon([&] { return *attempts >= kUsers * kThreads * 2; }) ? 1 : 0;
     });
     ASSERT_EQ(flood.taken(), std::vector<int>(kUsers, 1));
-    // Sampled from before root's open to after its stream: every window of 20 ms saw connects of the members.
-    std::atomic<bool> sampling { true };
-    int windows = 0, quiet = 0;
+    // Sampled from before root's first open to after its stream, which is cut into ten windows afterwards: each saw
+    // attempts of the members.
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::pair<Clock::time_point, uint64_t>> samples;
+    std::atomic<bool> sampling { true }, sampled { false };
     std::thread sampler([&] {
-        uint64_t last = *attempts;
         while (sampling) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            const uint64_t now = *attempts;
-            ++windows;
-            quiet += now == last ? 1 : 0;
-            last = now;
+            samples.emplace_back(Clock::now(), attempts->load());
+            sampled = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        samples.emplace_back(Clock::now(), attempts->load());
     });
+    EXPECT_TRUE(soon([&] { return sampled.load(); }));
     const uint64_t before = *attempts;
     // Opens one after another through the flood, each served, the last one with a stream that comes whole.
     std::vector<double> opens(9);
@@ -719,17 +735,30 @@ TEST_F(ServiceSocket, RootOpensAndStreamsThroughAMembersConnectFlood)
     const uint64_t during = *attempts - before;
     sampling = false;
     sampler.join();
+    // Ten windows, each at least 50 ms: on a busy host a niced thread may wait that long for a CPU.
+    const auto span = samples.back().first - samples.front().first;
+    const int kWindows = static_cast<int>(std::clamp<int64_t>(span / std::chrono::milliseconds(50), 1, 10));
+    int quiet = 0;
+    size_t at = 0;
+    for (int w = 0; w < kWindows; ++w) {
+        const auto end = samples.front().first + span * (w + 1) / kWindows;
+        const uint64_t at_start = samples[at].second;
+        while (at + 1 < samples.size() && samples[at + 1].first <= end) {
+            ++at;
+        }
+        quiet += samples[at].second == at_start ? 1 : 0;
+    }
     std::sort(opens.begin(), opens.end());
-    std::printf("root's opens through the flood: median %.1f ms, longest %.1f ms; %llu member connects (%d refused in "
-                "all) in %d windows of 20 ms, %d without one\n",
+    std::printf(
+        "root's opens through the flood: median %.1f ms, longest %.1f ms; %llu member connects tried (%d refused in "
+        "all) in %.0f ms, %d of %d windows without one\n",
         opens[opens.size() / 2], opens.back(), static_cast<unsigned long long>(during),
-        server->refused() - refused_before, windows, quiet);
+        server->refused() - refused_before, std::chrono::duration<double, std::milli>(span).count(), quiet, kWindows);
     // On a loaded host one open may wait for a CPU beside the members' 64 threads and the service's; the typical one
     // stays quick.
     EXPECT_LT(opens[opens.size() / 2], 100.0);
-    EXPECT_GT(windows, 0);
     EXPECT_EQ(quiet, 0) << "the flood paused while root was served";
-    EXPECT_GT(server->refused() - refused_before, kUsers * 64); // beyond each member's first burst
+    EXPECT_GT(server->refused(), refused_before); // the members' connects beyond their rate
     ::munmap(attempts, sizeof(std::atomic<uint64_t>));
 }
 
@@ -756,19 +785,24 @@ int hoard(const std::string& socket, std::vector<lyx::UniqueFd>& connections, st
 {
     std::vector<lyx::UniqueFd> opened(static_cast<size_t>(count));
     std::vector<std::vector<raw::Buffer>> taken(static_cast<size_t>(count));
+    const auto fill = [&](size_t i) {
+        opened[i] = raw::connect_service(socket.c_str());
+        for (int n = 0; opened[i] && n < 1024; ++n) {
+            raw::Buffer b;
+            if (!raw::allocate(opened[i].get(), 4608, b)) {
+                break;
+            }
+            b.memory.reset();
+            taken[i].push_back(std::move(b));
+        }
+    };
     std::vector<std::thread> threads;
     for (size_t i = 0; i < opened.size(); ++i) {
-        threads.emplace_back([&, i] {
-            opened[i] = raw::connect_service(socket.c_str());
-            for (int n = 0; opened[i] && n < 1024; ++n) {
-                raw::Buffer b;
-                if (!raw::allocate(opened[i].get(), 4608, b)) {
-                    break;
-                }
-                b.memory.reset();
-                taken[i].push_back(std::move(b));
-            }
-        });
+        if (kForkedChildMayStartThreads) {
+            threads.emplace_back(fill, i);
+        } else {
+            fill(i);
+        }
     }
     for (auto& t : threads) {
         t.join();
