@@ -17,6 +17,7 @@
 #include <grp.h>
 #include <lyx/iokit.h>
 #include <malloc.h>
+#include <optional>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -31,6 +32,12 @@ namespace gevfilter::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+constexpr double kQuickOpenMs = 100;
+#else
+constexpr double kQuickOpenMs = 500; // the sanitizers slow each thread's start and every call several times over
+#endif
 
 template <typename Pred> bool soon(Pred pred)
 {
@@ -91,22 +98,29 @@ protected:
         return options;
     }
 
-    // Root's open and stream beside what members hold: the open is quick (under 100 ms, or its time is left in
-    // `open_ms` for the caller to judge), and a stream of frames through eight buffers comes whole, each frame in order
-    // and byte for byte; `held` says whether the members still hold.
+    // Root's opens and stream beside what members hold: nine opens one after another, each served and the typical
+    // one quick (on a loaded host one may wait for a CPU: the median stays under 100 ms), the last with a stream of
+    // frames through eight buffers that comes whole, each frame in order and byte for byte; `held` says whether the
+    // members still hold.
     void expect_root_streams(
-        const std::string& what, const std::function<bool()>& held = [] { return true; }, double* open_ms = nullptr)
+        const std::string& what, const std::function<bool()>& held = [] { return true; })
     {
-        const auto t0 = std::chrono::steady_clock::now();
-        gev::CFilterDrv root;
-        const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        ASSERT_TRUE(root.IsOpen()) << what;
-        if (open_ms != nullptr) {
-            *open_ms = ms;
-        } else {
-            EXPECT_LT(ms, 100.0) << what << ": root's open took " << ms << " ms";
-            std::printf("%s: root's open %.1f ms\n", what.c_str(), ms);
+        using Clock = std::chrono::steady_clock;
+        std::vector<double> opens;
+        std::optional<gev::CFilterDrv> opened;
+        for (int i = 0; i < 9; ++i) {
+            opened.reset();
+            const auto t0 = Clock::now();
+            opened.emplace();
+            opens.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            ASSERT_TRUE(opened->IsOpen()) << what << ", open " << i;
+            EXPECT_EQ(opened->GetVer(), 258) << what << ", open " << i;
         }
+        std::sort(opens.begin(), opens.end());
+        std::printf(
+            "%s: root's opens median %.1f ms, longest %.1f ms\n", what.c_str(), opens[opens.size() / 2], opens.back());
+        EXPECT_LT(opens[opens.size() / 2], kQuickOpenMs) << what;
+        gev::CFilterDrv& root = *opened;
         std::vector<void*> buffers;
         for (int i = 0; i < 8; ++i) {
             buffers.push_back(root.NewBuf(4000));
@@ -625,8 +639,16 @@ TEST_F(ServiceSocket, MembersTogetherCannotTakeRootsConnections)
     });
     EXPECT_EQ(members.taken(), (std::vector<int> { 16, 16, 16, 16 }));
     EXPECT_TRUE(soon([&] { return server->connections() == 64; }));
-    // Root's connection counts beside the members' 64, which stay throughout.
-    expect_root_streams("4 x 16 members", [&] { return server->connections() == 65; });
+    // Root's connections count beside the members' 64, which stay throughout (each keeps its descriptors).
+    const auto members_hold = [&] {
+        uint64_t n = 0;
+        for (uid_t user = 60000; user < 60004; ++user) {
+            n += server->descriptor_budget().used_by(user);
+        }
+        return n;
+    };
+    EXPECT_EQ(members_hold(), 64 * kConnectionDescriptors);
+    expect_root_streams("4 x 16 members", [&] { return members_hold() == 64 * kConnectionDescriptors; });
     // A fifth member finds the members' 64 taken: the refusal is seen at its open, so its producer takes the socket
     // path at once instead of failing at its first buffer.
     const int opened = Members(
@@ -722,16 +744,7 @@ TEST_F(ServiceSocket, RootOpensAndStreamsThroughAMembersConnectFlood)
     });
     EXPECT_TRUE(soon([&] { return sampled.load(); }));
     const uint64_t before = *attempts;
-    // Opens one after another through the flood, each served, the last one with a stream that comes whole.
-    std::vector<double> opens(9);
-    for (size_t i = 0; i + 1 < opens.size(); ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        gev::CFilterDrv root;
-        opens[i] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        EXPECT_EQ(root.GetVer(), 258) << i;
-    }
-    expect_root_streams(
-        "a flood of 64 member threads", [] { return true; }, &opens.back());
+    expect_root_streams("a flood of 64 member threads");
     const uint64_t during = *attempts - before;
     sampling = false;
     sampler.join();
@@ -748,15 +761,9 @@ TEST_F(ServiceSocket, RootOpensAndStreamsThroughAMembersConnectFlood)
         }
         quiet += samples[at].second == at_start ? 1 : 0;
     }
-    std::sort(opens.begin(), opens.end());
-    std::printf(
-        "root's opens through the flood: median %.1f ms, longest %.1f ms; %llu member connects tried (%d refused in "
-        "all) in %.0f ms, %d of %d windows without one\n",
-        opens[opens.size() / 2], opens.back(), static_cast<unsigned long long>(during),
-        server->refused() - refused_before, std::chrono::duration<double, std::milli>(span).count(), quiet, kWindows);
-    // On a loaded host one open may wait for a CPU beside the members' 64 threads and the service's; the typical one
-    // stays quick.
-    EXPECT_LT(opens[opens.size() / 2], 100.0);
+    std::printf("%llu member connects tried (%d refused in all) in %.0f ms, %d of %d windows without one\n",
+        static_cast<unsigned long long>(during), server->refused() - refused_before,
+        std::chrono::duration<double, std::milli>(span).count(), quiet, kWindows);
     EXPECT_EQ(quiet, 0) << "the flood paused while root was served";
     EXPECT_GT(server->refused(), refused_before); // the members' connects beyond their rate
     ::munmap(attempts, sizeof(std::atomic<uint64_t>));
