@@ -831,9 +831,9 @@ TEST_F(ServiceSocket, AMembersBufferHoardLeavesRootItsDescriptors)
 {
     rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    // (Not at 20000: members' three quarters of it are 15,000 buffers, about 10 s to allocate and as long to take down
-    // on a virtual machine, where each mapping and unmapping in this many-threaded process costs a flush of every
-    // CPU's address cache.)
+    // (Not at 20000: members' three quarters of it are 15,000 buffers, about 4 s to allocate and 4 more to take down
+    // on a virtual machine, 17 CPU-seconds in all, as each mapping and unmapping in this many-threaded process costs
+    // a flush of every CPU's address cache.)
     for (const auto& [files, users] : { std::pair<rlim_t, int> { 1024, 1 }, { 2048, 2 } }) {
         const std::string what = std::to_string(users) + " members at a limit of " + std::to_string(files);
         if (files > saved.rlim_max) {
