@@ -370,9 +370,11 @@ bool FilterServer::start(std::string* error)
     }
     where.sun_family = AF_UNIX;
     std::memcpy(where.sun_path, options_.socket_path.data(), options_.socket_path.size());
-    listen_.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    // Non-blocking: the accept loop takes from the queue until it is empty.
+    listen_.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     wake_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!listen_ || !wake_) {
+    ended_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!listen_ || !wake_ || !ended_) {
         return fail("socket");
     }
     // One service at a time: the lock beside the socket is held for the service's life.
@@ -414,7 +416,14 @@ bool FilterServer::start(std::string* error)
     }
     stop_ = false;
     spare_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    acceptor_ = std::thread([this] { accept_loop(); });
+    acceptor_ = std::thread([this] {
+        ::pthread_setname_np(::pthread_self(), "gevfilter-acc");
+        accept_loop();
+    });
+    reaper_ = std::thread([this] {
+        ::pthread_setname_np(::pthread_self(), "gevfilter-reap");
+        reap_loop();
+    });
     return true;
 }
 
@@ -426,7 +435,9 @@ void FilterServer::stop()
     stop_ = true;
     const uint64_t one = 1;
     [[maybe_unused]] const auto n = ::write(wake_.get(), &one, sizeof one);
+    [[maybe_unused]] const auto m = ::write(ended_.get(), &one, sizeof one);
     acceptor_.join();
+    reaper_.join();
     std::list<std::unique_ptr<Connection>> ending;
     {
         std::lock_guard guard(mutex_);
@@ -483,8 +494,14 @@ bool FilterServer::allowed(int fd, uid_t* user)
     // One user cannot take every connection the service has, nor members together root's: root's and the service's
     // own connections count apart from theirs.
     const bool privileged = peer.uid == 0 || peer.uid == ::geteuid();
-    std::lock_guard guard(mutex_);
     int open = 0, mine = 0;
+    if (!privileged) {
+        for (const Waiting& w : waiting_) {
+            ++open;
+            mine += w.user == peer.uid ? 1 : 0;
+        }
+    }
+    std::lock_guard guard(mutex_);
     for (const auto& c : connections_) {
         if (c->ended() || c->privileged() != privileged) {
             continue;
@@ -519,7 +536,7 @@ bool FilterServer::connect_allowed(uid_t user)
     return true;
 }
 
-void FilterServer::reap()
+void FilterServer::reap(std::vector<std::pair<uid_t, bool>>& owners)
 {
     std::list<std::unique_ptr<Connection>> ended;
     {
@@ -539,7 +556,7 @@ void FilterServer::reap()
     }
     // Destroying a connection releases its camera context and every buffer it allocated; the heap it grew (its
     // threads' arenas among it) goes back to the system before its descriptors count as free again.
-    std::vector<std::pair<uid_t, bool>> owners;
+    owners.clear();
     for (const auto& c : ended) {
         owners.emplace_back(c->user(), c->privileged());
     }
@@ -547,6 +564,23 @@ void FilterServer::reap()
     ::malloc_trim(0);
     for (const auto& [user, privileged] : owners) {
         descriptors_.give(kConnectionDescriptors, user, privileged);
+    }
+}
+
+void FilterServer::reap_loop()
+{
+    // Allocated before any connection has ended, so that this thread takes its heap now: taken later, it would be the
+    // heap an ended connection's threads grew and left, which the next connection then could not reuse.
+    std::vector<std::pair<uid_t, bool>> owners;
+    owners.reserve(static_cast<size_t>(2 * options_.max_connections));
+    pollfd ended { ended_.get(), POLLIN, 0 };
+    while (!stop_) {
+        if (::poll(&ended, 1, -1) < 0 && errno != EINTR) {
+            return;
+        }
+        uint64_t count = 0;
+        [[maybe_unused]] const auto n = ::read(ended_.get(), &count, sizeof count);
+        reap(owners);
     }
 }
 
@@ -563,50 +597,76 @@ void FilterServer::pause_accepting()
     ::poll(&wake, 1, 50);
 }
 
+bool FilterServer::take_one()
+{
+    lyx::UniqueFd fd(::accept4(listen_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!fd) {
+        if (errno == EMFILE || errno == ENFILE) {
+            // Out of descriptors: the waiting client is closed rather than left waiting, and the loop pauses
+            // instead of spinning on a listener that stays readable.
+            ++refused_;
+            shed_one();
+            pause_accepting();
+        } else if (errno == ENOBUFS || errno == ENOMEM) {
+            pause_accepting();
+        }
+        return false; // EAGAIN: the queue is empty
+    }
+    uid_t user = 0;
+    if (!allowed(fd.get(), &user)) {
+        ++refused_;
+        return true;
+    }
+    const bool privileged = user == 0 || user == ::geteuid();
+    if (!descriptors_.take(kConnectionDescriptors, user, privileged)) {
+        ++refused_;
+        return true;
+    }
+    if (privileged) {
+        begin(std::move(fd), user);
+    } else {
+        waiting_.push_back({ std::move(fd), user });
+    }
+    return true;
+}
+
+void FilterServer::begin(lyx::UniqueFd fd, uid_t user)
+{
+    ClientLimits limits = options_.limits;
+    limits.user = user;
+    limits.privileged = user == 0 || user == ::geteuid();
+    auto connection = std::make_unique<Connection>(std::move(fd), user, limits, ended_.get());
+    std::lock_guard guard(mutex_);
+    connections_.push_back(std::move(connection));
+}
+
 void FilterServer::accept_loop()
 {
+    // Starting a connection (its context and two threads) costs far more than refusing one. Root's start as soon as
+    // they are taken from the queue; members' wait and start a few at a time between emptyings of the queue, so that
+    // root's connect never waits behind a burst of members' starts.
+    constexpr int kTakesPerTurn = 64, kMemberStartsPerTurn = 2;
     pollfd watch[2] = { { listen_.get(), POLLIN, 0 }, { wake_.get(), POLLIN, 0 } };
     while (!stop_) {
-        if (::poll(watch, 2, -1) < 0 && errno != EINTR) {
-            return;
+        if (::poll(watch, 2, waiting_.empty() ? -1 : 0) < 0 && errno != EINTR) {
+            break;
         }
         if (watch[1].revents & POLLIN) {
             uint64_t count = 0;
             [[maybe_unused]] const auto n = ::read(wake_.get(), &count, sizeof count);
         }
-        reap();
-        if ((watch[0].revents & POLLIN) == 0) {
-            continue;
+        for (int n = 0; (watch[0].revents & POLLIN) != 0 && n < kTakesPerTurn && take_one(); ++n) { }
+        for (int n = 0; n < kMemberStartsPerTurn && !waiting_.empty(); ++n) {
+            Waiting w = std::move(waiting_.front());
+            waiting_.pop_front();
+            begin(std::move(w.fd), w.user);
         }
-        lyx::UniqueFd fd(::accept4(listen_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!fd) {
-            if (errno == EMFILE || errno == ENFILE) {
-                // Out of descriptors: the waiting client is closed rather than left waiting, and the loop pauses
-                // instead of spinning on a listener that stays readable.
-                ++refused_;
-                shed_one();
-                pause_accepting();
-            } else if (errno == ENOBUFS || errno == ENOMEM) {
-                pause_accepting();
-            }
-            continue;
-        }
-        uid_t user = 0;
-        if (!allowed(fd.get(), &user)) {
-            ++refused_;
-            continue;
-        }
-        ClientLimits limits = options_.limits;
-        limits.user = user;
-        limits.privileged = user == 0 || user == ::geteuid();
-        if (!descriptors_.take(kConnectionDescriptors, user, limits.privileged)) {
-            ++refused_;
-            continue;
-        }
-        auto connection = std::make_unique<Connection>(std::move(fd), user, limits, wake_.get());
-        std::lock_guard guard(mutex_);
-        connections_.push_back(std::move(connection));
     }
+    // Members' connections not started yet end unanswered.
+    for (const Waiting& w : waiting_) {
+        descriptors_.give(kConnectionDescriptors, w.user, false);
+    }
+    waiting_.clear();
 }
 
 } // namespace gevfilter

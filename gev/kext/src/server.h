@@ -4,6 +4,7 @@
 #include "user_client.h"
 
 #include <atomic>
+#include <deque>
 #include <list>
 #include <lyx/clock.h>
 #include <lyx/unique_fd.h>
@@ -13,6 +14,8 @@
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace gevfilter {
 
@@ -73,18 +76,26 @@ public:
 
 private:
     void accept_loop();
+    // Takes one connection from the queue: refused, started (root's), or left waiting (a member's); false when the
+    // queue is empty or out of descriptors.
+    bool take_one();
+    void begin(lyx::UniqueFd fd, uid_t user);
     // The peer may connect now; `user` is its user id.
     bool allowed(int fd, uid_t* user);
-    void reap();
+    // Takes down ended connections; `owners` is the caller's, reused.
+    void reap(std::vector<std::pair<uid_t, bool>>& owners);
+    // Ended connections are taken down on a thread of their own: their threads' ends, waited for on a busy host, and
+    // the trim of the heap hold up no accept (root's among them).
+    void reap_loop();
     // A connection that cannot be taken now (no descriptor left) is taken and closed at once, so its client learns.
     void shed_one();
     void pause_accepting();
 
     ServerOptions options_;
-    lyx::UniqueFd listen_, wake_, lock_;
+    lyx::UniqueFd listen_, wake_, ended_, lock_;
     dev_t socket_device_ = 0;
     ino_t socket_inode_ = 0;
-    std::thread acceptor_;
+    std::thread acceptor_, reaper_;
     std::atomic<bool> stop_ { false };
     std::atomic<int> refused_ { 0 };
     MemoryBudget budget_;
@@ -97,6 +108,12 @@ private:
     };
     std::map<uid_t, Connects> connects_;
     bool connect_allowed(uid_t user);
+    // Members' connections taken from the queue but not started yet; the accept thread's alone.
+    struct Waiting {
+        lyx::UniqueFd fd;
+        uid_t user = 0;
+    };
+    std::deque<Waiting> waiting_;
     mutable std::mutex mutex_;
     std::list<std::unique_ptr<Connection>> connections_;
     int refused_calls_of_ended_ = 0;

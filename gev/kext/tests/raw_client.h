@@ -21,9 +21,10 @@ namespace gevfilter::raw {
 namespace io = lyx::iokit;
 namespace wire = lyx::iokit::wire;
 
-inline lyx::UniqueFd connect_service(const char* path)
+// `flags`: SOCK_NONBLOCK for a connect that gives up at once on a full queue.
+inline lyx::UniqueFd connect_service(const char* path, int flags = 0)
 {
-    lyx::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    lyx::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | flags, 0));
     sockaddr_un where {};
     where.sun_family = AF_UNIX;
     std::strncpy(where.sun_path, path, sizeof where.sun_path - 1);

@@ -6,6 +6,7 @@
 #include "server.h"
 #include "user_client.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -16,7 +17,9 @@
 #include <grp.h>
 #include <lyx/iokit.h>
 #include <malloc.h>
+#include <optional>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -29,6 +32,12 @@ namespace gevfilter::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+constexpr double kQuickOpenMs = 100;
+#else
+constexpr double kQuickOpenMs = 500; // the sanitizers slow each thread's start and every call several times over
+#endif
 
 template <typename Pred> bool soon(Pred pred)
 {
@@ -87,6 +96,78 @@ protected:
             server.reset();
         }
         return options;
+    }
+
+    // Root's opens and stream beside what members hold: nine opens one after another, each served and the typical
+    // one quick (on a loaded host one may wait for a CPU: the median stays under 100 ms), the last with a stream of
+    // frames through eight buffers that comes whole, each frame in order and byte for byte; `held` says whether the
+    // members still hold.
+    void expect_root_streams(
+        const std::string& what, const std::function<bool()>& held = [] { return true; })
+    {
+        using Clock = std::chrono::steady_clock;
+        std::vector<double> opens;
+        std::optional<gev::CFilterDrv> opened;
+        for (int i = 0; i < 9; ++i) {
+            opened.reset();
+            const auto t0 = Clock::now();
+            opened.emplace();
+            opens.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            ASSERT_TRUE(opened->IsOpen()) << what << ", open " << i;
+            EXPECT_EQ(opened->GetVer(), 258) << what << ", open " << i;
+        }
+        std::sort(opens.begin(), opens.end());
+        std::printf(
+            "%s: root's opens median %.1f ms, longest %.1f ms\n", what.c_str(), opens[opens.size() / 2], opens.back());
+        EXPECT_LT(opens[opens.size() / 2], kQuickOpenMs) << what;
+        gev::CFilterDrv& root = *opened;
+        std::vector<void*> buffers;
+        for (int i = 0; i < 8; ++i) {
+            buffers.push_back(root.NewBuf(4000));
+            ASSERT_NE(buffers.back(), nullptr) << what;
+        }
+        configure(root);
+        ASSERT_TRUE(root.StartGrab()) << what;
+        // The camera keeps a few buffers' lead: a buffer given back reaches the service before root's next grab does.
+        constexpr int kFrames = 200;
+        std::atomic<int> grabbed { 0 };
+        std::atomic<bool> stop { false };
+        std::thread camera([&] {
+            for (int i = 0; i < kFrames && !stop; ++i) {
+                while (i > grabbed + 4 && !stop) {
+                    std::this_thread::yield();
+                }
+                frame(static_cast<uint64_t>(i + 1), 4, 1000);
+            }
+        });
+        std::vector<uint8_t> expected(4000);
+        for (uint32_t id = 1; id <= 4; ++id) {
+            const std::vector<uint8_t> packet = payload(1, id, 1000);
+            std::copy(packet.begin() + 8, packet.end(), expected.begin() + (id - 1) * 1000);
+        }
+        int whole = 0, in_order = 0, intact = 0;
+        for (int i = 0; i < kFrames; ++i) {
+            auto* got = static_cast<uint8_t*>(root.Grab());
+            if (got == nullptr) {
+                break;
+            }
+            gev::IBufHeader* h = root.GetBufHeader(got);
+            whole += h != nullptr && h->IsComplete() ? 1 : 0;
+            in_order += h != nullptr && h->BlockId() == static_cast<uint64_t>(i + 1) ? 1 : 0;
+            intact += std::memcmp(got, expected.data(), expected.size()) == 0 ? 1 : 0;
+            root.QueueBuf(got);
+            ++grabbed;
+        }
+        stop = true;
+        camera.join();
+        EXPECT_EQ(whole, kFrames) << what;
+        EXPECT_EQ(in_order, kFrames) << what;
+        EXPECT_EQ(intact, kFrames) << what;
+        EXPECT_TRUE(held()) << what << ": the members let go before root's stream ended";
+        EXPECT_TRUE(root.StopGrab()) << what;
+        for (void* b : buffers) {
+            EXPECT_TRUE(root.ReleaseBuf(b)) << what;
+        }
     }
 
     fs::path dir = fs::temp_directory_path() / ("gevfilter_sock_" + std::to_string(::getpid()));
@@ -362,6 +443,11 @@ constexpr bool kMallocCounts = true; // the sanitizers' allocators keep their ow
 #else
 constexpr bool kMallocCounts = false;
 #endif
+#if !defined(__SANITIZE_THREAD__)
+constexpr bool kForkedChildMayStartThreads = true;
+#else
+constexpr bool kForkedChildMayStartThreads = false; // the thread checker ends such a child
+#endif
 
 // A client that sends grab after grab without waiting for answers finds the calls beyond the bound refused with a
 // line in the log, and whatever its connection held is given back when it leaves.
@@ -535,27 +621,6 @@ private:
     std::vector<int> taken_;
 };
 
-// Root's opening beside what members hold: the open is quick (timed), and buffers, a start and a stop succeed.
-void expect_root_served(const std::function<void(gev::CFilterDrv&)>& configure, const std::string& what)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    gev::CFilterDrv root;
-    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    ASSERT_TRUE(root.IsOpen()) << what;
-    EXPECT_LT(ms, 100.0) << what << ": root's open took " << ms << " ms";
-    std::vector<void*> buffers;
-    for (int i = 0; i < 8; ++i) {
-        buffers.push_back(root.NewBuf(4000));
-        ASSERT_NE(buffers.back(), nullptr) << what;
-    }
-    configure(root);
-    EXPECT_TRUE(root.StartGrab()) << what;
-    EXPECT_TRUE(root.StopGrab()) << what;
-    for (void* b : buffers) {
-        EXPECT_TRUE(root.ReleaseBuf(b)) << what;
-    }
-}
-
 // Four member users with sixteen connections each take every connection members may have; root's connections count
 // apart from theirs.
 TEST_F(ServiceSocket, MembersTogetherCannotTakeRootsConnections)
@@ -574,7 +639,16 @@ TEST_F(ServiceSocket, MembersTogetherCannotTakeRootsConnections)
     });
     EXPECT_EQ(members.taken(), (std::vector<int> { 16, 16, 16, 16 }));
     EXPECT_TRUE(soon([&] { return server->connections() == 64; }));
-    expect_root_served([&](gev::CFilterDrv& d) { configure(d); }, "4 x 16 members");
+    // Root's connections count beside the members' 64, which stay throughout (each keeps its descriptors).
+    const auto members_hold = [&] {
+        uint64_t n = 0;
+        for (uid_t user = 60000; user < 60004; ++user) {
+            n += server->descriptor_budget().used_by(user);
+        }
+        return n;
+    };
+    EXPECT_EQ(members_hold(), 64 * kConnectionDescriptors);
+    expect_root_streams("4 x 16 members", [&] { return members_hold() == 64 * kConnectionDescriptors; });
     // A fifth member finds the members' 64 taken: the refusal is seen at its open, so its producer takes the socket
     // path at once instead of failing at its first buffer.
     const int opened = Members(
@@ -619,6 +693,82 @@ TEST_F(ServiceSocket, AMembersConnectsAreRateLimited)
     EXPECT_EQ(answered(50), 50);
 }
 
+// Four members' 64 threads connect and close as fast as they can; their connects beyond the rate are closed before
+// they cost a thread. Root's open stays quick and its stream whole while the flood runs, in every window of it.
+TEST_F(ServiceSocket, RootOpensAndStreamsThroughAMembersConnectFlood)
+{
+    if (!kForkedChildMayStartThreads) {
+        GTEST_SKIP() << "the thread checker cannot run the members' threads in their forked processes";
+    }
+    const ServerOptions options = members_may_connect();
+    ASSERT_TRUE(server);
+    // The members' connect attempts, counted where the test sees them.
+    auto* attempts = static_cast<std::atomic<uint64_t>*>(
+        ::mmap(nullptr, sizeof(std::atomic<uint64_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(attempts, MAP_FAILED);
+    new (attempts) std::atomic<uint64_t> { 0 };
+    constexpr int kUsers = 4, kThreads = 16;
+    const int refused_before = server->refused();
+    Members flood(kUsers, [&](int) {
+        // The flood's own work is its processes' CPU: on a busy host it must not take the service's and root's time,
+        // so that what is measured is what the service does with the connects. Idle CPUs it takes all the same.
+        ::setpriority(PRIO_PROCESS, 0, 19);
+        for (int t = 0; t < kThreads; ++t) {
+            // They run until the member process ends with the test's word. On a full queue a thread tries again a
+            // millisecond later, instead of waiting in the kernel's line for a place: every attempt counts.
+            std::thread([&] {
+                for (;;) {
+                    lyx::UniqueFd c = raw::connect_service(options.socket_path.c_str(), SOCK_NONBLOCK);
+                    ++*attempts;
+                    if (!c) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                }
+            }).detach();
+        }
+        return soon([&] { return *attempts >= kUsers * kThreads * 2; }) ? 1 : 0;
+    });
+    ASSERT_EQ(flood.taken(), std::vector<int>(kUsers, 1));
+    // Sampled from before root's first open to after its stream, which is cut into ten windows afterwards: each saw
+    // attempts of the members.
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::pair<Clock::time_point, uint64_t>> samples;
+    std::atomic<bool> sampling { true }, sampled { false };
+    std::thread sampler([&] {
+        while (sampling) {
+            samples.emplace_back(Clock::now(), attempts->load());
+            sampled = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        samples.emplace_back(Clock::now(), attempts->load());
+    });
+    EXPECT_TRUE(soon([&] { return sampled.load(); }));
+    const uint64_t before = *attempts;
+    expect_root_streams("a flood of 64 member threads");
+    const uint64_t during = *attempts - before;
+    sampling = false;
+    sampler.join();
+    // Ten windows, each at least 50 ms: on a busy host a niced thread may wait that long for a CPU.
+    const auto span = samples.back().first - samples.front().first;
+    const int kWindows = static_cast<int>(std::clamp<int64_t>(span / std::chrono::milliseconds(50), 1, 10));
+    int quiet = 0;
+    size_t at = 0;
+    for (int w = 0; w < kWindows; ++w) {
+        const auto end = samples.front().first + span * (w + 1) / kWindows;
+        const uint64_t at_start = samples[at].second;
+        while (at + 1 < samples.size() && samples[at + 1].first <= end) {
+            ++at;
+        }
+        quiet += samples[at].second == at_start ? 1 : 0;
+    }
+    std::printf("%llu member connects tried (%d refused in all) in %.0f ms, %d of %d windows without one\n",
+        static_cast<unsigned long long>(during), server->refused() - refused_before,
+        std::chrono::duration<double, std::milli>(span).count(), quiet, kWindows);
+    EXPECT_EQ(quiet, 0) << "the flood paused while root was served";
+    EXPECT_GT(server->refused(), refused_before); // the members' connects beyond their rate
+    ::munmap(attempts, sizeof(std::atomic<uint64_t>));
+}
+
 // Resident anonymous memory of this process, in bytes.
 uint64_t anonymous_memory()
 {
@@ -634,25 +784,43 @@ uint64_t anonymous_memory()
     return 0;
 }
 
-// Opens 16 connections and allocates small buffers on them until the service refuses, keeping the mappings but not
-// their memory files; the number of buffers.
+// Opens `count` connections and allocates small buffers on them until the service refuses, all connections at once
+// (a buffer's allocation is three round trips: one after another, a hoard at a raised limit would take long), keeping
+// the mappings but not their memory files; the number of buffers.
 int hoard(const std::string& socket, std::vector<lyx::UniqueFd>& connections, std::vector<raw::Buffer>& buffers,
     int count = 16)
 {
-    for (int i = 0; i < count; ++i) {
-        lyx::UniqueFd c = raw::connect_service(socket.c_str());
-        if (!c) {
-            break;
-        }
-        for (int n = 0; n < 1024; ++n) {
-            buffers.emplace_back();
-            if (!raw::allocate(c.get(), 4608, buffers.back())) {
-                buffers.pop_back();
+    std::vector<lyx::UniqueFd> opened(static_cast<size_t>(count));
+    std::vector<std::vector<raw::Buffer>> taken(static_cast<size_t>(count));
+    const auto fill = [&](size_t i) {
+        opened[i] = raw::connect_service(socket.c_str());
+        for (int n = 0; opened[i] && n < 1024; ++n) {
+            raw::Buffer b;
+            if (!raw::allocate(opened[i].get(), 4608, b)) {
                 break;
             }
-            buffers.back().memory.reset();
+            b.memory.reset();
+            taken[i].push_back(std::move(b));
         }
-        connections.push_back(std::move(c));
+    };
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < opened.size(); ++i) {
+        if (kForkedChildMayStartThreads) {
+            threads.emplace_back(fill, i);
+        } else {
+            fill(i);
+        }
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    for (size_t i = 0; i < opened.size(); ++i) {
+        if (opened[i]) {
+            connections.push_back(std::move(opened[i]));
+        }
+        for (auto& b : taken[i]) {
+            buffers.push_back(std::move(b));
+        }
     }
     return static_cast<int>(buffers.size());
 }
@@ -663,7 +831,9 @@ TEST_F(ServiceSocket, AMembersBufferHoardLeavesRootItsDescriptors)
 {
     rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    // (Allocating a buffer costs about 2 ms on a virtual machine: a limit of 20000 would take half a minute.)
+    // (Not at 20000: members' three quarters of it are 15,000 buffers, about 4 s to allocate and 4 more to take down
+    // on a virtual machine, 17 CPU-seconds in all, as each mapping and unmapping in this many-threaded process costs
+    // a flush of every CPU's address cache.)
     for (const auto& [files, users] : { std::pair<rlim_t, int> { 1024, 1 }, { 2048, 2 } }) {
         const std::string what = std::to_string(users) + " members at a limit of " + std::to_string(files);
         if (files > saved.rlim_max) {
@@ -677,7 +847,9 @@ TEST_F(ServiceSocket, AMembersBufferHoardLeavesRootItsDescriptors)
         {
             std::vector<lyx::UniqueFd> connections;
             std::vector<raw::Buffer> buffers;
+            const auto t0 = std::chrono::steady_clock::now();
             Members members(users, [&](int) { return hoard(options.socket_path, connections, buffers); });
+            const double hoarding = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             int taken = 0;
             for (int n : members.taken()) {
                 EXPECT_GT(n, 0) << what;
@@ -686,7 +858,17 @@ TEST_F(ServiceSocket, AMembersBufferHoardLeavesRootItsDescriptors)
             const MemoryBudget& fds = server->descriptor_budget();
             EXPECT_LE(static_cast<uint64_t>(taken), fds.limit() - fds.reserve()) << what;
             EXPECT_LT(open_descriptors(), static_cast<int>(files) - static_cast<int>(fds.reserve())) << what;
-            expect_root_served([&](gev::CFilterDrv& d) { configure(d); }, what);
+            std::printf("%s: %d buffers hoarded in %.2f s\n", what.c_str(), taken, hoarding);
+            const auto members_hold = [&] {
+                uint64_t n = 0;
+                for (int i = 0; i < users; ++i) {
+                    n += fds.used_by(60000 + static_cast<uid_t>(i));
+                }
+                return n;
+            };
+            const uint64_t hoarded = members_hold();
+            EXPECT_GE(hoarded, static_cast<uint64_t>(taken)) << what;
+            expect_root_streams(what, [&] { return members_hold() == hoarded; });
         }
         EXPECT_TRUE(soon([&] { return server->connections() == 0 && server->bytes_held() == 0; })) << what;
         EXPECT_TRUE(soon([&] { return server->descriptor_budget().used() == 0; })) << what;

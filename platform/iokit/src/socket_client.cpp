@@ -23,6 +23,7 @@ namespace lyx::iokit {
 namespace {
 
 constexpr auto kConnectTimeLimit = std::chrono::milliseconds(1000);
+constexpr auto kEagerRetries = std::chrono::milliseconds(50);
 
 UniqueFd connect_to(const std::string& path)
 {
@@ -33,20 +34,27 @@ UniqueFd connect_to(const std::string& path)
     where.sun_family = AF_UNIX;
     std::memcpy(where.sun_path, path.data(), path.size());
     // A service whose queue is full (busy, or held up) does not keep the client waiting: the connect is retried for a
-    // bounded time and then given up, so the caller takes its other path.
+    // bounded time and then given up, so the caller takes its other path. The first retries follow at once: other
+    // clients connecting in a loop take every place that comes free in the queue, and one that waited between tries
+    // (or slept in the kernel's line for a place) would never be there first.
     UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd) {
         return {};
     }
-    const auto deadline = std::chrono::steady_clock::now() + kConnectTimeLimit;
+    const auto start = std::chrono::steady_clock::now();
     while (::connect(fd.get(), reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
         if (errno != EAGAIN && errno != EINTR) {
             return {};
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (waited >= kConnectTimeLimit) {
             return {};
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (waited < kEagerRetries) {
+            std::this_thread::yield();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {

@@ -224,7 +224,9 @@ int zub_fifo_init(_zub_fifo_* fifo, uint32_t capacity)
     if (c == nullptr) {
         return -1;
     }
-    c->data = static_cast<uint8_t*>(zub_new(capacity + 1u));
+    // Not zeroed: nothing is read before it is written, and pages never used are never touched (a context's two
+    // queues are half a megabyte, made for every connection).
+    c->data = static_cast<uint8_t*>(std::malloc(capacity + 1u));
     if (c->data == nullptr) {
         zub_del(c, sizeof(control));
         return -1;
@@ -239,7 +241,7 @@ int zub_fifo_release(_zub_fifo_* fifo)
     if (fifo == nullptr || fifo->ctl == nullptr) {
         return -1;
     }
-    zub_del(fifo->ctl->data, fifo->ctl->size);
+    std::free(fifo->ctl->data);
     zub_del(fifo->ctl, sizeof(control));
     fifo->ctl = nullptr;
     return 0;
