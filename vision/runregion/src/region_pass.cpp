@@ -325,6 +325,13 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
     if (par.need == Need::Region && bandCount > 0) {
         // Band 0 writes straight into the outputs; at most every run once, reserved as address space.
         if (asIndexes) {
+            // The last frame's indexes wait aside for the walks of long lists, which only several
+            // workers make; one worker takes them back rather than holding a second list.
+            std::vector<int>& spare = chosen.spareIndexes;
+            if (Workers() < 2 && out.regionRunIndexes.capacity() < spare.capacity()) {
+                out.regionRunIndexes.swap(spare);
+                out.regionRunIndexes.clear();
+            }
             rlc::ReserveBulk(out.regionRunIndexes, static_cast<size_t>(scan.runCount));
         } else {
             rlc::ReserveBulk(out.regionRuns, static_cast<size_t>(scan.runCount));
