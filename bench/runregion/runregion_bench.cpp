@@ -367,28 +367,37 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
 {
     const cv::Mat image = kind.make(size.height, size.width);
     const int all = AllThreads();
-    long long peak = 0;
+    // What a record holds between frames and the most it held during one, above what the process held
+    // before its first frame: storage kept from an earlier frame and not reused counts too.
+    struct Held {
+        long long kept = 0;
+        long long peak = 0;
+    };
+    Held heldOne, heldMany;
     // One record for every frame, as a camera loop keeps it: its buffers are made and touched once.
     RLC one(Options(1, 9, true, 1)), many(Options(1, 9, true, all));
     ComponentsReference ref1, refAll;
     const std::string name = kind.name;
     const double goal = name == "blobs" || name == "noise50" || name == "checkerboard" ? kRegionGoal : 0;
-    auto ours = [&](RLC& run) {
+    auto ours = [&](RLC& run, Held& held) {
         return [&] {
             const long long base = g_live.load();
             g_peak = base;
             run.Contours(image);
-            peak = std::max(peak, g_peak.load() - base);
+            held.peak = std::max(held.peak, held.kept + g_peak.load() - base);
+            held.kept += g_live.load() - base;
         };
     };
-    std::vector<Side> sides { { "ours 1", ours(one) }, { "opencv 1", [&] { ref1(image); }, [] { OpenCvThreads(1); } },
-        { "ours " + std::to_string(all), ours(many) },
+    std::vector<Side> sides { { "ours 1", ours(one, heldOne) },
+        { "opencv 1", [&] { ref1(image); }, [] { OpenCvThreads(1); } },
+        { "ours " + std::to_string(all), ours(many, heldMany) },
         { "opencv " + std::to_string(all), [&] { refAll(image); }, [all] { OpenCvThreads(all); } } };
     std::vector<double> first;
     const std::vector<Times> t = Interleave(state, sides, first);
     Record(state, Key(kind, size), "mode 1 regions / OpenCV threshold + CC with stats", sides, t, first,
         { { "both on 1 thread", 0, 1, goal }, { "both on " + Threads(all), 2, 3, goal } });
     RegionGrowth()[name][size.area()] = { t[0].median, t[1].median, t[2].median, t[3].median };
+    const long long peak = std::max(heldOne.peak, heldMany.peak);
     const size_t regions = one.out.regionAreas.size();
     state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
     state.counters["regions"] = static_cast<double>(regions);

@@ -40,8 +40,10 @@ void RLC::LinkInBands(const std::vector<int>& bands, const std::function<void(in
     links.contourCount = links.outerCount = links.holeCount = 0;
     LinkBands(bands, OutersOnly(), first);
     Relation(links.endContour.data(), links.contourParent.data());
-    // Every selected entry is written before it is read.
-    rlc::ResizeBulk(chosen.selected, static_cast<size_t>(links.contourCount));
+    // Every selected entry is written before it is read. The modes select components, which are
+    // outer contours; only the contour and hierarchy outputs add the holes of each one.
+    const bool withHoles = (opt.outputFlags & (kFlagContours | kFlagHierarchy)) != 0;
+    rlc::ResizeBulk(chosen.selected, static_cast<size_t>(withHoles ? links.contourCount : links.outerCount));
 }
 
 void RLC::preCalc(const cv::Mat& image)
@@ -104,11 +106,6 @@ bool GathersRuns(const RLCOptions& o)
     return (o.mode == 0 || o.mode == 1) && !o.indexOnly;
 }
 
-bool NeedsBuckets(const RLC& e)
-{
-    return !(e.opt.NoAreaLimit() && (e.opt.outputFlags & (kFlagRegions | kFlagHierarchy | kFlagAreas)) == 0);
-}
-
 // The mode step shared by both entries; the region runs of modes 0 and 1 land in `target`.
 void SelectByMode(RLC& e, std::vector<LyxRun>& target)
 {
@@ -118,8 +115,9 @@ void SelectByMode(RLC& e, std::vector<LyxRun>& target)
         target.clear();
         e.out.regionEnds.assign(1, 0);
     }
-    if (NeedsBuckets(e))
-        e.AllotSpace();
+    // The row tables are not made here: every band of the pass makes its own when a region needs
+    // them, and the facade's fills make the record's on first use. Made for every frame, they were
+    // a frame-sized table (rows by twice the most runs of a row) that mode 1 never reads.
     // Without area limits every run lands in a region, so the target can take them all at once and
     // the pass copies the runs of its first band where they go while it walks them.
     e.chosen.gatherTarget = nullptr;

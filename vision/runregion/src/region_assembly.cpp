@@ -13,25 +13,60 @@ void RLC::RawWalk(std::span<const int> contours, int& area, std::vector<int>* id
     SerialRawWalk(contours, area, idx, copies, gatherAt);
 }
 
+namespace {
+
+// The runs whose starts lie on the listed contours, in walk order; what to write is fixed per call,
+// so the loop carries no test for it. Most contours of dense frames have two ends, one start and one
+// end: their run is taken without the walk.
+template <bool Indexes, bool Copies, bool Gather>
+int WalkStarts(std::span<const int> contours, const int* link, const LyxRun* runs, std::vector<int>* idx,
+    std::vector<LyxRun>* copies, LyxRun* gatherAt)
+{
+    int area = 0;
+    const auto take = [&](int r) {
+        const LyxRun& run = runs[r];
+        area += run.colEnd - run.colStart + 1;
+        if constexpr (Indexes) {
+            if constexpr (Gather)
+                gatherAt[idx->size()] = run;
+            idx->push_back(r);
+        }
+        if constexpr (Copies)
+            copies->push_back(run);
+    };
+    for (int h : contours) {
+        const int e0 = h < 0 ? -h : h;
+        const int next = link[e0];
+        if (link[next] == e0 && ((e0 ^ next) & 1) != 0) {
+            take((e0 & 1 ? next : e0) / 2);
+            continue;
+        }
+        int e = e0;
+        do {
+            if (!(e & 1))
+                take(e / 2);
+            e = link[e];
+        } while (e != e0);
+    }
+    return area;
+}
+
+} // namespace
+
 void RLC::SerialRawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
     LyxRun* gatherAt) const
 {
-    area = 0;
+    const int* link = links.link.data();
     const LyxRun* runs = scan.runs.data();
-    for (int h : contours) {
-        Walk(h, [&](int e) {
-            if (e & 1)
-                return;
-            const int r = e / 2;
-            area += runs[r].colEnd - runs[r].colStart + 1;
-            if (idx) {
-                if (gatherAt)
-                    gatherAt[idx->size()] = runs[r];
-                idx->push_back(r);
-            }
-            if (copies)
-                copies->push_back(runs[r]);
-        });
+    if (idx && gatherAt) {
+        area = copies ? WalkStarts<true, true, true>(contours, link, runs, idx, copies, gatherAt)
+                      : WalkStarts<true, false, true>(contours, link, runs, idx, copies, gatherAt);
+    } else if (idx) {
+        area = copies ? WalkStarts<true, true, false>(contours, link, runs, idx, copies, gatherAt)
+                      : WalkStarts<true, false, false>(contours, link, runs, idx, copies, gatherAt);
+    } else {
+        area = copies ? WalkStarts<false, true, false>(contours, link, runs, idx, copies, gatherAt)
+                      : WalkStarts<false, false, false>(contours, link, runs, idx, copies, gatherAt);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "parallel_bands.h"
 #include "rlc.h"
 
+#include <algorithm>
 #include <span>
 
 namespace {
@@ -325,7 +326,19 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
     if (par.need == Need::Region && bandCount > 0) {
         // Band 0 writes straight into the outputs; at most every run once, reserved as address space.
         if (asIndexes) {
-            rlc::ReserveBulk(out.regionRunIndexes, static_cast<size_t>(scan.runCount));
+            // The last frame's indexes wait aside, for the walks of long lists to grow into without
+            // setting every entry first. One worker makes no such walk and takes them back; with
+            // several, band 0 starts in what it had and the walk or the join takes them, so no
+            // second list of every run is held.
+            std::vector<int>& spare = chosen.spareIndexes;
+            const size_t every = static_cast<size_t>(scan.runCount);
+            const bool spareFits = spare.capacity() >= every && out.regionRunIndexes.capacity() < every;
+            if (spareFits && Workers() < 2) {
+                out.regionRunIndexes.swap(spare);
+                out.regionRunIndexes.clear();
+            }
+            if (!spareFits || Workers() < 2)
+                rlc::ReserveBulk(out.regionRunIndexes, every);
         } else {
             rlc::ReserveBulk(out.regionRuns, static_cast<size_t>(scan.runCount));
         }
@@ -338,7 +351,19 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
     for (int b = 1; b < bandCount; ++b)
         storage += par.bands[static_cast<size_t>(b)].StorageSize();
     if (asIndexes) {
-        out.regionRunIndexes.reserve(out.regionRunIndexes.size() + storage);
+        std::vector<int>& indexes = out.regionRunIndexes;
+        std::vector<int>& spare = chosen.spareIndexes;
+        const size_t total = indexes.size() + storage;
+        if (indexes.capacity() < total && spare.capacity() >= total) {
+            // Band 0 made no walk that took the spare: it takes it now, with what band 0 wrote.
+            if (spare.size() < indexes.size())
+                spare.resize(indexes.size());
+            std::copy(indexes.begin(), indexes.end(), spare.begin());
+            spare.resize(indexes.size());
+            indexes.swap(spare);
+            spare.clear();
+        }
+        indexes.reserve(total);
     } else {
         out.regionRuns.reserve(out.regionRuns.size() + storage);
     }

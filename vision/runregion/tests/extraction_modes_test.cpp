@@ -128,6 +128,39 @@ TEST(RegionPass, WorkerCountChangesNothing)
     }
 }
 
+// Without contour or hierarchy outputs the selection holds only components; every mode must still
+// give the regions it gives with all outputs, within that selection, on one worker and on several.
+TEST(RegionPass, RegionsWithoutContoursAreThoseWithThem)
+{
+    cv::Mat nested = rlctest::RandomPicture(90, 120, 0.5, 17);
+    cv::rectangle(nested, { 10, 10, 60, 50 }, cv::Scalar(255), 3);
+    cv::rectangle(nested, { 20, 20, 30, 25 }, cv::Scalar(0), cv::FILLED);
+    cv::rectangle(nested, { 28, 27, 12, 10 }, cv::Scalar(255), cv::FILLED);
+    for (const cv::Mat& image : { nested, Checkerboard(40, 50) }) {
+        for (char mode = 0; mode <= 4; ++mode) {
+            for (int t : { 1, 4 }) {
+                for (int minArea : { -1, 3 }) {
+                    Settings all { .mode = mode, .flags = 15, .minArea = minArea, .smallHoleArea = 2, .workers = t };
+                    Settings regions = all;
+                    regions.flags = kFlagRegions | kFlagAreas;
+                    Engine full(image.clone(), all), lean(image.clone(), regions);
+                    Compute(full);
+                    Compute(lean);
+                    const std::string where = "mode " + std::to_string(mode) + ", " + std::to_string(t)
+                        + " workers, min area " + std::to_string(minArea);
+                    EXPECT_EQ(lean.areas, full.areas) << where;
+                    EXPECT_EQ(lean.regionEnds, full.regionEnds) << where;
+                    EXPECT_EQ(lean.regionRuns, full.regionRuns) << where;
+                    EXPECT_EQ(lean.regionIndexes, full.regionIndexes) << where;
+                    EXPECT_LE(lean->chosen.selectedCount, lean->links.outerCount) << where;
+                    EXPECT_LE(static_cast<size_t>(lean->chosen.selectedCount), lean->chosen.selected.size()) << where;
+                    EXPECT_GT(lean.areas.size(), 0u) << where;
+                }
+            }
+        }
+    }
+}
+
 // One component holds thousands of holes over every band; its walk is shared by the workers, and
 // the outputs of the modes that walk it must not change with their number.
 TEST(RegionPass, ComponentWithThousandsOfHolesIsTheSameForEveryWorkerCount)
