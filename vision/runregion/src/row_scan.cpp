@@ -74,16 +74,32 @@ int MaskRowPlain(const uint8_t* row, int x0, int x1, uint64_t* bits)
     return popcnt ? MaskRowPopcnt(row, x0, x1, bits) : MaskRowBlocks(row, x0, x1, bits);
 }
 
+// A row's mask words as they were stored.
+struct StoredWords {
+    const uint64_t* bits;
+    uint64_t operator()(int k) const { return bits[k]; }
+};
+
+// A row's mask words read from its pixels as they are needed, for the scan that writes runs in one pass.
+struct PlainPixelWords {
+    const uint8_t* row;
+    int x0, x1;
+    uint64_t operator()(int k) const { return BlockMask(row, x0 + 64 * k, x1); }
+};
+
 // Runs from the masks one at a time: an end whose start lies in an earlier block closes that run first;
 // the other ends pair with the starts in order, and a start left over opens a run that a later block
-// ends. Blocks without a start or an end cost no more than their two shifts.
-[[gnu::always_inline]] inline LyxRun* RunsLoop(const uint64_t* bits, int words, int y, int x0, LyxRun* out)
+// ends. Blocks without a start or an end cost no more than their two shifts. Each word is taken from
+// `words` once.
+template <typename Words>
+[[gnu::always_inline]] inline LyxRun* RunsLoop(const Words& source, int words, int y, int x0, LyxRun* out)
 {
     bool open = false;
     uint64_t carry = 0;
+    uint64_t next = words > 0 ? source(0) : 0;
     for (int k = 0; k < words; ++k) {
-        const uint64_t m = bits[k];
-        const uint64_t next = k + 1 < words ? bits[k + 1] : 0;
+        const uint64_t m = next;
+        next = k + 1 < words ? source(k + 1) : 0;
         uint64_t s = Starts(m, carry);
         uint64_t e = Ends(m, next);
         carry = m >> 63;
@@ -109,7 +125,12 @@ int MaskRowPlain(const uint8_t* row, int x0, int x1, uint64_t* bits)
 
 LyxRun* RunsOfMaskPlain(const uint64_t* bits, int words, int y, int x0, LyxRun* out)
 {
-    return RunsLoop(bits, words, y, x0, out);
+    return RunsLoop(StoredWords { bits }, words, y, x0, out);
+}
+
+LyxRun* DirectPlain(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+{
+    return RunsLoop(PlainPixelWords { row, x0, x1 }, MaskWords(x0, x1), y, x0, out);
 }
 
 #define RLC_MASK __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt,lzcnt")))
@@ -136,6 +157,116 @@ RLC_MASK int MaskRowAvx512(const uint8_t* row, int x0, int x1, uint64_t* bits)
         count += _mm_popcnt_u64(Starts(m, carry));
     }
     return static_cast<int>(count);
+}
+
+// Column positions of a row's transitions, kept from one row to the next by each thread.
+int32_t* PositionScratch(int n)
+{
+    thread_local std::vector<int32_t> positions;
+    if (positions.size() < static_cast<size_t>(n))
+        positions.resize(static_cast<size_t>(n));
+    return positions.data();
+}
+
+// The columns where a word's pixels change from the pixel before, appended to pos; t holds them as
+// bits. A run starts at one and ends before the next. Of a word's columns the first two are written
+// without asking whether there are two, so pos needs room for one more.
+RLC_MASK [[gnu::always_inline]] inline int AddTransitions(uint64_t t, int c, int32_t* pos, int count)
+{
+    if (!t)
+        return count;
+    const uint64_t t1 = _blsr_u64(t);
+    pos[count] = c + static_cast<int>(_tzcnt_u64(t));
+    pos[count + 1] = c + static_cast<int>(_tzcnt_u64(t1));
+    count += 1 + static_cast<int>(t1 != 0);
+    for (uint64_t rest = _blsr_u64(t1); rest; rest = _blsr_u64(rest))
+        pos[count++] = c + static_cast<int>(_tzcnt_u64(rest));
+    return count;
+}
+
+// Transitions of a word of mask m; carry is the pixel before it and becomes its last.
+RLC_MASK [[gnu::always_inline]] inline uint64_t Transitions(uint64_t m, uint64_t& carry)
+{
+    const uint64_t t = m ^ ((m << 1) | carry);
+    carry = m >> 63;
+    return t;
+}
+
+// Indices of the runs of eight pairs (start, end + 1) of the first vector and the row in the second:
+// the 24 ints of the eight runs, 16 in the first table and 8 in the second.
+struct PairsToRuns {
+    alignas(64) int32_t first[16];
+    alignas(64) int32_t second[16];
+};
+
+constexpr PairsToRuns MakePairsToRuns()
+{
+    PairsToRuns t {};
+    for (int i = 0; i < 32; ++i) {
+        const int run = i / 3, field = i % 3;
+        const int index = field == 0 ? 16 : 2 * run + field - 1;
+        (i < 16 ? t.first[i] : t.second[i - 16]) = i < 24 ? index : 16;
+    }
+    return t;
+}
+
+constexpr PairsToRuns kPairsToRuns = MakePairsToRuns();
+
+// One row straight from its pixels: the columns of its transitions first, then their pairs turned into
+// runs eight at a time. Up to seven runs of scratch land past the runs; nothing past x1 is read.
+RLC_MASK LyxRun* DirectPositions(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+{
+    const int n = x1 - x0;
+    if (n <= 0)
+        return out;
+    // Every column and the row's end may be a transition; the pairs are read 16 at a time.
+    int32_t* pos = PositionScratch(n + 1 + 2 + 16);
+    const uint8_t* p = row + x0;
+    const int full = n / 64;
+    uint64_t carry = 0;
+    int count = 0;
+    int k = 0;
+    // Two words at a time: two words of the colour of the pixel before them, which sparse rows are
+    // mostly made of, are passed over by one test of their bytes.
+    for (; k + 2 <= full; k += 2) {
+        const __m512i a = _mm512_loadu_si512(p + 64 * k), b = _mm512_loadu_si512(p + 64 * k + 64);
+        if (carry) {
+            const __m512i least = _mm512_min_epu8(a, b);
+            if (!_mm512_testn_epi8_mask(least, least))
+                continue;
+        } else {
+            const __m512i any = _mm512_or_si512(a, b);
+            if (!_mm512_test_epi8_mask(any, any))
+                continue;
+        }
+        const uint64_t t0 = Transitions(_mm512_test_epi8_mask(a, a), carry);
+        const uint64_t t1 = Transitions(_mm512_test_epi8_mask(b, b), carry);
+        count = AddTransitions(t0, x0 + 64 * k, pos, count);
+        count = AddTransitions(t1, x0 + 64 * k + 64, pos, count);
+    }
+    if (k < full) {
+        const __m512i v = _mm512_loadu_si512(p + 64 * k);
+        count = AddTransitions(Transitions(_mm512_test_epi8_mask(v, v), carry), x0 + 64 * k, pos, count);
+    }
+    if (n % 64) {
+        const __m512i v = _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, static_cast<unsigned>(n % 64)), p + 64 * full);
+        count = AddTransitions(Transitions(_mm512_test_epi8_mask(v, v), carry), x0 + 64 * full, pos, count);
+    }
+    // A run that reaches the row's last column ends there; a partial word has ended it already.
+    pos[count] = x1;
+    count += static_cast<int>(carry);
+    const __m512i rowv = _mm512_set1_epi32(y);
+    const __m512i endsLess = _mm512_set_epi32(1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0);
+    const __m512i first = _mm512_load_si512(kPairsToRuns.first);
+    const __m512i second = _mm512_load_si512(kPairsToRuns.second);
+    int32_t* dst = reinterpret_cast<int32_t*>(out);
+    for (int i = 0; i < count; i += 16) {
+        const __m512i pairs = _mm512_sub_epi32(_mm512_loadu_si512(pos + i), endsLess);
+        _mm512_storeu_si512(dst, _mm512_permutex2var_epi32(pairs, first, rowv));
+        _mm512_mask_storeu_epi32(dst + 16, 0xFF, _mm512_permutex2var_epi32(pairs, second, rowv));
+        dst += 24;
+    }
+    return out + count / 2;
 }
 
 // RunsLoop, eight words at a time: the starts and ends of eight words are found at once, and only the
@@ -381,6 +512,17 @@ LyxRun* RunsOfMask(ScanForm form, const uint64_t* bits, int words, int y, int x0
 LyxRun* RunsOfMaskAhead(const uint64_t* bits, int words, int y, int x0, LyxRun* out, bool dense)
 {
     return dense ? WideRuns<true, true>(bits, words, y, x0, out) : WideRuns<true>(bits, words, y, x0, out);
+}
+
+LyxRun* ScanRowDirect(ScanForm form, const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+{
+    switch (form) {
+    case ScanForm::Wide:
+    case ScanForm::Mask:
+        return DirectPositions(row, y, x0, x1, out);
+    default:
+        return DirectPlain(row, y, x0, x1, out);
+    }
 }
 
 int CountRow(const uint8_t* row, int x0, int x1)

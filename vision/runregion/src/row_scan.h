@@ -43,6 +43,18 @@ LyxRun* RunsOfMaskAhead(const uint64_t* bits, int words, int y, int x0, LyxRun* 
 // Rows with fewer runs than this per word are written a run at a time: packing costs more than it saves.
 constexpr int kPackedRunsPerWord = 2;
 
+// Most runs a row of columns [x0, x1) can hold.
+constexpr int MostRuns(int x0, int x1)
+{
+    return x0 < x1 ? (x1 - x0 + 1) / 2 : 0;
+}
+
+// The runs of one row written straight from its pixels, in one pass that keeps no mask: the runs
+// RunsOfMask writes for the row's mask, from out on; returns their end. The wide form may leave up
+// to kScanAhead runs of scratch past them, so out needs room for MostRuns(x0, x1) + kScanAhead.
+// Nothing past x1 is read.
+LyxRun* ScanRowDirect(ScanForm form, const uint8_t* row, int y, int x0, int x1, LyxRun* out);
+
 // One row from pixels to runs in one call, through the two steps above.
 int CountRow(const uint8_t* row, int x0, int x1);
 LyxRun* ScanRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out);

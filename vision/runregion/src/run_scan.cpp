@@ -4,13 +4,16 @@
 #include "row_scan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 
-// Scan record of one call. The bands read their rows once, keeping each row's mask and counting its
-// runs; the merge turns the counts into the row index and sizes the run vector once, and every band
-// then writes the runs of its rows' masks in place, so no run is copied and no band holds storage of
-// its own. The masks are an eighth of the frame, so the second pass reads far less than the first.
+// Scan record of one call. Each band writes the runs of its rows straight from their pixels into a
+// buffer of its own, in one pass, while they stay few; the merge turns the run counts into the row
+// index and sizes the run vector once, and every band then copies its buffer in place. A band whose
+// runs grow many, as on noise, keeps the masks of its remaining rows and counts their runs instead,
+// and writes those runs in place from the masks: copying a buffer as large as the frame would cost
+// more than the second pass over masks an eighth of the frame.
 struct RUN_PAR {
     int bandCount;
     const std::vector<int>* bounds;
@@ -23,9 +26,12 @@ struct RUN_PAR {
     rlc::ScanForm form;
     int words;
     uint64_t* masks; // `words` per row of the rectangle
+    std::vector<std::vector<LyxRun>>* direct; // a buffer for every band, kept from call to call
+    std::vector<int> directEnd; // the first row of each band written through its mask
 
     RUN_PAR(const std::vector<int>& b, const cv::Mat& img, const cv::Rect& r, std::vector<LyxRun>& out,
-        std::vector<int>& index, int& maxRuns, std::vector<uint64_t>& maskStore)
+        std::vector<int>& index, int& maxRuns, std::vector<uint64_t>& maskStore,
+        std::vector<std::vector<LyxRun>>& buffers)
         : bandCount(static_cast<int>(b.size()) - 1)
         , bounds(&b)
         , image(&img)
@@ -36,19 +42,43 @@ struct RUN_PAR {
         , bandMaxRuns(std::max(bandCount, 0), 0)
         , form(rlc::ChosenScanForm())
         , words(rlc::MaskWords(r.x, r.x + r.width))
+        , direct(&buffers)
+        , directEnd(std::max(bandCount, 0), 0)
     {
         rlc::ResizeBulk(maskStore, static_cast<size_t>(words) * static_cast<size_t>(std::max(r.height, 0)));
         masks = maskStore.data();
+        if (buffers.size() < directEnd.size())
+            buffers.resize(directEnd.size());
     }
 
     uint64_t* MaskOf(int r) const { return masks + static_cast<size_t>(r - roi->y) * static_cast<size_t>(words); }
 
-    // First pass: rowIndex[r] holds the run count of row r until the merge.
+    // First pass: rowIndex[r] holds the run count of row r until the merge. Rows go straight to runs
+    // until the band holds more than one run for every kDirectPixelsPerRun of its pixels.
     void operator()(int b)
     {
+        const int x0 = roi->x, x1 = roi->x + roi->width;
+        const size_t room = static_cast<size_t>(rlc::MostRuns(x0, x1) + rlc::kScanAhead);
+        std::vector<LyxRun>& buffer = (*direct)[static_cast<size_t>(b)];
+        size_t used = 0;
+        long long pixels = 0;
         int best = 0;
-        for (int r = (*bounds)[b]; r < (*bounds)[b + 1]; ++r) {
-            const int n = rlc::MaskRow(form, image->ptr<uint8_t>(r), roi->x, roi->x + roi->width, MaskOf(r));
+        int r = (*bounds)[b];
+        for (; r < (*bounds)[b + 1]; ++r) {
+            if (static_cast<long long>(used) * kDirectPixelsPerRun > pixels)
+                break;
+            if (buffer.size() < used + room)
+                buffer.resize(std::max(used + room, 2 * buffer.size()));
+            LyxRun* start = buffer.data() + used;
+            const int n = static_cast<int>(rlc::ScanRowDirect(form, image->ptr<uint8_t>(r), r, x0, x1, start) - start);
+            (*rowIndex)[r] = n;
+            best = std::max(best, n);
+            used += static_cast<size_t>(n);
+            pixels += roi->width;
+        }
+        directEnd[b] = r;
+        for (; r < (*bounds)[b + 1]; ++r) {
+            const int n = rlc::MaskRow(form, image->ptr<uint8_t>(r), x0, x1, MaskOf(r));
             (*rowIndex)[r] = n;
             best = std::max(best, n);
         }
@@ -75,7 +105,13 @@ struct RUN_PAR {
         const int* index = rowIndex->data();
         const int bandEnd = index[(*bounds)[b + 1]];
         LyxRun* all = runs->data();
-        for (int r = (*bounds)[b]; r < (*bounds)[b + 1]; ++r) {
+        const int first = (*bounds)[b];
+        const int written = index[directEnd[b]] - index[first];
+        if (written > 0) {
+            std::memcpy(static_cast<void*>(all + index[first]), (*direct)[static_cast<size_t>(b)].data(),
+                static_cast<size_t>(written) * sizeof(LyxRun));
+        }
+        for (int r = directEnd[b]; r < (*bounds)[b + 1]; ++r) {
             const int n = index[r + 1] - index[r];
             if (n == 0)
                 continue;
@@ -91,6 +127,10 @@ struct RUN_PAR {
     }
 
     void release_redundance() { bandMaxRuns.clear(); }
+
+    // Pixels a run at least while a band's rows are written straight to runs: above this share the
+    // copy of its buffer costs more than the mask pass it saves.
+    static constexpr int kDirectPixelsPerRun = 32;
 };
 
 namespace {
@@ -101,6 +141,13 @@ std::vector<uint64_t>& ScanMasks()
 {
     thread_local std::vector<uint64_t> masks;
     return masks;
+}
+
+// Run buffers of the bands of the calling thread's scans, kept as the masks are.
+std::vector<std::vector<LyxRun>>& ScanBuffers()
+{
+    thread_local std::vector<std::vector<LyxRun>> buffers;
+    return buffers;
 }
 
 } // namespace
@@ -124,7 +171,7 @@ void RLC::GetRuns(const cv::Mat& image, std::vector<LyxRun>& runs, const cv::Rec
     const cv::Rect r = rect & cv::Rect(0, 0, image.cols, image.rows);
     rowIndex.resize(static_cast<size_t>(image.rows) + 1);
     const std::vector<int> limits = ScanLimits(r, rlc::PiecesFor(workers));
-    RUN_PAR scan(limits, image, r, runs, rowIndex, maxRunsPerRow, ScanMasks());
+    RUN_PAR scan(limits, image, r, runs, rowIndex, maxRunsPerRow, ScanMasks(), ScanBuffers());
     rlc::ForEachPiece(scan.bandCount, workers, [&](int b) { scan(b); });
     scan.merge_runs();
     rlc::ForEachPiece(scan.bandCount, workers, [&](int b) { scan.write_runs(b); });
@@ -161,7 +208,7 @@ void RLC::ScanAndLink(const cv::Mat& image)
     const int threads = std::min({ Workers(), tbb::this_task_arena::max_concurrency(),
         static_cast<int>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)) });
     const std::vector<int> limits = ScanLimits(r, threads < 2 ? 1 : std::max(2 * threads, kFewestLinkedBands));
-    RUN_PAR par(limits, image, r, scan.runs, scan.rowIndex, scan.maxRunsPerRow, ScanMasks());
+    RUN_PAR par(limits, image, r, scan.runs, scan.rowIndex, scan.maxRunsPerRow, ScanMasks(), ScanBuffers());
     // Counting the runs of a small frame takes less than handing it to the workers.
     for (int b = 0; b < par.bandCount; ++b)
         par(b);
