@@ -8,12 +8,13 @@
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 
-// Scan record of one call. Each band writes the runs of its rows straight from their pixels into a
-// buffer of its own, in one pass, while they stay few; the merge turns the run counts into the row
-// index and sizes the run vector once, and every band then copies its buffer in place. A band whose
-// runs grow many, as on noise, keeps the masks of its remaining rows and counts their runs instead,
-// and writes those runs in place from the masks: copying a buffer as large as the frame would cost
-// more than the second pass over masks an eighth of the frame.
+// Scan record of one call. Each band writes the runs of its rows straight from their pixels, in one
+// pass: the only band of a frame into the run vector itself, the bands of several into buffers of their
+// own while their runs stay few. The merge turns the run counts into the row index and sizes the run
+// vector, and every band then copies its buffer in place. A band of several whose runs grow many, as on
+// noise, keeps the masks of its remaining rows and counts their runs instead, and writes those runs in
+// place from the masks: copying a buffer as large as the frame would cost more than a second pass over
+// masks an eighth of the frame.
 struct RUN_PAR {
     int bandCount;
     const std::vector<int>* bounds;
@@ -54,23 +55,30 @@ struct RUN_PAR {
     uint64_t* MaskOf(int r) const { return masks + static_cast<size_t>(r - roi->y) * static_cast<size_t>(words); }
 
     // First pass: rowIndex[r] holds the run count of row r until the merge. Rows go straight to runs
-    // until the band holds more than one run for every kDirectPixelsPerRun of its pixels.
+    // until the band holds more than one run for every kDirectPixelsPerRun of its pixels; the only band
+    // of a frame writes them in place, and in the wide form does so whatever their number.
     void operator()(int b)
     {
         const int x0 = roi->x, x1 = roi->x + roi->width;
-        const size_t room = static_cast<size_t>(rlc::MostRuns(x0, x1) + rlc::kScanAhead);
-        std::vector<LyxRun>& buffer = (*direct)[static_cast<size_t>(b)];
+        const bool inPlace = bandCount == 1;
+        const bool limited = !inPlace || form != rlc::ScanForm::Wide;
+        int32_t* pos = rlc::TransitionScratch(x0, x1);
+        std::vector<LyxRun>& buffer = inPlace ? *runs : (*direct)[static_cast<size_t>(b)];
         size_t used = 0;
         long long pixels = 0;
         int best = 0;
         int r = (*bounds)[b];
         for (; r < (*bounds)[b + 1]; ++r) {
-            if (static_cast<long long>(used) * kDirectPixelsPerRun > pixels)
+            if (limited && static_cast<long long>(used) * kDirectPixelsPerRun > pixels)
                 break;
-            if (buffer.size() < used + room)
-                buffer.resize(std::max(used + room, 2 * buffer.size()));
-            LyxRun* start = buffer.data() + used;
-            const int n = static_cast<int>(rlc::ScanRowDirect(form, image->ptr<uint8_t>(r), r, x0, x1, start) - start);
+            const int count = rlc::RowTransitions(form, image->ptr<uint8_t>(r), x0, x1, pos);
+            const int n = count / 2;
+            const size_t need = used + static_cast<size_t>(n);
+            if (buffer.capacity() < need)
+                rlc::ReserveBulk(buffer, std::max(need, 2 * buffer.capacity()));
+            if (buffer.size() < need)
+                buffer.resize(need);
+            rlc::RunsOfTransitions(form, pos, count, r, buffer.data() + used);
             (*rowIndex)[r] = n;
             best = std::max(best, n);
             used += static_cast<size_t>(n);
@@ -107,7 +115,7 @@ struct RUN_PAR {
         LyxRun* all = runs->data();
         const int first = (*bounds)[b];
         const int written = index[directEnd[b]] - index[first];
-        if (written > 0) {
+        if (written > 0 && bandCount > 1) {
             std::memcpy(static_cast<void*>(all + index[first]), (*direct)[static_cast<size_t>(b)].data(),
                 static_cast<size_t>(written) * sizeof(LyxRun));
         }

@@ -26,7 +26,7 @@ std::vector<LyxRun> ReadRuns(const uint8_t* row, int y, int x0, int x1)
 
 using RowForm = LyxRun* (*)(const uint8_t*, int, int, int, LyxRun*);
 
-// The one-pass scan of a row in one form.
+// The one-pass scan of a row in one form, which writes nothing past its runs.
 template <rlc::ScanForm F> LyxRun* Direct(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
 {
     return rlc::ScanRowDirect(F, row, y, x0, x1, out);
@@ -84,15 +84,15 @@ TEST(RowScan, BothFormsGiveTheRunsOfThePixels)
                 const std::vector<LyxRun> want = ReadRuns(row.data(), 3, x0, width);
                 EXPECT_EQ(rlc::CountRow(row.data(), x0, width), static_cast<int>(want.size()));
                 EXPECT_EQ(FormRuns(rlc::ScanRowPlain, row.data(), 3, x0, width), want);
-                EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Plain>, row.data(), 3, x0, width, rlc::kScanAhead), want);
+                EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Plain>, row.data(), 3, x0, width), want);
                 if (rlc::HasWideScan()) {
-                    EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide>, row.data(), 3, x0, width, rlc::kScanAhead), want);
+                    EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide>, row.data(), 3, x0, width), want);
                     EXPECT_EQ(FormRuns(rlc::ScanRowWide, row.data(), 3, x0, width), want);
                     EXPECT_EQ(FormRuns(rlc::ScanRowAhead, row.data(), 3, x0, width, rlc::kScanAhead), want);
                 }
                 if (rlc::HasMaskScan()) {
                     EXPECT_EQ(FormRuns(rlc::ScanRowMask, row.data(), 3, x0, width), want);
-                    EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Mask>, row.data(), 3, x0, width, rlc::kScanAhead), want);
+                    EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Mask>, row.data(), 3, x0, width), want);
                 }
             }
         }
@@ -112,7 +112,10 @@ TEST(RowScan, WideFormsReadNothingPastTheRow)
         uint8_t* row = static_cast<uint8_t*>(map) + page - width;
         std::memset(row, 255, width);
         const std::vector<LyxRun> want { { 0, 0, width - 1 } };
-        EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Mask>, row, 0, 0, width, rlc::kScanAhead), want);
+        EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Mask>, row, 0, 0, width), want);
+        if (rlc::HasWideScan()) {
+            EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide>, row, 0, 0, width), want);
+        }
         if (rlc::HasWideScan()) {
             EXPECT_EQ(FormRuns(rlc::ScanRowWide, row, 0, 0, width), want);
         }
