@@ -63,6 +63,7 @@ struct RUN_PAR {
         const bool inPlace = bandCount == 1;
         const bool limited = !inPlace || form != rlc::ScanForm::Wide;
         int32_t* pos = rlc::TransitionScratch(x0, x1);
+        const size_t room = static_cast<size_t>(roi->width + 1) / 2; // most runs of a row
         std::vector<LyxRun>& buffer = inPlace ? *runs : (*direct)[static_cast<size_t>(b)];
         size_t used = 0;
         long long pixels = 0;
@@ -74,8 +75,13 @@ struct RUN_PAR {
             const int count = rlc::RowTransitions(form, image->ptr<uint8_t>(r), x0, x1, pos);
             const int n = count / 2;
             const size_t need = used + static_cast<size_t>(n);
-            if (buffer.capacity() < need)
-                rlc::ReserveBulk(buffer, std::max(need, 2 * buffer.capacity()));
+            if (buffer.capacity() < need) {
+                // Room for the band at the density of its rows so far: one move of what is written, not
+                // one at every doubling, and fresh storage advised at once when there is none.
+                const size_t done = static_cast<size_t>(r - (*bounds)[b] + 1);
+                const size_t rows = static_cast<size_t>((*bounds)[b + 1] - (*bounds)[b]);
+                rlc::ReserveBulk(buffer, std::max(need * rows / done + room, 2 * buffer.capacity()));
+            }
             if (buffer.size() < need)
                 buffer.resize(need);
             rlc::RunsOfTransitions(form, pos, count, r, buffer.data() + used);
