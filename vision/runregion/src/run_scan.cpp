@@ -109,7 +109,13 @@ struct RUN_PAR {
         }
         (*rowIndex)[bounds->back()] = offset;
         *maxRunsPerRow = bandMaxRuns.empty() ? 0 : *std::max_element(bandMaxRuns.begin(), bandMaxRuns.end());
-        rlc::ResizeBulk(*runs, static_cast<size_t>(offset));
+        if (bandCount == 1) {
+            // The only band's runs so far are in the vector already: storage that grows keeps them.
+            rlc::ReserveBulk(*runs, static_cast<size_t>(offset));
+            runs->resize(static_cast<size_t>(offset));
+        } else {
+            rlc::ResizeBulk(*runs, static_cast<size_t>(offset));
+        }
     }
 
     // Second pass: every row's runs land at its row-index entry. A row with room enough after it

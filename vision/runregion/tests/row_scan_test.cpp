@@ -321,6 +321,10 @@ TEST(RowScan, EveryFormScansEveryFrameAsItsPixelsRead)
                 EXPECT_EQ(runs, want);
                 EXPECT_EQ(rowIndex, index);
                 EXPECT_EQ(maxRuns, most);
+                // A first frame, whose runs outgrow the storage while they are written.
+                std::vector<LyxRun> fresh;
+                RLC::GetRuns(image, fresh, cv::Rect(0, 0, image.cols, image.rows), rowIndex, maxRuns, workers);
+                EXPECT_EQ(fresh, want);
             }
         }
     }
