@@ -148,6 +148,16 @@ struct RUN_PAR {
 
     void release_redundance() { bandMaxRuns.clear(); }
 
+    // True when every band wrote all its rows straight to runs, so that the second pass only copies.
+    bool CopiesOnly() const
+    {
+        for (int b = 0; b < bandCount; ++b) {
+            if (directEnd[b] != (*bounds)[b + 1])
+                return false;
+        }
+        return true;
+    }
+
     // Pixels a run at least while a band's rows are written straight to runs: above this share the
     // copy of its buffer costs more than the mask pass it saves.
     static constexpr int kDirectPixelsPerRun = 32;
@@ -169,6 +179,10 @@ std::vector<std::vector<LyxRun>>& ScanBuffers()
     thread_local std::vector<std::vector<LyxRun>> buffers;
     return buffers;
 }
+
+// Runs up to this many, all in the bands' buffers, are copied into place by the calling thread: a
+// second hand-off to the workers costs more.
+constexpr size_t kSerialCopyRuns = 1 << 15;
 
 } // namespace
 
@@ -194,7 +208,9 @@ void RLC::GetRuns(const cv::Mat& image, std::vector<LyxRun>& runs, const cv::Rec
     RUN_PAR scan(limits, image, r, runs, rowIndex, maxRunsPerRow, ScanMasks(), ScanBuffers());
     rlc::ForEachPiece(scan.bandCount, workers, [&](int b) { scan(b); });
     scan.merge_runs();
-    rlc::ForEachPiece(scan.bandCount, workers, [&](int b) { scan.write_runs(b); });
+    // Few runs, all in the bands' buffers, are copied sooner than handed to the workers again.
+    const int copies = scan.CopiesOnly() && runs.size() <= kSerialCopyRuns ? 1 : workers;
+    rlc::ForEachPiece(scan.bandCount, copies, [&](int b) { scan.write_runs(b); });
     scan.release_redundance();
 }
 
