@@ -56,12 +56,13 @@ struct RUN_PAR {
 
     // First pass: rowIndex[r] holds the run count of row r until the merge. Rows go straight to runs
     // until the band holds more than one run for every kDirectPixelsPerRun of its pixels; the only band
-    // of a frame writes them in place, and in the wide form does so whatever their number.
+    // of a frame writes them in place, in the wide form up to one for every kInPlacePixelsPerRun.
     void operator()(int b)
     {
         const int x0 = roi->x, x1 = roi->x + roi->width;
         const bool inPlace = bandCount == 1;
-        const bool limited = !inPlace || form != rlc::ScanForm::Wide;
+        const long long pixelsPerRun
+            = inPlace && form == rlc::ScanForm::Wide ? kInPlacePixelsPerRun : kDirectPixelsPerRun;
         int32_t* pos = rlc::TransitionScratch(x0, x1);
         const size_t room = static_cast<size_t>(roi->width + 1) / 2; // most runs of a row
         std::vector<LyxRun>& buffer = inPlace ? *runs : (*direct)[static_cast<size_t>(b)];
@@ -70,7 +71,7 @@ struct RUN_PAR {
         int best = 0;
         int r = (*bounds)[b];
         for (; r < (*bounds)[b + 1]; ++r) {
-            if (limited && static_cast<long long>(used) * kDirectPixelsPerRun > pixels)
+            if (static_cast<long long>(used) * pixelsPerRun > pixels)
                 break;
             const int count = rlc::RowTransitions(form, image->ptr<uint8_t>(r), x0, x1, pos);
             const int n = count / 2;
@@ -161,6 +162,10 @@ struct RUN_PAR {
     // Pixels a run at least while a band's rows are written straight to runs: above this share the
     // copy of its buffer costs more than the mask pass it saves.
     static constexpr int kDirectPixelsPerRun = 32;
+    // The same for the only band in the wide form, which copies nothing: on frames denser than this,
+    // noise of 50 % or a checkerboard, the runs of the masks are written faster than those of the
+    // transitions once the frame outgrows the cache.
+    static constexpr int kInPlacePixelsPerRun = 8;
 };
 
 namespace {
