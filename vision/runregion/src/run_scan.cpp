@@ -9,12 +9,12 @@
 #include <tbb/task_arena.h>
 
 // Scan record of one call. Each band writes the runs of its rows straight from their pixels, in one
-// pass: the only band of a frame into the run vector itself, the bands of several into buffers of their
-// own while their runs stay few. The merge turns the run counts into the row index and sizes the run
-// vector, and every band then copies its buffer in place. A band of several whose runs grow many, as on
-// noise, keeps the masks of its remaining rows and counts their runs instead, and writes those runs in
-// place from the masks: copying a buffer as large as the frame would cost more than a second pass over
-// masks an eighth of the frame.
+// pass, while they stay few: the only band of a frame into the run vector itself, the bands of several
+// into buffers of their own. The merge turns the run counts into the row index and sizes the run
+// vector, and every band then copies its buffer in place. A band whose runs grow many, as on noise,
+// keeps the masks of its remaining rows and counts their runs instead, and writes those runs in place
+// from the masks: copying a buffer as large as the frame would cost more than a second pass over masks
+// an eighth of the frame.
 struct RUN_PAR {
     int bandCount;
     const std::vector<int>* bounds;
