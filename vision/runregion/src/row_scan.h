@@ -63,7 +63,7 @@ int32_t* TransitionScratch(int x0, int x1);
 // Both steps for one row, through the calling thread's room.
 LyxRun* ScanRowDirect(ScanForm form, const uint8_t* row, int y, int x0, int x1, LyxRun* out);
 
-// One row from pixels to runs in one call, through the two steps above.
+// One row from pixels to runs in one call, through its mask (MaskRow, RunsOfMask).
 int CountRow(const uint8_t* row, int x0, int x1);
 LyxRun* ScanRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
 LyxRun* ScanRowAhead(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
