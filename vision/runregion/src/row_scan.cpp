@@ -41,6 +41,15 @@ inline uint64_t Starts(uint64_t m, uint64_t carry)
     return m & ~((m << 1) | carry);
 }
 
+// Transitions of a word of mask m, the columns whose pixel differs from the one before; carry is the
+// pixel before the word and becomes its last.
+inline uint64_t Transitions(uint64_t m, uint64_t& carry)
+{
+    const uint64_t t = m ^ ((m << 1) | carry);
+    carry = m >> 63;
+    return t;
+}
+
 // Ends are set bits whose right neighbour is clear; next is the block after.
 inline uint64_t Ends(uint64_t m, uint64_t next)
 {
@@ -112,6 +121,25 @@ LyxRun* RunsOfMaskPlain(const uint64_t* bits, int words, int y, int x0, LyxRun* 
     return RunsLoop(bits, words, y, x0, out);
 }
 
+int TransitionsPlain(const uint8_t* row, int x0, int x1, int32_t* pos)
+{
+    uint64_t carry = 0;
+    int count = 0;
+    for (int c = x0; c < x1; c += 64) {
+        for (uint64_t t = Transitions(BlockMask(row, c, x1), carry); t; t &= t - 1)
+            pos[count++] = c + __builtin_ctzll(t);
+    }
+    pos[count] = x1;
+    return count + static_cast<int>(carry);
+}
+
+LyxRun* RunsOfTransitionsPlain(const int32_t* pos, int count, int y, LyxRun* out)
+{
+    for (int i = 0; i < count; i += 2)
+        *out++ = LyxRun(y, pos[i], pos[i + 1] - 1);
+    return out;
+}
+
 #define RLC_MASK __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt,lzcnt")))
 #define RLC_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
 
@@ -136,6 +164,135 @@ RLC_MASK int MaskRowAvx512(const uint8_t* row, int x0, int x1, uint64_t* bits)
         count += _mm_popcnt_u64(Starts(m, carry));
     }
     return static_cast<int>(count);
+}
+
+// The columns where a word's pixels change from the pixel before, appended to pos; t holds them as
+// bits. A run starts at one and ends before the next. Words of one or two are written without asking
+// which; words of more are packed by the byte compress and written 16 at a time.
+RLC_WIDE [[gnu::always_inline]] inline int AddTransitions(uint64_t t, int c, int32_t* pos, int count)
+{
+    if (!t)
+        return count;
+    const uint64_t t1 = _blsr_u64(t);
+    const uint64_t rest = _blsr_u64(t1);
+    if (rest) {
+        alignas(64) static constexpr uint8_t kColumns[64] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+            17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+            44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63 };
+        // The masked forms of the widening and the extraction: the plain ones trip a false warning of
+        // this compiler on their undefined merge operand.
+        const __m512i packed = _mm512_maskz_compress_epi8(t, _mm512_load_si512(kColumns));
+        const __m512i base = _mm512_set1_epi32(c);
+        const int n = static_cast<int>(_mm_popcnt_u64(t));
+        _mm512_storeu_si512(pos + count,
+            _mm512_add_epi32(
+                _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, packed, 0)), base));
+        if (n > 16) {
+            _mm512_storeu_si512(pos + count + 16,
+                _mm512_add_epi32(
+                    _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, packed, 1)), base));
+            if (n > 32) {
+                _mm512_storeu_si512(pos + count + 32,
+                    _mm512_add_epi32(
+                        _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, packed, 2)), base));
+                _mm512_storeu_si512(pos + count + 48,
+                    _mm512_add_epi32(
+                        _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, packed, 3)), base));
+            }
+        }
+        return count + n;
+    }
+    pos[count] = c + static_cast<int>(_tzcnt_u64(t));
+    pos[count + 1] = c + static_cast<int>(_tzcnt_u64(t1));
+    return count + 1 + static_cast<int>(t1 != 0);
+}
+
+// Transitions of a row, two words at a time: two words of the colour of the pixel before them, which
+// sparse rows are mostly made of, are passed over by one test of their bytes.
+RLC_WIDE int TransitionsAvx512(const uint8_t* row, int x0, int x1, int32_t* pos)
+{
+    const int n = x1 - x0;
+    if (n <= 0)
+        return 0;
+    const uint8_t* p = row + x0;
+    const int full = n / 64;
+    uint64_t carry = 0;
+    int count = 0;
+    int k = 0;
+    for (; k + 2 <= full; k += 2) {
+        const __m512i a = _mm512_loadu_si512(p + 64 * k), b = _mm512_loadu_si512(p + 64 * k + 64);
+        if (carry) {
+            const __m512i least = _mm512_min_epu8(a, b);
+            if (!_mm512_testn_epi8_mask(least, least))
+                continue;
+        } else {
+            const __m512i any = _mm512_or_si512(a, b);
+            if (!_mm512_test_epi8_mask(any, any))
+                continue;
+        }
+        const uint64_t t0 = Transitions(_mm512_test_epi8_mask(a, a), carry);
+        const uint64_t t1 = Transitions(_mm512_test_epi8_mask(b, b), carry);
+        count = AddTransitions(t0, x0 + 64 * k, pos, count);
+        count = AddTransitions(t1, x0 + 64 * k + 64, pos, count);
+    }
+    if (k < full) {
+        const __m512i v = _mm512_loadu_si512(p + 64 * k);
+        count = AddTransitions(Transitions(_mm512_test_epi8_mask(v, v), carry), x0 + 64 * k, pos, count);
+    }
+    if (n % 64) {
+        // Loaded under a mask, so nothing past x1 is read; its clear bits past x1 end a run there.
+        const __m512i v = _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, static_cast<unsigned>(n % 64)), p + 64 * full);
+        count = AddTransitions(Transitions(_mm512_test_epi8_mask(v, v), carry), x0 + 64 * full, pos, count);
+    }
+    // A run that reaches a last whole word ends at the row's end.
+    pos[count] = x1;
+    return count + static_cast<int>(carry);
+}
+
+// Indices of the runs of eight pairs (start, end + 1) of the first vector and the row in the second:
+// the 24 ints of the eight runs, 16 in the first table and 8 in the second.
+struct PairsToRuns {
+    alignas(64) int32_t first[16];
+    alignas(64) int32_t second[16];
+};
+
+constexpr PairsToRuns MakePairsToRuns()
+{
+    PairsToRuns t {};
+    for (int i = 0; i < 32; ++i) {
+        const int run = i / 3, field = i % 3;
+        const int index = field == 0 ? 16 : 2 * run + field - 1;
+        (i < 16 ? t.first[i] : t.second[i - 16]) = i < 24 ? index : 16;
+    }
+    return t;
+}
+
+constexpr PairsToRuns kPairsToRuns = MakePairsToRuns();
+
+// The runs of count transitions eight at a time; the last eight are stored under a mask, so nothing
+// past them is written.
+RLC_MASK LyxRun* RunsOfTransitionsAvx512(const int32_t* pos, int count, int y, LyxRun* out)
+{
+    const __m512i rowv = _mm512_set1_epi32(y);
+    const __m512i endsLess = _mm512_set_epi32(1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0);
+    const __m512i first = _mm512_load_si512(kPairsToRuns.first);
+    const __m512i second = _mm512_load_si512(kPairsToRuns.second);
+    int32_t* dst = reinterpret_cast<int32_t*>(out);
+    for (int i = 0; i < count; i += 16, dst += 24) {
+        const __m512i pairs = _mm512_sub_epi32(_mm512_loadu_si512(pos + i), endsLess);
+        const __m512i a = _mm512_permutex2var_epi32(pairs, first, rowv);
+        const __m512i b = _mm512_permutex2var_epi32(pairs, second, rowv);
+        const int ints = 3 * (count - i) / 2;
+        if (ints >= 24) {
+            _mm512_storeu_si512(dst, a);
+            _mm512_mask_storeu_epi32(dst + 16, 0xFF, b);
+        } else {
+            _mm512_mask_storeu_epi32(dst, static_cast<__mmask16>(_bzhi_u32(0xFFFF, static_cast<unsigned>(ints))), a);
+            _mm512_mask_storeu_epi32(
+                dst + 16, static_cast<__mmask16>(_bzhi_u32(0xFF, static_cast<unsigned>(std::max(ints - 16, 0)))), b);
+        }
+    }
+    return out + count / 2;
 }
 
 // RunsLoop, eight words at a time: the starts and ends of eight words are found at once, and only the
@@ -381,6 +538,34 @@ LyxRun* RunsOfMask(ScanForm form, const uint64_t* bits, int words, int y, int x0
 LyxRun* RunsOfMaskAhead(const uint64_t* bits, int words, int y, int x0, LyxRun* out, bool dense)
 {
     return dense ? WideRuns<true, true>(bits, words, y, x0, out) : WideRuns<true>(bits, words, y, x0, out);
+}
+
+int32_t* TransitionScratch(int x0, int x1)
+{
+    thread_local std::vector<int32_t> positions;
+    const size_t room = static_cast<size_t>(TransitionRoom(x0, x1));
+    if (positions.size() < room)
+        positions.resize(room);
+    return positions.data();
+}
+
+int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, int32_t* pos)
+{
+    // Words of many transitions need the byte compress, which the mask form lacks: it reads rows as the
+    // plain form does.
+    return form == ScanForm::Wide ? TransitionsAvx512(row, x0, x1, pos) : TransitionsPlain(row, x0, x1, pos);
+}
+
+LyxRun* RunsOfTransitions(ScanForm form, const int32_t* pos, int count, int y, LyxRun* out)
+{
+    return form == ScanForm::Plain ? RunsOfTransitionsPlain(pos, count, y, out)
+                                   : RunsOfTransitionsAvx512(pos, count, y, out);
+}
+
+LyxRun* ScanRowDirect(ScanForm form, const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+{
+    int32_t* pos = TransitionScratch(x0, x1);
+    return RunsOfTransitions(form, pos, RowTransitions(form, row, x0, x1, pos), y, out);
 }
 
 int CountRow(const uint8_t* row, int x0, int x1)

@@ -4,13 +4,17 @@
 #include "row_scan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 
-// Scan record of one call. The bands read their rows once, keeping each row's mask and counting its
-// runs; the merge turns the counts into the row index and sizes the run vector once, and every band
-// then writes the runs of its rows' masks in place, so no run is copied and no band holds storage of
-// its own. The masks are an eighth of the frame, so the second pass reads far less than the first.
+// Scan record of one call. Each band writes the runs of its rows straight from their pixels, in one
+// pass, while they stay few: the only band of a frame into the run vector itself, the bands of several
+// into buffers of their own. The merge turns the run counts into the row index and sizes the run
+// vector, and every band then copies its buffer in place. A band whose runs grow many, as on noise,
+// keeps the masks of its remaining rows and counts their runs instead, and writes those runs in place
+// from the masks: copying a buffer as large as the frame would cost more than a second pass over masks
+// an eighth of the frame.
 struct RUN_PAR {
     int bandCount;
     const std::vector<int>* bounds;
@@ -23,9 +27,12 @@ struct RUN_PAR {
     rlc::ScanForm form;
     int words;
     uint64_t* masks; // `words` per row of the rectangle
+    std::vector<std::vector<LyxRun>>* direct; // a buffer for every band, kept from call to call
+    std::vector<int> directEnd; // the first row of each band written through its mask
 
     RUN_PAR(const std::vector<int>& b, const cv::Mat& img, const cv::Rect& r, std::vector<LyxRun>& out,
-        std::vector<int>& index, int& maxRuns, std::vector<uint64_t>& maskStore)
+        std::vector<int>& index, int& maxRuns, std::vector<uint64_t>& maskStore,
+        std::vector<std::vector<LyxRun>>& buffers)
         : bandCount(static_cast<int>(b.size()) - 1)
         , bounds(&b)
         , image(&img)
@@ -36,19 +43,57 @@ struct RUN_PAR {
         , bandMaxRuns(std::max(bandCount, 0), 0)
         , form(rlc::ChosenScanForm())
         , words(rlc::MaskWords(r.x, r.x + r.width))
+        , direct(&buffers)
+        , directEnd(std::max(bandCount, 0), 0)
     {
         rlc::ResizeBulk(maskStore, static_cast<size_t>(words) * static_cast<size_t>(std::max(r.height, 0)));
         masks = maskStore.data();
+        if (buffers.size() < directEnd.size())
+            buffers.resize(directEnd.size());
     }
 
     uint64_t* MaskOf(int r) const { return masks + static_cast<size_t>(r - roi->y) * static_cast<size_t>(words); }
 
-    // First pass: rowIndex[r] holds the run count of row r until the merge.
+    // First pass: rowIndex[r] holds the run count of row r until the merge. Rows go straight to runs
+    // until the band holds more than one run for every kDirectPixelsPerRun of its pixels; the only band
+    // of a frame writes them in place, in the wide form up to one for every kInPlacePixelsPerRun.
     void operator()(int b)
     {
+        const int x0 = roi->x, x1 = roi->x + roi->width;
+        const bool inPlace = bandCount == 1;
+        const long long pixelsPerRun
+            = inPlace && form == rlc::ScanForm::Wide ? kInPlacePixelsPerRun : kDirectPixelsPerRun;
+        int32_t* pos = rlc::TransitionScratch(x0, x1);
+        const size_t room = static_cast<size_t>(roi->width + 1) / 2; // most runs of a row
+        std::vector<LyxRun>& buffer = inPlace ? *runs : (*direct)[static_cast<size_t>(b)];
+        size_t used = 0;
+        long long pixels = 0;
         int best = 0;
-        for (int r = (*bounds)[b]; r < (*bounds)[b + 1]; ++r) {
-            const int n = rlc::MaskRow(form, image->ptr<uint8_t>(r), roi->x, roi->x + roi->width, MaskOf(r));
+        int r = (*bounds)[b];
+        for (; r < (*bounds)[b + 1]; ++r) {
+            if (static_cast<long long>(used) * pixelsPerRun > pixels)
+                break;
+            const int count = rlc::RowTransitions(form, image->ptr<uint8_t>(r), x0, x1, pos);
+            const int n = count / 2;
+            const size_t need = used + static_cast<size_t>(n);
+            if (buffer.capacity() < need) {
+                // Room for the band at the density of its rows so far: one move of what is written, not
+                // one at every doubling, and fresh storage advised at once when there is none.
+                const size_t done = static_cast<size_t>(r - (*bounds)[b] + 1);
+                const size_t rows = static_cast<size_t>((*bounds)[b + 1] - (*bounds)[b]);
+                rlc::ReserveBulk(buffer, std::max(need * rows / done + room, 2 * buffer.capacity()));
+            }
+            if (buffer.size() < need)
+                buffer.resize(need);
+            rlc::RunsOfTransitions(form, pos, count, r, buffer.data() + used);
+            (*rowIndex)[r] = n;
+            best = std::max(best, n);
+            used += static_cast<size_t>(n);
+            pixels += roi->width;
+        }
+        directEnd[b] = r;
+        for (; r < (*bounds)[b + 1]; ++r) {
+            const int n = rlc::MaskRow(form, image->ptr<uint8_t>(r), x0, x1, MaskOf(r));
             (*rowIndex)[r] = n;
             best = std::max(best, n);
         }
@@ -65,7 +110,13 @@ struct RUN_PAR {
         }
         (*rowIndex)[bounds->back()] = offset;
         *maxRunsPerRow = bandMaxRuns.empty() ? 0 : *std::max_element(bandMaxRuns.begin(), bandMaxRuns.end());
-        rlc::ResizeBulk(*runs, static_cast<size_t>(offset));
+        if (bandCount == 1) {
+            // The only band's runs so far are in the vector already: storage that grows keeps them.
+            rlc::ReserveBulk(*runs, static_cast<size_t>(offset));
+            runs->resize(static_cast<size_t>(offset));
+        } else {
+            rlc::ResizeBulk(*runs, static_cast<size_t>(offset));
+        }
     }
 
     // Second pass: every row's runs land at its row-index entry. A row with room enough after it
@@ -75,7 +126,13 @@ struct RUN_PAR {
         const int* index = rowIndex->data();
         const int bandEnd = index[(*bounds)[b + 1]];
         LyxRun* all = runs->data();
-        for (int r = (*bounds)[b]; r < (*bounds)[b + 1]; ++r) {
+        const int first = (*bounds)[b];
+        const int written = index[directEnd[b]] - index[first];
+        if (written > 0 && bandCount > 1) {
+            std::memcpy(static_cast<void*>(all + index[first]), (*direct)[static_cast<size_t>(b)].data(),
+                static_cast<size_t>(written) * sizeof(LyxRun));
+        }
+        for (int r = directEnd[b]; r < (*bounds)[b + 1]; ++r) {
             const int n = index[r + 1] - index[r];
             if (n == 0)
                 continue;
@@ -91,6 +148,24 @@ struct RUN_PAR {
     }
 
     void release_redundance() { bandMaxRuns.clear(); }
+
+    // True when every band wrote all its rows straight to runs, so that the second pass only copies.
+    bool CopiesOnly() const
+    {
+        for (int b = 0; b < bandCount; ++b) {
+            if (directEnd[b] != (*bounds)[b + 1])
+                return false;
+        }
+        return true;
+    }
+
+    // Pixels a run at least while a band's rows are written straight to runs: above this share the
+    // copy of its buffer costs more than the mask pass it saves.
+    static constexpr int kDirectPixelsPerRun = 32;
+    // The same for the only band in the wide form, which copies nothing: on frames denser than this,
+    // noise of 50 % or a checkerboard, the runs of the masks are written faster than those of the
+    // transitions once the frame outgrows the cache.
+    static constexpr int kInPlacePixelsPerRun = 8;
 };
 
 namespace {
@@ -102,6 +177,17 @@ std::vector<uint64_t>& ScanMasks()
     thread_local std::vector<uint64_t> masks;
     return masks;
 }
+
+// Run buffers of the bands of the calling thread's scans, kept as the masks are.
+std::vector<std::vector<LyxRun>>& ScanBuffers()
+{
+    thread_local std::vector<std::vector<LyxRun>> buffers;
+    return buffers;
+}
+
+// Runs up to this many, all in the bands' buffers, are copied into place by the calling thread: a
+// second hand-off to the workers costs more.
+constexpr size_t kSerialCopyRuns = 1 << 15;
 
 } // namespace
 
@@ -124,10 +210,12 @@ void RLC::GetRuns(const cv::Mat& image, std::vector<LyxRun>& runs, const cv::Rec
     const cv::Rect r = rect & cv::Rect(0, 0, image.cols, image.rows);
     rowIndex.resize(static_cast<size_t>(image.rows) + 1);
     const std::vector<int> limits = ScanLimits(r, rlc::PiecesFor(workers));
-    RUN_PAR scan(limits, image, r, runs, rowIndex, maxRunsPerRow, ScanMasks());
+    RUN_PAR scan(limits, image, r, runs, rowIndex, maxRunsPerRow, ScanMasks(), ScanBuffers());
     rlc::ForEachPiece(scan.bandCount, workers, [&](int b) { scan(b); });
     scan.merge_runs();
-    rlc::ForEachPiece(scan.bandCount, workers, [&](int b) { scan.write_runs(b); });
+    // Few runs, all in the bands' buffers, are copied sooner than handed to the workers again.
+    const int copies = scan.CopiesOnly() && runs.size() <= kSerialCopyRuns ? 1 : workers;
+    rlc::ForEachPiece(scan.bandCount, copies, [&](int b) { scan.write_runs(b); });
     scan.release_redundance();
 }
 
@@ -161,7 +249,7 @@ void RLC::ScanAndLink(const cv::Mat& image)
     const int threads = std::min({ Workers(), tbb::this_task_arena::max_concurrency(),
         static_cast<int>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)) });
     const std::vector<int> limits = ScanLimits(r, threads < 2 ? 1 : std::max(2 * threads, kFewestLinkedBands));
-    RUN_PAR par(limits, image, r, scan.runs, scan.rowIndex, scan.maxRunsPerRow, ScanMasks());
+    RUN_PAR par(limits, image, r, scan.runs, scan.rowIndex, scan.maxRunsPerRow, ScanMasks(), ScanBuffers());
     // Counting the runs of a small frame takes less than handing it to the workers.
     for (int b = 0; b < par.bandCount; ++b)
         par(b);

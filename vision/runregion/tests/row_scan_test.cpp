@@ -26,6 +26,12 @@ std::vector<LyxRun> ReadRuns(const uint8_t* row, int y, int x0, int x1)
 
 using RowForm = LyxRun* (*)(const uint8_t*, int, int, int, LyxRun*);
 
+// The one-pass scan of a row in one form, which writes nothing past its runs.
+template <rlc::ScanForm F> LyxRun* Direct(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+{
+    return rlc::ScanRowDirect(F, row, y, x0, x1, out);
+}
+
 // Runs of one form, checked to write nothing past what it returns beyond the scratch it may leave.
 std::vector<LyxRun> FormRuns(RowForm form, const uint8_t* row, int y, int x0, int x1, size_t scratch = 0)
 {
@@ -69,7 +75,7 @@ std::vector<std::vector<uint8_t>> SampleRows(int width)
 
 TEST(RowScan, BothFormsGiveTheRunsOfThePixels)
 {
-    for (int width : { 0, 1, 2, 63, 64, 65, 127, 128, 129, 200, 333 }) {
+    for (int width : { 0, 1, 2, 63, 64, 65, 127, 128, 129, 192, 200, 256, 257, 333 }) {
         for (const auto& row : SampleRows(width)) {
             for (int x0 : { 0, 1, 5, 63 }) {
                 if (x0 > width)
@@ -78,12 +84,15 @@ TEST(RowScan, BothFormsGiveTheRunsOfThePixels)
                 const std::vector<LyxRun> want = ReadRuns(row.data(), 3, x0, width);
                 EXPECT_EQ(rlc::CountRow(row.data(), x0, width), static_cast<int>(want.size()));
                 EXPECT_EQ(FormRuns(rlc::ScanRowPlain, row.data(), 3, x0, width), want);
+                EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Plain>, row.data(), 3, x0, width), want);
                 if (rlc::HasWideScan()) {
+                    EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide>, row.data(), 3, x0, width), want);
                     EXPECT_EQ(FormRuns(rlc::ScanRowWide, row.data(), 3, x0, width), want);
                     EXPECT_EQ(FormRuns(rlc::ScanRowAhead, row.data(), 3, x0, width, rlc::kScanAhead), want);
                 }
                 if (rlc::HasMaskScan()) {
                     EXPECT_EQ(FormRuns(rlc::ScanRowMask, row.data(), 3, x0, width), want);
+                    EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Mask>, row.data(), 3, x0, width), want);
                 }
             }
         }
@@ -99,10 +108,14 @@ TEST(RowScan, WideFormsReadNothingPastTheRow)
     void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(map, MAP_FAILED);
     ASSERT_EQ(mprotect(static_cast<uint8_t*>(map) + page, page, PROT_NONE), 0);
-    for (int width : { 1, 40, 64, 100 }) {
+    for (int width : { 1, 40, 64, 100, 128, 129, 192 }) {
         uint8_t* row = static_cast<uint8_t*>(map) + page - width;
         std::memset(row, 255, width);
         const std::vector<LyxRun> want { { 0, 0, width - 1 } };
+        EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Mask>, row, 0, 0, width), want);
+        if (rlc::HasWideScan()) {
+            EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide>, row, 0, 0, width), want);
+        }
         if (rlc::HasWideScan()) {
             EXPECT_EQ(FormRuns(rlc::ScanRowWide, row, 0, 0, width), want);
         }
@@ -232,6 +245,24 @@ cv::Mat PixelsAt(int width, const std::vector<std::vector<int>>& columns)
     return m;
 }
 
+// Stretches of rows of the given lengths, alternately of one pixel a row, at a column that moves from
+// row to row, and of noise of 50 %: a band written straight to runs that turns to masks part way.
+cv::Mat SparseThenDense(int width, const std::vector<int>& cuts)
+{
+    std::vector<int> at { 0 };
+    for (int c : cuts)
+        at.push_back(at.back() + c);
+    cv::Mat m = cv::Mat::zeros(at.back(), width, CV_8UC1);
+    for (int y = 0; y < m.rows; ++y)
+        m.at<uint8_t>(y, (37 * y) % width) = 255;
+    for (size_t i = 1; i + 1 < at.size(); i += 2) {
+        if (at[i + 1] > at[i])
+            rlctest::RandomPicture(at[i + 1] - at[i], width, 0.5, static_cast<int>(i))
+                .copyTo(m.rowRange(at[i], at[i + 1]));
+    }
+    return m;
+}
+
 // Every form of the scan the processor has, forced in turn, over frames at each bound the scan
 // chooses by: widths around the word and the eight words the sparse rows are read by, runs per row
 // around the counts where rows are packed and where whole vectors are stored, pixels at row and
@@ -252,6 +283,8 @@ TEST(RowScan, EveryFormScansEveryFrameAsItsPixelsRead)
             PixelsAt(512, { { 511 }, { 0 }, { 511 }, { 0, 511 }, { 448, 511 }, { 0 } }) },
         { "runs per row around the bounds", SpreadPixels(640, { 1, 19, 20, 21, 159, 160, 161, 319, 320, 0, 20, 160 }) },
         { "long runs across words", Stripes(30, 700) },
+        { "rows of few runs, then many, then few again", SparseThenDense(700, { 4, 0, 6, 8, 7, 3 }) },
+        { "rows of many runs, then few", SparseThenDense(700, { 0, 9, 10, 11 }) },
     };
     for (int width : { 1, 2, 63, 64, 65, 127, 129, 511, 512, 575, 576, 577, 640, 641, 1000, 1024 }) {
         frames.emplace_back(
@@ -274,16 +307,24 @@ TEST(RowScan, EveryFormScansEveryFrameAsItsPixelsRead)
                 index.push_back(static_cast<int>(want.size()));
                 most = std::max(most, static_cast<int>(row.size()));
             }
+            const cv::Mat other = rlctest::RandomPicture(image.rows, image.cols, 0.5, 99);
             for (int workers : { 1, 3 }) {
                 SCOPED_TRACE(::testing::Message() << "form " << f << ", " << what << ", " << workers << " workers");
                 // Storage kept from a larger frame, as a record keeps it: its old bytes must not show.
                 std::vector<LyxRun> runs(want.size() + 100, LyxRun(-7, -7, -7));
                 std::vector<int> rowIndex;
                 int maxRuns = -1;
+                // The scan's own buffers kept from another frame of that size, whose masks differ.
+                RLC::GetRuns(other, runs, cv::Rect(0, 0, image.cols, image.rows), rowIndex, maxRuns, workers);
+                runs.assign(want.size() + 100, LyxRun(-7, -7, -7));
                 RLC::GetRuns(image, runs, cv::Rect(0, 0, image.cols, image.rows), rowIndex, maxRuns, workers);
                 EXPECT_EQ(runs, want);
                 EXPECT_EQ(rowIndex, index);
                 EXPECT_EQ(maxRuns, most);
+                // A first frame, whose runs outgrow the storage while they are written.
+                std::vector<LyxRun> fresh;
+                RLC::GetRuns(image, fresh, cv::Rect(0, 0, image.cols, image.rows), rowIndex, maxRuns, workers);
+                EXPECT_EQ(fresh, want);
             }
         }
     }
