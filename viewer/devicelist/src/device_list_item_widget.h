@@ -26,6 +26,7 @@ public:
     void showOpened(DeviceDataTrans::CameraType type);
     void showGrabbing(DeviceDataTrans::CameraType type);
     QString getCurrentCamID() const { return m_camId; }
+    DeviceNameLabel* nameLabel() const { return ui.label_name; }
     // The editor's text; empty while no rename has built the editor.
     QString getEditText() const;
     void changeToEditMode();

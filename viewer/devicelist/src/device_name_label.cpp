@@ -1,6 +1,7 @@
 // The camera row's name label: one measure of its text for both size hints.
 #include "device_name_label.h"
 
+#include <QPainter>
 #include <QPicture>
 #include <QStyle>
 #include <QTextDocument>
@@ -55,4 +56,31 @@ QSize DeviceNameLabel::sizeHint() const
 QSize DeviceNameLabel::minimumSizeHint() const
 {
     return measuresOneLine() ? oneLineSize() : QLabel::minimumSizeHint();
+}
+
+bool DeviceNameLabel::textDrawnByView() const
+{
+    // Selectable texts are drawn by a text control of the label's own; a frame is drawn by the label.
+    const bool selectable = textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return m_drawnByView && isVisible() && !selectable && frameShape() == QFrame::NoFrame && measuresOneLine();
+}
+
+void DeviceNameLabel::drawText(QPainter& painter) const
+{
+    // As a label draws a one-line plain text: its contents, aligned for the text's direction, in the palette and
+    // font it paints with. No style rule matches the name, so the palette is the label's own.
+    const QString shown = text();
+    const Qt::LayoutDirection direction = shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int flags = int(QStyle::visualAlignment(direction, alignment()))
+        | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    painter.setLayoutDirection(layoutDirection());
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(), shown, foregroundRole());
+}
+
+void DeviceNameLabel::paintEvent(QPaintEvent* event)
+{
+    if (!textDrawnByView())
+        QLabel::paintEvent(event);
 }

@@ -17,6 +17,17 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The view the row lies on draws the text, all rows in its one paint: drawn by each label's own paint, a text
+    // costs a pass over every line of the window (the clip of each paint is laid out for the whole window's height).
+    void setTextDrawnByView(bool drawn) { m_drawnByView = drawn; }
+    // True while the view is to draw the text: set so, shown, and a text the label draws as one styled item text.
+    bool textDrawnByView() const;
+    // Draws the text as the label's own paint does, `painter` placed at the label's origin.
+    void drawText(QPainter& painter) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     bool measuresOneLine() const;
     QSize oneLineSize() const;
@@ -24,4 +35,5 @@ private:
     mutable QString m_measuredText;
     mutable QFont m_measuredFont;
     mutable QSize m_textSize; // invalid until the first measure
+    bool m_drawnByView = false;
 };

@@ -102,6 +102,8 @@ QWidget* DeviceTreeWidget::rowWidget(QTreeWidgetItem* item, const QRect& rect)
             if (rect.isValid())
                 widget->setGeometry(rect);
             setItemWidget(item, 0, widget);
+            if (auto* row = qobject_cast<DeviceListItemWidget*>(widget))
+                row->nameLabel()->setTextDrawnByView(true);
         }
     }
     return widget;
@@ -126,6 +128,21 @@ void DeviceTreeWidget::rowsInserted(const QModelIndex& parent, int start, int en
         return;
     }
     QTreeWidget::rowsInserted(parent, start, end);
+}
+
+void DeviceTreeWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QTreeWidget::drawRow(painter, option, index);
+    // The camera's name, below its row widget as the label would have drawn it on top: the row and its label paint
+    // no background.
+    const auto* row = qobject_cast<const DeviceListItemWidget*>(indexWidget(index));
+    const DeviceNameLabel* name = row == nullptr ? nullptr : row->nameLabel();
+    if (name == nullptr || !name->textDrawnByView())
+        return;
+    painter->save();
+    painter->translate(name->mapTo(viewport(), QPoint()));
+    name->drawText(*painter);
+    painter->restore();
 }
 
 void DeviceTreeWidget::updateGeometries()
@@ -176,8 +193,15 @@ void DeviceTreeWidget::buildVisibleRowWidgets()
     const QScopedValueRollback<bool> guard(m_buildingRows, true);
     QList<QPair<QTreeWidgetItem*, QRect>> rows;
     const int bottom = viewport()->height();
-    for (QTreeWidgetItem* item = itemAt(0, 0); item != nullptr; item = itemBelow(item)) {
-        const QRect rect = visualItemRect(item);
+    // A row's place, asked of the view, adds up the heights of every row above it: a row follows the one above
+    // instead, and a sibling of that row has its indentation too.
+    QTreeWidgetItem* above = nullptr;
+    QRect rect;
+    for (QTreeWidgetItem* item = itemAt(0, 0); item != nullptr; above = item, item = itemBelow(item)) {
+        if (above != nullptr && above->parent() == item->parent())
+            rect = QRect(rect.left(), rect.bottom() + 1, rect.width(), rowHeight(indexFromItem(item)));
+        else
+            rect = visualItemRect(item);
         if (rect.top() >= bottom)
             break;
         if (itemWidget(item, 0) == nullptr)

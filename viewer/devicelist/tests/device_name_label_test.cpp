@@ -1,7 +1,9 @@
 // The row's name label answers the size hints a plain label gives, for every text and font it may show.
 #include "device_name_label.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -41,6 +43,12 @@ const QString kTexts[] = {
     "<not a tag(SN3)",
 };
 
+// A case of a table: what it sets on a label.
+template <class Label> struct LabelCase {
+    const char* what;
+    void (*set)(Label&);
+};
+
 TEST(DeviceNameLabel, SizeHintsMatchAPlainLabelForEveryText)
 {
     LabelPair labels;
@@ -71,10 +79,7 @@ TEST(DeviceNameLabel, FontsFromTheWidgetOrAStyleSheetAreMeasured)
 
 TEST(DeviceNameLabel, LabelsLaidOutOtherwiseAnswerAsAPlainLabel)
 {
-    const struct {
-        const char* what;
-        void (*set)(QLabel&);
-    } cases[] = {
+    const LabelCase<QLabel> cases[] = {
         { "rich text", [](QLabel& l) { l.setText("<b>bold</b>(SN1)"); } },
         { "word wrap", [](QLabel& l) { l.setWordWrap(true); } },
         { "indent", [](QLabel& l) { l.setIndent(9); } },
@@ -91,6 +96,93 @@ TEST(DeviceNameLabel, LabelsLaidOutOtherwiseAnswerAsAPlainLabel)
         c.set(labels.plain);
         c.set(labels.name);
         labels.expectSameHints(c.what);
+    }
+}
+
+// What the label paints of itself, on white, and what its text drawn for the view paints.
+struct Drawn {
+    QImage own, forView;
+};
+
+// A shown name label of a row's size.
+struct ShownName {
+    QWidget parent;
+    DeviceNameLabel name { &parent };
+    ShownName()
+    {
+        name.setGeometry(0, 0, 220, 30);
+        name.setText("Left(SN1234)");
+    }
+};
+
+Drawn drawBothWays(DeviceNameLabel& name)
+{
+    const auto blank = [&name] {
+        QImage image(name.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        return image;
+    };
+    Drawn drawn { blank(), blank() };
+    name.setTextDrawnByView(false);
+    name.render(&drawn.own, QPoint(), QRegion(), QWidget::RenderFlags());
+    name.setTextDrawnByView(true);
+    // The label leaves its text out of its own paint then.
+    name.render(&drawn.forView, QPoint(), QRegion(), QWidget::RenderFlags());
+    EXPECT_EQ(drawn.forView, blank());
+    QPainter painter(&drawn.forView);
+    name.drawText(painter);
+    return drawn;
+}
+
+TEST(DeviceNameLabel, TextDrawnForTheViewIsTheLabelsOwnToThePixel)
+{
+    const LabelCase<DeviceNameLabel> cases[] = {
+        { "plain", [](DeviceNameLabel&) {} },
+        { "right to left", [](DeviceNameLabel& l) { l.setText(QString::fromUtf8("كاميرا(SN5)")); } },
+        { "Chinese", [](DeviceNameLabel& l) { l.setText(QString::fromUtf8("相机一号(SN77)")); } },
+        { "wider than the label", [](DeviceNameLabel& l) { l.setText(QString(60, 'W')); } },
+        { "disabled", [](DeviceNameLabel& l) { l.setEnabled(false); } },
+        { "right aligned", [](DeviceNameLabel& l) { l.setAlignment(Qt::AlignRight | Qt::AlignBottom); } },
+        { "contents margins", [](DeviceNameLabel& l) { l.setContentsMargins(7, 3, 0, 5); } },
+        { "own colour",
+            [](DeviceNameLabel& l) {
+                QPalette palette = l.palette();
+                palette.setColor(QPalette::WindowText, Qt::darkRed);
+                l.setPalette(palette);
+            } },
+        { "style sheet font", [](DeviceNameLabel& l) { l.parentWidget()->setStyleSheet("QLabel{font-size: 19px;}"); } },
+        { "right to left layout", [](DeviceNameLabel& l) { l.setLayoutDirection(Qt::RightToLeft); } },
+    };
+    for (const auto& c : cases) {
+        ShownName shown;
+        DeviceNameLabel& name = shown.name;
+        c.set(name);
+        shown.parent.show();
+        ASSERT_TRUE(name.isVisible());
+        const Drawn drawn = drawBothWays(name);
+        EXPECT_TRUE(name.textDrawnByView()) << c.what;
+        EXPECT_EQ(drawn.forView, drawn.own) << c.what;
+    }
+}
+
+TEST(DeviceNameLabel, TextsTheLabelDrawsOtherwiseStayItsOwn)
+{
+    const LabelCase<DeviceNameLabel> cases[] = {
+        { "rich text", [](DeviceNameLabel& l) { l.setText("<b>bold</b>(SN1)"); } },
+        { "selectable", [](DeviceNameLabel& l) { l.setTextInteractionFlags(Qt::TextSelectableByMouse); } },
+        { "framed", [](DeviceNameLabel& l) { l.setFrameShape(QFrame::Box); } },
+        { "word wrap", [](DeviceNameLabel& l) { l.setWordWrap(true); } },
+        { "two lines", [](DeviceNameLabel& l) { l.setText("two\nlines"); } },
+        { "hidden", [](DeviceNameLabel& l) { l.hide(); } },
+        { "not asked", [](DeviceNameLabel& l) { l.setTextDrawnByView(false); } },
+    };
+    for (const auto& c : cases) {
+        ShownName shown;
+        DeviceNameLabel& name = shown.name;
+        name.setTextDrawnByView(true);
+        shown.parent.show();
+        c.set(name);
+        EXPECT_FALSE(name.textDrawnByView()) << c.what;
     }
 }
 

@@ -1,6 +1,7 @@
 // The device list container as a real window with cards and cameras in every state, for review.
 #include "batch_ip_config_dlg.h"
 #include "device_list_item_widget.h"
+#include "device_list_widget.h"
 #include "devicelist/scan_camera_widget.h"
 #include "dialogkit/cmessagebox.h"
 #include "fake_device_list_service.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -51,6 +53,36 @@ TEST(DeviceListScreenshots, ContainerWithDevices)
     s.cameraInfo[{ "Right(SN1235)", 32 }] = "192.168.1.20", s.cameraInfo[{ "Right(SN1235)", 36 }] = "Maker";
     s.SetFocus(ZuvozaVuv3::FOCUS_CAMERA, "Right(SN1235)");
     EXPECT_FALSE(lyx::guitest::saveScreenshot(container, "devicelist_details").isEmpty());
+}
+
+// Many cameras in every state on four adapters, in a side pane: its first rows, and its last ones scrolled to.
+TEST(DeviceListScreenshots, ManyCameras)
+{
+    for (const int cameras : { 64, 256 }) {
+        FakeDeviceListService s;
+        std::vector<std::string> cards, cams;
+        for (int c = 0; c < 4; ++c) {
+            cards.push_back("en" + std::to_string(c) + "[192.168." + std::to_string(c) + ".1]");
+            s.card(cards.back(), "1");
+        }
+        const char* states[] = { "00011", "00001", "10011", "01011", "11111" };
+        for (int i = 0; i < cameras; ++i) {
+            cams.push_back("Cam" + std::to_string(i) + "(SN" + std::to_string(1000 + i) + ")");
+            s.camera(cams.back(), cards[size_t(i % 4)], i % 7 == 3 ? "1" : "0", states[i % 5]);
+        }
+        DeviceListWidget list(s, nullptr);
+        list.resize(320, 900);
+        list.show();
+        s.deviceList(0, cards, cams);
+        const QString name = QString("devicelist_%1_cameras").arg(cameras);
+        EXPECT_FALSE(lyx::guitest::saveScreenshot(list, name).isEmpty());
+        // A name that changes while shown is painted anew where it stands.
+        s.cameraInfo[{ cams[4], 0 }] = "Renamed camera(SN1004)";
+        s.deviceList(1, {}, { cams[4] });
+        EXPECT_FALSE(lyx::guitest::saveScreenshot(list, name + "_renamed").isEmpty());
+        list.tree()->verticalScrollBar()->setValue(list.tree()->verticalScrollBar()->maximum());
+        EXPECT_FALSE(lyx::guitest::saveScreenshot(list, name + "_end").isEmpty());
+    }
 }
 
 FakeDeviceListService adapterWithCameras()

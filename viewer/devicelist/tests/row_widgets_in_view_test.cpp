@@ -238,4 +238,31 @@ TEST_F(RowsInView, TheViewPaintsItsBackdropButADraggedRowsImageLeavesItOut)
     EXPECT_TRUE(icon);
 }
 
+// The view draws the names of its rows in its own paint; the list looks as when each label drew its own, with a
+// row hovered (its buttons narrow the name), one being renamed (its name hidden) and one disabled, and in the image a
+// dragged row carries.
+TEST_F(RowsInView, TheViewDrawsTheNamesAsTheRowsOwnLabelsWould)
+{
+    fill();
+    QCoreApplication::processEvents();
+    DeviceTreeWidget* tree = list->tree();
+    hover(built(cam(1)));
+    tree->setItemEditMode(item(cam(2)));
+    built(cam(3))->setEnabled(false);
+    QCoreApplication::processEvents();
+    const QRect row = tree->visualItemRect(item(cam(0))).translated(tree->viewport()->pos());
+    const auto shots = [&] { return std::pair { tree->grab().toImage(), tree->rowImage(row).toImage() }; };
+    const auto byView = shots();
+    int names = 0;
+    for (auto* widget : tree->findChildren<DeviceListItemWidget*>()) {
+        names += widget->nameLabel()->textDrawnByView();
+        widget->nameLabel()->setTextDrawnByView(false);
+    }
+    EXPECT_GE(names, 3);
+    EXPECT_FALSE(built(cam(2))->nameLabel()->isVisible());
+    const auto byLabels = shots();
+    EXPECT_EQ(byView.first, byLabels.first);
+    EXPECT_EQ(byView.second, byLabels.second);
+}
+
 } // namespace
