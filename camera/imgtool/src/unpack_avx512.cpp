@@ -126,17 +126,42 @@ LYX_AVX512 inline void part_step(const std::uint8_t* p, std::uint64_t left, std:
     _mm512_mask_storeu_epi8(out, keep, convert<GigE, Depth, High>(a, b));
 }
 
-// The full steps from sample i on whose second load stays inside the data; returns the sample after the last.
-// Streamed, the stores go around the caches (the output 64-byte aligned).
+// The `Bytes` source bytes of a full step from p: the first 64 in a, the rest in b (its other bytes zero). 256- and
+// 128-bit loads: a 512-bit one crosses a cache line almost every time, and 512-bit loads measured 10-25 % slower than
+// these on frames beyond the L2 cache.
+LYX_AVX512 inline __m128i load128(const std::uint8_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+LYX_AVX512 inline __m256i load256(const std::uint8_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+template <unsigned Bytes> LYX_AVX512 inline void load_step(const std::uint8_t* p, __m512i& a, __m512i& b)
+{
+    a = _mm512_mask_broadcast_i64x4(_mm512_castsi256_si512(load256(p)), 0xF0, load256(p + 32));
+    if constexpr (Bytes == 80)
+        b = _mm512_maskz_broadcast_i32x4(0x000F, load128(p + 64));
+    else if constexpr (Bytes == 96)
+        b = _mm512_maskz_broadcast_i64x4(0x0F, load256(p + 64));
+    else
+        b = _mm512_inserti32x4(_mm512_maskz_broadcast_i64x4(0x0F, load256(p + 64)), load128(p + 96), 2);
+}
+
+// The full steps from sample i on; returns the sample after the last. Streamed, the stores go around the caches (the
+// output 64-byte aligned). No software prefetch: with the hardware prefetcher alone the loop measured 5-15 % faster,
+// streamed or not.
 template <bool GigE, unsigned Depth, bool High, bool Stream>
 LYX_AVX512 std::uint64_t full_steps(
     const std::uint8_t* src, std::uint64_t i, std::uint64_t whole, std::uint64_t total, std::uint8_t* dst)
 {
     constexpr std::uint64_t bytes = step_bytes<GigE, Depth>;
-    for (; i + 64 <= whole && i / 4 * (bytes / 16) + 128 <= total; i += 64) {
-        const std::uint8_t* p = src + i / 4 * (bytes / 16);
-        prefetch_ahead(p);
-        const __m512i out = convert<GigE, Depth, High>(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 64));
+    for (; i + 64 <= whole && i / 4 * (bytes / 16) + bytes <= total; i += 64) {
+        __m512i a, b;
+        load_step<bytes>(src + i / 4 * (bytes / 16), a, b);
+        const __m512i out = convert<GigE, Depth, High>(a, b);
         if constexpr (Stream)
             _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i), out);
         else
