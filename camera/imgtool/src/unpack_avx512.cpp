@@ -150,23 +150,34 @@ template <unsigned Bytes> LYX_AVX512 inline void load_step(const std::uint8_t* p
         b = _mm512_inserti32x4(_mm512_maskz_broadcast_i64x4(0x0F, load256(p + 64)), load128(p + 96), 2);
 }
 
-// The full steps from sample i on; returns the sample after the last. Streamed, the stores go around the caches (the
-// output 64-byte aligned). No software prefetch: with the hardware prefetcher alone the loop measured 5-15 % faster,
-// streamed or not.
+// One full step from p: 64 results to out. Streamed, the store goes around the caches (out 64-byte aligned).
+template <bool GigE, unsigned Depth, bool High, bool Stream>
+LYX_AVX512 inline void full_step(const std::uint8_t* p, std::uint8_t* out)
+{
+    __m512i a, b;
+    load_step<step_bytes<GigE, Depth>>(p, a, b);
+    const __m512i r = convert<GigE, Depth, High>(a, b);
+    if constexpr (Stream)
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(out), r);
+    else
+        _mm512_storeu_si512(out, r);
+}
+
+// The full steps from sample i on; returns the sample after the last. Two steps a turn: that measured 5-15 % faster
+// than one beyond the L2 cache (four, slower again). No software prefetch: with the hardware prefetcher alone the
+// loop measured 5-15 % faster, streamed or not.
 template <bool GigE, unsigned Depth, bool High, bool Stream>
 LYX_AVX512 std::uint64_t full_steps(
     const std::uint8_t* src, std::uint64_t i, std::uint64_t whole, std::uint64_t total, std::uint8_t* dst)
 {
     constexpr std::uint64_t bytes = step_bytes<GigE, Depth>;
-    for (; i + 64 <= whole && i / 4 * (bytes / 16) + bytes <= total; i += 64) {
-        __m512i a, b;
-        load_step<bytes>(src + i / 4 * (bytes / 16), a, b);
-        const __m512i out = convert<GigE, Depth, High>(a, b);
-        if constexpr (Stream)
-            _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i), out);
-        else
-            _mm512_storeu_si512(dst + i, out);
+    for (; i + 128 <= whole && i / 4 * (bytes / 16) + 2 * bytes <= total; i += 128) {
+        const std::uint8_t* p = src + i / 4 * (bytes / 16);
+        full_step<GigE, Depth, High, Stream>(p, dst + i);
+        full_step<GigE, Depth, High, Stream>(p + bytes, dst + i + 64);
     }
+    for (; i + 64 <= whole && i / 4 * (bytes / 16) + bytes <= total; i += 64)
+        full_step<GigE, Depth, High, Stream>(src + i / 4 * (bytes / 16), dst + i);
     return i;
 }
 
