@@ -170,8 +170,9 @@ LYX_AVX512 inline void full_step(const std::uint8_t* p, std::uint8_t* out)
 }
 
 // The full steps from sample i on whose loads stay inside the data; returns the sample after the last. Two steps a
-// turn: that measured 5-15 % faster than one beyond the L2 cache (four, slower again). No software prefetch: with the
-// hardware prefetcher alone the loop measured 5-15 % faster, streamed or not.
+// turn: that measured 5-15 % faster than one beyond the L2 cache (four, slower again). Streamed, the turn asks for the
+// source lines 256 bytes ahead: at 5472x3648 that measured 3-10 % faster than the hardware prefetcher alone (as fast
+// at 2448x2048; 512 bytes and more ahead, slower). The plain loops go without, which measured faster.
 template <bool GigE, unsigned Depth, bool High, bool Wide, bool Stream>
 LYX_AVX512 std::uint64_t full_steps(
     const std::uint8_t* src, std::uint64_t i, std::uint64_t whole, std::uint64_t total, std::uint8_t* dst)
@@ -180,6 +181,10 @@ LYX_AVX512 std::uint64_t full_steps(
     constexpr std::uint64_t reach = Wide ? 128 : bytes; // read by a step from its start
     for (; i + 128 <= whole && i / 4 * (bytes / 16) + bytes + reach <= total; i += 128) {
         const std::uint8_t* p = src + i / 4 * (bytes / 16);
+        if constexpr (Stream) {
+            for (unsigned at = 0; at < 2 * bytes; at += 64)
+                _mm_prefetch(reinterpret_cast<const char*>(p) + 256 + at, _MM_HINT_T0);
+        }
         full_step<GigE, Depth, High, Wide, Stream>(p, dst + i);
         full_step<GigE, Depth, High, Wide, Stream>(p + bytes, dst + i + 64);
     }
