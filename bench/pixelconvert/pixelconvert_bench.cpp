@@ -17,6 +17,7 @@
 #include <opencv2/imgproc.hpp>
 #include <random>
 #include <string>
+#include <string_view>
 #include <tbb/task_arena.h>
 #include <utility>
 #include <vector>
@@ -174,28 +175,31 @@ void unpack_vs_memcpy(benchmark::State& state, const char* src_name, std::uint64
         [&] { std::memcpy(ref.data(), other.data(), out_bytes); }, width, height);
 }
 
-// The SSE4.1 kernels that processors without AVX2 run, through this program's own copy of the unpackers.
-void sse41_vs_memcpy(benchmark::State& state, const char* src_name, lyx::imgtool::Layout layout, unsigned depth)
+// The kernels that processors without AVX-512 (AVX2) or without AVX2 (SSE4.1) run, through this program's own copy
+// of the unpackers with the wider kernels capped.
+void capped_vs_memcpy(benchmark::State& state, const char* src_name, lyx::imgtool::Layout layout, unsigned depth,
+    lyx::imgtool::simd::Level cap, int width, int height)
 {
     using lyx::imgtool::simd::Level;
-    const std::size_t src_bytes
-        = lyx::imgtool::simd::whole_group_bytes(layout == lyx::imgtool::Layout::GigE, depth, kN);
+    const std::uint64_t n = std::uint64_t { static_cast<unsigned>(width) } * static_cast<unsigned>(height);
+    const std::size_t src_bytes = lyx::imgtool::simd::whole_group_bytes(layout == lyx::imgtool::Layout::GigE, depth, n);
     const auto in = random_bytes(src_bytes);
-    const auto other = random_bytes(kN);
-    std::vector<std::uint8_t> out(kN), ref(kN);
-    lyx::imgtool::simd::cap_unpack_level(Level::Sse41);
-    if (lyx::imgtool::simd::unpack_level() != Level::Sse41) {
+    const auto other = random_bytes(n);
+    std::vector<std::uint8_t> out(n), ref(n);
+    lyx::imgtool::simd::cap_unpack_level(cap);
+    if (lyx::imgtool::simd::unpack_level() != cap) {
         lyx::imgtool::simd::cap_unpack_level(Level::Avx512);
-        state.SkipWithError("no SSE4.1");
+        state.SkipWithError(cap == Level::Avx2 ? "no AVX2" : "no SSE4.1");
         return;
     }
     compare(
-        state, std::string(src_name) + " to Mono8, SSE4.1", "memcpy of the output", kGoalTo8,
+        state, std::string(src_name) + " to Mono8, " + (cap == Level::Avx2 ? "AVX2" : "SSE4.1"), "memcpy of the output",
+        kGoalTo8,
         [&] {
-            if (!lyx::imgtool::unpack(layout, depth, in.data(), kN, out.data(), lyx::imgtool::Bits::High))
+            if (!lyx::imgtool::unpack(layout, depth, in.data(), n, out.data(), lyx::imgtool::Bits::High))
                 std::abort();
         },
-        [&] { std::memcpy(ref.data(), other.data(), kN); });
+        [&] { std::memcpy(ref.data(), other.data(), n); }, width, height);
     lyx::imgtool::simd::cap_unpack_level(Level::Avx512);
 }
 
@@ -207,9 +211,9 @@ struct UnpackCase {
     int width, height;
 };
 // To Mono16 and Mono8 at 2448x2048; to Mono8 at 5472x3648, the largest sensor served, whose frames no cache holds,
-// at 640x480, whose output the L2 cache holds (the 512-bit kernels' share, where the processor has them), and at
-// 16384x8192, whose 128 MiB output is past the C library's streaming threshold on a machine whose shared cache is
-// under 512 MiB: there memcpy's stores bypass the caches, and so do the unpackers'.
+// at 640x480, whose output the L2 cache holds (plain stores), and at 16384x8192, whose 128 MiB output is past the C
+// library's streaming threshold on a machine whose shared cache is under 512 MiB: there memcpy's stores bypass the
+// caches too. The unpackers stream from 4 MiB of output on.
 constexpr UnpackCase kUnpackCases[] = {
     { "Mono12Packed", 0x010C0006, 12, kMono16, kW, kH },
     { "Mono10p", 0x010A0046, 10, kMono16, kW, kH },
@@ -230,14 +234,16 @@ constexpr UnpackCase kUnpackCases[] = {
     { "Mono14p", 0x010E0104, 14, kMono8, 16384, 8192 },
 };
 
-struct Sse41Case {
+struct CappedCase {
     const char* name;
     lyx::imgtool::Layout layout;
     unsigned depth;
 };
-constexpr Sse41Case kSse41Cases[] = {
+constexpr CappedCase kPackedMono[] = {
+    { "Mono10Packed", lyx::imgtool::Layout::GigE, 10 },
     { "Mono12Packed", lyx::imgtool::Layout::GigE, 12 },
     { "Mono10p", lyx::imgtool::Layout::LsbP, 10 },
+    { "Mono12p", lyx::imgtool::Layout::LsbP, 12 },
     { "Mono14p", lyx::imgtool::Layout::LsbP, 14 },
 };
 
@@ -275,10 +281,25 @@ void register_unpackers()
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
-    for (const Sse41Case& c : kSse41Cases) {
+    // AVX2 for every packing at both sizes; SSE4.1 at 2448x2048 for one packing of each layout and depth kind.
+    using lyx::imgtool::simd::Level;
+    for (const CappedCase& c : kPackedMono) {
+        for (const auto& [w, h] : { std::pair { kW, kH }, std::pair { 5472, 3648 } }) {
+            const std::string name = std::string("BM_") + c.name + "_to_Mono8_" + std::to_string(w) + "x"
+                + std::to_string(h) + "_AVX2_vs_memcpy";
+            benchmark::RegisterBenchmark(name.c_str(),
+                [c, w, h](
+                    benchmark::State& state) { capped_vs_memcpy(state, c.name, c.layout, c.depth, Level::Avx2, w, h); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    for (const CappedCase& c : kPackedMono) {
+        if (std::string_view(c.name) == "Mono10Packed" || std::string_view(c.name) == "Mono12p")
+            continue;
         const std::string name = std::string("BM_") + c.name + "_to_Mono8_SSE41_vs_memcpy";
-        benchmark::RegisterBenchmark(
-            name.c_str(), [c](benchmark::State& state) { sse41_vs_memcpy(state, c.name, c.layout, c.depth); })
+        benchmark::RegisterBenchmark(name.c_str(),
+            [c](benchmark::State& state) { capped_vs_memcpy(state, c.name, c.layout, c.depth, Level::Sse41, kW, kH); })
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }

@@ -17,8 +17,8 @@ bool have_avx2();
 // Whether it runs the AVX-512 kernels: byte and word instructions and the byte permutes (VBMI).
 bool have_avx512();
 
-// Asks for the source bytes 4 KiB ahead of a packed read: without it the 512-bit loop, streamed above all, falls
-// behind a copy's pace on a busy memory bus, and 2 KiB ahead still waits on memory there. The plain 256-bit loops
+// Asks for the source bytes 4 KiB ahead of a packed read, for the 128-bit loops and the streamed 256-bit one: without
+// it the streamed loop falls behind a copy's pace on a busy memory bus. The plain 256-bit loops and the 512-bit ones
 // measured faster with the hardware prefetcher alone and go without. A prefetch never faults, past the data or not.
 inline void prefetch_ahead(const std::uint8_t* p)
 {

@@ -126,24 +126,76 @@ LYX_AVX512 inline void part_step(const std::uint8_t* p, std::uint64_t left, std:
     _mm512_mask_storeu_epi8(out, keep, convert<GigE, Depth, High>(a, b));
 }
 
-// The full steps from sample i on whose second load stays inside the data; returns the sample after the last.
-// Streamed, the stores go around the caches (the output 64-byte aligned).
-template <bool GigE, unsigned Depth, bool High, bool Stream>
+// The `Bytes` source bytes of a full step from p: the first 64 in a, the rest in b (its other bytes zero). 256- and
+// 128-bit loads: a 512-bit one crosses a cache line almost every time, and 512-bit loads measured 10-25 % slower than
+// these on frames beyond the L2 cache.
+LYX_AVX512 inline __m128i load128(const std::uint8_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+LYX_AVX512 inline __m256i load256(const std::uint8_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+template <unsigned Bytes> LYX_AVX512 inline void load_step(const std::uint8_t* p, __m512i& a, __m512i& b)
+{
+    a = _mm512_mask_broadcast_i64x4(_mm512_castsi256_si512(load256(p)), 0xF0, load256(p + 32));
+    if constexpr (Bytes == 80)
+        b = _mm512_maskz_broadcast_i32x4(0x000F, load128(p + 64));
+    else if constexpr (Bytes == 96)
+        b = _mm512_maskz_broadcast_i64x4(0x0F, load256(p + 64));
+    else
+        b = _mm512_inserti32x4(_mm512_maskz_broadcast_i64x4(0x0F, load256(p + 64)), load128(p + 96), 2);
+}
+
+// One full step from p: 64 results to out. Wide: two 512-bit loads, reading 128 bytes from p (faster while the data
+// sit in the L2 cache). Streamed, the store goes around the caches (out 64-byte aligned).
+template <bool GigE, unsigned Depth, bool High, bool Wide, bool Stream>
+LYX_AVX512 inline void full_step(const std::uint8_t* p, std::uint8_t* out)
+{
+    __m512i a, b;
+    if constexpr (Wide) {
+        a = _mm512_loadu_si512(p);
+        b = _mm512_loadu_si512(p + 64);
+    } else {
+        load_step<step_bytes<GigE, Depth>>(p, a, b);
+    }
+    const __m512i r = convert<GigE, Depth, High>(a, b);
+    if constexpr (Stream)
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(out), r);
+    else
+        _mm512_storeu_si512(out, r);
+}
+
+// The full steps from sample i on whose loads stay inside the data; returns the sample after the last. Two steps a
+// turn: that measured 5-15 % faster than one beyond the L2 cache (four, slower again). Streamed, the turn asks for the
+// source lines 256 bytes ahead: at 5472x3648 that measured 3-10 % faster than the hardware prefetcher alone (as fast
+// at 2448x2048; 512 bytes and more ahead, slower). The plain loops go without, which measured faster.
+template <bool GigE, unsigned Depth, bool High, bool Wide, bool Stream>
 LYX_AVX512 std::uint64_t full_steps(
     const std::uint8_t* src, std::uint64_t i, std::uint64_t whole, std::uint64_t total, std::uint8_t* dst)
 {
     constexpr std::uint64_t bytes = step_bytes<GigE, Depth>;
-    for (; i + 64 <= whole && i / 4 * (bytes / 16) + 128 <= total; i += 64) {
+    constexpr std::uint64_t reach = Wide ? 128 : bytes; // read by a step from its start
+    for (; i + 128 <= whole && i / 4 * (bytes / 16) + bytes + reach <= total; i += 128) {
         const std::uint8_t* p = src + i / 4 * (bytes / 16);
-        prefetch_ahead(p);
-        const __m512i out = convert<GigE, Depth, High>(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 64));
-        if constexpr (Stream)
-            _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + i), out);
-        else
-            _mm512_storeu_si512(dst + i, out);
+        if constexpr (Stream) {
+            for (unsigned at = 0; at < 2 * bytes; at += 64)
+                _mm_prefetch(reinterpret_cast<const char*>(p) + 256 + at, _MM_HINT_T0);
+        }
+        full_step<GigE, Depth, High, Wide, Stream>(p, dst + i);
+        full_step<GigE, Depth, High, Wide, Stream>(p + bytes, dst + i + 64);
     }
+    for (; i + 64 <= whole && i / 4 * (bytes / 16) + reach <= total; i += 64)
+        full_step<GigE, Depth, High, Wide, Stream>(src + i / 4 * (bytes / 16), dst + i);
     return i;
 }
+
+// Outputs below this many bytes take the wide loads: about what the L2 cache holds. At 640x480 those measured 10-25 %
+// faster than the narrower ones, from 1280x1024 on 5-40 % slower.
+constexpr std::uint64_t kWideLoadsBelow = std::uint64_t { 1 } << 20;
 
 // Every whole group: masked steps up to the output's first 64-byte boundary and after the last full step, plain
 // loads and stores between (masked loads cost more on a busy memory bus).
@@ -161,11 +213,13 @@ LYX_AVX512 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, std
         part_step<GigE, Depth, High>(src, total, dst, head);
     std::uint64_t i = head;
     if (stream && reinterpret_cast<std::uintptr_t>(dst + i) % 64 == 0) {
-        i = full_steps<GigE, Depth, High, true>(src, i, whole, total, dst);
+        i = full_steps<GigE, Depth, High, false, true>(src, i, whole, total, dst);
         // Streamed stores are weakly ordered: all of them land before the caller can hand the frame on.
         _mm_sfence();
+    } else if (whole < kWideLoadsBelow) {
+        i = full_steps<GigE, Depth, High, true, false>(src, i, whole, total, dst);
     } else {
-        i = full_steps<GigE, Depth, High, false>(src, i, whole, total, dst);
+        i = full_steps<GigE, Depth, High, false, false>(src, i, whole, total, dst);
     }
     for (; i < whole; i += 64)
         part_step<GigE, Depth, High>(src + at(i), total - at(i), dst + i, whole - i);

@@ -16,12 +16,15 @@ namespace {
 
 std::atomic<Level> g_cap { Level::Avx512 };
 
-// The C library's memcpy streams its stores around the caches from a quarter of the shared cache on (glibc's
-// non-temporal threshold); the unpackers do the same from the same output size. None without a known cache size.
+// Byte outputs from 4 MiB on take streamed stores, or from a quarter of the shared cache where that is less (the C
+// library's memcpy streams from there): at 2448x2048 and beyond such a frame leaves a core's share of the caches either
+// way, and streamed stores measured 5-15 % faster there than plain ones (and slower at 1920x1080).
+constexpr std::uint64_t kStreamFrom = std::uint64_t { 4 } << 20;
+
 std::uint64_t default_stream_threshold()
 {
     const long l3 = sysconf(_SC_LEVEL3_CACHE_SIZE);
-    return l3 > 0 ? static_cast<std::uint64_t>(l3) / 4 : ~std::uint64_t { 0 };
+    return l3 > 0 ? std::min(static_cast<std::uint64_t>(l3) / 4, kStreamFrom) : kStreamFrom;
 }
 
 std::atomic<std::uint64_t>& stream_threshold_value()
@@ -29,10 +32,6 @@ std::atomic<std::uint64_t>& stream_threshold_value()
     static std::atomic<std::uint64_t> bytes { default_stream_threshold() };
     return bytes;
 }
-
-// The most samples the 512-bit kernels take: about what the L2 cache holds of the output. Beyond it the bytes from
-// memory set the pace, and the 256-bit loop measured faster there on a shared machine.
-constexpr std::uint64_t kWideLimit = std::uint64_t { 1 } << 20;
 
 // Eight sample values (depth bits each) from the bytes at p.
 // LSB-first samples left-aligned in their 16-bit lanes (bits above the sample shifted out).
@@ -138,12 +137,12 @@ std::uint64_t pick(bool gige, unsigned depth, const std::uint8_t* src, std::uint
     const Level level = unpack_level();
     if (level == Level::Scalar)
         return 0;
-    // The 512-bit kernels do the whole of their packings (to bytes); the 256-bit loop leaves its tail to the 128-bit
-    // one. Streamed, the 512-bit kernels' full-line stores serve at any size.
+    // The 512-bit kernels do the whole of their packings (to bytes) at every size; the 256-bit loop leaves its tail to
+    // the 128-bit one.
     std::uint64_t start = 0;
     if constexpr (sizeof(Out) == 1) {
         const bool stream = n >= stream_threshold();
-        if (level >= Level::Avx512 && (n <= kWideLimit || stream))
+        if (level >= Level::Avx512)
             return avx512::unpack_wide(gige, depth, src, n, dst, high, stream);
         if (level >= Level::Avx2)
             start = avx2::unpack_wide(gige, depth, src, n, dst, high, stream);

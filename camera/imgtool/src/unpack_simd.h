@@ -22,9 +22,8 @@ Level unpack_level();
 // Caps the kernels unpack_bulk uses from the next call on, so that tests can run every path.
 void cap_unpack_level(Level cap);
 
-// The output bytes from which unpack_bulk's byte stores bypass the caches, as the C library's memcpy does for a
-// copy that large: such a frame leaves the caches either way. Settable so that tests can run the streamed path;
-// reset restores the machine's own.
+// The output bytes from which unpack_bulk's byte stores bypass the caches: a frame that large leaves a core's share of
+// the caches either way. Settable so that tests can run the streamed path; reset restores the default.
 std::uint64_t stream_threshold();
 void set_stream_threshold(std::uint64_t bytes);
 void reset_stream_threshold();

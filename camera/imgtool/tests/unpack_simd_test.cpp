@@ -56,7 +56,7 @@ constexpr Packing kPackings[] = {
 constexpr std::uint64_t kFrame = 2448u * 2048u;
 
 // Every count from none up to four 64-sample steps and a bit (each width's step +-1 and every odd tail among
-// them), then rows and frames with every kind of tail, and either side of the most samples the widest kernels take.
+// them), then rows and frames with every kind of tail, and a full frame, which takes the streamed stores.
 std::vector<std::uint64_t> Counts()
 {
     std::vector<std::uint64_t> counts;
