@@ -19,6 +19,14 @@ public:
     int getIndex(QLineEdit* field) const;
     QLineEdit* field(int index) const { return m_fields[size_t(index)]; }
 
+    // Why the last key or paste was not taken, in the user's words; empty once the user has deleted or
+    // replaced text since, or a whole address has come in. What is shown then is not what was typed, so
+    // nothing may be sent from it.
+    QString refusal() const { return m_refusal; }
+
+signals:
+    void inputRefused(const QString& reason);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -26,6 +34,11 @@ protected:
 
 private:
     void focusField(int index, bool selectAll, int cursor);
+    void refuse(const QString& reason);
+    void paste(QLineEdit* field, const QString& text);
 
     std::array<QLineEdit*, 4> m_fields {};
+    QString m_refusal;
+    // The field the focus moved to after three digits, until the next key: a "." there ends the octet just typed.
+    int m_advancedTo = -1;
 };

@@ -21,9 +21,16 @@ QString formatIpv4(uint32_t address);
 // A mask whose ones all stand left of its zeros.
 bool isContiguousMask(const QString& text);
 
+// Why the text is not four numbers from 0 to 255 (`incomplete` when a number is missing), empty when it is.
+QString addressTextProblem(const QString& text, const QString& incomplete);
+
 // Why no device can live at the address under the (contiguous) mask, empty when one can: this network,
 // loopback, multicast, reserved, limited broadcast, or the network or broadcast address of its subnet.
 QString unusableHostAddress(const QString& ip, const QString& mask);
+// Why the text cannot be the camera's mask, empty when it can.
+QString unusableMask(const QString& mask);
+// Why the camera cannot use the gateway beside a usable address and mask, empty when it can (0.0.0.0: none).
+QString unusableGateway(const QString& gateway, const QString& ip, const QString& mask);
 
 // One adapter of a batch run: its own address and the cameras behind it, in order.
 struct BatchAdapter {

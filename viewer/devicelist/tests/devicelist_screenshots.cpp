@@ -7,6 +7,7 @@
 #include "guitest/interface_checks.h"
 #include "guitest/screenshot.h"
 #include "ip_config_dlg.h"
+#include "ip_config_widget.h"
 #include "ip_input.h"
 #include "ip_rules.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -239,6 +241,46 @@ TEST(DeviceListScreenshots, IpDialogMessagesShowTheirWholeTexts)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             delete dialog.data();
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A refused entry as the user sees it: the reason under the fields while typing, and the box on Enter.
+TEST(DeviceListScreenshots, IpConfigDialogShowsARefusal)
+{
+    for (const bool chinese : { false, true }) {
+        SCOPED_TRACE(chinese ? "zh" : "en");
+        std::unique_ptr<lyx::guitest::ChineseTranslation> zh;
+        if (chinese) {
+            zh = std::make_unique<lyx::guitest::ChineseTranslation>();
+            ASSERT_TRUE(zh->loaded());
+        }
+        FakeDeviceListService s = adapterWithCameras();
+        QPointer<IpConfigDlg> dialog = new IpConfigDlg(s, "Far(SN9)", nullptr);
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        auto* ip = dialog->findChild<IPInput*>("lineEdit_ip");
+        ip->field(3)->setFocus();
+        ip->field(3)->selectAll();
+        for (QChar c : QString("2-5")) {
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(dialog->form()->shownRefusal().isEmpty());
+        EXPECT_TRUE(lyx::guitest::clippedTexts(*dialog).isEmpty()) << asLines(lyx::guitest::clippedTexts(*dialog));
+        const QString prefix = chinese ? "devicelist_zh_ip_config_" : "devicelist_ip_config_";
+        EXPECT_FALSE(lyx::guitest::saveScreenshot(*dialog, prefix + "refused_key").isEmpty());
+        BoxWatch watch([&](QDialog& box) {
+            EXPECT_TRUE(lyx::guitest::clippedTexts(box).isEmpty()) << asLines(lyx::guitest::clippedTexts(box));
+            EXPECT_FALSE(lyx::guitest::saveScreenshot(box, prefix + "refused_box").isEmpty());
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(watch.seen, 1);
+        EXPECT_TRUE(s.calls.empty());
+        delete dialog.data();
     }
 }
 

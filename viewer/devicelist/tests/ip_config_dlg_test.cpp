@@ -2,6 +2,7 @@
 #include "batch_ip_config_dlg.h"
 #include "busy_tip.h"
 #include "fake_device_list_service.h"
+#include "guitest/interface_checks.h"
 #include "ip_config_dlg.h"
 #include "ip_config_widget.h"
 #include "ip_input.h"
@@ -9,11 +10,14 @@
 #include "modal_answerer.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTest>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -201,6 +205,307 @@ TEST_F(IpDialogs, OkPathsThatKeepTheDialogOpenOrWarn)
         }
         delete d.data();
     }
+}
+
+// How the entry leaves the field: a key, a click, or the dialog's end.
+enum class Leave { Enter, Ok, Tab, ClickElsewhere, Cancel, TitleClose, Escape };
+const char* nameOf(Leave l)
+{
+    const char* names[] = { "Enter", "OK", "Tab", "click elsewhere", "Cancel", "title close", "Escape" };
+    return names[int(l)];
+}
+
+struct Outcome {
+    const char* written; // the address, mask and gateway the camera gets; nullptr: refused
+    const char* reason; // words of the refusal the user sees
+};
+struct PathCase {
+    const char* field;
+    const char* text;
+    Outcome typed;
+    Outcome pasted; // { nullptr, nullptr }: as typed
+};
+// How the entry comes in: typed into the emptied field, pasted into it, or typed over the proposal.
+enum class Entry { Typed, Pasted, TypedOver };
+
+class IpDialogPaths : public IpDialogs {
+protected:
+    void SetUp() override
+    {
+        IpDialogs::SetUp();
+        service.cameraInfo[{ "cam", 32 }] = "192.168.1.30"; // where the camera is now
+    }
+    static void settle() { QCoreApplication::processEvents(); }
+    // Keys go to the focused widget; a closed box gives the activation back to the dialog, as the window
+    // manager does.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(focused(), key, modifiers);
+        settle();
+    }
+    QWidget* focused()
+    {
+        if (QApplication::focusWidget() == nullptr && !m_dialog.isNull())
+            QApplication::setActiveWindow(m_dialog);
+        QWidget* w = QApplication::focusWidget();
+        return w != nullptr ? w : static_cast<QWidget*>(m_dialog.data());
+    }
+    static void click(QWidget* w)
+    {
+        QTest::mouseClick(w, Qt::LeftButton);
+        settle();
+    }
+    // Empties the field with Backspace from its end, as a user would, and leaves the focus in its first octet.
+    void emptyByKeys(IPInput* input)
+    {
+        click(input->field(3));
+        press(Qt::Key_End);
+        for (int i = 0; i < 16; ++i)
+            press(Qt::Key_Backspace);
+    }
+    void typeKeys(const QString& text)
+    {
+        for (QChar c : text) {
+            QTest::keyClicks(focused(), QString(c));
+            settle();
+        }
+    }
+    int writes() const
+    {
+        return int(std::count_if(service.calls.begin(), service.calls.end(),
+            [](const std::string& c) { return c.rfind("ModifyCameraIp", 0) == 0; }));
+    }
+    std::string lastWrite() const { return service.calls.empty() ? std::string() : service.calls.back(); }
+    void run(const PathCase& c, Entry entry, Leave how);
+    QPointer<IpConfigDlg> m_dialog;
+    void leave(IpConfigDlg* d, Leave how, IPInput* other)
+    {
+        switch (how) {
+        case Leave::Enter:
+            press(Qt::Key_Return);
+            break;
+        case Leave::Ok:
+            click(d->findChild<QPushButton*>("pushButton_OK"));
+            break;
+        case Leave::Tab:
+            press(Qt::Key_Tab);
+            break;
+        case Leave::ClickElsewhere:
+            click(other->field(1));
+            break;
+        case Leave::Cancel:
+            click(d->findChild<QPushButton*>("pushButton_Cancel"));
+            break;
+        case Leave::TitleClose:
+            click(d->findChild<QPushButton*>("btnClose"));
+            break;
+        case Leave::Escape:
+            press(Qt::Key_Escape);
+            break;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+// Every entry below, typed key by key into an emptied field (or pasted with Ctrl+V), then left by every path;
+// after it the user goes on with Tab, a click on another field, Enter and OK. The camera gets exactly what was
+// typed, once, or nothing ever, with the reason shown in the box and under the fields.
+const PathCase kPathCases[] = {
+    { "lineEdit_ip", "192.168.1.20", { "192.168.1.20,255.255.255.0,0.0.0.0", "" }, {} },
+    { "lineEdit_ip", "192.168.1.1", { "192.168.1.1,255.255.255.0,0.0.0.0", "" }, {} },
+    { "lineEdit_ip", "192.168.1.254", { "192.168.1.254,255.255.255.0,0.0.0.0", "" }, {} },
+    { "lineEdit_ip", "192.168.1.30", { "192.168.1.30,255.255.255.0,0.0.0.0", "" }, {} }, // its own address
+    { "lineEdit_ip", "10.0.0.5", { "10.0.0.5,255.255.255.0,0.0.0.0", "" }, {} }, // another segment only advises
+    { "lineEdit_ip", "192.168.001.020", { "192.168.1.20,255.255.255.0,0.0.0.0", "" }, {} },
+    { "lineEdit_ip", "192.168.1.0", { nullptr, "network address of its subnet" }, {} },
+    { "lineEdit_ip", "192.168.1.255", { nullptr, "broadcast address of its subnet" }, {} },
+    { "lineEdit_ip", "192.168.1.256", { nullptr, "256 is above 255" }, {} },
+    { "lineEdit_ip", "256.1.1.1", { nullptr, "256 is above 255" }, {} },
+    { "lineEdit_ip", "999.999.999.999", { nullptr, "999 is above 255" }, {} },
+    { "lineEdit_ip", "192.168.1.-1", { nullptr, "\"-\" was not taken" }, { nullptr, "nothing was pasted" } },
+    { "lineEdit_ip", "0.0.0.0", { nullptr, "0.x.x.x" }, {} },
+    { "lineEdit_ip", "255.255.255.255", { nullptr, "255.255.255.255 is the broadcast address" }, {} },
+    { "lineEdit_ip", "224.0.0.1", { nullptr, "multicast" }, {} },
+    { "lineEdit_ip", "127.0.0.1", { nullptr, "loopback" }, {} },
+    { "lineEdit_ip", "240.0.0.1", { nullptr, "reserved" }, {} },
+    { "lineEdit_ip", "", { nullptr, "not complete" }, { nullptr, "nothing was pasted" } },
+    { "lineEdit_ip", "192.168.1", { nullptr, "not complete" }, { nullptr, "nothing was pasted" } },
+    { "lineEdit_ip", "192.168..20", { nullptr, "not complete" }, { nullptr, "nothing was pasted" } },
+    { "lineEdit_ip", "192.168.1.20.5", { nullptr, "four numbers" }, { nullptr, "nothing was pasted" } },
+    { "lineEdit_ip", "192.168.1.2000", { nullptr, "at most three digits" }, { nullptr, "nothing was pasted" } },
+    { "lineEdit_ip", "1000.0.0.1", { nullptr, "four numbers" }, { nullptr, "nothing was pasted" } },
+    { "lineEdit_ip", " 192.168.1.20", { nullptr, "\" \" was not taken" },
+        { "192.168.1.20,255.255.255.0,0.0.0.0", "" } },
+    { "lineEdit_ip", "192.168.1.2a", { nullptr, "\"a\" was not taken" }, { nullptr, "nothing was pasted" } },
+    { "lineEdit_ip", "192.168.1.10", { nullptr, "IP conflict." }, {} }, // the adapter's own address
+    { "lineEdit_mask", "255.255.0.0", { "192.168.1.11,255.255.0.0,0.0.0.0", "" }, {} },
+    { "lineEdit_mask", "255.255.255.248", { "192.168.1.11,255.255.255.248,0.0.0.0", "" }, {} },
+    { "lineEdit_mask", "255.255.255.255", { "192.168.1.11,255.255.255.255,0.0.0.0", "" }, {} },
+    { "lineEdit_mask", "255.0.255.0", { nullptr, "do not all stand left" }, {} },
+    { "lineEdit_mask", "255.255.255.1", { nullptr, "do not all stand left" }, {} },
+    { "lineEdit_mask", "0.0.0.0", { nullptr, "mask of zeros" }, {} },
+    { "lineEdit_mask", "255.255.256.0", { nullptr, "256 is above 255" }, {} },
+    { "lineEdit_mask", "255.255.255", { nullptr, "mask is missing" }, { nullptr, "nothing was pasted" } },
+    { "lineEdit_mask", "255.255.255.252", { nullptr, "broadcast address of its subnet" }, {} }, // .11 in .8/30
+    { "lineEdit_gateway", "192.168.1.1", { "192.168.1.11,255.255.255.0,192.168.1.1", "" }, {} },
+    { "lineEdit_gateway", "192.168.1.254", { "192.168.1.11,255.255.255.0,192.168.1.254", "" }, {} },
+    { "lineEdit_gateway", "10.0.0.1", { nullptr, "not in the subnet" }, {} },
+    { "lineEdit_gateway", "224.0.0.1", { nullptr, "not in the subnet" }, {} },
+    { "lineEdit_gateway", "127.0.0.1", { nullptr, "not in the subnet" }, {} },
+    { "lineEdit_gateway", "192.168.1.0", { nullptr, "network address of the subnet" }, {} },
+    { "lineEdit_gateway", "192.168.1.255", { nullptr, "broadcast address of the subnet" }, {} },
+    { "lineEdit_gateway", "255.255.255.255", { nullptr, "not in the subnet" }, {} },
+    { "lineEdit_gateway", "192.168.1.256", { nullptr, "256 is above 255" }, {} },
+    { "lineEdit_gateway", "192.168.1", { nullptr, "gateway is missing" }, { nullptr, "nothing was pasted" } },
+};
+
+void IpDialogPaths::run(const PathCase& c, Entry entry, Leave how)
+{
+    const Outcome expected = entry == Entry::Pasted && (c.pasted.written || c.pasted.reason) ? c.pasted : c.typed;
+    const char* entries[] = { "typed, ", "pasted, ", "typed over the proposal, " };
+    SCOPED_TRACE(std::string(c.field) + " \"" + c.text + "\" " + entries[int(entry)] + nameOf(how));
+    service.calls.clear();
+    ModalAnswerer answerer(true);
+    QPointer<IpConfigDlg> d = dialog();
+    m_dialog = d;
+    QApplication::setActiveWindow(d);
+    IPInput* input = field(d, c.field);
+    IPInput* other = field(d, QString(c.field) == "lineEdit_gateway" ? "lineEdit_ip" : "lineEdit_gateway");
+    if (entry == Entry::TypedOver) {
+        click(input->field(0));
+        press(Qt::Key_A, Qt::ControlModifier);
+    } else {
+        emptyByKeys(input);
+    }
+    if (entry == Entry::Pasted) {
+        QGuiApplication::clipboard()->setText(c.text);
+        press(Qt::Key_V, Qt::ControlModifier);
+    } else {
+        typeKeys(c.text);
+    }
+    const bool ends = how == Leave::Enter || how == Leave::Ok;
+    leave(d, how, other);
+    if (how == Leave::Cancel || how == Leave::TitleClose) {
+        EXPECT_TRUE(d.isNull() || !d->isVisible());
+        EXPECT_EQ(writes(), 0);
+        delete d.data();
+        return;
+    }
+    if (expected.written != nullptr) {
+        EXPECT_EQ(writes(), ends ? 1 : 0);
+        // Leaving the field sends nothing; the user's Enter then does.
+        if (!ends)
+            press(Qt::Key_Return);
+        EXPECT_EQ(writes(), 1);
+        EXPECT_EQ(lastWrite(), std::string("ModifyCameraIp(cam,") + expected.written + ",1)");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(d.isNull());
+        EXPECT_TRUE(answerer.seen.isEmpty()) << answerer.seen.join("\n").toStdString();
+        delete d.data();
+        return;
+    }
+    // Refused: whatever comes later sends nothing, and each confirmation shows the reason again.
+    ASSERT_FALSE(d.isNull());
+    if (!ends) {
+        EXPECT_TRUE(answerer.seen.isEmpty()) << answerer.seen.join("\n").toStdString();
+    }
+    press(Qt::Key_Tab);
+    click(other->field(2));
+    press(Qt::Key_Return);
+    click(d->findChild<QPushButton*>("pushButton_OK"));
+    click(input->field(0));
+    press(Qt::Key_Return);
+    EXPECT_EQ(writes(), 0) << lastWrite();
+    ASSERT_FALSE(d.isNull());
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_GE(answerer.seen.size(), 3);
+    for (const QString& seen : answerer.seen)
+        EXPECT_TRUE(seen.contains(expected.reason)) << seen.toStdString();
+    if (QString(expected.reason) != "IP conflict.") {
+        EXPECT_TRUE(d->form()->shownRefusal().contains(expected.reason)) << d->form()->shownRefusal().toStdString();
+    }
+    delete d.data();
+}
+
+TEST_F(IpDialogPaths, TypedEntriesReachTheCameraAsTypedOrAreRefusedByEveryPath)
+{
+    for (const PathCase& c : kPathCases) {
+        for (const Leave how : { Leave::Enter, Leave::Ok, Leave::Tab, Leave::ClickElsewhere, Leave::Cancel,
+                 Leave::TitleClose, Leave::Escape })
+            run(c, Entry::Typed, how);
+    }
+}
+
+TEST_F(IpDialogPaths, PastedEntriesAreTakenWholeOrRefused)
+{
+    for (const PathCase& c : kPathCases) {
+        for (const Leave how : { Leave::Enter, Leave::Ok, Leave::Tab, Leave::ClickElsewhere })
+            run(c, Entry::Pasted, how);
+    }
+}
+
+TEST_F(IpDialogPaths, TypingOverTheProposalReplacesIt)
+{
+    const PathCase cases[] = {
+        { "lineEdit_ip", "10.0.0.5", { "10.0.0.5,255.255.255.0,0.0.0.0", "" }, {} },
+        { "lineEdit_ip", "192.168.1.20", { "192.168.1.20,255.255.255.0,0.0.0.0", "" }, {} },
+        { "lineEdit_ip", "10.0.300.5", { nullptr, "300 is above 255" }, {} },
+        { "lineEdit_ip", "192.168.1.2000", { nullptr, "at most three digits" }, {} },
+        { "lineEdit_ip", "192.168.1.20.5", { nullptr, "four numbers" }, {} },
+        { "lineEdit_mask", "255.255.0.0", { "192.168.1.11,255.255.0.0,0.0.0.0", "" }, {} },
+        { "lineEdit_gateway", "192.168.1.1", { "192.168.1.11,255.255.255.0,192.168.1.1", "" }, {} },
+    };
+    for (const PathCase& c : cases) {
+        for (const Leave how : { Leave::Enter, Leave::Ok, Leave::Tab, Leave::ClickElsewhere })
+            run(c, Entry::TypedOver, how);
+    }
+}
+
+TEST_F(IpDialogPaths, RefusalsReadInChinese)
+{
+    lyx::guitest::ChineseTranslation zh;
+    ASSERT_TRUE(zh.loaded());
+    const QRegularExpression english("[A-Za-z]{3,}");
+    for (const PathCase& c : kPathCases) {
+        if (c.typed.written != nullptr)
+            continue;
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.text + "\"");
+        service.calls.clear();
+        ModalAnswerer answerer(true);
+        QPointer<IpConfigDlg> d = dialog();
+        m_dialog = d;
+        QApplication::setActiveWindow(d);
+        emptyByKeys(field(d, c.field));
+        typeKeys(c.text);
+        press(Qt::Key_Return);
+        EXPECT_EQ(writes(), 0);
+        ASSERT_EQ(answerer.seen.size(), 1);
+        const QString box = answerer.seen[0].section(": ", 1);
+        EXPECT_FALSE(QString(box).remove("IP").contains(english)) << box.toStdString();
+        EXPECT_FALSE(QString(d->form()->shownRefusal()).remove("IP").contains(english))
+            << d->form()->shownRefusal().toStdString();
+        delete d.data();
+    }
+}
+
+// DHCP sends no address, so what the fields hold, refused or not, plays no part.
+TEST_F(IpDialogPaths, DhcpSendsNoAddressWhateverTheFieldsHold)
+{
+    ModalAnswerer answerer(true);
+    QPointer<IpConfigDlg> d = dialog();
+    m_dialog = d;
+    QApplication::setActiveWindow(d);
+    emptyByKeys(field(d, "lineEdit_ip"));
+    typeKeys("192.168.1.-1");
+    press(Qt::Key_Return);
+    EXPECT_EQ(writes(), 0);
+    click(d->findChild<QRadioButton*>("radioButton_dhcp"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(service.calls, std::vector<std::string> { "ModifyCameraIp(cam,,,,0)" });
+    EXPECT_EQ(answerer.seen.size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(d.isNull());
+    delete d.data();
 }
 
 class BatchDialog : public IpDialogs {
