@@ -67,8 +67,10 @@ BatchIPConfigWidget::BatchIPConfigWidget(DeviceListService& service, QStringList
     m_gateway->setText(QString("192.168.1.1"));
     connect(m_apply, &QPushButton::clicked, this, &BatchIPConfigWidget::onApplyButtonClicked);
     connect(m_cancel, &QPushButton::clicked, this, &BatchIPConfigWidget::widgetQuit);
-    for (IPInput* field : { m_ip, m_mask, m_gateway })
+    for (IPInput* field : { m_ip, m_mask, m_gateway }) {
         connect(field, &QLineEdit::textChanged, this, &BatchIPConfigWidget::onInputTextChanged);
+        connect(field, &IPInput::inputRefused, this, &BatchIPConfigWidget::onInputTextChanged);
+    }
 }
 
 void BatchIPConfigWidget::buildForm()
@@ -138,6 +140,9 @@ void BatchIPConfigWidget::buildForm()
         fields->addWidget(status, i, 2);
     }
     column->addWidget(group);
+    // A key or paste the fields did not take: the reason, and no Apply until the user deletes or replaces text.
+    m_refusal = newRefusalLine(this);
+    column->addWidget(m_refusal);
 
     auto* bar = new QWidget(this);
     bar->setObjectName("widget");
@@ -165,8 +170,14 @@ void BatchIPConfigWidget::setAdapterTicked(int row, bool ticked)
 
 void BatchIPConfigWidget::onInputTextChanged()
 {
-    m_apply->setEnabled(
-        isValidIPAddress(m_ip->text()) && isValidSubnetMask(m_mask->text()) && isValidIPAddress(m_gateway->text()));
+    QString refusal;
+    for (const IPInput* field : { m_ip, m_mask, m_gateway }) {
+        if (refusal.isEmpty())
+            refusal = field->refusal();
+    }
+    m_refusal->setText(refusal);
+    m_apply->setEnabled(refusal.isEmpty() && isValidIPAddress(m_ip->text()) && isValidSubnetMask(m_mask->text())
+        && isValidIPAddress(m_gateway->text()));
 }
 
 void BatchIPConfigWidget::onApplyButtonClicked()
@@ -186,8 +197,8 @@ void BatchIPConfigWidget::onApplyButtonClicked()
             *failures << a.camera + ": " + translated("no free address left in the subnet");
     }
     runBehindBusyTip(this, translated("Applying..."),
-        [&service = m_service, plan, failures, mask = m_mask->text().toStdString(),
-            gateway = m_gateway->text().toStdString()] {
+        [&service = m_service, plan, failures, mask = decimalAddress(m_mask->text()).toStdString(),
+            gateway = decimalAddress(m_gateway->text()).toStdString()] {
             for (const BatchAssignment& a : plan) {
                 if (a.ip.isEmpty())
                     continue;

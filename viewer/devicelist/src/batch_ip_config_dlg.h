@@ -8,6 +8,7 @@
 
 class DeviceListService;
 class IPInput;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 
@@ -38,6 +39,7 @@ private:
     IPInput* m_mask = nullptr;
     IPInput* m_gateway = nullptr;
     QPushButton* m_apply = nullptr;
+    QLabel* m_refusal = nullptr;
     QPushButton* m_cancel = nullptr;
     QStringList m_failures;
 };

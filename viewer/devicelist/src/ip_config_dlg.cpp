@@ -17,7 +17,6 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <atomic>
-#include <optional>
 
 using namespace devicelist;
 
@@ -98,12 +97,7 @@ void IpConfigDlg::on_okBtnClicked()
         refuse(refusal);
         return;
     }
-    // Leading zeros are decimal ("010" is 10); the camera library takes no such text.
-    const auto plain = [](const QString& text) {
-        const std::optional<uint32_t> address = parseIpv4(text);
-        return address ? formatIpv4(*address) : text;
-    };
-    ip = plain(ip), mask = plain(mask), gateway = plain(gateway);
+    ip = decimalAddress(ip), mask = decimalAddress(mask), gateway = decimalAddress(gateway);
     const QString card = DeviceDataTrans::cameraInfo(m_service, m_camId, kCamCard);
     if (!ip.isEmpty() && DeviceDataTrans::cardInfo(m_service, card, kCardIp) == ip) {
         auto* tip = new COperationTipWidget(this);

@@ -149,12 +149,7 @@ void IPConfigWidget::buildForm()
         grid->addWidget(status, row, 2);
     }
     m_ip->setFrame(false);
-    // Two lines are kept free, so a refusal shows without the dialog growing.
-    m_refusal = new QLabel(m_staticGroup);
-    m_refusal->setObjectName("label_refusal");
-    m_refusal->setWordWrap(true);
-    m_refusal->setStyleSheet("color: rgb(200, 30, 30);");
-    m_refusal->setFixedHeight(2 * m_refusal->fontMetrics().lineSpacing() + 4);
+    m_refusal = newRefusalLine(m_staticGroup);
     groupLayout->addWidget(m_refusal);
     topLayout->addWidget(m_staticGroup);
     m_dhcp = new QRadioButton(top);

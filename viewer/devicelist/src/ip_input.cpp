@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -18,6 +19,16 @@ const char* const kAddressPattern = "\\b(?:(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9
 const char* const kOctetPattern = "[0-9]{0,3}";
 constexpr int kLast = 3;
 } // namespace
+
+QLabel* newRefusalLine(QWidget* parent)
+{
+    auto* line = new QLabel(parent);
+    line->setObjectName("label_refusal");
+    line->setWordWrap(true);
+    line->setStyleSheet("color: rgb(200, 30, 30);");
+    line->setFixedHeight(2 * line->fontMetrics().lineSpacing() + 4);
+    return line;
+}
 
 IPInput::IPInput(QWidget* parent)
     : QLineEdit(parent)

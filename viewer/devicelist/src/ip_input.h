@@ -5,6 +5,12 @@
 #include <QStringList>
 #include <array>
 
+class QLabel;
+
+// The line under the address fields that shows a refusal; two lines are kept free, so a refusal shows
+// without the dialog growing.
+QLabel* newRefusalLine(QWidget* parent);
+
 class IPInput : public QLineEdit {
     Q_OBJECT
 public:

@@ -41,6 +41,12 @@ QString formatIpv4(uint32_t a)
     return QString("%1.%2.%3.%4").arg(a >> 24).arg((a >> 16) & 0xff).arg((a >> 8) & 0xff).arg(a & 0xff);
 }
 
+QString decimalAddress(const QString& text)
+{
+    const std::optional<uint32_t> address = parseIpv4(text);
+    return address ? formatIpv4(*address) : text;
+}
+
 bool isContiguousMask(const QString& text)
 {
     const std::optional<uint32_t> mask = parseIpv4(text);

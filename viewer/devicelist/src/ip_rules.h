@@ -18,6 +18,9 @@ IpStatus checkIpStatus(const QString& ip, const QString& mask, const QString& ad
 
 std::optional<uint32_t> parseIpv4(const QString& text);
 QString formatIpv4(uint32_t address);
+// The address with its leading zeros dropped ("010" is 10: the camera library takes no such text), or the text
+// as it stands when it is no address.
+QString decimalAddress(const QString& text);
 // A mask whose ones all stand left of its zeros.
 bool isContiguousMask(const QString& text);
 

@@ -602,4 +602,39 @@ TEST_F(BatchDialog, ApplyFollowsTheFields)
     EXPECT_EQ(quit.size(), 1);
 }
 
+// The batch form uses the same fields: a key they do not take is shown and keeps Apply off until the user
+// deletes it; leading zeros of the mask and gateway go out as decimal.
+TEST_F(BatchDialog, RefusedKeysKeepApplyOffAndLeadingZerosAreSentAsDecimal)
+{
+    BatchIPConfigDlg dlg(service, ids, &parent);
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    BatchIPConfigWidget* form = dlg.form();
+    form->setAdapterTicked(0, true);
+    auto* apply = form->findChild<QPushButton*>("pushButton_OK");
+    auto* reason = form->findChild<QLabel*>("label_refusal");
+    IPInput* start = field(form, "lineEdit_ip");
+    const auto typeKeys = [](QLineEdit* into, const QString& keys) {
+        into->setFocus();
+        into->selectAll();
+        for (QChar c : keys) {
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+            QCoreApplication::processEvents();
+        }
+    };
+    typeKeys(start->field(3), "5-6");
+    EXPECT_EQ(start->text(), "192.168.1.56");
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_TRUE(reason->text().contains("\"-\" was not taken")) << reason->text().toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    EXPECT_TRUE(reason->text().isEmpty());
+    EXPECT_TRUE(apply->isEnabled());
+    typeKeys(field(form, "lineEdit_mask")->field(3), "000");
+    typeKeys(field(form, "lineEdit_gateway")->field(2), "001");
+    ASSERT_TRUE(apply->isEnabled());
+    form->onApplyButtonClicked();
+    ASSERT_FALSE(ipCalls().isEmpty());
+    EXPECT_EQ(ipCalls()[0], "ModifyCameraIp(a1,192.168.1.6,255.255.255.0,192.168.1.1,1)");
+}
+
 } // namespace
