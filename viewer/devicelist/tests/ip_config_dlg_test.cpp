@@ -127,6 +127,9 @@ TEST_F(IpDialogs, StatusIconsWhileTyping)
         EXPECT_TRUE(statusTip(&form, "label_maskStatus").contains(c.maskTip)) << c.mask;
         EXPECT_EQ(statusTip(&form, "label_maskStatus").isEmpty(), QString(c.maskTip).isEmpty()) << c.mask;
     }
+    // A number above 255 stays in the field as typed and is marked at once.
+    field(&form, "lineEdit_ip")->setText(QStringList { "192", "168", "1", "256" });
+    EXPECT_TRUE(statusTip(&form, "label_ipStatus").contains("The entered camera IP address is incorrect"));
 }
 
 TEST_F(IpDialogs, OkSendsAndClosesOnSuccess)

@@ -131,4 +131,36 @@ TEST(IpRules, BatchPlanStaysInsideTheHostRange)
     EXPECT_EQ(planned("10.0.0.", "255.255.255.0", { { "", { "a" } } }), QStringList({ "a=-" }));
 }
 
+// The gateway beside a usable address: none at all, a host of the subnet, or refused with its reason.
+TEST(IpRules, GatewaysTheCameraCanUse)
+{
+    const struct {
+        const char* gateway;
+        const char* ip;
+        const char* mask;
+        const char* reason; // "" usable
+    } cases[] = {
+        { "0.0.0.0", "192.168.1.20", "255.255.255.0", "" },
+        { "192.168.1.1", "192.168.1.20", "255.255.255.0", "" },
+        { "192.168.2.1", "192.168.1.20", "255.255.0.0", "" },
+        { "192.168.2.1", "192.168.1.20", "255.255.255.0", "not in the subnet" },
+        { "192.168.1.0", "192.168.1.20", "255.255.255.0", "network address" },
+        { "192.168.1.255", "192.168.1.20", "255.255.255.0", "broadcast address" },
+        // Point-to-point and single-host subnets have neither network nor broadcast address.
+        { "10.0.0.0", "10.0.0.1", "255.255.255.254", "" },
+        { "10.0.0.1", "10.0.0.1", "255.255.255.255", "" },
+        { "10.0.0.2", "10.0.0.1", "255.255.255.255", "not in the subnet" },
+        { "192.168.1.256", "192.168.1.20", "255.255.255.0", "256 is above 255" },
+        { "192.168.1.", "192.168.1.20", "255.255.255.0", "gateway is missing" },
+        { "192.168.1.01", "192.168.1.20", "255.255.255.0", "" },
+    };
+    for (const auto& c : cases) {
+        const QString reason = unusableGateway(c.gateway, c.ip, c.mask);
+        EXPECT_EQ(reason.isEmpty(), QString(c.reason).isEmpty()) << c.gateway << ": " << reason.toStdString();
+        EXPECT_TRUE(reason.contains(c.reason)) << c.gateway << ": " << reason.toStdString();
+    }
+    EXPECT_EQ(decimalAddress("192.168.010.001"), "192.168.10.1");
+    EXPECT_EQ(decimalAddress("192.168.1.256"), "192.168.1.256");
+}
+
 } // namespace
