@@ -1,6 +1,6 @@
 // End to end in a network namespace: the device list over the real logic lists the simulated camera, the
 // IP dialog refuses a typed address without a word to the camera, then moves the camera to the address typed
-// next through the logic, and the list shows it there.
+// next through the logic, and the list shows it there; the DHCP choice then reaches the camera as 0.0.0.0.
 #include "device_detil_widget.h"
 #include "device_list_widget.h"
 #include "devicelist/device_list_service.h"
@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -78,7 +79,12 @@ TEST(IpConfigEndToEnd, TheDialogMovesTheSimulatedCameraAndTheListShowsItAtItsNew
     ASSERT_NE(sim, nullptr);
     // The simulated camera moves its link to the forced address, as a real one would.
     const std::string deviceNs = ns.device_ns(), deviceIf = ns.device_if();
+    // 0.0.0.0 (the DHCP choice) makes a real camera look for an address itself: the link stays as it is.
+    std::vector<std::string> forced;
     sim->on_force_ip([&](gev::AddressWord ip, gev::AddressWord, gev::AddressWord) {
+        forced.push_back(gev::i4tos(ip));
+        if (forced.back() == "0.0.0.0")
+            return;
         gev::test::NetnsPair::ip({ "-n", deviceNs, "addr", "flush", "dev", deviceIf });
         gev::test::NetnsPair::ip({ "-n", deviceNs, "addr", "add", gev::i4tos(ip) + "/24", "dev", deviceIf });
     });
@@ -184,6 +190,39 @@ TEST(IpConfigEndToEnd, TheDialogMovesTheSimulatedCameraAndTheListShowsItAtItsNew
         ASSERT_EQ(service.SetFocus(ZuvozaVuv3::FOCUS_CAMERA, kCameraId), 0);
         EXPECT_TRUE(lyx::guitest::waitUntil([&] { return detailRows(panel).contains(QString("IP=") + kNewIp); }, 5000))
             << detailRows(panel).join(", ").toStdString();
+
+        // DHCP sends no address: the camera is told 0.0.0.0 now and nothing persistent changes.
+        QStringList dhcpBoxes;
+        bool chosen = false;
+        QTimer dhcp;
+        QObject::connect(&dhcp, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* dialog = qobject_cast<IpConfigDlg*>(modal);
+            if (dialog != nullptr && !chosen) {
+                chosen = true;
+                QMetaObject::invokeMethod(
+                    dialog,
+                    [dialog] {
+                        QApplication::setActiveWindow(dialog);
+                        QTest::mouseClick(dialog->findChild<QRadioButton*>("radioButton_dhcp"), Qt::LeftButton);
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                    },
+                    Qt::QueuedConnection);
+            } else if (dialog != nullptr && !dhcpBoxes.isEmpty()) {
+                dialog->close();
+            } else if (modal != nullptr && dialog == nullptr
+                && modal->metaObject()->className() != QString("COperationTipWidget")) {
+                dhcpBoxes << modal->metaObject()->className();
+                modal->close();
+            }
+        });
+        dhcp.start(10);
+        emit list->CamSetIPAddress(kCameraId);
+        dhcp.stop();
+        EXPECT_TRUE(chosen);
+        EXPECT_TRUE(dhcpBoxes.isEmpty()) << dhcpBoxes.join(", ").toStdString();
+        EXPECT_EQ(forced, (std::vector<std::string> { kNewIp, "0.0.0.0" }));
+        EXPECT_EQ(sim->reg(gev::reg::PersistentIp), gev::address_number(gev::stoi4(kNewIp)));
     }
     EXPECT_EQ(ZuvozaVuv3::UnInit(), 0);
 }
