@@ -34,6 +34,22 @@
 <context>
     <name>BatchIPConfigWidgetClass</name>
     <message>
+        <source>The start IP address is not valid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It ends in 255: no camera address follows it in its block.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the network adapter %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the camera %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Network Adapter:</source>
         <translation>Network Adapter:</translation>
     </message>
@@ -1521,6 +1537,26 @@
 </context>
 <context>
     <name>IpConfigDlg</name>
+    <message>
+        <source>It is the camera&apos;s own IP address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No address is left for the camera %1: the range runs past the last host of its subnet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The address %1 planned for the camera %2 is already used by %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The address %1 would go to two cameras, %2 and %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The gateway %1 is the address planned for the camera %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>IP Config</source>
         <translation>IP Config</translation>

@@ -34,6 +34,22 @@
 <context>
     <name>BatchIPConfigWidgetClass</name>
     <message>
+        <source>The start IP address is not valid.</source>
+        <translation>起始 IP 地址无效。</translation>
+    </message>
+    <message>
+        <source>It ends in 255: no camera address follows it in its block.</source>
+        <translation>它以 255 结尾：其地址段中其后再无相机地址。</translation>
+    </message>
+    <message>
+        <source>the network adapter %1</source>
+        <translation>网卡 %1</translation>
+    </message>
+    <message>
+        <source>the camera %1</source>
+        <translation>相机 %1</translation>
+    </message>
+    <message>
         <source>Network Adapter:</source>
         <translation>网卡：</translation>
     </message>
@@ -1521,6 +1537,26 @@
 </context>
 <context>
     <name>IpConfigDlg</name>
+    <message>
+        <source>It is the camera&apos;s own IP address.</source>
+        <translation>它是相机自己的 IP 地址。</translation>
+    </message>
+    <message>
+        <source>No address is left for the camera %1: the range runs past the last host of its subnet.</source>
+        <translation>相机 %1 已无可用地址：地址范围超出了其子网的最后一个主机地址。</translation>
+    </message>
+    <message>
+        <source>The address %1 planned for the camera %2 is already used by %3.</source>
+        <translation>为相机 %2 规划的地址 %1 已被%3使用。</translation>
+    </message>
+    <message>
+        <source>The address %1 would go to two cameras, %2 and %3.</source>
+        <translation>地址 %1 将分配给两台相机：%2 和 %3。</translation>
+    </message>
+    <message>
+        <source>The gateway %1 is the address planned for the camera %2.</source>
+        <translation>网关 %1 是为相机 %2 规划的地址。</translation>
+    </message>
     <message>
         <source>IP Config</source>
         <translation>IP配置</translation>

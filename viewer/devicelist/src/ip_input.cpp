@@ -20,13 +20,13 @@ const char* const kOctetPattern = "[0-9]{0,3}";
 constexpr int kLast = 3;
 } // namespace
 
-QLabel* newRefusalLine(QWidget* parent)
+QLabel* newRefusalLine(QWidget* parent, int lines)
 {
     auto* line = new QLabel(parent);
     line->setObjectName("label_refusal");
     line->setWordWrap(true);
     line->setStyleSheet("color: rgb(200, 30, 30);");
-    line->setFixedHeight(2 * line->fontMetrics().lineSpacing() + 4);
+    line->setFixedHeight(lines * line->fontMetrics().lineSpacing() + 4);
     return line;
 }
 

@@ -7,9 +7,9 @@
 
 class QLabel;
 
-// The line under the address fields that shows a refusal; two lines are kept free, so a refusal shows
+// The line under the address fields that shows a refusal; `lines` lines are kept free, so a refusal shows
 // without the dialog growing.
-QLabel* newRefusalLine(QWidget* parent);
+QLabel* newRefusalLine(QWidget* parent, int lines = 2);
 
 class IPInput : public QLineEdit {
     Q_OBJECT

@@ -115,7 +115,7 @@ QString unusableMask(const QString& mask)
     return QString();
 }
 
-QString unusableGateway(const QString& gateway, const QString& ip, const QString& mask)
+QString gatewayOutsideSubnet(const QString& gateway, const QString& ip, const QString& mask)
 {
     if (const QString problem = addressTextProblem(gateway, translated("A number of the gateway is missing."));
         !problem.isEmpty())
@@ -131,6 +131,17 @@ QString unusableGateway(const QString& gateway, const QString& ip, const QString
         return translated("It is the network address of the subnet.");
     if (~netmask > 1 && (address & ~netmask) == ~netmask)
         return translated("It is the broadcast address of the subnet.");
+    return QString();
+}
+
+QString unusableGateway(const QString& gateway, const QString& ip, const QString& mask)
+{
+    if (const QString problem = gatewayOutsideSubnet(gateway, ip, mask); !problem.isEmpty())
+        return problem;
+    // The camera would send what leaves its subnet back to itself.
+    const uint32_t address = parseIpv4(gateway).value_or(0);
+    if (address != 0 && address == parseIpv4(ip).value_or(0))
+        return translated("It is the camera's own IP address.");
     return QString();
 }
 
@@ -201,10 +212,36 @@ std::vector<BatchAssignment> planBatchAddresses(
     return plan;
 }
 
+QString batchPlanProblem(const std::vector<BatchAssignment>& plan, const QString& mask, const QString& gateway,
+    const std::map<QString, QString>& held)
+{
+    std::map<QString, QString> planned;
+    for (const BatchAssignment& a : plan) {
+        if (a.ip.isEmpty())
+            return translated("No address is left for the camera %1: the range runs past the last host of its subnet.")
+                .arg(a.camera);
+        if (const QString reason = unusableHostAddress(a.ip, mask); !reason.isEmpty())
+            return translated("No camera can use the IP address %1.").arg(a.ip) + "\n" + reason;
+        if (const auto holder = held.find(a.ip); holder != held.end())
+            return translated("The address %1 planned for the camera %2 is already used by %3.")
+                .arg(a.ip, a.camera, holder->second);
+        if (const auto [first, fresh] = planned.emplace(a.ip, a.camera); !fresh)
+            return translated("The address %1 would go to two cameras, %2 and %3.").arg(a.ip, first->second, a.camera);
+        if (a.ip == gateway)
+            return translated("The gateway %1 is the address planned for the camera %2.").arg(gateway, a.camera);
+    }
+    return QString();
+}
+
 } // namespace devicelist
 
 bool isValidIPAddress(const QString& text)
 {
+    // Four numbers read as decimal, as the batch plan reads them ("010" is 10, not octal 8).
+    if (!text.contains(':')) {
+        const std::optional<uint32_t> address = devicelist::parseIpv4(text);
+        return address && (*address & 0xff) != 0xff;
+    }
     QHostAddress address;
     if (!address.setAddress(text))
         return false;

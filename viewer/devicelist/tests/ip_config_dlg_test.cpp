@@ -279,9 +279,19 @@ protected:
             [](const std::string& c) { return c.rfind("ModifyCameraIp", 0) == 0; }));
     }
     std::string lastWrite() const { return service.calls.empty() ? std::string() : service.calls.back(); }
+    // What a user does next after a refusal: Tab, a click on another field, Enter, the button, back and Enter.
+    void goOnAfterARefusal(QDialog* d, IPInput* input, IPInput* other)
+    {
+        press(Qt::Key_Tab);
+        click(other->field(2));
+        press(Qt::Key_Return);
+        click(d->findChild<QPushButton*>("pushButton_OK"));
+        click(input->field(0));
+        press(Qt::Key_Return);
+    }
     void run(const PathCase& c, Entry entry, Leave how);
-    QPointer<IpConfigDlg> m_dialog;
-    void leave(IpConfigDlg* d, Leave how, IPInput* other)
+    QPointer<QDialog> m_dialog;
+    void leave(QDialog* d, Leave how, IPInput* other)
     {
         switch (how) {
         case Leave::Enter:
@@ -309,6 +319,9 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
+
+const Leave kEveryPath[]
+    = { Leave::Enter, Leave::Ok, Leave::Tab, Leave::ClickElsewhere, Leave::Cancel, Leave::TitleClose, Leave::Escape };
 
 // Every entry below, typed key by key into an emptied field (or pasted with Ctrl+V), then left by every path;
 // after it the user goes on with Tab, a click on another field, Enter and OK. The camera gets exactly what was
@@ -360,6 +373,7 @@ const PathCase kPathCases[] = {
     { "lineEdit_gateway", "255.255.255.255", { nullptr, "not in the subnet" }, {} },
     { "lineEdit_gateway", "192.168.1.256", { nullptr, "256 is above 255" }, {} },
     { "lineEdit_gateway", "192.168.1", { nullptr, "gateway is missing" }, { nullptr, "nothing was pasted" } },
+    { "lineEdit_gateway", "192.168.1.11", { nullptr, "camera's own IP address" }, {} }, // the proposal's
 };
 
 void IpDialogPaths::run(const PathCase& c, Entry entry, Leave how)
@@ -412,12 +426,7 @@ void IpDialogPaths::run(const PathCase& c, Entry entry, Leave how)
     if (!ends) {
         EXPECT_TRUE(answerer.seen.isEmpty()) << answerer.seen.join("\n").toStdString();
     }
-    press(Qt::Key_Tab);
-    click(other->field(2));
-    press(Qt::Key_Return);
-    click(d->findChild<QPushButton*>("pushButton_OK"));
-    click(input->field(0));
-    press(Qt::Key_Return);
+    goOnAfterARefusal(d, input, other);
     EXPECT_EQ(writes(), 0) << lastWrite();
     ASSERT_FALSE(d.isNull());
     EXPECT_TRUE(d->isVisible());
@@ -433,8 +442,7 @@ void IpDialogPaths::run(const PathCase& c, Entry entry, Leave how)
 TEST_F(IpDialogPaths, TypedEntriesReachTheCameraAsTypedOrAreRefusedByEveryPath)
 {
     for (const PathCase& c : kPathCases) {
-        for (const Leave how : { Leave::Enter, Leave::Ok, Leave::Tab, Leave::ClickElsewhere, Leave::Cancel,
-                 Leave::TitleClose, Leave::Escape })
+        for (const Leave how : kEveryPath)
             run(c, Entry::Typed, how);
     }
 }
@@ -557,18 +565,19 @@ TEST_F(BatchDialog, UntickedAdaptersKeepTheirCamerasAndFailuresAreReported)
     BatchIPConfigDlg dlg(service, ids, &parent);
     BatchIPConfigWidget* form = dlg.form();
     form->setAdapterTicked(1, true);
-    field(form, "lineEdit_ip")->setText(QString("192.168.1.253"));
+    field(form, "lineEdit_ip")->setText(QString("192.168.1.252"));
     service.ipResult = -1;
     ModalAnswerer answerer;
     form->onApplyButtonClicked();
-    // The unticked first adapter does not move the block; the broadcast address is never handed out.
+    // The unticked first adapter does not move the block.
     EXPECT_EQ(ipCalls(),
-        QStringList({ "ModifyCameraIp(b1,192.168.1.254,255.255.255.0,192.168.1.1,1)", "RefreshCameraList(1)" }));
+        QStringList({ "ModifyCameraIp(b1,192.168.1.253,255.255.255.0,192.168.1.1,1)",
+            "ModifyCameraIp(b2,192.168.1.254,255.255.255.0,192.168.1.1,1)", "RefreshCameraList(1)" }));
     ASSERT_EQ(form->lastFailures().size(), 2);
-    EXPECT_TRUE(form->lastFailures()[0].startsWith("b2: no free address")) << form->lastFailures()[0].toStdString();
-    EXPECT_TRUE(form->lastFailures()[1].startsWith("b1: the camera refused 192.168.1.254"));
+    EXPECT_TRUE(form->lastFailures()[0].startsWith("b1: the camera refused 192.168.1.253"));
+    EXPECT_TRUE(form->lastFailures()[1].startsWith("b2: the camera refused 192.168.1.254"));
     ASSERT_EQ(answerer.seen.size(), 1);
-    EXPECT_TRUE(answerer.seen[0].contains("b2: no free address"));
+    EXPECT_TRUE(answerer.seen[0].contains("b2: the camera refused"));
 }
 
 TEST_F(BatchDialog, ApplyFollowsTheFields)
@@ -589,8 +598,10 @@ TEST_F(BatchDialog, ApplyFollowsTheFields)
         { "lineEdit_mask", "255.255.255.1", false },
         { "lineEdit_mask", "0.255.0.255", false },
         { "lineEdit_mask", "255.255.0.0", true },
-        { "lineEdit_gateway", "10.0.0.255", false },
-        { "lineEdit_gateway", "10.0.0.1", true },
+        { "lineEdit_gateway", "192.168.255.255", false },
+        { "lineEdit_gateway", "10.0.0.1", false },
+        // Under the wider mask .255 is a host like any other.
+        { "lineEdit_gateway", "192.168.0.255", true },
     };
     for (const auto& c : cases) {
         field(form, c.field)->setText(QString(c.text));
@@ -598,6 +609,8 @@ TEST_F(BatchDialog, ApplyFollowsTheFields)
     }
     field(form, "lineEdit_ip")->field(3)->clear();
     EXPECT_FALSE(apply->isEnabled());
+    field(form, "lineEdit_ip")->field(3)->setText("1");
+    EXPECT_TRUE(apply->isEnabled());
     // An empty table still runs: the tip comes and goes, the list is refreshed, the dialog ends.
     QSignalSpy quit(form, &BatchIPConfigWidget::widgetQuit);
     form->onApplyButtonClicked();
@@ -638,6 +651,253 @@ TEST_F(BatchDialog, RefusedKeysKeepApplyOffAndLeadingZerosAreSentAsDecimal)
     form->onApplyButtonClicked();
     ASSERT_FALSE(ipCalls().isEmpty());
     EXPECT_EQ(ipCalls()[0], "ModifyCameraIp(a1,192.168.1.6,255.255.255.0,192.168.1.1,1)");
+}
+
+// The batch form through the same paths. An entry is typed into an emptied field or pasted; the dialog plans
+// for the ticked adapters (en0 with a1..a3, en1 with b1, b2; b1 now at 192.168.1.200). The cameras get the plan
+// as typed, in decimal, once, or nothing by any later path while the reason stays under the fields.
+struct BatchCase {
+    const char* field;
+    const char* text;
+    int ticked; // 1: en0, 2: en1, 3: both
+    const char* sent; // every camera's address, then the mask and gateway; nullptr: refused
+    const char* reason;
+    const char* pastedReason; // nullptr: as typed
+    const char* gateway = nullptr; // put into the gateway field first
+};
+const BatchCase kBatchCases[] = {
+    { "lineEdit_ip", "192.168.1.1", 3,
+        "a1=192.168.1.2 a2=192.168.1.3 a3=192.168.1.4 b1=192.168.2.2 b2=192.168.2.3 | 255.255.255.0 192.168.1.1", "",
+        nullptr },
+    { "lineEdit_ip", "192.168.001.001", 3,
+        "a1=192.168.1.2 a2=192.168.1.3 a3=192.168.1.4 b1=192.168.2.2 b2=192.168.2.3 | 255.255.255.0 192.168.1.1", "",
+        nullptr },
+    // Decimal: not octal 8, and 09 is nine.
+    { "lineEdit_ip", "192.168.1.010", 1, "a1=192.168.1.11 a2=192.168.1.12 a3=192.168.1.13 | 255.255.255.0 192.168.1.1",
+        "", nullptr },
+    // The ticked adapter's own .10 is skipped.
+    { "lineEdit_ip", "192.168.1.09", 3,
+        "a1=192.168.1.11 a2=192.168.1.12 a3=192.168.1.13 b1=192.168.2.10 b2=192.168.2.11 | 255.255.255.0 192.168.1.1",
+        "", nullptr },
+    { "lineEdit_ip", "192.168.1.0", 1, "a1=192.168.1.1 a2=192.168.1.2 a3=192.168.1.3 | 255.255.255.0 0.0.0.0", "",
+        nullptr, "0.0.0.0" },
+    { "lineEdit_ip", "192.168.1.0", 1, nullptr, "The gateway 192.168.1.1 is the address planned for the camera a1",
+        nullptr },
+    // The last camera at .254, one below and one past the last host.
+    { "lineEdit_ip", "192.168.1.251", 1,
+        "a1=192.168.1.252 a2=192.168.1.253 a3=192.168.1.254 | 255.255.255.0 192.168.1.1", "", nullptr },
+    { "lineEdit_ip", "192.168.1.250", 2, "b1=192.168.1.251 b2=192.168.1.252 | 255.255.255.0 192.168.1.1", "", nullptr },
+    { "lineEdit_ip", "192.168.1.252", 1, nullptr, "No address is left for the camera a3", nullptr },
+    { "lineEdit_ip", "192.168.1.254", 2, nullptr, "No address is left for the camera b1", nullptr },
+    { "lineEdit_ip", "192.168.1.255", 1, nullptr, "It ends in 255", nullptr },
+    // The second adapter's block is the third octet plus one: 254 still has one, 255 has none.
+    { "lineEdit_ip", "192.168.254.1", 3,
+        "a1=192.168.254.2 a2=192.168.254.3 a3=192.168.254.4 b1=192.168.255.2 b2=192.168.255.3 | 255.255.255.0 0.0.0.0",
+        "", nullptr, "0.0.0.0" },
+    { "lineEdit_ip", "192.168.255.1", 3, nullptr, "No address is left for the camera b1", nullptr, "0.0.0.0" },
+    { "lineEdit_ip", "192.168.254.1", 3, nullptr, "not in the subnet of the IP address 192.168.254.1", nullptr },
+    // Addresses that stay in use: an unticked adapter's own, a camera's that keeps its address.
+    { "lineEdit_ip", "192.168.5.8", 1, nullptr,
+        "192.168.5.10 planned for the camera a2 is already used by the network adapter en1[192.168.5.10]", nullptr,
+        "0.0.0.0" },
+    { "lineEdit_ip", "192.168.1.198", 1, nullptr,
+        "192.168.1.200 planned for the camera a2 is already used by the camera b1", nullptr },
+    { "lineEdit_ip", "192.168.1.256", 3, nullptr, "256 is above 255", nullptr },
+    { "lineEdit_ip", "192.168.1.-1", 3, nullptr, "\"-\" was not taken", "nothing was pasted" },
+    { "lineEdit_ip", "192.168.1.2a", 3, nullptr, "\"a\" was not taken", "nothing was pasted" },
+    { "lineEdit_ip", "192.168.1", 3, nullptr, "not complete", "nothing was pasted" },
+    { "lineEdit_ip", "192.168.1.1.5", 3, nullptr, "four numbers", "nothing was pasted" },
+    { "lineEdit_ip", "192.168.1.1000", 3, nullptr, "at most three digits", "nothing was pasted" },
+    { "lineEdit_mask", "255.255.0.0", 3,
+        "a1=192.168.1.2 a2=192.168.1.3 a3=192.168.1.4 b1=192.168.2.2 b2=192.168.2.3 | 255.255.0.0 192.168.1.1", "",
+        nullptr },
+    { "lineEdit_mask", "255.255.255.000", 1, "a1=192.168.1.2 a2=192.168.1.3 a3=192.168.1.4 | 255.255.255.0 192.168.1.1",
+        "", nullptr },
+    { "lineEdit_mask", "255.255.255.248", 1,
+        "a1=192.168.1.2 a2=192.168.1.3 a3=192.168.1.4 | 255.255.255.248 192.168.1.1", "", nullptr },
+    // .3 is the broadcast address of 192.168.1.0/30; a /32 has no host beside the start.
+    { "lineEdit_mask", "255.255.255.252", 1, nullptr, "No address is left for the camera a2", nullptr },
+    { "lineEdit_mask", "255.255.255.255", 1, nullptr, "No address is left for the camera a1", nullptr },
+    { "lineEdit_mask", "255.0.255.0", 3, nullptr, "do not all stand left", nullptr },
+    { "lineEdit_mask", "0.0.0.0", 3, nullptr, "mask of zeros", nullptr },
+    { "lineEdit_mask", "255.255.256.0", 3, nullptr, "256 is above 255", nullptr },
+    { "lineEdit_mask", "255.255.255", 3, nullptr, "mask is missing", "nothing was pasted" },
+    { "lineEdit_gateway", "192.168.1.254", 1,
+        "a1=192.168.1.2 a2=192.168.1.3 a3=192.168.1.4 | 255.255.255.0 192.168.1.254", "", nullptr },
+    { "lineEdit_gateway", "0.0.0.0", 1, "a1=192.168.1.2 a2=192.168.1.3 a3=192.168.1.4 | 255.255.255.0 0.0.0.0", "",
+        nullptr },
+    { "lineEdit_gateway", "192.168.001.001", 1,
+        "a1=192.168.1.2 a2=192.168.1.3 a3=192.168.1.4 | 255.255.255.0 192.168.1.1", "", nullptr },
+    { "lineEdit_gateway", "192.168.1.3", 3, nullptr, "The gateway 192.168.1.3 is the address planned for the camera a2",
+        nullptr },
+    { "lineEdit_gateway", "10.0.0.1", 3, nullptr, "not in the subnet", nullptr },
+    { "lineEdit_gateway", "192.168.1.0", 3, nullptr, "network address of the subnet", nullptr },
+    { "lineEdit_gateway", "192.168.1.255", 3, nullptr, "broadcast address of the subnet", nullptr },
+    { "lineEdit_gateway", "192.168.1.256", 3, nullptr, "256 is above 255", nullptr },
+    { "lineEdit_gateway", "192.168.1", 3, nullptr, "gateway is missing", "nothing was pasted" },
+};
+
+class BatchDialogPaths : public IpDialogPaths {
+protected:
+    void SetUp() override
+    {
+        IpDialogPaths::SetUp();
+        adapter("en1[192.168.5.10]", "192.168.5.10");
+        for (const char* cam : { "a1", "a2", "a3" })
+            service.camera(cam, "en0[192.168.1.10]");
+        service.camera("b1", "en1[192.168.5.10]"), service.camera("b2", "en1[192.168.5.10]");
+        service.cameraInfo[{ "b1", 32 }] = "192.168.1.200";
+    }
+    BatchIPConfigDlg* dialog(int ticked)
+    {
+        auto* d = new BatchIPConfigDlg(service, ids, &parent);
+        d->form()->setAdapterTicked(0, (ticked & 1) != 0), d->form()->setAdapterTicked(1, (ticked & 2) != 0);
+        d->show();
+        m_dialog = d;
+        QApplication::setActiveWindow(d);
+        return d;
+    }
+    // The cameras' addresses in the order sent, then every mask and gateway that went with them.
+    std::string sent() const
+    {
+        std::string cameras, rest;
+        for (const std::string& call : service.calls) {
+            if (call.rfind("ModifyCameraIp(", 0) != 0)
+                continue;
+            const QStringList args = QString::fromStdString(call).mid(15).chopped(1).split(',');
+            cameras += (args[0] + "=" + args[1] + " ").toStdString();
+            const std::string tail
+                = (args[2] + " " + args[3] + (args[4] == "1" ? "" : " not persistent")).toStdString();
+            if (rest.find(tail) == std::string::npos)
+                rest += (rest.empty() ? "" : ", ") + tail;
+        }
+        return cameras + "| " + rest;
+    }
+    void enter(IPInput* input, const char* text, Entry entry)
+    {
+        emptyByKeys(input);
+        if (entry == Entry::Pasted) {
+            QGuiApplication::clipboard()->setText(text);
+            press(Qt::Key_V, Qt::ControlModifier);
+        } else {
+            typeKeys(text);
+        }
+    }
+    void run(const BatchCase& c, Entry entry, Leave how);
+    QStringList ids { "a1", "b1", "a2", "b2", "a3" };
+};
+
+void BatchDialogPaths::run(const BatchCase& c, Entry entry, Leave how)
+{
+    const char* reason = entry == Entry::Pasted && c.pastedReason != nullptr ? c.pastedReason : c.reason;
+    const char* expected = reason == c.reason ? c.sent : nullptr;
+    SCOPED_TRACE(std::string(c.field) + " \"" + c.text + "\" " + (entry == Entry::Pasted ? "pasted, " : "typed, ")
+        + nameOf(how));
+    service.calls.clear();
+    ModalAnswerer answerer(true);
+    QPointer<BatchIPConfigDlg> d = dialog(c.ticked);
+    IPInput* input = field(d, c.field);
+    IPInput* other = field(d, QString(c.field) == "lineEdit_gateway" ? "lineEdit_ip" : "lineEdit_gateway");
+    auto* apply = d->findChild<QPushButton*>("pushButton_OK");
+    if (c.gateway != nullptr)
+        field(d, "lineEdit_gateway")->setText(QString(c.gateway));
+    enter(input, c.text, entry);
+    const bool ends = how == Leave::Enter || how == Leave::Ok;
+    leave(d, how, other);
+    if (how == Leave::Cancel || how == Leave::TitleClose) {
+        EXPECT_TRUE(d.isNull() || !d->isVisible());
+        EXPECT_EQ(writes(), 0);
+        delete d.data();
+        return;
+    }
+    if (expected != nullptr) {
+        EXPECT_EQ(writes() != 0, ends);
+        // Leaving the field sends nothing; the user's Enter then applies.
+        if (!ends)
+            press(Qt::Key_Return);
+        EXPECT_EQ(sent(), expected);
+        EXPECT_TRUE(d.isNull() || !d->isVisible());
+        EXPECT_TRUE(answerer.seen.isEmpty()) << answerer.seen.join("\n").toStdString();
+        delete d.data();
+        return;
+    }
+    // Refused: the reason stays under the fields, Apply stays off, and nothing later sends.
+    ASSERT_FALSE(d.isNull());
+    EXPECT_FALSE(apply->isEnabled());
+    goOnAfterARefusal(d, input, other);
+    EXPECT_EQ(writes(), 0) << sent();
+    ASSERT_FALSE(d.isNull());
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(answerer.seen.isEmpty()) << answerer.seen.join("\n").toStdString();
+    EXPECT_TRUE(d->form()->shownRefusal().contains(reason)) << d->form()->shownRefusal().toStdString();
+    // Apply reached some other way refuses in a box with the same words.
+    d->form()->onApplyButtonClicked();
+    EXPECT_EQ(writes(), 0) << sent();
+    ASSERT_EQ(answerer.seen.size(), 1);
+    EXPECT_TRUE(answerer.seen[0].contains(reason)) << answerer.seen[0].toStdString();
+    delete d.data();
+}
+
+TEST_F(BatchDialogPaths, TypedEntriesAreSentAsPlannedOrRefusedByEveryPath)
+{
+    for (const BatchCase& c : kBatchCases) {
+        for (const Leave how : kEveryPath)
+            run(c, Entry::Typed, how);
+    }
+}
+
+TEST_F(BatchDialogPaths, PastedEntriesAreTakenWholeOrRefused)
+{
+    for (const BatchCase& c : kBatchCases) {
+        for (const Leave how : { Leave::Enter, Leave::Tab })
+            run(c, Entry::Pasted, how);
+    }
+}
+
+// The plan follows the ticks: a camera that keeps its address refuses the plan until its adapter is ticked too.
+TEST_F(BatchDialogPaths, TheRefusalFollowsTheTickedAdapters)
+{
+    ModalAnswerer answerer(true);
+    QPointer<BatchIPConfigDlg> d = dialog(1);
+    auto* apply = d->findChild<QPushButton*>("pushButton_OK");
+    enter(field(d, "lineEdit_ip"), "192.168.1.198", Entry::Typed);
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_TRUE(d->form()->shownRefusal().contains("camera b1")) << d->form()->shownRefusal().toStdString();
+    d->form()->setAdapterTicked(1, true);
+    EXPECT_TRUE(apply->isEnabled());
+    EXPECT_TRUE(d->form()->shownRefusal().isEmpty());
+    press(Qt::Key_Return);
+    EXPECT_EQ(sent(),
+        "a1=192.168.1.199 a2=192.168.1.200 a3=192.168.1.201 b1=192.168.2.199 b2=192.168.2.200 | 255.255.255.0 "
+        "192.168.1.1");
+    EXPECT_TRUE(answerer.seen.isEmpty());
+    delete d.data();
+}
+
+TEST_F(BatchDialogPaths, RefusalsReadInChinese)
+{
+    lyx::guitest::ChineseTranslation zh;
+    ASSERT_TRUE(zh.loaded());
+    const QRegularExpression english("[A-Za-z]{3,}");
+    for (const BatchCase& c : kBatchCases) {
+        if (c.sent != nullptr)
+            continue;
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.text + "\"");
+        service.calls.clear();
+        ModalAnswerer answerer(true);
+        QPointer<BatchIPConfigDlg> d = dialog(c.ticked);
+        if (c.gateway != nullptr)
+            field(d, "lineEdit_gateway")->setText(QString(c.gateway));
+        enter(field(d, c.field), c.text, Entry::Typed);
+        d->form()->onApplyButtonClicked();
+        EXPECT_EQ(writes(), 0);
+        ASSERT_EQ(answerer.seen.size(), 1);
+        const QString box = answerer.seen[0].section(": ", 1);
+        EXPECT_FALSE(QString(box).remove("IP").contains(english)) << box.toStdString();
+        EXPECT_FALSE(QString(d->form()->shownRefusal()).remove("IP").contains(english))
+            << d->form()->shownRefusal().toStdString();
+        delete d.data();
+    }
 }
 
 } // namespace

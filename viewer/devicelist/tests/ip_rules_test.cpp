@@ -97,7 +97,9 @@ TEST(IpRules, MasksMustBeContiguous)
 TEST(IpRules, ValidAddressesForTheBatch)
 {
     const std::pair<const char*, bool> cases[] = { { "192.168.1.1", true }, { "192.168.1.255", false },
-        { "192.168.1.", false }, { "...", false }, { "300.1.1.1", false }, { "::1", true } };
+        { "192.168.1.", false }, { "...", false }, { "300.1.1.1", false }, { "::1", true },
+        // Decimal, as the plan reads it: Qt's parser would take 010 as 8 and refuse 09.
+        { "192.168.1.09", true }, { "192.168.010.1", true }, { "192.168.1.0255", false } };
     for (const auto& [ip, ok] : cases)
         EXPECT_EQ(isValidIPAddress(ip), ok) << ip;
 }
@@ -148,7 +150,9 @@ TEST(IpRules, GatewaysTheCameraCanUse)
         { "192.168.1.255", "192.168.1.20", "255.255.255.0", "broadcast address" },
         // Point-to-point and single-host subnets have neither network nor broadcast address.
         { "10.0.0.0", "10.0.0.1", "255.255.255.254", "" },
-        { "10.0.0.1", "10.0.0.1", "255.255.255.255", "" },
+        { "10.0.0.1", "10.0.0.1", "255.255.255.255", "own IP address" },
+        { "192.168.1.20", "192.168.1.20", "255.255.255.0", "own IP address" },
+        { "192.168.1.020", "192.168.1.20", "255.255.255.0", "own IP address" },
         { "10.0.0.2", "10.0.0.1", "255.255.255.255", "not in the subnet" },
         { "192.168.1.256", "192.168.1.20", "255.255.255.0", "256 is above 255" },
         { "192.168.1.", "192.168.1.20", "255.255.255.0", "gateway is missing" },
