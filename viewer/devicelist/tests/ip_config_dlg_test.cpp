@@ -778,13 +778,17 @@ protected:
         emptyByKeys(input);
         if (entry == Entry::Pasted) {
             QGuiApplication::clipboard()->setText(text);
-            press(Qt::Key_V, Qt::ControlModifier);
+            if (shiftInsert)
+                press(Qt::Key_Insert, Qt::ShiftModifier);
+            else
+                press(Qt::Key_V, Qt::ControlModifier);
         } else {
             typeKeys(text);
         }
     }
     void run(const BatchCase& c, Entry entry, Leave how);
     QStringList ids { "a1", "b1", "a2", "b2", "a3" };
+    bool shiftInsert = false;
 };
 
 void BatchDialogPaths::run(const BatchCase& c, Entry entry, Leave how)
@@ -849,9 +853,29 @@ TEST_F(BatchDialogPaths, TypedEntriesAreSentAsPlannedOrRefusedByEveryPath)
 TEST_F(BatchDialogPaths, PastedEntriesAreTakenWholeOrRefused)
 {
     for (const BatchCase& c : kBatchCases) {
-        for (const Leave how : { Leave::Enter, Leave::Tab })
-            run(c, Entry::Pasted, how);
+        shiftInsert = false;
+        run(c, Entry::Pasted, Leave::Enter);
+        shiftInsert = true;
+        run(c, Entry::Pasted, Leave::Tab);
     }
+}
+
+// A paste around the keys (the field's menu, a middle click, a drop) meets the field's own check.
+TEST_F(BatchDialogPaths, APasteAroundTheKeysKeepsApplyOff)
+{
+    ModalAnswerer answerer(true);
+    QPointer<BatchIPConfigDlg> d = dialog(1);
+    IPInput* start = field(d, "lineEdit_ip");
+    start->field(3)->selectAll();
+    start->field(3)->insert("2a");
+    EXPECT_EQ(start->text(), "192.168.1.1");
+    EXPECT_FALSE(d->findChild<QPushButton*>("pushButton_OK")->isEnabled());
+    EXPECT_TRUE(d->form()->shownRefusal().contains("The text was not taken"))
+        << d->form()->shownRefusal().toStdString();
+    goOnAfterARefusal(d, start, field(d, "lineEdit_gateway"));
+    EXPECT_EQ(writes(), 0) << sent();
+    EXPECT_TRUE(answerer.seen.isEmpty());
+    delete d.data();
 }
 
 // The plan follows the ticks: a camera that keeps its address refuses the plan until its adapter is ticked too.
