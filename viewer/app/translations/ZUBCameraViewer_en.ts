@@ -34,6 +34,22 @@
 <context>
     <name>BatchIPConfigWidgetClass</name>
     <message>
+        <source>The start IP address is not valid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It ends in 255: no camera address follows it in its block.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the network adapter %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the camera %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Network Adapter:</source>
         <translation>Network Adapter:</translation>
     </message>
@@ -1522,6 +1538,26 @@
 <context>
     <name>IpConfigDlg</name>
     <message>
+        <source>It is the camera&apos;s own IP address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No address is left for the camera %1: the range runs past the last host of its subnet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The address %1 planned for the camera %2 is already used by %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The address %1 would go to two cameras, %2 and %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The gateway %1 is the address planned for the camera %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>IP Config</source>
         <translation>IP Config</translation>
     </message>
@@ -1591,6 +1627,46 @@
     </message>
     <message>
         <source>The IP address is the broadcast address of its subnet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number from 0 to 255.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is above 255, the largest number of an address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A number of the mask is missing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A mask of zeros puts every address into one subnet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Its ones do not all stand left of its zeros.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A number of the gateway is missing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It is not in the subnet of the IP address %1 with the mask %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It is the network address of the subnet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It is the broadcast address of the subnet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The camera cannot use the gateway %1.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2440,6 +2516,29 @@
     <message>
         <source>Statistics</source>
         <translation>Statistics</translation>
+    </message>
+</context>
+<context>
+    <name>IPInput</name>
+    <message>
+        <source>A number of an address has at most three digits: the %1 typed after %2 was not taken.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An address has four numbers: the &quot;.&quot; typed after the last one was not taken.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only the digits 0 to 9 go into an address: &quot;%1&quot; was not taken.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is neither an address of four numbers nor digits that fit the field: nothing was pasted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The text was not taken: only the digits 0 to 9 go into an address, at most three in each part.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

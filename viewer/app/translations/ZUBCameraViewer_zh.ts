@@ -34,6 +34,22 @@
 <context>
     <name>BatchIPConfigWidgetClass</name>
     <message>
+        <source>The start IP address is not valid.</source>
+        <translation>起始 IP 地址无效。</translation>
+    </message>
+    <message>
+        <source>It ends in 255: no camera address follows it in its block.</source>
+        <translation>它以 255 结尾：其地址段中其后再无相机地址。</translation>
+    </message>
+    <message>
+        <source>the network adapter %1</source>
+        <translation>网卡 %1</translation>
+    </message>
+    <message>
+        <source>the camera %1</source>
+        <translation>相机 %1</translation>
+    </message>
+    <message>
         <source>Network Adapter:</source>
         <translation>网卡：</translation>
     </message>
@@ -1522,6 +1538,26 @@
 <context>
     <name>IpConfigDlg</name>
     <message>
+        <source>It is the camera&apos;s own IP address.</source>
+        <translation>它是相机自己的 IP 地址。</translation>
+    </message>
+    <message>
+        <source>No address is left for the camera %1: the range runs past the last host of its subnet.</source>
+        <translation>相机 %1 已无可用地址：地址范围超出了其子网的最后一个主机地址。</translation>
+    </message>
+    <message>
+        <source>The address %1 planned for the camera %2 is already used by %3.</source>
+        <translation>为相机 %2 规划的地址 %1 已被%3使用。</translation>
+    </message>
+    <message>
+        <source>The address %1 would go to two cameras, %2 and %3.</source>
+        <translation>地址 %1 将分配给两台相机：%2 和 %3。</translation>
+    </message>
+    <message>
+        <source>The gateway %1 is the address planned for the camera %2.</source>
+        <translation>网关 %1 是为相机 %2 规划的地址。</translation>
+    </message>
+    <message>
         <source>IP Config</source>
         <translation>IP配置</translation>
     </message>
@@ -1592,6 +1628,46 @@
     <message>
         <source>No camera can use the IP address %1.</source>
         <translation>任何相机都不能使用 IP 地址 %1。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number from 0 to 255.</source>
+        <translation>“%1”不是 0 到 255 之间的数字。</translation>
+    </message>
+    <message>
+        <source>%1 is above 255, the largest number of an address.</source>
+        <translation>%1 大于 255，地址中的数字最大为 255。</translation>
+    </message>
+    <message>
+        <source>A number of the mask is missing.</source>
+        <translation>掩码缺少数字。</translation>
+    </message>
+    <message>
+        <source>A mask of zeros puts every address into one subnet.</source>
+        <translation>全零掩码会把所有地址放进同一个子网。</translation>
+    </message>
+    <message>
+        <source>Its ones do not all stand left of its zeros.</source>
+        <translation>掩码中的 1 没有全部位于 0 的左边。</translation>
+    </message>
+    <message>
+        <source>A number of the gateway is missing.</source>
+        <translation>网关缺少数字。</translation>
+    </message>
+    <message>
+        <source>It is not in the subnet of the IP address %1 with the mask %2.</source>
+        <translation>它不在 IP 地址 %1（掩码 %2）所在的子网中。</translation>
+    </message>
+    <message>
+        <source>It is the network address of the subnet.</source>
+        <translation>它是该子网的网络地址。</translation>
+    </message>
+    <message>
+        <source>It is the broadcast address of the subnet.</source>
+        <translation>它是该子网的广播地址。</translation>
+    </message>
+    <message>
+        <source>The camera cannot use the gateway %1.</source>
+        <translation>相机不能使用网关 %1。</translation>
     </message>
 </context>
 <context>
@@ -2439,6 +2515,29 @@
     <message>
         <source>Statistics</source>
         <translation>统计</translation>
+    </message>
+</context>
+<context>
+    <name>IPInput</name>
+    <message>
+        <source>A number of an address has at most three digits: the %1 typed after %2 was not taken.</source>
+        <translation>地址中的每个数字最多三位：在 %2 之后输入的 %1 未被接受。</translation>
+    </message>
+    <message>
+        <source>An address has four numbers: the &quot;.&quot; typed after the last one was not taken.</source>
+        <translation>地址由四个数字组成：在最后一个数字之后输入的“.”未被接受。</translation>
+    </message>
+    <message>
+        <source>Only the digits 0 to 9 go into an address: &quot;%1&quot; was not taken.</source>
+        <translation>地址中只能输入数字 0 到 9：“%1”未被接受。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is neither an address of four numbers nor digits that fit the field: nothing was pasted.</source>
+        <translation>“%1”既不是由四个数字组成的地址，也不是可放入该栏的数字：未粘贴任何内容。</translation>
+    </message>
+    <message>
+        <source>The text was not taken: only the digits 0 to 9 go into an address, at most three in each part.</source>
+        <translation>文本未被接受：地址中只能输入数字 0 到 9，每部分最多三位。</translation>
     </message>
 </context>
 </TS>

@@ -17,6 +17,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QTableWidget>
+#include <set>
 
 using namespace devicelist;
 
@@ -44,6 +45,11 @@ QString translated(const char* text)
 {
     return QCoreApplication::translate("BatchIPConfigWidgetClass", text);
 }
+// The words the single IP dialog uses for the same refusals.
+QString dialogText(const char* text)
+{
+    return QCoreApplication::translate("IpConfigDlg", text);
+}
 
 QCheckBox* tickOf(QTableWidget* table, int row)
 {
@@ -67,8 +73,15 @@ BatchIPConfigWidget::BatchIPConfigWidget(DeviceListService& service, QStringList
     m_gateway->setText(QString("192.168.1.1"));
     connect(m_apply, &QPushButton::clicked, this, &BatchIPConfigWidget::onApplyButtonClicked);
     connect(m_cancel, &QPushButton::clicked, this, &BatchIPConfigWidget::widgetQuit);
-    for (IPInput* field : { m_ip, m_mask, m_gateway })
+    for (IPInput* field : { m_ip, m_mask, m_gateway }) {
         connect(field, &QLineEdit::textChanged, this, &BatchIPConfigWidget::onInputTextChanged);
+        connect(field, &IPInput::inputRefused, this, &BatchIPConfigWidget::onInputTextChanged);
+    }
+    // The plan, and so what may be refused, follows the ticked adapters too.
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        if (QCheckBox* box = tickOf(m_table, row))
+            connect(box, &QCheckBox::toggled, this, &BatchIPConfigWidget::onInputTextChanged);
+    }
 }
 
 void BatchIPConfigWidget::buildForm()
@@ -138,6 +151,10 @@ void BatchIPConfigWidget::buildForm()
         fields->addWidget(status, i, 2);
     }
     column->addWidget(group);
+    // A key or paste the fields did not take: the reason, and no Apply until the user deletes or replaces text.
+    // Three lines: a refusal here is a heading with its reason, not a single key.
+    m_refusal = newRefusalLine(this, 3);
+    column->addWidget(m_refusal);
 
     auto* bar = new QWidget(this);
     bar->setObjectName("widget");
@@ -163,13 +180,7 @@ void BatchIPConfigWidget::setAdapterTicked(int row, bool ticked)
         box->setChecked(ticked);
 }
 
-void BatchIPConfigWidget::onInputTextChanged()
-{
-    m_apply->setEnabled(
-        isValidIPAddress(m_ip->text()) && isValidSubnetMask(m_mask->text()) && isValidIPAddress(m_gateway->text()));
-}
-
-void BatchIPConfigWidget::onApplyButtonClicked()
+std::vector<BatchAdapter> BatchIPConfigWidget::tickedAdapters() const
 {
     std::vector<BatchAdapter> adapters;
     for (int row = 0; row < m_table->rowCount(); ++row) {
@@ -177,20 +188,77 @@ void BatchIPConfigWidget::onApplyButtonClicked()
         if (box == nullptr || !box->isChecked())
             continue;
         const QString adapter = m_table->item(row, 1)->text();
-        adapters.push_back({ DeviceDataTrans::cardInfo(m_service, adapter, kCardIp), m_adapterCameras[adapter] });
+        adapters.push_back({ DeviceDataTrans::cardInfo(m_service, adapter, kCardIp), m_adapterCameras.at(adapter) });
     }
-    const std::vector<BatchAssignment> plan = planBatchAddresses(m_ip->text(), m_mask->text(), adapters);
+    return adapters;
+}
+
+QString BatchIPConfigWidget::applyRefusal(const std::vector<BatchAssignment>& plan) const
+{
+    // After a key or paste the fields did not take, they do not show what the user typed.
+    for (const IPInput* field : { m_ip, m_mask, m_gateway }) {
+        if (!field->refusal().isEmpty())
+            return field->refusal();
+    }
+    const QString start = decimalAddress(m_ip->text()), mask = decimalAddress(m_mask->text());
+    const QString gateway = decimalAddress(m_gateway->text());
+    if (const QString reason = addressTextProblem(start, dialogText("The IP address is not complete."));
+        !reason.isEmpty())
+        return translated("The start IP address is not valid.") + "\n" + reason;
+    if (!isValidIPAddress(start))
+        return translated("The start IP address is not valid.") + "\n"
+            + translated("It ends in 255: no camera address follows it in its block.");
+    if (const QString reason = unusableMask(mask); !reason.isEmpty())
+        return dialogText("The subnet mask is not valid.") + "\n" + reason;
+    // The gateway goes to every camera as typed; it is checked against the start's subnet.
+    if (const QString reason = gatewayOutsideSubnet(gateway, start, mask); !reason.isEmpty())
+        return dialogText("The camera cannot use the gateway %1.").arg(gateway) + "\n" + reason;
+    // Addresses that stay in use: the adapters' own and those of the cameras behind unticked adapters.
+    std::map<QString, QString> held;
+    std::set<QString> moving;
+    for (const BatchAssignment& a : plan)
+        moving.insert(a.camera);
+    for (const auto& [adapter, cameras] : m_adapterCameras) {
+        held[DeviceDataTrans::cardInfo(m_service, adapter, kCardIp)]
+            = translated("the network adapter %1").arg(adapter);
+        for (const QString& cam : cameras) {
+            if (moving.count(cam) == 0)
+                held[DeviceDataTrans::cameraInfo(m_service, cam, kCamIp)] = translated("the camera %1").arg(cam);
+        }
+    }
+    return batchPlanProblem(plan, mask, gateway, held);
+}
+
+QString BatchIPConfigWidget::shownRefusal() const
+{
+    return m_refusal->text();
+}
+
+void BatchIPConfigWidget::onInputTextChanged()
+{
+    const QString refusal = applyRefusal(planBatchAddresses(m_ip->text(), m_mask->text(), tickedAdapters()));
+    m_refusal->setText(refusal);
+    m_apply->setEnabled(refusal.isEmpty());
+}
+
+void BatchIPConfigWidget::onApplyButtonClicked()
+{
+    const std::vector<BatchAssignment> plan = planBatchAddresses(m_ip->text(), m_mask->text(), tickedAdapters());
+    // Nothing goes out unless every camera gets a usable address of its own.
+    if (const QString refusal = applyRefusal(plan); !refusal.isEmpty()) {
+        m_refusal->setText(refusal);
+        m_apply->setEnabled(false);
+        auto* box = new CMessageBox(dialogText("Error"), refusal, CMessageBox::Error, this);
+        box->setButtonHidden(CMessageBox::ConfirmButton, true);
+        box->setButtonText(CMessageBox::CancleButton, translated("Confirm"));
+        box->exec();
+        return;
+    }
     auto failures = std::make_shared<QStringList>();
-    for (const BatchAssignment& a : plan) {
-        if (a.ip.isEmpty())
-            *failures << a.camera + ": " + translated("no free address left in the subnet");
-    }
     runBehindBusyTip(this, translated("Applying..."),
-        [&service = m_service, plan, failures, mask = m_mask->text().toStdString(),
-            gateway = m_gateway->text().toStdString()] {
+        [&service = m_service, plan, failures, mask = decimalAddress(m_mask->text()).toStdString(),
+            gateway = decimalAddress(m_gateway->text()).toStdString()] {
             for (const BatchAssignment& a : plan) {
-                if (a.ip.isEmpty())
-                    continue;
                 const int result
                     = service.ModifyCameraIp(a.camera.toStdString(), a.ip.toStdString(), mask, gateway, true);
                 // The GUI thread reads the list only after the tip has closed, which follows this loop.
@@ -231,4 +299,8 @@ void BatchIPConfigDlg::centerWidget(QWidget* contentArea)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_widget);
     }
+    // Enter in a field applies as the button does, and only while the button is on; otherwise the dialog
+    // would take the first button of its title bar as its default.
+    if (auto* apply = m_widget->findChild<QPushButton*>("pushButton_OK"))
+        apply->setDefault(true);
 }

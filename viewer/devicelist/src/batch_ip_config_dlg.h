@@ -2,12 +2,15 @@
 #pragma once
 
 #include "dialogkit/cbasedialog.h"
+#include "ip_rules.h"
 
 #include <QStringList>
 #include <map>
+#include <vector>
 
 class DeviceListService;
 class IPInput;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 
@@ -28,8 +31,13 @@ public slots:
     void onApplyButtonClicked();
     void onInputTextChanged();
 
+    // Why Apply may not send the plan, in the user's words; empty when it may.
+    QString shownRefusal() const;
+
 private:
     void buildForm();
+    std::vector<devicelist::BatchAdapter> tickedAdapters() const;
+    QString applyRefusal(const std::vector<devicelist::BatchAssignment>& plan) const;
 
     DeviceListService& m_service;
     std::map<QString, QStringList> m_adapterCameras;
@@ -38,6 +46,7 @@ private:
     IPInput* m_mask = nullptr;
     IPInput* m_gateway = nullptr;
     QPushButton* m_apply = nullptr;
+    QLabel* m_refusal = nullptr;
     QPushButton* m_cancel = nullptr;
     QStringList m_failures;
 };

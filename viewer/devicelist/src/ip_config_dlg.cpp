@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <atomic>
@@ -59,6 +60,10 @@ void IpConfigDlg::centerWidget(QWidget* contentArea)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_widget.get());
     }
+    // Enter in a field confirms as OK does. Set once the button is inside the dialog, or the dialog picks
+    // the first button of its title bar as its default.
+    if (auto* ok = m_widget->findChild<QPushButton*>("pushButton_OK"))
+        ok->setDefault(true);
 }
 
 void IpConfigDlg::on_cancelClicked()
@@ -75,12 +80,24 @@ void IpConfigDlg::showMessage(const QString& text, int level)
     box->exec();
 }
 
+void IpConfigDlg::refuse(const QString& text)
+{
+    m_widget->showRefusal(text);
+    showMessage(text, CMessageBox::Error);
+}
+
 void IpConfigDlg::on_okBtnClicked()
 {
     const bool isStatic = !m_widget->isDhcpSelected();
     QString ip = m_widget->GetIp(), mask = m_widget->GetMask(), gateway = m_widget->GetGateway();
     if (!isStatic)
         ip.clear(), mask.clear(), gateway.clear();
+    // After a key or paste the fields did not take, they do not show what the user typed.
+    if (const QString refusal = isStatic ? m_widget->pendingRefusal() : QString(); !refusal.isEmpty()) {
+        refuse(refusal);
+        return;
+    }
+    ip = decimalAddress(ip), mask = decimalAddress(mask), gateway = decimalAddress(gateway);
     const QString card = DeviceDataTrans::cameraInfo(m_service, m_camId, kCamCard);
     if (!ip.isEmpty() && DeviceDataTrans::cardInfo(m_service, card, kCardIp) == ip) {
         auto* tip = new COperationTipWidget(this);
@@ -91,15 +108,19 @@ void IpConfigDlg::on_okBtnClicked()
         tip->exec();
         return;
     }
-    // A mask with gaps would give the camera no usable subnet.
-    if (isStatic && !isContiguousMask(mask)) {
-        showMessage(translated("The subnet mask is not valid."), CMessageBox::Error);
-        return;
-    }
-    // The camera would take such an address and then be out of reach.
     if (isStatic) {
+        // A mask with gaps would give the camera no usable subnet.
+        if (const QString reason = unusableMask(mask); !reason.isEmpty()) {
+            refuse(translated("The subnet mask is not valid.") + "\n" + reason);
+            return;
+        }
+        // The camera would take such an address and then be out of reach.
         if (const QString reason = unusableHostAddress(ip, mask); !reason.isEmpty()) {
-            showMessage(translated("No camera can use the IP address %1.").arg(ip) + "\n" + reason, CMessageBox::Error);
+            refuse(translated("No camera can use the IP address %1.").arg(ip) + "\n" + reason);
+            return;
+        }
+        if (const QString reason = unusableGateway(gateway, ip, mask); !reason.isEmpty()) {
+            refuse(translated("The camera cannot use the gateway %1.").arg(gateway) + "\n" + reason);
             return;
         }
     }

@@ -24,6 +24,8 @@ public slots:
 
 private:
     void showMessage(const QString& text, int level);
+    // An entry the dialog sends nothing for: the reason in a box and under the fields.
+    void refuse(const QString& text);
 
     DeviceListService& m_service;
     QString m_camId;

@@ -94,8 +94,10 @@ IPConfigWidget::IPConfigWidget(DeviceListService& service, QString camId, QWidge
     m_mask->setText(mask);
     m_gateway->setText(gateway);
     // Connected only now, so the proposal shows no status icons.
-    for (IPInput* field : { m_ip, m_mask, m_gateway })
+    for (IPInput* field : { m_ip, m_mask, m_gateway }) {
         connect(field, &QLineEdit::textChanged, this, &IPConfigWidget::on_ipInfoChanged);
+        connect(field, &IPInput::inputRefused, this, &IPConfigWidget::showRefusal);
+    }
 }
 
 void IPConfigWidget::buildForm()
@@ -147,6 +149,8 @@ void IPConfigWidget::buildForm()
         grid->addWidget(status, row, 2);
     }
     m_ip->setFrame(false);
+    m_refusal = newRefusalLine(m_staticGroup);
+    groupLayout->addWidget(m_refusal);
     topLayout->addWidget(m_staticGroup);
     m_dhcp = new QRadioButton(top);
     m_dhcp->setObjectName("radioButton_dhcp");
@@ -250,6 +254,27 @@ void IPConfigWidget::ConfirmIpInfo()
 void IPConfigWidget::on_ipInfoChanged(QString)
 {
     ConfirmIpInfo();
+    if (pendingRefusal().isEmpty())
+        m_refusal->clear();
+}
+
+QString IPConfigWidget::pendingRefusal() const
+{
+    for (const IPInput* field : { m_ip, m_mask, m_gateway }) {
+        if (!field->refusal().isEmpty())
+            return field->refusal();
+    }
+    return QString();
+}
+
+void IPConfigWidget::showRefusal(const QString& text)
+{
+    m_refusal->setText(text);
+}
+
+QString IPConfigWidget::shownRefusal() const
+{
+    return m_refusal->text();
 }
 
 void IPConfigWidget::on_StaticIpClicked()

@@ -26,6 +26,11 @@ public:
     QString GetGateway() const;
     bool isStaticIpSelected() const;
     bool isDhcpSelected() const;
+    // The first field's refusal that still stands (a key or paste it did not take), empty when none does.
+    QString pendingRefusal() const;
+    // The reason under the fields, until the next edit that leaves no refusal standing.
+    void showRefusal(const QString& text);
+    QString shownRefusal() const;
 
 signals:
     void BtnOkClicked();
@@ -55,6 +60,7 @@ private:
     QLabel* m_ipStatus = nullptr;
     QLabel* m_maskStatus = nullptr;
     QLabel* m_gatewayStatus = nullptr;
+    QLabel* m_refusal = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
 };

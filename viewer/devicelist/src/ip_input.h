@@ -5,6 +5,12 @@
 #include <QStringList>
 #include <array>
 
+class QLabel;
+
+// The line under the address fields that shows a refusal; `lines` lines are kept free, so a refusal shows
+// without the dialog growing.
+QLabel* newRefusalLine(QWidget* parent, int lines = 2);
+
 class IPInput : public QLineEdit {
     Q_OBJECT
 public:
@@ -19,6 +25,14 @@ public:
     int getIndex(QLineEdit* field) const;
     QLineEdit* field(int index) const { return m_fields[size_t(index)]; }
 
+    // Why the last key or paste was not taken, in the user's words; empty once the user has deleted or
+    // replaced text since, or a whole address has come in. What is shown then is not what was typed, so
+    // nothing may be sent from it.
+    QString refusal() const { return m_refusal; }
+
+signals:
+    void inputRefused(const QString& reason);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -26,6 +40,11 @@ protected:
 
 private:
     void focusField(int index, bool selectAll, int cursor);
+    void refuse(const QString& reason);
+    void paste(QLineEdit* field, const QString& text);
 
     std::array<QLineEdit*, 4> m_fields {};
+    QString m_refusal;
+    // The field the focus moved to after three digits, until the next key: a "." there ends the octet just typed.
+    int m_advancedTo = -1;
 };

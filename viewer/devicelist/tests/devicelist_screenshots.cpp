@@ -8,6 +8,7 @@
 #include "guitest/interface_checks.h"
 #include "guitest/screenshot.h"
 #include "ip_config_dlg.h"
+#include "ip_config_widget.h"
 #include "ip_input.h"
 #include "ip_rules.h"
 
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -271,6 +273,93 @@ TEST(DeviceListScreenshots, IpDialogMessagesShowTheirWholeTexts)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             delete dialog.data();
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A refused entry as the user sees it: the reason under the fields while typing, and the box on Enter.
+TEST(DeviceListScreenshots, IpConfigDialogShowsARefusal)
+{
+    for (const bool chinese : { false, true }) {
+        SCOPED_TRACE(chinese ? "zh" : "en");
+        const auto zh = chinese ? std::make_unique<lyx::guitest::ChineseTranslation>() : nullptr;
+        ASSERT_TRUE(!chinese || zh->loaded());
+        FakeDeviceListService s = adapterWithCameras();
+        QPointer<IpConfigDlg> dialog = new IpConfigDlg(s, "Far(SN9)", nullptr);
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        auto* ip = dialog->findChild<IPInput*>("lineEdit_ip");
+        ip->field(3)->setFocus();
+        ip->field(3)->selectAll();
+        for (QChar c : QString("2-5")) {
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(dialog->form()->shownRefusal().isEmpty());
+        EXPECT_TRUE(lyx::guitest::clippedTexts(*dialog).isEmpty()) << asLines(lyx::guitest::clippedTexts(*dialog));
+        const QString prefix = chinese ? "devicelist_zh_ip_config_" : "devicelist_ip_config_";
+        EXPECT_FALSE(lyx::guitest::saveScreenshot(*dialog, prefix + "refused_key").isEmpty());
+        BoxWatch watch([&](QDialog& box) {
+            EXPECT_TRUE(lyx::guitest::clippedTexts(box).isEmpty()) << asLines(lyx::guitest::clippedTexts(box));
+            EXPECT_FALSE(lyx::guitest::saveScreenshot(box, prefix + "refused_box").isEmpty());
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(watch.seen, 1);
+        EXPECT_TRUE(s.calls.empty());
+        delete dialog.data();
+    }
+}
+
+// The batch form's refusal as the user sees it: the range that runs past the subnet's last host, under the
+// fields with Apply off, and in the box when Apply is reached anyway.
+TEST(DeviceListScreenshots, BatchIpConfigDialogShowsARefusal)
+{
+    for (const bool chinese : { false, true }) {
+        SCOPED_TRACE(chinese ? "zh" : "en");
+        const auto zh = chinese ? std::make_unique<lyx::guitest::ChineseTranslation>() : nullptr;
+        ASSERT_TRUE(!chinese || zh->loaded());
+        FakeDeviceListService s = adapterWithCameras();
+        QStringList ids { "Far(SN9)", "Near(SN8)" };
+        QPointer<BatchIPConfigDlg> dialog = new BatchIPConfigDlg(s, ids, nullptr);
+        dialog->form()->setAdapterTicked(0, true);
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        auto* start = dialog->findChild<IPInput*>("lineEdit_ip");
+        start->field(3)->setFocus();
+        start->field(3)->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), "254");
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(dialog->findChild<QWidget*>("pushButton_OK")->isEnabled());
+        EXPECT_FALSE(dialog->form()->shownRefusal().isEmpty());
+        EXPECT_TRUE(lyx::guitest::clippedTexts(*dialog).isEmpty()) << asLines(lyx::guitest::clippedTexts(*dialog));
+        if (chinese) {
+            EXPECT_TRUE(lyx::guitest::englishTexts(*dialog, kDeviceNames).isEmpty())
+                << asLines(lyx::guitest::englishTexts(*dialog, kDeviceNames));
+        }
+        const QString prefix = chinese ? "devicelist_zh_batch_ip_config_" : "devicelist_batch_ip_config_";
+        EXPECT_FALSE(lyx::guitest::saveScreenshot(*dialog, prefix + "refused_range").isEmpty());
+        BoxWatch watch([&](QDialog& box) {
+            EXPECT_TRUE(lyx::guitest::clippedTexts(box).isEmpty()) << asLines(lyx::guitest::clippedTexts(box));
+            EXPECT_FALSE(lyx::guitest::saveScreenshot(box, prefix + "refused_box").isEmpty());
+        });
+        dialog->form()->onApplyButtonClicked();
+        EXPECT_EQ(watch.seen, 1);
+        // The longest reason, a heading with two lines under it, fits too.
+        auto* gateway = dialog->findChild<IPInput*>("lineEdit_gateway");
+        gateway->field(0)->setFocus();
+        gateway->field(0)->selectAll();
+        QTest::keyClicks(gateway->field(0), "10");
+        start->setText(QString("192.168.1.1"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->form()->shownRefusal().contains("10.168.1.1"))
+            << dialog->form()->shownRefusal().toStdString();
+        EXPECT_TRUE(lyx::guitest::clippedTexts(*dialog).isEmpty()) << asLines(lyx::guitest::clippedTexts(*dialog));
+        EXPECT_FALSE(lyx::guitest::saveScreenshot(*dialog, prefix + "refused_gateway").isEmpty());
+        EXPECT_TRUE(s.calls.empty());
+        delete dialog.data();
     }
 }
 

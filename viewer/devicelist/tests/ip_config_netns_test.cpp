@@ -1,9 +1,11 @@
 // End to end in a network namespace: the device list over the real logic lists the simulated camera, the
-// IP dialog moves the camera to a new address through the logic, and the list shows it there.
+// IP dialog refuses a typed address without a word to the camera, then moves the camera to the address typed
+// next through the logic, and the list shows it there; the DHCP choice then reaches the camera as 0.0.0.0.
 #include "device_detil_widget.h"
 #include "device_list_widget.h"
 #include "devicelist/device_list_service.h"
 #include "devicelist/scan_camera_widget.h"
+#include "dialogkit/cmessagebox.h"
 #include "gev/address.h"
 #include "gev/gvcp.h"
 #include "gevsim/family_description.h"
@@ -14,7 +16,10 @@
 #include "viewerlogic/viewer_facade.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <fcntl.h>
@@ -74,7 +79,12 @@ TEST(IpConfigEndToEnd, TheDialogMovesTheSimulatedCameraAndTheListShowsItAtItsNew
     ASSERT_NE(sim, nullptr);
     // The simulated camera moves its link to the forced address, as a real one would.
     const std::string deviceNs = ns.device_ns(), deviceIf = ns.device_if();
+    // 0.0.0.0 (the DHCP choice) makes a real camera look for an address itself: the link stays as it is.
+    std::vector<std::string> forced;
     sim->on_force_ip([&](gev::AddressWord ip, gev::AddressWord, gev::AddressWord) {
+        forced.push_back(gev::i4tos(ip));
+        if (forced.back() == "0.0.0.0")
+            return;
         gev::test::NetnsPair::ip({ "-n", deviceNs, "addr", "flush", "dev", deviceIf });
         gev::test::NetnsPair::ip({ "-n", deviceNs, "addr", "add", gev::i4tos(ip) + "/24", "dev", deviceIf });
     });
@@ -99,26 +109,57 @@ TEST(IpConfigEndToEnd, TheDialogMovesTheSimulatedCameraAndTheListShowsItAtItsNew
         ASSERT_TRUE(lyx::guitest::waitUntil([&] { return listedAt("10.213.0.2"); }, 15000))
             << "listed: " << list->cameraIds().join(", ").toStdString();
 
-        // The list's own IP request runs the dialog modally; it is filled in and confirmed once it is up.
-        QStringList others;
+        // The list's own IP request runs the dialog modally. The user first types an address the dialog refuses
+        // and presses Enter, then the new address, mask and gateway, and Enter again; all with real keys.
+        const uint32_t persistentBefore = sim->reg(gev::reg::PersistentIp);
+        QStringList boxes, others;
         bool filled = false;
+        int forcesAfterRefusal = -1, writesAfterRefusal = -1;
+        const auto typeInto = [](IpConfigDlg* dialog, const char* name, const QString& text) {
+            auto* input = dialog->findChild<IPInput*>(name);
+            QTest::mouseClick(input->field(3), Qt::LeftButton);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+            for (int i = 0; i < 16; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+                QCoreApplication::processEvents();
+            }
+            for (QChar c : text) {
+                QTest::keyClicks(QApplication::focusWidget(), QString(c));
+                QCoreApplication::processEvents();
+            }
+        };
         QTimer driver;
         QObject::connect(&driver, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             auto* dialog = qobject_cast<IpConfigDlg*>(modal);
             if (dialog != nullptr && !filled) {
                 filled = true;
-                dialog->findChild<IPInput*>("lineEdit_ip")->setText(QString(kNewIp));
-                dialog->findChild<IPInput*>("lineEdit_mask")->setText(QString("255.255.255.0"));
-                dialog->findChild<IPInput*>("lineEdit_gateway")->setText(QString(kNewGateway));
-                // Queued, so this timer keeps answering the boxes that the click may open.
+                // Queued, so this timer keeps answering the boxes that Enter opens.
                 QMetaObject::invokeMethod(
-                    dialog->findChild<QPushButton*>("pushButton_OK"), "click", Qt::QueuedConnection);
-            } else if (dialog != nullptr && !others.isEmpty()) {
+                    dialog,
+                    [&, dialog] {
+                        QApplication::setActiveWindow(dialog);
+                        typeInto(dialog, "lineEdit_ip", "10.213.0.256");
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                        forcesAfterRefusal = sim->count(gev::Gvcp::ForceIp);
+                        writesAfterRefusal = sim->count(gev::Gvcp::WriteReg);
+                        QApplication::setActiveWindow(dialog);
+                        typeInto(dialog, "lineEdit_ip", kNewIp);
+                        typeInto(dialog, "lineEdit_mask", "255.255.255.0");
+                        typeInto(dialog, "lineEdit_gateway", kNewGateway);
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                    },
+                    Qt::QueuedConnection);
+            } else if (dialog != nullptr && boxes.size() + others.size() > 1) {
                 dialog->close(); // a refused change leaves the dialog up: end it so the test fails, not hangs
+            } else if (auto* box = qobject_cast<CMessageBox*>(modal)) {
+                QStringList texts;
+                for (QLabel* label : box->findChildren<QLabel*>())
+                    texts << label->text();
+                boxes << texts.join(" | ");
+                box->close();
             } else if (modal != nullptr && dialog == nullptr
                 && modal->metaObject()->className() != QString("COperationTipWidget")) {
-                // Any message box means the change did not go through cleanly.
                 others << modal->metaObject()->className();
                 modal->close();
             }
@@ -129,12 +170,19 @@ TEST(IpConfigEndToEnd, TheDialogMovesTheSimulatedCameraAndTheListShowsItAtItsNew
         EXPECT_TRUE(filled);
         EXPECT_TRUE(others.isEmpty()) << others.join(", ").toStdString();
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        // The refusal named the number and nothing reached the camera before the accepted entry.
+        ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+        EXPECT_TRUE(boxes[0].contains("256 is above 255")) << boxes[0].toStdString();
+        EXPECT_EQ(forcesAfterRefusal, 0);
+        EXPECT_EQ(writesAfterRefusal, 0);
+        EXPECT_NE(persistentBefore, gev::address_number(gev::stoi4(kNewIp)));
 
         // The camera took the address now and keeps it when restarted.
         EXPECT_EQ(gev::i4tos(sim->ip()), kNewIp);
         EXPECT_EQ(sim->reg(gev::reg::PersistentIp), gev::address_number(gev::stoi4(kNewIp)));
         EXPECT_EQ(sim->reg(gev::reg::PersistentMask), 0xFFFFFF00u);
         EXPECT_EQ(sim->reg(gev::reg::PersistentGateway), gev::address_number(gev::stoi4(kNewGateway)));
+        EXPECT_EQ(sim->count(gev::Gvcp::ForceIp), 1);
 
         ASSERT_TRUE(lyx::guitest::waitUntil([&] { return listedAt(kNewIp); }, 15000))
             << "at " << service.GetCameraInfo(kCameraId, ZuvozaVuv3::CAM_INFO { 32 });
@@ -142,6 +190,39 @@ TEST(IpConfigEndToEnd, TheDialogMovesTheSimulatedCameraAndTheListShowsItAtItsNew
         ASSERT_EQ(service.SetFocus(ZuvozaVuv3::FOCUS_CAMERA, kCameraId), 0);
         EXPECT_TRUE(lyx::guitest::waitUntil([&] { return detailRows(panel).contains(QString("IP=") + kNewIp); }, 5000))
             << detailRows(panel).join(", ").toStdString();
+
+        // DHCP sends no address: the camera is told 0.0.0.0 now and nothing persistent changes.
+        QStringList dhcpBoxes;
+        bool chosen = false;
+        QTimer dhcp;
+        QObject::connect(&dhcp, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* dialog = qobject_cast<IpConfigDlg*>(modal);
+            if (dialog != nullptr && !chosen) {
+                chosen = true;
+                QMetaObject::invokeMethod(
+                    dialog,
+                    [dialog] {
+                        QApplication::setActiveWindow(dialog);
+                        QTest::mouseClick(dialog->findChild<QRadioButton*>("radioButton_dhcp"), Qt::LeftButton);
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                    },
+                    Qt::QueuedConnection);
+            } else if (dialog != nullptr && !dhcpBoxes.isEmpty()) {
+                dialog->close();
+            } else if (modal != nullptr && dialog == nullptr
+                && modal->metaObject()->className() != QString("COperationTipWidget")) {
+                dhcpBoxes << modal->metaObject()->className();
+                modal->close();
+            }
+        });
+        dhcp.start(10);
+        emit list->CamSetIPAddress(kCameraId);
+        dhcp.stop();
+        EXPECT_TRUE(chosen);
+        EXPECT_TRUE(dhcpBoxes.isEmpty()) << dhcpBoxes.join(", ").toStdString();
+        EXPECT_EQ(forced, (std::vector<std::string> { kNewIp, "0.0.0.0" }));
+        EXPECT_EQ(sim->reg(gev::reg::PersistentIp), gev::address_number(gev::stoi4(kNewIp)));
     }
     EXPECT_EQ(ZuvozaVuv3::UnInit(), 0);
 }

@@ -97,7 +97,9 @@ TEST(IpRules, MasksMustBeContiguous)
 TEST(IpRules, ValidAddressesForTheBatch)
 {
     const std::pair<const char*, bool> cases[] = { { "192.168.1.1", true }, { "192.168.1.255", false },
-        { "192.168.1.", false }, { "...", false }, { "300.1.1.1", false }, { "::1", true } };
+        { "192.168.1.", false }, { "...", false }, { "300.1.1.1", false }, { "::1", true },
+        // Decimal, as the plan reads it: Qt's parser would take 010 as 8 and refuse 09.
+        { "192.168.1.09", true }, { "192.168.010.1", true }, { "192.168.1.0255", false } };
     for (const auto& [ip, ok] : cases)
         EXPECT_EQ(isValidIPAddress(ip), ok) << ip;
 }
@@ -129,6 +131,40 @@ TEST(IpRules, BatchPlanStaysInsideTheHostRange)
         QStringList({ "a=10.0.255.2", "b=-" }));
     EXPECT_EQ(planned("10.0.0.1", "0.255.0.255", { { "", { "a" } } }), QStringList({ "a=-" }));
     EXPECT_EQ(planned("10.0.0.", "255.255.255.0", { { "", { "a" } } }), QStringList({ "a=-" }));
+}
+
+// The gateway beside a usable address: none at all, a host of the subnet, or refused with its reason.
+TEST(IpRules, GatewaysTheCameraCanUse)
+{
+    const struct {
+        const char* gateway;
+        const char* ip;
+        const char* mask;
+        const char* reason; // "" usable
+    } cases[] = {
+        { "0.0.0.0", "192.168.1.20", "255.255.255.0", "" },
+        { "192.168.1.1", "192.168.1.20", "255.255.255.0", "" },
+        { "192.168.2.1", "192.168.1.20", "255.255.0.0", "" },
+        { "192.168.2.1", "192.168.1.20", "255.255.255.0", "not in the subnet" },
+        { "192.168.1.0", "192.168.1.20", "255.255.255.0", "network address" },
+        { "192.168.1.255", "192.168.1.20", "255.255.255.0", "broadcast address" },
+        // Point-to-point and single-host subnets have neither network nor broadcast address.
+        { "10.0.0.0", "10.0.0.1", "255.255.255.254", "" },
+        { "10.0.0.1", "10.0.0.1", "255.255.255.255", "own IP address" },
+        { "192.168.1.20", "192.168.1.20", "255.255.255.0", "own IP address" },
+        { "192.168.1.020", "192.168.1.20", "255.255.255.0", "own IP address" },
+        { "10.0.0.2", "10.0.0.1", "255.255.255.255", "not in the subnet" },
+        { "192.168.1.256", "192.168.1.20", "255.255.255.0", "256 is above 255" },
+        { "192.168.1.", "192.168.1.20", "255.255.255.0", "gateway is missing" },
+        { "192.168.1.01", "192.168.1.20", "255.255.255.0", "" },
+    };
+    for (const auto& c : cases) {
+        const QString reason = unusableGateway(c.gateway, c.ip, c.mask);
+        EXPECT_EQ(reason.isEmpty(), QString(c.reason).isEmpty()) << c.gateway << ": " << reason.toStdString();
+        EXPECT_TRUE(reason.contains(c.reason)) << c.gateway << ": " << reason.toStdString();
+    }
+    EXPECT_EQ(decimalAddress("192.168.010.001"), "192.168.10.1");
+    EXPECT_EQ(decimalAddress("192.168.1.256"), "192.168.1.256");
 }
 
 } // namespace

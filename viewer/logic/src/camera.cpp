@@ -422,7 +422,11 @@ int Camera::ModifyCameraIP(const std::string& ip, const std::string& mask, const
             return result::kIpChangeRefused;
         }
         const char* serial = info->GetSN();
-        result = static_cast<int>(CameraIpSetter()(serial != nullptr ? serial : "", ip, mask, gateway, persistent));
+        // The IP dialog's DHCP choice sends empty texts: an empty address is 0.0.0.0, which makes the camera
+        // start its own address configuration again. The camera library takes no empty text.
+        const auto word = [](const std::string& text) { return text.empty() ? std::string("0.0.0.0") : text; };
+        result = static_cast<int>(
+            CameraIpSetter()(serial != nullptr ? serial : "", word(ip), word(mask), word(gateway), persistent));
         // An address taken but not stored (kSetIpIncomplete) goes up as it is, so the user can be warned.
         if (result != 0 && result != kSetIpIncomplete) {
             LogError("Set camera ip failed, ip = " + ip + ", mask = " + mask + ", gateway = " + gateway

@@ -132,13 +132,15 @@ class IpChange : public CameraConnection {
 protected:
     IpChange() { CameraIpSetter() = &Fake; }
     ~IpChange() override { CameraIpSetter() = &::SetCameraIP; }
-    static long Fake(const std::string& serial, const std::string&, const std::string&, const std::string&, bool)
+    static long Fake(const std::string& serial, const std::string& ip, const std::string& mask,
+        const std::string& gateway, bool persistent)
     {
         s_serial = serial;
+        s_sent = ip + "," + mask + "," + gateway + "," + (persistent ? "1" : "0");
         return s_result;
     }
     static inline long s_result = 0;
-    static inline std::string s_serial;
+    static inline std::string s_serial, s_sent;
 };
 
 TEST_F(IpChange, ResultsAndRediscovery)
@@ -155,6 +157,16 @@ TEST_F(IpChange, ResultsAndRediscovery)
     EXPECT_EQ(m_camera.ModifyCameraIP("10.0.0.9", "255.255.255.0", "0.0.0.0", true), -1);
     EXPECT_EQ(m_log.Count("Set camera ip failed, ip = 10.0.0.9, mask = 255.255.255.0, gateway = 0.0.0.0, ret = -1"), 1);
     EXPECT_EQ(m_host.refreshes, (std::vector<int> { 1, 1 }));
+}
+
+// The DHCP choice sends empty texts, which the camera library refuses: they go out as 0.0.0.0.
+TEST_F(IpChange, EmptyAddressesGoOutAsZero)
+{
+    s_result = 0;
+    EXPECT_EQ(m_camera.ModifyCameraIP("", "", "", false), 0);
+    EXPECT_EQ(s_sent, "0.0.0.0,0.0.0.0,0.0.0.0,0");
+    EXPECT_EQ(m_camera.ModifyCameraIP("10.0.0.9", "255.255.255.0", "10.0.0.1", true), 0);
+    EXPECT_EQ(s_sent, "10.0.0.9,255.255.255.0,10.0.0.1,1");
 }
 
 } // namespace
