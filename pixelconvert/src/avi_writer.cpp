@@ -19,7 +19,12 @@ constexpr std::uint32_t kHasIndex = 0x10; // AVIF_HASINDEX
 // Little-endian fields appended to a header being built.
 struct Bytes {
     std::vector<unsigned char> data;
-    void fourcc(const char* id) { data.insert(data.end(), id, id + 4); }
+    // One byte at a time: GCC 12 sees a range insert here as a write past the vector under -O1 with TSan.
+    void fourcc(const char* id)
+    {
+        for (int k = 0; k < 4; ++k)
+            data.push_back(static_cast<unsigned char>(id[k]));
+    }
     void u16(std::uint16_t v) { add(v, 2); }
     void u32(std::uint32_t v) { add(v, 4); }
     void u64(std::uint64_t v) { add(v, 8); }
