@@ -486,11 +486,18 @@ void RLC::NumberContours(
             for (int e : roots)
                 number(e, true);
         } else {
-            const bool holesToo = !outersOnly;
-            for (int e = first; e < last; ++e) {
-                const int v = ecb[e];
-                if (v == kOuterMark || (v == kHoleMark && holesToo))
-                    number(e, v == kOuterMark);
+            // Only this band numbers the roots in its ends, so a negative entry here is still a mark.
+            if (outersOnly) {
+                for (int e = first; e < last; ++e) {
+                    if (ecb[e] == kOuterMark)
+                        number(e, true);
+                }
+            } else {
+                for (int e = first; e < last; ++e) {
+                    const int v = ecb[e];
+                    if (v < 0)
+                        number(e, v == kOuterMark);
+                }
             }
         }
         leftPerBand[static_cast<size_t>(b)] = left;
