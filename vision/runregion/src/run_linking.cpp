@@ -71,9 +71,9 @@ struct CombinePar {
 
     // Root of an end; path halving keeps the chains short on long serpentine contours. The root stays
     // the smallest end of the chain, so it is still the contour's head when the cycle closes.
-    int Root(int e) const
+    template <bool Halving> int RootOf(int e) const
     {
-        if (!pathHalving) {
+        if constexpr (!Halving) {
             while (endContour[e] != e)
                 e = endContour[e];
             return e;
@@ -91,10 +91,10 @@ struct CombinePar {
     }
 
     // Links a to b; closed(root, mark) is told when the link closes a contour.
-    template <typename F> void Join(int a, int b, int mark, const F& closed) const
+    template <bool Halving, typename F> void JoinOf(int a, int b, int mark, const F& closed) const
     {
-        const int ra = Root(a);
-        const int rb = Root(b);
+        const int ra = RootOf<Halving>(a);
+        const int rb = RootOf<Halving>(b);
         link[a] = b;
         if (ra == rb) {
             endContour[ra] = mark;
@@ -105,14 +105,148 @@ struct CombinePar {
             endContour[ra] = rb;
         }
     }
+    template <typename F> void Join(int a, int b, int mark, const F& closed) const
+    {
+        if (pathHalving)
+            JoinOf<true>(a, b, mark, closed);
+        else
+            JoinOf<false>(a, b, mark, closed);
+    }
 
-    // The two-row sweep: upper runs u0..l0-1, lower runs l0..l1-1; sl 1 adjacent, 2 apart, 0 none; su 1/0.
-    // Each end gets one link with the row above it and one with the row below, so inside a band the
-    // lower ends are still their own roots when the sweep reaches them (FreshLower): their entries are
-    // written here first, a join with one of them cannot close a contour, and the upper end's root,
-    // smaller than any lower end, stays.
-    template <bool FreshLower, typename F>
-    void CombineTwoLine(int u0, int l0, int l1, char sl, char su, const F& closed) const
+    // Links a to b when b is a fresh lower end: it takes the upper end's set. The upper end's
+    // grandparent is in its set and smaller than the lower end; two reads without a branch cost less
+    // than the walk to the root, and the walks that follow halve the chain anyway.
+    template <bool Halving> static void Attach(int* link, int* ec, int a, int b, int lower, int upper)
+    {
+        int above;
+        if constexpr (Halving) {
+            above = ec[ec[upper]];
+        } else {
+            above = upper;
+            while (ec[above] != above)
+                above = ec[above];
+        }
+        link[a] = b;
+        ec[lower] = above;
+    }
+
+    // The two-row sweep inside a band: upper runs u0..l0-1, lower runs l0..l1-1, both rows non-empty,
+    // adjacent when adjacent is set. Each end gets one link with the row above it and one with the
+    // row below, so the lower ends are still their own roots when the sweep reaches them: their
+    // entries are written here first, a join with one of them cannot close a contour, and the upper
+    // end's root, smaller than any lower end, stays. The walk is a merge of the two sorted rows whose
+    // position says which row is left, so no step tests whether a row has ended apart from the one
+    // that steps past its end; the columns are read into locals, as the stores to the tables could
+    // otherwise change them for the compiler.
+    template <bool Halving, typename F> void SweepBand(int u0, int l0, int l1, bool adjacent, const F& closed) const
+    {
+        const LyxRun* const R = runs->data();
+        int* const L = link;
+        int* const ec = endContour;
+        const int u1 = l0;
+        int i = u0;
+        int j = l0;
+        // Upper runs without a lower partner get their bottom, lower ones without an upper partner their top.
+        const auto bottom = [&](int k) { JoinOf<Halving>(2 * k, 2 * k + 1, kOuterMark, closed); };
+        const auto top = [L, ec](int k) {
+            L[2 * k + 1] = 2 * k;
+            ec[2 * k] = 2 * k;
+            ec[2 * k + 1] = 2 * k;
+        };
+        if (!adjacent) {
+            for (; i < u1; ++i)
+                bottom(i);
+            for (; j < l1; ++j)
+                top(j);
+            return;
+        }
+        int is = R[i].colStart, ie = R[i].colEnd;
+        int js = R[j].colStart, je = R[j].colEnd;
+        for (;;) {
+            if (je + 1 < is) {
+                top(j);
+                if (++j == l1)
+                    goto upperTail;
+                js = R[j].colStart, je = R[j].colEnd;
+                continue;
+            }
+            if (ie + 1 < js) {
+                bottom(i);
+                if (++i == u1)
+                    goto lowerTail;
+                is = R[i].colStart, ie = R[i].colEnd;
+                continue;
+            }
+            Attach<Halving>(L, ec, 2 * i, 2 * j, 2 * j, 2 * i); // left descent
+            for (;;) {
+                while (je <= ie) {
+                    ++j;
+                    const bool lowerEnded = j == l1;
+                    if (!lowerEnded)
+                        js = R[j].colStart, je = R[j].colEnd;
+                    if (lowerEnded || ie + 1 < js) {
+                        // right ascent, lower ends first; upper run i is done
+                        Attach<Halving>(L, ec, 2 * j - 1, 2 * i + 1, 2 * j - 1, 2 * i + 1);
+                        ++i;
+                        if (i == u1) {
+                            if (lowerEnded)
+                                return;
+                            goto lowerTail;
+                        }
+                        if (lowerEnded)
+                            goto upperTail;
+                        is = R[i].colStart, ie = R[i].colEnd;
+                        goto next;
+                    }
+                    // gap below
+                    L[2 * j - 1] = 2 * j;
+                    ec[2 * j - 1] = 2 * j - 1;
+                    ec[2 * j] = 2 * j - 1;
+                }
+                ++i;
+                const bool upperEnded = i == u1;
+                if (!upperEnded)
+                    is = R[i].colStart, ie = R[i].colEnd;
+                if (upperEnded || je + 1 < is) {
+                    // right ascent, upper ends first; lower run j is done
+                    Attach<Halving>(L, ec, 2 * j + 1, 2 * i - 1, 2 * j + 1, 2 * i - 1);
+                    ++j;
+                    if (j == l1) {
+                        if (upperEnded)
+                            return;
+                        goto upperTail;
+                    }
+                    if (upperEnded)
+                        goto lowerTail;
+                    js = R[j].colStart, je = R[j].colEnd;
+                    goto next;
+                }
+                // Gap above. A hole one row high: the gap below it in the row pair before left its
+                // two ends one set with the left one as root, so the gap above closes it without the
+                // walks to the roots. Most holes of dense frames are such.
+                const int a = 2 * i, b = 2 * i - 1;
+                if (ec[a] == b && ec[b] == b) {
+                    L[a] = b;
+                    ec[b] = kHoleMark;
+                    closed(b, kHoleMark);
+                } else {
+                    JoinOf<Halving>(a, b, kHoleMark, closed);
+                }
+            }
+        next:;
+        }
+    upperTail:
+        for (; i < u1; ++i)
+            bottom(i);
+        return;
+    lowerTail:
+        for (; j < l1; ++j)
+            top(j);
+    }
+
+    // The two-row sweep at the seams, where ends of both rows may already be linked: upper runs
+    // u0..l0-1, lower runs l0..l1-1; sl 1 adjacent, 2 apart, 0 none; su 1/0.
+    template <typename F> void CombineTwoLine(int u0, int l0, int l1, char sl, char su, const F& closed) const
     {
         const std::vector<LyxRun>& R = *runs;
         const int u1 = l0;
@@ -121,44 +255,14 @@ struct CombinePar {
         bool skip = false;
         // Joins named by which rows their ends lie in: upper-upper, upper and lower, lower-lower.
         auto co = [&](int a, int b) { Join(a, b, kOuterMark, closed); };
-        auto ci = [&](int a, int b) {
-            // A hole one row high: the gap below it in the row pair before left its two ends one set
-            // with the left one as root, so the gap above closes it without the walks to the roots.
-            // Most holes of dense frames are such.
-            if (FreshLower && endContour[a] == b && endContour[b] == b) {
-                link[a] = b;
-                endContour[b] = kHoleMark;
-                closed(b, kHoleMark);
-                return;
-            }
-            Join(a, b, kHoleMark, closed);
-        };
-        auto upperLower = [&](int a, int b, int lower, int upper, int mark) {
-            if constexpr (FreshLower) {
-                // The upper end's grandparent is in its set and smaller than the lower end; two reads
-                // without a branch cost less than the walk to the root, and the walks that follow
-                // halve the chain anyway.
-                const int above = pathHalving ? endContour[endContour[upper]] : Root(upper);
-                link[a] = b;
-                endContour[lower] = above;
-            } else {
-                Join(a, b, mark, closed);
-            }
-        };
-        auto lowerLower = [&](int a, int b, int mark) {
-            if constexpr (FreshLower) {
-                link[a] = b;
-                endContour[std::min(a, b)] = std::min(a, b);
-                endContour[std::max(a, b)] = std::min(a, b);
-            } else {
-                Join(a, b, mark, closed);
-            }
-        };
+        auto ci = [&](int a, int b) { Join(a, b, kHoleMark, closed); };
+        auto upperLower = [&](int a, int b, int mark) { Join(a, b, mark, closed); };
+        auto lowerLower = [&](int a, int b, int mark) { Join(a, b, mark, closed); };
         for (;;) {
             if (sl == 0 && su == 0)
                 return;
             if (sl == 1 && su == 1 && R[i].colEnd + 1 >= R[j].colStart && R[j].colEnd + 1 >= R[i].colStart) {
-                upperLower(2 * i, 2 * j, 2 * j, 2 * i, kHoleMark); // left descent
+                upperLower(2 * i, 2 * j, kHoleMark); // left descent
                 skip = true;
                 for (;;) {
                     bool done = false;
@@ -168,7 +272,7 @@ struct CombinePar {
                             sl = 0;
                         if (sl == 0 || R[i].colEnd + 1 < R[j].colStart) {
                             // right ascent, lower ends first
-                            upperLower(2 * j - 1, 2 * i + 1, 2 * j - 1, 2 * i + 1, kOuterMark);
+                            upperLower(2 * j - 1, 2 * i + 1, kOuterMark);
                             done = true;
                             break;
                         }
@@ -181,7 +285,7 @@ struct CombinePar {
                         su = 0;
                     if (su == 0 || R[j].colEnd + 1 < R[i].colStart) {
                         // right ascent, upper ends first
-                        upperLower(2 * j + 1, 2 * i - 1, 2 * j + 1, 2 * i - 1, kOuterMark);
+                        upperLower(2 * j + 1, 2 * i - 1, kOuterMark);
                         break;
                     }
                     ci(2 * i, 2 * i - 1); // gap above
@@ -226,6 +330,18 @@ struct CombinePar {
 
     int RowEnd(int run) const { return (*rowIndex)[static_cast<size_t>((*runs)[run].row) + 1]; }
 
+    template <bool Halving, typename F> void SweepRows(int s, int e, const F& closed) const
+    {
+        int u0 = s;
+        int l0 = RowEnd(s);
+        while (l0 < e) {
+            const int l1 = RowEnd(l0);
+            SweepBand<Halving>(u0, l0, l1, (*runs)[l0].row == (*runs)[u0].row + 1, closed);
+            u0 = l0;
+            l0 = l1;
+        }
+    }
+
     void operator()(int b)
     {
         const int s = (*bounds)[b];
@@ -243,15 +359,10 @@ struct CombinePar {
             roots.swap(*kept);
         std::vector<int>* const own = kept ? &roots : nullptr;
         const auto closed = [&counts, own](int root, int mark) { Closed(root, mark, counts, own); };
-        int u0 = s;
-        int l0 = RowEnd(s);
-        while (l0 < e) {
-            const int l1 = RowEnd(l0);
-            const char sl = (*runs)[l0].row == (*runs)[u0].row + 1 ? 1 : 2;
-            CombineTwoLine<true>(u0, l0, l1, sl, 1, closed);
-            u0 = l0;
-            l0 = l1;
-        }
+        if (pathHalving)
+            SweepRows<true>(s, e, closed);
+        else
+            SweepRows<false>(s, e, closed);
         outers[b] = counts[0];
         holes[b] = counts[1];
         if (kept)
@@ -270,14 +381,14 @@ struct CombinePar {
             outers[static_cast<size_t>(band)] += counts[0];
             holes[static_cast<size_t>(band)] += counts[1];
         };
-        CombineTwoLine<false>(0, 0, RowEnd(0), 1, 0, closed);
+        CombineTwoLine(0, 0, RowEnd(0), 1, 0, closed);
         for (int b = 1; b < bandCount; ++b) {
             const int s = (*bounds)[b];
             const int u0 = (*rowIndex)[static_cast<size_t>(R[s - 1].row)];
             const char sl = R[s].row > R[s - 1].row + 1 ? 2 : 1;
-            CombineTwoLine<false>(u0, s, RowEnd(s), sl, 1, closed);
+            CombineTwoLine(u0, s, RowEnd(s), sl, 1, closed);
         }
-        CombineTwoLine<false>((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1, closed);
+        CombineTwoLine((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1, closed);
     }
 };
 
@@ -375,11 +486,18 @@ void RLC::NumberContours(
             for (int e : roots)
                 number(e, true);
         } else {
-            const bool holesToo = !outersOnly;
-            for (int e = first; e < last; ++e) {
-                const int v = ecb[e];
-                if (v == kOuterMark || (v == kHoleMark && holesToo))
-                    number(e, v == kOuterMark);
+            // Only this band numbers the roots in its ends, so a negative entry here is still a mark.
+            if (outersOnly) {
+                for (int e = first; e < last; ++e) {
+                    if (ecb[e] == kOuterMark)
+                        number(e, true);
+                }
+            } else {
+                for (int e = first; e < last; ++e) {
+                    const int v = ecb[e];
+                    if (v < 0)
+                        number(e, v == kOuterMark);
+                }
             }
         }
         leftPerBand[static_cast<size_t>(b)] = left;

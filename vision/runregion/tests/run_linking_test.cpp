@@ -53,6 +53,12 @@ TEST(RunLinking, ConnectivityOfObjectAndBackground)
         { "diamond encloses its centre", { { 0, 1, 1 }, { 1, 0, 0 }, { 1, 2, 2 }, { 2, 1, 1 } }, 1, 1 },
         { "rows 0 and 2 do not touch", { { 0, 0, 3 }, { 2, 0, 3 } }, 2, 0 },
         { "two holes side by side", { { 0, 0, 4 }, { 1, 0, 0 }, { 1, 2, 2 }, { 1, 4, 4 }, { 2, 0, 4 } }, 1, 2 },
+        // Where a row ends inside or right after a group of overlapping runs.
+        { "diagonal at both rows' last runs", { { 0, 0, 0 }, { 0, 3, 3 }, { 1, 4, 4 } }, 2, 0 },
+        { "lower row goes on past the upper", { { 0, 0, 1 }, { 1, 0, 0 }, { 1, 3, 3 }, { 1, 6, 6 } }, 3, 0 },
+        { "upper row goes on past the lower", { { 0, 0, 0 }, { 0, 3, 3 }, { 0, 6, 6 }, { 1, 1, 1 } }, 3, 0 },
+        { "one upper run ends both rows", { { 0, 0, 4 }, { 1, 0, 1 }, { 1, 3, 4 } }, 1, 0 },
+        { "one lower run ends both rows", { { 0, 0, 0 }, { 0, 2, 2 }, { 1, 0, 2 } }, 1, 0 },
     };
     for (const auto& c : cases) {
         auto e = Linked(c.runs);
