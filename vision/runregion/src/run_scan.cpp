@@ -13,8 +13,8 @@
 // into buffers of their own. The merge turns the run counts into the row index and sizes the run
 // vector, and every band then copies its buffer in place. A band whose runs grow many, as on noise,
 // keeps the masks of its remaining rows and counts their runs instead, and writes those runs in place
-// from the masks: copying a buffer as large as the frame would cost more than a second pass over masks
-// an eighth of the frame.
+// from the masks, or, for rows of at most one run in kInPlacePixelsPerRun pixels, from their pixels read
+// again: copying a buffer as large as the frame would cost more than a second pass.
 struct RUN_PAR {
     int bandCount;
     const std::vector<int>* bounds;
@@ -132,12 +132,18 @@ struct RUN_PAR {
             std::memcpy(static_cast<void*>(all + index[first]), (*direct)[static_cast<size_t>(b)].data(),
                 static_cast<size_t>(written) * sizeof(LyxRun));
         }
+        int32_t* pos = form == rlc::ScanForm::Wide ? rlc::TransitionScratch(roi->x, roi->x + roi->width) : nullptr;
         for (int r = directEnd[b]; r < (*bounds)[b + 1]; ++r) {
             const int n = index[r + 1] - index[r];
             if (n == 0)
                 continue;
             LyxRun* out = all + index[r];
-            if (form != rlc::ScanForm::Wide || n < rlc::kPackedRunsPerWord * words) {
+            if (pos && static_cast<long long>(n) * kInPlacePixelsPerRun <= roi->width) {
+                // Rows of a band that outgrew its buffer but not one run in eight pixels are read again
+                // for their transitions, written in place: faster than the runs of their masks.
+                const int count = rlc::RowTransitions(form, image->ptr<uint8_t>(r), roi->x, roi->x + roi->width, pos);
+                rlc::RunsOfTransitions(form, pos, count, r, out);
+            } else if (form != rlc::ScanForm::Wide || n < rlc::kPackedRunsPerWord * words) {
                 rlc::RunsOfMask(std::min(form, rlc::ScanForm::Mask), MaskOf(r), words, r, roi->x, out);
             } else if (bandEnd - index[r + 1] >= rlc::kScanAhead) {
                 rlc::RunsOfMaskAhead(MaskOf(r), words, r, roi->x, out, n >= 16 * words);

@@ -269,7 +269,8 @@ cv::Mat SparseThenDense(int width, const std::vector<int>& cuts)
 // word edges. Each must give the runs a pixel-by-pixel reading gives.
 TEST(RowScan, EveryFormScansEveryFrameAsItsPixelsRead)
 {
-    // A 640-column row is ten words: packed from 20 runs, whole vectors from 160.
+    // A 640-column row is ten words: packed from 20 runs, whole vectors from 160, read again for its
+    // transitions up to 80.
     std::vector<std::pair<std::string, cv::Mat>> frames = {
         { "empty", cv::Mat::zeros(9, 130, CV_8UC1) },
         { "full", cv::Mat(20, 129, CV_8UC1, cv::Scalar(255)) },
@@ -281,7 +282,8 @@ TEST(RowScan, EveryFormScansEveryFrameAsItsPixelsRead)
                     { 0, 127, 128, 255, 256, 383, 384, 511, 512, 639, 640 } }) },
         { "pixels at the ends of rows of whole words",
             PixelsAt(512, { { 511 }, { 0 }, { 511 }, { 0, 511 }, { 448, 511 }, { 0 } }) },
-        { "runs per row around the bounds", SpreadPixels(640, { 1, 19, 20, 21, 159, 160, 161, 319, 320, 0, 20, 160 }) },
+        { "runs per row around the bounds",
+            SpreadPixels(640, { 1, 19, 20, 21, 159, 160, 161, 319, 320, 0, 20, 160, 80, 81 }) },
         { "long runs across words", Stripes(30, 700) },
         { "rows of few runs, then many, then few again", SparseThenDense(700, { 4, 0, 6, 8, 7, 3 }) },
         { "rows of many runs, then few", SparseThenDense(700, { 0, 9, 10, 11 }) },
