@@ -285,6 +285,14 @@ void CCti::DiscoveryDevices(std::list<RODIDEZORI::ICameraInfo*>* out)
         }
         return;
     }
+    // The caller's references are taken while the list is still only ours: once published, another discovery
+    // or a release may drop the list's references and free what it found.
+    if (out != nullptr) {
+        for (auto* info : found) {
+            info->Ref();
+            out->push_back(info);
+        }
+    }
     std::list<CCameraInfo*> previous;
     {
         std::lock_guard lock(m_infoMutex);
@@ -293,12 +301,6 @@ void CCti::DiscoveryDevices(std::list<RODIDEZORI::ICameraInfo*>* out)
     }
     for (auto* info : previous) {
         info->UnRef();
-    }
-    if (out != nullptr) {
-        for (auto* info : found) {
-            info->Ref();
-            out->push_back(info);
-        }
     }
 }
 
