@@ -121,22 +121,34 @@ LyxRun* RunsOfMaskPlain(const uint64_t* bits, int words, int y, int x0, LyxRun* 
     return RunsLoop(bits, words, y, x0, out);
 }
 
-int TransitionsPlain(const uint8_t* row, int x0, int x1, int32_t* pos)
+int TransitionsPlain(const uint8_t* row, int x0, int x1, uint16_t* pos)
 {
     uint64_t carry = 0;
     int count = 0;
     for (int c = x0; c < x1; c += 64) {
         for (uint64_t t = Transitions(BlockMask(row, c, x1), carry); t; t &= t - 1)
-            pos[count++] = c + __builtin_ctzll(t);
+            pos[count++] = static_cast<uint16_t>(c - x0 + __builtin_ctzll(t));
     }
-    pos[count] = x1;
+    pos[count] = static_cast<uint16_t>(x1 - x0);
     return count + static_cast<int>(carry);
 }
 
-LyxRun* RunsOfTransitionsPlain(const int32_t* pos, int count, int y, LyxRun* out)
+int MaskTransitionsPlain(const uint64_t* bits, int words, int width, uint16_t* pos)
+{
+    uint64_t carry = 0;
+    int count = 0;
+    for (int k = 0; k < words; ++k) {
+        for (uint64_t t = Transitions(bits[k], carry); t; t &= t - 1)
+            pos[count++] = static_cast<uint16_t>(64 * k + __builtin_ctzll(t));
+    }
+    pos[count] = static_cast<uint16_t>(width);
+    return count + static_cast<int>(carry);
+}
+
+LyxRun* RunsOfTransitionsPlain(const uint16_t* pos, int count, int y, int x0, LyxRun* out)
 {
     for (int i = 0; i < count; i += 2)
-        *out++ = LyxRun(y, pos[i], pos[i + 1] - 1);
+        *out++ = LyxRun(y, x0 + pos[i], x0 + pos[i + 1] - 1);
     return out;
 }
 
@@ -166,50 +178,39 @@ RLC_MASK int MaskRowAvx512(const uint8_t* row, int x0, int x1, uint64_t* bits)
     return static_cast<int>(count);
 }
 
-// The columns where a word's pixels change from the pixel before, appended to pos; t holds them as
-// bits. A run starts at one and ends before the next. Words of one or two are written without asking
-// which; words of more are packed by the byte compress and written 16 at a time.
-RLC_WIDE [[gnu::always_inline]] inline int AddTransitions(uint64_t t, int c, int32_t* pos, int count)
+alignas(64) constexpr uint8_t kColumns[64] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+    21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
+    50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63 };
+
+// Appends the transitions t of the word at offset c to pos. The first two are written whatever t
+// holds, which is what most words of sparse rows hold; more are packed by the byte compress and
+// written 32 at a time.
+RLC_WIDE [[gnu::always_inline]] inline uint64_t AddTransitions(uint64_t t, int c, uint16_t* pos, uint64_t count)
 {
-    if (!t)
-        return count;
-    const uint64_t t1 = _blsr_u64(t);
-    const uint64_t rest = _blsr_u64(t1);
-    if (rest) {
-        alignas(64) static constexpr uint8_t kColumns[64] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
-            17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
-            44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63 };
+    const uint64_t n = _mm_popcnt_u64(t);
+    if (n > 2) {
         // The masked forms of the widening and the extraction: the plain ones trip a false warning of
         // this compiler on their undefined merge operand.
         const __m512i packed = _mm512_maskz_compress_epi8(t, _mm512_load_si512(kColumns));
-        const __m512i base = _mm512_set1_epi32(c);
-        const int n = static_cast<int>(_mm_popcnt_u64(t));
+        const __m512i base = _mm512_set1_epi16(static_cast<int16_t>(c));
         _mm512_storeu_si512(pos + count,
-            _mm512_add_epi32(
-                _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, packed, 0)), base));
-        if (n > 16) {
-            _mm512_storeu_si512(pos + count + 16,
-                _mm512_add_epi32(
-                    _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, packed, 1)), base));
-            if (n > 32) {
-                _mm512_storeu_si512(pos + count + 32,
-                    _mm512_add_epi32(
-                        _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, packed, 2)), base));
-                _mm512_storeu_si512(pos + count + 48,
-                    _mm512_add_epi32(
-                        _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, packed, 3)), base));
-            }
+            _mm512_add_epi16(_mm512_maskz_cvtepu8_epi16(~0u, _mm512_maskz_extracti64x4_epi64(0xF, packed, 0)), base));
+        if (n > 32) {
+            _mm512_storeu_si512(pos + count + 32,
+                _mm512_add_epi16(
+                    _mm512_maskz_cvtepu8_epi16(~0u, _mm512_maskz_extracti64x4_epi64(0xF, packed, 1)), base));
         }
-        return count + n;
+    } else {
+        pos[count] = static_cast<uint16_t>(c + static_cast<int>(_tzcnt_u64(t)));
+        pos[count + 1] = static_cast<uint16_t>(c + static_cast<int>(_tzcnt_u64(_blsr_u64(t))));
     }
-    pos[count] = c + static_cast<int>(_tzcnt_u64(t));
-    pos[count + 1] = c + static_cast<int>(_tzcnt_u64(t1));
-    return count + 1 + static_cast<int>(t1 != 0);
+    return count + n;
 }
 
-// Transitions of a row, two words at a time: two words of the colour of the pixel before them, which
+// Transitions of a row, the columns where a pixel differs from the one before it, as offsets from the
+// row's first column; two words at a time: two words of the colour of the pixel before them, which
 // sparse rows are mostly made of, are passed over by one test of their bytes.
-RLC_WIDE int TransitionsAvx512(const uint8_t* row, int x0, int x1, int32_t* pos)
+RLC_WIDE int TransitionsAvx512(const uint8_t* row, int x0, int x1, uint16_t* pos)
 {
     const int n = x1 - x0;
     if (n <= 0)
@@ -217,7 +218,7 @@ RLC_WIDE int TransitionsAvx512(const uint8_t* row, int x0, int x1, int32_t* pos)
     const uint8_t* p = row + x0;
     const int full = n / 64;
     uint64_t carry = 0;
-    int count = 0;
+    uint64_t count = 0;
     int k = 0;
     for (; k + 2 <= full; k += 2) {
         const __m512i a = _mm512_loadu_si512(p + 64 * k), b = _mm512_loadu_si512(p + 64 * k + 64);
@@ -230,66 +231,96 @@ RLC_WIDE int TransitionsAvx512(const uint8_t* row, int x0, int x1, int32_t* pos)
             if (!_mm512_test_epi8_mask(any, any))
                 continue;
         }
-        const uint64_t t0 = Transitions(_mm512_test_epi8_mask(a, a), carry);
-        const uint64_t t1 = Transitions(_mm512_test_epi8_mask(b, b), carry);
-        count = AddTransitions(t0, x0 + 64 * k, pos, count);
-        count = AddTransitions(t1, x0 + 64 * k + 64, pos, count);
+        const __mmask64 t0 = Transitions(_mm512_test_epi8_mask(a, a), carry);
+        const __mmask64 t1 = Transitions(_mm512_test_epi8_mask(b, b), carry);
+        count = AddTransitions(t0, 64 * k, pos, count);
+        count = AddTransitions(t1, 64 * k + 64, pos, count);
     }
     if (k < full) {
         const __m512i v = _mm512_loadu_si512(p + 64 * k);
-        count = AddTransitions(Transitions(_mm512_test_epi8_mask(v, v), carry), x0 + 64 * k, pos, count);
+        count = AddTransitions(Transitions(_mm512_test_epi8_mask(v, v), carry), 64 * k, pos, count);
     }
     if (n % 64) {
         // Loaded under a mask, so nothing past x1 is read; its clear bits past x1 end a run there.
         const __m512i v = _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, static_cast<unsigned>(n % 64)), p + 64 * full);
-        count = AddTransitions(Transitions(_mm512_test_epi8_mask(v, v), carry), x0 + 64 * full, pos, count);
+        count = AddTransitions(Transitions(_mm512_test_epi8_mask(v, v), carry), 64 * full, pos, count);
     }
-    // A run that reaches a last whole word ends at the row's end.
-    pos[count] = x1;
-    return count + static_cast<int>(carry);
+    // A run that reaches the row's end ends there.
+    pos[count] = static_cast<uint16_t>(n);
+    return static_cast<int>(count + carry);
 }
 
-// Indices of the runs of eight pairs (start, end + 1) of the first vector and the row in the second:
-// the 24 ints of the eight runs, 16 in the first table and 8 in the second.
+RLC_WIDE int MaskTransitionsAvx512(const uint64_t* bits, int words, int width, uint16_t* pos)
+{
+    uint64_t carry = 0;
+    uint64_t count = 0;
+    for (int k = 0; k < words; ++k)
+        count = AddTransitions(Transitions(bits[k], carry), 64 * k, pos, count);
+    pos[count] = static_cast<uint16_t>(width);
+    return static_cast<int>(count + carry);
+}
+
+// Where the ints of 16 runs come from, for each of the three vectors that hold them: the first from
+// the first eight pairs (start, end + 1), the last from the second eight, the middle one from both
+// (16 and up); and the ints that are not the row.
 struct PairsToRuns {
-    alignas(64) int32_t first[16];
-    alignas(64) int32_t second[16];
+    alignas(64) int32_t index[3][16];
+    uint16_t notRow[3];
 };
 
 constexpr PairsToRuns MakePairsToRuns()
 {
     PairsToRuns t {};
-    for (int i = 0; i < 32; ++i) {
-        const int run = i / 3, field = i % 3;
-        const int index = field == 0 ? 16 : 2 * run + field - 1;
-        (i < 16 ? t.first[i] : t.second[i - 16]) = i < 24 ? index : 16;
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 16; ++i) {
+            const int at = 16 * j + i;
+            const int run = at / 3, field = at % 3;
+            const int index = 2 * run + field - 1;
+            t.index[j][i] = field == 0 ? 0 : j == 2 ? index - 16 : index;
+            if (field != 0)
+                t.notRow[j] = static_cast<uint16_t>(t.notRow[j] | (1u << i));
+        }
     }
     return t;
 }
 
 constexpr PairsToRuns kPairsToRuns = MakePairsToRuns();
 
-// The runs of count transitions eight at a time; the last eight are stored under a mask, so nothing
-// past them is written.
-RLC_MASK LyxRun* RunsOfTransitionsAvx512(const int32_t* pos, int count, int y, LyxRun* out)
+// The runs of count transitions 16 at a time; the last ones are stored under the mask of the ints they
+// hold, so that nothing past the last run is written.
+RLC_MASK LyxRun* RunsOfTransitionsAvx512(const uint16_t* pos, int count, int y, int x0, LyxRun* out)
 {
+    static_assert(sizeof(LyxRun) == 12, "runs are three ints");
     const __m512i rowv = _mm512_set1_epi32(y);
-    const __m512i endsLess = _mm512_set_epi32(1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0);
-    const __m512i first = _mm512_load_si512(kPairsToRuns.first);
-    const __m512i second = _mm512_load_si512(kPairsToRuns.second);
+    // Starts at x0 + offset, ends one before the next transition.
+    const __m512i shift = _mm512_add_epi32(
+        _mm512_set1_epi32(x0), _mm512_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0));
+    const __m512i first = _mm512_load_si512(kPairsToRuns.index[0]);
+    const __m512i middle = _mm512_load_si512(kPairsToRuns.index[1]);
+    const __m512i last = _mm512_load_si512(kPairsToRuns.index[2]);
     int32_t* dst = reinterpret_cast<int32_t*>(out);
-    for (int i = 0; i < count; i += 16, dst += 24) {
-        const __m512i pairs = _mm512_sub_epi32(_mm512_loadu_si512(pos + i), endsLess);
-        const __m512i a = _mm512_permutex2var_epi32(pairs, first, rowv);
-        const __m512i b = _mm512_permutex2var_epi32(pairs, second, rowv);
-        const int ints = 3 * (count - i) / 2;
-        if (ints >= 24) {
-            _mm512_storeu_si512(dst, a);
-            _mm512_mask_storeu_epi32(dst + 16, 0xFF, b);
+    for (int i = 0; i < count; i += 32, dst += 48) {
+        const __m512i pairs = _mm512_loadu_si512(pos + i);
+        // The masked forms of the widening and the extraction: the plain ones trip a false warning of
+        // this compiler on their undefined merge operand.
+        const __m512i a = _mm512_add_epi32(
+            _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm512_maskz_extracti64x4_epi64(0xF, pairs, 0)), shift);
+        const __m512i b = _mm512_add_epi32(
+            _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm512_maskz_extracti64x4_epi64(0xF, pairs, 1)), shift);
+        const __m512i v0 = _mm512_mask_permutexvar_epi32(rowv, kPairsToRuns.notRow[0], first, a);
+        const __m512i v1
+            = _mm512_mask_blend_epi32(kPairsToRuns.notRow[1], rowv, _mm512_permutex2var_epi32(a, middle, b));
+        const __m512i v2 = _mm512_mask_permutexvar_epi32(rowv, kPairsToRuns.notRow[2], last, b);
+        if (count - i >= 32) {
+            _mm512_storeu_si512(dst, v0);
+            _mm512_storeu_si512(dst + 16, v1);
+            _mm512_storeu_si512(dst + 32, v2);
         } else {
-            _mm512_mask_storeu_epi32(dst, static_cast<__mmask16>(_bzhi_u32(0xFFFF, static_cast<unsigned>(ints))), a);
-            _mm512_mask_storeu_epi32(
-                dst + 16, static_cast<__mmask16>(_bzhi_u32(0xFF, static_cast<unsigned>(std::max(ints - 16, 0)))), b);
+            // Masked stores cost several plain ones here: only the last runs of a row take them.
+            const uint64_t mask = _bzhi_u64(~0ull, static_cast<unsigned>(3 * (count - i) / 2));
+            _mm512_mask_storeu_epi32(dst, static_cast<__mmask16>(mask), v0);
+            _mm512_mask_storeu_epi32(dst + 16, static_cast<__mmask16>(mask >> 16), v1);
+            _mm512_mask_storeu_epi32(dst + 32, static_cast<__mmask16>(mask >> 32), v2);
         }
     }
     return out + count / 2;
@@ -407,9 +438,6 @@ RLC_WIDE inline void PutRuns(__m128i starts, __m128i ends, __m512i rowv, __m512i
 template <bool Ahead, bool Dense = false>
 RLC_WIDE LyxRun* WideRuns(const uint64_t* bits, int words, int y, int x0, LyxRun* out)
 {
-    alignas(64) static constexpr uint8_t kColumns[64] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
-        18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45,
-        46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63 };
     const __m512i columns = _mm512_load_si512(kColumns);
     const __m512i rowv = _mm512_set1_epi32(y);
     bool open = false;
@@ -540,32 +568,40 @@ LyxRun* RunsOfMaskAhead(const uint64_t* bits, int words, int y, int x0, LyxRun* 
     return dense ? WideRuns<true, true>(bits, words, y, x0, out) : WideRuns<true>(bits, words, y, x0, out);
 }
 
-int32_t* TransitionScratch(int x0, int x1)
+uint16_t* TransitionScratch(int x0, int x1)
 {
-    thread_local std::vector<int32_t> positions;
+    thread_local std::vector<uint16_t> positions;
     const size_t room = static_cast<size_t>(TransitionRoom(x0, x1));
     if (positions.size() < room)
         positions.resize(room);
     return positions.data();
 }
 
-int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, int32_t* pos)
+int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos)
 {
-    // Words of many transitions need the byte compress, which the mask form lacks: it reads rows as the
+    // Words of many transitions need the compress, which the mask form lacks: it reads rows as the
     // plain form does.
     return form == ScanForm::Wide ? TransitionsAvx512(row, x0, x1, pos) : TransitionsPlain(row, x0, x1, pos);
 }
 
-LyxRun* RunsOfTransitions(ScanForm form, const int32_t* pos, int count, int y, LyxRun* out)
+int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos)
 {
-    return form == ScanForm::Plain ? RunsOfTransitionsPlain(pos, count, y, out)
-                                   : RunsOfTransitionsAvx512(pos, count, y, out);
+    return form == ScanForm::Wide ? MaskTransitionsAvx512(bits, words, width, pos)
+                                  : MaskTransitionsPlain(bits, words, width, pos);
+}
+
+LyxRun* RunsOfTransitions(ScanForm form, const uint16_t* pos, int count, int y, int x0, LyxRun* out)
+{
+    return form == ScanForm::Plain ? RunsOfTransitionsPlain(pos, count, y, x0, out)
+                                   : RunsOfTransitionsAvx512(pos, count, y, x0, out);
 }
 
 LyxRun* ScanRowDirect(ScanForm form, const uint8_t* row, int y, int x0, int x1, LyxRun* out)
 {
-    int32_t* pos = TransitionScratch(x0, x1);
-    return RunsOfTransitions(form, pos, RowTransitions(form, row, x0, x1, pos), y, out);
+    if (x1 - x0 > kMaxTransitionWidth)
+        return ScanRow(row, y, x0, x1, out);
+    uint16_t* pos = TransitionScratch(x0, x1);
+    return RunsOfTransitions(form, pos, RowTransitions(form, row, x0, x1, pos), y, x0, out);
 }
 
 int CountRow(const uint8_t* row, int x0, int x1)

@@ -43,24 +43,31 @@ LyxRun* RunsOfMaskAhead(const uint64_t* bits, int words, int y, int x0, LyxRun* 
 // Rows with fewer runs than this per word are written a run at a time: packing costs more than it saves.
 constexpr int kPackedRunsPerWord = 2;
 
-// Ints of room the transitions of a row of columns [x0, x1) need: every column and the row's end may
-// be one, and the kernels write and read whole vectors past the last.
+// Widest row whose transitions RowTransitions and MaskTransitions give: they are 16-bit offsets from
+// the row's first column, the row's end among them.
+constexpr int kMaxTransitionWidth = 65535;
+
+// Entries of room the transitions of a row of columns [x0, x1) need: every column and the row's end
+// may be one, and the kernels write whole vectors of 32 past the last.
 constexpr int TransitionRoom(int x0, int x1)
 {
-    return (x1 > x0 ? x1 - x0 : 0) + 1 + 80;
+    return (x1 > x0 ? x1 - x0 : 0) + 1 + 64;
 }
 
-// The scan in one pass, without masks: the columns where the pixels of [x0, x1) of one row change from
-// the pixel before (background before x0 and from x1 on) into pos, TransitionRoom ints, so that run k
-// starts at pos[2k] and ends at pos[2k + 1] - 1. Returns their count, which is even. Nothing past x1 is
-// read.
-int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, int32_t* pos);
-// The count / 2 runs of row y from the transitions RowTransitions found, from out on; returns their
-// end. Nothing past them is written.
-LyxRun* RunsOfTransitions(ScanForm form, const int32_t* pos, int count, int y, LyxRun* out);
+// The scan in one pass, without masks: the offsets from x0 of the columns where the pixels of [x0, x1)
+// of one row, at most kMaxTransitionWidth, change from the pixel before (background before x0 and from
+// x1 on) into pos, TransitionRoom entries, so that run k starts at x0 + pos[2k] and ends at
+// x0 + pos[2k + 1] - 1. Returns their count, which is even. Nothing past x1 is read.
+int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos);
+// The same from the mask of a row of `width` columns, `words` words (MaskRow).
+int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos);
+// The count / 2 runs of row y from the transitions RowTransitions found for columns from x0, from out
+// on; returns their end. Nothing past them is written.
+LyxRun* RunsOfTransitions(ScanForm form, const uint16_t* pos, int count, int y, int x0, LyxRun* out);
 // The calling thread's room for the transitions of a row of [x0, x1), kept for its next rows.
-int32_t* TransitionScratch(int x0, int x1);
-// Both steps for one row, through the calling thread's room.
+uint16_t* TransitionScratch(int x0, int x1);
+// Both steps for one row, through the calling thread's room; a row wider than kMaxTransitionWidth
+// through its mask.
 LyxRun* ScanRowDirect(ScanForm form, const uint8_t* row, int y, int x0, int x1, LyxRun* out);
 
 // One row from pixels to runs in one call, through its mask (MaskRow, RunsOfMask).

@@ -63,7 +63,9 @@ struct RUN_PAR {
         const bool inPlace = bandCount == 1;
         const long long pixelsPerRun
             = inPlace && form == rlc::ScanForm::Wide ? kInPlacePixelsPerRun : kDirectPixelsPerRun;
-        int32_t* pos = rlc::TransitionScratch(x0, x1);
+        // Rows too wide for the transitions of one pass take the masks.
+        const bool narrow = roi->width <= rlc::kMaxTransitionWidth;
+        uint16_t* pos = narrow ? rlc::TransitionScratch(x0, x1) : nullptr;
         const size_t room = static_cast<size_t>(roi->width + 1) / 2; // most runs of a row
         std::vector<LyxRun>& buffer = inPlace ? *runs : (*direct)[static_cast<size_t>(b)];
         size_t used = 0;
@@ -71,7 +73,7 @@ struct RUN_PAR {
         int best = 0;
         int r = (*bounds)[b];
         for (; r < (*bounds)[b + 1]; ++r) {
-            if (static_cast<long long>(used) * pixelsPerRun > pixels)
+            if (static_cast<long long>(used) * pixelsPerRun > pixels || !narrow)
                 break;
             const int count = rlc::RowTransitions(form, image->ptr<uint8_t>(r), x0, x1, pos);
             const int n = count / 2;
@@ -85,7 +87,7 @@ struct RUN_PAR {
             }
             if (buffer.size() < need)
                 buffer.resize(need);
-            rlc::RunsOfTransitions(form, pos, count, r, buffer.data() + used);
+            rlc::RunsOfTransitions(form, pos, count, r, x0, buffer.data() + used);
             (*rowIndex)[r] = n;
             best = std::max(best, n);
             used += static_cast<size_t>(n);
@@ -132,7 +134,9 @@ struct RUN_PAR {
             std::memcpy(static_cast<void*>(all + index[first]), (*direct)[static_cast<size_t>(b)].data(),
                 static_cast<size_t>(written) * sizeof(LyxRun));
         }
-        int32_t* pos = form == rlc::ScanForm::Wide ? rlc::TransitionScratch(roi->x, roi->x + roi->width) : nullptr;
+        uint16_t* pos = form == rlc::ScanForm::Wide && roi->width <= rlc::kMaxTransitionWidth
+            ? rlc::TransitionScratch(roi->x, roi->x + roi->width)
+            : nullptr;
         for (int r = directEnd[b]; r < (*bounds)[b + 1]; ++r) {
             const int n = index[r + 1] - index[r];
             if (n == 0)
@@ -142,7 +146,7 @@ struct RUN_PAR {
                 // Rows of a band that outgrew its buffer but not one run in eight pixels are read again
                 // for their transitions, written in place: faster than the runs of their masks.
                 const int count = rlc::RowTransitions(form, image->ptr<uint8_t>(r), roi->x, roi->x + roi->width, pos);
-                rlc::RunsOfTransitions(form, pos, count, r, out);
+                rlc::RunsOfTransitions(form, pos, count, r, roi->x, out);
             } else if (form != rlc::ScanForm::Wide || n < rlc::kPackedRunsPerWord * words) {
                 rlc::RunsOfMask(std::min(form, rlc::ScanForm::Mask), MaskOf(r), words, r, roi->x, out);
             } else if (bandEnd - index[r + 1] >= rlc::kScanAhead) {

@@ -288,6 +288,13 @@ TEST(RowScan, EveryFormScansEveryFrameAsItsPixelsRead)
         { "rows of few runs, then many, then few again", SparseThenDense(700, { 4, 0, 6, 8, 7, 3 }) },
         { "rows of many runs, then few", SparseThenDense(700, { 0, 9, 10, 11 }) },
     };
+    // Rows at the widest the one-pass scan takes, whose end is its largest offset, and past it.
+    for (int width : { rlc::kMaxTransitionWidth, rlc::kMaxTransitionWidth + 1, rlc::kMaxTransitionWidth + 70 }) {
+        cv::Mat m = rlctest::RandomPicture(4, width, 0.1, width);
+        m.row(1).setTo(255);
+        m.at<uint8_t>(2, width - 1) = 255;
+        frames.emplace_back("noise 10 % and a full row, width " + std::to_string(width), m);
+    }
     for (int width : { 1, 2, 63, 64, 65, 127, 129, 511, 512, 575, 576, 577, 640, 641, 1000, 1024 }) {
         frames.emplace_back(
             "noise 50 %, width " + std::to_string(width), rlctest::RandomPicture(12, width, 0.5, width));
