@@ -182,11 +182,13 @@ alignas(64) constexpr uint8_t kColumns[64] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
     21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
     50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63 };
 
-// Appends the transitions t of the word at offset c to pos. The first two are written whatever t
-// holds, which is what most words of sparse rows hold; more are packed by the byte compress and
-// written 32 at a time.
+// Appends the transitions t of the word at offset c to pos. Up to two, what most words of sparse rows
+// hold, are written as two whatever their number; more are packed by the byte compress and written 32
+// at a time.
 RLC_WIDE [[gnu::always_inline]] inline uint64_t AddTransitions(uint64_t t, int c, uint16_t* pos, uint64_t count)
 {
+    if (!t)
+        return count;
     const uint64_t n = _mm_popcnt_u64(t);
     if (n > 2) {
         // The masked forms of the widening and the extraction: the plain ones trip a false warning of
@@ -316,11 +318,19 @@ RLC_MASK LyxRun* RunsOfTransitionsAvx512(const uint16_t* pos, int count, int y, 
             _mm512_storeu_si512(dst + 16, v1);
             _mm512_storeu_si512(dst + 32, v2);
         } else {
-            // Masked stores cost several plain ones here: only the last runs of a row take them.
-            const uint64_t mask = _bzhi_u64(~0ull, static_cast<unsigned>(3 * (count - i) / 2));
-            _mm512_mask_storeu_epi32(dst, static_cast<__mmask16>(mask), v0);
-            _mm512_mask_storeu_epi32(dst + 16, static_cast<__mmask16>(mask >> 16), v1);
-            _mm512_mask_storeu_epi32(dst + 32, static_cast<__mmask16>(mask >> 32), v2);
+            // Masked stores cost several plain ones here: only the last vector of a row takes one.
+            const int ints = 3 * (count - i) / 2;
+            const auto part = [](int n) { return static_cast<__mmask16>((1u << n) - 1); };
+            if (ints < 16) {
+                _mm512_mask_storeu_epi32(dst, part(ints), v0);
+            } else if (ints < 32) {
+                _mm512_storeu_si512(dst, v0);
+                _mm512_mask_storeu_epi32(dst + 16, part(ints - 16), v1);
+            } else {
+                _mm512_storeu_si512(dst, v0);
+                _mm512_storeu_si512(dst + 16, v1);
+                _mm512_mask_storeu_epi32(dst + 32, part(ints - 32), v2);
+            }
         }
     }
     return out + count / 2;
