@@ -157,20 +157,28 @@ uint64_t VectorRead(const cv::Mat& m, int threads, std::vector<uint64_t>& sums)
     return sum;
 }
 
-// The read followed by a store of `bytes` into `out` on the same bands: the memory traffic of a scan
-// whose runs take `bytes`. Dense frames give six times as many bytes of runs as of pixels, so no scan
-// can come near the read alone there; this shows how near it comes to the traffic it cannot avoid.
+// The read and a store of `bytes` into `out` on the same bands, each band storing its share right
+// after reading its rows, in one hand-off to the workers: the memory traffic of a scan whose runs take
+// `bytes`. Dense frames give six times as many bytes of runs as of pixels, so no scan can come near
+// the read alone there; this shows how near it comes to the traffic it cannot avoid.
 uint64_t ReadAndStore(const cv::Mat& m, int threads, std::vector<uint64_t>& sums, std::vector<char>& out, size_t bytes)
 {
+    static const bool wide = __builtin_cpu_supports("avx2");
     const std::vector<int> limits = RLC::ScanLimits(cv::Rect(0, 0, m.cols, m.rows), rlc::PiecesFor(threads));
     const int bands = static_cast<int>(limits.size()) - 1;
     out.resize(bytes);
-    const uint64_t sum = VectorRead(m, threads, sums);
+    sums.assign(static_cast<size_t>(bands), 0);
     const size_t share = bytes / static_cast<size_t>(std::max(bands, 1)) + 1;
     rlc::ForEachPiece(bands, threads, [&](int b) {
+        const uint64_t sum
+            = wide ? ReadRowsWide(m, limits[b], limits[b + 1]) : ReadRowsPlain(m, limits[b], limits[b + 1]);
+        sums[b] = sum;
         const size_t begin = std::min(bytes, share * static_cast<size_t>(b));
         std::memset(out.data() + begin, static_cast<int>(sum & 0x7F), std::min(bytes, begin + share) - begin);
     });
+    uint64_t sum = 0;
+    for (uint64_t v : sums)
+        sum += v;
     return sum;
 }
 
