@@ -64,6 +64,16 @@ std::vector<std::vector<uint8_t>> SampleRows(int width)
             p = rng.uniform(0.0, 1.0) < density ? 7 : 0; // any non-zero byte is object
         rows.push_back(r);
     }
+    // n single pixels at even columns: a word of 2 n transitions up to 32 pixels, and rows of runs
+    // around the counts the kernels store at once.
+    for (int n : { 1, 2, 15, 16, 17, 31, 32, 33, 47, 48, 49, 64, 65 }) {
+        if (2 * n > width)
+            break;
+        std::vector<uint8_t> r(width, 0);
+        for (int i = 0; i < n; ++i)
+            r[2 * i] = 255;
+        rows.push_back(r);
+    }
     for (int length = 1; length <= 70 && width > 0; length += 3) {
         std::vector<uint8_t> r(width, 0);
         for (int x = length % 64; x < width; x += length + 1 + length % 5)
