@@ -143,9 +143,10 @@ struct RUN_PAR {
                 continue;
             LyxRun* out = all + index[r];
             if (pos && static_cast<long long>(n) * kInPlacePixelsPerRun <= roi->width) {
-                // Rows of a band that outgrew its buffer but not one run in eight pixels are read again
-                // for their transitions, written in place: faster than the runs of their masks.
-                const int count = rlc::RowTransitions(form, image->ptr<uint8_t>(r), roi->x, roi->x + roi->width, pos);
+                // Rows of a band that outgrew its buffer but not one run in eight pixels take the
+                // transitions of their masks, written in place: faster than the runs of the masks
+                // found one word at a time, and than reading their pixels again.
+                const int count = rlc::MaskTransitions(form, MaskOf(r), words, roi->width, pos);
                 rlc::RunsOfTransitions(form, pos, count, r, roi->x, out);
             } else if (form != rlc::ScanForm::Wide || n < rlc::kPackedRunsPerWord * words) {
                 rlc::RunsOfMask(std::min(form, rlc::ScanForm::Mask), MaskOf(r), words, r, roi->x, out);
