@@ -16,8 +16,10 @@ void RLC::RawWalk(std::span<const int> contours, int& area, std::vector<int>* id
 namespace {
 
 // The walk appends through cursors it keeps in registers; push_back read the vector's ends again
-// after every store. When a cursor reaches the end, the vector grows by a block, set while the block
-// is in cache and then overwritten; it is cut to what was written at the end.
+// after every store. When a cursor reaches the end, the vector grows by what the walk wrote so far,
+// at least a few entries and at most a block that stays in cache: the new entries are set and then
+// overwritten, so a short walk sets few and a long one sets each while it is in cache. The vector is
+// cut to what was written at the end.
 template <typename T> struct Cursor {
     T* at;
     T* end;
@@ -29,11 +31,10 @@ template <typename T> Cursor<T> CursorAtEnd(std::vector<T>& v)
     return { at, at };
 }
 
-template <typename T> [[gnu::noinline]] Cursor<T> Grown(std::vector<T>& v, T* at)
+template <typename T> [[gnu::noinline]] Cursor<T> Grown(std::vector<T>& v, T* at, size_t first)
 {
-    constexpr size_t kBlock = 1024;
     const size_t n = static_cast<size_t>(at - v.data());
-    v.resize(n + kBlock);
+    v.resize(n + std::clamp<size_t>(n - first, 16, 1024));
     return { v.data() + n, v.data() + v.size() };
 }
 
@@ -51,6 +52,7 @@ int WalkStarts(std::span<const int> contours, const int* link, const LyxRun* run
 {
     Cursor<int> indexes {};
     Cursor<LyxRun> copied {};
+    const size_t firstIndex = idx ? idx->size() : 0, firstCopy = copies ? copies->size() : 0;
     // The gathered runs go to the places of their indexes.
     LyxRun* gathered = nullptr;
     if constexpr (Indexes) {
@@ -68,12 +70,12 @@ int WalkStarts(std::span<const int> contours, const int* link, const LyxRun* run
             if constexpr (Gather)
                 *gathered++ = run;
             if (indexes.at == indexes.end)
-                indexes = Grown(*idx, indexes.at);
+                indexes = Grown(*idx, indexes.at, firstIndex);
             *indexes.at++ = static_cast<int>(r);
         }
         if constexpr (Copies) {
             if (copied.at == copied.end)
-                copied = Grown(*copies, copied.at);
+                copied = Grown(*copies, copied.at, firstCopy);
             *copied.at++ = run;
         }
     };
