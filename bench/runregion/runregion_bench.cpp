@@ -415,7 +415,7 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
         state.SkipWithError("component counts differ from OpenCV");
     const double labels = 4.0 * static_cast<double>(size.area());
     const double share = static_cast<double>(peak) / labels;
-    char line[320];
+    char line[400];
     std::snprintf(line, sizeof line,
         "%-38s %6.2f  goal <= %.1f %-6s (%zu regions; engine peak heap a frame %.1f MB, OpenCV's labels %.1f MB)",
         "mode 1 regions, peak heap / labels", share, kMemoryGoal, share <= kMemoryGoal ? "met" : "MISSED", regions,
@@ -427,7 +427,11 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
         "  results handed back / labels", results / labels, results / 1e6, Threads(oneHigher ? 1 : all).c_str(),
         scanRuns / 1e6, regionRuns / 1e6, indexes / 1e6, (results - scanRuns - regionRuns - indexes) / 1e6);
     Summary()[Key(kind, size)]["mode 1 regions, memory: results"] = line;
-    std::snprintf(line, sizeof line, "%-38s %6.2f  of the peak above (%.1f MB: the peak less the results)",
+    // The scan keeps its band buffers per thread, outside the record: they count where this benchmark
+    // grew them, so a kind run after a denser one shows less than it holds when it runs alone.
+    std::snprintf(line, sizeof line,
+        "%-38s %6.2f  of the peak above (%.1f MB: the peak less the results; the scan's per-thread buffers count "
+        "only when this kind grew them: filter one kind for its whole peak)",
         "  working storage / labels", working / labels, working / 1e6);
     Summary()[Key(kind, size)]["mode 1 regions, memory: working"] = line;
 }
