@@ -427,11 +427,11 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
         "  results handed back / labels", results / labels, results / 1e6, Threads(oneHigher ? 1 : all).c_str(),
         scanRuns / 1e6, regionRuns / 1e6, indexes / 1e6, (results - scanRuns - regionRuns - indexes) / 1e6);
     Summary()[Key(kind, size)]["mode 1 regions, memory: results"] = line;
-    // The scan keeps its band buffers per thread, outside the record: they count where this benchmark
-    // grew them, so a kind run after a denser one shows less than it holds when it runs alone.
+    // The scan keeps its band buffers per thread, outside the record: they count as far as this
+    // benchmark made or grew them, so the figure depends on the kinds and sizes that ran before.
     std::snprintf(line, sizeof line,
         "%-38s %6.2f  of the peak above (%.1f MB: the peak less the results; the scan's per-thread buffers count "
-        "only when this kind grew them: filter one kind for its whole peak)",
+        "as far as this run grew them: filter one kind and size for its own peak)",
         "  working storage / labels", working / labels, working / 1e6);
     Summary()[Key(kind, size)]["mode 1 regions, memory: working"] = line;
 }
