@@ -405,7 +405,17 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
     Record(state, Key(kind, size), "mode 1 regions / OpenCV threshold + CC with stats", sides, t, first,
         { { "both on 1 thread", 0, 1, goal }, { "both on " + Threads(all), 2, 3, goal } });
     RegionGrowth()[name][size.area()] = { t[0].median, t[1].median, t[2].median, t[3].median };
-    const long long peak = std::max(heldOne.peak, heldMany.peak);
+    // The record with the higher peak, and what of that peak is the results it hands back (by their
+    // elements, as callers receive them): the rest is the engine's working storage.
+    const bool oneHigher = heldOne.peak >= heldMany.peak;
+    const long long peak = oneHigher ? heldOne.peak : heldMany.peak;
+    const RLC& top = oneHigher ? one : many;
+    const auto bytes = [](const auto& v) { return static_cast<double>(v.size() * sizeof(v[0])); };
+    const double scanRuns = bytes(top.scan.runs), regionRuns = bytes(top.out.regionRuns),
+                 indexes = bytes(top.out.regionRunIndexes);
+    const double results = scanRuns + regionRuns + indexes + bytes(top.scan.rowIndex) + bytes(top.out.regionEnds)
+        + bytes(top.out.regionAreas);
+    const double working = static_cast<double>(peak) - results;
     const size_t regions = one.out.regionAreas.size();
     state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
     state.counters["regions"] = static_cast<double>(regions);
@@ -413,12 +423,25 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
         state.SkipWithError("component counts differ from OpenCV");
     const double labels = 4.0 * static_cast<double>(size.area());
     const double share = static_cast<double>(peak) / labels;
-    char line[240];
+    char line[400];
     std::snprintf(line, sizeof line,
         "%-38s %6.2f  goal <= %.1f %-6s (%zu regions; engine peak heap a frame %.1f MB, OpenCV's labels %.1f MB)",
         "mode 1 regions, peak heap / labels", share, kMemoryGoal, share <= kMemoryGoal ? "met" : "MISSED", regions,
         static_cast<double>(peak) / 1e6, labels / 1e6);
     Summary()[Key(kind, size)]["mode 1 regions, memory"] = line;
+    std::snprintf(line, sizeof line,
+        "%-38s %6.2f  of the peak above (%.1f MB on %s: scan runs %.1f, region runs %.1f, region run indexes %.1f, "
+        "row index, ends and areas %.1f MB)",
+        "  results handed back / labels", results / labels, results / 1e6, Threads(oneHigher ? 1 : all).c_str(),
+        scanRuns / 1e6, regionRuns / 1e6, indexes / 1e6, (results - scanRuns - regionRuns - indexes) / 1e6);
+    Summary()[Key(kind, size)]["mode 1 regions, memory: results"] = line;
+    // The scan keeps its band buffers per thread, outside the record: they count as far as this
+    // benchmark made or grew them, so the figure depends on the kinds and sizes that ran before.
+    std::snprintf(line, sizeof line,
+        "%-38s %6.2f  of the peak above (%.1f MB: the peak less the results; the scan's per-thread buffers count "
+        "as far as this run grew them: filter one kind and size for its own peak)",
+        "  working storage / labels", working / labels, working / 1e6);
+    Summary()[Key(kind, size)]["mode 1 regions, memory: working"] = line;
 }
 
 // Our modes against the OpenCV retrieval mode that reports the same contours.

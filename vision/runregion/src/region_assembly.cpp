@@ -15,6 +15,34 @@ void RLC::RawWalk(std::span<const int> contours, int& area, std::vector<int>* id
 
 namespace {
 
+// The walk appends through cursors it keeps in registers; push_back read the vector's ends again
+// after every store. When a cursor reaches the end, the vector grows by what the walk wrote so far,
+// at least a few entries and at most a block that stays in cache: the new entries are set and then
+// overwritten, so a short walk sets few and a long one sets each while it is in cache. The vector is
+// cut to what was written at the end.
+template <typename T> struct Cursor {
+    T* at;
+    T* end;
+};
+
+template <typename T> Cursor<T> CursorAtEnd(std::vector<T>& v)
+{
+    T* at = v.data() + v.size();
+    return { at, at };
+}
+
+template <typename T> [[gnu::noinline]] Cursor<T> Grown(std::vector<T>& v, T* at, size_t first)
+{
+    const size_t n = static_cast<size_t>(at - v.data());
+    v.resize(n + std::clamp<size_t>(n - first, 16, 1024));
+    return { v.data() + n, v.data() + v.size() };
+}
+
+template <typename T> void Cut(std::vector<T>& v, const T* at)
+{
+    v.resize(static_cast<size_t>(at - v.data()));
+}
+
 // The runs whose starts lie on the listed contours, in walk order; what to write is fixed per call,
 // so the loop carries no test for it. Most contours of dense frames have two ends, one start and one
 // end: their run is taken without the walk.
@@ -22,32 +50,53 @@ template <bool Indexes, bool Copies, bool Gather>
 int WalkStarts(std::span<const int> contours, const int* link, const LyxRun* runs, std::vector<int>* idx,
     std::vector<LyxRun>* copies, LyxRun* gatherAt)
 {
+    Cursor<int> indexes {};
+    Cursor<LyxRun> copied {};
+    const size_t firstIndex = idx ? idx->size() : 0, firstCopy = copies ? copies->size() : 0;
+    // The gathered runs go to the places of their indexes.
+    LyxRun* gathered = nullptr;
+    if constexpr (Indexes) {
+        indexes = CursorAtEnd(*idx);
+        if constexpr (Gather)
+            gathered = gatherAt + idx->size();
+    }
+    if constexpr (Copies)
+        copied = CursorAtEnd(*copies);
     int area = 0;
-    const auto take = [&](int r) {
+    const auto take = [&](unsigned r) {
         const LyxRun& run = runs[r];
         area += run.colEnd - run.colStart + 1;
         if constexpr (Indexes) {
             if constexpr (Gather)
-                gatherAt[idx->size()] = run;
-            idx->push_back(r);
+                *gathered++ = run;
+            if (indexes.at == indexes.end)
+                indexes = Grown(*idx, indexes.at, firstIndex);
+            *indexes.at++ = static_cast<int>(r);
         }
-        if constexpr (Copies)
-            copies->push_back(run);
+        if constexpr (Copies) {
+            if (copied.at == copied.end)
+                copied = Grown(*copies, copied.at, firstCopy);
+            *copied.at++ = run;
+        }
     };
     for (int h : contours) {
-        const int e0 = h < 0 ? -h : h;
-        const int next = link[e0];
-        if (link[next] == e0 && ((e0 ^ next) & 1) != 0) {
-            take((e0 & 1 ? next : e0) / 2);
+        const unsigned e0 = static_cast<unsigned>(h < 0 ? -h : h);
+        const unsigned next = static_cast<unsigned>(link[e0]);
+        if (static_cast<unsigned>(link[next]) == e0 && ((e0 ^ next) & 1) != 0) {
+            take((e0 & 1 ? next : e0) >> 1);
             continue;
         }
-        int e = e0;
+        unsigned e = e0;
         do {
             if (!(e & 1))
-                take(e / 2);
-            e = link[e];
+                take(e >> 1);
+            e = static_cast<unsigned>(link[e]);
         } while (e != e0);
     }
+    if constexpr (Indexes)
+        Cut(*idx, indexes.at);
+    if constexpr (Copies)
+        Cut(*copies, copied.at);
     return area;
 }
 

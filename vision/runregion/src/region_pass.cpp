@@ -343,7 +343,9 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
             rlc::ReserveBulk(out.regionRuns, static_cast<size_t>(scan.runCount));
         }
     }
+    chosen.walkScratch = links.endContour;
     rlc::ForEachPiece(bandCount, Workers(), [&](int b) { par(b, bounds[b], bounds[b + 1]); });
+    chosen.walkScratch = {};
     chosen.inPlaceRuns = bandCount > 0 && par.bands[0].gather ? static_cast<int>(out.regionRunIndexes.size()) : 0;
 
     // Join in band order: storage, ends shifted by what came before, areas, selection.

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr int kWideChunk = 256;
+// Entries a worker of the long-list walk claims of the scratch at a time.
+constexpr size_t kScratchBlock = size_t { 1 } << 14;
 
 } // namespace
 
@@ -132,68 +134,132 @@ int RLC::OneRunWalk(std::span<const int> contours, int& area, int* idx, LyxRun* 
     return done;
 }
 
-// The contours are cut into fixed chunks, the runs of every chunk are counted first, so each chunk
-// knows where its runs go, and then written there. The count reads the links only; the runs are read
-// once, where they are written.
+// The contours are cut into fixed chunks. Each worker walks the chunks it takes and notes their runs
+// in the scratch, so each chunk knows its count; then every chunk's runs are copied to where the
+// counts before it put them, and the runs themselves read there: the links are walked once. A chunk
+// that found no room in the scratch is only counted at first and walked again where it is written;
+// without scratch, every chunk is.
 void RLC::CountedWideWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
     LyxRun* gatherAt) const
 {
     const int n = static_cast<int>(contours.size());
     const int chunks = (n - 1) / kWideChunk + 1;
     const bool writes = idx || copies;
+    // Per chunk: its run count (then, summed, where its runs go), and where it noted them in the
+    // scratch (-1: not noted).
     std::vector<int> at(static_cast<size_t>(chunks) + 1, 0);
+    std::vector<long long> noted(static_cast<size_t>(chunks), -1);
     std::atomic<int> total { 0 };
     const LyxRun* runs = scan.runs.data();
-    auto eachChunk = [&](const auto& body) {
+    const int* const link = links.link.data();
+    const auto chunkOf = [&](int c) {
+        return contours.subspan(static_cast<size_t>(c) * kWideChunk,
+            static_cast<size_t>(std::min(n, (c + 1) * kWideChunk) - c * kWideChunk));
+    };
+    // Counts chunk c's runs and, while `room` lasts, notes them at `note`; returns how many it noted.
+    const auto countAndNote = [&](int c, int* note, size_t room) {
+        size_t count = 0;
+        int pixels = 0;
+        for (int h : chunkOf(c)) {
+            const int e0 = h < 0 ? -h : h;
+            int e = e0;
+            do {
+                if (!(e & 1)) {
+                    if (!writes)
+                        pixels += runs[e / 2].colEnd - runs[e / 2].colStart + 1;
+                    if (count < room)
+                        note[count] = e / 2;
+                    ++count;
+                }
+                e = link[e];
+            } while (e != e0);
+        }
+        at[static_cast<size_t>(c) + 1] = static_cast<int>(count);
+        if (!writes)
+            total += pixels;
+        return std::min(count, room);
+    };
+    const bool held = writes && !chosen.walkScratchHeld.exchange(true, std::memory_order_acquire);
+    const std::span<int> scratch = held ? chosen.walkScratch : std::span<int> {};
+    if (scratch.empty()) {
         rlc::ForEachChunk(chunks, 1, [&](int c0, int c1) {
             for (int c = c0; c < c1; ++c)
-                body(c, c * kWideChunk, std::min(n, (c + 1) * kWideChunk));
+                countAndNote(c, nullptr, 0);
         });
-    };
-    eachChunk([&](int c, int b, int e) {
-        int pixels = 0, count = 0;
-        for (int i = b; i < e; ++i) {
-            Walk(contours[i], [&](int end) {
-                if (end & 1)
-                    return;
-                if (!writes)
-                    pixels += runs[end / 2].colEnd - runs[end / 2].colStart + 1;
-                ++count;
-            });
-        }
-        at[c + 1] = count;
-        total += pixels;
-    });
+    } else {
+        // Each worker notes into a block of the scratch it claimed; a chunk that overflows it claims
+        // a block of its own size or more and is walked again into it.
+        std::atomic<int> next { 0 };
+        std::atomic<size_t> claimed { 0 };
+        const auto claim = [&](size_t want) -> std::span<int> {
+            const size_t from = claimed.fetch_add(want, std::memory_order_relaxed);
+            if (from >= scratch.size())
+                return {};
+            return scratch.subspan(from, std::min(want, scratch.size() - from));
+        };
+        const auto take = [&] {
+            std::span<int> block = claim(kScratchBlock);
+            for (int c = next.fetch_add(1, std::memory_order_relaxed); c < chunks;
+                 c = next.fetch_add(1, std::memory_order_relaxed)) {
+                size_t got = countAndNote(c, block.data(), block.size());
+                const size_t count = static_cast<size_t>(at[static_cast<size_t>(c) + 1]);
+                if (got < count) {
+                    block = claim(std::max(count, kScratchBlock));
+                    got = block.size() < count ? 0 : countAndNote(c, block.data(), block.size());
+                }
+                if (got == count) {
+                    noted[static_cast<size_t>(c)] = block.data() - scratch.data();
+                    block = block.subspan(count);
+                }
+            }
+        };
+        const int helpers = std::min(Workers(), chunks) - 1;
+        rlc::WithHelpers(
+            helpers, [&](int) { take(); }, take);
+    }
     if (!writes) {
         area = total;
         return;
     }
     for (int c = 0; c < chunks; ++c)
-        at[c + 1] += at[c];
+        at[static_cast<size_t>(c) + 1] += at[static_cast<size_t>(c)];
     const size_t base = idx ? idx->size() : copies->size();
     if (idx)
-        idx->resize(base + static_cast<size_t>(at[chunks]));
+        idx->resize(base + static_cast<size_t>(at[static_cast<size_t>(chunks)]));
     if (copies)
-        copies->resize(base + static_cast<size_t>(at[chunks]));
-    eachChunk([&](int c, int b, int e) {
-        size_t k = base + static_cast<size_t>(at[c]);
-        int pixels = 0;
-        for (int i = b; i < e; ++i) {
-            Walk(contours[i], [&](int end) {
-                if (end & 1)
-                    return;
-                const LyxRun& r = runs[end / 2];
-                pixels += r.colEnd - r.colStart + 1;
+        copies->resize(base + static_cast<size_t>(at[static_cast<size_t>(chunks)]));
+    rlc::ForEachChunk(chunks, 1, [&](int c0, int c1) {
+        for (int c = c0; c < c1; ++c) {
+            size_t k = base + static_cast<size_t>(at[static_cast<size_t>(c)]);
+            int pixels = 0;
+            const auto put = [&](int r) {
+                const LyxRun& run = runs[r];
+                pixels += run.colEnd - run.colStart + 1;
                 if (idx)
-                    (*idx)[k] = end / 2;
+                    (*idx)[k] = r;
                 if (copies)
-                    (*copies)[k] = r;
+                    (*copies)[k] = run;
                 if (gatherAt)
-                    gatherAt[k] = r;
+                    gatherAt[k] = run;
                 ++k;
-            });
+            };
+            if (const long long from = noted[static_cast<size_t>(c)]; from >= 0) {
+                const int* note = scratch.data() + from;
+                const int count = at[static_cast<size_t>(c) + 1] - at[static_cast<size_t>(c)];
+                for (int j = 0; j < count; ++j)
+                    put(note[j]);
+            } else {
+                for (int h : chunkOf(c)) {
+                    Walk(h, [&](int end) {
+                        if (!(end & 1))
+                            put(end / 2);
+                    });
+                }
+            }
+            total += pixels;
         }
-        total += pixels;
     });
+    if (held)
+        chosen.walkScratchHeld.store(false, std::memory_order_release);
     area = total;
 }

@@ -5,6 +5,7 @@
 #include "runregion/bound_rect.h"
 #include "visiondata/run.h"
 
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <opencv2/core.hpp>
@@ -133,6 +134,11 @@ struct ContourStage {
     std::vector<LyxRun> gatheredRuns; // storage of earlier region runs, overwritten by the next gather
     // Storage of earlier region run indexes, which the walk of a long list takes over (GrowIndexes).
     mutable std::vector<int> spareIndexes;
+    // Scratch of the walks of long lists while the region pass runs: the end table of the linking,
+    // which nothing reads once the relation is built. One walk at a time holds it; walks in other
+    // bands meanwhile do without.
+    std::span<int> walkScratch;
+    mutable std::atomic<bool> walkScratchHeld { false };
     // Heads of each component's outline and holes, one component after the other, and where each
     // component's entries start; the last start is the end. When every component's holes follow one
     // another in number order (componentsListed false), nothing is listed: componentFirstHole and

@@ -122,7 +122,9 @@ TEST(RegionWalk, EveryWorkerCountGivesWhatOneWorkerGives)
 }
 
 // The walk that takes one run per contour stops at the first contour of several runs, wherever the
-// workers reach it first, and the counted walk goes on from there.
+// workers reach it first, and the counted walk goes on from there. The counted walk notes runs in the
+// scratch it is given: none, too little for any chunk, enough for some chunks and not others, plenty,
+// or plenty but held by another walk; every one gives what one worker gives.
 TEST(RegionWalk, ListsBrokenByContoursOfSeveralRuns)
 {
     Engine e(BoardWithWideHole(), { .flags = 0 });
@@ -154,9 +156,31 @@ TEST(RegionWalk, ListsBrokenByContoursOfSeveralRuns)
         int area1 = 0;
         std::vector<int> idx1;
         std::vector<LyxRun> copies1;
-        for (int t : { 1, 2, 4, 8 }) {
-            SCOPED_TRACE(testing::Message() << "list " << k << ", " << t << " workers");
+        struct Case {
+            int workers;
+            const char* scratch;
+            size_t size;
+            bool held;
+        };
+        const size_t plenty = 2 * e.runs.size();
+        const Case cases[] = {
+            { 1, "no scratch", 0, false },
+            { 2, "plenty", plenty, false },
+            { 4, "no scratch", 0, false },
+            { 4, "one entry", 1, false },
+            { 4, "some chunks", 3000, false },
+            { 4, "plenty", plenty, false },
+            { 4, "plenty, held elsewhere", plenty, true },
+            { 8, "some chunks", 3000, false },
+            { 8, "plenty", plenty, false },
+        };
+        for (const Case& scratch : cases) {
+            const int t = scratch.workers;
+            SCOPED_TRACE(testing::Message() << "list " << k << ", " << t << " workers, " << scratch.scratch);
             e->opt.workers = t;
+            std::vector<int> notes(scratch.size, -5);
+            e->chosen.walkScratch = notes;
+            e->chosen.walkScratchHeld = scratch.held;
             int area = -1, copiedArea = -1;
             std::vector<int> idx { -7 };
             std::vector<LyxRun> copies { { 9, 9, 9 } };
@@ -169,6 +193,9 @@ TEST(RegionWalk, ListsBrokenByContoursOfSeveralRuns)
                 ASSERT_EQ(copies[i], e.runs[static_cast<size_t>(idx[i])]) << i;
                 ASSERT_EQ(gathered[i], copies[i]) << i;
             }
+            EXPECT_EQ(e->chosen.walkScratchHeld, scratch.held);
+            e->chosen.walkScratch = {};
+            e->chosen.walkScratchHeld = false;
             if (t == 1) {
                 area1 = area, idx1 = idx, copies1 = copies;
             } else {
