@@ -56,12 +56,15 @@ constexpr Packing kPackings[] = {
 constexpr std::uint64_t kFrame = 2448u * 2048u;
 
 // Every count from none up to four 64-sample steps and a bit (each width's step +-1 and every odd tail among
-// them), then rows and frames with every kind of tail, and a full frame, which takes the streamed stores.
+// them), then 4 to 15 steps and a tail (the streamed loops run the two halves of the steps at once and leave 0 to
+// 3 over), rows and frames with every kind of tail, and a full frame, which takes the streamed stores.
 std::vector<std::uint64_t> Counts()
 {
     std::vector<std::uint64_t> counts;
     for (std::uint64_t n = 0; n <= 260; ++n)
         counts.push_back(n);
+    for (std::uint64_t steps = 4; steps <= 15; ++steps)
+        counts.push_back(68 * steps);
     for (std::uint64_t n : std::initializer_list<std::uint64_t> {
              2448 * 4, 2448 * 4 + 2, 4093, 65536 + 6, 65536 + 31, 65536 + 63, 1 << 20, (1 << 20) + 4, kFrame })
         counts.push_back(n);
