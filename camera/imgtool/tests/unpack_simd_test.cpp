@@ -136,6 +136,32 @@ TEST(UnpackSimd, StreamedStoresMatchTheScalarCodeEitherSideOfTheThreshold)
     CompareLevels<std::uint8_t>("bytes, streamed from 200", 200);
 }
 
+// Sources from 16 MiB on take the streamed 256-bit loop in one stream rather than two: the largest frame served,
+// to bytes, with the source ending at the guard page.
+TEST(UnpackSimd, TheLargestFrameMatchesTheScalarCodeToBytes)
+{
+    constexpr std::uint64_t n = 5472u * 3648u;
+    const Level best = unpack_level();
+    std::mt19937_64 rng(7);
+    GuardBuffer dst(n);
+    for (const auto& p : kPackings) {
+        GuardBuffer src(whole_group_bytes(p.layout == Layout::GigE, p.depth, n));
+        for (std::size_t i = 0; i < src.size(); i += 8) {
+            const std::uint64_t bytes = rng();
+            std::memcpy(src.data() + i, &bytes, std::min<std::size_t>(8, src.size() - i));
+        }
+        ::Run<std::uint8_t>(Level::Scalar, p, src, n, Bits::High, dst);
+        const std::vector<std::uint8_t> scalar(dst.data(), dst.data() + dst.size());
+        for (Level level : { Level::Avx2, Level::Avx512 }) {
+            if (level > best)
+                continue;
+            SCOPED_TRACE(std::string(p.name) + kLevelNames[static_cast<int>(level)]);
+            ::Run<std::uint8_t>(level, p, src, n, Bits::High, dst);
+            ASSERT_EQ(FirstDifference(dst, scalar), "none");
+        }
+    }
+}
+
 TEST(UnpackSimd, EveryPackingAndWidthMatchesTheScalarCodeToWords)
 {
     CompareLevels<std::uint16_t>("words");
