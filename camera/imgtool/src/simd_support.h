@@ -17,9 +17,10 @@ bool have_avx2();
 // Whether it runs the AVX-512 kernels: byte and word instructions and the byte permutes (VBMI).
 bool have_avx512();
 
-// Asks for the source bytes 4 KiB ahead of a packed read, for the 128-bit loops and the streamed 256-bit one: without
-// it the streamed loop falls behind a copy's pace on a busy memory bus. The plain 256-bit loops and the 512-bit ones
-// measured faster with the hardware prefetcher alone and go without. A prefetch never faults, past the data or not.
+// Asks for the source bytes 4 KiB ahead of a packed read, for the 128-bit loops and the streamed 256-bit one in a
+// single stream: without it that loop falls behind a copy's pace on a busy memory bus. The plain 256-bit loops and the
+// 512-bit ones measured faster with the hardware prefetcher alone and go without; the two-stream streamed loops ask 256
+// bytes ahead. A prefetch never faults, past the data or not.
 inline void prefetch_ahead(const std::uint8_t* p)
 {
     _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + 4096), _MM_HINT_T0);

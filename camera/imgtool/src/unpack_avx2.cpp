@@ -86,6 +86,45 @@ template <bool GigE, unsigned Depth, bool High> LYX_AVX2 inline __m256i step32(c
     }
 }
 
+// Sources below this many bytes take the two-stream streamed loop, larger ones (which come from memory rather than
+// the shared cache) one stream asking 4 KiB ahead: at 2448x2048 (6-9 MB of source) two streams measured 10-20 %
+// faster than one, at 5472x3648 (25-35 MB) 5-15 % slower, with the lines asked for 256 bytes or 4 KiB ahead alike.
+constexpr std::uint64_t kHalvesBelow = std::uint64_t { 16 } << 20;
+
+// `steps` steps of 32 samples from p into out (32-byte aligned) with streamed stores, two steps a turn. Halves: the
+// two halves of the steps at once, each asking for its source 256 bytes ahead, then what is left over in one stream.
+template <bool GigE, unsigned Depth, bool High, bool Halves>
+LYX_AVX2 void streamed_steps(const std::uint8_t* p, std::uint64_t steps, std::uint8_t* out)
+{
+    constexpr std::uint64_t bytes8 = GigE ? 12 : Depth; // bytes of 8 samples
+    const std::uint64_t half = Halves ? steps / 4 * 2 : 0;
+    const std::uint8_t* a = p;
+    const std::uint8_t* b = p + half * 4 * bytes8;
+    for (std::uint64_t k = 0; k < half; k += 2) {
+        for (unsigned ahead = 256; ahead < 256 + 8 * bytes8; ahead += 64) {
+            _mm_prefetch(reinterpret_cast<const char*>(a) + ahead, _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(b) + ahead, _MM_HINT_T0);
+        }
+        std::uint8_t* o = out + 32 * k;
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(o), step32<GigE, Depth, High>(a));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(o + 32), step32<GigE, Depth, High>(a + 4 * bytes8));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(o + 32 * half), step32<GigE, Depth, High>(b));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(o + 32 * half + 32), step32<GigE, Depth, High>(b + 4 * bytes8));
+        a += 8 * bytes8;
+        b += 8 * bytes8;
+    }
+    for (std::uint64_t k = 2 * half; k < steps; k += 2) {
+        const std::uint8_t* q = p + 4 * k * bytes8;
+        prefetch_ahead(q);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + 32 * k), step32<GigE, Depth, High>(q));
+        if (k + 1 < steps) {
+            prefetch_ahead(q + 64);
+            _mm256_stream_si256(
+                reinterpret_cast<__m256i*>(out + 32 * k + 32), step32<GigE, Depth, High>(q + 4 * bytes8));
+        }
+    }
+}
+
 // Two steps a turn into bytes: that measured 10-25 % faster than one on frames beyond the L2 cache.
 template <bool GigE, unsigned Depth, bool High, class Out>
 LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* dst, bool stream)
@@ -107,17 +146,10 @@ LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* 
             if (first > 0)
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), step32<GigE, Depth, High>(src));
             const std::uint64_t steps = steps_from(first);
-            for (std::uint64_t k = 0; k < steps; k += 2) {
-                const std::uint8_t* p = src + (first / 8 + 4 * k) * bytes8;
-                std::uint8_t* out = dst + first + 32 * k;
-                prefetch_ahead(p);
-                _mm256_stream_si256(reinterpret_cast<__m256i*>(out), step32<GigE, Depth, High>(p));
-                if (k + 1 < steps) {
-                    prefetch_ahead(p + 64);
-                    _mm256_stream_si256(
-                        reinterpret_cast<__m256i*>(out + 32), step32<GigE, Depth, High>(p + 4 * bytes8));
-                }
-            }
+            if (total < kHalvesBelow)
+                streamed_steps<GigE, Depth, High, true>(src + first / 8 * bytes8, steps, dst + first);
+            else
+                streamed_steps<GigE, Depth, High, false>(src + first / 8 * bytes8, steps, dst + first);
             // Streamed stores are weakly ordered: all of them land before the caller can hand the frame on.
             _mm_sfence();
             return std::max<std::uint64_t>(first + 32 * steps, 32);

@@ -170,9 +170,8 @@ LYX_AVX512 inline void full_step(const std::uint8_t* p, std::uint8_t* out)
 }
 
 // The full steps from sample i on whose loads stay inside the data; returns the sample after the last. Two steps a
-// turn: that measured 5-15 % faster than one beyond the L2 cache (four, slower again). Streamed, the turn asks for the
-// source lines 256 bytes ahead: at 5472x3648 that measured 3-10 % faster than the hardware prefetcher alone (as fast
-// at 2448x2048; 512 bytes and more ahead, slower). The plain loops go without, which measured faster.
+// turn: that measured 5-15 % faster than one beyond the L2 cache (four, slower again). The plain loops go without
+// software prefetches, which measured faster.
 template <bool GigE, unsigned Depth, bool High, bool Wide, bool Stream>
 LYX_AVX512 std::uint64_t full_steps(
     const std::uint8_t* src, std::uint64_t i, std::uint64_t whole, std::uint64_t total, std::uint8_t* dst)
@@ -181,16 +180,43 @@ LYX_AVX512 std::uint64_t full_steps(
     constexpr std::uint64_t reach = Wide ? 128 : bytes; // read by a step from its start
     for (; i + 128 <= whole && i / 4 * (bytes / 16) + bytes + reach <= total; i += 128) {
         const std::uint8_t* p = src + i / 4 * (bytes / 16);
-        if constexpr (Stream) {
-            for (unsigned at = 0; at < 2 * bytes; at += 64)
-                _mm_prefetch(reinterpret_cast<const char*>(p) + 256 + at, _MM_HINT_T0);
-        }
         full_step<GigE, Depth, High, Wide, Stream>(p, dst + i);
         full_step<GigE, Depth, High, Wide, Stream>(p + bytes, dst + i + 64);
     }
     for (; i + 64 <= whole && i / 4 * (bytes / 16) + reach <= total; i += 64)
         full_step<GigE, Depth, High, Wide, Stream>(src + i / 4 * (bytes / 16), dst + i);
     return i;
+}
+
+// The streamed full steps from sample i on (a multiple of 4): the two halves of the run at once, two steps of each a
+// turn, each asking for its source lines 256 bytes ahead. Two streams keep more of the source in flight than one: at
+// 2448x2048 and 5472x3648 that measured 10-15 % faster than one stream (three or four, no faster; eight, far slower);
+// prefetching 512 to 2048 bytes ahead, slower. The steps left over after the halves go one stream as before.
+template <bool GigE, unsigned Depth, bool High>
+LYX_AVX512 std::uint64_t streamed_steps(
+    const std::uint8_t* src, std::uint64_t i, std::uint64_t whole, std::uint64_t total, std::uint8_t* dst)
+{
+    constexpr std::uint64_t bytes = step_bytes<GigE, Depth>;
+    const std::uint64_t at = i / 4 * (bytes / 16);
+    const std::uint64_t steps = total >= at + bytes ? std::min((whole - i) / 64, (total - at - bytes) / bytes + 1) : 0;
+    const std::uint64_t half = steps / 4 * 2; // steps of each stream, whole turns
+    const std::uint8_t* a = src + at;
+    const std::uint8_t* b = a + half * bytes;
+    std::uint8_t* out = dst + i;
+    for (std::uint64_t k = 0; k < half; k += 2) {
+        for (unsigned ahead = 256; ahead < 256 + 2 * bytes; ahead += 64) {
+            _mm_prefetch(reinterpret_cast<const char*>(a) + ahead, _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(b) + ahead, _MM_HINT_T0);
+        }
+        full_step<GigE, Depth, High, false, true>(a, out);
+        full_step<GigE, Depth, High, false, true>(a + bytes, out + 64);
+        full_step<GigE, Depth, High, false, true>(b, out + 64 * half);
+        full_step<GigE, Depth, High, false, true>(b + bytes, out + 64 * half + 64);
+        a += 2 * bytes;
+        b += 2 * bytes;
+        out += 128;
+    }
+    return full_steps<GigE, Depth, High, false, true>(src, i + 128 * half, whole, total, dst);
 }
 
 // Outputs below this many bytes take the wide loads: about what the L2 cache holds. At 640x480 those measured 10-25 %
@@ -213,7 +239,7 @@ LYX_AVX512 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, std
         part_step<GigE, Depth, High>(src, total, dst, head);
     std::uint64_t i = head;
     if (stream && reinterpret_cast<std::uintptr_t>(dst + i) % 64 == 0) {
-        i = full_steps<GigE, Depth, High, false, true>(src, i, whole, total, dst);
+        i = streamed_steps<GigE, Depth, High>(src, i, whole, total, dst);
         // Streamed stores are weakly ordered: all of them land before the caller can hand the frame on.
         _mm_sfence();
     } else if (whole < kWideLoadsBelow) {

@@ -56,12 +56,15 @@ constexpr Packing kPackings[] = {
 constexpr std::uint64_t kFrame = 2448u * 2048u;
 
 // Every count from none up to four 64-sample steps and a bit (each width's step +-1 and every odd tail among
-// them), then rows and frames with every kind of tail, and a full frame, which takes the streamed stores.
+// them), then 4 to 15 steps and a tail (the streamed loops run the two halves of the steps at once and leave 0 to
+// 3 over), rows and frames with every kind of tail, and a full frame, which takes the streamed stores.
 std::vector<std::uint64_t> Counts()
 {
     std::vector<std::uint64_t> counts;
     for (std::uint64_t n = 0; n <= 260; ++n)
         counts.push_back(n);
+    for (std::uint64_t steps = 4; steps <= 15; ++steps)
+        counts.push_back(68 * steps);
     for (std::uint64_t n : std::initializer_list<std::uint64_t> {
              2448 * 4, 2448 * 4 + 2, 4093, 65536 + 6, 65536 + 31, 65536 + 63, 1 << 20, (1 << 20) + 4, kFrame })
         counts.push_back(n);
@@ -131,6 +134,32 @@ TEST(UnpackSimd, EveryPackingAndWidthMatchesTheScalarCodeToBytes)
 TEST(UnpackSimd, StreamedStoresMatchTheScalarCodeEitherSideOfTheThreshold)
 {
     CompareLevels<std::uint8_t>("bytes, streamed from 200", 200);
+}
+
+// Sources from 16 MiB on take the streamed 256-bit loop in one stream rather than two: the largest frame served,
+// to bytes, with the source ending at the guard page.
+TEST(UnpackSimd, TheLargestFrameMatchesTheScalarCodeToBytes)
+{
+    constexpr std::uint64_t n = 5472u * 3648u;
+    const Level best = unpack_level();
+    std::mt19937_64 rng(7);
+    GuardBuffer dst(n);
+    for (const auto& p : kPackings) {
+        GuardBuffer src(whole_group_bytes(p.layout == Layout::GigE, p.depth, n));
+        for (std::size_t i = 0; i < src.size(); i += 8) {
+            const std::uint64_t bytes = rng();
+            std::memcpy(src.data() + i, &bytes, std::min<std::size_t>(8, src.size() - i));
+        }
+        ::Run<std::uint8_t>(Level::Scalar, p, src, n, Bits::High, dst);
+        const std::vector<std::uint8_t> scalar(dst.data(), dst.data() + dst.size());
+        for (Level level : { Level::Avx2, Level::Avx512 }) {
+            if (level > best)
+                continue;
+            SCOPED_TRACE(std::string(p.name) + kLevelNames[static_cast<int>(level)]);
+            ::Run<std::uint8_t>(level, p, src, n, Bits::High, dst);
+            ASSERT_EQ(FirstDifference(dst, scalar), "none");
+        }
+    }
 }
 
 TEST(UnpackSimd, EveryPackingAndWidthMatchesTheScalarCodeToWords)
