@@ -6,6 +6,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <emmintrin.h>
 #include <numeric>
 
 namespace {
@@ -392,6 +393,82 @@ struct CombinePar {
     }
 };
 
+// Numbers the roots of one band's ends: outer contours from o, holes from h, in end order. Root
+// entries change from marks to numbers while other bands read them on their walks; a band stores a
+// contour's head and parent before its number, so a reader that sees the number sees them. The
+// state lives in locals of the band's task, so that the acquire loads do not make the compiler read
+// it again from memory on every step.
+struct BandNumbering {
+    int* ec;
+    int* heads;
+    int* parent;
+    int outerCount;
+    int o;
+    int h;
+    int left = 0; // parents not given as numbers
+
+    int Load(int e) const { return std::atomic_ref<int>(ec[e]).load(std::memory_order_acquire); }
+    // A parent is open when it is unknown (-1) or a root end (below -2); only end 0 gives -2.
+    static bool Open(int p) { return p < 0 && p != -2; }
+    void Give(int k, int e, int head, int p)
+    {
+        heads[k] = head;
+        parent[k] = p;
+        left += Open(p);
+        std::atomic_ref<int>(ec[e]).store(-(k + 1), std::memory_order_release);
+    }
+
+    // The parent as the relation finds it on its first step: the contour left of the head. A left
+    // contour rooted in an earlier band and not numbered yet gives its root end (rlc::RootParent)
+    // when its orientation differs, for the relation to turn into a number, and -1 when it is the
+    // same. Once numbered, its head and parent are stored, in whichever band, and it answers as a
+    // contour of this band; either way the relation ends with the same parents. Numbers are -1 - v
+    // below the contour count; the marks give the two largest ints.
+    template <bool Outer> int ParentFromLeft(int e) const
+    {
+        if (e == 0)
+            return -2;
+        int x = e - 1;
+        int v;
+        while ((v = Load(x)) >= 0)
+            x = v;
+        const int c = -1 - v;
+        if (c < outerCount)
+            return Outer ? parent[c] : c;
+        if (c < -1 - kHoleMark)
+            return Outer ? c : parent[c];
+        if (c == -1 - kHoleMark)
+            return Outer ? rlc::RootParent(x) : -1;
+        return Outer ? -1 : rlc::RootParent(x);
+    }
+    void Outer(int e) { Give(o++, e, e, ParentFromLeft<true>(e)); }
+    void Hole(int e) { Give(h++, e, -e, ParentFromLeft<false>(e)); }
+
+    // Every root among ends first..last - 1, found eight ends at a time by their sign bits. Only this
+    // band numbers the roots in its ends, so a negative entry here is still a mark.
+    template <bool OutersOnly> void Ends(int first, int last)
+    {
+        const auto each = [this](int e) {
+            const int v = ec[e];
+            if (v == kHoleMark) {
+                if constexpr (!OutersOnly)
+                    Hole(e);
+            } else if (v == kOuterMark) {
+                Outer(e);
+            }
+        };
+        int e = first;
+        for (; e + 8 <= last; e += 8) {
+            const __m128 lo = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ec + e)));
+            const __m128 hi = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ec + e + 4)));
+            for (unsigned m = static_cast<unsigned>(_mm_movemask_ps(lo) | _mm_movemask_ps(hi) << 4); m; m &= m - 1)
+                each(e + __builtin_ctz(m));
+        }
+        for (; e < last; ++e)
+            each(e);
+    }
+};
+
 } // namespace
 
 void RLC::LinkBands(const std::vector<int>& bounds, bool outersOnly, const std::function<void(int)>& first)
@@ -431,8 +508,6 @@ void RLC::NumberContours(
     rlc::ResizeBulk(links.contourParent, numbered);
     int* heads = links.heads.data();
     int* parent = links.contourParent.data();
-    // Root entries change from marks to numbers while other bands read them on their walks; a band
-    // stores a contour's head and parent before its number, so a reader that sees the number sees them.
     // Outer roots few against the band's ends are sorted; otherwise the ends are read for them.
     const auto fewRoots = [&](int b) {
         const size_t ends = 2 * static_cast<size_t>(bounds[b + 1] - bounds[b]);
@@ -440,67 +515,19 @@ void RLC::NumberContours(
     };
     std::vector<int> leftPerBand(static_cast<size_t>(bandCount), 0);
     const auto numberBand = [&](int b) {
-        // The tables in locals: an acquire load would make the compiler read them again from the
-        // enclosing frame on every step.
-        int* const ecb = ec;
-        int* const headsb = heads;
-        int* const parentb = parent;
-        const int outerCount = links.outerCount;
-        const int first = 2 * bounds[b];
-        const int last = 2 * bounds[b + 1];
-        const auto load = [ecb](int e) { return std::atomic_ref<int>(ecb[e]).load(std::memory_order_acquire); };
-        // The parent as the relation finds it on its first step: the contour left of the head. A left
-        // contour rooted in an earlier band and not numbered yet gives its root end (rlc::RootParent)
-        // when its orientation differs, for the relation to turn into a number, and -1 when it is the
-        // same. Once numbered, its head and parent are stored, in whichever band, and it answers as
-        // a contour of this band; either way the relation ends with the same parents.
-        const auto parentFromLeft = [=](int e, bool outer) {
-            if (e == 0)
-                return -2;
-            int x = e - 1;
-            int v;
-            while ((v = load(x)) >= 0)
-                x = v;
-            // Outer contours take the numbers below outerCount, so the number tells the kind.
-            const bool leftOuter = v == kOuterMark || (v != kHoleMark && -1 - v < outerCount);
-            // Only contours of other bands, or holes left unnumbered, still carry their mark here.
-            if (v == kOuterMark || v == kHoleMark)
-                return leftOuter != outer ? rlc::RootParent(x) : -1;
-            const int c = -1 - v;
-            return leftOuter != outer ? c : parentb[c];
-        };
-        int o = outerAt[b], h = outerCount + holeAt[b];
-        int left = 0; // parents not given as numbers
-        const auto number = [&o, &h, &left, ecb, headsb, parentb, parentFromLeft](int e, bool outer) {
-            const int k = outer ? o++ : h++;
-            const int p = parentFromLeft(e, outer);
-            headsb[k] = outer ? e : -e;
-            parentb[k] = p;
-            left += p == -1 || p < -2;
-            std::atomic_ref<int>(ecb[e]).store(-(k + 1), std::memory_order_release);
-        };
+        BandNumbering n { ec, heads, parent, links.outerCount, outerAt[b], links.outerCount + holeAt[b] };
         if (fewRoots(b)) {
             // The band's outer roots in end order, without a look at the ends of its holes.
             std::vector<int>& roots = links.outerRoots[static_cast<size_t>(b)];
             std::sort(roots.begin(), roots.end());
             for (int e : roots)
-                number(e, true);
+                n.Outer(e);
+        } else if (outersOnly) {
+            n.Ends<true>(2 * bounds[b], 2 * bounds[b + 1]);
         } else {
-            // Only this band numbers the roots in its ends, so a negative entry here is still a mark.
-            if (outersOnly) {
-                for (int e = first; e < last; ++e) {
-                    if (ecb[e] == kOuterMark)
-                        number(e, true);
-                }
-            } else {
-                for (int e = first; e < last; ++e) {
-                    const int v = ecb[e];
-                    if (v < 0)
-                        number(e, v == kOuterMark);
-                }
-            }
+            n.Ends<false>(2 * bounds[b], 2 * bounds[b + 1]);
         }
-        leftPerBand[static_cast<size_t>(b)] = left;
+        leftPerBand[static_cast<size_t>(b)] = n.left;
     };
     // A few outer roots cost less to number in one go than to hand to the workers.
     bool serial = outersOnly && links.outerCount < kSerialOuters;
