@@ -106,6 +106,20 @@ struct CombinePar {
             endContour[ra] = rb;
         }
     }
+    // Links a to b where a link can only close a hole, which is counted rather than told; returns 1
+    // when it closes one.
+    template <bool Halving> int JoinHole(int a, int b) const
+    {
+        const int ra = RootOf<Halving>(a);
+        const int rb = RootOf<Halving>(b);
+        link[a] = b;
+        if (ra == rb) {
+            endContour[ra] = kHoleMark;
+            return 1;
+        }
+        endContour[std::max(ra, rb)] = std::min(ra, rb);
+        return 0;
+    }
     template <typename F> void Join(int a, int b, int mark, const F& closed) const
     {
         if (pathHalving)
@@ -132,14 +146,15 @@ struct CombinePar {
     }
 
     // The two-row sweep inside a band: upper runs u0..l0-1, lower runs l0..l1-1, both rows non-empty,
-    // adjacent when adjacent is set. Each end gets one link with the row above it and one with the
+    // adjacent when adjacent is set; returns the holes it closed, held in a register rather than told
+    // to closed on every one. Each end gets one link with the row above it and one with the
     // row below, so the lower ends are still their own roots when the sweep reaches them: their
     // entries are written here first, a join with one of them cannot close a contour, and the upper
     // end's root, smaller than any lower end, stays. The walk is a merge of the two sorted rows whose
     // position says which row is left, so no step tests whether a row has ended apart from the one
     // that steps past its end; the columns are read into locals, as the stores to the tables could
     // otherwise change them for the compiler.
-    template <bool Halving, typename F> void SweepBand(int u0, int l0, int l1, bool adjacent, const F& closed) const
+    template <bool Halving, typename F> int SweepBand(int u0, int l0, int l1, bool adjacent, const F& closed) const
     {
         const LyxRun* const R = runs->data();
         int* const L = link;
@@ -147,6 +162,7 @@ struct CombinePar {
         const int u1 = l0;
         int i = u0;
         int j = l0;
+        int holes = 0;
         // Upper runs without a lower partner get their bottom, lower ones without an upper partner their top.
         const auto bottom = [&](int k) { JoinOf<Halving>(2 * k, 2 * k + 1, kOuterMark, closed); };
         const auto top = [L, ec](int k) {
@@ -159,7 +175,7 @@ struct CombinePar {
                 bottom(i);
             for (; j < l1; ++j)
                 top(j);
-            return;
+            return 0;
         }
         int is = R[i].colStart, ie = R[i].colEnd;
         int js = R[j].colStart, je = R[j].colEnd;
@@ -191,7 +207,7 @@ struct CombinePar {
                         ++i;
                         if (i == u1) {
                             if (lowerEnded)
-                                return;
+                                return holes;
                             goto lowerTail;
                         }
                         if (lowerEnded)
@@ -214,7 +230,7 @@ struct CombinePar {
                     ++j;
                     if (j == l1) {
                         if (upperEnded)
-                            return;
+                            return holes;
                         goto upperTail;
                     }
                     if (upperEnded)
@@ -229,9 +245,9 @@ struct CombinePar {
                 if (ec[a] == b && ec[b] == b) {
                     L[a] = b;
                     ec[b] = kHoleMark;
-                    closed(b, kHoleMark);
+                    ++holes;
                 } else {
-                    JoinOf<Halving>(a, b, kHoleMark, closed);
+                    holes += JoinHole<Halving>(a, b);
                 }
             }
         next:;
@@ -239,10 +255,11 @@ struct CombinePar {
     upperTail:
         for (; i < u1; ++i)
             bottom(i);
-        return;
+        return holes;
     lowerTail:
         for (; j < l1; ++j)
             top(j);
+        return holes;
     }
 
     // The two-row sweep at the seams, where ends of both rows may already be linked: upper runs
@@ -331,16 +348,19 @@ struct CombinePar {
 
     int RowEnd(int run) const { return (*rowIndex)[static_cast<size_t>((*runs)[run].row) + 1]; }
 
-    template <bool Halving, typename F> void SweepRows(int s, int e, const F& closed) const
+    // Returns the holes the sweep closed; the outer contours it closed are told to closed.
+    template <bool Halving, typename F> int SweepRows(int s, int e, const F& closed) const
     {
         int u0 = s;
         int l0 = RowEnd(s);
+        int holes = 0;
         while (l0 < e) {
             const int l1 = RowEnd(l0);
-            SweepBand<Halving>(u0, l0, l1, (*runs)[l0].row == (*runs)[u0].row + 1, closed);
+            holes += SweepBand<Halving>(u0, l0, l1, (*runs)[l0].row == (*runs)[u0].row + 1, closed);
             u0 = l0;
             l0 = l1;
         }
+        return holes;
     }
 
     void operator()(int b)
@@ -360,12 +380,9 @@ struct CombinePar {
             roots.swap(*kept);
         std::vector<int>* const own = kept ? &roots : nullptr;
         const auto closed = [&counts, own](int root, int mark) { Closed(root, mark, counts, own); };
-        if (pathHalving)
-            SweepRows<true>(s, e, closed);
-        else
-            SweepRows<false>(s, e, closed);
+        const int swept = pathHalving ? SweepRows<true>(s, e, closed) : SweepRows<false>(s, e, closed);
         outers[b] = counts[0];
-        holes[b] = counts[1];
+        holes[b] = counts[1] + swept;
         if (kept)
             kept->swap(roots);
     }
