@@ -92,33 +92,29 @@ struct CombinePar {
     }
 
     // Links a to b; closed(root, mark) is told when the link closes a contour.
-    template <bool Halving, typename F> void JoinOf(int a, int b, int mark, const F& closed) const
+    template <bool Halving, typename F>
+    [[gnu::always_inline]] void JoinOf(int a, int b, int mark, const F& closed) const
     {
         const int ra = RootOf<Halving>(a);
         const int rb = RootOf<Halving>(b);
         link[a] = b;
-        if (ra == rb) {
-            endContour[ra] = mark;
+        // Which root is the smaller is a coin toss on noisy frames; a select stores it.
+        const int lo = std::min(ra, rb);
+        endContour[std::max(ra, rb)] = ra == rb ? mark : lo;
+        if (ra == rb)
             closed(ra, mark);
-        } else if (ra < rb) {
-            endContour[rb] = ra;
-        } else {
-            endContour[ra] = rb;
-        }
     }
     // Links a to b where a link can only close a hole, which is counted rather than told; returns 1
-    // when it closes one.
+    // when it closes one. The outcome is stored by a select: on noisy frames it is a coin toss.
     template <bool Halving> int JoinHole(int a, int b) const
     {
         const int ra = RootOf<Halving>(a);
         const int rb = RootOf<Halving>(b);
         link[a] = b;
-        if (ra == rb) {
-            endContour[ra] = kHoleMark;
-            return 1;
-        }
-        endContour[std::max(ra, rb)] = std::min(ra, rb);
-        return 0;
+        const int same = ra == rb;
+        const int lo = std::min(ra, rb);
+        endContour[std::max(ra, rb)] = lo ^ ((kHoleMark ^ lo) & -same);
+        return same;
     }
     template <typename F> void Join(int a, int b, int mark, const F& closed) const
     {
@@ -143,6 +139,23 @@ struct CombinePar {
         }
         link[a] = b;
         ec[lower] = above;
+    }
+
+    // Whether the first runs of lower runs l0..l1-1 repeat one length and one step, as on a
+    // checkerboard, where the processor predicts which way each test of the sweep goes; on other
+    // rows, noise above all, most tests are a coin toss. Rows of a few runs count as patterned.
+    static bool Patterned(const LyxRun* R, int l0, int l1)
+    {
+        constexpr int kProbe = 16;
+        const int n = std::min(l1 - l0, kProbe);
+        if (n < 4)
+            return true;
+        const int length = R[l0].colEnd - R[l0].colStart;
+        const int step = R[l0 + 1].colStart - R[l0].colStart;
+        int differ = 0;
+        for (int k = l0 + 1; k < l0 + n; ++k)
+            differ |= (R[k].colEnd - R[k].colStart - length) | (R[k].colStart - R[k - 1].colStart - step);
+        return differ == 0;
     }
 
     // The two-row sweep inside a band: upper runs u0..l0-1, lower runs l0..l1-1, both rows non-empty,
@@ -177,6 +190,7 @@ struct CombinePar {
                 top(j);
             return 0;
         }
+        const bool patterned = Patterned(R, l0, l1);
         int is = R[i].colStart, ie = R[i].colEnd;
         int js = R[j].colStart, je = R[j].colEnd;
         for (;;) {
@@ -240,9 +254,10 @@ struct CombinePar {
                 }
                 // Gap above. A hole one row high: the gap below it in the row pair before left its
                 // two ends one set with the left one as root, so the gap above closes it without the
-                // walks to the roots. Most holes of dense frames are such.
+                // walks to the roots. Most holes of a checkerboard are such; on rows without a
+                // pattern the test is a coin toss, and the walks (one step each then) cost less.
                 const int a = 2 * i, b = 2 * i - 1;
-                if (ec[a] == b && ec[b] == b) {
+                if (patterned && ec[a] == b && ec[b] == b) {
                     L[a] = b;
                     ec[b] = kHoleMark;
                     ++holes;
