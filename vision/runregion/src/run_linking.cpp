@@ -71,49 +71,55 @@ struct CombinePar {
     }
 
     // Root of an end; path halving keeps the chains short on long serpentine contours. The root stays
-    // the smallest end of the chain, so it is still the contour's head when the cycle closes.
-    template <bool Halving> int RootOf(int e) const
+    // the smallest end of the chain, so it is still the contour's head when the cycle closes. The
+    // tables come as arguments, so that the sweep's copies of them stay in registers: stores through
+    // the members could change the members for the compiler.
+    template <bool Halving> static int RootIn(int* ec, int e)
     {
         if constexpr (!Halving) {
-            while (endContour[e] != e)
-                e = endContour[e];
+            while (ec[e] != e)
+                e = ec[e];
             return e;
         }
         // Most ends are roots or one step below one; reading two levels at once answers both without
         // a branch on which it is.
         for (;;) {
-            const int p = endContour[e];
-            const int g = endContour[p];
+            const int p = ec[e];
+            const int g = ec[p];
             if (g == p)
                 return p;
-            endContour[e] = g;
+            ec[e] = g;
             e = g;
         }
     }
 
     // Links a to b; closed(root, mark) is told when the link closes a contour.
     template <bool Halving, typename F>
-    [[gnu::always_inline]] void JoinOf(int a, int b, int mark, const F& closed) const
+    [[gnu::always_inline]] static void JoinIn(int* link, int* ec, int a, int b, int mark, const F& closed)
     {
-        const int ra = RootOf<Halving>(a);
-        const int rb = RootOf<Halving>(b);
+        const int ra = RootIn<Halving>(ec, a);
+        const int rb = RootIn<Halving>(ec, b);
         link[a] = b;
         // Which root is the smaller is a coin toss on noisy frames; a select stores it.
         const int lo = std::min(ra, rb);
-        endContour[std::max(ra, rb)] = ra == rb ? mark : lo;
+        ec[std::max(ra, rb)] = ra == rb ? mark : lo;
         if (ra == rb)
             closed(ra, mark);
     }
+    template <bool Halving, typename F> void JoinOf(int a, int b, int mark, const F& closed) const
+    {
+        JoinIn<Halving>(link, endContour, a, b, mark, closed);
+    }
     // Links a to b where a link can only close a hole, which is counted rather than told; returns 1
     // when it closes one. The outcome is stored by a select: on noisy frames it is a coin toss.
-    template <bool Halving> int JoinHole(int a, int b) const
+    template <bool Halving> static int JoinHole(int* link, int* ec, int a, int b)
     {
-        const int ra = RootOf<Halving>(a);
-        const int rb = RootOf<Halving>(b);
+        const int ra = RootIn<Halving>(ec, a);
+        const int rb = RootIn<Halving>(ec, b);
         link[a] = b;
         const int same = ra == rb;
         const int lo = std::min(ra, rb);
-        endContour[std::max(ra, rb)] = lo ^ ((kHoleMark ^ lo) & -same);
+        ec[std::max(ra, rb)] = lo ^ ((kHoleMark ^ lo) & -same);
         return same;
     }
     template <typename F> void Join(int a, int b, int mark, const F& closed) const
@@ -177,7 +183,7 @@ struct CombinePar {
         int j = l0;
         int holes = 0;
         // Upper runs without a lower partner get their bottom, lower ones without an upper partner their top.
-        const auto bottom = [&](int k) { JoinOf<Halving>(2 * k, 2 * k + 1, kOuterMark, closed); };
+        const auto bottom = [&](int k) { JoinIn<Halving>(L, ec, 2 * k, 2 * k + 1, kOuterMark, closed); };
         const auto top = [L, ec](int k) {
             L[2 * k + 1] = 2 * k;
             ec[2 * k] = 2 * k;
@@ -262,7 +268,7 @@ struct CombinePar {
                     ec[b] = kHoleMark;
                     ++holes;
                 } else {
-                    holes += JoinHole<Halving>(a, b);
+                    holes += JoinHole<Halving>(L, ec, a, b);
                 }
             }
         next:;
