@@ -431,6 +431,30 @@ struct CombinePar {
     }
 };
 
+// Sorts ends of [first, first + range) in place: a radix sort on the offsets from first, 11 bits a
+// pass. Tens of thousands of outer roots of a noisy band took a comparison sort longer than their
+// numbering.
+void SortEnds(std::vector<int>& v, int first, int range)
+{
+    constexpr int kBits = 11;
+    constexpr size_t kFew = 256; // below this a comparison sort is quicker
+    if (v.size() < kFew) {
+        std::sort(v.begin(), v.end());
+        return;
+    }
+    std::vector<int> other(v.size());
+    for (int shift = 0; shift < 31 && (range - 1) >> shift > 0; shift += kBits) {
+        int count[(1 << kBits) + 1] = {};
+        for (int e : v)
+            ++count[(((e - first) >> shift) & ((1 << kBits) - 1)) + 1];
+        for (int k = 0; k < 1 << kBits; ++k)
+            count[k + 1] += count[k];
+        for (int e : v)
+            other[static_cast<size_t>(count[((e - first) >> shift) & ((1 << kBits) - 1)]++)] = e;
+        v.swap(other);
+    }
+}
+
 // Numbers the roots of one band's ends: outer contours from o, holes from h, in end order. Root
 // entries change from marks to numbers while other bands read them on their walks; a band stores a
 // contour's head and parent before its number, so a reader that sees the number sees them. The
@@ -557,7 +581,7 @@ void RLC::NumberContours(
         if (fewRoots(b)) {
             // The band's outer roots in end order, without a look at the ends of its holes.
             std::vector<int>& roots = links.outerRoots[static_cast<size_t>(b)];
-            std::sort(roots.begin(), roots.end());
+            SortEnds(roots, 2 * bounds[b], 2 * (bounds[b + 1] - bounds[b]));
             for (int e : roots)
                 n.Outer(e);
         } else if (outersOnly) {
