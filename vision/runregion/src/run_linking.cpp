@@ -173,7 +173,8 @@ struct CombinePar {
     // position says which row is left, so no step tests whether a row has ended apart from the one
     // that steps past its end; the columns are read into locals, as the stores to the tables could
     // otherwise change them for the compiler.
-    template <bool Halving, typename F> int SweepBand(int u0, int l0, int l1, bool adjacent, const F& closed) const
+    template <bool Halving, bool Pattern, typename F>
+    int SweepBand(int u0, int l0, int l1, bool adjacent, const F& closed) const
     {
         const LyxRun* const R = runs->data();
         int* const L = link;
@@ -196,7 +197,6 @@ struct CombinePar {
                 top(j);
             return 0;
         }
-        const bool patterned = Patterned(R, l0, l1);
         int is = R[i].colStart, ie = R[i].colEnd;
         int js = R[j].colStart, je = R[j].colEnd;
         for (;;) {
@@ -263,7 +263,7 @@ struct CombinePar {
                 // walks to the roots. Most holes of a checkerboard are such; on rows without a
                 // pattern the test is a coin toss, and the walks (one step each then) cost less.
                 const int a = 2 * i, b = 2 * i - 1;
-                if (patterned && ec[a] == b && ec[b] == b) {
+                if (Pattern && ec[a] == b && ec[b] == b) {
                     L[a] = b;
                     ec[b] = kHoleMark;
                     ++holes;
@@ -377,7 +377,9 @@ struct CombinePar {
         int holes = 0;
         while (l0 < e) {
             const int l1 = RowEnd(l0);
-            holes += SweepBand<Halving>(u0, l0, l1, (*runs)[l0].row == (*runs)[u0].row + 1, closed);
+            const bool adjacent = (*runs)[l0].row == (*runs)[u0].row + 1;
+            holes += Patterned(runs->data(), l0, l1) ? SweepBand<Halving, true>(u0, l0, l1, adjacent, closed)
+                                                     : SweepBand<Halving, false>(u0, l0, l1, adjacent, closed);
             u0 = l0;
             l0 = l1;
         }
