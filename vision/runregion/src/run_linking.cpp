@@ -6,6 +6,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <emmintrin.h>
 #include <numeric>
 
 namespace {
@@ -70,40 +71,56 @@ struct CombinePar {
     }
 
     // Root of an end; path halving keeps the chains short on long serpentine contours. The root stays
-    // the smallest end of the chain, so it is still the contour's head when the cycle closes.
-    template <bool Halving> int RootOf(int e) const
+    // the smallest end of the chain, so it is still the contour's head when the cycle closes. The
+    // tables come as arguments, so that the sweep's copies of them stay in registers: stores through
+    // the members could change the members for the compiler.
+    template <bool Halving> static int RootIn(int* ec, int e)
     {
         if constexpr (!Halving) {
-            while (endContour[e] != e)
-                e = endContour[e];
+            while (ec[e] != e)
+                e = ec[e];
             return e;
         }
         // Most ends are roots or one step below one; reading two levels at once answers both without
         // a branch on which it is.
         for (;;) {
-            const int p = endContour[e];
-            const int g = endContour[p];
+            const int p = ec[e];
+            const int g = ec[p];
             if (g == p)
                 return p;
-            endContour[e] = g;
+            ec[e] = g;
             e = g;
         }
     }
 
     // Links a to b; closed(root, mark) is told when the link closes a contour.
+    template <bool Halving, typename F>
+    [[gnu::always_inline]] static void JoinIn(int* link, int* ec, int a, int b, int mark, const F& closed)
+    {
+        const int ra = RootIn<Halving>(ec, a);
+        const int rb = RootIn<Halving>(ec, b);
+        link[a] = b;
+        // Which root is the smaller is a coin toss on noisy frames; a select stores it.
+        const int lo = std::min(ra, rb);
+        ec[std::max(ra, rb)] = ra == rb ? mark : lo;
+        if (ra == rb)
+            closed(ra, mark);
+    }
     template <bool Halving, typename F> void JoinOf(int a, int b, int mark, const F& closed) const
     {
-        const int ra = RootOf<Halving>(a);
-        const int rb = RootOf<Halving>(b);
+        JoinIn<Halving>(link, endContour, a, b, mark, closed);
+    }
+    // Links a to b where a link can only close a hole, which is counted rather than told; returns 1
+    // when it closes one. The outcome is stored by a select: on noisy frames it is a coin toss.
+    template <bool Halving> static int JoinHole(int* link, int* ec, int a, int b)
+    {
+        const int ra = RootIn<Halving>(ec, a);
+        const int rb = RootIn<Halving>(ec, b);
         link[a] = b;
-        if (ra == rb) {
-            endContour[ra] = mark;
-            closed(ra, mark);
-        } else if (ra < rb) {
-            endContour[rb] = ra;
-        } else {
-            endContour[ra] = rb;
-        }
+        const int same = ra == rb;
+        const int lo = std::min(ra, rb);
+        ec[std::max(ra, rb)] = lo ^ ((kHoleMark ^ lo) & -same);
+        return same;
     }
     template <typename F> void Join(int a, int b, int mark, const F& closed) const
     {
@@ -130,15 +147,34 @@ struct CombinePar {
         ec[lower] = above;
     }
 
+    // Whether the first runs of lower runs l0..l1-1 repeat one length and one step, as on a
+    // checkerboard, where the processor predicts which way each test of the sweep goes; on other
+    // rows, noise above all, most tests are a coin toss. Rows of a few runs count as patterned.
+    static bool Patterned(const LyxRun* R, int l0, int l1)
+    {
+        constexpr int kProbe = 16;
+        const int n = std::min(l1 - l0, kProbe);
+        if (n < 4)
+            return true;
+        const int length = R[l0].colEnd - R[l0].colStart;
+        const int step = R[l0 + 1].colStart - R[l0].colStart;
+        int differ = 0;
+        for (int k = l0 + 1; k < l0 + n; ++k)
+            differ |= (R[k].colEnd - R[k].colStart - length) | (R[k].colStart - R[k - 1].colStart - step);
+        return differ == 0;
+    }
+
     // The two-row sweep inside a band: upper runs u0..l0-1, lower runs l0..l1-1, both rows non-empty,
-    // adjacent when adjacent is set. Each end gets one link with the row above it and one with the
+    // adjacent when adjacent is set; returns the holes it closed, held in a register rather than told
+    // to closed on every one. Each end gets one link with the row above it and one with the
     // row below, so the lower ends are still their own roots when the sweep reaches them: their
     // entries are written here first, a join with one of them cannot close a contour, and the upper
     // end's root, smaller than any lower end, stays. The walk is a merge of the two sorted rows whose
     // position says which row is left, so no step tests whether a row has ended apart from the one
     // that steps past its end; the columns are read into locals, as the stores to the tables could
     // otherwise change them for the compiler.
-    template <bool Halving, typename F> void SweepBand(int u0, int l0, int l1, bool adjacent, const F& closed) const
+    template <bool Halving, bool Pattern, typename F>
+    int SweepBand(int u0, int l0, int l1, bool adjacent, const F& closed) const
     {
         const LyxRun* const R = runs->data();
         int* const L = link;
@@ -146,8 +182,9 @@ struct CombinePar {
         const int u1 = l0;
         int i = u0;
         int j = l0;
+        int holes = 0;
         // Upper runs without a lower partner get their bottom, lower ones without an upper partner their top.
-        const auto bottom = [&](int k) { JoinOf<Halving>(2 * k, 2 * k + 1, kOuterMark, closed); };
+        const auto bottom = [&](int k) { JoinIn<Halving>(L, ec, 2 * k, 2 * k + 1, kOuterMark, closed); };
         const auto top = [L, ec](int k) {
             L[2 * k + 1] = 2 * k;
             ec[2 * k] = 2 * k;
@@ -158,7 +195,7 @@ struct CombinePar {
                 bottom(i);
             for (; j < l1; ++j)
                 top(j);
-            return;
+            return 0;
         }
         int is = R[i].colStart, ie = R[i].colEnd;
         int js = R[j].colStart, je = R[j].colEnd;
@@ -190,7 +227,7 @@ struct CombinePar {
                         ++i;
                         if (i == u1) {
                             if (lowerEnded)
-                                return;
+                                return holes;
                             goto lowerTail;
                         }
                         if (lowerEnded)
@@ -213,7 +250,7 @@ struct CombinePar {
                     ++j;
                     if (j == l1) {
                         if (upperEnded)
-                            return;
+                            return holes;
                         goto upperTail;
                     }
                     if (upperEnded)
@@ -223,14 +260,15 @@ struct CombinePar {
                 }
                 // Gap above. A hole one row high: the gap below it in the row pair before left its
                 // two ends one set with the left one as root, so the gap above closes it without the
-                // walks to the roots. Most holes of dense frames are such.
+                // walks to the roots. Most holes of a checkerboard are such; on rows without a
+                // pattern the test is a coin toss, and the walks (one step each then) cost less.
                 const int a = 2 * i, b = 2 * i - 1;
-                if (ec[a] == b && ec[b] == b) {
+                if (Pattern && ec[a] == b && ec[b] == b) {
                     L[a] = b;
                     ec[b] = kHoleMark;
-                    closed(b, kHoleMark);
+                    ++holes;
                 } else {
-                    JoinOf<Halving>(a, b, kHoleMark, closed);
+                    holes += JoinHole<Halving>(L, ec, a, b);
                 }
             }
         next:;
@@ -238,10 +276,11 @@ struct CombinePar {
     upperTail:
         for (; i < u1; ++i)
             bottom(i);
-        return;
+        return holes;
     lowerTail:
         for (; j < l1; ++j)
             top(j);
+        return holes;
     }
 
     // The two-row sweep at the seams, where ends of both rows may already be linked: upper runs
@@ -330,16 +369,21 @@ struct CombinePar {
 
     int RowEnd(int run) const { return (*rowIndex)[static_cast<size_t>((*runs)[run].row) + 1]; }
 
-    template <bool Halving, typename F> void SweepRows(int s, int e, const F& closed) const
+    // Returns the holes the sweep closed; the outer contours it closed are told to closed.
+    template <bool Halving, typename F> int SweepRows(int s, int e, const F& closed) const
     {
         int u0 = s;
         int l0 = RowEnd(s);
+        int holes = 0;
         while (l0 < e) {
             const int l1 = RowEnd(l0);
-            SweepBand<Halving>(u0, l0, l1, (*runs)[l0].row == (*runs)[u0].row + 1, closed);
+            const bool adjacent = (*runs)[l0].row == (*runs)[u0].row + 1;
+            holes += Patterned(runs->data(), l0, l1) ? SweepBand<Halving, true>(u0, l0, l1, adjacent, closed)
+                                                     : SweepBand<Halving, false>(u0, l0, l1, adjacent, closed);
             u0 = l0;
             l0 = l1;
         }
+        return holes;
     }
 
     void operator()(int b)
@@ -359,12 +403,9 @@ struct CombinePar {
             roots.swap(*kept);
         std::vector<int>* const own = kept ? &roots : nullptr;
         const auto closed = [&counts, own](int root, int mark) { Closed(root, mark, counts, own); };
-        if (pathHalving)
-            SweepRows<true>(s, e, closed);
-        else
-            SweepRows<false>(s, e, closed);
+        const int swept = pathHalving ? SweepRows<true>(s, e, closed) : SweepRows<false>(s, e, closed);
         outers[b] = counts[0];
-        holes[b] = counts[1];
+        holes[b] = counts[1] + swept;
         if (kept)
             kept->swap(roots);
     }
@@ -389,6 +430,106 @@ struct CombinePar {
             CombineTwoLine(u0, s, RowEnd(s), sl, 1, closed);
         }
         CombineTwoLine((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1, closed);
+    }
+};
+
+// Sorts ends of [first, first + range) in place: a radix sort on the offsets from first, 11 bits a
+// pass. Tens of thousands of outer roots of a noisy band took a comparison sort longer than their
+// numbering.
+void SortEnds(std::vector<int>& v, int first, int range)
+{
+    constexpr int kBits = 11;
+    constexpr size_t kFew = 256; // below this a comparison sort is quicker
+    if (v.size() < kFew) {
+        std::sort(v.begin(), v.end());
+        return;
+    }
+    std::vector<int> other(v.size());
+    for (int shift = 0; shift < 31 && (range - 1) >> shift > 0; shift += kBits) {
+        int count[(1 << kBits) + 1] = {};
+        for (int e : v)
+            ++count[(((e - first) >> shift) & ((1 << kBits) - 1)) + 1];
+        for (int k = 0; k < 1 << kBits; ++k)
+            count[k + 1] += count[k];
+        for (int e : v)
+            other[static_cast<size_t>(count[((e - first) >> shift) & ((1 << kBits) - 1)]++)] = e;
+        v.swap(other);
+    }
+}
+
+// Numbers the roots of one band's ends: outer contours from o, holes from h, in end order. Root
+// entries change from marks to numbers while other bands read them on their walks; a band stores a
+// contour's head and parent before its number, so a reader that sees the number sees them. The
+// state lives in locals of the band's task, so that the acquire loads do not make the compiler read
+// it again from memory on every step.
+struct BandNumbering {
+    int* ec;
+    int* heads;
+    int* parent;
+    int outerCount;
+    int o;
+    int h;
+    int left = 0; // parents not given as numbers
+
+    int Load(int e) const { return std::atomic_ref<int>(ec[e]).load(std::memory_order_acquire); }
+    // A parent is open when it is unknown (-1) or a root end (below -2); only end 0 gives -2.
+    static bool Open(int p) { return p < 0 && p != -2; }
+    void Give(int k, int e, int head, int p)
+    {
+        heads[k] = head;
+        parent[k] = p;
+        left += Open(p);
+        std::atomic_ref<int>(ec[e]).store(-(k + 1), std::memory_order_release);
+    }
+
+    // The parent as the relation finds it on its first step: the contour left of the head. A left
+    // contour rooted in an earlier band and not numbered yet gives its root end (rlc::RootParent)
+    // when its orientation differs, for the relation to turn into a number, and -1 when it is the
+    // same. Once numbered, its head and parent are stored, in whichever band, and it answers as a
+    // contour of this band; either way the relation ends with the same parents. Numbers are -1 - v
+    // below the contour count; the marks give the two largest ints.
+    template <bool Outer> int ParentFromLeft(int e) const
+    {
+        if (e == 0)
+            return -2;
+        int x = e - 1;
+        int v;
+        while ((v = Load(x)) >= 0)
+            x = v;
+        const int c = -1 - v;
+        if (c < outerCount)
+            return Outer ? parent[c] : c;
+        if (c < -1 - kHoleMark)
+            return Outer ? c : parent[c];
+        if (c == -1 - kHoleMark)
+            return Outer ? rlc::RootParent(x) : -1;
+        return Outer ? -1 : rlc::RootParent(x);
+    }
+    void Outer(int e) { Give(o++, e, e, ParentFromLeft<true>(e)); }
+    void Hole(int e) { Give(h++, e, -e, ParentFromLeft<false>(e)); }
+
+    // Every root among ends first..last - 1, found eight ends at a time by their sign bits. Only this
+    // band numbers the roots in its ends, so a negative entry here is still a mark.
+    template <bool OutersOnly> void Ends(int first, int last)
+    {
+        const auto each = [this](int e) {
+            const int v = ec[e];
+            if (v == kHoleMark) {
+                if constexpr (!OutersOnly)
+                    Hole(e);
+            } else if (v == kOuterMark) {
+                Outer(e);
+            }
+        };
+        int e = first;
+        for (; e + 8 <= last; e += 8) {
+            const __m128 lo = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ec + e)));
+            const __m128 hi = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ec + e + 4)));
+            for (unsigned m = static_cast<unsigned>(_mm_movemask_ps(lo) | _mm_movemask_ps(hi) << 4); m; m &= m - 1)
+                each(e + __builtin_ctz(m));
+        }
+        for (; e < last; ++e)
+            each(e);
     }
 };
 
@@ -431,8 +572,6 @@ void RLC::NumberContours(
     rlc::ResizeBulk(links.contourParent, numbered);
     int* heads = links.heads.data();
     int* parent = links.contourParent.data();
-    // Root entries change from marks to numbers while other bands read them on their walks; a band
-    // stores a contour's head and parent before its number, so a reader that sees the number sees them.
     // Outer roots few against the band's ends are sorted; otherwise the ends are read for them.
     const auto fewRoots = [&](int b) {
         const size_t ends = 2 * static_cast<size_t>(bounds[b + 1] - bounds[b]);
@@ -440,67 +579,19 @@ void RLC::NumberContours(
     };
     std::vector<int> leftPerBand(static_cast<size_t>(bandCount), 0);
     const auto numberBand = [&](int b) {
-        // The tables in locals: an acquire load would make the compiler read them again from the
-        // enclosing frame on every step.
-        int* const ecb = ec;
-        int* const headsb = heads;
-        int* const parentb = parent;
-        const int outerCount = links.outerCount;
-        const int first = 2 * bounds[b];
-        const int last = 2 * bounds[b + 1];
-        const auto load = [ecb](int e) { return std::atomic_ref<int>(ecb[e]).load(std::memory_order_acquire); };
-        // The parent as the relation finds it on its first step: the contour left of the head. A left
-        // contour rooted in an earlier band and not numbered yet gives its root end (rlc::RootParent)
-        // when its orientation differs, for the relation to turn into a number, and -1 when it is the
-        // same. Once numbered, its head and parent are stored, in whichever band, and it answers as
-        // a contour of this band; either way the relation ends with the same parents.
-        const auto parentFromLeft = [=](int e, bool outer) {
-            if (e == 0)
-                return -2;
-            int x = e - 1;
-            int v;
-            while ((v = load(x)) >= 0)
-                x = v;
-            // Outer contours take the numbers below outerCount, so the number tells the kind.
-            const bool leftOuter = v == kOuterMark || (v != kHoleMark && -1 - v < outerCount);
-            // Only contours of other bands, or holes left unnumbered, still carry their mark here.
-            if (v == kOuterMark || v == kHoleMark)
-                return leftOuter != outer ? rlc::RootParent(x) : -1;
-            const int c = -1 - v;
-            return leftOuter != outer ? c : parentb[c];
-        };
-        int o = outerAt[b], h = outerCount + holeAt[b];
-        int left = 0; // parents not given as numbers
-        const auto number = [&o, &h, &left, ecb, headsb, parentb, parentFromLeft](int e, bool outer) {
-            const int k = outer ? o++ : h++;
-            const int p = parentFromLeft(e, outer);
-            headsb[k] = outer ? e : -e;
-            parentb[k] = p;
-            left += p == -1 || p < -2;
-            std::atomic_ref<int>(ecb[e]).store(-(k + 1), std::memory_order_release);
-        };
+        BandNumbering n { ec, heads, parent, links.outerCount, outerAt[b], links.outerCount + holeAt[b] };
         if (fewRoots(b)) {
             // The band's outer roots in end order, without a look at the ends of its holes.
             std::vector<int>& roots = links.outerRoots[static_cast<size_t>(b)];
-            std::sort(roots.begin(), roots.end());
+            SortEnds(roots, 2 * bounds[b], 2 * (bounds[b + 1] - bounds[b]));
             for (int e : roots)
-                number(e, true);
+                n.Outer(e);
+        } else if (outersOnly) {
+            n.Ends<true>(2 * bounds[b], 2 * bounds[b + 1]);
         } else {
-            // Only this band numbers the roots in its ends, so a negative entry here is still a mark.
-            if (outersOnly) {
-                for (int e = first; e < last; ++e) {
-                    if (ecb[e] == kOuterMark)
-                        number(e, true);
-                }
-            } else {
-                for (int e = first; e < last; ++e) {
-                    const int v = ecb[e];
-                    if (v < 0)
-                        number(e, v == kOuterMark);
-                }
-            }
+            n.Ends<false>(2 * bounds[b], 2 * bounds[b + 1]);
         }
-        leftPerBand[static_cast<size_t>(b)] = left;
+        leftPerBand[static_cast<size_t>(b)] = n.left;
     };
     // A few outer roots cost less to number in one go than to hand to the workers.
     bool serial = outersOnly && links.outerCount < kSerialOuters;

@@ -131,6 +131,16 @@ cv::Mat ShallowAndDeepHoles()
     return m;
 }
 
+// A checkerboard with noise in its top right and bottom left quarters: rows that repeat one run
+// length and step for their first runs and not for the rest, below and above rows that do not.
+cv::Mat CheckerboardWithNoise()
+{
+    cv::Mat m = rlctest::Checkerboard(96, 128);
+    rlctest::RandomPicture(48, 64, 0.5, 13).copyTo(m(cv::Rect(64, 0, 64, 48)));
+    rlctest::RandomPicture(48, 64, 0.5, 14).copyTo(m(cv::Rect(0, 48, 64, 48)));
+    return m;
+}
+
 // Dense frames, where most holes are one row high and close at the gap above them in the next row,
 // against OpenCV's components, holes and outer contours, in the benchmark's setting of mode 2.
 TEST(OpenCvAgreement, HolesOfDenseFrames)
@@ -144,6 +154,7 @@ TEST(OpenCvAgreement, HolesOfDenseFrames)
         { "shallow and deep holes", ShallowAndDeepHoles() },
         { "noise50", rlctest::RandomPicture(120, 100, 0.5, 11) },
         { "noise75", rlctest::RandomPicture(90, 130, 0.75, 12) },
+        { "checkerboard with noise", CheckerboardWithNoise() },
     };
     for (const auto& f : frames) {
         const std::vector<int> holes = HoleAreas(f.image);
