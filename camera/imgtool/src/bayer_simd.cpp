@@ -1,12 +1,17 @@
-// SSE4.1 demosaic rows: 16 pixels per step, pairs and quads truncated exactly as in the scalar kernel.
+// SSE4.1 demosaic rows (16 pixels per step, pairs and quads truncated exactly as in the scalar kernel) and the choice
+// of the widest row kernel.
 #include "bayer_simd.h"
 
 #include "simd_support.h"
 
+#include <algorithm>
+#include <atomic>
 #include <immintrin.h>
 
 namespace lyx::imgtool::simd {
 namespace {
+
+std::atomic<unsigned> g_cap { 512 };
 
 // floor((a + b) / 2) per byte: the rounding-up average less the dropped low bit.
 LYX_SSE41 inline __m128i pair8(__m128i a, __m128i b)
@@ -82,19 +87,31 @@ LYX_SSE41 std::size_t row(const std::uint8_t* up, const std::uint8_t* cur, const
 
 } // namespace
 
+unsigned demosaic_bits()
+{
+    const unsigned best = have_avx512() ? 512 : have_avx2() ? 256 : have_sse41() ? 128 : 0;
+    return std::min(best, g_cap.load(std::memory_order_relaxed));
+}
+
+void cap_demosaic_bits(unsigned bits)
+{
+    g_cap.store(bits, std::memory_order_relaxed);
+}
+
 std::size_t demosaic_row8(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
     std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant, bool rgb)
 {
-    if (!have_sse41())
-        return x0;
-    switch (variant) {
-    case 1:
-        return row<1>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb);
-    case 2:
-        return row<2>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb);
-    default:
-        return row<0>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb);
-    }
+    // Every step is even, so each narrower kernel starts on a pixel of the same site as x0.
+    const unsigned bits = demosaic_bits();
+    std::size_t x = x0;
+    if (bits >= 512)
+        x = demosaic_row8_avx512(up, cur, dn, out, x, x_end, colour_first, colour_is_red, variant, rgb);
+    if (bits >= 256)
+        x = demosaic_row8_avx2(up, cur, dn, out, x, x_end, colour_first, colour_is_red, variant, rgb);
+    if (bits < 128)
+        return x;
+    return with_variant(variant,
+        [&](auto v) { return row<decltype(v)::value>(up, cur, dn, out, x, x_end, colour_first, colour_is_red, rgb); });
 }
 
 } // namespace lyx::imgtool::simd
