@@ -186,15 +186,18 @@ TEST(BayerDemosaic, FramesCutIntoBandsMatchTheReferenceModel)
 }
 
 // Each row kernel width (scalar, 128, 256, 512 bits) alone and with the narrower ones finishing the row: widths
-// around each step (a row's kernels cover columns 1 to width - 2 while a step's right neighbour exists), every order,
-// variant and channel order, values that tie the direction tests and values at both ends of the range.
+// around each step (a row's kernels cover columns 1 to width - 2 while a step's right neighbour exists) and around
+// the rows long enough for aligned stores, the output at every offset from a 64-byte line, every order, variant and
+// channel order, values that tie the direction tests and values at both ends of the range.
 TEST(BayerDemosaic, EveryRowKernelMatchesTheReferenceModel)
 {
     namespace simd = lyx::imgtool::simd;
-    const int widths[]
-        = { 4, 6, 16, 18, 20, 32, 34, 36, 50, 52, 64, 66, 68, 70, 98, 100, 116, 130, 132, 134, 196, 198 };
+    const unsigned long long codes[] = { kGR, kRG, kGB, kBG };
+    const int widths[] = { 4, 6, 16, 18, 20, 32, 34, 36, 50, 52, 64, 66, 68, 70, 98, 100, 116, 130, 132, 134, 162, 194,
+        196, 198, 200, 260, 262, 330 };
     const std::uint32_t extremes[] = { 0, 1, 2, 253, 254, 255 };
     std::mt19937 rng(17);
+    int offset = 0;
     for (const unsigned bits : { 0u, 128u, 256u, 512u }) {
         simd::cap_demosaic_bits(bits);
         if (simd::demosaic_bits() != bits) {
@@ -205,14 +208,18 @@ TEST(BayerDemosaic, EveryRowKernelMatchesTheReferenceModel)
             for (int trial = 0; trial < 24; ++trial) {
                 const int h = trial % 2 == 0 ? 6 : 4, order = trial % 4, mode = (trial / 4) % 3;
                 const bool bgr = trial < 12;
+                offset = (offset + 13) % 64;
                 U32 m(static_cast<std::size_t>(w * h));
-                for (auto& v : m) {
+                for (auto& v : m)
                     v = trial % 3 == 0 ? rng() % 4 : trial % 3 == 1 ? extremes[rng() % 6] : rng() % 256;
-                }
-                SCOPED_TRACE(testing::Message()
-                    << bits << " bits, " << w << "x" << h << " order " << order << " mode " << mode << " bgr " << bgr);
-                ASSERT_EQ(
-                    demosaic_samples(order, m, w, h, mode, bgr, false), reference_demosaic(order, m, w, h, mode, bgr));
+                const std::vector<std::uint8_t> src(m.begin(), m.end());
+                const std::size_t n = 3 * src.size();
+                alignas(64) static std::uint8_t dst[3 * 330 * 6 + 64];
+                ASSERT_TRUE(
+                    ImageUtilAcc::trans_bayer_to_rgb_ex(codes[order], src.data(), w, h, dst + offset, 8, bgr, mode));
+                SCOPED_TRACE(testing::Message() << bits << " bits, " << w << "x" << h << " order " << order << " mode "
+                                                << mode << " bgr " << bgr << " output offset " << offset);
+                ASSERT_EQ(U32(dst + offset, dst + offset + n), reference_demosaic(order, m, w, h, mode, bgr));
             }
         }
     }

@@ -60,13 +60,53 @@ constexpr Interleave make_interleave()
 }
 constexpr Interleave kInterleave = make_interleave();
 
-LYX_AVX512 inline void store3(std::uint8_t* out, __m512i c0, __m512i c1, __m512i c2)
+// Writes 64 pixels of three samples from planes c0, c1, c2 (`Aligned`: to a 64-byte aligned `out`).
+template <bool Aligned> LYX_AVX512 inline void store3(std::uint8_t* out, __m512i c0, __m512i c1, __m512i c2)
 {
     for (unsigned k = 0; k < 3; ++k) {
         const __m512i two = _mm512_permutex2var_epi8(c0, _mm512_loadu_si512(kInterleave.first_two[k].data()), c1);
         const __m512i all = _mm512_mask_permutexvar_epi8(
             two, kInterleave.third_mask[k], _mm512_loadu_si512(kInterleave.third[k].data()), c2);
-        _mm512_storeu_si512(out + 64 * k, all);
+        if constexpr (Aligned) {
+            _mm512_store_si512(out + 64 * k, all);
+        } else {
+            _mm512_storeu_si512(out + 64 * k, all);
+        }
+    }
+}
+
+// Pixels x to x + 63. `colour_lanes`: the byte lanes of the row's coloured sites.
+template <int Variant, bool Aligned>
+LYX_AVX512 inline void step(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
+    std::size_t x, __mmask64 colour_lanes, bool colour_is_red, bool rgb)
+{
+    const __m512i c = load(cur + x), l = load(cur + x - 1), r = load(cur + x + 1);
+    const __m512i u = load(up + x), d = load(dn + x);
+    const __m512i ul = load(up + x - 1), ur = load(up + x + 1), dl = load(dn + x - 1), dr = load(dn + x + 1);
+    const Pair horiz = pair8(l, r), vert = pair8(u, d);
+    __m512i green, diagonal;
+    if constexpr (Variant == 0) {
+        green = quad8(horiz, vert);
+    } else {
+        green = _mm512_mask_blend_epi8(_mm512_cmplt_epu8_mask(absdiff8(l, r), absdiff8(u, d)), vert.mean, horiz.mean);
+    }
+    if constexpr (Variant == 2) {
+        diagonal = _mm512_mask_blend_epi8(
+            _mm512_cmplt_epu8_mask(absdiff8(ul, dr), absdiff8(ur, dl)), pair8(ur, dl).mean, pair8(ul, dr).mean);
+    } else {
+        diagonal = quad8(pair8(ul, ur), pair8(dl, dr));
+    }
+    // Green sites: own green, the row's colour from left/right, the other from up/down.
+    // Coloured sites: own colour, interpolated green, the other colour from the diagonals.
+    const __m512i row_colour = _mm512_mask_blend_epi8(colour_lanes, horiz.mean, c);
+    const __m512i g = _mm512_mask_blend_epi8(colour_lanes, c, green);
+    const __m512i other = _mm512_mask_blend_epi8(colour_lanes, vert.mean, diagonal);
+    const __m512i red = colour_is_red ? row_colour : other;
+    const __m512i blue = colour_is_red ? other : row_colour;
+    if (rgb) {
+        store3<Aligned>(out + 3 * x, red, g, blue);
+    } else {
+        store3<Aligned>(out + 3 * x, blue, g, red);
     }
 }
 
@@ -76,38 +116,26 @@ LYX_AVX512 std::size_t row(const std::uint8_t* up, const std::uint8_t* cur, cons
 {
     // Byte lanes of the row's coloured sites: odd lanes when the row starts on green.
     const __mmask64 colour_lanes = colour_first ? 0x5555555555555555ull : 0xAAAAAAAAAAAAAAAAull;
-    for (; x + 64 < x_end; x += 64) {
-        const __m512i c = load(cur + x), l = load(cur + x - 1), r = load(cur + x + 1);
-        const __m512i u = load(up + x), d = load(dn + x);
-        const __m512i ul = load(up + x - 1), ur = load(up + x + 1), dl = load(dn + x - 1), dr = load(dn + x + 1);
-        const Pair horiz = pair8(l, r), vert = pair8(u, d);
-        __m512i green, diagonal;
-        if constexpr (Variant == 0) {
-            green = quad8(horiz, vert);
-        } else {
-            green
-                = _mm512_mask_blend_epi8(_mm512_cmplt_epu8_mask(absdiff8(l, r), absdiff8(u, d)), vert.mean, horiz.mean);
-        }
-        if constexpr (Variant == 2) {
-            diagonal = _mm512_mask_blend_epi8(
-                _mm512_cmplt_epu8_mask(absdiff8(ul, dr), absdiff8(ur, dl)), pair8(ur, dl).mean, pair8(ul, dr).mean);
-        } else {
-            diagonal = quad8(pair8(ul, ur), pair8(dl, dr));
-        }
-        // Green sites: own green, the row's colour from left/right, the other from up/down.
-        // Coloured sites: own colour, interpolated green, the other colour from the diagonals.
-        const __m512i row_colour = _mm512_mask_blend_epi8(colour_lanes, horiz.mean, c);
-        const __m512i g = _mm512_mask_blend_epi8(colour_lanes, c, green);
-        const __m512i other = _mm512_mask_blend_epi8(colour_lanes, vert.mean, diagonal);
-        const __m512i red = colour_is_red ? row_colour : other;
-        const __m512i blue = colour_is_red ? other : row_colour;
-        if (rgb) {
-            store3(out + 3 * x, red, g, blue);
-        } else {
-            store3(out + 3 * x, blue, g, red);
-        }
+    if (x + 3 * 64 >= x_end) {
+        for (; x + 64 < x_end; x += 64)
+            step<Variant, false>(up, cur, dn, out, x, colour_lanes, colour_is_red, rgb);
+        return x;
     }
-    return x;
+    // Stores split across cache lines take twice as long once the output no longer fits the caches. So: a plain
+    // step, then aligned ones from the first pixel whose output starts a line (192 bytes a step keep it aligned),
+    // then a plain step ending on a pixel of x's site parity, so that the narrower kernels take over on the same
+    // sites. Pixels written twice get the same values.
+    step<Variant, false>(up, cur, dn, out, x, colour_lanes, colour_is_red, rgb);
+    // 43 is the inverse of 3 modulo 64.
+    const std::size_t skip = ((0 - reinterpret_cast<std::uintptr_t>(out + 3 * x)) * 43) & 63;
+    std::size_t a = x + (skip == 0 ? 64 : skip);
+    const __mmask64 lanes_at_a = (a - x) % 2 == 0 ? colour_lanes : static_cast<__mmask64>(~colour_lanes);
+    for (; a + 64 < x_end; a += 64)
+        step<Variant, true>(up, cur, dn, out, a, lanes_at_a, colour_is_red, rgb);
+    std::size_t last = x_end - 65;
+    last -= (last - x) % 2;
+    step<Variant, false>(up, cur, dn, out, last, colour_lanes, colour_is_red, rgb);
+    return last + 64;
 }
 
 } // namespace
