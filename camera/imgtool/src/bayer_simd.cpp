@@ -103,7 +103,7 @@ void cap_demosaic_bits(unsigned bits)
 std::size_t demosaic_row8(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
     std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant, bool rgb)
 {
-    // Every step is even, so each narrower kernel starts on a pixel of the same site as x0.
+    // Each kernel returns a column of x0's parity, so the next one starts on a pixel of the same site as x0.
     const unsigned bits = demosaic_bits();
     std::size_t x = x0;
     if (bits >= 512)
