@@ -1,6 +1,8 @@
 // Converter hot paths timed in turn with their reference in the same run: counters ours_ms, ref_ms, ratio, goal;
 // the colour conversions on one thread and on all the threads the process is given.
+#include "bayer_simd.h"
 #include "given_threads.h"
+#include "lyx/imgtool/bayer.h"
 #include "lyx/imgtool/unpack.h"
 #include "median.h"
 #include "pixelconvert/LyxPixelConvert.h"
@@ -117,21 +119,42 @@ constexpr ColourCase kColourCases[] = {
     { "YUV422 UYVY to BGR8", "cvtColor", 0x0210001F, 2, 0, cv::COLOR_YUV2BGR_UYVY },
 };
 
-void colour_vs_cvtColor(benchmark::State& state, const ColourCase& c, int width, int height, int threads)
+// `cap_bits` 256 or 128: the demosaic of processors without AVX-512 (AVX2) or without AVX2 (SSE4.1), through this
+// program's own copy of the kernels with the wider ones capped; 0: the library's call as a user makes it.
+void colour_vs_cvtColor(
+    benchmark::State& state, const ColourCase& c, int width, int height, int threads, unsigned cap_bits = 0)
 {
+    namespace simd = lyx::imgtool::simd;
     const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const auto in = random_bytes(n * static_cast<std::size_t>(c.src_channels));
     std::vector<std::uint8_t> out(3 * n);
     const cv::Mat src(height, width, CV_8UC(c.src_channels), const_cast<std::uint8_t*>(in.data()));
     cv::Mat ref;
+    std::string what = c.what;
+    if (cap_bits != 0) {
+        simd::cap_demosaic_bits(cap_bits);
+        if (simd::demosaic_bits() != cap_bits) {
+            simd::cap_demosaic_bits(512);
+            state.SkipWithError(cap_bits == 256 ? "no AVX2" : "no SSE4.1");
+            return;
+        }
+        what += cap_bits == 256 ? ", AVX2" : ", SSE4.1";
+    }
+    const auto variant = static_cast<lyx::imgtool::Demosaic>(c.mode);
     compare(
-        state, c.what, c.ref_name, kGoalOpenCV,
+        state, what, c.ref_name, kGoalOpenCV,
         [&] {
-            if (!LyxCam_Img_ConvertEx(c.src_type, in.data(), static_cast<std::uint64_t>(width),
-                    static_cast<std::uint64_t>(height), 0x02180015, out.data(), true, c.mode))
+            // 0x01080009 is the red-first mosaic OpenCV calls BG.
+            const bool done = cap_bits != 0
+                ? lyx::imgtool::demosaic(lyx::imgtool::Colour::BayerRG, in.data(), static_cast<std::size_t>(width),
+                    static_cast<std::size_t>(height), out.data(), lyx::imgtool::Order::Bgr, variant)
+                : LyxCam_Img_ConvertEx(c.src_type, in.data(), static_cast<std::uint64_t>(width),
+                    static_cast<std::uint64_t>(height), 0x02180015, out.data(), true, c.mode);
+            if (!done)
                 std::abort();
         },
         [&] { cv::cvtColor(src, ref, c.cv_code); }, width, height, threads);
+    simd::cap_demosaic_bits(512);
 }
 
 void convert_or_abort(std::uint64_t src_type, const void* src, std::uint64_t dst_type, void* dst, bool high, int mode)
@@ -260,6 +283,25 @@ void register_colour()
                     ch = ch == ' ' ? '_' : ch;
                 benchmark::RegisterBenchmark(name.c_str(),
                     [&c, w, h, threads](benchmark::State& state) { colour_vs_cvtColor(state, c, w, h, threads); })
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+                if (all == 1)
+                    break;
+            }
+        }
+    }
+    // The demosaic on processors without AVX-512 (both variants) and without AVX2 (bilinear).
+    for (const auto& [c, cap] : { std::pair { &kColourCases[0], 256u }, std::pair { &kColourCases[1], 256u },
+             std::pair { &kColourCases[0], 128u } }) {
+        for (const auto& [w, h] : { std::pair { kW, kH }, std::pair { 5472, 3648 } }) {
+            for (const int threads : { 1, all }) {
+                std::string name = std::string("BM_") + c->what + "_" + std::to_string(w) + "x" + std::to_string(h)
+                    + "_threads_" + std::to_string(threads) + (cap == 256 ? "_AVX2" : "_SSE41") + "_vs_cvtColor";
+                for (char& ch : name)
+                    ch = ch == ' ' ? '_' : ch;
+                benchmark::RegisterBenchmark(name.c_str(),
+                    [c, w, h, threads, cap](
+                        benchmark::State& state) { colour_vs_cvtColor(state, *c, w, h, threads, cap); })
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);
                 if (all == 1)

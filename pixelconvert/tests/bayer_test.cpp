@@ -1,5 +1,6 @@
 // Demosaic variants: the worked examples, refused hand-offs, and randomised comparisons with the model, small frames
 // and frames cut into bands.
+#include "bayer_simd.h"
 #include "image_util_acc.h"
 #include "lyx/imgtool_testing/bit_packer.h"
 #include "pixelconvert/LyxPixelConvert.h"
@@ -182,6 +183,47 @@ TEST(BayerDemosaic, FramesCutIntoBandsMatchTheReferenceModel)
         SCOPED_TRACE(testing::Message() << "order " << order << " mode " << mode << " bgr " << bgr << " wide " << wide);
         ASSERT_EQ(demosaic_samples(order, m, w, h, mode, bgr, wide), reference_demosaic(order, m, w, h, mode, bgr));
     }
+}
+
+// Each row kernel width (scalar, 128, 256, 512 bits) alone and with the narrower ones finishing the row: widths
+// around each step (a row's kernels cover columns 1 to width - 2 while a step's right neighbour exists) and around
+// the rows long enough for aligned stores, the output at every offset from a 64-byte line, every order, variant and
+// channel order, values that tie the direction tests and values at both ends of the range.
+TEST(BayerDemosaic, EveryRowKernelMatchesTheReferenceModel)
+{
+    namespace simd = lyx::imgtool::simd;
+    const unsigned long long codes[] = { kGR, kRG, kGB, kBG };
+    const int widths[] = { 4, 6, 16, 18, 20, 32, 34, 36, 50, 52, 64, 66, 68, 70, 98, 100, 116, 130, 132, 134, 162, 194,
+        196, 198, 200, 260, 262, 330 };
+    const std::uint32_t extremes[] = { 0, 1, 2, 253, 254, 255 };
+    std::mt19937 rng(17);
+    int offset = 0;
+    for (const unsigned bits : { 0u, 128u, 256u, 512u }) {
+        simd::cap_demosaic_bits(bits);
+        if (simd::demosaic_bits() != bits) {
+            simd::cap_demosaic_bits(512);
+            GTEST_SKIP() << "this processor has no " << bits << "-bit kernel";
+        }
+        for (const int w : widths) {
+            for (int trial = 0; trial < 24; ++trial) {
+                const int h = trial % 2 == 0 ? 6 : 4, order = trial % 4, mode = (trial / 4) % 3;
+                const bool bgr = trial < 12;
+                offset = (offset + 13) % 64;
+                U32 m(static_cast<std::size_t>(w * h));
+                for (auto& v : m)
+                    v = trial % 3 == 0 ? rng() % 4 : trial % 3 == 1 ? extremes[rng() % 6] : rng() % 256;
+                const std::vector<std::uint8_t> src(m.begin(), m.end());
+                const std::size_t n = 3 * src.size();
+                alignas(64) static std::uint8_t dst[3 * 330 * 6 + 64];
+                ASSERT_TRUE(
+                    ImageUtilAcc::trans_bayer_to_rgb_ex(codes[order], src.data(), w, h, dst + offset, 8, bgr, mode));
+                SCOPED_TRACE(testing::Message() << bits << " bits, " << w << "x" << h << " order " << order << " mode "
+                                                << mode << " bgr " << bgr << " output offset " << offset);
+                ASSERT_EQ(U32(dst + offset, dst + offset + n), reference_demosaic(order, m, w, h, mode, bgr));
+            }
+        }
+    }
+    simd::cap_demosaic_bits(512);
 }
 
 TEST(BayerDemosaic, ExportedBayerFormatsNormaliseThenDemosaic)

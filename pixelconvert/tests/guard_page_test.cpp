@@ -24,8 +24,9 @@ std::vector<std::uint32_t> all_codes()
 TEST(GuardPages, NoConversionReadsOrWritesPastEitherBuffer)
 {
     const std::uint64_t destinations[] = { pc::kMono8, pc::kMono16, pc::kRGB8, pc::kBGR8, pc::kRGB16, pc::kBGR16 };
-    // Sizes that satisfy every packing condition, and an odd one that most refuse.
-    const std::pair<std::uint64_t, std::uint64_t> sizes[] = { { 8, 4 }, { 12, 6 }, { 5, 3 } };
+    // Sizes that satisfy every packing condition, one whose rows take every width of the demosaic's vector kernels up
+    // to the end of both buffers, and an odd one that most refuse.
+    const std::pair<std::uint64_t, std::uint64_t> sizes[] = { { 8, 4 }, { 12, 6 }, { 264, 4 }, { 5, 3 } };
     int converted = 0;
     for (std::uint32_t code : all_codes()) {
         for (auto [w, h] : sizes) {

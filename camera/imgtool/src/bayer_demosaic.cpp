@@ -125,24 +125,22 @@ inline std::size_t reflect(std::ptrdiff_t i, std::size_t n)
     return static_cast<std::size_t>(i);
 }
 
-// Bilinear pixel with reflected neighbours, for the first and last column.
+// Bilinear pixel of the first or last column x of row y, whose rows above and below (reflected) are given: both of
+// its horizontal neighbours are column `beside` (1 or w - 2).
 template <class T, Order O>
-void edge_pixel(Colour bayer, const T* src, std::size_t w, std::size_t h, std::size_t y, std::size_t x, T* o)
+void edge_pixel(
+    Colour bayer, const T* up, const T* cur, const T* dn, std::size_t y, std::size_t x, std::size_t beside, T* o)
 {
-    auto s = [&](std::ptrdiff_t dy, std::ptrdiff_t dx) -> std::uint32_t {
-        return src[reflect(static_cast<std::ptrdiff_t>(y) + dy, h) * w
-            + reflect(static_cast<std::ptrdiff_t>(x) + dx, w)];
-    };
     const Site here = site_at(bayer, y, x);
     if (here == Site::G) {
         const Site row_colour = site_at(bayer, y, x ^ 1);
-        o[ch<O>(row_colour)] = static_cast<T>(pair(s(0, -1), s(0, 1)));
-        o[ch<O>(other(row_colour))] = static_cast<T>(pair(s(-1, 0), s(1, 0)));
-        o[1] = static_cast<T>(s(0, 0));
+        o[ch<O>(row_colour)] = cur[beside];
+        o[ch<O>(other(row_colour))] = static_cast<T>(pair(up[x], dn[x]));
+        o[1] = cur[x];
     } else {
-        o[ch<O>(here)] = static_cast<T>(s(0, 0));
-        o[1] = static_cast<T>(quad(s(0, -1), s(0, 1), s(-1, 0), s(1, 0)));
-        o[ch<O>(other(here))] = static_cast<T>(quad(s(-1, -1), s(-1, 1), s(1, -1), s(1, 1)));
+        o[ch<O>(here)] = cur[x];
+        o[1] = static_cast<T>(quad(cur[beside], cur[beside], up[x], dn[x]));
+        o[ch<O>(other(here))] = static_cast<T>(quad(up[beside], up[beside], dn[beside], dn[beside]));
     }
 }
 
@@ -155,10 +153,10 @@ void rows(Colour bayer, const T* src, std::size_t w, std::size_t h, T* dst, Demo
         const T* dn = src + reflect(static_cast<std::ptrdiff_t>(y) + 1, h) * w;
         T* out = dst + y * w * 3;
         const bool ring = y == 0 || y == h - 1;
-        edge_pixel<T, O>(bayer, src, w, h, y, 0, out);
+        edge_pixel<T, O>(bayer, up, cur, dn, y, 0, 1, out);
         row_variant<T, O>(
             ring ? Demosaic::Bilinear : v, site_at(bayer, y, 1), site_at(bayer, y, 2), up, cur, dn, out, 1, w - 1);
-        edge_pixel<T, O>(bayer, src, w, h, y, w - 1, out + 3 * (w - 1));
+        edge_pixel<T, O>(bayer, up, cur, dn, y, w - 1, w - 2, out + 3 * (w - 1));
     }
 }
 

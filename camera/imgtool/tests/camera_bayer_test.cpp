@@ -1,4 +1,5 @@
 // The camera layer's cell-border demosaic and the stateless plane demosaic.
+#include "bayer_simd.h"
 #include "lyx/imgtool/image_tool_ex.h"
 #include "lyx/imgtool/trans_image.h"
 
@@ -75,33 +76,45 @@ TEST(CameraBayer, InteriorIsBilinearAndRoundsDown)
 
 TEST(CameraBayer, WideInteriorMatchesNaiveBilinear)
 {
-    // GR layout: even rows G R, odd rows B G. Rows long enough for the vector bulk and a scalar tail.
+    // GR layout: even rows G R, odd rows B G. Odd and even widths around each row kernel's step (64, 32 and 16
+    // pixels), through every kernel width the processor has: the bulk, the narrower kernels and the scalar tail.
+    namespace simd = lyx::imgtool::simd;
     std::mt19937 rng(4);
-    const std::uint64_t w = 61, h = 9, wr = 60, hr = 8;
-    Bytes m(w * h);
-    for (auto& v : m)
-        v = static_cast<std::uint8_t>(rng());
-    const Bytes out = bayer(ImageToolEx::TransBayerGR8, m, w, h);
-    auto s = [&](std::uint64_t y, std::uint64_t x) { return unsigned { m[y * w + x] }; };
-    for (std::uint64_t y = 1; y + 1 < hr; ++y) {
-        for (std::uint64_t x = 1; x + 1 < wr; ++x) {
-            const unsigned pair_h = (s(y, x - 1) + s(y, x + 1)) >> 1, pair_v = (s(y - 1, x) + s(y + 1, x)) >> 1;
-            const unsigned quad = (s(y, x - 1) + s(y, x + 1) + s(y - 1, x) + s(y + 1, x)) >> 2;
-            const unsigned diag = (s(y - 1, x - 1) + s(y - 1, x + 1) + s(y + 1, x - 1) + s(y + 1, x + 1)) >> 2;
-            const bool even_row = y % 2 == 0, even_col = x % 2 == 0;
-            Bytes expected; // blue, green, red
-            if (even_row == even_col) { // green site
-                expected = even_row ? Bytes { std::uint8_t(pair_v), std::uint8_t(s(y, x)), std::uint8_t(pair_h) }
-                                    : Bytes { std::uint8_t(pair_h), std::uint8_t(s(y, x)), std::uint8_t(pair_v) };
-            } else if (even_row) { // red site
-                expected = { std::uint8_t(diag), std::uint8_t(quad), std::uint8_t(s(y, x)) };
-            } else { // blue site
-                expected = { std::uint8_t(s(y, x)), std::uint8_t(quad), std::uint8_t(diag) };
+    for (const unsigned bits : { 0u, 128u, 256u, 512u }) {
+        simd::cap_demosaic_bits(bits);
+        if (simd::demosaic_bits() != bits)
+            continue;
+        for (const std::uint64_t w : { 19, 20, 35, 61, 67, 68, 69, 99, 117, 133, 134, 197 }) {
+            const std::uint64_t h = 9, wr = w - w % 2, hr = 8;
+            Bytes m(w * h);
+            for (auto& v : m)
+                v = static_cast<std::uint8_t>(rng());
+            const Bytes out = bayer(ImageToolEx::TransBayerGR8, m, w, h);
+            auto s = [&](std::uint64_t y, std::uint64_t x) { return unsigned { m[y * w + x] }; };
+            for (std::uint64_t y = 1; y + 1 < hr; ++y) {
+                for (std::uint64_t x = 1; x + 1 < wr; ++x) {
+                    const unsigned pair_h = (s(y, x - 1) + s(y, x + 1)) >> 1;
+                    const unsigned pair_v = (s(y - 1, x) + s(y + 1, x)) >> 1;
+                    const unsigned quad = (s(y, x - 1) + s(y, x + 1) + s(y - 1, x) + s(y + 1, x)) >> 2;
+                    const unsigned diag = (s(y - 1, x - 1) + s(y - 1, x + 1) + s(y + 1, x - 1) + s(y + 1, x + 1)) >> 2;
+                    const bool even_row = y % 2 == 0, even_col = x % 2 == 0;
+                    Bytes expected; // blue, green, red
+                    if (even_row == even_col) { // green site
+                        expected = even_row
+                            ? Bytes { std::uint8_t(pair_v), std::uint8_t(s(y, x)), std::uint8_t(pair_h) }
+                            : Bytes { std::uint8_t(pair_h), std::uint8_t(s(y, x)), std::uint8_t(pair_v) };
+                    } else if (even_row) { // red site
+                        expected = { std::uint8_t(diag), std::uint8_t(quad), std::uint8_t(s(y, x)) };
+                    } else { // blue site
+                        expected = { std::uint8_t(s(y, x)), std::uint8_t(quad), std::uint8_t(diag) };
+                    }
+                    const auto* o = &out[3 * (y * w + x)];
+                    ASSERT_EQ(Bytes(o, o + 3), expected) << bits << " bits, width " << w << ": " << y << "," << x;
+                }
             }
-            const auto* o = &out[3 * (y * w + x)];
-            ASSERT_EQ(Bytes(o, o + 3), expected) << y << "," << x;
         }
     }
+    simd::cap_demosaic_bits(512);
 }
 
 TEST(StatelessBayer, PlaneDemosaic)
