@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-void RLC::RawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
-    LyxRun* gatherAt) const
+void RLC::RawWalk(
+    std::span<const int> contours, int& area, IndexTail* idx, std::vector<LyxRun>* copies, LyxRun* gatherAt) const
 {
     if (contours.size() >= rlc::kWideList && Workers() > 1) {
         WideRawWalk(contours, area, idx, copies, gatherAt);
@@ -43,11 +43,27 @@ template <typename T> void Cut(std::vector<T>& v, const T* at)
     v.resize(static_cast<size_t>(at - v.data()));
 }
 
+// The tail's cursor runs over the room an earlier frame left before the vector grows.
+Cursor<int> CursorAtEnd(IndexTail& t)
+{
+    return { t.data() + t.n, t.data() + t.v->size() };
+}
+
+Cursor<int> Grown(IndexTail& t, int* at, size_t first)
+{
+    return Grown(*t.v, at, first);
+}
+
+void Cut(IndexTail& t, const int* at)
+{
+    t.n = static_cast<size_t>(at - t.data());
+}
+
 // The runs whose starts lie on the listed contours, in walk order; what to write is fixed per call,
 // so the loop carries no test for it. Most contours of dense frames have two ends, one start and one
 // end: their run is taken without the walk.
 template <bool Indexes, bool Copies, bool Gather>
-int WalkStarts(std::span<const int> contours, const int* link, const LyxRun* runs, std::vector<int>* idx,
+int WalkStarts(std::span<const int> contours, const int* link, const LyxRun* runs, IndexTail* idx,
     std::vector<LyxRun>* copies, LyxRun* gatherAt)
 {
     Cursor<int> indexes {};
@@ -102,8 +118,8 @@ int WalkStarts(std::span<const int> contours, const int* link, const LyxRun* run
 
 } // namespace
 
-void RLC::SerialRawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
-    LyxRun* gatherAt) const
+void RLC::SerialRawWalk(
+    std::span<const int> contours, int& area, IndexTail* idx, std::vector<LyxRun>* copies, LyxRun* gatherAt) const
 {
     const int* link = links.link.data();
     const LyxRun* runs = scan.runs.data();
@@ -119,9 +135,16 @@ void RLC::SerialRawWalk(std::span<const int> contours, int& area, std::vector<in
     }
 }
 
-void RLC::RegionRawIndex(std::span<const int> contours, int& area, std::vector<int>& out, LyxRun* gatherAt) const
+void RLC::RegionRawIndex(std::span<const int> contours, int& area, IndexTail& out, LyxRun* gatherAt) const
 {
     RawWalk(contours, area, &out, nullptr, gatherAt);
+}
+
+void RLC::RegionRawIndex(std::span<const int> contours, int& area, std::vector<int>& out, LyxRun* gatherAt) const
+{
+    IndexTail tail { &out, out.size() };
+    RegionRawIndex(contours, area, tail, gatherAt);
+    tail.Cut();
 }
 
 void RLC::RegionRaw(std::span<const int> contours, int& area, std::vector<LyxRun>& out) const
@@ -135,6 +158,13 @@ void RLC::AreaRaw(std::span<const int> contours, int& area) const
 }
 
 void RLC::RegionOrderIndex(std::span<const int> contours, int& area, std::vector<int>& out, RowBuckets& b)
+{
+    IndexTail tail { &out, out.size() };
+    RegionOrderIndex(contours, area, tail, b);
+    tail.Cut();
+}
+
+void RLC::RegionOrderIndex(std::span<const int> contours, int& area, IndexTail& out, RowBuckets& b)
 {
     area = 0;
     if (contours.empty())

@@ -24,26 +24,26 @@ struct BandOut {
         , cur(kept.cur)
         , next(kept.next)
     {
+        // The indexes keep their size as room for the next frame's (IndexTail).
         ownAreas.clear();
-        ownIndexes.clear();
         ownEnds.clear();
         selected.clear();
         ownRuns.clear();
     }
     std::vector<int>* areas = nullptr;
     std::vector<LyxRun>* runs = nullptr;
-    std::vector<int>* indexes = nullptr;
+    IndexTail indexes; // unused (no vector) when the band copies runs
     std::vector<int>* ends = nullptr;
     LyxRun* gather = nullptr; // runs of the indexes copied here, at the same places
     std::vector<int>&ownAreas, &ownIndexes, &ownEnds, &selected;
     std::vector<LyxRun>& ownRuns;
     RowBuckets& buckets;
     std::vector<int>&contours, &cur, &next;
-    size_t StorageSize() const { return indexes ? indexes->size() : runs->size(); }
+    size_t StorageSize() const { return indexes.v ? indexes.n : runs->size(); }
     void CutStorage(size_t n)
     {
-        if (indexes) {
-            indexes->resize(n);
+        if (indexes.v) {
+            indexes.resize(n);
         } else {
             runs->resize(n);
         }
@@ -96,9 +96,9 @@ struct RegionPar {
         int area = 0;
         if (need == Need::Region) {
             if (e.opt.orderedRuns) {
-                e.RegionOrderIndex(contours, area, *out.indexes, out.buckets);
+                e.RegionOrderIndex(contours, area, out.indexes, out.buckets);
             } else {
-                e.RegionRawIndex(contours, area, *out.indexes, out.gather);
+                e.RegionRawIndex(contours, area, out.indexes, out.gather);
             }
         } else {
             e.AreaRaw(contours, area);
@@ -317,7 +317,8 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
         band.areas = b == 0 ? &out.regionAreas : &band.ownAreas;
         band.ends = b == 0 ? &out.regionEnds : &band.ownEnds;
         if (asIndexes) {
-            band.indexes = b == 0 ? &out.regionRunIndexes : &band.ownIndexes;
+            std::vector<int>& v = b == 0 ? out.regionRunIndexes : band.ownIndexes;
+            band.indexes = { &v, b == 0 ? v.size() : 0 };
             band.gather = b == 0 && !opt.orderedRuns ? chosen.gatherTarget : nullptr;
         } else {
             band.runs = b == 0 ? &out.regionRuns : &band.ownRuns;
@@ -334,8 +335,10 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
             const size_t every = static_cast<size_t>(scan.runCount);
             const bool spareFits = spare.capacity() >= every && out.regionRunIndexes.capacity() < every;
             if (spareFits && Workers() < 2) {
+                // At their full size: the walk overwrites them without growing into zeros.
                 out.regionRunIndexes.swap(spare);
-                out.regionRunIndexes.clear();
+                spare.clear();
+                par.bands[0].indexes.n = 0;
             }
             if (!spareFits || Workers() < 2)
                 rlc::ReserveBulk(out.regionRunIndexes, every);
@@ -346,6 +349,10 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
     chosen.walkScratch = links.endContour;
     rlc::ForEachPiece(bandCount, Workers(), [&](int b) { par(b, bounds[b], bounds[b + 1]); });
     chosen.walkScratch = {};
+    for (BandOut& band : par.bands) {
+        if (band.indexes.v)
+            band.indexes.Cut();
+    }
     chosen.inPlaceRuns = bandCount > 0 && par.bands[0].gather ? static_cast<int>(out.regionRunIndexes.size()) : 0;
 
     // Join in band order: storage, ends shifted by what came before, areas, selection.

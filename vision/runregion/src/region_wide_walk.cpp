@@ -17,8 +17,8 @@ constexpr size_t kScratchBlock = size_t { 1 } << 14;
 // a contour holds the start of exactly one run. The list is first walked as if every contour held
 // one, so each contour knows its place without a count; from the first contour that holds more, the
 // counted walk takes over. The first contour, an outline when the list holds one, is walked alone.
-void RLC::WideRawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
-    LyxRun* gatherAt) const
+void RLC::WideRawWalk(
+    std::span<const int> contours, int& area, IndexTail* idx, std::vector<LyxRun>* copies, LyxRun* gatherAt) const
 {
     if (!idx && !copies) {
         CountedWideWalk(contours, area, idx, copies, gatherAt);
@@ -54,12 +54,12 @@ void RLC::WideRawWalk(std::span<const int> contours, int& area, std::vector<int>
 // The region indexes of the record grow into the storage an earlier computation left, which is
 // overwritten without setting every entry first; what they hold moves along when it is no more
 // than what they grow by.
-void RLC::GrowIndexes(std::vector<int>& indexes, size_t n) const
+void RLC::GrowIndexes(IndexTail& indexes, size_t n) const
 {
     std::vector<int>& spare = chosen.spareIndexes;
-    if (&indexes == &out.regionRunIndexes && spare.size() >= n && 2 * indexes.size() <= n) {
-        std::copy(indexes.begin(), indexes.end(), spare.begin());
-        indexes.swap(spare);
+    if (indexes.v == &out.regionRunIndexes && indexes.v->size() < n && spare.size() >= n && 2 * indexes.n <= n) {
+        std::copy(indexes.data(), indexes.data() + indexes.n, spare.begin());
+        indexes.v->swap(spare);
         spare.clear();
     }
     indexes.resize(n);
@@ -139,8 +139,8 @@ int RLC::OneRunWalk(std::span<const int> contours, int& area, int* idx, LyxRun* 
 // counts before it put them, and the runs themselves read there: the links are walked once. A chunk
 // that found no room in the scratch is only counted at first and walked again where it is written;
 // without scratch, every chunk is.
-void RLC::CountedWideWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
-    LyxRun* gatherAt) const
+void RLC::CountedWideWalk(
+    std::span<const int> contours, int& area, IndexTail* idx, std::vector<LyxRun>* copies, LyxRun* gatherAt) const
 {
     const int n = static_cast<int>(contours.size());
     const int chunks = (n - 1) / kWideChunk + 1;

@@ -34,6 +34,33 @@ constexpr int RootOfParent(int parent)
 }
 } // namespace rlc
 
+// Run indexes appended from n on. The vector may hold entries past n, left from an earlier frame:
+// they are overwritten, not set first, and the vector is cut to n once the appending is done.
+struct IndexTail {
+    std::vector<int>* v = nullptr;
+    size_t n = 0;
+
+    size_t size() const { return n; }
+    int* data() const { return v->data(); }
+    int& operator[](size_t k) const { return (*v)[k]; }
+    void resize(size_t k)
+    {
+        if (k > v->size())
+            v->resize(k);
+        n = k;
+    }
+    void push_back(int x)
+    {
+        if (n == v->size()) {
+            v->push_back(x);
+        } else {
+            (*v)[n] = x;
+        }
+        ++n;
+    }
+    void Cut() const { v->resize(n); }
+};
+
 // Output flag bits.
 enum : char { kFlagRegions = 1, kFlagContours = 2, kFlagHierarchy = 4, kFlagAreas = 8 };
 
@@ -221,9 +248,11 @@ public:
     // With gatherAt, each index's run is also copied to gatherAt at the index's place in out.
     void RegionRawIndex(
         std::span<const int> contours, int& area, std::vector<int>& out, LyxRun* gatherAt = nullptr) const;
+    void RegionRawIndex(std::span<const int> contours, int& area, IndexTail& out, LyxRun* gatherAt = nullptr) const;
     void RegionRaw(std::span<const int> contours, int& area, std::vector<LyxRun>& out) const;
     void AreaRaw(std::span<const int> contours, int& area) const;
     void RegionOrderIndex(std::span<const int> contours, int& area, std::vector<int>& out, RowBuckets& b);
+    void RegionOrderIndex(std::span<const int> contours, int& area, IndexTail& out, RowBuckets& b);
     void RegionMix(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out, RowBuckets& b);
     void AreaMix(const std::vector<int>& contours, int& area, RowBuckets& b);
     void RegionHole(const std::vector<int>& contours, int& area, std::vector<LyxRun>& out) const;
@@ -269,17 +298,17 @@ public:
     }
     void MixFill(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out, RowBuckets& b);
     void HoleSpans(const std::vector<int>& contours, int& area, std::vector<LyxRun>* out) const;
-    void RawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
+    void RawWalk(std::span<const int> contours, int& area, IndexTail* idx, std::vector<LyxRun>* copies,
         LyxRun* gatherAt = nullptr) const;
-    void SerialRawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
-        LyxRun* gatherAt) const;
+    void SerialRawWalk(
+        std::span<const int> contours, int& area, IndexTail* idx, std::vector<LyxRun>* copies, LyxRun* gatherAt) const;
     // Walks of long lists shared by the workers (region_wide_walk.cpp), with the output of the serial walk.
-    void WideRawWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
-        LyxRun* gatherAt) const;
+    void WideRawWalk(
+        std::span<const int> contours, int& area, IndexTail* idx, std::vector<LyxRun>* copies, LyxRun* gatherAt) const;
     int OneRunWalk(std::span<const int> contours, int& area, int* idx, LyxRun* copies, LyxRun* gatherAt) const;
-    void GrowIndexes(std::vector<int>& indexes, size_t n) const;
-    void CountedWideWalk(std::span<const int> contours, int& area, std::vector<int>* idx, std::vector<LyxRun>* copies,
-        LyxRun* gatherAt) const;
+    void GrowIndexes(IndexTail& indexes, size_t n) const;
+    void CountedWideWalk(
+        std::span<const int> contours, int& area, IndexTail* idx, std::vector<LyxRun>* copies, LyxRun* gatherAt) const;
     void Begin();
     void CutIntoBandsAndLink(bool singleBand);
     void LinkInBands(const std::vector<int>& bands, const std::function<void(int)>& first = {});

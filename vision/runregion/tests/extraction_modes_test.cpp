@@ -381,7 +381,8 @@ TEST(EnginePipeline, KeptRecordGivesWhatAFreshRecordGives)
 // Frames large enough that numbering, relations and gathers are split over the workers, run in one
 // kept record: a checkerboard is one component with a hole at every background pixel. Each frame
 // must give what a fresh one-worker record gives, also after a larger frame left its buffers, and a
-// frame whose regions all fall under the area limit reports no runs from the frame before.
+// frame whose regions all fall under the area limit reports no runs from the frame before. A kept
+// one-worker record writes over the last frame's indexes where several workers grow theirs.
 TEST(EnginePipeline, LargeFramesInAKeptRecordMatchOneWorker)
 {
     struct Frame {
@@ -397,21 +398,23 @@ TEST(EnginePipeline, LargeFramesInAKeptRecordMatchOneWorker)
             { .mode = 1, .flags = 9, .minArea = 1 << 20 } },
         { "tree", Checkerboard(420, 380), { .mode = 0, .flags = 15 } },
     };
-    Engine kept(cv::Mat {});
-    for (const Frame& f : frames) {
-        SCOPED_TRACE(f.what);
-        Settings many = f.settings;
-        many.workers = 4;
-        kept.image = f.image;
-        kept->opt = rlctest::Options(many);
-        Compute(kept);
-        Settings one = f.settings;
-        one.workers = 1;
-        Engine fresh(f.image.clone(), one);
-        Compute(fresh);
-        EXPECT_EQ(kept->links.heads, fresh->links.heads);
-        EXPECT_EQ(kept->links.contourParent, fresh->links.contourParent);
-        ExpectSameOutputs(kept, fresh);
+    for (int workers : { 4, 1 }) {
+        Engine kept(cv::Mat {});
+        for (const Frame& f : frames) {
+            SCOPED_TRACE(testing::Message() << f.what << ", kept record of " << workers << " workers");
+            Settings many = f.settings;
+            many.workers = workers;
+            kept.image = f.image;
+            kept->opt = rlctest::Options(many);
+            Compute(kept);
+            Settings one = f.settings;
+            one.workers = 1;
+            Engine fresh(f.image.clone(), one);
+            Compute(fresh);
+            EXPECT_EQ(kept->links.heads, fresh->links.heads);
+            EXPECT_EQ(kept->links.contourParent, fresh->links.contourParent);
+            ExpectSameOutputs(kept, fresh);
+        }
     }
 }
 
