@@ -262,23 +262,22 @@ RLC_WIDE int MaskTransitionsAvx512(const uint64_t* bits, int words, int width, u
     return static_cast<int>(count + carry);
 }
 
-// Where the ints of 16 runs come from, for each of the three vectors that hold them: the first from
-// the first eight pairs (start, end + 1), the last from the second eight, the middle one from both
-// (16 and up); and the ints that are not the row.
-struct PairsToRuns {
+// Where the ints of 16 runs come from, for each of the three vectors that hold them (lane(j, run,
+// field) for int i of vector j, run (16 j + i) / 3, field (16 j + i) % 3), and the ints that are not
+// the row.
+struct RunLanes {
     alignas(64) int32_t index[3][16];
     uint16_t notRow[3];
 };
 
-constexpr PairsToRuns MakePairsToRuns()
+template <typename Lane> constexpr RunLanes MakeRunLanes(Lane lane)
 {
-    PairsToRuns t {};
+    RunLanes t {};
     for (int j = 0; j < 3; ++j) {
         for (int i = 0; i < 16; ++i) {
             const int at = 16 * j + i;
             const int run = at / 3, field = at % 3;
-            const int index = 2 * run + field - 1;
-            t.index[j][i] = field == 0 ? 0 : j == 2 ? index - 16 : index;
+            t.index[j][i] = lane(j, run, field);
             if (field != 0)
                 t.notRow[j] = static_cast<uint16_t>(t.notRow[j] | (1u << i));
         }
@@ -286,7 +285,12 @@ constexpr PairsToRuns MakePairsToRuns()
     return t;
 }
 
-constexpr PairsToRuns kPairsToRuns = MakePairsToRuns();
+// From pairs (start, end + 1): the first vector from the first eight pairs, the last from the second
+// eight, the middle one from both (16 and up).
+constexpr RunLanes kPairsToRuns = MakeRunLanes([](int j, int run, int field) {
+    const int index = 2 * run + field - 1;
+    return field == 0 ? 0 : j == 2 ? index - 16 : index;
+});
 
 // The runs of count transitions 16 at a time; the last ones are stored under the mask of the ints they
 // hold, so that nothing past the last run is written.
@@ -390,31 +394,9 @@ RLC_MASK LyxRun* RunsOfMaskBmi(const uint64_t* bits, int words, int y, int x0, L
     return out;
 }
 
-// Interleaving of 16 rows, starts and ends into 16 runs of three ints: for each of the three
-// vectors that hold them, the lane of the start (0..15) or the end (16..31) each int comes from,
-// and the mask of the ints that are not the row.
-struct Interleave {
-    alignas(64) int32_t index[3][16];
-    uint16_t notRow[3];
-};
-
-constexpr Interleave MakeInterleave()
-{
-    Interleave t {};
-    for (int j = 0; j < 3; ++j) {
-        t.notRow[j] = 0;
-        for (int i = 0; i < 16; ++i) {
-            const int p = 16 * j + i;
-            const int run = p / 3, field = p % 3;
-            t.index[j][i] = field == 2 ? 16 + run : run;
-            if (field != 0)
-                t.notRow[j] = static_cast<uint16_t>(t.notRow[j] | (1u << i));
-        }
-    }
-    return t;
-}
-
-constexpr Interleave kInterleave = MakeInterleave();
+// Interleaving of 16 rows, starts and ends into 16 runs of three ints: the lane of the start (0..15)
+// or the end (16..31) each int comes from.
+constexpr RunLanes kInterleave = MakeRunLanes([](int, int run, int field) { return field == 2 ? 16 + run : run; });
 
 // Up to 16 runs from the column bytes of their starts and ends; stores only the n runs, or all 16
 // when Ahead, whatever n is.
