@@ -6,6 +6,7 @@
 #include "unpack_simd.h"
 
 #include <algorithm>
+#include <array>
 #include <immintrin.h>
 
 namespace lyx::imgtool::simd::avx2 {
@@ -18,29 +19,47 @@ LYX_AVX2 inline __m256i halves(const std::uint8_t* lo, const std::uint8_t* hi)
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
 }
 
+LYX_AVX2 inline __m256i load256(const std::uint8_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
 LYX_AVX2 inline __m256i both(__m128i lane)
 {
     return _mm256_broadcastsi128_si256(lane);
 }
 
-// Each lane's 8 LSB-first samples, left-aligned in their 16-bit lanes.
-template <unsigned Depth> LYX_AVX2 inline __m256i aligned16(__m256i v)
+using Control = std::array<std::int8_t, 16>;
+
+// A byte shuffle taking each lane's bytes as `control` gives them from its window of the lane's bytes, lane 0's window
+// starting at byte Lo (negative entries give zero).
+template <unsigned Lo> LYX_AVX2 inline __m256i shuffle(__m256i v, const Control& control)
+{
+    static_assert(Lo < 16);
+    alignas(32) std::int8_t both_lanes[32];
+    for (unsigned i = 0; i < 16; ++i) {
+        both_lanes[i] = static_cast<std::int8_t>(control[i] < 0 ? -1 : control[i] + static_cast<int>(Lo));
+        both_lanes[i + 16] = control[i];
+    }
+    return _mm256_shuffle_epi8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(both_lanes)));
+}
+
+// Each lane's 8 LSB-first samples, left-aligned in their 16-bit lanes; Lo as for shuffle, here and below.
+template <unsigned Depth, unsigned Lo = 0> LYX_AVX2 inline __m256i aligned16(__m256i v)
 {
     if constexpr (Depth == 10) {
-        const __m256i w = _mm256_shuffle_epi8(v, both(_mm_setr_epi8(0, 1, 1, 2, 2, 3, 3, 4, 5, 6, 6, 7, 7, 8, 8, 9)));
+        const __m256i w = shuffle<Lo>(v, { 0, 1, 1, 2, 2, 3, 3, 4, 5, 6, 6, 7, 7, 8, 8, 9 });
         return _mm256_mullo_epi16(w, both(_mm_setr_epi16(64, 16, 4, 1, 64, 16, 4, 1)));
     } else {
-        const __m256i w
-            = _mm256_shuffle_epi8(v, both(_mm_setr_epi8(0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11)));
+        const __m256i w = shuffle<Lo>(v, { 0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11 });
         return _mm256_mullo_epi16(w, both(_mm_setr_epi16(16, 1, 16, 1, 16, 1, 16, 1)));
     }
 }
 
-template <bool GigE, unsigned Depth> LYX_AVX2 inline __m256i samples16(__m256i v)
+template <bool GigE, unsigned Depth, unsigned Lo = 0> LYX_AVX2 inline __m256i samples16(__m256i v)
 {
     if constexpr (GigE) {
-        const __m256i w
-            = _mm256_shuffle_epi8(v, both(_mm_setr_epi8(1, 0, 1, 2, 4, 3, 4, 5, 7, 6, 7, 8, 10, 9, 10, 11)));
+        const __m256i w = shuffle<Lo>(v, { 1, 0, 1, 2, 4, 3, 4, 5, 7, 6, 7, 8, 10, 9, 10, 11 });
         constexpr int k = Depth - 8;
         const __m256i mask = _mm256_set1_epi16((1 << k) - 1);
         const __m256i top
@@ -49,41 +68,49 @@ template <bool GigE, unsigned Depth> LYX_AVX2 inline __m256i samples16(__m256i v
             = _mm256_blend_epi16(_mm256_and_si256(w, mask), _mm256_and_si256(_mm256_srli_epi16(w, 4), mask), 0xAA);
         return _mm256_or_si256(top, low);
     } else {
-        return _mm256_srli_epi16(aligned16<Depth>(v), 16 - Depth);
+        return _mm256_srli_epi16(aligned16<Depth, Lo>(v), 16 - Depth);
     }
 }
 
 // Each lane's 8 results for bytes, in the low bytes of 16-bit lanes with zero high bytes.
-template <bool GigE, unsigned Depth, bool High> LYX_AVX2 inline __m256i low_bytes16(__m256i v)
+template <bool GigE, unsigned Depth, bool High, unsigned Lo = 0> LYX_AVX2 inline __m256i low_bytes16(__m256i v)
 {
     if constexpr (Depth == 14) {
-        const __m256i w = High
-            ? _mm256_shuffle_epi8(v, both(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 7, 8, 9, 10, 11, 12, 13, 14)))
-            : _mm256_shuffle_epi8(v, both(_mm_setr_epi8(0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 8, 9, 10, 11, 12, 13)));
-        const __m256i up = High ? both(_mm_setr_epi16(4, 16, 64, 256, 4, 16, 64, 256))
+        // Top bits that start a byte are taken as the high byte of the word ending in it (moved up by nothing), so
+        // that no index reaches past the 14 bytes of the lane's samples, where lane 0's window ends.
+        const __m256i w = High ? shuffle<Lo>(v, { 0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10, 11, 12, 12, 13 })
+                               : shuffle<Lo>(v, { 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 8, 9, 10, 11, 12, 13 });
+        const __m256i up = High ? both(_mm_setr_epi16(4, 16, 64, 1, 4, 16, 64, 1))
                                 : both(_mm_setr_epi16(256, 4, 16, 64, 256, 4, 16, 64));
         return _mm256_srli_epi16(_mm256_mullo_epi16(w, up), 8);
     } else if constexpr (!GigE && High) {
-        return _mm256_srli_epi16(aligned16<Depth>(v), 8);
+        return _mm256_srli_epi16(aligned16<Depth, Lo>(v), 8);
     } else {
-        const __m256i s = samples16<GigE, Depth>(v);
+        const __m256i s = samples16<GigE, Depth, Lo>(v);
         return High ? _mm256_srli_epi16(s, Depth - 8) : _mm256_and_si256(s, _mm256_set1_epi16(0xFF));
     }
 }
 
-// 32 results from the bytes of 32 samples at p. One vector's lanes hold samples 0-7 and 16-23, the other's 8-15 and
-// 24-31, so the in-lane pack leaves them in order. The last load reads 16 bytes from 3 bytes8 on.
-template <bool GigE, unsigned Depth, bool High> LYX_AVX2 inline __m256i step32(const std::uint8_t* p)
+// 32 results from the bytes of 32 samples at p; the last load reads 16 bytes from 3 bytes8 on. Wide: each vector is
+// one 256-bit load of two neighbouring 8-sample groups, the first ending its lane 0, the second starting lane 1, which
+// reads 16 - bytes8 bytes before p (only for a p past the data's first bytes). That is half the loads of two
+// 128-bit halves a vector, and the loads bound these loops while the data sit in the shared cache (2448x2048); the
+// pack then leaves the quarters out of order, one cross-lane permute mends them. Otherwise one vector's lanes hold
+// samples 0-7 and 16-23, the other's 8-15 and 24-31, so the in-lane pack leaves them in order.
+template <bool GigE, unsigned Depth, bool High, bool Wide = true> LYX_AVX2 inline __m256i step32(const std::uint8_t* p)
 {
     constexpr std::uint64_t bytes8 = GigE ? 12 : Depth;
-    const __m256i x = halves(p, p + 2 * bytes8);
-    const __m256i y = halves(p + bytes8, p + 3 * bytes8);
+    constexpr unsigned lo = Wide ? 16 - bytes8 : 0;
+    const __m256i x = Wide ? load256(p + bytes8 - 16) : halves(p, p + 2 * bytes8);
+    const __m256i y = Wide ? load256(p + 3 * bytes8 - 16) : halves(p + bytes8, p + 3 * bytes8);
+    __m256i r;
     if constexpr (GigE && High) {
-        const __m256i pick = both(_mm_setr_epi8(0, 2, 3, 5, 6, 8, 9, 11, -1, -1, -1, -1, -1, -1, -1, -1));
-        return _mm256_unpacklo_epi64(_mm256_shuffle_epi8(x, pick), _mm256_shuffle_epi8(y, pick));
+        const Control pick { 0, 2, 3, 5, 6, 8, 9, 11, -1, -1, -1, -1, -1, -1, -1, -1 };
+        r = _mm256_unpacklo_epi64(shuffle<lo>(x, pick), shuffle<lo>(y, pick));
     } else {
-        return _mm256_packus_epi16(low_bytes16<GigE, Depth, High>(x), low_bytes16<GigE, Depth, High>(y));
+        r = _mm256_packus_epi16(low_bytes16<GigE, Depth, High, lo>(x), low_bytes16<GigE, Depth, High, lo>(y));
     }
+    return Wide ? _mm256_permute4x64_epi64(r, 0xD8) : r;
 }
 
 // Sources below this many bytes take the two-stream streamed loop, larger ones (which come from memory rather than
@@ -91,8 +118,9 @@ template <bool GigE, unsigned Depth, bool High> LYX_AVX2 inline __m256i step32(c
 // faster than one, at 5472x3648 (25-35 MB) 5-15 % slower, with the lines asked for 256 bytes or 4 KiB ahead alike.
 constexpr std::uint64_t kHalvesBelow = std::uint64_t { 16 } << 20;
 
-// `steps` steps of 32 samples from p into out (32-byte aligned) with streamed stores, two steps a turn. Halves: the
-// two halves of the steps at once, each asking for its source 256 bytes ahead, then what is left over in one stream.
+// `steps` steps of 32 samples from p (not the data's start: the wide loads read before it) into out (32-byte aligned)
+// with streamed stores, two steps a turn. Halves: the two halves of the steps at once, each asking for its source 256
+// bytes ahead, then what is left over in one stream.
 template <bool GigE, unsigned Depth, bool High, bool Halves>
 LYX_AVX2 void streamed_steps(const std::uint8_t* p, std::uint64_t steps, std::uint8_t* out)
 {
@@ -139,12 +167,18 @@ LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* 
                 return 0;
             return std::min((total - at - 3 * bytes8 - 16) / (4 * bytes8) + 1, (samples - first) / 32);
         };
+        // The wide loads read before their step: the first step, at the data's start, takes two halves a vector.
         // Streamed stores need a 32-byte aligned output: one plain step ahead of the first boundary, where the
-        // output's 8-byte alignment puts it on a whole 8 samples; plain stores throughout otherwise.
+        // output's 8-byte alignment puts it on a whole 8 samples, or the first step streamed where the output starts
+        // on one; plain stores throughout otherwise.
         if (stream && reinterpret_cast<std::uintptr_t>(dst) % 8 == 0 && steps_from(0) > 0) {
-            const std::uint64_t first = (std::uint64_t { 0 } - reinterpret_cast<std::uintptr_t>(dst)) % 32;
-            if (first > 0)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), step32<GigE, Depth, High>(src));
+            std::uint64_t first = (std::uint64_t { 0 } - reinterpret_cast<std::uintptr_t>(dst)) % 32;
+            if (first > 0) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), step32<GigE, Depth, High, false>(src));
+            } else {
+                _mm256_stream_si256(reinterpret_cast<__m256i*>(dst), step32<GigE, Depth, High, false>(src));
+                first = 32;
+            }
             const std::uint64_t steps = steps_from(first);
             if (total < kHalvesBelow)
                 streamed_steps<GigE, Depth, High, true>(src + first / 8 * bytes8, steps, dst + first);
@@ -157,7 +191,9 @@ LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* 
         // No prefetch here, nor in the word loop: with the hardware prefetcher alone both measured 5-20 % faster on
         // frames beyond the caches, on a busy machine.
         const std::uint64_t steps = steps_from(0);
-        for (std::uint64_t k = 0; k < steps; k += 2) {
+        if (steps > 0)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), step32<GigE, Depth, High, false>(src));
+        for (std::uint64_t k = 1; k < steps; k += 2) {
             const std::uint8_t* p = src + k * 4 * bytes8;
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32 * k), step32<GigE, Depth, High>(p));
             if (k + 1 < steps)

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,6 +25,7 @@ using lyx::imgtool::simd::Level;
 using lyx::imgtool::simd::stream_threshold;
 using lyx::imgtool::simd::unpack_level;
 using lyx::imgtool::simd::whole_group_bytes;
+using lyx::imgtool_testing::Guard;
 using lyx::imgtool_testing::GuardBuffer;
 
 // Restores the processor's widest kernels when a test ends.
@@ -169,14 +171,16 @@ TEST(UnpackSimd, EveryPackingAndWidthMatchesTheScalarCodeToWords)
 
 // The widest kernels line their stores up with the output's 64-byte boundaries, the streamed 256-bit loop with its
 // 32-byte ones: every offset of the output at each vector width, plain and streamed, with the bytes before and
-// after it untouched.
+// after it untouched. The source starts right after a guard page as well as ending at one: past their first step the
+// 256-bit loops load from before each step.
 TEST(UnpackSimd, EveryOutputAlignmentMatchesTheScalarCode)
 {
     const Level best = unpack_level();
     std::mt19937_64 rng(5);
     for (const auto& p : kPackings) {
-        for (std::uint64_t n : { 4u, 60u, 100u, 200u, 1000u }) {
-            GuardBuffer src(whole_group_bytes(p.layout == Layout::GigE, p.depth, n));
+        for (const auto& [n, guard] : { std::pair { 4u, Guard::After }, { 60u, Guard::After }, { 100u, Guard::After },
+                 { 200u, Guard::After }, { 1000u, Guard::After }, { 60u, Guard::Before }, { 200u, Guard::Before } }) {
+            GuardBuffer src(whole_group_bytes(p.layout == Layout::GigE, p.depth, n), 0xCD, guard);
             for (std::size_t i = 0; i < src.size(); ++i)
                 src.data()[i] = static_cast<std::uint8_t>(rng());
             for (Bits bits : { Bits::Low, Bits::High }) {
@@ -192,7 +196,8 @@ TEST(UnpackSimd, EveryOutputAlignmentMatchesTheScalarCode)
                     for (bool streamed : { false, true }) {
                         StreamFrom from(streamed ? 0 : stream_threshold());
                         for (std::size_t offset = 0; offset < 64; ++offset) {
-                            SCOPED_TRACE(std::string(p.name) + ", " + std::to_string(n) + " samples at output offset "
+                            SCOPED_TRACE(std::string(p.name) + ", " + std::to_string(n) + " samples"
+                                + (guard == Guard::Before ? " after a guard page" : "") + " at output offset "
                                 + std::to_string(offset) + (bits == Bits::High ? ", high" : ", low")
                                 + kLevelNames[static_cast<int>(level)] + (streamed ? ", streamed" : ""));
                             std::vector<std::uint8_t> out(n + 128, 0xCD);

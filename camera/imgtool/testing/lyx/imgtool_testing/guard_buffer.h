@@ -1,4 +1,5 @@
-// Test buffers that end exactly at an inaccessible page, so any read or write past the end faults.
+// Test buffers that end exactly at an inaccessible page, so any read or write past the end faults, or that start
+// right after one, so that any before the start does.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +11,11 @@
 
 namespace lyx::imgtool_testing {
 
+enum class Guard { After, Before };
+
 class GuardBuffer {
 public:
-    explicit GuardBuffer(std::size_t size, std::uint8_t fill = 0xCD)
+    explicit GuardBuffer(std::size_t size, std::uint8_t fill = 0xCD, Guard guard = Guard::After)
         : m_size(size)
     {
         const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -22,11 +25,12 @@ public:
         if (p == MAP_FAILED)
             throw std::runtime_error("mmap failed");
         m_base = static_cast<std::uint8_t*>(p);
-        if (mprotect(m_base + data_pages * page, page, PROT_NONE) != 0) {
+        const std::size_t guard_at = guard == Guard::After ? data_pages * page : 0;
+        if (mprotect(m_base + guard_at, page, PROT_NONE) != 0) {
             munmap(m_base, m_length);
             throw std::runtime_error("mprotect failed");
         }
-        m_data = m_base + data_pages * page - size;
+        m_data = guard == Guard::After ? m_base + data_pages * page - size : m_base + page;
         std::memset(m_data, fill, size);
     }
     ~GuardBuffer() { munmap(m_base, m_length); }
