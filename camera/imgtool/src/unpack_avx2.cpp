@@ -12,19 +12,23 @@
 namespace lyx::imgtool::simd::avx2 {
 namespace {
 
+// The step's helpers always go inline: a step called as a function (GCC's choice in a build with more copies of the
+// loops) took 1.6 times as long at 2448x2048.
+#define LYX_AVX2_INLINE LYX_AVX2 __attribute__((always_inline)) inline
+
 // The 16 bytes at lo in the low lane, those at hi in the high lane.
-LYX_AVX2 inline __m256i halves(const std::uint8_t* lo, const std::uint8_t* hi)
+LYX_AVX2_INLINE __m256i halves(const std::uint8_t* lo, const std::uint8_t* hi)
 {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
 }
 
-LYX_AVX2 inline __m256i load256(const std::uint8_t* p)
+LYX_AVX2_INLINE __m256i load256(const std::uint8_t* p)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-LYX_AVX2 inline __m256i both(__m128i lane)
+LYX_AVX2_INLINE __m256i both(__m128i lane)
 {
     return _mm256_broadcastsi128_si256(lane);
 }
@@ -33,7 +37,7 @@ using Control = std::array<std::int8_t, 16>;
 
 // A byte shuffle taking each lane's bytes as `control` gives them from its window of the lane's bytes, lane 0's window
 // starting at byte Lo (negative entries give zero).
-template <unsigned Lo> LYX_AVX2 inline __m256i shuffle(__m256i v, const Control& control)
+template <unsigned Lo> LYX_AVX2_INLINE __m256i shuffle(__m256i v, const Control& control)
 {
     static_assert(Lo < 16);
     alignas(32) std::int8_t both_lanes[32];
@@ -45,7 +49,7 @@ template <unsigned Lo> LYX_AVX2 inline __m256i shuffle(__m256i v, const Control&
 }
 
 // Each lane's 8 LSB-first samples, left-aligned in their 16-bit lanes; Lo as for shuffle, here and below.
-template <unsigned Depth, unsigned Lo = 0> LYX_AVX2 inline __m256i aligned16(__m256i v)
+template <unsigned Depth, unsigned Lo = 0> LYX_AVX2_INLINE __m256i aligned16(__m256i v)
 {
     if constexpr (Depth == 10) {
         const __m256i w = shuffle<Lo>(v, { 0, 1, 1, 2, 2, 3, 3, 4, 5, 6, 6, 7, 7, 8, 8, 9 });
@@ -56,7 +60,7 @@ template <unsigned Depth, unsigned Lo = 0> LYX_AVX2 inline __m256i aligned16(__m
     }
 }
 
-template <bool GigE, unsigned Depth, unsigned Lo = 0> LYX_AVX2 inline __m256i samples16(__m256i v)
+template <bool GigE, unsigned Depth, unsigned Lo = 0> LYX_AVX2_INLINE __m256i samples16(__m256i v)
 {
     if constexpr (GigE) {
         const __m256i w = shuffle<Lo>(v, { 1, 0, 1, 2, 4, 3, 4, 5, 7, 6, 7, 8, 10, 9, 10, 11 });
@@ -73,7 +77,7 @@ template <bool GigE, unsigned Depth, unsigned Lo = 0> LYX_AVX2 inline __m256i sa
 }
 
 // Each lane's 8 results for bytes, in the low bytes of 16-bit lanes with zero high bytes.
-template <bool GigE, unsigned Depth, bool High, unsigned Lo = 0> LYX_AVX2 inline __m256i low_bytes16(__m256i v)
+template <bool GigE, unsigned Depth, bool High, unsigned Lo = 0> LYX_AVX2_INLINE __m256i low_bytes16(__m256i v)
 {
     if constexpr (Depth == 14) {
         // Top bits that start a byte are taken as the high byte of the word ending in it (moved up by nothing), so
@@ -97,7 +101,7 @@ template <bool GigE, unsigned Depth, bool High, unsigned Lo = 0> LYX_AVX2 inline
 // 128-bit halves a vector, and the loads bound these loops while the data sit in the shared cache (2448x2048); the
 // pack then leaves the quarters out of order, one cross-lane permute mends them. Otherwise one vector's lanes hold
 // samples 0-7 and 16-23, the other's 8-15 and 24-31, so the in-lane pack leaves them in order.
-template <bool GigE, unsigned Depth, bool High, bool Wide = true> LYX_AVX2 inline __m256i step32(const std::uint8_t* p)
+template <bool GigE, unsigned Depth, bool High, bool Wide = true> LYX_AVX2_INLINE __m256i step32(const std::uint8_t* p)
 {
     constexpr std::uint64_t bytes8 = GigE ? 12 : Depth;
     constexpr unsigned lo = Wide ? 16 - bytes8 : 0;
