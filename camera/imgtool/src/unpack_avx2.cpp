@@ -228,6 +228,8 @@ std::uint64_t pick(
         [&]<bool GigE, unsigned Depth, bool High>() { return run<GigE, Depth, High>(src, n, dst, stream); });
 }
 
+#undef LYX_AVX2_INLINE
+
 } // namespace
 
 std::uint64_t unpack_wide(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst,
