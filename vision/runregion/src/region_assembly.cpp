@@ -99,10 +99,11 @@ int WalkStarts(std::span<const int> contours, const int* link, unsigned ends, co
     // Four one-run holes side by side in a row, numbered one after the other (most holes of a dense
     // frame): hole t has root e + 2t, linked only to the next end, so they take runs r..r + 3 in one go.
     const auto fourHoles = [&](const int* at) {
-        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const int e = -at[0];
-        if ((e & 1) == 0 || static_cast<unsigned>(e) + 8 > ends)
+        // Rejected by one load on noisy frames, where such runs of holes are rare.
+        if (at[3] != at[0] - 6 || (e & 1) == 0 || static_cast<unsigned>(e) + 8 > ends)
             return false;
+        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const __m128i sameHeads = _mm_cmpeq_epi32(h, _mm_sub_epi32(_mm_set1_epi32(-e), _mm_set_epi32(6, 4, 2, 0)));
         const __m128i ev = _mm_set1_epi32(e);
         const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(link + e));
