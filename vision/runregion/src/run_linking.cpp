@@ -298,7 +298,18 @@ struct CombinePar {
         bool skip = false;
         // Joins named by which rows their ends lie in: upper-upper, upper and lower, lower-lower.
         auto co = [&](int a, int b) { Join(a, b, kOuterMark, closed); };
-        auto ci = [&](int a, int b) { Join(a, b, kHoleMark, closed); };
+        // A hole one row high above the seam: the two ends are still the set the band's last sweep
+        // made of them, so the join would find b as both roots and close it; this closes it alike
+        // without the walks. Every hole of a dense frame's seam row is such.
+        auto ci = [&](int a, int b) {
+            if (endContour[a] == b && endContour[b] == b) {
+                link[a] = b;
+                endContour[b] = kHoleMark;
+                closed(b, kHoleMark);
+                return;
+            }
+            Join(a, b, kHoleMark, closed);
+        };
         auto upperLower = [&](int a, int b, int mark) { Join(a, b, mark, closed); };
         auto lowerLower = [&](int a, int b, int mark) { Join(a, b, mark, closed); };
         for (;;) {
@@ -419,8 +430,14 @@ struct CombinePar {
     {
         const std::vector<LyxRun>& R = *runs;
         const int n = static_cast<int>(R.size());
+        // Most contours a seam closes have their root in the band above it, which is tried first.
+        int above = 0;
         const auto closed = [&](int root, int mark) {
-            const auto band = std::upper_bound(bounds->begin(), bounds->end(), root / 2) - bounds->begin() - 1;
+            const std::vector<int>& B = *bounds;
+            const int run = root / 2;
+            const auto band = B[above] <= run && run < B[above + 1]
+                ? above
+                : std::upper_bound(B.begin(), B.end(), run) - B.begin() - 1;
             int counts[2] = { 0, 0 };
             Closed(root, mark, counts, RootsOf(static_cast<int>(band)));
             outers[static_cast<size_t>(band)] += counts[0];
@@ -428,11 +445,13 @@ struct CombinePar {
         };
         CombineTwoLine(0, 0, RowEnd(0), 1, 0, closed);
         for (int b = 1; b < bandCount; ++b) {
+            above = b - 1;
             const int s = (*bounds)[b];
             const int u0 = (*rowIndex)[static_cast<size_t>(R[s - 1].row)];
             const char sl = R[s].row > R[s - 1].row + 1 ? 2 : 1;
             CombineTwoLine(u0, s, RowEnd(s), sl, 1, closed);
         }
+        above = bandCount - 1;
         CombineTwoLine((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1, closed);
     }
 };
