@@ -298,20 +298,29 @@ struct CombinePar {
         bool skip = false;
         // Joins named by which rows their ends lie in: upper-upper, upper and lower, lower-lower.
         auto co = [&](int a, int b) { Join(a, b, kOuterMark, closed); };
-        // A hole one row high above the seam: the two ends are still the set the band's last sweep
-        // made of them, so the join would find b as both roots and close it; this closes it alike
-        // without the walks. Every hole of a dense frame's seam row is such.
-        auto ci = [&](int a, int b) {
-            if (endContour[a] == b && endContour[b] == b) {
-                link[a] = b;
-                endContour[b] = kHoleMark;
-                closed(b, kHoleMark);
+        // A hole one row high at the seam: its two ends are still the set of two that a band's sweep
+        // made of them, rooted at one of them, so the join would find that root at both and close it
+        // without changing an entry on the way; this closes it alike without the walks. Every hole
+        // of a dense frame's seam rows is such.
+        const auto hole = [&](int a, int b) {
+            const int ra = endContour[a], rb = endContour[b];
+            const int root = ra == a && rb == a ? a : (ra == b && rb == b ? b : -1);
+            if (root < 0) {
+                Join(a, b, kHoleMark, closed);
                 return;
             }
-            Join(a, b, kHoleMark, closed);
+            link[a] = b;
+            endContour[root] = kHoleMark;
+            closed(root, kHoleMark);
         };
+        auto ci = [&](int a, int b) { hole(a, b); };
         auto upperLower = [&](int a, int b, int mark) { Join(a, b, mark, closed); };
-        auto lowerLower = [&](int a, int b, int mark) { Join(a, b, mark, closed); };
+        auto lowerLower = [&](int a, int b, int mark) {
+            if (mark == kHoleMark)
+                hole(a, b);
+            else
+                Join(a, b, mark, closed);
+        };
         for (;;) {
             if (sl == 0 && su == 0)
                 return;
@@ -430,13 +439,15 @@ struct CombinePar {
     {
         const std::vector<LyxRun>& R = *runs;
         const int n = static_cast<int>(R.size());
-        // Most contours a seam closes have their root in the band above it, which is tried first.
+        // Most contours a seam closes have their root in one of the two bands it joins, which are
+        // tried first.
         int above = 0;
         const auto closed = [&](int root, int mark) {
             const std::vector<int>& B = *bounds;
             const int run = root / 2;
-            const auto band = B[above] <= run && run < B[above + 1]
-                ? above
+            const auto band = B[above] <= run && run < B[above + 1] ? above
+                : above + 1 < bandCount && B[above + 1] <= run && run < B[above + 2]
+                ? above + 1
                 : std::upper_bound(B.begin(), B.end(), run) - B.begin() - 1;
             int counts[2] = { 0, 0 };
             Closed(root, mark, counts, RootsOf(static_cast<int>(band)));
