@@ -2,6 +2,7 @@
 #include "rlc.h"
 
 #include <algorithm>
+#include <emmintrin.h>
 
 void RLC::RawWalk(
     std::span<const int> contours, int& area, IndexTail* idx, std::vector<LyxRun>* copies, LyxRun* gatherAt) const
@@ -63,7 +64,7 @@ void Cut(IndexTail& t, const int* at)
 // so the loop carries no test for it. Most contours of dense frames have two ends, one start and one
 // end: their run is taken without the walk.
 template <bool Indexes, bool Copies, bool Gather>
-int WalkStarts(std::span<const int> contours, const int* link, const LyxRun* runs, IndexTail* idx,
+int WalkStarts(std::span<const int> contours, const int* link, unsigned ends, const LyxRun* runs, IndexTail* idx,
     std::vector<LyxRun>* copies, LyxRun* gatherAt)
 {
     Cursor<int> indexes {};
@@ -95,7 +96,61 @@ int WalkStarts(std::span<const int> contours, const int* link, const LyxRun* run
             *copied.at++ = run;
         }
     };
-    for (int h : contours) {
+    // Four one-run holes side by side in a row, numbered one after the other (most holes of a dense
+    // frame): hole t has root e + 2t, linked only to the next end, so they take runs r..r + 3 in one go.
+    const auto fourHoles = [&](const int* at) {
+        const int e = -at[0];
+        // Rejected by one load on noisy frames, where such runs of holes are rare.
+        if (at[3] != at[0] - 6 || (e & 1) == 0 || static_cast<unsigned>(e) + 8 > ends)
+            return false;
+        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i sameHeads = _mm_cmpeq_epi32(h, _mm_sub_epi32(_mm_set1_epi32(-e), _mm_set_epi32(6, 4, 2, 0)));
+        const __m128i ev = _mm_set1_epi32(e);
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(link + e));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(link + e + 4));
+        const __m128i sameLinks = _mm_and_si128(_mm_cmpeq_epi32(lo, _mm_add_epi32(ev, _mm_set_epi32(2, 3, 0, 1))),
+            _mm_cmpeq_epi32(hi, _mm_add_epi32(ev, _mm_set_epi32(6, 7, 4, 5))));
+        if (_mm_movemask_epi8(_mm_and_si128(sameHeads, sameLinks)) != 0xFFFF)
+            return false;
+        const unsigned r = static_cast<unsigned>(e + 1) >> 1;
+        const LyxRun* q = runs + r;
+        if ((Indexes && indexes.end - indexes.at < 4) || (Copies && copied.end - copied.at < 4)) {
+            for (unsigned t = 0; t < 4; ++t)
+                take(r + t);
+            return true;
+        }
+        area += q[0].colEnd - q[0].colStart + q[1].colEnd - q[1].colStart + q[2].colEnd - q[2].colStart + q[3].colEnd
+            - q[3].colStart + 4;
+        // Four runs are three vectors; a copy call costs more than the copy.
+        static_assert(sizeof(LyxRun) == 12, "runs are three ints");
+        const auto copyFour = [q](LyxRun* to) {
+            const auto* from = reinterpret_cast<const __m128i*>(q);
+            auto* at = reinterpret_cast<__m128i*>(to);
+            const __m128i a = _mm_loadu_si128(from), b = _mm_loadu_si128(from + 1), c = _mm_loadu_si128(from + 2);
+            _mm_storeu_si128(at, a);
+            _mm_storeu_si128(at + 1, b);
+            _mm_storeu_si128(at + 2, c);
+            return to + 4;
+        };
+        if constexpr (Indexes) {
+            if constexpr (Gather)
+                gathered = copyFour(gathered);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(indexes.at),
+                _mm_add_epi32(_mm_set1_epi32(static_cast<int>(r)), _mm_set_epi32(3, 2, 1, 0)));
+            indexes.at += 4;
+        }
+        if constexpr (Copies)
+            copied.at = copyFour(copied.at);
+        return true;
+    };
+    const int* const first = contours.data();
+    const size_t count = contours.size();
+    for (size_t k = 0; k < count; ++k) {
+        if (k + 4 <= count && first[k] < 0 && fourHoles(first + k)) {
+            k += 3;
+            continue;
+        }
+        const int h = first[k];
         const unsigned e0 = static_cast<unsigned>(h < 0 ? -h : h);
         const unsigned next = static_cast<unsigned>(link[e0]);
         if (static_cast<unsigned>(link[next]) == e0 && ((e0 ^ next) & 1) != 0) {
@@ -122,16 +177,17 @@ void RLC::SerialRawWalk(
     std::span<const int> contours, int& area, IndexTail* idx, std::vector<LyxRun>* copies, LyxRun* gatherAt) const
 {
     const int* link = links.link.data();
+    const unsigned ends = 2 * static_cast<unsigned>(scan.runCount);
     const LyxRun* runs = scan.runs.data();
     if (idx && gatherAt) {
-        area = copies ? WalkStarts<true, true, true>(contours, link, runs, idx, copies, gatherAt)
-                      : WalkStarts<true, false, true>(contours, link, runs, idx, copies, gatherAt);
+        area = copies ? WalkStarts<true, true, true>(contours, link, ends, runs, idx, copies, gatherAt)
+                      : WalkStarts<true, false, true>(contours, link, ends, runs, idx, copies, gatherAt);
     } else if (idx) {
-        area = copies ? WalkStarts<true, true, false>(contours, link, runs, idx, copies, gatherAt)
-                      : WalkStarts<true, false, false>(contours, link, runs, idx, copies, gatherAt);
+        area = copies ? WalkStarts<true, true, false>(contours, link, ends, runs, idx, copies, gatherAt)
+                      : WalkStarts<true, false, false>(contours, link, ends, runs, idx, copies, gatherAt);
     } else {
-        area = copies ? WalkStarts<false, true, false>(contours, link, runs, idx, copies, gatherAt)
-                      : WalkStarts<false, false, false>(contours, link, runs, idx, copies, gatherAt);
+        area = copies ? WalkStarts<false, true, false>(contours, link, ends, runs, idx, copies, gatherAt)
+                      : WalkStarts<false, false, false>(contours, link, ends, runs, idx, copies, gatherAt);
     }
 }
 

@@ -174,21 +174,25 @@ struct CombinePar {
     // that steps past its end; the columns are read into locals, as the stores to the tables could
     // otherwise change them for the compiler.
     template <bool Halving, bool Pattern, typename F>
-    int SweepBand(int u0, int l0, int l1, bool adjacent, const F& closed) const
+    int SweepBand(int u0, int l0, int lowerEnd, bool adjacent, const F& closed) const
     {
         const LyxRun* const R = runs->data();
         int* const L = link;
         int* const ec = endContour;
-        const int u1 = l0;
-        int i = u0;
-        int j = l0;
+        // Indexes as wide as the addresses they make: no sign extension before every access.
+        const long u1 = l0, l1 = lowerEnd;
+        long i = u0;
+        long j = l0;
         int holes = 0;
         // Upper runs without a lower partner get their bottom, lower ones without an upper partner their top.
-        const auto bottom = [&](int k) { JoinIn<Halving>(L, ec, 2 * k, 2 * k + 1, kOuterMark, closed); };
-        const auto top = [L, ec](int k) {
-            L[2 * k + 1] = 2 * k;
-            ec[2 * k] = 2 * k;
-            ec[2 * k + 1] = 2 * k;
+        const auto bottom = [&](long k) {
+            JoinIn<Halving>(L, ec, static_cast<int>(2 * k), static_cast<int>(2 * k + 1), kOuterMark, closed);
+        };
+        const auto top = [L, ec](long k) {
+            const int e = static_cast<int>(2 * k);
+            L[e + 1] = e;
+            ec[e] = e;
+            ec[e + 1] = e;
         };
         if (!adjacent) {
             for (; i < u1; ++i)
@@ -262,7 +266,7 @@ struct CombinePar {
                 // two ends one set with the left one as root, so the gap above closes it without the
                 // walks to the roots. Most holes of a checkerboard are such; on rows without a
                 // pattern the test is a coin toss, and the walks (one step each then) cost less.
-                const int a = 2 * i, b = 2 * i - 1;
+                const int a = static_cast<int>(2 * i), b = static_cast<int>(2 * i - 1);
                 if (Pattern && ec[a] == b && ec[b] == b) {
                     L[a] = b;
                     ec[b] = kHoleMark;
@@ -294,9 +298,29 @@ struct CombinePar {
         bool skip = false;
         // Joins named by which rows their ends lie in: upper-upper, upper and lower, lower-lower.
         auto co = [&](int a, int b) { Join(a, b, kOuterMark, closed); };
-        auto ci = [&](int a, int b) { Join(a, b, kHoleMark, closed); };
+        // A hole one row high at the seam: its two ends are still the set of two that a band's sweep
+        // made of them, rooted at one of them, so the join would find that root at both and close it
+        // without changing an entry on the way; this closes it alike without the walks. Every hole
+        // of a dense frame's seam rows is such.
+        const auto hole = [&](int a, int b) {
+            const int ra = endContour[a], rb = endContour[b];
+            const int root = ra == a && rb == a ? a : (ra == b && rb == b ? b : -1);
+            if (root < 0) {
+                Join(a, b, kHoleMark, closed);
+                return;
+            }
+            link[a] = b;
+            endContour[root] = kHoleMark;
+            closed(root, kHoleMark);
+        };
+        auto ci = [&](int a, int b) { hole(a, b); };
         auto upperLower = [&](int a, int b, int mark) { Join(a, b, mark, closed); };
-        auto lowerLower = [&](int a, int b, int mark) { Join(a, b, mark, closed); };
+        auto lowerLower = [&](int a, int b, int mark) {
+            if (mark == kHoleMark)
+                hole(a, b);
+            else
+                Join(a, b, mark, closed);
+        };
         for (;;) {
             if (sl == 0 && su == 0)
                 return;
@@ -415,8 +439,16 @@ struct CombinePar {
     {
         const std::vector<LyxRun>& R = *runs;
         const int n = static_cast<int>(R.size());
+        // Most contours a seam closes have their root in one of the two bands it joins, which are
+        // tried first.
+        int above = 0;
         const auto closed = [&](int root, int mark) {
-            const auto band = std::upper_bound(bounds->begin(), bounds->end(), root / 2) - bounds->begin() - 1;
+            const std::vector<int>& B = *bounds;
+            const int run = root / 2;
+            const auto band = B[above] <= run && run < B[above + 1] ? above
+                : above + 1 < bandCount && B[above + 1] <= run && run < B[above + 2]
+                ? above + 1
+                : std::upper_bound(B.begin(), B.end(), run) - B.begin() - 1;
             int counts[2] = { 0, 0 };
             Closed(root, mark, counts, RootsOf(static_cast<int>(band)));
             outers[static_cast<size_t>(band)] += counts[0];
@@ -424,11 +456,13 @@ struct CombinePar {
         };
         CombineTwoLine(0, 0, RowEnd(0), 1, 0, closed);
         for (int b = 1; b < bandCount; ++b) {
+            above = b - 1;
             const int s = (*bounds)[b];
             const int u0 = (*rowIndex)[static_cast<size_t>(R[s - 1].row)];
             const char sl = R[s].row > R[s - 1].row + 1 ? 2 : 1;
             CombineTwoLine(u0, s, RowEnd(s), sl, 1, closed);
         }
+        above = bandCount - 1;
         CombineTwoLine((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1, closed);
     }
 };
@@ -470,6 +504,11 @@ struct BandNumbering {
     int o;
     int h;
     int left = 0; // parents not given as numbers
+    // The last contour of each kind numbered here: its root end (no end is INT_MAX), number and parent.
+    struct Numbered {
+        int root, number, parent;
+    };
+    Numbered lastOuter { INT_MAX, 0, 0 }, lastHole { INT_MAX, 0, 0 };
 
     int Load(int e) const { return std::atomic_ref<int>(ec[e]).load(std::memory_order_acquire); }
     // A parent is open when it is unknown (-1) or a root end (below -2); only end 0 gives -2.
@@ -493,9 +532,18 @@ struct BandNumbering {
         if (e == 0)
             return -2;
         int x = e - 1;
-        int v;
-        while ((v = Load(x)) >= 0)
+        int v = Load(x);
+        // Most contours lie right of the last one numbered, whose root the end left of the head
+        // names: its answer is in registers. Taken from the parent table, it waited on the store
+        // just made there.
+        if (v == lastHole.root)
+            return Outer ? lastHole.number : lastHole.parent;
+        if (v == lastOuter.root)
+            return Outer ? lastOuter.parent : lastOuter.number;
+        while (v >= 0) {
             x = v;
+            v = Load(x);
+        }
         const int c = -1 - v;
         if (c < outerCount)
             return Outer ? parent[c] : c;
@@ -505,8 +553,50 @@ struct BandNumbering {
             return Outer ? rlc::RootParent(x) : -1;
         return Outer ? -1 : rlc::RootParent(x);
     }
-    void Outer(int e) { Give(o++, e, e, ParentFromLeft<true>(e)); }
-    void Hole(int e) { Give(h++, e, -e, ParentFromLeft<false>(e)); }
+    void Outer(int e)
+    {
+        const int p = ParentFromLeft<true>(e);
+        lastOuter = { e, o, p };
+        Give(o++, e, e, p);
+    }
+    void Hole(int e)
+    {
+        const int p = ParentFromLeft<false>(e);
+        lastHole = { e, h, p };
+        Give(h++, e, -e, p);
+    }
+
+    // Eight ends from an even e that close four holes of one run each, one after the other, the
+    // first right of the last hole numbered: every even end names the odd end left of it, a root
+    // with the hole mark, as most ends of a dense frame do. Each hole then takes the last one's
+    // parent, as the walk from its left end would find it; all four are numbered at once.
+    bool FourHoles(int e, __m128i lo, __m128i hi)
+    {
+        if (lastHole.root != e - 1)
+            return false;
+        const __m128i at = _mm_set1_epi32(e);
+        const __m128i evens = _mm_set_epi32(0, -1, 0, -1);
+        const __m128i marks = _mm_set_epi32(kHoleMark, 0, kHoleMark, 0);
+        const __m128i wantLo = _mm_or_si128(_mm_and_si128(_mm_add_epi32(at, _mm_set_epi32(0, 1, 0, -1)), evens), marks);
+        const __m128i wantHi = _mm_or_si128(_mm_and_si128(_mm_add_epi32(at, _mm_set_epi32(0, 5, 0, 3)), evens), marks);
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(lo, wantLo), _mm_cmpeq_epi32(hi, wantHi));
+        if (_mm_movemask_epi8(same) != 0xFFFF)
+            return false;
+        const int p = lastHole.parent;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(heads + h),
+            _mm_sub_epi32(_mm_setzero_si128(), _mm_add_epi32(at, _mm_set_epi32(7, 5, 3, 1))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(parent + h), _mm_set1_epi32(p));
+        left += 4 * Open(p);
+        // The numbers go out one by one, each after the heads and parents it stands for; written out,
+        // as the compiler leaves a loop of atomic stores rolled.
+        std::atomic_ref<int>(ec[e + 1]).store(-(h + 1), std::memory_order_release);
+        std::atomic_ref<int>(ec[e + 3]).store(-(h + 2), std::memory_order_release);
+        std::atomic_ref<int>(ec[e + 5]).store(-(h + 3), std::memory_order_release);
+        std::atomic_ref<int>(ec[e + 7]).store(-(h + 4), std::memory_order_release);
+        lastHole = { e + 7, h + 3, p };
+        h += 4;
+        return true;
+    }
 
     // Every root among ends first..last - 1, found eight ends at a time by their sign bits. Only this
     // band numbers the roots in its ends, so a negative entry here is still a mark.
@@ -523,9 +613,15 @@ struct BandNumbering {
         };
         int e = first;
         for (; e + 8 <= last; e += 8) {
-            const __m128 lo = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ec + e)));
-            const __m128 hi = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ec + e + 4)));
-            for (unsigned m = static_cast<unsigned>(_mm_movemask_ps(lo) | _mm_movemask_ps(hi) << 4); m; m &= m - 1)
+            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ec + e));
+            const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ec + e + 4));
+            if constexpr (!OutersOnly) {
+                if (FourHoles(e, lo, hi))
+                    continue;
+            }
+            const unsigned signs = static_cast<unsigned>(
+                _mm_movemask_ps(_mm_castsi128_ps(lo)) | _mm_movemask_ps(_mm_castsi128_ps(hi)) << 4);
+            for (unsigned m = signs; m; m &= m - 1)
                 each(e + __builtin_ctz(m));
         }
         for (; e < last; ++e)

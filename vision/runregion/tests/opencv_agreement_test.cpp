@@ -78,6 +78,31 @@ std::vector<int> EngineHoleAreas(const cv::Mat& image, int workers)
     return holes;
 }
 
+// Every region of mode 1 is exactly one of OpenCV's components, pixel for pixel.
+void ExpectRegionsAreComponents(const cv::Mat& image, int workers)
+{
+    rlctest::Engine e(image.clone(), { .mode = 1, .flags = 9, .workers = workers });
+    e.Contours();
+    Labels objects = Label(image, 8);
+    ASSERT_EQ(e->links.outerCount, static_cast<int>(objects.areas.size()));
+    std::vector<int> seen(objects.areas.size() + 1, 0);
+    for (size_t k = 0; k + 1 < e.regionEnds.size(); ++k) {
+        const LyxRun& first = e.regionRuns[e.regionEnds[k]];
+        const int label = objects.labels.at<int>(first.row, first.colStart);
+        int pixels = 0;
+        for (int i = e.regionEnds[k]; i < e.regionEnds[k + 1]; ++i) {
+            const LyxRun& r = e.regionRuns[i];
+            for (int x = r.colStart; x <= r.colEnd; ++x) {
+                ASSERT_EQ(objects.labels.at<int>(r.row, x), label) << "region " << k << " row " << r.row;
+                ++pixels;
+            }
+        }
+        EXPECT_EQ(pixels, objects.areas[label - 1]);
+        EXPECT_EQ(e.areas[k], pixels);
+        EXPECT_EQ(seen[label]++, 0);
+    }
+}
+
 TEST(OpenCvAgreement, ComponentsAndHolesOnRandomImages)
 {
     int seed = 0;
@@ -85,30 +110,40 @@ TEST(OpenCvAgreement, ComponentsAndHolesOnRandomImages)
         for (int t : { 1, 3 }) {
             const cv::Mat image = rlctest::RandomPicture(45 + seed, 70 - seed, density, 1000 + seed);
             ++seed;
-            rlctest::Engine e(image.clone(), { .mode = 1, .flags = 9, .workers = t });
-            e.Contours();
-            Labels objects = Label(image, 8);
-            ASSERT_EQ(e->links.outerCount, static_cast<int>(objects.areas.size())) << density;
+            SCOPED_TRACE("density " + std::to_string(density) + ", workers " + std::to_string(t));
+            ExpectRegionsAreComponents(image, t);
+            EXPECT_EQ(EngineHoleAreas(image, 0), HoleAreas(image));
+        }
+    }
+}
 
-            // Every region is exactly one OpenCV component.
-            std::vector<int> seen(objects.areas.size() + 1, 0);
-            for (size_t k = 0; k + 1 < e.regionEnds.size(); ++k) {
-                const LyxRun& first = e.regionRuns[e.regionEnds[k]];
-                const int label = objects.labels.at<int>(first.row, first.colStart);
-                int pixels = 0;
-                for (int i = e.regionEnds[k]; i < e.regionEnds[k + 1]; ++i) {
-                    const LyxRun& r = e.regionRuns[i];
-                    for (int x = r.colStart; x <= r.colEnd; ++x) {
-                        EXPECT_EQ(objects.labels.at<int>(r.row, x), label);
-                        ++pixels;
-                    }
-                }
-                EXPECT_EQ(pixels, objects.areas[label - 1]);
-                EXPECT_EQ(e.areas[k], pixels);
-                EXPECT_EQ(seen[label]++, 0);
-            }
+// A checkerboard cut into components by background stripes, with larger holes carved into it and
+// islands in some of them: rows where holes of one pixel follow ends of larger holes and of
+// components inside them, so the hole numbered last before them belongs to another component.
+cv::Mat CarvedCheckerboard(int rows, int cols, unsigned seed)
+{
+    cv::Mat m = rlctest::Checkerboard(rows, cols);
+    cv::RNG rng(seed);
+    m.colRange(cols / 3, cols / 3 + 2).setTo(0);
+    m.rowRange(rows / 2, rows / 2 + 2).setTo(0);
+    for (int k = 0; k < rows * cols / 120; ++k) {
+        const int h = rng.uniform(1, 5), w = rng.uniform(2, 9);
+        const int y = rng.uniform(1, rows - h - 1), x = rng.uniform(1, cols - w - 1);
+        m(cv::Rect(x, y, w, h)).setTo(0);
+        if (h >= 3 && w >= 3)
+            m.at<uint8_t>(y + h / 2, x + w / 2) = 255;
+    }
+    return m;
+}
 
-            EXPECT_EQ(EngineHoleAreas(image, 0), HoleAreas(image)) << density;
+TEST(OpenCvAgreement, RegionsOfCarvedCheckerboards)
+{
+    for (unsigned seed = 0; seed < 12; ++seed) {
+        const cv::Mat image = CarvedCheckerboard(40 + static_cast<int>(seed), 64 + 3 * static_cast<int>(seed), seed);
+        for (int t : { 1, 3 }) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", workers " + std::to_string(t));
+            ExpectRegionsAreComponents(image, t);
+            EXPECT_EQ(EngineHoleAreas(image, t), HoleAreas(image));
         }
     }
 }
