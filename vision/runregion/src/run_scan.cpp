@@ -79,11 +79,14 @@ struct RUN_PAR {
         size_t used = 0;
         long long pixels = 0;
         int best = 0;
+        int expected = 0;
         int r = (*bounds)[b];
         for (; r < (*bounds)[b + 1]; ++r) {
             if (static_cast<long long>(used) * pixelsPerRun > pixels || !narrow)
                 break;
-            const int count = rlc::RowTransitions(form, image->ptr<uint8_t>(r), x0, x1, pos);
+            // The row before's count tells how dense this one is likely to be.
+            const int count = rlc::RowTransitions(form, image->ptr<uint8_t>(r), x0, x1, pos, expected);
+            expected = count;
             const int n = count / 2;
             const size_t need = used + static_cast<size_t>(n);
             if (buffer.capacity() < need) {
