@@ -156,6 +156,14 @@ LyxRun* RunsOfTransitionsPlain(const uint16_t* pos, int count, int y, int x0, Ly
 #define RLC_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
 #define RLC_SPARSE __attribute__((target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
 
+// The mask of the last n % 64 of n bytes from p, loaded under a mask, so nothing past them is read; its
+// clear bits past them end a run that reaches them.
+RLC_MASK [[gnu::always_inline]] inline uint64_t TailMask(const uint8_t* p, int n)
+{
+    const __m512i v = _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, static_cast<unsigned>(n % 64)), p + n / 64 * 64);
+    return _mm512_test_epi8_mask(v, v);
+}
+
 // The mask of a block in one instruction; the tail is loaded under a mask, so nothing past x1 is read.
 RLC_MASK int MaskRowAvx512(const uint8_t* row, int x0, int x1, uint64_t* bits)
 {
@@ -171,8 +179,7 @@ RLC_MASK int MaskRowAvx512(const uint8_t* row, int x0, int x1, uint64_t* bits)
         carry = m >> 63;
     }
     if (n > 0 && n % 64) {
-        const __m512i v = _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, static_cast<unsigned>(n % 64)), p + 64 * full);
-        const uint64_t m = _mm512_test_epi8_mask(v, v);
+        const uint64_t m = TailMask(p, n);
         bits[full] = m;
         count += _mm_popcnt_u64(Starts(m, carry));
     }
@@ -186,9 +193,12 @@ alignas(64) constexpr uint8_t kColumns[64] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
 // Appends the transitions t of the word at offset c to pos. Up to two, what most words of sparse rows
 // hold, are written as two whatever their number; more are packed by the byte compress and written 32
 // at a time.
+// Words without transitions return at once unless Dense, where they are as rare as a branch on them
+// would cost.
+template <bool Dense = false>
 RLC_WIDE [[gnu::always_inline]] inline uint64_t AddTransitions(uint64_t t, int c, uint16_t* pos, uint64_t count)
 {
-    if (!t)
+    if (!Dense && !t)
         return count;
     const uint64_t n = _mm_popcnt_u64(t);
     if (n > 2) {
@@ -208,6 +218,29 @@ RLC_WIDE [[gnu::always_inline]] inline uint64_t AddTransitions(uint64_t t, int c
         pos[count + 1] = static_cast<uint16_t>(c + static_cast<int>(_tzcnt_u64(_blsr_u64(t))));
     }
     return count + n;
+}
+
+// Transitions of a row of many of them, a word at a time: no word is passed over, and no branch asks
+// the colour of the pixel before a word, which on noise comes out at random.
+RLC_WIDE int TransitionsDense(const uint8_t* row, int x0, int x1, uint16_t* pos)
+{
+    const int n = x1 - x0;
+    if (n <= 0)
+        return 0;
+    const uint8_t* p = row + x0;
+    const int full = n / 64;
+    const __m512i ones = _mm512_set1_epi8(-1);
+    uint64_t carry = 0;
+    uint64_t count = 0;
+    for (int k = 0; k < full; ++k) {
+        const uint64_t m = _mm512_test_epi8_mask(ones, _mm512_loadu_si512(p + 64 * k));
+        count = AddTransitions<true>(Transitions(m, carry), 64 * k, pos, count);
+    }
+    if (n % 64)
+        count = AddTransitions<true>(Transitions(TailMask(p, n), carry), 64 * full, pos, count);
+    // A run that reaches the row's end ends there.
+    pos[count] = static_cast<uint16_t>(n);
+    return static_cast<int>(count + carry);
 }
 
 // Transitions of a row, the columns where a pixel differs from the one before it, as offsets from the
@@ -243,11 +276,8 @@ RLC_WIDE int TransitionsAvx512(const uint8_t* row, int x0, int x1, uint16_t* pos
         const __m512i v = _mm512_loadu_si512(p + 64 * k);
         count = AddTransitions(Transitions(_mm512_test_epi8_mask(v, v), carry), 64 * k, pos, count);
     }
-    if (n % 64) {
-        // Loaded under a mask, so nothing past x1 is read; its clear bits past x1 end a run there.
-        const __m512i v = _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, static_cast<unsigned>(n % 64)), p + 64 * full);
-        count = AddTransitions(Transitions(_mm512_test_epi8_mask(v, v), carry), 64 * full, pos, count);
-    }
+    if (n % 64)
+        count = AddTransitions(Transitions(TailMask(p, n), carry), 64 * full, pos, count);
     // A run that reaches the row's end ends there.
     pos[count] = static_cast<uint16_t>(n);
     return static_cast<int>(count + carry);
@@ -278,11 +308,8 @@ RLC_SPARSE int TransitionsSparse(const uint8_t* row, int x0, int x1, uint16_t* p
     const __m512i ones = _mm512_set1_epi8(-1);
     for (int k = 0; k < full; ++k)
         masks[k] = _mm512_test_epi8_mask(ones, _mm512_loadu_si512(p + 64 * k));
-    if (n % 64) {
-        // Loaded under a mask, so nothing past x1 is read; its clear bits past x1 end a run there.
-        const __m512i v = _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, static_cast<unsigned>(n % 64)), p + 64 * full);
-        masks[full] = _mm512_test_epi8_mask(v, v);
-    }
+    if (n % 64)
+        masks[full] = TailMask(p, n);
     // Clear words after the row, one at least, end a run that reaches its end there.
     const int groups = words + 1;
     for (int k = words; k < groups || k % 8; ++k)
@@ -665,8 +692,10 @@ int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* 
     if (form != ScanForm::Wide)
         return TransitionsPlain(row, x0, x1, pos);
     // Rows of a run or none pass over words of one colour faster with a branch that seldom misses.
-    const bool sparse = expected > 2 && expected <= MaskWords(x0, x1);
-    return sparse ? TransitionsSparse(row, x0, x1, pos) : TransitionsAvx512(row, x0, x1, pos);
+    const int words = MaskWords(x0, x1);
+    if (expected > words)
+        return TransitionsDense(row, x0, x1, pos);
+    return expected > 2 ? TransitionsSparse(row, x0, x1, pos) : TransitionsAvx512(row, x0, x1, pos);
 }
 
 int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos)

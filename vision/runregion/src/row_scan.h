@@ -59,7 +59,8 @@ constexpr int TransitionRoom(int x0, int x1)
 // x1 on) into pos, TransitionRoom entries, so that run k starts at x0 + pos[2k] and ends at
 // x0 + pos[2k + 1] - 1. Returns their count, which is even. Nothing past x1 is read. `expected` is the
 // count the caller expects, such as the row before's: rows of more than one run but at most one
-// transition a word are read without a branch on their pixels, the others word by word.
+// transition a word are read without a branch on their pixels, denser ones word by word, the others
+// two words at a time.
 int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected = 0);
 // The same from the mask of a row of `width` columns, `words` words (MaskRow).
 int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos);
