@@ -193,15 +193,17 @@ alignas(64) constexpr uint8_t kColumns[64] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
 // Appends the transitions t of the word at offset c to pos. Up to two, what most words of sparse rows
 // hold, are written as two whatever their number; more are packed by the byte compress and written 32
 // at a time.
-// Words without transitions return at once unless Dense, where they are as rare as a branch on them
-// would cost.
-template <bool Dense = false>
+// Words without transitions return at once unless Busy or Packed, where they are as rare as a branch
+// on them would cost; Packed, words of one or two are packed as well, where they come too often and at
+// random for a branch on their number.
+enum class Words { Any, Busy, Packed };
+template <Words W = Words::Any>
 RLC_WIDE [[gnu::always_inline]] inline uint64_t AddTransitions(uint64_t t, int c, uint16_t* pos, uint64_t count)
 {
-    if (!Dense && !t)
+    if (W == Words::Any && !t)
         return count;
     const uint64_t n = _mm_popcnt_u64(t);
-    if (n > 2) {
+    if (W == Words::Packed || n > 2) {
         // The masked forms of the widening and the extraction: the plain ones trip a false warning of
         // this compiler on their undefined merge operand.
         const __m512i packed = _mm512_maskz_compress_epi8(t, _mm512_load_si512(kColumns));
@@ -222,7 +224,7 @@ RLC_WIDE [[gnu::always_inline]] inline uint64_t AddTransitions(uint64_t t, int c
 
 // Transitions of a row of many of them, a word at a time: no word is passed over, and no branch asks
 // the colour of the pixel before a word, which on noise comes out at random.
-RLC_WIDE int TransitionsDense(const uint8_t* row, int x0, int x1, uint16_t* pos)
+template <Words W> RLC_WIDE int TransitionsDense(const uint8_t* row, int x0, int x1, uint16_t* pos)
 {
     const int n = x1 - x0;
     if (n <= 0)
@@ -234,10 +236,10 @@ RLC_WIDE int TransitionsDense(const uint8_t* row, int x0, int x1, uint16_t* pos)
     uint64_t count = 0;
     for (int k = 0; k < full; ++k) {
         const uint64_t m = _mm512_test_epi8_mask(ones, _mm512_loadu_si512(p + 64 * k));
-        count = AddTransitions<true>(Transitions(m, carry), 64 * k, pos, count);
+        count = AddTransitions<W>(Transitions(m, carry), 64 * k, pos, count);
     }
     if (n % 64)
-        count = AddTransitions<true>(Transitions(TailMask(p, n), carry), 64 * full, pos, count);
+        count = AddTransitions<W>(Transitions(TailMask(p, n), carry), 64 * full, pos, count);
     // A run that reaches the row's end ends there.
     pos[count] = static_cast<uint16_t>(n);
     return static_cast<int>(count + carry);
@@ -601,6 +603,10 @@ RLC_WIDE LyxRun* WideRuns(const uint64_t* bits, int words, int y, int x0, LyxRun
 #undef RLC_WIDE
 #undef RLC_SPARSE
 
+// Transitions a word above which a row's words are packed whatever their number: below it words of
+// more than two come too seldom for the compress to pay.
+constexpr int kPackedTransitionsPerWord = 2;
+
 // Transitions of rows whose runs are written one at a time.
 constexpr int kFewTransitions = 8;
 
@@ -693,8 +699,10 @@ int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* 
         return TransitionsPlain(row, x0, x1, pos);
     // Rows of a run or none pass over words of one colour faster with a branch that seldom misses.
     const int words = MaskWords(x0, x1);
+    if (expected > kPackedTransitionsPerWord * words)
+        return TransitionsDense<Words::Packed>(row, x0, x1, pos);
     if (expected > words)
-        return TransitionsDense(row, x0, x1, pos);
+        return TransitionsDense<Words::Busy>(row, x0, x1, pos);
     return expected > 2 ? TransitionsSparse(row, x0, x1, pos) : TransitionsAvx512(row, x0, x1, pos);
 }
 

@@ -27,15 +27,20 @@ std::vector<LyxRun> ReadRuns(const uint8_t* row, int y, int x0, int x1)
 using RowForm = LyxRun* (*)(const uint8_t*, int, int, int, LyxRun*);
 
 // What a one-pass scan is told to expect of a row: nothing, one transition a word (the wide form then
-// reads a row of three words or more without branching on its pixels) or more (word by word).
-enum class Expect { Nothing, Sparse, Dense };
+// reads a row of three words or more without branching on its pixels), more (word by word) or more
+// than two a word (every word packed).
+enum class Expect { Nothing, Sparse, Dense, Packed };
 
 // The one-pass scan of a row in one form, which writes nothing past its runs.
 template <rlc::ScanForm F, Expect E = Expect::Nothing>
 LyxRun* Direct(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
 {
     const int words = rlc::MaskWords(x0, x1);
-    return rlc::ScanRowDirect(F, row, y, x0, x1, out, E == Expect::Sparse ? words : E == Expect::Dense ? words + 1 : 0);
+    const int expected = E == Expect::Sparse ? words
+        : E == Expect::Dense                 ? words + 1
+        : E == Expect::Packed                ? 2 * words + 1
+                                             : 0;
+    return rlc::ScanRowDirect(F, row, y, x0, x1, out, expected);
 }
 
 // Runs of one form, checked to write nothing past what it returns beyond the scratch it may leave.
@@ -105,6 +110,7 @@ TEST(RowScan, BothFormsGiveTheRunsOfThePixels)
                     EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide>, row.data(), 3, x0, width), want);
                     EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide, Expect::Sparse>, row.data(), 3, x0, width), want);
                     EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide, Expect::Dense>, row.data(), 3, x0, width), want);
+                    EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide, Expect::Packed>, row.data(), 3, x0, width), want);
                     EXPECT_EQ(FormRuns(rlc::ScanRowWide, row.data(), 3, x0, width), want);
                     EXPECT_EQ(FormRuns(rlc::ScanRowAhead, row.data(), 3, x0, width, rlc::kScanAhead), want);
                 }
@@ -135,6 +141,7 @@ TEST(RowScan, WideFormsReadNothingPastTheRow)
             EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide>, row, 0, 0, width), want);
             EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide, Expect::Sparse>, row, 0, 0, width), want);
             EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide, Expect::Dense>, row, 0, 0, width), want);
+            EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide, Expect::Packed>, row, 0, 0, width), want);
         }
         if (rlc::HasWideScan()) {
             EXPECT_EQ(FormRuns(rlc::ScanRowWide, row, 0, 0, width), want);
