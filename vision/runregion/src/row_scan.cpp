@@ -154,6 +154,15 @@ LyxRun* RunsOfTransitionsPlain(const uint16_t* pos, int count, int y, int x0, Ly
 
 #define RLC_MASK __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt,lzcnt")))
 #define RLC_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
+#define RLC_SPARSE __attribute__((target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
+
+// The mask of the last n % 64 of n bytes from p, loaded under a mask, so nothing past them is read; its
+// clear bits past them end a run that reaches them.
+RLC_MASK [[gnu::always_inline]] inline uint64_t TailMask(const uint8_t* p, int n)
+{
+    const __m512i v = _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, static_cast<unsigned>(n % 64)), p + n / 64 * 64);
+    return _mm512_test_epi8_mask(v, v);
+}
 
 // The mask of a block in one instruction; the tail is loaded under a mask, so nothing past x1 is read.
 RLC_MASK int MaskRowAvx512(const uint8_t* row, int x0, int x1, uint64_t* bits)
@@ -170,8 +179,7 @@ RLC_MASK int MaskRowAvx512(const uint8_t* row, int x0, int x1, uint64_t* bits)
         carry = m >> 63;
     }
     if (n > 0 && n % 64) {
-        const __m512i v = _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, static_cast<unsigned>(n % 64)), p + 64 * full);
-        const uint64_t m = _mm512_test_epi8_mask(v, v);
+        const uint64_t m = TailMask(p, n);
         bits[full] = m;
         count += _mm_popcnt_u64(Starts(m, carry));
     }
@@ -185,12 +193,17 @@ alignas(64) constexpr uint8_t kColumns[64] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
 // Appends the transitions t of the word at offset c to pos. Up to two, what most words of sparse rows
 // hold, are written as two whatever their number; more are packed by the byte compress and written 32
 // at a time.
+// Words without transitions return at once unless Busy or Packed, where they are as rare as a branch
+// on them would cost; Packed, words of one or two are packed as well, where they come too often and at
+// random for a branch on their number.
+enum class Words { Any, Busy, Packed };
+template <Words W = Words::Any>
 RLC_WIDE [[gnu::always_inline]] inline uint64_t AddTransitions(uint64_t t, int c, uint16_t* pos, uint64_t count)
 {
-    if (!t)
+    if (W == Words::Any && !t)
         return count;
     const uint64_t n = _mm_popcnt_u64(t);
-    if (n > 2) {
+    if (W == Words::Packed || n > 2) {
         // The masked forms of the widening and the extraction: the plain ones trip a false warning of
         // this compiler on their undefined merge operand.
         const __m512i packed = _mm512_maskz_compress_epi8(t, _mm512_load_si512(kColumns));
@@ -207,6 +220,29 @@ RLC_WIDE [[gnu::always_inline]] inline uint64_t AddTransitions(uint64_t t, int c
         pos[count + 1] = static_cast<uint16_t>(c + static_cast<int>(_tzcnt_u64(_blsr_u64(t))));
     }
     return count + n;
+}
+
+// Transitions of a row of many of them, a word at a time: no word is passed over, and no branch asks
+// the colour of the pixel before a word, which on noise comes out at random.
+template <Words W> RLC_WIDE int TransitionsDense(const uint8_t* row, int x0, int x1, uint16_t* pos)
+{
+    const int n = x1 - x0;
+    if (n <= 0)
+        return 0;
+    const uint8_t* p = row + x0;
+    const int full = n / 64;
+    const __m512i ones = _mm512_set1_epi8(-1);
+    uint64_t carry = 0;
+    uint64_t count = 0;
+    for (int k = 0; k < full; ++k) {
+        const uint64_t m = _mm512_test_epi8_mask(ones, _mm512_loadu_si512(p + 64 * k));
+        count = AddTransitions<W>(Transitions(m, carry), 64 * k, pos, count);
+    }
+    if (n % 64)
+        count = AddTransitions<W>(Transitions(TailMask(p, n), carry), 64 * full, pos, count);
+    // A run that reaches the row's end ends there.
+    pos[count] = static_cast<uint16_t>(n);
+    return static_cast<int>(count + carry);
 }
 
 // Transitions of a row, the columns where a pixel differs from the one before it, as offsets from the
@@ -242,14 +278,91 @@ RLC_WIDE int TransitionsAvx512(const uint8_t* row, int x0, int x1, uint16_t* pos
         const __m512i v = _mm512_loadu_si512(p + 64 * k);
         count = AddTransitions(Transitions(_mm512_test_epi8_mask(v, v), carry), 64 * k, pos, count);
     }
-    if (n % 64) {
-        // Loaded under a mask, so nothing past x1 is read; its clear bits past x1 end a run there.
-        const __m512i v = _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, static_cast<unsigned>(n % 64)), p + 64 * full);
-        count = AddTransitions(Transitions(_mm512_test_epi8_mask(v, v), carry), 64 * full, pos, count);
-    }
+    if (n % 64)
+        count = AddTransitions(Transitions(TailMask(p, n), carry), 64 * full, pos, count);
     // A run that reaches the row's end ends there.
     pos[count] = static_cast<uint16_t>(n);
     return static_cast<int>(count + carry);
+}
+
+// 16-bit lanes of two vectors of eight 64-bit lanes: lane 2 w the low 16 bits of lane w of the first,
+// lane 2 w + 1 those of lane w of the second.
+alignas(64) constexpr uint16_t kFirstTwoLanes[32] = { 0, 32, 4, 36, 8, 40, 12, 44, 16, 48, 20, 52, 24, 56, 28, 60, 0,
+    32, 4, 36, 8, 40, 12, 44, 16, 48, 20, 52, 24, 56, 28, 60 };
+
+// Widest row in words that TransitionsSparse keeps the masks of, in whole vectors of eight.
+constexpr int kSparseWords = (kMaxTransitionWidth + 63) / 64 + 8;
+
+// Transitions of a row of few of them, without a branch on its pixels: a row of a run or two a word
+// changes between words of one colour and words of an edge in no pattern a branch could learn. The
+// masks of the whole row first, then eight words at a time: their transitions as one vector, the first
+// two of each word found by lzcnt and packed by a compress of 16-bit lanes. Eight words of which one
+// holds more than two transitions are written word by word.
+RLC_SPARSE int TransitionsSparse(const uint8_t* row, int x0, int x1, uint16_t* pos)
+{
+    const int n = x1 - x0;
+    if (n <= 0)
+        return 0;
+    const uint8_t* p = row + x0;
+    const int full = n / 64;
+    const int words = (n + 63) / 64;
+    alignas(64) uint64_t masks[kSparseWords];
+    const __m512i ones = _mm512_set1_epi8(-1);
+    for (int k = 0; k < full; ++k)
+        masks[k] = _mm512_test_epi8_mask(ones, _mm512_loadu_si512(p + 64 * k));
+    if (n % 64)
+        masks[full] = TailMask(p, n);
+    // Clear words after the row, one at least, end a run that reaches its end there.
+    const int groups = words + 1;
+    for (int k = words; k < groups || k % 8; ++k)
+        masks[k] = 0;
+    // The masked forms of the shifts and the extraction: the plain ones trip a false warning of this
+    // compiler on their undefined merge operand.
+    const __m512i pick = _mm512_load_si512(kFirstTwoLanes);
+    const __m512i minus1 = _mm512_set1_epi64(-1);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i step = _mm512_set1_epi64(512);
+    // The column of bit 63 of each of eight words, and the column before each word's first twice in
+    // 16-bit lanes, which is where the lowest bit of a clear word lands.
+    __m512i last = _mm512_set_epi64(511, 447, 383, 319, 255, 191, 127, 63);
+    __m512i none = _mm512_permutex2var_epi16(
+        _mm512_add_epi64(last, _mm512_set1_epi64(-64)), pick, _mm512_add_epi64(last, _mm512_set1_epi64(-64)));
+    const __m512i noneStep = _mm512_set1_epi16(512);
+    __m512i before = zero;
+    uint64_t count = 0;
+    for (int g = 0; g < groups; g += 8, last = _mm512_add_epi64(last, step), none = _mm512_add_epi16(none, noneStep)) {
+        const __m512i m = _mm512_load_si512(masks + g);
+        // The word before each word, for the pixel before its first.
+        const __m512i prior = _mm512_maskz_alignr_epi64(0xFF, m, before, 7);
+        before = m;
+        // m ^ ((m << 1) | (prior >> 63))
+        const __m512i t = _mm512_ternarylogic_epi64(
+            m, _mm512_maskz_slli_epi64(0xFF, m, 1), _mm512_maskz_srli_epi64(0xFF, prior, 63), 0x1E);
+        // Eight words of one colour, the colour before them, as most of a sparse row is.
+        if (!_mm512_test_epi64_mask(t, t))
+            continue;
+        const __m512i t2 = _mm512_and_si512(t, _mm512_add_epi64(t, minus1));
+        const __m512i t3 = _mm512_and_si512(t2, _mm512_add_epi64(t2, minus1));
+        if (_mm512_test_epi64_mask(t3, t3)) {
+            alignas(64) uint64_t each[8];
+            _mm512_store_si512(each, t);
+            for (int w = 0; w < 8; ++w)
+                count = AddTransitions(each[w], 64 * (g + w), pos, count);
+            continue;
+        }
+        // The lowest bit of t and of t without it, as columns: 63 - lzcnt from the column of bit 63.
+        const __m512i first
+            = _mm512_sub_epi64(last, _mm512_lzcnt_epi64(_mm512_and_si512(t, _mm512_sub_epi64(zero, t))));
+        const __m512i second
+            = _mm512_sub_epi64(last, _mm512_lzcnt_epi64(_mm512_and_si512(t2, _mm512_sub_epi64(zero, t2))));
+        const __m512i both = _mm512_permutex2var_epi16(first, pick, second);
+        const __mmask32 held = _mm512_cmpneq_epi16_mask(both, none);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pos + count),
+            _mm256_maskz_compress_epi16(static_cast<__mmask16>(held), _mm512_maskz_extracti64x4_epi64(0xF, both, 0)));
+        count += _mm_popcnt_u32(static_cast<uint16_t>(held));
+    }
+    pos[count] = static_cast<uint16_t>(n);
+    return static_cast<int>(count);
 }
 
 RLC_WIDE int MaskTransitionsAvx512(const uint64_t* bits, int words, int width, uint16_t* pos)
@@ -488,6 +601,14 @@ RLC_WIDE LyxRun* WideRuns(const uint64_t* bits, int words, int y, int x0, LyxRun
 
 #undef RLC_MASK
 #undef RLC_WIDE
+#undef RLC_SPARSE
+
+// Transitions a word above which a row's words are packed whatever their number: below it words of
+// more than two come too seldom for the compress to pay.
+constexpr int kPackedTransitionsPerWord = 2;
+
+// Transitions of rows whose runs are written one at a time.
+constexpr int kFewTransitions = 8;
 
 // Forced form plus one, or 0 for the best one.
 std::atomic<int> g_forced { 0 };
@@ -517,7 +638,8 @@ bool HasMaskScan()
 
 bool HasWideScan()
 {
-    static const bool has = HasMaskScan() && __builtin_cpu_supports("avx512vbmi2");
+    static const bool has = HasMaskScan() && __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512cd")
+        && __builtin_cpu_supports("avx512vl");
     return has;
 }
 
@@ -569,11 +691,19 @@ uint16_t* TransitionScratch(int x0, int x1)
     return positions.data();
 }
 
-int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos)
+int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected)
 {
     // Words of many transitions need the compress, which the mask form lacks: it reads rows as the
     // plain form does.
-    return form == ScanForm::Wide ? TransitionsAvx512(row, x0, x1, pos) : TransitionsPlain(row, x0, x1, pos);
+    if (form != ScanForm::Wide)
+        return TransitionsPlain(row, x0, x1, pos);
+    // Rows of a run or none pass over words of one colour faster with a branch that seldom misses.
+    const int words = MaskWords(x0, x1);
+    if (expected > kPackedTransitionsPerWord * words)
+        return TransitionsDense<Words::Packed>(row, x0, x1, pos);
+    if (expected > words)
+        return TransitionsDense<Words::Busy>(row, x0, x1, pos);
+    return expected > 2 ? TransitionsSparse(row, x0, x1, pos) : TransitionsAvx512(row, x0, x1, pos);
 }
 
 int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos)
@@ -584,16 +714,17 @@ int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, u
 
 LyxRun* RunsOfTransitions(ScanForm form, const uint16_t* pos, int count, int y, int x0, LyxRun* out)
 {
-    return form == ScanForm::Plain ? RunsOfTransitionsPlain(pos, count, y, x0, out)
-                                   : RunsOfTransitionsAvx512(pos, count, y, x0, out);
+    // A few runs one at a time: the vector load of transitions just stored would wait for the stores.
+    return form == ScanForm::Plain || count <= kFewTransitions ? RunsOfTransitionsPlain(pos, count, y, x0, out)
+                                                               : RunsOfTransitionsAvx512(pos, count, y, x0, out);
 }
 
-LyxRun* ScanRowDirect(ScanForm form, const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+LyxRun* ScanRowDirect(ScanForm form, const uint8_t* row, int y, int x0, int x1, LyxRun* out, int expected)
 {
     if (x1 - x0 > kMaxTransitionWidth)
         return ScanRow(row, y, x0, x1, out);
     uint16_t* pos = TransitionScratch(x0, x1);
-    return RunsOfTransitions(form, pos, RowTransitions(form, row, x0, x1, pos), y, x0, out);
+    return RunsOfTransitions(form, pos, RowTransitions(form, row, x0, x1, pos, expected), y, x0, out);
 }
 
 int CountRow(const uint8_t* row, int x0, int x1)

@@ -57,8 +57,11 @@ constexpr int TransitionRoom(int x0, int x1)
 // The scan in one pass, without masks: the offsets from x0 of the columns where the pixels of [x0, x1)
 // of one row, at most kMaxTransitionWidth, change from the pixel before (background before x0 and from
 // x1 on) into pos, TransitionRoom entries, so that run k starts at x0 + pos[2k] and ends at
-// x0 + pos[2k + 1] - 1. Returns their count, which is even. Nothing past x1 is read.
-int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos);
+// x0 + pos[2k + 1] - 1. Returns their count, which is even. Nothing past x1 is read. `expected` is the
+// count the caller expects, such as the row before's: rows of more than one run but at most one
+// transition a word are read without a branch on their pixels, denser ones word by word, the others
+// two words at a time.
+int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected = 0);
 // The same from the mask of a row of `width` columns, `words` words (MaskRow).
 int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos);
 // The count / 2 runs of row y from the transitions RowTransitions found for columns from x0, from out
@@ -68,7 +71,7 @@ LyxRun* RunsOfTransitions(ScanForm form, const uint16_t* pos, int count, int y, 
 uint16_t* TransitionScratch(int x0, int x1);
 // Both steps for one row, through the calling thread's room; a row wider than kMaxTransitionWidth
 // through its mask.
-LyxRun* ScanRowDirect(ScanForm form, const uint8_t* row, int y, int x0, int x1, LyxRun* out);
+LyxRun* ScanRowDirect(ScanForm form, const uint8_t* row, int y, int x0, int x1, LyxRun* out, int expected = 0);
 
 // One row from pixels to runs in one call, through its mask (MaskRow, RunsOfMask).
 int CountRow(const uint8_t* row, int x0, int x1);

@@ -4,14 +4,18 @@
 #include "row_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <immintrin.h>
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
+#include <thread>
 
 // Scan record of one call. Each band writes the runs of its rows straight from their pixels, in one
 // pass, while they stay few: the only band of a frame into the run vector itself, the bands of several
-// into buffers of their own. The merge turns the run counts into the row index and sizes the run
-// vector, and every band then copies its buffer in place. A band whose runs grow many, as on noise,
+// into buffers of their own. The merge sizes the run vector, and every band then turns its rows' run
+// counts into the row index and copies its buffer in place. A band whose runs grow many, as on noise,
 // keeps the masks of its remaining rows and counts their runs instead, and writes those runs in place
 // from the masks, or, for rows of at most one run in kInPlacePixelsPerRun pixels, from their pixels read
 // again: copying a buffer as large as the frame would cost more than a second pass.
@@ -29,6 +33,8 @@ struct RUN_PAR {
     uint64_t* masks; // `words` per row of the rectangle
     std::vector<std::vector<LyxRun>>* direct; // a buffer for every band, kept from call to call
     std::vector<int> directEnd; // the first row of each band written through its mask
+    std::vector<int> bandRuns; // the runs of each band
+    std::vector<int> bandFirst; // the first run of each band, and the run count (merge_bands)
 
     RUN_PAR(const std::vector<int>& b, const cv::Mat& img, const cv::Rect& r, std::vector<LyxRun>& out,
         std::vector<int>& index, int& maxRuns, std::vector<uint64_t>& maskStore,
@@ -45,6 +51,8 @@ struct RUN_PAR {
         , words(rlc::MaskWords(r.x, r.x + r.width))
         , direct(&buffers)
         , directEnd(std::max(bandCount, 0), 0)
+        , bandRuns(std::max(bandCount, 0), 0)
+        , bandFirst(std::max(bandCount, 0) + 1, 0)
     {
         rlc::ResizeBulk(maskStore, static_cast<size_t>(words) * static_cast<size_t>(std::max(r.height, 0)));
         masks = maskStore.data();
@@ -71,11 +79,14 @@ struct RUN_PAR {
         size_t used = 0;
         long long pixels = 0;
         int best = 0;
+        int expected = 0;
         int r = (*bounds)[b];
         for (; r < (*bounds)[b + 1]; ++r) {
             if (static_cast<long long>(used) * pixelsPerRun > pixels || !narrow)
                 break;
-            const int count = rlc::RowTransitions(form, image->ptr<uint8_t>(r), x0, x1, pos);
+            // The row before's count tells how dense this one is likely to be.
+            const int count = rlc::RowTransitions(form, image->ptr<uint8_t>(r), x0, x1, pos, expected);
+            expected = count;
             const int n = count / 2;
             const size_t need = used + static_cast<size_t>(n);
             if (buffer.capacity() < need) {
@@ -94,12 +105,15 @@ struct RUN_PAR {
             pixels += roi->width;
         }
         directEnd[b] = r;
+        size_t total = used;
         for (; r < (*bounds)[b + 1]; ++r) {
             const int n = rlc::MaskRow(form, image->ptr<uint8_t>(r), x0, x1, MaskOf(r));
             (*rowIndex)[r] = n;
             best = std::max(best, n);
+            total += static_cast<size_t>(n);
         }
         bandMaxRuns[b] = best;
+        bandRuns[static_cast<size_t>(b)] = static_cast<int>(total);
     }
 
     void merge_runs()
@@ -121,15 +135,46 @@ struct RUN_PAR {
         }
     }
 
+    // The merge by band, for bands that turn their own rows' counts into offsets (place_band): the
+    // first run of every band, the run count, the most runs of a row, and room for the runs.
+    void merge_bands()
+    {
+        int offset = 0;
+        for (int b = 0; b < bandCount; ++b) {
+            bandFirst[static_cast<size_t>(b)] = offset;
+            offset += bandRuns[static_cast<size_t>(b)];
+        }
+        bandFirst[static_cast<size_t>(bandCount)] = offset;
+        (*rowIndex)[bounds->back()] = offset;
+        *maxRunsPerRow = bandMaxRuns.empty() ? 0 : *std::max_element(bandMaxRuns.begin(), bandMaxRuns.end());
+        rlc::ResizeBulk(*runs, static_cast<size_t>(offset));
+    }
+
+    // Band b's rows' run counts into offsets from the band's first run, then its runs in place.
+    void place_band(int b)
+    {
+        int offset = bandFirst[static_cast<size_t>(b)];
+        for (int r = (*bounds)[b]; r < (*bounds)[b + 1]; ++r) {
+            const int n = (*rowIndex)[r];
+            (*rowIndex)[r] = offset;
+            offset += n;
+        }
+        write_band(b, bandFirst[static_cast<size_t>(b) + 1]);
+    }
+
     // Second pass: every row's runs land at its row-index entry. A row with room enough after it
     // in its band may leave scratch there, which the band's later rows overwrite.
-    void write_runs(int b)
+    void write_runs(int b) { write_band(b, (*rowIndex)[(*bounds)[b + 1]]); }
+
+    // The same for a band whose runs end at bandEnd; of the row index only the band's own entries
+    // are read.
+    void write_band(int b, int bandEnd)
     {
         const int* index = rowIndex->data();
-        const int bandEnd = index[(*bounds)[b + 1]];
         LyxRun* all = runs->data();
-        const int first = (*bounds)[b];
-        const int written = index[directEnd[b]] - index[first];
+        const int first = (*bounds)[b], last = (*bounds)[b + 1];
+        const auto start = [&](int r) { return r < last ? index[r] : bandEnd; };
+        const int written = start(directEnd[b]) - index[first];
         if (written > 0 && bandCount > 1) {
             std::memcpy(static_cast<void*>(all + index[first]), (*direct)[static_cast<size_t>(b)].data(),
                 static_cast<size_t>(written) * sizeof(LyxRun));
@@ -137,8 +182,9 @@ struct RUN_PAR {
         uint16_t* pos = form == rlc::ScanForm::Wide && roi->width <= rlc::kMaxTransitionWidth
             ? rlc::TransitionScratch(roi->x, roi->x + roi->width)
             : nullptr;
-        for (int r = directEnd[b]; r < (*bounds)[b + 1]; ++r) {
-            const int n = index[r + 1] - index[r];
+        for (int r = directEnd[b]; r < last; ++r) {
+            const int end = start(r + 1);
+            const int n = end - index[r];
             if (n == 0)
                 continue;
             LyxRun* out = all + index[r];
@@ -150,7 +196,7 @@ struct RUN_PAR {
                 rlc::RunsOfTransitions(form, pos, count, r, roi->x, out);
             } else if (form != rlc::ScanForm::Wide || n < rlc::kPackedRunsPerWord * words) {
                 rlc::RunsOfMask(std::min(form, rlc::ScanForm::Mask), MaskOf(r), words, r, roi->x, out);
-            } else if (bandEnd - index[r + 1] >= rlc::kScanAhead) {
+            } else if (bandEnd - end >= rlc::kScanAhead) {
                 rlc::RunsOfMaskAhead(MaskOf(r), words, r, roi->x, out, n >= 16 * words);
             } else {
                 rlc::RunsOfMask(form, MaskOf(r), words, r, roi->x, out);
@@ -159,16 +205,6 @@ struct RUN_PAR {
     }
 
     void release_redundance() { bandMaxRuns.clear(); }
-
-    // True when every band wrote all its rows straight to runs, so that the second pass only copies.
-    bool CopiesOnly() const
-    {
-        for (int b = 0; b < bandCount; ++b) {
-            if (directEnd[b] != (*bounds)[b + 1])
-                return false;
-        }
-        return true;
-    }
 
     // Pixels a run at least while a band's rows are written straight to runs: above this share the
     // copy of its buffer costs more than the mask pass it saves.
@@ -180,6 +216,9 @@ struct RUN_PAR {
 };
 
 namespace {
+
+// Pauses of a thread waiting for the merge before it gives its core to others: a few microseconds.
+constexpr int kSpinsBeforeYield = 1 << 10;
 
 // Row masks of the calling thread's scans, kept from one call to the next: the workers of a call
 // write and read them, and calls on other threads have their own.
@@ -196,9 +235,52 @@ std::vector<std::vector<LyxRun>>& ScanBuffers()
     return buffers;
 }
 
-// Runs up to this many, all in the bands' buffers, are copied into place by the calling thread: a
-// second hand-off to the workers costs more.
-constexpr size_t kSerialCopyRuns = 1 << 15;
+// Runs first(k) for every piece k in [0, pieces) on at most `workers` threads, the calling thread among
+// them, then between() once, on the thread that finished the last piece, then second(k) for every
+// piece on the threads that took part: one hand-off to the workers, where a second one costs more than
+// the second step itself on sparse frames. A thread waits for between() only once every piece of the
+// first step is taken, so only for threads that are running. What one of them throws skips the steps
+// still to come and is thrown again on the calling thread.
+template <typename F, typename B, typename S>
+void InTwoSteps(int pieces, int workers, const F& first, const B& between, const S& second)
+{
+    std::atomic<int> next { 0 }, done { 0 }, placed { 0 };
+    std::atomic<bool> merged { false }, failed { false };
+    std::exception_ptr failure;
+    const auto attempt = [&](const auto& step) {
+        if (failed.load(std::memory_order_relaxed))
+            return;
+        try {
+            step();
+        } catch (...) {
+            if (!failed.exchange(true))
+                failure = std::current_exception();
+        }
+    };
+    const auto take = [&] {
+        for (int k = next.fetch_add(1, std::memory_order_relaxed); k < pieces;
+             k = next.fetch_add(1, std::memory_order_relaxed)) {
+            attempt([&] { first(k); });
+            if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == pieces) {
+                attempt(between);
+                merged.store(true, std::memory_order_release);
+            }
+        }
+        for (int spins = 0; !merged.load(std::memory_order_acquire); ++spins) {
+            if (spins < kSpinsBeforeYield)
+                _mm_pause();
+            else
+                std::this_thread::yield();
+        }
+        for (int k = placed.fetch_add(1, std::memory_order_relaxed); k < pieces;
+             k = placed.fetch_add(1, std::memory_order_relaxed))
+            attempt([&] { second(k); });
+    };
+    rlc::WithHelpers(
+        std::min(workers, pieces) - 1, [&](int) { take(); }, take);
+    if (failure)
+        std::rethrow_exception(failure);
+}
 
 } // namespace
 
@@ -222,11 +304,19 @@ void RLC::GetRuns(const cv::Mat& image, std::vector<LyxRun>& runs, const cv::Rec
     rowIndex.resize(static_cast<size_t>(image.rows) + 1);
     const std::vector<int> limits = ScanLimits(r, rlc::PiecesFor(workers));
     RUN_PAR scan(limits, image, r, runs, rowIndex, maxRunsPerRow, ScanMasks(), ScanBuffers());
-    rlc::ForEachPiece(scan.bandCount, workers, [&](int b) { scan(b); });
-    scan.merge_runs();
-    // Few runs, all in the bands' buffers, are copied sooner than handed to the workers again.
-    const int copies = scan.CopiesOnly() && runs.size() <= kSerialCopyRuns ? 1 : workers;
-    rlc::ForEachPiece(scan.bandCount, copies, [&](int b) { scan.write_runs(b); });
+    if (scan.bandCount > 1 && workers > 1) {
+        // One hand-off: the band that finishes last merges, then the threads that took part place
+        // the bands.
+        InTwoSteps(
+            scan.bandCount, workers, [&](int b) { scan(b); }, [&] { scan.merge_bands(); },
+            [&](int b) { scan.place_band(b); });
+    } else {
+        for (int b = 0; b < scan.bandCount; ++b)
+            scan(b);
+        scan.merge_runs();
+        for (int b = 0; b < scan.bandCount; ++b)
+            scan.write_runs(b);
+    }
     scan.release_redundance();
 }
 

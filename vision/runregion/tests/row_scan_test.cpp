@@ -26,10 +26,21 @@ std::vector<LyxRun> ReadRuns(const uint8_t* row, int y, int x0, int x1)
 
 using RowForm = LyxRun* (*)(const uint8_t*, int, int, int, LyxRun*);
 
+// What a one-pass scan is told to expect of a row: nothing, one transition a word (the wide form then
+// reads a row of three words or more without branching on its pixels), more (word by word) or more
+// than two a word (every word packed).
+enum class Expect { Nothing, Sparse, Dense, Packed };
+
 // The one-pass scan of a row in one form, which writes nothing past its runs.
-template <rlc::ScanForm F> LyxRun* Direct(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+template <rlc::ScanForm F, Expect E = Expect::Nothing>
+LyxRun* Direct(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
 {
-    return rlc::ScanRowDirect(F, row, y, x0, x1, out);
+    const int words = rlc::MaskWords(x0, x1);
+    const int expected = E == Expect::Sparse ? words
+        : E == Expect::Dense                 ? words + 1
+        : E == Expect::Packed                ? 2 * words + 1
+                                             : 0;
+    return rlc::ScanRowDirect(F, row, y, x0, x1, out, expected);
 }
 
 // Runs of one form, checked to write nothing past what it returns beyond the scratch it may leave.
@@ -85,7 +96,7 @@ std::vector<std::vector<uint8_t>> SampleRows(int width)
 
 TEST(RowScan, BothFormsGiveTheRunsOfThePixels)
 {
-    for (int width : { 0, 1, 2, 63, 64, 65, 127, 128, 129, 192, 200, 256, 257, 333 }) {
+    for (int width : { 0, 1, 2, 63, 64, 65, 127, 128, 129, 192, 200, 256, 257, 333, 575, 576, 1100 }) {
         for (const auto& row : SampleRows(width)) {
             for (int x0 : { 0, 1, 5, 63 }) {
                 if (x0 > width)
@@ -97,6 +108,9 @@ TEST(RowScan, BothFormsGiveTheRunsOfThePixels)
                 EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Plain>, row.data(), 3, x0, width), want);
                 if (rlc::HasWideScan()) {
                     EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide>, row.data(), 3, x0, width), want);
+                    EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide, Expect::Sparse>, row.data(), 3, x0, width), want);
+                    EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide, Expect::Dense>, row.data(), 3, x0, width), want);
+                    EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide, Expect::Packed>, row.data(), 3, x0, width), want);
                     EXPECT_EQ(FormRuns(rlc::ScanRowWide, row.data(), 3, x0, width), want);
                     EXPECT_EQ(FormRuns(rlc::ScanRowAhead, row.data(), 3, x0, width, rlc::kScanAhead), want);
                 }
@@ -118,13 +132,16 @@ TEST(RowScan, WideFormsReadNothingPastTheRow)
     void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(map, MAP_FAILED);
     ASSERT_EQ(mprotect(static_cast<uint8_t*>(map) + page, page, PROT_NONE), 0);
-    for (int width : { 1, 40, 64, 100, 128, 129, 192 }) {
+    for (int width : { 1, 40, 64, 100, 128, 129, 192, 200, 600, 1000 }) {
         uint8_t* row = static_cast<uint8_t*>(map) + page - width;
         std::memset(row, 255, width);
         const std::vector<LyxRun> want { { 0, 0, width - 1 } };
         EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Mask>, row, 0, 0, width), want);
         if (rlc::HasWideScan()) {
             EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide>, row, 0, 0, width), want);
+            EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide, Expect::Sparse>, row, 0, 0, width), want);
+            EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide, Expect::Dense>, row, 0, 0, width), want);
+            EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide, Expect::Packed>, row, 0, 0, width), want);
         }
         if (rlc::HasWideScan()) {
             EXPECT_EQ(FormRuns(rlc::ScanRowWide, row, 0, 0, width), want);
