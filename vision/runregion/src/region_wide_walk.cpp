@@ -13,10 +13,30 @@ constexpr size_t kScratchBlock = size_t { 1 } << 14;
 
 } // namespace
 
+namespace {
+
+// True when every listed contour has two ends, a start and an end, as the holes of a frame like a
+// checkerboard have: such a contour holds exactly one run.
+bool AllOneRun(std::span<const int> contours, const int* link)
+{
+    for (int h : contours) {
+        const int e = h < 0 ? -h : h;
+        const int next = link[e];
+        if (link[next] != e || ((e ^ next) & 1) == 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // Most holes of a large component are one stretch of background between two runs of a row, and such
 // a contour holds the start of exactly one run. The list is first walked as if every contour held
 // one, so each contour knows its place without a count; from the first contour that holds more, the
 // counted walk takes over. The first contour, an outline when the list holds one, is walked alone.
+// When the first chunk already holds a contour of several runs, as on noise, the counted walk takes
+// the whole list at once and the outline, which may wind through the whole frame, is walked while
+// the other workers note the holes.
 void RLC::WideRawWalk(
     std::span<const int> contours, int& area, IndexTail* idx, std::vector<LyxRun>* copies, LyxRun* gatherAt) const
 {
@@ -24,8 +44,12 @@ void RLC::WideRawWalk(
         CountedWideWalk(contours, area, idx, copies, gatherAt);
         return;
     }
-    SerialRawWalk(contours.first(1), area, idx, copies, gatherAt);
     const std::span<const int> rest = contours.subspan(1);
+    if (!AllOneRun(rest.first(std::min<size_t>(rest.size(), kWideChunk)), links.link.data())) {
+        CountedWideWalk(rest, area, idx, copies, gatherAt, contours.first(1));
+        return;
+    }
+    SerialRawWalk(contours.first(1), area, idx, copies, gatherAt);
     const size_t base = idx ? idx->size() : copies->size();
     // Every contour holds at least one run start, so these places lie inside what the list fills.
     if (idx)
@@ -139,8 +163,8 @@ int RLC::OneRunWalk(std::span<const int> contours, int& area, int* idx, LyxRun* 
 // counts before it put them, and the runs themselves read there: the links are walked once. A chunk
 // that found no room in the scratch is only counted at first and walked again where it is written;
 // without scratch, every chunk is.
-void RLC::CountedWideWalk(
-    std::span<const int> contours, int& area, IndexTail* idx, std::vector<LyxRun>* copies, LyxRun* gatherAt) const
+void RLC::CountedWideWalk(std::span<const int> contours, int& area, IndexTail* idx, std::vector<LyxRun>* copies,
+    LyxRun* gatherAt, std::span<const int> before) const
 {
     const int n = static_cast<int>(contours.size());
     const int chunks = (n - 1) / kWideChunk + 1;
@@ -181,7 +205,12 @@ void RLC::CountedWideWalk(
     };
     const bool held = writes && !chosen.walkScratchHeld.exchange(true, std::memory_order_acquire);
     const std::span<int> scratch = held ? chosen.walkScratch : std::span<int> {};
+    // The contours before the list, an outline, go first; the calling thread writes them in place while
+    // the helpers note the list, whose places come after them.
+    int beforePixels = 0;
     if (scratch.empty()) {
+        if (!before.empty())
+            SerialRawWalk(before, beforePixels, idx, copies, gatherAt);
         rlc::ForEachChunk(chunks, 1, [&](int c0, int c1) {
             for (int c = c0; c < c1; ++c)
                 countAndNote(c, nullptr, 0);
@@ -213,12 +242,17 @@ void RLC::CountedWideWalk(
                 }
             }
         };
-        const int helpers = std::min(Workers(), chunks) - 1;
+        const int helpers = std::min(Workers(), chunks + (before.empty() ? 0 : 1)) - 1;
         rlc::WithHelpers(
-            helpers, [&](int) { take(); }, take);
+            helpers, [&](int) { take(); },
+            [&] {
+                if (!before.empty())
+                    SerialRawWalk(before, beforePixels, idx, copies, gatherAt);
+                take();
+            });
     }
     if (!writes) {
-        area = total;
+        area = total + beforePixels;
         return;
     }
     for (int c = 0; c < chunks; ++c)
@@ -261,5 +295,5 @@ void RLC::CountedWideWalk(
     });
     if (held)
         chosen.walkScratchHeld.store(false, std::memory_order_release);
-    area = total;
+    area = total + beforePixels;
 }
