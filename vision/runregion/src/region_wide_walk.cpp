@@ -28,6 +28,46 @@ bool AllOneRun(std::span<const int> contours, const int* link)
     return true;
 }
 
+// Counts the runs whose starts lie on the listed contours, noting them at `note` while `room` lasts,
+// and with Pixels their pixels. Two-end contours, a start and an end, take their run without the
+// walk; in the walk every end is noted in place and only a start moves the count on, so the walk
+// takes no branch on which kind of end it meets.
+template <bool Pixels>
+size_t NoteStarts(std::span<const int> contours, const int* link, const LyxRun* runs, int* note, size_t room, int& pixels)
+{
+    size_t count = 0;
+    int sum = 0;
+    const auto take = [&](unsigned r) {
+        if constexpr (Pixels)
+            sum += runs[r].colEnd - runs[r].colStart + 1;
+        if (count < room)
+            note[count] = static_cast<int>(r);
+        ++count;
+    };
+    for (int h : contours) {
+        const unsigned e0 = static_cast<unsigned>(h < 0 ? -h : h);
+        const unsigned next = static_cast<unsigned>(link[e0]);
+        if (static_cast<unsigned>(link[next]) == e0 && ((e0 ^ next) & 1) != 0) {
+            take((e0 & 1 ? next : e0) >> 1);
+            continue;
+        }
+        unsigned e = e0;
+        do {
+            if constexpr (Pixels) {
+                if (!(e & 1))
+                    take(e >> 1);
+            } else {
+                if (count < room)
+                    note[count] = static_cast<int>(e >> 1);
+                count += ~e & 1;
+            }
+            e = static_cast<unsigned>(link[e]);
+        } while (e != e0);
+    }
+    pixels = sum;
+    return count;
+}
+
 } // namespace
 
 // Most holes of a large component are one stretch of background between two runs of a row, and such
@@ -182,27 +222,21 @@ void RLC::CountedWideWalk(std::span<const int> contours, int& area, IndexTail* i
     };
     // Counts chunk c's runs and, while `room` lasts, notes them at `note`; returns how many it noted.
     const auto countAndNote = [&](int c, int* note, size_t room) {
-        size_t count = 0;
         int pixels = 0;
-        for (int h : chunkOf(c)) {
-            const int e0 = h < 0 ? -h : h;
-            int e = e0;
-            do {
-                if (!(e & 1)) {
-                    if (!writes)
-                        pixels += runs[e / 2].colEnd - runs[e / 2].colStart + 1;
-                    if (count < room)
-                        note[count] = e / 2;
-                    ++count;
-                }
-                e = link[e];
-            } while (e != e0);
-        }
+        const size_t count = writes ? NoteStarts<false>(chunkOf(c), link, runs, note, room, pixels)
+                                    : NoteStarts<true>(chunkOf(c), link, runs, note, room, pixels);
         at[static_cast<size_t>(c) + 1] = static_cast<int>(count);
         if (!writes)
             total += pixels;
         return std::min(count, room);
     };
+    if (idx) {
+        // The list holds at least a run a contour: room for that much is taken from the last frame's
+        // indexes before anything grows the vector.
+        const size_t start = idx->size();
+        GrowIndexes(*idx, start + before.size() + contours.size());
+        idx->resize(start);
+    }
     const bool held = writes && !chosen.walkScratchHeld.exchange(true, std::memory_order_acquire);
     const std::span<int> scratch = held ? chosen.walkScratch : std::span<int> {};
     // The contours before the list, an outline, go first; the calling thread writes them in place while
@@ -259,20 +293,24 @@ void RLC::CountedWideWalk(std::span<const int> contours, int& area, IndexTail* i
         at[static_cast<size_t>(c) + 1] += at[static_cast<size_t>(c)];
     const size_t base = idx ? idx->size() : copies->size();
     if (idx)
-        idx->resize(base + static_cast<size_t>(at[static_cast<size_t>(chunks)]));
+        GrowIndexes(*idx, base + static_cast<size_t>(at[static_cast<size_t>(chunks)]));
     if (copies)
         copies->resize(base + static_cast<size_t>(at[static_cast<size_t>(chunks)]));
-    rlc::ForEachChunk(chunks, 1, [&](int c0, int c1) {
+    // The outputs as plain pointers: stores through them could otherwise change the vectors' own
+    // pointers for the compiler, which would read them again for every run.
+    int* const idxAt = idx ? idx->data() : nullptr;
+    LyxRun* const copyAt = copies ? copies->data() : nullptr;
+    rlc::ForEachChunk(chunks, 1, [&, runs, idxAt, copyAt, gatherAt](int c0, int c1) {
         for (int c = c0; c < c1; ++c) {
             size_t k = base + static_cast<size_t>(at[static_cast<size_t>(c)]);
             int pixels = 0;
             const auto put = [&](int r) {
-                const LyxRun& run = runs[r];
+                const LyxRun run = runs[r];
                 pixels += run.colEnd - run.colStart + 1;
-                if (idx)
-                    (*idx)[k] = r;
-                if (copies)
-                    (*copies)[k] = run;
+                if (idxAt)
+                    idxAt[k] = r;
+                if (copyAt)
+                    copyAt[k] = run;
                 if (gatherAt)
                     gatherAt[k] = run;
                 ++k;
