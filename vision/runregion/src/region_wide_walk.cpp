@@ -1,4 +1,5 @@
 // Walks of long contour lists shared by the workers, giving what the walk of one worker gives.
+#include "contour_walk.h"
 #include "parallel_bands.h"
 #include "rlc.h"
 
@@ -20,9 +21,8 @@ namespace {
 bool AllOneRun(std::span<const int> contours, const int* link)
 {
     for (int h : contours) {
-        const int e = h < 0 ? -h : h;
-        const int next = link[e];
-        if (link[next] != e || ((e ^ next) & 1) == 0)
+        unsigned next;
+        if (!rlc::TwoEnds(static_cast<unsigned>(h < 0 ? -h : h), link, next))
             return false;
     }
     return true;
@@ -33,7 +33,8 @@ bool AllOneRun(std::span<const int> contours, const int* link)
 // walk; in the walk every end is noted in place and only a start moves the count on, so the walk
 // takes no branch on which kind of end it meets.
 template <bool Pixels>
-size_t NoteStarts(std::span<const int> contours, const int* link, const LyxRun* runs, int* note, size_t room, int& pixels)
+size_t NoteStarts(
+    std::span<const int> contours, const int* link, const LyxRun* runs, int* note, size_t room, int& pixels)
 {
     size_t count = 0;
     int sum = 0;
@@ -44,26 +45,16 @@ size_t NoteStarts(std::span<const int> contours, const int* link, const LyxRun* 
             note[count] = static_cast<int>(r);
         ++count;
     };
-    for (int h : contours) {
-        const unsigned e0 = static_cast<unsigned>(h < 0 ? -h : h);
-        const unsigned next = static_cast<unsigned>(link[e0]);
-        if (static_cast<unsigned>(link[next]) == e0 && ((e0 ^ next) & 1) != 0) {
-            take((e0 & 1 ? next : e0) >> 1);
-            continue;
+    rlc::EachContour(contours, link, take, [&](unsigned e) {
+        if constexpr (Pixels) {
+            if (!(e & 1))
+                take(e >> 1);
+        } else {
+            if (count < room)
+                note[count] = static_cast<int>(e >> 1);
+            count += ~e & 1;
         }
-        unsigned e = e0;
-        do {
-            if constexpr (Pixels) {
-                if (!(e & 1))
-                    take(e >> 1);
-            } else {
-                if (count < room)
-                    note[count] = static_cast<int>(e >> 1);
-                count += ~e & 1;
-            }
-            e = static_cast<unsigned>(link[e]);
-        } while (e != e0);
-    }
+    });
     pixels = sum;
     return count;
 }
