@@ -9,8 +9,15 @@
 namespace {
 
 constexpr int kWideChunk = 256;
-// Entries a worker of the long-list walk claims of the scratch at a time.
-constexpr size_t kScratchBlock = size_t { 1 } << 14;
+// The counted walk's chunks: about this many a worker, of no more contours than kCountedChunk. The
+// holes of one chunk lie in a few neighbouring rows, whose links its worker then reads from its own
+// cache: in chunks of 256 the eight workers of a noisy frame each read the others' rows, and noting
+// took 36 ms of their time at 5 MP; in chunks of 8192, 23 ms (one worker alone: 24 ms).
+constexpr int kChunksPerWorker = 8;
+constexpr int kCountedChunk = 8192;
+// Entries a worker of the long-list walk claims of the scratch at a time: a few chunks' runs, and no
+// more than a share of the scratch.
+constexpr size_t kScratchBlock = size_t { 1 } << 14, kScratchBlockMost = size_t { 1 } << 18;
 
 } // namespace
 
@@ -198,7 +205,8 @@ void RLC::CountedWideWalk(std::span<const int> contours, int& area, IndexTail* i
     LyxRun* gatherAt, std::span<const int> before) const
 {
     const int n = static_cast<int>(contours.size());
-    const int chunks = (n - 1) / kWideChunk + 1;
+    const int chunk = std::clamp(n / (kChunksPerWorker * Workers()), kWideChunk, kCountedChunk);
+    const int chunks = (n - 1) / chunk + 1;
     const bool writes = idx || copies;
     // Per chunk: its run count (then, summed, where its runs go), and where it noted them in the
     // scratch (-1: not noted).
@@ -208,8 +216,8 @@ void RLC::CountedWideWalk(std::span<const int> contours, int& area, IndexTail* i
     const LyxRun* runs = scan.runs.data();
     const int* const link = links.link.data();
     const auto chunkOf = [&](int c) {
-        return contours.subspan(static_cast<size_t>(c) * kWideChunk,
-            static_cast<size_t>(std::min(n, (c + 1) * kWideChunk) - c * kWideChunk));
+        return contours.subspan(static_cast<size_t>(c) * static_cast<size_t>(chunk),
+            static_cast<size_t>(std::min(n, (c + 1) * chunk) - c * chunk));
     };
     // Counts chunk c's runs and, while `room` lasts, notes them at `note`; returns how many it noted.
     const auto countAndNote = [&](int c, int* note, size_t room) {
@@ -245,6 +253,8 @@ void RLC::CountedWideWalk(std::span<const int> contours, int& area, IndexTail* i
         // a block of its own size or more and is walked again into it.
         std::atomic<int> next { 0 };
         std::atomic<size_t> claimed { 0 };
+        const size_t blockSize
+            = std::clamp(scratch.size() / (2 * static_cast<size_t>(Workers())), kScratchBlock, kScratchBlockMost);
         const auto claim = [&](size_t want) -> std::span<int> {
             const size_t from = claimed.fetch_add(want, std::memory_order_relaxed);
             if (from >= scratch.size())
@@ -252,13 +262,13 @@ void RLC::CountedWideWalk(std::span<const int> contours, int& area, IndexTail* i
             return scratch.subspan(from, std::min(want, scratch.size() - from));
         };
         const auto take = [&] {
-            std::span<int> block = claim(kScratchBlock);
+            std::span<int> block = claim(blockSize);
             for (int c = next.fetch_add(1, std::memory_order_relaxed); c < chunks;
                  c = next.fetch_add(1, std::memory_order_relaxed)) {
                 size_t got = countAndNote(c, block.data(), block.size());
                 const size_t count = static_cast<size_t>(at[static_cast<size_t>(c) + 1]);
                 if (got < count) {
-                    block = claim(std::max(count, kScratchBlock));
+                    block = claim(std::max(count, blockSize));
                     got = block.size() < count ? 0 : countAndNote(c, block.data(), block.size());
                 }
                 if (got == count) {
