@@ -1,4 +1,5 @@
 // Region and area assembly from a short list of contours: the Raw, Mix (even-odd) and Hole rules.
+#include "contour_walk.h"
 #include "rlc.h"
 
 #include <algorithm>
@@ -143,6 +144,10 @@ int WalkStarts(std::span<const int> contours, const int* link, unsigned ends, co
             copied.at = copyFour(copied.at);
         return true;
     };
+    const auto each = [&](unsigned e) {
+        if (!(e & 1))
+            take(e >> 1);
+    };
     const int* const first = contours.data();
     const size_t count = contours.size();
     for (size_t k = 0; k < count; ++k) {
@@ -150,19 +155,7 @@ int WalkStarts(std::span<const int> contours, const int* link, unsigned ends, co
             k += 3;
             continue;
         }
-        const int h = first[k];
-        const unsigned e0 = static_cast<unsigned>(h < 0 ? -h : h);
-        const unsigned next = static_cast<unsigned>(link[e0]);
-        if (static_cast<unsigned>(link[next]) == e0 && ((e0 ^ next) & 1) != 0) {
-            take((e0 & 1 ? next : e0) >> 1);
-            continue;
-        }
-        unsigned e = e0;
-        do {
-            if (!(e & 1))
-                take(e >> 1);
-            e = static_cast<unsigned>(link[e]);
-        } while (e != e0);
+        rlc::EachContour(contours.subspan(k, 1), link, take, each);
     }
     if constexpr (Indexes)
         Cut(*idx, indexes.at);

@@ -1,4 +1,5 @@
 // Walks of long contour lists shared by the workers, giving what the walk of one worker gives.
+#include "contour_walk.h"
 #include "parallel_bands.h"
 #include "rlc.h"
 
@@ -8,8 +9,62 @@
 namespace {
 
 constexpr int kWideChunk = 256;
-// Entries a worker of the long-list walk claims of the scratch at a time.
-constexpr size_t kScratchBlock = size_t { 1 } << 14;
+// The counted walk's chunks: about this many a worker, of no more contours than kCountedChunk. The
+// holes of one chunk lie in a few neighbouring rows, whose links its worker then reads from its own
+// cache: in chunks of 256 the eight workers of a noisy frame each read the others' rows, and noting
+// took 36 ms of their time at 5 MP; in chunks of 8192, 23 ms (one worker alone: 24 ms).
+constexpr int kChunksPerWorker = 8;
+constexpr int kCountedChunk = 8192;
+// Entries a worker of the long-list walk claims of the scratch at a time: a few chunks' runs, and no
+// more than a share of the scratch.
+constexpr size_t kScratchBlock = size_t { 1 } << 14, kScratchBlockMost = size_t { 1 } << 18;
+
+} // namespace
+
+namespace {
+
+// True when every listed contour has two ends, a start and an end, as the holes of a frame like a
+// checkerboard have: such a contour holds exactly one run.
+bool AllOneRun(std::span<const int> contours, const int* link)
+{
+    for (int h : contours) {
+        unsigned next;
+        if (!rlc::TwoEnds(static_cast<unsigned>(h < 0 ? -h : h), link, next))
+            return false;
+    }
+    return true;
+}
+
+// Counts the runs whose starts lie on the listed contours, noting them at `note` while `room` lasts,
+// and with Pixels their pixels. Two-end contours, a start and an end, take their run without the
+// walk; in the walk every end is noted in place and only a start moves the count on, so the walk
+// takes no branch on which kind of end it meets.
+template <bool Pixels>
+size_t NoteStarts(
+    std::span<const int> contours, const int* link, const LyxRun* runs, int* note, size_t room, int& pixels)
+{
+    size_t count = 0;
+    int sum = 0;
+    const auto take = [&](unsigned r) {
+        if constexpr (Pixels)
+            sum += runs[r].colEnd - runs[r].colStart + 1;
+        if (count < room)
+            note[count] = static_cast<int>(r);
+        ++count;
+    };
+    rlc::EachContour(contours, link, take, [&](unsigned e) {
+        if constexpr (Pixels) {
+            if (!(e & 1))
+                take(e >> 1);
+        } else {
+            if (count < room)
+                note[count] = static_cast<int>(e >> 1);
+            count += ~e & 1;
+        }
+    });
+    pixels = sum;
+    return count;
+}
 
 } // namespace
 
@@ -17,6 +72,9 @@ constexpr size_t kScratchBlock = size_t { 1 } << 14;
 // a contour holds the start of exactly one run. The list is first walked as if every contour held
 // one, so each contour knows its place without a count; from the first contour that holds more, the
 // counted walk takes over. The first contour, an outline when the list holds one, is walked alone.
+// When the first chunk already holds a contour of several runs, as on noise, the counted walk takes
+// the whole list at once and the outline, which may wind through the whole frame, is walked while
+// the other workers note the holes.
 void RLC::WideRawWalk(
     std::span<const int> contours, int& area, IndexTail* idx, std::vector<LyxRun>* copies, LyxRun* gatherAt) const
 {
@@ -24,8 +82,12 @@ void RLC::WideRawWalk(
         CountedWideWalk(contours, area, idx, copies, gatherAt);
         return;
     }
-    SerialRawWalk(contours.first(1), area, idx, copies, gatherAt);
     const std::span<const int> rest = contours.subspan(1);
+    if (!AllOneRun(rest.first(std::min<size_t>(rest.size(), kWideChunk)), links.link.data())) {
+        CountedWideWalk(rest, area, idx, copies, gatherAt, contours.first(1));
+        return;
+    }
+    SerialRawWalk(contours.first(1), area, idx, copies, gatherAt);
     const size_t base = idx ? idx->size() : copies->size();
     // Every contour holds at least one run start, so these places lie inside what the list fills.
     if (idx)
@@ -139,11 +201,12 @@ int RLC::OneRunWalk(std::span<const int> contours, int& area, int* idx, LyxRun* 
 // counts before it put them, and the runs themselves read there: the links are walked once. A chunk
 // that found no room in the scratch is only counted at first and walked again where it is written;
 // without scratch, every chunk is.
-void RLC::CountedWideWalk(
-    std::span<const int> contours, int& area, IndexTail* idx, std::vector<LyxRun>* copies, LyxRun* gatherAt) const
+void RLC::CountedWideWalk(std::span<const int> contours, int& area, IndexTail* idx, std::vector<LyxRun>* copies,
+    LyxRun* gatherAt, std::span<const int> before) const
 {
     const int n = static_cast<int>(contours.size());
-    const int chunks = (n - 1) / kWideChunk + 1;
+    const int chunk = std::clamp(n / (kChunksPerWorker * Workers()), kWideChunk, kCountedChunk);
+    const int chunks = (n - 1) / chunk + 1;
     const bool writes = idx || copies;
     // Per chunk: its run count (then, summed, where its runs go), and where it noted them in the
     // scratch (-1: not noted).
@@ -153,35 +216,34 @@ void RLC::CountedWideWalk(
     const LyxRun* runs = scan.runs.data();
     const int* const link = links.link.data();
     const auto chunkOf = [&](int c) {
-        return contours.subspan(static_cast<size_t>(c) * kWideChunk,
-            static_cast<size_t>(std::min(n, (c + 1) * kWideChunk) - c * kWideChunk));
+        return contours.subspan(static_cast<size_t>(c) * static_cast<size_t>(chunk),
+            static_cast<size_t>(std::min(n, (c + 1) * chunk) - c * chunk));
     };
     // Counts chunk c's runs and, while `room` lasts, notes them at `note`; returns how many it noted.
     const auto countAndNote = [&](int c, int* note, size_t room) {
-        size_t count = 0;
         int pixels = 0;
-        for (int h : chunkOf(c)) {
-            const int e0 = h < 0 ? -h : h;
-            int e = e0;
-            do {
-                if (!(e & 1)) {
-                    if (!writes)
-                        pixels += runs[e / 2].colEnd - runs[e / 2].colStart + 1;
-                    if (count < room)
-                        note[count] = e / 2;
-                    ++count;
-                }
-                e = link[e];
-            } while (e != e0);
-        }
+        const size_t count = writes ? NoteStarts<false>(chunkOf(c), link, runs, note, room, pixels)
+                                    : NoteStarts<true>(chunkOf(c), link, runs, note, room, pixels);
         at[static_cast<size_t>(c) + 1] = static_cast<int>(count);
         if (!writes)
             total += pixels;
         return std::min(count, room);
     };
+    if (idx) {
+        // The list holds at least a run a contour: room for that much is taken from the last frame's
+        // indexes before anything grows the vector.
+        const size_t start = idx->size();
+        GrowIndexes(*idx, start + before.size() + contours.size());
+        idx->resize(start);
+    }
     const bool held = writes && !chosen.walkScratchHeld.exchange(true, std::memory_order_acquire);
     const std::span<int> scratch = held ? chosen.walkScratch : std::span<int> {};
+    // The contours before the list, an outline, go first; the calling thread writes them in place while
+    // the helpers note the list, whose places come after them.
+    int beforePixels = 0;
     if (scratch.empty()) {
+        if (!before.empty())
+            SerialRawWalk(before, beforePixels, idx, copies, gatherAt);
         rlc::ForEachChunk(chunks, 1, [&](int c0, int c1) {
             for (int c = c0; c < c1; ++c)
                 countAndNote(c, nullptr, 0);
@@ -191,6 +253,8 @@ void RLC::CountedWideWalk(
         // a block of its own size or more and is walked again into it.
         std::atomic<int> next { 0 };
         std::atomic<size_t> claimed { 0 };
+        const size_t blockSize
+            = std::clamp(scratch.size() / (2 * static_cast<size_t>(Workers())), kScratchBlock, kScratchBlockMost);
         const auto claim = [&](size_t want) -> std::span<int> {
             const size_t from = claimed.fetch_add(want, std::memory_order_relaxed);
             if (from >= scratch.size())
@@ -198,13 +262,13 @@ void RLC::CountedWideWalk(
             return scratch.subspan(from, std::min(want, scratch.size() - from));
         };
         const auto take = [&] {
-            std::span<int> block = claim(kScratchBlock);
+            std::span<int> block = claim(blockSize);
             for (int c = next.fetch_add(1, std::memory_order_relaxed); c < chunks;
                  c = next.fetch_add(1, std::memory_order_relaxed)) {
                 size_t got = countAndNote(c, block.data(), block.size());
                 const size_t count = static_cast<size_t>(at[static_cast<size_t>(c) + 1]);
                 if (got < count) {
-                    block = claim(std::max(count, kScratchBlock));
+                    block = claim(std::max(count, blockSize));
                     got = block.size() < count ? 0 : countAndNote(c, block.data(), block.size());
                 }
                 if (got == count) {
@@ -213,32 +277,41 @@ void RLC::CountedWideWalk(
                 }
             }
         };
-        const int helpers = std::min(Workers(), chunks) - 1;
+        const int helpers = std::min(Workers(), chunks + (before.empty() ? 0 : 1)) - 1;
         rlc::WithHelpers(
-            helpers, [&](int) { take(); }, take);
+            helpers, [&](int) { take(); },
+            [&] {
+                if (!before.empty())
+                    SerialRawWalk(before, beforePixels, idx, copies, gatherAt);
+                take();
+            });
     }
     if (!writes) {
-        area = total;
+        area = total + beforePixels;
         return;
     }
     for (int c = 0; c < chunks; ++c)
         at[static_cast<size_t>(c) + 1] += at[static_cast<size_t>(c)];
     const size_t base = idx ? idx->size() : copies->size();
     if (idx)
-        idx->resize(base + static_cast<size_t>(at[static_cast<size_t>(chunks)]));
+        GrowIndexes(*idx, base + static_cast<size_t>(at[static_cast<size_t>(chunks)]));
     if (copies)
         copies->resize(base + static_cast<size_t>(at[static_cast<size_t>(chunks)]));
-    rlc::ForEachChunk(chunks, 1, [&](int c0, int c1) {
+    // The outputs as plain pointers: stores through them could otherwise change the vectors' own
+    // pointers for the compiler, which would read them again for every run.
+    int* const idxAt = idx ? idx->data() : nullptr;
+    LyxRun* const copyAt = copies ? copies->data() : nullptr;
+    rlc::ForEachChunk(chunks, 1, [&, runs, idxAt, copyAt, gatherAt](int c0, int c1) {
         for (int c = c0; c < c1; ++c) {
             size_t k = base + static_cast<size_t>(at[static_cast<size_t>(c)]);
             int pixels = 0;
             const auto put = [&](int r) {
-                const LyxRun& run = runs[r];
+                const LyxRun run = runs[r];
                 pixels += run.colEnd - run.colStart + 1;
-                if (idx)
-                    (*idx)[k] = r;
-                if (copies)
-                    (*copies)[k] = run;
+                if (idxAt)
+                    idxAt[k] = r;
+                if (copyAt)
+                    copyAt[k] = run;
                 if (gatherAt)
                     gatherAt[k] = run;
                 ++k;
@@ -261,5 +334,5 @@ void RLC::CountedWideWalk(
     });
     if (held)
         chosen.walkScratchHeld.store(false, std::memory_order_release);
-    area = total;
+    area = total + beforePixels;
 }

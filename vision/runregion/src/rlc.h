@@ -307,8 +307,8 @@ public:
         std::span<const int> contours, int& area, IndexTail* idx, std::vector<LyxRun>* copies, LyxRun* gatherAt) const;
     int OneRunWalk(std::span<const int> contours, int& area, int* idx, LyxRun* copies, LyxRun* gatherAt) const;
     void GrowIndexes(IndexTail& indexes, size_t n) const;
-    void CountedWideWalk(
-        std::span<const int> contours, int& area, IndexTail* idx, std::vector<LyxRun>* copies, LyxRun* gatherAt) const;
+    void CountedWideWalk(std::span<const int> contours, int& area, IndexTail* idx, std::vector<LyxRun>* copies,
+        LyxRun* gatherAt, std::span<const int> before = {}) const;
     void Begin();
     void CutIntoBandsAndLink(bool singleBand);
     void LinkInBands(const std::vector<int>& bands, const std::function<void(int)>& first = {});

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <emmintrin.h>
+#include <memory>
 #include <numeric>
 
 namespace {
@@ -434,14 +435,16 @@ struct CombinePar {
             kept->swap(roots);
     }
 
-    // The seams: a contour they close is counted in the band that holds its root.
-    void LinkAll()
+    // Seam k, 0 <= k <= bandCount: the top of band 0, the rows on either side of band k's start, or
+    // the bottom of the last band. A contour it closes is counted in the band that holds its root.
+    // Seam k reads and writes the ends of bands up to k only, as their roots are the smallest ends
+    // of their sets, so it may be joined once bands up to k are linked, while later bands link.
+    void Seam(int k)
     {
         const std::vector<LyxRun>& R = *runs;
-        const int n = static_cast<int>(R.size());
         // Most contours a seam closes have their root in one of the two bands it joins, which are
         // tried first.
-        int above = 0;
+        const int above = k == 0 ? 0 : k - 1;
         const auto closed = [&](int root, int mark) {
             const std::vector<int>& B = *bounds;
             const int run = root / 2;
@@ -454,16 +457,17 @@ struct CombinePar {
             outers[static_cast<size_t>(band)] += counts[0];
             holes[static_cast<size_t>(band)] += counts[1];
         };
-        CombineTwoLine(0, 0, RowEnd(0), 1, 0, closed);
-        for (int b = 1; b < bandCount; ++b) {
-            above = b - 1;
-            const int s = (*bounds)[b];
+        if (k == 0) {
+            CombineTwoLine(0, 0, RowEnd(0), 1, 0, closed);
+        } else if (k < bandCount) {
+            const int s = (*bounds)[k];
             const int u0 = (*rowIndex)[static_cast<size_t>(R[s - 1].row)];
             const char sl = R[s].row > R[s - 1].row + 1 ? 2 : 1;
             CombineTwoLine(u0, s, RowEnd(s), sl, 1, closed);
+        } else {
+            const int n = static_cast<int>(R.size());
+            CombineTwoLine((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1, closed);
         }
-        above = bandCount - 1;
-        CombineTwoLine((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1, closed);
     }
 };
 
@@ -634,12 +638,32 @@ struct BandNumbering {
 void RLC::LinkBands(const std::vector<int>& bounds, bool outersOnly, const std::function<void(int)>& first)
 {
     CombinePar par(bounds, scan.runs, scan.rowIndex, links, opt.pathHalving, outersOnly);
-    rlc::ForEachPiece(par.bandCount, Workers(), [&](int b) {
+    // The seams are joined in order, each as soon as the bands up to it are linked, by whichever
+    // thread finds them ready and none other joining: on a single thread after the last band, they
+    // took a tenth of a dense frame on eight workers. The calling thread joins those left at the end.
+    const int bandCount = par.bandCount;
+    std::unique_ptr<std::atomic<bool>[]> linked(new std::atomic<bool>[static_cast<size_t>(bandCount)]);
+    for (int b = 0; b < bandCount; ++b)
+        linked[b].store(false, std::memory_order_relaxed);
+    std::atomic<bool> joining { false };
+    int seams = 0; // seams joined, read and written by the thread that holds `joining`
+    const auto joinReady = [&](bool last) {
+        if (joining.exchange(true, std::memory_order_acquire))
+            return;
+        while (seams < bandCount && linked[seams].load(std::memory_order_acquire))
+            par.Seam(seams++);
+        if (last && seams == bandCount)
+            par.Seam(seams++);
+        joining.store(false, std::memory_order_release);
+    };
+    rlc::ForEachPiece(bandCount, Workers(), [&](int b) {
         if (first)
             first(b);
         par(b);
+        linked[b].store(true, std::memory_order_release);
+        joinReady(false);
     });
-    par.LinkAll();
+    joinReady(true);
     // Contour 0 must be the outer contour of end 0; should its root carry another mark, the full
     // numbering puts it right.
     NumberContours(bounds, par.outers, par.holes, outersOnly && links.endContour[0] == kOuterMark);

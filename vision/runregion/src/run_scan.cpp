@@ -91,10 +91,16 @@ struct RUN_PAR {
             const size_t need = used + static_cast<size_t>(n);
             if (buffer.capacity() < need) {
                 // Room for the band at the density of its rows so far: one move of what is written, not
-                // one at every doubling, and fresh storage advised at once when there is none.
+                // one at every doubling, and fresh storage advised at once when there is none. A band's
+                // own buffer never holds more than its rows give before they turn to masks: on a dense
+                // frame its first row alone would otherwise reserve the band at that density, kept
+                // with the thread (120 MB over the bands of a checkerboard at 20 MP).
                 const size_t done = static_cast<size_t>(r - (*bounds)[b] + 1);
                 const size_t rows = static_cast<size_t>((*bounds)[b + 1] - (*bounds)[b]);
-                rlc::ReserveBulk(buffer, std::max(need * rows / done + room, 2 * buffer.capacity()));
+                size_t want = std::max(need * rows / done + room, 2 * buffer.capacity());
+                if (!inPlace)
+                    want = std::min(want, static_cast<size_t>(rows * roi->width / pixelsPerRun) + room);
+                rlc::ReserveBulk(buffer, want);
             }
             if (buffer.size() < need)
                 buffer.resize(need);

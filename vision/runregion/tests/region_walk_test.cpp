@@ -151,6 +151,14 @@ TEST(RegionWalk, ListsBrokenByContoursOfSeveralRuns)
             v.push_back(outline);
             return v;
         }(),
+        // The outline first and again in the first chunk, as on noise: the list is counted from the
+        // start while the calling thread writes the outline.
+        [&] {
+            std::vector<int> v(holes);
+            v.insert(v.begin(), outline);
+            v.insert(v.begin() + 2, outline);
+            return v;
+        }(),
     };
     for (size_t k = 0; k < lists.size(); ++k) {
         int area1 = 0;
@@ -184,7 +192,7 @@ TEST(RegionWalk, ListsBrokenByContoursOfSeveralRuns)
             int area = -1, copiedArea = -1;
             std::vector<int> idx { -7 };
             std::vector<LyxRun> copies { { 9, 9, 9 } };
-            std::vector<LyxRun> gathered(e.runs.size() + 1);
+            std::vector<LyxRun> gathered(2 * e.runs.size() + 1); // the last list holds the outline twice
             e->RegionRawIndex(lists[k], area, idx, gathered.data());
             e->RegionRaw(lists[k], copiedArea, copies);
             EXPECT_EQ(copiedArea, area);

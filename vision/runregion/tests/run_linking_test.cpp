@@ -82,11 +82,18 @@ TEST(RunLinking, BandLimitsAreWholeRowsByRunCount)
 // Links, heads and numbering do not depend on the number of bands.
 TEST(RunLinking, BandCountChangesNothing)
 {
-    for (unsigned seed : { 1u, 2u, 3u }) {
-        const cv::Mat image = rlctest::RandomPicture(60, 50, 0.5, seed);
+    // The larger frames have bands enough that their seams are joined while other bands still link,
+    // in whatever order the bands finish: each worker count runs them a few times.
+    struct Frame {
+        int rows, cols;
+        unsigned seed;
+    };
+    for (const Frame f : { Frame { 60, 50, 1 }, Frame { 60, 50, 2 }, Frame { 60, 50, 3 }, Frame { 400, 300, 4 },
+             Frame { 300, 700, 5 }, Frame { 800, 700, 6 } }) {
+        const cv::Mat image = rlctest::RandomPicture(f.rows, f.cols, 0.5, f.seed);
         std::vector<int> link, parents;
         rlc::ScratchInts heads;
-        for (int t : { 1, 4, 7 }) {
+        for (int t : { 1, 4, 7, 8, 8, 8 }) {
             Engine e(image.clone(), { .flags = 0, .workers = t });
             e.preCalc();
             if (t == 1) {
