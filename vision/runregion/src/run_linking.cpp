@@ -531,19 +531,21 @@ struct BandNumbering {
     // same. Once numbered, its head and parent are stored, in whichever band, and it answers as a
     // contour of this band; either way the relation ends with the same parents. Numbers are -1 - v
     // below the contour count; the marks give the two largest ints.
-    template <bool Outer> int ParentFromLeft(int e) const
+    template <bool Outer, bool Regular> int ParentFromLeft(int e) const
     {
         if (e == 0)
             return -2;
         int x = e - 1;
         int v = Load(x);
-        // Most contours lie right of the last one numbered, whose root the end left of the head
-        // names: its answer is in registers. Taken from the parent table, it waited on the store
-        // just made there.
-        if (v == lastHole.root)
-            return Outer ? lastHole.number : lastHole.parent;
-        if (v == lastOuter.root)
-            return Outer ? lastOuter.parent : lastOuter.number;
+        // Most contours of a dense frame lie right of the last one numbered, whose root the end left
+        // of the head names: its answer is in registers. Taken from the parent table, it waited on
+        // the store just made there.
+        if constexpr (Regular) {
+            if (v == lastHole.root)
+                return Outer ? lastHole.number : lastHole.parent;
+            if (v == lastOuter.root)
+                return Outer ? lastOuter.parent : lastOuter.number;
+        }
         while (v >= 0) {
             x = v;
             v = Load(x);
@@ -557,16 +559,18 @@ struct BandNumbering {
             return Outer ? rlc::RootParent(x) : -1;
         return Outer ? -1 : rlc::RootParent(x);
     }
-    void Outer(int e)
+    template <bool Regular> void Outer(int e)
     {
-        const int p = ParentFromLeft<true>(e);
-        lastOuter = { e, o, p };
+        const int p = ParentFromLeft<true, Regular>(e);
+        if constexpr (Regular)
+            lastOuter = { e, o, p };
         Give(o++, e, e, p);
     }
-    void Hole(int e)
+    template <bool Regular> void Hole(int e)
     {
-        const int p = ParentFromLeft<false>(e);
-        lastHole = { e, h, p };
+        const int p = ParentFromLeft<false, Regular>(e);
+        if constexpr (Regular)
+            lastHole = { e, h, p };
         Give(h++, e, -e, p);
     }
 
@@ -603,23 +607,25 @@ struct BandNumbering {
     }
 
     // Every root among ends first..last - 1, found eight ends at a time by their sign bits. Only this
-    // band numbers the roots in its ends, so a negative entry here is still a mark.
-    template <bool OutersOnly> void Ends(int first, int last)
+    // band numbers the roots in its ends, so a negative entry here is still a mark. Regular bands,
+    // dense with contours, try the shortcuts from the last contours numbered; on sparser ones, noise
+    // above all, those tests are coin tosses and their state costs registers.
+    template <bool OutersOnly, bool Regular> void Ends(int first, int last)
     {
         const auto each = [this](int e) {
             const int v = ec[e];
             if (v == kHoleMark) {
                 if constexpr (!OutersOnly)
-                    Hole(e);
+                    Hole<Regular>(e);
             } else if (v == kOuterMark) {
-                Outer(e);
+                Outer<Regular>(e);
             }
         };
         int e = first;
         for (; e + 8 <= last; e += 8) {
             const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ec + e));
             const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ec + e + 4));
-            if constexpr (!OutersOnly) {
+            if constexpr (!OutersOnly && Regular) {
                 if (FourHoles(e, lo, hi))
                     continue;
             }
@@ -705,11 +711,16 @@ void RLC::NumberContours(
             std::vector<int>& roots = links.outerRoots[static_cast<size_t>(b)];
             SortEnds(roots, 2 * bounds[b], 2 * (bounds[b + 1] - bounds[b]));
             for (int e : roots)
-                n.Outer(e);
-        } else if (outersOnly) {
-            n.Ends<true>(2 * bounds[b], 2 * bounds[b + 1]);
+                n.Outer<true>(e);
         } else {
-            n.Ends<false>(2 * bounds[b], 2 * bounds[b + 1]);
+            // A contour or more every four ends, as on a checkerboard, makes a band regular.
+            const int first = 2 * bounds[b], last = 2 * bounds[b + 1];
+            const bool regular = 4 * (static_cast<size_t>(outers[b]) + static_cast<size_t>(holes[b]))
+                >= static_cast<size_t>(last - first);
+            if (outersOnly)
+                regular ? n.Ends<true, true>(first, last) : n.Ends<true, false>(first, last);
+            else
+                regular ? n.Ends<false, true>(first, last) : n.Ends<false, false>(first, last);
         }
         leftPerBand[static_cast<size_t>(b)] = n.left;
     };
