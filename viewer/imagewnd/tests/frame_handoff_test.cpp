@@ -96,17 +96,31 @@ TEST(FrameHandoff, StreamEndSendsOneCopyAndWaitsUntilItIsShown)
     WindowFixture f;
     f.open("A");
     f.deliver("A", FakeFrame::mono8(log, 0, 8, 4, 99));
-    QSignalSpy updates(f.manager().imageUpdates(), &imagewnd::ImageUpdateManager::imageUpdate);
+    // Recorded on the deliver thread as it sends; waiting for it without running the GUI thread's events
+    // keeps the copy unshown, so the deliver thread must still be blocked however late this thread looks.
+    std::atomic<int> sentCount { 0 };
+    QSharedPointer<QImage> sentImage;
+    bool sentCopy = false;
+    QObject::connect(
+        f.manager().imageUpdates(), &imagewnd::ImageUpdateManager::imageUpdate, f.wnd.get(),
+        [&](QString, QSharedPointer<QImage> img, imagewnd::DonePointer, bool copy) {
+            sentImage = img;
+            sentCopy = copy;
+            ++sentCount;
+        },
+        Qt::DirectConnection);
     std::atomic<bool> returned { false };
     std::thread deliverThread([&] {
         f.deliver("A", nullptr);
         returned = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return updates.size() == 1; }, 5000));
-    const QList<QVariant> sent = updates.first();
-    EXPECT_TRUE(sent.at(3).toBool());
-    auto image = sent.at(1).value<QSharedPointer<QImage>>();
-    EXPECT_EQ(image->pixelColor(3, 3).red(), 99);
+    for (int i = 0; i < 500 && sentCount.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(sentCount.load(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(sentCopy);
+    ASSERT_TRUE(sentImage);
+    EXPECT_EQ(sentImage->pixelColor(3, 3).red(), 99);
     EXPECT_EQ(log.count(0), 0);
     EXPECT_FALSE(returned.load()) << "returned before the copy was shown";
     // The GUI thread shows the copy and lets the deliver thread go.
@@ -115,7 +129,7 @@ TEST(FrameHandoff, StreamEndSendsOneCopyAndWaitsUntilItIsShown)
     EXPECT_EQ(log.count(0), 1);
     // Without a held frame a null frame sends nothing.
     f.deliver("A", nullptr);
-    EXPECT_EQ(updates.size(), 1);
+    EXPECT_EQ(sentCount.load(), 1);
 }
 
 TEST(FrameHandoff, StreamEndWaitIsBoundedWhenNobodyShowsTheCopy)
