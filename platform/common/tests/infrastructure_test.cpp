@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -30,7 +32,8 @@ TEST(Paths, ExecutableAndModuleAreFound)
 
 TEST(RollingLog, RollsOverAtSizeAndKeepsFileCount)
 {
-    fs::path dir = fs::temp_directory_path() / "lyx_rolling_log_test";
+    // One folder per process: two runs of the suite at once must not roll each other's files.
+    fs::path dir = fs::temp_directory_path() / ("lyx_rolling_log_test_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     auto log = lyx::make_rolling_log("roll", { .file = dir / "sub" / "Test.txt", .max_bytes = 1024, .max_files = 2 });
     for (int i = 0; i < 200; ++i) {

@@ -7,7 +7,9 @@
 #include <map>
 #include <spdlog/logger.h>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -25,7 +27,8 @@ protected:
     void SetUp() override
     {
         dir_ = fs::temp_directory_path()
-            / ("lyx_log_sink_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+            / ("lyx_log_sink_" + std::to_string(::getpid()) + "_"
+                + testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

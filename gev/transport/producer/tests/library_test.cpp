@@ -4,7 +4,9 @@
 #include "producer_info.h"
 
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace GenTL::test {
 namespace {
@@ -213,13 +215,14 @@ TEST_F(Producer, ModulePortsServeTheirDescriptionAndRegisters)
 
 TEST_F(Producer, MissingDescriptionFilesGiveTheEmptyDescription)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "gevproducer_no_res";
+    const auto dir = std::filesystem::temp_directory_path() / ("gevproducer_no_res_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     SetResourceDirForTest(dir.string());
     testing::internal::CaptureStdout();
     const GC_ERROR opened = TLOpen(&tl);
     const std::string log = testing::internal::GetCapturedStdout();
     SetResourceDirForTest("");
+    std::filesystem::remove_all(dir);
     ASSERT_EQ(opened, GC_ERR_SUCCESS);
     EXPECT_NE(log.find("GevCtiRes/TLRegs.xml missing"), std::string::npos) << log;
     char url[64] = {};
