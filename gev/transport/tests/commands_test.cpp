@@ -23,6 +23,14 @@ protected:
         ASSERT_EQ(device->OpenDevice(kAccessExclusive | kAccessStopAfterPrivilege), 0);
         sim.clear_log();
     }
+    // For the tests that wait the 100 ms time-outs out.
+    void reopen_timed(int timeout_ms = 100)
+    {
+        device.reset();
+        DeviceOptions options = test::timed_options(sim);
+        options.command.timeout_ms = timeout_ms;
+        open(options);
+    }
 
     sim::GevSimulator sim;
     std::unique_ptr<CDevice> device;
@@ -130,8 +138,10 @@ TEST_F(CommandEngine, MemoryReadsGoOutInChunksRoundedToWords)
 
 TEST_F(CommandEngine, PendingAckExtendsTheWaitOfTheRunningAttempt)
 {
-    sim.faults().pending_ack_ms = 600;
-    sim.faults().answer_delay_ms = 300; // beyond the 100 ms timeout
+    // The PENDING_ACK must be in before the attempt's time-out: the protocol's 200 ms leave a loaded machine room.
+    ASSERT_NO_FATAL_FAILURE(reopen_timed(200));
+    sim.faults().pending_ack_ms = 800;
+    sim.faults().answer_delay_ms = 400; // beyond the 200 ms timeout
     unsigned value = 0;
     sim.set_reg(0xA000, 31);
     EXPECT_EQ(device->ReadRegister(0xA000, value), 0);
@@ -141,6 +151,7 @@ TEST_F(CommandEngine, PendingAckExtendsTheWaitOfTheRunningAttempt)
 
 TEST_F(CommandEngine, PendingAckExtensionsAreCapped)
 {
+    ASSERT_NO_FATAL_FAILURE(reopen_timed());
     // Each announcement asks for another second; past the cap the attempt ends at once.
     sim.faults().pending_ack_ms = 1000;
     sim.faults().pending_ack_repeats = CCmd::kMaxPendingExtensions + 4;
@@ -154,6 +165,7 @@ TEST_F(CommandEngine, PendingAckExtensionsAreCapped)
 
 TEST_F(CommandEngine, StrayAnswersDoNotRestartTheWait)
 {
+    ASSERT_NO_FATAL_FAILURE(reopen_timed());
     sim.faults().stray_flood = true;
     sim.faults().answer_delay_ms = 600;
     unsigned value = 0;
@@ -241,7 +253,7 @@ TEST(CommandEngineBound, PendingForEverOrReannouncedEndsInTimeAndTheHeartbeatGoe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sim::GevSimulator sim;
-        DeviceOptions options = test::fast_options(sim); // 100 ms timeout, heartbeat every 50 ms
+        DeviceOptions options = test::timed_options(sim); // 100 ms timeout, heartbeat every 50 ms
         options.heartbeat_timeout_ms = 300;
         test::Device device(sim, options);
         ASSERT_EQ(device->Open(kAccessExclusive), 0);

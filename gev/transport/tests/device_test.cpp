@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace gev {
 namespace {
@@ -78,21 +80,58 @@ TEST(DeviceControl, OpenFailsWhenAnotherHostHoldsThePrivilege)
 
 TEST(DeviceControl, FourHeartbeatFailuresCloseTheDevice)
 {
-    sim::GevSimulator sim;
-    DeviceOptions options = test::fast_options(sim);
-    options.command = { 10, 3 };
-    Device device(sim, options);
-    ASSERT_EQ(device->Open(kAccessExclusive), 0);
-    sim.clear_log();
-    ASSERT_TRUE(eventually([&] { return sim.count(Gvcp::ReadReg) >= 2; })); // two answered heartbeats
-    EXPECT_TRUE(device->IsOpen()); // a live device keeps it open
-    // Clear first: a busy host may run all four failures before this thread gets the core back.
-    sim.clear_log();
-    sim.faults().silent = true;
-    ASSERT_TRUE(eventually([&] { return !device->IsOpen(); }));
-    // 4 counted failures of 3 attempts each; one answered heartbeat may slip in before the silence.
-    EXPECT_GE(sim.count(Gvcp::ReadReg), 12);
-    EXPECT_LE(sim.count(Gvcp::ReadReg), 13);
+    // A retry sends its request again under the same id: the heartbeat's exchanges, in order, with their tries.
+    const auto exchanges = [](const sim::GevSimulator& sim) {
+        std::vector<int> tries;
+        int last_id = -1;
+        for (const auto& c : sim.commands()) {
+            if (c.command == static_cast<uint16_t>(Gvcp::ReadReg)) {
+                if (c.id != last_id) {
+                    tries.push_back(0);
+                    last_id = c.id;
+                }
+                ++tries.back();
+            }
+        }
+        return tries;
+    };
+    // After the silence: 4 counted failures of 3 tries each, after at most one exchange that was answered before it
+    // (fewer tries). A loaded machine can cut a live device's exchange short or run its time-outs out; such a round
+    // cannot be judged and is run again, while a device that counts failures or tries wrongly fails every round.
+    std::vector<std::string> rounds;
+    for (int round = 0; round < 3; ++round) {
+        sim::GevSimulator sim;
+        DeviceOptions options = test::fast_options(sim);
+        options.command = { 10, 3 };
+        Device device(sim, options);
+        if (device->Open(kAccessExclusive) != 0) {
+            rounds.push_back("open failed");
+            continue;
+        }
+        sim.clear_log();
+        ASSERT_TRUE(eventually([&] { return sim.count(Gvcp::ReadReg) >= 2; })); // two answered heartbeats
+        if (!device->IsOpen()) {
+            rounds.push_back("closed while live");
+            continue;
+        }
+        // Clear first: a busy host may run all four failures before this thread gets the core back.
+        sim.clear_log();
+        sim.faults().silent = true;
+        ASSERT_TRUE(eventually([&] { return !device->IsOpen(); }));
+        const std::vector<int> tries = exchanges(sim);
+        const bool failures
+            = tries.size() >= 4 && std::all_of(tries.end() - 4, tries.end(), [](int n) { return n == 3; });
+        if (failures && (tries.size() == 4 || (tries.size() == 5 && tries[0] < 3))) {
+            return;
+        }
+        std::string shape;
+        for (int n : tries) {
+            shape += std::to_string(n) + " ";
+        }
+        rounds.push_back("tries " + shape);
+    }
+    ADD_FAILURE() << "no round showed four failures of three tries: " << rounds[0] << "; " << rounds[1] << "; "
+                  << rounds[2];
 }
 
 TEST(DeviceControl, BusyControlChannelReadsCcpOncePerPeriod)

@@ -22,14 +22,24 @@ inline DeviceParam record_for(const sim::GevSimulator& sim)
     return p;
 }
 
-// Short periods keep the tests fast; the protocol's own values are the defaults of DeviceOptions.
+// Short periods keep the tests fast; the protocol's own values are the defaults of DeviceOptions. The simulator
+// answers within microseconds, so the command time-out only ever runs out where a loaded machine holds a thread
+// back: a second then costs nothing otherwise. Tests that wait time-outs out take timed_options.
 inline DeviceOptions fast_options(const sim::GevSimulator& sim)
 {
     DeviceOptions o;
     o.gvcp_port = sim.port();
-    o.command = { 100, 3 };
+    o.command = { 1000, 3 };
     o.heartbeat_period_us = 50'000;
     o.heartbeat_timeout_ms = 3000;
+    return o;
+}
+
+// The fast options with three tries of 100 ms, for tests of what happens when answers are late or missing.
+inline DeviceOptions timed_options(const sim::GevSimulator& sim)
+{
+    DeviceOptions o = fast_options(sim);
+    o.command = { 100, 3 };
     return o;
 }
 

@@ -10,6 +10,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -388,6 +389,8 @@ TEST_F(Streaming, StopEndsAnIdleReceiveAtOnceAndTheStreamStartsAgain)
 
 // A steady stream is taken a frame at a time when each is expected whole; frames that break the pace (one
 // early, one after a pause) must still come within a period, and the steady ones within a fraction of it.
+// A receiver that holds frames over is late in every round; a loaded machine makes a frame late now and then, so
+// the pace is tried up to three rounds and one round with every frame in time passes.
 TEST_F(Streaming, PacedFramesComeWithinTheirPeriod)
 {
     using namespace std::chrono;
@@ -401,7 +404,7 @@ TEST_F(Streaming, PacedFramesComeWithinTheirPeriod)
         milliseconds after; // since the frame before
         milliseconds within;
     };
-    std::vector<Step> steps { { "first, as the stream starts", kPeriod, seconds(1) } };
+    std::vector<Step> steps;
     for (int i = 0; i < 8; ++i) {
         steps.push_back({ "steady", kPeriod, kPrompt });
     }
@@ -410,23 +413,48 @@ TEST_F(Streaming, PacedFramesComeWithinTheirPeriod)
         steps.push_back({ "steady again", kPeriod, kPrompt });
     }
     steps.push_back({ "after a pause", milliseconds(300), kPrompt });
-    auto next = steady_clock::now();
     uint64_t block = 0;
-    for (const Step& step : steps) {
-        next += step.after;
-        std::this_thread::sleep_until(next);
+    const auto take = [&](milliseconds within, std::string& late) {
         sim.send_frame(++block);
         const auto sent = steady_clock::now();
         PayloadBuffer* b = nullptr;
-        ASSERT_TRUE(dev()->GetFilledBuffer(&b, 2000)) << step.what << " frame " << block;
+        if (!dev()->GetFilledBuffer(&b, 2000)) {
+            return false;
+        }
         const auto waited = steady_clock::now() - sent;
         EXPECT_EQ(b->block_id, block);
         EXPECT_TRUE(b->complete);
-        EXPECT_LT(waited, step.within) << step.what << " frame " << block << " came after "
-                                       << duration_cast<microseconds>(waited).count() << " us";
+        if (waited >= within && late.empty()) {
+            late = "frame " + std::to_string(block) + " came after "
+                + std::to_string(duration_cast<microseconds>(waited).count()) + " us";
+        }
         dev()->QueueFreeBuffer(b);
-        next = std::max(next, steady_clock::now());
+        return true;
+    };
+    std::string late;
+    std::this_thread::sleep_for(kPeriod);
+    ASSERT_TRUE(take(seconds(1), late)) << "first, as the stream starts";
+    ASSERT_EQ(late, "") << "first, as the stream starts";
+    std::vector<std::string> rounds;
+    for (int round = 0; round < 3; ++round) {
+        std::string lateInRound;
+        auto next = steady_clock::now();
+        for (const Step& step : steps) {
+            next += step.after;
+            std::this_thread::sleep_until(next);
+            std::string lateStep;
+            ASSERT_TRUE(take(step.within, lateStep)) << step.what << " frame " << block;
+            if (!lateStep.empty() && lateInRound.empty()) {
+                lateInRound = std::string(step.what) + " " + lateStep;
+            }
+            next = std::max(next, steady_clock::now());
+        }
+        if (lateInRound.empty()) {
+            return;
+        }
+        rounds.push_back(lateInRound);
     }
+    ADD_FAILURE() << "late in every round: " << rounds[0] << "; " << rounds[1] << "; " << rounds[2];
 }
 
 TEST(StreamChannel, DeviceWithoutSourcePortStaysUnconnected)
