@@ -39,7 +39,11 @@ TEST_F(Registry, TeardownDuringASearchWaitsForItAndDropsTheResult)
     StrictMock<MockDeviceList> list;
     Listening listListening(
         &EventManager::RegisterDeviceListUpdateListener, &EventManager::UnRegisterDeviceListUpdateListener, list);
+    // The timer thread leaves its sleep only once the teardown has marked the registry as ending: the gate opens
+    // after that, however late the teardown's thread starts.
+    ASSERT_TRUE(m_clock.wait_for_sleepers(1));
     auto teardown = std::async(std::launch::async, [&] { m_manager.reset(); });
+    EXPECT_TRUE(Eventually([&] { return m_clock.sleepers() == 0; }));
     EXPECT_EQ(teardown.wait_for(50ms), std::future_status::timeout);
     SetGate(false);
     teardown.get();
