@@ -4,7 +4,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -100,8 +104,36 @@ TEST(GreyStatistics, Profiles)
 
 TEST(GreyStatistics, ThreadCalculatesOnlyTheNewestFrame)
 {
+    // Recorded on the worker, which the first result holds until two more frames wait: what it takes next must be
+    // the newer of them, however the threads are scheduled.
+    std::mutex m;
+    std::condition_variable changed;
+    std::vector<int> means;
+    bool release = false;
     CalculateGreyThread t;
-    QSignalSpy results(&t, &CalculateGreyThread::calculateFinish);
+    QObject::connect(
+        &t, &CalculateGreyThread::calculateFinish, &t,
+        [&](GreyLists, GreyLists, GreyLists, GreyLists result) {
+            std::unique_lock lock(m);
+            means.push_back(static_cast<int>(result[0][2]));
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+        },
+        Qt::DirectConnection);
+    const auto letGo = [&] {
+        std::lock_guard lock(m);
+        release = true;
+        changed.notify_all();
+    };
+    // Whatever fails, the worker is let go before the thread is waited for.
+    struct LetGo {
+        std::function<void()> f;
+        ~LetGo() { f(); }
+    } guard { letGo };
+    const auto waitForResults = [&](size_t n) {
+        std::unique_lock lock(m);
+        return changed.wait_for(lock, std::chrono::seconds(5), [&] { return means.size() >= n; });
+    };
     t.setCalculateROIIndex(0, 2, 0, 1);
     t.suspend();
     t.start();
@@ -109,13 +141,15 @@ TEST(GreyStatistics, ThreadCalculatesOnlyTheNewestFrame)
         t.appendCalculateImage(grey(2, 1, { v, v }));
     t.resume(); // frames queued while suspended are dropped
     t.appendCalculateImage(grey(2, 1, { 4, 4 }));
+    ASSERT_TRUE(waitForResults(1));
     t.appendCalculateImage(grey(2, 1, { 5, 5 }));
     t.appendCalculateImage(grey(2, 1, { 6, 6 }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !results.isEmpty(); }, 5000));
-    EXPECT_EQ(results.first().at(3).value<GreyLists>()[0][2], 6);
+    letGo();
+    ASSERT_TRUE(waitForResults(2));
     t.requestInterruption();
     t.quitThread();
     EXPECT_TRUE(t.wait(5000));
+    EXPECT_EQ(means, std::vector<int>({ 4, 6 }));
 }
 
 } // namespace
