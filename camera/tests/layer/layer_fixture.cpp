@@ -2,6 +2,8 @@
 #include "layer_fixture.h"
 
 #include <dlfcn.h>
+#include <string>
+#include <unistd.h>
 
 namespace layertest {
 
@@ -28,9 +30,10 @@ LayerFolder::LayerFolder()
             c = '_';
         }
     }
-    // Every folder gets a new name: a copy that the loader kept mapped is never found again by its path.
+    // Every folder gets a new name: a copy that the loader kept mapped is never found again by its path. The process
+    // id keeps two runs at once (of the suite, or of test programs with a fixture of the same name) apart.
     static int serial = 0;
-    name += "." + std::to_string(++serial);
+    name += "." + std::to_string(::getpid()) + "." + std::to_string(++serial);
     fs::create_directories(LAYER_SCRATCH_DIR);
     m_dir = fs::canonical(LAYER_SCRATCH_DIR) / name;
     fs::remove_all(m_dir);
