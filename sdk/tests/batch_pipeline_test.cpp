@@ -182,7 +182,8 @@ TEST_F(BatchGrab, LargestBatchRunsWithoutASecondCopyOfItsHeights)
     for (std::uint32_t b = 0; b < blocks; ++b) {
         stream.Push().Chunk(Descriptor(b, b + 1 == blocks)).BorrowedChunk(block.data(), block.size()).Chunk({});
     }
-    ASSERT_EQ(camera->SetGrabTimeout(60000), 0);
+    // Only against a hang: 4-6 s on CI, and more than a minute on a machine short of cores and memory.
+    ASSERT_EQ(camera->SetGrabTimeout(300000), 0);
     LYXSDK::LyxRangeImage range;
     LYXSDK::LyxImage intensity;
     ASSERT_EQ(camera->Grab3DBatchData(&range, &intensity), 0);
