@@ -48,7 +48,9 @@ public:
     void NotifyImageUpdate(const std::string& camera, RODIDEZORI::IImage* frame, int mode, int scaler) override
     {
         if (frame != nullptr) {
-            Eventually([&] { return open.load(); });
+            waiting = true;
+            // Held until the test opens the gate; bounded only against a hang.
+            Eventually([&] { return open.load(); }, std::chrono::seconds(60));
         }
         m_inner.NotifyImageUpdate(camera, frame, mode, scaler);
     }
@@ -56,6 +58,7 @@ public:
     int RefreshDeviceList(int mask) override { return m_inner.RefreshDeviceList(mask); }
 
     std::atomic<bool> open { false };
+    std::atomic<bool> waiting { false }; // a frame reached the gate
 
 private:
     DeliveryRecorder& m_inner;
@@ -304,6 +307,7 @@ TEST_F(LineProfileCamera, BatchFramesQueuedBehindAStalledDeliveryAreAllDelivered
         ASSERT_EQ(camera->StartGrab(0, 4294967295ULL), 0);
         // One profile per buffer: every buffer was grabbed while the first still waits for the GUI.
         ASSERT_TRUE(Eventually([&] { return camera->GetInfo(ZuvozaVuv3::CAM_INFO { 11 }) == "600"; }));
+        ASSERT_TRUE(Eventually([&] { return gate.waiting.load(); }));
         std::vector<Delivery> expected;
         if (stop) {
             std::thread stopper([&] { EXPECT_EQ(camera->StopGrab(false), 0); });
