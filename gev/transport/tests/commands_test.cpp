@@ -147,6 +147,9 @@ TEST_F(CommandEngine, PendingAckExtendsTheWaitOfTheRunningAttempt)
     EXPECT_EQ(device->ReadRegister(0xA000, value), 0);
     EXPECT_EQ(value, 31u);
     EXPECT_EQ(sim.count(Gvcp::ReadReg), 1);
+    // The close answers at once.
+    sim.faults().pending_ack_ms = 0;
+    sim.faults().answer_delay_ms = 0;
 }
 
 TEST_F(CommandEngine, PendingAckExtensionsAreCapped)
