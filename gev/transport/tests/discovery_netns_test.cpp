@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace gev {
@@ -231,8 +232,14 @@ TEST_F(DiscoveryNetns, FindSearchForceIpAndFindAgain)
     EXPECT_EQ(by_serial.device_ip, device.device_ip);
 
     const std::string device_ns = ns.device_ns(), device_if = ns.device_if();
-    // The simulated device moves to the new address as a real one would.
+    // The simulated device moves to the new address as a real one would. A loaded machine makes the move (two runs
+    // of `ip`) slower than the host's wait for the acknowledgement, so the host asks again: a device already at the
+    // address stays, instead of dropping it again while the host searches.
+    AddressWord moved_to = 0;
     sim->on_force_ip([&](AddressWord ip, AddressWord, AddressWord) {
+        if (std::exchange(moved_to, ip) == ip) {
+            return;
+        }
         test::NetnsPair::ip({ "-n", device_ns, "addr", "flush", "dev", device_if });
         test::NetnsPair::ip({ "-n", device_ns, "addr", "add", i4tos(ip) + "/24", "dev", device_if });
     });
