@@ -2,15 +2,12 @@
 #include "parallel_bands.h"
 #include "rlc.h"
 #include "row_scan.h"
+#include "two_steps.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <exception>
-#include <immintrin.h>
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
-#include <thread>
 
 // Scan record of one call. Each band writes the runs of its rows straight from their pixels, in one
 // pass, while they stay few: the only band of a frame into the run vector itself, the bands of several
@@ -141,9 +138,14 @@ struct RUN_PAR {
         }
     }
 
+    // Whether band b keeps masks of rows whose runs place_band writes.
+    bool masked(int b) const { return directEnd[b] < (*bounds)[b + 1]; }
+
     // The merge by band, for bands that turn their own rows' counts into offsets (place_band): the
-    // first run of every band, the run count, the most runs of a row, and room for the runs.
-    void merge_bands()
+    // first run of every band, the run count, the most runs of a row, and room for the runs. Tells
+    // whether placing the bands is worth sharing among threads: not when every band only copies a
+    // buffer and all of them hold few runs.
+    bool merge_bands()
     {
         int offset = 0;
         for (int b = 0; b < bandCount; ++b) {
@@ -154,6 +156,10 @@ struct RUN_PAR {
         (*rowIndex)[bounds->back()] = offset;
         *maxRunsPerRow = bandMaxRuns.empty() ? 0 : *std::max_element(bandMaxRuns.begin(), bandMaxRuns.end());
         rlc::ResizeBulk(*runs, static_cast<size_t>(offset));
+        bool masks = false;
+        for (int b = 0; b < bandCount; ++b)
+            masks = masks || masked(b);
+        return masks || offset > kCopiedAlone;
     }
 
     // Band b's rows' run counts into offsets from the band's first run, then its runs in place.
@@ -219,12 +225,12 @@ struct RUN_PAR {
     // noise of 50 % or a checkerboard, the runs of the masks are written faster than those of the
     // transitions once the frame outgrows the cache.
     static constexpr int kInPlacePixelsPerRun = 8;
+    // Most runs that one thread copies from the band buffers in place sooner than the threads that
+    // took part would after waiting for the merge.
+    static constexpr int kCopiedAlone = 1 << 15;
 };
 
 namespace {
-
-// Pauses of a thread waiting for the merge before it gives its core to others: a few microseconds.
-constexpr int kSpinsBeforeYield = 1 << 10;
 
 // Row masks of the calling thread's scans, kept from one call to the next: the workers of a call
 // write and read them, and calls on other threads have their own.
@@ -239,53 +245,6 @@ std::vector<std::vector<LyxRun>>& ScanBuffers()
 {
     thread_local std::vector<std::vector<LyxRun>> buffers;
     return buffers;
-}
-
-// Runs first(k) for every piece k in [0, pieces) on at most `workers` threads, the calling thread among
-// them, then between() once, on the thread that finished the last piece, then second(k) for every
-// piece on the threads that took part: one hand-off to the workers, where a second one costs more than
-// the second step itself on sparse frames. A thread waits for between() only once every piece of the
-// first step is taken, so only for threads that are running. What one of them throws skips the steps
-// still to come and is thrown again on the calling thread.
-template <typename F, typename B, typename S>
-void InTwoSteps(int pieces, int workers, const F& first, const B& between, const S& second)
-{
-    std::atomic<int> next { 0 }, done { 0 }, placed { 0 };
-    std::atomic<bool> merged { false }, failed { false };
-    std::exception_ptr failure;
-    const auto attempt = [&](const auto& step) {
-        if (failed.load(std::memory_order_relaxed))
-            return;
-        try {
-            step();
-        } catch (...) {
-            if (!failed.exchange(true))
-                failure = std::current_exception();
-        }
-    };
-    const auto take = [&] {
-        for (int k = next.fetch_add(1, std::memory_order_relaxed); k < pieces;
-             k = next.fetch_add(1, std::memory_order_relaxed)) {
-            attempt([&] { first(k); });
-            if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == pieces) {
-                attempt(between);
-                merged.store(true, std::memory_order_release);
-            }
-        }
-        for (int spins = 0; !merged.load(std::memory_order_acquire); ++spins) {
-            if (spins < kSpinsBeforeYield)
-                _mm_pause();
-            else
-                std::this_thread::yield();
-        }
-        for (int k = placed.fetch_add(1, std::memory_order_relaxed); k < pieces;
-             k = placed.fetch_add(1, std::memory_order_relaxed))
-            attempt([&] { second(k); });
-    };
-    rlc::WithHelpers(
-        std::min(workers, pieces) - 1, [&](int) { take(); }, take);
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -312,10 +271,14 @@ void RLC::GetRuns(const cv::Mat& image, std::vector<LyxRun>& runs, const cv::Rec
     RUN_PAR scan(limits, image, r, runs, rowIndex, maxRunsPerRow, ScanMasks(), ScanBuffers());
     if (scan.bandCount > 1 && workers > 1) {
         // One hand-off: the band that finishes last merges, then the threads that took part place
-        // the bands.
-        InTwoSteps(
-            scan.bandCount, workers, [&](int b) { scan(b); }, [&] { scan.merge_bands(); },
-            [&](int b) { scan.place_band(b); });
+        // the bands, or that band's thread alone when they are few runs copied.
+        rlc::InTwoSteps(
+            scan.bandCount, workers,
+            [&](int b) {
+                scan(b);
+                return scan.masked(b);
+            },
+            [&] { return scan.merge_bands(); }, [&](int b) { scan.place_band(b); });
     } else {
         for (int b = 0; b < scan.bandCount; ++b)
             scan(b);
