@@ -70,7 +70,12 @@ struct RUN_PAR {
             = inPlace && form == rlc::ScanForm::Wide ? kInPlacePixelsPerRun : kDirectPixelsPerRun;
         // Rows too wide for the transitions of one pass take the masks.
         const bool narrow = roi->width <= rlc::kMaxTransitionWidth;
-        uint16_t* pos = narrow ? rlc::TransitionScratch(x0, x1) : nullptr;
+        // The runs of a row are written once the next row's transitions are found: its transitions
+        // are read back long after they were stored, not while the stores are still on their way.
+        uint16_t* pos = narrow ? rlc::TransitionScratch(x0, x1, 0) : nullptr;
+        uint16_t* held = narrow ? rlc::TransitionScratch(x0, x1, 1) : nullptr;
+        int heldCount = 0;
+        size_t heldAt = 0;
         const size_t room = static_cast<size_t>(roi->width + 1) / 2; // most runs of a row
         std::vector<LyxRun>& buffer = inPlace ? *runs : (*direct)[static_cast<size_t>(b)];
         size_t used = 0;
@@ -101,12 +106,18 @@ struct RUN_PAR {
             }
             if (buffer.size() < need)
                 buffer.resize(need);
-            rlc::RunsOfTransitions(form, pos, count, r, x0, buffer.data() + used);
+            if (r > (*bounds)[b])
+                rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, buffer.data() + heldAt);
+            std::swap(pos, held);
+            heldCount = count;
+            heldAt = used;
             (*rowIndex)[r] = n;
             best = std::max(best, n);
             used += static_cast<size_t>(n);
             pixels += roi->width;
         }
+        if (r > (*bounds)[b])
+            rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, buffer.data() + heldAt);
         directEnd[b] = r;
         size_t total = used;
         for (; r < (*bounds)[b + 1]; ++r) {
