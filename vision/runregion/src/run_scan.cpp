@@ -202,9 +202,12 @@ struct RUN_PAR {
             std::memcpy(static_cast<void*>(all + index[first]), (*direct)[static_cast<size_t>(b)].data(),
                 static_cast<size_t>(written) * sizeof(LyxRun));
         }
-        uint16_t* pos = form == rlc::ScanForm::Wide && roi->width <= rlc::kMaxTransitionWidth
-            ? rlc::TransitionScratch(roi->x, roi->x + roi->width)
-            : nullptr;
+        const bool transitions = form == rlc::ScanForm::Wide && roi->width <= rlc::kMaxTransitionWidth;
+        // As in the first pass, a row's runs wait until the next such row's transitions are found.
+        uint16_t* pos = transitions ? rlc::TransitionScratch(roi->x, roi->x + roi->width, 0) : nullptr;
+        uint16_t* held = transitions ? rlc::TransitionScratch(roi->x, roi->x + roi->width, 1) : nullptr;
+        int heldCount = 0, heldRow = -1;
+        LyxRun* heldOut = nullptr;
         for (int r = directEnd[b]; r < last; ++r) {
             const int end = start(r + 1);
             const int n = end - index[r];
@@ -216,15 +219,23 @@ struct RUN_PAR {
                 // transitions of their masks, written in place: faster than the runs of the masks
                 // found one word at a time, and than reading their pixels again.
                 const int count = rlc::MaskTransitions(form, MaskOf(r), words, roi->width, pos);
-                rlc::RunsOfTransitions(form, pos, count, r, roi->x, out);
+                if (heldOut)
+                    rlc::RunsOfTransitions(form, held, heldCount, heldRow, roi->x, heldOut);
+                std::swap(pos, held);
+                heldCount = count;
+                heldRow = r;
+                heldOut = out;
             } else if (form != rlc::ScanForm::Wide || n < rlc::kPackedRunsPerWord * words) {
                 rlc::RunsOfMask(std::min(form, rlc::ScanForm::Mask), MaskOf(r), words, r, roi->x, out);
             } else if (bandEnd - end >= rlc::kScanAhead) {
+                // Its scratch lands on later rows only, so never on the runs of a row still held.
                 rlc::RunsOfMaskAhead(MaskOf(r), words, r, roi->x, out, n >= 16 * words);
             } else {
                 rlc::RunsOfMask(form, MaskOf(r), words, r, roi->x, out);
             }
         }
+        if (heldOut)
+            rlc::RunsOfTransitions(form, held, heldCount, heldRow, roi->x, heldOut);
     }
 
     void release_redundance() { bandMaxRuns.clear(); }

@@ -124,6 +124,13 @@ TEST(RunScan, RunsAcrossBlockEdgesAreCountedAsWritten)
     }
 }
 
+#if defined(__SANITIZE_THREAD__)
+// Threads of our own stand in for the workers there, started anew at every call.
+constexpr int kRounds = 2;
+#else
+constexpr int kRounds = 20;
+#endif
+
 struct StepsCase {
     int pieces;
     int workers;
@@ -139,7 +146,7 @@ TEST(TwoSteps, EveryPieceRunsOnceInEachStepAroundTheMerge)
         { 33, 8, 0, false }, { 33, 8, 1, true }, { 33, 16, 33, false }, { 40, 1, 0, true } };
     for (const StepsCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pieces << " pieces on " << c.workers << " heavy " << c.heavy);
-        for (int round = 0; round < 20; ++round) {
+        for (int round = 0; round < kRounds; ++round) {
             std::vector<std::atomic<int>> first(static_cast<size_t>(c.pieces)), second(first.size());
             std::atomic<int> merges { 0 }, early { 0 };
             rlc::InTwoSteps(
@@ -180,7 +187,7 @@ std::atomic<int> g_late { 0 };
 TEST(TwoSteps, NoStepRunsOnceTheCallReturned)
 {
     g_late = 0;
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 10 * kRounds; ++round) {
         g_returned = false;
         const auto note = [] { g_late += g_returned.load(); };
         rlc::InTwoSteps(
