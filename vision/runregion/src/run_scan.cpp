@@ -271,6 +271,18 @@ std::vector<std::vector<LyxRun>>& ScanBuffers()
 
 } // namespace
 
+namespace {
+
+// Of `workers`, the threads that can run at once: helpers beyond them would wait in the queue, where
+// with no worker thread at all nothing would ever take them.
+int ThreadsThatCanRun(int workers)
+{
+    return std::min({ workers, tbb::this_task_arena::max_concurrency(),
+        static_cast<int>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)) });
+}
+
+} // namespace
+
 std::vector<int> RLC::ScanLimits(const cv::Rect& r, int t)
 {
     const int step = (r.height - 1) / t + 1;
@@ -295,7 +307,7 @@ void RLC::GetRuns(const cv::Mat& image, std::vector<LyxRun>& runs, const cv::Rec
         // One hand-off: the band that finishes last merges, then the threads that took part place
         // the bands, or that band's thread alone when they are few runs copied.
         rlc::InTwoSteps(
-            scan.bandCount, workers,
+            scan.bandCount, ThreadsThatCanRun(workers),
             [&](int b) {
                 scan(b);
                 return scan.masked(b);
@@ -338,8 +350,7 @@ void RLC::ScanAndLink(const cv::Mat& image)
     // Two bands for every thread that can take one, and no fewer than kFewestLinkedBands: on a busy
     // machine a band held up on a core that another process has then delays the frame by half a
     // thread's share, not a whole one.
-    const int threads = std::min({ Workers(), tbb::this_task_arena::max_concurrency(),
-        static_cast<int>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)) });
+    const int threads = ThreadsThatCanRun(Workers());
     const std::vector<int> limits = ScanLimits(r, threads < 2 ? 1 : std::max(2 * threads, kFewestLinkedBands));
     RUN_PAR par(limits, image, r, scan.runs, scan.rowIndex, scan.maxRunsPerRow, ScanMasks(), ScanBuffers());
     // Counting the runs of a small frame takes less than handing it to the workers.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <tbb/global_control.h>
 #include <thread>
 
 using rlctest::Picture;
@@ -55,6 +56,13 @@ TEST(RunScan, EveryWorkerCountGivesTheSameRuns)
         EXPECT_EQ(s.runs, reference.runs) << t;
         EXPECT_EQ(s.rowIndex, reference.rowIndex) << t;
         EXPECT_EQ(s.maxRuns, reference.maxRuns) << t;
+    }
+    // Workers asked for beyond the threads the process allows: the caller does without them.
+    for (size_t allowed : { 1, 2 }) {
+        tbb::global_control limit(tbb::global_control::max_allowed_parallelism, allowed);
+        const Scan s = ScanOf(view, cv::Rect(0, 0, view.cols, view.rows), 8);
+        EXPECT_EQ(s.runs, reference.runs) << allowed;
+        EXPECT_EQ(s.rowIndex, reference.rowIndex) << allowed;
     }
 }
 
