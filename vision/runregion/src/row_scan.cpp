@@ -682,13 +682,13 @@ LyxRun* RunsOfMaskAhead(const uint64_t* bits, int words, int y, int x0, LyxRun* 
     return dense ? WideRuns<true, true>(bits, words, y, x0, out) : WideRuns<true>(bits, words, y, x0, out);
 }
 
-uint16_t* TransitionScratch(int x0, int x1)
+uint16_t* TransitionScratch(int x0, int x1, int slot)
 {
     thread_local std::vector<uint16_t> positions;
     const size_t room = static_cast<size_t>(TransitionRoom(x0, x1));
-    if (positions.size() < room)
-        positions.resize(room);
-    return positions.data();
+    if (positions.size() < 2 * room)
+        positions.resize(2 * room);
+    return positions.data() + static_cast<size_t>(slot) * room;
 }
 
 int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected)

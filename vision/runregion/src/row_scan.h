@@ -67,8 +67,9 @@ int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, u
 // The count / 2 runs of row y from the transitions RowTransitions found for columns from x0, from out
 // on; returns their end. Nothing past them is written.
 LyxRun* RunsOfTransitions(ScanForm form, const uint16_t* pos, int count, int y, int x0, LyxRun* out);
-// The calling thread's room for the transitions of a row of [x0, x1), kept for its next rows.
-uint16_t* TransitionScratch(int x0, int x1);
+// The calling thread's room for the transitions of a row of [x0, x1), kept for its next rows: two
+// rooms, `slot` 0 and 1, so that one row's transitions can wait while the next row's are found.
+uint16_t* TransitionScratch(int x0, int x1, int slot = 0);
 // Both steps for one row, through the calling thread's room; a row wider than kMaxTransitionWidth
 // through its mask.
 LyxRun* ScanRowDirect(ScanForm form, const uint8_t* row, int y, int x0, int x1, LyxRun* out, int expected = 0);

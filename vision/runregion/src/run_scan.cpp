@@ -2,15 +2,12 @@
 #include "parallel_bands.h"
 #include "rlc.h"
 #include "row_scan.h"
+#include "two_steps.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <exception>
-#include <immintrin.h>
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
-#include <thread>
 
 // Scan record of one call. Each band writes the runs of its rows straight from their pixels, in one
 // pass, while they stay few: the only band of a frame into the run vector itself, the bands of several
@@ -73,7 +70,12 @@ struct RUN_PAR {
             = inPlace && form == rlc::ScanForm::Wide ? kInPlacePixelsPerRun : kDirectPixelsPerRun;
         // Rows too wide for the transitions of one pass take the masks.
         const bool narrow = roi->width <= rlc::kMaxTransitionWidth;
-        uint16_t* pos = narrow ? rlc::TransitionScratch(x0, x1) : nullptr;
+        // The runs of a row are written once the next row's transitions are found: its transitions
+        // are read back long after they were stored, not while the stores are still on their way.
+        uint16_t* pos = narrow ? rlc::TransitionScratch(x0, x1, 0) : nullptr;
+        uint16_t* held = narrow ? rlc::TransitionScratch(x0, x1, 1) : nullptr;
+        int heldCount = 0;
+        size_t heldAt = 0;
         const size_t room = static_cast<size_t>(roi->width + 1) / 2; // most runs of a row
         std::vector<LyxRun>& buffer = inPlace ? *runs : (*direct)[static_cast<size_t>(b)];
         size_t used = 0;
@@ -104,12 +106,18 @@ struct RUN_PAR {
             }
             if (buffer.size() < need)
                 buffer.resize(need);
-            rlc::RunsOfTransitions(form, pos, count, r, x0, buffer.data() + used);
+            if (r > (*bounds)[b])
+                rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, buffer.data() + heldAt);
+            std::swap(pos, held);
+            heldCount = count;
+            heldAt = used;
             (*rowIndex)[r] = n;
             best = std::max(best, n);
             used += static_cast<size_t>(n);
             pixels += roi->width;
         }
+        if (r > (*bounds)[b])
+            rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, buffer.data() + heldAt);
         directEnd[b] = r;
         size_t total = used;
         for (; r < (*bounds)[b + 1]; ++r) {
@@ -141,9 +149,14 @@ struct RUN_PAR {
         }
     }
 
+    // Whether band b keeps masks of rows whose runs place_band writes.
+    bool masked(int b) const { return directEnd[b] < (*bounds)[b + 1]; }
+
     // The merge by band, for bands that turn their own rows' counts into offsets (place_band): the
-    // first run of every band, the run count, the most runs of a row, and room for the runs.
-    void merge_bands()
+    // first run of every band, the run count, the most runs of a row, and room for the runs. Tells
+    // whether placing the bands is worth sharing among threads: not when every band only copies a
+    // buffer and all of them hold few runs.
+    bool merge_bands()
     {
         int offset = 0;
         for (int b = 0; b < bandCount; ++b) {
@@ -154,6 +167,10 @@ struct RUN_PAR {
         (*rowIndex)[bounds->back()] = offset;
         *maxRunsPerRow = bandMaxRuns.empty() ? 0 : *std::max_element(bandMaxRuns.begin(), bandMaxRuns.end());
         rlc::ResizeBulk(*runs, static_cast<size_t>(offset));
+        bool masks = false;
+        for (int b = 0; b < bandCount; ++b)
+            masks = masks || masked(b);
+        return masks || offset > kCopiedAlone;
     }
 
     // Band b's rows' run counts into offsets from the band's first run, then its runs in place.
@@ -185,9 +202,12 @@ struct RUN_PAR {
             std::memcpy(static_cast<void*>(all + index[first]), (*direct)[static_cast<size_t>(b)].data(),
                 static_cast<size_t>(written) * sizeof(LyxRun));
         }
-        uint16_t* pos = form == rlc::ScanForm::Wide && roi->width <= rlc::kMaxTransitionWidth
-            ? rlc::TransitionScratch(roi->x, roi->x + roi->width)
-            : nullptr;
+        const bool transitions = form == rlc::ScanForm::Wide && roi->width <= rlc::kMaxTransitionWidth;
+        // As in the first pass, a row's runs wait until the next such row's transitions are found.
+        uint16_t* pos = transitions ? rlc::TransitionScratch(roi->x, roi->x + roi->width, 0) : nullptr;
+        uint16_t* held = transitions ? rlc::TransitionScratch(roi->x, roi->x + roi->width, 1) : nullptr;
+        int heldCount = 0, heldRow = -1;
+        LyxRun* heldOut = nullptr;
         for (int r = directEnd[b]; r < last; ++r) {
             const int end = start(r + 1);
             const int n = end - index[r];
@@ -199,15 +219,23 @@ struct RUN_PAR {
                 // transitions of their masks, written in place: faster than the runs of the masks
                 // found one word at a time, and than reading their pixels again.
                 const int count = rlc::MaskTransitions(form, MaskOf(r), words, roi->width, pos);
-                rlc::RunsOfTransitions(form, pos, count, r, roi->x, out);
+                if (heldOut)
+                    rlc::RunsOfTransitions(form, held, heldCount, heldRow, roi->x, heldOut);
+                std::swap(pos, held);
+                heldCount = count;
+                heldRow = r;
+                heldOut = out;
             } else if (form != rlc::ScanForm::Wide || n < rlc::kPackedRunsPerWord * words) {
                 rlc::RunsOfMask(std::min(form, rlc::ScanForm::Mask), MaskOf(r), words, r, roi->x, out);
             } else if (bandEnd - end >= rlc::kScanAhead) {
+                // Its scratch lands on later rows only, so never on the runs of a row still held.
                 rlc::RunsOfMaskAhead(MaskOf(r), words, r, roi->x, out, n >= 16 * words);
             } else {
                 rlc::RunsOfMask(form, MaskOf(r), words, r, roi->x, out);
             }
         }
+        if (heldOut)
+            rlc::RunsOfTransitions(form, held, heldCount, heldRow, roi->x, heldOut);
     }
 
     void release_redundance() { bandMaxRuns.clear(); }
@@ -219,12 +247,12 @@ struct RUN_PAR {
     // noise of 50 % or a checkerboard, the runs of the masks are written faster than those of the
     // transitions once the frame outgrows the cache.
     static constexpr int kInPlacePixelsPerRun = 8;
+    // Most runs that one thread copies from the band buffers in place sooner than the threads that
+    // took part would after waiting for the merge.
+    static constexpr int kCopiedAlone = 1 << 15;
 };
 
 namespace {
-
-// Pauses of a thread waiting for the merge before it gives its core to others: a few microseconds.
-constexpr int kSpinsBeforeYield = 1 << 10;
 
 // Row masks of the calling thread's scans, kept from one call to the next: the workers of a call
 // write and read them, and calls on other threads have their own.
@@ -241,51 +269,16 @@ std::vector<std::vector<LyxRun>>& ScanBuffers()
     return buffers;
 }
 
-// Runs first(k) for every piece k in [0, pieces) on at most `workers` threads, the calling thread among
-// them, then between() once, on the thread that finished the last piece, then second(k) for every
-// piece on the threads that took part: one hand-off to the workers, where a second one costs more than
-// the second step itself on sparse frames. A thread waits for between() only once every piece of the
-// first step is taken, so only for threads that are running. What one of them throws skips the steps
-// still to come and is thrown again on the calling thread.
-template <typename F, typename B, typename S>
-void InTwoSteps(int pieces, int workers, const F& first, const B& between, const S& second)
+} // namespace
+
+namespace {
+
+// Of `workers`, the threads that can run at once: helpers beyond them would wait in the queue, where
+// with no worker thread at all nothing would ever take them.
+int ThreadsThatCanRun(int workers)
 {
-    std::atomic<int> next { 0 }, done { 0 }, placed { 0 };
-    std::atomic<bool> merged { false }, failed { false };
-    std::exception_ptr failure;
-    const auto attempt = [&](const auto& step) {
-        if (failed.load(std::memory_order_relaxed))
-            return;
-        try {
-            step();
-        } catch (...) {
-            if (!failed.exchange(true))
-                failure = std::current_exception();
-        }
-    };
-    const auto take = [&] {
-        for (int k = next.fetch_add(1, std::memory_order_relaxed); k < pieces;
-             k = next.fetch_add(1, std::memory_order_relaxed)) {
-            attempt([&] { first(k); });
-            if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == pieces) {
-                attempt(between);
-                merged.store(true, std::memory_order_release);
-            }
-        }
-        for (int spins = 0; !merged.load(std::memory_order_acquire); ++spins) {
-            if (spins < kSpinsBeforeYield)
-                _mm_pause();
-            else
-                std::this_thread::yield();
-        }
-        for (int k = placed.fetch_add(1, std::memory_order_relaxed); k < pieces;
-             k = placed.fetch_add(1, std::memory_order_relaxed))
-            attempt([&] { second(k); });
-    };
-    rlc::WithHelpers(
-        std::min(workers, pieces) - 1, [&](int) { take(); }, take);
-    if (failure)
-        std::rethrow_exception(failure);
+    return std::min({ workers, tbb::this_task_arena::max_concurrency(),
+        static_cast<int>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)) });
 }
 
 } // namespace
@@ -312,10 +305,14 @@ void RLC::GetRuns(const cv::Mat& image, std::vector<LyxRun>& runs, const cv::Rec
     RUN_PAR scan(limits, image, r, runs, rowIndex, maxRunsPerRow, ScanMasks(), ScanBuffers());
     if (scan.bandCount > 1 && workers > 1) {
         // One hand-off: the band that finishes last merges, then the threads that took part place
-        // the bands.
-        InTwoSteps(
-            scan.bandCount, workers, [&](int b) { scan(b); }, [&] { scan.merge_bands(); },
-            [&](int b) { scan.place_band(b); });
+        // the bands, or that band's thread alone when they are few runs copied.
+        rlc::InTwoSteps(
+            scan.bandCount, ThreadsThatCanRun(workers),
+            [&](int b) {
+                scan(b);
+                return scan.masked(b);
+            },
+            [&] { return scan.merge_bands(); }, [&](int b) { scan.place_band(b); });
     } else {
         for (int b = 0; b < scan.bandCount; ++b)
             scan(b);
@@ -353,8 +350,7 @@ void RLC::ScanAndLink(const cv::Mat& image)
     // Two bands for every thread that can take one, and no fewer than kFewestLinkedBands: on a busy
     // machine a band held up on a core that another process has then delays the frame by half a
     // thread's share, not a whole one.
-    const int threads = std::min({ Workers(), tbb::this_task_arena::max_concurrency(),
-        static_cast<int>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)) });
+    const int threads = ThreadsThatCanRun(Workers());
     const std::vector<int> limits = ScanLimits(r, threads < 2 ? 1 : std::max(2 * threads, kFewestLinkedBands));
     RUN_PAR par(limits, image, r, scan.runs, scan.rowIndex, scan.maxRunsPerRow, ScanMasks(), ScanBuffers());
     // Counting the runs of a small frame takes less than handing it to the workers.

@@ -1,5 +1,12 @@
 // Image to runs: band limits, the scan rectangle, worker independence and supplied run lists.
 #include "engine_fixture.h"
+#include "two_steps.h"
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <tbb/global_control.h>
+#include <thread>
 
 using rlctest::Picture;
 
@@ -49,6 +56,13 @@ TEST(RunScan, EveryWorkerCountGivesTheSameRuns)
         EXPECT_EQ(s.runs, reference.runs) << t;
         EXPECT_EQ(s.rowIndex, reference.rowIndex) << t;
         EXPECT_EQ(s.maxRuns, reference.maxRuns) << t;
+    }
+    // Workers asked for beyond the threads the process allows: the caller does without them.
+    for (size_t allowed : { 1, 2 }) {
+        tbb::global_control limit(tbb::global_control::max_allowed_parallelism, allowed);
+        const Scan s = ScanOf(view, cv::Rect(0, 0, view.cols, view.rows), 8);
+        EXPECT_EQ(s.runs, reference.runs) << allowed;
+        EXPECT_EQ(s.rowIndex, reference.rowIndex) << allowed;
     }
 }
 
@@ -115,6 +129,123 @@ TEST(RunScan, RunsAcrossBlockEdgesAreCountedAsWritten)
             EXPECT_EQ(s.rowIndex, (std::vector<int> { 0, 0, static_cast<int>(want.size()) })) << x;
             EXPECT_EQ(s.maxRuns, static_cast<int>(want.size())) << x;
         }
+    }
+}
+
+#if defined(__SANITIZE_THREAD__)
+// Threads of our own stand in for the workers there, started anew at every call.
+constexpr int kRounds = 2;
+#else
+constexpr int kRounds = 20;
+#endif
+
+struct StepsCase {
+    int pieces;
+    int workers;
+    int heavy; // pieces whose second step is heavy: none, the last one, every one
+    bool share;
+};
+
+// Every piece's first step once, the merge once after all of them, every second step once after it, on
+// any number of threads, whoever takes part.
+TEST(TwoSteps, EveryPieceRunsOnceInEachStepAroundTheMerge)
+{
+    const StepsCase cases[] = { { 1, 8, 0, true }, { 2, 2, 1, false }, { 5, 3, 0, false }, { 5, 3, 5, true },
+        { 33, 8, 0, false }, { 33, 8, 1, true }, { 33, 16, 33, false }, { 40, 1, 0, true } };
+    for (const StepsCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pieces << " pieces on " << c.workers << " heavy " << c.heavy);
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<std::atomic<int>> first(static_cast<size_t>(c.pieces)), second(first.size());
+            std::atomic<int> merges { 0 }, early { 0 };
+            rlc::InTwoSteps(
+                c.pieces, c.workers,
+                [&](int k) {
+                    first[static_cast<size_t>(k)].fetch_add(1);
+                    return k >= c.pieces - c.heavy;
+                },
+                [&] {
+                    for (const std::atomic<int>& f : first)
+                        early += f.load() != 1;
+                    ++merges;
+                    return c.share;
+                },
+                [&](int k) {
+                    early += merges.load() != 1;
+                    // A piece that takes a while, so that the caller is seen to wait for it.
+                    if (k == c.pieces / 2)
+                        std::this_thread::sleep_for(std::chrono::microseconds(100));
+                    second[static_cast<size_t>(k)].fetch_add(1);
+                });
+            EXPECT_EQ(merges.load(), 1);
+            EXPECT_EQ(early.load(), 0);
+            for (int k = 0; k < c.pieces; ++k) {
+                EXPECT_EQ(first[static_cast<size_t>(k)].load(), 1) << k;
+                EXPECT_EQ(second[static_cast<size_t>(k)].load(), 1) << k;
+            }
+        }
+    }
+}
+
+// Bodies without state, so that one called after its call returned is seen, not undefined.
+std::atomic<bool> g_returned { false };
+std::atomic<int> g_late { 0 };
+
+// The caller does not wait for helpers that start late, so none of them may touch a step once it
+// returned, however late it starts.
+TEST(TwoSteps, NoStepRunsOnceTheCallReturned)
+{
+    g_late = 0;
+    for (int round = 0; round < 10 * kRounds; ++round) {
+        g_returned = false;
+        const auto note = [] { g_late += g_returned.load(); };
+        rlc::InTwoSteps(
+            8, 8,
+            [note](int k) {
+                note();
+                return k % 2 == 0;
+            },
+            [note] {
+                note();
+                return true;
+            },
+            [note](int) { note(); });
+        g_returned = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(g_late.load(), 0);
+}
+
+// What a step throws reaches the caller, once every piece taken is done.
+TEST(TwoSteps, AThrowInEitherStepReachesTheCaller)
+{
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        std::atomic<int> running { 0 };
+        const auto busy = [&] {
+            ++running;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            --running;
+        };
+        EXPECT_THROW(rlc::InTwoSteps(
+                         12, 4,
+                         [&](int k) {
+                             busy();
+                             if (step == 0 && k == 5)
+                                 throw std::runtime_error("first");
+                             return true;
+                         },
+                         [&] {
+                             if (step == 1)
+                                 throw std::runtime_error("merge");
+                             return true;
+                         },
+                         [&](int k) {
+                             busy();
+                             if (step == 2 && k == 7)
+                                 throw std::runtime_error("second");
+                         }),
+            std::runtime_error);
+        EXPECT_EQ(running.load(), 0);
     }
 }
 
