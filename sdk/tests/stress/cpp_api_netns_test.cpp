@@ -233,6 +233,8 @@ protected:
             // Whatever the threads left behind, each camera still opens, grabs and closes.
             for (auto& camera : shared) {
                 ASSERT_EQ(camera.Open(nullptr), 0);
+                // The threads left their 50 ms time-out behind; this grab shows the camera works, not how fast.
+                ASSERT_EQ(camera.SetGrabTimeout(5000), 0);
                 ASSERT_EQ(camera.StartGrab(LYXSDK::LyxGrabStrategy_OneByOne, 0), 0);
                 LYXSDK::LyxImage image;
                 EXPECT_EQ(camera.GrabImage(&image, nullptr), 0);

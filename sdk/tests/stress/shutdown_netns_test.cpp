@@ -130,7 +130,9 @@ TEST_F(SdkShutdown, UnInitWhileThreadsPullRunHandlersHoldImagesAndDiscover)
             LYXSDK::LyxCamera camera = Find(manager);
             ASSERT_NE(camera.Impl(), nullptr);
             ASSERT_EQ(camera.Open(nullptr), 0);
-            ASSERT_EQ(camera.SetGrabTimeout(100), 0);
+            // The two grabs that must succeed wait as long as a loaded machine needs; the puller below
+            // takes the short time-out so that it keeps coming back while the shutdown runs.
+            ASSERT_EQ(camera.SetGrabTimeout(5000), 0);
             Counter handler;
             ASSERT_EQ(camera.RegisterImageHandler(&handler), 0);
             ASSERT_EQ(camera.StartGrab(LYXSDK::LyxGrabStrategy_OneByOne, 0), 0);
@@ -142,6 +144,7 @@ TEST_F(SdkShutdown, UnInitWhileThreadsPullRunHandlersHoldImagesAndDiscover)
             ASSERT_EQ(camera.GetRawImage(&raw), 0);
             RODIDEZORI::IImage* frame = static_cast<LYXSDK::_RawImageData*>(raw)->image;
             const auto rawPixels = PixelsOf(frame->GetImageData());
+            ASSERT_EQ(camera.SetGrabTimeout(100), 0);
 
             std::atomic<long> pulled { 0 };
             std::atomic<std::int64_t> lastCode { 0 };
