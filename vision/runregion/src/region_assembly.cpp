@@ -61,6 +61,11 @@ void Cut(IndexTail& t, const int* at)
     t.n = static_cast<size_t>(at - t.data());
 }
 
+// Lists of at least this many contours ask for the lines ahead of their walk, this many ends ahead of
+// the head walked: about 320 KiB of links and runs, which stay in the core's cache until reached.
+constexpr size_t kAheadList = 256;
+constexpr unsigned kAheadEnds = 32768;
+
 // The runs whose starts lie on the listed contours, in walk order; what to write is fixed per call,
 // so the loop carries no test for it. Most contours of dense frames have two ends, one start and one
 // end: their run is taken without the walk.
@@ -150,12 +155,29 @@ int WalkStarts(std::span<const int> contours, const int* link, unsigned ends, co
     };
     const int* const first = contours.data();
     const size_t count = contours.size();
+    // The holes of a long list come in the order of their top ends and reach up to some tens of rows
+    // below them: each line of links and runs is first wanted by the walk of some hole, which then
+    // waits for it, one line after the other. The lines that far below the head walked are asked for
+    // before any hole reaches them (the last few lines of the tables are left to the walk).
+    const unsigned lastAsked = count >= kAheadList && ends > 32 ? ends - 32 : 0;
+    unsigned asked = 0;
+    const auto askAhead = [&](unsigned e0) {
+        const unsigned until = std::min(e0 + kAheadEnds, lastAsked);
+        for (asked = std::max(asked, e0); asked < until; asked += 32) {
+            _mm_prefetch(reinterpret_cast<const char*>(link + asked), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(link + asked + 16), _MM_HINT_T0);
+            const char* r = reinterpret_cast<const char*>(runs + asked / 2);
+            _mm_prefetch(r, _MM_HINT_T0);
+            _mm_prefetch(r + 64, _MM_HINT_T0);
+            _mm_prefetch(r + 128, _MM_HINT_T0);
+        }
+    };
     for (size_t k = 0; k < count; ++k) {
         if (k + 4 <= count && first[k] < 0 && fourHoles(first + k)) {
             k += 3;
             continue;
         }
-        rlc::EachContour(contours.subspan(k, 1), link, take, each);
+        rlc::EachContour(contours.subspan(k, 1), link, take, each, askAhead);
     }
     if constexpr (Indexes)
         Cut(*idx, indexes.at);
