@@ -14,9 +14,9 @@ inline bool TwoEnds(unsigned e0, const int* link, unsigned& next)
 }
 
 // For each listed contour (a head, negative for a hole): two(r) with its run when it has two ends,
-// else each(e) for its ends in walk order from the head.
-template <typename Two, typename Each>
-void EachContour(std::span<const int> contours, const int* link, const Two& two, const Each& each)
+// else before(e0) with its head and each(e) for its ends in walk order from the head.
+template <typename Two, typename Each, typename Before>
+void EachContour(std::span<const int> contours, const int* link, const Two& two, const Each& each, const Before& before)
 {
     for (int h : contours) {
         const unsigned e0 = static_cast<unsigned>(h < 0 ? -h : h);
@@ -25,12 +25,19 @@ void EachContour(std::span<const int> contours, const int* link, const Two& two,
             two((e0 & 1 ? next : e0) >> 1);
             continue;
         }
+        before(e0);
         unsigned e = e0;
         do {
             each(e);
             e = static_cast<unsigned>(link[e]);
         } while (e != e0);
     }
+}
+
+template <typename Two, typename Each>
+void EachContour(std::span<const int> contours, const int* link, const Two& two, const Each& each)
+{
+    EachContour(contours, link, two, each, [](unsigned) {});
 }
 
 } // namespace rlc

@@ -61,12 +61,26 @@ void Cut(IndexTail& t, const int* at)
     t.n = static_cast<size_t>(at - t.data());
 }
 
+// How many ends ahead of the head walked the walks ask for the lines of links and runs: some 32 rows
+// of a frame of `rows` rows, but at most 640 KiB of the tables, which stay in the core's cache until
+// the walk reaches them. Frames of fewer than 128 runs a row hold few contours that are walked, and
+// none ask.
+unsigned AheadEnds(unsigned ends, int rows)
+{
+    const unsigned perRow = ends / static_cast<unsigned>(std::max(rows, 1));
+    return perRow < 256 ? 0 : std::min(32 * perRow, 65536u);
+}
+// How far this thread's walks have asked: the components of a pass come in the order of their top
+// ends, so one walk goes on where the last left off. A head far before it starts over (a new frame,
+// or the next component after a large one); being only a hint, a stale value costs no more.
+thread_local unsigned t_asked = 0;
+
 // The runs whose starts lie on the listed contours, in walk order; what to write is fixed per call,
 // so the loop carries no test for it. Most contours of dense frames have two ends, one start and one
 // end: their run is taken without the walk.
 template <bool Indexes, bool Copies, bool Gather>
-int WalkStarts(std::span<const int> contours, const int* link, unsigned ends, const LyxRun* runs, IndexTail* idx,
-    std::vector<LyxRun>* copies, LyxRun* gatherAt)
+int WalkStarts(std::span<const int> contours, const int* link, unsigned ends, unsigned ahead, const LyxRun* runs,
+    IndexTail* idx, std::vector<LyxRun>* copies, LyxRun* gatherAt)
 {
     Cursor<int> indexes {};
     Cursor<LyxRun> copied {};
@@ -150,13 +164,33 @@ int WalkStarts(std::span<const int> contours, const int* link, unsigned ends, co
     };
     const int* const first = contours.data();
     const size_t count = contours.size();
+    // Contours come in the order of their top ends and reach up to some tens of rows below them: each
+    // line of links and runs was first wanted by the walk of some contour, which then waited for it,
+    // one line after the other. The lines that far below the head walked are asked for before any
+    // contour reaches them (the last few lines of the tables are left to the walk).
+    const unsigned lastAsked = ahead != 0 && ends > 32 ? ends - 32 : 0;
+    unsigned asked = t_asked;
+    const auto askAhead = [&](unsigned e0) {
+        const unsigned until = std::min(e0 + ahead, lastAsked);
+        if (asked > e0 + 2 * ahead)
+            asked = e0;
+        for (asked = std::max(asked, e0); asked < until; asked += 32) {
+            _mm_prefetch(reinterpret_cast<const char*>(link + asked), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(link + asked + 16), _MM_HINT_T0);
+            const char* r = reinterpret_cast<const char*>(runs + asked / 2);
+            _mm_prefetch(r, _MM_HINT_T0);
+            _mm_prefetch(r + 64, _MM_HINT_T0);
+            _mm_prefetch(r + 128, _MM_HINT_T0);
+        }
+    };
     for (size_t k = 0; k < count; ++k) {
         if (k + 4 <= count && first[k] < 0 && fourHoles(first + k)) {
             k += 3;
             continue;
         }
-        rlc::EachContour(contours.subspan(k, 1), link, take, each);
+        rlc::EachContour(contours.subspan(k, 1), link, take, each, askAhead);
     }
+    t_asked = asked;
     if constexpr (Indexes)
         Cut(*idx, indexes.at);
     if constexpr (Copies)
@@ -171,16 +205,17 @@ void RLC::SerialRawWalk(
 {
     const int* link = links.link.data();
     const unsigned ends = 2 * static_cast<unsigned>(scan.runCount);
+    const unsigned ahead = AheadEnds(ends, scan.rows);
     const LyxRun* runs = scan.runs.data();
     if (idx && gatherAt) {
-        area = copies ? WalkStarts<true, true, true>(contours, link, ends, runs, idx, copies, gatherAt)
-                      : WalkStarts<true, false, true>(contours, link, ends, runs, idx, copies, gatherAt);
+        area = copies ? WalkStarts<true, true, true>(contours, link, ends, ahead, runs, idx, copies, gatherAt)
+                      : WalkStarts<true, false, true>(contours, link, ends, ahead, runs, idx, copies, gatherAt);
     } else if (idx) {
-        area = copies ? WalkStarts<true, true, false>(contours, link, ends, runs, idx, copies, gatherAt)
-                      : WalkStarts<true, false, false>(contours, link, ends, runs, idx, copies, gatherAt);
+        area = copies ? WalkStarts<true, true, false>(contours, link, ends, ahead, runs, idx, copies, gatherAt)
+                      : WalkStarts<true, false, false>(contours, link, ends, ahead, runs, idx, copies, gatherAt);
     } else {
-        area = copies ? WalkStarts<false, true, false>(contours, link, ends, runs, idx, copies, gatherAt)
-                      : WalkStarts<false, false, false>(contours, link, ends, runs, idx, copies, gatherAt);
+        area = copies ? WalkStarts<false, true, false>(contours, link, ends, ahead, runs, idx, copies, gatherAt)
+                      : WalkStarts<false, false, false>(contours, link, ends, ahead, runs, idx, copies, gatherAt);
     }
 }
 
