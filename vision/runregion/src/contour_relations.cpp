@@ -42,14 +42,22 @@ void RLC::Relation(int* ec, int* parent)
     // a band that reads a parent before another band has stored it walks on and finds the same answer.
     const auto load = [parent](int c) { return std::atomic_ref<int>(parent[c]).load(std::memory_order_relaxed); };
     const auto store = [parent](int c, int v) { std::atomic_ref<int>(parent[c]).store(v, std::memory_order_relaxed); };
-    // Parents the numbering gave as a root end become that root's contour number; the root end of
-    // a hole left unnumbered stays as it is.
+    // A parent the numbering gave as a root end is the contour of that root when their orientations
+    // differ, else that contour's parent, whose root lies further left; the root end of a hole left
+    // unnumbered stays as it is.
     const auto known = [&](int c) {
-        const int p = load(c);
-        if (p >= -2)
-            return p;
-        const int v = ec[rlc::RootOfParent(p)];
-        return v == rlc::kHoleMark ? p : -1 - v;
+        for (;;) {
+            const int p = load(c);
+            if (p >= -2)
+                return p;
+            const int v = ec[rlc::RootOfParent(p)];
+            if (v == rlc::kHoleMark)
+                return p;
+            const int d = -1 - v;
+            if ((d < links.outerCount) != (c < links.outerCount))
+                return d;
+            c = d;
+        }
     };
     const int numbered = links.outersOnly ? links.outerCount : links.contourCount;
     const std::vector<int> bands = rlc::GrainBands(numbered, rlc::PiecesFor(Workers()), kContourGrain);
@@ -89,10 +97,20 @@ void RLC::Relation(int* ec, int* parent)
         // registers, which the atomic loads would otherwise make it read again on every entry.
         int* const table = parent;
         const int last = bands[b + 1];
+        // A root end and the orientation give the answer, and neighbouring contours mostly share both:
+        // the last answer is kept.
+        int lastGiven = -1, lastAnswer = -1;
+        bool lastOuter = false;
         for (int k = bands[b]; k < last; ++k) {
             const int given = std::atomic_ref<int>(table[k]).load(std::memory_order_relaxed);
             if (given < -2) {
-                store(k, known(k));
+                const bool outer = k < links.outerCount;
+                if (given != lastGiven || outer != lastOuter) {
+                    lastGiven = given;
+                    lastOuter = outer;
+                    lastAnswer = known(k);
+                }
+                store(k, lastAnswer);
             } else if (given == -1) {
                 find(k, remembered);
             }

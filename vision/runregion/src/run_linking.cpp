@@ -526,10 +526,13 @@ struct BandNumbering {
     }
 
     // The parent as the relation finds it on its first step: the contour left of the head. A left
-    // contour rooted in an earlier band and not numbered yet gives its root end (rlc::RootParent)
-    // when its orientation differs, for the relation to turn into a number, and -1 when it is the
-    // same. Once numbered, its head and parent are stored, in whichever band, and it answers as a
-    // contour of this band; either way the relation ends with the same parents. Numbers are -1 - v
+    // contour rooted in an earlier band and not numbered yet gives its root end (rlc::RootParent),
+    // which the relation turns into that contour when its orientation differs and into that
+    // contour's parent when it is the same. Once numbered, its head and parent are stored, in
+    // whichever band, and it answers as a contour of this band; either way the relation ends with
+    // the same parents. A contour right of one with such a parent takes the same root end, so the
+    // relation answers every one in a step or two; given as unknown, each walked its way left
+    // through the others (on a noisy frame most of its holes on eight workers). Numbers are -1 - v
     // below the contour count; the marks give the two largest ints.
     template <bool Outer, bool Regular> int ParentFromLeft(int e) const
     {
@@ -555,9 +558,7 @@ struct BandNumbering {
             return Outer ? parent[c] : c;
         if (c < -1 - kHoleMark)
             return Outer ? c : parent[c];
-        if (c == -1 - kHoleMark)
-            return Outer ? rlc::RootParent(x) : -1;
-        return Outer ? -1 : rlc::RootParent(x);
+        return rlc::RootParent(x);
     }
     template <bool Regular> void Outer(int e)
     {

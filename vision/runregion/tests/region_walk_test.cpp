@@ -215,4 +215,41 @@ TEST(RegionWalk, ListsBrokenByContoursOfSeveralRuns)
     }
 }
 
+// The counted walk writes the record's indexes of each chunk as soon as the counts before it are
+// known, as far as the vector's room reaches, and grows them at the end: what it wrote stays when the
+// vector grows, or is replaced by the larger storage the last frame left aside.
+TEST(RegionWalk, IndexesWrittenWhileNotingStayWhenTheirStorageChanges)
+{
+    Engine e(BoardWithWideHole(), { .flags = 0 });
+    e.preCalc();
+    const LinkStage& links = e->links;
+    // The outline first and again among the holes, so that the counted walk takes the whole list.
+    std::vector<int> list(links.heads.begin() + links.outerCount, links.heads.end());
+    list.insert(list.begin(), links.heads[0]);
+    list.insert(list.begin() + 2, links.heads[0]);
+    e->opt.workers = 1;
+    int area1 = 0;
+    std::vector<int> idx1;
+    e->RegionRawIndex(list, area1, idx1);
+    ASSERT_GT(idx1.size(), list.size() + 100);
+    for (const bool spare : { false, true }) {
+        for (int t : { 2, 8 }) {
+            SCOPED_TRACE(testing::Message() << t << " workers, " << (spare ? "larger storage aside" : "none aside"));
+            e->opt.workers = t;
+            std::vector<int> notes(2 * e.runs.size(), -5);
+            e->chosen.walkScratch = notes;
+            // Room for a little more than a run a contour: the chunks first are written in place.
+            e->out.regionRunIndexes.assign(list.size() + 10, -3);
+            e->chosen.spareIndexes.assign(spare ? 2 * e.runs.size() : 0, -4);
+            IndexTail tail { &e->out.regionRunIndexes, 0 };
+            int area = -1;
+            e->RegionRawIndex(list, area, tail);
+            tail.Cut();
+            e->chosen.walkScratch = {};
+            EXPECT_EQ(area, area1);
+            EXPECT_EQ(e->out.regionRunIndexes, idx1);
+        }
+    }
+}
+
 } // namespace
