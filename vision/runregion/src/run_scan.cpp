@@ -269,10 +269,6 @@ std::vector<std::vector<LyxRun>>& ScanBuffers()
     return buffers;
 }
 
-} // namespace
-
-namespace {
-
 // Of `workers`, the threads that can run at once: helpers beyond them would wait in the queue, where
 // with no worker thread at all nothing would ever take them.
 int ThreadsThatCanRun(int workers)
