@@ -1,9 +1,37 @@
 // The walk of contours through the link table shared by the region walks.
 #pragma once
 
+#include <algorithm>
 #include <span>
+#include <xmmintrin.h>
 
 namespace rlc {
+
+// How many ends ahead of the head walked the walks ask for the lines of links and runs: some 32 rows
+// of a frame of `rows` rows, but at most 640 KiB of the tables, which stay in the core's cache until
+// the walk reaches them. Frames of fewer than 128 runs a row hold few contours that are walked, and
+// none ask.
+inline unsigned AheadEnds(unsigned ends, int rows)
+{
+    const unsigned perRow = ends / static_cast<unsigned>(std::max(rows, 1));
+    return perRow < 256 ? 0 : std::min(32 * perRow, 65536u);
+}
+
+// Asks for the lines of links and runs (of 12 bytes) of ends [asked, until), 32 ends a step;
+// returns how far it asked.
+template <typename Run> unsigned AskLines(const int* link, const Run* runs, unsigned asked, unsigned until)
+{
+    static_assert(sizeof(Run) == 12, "16 runs to the 32 ends of a step");
+    for (; asked < until; asked += 32) {
+        _mm_prefetch(reinterpret_cast<const char*>(link + asked), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(link + asked + 16), _MM_HINT_T0);
+        const char* r = reinterpret_cast<const char*>(runs + asked / 2);
+        _mm_prefetch(r, _MM_HINT_T0);
+        _mm_prefetch(r + 64, _MM_HINT_T0);
+        _mm_prefetch(r + 128, _MM_HINT_T0);
+    }
+    return asked;
+}
 
 // True when contour end e0 and the end it links to, `next`, are the contour's only ends, a start and
 // an end: such a contour holds exactly one run, as most contours of dense frames do.

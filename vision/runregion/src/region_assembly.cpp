@@ -61,15 +61,6 @@ void Cut(IndexTail& t, const int* at)
     t.n = static_cast<size_t>(at - t.data());
 }
 
-// How many ends ahead of the head walked the walks ask for the lines of links and runs: some 32 rows
-// of a frame of `rows` rows, but at most 640 KiB of the tables, which stay in the core's cache until
-// the walk reaches them. Frames of fewer than 128 runs a row hold few contours that are walked, and
-// none ask.
-unsigned AheadEnds(unsigned ends, int rows)
-{
-    const unsigned perRow = ends / static_cast<unsigned>(std::max(rows, 1));
-    return perRow < 256 ? 0 : std::min(32 * perRow, 65536u);
-}
 // How far this thread's walks have asked: the components of a pass come in the order of their top
 // ends, so one walk goes on where the last left off. A head far before it starts over (a new frame,
 // or the next component after a large one); being only a hint, a stale value costs no more.
@@ -174,14 +165,7 @@ int WalkStarts(std::span<const int> contours, const int* link, unsigned ends, un
         const unsigned until = std::min(e0 + ahead, lastAsked);
         if (asked > e0 + 2 * ahead)
             asked = e0;
-        for (asked = std::max(asked, e0); asked < until; asked += 32) {
-            _mm_prefetch(reinterpret_cast<const char*>(link + asked), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(link + asked + 16), _MM_HINT_T0);
-            const char* r = reinterpret_cast<const char*>(runs + asked / 2);
-            _mm_prefetch(r, _MM_HINT_T0);
-            _mm_prefetch(r + 64, _MM_HINT_T0);
-            _mm_prefetch(r + 128, _MM_HINT_T0);
-        }
+        asked = rlc::AskLines(link, runs, std::max(asked, e0), until);
     };
     for (size_t k = 0; k < count; ++k) {
         if (k + 4 <= count && first[k] < 0 && fourHoles(first + k)) {
@@ -205,7 +189,7 @@ void RLC::SerialRawWalk(
 {
     const int* link = links.link.data();
     const unsigned ends = 2 * static_cast<unsigned>(scan.runCount);
-    const unsigned ahead = AheadEnds(ends, scan.rows);
+    const unsigned ahead = rlc::AheadEnds(ends, scan.rows);
     const LyxRun* runs = scan.runs.data();
     if (idx && gatherAt) {
         area = copies ? WalkStarts<true, true, true>(contours, link, ends, ahead, runs, idx, copies, gatherAt)

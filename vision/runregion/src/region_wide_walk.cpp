@@ -39,11 +39,18 @@ bool AllOneRun(std::span<const int> contours, const int* link)
 // walk; in the walk every end is noted in place and only a start moves the count on, so the walk
 // takes no branch on which kind of end it meets.
 template <bool Pixels>
-size_t NoteStarts(
-    std::span<const int> contours, const int* link, const LyxRun* runs, int* note, size_t room, int& pixels)
+size_t NoteStarts(std::span<const int> contours, const int* link, const LyxRun* runs, int* note, size_t room,
+    int& pixels, unsigned ahead, unsigned ends)
 {
     size_t count = 0;
     int sum = 0;
+    // As the one-thread walk does, over the rows of the chunk and a little below them: the lines of
+    // both tables are asked for before the holes' walks want them (8-thread walk at 5 MP on noise
+    // 5.9 -> 3.2-4.2 ms).
+    const unsigned lastAsked = ahead != 0 && ends > 32 ? ends - 32 : 0;
+    unsigned asked = 0;
+    const auto askAhead
+        = [&](unsigned e0) { asked = rlc::AskLines(link, runs, std::max(asked, e0), std::min(e0 + ahead, lastAsked)); };
     const auto take = [&](unsigned r) {
         if constexpr (Pixels)
             sum += runs[r].colEnd - runs[r].colStart + 1;
@@ -51,16 +58,19 @@ size_t NoteStarts(
             note[count] = static_cast<int>(r);
         ++count;
     };
-    rlc::EachContour(contours, link, take, [&](unsigned e) {
-        if constexpr (Pixels) {
-            if (!(e & 1))
-                take(e >> 1);
-        } else {
-            if (count < room)
-                note[count] = static_cast<int>(e >> 1);
-            count += ~e & 1;
-        }
-    });
+    rlc::EachContour(
+        contours, link, take,
+        [&](unsigned e) {
+            if constexpr (Pixels) {
+                if (!(e & 1))
+                    take(e >> 1);
+            } else {
+                if (count < room)
+                    note[count] = static_cast<int>(e >> 1);
+                count += ~e & 1;
+            }
+        },
+        askAhead);
     pixels = sum;
     return count;
 }
@@ -338,6 +348,8 @@ void RLC::CountedWideWalk(std::span<const int> contours, int& area, IndexTail* i
     std::atomic<int> total { 0 };
     const LyxRun* runs = scan.runs.data();
     const int* const link = links.link.data();
+    const unsigned ends = 2 * static_cast<unsigned>(scan.runCount);
+    const unsigned ahead = rlc::AheadEnds(ends, scan.rows);
     const auto chunkOf = [&](int c) {
         return contours.subspan(static_cast<size_t>(c) * static_cast<size_t>(chunk),
             static_cast<size_t>(std::min(n, (c + 1) * chunk) - c * chunk));
@@ -345,8 +357,8 @@ void RLC::CountedWideWalk(std::span<const int> contours, int& area, IndexTail* i
     // Counts chunk c's runs and, while `room` lasts, notes them at `note`.
     const auto countAndNote = [&](int c, int* note, size_t room) {
         int pixels = 0;
-        const size_t count = writes ? NoteStarts<false>(chunkOf(c), link, runs, note, room, pixels)
-                                    : NoteStarts<true>(chunkOf(c), link, runs, note, room, pixels);
+        const size_t count = writes ? NoteStarts<false>(chunkOf(c), link, runs, note, room, pixels, ahead, ends)
+                                    : NoteStarts<true>(chunkOf(c), link, runs, note, room, pixels, ahead, ends);
         if (!writes)
             total += pixels;
         return count;
