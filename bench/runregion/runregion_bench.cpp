@@ -8,6 +8,7 @@
 #include "given_threads.h"
 #include "parallel_bands.h"
 #include "rlc.h"
+#include "two_steps.h"
 
 #include <algorithm>
 #include <atomic>
@@ -150,7 +151,7 @@ uint64_t VectorRead(const cv::Mat& m, int threads, std::vector<uint64_t>& sums)
     const std::vector<int> limits = RLC::ScanLimits(cv::Rect(0, 0, m.cols, m.rows), rlc::PiecesFor(threads));
     const int bands = static_cast<int>(limits.size()) - 1;
     sums.assign(static_cast<size_t>(bands), 0);
-    rlc::ForEachPiece(bands, threads, [&](int b) {
+    rlc::LoosePieces(bands, threads, [&](int b) {
         sums[b] = wide ? ReadRowsWide(m, limits[b], limits[b + 1]) : ReadRowsPlain(m, limits[b], limits[b + 1]);
     });
     uint64_t sum = 0;
@@ -171,7 +172,7 @@ uint64_t ReadAndStore(const cv::Mat& m, int threads, std::vector<uint64_t>& sums
     out.resize(bytes);
     sums.assign(static_cast<size_t>(bands), 0);
     const size_t share = bytes / static_cast<size_t>(std::max(bands, 1)) + 1;
-    rlc::ForEachPiece(bands, threads, [&](int b) {
+    rlc::LoosePieces(bands, threads, [&](int b) {
         const uint64_t sum
             = wide ? ReadRowsWide(m, limits[b], limits[b + 1]) : ReadRowsPlain(m, limits[b], limits[b + 1]);
         sums[b] = sum;
@@ -190,7 +191,7 @@ void WakeWorkers(int threads)
     if (threads < 2)
         return;
     std::atomic<int> in { 0 };
-    rlc::ForEachPiece(threads, threads, [&](int) {
+    rlc::LoosePieces(threads, threads, [&](int) {
         ++in;
         const auto until = Clock::now() + std::chrono::microseconds(200);
         while (in.load() < threads && Clock::now() < until)

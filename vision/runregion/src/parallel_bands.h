@@ -4,16 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
-#include <immintrin.h>
-#include <memory>
 #include <tbb/blocked_range.h>
-#include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
-#include <thread>
 #include <vector>
+#if defined(__SANITIZE_THREAD__)
+#include <thread>
+#endif
 
 namespace rlc {
 
@@ -54,101 +52,27 @@ template <typename H, typename O> void WithHelpers(int helpers, const H& helper,
 #endif
 }
 
-// Pauses of a thread waiting for other threads before it gives its core to others: a few microseconds.
-constexpr int kSpinsBeforeYield = 1 << 10;
-
-// Waits for ready() by pausing, then by giving the core to others.
-template <typename R> void WaitFor(const R& ready)
-{
-    for (int spins = 0; !ready(); ++spins) {
-        if (spins < kSpinsBeforeYield)
-            _mm_pause();
-        else
-            std::this_thread::yield();
-    }
-}
-
-// Of `workers`, the threads that can run at once: helpers beyond them would wait in the queue, where
-// with no worker thread at all nothing would ever take them.
-inline int ThreadsThatCanRun(int workers)
-{
-    return std::min({ workers, tbb::this_task_arena::max_concurrency(),
-        static_cast<int>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)) });
-}
-
-// Runs helper() on `helpers` other threads while the calling thread runs own(), without waiting for
-// the helpers: own() waits only for the work they took, through state that outlives the call. An
-// enqueued task reaches a worker in a few microseconds, a task group's first one in tens.
-template <typename H, typename O> void LooseHelpers(int helpers, const H& helper, const O& own)
-{
-#if defined(__SANITIZE_THREAD__)
-    // Debian's TBB is built without the thread sanitizer, which then cannot see that handing a task to
-    // a worker orders memory; threads of our own stand in for the workers, joined after own().
-    std::vector<std::thread> threads;
-    for (int i = 0; i < helpers; ++i)
-        threads.emplace_back(helper);
-    own();
-    for (std::thread& t : threads)
-        t.join();
-#else
-    for (int i = 0; i < helpers; ++i)
-        tbb::this_task_arena::enqueue(helper);
-    own();
-#endif
-}
-
-// Counters of a call of ForEachPiece, shared with helpers that may start after it returned.
-struct PieceCounters {
-    std::atomic<int> next { 0 }, done { 0 };
-    std::atomic<bool> failed { false };
-    std::exception_ptr failure;
-};
-
 // Runs body(k) once for every piece k in [0, pieces) on at most `workers` threads, the calling thread
-// among them, and returns once all of them are done. Each thread takes the next piece nobody took yet,
-// so a helper that starts late finds the work done, and one that the system holds up holds one piece.
-// The caller waits only for pieces taken, never for a helper that has not started; one that starts
-// after the call returned touches only the counters. What a piece throws skips the pieces not yet
-// begun and is thrown again on the calling thread.
+// among them, and waits for all of them. Each thread takes the next piece nobody took yet, so a
+// helper that starts late finds the work done, and one that the system holds up holds one piece.
 template <typename F> void ForEachPiece(int pieces, int workers, const F& body)
 {
     if (pieces <= 0)
         return;
-    const int helpers = std::min(ThreadsThatCanRun(workers), pieces) - 1;
+    const int helpers = std::min(workers, pieces) - 1;
     if (helpers <= 0) {
         for (int k = 0; k < pieces; ++k)
             body(k);
         return;
     }
-    const auto shared = std::make_shared<PieceCounters>();
-    const auto take = [](PieceCounters& c, const F& work, int n) {
-        for (int k = c.next.fetch_add(1, std::memory_order_relaxed); k < n;
-             k = c.next.fetch_add(1, std::memory_order_relaxed)) {
-            if (!c.failed.load(std::memory_order_relaxed)) {
-                try {
-                    work(k);
-                } catch (...) {
-                    if (!c.failed.exchange(true))
-                        c.failure = std::current_exception();
-                }
-            }
-            if (c.done.fetch_add(1, std::memory_order_acq_rel) + 1 == n)
-                c.done.notify_all();
-        }
+    std::atomic<int> next { 0 };
+    const auto take = [&] {
+        for (int k = next.fetch_add(1, std::memory_order_relaxed); k < pieces;
+             k = next.fetch_add(1, std::memory_order_relaxed))
+            body(k);
     };
-    LooseHelpers(
-        helpers, [shared, work = &body, pieces, take] { take(*shared, *work, pieces); },
-        [&] {
-            take(*shared, body, pieces);
-            // Pieces still running are short on small frames: pause first, then sleep until the last.
-            std::atomic<int>& done = shared->done;
-            for (int spins = 0; spins < kSpinsBeforeYield && done.load(std::memory_order_acquire) < pieces; ++spins)
-                _mm_pause();
-            for (int d = done.load(std::memory_order_acquire); d < pieces; d = done.load(std::memory_order_acquire))
-                done.wait(d, std::memory_order_acquire);
-        });
-    if (shared->failure)
-        std::rethrow_exception(shared->failure);
+    WithHelpers(
+        helpers, [&](int) { take(); }, take);
 }
 
 // Runs body(begin, end) over [0, n) in chunks of `grain` items on up to `threads` threads.
