@@ -345,13 +345,13 @@ void Scan(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size siz
         };
     };
     const std::string many = std::to_string(all);
-    // Each call finds the workers awake, as the next call of a stream of frames does: the hand-off of
-    // either side then costs what it costs at its best, not what waking a sleeping thread costs.
+    // Each call on all threads finds the workers awake, as the next call of a stream of frames does: the
+    // hand-off of either side then costs what it costs at its best, whichever side ran before it.
     const auto wake = [all] { WakeWorkers(all); };
     Compare(state, Key(kind, size), "scan / vectorised read",
-        { { "scan 1", scan(o[0], 1), wake }, { "read 1", read(o[0], 1), wake },
-            { "scan " + many, scan(o[1], all), wake }, { "read " + many, read(o[1], all), wake },
-            { "read+store 1", readStore(o[0], 1), wake }, { "read+store " + many, readStore(o[1], all), wake } },
+        { { "scan 1", scan(o[0], 1) }, { "read 1", read(o[0], 1) }, { "scan " + many, scan(o[1], all), wake },
+            { "read " + many, read(o[1], all), wake }, { "read+store 1", readStore(o[0], 1) },
+            { "read+store " + many, readStore(o[1], all), wake } },
         { { "read alone, both on 1 thread", 0, 1, 0 }, { "read alone, both on " + Threads(all), 2, 3, 0 },
             { "store of its runs' bytes added to the read, both on 1 thread", 0, 4, kScanGoal },
             { "store of its runs' bytes added to the read, both on " + Threads(all), 2, 5, kScanGoal } });
