@@ -127,8 +127,9 @@ struct StepCounters {
 // in order, by whichever thread comes; if not, each thread runs those of its own pieces, while what
 // their first steps wrote is in its cache (another thread's cost a cache miss a line), then all of
 // those of a thread that has not come to them. The caller waits only for pieces that were taken,
-// never for a helper that the system starts late, which then finds nothing to do. What one of them
-// throws skips the steps still to come and is thrown again on the calling thread.
+// never for a helper that the system starts late, which then finds nothing to do, or only second
+// steps. What one of them throws skips the steps still to come and is thrown again on the calling
+// thread.
 template <typename F, typename B, typename S>
 void InTwoSteps(int pieces, int workers, const F& first, const B& between, const S& second)
 {
@@ -192,21 +193,21 @@ void InTwoSteps(int pieces, int workers, const F& first, const B& between, const
                 c.merged.store(true, std::memory_order_release);
             }
         }
-        if (slot >= 0 || caller) {
-            WaitFor([&] { return c.merged.load(std::memory_order_acquire); });
-            if (c.balanced.load(std::memory_order_relaxed)) {
-                for (int k = c.placed.fetch_add(1, std::memory_order_relaxed); k < n;
-                     k = c.placed.fetch_add(1, std::memory_order_relaxed)) {
-                    attempt([&] { w->second(k); });
-                    c.finished.fetch_add(1, std::memory_order_release);
-                }
-            } else {
-                if (slot >= 0)
-                    placeOf(slot);
-                const int threads = c.arrived.load(std::memory_order_relaxed);
-                for (int t = 0; t < threads; ++t)
-                    placeOf(t);
+        // A helper that came too late for the first steps still helps with the second: it touches a
+        // step only through a piece it claimed, which the caller waits for.
+        WaitFor([&] { return c.merged.load(std::memory_order_acquire); });
+        if (c.balanced.load(std::memory_order_relaxed)) {
+            for (int k = c.placed.fetch_add(1, std::memory_order_relaxed); k < n;
+                 k = c.placed.fetch_add(1, std::memory_order_relaxed)) {
+                attempt([&] { w->second(k); });
+                c.finished.fetch_add(1, std::memory_order_release);
             }
+        } else {
+            if (slot >= 0)
+                placeOf(slot);
+            const int threads = c.arrived.load(std::memory_order_relaxed);
+            for (int t = 0; t < threads; ++t)
+                placeOf(t);
         }
         if (caller)
             WaitFor([&] { return c.finished.load(std::memory_order_acquire) >= n; });
