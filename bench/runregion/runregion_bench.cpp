@@ -8,6 +8,7 @@
 #include "given_threads.h"
 #include "parallel_bands.h"
 #include "rlc.h"
+#include "two_steps.h"
 
 #include <algorithm>
 #include <atomic>
@@ -73,6 +74,8 @@ constexpr double kExternalGoal = 1.0;
 
 // Calls per comparison; the summary gives the medians and the spread of these.
 constexpr int kCalls = 7;
+// The scan's calls take tens of microseconds on sparse frames: more of them make its medians steadier.
+constexpr int kScanCalls = 21;
 // The worker scaling check compares medians that differ by less than the spread of a loaded
 // machine's calls; more calls make its verdict steadier.
 constexpr int kScalingCalls = 15;
@@ -148,7 +151,7 @@ uint64_t VectorRead(const cv::Mat& m, int threads, std::vector<uint64_t>& sums)
     const std::vector<int> limits = RLC::ScanLimits(cv::Rect(0, 0, m.cols, m.rows), rlc::PiecesFor(threads));
     const int bands = static_cast<int>(limits.size()) - 1;
     sums.assign(static_cast<size_t>(bands), 0);
-    rlc::ForEachPiece(bands, threads, [&](int b) {
+    rlc::LoosePieces(bands, threads, [&](int b) {
         sums[b] = wide ? ReadRowsWide(m, limits[b], limits[b + 1]) : ReadRowsPlain(m, limits[b], limits[b + 1]);
     });
     uint64_t sum = 0;
@@ -169,7 +172,7 @@ uint64_t ReadAndStore(const cv::Mat& m, int threads, std::vector<uint64_t>& sums
     out.resize(bytes);
     sums.assign(static_cast<size_t>(bands), 0);
     const size_t share = bytes / static_cast<size_t>(std::max(bands, 1)) + 1;
-    rlc::ForEachPiece(bands, threads, [&](int b) {
+    rlc::LoosePieces(bands, threads, [&](int b) {
         const uint64_t sum
             = wide ? ReadRowsWide(m, limits[b], limits[b + 1]) : ReadRowsPlain(m, limits[b], limits[b + 1]);
         sums[b] = sum;
@@ -180,6 +183,20 @@ uint64_t ReadAndStore(const cv::Mat& m, int threads, std::vector<uint64_t>& sums
     for (uint64_t v : sums)
         sum += v;
     return sum;
+}
+
+// Brings `threads` workers to run at once, each on a piece of its own, for at most 200 microseconds.
+void WakeWorkers(int threads)
+{
+    if (threads < 2)
+        return;
+    std::atomic<int> in { 0 };
+    rlc::LoosePieces(threads, threads, [&](int) {
+        ++in;
+        const auto until = Clock::now() + std::chrono::microseconds(200);
+        while (in.load() < threads && Clock::now() < until)
+            _mm_pause();
+    });
 }
 
 // Median and spread ((slowest - fastest) / median) of per-call times.
@@ -328,10 +345,13 @@ void Scan(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size siz
         };
     };
     const std::string many = std::to_string(all);
+    // Each call on all threads finds the workers awake, as the next call of a stream of frames does: the
+    // hand-off of either side then costs what it costs at its best, whichever side ran before it.
+    const auto wake = [all] { WakeWorkers(all); };
     Compare(state, Key(kind, size), "scan / vectorised read",
-        { { "scan 1", scan(o[0], 1) }, { "read 1", read(o[0], 1) }, { "scan " + many, scan(o[1], all) },
-            { "read " + many, read(o[1], all) }, { "read+store 1", readStore(o[0], 1) },
-            { "read+store " + many, readStore(o[1], all) } },
+        { { "scan 1", scan(o[0], 1) }, { "read 1", read(o[0], 1) }, { "scan " + many, scan(o[1], all), wake },
+            { "read " + many, read(o[1], all), wake }, { "read+store 1", readStore(o[0], 1) },
+            { "read+store " + many, readStore(o[1], all), wake } },
         { { "read alone, both on 1 thread", 0, 1, 0 }, { "read alone, both on " + Threads(all), 2, 3, 0 },
             { "store of its runs' bytes added to the read, both on 1 thread", 0, 4, kScanGoal },
             { "store of its runs' bytes added to the read, both on " + Threads(all), 2, 5, kScanGoal } });
@@ -635,7 +655,7 @@ int main(int argc, char** argv)
         for (cv::Size size : { cv::Size(2448, 2048), cv::Size(5472, 3648) }) {
             benchmark::RegisterBenchmark(("Scan/" + Tag(name, size)).c_str(), Scan, kind, size)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(kCalls);
+                ->Iterations(kScanCalls);
             benchmark::RegisterBenchmark(("Components/" + Tag(name, size)).c_str(), Components, kind, size)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(kCalls);

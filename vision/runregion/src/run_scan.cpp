@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <tbb/global_control.h>
-#include <tbb/task_arena.h>
 
 // Scan record of one call. Each band writes the runs of its rows straight from their pixels, in one
 // pass, while they stay few: the only band of a frame into the run vector itself, the bands of several
@@ -154,8 +152,8 @@ struct RUN_PAR {
 
     // The merge by band, for bands that turn their own rows' counts into offsets (place_band): the
     // first run of every band, the run count, the most runs of a row, and room for the runs. Tells
-    // whether placing the bands is worth sharing among threads: not when every band only copies a
-    // buffer and all of them hold few runs.
+    // whether placing the bands is to be balanced band by band: only when some band writes runs from
+    // its masks, not when every band only copies its buffer.
     bool merge_bands()
     {
         int offset = 0;
@@ -170,7 +168,7 @@ struct RUN_PAR {
         bool masks = false;
         for (int b = 0; b < bandCount; ++b)
             masks = masks || masked(b);
-        return masks || offset > kCopiedAlone;
+        return masks;
     }
 
     // Band b's rows' run counts into offsets from the band's first run, then its runs in place.
@@ -247,9 +245,6 @@ struct RUN_PAR {
     // noise of 50 % or a checkerboard, the runs of the masks are written faster than those of the
     // transitions once the frame outgrows the cache.
     static constexpr int kInPlacePixelsPerRun = 8;
-    // Most runs that one thread copies from the band buffers in place sooner than the threads that
-    // took part would after waiting for the merge.
-    static constexpr int kCopiedAlone = 1 << 15;
 };
 
 namespace {
@@ -267,14 +262,6 @@ std::vector<std::vector<LyxRun>>& ScanBuffers()
 {
     thread_local std::vector<std::vector<LyxRun>> buffers;
     return buffers;
-}
-
-// Of `workers`, the threads that can run at once: helpers beyond them would wait in the queue, where
-// with no worker thread at all nothing would ever take them.
-int ThreadsThatCanRun(int workers)
-{
-    return std::min({ workers, tbb::this_task_arena::max_concurrency(),
-        static_cast<int>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)) });
 }
 
 } // namespace
@@ -301,13 +288,9 @@ void RLC::GetRuns(const cv::Mat& image, std::vector<LyxRun>& runs, const cv::Rec
     RUN_PAR scan(limits, image, r, runs, rowIndex, maxRunsPerRow, ScanMasks(), ScanBuffers());
     if (scan.bandCount > 1 && workers > 1) {
         // One hand-off: the band that finishes last merges, then the threads that took part place
-        // the bands, or that band's thread alone when they are few runs copied.
+        // their own bands, whose buffers and row counts are in their caches.
         rlc::InTwoSteps(
-            scan.bandCount, ThreadsThatCanRun(workers),
-            [&](int b) {
-                scan(b);
-                return scan.masked(b);
-            },
+            scan.bandCount, rlc::ThreadsThatCanRun(workers), [&](int b) { scan(b); },
             [&] { return scan.merge_bands(); }, [&](int b) { scan.place_band(b); });
     } else {
         for (int b = 0; b < scan.bandCount; ++b)
@@ -346,7 +329,7 @@ void RLC::ScanAndLink(const cv::Mat& image)
     // Two bands for every thread that can take one, and no fewer than kFewestLinkedBands: on a busy
     // machine a band held up on a core that another process has then delays the frame by half a
     // thread's share, not a whole one.
-    const int threads = ThreadsThatCanRun(Workers());
+    const int threads = rlc::ThreadsThatCanRun(Workers());
     const std::vector<int> limits = ScanLimits(r, threads < 2 ? 1 : std::max(2 * threads, kFewestLinkedBands));
     RUN_PAR par(limits, image, r, scan.runs, scan.rowIndex, scan.maxRunsPerRow, ScanMasks(), ScanBuffers());
     // Counting the runs of a small frame takes less than handing it to the workers.

@@ -142,32 +142,27 @@ constexpr int kRounds = 20;
 struct StepsCase {
     int pieces;
     int workers;
-    int heavy; // pieces whose second step is heavy: none, the last one, every one
-    bool share;
+    bool balanced;
 };
 
 // Every piece's first step once, the merge once after all of them, every second step once after it, on
-// any number of threads, whoever takes part.
+// any number of threads, whoever takes part, taken one at a time or a thread's pieces at once.
 TEST(TwoSteps, EveryPieceRunsOnceInEachStepAroundTheMerge)
 {
-    const StepsCase cases[] = { { 1, 8, 0, true }, { 2, 2, 1, false }, { 5, 3, 0, false }, { 5, 3, 5, true },
-        { 33, 8, 0, false }, { 33, 8, 1, true }, { 33, 16, 33, false }, { 40, 1, 0, true } };
+    const StepsCase cases[] = { { 1, 8, true }, { 2, 2, false }, { 5, 3, false }, { 5, 3, true }, { 33, 8, false },
+        { 33, 8, true }, { 33, 16, false }, { 40, 1, true }, { 100, 3, false }, { 100, 3, true } };
     for (const StepsCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.pieces << " pieces on " << c.workers << " heavy " << c.heavy);
+        SCOPED_TRACE(testing::Message() << c.pieces << " pieces on " << c.workers << " balanced " << c.balanced);
         for (int round = 0; round < kRounds; ++round) {
             std::vector<std::atomic<int>> first(static_cast<size_t>(c.pieces)), second(first.size());
             std::atomic<int> merges { 0 }, early { 0 };
             rlc::InTwoSteps(
-                c.pieces, c.workers,
-                [&](int k) {
-                    first[static_cast<size_t>(k)].fetch_add(1);
-                    return k >= c.pieces - c.heavy;
-                },
+                c.pieces, c.workers, [&](int k) { first[static_cast<size_t>(k)].fetch_add(1); },
                 [&] {
                     for (const std::atomic<int>& f : first)
                         early += f.load() != 1;
                     ++merges;
-                    return c.share;
+                    return c.balanced;
                 },
                 [&](int k) {
                     early += merges.load() != 1;
@@ -199,14 +194,10 @@ TEST(TwoSteps, NoStepRunsOnceTheCallReturned)
         g_returned = false;
         const auto note = [] { g_late += g_returned.load(); };
         rlc::InTwoSteps(
-            8, 8,
-            [note](int k) {
-                note();
-                return k % 2 == 0;
-            },
+            8, 8, [note](int) { note(); },
             [note] {
                 note();
-                return true;
+                return g_late.load() % 2 == 0;
             },
             [note](int) { note(); });
         g_returned = true;
@@ -232,7 +223,6 @@ TEST(TwoSteps, AThrowInEitherStepReachesTheCaller)
                              busy();
                              if (step == 0 && k == 5)
                                  throw std::runtime_error("first");
-                             return true;
                          },
                          [&] {
                              if (step == 1)
