@@ -64,7 +64,8 @@ void Cut(IndexTail& t, const int* at)
 // How many ends ahead of the head walked the walks ask for the lines of links and runs: some 32 rows
 // of a frame of `rows` rows, but at most 640 KiB of the tables, which stay in the core's cache until
 // the walk reaches them. Frames of fewer than 128 runs a row hold few contours that are walked, and
-// none ask.
+// none ask. On wide frames the cap leaves fewer rows; asking for 32 or 48 rows there was no faster, as
+// the rows the walks reach (some 50 below the head) outgrow a core's cache either way.
 unsigned AheadEnds(unsigned ends, int rows)
 {
     const unsigned perRow = ends / static_cast<unsigned>(std::max(rows, 1));
