@@ -462,22 +462,21 @@ void Growth(benchmark::State& state, const rlcbench::ImageKind& kind)
     ComponentsReference ref1[2], refAll[2];
     RLC* const ones[2] = { &one0, &one1 };
     RLC* const manys[2] = { &many0, &many1 };
+    // Each side follows the one it follows in the benchmarks of one size: a side on all threads timed right after
+    // OpenCV's on all threads waits for TBB's workers to leave that arena.
     std::vector<Side> sides;
     for (int s = 0; s < 2; ++s) {
         const std::string at = s ? " 20 MP" : " 5 MP";
         sides.push_back({ "ours 1" + at, [&, s] { ones[s]->Contours(images[s]); } });
         sides.push_back({ "opencv 1" + at, [&, s] { ref1[s](images[s]); }, [] { OpenCvThreads(1); } });
-    }
-    for (int s = 0; s < 2; ++s) {
-        const std::string at = s ? " 20 MP" : " 5 MP";
         sides.push_back({ "ours " + std::to_string(all) + at, [&, s] { manys[s]->Contours(images[s]); } });
         sides.push_back(
             { "opencv " + std::to_string(all) + at, [&, s] { refAll[s](images[s]); }, [all] { OpenCvThreads(all); } });
     }
     std::vector<double> first;
     const std::vector<Times> t = Interleave(state, sides, first);
-    RegionGrowth()[kind.name][small.area()] = { t[0].median, t[1].median, t[4].median, t[5].median };
-    RegionGrowth()[kind.name][large.area()] = { t[2].median, t[3].median, t[6].median, t[7].median };
+    RegionGrowth()[kind.name][small.area()] = { t[0].median, t[1].median, t[2].median, t[3].median };
+    RegionGrowth()[kind.name][large.area()] = { t[4].median, t[5].median, t[6].median, t[7].median };
 }
 
 // Our modes against the OpenCV retrieval mode that reports the same contours.
