@@ -372,6 +372,12 @@ std::map<std::string, std::map<int, RegionTimes>>& RegionGrowth()
     return g;
 }
 
+// The kinds the region pass's goals name.
+bool HasRegionGoal(const std::string& kind)
+{
+    return kind == "blobs" || kind == "noise50" || kind == "checkerboard";
+}
+
 // The mode-1 region pass against the components, both on one thread and both on all.
 // On a shared virtual machine one thread's figures depend on the processor it holds at the time: where a plain
 // store or read loop runs 30 % slower, ours loses 40-50 % (it is bound by cache throughput), OpenCV 10-15 %, and a
@@ -392,7 +398,7 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
     RLC one(Options(1, 9, true, 1)), many(Options(1, 9, true, all));
     ComponentsReference ref1, refAll;
     const std::string name = kind.name;
-    const double goal = name == "blobs" || name == "noise50" || name == "checkerboard" ? kRegionGoal : 0;
+    const double goal = HasRegionGoal(name) ? kRegionGoal : 0;
     auto ours = [&](RLC& run, Held& held) {
         return [&] {
             const long long base = g_live.load();
@@ -449,9 +455,10 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
     Summary()[Key(kind, size)]["mode 1 regions, memory: working"] = line;
 }
 
-// The growth of both sides from 5 MP to 20 MP, the two sizes interleaved in one loop as ours and OpenCV are: medians
-// taken some seconds apart, as the benchmarks of one size are, differ by what the machine did in between (the
-// processor a thread holds, above) as much as by the sizes.
+// The growth of both sides from 5 MP to 20 MP on the kinds with goals (OpenCV on all threads takes over a second a
+// 20 MP frame of noise 10 %), the two sizes interleaved in one loop as ours and OpenCV are: medians taken some seconds
+// apart, as the benchmarks of one size are, differ by what the machine did in between (the processor a thread holds,
+// above) as much as by the sizes.
 void Growth(benchmark::State& state, const rlcbench::ImageKind& kind)
 {
     const cv::Size small(2448, 2048), large(5472, 3648);
@@ -676,9 +683,10 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(kCalls);
         }
-        benchmark::RegisterBenchmark(("Components/" + name + "/growth").c_str(), Growth, kind)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(kGrowthCalls);
+        if (HasRegionGoal(name))
+            benchmark::RegisterBenchmark(("Components/" + name + "/growth").c_str(), Growth, kind)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(kGrowthCalls);
         const TraceSizes sizes = SizesOf(name);
         const std::pair<TraceCase, const std::vector<cv::Size>*> cases[] = {
             { { "mode 1 / findContours CCOMP none", 1, cv::RETR_CCOMP, false }, &sizes.ccomp },
