@@ -79,6 +79,8 @@ constexpr int kScanCalls = 21;
 // The worker scaling check compares medians that differ by less than the spread of a loaded
 // machine's calls; more calls make its verdict steadier.
 constexpr int kScalingCalls = 15;
+// The growth compares medians of two sizes, each with its own spread: more calls steady it.
+constexpr int kGrowthCalls = 15;
 using Clock = std::chrono::steady_clock;
 
 // Every processor this process may run on: the "all threads" figures of both sides, and the largest worker count of
@@ -390,7 +392,17 @@ std::map<std::string, std::map<int, RegionTimes>>& RegionGrowth()
     return g;
 }
 
+// The kinds the region pass's goals name.
+bool HasRegionGoal(const std::string& kind)
+{
+    return kind == "blobs" || kind == "noise50" || kind == "checkerboard";
+}
+
 // The mode-1 region pass against the components, both on one thread and both on all.
+// On a shared virtual machine one thread's figures depend on the processor it holds at the time: where a plain
+// store or read loop runs 30 % slower, ours loses 40-50 % (it is bound by cache throughput), OpenCV 10-15 %, and a
+// process moved between processors changes with them. Both sides run in turn on the same processor, so each ratio
+// is fair, but a run can show either state.
 void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size)
 {
     const cv::Mat image = kind.make(size.height, size.width);
@@ -406,7 +418,7 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
     RLC one(Options(1, 9, true, 1)), many(Options(1, 9, true, all));
     ComponentsReference ref1, refAll;
     const std::string name = kind.name;
-    const double goal = name == "blobs" || name == "noise50" || name == "checkerboard" ? kRegionGoal : 0;
+    const double goal = HasRegionGoal(name) ? kRegionGoal : 0;
     auto ours = [&](RLC& run, Held& held) {
         return [&] {
             const long long base = g_live.load();
@@ -424,7 +436,6 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
     const std::vector<Times> t = Interleave(state, sides, first);
     Record(state, Key(kind, size), "mode 1 regions / OpenCV threshold + CC with stats", sides, t, first,
         { { "both on 1 thread", 0, 1, goal }, { "both on " + Threads(all), 2, 3, goal } });
-    RegionGrowth()[name][size.area()] = { t[0].median, t[1].median, t[2].median, t[3].median };
     // The record with the higher peak, and what of that peak is the results it hands back (by their
     // elements, as callers receive them): the rest is the engine's working storage.
     const bool oneHigher = heldOne.peak >= heldMany.peak;
@@ -462,6 +473,37 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
         "as far as this run grew them: filter one kind and size for its own peak)",
         "  working storage / labels", working / labels, working / 1e6);
     Summary()[Key(kind, size)]["mode 1 regions, memory: working"] = line;
+}
+
+// The growth of both sides from 5 MP to 20 MP on the kinds with goals (OpenCV on all threads takes over a second a
+// 20 MP frame of noise 10 %), the two sizes interleaved in one loop as ours and OpenCV are: medians taken some seconds
+// apart, as the benchmarks of one size are, differ by what the machine did in between (the processor a thread holds,
+// above) as much as by the sizes.
+void Growth(benchmark::State& state, const rlcbench::ImageKind& kind)
+{
+    const cv::Size small(2448, 2048), large(5472, 3648);
+    const cv::Mat images[2] = { kind.make(small.height, small.width), kind.make(large.height, large.width) };
+    const int all = AllThreads();
+    RLC one0(Options(1, 9, true, 1)), one1(Options(1, 9, true, 1)), many0(Options(1, 9, true, all)),
+        many1(Options(1, 9, true, all));
+    ComponentsReference ref1[2], refAll[2];
+    RLC* const ones[2] = { &one0, &one1 };
+    RLC* const manys[2] = { &many0, &many1 };
+    // Each side follows the one it follows in the benchmarks of one size: a side on all threads timed right after
+    // OpenCV's on all threads waits for TBB's workers to leave that arena.
+    std::vector<Side> sides;
+    for (int s = 0; s < 2; ++s) {
+        const std::string at = s ? " 20 MP" : " 5 MP";
+        sides.push_back({ "ours 1" + at, [&, s] { ones[s]->Contours(images[s]); } });
+        sides.push_back({ "opencv 1" + at, [&, s] { ref1[s](images[s]); }, [] { OpenCvThreads(1); } });
+        sides.push_back({ "ours " + std::to_string(all) + at, [&, s] { manys[s]->Contours(images[s]); } });
+        sides.push_back(
+            { "opencv " + std::to_string(all) + at, [&, s] { refAll[s](images[s]); }, [all] { OpenCvThreads(all); } });
+    }
+    std::vector<double> first;
+    const std::vector<Times> t = Interleave(state, sides, first);
+    RegionGrowth()[kind.name][small.area()] = { t[0].median, t[1].median, t[2].median, t[3].median };
+    RegionGrowth()[kind.name][large.area()] = { t[4].median, t[5].median, t[6].median, t[7].median };
 }
 
 // Our modes against the OpenCV retrieval mode that reports the same contours.
@@ -620,7 +662,8 @@ TraceSizes SizesOf(const std::string& kind)
 // The region pass's time from 5 MP to 20 MP beside the growth of the pixels and of OpenCV's time.
 void PrintGrowth()
 {
-    std::printf("  region pass from 5 MP to 20 MP (goal: ours grows no faster than the pixels):\n");
+    std::printf(
+        "  region pass from 5 MP to 20 MP, both sizes interleaved (goal: ours grows no faster than the pixels):\n");
     for (const auto& [kind, bySize] : RegionGrowth()) {
         if (bySize.size() < 2)
             continue;
@@ -660,6 +703,10 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(kCalls);
         }
+        if (HasRegionGoal(name))
+            benchmark::RegisterBenchmark(("Components/" + name + "/growth").c_str(), Growth, kind)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(kGrowthCalls);
         const TraceSizes sizes = SizesOf(name);
         const std::pair<TraceCase, const std::vector<cv::Size>*> cases[] = {
             { { "mode 1 / findContours CCOMP none", 1, cv::RETR_CCOMP, false }, &sizes.ccomp },

@@ -10,7 +10,8 @@ namespace rlc {
 // How many ends ahead of the head walked the walks ask for the lines of links and runs: some 32 rows
 // of a frame of `rows` rows, but at most 640 KiB of the tables, which stay in the core's cache until
 // the walk reaches them. Frames of fewer than 128 runs a row hold few contours that are walked, and
-// none ask.
+// none ask. On wide frames the cap leaves fewer rows; asking for 32 or 48 rows there was no faster, as
+// the rows the walks reach (some 50 below the head) outgrow a core's cache either way.
 inline unsigned AheadEnds(unsigned ends, int rows)
 {
     const unsigned perRow = ends / static_cast<unsigned>(std::max(rows, 1));
