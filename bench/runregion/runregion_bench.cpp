@@ -662,6 +662,8 @@ TraceSizes SizesOf(const std::string& kind)
 // The region pass's time from 5 MP to 20 MP beside the growth of the pixels and of OpenCV's time.
 void PrintGrowth()
 {
+    if (RegionGrowth().empty())
+        return;
     std::printf(
         "  region pass from 5 MP to 20 MP, both sizes interleaved (goal: ours grows no faster than the pixels):\n");
     for (const auto& [kind, bySize] : RegionGrowth()) {
