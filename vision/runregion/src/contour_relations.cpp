@@ -142,17 +142,24 @@ void RLC::ComponentContours(const int* parent, bool listAll)
     std::vector<std::vector<HoleRun>>& found = chosen.holeRuns;
     if (found.size() < static_cast<size_t>(pieceCount))
         found.resize(static_cast<size_t>(pieceCount));
-    rlc::ForEachPiece(pieceCount, Workers(), [&](int b) {
-        std::vector<HoleRun>& runs = found[static_cast<size_t>(b)];
-        runs.clear();
-        const int end = nc + pieces[b + 1];
-        for (int k = nc + pieces[b]; k < end;) {
-            const int p = parent[k];
-            const int j = SameFrom(parent, k + 1, end, p);
-            runs.push_back({ p, k, j });
-            k = j;
-        }
-    });
+    if (nc == 1) {
+        // Every hole lies in the only component, as on a checkerboard: its parents need no reading
+        // (0.2 ms of a 5 MP checkerboard on eight workers, 0.5-1.4 ms at 20 MP).
+        for (int b = 0; b < pieceCount; ++b)
+            found[static_cast<size_t>(b)].assign(1, { 0, nc + pieces[b], nc + pieces[b + 1] });
+    } else {
+        rlc::ForEachPiece(pieceCount, Workers(), [&](int b) {
+            std::vector<HoleRun>& runs = found[static_cast<size_t>(b)];
+            runs.clear();
+            const int end = nc + pieces[b + 1];
+            for (int k = nc + pieces[b]; k < end;) {
+                const int p = parent[k];
+                const int j = SameFrom(parent, k + 1, end, p);
+                runs.push_back({ p, k, j });
+                k = j;
+            }
+        });
+    }
     const auto eachRun = [&](const auto& body) {
         HoleRun open { -1, nc, nc };
         for (int b = 0; b < pieceCount; ++b) {
@@ -202,9 +209,17 @@ void RLC::ComponentContours(const int* parent, bool listAll)
         list[starts[c]] = heads[c];
         cursor[c] = starts[c] + 1;
     }
-    eachRun([&](int p, int k, int j) {
-        std::copy(heads + k, heads + j, list + cursor[p]);
-        cursor[p] += j - k;
+    // Each piece's runs take their places in order, as joined runs would, and the workers copy them:
+    // one thread copying every hole's head took 0.5 ms of a noisy 20 MP frame on eight workers.
+    for (int b = 0; b < pieceCount; ++b) {
+        for (HoleRun& r : found[static_cast<size_t>(b)]) {
+            r.to = cursor[r.parent];
+            cursor[r.parent] += r.end - r.first;
+        }
+    }
+    rlc::ForEachPiece(pieceCount, Workers(), [&](int b) {
+        for (const HoleRun& r : found[static_cast<size_t>(b)])
+            std::copy(heads + r.first, heads + r.end, list + r.to);
     });
 }
 

@@ -137,11 +137,13 @@ struct TraceBand {
     std::vector<int> starts;
 };
 
-// Holes first..end - 1, one after the other in number order, with one parent.
+// Holes first..end - 1, one after the other in number order, with one parent, and where their heads go
+// in the component's list.
 struct HoleRun {
     int parent;
     int first;
     int end;
+    int to = 0;
 };
 
 // The contours the mode reports, the row tables the region assembly fills them with, and the lists
