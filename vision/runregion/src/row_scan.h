@@ -62,8 +62,8 @@ constexpr int TransitionRoom(int x0, int x1)
 // transition a word are read without a branch on their pixels, denser ones word by word, the others
 // two words at a time.
 int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected = 0);
-// The same from the mask of a row of `width` columns, `words` words (MaskRow).
-int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos);
+// The same from the mask of a row of `width` columns, `words` words (MaskRow); `expected` as above.
+int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos, int expected = 0);
 // The count / 2 runs of row y from the transitions RowTransitions found for columns from x0, from out
 // on; returns their end. Nothing past them is written.
 LyxRun* RunsOfTransitions(ScanForm form, const uint16_t* pos, int count, int y, int x0, LyxRun* out);

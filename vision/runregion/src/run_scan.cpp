@@ -216,7 +216,7 @@ struct RUN_PAR {
                 // Rows of a band that outgrew its buffer but not one run in eight pixels take the
                 // transitions of their masks, written in place: faster than the runs of the masks
                 // found one word at a time, and than reading their pixels again.
-                const int count = rlc::MaskTransitions(form, MaskOf(r), words, roi->width, pos);
+                const int count = rlc::MaskTransitions(form, MaskOf(r), words, roi->width, pos, 2 * n);
                 if (heldOut)
                     rlc::RunsOfTransitions(form, held, heldCount, heldRow, roi->x, heldOut);
                 std::swap(pos, held);

@@ -175,16 +175,20 @@ TEST(RowScan, RunsOfAMaskReadNothingPastIt)
                 std::vector<LyxRun> out(want.size() + rlc::kScanAhead);
                 LyxRun* end = rlc::RunsOfMask(form, bits, words, 2, 0, out.data());
                 EXPECT_EQ(std::vector<LyxRun>(out.data(), end), want) << "form " << f;
-                // The same runs through the transitions of the mask, from a first column of 5.
-                uint16_t* pos = rlc::TransitionScratch(0, 64 * words);
-                const int count = rlc::MaskTransitions(form, bits, words, 64 * words, pos);
-                end = rlc::RunsOfTransitions(form, pos, count, 2, 5, out.data());
+                // The same runs through the transitions of the mask, from a first column of 5, with
+                // nothing expected and with every word expected to be packed.
                 std::vector<LyxRun> moved = want;
                 for (LyxRun& run : moved) {
                     run.colStart += 5;
                     run.colEnd += 5;
                 }
-                EXPECT_EQ(std::vector<LyxRun>(out.data(), end), moved) << "form " << f << " through transitions";
+                for (int expected : { 0, 128 * words }) {
+                    uint16_t* pos = rlc::TransitionScratch(0, 64 * words);
+                    const int count = rlc::MaskTransitions(form, bits, words, 64 * words, pos, expected);
+                    end = rlc::RunsOfTransitions(form, pos, count, 2, 5, out.data());
+                    EXPECT_EQ(std::vector<LyxRun>(out.data(), end), moved)
+                        << "form " << f << " through transitions, " << expected << " expected";
+                }
             }
         }
     }
