@@ -207,13 +207,18 @@ RLC_WIDE [[gnu::always_inline]] inline void StorePacked(__m512i packed, __m512i 
 // word, overlaps with the other word's, and the columns of each word come from a vector carried from
 // step to step, not from its offset broadcast anew: some 15 % faster a row than a word a step on
 // stripes and noise, four words a step slower again. The words' masks are those of the pixels
-// from p on, or the words from bits on.
+// from `from` on when Pixels, else the words from there on.
+template <bool Pixels>
 RLC_WIDE [[gnu::always_inline]] inline uint64_t PackedPairs(
-    int pairs, const uint8_t* p, const uint64_t* bits, uint64_t& carry, uint16_t* pos, uint64_t count)
+    int pairs, const void* from, uint64_t& carry, uint16_t* pos, uint64_t count)
 {
     const __m512i ones = _mm512_set1_epi8(-1);
-    const auto word
-        = [&](int k) RLC_WIDE { return p ? _mm512_test_epi8_mask(ones, _mm512_loadu_si512(p + 64 * k)) : bits[k]; };
+    const auto word = [&](int k) RLC_WIDE {
+        if constexpr (Pixels)
+            return _mm512_test_epi8_mask(ones, _mm512_loadu_si512(static_cast<const uint8_t*>(from) + 64 * k));
+        else
+            return static_cast<const uint64_t*>(from)[k];
+    };
     const __m512i columns = _mm512_load_si512(kColumns);
     const __m512i step = _mm512_set1_epi16(64);
     __m512i base = _mm512_setzero_si512();
@@ -269,7 +274,7 @@ template <Words W> RLC_WIDE int TransitionsDense(const uint8_t* row, int x0, int
     uint64_t count = 0;
     int k = 0;
     if constexpr (W == Words::Packed) {
-        count = PackedPairs(full / 2, p, nullptr, carry, pos, count);
+        count = PackedPairs<true>(full / 2, p, carry, pos, count);
         k = full / 2 * 2;
     }
     for (; k < full; ++k) {
@@ -409,7 +414,7 @@ RLC_WIDE int MaskTransitionsAvx512(const uint64_t* bits, int words, int width, u
     uint64_t count = 0;
     int k = 0;
     if (dense) {
-        count = PackedPairs(words / 2, nullptr, bits, carry, pos, count);
+        count = PackedPairs<false>(words / 2, bits, carry, pos, count);
         k = words / 2 * 2;
     }
     for (; k < words; ++k)
