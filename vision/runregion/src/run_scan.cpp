@@ -57,7 +57,10 @@ struct RUN_PAR {
 
     uint64_t* MaskOf(int r) const { return masks + static_cast<size_t>(r - roi->y) * static_cast<size_t>(words); }
 
-    // First pass: rowIndex[r] holds the run count of row r until the merge. Rows go straight to runs
+    // First pass: rowIndex[r] holds the run count of row r until the merge, copied there at the band's
+    // end from the thread's own scratch: the row index's lines were last written by other threads, and
+    // a store to one as each row was done held up the stores after it (blobs on 8 threads: 4.3-4.6
+    // against 4.6-5.0 us a band). Rows go straight to runs
     // until the band holds more than one run for every kDirectPixelsPerRun of its pixels; the only band
     // of a frame writes them in place, in the wide form up to one for every kInPlacePixelsPerRun.
     void operator()(int b)
@@ -80,7 +83,9 @@ struct RUN_PAR {
         long long pixels = 0;
         int best = 0;
         int expected = 0;
-        int r = (*bounds)[b];
+        const int first = (*bounds)[b];
+        int* counts = RowCountScratch((*bounds)[b + 1] - first);
+        int r = first;
         for (; r < (*bounds)[b + 1]; ++r) {
             if (static_cast<long long>(used) * pixelsPerRun > pixels || !narrow)
                 break;
@@ -109,7 +114,7 @@ struct RUN_PAR {
             std::swap(pos, held);
             heldCount = count;
             heldAt = used;
-            (*rowIndex)[r] = n;
+            counts[r - first] = n;
             best = std::max(best, n);
             used += static_cast<size_t>(n);
             pixels += roi->width;
@@ -120,12 +125,22 @@ struct RUN_PAR {
         size_t total = used;
         for (; r < (*bounds)[b + 1]; ++r) {
             const int n = rlc::MaskRow(form, image->ptr<uint8_t>(r), x0, x1, MaskOf(r));
-            (*rowIndex)[r] = n;
+            counts[r - first] = n;
             best = std::max(best, n);
             total += static_cast<size_t>(n);
         }
+        std::copy(counts, counts + ((*bounds)[b + 1] - first), rowIndex->data() + first);
         bandMaxRuns[b] = best;
         bandRuns[static_cast<size_t>(b)] = static_cast<int>(total);
+    }
+
+    // The calling thread's room for the run counts of n rows, kept for its next bands.
+    static int* RowCountScratch(int n)
+    {
+        thread_local std::vector<int> counts;
+        if (counts.size() < static_cast<size_t>(n))
+            counts.resize(static_cast<size_t>(n));
+        return counts.data();
     }
 
     void merge_runs()
