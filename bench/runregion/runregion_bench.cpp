@@ -235,8 +235,14 @@ struct Ratio {
 };
 
 // Times every side once in every iteration, one after the other, so that all of them see the same
-// machine; each side's first call (buffers made and first touched) is reported on its own.
-std::vector<Times> Interleave(benchmark::State& state, std::vector<Side>& sides, std::vector<double>& first)
+// machine; each side's first call (buffers made and first touched) is reported on its own. With `warm`
+// every timed call follows an untimed call of its own side, as the next frame of a stream follows the
+// last: the cores' speed here depends on what they did just before (a 20 MP region pass on 8 threads
+// takes 26-31 ms back to back, 46-49 ms after 150 ms with seven cores idle), and OpenCV's first loop in
+// the arena its thread setting makes runs slower than the next. Without it the side that follows a
+// one-thread side is timed on idle cores and the other right after a busy call on all of them.
+std::vector<Times> Interleave(
+    benchmark::State& state, std::vector<Side>& sides, std::vector<double>& first, bool warm = false)
 {
     first.clear();
     for (Side& side : sides) {
@@ -251,6 +257,8 @@ std::vector<Times> Interleave(benchmark::State& state, std::vector<Side>& sides,
         for (size_t i = 0; i < sides.size(); ++i) {
             if (sides[i].prepare)
                 sides[i].prepare();
+            if (warm)
+                sides[i].run();
             const auto t0 = Clock::now();
             sides[i].run();
             t[i].push_back(Seconds(Clock::now() - t0));
@@ -288,10 +296,10 @@ void Record(benchmark::State& state, const std::string& key, const std::string& 
 
 // Times the sides interleaved and records each ratio.
 void Compare(benchmark::State& state, const std::string& key, const std::string& label, std::vector<Side> sides,
-    const std::vector<Ratio>& ratios)
+    const std::vector<Ratio>& ratios, bool warm = false)
 {
     std::vector<double> first;
-    const std::vector<Times> t = Interleave(state, sides, first);
+    const std::vector<Times> t = Interleave(state, sides, first, warm);
     Record(state, key, label, sides, t, first, ratios);
 }
 
@@ -433,7 +441,7 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
         { "ours " + std::to_string(all), ours(many, heldMany) },
         { "opencv " + std::to_string(all), [&] { refAll(image); }, [all] { OpenCvThreads(all); } } };
     std::vector<double> first;
-    const std::vector<Times> t = Interleave(state, sides, first);
+    const std::vector<Times> t = Interleave(state, sides, first, true);
     Record(state, Key(kind, size), "mode 1 regions / OpenCV threshold + CC with stats", sides, t, first,
         { { "both on 1 thread", 0, 1, goal }, { "both on " + Threads(all), 2, 3, goal } });
     // The record with the higher peak, and what of that peak is the results it hands back (by their
@@ -501,7 +509,7 @@ void Growth(benchmark::State& state, const rlcbench::ImageKind& kind)
             { "opencv " + std::to_string(all) + at, [&, s] { refAll[s](images[s]); }, [all] { OpenCvThreads(all); } });
     }
     std::vector<double> first;
-    const std::vector<Times> t = Interleave(state, sides, first);
+    const std::vector<Times> t = Interleave(state, sides, first, true);
     RegionGrowth()[kind.name][small.area()] = { t[0].median, t[1].median, t[2].median, t[3].median };
     RegionGrowth()[kind.name][large.area()] = { t[4].median, t[5].median, t[6].median, t[7].median };
 }
@@ -532,7 +540,8 @@ void Tracing(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size 
                 } },
             { "ours " + std::to_string(all), [&] { many.Contours(image); } } },
         { { "both on 1 thread", 0, 1, c.goal },
-            { "ours on " + Threads(all) + ", OpenCV on 1 (none parallel)", 2, 1, c.goal } });
+            { "ours on " + Threads(all) + ", OpenCV on 1 (none parallel)", 2, 1, c.goal } },
+        true);
     if (one.out.contourStarts.size() != contours.size() + 1 || many.out.contourPoints != one.out.contourPoints)
         state.SkipWithError("contours differ from OpenCV's count or between worker counts");
 }
@@ -599,7 +608,7 @@ void TracingWorkers(benchmark::State& state, const rlcbench::ImageKind& kind, cv
         sides.push_back({ "workers " + std::to_string(w), [&run, &image] { run.Contours(image); } });
     }
     std::vector<double> first;
-    const std::vector<Times> t = Interleave(state, sides, first);
+    const std::vector<Times> t = Interleave(state, sides, first, true);
     const std::string queue = RunQueue();
     for (size_t i = 0; i < counts.size(); ++i) {
         if (runs[i]->out.contourPoints != runs[0]->out.contourPoints)
