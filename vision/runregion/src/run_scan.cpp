@@ -5,15 +5,83 @@
 #include "two_steps.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+namespace {
+
+// Runs that one thread's bands of a scan on several threads write before they are placed, kept with the
+// thread from call to call: a band's buffer of the calling thread was last written by whichever core
+// took that band in the call before, and every line of it then had to come from there (blobs at 5 MP on
+// 8 threads, 21 calls a process: 1.73 -> 1.55 of the read plus store, 52 -> 38-42 us a call once warm).
+// One call at a time holds them; a band of another call meanwhile takes that call's own buffer. They
+// outlive their thread while a call still reads them.
+struct ThreadRuns {
+    ThreadRuns() = default;
+    ThreadRuns(const ThreadRuns&) = delete;
+    ThreadRuns& operator=(const ThreadRuns&) = delete;
+    ~ThreadRuns() { ::operator delete(runs); }
+
+    // Room for n runs, with nothing kept, written once: a page touched for the first time inside a call
+    // costs more than a band's own runs.
+    void Room(size_t n)
+    {
+        if (n <= room)
+            return;
+        ::operator delete(runs);
+        runs = nullptr;
+        room = 0;
+        runs = static_cast<LyxRun*>(::operator new(n * sizeof(LyxRun)));
+        std::memset(static_cast<void*>(runs), 0, n * sizeof(LyxRun));
+        room = n;
+    }
+
+    LyxRun* runs = nullptr; // the runs of the holding call's bands on this thread, one after the other
+    size_t room = 0;
+    size_t used = 0; // by the holding call, or the last one that held them
+    // The holding call's number, 0 when none holds it, plus kEnded once its thread is gone.
+    std::atomic<uint64_t> claim { 0 };
+    static constexpr uint64_t kEnded = 1;
+};
+
+// The calling thread's runs, made at its first band.
+ThreadRuns& OwnRuns()
+{
+    struct Holder {
+        ThreadRuns* runs = new ThreadRuns;
+        ~Holder()
+        {
+            if ((runs->claim.fetch_or(ThreadRuns::kEnded, std::memory_order_acq_rel) & ~ThreadRuns::kEnded) == 0)
+                delete runs;
+        }
+    };
+    thread_local Holder held;
+    return *held.runs;
+}
+
+// Gives up a call's hold on runs; the last one of the call and the thread to let go deletes them.
+void Release(ThreadRuns* runs)
+{
+    if (runs->claim.fetch_and(ThreadRuns::kEnded, std::memory_order_acq_rel) & ThreadRuns::kEnded)
+        delete runs;
+}
+
+// A number of its own for every call that writes to threads' runs: even, never 0.
+uint64_t NextCall()
+{
+    static std::atomic<uint64_t> calls { 0 };
+    return 2 * (calls.fetch_add(1, std::memory_order_relaxed) + 1);
+}
+
+} // namespace
 
 // Scan record of one call. Each band writes the runs of its rows straight from their pixels, in one
 // pass, while they stay few: the only band of a frame into the run vector itself, the bands of several
-// into buffers of their own. The merge sizes the run vector, and every band then turns its rows' run
-// counts into the row index and copies its buffer in place. A band whose runs grow many, as on noise,
-// keeps the masks of its remaining rows and counts their runs instead, and writes those runs in place
-// from the masks, or, for rows of at most one run in kInPlacePixelsPerRun pixels, from their pixels read
-// again: copying a buffer as large as the frame would cost more than a second pass.
+// into the runs of the thread that scans them (ThreadRuns), or into buffers of their own. The merge sizes the run
+// vector, and every band then turns its rows' run counts into the row index and copies its buffer in place. A band
+// whose runs grow many, as on noise, keeps the masks of its remaining rows and counts their runs instead, and writes
+// those runs in place from the masks, or, for rows of at most one run in kInPlacePixelsPerRun pixels, from their pixels
+// read again: copying a buffer as large as the frame would cost more than a second pass.
 struct RUN_PAR {
     int bandCount;
     const std::vector<int>* bounds;
@@ -30,6 +98,13 @@ struct RUN_PAR {
     std::vector<int> directEnd; // the first row of each band written through its mask
     std::vector<int> bandRuns; // the runs of each band
     std::vector<int> bandFirst; // the first run of each band, and the run count (merge_bands)
+    // With threadRuns set by the caller (nonzero: the call's number), bands write their runs to the
+    // executing thread's runs where this call can hold them: bandHeld[b] tells where band b's are, from
+    // bandAt[b] on, and bandClaims[b] that band b took the hold, which the record gives up at its end.
+    uint64_t threadRuns = 0;
+    std::vector<ThreadRuns*> bandHeld;
+    std::vector<size_t> bandAt;
+    std::vector<ThreadRuns*> bandClaims;
 
     RUN_PAR(const std::vector<int>& b, const cv::Mat& img, const cv::Rect& r, std::vector<LyxRun>& out,
         std::vector<int>& index, int& maxRuns, std::vector<uint64_t>& maskStore,
@@ -48,11 +123,24 @@ struct RUN_PAR {
         , directEnd(std::max(bandCount, 0), 0)
         , bandRuns(std::max(bandCount, 0), 0)
         , bandFirst(std::max(bandCount, 0) + 1, 0)
+        , bandHeld(std::max(bandCount, 0), nullptr)
+        , bandAt(std::max(bandCount, 0), 0)
+        , bandClaims(std::max(bandCount, 0), nullptr)
     {
         rlc::ResizeBulk(maskStore, static_cast<size_t>(words) * static_cast<size_t>(std::max(r.height, 0)));
         masks = maskStore.data();
         if (buffers.size() < directEnd.size())
             buffers.resize(directEnd.size());
+    }
+
+    RUN_PAR(const RUN_PAR&) = delete;
+    RUN_PAR& operator=(const RUN_PAR&) = delete;
+    ~RUN_PAR()
+    {
+        for (ThreadRuns* claimed : bandClaims) {
+            if (claimed)
+                Release(claimed);
+        }
     }
 
     uint64_t* MaskOf(int r) const { return masks + static_cast<size_t>(r - roi->y) * static_cast<size_t>(words); }
@@ -78,7 +166,11 @@ struct RUN_PAR {
         int heldCount = 0;
         size_t heldAt = 0;
         const size_t room = static_cast<size_t>(roi->width + 1) / 2; // most runs of a row
+        // The band's runs go to the thread's own runs, whose room the call set when it took them, or
+        // else to a buffer that grows as they come.
+        ThreadRuns* kept = inPlace || !narrow ? nullptr : HoldOwnRuns(b, BandRoom(b, pixelsPerRun));
         std::vector<LyxRun>& buffer = inPlace ? *runs : (*direct)[static_cast<size_t>(b)];
+        LyxRun* const keptAt = kept ? kept->runs + kept->used : nullptr;
         size_t used = 0;
         long long pixels = 0;
         int best = 0;
@@ -94,7 +186,7 @@ struct RUN_PAR {
             expected = count;
             const int n = count / 2;
             const size_t need = used + static_cast<size_t>(n);
-            if (buffer.capacity() < need) {
+            if (!kept && buffer.capacity() < need) {
                 // Room for the band at the density of its rows so far: one move of what is written, not
                 // one at every doubling, and fresh storage advised at once when there is none. A band's
                 // own buffer never holds more than its rows give before they turn to masks: on a dense
@@ -104,13 +196,13 @@ struct RUN_PAR {
                 const size_t rows = static_cast<size_t>((*bounds)[b + 1] - (*bounds)[b]);
                 size_t want = std::max(need * rows / done + room, 2 * buffer.capacity());
                 if (!inPlace)
-                    want = std::min(want, static_cast<size_t>(rows * roi->width / pixelsPerRun) + room);
+                    want = std::min(want, BandRoom(b, pixelsPerRun));
                 rlc::ReserveBulk(buffer, want);
             }
-            if (buffer.size() < need)
+            if (!kept && buffer.size() < need)
                 buffer.resize(need);
             if (r > (*bounds)[b])
-                rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, buffer.data() + heldAt);
+                rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, (kept ? keptAt : buffer.data()) + heldAt);
             std::swap(pos, held);
             heldCount = count;
             heldAt = used;
@@ -120,8 +212,12 @@ struct RUN_PAR {
             pixels += roi->width;
         }
         if (r > (*bounds)[b])
-            rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, buffer.data() + heldAt);
+            rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, (kept ? keptAt : buffer.data()) + heldAt);
         directEnd[b] = r;
+        if (kept) {
+            bandAt[static_cast<size_t>(b)] = kept->used;
+            kept->used += used;
+        }
         size_t total = used;
         for (; r < (*bounds)[b + 1]; ++r) {
             const int n = rlc::MaskRow(form, image->ptr<uint8_t>(r), x0, x1, MaskOf(r));
@@ -132,6 +228,39 @@ struct RUN_PAR {
         std::copy(counts, counts + ((*bounds)[b + 1] - first), rowIndex->data() + first);
         bandMaxRuns[b] = best;
         bandRuns[static_cast<size_t>(b)] = static_cast<int>(total);
+    }
+
+    // The executing thread's runs if this call holds them or can take the hold, and they have room for
+    // `need` more, for band b. Their room is what the thread wrote in the last call it took part in,
+    // twice, and at least two bands: a thread that takes more bands than that writes the others to
+    // their own buffers, and the room grows at its next call.
+    ThreadRuns* HoldOwnRuns(int b, size_t need)
+    {
+        if (threadRuns == 0)
+            return nullptr;
+        ThreadRuns& own = OwnRuns();
+        const uint64_t claim = own.claim.load(std::memory_order_acquire);
+        if (claim == 0) {
+            own.Room(std::max(2 * own.used, 2 * BandRoom(0, kDirectPixelsPerRun)));
+            own.claim.store(threadRuns, std::memory_order_relaxed);
+            own.used = 0;
+            bandClaims[static_cast<size_t>(b)] = &own;
+        } else if (claim != threadRuns) {
+            return nullptr;
+        }
+        if (own.used + need > own.room)
+            return nullptr;
+        bandHeld[static_cast<size_t>(b)] = &own;
+        return &own;
+    }
+
+    // Most runs band b writes before it turns to masks: at most one for every pixelsPerRun of the rows
+    // before its last, then the runs of one row.
+    size_t BandRoom(int b, long long pixelsPerRun) const
+    {
+        const size_t rows = static_cast<size_t>((*bounds)[b + 1] - (*bounds)[b]);
+        return static_cast<size_t>(static_cast<long long>(rows) * roi->width / pixelsPerRun)
+            + static_cast<size_t>(roi->width + 1) / 2;
     }
 
     // The calling thread's room for the run counts of n rows, kept for its next bands.
@@ -212,7 +341,9 @@ struct RUN_PAR {
         const auto start = [&](int r) { return r < last ? index[r] : bandEnd; };
         const int written = start(directEnd[b]) - index[first];
         if (written > 0 && bandCount > 1) {
-            std::memcpy(static_cast<void*>(all + index[first]), (*direct)[static_cast<size_t>(b)].data(),
+            const ThreadRuns* from = bandHeld[static_cast<size_t>(b)];
+            std::memcpy(static_cast<void*>(all + index[first]),
+                from ? from->runs + bandAt[static_cast<size_t>(b)] : (*direct)[static_cast<size_t>(b)].data(),
                 static_cast<size_t>(written) * sizeof(LyxRun));
         }
         const bool transitions = form == rlc::ScanForm::Wide && roi->width <= rlc::kMaxTransitionWidth;
@@ -302,6 +433,7 @@ void RLC::GetRuns(const cv::Mat& image, std::vector<LyxRun>& runs, const cv::Rec
     const std::vector<int> limits = ScanLimits(r, rlc::PiecesFor(workers));
     RUN_PAR scan(limits, image, r, runs, rowIndex, maxRunsPerRow, ScanMasks(), ScanBuffers());
     if (scan.bandCount > 1 && workers > 1) {
+        scan.threadRuns = NextCall();
         // One hand-off: the band that finishes last merges, then the threads that took part place
         // their own bands, whose buffers and row counts are in their caches.
         rlc::InTwoSteps(

@@ -139,6 +139,51 @@ constexpr int kRounds = 2;
 constexpr int kRounds = 20;
 #endif
 
+// Callers on several threads at once share the workers: a worker takes bands of one call while the
+// runs it wrote for another still wait to be placed, and neither call may lose or take the other's.
+TEST(RunScan, CallsOnSeveralThreadsAtOnceKeepTheirOwnRuns)
+{
+    constexpr int kCallers = 4;
+#if defined(__SANITIZE_THREAD__)
+    constexpr int kCallRounds = 10; // each call starts threads of its own there
+#else
+    constexpr int kCallRounds = 800;
+#endif
+    std::vector<cv::Mat> frames;
+    cv::RNG rng(11);
+    for (int c = 0; c < kCallers; ++c) {
+        // Sparse frames write their runs before the merge; the denser ones mix in rows written from masks.
+        cv::Mat sparse = cv::Mat::zeros(250 + 40 * c, 1500 + 70 * c, CV_8UC1);
+        rlctest::DrawDiscs(sparse, 30 + c, 3, 40, rng, 255);
+        frames.push_back(sparse);
+        frames.push_back(rlctest::RandomPicture(200 + 10 * c, 1200, c % 2 ? 0.02 : 0.3, 40 + c));
+    }
+    std::vector<Scan> want;
+    for (const cv::Mat& f : frames)
+        want.push_back(ScanOf(f, cv::Rect(0, 0, f.cols, f.rows), 1));
+    std::atomic<int> wrong { 0 }, done { 0 };
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c) {
+        callers.emplace_back([&, c] {
+            Scan s; // reused, as a caller's record keeps its storage
+            for (int round = 0; round < kCallRounds; ++round) {
+                for (size_t k = 0; k < 2; ++k) {
+                    const size_t f = 2 * static_cast<size_t>(c) + (k + static_cast<size_t>(round)) % 2;
+                    RLC::GetRuns(
+                        frames[f], s.runs, cv::Rect(0, 0, frames[f].cols, frames[f].rows), s.rowIndex, s.maxRuns, 8);
+                    if (s.runs != want[f].runs || s.rowIndex != want[f].rowIndex || s.maxRuns != want[f].maxRuns)
+                        ++wrong;
+                    ++done;
+                }
+            }
+        });
+    }
+    for (std::thread& t : callers)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(done.load(), kCallers * kCallRounds * 2);
+}
+
 struct StepsCase {
     int pieces;
     int workers;
