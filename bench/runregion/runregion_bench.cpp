@@ -219,10 +219,18 @@ Times Of(std::vector<double> t)
 }
 
 // One side of a comparison: `prepare` runs untimed before each call (thread settings), `run` is timed.
+// `warm`, where set, runs untimed right before each timed call: the same work on a copy of the frame, as
+// the call before in a stream of frames, so that the timed call finds the cores and its buffers as that
+// stream leaves them, and its frame not just read. The cores' speed here depends on what they did just
+// before (a 20 MP region pass on 8 threads takes 26-31 ms back to back, 46-49 ms after 150 ms with seven
+// cores idle), and OpenCV's first loop in the arena its thread setting makes runs slower than the next:
+// without it the side that follows a one-thread side is timed on idle cores and the next one right
+// after a busy call on all of them.
 struct Side {
     std::string name;
     std::function<void()> run;
     std::function<void()> prepare = {};
+    std::function<void()> warm = {};
 };
 
 // A ratio to print: side `ours` over side `ref`, with what it compares and the goal it is held to
@@ -235,14 +243,8 @@ struct Ratio {
 };
 
 // Times every side once in every iteration, one after the other, so that all of them see the same
-// machine; each side's first call (buffers made and first touched) is reported on its own. With `warm`
-// every timed call follows an untimed call of its own side, as the next frame of a stream follows the
-// last: the cores' speed here depends on what they did just before (a 20 MP region pass on 8 threads
-// takes 26-31 ms back to back, 46-49 ms after 150 ms with seven cores idle), and OpenCV's first loop in
-// the arena its thread setting makes runs slower than the next. Without it the side that follows a
-// one-thread side is timed on idle cores and the other right after a busy call on all of them.
-std::vector<Times> Interleave(
-    benchmark::State& state, std::vector<Side>& sides, std::vector<double>& first, bool warm = false)
+// machine; each side's first call (buffers made and first touched) is reported on its own.
+std::vector<Times> Interleave(benchmark::State& state, std::vector<Side>& sides, std::vector<double>& first)
 {
     first.clear();
     for (Side& side : sides) {
@@ -257,8 +259,8 @@ std::vector<Times> Interleave(
         for (size_t i = 0; i < sides.size(); ++i) {
             if (sides[i].prepare)
                 sides[i].prepare();
-            if (warm)
-                sides[i].run();
+            if (sides[i].warm)
+                sides[i].warm();
             const auto t0 = Clock::now();
             sides[i].run();
             t[i].push_back(Seconds(Clock::now() - t0));
@@ -296,10 +298,10 @@ void Record(benchmark::State& state, const std::string& key, const std::string& 
 
 // Times the sides interleaved and records each ratio.
 void Compare(benchmark::State& state, const std::string& key, const std::string& label, std::vector<Side> sides,
-    const std::vector<Ratio>& ratios, bool warm = false)
+    const std::vector<Ratio>& ratios)
 {
     std::vector<double> first;
-    const std::vector<Times> t = Interleave(state, sides, first, warm);
+    const std::vector<Times> t = Interleave(state, sides, first);
     Record(state, key, label, sides, t, first, ratios);
 }
 
@@ -414,6 +416,7 @@ bool HasRegionGoal(const std::string& kind)
 void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size)
 {
     const cv::Mat image = kind.make(size.height, size.width);
+    const cv::Mat spare = image.clone(); // what the warm-up calls read
     const int all = AllThreads();
     // What a record holds between frames and the most it held during one, above what the process held
     // before its first frame: storage kept from an earlier frame and not reused counts too.
@@ -427,21 +430,22 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
     ComponentsReference ref1, refAll;
     const std::string name = kind.name;
     const double goal = HasRegionGoal(name) ? kRegionGoal : 0;
-    auto ours = [&](RLC& run, Held& held) {
-        return [&] {
+    auto ours = [&](RLC& run, Held& held, const cv::Mat& frame) {
+        return [&run, &held, &frame] {
             const long long base = g_live.load();
             g_peak = base;
-            run.Contours(image);
+            run.Contours(frame);
             held.peak = std::max(held.peak, held.kept + g_peak.load() - base);
             held.kept += g_live.load() - base;
         };
     };
-    std::vector<Side> sides { { "ours 1", ours(one, heldOne) },
-        { "opencv 1", [&] { ref1(image); }, [] { OpenCvThreads(1); } },
-        { "ours " + std::to_string(all), ours(many, heldMany) },
-        { "opencv " + std::to_string(all), [&] { refAll(image); }, [all] { OpenCvThreads(all); } } };
+    std::vector<Side> sides { { "ours 1", ours(one, heldOne, image), {}, ours(one, heldOne, spare) },
+        { "opencv 1", [&] { ref1(image); }, [] { OpenCvThreads(1); }, [&] { ref1(spare); } },
+        { "ours " + std::to_string(all), ours(many, heldMany, image), {}, ours(many, heldMany, spare) },
+        { "opencv " + std::to_string(all), [&] { refAll(image); }, [all] { OpenCvThreads(all); },
+            [&] { refAll(spare); } } };
     std::vector<double> first;
-    const std::vector<Times> t = Interleave(state, sides, first, true);
+    const std::vector<Times> t = Interleave(state, sides, first);
     Record(state, Key(kind, size), "mode 1 regions / OpenCV threshold + CC with stats", sides, t, first,
         { { "both on 1 thread", 0, 1, goal }, { "both on " + Threads(all), 2, 3, goal } });
     // The record with the higher peak, and what of that peak is the results it hands back (by their
@@ -491,6 +495,7 @@ void Growth(benchmark::State& state, const rlcbench::ImageKind& kind)
 {
     const cv::Size small(2448, 2048), large(5472, 3648);
     const cv::Mat images[2] = { kind.make(small.height, small.width), kind.make(large.height, large.width) };
+    const cv::Mat spares[2] = { images[0].clone(), images[1].clone() }; // what the warm-up calls read
     const int all = AllThreads();
     RLC one0(Options(1, 9, true, 1)), one1(Options(1, 9, true, 1)), many0(Options(1, 9, true, all)),
         many1(Options(1, 9, true, all));
@@ -502,14 +507,17 @@ void Growth(benchmark::State& state, const rlcbench::ImageKind& kind)
     std::vector<Side> sides;
     for (int s = 0; s < 2; ++s) {
         const std::string at = s ? " 20 MP" : " 5 MP";
-        sides.push_back({ "ours 1" + at, [&, s] { ones[s]->Contours(images[s]); } });
-        sides.push_back({ "opencv 1" + at, [&, s] { ref1[s](images[s]); }, [] { OpenCvThreads(1); } });
-        sides.push_back({ "ours " + std::to_string(all) + at, [&, s] { manys[s]->Contours(images[s]); } });
         sides.push_back(
-            { "opencv " + std::to_string(all) + at, [&, s] { refAll[s](images[s]); }, [all] { OpenCvThreads(all); } });
+            { "ours 1" + at, [&, s] { ones[s]->Contours(images[s]); }, {}, [&, s] { ones[s]->Contours(spares[s]); } });
+        sides.push_back({ "opencv 1" + at, [&, s] { ref1[s](images[s]); }, [] { OpenCvThreads(1); },
+            [&, s] { ref1[s](spares[s]); } });
+        sides.push_back({ "ours " + std::to_string(all) + at, [&, s] { manys[s]->Contours(images[s]); }, {},
+            [&, s] { manys[s]->Contours(spares[s]); } });
+        sides.push_back({ "opencv " + std::to_string(all) + at, [&, s] { refAll[s](images[s]); },
+            [all] { OpenCvThreads(all); }, [&, s] { refAll[s](spares[s]); } });
     }
     std::vector<double> first;
-    const std::vector<Times> t = Interleave(state, sides, first, true);
+    const std::vector<Times> t = Interleave(state, sides, first);
     RegionGrowth()[kind.name][small.area()] = { t[0].median, t[1].median, t[2].median, t[3].median };
     RegionGrowth()[kind.name][large.area()] = { t[4].median, t[5].median, t[6].median, t[7].median };
 }
@@ -527,21 +535,23 @@ struct TraceCase {
 void Tracing(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size, TraceCase c)
 {
     const cv::Mat image = kind.make(size.height, size.width);
+    const cv::Mat spare = image.clone(); // what the warm-up calls read
     const int all = AllThreads();
     RLC one(Options(c.mode, 6, c.simple, 1)), many(Options(c.mode, 6, c.simple, all));
     std::vector<std::vector<cv::Point>> contours;
     std::vector<cv::Vec4i> hierarchy;
+    const auto find = [&](const cv::Mat& frame) {
+        return [&, &frame = frame] {
+            cv::findContours(
+                frame, contours, hierarchy, c.retrieval, c.simple ? cv::CHAIN_APPROX_SIMPLE : cv::CHAIN_APPROX_NONE);
+        };
+    };
     Compare(state, Key(kind, size), c.label,
-        { { "ours 1", [&] { one.Contours(image); } },
-            { "opencv 1",
-                [&] {
-                    cv::findContours(image, contours, hierarchy, c.retrieval,
-                        c.simple ? cv::CHAIN_APPROX_SIMPLE : cv::CHAIN_APPROX_NONE);
-                } },
-            { "ours " + std::to_string(all), [&] { many.Contours(image); } } },
+        { { "ours 1", [&] { one.Contours(image); }, {}, [&] { one.Contours(spare); } },
+            { "opencv 1", find(image), {}, find(spare) },
+            { "ours " + std::to_string(all), [&] { many.Contours(image); }, {}, [&] { many.Contours(spare); } } },
         { { "both on 1 thread", 0, 1, c.goal },
-            { "ours on " + Threads(all) + ", OpenCV on 1 (none parallel)", 2, 1, c.goal } },
-        true);
+            { "ours on " + Threads(all) + ", OpenCV on 1 (none parallel)", 2, 1, c.goal } });
     if (one.out.contourStarts.size() != contours.size() + 1 || many.out.contourPoints != one.out.contourPoints)
         state.SkipWithError("contours differ from OpenCV's count or between worker counts");
 }
@@ -597,6 +607,7 @@ std::string RunQueue()
 void TracingWorkers(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size)
 {
     const cv::Mat image = kind.make(size.height, size.width);
+    const cv::Mat spare = image.clone(); // what the warm-up calls read
     std::vector<int> counts { 1, 2, 4 };
     if (AllThreads() > 4)
         counts.push_back(AllThreads());
@@ -605,10 +616,11 @@ void TracingWorkers(benchmark::State& state, const rlcbench::ImageKind& kind, cv
     for (int w : counts) {
         runs.push_back(std::make_unique<RLC>(Options(1, 6, true, w)));
         RLC& run = *runs.back();
-        sides.push_back({ "workers " + std::to_string(w), [&run, &image] { run.Contours(image); } });
+        sides.push_back({ "workers " + std::to_string(w), [&run, &image] { run.Contours(image); }, {},
+            [&run, &spare] { run.Contours(spare); } });
     }
     std::vector<double> first;
-    const std::vector<Times> t = Interleave(state, sides, first, true);
+    const std::vector<Times> t = Interleave(state, sides, first);
     const std::string queue = RunQueue();
     for (size_t i = 0; i < counts.size(); ++i) {
         if (runs[i]->out.contourPoints != runs[0]->out.contourPoints)
