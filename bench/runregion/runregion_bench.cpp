@@ -502,8 +502,7 @@ void Growth(benchmark::State& state, const rlcbench::ImageKind& kind)
     ComponentsReference ref1[2], refAll[2];
     RLC* const ones[2] = { &one0, &one1 };
     RLC* const manys[2] = { &many0, &many1 };
-    // Each side follows the one it follows in the benchmarks of one size: a side on all threads timed right after
-    // OpenCV's on all threads waits for TBB's workers to leave that arena.
+    // The sides in the order of the benchmarks of one size, each timed after a warm-up call of its own.
     std::vector<Side> sides;
     for (int s = 0; s < 2; ++s) {
         const std::string at = s ? " 20 MP" : " 5 MP";
