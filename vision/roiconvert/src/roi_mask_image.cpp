@@ -37,8 +37,8 @@ Code maskImage(cv::Mat& image, LyxROI& roi, cv::Mat* mask, int mode, int value, 
     const Plane m(*mask);
     // Cleared in bands on the threads that draw the runs: on one thread the clear of a large mask took
     // as long as everything else.
-    parallelWork(0, rows, configuredGrain(0, rows, threads), static_cast<std::size_t>(cols), kCopyWork,
-        [&](int b, int e) {
+    parallelWork(
+        0, rows, configuredGrain(0, rows, threads), static_cast<std::size_t>(cols), kCopyWork, [&](int b, int e) {
             if (mask->isContinuous()) {
                 std::memset(m.at(b, 0), 0, static_cast<std::size_t>(e - b) * static_cast<std::size_t>(cols));
                 return;
