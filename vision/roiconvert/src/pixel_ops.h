@@ -158,13 +158,14 @@ template <class F> void parallelRange(int b, int e, int grain, F&& f)
 
 // How a kind of kernel splits: the bytes a task must write before splitting pays, and the most threads
 // the memory can feed (0: no bound). One thread does not take the memory's bandwidth here: a 60 MB copy
-// ran at 3.7 GB/s on one thread of a busy machine and 7.5-17 GB/s on eight. Sampling computes a position
-// per pixel and scales.
+// ran at 3.7 GB/s on one thread of a busy machine and 7.5-17 GB/s on eight, and a 3.4 MB masked copy
+// that the shared cache holds took 0.6-1.0 ms on one thread and 0.35-0.4 ms in 512 KB tasks on three,
+// where 2 MB tasks had left it to one thread. Sampling computes a position per pixel and scales.
 struct WorkKind {
     std::size_t taskBytes;
     int bandwidthThreads;
 };
-inline constexpr WorkKind kCopyWork { std::size_t { 2 } << 20, 0 };
+inline constexpr WorkKind kCopyWork { std::size_t { 512 } << 10, 0 };
 inline constexpr WorkKind kSampleWork { std::size_t { 256 } << 10, 0 };
 
 // Threads for `total` bytes of a kind of work among `available`: one per task's bytes, no more than the

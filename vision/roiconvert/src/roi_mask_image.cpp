@@ -31,15 +31,25 @@ Code maskImage(cv::Mat& image, LyxROI& roi, cv::Mat* mask, int mode, int value, 
     }
     const int rows = mode == 2 ? box.h : image.rows;
     const int cols = mode == 2 ? box.w : image.cols;
-    if (!mask->empty() && mask->rows == rows && mask->cols == cols && mask->type() == CV_8UC1) {
-        mask->setTo(cv::Scalar(0));
-    } else {
-        *mask = cv::Mat::zeros(rows, cols, CV_8UC1);
+    if (mask->empty() || mask->rows != rows || mask->cols != cols || mask->type() != CV_8UC1) {
+        *mask = cv::Mat(rows, cols, CV_8UC1);
     }
+    const Plane m(*mask);
+    // Cleared in bands on the threads that draw the runs: on one thread the clear of a large mask took
+    // as long as everything else.
+    parallelWork(
+        0, rows, configuredGrain(0, rows, threads), static_cast<std::size_t>(cols), kCopyWork, [&](int b, int e) {
+            if (mask->isContinuous()) {
+                std::memset(m.at(b, 0), 0, static_cast<std::size_t>(e - b) * static_cast<std::size_t>(cols));
+                return;
+            }
+            for (int r = b; r < e; ++r) {
+                std::memset(m.at(r, 0), 0, static_cast<std::size_t>(cols));
+            }
+        });
     const uchar ink = mode == 0 ? 1 : (mode == 1 ? 255 : static_cast<uchar>(value));
     const int ox = mode == 2 ? box.x : 0;
     const int oy = mode == 2 ? box.y : 0;
-    const Plane m(*mask);
     const int n = static_cast<int>(runs.size());
     const std::size_t runBytes = n > 0 ? static_cast<std::size_t>(box.w) * static_cast<std::size_t>(box.h) / n : 0;
     parallelWork(0, n, configuredGrain(0, n, threads), runBytes, kCopyWork, [&](int b, int e) {
