@@ -120,8 +120,8 @@ template <bool GigE, unsigned Depth, bool High, bool Wide = true> LYX_AVX2_INLIN
 // Which loop keeps more of the source in flight depends on the cores and on where the source comes from (see
 // memory_source_threshold). Intel's: at 2448x2048 (from the shared cache) two streams 256 bytes ahead measured 10-20 %
 // faster than one 4 KiB ahead, at 5472x3648 (from memory) 5-15 % slower, the distance mattering little. AMD's Zen 3 the
-// other way round, and farther ahead: at 2448x2048 one stream 2 KiB ahead measured 10-25 % faster than two 256 bytes
-// ahead, at 5472x3648 two streams 1 KiB ahead 10-20 % faster than one 4 KiB ahead.
+// other way round, and farther ahead: at 2448x2048 one stream 2 KiB ahead measured 5-30 % faster than two 256 bytes
+// ahead (and than one 4 or 8 KiB ahead), at 5472x3648 two streams 1 KiB ahead 15-25 % faster than one 4 KiB ahead.
 
 // `steps` steps of 32 samples from p (not the data's start: the wide loads read before it) into out (32-byte aligned)
 // with streamed stores, two steps a turn, asking for the source Ahead bytes ahead. Halves: the two halves of the steps
