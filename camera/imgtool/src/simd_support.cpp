@@ -26,4 +26,10 @@ bool have_avx512()
     return yes;
 }
 
+bool amd_cores()
+{
+    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_is("amd"));
+    return yes;
+}
+
 } // namespace lyx::imgtool::simd

@@ -16,10 +16,12 @@ bool have_sse41();
 bool have_avx2();
 // Whether it runs the AVX-512 kernels: byte and word instructions and the byte permutes (VBMI).
 bool have_avx512();
+// Whether the cores are AMD's, whose streamed unpack loops keep their source in flight best in the other order.
+bool amd_cores();
 
-// Asks for the source bytes 4 KiB ahead of a packed read, for the 128-bit loops and the streamed 256-bit one in a
-// single stream: without it that loop falls behind a copy's pace on a busy memory bus. The plain 256-bit loops and the
-// 512-bit ones measured faster with the hardware prefetcher alone and go without; the two-stream streamed loops ask 256
+// Asks for the source bytes 4 KiB ahead of a packed read, for the 128-bit loops: without it they fall behind a copy's
+// pace on a busy memory bus. The plain 256-bit loops and the 512-bit ones measured faster with the hardware prefetcher
+// alone and go without; the streamed 256-bit ones ask as far ahead as measured best on the cores, the 512-bit ones 256
 // bytes ahead. A prefetch never faults, past the data or not.
 inline void prefetch_ahead(const std::uint8_t* p)
 {

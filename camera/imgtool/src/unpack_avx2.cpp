@@ -117,23 +117,25 @@ template <bool GigE, unsigned Depth, bool High, bool Wide = true> LYX_AVX2_INLIN
     return Wide ? _mm256_permute4x64_epi64(r, 0xD8) : r;
 }
 
-// Sources below this many bytes take the two-stream streamed loop, larger ones (which come from memory rather than
-// the shared cache) one stream asking 4 KiB ahead: at 2448x2048 (6-9 MB of source) two streams measured 10-20 %
-// faster than one, at 5472x3648 (25-35 MB) 5-15 % slower, with the lines asked for 256 bytes or 4 KiB ahead alike.
-constexpr std::uint64_t kHalvesBelow = std::uint64_t { 16 } << 20;
+// Which loop keeps more of the source in flight depends on the cores and on where the source comes from (see
+// memory_source_threshold). Intel's: at 2448x2048 (from the shared cache) two streams 256 bytes ahead measured 10-20 %
+// faster than one 4 KiB ahead, at 5472x3648 (from memory) 5-15 % slower, the distance mattering little. AMD's Zen 3 the
+// other way round, and farther ahead: at 2448x2048 one stream 2 KiB ahead measured 5-30 % faster than two 256 bytes
+// ahead (and than one 4 or 8 KiB ahead), at 5472x3648 two streams 1 KiB ahead 15-25 % faster than one 4 KiB ahead.
 
 // `steps` steps of 32 samples from p (not the data's start: the wide loads read before it) into out (32-byte aligned)
-// with streamed stores, two steps a turn. Halves: the two halves of the steps at once, each asking for its source 256
-// bytes ahead, then what is left over in one stream.
-template <bool GigE, unsigned Depth, bool High, bool Halves>
+// with streamed stores, two steps a turn, asking for the source Ahead bytes ahead. Halves: the two halves of the steps
+// at once, each stream asking for its own lines, then what is left over in one stream 4 KiB ahead.
+template <bool GigE, unsigned Depth, bool High, bool Halves, unsigned Ahead>
 LYX_AVX2 void streamed_steps(const std::uint8_t* p, std::uint64_t steps, std::uint8_t* out)
 {
     constexpr std::uint64_t bytes8 = GigE ? 12 : Depth; // bytes of 8 samples
+    constexpr unsigned one_ahead = Halves ? 4096 : Ahead;
     const std::uint64_t half = Halves ? steps / 4 * 2 : 0;
     const std::uint8_t* a = p;
     const std::uint8_t* b = p + half * 4 * bytes8;
     for (std::uint64_t k = 0; k < half; k += 2) {
-        for (unsigned ahead = 256; ahead < 256 + 8 * bytes8; ahead += 64) {
+        for (unsigned ahead = Ahead; ahead < Ahead + 8 * bytes8; ahead += 64) {
             _mm_prefetch(reinterpret_cast<const char*>(a) + ahead, _MM_HINT_T0);
             _mm_prefetch(reinterpret_cast<const char*>(b) + ahead, _MM_HINT_T0);
         }
@@ -147,10 +149,10 @@ LYX_AVX2 void streamed_steps(const std::uint8_t* p, std::uint64_t steps, std::ui
     }
     for (std::uint64_t k = 2 * half; k < steps; k += 2) {
         const std::uint8_t* q = p + 4 * k * bytes8;
-        prefetch_ahead(q);
+        _mm_prefetch(reinterpret_cast<const char*>(q) + one_ahead, _MM_HINT_T0);
         _mm256_stream_si256(reinterpret_cast<__m256i*>(out + 32 * k), step32<GigE, Depth, High>(q));
         if (k + 1 < steps) {
-            prefetch_ahead(q + 64);
+            _mm_prefetch(reinterpret_cast<const char*>(q) + one_ahead + 64, _MM_HINT_T0);
             _mm256_stream_si256(
                 reinterpret_cast<__m256i*>(out + 32 * k + 32), step32<GigE, Depth, High>(q + 4 * bytes8));
         }
@@ -184,10 +186,18 @@ LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* 
                 first = 32;
             }
             const std::uint64_t steps = steps_from(first);
-            if (total < kHalvesBelow)
-                streamed_steps<GigE, Depth, High, true>(src + first / 8 * bytes8, steps, dst + first);
-            else
-                streamed_steps<GigE, Depth, High, false>(src + first / 8 * bytes8, steps, dst + first);
+            const std::uint8_t* from = src + first / 8 * bytes8;
+            const bool cached = total < memory_source_threshold();
+            if (amd_cores()) {
+                if (cached)
+                    streamed_steps<GigE, Depth, High, false, 2048>(from, steps, dst + first);
+                else
+                    streamed_steps<GigE, Depth, High, true, 1024>(from, steps, dst + first);
+            } else if (cached) {
+                streamed_steps<GigE, Depth, High, true, 256>(from, steps, dst + first);
+            } else {
+                streamed_steps<GigE, Depth, High, false, 4096>(from, steps, dst + first);
+            }
             // Streamed stores are weakly ordered: all of them land before the caller can hand the frame on.
             _mm_sfence();
             return std::max<std::uint64_t>(first + 32 * steps, 32);

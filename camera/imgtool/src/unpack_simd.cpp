@@ -33,6 +33,11 @@ std::atomic<std::uint64_t>& stream_threshold_value()
     return bytes;
 }
 
+// 6-9 MB of source at 2448x2048 come from the shared cache when the frame is reused, 25-35 MB at 5472x3648 from memory.
+constexpr std::uint64_t kMemorySourceFrom = std::uint64_t { 16 } << 20;
+
+std::atomic<std::uint64_t> g_memory_source_from { kMemorySourceFrom };
+
 // Eight sample values (depth bits each) from the bytes at p.
 // LSB-first samples left-aligned in their 16-bit lanes (bits above the sample shifted out).
 template <unsigned Depth> LYX_SSE41 inline __m128i aligned8(const std::uint8_t* p)
@@ -194,6 +199,21 @@ void set_stream_threshold(std::uint64_t bytes)
 void reset_stream_threshold()
 {
     set_stream_threshold(default_stream_threshold());
+}
+
+std::uint64_t memory_source_threshold()
+{
+    return g_memory_source_from.load(std::memory_order_relaxed);
+}
+
+void set_memory_source_threshold(std::uint64_t bytes)
+{
+    g_memory_source_from.store(bytes, std::memory_order_relaxed);
+}
+
+void reset_memory_source_threshold()
+{
+    set_memory_source_threshold(kMemorySourceFrom);
 }
 
 } // namespace lyx::imgtool::simd

@@ -28,6 +28,12 @@ std::uint64_t stream_threshold();
 void set_stream_threshold(std::uint64_t bytes);
 void reset_stream_threshold();
 
+// The source bytes from which the streamed 256-bit loop takes a frame to come from memory rather than from the shared
+// cache, and orders its source streams for that. Settable so that tests can run both orders; reset restores it.
+std::uint64_t memory_source_threshold();
+void set_memory_source_threshold(std::uint64_t bytes);
+void reset_memory_source_threshold();
+
 } // namespace lyx::imgtool::simd
 
 namespace lyx::imgtool::simd {

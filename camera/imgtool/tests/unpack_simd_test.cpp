@@ -40,6 +40,12 @@ struct StreamFrom {
     ~StreamFrom() { lyx::imgtool::simd::reset_stream_threshold(); }
 };
 
+// Sets the source size from which the streamed loop takes a frame to come from memory, restoring it when a test ends.
+struct MemoryFrom {
+    explicit MemoryFrom(std::uint64_t bytes) { lyx::imgtool::simd::set_memory_source_threshold(bytes); }
+    ~MemoryFrom() { lyx::imgtool::simd::reset_memory_source_threshold(); }
+};
+
 constexpr const char* kLevelNames[] = { ", scalar", ", SSE4.1", ", AVX2", ", AVX-512" };
 
 struct Packing {
@@ -92,11 +98,15 @@ std::string FirstDifference(const GuardBuffer& got, const std::vector<std::uint8
         + std::to_string(want[static_cast<std::size_t>(at)]);
 }
 
-// With `stream_from` set, byte outputs of that many bytes and more take the streamed stores.
-template <class Out> void CompareLevels(const char* out_name, std::uint64_t stream_from = stream_threshold())
+// With `stream_from` set, byte outputs of that many bytes and more take the streamed stores; with `memory_from`, the
+// streamed loop orders its source streams as for a frame from memory from that many source bytes on.
+template <class Out>
+void CompareLevels(const char* out_name, std::uint64_t stream_from = stream_threshold(),
+    std::uint64_t memory_from = lyx::imgtool::simd::memory_source_threshold())
 {
     const Level best = unpack_level();
     StreamFrom streamed(stream_from);
+    MemoryFrom memory(memory_from);
     std::mt19937_64 rng(11);
     for (const auto& p : kPackings) {
         for (std::uint64_t n : Counts()) {
@@ -138,8 +148,15 @@ TEST(UnpackSimd, StreamedStoresMatchTheScalarCodeEitherSideOfTheThreshold)
     CompareLevels<std::uint8_t>("bytes, streamed from 200", 200);
 }
 
-// Sources from 16 MiB on take the streamed 256-bit loop in one stream rather than two: the largest frame served,
-// to bytes, with the source ending at the guard page.
+// The streamed loop's order of source streams for frames from memory (one stream or two, as the cores run it
+// faster), here at every count: each processor's own frames reach it only from 16 MiB of source on.
+TEST(UnpackSimd, StreamedStoresOfAFrameFromMemoryMatchTheScalarCode)
+{
+    CompareLevels<std::uint8_t>("bytes, streamed from 200, source from memory", 200, 0);
+}
+
+// Sources from 16 MiB on come from memory, for which the streamed 256-bit loop orders its source streams otherwise:
+// the largest frame served, to bytes, with the source ending at the guard page.
 TEST(UnpackSimd, TheLargestFrameMatchesTheScalarCodeToBytes)
 {
     constexpr std::uint64_t n = 5472u * 3648u;
