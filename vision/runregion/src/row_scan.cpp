@@ -152,6 +152,370 @@ LyxRun* RunsOfTransitionsPlain(const uint16_t* pos, int count, int y, int x0, Ly
     return out;
 }
 
+// How the transitions of a row's words are appended. Words without transitions return at once unless
+// Busy or Packed, where they are as rare as a branch on them would cost; Packed, words of one or two
+// are packed as well, where they come too often and at random for a branch on their number.
+enum class Words { Any, Busy, Packed };
+
+// The AVX2 form, for processors without AVX-512 (AMD before Zen 4, Intel client cores since Alder
+// Lake): a block's mask from two 32-byte compares, the columns of a word's transitions from a table of
+// the set bits of each byte, and the runs of 16 transitions from three lane permutes. No pdep or pext,
+// which AMD before Zen 3 runs as slow microcode.
+#define RLC_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
+
+// Bit i set when byte i of the 64 at p is zero.
+RLC_AVX2 [[gnu::always_inline]] inline uint64_t ZeroMaskAvx2(const uint8_t* p)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const uint32_t za = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, zero)));
+    const uint32_t zb = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, zero)));
+    return static_cast<uint64_t>(zb) << 32 | za;
+}
+
+// Bit i set when byte i of the 64 at p is not zero.
+RLC_AVX2 [[gnu::always_inline]] inline uint64_t NonZeroMaskAvx2(const uint8_t* p)
+{
+    return ~ZeroMaskAvx2(p);
+}
+
+// The mask of the last n % 64 (not 0) of n bytes from p, without reading past them: in a row of a
+// word or more from the 64 bytes that end with them, shifted down, else from a copy.
+RLC_AVX2 [[gnu::always_inline]] inline uint64_t TailMaskAvx2(const uint8_t* p, int n)
+{
+    const int r = n % 64;
+    if (n >= 64)
+        return NonZeroMaskAvx2(p + n - 64) >> (64 - r);
+    alignas(32) uint8_t tail[64] = {};
+    std::memcpy(tail, p, static_cast<size_t>(r));
+    return NonZeroMaskAvx2(tail);
+}
+
+RLC_AVX2 int MaskRowAvx2(const uint8_t* row, int x0, int x1, uint64_t* bits)
+{
+    const uint8_t* p = row + x0;
+    const int n = x1 - x0;
+    if (n <= 0)
+        return 0;
+    const int full = n / 64;
+    uint64_t count = 0, carry = 0;
+    for (int k = 0; k < full; ++k) {
+        const uint64_t m = NonZeroMaskAvx2(p + 64 * k);
+        bits[k] = m;
+        count += _mm_popcnt_u64(Starts(m, carry));
+        carry = m >> 63;
+    }
+    if (n % 64) {
+        const uint64_t m = TailMaskAvx2(p, n);
+        bits[full] = m;
+        count += _mm_popcnt_u64(Starts(m, carry));
+    }
+    return static_cast<int>(count);
+}
+
+// The columns of the set bits of every byte value, in order, the rest 0.
+struct BytePositions {
+    alignas(64) uint8_t at[256][8];
+};
+
+constexpr BytePositions MakeBytePositions()
+{
+    BytePositions t {};
+    for (int b = 0; b < 256; ++b) {
+        int n = 0;
+        for (int i = 0; i < 8; ++i) {
+            if (b >> i & 1)
+                t.at[b][n++] = static_cast<uint8_t>(i);
+        }
+    }
+    return t;
+}
+
+constexpr BytePositions kBytePositions = MakeBytePositions();
+
+// Stores the columns of the set bits of byte b at pos, plus base: the table's columns, widened, 8
+// stored whatever their number. Returns pos past the byte's own.
+RLC_AVX2 [[gnu::always_inline]] inline uint16_t* PackByteAvx2(unsigned b, __m128i base, uint16_t* pos)
+{
+    const __m128i columns = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kBytePositions.at[b])));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pos), _mm_add_epi16(columns, base));
+    return pos + _mm_popcnt_u32(b);
+}
+
+// Stores the columns of the transitions t of the word at offset c at pos + count a byte at a time.
+// The two halves of the word find their places apart, so that the chain of places is four bytes long,
+// not eight. Returns count plus the number of t's bits; writes up to 8 entries past them.
+RLC_AVX2 [[gnu::always_inline]] inline uint64_t PackWordAvx2(uint64_t t, int c, uint16_t* pos, uint64_t count)
+{
+    const __m128i base = _mm_set1_epi16(static_cast<int16_t>(c));
+    const __m128i eight = _mm_set1_epi16(8);
+    const __m128i half = _mm_set1_epi16(32);
+    uint16_t* lo = pos + count;
+    uint16_t* hi = lo + _mm_popcnt_u32(static_cast<uint32_t>(t));
+    const uint32_t low = static_cast<uint32_t>(t), high = static_cast<uint32_t>(t >> 32);
+    __m128i at = base;
+    lo = PackByteAvx2(low & 0xFFu, at, lo);
+    at = _mm_add_epi16(at, eight);
+    lo = PackByteAvx2(low >> 8 & 0xFFu, at, lo);
+    at = _mm_add_epi16(at, eight);
+    lo = PackByteAvx2(low >> 16 & 0xFFu, at, lo);
+    at = _mm_add_epi16(at, eight);
+    PackByteAvx2(low >> 24, at, lo);
+    // The upper half's stores come after the lower half's, over the scratch its last byte left.
+    at = _mm_add_epi16(base, half);
+    hi = PackByteAvx2(high & 0xFFu, at, hi);
+    at = _mm_add_epi16(at, eight);
+    hi = PackByteAvx2(high >> 8 & 0xFFu, at, hi);
+    at = _mm_add_epi16(at, eight);
+    hi = PackByteAvx2(high >> 16 & 0xFFu, at, hi);
+    at = _mm_add_epi16(at, eight);
+    PackByteAvx2(high >> 24, at, hi);
+    return count + _mm_popcnt_u64(t);
+}
+
+// Appends the transitions t of the word at offset c to pos: up to two, what most words of sparse rows
+// hold, as two whatever their number, more through the byte table.
+template <Words W = Words::Any>
+RLC_AVX2 [[gnu::always_inline]] inline uint64_t AddTransitionsAvx2(uint64_t t, int c, uint16_t* pos, uint64_t count)
+{
+    if (W == Words::Any && !t)
+        return count;
+    if (W == Words::Packed)
+        return PackWordAvx2(t, c, pos, count);
+    const uint64_t n = _mm_popcnt_u64(t);
+    if (n > 2)
+        return PackWordAvx2(t, c, pos, count);
+    pos[count] = static_cast<uint16_t>(c + static_cast<int>(_tzcnt_u64(t)));
+    pos[count + 1] = static_cast<uint16_t>(c + static_cast<int>(_tzcnt_u64(_blsr_u64(t))));
+    return count + n;
+}
+
+// Transitions of a row of many of them a word at a time, every word packed: words of one or two and
+// of none come too often and at random for a branch on their number.
+RLC_AVX2 int TransitionsPackedAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos)
+{
+    const int n = x1 - x0;
+    if (n <= 0)
+        return 0;
+    const uint8_t* p = row + x0;
+    const int full = n / 64;
+    uint64_t carry = 0;
+    uint64_t count = 0;
+    for (int k = 0; k < full; ++k)
+        count = PackWordAvx2(Transitions(NonZeroMaskAvx2(p + 64 * k), carry), 64 * k, pos, count);
+    if (n % 64)
+        count = PackWordAvx2(Transitions(TailMaskAvx2(p, n), carry), 64 * full, pos, count);
+    // A run that reaches the row's end ends there.
+    pos[count] = static_cast<uint16_t>(n);
+    return static_cast<int>(count + carry);
+}
+
+// Widest row in words whose transition words the sparse kernels keep, and four clear words more.
+constexpr int kSparseWordsAvx2 = (kMaxTransitionWidth + 63) / 64 + 4;
+
+// Appends the transitions of the words t, `words` of them followed by four clear ones, that hold
+// any: those words are found four at a time by a compare, 64 words a step, and only they are
+// visited, so that no branch asks which words hold transitions but the loop over the ones that do.
+RLC_AVX2 [[gnu::always_inline]] inline uint64_t AddBusyWordsAvx2(const uint64_t* t, int words, uint16_t* pos)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    uint64_t count = 0;
+    for (int g = 0; g < words; g += 64) {
+        uint64_t busy = 0;
+        const int end = std::min(64, words - g);
+        for (int j = 0; j < end; j += 4) {
+            const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(t + g + j));
+            const __m256i none = _mm256_cmpeq_epi64(v, zero);
+            busy |= static_cast<uint64_t>(~_mm256_movemask_pd(_mm256_castsi256_pd(none)) & 0xF) << j;
+        }
+        for (; busy; busy = _blsr_u64(busy)) {
+            const int k = g + static_cast<int>(_tzcnt_u64(busy));
+            count = AddTransitionsAvx2<Words::Busy>(t[k], 64 * k, pos, count);
+        }
+    }
+    return count;
+}
+
+// Transitions of a row of about one a word (half to two), without a branch on its pixels: such a row
+// changes between words of one colour and words of an edge in no pattern a branch could learn. The
+// transitions of every word first, from the masks of background (whose transitions are those of
+// the object: z ^ (z << 1 | before), with the background bit before), then the words that hold any.
+RLC_AVX2 int TransitionsSparseAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos)
+{
+    const int n = x1 - x0;
+    if (n <= 0)
+        return 0;
+    const uint8_t* p = row + x0;
+    const int full = n / 64;
+    const int words = (n + 63) / 64;
+    alignas(32) uint64_t t[kSparseWordsAvx2];
+    // Background before the row.
+    uint64_t before = 1;
+    for (int k = 0; k < full; ++k) {
+        const uint64_t z = ZeroMaskAvx2(p + 64 * k);
+        t[k] = z ^ (z << 1 | before);
+        before = z >> 63;
+    }
+    if (n % 64) {
+        // Of the tail's transitions only those inside the row; its last pixel is bit n % 64 - 1.
+        const uint64_t z = ~TailMaskAvx2(p, n);
+        t[full] = _bzhi_u64(z ^ (z << 1 | before), static_cast<unsigned>(n % 64));
+        before = z >> (n % 64 - 1) & 1;
+    }
+    for (int k = words; k < words + 4; ++k)
+        t[k] = 0;
+    const uint64_t count = AddBusyWordsAvx2(t, words, pos);
+    // A run that reaches the row's end ends there.
+    pos[count] = static_cast<uint16_t>(n);
+    return static_cast<int>(count + (before ^ 1));
+}
+
+// The same from a mask.
+RLC_AVX2 int MaskTransitionsSparseAvx2(const uint64_t* bits, int words, int width, uint16_t* pos)
+{
+    alignas(32) uint64_t t[kSparseWordsAvx2];
+    uint64_t carry = 0;
+    for (int k = 0; k < words; ++k)
+        t[k] = Transitions(bits[k], carry);
+    for (int k = words; k < words + 4; ++k)
+        t[k] = 0;
+    const uint64_t count = AddBusyWordsAvx2(t, words, pos);
+    pos[count] = static_cast<uint16_t>(width);
+    return static_cast<int>(count + carry);
+}
+
+// Transitions of a row of few of them, half a word or less, two words at a time: two words of the
+// colour of the pixel before them, which such rows are mostly made of, are passed over by one test of
+// their bytes. The branch on it follows the rows of objects, whose edges move little from row to row,
+// better than the rows of scattered pixels, which the two passes of TransitionsSparseAvx2 read faster.
+RLC_AVX2 int TransitionsAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos)
+{
+    const int n = x1 - x0;
+    if (n <= 0)
+        return 0;
+    const uint8_t* p = row + x0;
+    const int full = n / 64;
+    const __m256i zero = _mm256_setzero_si256();
+    uint64_t carry = 0;
+    uint64_t count = 0;
+    int k = 0;
+    for (; k + 2 <= full; k += 2) {
+        const uint8_t* q = p + 64 * k;
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 64));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 96));
+        if (carry) {
+            const __m256i least = _mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d));
+            const __m256i none = _mm256_cmpeq_epi8(least, zero);
+            if (_mm256_testz_si256(none, none))
+                continue;
+        } else {
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+            if (_mm256_testz_si256(any, any))
+                continue;
+        }
+        const uint64_t t0 = Transitions(NonZeroMaskAvx2(q), carry);
+        const uint64_t t1 = Transitions(NonZeroMaskAvx2(q + 64), carry);
+        count = AddTransitionsAvx2(t0, 64 * k, pos, count);
+        count = AddTransitionsAvx2(t1, 64 * k + 64, pos, count);
+    }
+    if (k < full)
+        count = AddTransitionsAvx2(Transitions(NonZeroMaskAvx2(p + 64 * k), carry), 64 * k, pos, count);
+    if (n % 64)
+        count = AddTransitionsAvx2(Transitions(TailMaskAvx2(p, n), carry), 64 * full, pos, count);
+    // A run that reaches the row's end ends there.
+    pos[count] = static_cast<uint16_t>(n);
+    return static_cast<int>(count + carry);
+}
+
+// Transitions of a mask a word at a time, each appended as W says.
+template <Words W> RLC_AVX2 int MaskTransitionsWordsAvx2(const uint64_t* bits, int words, int width, uint16_t* pos)
+{
+    uint64_t carry = 0;
+    uint64_t count = 0;
+    for (int k = 0; k < words; ++k)
+        count = AddTransitionsAvx2<W>(Transitions(bits[k], carry), 64 * k, pos, count);
+    pos[count] = static_cast<uint16_t>(width);
+    return static_cast<int>(count + carry);
+}
+
+// Lanes of eight runs of three ints in three vectors of eight, from the starts and ends of eight
+// runs (start, end) in two vectors of eight, runs 0-3 and 4-7: the second vector's from the upper half
+// of the first and the lower half of the second. The row's lanes take any.
+alignas(32) constexpr int32_t kRunLanesAvx2[3][8]
+    = { { 0, 0, 1, 0, 2, 3, 0, 4 }, { 1, 0, 2, 3, 0, 4, 5, 0 }, { 2, 3, 0, 4, 5, 0, 6, 7 } };
+
+// Eight runs of row rowv from 16 transitions at pos (start, end + 1), plus shift (x0, x0 - 1, ...).
+RLC_AVX2 [[gnu::always_inline]] inline void EightRunsAvx2(
+    const uint16_t* pos, __m256i rowv, __m256i shift, const __m256i* lanes, int32_t* dst)
+{
+    const __m256i a
+        = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos))), shift);
+    const __m256i b
+        = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos + 8))), shift);
+    const __m256i middle = _mm256_permute2x128_si256(a, b, 0x21);
+    // Row lanes: 0, 3, 6 of the first vector; 1, 4, 7 of the second; 2, 5 of the third.
+    const __m256i v0 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, lanes[0]), rowv, 0x49);
+    const __m256i v1 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(middle, lanes[1]), rowv, 0x92);
+    const __m256i v2 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(b, lanes[2]), rowv, 0x24);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), v0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8), v1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 16), v2);
+}
+
+// Four runs from 8 transitions at pos: twelve ints, one vector and half of one.
+RLC_AVX2 [[gnu::always_inline]] inline void FourRunsAvx2(
+    const uint16_t* pos, __m256i rowv, __m256i shift, const __m256i* lanes, int32_t* dst)
+{
+    const __m256i a
+        = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos))), shift);
+    const __m256i v0 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, lanes[0]), rowv, 0x49);
+    // e2, y, s3, e3: lanes 5, 6, 7 of a, as lanes 1, 2, 3 of the second vector's table pick from its
+    // middle vector.
+    const __m256i v1
+        = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(a, a, 0x01), lanes[1]), rowv, 0x92);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), v0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm256_castsi256_si128(v1));
+}
+
+// The runs of count transitions eight at a time; a row's last ones are the eight (or four) that end
+// with them, stored again over runs already stored with the same ints, so that nothing past the last
+// run is written without masked stores.
+RLC_AVX2 LyxRun* RunsOfTransitionsAvx2(const uint16_t* pos, int count, int y, int x0, LyxRun* out)
+{
+    static_assert(sizeof(LyxRun) == 12, "runs are three ints");
+    const int runs = count / 2;
+    if (runs < 4)
+        return RunsOfTransitionsPlain(pos, count, y, x0, out);
+    const __m256i rowv = _mm256_set1_epi32(y);
+    const __m256i shift = _mm256_add_epi32(_mm256_set1_epi32(x0), _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0));
+    const __m256i lanes[3] = { _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[0])),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[1])),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[2])) };
+    int32_t* dst = reinterpret_cast<int32_t*>(out);
+    if (runs < 8) {
+        FourRunsAvx2(pos, rowv, shift, lanes, dst);
+        FourRunsAvx2(pos + 2 * (runs - 4), rowv, shift, lanes, dst + 3 * (runs - 4));
+        return out + runs;
+    }
+    int i = 0;
+    for (; i + 8 <= runs; i += 8)
+        EightRunsAvx2(pos + 2 * i, rowv, shift, lanes, dst + 3 * i);
+    if (i < runs)
+        EightRunsAvx2(pos + 2 * (runs - 8), rowv, shift, lanes, dst + 3 * (runs - 8));
+    return out + runs;
+}
+
+// RunsLoop with the bit instructions of the processor.
+RLC_AVX2 LyxRun* RunsOfMaskAvx2(const uint64_t* bits, int words, int y, int x0, LyxRun* out)
+{
+    return RunsLoop(bits, words, y, x0, out);
+}
+
+#undef RLC_AVX2
+
 #define RLC_MASK __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt,lzcnt")))
 #define RLC_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
 #define RLC_SPARSE __attribute__((target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
@@ -237,13 +601,9 @@ RLC_WIDE [[gnu::always_inline]] inline uint64_t PackedPairs(
     return count;
 }
 
-// Appends the transitions t of the word at offset c to pos. Up to two, what most words of sparse rows
-// hold, are written as two whatever their number; more are packed by the byte compress and written 32
-// at a time.
-// Words without transitions return at once unless Busy or Packed, where they are as rare as a branch
-// on them would cost; Packed, words of one or two are packed as well, where they come too often and at
-// random for a branch on their number.
-enum class Words { Any, Busy, Packed };
+// Appends the transitions t of the word at offset c to pos, as W says. Up to two, what most words of
+// sparse rows hold, are written as two whatever their number; more are packed by the byte compress and
+// written 32 at a time.
 template <Words W = Words::Any>
 RLC_WIDE [[gnu::always_inline]] inline uint64_t AddTransitions(uint64_t t, int c, uint16_t* pos, uint64_t count)
 {
@@ -677,6 +1037,13 @@ LyxRun* RunsOfMaskWide(const uint64_t* bits, int words, int y, int x0, LyxRun* o
 
 } // namespace
 
+bool HasAvx2Scan()
+{
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")
+        && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    return has;
+}
+
 bool HasMaskScan()
 {
     static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
@@ -693,7 +1060,10 @@ bool HasWideScan()
 
 ScanForm BestScanForm()
 {
-    return HasWideScan() ? ScanForm::Wide : HasMaskScan() ? ScanForm::Mask : ScanForm::Plain;
+    return HasWideScan() ? ScanForm::Wide
+        : HasMaskScan()  ? ScanForm::Mask
+        : HasAvx2Scan()  ? ScanForm::Avx2
+                         : ScanForm::Plain;
 }
 
 ScanForm ChosenScanForm()
@@ -710,7 +1080,14 @@ void ForceScanForm(ScanForm form)
 
 int MaskRow(ScanForm form, const uint8_t* row, int x0, int x1, uint64_t* bits)
 {
-    return form == ScanForm::Plain ? MaskRowPlain(row, x0, x1, bits) : MaskRowAvx512(row, x0, x1, bits);
+    switch (form) {
+    case ScanForm::Plain:
+        return MaskRowPlain(row, x0, x1, bits);
+    case ScanForm::Avx2:
+        return MaskRowAvx2(row, x0, x1, bits);
+    default:
+        return MaskRowAvx512(row, x0, x1, bits);
+    }
 }
 
 LyxRun* RunsOfMask(ScanForm form, const uint64_t* bits, int words, int y, int x0, LyxRun* out)
@@ -720,6 +1097,8 @@ LyxRun* RunsOfMask(ScanForm form, const uint64_t* bits, int words, int y, int x0
         return WideRuns<false>(bits, words, y, x0, out);
     case ScanForm::Mask:
         return RunsOfMaskBmi(bits, words, y, x0, out);
+    case ScanForm::Avx2:
+        return RunsOfMaskAvx2(bits, words, y, x0, out);
     default:
         return RunsOfMaskPlain(bits, words, y, x0, out);
     }
@@ -741,12 +1120,20 @@ uint16_t* TransitionScratch(int x0, int x1, int slot)
 
 int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected)
 {
+    const int words = MaskWords(x0, x1);
+    if (form == ScanForm::Avx2) {
+        // Rows of half a transition a word or fewer pass over words of one colour with a branch, rows
+        // of up to two a word take two passes without one, denser rows pack every word.
+        if (2 * expected <= words)
+            return TransitionsAvx2(row, x0, x1, pos);
+        return expected > kPackedTransitionsPerWord * words ? TransitionsPackedAvx2(row, x0, x1, pos)
+                                                            : TransitionsSparseAvx2(row, x0, x1, pos);
+    }
     // Words of many transitions need the compress, which the mask form lacks: it reads rows as the
     // plain form does.
     if (form != ScanForm::Wide)
         return TransitionsPlain(row, x0, x1, pos);
     // Rows of a run or none pass over words of one colour faster with a branch that seldom misses.
-    const int words = MaskWords(x0, x1);
     if (expected > kPackedTransitionsPerWord * words)
         return TransitionsDense<Words::Packed>(row, x0, x1, pos);
     if (expected > words)
@@ -756,6 +1143,15 @@ int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* 
 
 int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos, int expected)
 {
+    if (form == ScanForm::Avx2) {
+        // As RowTransitions, but for masks of few transitions, whose words of none are passed over by
+        // a branch on each.
+        if (2 * expected <= words)
+            return MaskTransitionsWordsAvx2<Words::Any>(bits, words, width, pos);
+        return expected > kPackedTransitionsPerWord * words
+            ? MaskTransitionsWordsAvx2<Words::Packed>(bits, words, width, pos)
+            : MaskTransitionsSparseAvx2(bits, words, width, pos);
+    }
     return form == ScanForm::Wide
         ? MaskTransitionsAvx512(bits, words, width, pos, expected > kPackedTransitionsPerWord * words)
         : MaskTransitionsPlain(bits, words, width, pos);
@@ -764,8 +1160,10 @@ int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, u
 LyxRun* RunsOfTransitions(ScanForm form, const uint16_t* pos, int count, int y, int x0, LyxRun* out)
 {
     // A few runs one at a time: the vector load of transitions just stored would wait for the stores.
-    return form == ScanForm::Plain || count <= kFewTransitions ? RunsOfTransitionsPlain(pos, count, y, x0, out)
-                                                               : RunsOfTransitionsAvx512(pos, count, y, x0, out);
+    if (form == ScanForm::Plain || count <= kFewTransitions)
+        return RunsOfTransitionsPlain(pos, count, y, x0, out);
+    return form == ScanForm::Avx2 ? RunsOfTransitionsAvx2(pos, count, y, x0, out)
+                                  : RunsOfTransitionsAvx512(pos, count, y, x0, out);
 }
 
 LyxRun* ScanRowDirect(ScanForm form, const uint8_t* row, int y, int x0, int x1, LyxRun* out, int expected)
@@ -789,6 +1187,8 @@ LyxRun* ScanRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
         return ScanRowWide(row, y, x0, x1, out);
     case ScanForm::Mask:
         return ScanRowMask(row, y, x0, x1, out);
+    case ScanForm::Avx2:
+        return ScanRowAvx2(row, y, x0, x1, out);
     default:
         return ScanRowPlain(row, y, x0, x1, out);
     }
@@ -797,6 +1197,11 @@ LyxRun* ScanRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
 LyxRun* ScanRowPlain(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
 {
     return RowThroughMask(ScanForm::Plain, RunsOfMaskPlain, row, y, x0, x1, out);
+}
+
+LyxRun* ScanRowAvx2(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+{
+    return RowThroughMask(ScanForm::Avx2, RunsOfMaskAvx2, row, y, x0, x1, out);
 }
 
 LyxRun* ScanRowMask(const uint8_t* row, int y, int x0, int x1, LyxRun* out)

@@ -1,5 +1,5 @@
-// Row kernels of the scan: a row's object pixels as bit masks, the runs of those masks, in a plain and two AVX-512
-// forms.
+// Row kernels of the scan: a row's object pixels as bit masks, the runs of those masks, in a plain, an AVX2 and two
+// AVX-512 forms.
 #pragma once
 
 #include "visiondata/run.h"
@@ -8,9 +8,11 @@
 
 namespace rlc {
 
-// Forms of the kernels: plain (SSE2), mask (AVX-512 masks, runs found one at a time) and wide (AVX-512
-// masks, runs packed by the byte compress).
-enum class ScanForm { Plain = 0, Mask = 1, Wide = 2 };
+// Forms of the kernels: plain (SSE2), AVX2 (masks from 32-byte compares, transitions packed through a
+// table of byte positions), mask (AVX-512 masks, runs found one at a time) and wide (AVX-512 masks, runs
+// packed by the byte compress). Each later form needs all a processor has for the ones before it, so
+// that the lesser of the best form and a forced one is a form the processor has.
+enum class ScanForm { Plain = 0, Avx2 = 1, Mask = 2, Wide = 3 };
 
 // The best form this processor has.
 ScanForm BestScanForm();
@@ -40,6 +42,14 @@ constexpr int kScanAhead = 32;
 // are written later: it may leave scratch there. Dense when the row holds 16 runs a word or more.
 LyxRun* RunsOfMaskAhead(const uint64_t* bits, int words, int y, int x0, LyxRun* out, bool dense);
 
+// Whether the form finds the transitions of rows and masks by packing many of a word at once (the AVX2
+// and the wide form), so that rows of several runs a word take the transitions too; the others find
+// them one at a time, as they find runs.
+constexpr bool PacksTransitions(ScanForm form)
+{
+    return form == ScanForm::Avx2 || form == ScanForm::Wide;
+}
+
 // Rows with fewer runs than this per word are written a run at a time: packing costs more than it saves.
 constexpr int kPackedRunsPerWord = 2;
 
@@ -58,9 +68,10 @@ constexpr int TransitionRoom(int x0, int x1)
 // of one row, at most kMaxTransitionWidth, change from the pixel before (background before x0 and from
 // x1 on) into pos, TransitionRoom entries, so that run k starts at x0 + pos[2k] and ends at
 // x0 + pos[2k + 1] - 1. Returns their count, which is even. Nothing past x1 is read. `expected` is the
-// count the caller expects, such as the row before's: rows of more than one run but at most one
-// transition a word are read without a branch on their pixels, denser ones word by word, the others
-// two words at a time.
+// count the caller expects, such as the row before's: in the wide form rows of more than one run but at
+// most one transition a word are read without a branch on their pixels, denser ones word by word, the
+// others two words at a time; in the AVX2 form rows of half a transition a word or fewer two words at a
+// time, rows of up to two a word without a branch on their pixels, denser ones with every word packed.
 int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected = 0);
 // The same from the mask of a row of `width` columns, `words` words (MaskRow); `expected` as above.
 int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos, int expected = 0);
@@ -79,9 +90,11 @@ int CountRow(const uint8_t* row, int x0, int x1);
 LyxRun* ScanRow(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
 LyxRun* ScanRowAhead(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
 LyxRun* ScanRowPlain(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
+LyxRun* ScanRowAvx2(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
 LyxRun* ScanRowWide(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
 LyxRun* ScanRowMask(const uint8_t* row, int y, int x0, int x1, LyxRun* out);
 bool HasWideScan();
 bool HasMaskScan();
+bool HasAvx2Scan();
 
 } // namespace rlc

@@ -150,13 +150,14 @@ struct RUN_PAR {
     // a store to one as each row was done held up the stores after it (blobs on 8 threads: 4.3-4.6
     // against 4.6-5.0 us a band). Rows go straight to runs
     // until the band holds more than one run for every kDirectPixelsPerRun of its pixels; the only band
-    // of a frame writes them in place, in the wide form up to one for every kInPlacePixelsPerRun.
+    // of a frame writes them in place, in the AVX2 and the wide form up to one for every
+    // kInPlacePixelsPerRun.
     void operator()(int b)
     {
         const int x0 = roi->x, x1 = roi->x + roi->width;
         const bool inPlace = bandCount == 1;
         const long long pixelsPerRun
-            = inPlace && form == rlc::ScanForm::Wide ? kInPlacePixelsPerRun : kDirectPixelsPerRun;
+            = inPlace && rlc::PacksTransitions(form) ? kInPlacePixelsPerRun : kDirectPixelsPerRun;
         // Rows too wide for the transitions of one pass take the masks.
         const bool narrow = roi->width <= rlc::kMaxTransitionWidth;
         // The runs of a row are written once the next row's transitions are found: its transitions
@@ -346,7 +347,7 @@ struct RUN_PAR {
                 from ? from->runs + bandAt[static_cast<size_t>(b)] : (*direct)[static_cast<size_t>(b)].data(),
                 static_cast<size_t>(written) * sizeof(LyxRun));
         }
-        const bool transitions = form == rlc::ScanForm::Wide && roi->width <= rlc::kMaxTransitionWidth;
+        const bool transitions = rlc::PacksTransitions(form) && roi->width <= rlc::kMaxTransitionWidth;
         // As in the first pass, a row's runs wait until the next such row's transitions are found.
         uint16_t* pos = transitions ? rlc::TransitionScratch(roi->x, roi->x + roi->width, 0) : nullptr;
         uint16_t* held = transitions ? rlc::TransitionScratch(roi->x, roi->x + roi->width, 1) : nullptr;
@@ -358,10 +359,13 @@ struct RUN_PAR {
             if (n == 0)
                 continue;
             LyxRun* out = all + index[r];
-            if (pos && static_cast<long long>(n) * kInPlacePixelsPerRun <= roi->width) {
+            if (pos
+                && (form == rlc::ScanForm::Avx2 || static_cast<long long>(n) * kInPlacePixelsPerRun <= roi->width)) {
                 // Rows of a band that outgrew its buffer but not one run in eight pixels take the
                 // transitions of their masks, written in place: faster than the runs of the masks
-                // found one word at a time, and than reading their pixels again.
+                // found one word at a time, and than reading their pixels again. In the AVX2 form,
+                // which packs no runs of masks, denser rows too (the kernels alone on 5 MP, one
+                // thread: noise of 50 % 1.0 against 2.4 ms, checkerboard 2.2 against 3.3).
                 const int count = rlc::MaskTransitions(form, MaskOf(r), words, roi->width, pos, 2 * n);
                 if (heldOut)
                     rlc::RunsOfTransitions(form, held, heldCount, heldRow, roi->x, heldOut);
@@ -387,9 +391,11 @@ struct RUN_PAR {
     // Pixels a run at least while a band's rows are written straight to runs: above this share the
     // copy of its buffer costs more than the mask pass it saves.
     static constexpr int kDirectPixelsPerRun = 32;
-    // The same for the only band in the wide form, which copies nothing: on frames denser than this,
-    // noise of 50 % or a checkerboard, the runs of the masks are written faster than those of the
-    // transitions once the frame outgrows the cache.
+    // The same for the only band in the AVX2 and the wide form, which copies nothing: on frames denser
+    // than this, noise of 50 % or a checkerboard, the runs of the masks are written faster than those of
+    // the transitions once the frame outgrows the cache. In the AVX2 form, up to here rather than up to
+    // kDirectPixelsPerRun: one thread, 20 MP, noise of 10 % 1.87 -> 1.64 of the read plus store,
+    // stripes 2.04 -> 1.71, 5 MP alike.
     static constexpr int kInPlacePixelsPerRun = 8;
 };
 

@@ -1,4 +1,5 @@
-// Row kernels of the scan: the plain and the wide form against a pixel-by-pixel reading.
+// Row kernels of the scan: every form the processor has against a pixel-by-pixel reading, and against the plain
+// form bit for bit.
 #include "engine_fixture.h"
 #include "row_scan.h"
 
@@ -24,26 +25,88 @@ std::vector<LyxRun> ReadRuns(const uint8_t* row, int y, int x0, int x1)
     return runs;
 }
 
-using RowForm = LyxRun* (*)(const uint8_t*, int, int, int, LyxRun*);
+// Every form of the kernels the processor has, the plain one first.
+std::vector<rlc::ScanForm> Forms()
+{
+    std::vector<rlc::ScanForm> forms;
+    for (int f = 0; f <= static_cast<int>(rlc::BestScanForm()); ++f)
+        forms.push_back(static_cast<rlc::ScanForm>(f));
+    return forms;
+}
 
-// What a one-pass scan is told to expect of a row: nothing, one transition a word (the wide form then
-// reads a row of three words or more without branching on its pixels), more (word by word) or more
-// than two a word (every word packed).
-enum class Expect { Nothing, Sparse, Dense, Packed };
+// The scan of a row through its mask in one form.
+LyxRun* ScanRowIn(rlc::ScanForm form, const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+{
+    switch (form) {
+    case rlc::ScanForm::Wide:
+        return rlc::ScanRowWide(row, y, x0, x1, out);
+    case rlc::ScanForm::Mask:
+        return rlc::ScanRowMask(row, y, x0, x1, out);
+    case rlc::ScanForm::Avx2:
+        return rlc::ScanRowAvx2(row, y, x0, x1, out);
+    default:
+        return rlc::ScanRowPlain(row, y, x0, x1, out);
+    }
+}
+
+// What a one-pass scan is told to expect of a row: nothing; a transition in every other word (the
+// AVX2 form passes over words of one colour with a branch up to there, the wide form reads a row of
+// five words or more without branching on its pixels); one a word (the AVX2 form reads the row in two
+// passes without a branch); more (the wide form reads word by word); more than two a word (every word
+// packed).
+enum class Expect { Nothing, Few, Sparse, Dense, Packed };
+constexpr Expect kExpects[] = { Expect::Nothing, Expect::Few, Expect::Sparse, Expect::Dense, Expect::Packed };
+
+int Expected(Expect e, int words)
+{
+    switch (e) {
+    case Expect::Few:
+        return words / 2;
+    case Expect::Sparse:
+        return words;
+    case Expect::Dense:
+        return words + 1;
+    case Expect::Packed:
+        return 2 * words + 1;
+    default:
+        return 0;
+    }
+}
 
 // The one-pass scan of a row in one form, which writes nothing past its runs.
-template <rlc::ScanForm F, Expect E = Expect::Nothing>
-LyxRun* Direct(const uint8_t* row, int y, int x0, int x1, LyxRun* out)
+auto Direct(rlc::ScanForm form, Expect e)
 {
-    const int words = rlc::MaskWords(x0, x1);
-    const int expected = E == Expect::Sparse ? words
-        : E == Expect::Dense                 ? words + 1
-        : E == Expect::Packed                ? 2 * words + 1
-                                             : 0;
-    return rlc::ScanRowDirect(F, row, y, x0, x1, out, expected);
+    return [form, e](const uint8_t* row, int y, int x0, int x1, LyxRun* out) {
+        return rlc::ScanRowDirect(form, row, y, x0, x1, out, Expected(e, rlc::MaskWords(x0, x1)));
+    };
+}
+
+// The scan of a row through its mask, in one form.
+auto Masked(rlc::ScanForm form)
+{
+    return
+        [form](const uint8_t* row, int y, int x0, int x1, LyxRun* out) { return ScanRowIn(form, row, y, x0, x1, out); };
+}
+
+// The transitions of a row in one form, `expected` as the scan is told, as a vector: the offsets
+// from x0, and the row's end where a run reaches it.
+std::vector<uint16_t> TransitionsOf(rlc::ScanForm form, const uint8_t* row, int x0, int x1, int expected)
+{
+    uint16_t* pos = rlc::TransitionScratch(x0, x1);
+    const int count = rlc::RowTransitions(form, row, x0, x1, pos, expected);
+    return std::vector<uint16_t>(pos, pos + count);
+}
+
+// The same from the mask of a row.
+std::vector<uint16_t> MaskTransitionsOf(rlc::ScanForm form, const std::vector<uint64_t>& bits, int width, int expected)
+{
+    uint16_t* pos = rlc::TransitionScratch(0, width);
+    const int count = rlc::MaskTransitions(form, bits.data(), static_cast<int>(bits.size()), width, pos, expected);
+    return std::vector<uint16_t>(pos, pos + count);
 }
 
 // Runs of one form, checked to write nothing past what it returns beyond the scratch it may leave.
+template <typename RowForm>
 std::vector<LyxRun> FormRuns(RowForm form, const uint8_t* row, int y, int x0, int x1, size_t scratch = 0)
 {
     std::vector<LyxRun> space(static_cast<size_t>(x1 - x0) / 2 + 80, LyxRun(-7, -7, -7));
@@ -94,62 +157,160 @@ std::vector<std::vector<uint8_t>> SampleRows(int width)
     return rows;
 }
 
-TEST(RowScan, BothFormsGiveTheRunsOfThePixels)
+// Every kernel of every form over rows of every kind, widths around the 32 and 64 columns of the
+// vectors and words and the eight words of a step, and first columns that shift them: the runs a
+// pixel-by-pixel reading gives, and the masks, counts and transitions of the plain form bit for bit.
+TEST(RowScan, EveryFormGivesTheRunsOfThePixels)
 {
-    for (int width : { 0, 1, 2, 63, 64, 65, 127, 128, 129, 192, 200, 256, 257, 333, 575, 576, 1100 }) {
+    const std::vector<rlc::ScanForm> forms = Forms();
+    for (int width : { 0, 1, 2, 31, 32, 33, 63, 64, 65, 95, 96, 97, 127, 128, 129, 159, 160, 161, 192, 200, 256, 257,
+             333, 575, 576, 1100, 2448 }) {
         for (const auto& row : SampleRows(width)) {
-            for (int x0 : { 0, 1, 5, 63 }) {
+            for (int x0 : { 0, 1, 5, 31, 32, 63 }) {
                 if (x0 > width)
                     continue;
                 SCOPED_TRACE(::testing::Message() << "width " << width << " from " << x0);
-                const std::vector<LyxRun> want = ReadRuns(row.data(), 3, x0, width);
-                EXPECT_EQ(rlc::CountRow(row.data(), x0, width), static_cast<int>(want.size()));
-                EXPECT_EQ(FormRuns(rlc::ScanRowPlain, row.data(), 3, x0, width), want);
-                EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Plain>, row.data(), 3, x0, width), want);
-                if (rlc::HasWideScan()) {
-                    EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide>, row.data(), 3, x0, width), want);
-                    EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide, Expect::Sparse>, row.data(), 3, x0, width), want);
-                    EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide, Expect::Dense>, row.data(), 3, x0, width), want);
-                    EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide, Expect::Packed>, row.data(), 3, x0, width), want);
-                    EXPECT_EQ(FormRuns(rlc::ScanRowWide, row.data(), 3, x0, width), want);
-                    EXPECT_EQ(FormRuns(rlc::ScanRowAhead, row.data(), 3, x0, width, rlc::kScanAhead), want);
-                }
-                if (rlc::HasMaskScan()) {
-                    EXPECT_EQ(FormRuns(rlc::ScanRowMask, row.data(), 3, x0, width), want);
-                    EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Mask>, row.data(), 3, x0, width), want);
+                const uint8_t* px = row.data();
+                const std::vector<LyxRun> want = ReadRuns(px, 3, x0, width);
+                const int words = rlc::MaskWords(x0, width);
+                EXPECT_EQ(rlc::CountRow(px, x0, width), static_cast<int>(want.size()));
+                std::vector<uint64_t> plainBits(static_cast<size_t>(words));
+                EXPECT_EQ(
+                    rlc::MaskRow(rlc::ScanForm::Plain, px, x0, width, plainBits.data()), static_cast<int>(want.size()));
+                const std::vector<uint16_t> plainTransitions = TransitionsOf(rlc::ScanForm::Plain, px, x0, width, 0);
+                for (rlc::ScanForm form : forms) {
+                    SCOPED_TRACE(::testing::Message() << "form " << static_cast<int>(form));
+                    std::vector<uint64_t> bits(static_cast<size_t>(words), 0x5A5A5A5A5A5A5A5Aull);
+                    EXPECT_EQ(rlc::MaskRow(form, px, x0, width, bits.data()), static_cast<int>(want.size()));
+                    EXPECT_EQ(bits, plainBits);
+                    EXPECT_EQ(FormRuns(Masked(form), px, 3, x0, width), want);
+                    std::vector<LyxRun> space(want.size() + 1, LyxRun(-7, -7, -7));
+                    EXPECT_EQ(rlc::RunsOfMask(form, bits.data(), words, 3, x0, space.data()) - space.data(),
+                        static_cast<ptrdiff_t>(want.size()));
+                    EXPECT_EQ(
+                        std::vector<LyxRun>(space.begin(), space.begin() + static_cast<ptrdiff_t>(want.size())), want);
+                    for (Expect e : kExpects) {
+                        SCOPED_TRACE(::testing::Message() << "expecting " << Expected(e, words));
+                        EXPECT_EQ(FormRuns(Direct(form, e), px, 3, x0, width), want);
+                        EXPECT_EQ(TransitionsOf(form, px, x0, width, Expected(e, words)), plainTransitions);
+                        EXPECT_EQ(MaskTransitionsOf(form, plainBits, width - x0, Expected(e, words)), plainTransitions);
+                    }
+                    if (form == rlc::ScanForm::Wide) {
+                        EXPECT_EQ(FormRuns(rlc::ScanRowAhead, px, 3, x0, width, rlc::kScanAhead), want);
+                    }
                 }
             }
         }
     }
 }
 
-TEST(RowScan, WideFormsReadNothingPastTheRow)
+// Rows at the widest the one-pass kernels take, whose end is their largest offset, and past it,
+// where the scan takes the masks: every form and every expectation, from two first columns.
+TEST(RowScan, EveryFormScansTheWidestRows)
 {
-    if (!rlc::HasMaskScan())
-        GTEST_SKIP() << "no AVX-512 on this processor";
-    // A row that ends where readable memory ends: any read past it would fault.
-    const long page = sysconf(_SC_PAGESIZE);
-    void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(map, MAP_FAILED);
-    ASSERT_EQ(mprotect(static_cast<uint8_t*>(map) + page, page, PROT_NONE), 0);
-    for (int width : { 1, 40, 64, 100, 128, 129, 192, 200, 600, 1000 }) {
-        uint8_t* row = static_cast<uint8_t*>(map) + page - width;
-        std::memset(row, 255, width);
-        const std::vector<LyxRun> want { { 0, 0, width - 1 } };
-        EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Mask>, row, 0, 0, width), want);
-        if (rlc::HasWideScan()) {
-            EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide>, row, 0, 0, width), want);
-            EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide, Expect::Sparse>, row, 0, 0, width), want);
-            EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide, Expect::Dense>, row, 0, 0, width), want);
-            EXPECT_EQ(FormRuns(Direct<rlc::ScanForm::Wide, Expect::Packed>, row, 0, 0, width), want);
+    const rlc::ScanForm best = rlc::BestScanForm();
+    for (int width : { 4096, rlc::kMaxTransitionWidth - 1, rlc::kMaxTransitionWidth, rlc::kMaxTransitionWidth + 1,
+             rlc::kMaxTransitionWidth + 70, 70000 }) {
+        std::vector<std::vector<uint8_t>> rows = SampleRows(width);
+        // A few rows of each kind: empty, full, alternating, noise, single pixels, short runs.
+        rows.resize(std::min<size_t>(rows.size(), 12));
+        rows.emplace_back(static_cast<size_t>(width), 0);
+        rows.back()[static_cast<size_t>(width) - 1] = 255; // a run of the last column alone
+        for (const auto& row : rows) {
+            for (int x0 : { 0, 37 }) {
+                SCOPED_TRACE(::testing::Message() << "width " << width << " from " << x0);
+                const uint8_t* px = row.data();
+                const std::vector<LyxRun> want = ReadRuns(px, 9, x0, width);
+                const int words = rlc::MaskWords(x0, width);
+                const bool narrow = width - x0 <= rlc::kMaxTransitionWidth;
+                const std::vector<uint16_t> plainTransitions
+                    = narrow ? TransitionsOf(rlc::ScanForm::Plain, px, x0, width, 0) : std::vector<uint16_t> {};
+                for (rlc::ScanForm form : Forms()) {
+                    SCOPED_TRACE(::testing::Message() << "form " << static_cast<int>(form));
+                    // Rows too wide for the transitions go through the mask of the form the scan uses.
+                    rlc::ForceScanForm(form);
+                    EXPECT_EQ(FormRuns(Masked(form), px, 9, x0, width), want);
+                    for (Expect e : kExpects) {
+                        SCOPED_TRACE(::testing::Message() << "expecting " << Expected(e, words));
+                        EXPECT_EQ(FormRuns(Direct(form, e), px, 9, x0, width), want);
+                        if (narrow) {
+                            EXPECT_EQ(TransitionsOf(form, px, x0, width, Expected(e, words)), plainTransitions);
+                        }
+                    }
+                }
+                rlc::ForceScanForm(best);
+            }
         }
-        if (rlc::HasWideScan()) {
-            EXPECT_EQ(FormRuns(rlc::ScanRowWide, row, 0, 0, width), want);
-        }
-        EXPECT_EQ(FormRuns(rlc::ScanRowMask, row, 0, 0, width), want);
-        EXPECT_EQ(rlc::CountRow(row, 0, width), 1);
     }
-    munmap(map, 2 * page);
+}
+
+// The runs of every number of transitions, 0 to 80, in every form: a row's last runs are stored
+// apart, and nothing is written past them. Columns from 32768 on and a large first column, so that
+// the offsets are read as unsigned 16-bit numbers and added to it as ints.
+TEST(RowScan, RunsOfEveryNumberOfTransitions)
+{
+    for (int x0 : { 0, 3, 100000 }) {
+        for (int count = 0; count <= 80; count += 2) {
+            std::vector<uint16_t> pos(static_cast<size_t>(count) + 64, 0xFFFF);
+            std::vector<LyxRun> want;
+            for (int i = 0; i < count; i += 2) {
+                const int start = 32700 + 13 * i + (i % 4), end = start + 1 + i % 3;
+                pos[static_cast<size_t>(i)] = static_cast<uint16_t>(start);
+                pos[static_cast<size_t>(i) + 1] = static_cast<uint16_t>(end);
+                want.emplace_back(11, x0 + start, x0 + end - 1);
+            }
+            for (rlc::ScanForm form : Forms()) {
+                SCOPED_TRACE(::testing::Message()
+                    << "form " << static_cast<int>(form) << ", " << count << " transitions from " << x0);
+                std::vector<LyxRun> out(want.size() + 40, LyxRun(-7, -7, -7));
+                LyxRun* end = rlc::RunsOfTransitions(form, pos.data(), count, 11, x0, out.data());
+                ASSERT_EQ(end - out.data(), static_cast<ptrdiff_t>(want.size()));
+                EXPECT_EQ(std::vector<LyxRun>(out.data(), end), want);
+                for (size_t k = want.size(); k < out.size(); ++k)
+                    EXPECT_EQ(out[k], LyxRun(-7, -7, -7)) << "written past the runs at " << k;
+            }
+        }
+    }
+}
+
+// Rows that end where readable memory ends, and rows that start where it starts: any read past
+// either end of the row would fault. Full rows and rows of every kind, through every kernel.
+TEST(RowScan, EveryFormReadsNothingOutsideTheRow)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    void* map = mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    uint8_t* const inside = static_cast<uint8_t*>(map) + page;
+    ASSERT_EQ(mprotect(map, page, PROT_NONE), 0);
+    ASSERT_EQ(mprotect(inside + page, page, PROT_NONE), 0);
+    for (int width : { 1, 31, 32, 33, 40, 63, 64, 65, 100, 127, 128, 129, 192, 200, 600, 1000, 4000 }) {
+        std::vector<std::vector<uint8_t>> kinds = SampleRows(width);
+        kinds.resize(std::min<size_t>(kinds.size(), 10));
+        for (size_t kind = 0; kind < kinds.size(); ++kind) {
+            for (bool atEnd : { true, false }) {
+                for (int x0 : { 0, 1, 33 }) {
+                    if (x0 >= width || (!atEnd && x0 > 0))
+                        continue;
+                    SCOPED_TRACE(::testing::Message() << "width " << width << " from " << x0 << ", kind " << kind
+                                                      << (atEnd ? " at the end" : " at the start"));
+                    uint8_t* row = atEnd ? inside + page - width : inside;
+                    std::memcpy(row, kinds[kind].data(), static_cast<size_t>(width));
+                    const std::vector<LyxRun> want = ReadRuns(row, 0, x0, width);
+                    for (rlc::ScanForm form : Forms()) {
+                        SCOPED_TRACE(::testing::Message() << "form " << static_cast<int>(form));
+                        EXPECT_EQ(FormRuns(Masked(form), row, 0, x0, width), want);
+                        for (Expect e : kExpects)
+                            EXPECT_EQ(FormRuns(Direct(form, e), row, 0, x0, width), want);
+                        if (form == rlc::ScanForm::Wide) {
+                            EXPECT_EQ(FormRuns(rlc::ScanRowAhead, row, 0, x0, width, rlc::kScanAhead), want);
+                        }
+                    }
+                    EXPECT_EQ(rlc::CountRow(row, x0, width), static_cast<int>(want.size()));
+                }
+            }
+        }
+    }
+    munmap(map, 3 * page);
 }
 
 // The runs of a mask whose last word ends where readable memory ends, in every form: any read past
@@ -176,13 +337,13 @@ TEST(RowScan, RunsOfAMaskReadNothingPastIt)
                 LyxRun* end = rlc::RunsOfMask(form, bits, words, 2, 0, out.data());
                 EXPECT_EQ(std::vector<LyxRun>(out.data(), end), want) << "form " << f;
                 // The same runs through the transitions of the mask, from a first column of 5, with
-                // nothing expected and with every word expected to be packed.
+                // nothing expected, a transition a word and every word expected to be packed.
                 std::vector<LyxRun> moved = want;
                 for (LyxRun& run : moved) {
                     run.colStart += 5;
                     run.colEnd += 5;
                 }
-                for (int expected : { 0, 128 * words }) {
+                for (int expected : { 0, words, 128 * words }) {
                     uint16_t* pos = rlc::TransitionScratch(0, 64 * words);
                     const int count = rlc::MaskTransitions(form, bits, words, 64 * words, pos, expected);
                     end = rlc::RunsOfTransitions(form, pos, count, 2, 5, out.data());
@@ -286,6 +447,16 @@ cv::Mat PixelsAt(int width, const std::vector<std::vector<int>>& columns)
     return m;
 }
 
+// Discs of object pixels in a clear frame, as the benchmark's blobs: rows of a few runs whose edges move
+// little from row to row.
+cv::Mat Discs(int rows, int cols, int count)
+{
+    cv::Mat m = cv::Mat::zeros(rows, cols, CV_8UC1);
+    cv::RNG rng(static_cast<uint64_t>(rows) * cols + count);
+    rlctest::DrawDiscs(m, count, 3, 40, rng, 255);
+    return m;
+}
+
 // Stretches of rows of the given lengths, alternately of one pixel a row, at a column that moves from
 // row to row, and of noise of 50 %: a band written straight to runs that turns to masks part way.
 cv::Mat SparseThenDense(int width, const std::vector<int>& cuts)
@@ -311,7 +482,10 @@ cv::Mat SparseThenDense(int width, const std::vector<int>& cuts)
 TEST(RowScan, EveryFormScansEveryFrameAsItsPixelsRead)
 {
     // A 640-column row is ten words: packed from 20 runs, whole vectors from 160, read again for its
-    // transitions up to 80.
+    // transitions up to 80; the only band of a frame written in place from the transitions of its
+    // pixels up to 80 runs a row in the AVX2 and the wide form, 20 in the others. The AVX2 form reads
+    // a row after one of up to two runs with a branch on its words of one colour, after one of up to
+    // ten in two passes, and packs every word after a denser one.
     std::vector<std::pair<std::string, cv::Mat>> frames = {
         { "empty", cv::Mat::zeros(9, 130, CV_8UC1) },
         { "full", cv::Mat(20, 129, CV_8UC1, cv::Scalar(255)) },
@@ -325,6 +499,10 @@ TEST(RowScan, EveryFormScansEveryFrameAsItsPixelsRead)
             PixelsAt(512, { { 511 }, { 0 }, { 511 }, { 0, 511 }, { 448, 511 }, { 0 } }) },
         { "runs per row around the bounds",
             SpreadPixels(640, { 1, 19, 20, 21, 159, 160, 161, 319, 320, 0, 20, 160, 80, 81 }) },
+        { "runs per row around the AVX2 form's bounds",
+            SpreadPixels(640, { 2, 3, 2, 10, 11, 3, 11, 2, 10, 2, 0, 11 }) },
+        { "discs", Discs(120, 1000, 12) },
+        { "discs in a frame of whole words", Discs(100, 512, 9) },
         { "long runs across words", Stripes(30, 700) },
         { "rows of few runs, then many, then few again", SparseThenDense(700, { 4, 0, 6, 8, 7, 3 }) },
         { "rows of many runs, then few", SparseThenDense(700, { 0, 9, 10, 11 }) },
@@ -336,7 +514,8 @@ TEST(RowScan, EveryFormScansEveryFrameAsItsPixelsRead)
         m.at<uint8_t>(2, width - 1) = 255;
         frames.emplace_back("noise 10 % and a full row, width " + std::to_string(width), m);
     }
-    for (int width : { 1, 2, 63, 64, 65, 127, 129, 511, 512, 575, 576, 577, 640, 641, 1000, 1024 }) {
+    for (int width :
+        { 1, 2, 31, 32, 33, 63, 64, 65, 95, 96, 97, 127, 129, 511, 512, 575, 576, 577, 640, 641, 1000, 1024, 2448 }) {
         frames.emplace_back(
             "noise 50 %, width " + std::to_string(width), rlctest::RandomPicture(12, width, 0.5, width));
         frames.emplace_back(
