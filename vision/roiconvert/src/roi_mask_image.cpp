@@ -4,6 +4,9 @@
 #include "roiconvert/LyxROIDataConvert.h"
 #include "visiondata/roi.h"
 
+#include <cstring>
+#include <vector>
+
 namespace roiconv {
 
 Code maskImage(cv::Mat& image, LyxROI& roi, cv::Mat* mask, int mode, int value, int threads)
@@ -35,32 +38,43 @@ Code maskImage(cv::Mat& image, LyxROI& roi, cv::Mat* mask, int mode, int value, 
         *mask = cv::Mat(rows, cols, CV_8UC1);
     }
     const Plane m(*mask);
-    // Cleared in bands on the threads that draw the runs: on one thread the clear of a large mask took
-    // as long as everything else.
-    parallelWork(
-        0, rows, configuredGrain(0, rows, threads), static_cast<std::size_t>(cols), kCopyWork, [&](int b, int e) {
-            if (mask->isContinuous()) {
-                std::memset(m.at(b, 0), 0, static_cast<std::size_t>(e - b) * static_cast<std::size_t>(cols));
-                return;
-            }
-            for (int r = b; r < e; ++r) {
-                std::memset(m.at(r, 0), 0, static_cast<std::size_t>(cols));
-            }
-        });
     const uchar ink = mode == 0 ? 1 : (mode == 1 ? 255 : static_cast<uchar>(value));
     const int ox = mode == 2 ? box.x : 0;
     const int oy = mode == 2 ? box.y : 0;
-    const int n = static_cast<int>(runs.size());
-    const std::size_t runBytes = n > 0 ? static_cast<std::size_t>(box.w) * static_cast<std::size_t>(box.h) / n : 0;
-    parallelWork(0, n, configuredGrain(0, n, threads), runBytes, kCopyWork, [&](int b, int e) {
-        for (int k = b; k < e; ++k) {
-            const Run& r = runs[static_cast<std::size_t>(k)];
-            if (r.colStart <= r.colEnd) {
-                std::memset(
-                    m.at(r.row - oy, r.colStart - ox), ink, static_cast<std::size_t>(r.colEnd - r.colStart + 1));
+    // The runs by row, so that each band clears its rows and draws their runs in one pass on the threads:
+    // a clear of the whole mask first, on one thread or in a pass of its own, took as long as the rest.
+    std::vector<int> first(static_cast<std::size_t>(rows) + 1, 0);
+    for (const Run& r : runs) {
+        if (r.row - oy >= 0 && r.row - oy < rows) {
+            ++first[static_cast<std::size_t>(r.row - oy) + 1];
+        }
+    }
+    for (int y = 0; y < rows; ++y) {
+        first[static_cast<std::size_t>(y) + 1] += first[static_cast<std::size_t>(y)];
+    }
+    std::vector<int> byRow(static_cast<std::size_t>(first.back()));
+    {
+        std::vector<int> next(first.begin(), first.end() - 1);
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            const int y = runs[k].row - oy;
+            if (y >= 0 && y < rows) {
+                byRow[static_cast<std::size_t>(next[static_cast<std::size_t>(y)]++)] = static_cast<int>(k);
             }
         }
-    });
+    }
+    parallelWork(
+        0, rows, configuredGrain(0, rows, threads), static_cast<std::size_t>(cols), kCopyWork, [&](int b, int e) {
+            for (int y = b; y < e; ++y) {
+                uchar* row = m.at(y, 0);
+                std::memset(row, 0, static_cast<std::size_t>(cols));
+                for (int i = first[static_cast<std::size_t>(y)]; i < first[static_cast<std::size_t>(y) + 1]; ++i) {
+                    const Run& r = runs[static_cast<std::size_t>(byRow[static_cast<std::size_t>(i)])];
+                    if (r.colStart <= r.colEnd) {
+                        std::memset(row + (r.colStart - ox), ink, static_cast<std::size_t>(r.colEnd - r.colStart + 1));
+                    }
+                }
+            }
+        });
     return kOk;
 }
 

@@ -45,24 +45,33 @@ TEST_F(MaskImage, FittingMaskIsReusedOthersReplaced)
     EXPECT_EQ(three.type(), CV_8UC1);
 }
 
-// A mask large enough to be cleared in bands on several threads, reused with old contents, whole or as a
-// view into a wider image, comes out as a fresh one does.
-TEST_F(MaskImage, LargeReusedMaskIsClearedEverywhere)
+// A mask large enough to be drawn in bands on several threads, fresh, reused with old contents, or a view
+// into a wider image, holds the ROI's runs and nothing else; a ring gives rows of two runs.
+TEST_F(MaskImage, LargeMasksHoldTheRunsAndNothingElse)
 {
     cv::Mat big(1400, 1700, CV_8UC1);
-    LyxROI r = rect1Roi(100, 200, 1500, 1100);
-    cv::Mat fresh;
-    ASSERT_EQ(conv.GenMaskImage(big, r, &fresh, 1, 0), kOk);
-    ASSERT_EQ(cv::countNonZero(fresh == 0) + cv::countNonZero(fresh == 255), 1400 * 1700);
-    ASSERT_GT(cv::countNonZero(fresh), 0);
-    cv::Mat wide(1400, 1900, CV_8UC1, cv::Scalar(9));
-    for (cv::Mat reused : { cv::Mat(1400, 1700, CV_8UC1, cv::Scalar(9)), wide.colRange(100, 1800) }) {
-        const uchar* buffer = reused.data;
-        ASSERT_EQ(conv.GenMaskImage(big, r, &reused, 1, 0), kOk);
-        EXPECT_EQ(reused.data, buffer);
-        EXPECT_EQ(cv::countNonZero(reused != fresh), 0) << (reused.isContinuous() ? "whole" : "view");
+    for (LyxROI r : { rect1Roi(100, 200, 1500, 1100), torusRoi(850, 700, 300, 650, 30, 300) }) {
+        std::vector<LyxRun> runs;
+        ASSERT_EQ(conv.ROItoRun(r, &runs, big.cols, big.rows, nullptr), kOk);
+        cv::Mat expected(big.size(), CV_8UC1, cv::Scalar(0));
+        for (const LyxRun& run : runs) {
+            expected.row(run.row).colRange(run.colStart, run.colEnd + 1).setTo(255);
+        }
+        ASSERT_GT(cv::countNonZero(expected), 0);
+        cv::Mat wide(1400, 1900, CV_8UC1, cv::Scalar(9));
+        for (cv::Mat m : { cv::Mat(), cv::Mat(1400, 1700, CV_8UC1, cv::Scalar(9)), wide.colRange(100, 1800) }) {
+            const uchar* buffer = m.data;
+            ASSERT_EQ(conv.GenMaskImage(big, r, &m, 1, 0), kOk);
+            if (buffer != nullptr) {
+                EXPECT_EQ(m.data, buffer);
+            }
+            EXPECT_EQ(cv::countNonZero(m != expected), 0) << r.ROIType()
+                                                          << (buffer == nullptr         ? " fresh"
+                                                                     : m.isContinuous() ? " whole"
+                                                                                        : " view");
+        }
+        EXPECT_EQ(wide.at<uchar>(0, 0), 9); // the view's neighbours stay
     }
-    EXPECT_EQ(wide.at<uchar>(0, 0), 9); // the view's neighbours stay
 }
 
 TEST_F(MaskImage, ChecksRunInOrder)
