@@ -70,6 +70,7 @@ GevSimulator::GevSimulator(SimConfig config)
     control_.Open(config_.bind_ip, port_word(config_.port), 0, 0);
     message_.Open(config_.bind_ip, 0, 0, 0);
     stream_.Open(config_.bind_ip, 0, 0, 0);
+    interloper_.Open(config_.bind_ip, 0, 0, 0);
 
     auto put = [this](uint32_t a, uint32_t v) { put_be32(memory_.data() + a, v); };
     put(0x0000, 0x00020000);
@@ -320,6 +321,20 @@ void GevSimulator::answer(
     put_be16(out + 6, id);
     if (length > 0) {
         std::memcpy(out + 8, payload, static_cast<size_t>(length));
+    }
+    if (faults_.interloper) {
+        // A payload packet whose packet id's low half is the request id, then the answer with every byte
+        // of its payload inverted.
+        uint8_t packet[16] = {};
+        put_be16(packet + 2, 1);
+        put_be32(packet + 4, (3u << 24) | id);
+        interloper_.Send(packet, sizeof packet, to, to_port);
+        uint8_t forged[kGvcpBufferSize + 8];
+        std::memcpy(forged, out, static_cast<size_t>(8 + length));
+        for (int i = 8; i < 8 + length; ++i) {
+            forged[i] = static_cast<uint8_t>(~forged[i]);
+        }
+        interloper_.Send(forged, 8 + length, to, to_port);
     }
     control_.Send(out, 8 + length, to, to_port);
 }

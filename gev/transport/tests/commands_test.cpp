@@ -187,6 +187,35 @@ TEST_F(CommandEngine, WrongIdBeforeTheAnswerIsIgnored)
     EXPECT_EQ(sim.count(Gvcp::ReadReg), 1);
 }
 
+// Another sender on this host, answering before the device with the request's id (a stream packet of a
+// stale peer on a reused port, a forged answer), is not taken: every command gets the device's own answer.
+TEST_F(CommandEngine, DatagramsFromOtherPortsAreNotTakenAsAnswers)
+{
+    sim.faults().interloper = true;
+    sim.set_reg(0xA000, 0x12345678);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        unsigned value = 0;
+        EXPECT_EQ(device->ReadRegister(0xA000, value), 0);
+        EXPECT_EQ(value, 0x12345678u);
+        EXPECT_EQ(device->WriteRegister(0xA010, 100u + round), 0);
+        EXPECT_EQ(sim.reg(0xA010), 100u + round);
+        unsigned addresses[2] = { 0xA000, 0xA010 }, values[2] = {};
+        int status[2] = { 9, 9 };
+        EXPECT_EQ(device->ReadRegisterBatch(addresses, values, status, 2), 2);
+        EXPECT_EQ(values[1], 100u + round);
+        std::vector<unsigned char> data(20, 0), direct(20, 0);
+        EXPECT_EQ(device->ReadMemory(sim::GevSimulator::kDescriptionAddress, data.data(), 20), 0);
+        sim.faults().interloper = false;
+        EXPECT_EQ(device->ReadMemory(sim::GevSimulator::kDescriptionAddress, direct.data(), 20), 0);
+        sim.faults().interloper = true;
+        EXPECT_EQ(data, direct);
+    }
+    // One command each: nothing was refused and sent again.
+    EXPECT_EQ(sim.count(Gvcp::ReadReg), 40);
+    EXPECT_EQ(sim.count(Gvcp::WriteReg), 20);
+}
+
 TEST_F(CommandEngine, OverstatedLengthIsBoundedByTheBytesReceived)
 {
     sim.faults().overstate_length = true;

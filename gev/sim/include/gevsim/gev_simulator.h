@@ -52,6 +52,9 @@ struct Faults {
     std::atomic<int> reannounce_ms { 0 }; // during the answer's delay, another PENDING_ACK this often
     std::atomic<uint16_t> delay_only { 0 }; // the PENDING_ACKs, delay and withholding for this command alone
     std::atomic<bool> stray_flood { false }; // foreign-id answers every 10 ms during that wait
+    // Before every answer, another port of this host sends a stream packet and a forged copy of the answer,
+    // both with the request's id.
+    std::atomic<bool> interloper { false };
     std::atomic<bool> overstate_length { false }; // answers claim more payload than they carry
     std::atomic<int> memory_answer_bytes { -1 }; // READMEM answers carry this many data bytes (-1: as asked)
     std::atomic<uint32_t> memory_answer_shift { 0 }; // ... and echo an address this far from the one asked
@@ -171,6 +174,7 @@ private:
     CUdp control_ { true };
     CUdp message_;
     CUdp stream_;
+    CUdp interloper_;
     StreamConfig stream_config_;
     mutable std::mutex stream_mutex_;
     std::vector<uint8_t> held_trailer_;

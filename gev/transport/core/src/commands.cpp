@@ -21,6 +21,15 @@ int remaining_ms(steady::time_point deadline)
 
 } // namespace
 
+bool CCmd::from_device(AddressWord ip, uint16_t port) const
+{
+    const AddressWord peer = socket_->GetRip();
+    if (peer == 0 || peer == 0xFFFFFFFFu) {
+        return true; // no single peer to hold the sender to
+    }
+    return ip == peer && port == socket_->GetRPort();
+}
+
 CCmd::CCmd(CUdp* socket, Gvcp command, bool ack_required, CmdTiming timing)
     : socket_(socket)
     , command_(command)
@@ -87,9 +96,16 @@ int CCmd::Exchange(steady::time_point ceiling)
         if (ready < 0) {
             return kWaitFailed;
         }
-        const int n = socket_->Recv(ack_, sizeof ack_);
+        AddressWord from_ip = 0;
+        uint16_t from_port = 0;
+        const int n = socket_->Recv(ack_, sizeof ack_, &from_ip, &from_port);
         if (n < 0) {
             return kWaitFailed;
+        }
+        // The control socket is not connected: a datagram from anyone but the device (a stream or a stale
+        // peer on a reused port) answers nothing and must not end the exchange.
+        if (!from_device(from_ip, from_port)) {
+            continue;
         }
         AckView ack;
         if (!parse_ack(ack_, n, ack)) {

@@ -52,6 +52,7 @@ protected:
 private:
     int Exchange(std::chrono::steady_clock::time_point ceiling);
     std::chrono::steady_clock::time_point Ceiling() const;
+    bool from_device(AddressWord ip, uint16_t port) const;
 
     CUdp* socket_;
     std::function<void()> wait_hook_;
