@@ -400,15 +400,23 @@ struct RUN_PAR {
     // Whether rows of about `transitions` are dense enough to be compared with the row before: on
     // sparse rows the compare would cost as much as the scan, read up to the first edge that moved.
     bool Repeats(int transitions) const { return transitions > kRepeatTransitionsPerWord * words; }
+    // Rows of noise differ in their first bytes: those are compared without a call.
     bool SamePixels(int a, int b) const
     {
-        return std::memcmp(
-                   image->ptr<uint8_t>(a) + roi->x, image->ptr<uint8_t>(b) + roi->x, static_cast<size_t>(roi->width))
-            == 0;
+        const uint8_t* p = image->ptr<uint8_t>(a) + roi->x;
+        const uint8_t* q = image->ptr<uint8_t>(b) + roi->x;
+        const size_t n = static_cast<size_t>(roi->width);
+        uint64_t u = 0, v = 0;
+        if (n >= sizeof u) {
+            std::memcpy(&u, p, sizeof u);
+            std::memcpy(&v, q, sizeof v);
+        }
+        return u == v && std::memcmp(p, q, n) == 0;
     }
     bool SameMask(int a, int b) const
     {
-        return std::memcmp(MaskOf(a), MaskOf(b), static_cast<size_t>(words) * sizeof(uint64_t)) == 0;
+        return MaskOf(a)[0] == MaskOf(b)[0]
+            && std::memcmp(MaskOf(a), MaskOf(b), static_cast<size_t>(words) * sizeof(uint64_t)) == 0;
     }
 
     // Pixels a run at least while a band's rows are written straight to runs: above this share the

@@ -312,6 +312,37 @@ TEST(RunScan, RowsLikeTheRowBeforeScanAsTheirPixelsRead)
     rlc::ForceScanForm(best);
 }
 
+// The same for rows narrower than a word and around the eight bytes compared first: pixels every
+// `step` columns (every other one, read through masks, and every eighth, read straight from the
+// pixels), repeated, then turned at the last column or shifted by one.
+TEST(RunScan, NarrowRowsLikeTheRowBeforeScanAsTheirPixelsRead)
+{
+    const rlc::ScanForm best = rlc::BestScanForm();
+    for (int step : { 2, 8 }) {
+        for (int width : { 3, 7, 8, 9, 16, 17, 24, 40 }) {
+            cv::Mat image = cv::Mat::zeros(8, width, CV_8UC1);
+            for (int y = 0; y < image.rows; ++y) {
+                for (int x = y == 5 || y == 6 ? 1 : 0; x < width; x += step)
+                    image.at<uint8_t>(y, x) = 255;
+            }
+            image.at<uint8_t>(3, width - 1) ^= 255;
+            const cv::Rect rect(0, 0, width, image.rows);
+            const Scan want = ReadScan(image, rect);
+            for (int f = 0; f <= static_cast<int>(best); ++f) {
+                rlc::ForceScanForm(static_cast<rlc::ScanForm>(f));
+                for (int workers : { 1, 3 }) {
+                    SCOPED_TRACE(::testing::Message() << "every " << step << " of " << width << " columns, form " << f
+                                                      << ", " << workers << " workers");
+                    const Scan s = ScanOf(image, rect, workers);
+                    EXPECT_EQ(s.runs, want.runs);
+                    EXPECT_EQ(s.rowIndex, want.rowIndex);
+                }
+            }
+        }
+    }
+    rlc::ForceScanForm(best);
+}
+
 struct StepsCase {
     int pieces;
     int workers;
