@@ -182,8 +182,12 @@ struct RUN_PAR {
         for (; r < (*bounds)[b + 1]; ++r) {
             if (static_cast<long long>(used) * pixelsPerRun > pixels || !narrow)
                 break;
+            // A dense row whose pixels are those of the row before has its transitions: the compare
+            // costs a fraction of finding them again.
+            const bool again = r > first && Repeats(expected) && SamePixels(r - 1, r);
             // The row before's count tells how dense this one is likely to be.
-            const int count = rlc::RowTransitions(form, image->ptr<uint8_t>(r), x0, x1, pos, expected);
+            const int count
+                = again ? heldCount : rlc::RowTransitions(form, image->ptr<uint8_t>(r), x0, x1, pos, expected);
             expected = count;
             const int n = count / 2;
             const size_t need = used + static_cast<size_t>(n);
@@ -204,7 +208,8 @@ struct RUN_PAR {
                 buffer.resize(need);
             if (r > (*bounds)[b])
                 rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, (kept ? keptAt : buffer.data()) + heldAt);
-            std::swap(pos, held);
+            if (!again)
+                std::swap(pos, held);
             heldCount = count;
             heldAt = used;
             counts[r - first] = n;
@@ -366,10 +371,14 @@ struct RUN_PAR {
                 // found one word at a time, and than reading their pixels again. In the AVX2 form,
                 // which packs no runs of masks, denser rows too (the kernels alone on 5 MP, one
                 // thread: noise of 50 % 1.0 against 2.4 ms, checkerboard 2.2 against 3.3).
-                const int count = rlc::MaskTransitions(form, MaskOf(r), words, roi->width, pos, 2 * n);
+                // As in the first pass, a dense row with the mask of the row before takes its transitions.
+                const bool again = heldRow == r - 1 && Repeats(2 * n) && SameMask(r - 1, r);
+                const int count
+                    = again ? heldCount : rlc::MaskTransitions(form, MaskOf(r), words, roi->width, pos, 2 * n);
                 if (heldOut)
                     rlc::RunsOfTransitions(form, held, heldCount, heldRow, roi->x, heldOut);
-                std::swap(pos, held);
+                if (!again)
+                    std::swap(pos, held);
                 heldCount = count;
                 heldRow = r;
                 heldOut = out;
@@ -388,6 +397,28 @@ struct RUN_PAR {
 
     void release_redundance() { bandMaxRuns.clear(); }
 
+    // Whether rows of about `transitions` are dense enough to be compared with the row before: on
+    // sparse rows the compare would cost as much as the scan, read up to the first edge that moved.
+    bool Repeats(int transitions) const { return transitions > kRepeatTransitionsPerWord * words; }
+    // Rows of noise differ in their first bytes: those are compared without a call.
+    bool SamePixels(int a, int b) const
+    {
+        const uint8_t* p = image->ptr<uint8_t>(a) + roi->x;
+        const uint8_t* q = image->ptr<uint8_t>(b) + roi->x;
+        const size_t n = static_cast<size_t>(roi->width);
+        uint64_t u = 0, v = 0;
+        if (n >= sizeof u) {
+            std::memcpy(&u, p, sizeof u);
+            std::memcpy(&v, q, sizeof v);
+        }
+        return u == v && std::memcmp(p, q, n) == 0;
+    }
+    bool SameMask(int a, int b) const
+    {
+        return MaskOf(a)[0] == MaskOf(b)[0]
+            && std::memcmp(MaskOf(a), MaskOf(b), static_cast<size_t>(words) * sizeof(uint64_t)) == 0;
+    }
+
     // Pixels a run at least while a band's rows are written straight to runs: above this share the
     // copy of its buffer costs more than the mask pass it saves.
     static constexpr int kDirectPixelsPerRun = 32;
@@ -397,6 +428,8 @@ struct RUN_PAR {
     // kDirectPixelsPerRun: one thread, 20 MP, noise of 10 % 1.87 -> 1.64 of the read plus store,
     // stripes 2.04 -> 1.71, 5 MP alike.
     static constexpr int kInPlacePixelsPerRun = 8;
+    // Transitions a word above which a row is compared with the row before (Repeats).
+    static constexpr int kRepeatTransitionsPerWord = 2;
 };
 
 namespace {

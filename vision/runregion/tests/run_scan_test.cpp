@@ -1,5 +1,6 @@
 // Image to runs: band limits, the scan rectangle, worker independence and supplied run lists.
 #include "engine_fixture.h"
+#include "row_scan.h"
 #include "two_steps.h"
 
 #include <atomic>
@@ -182,6 +183,164 @@ TEST(RunScan, CallsOnSeveralThreadsAtOnceKeepTheirOwnRuns)
         t.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(done.load(), kCallers * kCallRounds * 2);
+}
+
+// Runs of the rectangle of an image read one pixel at a time, with the row index and the most runs of a row.
+Scan ReadScan(const cv::Mat& image, cv::Rect rect)
+{
+    Scan s;
+    s.rowIndex.assign(static_cast<size_t>(image.rows) + 1, 0);
+    s.maxRuns = 0;
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+        const uint8_t* p = image.ptr<uint8_t>(y);
+        s.rowIndex[static_cast<size_t>(y)] = static_cast<int>(s.runs.size());
+        const size_t before = s.runs.size();
+        for (int x = rect.x; x < rect.x + rect.width; ++x) {
+            if (!p[x])
+                continue;
+            int e = x;
+            while (e + 1 < rect.x + rect.width && p[e + 1])
+                ++e;
+            s.runs.emplace_back(y, x, e);
+            x = e;
+        }
+        s.maxRuns = std::max(s.maxRuns, static_cast<int>(s.runs.size() - before));
+    }
+    s.rowIndex[static_cast<size_t>(rect.y + rect.height)] = static_cast<int>(s.runs.size());
+    return s;
+}
+
+// How a row of RepeatFrame follows from the one before.
+enum class Next {
+    Fresh, // a row of its own
+    Same, // the row before again
+    Flip, // the row before with the pixel at column `at` turned
+    Value, // the row before with another value for its object pixels: the same runs, other bytes
+    Clear, // no pixels
+};
+
+struct RepeatRow {
+    Next next;
+    int at = 0;
+};
+
+// Rows of `kind` (0: stripes of 8 pixels, 1: noise of 10 %, 2: noise of 50 %) as `rows` says, 300 columns.
+cv::Mat RepeatFrame(int kind, const std::vector<RepeatRow>& rows)
+{
+    constexpr int kWidth = 300;
+    cv::Mat m = cv::Mat::zeros(static_cast<int>(rows.size()), kWidth, CV_8UC1);
+    for (int y = 0; y < m.rows; ++y) {
+        const RepeatRow& r = rows[static_cast<size_t>(y)];
+        if (r.next == Next::Fresh || y == 0) {
+            if (kind == 0) {
+                for (int x = (3 * y) % 16; x < kWidth; x += 16)
+                    m.row(y).colRange(x, std::min(x + 8, kWidth)).setTo(255);
+            } else {
+                rlctest::RandomPicture(1, kWidth, kind == 1 ? 0.1 : 0.5, static_cast<unsigned>(17 * y + kind))
+                    .copyTo(m.row(y));
+            }
+            continue;
+        }
+        if (r.next == Next::Clear)
+            continue;
+        m.row(y - 1).copyTo(m.row(y));
+        uint8_t* p = m.ptr<uint8_t>(y);
+        if (r.next == Next::Flip)
+            p[r.at] = p[r.at] ? 0 : 255;
+        if (r.next == Next::Value) {
+            for (int x = 0; x < kWidth; ++x)
+                p[x] = p[x] ? 7 : 0;
+        }
+    }
+    return m;
+}
+
+// Dense rows that repeat the row before take its transitions: a row that differs in one pixel, at
+// either end of the rectangle, at a word's edge or inside a word, must not, nor rows after an empty one;
+// rows that differ only outside the rectangle or in their bytes' values give the same runs either way.
+// Through every form, on one band and on several, whose first rows have no row before in the band.
+TEST(RunScan, RowsLikeTheRowBeforeScanAsTheirPixelsRead)
+{
+    const std::vector<RepeatRow> rows = {
+        { Next::Fresh },
+        { Next::Same },
+        { Next::Same },
+        { Next::Flip, 299 }, // the last column
+        { Next::Same },
+        { Next::Flip, 0 }, // the first column
+        { Next::Flip, 5 }, // the first column of the cut rectangle
+        { Next::Flip, 294 }, // its last column
+        { Next::Flip, 63 },
+        { Next::Flip, 64 },
+        { Next::Flip, 150 },
+        { Next::Same },
+        { Next::Value },
+        { Next::Same },
+        { Next::Clear },
+        { Next::Same },
+        { Next::Fresh },
+        { Next::Flip, 2 }, // outside the cut rectangle
+        { Next::Flip, 297 },
+        { Next::Same },
+        { Next::Fresh },
+        { Next::Same },
+        { Next::Same },
+        { Next::Same },
+        { Next::Flip, 200 },
+        { Next::Same },
+    };
+    const rlc::ScanForm best = rlc::BestScanForm();
+    for (int kind : { 0, 1, 2 }) {
+        const cv::Mat image = RepeatFrame(kind, rows);
+        for (const cv::Rect rect : { cv::Rect(0, 0, 300, 26), cv::Rect(5, 1, 290, 24) }) {
+            const Scan want = ReadScan(image, rect);
+            for (int f = 0; f <= static_cast<int>(best); ++f) {
+                rlc::ForceScanForm(static_cast<rlc::ScanForm>(f));
+                for (int workers : { 1, 3, 5 }) {
+                    SCOPED_TRACE(::testing::Message() << "kind " << kind << ", from column " << rect.x << ", form " << f
+                                                      << ", " << workers << " workers");
+                    Scan s;
+                    s.rowIndex.assign(27, 0);
+                    RLC::GetRuns(image, s.runs, rect, s.rowIndex, s.maxRuns, workers);
+                    EXPECT_EQ(s.runs, want.runs);
+                    EXPECT_EQ(s.rowIndex, want.rowIndex);
+                    EXPECT_EQ(s.maxRuns, want.maxRuns);
+                }
+            }
+        }
+    }
+    rlc::ForceScanForm(best);
+}
+
+// The same for rows narrower than a word and around the eight bytes compared first: pixels every
+// `step` columns (every other one, read through masks, and every eighth, read straight from the
+// pixels), repeated, then turned at the last column or shifted by one.
+TEST(RunScan, NarrowRowsLikeTheRowBeforeScanAsTheirPixelsRead)
+{
+    const rlc::ScanForm best = rlc::BestScanForm();
+    for (int step : { 2, 8 }) {
+        for (int width : { 3, 7, 8, 9, 16, 17, 24, 40 }) {
+            cv::Mat image = cv::Mat::zeros(8, width, CV_8UC1);
+            for (int y = 0; y < image.rows; ++y) {
+                for (int x = y == 5 || y == 6 ? 1 : 0; x < width; x += step)
+                    image.at<uint8_t>(y, x) = 255;
+            }
+            image.at<uint8_t>(3, width - 1) ^= 255;
+            const cv::Rect rect(0, 0, width, image.rows);
+            const Scan want = ReadScan(image, rect);
+            for (int f = 0; f <= static_cast<int>(best); ++f) {
+                rlc::ForceScanForm(static_cast<rlc::ScanForm>(f));
+                for (int workers : { 1, 3 }) {
+                    SCOPED_TRACE(::testing::Message() << "every " << step << " of " << width << " columns, form " << f
+                                                      << ", " << workers << " workers");
+                    const Scan s = ScanOf(image, rect, workers);
+                    EXPECT_EQ(s.runs, want.runs);
+                    EXPECT_EQ(s.rowIndex, want.rowIndex);
+                }
+            }
+        }
+    }
+    rlc::ForceScanForm(best);
 }
 
 struct StepsCase {
