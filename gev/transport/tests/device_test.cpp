@@ -1,5 +1,6 @@
 // Device control: open modes, privilege, heartbeat loss detection, message channel and URL.
 #include "device.h"
+#include "gev/byte_order.h"
 #include "gev/gvcp.h"
 #include "log_limit.h"
 #include "message_channel.h"
@@ -202,6 +203,30 @@ TEST(DeviceControl, EventDatagramsAreAcknowledgedOnce)
     EXPECT_EQ(sim.event_acks(), 2);
     EXPECT_EQ(device->Close(), 0);
     EXPECT_EQ(sim.reg(reg::Mcp), 0u);
+}
+
+// A device without a message source port sends from a port nobody knows, so the channel cannot be connected: an
+// event from another address is neither taken nor answered, the device's own still are.
+TEST(DeviceControl, EventsFromAnotherAddressAreNotAcknowledged)
+{
+    sim::GevSimulator sim;
+    sim.set_reg(reg::MessageChannelCaps, 0);
+    Device device(sim);
+    ASSERT_EQ(device->Open(kAccessExclusive), 0);
+    const uint16_t channel = port_word(static_cast<uint16_t>(sim.reg(reg::Mcp)));
+    ASSERT_NE(channel, 0);
+    CUdp forger;
+    ASSERT_TRUE(forger.Open(stoi4("127.0.0.2"), 0, 0, 0));
+    uint8_t event[kGvcpHeaderSize + 16] = {};
+    event[0] = 0x42;
+    event[1] = kFlagAckRequired;
+    put_be16(event + 2, static_cast<uint16_t>(Gvcp::Event));
+    put_be16(event + 4, 16);
+    put_be16(event + 6, 77);
+    ASSERT_EQ(forger.Send(event, sizeof event, stoi4("127.0.0.1"), channel), static_cast<int>(sizeof event));
+    EXPECT_EQ(forger.Wait(300), 0);
+    ASSERT_TRUE(sim.send_event(2));
+    EXPECT_TRUE(eventually([&] { return sim.event_acks() == 1; }));
 }
 
 TEST(DeviceControl, RegisterDescriptionIsReadWhereTheUrlPoints)

@@ -97,7 +97,8 @@ void CMessageChannel::MessageThread()
         AddressWord from = 0;
         uint16_t port = 0;
         const int n = socket_.Recv(buffer, sizeof buffer, &from, &port);
-        if (n > 0) {
+        // Without the device's source port the socket is not connected: its address at least must match.
+        if (n > 0 && from == device_ip_) {
             OnRcv(buffer, n, from, port);
         }
     }
