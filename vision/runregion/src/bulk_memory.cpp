@@ -9,17 +9,8 @@ namespace {
 
 constexpr size_t kPage = 4096;
 constexpr size_t kHuge = size_t { 2 } << 20;
-// Malloc's header plus a margin, so that header and block fill the mapping's huge pages exactly.
-constexpr size_t kHeader = 32;
 
 } // namespace
-
-size_t BulkBytes(size_t n)
-{
-    if (n < 2 * kHuge)
-        return n;
-    return (n + kHeader + kHuge - 1) / kHuge * kHuge - kHeader;
-}
 
 void PreferHugePages(const void* p, size_t bytes)
 {

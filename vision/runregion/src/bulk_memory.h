@@ -12,11 +12,6 @@ namespace rlc {
 // no huge pages this does nothing.
 void PreferHugePages(const void* p, size_t bytes);
 
-// Bytes worth asking for when n are needed: the C library serves blocks this large with a mapping
-// of their own, its header in front; a mapping of whole huge pages starts on a huge-page boundary,
-// so every huge page of the block lies inside it. Small blocks stay as asked.
-size_t BulkBytes(size_t n);
-
 // Room for n elements; new storage gets its advice before anything touches it. A vector that
 // holds elements keeps them through a plain reserve.
 template <typename T, typename A> void ReserveBulk(std::vector<T, A>& v, size_t n)
@@ -28,7 +23,9 @@ template <typename T, typename A> void ReserveBulk(std::vector<T, A>& v, size_t 
         return;
     }
     std::vector<T, A>().swap(v);
-    v.reserve(BulkBytes(n * sizeof(T)) / sizeof(T));
+    // Exactly n: rounding up to whole huge pages helped only the first touch of a record's first frame,
+    // and stayed in its peak for every frame after.
+    v.reserve(n);
     PreferHugePages(v.data(), v.capacity() * sizeof(T));
 }
 
