@@ -199,7 +199,10 @@ struct RUN_PAR {
                 // with the thread (120 MB over the bands of a checkerboard at 20 MP).
                 const size_t done = static_cast<size_t>(r - (*bounds)[b] + 1);
                 const size_t rows = static_cast<size_t>((*bounds)[b + 1] - (*bounds)[b]);
-                size_t want = std::max(need * rows / done + room, 2 * buffer.capacity());
+                // An eighth above the rows so far and growth by half: doubling on noise, whose rows vary
+                // a little around the first ones, kept 1.7 times the frame's runs.
+                const size_t projected = need * rows / done;
+                size_t want = std::max(projected + projected / 8 + room, buffer.capacity() + buffer.capacity() / 2);
                 if (!inPlace)
                     want = std::min(want, BandRoom(b, pixelsPerRun));
                 rlc::ReserveBulk(buffer, want);

@@ -475,6 +475,15 @@ cv::Mat SparseThenDense(int width, const std::vector<int>& cuts)
     return m;
 }
 
+// Noise denser row by row: a first frame's runs outgrow each estimate of their storage in turn.
+cv::Mat RisingNoise(int rows, int width)
+{
+    cv::Mat m(rows, width, CV_8UC1);
+    for (int y = 0; y < rows; ++y)
+        rlctest::RandomPicture(1, width, 0.02 + 0.3 * y / rows, static_cast<unsigned>(y)).copyTo(m.row(y));
+    return m;
+}
+
 // Every form of the scan the processor has, forced in turn, over frames at each bound the scan
 // chooses by: widths around the word and the eight words the sparse rows are read by, runs per row
 // around the counts where rows are packed and where whole vectors are stored, pixels at row and
@@ -506,6 +515,7 @@ TEST(RowScan, EveryFormScansEveryFrameAsItsPixelsRead)
         { "long runs across words", Stripes(30, 700) },
         { "rows of few runs, then many, then few again", SparseThenDense(700, { 4, 0, 6, 8, 7, 3 }) },
         { "rows of many runs, then few", SparseThenDense(700, { 0, 9, 10, 11 }) },
+        { "runs per row rising down the frame", RisingNoise(40, 1000) },
     };
     // Rows at the widest the one-pass scan takes, whose end is its largest offset, and past it.
     for (int width : { rlc::kMaxTransitionWidth, rlc::kMaxTransitionWidth + 1, rlc::kMaxTransitionWidth + 70 }) {
