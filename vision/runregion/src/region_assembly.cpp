@@ -36,7 +36,9 @@ template <typename T> Cursor<T> CursorAtEnd(std::vector<T>& v)
 template <typename T> [[gnu::noinline]] Cursor<T> Grown(std::vector<T>& v, T* at, size_t first)
 {
     const size_t n = static_cast<size_t>(at - v.data());
-    v.resize(n + std::clamp<size_t>(n - first, 16, 1024));
+    // Within reserved room first: a list reserved for every run doubled at its last entries.
+    const size_t want = n + std::clamp<size_t>(n - first, 16, 1024);
+    v.resize(n < v.capacity() ? std::min(want, v.capacity()) : want);
     return { v.data() + n, v.data() + v.size() };
 }
 

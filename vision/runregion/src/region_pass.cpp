@@ -376,6 +376,15 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
     } else {
         out.regionRuns.reserve(out.regionRuns.size() + storage);
     }
+    // Exact room for the other bands' ends and areas: grown one by one, they kept up to twice that.
+    size_t regions = out.regionAreas.size(), ends = out.regionEnds.size();
+    for (int b = 1; b < bandCount; ++b) {
+        regions += par.bands[static_cast<size_t>(b)].ownAreas.size();
+        ends += par.bands[static_cast<size_t>(b)].ownEnds.size();
+    }
+    out.regionAreas.reserve(regions);
+    if (par.need == Need::Region)
+        out.regionEnds.reserve(ends);
     chosen.selectedCount = 0;
     for (int b = 0; b < bandCount; ++b) {
         BandOut& band = par.bands[static_cast<size_t>(b)];
