@@ -28,6 +28,7 @@
 #include <sys/resource.h>
 #include <tbb/global_control.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Heap high-water mark of operator new, to report the engine's peak memory per computation. Blocks
@@ -242,9 +243,16 @@ struct Ratio {
     double goal;
 };
 
+// Sides whose order is exchanged on every other iteration: the two sides of each ratio, first come first.
+using Swaps = std::vector<std::pair<size_t, size_t>>;
+
 // Times every side once in every iteration, one after the other, so that all of them see the same
-// machine; each side's first call (buffers made and first touched) is reported on its own.
-std::vector<Times> Interleave(benchmark::State& state, std::vector<Side>& sides, std::vector<double>& first)
+// machine; each side's first call (buffers made and first touched) is reported on its own. Each pair of
+// `swaps` runs in the other order on every other iteration: the cores' speed depends on what ran just
+// before, and a fixed order would always time one side of a pair after the other's busy cores and the
+// other after a one-thread side's idle ones.
+std::vector<Times> Interleave(
+    benchmark::State& state, std::vector<Side>& sides, std::vector<double>& first, const Swaps& swaps)
 {
     first.clear();
     for (Side& side : sides) {
@@ -254,9 +262,15 @@ std::vector<Times> Interleave(benchmark::State& state, std::vector<Side>& sides,
         side.run();
         first.push_back(Seconds(Clock::now() - t0));
     }
+    std::vector<size_t> order(sides.size()), swapped(sides.size());
+    for (size_t i = 0; i < sides.size(); ++i)
+        order[i] = swapped[i] = i;
+    for (const auto& [a, b] : swaps)
+        std::swap(swapped[a], swapped[b]);
     std::vector<std::vector<double>> t(sides.size());
+    bool odd = false;
     for (auto _ : state) {
-        for (size_t i = 0; i < sides.size(); ++i) {
+        for (const size_t i : odd ? swapped : order) {
             if (sides[i].prepare)
                 sides[i].prepare();
             if (sides[i].warm)
@@ -265,6 +279,7 @@ std::vector<Times> Interleave(benchmark::State& state, std::vector<Side>& sides,
             sides[i].run();
             t[i].push_back(Seconds(Clock::now() - t0));
         }
+        odd = !odd;
     }
     std::vector<Times> out;
     for (size_t i = 0; i < sides.size(); ++i) {
@@ -300,8 +315,19 @@ void Record(benchmark::State& state, const std::string& key, const std::string& 
 void Compare(benchmark::State& state, const std::string& key, const std::string& label, std::vector<Side> sides,
     const std::vector<Ratio>& ratios)
 {
+    Swaps swaps;
+    std::vector<bool> taken(sides.size());
+    // The ratios held to a goal choose first.
+    std::vector<Ratio> byGoal = ratios;
+    std::stable_partition(byGoal.begin(), byGoal.end(), [](const Ratio& r) { return r.goal > 0; });
+    for (const Ratio& r : byGoal) {
+        if (!taken[r.ours] && !taken[r.ref]) {
+            swaps.emplace_back(r.ours, r.ref);
+            taken[r.ours] = taken[r.ref] = true;
+        }
+    }
     std::vector<double> first;
-    const std::vector<Times> t = Interleave(state, sides, first);
+    const std::vector<Times> t = Interleave(state, sides, first, swaps);
     Record(state, key, label, sides, t, first, ratios);
 }
 
@@ -445,7 +471,7 @@ void Components(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Si
         { "opencv " + std::to_string(all), [&] { refAll(image); }, [all] { OpenCvThreads(all); },
             [&] { refAll(spare); } } };
     std::vector<double> first;
-    const std::vector<Times> t = Interleave(state, sides, first);
+    const std::vector<Times> t = Interleave(state, sides, first, { { 0, 1 }, { 2, 3 } });
     Record(state, Key(kind, size), "mode 1 regions / OpenCV threshold + CC with stats", sides, t, first,
         { { "both on 1 thread", 0, 1, goal }, { "both on " + Threads(all), 2, 3, goal } });
     // The record with the higher peak, and what of that peak is the results it hands back (by their
@@ -516,7 +542,7 @@ void Growth(benchmark::State& state, const rlcbench::ImageKind& kind)
             [all] { OpenCvThreads(all); }, [&, s] { refAll[s](spares[s]); } });
     }
     std::vector<double> first;
-    const std::vector<Times> t = Interleave(state, sides, first);
+    const std::vector<Times> t = Interleave(state, sides, first, { { 0, 1 }, { 2, 3 }, { 4, 5 }, { 6, 7 } });
     RegionGrowth()[kind.name][small.area()] = { t[0].median, t[1].median, t[2].median, t[3].median };
     RegionGrowth()[kind.name][large.area()] = { t[4].median, t[5].median, t[6].median, t[7].median };
 }
@@ -619,7 +645,7 @@ void TracingWorkers(benchmark::State& state, const rlcbench::ImageKind& kind, cv
             [&run, &spare] { run.Contours(spare); } });
     }
     std::vector<double> first;
-    const std::vector<Times> t = Interleave(state, sides, first);
+    const std::vector<Times> t = Interleave(state, sides, first, {});
     const std::string queue = RunQueue();
     for (size_t i = 0; i < counts.size(); ++i) {
         if (runs[i]->out.contourPoints != runs[0]->out.contourPoints)
