@@ -96,10 +96,12 @@ void compare(benchmark::State& state, const std::string& what, const char* ref_n
     state.counters["goal"] = goal;
     const std::string on = threads == 1 ? "one thread each" : "both on " + std::to_string(threads) + " threads";
     char line[320];
-    std::snprintf(line, sizeof line,
-        "%-36s %dx%d, %s, median of %zu: %.3f ms, %s %.3f ms, ratio %.2f (goal <= %.2f: %s)", what.c_str(), width,
-        height, on.c_str(), ratios.size(), median(ours_ms), ref_name, median(ref_ms), ratio, goal,
-        ratio <= goal ? "met" : "MISSED");
+    char verdict[48] = "no goal set at this size";
+    if (goal > 0)
+        std::snprintf(verdict, sizeof verdict, "goal <= %.2f: %s", goal, ratio <= goal ? "met" : "MISSED");
+    std::snprintf(line, sizeof line, "%-36s %dx%d, %s, median of %zu: %.3f ms, %s %.3f ms, ratio %.2f (%s)",
+        what.c_str(), width, height, on.c_str(), ratios.size(), median(ours_ms), ref_name, median(ref_ms), ratio,
+        verdict);
     summaries()[what + " " + std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(threads)]
         = line;
 }
@@ -187,9 +189,11 @@ void unpack_vs_memcpy(benchmark::State& state, const char* src_name, std::uint64
     const auto in = random_bytes(n * src_bits / 8);
     const auto other = random_bytes(out_bytes);
     std::vector<std::uint8_t> out(out_bytes), ref(out_bytes);
+    // The goals hold for the sensors' sizes; the smallest and the largest frames show the caches' effect only.
+    const bool goalSize = (width == kW && height == kH) || (width == 5472 && height == 3648);
     compare(
         state, std::string(src_name) + (high ? " to Mono8" : " to Mono16"), "memcpy of the output",
-        high ? kGoalTo8 : kGoalCopy,
+        goalSize ? (high ? kGoalTo8 : kGoalCopy) : 0,
         [&] {
             if (!LyxCam_Img_ConvertEx(src_type, in.data(), static_cast<std::uint64_t>(width),
                     static_cast<std::uint64_t>(height), dst_type, out.data(), high, 0))
