@@ -49,6 +49,7 @@ public:
         if (recycle_) {
             free.push_back(b);
         } else {
+            history.push_back(*b);
             filled.push_back(b);
         }
     }
@@ -65,12 +66,15 @@ public:
         return bytes_waiting;
     }
     unsigned GetManufactureType() override { return type_; }
+    bool TakesResend() override { return takes_resend; }
 
     std::vector<std::vector<uint8_t>> storage;
     std::vector<PayloadBuffer> descs;
     std::deque<PayloadBuffer*> free;
     std::vector<PayloadBuffer*> filled;
     std::vector<ResendRequest> requests;
+    std::vector<PayloadBuffer> history; // each delivered record as it was delivered (not when recycling)
+    bool takes_resend = true; // read when an acquisition is made
     unsigned bytes_waiting = 0;
     std::atomic<int> bytes_queries { 0 };
     int delivered = 0;

@@ -118,11 +118,13 @@ using Log = std::vector<std::tuple<uint64_t, uint64_t, uint32_t, uint32_t>>; // 
 
 // Plays the arrivals over `span_ms` virtual milliseconds; `every_ms` checks on every millisecond as a fixed
 // period would, else only once the assembly's next check has come; `batched` hands each millisecond's
-// arrivals over as one receive batch (a drain of the socket). Returns the requests with their times.
+// arrivals over as one receive batch (a drain of the socket); `on` is the stream to play on, else a fresh one.
+// Returns the requests with their times.
 Log play(const std::vector<Arrival>& arrivals, uint64_t span_ms, bool every_ms, int& checks, bool batched = false,
-    int* idle_checks = nullptr)
+    int* idle_checks = nullptr, sim::PooledStream* on = nullptr)
 {
-    sim::PooledStream stream(4, 1000);
+    sim::PooledStream fresh(4, 1000);
+    sim::PooledStream& stream = on != nullptr ? *on : fresh;
     stream.bytes_waiting = 0;
     g_now = kStart;
     CAcquisition2 acq(kPacket, &stream, false, virtual_tick);
@@ -176,13 +178,15 @@ std::vector<Arrival> slow_frame_with_gaps()
     return out + packets(43, 1, { kTrailer });
 }
 
-TEST(ResendSchedule, ChecksOnlyWhenDueAndAsksWhatAFixedPeriodWouldAsk)
+struct Played {
+    const char* what;
+    std::vector<Arrival> arrivals;
+};
+
+// Kinds of loss, reordering and block changes; in some, packets asked for come late.
+std::vector<Played> schedule_cases()
 {
-    struct Case {
-        const char* what;
-        std::vector<Arrival> arrivals;
-    };
-    const Case cases[] = {
+    return {
         { "gap in the middle, one of it resent late",
             packets(1, 1, { 0, 1, 2, 5, 6, 7, 8, 9, 10, 11 }) + packets(15, 1, { 3 }) + whole_frame(90, 2) },
         { "leader and first packets lost", packets(1, 1, { 3, 4, 5, 6, 7, 8, 9, 10, 11 }) + whole_frame(70, 2) },
@@ -206,7 +210,11 @@ TEST(ResendSchedule, ChecksOnlyWhenDueAndAsksWhatAFixedPeriodWouldAsk)
         { "a new block while the one before lacks its tail",
             packets(1, 7, { 0, 1, 2 }) + packets(3, 8, { 0, 1, 2, 3 }) + packets(80, 8, { 4, 5, 6, 7, 8, 9, 10, 11 }) },
     };
-    for (const Case& c : cases) {
+}
+
+TEST(ResendSchedule, ChecksOnlyWhenDueAndAsksWhatAFixedPeriodWouldAsk)
+{
+    for (const Played& c : schedule_cases()) {
         SCOPED_TRACE(c.what);
         int every = 0, scheduled = 0;
         const Log reference = play(c.arrivals, 300, true, every);
@@ -286,19 +294,20 @@ TEST(ResendSchedule, RequestedPacketsCountLastMinusFirstAndOneForAnOpenTail)
     }
 }
 
+struct LostRange {
+    const char* what;
+    std::vector<Arrival> arrivals;
+    Log requests;
+    int max_checks;
+};
+
 // What is asked for, when, and how often, for each kind of loss: every lost range once when it shows, again
 // only once an interval has passed without its packets, and nothing for packets that came out of order
 // within one drain of the socket.
-TEST(ResendRequests, EachLostRangeOncePerNeed)
+std::vector<LostRange> lost_range_cases()
 {
     constexpr uint32_t kTail = kLastStandardPacketId;
-    struct Case {
-        const char* what;
-        std::vector<Arrival> arrivals;
-        Log requests;
-        int max_checks;
-    };
-    const Case cases[] = {
+    return {
         { "no loss", whole_frame(1, 1) + whole_frame(41, 2), {}, 0 },
         { "one packet, resent at once",
             packets(1, 1, { 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, kTrailer }) + packets(2, 1, { 4 }), { { 1, 1, 4, 4 } }, 0 },
@@ -338,11 +347,52 @@ TEST(ResendRequests, EachLostRangeOncePerNeed)
             { { 4, 1, 2, 2 }, { 10, 1, 5, 5 }, { 16, 1, 8, 8 }, { 64, 1, 2, 2 }, { 64, 1, 5, 5 }, { 64, 1, 8, 8 } },
             1 },
     };
-    for (const Case& c : cases) {
+}
+
+TEST(ResendRequests, EachLostRangeOncePerNeed)
+{
+    for (const LostRange& c : lost_range_cases()) {
         SCOPED_TRACE(c.what);
         int checks = 0;
         EXPECT_EQ(play(c.arrivals, 100, false, checks, true), c.requests);
         EXPECT_LE(checks, c.max_checks);
+    }
+}
+
+// What a frame record holds once the assembly is done with it, besides what was asked for.
+auto assembled(const PayloadBuffer& b)
+{
+    return std::make_tuple(b.block_id, b.result, b.complete, b.larger_than_buffer, b.bytes_copied,
+        b.payload_packets_received, b.payload_packets_copied, b.trailer_packet_id, b.size_y, b.first_packet_time,
+        b.last_packet_time);
+}
+
+// A device that does not declare resend loses packets like any other: none is asked for or counted, no check
+// falls due, and its frames are delivered exactly as those of a device that ignores the requests.
+TEST(ResendRequests, ADeviceWithoutResendIsNeverAskedAndItsFramesEndAsUnanswered)
+{
+    std::vector<Played> cases = schedule_cases();
+    for (const LostRange& c : lost_range_cases()) {
+        cases.push_back({ c.what, c.arrivals });
+    }
+    for (const Played& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::PooledStream asking(4, 1000), silent(4, 1000);
+        silent.takes_resend = false;
+        int checks = 0;
+        play(c.arrivals, 300, false, checks, true, nullptr, &asking);
+        EXPECT_TRUE(play(c.arrivals, 300, false, checks, true, nullptr, &silent).empty());
+        EXPECT_EQ(checks, 0);
+        ASSERT_EQ(silent.history.size(), asking.history.size());
+        for (size_t i = 0; i < silent.history.size(); ++i) {
+            EXPECT_EQ(assembled(silent.history[i]), assembled(asking.history[i])) << "delivery " << i;
+            EXPECT_EQ(silent.history[i].packets_requested, 0u) << "delivery " << i;
+        }
+        // Blocks still in progress as well.
+        for (size_t i = 0; i < silent.descs.size(); ++i) {
+            EXPECT_EQ(assembled(silent.descs[i]), assembled(asking.descs[i])) << "buffer " << i;
+            EXPECT_EQ(silent.descs[i].packets_requested, 0u) << "buffer " << i;
+        }
     }
 }
 

@@ -87,6 +87,10 @@ TEST(PacketSizeSearch, RefusedBoundsSendNothing)
 
 class Streaming : public ::testing::Test {
 protected:
+    explicit Streaming(sim::SimConfig config = {})
+        : sim(std::move(config))
+    {
+    }
     void SetUp() override
     {
         DeviceOptions options = test::fast_options(sim);
@@ -119,6 +123,16 @@ protected:
             ASSERT_TRUE(dev()->AllocateBuffer(&b));
             ASSERT_TRUE(dev()->QueueFreeBuffer(&b));
         }
+    }
+    // The simulator's stream as configured, `packet_size` bytes a packet, and `count` buffers of `size` queued
+    // for it before the stream starts.
+    void start(const sim::StreamConfig& config, unsigned packet_size, size_t count, size_t size)
+    {
+        sim.set_stream(config);
+        sim.set_reg(reg::Scps, packet_size);
+        ASSERT_EQ(dev()->OpenStream(), 0);
+        announce(count, size);
+        ASSERT_EQ(dev()->StartStream(), 0);
     }
     // 100 x 100 frames from the simulator, the stream open and `count` buffers for them queued.
     void open_small_frames(size_t count)
@@ -192,11 +206,7 @@ TEST_F(Streaming, LossAndReorderingAreRepairedBitExact)
     config.loss = 0.01;
     config.reorder = 0.01;
     config.duplicate = 0.002;
-    sim.set_stream(config);
-    sim.set_reg(reg::Scps, 8192);
-    ASSERT_EQ(dev()->OpenStream(), 0);
-    announce(8, 1 << 20);
-    ASSERT_EQ(dev()->StartStream(), 0);
+    ASSERT_NO_FATAL_FAILURE(start(config, 8192, 8, 1 << 20));
     EXPECT_TRUE(dev()->IsGrabbing());
     const Outcome out = stream(1000, 1 << 20);
     EXPECT_EQ(out.complete, 1000) << out.incomplete_frames;
@@ -236,11 +246,7 @@ TEST_F(Streaming, RefusedResendGivesIncompleteFramesAndNoCorruptOnes)
     config.height = 512;
     config.loss = 0.02;
     config.refuse_resend = true;
-    sim.set_stream(config);
-    sim.set_reg(reg::Scps, 1500);
-    ASSERT_EQ(dev()->OpenStream(), 0);
-    announce(4, 512 * 512);
-    ASSERT_EQ(dev()->StartStream(), 0);
+    ASSERT_NO_FATAL_FAILURE(start(config, 1500, 4, 512 * 512));
     const Outcome out = stream(60, 512 * 512);
     EXPECT_EQ(out.mismatched, 0);
     EXPECT_GT(out.incomplete, 0);
@@ -249,6 +255,76 @@ TEST_F(Streaming, RefusedResendGivesIncompleteFramesAndNoCorruptOnes)
         EXPECT_TRUE(code == kResultOk || code == kResultUnavailable || code == kResultNext) << code;
     }
 }
+
+// A lossy device that declares resend or not, its frames sent back to back: only the one that declares it is
+// asked for packets, and either way every frame is delivered once and in order, whole ones bit-exact and the
+// rest incomplete, never as whole.
+class ResendCapability : public Streaming, public testing::WithParamInterface<bool> {
+protected:
+    ResendCapability()
+        : Streaming(config(GetParam()))
+    {
+    }
+    static sim::SimConfig config(bool declared)
+    {
+        sim::SimConfig c;
+        if (!declared) {
+            c.gvcp_capability &= ~kGvcpCapPacketResend;
+        }
+        return c;
+    }
+};
+
+TEST_P(ResendCapability, OnlyADeviceThatDeclaresItIsAskedAndEveryFrameIsDeliveredAsItCame)
+{
+    const bool declared = GetParam();
+    // Fewer blocks than the assembly remembers: a resend answered very late cannot start one of them again.
+    constexpr uint64_t kFrames = 14;
+    constexpr size_t kBytes = 128 * 128; // 12 payload packets of 1500-byte packets
+    sim::StreamConfig config;
+    config.width = 128;
+    config.height = 128;
+    config.loss = 0.05;
+    ASSERT_NO_FATAL_FAILURE(start(config, 1500, kFrames + 1, kBytes));
+    for (uint64_t block = 1; block <= kFrames; ++block) {
+        sim.send_frame(block);
+        // Once a block has begun, the one two before it is out, whole or pushed out.
+        ASSERT_TRUE(filled_reached(static_cast<int>(block) - 2)) << block;
+    }
+    config.loss = 0; // a whole last frame ends the blocks still in progress
+    sim.set_stream(config);
+    sim.send_frame(kFrames + 1);
+
+    std::vector<uint8_t> expected(kBytes);
+    uint64_t next = 1;
+    int incomplete = 0;
+    PayloadBuffer* b = nullptr;
+    while (next <= kFrames + 1 && dev()->GetFilledBuffer(&b, 2000)) {
+        SCOPED_TRACE(b->block_id);
+        EXPECT_EQ(b->block_id, next++);
+        if (b->complete) {
+            EXPECT_EQ(b->result, kResultOk);
+            sim::GevSimulator::fill_pattern(b->block_id, 0, expected.data(), kBytes);
+            EXPECT_EQ(std::memcmp(b->buffer, expected.data(), kBytes), 0);
+        } else {
+            ++incomplete;
+            EXPECT_TRUE(b->result == kResultNext || b->result == kResultOver3) << b->result;
+        }
+        if (!declared) {
+            EXPECT_EQ(b->packets_requested, 0u);
+        }
+    }
+    EXPECT_EQ(next, kFrames + 2) << "frames missing";
+    // Requests reach the simulator's log on its own thread: the one without resend gets time for any to arrive.
+    EXPECT_EQ(
+        test::eventually([&] { return sim.count(Gvcp::PacketResend) > 0; }, std::chrono::milliseconds(300)), declared);
+    if (!declared) {
+        EXPECT_GT(incomplete, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Device, ResendCapability, testing::Bool(),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "Declares" : "DeclaresNot"; });
 
 TEST_F(Streaming, BufferQueueRules)
 {

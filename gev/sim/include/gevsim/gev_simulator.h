@@ -32,7 +32,8 @@ struct SimConfig {
     std::string description; // served through READMEM; the default is the area-scan camera description
     // File name in the first URL; a name ending in ".zip" tells the host that `description` is zipped.
     std::string description_name = "simcam.xml";
-    uint32_t gvcp_capability = 0x18;
+    // Clear kGvcpCapPacketResend for a device that declares no resend (it still answers requests sent anyway).
+    uint32_t gvcp_capability = kGvcpCapPacketResend | kGvcpCapEvent | kGvcpCapEventData;
     uint32_t message_channels = 1;
     // Behaviours of devices written by others.
     bool no_source_port = false; // SCSP reads 0: the device has no stream source port

@@ -37,13 +37,14 @@ inline std::unique_ptr<gev::sim::GevSimulator> StartCameraIn(const gev::test::Ne
 }
 
 // The behaviours of aravis' fake camera: no stream source port, one register per WRITEREG acknowledgement,
-// no test packets, a heartbeat that only CCP reads reset. Its unknown registers read 0, as ours do.
+// no test packets, a heartbeat that only CCP reads reset, no resend declared. Its unknown registers read 0, as ours do.
 inline void BehaveLikeThePeer(gev::sim::SimConfig& config)
 {
     config.no_source_port = true;
     config.one_register_per_write = true;
     config.no_test_packets = true;
     config.heartbeat_by_ccp_read = true;
+    config.gvcp_capability &= ~gev::kGvcpCapPacketResend;
 }
 
 } // namespace GenTL::test

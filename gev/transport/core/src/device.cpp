@@ -151,6 +151,7 @@ int CDevice::OpenDevice(unsigned int access_mode)
     }
     open_ = true;
     access_mode_ = access_mode;
+    takes_resend_ = true;
     if (WriteRegister(reg::Ccp, privilege) != 0) {
         return result::kOpenCcpNotWritten;
     }
@@ -172,8 +173,10 @@ int CDevice::OpenDevice(unsigned int access_mode)
 
     unsigned addresses[2] = { reg::GvcpCapability, reg::MessageChannels };
     unsigned values[2] = {};
-    if (ReadRegisterBatch(addresses, values, nullptr, 2) == 2 && (values[0] & (kGvcpCapEvent | kGvcpCapEventData))
-        && values[1] != 0) {
+    const bool read = ReadRegisterBatch(addresses, values, nullptr, 2) == 2;
+    // A device that does not declare resend would only spend time on the requests, and ours with it.
+    takes_resend_ = !read || (values[0] & kGvcpCapPacketResend) != 0;
+    if (read && (values[0] & (kGvcpCapEvent | kGvcpCapEventData)) && values[1] != 0) {
         message_->Open();
     }
 
@@ -299,7 +302,7 @@ int CDevice::OpenStream()
     if (!control_.IsOpen()) {
         return result::kStreamNoControl;
     }
-    const int r = stream_->Open(static_cast<int>(manufacture_type_));
+    const int r = stream_->Open(static_cast<int>(manufacture_type_), takes_resend_);
     std::lock_guard path(path_lock_);
     if (r == 0 && kernel_) {
         const CUdp& s = stream_->socket();

@@ -116,6 +116,7 @@ private:
     std::atomic<bool> open_ { false };
     unsigned access_mode_ = 0;
     unsigned manufacture_type_ = 0;
+    bool takes_resend_ = true; // the device declares PACKETRESEND, or its capabilities could not be read
     std::string adapter_name_;
     AddressWord adapter_ip_;
     AddressWord device_ip_;

@@ -79,6 +79,9 @@ void CPayloadBufEx2::times(uint64_t now)
 
 bool CPayloadBufEx2::detect_gap(uint32_t id, uint64_t now, ResendRange& gap)
 {
+    if (!resend_) {
+        return false;
+    }
     const int64_t next = highest_ + 1;
     if (int64_t { id } <= next) {
         arrival_[id] = now;
@@ -435,7 +438,7 @@ CPayloadBufEx2* CBufManager2::GetNewBuf(uint64_t block_id, uint32_t data_per_pac
     try {
         auto& record = records_[desc];
         if (!record) {
-            record = std::make_unique<CPayloadBufEx2>(stream_.GetManufactureType());
+            record = std::make_unique<CPayloadBufEx2>(stream_.GetManufactureType(), stream_.TakesResend());
         }
         record->Init(desc, block_id, data_per_packet);
         return record.get();
@@ -470,6 +473,7 @@ void CBufManager2::ReleaseBuf(uint64_t block_id, uint32_t code, bool extended)
 CAcquisition2::CAcquisition2(unsigned packet_size, IStreamChannel* stream, bool resend_thread, Clock clock)
     : stream_(*stream)
     , packet_size_(packet_size)
+    , takes_resend_(stream->TakesResend())
     , manager_(*stream)
     , clock_(clock)
 {
@@ -586,7 +590,7 @@ void CAcquisition2::flush()
 
 void CAcquisition2::wake_by(uint64_t due)
 {
-    if (due < wake_at_) {
+    if (takes_resend_ && due < wake_at_) {
         wake_at_ = due;
         wake_.notify_one();
     }
@@ -594,7 +598,7 @@ void CAcquisition2::wake_by(uint64_t due)
 
 void CAcquisition2::wake_when_quiet()
 {
-    if (!wake_when_quiet_) {
+    if (takes_resend_ && !wake_when_quiet_) {
         wake_when_quiet_ = true;
         wake_.notify_one();
     }
@@ -631,7 +635,7 @@ int CAcquisition2::receive(const char* data, int length, uint64_t now, const Lan
     } else if (block != nullptr && !block->seen_any()) {
         wake_when_quiet(); // a new block: a lost tail shows once the stream is quiet
     }
-    if (previous != nullptr && previous->seen_any() && !previous->trailer_seen()
+    if (takes_resend_ && previous != nullptr && previous->seen_any() && !previous->trailer_seen()
         && previous->highest() < int64_t { previous->last_entry() }) {
         const uint32_t first = static_cast<uint32_t>(previous->highest() + 1);
         previous->desc()->packets_requested += RequestedCount(first, kLastExtendedPacketId);
@@ -719,7 +723,7 @@ uint64_t CAcquisition2::CheckLocked(uint64_t now, bool socket_empty)
     uint64_t due = kNever;
     if (manager_.discard_pending()) {
         due = now + kResendIntervalUs;
-    } else if (!manager_.in_progress().empty()) {
+    } else if (takes_resend_ && !manager_.in_progress().empty()) {
         due = CheckBuf(now, socket_empty);
     }
     wake_at_ = std::clamp(due, now + kCheckPeriodUs, now + kIdleCheckUs);

@@ -47,8 +47,10 @@ struct ResendRange {
 // One block record, reused for the life of the acquisition per buffer descriptor.
 class CPayloadBufEx2 {
 public:
-    explicit CPayloadBufEx2(unsigned manufacture_type)
+    // `resend`: gaps are asked for and counted; without, a lost packet only leaves its frame incomplete.
+    explicit CPayloadBufEx2(unsigned manufacture_type, bool resend = true)
         : manufacture_type_(manufacture_type)
+        , resend_(resend)
     {
     }
 
@@ -100,6 +102,7 @@ private:
     uint64_t CheckRRS(uint64_t now, uint64_t interval, bool active, uint64_t quiet_at, std::vector<ResendRange>& out);
 
     unsigned manufacture_type_;
+    bool resend_;
     PayloadBuffer* desc_ = nullptr;
     uint64_t block_id_ = 0; // the descriptor's belongs to the consumer once delivered
     uint64_t capacity_ = 0;
@@ -235,6 +238,8 @@ private:
 
     IStreamChannel& stream_;
     unsigned packet_size_;
+    // The device takes PACKETRESEND: without, nothing is asked for and no check ever falls due.
+    const bool takes_resend_;
     CBufManager2 manager_;
     std::atomic<uint64_t> last_packet_ { 0 };
     bool last_extended_ = false;

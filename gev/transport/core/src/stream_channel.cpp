@@ -110,7 +110,7 @@ void CStreamChannel::EndReceive()
     }
 }
 
-int CStreamChannel::Open(int manufacture_type)
+int CStreamChannel::Open(int manufacture_type, bool takes_resend)
 {
     if (socket_.IsOpen()) {
         return 0;
@@ -119,6 +119,7 @@ int CStreamChannel::Open(int manufacture_type)
         return result::kChannelNoSocket;
     }
     manufacture_type_ = static_cast<unsigned>(manufacture_type);
+    takes_resend_ = takes_resend;
     unsigned addresses[2] = { reg::Scda, reg::Scp };
     unsigned values[2] = { address_number(socket_.GetLip()), host_port(socket_.GetLPort()) };
     if (device_.WriteRegisterBatch(addresses, values, nullptr, 2) != 2) {

@@ -27,7 +27,8 @@ public:
         std::function<void()> on_filled = {});
     ~CStreamChannel() override;
 
-    int Open(int manufacture_type);
+    // `takes_resend`: whether the device declares PACKETRESEND, for the acquisitions of this opening.
+    int Open(int manufacture_type, bool takes_resend = true);
     int Start();
     // Clears the grabbing flag and joins the receive thread; false when the socket is not open.
     bool Stop();
@@ -51,6 +52,7 @@ public:
     }
     unsigned GetBytesToRecv() override { return socket_.GetBytesToRecv(); }
     unsigned GetManufactureType() override { return manufacture_type_; }
+    bool TakesResend() override { return takes_resend_; }
 
     bool QueueFreeBuffer(PayloadBuffer* buffer);
     bool GetFilledBuffer(PayloadBuffer** buffer, unsigned timeout_ms);
@@ -77,6 +79,7 @@ private:
     std::mutex stream_lock_;
     std::unique_ptr<CAcquisition2> acquisition_;
     unsigned manufacture_type_ = 0;
+    bool takes_resend_ = true;
     AddressWord adapter_ip_;
     AddressWord device_ip_;
     BufferRing free_;

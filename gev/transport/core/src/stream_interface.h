@@ -19,6 +19,8 @@ public:
             [this](const ResendCommand& c) { return PacketResend(c.block_id, c.first, c.last, c.extended); });
     }
     virtual unsigned GetBytesToRecv() = 0;
+    // False for a device that does not declare PACKETRESEND: it is never asked for packets.
+    virtual bool TakesResend() { return true; }
     virtual unsigned GetManufactureType() = 0;
     virtual ~IStreamChannel() = default;
 };

@@ -83,6 +83,7 @@ constexpr uint32_t Scsp = 0x0D1C;
 } // namespace reg
 
 // GVCP capability bits the core acts on.
+constexpr uint32_t kGvcpCapPacketResend = 0x4;
 constexpr uint32_t kGvcpCapEvent = 0x8;
 constexpr uint32_t kGvcpCapEventData = 0x10;
 
