@@ -389,15 +389,24 @@ RLC_AVX2 int MaskTransitionsSparseAvx2(const uint64_t* bits, int words, int widt
 // colour of the pixel before them, which such rows are mostly made of, are passed over by one test of
 // their bytes. The branch on it follows the rows of objects, whose edges move little from row to row,
 // better than the rows of scattered pixels, which the two passes of TransitionsSparseAvx2 read faster.
-RLC_AVX2 int TransitionsAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos)
+// The transitions t0 and t1 of the two words from offset c on, any number of them, appended to pos:
+// out of the loop of FewTransitionsAvx2, whose registers the packing would take.
+RLC_AVX2 __attribute__((noinline)) uint64_t AddPairAvx2(uint64_t t0, uint64_t t1, int c, uint16_t* pos, uint64_t count)
 {
-    const int n = x1 - x0;
-    if (n <= 0)
-        return 0;
-    const uint8_t* p = row + x0;
+    count = AddTransitionsAvx2(t0, c, pos, count);
+    return AddTransitionsAvx2(t1, c + 64, pos, count);
+}
+
+// The n (> 0) pixels from p; inlined into the row kernel and into the band loop of ScanSparseRows. A
+// pair of words that holds any is taken from the masks of its background, whose transitions are
+// those of the object (with the background bit before), and its transitions, up to two a word,
+// appended without a branch on their number.
+RLC_AVX2 [[gnu::always_inline]] inline int FewTransitionsAvx2(const uint8_t* p, int n, uint16_t* pos)
+{
     const int full = n / 64;
     const __m256i zero = _mm256_setzero_si256();
-    uint64_t carry = 0;
+    // Background before the row: the pixel before a word, of the masks of background.
+    uint64_t before = 1;
     uint64_t count = 0;
     int k = 0;
     for (; k + 2 <= full; k += 2) {
@@ -406,7 +415,7 @@ RLC_AVX2 int TransitionsAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos)
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32));
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 64));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 96));
-        if (carry) {
+        if (!before) {
             const __m256i least = _mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d));
             const __m256i none = _mm256_cmpeq_epi8(least, zero);
             if (_mm256_testz_si256(none, none))
@@ -416,11 +425,29 @@ RLC_AVX2 int TransitionsAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos)
             if (_mm256_testz_si256(any, any))
                 continue;
         }
-        const uint64_t t0 = Transitions(NonZeroMaskAvx2(q), carry);
-        const uint64_t t1 = Transitions(NonZeroMaskAvx2(q + 64), carry);
-        count = AddTransitionsAvx2(t0, 64 * k, pos, count);
-        count = AddTransitionsAvx2(t1, 64 * k + 64, pos, count);
+        const uint64_t z0
+            = static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, zero)))) << 32
+            | static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, zero)));
+        const uint64_t z1
+            = static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, zero)))) << 32
+            | static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, zero)));
+        const uint64_t t0 = z0 ^ (z0 << 1 | before);
+        const uint64_t t1 = z1 ^ (z1 << 1 | z0 >> 63);
+        before = z1 >> 63;
+        const uint64_t n0 = _mm_popcnt_u64(t0), n1 = _mm_popcnt_u64(t1);
+        if ((n0 | n1) > 2) {
+            count = AddPairAvx2(t0, t1, 64 * k, pos, count);
+            continue;
+        }
+        // Two entries a word whatever its number: those past its own are overwritten or past the end.
+        pos[count] = static_cast<uint16_t>(64 * k + static_cast<int>(_tzcnt_u64(t0)));
+        pos[count + 1] = static_cast<uint16_t>(64 * k + static_cast<int>(_tzcnt_u64(_blsr_u64(t0))));
+        count += n0;
+        pos[count] = static_cast<uint16_t>(64 * k + 64 + static_cast<int>(_tzcnt_u64(t1)));
+        pos[count + 1] = static_cast<uint16_t>(64 * k + 64 + static_cast<int>(_tzcnt_u64(_blsr_u64(t1))));
+        count += n1;
     }
+    uint64_t carry = before ^ 1;
     if (k < full)
         count = AddTransitionsAvx2(Transitions(NonZeroMaskAvx2(p + 64 * k), carry), 64 * k, pos, count);
     if (n % 64)
@@ -428,6 +455,11 @@ RLC_AVX2 int TransitionsAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos)
     // A run that reaches the row's end ends there.
     pos[count] = static_cast<uint16_t>(n);
     return static_cast<int>(count + carry);
+}
+
+RLC_AVX2 int TransitionsAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos)
+{
+    return x1 > x0 ? FewTransitionsAvx2(row + x0, x1 - x0, pos) : 0;
 }
 
 // Transitions of a mask a word at a time, each appended as W says.
@@ -447,7 +479,15 @@ template <Words W> RLC_AVX2 int MaskTransitionsWordsAvx2(const uint64_t* bits, i
 alignas(32) constexpr int32_t kRunLanesAvx2[3][8]
     = { { 0, 0, 1, 0, 2, 3, 0, 4 }, { 1, 0, 2, 3, 0, 4, 5, 0 }, { 2, 3, 0, 4, 5, 0, 6, 7 } };
 
-// Eight runs of row rowv from 16 transitions at pos (start, end + 1), plus shift (x0, x0 - 1, ...).
+// Rows of this many runs or more, 24 KiB, are stored past the cache: frames of such rows give runs far
+// larger than the cache, whose lines would first be read only to be written over (checkerboard at
+// 20 MP on one thread: 1.90 -> 1.50 of the read plus store, on three 1.16 -> 0.86). Rows of half as
+// many, as at 5 MP, keep their runs in the cache for the passes after the scan.
+constexpr int kStreamedRuns = 2048;
+
+// Eight runs of row rowv from 16 transitions at pos (start, end + 1), plus shift (x0, x0 - 1, ...);
+// Streamed, to dst on a whole vector, past the cache.
+template <bool Streamed = false>
 RLC_AVX2 [[gnu::always_inline]] inline void EightRunsAvx2(
     const uint16_t* pos, __m256i rowv, __m256i shift, const __m256i* lanes, int32_t* dst)
 {
@@ -460,9 +500,15 @@ RLC_AVX2 [[gnu::always_inline]] inline void EightRunsAvx2(
     const __m256i v0 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, lanes[0]), rowv, 0x49);
     const __m256i v1 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(middle, lanes[1]), rowv, 0x92);
     const __m256i v2 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(b, lanes[2]), rowv, 0x24);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), v0);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8), v1);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 16), v2);
+    if constexpr (Streamed) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst), v0);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + 8), v1);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + 16), v2);
+    } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), v0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8), v1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 16), v2);
+    }
 }
 
 // Four runs from 8 transitions at pos: twelve ints, one vector and half of one.
@@ -501,6 +547,15 @@ RLC_AVX2 LyxRun* RunsOfTransitionsAvx2(const uint16_t* pos, int count, int y, in
         return out + runs;
     }
     int i = 0;
+    if (runs >= kStreamedRuns) {
+        // Runs one at a time up to a whole vector, then streamed past the cache.
+        for (; reinterpret_cast<uintptr_t>(dst + 3 * i) % 32; ++i)
+            out[i] = LyxRun(y, x0 + pos[2 * i], x0 + pos[2 * i + 1] - 1);
+        for (; i + 8 <= runs; i += 8)
+            EightRunsAvx2<true>(pos + 2 * i, rowv, shift, lanes, dst + 3 * i);
+        // The streamed stores land before the last ones, which may store some of them again.
+        _mm_sfence();
+    }
     for (; i + 8 <= runs; i += 8)
         EightRunsAvx2(pos + 2 * i, rowv, shift, lanes, dst + 3 * i);
     if (i < runs)
@@ -512,6 +567,47 @@ RLC_AVX2 LyxRun* RunsOfTransitionsAvx2(const uint16_t* pos, int count, int y, in
 RLC_AVX2 LyxRun* RunsOfMaskAvx2(const uint64_t* bits, int words, int y, int x0, LyxRun* out)
 {
     return RunsLoop(bits, words, y, x0, out);
+}
+
+// Transitions of rows whose runs are written one at a time.
+constexpr int kFewTransitions = 8;
+
+// The runs of a row's transitions in the AVX2 form, as RunsOfTransitions writes them.
+RLC_AVX2 [[gnu::always_inline]] inline LyxRun* RunsOfFewOrMoreAvx2(
+    const uint16_t* pos, int count, int y, int x0, LyxRun* out)
+{
+    return count <= kFewTransitions ? RunsOfTransitionsPlain(pos, count, y, x0, out)
+                                    : RunsOfTransitionsAvx2(pos, count, y, x0, out);
+}
+
+// ScanSparseRows in the AVX2 form: the rows' kernel and the runs' inlined into one loop, so that a row
+// costs no calls, no choice of kernel and no reload of the band's state.
+RLC_AVX2 void SparseRowsAvx2(SparseRows& state, uint16_t* cur, uint16_t* held)
+{
+    // A copy in registers, written back once.
+    SparseRows s = state;
+    const int words = MaskWords(0, s.width);
+    int heldCount = 0;
+    LyxRun* heldOut = nullptr;
+    for (; s.row < s.end && 2 * s.transitions <= words; ++s.row, s.pixels += s.step) {
+        const int count = FewTransitionsAvx2(s.pixels, s.width, cur);
+        const int n = count / 2;
+        if (s.limit - s.out < n)
+            break;
+        // The row before's runs, whose transitions were stored a row ago.
+        if (heldOut)
+            RunsOfFewOrMoreAvx2(held, heldCount, s.row - 1, s.x0, heldOut);
+        heldOut = s.out;
+        s.out += n;
+        std::swap(cur, held);
+        heldCount = count;
+        *s.counts++ = n;
+        s.best = std::max(s.best, n);
+        s.transitions = count;
+    }
+    if (heldOut)
+        RunsOfFewOrMoreAvx2(held, heldCount, s.row - 1, s.x0, heldOut);
+    state = s;
 }
 
 #undef RLC_AVX2
@@ -1015,9 +1111,6 @@ RLC_WIDE LyxRun* WideRuns(const uint64_t* bits, int words, int y, int x0, LyxRun
 // more than two come too seldom for the compress to pay.
 constexpr int kPackedTransitionsPerWord = 2;
 
-// Transitions of rows whose runs are written one at a time.
-constexpr int kFewTransitions = 8;
-
 // Forced form plus one, or 0 for the best one.
 std::atomic<int> g_forced { 0 };
 
@@ -1164,6 +1257,12 @@ LyxRun* RunsOfTransitions(ScanForm form, const uint16_t* pos, int count, int y, 
         return RunsOfTransitionsPlain(pos, count, y, x0, out);
     return form == ScanForm::Avx2 ? RunsOfTransitionsAvx2(pos, count, y, x0, out)
                                   : RunsOfTransitionsAvx512(pos, count, y, x0, out);
+}
+
+void ScanSparseRows(SparseRows& s, uint16_t* a, uint16_t* b)
+{
+    if (s.width > 0 && s.width <= kMaxTransitionWidth)
+        SparseRowsAvx2(s, a, b);
 }
 
 LyxRun* ScanRowDirect(ScanForm form, const uint8_t* row, int y, int x0, int x1, LyxRun* out, int expected)

@@ -166,10 +166,13 @@ struct RUN_PAR {
         uint16_t* held = narrow ? rlc::TransitionScratch(x0, x1, 1) : nullptr;
         int heldCount = 0;
         size_t heldAt = 0;
+        // Whether a row's runs wait in `held`, and whether `held` has the transitions of the row before.
+        bool holding = false, heldRow = false;
         const size_t room = static_cast<size_t>(roi->width + 1) / 2; // most runs of a row
         // The band's runs go to the thread's own runs, whose room the call set when it took them, or
         // else to a buffer that grows as they come.
-        ThreadRuns* kept = inPlace || !narrow ? nullptr : HoldOwnRuns(b, BandRoom(b, pixelsPerRun));
+        const size_t keptRoom = BandRoom(b, pixelsPerRun);
+        ThreadRuns* kept = inPlace || !narrow ? nullptr : HoldOwnRuns(b, keptRoom);
         std::vector<LyxRun>& buffer = inPlace ? *runs : (*direct)[static_cast<size_t>(b)];
         LyxRun* const keptAt = kept ? kept->runs + kept->used : nullptr;
         size_t used = 0;
@@ -177,14 +180,38 @@ struct RUN_PAR {
         int best = 0;
         int expected = 0;
         const int first = (*bounds)[b];
-        int* counts = RowCountScratch((*bounds)[b + 1] - first);
+        const int last = (*bounds)[b + 1];
+        int* counts = RowCountScratch(last - first);
+        // Rows of few runs in the AVX2 form take one loop over them all (ScanSparseRows).
+        const bool sparseRows = form == rlc::ScanForm::Avx2 && narrow && roi->width > 0;
         int r = first;
-        for (; r < (*bounds)[b + 1]; ++r) {
+        for (; r < last; ++r) {
             if (static_cast<long long>(used) * pixelsPerRun > pixels || !narrow)
                 break;
+            if (sparseRows && 2 * expected <= words) {
+                LyxRun* const base = kept ? keptAt : buffer.data();
+                if (holding) {
+                    rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, base + heldAt);
+                    holding = false;
+                }
+                rlc::SparseRows rows { image->ptr<uint8_t>(r) + x0, image->step.p[0], x0, roi->width, r, last,
+                    base + used, kept ? keptAt + keptRoom : base + buffer.size(), counts + (r - first), best,
+                    expected };
+                rlc::ScanSparseRows(rows, pos, held);
+                if (rows.row > r) {
+                    used = static_cast<size_t>(rows.out - base);
+                    pixels += static_cast<long long>(rows.row - r) * roi->width;
+                    best = rows.best;
+                    expected = rows.transitions;
+                    heldRow = false;
+                    r = rows.row - 1;
+                    continue;
+                }
+                // A row whose runs outgrow the buffer takes the way of other rows, which grows it.
+            }
             // A dense row whose pixels are those of the row before has its transitions: the compare
             // costs a fraction of finding them again.
-            const bool again = r > first && Repeats(expected) && SamePixels(r - 1, r);
+            const bool again = heldRow && Repeats(expected) && SamePixels(r - 1, r);
             // The row before's count tells how dense this one is likely to be.
             const int count
                 = again ? heldCount : rlc::RowTransitions(form, image->ptr<uint8_t>(r), x0, x1, pos, expected);
@@ -207,12 +234,14 @@ struct RUN_PAR {
                     want = std::min(want, BandRoom(b, pixelsPerRun));
                 rlc::ReserveBulk(buffer, want);
             }
+            // The rows of ScanSparseRows write up to the buffer's size: it grows to its capacity.
             if (!kept && buffer.size() < need)
-                buffer.resize(need);
-            if (r > (*bounds)[b])
+                buffer.resize(sparseRows ? buffer.capacity() : need);
+            if (holding)
                 rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, (kept ? keptAt : buffer.data()) + heldAt);
             if (!again)
                 std::swap(pos, held);
+            holding = heldRow = true;
             heldCount = count;
             heldAt = used;
             counts[r - first] = n;
@@ -220,7 +249,7 @@ struct RUN_PAR {
             used += static_cast<size_t>(n);
             pixels += roi->width;
         }
-        if (r > (*bounds)[b])
+        if (holding)
             rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, (kept ? keptAt : buffer.data()) + heldAt);
         directEnd[b] = r;
         if (kept) {

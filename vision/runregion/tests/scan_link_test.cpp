@@ -47,6 +47,16 @@ cv::Mat TopAndBottom(int rows, int cols)
     return m;
 }
 
+// Discs of many sizes: rows of one run or none between rows of a few, whose bands write them straight
+// to runs through two kernels in turn, and outgrow their buffers on a first frame.
+cv::Mat DiscsOfManySizes(int rows, int cols)
+{
+    cv::Mat m = cv::Mat::zeros(rows, cols, CV_8UC1);
+    cv::RNG rng(11);
+    rlctest::DrawDiscs(m, 25, 3, 30, rng, 255);
+    return m;
+}
+
 std::vector<Frame> Frames()
 {
     const cv::Mat noise = rlctest::RandomPicture(120, 100, 0.5, 7);
@@ -58,6 +68,7 @@ std::vector<Frame> Frames()
         { "noise in a rectangle", noise, cv::Rect(5, 7, 60, 33) },
         { "stripes", Stripes(64, 7), {} },
         { "rings", Rings(130, 170), {} },
+        { "discs", DiscsOfManySizes(140, 300), {} },
         { "empty middle bands", TopAndBottom(100, 40), {} },
         { "one row", rlctest::Checkerboard(1, 50), {} },
         { "one column", cv::Mat(40, 1, CV_8UC1, cv::Scalar(255)), {} },
