@@ -60,6 +60,8 @@ void RLC::Relation(int* ec, int* parent)
         }
     };
     const int numbered = links.outersOnly ? links.outerCount : links.contourCount;
+    // Compact one-run holes left of a head give the parent of the contour left of them.
+    const uint64_t* const oneRun = links.compact && links.compactHoles > 0 ? links.oneRun.data() : nullptr;
     const std::vector<int> bands = rlc::GrainBands(numbered, rlc::PiecesFor(Workers()), kContourGrain);
     const auto find = [&](int k, std::vector<int>& remembered) {
         const bool outer = k < links.outerCount;
@@ -68,6 +70,8 @@ void RLC::Relation(int* ec, int* parent)
         remembered.clear();
         for (;;) {
             e = e - 1;
+            if (oneRun != nullptr && !(e & 1))
+                e = 2 * rlc::PastCompactHoles(oneRun, e / 2);
             while (ec[e] >= 0)
                 e = ec[e];
             if (ec[e] == rlc::kHoleMark) {

@@ -27,6 +27,12 @@ std::vector<int> RLC::LinkingLimits(int t) const
     return limits;
 }
 
+bool RLC::CompactHoles() const
+{
+    return opt.mode == 1 && !opt.orderedRuns && (opt.outputFlags & (kFlagContours | kFlagHierarchy)) == 0
+        && (opt.outputFlags & (kFlagRegions | kFlagAreas)) != 0;
+}
+
 void RLC::CutIntoBandsAndLink(bool singleBand)
 {
     LinkInBands(singleBand ? std::vector<int> { 0, scan.runCount } : LinkingLimits(rlc::PiecesFor(Workers())));
@@ -37,7 +43,10 @@ void RLC::LinkInBands(const std::vector<int>& bands, const std::function<void(in
     // Every end is linked into one contour and starts as its own root in its band.
     rlc::ResizeBulk(links.link, 2 * static_cast<size_t>(scan.runCount));
     rlc::ResizeBulk(links.endContour, 2 * static_cast<size_t>(scan.runCount));
-    links.contourCount = links.outerCount = links.holeCount = 0;
+    links.contourCount = links.outerCount = links.holeCount = links.compactHoles = 0;
+    links.compact = CompactHoles();
+    if (links.compact)
+        links.oneRun.assign((static_cast<size_t>(scan.runCount) + 63) / 64, 0);
     LinkBands(bands, OutersOnly(), first);
     Relation(links.endContour.data(), links.contourParent.data());
     // Every selected entry is written before it is read. The modes select components, which are
@@ -165,7 +174,9 @@ void RLC::Begin()
     scan.rowIndex.clear();
     scan.maxRunsPerRow = scan.rows = scan.cols = scan.runCount = 0;
     links.heads.clear();
-    links.contourCount = links.outerCount = links.holeCount = 0;
+    links.contourCount = links.outerCount = links.holeCount = links.compactHoles = 0;
+    links.compact = false;
+    chosen.stretchStarts.clear();
     chosen.selectedHeads.clear();
     chosen.selectedCount = chosen.bucketStride = 0;
 }

@@ -142,6 +142,16 @@ struct RegionPar {
         }
         const size_t mark = out.StorageSize();
         const int* starts = e.chosen.componentStarts.data();
+        if (e.HasStretches(c)) {
+            // Compact one-run holes among the numbered ones (one_run_holes.cpp).
+            const std::span<const int> holes = !e.chosen.componentsListed
+                ? std::span<const int>(e.links.heads.data() + std::max(e.chosen.componentFirstHole[c], 0),
+                    static_cast<size_t>(starts[c + 1]))
+                : std::span<const int>(e.chosen.componentContours.data() + starts[c] + 1,
+                    static_cast<size_t>(starts[c + 1] - starts[c] - 1));
+            JudgeAlone(out, c, mark, e.CompactComponentRegion(c, holes, out.indexes, out.gather));
+            return;
+        }
         if (!e.chosen.componentsListed) {
             // The outline, then the run of holes, walked in that order as the list would hold them.
             const int* heads = e.links.heads.data();
@@ -302,8 +312,11 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
             par.items.push_back(k);
         n = static_cast<int>(par.items.size());
     }
-    if (kind == 0 && par.need != Need::None)
+    if (kind == 0 && par.need != Need::None) {
         ComponentContours(links.contourParent.data(), opt.orderedRuns);
+        if (links.compact)
+            OneRunStretches();
+    }
     const std::vector<int> bounds = rlc::ItemBands(n, rlc::PiecesFor(Workers()));
     const int bandCount = static_cast<int>(bounds.size()) - 1;
     const bool asIndexes = opt.mode == 0 || opt.mode == 1;

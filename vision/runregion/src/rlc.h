@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <opencv2/core.hpp>
 #include <span>
@@ -31,6 +32,21 @@ constexpr int RootParent(int rootEnd)
 constexpr int RootOfParent(int parent)
 {
     return -3 - parent;
+}
+
+// The first of the runs r' <= r whose gaps r'..r - 1 to their right are all compact one-run holes
+// (LinkStage::oneRun): r itself when gap r - 1 is none. End 2r' then lies on no compact hole, and the
+// contour of end 2r, when that end lies on one, has the parent of the contour of end 2r'.
+inline int PastCompactHoles(const uint64_t* bits, int r)
+{
+    while (r > 0) {
+        const int q = r - 1;
+        const uint64_t clear = ~bits[q >> 6] & (~uint64_t { 0 } >> (63 - (q & 63)));
+        if (clear != 0)
+            return (q & ~63) + (63 - __builtin_clzll(clear)) + 1;
+        r = q & ~63;
+    }
+    return 0;
 }
 } // namespace rlc
 
@@ -120,6 +136,25 @@ struct LinkStage {
     int holeCount = 0;
     int openParents = 0; // parents the numbering left to the relation: unknown or given by a root end
     bool outersOnly = false;
+    // One-run holes kept compact (RLC::CompactHoles): bit r of oneRun tells that the background between
+    // runs r and r + 1 of one row is a hole of that one stretch, closed by the linking with ends 2r + 1
+    // (its root, which keeps the hole mark) and 2r + 2 linked to each other. Such holes get no number,
+    // head or parent: the contours right of them take the parent of the contour left of them, and the
+    // region pass takes their runs (r + 1) from the map. Holes of one run elsewhere (in a band's first
+    // and last rows, which the seams link, and in rows without a pattern) are numbered as ever, so
+    // which holes are compact never shows in the outputs.
+    std::vector<uint64_t> oneRun;
+    bool compact = false;
+    int compactHoles = 0;
+    std::vector<int> compactInBand; // compact holes of each linking band
+};
+
+// Compact one-run holes of one component, one row's stretch after the other: holes of runs
+// first..end - 1, whose runs first + 1..end are the component's.
+struct OneRunStretch {
+    int parent;
+    int first;
+    int end;
 };
 
 // Storage of one band of the region pass: its outputs before they are joined, its row tables and the
@@ -178,6 +213,10 @@ struct ContourStage {
     std::vector<int> componentFirstHole;
     std::vector<std::vector<HoleRun>> holeRuns; // found in each piece of the holes
     bool componentsListed = false;
+    // Stretches of compact one-run holes (LinkStage::oneRun) by component, in end order within each,
+    // and where each component's start; the last start is the end.
+    std::vector<OneRunStretch> stretches;
+    std::vector<int> stretchStarts;
     // Where the region pass may copy the runs of its first band in place (modes 0 and 1 without
     // area limits), and how many it copied.
     LyxRun* gatherTarget = nullptr;
@@ -227,6 +266,9 @@ public:
     void NumberContours(const std::vector<int>& bounds, const std::vector<int>& outers, const std::vector<int>& holes,
         bool outersOnly = false);
     int ContourOfEnd(int end) const;
+    // Whether the holes of one run may stay compact: mode 1 with regions or areas and neither contours
+    // nor hierarchy, whose outputs give no hole its number, in walk order.
+    bool CompactHoles() const;
 
     // Relations (contour_relations.cpp).
     void Relation(int* endContourArr, int* parent);
@@ -261,6 +303,14 @@ public:
     void AreaHole(const std::vector<int>& contours, int& area) const;
     void EnsureBuckets(RowBuckets& b) const;
     void ComponentContours(const int* parent, bool listAll);
+    // Compact one-run holes (one_run_holes.cpp): their stretches by component, and a component's region
+    // with them among its numbered holes.
+    void OneRunStretches();
+    bool HasStretches(int c) const
+    {
+        return links.compact && !chosen.stretchStarts.empty() && chosen.stretchStarts[c + 1] > chosen.stretchStarts[c];
+    }
+    int CompactComponentRegion(int c, std::span<const int> holes, IndexTail& out, LyxRun* gatherAt) const;
 
     // Contour tracing (contour_tracing.cpp).
     void GetContoursPar();

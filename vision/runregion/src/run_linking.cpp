@@ -23,6 +23,36 @@ constexpr int kSerialOuters = 1 << 14;
 // them is quicker.
 constexpr size_t kEndsPerRoot = 32;
 
+// The compact one-run holes a band finds (LinkStage::oneRun), gathered a word of the map at a time:
+// bands share the words at their limits, which take their bits by an atomic or.
+struct OneRunBits {
+    uint64_t* map = nullptr;
+    long word = -1;
+    uint64_t bits = 0;
+
+    static void Flush(uint64_t* map, long word, uint64_t& bits)
+    {
+        if (bits != 0)
+            std::atomic_ref<uint64_t>(map[word]).fetch_or(bits, std::memory_order_relaxed);
+        bits = 0;
+    }
+    void Flush() { Flush(map, word, bits); }
+    // Compact holes of runs [first, end), the band's own; read once its bits are flushed.
+    int Count(int first, int end) const
+    {
+        int n = 0;
+        for (int r = first; r < end;) {
+            const int w = r >> 6;
+            const int stop = std::min(64 * (w + 1), end);
+            const int lo = r - 64 * w, hi = stop - 64 * w;
+            const uint64_t range = (hi == 64 ? ~uint64_t { 0 } : (uint64_t { 1 } << hi) - 1) & (~uint64_t { 0 } << lo);
+            n += __builtin_popcountll(std::atomic_ref<uint64_t>(map[w]).load(std::memory_order_relaxed) & range);
+            r = stop;
+        }
+        return n;
+    }
+};
+
 // Linking record: every band links its own rows; the seams between bands are linked after them.
 struct CombinePar {
     const std::vector<int>* bounds;
@@ -32,7 +62,9 @@ struct CombinePar {
     int* endContour;
     int bandCount;
     bool pathHalving;
-    std::vector<int> outers, holes; // contours closed with their root in each band
+    uint64_t* oneRun; // the map of compact one-run holes, when they are kept compact
+    std::vector<int> outers, holes; // contours closed with their root in each band, compact holes aside
+    std::vector<int> compact; // compact one-run holes of each band
     std::vector<std::vector<int>>* outerRoots; // their outer roots too, when given
 
     CombinePar(const std::vector<int>& b, const std::vector<LyxRun>& r, const std::vector<int>& index, LinkStage& links,
@@ -44,8 +76,10 @@ struct CombinePar {
         , endContour(links.endContour.data())
         , bandCount(static_cast<int>(b.size()) - 1)
         , pathHalving(halving)
+        , oneRun(links.compact ? links.oneRun.data() : nullptr)
         , outers(static_cast<size_t>(bandCount), 0)
         , holes(static_cast<size_t>(bandCount), 0)
+        , compact(static_cast<size_t>(bandCount), 0)
         , outerRoots(keepRoots ? &links.outerRoots : nullptr)
     {
         if (!outerRoots)
@@ -395,20 +429,74 @@ struct CombinePar {
     int RowEnd(int run) const { return (*rowIndex)[static_cast<size_t>((*runs)[run].row) + 1]; }
 
     // Returns the holes the sweep closed; the outer contours it closed are told to closed.
-    template <bool Halving, typename F> int SweepRows(int s, int e, const F& closed) const
+    // Returns the holes the sweep closed; the outer contours it closed are told to closed. With `found`,
+    // the compact one-run holes of each patterned upper row are noted once its pair is swept, while its
+    // entries are in the nearest cache.
+    template <bool Halving, typename F> int SweepRows(int s, int e, const F& closed, OneRunBits* found) const
     {
         int u0 = s;
         int l0 = RowEnd(s);
         int holes = 0;
+        bool upperPattern = false;
         while (l0 < e) {
             const int l1 = RowEnd(l0);
             const bool adjacent = (*runs)[l0].row == (*runs)[u0].row + 1;
-            holes += Patterned(runs->data(), l0, l1) ? SweepBand<Halving, true>(u0, l0, l1, adjacent, closed)
-                                                     : SweepBand<Halving, false>(u0, l0, l1, adjacent, closed);
+            const bool pattern = Patterned(runs->data(), l0, l1);
+            holes += pattern ? SweepBand<Halving, true>(u0, l0, l1, adjacent, closed)
+                             : SweepBand<Halving, false>(u0, l0, l1, adjacent, closed);
+            if (found && upperPattern)
+                NoteCompact(u0, l0, *found);
+            upperPattern = pattern;
             u0 = l0;
             l0 = l1;
         }
         return holes;
+    }
+
+    // Notes the compact one-run holes of runs s..e - 1, a row of the band other than its first, once the
+    // sweep linked it to the rows on either side (LinkStage::oneRun): two ends linked to each other,
+    // 2g + 1 (the root) and 2g + 2, are a hole of the gap g between runs g and g + 1 alone. Every end of
+    // such a row has its links of this frame; the first row's ends get theirs at the seam. Read eight
+    // ends at a time. Rows without a pattern (noise) hold few such holes and are not read.
+    // Kept out of the sweep's function, whose registers it would otherwise share.
+    [[gnu::noinline]] void NoteCompact(int s, int e, OneRunBits& found) const
+    {
+        const int* const L = link;
+        const auto note = [&](long r, uint64_t m) {
+            const long w = r >> 6;
+            const int at = static_cast<int>(r & 63);
+            if (w != found.word) {
+                found.Flush();
+                found.word = w;
+            }
+            found.bits |= m << at;
+            if (at > 60 && (m >> (64 - at)) != 0) {
+                found.Flush();
+                found.word = w + 1;
+                found.bits = m >> (64 - at);
+            }
+        };
+        long x = 2L * s;
+        const long last = 2L * e;
+        for (; x + 9 <= last; x += 8) {
+            // Holes t = 0..3 of gaps x / 2 + t: ends x + 1 + 2t and x + 2 + 2t linked to each other.
+            const int y = static_cast<int>(x);
+            const __m128i l1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(L + x + 1));
+            const __m128i l2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(L + x + 5));
+            const __m128i w1 = _mm_add_epi32(_mm_set1_epi32(y), _mm_set_epi32(3, 4, 1, 2));
+            const __m128i w2 = _mm_add_epi32(_mm_set1_epi32(y), _mm_set_epi32(7, 8, 5, 6));
+            const unsigned linked = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(l1, w1)))
+                | _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(l2, w2))) << 4);
+            // Hole t: link bits 2t and 2t + 1.
+            const unsigned both = linked & (linked >> 1);
+            const uint64_t m = (both & 1) | ((both >> 1) & 2) | ((both >> 2) & 4) | ((both >> 3) & 8);
+            if (m != 0)
+                note(x / 2, m);
+        }
+        for (; x + 2 < last; x += 2) {
+            if (L[x + 1] == x + 2 && L[x + 2] == x + 1)
+                note(x / 2, 1);
+        }
     }
 
     void operator()(int b)
@@ -428,9 +516,15 @@ struct CombinePar {
             roots.swap(*kept);
         std::vector<int>* const own = kept ? &roots : nullptr;
         const auto closed = [&counts, own](int root, int mark) { Closed(root, mark, counts, own); };
-        const int swept = pathHalving ? SweepRows<true>(s, e, closed) : SweepRows<false>(s, e, closed);
+        OneRunBits found { oneRun };
+        OneRunBits* const noting = oneRun ? &found : nullptr;
+        const int swept = pathHalving ? SweepRows<true>(s, e, closed, noting) : SweepRows<false>(s, e, closed, noting);
+        if (oneRun) {
+            found.Flush();
+            compact[b] = found.Count(s, e);
+        }
         outers[b] = counts[0];
-        holes[b] = counts[1] + swept;
+        holes[b] = counts[1] + swept - compact[b];
         if (kept)
             kept->swap(roots);
     }
@@ -507,6 +601,7 @@ struct BandNumbering {
     int outerCount;
     int o;
     int h;
+    const uint64_t* oneRun = nullptr; // the map of compact one-run holes, which get no number
     int left = 0; // parents not given as numbers
     // The last contour of each kind numbered here: its root end (no end is INT_MAX), number and parent.
     struct Numbered {
@@ -539,6 +634,9 @@ struct BandNumbering {
         if (e == 0)
             return -2;
         int x = e - 1;
+        // A compact hole left of the head gives the parent of the contour left of it, and so on.
+        if (oneRun != nullptr && !(x & 1))
+            x = 2 * rlc::PastCompactHoles(oneRun, x / 2);
         int v = Load(x);
         // Most contours of a dense frame lie right of the last one numbered, whose root the end left
         // of the head names: its answer is in registers. Taken from the parent table, it waited on
@@ -638,6 +736,54 @@ struct BandNumbering {
         for (; e < last; ++e)
             each(e);
     }
+
+    // Every root among ends first..last - 1 but those of compact one-run holes: runs whose words of the
+    // map are clear are read as above, the others run by run, only at ends that lie on no compact hole.
+    // On a checkerboard that leaves the ends at the rows' ends.
+    template <bool Regular> void CompactEnds(int first, int last)
+    {
+        const auto each = [this](int e) {
+            const int v = ec[e];
+            if (v == kHoleMark) {
+                Hole<Regular>(e);
+            } else if (v == kOuterMark) {
+                Outer<Regular>(e);
+            }
+        };
+        const int r1 = last / 2;
+        for (int r = first / 2; r < r1;) {
+            int w = r >> 6;
+            if (oneRun[w] == 0) {
+                while ((w + 1) * 64 < r1 && oneRun[w + 1] == 0)
+                    ++w;
+                const int stop = std::min((w + 1) * 64, r1);
+                // Start 2r lies on the compact hole of gap r - 1 when the word before ends with one.
+                if (r > 0 && ((oneRun[(r - 1) >> 6] >> ((r - 1) & 63)) & 1)) {
+                    each(2 * r + 1);
+                    ++r;
+                }
+                Ends<false, Regular>(2 * r, 2 * stop);
+                r = stop;
+                continue;
+            }
+            const int stop = std::min((w + 1) * 64, r1);
+            const uint64_t m = oneRun[w];
+            const uint64_t before = w > 0 ? oneRun[w - 1] >> 63 : 0;
+            const int lo = r - 64 * w, hi = stop - 64 * w;
+            const uint64_t range = (hi == 64 ? ~uint64_t { 0 } : (uint64_t { 1 } << hi) - 1) & (~uint64_t { 0 } << lo);
+            // Start 2q lies on the compact hole of gap q - 1, end 2q + 1 on that of gap q.
+            const uint64_t starts = ~((m << 1) | before) & range, ends = ~m & range;
+            for (uint64_t any = starts | ends; any != 0; any &= any - 1) {
+                const int q = 64 * w + __builtin_ctzll(any);
+                const uint64_t bit = any & (~any + 1);
+                if (starts & bit)
+                    each(2 * q);
+                if (ends & bit)
+                    each(2 * q + 1);
+            }
+            r = stop;
+        }
+    }
 };
 
 } // namespace
@@ -673,6 +819,8 @@ void RLC::LinkBands(const std::vector<int>& bounds, bool outersOnly, const std::
     joinReady(true);
     // Contour 0 must be the outer contour of end 0; should its root carry another mark, the full
     // numbering puts it right.
+    links.compactHoles = std::accumulate(par.compact.begin(), par.compact.end(), 0);
+    links.compactInBand.swap(par.compact);
     NumberContours(bounds, par.outers, par.holes, outersOnly && links.endContour[0] == kOuterMark);
 }
 
@@ -707,7 +855,14 @@ void RLC::NumberContours(
     std::vector<int> leftPerBand(static_cast<size_t>(bandCount), 0);
     const auto numberBand = [&](int b) {
         BandNumbering n { ec, heads, parent, links.outerCount, outerAt[b], links.outerCount + holeAt[b] };
-        if (fewRoots(b)) {
+        // A band without compact holes has none on its rows to step past: it is numbered as ever.
+        if (links.compact && !outersOnly && links.compactInBand[static_cast<size_t>(b)] > 0) {
+            n.oneRun = links.oneRun.data();
+            const int first = 2 * bounds[b], last = 2 * bounds[b + 1];
+            const bool regular = 4 * (static_cast<size_t>(outers[b]) + static_cast<size_t>(holes[b]))
+                >= static_cast<size_t>(last - first);
+            regular ? n.CompactEnds<true>(first, last) : n.CompactEnds<false>(first, last);
+        } else if (fewRoots(b)) {
             // The band's outer roots in end order, without a look at the ends of its holes.
             std::vector<int>& roots = links.outerRoots[static_cast<size_t>(b)];
             SortEnds(roots, 2 * bounds[b], 2 * (bounds[b + 1] - bounds[b]));

@@ -74,7 +74,11 @@ TEST(ComponentContours, RegionsAreThoseOfTheChainOfHoles)
                     EXPECT_TRUE(e.regionIndexes.empty());
                     continue;
                 }
-                ChainRegions(*e, indexes, ends, areas);
+                // Without contours or hierarchy the holes of one run stay compact and unnumbered: the
+                // chain is that of the record with every hole numbered.
+                Engine numbered(image, Settings { .mode = 1, .flags = 15, .workers = workers });
+                numbered.Contours();
+                ChainRegions(*numbered, indexes, ends, areas);
                 ++(e->chosen.componentsListed ? listed : unlisted);
                 EXPECT_EQ(e.regionIndexes, indexes);
                 EXPECT_EQ(e.regionEnds, ends);
@@ -128,13 +132,14 @@ TEST(ComponentContours, HolesSearchedInPiecesGiveWhatOneWorkerGives)
         { "two boards", boards, true },
     };
     for (const auto& [what, image, listed] : frames) {
-        Engine one(image, Settings { .mode = 1, .flags = 9, .workers = 1 });
+        // With the hierarchy every hole is numbered: no compact one-run holes.
+        Engine one(image, Settings { .mode = 1, .flags = 13, .workers = 1 });
         one.Contours();
         ASSERT_GT(one->links.holeCount, 2 << 16) << what;
         EXPECT_EQ(one->chosen.componentsListed, listed) << what;
         for (int workers : { 3, 4, 7 }) {
             SCOPED_TRACE(::testing::Message() << what << ", " << workers << " workers");
-            Engine e(image, Settings { .mode = 1, .flags = 9, .workers = workers });
+            Engine e(image, Settings { .mode = 1, .flags = 13, .workers = workers });
             e.Contours();
             EXPECT_GT(e->chosen.holeRuns.size(), 1u);
             EXPECT_EQ(e->chosen.componentsListed, one->chosen.componentsListed);

@@ -411,8 +411,12 @@ TEST(EnginePipeline, LargeFramesInAKeptRecordMatchOneWorker)
             one.workers = 1;
             Engine fresh(f.image.clone(), one);
             Compute(fresh);
-            EXPECT_EQ(kept->links.heads, fresh->links.heads);
-            EXPECT_EQ(kept->links.contourParent, fresh->links.contourParent);
+            // Compact one-run holes are those the bands' own sweeps close, so which holes are numbered
+            // depends on the bands; the outputs do not.
+            if (!kept->links.compact) {
+                EXPECT_EQ(kept->links.heads, fresh->links.heads);
+                EXPECT_EQ(kept->links.contourParent, fresh->links.contourParent);
+            }
             ExpectSameOutputs(kept, fresh);
         }
     }
