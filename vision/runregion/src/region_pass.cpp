@@ -59,6 +59,14 @@ struct RegionPar {
     char kind;
     Need need;
     bool wantArea;
+    // Kind 0 with every component reported: component c writes its selection, end and area at place c
+    // of the joined lists, so that no band keeps lists of its own for them from frame to frame (a noisy
+    // 5 MP frame's bands kept 6 MB on four workers). Its end counts the runs of its band; the join adds
+    // the runs of the bands before.
+    bool direct = false;
+    int* selectedAt = nullptr;
+    int* endsAt = nullptr;
+    int* areasAt = nullptr;
     std::vector<int> items;
     std::vector<BandOut> bands;
 
@@ -77,6 +85,14 @@ struct RegionPar {
 
     void Record(BandOut& out, int c, int area) const
     {
+        if (direct) {
+            selectedAt[c] = c;
+            if (need == Need::Region)
+                endsAt[c + 1] = static_cast<int>(out.StorageSize());
+            if (wantArea)
+                areasAt[c] = area;
+            return;
+        }
         out.selected.push_back(c);
         if (need == Need::Region)
             out.ends->push_back(static_cast<int>(out.StorageSize()));
@@ -137,7 +153,11 @@ struct RegionPar {
     void ConnectedComponent(BandOut& out, int c)
     {
         if (need == Need::None) {
-            out.selected.push_back(c);
+            if (direct) {
+                selectedAt[c] = c;
+            } else {
+                out.selected.push_back(c);
+            }
             return;
         }
         const size_t mark = out.StorageSize();
@@ -359,6 +379,20 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
             rlc::ReserveBulk(out.regionRuns, static_cast<size_t>(scan.runCount));
         }
     }
+    par.direct = kind == 0 && opt.NoAreaLimit() && bandCount > 0;
+    if (par.direct) {
+        par.selectedAt = selectedOut;
+        if (par.need == Need::Region) {
+            // Every entry is written by its component; the first end stays 0.
+            rlc::ResizeBulk(out.regionEnds, static_cast<size_t>(n) + 1);
+            out.regionEnds[0] = 0;
+            par.endsAt = out.regionEnds.data();
+        }
+        if (par.wantArea) {
+            rlc::ResizeBulk(out.regionAreas, static_cast<size_t>(n));
+            par.areasAt = out.regionAreas.data();
+        }
+    }
     chosen.walkScratch = links.endContour;
     rlc::ForEachPiece(bandCount, Workers(), [&](int b) { par(b, bounds[b], bounds[b + 1]); });
     chosen.walkScratch = {};
@@ -388,6 +422,23 @@ void RLC::GetRegionPar(const std::vector<int>* firstList, std::vector<int>& seco
         indexes.reserve(total);
     } else {
         out.regionRuns.reserve(out.regionRuns.size() + storage);
+    }
+    if (par.direct) {
+        // The other bands' runs follow band 0's, and their ends move on by the runs before them.
+        size_t offset = par.bands[0].StorageSize();
+        for (int b = 1; b < bandCount; ++b) {
+            BandOut& band = par.bands[static_cast<size_t>(b)];
+            out.regionRunIndexes.insert(out.regionRunIndexes.end(), band.ownIndexes.begin(), band.ownIndexes.end());
+            if (par.need == Need::Region) {
+                const int shift = static_cast<int>(offset);
+                for (int c = bounds[b]; c < bounds[b + 1]; ++c)
+                    out.regionEnds[static_cast<size_t>(c) + 1] += shift;
+            }
+            offset += band.StorageSize();
+        }
+        chosen.selectedCount = n;
+        out.resultCount = n;
+        return;
     }
     // Exact room for the other bands' ends and areas: grown one by one, they kept up to twice that.
     size_t regions = out.regionAreas.size(), ends = out.regionEnds.size();

@@ -18,6 +18,15 @@ constexpr int kWideChunk = 256;
 // took 36 ms of their time at 5 MP; in chunks of 8192, 23 ms (one worker alone: 24 ms).
 constexpr int kChunksPerWorker = 8;
 constexpr int kCountedChunk = 8192;
+// A worker takes chunks in stripes of neighbouring ones, at least this many stripes a worker: it then
+// walks on into rows whose links the end of its last chunk asked for and whose holes it already
+// reached, where the next chunk handed to another worker found them in this one's cache or nowhere
+// (20 MP noise on four workers: noting 110 -> 80 ms of their time, the walk 34 -> 30 ms).
+constexpr int kStripesPerWorker = 10;
+// Runs that the write asks for ahead of the one it copies: the notes give them in walk order, which
+// reads them from lines all over the rows of a chunk, each waited for in turn (20 MP noise on four
+// workers: the walk 45 -> 36 ms, 5 MP 10.4 -> 8.3 ms).
+constexpr int kRunsAsked = 64;
 // Entries a worker of the long-list walk claims of the scratch at a time: a few chunks' runs, and no
 // more than a share of the scratch.
 constexpr size_t kScratchBlock = size_t { 1 } << 14, kScratchBlockMost = size_t { 1 } << 18;
@@ -391,7 +400,12 @@ void RLC::CountedWideWalk(std::span<const int> contours, int& area, IndexTail* i
         if (const long long from = state[c].noted; from >= 0) {
             const int* note = scratch.data() + from;
             const int count = state[c].count.load(std::memory_order_relaxed);
-            for (int j = 0; j < count; ++j)
+            int j = 0;
+            for (; j + kRunsAsked < count; ++j) {
+                _mm_prefetch(reinterpret_cast<const char*>(runs + note[j + kRunsAsked]), _MM_HINT_T0);
+                put(note[j]);
+            }
+            for (; j < count; ++j)
                 put(note[j]);
         } else {
             for (int h : chunkOf(c)) {
@@ -447,10 +461,19 @@ void RLC::CountedWideWalk(std::span<const int> contours, int& area, IndexTail* i
                 c = nextWrite.load(std::memory_order_relaxed);
             }
         };
+        const int stripe = std::max(1, chunks / (kStripesPerWorker * Workers()));
         const auto take = [&] {
             std::span<int> block = claim(blockSize);
-            for (int c = next.fetch_add(1, std::memory_order_relaxed); c < chunks;
-                 c = next.fetch_add(1, std::memory_order_relaxed)) {
+            // Chunks [c, stripeEnd) are this worker's.
+            int stripeEnd = 0;
+            const auto nextChunk = [&](int c) {
+                if (++c < stripeEnd)
+                    return c;
+                c = next.fetch_add(stripe, std::memory_order_relaxed);
+                stripeEnd = std::min(c + stripe, chunks);
+                return c;
+            };
+            for (int c = nextChunk(0); c < chunks; c = nextChunk(c)) {
                 const size_t count = countAndNote(c, block.data(), block.size());
                 bool got = count <= block.size();
                 if (!got) {

@@ -1,6 +1,7 @@
 // Modes, region pass and tracing seen through the engine's outputs.
 #include "engine_fixture.h"
 
+#include <algorithm>
 #include <opencv2/imgproc.hpp>
 
 using rlctest::Checkerboard;
@@ -196,6 +197,61 @@ TEST(RegionPass, ComponentWithThousandsOfHolesIsTheSameForEveryWorkerCount)
                 EXPECT_EQ(e.points, points) << t;
                 EXPECT_EQ(e.starts, starts) << t;
             }
+        }
+    }
+}
+
+// Without area limits every component of mode 1 writes its selection, end and area at its own
+// number in the joined lists; a limit that takes every component joins the lists of the bands
+// instead. Both must agree for every worker count and output set, also in a record kept over a
+// larger frame, a smaller one (shorter lists in longer storage) and a frame with fewer components
+// than bands.
+TEST(RegionPass, ComponentsWrittenInPlaceMatchTheJoinedBands)
+{
+    const cv::Mat frames[] = { rlctest::RandomPicture(240, 300, 0.1, 21), rlctest::RandomPicture(30, 40, 0.5, 22),
+        rlctest::RandomPicture(160, 150, 0.6, 23), Picture({ "#.#", "...", "#.#" }),
+        rlctest::RandomPicture(120, 90, 0.3, 24) };
+    for (char flags : { 1, 8, 9, 15, 6 }) {
+        for (bool ordered : { false, true }) {
+            for (int t : { 1, 3, 4, 8 }) {
+                SCOPED_TRACE(
+                    testing::Message() << "flags " << int(flags) << " ordered " << ordered << " workers " << t);
+                const Settings every { .mode = 1, .flags = flags, .orderedRuns = ordered, .workers = t };
+                Settings limited = every;
+                limited.minArea = 0;
+                Engine kept(cv::Mat {}, every);
+                for (const cv::Mat& image : frames) {
+                    kept.image = image;
+                    Compute(kept);
+                    Engine joined(image.clone(), limited);
+                    Compute(joined);
+                    ExpectSameOutputs(kept, joined);
+                    EXPECT_EQ(kept->chosen.selectedCount, joined->chosen.selectedCount);
+                    EXPECT_TRUE(std::equal(kept->chosen.selected.begin(),
+                        kept->chosen.selected.begin() + kept->chosen.selectedCount, joined->chosen.selected.begin()));
+                }
+            }
+        }
+    }
+}
+
+// A component with hundreds of thousands of holes: on two workers the walk shared by them hands its
+// chunks out in stripes of neighbouring ones, and must give what one worker's walk gives.
+TEST(RegionPass, HolesWalkedInStripesMatchOneWorker)
+{
+    const cv::Mat image = rlctest::RandomPicture(2600, 2448, 0.5, 6);
+    Engine one(image.clone(), { .mode = 1, .flags = 9, .workers = 1 });
+    Compute(one);
+    // Forty chunks of 8192 holes or more, so that each of the two workers' ten stripes holds two.
+    ASSERT_GE(one->links.holeCount, 400000);
+    for (bool indexOnly : { false, true }) {
+        Engine two(image.clone(), { .mode = 1, .flags = 9, .indexOnly = indexOnly, .workers = 2 });
+        Compute(two);
+        EXPECT_EQ(two.areas, one.areas);
+        EXPECT_EQ(two.regionEnds, one.regionEnds);
+        EXPECT_EQ(two.regionIndexes, one.regionIndexes);
+        if (!indexOnly) {
+            EXPECT_EQ(two.regionRuns, one.regionRuns);
         }
     }
 }
