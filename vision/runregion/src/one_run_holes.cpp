@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
 
@@ -14,6 +15,12 @@ namespace {
 
 // Runs of a stretch group at or above which the workers copy them.
 constexpr size_t kWideStretches = size_t { 1 } << 16;
+// Fewest words of the compact-hole map a worker looks for stretches in: below that one thread finds
+// them sooner than the others start.
+constexpr int kStretchWords = 1024;
+// Runs of a component's stretches from which their copies stream past the caches: their indexes and
+// copies then take more than half the last-level cache.
+constexpr size_t kStreamedRuns = size_t { 1 } << 20;
 
 // The first set bit of the map at or after r, or n.
 int NextSet(const uint64_t* bits, int r, int n)
@@ -48,15 +55,40 @@ int NextClear(const uint64_t* bits, int r, int n)
 }
 
 // Runs first..end - 1 written at idx and, when given, copied to gathered; returns their pixels. Four
-// runs are three vectors, copied and summed by lanes in one pass.
-int CopyRuns(const LyxRun* runs, int first, int end, int* idx, LyxRun* gathered)
+// runs are three vectors, copied and summed by lanes in one pass. Streamed, the stores go past the
+// caches from the first run at which idx is aligned, where gathered is too (StreamsTogether): on large
+// frames the copies only leave the caches again, and several workers reading each line before writing
+// it spent a third of the copy's traffic on that (20 MP checkerboard on six workers: the copy 5.9 ->
+// 4.2 ms). One worker alone streamed more slowly (81 -> 88 ms a frame), so only the shared copy streams.
+template <bool Stream> int CopyRuns(const LyxRun* runs, int first, int end, int* idx, LyxRun* gathered)
 {
     static_assert(sizeof(LyxRun) == 12, "runs are three ints");
-    __m128i sumA = _mm_setzero_si128(), sumB = _mm_setzero_si128(), sumC = _mm_setzero_si128();
-    __m128i at = _mm_add_epi32(_mm_set1_epi32(first), _mm_set_epi32(3, 2, 1, 0));
-    const __m128i four = _mm_set1_epi32(4);
+    unsigned pixels = 0;
     int r = first;
     int* to = idx;
+    const auto one = [&] {
+        pixels += static_cast<unsigned>(runs[r].colEnd - runs[r].colStart + 1);
+        *to = r;
+        if (gathered)
+            gathered[r - first] = runs[r];
+        ++r;
+        ++to;
+    };
+    if constexpr (Stream) {
+        while (r < end && (reinterpret_cast<uintptr_t>(to) & 15) != 0)
+            one();
+    }
+    const auto put = [](void* at, __m128i v) {
+        if constexpr (Stream) {
+            _mm_stream_si128(static_cast<__m128i*>(at), v);
+        } else {
+            _mm_storeu_si128(static_cast<__m128i*>(at), v);
+        }
+    };
+    __m128i sumA = _mm_setzero_si128(), sumB = _mm_setzero_si128(), sumC = _mm_setzero_si128();
+    __m128i at = _mm_add_epi32(_mm_set1_epi32(r), _mm_set_epi32(3, 2, 1, 0));
+    const __m128i four = _mm_set1_epi32(4);
+    const int blocksFrom = r;
     for (; r + 4 <= end; r += 4, to += 4) {
         const auto* from = reinterpret_cast<const __m128i*>(runs + r);
         const __m128i a = _mm_loadu_si128(from), b = _mm_loadu_si128(from + 1), c = _mm_loadu_si128(from + 2);
@@ -65,11 +97,11 @@ int CopyRuns(const LyxRun* runs, int first, int end, int* idx, LyxRun* gathered)
         sumC = _mm_add_epi32(sumC, c);
         if (gathered) {
             auto* g = reinterpret_cast<__m128i*>(gathered + (r - first));
-            _mm_storeu_si128(g, a);
-            _mm_storeu_si128(g + 1, b);
-            _mm_storeu_si128(g + 2, c);
+            put(g, a);
+            put(g + 1, b);
+            put(g + 2, c);
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), at);
+        put(to, at);
         at = _mm_add_epi32(at, four);
     }
     // Lanes: a = row0 s0 e0 row1, b = s1 e1 row2 s2, c = e2 row3 s3 e3; the sums wrap alike.
@@ -77,20 +109,31 @@ int CopyRuns(const LyxRun* runs, int first, int end, int* idx, LyxRun* gathered)
     _mm_store_si128(reinterpret_cast<__m128i*>(la), sumA);
     _mm_store_si128(reinterpret_cast<__m128i*>(lb), sumB);
     _mm_store_si128(reinterpret_cast<__m128i*>(lc), sumC);
-    unsigned pixels = la[2] - la[1] + lb[1] - lb[0] + lc[0] - lb[3] + lc[3] - lc[2] + static_cast<unsigned>(r - first);
-    for (; r < end; ++r, ++to) {
-        pixels += static_cast<unsigned>(runs[r].colEnd - runs[r].colStart + 1);
-        *to = r;
-        if (gathered)
-            gathered[r - first] = runs[r];
-    }
+    pixels += la[2] - la[1] + lb[1] - lb[0] + lc[0] - lb[3] + lc[3] - lc[2] + static_cast<unsigned>(r - blocksFrom);
+    while (r < end)
+        one();
     return static_cast<int>(pixels);
+}
+
+// Whether the run copies stream: enough of them to pass the caches, and places such that an index and
+// its copied run start a vector at the same time (base addresses I and G: I + 4k and G + 12k are both
+// multiples of 16 exactly when G - 3I is).
+bool StreamsTogether(size_t runsCopied, const int* idx, const LyxRun* gathered)
+{
+    if (runsCopied < kStreamedRuns)
+        return false;
+    if (!gathered)
+        return true;
+    return ((reinterpret_cast<uintptr_t>(gathered) - 3 * reinterpret_cast<uintptr_t>(idx)) & 15) == 0;
 }
 
 } // namespace
 
 // A stretch of compact holes has the parent of the contour left of its first hole, which is no compact
-// hole: an outer contour is the component itself, a hole gives its parent.
+// hole: an outer contour is the component itself, a hole gives its parent. The map is cut into pieces
+// of whole words, each finding the stretches that start in it: finding the contour of each stretch's
+// first end waits on a line of the end table, and one thread doing that for every row of a dense frame
+// left the others idle (5 MP checkerboard on six workers: 0.26 ms of a 7 ms frame).
 void RLC::OneRunStretches()
 {
     const int nc = links.outerCount;
@@ -104,21 +147,41 @@ void RLC::OneRunStretches()
     starts.assign(static_cast<size_t>(nc) + 1, 0);
     const uint64_t* bits = links.oneRun.data();
     const int n = scan.runCount;
-    std::vector<OneRunStretch> inOrder;
-    for (int r = NextSet(bits, 0, n); r < n;) {
-        const int end = NextClear(bits, r, n);
-        const int k = ContourOfEnd(2 * r);
-        const int parent = k < nc ? k : links.contourParent[static_cast<size_t>(k)];
-        inOrder.push_back({ parent, r, end });
-        ++starts[static_cast<size_t>(parent) + 1];
-        r = NextSet(bits, end, n);
+    const int words = (n + 63) >> 6;
+    const std::vector<int> limits = rlc::GrainBands(words, rlc::PiecesFor(Workers()), kStretchWords);
+    const int pieces = static_cast<int>(limits.size()) - 1;
+    std::vector<std::vector<OneRunStretch>>& inPiece = chosen.stretchPieces;
+    if (inPiece.size() < static_cast<size_t>(pieces))
+        inPiece.resize(static_cast<size_t>(pieces));
+    rlc::ForEachPiece(pieces, Workers(), [&](int p) {
+        std::vector<OneRunStretch>& list = inPiece[static_cast<size_t>(p)];
+        list.clear();
+        const int lo = 64 * limits[static_cast<size_t>(p)];
+        const int hi = std::min(n, 64 * limits[static_cast<size_t>(p) + 1]);
+        // A stretch running on from the piece before is that piece's.
+        int r = lo > 0 && (bits[(lo - 1) >> 6] >> ((lo - 1) & 63) & 1) ? NextClear(bits, lo, n) : lo;
+        for (r = NextSet(bits, r, n); r < hi;) {
+            const int end = NextClear(bits, r, n);
+            const int k = ContourOfEnd(2 * r);
+            const int parent = k < nc ? k : links.contourParent[static_cast<size_t>(k)];
+            list.push_back({ parent, r, end });
+            r = NextSet(bits, end, n);
+        }
+    });
+    size_t total = 0;
+    for (int p = 0; p < pieces; ++p) {
+        total += inPiece[static_cast<size_t>(p)].size();
+        for (const OneRunStretch& s : inPiece[static_cast<size_t>(p)])
+            ++starts[static_cast<size_t>(s.parent) + 1];
     }
     for (int c = 0; c < nc; ++c)
         starts[c + 1] += starts[c];
-    found.resize(inOrder.size());
+    found.resize(total);
     std::vector<int> cursor(starts.begin(), starts.end() - 1);
-    for (const OneRunStretch& s : inOrder)
-        found[static_cast<size_t>(cursor[static_cast<size_t>(s.parent)]++)] = s;
+    for (int p = 0; p < pieces; ++p) {
+        for (const OneRunStretch& s : inPiece[static_cast<size_t>(p)])
+            found[static_cast<size_t>(cursor[static_cast<size_t>(s.parent)]++)] = s;
+    }
 }
 
 namespace {
@@ -159,10 +222,14 @@ int RLC::CompactComponentRegion(int c, std::span<const int> holes, IndexTail& ou
         const int nh = static_cast<int>(holes.size());
         while (h < nh || k < stretchCount) {
             if (k == stretchCount || (h < nh && -holes[static_cast<size_t>(h)] < 2 * s0[k].first + 1)) {
+                // The holes ascend by root end: the piece ends at the first one past the stretch, found by
+                // halving, where a step a hole took most of this loop on a checkerboard's band seams.
                 const int until = k < stretchCount ? 2 * s0[k].first + 1 : INT_MAX;
-                int h1 = h;
-                while (h1 < nh && h1 - h < kHolesPerPiece && -holes[static_cast<size_t>(h1)] < until)
-                    ++h1;
+                const auto from = holes.begin() + h;
+                const int h1 = h
+                    + static_cast<int>(std::partition_point(from, from + std::min(nh - h, kHolesPerPiece),
+                                           [until](int x) { return -x < until; })
+                        - from);
                 pieces.push_back({ false, h, h1 });
                 h = h1;
             } else {
@@ -192,7 +259,7 @@ int RLC::CompactComponentRegion(int c, std::span<const int> holes, IndexTail& ou
             GrowIndexes(out, base + count);
             size_t at = base;
             for (int k = p.first; k < p.end; ++k) {
-                area += CopyRuns(
+                area += CopyRuns<false>(
                     runs, s0[k].first + 1, s0[k].end + 1, out.data() + at, gatherAt ? gatherAt + at : nullptr);
                 at += static_cast<size_t>(s0[k].end - s0[k].first);
             }
@@ -245,6 +312,8 @@ int RLC::CompactComponentRegion(int c, std::span<const int> holes, IndexTail& ou
     int* const idx = out.data() + base;
     LyxRun* const gathered = gatherAt ? gatherAt + base : nullptr;
     std::atomic<int> pixels { 0 };
+    const bool stream = StreamsTogether(stretchRuns, idx, gathered);
+    // Streamed stores are ordered before what follows them only by a fence, which each chunk sets.
     rlc::ForEachChunk(n, 1, [&](int p0, int p1) {
         int sum = 0;
         for (int p = p0; p < p1; ++p) {
@@ -252,7 +321,10 @@ int RLC::CompactComponentRegion(int c, std::span<const int> holes, IndexTail& ou
             size_t k = at[static_cast<size_t>(p)];
             if (w.stretch) {
                 for (int q = w.first; q < w.end; ++q) {
-                    sum += CopyRuns(runs, s0[q].first + 1, s0[q].end + 1, idx + k, gathered ? gathered + k : nullptr);
+                    int* const to = idx + k;
+                    LyxRun* const copies = gathered ? gathered + k : nullptr;
+                    sum += stream ? CopyRuns<true>(runs, s0[q].first + 1, s0[q].end + 1, to, copies)
+                                  : CopyRuns<false>(runs, s0[q].first + 1, s0[q].end + 1, to, copies);
                     k += static_cast<size_t>(s0[q].end - s0[q].first);
                 }
                 continue;
@@ -271,6 +343,8 @@ int RLC::CompactComponentRegion(int c, std::span<const int> holes, IndexTail& ou
                         take(e >> 1);
                 });
         }
+        if (stream)
+            _mm_sfence();
         pixels.fetch_add(sum, std::memory_order_relaxed);
     });
     return area + pixels.load();

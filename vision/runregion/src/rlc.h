@@ -217,6 +217,7 @@ struct ContourStage {
     // and where each component's start; the last start is the end.
     std::vector<OneRunStretch> stretches;
     std::vector<int> stretchStarts;
+    std::vector<std::vector<OneRunStretch>> stretchPieces; // found in each piece of the map, in order
     // Where the region pass may copy the runs of its first band in place (modes 0 and 1 without
     // area limits), and how many it copied.
     LyxRun* gatherTarget = nullptr;

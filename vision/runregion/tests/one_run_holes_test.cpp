@@ -170,6 +170,51 @@ TEST(OneRunHoles, BandSeamsGiveWhatOneWorkerGives)
     }
 }
 
+// Rows of thousands of runs make stretches that run across the words of the map and across the pieces
+// the workers look for stretches in; flipped pixels end some of them right at such a seam. Every worker
+// count must find each stretch once, whole.
+TEST(OneRunHoles, StretchesAcrossThePiecesOfTheMapAreFoundOnce)
+{
+    const cv::Mat frames[] = { CompactBoard(132, 4001, 1, 1, 0), Flipped(CompactBoard(140, 3990, 1, 1, 1), 0.002, 8) };
+    for (const cv::Mat& image : frames) {
+        Engine one(image, Settings { .mode = 1, .flags = 9, .workers = 1 });
+        one.Contours();
+        // Pieces of at least 1024 words of the map: four or more of them.
+        ASSERT_GE(one.runs.size(), size_t { 4 * 1024 * 64 });
+        for (int workers : { 2, 3, 6 }) {
+            SCOPED_TRACE(::testing::Message() << image.cols << " columns, " << workers << " workers");
+            Engine e(image, Settings { .mode = 1, .flags = 9, .workers = workers });
+            e.Contours();
+            EXPECT_GT(e->links.compactHoles, 0);
+            ExpectSameRegions(e, one);
+            Engine numbered(image, Settings { .mode = 1, .flags = 13, .workers = workers });
+            numbered.Contours();
+            ExpectSameRegions(e, numbered);
+        }
+    }
+}
+
+// A component whose compact holes hold over a million runs copies them past the caches on several workers,
+// starting at any place of the outputs; what it hands back is what numbered holes give, as on one worker.
+TEST(OneRunHoles, StreamedCopiesOfLargeBoardsGiveTheNumberedRegions)
+{
+    const cv::Mat image = CompactBoard(1203, 2103, 1, 1, 1);
+    for (int workers : { 1, 4 }) {
+        for (bool indexOnly : { false, true }) {
+            SCOPED_TRACE(::testing::Message() << workers << " workers" << (indexOnly ? ", indexes only" : ""));
+            Engine compact(image, Settings { .mode = 1, .flags = 9, .indexOnly = indexOnly, .workers = workers });
+            compact.Contours();
+            ASSERT_GT(compact->links.compactHoles, 1 << 20);
+            Engine numbered(image, Settings { .mode = 1, .flags = 13, .indexOnly = indexOnly, .workers = workers });
+            numbered.Contours();
+            ExpectSameRegions(compact, numbered);
+            // Once more in the kept record, whose outputs now start elsewhere.
+            compact.Contours();
+            ExpectSameRegions(compact, numbered);
+        }
+    }
+}
+
 // Holes that touch diagonally are apart for the background: on a board every hole touches four others
 // so. A pixel cleared past the rows' first runs (which tell whether a row has a pattern) makes a hole of
 // three rows beside one-run holes; it is numbered, and the stretches right of it take its parent.
