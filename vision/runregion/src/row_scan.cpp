@@ -408,9 +408,10 @@ RLC_AVX2 [[gnu::always_inline]] inline int FewTransitionsAvx2(const uint8_t* p, 
     // Background before the row: the pixel before a word, of the masks of background.
     uint64_t before = 1;
     uint64_t count = 0;
-    int k = 0;
-    for (; k + 2 <= full; k += 2) {
-        const uint8_t* q = p + 64 * k;
+    // A pointer and its end step the loop: an index beside the pointer took four instructions more a pair
+    // (blobs at 5 MP, one thread: 3 % of the scan).
+    const uint8_t* const pairsEnd = p + 128 * (full / 2);
+    for (const uint8_t* q = p; q != pairsEnd; q += 128) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32));
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 64));
@@ -435,18 +436,20 @@ RLC_AVX2 [[gnu::always_inline]] inline int FewTransitionsAvx2(const uint8_t* p, 
         const uint64_t t1 = z1 ^ (z1 << 1 | z0 >> 63);
         before = z1 >> 63;
         const uint64_t n0 = _mm_popcnt_u64(t0), n1 = _mm_popcnt_u64(t1);
+        const int c0 = static_cast<int>(q - p);
         if ((n0 | n1) > 2) {
-            count = AddPairAvx2(t0, t1, 64 * k, pos, count);
+            count = AddPairAvx2(t0, t1, c0, pos, count);
             continue;
         }
         // Two entries a word whatever its number: those past its own are overwritten or past the end.
-        pos[count] = static_cast<uint16_t>(64 * k + static_cast<int>(_tzcnt_u64(t0)));
-        pos[count + 1] = static_cast<uint16_t>(64 * k + static_cast<int>(_tzcnt_u64(_blsr_u64(t0))));
+        pos[count] = static_cast<uint16_t>(c0 + static_cast<int>(_tzcnt_u64(t0)));
+        pos[count + 1] = static_cast<uint16_t>(c0 + static_cast<int>(_tzcnt_u64(_blsr_u64(t0))));
         count += n0;
-        pos[count] = static_cast<uint16_t>(64 * k + 64 + static_cast<int>(_tzcnt_u64(t1)));
-        pos[count + 1] = static_cast<uint16_t>(64 * k + 64 + static_cast<int>(_tzcnt_u64(_blsr_u64(t1))));
+        pos[count] = static_cast<uint16_t>(c0 + 64 + static_cast<int>(_tzcnt_u64(t1)));
+        pos[count + 1] = static_cast<uint16_t>(c0 + 64 + static_cast<int>(_tzcnt_u64(_blsr_u64(t1))));
         count += n1;
     }
+    const int k = full / 2 * 2;
     uint64_t carry = before ^ 1;
     if (k < full)
         count = AddTransitionsAvx2(Transitions(NonZeroMaskAvx2(p + 64 * k), carry), 64 * k, pos, count);
@@ -580,6 +583,11 @@ RLC_AVX2 [[gnu::always_inline]] inline LyxRun* RunsOfFewOrMoreAvx2(
                                     : RunsOfTransitionsAvx2(pos, count, y, x0, out);
 }
 
+// Runs of a row that ScanSparseRows writes as a whole vector of eight, whatever their number, where the
+// runs of the row after take what lands past its own: the number of runs of such rows comes in no
+// pattern a branch could learn (blobs at 5 MP, one thread: 3-4 % of the scan).
+constexpr int kHeldRuns = 8;
+
 // ScanSparseRows in the AVX2 form: the rows' kernel and the runs' inlined into one loop, so that a row
 // costs no calls, no choice of kernel and no reload of the band's state.
 RLC_AVX2 void SparseRowsAvx2(SparseRows& state, uint16_t* cur, uint16_t* held)
@@ -587,6 +595,10 @@ RLC_AVX2 void SparseRowsAvx2(SparseRows& state, uint16_t* cur, uint16_t* held)
     // A copy in registers, written back once.
     SparseRows s = state;
     const int words = MaskWords(0, s.width);
+    const __m256i shift = _mm256_add_epi32(_mm256_set1_epi32(s.x0), _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0));
+    const __m256i lanes[3] = { _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[0])),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[1])),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[2])) };
     int heldCount = 0;
     LyxRun* heldOut = nullptr;
     for (; s.row < s.end && 2 * s.transitions <= words; ++s.row, s.pixels += s.step) {
@@ -594,9 +606,15 @@ RLC_AVX2 void SparseRowsAvx2(SparseRows& state, uint16_t* cur, uint16_t* held)
         const int n = count / 2;
         if (s.limit - s.out < n)
             break;
-        // The row before's runs, whose transitions were stored a row ago.
-        if (heldOut)
-            RunsOfFewOrMoreAvx2(held, heldCount, s.row - 1, s.x0, heldOut);
+        // The row before's runs, whose transitions were stored a row ago. Eight of them land before the
+        // end of this row's, which are written after them; the entries read past the row before's own
+        // lie in its room.
+        if (heldOut) {
+            if (heldCount <= 2 * kHeldRuns && heldCount + count >= 2 * kHeldRuns)
+                EightRunsAvx2(held, _mm256_set1_epi32(s.row - 1), shift, lanes, reinterpret_cast<int32_t*>(heldOut));
+            else
+                RunsOfFewOrMoreAvx2(held, heldCount, s.row - 1, s.x0, heldOut);
+        }
         heldOut = s.out;
         s.out += n;
         std::swap(cur, held);
