@@ -214,9 +214,11 @@ RLC_AVX2 int MaskRowAvx2(const uint8_t* row, int x0, int x1, uint64_t* bits)
     return static_cast<int>(count);
 }
 
-// The columns of the set bits of every byte value, in order, the rest 0.
+// The columns of the set bits of every byte value, in order, the rest 0, as the 16-bit entries they
+// are stored as: a load and an add a byte, where bytes widened from a table half the size took a
+// shuffle more (noise of 10 % at 5 MP, the packing alone: 7-10 % faster).
 struct BytePositions {
-    alignas(64) uint8_t at[256][8];
+    alignas(64) uint16_t at[256][8];
 };
 
 constexpr BytePositions MakeBytePositions()
@@ -226,7 +228,7 @@ constexpr BytePositions MakeBytePositions()
         int n = 0;
         for (int i = 0; i < 8; ++i) {
             if (b >> i & 1)
-                t.at[b][n++] = static_cast<uint8_t>(i);
+                t.at[b][n++] = static_cast<uint16_t>(i);
         }
     }
     return t;
@@ -234,13 +236,17 @@ constexpr BytePositions MakeBytePositions()
 
 constexpr BytePositions kBytePositions = MakeBytePositions();
 
-// Stores the columns of the set bits of byte b at pos, plus base: the table's columns, widened, 8
-// stored whatever their number. Returns pos past the byte's own.
-RLC_AVX2 [[gnu::always_inline]] inline uint16_t* PackByteAvx2(unsigned b, __m128i base, uint16_t* pos)
+// Stores the columns of the set bits of byte j of t at pos, plus base: the table's entry, 8 stored
+// whatever their number. Returns pos past the byte's own.
+template <int J> RLC_AVX2 [[gnu::always_inline]] inline uint16_t* PackByteAvx2(uint64_t t, __m128i base, uint16_t* pos)
 {
-    const __m128i columns = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kBytePositions.at[b])));
+    // The byte times the 16 bytes of an entry, in one shift and a mask; it has the byte's bits.
+    constexpr int kShift = 8 * J - 4;
+    const uint64_t at = (kShift < 0 ? t << -kShift : t >> kShift) & 0xFF0u;
+    const __m128i columns = _mm_load_si128(
+        reinterpret_cast<const __m128i*>(reinterpret_cast<const unsigned char*>(kBytePositions.at) + at));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pos), _mm_add_epi16(columns, base));
-    return pos + _mm_popcnt_u32(b);
+    return pos + _mm_popcnt_u64(at);
 }
 
 // Stores the columns of the transitions t of the word at offset c at pos + count a byte at a time.
@@ -249,28 +255,19 @@ RLC_AVX2 [[gnu::always_inline]] inline uint16_t* PackByteAvx2(unsigned b, __m128
 RLC_AVX2 [[gnu::always_inline]] inline uint64_t PackWordAvx2(uint64_t t, int c, uint16_t* pos, uint64_t count)
 {
     const __m128i base = _mm_set1_epi16(static_cast<int16_t>(c));
-    const __m128i eight = _mm_set1_epi16(8);
-    const __m128i half = _mm_set1_epi16(32);
+    const auto at
+        = [base](int column) RLC_AVX2 { return _mm_add_epi16(base, _mm_set1_epi16(static_cast<int16_t>(column))); };
     uint16_t* lo = pos + count;
     uint16_t* hi = lo + _mm_popcnt_u32(static_cast<uint32_t>(t));
-    const uint32_t low = static_cast<uint32_t>(t), high = static_cast<uint32_t>(t >> 32);
-    __m128i at = base;
-    lo = PackByteAvx2(low & 0xFFu, at, lo);
-    at = _mm_add_epi16(at, eight);
-    lo = PackByteAvx2(low >> 8 & 0xFFu, at, lo);
-    at = _mm_add_epi16(at, eight);
-    lo = PackByteAvx2(low >> 16 & 0xFFu, at, lo);
-    at = _mm_add_epi16(at, eight);
-    PackByteAvx2(low >> 24, at, lo);
+    lo = PackByteAvx2<0>(t, base, lo);
+    lo = PackByteAvx2<1>(t, at(8), lo);
+    lo = PackByteAvx2<2>(t, at(16), lo);
+    PackByteAvx2<3>(t, at(24), lo);
     // The upper half's stores come after the lower half's, over the scratch its last byte left.
-    at = _mm_add_epi16(base, half);
-    hi = PackByteAvx2(high & 0xFFu, at, hi);
-    at = _mm_add_epi16(at, eight);
-    hi = PackByteAvx2(high >> 8 & 0xFFu, at, hi);
-    at = _mm_add_epi16(at, eight);
-    hi = PackByteAvx2(high >> 16 & 0xFFu, at, hi);
-    at = _mm_add_epi16(at, eight);
-    PackByteAvx2(high >> 24, at, hi);
+    hi = PackByteAvx2<4>(t, at(32), hi);
+    hi = PackByteAvx2<5>(t, at(40), hi);
+    hi = PackByteAvx2<6>(t, at(48), hi);
+    PackByteAvx2<7>(t, at(56), hi);
     return count + _mm_popcnt_u64(t);
 }
 
@@ -408,9 +405,10 @@ RLC_AVX2 [[gnu::always_inline]] inline int FewTransitionsAvx2(const uint8_t* p, 
     // Background before the row: the pixel before a word, of the masks of background.
     uint64_t before = 1;
     uint64_t count = 0;
-    int k = 0;
-    for (; k + 2 <= full; k += 2) {
-        const uint8_t* q = p + 64 * k;
+    // A pointer and its end step the loop: an index beside the pointer took four instructions more a pair
+    // (blobs at 5 MP, one thread: 3 % of the scan).
+    const uint8_t* const pairsEnd = p + 128 * (full / 2);
+    for (const uint8_t* q = p; q != pairsEnd; q += 128) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32));
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 64));
@@ -435,18 +433,20 @@ RLC_AVX2 [[gnu::always_inline]] inline int FewTransitionsAvx2(const uint8_t* p, 
         const uint64_t t1 = z1 ^ (z1 << 1 | z0 >> 63);
         before = z1 >> 63;
         const uint64_t n0 = _mm_popcnt_u64(t0), n1 = _mm_popcnt_u64(t1);
+        const int c0 = static_cast<int>(q - p);
         if ((n0 | n1) > 2) {
-            count = AddPairAvx2(t0, t1, 64 * k, pos, count);
+            count = AddPairAvx2(t0, t1, c0, pos, count);
             continue;
         }
         // Two entries a word whatever its number: those past its own are overwritten or past the end.
-        pos[count] = static_cast<uint16_t>(64 * k + static_cast<int>(_tzcnt_u64(t0)));
-        pos[count + 1] = static_cast<uint16_t>(64 * k + static_cast<int>(_tzcnt_u64(_blsr_u64(t0))));
+        pos[count] = static_cast<uint16_t>(c0 + static_cast<int>(_tzcnt_u64(t0)));
+        pos[count + 1] = static_cast<uint16_t>(c0 + static_cast<int>(_tzcnt_u64(_blsr_u64(t0))));
         count += n0;
-        pos[count] = static_cast<uint16_t>(64 * k + 64 + static_cast<int>(_tzcnt_u64(t1)));
-        pos[count + 1] = static_cast<uint16_t>(64 * k + 64 + static_cast<int>(_tzcnt_u64(_blsr_u64(t1))));
+        pos[count] = static_cast<uint16_t>(c0 + 64 + static_cast<int>(_tzcnt_u64(t1)));
+        pos[count + 1] = static_cast<uint16_t>(c0 + 64 + static_cast<int>(_tzcnt_u64(_blsr_u64(t1))));
         count += n1;
     }
+    const int k = full / 2 * 2;
     uint64_t carry = before ^ 1;
     if (k < full)
         count = AddTransitionsAvx2(Transitions(NonZeroMaskAvx2(p + 64 * k), carry), 64 * k, pos, count);
@@ -580,6 +580,11 @@ RLC_AVX2 [[gnu::always_inline]] inline LyxRun* RunsOfFewOrMoreAvx2(
                                     : RunsOfTransitionsAvx2(pos, count, y, x0, out);
 }
 
+// Runs of a row that ScanSparseRows writes as a whole vector of eight, whatever their number, where the
+// runs of the row after take what lands past its own: the number of runs of such rows comes in no
+// pattern a branch could learn (blobs at 5 MP, one thread: 3-4 % of the scan).
+constexpr int kHeldRuns = 8;
+
 // ScanSparseRows in the AVX2 form: the rows' kernel and the runs' inlined into one loop, so that a row
 // costs no calls, no choice of kernel and no reload of the band's state.
 RLC_AVX2 void SparseRowsAvx2(SparseRows& state, uint16_t* cur, uint16_t* held)
@@ -587,6 +592,10 @@ RLC_AVX2 void SparseRowsAvx2(SparseRows& state, uint16_t* cur, uint16_t* held)
     // A copy in registers, written back once.
     SparseRows s = state;
     const int words = MaskWords(0, s.width);
+    const __m256i shift = _mm256_add_epi32(_mm256_set1_epi32(s.x0), _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0));
+    const __m256i lanes[3] = { _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[0])),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[1])),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[2])) };
     int heldCount = 0;
     LyxRun* heldOut = nullptr;
     for (; s.row < s.end && 2 * s.transitions <= words; ++s.row, s.pixels += s.step) {
@@ -594,9 +603,15 @@ RLC_AVX2 void SparseRowsAvx2(SparseRows& state, uint16_t* cur, uint16_t* held)
         const int n = count / 2;
         if (s.limit - s.out < n)
             break;
-        // The row before's runs, whose transitions were stored a row ago.
-        if (heldOut)
-            RunsOfFewOrMoreAvx2(held, heldCount, s.row - 1, s.x0, heldOut);
+        // The row before's runs, whose transitions were stored a row ago. Eight of them land before the
+        // end of this row's, which are written after them; the entries read past the row before's own
+        // lie in its room.
+        if (heldOut) {
+            if (heldCount <= 2 * kHeldRuns && heldCount + count >= 2 * kHeldRuns)
+                EightRunsAvx2(held, _mm256_set1_epi32(s.row - 1), shift, lanes, reinterpret_cast<int32_t*>(heldOut));
+            else
+                RunsOfFewOrMoreAvx2(held, heldCount, s.row - 1, s.x0, heldOut);
+        }
         heldOut = s.out;
         s.out += n;
         std::swap(cur, held);

@@ -447,6 +447,49 @@ cv::Mat PixelsAt(int width, const std::vector<std::vector<int>>& columns)
     return m;
 }
 
+// The band loop of rows of few runs, on its own: rows of up to nine runs in a row of 39 words, whose
+// runs may be stored as a whole vector of eight where the row after holds the rest, before and after
+// rows of each count, and room for the runs ending at every row's end and inside its runs. The scanned
+// rows must hold the runs of their pixels, and nothing may be written past the last row scanned.
+TEST(RowScan, SparseBandsWriteTheRunsOfTheirRowsAndNothingPast)
+{
+    if (!rlc::HasAvx2Scan())
+        GTEST_SKIP() << "no AVX2 form on this processor";
+    const cv::Mat image
+        = SpreadPixels(2448, { 1, 8, 0, 8, 8, 7, 1, 9, 0, 5, 3, 8, 2, 6, 4, 4, 8, 1, 9, 9, 7, 0, 0, 8, 3, 1 });
+    std::vector<LyxRun> want;
+    std::vector<int> ends;
+    for (int y = 0; y < image.rows; ++y) {
+        const std::vector<LyxRun> row = ReadRuns(image.ptr<uint8_t>(y), y, 0, image.cols);
+        want.insert(want.end(), row.begin(), row.end());
+        ends.push_back(static_cast<int>(want.size()));
+    }
+    const LyxRun mark(-7, -7, -7);
+    std::vector<uint16_t> a(static_cast<size_t>(rlc::TransitionRoom(0, image.cols)));
+    std::vector<uint16_t> b(a.size());
+    for (size_t room = 0; room <= want.size(); ++room) {
+        SCOPED_TRACE(::testing::Message() << "room for " << room << " runs");
+        std::vector<LyxRun> out(want.size() + 64, mark);
+        std::vector<int> counts(static_cast<size_t>(image.rows) + 1, -1);
+        rlc::SparseRows s { image.ptr<uint8_t>(0), image.step.p[0], 0, image.cols, 0, image.rows, out.data(),
+            out.data() + room, counts.data(), 0, 0 };
+        rlc::ScanSparseRows(s, a.data(), b.data());
+        // Rows up to the first whose runs do not fit.
+        const int rows
+            = static_cast<int>(std::upper_bound(ends.begin(), ends.end(), static_cast<int>(room)) - ends.begin());
+        ASSERT_EQ(s.row, rows);
+        const size_t written = rows > 0 ? static_cast<size_t>(ends[static_cast<size_t>(rows) - 1]) : 0;
+        ASSERT_EQ(s.out, out.data() + written);
+        EXPECT_TRUE(std::equal(want.begin(), want.begin() + static_cast<long>(written), out.begin()));
+        for (size_t k = written; k < out.size(); ++k)
+            EXPECT_EQ(out[k], mark) << "written past the runs at " << k;
+        for (int y = 0; y < rows; ++y)
+            EXPECT_EQ(counts[static_cast<size_t>(y)],
+                ends[static_cast<size_t>(y)] - (y > 0 ? ends[static_cast<size_t>(y) - 1] : 0))
+                << y;
+    }
+}
+
 // Discs of object pixels in a clear frame, as the benchmark's blobs: rows of a few runs whose edges move
 // little from row to row.
 cv::Mat Discs(int rows, int cols, int count)
