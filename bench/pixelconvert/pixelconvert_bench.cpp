@@ -47,6 +47,24 @@ double ms(const std::function<void()>& fn)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// One side's turn: with `settle` runs untimed first, which bring its own data back into the caches, the median of
+// three timed runs; without, one timed run.
+double turn(const std::function<void()>& fn, int settle)
+{
+    if (settle == 0)
+        return ms(fn);
+    for (int i = 0; i < settle; ++i)
+        fn();
+    return median({ ms(fn), ms(fn), ms(fn) });
+}
+
+// A frame's unpacking evicts much of a 5 MB memcpy's source and destination from this machine's share of the shared
+// cache, and the memcpy the unpacker's source: timed right after the other, a memcpy at 2448x2048 measured up to 3
+// times its warm time, the unpacker 2 times. Four runs of each before it is timed bring both back to their warm times.
+constexpr int kSettle = 4;
+// Each pair of turns then takes some 14 runs of either side, so fewer pairs than by default.
+constexpr double kSettledMinTime = 0.1;
+
 // Goals: OpenCV's colour conversions at most as long as ours, on one thread and on all the threads the process is
 // given; unpacking to 8 bits at most 1.3 memcpys of the output, to 16 bits and the plain copy at most 2.
 constexpr double kGoalOpenCV = 1.0, kGoalTo8 = 1.3, kGoalCopy = 2.0;
@@ -60,11 +78,11 @@ std::map<std::string, std::string>& summaries()
 
 // Times ours and the reference in turn, the first of the two turning each iteration so that neither always finds
 // the other's data in the cache; both warm, buffers reused, both on `threads` threads (ours in a task arena of that
-// many, OpenCV's pool set to as many; 1 for the memcpy comparisons, whose reference has no threads). The ratio is
-// the median of the iterations' own ratios; the benchmark's own time is ours.
+// many, OpenCV's pool set to as many; 1 for the memcpy comparisons, whose reference has no threads). `settle`: see
+// turn. The ratio is the median of the iterations' own ratios; the benchmark's own time is ours.
 void compare(benchmark::State& state, const std::string& what, const char* ref_name, double goal,
     const std::function<void()>& ours, const std::function<void()>& ref, int width = kW, int height = kH,
-    int threads = 1)
+    int threads = 1, int settle = 0)
 {
     cv::setNumThreads(threads > 1 ? threads : 0);
     tbb::task_arena arena(threads);
@@ -76,11 +94,11 @@ void compare(benchmark::State& state, const std::string& what, const char* ref_n
     for (auto _ : state) {
         double a = 0, b = 0;
         if (ours_first) {
-            a = ms(ours_in_arena);
-            b = ms(ref);
+            a = turn(ours_in_arena, settle);
+            b = turn(ref, settle);
         } else {
-            b = ms(ref);
-            a = ms(ours_in_arena);
+            b = turn(ref, settle);
+            a = turn(ours_in_arena, settle);
         }
         ours_first = !ours_first;
         ours_ms.push_back(a);
@@ -199,7 +217,7 @@ void unpack_vs_memcpy(benchmark::State& state, const char* src_name, std::uint64
                     static_cast<std::uint64_t>(height), dst_type, out.data(), high, 0))
                 std::abort();
         },
-        [&] { std::memcpy(ref.data(), other.data(), out_bytes); }, width, height);
+        [&] { std::memcpy(ref.data(), other.data(), out_bytes); }, width, height, 1, kSettle);
 }
 
 // The kernels that processors without AVX-512 (AVX2) or without AVX2 (SSE4.1) run, through this program's own copy
@@ -226,7 +244,7 @@ void capped_vs_memcpy(benchmark::State& state, const char* src_name, lyx::imgtoo
             if (!lyx::imgtool::unpack(layout, depth, in.data(), n, out.data(), lyx::imgtool::Bits::High))
                 std::abort();
         },
-        [&] { std::memcpy(ref.data(), other.data(), n); }, width, height);
+        [&] { std::memcpy(ref.data(), other.data(), n); }, width, height, 1, kSettle);
     lyx::imgtool::simd::cap_unpack_level(Level::Avx512);
 }
 
@@ -325,6 +343,7 @@ void register_unpackers()
                 unpack_vs_memcpy(state, c.name, c.type, c.bits, c.dst_type, c.width, c.height);
             })
             ->UseManualTime()
+            ->MinTime(kSettledMinTime)
             ->Unit(benchmark::kMillisecond);
     }
     // AVX2 for every packing at both sizes; SSE4.1 at 2448x2048 for one packing of each layout and depth kind.
@@ -337,6 +356,7 @@ void register_unpackers()
                 [c, w, h](
                     benchmark::State& state) { capped_vs_memcpy(state, c.name, c.layout, c.depth, Level::Avx2, w, h); })
                 ->UseManualTime()
+                ->MinTime(kSettledMinTime)
                 ->Unit(benchmark::kMillisecond);
         }
     }
@@ -347,6 +367,7 @@ void register_unpackers()
         benchmark::RegisterBenchmark(name.c_str(),
             [c](benchmark::State& state) { capped_vs_memcpy(state, c.name, c.layout, c.depth, Level::Sse41, kW, kH); })
             ->UseManualTime()
+            ->MinTime(kSettledMinTime)
             ->Unit(benchmark::kMillisecond);
     }
 }
