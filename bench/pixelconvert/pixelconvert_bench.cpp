@@ -20,6 +20,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 #include <utility>
 #include <vector>
@@ -78,8 +80,8 @@ std::map<std::string, std::string>& summaries()
 
 // Times ours and the reference in turn, the first of the two turning each iteration so that neither always finds
 // the other's data in the cache; both warm, buffers reused, both on `threads` threads (ours in a task arena of that
-// many, OpenCV's pool set to as many; 1 for the memcpy comparisons, whose reference has no threads). `settle`: see
-// turn. The ratio is the median of the iterations' own ratios; the benchmark's own time is ours.
+// many, OpenCV's pool set to as many; for the memcpy comparisons on several threads the reference spreads its own
+// copy). `settle`: see turn. The ratio is the median of the iterations' own ratios; the benchmark's own time is ours.
 void compare(benchmark::State& state, const std::string& what, const char* ref_name, double goal,
     const std::function<void()>& ours, const std::function<void()>& ref, int width = kW, int height = kH,
     int threads = 1, int settle = 0)
@@ -198,8 +200,10 @@ constexpr std::uint64_t kMono8 = 0x01080001, kMono16 = 0x01100007;
 // Unpacking a width x height frame into dst_type against a memcpy of as many bytes as the unpacker writes (width x
 // height for Mono8, twice that for Mono16) into a buffer of its own. Mono8 keeps the top bits (what a display
 // takes), Mono16 the values.
+// On several threads the reference is the copy a user would spread over them: the output's bytes in as many bands as
+// the unpacker cuts, in a task arena of as many threads.
 void unpack_vs_memcpy(benchmark::State& state, const char* src_name, std::uint64_t src_type, unsigned src_bits,
-    std::uint64_t dst_type, int width, int height)
+    std::uint64_t dst_type, int width, int height, int threads = 1)
 {
     const std::uint64_t n = std::uint64_t { static_cast<unsigned>(width) } * static_cast<unsigned>(height);
     const bool high = dst_type == kMono8;
@@ -207,6 +211,7 @@ void unpack_vs_memcpy(benchmark::State& state, const char* src_name, std::uint64
     const auto in = random_bytes(n * src_bits / 8);
     const auto other = random_bytes(out_bytes);
     std::vector<std::uint8_t> out(out_bytes), ref(out_bytes);
+    tbb::task_arena ref_arena(threads);
     // The goals hold for the sensors' sizes; the smallest and the largest frames show the caches' effect only.
     const bool goalSize = (width == kW && height == kH) || (width == 5472 && height == 3648);
     compare(
@@ -217,7 +222,20 @@ void unpack_vs_memcpy(benchmark::State& state, const char* src_name, std::uint64
                     static_cast<std::uint64_t>(height), dst_type, out.data(), high, 0))
                 std::abort();
         },
-        [&] { std::memcpy(ref.data(), other.data(), out_bytes); }, width, height, 1, kSettle);
+        [&] {
+            if (threads == 1) {
+                std::memcpy(ref.data(), other.data(), out_bytes);
+                return;
+            }
+            ref_arena.execute([&] {
+                const std::size_t grain = std::max<std::size_t>(std::size_t { 1 } << 16, out_bytes / (4 * threads));
+                tbb::parallel_for(tbb::blocked_range<std::size_t>(0, out_bytes, grain),
+                    [&](const tbb::blocked_range<std::size_t>& r) {
+                        std::memcpy(ref.data() + r.begin(), other.data() + r.begin(), r.size());
+                    });
+            });
+        },
+        width, height, threads, kSettle);
 }
 
 // The kernels that processors without AVX-512 (AVX2) or without AVX2 (SSE4.1) run, through this program's own copy
@@ -341,6 +359,22 @@ void register_unpackers()
         benchmark::RegisterBenchmark(name.c_str(),
             [c](benchmark::State& state) {
                 unpack_vs_memcpy(state, c.name, c.type, c.bits, c.dst_type, c.width, c.height);
+            })
+            ->UseManualTime()
+            ->MinTime(kSettledMinTime)
+            ->Unit(benchmark::kMillisecond);
+    }
+    // The packings to bytes at the goals' sizes on every thread the process is given as well.
+    const int all = bench::given_threads();
+    for (const UnpackCase& c : kUnpackCases) {
+        const bool goalSize = (c.width == kW && c.height == kH) || (c.width == 5472 && c.height == 3648);
+        if (all == 1 || c.dst_type != kMono8 || !goalSize)
+            continue;
+        const std::string name = std::string("BM_") + c.name + "_to_Mono8_" + std::to_string(c.width) + "x"
+            + std::to_string(c.height) + "_threads_" + std::to_string(all) + "_vs_memcpy";
+        benchmark::RegisterBenchmark(name.c_str(),
+            [c, all](benchmark::State& state) {
+                unpack_vs_memcpy(state, c.name, c.type, c.bits, c.dst_type, c.width, c.height, all);
             })
             ->UseManualTime()
             ->MinTime(kSettledMinTime)
