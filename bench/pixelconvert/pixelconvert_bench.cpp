@@ -20,6 +20,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 #include <utility>
 #include <vector>
@@ -47,6 +49,24 @@ double ms(const std::function<void()>& fn)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// One side's turn: with `settle` runs untimed first, which bring its own data back into the caches, the median of
+// three timed runs; without, one timed run.
+double turn(const std::function<void()>& fn, int settle)
+{
+    if (settle == 0)
+        return ms(fn);
+    for (int i = 0; i < settle; ++i)
+        fn();
+    return median({ ms(fn), ms(fn), ms(fn) });
+}
+
+// A frame's unpacking evicts much of a 5 MB memcpy's source and destination from this machine's share of the shared
+// cache, and the memcpy the unpacker's source: timed right after the other, a memcpy at 2448x2048 measured up to 3
+// times its warm time, the unpacker 2 times. Four runs of each before it is timed bring both back to their warm times.
+constexpr int kSettle = 4;
+// Each pair of turns then takes some 14 runs of either side, so fewer pairs than by default.
+constexpr double kSettledMinTime = 0.1;
+
 // Goals: OpenCV's colour conversions at most as long as ours, on one thread and on all the threads the process is
 // given; unpacking to 8 bits at most 1.3 memcpys of the output, to 16 bits and the plain copy at most 2.
 constexpr double kGoalOpenCV = 1.0, kGoalTo8 = 1.3, kGoalCopy = 2.0;
@@ -60,11 +80,11 @@ std::map<std::string, std::string>& summaries()
 
 // Times ours and the reference in turn, the first of the two turning each iteration so that neither always finds
 // the other's data in the cache; both warm, buffers reused, both on `threads` threads (ours in a task arena of that
-// many, OpenCV's pool set to as many; 1 for the memcpy comparisons, whose reference has no threads). The ratio is
-// the median of the iterations' own ratios; the benchmark's own time is ours.
+// many, OpenCV's pool set to as many; for the memcpy comparisons on several threads the reference spreads its own
+// copy). `settle`: see turn. The ratio is the median of the iterations' own ratios; the benchmark's own time is ours.
 void compare(benchmark::State& state, const std::string& what, const char* ref_name, double goal,
     const std::function<void()>& ours, const std::function<void()>& ref, int width = kW, int height = kH,
-    int threads = 1)
+    int threads = 1, int settle = 0)
 {
     cv::setNumThreads(threads > 1 ? threads : 0);
     tbb::task_arena arena(threads);
@@ -76,11 +96,11 @@ void compare(benchmark::State& state, const std::string& what, const char* ref_n
     for (auto _ : state) {
         double a = 0, b = 0;
         if (ours_first) {
-            a = ms(ours_in_arena);
-            b = ms(ref);
+            a = turn(ours_in_arena, settle);
+            b = turn(ref, settle);
         } else {
-            b = ms(ref);
-            a = ms(ours_in_arena);
+            b = turn(ref, settle);
+            a = turn(ours_in_arena, settle);
         }
         ours_first = !ours_first;
         ours_ms.push_back(a);
@@ -180,8 +200,10 @@ constexpr std::uint64_t kMono8 = 0x01080001, kMono16 = 0x01100007;
 // Unpacking a width x height frame into dst_type against a memcpy of as many bytes as the unpacker writes (width x
 // height for Mono8, twice that for Mono16) into a buffer of its own. Mono8 keeps the top bits (what a display
 // takes), Mono16 the values.
+// On several threads the reference is the copy a user would spread over them: the output's bytes in as many bands as
+// the unpacker cuts, in a task arena of as many threads.
 void unpack_vs_memcpy(benchmark::State& state, const char* src_name, std::uint64_t src_type, unsigned src_bits,
-    std::uint64_t dst_type, int width, int height)
+    std::uint64_t dst_type, int width, int height, int threads = 1)
 {
     const std::uint64_t n = std::uint64_t { static_cast<unsigned>(width) } * static_cast<unsigned>(height);
     const bool high = dst_type == kMono8;
@@ -189,6 +211,7 @@ void unpack_vs_memcpy(benchmark::State& state, const char* src_name, std::uint64
     const auto in = random_bytes(n * src_bits / 8);
     const auto other = random_bytes(out_bytes);
     std::vector<std::uint8_t> out(out_bytes), ref(out_bytes);
+    tbb::task_arena ref_arena(threads);
     // The goals hold for the sensors' sizes; the smallest and the largest frames show the caches' effect only.
     const bool goalSize = (width == kW && height == kH) || (width == 5472 && height == 3648);
     compare(
@@ -199,7 +222,20 @@ void unpack_vs_memcpy(benchmark::State& state, const char* src_name, std::uint64
                     static_cast<std::uint64_t>(height), dst_type, out.data(), high, 0))
                 std::abort();
         },
-        [&] { std::memcpy(ref.data(), other.data(), out_bytes); }, width, height);
+        [&] {
+            if (threads == 1) {
+                std::memcpy(ref.data(), other.data(), out_bytes);
+                return;
+            }
+            ref_arena.execute([&] {
+                const std::size_t grain = std::max<std::size_t>(std::size_t { 1 } << 16, out_bytes / (4 * threads));
+                tbb::parallel_for(tbb::blocked_range<std::size_t>(0, out_bytes, grain),
+                    [&](const tbb::blocked_range<std::size_t>& r) {
+                        std::memcpy(ref.data() + r.begin(), other.data() + r.begin(), r.size());
+                    });
+            });
+        },
+        width, height, threads, kSettle);
 }
 
 // The kernels that processors without AVX-512 (AVX2) or without AVX2 (SSE4.1) run, through this program's own copy
@@ -226,7 +262,7 @@ void capped_vs_memcpy(benchmark::State& state, const char* src_name, lyx::imgtoo
             if (!lyx::imgtool::unpack(layout, depth, in.data(), n, out.data(), lyx::imgtool::Bits::High))
                 std::abort();
         },
-        [&] { std::memcpy(ref.data(), other.data(), n); }, width, height);
+        [&] { std::memcpy(ref.data(), other.data(), n); }, width, height, 1, kSettle);
     lyx::imgtool::simd::cap_unpack_level(Level::Avx512);
 }
 
@@ -325,6 +361,23 @@ void register_unpackers()
                 unpack_vs_memcpy(state, c.name, c.type, c.bits, c.dst_type, c.width, c.height);
             })
             ->UseManualTime()
+            ->MinTime(kSettledMinTime)
+            ->Unit(benchmark::kMillisecond);
+    }
+    // The packings to bytes at the goals' sizes on every thread the process is given as well.
+    const int all = bench::given_threads();
+    for (const UnpackCase& c : kUnpackCases) {
+        const bool goalSize = (c.width == kW && c.height == kH) || (c.width == 5472 && c.height == 3648);
+        if (all == 1 || c.dst_type != kMono8 || !goalSize)
+            continue;
+        const std::string name = std::string("BM_") + c.name + "_to_Mono8_" + std::to_string(c.width) + "x"
+            + std::to_string(c.height) + "_threads_" + std::to_string(all) + "_vs_memcpy";
+        benchmark::RegisterBenchmark(name.c_str(),
+            [c, all](benchmark::State& state) {
+                unpack_vs_memcpy(state, c.name, c.type, c.bits, c.dst_type, c.width, c.height, all);
+            })
+            ->UseManualTime()
+            ->MinTime(kSettledMinTime)
             ->Unit(benchmark::kMillisecond);
     }
     // AVX2 for every packing at both sizes; SSE4.1 at 2448x2048 for one packing of each layout and depth kind.
@@ -337,6 +390,7 @@ void register_unpackers()
                 [c, w, h](
                     benchmark::State& state) { capped_vs_memcpy(state, c.name, c.layout, c.depth, Level::Avx2, w, h); })
                 ->UseManualTime()
+                ->MinTime(kSettledMinTime)
                 ->Unit(benchmark::kMillisecond);
         }
     }
@@ -347,6 +401,7 @@ void register_unpackers()
         benchmark::RegisterBenchmark(name.c_str(),
             [c](benchmark::State& state) { capped_vs_memcpy(state, c.name, c.layout, c.depth, Level::Sse41, kW, kH); })
             ->UseManualTime()
+            ->MinTime(kSettledMinTime)
             ->Unit(benchmark::kMillisecond);
     }
 }

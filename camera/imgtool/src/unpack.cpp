@@ -1,6 +1,7 @@
 // Sample unpackers: one template per layout, specialised per depth and bit rule through one dispatch.
 #include "lyx/imgtool/unpack.h"
 
+#include "parallel_rows.h"
 #include "unpack_simd.h"
 
 #include <cstring>
@@ -45,12 +46,13 @@ void containers(const std::uint8_t* src, std::uint64_t n, Out* dst)
     }
 }
 
-template <class Out, unsigned Depth, Bits B> void gige(const std::uint8_t* src, std::uint64_t n, Out* dst)
+template <class Out, unsigned Depth, Bits B>
+void gige(const std::uint8_t* src, std::uint64_t n, Out* dst, std::uint64_t frame)
 {
     constexpr unsigned k = Depth - 8;
     constexpr std::uint32_t mask = (1u << k) - 1;
     const std::uint64_t pairs = n / 2;
-    for (std::uint64_t i = simd::unpack_bulk(true, Depth, src, n, dst, B == Bits::High) / 2; i < pairs; ++i) {
+    for (std::uint64_t i = simd::unpack_bulk(true, Depth, src, n, dst, B == Bits::High, frame) / 2; i < pairs; ++i) {
         const std::uint8_t* g = src + 3 * i;
         const std::uint32_t p0 = (std::uint32_t { g[0] } << k) | (g[1] & mask);
         const std::uint32_t p1 = (std::uint32_t { g[2] } << k) | ((g[1] >> 4) & mask);
@@ -59,14 +61,16 @@ template <class Out, unsigned Depth, Bits B> void gige(const std::uint8_t* src, 
     }
 }
 
-template <class Out, unsigned Depth, Bits B> void lsb_first(const std::uint8_t* src, std::uint64_t n, Out* dst)
+template <class Out, unsigned Depth, Bits B>
+void lsb_first(const std::uint8_t* src, std::uint64_t n, Out* dst, std::uint64_t frame)
 {
     constexpr unsigned per = Depth == 12 ? 2 : 4;
     constexpr unsigned group_bytes = per * Depth / 8;
     constexpr std::uint64_t mask = (std::uint64_t { 1 } << Depth) - 1;
     const std::uint64_t groups = n / per;
     const std::uint64_t total = groups * group_bytes;
-    for (std::uint64_t g = simd::unpack_bulk(false, Depth, src, n, dst, B == Bits::High) / per; g < groups; ++g) {
+    for (std::uint64_t g = simd::unpack_bulk(false, Depth, src, n, dst, B == Bits::High, frame) / per; g < groups;
+         ++g) {
         const std::uint64_t at = g * group_bytes;
         std::uint64_t v = 0;
         // Whole 8-byte loads while they stay inside the data; the last group reads only its own bytes.
@@ -82,7 +86,7 @@ template <class Out, unsigned Depth, Bits B> void lsb_first(const std::uint8_t* 
 }
 
 template <class Out, unsigned Depth, Bits B>
-bool run(Layout layout, const std::uint8_t* src, std::uint64_t n, Out* dst, bool big_endian)
+bool run(Layout layout, const std::uint8_t* src, std::uint64_t n, Out* dst, bool big_endian, std::uint64_t frame)
 {
     switch (layout) {
     case Layout::Byte:
@@ -99,13 +103,13 @@ bool run(Layout layout, const std::uint8_t* src, std::uint64_t n, Out* dst, bool
         return true;
     case Layout::GigE:
         if constexpr (Depth == 10 || Depth == 12) {
-            gige<Out, Depth, B>(src, n, dst);
+            gige<Out, Depth, B>(src, n, dst, frame);
             return true;
         }
         return false;
     case Layout::LsbP:
         if constexpr (Depth == 10 || Depth == 12 || Depth == 14) {
-            lsb_first<Out, Depth, B>(src, n, dst);
+            lsb_first<Out, Depth, B>(src, n, dst, frame);
             return true;
         }
         return false;
@@ -115,39 +119,74 @@ bool run(Layout layout, const std::uint8_t* src, std::uint64_t n, Out* dst, bool
 }
 
 template <class Out, unsigned Depth>
-bool run_bits(Layout layout, const std::uint8_t* src, std::uint64_t n, Out* dst, Bits bits, bool be)
+bool run_bits(
+    Layout layout, const std::uint8_t* src, std::uint64_t n, Out* dst, Bits bits, bool be, std::uint64_t frame)
 {
-    return bits == Bits::High ? run<Out, Depth, Bits::High>(layout, src, n, dst, be)
-                              : run<Out, Depth, Bits::Low>(layout, src, n, dst, be);
+    return bits == Bits::High ? run<Out, Depth, Bits::High>(layout, src, n, dst, be, frame)
+                              : run<Out, Depth, Bits::Low>(layout, src, n, dst, be, frame);
 }
 
+template <class Out>
+bool run_depth(Layout layout, unsigned depth, const std::uint8_t* src, std::uint64_t n, Out* dst, Bits bits, bool be,
+    std::uint64_t frame)
+{
+    switch (depth) {
+    case 8:
+        return run_bits<Out, 8>(layout, src, n, dst, bits, be, frame);
+    case 9:
+        return run_bits<Out, 9>(layout, src, n, dst, bits, be, frame);
+    case 10:
+        return run_bits<Out, 10>(layout, src, n, dst, bits, be, frame);
+    case 11:
+        return run_bits<Out, 11>(layout, src, n, dst, bits, be, frame);
+    case 12:
+        return run_bits<Out, 12>(layout, src, n, dst, bits, be, frame);
+    case 13:
+        return run_bits<Out, 13>(layout, src, n, dst, bits, be, frame);
+    case 14:
+        return run_bits<Out, 14>(layout, src, n, dst, bits, be, frame);
+    case 15:
+        return run_bits<Out, 15>(layout, src, n, dst, bits, be, frame);
+    case 16:
+        return run_bits<Out, 16>(layout, src, n, dst, bits, be, frame);
+    default:
+        return false;
+    }
+}
+
+// Source bytes of 64 samples: bands start on whole blocks, so each band's source starts on a whole group.
+std::uint64_t block_bytes(Layout layout, unsigned depth)
+{
+    switch (layout) {
+    case Layout::Byte:
+        return 64;
+    case Layout::Cont16:
+        return 128;
+    case Layout::GigE:
+        return 96;
+    default:
+        return 8 * std::uint64_t { depth };
+    }
+}
+
+constexpr std::uint64_t kBlock = 64;
+
+// Large frames in bands over the calling task arena's threads; each band unpacks as the whole frame would, with the
+// frame's own choice of stores, so the output is the same whatever the threads.
 template <class Out>
 bool dispatch(Layout layout, unsigned depth, const std::uint8_t* src, std::uint64_t n, Out* dst, Bits bits, bool be)
 {
     if (!can_unpack(layout, depth))
         return false;
-    switch (depth) {
-    case 8:
-        return run_bits<Out, 8>(layout, src, n, dst, bits, be);
-    case 9:
-        return run_bits<Out, 9>(layout, src, n, dst, bits, be);
-    case 10:
-        return run_bits<Out, 10>(layout, src, n, dst, bits, be);
-    case 11:
-        return run_bits<Out, 11>(layout, src, n, dst, bits, be);
-    case 12:
-        return run_bits<Out, 12>(layout, src, n, dst, bits, be);
-    case 13:
-        return run_bits<Out, 13>(layout, src, n, dst, bits, be);
-    case 14:
-        return run_bits<Out, 14>(layout, src, n, dst, bits, be);
-    case 15:
-        return run_bits<Out, 15>(layout, src, n, dst, bits, be);
-    case 16:
-        return run_bits<Out, 16>(layout, src, n, dst, bits, be);
-    default:
-        return false;
-    }
+    const std::uint64_t blocks = n / kBlock;
+    const std::uint64_t step = block_bytes(layout, depth);
+    for_each_band(blocks, kBandItems / kBlock, [&](std::size_t b, std::size_t e) {
+        const std::uint64_t to = e == blocks ? n : e * kBlock;
+        run_depth(layout, depth, src + b * step, to - b * kBlock, dst + b * kBlock, bits, be, n);
+    });
+    if (blocks == 0)
+        return run_depth(layout, depth, src, n, dst, bits, be, n);
+    return true;
 }
 
 } // namespace

@@ -161,7 +161,7 @@ LYX_AVX2 void streamed_steps(const std::uint8_t* p, std::uint64_t steps, std::ui
 
 // Two steps a turn into bytes: that measured 10-25 % faster than one on frames beyond the L2 cache.
 template <bool GigE, unsigned Depth, bool High, class Out>
-LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* dst, bool stream)
+LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* dst, bool stream, bool memory_source)
 {
     constexpr std::uint64_t bytes8 = GigE ? 12 : Depth; // bytes of 8 samples
     const std::uint64_t total = whole_group_bytes(GigE, Depth, samples);
@@ -187,7 +187,7 @@ LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* 
             }
             const std::uint64_t steps = steps_from(first);
             const std::uint8_t* from = src + first / 8 * bytes8;
-            const bool cached = total < memory_source_threshold();
+            const bool cached = !memory_source;
             if (amd_cores()) {
                 if (cached)
                     streamed_steps<GigE, Depth, High, false, 2048>(from, steps, dst + first);
@@ -231,11 +231,12 @@ LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* 
 }
 
 template <class Out>
-std::uint64_t pick(
-    bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t n, Out* dst, bool high, bool stream)
+std::uint64_t pick(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t n, Out* dst, bool high,
+    bool stream, bool memory_source)
 {
-    return select_kernel<Out>(gige, depth, high,
-        [&]<bool GigE, unsigned Depth, bool High>() { return run<GigE, Depth, High>(src, n, dst, stream); });
+    return select_kernel<Out>(gige, depth, high, [&]<bool GigE, unsigned Depth, bool High>() {
+        return run<GigE, Depth, High>(src, n, dst, stream, memory_source);
+    });
 }
 
 #undef LYX_AVX2_INLINE
@@ -243,15 +244,15 @@ std::uint64_t pick(
 } // namespace
 
 std::uint64_t unpack_wide(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst,
-    bool high, bool stream)
+    bool high, bool stream, bool memory_source)
 {
-    return pick(gige, depth, src, samples, dst, high, stream);
+    return pick(gige, depth, src, samples, dst, high, stream, memory_source);
 }
 
 std::uint64_t unpack_wide(
     bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint16_t* dst, bool high)
 {
-    return pick(gige, depth, src, samples, dst, high, false);
+    return pick(gige, depth, src, samples, dst, high, false, false);
 }
 
 } // namespace lyx::imgtool::simd::avx2

@@ -8,9 +8,10 @@ namespace lyx::imgtool::simd::avx2 {
 // Unpacks 32 samples per step into bytes, 16 into words, while every load stays inside the data; returns the
 // samples written (a multiple of 8 into bytes, of 16 into words). Only for processors with AVX2, and for what
 // unpack_bulk takes. stream: byte stores that bypass the caches where the output is 8-byte aligned, fenced before
-// the return.
+// the return; memory_source: the frame's source comes from memory rather than from the shared cache (the order of
+// its streamed loads).
 std::uint64_t unpack_wide(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst,
-    bool high, bool stream);
+    bool high, bool stream, bool memory_source);
 std::uint64_t unpack_wide(
     bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint16_t* dst, bool high);
 

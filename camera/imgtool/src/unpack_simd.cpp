@@ -137,8 +137,10 @@ LYX_SSE41 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out*
 }
 
 template <class Out>
-std::uint64_t pick(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t n, Out* dst, bool high)
+std::uint64_t pick(
+    bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t n, Out* dst, bool high, std::uint64_t frame)
 {
+    frame = std::max(frame, n);
     const Level level = unpack_level();
     if (level == Level::Scalar)
         return 0;
@@ -146,11 +148,12 @@ std::uint64_t pick(bool gige, unsigned depth, const std::uint8_t* src, std::uint
     // the 128-bit one.
     std::uint64_t start = 0;
     if constexpr (sizeof(Out) == 1) {
-        const bool stream = n >= stream_threshold();
+        const bool stream = frame >= stream_threshold();
         if (level >= Level::Avx512)
             return avx512::unpack_wide(gige, depth, src, n, dst, high, stream);
         if (level >= Level::Avx2)
-            start = avx2::unpack_wide(gige, depth, src, n, dst, high, stream);
+            start = avx2::unpack_wide(gige, depth, src, n, dst, high, stream,
+                whole_group_bytes(gige, depth, frame) >= memory_source_threshold());
     } else if (level >= Level::Avx2) {
         start = avx2::unpack_wide(gige, depth, src, n, dst, high);
     }
@@ -160,16 +163,16 @@ std::uint64_t pick(bool gige, unsigned depth, const std::uint8_t* src, std::uint
 
 } // namespace
 
-std::uint64_t unpack_bulk(
-    bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst, bool high)
+std::uint64_t unpack_bulk(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst,
+    bool high, std::uint64_t frame_samples)
 {
-    return pick(gige, depth, src, samples, dst, high);
+    return pick(gige, depth, src, samples, dst, high, frame_samples);
 }
 
-std::uint64_t unpack_bulk(
-    bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint16_t* dst, bool high)
+std::uint64_t unpack_bulk(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint16_t* dst,
+    bool high, std::uint64_t frame_samples)
 {
-    return pick(gige, depth, src, samples, dst, high);
+    return pick(gige, depth, src, samples, dst, high, frame_samples);
 }
 
 Level unpack_level()

@@ -12,10 +12,12 @@ enum class Level : std::uint8_t { Scalar, Sse41, Avx2, Avx512 };
 // many samples were written from the first on (a multiple of 8, or every whole group with the AVX-512 kernels).
 // gige: GigE packing, else LSB-first. high: keep top bits (8-bit output) or left-align (16-bit output). The
 // result is that of the scalar code, byte for byte.
-std::uint64_t unpack_bulk(
-    bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst, bool high);
-std::uint64_t unpack_bulk(
-    bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint16_t* dst, bool high);
+// frame_samples: the whole frame's samples where these are one band of it (0: these alone), which the choice of
+// stores and of the source's order goes by.
+std::uint64_t unpack_bulk(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst,
+    bool high, std::uint64_t frame_samples = 0);
+std::uint64_t unpack_bulk(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint16_t* dst,
+    bool high, std::uint64_t frame_samples = 0);
 
 // The widest kernels unpack_bulk uses: the processor's best, no wider than the cap.
 Level unpack_level();
