@@ -218,9 +218,10 @@ void DeviceListItemWidget::showOpened(DeviceDataTrans::CameraType type)
 
 void DeviceListItemWidget::showGrabbing(DeviceDataTrans::CameraType type)
 {
-    // Line-profile and structured-light cameras have no grabbing icon and keep the opened one.
-    if (type != DeviceDataTrans::LineProfile3D && type != DeviceDataTrans::StructuredLight)
-        setStateIcon(type, "grabbing");
+    // Line-profile and structured-light cameras have no grabbing icon and show the opened one, also on a row first
+    // seen grabbing, which has no icon before to keep.
+    const bool grabbingIcon = type != DeviceDataTrans::LineProfile3D && type != DeviceDataTrans::StructuredLight;
+    setStateIcon(type, grabbingIcon ? "grabbing" : "opened");
     // A grabbing camera is open: its button disconnects, also on a row first seen grabbing.
     setConnectFace(false);
 }

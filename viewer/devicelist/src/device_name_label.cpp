@@ -5,6 +5,7 @@
 #include <QPicture>
 #include <QStyle>
 #include <QTextDocument>
+#include <QtMath>
 
 namespace {
 
@@ -19,7 +20,51 @@ bool oneLineOfPrintables(const QString& text)
     return true;
 }
 
+// Latin letters, digits and signs only: no right-to-left text, marks, controls or the length-variant separator,
+// which a measure and a drawing would lay out differently; no trailing spaces, which a painter lays out by a
+// flag of its own.
+bool sharesLayout(const QString& text, const QFont& font)
+{
+    if (text.isEmpty() || text.back() == ' ' || font.underline() || font.overline() || font.strikeOut())
+        return false;
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0) || c.unicode() >= 0x300)
+            return false;
+    return true;
+}
+
+// A line's height as a painter lays the text out: ascent and descent, not rounded.
+qreal lineHeight(const QTextLine& line)
+{
+    return line.ascent() + line.descent();
+}
+
 } // namespace
+
+const QTextLayout* DeviceNameLabel::sharedLine() const
+{
+    const QString shown = text();
+    const QFont current = font();
+    if (!sharesLayout(shown, current)) {
+        m_line.reset();
+        return nullptr;
+    }
+    if (m_line == nullptr || m_line->text() != shown || m_line->font() != current) {
+        // As a painter lays out one line of text within a rectangle.
+        m_line = std::make_unique<QTextLayout>(shown, current, const_cast<DeviceNameLabel*>(this));
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        m_line->setTextOption(option);
+        m_line->setCacheEnabled(true);
+        m_line->beginLayout();
+        QTextLine line = m_line->createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        m_line->endLayout();
+    }
+    return m_line.get();
+}
 
 bool DeviceNameLabel::measuresOneLine() const
 {
@@ -39,7 +84,12 @@ QSize DeviceNameLabel::oneLineSize() const
     if (!m_textSize.isValid() || shown != m_measuredText || current != m_measuredFont) {
         const int align
             = int(QStyle::visualAlignment(layoutDirection(), alignment())) & ~(Qt::AlignVCenter | Qt::AlignHCenter);
-        m_textSize = fontMetrics().boundingRect(0, 0, 2000, 2000, align, shown).size();
+        if (const QTextLayout* layout = sharedLine()) {
+            const QTextLine line = layout->lineAt(0);
+            m_textSize = QSize(qCeil(line.naturalTextWidth()), qCeil(lineHeight(line)));
+        } else {
+            m_textSize = fontMetrics().boundingRect(0, 0, 2000, 2000, align, shown).size();
+        }
         m_measuredText = shown;
         m_measuredFont = current;
     }
@@ -76,7 +126,43 @@ void DeviceNameLabel::drawText(QPainter& painter) const
     painter.setLayoutDirection(layoutDirection());
     painter.setFont(font());
     painter.setPen(palette().color(foregroundRole()));
-    style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(), shown, foregroundRole());
+    const QTextLayout* layout = sharedLine();
+    if (layout == nullptr) {
+        style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(), shown, foregroundRole());
+        return;
+    }
+    // The text laid out for the measure, placed and clipped as a painter places a text in a rectangle, in the pen
+    // the style draws item texts with.
+    const QTextLine line = layout->lineAt(0);
+    const QRectF r(contentsRect());
+    const qreal width = line.naturalTextWidth();
+    const qreal height = lineHeight(line);
+    qreal yoff = 0;
+    if (flags & Qt::AlignBottom)
+        yoff = r.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        yoff = (r.height() - height) / 2;
+    qreal xoff = 0;
+    if (flags & Qt::AlignRight)
+        xoff = r.width() - width;
+    else if (flags & Qt::AlignHCenter)
+        xoff = (r.width() - width) / 2;
+    const bool clip = !r.contains(QRectF(r.x() + xoff, r.y() + yoff, width, height));
+    const qreal advance = line.horizontalAdvance();
+    if (flags & Qt::AlignRight)
+        xoff = r.width() - advance;
+    else if (flags & Qt::AlignHCenter)
+        xoff = (r.width() - advance) / 2;
+    else
+        xoff = 0;
+    painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+    if (clip) {
+        painter.save();
+        painter.setClipRect(r, Qt::IntersectClip);
+    }
+    line.draw(&painter, QPointF(r.x() + xoff, r.y() + yoff));
+    if (clip)
+        painter.restore();
 }
 
 void DeviceNameLabel::paintEvent(QPaintEvent* event)

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QSize>
 #include <QString>
+#include <QTextLayout>
+#include <memory>
 
 // A label answers its size hints by measuring its text three times (unbounded, for one line, and at no width),
 // which lay out the same single line of plain text alike; the row's layout asks for them on every row it fills.
@@ -31,9 +33,13 @@ protected:
 private:
     bool measuresOneLine() const;
     QSize oneLineSize() const;
+    // The text laid out once for its measure and its drawing, where both would lay it out alike (left-to-right
+    // Latin text without trailing spaces or decorations); null otherwise. Shaping the text is most of either.
+    const QTextLayout* sharedLine() const;
 
     mutable QString m_measuredText;
     mutable QFont m_measuredFont;
     mutable QSize m_textSize; // invalid until the first measure
+    mutable std::unique_ptr<QTextLayout> m_line;
     bool m_drawnByView = false;
 };

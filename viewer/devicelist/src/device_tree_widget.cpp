@@ -130,9 +130,44 @@ void DeviceTreeWidget::rowsInserted(const QModelIndex& parent, int start, int en
     QTreeWidget::rowsInserted(parent, start, end);
 }
 
+bool DeviceTreeWidget::viewportEvent(QEvent* event)
+{
+    // The view's hover index follows these events alone.
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        m_hover = indexAt(static_cast<QHoverEvent*>(event)->pos());
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        m_hover = QPersistentModelIndex();
+        break;
+    default:
+        break;
+    }
+    return QTreeWidget::viewportEvent(event);
+}
+
+bool DeviceTreeWidget::rowHasOwnDrawing(const QModelIndex& index) const
+{
+    const QTreeWidgetItem* item = itemFromIndex(index);
+    // The kind as getItemUserData reads it.
+    if (item == nullptr || item->childCount() > 0 || item->text(2) != kCameraKind)
+        return true;
+    if (alternatingRowColors() || hasFocus())
+        return true;
+    if (m_hover.isValid() && m_hover.row() == index.row() && m_hover.parent() == index.parent())
+        return true;
+    if (selectionModel()->isSelected(index) || selectionModel()->isRowSelected(index.row(), index.parent()))
+        return true;
+    return !item->text(0).isEmpty() || !item->icon(0).isNull() || item->data(0, Qt::CheckStateRole).isValid()
+        || item->data(0, Qt::BackgroundRole).isValid();
+}
+
 void DeviceTreeWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QTreeWidget::drawRow(painter, option, index);
+    if (!m_skipPlainRows || rowHasOwnDrawing(index))
+        QTreeWidget::drawRow(painter, option, index);
     // The camera's name, below its row widget as the label would have drawn it on top: the row and its label paint
     // no background.
     const auto* row = qobject_cast<const DeviceListItemWidget*>(indexWidget(index));

@@ -69,6 +69,13 @@ public:
         DeviceTreeWidget& m_tree;
     };
 
+    // Camera rows with nothing of the view's own to draw (not hovered, selected, focused or alternating, and no
+    // text, icon, check or background of the item) skip the view's row drawing: a row's widget and name are all
+    // they show, and drawing an empty item under the style sheet costs an eighth of a fill.
+    void setPlainRowsSkipped(bool skipped) { m_skipPlainRows = skipped; }
+    // True when the view's drawing of the item's row draws something.
+    bool rowHasOwnDrawing(QTreeWidgetItem* item) const { return rowHasOwnDrawing(indexFromItem(item)); }
+
     void setItemEditMode(QTreeWidgetItem* item);
     void quitItemEditMode(QTreeWidgetItem* item);
     QTreeWidgetItem* editItem() const { return m_editItem; }
@@ -83,6 +90,7 @@ signals:
 protected:
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool viewportEvent(QEvent* event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent* event) override;
@@ -98,6 +106,7 @@ private slots:
     void onEdittingFinish();
 
 private:
+    bool rowHasOwnDrawing(const QModelIndex& index) const;
     bool acceptsDrag(const QMimeData* data, QObject* source) const;
     bool answerDrag(QDropEvent* event, Qt::DropAction action, bool refused) const;
     // Rows get their widgets when they first come into view: building all of them costs most of a fill.
@@ -117,6 +126,9 @@ private:
     QColor m_backdrop;
     // A dragged row's image keeps the tree's own transparent background.
     bool m_grabbingRow = false;
+    bool m_skipPlainRows = true;
+    // The row under the mouse, as the view keeps it for its hover highlight.
+    QPersistentModelIndex m_hover;
 };
 
 namespace devicelist {

@@ -151,6 +151,25 @@ TEST(DeviceListItemWidget, GrabbingKeepsTheOpenedFaceAnd3dIcon)
     EXPECT_EQ(w.storedStatus(), DeviceDataTrans::Grabbing);
 }
 
+// Line-profile and structured-light cameras have no grabbing icon: a row first seen grabbing shows the opened one,
+// as a row that saw the camera open before does, instead of none.
+TEST(DeviceListItemWidget, RowsFirstSeenGrabbingWithoutAGrabbingIconShowTheOpenedOne)
+{
+    const auto drawn = [](const char* kind, const char* flags) {
+        FakeDeviceListService s;
+        s.camera("c", "card", kind, flags);
+        DeviceListItemWidget w("c", s, nullptr);
+        w.resize(200, 30);
+        return w.grab().toImage();
+    };
+    for (const char* kind : { "1", "5" }) {
+        SCOPED_TRACE(kind);
+        const QImage opened = drawn(kind, "11011");
+        EXPECT_EQ(drawn(kind, "11111"), opened);
+        EXPECT_NE(drawn(kind, "00011"), opened) << "the opened icon is one of its own";
+    }
+}
+
 // A button drawn with nothing but one image group's normal face, beside the button under test.
 QImage face(QWidget& parent, const QString& group)
 {

@@ -41,6 +41,8 @@ const QString kTexts[] = {
     "carriage\rreturn(SN6)",
     QString("line") + QChar(QChar::LineSeparator) + "separated(SN8)",
     "<not a tag(SN3)",
+    "trailing(SN1)   ",
+    QString::fromUtf8("Kämera Łódź(SN12)"),
 };
 
 // A case of a table: what it sets on a label.
@@ -117,21 +119,34 @@ struct ShownName {
 
 Drawn drawBothWays(DeviceNameLabel& name)
 {
+    // With a margin around the label: a text drawn for the view stays within the label's place, as its own does.
+    constexpr int kMargin = 40;
     const auto blank = [&name] {
-        QImage image(name.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage image(name.size() + QSize(2 * kMargin, 2 * kMargin), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         return image;
     };
+    const QPoint at(kMargin, kMargin);
     Drawn drawn { blank(), blank() };
     name.setTextDrawnByView(false);
-    name.render(&drawn.own, QPoint(), QRegion(), QWidget::RenderFlags());
+    name.render(&drawn.own, at, QRegion(), QWidget::RenderFlags());
     name.setTextDrawnByView(true);
     // The label leaves its text out of its own paint then.
-    name.render(&drawn.forView, QPoint(), QRegion(), QWidget::RenderFlags());
+    name.render(&drawn.forView, at, QRegion(), QWidget::RenderFlags());
     EXPECT_EQ(drawn.forView, blank());
     QPainter painter(&drawn.forView);
+    painter.translate(at);
     name.drawText(painter);
     return drawn;
+}
+
+// The label measured and drawn once, as a row laid out and shown is, before the case changes it.
+void measuredAndDrawn(DeviceNameLabel& name)
+{
+    name.sizeHint();
+    QImage image(name.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    name.drawText(painter);
 }
 
 TEST(DeviceNameLabel, TextDrawnForTheViewIsTheLabelsOwnToThePixel)
@@ -152,6 +167,43 @@ TEST(DeviceNameLabel, TextDrawnForTheViewIsTheLabelsOwnToThePixel)
             } },
         { "style sheet font", [](DeviceNameLabel& l) { l.parentWidget()->setStyleSheet("QLabel{font-size: 19px;}"); } },
         { "right to left layout", [](DeviceNameLabel& l) { l.setLayoutDirection(Qt::RightToLeft); } },
+        { "centred", [](DeviceNameLabel& l) { l.setAlignment(Qt::AlignCenter); } },
+        { "wider than the label, right aligned",
+            [](DeviceNameLabel& l) {
+                l.setText(QString(60, 'W'));
+                l.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            } },
+        { "trailing spaces", [](DeviceNameLabel& l) { l.setText("Left(SN1234)   "); } },
+        { "trailing spaces, right aligned",
+            [](DeviceNameLabel& l) {
+                l.setText("Left(SN1234)   ");
+                l.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            } },
+        { "taller than the label",
+            [](DeviceNameLabel& l) {
+                QFont font = l.font();
+                font.setPixelSize(44);
+                l.setFont(font);
+            } },
+        { "beyond ASCII", [](DeviceNameLabel& l) { l.setText(QString::fromUtf8("Kämera Łódź(SN12)")); } },
+        { "underlined",
+            [](DeviceNameLabel& l) {
+                QFont font = l.font();
+                font.setUnderline(true);
+                l.setFont(font);
+            } },
+        { "renamed after it was drawn",
+            [](DeviceNameLabel& l) {
+                measuredAndDrawn(l);
+                l.setText("Right(SN99)");
+            } },
+        { "font changed after it was drawn",
+            [](DeviceNameLabel& l) {
+                measuredAndDrawn(l);
+                QFont font = l.font();
+                font.setPixelSize(21);
+                l.setFont(font);
+            } },
     };
     for (const auto& c : cases) {
         ShownName shown;

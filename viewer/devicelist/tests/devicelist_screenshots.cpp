@@ -55,6 +55,14 @@ TEST(DeviceListScreenshots, ContainerWithDevices)
     s.cameraInfo[{ "Right(SN1235)", 32 }] = "192.168.1.20", s.cameraInfo[{ "Right(SN1235)", 36 }] = "Maker";
     s.SetFocus(ZuvozaVuv3::FOCUS_CAMERA, "Right(SN1235)");
     EXPECT_FALSE(lyx::guitest::saveScreenshot(container, "devicelist_details").isEmpty());
+    // A selected camera row, and the mouse over another one: the view's own highlights of the two rows.
+    auto* tree = container.findChild<DeviceTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    tree->setCurrentItem(tree->findItemById("Right(SN1235)"));
+    const QPoint far = tree->visualItemRect(tree->findItemById("Far(SN9)")).center();
+    QHoverEvent moved(QEvent::HoverEnter, far, far);
+    QCoreApplication::sendEvent(tree->viewport(), &moved);
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(container, "devicelist_selected_hovered").isEmpty());
 }
 
 // Many cameras in every state on four adapters, in a side pane: its first rows, and its last ones scrolled to.

@@ -2,6 +2,7 @@
 #include "device_list_item_widget.h"
 #include "list_fixture.h"
 
+#include <QHoverEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <functional>
@@ -263,6 +264,61 @@ TEST_F(RowsInView, TheViewDrawsTheNamesAsTheRowsOwnLabelsWould)
     const auto byLabels = shots();
     EXPECT_EQ(byView.first, byLabels.first);
     EXPECT_EQ(byView.second, byLabels.second);
+}
+
+// Camera rows with nothing of the view's own to draw skip its row drawing; a row hovered in the view, selected,
+// alternating or with text of its item is drawn by the view, and the list looks the same either way.
+TEST_F(RowsInView, PlainRowsSkipTheViewsDrawingAndLookTheSame)
+{
+    fill();
+    QCoreApplication::processEvents();
+    DeviceTreeWidget* tree = list->tree();
+    const auto index = [&](int i) { return item(cam(i)); };
+    const auto hoverView = [&](QEvent::Type type, int i) {
+        const QPoint at = tree->visualItemRect(item(cam(i))).center();
+        QHoverEvent event(type, at, at);
+        QCoreApplication::sendEvent(tree->viewport(), &event);
+    };
+    const auto shot = [&](bool skipped) {
+        tree->setPlainRowsSkipped(skipped);
+        const QImage image = tree->grab().toImage();
+        tree->setPlainRowsSkipped(true);
+        return image;
+    };
+    const QImage plain = shot(true);
+    EXPECT_EQ(plain, shot(false));
+    EXPECT_FALSE(tree->rowHasOwnDrawing(index(0)));
+
+    struct Case {
+        const char* name;
+        std::function<void()> apply, undo;
+        bool everyRow = false;
+    };
+    const Case cases[] = {
+        { "hovered in the view", [&] { hoverView(QEvent::HoverEnter, 1); }, [&] { hoverView(QEvent::HoverLeave, 1); } },
+        { "moved to from another row",
+            [&] {
+                hoverView(QEvent::HoverEnter, 0);
+                hoverView(QEvent::HoverMove, 1);
+            },
+            [&] { hoverView(QEvent::HoverLeave, 1); } },
+        { "selected", [&] { tree->setCurrentItem(item(cam(1))); }, [&] { tree->clearSelection(); } },
+        { "alternating", [&] { tree->setAlternatingRowColors(true); }, [&] { tree->setAlternatingRowColors(false); },
+            true },
+        { "with text of its item", [&] { item(cam(1))->setText(0, "x"); }, [&] { item(cam(1))->setText(0, ""); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.apply();
+        EXPECT_TRUE(tree->rowHasOwnDrawing(index(1)));
+        EXPECT_EQ(tree->rowHasOwnDrawing(index(3)), c.everyRow) << "only the row concerned";
+        const QImage skipped = shot(true);
+        EXPECT_NE(skipped, plain) << "the view draws something of its own for the row";
+        EXPECT_EQ(skipped, shot(false));
+        c.undo();
+        EXPECT_FALSE(tree->rowHasOwnDrawing(index(1)));
+    }
+    EXPECT_EQ(shot(true), plain);
 }
 
 } // namespace
