@@ -100,10 +100,12 @@ void CStreamChannel::EndReceive()
         return;
     }
     const uint64_t one = 1;
+    sleep_.stop();
     if (stop_event_) {
         (void)!::write(stop_event_.get(), &one, sizeof one);
     }
     receive_.join();
+    sleep_.reset();
     uint64_t count = 0;
     if (stop_event_) {
         (void)!::read(stop_event_.get(), &count, sizeof count);
@@ -227,9 +229,7 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
                 : std::min(now + wait_us, pace.target);
             const bool reached = until >= pace.target;
             wait_us = until > now ? until - now : 0;
-            const timespec timeout { static_cast<time_t>(wait_us / 1'000'000),
-                static_cast<long>(wait_us % 1'000'000) * 1000 };
-            ::ppoll(waits + 1, count - 1, &timeout, nullptr);
+            sleep_.sleep_for(wait_us);
             if (reached) {
                 pace.target = 0;
             }
@@ -285,8 +285,7 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
                 frame_datagrams = 0;
                 break;
             }
-            const timespec gather { 0, static_cast<long>(gather_us * 1000) };
-            ::ppoll(waits + 1, count - 1, &gather, nullptr);
+            sleep_.sleep_for(gather_us);
             drained_at = drained;
         }
     }
