@@ -208,6 +208,7 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
         timeval stamp {}; // turns on the kernel's receive times, which the pacing reads
         (void)::ioctl(socket_.GetSock(), SIOCGSTAMP, &stamp);
     }
+    bool frame_waits = false;
     while (grabbing_) {
         // Wakes for packets, a stop, or the next resend check; without a stop event (none could be made)
         // the flag is looked at every 20 ms, as it always was.
@@ -232,6 +233,7 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
             sleep_.sleep_for(wait_us);
             if (reached) {
                 pace.target = 0;
+                frame_waits = true;
             }
         } else {
             const timespec timeout { static_cast<time_t>(wait_us / 1'000'000),
@@ -251,7 +253,8 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
             int n = 0;
             unsigned asked = 0;
             do {
-                asked = slots.Aim(*acquisition);
+                asked = slots.Aim(*acquisition, frame_waits);
+                frame_waits = false;
                 n = ::recvmmsg(socket_.GetSock(), slots.msgs(), asked, MSG_DONTWAIT, nullptr);
                 if (n > 0) {
                     due = slots.Hand(*acquisition, n, true);
