@@ -112,8 +112,10 @@ Outcome collect(const sim::PooledStream& stream)
     return o;
 }
 
-// The same packets in the same batches, once through aimed slots and once through plain ones.
-std::pair<Outcome, Outcome> run_both(const std::vector<Datagram>& packets, unsigned available, size_t capacity)
+// The same packets in the same batches, once through aimed slots and once through plain ones. `frame_waits`:
+// each receive is told a whole frame waits, as after a paced sleep.
+std::pair<Outcome, Outcome> run_both(
+    const std::vector<Datagram>& packets, unsigned available, size_t capacity, bool frame_waits = false)
 {
     sim::PooledStream aimed_stream(4, capacity), plain_stream(4, capacity);
     CAcquisition2 aimed(kPacket, &aimed_stream, false), plain(kPacket, &plain_stream, false);
@@ -132,7 +134,7 @@ std::pair<Outcome, Outcome> run_both(const std::vector<Datagram>& packets, unsig
         queue.push_back(d.bytes);
     }
     while (!queue.empty()) {
-        const unsigned asked = slots.Aim(aimed);
+        const unsigned asked = slots.Aim(aimed, frame_waits);
         EXPECT_GE(asked, 1u);
         std::deque<std::vector<uint8_t>> copy = queue;
         const int n = sim::receive_scattered(slots.msgs(), asked, queue, available);
@@ -302,24 +304,82 @@ TEST(LandingSlots, EveryOrderDeliversWhatPlainSlotsDeliver)
     };
     for (const Case& c : cases) {
         for (const unsigned available : { 1u, 3u, 5u, kSlots }) {
-            SCOPED_TRACE(testing::Message() << c.what << ", " << available << " a call");
-            Sender sender;
-            sender.extended = c.extended;
-            const auto [aimed, plain] = run_both(c.packets(sender), available, c.capacity);
-            ASSERT_FALSE(plain.delivered.empty());
-            EXPECT_EQ(plain.delivered[0].complete, c.complete);
-            expect_same(aimed, plain, sender);
-            for (size_t f = 0; f < aimed.delivered.size(); ++f) {
-                const PayloadBuffer& b = aimed.delivered[f];
-                if (!b.complete) {
-                    continue;
-                }
-                // Whole frames hold their own packets' bytes.
-                for (uint32_t i = 0; i < b.size_x * b.size_y; ++i) {
-                    ASSERT_EQ(aimed.bytes[f][i], pattern(b.block_id, i / sender.d() + 1, i % sender.d()))
-                        << "frame " << f << " byte " << i;
+            for (const bool frame_waits : { false, true }) {
+                SCOPED_TRACE(testing::Message()
+                    << c.what << ", " << available << " a call" << (frame_waits ? ", frame waits" : ""));
+                Sender sender;
+                sender.extended = c.extended;
+                const auto [aimed, plain] = run_both(c.packets(sender), available, c.capacity, frame_waits);
+                ASSERT_FALSE(plain.delivered.empty());
+                EXPECT_EQ(plain.delivered[0].complete, c.complete);
+                expect_same(aimed, plain, sender);
+                for (size_t f = 0; f < aimed.delivered.size(); ++f) {
+                    const PayloadBuffer& b = aimed.delivered[f];
+                    if (!b.complete) {
+                        continue;
+                    }
+                    // Whole frames hold their own packets' bytes.
+                    for (uint32_t i = 0; i < b.size_x * b.size_y; ++i) {
+                        ASSERT_EQ(aimed.bytes[f][i], pattern(b.block_id, i / sender.d() + 1, i % sender.d()))
+                            << "frame " << f << " byte " << i;
+                    }
                 }
             }
+        }
+    }
+}
+
+// A receiving socket and a sender aimed at it, over loopback.
+struct Loopback {
+    CUdp receiver { false, 1 << 20 }, sender;
+    sockaddr_in to {};
+    bool open()
+    {
+        if (!receiver.Open(stoi4("127.0.0.1"), 0, 0, 0) || !sender.Open(stoi4("127.0.0.1"), 0, 0, 0)) {
+            return false;
+        }
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = receiver.GetLip();
+        to.sin_port = receiver.GetLPort();
+        return true;
+    }
+    bool send(const Datagram& d) const
+    {
+        return ::sendto(sender.GetSock(), d.bytes.data(), d.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                   sizeof to)
+            == static_cast<ssize_t>(d.bytes.size());
+    }
+};
+
+// Between frames the slots offer few plain places (the next block's first packets start it), unless a whole
+// frame is known to wait: then every slot, and a frame that fits them comes in one receive, whole and exact.
+TEST(LandingSlots, AFrameThatWaitsWholeComesInOneReceive)
+{
+    constexpr uint32_t kWidth = 10, kHeight = 50; // leader, 5 payloads of 100 bytes, trailer
+    sim::PooledStream stream(2, kWidth * kHeight, true);
+    CAcquisition2 acquisition(kPacket, &stream, false);
+    constexpr unsigned kMany = 2 * kSlots; // more than the plain places offered between frames at first
+    EXPECT_LT(CLandingSlots(kMany, kSlot).Aim(acquisition), kMany);
+    EXPECT_EQ(CLandingSlots(kMany, kSlot).Aim(acquisition, true), kMany);
+    CLandingSlots slots(kMany, kSlot);
+    Loopback link;
+    ASSERT_TRUE(link.open());
+    CUdp& receiver = link.receiver;
+    Sender s;
+    for (uint64_t block = 1; block <= 3; ++block) {
+        const std::vector<Datagram> frame = s.frame(block, kWidth, kHeight);
+        ASSERT_LE(frame.size(), kSlots);
+        for (const Datagram& d : frame) {
+            ASSERT_TRUE(link.send(d));
+        }
+        ASSERT_EQ(receiver.Wait(1000), 1);
+        const int n = ::recvmmsg(receiver.GetSock(), slots.msgs(), slots.Aim(acquisition, true), MSG_DONTWAIT, nullptr);
+        ASSERT_EQ(n, static_cast<int>(frame.size())) << "block " << block;
+        slots.Hand(acquisition, n);
+        ASSERT_EQ(stream.complete, static_cast<int>(block));
+        const auto* bytes = static_cast<const uint8_t*>(stream.free.back()->buffer);
+        for (uint32_t i = 0; i < kWidth * kHeight; ++i) {
+            ASSERT_EQ(bytes[i], pattern(block, i / 100 + 1, i % 100)) << "block " << block << " byte " << i;
         }
     }
 }
@@ -334,13 +394,9 @@ TEST(LandingSlots, MangledFramesOverASocketComeWholeThroughout)
     sim::PooledStream stream(4, kWidth * kHeight, true);
     CAcquisition2 acquisition(kPacket, &stream, false);
     CLandingSlots slots(16, kSlot);
-    CUdp receiver(false, 1 << 20), sender;
-    ASSERT_TRUE(receiver.Open(stoi4("127.0.0.1"), 0, 0, 0));
-    ASSERT_TRUE(sender.Open(stoi4("127.0.0.1"), 0, 0, 0));
-    sockaddr_in to {};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = receiver.GetLip();
-    to.sin_port = receiver.GetLPort();
+    Loopback link;
+    ASSERT_TRUE(link.open());
+    CUdp& receiver = link.receiver;
     std::mt19937 random(96);
     const auto chance = [&](unsigned percent) { return random() % 100 < percent; };
     Sender s;
@@ -386,9 +442,7 @@ TEST(LandingSlots, MangledFramesOverASocketComeWholeThroughout)
         sent.insert(sent.end(), resent.begin(), resent.end());
         sent.push_back(frame.back());
         for (const Datagram& d : sent) {
-            ASSERT_EQ(::sendto(sender.GetSock(), d.bytes.data(), d.bytes.size(), 0,
-                          reinterpret_cast<const sockaddr*>(&to), sizeof to),
-                static_cast<ssize_t>(d.bytes.size()));
+            ASSERT_TRUE(link.send(d));
         }
         size_t got = 0;
         for (int tries = 0; got < sent.size() && tries < 10000; ++tries) {

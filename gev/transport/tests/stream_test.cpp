@@ -463,6 +463,44 @@ TEST_F(Streaming, StopEndsAnIdleReceiveAtOnceAndTheStreamStartsAgain)
     EXPECT_TRUE(b->complete);
 }
 
+// Between the frames of a steady stream the receive thread sleeps until the next is expected whole, not on the
+// socket: a stop must end that sleep at once, not wait it out. A loaded machine may stall a stop now and then, so
+// one of three tries in time passes.
+TEST_F(Streaming, StopEndsAPacedSleepAtOnce)
+{
+    using namespace std::chrono;
+    constexpr auto kPeriod = milliseconds(45); // paced, and a sleep a stop that waited it out would show
+    constexpr auto kPrompt = milliseconds(20);
+    open_small_frames(4);
+    uint64_t block = 0;
+    std::vector<long> took;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ASSERT_EQ(dev()->StartStream(), 0);
+        auto next = steady_clock::now();
+        for (int i = 0; i < 6; ++i) {
+            std::this_thread::sleep_until(next += kPeriod);
+            sim.send_frame(++block);
+            PayloadBuffer* b = nullptr;
+            ASSERT_TRUE(dev()->GetFilledBuffer(&b, 2000)) << "block " << block;
+            EXPECT_EQ(b->block_id, block);
+            EXPECT_TRUE(b->complete);
+            dev()->QueueFreeBuffer(b);
+        }
+        std::this_thread::sleep_for(milliseconds(5)); // the receive thread sleeps towards the next frame
+        const auto before = steady_clock::now();
+        EXPECT_EQ(dev()->StopStream(), 0);
+        const auto stopped = steady_clock::now() - before;
+        if (stopped < kPrompt) {
+            return;
+        }
+        took.push_back(duration_cast<milliseconds>(stopped).count());
+        for (auto& b : buffers) {
+            ASSERT_TRUE(dev()->QueueFreeBuffer(&b)); // a stop empties the rings
+        }
+    }
+    ADD_FAILURE() << "every stop waited: " << took[0] << ", " << took[1] << ", " << took[2] << " ms";
+}
+
 // A steady stream is taken a frame at a time when each is expected whole; frames that break the pace (one
 // early, one after a pause) must still come within a period, and the steady ones within a fraction of it.
 // A receiver that holds frames over is late in every round; a loaded machine makes a frame late now and then, so

@@ -35,7 +35,7 @@ CLandingSlots::CLandingSlots(unsigned count, size_t slot_bytes)
     }
 }
 
-unsigned CLandingSlots::Aim(CAcquisition2& acquisition)
+unsigned CLandingSlots::Aim(CAcquisition2& acquisition, bool frame_waits)
 {
     const unsigned aimed = acquisition.Aim(landings_.data(), count_);
     for (unsigned i = 0; i < count_; ++i) {
@@ -57,6 +57,9 @@ unsigned CLandingSlots::Aim(CAcquisition2& acquisition)
         m.msg_iovlen = 3;
     }
     if (aimed == 0) {
+        if (frame_waits) {
+            return count_;
+        }
         const unsigned n = idle_;
         idle_ = std::min(count_, idle_ * 4);
         return n;

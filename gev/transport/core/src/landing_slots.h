@@ -15,8 +15,9 @@ public:
     // `slot_bytes`: what one datagram may take, as for plain slots.
     CLandingSlots(unsigned count, size_t slot_bytes);
 
-    // Readies the messages for the next receive; returns how many to receive into.
-    unsigned Aim(CAcquisition2& acquisition);
+    // Readies the messages for the next receive; returns how many to receive into. `frame_waits`: a whole
+    // frame is expected in the socket, so with nothing to aim at every slot is offered, for one receive.
+    unsigned Aim(CAcquisition2& acquisition, bool frame_waits = false);
     mmsghdr* msgs() { return msgs_.data(); }
     // Hands the first `n` datagrams received into the aimed messages to the assembly (`hold` as for
     // OnRcvBatch); returns when its next check is due.

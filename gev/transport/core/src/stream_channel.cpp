@@ -100,10 +100,12 @@ void CStreamChannel::EndReceive()
         return;
     }
     const uint64_t one = 1;
+    sleep_.stop();
     if (stop_event_) {
         (void)!::write(stop_event_.get(), &one, sizeof one);
     }
     receive_.join();
+    sleep_.reset();
     uint64_t count = 0;
     if (stop_event_) {
         (void)!::read(stop_event_.get(), &count, sizeof count);
@@ -206,6 +208,7 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
         timeval stamp {}; // turns on the kernel's receive times, which the pacing reads
         (void)::ioctl(socket_.GetSock(), SIOCGSTAMP, &stamp);
     }
+    bool frame_waits = false;
     while (grabbing_) {
         // Wakes for packets, a stop, or the next resend check; without a stop event (none could be made)
         // the flag is looked at every 20 ms, as it always was.
@@ -227,11 +230,10 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
                 : std::min(now + wait_us, pace.target);
             const bool reached = until >= pace.target;
             wait_us = until > now ? until - now : 0;
-            const timespec timeout { static_cast<time_t>(wait_us / 1'000'000),
-                static_cast<long>(wait_us % 1'000'000) * 1000 };
-            ::ppoll(waits + 1, count - 1, &timeout, nullptr);
+            sleep_.sleep_for(wait_us);
             if (reached) {
                 pace.target = 0;
+                frame_waits = true;
             }
         } else {
             const timespec timeout { static_cast<time_t>(wait_us / 1'000'000),
@@ -251,7 +253,8 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
             int n = 0;
             unsigned asked = 0;
             do {
-                asked = slots.Aim(*acquisition);
+                asked = slots.Aim(*acquisition, frame_waits);
+                frame_waits = false;
                 n = ::recvmmsg(socket_.GetSock(), slots.msgs(), asked, MSG_DONTWAIT, nullptr);
                 if (n > 0) {
                     due = slots.Hand(*acquisition, n, true);
@@ -285,8 +288,7 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
                 frame_datagrams = 0;
                 break;
             }
-            const timespec gather { 0, static_cast<long>(gather_us * 1000) };
-            ::ppoll(waits + 1, count - 1, &gather, nullptr);
+            sleep_.sleep_for(gather_us);
             drained_at = drained;
         }
     }

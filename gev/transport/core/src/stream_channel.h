@@ -8,6 +8,7 @@
 #include "gev/payload_buffer.h"
 #include "gev/udp.h"
 #include "mem_pool.h"
+#include "stop_sleep.h"
 #include "stream_interface.h"
 
 #include <atomic>
@@ -95,6 +96,8 @@ private:
     std::atomic<uint64_t> touch_limit_ { kTouchAhead };
     CMemPool pool_;
     lyx::UniqueFd stop_event_;
+    // The receive thread's pauses that wait on no socket (pacing, gathering); a stop ends them.
+    StopSleep sleep_;
     std::atomic<uint64_t> started_frames_ { 0 };
     std::atomic<uint64_t> underruns_ { 0 };
 };
