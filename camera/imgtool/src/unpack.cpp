@@ -179,13 +179,14 @@ bool dispatch(Layout layout, unsigned depth, const std::uint8_t* src, std::uint6
     if (!can_unpack(layout, depth))
         return false;
     const std::uint64_t blocks = n / kBlock;
+    if (blocks == 0)
+        return run_depth(layout, depth, src, n, dst, bits, be, n);
     const std::uint64_t step = block_bytes(layout, depth);
+    // The last band takes the samples past the last whole block.
     for_each_band(blocks, kBandItems / kBlock, [&](std::size_t b, std::size_t e) {
         const std::uint64_t to = e == blocks ? n : e * kBlock;
         run_depth(layout, depth, src + b * step, to - b * kBlock, dst + b * kBlock, bits, be, n);
     });
-    if (blocks == 0)
-        return run_depth(layout, depth, src, n, dst, bits, be, n);
     return true;
 }
 
