@@ -4,6 +4,8 @@
 #include "engine_fixture.h"
 
 #include <opencv2/imgproc.hpp>
+#include <tbb/global_control.h>
+#include <tbb/task_arena.h>
 
 using rlctest::Engine;
 using rlctest::Settings;
@@ -161,8 +163,11 @@ TEST(OneRunHoles, BandSeamsGiveWhatOneWorkerGives)
     one.Contours();
     for (int workers : { 2, 3, 4, 7, 16 }) {
         SCOPED_TRACE(::testing::Message() << workers << " workers");
+        // The seams exist only where the workers can run at once, whatever the processors the test gets.
+        tbb::global_control allowed(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(workers));
+        tbb::task_arena arena(workers);
         Engine e(image, Settings { .mode = 1, .flags = 9, .workers = workers });
-        e.Contours();
+        arena.execute([&] { e.Contours(); });
         EXPECT_GT(e->links.holeCount, 0);
         EXPECT_GT(e->links.compactHoles, 0);
         EXPECT_EQ(e->links.holeCount + e->links.compactHoles, one->links.compactHoles);
