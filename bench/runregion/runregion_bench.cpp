@@ -14,6 +14,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -163,11 +164,32 @@ uint64_t VectorRead(const cv::Mat& m, int threads, std::vector<uint64_t>& sums)
     return sum;
 }
 
+// `n` bytes of `value` from p stored past the cache, 32 at a time from the first whole vector on.
+__attribute__((target("avx2"))) void StreamBytes(char* p, size_t n, int value)
+{
+    const size_t head = std::min(n, (32 - reinterpret_cast<uintptr_t>(p) % 32) % 32);
+    std::memset(p, value, head);
+    const __m256i v = _mm256_set1_epi8(static_cast<char>(value));
+    size_t i = head;
+    for (; i + 128 <= n; i += 128) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(p + i), v);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(p + i + 32), v);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(p + i + 64), v);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(p + i + 96), v);
+    }
+    _mm_sfence();
+    std::memset(p + i, value, n - i);
+}
+
 // The read and a store of `bytes` into `out` on the same bands, each band storing its share right
 // after reading its rows, in one hand-off to the workers: the memory traffic of a scan whose runs take
 // `bytes`. Dense frames give six times as many bytes of runs as of pixels, so no scan can come near
-// the read alone there; this shows how near it comes to the traffic it cannot avoid.
-uint64_t ReadAndStore(const cv::Mat& m, int threads, std::vector<uint64_t>& sums, std::vector<char>& out, size_t bytes)
+// the read alone there; this shows how near it comes to the traffic it cannot avoid. `streamed`
+// stores past the cache: bytes far more than the cache holds then cost one write each, where the
+// C library's store first reads every line it writes (noise of 10 % at 20 MP, one thread: about a
+// third less time).
+uint64_t ReadAndStore(
+    const cv::Mat& m, int threads, std::vector<uint64_t>& sums, std::vector<char>& out, size_t bytes, bool streamed)
 {
     static const bool wide = __builtin_cpu_supports("avx2");
     const std::vector<int> limits = RLC::ScanLimits(cv::Rect(0, 0, m.cols, m.rows), rlc::PiecesFor(threads));
@@ -180,7 +202,11 @@ uint64_t ReadAndStore(const cv::Mat& m, int threads, std::vector<uint64_t>& sums
             = wide ? ReadRowsWide(m, limits[b], limits[b + 1]) : ReadRowsPlain(m, limits[b], limits[b + 1]);
         sums[b] = sum;
         const size_t begin = std::min(bytes, share * static_cast<size_t>(b));
-        std::memset(out.data() + begin, static_cast<int>(sum & 0x7F), std::min(bytes, begin + share) - begin);
+        const size_t n = std::min(bytes, begin + share) - begin;
+        if (streamed && wide)
+            StreamBytes(out.data() + begin, n, static_cast<int>(sum & 0x7F));
+        else
+            std::memset(out.data() + begin, static_cast<int>(sum & 0x7F), n);
     });
     uint64_t sum = 0;
     for (uint64_t v : sums)
@@ -234,13 +260,15 @@ struct Side {
     std::function<void()> warm = {};
 };
 
-// A ratio to print: side `ours` over side `ref`, with what it compares and the goal it is held to
-// (none when 0).
+// A ratio to print: side `ours` over side `ref`, or over side `alt` where that one is faster (two
+// forms of one reference, the better of which is its best), with what it compares and the goal it is
+// held to (none when 0).
 struct Ratio {
     std::string what;
     size_t ours;
     size_t ref;
     double goal;
+    size_t alt = SIZE_MAX;
 };
 
 // Sides whose order is exchanged on every other iteration: the two sides of each ratio, first come first.
@@ -294,7 +322,8 @@ void Record(benchmark::State& state, const std::string& key, const std::string& 
     const std::vector<Times>& t, const std::vector<double>& first, const std::vector<Ratio>& ratios)
 {
     for (const Ratio& r : ratios) {
-        const Times &a = t[r.ours], &b = t[r.ref];
+        const size_t ref = r.alt < t.size() && t[r.alt].median < t[r.ref].median ? r.alt : r.ref;
+        const Times &a = t[r.ours], &b = t[ref];
         const double ratio = a.median / b.median;
         state.counters["ratio " + r.what] = ratio;
         char goal[40] = "no goal set";
@@ -305,8 +334,8 @@ void Record(benchmark::State& state, const std::string& key, const std::string& 
             "%-38s %6.2f  %-17s (%s: %.3f ms, spread %.0f%%; %s: %.3f ms, spread %.0f%%; medians of %d; "
             "first calls %.3f vs %.3f ms)",
             (label + ", " + r.what).c_str(), ratio, goal, sides[r.ours].name.c_str(), 1e3 * a.median, 100 * a.spread,
-            sides[r.ref].name.c_str(), 1e3 * b.median, 100 * b.spread, static_cast<int>(state.iterations()),
-            1e3 * first[r.ours], 1e3 * first[r.ref]);
+            sides[ref].name.c_str(), 1e3 * b.median, 100 * b.spread, static_cast<int>(state.iterations()),
+            1e3 * first[r.ours], 1e3 * first[ref]);
         Summary()[key][label + ", " + r.what] = line;
     }
 }
@@ -351,9 +380,10 @@ RLCOptions Options(char mode, char flags, bool simple, int workers)
     return o;
 }
 
-// The scan against the read plus a store of as many bytes as the scan's runs, both on one thread and both on all: the
-// traffic no scan can avoid, at most 1.5 times it; and, without a goal, against the read alone (dense frames give six
-// times as many bytes of runs as of pixels, so no scan comes near the read alone there).
+// The scan against the read plus a store of as many bytes as the scan's runs, through the cache or past it, whichever
+// is faster, both on one thread and both on all: the traffic no scan can avoid, at most 1.5 times it; and, without a
+// goal, against the read alone (dense frames give six times as many bytes of runs as of pixels, so no scan comes near
+// the read alone there).
 void Scan(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size size)
 {
     const cv::Mat image = kind.make(size.height, size.width);
@@ -377,9 +407,9 @@ void Scan(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size siz
     auto read = [&](Owned& own, int threads) {
         return [&own, &image, threads] { benchmark::DoNotOptimize(VectorRead(image, threads, own.sums)); };
     };
-    auto readStore = [&](Owned& own, int threads) {
-        return [&own, &image, threads, runBytes] {
-            benchmark::DoNotOptimize(ReadAndStore(image, threads, own.sums, own.stored, runBytes));
+    auto readStore = [&](Owned& own, int threads, bool streamed) {
+        return [&own, &image, threads, runBytes, streamed] {
+            benchmark::DoNotOptimize(ReadAndStore(image, threads, own.sums, own.stored, runBytes, streamed));
         };
     };
     const std::string many = std::to_string(all);
@@ -388,11 +418,14 @@ void Scan(benchmark::State& state, const rlcbench::ImageKind& kind, cv::Size siz
     const auto wake = [all] { WakeWorkers(all); };
     Compare(state, Key(kind, size), "scan / vectorised read",
         { { "scan 1", scan(o[0], 1) }, { "read 1", read(o[0], 1) }, { "scan " + many, scan(o[1], all), wake },
-            { "read " + many, read(o[1], all), wake }, { "read+store 1", readStore(o[0], 1) },
-            { "read+store " + many, readStore(o[1], all), wake } },
+            { "read " + many, read(o[1], all), wake }, { "read+store 1", readStore(o[0], 1, false) },
+            { "read+store " + many, readStore(o[1], all, false), wake }, { "read+stream 1", readStore(o[0], 1, true) },
+            { "read+stream " + many, readStore(o[1], all, true), wake } },
         { { "read alone, both on 1 thread", 0, 1, 0 }, { "read alone, both on " + Threads(all), 2, 3, 0 },
-            { "store of its runs' bytes added to the read, both on 1 thread", 0, 4, kScanGoal },
-            { "store of its runs' bytes added to the read, both on " + Threads(all), 2, 5, kScanGoal } });
+            { "store of its runs' bytes added to the read, both on 1 thread", 0, 4, kScanGoal, 6 },
+            { "store of its runs' bytes added to the read, both on " + Threads(all), 2, 5, kScanGoal, 7 },
+            { "that store through the cache only, both on 1 thread", 0, 4, 0 },
+            { "that store through the cache only, both on " + Threads(all), 2, 5, 0 } });
 }
 
 // OpenCV's thread count, set before its side is timed. The setting makes a new task arena, whose

@@ -484,6 +484,9 @@ alignas(32) constexpr int32_t kRunLanesAvx2[3][8]
 // 20 MP on one thread: 1.90 -> 1.50 of the read plus store, on three 1.16 -> 0.86). Rows of half as
 // many, as at 5 MP, keep their runs in the cache for the passes after the scan.
 constexpr int kStreamedRuns = 2048;
+// Fewest runs of a row stored past the cache where the caller asks for it: a row's first and last
+// lines are stored through it.
+constexpr int kStreamedFewest = 64;
 
 // Eight runs of row rowv from 16 transitions at pos (start, end + 1), plus shift (x0, x0 - 1, ...);
 // Streamed, to dst on a whole vector, past the cache.
@@ -529,7 +532,8 @@ RLC_AVX2 [[gnu::always_inline]] inline void FourRunsAvx2(
 // The runs of count transitions eight at a time; a row's last ones are the eight (or four) that end
 // with them, stored again over runs already stored with the same ints, so that nothing past the last
 // run is written without masked stores.
-RLC_AVX2 LyxRun* RunsOfTransitionsAvx2(const uint16_t* pos, int count, int y, int x0, LyxRun* out)
+RLC_AVX2 LyxRun* RunsOfTransitionsAvx2(
+    const uint16_t* pos, int count, int y, int x0, LyxRun* out, bool streamed = false)
 {
     static_assert(sizeof(LyxRun) == 12, "runs are three ints");
     const int runs = count / 2;
@@ -547,14 +551,21 @@ RLC_AVX2 LyxRun* RunsOfTransitionsAvx2(const uint16_t* pos, int count, int y, in
         return out + runs;
     }
     int i = 0;
-    if (runs >= kStreamedRuns) {
-        // Runs one at a time up to a whole vector, then streamed past the cache.
-        for (; reinterpret_cast<uintptr_t>(dst + 3 * i) % 32; ++i)
+    if (runs >= kStreamedRuns || (streamed && runs >= kStreamedFewest)) {
+        // Runs one at a time up to a whole line, then streamed past the cache sixteen at a time, three
+        // whole lines, short of the last runs: a store through the cache to a line just streamed reads it
+        // back from memory first (noise of 10 % at 20 MP, one thread, its rows of 500 runs streamed to
+        // their ends: 1.8 -> 2.4 of the read plus store).
+        for (; reinterpret_cast<uintptr_t>(dst + 3 * i) % 64; ++i)
             out[i] = LyxRun(y, x0 + pos[2 * i], x0 + pos[2 * i + 1] - 1);
-        for (; i + 8 <= runs; i += 8)
+        for (; i + 24 <= runs; i += 16) {
             EightRunsAvx2<true>(pos + 2 * i, rowv, shift, lanes, dst + 3 * i);
-        // The streamed stores land before the last ones, which may store some of them again.
-        _mm_sfence();
+            EightRunsAvx2<true>(pos + 2 * i + 16, rowv, shift, lanes, dst + 3 * i + 24);
+        }
+        // The streamed stores land before the last ones, which may store some of them again; rows
+        // streamed on request leave the fence to their caller (FenceStreamedRuns), once for many rows.
+        if (!streamed)
+            _mm_sfence();
     }
     for (; i + 8 <= runs; i += 8)
         EightRunsAvx2(pos + 2 * i, rowv, shift, lanes, dst + 3 * i);
@@ -1265,13 +1276,18 @@ int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, u
         : MaskTransitionsPlain(bits, words, width, pos);
 }
 
-LyxRun* RunsOfTransitions(ScanForm form, const uint16_t* pos, int count, int y, int x0, LyxRun* out)
+LyxRun* RunsOfTransitions(ScanForm form, const uint16_t* pos, int count, int y, int x0, LyxRun* out, bool streamed)
 {
     // A few runs one at a time: the vector load of transitions just stored would wait for the stores.
     if (form == ScanForm::Plain || count <= kFewTransitions)
         return RunsOfTransitionsPlain(pos, count, y, x0, out);
-    return form == ScanForm::Avx2 ? RunsOfTransitionsAvx2(pos, count, y, x0, out)
+    return form == ScanForm::Avx2 ? RunsOfTransitionsAvx2(pos, count, y, x0, out, streamed)
                                   : RunsOfTransitionsAvx512(pos, count, y, x0, out);
+}
+
+void FenceStreamedRuns()
+{
+    _mm_sfence();
 }
 
 void ScanSparseRows(SparseRows& s, uint16_t* a, uint16_t* b)

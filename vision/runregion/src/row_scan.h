@@ -77,8 +77,14 @@ int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* 
 // The same from the mask of a row of `width` columns, `words` words (MaskRow); `expected` as above.
 int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos, int expected = 0);
 // The count / 2 runs of row y from the transitions RowTransitions found for columns from x0, from out
-// on; returns their end. Nothing past them is written.
-LyxRun* RunsOfTransitions(ScanForm form, const uint16_t* pos, int count, int y, int x0, LyxRun* out);
+// on; returns their end. Nothing past them is written. `streamed` asks for the runs of rows of some
+// dozens of runs or more to be stored past the cache (the AVX2 form), for runs far more than it holds;
+// they are ordered before later stores only by FenceStreamedRuns.
+LyxRun* RunsOfTransitions(
+    ScanForm form, const uint16_t* pos, int count, int y, int x0, LyxRun* out, bool streamed = false);
+// Orders the runs RunsOfTransitions streamed before the stores that follow, such as the hand-off of
+// a band to another thread.
+void FenceStreamedRuns();
 // The calling thread's room for the transitions of a row of [x0, x1), kept for its next rows: two
 // rooms, `slot` 0 and 1, so that one row's transitions can wait while the next row's are found.
 uint16_t* TransitionScratch(int x0, int x1, int slot = 0);

@@ -182,6 +182,19 @@ struct RUN_PAR {
         const int first = (*bounds)[b];
         const int last = (*bounds)[b + 1];
         int* counts = RowCountScratch(last - first);
+        // Whether runs of the band were stored past the cache, to be fenced at its end.
+        bool streamedAny = false;
+        // The runs of the row before r, held in `held`; the only band's runs bound for far more than
+        // the cache holds are stored past it.
+        const auto writeHeld = [&](int r) {
+            // The band's runs so far, projected over all its rows, without a division a row.
+            const bool streamed = inPlace
+                && used * static_cast<size_t>(last - first) * sizeof(LyxRun)
+                    > kStreamedRunBytes * static_cast<size_t>(r - first);
+            rlc::RunsOfTransitions(
+                form, held, heldCount, r - 1, x0, (kept ? keptAt : buffer.data()) + heldAt, streamed);
+            streamedAny = streamedAny || streamed;
+        };
         // Rows of few runs in the AVX2 form take one loop over them all (ScanSparseRows).
         const bool sparseRows = form == rlc::ScanForm::Avx2 && narrow && roi->width > 0;
         int r = first;
@@ -238,7 +251,7 @@ struct RUN_PAR {
             if (!kept && buffer.size() < need)
                 buffer.resize(sparseRows ? buffer.capacity() : need);
             if (holding)
-                rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, (kept ? keptAt : buffer.data()) + heldAt);
+                writeHeld(r);
             if (!again)
                 std::swap(pos, held);
             holding = heldRow = true;
@@ -250,7 +263,9 @@ struct RUN_PAR {
             pixels += roi->width;
         }
         if (holding)
-            rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, (kept ? keptAt : buffer.data()) + heldAt);
+            writeHeld(r);
+        if (streamedAny)
+            rlc::FenceStreamedRuns();
         directEnd[b] = r;
         if (kept) {
             bandAt[static_cast<size_t>(b)] = kept->used;
@@ -390,6 +405,7 @@ struct RUN_PAR {
         uint16_t* held = transitions ? rlc::TransitionScratch(roi->x, roi->x + roi->width, 1) : nullptr;
         int heldCount = 0, heldRow = -1;
         LyxRun* heldOut = nullptr;
+        const bool streamed = Outgrows(runs->size());
         for (int r = directEnd[b]; r < last; ++r) {
             const int end = start(r + 1);
             const int n = end - index[r];
@@ -408,7 +424,7 @@ struct RUN_PAR {
                 const int count
                     = again ? heldCount : rlc::MaskTransitions(form, MaskOf(r), words, roi->width, pos, 2 * n);
                 if (heldOut)
-                    rlc::RunsOfTransitions(form, held, heldCount, heldRow, roi->x, heldOut);
+                    rlc::RunsOfTransitions(form, held, heldCount, heldRow, roi->x, heldOut, streamed);
                 if (!again)
                     std::swap(pos, held);
                 heldCount = count;
@@ -424,7 +440,9 @@ struct RUN_PAR {
             }
         }
         if (heldOut)
-            rlc::RunsOfTransitions(form, held, heldCount, heldRow, roi->x, heldOut);
+            rlc::RunsOfTransitions(form, held, heldCount, heldRow, roi->x, heldOut, streamed);
+        if (streamed)
+            rlc::FenceStreamedRuns();
     }
 
     void release_redundance() { bandMaxRuns.clear(); }
@@ -460,6 +478,11 @@ struct RUN_PAR {
     // kDirectPixelsPerRun: one thread, 20 MP, noise of 10 % 1.87 -> 1.64 of the read plus store,
     // stripes 2.04 -> 1.71, 5 MP alike.
     static constexpr int kInPlacePixelsPerRun = 8;
+    // Whether a call's `runs` take more than kStreamedRunBytes: far more than a cache keeps beside the
+    // frame, so that the passes after the scan read them from memory anyway, and they are stored past
+    // the cache rather than having every line they land on read first.
+    static bool Outgrows(size_t runs) { return runs * sizeof(LyxRun) > kStreamedRunBytes; }
+    static constexpr size_t kStreamedRunBytes = size_t { 16 } << 20;
     // Transitions a word above which a row is compared with the row before (Repeats).
     static constexpr int kRepeatTransitionsPerWord = 2;
 };

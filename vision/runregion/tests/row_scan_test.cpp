@@ -273,6 +273,44 @@ TEST(RowScan, RunsOfEveryNumberOfTransitions)
     }
 }
 
+// Rows of runs stored past the cache, on request from 64 runs on and always from 2048 on: at every
+// place of the first run within a line, and at the counts where the runs of a row end inside or just
+// past the streamed lines, the runs are those of the transitions, and nothing before or after them is
+// written.
+TEST(RowScan, StreamedRunsAreThoseOfTheTransitions)
+{
+    const LyxRun mark(-7, -7, -7);
+    for (int runs : { 63, 64, 65, 79, 80, 81, 88, 95, 96, 97, 300, 2047, 2048, 2049, 2071, 2072, 2100 }) {
+        std::vector<uint16_t> pos(2 * static_cast<size_t>(runs) + 64, 0xFFFF);
+        std::vector<LyxRun> want;
+        for (int k = 0; k < runs; ++k) {
+            const int start = 7 * k + k % 3, end = start + 1 + k % 3;
+            pos[2 * static_cast<size_t>(k)] = static_cast<uint16_t>(start);
+            pos[2 * static_cast<size_t>(k) + 1] = static_cast<uint16_t>(end);
+            want.emplace_back(4, 9 + start, 9 + end - 1);
+        }
+        for (rlc::ScanForm form : Forms()) {
+            for (bool streamed : { false, true }) {
+                // Sixteen runs of 12 bytes take the first one to every place in a line.
+                for (int at = 0; at < 16; ++at) {
+                    SCOPED_TRACE(::testing::Message() << "form " << static_cast<int>(form) << ", " << runs
+                                                      << " runs at " << at << (streamed ? ", streamed" : ""));
+                    std::vector<LyxRun> out(want.size() + 64, mark);
+                    LyxRun* const first = out.data() + at;
+                    LyxRun* end = rlc::RunsOfTransitions(form, pos.data(), 2 * runs, 4, 9, first, streamed);
+                    rlc::FenceStreamedRuns();
+                    ASSERT_EQ(end - first, static_cast<ptrdiff_t>(want.size()));
+                    EXPECT_EQ(std::vector<LyxRun>(first, end), want);
+                    for (LyxRun* k = out.data(); k < first; ++k)
+                        EXPECT_EQ(*k, mark) << "written before the runs at " << k - out.data();
+                    for (LyxRun* k = end; k < out.data() + out.size(); ++k)
+                        EXPECT_EQ(*k, mark) << "written past the runs at " << k - out.data();
+                }
+            }
+        }
+    }
+}
+
 // Rows that end where readable memory ends, and rows that start where it starts: any read past
 // either end of the row would fault. Full rows and rows of every kind, through every kernel.
 TEST(RowScan, EveryFormReadsNothingOutsideTheRow)
