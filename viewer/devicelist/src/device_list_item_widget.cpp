@@ -4,6 +4,7 @@
 #include "device_list_item_edit_widget.h"
 #include "devicelist/device_list_service.h"
 #include "info_items.h"
+#include "transparent_updates.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -285,6 +286,11 @@ void DeviceListItemWidget::paintEvent(QPaintEvent* event)
         pixmap = style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
     }
     style()->drawItemPixmap(&painter, rect, Qt::AlignLeft | Qt::AlignVCenter, pixmap);
+}
+
+bool DeviceListItemWidget::event(QEvent* event)
+{
+    return passUpdateToOpaqueAncestor(*this, event) || QWidget::event(event);
 }
 
 void DeviceListItemWidget::changeEvent(QEvent* event)

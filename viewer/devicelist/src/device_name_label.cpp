@@ -1,6 +1,8 @@
 // The camera row's name label: one measure of its text for both size hints.
 #include "device_name_label.h"
 
+#include "transparent_updates.h"
+
 #include <QPainter>
 #include <QPicture>
 #include <QStyle>
@@ -163,6 +165,11 @@ void DeviceNameLabel::drawText(QPainter& painter) const
     line.draw(&painter, QPointF(r.x() + xoff, r.y() + yoff));
     if (clip)
         painter.restore();
+}
+
+bool DeviceNameLabel::event(QEvent* event)
+{
+    return passUpdateToOpaqueAncestor(*this, event) || QLabel::event(event);
 }
 
 void DeviceNameLabel::paintEvent(QPaintEvent* event)
