@@ -4,6 +4,7 @@
 #include "device_list_item_edit_widget.h"
 #include "devicelist/device_list_service.h"
 #include "info_items.h"
+#include "sheet_polish_reuse.h"
 #include "transparent_updates.h"
 
 #include <QEvent>
@@ -290,7 +291,10 @@ void DeviceListItemWidget::paintEvent(QPaintEvent* event)
 
 bool DeviceListItemWidget::event(QEvent* event)
 {
-    return passUpdateToOpaqueAncestor(*this, event) || QWidget::event(event);
+    if (passUpdateToOpaqueAncestor(*this, event) || sheetpolish::polishAsItsKind(*this, event))
+        return true;
+    const sheetpolish::Watch watch(*this, event);
+    return QWidget::event(event);
 }
 
 void DeviceListItemWidget::changeEvent(QEvent* event)

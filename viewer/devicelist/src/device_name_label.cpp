@@ -1,6 +1,7 @@
 // The camera row's name label: one measure of its text for both size hints.
 #include "device_name_label.h"
 
+#include "sheet_polish_reuse.h"
 #include "transparent_updates.h"
 
 #include <QPainter>
@@ -169,7 +170,10 @@ void DeviceNameLabel::drawText(QPainter& painter) const
 
 bool DeviceNameLabel::event(QEvent* event)
 {
-    return passUpdateToOpaqueAncestor(*this, event) || QLabel::event(event);
+    if (passUpdateToOpaqueAncestor(*this, event) || sheetpolish::polishAsItsKind(*this, event))
+        return true;
+    const sheetpolish::Watch watch(*this, event);
+    return QLabel::event(event);
 }
 
 void DeviceNameLabel::paintEvent(QPaintEvent* event)
