@@ -33,6 +33,25 @@ QSet<QByteArray>& kinds()
     return kept;
 }
 
+// Whether a class declares a property a sheet selects on: few classes and names, a list searched in turn.
+struct Declared {
+    const QMetaObject* meta;
+    QByteArray name;
+    bool declared;
+};
+std::vector<Declared>& declared()
+{
+    static std::vector<Declared> kept;
+    return kept;
+}
+
+// Counts the times every kind was forgotten: a kind watched across one is not kept.
+unsigned& generation()
+{
+    static unsigned count = 0;
+    return count;
+}
+
 bool& reuse()
 {
     static bool on = true;
@@ -41,7 +60,7 @@ bool& reuse()
 
 void keepWithinBound()
 {
-    if (sheets().size() > kMaxKept || kinds().size() > kMaxKept)
+    if (sheets().size() > kMaxKept || kinds().size() > kMaxKept || declared().size() > size_t(kMaxKept))
         forgetKinds();
 }
 
@@ -75,18 +94,11 @@ const Sheet& sheetOf(const QString& text)
 
 bool declares(const QMetaObject* meta, const QByteArray& name)
 {
-    // Few classes and names: a list searched in turn.
-    struct Declared {
-        const QMetaObject* meta;
-        QByteArray name;
-        bool declared;
-    };
-    static std::vector<Declared> known;
-    for (const Declared& entry : known)
+    for (const Declared& entry : declared())
         if (entry.meta == meta && entry.name == name)
             return entry.declared;
-    known.push_back({ meta, name, meta->indexOfProperty(name.constData()) >= 0 });
-    return known.back().declared;
+    declared().push_back({ meta, name, meta->indexOfProperty(name.constData()) >= 0 });
+    return declared().back().declared;
 }
 
 bool hasProperty(const QObject& object, const QByteArray& name)
@@ -131,6 +143,9 @@ std::optional<QByteArray> kindOf(const QWidget& widget)
         if (ancestor->testAttribute(Qt::WA_SetStyle))
             return std::nullopt;
         const QString text = ancestor->styleSheet();
+        // A text the sheet does not own (raw data) may change under its address.
+        if (text.capacity() < text.size())
+            return std::nullopt;
         if (!text.isEmpty()) {
             const Sheet& sheet = sheetOf(text);
             if (sheet.setsProperties)
@@ -220,6 +235,7 @@ Watch::Watch(QWidget& widget, QEvent* event)
         return;
     m_widget = &widget;
     m_kind = std::move(*kind);
+    m_generation = generation();
     // Done first, what the sheet does whatever its rules leaves the rules' own work to see.
     polishAsEveryWidget(widget);
     m_before = stateOf(widget);
@@ -228,7 +244,8 @@ Watch::Watch(QWidget& widget, QEvent* event)
 Watch::~Watch()
 {
     // A polish that styled the widget in any way is left whole to every widget of its kind.
-    if (m_widget != nullptr && m_widget->testAttribute(Qt::WA_WState_Polished) && stateOf(*m_widget) == m_before)
+    if (m_widget != nullptr && m_generation == generation() && m_widget->testAttribute(Qt::WA_WState_Polished)
+        && stateOf(*m_widget) == m_before)
         kinds().insert(m_kind);
 }
 
@@ -242,6 +259,8 @@ void forgetKinds()
 {
     kinds().clear();
     sheets().clear();
+    declared().clear();
+    ++generation();
 }
 
 void setReuse(bool on)

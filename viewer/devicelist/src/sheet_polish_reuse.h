@@ -48,6 +48,7 @@ private:
 
     QWidget* m_widget = nullptr;
     QByteArray m_kind;
+    unsigned m_generation = 0;
     State m_before;
 };
 
