@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QMargins>
 #include <QPalette>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QSizePolicy>
@@ -15,9 +16,10 @@ class QWidget;
 // Every widget below the tree is polished by the tree's style sheet: matching its rules against the widget and its
 // ancestors, and setting the widget's palette and font again, is most of the cost of a camera row. Widgets of one
 // kind (class, name and ancestors, under the same sheets) match the same rules; where the first of a kind came out
-// of its polish unchanged (no rule styled it), the next ones get only their base style's polish, which the sheet's
-// polish starts with. Kinds whose rules could match otherwise (sheets that set properties, attribute selectors on a
-// property of the widget or an ancestor, an application sheet or style set on a widget) are always polished whole.
+// of its polish unchanged (no rule styled it), the next ones get their base style's polish and what the sheet's
+// polish does to every widget whatever its rules, and no matching. Kinds whose rules could match otherwise (sheets that
+// set properties, attribute selectors on a property of the widget or an ancestor, an application sheet or style set on
+// a widget) are always polished whole.
 namespace sheetpolish {
 
 // True when `event` is the widget's polish and it was done here as for the earlier widgets of its kind.
@@ -46,7 +48,7 @@ private:
     };
     static State stateOf(const QWidget& widget);
 
-    QWidget* m_widget = nullptr;
+    QPointer<QWidget> m_widget;
     QByteArray m_kind;
     unsigned m_generation = 0;
     State m_before;
