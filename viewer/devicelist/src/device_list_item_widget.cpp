@@ -4,6 +4,8 @@
 #include "device_list_item_edit_widget.h"
 #include "devicelist/device_list_service.h"
 #include "info_items.h"
+#include "sheet_polish_reuse.h"
+#include "transparent_updates.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -285,6 +287,14 @@ void DeviceListItemWidget::paintEvent(QPaintEvent* event)
         pixmap = style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
     }
     style()->drawItemPixmap(&painter, rect, Qt::AlignLeft | Qt::AlignVCenter, pixmap);
+}
+
+bool DeviceListItemWidget::event(QEvent* event)
+{
+    if (passUpdateToOpaqueAncestor(*this, event) || sheetpolish::polishAsItsKind(*this, event))
+        return true;
+    const sheetpolish::Watch watch(*this, event);
+    return QWidget::event(event);
 }
 
 void DeviceListItemWidget::changeEvent(QEvent* event)

@@ -44,6 +44,7 @@ signals:
     void item_CLCamDisconnect(QString id);
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     // The state icon is drawn by the row: a label of its own costs a third of a row's fill.
     void paintEvent(QPaintEvent* event) override;

@@ -83,6 +83,9 @@ DeviceListWidget::DeviceListWidget(DeviceListService& service, QWidget* parent)
 
 DeviceListWidget::~DeviceListWidget()
 {
+    // Closing hides the tree, and a rename under way ends on the focus loss: the tree's signals reach no slot of a
+    // list already destroyed down to its base.
+    tree()->disconnect(this);
     // The tree outlives this body; rows it lays out from now on get no widgets built by a list half gone.
     tree()->setRowWidgetFactory({});
     m_service.UnRegisterTLTypeUpdateListener(m_tlTypeListener.get());

@@ -1,6 +1,9 @@
 // The camera row's name label: one measure of its text for both size hints.
 #include "device_name_label.h"
 
+#include "sheet_polish_reuse.h"
+#include "transparent_updates.h"
+
 #include <QPainter>
 #include <QPicture>
 #include <QStyle>
@@ -163,6 +166,14 @@ void DeviceNameLabel::drawText(QPainter& painter) const
     line.draw(&painter, QPointF(r.x() + xoff, r.y() + yoff));
     if (clip)
         painter.restore();
+}
+
+bool DeviceNameLabel::event(QEvent* event)
+{
+    if (passUpdateToOpaqueAncestor(*this, event) || sheetpolish::polishAsItsKind(*this, event))
+        return true;
+    const sheetpolish::Watch watch(*this, event);
+    return QLabel::event(event);
 }
 
 void DeviceNameLabel::paintEvent(QPaintEvent* event)

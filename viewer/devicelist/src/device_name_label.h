@@ -28,6 +28,7 @@ public:
     void drawText(QPainter& painter) const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

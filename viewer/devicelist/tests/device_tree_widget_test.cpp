@@ -4,6 +4,7 @@
 #include "list_fixture.h"
 #include "name_define_line_edit.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -80,6 +81,19 @@ TEST_F(Tree, CameraRenameCallsTheLogicOnce)
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->findChild<QLabel*>("label_name")->text(), "Left(SN1234)");
     EXPECT_EQ(std::count(service.calls.begin(), service.calls.end(), "ModifyCameraId(Cam1(SN1234),Left)"), 1);
+}
+
+TEST_F(Tree, ClosingTheListDuringARenameAsksNothingOfTheClosedList)
+{
+    NameDefineLineEdit* edit = startRename("Cam1(SN1234)");
+    ASSERT_NE(edit, nullptr);
+    QApplication::setActiveWindow(list.get());
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    service.calls.clear();
+    // The focus loss of the close still hands the rename to the logic; the list, half gone, asks for no refresh.
+    list.reset();
+    EXPECT_EQ(std::count(service.calls.begin(), service.calls.end(), "RefreshCameraList(1)"), 0);
 }
 
 TEST_F(Tree, CameraEditorIsBuiltByTheFirstRenameWithTheCurrentName)
