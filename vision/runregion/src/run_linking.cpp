@@ -456,13 +456,17 @@ struct CombinePar {
     // Notes the compact one-run holes of runs s..e - 1, a row of the band other than its first, once the
     // sweep linked it to the rows on either side (LinkStage::oneRun): two ends linked to each other,
     // 2g + 1 (the root) and 2g + 2, are a hole of the gap g between runs g and g + 1 alone. Every end of
-    // such a row has its links of this frame; the first row's ends get theirs at the seam. Read eight
-    // ends at a time. Rows without a pattern (noise) hold few such holes and are not read.
+    // such a row has its links of this frame; the first row's ends get theirs at the seam. Rows without a
+    // pattern (noise) hold few such holes and are not read.
+    // Such a hole is what the sweep of this row's pairs closed with its root in this row: a hole that
+    // reaches another row has its root above or closes further down, and a cycle of this row's ends
+    // alone is one run (an outer contour) or one gap. So the hole mark at end 2g + 1 tells it, read
+    // sixteen ends at a time, rather than the two links of every gap.
     // Kept out of the sweep's function, whose registers it would otherwise share.
     [[gnu::noinline]] void NoteCompact(int s, int e, OneRunBits& found) const
     {
-        const int* const L = link;
-        const auto note = [&](long r, uint64_t m) {
+        const int* const ec = endContour;
+        const auto note = [&](long r, uint64_t m, int width) {
             const long w = r >> 6;
             const int at = static_cast<int>(r & 63);
             if (w != found.word) {
@@ -470,32 +474,35 @@ struct CombinePar {
                 found.word = w;
             }
             found.bits |= m << at;
-            if (at > 60 && (m >> (64 - at)) != 0) {
+            if (at > 64 - width && (m >> (64 - at)) != 0) {
                 found.Flush();
                 found.word = w + 1;
                 found.bits = m >> (64 - at);
             }
         };
+        const __m128i mark = _mm_set1_epi32(kHoleMark);
         long x = 2L * s;
         const long last = 2L * e;
-        for (; x + 9 <= last; x += 8) {
-            // Holes t = 0..3 of gaps x / 2 + t: ends x + 1 + 2t and x + 2 + 2t linked to each other.
-            const int y = static_cast<int>(x);
-            const __m128i l1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(L + x + 1));
-            const __m128i l2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(L + x + 5));
-            const __m128i w1 = _mm_add_epi32(_mm_set1_epi32(y), _mm_set_epi32(3, 4, 1, 2));
-            const __m128i w2 = _mm_add_epi32(_mm_set1_epi32(y), _mm_set_epi32(7, 8, 5, 6));
-            const unsigned linked = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(l1, w1)))
-                | _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(l2, w2))) << 4);
-            // Hole t: link bits 2t and 2t + 1.
-            const unsigned both = linked & (linked >> 1);
-            const uint64_t m = (both & 1) | ((both >> 1) & 2) | ((both >> 2) & 4) | ((both >> 3) & 8);
-            if (m != 0)
-                note(x / 2, m);
+        // Gaps x / 2 + t, t = 0..7: their roots are ends x + 1 + 2t, all below last - 1.
+        for (; x + 17 <= last; x += 16) {
+            const auto* at = reinterpret_cast<const __m128i*>(ec + x);
+            const __m128i c0 = _mm_cmpeq_epi32(_mm_loadu_si128(at), mark);
+            const __m128i c1 = _mm_cmpeq_epi32(_mm_loadu_si128(at + 1), mark);
+            const __m128i c2 = _mm_cmpeq_epi32(_mm_loadu_si128(at + 2), mark);
+            const __m128i c3 = _mm_cmpeq_epi32(_mm_loadu_si128(at + 3), mark);
+            const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(c0, c1), _mm_packs_epi32(c2, c3));
+            // Bit k for end x + k; the odd ones, one a gap, gathered into the low byte.
+            uint64_t m = (static_cast<unsigned>(_mm_movemask_epi8(bytes)) >> 1) & 0x5555;
+            if (m == 0)
+                continue;
+            m = (m | (m >> 1)) & 0x3333;
+            m = (m | (m >> 2)) & 0x0F0F;
+            m = (m | (m >> 4)) & 0x00FF;
+            note(x / 2, m, 8);
         }
         for (; x + 2 < last; x += 2) {
-            if (L[x + 1] == x + 2 && L[x + 2] == x + 1)
-                note(x / 2, 1);
+            if (ec[x + 1] == kHoleMark)
+                note(x / 2, 1, 1);
         }
     }
 

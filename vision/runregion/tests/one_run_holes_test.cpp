@@ -136,6 +136,31 @@ TEST(OneRunHoles, RegionsAreThoseOfTheRecordThatNumbersEveryHole)
     EXPECT_GT(compactFrames, 0);
 }
 
+// Every hole the map keeps compact is one gap of one row whose two ends are linked to each other alone,
+// on boards, flipped boards with holes of several rows and runs beside the one-run ones, and noise.
+TEST(OneRunHoles, EveryCompactHoleIsOneGapLinkedToItself)
+{
+    for (const auto& [what, image] : CompactFrames()) {
+        for (int workers : { 1, 3, 7 }) {
+            SCOPED_TRACE(::testing::Message() << what << ", " << workers << " workers");
+            Engine e(image, Settings { .mode = 1, .flags = 9, .workers = workers });
+            e.Contours();
+            const std::vector<uint64_t>& map = e->links.oneRun;
+            const std::vector<int>& link = e->links.link;
+            int set = 0;
+            for (int g = 0; g + 1 < static_cast<int>(e.runs.size()); ++g) {
+                if (!(map[static_cast<size_t>(g) >> 6] >> (g & 63) & 1))
+                    continue;
+                ++set;
+                ASSERT_EQ(e.runs[g].row, e.runs[g + 1].row) << "gap " << g;
+                ASSERT_EQ(link[2 * g + 1], 2 * g + 2) << "gap " << g;
+                ASSERT_EQ(link[2 * g + 2], 2 * g + 1) << "gap " << g;
+            }
+            EXPECT_EQ(set, e->links.compactHoles);
+        }
+    }
+}
+
 // On one worker every hole of a board's inner rows is compact; the first and last rows hold no hole.
 TEST(OneRunHoles, OneWorkerKeepsEveryHoleOfABoardCompact)
 {
