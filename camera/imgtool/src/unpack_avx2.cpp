@@ -159,20 +159,6 @@ LYX_AVX2 void streamed_steps(const std::uint8_t* p, std::uint64_t steps, std::ui
     }
 }
 
-// `steps` steps of 32 samples from p (not the data's start) into out (32-byte aligned) with plain stores, two a turn.
-template <bool GigE, unsigned Depth, bool High>
-LYX_AVX2 void aligned_steps(const std::uint8_t* p, std::uint64_t steps, std::uint8_t* out)
-{
-    constexpr std::uint64_t bytes8 = GigE ? 12 : Depth;
-    for (std::uint64_t k = 0; k < steps; k += 2) {
-        const std::uint8_t* q = p + 4 * k * bytes8;
-        _mm256_store_si256(reinterpret_cast<__m256i*>(out + 32 * k), step32<GigE, Depth, High>(q));
-        if (k + 1 < steps)
-            _mm256_store_si256(
-                reinterpret_cast<__m256i*>(out + 32 * k + 32), step32<GigE, Depth, High>(q + 4 * bytes8));
-    }
-}
-
 // Two steps a turn into bytes: that measured 10-25 % faster than one on frames beyond the L2 cache.
 template <bool GigE, unsigned Depth, bool High, class Out>
 LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* dst, bool stream, bool memory_source)
@@ -188,29 +174,19 @@ LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* 
             return std::min((total - at - 3 * bytes8 - 16) / (4 * bytes8) + 1, (samples - first) / 32);
         };
         // The wide loads read before their step: the first step, at the data's start, takes two halves a vector.
-        // The stores line up with the output's 32-byte boundaries (streamed stores need it, plain ones then never
-        // split a cache line): one unaligned step ahead of the first boundary, where the output's 8-byte alignment
-        // puts it on a whole 8 samples, or the first step aligned where the output starts on one; unaligned stores
-        // throughout otherwise (plain only).
-        const std::uint64_t steps0 = steps_from(0);
-        if (reinterpret_cast<std::uintptr_t>(dst) % 8 == 0 && steps0 > 0) {
+        // Streamed stores need a 32-byte aligned output: one plain step ahead of the first boundary, where the
+        // output's 8-byte alignment puts it on a whole 8 samples, or the first step streamed where the output starts
+        // on one; plain stores throughout otherwise.
+        if (stream && reinterpret_cast<std::uintptr_t>(dst) % 8 == 0 && steps_from(0) > 0) {
             std::uint64_t first = (std::uint64_t { 0 } - reinterpret_cast<std::uintptr_t>(dst)) % 32;
-            const __m256i head = step32<GigE, Depth, High, false>(src);
             if (first > 0) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), head);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), step32<GigE, Depth, High, false>(src));
             } else {
-                if (stream)
-                    _mm256_stream_si256(reinterpret_cast<__m256i*>(dst), head);
-                else
-                    _mm256_store_si256(reinterpret_cast<__m256i*>(dst), head);
+                _mm256_stream_si256(reinterpret_cast<__m256i*>(dst), step32<GigE, Depth, High, false>(src));
                 first = 32;
             }
             const std::uint64_t steps = steps_from(first);
             const std::uint8_t* from = src + first / 8 * bytes8;
-            if (!stream) {
-                aligned_steps<GigE, Depth, High>(from, steps, dst + first);
-                return std::max<std::uint64_t>(first + 32 * steps, 32);
-            }
             const bool cached = !memory_source;
             if (amd_cores()) {
                 if (cached)
@@ -228,16 +204,17 @@ LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* 
         }
         // No prefetch here, nor in the word loop: with the hardware prefetcher alone both measured 5-20 % faster on
         // frames beyond the caches, on a busy machine.
-        if (steps0 > 0)
+        const std::uint64_t steps = steps_from(0);
+        if (steps > 0)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), step32<GigE, Depth, High, false>(src));
-        for (std::uint64_t k = 1; k < steps0; k += 2) {
+        for (std::uint64_t k = 1; k < steps; k += 2) {
             const std::uint8_t* p = src + k * 4 * bytes8;
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32 * k), step32<GigE, Depth, High>(p));
-            if (k + 1 < steps0)
+            if (k + 1 < steps)
                 _mm256_storeu_si256(
                     reinterpret_cast<__m256i*>(dst + 32 * k + 32), step32<GigE, Depth, High>(p + 4 * bytes8));
         }
-        return 32 * steps0;
+        return 32 * steps;
     } else {
         // 16 samples a step; the last load reads 16 bytes from bytes8.
         std::uint64_t steps = total >= bytes8 + 16 ? (total - bytes8 - 16) / (2 * bytes8) + 1 : 0;

@@ -186,10 +186,10 @@ TEST(UnpackSimd, EveryPackingAndWidthMatchesTheScalarCodeToWords)
     CompareLevels<std::uint16_t>("words");
 }
 
-// The widest kernels line their stores up with the output's 64-byte boundaries, the 256-bit loops with its 32-byte
-// ones, the 128-bit loop with its 16-byte ones: every offset of the output at each vector width, plain and streamed,
-// with the bytes before and after it untouched. The source starts right after a guard page as well as ending at one:
-// past their first step the 256-bit loops load from before each step.
+// The widest kernels line their stores up with the output's 64-byte boundaries, the streamed 256-bit loop with its
+// 32-byte ones, the 128-bit loop with its 16-byte ones: every offset of the output at each vector width, plain and
+// streamed, with the bytes before and after it untouched. The source starts right after a guard page as well as ending
+// at one: past their first step the 256-bit loops load from before each step.
 TEST(UnpackSimd, EveryOutputAlignmentMatchesTheScalarCode)
 {
     const Level best = unpack_level();
