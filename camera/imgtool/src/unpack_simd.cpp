@@ -18,7 +18,9 @@ std::atomic<Level> g_cap { Level::Avx512 };
 
 // Byte outputs from 4 MiB on take streamed stores, or from a quarter of the shared cache where that is less (the C
 // library's memcpy streams from there): at 2448x2048 and beyond such a frame leaves a core's share of the caches either
-// way, and streamed stores measured 5-15 % faster there than plain ones (and slower at 1920x1080).
+// way, and streamed stores measured 5-15 % faster there than plain ones (and slower at 1920x1080). Against aligned
+// plain stores, on one thread at 2448x2048 streamed ones still gave the lower ratio to a memcpy (1.4-1.6 against
+// 1.6-2.2), though on two threads the plain ones came out faster (1.4-1.8 against 1.6-2.8).
 constexpr std::uint64_t kStreamFrom = std::uint64_t { 4 } << 20;
 
 std::uint64_t default_stream_threshold()
@@ -91,9 +93,51 @@ template <bool GigE, unsigned Depth, bool High> LYX_SSE41 inline __m128i low_byt
     }
 }
 
-// Unpacks from sample `start` (a multiple of 8) on; returns the samples written.
+// Sixteen results for bytes from the bytes of 16 samples at p; reads 16 bytes from bytes8 on.
+template <bool GigE, unsigned Depth, bool High> LYX_SSE41 inline __m128i step16(const std::uint8_t* p)
+{
+    constexpr unsigned bytes8 = GigE ? 12 : Depth;
+    if constexpr (GigE && High) {
+        // The top bits of GigE samples are whole bytes 0 and 2 of each group: each half's picks land in their own
+        // half of the result, a word blend (any vector pipe) joins them.
+        const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+            _mm_setr_epi8(0, 2, 3, 5, 6, 8, 9, 11, -1, -1, -1, -1, -1, -1, -1, -1));
+        const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + bytes8)),
+            _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 2, 3, 5, 6, 8, 9, 11));
+        return _mm_blend_epi16(a, b, 0xF0);
+    } else {
+        return _mm_packus_epi16(low_bytes8<GigE, Depth, High>(p), low_bytes8<GigE, Depth, High>(p + bytes8));
+    }
+}
+
+// `steps` steps of 16 samples from p into out (16-byte aligned), two a turn with one request for the source 4 KiB
+// ahead (a turn's source is about a cache line); Stream: stores that bypass the caches.
+template <bool GigE, unsigned Depth, bool High, bool Stream>
+LYX_SSE41 void aligned_steps(const std::uint8_t* p, std::uint64_t steps, std::uint8_t* out)
+{
+    constexpr unsigned bytes8 = GigE ? 12 : Depth;
+    for (std::uint64_t k = 0; k < steps; k += 2) {
+        const std::uint8_t* q = p + 2 * k * bytes8;
+        prefetch_ahead(q);
+        const __m128i r0 = step16<GigE, Depth, High>(q);
+        if constexpr (Stream)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + 16 * k), r0);
+        else
+            _mm_store_si128(reinterpret_cast<__m128i*>(out + 16 * k), r0);
+        if (k + 1 < steps) {
+            const __m128i r1 = step16<GigE, Depth, High>(q + 2 * bytes8);
+            if constexpr (Stream)
+                _mm_stream_si128(reinterpret_cast<__m128i*>(out + 16 * k + 16), r1);
+            else
+                _mm_store_si128(reinterpret_cast<__m128i*>(out + 16 * k + 16), r1);
+        }
+    }
+}
+
+// Unpacks from sample `start` (a multiple of 8) on; returns the samples written. stream: byte stores that bypass the
+// caches where the output is 8-byte aligned, fenced before the return.
 template <bool GigE, unsigned Depth, bool High, class Out>
-LYX_SSE41 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* dst, std::uint64_t start)
+LYX_SSE41 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* dst, std::uint64_t start, bool stream)
 {
     constexpr unsigned bytes8 = GigE ? 12 : Depth; // bytes of 8 samples
     const std::uint64_t total = whole_group_bytes(GigE, Depth, samples);
@@ -102,22 +146,38 @@ LYX_SSE41 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out*
         // Sixteen samples per store for bytes; the last load of a step reads bytes8 + 16 bytes from its start.
         const std::uint64_t steps
             = total >= bytes8 + 16 ? std::min((total - bytes8 - 16) / (2 * bytes8) + 1, samples / 16) : 0;
-        for (std::uint64_t k = start / 16; k < steps; ++k) {
-            const std::uint8_t* p = src + k * 2 * bytes8;
-            prefetch_ahead(p);
-            __m128i out;
-            if constexpr (GigE && High) {
-                // The top bits of GigE samples are whole bytes 0 and 2 of each group.
-                const __m128i pick = _mm_setr_epi8(0, 2, 3, 5, 6, 8, 9, 11, -1, -1, -1, -1, -1, -1, -1, -1);
-                const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), pick);
-                const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + bytes8)), pick);
-                out = _mm_unpacklo_epi64(a, b);
-            } else {
-                out = _mm_packus_epi16(low_bytes8<GigE, Depth, High>(p), low_bytes8<GigE, Depth, High>(p + bytes8));
+        std::uint64_t k = start / 16;
+        // The stores line up with the output's 16-byte boundaries (streamed ones need it, plain ones then never
+        // split a cache line): one unaligned step first unless the step at k starts on one. Where the output is
+        // not 8-byte aligned no step does, and all the stores stay unaligned.
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(dst + 16 * k);
+        if (at % 8 == 0 && k < steps) {
+            std::uint64_t from = 16 * k;
+            if (at % 16 != 0) {
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(dst + from), step16<GigE, Depth, High>(src + from / 8 * bytes8));
+                from += 8;
             }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * k), out);
+            // Steps of 16 from `from` (a multiple of 8) while the last load stays in the data.
+            const std::uint64_t at_src = from / 8 * bytes8;
+            const std::uint64_t left = total >= at_src + bytes8 + 16 && samples >= from + 16
+                ? std::min((total - at_src - bytes8 - 16) / (2 * bytes8) + 1, (samples - from) / 16)
+                : 0;
+            if (stream) {
+                aligned_steps<GigE, Depth, High, true>(src + at_src, left, dst + from);
+                _mm_sfence();
+            } else {
+                aligned_steps<GigE, Depth, High, false>(src + at_src, left, dst + from);
+            }
+            i = std::max(i, std::max(from + 16 * left, 16 * k + 16));
+        } else {
+            for (; k < steps; ++k) {
+                const std::uint8_t* p = src + k * 2 * bytes8;
+                prefetch_ahead(p);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * k), step16<GigE, Depth, High>(p));
+            }
+            i = std::max(i, 16 * steps);
         }
-        i = std::max(i, 16 * steps);
     }
     // Eight samples per step from i on; a step reads 16 bytes from its start.
     const std::uint64_t last = total >= 16 ? std::min((total - 16) / bytes8 + 1, samples / 8) : 0;
@@ -147,8 +207,9 @@ std::uint64_t pick(
     // The 512-bit kernels do the whole of their packings (to bytes) at every size; the 256-bit loop leaves its tail to
     // the 128-bit one.
     std::uint64_t start = 0;
+    bool stream = false;
     if constexpr (sizeof(Out) == 1) {
-        const bool stream = frame >= stream_threshold();
+        stream = frame >= stream_threshold();
         if (level >= Level::Avx512)
             return avx512::unpack_wide(gige, depth, src, n, dst, high, stream);
         if (level >= Level::Avx2)
@@ -158,7 +219,7 @@ std::uint64_t pick(
         start = avx2::unpack_wide(gige, depth, src, n, dst, high);
     }
     return select_kernel<Out>(gige, depth, high,
-        [&]<bool GigE, unsigned Depth, bool High>() { return run<GigE, Depth, High>(src, n, dst, start); });
+        [&]<bool GigE, unsigned Depth, bool High>() { return run<GigE, Depth, High>(src, n, dst, start, stream); });
 }
 
 } // namespace

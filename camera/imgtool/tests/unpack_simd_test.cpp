@@ -187,9 +187,9 @@ TEST(UnpackSimd, EveryPackingAndWidthMatchesTheScalarCodeToWords)
 }
 
 // The widest kernels line their stores up with the output's 64-byte boundaries, the streamed 256-bit loop with its
-// 32-byte ones: every offset of the output at each vector width, plain and streamed, with the bytes before and
-// after it untouched. The source starts right after a guard page as well as ending at one: past their first step the
-// 256-bit loops load from before each step.
+// 32-byte ones, the 128-bit loop with its 16-byte ones: every offset of the output at each vector width, plain and
+// streamed, with the bytes before and after it untouched. The source starts right after a guard page as well as ending
+// at one: past their first step the 256-bit loops load from before each step.
 TEST(UnpackSimd, EveryOutputAlignmentMatchesTheScalarCode)
 {
     const Level best = unpack_level();
@@ -206,7 +206,7 @@ TEST(UnpackSimd, EveryOutputAlignmentMatchesTheScalarCode)
                     LevelCap cap(Level::Scalar);
                     ASSERT_TRUE(unpack(p.layout, p.depth, src.data(), n, scalar.data() + 64, bits));
                 }
-                for (Level level : { Level::Avx2, Level::Avx512 }) {
+                for (Level level : { Level::Sse41, Level::Avx2, Level::Avx512 }) {
                     if (level > best)
                         continue;
                     LevelCap cap(level);
