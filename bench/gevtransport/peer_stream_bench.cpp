@@ -636,7 +636,10 @@ void summary(int side)
         if (o.requests >= 0) {
             std::printf(" (%.1f resend requests by its own count)", static_cast<double>(o.requests) / frames);
         }
-        std::printf(", CPU %.3f ms a frame, %.2f us a datagram", per_frame_ms(who), per_packet_us(who));
+        const std::vector<double>& rounds = g_round_packet_cpu[std::string(who) + "/" + s];
+        std::printf(", CPU %.3f ms a frame, %.2f us a datagram (rounds %.2f to %.2f)", per_frame_ms(who),
+            per_packet_us(who), *std::min_element(rounds.begin(), rounds.end()),
+            *std::max_element(rounds.begin(), rounds.end()));
         if (std::string(who) == "aravis") {
             std::printf(", %.1f MB resident", o.resident_kb / 1024.0);
         } else if (o.announced_kb > 0) {
