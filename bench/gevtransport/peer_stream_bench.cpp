@@ -14,24 +14,32 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <climits>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int kFramesPerRound = 300;
+// Every consumer streams this long before its CPU and datagrams are counted: the counted part of each is the
+// same steady stream, without its start (page faults, first wake-ups) or its end (stop, teardown, exit).
+constexpr double kWarmSeconds = 1.0;
 constexpr size_t kBuffers = 8;
 constexpr unsigned kWaitMs = 1000;
 constexpr const char* kRoundFlag = "--producer-round";
@@ -169,8 +177,13 @@ struct Outcome {
     long resident_kb = 0, announced_kb = 0;
     long received = 0, sent = 0, overflowed = 0; // datagrams while streaming
     long requests = -1; // resend requests by aravis' own count
+    double counted_frames = -1; // frames of the counted part when that is not all of them
     int frames() const { return complete + incomplete; }
-    double cpu_per_round() const { return frames() ? cpu / frames() * kFramesPerRound : 0; }
+    double cpu_per_round() const
+    {
+        const double n = counted_frames >= 0 ? counted_frames : frames();
+        return n > 0 ? cpu / n * kFramesPerRound : 0;
+    }
     // CPU in microseconds per datagram received: the same work for every consumer, whatever it asks for.
     double cpu_per_packet_us() const { return received > 0 ? cpu / static_cast<double>(received) * 1e6 : 0; }
     void count_udp(const UdpCounts& from, const UdpCounts& to)
@@ -186,14 +199,32 @@ std::map<std::string, std::vector<double>> g_round_cpu; // CPU per 300 frames of
 std::map<std::string, std::vector<double>> g_round_packet_cpu; // CPU per datagram of each round, us
 int g_rounds = 3; // --rounds=N
 
-// Counts frames for one round; `next` waits for one and says whether it was whole, nullopt on a time-out.
-template <typename Next> Outcome grab_round(Next next)
+// Frames a consumer takes before its counted part, at the rate the peer was given for this size.
+int warm_frames(int64_t side)
+{
+    const double rate = g_rates.count(side) ? g_rates[side] : 25;
+    return static_cast<int>(rate * kWarmSeconds + 0.5);
+}
+
+// Counts frames for one round after `warm` uncounted ones; `next` waits for one and says whether it was whole,
+// nullopt on a time-out. `counting` is called as the counted part begins.
+template <typename Next> Outcome grab_round(Next next, int warm, const std::function<void()>& counting = {})
 {
     Outcome out;
+    int timeouts = 0;
+    for (int taken = 0; taken < warm && timeouts < 3;) {
+        if (next()) {
+            ++taken;
+        } else {
+            ++timeouts;
+        }
+    }
+    if (counting) {
+        counting();
+    }
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = process_cpu_seconds();
     const UdpCounts udp_start = udp_counts();
-    int timeouts = 0;
     while (out.complete + out.incomplete < kFramesPerRound && timeouts < 3) {
         const std::optional<bool> whole = next();
         if (!whole) {
@@ -212,6 +243,8 @@ void report(const std::string& name, const Outcome& round)
 {
     Outcome& total = g_totals[name];
     total.complete += round.complete;
+    total.counted_frames = std::max(total.counted_frames, 0.0)
+        + (round.counted_frames >= 0 ? round.counted_frames : static_cast<double>(round.frames()));
     total.incomplete += round.incomplete;
     total.damaged += round.damaged;
     total.wall += round.wall;
@@ -272,19 +305,21 @@ int producer_round(const char* producer, int64_t width, int64_t height)
     }
     int damaged = 0;
     double checking = 0;
-    Outcome outcome = grab_round([&]() -> std::optional<bool> {
-        GenTL::consumer::Frame frame;
-        if (session.next(frame, kWaitMs) != GC_ERR_SUCCESS) {
-            return std::nullopt;
-        }
-        if (!frame.incomplete) {
-            // A complete frame must be bit-exact; the check is the consumer's work, not the producer's.
-            const double t = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
-            damaged += shows_peer_pattern(frame.data, frame.width, frame.height, frame.frame_id) ? 0 : 1;
-            checking += cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - t;
-        }
-        return !frame.incomplete;
-    });
+    Outcome outcome = grab_round(
+        [&]() -> std::optional<bool> {
+            GenTL::consumer::Frame frame;
+            if (session.next(frame, kWaitMs) != GC_ERR_SUCCESS) {
+                return std::nullopt;
+            }
+            if (!frame.incomplete) {
+                // A complete frame must be bit-exact; the check is the consumer's work, not the producer's.
+                const double t = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+                damaged += shows_peer_pattern(frame.data, frame.width, frame.height, frame.frame_id) ? 0 : 1;
+                checking += cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - t;
+            }
+            return !frame.incomplete;
+        },
+        warm_frames(width), [&] { checking = 0; });
     outcome.cpu -= checking;
     outcome.damaged = damaged;
     session.close();
@@ -384,15 +419,17 @@ std::string core_round(int64_t side, Outcome& outcome)
                 error = "the core did not start the stream";
             } else {
                 GenApi::CCommandPtr(map._GetNode("AcquisitionStart"))->Execute();
-                outcome = grab_round([&]() -> std::optional<bool> {
-                    gev::PayloadBuffer* b = nullptr;
-                    if (!device->GetFilledBuffer(&b, kWaitMs)) {
-                        return std::nullopt;
-                    }
-                    const bool whole = b->complete;
-                    device->QueueFreeBuffer(b);
-                    return whole;
-                });
+                outcome = grab_round(
+                    [&]() -> std::optional<bool> {
+                        gev::PayloadBuffer* b = nullptr;
+                        if (!device->GetFilledBuffer(&b, kWaitMs)) {
+                            return std::nullopt;
+                        }
+                        const bool whole = b->complete;
+                        device->QueueFreeBuffer(b);
+                        return whole;
+                    },
+                    warm_frames(side));
                 GenApi::CCommandPtr(map._GetNode("AcquisitionStop"))->Execute();
                 device->StopStream();
             }
@@ -404,37 +441,45 @@ std::string core_round(int64_t side, Outcome& outcome)
     }
 }
 
-// CPU time of a running process in seconds (clock ticks, all its threads).
+// CPU time of a running process in seconds, all its threads, to the nanosecond (the scheduler's own sums; the
+// clock ticks of /proc/<pid>/stat are 10 ms, a tenth of a small round's CPU).
 double process_cpu_of(pid_t pid)
 {
-    FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (stat == nullptr) {
-        return 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = ::opendir(tasks.c_str());
+    if (dir == nullptr) {
+        return -1;
     }
-    char text[1024] = {};
-    const size_t n = std::fread(text, 1, sizeof text - 1, stat);
-    std::fclose(stat);
-    text[n] = 0;
-    // Fields after the command's closing parenthesis: state is field 3, utime 14 and stime 15.
-    const char* rest = std::strrchr(text, ')');
-    unsigned long user = 0, system = 0;
-    if (rest == nullptr
-        || std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2) {
-        return 0;
+    long long total = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        FILE* stat = std::fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r");
+        long long run_ns = 0;
+        if (stat != nullptr && std::fscanf(stat, "%lld", &run_ns) == 1) {
+            total += run_ns;
+        }
+        if (stat != nullptr) {
+            std::fclose(stat);
+        }
     }
-    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    ::closedir(dir);
+    return static_cast<double>(total) * 1e-9;
 }
 
-// aravis' own consumer on the same peer, size, rate and loss, over plain sockets as ours; its CPU from the
-// moment it streams (it prints the packet size just before, line-buffered through stdbuf) to its exit.
+// aravis' own consumer on the same peer, size, rate and loss, over plain sockets as ours. It prints the packet
+// size just before it streams (line-buffered through stdbuf); its CPU and datagrams are sampled kWarmSeconds
+// after that and once more as many frames later as the other consumers count, both while it streams.
 std::string aravis_round(int64_t side_value, Outcome& outcome)
 {
     {
         const double rate = g_rates.count(side_value) ? g_rates[side_value] : 25;
-        const double duration = kFramesPerRound / rate;
+        const double counted = kFramesPerRound / rate;
         char rate_text[32], duration_text[32];
         std::snprintf(rate_text, sizeof rate_text, "%.3f", rate);
-        std::snprintf(duration_text, sizeof duration_text, "%.0f", duration < 1 ? 1.0 : duration + 0.5);
+        // A second past the counted part, so that the second sample is taken while it still streams.
+        std::snprintf(duration_text, sizeof duration_text, "%.0f", std::ceil(kWarmSeconds + counted + 1));
         const std::string side = std::to_string(side_value);
         FILE* out = nullptr;
         // -a sizes its socket buffer for the frame, as ours is: with the default it drops packets it was sent.
@@ -444,17 +489,39 @@ std::string aravis_round(int64_t side_value, Outcome& outcome)
         if (pid <= 0 || out == nullptr) {
             return std::string("cannot start ") + kAravisTool + " (package aravis-tools)";
         }
-        double cpu_start = -1;
-        auto start = std::chrono::steady_clock::now();
-        UdpCounts udp_start = udp_counts();
+        // The sampler is made here, on the host side, so its datagram counts are the host side's.
+        std::mutex lock;
+        std::condition_variable streaming;
+        std::optional<std::chrono::steady_clock::time_point> began;
+        bool ended = false;
+        double cpu[2] = { -1, -1 };
+        UdpCounts udp[2];
+        std::thread sampler([&] {
+            std::unique_lock hold(lock);
+            streaming.wait(hold, [&] { return began.has_value() || ended; });
+            const auto at = [&](double seconds) {
+                return *began
+                    + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(seconds));
+            };
+            for (int k = 0; k < 2 && began; ++k) {
+                if (streaming.wait_until(hold, at(kWarmSeconds + k * counted), [&] { return ended; })) {
+                    return;
+                }
+                cpu[k] = process_cpu_of(pid);
+                udp[k] = udp_counts();
+            }
+        });
         char line[256];
         while (std::fgets(line, sizeof line, out) != nullptr) {
             int value = 0;
             long count = 0;
-            if (cpu_start < 0 && std::strstr(line, "gv packet size") != nullptr) {
-                cpu_start = process_cpu_of(pid);
-                udp_start = udp_counts();
-                start = std::chrono::steady_clock::now();
+            if (std::strstr(line, "gv packet size") != nullptr) {
+                std::lock_guard hold(lock);
+                if (!began) {
+                    began = std::chrono::steady_clock::now();
+                    streaming.notify_all();
+                }
             } else if (std::sscanf(line, "n_completed_buffers = %d", &value) == 1) {
                 outcome.complete = value;
             } else if (std::sscanf(line, "n_failures = %d", &value) == 1) {
@@ -463,18 +530,28 @@ std::string aravis_round(int64_t side_value, Outcome& outcome)
                 outcome.requests = count;
             }
         }
+        {
+            std::lock_guard hold(lock);
+            ended = true;
+            streaming.notify_all();
+        }
+        sampler.join();
         std::fclose(out);
         int status = 0;
         rusage usage {};
         ::wait4(pid, &status, 0, &usage);
-        outcome.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        outcome.cpu = cpu_seconds(usage) - std::max(cpu_start, 0.0);
-        outcome.resident_kb = usage.ru_maxrss;
-        outcome.announced_kb = 0;
-        outcome.count_udp(udp_start, udp_counts());
-        if (cpu_start < 0 || outcome.frames() == 0) {
+        if (!began || outcome.frames() == 0) {
             return std::string(kAravisTool) + " streamed no frame";
         }
+        if (cpu[0] < 0 || cpu[1] < 0) {
+            return std::string(kAravisTool) + " ended before its counted part did";
+        }
+        outcome.wall = counted;
+        outcome.cpu = cpu[1] - cpu[0];
+        outcome.counted_frames = counted * rate;
+        outcome.resident_kb = usage.ru_maxrss;
+        outcome.announced_kb = 0;
+        outcome.count_udp(udp[0], udp[1]);
         return {};
     }
 }
@@ -549,16 +626,20 @@ void summary(int side)
             continue;
         }
         const double frames = o.frames();
+        const double counted = o.counted_frames > 0 ? o.counted_frames : frames; // those its datagrams were
         std::printf("  %-8s %d of %d frames whole", who, o.complete, o.frames());
         if (std::string(who) == "producer" || std::string(who) == "baseline") {
             std::printf(" (%d damaged)", o.damaged);
         }
         std::printf(", %.1f datagrams received a frame (%ld dropped by a full socket buffer), %.1f sent a frame",
-            static_cast<double>(o.received) / frames, o.overflowed, static_cast<double>(o.sent) / frames);
+            static_cast<double>(o.received) / counted, o.overflowed, static_cast<double>(o.sent) / counted);
         if (o.requests >= 0) {
             std::printf(" (%.1f resend requests by its own count)", static_cast<double>(o.requests) / frames);
         }
-        std::printf(", CPU %.3f ms a frame, %.2f us a datagram", per_frame_ms(who), per_packet_us(who));
+        const std::vector<double>& rounds = g_round_packet_cpu[std::string(who) + "/" + s];
+        std::printf(", CPU %.3f ms a frame, %.2f us a datagram (rounds %.2f to %.2f)", per_frame_ms(who),
+            per_packet_us(who), *std::min_element(rounds.begin(), rounds.end()),
+            *std::max_element(rounds.begin(), rounds.end()));
         if (std::string(who) == "aravis") {
             std::printf(", %.1f MB resident", o.resident_kb / 1024.0);
         } else if (o.announced_kb > 0) {
