@@ -47,7 +47,7 @@ void containers(const std::uint8_t* src, std::uint64_t n, Out* dst)
 }
 
 template <class Out, unsigned Depth, Bits B>
-void gige(const std::uint8_t* src, std::uint64_t n, Out* dst, std::uint64_t frame)
+void gige(const std::uint8_t* src, std::uint64_t n, Out* dst, simd::Frame frame)
 {
     constexpr unsigned k = Depth - 8;
     constexpr std::uint32_t mask = (1u << k) - 1;
@@ -62,7 +62,7 @@ void gige(const std::uint8_t* src, std::uint64_t n, Out* dst, std::uint64_t fram
 }
 
 template <class Out, unsigned Depth, Bits B>
-void lsb_first(const std::uint8_t* src, std::uint64_t n, Out* dst, std::uint64_t frame)
+void lsb_first(const std::uint8_t* src, std::uint64_t n, Out* dst, simd::Frame frame)
 {
     constexpr unsigned per = Depth == 12 ? 2 : 4;
     constexpr unsigned group_bytes = per * Depth / 8;
@@ -86,7 +86,7 @@ void lsb_first(const std::uint8_t* src, std::uint64_t n, Out* dst, std::uint64_t
 }
 
 template <class Out, unsigned Depth, Bits B>
-bool run(Layout layout, const std::uint8_t* src, std::uint64_t n, Out* dst, bool big_endian, std::uint64_t frame)
+bool run(Layout layout, const std::uint8_t* src, std::uint64_t n, Out* dst, bool big_endian, simd::Frame frame)
 {
     switch (layout) {
     case Layout::Byte:
@@ -119,8 +119,7 @@ bool run(Layout layout, const std::uint8_t* src, std::uint64_t n, Out* dst, bool
 }
 
 template <class Out, unsigned Depth>
-bool run_bits(
-    Layout layout, const std::uint8_t* src, std::uint64_t n, Out* dst, Bits bits, bool be, std::uint64_t frame)
+bool run_bits(Layout layout, const std::uint8_t* src, std::uint64_t n, Out* dst, Bits bits, bool be, simd::Frame frame)
 {
     return bits == Bits::High ? run<Out, Depth, Bits::High>(layout, src, n, dst, be, frame)
                               : run<Out, Depth, Bits::Low>(layout, src, n, dst, be, frame);
@@ -128,7 +127,7 @@ bool run_bits(
 
 template <class Out>
 bool run_depth(Layout layout, unsigned depth, const std::uint8_t* src, std::uint64_t n, Out* dst, Bits bits, bool be,
-    std::uint64_t frame)
+    simd::Frame frame)
 {
     switch (depth) {
     case 8:
@@ -172,7 +171,8 @@ std::uint64_t block_bytes(Layout layout, unsigned depth)
 constexpr std::uint64_t kBlock = 64;
 
 // Large frames in bands over the calling task arena's threads; each band unpacks as the whole frame would, with the
-// frame's own choice of stores, so the output is the same whatever the threads.
+// frame's own choice of stores for the threads it is spread over. The stores' kind changes no byte, so the output is
+// the same whatever the threads.
 template <class Out>
 bool dispatch(Layout layout, unsigned depth, const std::uint8_t* src, std::uint64_t n, Out* dst, Bits bits, bool be)
 {
@@ -180,12 +180,13 @@ bool dispatch(Layout layout, unsigned depth, const std::uint8_t* src, std::uint6
         return false;
     const std::uint64_t blocks = n / kBlock;
     if (blocks == 0)
-        return run_depth(layout, depth, src, n, dst, bits, be, n);
+        return run_depth(layout, depth, src, n, dst, bits, be, simd::Frame { n, 1 });
     const std::uint64_t step = block_bytes(layout, depth);
+    const simd::Frame frame { n, static_cast<unsigned>(band_threads(blocks, kBandItems / kBlock)) };
     // The last band takes the samples past the last whole block.
     for_each_band(blocks, kBandItems / kBlock, [&](std::size_t b, std::size_t e) {
         const std::uint64_t to = e == blocks ? n : e * kBlock;
-        run_depth(layout, depth, src + b * step, to - b * kBlock, dst + b * kBlock, bits, be, n);
+        run_depth(layout, depth, src + b * step, to - b * kBlock, dst + b * kBlock, bits, be, frame);
     });
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <immintrin.h>
 #include <unistd.h>
 
@@ -16,22 +17,49 @@ namespace {
 
 std::atomic<Level> g_cap { Level::Avx512 };
 
-// Byte outputs from 4 MiB on take streamed stores, or from a quarter of the shared cache where that is less (the C
-// library's memcpy streams from there): at 2448x2048 and beyond such a frame leaves a core's share of the caches either
-// way, and streamed stores measured 5-15 % faster there than plain ones (and slower at 1920x1080). Against aligned
-// plain stores, on one thread at 2448x2048 streamed ones still gave the lower ratio to a memcpy (1.4-1.6 against
-// 1.6-2.2), though on two threads the plain ones came out faster (1.4-1.8 against 1.6-2.8).
+// A frame's byte stores bypass the caches from 4 MiB of output on, or from a quarter of the shared cache where that is
+// less (the C library's memcpy streams from there), unless the shared cache holds its source and output and it is
+// spread over two to four threads. Median ratios to a memcpy at 2448x2048 (13-14 MB of source and output, 32 MiB of
+// shared cache), plain against streamed: 1.36-1.63 against 1.55-2.12 on two threads, 1.07-1.25 against 1.17-1.47 on
+// four; even on one (1.23-1.50 against 1.25-1.42); 0.96-1.20 against 0.89-1.03 on eight and fifteen. At 5472x3648
+// (45-55 MB) streamed ones won on every thread count (0.72-1.17 against 1.08-1.74).
 constexpr std::uint64_t kStreamFrom = std::uint64_t { 4 } << 20;
+constexpr unsigned kPlainThreadsFrom = 2, kPlainThreadsTo = 4;
+
+// The size of the cache the first processor shares with the others, as the kernel reports it (the C library's figure
+// is the whole package's on some virtual machines), or the C library's where the kernel gives none.
+std::uint64_t machine_shared_cache()
+{
+    std::uint64_t bytes = 0;
+    if (std::FILE* f = std::fopen("/sys/devices/system/cpu/cpu0/cache/index3/size", "r")) {
+        unsigned long long size = 0;
+        char unit = 0;
+        if (std::fscanf(f, "%llu%c", &size, &unit) >= 1 && size < (1ull << 40))
+            bytes = size << (unit == 'K' ? 10 : unit == 'M' ? 20 : unit == 'G' ? 30 : 0);
+        std::fclose(f);
+    }
+    if (bytes == 0) {
+        const long l3 = sysconf(_SC_LEVEL3_CACHE_SIZE);
+        bytes = l3 > 0 ? static_cast<std::uint64_t>(l3) : 0;
+    }
+    return bytes;
+}
 
 std::uint64_t default_stream_threshold()
 {
-    const long l3 = sysconf(_SC_LEVEL3_CACHE_SIZE);
-    return l3 > 0 ? std::min(static_cast<std::uint64_t>(l3) / 4, kStreamFrom) : kStreamFrom;
+    const std::uint64_t l3 = machine_shared_cache();
+    return l3 > 0 ? std::min(l3 / 4, kStreamFrom) : kStreamFrom;
 }
 
 std::atomic<std::uint64_t>& stream_threshold_value()
 {
     static std::atomic<std::uint64_t> bytes { default_stream_threshold() };
+    return bytes;
+}
+
+std::atomic<std::uint64_t>& shared_cache_value()
+{
+    static std::atomic<std::uint64_t> bytes { machine_shared_cache() };
     return bytes;
 }
 
@@ -198,9 +226,9 @@ LYX_SSE41 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out*
 
 template <class Out>
 std::uint64_t pick(
-    bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t n, Out* dst, bool high, std::uint64_t frame)
+    bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t n, Out* dst, bool high, Frame frame)
 {
-    frame = std::max(frame, n);
+    const std::uint64_t samples = std::max(frame.samples, n);
     const Level level = unpack_level();
     if (level == Level::Scalar)
         return 0;
@@ -209,12 +237,12 @@ std::uint64_t pick(
     std::uint64_t start = 0;
     bool stream = false;
     if constexpr (sizeof(Out) == 1) {
-        stream = frame >= stream_threshold();
+        stream = stream_stores(whole_group_bytes(gige, depth, samples), samples, frame.threads);
         if (level >= Level::Avx512)
             return avx512::unpack_wide(gige, depth, src, n, dst, high, stream);
         if (level >= Level::Avx2)
             start = avx2::unpack_wide(gige, depth, src, n, dst, high, stream,
-                whole_group_bytes(gige, depth, frame) >= memory_source_threshold());
+                whole_group_bytes(gige, depth, samples) >= memory_source_threshold());
     } else if (level >= Level::Avx2) {
         start = avx2::unpack_wide(gige, depth, src, n, dst, high);
     }
@@ -225,15 +253,15 @@ std::uint64_t pick(
 } // namespace
 
 std::uint64_t unpack_bulk(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst,
-    bool high, std::uint64_t frame_samples)
+    bool high, Frame frame)
 {
-    return pick(gige, depth, src, samples, dst, high, frame_samples);
+    return pick(gige, depth, src, samples, dst, high, frame);
 }
 
 std::uint64_t unpack_bulk(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint16_t* dst,
-    bool high, std::uint64_t frame_samples)
+    bool high, Frame frame)
 {
-    return pick(gige, depth, src, samples, dst, high, frame_samples);
+    return pick(gige, depth, src, samples, dst, high, frame);
 }
 
 Level unpack_level()
@@ -263,6 +291,26 @@ void set_stream_threshold(std::uint64_t bytes)
 void reset_stream_threshold()
 {
     set_stream_threshold(default_stream_threshold());
+}
+
+bool streams(std::uint64_t source_bytes, std::uint64_t out_bytes, unsigned threads, std::uint64_t from,
+    std::uint64_t shared_cache)
+{
+    if (out_bytes < from)
+        return false;
+    const bool cached = shared_cache > 0 && source_bytes + out_bytes <= shared_cache;
+    return !cached || threads < kPlainThreadsFrom || threads > kPlainThreadsTo;
+}
+
+bool stream_stores(std::uint64_t source_bytes, std::uint64_t out_bytes, unsigned threads)
+{
+    return streams(
+        source_bytes, out_bytes, threads, stream_threshold(), shared_cache_value().load(std::memory_order_relaxed));
+}
+
+void set_shared_cache_bytes(std::uint64_t bytes)
+{
+    shared_cache_value().store(bytes > 0 ? bytes : machine_shared_cache(), std::memory_order_relaxed);
 }
 
 std::uint64_t memory_source_threshold()
