@@ -214,21 +214,24 @@ RLC_AVX2 int MaskRowAvx2(const uint8_t* row, int x0, int x1, uint64_t* bits)
     return static_cast<int>(count);
 }
 
-// The columns of the set bits of every byte value, in order, the rest 0, as the 16-bit entries they
-// are stored as: a load and an add a byte, where bytes widened from a table half the size took a
-// shuffle more (noise of 10 % at 5 MP, the packing alone: 7-10 % faster).
+// The columns in its word of the set bits of every value of each of a word's eight bytes, in order, the
+// rest 0, as bytes: one load that widens them a byte, with neither a shift of the index to the entry nor
+// an add of the byte's offset in the word (noise of 10 % at 5 MP, the packing alone: some 20 % faster
+// than entries of 16 bits without the offset, 4 KiB).
 struct BytePositions {
-    alignas(64) uint16_t at[256][8];
+    alignas(64) uint8_t at[8][256][8];
 };
 
 constexpr BytePositions MakeBytePositions()
 {
     BytePositions t {};
-    for (int b = 0; b < 256; ++b) {
-        int n = 0;
-        for (int i = 0; i < 8; ++i) {
-            if (b >> i & 1)
-                t.at[b][n++] = static_cast<uint16_t>(i);
+    for (int j = 0; j < 8; ++j) {
+        for (int b = 0; b < 256; ++b) {
+            int n = 0;
+            for (int i = 0; i < 8; ++i) {
+                if (b >> i & 1)
+                    t.at[j][b][n++] = static_cast<uint8_t>(8 * j + i);
+            }
         }
     }
     return t;
@@ -236,39 +239,44 @@ constexpr BytePositions MakeBytePositions()
 
 constexpr BytePositions kBytePositions = MakeBytePositions();
 
-// Stores the columns of the set bits of byte j of t at pos, plus base: the table's entry, 8 stored
-// whatever their number. Returns pos past the byte's own.
-template <int J> RLC_AVX2 [[gnu::always_inline]] inline uint16_t* PackByteAvx2(uint64_t t, __m128i base, uint16_t* pos)
+// Stores the columns of the set bits of byte j of t at pos, plus base, the word's offset: the table's
+// entry, 8 stored whatever their number. Returns pos past the byte's own. The byte comes from a
+// rotate, which leaves t as it is.
+template <int J>
+RLC_AVX2 [[gnu::always_inline]] inline uint16_t* PackByteAvx2(
+    uint64_t t, __m128i base, const uint8_t* table, uint16_t* pos)
 {
-    // The byte times the 16 bytes of an entry, in one shift and a mask; it has the byte's bits.
-    constexpr int kShift = 8 * J - 4;
-    const uint64_t at = (kShift < 0 ? t << -kShift : t >> kShift) & 0xFF0u;
-    const __m128i columns = _mm_load_si128(
-        reinterpret_cast<const __m128i*>(reinterpret_cast<const unsigned char*>(kBytePositions.at) + at));
+    const uint64_t byte = static_cast<uint8_t>(J == 0 ? t : (t >> (8 * J) | t << (64 - 8 * J)));
+    const __m128i columns
+        = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 2048 * J + 8 * byte)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pos), _mm_add_epi16(columns, base));
-    return pos + _mm_popcnt_u64(at);
+    return pos + _mm_popcnt_u64(byte);
 }
 
-// Stores the columns of the transitions t of the word at offset c at pos + count a byte at a time.
-// The two halves of the word find their places apart, so that the chain of places is four bytes long,
-// not eight. Returns count plus the number of t's bits; writes up to 8 entries past them.
-RLC_AVX2 [[gnu::always_inline]] inline uint64_t PackWordAvx2(uint64_t t, int c, uint16_t* pos, uint64_t count)
+// Stores the columns of the transitions t of the word at offset base (in every lane) at pos + count a
+// byte at a time. The two halves of the word find their places apart, so that the chain of places is
+// four bytes long, not eight. Returns count plus the number of t's bits; writes up to 8 entries past
+// them.
+RLC_AVX2 [[gnu::always_inline]] inline uint64_t PackWordAvx2(uint64_t t, __m128i base, uint16_t* pos, uint64_t count)
 {
-    const __m128i base = _mm_set1_epi16(static_cast<int16_t>(c));
-    const auto at
-        = [base](int column) RLC_AVX2 { return _mm_add_epi16(base, _mm_set1_epi16(static_cast<int16_t>(column))); };
+    const uint8_t* table = &kBytePositions.at[0][0][0];
     uint16_t* lo = pos + count;
     uint16_t* hi = lo + _mm_popcnt_u32(static_cast<uint32_t>(t));
-    lo = PackByteAvx2<0>(t, base, lo);
-    lo = PackByteAvx2<1>(t, at(8), lo);
-    lo = PackByteAvx2<2>(t, at(16), lo);
-    PackByteAvx2<3>(t, at(24), lo);
+    lo = PackByteAvx2<0>(t, base, table, lo);
+    lo = PackByteAvx2<1>(t, base, table, lo);
+    lo = PackByteAvx2<2>(t, base, table, lo);
+    PackByteAvx2<3>(t, base, table, lo);
     // The upper half's stores come after the lower half's, over the scratch its last byte left.
-    hi = PackByteAvx2<4>(t, at(32), hi);
-    hi = PackByteAvx2<5>(t, at(40), hi);
-    hi = PackByteAvx2<6>(t, at(48), hi);
-    PackByteAvx2<7>(t, at(56), hi);
+    hi = PackByteAvx2<4>(t, base, table, hi);
+    hi = PackByteAvx2<5>(t, base, table, hi);
+    hi = PackByteAvx2<6>(t, base, table, hi);
+    PackByteAvx2<7>(t, base, table, hi);
     return count + _mm_popcnt_u64(t);
+}
+
+RLC_AVX2 [[gnu::always_inline]] inline uint64_t PackWordAvx2(uint64_t t, int c, uint16_t* pos, uint64_t count)
+{
+    return PackWordAvx2(t, _mm_set1_epi16(static_cast<int16_t>(c)), pos, count);
 }
 
 // Appends the transitions t of the word at offset c to pos: up to two, what most words of sparse rows
@@ -288,19 +296,60 @@ RLC_AVX2 [[gnu::always_inline]] inline uint64_t AddTransitionsAvx2(uint64_t t, i
     return count + n;
 }
 
-// Transitions of a row of many of them a word at a time, every word packed: words of one or two and
-// of none come too often and at random for a branch on their number.
-RLC_AVX2 int TransitionsPackedAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos)
+// Asks for the lines of runs about to be written, a few after every two words packed: the stores of a
+// row's runs wait in order for their lines, and the lines asked for while the next row's transitions
+// are packed are there when they come (noise of 10 % at 5 MP, one thread: 15-20 % less time a frame).
+struct LinesAhead {
+    RLC_AVX2 LinesAhead(LyxRun* out, int runs, int steps)
+        : at(reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(out) & ~uintptr_t { 63 }))
+        , end(runs > 0 ? reinterpret_cast<char*>(out + runs) : at)
+        , per(static_cast<int>((end - at + 63) / 64 + steps - 1) / std::max(steps, 1))
+    {
+    }
+
+    RLC_AVX2 [[gnu::always_inline]] void Step()
+    {
+        for (int k = 0; k < per && at < end; ++k, at += 64)
+            __builtin_prefetch(at, 1);
+    }
+
+    char* at;
+    char* end;
+    int per; // lines a step
+};
+
+// Transitions of a row of many of them, every word packed: words of one or two and of none come too
+// often and at random for a branch on their number. Two words a step, from the masks of background
+// (whose transitions are those of the object, with the background bit before), each word's offset
+// carried in a vector; the lines of `ahead` asked for along.
+RLC_AVX2 int TransitionsPackedAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos, LinesAhead ahead)
 {
     const int n = x1 - x0;
     if (n <= 0)
         return 0;
     const uint8_t* p = row + x0;
     const int full = n / 64;
-    uint64_t carry = 0;
+    const __m128i step = _mm_set1_epi16(64);
+    __m128i base = _mm_setzero_si128();
+    // Background before the row.
+    uint64_t before = 1;
     uint64_t count = 0;
-    for (int k = 0; k < full; ++k)
-        count = PackWordAvx2(Transitions(NonZeroMaskAvx2(p + 64 * k), carry), 64 * k, pos, count);
+    int k = 0;
+    for (; k + 2 <= full; k += 2) {
+        const uint64_t z0 = ZeroMaskAvx2(p + 64 * k);
+        const uint64_t z1 = ZeroMaskAvx2(p + 64 * k + 64);
+        const uint64_t t0 = z0 ^ (z0 << 1 | before);
+        const uint64_t t1 = z1 ^ (z1 << 1 | z0 >> 63);
+        before = z1 >> 63;
+        count = PackWordAvx2(t0, base, pos, count);
+        base = _mm_add_epi16(base, step);
+        count = PackWordAvx2(t1, base, pos, count);
+        base = _mm_add_epi16(base, step);
+        ahead.Step();
+    }
+    uint64_t carry = before ^ 1;
+    if (k < full)
+        count = PackWordAvx2(Transitions(NonZeroMaskAvx2(p + 64 * k), carry), base, pos, count);
     if (n % 64)
         count = PackWordAvx2(Transitions(TailMaskAvx2(p, n), carry), 64 * full, pos, count);
     // A run that reaches the row's end ends there.
@@ -463,12 +512,26 @@ RLC_AVX2 int TransitionsAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos)
 }
 
 // Transitions of a mask a word at a time, each appended as W says.
-template <Words W> RLC_AVX2 int MaskTransitionsWordsAvx2(const uint64_t* bits, int words, int width, uint16_t* pos)
+template <Words W>
+RLC_AVX2 int MaskTransitionsWordsAvx2(
+    const uint64_t* bits, int words, int width, uint16_t* pos, LinesAhead ahead = { nullptr, 0, 1 })
 {
     uint64_t carry = 0;
     uint64_t count = 0;
-    for (int k = 0; k < words; ++k)
-        count = AddTransitionsAvx2<W>(Transitions(bits[k], carry), 64 * k, pos, count);
+    if constexpr (W == Words::Packed) {
+        // Each word's offset carried in a vector, not broadcast anew; the lines of `ahead` asked for
+        // after every two words.
+        const __m128i step = _mm_set1_epi16(64);
+        __m128i base = _mm_setzero_si128();
+        for (int k = 0; k < words; ++k, base = _mm_add_epi16(base, step)) {
+            count = PackWordAvx2(Transitions(bits[k], carry), base, pos, count);
+            if (k & 1)
+                ahead.Step();
+        }
+    } else {
+        for (int k = 0; k < words; ++k)
+            count = AddTransitionsAvx2<W>(Transitions(bits[k], carry), 64 * k, pos, count);
+    }
     pos[count] = static_cast<uint16_t>(width);
     return static_cast<int>(count + carry);
 }
@@ -1237,7 +1300,8 @@ uint16_t* TransitionScratch(int x0, int x1, int slot)
     return positions.data() + static_cast<size_t>(slot) * room;
 }
 
-int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected)
+int RowTransitions(
+    ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected, LyxRun* ahead, int aheadRuns)
 {
     const int words = MaskWords(x0, x1);
     if (form == ScanForm::Avx2) {
@@ -1245,8 +1309,9 @@ int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* 
         // of up to two a word take two passes without one, denser rows pack every word.
         if (2 * expected <= words)
             return TransitionsAvx2(row, x0, x1, pos);
-        return expected > kPackedTransitionsPerWord * words ? TransitionsPackedAvx2(row, x0, x1, pos)
-                                                            : TransitionsSparseAvx2(row, x0, x1, pos);
+        return expected > kPackedTransitionsPerWord * words
+            ? TransitionsPackedAvx2(row, x0, x1, pos, { ahead, aheadRuns, words / 2 })
+            : TransitionsSparseAvx2(row, x0, x1, pos);
     }
     // Words of many transitions need the compress, which the mask form lacks: it reads rows as the
     // plain form does.
@@ -1260,7 +1325,8 @@ int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* 
     return expected > 2 ? TransitionsSparse(row, x0, x1, pos) : TransitionsAvx512(row, x0, x1, pos);
 }
 
-int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos, int expected)
+int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos, int expected,
+    LyxRun* ahead, int aheadRuns)
 {
     if (form == ScanForm::Avx2) {
         // As RowTransitions, but for masks of few transitions, whose words of none are passed over by
@@ -1268,7 +1334,7 @@ int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, u
         if (2 * expected <= words)
             return MaskTransitionsWordsAvx2<Words::Any>(bits, words, width, pos);
         return expected > kPackedTransitionsPerWord * words
-            ? MaskTransitionsWordsAvx2<Words::Packed>(bits, words, width, pos)
+            ? MaskTransitionsWordsAvx2<Words::Packed>(bits, words, width, pos, { ahead, aheadRuns, words / 2 })
             : MaskTransitionsSparseAvx2(bits, words, width, pos);
     }
     return form == ScanForm::Wide

@@ -73,9 +73,14 @@ constexpr int TransitionRoom(int x0, int x1)
 // most one transition a word are read without a branch on their pixels, denser ones word by word, the
 // others two words at a time; in the AVX2 form rows of half a transition a word or fewer two words at a
 // time, rows of up to two a word without a branch on their pixels, denser ones with every word packed.
-int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected = 0);
-// The same from the mask of a row of `width` columns, `words` words (MaskRow); `expected` as above.
-int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos, int expected = 0);
+// `ahead` and aheadRuns are the room of runs about to be written, such as the row before's: the AVX2
+// form asks for their lines along the packing of a dense row, so that their stores find them there.
+int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected = 0,
+    LyxRun* ahead = nullptr, int aheadRuns = 0);
+// The same from the mask of a row of `width` columns, `words` words (MaskRow); `expected` and `ahead`
+// as above.
+int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos, int expected = 0,
+    LyxRun* ahead = nullptr, int aheadRuns = 0);
 // The count / 2 runs of row y from the transitions RowTransitions found for columns from x0, from out
 // on; returns their end. Nothing past them is written. `streamed` asks for the runs of rows of some
 // dozens of runs or more to be stored past the cache (the AVX2 form), for runs far more than it holds;

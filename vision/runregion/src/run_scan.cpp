@@ -186,13 +186,17 @@ struct RUN_PAR {
         bool streamedAny = false;
         // The runs of the row before r, held in `held`; the only band's runs bound for far more than
         // the cache holds are stored past it.
-        const auto writeHeld = [&](int r) {
-            // The band's runs so far, projected over all its rows, without a division a row.
-            const bool streamed = inPlace
+        // Whether the runs held at row r are stored past the cache: the band's runs so far, projected
+        // over all its rows, without a division a row.
+        const auto streams = [&](int r) {
+            return inPlace
                 && used * static_cast<size_t>(last - first) * sizeof(LyxRun)
-                    > kStreamedRunBytes * static_cast<size_t>(r - first);
-            rlc::RunsOfTransitions(
-                form, held, heldCount, r - 1, x0, (kept ? keptAt : buffer.data()) + heldAt, streamed);
+                > kStreamedRunBytes * static_cast<size_t>(r - first);
+        };
+        const auto heldOut = [&] { return (kept ? keptAt : buffer.data()) + heldAt; };
+        const auto writeHeld = [&](int r) {
+            const bool streamed = streams(r);
+            rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, heldOut(), streamed);
             streamedAny = streamedAny || streamed;
         };
         // Rows of few runs in the AVX2 form take one loop over them all (ScanSparseRows).
@@ -225,9 +229,12 @@ struct RUN_PAR {
             // A dense row whose pixels are those of the row before has its transitions: the compare
             // costs a fraction of finding them again.
             const bool again = heldRow && Repeats(expected) && SamePixels(r - 1, r);
-            // The row before's count tells how dense this one is likely to be.
-            const int count
-                = again ? heldCount : rlc::RowTransitions(form, image->ptr<uint8_t>(r), x0, x1, pos, expected);
+            // The row before's count tells how dense this one is likely to be. The lines of the runs
+            // held, stored through the cache, are asked for meanwhile.
+            const int ahead = holding && !streams(r) ? heldCount / 2 : 0;
+            const int count = again
+                ? heldCount
+                : rlc::RowTransitions(form, image->ptr<uint8_t>(r), x0, x1, pos, expected, heldOut(), ahead);
             expected = count;
             const int n = count / 2;
             const size_t need = used + static_cast<size_t>(n);
@@ -421,8 +428,10 @@ struct RUN_PAR {
                 // thread: noise of 50 % 1.0 against 2.4 ms, checkerboard 2.2 against 3.3).
                 // As in the first pass, a dense row with the mask of the row before takes its transitions.
                 const bool again = heldRow == r - 1 && Repeats(2 * n) && SameMask(r - 1, r);
-                const int count
-                    = again ? heldCount : rlc::MaskTransitions(form, MaskOf(r), words, roi->width, pos, 2 * n);
+                // The lines of the runs held, stored through the cache, are asked for meanwhile.
+                const int count = again ? heldCount
+                                        : rlc::MaskTransitions(form, MaskOf(r), words, roi->width, pos, 2 * n, heldOut,
+                                            heldOut && !streamed ? heldCount / 2 : 0);
                 if (heldOut)
                     rlc::RunsOfTransitions(form, held, heldCount, heldRow, roi->x, heldOut, streamed);
                 if (!again)

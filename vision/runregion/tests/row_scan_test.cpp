@@ -204,6 +204,41 @@ TEST(RowScan, EveryFormGivesTheRunsOfThePixels)
     }
 }
 
+// Rows told of runs about to be written (the row before's, whose lines the dense kernels ask for)
+// find the transitions they find without, and leave those runs as they are: none, one, and many
+// runs, from a line's start and from within one, before and after the row's own room.
+TEST(RowScan, RunsAheadChangeNeitherTheTransitionsNorThemselves)
+{
+    const LyxRun mark(-7, -7, -7);
+    for (int width : { 1, 64, 127, 128, 129, 640, 2448 }) {
+        const int words = rlc::MaskWords(0, width);
+        for (const auto& row : SampleRows(width)) {
+            const std::vector<uint16_t> want = TransitionsOf(rlc::ScanForm::Plain, row.data(), 0, width, 0);
+            std::vector<uint64_t> bits(static_cast<size_t>(words));
+            rlc::MaskRow(rlc::ScanForm::Plain, row.data(), 0, width, bits.data());
+            for (rlc::ScanForm form : Forms()) {
+                for (int runs : { 0, 1, 9, 700 }) {
+                    for (int at : { 0, 1, 5 }) {
+                        SCOPED_TRACE(::testing::Message() << "form " << static_cast<int>(form) << ", width " << width
+                                                          << ", " << runs << " runs ahead at " << at);
+                        std::vector<LyxRun> room(static_cast<size_t>(runs) + 8, mark);
+                        LyxRun* const ahead = room.data() + at;
+                        for (Expect e : kExpects) {
+                            const int expected = Expected(e, words);
+                            uint16_t* pos = rlc::TransitionScratch(0, width);
+                            int count = rlc::RowTransitions(form, row.data(), 0, width, pos, expected, ahead, runs);
+                            EXPECT_EQ(std::vector<uint16_t>(pos, pos + count), want);
+                            count = rlc::MaskTransitions(form, bits.data(), words, width, pos, expected, ahead, runs);
+                            EXPECT_EQ(std::vector<uint16_t>(pos, pos + count), want);
+                        }
+                        EXPECT_EQ(room, std::vector<LyxRun>(room.size(), mark));
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Rows at the widest the one-pass kernels take, whose end is their largest offset, and past it,
 // where the scan takes the masks: every form and every expectation, from two first columns.
 TEST(RowScan, EveryFormScansTheWidestRows)
