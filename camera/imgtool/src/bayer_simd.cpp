@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <immintrin.h>
+#include <type_traits>
 
 namespace lyx::imgtool::simd {
 namespace {
@@ -48,64 +49,61 @@ LYX_SSE41 inline __m128i load(const std::uint8_t* p)
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// Pixels x to x + 15 (Stream: to a 16-byte aligned output, with stores that bypass the caches). `colour_lanes`: the
-// byte lanes of the row's coloured sites.
-template <int Variant, bool Stream>
-LYX_SSE41 inline void step(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
-    std::size_t x, __m128i colour_lanes, bool colour_is_red, bool rgb)
-{
-    const __m128i c = load(cur + x), l = load(cur + x - 1), r = load(cur + x + 1);
-    const __m128i u = load(up + x), d = load(dn + x);
-    const __m128i ul = load(up + x - 1), ur = load(up + x + 1), dl = load(dn + x - 1), dr = load(dn + x + 1);
-    const Pair horiz = pair8(l, r), vert = pair8(u, d);
-    __m128i green, diagonal;
-    if constexpr (Variant == 0) {
-        green = quad8(horiz, vert);
-    } else {
-        green = _mm_blendv_epi8(vert.mean, horiz.mean, less8(absdiff8(l, r), absdiff8(u, d)));
-    }
-    if constexpr (Variant == 2) {
-        diagonal = _mm_blendv_epi8(pair8(ur, dl).mean, pair8(ul, dr).mean, less8(absdiff8(ul, dr), absdiff8(ur, dl)));
-    } else {
-        diagonal = quad8(pair8(ul, ur), pair8(dl, dr));
-    }
-    // Green sites: own green, the row's colour from left/right, the other from up/down.
-    // Coloured sites: own colour, interpolated green, the other colour from the diagonals.
-    const __m128i row_colour = _mm_blendv_epi8(horiz.mean, c, colour_lanes);
-    const __m128i g = _mm_blendv_epi8(c, green, colour_lanes);
-    const __m128i other = _mm_blendv_epi8(vert.mean, diagonal, colour_lanes);
-    const __m128i red = colour_is_red ? row_colour : other;
-    const __m128i blue = colour_is_red ? other : row_colour;
-    if (rgb) {
-        store3<Stream>(out + 3 * x, red, g, blue);
-    } else {
-        store3<Stream>(out + 3 * x, blue, g, red);
-    }
-}
-
 template <int Variant>
 LYX_SSE41 std::size_t row(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
-    std::size_t x, std::size_t x_end, bool colour_first, bool colour_is_red, bool rgb, bool stream)
+    std::size_t from, std::size_t x_end, bool colour_first, bool colour_is_red, bool rgb, bool stream)
 {
     // Byte lanes of the row's coloured sites: odd lanes when the row starts on green.
-    const __m128i colour_lanes = colour_first ? _mm_set1_epi16(0x00FF) : _mm_set1_epi16(static_cast<short>(0xFF00));
+    const __m128i lanes = colour_first ? _mm_set1_epi16(0x00FF) : _mm_set1_epi16(static_cast<short>(0xFF00));
+    // Pixels x to x + 15 whose coloured sites are in colour_lanes; streamed: to a 16-byte aligned output, with stores
+    // that bypass the caches.
+    const auto step = [&](auto streamed, std::size_t x, __m128i colour_lanes) LYX_SSE41 {
+        const __m128i c = load(cur + x), l = load(cur + x - 1), r = load(cur + x + 1);
+        const __m128i u = load(up + x), d = load(dn + x);
+        const __m128i ul = load(up + x - 1), ur = load(up + x + 1), dl = load(dn + x - 1), dr = load(dn + x + 1);
+        const Pair horiz = pair8(l, r), vert = pair8(u, d);
+        __m128i green, diagonal;
+        if constexpr (Variant == 0) {
+            green = quad8(horiz, vert);
+        } else {
+            green = _mm_blendv_epi8(vert.mean, horiz.mean, less8(absdiff8(l, r), absdiff8(u, d)));
+        }
+        if constexpr (Variant == 2) {
+            diagonal
+                = _mm_blendv_epi8(pair8(ur, dl).mean, pair8(ul, dr).mean, less8(absdiff8(ul, dr), absdiff8(ur, dl)));
+        } else {
+            diagonal = quad8(pair8(ul, ur), pair8(dl, dr));
+        }
+        // Green sites: own green, the row's colour from left/right, the other from up/down.
+        // Coloured sites: own colour, interpolated green, the other colour from the diagonals.
+        const __m128i row_colour = _mm_blendv_epi8(horiz.mean, c, colour_lanes);
+        const __m128i g = _mm_blendv_epi8(c, green, colour_lanes);
+        const __m128i other = _mm_blendv_epi8(vert.mean, diagonal, colour_lanes);
+        const __m128i red = colour_is_red ? row_colour : other;
+        const __m128i blue = colour_is_red ? other : row_colour;
+        if (rgb) {
+            store3<decltype(streamed)::value>(out + 3 * x, red, g, blue);
+        } else {
+            store3<decltype(streamed)::value>(out + 3 * x, blue, g, red);
+        }
+    };
+    std::size_t x = from;
     if (!stream || x + 3 * 16 >= x_end) {
         for (; x + 16 < x_end; x += 16)
-            step<Variant, false>(up, cur, dn, out, x, colour_lanes, colour_is_red, rgb);
+            step(std::false_type {}, x, lanes);
         return x;
     }
     // Streamed stores as the AVX2 rows align theirs: a plain step, streamed ones from the first pixel whose output
     // starts a 16-byte block (11 is the inverse of 3 modulo 16), a plain step ending on a pixel of x's site parity.
-    step<Variant, false>(up, cur, dn, out, x, colour_lanes, colour_is_red, rgb);
+    step(std::false_type {}, x, lanes);
     const std::size_t skip = ((0 - reinterpret_cast<std::uintptr_t>(out + 3 * x)) * 11) & 15;
     std::size_t a = x + (skip == 0 ? 16 : skip);
-    const __m128i lanes_at_a
-        = (a - x) % 2 == 0 ? colour_lanes : _mm_xor_si128(colour_lanes, _mm_set1_epi8(static_cast<char>(0xFF)));
+    const __m128i lanes_at_a = (a - x) % 2 == 0 ? lanes : _mm_xor_si128(lanes, _mm_set1_epi8(static_cast<char>(0xFF)));
     for (; a + 16 < x_end; a += 16)
-        step<Variant, true>(up, cur, dn, out, a, lanes_at_a, colour_is_red, rgb);
+        step(std::true_type {}, a, lanes_at_a);
     std::size_t last = x_end - 17;
     last -= (last - x) % 2;
-    step<Variant, false>(up, cur, dn, out, last, colour_lanes, colour_is_red, rgb);
+    step(std::false_type {}, last, lanes);
     return last + 16;
 }
 
