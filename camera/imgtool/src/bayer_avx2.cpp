@@ -42,10 +42,9 @@ LYX_AVX2 inline __m256i less8(__m256i a, __m256i b)
     return _mm256_cmpgt_epi8(_mm256_xor_si256(b, bias), _mm256_xor_si256(a, bias));
 }
 
-// Writes 32 pixels of three samples from planes c0, c1, c2 (`Aligned`: to a 32-byte aligned `out`; Stream: there with
-// stores that bypass the caches): each 128-bit half interleaves its 16 pixels as the SSE4.1 store does, and the six
-// 16-byte results are put in order.
-template <bool Aligned, bool Stream> LYX_AVX2 inline void store3(std::uint8_t* out, __m256i c0, __m256i c1, __m256i c2)
+// Writes 32 pixels of three samples from planes c0, c1, c2 (`Aligned`: to a 32-byte aligned `out`): each 128-bit half
+// interleaves its 16 pixels as the SSE4.1 store does, and the six 16-byte results are put in order.
+template <bool Aligned> LYX_AVX2 inline void store3(std::uint8_t* out, __m256i c0, __m256i c1, __m256i c2)
 {
     const char z = static_cast<char>(0x80);
     const __m256i a0 = _mm256_setr_epi8(
@@ -76,10 +75,7 @@ template <bool Aligned, bool Stream> LYX_AVX2 inline void store3(std::uint8_t* o
     const __m256i v[3] = { _mm256_permute2x128_si256(o0, o1, 0x20), _mm256_permute2x128_si256(o2, o0, 0x30),
         _mm256_permute2x128_si256(o1, o2, 0x31) };
     for (unsigned k = 0; k < 3; ++k) {
-        if constexpr (Stream) {
-            static_assert(Aligned);
-            _mm256_stream_si256(reinterpret_cast<__m256i*>(out + 32 * k), v[k]);
-        } else if constexpr (Aligned) {
+        if constexpr (Aligned) {
             _mm256_store_si256(reinterpret_cast<__m256i*>(out + 32 * k), v[k]);
         } else {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k), v[k]);
@@ -88,7 +84,7 @@ template <bool Aligned, bool Stream> LYX_AVX2 inline void store3(std::uint8_t* o
 }
 
 // Pixels x to x + 31. `colour_lanes`: the byte lanes of the row's coloured sites.
-template <int Variant, bool Aligned, bool Stream = false>
+template <int Variant, bool Aligned>
 LYX_AVX2 inline void step(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
     std::size_t x, __m256i colour_lanes, bool colour_is_red, bool rgb)
 {
@@ -116,15 +112,15 @@ LYX_AVX2 inline void step(const std::uint8_t* up, const std::uint8_t* cur, const
     const __m256i red = colour_is_red ? row_colour : other;
     const __m256i blue = colour_is_red ? other : row_colour;
     if (rgb) {
-        store3<Aligned, Stream>(out + 3 * x, red, g, blue);
+        store3<Aligned>(out + 3 * x, red, g, blue);
     } else {
-        store3<Aligned, Stream>(out + 3 * x, blue, g, red);
+        store3<Aligned>(out + 3 * x, blue, g, red);
     }
 }
 
 template <int Variant>
 LYX_AVX2 std::size_t row(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
-    std::size_t x, std::size_t x_end, bool colour_first, bool colour_is_red, bool rgb, bool stream)
+    std::size_t x, std::size_t x_end, bool colour_first, bool colour_is_red, bool rgb)
 {
     // Byte lanes of the row's coloured sites: odd lanes when the row starts on green.
     const __m256i colour_lanes
@@ -142,13 +138,8 @@ LYX_AVX2 std::size_t row(const std::uint8_t* up, const std::uint8_t* cur, const 
     std::size_t a = x + (skip == 0 ? 32 : skip);
     const __m256i lanes_at_a
         = (a - x) % 2 == 0 ? colour_lanes : _mm256_xor_si256(colour_lanes, _mm256_set1_epi8(static_cast<char>(0xFF)));
-    if (stream) {
-        for (; a + 32 < x_end; a += 32)
-            step<Variant, true, true>(up, cur, dn, out, a, lanes_at_a, colour_is_red, rgb);
-    } else {
-        for (; a + 32 < x_end; a += 32)
-            step<Variant, true>(up, cur, dn, out, a, lanes_at_a, colour_is_red, rgb);
-    }
+    for (; a + 32 < x_end; a += 32)
+        step<Variant, true>(up, cur, dn, out, a, lanes_at_a, colour_is_red, rgb);
     std::size_t last = x_end - 33;
     last -= (last - x) % 2;
     step<Variant, false>(up, cur, dn, out, last, colour_lanes, colour_is_red, rgb);
@@ -158,12 +149,10 @@ LYX_AVX2 std::size_t row(const std::uint8_t* up, const std::uint8_t* cur, const 
 } // namespace
 
 std::size_t demosaic_row8_avx2(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn,
-    std::uint8_t* out, std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant, bool rgb,
-    bool stream)
+    std::uint8_t* out, std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant, bool rgb)
 {
-    return with_variant(variant, [&](auto v) {
-        return row<decltype(v)::value>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb, stream);
-    });
+    return with_variant(variant,
+        [&](auto v) { return row<decltype(v)::value>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb); });
 }
 
 } // namespace lyx::imgtool::simd

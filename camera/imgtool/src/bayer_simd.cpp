@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <immintrin.h>
-#include <type_traits>
 
 namespace lyx::imgtool::simd {
 namespace {
@@ -51,13 +50,11 @@ LYX_SSE41 inline __m128i load(const std::uint8_t* p)
 
 template <int Variant>
 LYX_SSE41 std::size_t row(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
-    std::size_t from, std::size_t x_end, bool colour_first, bool colour_is_red, bool rgb, bool stream)
+    std::size_t x, std::size_t x_end, bool colour_first, bool colour_is_red, bool rgb)
 {
     // Byte lanes of the row's coloured sites: odd lanes when the row starts on green.
-    const __m128i lanes = colour_first ? _mm_set1_epi16(0x00FF) : _mm_set1_epi16(static_cast<short>(0xFF00));
-    // Pixels x to x + 15 whose coloured sites are in colour_lanes; streamed: to a 16-byte aligned output, with stores
-    // that bypass the caches.
-    const auto step = [&](auto streamed, std::size_t x, __m128i colour_lanes) LYX_SSE41 {
+    const __m128i colour_lanes = colour_first ? _mm_set1_epi16(0x00FF) : _mm_set1_epi16(static_cast<short>(0xFF00));
+    for (; x + 16 < x_end; x += 16) {
         const __m128i c = load(cur + x), l = load(cur + x - 1), r = load(cur + x + 1);
         const __m128i u = load(up + x), d = load(dn + x);
         const __m128i ul = load(up + x - 1), ur = load(up + x + 1), dl = load(dn + x - 1), dr = load(dn + x + 1);
@@ -82,29 +79,12 @@ LYX_SSE41 std::size_t row(const std::uint8_t* up, const std::uint8_t* cur, const
         const __m128i red = colour_is_red ? row_colour : other;
         const __m128i blue = colour_is_red ? other : row_colour;
         if (rgb) {
-            store3<decltype(streamed)::value>(out + 3 * x, red, g, blue);
+            store3(out + 3 * x, red, g, blue);
         } else {
-            store3<decltype(streamed)::value>(out + 3 * x, blue, g, red);
+            store3(out + 3 * x, blue, g, red);
         }
-    };
-    std::size_t x = from;
-    if (!stream || x + 3 * 16 >= x_end) {
-        for (; x + 16 < x_end; x += 16)
-            step(std::false_type {}, x, lanes);
-        return x;
     }
-    // Streamed stores as the AVX2 rows align theirs: a plain step, streamed ones from the first pixel whose output
-    // starts a 16-byte block (11 is the inverse of 3 modulo 16), a plain step ending on a pixel of x's site parity.
-    step(std::false_type {}, x, lanes);
-    const std::size_t skip = ((0 - reinterpret_cast<std::uintptr_t>(out + 3 * x)) * 11) & 15;
-    std::size_t a = x + (skip == 0 ? 16 : skip);
-    const __m128i lanes_at_a = (a - x) % 2 == 0 ? lanes : _mm_xor_si128(lanes, _mm_set1_epi8(static_cast<char>(0xFF)));
-    for (; a + 16 < x_end; a += 16)
-        step(std::true_type {}, a, lanes_at_a);
-    std::size_t last = x_end - 17;
-    last -= (last - x) % 2;
-    step(std::false_type {}, last, lanes);
-    return last + 16;
+    return x;
 }
 
 } // namespace
@@ -121,7 +101,7 @@ void cap_demosaic_bits(unsigned bits)
 }
 
 std::size_t demosaic_row8(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
-    std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant, bool rgb, bool stream)
+    std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant, bool rgb)
 {
     // Each kernel returns a column of x0's parity, so the next one starts on a pixel of the same site as x0.
     const unsigned bits = demosaic_bits();
@@ -129,12 +109,11 @@ std::size_t demosaic_row8(const std::uint8_t* up, const std::uint8_t* cur, const
     if (bits >= 512)
         x = demosaic_row8_avx512(up, cur, dn, out, x, x_end, colour_first, colour_is_red, variant, rgb);
     if (bits >= 256)
-        x = demosaic_row8_avx2(up, cur, dn, out, x, x_end, colour_first, colour_is_red, variant, rgb, stream);
+        x = demosaic_row8_avx2(up, cur, dn, out, x, x_end, colour_first, colour_is_red, variant, rgb);
     if (bits < 128)
         return x;
-    return with_variant(variant, [&](auto v) {
-        return row<decltype(v)::value>(up, cur, dn, out, x, x_end, colour_first, colour_is_red, rgb, stream);
-    });
+    return with_variant(variant,
+        [&](auto v) { return row<decltype(v)::value>(up, cur, dn, out, x, x_end, colour_first, colour_is_red, rgb); });
 }
 
 } // namespace lyx::imgtool::simd

@@ -1,15 +1,11 @@
 // The camera layer's cell-border demosaic and the stateless plane demosaic.
 #include "bayer_simd.h"
-#include "lyx/imgtool/bayer.h"
 #include "lyx/imgtool/image_tool_ex.h"
 #include "lyx/imgtool/trans_image.h"
-#include "lyx/imgtool_testing/store_kind.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
-#include <tbb/task_arena.h>
 #include <vector>
 
 namespace {
@@ -114,59 +110,6 @@ TEST(CameraBayer, WideInteriorMatchesNaiveBilinear)
                     }
                     const auto* o = &out[3 * (y * w + x)];
                     ASSERT_EQ(Bytes(o, o + 3), expected) << bits << " bits, width " << w << ": " << y << "," << x;
-                }
-            }
-        }
-    }
-    simd::cap_demosaic_bits(512);
-}
-
-// Streamed stores change no byte: each row kernel width with streamed and plain stores against the scalar code, at
-// outputs on and off the 16- and 32-byte boundaries, rows shorter and longer than the streamed steps need, and bands
-// over several threads.
-TEST(CameraBayer, StreamedStoresWriteThePlainBytes)
-{
-    using namespace lyx::imgtool;
-    std::mt19937 rng(11);
-    struct Size {
-        std::size_t w, h;
-        int threads;
-    };
-    const Size sizes[]
-        = { { 50, 6, 1 }, { 66, 4, 1 }, { 130, 8, 1 }, { 200, 10, 1 }, { 1002, 12, 1 }, { 1002, 300, 3 } };
-    for (const Size& z : sizes) {
-        Bytes m(z.w * z.h);
-        for (auto& v : m)
-            v = static_cast<std::uint8_t>(rng());
-        tbb::task_arena arena(z.threads);
-        const auto run = [&](Colour bayer, Demosaic v, Order o, std::size_t offset) {
-            lyx::imgtool_testing::PlacedOutput out(3 * m.size(), offset);
-            bool ok = false;
-            arena.execute([&] { ok = demosaic(bayer, m.data(), z.w, z.h, out.data(), o, v); });
-            EXPECT_TRUE(ok && out.margins_intact()) << "writes outside the output at offset " << offset;
-            return out.output();
-        };
-        for (const Colour bayer : { Colour::BayerGR, Colour::BayerBG }) {
-            for (const Demosaic v : { Demosaic::Bilinear, Demosaic::EdgeGreen, Demosaic::EdgeGreenDiagonal }) {
-                for (const Order o : { Order::Bgr, Order::Rgb }) {
-                    simd::cap_demosaic_bits(0);
-                    const Bytes expected = run(bayer, v, o, 0);
-                    for (const unsigned bits : { 128u, 256u }) {
-                        simd::cap_demosaic_bits(bits);
-                        if (simd::demosaic_bits() != bits)
-                            continue;
-                        for (const bool stream : { false, true }) {
-                            const lyx::imgtool_testing::ForcedStores stores(stream);
-                            for (const std::size_t offset : { 0, 1, 8, 16, 31 }) {
-                                const Bytes got = run(bayer, v, o, offset);
-                                const auto at = std::mismatch(got.begin(), got.end(), expected.begin()).first;
-                                ASSERT_TRUE(at == got.end())
-                                    << (stream ? "streamed" : "plain") << ", " << bits << " bits, " << z.w << "x" << z.h
-                                    << " at offset " << offset << " on " << z.threads << " threads, variant "
-                                    << static_cast<int>(v) << ": first difference at byte " << (at - got.begin());
-                            }
-                        }
-                    }
                 }
             }
         }
