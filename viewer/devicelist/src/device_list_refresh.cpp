@@ -127,24 +127,29 @@ void DeviceListWidget::refreshCamList(const QStringList& cams)
     }
 }
 
+// Items get their texts before they join the tree: each text set on an item in the tree is a change the model
+// announces and the view handles.
 void DeviceListWidget::addCardItem(QTreeWidgetItem* parent, QString id, QString text, QString type)
 {
-    auto* item = new QTreeWidgetItem(parent);
+    auto* item = new QTreeWidgetItem;
     tree()->setItemUserData(item, { id, kCardKind });
-    if (type == kFrameGrabberCard) {
+    const bool grabber = type == kFrameGrabberCard;
+    if (!grabber)
+        item->setText(0, text);
+    parent->addChild(item);
+    if (grabber) {
         auto* widget = new DeviceListCardItemWidget(id, m_service, this);
         tree()->setItemWidget(item, 0, widget);
         connect(widget, &DeviceListCardItemWidget::item_CardConnect, this, &DeviceListWidget::CardConnect);
         connect(widget, &DeviceListCardItemWidget::item_CardDisconnect, this, &DeviceListWidget::CardDisconnect);
-    } else {
-        item->setText(0, text);
     }
 }
 
 void DeviceListWidget::addCamItem(QTreeWidgetItem* parent, QString id)
 {
-    auto* item = new QTreeWidgetItem(parent);
+    auto* item = new QTreeWidgetItem;
     tree()->setItemUserData(item, { id, kCameraKind });
+    parent->addChild(item);
 }
 
 QWidget* DeviceListWidget::makeRowWidget(QTreeWidgetItem* item)
