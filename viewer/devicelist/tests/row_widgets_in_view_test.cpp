@@ -239,6 +239,61 @@ TEST_F(RowsInView, TheViewPaintsItsBackdropButADraggedRowsImageLeavesItOut)
     EXPECT_TRUE(icon);
 }
 
+// The backdrop filled band by band before each row looks as when filled whole first: for the whole view, for parts
+// of it starting within a row or reaching below the last one, for two parts at once, and with the view's own drawing
+// of a hovered and a selected row, scrolled by part of a row.
+TEST_F(RowsInView, TheBackdropFilledRowByRowLooksAsFilledWhole)
+{
+    fill();
+    QCoreApplication::processEvents();
+    const auto check = [](DeviceTreeWidget* tree, const char* what) {
+        SCOPED_TRACE(what);
+        QWidget* view = tree->viewport();
+        const auto paint = [&](bool byRows, const QRegion& area) {
+            tree->setBackdropByRows(byRows);
+            QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::magenta);
+            view->render(&image, QPoint(), area, QWidget::DrawChildren);
+            tree->setBackdropByRows(true);
+            return image;
+        };
+        const QRect all = view->rect();
+        const int row = tree->visualItemRect(tree->topLevelItem(0)).height();
+        const struct {
+            const char* name;
+            QRegion area;
+        } areas[] = {
+            { "whole view", all },
+            { "from within a row", QRect(0, row + 7, all.width(), 3 * row) },
+            { "the lower half", QRect(0, all.height() / 2, all.width(), all.height() - all.height() / 2) },
+            { "two parts", QRegion(0, 3, all.width(), row) + QRegion(0, 5 * row + 2, all.width(), 2 * row) },
+        };
+        for (const auto& [name, area] : areas) {
+            const QImage byRows = paint(true, area);
+            EXPECT_EQ(byRows, paint(false, area)) << name;
+            // Filled to its corners, which the image has from its own corner on.
+            const QRect inside(QPoint(), area.boundingRect().size());
+            EXPECT_NE(byRows.pixelColor(inside.topRight()), QColor(Qt::magenta)) << name;
+            EXPECT_NE(byRows.pixelColor(inside.bottomRight()), QColor(Qt::magenta)) << name;
+        }
+    };
+    DeviceTreeWidget* tree = list->tree();
+    check(tree, "plain");
+    tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tree->verticalScrollBar()->setValue(11);
+    tree->setCurrentItem(item(cam(2)));
+    const QPoint at = tree->visualItemRect(item(cam(4))).center();
+    QHoverEvent hovered(QEvent::HoverEnter, at, at);
+    QCoreApplication::sendEvent(tree->viewport(), &hovered);
+    QCoreApplication::processEvents();
+    check(tree, "scrolled, hovered and selected");
+    // Taller than its rows: the empty part below them is filled too.
+    showNewList(1600);
+    fill();
+    QCoreApplication::processEvents();
+    check(list->tree(), "taller than its rows");
+}
+
 // The view draws the names of its rows in its own paint; the list looks as when each label drew its own, with a
 // row hovered (its buttons narrow the name), one being renamed (its name hidden) and one disabled, and in the image a
 // dragged row carries.
