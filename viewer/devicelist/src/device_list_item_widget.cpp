@@ -276,10 +276,17 @@ QRect DeviceListItemWidget::stateRect() const
 void DeviceListItemWidget::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
-    const QRect rect = stateRect();
-    if (m_statePixmap.isNull() || !event->rect().intersects(rect))
+    if (m_statePixmap.isNull() || !event->rect().intersects(stateRect()) || stateIconDrawnByView())
         return;
     QPainter painter(this);
+    drawStateIcon(painter);
+}
+
+void DeviceListItemWidget::drawStateIcon(QPainter& painter) const
+{
+    if (m_statePixmap.isNull())
+        return;
+    const QRect rect = stateRect();
     QPixmap pixmap = m_statePixmap.scaled(rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (!isEnabled()) {
         QStyleOption option;

@@ -10,6 +10,7 @@
 #include <QDrag>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <utility>
@@ -103,8 +104,13 @@ QWidget* DeviceTreeWidget::rowWidget(QTreeWidgetItem* item, const QRect& rect)
             if (rect.isValid())
                 widget->setGeometry(rect);
             setItemWidget(item, 0, widget);
-            if (auto* row = qobject_cast<DeviceListItemWidget*>(widget))
+            if (auto* row = qobject_cast<DeviceListItemWidget*>(widget)) {
                 row->nameLabel()->setTextDrawnByView(true);
+                // A drop indicator is drawn over the rows, and below the icons the rows draw themselves.
+                row->setStateIconDrawnByView([view = QPointer<const DeviceTreeWidget>(this)] {
+                    return view != nullptr && view->state() != DraggingState;
+                });
+            }
         }
     }
     return widget;
@@ -178,16 +184,24 @@ void DeviceTreeWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& op
     }
     if (!m_skipPlainRows || rowHasOwnDrawing(index))
         QTreeWidget::drawRow(painter, option, index);
-    // The camera's name, below its row widget as the label would have drawn it on top: the row and its label paint
-    // no background.
+    // The camera's name and state icon, below its row widget as the label and the row would have drawn them on top:
+    // the row and its label paint no background, and the two do not overlap.
     const auto* row = qobject_cast<const DeviceListItemWidget*>(indexWidget(index));
-    const DeviceNameLabel* name = row == nullptr ? nullptr : row->nameLabel();
-    if (name == nullptr || !name->textDrawnByView())
+    if (row == nullptr)
         return;
-    painter->save();
-    painter->translate(name->mapTo(viewport(), QPoint()));
-    name->drawText(*painter);
-    painter->restore();
+    const DeviceNameLabel* name = row->nameLabel();
+    if (name != nullptr && name->textDrawnByView()) {
+        painter->save();
+        painter->translate(name->mapTo(viewport(), QPoint()));
+        name->drawText(*painter);
+        painter->restore();
+    }
+    if (row->stateIconDrawnByView()) {
+        painter->save();
+        painter->translate(row->pos());
+        row->drawStateIcon(*painter);
+        painter->restore();
+    }
 }
 
 void DeviceTreeWidget::updateGeometries()

@@ -294,9 +294,9 @@ TEST_F(RowsInView, TheBackdropFilledRowByRowLooksAsFilledWhole)
     check(list->tree(), "taller than its rows");
 }
 
-// The view draws the names of its rows in its own paint; the list looks as when each label drew its own, with a
-// row hovered (its buttons narrow the name), one being renamed (its name hidden) and one disabled, and in the image a
-// dragged row carries.
+// The view draws the names and state icons of its rows in its own paint; the list looks as when each label and row
+// drew its own, with a row hovered (its buttons narrow the name), one being renamed (its name hidden) and one
+// disabled (its icon paled), and in the image a dragged row carries.
 TEST_F(RowsInView, TheViewDrawsTheNamesAsTheRowsOwnLabelsWould)
 {
     fill();
@@ -309,12 +309,15 @@ TEST_F(RowsInView, TheViewDrawsTheNamesAsTheRowsOwnLabelsWould)
     const QRect row = tree->visualItemRect(item(cam(0))).translated(tree->viewport()->pos());
     const auto shots = [&] { return std::pair { tree->grab().toImage(), tree->rowImage(row).toImage() }; };
     const auto byView = shots();
-    int names = 0;
+    int names = 0, icons = 0;
     for (auto* widget : tree->findChildren<DeviceListItemWidget*>()) {
         names += widget->nameLabel()->textDrawnByView();
+        icons += widget->stateIconDrawnByView();
         widget->nameLabel()->setTextDrawnByView(false);
+        widget->setStateIconDrawnByView({});
     }
     EXPECT_GE(names, 3);
+    EXPECT_GE(icons, 4);
     EXPECT_FALSE(built(cam(2))->nameLabel()->isVisible());
     const auto byLabels = shots();
     EXPECT_EQ(byView.first, byLabels.first);
