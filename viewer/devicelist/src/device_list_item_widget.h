@@ -41,8 +41,6 @@ public:
     void quitEditMode(QString text);
     int storedStatus() const { return m_connectStatus; }
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 signals:
     void edittingFinish();
     void item_CamSetIPAddress(QString id);
@@ -54,6 +52,8 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     // The state icon is drawn by the row: a label of its own costs a third of a row's fill.
     void paintEvent(QPaintEvent* event) override;
 
