@@ -166,14 +166,19 @@ QWidget* DeviceListWidget::makeRowWidget(QTreeWidgetItem* item)
     return widget;
 }
 
+// A row's widget is hidden once its item is gone: shown until it is deleted, it is still drawn where its row was, and
+// nothing repaints that place when it goes.
 void DeviceListWidget::removeCamItemAndWidget(QTreeWidgetItem* item)
 {
-    if (QWidget* widget = tree()->itemWidget(item, 0)) {
+    QWidget* widget = tree()->itemWidget(item, 0);
+    if (widget != nullptr)
         tree()->removeItemWidget(item, 0);
-        widget->deleteLater();
-    }
     tree()->forgetItem(item);
     delete item;
+    if (widget != nullptr) {
+        widget->hide();
+        widget->deleteLater();
+    }
 }
 
 void DeviceListWidget::removeCardItemAndChildWidget(QTreeWidgetItem* item)
@@ -182,10 +187,13 @@ void DeviceListWidget::removeCardItemAndChildWidget(QTreeWidgetItem* item)
         return;
     while (item->childCount() > 0)
         removeCamItemAndWidget(item->child(0));
-    if (QWidget* widget = tree()->itemWidget(item, 0)) {
+    QWidget* widget = tree()->itemWidget(item, 0);
+    if (widget != nullptr)
         tree()->removeItemWidget(item, 0);
-        widget->deleteLater();
-    }
     tree()->forgetItem(item);
     delete item;
+    if (widget != nullptr) {
+        widget->hide();
+        widget->deleteLater();
+    }
 }

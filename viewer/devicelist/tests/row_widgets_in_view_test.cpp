@@ -4,6 +4,7 @@
 
 #include <QHoverEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <functional>
 
@@ -237,6 +238,32 @@ TEST_F(RowsInView, TheViewPaintsItsBackdropButADraggedRowsImageLeavesItOut)
     for (int x = 0; x < 40 && !icon; ++x)
         icon = dragged.pixelColor(x, row.height() / 2).alpha() == 255;
     EXPECT_TRUE(icon);
+}
+
+// Rows of cameras that went, on their own or with their adapter, leave the screen at once: their widgets are deleted
+// later, and shown until then they would still be drawn where their rows were.
+TEST_F(RowsInView, RowsOfCamerasThatWentAreHiddenAtOnce)
+{
+    showNewList(1600);
+    fill();
+    QCoreApplication::processEvents();
+    const QPointer<DeviceListItemWidget> gone = built(cam(2));
+    const QPointer<DeviceListItemWidget> stays = built(cam(1));
+    const QPointer<DeviceListItemWidget> onUsb = built("UsbCam(SN9)");
+    ASSERT_TRUE(gone && stays && onUsb);
+    hover(gone);
+    std::vector<std::string> cams;
+    for (int i = 0; i < kCams; ++i)
+        if (i != 2)
+            cams.push_back(cam(i).toStdString());
+    service.deviceList(0, { kLan.toStdString() }, cams);
+    ASSERT_TRUE(gone && onUsb) << "deleted later";
+    EXPECT_FALSE(gone->isVisible());
+    EXPECT_FALSE(onUsb->isVisible()) << "its adapter went";
+    EXPECT_TRUE(stays->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_TRUE(onUsb.isNull());
 }
 
 // The backdrop filled band by band before each row looks as when filled whole first: for the whole view, for parts
