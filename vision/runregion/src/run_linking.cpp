@@ -91,9 +91,10 @@ RLC_AVX2 inline void StoreEvens(int* at, __m256i v)
 // past it, and upper run i + t + 1 touches that lower run, ending no earlier unless it is the last
 // (t = 0..7); and every gap above is a hole one row high whose two ends are still their set of two.
 // Each step then is a gap below and a gap above that closes its hole, linked as the sweep would link
-// them one by one. Writes nothing and returns false otherwise. The two rows' ends are apart, so all
-// loads come before the stores; of the link table only the ends the steps link change.
-RLC_AVX2 bool ZigzagSteps(const LyxRun* R, int* L, int* ec, long i, long j, int ie)
+// them one by one. At a seam, whose lower ends are linked already, every gap below must be such a
+// hole too, and closes as well. Writes nothing and returns false otherwise. The two rows' ends are
+// apart, so all loads come before the stores; of the link table only the ends the steps link change.
+template <bool AtSeam> RLC_AVX2 bool ZigzagSteps(const LyxRun* R, int* L, int* ec, long i, long j, int ie)
 {
     __m256i us, ue, ls, le;
     StartsAndEnds(R + i + 1, us, ue);
@@ -114,22 +115,34 @@ RLC_AVX2 bool ZigzagSteps(const LyxRun* R, int* L, int* ec, long i, long j, int 
     const __m256i roots = _mm256_add_epi32(_mm256_set1_epi32(u), pairs);
     const __m256i rootsHi = _mm256_add_epi32(roots, eight);
     auto* const upperEc = reinterpret_cast<__m256i*>(ec + u);
-    const __m256i sets = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_loadu_si256(upperEc), roots),
+    __m256i sets = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_loadu_si256(upperEc), roots),
         _mm256_cmpeq_epi32(_mm256_loadu_si256(upperEc + 1), rootsHi));
+    // Ends 2J - 1 and 2J of lower runs J = j + 1..j + 8.
+    const __m256i lowerRoots = _mm256_add_epi32(_mm256_set1_epi32(l), pairs);
+    const __m256i lowerRootsHi = _mm256_add_epi32(lowerRoots, eight);
+    auto* const lowerEc = reinterpret_cast<__m256i*>(ec + l);
+    if constexpr (AtSeam) {
+        sets = _mm256_and_si256(sets,
+            _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_loadu_si256(lowerEc), lowerRoots),
+                _mm256_cmpeq_epi32(_mm256_loadu_si256(lowerEc + 1), lowerRootsHi)));
+    }
     if (_mm256_movemask_epi8(_mm256_and_si256(runsFit, sets)) != -1)
         return false;
-    // Gaps below: end 2J - 1 links to 2J, both rooted at 2J - 1 (J = j + 1..j + 8).
-    const __m256i lowerRoots = _mm256_add_epi32(_mm256_set1_epi32(l), pairs);
-    auto* const lowerEc = reinterpret_cast<__m256i*>(ec + l);
-    _mm256_storeu_si256(lowerEc, lowerRoots);
-    _mm256_storeu_si256(lowerEc + 1, _mm256_add_epi32(lowerRoots, eight));
+    const __m256i marks = _mm256_set1_epi32(kHoleMark);
+    // Gaps below: end 2J - 1 links to 2J, both rooted at 2J - 1; at a seam that closes their hole.
+    if constexpr (AtSeam) {
+        _mm256_storeu_si256(lowerEc, _mm256_blend_epi32(lowerRoots, marks, 0x55));
+        _mm256_storeu_si256(lowerEc + 1, _mm256_blend_epi32(lowerRootsHi, marks, 0x55));
+    } else {
+        _mm256_storeu_si256(lowerEc, lowerRoots);
+        _mm256_storeu_si256(lowerEc + 1, lowerRootsHi);
+    }
     const __m256i toStarts = _mm256_add_epi32(lowerRoots, one);
     StoreEvens(L + l, toStarts);
     StoreEvens(L + l + 8, _mm256_add_epi32(toStarts, eight));
     // Gaps above: end 2I links to 2I - 1, whose root takes the hole mark.
     StoreEvens(L + u + 1, roots);
     StoreEvens(L + u + 9, rootsHi);
-    const __m256i marks = _mm256_set1_epi32(kHoleMark);
     _mm256_storeu_si256(upperEc, _mm256_blend_epi32(roots, marks, 0x55));
     _mm256_storeu_si256(upperEc + 1, _mm256_blend_epi32(rootsHi, marks, 0x55));
     return true;
@@ -394,7 +407,7 @@ struct CombinePar {
                     // Rows that zigzag, each run touching the two nearest runs of the other row, go
                     // on several steps at a time.
                     while (grouped && je <= ie && i + kZigzagSteps < u1 && j + kZigzagSteps < l1
-                        && ZigzagSteps(R, L, ec, i, j, ie)) {
+                        && ZigzagSteps<false>(R, L, ec, i, j, ie)) {
                         i += kZigzagSteps;
                         j += kZigzagSteps;
                         holes += kZigzagSteps;
@@ -419,7 +432,11 @@ struct CombinePar {
 
     // The two-row sweep at the seams, where ends of both rows may already be linked: upper runs
     // u0..l0-1, lower runs l0..l1-1; sl 1 adjacent, 2 apart, 0 none; su 1/0.
-    template <typename F> void CombineTwoLine(int u0, int l0, int l1, char sl, char su, const F& closed) const
+    // Holes the seam closes at once are counted in upperHoles and lowerHoles, those of the bands that
+    // hold the two rows; none are closed so without them.
+    template <typename F>
+    void CombineTwoLine(int u0, int l0, int l1, char sl, char su, const F& closed, int* upperHoles = nullptr,
+        int* lowerHoles = nullptr) const
     {
         const std::vector<LyxRun>& R = *runs;
         const int u1 = l0;
@@ -482,6 +499,15 @@ struct CombinePar {
                         break;
                     }
                     ci(2 * i, 2 * i - 1); // gap above
+                    // Rows that zigzag, with one-row holes on both sides, go on several steps at a time.
+                    while (upperHoles && zigzag && i + kZigzagSteps < u1 && j + kZigzagSteps < l1
+                        && R[j].colEnd <= R[i].colEnd
+                        && ZigzagSteps<true>(R.data(), link, endContour, i, j, R[i].colEnd)) {
+                        i += static_cast<int>(kZigzagSteps);
+                        j += static_cast<int>(kZigzagSteps);
+                        *upperHoles += static_cast<int>(kZigzagSteps);
+                        *lowerHoles += static_cast<int>(kZigzagSteps);
+                    }
                 }
             } else if (su == 0 || (sl == 1 && R[j].colEnd < R[i].colEnd)) {
                 // Lower runs without an upper partner get their top.
@@ -659,7 +685,8 @@ struct CombinePar {
             const int s = (*bounds)[k];
             const int u0 = (*rowIndex)[static_cast<size_t>(R[s - 1].row)];
             const char sl = R[s].row > R[s - 1].row + 1 ? 2 : 1;
-            CombineTwoLine(u0, s, RowEnd(s), sl, 1, closed);
+            CombineTwoLine(
+                u0, s, RowEnd(s), sl, 1, closed, &holes[static_cast<size_t>(k - 1)], &holes[static_cast<size_t>(k)]);
         } else {
             const int n = static_cast<int>(R.size());
             CombineTwoLine((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1, closed);
