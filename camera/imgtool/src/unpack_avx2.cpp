@@ -76,22 +76,35 @@ template <bool GigE, unsigned Depth, unsigned Lo = 0> LYX_AVX2_INLINE __m256i sa
     }
 }
 
-// Each lane's 8 results for bytes, in the low bytes of 16-bit lanes with zero high bytes.
+// Each lane's 8 results for bytes, in the low bytes of 16-bit lanes with zero high bytes. The LSB-first packings take
+// each result's 8 bits as the high half of a product (a shift right by 16 - log2 of the factor) and mask it: a multiply
+// and a logic instruction, where a low product and its shift would both take the shuffle pipes' shift.
 template <bool GigE, unsigned Depth, bool High, unsigned Lo = 0> LYX_AVX2_INLINE __m256i low_bytes16(__m256i v)
 {
+    const __m256i byte = _mm256_set1_epi16(0xFF);
     if constexpr (Depth == 14) {
-        // Top bits that start a byte are taken as the high byte of the word ending in it (moved up by nothing), so
-        // that no index reaches past the 14 bytes of the lane's samples, where lane 0's window ends.
+        // Top bits that start a byte are taken as the high byte of the word ending in it (moved down by 8), so that
+        // no index reaches past the 14 bytes of the lane's samples, where lane 0's window ends; the low bits of a
+        // sample starting a byte are that byte, put in a high byte.
         const __m256i w = High ? shuffle<Lo>(v, { 0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10, 11, 12, 12, 13 })
-                               : shuffle<Lo>(v, { 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 8, 9, 10, 11, 12, 13 });
-        const __m256i up = High ? both(_mm_setr_epi16(4, 16, 64, 1, 4, 16, 64, 1))
-                                : both(_mm_setr_epi16(256, 4, 16, 64, 256, 4, 16, 64));
-        return _mm256_srli_epi16(_mm256_mullo_epi16(w, up), 8);
+                               : shuffle<Lo>(v, { -1, 0, 1, 2, 3, 4, 5, 6, -1, 7, 8, 9, 10, 11, 12, 13 });
+        const __m256i down = High ? both(_mm_setr_epi16(1024, 4096, 16384, 256, 1024, 4096, 16384, 256))
+                                  : both(_mm_setr_epi16(256, 1024, 4096, 16384, 256, 1024, 4096, 16384));
+        return _mm256_and_si256(_mm256_mulhi_epu16(w, down), byte);
     } else if constexpr (!GigE && High) {
-        return _mm256_srli_epi16(aligned16<Depth, Lo>(v), 8);
+        // The top 8 bits of sample j start 2j + 2 (10 bits) or 4j % 8 + 4 (12 bits) bits into its word.
+        if constexpr (Depth == 10) {
+            const __m256i w = shuffle<Lo>(v, { 0, 1, 1, 2, 2, 3, 3, 4, 5, 6, 6, 7, 7, 8, 8, 9 });
+            return _mm256_and_si256(
+                _mm256_mulhi_epu16(w, both(_mm_setr_epi16(16384, 4096, 1024, 256, 16384, 4096, 1024, 256))), byte);
+        } else {
+            const __m256i w = shuffle<Lo>(v, { 0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11 });
+            return _mm256_and_si256(
+                _mm256_mulhi_epu16(w, both(_mm_setr_epi16(4096, 256, 4096, 256, 4096, 256, 4096, 256))), byte);
+        }
     } else {
         const __m256i s = samples16<GigE, Depth, Lo>(v);
-        return High ? _mm256_srli_epi16(s, Depth - 8) : _mm256_and_si256(s, _mm256_set1_epi16(0xFF));
+        return High ? _mm256_srli_epi16(s, Depth - 8) : _mm256_and_si256(s, byte);
     }
 }
 

@@ -100,24 +100,37 @@ template <bool GigE, unsigned Depth> LYX_SSE41 inline __m128i samples8(const std
     }
 }
 
-// Eight 8-bit results, each in the low byte of a 16-bit lane with a zero high byte.
+// Eight 8-bit results, each in the low byte of a 16-bit lane with a zero high byte. The LSB-first packings take each
+// result as the high half of a product, masked: a multiply and a logic instruction, where a low product and its shift
+// would both take a shuffle pipe's shift.
 template <bool GigE, unsigned Depth, bool High> LYX_SSE41 inline __m128i low_bytes8(const std::uint8_t* p)
 {
+    const __m128i byte = _mm_set1_epi16(0xFF);
     if constexpr (Depth == 14) {
-        // The 8 bits wanted start at bit 14j (+6 for the top bits): the word at that byte, moved up by 8 - shift,
-        // has them in its high byte.
+        // The 8 bits wanted start at bit 14j (+6 for the top bits): the word holding them, moved down to them. Top
+        // bits that start a byte are the high byte of the word ending in it; low bits that start one are that byte,
+        // put in a high byte.
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i w = High ? _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 7, 8, 9, 10, 11, 12, 13, 14))
-                               : _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 8, 9, 10, 11, 12, 13));
-        const __m128i up
-            = High ? _mm_setr_epi16(4, 16, 64, 256, 4, 16, 64, 256) : _mm_setr_epi16(256, 4, 16, 64, 256, 4, 16, 64);
-        return _mm_srli_epi16(_mm_mullo_epi16(w, up), 8);
+        const __m128i w = High
+            ? _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10, 11, 12, 12, 13))
+            : _mm_shuffle_epi8(v, _mm_setr_epi8(-1, 0, 1, 2, 3, 4, 5, 6, -1, 7, 8, 9, 10, 11, 12, 13));
+        const __m128i down = High ? _mm_setr_epi16(1024, 4096, 16384, 256, 1024, 4096, 16384, 256)
+                                  : _mm_setr_epi16(256, 1024, 4096, 16384, 256, 1024, 4096, 16384);
+        return _mm_and_si128(_mm_mulhi_epu16(w, down), byte);
     } else if constexpr (!GigE && High) {
-        // Left-aligned samples: the top 8 bits are the high byte of each lane.
-        return _mm_srli_epi16(aligned8<Depth>(p), 8);
+        // The top 8 bits of sample j start 2j + 2 (10 bits) or 4j % 8 + 4 (12 bits) bits into its word.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if constexpr (Depth == 10) {
+            const __m128i w = _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 1, 2, 2, 3, 3, 4, 5, 6, 6, 7, 7, 8, 8, 9));
+            return _mm_and_si128(
+                _mm_mulhi_epu16(w, _mm_setr_epi16(16384, 4096, 1024, 256, 16384, 4096, 1024, 256)), byte);
+        } else {
+            const __m128i w = _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11));
+            return _mm_and_si128(_mm_mulhi_epu16(w, _mm_setr_epi16(4096, 256, 4096, 256, 4096, 256, 4096, 256)), byte);
+        }
     } else {
         const __m128i s = samples8<GigE, Depth>(p);
-        return High ? _mm_srli_epi16(s, Depth - 8) : _mm_and_si128(s, _mm_set1_epi16(0xFF));
+        return High ? _mm_srli_epi16(s, Depth - 8) : _mm_and_si128(s, byte);
     }
 }
 
