@@ -172,9 +172,59 @@ LYX_AVX2 void streamed_steps(const std::uint8_t* p, std::uint64_t steps, std::ui
     }
 }
 
+// One thread alone streams a cached frame's output no faster than about 20 GB/s, below what it reads from the shared
+// cache; plain stores instead fetch each output line before writing it. Both at once: the first three quarters of
+// the lines streamed, the last quarter plain, three lines of the one and one of the other a turn, each stream asking
+// for its source 2 KiB ahead. On Zen 3 at 2448x2048 that measured 5-20 % faster than all of them streamed; streamed
+// and plain lines taken in turn from one stream measured 2-3 times slower (plain stores' requests for the lines that
+// follow them meet the streamed ones).
+template <bool GigE, unsigned Depth, bool High, bool Stream>
+LYX_AVX2_INLINE void line64(const std::uint8_t* p, std::uint8_t* out)
+{
+    constexpr std::uint64_t bytes8 = GigE ? 12 : Depth; // bytes of 8 samples
+    _mm_prefetch(reinterpret_cast<const char*>(p) + 2048, _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(p) + 2048 + 64, _MM_HINT_T0);
+    const __m256i a = step32<GigE, Depth, High>(p);
+    const __m256i b = step32<GigE, Depth, High>(p + 4 * bytes8);
+    if constexpr (Stream) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out), a);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + 32), b);
+    } else {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out), a);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out + 32), b);
+    }
+}
+
+// `steps` steps as for streamed_steps into out (64-byte aligned), the lines split as above; the steps past the last
+// whole turn plain.
+template <bool GigE, unsigned Depth, bool High>
+LYX_AVX2 void split_steps(const std::uint8_t* p, std::uint64_t steps, std::uint8_t* out)
+{
+    constexpr std::uint64_t bytes8 = GigE ? 12 : Depth; // bytes of 8 samples
+    constexpr std::uint64_t line_bytes = 8 * bytes8; // source of one output line
+    const std::uint64_t turns = steps / 2 / 4;
+    const std::uint8_t* a = p;
+    std::uint8_t* oa = out;
+    const std::uint8_t* b = p + 3 * turns * line_bytes;
+    std::uint8_t* ob = out + 3 * turns * 64;
+    for (std::uint64_t t = 0; t < turns; ++t) {
+        line64<GigE, Depth, High, true>(a, oa);
+        line64<GigE, Depth, High, true>(a + line_bytes, oa + 64);
+        line64<GigE, Depth, High, true>(a + 2 * line_bytes, oa + 128);
+        line64<GigE, Depth, High, false>(b, ob);
+        a += 3 * line_bytes;
+        oa += 3 * 64;
+        b += line_bytes;
+        ob += 64;
+    }
+    for (std::uint64_t k = 8 * turns; k < steps; ++k)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out + 32 * k), step32<GigE, Depth, High>(p + 4 * k * bytes8));
+}
+
 // Two steps a turn into bytes: that measured 10-25 % faster than one on frames beyond the L2 cache.
 template <bool GigE, unsigned Depth, bool High, class Out>
-LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* dst, bool stream, bool memory_source)
+LYX_AVX2 std::uint64_t run(
+    const std::uint8_t* src, std::uint64_t samples, Out* dst, bool stream, bool memory_source, bool alone)
 {
     constexpr std::uint64_t bytes8 = GigE ? 12 : Depth; // bytes of 8 samples
     const std::uint64_t total = whole_group_bytes(GigE, Depth, samples);
@@ -201,6 +251,17 @@ LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* 
             const std::uint64_t steps = steps_from(first);
             const std::uint8_t* from = src + first / 8 * bytes8;
             const bool cached = !memory_source;
+            if (cached && alone && amd_cores()) {
+                // The split lines go by whole output lines.
+                if (reinterpret_cast<std::uintptr_t>(dst + first) % 64 != 0 && steps > 0) {
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(dst + first), step32<GigE, Depth, High>(from));
+                    first += 32;
+                }
+                const std::uint64_t left = steps_from(first);
+                split_steps<GigE, Depth, High>(src + first / 8 * bytes8, left, dst + first);
+                _mm_sfence();
+                return std::max<std::uint64_t>(first + 32 * left, 32);
+            }
             if (amd_cores()) {
                 if (cached)
                     streamed_steps<GigE, Depth, High, false, 2048>(from, steps, dst + first);
@@ -245,10 +306,10 @@ LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* 
 
 template <class Out>
 std::uint64_t pick(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t n, Out* dst, bool high,
-    bool stream, bool memory_source)
+    bool stream, bool memory_source, bool alone)
 {
     return select_kernel<Out>(gige, depth, high, [&]<bool GigE, unsigned Depth, bool High>() {
-        return run<GigE, Depth, High>(src, n, dst, stream, memory_source);
+        return run<GigE, Depth, High>(src, n, dst, stream, memory_source, alone);
     });
 }
 
@@ -257,15 +318,15 @@ std::uint64_t pick(bool gige, unsigned depth, const std::uint8_t* src, std::uint
 } // namespace
 
 std::uint64_t unpack_wide(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst,
-    bool high, bool stream, bool memory_source)
+    bool high, bool stream, bool memory_source, bool alone)
 {
-    return pick(gige, depth, src, samples, dst, high, stream, memory_source);
+    return pick(gige, depth, src, samples, dst, high, stream, memory_source, alone);
 }
 
 std::uint64_t unpack_wide(
     bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint16_t* dst, bool high)
 {
-    return pick(gige, depth, src, samples, dst, high, false, false);
+    return pick(gige, depth, src, samples, dst, high, false, false, false);
 }
 
 } // namespace lyx::imgtool::simd::avx2

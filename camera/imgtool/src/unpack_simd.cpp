@@ -255,7 +255,7 @@ std::uint64_t pick(
             return avx512::unpack_wide(gige, depth, src, n, dst, high, stream);
         if (level >= Level::Avx2)
             start = avx2::unpack_wide(gige, depth, src, n, dst, high, stream,
-                whole_group_bytes(gige, depth, samples) >= memory_source_threshold());
+                whole_group_bytes(gige, depth, samples) >= memory_source_threshold(), frame.threads == 1);
     } else if (level >= Level::Avx2) {
         start = avx2::unpack_wide(gige, depth, src, n, dst, high);
     }
