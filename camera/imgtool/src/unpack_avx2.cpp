@@ -175,15 +175,16 @@ LYX_AVX2 void streamed_steps(const std::uint8_t* p, std::uint64_t steps, std::ui
 // One thread alone streams a cached frame's output no faster than about 20 GB/s, below what it reads from the shared
 // cache; plain stores instead fetch each output line before writing it. Both at once: the first three quarters of
 // the lines streamed, the last quarter plain, three lines of the one and one of the other a turn, each stream asking
-// for its source 2 KiB ahead. On Zen 3 at 2448x2048 that measured 5-20 % faster than all of them streamed; streamed
-// and plain lines taken in turn from one stream measured 2-3 times slower (plain stores' requests for the lines that
-// follow them meet the streamed ones).
+// for its source 1 KiB ahead. On Zen 3 at 2448x2048 that measured 5-20 % faster than all of them streamed (asking 2
+// KiB ahead 5-15 % slower than 1 KiB for the LSB-first packings, as fast for GigE's; halves or two thirds streamed
+// about as fast as three quarters); streamed and plain lines taken in turn from one stream measured 2-3 times slower
+// (the lines the hardware fetches after a plain store's, it seems, are those streamed next).
 template <bool GigE, unsigned Depth, bool High, bool Stream>
 LYX_AVX2_INLINE void line64(const std::uint8_t* p, std::uint8_t* out)
 {
     constexpr std::uint64_t bytes8 = GigE ? 12 : Depth; // bytes of 8 samples
-    _mm_prefetch(reinterpret_cast<const char*>(p) + 2048, _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(p) + 2048 + 64, _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(p) + 1024, _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(p) + 1024 + 64, _MM_HINT_T0);
     const __m256i a = step32<GigE, Depth, High>(p);
     const __m256i b = step32<GigE, Depth, High>(p + 4 * bytes8);
     if constexpr (Stream) {
