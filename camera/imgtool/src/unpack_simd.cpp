@@ -175,10 +175,52 @@ LYX_SSE41 void aligned_steps(const std::uint8_t* p, std::uint64_t steps, std::ui
     }
 }
 
+// A cached frame on one thread, as the 256-bit loop splits it: its first three quarters of output lines streamed, the
+// last quarter plain, three lines of the one and one of the other a turn, each stream asking for its source 1 KiB
+// ahead. Forced on Zen 3 at 2448x2048, that measured 5-15 % faster than all of them streamed.
+template <bool GigE, unsigned Depth, bool High, bool Stream>
+LYX_SSE41 inline void line64(const std::uint8_t* p, std::uint8_t* out)
+{
+    constexpr unsigned bytes8 = GigE ? 12 : Depth;
+    _mm_prefetch(reinterpret_cast<const char*>(p) + 1024, _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(p) + 1024 + 64, _MM_HINT_T0);
+    for (unsigned j = 0; j < 4; ++j) {
+        const __m128i r = step16<GigE, Depth, High>(p + 2 * j * bytes8);
+        if constexpr (Stream)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + 16 * j), r);
+        else
+            _mm_store_si128(reinterpret_cast<__m128i*>(out + 16 * j), r);
+    }
+}
+
+// `steps` steps of 16 samples from p into out (64-byte aligned), the lines split as above; the steps past the last
+// whole turn plain.
+template <bool GigE, unsigned Depth, bool High>
+LYX_SSE41 void split_steps(const std::uint8_t* p, std::uint64_t steps, std::uint8_t* out)
+{
+    constexpr unsigned bytes8 = GigE ? 12 : Depth;
+    constexpr std::uint64_t line_bytes = 8 * bytes8; // source of one output line
+    const std::uint64_t turns = steps / 4 / 4;
+    const std::uint8_t* a = p;
+    const std::uint8_t* b = p + 3 * turns * line_bytes;
+    for (std::uint64_t t = 0; t < turns; ++t) {
+        std::uint8_t* o = out + 3 * 64 * t;
+        line64<GigE, Depth, High, true>(a, o);
+        line64<GigE, Depth, High, true>(a + line_bytes, o + 64);
+        line64<GigE, Depth, High, true>(a + 2 * line_bytes, o + 128);
+        line64<GigE, Depth, High, false>(b, out + 64 * (3 * turns + t));
+        a += 3 * line_bytes;
+        b += line_bytes;
+    }
+    for (std::uint64_t k = 16 * turns; k < steps; ++k)
+        _mm_store_si128(reinterpret_cast<__m128i*>(out + 16 * k), step16<GigE, Depth, High>(p + 2 * k * bytes8));
+}
+
 // Unpacks from sample `start` (a multiple of 8) on; returns the samples written. stream: byte stores that bypass the
-// caches where the output is 8-byte aligned, fenced before the return.
+// caches where the output is 8-byte aligned, fenced before the return; split: only some of them, as split_steps does.
 template <bool GigE, unsigned Depth, bool High, class Out>
-LYX_SSE41 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* dst, std::uint64_t start, bool stream)
+LYX_SSE41 std::uint64_t run(
+    const std::uint8_t* src, std::uint64_t samples, Out* dst, std::uint64_t start, bool stream, bool split)
 {
     constexpr unsigned bytes8 = GigE ? 12 : Depth; // bytes of 8 samples
     const std::uint64_t total = whole_group_bytes(GigE, Depth, samples);
@@ -201,10 +243,17 @@ LYX_SSE41 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out*
             }
             // Steps of 16 from `from` (a multiple of 8) while the last load stays in the data.
             const std::uint64_t at_src = from / 8 * bytes8;
-            const std::uint64_t left = total >= at_src + bytes8 + 16 && samples >= from + 16
+            std::uint64_t left = total >= at_src + bytes8 + 16 && samples >= from + 16
                 ? std::min((total - at_src - bytes8 - 16) / (2 * bytes8) + 1, (samples - from) / 16)
                 : 0;
-            if (stream) {
+            if (stream && split) {
+                // Plain steps up to the output's first whole line.
+                for (; reinterpret_cast<std::uintptr_t>(dst + from) % 64 != 0 && left > 0; from += 16, --left)
+                    _mm_store_si128(
+                        reinterpret_cast<__m128i*>(dst + from), step16<GigE, Depth, High>(src + from / 8 * bytes8));
+                split_steps<GigE, Depth, High>(src + from / 8 * bytes8, left, dst + from);
+                _mm_sfence();
+            } else if (stream) {
                 aligned_steps<GigE, Depth, High, true>(src + at_src, left, dst + from);
                 _mm_sfence();
             } else {
@@ -248,19 +297,22 @@ std::uint64_t pick(
     // The 512-bit kernels do the whole of their packings (to bytes) at every size; the 256-bit loop leaves its tail to
     // the 128-bit one.
     std::uint64_t start = 0;
-    bool stream = false;
+    bool stream = false, split = false;
     if constexpr (sizeof(Out) == 1) {
-        stream = stream_stores(whole_group_bytes(gige, depth, samples), samples, frame.threads);
+        const std::uint64_t source_bytes = whole_group_bytes(gige, depth, samples);
+        stream = stream_stores(source_bytes, samples, frame.threads);
         if (level >= Level::Avx512)
             return avx512::unpack_wide(gige, depth, src, n, dst, high, stream);
+        const bool memory_source = source_bytes >= memory_source_threshold();
         if (level >= Level::Avx2)
-            start = avx2::unpack_wide(gige, depth, src, n, dst, high, stream,
-                whole_group_bytes(gige, depth, samples) >= memory_source_threshold(), frame.threads == 1);
+            start = avx2::unpack_wide(gige, depth, src, n, dst, high, stream, memory_source, frame.threads == 1);
+        split = !memory_source && frame.threads == 1 && amd_cores();
     } else if (level >= Level::Avx2) {
         start = avx2::unpack_wide(gige, depth, src, n, dst, high);
     }
-    return select_kernel<Out>(gige, depth, high,
-        [&]<bool GigE, unsigned Depth, bool High>() { return run<GigE, Depth, High>(src, n, dst, start, stream); });
+    return select_kernel<Out>(gige, depth, high, [&]<bool GigE, unsigned Depth, bool High>() {
+        return run<GigE, Depth, High>(src, n, dst, start, stream, split);
+    });
 }
 
 } // namespace
