@@ -177,7 +177,7 @@ LYX_SSE41 void aligned_steps(const std::uint8_t* p, std::uint64_t steps, std::ui
 
 // A cached frame on one thread, as the 256-bit loop splits it: its first three quarters of output lines streamed, the
 // last quarter plain, three lines of the one and one of the other a turn, each stream asking for its source 1 KiB
-// ahead. Forced on Zen 3 at 2448x2048, that measured 5-15 % faster than all of them streamed.
+// ahead. Forced on Zen 3 at 2448x2048, that measured 5-20 % faster than all of them streamed, the GigE packings most.
 template <bool GigE, unsigned Depth, bool High, bool Stream>
 LYX_SSE41 inline void line64(const std::uint8_t* p, std::uint8_t* out)
 {
