@@ -76,22 +76,35 @@ template <bool GigE, unsigned Depth, unsigned Lo = 0> LYX_AVX2_INLINE __m256i sa
     }
 }
 
-// Each lane's 8 results for bytes, in the low bytes of 16-bit lanes with zero high bytes.
+// Each lane's 8 results for bytes, in the low bytes of 16-bit lanes with zero high bytes. The LSB-first packings take
+// each result's 8 bits as the high half of a product (a shift right by 16 - log2 of the factor) and mask it: a multiply
+// and a logic instruction, where a low product and its shift would both take the shuffle pipes' shift.
 template <bool GigE, unsigned Depth, bool High, unsigned Lo = 0> LYX_AVX2_INLINE __m256i low_bytes16(__m256i v)
 {
+    const __m256i byte = _mm256_set1_epi16(0xFF);
     if constexpr (Depth == 14) {
-        // Top bits that start a byte are taken as the high byte of the word ending in it (moved up by nothing), so
-        // that no index reaches past the 14 bytes of the lane's samples, where lane 0's window ends.
+        // Top bits that start a byte are taken as the high byte of the word ending in it (moved down by 8), so that
+        // no index reaches past the 14 bytes of the lane's samples, where lane 0's window ends; the low bits of a
+        // sample starting a byte are that byte, put in a high byte.
         const __m256i w = High ? shuffle<Lo>(v, { 0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10, 11, 12, 12, 13 })
-                               : shuffle<Lo>(v, { 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 8, 9, 10, 11, 12, 13 });
-        const __m256i up = High ? both(_mm_setr_epi16(4, 16, 64, 1, 4, 16, 64, 1))
-                                : both(_mm_setr_epi16(256, 4, 16, 64, 256, 4, 16, 64));
-        return _mm256_srli_epi16(_mm256_mullo_epi16(w, up), 8);
+                               : shuffle<Lo>(v, { -1, 0, 1, 2, 3, 4, 5, 6, -1, 7, 8, 9, 10, 11, 12, 13 });
+        const __m256i down = High ? both(_mm_setr_epi16(1024, 4096, 16384, 256, 1024, 4096, 16384, 256))
+                                  : both(_mm_setr_epi16(256, 1024, 4096, 16384, 256, 1024, 4096, 16384));
+        return _mm256_and_si256(_mm256_mulhi_epu16(w, down), byte);
     } else if constexpr (!GigE && High) {
-        return _mm256_srli_epi16(aligned16<Depth, Lo>(v), 8);
+        // The top 8 bits of sample j start 2j + 2 (10 bits) or 4j % 8 + 4 (12 bits) bits into its word.
+        if constexpr (Depth == 10) {
+            const __m256i w = shuffle<Lo>(v, { 0, 1, 1, 2, 2, 3, 3, 4, 5, 6, 6, 7, 7, 8, 8, 9 });
+            return _mm256_and_si256(
+                _mm256_mulhi_epu16(w, both(_mm_setr_epi16(16384, 4096, 1024, 256, 16384, 4096, 1024, 256))), byte);
+        } else {
+            const __m256i w = shuffle<Lo>(v, { 0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11 });
+            return _mm256_and_si256(
+                _mm256_mulhi_epu16(w, both(_mm_setr_epi16(4096, 256, 4096, 256, 4096, 256, 4096, 256))), byte);
+        }
     } else {
         const __m256i s = samples16<GigE, Depth, Lo>(v);
-        return High ? _mm256_srli_epi16(s, Depth - 8) : _mm256_and_si256(s, _mm256_set1_epi16(0xFF));
+        return High ? _mm256_srli_epi16(s, Depth - 8) : _mm256_and_si256(s, byte);
     }
 }
 
@@ -159,9 +172,60 @@ LYX_AVX2 void streamed_steps(const std::uint8_t* p, std::uint64_t steps, std::ui
     }
 }
 
+// One thread alone streams a cached frame's output no faster than about 20 GB/s, below what it reads from the shared
+// cache; plain stores instead fetch each output line before writing it. Both at once: the first three quarters of
+// the lines streamed, the last quarter plain, three lines of the one and one of the other a turn, each stream asking
+// for its source 1 KiB ahead. On Zen 3 at 2448x2048 that measured 5-20 % faster than all of them streamed (asking 2
+// KiB ahead 5-15 % slower than 1 KiB for the LSB-first packings, as fast for GigE's; halves or two thirds streamed
+// about as fast as three quarters); streamed and plain lines taken in turn from one stream measured 2-3 times slower
+// (the lines the hardware fetches after a plain store's, it seems, are those streamed next).
+template <bool GigE, unsigned Depth, bool High, bool Stream>
+LYX_AVX2_INLINE void line64(const std::uint8_t* p, std::uint8_t* out)
+{
+    constexpr std::uint64_t bytes8 = GigE ? 12 : Depth; // bytes of 8 samples
+    _mm_prefetch(reinterpret_cast<const char*>(p) + 1024, _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(p) + 1024 + 64, _MM_HINT_T0);
+    const __m256i a = step32<GigE, Depth, High>(p);
+    const __m256i b = step32<GigE, Depth, High>(p + 4 * bytes8);
+    if constexpr (Stream) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out), a);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + 32), b);
+    } else {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out), a);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out + 32), b);
+    }
+}
+
+// `steps` steps as for streamed_steps into out (64-byte aligned), the lines split as above; the steps past the last
+// whole turn plain.
+template <bool GigE, unsigned Depth, bool High>
+LYX_AVX2 void split_steps(const std::uint8_t* p, std::uint64_t steps, std::uint8_t* out)
+{
+    constexpr std::uint64_t bytes8 = GigE ? 12 : Depth; // bytes of 8 samples
+    constexpr std::uint64_t line_bytes = 8 * bytes8; // source of one output line
+    const std::uint64_t turns = steps / 2 / 4;
+    const std::uint8_t* a = p;
+    std::uint8_t* oa = out;
+    const std::uint8_t* b = p + 3 * turns * line_bytes;
+    std::uint8_t* ob = out + 3 * turns * 64;
+    for (std::uint64_t t = 0; t < turns; ++t) {
+        line64<GigE, Depth, High, true>(a, oa);
+        line64<GigE, Depth, High, true>(a + line_bytes, oa + 64);
+        line64<GigE, Depth, High, true>(a + 2 * line_bytes, oa + 128);
+        line64<GigE, Depth, High, false>(b, ob);
+        a += 3 * line_bytes;
+        oa += 3 * 64;
+        b += line_bytes;
+        ob += 64;
+    }
+    for (std::uint64_t k = 8 * turns; k < steps; ++k)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out + 32 * k), step32<GigE, Depth, High>(p + 4 * k * bytes8));
+}
+
 // Two steps a turn into bytes: that measured 10-25 % faster than one on frames beyond the L2 cache.
 template <bool GigE, unsigned Depth, bool High, class Out>
-LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* dst, bool stream, bool memory_source)
+LYX_AVX2 std::uint64_t run(
+    const std::uint8_t* src, std::uint64_t samples, Out* dst, bool stream, bool memory_source, bool alone)
 {
     constexpr std::uint64_t bytes8 = GigE ? 12 : Depth; // bytes of 8 samples
     const std::uint64_t total = whole_group_bytes(GigE, Depth, samples);
@@ -188,6 +252,17 @@ LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* 
             const std::uint64_t steps = steps_from(first);
             const std::uint8_t* from = src + first / 8 * bytes8;
             const bool cached = !memory_source;
+            if (cached && alone && amd_cores()) {
+                // The split lines go by whole output lines.
+                if (reinterpret_cast<std::uintptr_t>(dst + first) % 64 != 0 && steps > 0) {
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(dst + first), step32<GigE, Depth, High>(from));
+                    first += 32;
+                }
+                const std::uint64_t left = steps_from(first);
+                split_steps<GigE, Depth, High>(src + first / 8 * bytes8, left, dst + first);
+                _mm_sfence();
+                return std::max<std::uint64_t>(first + 32 * left, 32);
+            }
             if (amd_cores()) {
                 if (cached)
                     streamed_steps<GigE, Depth, High, false, 2048>(from, steps, dst + first);
@@ -232,10 +307,10 @@ LYX_AVX2 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* 
 
 template <class Out>
 std::uint64_t pick(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t n, Out* dst, bool high,
-    bool stream, bool memory_source)
+    bool stream, bool memory_source, bool alone)
 {
     return select_kernel<Out>(gige, depth, high, [&]<bool GigE, unsigned Depth, bool High>() {
-        return run<GigE, Depth, High>(src, n, dst, stream, memory_source);
+        return run<GigE, Depth, High>(src, n, dst, stream, memory_source, alone);
     });
 }
 
@@ -244,15 +319,15 @@ std::uint64_t pick(bool gige, unsigned depth, const std::uint8_t* src, std::uint
 } // namespace
 
 std::uint64_t unpack_wide(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst,
-    bool high, bool stream, bool memory_source)
+    bool high, bool stream, bool memory_source, bool alone)
 {
-    return pick(gige, depth, src, samples, dst, high, stream, memory_source);
+    return pick(gige, depth, src, samples, dst, high, stream, memory_source, alone);
 }
 
 std::uint64_t unpack_wide(
     bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint16_t* dst, bool high)
 {
-    return pick(gige, depth, src, samples, dst, high, false, false);
+    return pick(gige, depth, src, samples, dst, high, false, false, false);
 }
 
 } // namespace lyx::imgtool::simd::avx2

@@ -100,24 +100,37 @@ template <bool GigE, unsigned Depth> LYX_SSE41 inline __m128i samples8(const std
     }
 }
 
-// Eight 8-bit results, each in the low byte of a 16-bit lane with a zero high byte.
+// Eight 8-bit results, each in the low byte of a 16-bit lane with a zero high byte. The LSB-first packings take each
+// result as the high half of a product, masked: a multiply and a logic instruction, where a low product and its shift
+// would both take a shuffle pipe's shift.
 template <bool GigE, unsigned Depth, bool High> LYX_SSE41 inline __m128i low_bytes8(const std::uint8_t* p)
 {
+    const __m128i byte = _mm_set1_epi16(0xFF);
     if constexpr (Depth == 14) {
-        // The 8 bits wanted start at bit 14j (+6 for the top bits): the word at that byte, moved up by 8 - shift,
-        // has them in its high byte.
+        // The 8 bits wanted start at bit 14j (+6 for the top bits): the word holding them, moved down to them. Top
+        // bits that start a byte are the high byte of the word ending in it; low bits that start one are that byte,
+        // put in a high byte.
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i w = High ? _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 7, 8, 9, 10, 11, 12, 13, 14))
-                               : _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 8, 9, 10, 11, 12, 13));
-        const __m128i up
-            = High ? _mm_setr_epi16(4, 16, 64, 256, 4, 16, 64, 256) : _mm_setr_epi16(256, 4, 16, 64, 256, 4, 16, 64);
-        return _mm_srli_epi16(_mm_mullo_epi16(w, up), 8);
+        const __m128i w = High
+            ? _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10, 11, 12, 12, 13))
+            : _mm_shuffle_epi8(v, _mm_setr_epi8(-1, 0, 1, 2, 3, 4, 5, 6, -1, 7, 8, 9, 10, 11, 12, 13));
+        const __m128i down = High ? _mm_setr_epi16(1024, 4096, 16384, 256, 1024, 4096, 16384, 256)
+                                  : _mm_setr_epi16(256, 1024, 4096, 16384, 256, 1024, 4096, 16384);
+        return _mm_and_si128(_mm_mulhi_epu16(w, down), byte);
     } else if constexpr (!GigE && High) {
-        // Left-aligned samples: the top 8 bits are the high byte of each lane.
-        return _mm_srli_epi16(aligned8<Depth>(p), 8);
+        // The top 8 bits of sample j start 2j + 2 (10 bits) or 4j % 8 + 4 (12 bits) bits into its word.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if constexpr (Depth == 10) {
+            const __m128i w = _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 1, 2, 2, 3, 3, 4, 5, 6, 6, 7, 7, 8, 8, 9));
+            return _mm_and_si128(
+                _mm_mulhi_epu16(w, _mm_setr_epi16(16384, 4096, 1024, 256, 16384, 4096, 1024, 256)), byte);
+        } else {
+            const __m128i w = _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11));
+            return _mm_and_si128(_mm_mulhi_epu16(w, _mm_setr_epi16(4096, 256, 4096, 256, 4096, 256, 4096, 256)), byte);
+        }
     } else {
         const __m128i s = samples8<GigE, Depth>(p);
-        return High ? _mm_srli_epi16(s, Depth - 8) : _mm_and_si128(s, _mm_set1_epi16(0xFF));
+        return High ? _mm_srli_epi16(s, Depth - 8) : _mm_and_si128(s, byte);
     }
 }
 
@@ -162,10 +175,52 @@ LYX_SSE41 void aligned_steps(const std::uint8_t* p, std::uint64_t steps, std::ui
     }
 }
 
+// A cached frame on one thread, as the 256-bit loop splits it: its first three quarters of output lines streamed, the
+// last quarter plain, three lines of the one and one of the other a turn, each stream asking for its source 1 KiB
+// ahead. Forced on Zen 3 at 2448x2048, that measured 5-20 % faster than all of them streamed, the GigE packings most.
+template <bool GigE, unsigned Depth, bool High, bool Stream>
+LYX_SSE41 inline void line64(const std::uint8_t* p, std::uint8_t* out)
+{
+    constexpr unsigned bytes8 = GigE ? 12 : Depth;
+    _mm_prefetch(reinterpret_cast<const char*>(p) + 1024, _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(p) + 1024 + 64, _MM_HINT_T0);
+    for (unsigned j = 0; j < 4; ++j) {
+        const __m128i r = step16<GigE, Depth, High>(p + 2 * j * bytes8);
+        if constexpr (Stream)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + 16 * j), r);
+        else
+            _mm_store_si128(reinterpret_cast<__m128i*>(out + 16 * j), r);
+    }
+}
+
+// `steps` steps of 16 samples from p into out (64-byte aligned), the lines split as above; the steps past the last
+// whole turn plain.
+template <bool GigE, unsigned Depth, bool High>
+LYX_SSE41 void split_steps(const std::uint8_t* p, std::uint64_t steps, std::uint8_t* out)
+{
+    constexpr unsigned bytes8 = GigE ? 12 : Depth;
+    constexpr std::uint64_t line_bytes = 8 * bytes8; // source of one output line
+    const std::uint64_t turns = steps / 4 / 4;
+    const std::uint8_t* a = p;
+    const std::uint8_t* b = p + 3 * turns * line_bytes;
+    for (std::uint64_t t = 0; t < turns; ++t) {
+        std::uint8_t* o = out + 3 * 64 * t;
+        line64<GigE, Depth, High, true>(a, o);
+        line64<GigE, Depth, High, true>(a + line_bytes, o + 64);
+        line64<GigE, Depth, High, true>(a + 2 * line_bytes, o + 128);
+        line64<GigE, Depth, High, false>(b, out + 64 * (3 * turns + t));
+        a += 3 * line_bytes;
+        b += line_bytes;
+    }
+    for (std::uint64_t k = 16 * turns; k < steps; ++k)
+        _mm_store_si128(reinterpret_cast<__m128i*>(out + 16 * k), step16<GigE, Depth, High>(p + 2 * k * bytes8));
+}
+
 // Unpacks from sample `start` (a multiple of 8) on; returns the samples written. stream: byte stores that bypass the
-// caches where the output is 8-byte aligned, fenced before the return.
+// caches where the output is 8-byte aligned, fenced before the return; split: only some of them, as split_steps does.
 template <bool GigE, unsigned Depth, bool High, class Out>
-LYX_SSE41 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out* dst, std::uint64_t start, bool stream)
+LYX_SSE41 std::uint64_t run(
+    const std::uint8_t* src, std::uint64_t samples, Out* dst, std::uint64_t start, bool stream, bool split)
 {
     constexpr unsigned bytes8 = GigE ? 12 : Depth; // bytes of 8 samples
     const std::uint64_t total = whole_group_bytes(GigE, Depth, samples);
@@ -188,10 +243,17 @@ LYX_SSE41 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, Out*
             }
             // Steps of 16 from `from` (a multiple of 8) while the last load stays in the data.
             const std::uint64_t at_src = from / 8 * bytes8;
-            const std::uint64_t left = total >= at_src + bytes8 + 16 && samples >= from + 16
+            std::uint64_t left = total >= at_src + bytes8 + 16 && samples >= from + 16
                 ? std::min((total - at_src - bytes8 - 16) / (2 * bytes8) + 1, (samples - from) / 16)
                 : 0;
-            if (stream) {
+            if (stream && split) {
+                // Plain steps up to the output's first whole line.
+                for (; reinterpret_cast<std::uintptr_t>(dst + from) % 64 != 0 && left > 0; from += 16, --left)
+                    _mm_store_si128(
+                        reinterpret_cast<__m128i*>(dst + from), step16<GigE, Depth, High>(src + from / 8 * bytes8));
+                split_steps<GigE, Depth, High>(src + from / 8 * bytes8, left, dst + from);
+                _mm_sfence();
+            } else if (stream) {
                 aligned_steps<GigE, Depth, High, true>(src + at_src, left, dst + from);
                 _mm_sfence();
             } else {
@@ -235,19 +297,22 @@ std::uint64_t pick(
     // The 512-bit kernels do the whole of their packings (to bytes) at every size; the 256-bit loop leaves its tail to
     // the 128-bit one.
     std::uint64_t start = 0;
-    bool stream = false;
+    bool stream = false, split = false;
     if constexpr (sizeof(Out) == 1) {
-        stream = stream_stores(whole_group_bytes(gige, depth, samples), samples, frame.threads);
+        const std::uint64_t source_bytes = whole_group_bytes(gige, depth, samples);
+        stream = stream_stores(source_bytes, samples, frame.threads);
         if (level >= Level::Avx512)
             return avx512::unpack_wide(gige, depth, src, n, dst, high, stream);
+        const bool memory_source = source_bytes >= memory_source_threshold();
         if (level >= Level::Avx2)
-            start = avx2::unpack_wide(gige, depth, src, n, dst, high, stream,
-                whole_group_bytes(gige, depth, samples) >= memory_source_threshold());
+            start = avx2::unpack_wide(gige, depth, src, n, dst, high, stream, memory_source, frame.threads == 1);
+        split = !memory_source && frame.threads == 1 && amd_cores();
     } else if (level >= Level::Avx2) {
         start = avx2::unpack_wide(gige, depth, src, n, dst, high);
     }
-    return select_kernel<Out>(gige, depth, high,
-        [&]<bool GigE, unsigned Depth, bool High>() { return run<GigE, Depth, High>(src, n, dst, start, stream); });
+    return select_kernel<Out>(gige, depth, high, [&]<bool GigE, unsigned Depth, bool High>() {
+        return run<GigE, Depth, High>(src, n, dst, start, stream, split);
+    });
 }
 
 } // namespace

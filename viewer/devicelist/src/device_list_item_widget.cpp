@@ -106,7 +106,6 @@ DeviceListItemWidget::DeviceListItemWidget(QString camId, DeviceListService& ser
     ui.setupUi(this);
     refresh();
     setBtnStatus(false);
-    installEventFilter(this);
 }
 
 QPushButton* DeviceListItemWidget::hoverButton(bool connectButton)
@@ -256,13 +255,17 @@ void DeviceListItemWidget::setBtnStatus(bool show)
     }
 }
 
-bool DeviceListItemWidget::eventFilter(QObject* watched, QEvent* event)
+// Handled as the row's own events: a filter of its own on every row costs each event of every row a pass through it.
+void DeviceListItemWidget::enterEvent(QEvent* event)
 {
-    if (watched == this && event->type() == QEvent::Enter)
-        setBtnStatus(true);
-    else if (watched == this && event->type() == QEvent::Leave)
-        setBtnStatus(false);
-    return QWidget::eventFilter(watched, event);
+    setBtnStatus(true);
+    QWidget::enterEvent(event);
+}
+
+void DeviceListItemWidget::leaveEvent(QEvent* event)
+{
+    setBtnStatus(false);
+    QWidget::leaveEvent(event);
 }
 
 QRect DeviceListItemWidget::stateRect() const
@@ -276,10 +279,17 @@ QRect DeviceListItemWidget::stateRect() const
 void DeviceListItemWidget::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
-    const QRect rect = stateRect();
-    if (m_statePixmap.isNull() || !event->rect().intersects(rect))
+    if (m_statePixmap.isNull() || !event->rect().intersects(stateRect()) || stateIconDrawnByView())
         return;
     QPainter painter(this);
+    drawStateIcon(painter);
+}
+
+void DeviceListItemWidget::drawStateIcon(QPainter& painter) const
+{
+    if (m_statePixmap.isNull())
+        return;
+    const QRect rect = stateRect();
     QPixmap pixmap = m_statePixmap.scaled(rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (!isEnabled()) {
         QStyleOption option;

@@ -6,6 +6,7 @@
 
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
 
 class DeviceListItemEditWidget;
 class DeviceListService;
@@ -27,13 +28,18 @@ public:
     void showGrabbing(DeviceDataTrans::CameraType type);
     QString getCurrentCamID() const { return m_camId; }
     DeviceNameLabel* nameLabel() const { return ui.label_name; }
+    // The view the row lies on draws the state icon in its own paint, below the row, while `drawnByView` answers
+    // true, as it draws the name: the row's own paint draws nothing then, and the icons of a long list are drawn
+    // while their rows are still in the cache.
+    void setStateIconDrawnByView(std::function<bool()> drawnByView) { m_iconDrawnByView = std::move(drawnByView); }
+    bool stateIconDrawnByView() const { return m_iconDrawnByView && isVisible() && m_iconDrawnByView(); }
+    // Draws the state icon as the row's own paint does, `painter` placed at the row's origin.
+    void drawStateIcon(QPainter& painter) const;
     // The editor's text; empty while no rename has built the editor.
     QString getEditText() const;
     void changeToEditMode();
     void quitEditMode(QString text);
     int storedStatus() const { return m_connectStatus; }
-
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void edittingFinish();
@@ -46,6 +52,8 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     // The state icon is drawn by the row: a label of its own costs a third of a row's fill.
     void paintEvent(QPaintEvent* event) override;
 
@@ -75,6 +83,7 @@ private:
     QPushButton* m_connect = nullptr;
     QString m_face; // "connect", "disconnect", or empty before the first state that sets it
     DeviceListItemEditWidget* m_edit = nullptr;
+    std::function<bool()> m_iconDrawnByView;
 };
 
 // The style of every row widget, set once on the tree; a hover button gets its face from its "shown" property,

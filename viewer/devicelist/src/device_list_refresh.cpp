@@ -127,24 +127,29 @@ void DeviceListWidget::refreshCamList(const QStringList& cams)
     }
 }
 
+// Items get their texts before they join the tree: each text set on an item in the tree is a change the model
+// announces and the view handles.
 void DeviceListWidget::addCardItem(QTreeWidgetItem* parent, QString id, QString text, QString type)
 {
-    auto* item = new QTreeWidgetItem(parent);
+    auto* item = new QTreeWidgetItem;
     tree()->setItemUserData(item, { id, kCardKind });
-    if (type == kFrameGrabberCard) {
+    const bool grabber = type == kFrameGrabberCard;
+    if (!grabber)
+        item->setText(0, text);
+    parent->addChild(item);
+    if (grabber) {
         auto* widget = new DeviceListCardItemWidget(id, m_service, this);
         tree()->setItemWidget(item, 0, widget);
         connect(widget, &DeviceListCardItemWidget::item_CardConnect, this, &DeviceListWidget::CardConnect);
         connect(widget, &DeviceListCardItemWidget::item_CardDisconnect, this, &DeviceListWidget::CardDisconnect);
-    } else {
-        item->setText(0, text);
     }
 }
 
 void DeviceListWidget::addCamItem(QTreeWidgetItem* parent, QString id)
 {
-    auto* item = new QTreeWidgetItem(parent);
+    auto* item = new QTreeWidgetItem;
     tree()->setItemUserData(item, { id, kCameraKind });
+    parent->addChild(item);
 }
 
 QWidget* DeviceListWidget::makeRowWidget(QTreeWidgetItem* item)
@@ -161,14 +166,19 @@ QWidget* DeviceListWidget::makeRowWidget(QTreeWidgetItem* item)
     return widget;
 }
 
+// A row's widget is hidden once its item is gone: shown until it is deleted, it is still drawn where its row was, and
+// nothing repaints that place when it goes.
 void DeviceListWidget::removeCamItemAndWidget(QTreeWidgetItem* item)
 {
-    if (QWidget* widget = tree()->itemWidget(item, 0)) {
+    QWidget* widget = tree()->itemWidget(item, 0);
+    if (widget != nullptr)
         tree()->removeItemWidget(item, 0);
-        widget->deleteLater();
-    }
     tree()->forgetItem(item);
     delete item;
+    if (widget != nullptr) {
+        widget->hide();
+        widget->deleteLater();
+    }
 }
 
 void DeviceListWidget::removeCardItemAndChildWidget(QTreeWidgetItem* item)
@@ -177,10 +187,13 @@ void DeviceListWidget::removeCardItemAndChildWidget(QTreeWidgetItem* item)
         return;
     while (item->childCount() > 0)
         removeCamItemAndWidget(item->child(0));
-    if (QWidget* widget = tree()->itemWidget(item, 0)) {
+    QWidget* widget = tree()->itemWidget(item, 0);
+    if (widget != nullptr)
         tree()->removeItemWidget(item, 0);
-        widget->deleteLater();
-    }
     tree()->forgetItem(item);
     delete item;
+    if (widget != nullptr) {
+        widget->hide();
+        widget->deleteLater();
+    }
 }

@@ -73,9 +73,10 @@ bool DeviceNameLabel::measuresOneLine() const
 {
     const QString shown = text();
     const bool plain = textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(shown));
+    // A label shows a text or a pixmap, picture or movie: setting one clears the others, so a label with a text
+    // holds none of them (and asking for a copy of each costs more than the rest of this test).
     return plain && oneLineOfPrintables(shown) && !wordWrap() && margin() == 0 && indent() < 0 && frameWidth() == 0
-        && minimumWidth() == 0 && buddy() == nullptr && pixmap(Qt::ReturnByValue).isNull()
-        && picture(Qt::ReturnByValue).isNull() && movie() == nullptr;
+        && minimumWidth() == 0 && buddy() == nullptr;
 }
 
 QSize DeviceNameLabel::oneLineSize() const

@@ -10,8 +10,10 @@
 #include <QDrag>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <algorithm>
+#include <utility>
 
 using namespace devicelist;
 
@@ -102,8 +104,13 @@ QWidget* DeviceTreeWidget::rowWidget(QTreeWidgetItem* item, const QRect& rect)
             if (rect.isValid())
                 widget->setGeometry(rect);
             setItemWidget(item, 0, widget);
-            if (auto* row = qobject_cast<DeviceListItemWidget*>(widget))
+            if (auto* row = qobject_cast<DeviceListItemWidget*>(widget)) {
                 row->nameLabel()->setTextDrawnByView(true);
+                // A drop indicator is drawn over the rows, and below the icons the rows draw themselves.
+                row->setStateIconDrawnByView([view = QPointer<const DeviceTreeWidget>(this)] {
+                    return view != nullptr && view->state() != DraggingState;
+                });
+            }
         }
     }
     return widget;
@@ -166,18 +173,35 @@ bool DeviceTreeWidget::rowHasOwnDrawing(const QModelIndex& index) const
 
 void DeviceTreeWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    // The view draws its rows from the top down, each within its own height: the backdrop down to this row's
+    // bottom goes first.
+    const int bottom = std::min(option.rect.bottom(), m_backdropLeft.bottom());
+    if (!m_backdropLeft.isEmpty() && bottom >= m_backdropLeft.top()) {
+        QRect band = m_backdropLeft;
+        band.setBottom(bottom);
+        fillBackdrop(*painter, band);
+        m_backdropLeft.setTop(bottom + 1);
+    }
     if (!m_skipPlainRows || rowHasOwnDrawing(index))
         QTreeWidget::drawRow(painter, option, index);
-    // The camera's name, below its row widget as the label would have drawn it on top: the row and its label paint
-    // no background.
+    // The camera's name and state icon, below its row widget as the label and the row would have drawn them on top:
+    // the row and its label paint no background, and the two do not overlap.
     const auto* row = qobject_cast<const DeviceListItemWidget*>(indexWidget(index));
-    const DeviceNameLabel* name = row == nullptr ? nullptr : row->nameLabel();
-    if (name == nullptr || !name->textDrawnByView())
+    if (row == nullptr)
         return;
-    painter->save();
-    painter->translate(name->mapTo(viewport(), QPoint()));
-    name->drawText(*painter);
-    painter->restore();
+    const DeviceNameLabel* name = row->nameLabel();
+    if (name != nullptr && name->textDrawnByView()) {
+        painter->save();
+        painter->translate(name->mapTo(viewport(), QPoint()));
+        name->drawText(*painter);
+        painter->restore();
+    }
+    if (row->stateIconDrawnByView()) {
+        painter->save();
+        painter->translate(row->pos());
+        row->drawStateIcon(*painter);
+        painter->restore();
+    }
 }
 
 void DeviceTreeWidget::updateGeometries()
@@ -205,13 +229,47 @@ void DeviceTreeWidget::setBackdrop(const QColor& color)
     viewport()->update();
 }
 
+void DeviceTreeWidget::fillBackdrop(QPainter& painter, const QRect& rect) const
+{
+    // As a painter of its own fills it: no clip, transform or opacity of the view's drawing.
+    const bool plain = !painter.hasClipping() && painter.transform().isIdentity() && painter.opacity() == 1.0
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (plain) {
+        painter.fillRect(rect, m_backdrop);
+        return;
+    }
+    painter.save();
+    painter.setClipping(false);
+    painter.resetTransform();
+    painter.setOpacity(1.0);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.fillRect(rect, m_backdrop);
+    painter.restore();
+}
+
 void DeviceTreeWidget::paintEvent(QPaintEvent* event)
 {
-    if (m_backdrop.isValid() && !m_grabbingRow) {
+    if (!m_backdrop.isValid() || m_grabbingRow) {
+        QTreeWidget::paintEvent(event);
+        return;
+    }
+    // By rows only where the view draws nothing but its rows, each once: one area (the rows of several are drawn
+    // across them), no alternating colours below the rows, no animation and no drop indicator over them.
+    const bool byRows = m_backdropByRows && event->region().rectCount() == 1 && !alternatingRowColors() && !isAnimated()
+        && state() != DraggingState;
+    if (!byRows) {
         QPainter painter(viewport());
         painter.fillRect(event->rect(), m_backdrop);
+        QTreeWidget::paintEvent(event);
+        return;
     }
+    m_backdropLeft = event->rect();
     QTreeWidget::paintEvent(event);
+    const QRect left = std::exchange(m_backdropLeft, QRect());
+    if (!left.isEmpty()) {
+        QPainter painter(viewport());
+        painter.fillRect(left, m_backdrop);
+    }
 }
 
 QPixmap DeviceTreeWidget::rowImage(const QRect& rect)

@@ -40,6 +40,9 @@ public:
     // The opaque colour the tree is shown on: the view then paints it itself, and a repaint of the view skips the
     // widgets below it.
     void setBackdrop(const QColor& color);
+    // The backdrop is filled band by band, each just before the row drawn on it; off, it is filled whole first.
+    // Filled whole, a long list's backdrop has left the cache by the time its lower rows are drawn on it.
+    void setBackdropByRows(bool byRows) { m_backdropByRows = byRows; }
     // The image a drag of the row at `rect` carries: the rows alone, without the backdrop.
     QPixmap rowImage(const QRect& rect);
     void initWidget();
@@ -107,6 +110,7 @@ private slots:
 
 private:
     bool rowHasOwnDrawing(const QModelIndex& index) const;
+    void fillBackdrop(QPainter& painter, const QRect& rect) const;
     bool acceptsDrag(const QMimeData* data, QObject* source) const;
     bool answerDrag(QDropEvent* event, Qt::DropAction action, bool refused) const;
     // Rows get their widgets when they first come into view: building all of them costs most of a fill.
@@ -126,6 +130,9 @@ private:
     QColor m_backdrop;
     // A dragged row's image keeps the tree's own transparent background.
     bool m_grabbingRow = false;
+    bool m_backdropByRows = true;
+    // During a paint that fills the backdrop by rows: the part of it not filled yet.
+    mutable QRect m_backdropLeft;
     bool m_skipPlainRows = true;
     // The row under the mouse, as the view keeps it for its hover highlight.
     QPersistentModelIndex m_hover;

@@ -245,7 +245,7 @@ Watch::~Watch()
 {
     // A polish that styled the widget in any way is left whole to every widget of its kind.
     if (m_widget != nullptr && m_generation == generation() && m_widget->testAttribute(Qt::WA_WState_Polished)
-        && stateOf(*m_widget) == m_before)
+        && m_before && stateOf(*m_widget) == *m_before)
         kinds().insert(m_kind);
 }
 

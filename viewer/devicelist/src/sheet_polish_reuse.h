@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSize>
 #include <QSizePolicy>
+#include <optional>
 
 class QEvent;
 class QWidget;
@@ -51,7 +52,9 @@ private:
     QPointer<QWidget> m_widget;
     QByteArray m_kind;
     unsigned m_generation = 0;
-    State m_before;
+    // Only while watching: every event of a row's widgets passes through a watch, and an empty state still holds
+    // a palette and a font.
+    std::optional<State> m_before;
 };
 
 // True when widgets of this one's kind are polished here (one of them came out of the sheet's polish unchanged).

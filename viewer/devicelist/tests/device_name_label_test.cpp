@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPicture>
+#include <QPixmap>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -79,6 +81,21 @@ TEST(DeviceNameLabel, FontsFromTheWidgetOrAStyleSheetAreMeasured)
     styled.expectSameHints("a style sheet's font");
 }
 
+QPixmap filledPixmap()
+{
+    QPixmap pixmap(37, 53);
+    pixmap.fill(Qt::darkBlue);
+    return pixmap;
+}
+
+QPicture drawnPicture()
+{
+    QPicture picture;
+    QPainter painter(&picture);
+    painter.drawRect(0, 0, 41, 61);
+    return picture;
+}
+
 TEST(DeviceNameLabel, LabelsLaidOutOtherwiseAnswerAsAPlainLabel)
 {
     const LabelCase<QLabel> cases[] = {
@@ -91,6 +108,9 @@ TEST(DeviceNameLabel, LabelsLaidOutOtherwiseAnswerAsAPlainLabel)
         { "contents margins", [](QLabel& l) { l.setContentsMargins(3, 5, 7, 11); } },
         { "centred", [](QLabel& l) { l.setAlignment(Qt::AlignCenter); } },
         { "minimum size", [](QLabel& l) { l.setMinimumSize(10, 90); } },
+        // A pixmap or a picture takes the text's place.
+        { "pixmap", [](QLabel& l) { l.setPixmap(filledPixmap()); } },
+        { "picture", [](QLabel& l) { l.setPicture(drawnPicture()); } },
     };
     for (const auto& c : cases) {
         LabelPair labels;
@@ -225,6 +245,8 @@ TEST(DeviceNameLabel, TextsTheLabelDrawsOtherwiseStayItsOwn)
         { "framed", [](DeviceNameLabel& l) { l.setFrameShape(QFrame::Box); } },
         { "word wrap", [](DeviceNameLabel& l) { l.setWordWrap(true); } },
         { "two lines", [](DeviceNameLabel& l) { l.setText("two\nlines"); } },
+        { "pixmap", [](DeviceNameLabel& l) { l.setPixmap(filledPixmap()); } },
+        { "picture", [](DeviceNameLabel& l) { l.setPicture(drawnPicture()); } },
         { "hidden", [](DeviceNameLabel& l) { l.hide(); } },
         { "not asked", [](DeviceNameLabel& l) { l.setTextDrawnByView(false); } },
     };

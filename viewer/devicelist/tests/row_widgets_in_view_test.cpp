@@ -4,6 +4,7 @@
 
 #include <QHoverEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <functional>
 
@@ -239,9 +240,90 @@ TEST_F(RowsInView, TheViewPaintsItsBackdropButADraggedRowsImageLeavesItOut)
     EXPECT_TRUE(icon);
 }
 
-// The view draws the names of its rows in its own paint; the list looks as when each label drew its own, with a
-// row hovered (its buttons narrow the name), one being renamed (its name hidden) and one disabled, and in the image a
-// dragged row carries.
+// Rows of cameras that went, on their own or with their adapter, leave the screen at once: their widgets are deleted
+// later, and shown until then they would still be drawn where their rows were.
+TEST_F(RowsInView, RowsOfCamerasThatWentAreHiddenAtOnce)
+{
+    showNewList(1600);
+    fill();
+    QCoreApplication::processEvents();
+    const QPointer<DeviceListItemWidget> gone = built(cam(2));
+    const QPointer<DeviceListItemWidget> stays = built(cam(1));
+    const QPointer<DeviceListItemWidget> onUsb = built("UsbCam(SN9)");
+    ASSERT_TRUE(gone && stays && onUsb);
+    hover(gone);
+    std::vector<std::string> cams;
+    for (int i = 0; i < kCams; ++i)
+        if (i != 2)
+            cams.push_back(cam(i).toStdString());
+    service.deviceList(0, { kLan.toStdString() }, cams);
+    ASSERT_TRUE(gone && onUsb) << "deleted later";
+    EXPECT_FALSE(gone->isVisible());
+    EXPECT_FALSE(onUsb->isVisible()) << "its adapter went";
+    EXPECT_TRUE(stays->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_TRUE(onUsb.isNull());
+}
+
+// The backdrop filled band by band before each row looks as when filled whole first: for the whole view, for parts
+// of it starting within a row or reaching below the last one, for two parts at once, and with the view's own drawing
+// of a hovered and a selected row, scrolled by part of a row.
+TEST_F(RowsInView, TheBackdropFilledRowByRowLooksAsFilledWhole)
+{
+    fill();
+    QCoreApplication::processEvents();
+    const auto check = [](DeviceTreeWidget* tree, const char* what) {
+        SCOPED_TRACE(what);
+        QWidget* view = tree->viewport();
+        const auto paint = [&](bool byRows, const QRegion& area) {
+            tree->setBackdropByRows(byRows);
+            QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::magenta);
+            view->render(&image, QPoint(), area, QWidget::DrawChildren);
+            tree->setBackdropByRows(true);
+            return image;
+        };
+        const QRect all = view->rect();
+        const int row = tree->visualItemRect(tree->topLevelItem(0)).height();
+        const struct {
+            const char* name;
+            QRegion area;
+        } areas[] = {
+            { "whole view", all },
+            { "from within a row", QRect(0, row + 7, all.width(), 3 * row) },
+            { "the lower half", QRect(0, all.height() / 2, all.width(), all.height() - all.height() / 2) },
+            { "two parts", QRegion(0, 3, all.width(), row) + QRegion(0, 5 * row + 2, all.width(), 2 * row) },
+        };
+        for (const auto& [name, area] : areas) {
+            const QImage byRows = paint(true, area);
+            EXPECT_EQ(byRows, paint(false, area)) << name;
+            // Filled to its corners, which the image has from its own corner on.
+            const QRect inside(QPoint(), area.boundingRect().size());
+            EXPECT_NE(byRows.pixelColor(inside.topRight()), QColor(Qt::magenta)) << name;
+            EXPECT_NE(byRows.pixelColor(inside.bottomRight()), QColor(Qt::magenta)) << name;
+        }
+    };
+    DeviceTreeWidget* tree = list->tree();
+    check(tree, "plain");
+    tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tree->verticalScrollBar()->setValue(11);
+    tree->setCurrentItem(item(cam(2)));
+    const QPoint at = tree->visualItemRect(item(cam(4))).center();
+    QHoverEvent hovered(QEvent::HoverEnter, at, at);
+    QCoreApplication::sendEvent(tree->viewport(), &hovered);
+    QCoreApplication::processEvents();
+    check(tree, "scrolled, hovered and selected");
+    // Taller than its rows: the empty part below them is filled too.
+    showNewList(1600);
+    fill();
+    QCoreApplication::processEvents();
+    check(list->tree(), "taller than its rows");
+}
+
+// The view draws the names and state icons of its rows in its own paint; the list looks as when each label and row
+// drew its own, with a row hovered (its buttons narrow the name), one being renamed (its name hidden) and one
+// disabled (its icon paled), and in the image a dragged row carries.
 TEST_F(RowsInView, TheViewDrawsTheNamesAsTheRowsOwnLabelsWould)
 {
     fill();
@@ -254,12 +336,15 @@ TEST_F(RowsInView, TheViewDrawsTheNamesAsTheRowsOwnLabelsWould)
     const QRect row = tree->visualItemRect(item(cam(0))).translated(tree->viewport()->pos());
     const auto shots = [&] { return std::pair { tree->grab().toImage(), tree->rowImage(row).toImage() }; };
     const auto byView = shots();
-    int names = 0;
+    int names = 0, icons = 0;
     for (auto* widget : tree->findChildren<DeviceListItemWidget*>()) {
         names += widget->nameLabel()->textDrawnByView();
+        icons += widget->stateIconDrawnByView();
         widget->nameLabel()->setTextDrawnByView(false);
+        widget->setStateIconDrawnByView({});
     }
     EXPECT_GE(names, 3);
+    EXPECT_GE(icons, 4);
     EXPECT_FALSE(built(cam(2))->nameLabel()->isVisible());
     const auto byLabels = shots();
     EXPECT_EQ(byView.first, byLabels.first);

@@ -103,6 +103,7 @@ struct RLCOptions {
     bool indexOnly = false;
     int workers = 0; // 0: rlc::DefaultWorkers()
     bool pathHalving = true; // in the linking union-find; off only to measure the plain walk
+    bool zigzagSteps = true; // several sweep steps at once on zigzag rows; off only to check them
 
     bool NoAreaLimit() const { return minArea < 0 && maxArea < 0; }
     int AreaCeiling() const;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <memory>
 #include <numeric>
 
@@ -53,6 +54,100 @@ struct OneRunBits {
     }
 };
 
+#define RLC_AVX2 __attribute__((target("avx2")))
+
+// Steps of the sweep that ZigzagSteps takes at once.
+constexpr long kZigzagSteps = 8;
+
+bool HasZigzagSteps()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Starts and ends of eight runs in a row.
+RLC_AVX2 inline void StartsAndEnds(const LyxRun* q, __m256i& starts, __m256i& ends)
+{
+    static_assert(sizeof(LyxRun) == 12, "runs are three ints");
+    // Ints 3k + 1 are the starts, 3k + 2 the ends: of each, one lands on every place of eight in one of
+    // the three vectors, so two blends put them in one vector and a permute orders it.
+    const auto* from = reinterpret_cast<const __m256i*>(q);
+    const __m256i a = _mm256_loadu_si256(from), b = _mm256_loadu_si256(from + 1), c = _mm256_loadu_si256(from + 2);
+    const __m256i s = _mm256_blend_epi32(_mm256_blend_epi32(c, a, 0x92), b, 0x24);
+    const __m256i e = _mm256_blend_epi32(_mm256_blend_epi32(c, a, 0x24), b, 0x49);
+    starts = _mm256_permutevar8x32_epi32(s, _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 3, 6));
+    ends = _mm256_permutevar8x32_epi32(e, _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7));
+}
+
+// The even places of v into the eight ints from at, the others kept.
+RLC_AVX2 inline void StoreEvens(int* at, __m256i v)
+{
+    auto* p = reinterpret_cast<__m256i*>(at);
+    _mm256_storeu_si256(p, _mm256_blend_epi32(_mm256_loadu_si256(p), v, 0x55));
+}
+
+// Eight steps of the sweep at once where the rows zigzag: from upper run i (whose end is ie) and lower
+// run j, which touch with lower run j ending first, lower run j + t + 1 touches upper run i + t and ends
+// past it, and upper run i + t + 1 touches that lower run, ending no earlier unless it is the last
+// (t = 0..7); and every gap above is a hole one row high whose two ends are still their set of two.
+// Each step then is a gap below and a gap above that closes its hole, linked as the sweep would link
+// them one by one. At a seam, whose lower ends are linked already, every gap below must be such a
+// hole too, and closes as well. Writes nothing and returns false otherwise. The two rows' ends are
+// apart, so all loads come before the stores; of the link table only the ends the steps link change.
+template <bool AtSeam> RLC_AVX2 bool ZigzagSteps(const LyxRun* R, int* L, int* ec, long i, long j, int ie)
+{
+    __m256i us, ue, ls, le;
+    StartsAndEnds(R + i + 1, us, ue);
+    StartsAndEnds(R + j + 1, ls, le);
+    const __m256i one = _mm256_set1_epi32(1);
+    // Ends of upper runs i + t.
+    const __m256i before = _mm256_blend_epi32(
+        _mm256_permutevar8x32_epi32(ue, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6)), _mm256_set1_epi32(ie), 0x01);
+    const __m256i notLast = _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, -1, 0);
+    const __m256i apart = _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi32(ls, _mm256_add_epi32(before, one)),
+                                              _mm256_cmpgt_epi32(us, _mm256_add_epi32(le, one))),
+        _mm256_and_si256(notLast, _mm256_cmpgt_epi32(le, ue)));
+    const __m256i runsFit = _mm256_andnot_si256(apart, _mm256_cmpgt_epi32(le, before));
+    const int u = static_cast<int>(2 * i + 1), l = static_cast<int>(2 * j + 1);
+    // Ends 2I - 1 and 2I of upper runs I = i + 1..i + 8, each pair rooted at 2I - 1.
+    const __m256i pairs = _mm256_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6);
+    const __m256i eight = _mm256_set1_epi32(8);
+    const __m256i roots = _mm256_add_epi32(_mm256_set1_epi32(u), pairs);
+    const __m256i rootsHi = _mm256_add_epi32(roots, eight);
+    auto* const upperEc = reinterpret_cast<__m256i*>(ec + u);
+    __m256i sets = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_loadu_si256(upperEc), roots),
+        _mm256_cmpeq_epi32(_mm256_loadu_si256(upperEc + 1), rootsHi));
+    // Ends 2J - 1 and 2J of lower runs J = j + 1..j + 8.
+    const __m256i lowerRoots = _mm256_add_epi32(_mm256_set1_epi32(l), pairs);
+    const __m256i lowerRootsHi = _mm256_add_epi32(lowerRoots, eight);
+    auto* const lowerEc = reinterpret_cast<__m256i*>(ec + l);
+    if constexpr (AtSeam) {
+        sets = _mm256_and_si256(sets,
+            _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_loadu_si256(lowerEc), lowerRoots),
+                _mm256_cmpeq_epi32(_mm256_loadu_si256(lowerEc + 1), lowerRootsHi)));
+    }
+    if (_mm256_movemask_epi8(_mm256_and_si256(runsFit, sets)) != -1)
+        return false;
+    const __m256i marks = _mm256_set1_epi32(kHoleMark);
+    // Gaps below: end 2J - 1 links to 2J, both rooted at 2J - 1; at a seam that closes their hole.
+    if constexpr (AtSeam) {
+        _mm256_storeu_si256(lowerEc, _mm256_blend_epi32(lowerRoots, marks, 0x55));
+        _mm256_storeu_si256(lowerEc + 1, _mm256_blend_epi32(lowerRootsHi, marks, 0x55));
+    } else {
+        _mm256_storeu_si256(lowerEc, lowerRoots);
+        _mm256_storeu_si256(lowerEc + 1, lowerRootsHi);
+    }
+    const __m256i toStarts = _mm256_add_epi32(lowerRoots, one);
+    StoreEvens(L + l, toStarts);
+    StoreEvens(L + l + 8, _mm256_add_epi32(toStarts, eight));
+    // Gaps above: end 2I links to 2I - 1, whose root takes the hole mark.
+    StoreEvens(L + u + 1, roots);
+    StoreEvens(L + u + 9, rootsHi);
+    _mm256_storeu_si256(upperEc, _mm256_blend_epi32(roots, marks, 0x55));
+    _mm256_storeu_si256(upperEc + 1, _mm256_blend_epi32(rootsHi, marks, 0x55));
+    return true;
+}
+
 // Linking record: every band links its own rows; the seams between bands are linked after them.
 struct CombinePar {
     const std::vector<int>* bounds;
@@ -62,13 +157,14 @@ struct CombinePar {
     int* endContour;
     int bandCount;
     bool pathHalving;
+    bool zigzag; // ZigzagSteps where the processor has them and the options allow
     uint64_t* oneRun; // the map of compact one-run holes, when they are kept compact
     std::vector<int> outers, holes; // contours closed with their root in each band, compact holes aside
     std::vector<int> compact; // compact one-run holes of each band
     std::vector<std::vector<int>>* outerRoots; // their outer roots too, when given
 
     CombinePar(const std::vector<int>& b, const std::vector<LyxRun>& r, const std::vector<int>& index, LinkStage& links,
-        bool halving, bool keepRoots)
+        bool halving, bool zigzagSteps, bool keepRoots)
         : bounds(&b)
         , rowIndex(&index)
         , runs(&r)
@@ -76,6 +172,7 @@ struct CombinePar {
         , endContour(links.endContour.data())
         , bandCount(static_cast<int>(b.size()) - 1)
         , pathHalving(halving)
+        , zigzag(zigzagSteps && HasZigzagSteps())
         , oneRun(links.compact ? links.oneRun.data() : nullptr)
         , outers(static_cast<size_t>(bandCount), 0)
         , holes(static_cast<size_t>(bandCount), 0)
@@ -214,6 +311,7 @@ struct CombinePar {
         const LyxRun* const R = runs->data();
         int* const L = link;
         int* const ec = endContour;
+        const bool grouped = zigzag;
         // Indexes as wide as the addresses they make: no sign extension before every access.
         const long u1 = l0, l1 = lowerEnd;
         long i = u0;
@@ -306,6 +404,16 @@ struct CombinePar {
                     L[a] = b;
                     ec[b] = kHoleMark;
                     ++holes;
+                    // Rows that zigzag, each run touching the two nearest runs of the other row, go
+                    // on several steps at a time.
+                    while (grouped && je <= ie && i + kZigzagSteps < u1 && j + kZigzagSteps < l1
+                        && ZigzagSteps<false>(R, L, ec, i, j, ie)) {
+                        i += kZigzagSteps;
+                        j += kZigzagSteps;
+                        holes += kZigzagSteps;
+                        is = R[i].colStart, ie = R[i].colEnd;
+                        js = R[j].colStart, je = R[j].colEnd;
+                    }
                 } else {
                     holes += JoinHole<Halving>(L, ec, a, b);
                 }
@@ -324,7 +432,11 @@ struct CombinePar {
 
     // The two-row sweep at the seams, where ends of both rows may already be linked: upper runs
     // u0..l0-1, lower runs l0..l1-1; sl 1 adjacent, 2 apart, 0 none; su 1/0.
-    template <typename F> void CombineTwoLine(int u0, int l0, int l1, char sl, char su, const F& closed) const
+    // Holes the seam closes at once are counted in upperHoles and lowerHoles, those of the bands that
+    // hold the two rows; none are closed so without them.
+    template <typename F>
+    void CombineTwoLine(int u0, int l0, int l1, char sl, char su, const F& closed, int* upperHoles = nullptr,
+        int* lowerHoles = nullptr) const
     {
         const std::vector<LyxRun>& R = *runs;
         const int u1 = l0;
@@ -387,6 +499,15 @@ struct CombinePar {
                         break;
                     }
                     ci(2 * i, 2 * i - 1); // gap above
+                    // Rows that zigzag, with one-row holes on both sides, go on several steps at a time.
+                    while (upperHoles && zigzag && i + kZigzagSteps < u1 && j + kZigzagSteps < l1
+                        && R[j].colEnd <= R[i].colEnd
+                        && ZigzagSteps<true>(R.data(), link, endContour, i, j, R[i].colEnd)) {
+                        i += static_cast<int>(kZigzagSteps);
+                        j += static_cast<int>(kZigzagSteps);
+                        *upperHoles += static_cast<int>(kZigzagSteps);
+                        *lowerHoles += static_cast<int>(kZigzagSteps);
+                    }
                 }
             } else if (su == 0 || (sl == 1 && R[j].colEnd < R[i].colEnd)) {
                 // Lower runs without an upper partner get their top.
@@ -564,7 +685,8 @@ struct CombinePar {
             const int s = (*bounds)[k];
             const int u0 = (*rowIndex)[static_cast<size_t>(R[s - 1].row)];
             const char sl = R[s].row > R[s - 1].row + 1 ? 2 : 1;
-            CombineTwoLine(u0, s, RowEnd(s), sl, 1, closed);
+            CombineTwoLine(
+                u0, s, RowEnd(s), sl, 1, closed, &holes[static_cast<size_t>(k - 1)], &holes[static_cast<size_t>(k)]);
         } else {
             const int n = static_cast<int>(R.size());
             CombineTwoLine((*rowIndex)[static_cast<size_t>(R[n - 1].row)], n, n, 0, 1, closed);
@@ -797,7 +919,7 @@ struct BandNumbering {
 
 void RLC::LinkBands(const std::vector<int>& bounds, bool outersOnly, const std::function<void(int)>& first)
 {
-    CombinePar par(bounds, scan.runs, scan.rowIndex, links, opt.pathHalving, outersOnly);
+    CombinePar par(bounds, scan.runs, scan.rowIndex, links, opt.pathHalving, opt.zigzagSteps, outersOnly);
     // The seams are joined in order, each as soon as the bands up to it are linked, by whichever
     // thread finds them ready and none other joining: on a single thread after the last band, they
     // took a tenth of a dense frame on eight workers. The calling thread joins those left at the end.

@@ -168,4 +168,49 @@ TEST(RunLinking, GrandparentAttachLinksAsTheWalkToTheRoot)
     }
 }
 
+// Rows that zigzag are linked several steps at a time; where a step of a group does not zigzag, or its
+// hole is more than one row high, the sweep goes on step by step. Both must link as the steps alone do.
+TEST(RunLinking, ZigzagRowsLinkAsStepByStep)
+{
+    // A checkerboard of `period` columns a square in each row, with pixels flipped at `flips`.
+    const auto zigzag = [](int rows, int cols, int period, double flips, unsigned seed) {
+        cv::Mat m(rows, cols, CV_8UC1);
+        cv::RNG rng(seed);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x)
+                m.at<uint8_t>(y, x) = ((x / period + y) % 2 != 0) != (rng.uniform(0.0, 1.0) < flips) ? 255 : 0;
+        return m;
+    };
+    const std::pair<const char*, cv::Mat> frames[] = {
+        { "checkerboard", rlctest::Checkerboard(256, 320) },
+        { "checkerboard, odd sides", rlctest::Checkerboard(131, 97) },
+        { "checkerboard, other phase", 255 - rlctest::Checkerboard(64, 75) },
+        { "rows of eight to ten runs", rlctest::Checkerboard(5, 17) },
+        { "rows of nine to ten runs", rlctest::Checkerboard(5, 19) },
+        { "two columns a square", zigzag(120, 203, 2, 0, 1) },
+        { "a flip in a thousand", zigzag(200, 256, 1, 0.001, 2) },
+        { "a flip in a hundred", zigzag(200, 256, 1, 0.01, 3) },
+        { "a flip in twenty", zigzag(150, 181, 1, 0.05, 4) },
+        { "two columns, a flip in a hundred", zigzag(150, 200, 2, 0.01, 5) },
+    };
+    for (const auto& [name, image] : frames) {
+        for (rlctest::Settings s : { rlctest::Settings { .mode = 0 }, rlctest::Settings { .mode = 1, .flags = 9 } }) {
+            for (int t : { 1, 4 }) {
+                s.workers = t;
+                SCOPED_TRACE(std::string(name) + ", mode " + std::to_string(s.mode) + ", workers " + std::to_string(t));
+                Engine steps(image, s);
+                steps->opt.zigzagSteps = false;
+                steps.Contours();
+                Engine grouped(image, s);
+                grouped.Contours();
+                rlctest::ExpectSameOutputs(steps, grouped);
+                EXPECT_EQ(steps->links.link, grouped->links.link);
+                EXPECT_EQ(steps->links.heads, grouped->links.heads);
+                EXPECT_EQ(steps->links.contourParent, grouped->links.contourParent);
+                EXPECT_EQ(steps->links.holeCount, grouped->links.holeCount);
+            }
+        }
+    }
+}
+
 } // namespace
