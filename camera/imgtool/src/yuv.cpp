@@ -97,14 +97,14 @@ void pick_band(
 }
 
 // Whole groups in bands over the threads; each band converts its own groups, so the result is that of one pass. The
-// frame's size and threads choose the stores once, as for the unpackers: only their kind changes, never a byte.
+// frame's size and threads choose the stores once: only their kind changes, never a byte.
 template <Layout L>
 void pick(const YuvTable& t, GreenIndex g, const std::uint8_t* src, std::uint64_t n, std::uint8_t* dst, Order o)
 {
     using P = Pack<L>;
     const std::uint64_t groups = n / P::pixels;
     const std::size_t min_band = kBandItems / P::pixels;
-    const bool stream = simd::stream_stores(
+    const bool stream = simd::stream_past_cache(
         groups * P::bytes, groups * P::pixels * 3, static_cast<unsigned>(band_threads(groups, min_band)));
     for_each_band(groups, min_band, [&](std::size_t g0, std::size_t g1) {
         pick_band<L>(t, g, src + g0 * P::bytes, (g1 - g0) * P::pixels, dst + g0 * P::pixels * 3, o, stream);

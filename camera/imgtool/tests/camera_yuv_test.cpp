@@ -72,12 +72,13 @@ Bytes reference422(const lyx::imgtool::YuvTable& t, lyx::imgtool::GreenIndex gre
 }
 
 // Streamed stores change no byte: against the plain stores and the per-pixel rule, at outputs on and off the 16-byte
-// boundaries the streamed steps need (odd ones never reach them), and over bands of several threads.
+// boundaries the streamed steps need (odd ones never reach them), and over bands of several threads. Only a frame
+// spread over five threads or more streams, so the largest one runs on six as well.
 TEST(CameraYuv, StreamedStoresWriteThePlainBytes)
 {
     using namespace lyx::imgtool;
     std::mt19937 rng(9);
-    Bytes src(2 * 300'001);
+    Bytes src(2 * 700'001);
     for (auto& b : src)
         b = static_cast<std::uint8_t>(rng() % 4 == 0 ? (rng() % 2 != 0 ? 255 : 0) : rng());
     struct Family {
@@ -85,11 +86,11 @@ TEST(CameraYuv, StreamedStoresWriteThePlainBytes)
         GreenIndex green;
     };
     const Family families[] = { { g_yuvTab, GreenIndex::Yuv }, { g_ycbcrTab709, GreenIndex::YCbCr } };
-    for (const std::uint64_t pixels : { 30, 33, 46, 64, 98, 1001, 4099, 300'001 }) {
+    for (const std::uint64_t pixels : { 30, 33, 46, 64, 98, 1001, 4099, 300'001, 700'001 }) {
         for (const std::size_t offset : { 0, 1, 2, 8, 16, 31 }) {
-            for (const int threads : { 1, 3 }) {
-                if (pixels < 1000 && threads > 1)
-                    continue; // one band either way
+            for (const int threads : { 1, 3, 6 }) {
+                if ((pixels < 1000 && threads > 1) || (pixels < 700'001 && threads > 3))
+                    continue; // one band either way, or fewer threads than stream
                 tbb::task_arena arena(threads);
                 for (const bool uyvy : { true, false }) {
                     for (const Family& f : families) {

@@ -163,6 +163,37 @@ TEST(UnpackBands, StreamedStoresGoByThreadsAndTheSharedCache)
     }
 }
 
+// The colour conversions stream only a frame the shared cache cannot hold, spread over five threads or more: at 5 MP a
+// YUV 4:2:2 frame and its BGR output (25 MB) stay in the 32 MiB cache, at 20 MP (100 MB) they cannot.
+TEST(UnpackBands, ColourStoresStreamOnlyFramesPastTheSharedCacheOnManyThreads)
+{
+    constexpr std::uint64_t kMiB = 1 << 20, kFrom = 4 * kMiB, kCache = 32 * kMiB;
+    constexpr std::uint64_t k5 = 2448u * 2048u, k20 = 5472u * 3648u;
+    struct Case {
+        const char* what;
+        std::uint64_t source, out;
+        unsigned threads;
+        std::uint64_t cache;
+        bool streamed;
+    };
+    const Case cases[] = {
+        { "2448x2048 UYVY to BGR, 15 threads", 2 * k5, 3 * k5, 15, kCache, false },
+        { "5472x3648 UYVY to BGR, 15 threads", 2 * k20, 3 * k20, 15, kCache, true },
+        { "5472x3648 UYVY to BGR, 5 threads", 2 * k20, 3 * k20, 5, kCache, true },
+        { "5472x3648 UYVY to BGR, 4 threads", 2 * k20, 3 * k20, 4, kCache, false },
+        { "5472x3648 UYVY to BGR, 1 thread", 2 * k20, 3 * k20, 1, kCache, false },
+        { "filling the cache exactly", kCache - kFrom, kFrom, 8, kCache, false },
+        { "a byte past the cache", kCache - kFrom + 1, kFrom, 8, kCache, true },
+        { "past the cache, a byte below the threshold", kCache, kFrom - 1, 8, kCache, false },
+        { "a cache of one byte, at the threshold", kFrom, kFrom, 8, 1, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreRule rule(kFrom, c.cache);
+        EXPECT_EQ(lyx::imgtool::simd::stream_past_cache(c.source, c.out, c.threads), c.streamed);
+    }
+}
+
 // The threads a frame's choice goes by are those its bands are spread over: the arena's, fewer where there are fewer
 // bands, one below the banded size.
 TEST(UnpackBands, BandThreadsAreTheThreadsTheBandsRunOn)
