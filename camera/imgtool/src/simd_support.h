@@ -28,8 +28,18 @@ inline void prefetch_ahead(const std::uint8_t* p)
     _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + 4096), _MM_HINT_T0);
 }
 
-// Writes 16 pixels of three samples from planes c0, c1, c2.
-LYX_SSE41 inline void store3(std::uint8_t* out, __m128i c0, __m128i c1, __m128i c2)
+// Writes 16 bytes; Stream: bypassing the caches, to a 16-byte aligned p.
+template <bool Stream> LYX_SSE41 inline void store16(std::uint8_t* p, __m128i v)
+{
+    if constexpr (Stream)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
+    else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// Writes 16 pixels of three samples from planes c0, c1, c2. Stream: stores that bypass the caches, to a 16-byte aligned
+// `out`; the caller fences them.
+template <bool Stream = false> LYX_SSE41 inline void store3(std::uint8_t* out, __m128i c0, __m128i c1, __m128i c2)
 {
     const char z = static_cast<char>(0x80);
     const __m128i a0 = _mm_setr_epi8(0, z, z, 1, z, z, 2, z, z, 3, z, z, 4, z, z, 5);
@@ -47,9 +57,9 @@ LYX_SSE41 inline void store3(std::uint8_t* out, __m128i c0, __m128i c1, __m128i 
         = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c0, b0), _mm_shuffle_epi8(c1, b1)), _mm_shuffle_epi8(c2, b2));
     const __m128i o2
         = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(c0, d0), _mm_shuffle_epi8(c1, d1)), _mm_shuffle_epi8(c2, d2));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), o0);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), o1);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), o2);
+    store16<Stream>(out, o0);
+    store16<Stream>(out + 16, o1);
+    store16<Stream>(out + 32, o2);
 }
 
 } // namespace lyx::imgtool::simd

@@ -373,6 +373,14 @@ bool stream_stores(std::uint64_t source_bytes, std::uint64_t out_bytes, unsigned
         source_bytes, out_bytes, threads, stream_threshold(), shared_cache_value().load(std::memory_order_relaxed));
 }
 
+bool stream_past_cache(std::uint64_t source_bytes, std::uint64_t out_bytes, unsigned threads)
+{
+    if (out_bytes < stream_threshold() || threads <= kPlainThreadsTo)
+        return false;
+    const std::uint64_t shared_cache = shared_cache_value().load(std::memory_order_relaxed);
+    return shared_cache == 0 || source_bytes + out_bytes > shared_cache;
+}
+
 void set_shared_cache_bytes(std::uint64_t bytes)
 {
     shared_cache_value().store(bytes > 0 ? bytes : machine_shared_cache(), std::memory_order_relaxed);

@@ -34,6 +34,10 @@ bool streams(std::uint64_t source_bytes, std::uint64_t out_bytes, unsigned threa
     std::uint64_t shared_cache);
 // The same with the thresholds below: the choice unpack_bulk makes for a frame.
 bool stream_stores(std::uint64_t source_bytes, std::uint64_t out_bytes, unsigned threads);
+// Whether the colour conversions' stores bypass the caches: only for a frame whose source and output the shared cache
+// cannot hold, from the threshold on, spread over five threads or more. On fewer threads, and for a frame the cache
+// holds, they measured slower streamed than cvtColor's plain stores.
+bool stream_past_cache(std::uint64_t source_bytes, std::uint64_t out_bytes, unsigned threads);
 
 // The output bytes from which unpack_bulk's byte stores may bypass the caches: a frame that large leaves a core's share
 // of the caches either way. Settable so that tests can run the streamed path; reset restores the default.

@@ -2,6 +2,7 @@
 #include "lyx/imgtool/yuv.h"
 
 #include "parallel_rows.h"
+#include "unpack_simd.h"
 #include "yuv_simd.h"
 
 #include <algorithm>
@@ -65,13 +66,13 @@ template <> struct Pack<Layout::Uyyvyy411> {
 };
 
 template <Layout L, GreenIndex G, Order O>
-void kernel(const YuvTable& t, const std::uint8_t* src, std::uint64_t pixels, std::uint8_t* dst)
+void kernel(const YuvTable& t, const std::uint8_t* src, std::uint64_t pixels, std::uint8_t* dst, bool stream)
 {
     using P = Pack<L>;
     const std::uint64_t groups = pixels / P::pixels;
     std::uint64_t i = 0;
     if constexpr (L == Layout::Yuyv422 || L == Layout::Uyvy422) {
-        i = simd::yuv422_bulk(t, G, L == Layout::Uyvy422, src, groups, dst, O == Order::Rgb);
+        i = simd::yuv422_bulk(t, G, L == Layout::Uyvy422, src, groups, dst, O == Order::Rgb, stream);
     }
     for (; i < groups; ++i) {
         const std::uint8_t* s = src + i * P::bytes;
@@ -83,25 +84,30 @@ void kernel(const YuvTable& t, const std::uint8_t* src, std::uint64_t pixels, st
 }
 
 template <Layout L>
-void pick_band(const YuvTable& t, GreenIndex g, const std::uint8_t* src, std::uint64_t n, std::uint8_t* dst, Order o)
+void pick_band(
+    const YuvTable& t, GreenIndex g, const std::uint8_t* src, std::uint64_t n, std::uint8_t* dst, Order o, bool stream)
 {
     if (g == GreenIndex::Yuv) {
-        o == Order::Bgr ? kernel<L, GreenIndex::Yuv, Order::Bgr>(t, src, n, dst)
-                        : kernel<L, GreenIndex::Yuv, Order::Rgb>(t, src, n, dst);
+        o == Order::Bgr ? kernel<L, GreenIndex::Yuv, Order::Bgr>(t, src, n, dst, stream)
+                        : kernel<L, GreenIndex::Yuv, Order::Rgb>(t, src, n, dst, stream);
     } else {
-        o == Order::Bgr ? kernel<L, GreenIndex::YCbCr, Order::Bgr>(t, src, n, dst)
-                        : kernel<L, GreenIndex::YCbCr, Order::Rgb>(t, src, n, dst);
+        o == Order::Bgr ? kernel<L, GreenIndex::YCbCr, Order::Bgr>(t, src, n, dst, stream)
+                        : kernel<L, GreenIndex::YCbCr, Order::Rgb>(t, src, n, dst, stream);
     }
 }
 
-// Whole groups in bands over the threads; each band converts its own groups, so the result is that of one pass.
+// Whole groups in bands over the threads; each band converts its own groups, so the result is that of one pass. The
+// frame's size and threads choose the stores once: only their kind changes, never a byte.
 template <Layout L>
 void pick(const YuvTable& t, GreenIndex g, const std::uint8_t* src, std::uint64_t n, std::uint8_t* dst, Order o)
 {
     using P = Pack<L>;
     const std::uint64_t groups = n / P::pixels;
-    for_each_band(groups, kBandItems / P::pixels, [&](std::size_t g0, std::size_t g1) {
-        pick_band<L>(t, g, src + g0 * P::bytes, (g1 - g0) * P::pixels, dst + g0 * P::pixels * 3, o);
+    const std::size_t min_band = kBandItems / P::pixels;
+    const bool stream = simd::stream_past_cache(
+        groups * P::bytes, groups * P::pixels * 3, static_cast<unsigned>(band_threads(groups, min_band)));
+    for_each_band(groups, min_band, [&](std::size_t g0, std::size_t g1) {
+        pick_band<L>(t, g, src + g0 * P::bytes, (g1 - g0) * P::pixels, dst + g0 * P::pixels * 3, o, stream);
     });
 }
 

@@ -8,8 +8,9 @@
 namespace lyx::imgtool::simd {
 
 // Converts whole 2-pixel groups 8 at a time and returns how many groups were converted.
-// uyvy: U Y0 V Y1 order, else Y0 U Y1 V. rgb: red written first.
+// uyvy: U Y0 V Y1 order, else Y0 U Y1 V. rgb: red written first. stream: the stores bypass the caches where the
+// output lines up with them (fenced before the return); the bytes are the same either way.
 std::uint64_t yuv422_bulk(const YuvTable& table, GreenIndex green, bool uyvy, const std::uint8_t* src,
-    std::uint64_t groups, std::uint8_t* dst, bool rgb);
+    std::uint64_t groups, std::uint8_t* dst, bool rgb, bool stream);
 
 } // namespace lyx::imgtool::simd

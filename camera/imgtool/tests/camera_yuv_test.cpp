@@ -1,10 +1,15 @@
 // The camera layer's YUV and YCbCr kernels and their stateless twins with tables built per call.
 #include "lyx/imgtool/image_tool_ex.h"
 #include "lyx/imgtool/trans_image.h"
+#include "lyx/imgtool/yuv.h"
+#include "lyx/imgtool_testing/store_kind.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
+#include <tbb/task_arena.h>
 #include <vector>
 
 namespace {
@@ -41,6 +46,78 @@ TEST(CameraYuv, PartialGroupsAndRefusals)
     Bytes out(3, 0xCD);
     EXPECT_FALSE(ImageToolEx::TransYUV8_UYV(nullptr, out.data(), 1, 1));
     EXPECT_FALSE(ImageToolEx::TransYUV8_UYV(out.data(), out.data(), 0, 1));
+}
+
+// 4:2:2 to colour pixel by pixel, from the tables and the clamping rule alone.
+Bytes reference422(const lyx::imgtool::YuvTable& t, lyx::imgtool::GreenIndex green, bool uyvy, const Bytes& src,
+    std::uint64_t pixels, bool rgb)
+{
+    Bytes out(3 * (pixels - pixels % 2));
+    const auto clamp = [](std::int32_t v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
+    for (std::uint64_t p = 0; p + 1 < pixels; p += 2) {
+        const std::uint8_t* s = &src[2 * p];
+        const std::uint8_t u = uyvy ? s[0] : s[1], v = uyvy ? s[2] : s[3];
+        const std::int32_t dg
+            = green == lyx::imgtool::GreenIndex::Yuv ? t.col[1][v] + t.col[2][u] : t.col[1][u] + t.col[2][v];
+        for (unsigned k = 0; k < 2; ++k) {
+            const std::int32_t y = uyvy ? s[1 + 2 * k] : s[2 * k];
+            const std::uint8_t r = clamp(y + t.col[0][v]), g = clamp(y - dg), b = clamp(y + t.col[3][u]);
+            std::uint8_t* o = &out[3 * (p + k)];
+            o[0] = rgb ? r : b;
+            o[1] = g;
+            o[2] = rgb ? b : r;
+        }
+    }
+    return out;
+}
+
+// Streamed stores change no byte: against the plain stores and the per-pixel rule, at outputs on and off the 16-byte
+// boundaries the streamed steps need (odd ones never reach them), and over bands of several threads. Only a frame
+// spread over five threads or more streams, so the largest one runs on six as well.
+TEST(CameraYuv, StreamedStoresWriteThePlainBytes)
+{
+    using namespace lyx::imgtool;
+    std::mt19937 rng(9);
+    Bytes src(2 * 700'001);
+    for (auto& b : src)
+        b = static_cast<std::uint8_t>(rng() % 4 == 0 ? (rng() % 2 != 0 ? 255 : 0) : rng());
+    struct Family {
+        const YuvTable& table;
+        GreenIndex green;
+    };
+    const Family families[] = { { g_yuvTab, GreenIndex::Yuv }, { g_ycbcrTab709, GreenIndex::YCbCr } };
+    for (const std::uint64_t pixels : { 30, 33, 46, 64, 98, 1001, 4099, 300'001, 700'001 }) {
+        for (const std::size_t offset : { 0, 1, 2, 8, 16, 31 }) {
+            for (const int threads : { 1, 3, 6 }) {
+                if ((pixels < 1000 && threads > 1) || (pixels < 700'001 && threads > 3))
+                    continue; // one band either way, or fewer threads than stream
+                tbb::task_arena arena(threads);
+                for (const bool uyvy : { true, false }) {
+                    for (const Family& f : families) {
+                        for (const bool rgb : { false, true }) {
+                            const Bytes expected = reference422(f.table, f.green, uyvy, src, pixels, rgb);
+                            for (const bool stream : { false, true }) {
+                                const lyx::imgtool_testing::ForcedStores stores(stream);
+                                lyx::imgtool_testing::PlacedOutput out(expected.size(), offset);
+                                bool ok = false;
+                                arena.execute([&] {
+                                    ok = yuv_to_colour8(uyvy ? Layout::Uyvy422 : Layout::Yuyv422, f.table, f.green,
+                                        src.data(), pixels, out.data(), rgb ? Order::Rgb : Order::Bgr);
+                                });
+                                ASSERT_TRUE(ok);
+                                const Bytes got = out.output();
+                                const auto at = std::mismatch(got.begin(), got.end(), expected.begin()).first;
+                                ASSERT_TRUE(at == got.end() && out.margins_intact())
+                                    << (stream ? "streamed" : "plain") << ", " << pixels << " pixels at offset "
+                                    << offset << " on " << threads << " threads, uyvy " << uyvy << ", rgb " << rgb
+                                    << ": first difference at byte " << (at - got.begin());
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(StatelessYuv, TablesPerCallMatchTheKernels)

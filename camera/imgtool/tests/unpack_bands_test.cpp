@@ -125,20 +125,23 @@ struct StoreRule {
     }
 };
 
+// A frame's sizes, threads and shared cache, and whether its stores stream; at this machine's figures (4 MiB, 32 MiB of
+// shared cache) for the sensors' frames.
+constexpr std::uint64_t kMiB = 1 << 20, kFrom = 4 * kMiB, kCache = 32 * kMiB;
+constexpr std::uint64_t k5 = 2448u * 2048u, k20 = 5472u * 3648u;
+struct StoreCase {
+    const char* what;
+    std::uint64_t source, out;
+    unsigned threads;
+    std::uint64_t cache;
+    bool streamed;
+};
+
 // The store kind for the sensors' frames on this machine's figures (4 MiB, 32 MiB of shared cache): plain for a frame
 // the shared cache holds spread over two to four threads, streamed otherwise from the threshold on.
 TEST(UnpackBands, StreamedStoresGoByThreadsAndTheSharedCache)
 {
-    constexpr std::uint64_t kMiB = 1 << 20, kFrom = 4 * kMiB, kCache = 32 * kMiB;
-    struct Case {
-        const char* what;
-        std::uint64_t source, out;
-        unsigned threads;
-        std::uint64_t cache;
-        bool streamed;
-    };
-    constexpr std::uint64_t k5 = 2448u * 2048u, k20 = 5472u * 3648u;
-    const Case cases[] = {
+    const StoreCase cases[] = {
         { "2448x2048 Mono12p, 1 thread", k5 * 3 / 2, k5, 1, kCache, true },
         { "2448x2048 Mono12p, 2 threads", k5 * 3 / 2, k5, 2, kCache, false },
         { "2448x2048 Mono14p, 4 threads", k5 * 7 / 4, k5, 4, kCache, false },
@@ -153,13 +156,35 @@ TEST(UnpackBands, StreamedStoresGoByThreadsAndTheSharedCache)
         { "a byte past the cache, 4 threads", kCache - kFrom + 1, kFrom, 4, kCache, true },
         { "2448x2048, 8 threads, cache unknown", k5 * 3 / 2, k5, 8, 0, true },
     };
-    for (const Case& c : cases) {
+    for (const StoreCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(lyx::imgtool::simd::streams(c.source, c.out, c.threads, kFrom, c.cache), c.streamed);
         if (c.cache == 0)
             continue; // the setter's 0 restores the machine's
         StoreRule rule(kFrom, c.cache);
         EXPECT_EQ(lyx::imgtool::simd::stream_stores(c.source, c.out, c.threads), c.streamed);
+    }
+}
+
+// The colour conversions stream only a frame the shared cache cannot hold, spread over five threads or more: at 5 MP a
+// YUV 4:2:2 frame and its BGR output (25 MB) stay in the 32 MiB cache, at 20 MP (100 MB) they cannot.
+TEST(UnpackBands, ColourStoresStreamOnlyFramesPastTheSharedCacheOnManyThreads)
+{
+    const StoreCase cases[] = {
+        { "2448x2048 UYVY to BGR, 15 threads", 2 * k5, 3 * k5, 15, kCache, false },
+        { "5472x3648 UYVY to BGR, 15 threads", 2 * k20, 3 * k20, 15, kCache, true },
+        { "5472x3648 UYVY to BGR, 5 threads", 2 * k20, 3 * k20, 5, kCache, true },
+        { "5472x3648 UYVY to BGR, 4 threads", 2 * k20, 3 * k20, 4, kCache, false },
+        { "5472x3648 UYVY to BGR, 1 thread", 2 * k20, 3 * k20, 1, kCache, false },
+        { "filling the cache exactly", kCache - kFrom, kFrom, 8, kCache, false },
+        { "a byte past the cache", kCache - kFrom + 1, kFrom, 8, kCache, true },
+        { "past the cache, a byte below the threshold", kCache, kFrom - 1, 8, kCache, false },
+        { "a cache of one byte, at the threshold", kFrom, kFrom, 8, 1, true },
+    };
+    for (const StoreCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreRule rule(kFrom, c.cache);
+        EXPECT_EQ(lyx::imgtool::simd::stream_past_cache(c.source, c.out, c.threads), c.streamed);
     }
 }
 
