@@ -296,6 +296,170 @@ RLC_AVX2 [[gnu::always_inline]] inline uint64_t AddTransitionsAvx2(uint64_t t, i
     return count + n;
 }
 
+// Lanes of eight runs of three ints in three vectors of eight, from the starts and ends of eight
+// runs (start, end) in two vectors of eight, runs 0-3 and 4-7: the second vector's from the upper half
+// of the first and the lower half of the second. The row's lanes take any.
+alignas(32) constexpr int32_t kRunLanesAvx2[3][8]
+    = { { 0, 0, 1, 0, 2, 3, 0, 4 }, { 1, 0, 2, 3, 0, 4, 5, 0 }, { 2, 3, 0, 4, 5, 0, 6, 7 } };
+
+// Rows of this many runs or more, 24 KiB, are stored past the cache: frames of such rows give runs far
+// larger than the cache, whose lines would first be read only to be written over (checkerboard at
+// 20 MP on one thread: 1.90 -> 1.50 of the read plus store, on three 1.16 -> 0.86). Rows of half as
+// many, as at 5 MP, keep their runs in the cache for the passes after the scan.
+constexpr int kStreamedRuns = 2048;
+// Fewest runs of a row stored past the cache where the caller asks for it: a row's first and last
+// lines are stored through it.
+constexpr int kStreamedFewest = 64;
+
+// Eight runs of row rowv from 16 transitions at pos (start, end + 1), plus shift (x0, x0 - 1, ...);
+// Streamed, to dst on a whole vector, past the cache.
+template <bool Streamed = false>
+RLC_AVX2 [[gnu::always_inline]] inline void EightRunsAvx2(
+    const uint16_t* pos, __m256i rowv, __m256i shift, const __m256i* lanes, int32_t* dst)
+{
+    const __m256i a
+        = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos))), shift);
+    const __m256i b
+        = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos + 8))), shift);
+    const __m256i middle = _mm256_permute2x128_si256(a, b, 0x21);
+    // Row lanes: 0, 3, 6 of the first vector; 1, 4, 7 of the second; 2, 5 of the third.
+    const __m256i v0 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, lanes[0]), rowv, 0x49);
+    const __m256i v1 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(middle, lanes[1]), rowv, 0x92);
+    const __m256i v2 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(b, lanes[2]), rowv, 0x24);
+    if constexpr (Streamed) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst), v0);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + 8), v1);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + 16), v2);
+    } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), v0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8), v1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 16), v2);
+    }
+}
+
+// Four runs from 8 transitions at pos: twelve ints, one vector and half of one.
+RLC_AVX2 [[gnu::always_inline]] inline void FourRunsAvx2(
+    const uint16_t* pos, __m256i rowv, __m256i shift, const __m256i* lanes, int32_t* dst)
+{
+    const __m256i a
+        = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos))), shift);
+    const __m256i v0 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, lanes[0]), rowv, 0x49);
+    // e2, y, s3, e3: lanes 5, 6, 7 of a, as lanes 1, 2, 3 of the second vector's table pick from its
+    // middle vector.
+    const __m256i v1
+        = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(a, a, 0x01), lanes[1]), rowv, 0x92);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), v0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm256_castsi256_si128(v1));
+}
+
+// The runs of count transitions eight at a time; a row's last ones are the eight (or four) that end
+// with them, stored again over runs already stored with the same ints, so that nothing past the last
+// run is written without masked stores. Written whole by Finish, or a few vectors after each step of
+// another kernel's loop first (Step), so that their stores drain to memory while that loop works:
+// stored after it, they filled the store queue, and the next row's packing waited for them.
+class RunsAlongAvx2 {
+public:
+    RLC_AVX2 [[gnu::always_inline]] RunsAlongAvx2(
+        const uint16_t* pos, int count, int y, int x0, LyxRun* out, bool streamed, int steps)
+        : pos_(pos)
+        , out_(out)
+        , dst_(reinterpret_cast<int32_t*>(out))
+        , runs_(count / 2)
+        , y_(y)
+        , x0_(x0)
+        , rowv_(_mm256_set1_epi32(y))
+        , shift_(_mm256_add_epi32(_mm256_set1_epi32(x0), _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0)))
+        , lanes_ { _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[0])),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[1])),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[2])) }
+    {
+        static_assert(sizeof(LyxRun) == 12, "runs are three ints");
+        if (runs_ < 8)
+            return;
+        if (runs_ >= kStreamedRuns || (streamed && runs_ >= kStreamedFewest)) {
+            // Runs one at a time up to a whole line, then streamed past the cache sixteen at a time, three
+            // whole lines, short of the last runs: a store through the cache to a line just streamed reads
+            // it back from memory first (noise of 10 % at 20 MP, one thread, its rows of 500 runs streamed
+            // to their ends: 1.8 -> 2.4 of the read plus store).
+            for (; reinterpret_cast<uintptr_t>(dst_ + 3 * i_) % 64; ++i_)
+                out[i_] = LyxRun(y, x0 + pos[2 * i_], x0 + pos[2 * i_ + 1] - 1);
+            stream_ = true;
+            // The streamed stores land before the last ones, which may store some of them again; rows
+            // streamed on request leave the fence to their caller (FenceStreamedRuns), once for many rows.
+            fence_ = !streamed;
+            unit_ = 16;
+            end_ = runs_ - i_ >= 24 ? i_ + (runs_ - i_ - 8) / 16 * 16 : i_;
+        } else {
+            unit_ = 8;
+            end_ = runs_ / 8 * 8;
+        }
+        const int units = (end_ - i_) / unit_;
+        per_ = steps > 0 ? (units + steps - 1) / steps : 0;
+    }
+
+    // Writes the next few vectors of runs, the share of one step of steps.
+    RLC_AVX2 [[gnu::always_inline]] void Step()
+    {
+        for (int k = 0; k < per_ && i_ < end_; ++k)
+            Unit();
+    }
+
+    // Writes the runs not written yet; returns their end.
+    RLC_AVX2 [[gnu::always_inline]] LyxRun* Finish()
+    {
+        if (runs_ < 4)
+            return RunsOfTransitionsPlain(pos_, 2 * runs_, y_, x0_, out_);
+        if (runs_ < 8) {
+            FourRunsAvx2(pos_, rowv_, shift_, lanes_, dst_);
+            FourRunsAvx2(pos_ + 2 * (runs_ - 4), rowv_, shift_, lanes_, dst_ + 3 * (runs_ - 4));
+            return out_ + runs_;
+        }
+        while (i_ < end_)
+            Unit();
+        if (fence_)
+            _mm_sfence();
+        for (; i_ + 8 <= runs_; i_ += 8)
+            EightRunsAvx2(pos_ + 2 * i_, rowv_, shift_, lanes_, dst_ + 3 * i_);
+        if (i_ < runs_)
+            EightRunsAvx2(pos_ + 2 * (runs_ - 8), rowv_, shift_, lanes_, dst_ + 3 * (runs_ - 8));
+        return out_ + runs_;
+    }
+
+private:
+    RLC_AVX2 [[gnu::always_inline]] void Unit()
+    {
+        if (stream_) {
+            EightRunsAvx2<true>(pos_ + 2 * i_, rowv_, shift_, lanes_, dst_ + 3 * i_);
+            EightRunsAvx2<true>(pos_ + 2 * i_ + 16, rowv_, shift_, lanes_, dst_ + 3 * i_ + 24);
+        } else {
+            EightRunsAvx2(pos_ + 2 * i_, rowv_, shift_, lanes_, dst_ + 3 * i_);
+        }
+        i_ += unit_;
+    }
+
+    const uint16_t* pos_;
+    LyxRun* out_;
+    int32_t* dst_;
+    int runs_;
+    int y_;
+    int x0_;
+    int i_ = 0; // runs written
+    int end_ = 0; // runs written by whole units
+    int unit_ = 8; // runs a unit
+    int per_ = 0; // units a step
+    bool stream_ = false;
+    bool fence_ = false;
+    __m256i rowv_;
+    __m256i shift_;
+    __m256i lanes_[3];
+};
+
+RLC_AVX2 LyxRun* RunsOfTransitionsAvx2(
+    const uint16_t* pos, int count, int y, int x0, LyxRun* out, bool streamed = false)
+{
+    return RunsAlongAvx2(pos, count, y, x0, out, streamed, 0).Finish();
+}
+
 // Asks for the lines of runs about to be written, a few after every two words packed: the stores of a
 // row's runs wait in order for their lines, and the lines asked for while the next row's transitions
 // are packed are there when they come (noise of 10 % at 5 MP, one thread: 15-20 % less time a frame).
@@ -321,8 +485,9 @@ struct LinesAhead {
 // Transitions of a row of many of them, every word packed: words of one or two and of none come too
 // often and at random for a branch on their number. Two words a step, from the masks of background
 // (whose transitions are those of the object, with the background bit before), each word's offset
-// carried in a vector; the lines of `ahead` asked for along.
-RLC_AVX2 int TransitionsPackedAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos, LinesAhead ahead)
+// carried in a vector; `along` takes a step after every two words (LinesAhead, RunsAlongAvx2).
+template <typename Along>
+RLC_AVX2 int TransitionsPackedAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos, Along& along)
 {
     const int n = x1 - x0;
     if (n <= 0)
@@ -345,7 +510,7 @@ RLC_AVX2 int TransitionsPackedAvx2(const uint8_t* row, int x0, int x1, uint16_t*
         base = _mm_add_epi16(base, step);
         count = PackWordAvx2(t1, base, pos, count);
         base = _mm_add_epi16(base, step);
-        ahead.Step();
+        along.Step();
     }
     uint64_t carry = before ^ 1;
     if (k < full)
@@ -511,22 +676,21 @@ RLC_AVX2 int TransitionsAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos)
     return x1 > x0 ? FewTransitionsAvx2(row + x0, x1 - x0, pos) : 0;
 }
 
-// Transitions of a mask a word at a time, each appended as W says.
-template <Words W>
-RLC_AVX2 int MaskTransitionsWordsAvx2(
-    const uint64_t* bits, int words, int width, uint16_t* pos, LinesAhead ahead = { nullptr, 0, 1 })
+// Transitions of a mask a word at a time, each appended as W says; Packed, `along` takes a step after
+// every two words.
+template <Words W, typename Along = LinesAhead>
+RLC_AVX2 int MaskTransitionsWordsAvx2(const uint64_t* bits, int words, int width, uint16_t* pos, Along* along = nullptr)
 {
     uint64_t carry = 0;
     uint64_t count = 0;
     if constexpr (W == Words::Packed) {
-        // Each word's offset carried in a vector, not broadcast anew; the lines of `ahead` asked for
-        // after every two words.
+        // Each word's offset carried in a vector, not broadcast anew.
         const __m128i step = _mm_set1_epi16(64);
         __m128i base = _mm_setzero_si128();
         for (int k = 0; k < words; ++k, base = _mm_add_epi16(base, step)) {
             count = PackWordAvx2(Transitions(bits[k], carry), base, pos, count);
             if (k & 1)
-                ahead.Step();
+                along->Step();
         }
     } else {
         for (int k = 0; k < words; ++k)
@@ -534,107 +698,6 @@ RLC_AVX2 int MaskTransitionsWordsAvx2(
     }
     pos[count] = static_cast<uint16_t>(width);
     return static_cast<int>(count + carry);
-}
-
-// Lanes of eight runs of three ints in three vectors of eight, from the starts and ends of eight
-// runs (start, end) in two vectors of eight, runs 0-3 and 4-7: the second vector's from the upper half
-// of the first and the lower half of the second. The row's lanes take any.
-alignas(32) constexpr int32_t kRunLanesAvx2[3][8]
-    = { { 0, 0, 1, 0, 2, 3, 0, 4 }, { 1, 0, 2, 3, 0, 4, 5, 0 }, { 2, 3, 0, 4, 5, 0, 6, 7 } };
-
-// Rows of this many runs or more, 24 KiB, are stored past the cache: frames of such rows give runs far
-// larger than the cache, whose lines would first be read only to be written over (checkerboard at
-// 20 MP on one thread: 1.90 -> 1.50 of the read plus store, on three 1.16 -> 0.86). Rows of half as
-// many, as at 5 MP, keep their runs in the cache for the passes after the scan.
-constexpr int kStreamedRuns = 2048;
-// Fewest runs of a row stored past the cache where the caller asks for it: a row's first and last
-// lines are stored through it.
-constexpr int kStreamedFewest = 64;
-
-// Eight runs of row rowv from 16 transitions at pos (start, end + 1), plus shift (x0, x0 - 1, ...);
-// Streamed, to dst on a whole vector, past the cache.
-template <bool Streamed = false>
-RLC_AVX2 [[gnu::always_inline]] inline void EightRunsAvx2(
-    const uint16_t* pos, __m256i rowv, __m256i shift, const __m256i* lanes, int32_t* dst)
-{
-    const __m256i a
-        = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos))), shift);
-    const __m256i b
-        = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos + 8))), shift);
-    const __m256i middle = _mm256_permute2x128_si256(a, b, 0x21);
-    // Row lanes: 0, 3, 6 of the first vector; 1, 4, 7 of the second; 2, 5 of the third.
-    const __m256i v0 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, lanes[0]), rowv, 0x49);
-    const __m256i v1 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(middle, lanes[1]), rowv, 0x92);
-    const __m256i v2 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(b, lanes[2]), rowv, 0x24);
-    if constexpr (Streamed) {
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst), v0);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + 8), v1);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + 16), v2);
-    } else {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), v0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8), v1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 16), v2);
-    }
-}
-
-// Four runs from 8 transitions at pos: twelve ints, one vector and half of one.
-RLC_AVX2 [[gnu::always_inline]] inline void FourRunsAvx2(
-    const uint16_t* pos, __m256i rowv, __m256i shift, const __m256i* lanes, int32_t* dst)
-{
-    const __m256i a
-        = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos))), shift);
-    const __m256i v0 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, lanes[0]), rowv, 0x49);
-    // e2, y, s3, e3: lanes 5, 6, 7 of a, as lanes 1, 2, 3 of the second vector's table pick from its
-    // middle vector.
-    const __m256i v1
-        = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(a, a, 0x01), lanes[1]), rowv, 0x92);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), v0);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm256_castsi256_si128(v1));
-}
-
-// The runs of count transitions eight at a time; a row's last ones are the eight (or four) that end
-// with them, stored again over runs already stored with the same ints, so that nothing past the last
-// run is written without masked stores.
-RLC_AVX2 LyxRun* RunsOfTransitionsAvx2(
-    const uint16_t* pos, int count, int y, int x0, LyxRun* out, bool streamed = false)
-{
-    static_assert(sizeof(LyxRun) == 12, "runs are three ints");
-    const int runs = count / 2;
-    if (runs < 4)
-        return RunsOfTransitionsPlain(pos, count, y, x0, out);
-    const __m256i rowv = _mm256_set1_epi32(y);
-    const __m256i shift = _mm256_add_epi32(_mm256_set1_epi32(x0), _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0));
-    const __m256i lanes[3] = { _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[0])),
-        _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[1])),
-        _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[2])) };
-    int32_t* dst = reinterpret_cast<int32_t*>(out);
-    if (runs < 8) {
-        FourRunsAvx2(pos, rowv, shift, lanes, dst);
-        FourRunsAvx2(pos + 2 * (runs - 4), rowv, shift, lanes, dst + 3 * (runs - 4));
-        return out + runs;
-    }
-    int i = 0;
-    if (runs >= kStreamedRuns || (streamed && runs >= kStreamedFewest)) {
-        // Runs one at a time up to a whole line, then streamed past the cache sixteen at a time, three
-        // whole lines, short of the last runs: a store through the cache to a line just streamed reads it
-        // back from memory first (noise of 10 % at 20 MP, one thread, its rows of 500 runs streamed to
-        // their ends: 1.8 -> 2.4 of the read plus store).
-        for (; reinterpret_cast<uintptr_t>(dst + 3 * i) % 64; ++i)
-            out[i] = LyxRun(y, x0 + pos[2 * i], x0 + pos[2 * i + 1] - 1);
-        for (; i + 24 <= runs; i += 16) {
-            EightRunsAvx2<true>(pos + 2 * i, rowv, shift, lanes, dst + 3 * i);
-            EightRunsAvx2<true>(pos + 2 * i + 16, rowv, shift, lanes, dst + 3 * i + 24);
-        }
-        // The streamed stores land before the last ones, which may store some of them again; rows
-        // streamed on request leave the fence to their caller (FenceStreamedRuns), once for many rows.
-        if (!streamed)
-            _mm_sfence();
-    }
-    for (; i + 8 <= runs; i += 8)
-        EightRunsAvx2(pos + 2 * i, rowv, shift, lanes, dst + 3 * i);
-    if (i < runs)
-        EightRunsAvx2(pos + 2 * (runs - 8), rowv, shift, lanes, dst + 3 * (runs - 8));
-    return out + runs;
 }
 
 // RunsLoop with the bit instructions of the processor.
@@ -652,6 +715,39 @@ RLC_AVX2 [[gnu::always_inline]] inline LyxRun* RunsOfFewOrMoreAvx2(
 {
     return count <= kFewTransitions ? RunsOfTransitionsPlain(pos, count, y, x0, out)
                                     : RunsOfTransitionsAvx2(pos, count, y, x0, out);
+}
+
+// Whether the runs held are written along a dense row's packing, of `words` words: only runs stored
+// past the cache, whose stores wait for memory, and only of rows of more than 24 runs a word, whose
+// stores outweigh the packing. Written after the packing, such runs filled the store queue and the next
+// row's packing waited for them (checkerboard at 20 MP, one thread: a quarter less time, on three 6 %);
+// rows of fewer runs lose more to the packing's registers shared with the runs' (noise of 10 % and 50 %
+// at 20 MP, three threads: 4-6 % more time). Runs stored through the cache are written after the packing,
+// which asks for their lines along (LinesAhead): stored along, each waited for its line (noise of 10 %
+// at 5 MP, one thread: 2.35 -> 3.0 of the read plus store).
+constexpr int kAlongTransitionsPerWord = 48;
+bool StreamsAlong(const HeldRuns& held, int words)
+{
+    const int runs = held.count / 2;
+    return (runs >= kStreamedRuns || (held.streamed && runs >= kStreamedFewest))
+        && held.count >= kAlongTransitionsPerWord * words;
+}
+
+// A dense row's transitions and the runs held, written along its packing (RowTransitionsAndRuns).
+RLC_AVX2 int PackedRowAndRunsAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos, const HeldRuns& held)
+{
+    RunsAlongAvx2 runs(held.pos, held.count, held.y, held.x0, held.out, held.streamed, MaskWords(x0, x1) / 2);
+    const int count = TransitionsPackedAvx2(row, x0, x1, pos, runs);
+    runs.Finish();
+    return count;
+}
+
+RLC_AVX2 int PackedMaskAndRunsAvx2(const uint64_t* bits, int words, int width, uint16_t* pos, const HeldRuns& held)
+{
+    RunsAlongAvx2 runs(held.pos, held.count, held.y, held.x0, held.out, held.streamed, words / 2);
+    const int count = MaskTransitionsWordsAvx2<Words::Packed>(bits, words, width, pos, &runs);
+    runs.Finish();
+    return count;
 }
 
 // Runs of a row that ScanSparseRows writes as a whole vector of eight, whatever their number, where the
@@ -1309,9 +1405,10 @@ int RowTransitions(
         // of up to two a word take two passes without one, denser rows pack every word.
         if (2 * expected <= words)
             return TransitionsAvx2(row, x0, x1, pos);
-        return expected > kPackedTransitionsPerWord * words
-            ? TransitionsPackedAvx2(row, x0, x1, pos, { ahead, aheadRuns, words / 2 })
-            : TransitionsSparseAvx2(row, x0, x1, pos);
+        if (expected <= kPackedTransitionsPerWord * words)
+            return TransitionsSparseAvx2(row, x0, x1, pos);
+        LinesAhead lines(ahead, aheadRuns, words / 2);
+        return TransitionsPackedAvx2(row, x0, x1, pos, lines);
     }
     // Words of many transitions need the compress, which the mask form lacks: it reads rows as the
     // plain form does.
@@ -1333,9 +1430,10 @@ int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, u
         // a branch on each.
         if (2 * expected <= words)
             return MaskTransitionsWordsAvx2<Words::Any>(bits, words, width, pos);
-        return expected > kPackedTransitionsPerWord * words
-            ? MaskTransitionsWordsAvx2<Words::Packed>(bits, words, width, pos, { ahead, aheadRuns, words / 2 })
-            : MaskTransitionsSparseAvx2(bits, words, width, pos);
+        if (expected <= kPackedTransitionsPerWord * words)
+            return MaskTransitionsSparseAvx2(bits, words, width, pos);
+        LinesAhead lines(ahead, aheadRuns, words / 2);
+        return MaskTransitionsWordsAvx2<Words::Packed>(bits, words, width, pos, &lines);
     }
     return form == ScanForm::Wide
         ? MaskTransitionsAvx512(bits, words, width, pos, expected > kPackedTransitionsPerWord * words)
@@ -1349,6 +1447,38 @@ LyxRun* RunsOfTransitions(ScanForm form, const uint16_t* pos, int count, int y, 
         return RunsOfTransitionsPlain(pos, count, y, x0, out);
     return form == ScanForm::Avx2 ? RunsOfTransitionsAvx2(pos, count, y, x0, out, streamed)
                                   : RunsOfTransitionsAvx512(pos, count, y, x0, out);
+}
+
+namespace {
+
+// The transitions of a row of `words` words and the runs held: `along` writes both at once, `apart` the
+// transitions given the runs held to ask the lines of, and the runs follow.
+template <typename Along, typename Apart>
+int TransitionsAndRuns(ScanForm form, int words, int expected, const HeldRuns& held, Along along, Apart apart)
+{
+    if (form == ScanForm::Avx2 && expected > kPackedTransitionsPerWord * words && StreamsAlong(held, words))
+        return along();
+    const int count = apart(held.streamed ? 0 : held.count / 2);
+    RunsOfTransitions(form, held.pos, held.count, held.y, held.x0, held.out, held.streamed);
+    return count;
+}
+
+} // namespace
+
+int RowTransitionsAndRuns(
+    ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected, const HeldRuns& held)
+{
+    return TransitionsAndRuns(
+        form, MaskWords(x0, x1), expected, held, [&] { return PackedRowAndRunsAvx2(row, x0, x1, pos, held); },
+        [&](int ahead) { return RowTransitions(form, row, x0, x1, pos, expected, held.out, ahead); });
+}
+
+int MaskTransitionsAndRuns(
+    ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos, int expected, const HeldRuns& held)
+{
+    return TransitionsAndRuns(
+        form, words, expected, held, [&] { return PackedMaskAndRunsAvx2(bits, words, width, pos, held); },
+        [&](int ahead) { return MaskTransitions(form, bits, words, width, pos, expected, held.out, ahead); });
 }
 
 void FenceStreamedRuns()
