@@ -676,21 +676,22 @@ RLC_AVX2 int TransitionsAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos)
     return x1 > x0 ? FewTransitionsAvx2(row + x0, x1 - x0, pos) : 0;
 }
 
-// Transitions of a mask a word at a time, each appended as W says; Packed, `along` takes a step after
-// every two words.
-template <Words W, typename Along = LinesAhead>
-RLC_AVX2 int MaskTransitionsWordsAvx2(const uint64_t* bits, int words, int width, uint16_t* pos, Along* along = nullptr)
+// Transitions of a mask a word at a time, each appended as W says.
+template <Words W>
+RLC_AVX2 int MaskTransitionsWordsAvx2(
+    const uint64_t* bits, int words, int width, uint16_t* pos, LinesAhead ahead = { nullptr, 0, 1 })
 {
     uint64_t carry = 0;
     uint64_t count = 0;
     if constexpr (W == Words::Packed) {
-        // Each word's offset carried in a vector, not broadcast anew.
+        // Each word's offset carried in a vector, not broadcast anew; the lines of `ahead` asked for
+        // after every two words.
         const __m128i step = _mm_set1_epi16(64);
         __m128i base = _mm_setzero_si128();
         for (int k = 0; k < words; ++k, base = _mm_add_epi16(base, step)) {
             count = PackWordAvx2(Transitions(bits[k], carry), base, pos, count);
             if (k & 1)
-                along->Step();
+                ahead.Step();
         }
     } else {
         for (int k = 0; k < words; ++k)
@@ -738,14 +739,6 @@ RLC_AVX2 int PackedRowAndRunsAvx2(const uint8_t* row, int x0, int x1, uint16_t* 
 {
     RunsAlongAvx2 runs(held.pos, held.count, held.y, held.x0, held.out, held.streamed, MaskWords(x0, x1) / 2);
     const int count = TransitionsPackedAvx2(row, x0, x1, pos, runs);
-    runs.Finish();
-    return count;
-}
-
-RLC_AVX2 int PackedMaskAndRunsAvx2(const uint64_t* bits, int words, int width, uint16_t* pos, const HeldRuns& held)
-{
-    RunsAlongAvx2 runs(held.pos, held.count, held.y, held.x0, held.out, held.streamed, words / 2);
-    const int count = MaskTransitionsWordsAvx2<Words::Packed>(bits, words, width, pos, &runs);
     runs.Finish();
     return count;
 }
@@ -1430,10 +1423,9 @@ int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, u
         // a branch on each.
         if (2 * expected <= words)
             return MaskTransitionsWordsAvx2<Words::Any>(bits, words, width, pos);
-        if (expected <= kPackedTransitionsPerWord * words)
-            return MaskTransitionsSparseAvx2(bits, words, width, pos);
-        LinesAhead lines(ahead, aheadRuns, words / 2);
-        return MaskTransitionsWordsAvx2<Words::Packed>(bits, words, width, pos, &lines);
+        return expected > kPackedTransitionsPerWord * words
+            ? MaskTransitionsWordsAvx2<Words::Packed>(bits, words, width, pos, { ahead, aheadRuns, words / 2 })
+            : MaskTransitionsSparseAvx2(bits, words, width, pos);
     }
     return form == ScanForm::Wide
         ? MaskTransitionsAvx512(bits, words, width, pos, expected > kPackedTransitionsPerWord * words)
@@ -1449,36 +1441,15 @@ LyxRun* RunsOfTransitions(ScanForm form, const uint16_t* pos, int count, int y, 
                                   : RunsOfTransitionsAvx512(pos, count, y, x0, out);
 }
 
-namespace {
-
-// The transitions of a row of `words` words and the runs held: `along` writes both at once, `apart` the
-// transitions given the runs held to ask the lines of, and the runs follow.
-template <typename Along, typename Apart>
-int TransitionsAndRuns(ScanForm form, int words, int expected, const HeldRuns& held, Along along, Apart apart)
-{
-    if (form == ScanForm::Avx2 && expected > kPackedTransitionsPerWord * words && StreamsAlong(held, words))
-        return along();
-    const int count = apart(held.streamed ? 0 : held.count / 2);
-    RunsOfTransitions(form, held.pos, held.count, held.y, held.x0, held.out, held.streamed);
-    return count;
-}
-
-} // namespace
-
 int RowTransitionsAndRuns(
     ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected, const HeldRuns& held)
 {
-    return TransitionsAndRuns(
-        form, MaskWords(x0, x1), expected, held, [&] { return PackedRowAndRunsAvx2(row, x0, x1, pos, held); },
-        [&](int ahead) { return RowTransitions(form, row, x0, x1, pos, expected, held.out, ahead); });
-}
-
-int MaskTransitionsAndRuns(
-    ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos, int expected, const HeldRuns& held)
-{
-    return TransitionsAndRuns(
-        form, words, expected, held, [&] { return PackedMaskAndRunsAvx2(bits, words, width, pos, held); },
-        [&](int ahead) { return MaskTransitions(form, bits, words, width, pos, expected, held.out, ahead); });
+    const int words = MaskWords(x0, x1);
+    if (form == ScanForm::Avx2 && expected > kPackedTransitionsPerWord * words && StreamsAlong(held, words))
+        return PackedRowAndRunsAvx2(row, x0, x1, pos, held);
+    const int count = RowTransitions(form, row, x0, x1, pos, expected, held.out, held.streamed ? 0 : held.count / 2);
+    RunsOfTransitions(form, held.pos, held.count, held.y, held.x0, held.out, held.streamed);
+    return count;
 }
 
 void FenceStreamedRuns()

@@ -436,17 +436,12 @@ struct RUN_PAR {
                 // thread: noise of 50 % 1.0 against 2.4 ms, checkerboard 2.2 against 3.3).
                 // As in the first pass, a dense row with the mask of the row before takes its transitions.
                 const bool again = heldRow == r - 1 && Repeats(2 * n) && SameMask(r - 1, r);
-                // The runs held are written along with the row's transitions.
-                int count = heldCount;
-                if (!again && heldOut) {
-                    count = rlc::MaskTransitionsAndRuns(form, MaskOf(r), words, roi->width, pos, 2 * n,
-                        { held, heldCount, heldRow, roi->x, heldOut, streamed });
-                } else {
-                    if (!again)
-                        count = rlc::MaskTransitions(form, MaskOf(r), words, roi->width, pos, 2 * n);
-                    if (heldOut)
-                        rlc::RunsOfTransitions(form, held, heldCount, heldRow, roi->x, heldOut, streamed);
-                }
+                // The lines of the runs held, stored through the cache, are asked for meanwhile.
+                const int count = again ? heldCount
+                                        : rlc::MaskTransitions(form, MaskOf(r), words, roi->width, pos, 2 * n, heldOut,
+                                            heldOut && !streamed ? heldCount / 2 : 0);
+                if (heldOut)
+                    rlc::RunsOfTransitions(form, held, heldCount, heldRow, roi->x, heldOut, streamed);
                 if (!again)
                     std::swap(pos, held);
                 heldCount = count;

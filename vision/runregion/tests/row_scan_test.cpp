@@ -346,20 +346,11 @@ TEST(RowScan, StreamedRunsAreThoseOfTheTransitions)
     }
 }
 
-// The mask of columns [0, width) of a row.
-std::vector<uint64_t> MaskOfRow(const std::vector<uint8_t>& row)
-{
-    const int width = static_cast<int>(row.size());
-    std::vector<uint64_t> bits(static_cast<size_t>(rlc::MaskWords(0, width)));
-    rlc::MaskRow(rlc::ScanForm::Plain, row.data(), 0, width, bits.data());
-    return bits;
-}
-
-// A row's transitions found together with the runs of the row before, in every form, from its pixels and
-// from its mask: rows of every kind after rows of every pixel a run, of nearly as many (which the AVX2 form
-// writes along the row's packing when they are stored past the cache) and of fewer, stored through the
-// cache and past it, their first run at every place in a line. The transitions must be those of the row
-// alone, the runs those of the row before's transitions, and nothing may be written before or past them.
+// A row's transitions found together with the runs of the row before, in every form: rows of every kind
+// after rows of every pixel a run, of nearly as many (which the AVX2 form writes along the row's packing
+// when they are stored past the cache) and of fewer, stored through the cache and past it, their first
+// run at several places in a line. The transitions must be those of the row alone, the runs those of the
+// row before's transitions, and nothing may be written before or past them.
 TEST(RowScan, TransitionsWithTheRunsHeldAreThoseOfEachApart)
 {
     const LyxRun mark(-7, -7, -7);
@@ -386,34 +377,28 @@ TEST(RowScan, TransitionsWithTheRunsHeldAreThoseOfEachApart)
                 want.emplace_back(6, 3 + held[static_cast<size_t>(i)], 3 + held[static_cast<size_t>(i) + 1] - 1);
             for (size_t kind = 0; kind < rows.size(); ++kind) {
                 const std::vector<uint8_t>& row = rows[kind];
-                const std::vector<uint64_t> bits = MaskOfRow(row);
                 for (rlc::ScanForm form : Forms()) {
                     for (int expected : { words, 2 * words + 1 }) {
                         const std::vector<uint16_t> transitions = TransitionsOf(form, row.data(), 0, width, expected);
                         for (bool streamed : { false, true }) {
                             for (int at : { 0, 5, 11, 15 }) {
-                                for (bool masked : { false, true }) {
-                                    SCOPED_TRACE(::testing::Message()
-                                        << "width " << width << ", row before " << h << ", kind " << kind << ", form "
-                                        << static_cast<int>(form) << ", " << expected << " expected"
-                                        << (streamed ? ", streamed" : "") << ", first run at " << at
-                                        << (masked ? ", from the mask" : ""));
-                                    std::vector<LyxRun> out(want.size() + 48, mark);
-                                    LyxRun* const first = out.data() + at;
-                                    std::vector<uint16_t> pos(static_cast<size_t>(rlc::TransitionRoom(0, width)));
-                                    const rlc::HeldRuns runs { held.data(), heldCount, 6, 3, first, streamed };
-                                    const int count = masked ? rlc::MaskTransitionsAndRuns(
-                                                          form, bits.data(), words, width, pos.data(), expected, runs)
-                                                             : rlc::RowTransitionsAndRuns(form, row.data(), 0, width,
-                                                                 pos.data(), expected, runs);
-                                    rlc::FenceStreamedRuns();
-                                    ASSERT_EQ(std::vector<uint16_t>(pos.data(), pos.data() + count), transitions);
-                                    EXPECT_EQ(std::vector<LyxRun>(first, first + want.size()), want);
-                                    for (LyxRun* k = out.data(); k < first; ++k)
-                                        ASSERT_EQ(*k, mark) << "written before the runs at " << k - out.data();
-                                    for (LyxRun* k = first + want.size(); k < out.data() + out.size(); ++k)
-                                        ASSERT_EQ(*k, mark) << "written past the runs at " << k - out.data();
-                                }
+                                SCOPED_TRACE(::testing::Message()
+                                    << "width " << width << ", row before " << h << ", kind " << kind << ", form "
+                                    << static_cast<int>(form) << ", " << expected << " expected"
+                                    << (streamed ? ", streamed" : "") << ", first run at " << at);
+                                std::vector<LyxRun> out(want.size() + 48, mark);
+                                LyxRun* const first = out.data() + at;
+                                std::vector<uint16_t> pos(static_cast<size_t>(rlc::TransitionRoom(0, width)));
+                                const rlc::HeldRuns runs { held.data(), heldCount, 6, 3, first, streamed };
+                                const int count = rlc::RowTransitionsAndRuns(
+                                    form, row.data(), 0, width, pos.data(), expected, runs);
+                                rlc::FenceStreamedRuns();
+                                ASSERT_EQ(std::vector<uint16_t>(pos.data(), pos.data() + count), transitions);
+                                EXPECT_EQ(std::vector<LyxRun>(first, first + want.size()), want);
+                                for (LyxRun* k = out.data(); k < first; ++k)
+                                    ASSERT_EQ(*k, mark) << "written before the runs at " << k - out.data();
+                                for (LyxRun* k = first + want.size(); k < out.data() + out.size(); ++k)
+                                    ASSERT_EQ(*k, mark) << "written past the runs at " << k - out.data();
                             }
                         }
                     }
