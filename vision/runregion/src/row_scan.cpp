@@ -296,170 +296,6 @@ RLC_AVX2 [[gnu::always_inline]] inline uint64_t AddTransitionsAvx2(uint64_t t, i
     return count + n;
 }
 
-// Lanes of eight runs of three ints in three vectors of eight, from the starts and ends of eight
-// runs (start, end) in two vectors of eight, runs 0-3 and 4-7: the second vector's from the upper half
-// of the first and the lower half of the second. The row's lanes take any.
-alignas(32) constexpr int32_t kRunLanesAvx2[3][8]
-    = { { 0, 0, 1, 0, 2, 3, 0, 4 }, { 1, 0, 2, 3, 0, 4, 5, 0 }, { 2, 3, 0, 4, 5, 0, 6, 7 } };
-
-// Rows of this many runs or more, 24 KiB, are stored past the cache: frames of such rows give runs far
-// larger than the cache, whose lines would first be read only to be written over (checkerboard at
-// 20 MP on one thread: 1.90 -> 1.50 of the read plus store, on three 1.16 -> 0.86). Rows of half as
-// many, as at 5 MP, keep their runs in the cache for the passes after the scan.
-constexpr int kStreamedRuns = 2048;
-// Fewest runs of a row stored past the cache where the caller asks for it: a row's first and last
-// lines are stored through it.
-constexpr int kStreamedFewest = 64;
-
-// Eight runs of row rowv from 16 transitions at pos (start, end + 1), plus shift (x0, x0 - 1, ...);
-// Streamed, to dst on a whole vector, past the cache.
-template <bool Streamed = false>
-RLC_AVX2 [[gnu::always_inline]] inline void EightRunsAvx2(
-    const uint16_t* pos, __m256i rowv, __m256i shift, const __m256i* lanes, int32_t* dst)
-{
-    const __m256i a
-        = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos))), shift);
-    const __m256i b
-        = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos + 8))), shift);
-    const __m256i middle = _mm256_permute2x128_si256(a, b, 0x21);
-    // Row lanes: 0, 3, 6 of the first vector; 1, 4, 7 of the second; 2, 5 of the third.
-    const __m256i v0 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, lanes[0]), rowv, 0x49);
-    const __m256i v1 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(middle, lanes[1]), rowv, 0x92);
-    const __m256i v2 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(b, lanes[2]), rowv, 0x24);
-    if constexpr (Streamed) {
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst), v0);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + 8), v1);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + 16), v2);
-    } else {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), v0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8), v1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 16), v2);
-    }
-}
-
-// Four runs from 8 transitions at pos: twelve ints, one vector and half of one.
-RLC_AVX2 [[gnu::always_inline]] inline void FourRunsAvx2(
-    const uint16_t* pos, __m256i rowv, __m256i shift, const __m256i* lanes, int32_t* dst)
-{
-    const __m256i a
-        = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos))), shift);
-    const __m256i v0 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, lanes[0]), rowv, 0x49);
-    // e2, y, s3, e3: lanes 5, 6, 7 of a, as lanes 1, 2, 3 of the second vector's table pick from its
-    // middle vector.
-    const __m256i v1
-        = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(a, a, 0x01), lanes[1]), rowv, 0x92);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), v0);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm256_castsi256_si128(v1));
-}
-
-// The runs of count transitions eight at a time; a row's last ones are the eight (or four) that end
-// with them, stored again over runs already stored with the same ints, so that nothing past the last
-// run is written without masked stores. Written whole by Finish, or a few vectors after each step of
-// another kernel's loop first (Step), so that their stores drain to memory while that loop works:
-// stored after it, they filled the store queue, and the next row's packing waited for them.
-class RunsAlongAvx2 {
-public:
-    RLC_AVX2 [[gnu::always_inline]] RunsAlongAvx2(
-        const uint16_t* pos, int count, int y, int x0, LyxRun* out, bool streamed, int steps)
-        : pos_(pos)
-        , out_(out)
-        , dst_(reinterpret_cast<int32_t*>(out))
-        , runs_(count / 2)
-        , y_(y)
-        , x0_(x0)
-        , rowv_(_mm256_set1_epi32(y))
-        , shift_(_mm256_add_epi32(_mm256_set1_epi32(x0), _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0)))
-        , lanes_ { _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[0])),
-            _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[1])),
-            _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[2])) }
-    {
-        static_assert(sizeof(LyxRun) == 12, "runs are three ints");
-        if (runs_ < 8)
-            return;
-        if (runs_ >= kStreamedRuns || (streamed && runs_ >= kStreamedFewest)) {
-            // Runs one at a time up to a whole line, then streamed past the cache sixteen at a time, three
-            // whole lines, short of the last runs: a store through the cache to a line just streamed reads
-            // it back from memory first (noise of 10 % at 20 MP, one thread, its rows of 500 runs streamed
-            // to their ends: 1.8 -> 2.4 of the read plus store).
-            for (; reinterpret_cast<uintptr_t>(dst_ + 3 * i_) % 64; ++i_)
-                out[i_] = LyxRun(y, x0 + pos[2 * i_], x0 + pos[2 * i_ + 1] - 1);
-            stream_ = true;
-            // The streamed stores land before the last ones, which may store some of them again; rows
-            // streamed on request leave the fence to their caller (FenceStreamedRuns), once for many rows.
-            fence_ = !streamed;
-            unit_ = 16;
-            end_ = runs_ - i_ >= 24 ? i_ + (runs_ - i_ - 8) / 16 * 16 : i_;
-        } else {
-            unit_ = 8;
-            end_ = runs_ / 8 * 8;
-        }
-        const int units = (end_ - i_) / unit_;
-        per_ = steps > 0 ? (units + steps - 1) / steps : 0;
-    }
-
-    // Writes the next few vectors of runs, the share of one step of steps.
-    RLC_AVX2 [[gnu::always_inline]] void Step()
-    {
-        for (int k = 0; k < per_ && i_ < end_; ++k)
-            Unit();
-    }
-
-    // Writes the runs not written yet; returns their end.
-    RLC_AVX2 [[gnu::always_inline]] LyxRun* Finish()
-    {
-        if (runs_ < 4)
-            return RunsOfTransitionsPlain(pos_, 2 * runs_, y_, x0_, out_);
-        if (runs_ < 8) {
-            FourRunsAvx2(pos_, rowv_, shift_, lanes_, dst_);
-            FourRunsAvx2(pos_ + 2 * (runs_ - 4), rowv_, shift_, lanes_, dst_ + 3 * (runs_ - 4));
-            return out_ + runs_;
-        }
-        while (i_ < end_)
-            Unit();
-        if (fence_)
-            _mm_sfence();
-        for (; i_ + 8 <= runs_; i_ += 8)
-            EightRunsAvx2(pos_ + 2 * i_, rowv_, shift_, lanes_, dst_ + 3 * i_);
-        if (i_ < runs_)
-            EightRunsAvx2(pos_ + 2 * (runs_ - 8), rowv_, shift_, lanes_, dst_ + 3 * (runs_ - 8));
-        return out_ + runs_;
-    }
-
-private:
-    RLC_AVX2 [[gnu::always_inline]] void Unit()
-    {
-        if (stream_) {
-            EightRunsAvx2<true>(pos_ + 2 * i_, rowv_, shift_, lanes_, dst_ + 3 * i_);
-            EightRunsAvx2<true>(pos_ + 2 * i_ + 16, rowv_, shift_, lanes_, dst_ + 3 * i_ + 24);
-        } else {
-            EightRunsAvx2(pos_ + 2 * i_, rowv_, shift_, lanes_, dst_ + 3 * i_);
-        }
-        i_ += unit_;
-    }
-
-    const uint16_t* pos_;
-    LyxRun* out_;
-    int32_t* dst_;
-    int runs_;
-    int y_;
-    int x0_;
-    int i_ = 0; // runs written
-    int end_ = 0; // runs written by whole units
-    int unit_ = 8; // runs a unit
-    int per_ = 0; // units a step
-    bool stream_ = false;
-    bool fence_ = false;
-    __m256i rowv_;
-    __m256i shift_;
-    __m256i lanes_[3];
-};
-
-RLC_AVX2 LyxRun* RunsOfTransitionsAvx2(
-    const uint16_t* pos, int count, int y, int x0, LyxRun* out, bool streamed = false)
-{
-    return RunsAlongAvx2(pos, count, y, x0, out, streamed, 0).Finish();
-}
-
 // Asks for the lines of runs about to be written, a few after every two words packed: the stores of a
 // row's runs wait in order for their lines, and the lines asked for while the next row's transitions
 // are packed are there when they come (noise of 10 % at 5 MP, one thread: 15-20 % less time a frame).
@@ -701,6 +537,191 @@ RLC_AVX2 int MaskTransitionsWordsAvx2(
     return static_cast<int>(count + carry);
 }
 
+// Lanes of eight runs of three ints in three vectors of eight, from the starts and ends of eight
+// runs (start, end) in two vectors of eight, runs 0-3 and 4-7: the second vector's from the upper half
+// of the first and the lower half of the second. The row's lanes take any.
+alignas(32) constexpr int32_t kRunLanesAvx2[3][8]
+    = { { 0, 0, 1, 0, 2, 3, 0, 4 }, { 1, 0, 2, 3, 0, 4, 5, 0 }, { 2, 3, 0, 4, 5, 0, 6, 7 } };
+
+// Rows of this many runs or more, 24 KiB, are stored past the cache: frames of such rows give runs far
+// larger than the cache, whose lines would first be read only to be written over (checkerboard at
+// 20 MP on one thread: 1.90 -> 1.50 of the read plus store, on three 1.16 -> 0.86). Rows of half as
+// many, as at 5 MP, keep their runs in the cache for the passes after the scan.
+constexpr int kStreamedRuns = 2048;
+// Fewest runs of a row stored past the cache where the caller asks for it: a row's first and last
+// lines are stored through it.
+constexpr int kStreamedFewest = 64;
+
+// Eight runs of row rowv from 16 transitions at pos (start, end + 1), plus shift (x0, x0 - 1, ...);
+// Streamed, to dst on a whole vector, past the cache.
+template <bool Streamed = false>
+RLC_AVX2 [[gnu::always_inline]] inline void EightRunsAvx2(
+    const uint16_t* pos, __m256i rowv, __m256i shift, const __m256i* lanes, int32_t* dst)
+{
+    const __m256i a
+        = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos))), shift);
+    const __m256i b
+        = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos + 8))), shift);
+    const __m256i middle = _mm256_permute2x128_si256(a, b, 0x21);
+    // Row lanes: 0, 3, 6 of the first vector; 1, 4, 7 of the second; 2, 5 of the third.
+    const __m256i v0 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, lanes[0]), rowv, 0x49);
+    const __m256i v1 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(middle, lanes[1]), rowv, 0x92);
+    const __m256i v2 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(b, lanes[2]), rowv, 0x24);
+    if constexpr (Streamed) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst), v0);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + 8), v1);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + 16), v2);
+    } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), v0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8), v1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 16), v2);
+    }
+}
+
+// Four runs from 8 transitions at pos: twelve ints, one vector and half of one.
+RLC_AVX2 [[gnu::always_inline]] inline void FourRunsAvx2(
+    const uint16_t* pos, __m256i rowv, __m256i shift, const __m256i* lanes, int32_t* dst)
+{
+    const __m256i a
+        = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos))), shift);
+    const __m256i v0 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, lanes[0]), rowv, 0x49);
+    // e2, y, s3, e3: lanes 5, 6, 7 of a, as lanes 1, 2, 3 of the second vector's table pick from its
+    // middle vector.
+    const __m256i v1
+        = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(a, a, 0x01), lanes[1]), rowv, 0x92);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), v0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm256_castsi256_si128(v1));
+}
+
+// The first runs of a row stored past the cache, one at a time up to a whole line from out + i on;
+// returns the count written. The rest go sixteen at a time, three whole lines, short of the last runs:
+// a store through the cache to a line just streamed reads it back from memory first (noise of 10 % at
+// 20 MP, one thread, its rows of 500 runs streamed to their ends: 1.8 -> 2.4 of the read plus store).
+RLC_AVX2 [[gnu::always_inline]] inline int StreamedHeadAvx2(const uint16_t* pos, int i, int y, int x0, LyxRun* out)
+{
+    for (; reinterpret_cast<uintptr_t>(out + i) % 64; ++i)
+        out[i] = LyxRun(y, x0 + pos[2 * i], x0 + pos[2 * i + 1] - 1);
+    return i;
+}
+
+// The runs of a row from run i on, eight at a time through the cache, the last eight stored again over
+// runs already stored with the same ints; returns their end.
+RLC_AVX2 [[gnu::always_inline]] inline LyxRun* LastRunsAvx2(
+    const uint16_t* pos, int runs, int i, __m256i rowv, __m256i shift, const __m256i* lanes, LyxRun* out)
+{
+    int32_t* dst = reinterpret_cast<int32_t*>(out);
+    for (; i + 8 <= runs; i += 8)
+        EightRunsAvx2(pos + 2 * i, rowv, shift, lanes, dst + 3 * i);
+    if (i < runs)
+        EightRunsAvx2(pos + 2 * (runs - 8), rowv, shift, lanes, dst + 3 * (runs - 8));
+    return out + runs;
+}
+
+// Whether a row's runs are stored past the cache: rows of kStreamedRuns or more, and of kStreamedFewest
+// or more where the caller asks for it.
+constexpr bool StreamsRuns(int runs, bool streamed)
+{
+    return runs >= kStreamedRuns || (streamed && runs >= kStreamedFewest);
+}
+
+// The runs of count transitions eight at a time; a row's last ones are the eight (or four) that end
+// with them, stored again over runs already stored with the same ints, so that nothing past the last
+// run is written without masked stores.
+RLC_AVX2 LyxRun* RunsOfTransitionsAvx2(
+    const uint16_t* pos, int count, int y, int x0, LyxRun* out, bool streamed = false)
+{
+    static_assert(sizeof(LyxRun) == 12, "runs are three ints");
+    const int runs = count / 2;
+    if (runs < 4)
+        return RunsOfTransitionsPlain(pos, count, y, x0, out);
+    const __m256i rowv = _mm256_set1_epi32(y);
+    const __m256i shift = _mm256_add_epi32(_mm256_set1_epi32(x0), _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0));
+    const __m256i lanes[3] = { _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[0])),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[1])),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[2])) };
+    int32_t* dst = reinterpret_cast<int32_t*>(out);
+    if (runs < 8) {
+        FourRunsAvx2(pos, rowv, shift, lanes, dst);
+        FourRunsAvx2(pos + 2 * (runs - 4), rowv, shift, lanes, dst + 3 * (runs - 4));
+        return out + runs;
+    }
+    int i = 0;
+    if (StreamsRuns(runs, streamed)) {
+        for (i = StreamedHeadAvx2(pos, 0, y, x0, out); i + 24 <= runs; i += 16) {
+            EightRunsAvx2<true>(pos + 2 * i, rowv, shift, lanes, dst + 3 * i);
+            EightRunsAvx2<true>(pos + 2 * i + 16, rowv, shift, lanes, dst + 3 * i + 24);
+        }
+        // The streamed stores land before the last ones, which may store some of them again; rows
+        // streamed on request leave the fence to their caller (FenceStreamedRuns), once for many rows.
+        if (!streamed)
+            _mm_sfence();
+    }
+    return LastRunsAvx2(pos, runs, i, rowv, shift, lanes, out);
+}
+
+// The runs of a row that RunsOfTransitionsAvx2 stores past the cache (StreamsRuns), written as it
+// writes them, but a few lines after each step of another kernel's loop first (Step), so that their
+// stores drain to memory while that loop works: stored after it, they filled the store queue, and the
+// next row's packing waited for them. Finish writes the rest.
+class RunsAlongAvx2 {
+public:
+    RLC_AVX2 [[gnu::always_inline]] RunsAlongAvx2(
+        const uint16_t* pos, int count, int y, int x0, LyxRun* out, bool streamed, int steps)
+        : pos_(pos)
+        , out_(out)
+        , runs_(count / 2)
+        , fence_(!streamed)
+        , rowv_(_mm256_set1_epi32(y))
+        , shift_(_mm256_add_epi32(_mm256_set1_epi32(x0), _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0)))
+        , lanes_ { _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[0])),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[1])),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[2])) }
+    {
+        i_ = StreamedHeadAvx2(pos, 0, y, x0, out);
+        end_ = runs_ - i_ >= 24 ? i_ + (runs_ - i_ - 8) / 16 * 16 : i_;
+        per_ = steps > 0 ? ((end_ - i_) / 16 + steps - 1) / steps : 0;
+    }
+
+    // Writes the next few lines of runs, the share of one step of steps.
+    RLC_AVX2 [[gnu::always_inline]] void Step()
+    {
+        int i = i_;
+        for (int k = 0; k < per_ && i < end_; ++k, i += 16)
+            SixteenRuns(i);
+        i_ = i;
+    }
+
+    // Writes the runs not written yet; returns their end.
+    RLC_AVX2 [[gnu::always_inline]] LyxRun* Finish()
+    {
+        int i = i_;
+        for (; i < end_; i += 16)
+            SixteenRuns(i);
+        if (fence_)
+            _mm_sfence();
+        return LastRunsAvx2(pos_, runs_, i, rowv_, shift_, lanes_, out_);
+    }
+
+private:
+    RLC_AVX2 [[gnu::always_inline]] void SixteenRuns(int i)
+    {
+        int32_t* dst = reinterpret_cast<int32_t*>(out_);
+        EightRunsAvx2<true>(pos_ + 2 * i, rowv_, shift_, lanes_, dst + 3 * i);
+        EightRunsAvx2<true>(pos_ + 2 * i + 16, rowv_, shift_, lanes_, dst + 3 * i + 24);
+    }
+
+    const uint16_t* pos_;
+    LyxRun* out_;
+    int runs_;
+    bool fence_; // the streamed stores land before the last ones, unless the caller fences them
+    int i_ = 0; // runs written
+    int end_ = 0; // runs written sixteen at a time
+    int per_ = 0; // sixteens a step
+    __m256i rowv_;
+    __m256i shift_;
+    __m256i lanes_[3];
+};
+
 // RunsLoop with the bit instructions of the processor.
 RLC_AVX2 LyxRun* RunsOfMaskAvx2(const uint64_t* bits, int words, int y, int x0, LyxRun* out)
 {
@@ -729,9 +750,7 @@ RLC_AVX2 [[gnu::always_inline]] inline LyxRun* RunsOfFewOrMoreAvx2(
 constexpr int kAlongTransitionsPerWord = 48;
 bool StreamsAlong(const HeldRuns& held, int words)
 {
-    const int runs = held.count / 2;
-    return (runs >= kStreamedRuns || (held.streamed && runs >= kStreamedFewest))
-        && held.count >= kAlongTransitionsPerWord * words;
+    return StreamsRuns(held.count / 2, held.streamed) && held.count >= kAlongTransitionsPerWord * words;
 }
 
 // A dense row's transitions and the runs held, written along its packing (RowTransitionsAndRuns).
