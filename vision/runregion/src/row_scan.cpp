@@ -742,11 +742,11 @@ RLC_AVX2 [[gnu::always_inline]] inline LyxRun* RunsOfFewOrMoreAvx2(
 // Whether the runs held are written along a dense row's packing, of `words` words: only runs stored
 // past the cache, whose stores wait for memory, and only of rows of more than 24 runs a word, whose
 // stores outweigh the packing. Written after the packing, such runs filled the store queue and the next
-// row's packing waited for them (checkerboard at 20 MP, one thread: a quarter less time, on three 6 %);
-// rows of fewer runs lose more to the packing's registers shared with the runs' (noise of 10 % and 50 %
-// at 20 MP, three threads: 4-6 % more time). Runs stored through the cache are written after the packing,
-// which asks for their lines along (LinesAhead): stored along, each waited for its line (noise of 10 %
-// at 5 MP, one thread: 2.35 -> 3.0 of the read plus store).
+// row's packing waited for them (checkerboard at 20 MP, one thread: a quarter less time); rows of fewer
+// runs lost more to the packing's registers shared with the runs' (the rows of noise of 10 % and 50 %
+// from masks at 20 MP, three threads: 4-6 % more time). Runs stored through the cache are written after
+// the packing, which asks for their lines along (LinesAhead): stored along, each waited for its line
+// (noise of 10 % at 5 MP, one thread: 2.35 -> 3.0 of the read plus store).
 constexpr int kAlongTransitionsPerWord = 48;
 bool StreamsAlong(const HeldRuns& held, int words)
 {
