@@ -321,8 +321,9 @@ struct LinesAhead {
 // Transitions of a row of many of them, every word packed: words of one or two and of none come too
 // often and at random for a branch on their number. Two words a step, from the masks of background
 // (whose transitions are those of the object, with the background bit before), each word's offset
-// carried in a vector; the lines of `ahead` asked for along.
-RLC_AVX2 int TransitionsPackedAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos, LinesAhead ahead)
+// carried in a vector; `along` takes a step after every two words (LinesAhead, RunsAlongAvx2).
+template <typename Along>
+RLC_AVX2 int TransitionsPackedAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos, Along& along)
 {
     const int n = x1 - x0;
     if (n <= 0)
@@ -345,7 +346,7 @@ RLC_AVX2 int TransitionsPackedAvx2(const uint8_t* row, int x0, int x1, uint16_t*
         base = _mm_add_epi16(base, step);
         count = PackWordAvx2(t1, base, pos, count);
         base = _mm_add_epi16(base, step);
-        ahead.Step();
+        along.Step();
     }
     uint64_t carry = before ^ 1;
     if (k < full)
@@ -592,6 +593,37 @@ RLC_AVX2 [[gnu::always_inline]] inline void FourRunsAvx2(
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm256_castsi256_si128(v1));
 }
 
+// The first runs of a row stored past the cache, one at a time up to a whole line from out + i on;
+// returns the count written. The rest go sixteen at a time, three whole lines, short of the last runs:
+// a store through the cache to a line just streamed reads it back from memory first (noise of 10 % at
+// 20 MP, one thread, its rows of 500 runs streamed to their ends: 1.8 -> 2.4 of the read plus store).
+RLC_AVX2 [[gnu::always_inline]] inline int StreamedHeadAvx2(const uint16_t* pos, int i, int y, int x0, LyxRun* out)
+{
+    for (; reinterpret_cast<uintptr_t>(out + i) % 64; ++i)
+        out[i] = LyxRun(y, x0 + pos[2 * i], x0 + pos[2 * i + 1] - 1);
+    return i;
+}
+
+// The runs of a row from run i on, eight at a time through the cache, the last eight stored again over
+// runs already stored with the same ints; returns their end.
+RLC_AVX2 [[gnu::always_inline]] inline LyxRun* LastRunsAvx2(
+    const uint16_t* pos, int runs, int i, __m256i rowv, __m256i shift, const __m256i* lanes, LyxRun* out)
+{
+    int32_t* dst = reinterpret_cast<int32_t*>(out);
+    for (; i + 8 <= runs; i += 8)
+        EightRunsAvx2(pos + 2 * i, rowv, shift, lanes, dst + 3 * i);
+    if (i < runs)
+        EightRunsAvx2(pos + 2 * (runs - 8), rowv, shift, lanes, dst + 3 * (runs - 8));
+    return out + runs;
+}
+
+// Whether a row's runs are stored past the cache: rows of kStreamedRuns or more, and of kStreamedFewest
+// or more where the caller asks for it.
+constexpr bool StreamsRuns(int runs, bool streamed)
+{
+    return runs >= kStreamedRuns || (streamed && runs >= kStreamedFewest);
+}
+
 // The runs of count transitions eight at a time; a row's last ones are the eight (or four) that end
 // with them, stored again over runs already stored with the same ints, so that nothing past the last
 // run is written without masked stores.
@@ -614,14 +646,8 @@ RLC_AVX2 LyxRun* RunsOfTransitionsAvx2(
         return out + runs;
     }
     int i = 0;
-    if (runs >= kStreamedRuns || (streamed && runs >= kStreamedFewest)) {
-        // Runs one at a time up to a whole line, then streamed past the cache sixteen at a time, three
-        // whole lines, short of the last runs: a store through the cache to a line just streamed reads it
-        // back from memory first (noise of 10 % at 20 MP, one thread, its rows of 500 runs streamed to
-        // their ends: 1.8 -> 2.4 of the read plus store).
-        for (; reinterpret_cast<uintptr_t>(dst + 3 * i) % 64; ++i)
-            out[i] = LyxRun(y, x0 + pos[2 * i], x0 + pos[2 * i + 1] - 1);
-        for (; i + 24 <= runs; i += 16) {
+    if (StreamsRuns(runs, streamed)) {
+        for (i = StreamedHeadAvx2(pos, 0, y, x0, out); i + 24 <= runs; i += 16) {
             EightRunsAvx2<true>(pos + 2 * i, rowv, shift, lanes, dst + 3 * i);
             EightRunsAvx2<true>(pos + 2 * i + 16, rowv, shift, lanes, dst + 3 * i + 24);
         }
@@ -630,12 +656,71 @@ RLC_AVX2 LyxRun* RunsOfTransitionsAvx2(
         if (!streamed)
             _mm_sfence();
     }
-    for (; i + 8 <= runs; i += 8)
-        EightRunsAvx2(pos + 2 * i, rowv, shift, lanes, dst + 3 * i);
-    if (i < runs)
-        EightRunsAvx2(pos + 2 * (runs - 8), rowv, shift, lanes, dst + 3 * (runs - 8));
-    return out + runs;
+    return LastRunsAvx2(pos, runs, i, rowv, shift, lanes, out);
 }
+
+// The runs of a row that RunsOfTransitionsAvx2 stores past the cache (StreamsRuns), written as it
+// writes them, but a few lines after each step of another kernel's loop first (Step), so that their
+// stores drain to memory while that loop works: stored after it, they filled the store queue, and the
+// next row's packing waited for them. Finish writes the rest.
+class RunsAlongAvx2 {
+public:
+    RLC_AVX2 [[gnu::always_inline]] RunsAlongAvx2(
+        const uint16_t* pos, int count, int y, int x0, LyxRun* out, bool streamed, int steps)
+        : pos_(pos)
+        , out_(out)
+        , runs_(count / 2)
+        , fence_(!streamed)
+        , rowv_(_mm256_set1_epi32(y))
+        , shift_(_mm256_add_epi32(_mm256_set1_epi32(x0), _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0)))
+        , lanes_ { _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[0])),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[1])),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[2])) }
+    {
+        i_ = StreamedHeadAvx2(pos, 0, y, x0, out);
+        end_ = runs_ - i_ >= 24 ? i_ + (runs_ - i_ - 8) / 16 * 16 : i_;
+        per_ = steps > 0 ? ((end_ - i_) / 16 + steps - 1) / steps : 0;
+    }
+
+    // Writes the next few lines of runs, the share of one step of steps.
+    RLC_AVX2 [[gnu::always_inline]] void Step()
+    {
+        int i = i_;
+        for (int k = 0; k < per_ && i < end_; ++k, i += 16)
+            SixteenRuns(i);
+        i_ = i;
+    }
+
+    // Writes the runs not written yet; returns their end.
+    RLC_AVX2 [[gnu::always_inline]] LyxRun* Finish()
+    {
+        int i = i_;
+        for (; i < end_; i += 16)
+            SixteenRuns(i);
+        if (fence_)
+            _mm_sfence();
+        return LastRunsAvx2(pos_, runs_, i, rowv_, shift_, lanes_, out_);
+    }
+
+private:
+    RLC_AVX2 [[gnu::always_inline]] void SixteenRuns(int i)
+    {
+        int32_t* dst = reinterpret_cast<int32_t*>(out_);
+        EightRunsAvx2<true>(pos_ + 2 * i, rowv_, shift_, lanes_, dst + 3 * i);
+        EightRunsAvx2<true>(pos_ + 2 * i + 16, rowv_, shift_, lanes_, dst + 3 * i + 24);
+    }
+
+    const uint16_t* pos_;
+    LyxRun* out_;
+    int runs_;
+    bool fence_; // the streamed stores land before the last ones, unless the caller fences them
+    int i_ = 0; // runs written
+    int end_ = 0; // runs written sixteen at a time
+    int per_ = 0; // sixteens a step
+    __m256i rowv_;
+    __m256i shift_;
+    __m256i lanes_[3];
+};
 
 // RunsLoop with the bit instructions of the processor.
 RLC_AVX2 LyxRun* RunsOfMaskAvx2(const uint64_t* bits, int words, int y, int x0, LyxRun* out)
@@ -652,6 +737,29 @@ RLC_AVX2 [[gnu::always_inline]] inline LyxRun* RunsOfFewOrMoreAvx2(
 {
     return count <= kFewTransitions ? RunsOfTransitionsPlain(pos, count, y, x0, out)
                                     : RunsOfTransitionsAvx2(pos, count, y, x0, out);
+}
+
+// Whether the runs held are written along a dense row's packing, of `words` words: only runs stored
+// past the cache, whose stores wait for memory, and only of rows of more than 24 runs a word, whose
+// stores outweigh the packing. Written after the packing, such runs filled the store queue and the next
+// row's packing waited for them (checkerboard at 20 MP, one thread: a quarter less time); rows of fewer
+// runs lost more to the packing's registers shared with the runs' (the rows of noise of 10 % and 50 %
+// from masks at 20 MP, three threads: 4-6 % more time). Runs stored through the cache are written after
+// the packing, which asks for their lines along (LinesAhead): stored along, each waited for its line
+// (noise of 10 % at 5 MP, one thread: 2.35 -> 3.0 of the read plus store).
+constexpr int kAlongTransitionsPerWord = 48;
+bool StreamsAlong(const HeldRuns& held, int words)
+{
+    return StreamsRuns(held.count / 2, held.streamed) && held.count >= kAlongTransitionsPerWord * words;
+}
+
+// A dense row's transitions and the runs held, written along its packing (RowTransitionsAndRuns).
+RLC_AVX2 int PackedRowAndRunsAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos, const HeldRuns& held)
+{
+    RunsAlongAvx2 runs(held.pos, held.count, held.y, held.x0, held.out, held.streamed, MaskWords(x0, x1) / 2);
+    const int count = TransitionsPackedAvx2(row, x0, x1, pos, runs);
+    runs.Finish();
+    return count;
 }
 
 // Runs of a row that ScanSparseRows writes as a whole vector of eight, whatever their number, where the
@@ -1309,9 +1417,10 @@ int RowTransitions(
         // of up to two a word take two passes without one, denser rows pack every word.
         if (2 * expected <= words)
             return TransitionsAvx2(row, x0, x1, pos);
-        return expected > kPackedTransitionsPerWord * words
-            ? TransitionsPackedAvx2(row, x0, x1, pos, { ahead, aheadRuns, words / 2 })
-            : TransitionsSparseAvx2(row, x0, x1, pos);
+        if (expected <= kPackedTransitionsPerWord * words)
+            return TransitionsSparseAvx2(row, x0, x1, pos);
+        LinesAhead lines(ahead, aheadRuns, words / 2);
+        return TransitionsPackedAvx2(row, x0, x1, pos, lines);
     }
     // Words of many transitions need the compress, which the mask form lacks: it reads rows as the
     // plain form does.
@@ -1349,6 +1458,17 @@ LyxRun* RunsOfTransitions(ScanForm form, const uint16_t* pos, int count, int y, 
         return RunsOfTransitionsPlain(pos, count, y, x0, out);
     return form == ScanForm::Avx2 ? RunsOfTransitionsAvx2(pos, count, y, x0, out, streamed)
                                   : RunsOfTransitionsAvx512(pos, count, y, x0, out);
+}
+
+int RowTransitionsAndRuns(
+    ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected, const HeldRuns& held)
+{
+    const int words = MaskWords(x0, x1);
+    if (form == ScanForm::Avx2 && expected > kPackedTransitionsPerWord * words && StreamsAlong(held, words))
+        return PackedRowAndRunsAvx2(row, x0, x1, pos, held);
+    const int count = RowTransitions(form, row, x0, x1, pos, expected, held.out, held.streamed ? 0 : held.count / 2);
+    RunsOfTransitions(form, held.pos, held.count, held.y, held.x0, held.out, held.streamed);
+    return count;
 }
 
 void FenceStreamedRuns()

@@ -87,6 +87,21 @@ int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, u
 // they are ordered before later stores only by FenceStreamedRuns.
 LyxRun* RunsOfTransitions(
     ScanForm form, const uint16_t* pos, int count, int y, int x0, LyxRun* out, bool streamed = false);
+// The runs of a row's transitions still to be written, as RunsOfTransitions takes them.
+struct HeldRuns {
+    const uint16_t* pos;
+    int count;
+    int y;
+    int x0;
+    LyxRun* out;
+    bool streamed;
+};
+// RowTransitions of a row and RunsOfTransitions of `held`, which must not overlap the row's room. In
+// the AVX2 form a dense row's packing writes them a few vectors at a time along its words, so that
+// their stores drain while the words are packed; stored after the packing, they filled the store
+// queue and held up the next row's.
+int RowTransitionsAndRuns(
+    ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected, const HeldRuns& held);
 // Orders the runs RunsOfTransitions streamed before the stores that follow, such as the hand-off of
 // a band to another thread.
 void FenceStreamedRuns();

@@ -150,14 +150,15 @@ struct RUN_PAR {
     // a store to one as each row was done held up the stores after it (blobs on 8 threads: 4.3-4.6
     // against 4.6-5.0 us a band). Rows go straight to runs
     // until the band holds more than one run for every kDirectPixelsPerRun of its pixels; the only band
-    // of a frame writes them in place, in the AVX2 and the wide form up to one for every
-    // kInPlacePixelsPerRun.
+    // of a frame writes them in place, in the wide form up to one for every kInPlacePixelsPerRun, in the
+    // AVX2 form whatever their number.
     void operator()(int b)
     {
         const int x0 = roi->x, x1 = roi->x + roi->width;
         const bool inPlace = bandCount == 1;
-        const long long pixelsPerRun
-            = inPlace && rlc::PacksTransitions(form) ? kInPlacePixelsPerRun : kDirectPixelsPerRun;
+        const long long pixelsPerRun = !inPlace || !rlc::PacksTransitions(form) ? kDirectPixelsPerRun
+            : form == rlc::ScanForm::Avx2                                       ? kInPlaceAvx2PixelsPerRun
+                                                                                : kInPlacePixelsPerRun;
         // Rows too wide for the transitions of one pass take the masks.
         const bool narrow = roi->width <= rlc::kMaxTransitionWidth;
         // The runs of a row are written once the next row's transitions are found: its transitions
@@ -229,12 +230,19 @@ struct RUN_PAR {
             // A dense row whose pixels are those of the row before has its transitions: the compare
             // costs a fraction of finding them again.
             const bool again = heldRow && Repeats(expected) && SamePixels(r - 1, r);
-            // The row before's count tells how dense this one is likely to be. The lines of the runs
-            // held, stored through the cache, are asked for meanwhile.
-            const int ahead = holding && !streams(r) ? heldCount / 2 : 0;
-            const int count = again
-                ? heldCount
-                : rlc::RowTransitions(form, image->ptr<uint8_t>(r), x0, x1, pos, expected, heldOut(), ahead);
+            // The row before's count tells how dense this one is likely to be; the runs held are written
+            // along with the row's transitions. Whatever storage grows after keeps them.
+            const bool heldNow = holding && !again;
+            int count = heldCount;
+            if (heldNow) {
+                const bool streamed = streams(r);
+                count = rlc::RowTransitionsAndRuns(form, image->ptr<uint8_t>(r), x0, x1, pos, expected,
+                    { held, heldCount, r - 1, x0, heldOut(), streamed });
+                streamedAny = streamedAny || streamed;
+                holding = false;
+            } else if (!again) {
+                count = rlc::RowTransitions(form, image->ptr<uint8_t>(r), x0, x1, pos, expected);
+            }
             expected = count;
             const int n = count / 2;
             const size_t need = used + static_cast<size_t>(n);
@@ -487,6 +495,11 @@ struct RUN_PAR {
     // kDirectPixelsPerRun: one thread, 20 MP, noise of 10 % 1.87 -> 1.64 of the read plus store,
     // stripes 2.04 -> 1.71, 5 MP alike.
     static constexpr int kInPlacePixelsPerRun = 8;
+    // The same for the only band in the AVX2 form: a run a pixel, more than any row holds, so that every
+    // row goes straight to runs. The pass over the masks costs more there than it saves, whose runs come
+    // from their transitions as the pixels' do (one thread, in one process call by call: checkerboard
+    // 5 MP 2.05 -> 1.88 ms, 20 MP 9.7 -> 9.0, noise of 50 % 20 MP 8.3 -> 7.5).
+    static constexpr int kInPlaceAvx2PixelsPerRun = 1;
     // Whether a call's `runs` take more than kStreamedRunBytes: far more than a cache keeps beside the
     // frame, so that the passes after the scan read them from memory anyway, and they are stored past
     // the cache rather than having every line they land on read first.

@@ -346,6 +346,68 @@ TEST(RowScan, StreamedRunsAreThoseOfTheTransitions)
     }
 }
 
+// A row's transitions found together with the runs of the row before, in every form: rows of every kind
+// after rows of every pixel a run, of nearly as many (which the AVX2 form writes along the row's packing
+// when they are stored past the cache) and of fewer, stored through the cache and past it, their first
+// run at several places in a line. The transitions must be those of the row alone, the runs those of the
+// row before's transitions, and nothing may be written before or past them.
+TEST(RowScan, TransitionsWithTheRunsHeldAreThoseOfEachApart)
+{
+    const LyxRun mark(-7, -7, -7);
+    // 4100 columns of every pixel a run are 2050 runs, stored past the cache unasked.
+    for (int width : { 130, 640, 1000, 4100 }) {
+        const int words = rlc::MaskWords(0, width);
+        std::vector<std::vector<uint8_t>> rows = SampleRows(width);
+        rows.resize(std::min<size_t>(rows.size(), 16));
+        // Rows before: every other pixel, the same with a pixel in twenty cleared (some 58 transitions a
+        // word), noise of 50 % (some 32).
+        std::vector<std::vector<uint8_t>> before { rows[2], rows[3], rows[5] };
+        cv::RNG rng(static_cast<uint64_t>(width));
+        for (int phase : { 0, 1 }) {
+            std::vector<uint8_t> r = rows[static_cast<size_t>(2 + phase)];
+            for (auto& p : r)
+                p = rng.uniform(0, 20) == 0 ? 0 : p;
+            before.push_back(r);
+        }
+        for (size_t h = 0; h < before.size(); ++h) {
+            std::vector<uint16_t> held(static_cast<size_t>(rlc::TransitionRoom(0, width)));
+            const int heldCount = rlc::RowTransitions(rlc::ScanForm::Plain, before[h].data(), 0, width, held.data());
+            std::vector<LyxRun> want;
+            for (int i = 0; i < heldCount; i += 2)
+                want.emplace_back(6, 3 + held[static_cast<size_t>(i)], 3 + held[static_cast<size_t>(i) + 1] - 1);
+            for (size_t kind = 0; kind < rows.size(); ++kind) {
+                const std::vector<uint8_t>& row = rows[kind];
+                for (rlc::ScanForm form : Forms()) {
+                    for (int expected : { words, 2 * words + 1 }) {
+                        const std::vector<uint16_t> transitions = TransitionsOf(form, row.data(), 0, width, expected);
+                        for (bool streamed : { false, true }) {
+                            for (int at : { 0, 5, 11, 15 }) {
+                                SCOPED_TRACE(::testing::Message()
+                                    << "width " << width << ", row before " << h << ", kind " << kind << ", form "
+                                    << static_cast<int>(form) << ", " << expected << " expected"
+                                    << (streamed ? ", streamed" : "") << ", first run at " << at);
+                                std::vector<LyxRun> out(want.size() + 48, mark);
+                                LyxRun* const first = out.data() + at;
+                                std::vector<uint16_t> pos(static_cast<size_t>(rlc::TransitionRoom(0, width)));
+                                const rlc::HeldRuns runs { held.data(), heldCount, 6, 3, first, streamed };
+                                const int count = rlc::RowTransitionsAndRuns(
+                                    form, row.data(), 0, width, pos.data(), expected, runs);
+                                rlc::FenceStreamedRuns();
+                                ASSERT_EQ(std::vector<uint16_t>(pos.data(), pos.data() + count), transitions);
+                                EXPECT_EQ(std::vector<LyxRun>(first, first + want.size()), want);
+                                for (LyxRun* k = out.data(); k < first; ++k)
+                                    ASSERT_EQ(*k, mark) << "written before the runs at " << k - out.data();
+                                for (LyxRun* k = first + want.size(); k < out.data() + out.size(); ++k)
+                                    ASSERT_EQ(*k, mark) << "written past the runs at " << k - out.data();
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Rows that end where readable memory ends, and rows that start where it starts: any read past
 // either end of the row would fault. Full rows and rows of every kind, through every kernel.
 TEST(RowScan, EveryFormReadsNothingOutsideTheRow)

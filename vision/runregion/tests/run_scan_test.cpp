@@ -211,19 +211,23 @@ Scan ReadScan(const cv::Mat& image, cv::Rect rect)
 }
 
 // Frames whose runs take more than the cache holds store them past it: the only band's rows as they
-// are read (noise of 10 %), the rows written from masks (noise of 40 %) and the bands of several
-// workers. Rows of noise repeated every 256 rows keep the frames quick to make.
+// are read (noise of 10 % and 40 %; every other pixel with a few cleared, whose rows' runs are written
+// along the packing of the next row's), the rows written from masks and the bands of several workers.
+// Rows repeated every 256 rows keep the frames quick to make.
 TEST(RunScan, FramesOfMoreRunsThanTheCacheHoldsScanAsTheirPixelsRead)
 {
-    for (double density : { 0.1, 0.4 }) {
-        const cv::Mat block = rlctest::RandomPicture(256, 4000, density, 23);
+    cv::Mat alternate = rlctest::Checkerboard(256, 4000);
+    alternate.setTo(0, rlctest::RandomPicture(256, 4000, 0.05, 29));
+    const std::pair<cv::Mat, int> blocks[] = { { rlctest::RandomPicture(256, 4000, 0.1, 23), 17 },
+        { rlctest::RandomPicture(256, 4000, 0.4, 23), 7 }, { alternate, 4 } };
+    for (const auto& [block, times] : blocks) {
         cv::Mat image;
-        cv::repeat(block, density < 0.2 ? 17 : 7, 1, image);
+        cv::repeat(block, times, 1, image);
         for (const cv::Rect rect : { cv::Rect(0, 0, image.cols, image.rows), cv::Rect(5, 3, 3990, image.rows - 7) }) {
             const Scan want = ReadScan(image, rect);
             ASSERT_GT(want.runs.size() * sizeof(LyxRun), size_t { 17 } << 20);
             for (int workers : { 1, 3 }) {
-                SCOPED_TRACE(::testing::Message() << density << " at " << rect << " on " << workers);
+                SCOPED_TRACE(::testing::Message() << times << " blocks at " << rect << " on " << workers);
                 const Scan got = ScanOf(image, rect, workers);
                 ASSERT_EQ(got.runs.size(), want.runs.size());
                 EXPECT_TRUE(got.runs == want.runs);
