@@ -36,34 +36,34 @@ LYX_AVX2_INLINE __m256i both(__m128i lane)
 using Control = std::array<std::int8_t, 16>;
 
 // A byte shuffle taking each lane's bytes as `control` gives them from its window of the lane's bytes, lane 0's window
-// starting at byte Lo (negative entries give zero).
-template <unsigned Lo> LYX_AVX2_INLINE __m256i shuffle(__m256i v, const Control& control)
+// starting at byte Lo, lane 1's at byte Hi (negative entries give zero).
+template <unsigned Lo, unsigned Hi = 0> LYX_AVX2_INLINE __m256i shuffle(__m256i v, const Control& control)
 {
-    static_assert(Lo < 16);
+    static_assert(Lo < 16 && Hi < 16);
     alignas(32) std::int8_t both_lanes[32];
     for (unsigned i = 0; i < 16; ++i) {
         both_lanes[i] = static_cast<std::int8_t>(control[i] < 0 ? -1 : control[i] + static_cast<int>(Lo));
-        both_lanes[i + 16] = control[i];
+        both_lanes[i + 16] = static_cast<std::int8_t>(control[i] < 0 ? -1 : control[i] + static_cast<int>(Hi));
     }
     return _mm256_shuffle_epi8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(both_lanes)));
 }
 
-// Each lane's 8 LSB-first samples, left-aligned in their 16-bit lanes; Lo as for shuffle, here and below.
-template <unsigned Depth, unsigned Lo = 0> LYX_AVX2_INLINE __m256i aligned16(__m256i v)
+// Each lane's 8 LSB-first samples, left-aligned in their 16-bit lanes; Lo and Hi as for shuffle, here and below.
+template <unsigned Depth, unsigned Lo = 0, unsigned Hi = 0> LYX_AVX2_INLINE __m256i aligned16(__m256i v)
 {
     if constexpr (Depth == 10) {
-        const __m256i w = shuffle<Lo>(v, { 0, 1, 1, 2, 2, 3, 3, 4, 5, 6, 6, 7, 7, 8, 8, 9 });
+        const __m256i w = shuffle<Lo, Hi>(v, { 0, 1, 1, 2, 2, 3, 3, 4, 5, 6, 6, 7, 7, 8, 8, 9 });
         return _mm256_mullo_epi16(w, both(_mm_setr_epi16(64, 16, 4, 1, 64, 16, 4, 1)));
     } else {
-        const __m256i w = shuffle<Lo>(v, { 0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11 });
+        const __m256i w = shuffle<Lo, Hi>(v, { 0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11 });
         return _mm256_mullo_epi16(w, both(_mm_setr_epi16(16, 1, 16, 1, 16, 1, 16, 1)));
     }
 }
 
-template <bool GigE, unsigned Depth, unsigned Lo = 0> LYX_AVX2_INLINE __m256i samples16(__m256i v)
+template <bool GigE, unsigned Depth, unsigned Lo = 0, unsigned Hi = 0> LYX_AVX2_INLINE __m256i samples16(__m256i v)
 {
     if constexpr (GigE) {
-        const __m256i w = shuffle<Lo>(v, { 1, 0, 1, 2, 4, 3, 4, 5, 7, 6, 7, 8, 10, 9, 10, 11 });
+        const __m256i w = shuffle<Lo, Hi>(v, { 1, 0, 1, 2, 4, 3, 4, 5, 7, 6, 7, 8, 10, 9, 10, 11 });
         constexpr int k = Depth - 8;
         const __m256i mask = _mm256_set1_epi16((1 << k) - 1);
         const __m256i top
@@ -72,38 +72,39 @@ template <bool GigE, unsigned Depth, unsigned Lo = 0> LYX_AVX2_INLINE __m256i sa
             = _mm256_blend_epi16(_mm256_and_si256(w, mask), _mm256_and_si256(_mm256_srli_epi16(w, 4), mask), 0xAA);
         return _mm256_or_si256(top, low);
     } else {
-        return _mm256_srli_epi16(aligned16<Depth, Lo>(v), 16 - Depth);
+        return _mm256_srli_epi16(aligned16<Depth, Lo, Hi>(v), 16 - Depth);
     }
 }
 
 // Each lane's 8 results for bytes, in the low bytes of 16-bit lanes with zero high bytes. The LSB-first packings take
 // each result's 8 bits as the high half of a product (a shift right by 16 - log2 of the factor) and mask it: a multiply
 // and a logic instruction, where a low product and its shift would both take the shuffle pipes' shift.
-template <bool GigE, unsigned Depth, bool High, unsigned Lo = 0> LYX_AVX2_INLINE __m256i low_bytes16(__m256i v)
+template <bool GigE, unsigned Depth, bool High, unsigned Lo = 0, unsigned Hi = 0>
+LYX_AVX2_INLINE __m256i low_bytes16(__m256i v)
 {
     const __m256i byte = _mm256_set1_epi16(0xFF);
     if constexpr (Depth == 14) {
         // Top bits that start a byte are taken as the high byte of the word ending in it (moved down by 8), so that
         // no index reaches past the 14 bytes of the lane's samples, where lane 0's window ends; the low bits of a
         // sample starting a byte are that byte, put in a high byte.
-        const __m256i w = High ? shuffle<Lo>(v, { 0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10, 11, 12, 12, 13 })
-                               : shuffle<Lo>(v, { -1, 0, 1, 2, 3, 4, 5, 6, -1, 7, 8, 9, 10, 11, 12, 13 });
+        const __m256i w = High ? shuffle<Lo, Hi>(v, { 0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10, 11, 12, 12, 13 })
+                               : shuffle<Lo, Hi>(v, { -1, 0, 1, 2, 3, 4, 5, 6, -1, 7, 8, 9, 10, 11, 12, 13 });
         const __m256i down = High ? both(_mm_setr_epi16(1024, 4096, 16384, 256, 1024, 4096, 16384, 256))
                                   : both(_mm_setr_epi16(256, 1024, 4096, 16384, 256, 1024, 4096, 16384));
         return _mm256_and_si256(_mm256_mulhi_epu16(w, down), byte);
     } else if constexpr (!GigE && High) {
         // The top 8 bits of sample j start 2j + 2 (10 bits) or 4j % 8 + 4 (12 bits) bits into its word.
         if constexpr (Depth == 10) {
-            const __m256i w = shuffle<Lo>(v, { 0, 1, 1, 2, 2, 3, 3, 4, 5, 6, 6, 7, 7, 8, 8, 9 });
+            const __m256i w = shuffle<Lo, Hi>(v, { 0, 1, 1, 2, 2, 3, 3, 4, 5, 6, 6, 7, 7, 8, 8, 9 });
             return _mm256_and_si256(
                 _mm256_mulhi_epu16(w, both(_mm_setr_epi16(16384, 4096, 1024, 256, 16384, 4096, 1024, 256))), byte);
         } else {
-            const __m256i w = shuffle<Lo>(v, { 0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11 });
+            const __m256i w = shuffle<Lo, Hi>(v, { 0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11 });
             return _mm256_and_si256(
                 _mm256_mulhi_epu16(w, both(_mm_setr_epi16(4096, 256, 4096, 256, 4096, 256, 4096, 256))), byte);
         }
     } else {
-        const __m256i s = samples16<GigE, Depth, Lo>(v);
+        const __m256i s = samples16<GigE, Depth, Lo, Hi>(v);
         return High ? _mm256_srli_epi16(s, Depth - 8) : _mm256_and_si256(s, byte);
     }
 }
@@ -114,9 +115,17 @@ template <bool GigE, unsigned Depth, bool High, unsigned Lo = 0> LYX_AVX2_INLINE
 // 128-bit halves a vector, and the loads bound these loops while the data sit in the shared cache (2448x2048); the
 // pack then leaves the quarters out of order, one cross-lane permute mends them. Otherwise one vector's lanes hold
 // samples 0-7 and 16-23, the other's 8-15 and 24-31, so the in-lane pack leaves them in order.
+// LSB-first 10 bits take that order from single loads, Wide or not: 8 samples fill 10 bytes, so the 32 bytes at p hold
+// samples 0-7 in lane 0 and 16-23 from byte 4 of lane 1, those 10 bytes on 8-15 and 24-31 alike. That saves the
+// permute, which with the shuffles and the pack loads the shuffle pipes these loops are bound by, and reads nothing
+// before p.
 template <bool GigE, unsigned Depth, bool High, bool Wide = true> LYX_AVX2_INLINE __m256i step32(const std::uint8_t* p)
 {
     constexpr std::uint64_t bytes8 = GigE ? 12 : Depth;
+    if constexpr (!GigE && Depth == 10) {
+        return _mm256_packus_epi16(
+            low_bytes16<false, 10, High, 0, 4>(load256(p)), low_bytes16<false, 10, High, 0, 4>(load256(p + 10)));
+    }
     constexpr unsigned lo = Wide ? 16 - bytes8 : 0;
     const __m256i x = Wide ? load256(p + bytes8 - 16) : halves(p, p + 2 * bytes8);
     const __m256i y = Wide ? load256(p + 3 * bytes8 - 16) : halves(p + bytes8, p + 3 * bytes8);
