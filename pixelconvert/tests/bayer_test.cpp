@@ -2,13 +2,19 @@
 // and frames cut into bands.
 #include "bayer_simd.h"
 #include "image_util_acc.h"
+#include "lyx/imgtool/bayer.h"
 #include "lyx/imgtool_testing/bit_packer.h"
+#include "lyx/imgtool_testing/store_kind.h"
 #include "pixelconvert/LyxPixelConvert.h"
 #include "reference_demosaic.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <immintrin.h>
 #include <random>
+#include <tbb/task_arena.h>
 #include <vector>
 
 namespace {
@@ -220,6 +226,143 @@ TEST(BayerDemosaic, EveryRowKernelMatchesTheReferenceModel)
                 SCOPED_TRACE(testing::Message() << bits << " bits, " << w << "x" << h << " order " << order << " mode "
                                                 << mode << " bgr " << bgr << " output offset " << offset);
                 ASSERT_EQ(U32(dst + offset, dst + offset + n), reference_demosaic(order, m, w, h, mode, bgr));
+            }
+        }
+    }
+    simd::cap_demosaic_bits(512);
+}
+
+// A row kernel call's pixels x0 to x_end by the rule alone, in output order: x0 is the row's coloured site when
+// colour_first. The bytes before x0 hold 0xCD.
+std::vector<std::uint8_t> rule_row(const std::vector<std::uint8_t>& up, const std::vector<std::uint8_t>& cur,
+    const std::vector<std::uint8_t>& dn, std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red,
+    int variant, bool rgb)
+{
+    const auto pair = [](int a, int b) { return static_cast<std::uint8_t>((a + b) >> 1); };
+    std::vector<std::uint8_t> out(3 * x0, 0xCD);
+    for (std::size_t x = x0; x < x_end; ++x) {
+        const int l = cur[x - 1], r = cur[x + 1], u = up[x], d = dn[x];
+        std::uint8_t row_colour = 0, green = 0, other = 0;
+        if (((x - x0) % 2 == 0) != colour_first) {
+            row_colour = pair(l, r), green = cur[x], other = pair(u, d);
+        } else {
+            const int ul = up[x - 1], ur = up[x + 1], dl = dn[x - 1], dr = dn[x + 1];
+            row_colour = cur[x];
+            green = variant == 0                    ? static_cast<std::uint8_t>((l + r + u + d) >> 2)
+                : std::abs(l - r) < std::abs(u - d) ? pair(l, r)
+                                                    : pair(u, d);
+            other = variant != 2                        ? static_cast<std::uint8_t>((ul + ur + dl + dr) >> 2)
+                : std::abs(ul - dr) < std::abs(ur - dl) ? pair(ul, dr)
+                                                        : pair(ur, dl);
+        }
+        const std::uint8_t red = colour_is_red ? row_colour : other, blue = colour_is_red ? other : row_colour;
+        out.insert(out.end(), { rgb ? red : blue, green, rgb ? blue : red });
+    }
+    return out;
+}
+
+// The row kernels with streamed stores write what the rule gives and nothing outside the row, as the plain ones do:
+// rows just too short to stream a line and longer ones, an odd or even number of pixels, every output offset from a
+// 64-byte line, both sites first, both colours, every variant and channel order.
+TEST(BayerDemosaic, StreamedRowKernelsWriteTheRuleAndNothingElse)
+{
+    namespace simd = lyx::imgtool::simd;
+    std::mt19937 rng(23);
+    for (const unsigned bits : { 128u, 256u }) {
+        simd::cap_demosaic_bits(bits);
+        if (simd::demosaic_bits() != bits)
+            continue;
+        for (const std::size_t x_end : { 160, 193, 194, 225, 226, 257, 258, 290, 291, 390, 1001, 1030 }) {
+            std::vector<std::uint8_t> up(x_end + 1), cur(x_end + 1), dn(x_end + 1);
+            for (auto* row : { &up, &cur, &dn }) {
+                for (auto& v : *row)
+                    v = static_cast<std::uint8_t>(x_end % 3 == 0 ? rng() % 4 : rng());
+            }
+            for (int kind = 0; kind < 48; ++kind) {
+                const bool colour_first = kind % 2 == 0, colour_is_red = kind / 2 % 2 == 0, rgb = kind / 4 % 2 == 0;
+                const int variant = kind / 8 % 3;
+                const std::size_t x0 = 1 + kind / 24;
+                const std::vector<std::uint8_t> rule
+                    = rule_row(up, cur, dn, x0, x_end, colour_first, colour_is_red, variant, rgb);
+                for (std::size_t offset = 0; offset < 64; ++offset) {
+                    for (const bool stream : { false, true }) {
+                        lyx::imgtool_testing::PlacedOutput out(3 * x_end, offset);
+                        const std::size_t end = simd::demosaic_row8(up.data(), cur.data(), dn.data(), out.data(), x0,
+                            x_end, colour_first, colour_is_red, variant, rgb, stream);
+                        if (stream)
+                            _mm_sfence();
+                        SCOPED_TRACE(testing::Message()
+                            << bits << " bits, pixels " << x0 << " to " << x_end << ", offset " << offset << ", kind "
+                            << kind << ", stream " << stream);
+                        ASSERT_TRUE(end >= x0 && end <= x_end && (end - x0) % 2 == 0 && x_end - end <= 16)
+                            << "returned " << end;
+                        const std::vector<std::uint8_t> got = out.output();
+                        const auto written = got.begin() + static_cast<long>(3 * end);
+                        const auto at = std::mismatch(got.begin(), written, rule.begin()).first;
+                        ASSERT_TRUE(at == written) << "first difference at byte " << (at - got.begin());
+                        // Past them a kernel may have written pixels of the rule, which the caller writes again.
+                        for (std::size_t x = end; x < x_end; ++x) {
+                            const auto px = got.begin() + static_cast<long>(3 * x);
+                            ASSERT_TRUE(std::equal(px, px + 3, rule.begin() + static_cast<long>(3 * x))
+                                || std::all_of(px, px + 3, [](std::uint8_t v) { return v == 0xCD; }))
+                                << "pixel " << x << " past the " << end << " reported";
+                        }
+                        ASSERT_TRUE(out.margins_intact());
+                    }
+                }
+            }
+        }
+    }
+    simd::cap_demosaic_bits(512);
+}
+
+// Streamed stores change no byte of a frame: against the rule and with plain stores, for every colour order and
+// variant, with the AVX2 and the SSE4.1 rows, at outputs on and off the 16-, 32- and 64-byte boundaries, in bands over
+// one, three and six threads (only a frame spread over five threads or more streams).
+TEST(BayerDemosaic, StreamedStoresWriteThePlainBytes)
+{
+    namespace simd = lyx::imgtool::simd;
+    using lyx::imgtool::Colour;
+    std::mt19937 rng(29);
+    const std::size_t w = 1030, h = 400;
+    U32 m(w * h);
+    for (auto& v : m)
+        v = rng() % 256;
+    const std::vector<std::uint8_t> src(m.begin(), m.end());
+    const Colour colours[] = { Colour::BayerGR, Colour::BayerRG, Colour::BayerGB, Colour::BayerBG };
+    for (int order = 0; order < 4; ++order) {
+        for (int mode = 0; mode < 3; ++mode) {
+            const bool bgr = (order + mode) % 2 == 0;
+            const U32 model = reference_demosaic(order, m, static_cast<int>(w), static_cast<int>(h), mode, bgr);
+            const std::vector<std::uint8_t> expected(model.begin(), model.end());
+            for (const unsigned bits : { 128u, 256u }) {
+                simd::cap_demosaic_bits(bits);
+                if (simd::demosaic_bits() != bits)
+                    continue;
+                for (const int threads : { 1, 3, 6 }) {
+                    tbb::task_arena arena(threads);
+                    for (const std::size_t offset : { 0, 1, 2, 8, 16, 31, 63 }) {
+                        for (const bool stream : { true, false }) {
+                            if (!stream && threads < 5)
+                                break; // plain stores either way
+                            const lyx::imgtool_testing::ForcedStores stores(stream);
+                            lyx::imgtool_testing::PlacedOutput out(expected.size(), offset);
+                            bool ok = false;
+                            arena.execute([&] {
+                                ok = lyx::imgtool::demosaic(colours[order], src.data(), w, h, out.data(),
+                                    bgr ? lyx::imgtool::Order::Bgr : lyx::imgtool::Order::Rgb,
+                                    static_cast<lyx::imgtool::Demosaic>(mode));
+                            });
+                            ASSERT_TRUE(ok);
+                            const std::vector<std::uint8_t> got = out.output();
+                            const auto at = std::mismatch(got.begin(), got.end(), expected.begin()).first;
+                            ASSERT_TRUE(at == got.end() && out.margins_intact())
+                                << (stream ? "streamed" : "plain") << ", order " << order << ", mode " << mode << ", "
+                                << bits << " bits, " << threads << " threads, offset " << offset
+                                << ": first difference at byte " << (at - got.begin());
+                        }
+                    }
+                }
             }
         }
     }

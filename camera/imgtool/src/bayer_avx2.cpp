@@ -42,9 +42,11 @@ LYX_AVX2 inline __m256i less8(__m256i a, __m256i b)
     return _mm256_cmpgt_epi8(_mm256_xor_si256(b, bias), _mm256_xor_si256(a, bias));
 }
 
-// Writes 32 pixels of three samples from planes c0, c1, c2 (`Aligned`: to a 32-byte aligned `out`): each 128-bit half
-// interleaves its 16 pixels as the SSE4.1 store does, and the six 16-byte results are put in order.
-template <bool Aligned> LYX_AVX2 inline void store3(std::uint8_t* out, __m256i c0, __m256i c1, __m256i c2)
+// Writes 32 pixels of three samples from planes c0, c1, c2 (`Aligned`: to a 32-byte aligned `out`; Stream: there with
+// stores that bypass the caches): each 128-bit half interleaves its 16 pixels as the SSE4.1 store does, and the six
+// 16-byte results are put in order.
+template <bool Aligned, bool Stream = false>
+LYX_AVX2 inline void store3(std::uint8_t* out, __m256i c0, __m256i c1, __m256i c2)
 {
     const char z = static_cast<char>(0x80);
     const __m256i a0 = _mm256_setr_epi8(
@@ -75,7 +77,10 @@ template <bool Aligned> LYX_AVX2 inline void store3(std::uint8_t* out, __m256i c
     const __m256i v[3] = { _mm256_permute2x128_si256(o0, o1, 0x20), _mm256_permute2x128_si256(o2, o0, 0x30),
         _mm256_permute2x128_si256(o1, o2, 0x31) };
     for (unsigned k = 0; k < 3; ++k) {
-        if constexpr (Aligned) {
+        if constexpr (Stream) {
+            static_assert(Aligned);
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(out + 32 * k), v[k]);
+        } else if constexpr (Aligned) {
             _mm256_store_si256(reinterpret_cast<__m256i*>(out + 32 * k), v[k]);
         } else {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k), v[k]);
@@ -84,7 +89,7 @@ template <bool Aligned> LYX_AVX2 inline void store3(std::uint8_t* out, __m256i c
 }
 
 // Pixels x to x + 31. `colour_lanes`: the byte lanes of the row's coloured sites.
-template <int Variant, bool Aligned>
+template <int Variant, bool Aligned, bool Stream = false>
 LYX_AVX2 inline void step(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
     std::size_t x, __m256i colour_lanes, bool colour_is_red, bool rgb)
 {
@@ -112,10 +117,22 @@ LYX_AVX2 inline void step(const std::uint8_t* up, const std::uint8_t* cur, const
     const __m256i red = colour_is_red ? row_colour : other;
     const __m256i blue = colour_is_red ? other : row_colour;
     if (rgb) {
-        store3<Aligned>(out + 3 * x, red, g, blue);
+        store3<Aligned, Stream>(out + 3 * x, red, g, blue);
     } else {
-        store3<Aligned>(out + 3 * x, blue, g, red);
+        store3<Aligned, Stream>(out + 3 * x, blue, g, red);
     }
+}
+
+// Steps from x while x + 32 < x_end, x's site first when colour_first; Stream: to a 32-byte aligned output from x on,
+// with stores that bypass the caches.
+template <int Variant, bool Stream>
+LYX_AVX2 void steps(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
+    std::size_t x, std::size_t x_end, bool colour_first, bool colour_is_red, bool rgb)
+{
+    const __m256i colour_lanes
+        = colour_first ? _mm256_set1_epi16(0x00FF) : _mm256_set1_epi16(static_cast<short>(0xFF00));
+    for (; x + 32 < x_end; x += 32)
+        step<Variant, Stream, Stream>(up, cur, dn, out, x, colour_lanes, colour_is_red, rgb);
 }
 
 template <int Variant>
@@ -149,10 +166,18 @@ LYX_AVX2 std::size_t row(const std::uint8_t* up, const std::uint8_t* cur, const 
 } // namespace
 
 std::size_t demosaic_row8_avx2(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn,
-    std::uint8_t* out, std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant, bool rgb)
+    std::uint8_t* out, std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant, bool rgb,
+    bool stream)
 {
-    return with_variant(variant,
-        [&](auto v) { return row<decltype(v)::value>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb); });
+    return with_variant(variant, [&](auto v) {
+        constexpr int V = decltype(v)::value;
+        const auto run = [&](std::size_t from, std::size_t limit, bool first, bool streamed) {
+            streamed ? steps<V, true>(up, cur, dn, out, from, limit, first, colour_is_red, rgb)
+                     : steps<V, false>(up, cur, dn, out, from, limit, first, colour_is_red, rgb);
+        };
+        const std::size_t end = stream ? streamed_row<32>(out, x0, x_end, colour_first, run) : x0;
+        return end != x0 ? end : row<V>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb);
+    });
 }
 
 } // namespace lyx::imgtool::simd

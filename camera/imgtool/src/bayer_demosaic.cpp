@@ -2,9 +2,11 @@
 #include "bayer_simd.h"
 #include "lyx/imgtool/bayer.h"
 #include "parallel_rows.h"
+#include "unpack_simd.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <immintrin.h>
 #include <type_traits>
 
 namespace lyx::imgtool {
@@ -71,15 +73,16 @@ inline void pixel(const T* up, const T* cur, const T* dn, std::size_t i, T* o)
     }
 }
 
-// Columns [x0, x1) of one row in pairs; the pixel at x0 has site First, the next one Second.
+// Columns [x0, x1) of one row in pairs; the pixel at x0 has site First, the next one Second. stream: see
+// simd::demosaic_row8.
 template <class T, Site First, Site Second, Demosaic V, Order O>
-void row_pairs(const T* up, const T* cur, const T* dn, T* out, std::size_t x0, std::size_t x1)
+void row_pairs(const T* up, const T* cur, const T* dn, T* out, std::size_t x0, std::size_t x1, bool stream)
 {
     constexpr Site colour = First == Site::G ? Second : First;
     std::size_t x = x0;
     if constexpr (std::is_same_v<T, std::uint8_t>) {
-        x = simd::demosaic_row8(
-            up, cur, dn, out, x0, x1, First != Site::G, colour == Site::R, static_cast<int>(V), O == Order::Rgb);
+        x = simd::demosaic_row8(up, cur, dn, out, x0, x1, First != Site::G, colour == Site::R, static_cast<int>(V),
+            O == Order::Rgb, stream);
     }
     for (; x < x1; x += 2) {
         pixel<T, First, colour, V, O>(up, cur, dn, x, out + 3 * x);
@@ -88,30 +91,31 @@ void row_pairs(const T* up, const T* cur, const T* dn, T* out, std::size_t x0, s
 }
 
 template <class T, Demosaic V, Order O>
-void row_any(Site first, Site second, const T* up, const T* cur, const T* dn, T* out, std::size_t x0, std::size_t x1)
+void row_any(Site first, Site second, const T* up, const T* cur, const T* dn, T* out, std::size_t x0, std::size_t x1,
+    bool stream)
 {
     if (first == Site::G) {
-        second == Site::R ? row_pairs<T, Site::G, Site::R, V, O>(up, cur, dn, out, x0, x1)
-                          : row_pairs<T, Site::G, Site::B, V, O>(up, cur, dn, out, x0, x1);
+        second == Site::R ? row_pairs<T, Site::G, Site::R, V, O>(up, cur, dn, out, x0, x1, stream)
+                          : row_pairs<T, Site::G, Site::B, V, O>(up, cur, dn, out, x0, x1, stream);
     } else {
-        first == Site::R ? row_pairs<T, Site::R, Site::G, V, O>(up, cur, dn, out, x0, x1)
-                         : row_pairs<T, Site::B, Site::G, V, O>(up, cur, dn, out, x0, x1);
+        first == Site::R ? row_pairs<T, Site::R, Site::G, V, O>(up, cur, dn, out, x0, x1, stream)
+                         : row_pairs<T, Site::B, Site::G, V, O>(up, cur, dn, out, x0, x1, stream);
     }
 }
 
 template <class T, Order O>
-void row_variant(
-    Demosaic v, Site first, Site second, const T* up, const T* cur, const T* dn, T* out, std::size_t x0, std::size_t x1)
+void row_variant(Demosaic v, Site first, Site second, const T* up, const T* cur, const T* dn, T* out, std::size_t x0,
+    std::size_t x1, bool stream = false)
 {
     switch (v) {
     case Demosaic::EdgeGreen:
-        row_any<T, Demosaic::EdgeGreen, O>(first, second, up, cur, dn, out, x0, x1);
+        row_any<T, Demosaic::EdgeGreen, O>(first, second, up, cur, dn, out, x0, x1, stream);
         break;
     case Demosaic::EdgeGreenDiagonal:
-        row_any<T, Demosaic::EdgeGreenDiagonal, O>(first, second, up, cur, dn, out, x0, x1);
+        row_any<T, Demosaic::EdgeGreenDiagonal, O>(first, second, up, cur, dn, out, x0, x1, stream);
         break;
     default:
-        row_any<T, Demosaic::Bilinear, O>(first, second, up, cur, dn, out, x0, x1);
+        row_any<T, Demosaic::Bilinear, O>(first, second, up, cur, dn, out, x0, x1, stream);
         break;
     }
 }
@@ -145,7 +149,8 @@ void edge_pixel(
 }
 
 template <class T, Order O>
-void rows(Colour bayer, const T* src, std::size_t w, std::size_t h, T* dst, Demosaic v, std::size_t y0, std::size_t y1)
+void rows(Colour bayer, const T* src, std::size_t w, std::size_t h, T* dst, Demosaic v, std::size_t y0, std::size_t y1,
+    bool stream)
 {
     for (std::size_t y = y0; y < y1; ++y) {
         const T* cur = src + y * w;
@@ -154,17 +159,25 @@ void rows(Colour bayer, const T* src, std::size_t w, std::size_t h, T* dst, Demo
         T* out = dst + y * w * 3;
         const bool ring = y == 0 || y == h - 1;
         edge_pixel<T, O>(bayer, up, cur, dn, y, 0, 1, out);
-        row_variant<T, O>(
-            ring ? Demosaic::Bilinear : v, site_at(bayer, y, 1), site_at(bayer, y, 2), up, cur, dn, out, 1, w - 1);
+        row_variant<T, O>(ring ? Demosaic::Bilinear : v, site_at(bayer, y, 1), site_at(bayer, y, 2), up, cur, dn, out,
+            1, w - 1, stream);
         edge_pixel<T, O>(bayer, up, cur, dn, y, w - 1, w - 2, out + 3 * (w - 1));
     }
+    if (stream)
+        _mm_sfence();
 }
 
-// Every output row depends on the source alone, so bands of rows run on any threads with the same result.
+// Every output row depends on the source alone, so bands of rows run on any threads with the same result. The frame's
+// size and threads choose the 8-bit kernels' stores once, as for the YUV kernels: only their kind changes, never a
+// byte.
 template <class T, Order O> void run(Colour bayer, const T* src, std::size_t w, std::size_t h, T* dst, Demosaic v)
 {
-    for_each_band(h, std::max<std::size_t>(1, kBandItems / w),
-        [&](std::size_t y0, std::size_t y1) { rows<T, O>(bayer, src, w, h, dst, v, y0, y1); });
+    const std::size_t min_band = std::max<std::size_t>(1, kBandItems / w);
+    bool stream = false;
+    if constexpr (std::is_same_v<T, std::uint8_t>)
+        stream = simd::stream_past_cache(w * h, 3 * w * h, static_cast<unsigned>(band_threads(h, min_band)));
+    for_each_band(
+        h, min_band, [&](std::size_t y0, std::size_t y1) { rows<T, O>(bayer, src, w, h, dst, v, y0, y1, stream); });
 }
 
 template <class T>

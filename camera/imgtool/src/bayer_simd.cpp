@@ -48,7 +48,8 @@ LYX_SSE41 inline __m128i load(const std::uint8_t* p)
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-template <int Variant>
+// Stream: to a 16-byte aligned output from x on, with stores that bypass the caches.
+template <int Variant, bool Stream = false>
 LYX_SSE41 std::size_t row(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
     std::size_t x, std::size_t x_end, bool colour_first, bool colour_is_red, bool rgb)
 {
@@ -79,9 +80,9 @@ LYX_SSE41 std::size_t row(const std::uint8_t* up, const std::uint8_t* cur, const
         const __m128i red = colour_is_red ? row_colour : other;
         const __m128i blue = colour_is_red ? other : row_colour;
         if (rgb) {
-            store3(out + 3 * x, red, g, blue);
+            store3<Stream>(out + 3 * x, red, g, blue);
         } else {
-            store3(out + 3 * x, blue, g, red);
+            store3<Stream>(out + 3 * x, blue, g, red);
         }
     }
     return x;
@@ -101,7 +102,7 @@ void cap_demosaic_bits(unsigned bits)
 }
 
 std::size_t demosaic_row8(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
-    std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant, bool rgb)
+    std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant, bool rgb, bool stream)
 {
     // Each kernel returns a column of x0's parity, so the next one starts on a pixel of the same site as x0.
     const unsigned bits = demosaic_bits();
@@ -109,11 +110,18 @@ std::size_t demosaic_row8(const std::uint8_t* up, const std::uint8_t* cur, const
     if (bits >= 512)
         x = demosaic_row8_avx512(up, cur, dn, out, x, x_end, colour_first, colour_is_red, variant, rgb);
     if (bits >= 256)
-        x = demosaic_row8_avx2(up, cur, dn, out, x, x_end, colour_first, colour_is_red, variant, rgb);
+        x = demosaic_row8_avx2(up, cur, dn, out, x, x_end, colour_first, colour_is_red, variant, rgb, stream);
     if (bits < 128)
         return x;
-    return with_variant(variant,
-        [&](auto v) { return row<decltype(v)::value>(up, cur, dn, out, x, x_end, colour_first, colour_is_red, rgb); });
+    return with_variant(variant, [&](auto v) {
+        constexpr int V = decltype(v)::value;
+        const auto run = [&](std::size_t from, std::size_t limit, bool first, bool streamed) {
+            streamed ? row<V, true>(up, cur, dn, out, from, limit, first, colour_is_red, rgb)
+                     : row<V>(up, cur, dn, out, from, limit, first, colour_is_red, rgb);
+        };
+        const std::size_t end = stream ? streamed_row<16>(out, x, x_end, colour_first, run) : x;
+        return end != x ? end : row<V>(up, cur, dn, out, x, x_end, colour_first, colour_is_red, rgb);
+    });
 }
 
 } // namespace lyx::imgtool::simd
