@@ -187,13 +187,5 @@ void DeviceListWidget::removeCardItemAndChildWidget(QTreeWidgetItem* item)
         return;
     while (item->childCount() > 0)
         removeCamItemAndWidget(item->child(0));
-    QWidget* widget = tree()->itemWidget(item, 0);
-    if (widget != nullptr)
-        tree()->removeItemWidget(item, 0);
-    tree()->forgetItem(item);
-    delete item;
-    if (widget != nullptr) {
-        widget->hide();
-        widget->deleteLater();
-    }
+    removeCamItemAndWidget(item);
 }
