@@ -612,13 +612,23 @@ RLC_AVX2 int MaskTransitionsWordsAvx2(
     if constexpr (W == Words::Packed) {
         // Each word's offset carried in a vector, not broadcast anew; the lines of `ahead` asked for
         // after every two words.
-        const uint8_t* table = C == 8 ? nullptr : ChunkTable();
-        const __m256i step = _mm256_set1_epi16(64);
-        __m256i base = _mm256_setzero_si256();
-        for (int k = 0; k < words; ++k, base = _mm256_add_epi16(base, step)) {
-            count = PackWordAvx2<C>(Transitions(bits[k], carry), base, table, pos, count);
-            if (k & 1)
-                ahead.Step();
+        if constexpr (C == 8) {
+            const __m128i step = _mm_set1_epi16(64);
+            __m128i base = _mm_setzero_si128();
+            for (int k = 0; k < words; ++k, base = _mm_add_epi16(base, step)) {
+                count = PackWordAvx2(Transitions(bits[k], carry), base, pos, count);
+                if (k & 1)
+                    ahead.Step();
+            }
+        } else {
+            const uint8_t* table = ChunkTable();
+            const __m256i step = _mm256_set1_epi16(64);
+            __m256i base = _mm256_setzero_si256();
+            for (int k = 0; k < words; ++k, base = _mm256_add_epi16(base, step)) {
+                count = PackWordAvx2<C>(Transitions(bits[k], carry), base, table, pos, count);
+                if (k & 1)
+                    ahead.Step();
+            }
         }
     } else {
         for (int k = 0; k < words; ++k)
