@@ -281,16 +281,24 @@ RLC_AVX2 [[gnu::always_inline]] inline uint64_t PackWordAvx2(uint64_t t, int c, 
 }
 
 // The columns of the set bits of every 16-bit value, in order, the rest 0, as bytes: a word packed in
-// four steps, not the eight of the byte table. 1 MiB, made at the first row packed so.
+// four steps, not the eight of the byte table. 1 MiB, made at the first row packed so, from the
+// columns of each byte (some 1.5 ms, a third of a loop over every bit).
 struct ChunkPositions {
     ChunkPositions()
     {
-        for (int b = 0; b < 65536; ++b) {
-            int n = 0;
-            for (int i = 0; i < 16; ++i) {
+        uint8_t bytes[256][8] = {};
+        int counts[256] = {};
+        for (int b = 0; b < 256; ++b) {
+            for (int i = 0; i < 8; ++i) {
                 if (b >> i & 1)
-                    at[b][n++] = static_cast<uint8_t>(i);
+                    bytes[b][counts[b]++] = static_cast<uint8_t>(i);
             }
+        }
+        for (int b = 0; b < 65536; ++b) {
+            const int low = b & 255, high = b >> 8;
+            std::memcpy(at[b], bytes[low], sizeof bytes[low]);
+            for (int i = 0; i < counts[high]; ++i)
+                at[b][counts[low] + i] = static_cast<uint8_t>(bytes[high][i] + 8);
         }
     }
     alignas(64) uint8_t at[65536][16] = {};
