@@ -401,6 +401,9 @@ struct LinesAhead {
     int per; // lines a step
 };
 
+// Bytes of a dense row asked for ahead of its packing.
+constexpr int kPixelsAhead = 1536;
+
 // Transitions of a row of many of them, every word packed: words of one or two and of none come too
 // often and at random for a branch on their number. Two words a step, from the masks of background
 // (whose transitions are those of the object, with the background bit before), each word's offset
@@ -432,6 +435,11 @@ RLC_AVX2 int TransitionsPackedAvx2(const uint8_t* row, int x0, int x1, uint16_t*
         const uint64_t z0 = next0;
         const uint64_t z1 = next1;
         if (k + 4 <= full) {
+            // The frame's lines a few steps further on are asked for as well: a frame of noise comes
+            // from past the second level cache, and the pair read a step ahead still waited for it
+            // (noise of 30 % and 50 % at 5 MP: 5-8 % less time). A prefetch past the row never faults.
+            _mm_prefetch(reinterpret_cast<const char*>(p + 64 * k + kPixelsAhead), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(p + 64 * k + 64 + kPixelsAhead), _MM_HINT_T0);
             next0 = ZeroMaskAvx2(p + 64 * k + 128);
             next1 = ZeroMaskAvx2(p + 64 * k + 192);
         }
