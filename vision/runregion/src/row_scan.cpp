@@ -6,6 +6,7 @@
 #include <cstring>
 #include <emmintrin.h>
 #include <immintrin.h>
+#include <utility>
 #include <vector>
 
 namespace rlc {
@@ -279,6 +280,88 @@ RLC_AVX2 [[gnu::always_inline]] inline uint64_t PackWordAvx2(uint64_t t, int c, 
     return PackWordAvx2(t, _mm_set1_epi16(static_cast<int16_t>(c)), pos, count);
 }
 
+// The columns of the set bits of every 16-bit value, in order, the rest 0, as bytes: a word packed in
+// four steps, not the eight of the byte table. 1 MiB, made at the first row packed so, from the
+// columns of each byte (some 1.5 ms, a third of a loop over every bit).
+struct ChunkPositions {
+    ChunkPositions()
+    {
+        uint8_t bytes[256][8] = {};
+        int counts[256] = {};
+        for (int b = 0; b < 256; ++b) {
+            for (int i = 0; i < 8; ++i) {
+                if (b >> i & 1)
+                    bytes[b][counts[b]++] = static_cast<uint8_t>(i);
+            }
+        }
+        for (int b = 0; b < 65536; ++b) {
+            const int low = b & 255, high = b >> 8;
+            std::memcpy(at[b], bytes[low], sizeof bytes[low]);
+            for (int i = 0; i < counts[high]; ++i)
+                at[b][counts[low] + i] = static_cast<uint8_t>(bytes[high][i] + 8);
+        }
+    }
+    alignas(64) uint8_t at[65536][16] = {};
+};
+
+const uint8_t* ChunkTable()
+{
+    static const ChunkPositions table;
+    return &table.at[0][0];
+}
+
+// Bits of the chunks a row's words are packed by: 16 for rows of up to kChunkedTransitionsPerWord, 8
+// (the byte table) for denser ones. The 16-bit chunks of a random row of p transitions a column take
+// some 2^(16 H(p)) of the table's entries: up to 8 transitions a word some 500, 8 KiB, which stay in
+// the first level cache; at 10 % noise (11 a word) 2000, which with the row's runs do not, and each
+// step waits for the second level (noise of 3 % and stripes at 5 MP: a quarter less time a row; noise
+// of 10 %, 30 % and 50 % with 16-bit chunks: a fifth to two fifths more).
+constexpr int kChunkedTransitionsPerWord = 8;
+constexpr int kChunkSparse = 16;
+constexpr int kChunkDense = 8;
+constexpr int PackedChunkBits(int expected, int words)
+{
+    return expected <= kChunkedTransitionsPerWord * words ? kChunkSparse : kChunkDense;
+}
+
+// Stores the columns of the set bits of chunk J of C bits of t at p, plus base, the word's offset: the
+// entry widened to 16 entries, all stored whatever their number. Returns p past the chunk's own.
+template <int C, int J>
+RLC_AVX2 [[gnu::always_inline]] inline uint16_t* PackChunkAvx2(
+    uint64_t t, __m256i base, const uint8_t* table, uint16_t* p)
+{
+    constexpr int shift = J * C;
+    constexpr uint64_t mask = ((uint64_t { 1 } << C) - 1) << 4;
+    // The chunk times 16, its entry's offset, in one shift and one and.
+    const uint64_t at = shift >= 4 ? (t >> (shift - 4)) & mask : (t << (4 - shift)) & mask;
+    const __m256i columns = _mm256_cvtepu8_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(table + at)));
+    const __m256i offset = _mm256_set1_epi16(static_cast<int16_t>(shift));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_add_epi16(columns, _mm256_add_epi16(base, offset)));
+    return p + _mm_popcnt_u64(at);
+}
+
+template <int C, int... J>
+RLC_AVX2 [[gnu::always_inline]] inline uint64_t PackChunksAvx2(
+    uint64_t t, __m256i base, const uint8_t* table, uint16_t* pos, uint64_t count, std::integer_sequence<int, J...>)
+{
+    uint16_t* p = pos + count;
+    ((p = PackChunkAvx2<C, J>(t, base, table, p)), ...);
+    return count + _mm_popcnt_u64(t);
+}
+
+// Stores the columns of the transitions t of the word at offset base (in every lane) at pos + count in
+// chunks of C bits, C = 8 through the byte table; returns count plus the number of t's bits. Writes up
+// to 16 entries past them.
+template <int C>
+RLC_AVX2 [[gnu::always_inline]] inline uint64_t PackWordAvx2(
+    uint64_t t, __m256i base, const uint8_t* table, uint16_t* pos, uint64_t count)
+{
+    if constexpr (C == 8)
+        return PackWordAvx2(t, _mm256_castsi256_si128(base), pos, count);
+    else
+        return PackChunksAvx2<C>(t, base, table, pos, count, std::make_integer_sequence<int, (64 + C - 1) / C> {});
+}
+
 // Appends the transitions t of the word at offset c to pos: up to two, what most words of sparse rows
 // hold, as two whatever their number, more through the byte table.
 template <Words W = Words::Any>
@@ -318,11 +401,14 @@ struct LinesAhead {
     int per; // lines a step
 };
 
+// Bytes of a dense row asked for ahead of its packing.
+constexpr int kPixelsAhead = 1536;
+
 // Transitions of a row of many of them, every word packed: words of one or two and of none come too
 // often and at random for a branch on their number. Two words a step, from the masks of background
 // (whose transitions are those of the object, with the background bit before), each word's offset
 // carried in a vector; `along` takes a step after every two words (LinesAhead, RunsAlongAvx2).
-template <typename Along>
+template <int C, typename Along>
 RLC_AVX2 int TransitionsPackedAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos, Along& along)
 {
     const int n = x1 - x0;
@@ -330,29 +416,49 @@ RLC_AVX2 int TransitionsPackedAvx2(const uint8_t* row, int x0, int x1, uint16_t*
         return 0;
     const uint8_t* p = row + x0;
     const int full = n / 64;
-    const __m128i step = _mm_set1_epi16(64);
-    __m128i base = _mm_setzero_si128();
+    const uint8_t* table = C == 8 ? nullptr : ChunkTable();
+    const __m256i step = _mm256_set1_epi16(64);
+    __m256i base = _mm256_setzero_si256();
     // Background before the row.
     uint64_t before = 1;
     uint64_t count = 0;
     int k = 0;
+    // The masks of a step's words are read a step before: a step takes more instructions than the
+    // processor holds ahead, and its packing waited for its own loads and compares (noise of 10 % at
+    // 5 MP, a row's transitions and runs: some 12 % less time).
+    uint64_t next0 = 0, next1 = 0;
+    if (full >= 2) {
+        next0 = ZeroMaskAvx2(p);
+        next1 = ZeroMaskAvx2(p + 64);
+    }
     for (; k + 2 <= full; k += 2) {
-        const uint64_t z0 = ZeroMaskAvx2(p + 64 * k);
-        const uint64_t z1 = ZeroMaskAvx2(p + 64 * k + 64);
+        const uint64_t z0 = next0;
+        const uint64_t z1 = next1;
+        if (k + 4 <= full) {
+            // The frame's lines a few steps further on are asked for as well: a frame of noise comes
+            // from past the second level cache, and the pair read a step ahead still waited for it
+            // (noise of 30 % and 50 % at 5 MP: 5-8 % less time). A prefetch past the row never faults.
+            _mm_prefetch(reinterpret_cast<const char*>(p + 64 * k + kPixelsAhead), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(p + 64 * k + 64 + kPixelsAhead), _MM_HINT_T0);
+            next0 = ZeroMaskAvx2(p + 64 * k + 128);
+            next1 = ZeroMaskAvx2(p + 64 * k + 192);
+        }
         const uint64_t t0 = z0 ^ (z0 << 1 | before);
         const uint64_t t1 = z1 ^ (z1 << 1 | z0 >> 63);
         before = z1 >> 63;
-        count = PackWordAvx2(t0, base, pos, count);
-        base = _mm_add_epi16(base, step);
-        count = PackWordAvx2(t1, base, pos, count);
-        base = _mm_add_epi16(base, step);
+        count = PackWordAvx2<C>(t0, base, table, pos, count);
+        base = _mm256_add_epi16(base, step);
+        count = PackWordAvx2<C>(t1, base, table, pos, count);
+        base = _mm256_add_epi16(base, step);
         along.Step();
     }
     uint64_t carry = before ^ 1;
-    if (k < full)
-        count = PackWordAvx2(Transitions(NonZeroMaskAvx2(p + 64 * k), carry), base, pos, count);
+    if (k < full) {
+        count = PackWordAvx2<C>(Transitions(NonZeroMaskAvx2(p + 64 * k), carry), base, table, pos, count);
+        base = _mm256_add_epi16(base, step);
+    }
     if (n % 64)
-        count = PackWordAvx2(Transitions(TailMaskAvx2(p, n), carry), 64 * full, pos, count);
+        count = PackWordAvx2<C>(Transitions(TailMaskAvx2(p, n), carry), base, table, pos, count);
     // A run that reaches the row's end ends there.
     pos[count] = static_cast<uint16_t>(n);
     return static_cast<int>(count + carry);
@@ -513,7 +619,7 @@ RLC_AVX2 int TransitionsAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos)
 }
 
 // Transitions of a mask a word at a time, each appended as W says.
-template <Words W>
+template <Words W, int C = 8>
 RLC_AVX2 int MaskTransitionsWordsAvx2(
     const uint64_t* bits, int words, int width, uint16_t* pos, LinesAhead ahead = { nullptr, 0, 1 })
 {
@@ -522,12 +628,23 @@ RLC_AVX2 int MaskTransitionsWordsAvx2(
     if constexpr (W == Words::Packed) {
         // Each word's offset carried in a vector, not broadcast anew; the lines of `ahead` asked for
         // after every two words.
-        const __m128i step = _mm_set1_epi16(64);
-        __m128i base = _mm_setzero_si128();
-        for (int k = 0; k < words; ++k, base = _mm_add_epi16(base, step)) {
-            count = PackWordAvx2(Transitions(bits[k], carry), base, pos, count);
-            if (k & 1)
-                ahead.Step();
+        if constexpr (C == 8) {
+            const __m128i step = _mm_set1_epi16(64);
+            __m128i base = _mm_setzero_si128();
+            for (int k = 0; k < words; ++k, base = _mm_add_epi16(base, step)) {
+                count = PackWordAvx2(Transitions(bits[k], carry), base, pos, count);
+                if (k & 1)
+                    ahead.Step();
+            }
+        } else {
+            const uint8_t* table = ChunkTable();
+            const __m256i step = _mm256_set1_epi16(64);
+            __m256i base = _mm256_setzero_si256();
+            for (int k = 0; k < words; ++k, base = _mm256_add_epi16(base, step)) {
+                count = PackWordAvx2<C>(Transitions(bits[k], carry), base, table, pos, count);
+                if (k & 1)
+                    ahead.Step();
+            }
         }
     } else {
         for (int k = 0; k < words; ++k)
@@ -754,10 +871,13 @@ bool StreamsAlong(const HeldRuns& held, int words)
 }
 
 // A dense row's transitions and the runs held, written along its packing (RowTransitionsAndRuns).
-RLC_AVX2 int PackedRowAndRunsAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos, const HeldRuns& held)
+RLC_AVX2 int PackedRowAndRunsAvx2(const uint8_t* row, int x0, int x1, uint16_t* pos, int expected, const HeldRuns& held)
 {
-    RunsAlongAvx2 runs(held.pos, held.count, held.y, held.x0, held.out, held.streamed, MaskWords(x0, x1) / 2);
-    const int count = TransitionsPackedAvx2(row, x0, x1, pos, runs);
+    const int words = MaskWords(x0, x1);
+    RunsAlongAvx2 runs(held.pos, held.count, held.y, held.x0, held.out, held.streamed, words / 2);
+    const int count = PackedChunkBits(expected, words) == kChunkSparse
+        ? TransitionsPackedAvx2<kChunkSparse>(row, x0, x1, pos, runs)
+        : TransitionsPackedAvx2<kChunkDense>(row, x0, x1, pos, runs);
     runs.Finish();
     return count;
 }
@@ -1420,7 +1540,9 @@ int RowTransitions(
         if (expected <= kPackedTransitionsPerWord * words)
             return TransitionsSparseAvx2(row, x0, x1, pos);
         LinesAhead lines(ahead, aheadRuns, words / 2);
-        return TransitionsPackedAvx2(row, x0, x1, pos, lines);
+        return PackedChunkBits(expected, words) == kChunkSparse
+            ? TransitionsPackedAvx2<kChunkSparse>(row, x0, x1, pos, lines)
+            : TransitionsPackedAvx2<kChunkDense>(row, x0, x1, pos, lines);
     }
     // Words of many transitions need the compress, which the mask form lacks: it reads rows as the
     // plain form does.
@@ -1442,9 +1564,12 @@ int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, u
         // a branch on each.
         if (2 * expected <= words)
             return MaskTransitionsWordsAvx2<Words::Any>(bits, words, width, pos);
-        return expected > kPackedTransitionsPerWord * words
-            ? MaskTransitionsWordsAvx2<Words::Packed>(bits, words, width, pos, { ahead, aheadRuns, words / 2 })
-            : MaskTransitionsSparseAvx2(bits, words, width, pos);
+        if (expected <= kPackedTransitionsPerWord * words)
+            return MaskTransitionsSparseAvx2(bits, words, width, pos);
+        const LinesAhead lines { ahead, aheadRuns, words / 2 };
+        return PackedChunkBits(expected, words) == kChunkSparse
+            ? MaskTransitionsWordsAvx2<Words::Packed, kChunkSparse>(bits, words, width, pos, lines)
+            : MaskTransitionsWordsAvx2<Words::Packed, kChunkDense>(bits, words, width, pos, lines);
     }
     return form == ScanForm::Wide
         ? MaskTransitionsAvx512(bits, words, width, pos, expected > kPackedTransitionsPerWord * words)
@@ -1465,7 +1590,7 @@ int RowTransitionsAndRuns(
 {
     const int words = MaskWords(x0, x1);
     if (form == ScanForm::Avx2 && expected > kPackedTransitionsPerWord * words && StreamsAlong(held, words))
-        return PackedRowAndRunsAvx2(row, x0, x1, pos, held);
+        return PackedRowAndRunsAvx2(row, x0, x1, pos, expected, held);
     const int count = RowTransitions(form, row, x0, x1, pos, expected, held.out, held.streamed ? 0 : held.count / 2);
     RunsOfTransitions(form, held.pos, held.count, held.y, held.x0, held.out, held.streamed);
     return count;

@@ -53,9 +53,11 @@ LyxRun* ScanRowIn(rlc::ScanForm form, const uint8_t* row, int y, int x0, int x1,
 // AVX2 form passes over words of one colour with a branch up to there, the wide form reads a row of
 // five words or more without branching on its pixels); one a word (the AVX2 form reads the row in two
 // passes without a branch); more (the wide form reads word by word); more than two a word (every word
-// packed).
-enum class Expect { Nothing, Few, Sparse, Dense, Packed };
-constexpr Expect kExpects[] = { Expect::Nothing, Expect::Few, Expect::Sparse, Expect::Dense, Expect::Packed };
+// packed, in the AVX2 form 16 bits at a time); more than eight a word (the AVX2 form packs a byte at
+// a time).
+enum class Expect { Nothing, Few, Sparse, Dense, Packed, Crowded };
+constexpr Expect kExpects[]
+    = { Expect::Nothing, Expect::Few, Expect::Sparse, Expect::Dense, Expect::Packed, Expect::Crowded };
 
 int Expected(Expect e, int words)
 {
@@ -68,6 +70,8 @@ int Expected(Expect e, int words)
         return words + 1;
     case Expect::Packed:
         return 2 * words + 1;
+    case Expect::Crowded:
+        return 8 * words + 1;
     default:
         return 0;
     }
@@ -199,6 +203,43 @@ TEST(RowScan, EveryFormGivesTheRunsOfThePixels)
                         EXPECT_EQ(FormRuns(rlc::ScanRowAhead, px, 3, x0, width, rlc::kScanAhead), want);
                     }
                 }
+            }
+        }
+    }
+}
+
+// Transition words whose 16-bit pieces take every value in every place, from the masks and from the
+// pixels of rows of 64000 columns, packed 16 bits and a byte at a time: the transitions the plain form
+// finds. A wrong entry of either table shows here, where sample rows reach few of them.
+TEST(RowScan, PackedWordsGiveEveryPieceOfTransitions)
+{
+    constexpr int kWords = 1000;
+    constexpr int kWidth = 64 * kWords;
+    uint64_t next = 0;
+    for (int from = 0; from < 65536; from += kWords) {
+        // Word k's transitions: piece j is (k + 16411 j) mod 65536; the mask is their running xor.
+        std::vector<uint64_t> bits(kWords);
+        std::vector<uint8_t> pixels(kWidth);
+        uint64_t carry = 0;
+        for (int k = 0; k < kWords; ++k, ++next) {
+            uint64_t t = 0;
+            for (int j = 0; j < 4; ++j)
+                t |= ((next + 16411u * static_cast<uint64_t>(j)) & 0xFFFF) << (16 * j);
+            uint64_t m = 0;
+            for (int i = 0; i < 64; ++i) {
+                carry ^= t >> i & 1;
+                m |= carry << i;
+                pixels[static_cast<size_t>(64 * k + i)] = carry ? 200 : 0;
+            }
+            bits[static_cast<size_t>(k)] = m;
+        }
+        const std::vector<uint16_t> want = MaskTransitionsOf(rlc::ScanForm::Plain, bits, kWidth, 0);
+        for (rlc::ScanForm form : Forms()) {
+            for (int expected : { 2 * kWords + 1, 8 * kWords + 1, 40 * kWords }) {
+                SCOPED_TRACE(::testing::Message()
+                    << "words from " << from << ", form " << static_cast<int>(form) << ", " << expected << " expected");
+                ASSERT_EQ(MaskTransitionsOf(form, bits, kWidth, expected), want);
+                ASSERT_EQ(TransitionsOf(form, pixels.data(), 0, kWidth, expected), want);
             }
         }
     }
@@ -378,7 +419,7 @@ TEST(RowScan, TransitionsWithTheRunsHeldAreThoseOfEachApart)
             for (size_t kind = 0; kind < rows.size(); ++kind) {
                 const std::vector<uint8_t>& row = rows[kind];
                 for (rlc::ScanForm form : Forms()) {
-                    for (int expected : { words, 2 * words + 1 }) {
+                    for (int expected : { words, 2 * words + 1, 8 * words + 1 }) {
                         const std::vector<uint16_t> transitions = TransitionsOf(form, row.data(), 0, width, expected);
                         for (bool streamed : { false, true }) {
                             for (int at : { 0, 5, 11, 15 }) {
@@ -688,6 +729,8 @@ TEST(RowScan, EveryFormScansEveryFrameAsItsPixelsRead)
             SpreadPixels(640, { 1, 19, 20, 21, 159, 160, 161, 319, 320, 0, 20, 160, 80, 81 }) },
         { "runs per row around the AVX2 form's bounds",
             SpreadPixels(640, { 2, 3, 2, 10, 11, 3, 11, 2, 10, 2, 0, 11 }) },
+        { "runs per row around the AVX2 form's bound of packing by bytes",
+            SpreadPixels(640, { 40, 41, 40, 39, 41, 41, 60, 40, 11, 41 }) },
         { "discs", Discs(120, 1000, 12) },
         { "discs in a frame of whole words", Discs(100, 512, 9) },
         { "long runs across words", Stripes(30, 700) },
