@@ -86,6 +86,11 @@ namespace rlc {
 // left the others idle.
 constexpr size_t kWideList = 1024;
 
+// Largest row and column of a supplied run list: the row index and the region's row tables hold an
+// entry for every row up to the last, and sums of columns in the linking and the frame width must not
+// overflow. Runs beyond are dropped, as runs with negative coordinates are.
+constexpr int kMaxListCoordinate = (1 << 24) - 1;
+
 // Workers of a computation when its options give none: the configured count, read once when the
 // library is loaded, or the processor count when that is 0.
 int DefaultWorkers();

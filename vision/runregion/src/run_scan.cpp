@@ -617,13 +617,20 @@ void RLC::ScanAndLink(const cv::Mat& image)
 
 namespace {
 
+// Runs the engine cannot take: without pixels, or with coordinates below 0 or beyond its largest.
+bool Invalid(const LyxRun& r)
+{
+    return r.row < 0 || r.colStart < 0 || r.colStart > r.colEnd || r.row > rlc::kMaxListCoordinate
+        || r.colEnd > rlc::kMaxListCoordinate;
+}
+
 // True when the list is already what linking needs: valid runs by row and column, apart within a row.
 bool IsEngineOrder(const std::vector<LyxRun>& list)
 {
     int prevRow = -1;
     int prevEnd = -1;
     for (const LyxRun& r : list) {
-        if (r.row < 0 || r.colStart < 0 || r.colStart > r.colEnd)
+        if (Invalid(r))
             return false;
         if (r.row < prevRow || (r.row == prevRow && r.colStart <= prevEnd + 1))
             return false;
@@ -633,11 +640,11 @@ bool IsEngineOrder(const std::vector<LyxRun>& list)
     return true;
 }
 
-// Drops runs without pixels or with negative coordinates, sorts by (row, first column) and merges
-// runs of one row that overlap or touch, since linking needs background between the runs of a row.
+// Drops the runs the engine cannot take, sorts by (row, first column) and merges runs of one row that
+// overlap or touch, since linking needs background between the runs of a row.
 void Normalise(std::vector<LyxRun>& list)
 {
-    std::erase_if(list, [](const LyxRun& r) { return r.row < 0 || r.colStart < 0 || r.colStart > r.colEnd; });
+    std::erase_if(list, Invalid);
     std::sort(list.begin(), list.end(),
         [](const LyxRun& a, const LyxRun& b) { return a.row != b.row ? a.row < b.row : a.colStart < b.colStart; });
     size_t kept = 0;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <stdexcept>
 #include <tbb/global_control.h>
 #include <thread>
@@ -480,6 +481,7 @@ struct OrderCase {
 
 TEST(RunOrder, SuppliedListsAreBroughtIntoEngineOrder)
 {
+    constexpr int kLast = rlc::kMaxListCoordinate;
     const OrderCase cases[] = {
         { "unordered rows", { { 2, 5, 6 }, { 0, 1, 1 } }, { { 0, 1, 1 }, { 2, 5, 6 } }, { 0, 1, 1, 2 } },
         { "unordered columns", { { 0, 5, 9 }, { 0, 1, 3 } }, { { 0, 1, 3 }, { 0, 5, 9 } }, { 0, 2 } },
@@ -489,6 +491,10 @@ TEST(RunOrder, SuppliedListsAreBroughtIntoEngineOrder)
             { { 1, 0, 0 } }, { 0, 0, 1 } },
         { "columns beyond 2^18 keep their order", { { 0, 262144, 262150 }, { 1, 0, 0 }, { 0, 5, 5 } },
             { { 0, 5, 5 }, { 0, 262144, 262150 }, { 1, 0, 0 } }, { 0, 2, 3 } },
+        { "runs beyond the largest row or column are dropped",
+            { { 1, 0, kLast + 1 }, { kLast + 1, 0, 0 }, { 0, kLast, kLast }, { INT_MAX, 0, 0 }, { 0, 2, INT_MAX } },
+            { { 0, kLast, kLast } }, { 0, 1 } },
+        { "an ordered list with a run beyond them", { { 0, 1, 1 }, { 2000000000, 0, 3 } }, { { 0, 1, 1 } }, { 0, 1 } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -499,6 +505,33 @@ TEST(RunOrder, SuppliedListsAreBroughtIntoEngineOrder)
         EXPECT_EQ(list, c.out);
         EXPECT_EQ(e.runs, c.out);
         EXPECT_EQ(e.rowIndex, c.rowIndex);
+    }
+}
+
+// Runs at the largest coordinates link as any others, and their columns' sums do not overflow; runs
+// past them are dropped, so a run far down takes no row table to its row.
+TEST(RunOrder, ListsAtTheLargestCoordinatesLink)
+{
+    constexpr int kLast = rlc::kMaxListCoordinate;
+    struct Case {
+        const char* what;
+        std::vector<LyxRun> in;
+        std::vector<int> areas;
+    };
+    const Case cases[] = {
+        { "touching at the last column", { { 0, kLast - 3, kLast }, { 1, kLast, kLast }, { 3, 5, 6 } }, { 5, 2 } },
+        { "touching at the last row", { { kLast - 1, 0, 2 }, { kLast, 3, 3 } }, { 4 } },
+        { "past the last column", { { 0, kLast - 3, INT_MAX }, { 1, INT_MAX - 3, INT_MAX }, { 2, 0, 1 } }, { 2 } },
+        { "past the last row", { { 0, 0, 1 }, { INT_MAX, 0, 1 } }, { 2 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rlctest::Engine e(cv::Mat {}, { .workers = 1 });
+        std::vector<LyxRun> list = c.in;
+        e->getRunsContours(list);
+        EXPECT_EQ(e.areas, c.areas);
+        EXPECT_LE(e.rowIndex.size(), static_cast<size_t>(kLast) + 2);
+        EXPECT_GE(e->scan.cols, 0);
     }
 }
 
