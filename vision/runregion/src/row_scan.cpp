@@ -202,7 +202,7 @@ RLC_AVX2 [[gnu::always_inline]] inline uint64_t TailMaskAvx2(const uint8_t* p, i
 
 // Bytes of a row asked for ahead of its masks: the bands of several threads read their rows from past
 // the second level cache at once, and the loads of each word waited for it (stripes and noise of 10 %
-// at 5 MP on three threads: 10-20 % less time a frame).
+// at 5 MP on three threads: 3-15 % less time a frame).
 constexpr int kMaskPixelsAhead = 1536;
 
 RLC_AVX2 int MaskRowAvx2(const uint8_t* row, int x0, int x1, uint64_t* bits)
@@ -902,9 +902,8 @@ constexpr int kHeldRuns = 8;
 
 // ScanSparseRows in the AVX2 form: the rows' kernel and the runs' inlined into one loop, so that a row
 // costs no calls, no choice of kernel and no reload of the band's state. Aligned to a line of code, so
-// that its loop over a row's words lies where the compiler put it, not where the link happens to: at
-// 16 bytes off a line it ran a sixth slower (blobs at 5 MP, one thread: 1.95 against 1.73 of the read
-// plus store).
+// that its loop over a row's words lies where the compiler put it, not where the link happens to: moved
+// by 8 to 48 bytes, it ran 3-15 % slower (blobs at 5 MP, one thread).
 RLC_AVX2 __attribute__((aligned(64))) void SparseRowsAvx2(SparseRows& state, uint16_t* cur, uint16_t* held)
 {
     // A copy in registers, written back once.
