@@ -229,18 +229,19 @@ RLC_AVX2 int MaskRowAvx2(const uint8_t* row, int x0, int x1, uint64_t* bits)
     return static_cast<int>(count);
 }
 
-// The columns in its word of the set bits of every value of each of a word's eight bytes, in order, the
-// rest 0, as bytes: one load that widens them a byte, with neither a shift of the index to the entry nor
-// an add of the byte's offset in the word (noise of 10 % at 5 MP, the packing alone: some 20 % faster
-// than entries of 16 bits without the offset, 4 KiB).
+// The columns in its 16-bit quarter of the set bits of every value of the quarter's first and second
+// byte, in order, the rest 0, as bytes: one load that widens them a byte, without a shift of the index
+// to the entry; the quarter's offset in the word comes with the word's. 4 KiB: a table for each of the
+// eight bytes of a word, 16 KiB, took a third of the first level cache beside the row's pixels and
+// runs, and its lines were lost to them (noise of 50 % at 5 MP, one thread: 7 % more time a frame).
 struct BytePositions {
-    alignas(64) uint8_t at[8][256][8];
+    alignas(64) uint8_t at[2][256][8];
 };
 
 constexpr BytePositions MakeBytePositions()
 {
     BytePositions t {};
-    for (int j = 0; j < 8; ++j) {
+    for (int j = 0; j < 2; ++j) {
         for (int b = 0; b < 256; ++b) {
             int n = 0;
             for (int i = 0; i < 8; ++i) {
@@ -254,16 +255,16 @@ constexpr BytePositions MakeBytePositions()
 
 constexpr BytePositions kBytePositions = MakeBytePositions();
 
-// Stores the columns of the set bits of byte j of t at pos, plus base, the word's offset: the table's
-// entry, 8 stored whatever their number. Returns pos past the byte's own. The byte comes from a
-// rotate, which leaves t as it is.
+// Stores the columns of the set bits of byte j of t at pos, plus base, the offset of its quarter: the
+// table's entry, 8 stored whatever their number. Returns pos past the byte's own. The byte comes from
+// a rotate, which leaves t as it is.
 template <int J>
 RLC_AVX2 [[gnu::always_inline]] inline uint16_t* PackByteAvx2(
     uint64_t t, __m128i base, const uint8_t* table, uint16_t* pos)
 {
     const uint64_t byte = static_cast<uint8_t>(J == 0 ? t : (t >> (8 * J) | t << (64 - 8 * J)));
     const __m128i columns
-        = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 2048 * J + 8 * byte)));
+        = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 2048 * (J & 1) + 8 * byte)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pos), _mm_add_epi16(columns, base));
     return pos + _mm_popcnt_u64(byte);
 }
@@ -277,15 +278,18 @@ RLC_AVX2 [[gnu::always_inline]] inline uint64_t PackWordAvx2(uint64_t t, __m128i
     const uint8_t* table = &kBytePositions.at[0][0][0];
     uint16_t* lo = pos + count;
     uint16_t* hi = lo + _mm_popcnt_u32(static_cast<uint32_t>(t));
+    const __m128i second = _mm_add_epi16(base, _mm_set1_epi16(16));
+    const __m128i third = _mm_add_epi16(base, _mm_set1_epi16(32));
+    const __m128i fourth = _mm_add_epi16(base, _mm_set1_epi16(48));
     lo = PackByteAvx2<0>(t, base, table, lo);
     lo = PackByteAvx2<1>(t, base, table, lo);
-    lo = PackByteAvx2<2>(t, base, table, lo);
-    PackByteAvx2<3>(t, base, table, lo);
+    lo = PackByteAvx2<2>(t, second, table, lo);
+    PackByteAvx2<3>(t, second, table, lo);
     // The upper half's stores come after the lower half's, over the scratch its last byte left.
-    hi = PackByteAvx2<4>(t, base, table, hi);
-    hi = PackByteAvx2<5>(t, base, table, hi);
-    hi = PackByteAvx2<6>(t, base, table, hi);
-    PackByteAvx2<7>(t, base, table, hi);
+    hi = PackByteAvx2<4>(t, third, table, hi);
+    hi = PackByteAvx2<5>(t, third, table, hi);
+    hi = PackByteAvx2<6>(t, fourth, table, hi);
+    PackByteAvx2<7>(t, fourth, table, hi);
     return count + _mm_popcnt_u64(t);
 }
 
