@@ -568,44 +568,107 @@ TEST_F(ServiceSocket, ASecondServiceLeavesTheRunningOneAndItsSocketAlone)
     EXPECT_FALSE(fs::exists(path));
 }
 
+// True once every other thread of this process has been asleep at two looks 10 ms apart, within 5 s: a child forked
+// while another thread is inside the allocator inherits its lock held, and under AddressSanitizer, whose allocator
+// takes no part in fork, the child's first allocation of that size then waits forever.
+bool others_asleep()
+{
+    const auto all_asleep = [] {
+        const std::string self = std::to_string(::gettid());
+        DIR* tasks = ::opendir("/proc/self/task");
+        if (tasks == nullptr) {
+            return false;
+        }
+        bool asleep = true;
+        while (const dirent* e = ::readdir(tasks)) {
+            if (e->d_name[0] == '.' || self == e->d_name) {
+                continue;
+            }
+            std::ifstream stat(std::string("/proc/self/task/") + e->d_name + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            // The state follows the name, which is in parentheses and may hold any character.
+            const size_t close = line.rfind(')');
+            if (close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'S') {
+                asleep = false;
+            }
+        }
+        ::closedir(tasks);
+        return asleep;
+    };
+    for (int look = 0; look < 500; ++look) {
+        if (all_asleep()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (all_asleep()) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 // Member processes of the service's group, each as a user of its own, that hold what they were told to until the
-// test lets them go. `work` runs in each with its index and returns what it took (or -1).
+// test lets them go. `work` runs in each with its index, one member after the other, and returns what it took (or
+// -1). All of them are forked before the first works, while the service's threads wait for work: forked later, a
+// member could find a lock of the allocator held by a service thread busy with an earlier member.
 class Members {
 public:
     Members(int users, const std::function<int(int)>& work, uid_t first_uid = 60000)
     {
+        EXPECT_TRUE(others_asleep()) << "a thread of the test process stayed busy";
+        struct Child {
+            pid_t pid;
+            int go, ready, done; // the test's ends
+        };
+        std::vector<Child> children;
         for (int i = 0; i < users; ++i) {
-            int ready[2], done[2];
-            if (::pipe(ready) != 0 || ::pipe(done) != 0) {
-                return;
+            int go[2], ready[2], done[2];
+            if (::pipe(go) != 0 || ::pipe(ready) != 0 || ::pipe(done) != 0) {
+                break;
             }
             const pid_t pid = ::fork();
             if (pid == 0) {
+                ::close(go[1]);
                 ::close(ready[0]);
                 ::close(done[1]);
-                for (const auto& [other, end] : children_) {
-                    ::close(end); // the others' ends are theirs to close
+                for (const Child& other : children) { // the others' ends are theirs to close
+                    ::close(other.go);
+                    ::close(other.ready);
+                    ::close(other.done);
                 }
                 int taken = -1;
-                if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0
+                char c;
+                if (::read(go[0], &c, 1) == 1 && ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0
                     && ::setuid(first_uid + static_cast<uid_t>(i)) == 0) {
                     taken = work(i);
                 }
                 [[maybe_unused]] const auto w = ::write(ready[1], &taken, sizeof taken);
-                char c;
                 [[maybe_unused]] const auto r = ::read(done[0], &c, 1); // until the test ends it
                 std::_Exit(0);
             }
+            ::close(go[0]);
             ::close(ready[1]);
             ::close(done[0]);
+            if (pid < 0) {
+                ::close(go[1]);
+                ::close(ready[0]);
+                ::close(done[1]);
+                break;
+            }
+            children.push_back({ pid, go[1], ready[0], done[1] });
+        }
+        for (const Child& child : children) {
             int taken = -1;
-            if (pid < 0 || ::read(ready[0], &taken, sizeof taken) != sizeof taken) {
+            if (::write(child.go, "g", 1) != 1 || ::read(child.ready, &taken, sizeof taken) != sizeof taken) {
                 taken = -1;
             }
-            ::close(ready[0]);
-            children_.push_back({ pid, done[1] });
+            ::close(child.go);
+            ::close(child.ready);
+            children_.push_back({ child.pid, child.done });
             taken_.push_back(taken);
         }
+        taken_.resize(static_cast<size_t>(std::max(users, 0)), -1);
     }
     ~Members()
     {
