@@ -283,8 +283,12 @@ void InTwoStepsAhead(int pieces, int workers, const F& first, const B& between, 
             for (int t = 0; t < threads; ++t)
                 placeOf(t);
         }
-        if (caller)
-            WaitFor([&] { return c.finished.load(std::memory_order_acquire) >= n; });
+        // The caller waits for every step, and for a thread still asking whether a piece of its own
+        // fits, which may then place none: it counts among those under way until it is done with
+        // the steps.
+        if (caller) {
+            WaitFor([&] { return c.finished.load(std::memory_order_acquire) >= n && c.ahead.load() == 0; });
+        }
     };
     LooseHelpers(
         std::min(workers, pieces) - 1, [shared, w = &steps, pieces, take] { take(*shared, w, pieces, false); },

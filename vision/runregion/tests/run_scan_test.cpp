@@ -490,6 +490,43 @@ TEST(TwoSteps, NoStepRunsOnceTheCallReturned)
     EXPECT_EQ(g_late.load(), 0);
 }
 
+// Nor any step of those ahead of the merge, however long a thread takes to find that a piece of its own
+// does not fit, while the others place it.
+TEST(TwoSteps, NoStepAheadOfTheMergeRunsOnceTheCallReturned)
+{
+    g_late = 0;
+    struct Pre {
+        void counted(int) const { g_late += g_returned.load(); }
+        bool fits(int k) const
+        {
+            if (k == 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            g_late += g_returned.load();
+            return k % 2 == 0;
+        }
+        void early(int) const { g_late += g_returned.load(); }
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        g_returned = false;
+        const auto note = [] { g_late += g_returned.load(); };
+        rlc::InTwoStepsAhead(
+            8, 4,
+            [note](int) {
+                // Long enough for the helpers to take pieces of their own.
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                note();
+            },
+            [note](const auto&) {
+                note();
+                return false;
+            },
+            [note](int) { note(); }, Pre {});
+        g_returned = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(g_late.load(), 0);
+}
+
 // What a step throws reaches the caller, once every piece taken is done.
 TEST(TwoSteps, AThrowInEitherStepReachesTheCaller)
 {
@@ -521,6 +558,29 @@ TEST(TwoSteps, AThrowInEitherStepReachesTheCaller)
             std::runtime_error);
         EXPECT_EQ(running.load(), 0);
     }
+}
+
+// The same for a second step run before the merge, whichever way piece 7 takes.
+TEST(TwoSteps, AThrowInASecondStepAheadOfTheMergeReachesTheCaller)
+{
+    std::atomic<int> running { 0 };
+    const auto busy = [&](int k) {
+        ++running;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        --running;
+        if (k == 7)
+            throw std::runtime_error("second");
+    };
+    struct Pre {
+        const decltype(busy)& step;
+        void counted(int) const { }
+        bool fits(int) const { return true; }
+        void early(int k) const { step(k); }
+    };
+    EXPECT_THROW(rlc::InTwoStepsAhead(
+                     12, 4, [&](int) { busy(0); }, [](const auto&) { return false; }, busy, Pre { busy }),
+        std::runtime_error);
+    EXPECT_EQ(running.load(), 0);
 }
 
 struct AheadCase {
