@@ -214,15 +214,24 @@ uint64_t ReadAndStore(
     return sum;
 }
 
-// Brings `threads` workers to run at once, each on a piece of its own, for at most 200 microseconds.
+// Brings `threads` workers to run at once, for at most 2 ms. Threads count once each, however many pieces
+// they take: counted by pieces, a thread that took a second one while a worker still slept counted twice,
+// and the timed call after it then found only 5 to 7 of 8 threads awake in most calls. More pieces than
+// threads, so that a worker that wakes late still finds one.
 void WakeWorkers(int threads)
 {
     if (threads < 2)
         return;
+    static std::atomic<int> calls { 0 };
+    thread_local int seen = 0;
+    const int call = ++calls;
     std::atomic<int> in { 0 };
-    rlc::LoosePieces(threads, threads, [&](int) {
-        ++in;
-        const auto until = Clock::now() + std::chrono::microseconds(200);
+    rlc::LoosePieces(4 * threads, threads, [&](int) {
+        if (seen != call) {
+            seen = call;
+            ++in;
+        }
+        const auto until = Clock::now() + std::chrono::milliseconds(2);
         while (in.load() < threads && Clock::now() < until)
             _mm_pause();
     });
