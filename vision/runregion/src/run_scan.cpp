@@ -520,6 +520,13 @@ struct RUN_PAR {
     // Pixels a run at least while a band's rows are written straight to runs: above this share the
     // copy of its buffer costs more than the mask pass it saves.
     static constexpr int kDirectPixelsPerRun = 32;
+    // Whether bands are placed as soon as the bands before them are counted (InTwoStepsAhead): where
+    // the last frame held a run for every kAheadPixelsPerRun pixels or fewer.
+    static bool PlacesAhead(size_t lastRuns, int pixels)
+    {
+        return lastRuns * kAheadPixelsPerRun >= static_cast<size_t>(std::max(pixels, 1));
+    }
+    static constexpr size_t kAheadPixelsPerRun = 32;
     // The same for the only band in the AVX2 and the wide form, which copies nothing: on frames denser
     // than this, noise of 50 % or a checkerboard, the runs of the masks are written faster than those of
     // the transitions once the frame outgrows the cache. In the AVX2 form, up to here rather than up to
@@ -592,10 +599,25 @@ void RLC::GetRuns(const cv::Mat& image, std::vector<LyxRun>& runs, const cv::Rec
         };
         scan.foundRuns = runs.data();
         scan.foundSize = runs.size();
-        rlc::InTwoStepsAhead(
-            scan.bandCount, rlc::ThreadsThatCanRun(workers), [&](int b) { scan(b); },
-            [&](const auto& drain) { return scan.merge_bands(drain); }, [&](int b) { scan.place_band(b); },
-            Ahead { scan });
+        const int threads = rlc::ThreadsThatCanRun(workers);
+        const auto first = [&](int b) { scan(b); };
+        const auto second = [&](int b) { scan.place_band(b); };
+        // Only where the last frame's runs were many: the counting in order costs more than it saves
+        // where bands take microseconds (blobs at 5 MP on 15 threads: 0.067-0.076 -> 0.081-0.108 ms).
+        if (RUN_PAR::PlacesAhead(runs.size(), r.area())) {
+            rlc::InTwoStepsAhead(
+                scan.bandCount, threads, first, [&](const auto& drain) { return scan.merge_bands(drain); }, second,
+                Ahead { scan });
+        } else {
+            rlc::InTwoSteps(
+                scan.bandCount, threads, first,
+                [&] {
+                    for (int b = 0; b < scan.bandCount; ++b)
+                        scan.count_band(b);
+                    return scan.merge_bands([] {});
+                },
+                second);
+        }
     } else {
         for (int b = 0; b < scan.bandCount; ++b)
             scan(b);

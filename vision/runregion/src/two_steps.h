@@ -10,6 +10,7 @@
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace rlc {
@@ -121,7 +122,7 @@ struct StepCounters {
     std::atomic<int> next { 0 }, done { 0 }, placed { 0 }, finished { 0 }, arrived { 0 };
     std::atomic<bool> merged { false }, balanced { false }, failed { false };
     // Pieces 0..leading-1 are counted; one thread at a time advances them, under `counting`.
-    std::atomic<int> leading { 0 };
+    alignas(64) std::atomic<int> leading { 0 };
     std::atomic<bool> counting { false };
     // Second steps that run before the merge, and whether the merge has begun: none starts once it has,
     // and the merge may wait for those under way.
@@ -165,11 +166,15 @@ void InTwoStepsAhead(int pieces, int workers, const F& first, const B& between, 
         const S& second;
         const P& pre;
     };
+    // Without second steps before the merge none of their counting is done: at 15 threads on sparse
+    // frames, whose pieces take a few microseconds, a lock after every piece cost a third of the call.
+    constexpr bool kAhead = !std::is_same_v<P, NothingAhead>;
     // Lives until every piece is done; a helper touches it only while it holds a piece.
     const Steps steps { first, between, second, pre };
     const auto shared = std::make_shared<StepCounters>(pieces);
     // A helper that holds no piece touches only the counters.
     const auto take = [](StepCounters& c, const Steps* w, int n, bool caller) {
+        constexpr bool ahead = kAhead;
         const auto attempt = [&c](const auto& step) {
             if (c.failed.load(std::memory_order_relaxed))
                 return;
@@ -188,7 +193,10 @@ void InTwoStepsAhead(int pieces, int workers, const F& first, const B& between, 
         int considered = 0;
         // The pieces whose first steps are done and all before them too, counted in order.
         const auto count = [&] {
-            WaitFor([&] { return !c.counting.exchange(true, std::memory_order_acquire); });
+            WaitFor([&] {
+                return !c.counting.load(std::memory_order_relaxed)
+                    && !c.counting.exchange(true, std::memory_order_acquire);
+            });
             int k = c.leading.load(std::memory_order_relaxed);
             for (; k < n && c.piece[k].counted.load(std::memory_order_acquire); ++k)
                 attempt([&] { w->pre.counted(k); });
@@ -220,7 +228,7 @@ void InTwoStepsAhead(int pieces, int workers, const F& first, const B& between, 
                 return;
             int placed = 0;
             const auto place = [&](int k) {
-                if (c.piece[k].claimed.exchange(true, std::memory_order_acq_rel))
+                if (ahead && c.piece[k].claimed.exchange(true, std::memory_order_acq_rel))
                     return;
                 attempt([&] { w->second(k); });
                 ++placed;
@@ -245,17 +253,20 @@ void InTwoStepsAhead(int pieces, int workers, const F& first, const B& between, 
                 own[owned] = k;
             ++owned;
             attempt([&] { w->first(k); });
-            c.piece[k].counted.store(true, std::memory_order_release);
-            count();
+            if constexpr (ahead) {
+                c.piece[k].counted.store(true, std::memory_order_release);
+                count();
+            }
             // The last first step merges at once: the second steps of its own pieces can wait for it.
             if (c.done.fetch_add(1, std::memory_order_acq_rel) + 1 == n) {
-                c.closed.store(true);
+                if constexpr (ahead)
+                    c.closed.store(true);
                 const auto drain = [&c] { WaitFor([&] { return c.ahead.load(std::memory_order_acquire) == 0; }); };
                 bool balanced = true;
                 attempt([&] { balanced = w->between(drain); });
                 c.balanced.store(balanced, std::memory_order_relaxed);
                 c.merged.store(true, std::memory_order_release);
-            } else {
+            } else if constexpr (ahead) {
                 early();
             }
         }
@@ -265,13 +276,14 @@ void InTwoStepsAhead(int pieces, int workers, const F& first, const B& between, 
         WaitFor([&] {
             if (c.merged.load(std::memory_order_acquire))
                 return true;
-            early();
+            if constexpr (ahead)
+                early();
             return false;
         });
         if (c.balanced.load(std::memory_order_relaxed)) {
             for (int k = c.placed.fetch_add(1, std::memory_order_relaxed); k < n;
                  k = c.placed.fetch_add(1, std::memory_order_relaxed)) {
-                if (c.piece[k].claimed.exchange(true, std::memory_order_acq_rel))
+                if (ahead && c.piece[k].claimed.exchange(true, std::memory_order_acq_rel))
                     continue;
                 attempt([&] { w->second(k); });
                 c.finished.fetch_add(1, std::memory_order_release);
@@ -287,7 +299,7 @@ void InTwoStepsAhead(int pieces, int workers, const F& first, const B& between, 
         // fits, which may then place none: it counts among those under way until it is done with
         // the steps.
         if (caller) {
-            WaitFor([&] { return c.finished.load(std::memory_order_acquire) >= n && c.ahead.load() == 0; });
+            WaitFor([&] { return c.finished.load(std::memory_order_acquire) >= n && (!ahead || c.ahead.load() == 0); });
         }
     };
     LooseHelpers(
