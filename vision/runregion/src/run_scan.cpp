@@ -97,7 +97,7 @@ struct RUN_PAR {
     std::vector<std::vector<LyxRun>>* direct; // a buffer for every band, kept from call to call
     std::vector<int> directEnd; // the first row of each band written through its mask
     std::vector<int> bandRuns; // the runs of each band
-    std::vector<int> bandFirst; // the first run of each band, and the run count (merge_bands)
+    std::vector<int> bandFirst; // the first run of each band, and the run count (count_band)
     // With threadRuns set by the caller (nonzero: the call's number), bands write their runs to the
     // executing thread's runs where this call can hold them: bandHeld[b] tells where band b's are, from
     // bandAt[b] on, and bandClaims[b] that band b took the hold, which the record gives up at its end.
@@ -105,6 +105,11 @@ struct RUN_PAR {
     std::vector<ThreadRuns*> bandHeld;
     std::vector<size_t> bandAt;
     std::vector<ThreadRuns*> bandClaims;
+    // The run vector's storage and size as the call found them, where bands that fit are placed before
+    // the merge sizes it (fits_now), and whether some band was.
+    LyxRun* foundRuns = nullptr;
+    size_t foundSize = 0;
+    std::atomic<bool> placedAhead { false };
 
     RUN_PAR(const std::vector<int>& b, const cv::Mat& img, const cv::Rect& r, std::vector<LyxRun>& out,
         std::vector<int>& index, int& maxRuns, std::vector<uint64_t>& maskStore,
@@ -362,21 +367,47 @@ struct RUN_PAR {
     // Whether band b keeps masks of rows whose runs place_band writes.
     bool masked(int b) const { return directEnd[b] < (*bounds)[b + 1]; }
 
-    // The merge by band, for bands that turn their own rows' counts into offsets (place_band): the
-    // first run of every band, the run count, the most runs of a row, and room for the runs. Tells
-    // whether placing the bands is to be balanced band by band: only when some band writes runs from
-    // its masks, not when every band only copies its buffer.
-    bool merge_bands()
+    // Band b and all before it counted: the first run of the band after it.
+    void count_band(int b)
     {
-        int offset = 0;
-        for (int b = 0; b < bandCount; ++b) {
-            bandFirst[static_cast<size_t>(b)] = offset;
-            offset += bandRuns[static_cast<size_t>(b)];
-        }
-        bandFirst[static_cast<size_t>(bandCount)] = offset;
+        bandFirst[static_cast<size_t>(b) + 1] = bandFirst[static_cast<size_t>(b)] + bandRuns[static_cast<size_t>(b)];
+    }
+
+    // Whether counted band b can be placed before the merge sizes the run vector: when its runs lie
+    // within what the vector held when the call began, as the last frame's runs, which the merge keeps.
+    bool fits_now(int b)
+    {
+        if (static_cast<size_t>(bandFirst[static_cast<size_t>(b) + 1]) > foundSize)
+            return false;
+        placedAhead.store(true, std::memory_order_relaxed);
+        return true;
+    }
+
+    // Band b placed before the merge, into the storage the call found; the merge may meanwhile size
+    // the vector, without moving it.
+    void place_early(int b) { place_band(b, foundRuns, foundSize); }
+
+    // The merge by band, for bands that turn their own rows' counts into offsets (place_band), once
+    // every band is counted: the run count, the most runs of a row, and room for the runs. Bands
+    // placed before it may still be writing: only storage too small for the runs waits for them,
+    // and then keeps what they wrote. Tells whether placing the bands is to be balanced band by band:
+    // only when some band writes runs from its masks, not when every band only copies its buffer.
+    template <typename D> bool merge_bands(const D& drain)
+    {
+        const int offset = bandFirst[static_cast<size_t>(bandCount)];
         (*rowIndex)[bounds->back()] = offset;
         *maxRunsPerRow = bandMaxRuns.empty() ? 0 : *std::max_element(bandMaxRuns.begin(), bandMaxRuns.end());
-        rlc::ResizeBulk(*runs, static_cast<size_t>(offset));
+        if (runs->capacity() >= static_cast<size_t>(offset)) {
+            runs->resize(static_cast<size_t>(offset));
+        } else {
+            drain();
+            if (placedAhead.load(std::memory_order_relaxed)) {
+                rlc::ReserveBulk(*runs, static_cast<size_t>(offset));
+                runs->resize(static_cast<size_t>(offset));
+            } else {
+                rlc::ResizeBulk(*runs, static_cast<size_t>(offset));
+            }
+        }
         bool masks = false;
         for (int b = 0; b < bandCount; ++b)
             masks = masks || masked(b);
@@ -384,7 +415,8 @@ struct RUN_PAR {
     }
 
     // Band b's rows' run counts into offsets from the band's first run, then its runs in place.
-    void place_band(int b)
+    void place_band(int b) { place_band(b, runs->data(), runs->size()); }
+    void place_band(int b, LyxRun* all, size_t size)
     {
         int offset = bandFirst[static_cast<size_t>(b)];
         for (int r = (*bounds)[b]; r < (*bounds)[b + 1]; ++r) {
@@ -392,19 +424,18 @@ struct RUN_PAR {
             (*rowIndex)[r] = offset;
             offset += n;
         }
-        write_band(b, bandFirst[static_cast<size_t>(b) + 1]);
+        write_band(b, bandFirst[static_cast<size_t>(b) + 1], all, size);
     }
 
     // Second pass: every row's runs land at its row-index entry. A row with room enough after it
     // in its band may leave scratch there, which the band's later rows overwrite.
-    void write_runs(int b) { write_band(b, (*rowIndex)[(*bounds)[b + 1]]); }
+    void write_runs(int b) { write_band(b, (*rowIndex)[(*bounds)[b + 1]], runs->data(), runs->size()); }
 
-    // The same for a band whose runs end at bandEnd; of the row index only the band's own entries
-    // are read.
-    void write_band(int b, int bandEnd)
+    // The same for a band whose runs end at bandEnd, into `all`, of `size` runs; of the row index only
+    // the band's own entries are read.
+    void write_band(int b, int bandEnd, LyxRun* all, size_t size)
     {
         const int* index = rowIndex->data();
-        LyxRun* all = runs->data();
         const int first = (*bounds)[b], last = (*bounds)[b + 1];
         const auto start = [&](int r) { return r < last ? index[r] : bandEnd; };
         const int written = start(directEnd[b]) - index[first];
@@ -420,7 +451,7 @@ struct RUN_PAR {
         uint16_t* held = transitions ? rlc::TransitionScratch(roi->x, roi->x + roi->width, 1) : nullptr;
         int heldCount = 0, heldRow = -1;
         LyxRun* heldOut = nullptr;
-        const bool streamed = Outgrows(runs->size());
+        const bool streamed = Outgrows(size);
         for (int r = directEnd[b]; r < last; ++r) {
             const int end = start(r + 1);
             const int n = end - index[r];
@@ -489,6 +520,13 @@ struct RUN_PAR {
     // Pixels a run at least while a band's rows are written straight to runs: above this share the
     // copy of its buffer costs more than the mask pass it saves.
     static constexpr int kDirectPixelsPerRun = 32;
+    // Whether bands are placed as soon as the bands before them are counted (InTwoStepsAhead): where
+    // the last frame held a run for every kAheadPixelsPerRun pixels or fewer.
+    static bool PlacesAhead(size_t lastRuns, int pixels)
+    {
+        return lastRuns * kAheadPixelsPerRun >= static_cast<size_t>(std::max(pixels, 1));
+    }
+    static constexpr size_t kAheadPixelsPerRun = 32;
     // The same for the only band in the AVX2 and the wide form, which copies nothing: on frames denser
     // than this, noise of 50 % or a checkerboard, the runs of the masks are written faster than those of
     // the transitions once the frame outgrows the cache. In the AVX2 form, up to here rather than up to
@@ -550,11 +588,36 @@ void RLC::GetRuns(const cv::Mat& image, std::vector<LyxRun>& runs, const cv::Rec
     RUN_PAR scan(limits, image, r, runs, rowIndex, maxRunsPerRow, ScanMasks(), ScanBuffers());
     if (scan.bandCount > 1 && workers > 1) {
         scan.threadRuns = NextCall();
-        // One hand-off: the band that finishes last merges, then the threads that took part place
-        // their own bands, whose buffers and row counts are in their caches.
-        rlc::InTwoSteps(
-            scan.bandCount, rlc::ThreadsThatCanRun(workers), [&](int b) { scan(b); },
-            [&] { return scan.merge_bands(); }, [&](int b) { scan.place_band(b); });
+        // One hand-off: a thread places each band of its own, whose buffers and row counts are in its
+        // cache, once the bands before it are counted, where the runs vector holds it already; the band
+        // that finishes last merges, and the rest is placed after it.
+        struct Ahead {
+            RUN_PAR& scan;
+            void counted(int b) const { scan.count_band(b); }
+            bool fits(int b) const { return scan.fits_now(b); }
+            void early(int b) const { scan.place_early(b); }
+        };
+        scan.foundRuns = runs.data();
+        scan.foundSize = runs.size();
+        const int threads = rlc::ThreadsThatCanRun(workers);
+        const auto first = [&](int b) { scan(b); };
+        const auto second = [&](int b) { scan.place_band(b); };
+        // Only where the last frame's runs were many: the counting in order costs more than it saves
+        // where bands take microseconds (blobs at 5 MP on 15 threads: 0.067-0.076 -> 0.081-0.108 ms).
+        if (RUN_PAR::PlacesAhead(runs.size(), r.area())) {
+            rlc::InTwoStepsAhead(
+                scan.bandCount, threads, first, [&](const auto& drain) { return scan.merge_bands(drain); }, second,
+                Ahead { scan });
+        } else {
+            rlc::InTwoSteps(
+                scan.bandCount, threads, first,
+                [&] {
+                    for (int b = 0; b < scan.bandCount; ++b)
+                        scan.count_band(b);
+                    return scan.merge_bands([] {});
+                },
+                second);
+        }
     } else {
         for (int b = 0; b < scan.bandCount; ++b)
             scan(b);

@@ -10,6 +10,7 @@
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace rlc {
@@ -109,15 +110,34 @@ template <typename F> void LoosePieces(int pieces, int workers, const F& body)
 // threads that take pieces are numbered as they come.
 struct StepCounters {
     explicit StepCounters(int n)
-        : owner(new int[static_cast<size_t>(n)])
+        : piece(new Piece[static_cast<size_t>(n)])
         , taken(new std::atomic<bool>[static_cast<size_t>(n)])
     {
     }
+    struct Piece {
+        int owner = -1; // the thread that ran its first step
+        std::atomic<bool> counted { false }; // its first step is done
+        std::atomic<bool> claimed { false }; // a thread took its second step
+    };
     std::atomic<int> next { 0 }, done { 0 }, placed { 0 }, finished { 0 }, arrived { 0 };
     std::atomic<bool> merged { false }, balanced { false }, failed { false };
+    // Pieces 0..leading-1 are counted; one thread at a time advances them, under `counting`.
+    alignas(64) std::atomic<int> leading { 0 };
+    std::atomic<bool> counting { false };
+    // Second steps that run before the merge, and whether the merge has begun: none starts once it has,
+    // and the merge may wait for those under way.
+    std::atomic<int> ahead { 0 };
+    std::atomic<bool> closed { false };
     std::exception_ptr failure;
-    std::unique_ptr<int[]> owner; // of every piece, the thread that ran its first step
+    std::unique_ptr<Piece[]> piece;
     std::unique_ptr<std::atomic<bool>[]> taken; // of every thread, whether its pieces' second steps are
+};
+
+// For InTwoSteps without second steps before the merge.
+struct NothingAhead {
+    void counted(int) const { }
+    bool fits(int) const { return false; }
+    void early(int) const { }
 };
 
 // Runs first(k) for every piece k in [0, pieces) on at most `workers` threads, the calling thread among
@@ -130,19 +150,31 @@ struct StepCounters {
 // never for a helper that the system starts late, which then finds nothing to do, or only second
 // steps. What one of them throws skips the steps still to come and is thrown again on the calling
 // thread.
-template <typename F, typename B, typename S>
-void InTwoSteps(int pieces, int workers, const F& first, const B& between, const S& second)
+//
+// The second steps need not all wait for the merge: pre.counted(k) runs once for every piece, in order
+// and one at a time, as soon as the first steps of pieces 0..k are all done, and after it the thread
+// that ran piece k's first step runs pre.early(k) in place of second(k) if pre.fits(k), between its
+// first steps of later pieces. Threads then keep busy while the last first steps finish, rather than
+// all waiting for them. Neither fits() nor early() begins once between(drain) has; those under way may
+// still run beside it, until it calls drain(), which waits for them.
+template <typename F, typename B, typename S, typename P>
+void InTwoStepsAhead(int pieces, int workers, const F& first, const B& between, const S& second, const P& pre)
 {
     struct Steps {
         const F& first;
         const B& between;
         const S& second;
+        const P& pre;
     };
+    // Without second steps before the merge none of their counting is done: at 15 threads on sparse
+    // frames, whose pieces take a few microseconds, a lock after every piece cost a third of the call.
+    constexpr bool kAhead = !std::is_same_v<P, NothingAhead>;
     // Lives until every piece is done; a helper touches it only while it holds a piece.
-    const Steps steps { first, between, second };
+    const Steps steps { first, between, second, pre };
     const auto shared = std::make_shared<StepCounters>(pieces);
     // A helper that holds no piece touches only the counters.
     const auto take = [](StepCounters& c, const Steps* w, int n, bool caller) {
+        constexpr bool ahead = kAhead;
         const auto attempt = [&c](const auto& step) {
             if (c.failed.load(std::memory_order_relaxed))
                 return;
@@ -157,12 +189,47 @@ void InTwoSteps(int pieces, int workers, const F& first, const B& between, const
         constexpr int kKept = 64;
         int own[kKept];
         int owned = 0;
+        // Own pieces up to own[considered] had their chance to run their second step early.
+        int considered = 0;
+        // The pieces whose first steps are done and all before them too, counted in order.
+        const auto count = [&] {
+            WaitFor([&] {
+                return !c.counting.load(std::memory_order_relaxed)
+                    && !c.counting.exchange(true, std::memory_order_acquire);
+            });
+            int k = c.leading.load(std::memory_order_relaxed);
+            for (; k < n && c.piece[k].counted.load(std::memory_order_acquire); ++k)
+                attempt([&] { w->pre.counted(k); });
+            c.leading.store(k, std::memory_order_release);
+            c.counting.store(false, std::memory_order_release);
+        };
+        // The second steps of the thread's own pieces that may run now.
+        const auto early = [&] {
+            const int leading = c.leading.load(std::memory_order_acquire);
+            for (; considered < std::min(owned, kKept) && own[considered] < leading; ++considered) {
+                const int k = own[considered];
+                // Sequentially consistent, with the merge's close: either it sees this step under way
+                // and waits, or this one sees it closed.
+                c.ahead.fetch_add(1);
+                if (!c.closed.load()) {
+                    bool now = false;
+                    attempt([&] { now = w->pre.fits(k); });
+                    if (now && !c.piece[k].claimed.exchange(true, std::memory_order_acq_rel)) {
+                        attempt([&] { w->pre.early(k); });
+                        c.finished.fetch_add(1, std::memory_order_release);
+                    }
+                }
+                c.ahead.fetch_sub(1, std::memory_order_release);
+            }
+        };
         // The second steps of thread t's pieces, unless another thread took them.
         const auto placeOf = [&](int t) {
             if (c.taken[t].load(std::memory_order_relaxed) || c.taken[t].exchange(true, std::memory_order_relaxed))
                 return;
             int placed = 0;
             const auto place = [&](int k) {
+                if (ahead && c.piece[k].claimed.exchange(true, std::memory_order_acq_rel))
+                    return;
                 attempt([&] { w->second(k); });
                 ++placed;
             };
@@ -171,7 +238,7 @@ void InTwoSteps(int pieces, int workers, const F& first, const B& between, const
                     place(own[i]);
             } else {
                 for (int k = 0; k < n; ++k) {
-                    if (c.owner[k] == t)
+                    if (c.piece[k].owner == t)
                         place(k);
                 }
             }
@@ -181,24 +248,43 @@ void InTwoSteps(int pieces, int workers, const F& first, const B& between, const
              k = c.next.fetch_add(1, std::memory_order_relaxed)) {
             if (slot < 0)
                 slot = c.arrived.fetch_add(1, std::memory_order_relaxed);
-            c.owner[k] = slot;
+            c.piece[k].owner = slot;
             if (owned < kKept)
                 own[owned] = k;
             ++owned;
             attempt([&] { w->first(k); });
+            if constexpr (ahead) {
+                c.piece[k].counted.store(true, std::memory_order_release);
+                count();
+            }
+            // The last first step merges at once: the second steps of its own pieces can wait for it.
             if (c.done.fetch_add(1, std::memory_order_acq_rel) + 1 == n) {
+                if constexpr (ahead)
+                    c.closed.store(true);
+                const auto drain = [&c] { WaitFor([&] { return c.ahead.load(std::memory_order_acquire) == 0; }); };
                 bool balanced = true;
-                attempt([&] { balanced = w->between(); });
+                attempt([&] { balanced = w->between(drain); });
                 c.balanced.store(balanced, std::memory_order_relaxed);
                 c.merged.store(true, std::memory_order_release);
+            } else if constexpr (ahead) {
+                early();
             }
         }
-        // A helper that came too late for the first steps still helps with the second: it touches a
-        // step only through a piece it claimed, which the caller waits for.
-        WaitFor([&] { return c.merged.load(std::memory_order_acquire); });
+        // While the last first steps finish, the thread's own pieces counted meanwhile. A helper that
+        // came too late for the first steps still helps with the second: it touches a step only
+        // through a piece it claimed, which the caller waits for.
+        WaitFor([&] {
+            if (c.merged.load(std::memory_order_acquire))
+                return true;
+            if constexpr (ahead)
+                early();
+            return false;
+        });
         if (c.balanced.load(std::memory_order_relaxed)) {
             for (int k = c.placed.fetch_add(1, std::memory_order_relaxed); k < n;
                  k = c.placed.fetch_add(1, std::memory_order_relaxed)) {
+                if (ahead && c.piece[k].claimed.exchange(true, std::memory_order_acq_rel))
+                    continue;
                 attempt([&] { w->second(k); });
                 c.finished.fetch_add(1, std::memory_order_release);
             }
@@ -209,14 +295,26 @@ void InTwoSteps(int pieces, int workers, const F& first, const B& between, const
             for (int t = 0; t < threads; ++t)
                 placeOf(t);
         }
-        if (caller)
-            WaitFor([&] { return c.finished.load(std::memory_order_acquire) >= n; });
+        // The caller waits for every step, and for a thread still asking whether a piece of its own
+        // fits, which may then place none: it counts among those under way until it is done with
+        // the steps.
+        if (caller) {
+            WaitFor([&] { return c.finished.load(std::memory_order_acquire) >= n && (!ahead || c.ahead.load() == 0); });
+        }
     };
     LooseHelpers(
         std::min(workers, pieces) - 1, [shared, w = &steps, pieces, take] { take(*shared, w, pieces, false); },
         [&] { take(*shared, &steps, pieces, true); });
     if (shared->failure)
         std::rethrow_exception(shared->failure);
+}
+
+// The same with every second step after the merge.
+template <typename F, typename B, typename S>
+void InTwoSteps(int pieces, int workers, const F& first, const B& between, const S& second)
+{
+    InTwoStepsAhead(
+        pieces, workers, first, [&between](const auto&) { return between(); }, second, NothingAhead {});
 }
 
 } // namespace rlc

@@ -239,6 +239,57 @@ TEST(RunScan, FramesOfMoreRunsThanTheCacheHoldsScanAsTheirPixelsRead)
     }
 }
 
+// What a caller's run vector holds before a scan on several threads: bands that fit in it are written
+// there before the merge sizes it, which keeps them, also where it needs larger storage.
+enum class Held {
+    Nothing,
+    TheseRuns, // the frame's own runs, as a record that scans a stream of alike frames has
+    AThirdExactly, // a third of as many, in storage of just that size
+    AThirdWithRoom, // a third of as many, in storage for twice the frame's
+    TwiceAsMany,
+};
+
+TEST(RunScan, ARunVectorHoldingAnythingGivesTheRunsOfTheFrame)
+{
+    cv::RNG rng(5);
+    cv::Mat sparse = cv::Mat::zeros(700, 1300, CV_8UC1);
+    rlctest::DrawDiscs(sparse, 60, 3, 60, rng, 255);
+    // Rows written from masks, and bands that copy their runs, in one frame.
+    cv::Mat mixed = sparse.clone();
+    rlctest::RandomPicture(200, 1300, 0.3, 8).copyTo(mixed.rowRange(250, 450));
+    for (const cv::Mat& image : { sparse, mixed, rlctest::RandomPicture(500, 900, 0.3, 9) }) {
+        const cv::Rect rect(0, 0, image.cols, image.rows);
+        const Scan want = ReadScan(image, rect);
+        const size_t n = want.runs.size();
+        for (Held held :
+            { Held::Nothing, Held::TheseRuns, Held::AThirdExactly, Held::AThirdWithRoom, Held::TwiceAsMany }) {
+            for (int workers : { 2, 4, 8 }) {
+                SCOPED_TRACE(::testing::Message()
+                    << image.size() << ", holding " << static_cast<int>(held) << ", on " << workers);
+                Scan s;
+                s.rowIndex.assign(static_cast<size_t>(image.rows) + 1, -3);
+                const LyxRun junk { 9999, 7, 3 };
+                if (held == Held::TheseRuns)
+                    s.runs = want.runs;
+                if (held == Held::AThirdExactly || held == Held::AThirdWithRoom) {
+                    if (held == Held::AThirdWithRoom)
+                        s.runs.reserve(2 * n);
+                    s.runs.assign(n / 3, junk);
+                    if (held == Held::AThirdExactly)
+                        s.runs.shrink_to_fit();
+                }
+                if (held == Held::TwiceAsMany)
+                    s.runs.assign(2 * n, junk);
+                RLC::GetRuns(image, s.runs, rect, s.rowIndex, s.maxRuns, workers);
+                ASSERT_EQ(s.runs.size(), n);
+                EXPECT_TRUE(s.runs == want.runs);
+                EXPECT_EQ(s.rowIndex, want.rowIndex);
+                EXPECT_EQ(s.maxRuns, want.maxRuns);
+            }
+        }
+    }
+}
+
 // How a row of RepeatFrame follows from the one before.
 enum class Next {
     Fresh, // a row of its own
@@ -439,6 +490,43 @@ TEST(TwoSteps, NoStepRunsOnceTheCallReturned)
     EXPECT_EQ(g_late.load(), 0);
 }
 
+// Nor any step of those ahead of the merge, however long a thread takes to find that a piece of its own
+// does not fit, while the others place it.
+TEST(TwoSteps, NoStepAheadOfTheMergeRunsOnceTheCallReturned)
+{
+    g_late = 0;
+    struct Pre {
+        void counted(int) const { g_late += g_returned.load(); }
+        bool fits(int k) const
+        {
+            if (k == 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            g_late += g_returned.load();
+            return k % 2 == 0;
+        }
+        void early(int) const { g_late += g_returned.load(); }
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        g_returned = false;
+        const auto note = [] { g_late += g_returned.load(); };
+        rlc::InTwoStepsAhead(
+            8, 4,
+            [note](int) {
+                // Long enough for the helpers to take pieces of their own.
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                note();
+            },
+            [note](const auto&) {
+                note();
+                return false;
+            },
+            [note](int) { note(); }, Pre {});
+        g_returned = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(g_late.load(), 0);
+}
+
 // What a step throws reaches the caller, once every piece taken is done.
 TEST(TwoSteps, AThrowInEitherStepReachesTheCaller)
 {
@@ -469,6 +557,127 @@ TEST(TwoSteps, AThrowInEitherStepReachesTheCaller)
                          }),
             std::runtime_error);
         EXPECT_EQ(running.load(), 0);
+    }
+}
+
+// The same for a second step run before the merge, whichever way piece 7 takes.
+TEST(TwoSteps, AThrowInASecondStepAheadOfTheMergeReachesTheCaller)
+{
+    std::atomic<int> running { 0 };
+    const auto busy = [&](int k) {
+        ++running;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        --running;
+        if (k == 7)
+            throw std::runtime_error("second");
+    };
+    struct Pre {
+        const decltype(busy)& step;
+        void counted(int) const { }
+        bool fits(int) const { return true; }
+        void early(int k) const { step(k); }
+    };
+    EXPECT_THROW(rlc::InTwoStepsAhead(
+                     12, 4, [&](int) { busy(0); }, [](const auto&) { return false; }, busy, Pre { busy }),
+        std::runtime_error);
+    EXPECT_EQ(running.load(), 0);
+}
+
+struct AheadCase {
+    int pieces;
+    int workers;
+    int fitsBelow; // pieces below this one may run their second step before the merge
+    bool drains; // the merge waits for those under way
+};
+
+// Pieces counted once each, in order, only once they and all before them ran their first step; a
+// piece's second step once, before the merge only where it fits and only on the thread that ran its
+// first step; the merge once after every first step, and none of the early steps running or starting
+// once it drained them.
+TEST(TwoSteps, SecondStepsAheadOfTheMergeRunOnceAfterTheirPiecesAreCounted)
+{
+    const AheadCase cases[] = { { 1, 4, 1, true }, { 2, 2, 2, false }, { 7, 3, 0, true }, { 33, 8, 33, true },
+        { 33, 8, 33, false }, { 33, 8, 20, true }, { 40, 1, 40, true }, { 64, 4, 50, false }, { 100, 3, 100, true } };
+    for (const AheadCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pieces << " pieces on " << c.workers << ", fitting below " << c.fitsBelow
+                                        << ", draining " << c.drains);
+        for (int round = 0; round < kRounds; ++round) {
+            const size_t n = static_cast<size_t>(c.pieces);
+            std::vector<std::atomic<int>> first(n), countings(n), second(n), earlies(n);
+            std::vector<std::atomic<std::thread::id>> firstOn(n);
+            std::atomic<int> next { 0 }, wrong { 0 }, merges { 0 }, running { 0 };
+            std::atomic<bool> drained { false };
+            struct Pre {
+                const AheadCase& c;
+                std::vector<std::atomic<int>>& first;
+                std::vector<std::atomic<int>>& countings;
+                std::vector<std::atomic<int>>& earlies;
+                std::vector<std::atomic<std::thread::id>>& firstOn;
+                std::atomic<int>& next;
+                std::atomic<int>& wrong;
+                std::atomic<int>& running;
+                std::atomic<bool>& drained;
+                void counted(int k) const
+                {
+                    wrong += next.fetch_add(1) != k;
+                    for (int j = 0; j <= k; ++j)
+                        wrong += first[static_cast<size_t>(j)].load() != 1;
+                    countings[static_cast<size_t>(k)].fetch_add(1);
+                }
+                bool fits(int k) const
+                {
+                    wrong += countings[static_cast<size_t>(k)].load() != 1 || drained.load();
+                    return k < c.fitsBelow;
+                }
+                void early(int k) const
+                {
+                    ++running;
+                    wrong += drained.load() || firstOn[static_cast<size_t>(k)].load() != std::this_thread::get_id();
+                    // Some take a while, so that the merge is seen to wait for them.
+                    if (k % 5 == 0)
+                        std::this_thread::sleep_for(std::chrono::microseconds(50));
+                    earlies[static_cast<size_t>(k)].fetch_add(1);
+                    --running;
+                }
+            };
+            const Pre pre { c, first, countings, earlies, firstOn, next, wrong, running, drained };
+            rlc::InTwoStepsAhead(
+                c.pieces, c.workers,
+                [&](int k) {
+                    firstOn[static_cast<size_t>(k)] = std::this_thread::get_id();
+                    first[static_cast<size_t>(k)].fetch_add(1);
+                },
+                [&](const auto& drain) {
+                    for (const std::atomic<int>& f : first)
+                        wrong += f.load() != 1;
+                    wrong += next.load() != c.pieces;
+                    if (c.drains) {
+                        drain();
+                        drained = true;
+                        wrong += running.load() != 0;
+                    }
+                    ++merges;
+                    return false;
+                },
+                [&](int k) {
+                    wrong += merges.load() != 1;
+                    second[static_cast<size_t>(k)].fetch_add(1);
+                },
+                pre);
+            EXPECT_EQ(merges.load(), 1);
+            EXPECT_EQ(wrong.load(), 0);
+            int ahead = 0;
+            for (size_t k = 0; k < n; ++k) {
+                EXPECT_EQ(countings[k].load(), 1) << k;
+                EXPECT_EQ(second[k].load() + earlies[k].load(), 1) << k;
+                EXPECT_TRUE(earlies[k].load() == 0 || static_cast<int>(k) < c.fitsBelow) << k;
+                ahead += earlies[k].load();
+            }
+            // On one thread every piece but the last one is counted before the merge.
+            if (c.workers == 1) {
+                EXPECT_EQ(ahead, std::min(c.fitsBelow, c.pieces - 1));
+            }
+        }
     }
 }
 
