@@ -520,13 +520,6 @@ struct RUN_PAR {
     // Pixels a run at least while a band's rows are written straight to runs: above this share the
     // copy of its buffer costs more than the mask pass it saves.
     static constexpr int kDirectPixelsPerRun = 32;
-    // Whether bands are placed as soon as the bands before them are counted (InTwoStepsAhead): where
-    // the last frame held a run for every kAheadPixelsPerRun pixels or fewer.
-    static bool PlacesAhead(size_t lastRuns, int pixels)
-    {
-        return lastRuns * kAheadPixelsPerRun >= static_cast<size_t>(std::max(pixels, 1));
-    }
-    static constexpr size_t kAheadPixelsPerRun = 32;
     // The same for the only band in the AVX2 and the wide form, which copies nothing: on frames denser
     // than this, noise of 50 % or a checkerboard, the runs of the masks are written faster than those of
     // the transitions once the frame outgrows the cache. In the AVX2 form, up to here rather than up to
@@ -538,6 +531,13 @@ struct RUN_PAR {
     // from their transitions as the pixels' do (one thread, in one process call by call: checkerboard
     // 5 MP 2.05 -> 1.88 ms, 20 MP 9.7 -> 9.0, noise of 50 % 20 MP 8.3 -> 7.5).
     static constexpr int kInPlaceAvx2PixelsPerRun = 1;
+    // Whether bands are placed as soon as the bands before them are counted (InTwoStepsAhead): where
+    // the last frame held a run for every kAheadPixelsPerRun pixels or fewer.
+    static bool PlacesAhead(size_t lastRuns, int pixels)
+    {
+        return lastRuns * kAheadPixelsPerRun >= static_cast<size_t>(std::max(pixels, 1));
+    }
+    static constexpr size_t kAheadPixelsPerRun = 32;
     // Whether a call's `runs` take more than kStreamedRunBytes: far more than a cache keeps beside the
     // frame, so that the passes after the scan read them from memory anyway, and they are stored past
     // the cache rather than having every line they land on read first.
