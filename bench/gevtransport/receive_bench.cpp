@@ -1,9 +1,9 @@
-// Receive-side cost per packet: the socket path's frame assembly next to the cheaper of two bare recvmmsg counting
-// loops (one polling before each call, one blocking in it), their rounds interleaved on the same receiving thread with
-// the same reused receive buffers. The assembly is driven as the stream channel drives it: a wait, then batches
-// until one comes back short, its payloads landing in their frames. Printed beside: the assembly copying every
-// payload from plain slots, as it did before, and a round that receives straight into frame buffers and assembles
-// nothing, the floor of any receive whose bytes must end up in frames.
+// Receive-side cost per packet: the stream channel's own receive thread assembling frames next to the cheaper of two
+// bare recvmmsg counting loops (one polling before each call, one blocking in it), their rounds interleaved with the
+// same sender. Each side's CPU is the whole process's less the sender's: for the channel that is its receive thread
+// and the consumer taking and requeueing its frames. Printed beside: the assembly driven without the channel's
+// pauses (a wait, then batches until one comes back short), the assembly copying every payload from plain slots, as
+// it did before, and a round that receives straight into frame buffers and assembles nothing.
 #include "frame_assembly.h"
 #include "gev/address.h"
 #include "gev/udp.h"
@@ -11,6 +11,7 @@
 #include "gvsp.h"
 #include "landing_slots.h"
 #include "pooled_stream.h"
+#include "stream_channel.h"
 
 #include <array>
 #include <atomic>
@@ -35,10 +36,10 @@ constexpr size_t kFrameBytes = 1 << 20;
 constexpr int kFramesPerRound = 32; // 32 MiB per round stays inside the receive buffer: nothing is dropped
 constexpr unsigned kBatch = 64;
 
-double thread_cpu_seconds()
+double cpu_seconds(clockid_t clock)
 {
     timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -87,20 +88,25 @@ public:
         }
         plain_slots();
     }
-    // Sends `frames` frames from another thread, block ids counting on from `first_block`.
-    std::thread send(std::vector<std::vector<uint8_t>>& frame, int frames, uint16_t first_block)
+    // Sends `frames` frames to `to_socket` (this link's receiver when null) from another thread, block ids counting on
+    // from `first_block`; the thread's CPU time goes to `cpu`.
+    std::thread send(std::vector<std::vector<uint8_t>>& frame, int frames, uint16_t first_block, double& cpu,
+        const CUdp* to_socket = nullptr)
     {
-        return std::thread([this, &frame, frames, first_block] {
-            sockaddr_in to {};
-            to.sin_family = AF_INET;
-            to.sin_addr.s_addr = receiver_->GetLip();
-            to.sin_port = receiver_->GetLPort();
+        const CUdp& target = to_socket != nullptr ? *to_socket : *receiver_;
+        sockaddr_in to {};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = target.GetLip();
+        to.sin_port = target.GetLPort();
+        return std::thread([this, &frame, frames, first_block, &cpu, to] {
+            const double start = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
             for (int f = 0; f < frames; ++f) {
                 for (auto& datagram : frame) {
                     put_be16(datagram.data() + 2, static_cast<uint16_t>(first_block + f));
                 }
                 gev::test::send_batched(sender_->GetSock(), to, frame);
             }
+            cpu = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - start;
         });
     }
     // Receives until `expected` datagrams arrived or the link stays quiet for 500 ms; returns the count.
@@ -119,8 +125,8 @@ public:
         }
         return got;
     }
-    // As the stream channel receives: a wait, then batches until one comes back short. `aim` readies the
-    // messages before each call (these slots' own, or others it points to) and returns how many to receive into.
+    // As the stream channel drains, without its pauses: a wait, then batches until one comes back short. `aim` readies
+    // the messages before each call (these slots' own, or others it points to) and returns how many to receive into.
     template <typename Aim, typename Handle> size_t receive_draining(size_t expected, Aim aim, Handle handle)
     {
         size_t got = 0;
@@ -186,9 +192,39 @@ struct Side {
     double per_packet() const { return received ? cpu / static_cast<double>(received) : 0; }
 };
 
-enum Way { kPolling, kBlocking, kAssembled, kAssembledCopying, kIntoFrames, kWays };
-const char* const kWayNames[kWays] = { "bare polling recvmmsg", "bare blocking recvmmsg", "assembly",
-    "assembly copying from plain slots", "bare recvmmsg into frames" };
+enum Way { kPolling, kBlocking, kChannel, kAssembled, kAssembledCopying, kIntoFrames, kWays };
+const char* const kWayNames[kWays] = { "bare polling recvmmsg", "bare blocking recvmmsg", "stream channel",
+    "assembly without the pauses", "assembly copying from plain slots", "bare recvmmsg into frames" };
+
+// The device end of the stream channel: the packet size asked for, no source port (so the socket stays
+// unconnected and the bench's sender reaches it), every write taken.
+class BenchDevice final : public IControlChannel {
+public:
+    explicit BenchDevice(unsigned packet_size)
+        : packet_size_(packet_size)
+    {
+    }
+    int ReadRegister(unsigned address, unsigned& value) override
+    {
+        value = address == reg::Scps ? packet_size_ : 0;
+        return 0;
+    }
+    int WriteRegister(unsigned, unsigned) override { return 0; }
+    int ReadRegisterBatch(unsigned* addresses, unsigned* values, int*, unsigned count) override
+    {
+        for (unsigned i = 0; i < count; ++i) {
+            ReadRegister(addresses[i], values[i]);
+        }
+        return static_cast<int>(count);
+    }
+    int WriteRegisterBatch(unsigned*, unsigned*, int*, unsigned count) override { return static_cast<int>(count); }
+    int ReadMemory(unsigned, unsigned char*, unsigned) override { return 0; }
+    int WriteMemory(unsigned, unsigned char*, unsigned) override { return 0; }
+    int PacketResend(unsigned long long, unsigned, unsigned, bool) override { return 0; }
+
+private:
+    unsigned packet_size_;
+};
 
 // Aims each message at the next payload's place in a ring of frame buffers: the GVSP header into its slot, the
 // payload into the frame, anything longer behind the header in the slot.
@@ -254,14 +290,36 @@ void BM_Receive(benchmark::State& state)
     const auto one_slot_each = [&](mmsghdr*&) { return link.batch(); };
     auto acquisition = std::make_unique<CAcquisition2>(packet_size, &stream, false);
     CLandingSlots landing(link.batch(), link.slot_size());
+    BenchDevice device(packet_size);
+    CStreamChannel channel(device, stoi4("127.0.0.1"), stoi4("127.0.0.1"), 0x8000000);
+    // A buffer for every frame of a round: the sender outruns any consumer, and a frame without a buffer is lost.
+    std::vector<std::vector<char>> memory(kFramesPerRound, std::vector<char>(kFrameBytes, 1));
+    std::vector<PayloadBuffer> buffers(memory.size());
+    if (channel.Open(0, false) != 0) {
+        state.SkipWithError("the stream channel did not open");
+        return;
+    }
+    for (size_t i = 0; i < buffers.size(); ++i) {
+        buffers[i].buffer = memory[i].data();
+        buffers[i].size = kFrameBytes;
+        channel.QueueFreeBuffer(&buffers[i]);
+    }
+    if (channel.Start() != 0) {
+        state.SkipWithError("the stream channel did not start");
+        return;
+    }
     uint16_t block = 1;
+    uint16_t channel_block = 1; // the channel's frames count on without gaps, as a camera's do
+    size_t channel_complete = 0;
     const size_t expected = frame.size() * kFramesPerRound;
-    // One round of either side: the same sender, the same receive buffers, this thread's CPU.
+    // One round of either side: the same sender, the process's CPU less the sender's.
     const auto round = [&](Way way, Side* side) {
-        auto sender = link.send(frame, kFramesPerRound, block);
-        block = static_cast<uint16_t>(block + kFramesPerRound);
+        double sender_cpu = 0;
+        auto sender = way == kChannel ? link.send(frame, kFramesPerRound, channel_block, sender_cpu, &channel.socket())
+                                      : link.send(frame, kFramesPerRound, block, sender_cpu);
+        (way == kChannel ? channel_block : block) += kFramesPerRound;
         const auto start = std::chrono::steady_clock::now();
-        const double cpu_start = thread_cpu_seconds();
+        const double cpu_start = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
         size_t got = 0;
         size_t bytes = 0;
         const auto count = [&](iovec*, mmsghdr* msgs, int n) {
@@ -269,7 +327,18 @@ void BM_Receive(benchmark::State& state)
                 bytes += msgs[i].msg_len;
             }
         };
-        if (way == kAssembled) {
+        if (way == kChannel) {
+            for (int f = 0; f < kFramesPerRound; ++f) {
+                PayloadBuffer* b = nullptr;
+                if (!channel.GetFilledBuffer(&b, 500)) {
+                    break;
+                }
+                channel_complete += b->complete;
+                got += b->complete ? frame.size()
+                                   : b->leader_packets + b->payload_packets_received + b->trailer_packets;
+                channel.QueueFreeBuffer(b);
+            }
+        } else if (way == kAssembled) {
             got = link.receive_draining(
                 expected,
                 [&](mmsghdr*& msgs) {
@@ -291,9 +360,9 @@ void BM_Receive(benchmark::State& state)
             got = link.receive_blocking(expected, count);
         }
         benchmark::DoNotOptimize(bytes);
-        const double cpu = thread_cpu_seconds() - cpu_start;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         sender.join();
+        const double cpu = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_start - sender_cpu;
         if (side != nullptr) {
             side->cpu += cpu;
             side->wall += wall;
@@ -303,6 +372,7 @@ void BM_Receive(benchmark::State& state)
     };
     round(kPolling, nullptr); // warm: the socket, the sender, the pages of the receive buffers
     round(kBlocking, nullptr);
+    round(kChannel, nullptr);
     round(kAssembled, nullptr); // and every frame buffer of the pool
     round(kAssembledCopying, nullptr);
     round(kIntoFrames, nullptr);
@@ -318,6 +388,7 @@ void BM_Receive(benchmark::State& state)
     }
     state.counters["polling_ns_per_pkt"] = sides[kPolling].per_packet() * 1e9;
     state.counters["blocking_ns_per_pkt"] = sides[kBlocking].per_packet() * 1e9;
+    state.counters["channel_ns_per_pkt"] = sides[kChannel].per_packet() * 1e9;
     state.counters["assembly_ns_per_pkt"] = sides[kAssembled].per_packet() * 1e9;
     state.counters["copying_ns_per_pkt"] = sides[kAssembledCopying].per_packet() * 1e9;
     state.counters["into_frames_ns_per_pkt"] = sides[kIntoFrames].per_packet() * 1e9;
@@ -326,7 +397,8 @@ void BM_Receive(benchmark::State& state)
         lost += static_cast<double>(side.packets - side.received);
     }
     state.counters["lost"] = lost;
-    state.counters["complete_frames"] = stream.complete;
+    state.counters["complete_frames"] = static_cast<double>(stream.complete + channel_complete);
+    channel.Close();
 }
 
 BENCHMARK(BM_Receive)
@@ -347,18 +419,22 @@ int main(int argc, char** argv)
         const double polling = sides[kPolling].per_packet(), blocking = sides[kBlocking].per_packet();
         const Way cheaper = blocking > 0 && blocking < polling ? kBlocking : kPolling;
         const double bare = sides[cheaper].per_packet();
+        const double channel = sides[kChannel].per_packet();
         const double assembled = sides[kAssembled].per_packet();
         if (bare > 0) {
-            std::printf("gevtransport: %u-byte packets: assembly %.0f ns/packet, bare polling %.0f, bare blocking %.0f "
-                        "ns/packet; ratio to the cheaper (%s) %.2f (goal <= %.2f, %s)\n",
-                packet, assembled * 1e9, polling * 1e9, blocking * 1e9, kWayNames[cheaper], assembled / bare, kGoal,
-                assembled / bare <= kGoal ? "met" : "MISSED");
+            std::printf(
+                "gevtransport: %u-byte packets: stream channel %.0f ns/packet, bare polling %.0f, bare blocking "
+                "%.0f ns/packet; ratio to the cheaper (%s) %.2f (goal <= %.2f, %s)\n",
+                packet, channel * 1e9, polling * 1e9, blocking * 1e9, kWayNames[cheaper], channel / bare, kGoal,
+                channel / bare <= kGoal ? "met" : "MISSED");
             const double floor = sides[kIntoFrames].per_packet();
             const double copying = sides[kAssembledCopying].per_packet();
-            std::printf("gevtransport: %u-byte packets: received into frames, nothing assembled, %.0f ns/packet "
-                        "(%.2f of the cheaper bare loop), the assembly %.2f of it; the assembly copying from plain "
-                        "slots %.0f ns/packet (%.2f of the cheaper bare loop)\n",
-                packet, floor * 1e9, floor / bare, floor > 0 ? assembled / floor : 0.0, copying * 1e9, copying / bare);
+            std::printf(
+                "gevtransport: %u-byte packets: the assembly without the channel's pauses %.0f ns/packet (%.2f "
+                "of the cheaper bare loop); received into frames, nothing assembled, %.0f ns/packet (%.2f), the "
+                "assembly %.2f of it; the assembly copying from plain slots %.0f ns/packet (%.2f)\n",
+                packet, assembled * 1e9, assembled / bare, floor * 1e9, floor / bare,
+                floor > 0 ? assembled / floor : 0.0, copying * 1e9, copying / bare);
         }
     }
     benchmark::Shutdown();
