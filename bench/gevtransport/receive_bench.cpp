@@ -11,6 +11,7 @@
 #include "gvsp.h"
 #include "landing_slots.h"
 #include "pooled_stream.h"
+#include "quiet_device.h"
 #include "stream_channel.h"
 
 #include <array>
@@ -196,36 +197,6 @@ enum Way { kPolling, kBlocking, kChannel, kAssembled, kAssembledCopying, kIntoFr
 const char* const kWayNames[kWays] = { "bare polling recvmmsg", "bare blocking recvmmsg", "stream channel",
     "assembly without the pauses", "assembly copying from plain slots", "bare recvmmsg into frames" };
 
-// The device end of the stream channel: the packet size asked for, no source port (so the socket stays
-// unconnected and the bench's sender reaches it), every write taken.
-class BenchDevice final : public IControlChannel {
-public:
-    explicit BenchDevice(unsigned packet_size)
-        : packet_size_(packet_size)
-    {
-    }
-    int ReadRegister(unsigned address, unsigned& value) override
-    {
-        value = address == reg::Scps ? packet_size_ : 0;
-        return 0;
-    }
-    int WriteRegister(unsigned, unsigned) override { return 0; }
-    int ReadRegisterBatch(unsigned* addresses, unsigned* values, int*, unsigned count) override
-    {
-        for (unsigned i = 0; i < count; ++i) {
-            ReadRegister(addresses[i], values[i]);
-        }
-        return static_cast<int>(count);
-    }
-    int WriteRegisterBatch(unsigned*, unsigned*, int*, unsigned count) override { return static_cast<int>(count); }
-    int ReadMemory(unsigned, unsigned char*, unsigned) override { return 0; }
-    int WriteMemory(unsigned, unsigned char*, unsigned) override { return 0; }
-    int PacketResend(unsigned long long, unsigned, unsigned, bool) override { return 0; }
-
-private:
-    unsigned packet_size_;
-};
-
 // Aims each message at the next payload's place in a ring of frame buffers: the GVSP header into its slot, the
 // payload into the frame, anything longer behind the header in the slot.
 class FrameAim {
@@ -290,7 +261,7 @@ void BM_Receive(benchmark::State& state)
     const auto one_slot_each = [&](mmsghdr*&) { return link.batch(); };
     auto acquisition = std::make_unique<CAcquisition2>(packet_size, &stream, false);
     CLandingSlots landing(link.batch(), link.slot_size());
-    BenchDevice device(packet_size);
+    test::QuietDevice device(packet_size);
     CStreamChannel channel(device, stoi4("127.0.0.1"), stoi4("127.0.0.1"), 0x8000000);
     // A buffer for every frame of a round: the sender outruns any consumer, and a frame without a buffer is lost.
     std::vector<std::vector<char>> memory(kFramesPerRound, std::vector<char>(kFrameBytes, 1));

@@ -1,6 +1,7 @@
 // Stream channel: destination setup, firewall traversal, packet-size search, receive thread and buffer rings.
 #include "stream_channel.h"
 
+#include "gather_pause.h"
 #include "gev/gvcp.h"
 #include "gev/log.h"
 #include "landing_slots.h"
@@ -22,13 +23,6 @@ namespace {
 
 constexpr unsigned kReceiveBatch = 64;
 constexpr unsigned kReceiveSlack = 2048;
-// How long a burst that is still arriving may gather before it is drained again: long enough for a few
-// batches at the rate last seen, since every wake-up costs as much as dozens of packets, but never so long
-// that the socket's buffer could fill or a frame's delivery wait long.
-constexpr uint64_t kGatherMinUs = 100;
-constexpr uint64_t kGatherMaxUs = 2'000;
-constexpr uint64_t kGatherFirstUs = 500;
-constexpr unsigned kGatherPackets = 4 * kReceiveBatch;
 // A stop wakes the receive thread at once; this only bounds a wait that nothing ends.
 constexpr int kIdleWaitMs = 1000;
 // Frames further apart than this are not paced: a frame that comes early waits at most this long.
@@ -194,13 +188,10 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
     CLandingSlots slots(kReceiveBatch, packet_size + kReceiveSlack);
     pollfd waits[2] = { { socket_.GetSock(), POLLIN, 0 }, { stop_event_.get(), POLLIN, 0 } };
     const nfds_t count = stop_event_ ? 2 : 1;
-    // Packets one gather may leave queued: a quarter of what the socket's buffer holds of them.
-    const unsigned gather_packets = std::clamp(
-        static_cast<unsigned>(socket_.GetReceiveBuffer() / 4 / (packet_size + 1024)), kReceiveBatch, kGatherPackets);
+    GatherPause gather(GatherPause::packets_for(socket_.GetReceiveBuffer(), packet_size));
     // Frames of at most as many datagrams as a gather may leave queued may wait whole in the socket's buffer;
     // larger ones are drained while they arrive, warm in the cache.
-    const unsigned ahead_packets = gather_packets;
-    uint64_t gather_us = kGatherFirstUs;
+    const unsigned ahead_packets = gather.packets();
     uint64_t due = acquisition->CheckIfDue(getTick());
     FramePace pace;
     unsigned frame_datagrams = 0;
@@ -272,7 +263,7 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
                 break;
             }
             if (drained_at != 0 && drained > drained_at) {
-                gather_us = std::clamp((drained - drained_at) * gather_packets / got, kGatherMinUs, kGatherMaxUs);
+                gather.drained(drained - drained_at, got);
             }
             acquisition->SendHeld();
             if (acquisition->ended_on_trailer()) {
@@ -288,7 +279,7 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
                 frame_datagrams = 0;
                 break;
             }
-            sleep_.sleep_for(gather_us);
+            sleep_.sleep_for(gather.pause_us());
             drained_at = drained;
         }
     }
