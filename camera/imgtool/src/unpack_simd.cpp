@@ -19,12 +19,14 @@ std::atomic<Level> g_cap { Level::Avx512 };
 
 // A frame's byte stores bypass the caches from 4 MiB of output on, or from a quarter of the shared cache where that is
 // less (the C library's memcpy streams from there), unless the shared cache holds its source and output and it is
-// spread over two to four threads. Median ratios to a memcpy at 2448x2048 (13-14 MB of source and output, 32 MiB of
+// spread over two threads or more. Median ratios to a memcpy at 2448x2048 (13-14 MB of source and output, 32 MiB of
 // shared cache), plain against streamed: 1.36-1.63 against 1.55-2.12 on two threads, 1.07-1.25 against 1.17-1.47 on
-// four; even on one (1.23-1.50 against 1.25-1.42); 0.96-1.20 against 0.89-1.03 on eight and fifteen. At 5472x3648
-// (45-55 MB) streamed ones won on every thread count (0.72-1.17 against 1.08-1.74).
+// four, 1.32-1.51 against 1.34-2.09 on eight, 1.31-1.42 against 1.64-1.99 on fifteen (each pair warm, the plain
+// stores landing in the shared cache the source is read from); on one thread streamed (1.05-1.25 against 1.13-1.48).
+// At 5472x3648 (45-55 MB) streamed ones won on every thread count (0.72-1.17 against 1.08-1.74).
 constexpr std::uint64_t kStreamFrom = std::uint64_t { 4 } << 20;
-constexpr unsigned kPlainThreadsFrom = 2, kPlainThreadsTo = 4;
+// The colour conversions' stores stay plain up to this many threads whatever the frame.
+constexpr unsigned kPlainThreadsTo = 4;
 
 // The size of the cache the first processor shares with the others, as the kernel reports it (the C library's figure
 // is the whole package's on some virtual machines), or the C library's where the kernel gives none.
@@ -364,7 +366,7 @@ bool streams(std::uint64_t source_bytes, std::uint64_t out_bytes, unsigned threa
     if (out_bytes < from)
         return false;
     const bool cached = shared_cache > 0 && source_bytes + out_bytes <= shared_cache;
-    return !cached || threads < kPlainThreadsFrom || threads > kPlainThreadsTo;
+    return !cached || threads < 2;
 }
 
 bool stream_stores(std::uint64_t source_bytes, std::uint64_t out_bytes, unsigned threads)

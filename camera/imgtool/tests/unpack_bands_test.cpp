@@ -138,15 +138,16 @@ struct StoreCase {
 };
 
 // The store kind for the sensors' frames on this machine's figures (4 MiB, 32 MiB of shared cache): plain for a frame
-// the shared cache holds spread over two to four threads, streamed otherwise from the threshold on.
+// the shared cache holds spread over two threads or more, streamed otherwise from the threshold on.
 TEST(UnpackBands, StreamedStoresGoByThreadsAndTheSharedCache)
 {
     const StoreCase cases[] = {
         { "2448x2048 Mono12p, 1 thread", k5 * 3 / 2, k5, 1, kCache, true },
         { "2448x2048 Mono12p, 2 threads", k5 * 3 / 2, k5, 2, kCache, false },
         { "2448x2048 Mono14p, 4 threads", k5 * 7 / 4, k5, 4, kCache, false },
-        { "2448x2048 Mono10p, 5 threads", k5 * 5 / 4, k5, 5, kCache, true },
-        { "2448x2048 Mono14p, 15 threads", k5 * 7 / 4, k5, 15, kCache, true },
+        { "2448x2048 Mono10p, 5 threads", k5 * 5 / 4, k5, 5, kCache, false },
+        { "2448x2048 Mono14p, 15 threads", k5 * 7 / 4, k5, 15, kCache, false },
+        { "2448x2048 Mono14p, 256 threads", k5 * 7 / 4, k5, 256, kCache, false },
         { "5472x3648 Mono10p, 2 threads", k20 * 5 / 4, k20, 2, kCache, true },
         { "5472x3648 Mono14p, 15 threads", k20 * 7 / 4, k20, 15, kCache, true },
         { "640x480 Mono12p, 1 thread", 640 * 480 * 3 / 2, 640 * 480, 1, kCache, false },
@@ -154,6 +155,8 @@ TEST(UnpackBands, StreamedStoresGoByThreadsAndTheSharedCache)
         { "at the threshold, 1 thread", kFrom, kFrom, 1, kCache, true },
         { "filling the cache exactly, 4 threads", kCache - kFrom, kFrom, 4, kCache, false },
         { "a byte past the cache, 4 threads", kCache - kFrom + 1, kFrom, 4, kCache, true },
+        { "filling the cache exactly, 15 threads", kCache - kFrom, kFrom, 15, kCache, false },
+        { "a byte past the cache, 15 threads", kCache - kFrom + 1, kFrom, 15, kCache, true },
         { "2448x2048, 8 threads, cache unknown", k5 * 3 / 2, k5, 8, 0, true },
     };
     for (const StoreCase& c : cases) {
