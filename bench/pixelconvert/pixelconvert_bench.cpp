@@ -273,13 +273,16 @@ struct UnpackCase {
     std::uint64_t dst_type;
     int width, height;
 };
-// To Mono16 and Mono8 at 2448x2048; to Mono8 at 5472x3648, the largest sensor served, whose frames no cache holds,
-// at 640x480, whose output the L2 cache holds (plain stores), and at 16384x8192, whose 128 MiB output is past the C
-// library's streaming threshold on a machine whose shared cache is under 512 MiB: there memcpy's stores bypass the
-// caches too. The unpackers stream from 4 MiB of output on.
+// Every packing to Mono16 and Mono8 at 2448x2048; to Mono8 at 5472x3648, the largest sensor served, whose frames no
+// cache holds, at 640x480, whose output the L2 cache holds (plain stores), and at 16384x8192, whose 128 MiB output is
+// past the C library's streaming threshold on a machine whose shared cache is under 512 MiB: there memcpy's stores
+// bypass the caches too. The unpackers stream from 4 MiB of output on.
 constexpr UnpackCase kUnpackCases[] = {
+    { "Mono10Packed", 0x010C0004, 12, kMono16, kW, kH },
     { "Mono12Packed", 0x010C0006, 12, kMono16, kW, kH },
     { "Mono10p", 0x010A0046, 10, kMono16, kW, kH },
+    { "Mono12p", 0x010C0047, 12, kMono16, kW, kH },
+    { "Mono14p", 0x010E0104, 14, kMono16, kW, kH },
     { "Mono10Packed", 0x010C0004, 12, kMono8, kW, kH },
     { "Mono12Packed", 0x010C0006, 12, kMono8, kW, kH },
     { "Mono10p", 0x010A0046, 10, kMono8, kW, kH },
@@ -364,14 +367,15 @@ void register_unpackers()
             ->MinTime(kSettledMinTime)
             ->Unit(benchmark::kMillisecond);
     }
-    // The packings to bytes at the goals' sizes on every thread the process is given as well.
+    // The packings at the goals' sizes on every thread the process is given as well.
     const int all = bench::given_threads();
     for (const UnpackCase& c : kUnpackCases) {
         const bool goalSize = (c.width == kW && c.height == kH) || (c.width == 5472 && c.height == 3648);
-        if (all == 1 || c.dst_type != kMono8 || !goalSize)
+        if (all == 1 || !goalSize)
             continue;
-        const std::string name = std::string("BM_") + c.name + "_to_Mono8_" + std::to_string(c.width) + "x"
-            + std::to_string(c.height) + "_threads_" + std::to_string(all) + "_vs_memcpy";
+        const std::string name = std::string("BM_") + c.name + (c.dst_type == kMono8 ? "_to_Mono8_" : "_to_Mono16_")
+            + std::to_string(c.width) + "x" + std::to_string(c.height) + "_threads_" + std::to_string(all)
+            + "_vs_memcpy";
         benchmark::RegisterBenchmark(name.c_str(),
             [c, all](benchmark::State& state) {
                 unpack_vs_memcpy(state, c.name, c.type, c.bits, c.dst_type, c.width, c.height, all);

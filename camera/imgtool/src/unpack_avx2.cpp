@@ -54,6 +54,13 @@ template <unsigned Depth, unsigned Lo = 0, unsigned Hi = 0> LYX_AVX2_INLINE __m2
     if constexpr (Depth == 10) {
         const __m256i w = shuffle<Lo, Hi>(v, { 0, 1, 1, 2, 2, 3, 3, 4, 5, 6, 6, 7, 7, 8, 8, 9 });
         return _mm256_mullo_epi16(w, both(_mm_setr_epi16(64, 16, 4, 1, 64, 16, 4, 1)));
+    } else if constexpr (Depth == 14) {
+        // As the SSE4.1 form: each sample's three bytes from two words, one moved down, one up.
+        const __m256i a = shuffle<Lo, Hi>(v, { -1, 0, 1, 2, 3, 4, 4, 5, 6, 7, 8, 9, 10, 11, 11, 12 });
+        const __m256i b = shuffle<Lo, Hi>(v, { 0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10, 11, 12, 12, 13 });
+        return _mm256_or_si256(
+            _mm256_mulhi_epu16(a, both(_mm_setr_epi16(1024, 4096, 16384, 256, 1024, 4096, 16384, 256))),
+            _mm256_mullo_epi16(b, both(_mm_setr_epi16(4, 16, 64, 1, 4, 16, 64, 1))));
     } else {
         const __m256i w = shuffle<Lo, Hi>(v, { 0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11 });
         return _mm256_mullo_epi16(w, both(_mm_setr_epi16(16, 1, 16, 1, 16, 1, 16, 1)));

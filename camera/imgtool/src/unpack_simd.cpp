@@ -79,6 +79,14 @@ template <unsigned Depth> LYX_SSE41 inline __m128i aligned8(const std::uint8_t* 
         // Sample j starts at bit 10j: bytes 10j/8 and the next, shifted by 0, 2, 4, 6.
         const __m128i w = _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 1, 2, 2, 3, 3, 4, 5, 6, 6, 7, 7, 8, 8, 9));
         return _mm_mullo_epi16(w, _mm_setr_epi16(64, 16, 4, 1, 64, 16, 4, 1));
+    } else if constexpr (Depth == 14) {
+        // Sample j ends the 16 bits from bit 14j - 2, which span three bytes: the word at their first byte moved
+        // down by where they start in it (6, 4, 2; a start on a byte is taken as 8 into the byte before), joined
+        // with the next word moved up by 8 less that.
+        const __m128i a = _mm_shuffle_epi8(v, _mm_setr_epi8(-1, 0, 1, 2, 3, 4, 4, 5, 6, 7, 8, 9, 10, 11, 11, 12));
+        const __m128i b = _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10, 11, 12, 12, 13));
+        return _mm_or_si128(_mm_mulhi_epu16(a, _mm_setr_epi16(1024, 4096, 16384, 256, 1024, 4096, 16384, 256)),
+            _mm_mullo_epi16(b, _mm_setr_epi16(4, 16, 64, 1, 4, 16, 64, 1)));
     } else {
         // Sample j starts at bit 12j: shifts 0 and 4.
         const __m128i w = _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11));

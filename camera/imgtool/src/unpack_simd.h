@@ -67,7 +67,7 @@ constexpr std::uint64_t whole_group_bytes(bool gige, unsigned depth, std::uint64
 }
 
 // Calls kernel.template operator()<GigE, Depth, High>() for the packings the kernels take: GigE and LSB-first
-// 10 and 12 bits, LSB-first 14 bits to bytes. 0 for any other.
+// 10 and 12 bits, LSB-first 14 bits. 0 for any other.
 template <class Out, class Kernel>
 std::uint64_t select_kernel(bool gige, unsigned depth, bool high, const Kernel& kernel)
 {
@@ -79,10 +79,8 @@ std::uint64_t select_kernel(bool gige, unsigned depth, bool high, const Kernel& 
         return gige ? bits.template operator()<true, 10>() : bits.template operator()<false, 10>();
     if (depth == 12)
         return gige ? bits.template operator()<true, 12>() : bits.template operator()<false, 12>();
-    if constexpr (sizeof(Out) == 1) {
-        if (depth == 14 && !gige)
-            return bits.template operator()<false, 14>();
-    }
+    if (depth == 14 && !gige)
+        return bits.template operator()<false, 14>();
     return 0;
 }
 
