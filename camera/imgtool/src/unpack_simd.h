@@ -1,4 +1,4 @@
-// SIMD bulk of the GigE and LSB-first unpackers (10 and 12 bits, 14 bits to bytes); scalar code finishes the tail.
+// SIMD bulk of the GigE and LSB-first unpackers (10 and 12 bits, LSB-first 14 bits); scalar code finishes the tail.
 #pragma once
 
 #include <cstdint>
