@@ -325,7 +325,7 @@ template <class Out>
 std::uint64_t pick(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t n, Out* dst, bool high,
     bool stream, bool memory_source, bool alone)
 {
-    return select_kernel<Out>(gige, depth, high, [&]<bool GigE, unsigned Depth, bool High>() {
+    return select_kernel(gige, depth, high, [&]<bool GigE, unsigned Depth, bool High>() {
         return run<GigE, Depth, High>(src, n, dst, stream, memory_source, alone);
     });
 }

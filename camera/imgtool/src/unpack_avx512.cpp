@@ -257,7 +257,7 @@ LYX_AVX512 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, std
 std::uint64_t unpack_wide(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst,
     bool high, bool stream)
 {
-    return select_kernel<std::uint8_t>(gige, depth, high,
+    return select_kernel(gige, depth, high,
         [&]<bool GigE, unsigned Depth, bool High>() { return run<GigE, Depth, High>(src, samples, dst, stream); });
 }
 

@@ -320,7 +320,7 @@ std::uint64_t pick(
     } else if (level >= Level::Avx2) {
         start = avx2::unpack_wide(gige, depth, src, n, dst, high);
     }
-    return select_kernel<Out>(gige, depth, high, [&]<bool GigE, unsigned Depth, bool High>() {
+    return select_kernel(gige, depth, high, [&]<bool GigE, unsigned Depth, bool High>() {
         return run<GigE, Depth, High>(src, n, dst, start, stream, split);
     });
 }

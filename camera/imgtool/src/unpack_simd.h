@@ -68,8 +68,7 @@ constexpr std::uint64_t whole_group_bytes(bool gige, unsigned depth, std::uint64
 
 // Calls kernel.template operator()<GigE, Depth, High>() for the packings the kernels take: GigE and LSB-first
 // 10 and 12 bits, LSB-first 14 bits. 0 for any other.
-template <class Out, class Kernel>
-std::uint64_t select_kernel(bool gige, unsigned depth, bool high, const Kernel& kernel)
+template <class Kernel> std::uint64_t select_kernel(bool gige, unsigned depth, bool high, const Kernel& kernel)
 {
     const auto bits = [&]<bool GigE, unsigned Depth>() {
         return high ? kernel.template operator()<GigE, Depth, true>()
