@@ -83,8 +83,8 @@ int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, u
     LyxRun* ahead = nullptr, int aheadRuns = 0);
 // The count / 2 runs of row y from the transitions RowTransitions found for columns from x0, from out
 // on; returns their end. Nothing past them is written. `streamed` asks for the runs of rows of some
-// dozens of runs or more to be stored past the cache (the AVX2 form), for runs far more than it holds;
-// they are ordered before later stores only by FenceStreamedRuns.
+// dozens of runs or more to be stored past the cache (the AVX2 and the wide form), for runs far more
+// than it holds; they are ordered before later stores only by FenceStreamedRuns.
 LyxRun* RunsOfTransitions(
     ScanForm form, const uint16_t* pos, int count, int y, int x0, LyxRun* out, bool streamed = false);
 // The runs of a row's transitions still to be written, as RunsOfTransitions takes them.

@@ -459,12 +459,16 @@ struct RUN_PAR {
                 continue;
             LyxRun* out = all + index[r];
             if (pos
-                && (form == rlc::ScanForm::Avx2 || static_cast<long long>(n) * kInPlacePixelsPerRun <= roi->width)) {
+                && (form == rlc::ScanForm::Avx2 || streamed
+                    || static_cast<long long>(n) * kInPlacePixelsPerRun <= roi->width)) {
                 // Rows of a band that outgrew its buffer but not one run in eight pixels take the
                 // transitions of their masks, written in place: faster than the runs of the masks
                 // found one word at a time, and than reading their pixels again. In the AVX2 form,
                 // which packs no runs of masks, denser rows too (the kernels alone on 5 MP, one
-                // thread: noise of 50 % 1.0 against 2.4 ms, checkerboard 2.2 against 3.3).
+                // thread: noise of 50 % 1.0 against 2.4 ms, checkerboard 2.2 against 3.3), and in the
+                // wide form the denser rows of runs stored past the cache, which the runs of masks store
+                // through it (checkerboard at 20 MP, one thread: 1.42-1.70 -> 1.08-1.20 of the read
+                // plus store, on 15 threads 1.60-2.45 -> 1.15-1.38).
                 // As in the first pass, a dense row with the mask of the row before takes its transitions.
                 const bool again = heldRow == r - 1 && Repeats(2 * n) && SameMask(r - 1, r);
                 // The lines of the runs held, stored through the cache, are asked for meanwhile.
