@@ -128,7 +128,9 @@ LYX_AVX512 inline void part_step(const std::uint8_t* p, std::uint64_t left, std:
 
 // The `Bytes` source bytes of a full step from p: the first 64 in a, the rest in b (its other bytes zero). 256- and
 // 128-bit loads: a 512-bit one crosses a cache line almost every time, and 512-bit loads measured 10-25 % slower than
-// these on frames beyond the L2 cache.
+// these on frames beyond the L2 cache and slower on every other frame and band too (640x480 on one thread, 1.56-2.49
+// against 1.55-2.27 of a memcpy of the output; 2448x2048 on two threads, 1.42-1.83 against 1.37-1.79; on 15, 1.32-1.47
+// against 1.30-1.43).
 LYX_AVX512 inline __m128i load128(const std::uint8_t* p)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -150,18 +152,12 @@ template <unsigned Bytes> LYX_AVX512 inline void load_step(const std::uint8_t* p
         b = _mm512_inserti32x4(_mm512_maskz_broadcast_i64x4(0x0F, load256(p + 64)), load128(p + 96), 2);
 }
 
-// One full step from p: 64 results to out. Wide: two 512-bit loads, reading 128 bytes from p (faster while the data
-// sit in the L2 cache). Streamed, the store goes around the caches (out 64-byte aligned).
-template <bool GigE, unsigned Depth, bool High, bool Wide, bool Stream>
+// One full step from p: 64 results to out. Streamed, the store goes around the caches (out 64-byte aligned).
+template <bool GigE, unsigned Depth, bool High, bool Stream>
 LYX_AVX512 inline void full_step(const std::uint8_t* p, std::uint8_t* out)
 {
     __m512i a, b;
-    if constexpr (Wide) {
-        a = _mm512_loadu_si512(p);
-        b = _mm512_loadu_si512(p + 64);
-    } else {
-        load_step<step_bytes<GigE, Depth>>(p, a, b);
-    }
+    load_step<step_bytes<GigE, Depth>>(p, a, b);
     const __m512i r = convert<GigE, Depth, High>(a, b);
     if constexpr (Stream)
         _mm512_stream_si512(reinterpret_cast<__m512i*>(out), r);
@@ -172,19 +168,18 @@ LYX_AVX512 inline void full_step(const std::uint8_t* p, std::uint8_t* out)
 // The full steps from sample i on whose loads stay inside the data; returns the sample after the last. Two steps a
 // turn: that measured 5-15 % faster than one beyond the L2 cache (four, slower again). The plain loops go without
 // software prefetches, which measured faster.
-template <bool GigE, unsigned Depth, bool High, bool Wide, bool Stream>
+template <bool GigE, unsigned Depth, bool High, bool Stream>
 LYX_AVX512 std::uint64_t full_steps(
     const std::uint8_t* src, std::uint64_t i, std::uint64_t whole, std::uint64_t total, std::uint8_t* dst)
 {
     constexpr std::uint64_t bytes = step_bytes<GigE, Depth>;
-    constexpr std::uint64_t reach = Wide ? 128 : bytes; // read by a step from its start
-    for (; i + 128 <= whole && i / 4 * (bytes / 16) + bytes + reach <= total; i += 128) {
+    for (; i + 128 <= whole && i / 4 * (bytes / 16) + 2 * bytes <= total; i += 128) {
         const std::uint8_t* p = src + i / 4 * (bytes / 16);
-        full_step<GigE, Depth, High, Wide, Stream>(p, dst + i);
-        full_step<GigE, Depth, High, Wide, Stream>(p + bytes, dst + i + 64);
+        full_step<GigE, Depth, High, Stream>(p, dst + i);
+        full_step<GigE, Depth, High, Stream>(p + bytes, dst + i + 64);
     }
-    for (; i + 64 <= whole && i / 4 * (bytes / 16) + reach <= total; i += 64)
-        full_step<GigE, Depth, High, Wide, Stream>(src + i / 4 * (bytes / 16), dst + i);
+    for (; i + 64 <= whole && i / 4 * (bytes / 16) + bytes <= total; i += 64)
+        full_step<GigE, Depth, High, Stream>(src + i / 4 * (bytes / 16), dst + i);
     return i;
 }
 
@@ -208,20 +203,16 @@ LYX_AVX512 std::uint64_t streamed_steps(
             _mm_prefetch(reinterpret_cast<const char*>(a) + ahead, _MM_HINT_T0);
             _mm_prefetch(reinterpret_cast<const char*>(b) + ahead, _MM_HINT_T0);
         }
-        full_step<GigE, Depth, High, false, true>(a, out);
-        full_step<GigE, Depth, High, false, true>(a + bytes, out + 64);
-        full_step<GigE, Depth, High, false, true>(b, out + 64 * half);
-        full_step<GigE, Depth, High, false, true>(b + bytes, out + 64 * half + 64);
+        full_step<GigE, Depth, High, true>(a, out);
+        full_step<GigE, Depth, High, true>(a + bytes, out + 64);
+        full_step<GigE, Depth, High, true>(b, out + 64 * half);
+        full_step<GigE, Depth, High, true>(b + bytes, out + 64 * half + 64);
         a += 2 * bytes;
         b += 2 * bytes;
         out += 128;
     }
-    return full_steps<GigE, Depth, High, false, true>(src, i + 128 * half, whole, total, dst);
+    return full_steps<GigE, Depth, High, true>(src, i + 128 * half, whole, total, dst);
 }
-
-// Outputs below this many bytes take the wide loads: about what the L2 cache holds. At 640x480 those measured 10-25 %
-// faster than the narrower ones, from 1280x1024 on 5-40 % slower.
-constexpr std::uint64_t kWideLoadsBelow = std::uint64_t { 1 } << 20;
 
 // Every whole group: masked steps up to the output's first 64-byte boundary and after the last full step, plain
 // loads and stores between (masked loads cost more on a busy memory bus).
@@ -242,10 +233,8 @@ LYX_AVX512 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, std
         i = streamed_steps<GigE, Depth, High>(src, i, whole, total, dst);
         // Streamed stores are weakly ordered: all of them land before the caller can hand the frame on.
         _mm_sfence();
-    } else if (whole < kWideLoadsBelow) {
-        i = full_steps<GigE, Depth, High, true, false>(src, i, whole, total, dst);
     } else {
-        i = full_steps<GigE, Depth, High, false, false>(src, i, whole, total, dst);
+        i = full_steps<GigE, Depth, High, false>(src, i, whole, total, dst);
     }
     for (; i < whole; i += 64)
         part_step<GigE, Depth, High>(src + at(i), total - at(i), dst + i, whole - i);
