@@ -261,14 +261,14 @@ std::vector<std::uint8_t> rule_row(const std::vector<std::uint8_t>& up, const st
     return out;
 }
 
-// The row kernels with streamed stores write what the rule gives and nothing outside the row, as the plain ones do:
-// rows just too short to stream a line and longer ones, an odd or even number of pixels, every output offset from a
-// 64-byte line, both sites first, both colours, every variant and channel order.
+// The row kernels of every width with streamed stores write what the rule gives and nothing outside the row, as the
+// plain ones do: rows just too short to stream a line and longer ones, an odd or even number of pixels, every output
+// offset from a 64-byte line, both sites first, both colours, every variant and channel order.
 TEST(BayerDemosaic, StreamedRowKernelsWriteTheRuleAndNothingElse)
 {
     namespace simd = lyx::imgtool::simd;
     std::mt19937 rng(23);
-    for (const unsigned bits : { 128u, 256u }) {
+    for (const unsigned bits : { 128u, 256u, 512u }) {
         simd::cap_demosaic_bits(bits);
         if (simd::demosaic_bits() != bits)
             continue;
@@ -317,8 +317,8 @@ TEST(BayerDemosaic, StreamedRowKernelsWriteTheRuleAndNothingElse)
 }
 
 // Streamed stores change no byte of a frame: against the rule and with plain stores, for every colour order and
-// variant, with the AVX2 and the SSE4.1 rows, at outputs on and off the 16-, 32- and 64-byte boundaries, in bands over
-// one, three and six threads (only a frame spread over five threads or more streams).
+// variant, with the AVX-512, the AVX2 and the SSE4.1 rows, at outputs on and off the 16-, 32- and 64-byte boundaries,
+// in bands over one, three and six threads (only a frame spread over five threads or more streams).
 TEST(BayerDemosaic, StreamedStoresWriteThePlainBytes)
 {
     namespace simd = lyx::imgtool::simd;
@@ -335,7 +335,7 @@ TEST(BayerDemosaic, StreamedStoresWriteThePlainBytes)
             const bool bgr = (order + mode) % 2 == 0;
             const U32 model = reference_demosaic(order, m, static_cast<int>(w), static_cast<int>(h), mode, bgr);
             const std::vector<std::uint8_t> expected(model.begin(), model.end());
-            for (const unsigned bits : { 128u, 256u }) {
+            for (const unsigned bits : { 128u, 256u, 512u }) {
                 simd::cap_demosaic_bits(bits);
                 if (simd::demosaic_bits() != bits)
                     continue;

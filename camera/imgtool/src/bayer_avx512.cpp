@@ -67,14 +67,18 @@ constexpr Interleave make_interleave()
 }
 constexpr Interleave kInterleave = make_interleave();
 
-// Writes 64 pixels of three samples from planes c0, c1, c2 (`Aligned`: to a 64-byte aligned `out`).
-template <bool Aligned> LYX_AVX512 inline void store3(std::uint8_t* out, __m512i c0, __m512i c1, __m512i c2)
+// Writes 64 pixels of three samples from planes c0, c1, c2 (`Aligned`: to a 64-byte aligned `out`; Stream: there with
+// stores that bypass the caches).
+template <bool Aligned, bool Stream = false>
+LYX_AVX512 inline void store3(std::uint8_t* out, __m512i c0, __m512i c1, __m512i c2)
 {
     for (unsigned k = 0; k < 3; ++k) {
         const __m512i two = _mm512_permutex2var_epi8(c0, _mm512_loadu_si512(kInterleave.first_two[k].data()), c1);
         const __m512i all = _mm512_mask_permutexvar_epi8(
             two, kInterleave.third_mask[k], _mm512_loadu_si512(kInterleave.third[k].data()), c2);
-        if constexpr (Aligned) {
+        if constexpr (Stream) {
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(out + 64 * k), all);
+        } else if constexpr (Aligned) {
             _mm512_store_si512(out + 64 * k, all);
         } else {
             _mm512_storeu_si512(out + 64 * k, all);
@@ -83,7 +87,7 @@ template <bool Aligned> LYX_AVX512 inline void store3(std::uint8_t* out, __m512i
 }
 
 // Pixels x to x + 63. `colour_lanes`: the byte lanes of the row's coloured sites.
-template <int Variant, bool Aligned>
+template <int Variant, bool Aligned, bool Stream = false>
 LYX_AVX512 inline void step(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
     std::size_t x, __mmask64 colour_lanes, bool colour_is_red, bool rgb)
 {
@@ -111,10 +115,21 @@ LYX_AVX512 inline void step(const std::uint8_t* up, const std::uint8_t* cur, con
     const __m512i red = colour_is_red ? row_colour : other;
     const __m512i blue = colour_is_red ? other : row_colour;
     if (rgb) {
-        store3<Aligned>(out + 3 * x, red, g, blue);
+        store3<Aligned, Stream>(out + 3 * x, red, g, blue);
     } else {
-        store3<Aligned>(out + 3 * x, blue, g, red);
+        store3<Aligned, Stream>(out + 3 * x, blue, g, red);
     }
+}
+
+// Steps from x while x + 64 < x_end, x's site first when colour_first; Stream: to a 64-byte aligned output from x on,
+// with stores that bypass the caches.
+template <int Variant, bool Stream>
+LYX_AVX512 void steps(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
+    std::size_t x, std::size_t x_end, bool colour_first, bool colour_is_red, bool rgb)
+{
+    const __mmask64 colour_lanes = colour_first ? 0x5555555555555555ull : 0xAAAAAAAAAAAAAAAAull;
+    for (; x + 64 < x_end; x += 64)
+        step<Variant, Stream, Stream>(up, cur, dn, out, x, colour_lanes, colour_is_red, rgb);
 }
 
 template <int Variant>
@@ -148,10 +163,18 @@ LYX_AVX512 std::size_t row(const std::uint8_t* up, const std::uint8_t* cur, cons
 } // namespace
 
 std::size_t demosaic_row8_avx512(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn,
-    std::uint8_t* out, std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant, bool rgb)
+    std::uint8_t* out, std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant, bool rgb,
+    bool stream)
 {
-    return with_variant(variant,
-        [&](auto v) { return row<decltype(v)::value>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb); });
+    return with_variant(variant, [&](auto v) {
+        constexpr int V = decltype(v)::value;
+        const auto run = [&](std::size_t from, std::size_t limit, bool first, bool streamed) {
+            streamed ? steps<V, true>(up, cur, dn, out, from, limit, first, colour_is_red, rgb)
+                     : steps<V, false>(up, cur, dn, out, from, limit, first, colour_is_red, rgb);
+        };
+        const std::size_t end = stream ? streamed_row<64>(out, x0, x_end, colour_first, run) : x0;
+        return end != x0 ? end : row<V>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb);
+    });
 }
 
 } // namespace lyx::imgtool::simd

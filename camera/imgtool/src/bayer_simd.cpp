@@ -108,7 +108,7 @@ std::size_t demosaic_row8(const std::uint8_t* up, const std::uint8_t* cur, const
     const unsigned bits = demosaic_bits();
     std::size_t x = x0;
     if (bits >= 512)
-        x = demosaic_row8_avx512(up, cur, dn, out, x, x_end, colour_first, colour_is_red, variant, rgb);
+        x = demosaic_row8_avx512(up, cur, dn, out, x, x_end, colour_first, colour_is_red, variant, rgb, stream);
     if (bits >= 256)
         x = demosaic_row8_avx2(up, cur, dn, out, x, x_end, colour_first, colour_is_red, variant, rgb, stream);
     if (bits < 128)

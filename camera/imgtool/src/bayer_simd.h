@@ -11,14 +11,15 @@ namespace lyx::imgtool::simd {
 // Pixels x0, x0 + 1, ... of one row, in steps of the widest kernel this processor runs, then narrower ones, while
 // x + step < x_end (so the right neighbour exists); returns the first column not processed. `colour_first`: the
 // pixel at x0 is the row's red or blue site. `colour_is_red`: the row's coloured sites are red. variant 0, 1, 2;
-// `rgb`: red written first. `stream`: the 128- and 256-bit kernels write the whole 64-byte lines of a long enough row
-// with stores that bypass the caches, the rest plainly; the caller fences them (the bytes are the same either way).
+// `rgb`: red written first. `stream`: the kernels write the whole 64-byte lines of a long enough row with stores that
+// bypass the caches, the rest plainly; the caller fences them (the bytes are the same either way).
 std::size_t demosaic_row8(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn, std::uint8_t* out,
     std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant, bool rgb, bool stream);
 
 // The same for one width alone (64 and 32 pixels a step); the caller checks that the processor runs it.
 std::size_t demosaic_row8_avx512(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn,
-    std::uint8_t* out, std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant, bool rgb);
+    std::uint8_t* out, std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant, bool rgb,
+    bool stream);
 std::size_t demosaic_row8_avx2(const std::uint8_t* up, const std::uint8_t* cur, const std::uint8_t* dn,
     std::uint8_t* out, std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant, bool rgb,
     bool stream);
