@@ -166,15 +166,12 @@ std::size_t demosaic_row8_avx512(const std::uint8_t* up, const std::uint8_t* cur
     std::uint8_t* out, std::size_t x0, std::size_t x_end, bool colour_first, bool colour_is_red, int variant, bool rgb,
     bool stream)
 {
-    return with_variant(variant, [&](auto v) {
-        constexpr int V = decltype(v)::value;
-        const auto run = [&](std::size_t from, std::size_t limit, bool first, bool streamed) {
-            streamed ? steps<V, true>(up, cur, dn, out, from, limit, first, colour_is_red, rgb)
-                     : steps<V, false>(up, cur, dn, out, from, limit, first, colour_is_red, rgb);
-        };
-        const std::size_t end = stream ? streamed_row<64>(out, x0, x_end, colour_first, run) : x0;
-        return end != x0 ? end : row<V>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb);
-    });
+    return kernel_row<64>(
+        out, x0, x_end, colour_first, variant, stream,
+        [&](auto v, auto s, std::size_t from, std::size_t limit, bool first) {
+            steps<decltype(v)::value, decltype(s)::value>(up, cur, dn, out, from, limit, first, colour_is_red, rgb);
+        },
+        [&](auto v) { return row<decltype(v)::value>(up, cur, dn, out, x0, x_end, colour_first, colour_is_red, rgb); });
 }
 
 } // namespace lyx::imgtool::simd

@@ -113,15 +113,12 @@ std::size_t demosaic_row8(const std::uint8_t* up, const std::uint8_t* cur, const
         x = demosaic_row8_avx2(up, cur, dn, out, x, x_end, colour_first, colour_is_red, variant, rgb, stream);
     if (bits < 128)
         return x;
-    return with_variant(variant, [&](auto v) {
-        constexpr int V = decltype(v)::value;
-        const auto run = [&](std::size_t from, std::size_t limit, bool first, bool streamed) {
-            streamed ? row<V, true>(up, cur, dn, out, from, limit, first, colour_is_red, rgb)
-                     : row<V>(up, cur, dn, out, from, limit, first, colour_is_red, rgb);
-        };
-        const std::size_t end = stream ? streamed_row<16>(out, x, x_end, colour_first, run) : x;
-        return end != x ? end : row<V>(up, cur, dn, out, x, x_end, colour_first, colour_is_red, rgb);
-    });
+    return kernel_row<16>(
+        out, x, x_end, colour_first, variant, stream,
+        [&](auto v, auto s, std::size_t from, std::size_t limit, bool first) {
+            row<decltype(v)::value, decltype(s)::value>(up, cur, dn, out, from, limit, first, colour_is_red, rgb);
+        },
+        [&](auto v) { return row<decltype(v)::value>(up, cur, dn, out, x, x_end, colour_first, colour_is_red, rgb); });
 }
 
 } // namespace lyx::imgtool::simd

@@ -70,4 +70,21 @@ template <class Pick> std::size_t with_variant(int variant, const Pick& pick)
     }
 }
 
+// A row through the kernel steps of `Step` pixels of the variant (as with_variant takes it): steps(v, s, from, limit,
+// first) runs those of variant v with streamed stores where s is true (both integral constants), row(v) the whole
+// row with plain ones; streamed_row takes the row where `stream` asks for it and the row is long enough.
+template <std::size_t Step, class Steps, class Row>
+std::size_t kernel_row(std::uint8_t* out, std::size_t x0, std::size_t x_end, bool colour_first, int variant,
+    bool stream, const Steps& steps, const Row& row)
+{
+    return with_variant(variant, [&](auto v) {
+        const auto run = [&](std::size_t from, std::size_t limit, bool first, bool streamed) {
+            streamed ? steps(v, std::true_type {}, from, limit, first)
+                     : steps(v, std::false_type {}, from, limit, first);
+        };
+        const std::size_t end = stream ? streamed_row<Step>(out, x0, x_end, colour_first, run) : x0;
+        return end != x0 ? end : row(v);
+    });
+}
+
 } // namespace lyx::imgtool::simd
