@@ -1,10 +1,16 @@
-// SSE4.1 4:2:2 kernels: saturating packs clamp exactly like the scalar kernels.
+// SSE4.1 and AVX-512 4:2:2 kernels: saturating packs clamp exactly like the scalar kernels.
 #include "yuv_simd.h"
 
 #include "simd_support.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+
 namespace lyx::imgtool::simd {
 namespace {
+
+std::atomic<unsigned> g_cap { 512 };
 
 // Groups 8 at a time; Stream: to a 16-byte aligned output, with stores that bypass the caches.
 template <bool Uyvy, GreenIndex G, bool Rgb, bool Stream>
@@ -67,24 +73,166 @@ LYX_SSE41 std::uint64_t run(
     return g;
 }
 
+// The AVX-512 kernel, 32 groups (64 pixels) a step: the chroma offsets of 32 groups at once from the caller's tables
+// cut to 16 bits, as the SSE4.1 kernel cuts them, looked up by word permutes over the four quarters of each table. The
+// tables of one band: the red offset and the two green parts by v and by u, the blue offset by u.
+struct WordTables {
+    alignas(64) std::array<std::int16_t, 256> red, green_v, green_u, blue;
+};
+
+template <GreenIndex G> WordTables word_tables(const YuvTable& t)
+{
+    WordTables w;
+    for (unsigned i = 0; i < 256; ++i) {
+        w.red[i] = static_cast<std::int16_t>(t.col[0][i]);
+        w.green_v[i] = static_cast<std::int16_t>(G == GreenIndex::Yuv ? t.col[1][i] : t.col[2][i]);
+        w.green_u[i] = static_cast<std::int16_t>(G == GreenIndex::Yuv ? t.col[2][i] : t.col[1][i]);
+        w.blue[i] = static_cast<std::int16_t>(t.col[3][i]);
+    }
+    return w;
+}
+
+LYX_AVX512 inline __m512i load_words(const std::int16_t* p)
+{
+    return _mm512_load_si512(p);
+}
+
+// Entries idx (0 to 255, one a 16-bit lane) of a 256-entry table: each quarter by one two-register permute, the
+// quarter chosen by the index's two top bits.
+LYX_AVX512 inline __m512i lookup(const std::array<std::int16_t, 256>& table, __m512i idx)
+{
+    const std::int16_t* t = table.data();
+    const __m512i q0 = _mm512_permutex2var_epi16(load_words(t), idx, load_words(t + 32));
+    const __m512i q1 = _mm512_permutex2var_epi16(load_words(t + 64), idx, load_words(t + 96));
+    const __m512i q2 = _mm512_permutex2var_epi16(load_words(t + 128), idx, load_words(t + 160));
+    const __m512i q3 = _mm512_permutex2var_epi16(load_words(t + 192), idx, load_words(t + 224));
+    const __mmask32 upper = _mm512_test_epi16_mask(idx, _mm512_set1_epi16(128));
+    const __mmask32 odd = _mm512_test_epi16_mask(idx, _mm512_set1_epi16(64));
+    return _mm512_mask_blend_epi16(upper, _mm512_mask_blend_epi16(odd, q0, q1), _mm512_mask_blend_epi16(odd, q2, q3));
+}
+
+// Tables of a step. `words`: the first or the second 16-bit word of each of 32 groups from two vectors of 16 groups.
+// `first_two`, `third`: output byte j of vector k (k = 0, 1, 2) is sample j % 3 of pixel (64k + j) / 3, whose bytes
+// come from a pack of the groups' first pixels' words and their second pixels', which holds group g's first pixel at
+// 16 (g / 8) + g % 8 and its second 8 bytes on. The first two samples come from planes 0 and 1 by one two-source
+// permute, the third from plane 2 under a mask.
+struct Step422 {
+    std::array<std::array<std::uint16_t, 32>, 2> words;
+    std::array<std::array<std::uint8_t, 64>, 3> first_two, third;
+    std::array<std::uint64_t, 3> third_mask;
+};
+constexpr Step422 make_step422()
+{
+    Step422 t {};
+    for (unsigned w = 0; w < 2; ++w) {
+        for (unsigned g = 0; g < 32; ++g)
+            t.words[w][g] = static_cast<std::uint16_t>(2 * g + w);
+    }
+    for (unsigned k = 0; k < 3; ++k) {
+        for (unsigned j = 0; j < 64; ++j) {
+            const unsigned byte = 64 * k + j, pixel = byte / 3, sample = byte % 3, g = pixel / 2;
+            const auto at = static_cast<std::uint8_t>(16 * (g / 8) + g % 8 + 8 * (pixel % 2));
+            t.first_two[k][j] = static_cast<std::uint8_t>(sample == 1 ? 64 + at : at);
+            t.third[k][j] = at;
+            if (sample == 2)
+                t.third_mask[k] |= std::uint64_t { 1 } << j;
+        }
+    }
+    return t;
+}
+constexpr Step422 kStep422 = make_step422();
+
+template <class T> LYX_AVX512 inline __m512i load_table(const T& table)
+{
+    return _mm512_loadu_si512(table.data());
+}
+
+// 32 groups from src to dst; Stream: to a 64-byte aligned dst, with stores that bypass the caches.
+template <bool Uyvy, bool Rgb, bool Stream>
+LYX_AVX512 inline void step512(const WordTables& w, const std::uint8_t* src, std::uint8_t* dst)
+{
+    const __m512i a = _mm512_loadu_si512(src), b = _mm512_loadu_si512(src + 64);
+    // U Y0 V Y1 (UYVY) or Y0 U Y1 V: the first word of a group holds u and its first luma, the second v and the other.
+    const __m512i first = _mm512_permutex2var_epi16(a, load_table(kStep422.words[0]), b);
+    const __m512i second = _mm512_permutex2var_epi16(a, load_table(kStep422.words[1]), b);
+    const __m512i low = _mm512_set1_epi16(0xFF);
+    const __m512i u = Uyvy ? _mm512_and_si512(first, low) : _mm512_srli_epi16(first, 8);
+    const __m512i v = Uyvy ? _mm512_and_si512(second, low) : _mm512_srli_epi16(second, 8);
+    const __m512i y0 = Uyvy ? _mm512_srli_epi16(first, 8) : _mm512_and_si512(first, low);
+    const __m512i y1 = Uyvy ? _mm512_srli_epi16(second, 8) : _mm512_and_si512(second, low);
+    const __m512i dr = lookup(w.red, v);
+    const __m512i dg = _mm512_add_epi16(lookup(w.green_v, v), lookup(w.green_u, u));
+    const __m512i db = lookup(w.blue, u);
+    const __m512i red = _mm512_packus_epi16(_mm512_add_epi16(y0, dr), _mm512_add_epi16(y1, dr));
+    const __m512i green = _mm512_packus_epi16(_mm512_sub_epi16(y0, dg), _mm512_sub_epi16(y1, dg));
+    const __m512i blue = _mm512_packus_epi16(_mm512_add_epi16(y0, db), _mm512_add_epi16(y1, db));
+    const __m512i c0 = Rgb ? red : blue, c2 = Rgb ? blue : red;
+    for (unsigned k = 0; k < 3; ++k) {
+        const __m512i two = _mm512_permutex2var_epi8(c0, load_table(kStep422.first_two[k]), green);
+        const __m512i all
+            = _mm512_mask_permutexvar_epi8(two, kStep422.third_mask[k], load_table(kStep422.third[k]), c2);
+        if constexpr (Stream)
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + 64 * k), all);
+        else
+            _mm512_storeu_si512(dst + 64 * k, all);
+    }
+}
+
+// Whole steps of 32 groups, then the SSE4.1 kernel's steps of 8; stream as there, from the first group whose output
+// starts a 64-byte line (3 g = (-dst / 2) mod 32, 11 the inverse of 3 modulo 32), after one plain step.
+template <bool Uyvy, GreenIndex G, bool Rgb>
+LYX_AVX512 std::uint64_t run512(
+    const YuvTable& t, const std::uint8_t* src, std::uint64_t groups, std::uint8_t* dst, bool stream)
+{
+    const WordTables w = word_tables<G>(t);
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(dst);
+    std::uint64_t g = 0;
+    if (stream && at % 2 == 0 && groups >= 96) {
+        step512<Uyvy, Rgb, false>(w, src, dst);
+        g = (11 * ((0 - at) % 64 / 2)) % 32;
+        for (; g + 32 <= groups; g += 32)
+            step512<Uyvy, Rgb, true>(w, src + 4 * g, dst + 6 * g);
+        _mm_sfence();
+    } else {
+        for (; g + 32 <= groups; g += 32)
+            step512<Uyvy, Rgb, false>(w, src + 4 * g, dst + 6 * g);
+    }
+    return g + steps<Uyvy, G, Rgb, false>(t, src + 4 * g, groups - g, dst + 6 * g);
+}
+
 template <bool Uyvy>
 std::uint64_t pick(const YuvTable& t, GreenIndex green, const std::uint8_t* src, std::uint64_t groups,
     std::uint8_t* dst, bool rgb, bool stream)
 {
-    if (green == GreenIndex::Yuv) {
-        return rgb ? run<Uyvy, GreenIndex::Yuv, true>(t, src, groups, dst, stream)
-                   : run<Uyvy, GreenIndex::Yuv, false>(t, src, groups, dst, stream);
-    }
-    return rgb ? run<Uyvy, GreenIndex::YCbCr, true>(t, src, groups, dst, stream)
-               : run<Uyvy, GreenIndex::YCbCr, false>(t, src, groups, dst, stream);
+    const bool wide = yuv_bits() >= 512;
+    const auto one = [&]<GreenIndex G, bool Rgb>() {
+        return wide ? run512<Uyvy, G, Rgb>(t, src, groups, dst, stream)
+                    : run<Uyvy, G, Rgb>(t, src, groups, dst, stream);
+    };
+    if (green == GreenIndex::Yuv)
+        return rgb ? one.template operator()<GreenIndex::Yuv, true>()
+                   : one.template operator()<GreenIndex::Yuv, false>();
+    return rgb ? one.template operator()<GreenIndex::YCbCr, true>()
+               : one.template operator()<GreenIndex::YCbCr, false>();
 }
 
 } // namespace
 
+unsigned yuv_bits()
+{
+    const unsigned best = have_avx512() ? 512 : have_sse41() ? 128 : 0;
+    return std::min(best, g_cap.load(std::memory_order_relaxed));
+}
+
+void cap_yuv_bits(unsigned bits)
+{
+    g_cap.store(bits, std::memory_order_relaxed);
+}
+
 std::uint64_t yuv422_bulk(const YuvTable& table, GreenIndex green, bool uyvy, const std::uint8_t* src,
     std::uint64_t groups, std::uint8_t* dst, bool rgb, bool stream)
 {
-    if (!have_sse41())
+    if (yuv_bits() < 128)
         return 0;
     return uyvy ? pick<true>(table, green, src, groups, dst, rgb, stream)
                 : pick<false>(table, green, src, groups, dst, rgb, stream);

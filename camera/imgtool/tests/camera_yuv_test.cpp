@@ -3,6 +3,7 @@
 #include "lyx/imgtool/trans_image.h"
 #include "lyx/imgtool/yuv.h"
 #include "lyx/imgtool_testing/store_kind.h"
+#include "yuv_simd.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -71,10 +72,9 @@ Bytes reference422(const lyx::imgtool::YuvTable& t, lyx::imgtool::GreenIndex gre
     return out;
 }
 
-// Streamed stores change no byte: against the plain stores and the per-pixel rule, at outputs on and off the 16-byte
-// boundaries the streamed steps need (odd ones never reach them), and over bands of several threads. Only a frame
-// spread over five threads or more streams, so the largest one runs on six as well.
-TEST(CameraYuv, StreamedStoresWriteThePlainBytes)
+// Every size, offset, thread count, packing, family and order of StreamedStoresWriteThePlainBytes, at the kernel
+// width the cap leaves.
+void StreamedStoresMatch()
 {
     using namespace lyx::imgtool;
     std::mt19937 rng(9);
@@ -118,6 +118,22 @@ TEST(CameraYuv, StreamedStoresWriteThePlainBytes)
             }
         }
     }
+}
+
+// Streamed stores change no byte: against the plain stores and the per-pixel rule, through the SSE4.1 and the AVX-512
+// kernel, at outputs on and off the 16- and 64-byte boundaries the streamed steps need (odd ones never reach them),
+// and over bands of several threads. Only a frame spread over five threads or more streams, so the largest one runs
+// on six as well.
+TEST(CameraYuv, StreamedStoresWriteThePlainBytes)
+{
+    for (const unsigned bits : { 128u, 512u }) {
+        lyx::imgtool::simd::cap_yuv_bits(bits);
+        if (lyx::imgtool::simd::yuv_bits() == bits) {
+            SCOPED_TRACE(::testing::Message() << bits << " bits");
+            StreamedStoresMatch();
+        }
+    }
+    lyx::imgtool::simd::cap_yuv_bits(512);
 }
 
 TEST(StatelessYuv, TablesPerCallMatchTheKernels)
