@@ -4,9 +4,11 @@
 #include "given_threads.h"
 #include "lyx/imgtool/bayer.h"
 #include "lyx/imgtool/unpack.h"
+#include "lyx/imgtool/yuv.h"
 #include "median.h"
 #include "pixelconvert/LyxPixelConvert.h"
 #include "unpack_simd.h"
+#include "yuv_simd.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -141,8 +143,9 @@ constexpr ColourCase kColourCases[] = {
     { "YUV422 UYVY to BGR8", "cvtColor", 0x0210001F, 2, 0, cv::COLOR_YUV2BGR_UYVY },
 };
 
-// `cap_bits` 256 or 128: the demosaic of processors without AVX-512 (AVX2) or without AVX2 (SSE4.1), through this
-// program's own copy of the kernels with the wider ones capped; 0: the library's call as a user makes it.
+// `cap_bits` 256 or 128: the demosaic or the 4:2:2 conversion of processors without AVX-512 (AVX2) or without AVX2
+// (SSE4.1), through this program's own copy of the kernels with the wider ones capped; 0: the library's call as a
+// user makes it.
 void colour_vs_cvtColor(
     benchmark::State& state, const ColourCase& c, int width, int height, int threads, unsigned cap_bits = 0)
 {
@@ -153,10 +156,12 @@ void colour_vs_cvtColor(
     const cv::Mat src(height, width, CV_8UC(c.src_channels), const_cast<std::uint8_t*>(in.data()));
     cv::Mat ref;
     std::string what = c.what;
+    const bool yuv = c.src_channels == 2;
     if (cap_bits != 0) {
-        simd::cap_demosaic_bits(cap_bits);
-        if (simd::demosaic_bits() != cap_bits) {
+        yuv ? simd::cap_yuv_bits(cap_bits) : simd::cap_demosaic_bits(cap_bits);
+        if ((yuv ? simd::yuv_bits() : simd::demosaic_bits()) != cap_bits) {
             simd::cap_demosaic_bits(512);
+            simd::cap_yuv_bits(512);
             state.SkipWithError(cap_bits == 256 ? "no AVX2" : "no SSE4.1");
             return;
         }
@@ -166,17 +171,21 @@ void colour_vs_cvtColor(
     compare(
         state, what, c.ref_name, kGoalOpenCV,
         [&] {
-            // 0x01080009 is the red-first mosaic OpenCV calls BG.
-            const bool done = cap_bits != 0
-                ? lyx::imgtool::demosaic(lyx::imgtool::Colour::BayerRG, in.data(), static_cast<std::size_t>(width),
-                    static_cast<std::size_t>(height), out.data(), lyx::imgtool::Order::Bgr, variant)
-                : LyxCam_Img_ConvertEx(c.src_type, in.data(), static_cast<std::uint64_t>(width),
-                    static_cast<std::uint64_t>(height), 0x02180015, out.data(), true, c.mode);
+            // 0x01080009 is the red-first mosaic OpenCV calls BG; 0x0210001F is UYVY of the YUV family.
+            const bool done = cap_bits == 0
+                ? LyxCam_Img_ConvertEx(c.src_type, in.data(), static_cast<std::uint64_t>(width),
+                    static_cast<std::uint64_t>(height), 0x02180015, out.data(), true, c.mode)
+                : yuv
+                ? lyx::imgtool::yuv_to_colour8(lyx::imgtool::Layout::Uyvy422, lyx::imgtool::g_yuvTab,
+                    lyx::imgtool::GreenIndex::Yuv, in.data(), n, out.data(), lyx::imgtool::Order::Bgr)
+                : lyx::imgtool::demosaic(lyx::imgtool::Colour::BayerRG, in.data(), static_cast<std::size_t>(width),
+                    static_cast<std::size_t>(height), out.data(), lyx::imgtool::Order::Bgr, variant);
             if (!done)
                 std::abort();
         },
         [&] { cv::cvtColor(src, ref, c.cv_code); }, width, height, threads);
     simd::cap_demosaic_bits(512);
+    simd::cap_yuv_bits(512);
 }
 
 void convert_or_abort(std::uint64_t src_type, const void* src, std::uint64_t dst_type, void* dst, bool high, int mode)
@@ -333,9 +342,10 @@ void register_colour()
             }
         }
     }
-    // The demosaic on processors without AVX-512 (both variants) and without AVX2 (bilinear).
+    // The demosaic on processors without AVX-512 (both variants) and without AVX2 (bilinear), and the 4:2:2
+    // conversion on those without AVX-512 (its next kernel is the SSE4.1 one).
     for (const auto& [c, cap] : { std::pair { &kColourCases[0], 256u }, std::pair { &kColourCases[1], 256u },
-             std::pair { &kColourCases[0], 128u } }) {
+             std::pair { &kColourCases[0], 128u }, std::pair { &kColourCases[2], 128u } }) {
         for (const auto& [w, h] : { std::pair { kW, kH }, std::pair { 5472, 3648 } }) {
             for (const int threads : { 1, all }) {
                 std::string name = std::string("BM_") + c->what + "_" + std::to_string(w) + "x" + std::to_string(h)
