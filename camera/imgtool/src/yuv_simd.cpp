@@ -184,6 +184,9 @@ template <bool Uyvy, GreenIndex G, bool Rgb>
 LYX_AVX512 std::uint64_t run512(
     const YuvTable& t, const std::uint8_t* src, std::uint64_t groups, std::uint8_t* dst, bool stream)
 {
+    // Fewer groups than a step never reach it: not worth the tables.
+    if (groups < 32)
+        return steps<Uyvy, G, Rgb, false>(t, src, groups, dst);
     const WordTables w = word_tables<G>(t);
     const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(dst);
     std::uint64_t g = 0;

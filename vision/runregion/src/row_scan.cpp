@@ -1245,12 +1245,14 @@ constexpr RunLanes kPairsToRuns = MakeRunLanes([](int j, int run, int field) {
     return field == 0 ? 0 : j == 2 ? index - 16 : index;
 });
 
-// Sixteen runs as three vectors of ints from the 32 transitions at pos.
+// Sixteen runs as three vectors of ints from the 32 transitions at pos, through the lanes of
+// kPairsToRuns loaded once a row.
 struct SixteenRuns {
     __m512i v0, v1, v2;
 };
 
-RLC_MASK [[gnu::always_inline]] inline SixteenRuns RunsOf32Transitions(const uint16_t* pos, __m512i rowv, __m512i shift)
+RLC_MASK [[gnu::always_inline]] inline SixteenRuns RunsOf32Transitions(
+    const uint16_t* pos, __m512i rowv, __m512i shift, const SixteenRuns& lanes)
 {
     const __m512i pairs = _mm512_loadu_si512(pos);
     // The masked forms of the widening and the extraction: the plain ones trip a false warning of
@@ -1259,10 +1261,9 @@ RLC_MASK [[gnu::always_inline]] inline SixteenRuns RunsOf32Transitions(const uin
         = _mm512_add_epi32(_mm512_maskz_cvtepu16_epi32(0xFFFF, _mm512_maskz_extracti64x4_epi64(0xF, pairs, 0)), shift);
     const __m512i b
         = _mm512_add_epi32(_mm512_maskz_cvtepu16_epi32(0xFFFF, _mm512_maskz_extracti64x4_epi64(0xF, pairs, 1)), shift);
-    return { _mm512_mask_permutexvar_epi32(rowv, kPairsToRuns.notRow[0], _mm512_load_si512(kPairsToRuns.index[0]), a),
-        _mm512_mask_blend_epi32(
-            kPairsToRuns.notRow[1], rowv, _mm512_permutex2var_epi32(a, _mm512_load_si512(kPairsToRuns.index[1]), b)),
-        _mm512_mask_permutexvar_epi32(rowv, kPairsToRuns.notRow[2], _mm512_load_si512(kPairsToRuns.index[2]), b) };
+    return { _mm512_mask_permutexvar_epi32(rowv, kPairsToRuns.notRow[0], lanes.v0, a),
+        _mm512_mask_blend_epi32(kPairsToRuns.notRow[1], rowv, _mm512_permutex2var_epi32(a, lanes.v1, b)),
+        _mm512_mask_permutexvar_epi32(rowv, kPairsToRuns.notRow[2], lanes.v2, b) };
 }
 
 // The runs of count transitions 16 at a time; the last ones are stored under the mask of the ints they
@@ -1276,13 +1277,15 @@ RLC_MASK LyxRun* RunsOfTransitionsAvx512(const uint16_t* pos, int count, int y, 
     // Starts at x0 + offset, ends one before the next transition.
     const __m512i shift = _mm512_add_epi32(
         _mm512_set1_epi32(x0), _mm512_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0));
+    const SixteenRuns lanes { _mm512_load_si512(kPairsToRuns.index[0]), _mm512_load_si512(kPairsToRuns.index[1]),
+        _mm512_load_si512(kPairsToRuns.index[2]) };
     int i = 0;
     const int runs = count / 2;
     if (StreamsRuns(runs, streamed)) {
         for (; reinterpret_cast<uintptr_t>(out + i) % 64; ++i)
             out[i] = LyxRun(y, x0 + pos[2 * i], x0 + pos[2 * i + 1] - 1);
         for (; i + 16 <= runs; i += 16) {
-            const SixteenRuns r = RunsOf32Transitions(pos + 2 * i, rowv, shift);
+            const SixteenRuns r = RunsOf32Transitions(pos + 2 * i, rowv, shift, lanes);
             __m512i* lines = reinterpret_cast<__m512i*>(out + i);
             _mm512_stream_si512(lines, r.v0);
             _mm512_stream_si512(lines + 1, r.v1);
@@ -1294,7 +1297,7 @@ RLC_MASK LyxRun* RunsOfTransitionsAvx512(const uint16_t* pos, int count, int y, 
     }
     int32_t* dst = reinterpret_cast<int32_t*>(out + i);
     for (i *= 2; i < count; i += 32, dst += 48) {
-        const auto [v0, v1, v2] = RunsOf32Transitions(pos + i, rowv, shift);
+        const auto [v0, v1, v2] = RunsOf32Transitions(pos + i, rowv, shift, lanes);
         if (count - i >= 32) {
             _mm512_storeu_si512(dst, v0);
             _mm512_storeu_si512(dst + 16, v1);
