@@ -3,6 +3,7 @@
 #include "listener_mocks.h"
 #include "viewerlogic/viewer_facade.h"
 
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -17,6 +18,29 @@ std::size_t ThreadCount()
 {
     const std::filesystem::directory_iterator tasks("/proc/self/task");
     return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+// A join returns when the thread has finished, a moment before the kernel drops its task from /proc, which a
+// count taken at once still held now and then. The count once it stays put for 5 ms, or, given `want`, once it
+// is that (for up to 2 s).
+std::size_t SettledThreadCount()
+{
+    std::size_t n = ThreadCount();
+    for (int i = 0; i < 400; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const std::size_t again = ThreadCount();
+        if (again == n)
+            break;
+        n = again;
+    }
+    return n;
+}
+
+std::size_t SettledThreadCount(std::size_t want)
+{
+    for (int i = 0; i < 400 && ThreadCount() != want; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return ThreadCount();
 }
 
 TEST(FacadeLifecycle, WithoutDeviceManagerEveryDeviceCallAnswersItsFailureValue)
@@ -55,7 +79,7 @@ TEST(FacadeLifecycle, InitGivesTheDefaultMaskAndUnInitEndsEveryThreadWithoutTell
 {
     // A sanitizer's runtime starts a helper thread of its own with the process's first thread.
     std::thread([] {}).join();
-    const std::size_t threads = ThreadCount();
+    const std::size_t threads = SettledThreadCount();
     StrictMock<MockImage> image;
     StrictMock<MockDeviceList> list;
     StrictMock<MockFocus> focus;
@@ -81,7 +105,7 @@ TEST(FacadeLifecycle, InitGivesTheDefaultMaskAndUnInitEndsEveryThreadWithoutTell
     EXPECT_TRUE(serials.empty());
 
     EXPECT_EQ(ZuvozaVuv3::UnInit(), 0);
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(SettledThreadCount(threads), threads);
     EXPECT_EQ(ZuvozaVuv3::GetTLTypeList(), ~0ULL);
 
     // A second start builds a new registry; the listeners of the first are gone.
@@ -90,7 +114,7 @@ TEST(FacadeLifecycle, InitGivesTheDefaultMaskAndUnInitEndsEveryThreadWithoutTell
     EXPECT_EQ(ZuvozaVuv3::SetTLTypeList(5), 0);
     EXPECT_EQ(ZuvozaVuv3::SetFocus(ZuvozaVuv3::FOCUS_CAMERA, "cam(1)"), 0);
     EXPECT_EQ(ZuvozaVuv3::UnInit(), 0);
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(SettledThreadCount(threads), threads);
 }
 
 } // namespace
