@@ -6,26 +6,58 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <type_traits>
 
 namespace lyx::imgtool::simd {
 namespace {
 
+// Groups from which a call builds its pair tables (two lookups a group rather than four): 512 entries are worth it
+// past some hundred groups.
+constexpr std::uint64_t kPairTablesFrom = 256;
+
 std::atomic<unsigned> g_cap { 512 };
+
+// The 16 lumas of 8 groups from s as words: pixels 0-7 into lo, 8-15 into hi.
+template <bool Uyvy> LYX_SSE41 inline void lumas(const std::uint8_t* s, __m128i& lo, __m128i& hi)
+{
+    const __m128i luma = Uyvy ? _mm_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1)
+                              : _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+    const __m128i y = _mm_unpacklo_epi64(_mm_shuffle_epi8(a, luma), _mm_shuffle_epi8(b, luma));
+    lo = _mm_cvtepu8_epi16(y);
+    hi = _mm_cvtepu8_epi16(_mm_srli_si128(y, 8));
+}
+
+// Each pixel's offsets as words (pixels 0-7, then 8-15): the red and the blue added to its luma, the green subtracted.
+struct Offsets16 {
+    __m128i red[2], green[2], blue[2];
+};
+
+// Writes the 16 pixels of 8 groups, saturated; Stream: to a 16-byte aligned out, bypassing the caches.
+template <bool Rgb, bool Stream>
+LYX_SSE41 inline void put16(std::uint8_t* out, __m128i ylo, __m128i yhi, const Offsets16& d)
+{
+    const __m128i red = _mm_packus_epi16(_mm_add_epi16(ylo, d.red[0]), _mm_add_epi16(yhi, d.red[1]));
+    const __m128i green = _mm_packus_epi16(_mm_sub_epi16(ylo, d.green[0]), _mm_sub_epi16(yhi, d.green[1]));
+    const __m128i blue = _mm_packus_epi16(_mm_add_epi16(ylo, d.blue[0]), _mm_add_epi16(yhi, d.blue[1]));
+    if constexpr (Rgb) {
+        store3<Stream>(out, red, green, blue);
+    } else {
+        store3<Stream>(out, blue, green, red);
+    }
+}
 
 // Groups 8 at a time; Stream: to a 16-byte aligned output, with stores that bypass the caches.
 template <bool Uyvy, GreenIndex G, bool Rgb, bool Stream>
 LYX_SSE41 std::uint64_t steps(const YuvTable& t, const std::uint8_t* src, std::uint64_t groups, std::uint8_t* dst)
 {
     constexpr unsigned u_at = Uyvy ? 0 : 1, v_at = Uyvy ? 2 : 3;
-    const __m128i luma = Uyvy ? _mm_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1)
-                              : _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, -1, -1, -1, -1, -1, -1, -1, -1);
     std::uint64_t g = 0;
     for (; g + 8 <= groups; g += 8) {
         const std::uint8_t* s = src + 4 * g;
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
-        const __m128i y = _mm_unpacklo_epi64(_mm_shuffle_epi8(a, luma), _mm_shuffle_epi8(b, luma));
-        const __m128i ylo = _mm_cvtepu8_epi16(y), yhi = _mm_cvtepu8_epi16(_mm_srli_si128(y, 8));
+        __m128i ylo, yhi;
+        lumas<Uyvy>(s, ylo, yhi);
         alignas(16) std::int16_t dr[8], dg[8], db[8];
         for (unsigned k = 0; k < 8; ++k) {
             const std::uint8_t u = s[4 * k + u_at], v = s[4 * k + v_at];
@@ -38,39 +70,99 @@ LYX_SSE41 std::uint64_t steps(const YuvTable& t, const std::uint8_t* src, std::u
         const __m128i g8 = _mm_load_si128(reinterpret_cast<const __m128i*>(dg));
         const __m128i b8 = _mm_load_si128(reinterpret_cast<const __m128i*>(db));
         // Each group's offsets serve its two pixels.
-        const __m128i red = _mm_packus_epi16(
-            _mm_add_epi16(ylo, _mm_unpacklo_epi16(r8, r8)), _mm_add_epi16(yhi, _mm_unpackhi_epi16(r8, r8)));
-        const __m128i green = _mm_packus_epi16(
-            _mm_sub_epi16(ylo, _mm_unpacklo_epi16(g8, g8)), _mm_sub_epi16(yhi, _mm_unpackhi_epi16(g8, g8)));
-        const __m128i blue = _mm_packus_epi16(
-            _mm_add_epi16(ylo, _mm_unpacklo_epi16(b8, b8)), _mm_add_epi16(yhi, _mm_unpackhi_epi16(b8, b8)));
-        if constexpr (Rgb) {
-            store3<Stream>(dst + 6 * g, red, green, blue);
-        } else {
-            store3<Stream>(dst + 6 * g, blue, green, red);
-        }
+        put16<Rgb, Stream>(dst + 6 * g, ylo, yhi,
+            { { _mm_unpacklo_epi16(r8, r8), _mm_unpackhi_epi16(r8, r8) },
+                { _mm_unpacklo_epi16(g8, g8), _mm_unpackhi_epi16(g8, g8) },
+                { _mm_unpacklo_epi16(b8, b8), _mm_unpackhi_epi16(b8, b8) } });
     }
     return g;
 }
 
-// stream: the stores bypass the caches from the first group whose output starts on 16 bytes, fenced at the end. A
-// group's 6 bytes keep an even output even, and only there do groups start on 16 bytes: the first is g with
-// 3g = (-dst / 2) mod 8, 3 being its own inverse modulo 8. An odd output stays plain.
-template <bool Uyvy, GreenIndex G, bool Rgb>
-LYX_SSE41 std::uint64_t run(
-    const YuvTable& t, const std::uint8_t* src, std::uint64_t groups, std::uint8_t* dst, bool stream)
+// The offsets of one band by chroma sample, two to an entry: by v the red offset and green's part by v, by u the
+// blue offset and green's part by u, each cut to 16 bits, as the steps cut them.
+struct PairTables {
+    alignas(64) std::array<std::uint32_t, 256> by_v, by_u;
+};
+
+template <GreenIndex G> PairTables pair_tables(const YuvTable& t)
+{
+    PairTables p;
+    const auto pair = [](std::int32_t lo, std::int32_t hi) {
+        return static_cast<std::uint32_t>(static_cast<std::uint16_t>(lo))
+            | static_cast<std::uint32_t>(static_cast<std::uint16_t>(hi)) << 16;
+    };
+    for (unsigned i = 0; i < 256; ++i) {
+        p.by_v[i] = pair(t.col[0][i], G == GreenIndex::Yuv ? t.col[1][i] : t.col[2][i]);
+        p.by_u[i] = pair(t.col[3][i], G == GreenIndex::Yuv ? t.col[2][i] : t.col[1][i]);
+    }
+    return p;
+}
+
+// Groups 8 at a time through the pair tables: two lookups a group instead of four, the green parts added as words.
+template <bool Uyvy, bool Rgb, bool Stream>
+LYX_SSE41 std::uint64_t pair_steps(
+    const PairTables& t, const std::uint8_t* src, std::uint64_t groups, std::uint8_t* dst)
+{
+    constexpr unsigned u_at = Uyvy ? 0 : 1, v_at = Uyvy ? 2 : 3;
+    // A group's low or high word into the words of both its pixels.
+    const __m128i low_twice = _mm_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13);
+    const __m128i high_twice = _mm_setr_epi8(2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15);
+    std::uint64_t g = 0;
+    for (; g + 8 <= groups; g += 8) {
+        const std::uint8_t* s = src + 4 * g;
+        __m128i ylo, yhi;
+        lumas<Uyvy>(s, ylo, yhi);
+        alignas(16) std::uint32_t bv[8], bu[8];
+        for (unsigned k = 0; k < 8; ++k) {
+            bv[k] = t.by_v[s[4 * k + v_at]];
+            bu[k] = t.by_u[s[4 * k + u_at]];
+        }
+        const __m128i v0 = _mm_load_si128(reinterpret_cast<const __m128i*>(bv));
+        const __m128i v1 = _mm_load_si128(reinterpret_cast<const __m128i*>(bv + 4));
+        const __m128i u0 = _mm_load_si128(reinterpret_cast<const __m128i*>(bu));
+        const __m128i u1 = _mm_load_si128(reinterpret_cast<const __m128i*>(bu + 4));
+        put16<Rgb, Stream>(dst + 6 * g, ylo, yhi,
+            { { _mm_shuffle_epi8(v0, low_twice), _mm_shuffle_epi8(v1, low_twice) },
+                { _mm_shuffle_epi8(_mm_add_epi16(v0, u0), high_twice),
+                    _mm_shuffle_epi8(_mm_add_epi16(v1, u1), high_twice) },
+                { _mm_shuffle_epi8(u0, low_twice), _mm_shuffle_epi8(u1, low_twice) } });
+    }
+    return g;
+}
+
+// Runs steps(Stream, src, groups, dst), a kernel's steps of 8 groups, over the groups. stream: the stores bypass the
+// caches from the first group whose output starts on 16 bytes, fenced at the end. A group's 6 bytes keep an even output
+// even, and only there do groups start on 16 bytes: the first is g with 3g = (-dst / 2) mod 8, 3 being its own inverse
+// modulo 8. An odd output stays plain.
+template <class Steps>
+std::uint64_t in_steps(
+    const Steps& steps, const std::uint8_t* src, std::uint64_t groups, std::uint8_t* dst, bool stream)
 {
     const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(dst);
     if (!stream || at % 2 != 0 || groups < 16)
-        return steps<Uyvy, G, Rgb, false>(t, src, groups, dst);
+        return steps(std::false_type {}, src, groups, dst);
     const std::uint64_t skip = (3 * ((0 - at) % 16 / 2)) % 8;
     // A plain step covers the groups before the first aligned one; the streamed stores rewrite the rest of its bytes
     // with the same values.
     if (skip != 0)
-        steps<Uyvy, G, Rgb, false>(t, src, 8, dst);
-    const std::uint64_t g = skip + steps<Uyvy, G, Rgb, true>(t, src + 4 * skip, groups - skip, dst + 6 * skip);
+        steps(std::false_type {}, src, 8, dst);
+    const std::uint64_t g = skip + steps(std::true_type {}, src + 4 * skip, groups - skip, dst + 6 * skip);
     _mm_sfence();
     return g;
+}
+
+template <bool Uyvy, GreenIndex G, bool Rgb>
+std::uint64_t run(const YuvTable& t, const std::uint8_t* src, std::uint64_t groups, std::uint8_t* dst, bool stream)
+{
+    if (groups >= kPairTablesFrom) {
+        const PairTables p = pair_tables<G>(t);
+        return in_steps([&p](auto streamed, const std::uint8_t* s, std::uint64_t n,
+                            std::uint8_t* d) { return pair_steps<Uyvy, Rgb, decltype(streamed)::value>(p, s, n, d); },
+            src, groups, dst, stream);
+    }
+    return in_steps([&t](auto streamed, const std::uint8_t* s, std::uint64_t n,
+                        std::uint8_t* d) { return steps<Uyvy, G, Rgb, decltype(streamed)::value>(t, s, n, d); },
+        src, groups, dst, stream);
 }
 
 // The AVX-512 kernel, 32 groups (64 pixels) a step: the chroma offsets of 32 groups at once from the caller's tables
