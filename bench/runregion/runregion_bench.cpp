@@ -107,7 +107,9 @@ double Seconds(Clock::duration d)
 }
 
 // The reference for the scan: every byte of rows [y0, y1) read once, 32 at a time, summed so that
-// nothing can be left out.
+// nothing can be left out, asking for the lines 8 KiB ahead as the scan's kernels do: on this
+// machine the hardware's prefetchers alone left the read of a frame from memory at half speed.
+constexpr int kReadAhead = 8192;
 __attribute__((target("avx2"))) uint64_t ReadRowsWide(const cv::Mat& m, int y0, int y1)
 {
     __m256i acc0 = _mm256_setzero_si256(), acc1 = acc0;
@@ -117,6 +119,7 @@ __attribute__((target("avx2"))) uint64_t ReadRowsWide(const cv::Mat& m, int y0, 
         const uint8_t* p = m.ptr<uint8_t>(y);
         int x = 0;
         for (; x + 64 <= m.cols; x += 64) {
+            _mm_prefetch(reinterpret_cast<const char*>(p + x) + kReadAhead, _MM_HINT_T0);
             acc0 = _mm256_add_epi64(
                 acc0, _mm256_sad_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x)), zero));
             acc1 = _mm256_add_epi64(
@@ -138,8 +141,11 @@ uint64_t ReadRowsPlain(const cv::Mat& m, int y0, int y1)
     for (int y = y0; y < y1; ++y) {
         const uint8_t* p = m.ptr<uint8_t>(y);
         int x = 0;
-        for (; x + 16 <= m.cols; x += 16)
+        for (; x + 16 <= m.cols; x += 16) {
+            if (x % 64 == 0)
+                _mm_prefetch(reinterpret_cast<const char*>(p + x) + kReadAhead, _MM_HINT_T0);
             acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x)), zero));
+        }
         for (; x < m.cols; ++x)
             tail += p[x];
     }

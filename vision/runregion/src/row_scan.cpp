@@ -12,6 +12,17 @@
 namespace rlc {
 namespace {
 
+// Bytes past a row's reads that the kernels bound by them ask for (sparse rows, masks of dense ones).
+// Without, the hardware's prefetchers left a sequential read of a frame at half the speed or less (one
+// thread: 20 MP from memory, 5 MP from the shared cache).
+constexpr int kReadAhead = 8192;
+
+// Asks for the line kReadAhead bytes past p; addresses past the frame do not fault.
+inline void ReadAhead(const uint8_t* p)
+{
+    _mm_prefetch(reinterpret_cast<const char*>(p) + kReadAhead, _MM_HINT_T0);
+}
+
 // Bit i set when byte i of the 64 at p is not zero.
 inline uint64_t NonZeroMask64(const uint8_t* p)
 {
@@ -524,6 +535,7 @@ RLC_AVX2 int TransitionsSparseAvx2(const uint8_t* row, int x0, int x1, uint16_t*
     // Background before the row.
     uint64_t before = 1;
     for (int k = 0; k < full; ++k) {
+        ReadAhead(p + 64 * k);
         const uint64_t z = ZeroMaskAvx2(p + 64 * k);
         t[k] = z ^ (z << 1 | before);
         before = z >> 63;
@@ -617,6 +629,8 @@ RLC_AVX2 [[gnu::always_inline]] inline int FewTransitionsAvx2(const uint8_t* p, 
     const uint8_t* const pairsEnd = p + 128 * (full / 2);
     for (const uint8_t* q = p; q != pairsEnd; q += 128) {
         const int c = static_cast<int>(q - p);
+        ReadAhead(q);
+        ReadAhead(q + 64);
         FewWordAvx2(q, c, before, pos, count);
         FewWordAvx2(q + 64, c + 64, before, pos, count);
     }
@@ -968,6 +982,7 @@ RLC_MASK int MaskRowAvx512(const uint8_t* row, int x0, int x1, uint64_t* bits)
     const int full = n > 0 ? n / 64 : 0;
     uint64_t count = 0, carry = 0;
     for (int k = 0; k < full; ++k) {
+        ReadAhead(p + 64 * k);
         const __m512i v = _mm512_loadu_si512(p + 64 * k);
         const uint64_t m = _mm512_test_epi8_mask(v, v);
         bits[k] = m;
@@ -1094,6 +1109,8 @@ RLC_WIDE int TransitionsAvx512(const uint8_t* row, int x0, int x1, uint16_t* pos
     uint64_t count = 0;
     int k = 0;
     for (; k + 2 <= full; k += 2) {
+        ReadAhead(p + 64 * k);
+        ReadAhead(p + 64 * k + 64);
         const __m512i a = _mm512_loadu_si512(p + 64 * k), b = _mm512_loadu_si512(p + 64 * k + 64);
         if (carry) {
             const __m512i least = _mm512_min_epu8(a, b);
@@ -1143,8 +1160,10 @@ RLC_SPARSE int TransitionsSparse(const uint8_t* row, int x0, int x1, uint16_t* p
     const int words = (n + 63) / 64;
     alignas(64) uint64_t masks[kSparseWords];
     const __m512i ones = _mm512_set1_epi8(-1);
-    for (int k = 0; k < full; ++k)
+    for (int k = 0; k < full; ++k) {
+        ReadAhead(p + 64 * k);
         masks[k] = _mm512_test_epi8_mask(ones, _mm512_loadu_si512(p + 64 * k));
+    }
     if (n % 64)
         masks[full] = TailMask(p, n);
     // Clear words after the row, one at least, end a run that reaches its end there.
