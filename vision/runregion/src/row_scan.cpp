@@ -1098,12 +1098,9 @@ template <Words W> RLC_WIDE int TransitionsDense(const uint8_t* row, int x0, int
 // Transitions of a row, the columns where a pixel differs from the one before it, as offsets from the
 // row's first column; two words at a time: two words of the colour of the pixel before them, which
 // sparse rows are mostly made of, are passed over by one test of their bytes.
-RLC_WIDE int TransitionsAvx512(const uint8_t* row, int x0, int x1, uint16_t* pos)
+// The n pixels from p, n > 0.
+RLC_WIDE [[gnu::always_inline]] inline int TwoWordTransitions(const uint8_t* p, int n, uint16_t* pos)
 {
-    const int n = x1 - x0;
-    if (n <= 0)
-        return 0;
-    const uint8_t* p = row + x0;
     const int full = n / 64;
     uint64_t carry = 0;
     uint64_t count = 0;
@@ -1137,6 +1134,11 @@ RLC_WIDE int TransitionsAvx512(const uint8_t* row, int x0, int x1, uint16_t* pos
     return static_cast<int>(count + carry);
 }
 
+RLC_WIDE int TransitionsAvx512(const uint8_t* row, int x0, int x1, uint16_t* pos)
+{
+    return x1 > x0 ? TwoWordTransitions(row + x0, x1 - x0, pos) : 0;
+}
+
 // 16-bit lanes of two vectors of eight 64-bit lanes: lane 2 w the low 16 bits of lane w of the first,
 // lane 2 w + 1 those of lane w of the second.
 alignas(64) constexpr uint16_t kFirstTwoLanes[32] = { 0, 32, 4, 36, 8, 40, 12, 44, 16, 48, 20, 52, 24, 56, 28, 60, 0,
@@ -1150,12 +1152,8 @@ constexpr int kSparseWords = (kMaxTransitionWidth + 63) / 64 + 8;
 // masks of the whole row first, then eight words at a time: their transitions as one vector, the first
 // two of each word found by lzcnt and packed by a compress of 16-bit lanes. Eight words of which one
 // holds more than two transitions are written word by word.
-RLC_SPARSE int TransitionsSparse(const uint8_t* row, int x0, int x1, uint16_t* pos)
+RLC_SPARSE [[gnu::always_inline]] inline int SparseTransitions(const uint8_t* p, int n, uint16_t* pos)
 {
-    const int n = x1 - x0;
-    if (n <= 0)
-        return 0;
-    const uint8_t* p = row + x0;
     const int full = n / 64;
     const int words = (n + 63) / 64;
     alignas(64) uint64_t masks[kSparseWords];
@@ -1217,6 +1215,50 @@ RLC_SPARSE int TransitionsSparse(const uint8_t* row, int x0, int x1, uint16_t* p
     }
     pos[count] = static_cast<uint16_t>(n);
     return static_cast<int>(count);
+}
+
+RLC_SPARSE int TransitionsSparse(const uint8_t* row, int x0, int x1, uint16_t* pos)
+{
+    return x1 > x0 ? SparseTransitions(row + x0, x1 - x0, pos) : 0;
+}
+
+// ScanSparseRows in the wide form, as SparseRowsAvx2 with the wide form's kernels of rows of up to a
+// transition a word: the branchless one after rows of more than two, the two-word one after fewer.
+// Called a row at a time, they and the runs' choice of writer cost blobs at 5 MP on one thread a
+// seventh of the scan.
+RLC_SPARSE __attribute__((aligned(64))) void SparseRowsWide(SparseRows& state, uint16_t* cur, uint16_t* held)
+{
+    SparseRows s = state;
+    const int words = MaskWords(0, s.width);
+    const __m256i shift = _mm256_add_epi32(_mm256_set1_epi32(s.x0), _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0));
+    const __m256i lanes[3] = { _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[0])),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[1])),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunLanesAvx2[2])) };
+    int heldCount = 0;
+    LyxRun* heldOut = nullptr;
+    for (; s.row < s.end && s.transitions <= words; ++s.row, s.pixels += s.step) {
+        const int count = s.transitions > 2 ? SparseTransitions(s.pixels, s.width, cur)
+                                            : TwoWordTransitions(s.pixels, s.width, cur);
+        const int n = count / 2;
+        if (s.limit - s.out < n)
+            break;
+        if (heldOut) {
+            if (heldCount <= 2 * kHeldRuns && heldCount + count >= 2 * kHeldRuns)
+                EightRunsAvx2(held, _mm256_set1_epi32(s.row - 1), shift, lanes, reinterpret_cast<int32_t*>(heldOut));
+            else
+                RunsOfFewOrMoreAvx2(held, heldCount, s.row - 1, s.x0, heldOut);
+        }
+        heldOut = s.out;
+        s.out += n;
+        std::swap(cur, held);
+        heldCount = count;
+        *s.counts++ = n;
+        s.best = std::max(s.best, n);
+        s.transitions = count;
+    }
+    if (heldOut)
+        RunsOfFewOrMoreAvx2(held, heldCount, s.row - 1, s.x0, heldOut);
+    state = s;
 }
 
 RLC_WIDE int MaskTransitionsAvx512(const uint64_t* bits, int words, int width, uint16_t* pos, bool dense)
@@ -1667,9 +1709,18 @@ void FenceStreamedRuns()
     _mm_sfence();
 }
 
-void ScanSparseRows(SparseRows& s, uint16_t* a, uint16_t* b)
+bool SparseRowsFollow(ScanForm form, int transitions, int words)
 {
-    if (s.width > 0 && s.width <= kMaxTransitionWidth)
+    return form == ScanForm::Wide ? transitions <= words : form == ScanForm::Avx2 && 2 * transitions <= words;
+}
+
+void ScanSparseRows(ScanForm form, SparseRows& s, uint16_t* a, uint16_t* b)
+{
+    if (s.width <= 0 || s.width > kMaxTransitionWidth)
+        return;
+    if (form == ScanForm::Wide)
+        SparseRowsWide(s, a, b);
+    else if (form == ScanForm::Avx2)
         SparseRowsAvx2(s, a, b);
 }
 

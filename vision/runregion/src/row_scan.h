@@ -112,9 +112,10 @@ uint16_t* TransitionScratch(int x0, int x1, int slot = 0);
 // through its mask.
 LyxRun* ScanRowDirect(ScanForm form, const uint8_t* row, int y, int x0, int x1, LyxRun* out, int expected = 0);
 
-// A band's rows straight to runs in the AVX2 form, for rows that follow one of half a transition a word
-// or fewer: RowTransitions and RunsOfTransitions in one loop, each row's runs written once the next
-// row's transitions are found. The fields say where the scan stands and move on past the rows it scans.
+// A band's rows straight to runs in the AVX2 and the wide form, for rows that follow a sparse one
+// (SparseRowsFollow): RowTransitions and RunsOfTransitions in one loop, each row's runs written once the
+// next row's transitions are found. The fields say where the scan stands and move on past the rows it
+// scans.
 struct SparseRows {
     const uint8_t* pixels; // column x0 of row `row`
     std::size_t step; // bytes from a row to the next
@@ -128,11 +129,13 @@ struct SparseRows {
     int best; // most runs of a row so far
     int transitions; // the transitions of the row before `row`
 };
-// Scans rows from s.row on while the row before holds at most half a transition a word and the row's
-// runs fit before s.limit, up to s.end; a row whose runs would not fit is left unscanned. Nothing is
-// written past the runs. `a` and `b` are two rooms of TransitionRoom(x0, x0 + width) entries. Only
-// for processors with the AVX2 form.
-void ScanSparseRows(SparseRows& s, uint16_t* a, uint16_t* b);
+// Whether ScanSparseRows takes the row after one of `transitions` in a row of `words` words: half a
+// transition a word or fewer in the AVX2 form, one or fewer in the wide form; never in the others.
+bool SparseRowsFollow(ScanForm form, int transitions, int words);
+// Scans rows from s.row on while SparseRowsFollow the row before and the row's runs fit before s.limit,
+// up to s.end; a row whose runs would not fit is left unscanned. Nothing is written past the runs. `a`
+// and `b` are two rooms of TransitionRoom(x0, x0 + width) entries. Only for the AVX2 and the wide form.
+void ScanSparseRows(ScanForm form, SparseRows& s, uint16_t* a, uint16_t* b);
 
 // One row from pixels to runs in one call, through its mask (MaskRow, RunsOfMask).
 int CountRow(const uint8_t* row, int x0, int x1);

@@ -205,13 +205,14 @@ struct RUN_PAR {
             rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, heldOut(), streamed);
             streamedAny = streamedAny || streamed;
         };
-        // Rows of few runs in the AVX2 form take one loop over them all (ScanSparseRows).
-        const bool sparseRows = form == rlc::ScanForm::Avx2 && narrow && roi->width > 0;
+        // Rows of few runs in the AVX2 and the wide form take one loop over them all (ScanSparseRows).
+        const bool sparseRows
+            = (form == rlc::ScanForm::Avx2 || form == rlc::ScanForm::Wide) && narrow && roi->width > 0;
         int r = first;
         for (; r < last; ++r) {
             if (static_cast<long long>(used) * pixelsPerRun > pixels || !narrow)
                 break;
-            if (sparseRows && 2 * expected <= words) {
+            if (sparseRows && rlc::SparseRowsFollow(form, expected, words)) {
                 LyxRun* const base = kept ? keptAt : buffer.data();
                 if (holding) {
                     rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, base + heldAt);
@@ -220,7 +221,7 @@ struct RUN_PAR {
                 rlc::SparseRows rows { image->ptr<uint8_t>(r) + x0, image->step.p[0], x0, roi->width, r, last,
                     base + used, kept ? keptAt + keptRoom : base + buffer.size(), counts + (r - first), best,
                     expected };
-                rlc::ScanSparseRows(rows, pos, held);
+                rlc::ScanSparseRows(form, rows, pos, held);
                 if (rows.row > r) {
                     used = static_cast<size_t>(rows.out - base);
                     pixels += static_cast<long long>(rows.row - r) * roi->width;

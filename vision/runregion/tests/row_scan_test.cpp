@@ -623,46 +623,80 @@ cv::Mat PixelsAt(int width, const std::vector<std::vector<int>>& columns)
     return m;
 }
 
-// The band loop of rows of few runs, on its own: rows of up to nine runs in a row of 39 words, whose
-// runs may be stored as a whole vector of eight where the row after holds the rest, before and after
-// rows of each count, and room for the runs ending at every row's end and inside its runs. The scanned
-// rows must hold the runs of their pixels, and nothing may be written past the last row scanned.
+// Rows of `runs` single pixels two columns apart from column `at`: many transitions in one word.
+cv::Mat ClusteredPixels(int width, int at, const std::vector<int>& runsPerRow)
+{
+    cv::Mat m = cv::Mat::zeros(static_cast<int>(runsPerRow.size()), width, CV_8UC1);
+    for (int y = 0; y < m.rows; ++y) {
+        for (int i = 0; i < runsPerRow[static_cast<size_t>(y)]; ++i)
+            m.at<uint8_t>(y, at + 2 * i) = 255;
+    }
+    return m;
+}
+
+// The band loop of rows of few runs, on its own, in each form that has it: rows of up to nine runs in
+// a row of 39 words (the AVX2 form's most), up to 19 in the wide form, spread or packed into a word or
+// two, whose runs may be stored as a whole vector of eight where the row after holds the rest, before
+// and after rows of each count, and room for the runs ending at every row's end and inside its runs.
+// The scanned rows must hold the runs of their pixels, and nothing may be written past the last row
+// scanned.
 TEST(RowScan, SparseBandsWriteTheRunsOfTheirRowsAndNothingPast)
 {
-    if (!rlc::HasAvx2Scan())
-        GTEST_SKIP() << "no AVX2 form on this processor";
-    const cv::Mat image
-        = SpreadPixels(2448, { 1, 8, 0, 8, 8, 7, 1, 9, 0, 5, 3, 8, 2, 6, 4, 4, 8, 1, 9, 9, 7, 0, 0, 8, 3, 1 });
-    std::vector<LyxRun> want;
-    std::vector<int> ends;
-    for (int y = 0; y < image.rows; ++y) {
-        const std::vector<LyxRun> row = ReadRuns(image.ptr<uint8_t>(y), y, 0, image.cols);
-        want.insert(want.end(), row.begin(), row.end());
-        ends.push_back(static_cast<int>(want.size()));
+    const std::vector<int> few { 1, 8, 0, 8, 8, 7, 1, 9, 0, 5, 3, 8, 2, 6, 4, 4, 8, 1, 9, 9, 7, 0, 0, 8, 3, 1 };
+    struct Case {
+        rlc::ScanForm form;
+        const char* what;
+        cv::Mat image;
+    };
+    std::vector<Case> cases;
+    if (rlc::HasAvx2Scan()) {
+        cases.push_back({ rlc::ScanForm::Avx2, "AVX2, spread", SpreadPixels(2448, few) });
+        cases.push_back({ rlc::ScanForm::Avx2, "AVX2, packed", ClusteredPixels(2448, 60, few) });
     }
-    const LyxRun mark(-7, -7, -7);
-    std::vector<uint16_t> a(static_cast<size_t>(rlc::TransitionRoom(0, image.cols)));
-    std::vector<uint16_t> b(a.size());
-    for (size_t room = 0; room <= want.size(); ++room) {
-        SCOPED_TRACE(::testing::Message() << "room for " << room << " runs");
-        std::vector<LyxRun> out(want.size() + 64, mark);
-        std::vector<int> counts(static_cast<size_t>(image.rows) + 1, -1);
-        rlc::SparseRows s { image.ptr<uint8_t>(0), image.step.p[0], 0, image.cols, 0, image.rows, out.data(),
-            out.data() + room, counts.data(), 0, 0 };
-        rlc::ScanSparseRows(s, a.data(), b.data());
-        // Rows up to the first whose runs do not fit.
-        const int rows
-            = static_cast<int>(std::upper_bound(ends.begin(), ends.end(), static_cast<int>(room)) - ends.begin());
-        ASSERT_EQ(s.row, rows);
-        const size_t written = rows > 0 ? static_cast<size_t>(ends[static_cast<size_t>(rows) - 1]) : 0;
-        ASSERT_EQ(s.out, out.data() + written);
-        EXPECT_TRUE(std::equal(want.begin(), want.begin() + static_cast<long>(written), out.begin()));
-        for (size_t k = written; k < out.size(); ++k)
-            EXPECT_EQ(out[k], mark) << "written past the runs at " << k;
-        for (int y = 0; y < rows; ++y)
-            EXPECT_EQ(counts[static_cast<size_t>(y)],
-                ends[static_cast<size_t>(y)] - (y > 0 ? ends[static_cast<size_t>(y) - 1] : 0))
-                << y;
+    if (rlc::HasWideScan()) {
+        cases.push_back({ rlc::ScanForm::Wide, "wide, spread", SpreadPixels(2448, few) });
+        cases.push_back({ rlc::ScanForm::Wide, "wide, packed at a word's end", ClusteredPixels(2448, 60, few) });
+        cases.push_back({ rlc::ScanForm::Wide, "wide, up to a transition a word",
+            SpreadPixels(2448, { 19, 3, 19, 18, 0, 19, 12, 1, 2, 19, 17, 19, 9, 0, 19 }) });
+        cases.push_back({ rlc::ScanForm::Wide, "wide, up to a transition a word, packed",
+            ClusteredPixels(2448, 1000, { 19, 3, 19, 18, 0, 19, 12, 1, 2, 19, 17, 19, 9, 0, 19 }) });
+    }
+    if (cases.empty())
+        GTEST_SKIP() << "neither the AVX2 nor the wide form on this processor";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cv::Mat& image = c.image;
+        std::vector<LyxRun> want;
+        std::vector<int> ends;
+        for (int y = 0; y < image.rows; ++y) {
+            const std::vector<LyxRun> row = ReadRuns(image.ptr<uint8_t>(y), y, 0, image.cols);
+            want.insert(want.end(), row.begin(), row.end());
+            ends.push_back(static_cast<int>(want.size()));
+        }
+        const LyxRun mark(-7, -7, -7);
+        std::vector<uint16_t> a(static_cast<size_t>(rlc::TransitionRoom(0, image.cols)));
+        std::vector<uint16_t> b(a.size());
+        for (size_t room = 0; room <= want.size(); ++room) {
+            SCOPED_TRACE(::testing::Message() << "room for " << room << " runs");
+            std::vector<LyxRun> out(want.size() + 64, mark);
+            std::vector<int> counts(static_cast<size_t>(image.rows) + 1, -1);
+            rlc::SparseRows s { image.ptr<uint8_t>(0), image.step.p[0], 0, image.cols, 0, image.rows, out.data(),
+                out.data() + room, counts.data(), 0, 0 };
+            rlc::ScanSparseRows(c.form, s, a.data(), b.data());
+            // Rows up to the first whose runs do not fit.
+            const int rows
+                = static_cast<int>(std::upper_bound(ends.begin(), ends.end(), static_cast<int>(room)) - ends.begin());
+            ASSERT_EQ(s.row, rows);
+            const size_t written = rows > 0 ? static_cast<size_t>(ends[static_cast<size_t>(rows) - 1]) : 0;
+            ASSERT_EQ(s.out, out.data() + written);
+            EXPECT_TRUE(std::equal(want.begin(), want.begin() + static_cast<long>(written), out.begin()));
+            for (size_t k = written; k < out.size(); ++k)
+                EXPECT_EQ(out[k], mark) << "written past the runs at " << k;
+            for (int y = 0; y < rows; ++y)
+                EXPECT_EQ(counts[static_cast<size_t>(y)],
+                    ends[static_cast<size_t>(y)] - (y > 0 ? ends[static_cast<size_t>(y) - 1] : 0))
+                    << y;
+        }
     }
 }
 
