@@ -1019,9 +1019,13 @@ RLC_WIDE [[gnu::always_inline]] inline void StorePacked(__m512i packed, __m512i 
 // step to step, not from its offset broadcast anew: some 15 % faster a row than a word a step on
 // stripes and noise, four words a step slower again. The words' masks are those of the pixels
 // from `from` on when Pixels, else the words from there on.
-template <bool Pixels>
+// `along` takes a step after each pair (RunsAlongAvx2).
+struct NoSteps {
+    void Step() { }
+};
+template <bool Pixels, typename Along = NoSteps>
 RLC_WIDE [[gnu::always_inline]] inline uint64_t PackedPairs(
-    int pairs, const void* from, uint64_t& carry, uint16_t* pos, uint64_t count)
+    int pairs, const void* from, uint64_t& carry, uint16_t* pos, uint64_t count, Along&& along = {})
 {
     const __m512i ones = _mm512_set1_epi8(-1);
     const auto word = [&](int k) RLC_WIDE {
@@ -1044,6 +1048,7 @@ RLC_WIDE [[gnu::always_inline]] inline uint64_t PackedPairs(
         StorePacked(b, next, n1, pos + count);
         count += n1;
         base = _mm512_add_epi16(next, step);
+        along.Step();
     }
     return count;
 }
@@ -1137,6 +1142,20 @@ RLC_WIDE [[gnu::always_inline]] inline int TwoWordTransitions(const uint8_t* p, 
 RLC_WIDE int TransitionsAvx512(const uint8_t* row, int x0, int x1, uint16_t* pos)
 {
     return x1 > x0 ? TwoWordTransitions(row + x0, x1 - x0, pos) : 0;
+}
+
+// MaskTransitionsAvx512 of a dense mask with the runs held written along its pairs of words.
+RLC_WIDE int MaskTransitionsAndRunsAvx512(
+    const uint64_t* bits, int words, int width, uint16_t* pos, const HeldRuns& held)
+{
+    RunsAlongAvx2 runs(held.pos, held.count, held.y, held.x0, held.out, held.streamed, words / 2);
+    uint64_t carry = 0;
+    uint64_t count = PackedPairs<false>(words / 2, bits, carry, pos, 0, runs);
+    for (int k = words / 2 * 2; k < words; ++k)
+        count = AddTransitions(Transitions(bits[k], carry), 64 * k, pos, count);
+    pos[count] = static_cast<uint16_t>(width);
+    runs.Finish();
+    return static_cast<int>(count + carry);
 }
 
 // 16-bit lanes of two vectors of eight 64-bit lanes: lane 2 w the low 16 bits of lane w of the first,
@@ -1700,6 +1719,24 @@ int RowTransitionsAndRuns(
     if (form == ScanForm::Avx2 && expected > kPackedTransitionsPerWord * words && StreamsAlong(held, words))
         return PackedRowAndRunsAvx2(row, x0, x1, pos, expected, held);
     const int count = RowTransitions(form, row, x0, x1, pos, expected, held.out, held.streamed ? 0 : held.count / 2);
+    RunsOfTransitions(form, held.pos, held.count, held.y, held.x0, held.out, held.streamed);
+    return count;
+}
+
+// Fewest transitions a word of the dense rows whose runs stored past the cache the wide form writes
+// along the packing of the next row's mask: noise of 50 % (32) at 20 MP, one and three threads, 0.90 of
+// the scan's time, checkerboard (64) 0.85 at 20 MP and 0.93 at 5 MP on one thread; noise of 10 %
+// (about 12) gained nothing, and lost 8 % on three threads.
+constexpr int kAlongTransitionsPerWordWide = 16;
+
+int MaskTransitionsAndRuns(
+    ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos, int expected, const HeldRuns& held)
+{
+    if (form == ScanForm::Wide && expected > kPackedTransitionsPerWord * words
+        && StreamsRuns(held.count / 2, held.streamed) && held.count >= kAlongTransitionsPerWordWide * words)
+        return MaskTransitionsAndRunsAvx512(bits, words, width, pos, held);
+    const int count
+        = MaskTransitions(form, bits, words, width, pos, expected, held.out, held.streamed ? 0 : held.count / 2);
     RunsOfTransitions(form, held.pos, held.count, held.y, held.x0, held.out, held.streamed);
     return count;
 }

@@ -102,6 +102,10 @@ struct HeldRuns {
 // queue and held up the next row's.
 int RowTransitionsAndRuns(
     ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected, const HeldRuns& held);
+// MaskTransitions of a row's mask and RunsOfTransitions of `held`, likewise: in the wide form a dense
+// row's packing writes them along its words.
+int MaskTransitionsAndRuns(
+    ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos, int expected, const HeldRuns& held);
 // Orders the runs RunsOfTransitions streamed before the stores that follow, such as the hand-off of
 // a band to another thread.
 void FenceStreamedRuns();

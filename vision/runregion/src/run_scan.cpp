@@ -472,12 +472,18 @@ struct RUN_PAR {
                 // plus store, on 15 threads 1.60-2.45 -> 1.15-1.38).
                 // As in the first pass, a dense row with the mask of the row before takes its transitions.
                 const bool again = heldRow == r - 1 && Repeats(2 * n) && SameMask(r - 1, r);
-                // The lines of the runs held, stored through the cache, are asked for meanwhile.
-                const int count = again ? heldCount
-                                        : rlc::MaskTransitions(form, MaskOf(r), words, roi->width, pos, 2 * n, heldOut,
-                                            heldOut && !streamed ? heldCount / 2 : 0);
-                if (heldOut)
-                    rlc::RunsOfTransitions(form, held, heldCount, heldRow, roi->x, heldOut, streamed);
+                // The lines of the runs held, stored through the cache, are asked for meanwhile; dense
+                // runs stored past it are written along the packing (MaskTransitionsAndRuns).
+                int count = heldCount;
+                if (heldOut && !again) {
+                    count = rlc::MaskTransitionsAndRuns(form, MaskOf(r), words, roi->width, pos, 2 * n,
+                        { held, heldCount, heldRow, roi->x, heldOut, streamed });
+                } else {
+                    if (!again)
+                        count = rlc::MaskTransitions(form, MaskOf(r), words, roi->width, pos, 2 * n);
+                    if (heldOut)
+                        rlc::RunsOfTransitions(form, held, heldCount, heldRow, roi->x, heldOut, streamed);
+                }
                 if (!again)
                     std::swap(pos, held);
                 heldCount = count;

@@ -387,9 +387,10 @@ TEST(RowScan, StreamedRunsAreThoseOfTheTransitions)
     }
 }
 
-// A row's transitions found together with the runs of the row before, in every form: rows of every kind
-// after rows of every pixel a run, of nearly as many (which the AVX2 form writes along the row's packing
-// when they are stored past the cache) and of fewer, stored through the cache and past it, their first
+// A row's transitions found together with the runs of the row before, in every form, from its pixels
+// and from its mask: rows of every kind after rows of every pixel a run, of nearly as many (which the
+// AVX2 form writes along the row's packing, and the wide form along its mask's, when they are stored
+// past the cache) and of fewer, stored through the cache and past it, their first
 // run at several places in a line. The transitions must be those of the row alone, the runs those of the
 // row before's transitions, and nothing may be written before or past them.
 TEST(RowScan, TransitionsWithTheRunsHeldAreThoseOfEachApart)
@@ -427,19 +428,27 @@ TEST(RowScan, TransitionsWithTheRunsHeldAreThoseOfEachApart)
                                     << "width " << width << ", row before " << h << ", kind " << kind << ", form "
                                     << static_cast<int>(form) << ", " << expected << " expected"
                                     << (streamed ? ", streamed" : "") << ", first run at " << at);
-                                std::vector<LyxRun> out(want.size() + 48, mark);
-                                LyxRun* const first = out.data() + at;
-                                std::vector<uint16_t> pos(static_cast<size_t>(rlc::TransitionRoom(0, width)));
-                                const rlc::HeldRuns runs { held.data(), heldCount, 6, 3, first, streamed };
-                                const int count = rlc::RowTransitionsAndRuns(
-                                    form, row.data(), 0, width, pos.data(), expected, runs);
-                                rlc::FenceStreamedRuns();
-                                ASSERT_EQ(std::vector<uint16_t>(pos.data(), pos.data() + count), transitions);
-                                EXPECT_EQ(std::vector<LyxRun>(first, first + want.size()), want);
-                                for (LyxRun* k = out.data(); k < first; ++k)
-                                    ASSERT_EQ(*k, mark) << "written before the runs at " << k - out.data();
-                                for (LyxRun* k = first + want.size(); k < out.data() + out.size(); ++k)
-                                    ASSERT_EQ(*k, mark) << "written past the runs at " << k - out.data();
+                                for (bool fromMask : { false, true }) {
+                                    SCOPED_TRACE(fromMask ? "from the mask" : "from the pixels");
+                                    std::vector<LyxRun> out(want.size() + 48, mark);
+                                    LyxRun* const first = out.data() + at;
+                                    std::vector<uint16_t> pos(static_cast<size_t>(rlc::TransitionRoom(0, width)));
+                                    const rlc::HeldRuns runs { held.data(), heldCount, 6, 3, first, streamed };
+                                    std::vector<uint64_t> bits(static_cast<size_t>(words));
+                                    if (fromMask)
+                                        rlc::MaskRow(form, row.data(), 0, width, bits.data());
+                                    const int count = fromMask ? rlc::MaskTransitionsAndRuns(
+                                                          form, bits.data(), words, width, pos.data(), expected, runs)
+                                                               : rlc::RowTransitionsAndRuns(form, row.data(), 0, width,
+                                                                   pos.data(), expected, runs);
+                                    rlc::FenceStreamedRuns();
+                                    ASSERT_EQ(std::vector<uint16_t>(pos.data(), pos.data() + count), transitions);
+                                    EXPECT_EQ(std::vector<LyxRun>(first, first + want.size()), want);
+                                    for (LyxRun* k = out.data(); k < first; ++k)
+                                        ASSERT_EQ(*k, mark) << "written before the runs at " << k - out.data();
+                                    for (LyxRun* k = first + want.size(); k < out.data() + out.size(); ++k)
+                                        ASSERT_EQ(*k, mark) << "written past the runs at " << k - out.data();
+                                }
                             }
                         }
                     }
