@@ -211,6 +211,20 @@ RLC_AVX2 [[gnu::always_inline]] inline uint64_t TailMaskAvx2(const uint8_t* p, i
     return NonZeroMaskAvx2(tail);
 }
 
+// Whether the n pixels from a and from b have one mask, b read ahead as the row kernels read it: the
+// C library's compare of the bytes asks for no line ahead, and on a frame of rows that repeat (stripes
+// at 20 MP, one thread) took four fifths of the scan.
+RLC_AVX2 bool SameMaskAvx2(const uint8_t* a, const uint8_t* b, int n)
+{
+    const int full = n / 64;
+    for (int k = 0; k < full; ++k) {
+        ReadAhead(b + 64 * k);
+        if (NonZeroMaskAvx2(a + 64 * k) != NonZeroMaskAvx2(b + 64 * k))
+            return false;
+    }
+    return n % 64 == 0 || TailMaskAvx2(a, n) == TailMaskAvx2(b, n);
+}
+
 // Bytes of a row asked for ahead of its masks: the bands of several threads read their rows from past
 // the second level cache at once, and the loads of each word waited for it (stripes and noise of 10 %
 // at 5 MP on three threads: 3-15 % less time a frame).
@@ -974,6 +988,19 @@ RLC_MASK [[gnu::always_inline]] inline uint64_t TailMask(const uint8_t* p, int n
     return _mm512_test_epi8_mask(v, v);
 }
 
+// SameMaskAvx2 in 512-bit vectors.
+RLC_MASK bool SameMaskAvx512(const uint8_t* a, const uint8_t* b, int n)
+{
+    const int full = n / 64;
+    for (int k = 0; k < full; ++k) {
+        ReadAhead(b + 64 * k);
+        const __m512i u = _mm512_loadu_si512(a + 64 * k), v = _mm512_loadu_si512(b + 64 * k);
+        if (_mm512_test_epi8_mask(u, u) != _mm512_test_epi8_mask(v, v))
+            return false;
+    }
+    return n % 64 == 0 || TailMask(a, n) == TailMask(b, n);
+}
+
 // The mask of a block in one instruction; the tail is loaded under a mask, so nothing past x1 is read.
 RLC_MASK int MaskRowAvx512(const uint8_t* row, int x0, int x1, uint64_t* bits)
 {
@@ -1624,6 +1651,19 @@ int MaskRow(ScanForm form, const uint8_t* row, int x0, int x1, uint64_t* bits)
         return MaskRowAvx2(row, x0, x1, bits);
     default:
         return MaskRowAvx512(row, x0, x1, bits);
+    }
+}
+
+bool SameMask(ScanForm form, const uint8_t* a, const uint8_t* b, int n)
+{
+    switch (form) {
+    case ScanForm::Plain:
+        // Rows of the same bytes have the same mask; rows of other bytes are scanned as any row.
+        return std::memcmp(a, b, static_cast<size_t>(n)) == 0;
+    case ScanForm::Avx2:
+        return SameMaskAvx2(a, b, n);
+    default:
+        return SameMaskAvx512(a, b, n);
     }
 }
 

@@ -31,6 +31,9 @@ constexpr int MaskWords(int x0, int x1)
 // Writes the mask of columns [x0, x1) of one row to bits, MaskWords(x0, x1) words (bit i of word k is
 // column x0 + 64 k + i, bits past x1 clear), and returns the number of runs in it. Nothing past x1 is read.
 int MaskRow(ScanForm form, const uint8_t* row, int x0, int x1, uint64_t* bits);
+// Whether the n pixels from a and from b have the same mask, so the same transitions; b is read as the
+// row kernels read a row. The plain form compares the bytes.
+bool SameMask(ScanForm form, const uint8_t* a, const uint8_t* b, int n);
 
 // Writes the runs of a mask of `words` words for row y, whose bit 0 is column x0, from out on; returns
 // the end of what it wrote. Only the runs themselves are written, nothing past them.

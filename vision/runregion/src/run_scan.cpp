@@ -509,18 +509,20 @@ struct RUN_PAR {
     // Whether rows of about `transitions` are dense enough to be compared with the row before: on
     // sparse rows the compare would cost as much as the scan, read up to the first edge that moved.
     bool Repeats(int transitions) const { return transitions > kRepeatTransitionsPerWord * words; }
-    // Rows of noise differ in their first bytes: those are compared without a call.
+    // Rows of noise differ in their first pixels: those are compared without a call, by the bytes'
+    // high bits, set where a byte is not zero.
     bool SamePixels(int a, int b) const
     {
         const uint8_t* p = image->ptr<uint8_t>(a) + roi->x;
         const uint8_t* q = image->ptr<uint8_t>(b) + roi->x;
-        const size_t n = static_cast<size_t>(roi->width);
         uint64_t u = 0, v = 0;
-        if (n >= sizeof u) {
+        if (roi->width >= static_cast<int>(sizeof u)) {
             std::memcpy(&u, p, sizeof u);
             std::memcpy(&v, q, sizeof v);
         }
-        return u == v && std::memcmp(p, q, n) == 0;
+        constexpr uint64_t low = 0x7F7F7F7F7F7F7F7Full;
+        const auto set = [](uint64_t x) { return (x | ((x & low) + low)) & ~low; };
+        return set(u) == set(v) && rlc::SameMask(form, p, q, roi->width);
     }
     bool SameMask(int a, int b) const
     {
