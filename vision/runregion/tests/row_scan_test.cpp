@@ -737,6 +737,38 @@ cv::Mat SparseThenDense(int width, const std::vector<int>& cuts)
     return m;
 }
 
+// Rows of runs two pixels long (dense enough to be compared with the row before) that repeat: the same
+// mask in other bytes (1, 0x80, every value), and the mask with one pixel flipped at the row's start, at
+// either side of a word's edge, in its middle and at its last column, each such row repeated once.
+cv::Mat DenseRepeats(int width)
+{
+    std::vector<uint8_t> base(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x)
+        base[static_cast<size_t>(x)] = (x / 2) % 2 == 0 ? 255 : 0;
+    std::vector<std::vector<uint8_t>> rows { base };
+    for (int value : { 1, 0x80, -1 }) {
+        std::vector<uint8_t> r = base;
+        for (int x = 0; x < width; ++x) {
+            if (r[static_cast<size_t>(x)] != 0)
+                r[static_cast<size_t>(x)] = static_cast<uint8_t>(value < 0 ? 1 + x % 255 : value);
+        }
+        rows.push_back(r);
+    }
+    for (int at : { 0, 1, 7, 8, 63, 64, width / 2, width - 1 }) {
+        if (at >= width)
+            continue;
+        std::vector<uint8_t> r = base;
+        r[static_cast<size_t>(at)] = r[static_cast<size_t>(at)] != 0 ? 0 : 7;
+        rows.push_back(r);
+        rows.push_back(r);
+        rows.push_back(base);
+    }
+    cv::Mat m(static_cast<int>(rows.size()), width, CV_8UC1);
+    for (int y = 0; y < m.rows; ++y)
+        std::copy(rows[static_cast<size_t>(y)].begin(), rows[static_cast<size_t>(y)].end(), m.ptr<uint8_t>(y));
+    return m;
+}
+
 // Noise denser row by row: a first frame's runs outgrow each estimate of their storage in turn.
 cv::Mat RisingNoise(int rows, int width)
 {
@@ -780,6 +812,9 @@ TEST(RowScan, EveryFormScansEveryFrameAsItsPixelsRead)
         { "rows of few runs, then many, then few again", SparseThenDense(700, { 4, 0, 6, 8, 7, 3 }) },
         { "rows of many runs, then few", SparseThenDense(700, { 0, 9, 10, 11 }) },
         { "runs per row rising down the frame", RisingNoise(40, 1000) },
+        { "dense rows repeated, in other bytes and with a pixel changed, whole words", DenseRepeats(640) },
+        { "dense rows repeated, in other bytes and with a pixel changed", DenseRepeats(700) },
+        { "dense rows repeated, in other bytes and with a pixel changed, two words", DenseRepeats(130) },
     };
     // Rows at the widest the one-pass scan takes, whose end is its largest offset, and past it.
     for (int width : { rlc::kMaxTransitionWidth, rlc::kMaxTransitionWidth + 1, rlc::kMaxTransitionWidth + 70 }) {
