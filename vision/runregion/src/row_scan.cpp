@@ -17,8 +17,10 @@ namespace {
 // thread: 20 MP from memory, 5 MP from the shared cache).
 constexpr int kReadAhead = 8192;
 
-// Asks for the line kReadAhead bytes past p; addresses past the frame do not fault.
-inline void ReadAhead(const uint8_t* p)
+// Asks for the line kReadAhead bytes past p; addresses past the frame do not fault. Forced inline: in
+// the kernels inlined into the sparse rows' loops the compiler kept it a call, found the call without
+// effect and dropped it, and those rows were read without asking ahead.
+[[gnu::always_inline]] inline void ReadAhead(const uint8_t* p)
 {
     _mm_prefetch(reinterpret_cast<const char*>(p) + kReadAhead, _MM_HINT_T0);
 }
