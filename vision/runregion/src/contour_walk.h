@@ -18,18 +18,19 @@ inline unsigned AheadEnds(unsigned ends, int rows)
     return perRow < 256 ? 0 : std::min(32 * perRow, 65536u);
 }
 
-// Asks for the lines of links and runs (of 12 bytes) of ends [asked, until), 32 ends a step;
-// returns how far it asked.
-template <typename Run> unsigned AskLines(const int* link, const Run* runs, unsigned asked, unsigned until)
+// Asks for the lines of links and runs (of 12 bytes) of ends [asked, until), 32 ends a step, into the
+// caches the hint names; returns how far it asked.
+template <_mm_hint Hint = _MM_HINT_T0, typename Run>
+unsigned AskLines(const int* link, const Run* runs, unsigned asked, unsigned until)
 {
     static_assert(sizeof(Run) == 12, "16 runs to the 32 ends of a step");
     for (; asked < until; asked += 32) {
-        _mm_prefetch(reinterpret_cast<const char*>(link + asked), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(link + asked + 16), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(link + asked), Hint);
+        _mm_prefetch(reinterpret_cast<const char*>(link + asked + 16), Hint);
         const char* r = reinterpret_cast<const char*>(runs + asked / 2);
-        _mm_prefetch(r, _MM_HINT_T0);
-        _mm_prefetch(r + 64, _MM_HINT_T0);
-        _mm_prefetch(r + 128, _MM_HINT_T0);
+        _mm_prefetch(r, Hint);
+        _mm_prefetch(r + 64, Hint);
+        _mm_prefetch(r + 128, Hint);
     }
     return asked;
 }
