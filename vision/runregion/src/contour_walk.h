@@ -18,6 +18,13 @@ inline unsigned AheadEnds(unsigned ends, int rows)
     return perRow < 256 ? 0 : std::min(32 * perRow, 65536u);
 }
 
+// Windows of AheadEnds below the head whose lines the walks also ask for, into the outer caches only:
+// the walks of noisy frames reach rows past the first window, and on frames whose tables outgrow the
+// shared cache each such line came from memory (noise of 50 % at 20 MP, one thread: 3-4 % less time
+// for the whole region pass, alternated call by call; at 5 MP 1 % less; one-row holes, as of a
+// checkerboard, 1 % more; six or eight windows gained nothing).
+constexpr unsigned kFarWindows = 3;
+
 // Asks for the lines of links and runs (of 12 bytes) of ends [asked, until), 32 ends a step, into the
 // caches the hint names; returns how far it asked.
 template <_mm_hint Hint = _MM_HINT_T0, typename Run>

@@ -67,16 +67,8 @@ void Cut(IndexTail& t, const int* at)
 // ends, so one walk goes on where the last left off. A head far before it starts over (a new frame,
 // or the next component after a large one); being only a hint, a stale value costs no more.
 thread_local unsigned t_asked = 0;
-// How far they have asked for lines into the outer caches only (kFarWindows).
+// How far they have asked for lines into the outer caches only (rlc::kFarWindows).
 thread_local unsigned t_askedFar = 0;
-
-// Windows of `ahead` ends below the head whose lines the serial walk asks for into the outer caches,
-// beyond the first one it asks for into the core's: the walks of noisy frames reach rows past the
-// first window, and on frames whose tables outgrow the shared cache each such line came from memory
-// (noise of 50 % at 20 MP, one thread: 3-4 % less time for the whole region pass, alternated call by
-// call; at 5 MP 1 % less; one-row holes, as of a checkerboard, 1 % more; six or eight windows gained
-// nothing).
-constexpr unsigned kFarWindows = 3;
 
 // The runs whose starts lie on the listed contours, in walk order; what to write is fixed per call,
 // so the loop carries no test for it. Most contours of dense frames have two ends, one start and one
@@ -178,10 +170,10 @@ int WalkStarts(std::span<const int> contours, const int* link, unsigned ends, un
         if (asked > e0 + 2 * ahead)
             asked = e0;
         asked = rlc::AskLines(link, runs, std::max(asked, e0), until);
-        if (askedFar > e0 + (kFarWindows + 1) * ahead)
+        if (askedFar > e0 + (rlc::kFarWindows + 1) * ahead)
             askedFar = e0;
         askedFar = rlc::AskLines<_MM_HINT_T2>(
-            link, runs, std::max(askedFar, until), std::min(e0 + kFarWindows * ahead, lastAsked));
+            link, runs, std::max(askedFar, until), std::min(e0 + rlc::kFarWindows * ahead, lastAsked));
     };
     for (size_t k = 0; k < count; ++k) {
         if (k + 4 <= count && first[k] < 0 && fourHoles(first + k)) {

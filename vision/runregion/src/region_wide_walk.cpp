@@ -55,11 +55,16 @@ size_t NoteStarts(std::span<const int> contours, const int* link, const LyxRun* 
     int sum = 0;
     // As the one-thread walk does, over the rows of the chunk and a little below them: the lines of
     // both tables are asked for before the holes' walks want them (8-thread walk at 5 MP on noise
-    // 5.9 -> 3.2-4.2 ms).
+    // 5.9 -> 3.2-4.2 ms), and those of the windows after into the outer caches (noise of 50 % at
+    // 20 MP on 3 and 15 workers: 2-3 % less time for the whole region pass).
     const unsigned lastAsked = ahead != 0 && ends > 32 ? ends - 32 : 0;
-    unsigned asked = 0;
-    const auto askAhead
-        = [&](unsigned e0) { asked = rlc::AskLines(link, runs, std::max(asked, e0), std::min(e0 + ahead, lastAsked)); };
+    unsigned asked = 0, askedFar = 0;
+    const auto askAhead = [&](unsigned e0) {
+        const unsigned until = std::min(e0 + ahead, lastAsked);
+        asked = rlc::AskLines(link, runs, std::max(asked, e0), until);
+        askedFar = rlc::AskLines<_MM_HINT_T2>(
+            link, runs, std::max(askedFar, until), std::min(e0 + rlc::kFarWindows * ahead, lastAsked));
+    };
     const auto take = [&](unsigned r) {
         if constexpr (Pixels)
             sum += runs[r].colEnd - runs[r].colStart + 1;
