@@ -1052,7 +1052,8 @@ RLC_WIDE [[gnu::always_inline]] inline void StorePacked(__m512i packed, __m512i 
 struct NoSteps {
     void Step() { }
 };
-template <bool Pixels, typename Along = NoSteps>
+// Ahead: the pixels are asked for kReadAhead bytes ahead (ReadsPixelsAhead).
+template <bool Pixels, bool Ahead = false, typename Along = NoSteps>
 RLC_WIDE [[gnu::always_inline]] inline uint64_t PackedPairs(
     int pairs, const void* from, uint64_t& carry, uint16_t* pos, uint64_t count, Along&& along = {})
 {
@@ -1067,6 +1068,10 @@ RLC_WIDE [[gnu::always_inline]] inline uint64_t PackedPairs(
     const __m512i step = _mm512_set1_epi16(64);
     __m512i base = _mm512_setzero_si512();
     for (int k = 0; k < 2 * pairs; k += 2) {
+        if constexpr (Pixels && Ahead) {
+            ReadAhead(static_cast<const uint8_t*>(from) + 64 * k);
+            ReadAhead(static_cast<const uint8_t*>(from) + 64 * k + 64);
+        }
         const uint64_t t0 = Transitions(word(k), carry);
         const uint64_t t1 = Transitions(word(k + 1), carry);
         const uint64_t n0 = _mm_popcnt_u64(t0), n1 = _mm_popcnt_u64(t1);
@@ -1102,8 +1107,8 @@ RLC_WIDE [[gnu::always_inline]] inline uint64_t AddTransitions(uint64_t t, int c
 }
 
 // Transitions of a row of many of them, a word at a time: no word is passed over, and no branch asks
-// the colour of the pixel before a word, which on noise comes out at random.
-template <Words W> RLC_WIDE int TransitionsDense(const uint8_t* row, int x0, int x1, uint16_t* pos)
+// the colour of the pixel before a word, which on noise comes out at random. Ahead as for PackedPairs.
+template <Words W, bool Ahead> RLC_WIDE int TransitionsDense(const uint8_t* row, int x0, int x1, uint16_t* pos)
 {
     const int n = x1 - x0;
     if (n <= 0)
@@ -1115,10 +1120,12 @@ template <Words W> RLC_WIDE int TransitionsDense(const uint8_t* row, int x0, int
     uint64_t count = 0;
     int k = 0;
     if constexpr (W == Words::Packed) {
-        count = PackedPairs<true>(full / 2, p, carry, pos, count);
+        count = PackedPairs<true, Ahead>(full / 2, p, carry, pos, count);
         k = full / 2 * 2;
     }
     for (; k < full; ++k) {
+        if constexpr (Ahead)
+            ReadAhead(p + 64 * k);
         const uint64_t m = _mm512_test_epi8_mask(ones, _mm512_loadu_si512(p + 64 * k));
         count = AddTransitions<W>(Transitions(m, carry), 64 * k, pos, count);
     }
@@ -1697,8 +1704,8 @@ uint16_t* TransitionScratch(int x0, int x1, int slot)
     return positions.data() + static_cast<size_t>(slot) * room;
 }
 
-int RowTransitions(
-    ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected, LyxRun* ahead, int aheadRuns)
+int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected, LyxRun* ahead,
+    int aheadRuns, bool readAhead)
 {
     const int words = MaskWords(x0, x1);
     if (form == ScanForm::Avx2) {
@@ -1718,10 +1725,14 @@ int RowTransitions(
     if (form != ScanForm::Wide)
         return TransitionsPlain(row, x0, x1, pos);
     // Rows of a run or none pass over words of one colour faster with a branch that seldom misses.
-    if (expected > kPackedTransitionsPerWord * words)
-        return TransitionsDense<Words::Packed>(row, x0, x1, pos);
-    if (expected > words)
-        return TransitionsDense<Words::Busy>(row, x0, x1, pos);
+    if (expected > kPackedTransitionsPerWord * words) {
+        return readAhead ? TransitionsDense<Words::Packed, true>(row, x0, x1, pos)
+                         : TransitionsDense<Words::Packed, false>(row, x0, x1, pos);
+    }
+    if (expected > words) {
+        return readAhead ? TransitionsDense<Words::Busy, true>(row, x0, x1, pos)
+                         : TransitionsDense<Words::Busy, false>(row, x0, x1, pos);
+    }
     return expected > 2 ? TransitionsSparse(row, x0, x1, pos) : TransitionsAvx512(row, x0, x1, pos);
 }
 
@@ -1754,13 +1765,14 @@ LyxRun* RunsOfTransitions(ScanForm form, const uint16_t* pos, int count, int y, 
                                   : RunsOfTransitionsAvx512(pos, count, y, x0, out, streamed);
 }
 
-int RowTransitionsAndRuns(
-    ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected, const HeldRuns& held)
+int RowTransitionsAndRuns(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected,
+    const HeldRuns& held, bool readAhead)
 {
     const int words = MaskWords(x0, x1);
     if (form == ScanForm::Avx2 && expected > kPackedTransitionsPerWord * words && StreamsAlong(held, words))
         return PackedRowAndRunsAvx2(row, x0, x1, pos, expected, held);
-    const int count = RowTransitions(form, row, x0, x1, pos, expected, held.out, held.streamed ? 0 : held.count / 2);
+    const int count
+        = RowTransitions(form, row, x0, x1, pos, expected, held.out, held.streamed ? 0 : held.count / 2, readAhead);
     RunsOfTransitions(form, held.pos, held.count, held.y, held.x0, held.out, held.streamed);
     return count;
 }

@@ -57,6 +57,17 @@ constexpr bool PacksTransitions(ScanForm form)
 // Rows with fewer runs than this per word are written a run at a time: packing costs more than it saves.
 constexpr int kPackedRunsPerWord = 2;
 
+// Whether the dense rows of a frame whose scanned pixels take `bytes` are read asking for their pixels
+// ahead (RowTransitions): a frame beyond this size comes from memory rather than the shared cache, and
+// one thread's reads of it waited (noise of 10 %, one thread: 20 MP 0.55-0.91 of the time a frame,
+// 9-12 MP 0.68-1.02; on two to four threads, which read as fast as the memory gives, 0.98-1.04), where
+// the requests cost a frame in the cache more than they gain (5 MP, one thread: 1.08-1.14).
+constexpr std::size_t kPixelsAheadFrom = std::size_t { 8 } << 20;
+constexpr bool ReadsPixelsAhead(std::size_t bytes)
+{
+    return bytes > kPixelsAheadFrom;
+}
+
 // Widest row whose transitions RowTransitions and MaskTransitions give: they are 16-bit offsets from
 // the row's first column, the row's end among them.
 constexpr int kMaxTransitionWidth = 65535;
@@ -78,8 +89,9 @@ constexpr int TransitionRoom(int x0, int x1)
 // time, rows of up to two a word without a branch on their pixels, denser ones with every word packed.
 // `ahead` and aheadRuns are the room of runs about to be written, such as the row before's: the AVX2
 // form asks for their lines along the packing of a dense row, so that their stores find them there.
+// `readAhead`: the wide form's dense rows ask for their pixels ahead, as ReadsPixelsAhead tells.
 int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected = 0,
-    LyxRun* ahead = nullptr, int aheadRuns = 0);
+    LyxRun* ahead = nullptr, int aheadRuns = 0, bool readAhead = false);
 // The same from the mask of a row of `width` columns, `words` words (MaskRow); `expected` and `ahead`
 // as above.
 int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, uint16_t* pos, int expected = 0,
@@ -103,8 +115,8 @@ struct HeldRuns {
 // the AVX2 form a dense row's packing writes them a few vectors at a time along its words, so that
 // their stores drain while the words are packed; stored after the packing, they filled the store
 // queue and held up the next row's.
-int RowTransitionsAndRuns(
-    ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected, const HeldRuns& held);
+int RowTransitionsAndRuns(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected,
+    const HeldRuns& held, bool readAhead = false);
 // MaskTransitions of a row's mask and RunsOfTransitions of `held`, likewise: in the wide form a dense
 // row's packing writes them along its words.
 int MaskTransitionsAndRuns(

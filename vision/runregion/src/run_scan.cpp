@@ -166,6 +166,8 @@ struct RUN_PAR {
                                                                                 : kInPlacePixelsPerRun;
         // Rows too wide for the transitions of one pass take the masks.
         const bool narrow = roi->width <= rlc::kMaxTransitionWidth;
+        const bool readAhead
+            = rlc::ReadsPixelsAhead(static_cast<size_t>(roi->width) * static_cast<size_t>(roi->height));
         // The runs of a row are written once the next row's transitions are found: its transitions
         // are read back long after they were stored, not while the stores are still on their way.
         uint16_t* pos = narrow ? rlc::TransitionScratch(x0, x1, 0) : nullptr;
@@ -243,11 +245,11 @@ struct RUN_PAR {
             if (heldNow) {
                 const bool streamed = streams(r);
                 count = rlc::RowTransitionsAndRuns(form, image->ptr<uint8_t>(r), x0, x1, pos, expected,
-                    { held, heldCount, r - 1, x0, heldOut(), streamed });
+                    { held, heldCount, r - 1, x0, heldOut(), streamed }, readAhead);
                 streamedAny = streamedAny || streamed;
                 holding = false;
             } else if (!again) {
-                count = rlc::RowTransitions(form, image->ptr<uint8_t>(r), x0, x1, pos, expected);
+                count = rlc::RowTransitions(form, image->ptr<uint8_t>(r), x0, x1, pos, expected, nullptr, 0, readAhead);
             }
             expected = count;
             const int n = count / 2;

@@ -92,12 +92,13 @@ auto Masked(rlc::ScanForm form)
         [form](const uint8_t* row, int y, int x0, int x1, LyxRun* out) { return ScanRowIn(form, row, y, x0, x1, out); };
 }
 
-// The transitions of a row in one form, `expected` as the scan is told, as a vector: the offsets
-// from x0, and the row's end where a run reaches it.
-std::vector<uint16_t> TransitionsOf(rlc::ScanForm form, const uint8_t* row, int x0, int x1, int expected)
+// The transitions of a row in one form, `expected` and `readAhead` as the scan is told, as a vector:
+// the offsets from x0, and the row's end where a run reaches it.
+std::vector<uint16_t> TransitionsOf(
+    rlc::ScanForm form, const uint8_t* row, int x0, int x1, int expected, bool readAhead = false)
 {
     uint16_t* pos = rlc::TransitionScratch(x0, x1);
-    const int count = rlc::RowTransitions(form, row, x0, x1, pos, expected);
+    const int count = rlc::RowTransitions(form, row, x0, x1, pos, expected, nullptr, 0, readAhead);
     return std::vector<uint16_t>(pos, pos + count);
 }
 
@@ -163,7 +164,8 @@ std::vector<std::vector<uint8_t>> SampleRows(int width)
 
 // Every kernel of every form over rows of every kind, widths around the 32 and 64 columns of the
 // vectors and words and the eight words of a step, and first columns that shift them: the runs a
-// pixel-by-pixel reading gives, and the masks, counts and transitions of the plain form bit for bit.
+// pixel-by-pixel reading gives, and the masks, counts and transitions of the plain form bit for bit,
+// the transitions also with the pixels asked for ahead, as large frames read them.
 TEST(RowScan, EveryFormGivesTheRunsOfThePixels)
 {
     const std::vector<rlc::ScanForm> forms = Forms();
@@ -197,6 +199,7 @@ TEST(RowScan, EveryFormGivesTheRunsOfThePixels)
                         SCOPED_TRACE(::testing::Message() << "expecting " << Expected(e, words));
                         EXPECT_EQ(FormRuns(Direct(form, e), px, 3, x0, width), want);
                         EXPECT_EQ(TransitionsOf(form, px, x0, width, Expected(e, words)), plainTransitions);
+                        EXPECT_EQ(TransitionsOf(form, px, x0, width, Expected(e, words), true), plainTransitions);
                         EXPECT_EQ(MaskTransitionsOf(form, plainBits, width - x0, Expected(e, words)), plainTransitions);
                     }
                     if (form == rlc::ScanForm::Wide) {
