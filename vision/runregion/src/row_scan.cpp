@@ -17,6 +17,11 @@ namespace {
 // thread: 20 MP from memory, 5 MP from the shared cache).
 constexpr int kReadAhead = 8192;
 
+// Bytes past a row's runs stored through the cache whose lines the wide form asks for, where the frame
+// is read from memory: the lines of its runs come from there too, each store waiting for its line
+// (stripes at 20 MP, 15 MB of runs, one thread: 0.69-0.89 of the time a frame; 8 KiB ahead 0.77-0.97).
+constexpr int kRunLinesAhead = 4096;
+
 // Asks for the line kReadAhead bytes past p; addresses past the frame do not fault. Forced inline: in
 // the kernels inlined into the sparse rows' loops the compiler kept it a call, found the call without
 // effect and dropped it, and those rows were read without asking ahead.
@@ -1386,6 +1391,8 @@ RLC_MASK [[gnu::always_inline]] inline SixteenRuns RunsOf32Transitions(
 // hold, so that nothing past the last run is written. Rows that StreamsRuns names are stored past the
 // cache from their first whole line to their last: a store through it would first read each line of
 // runs that the passes after the scan read from memory anyway.
+// Ahead: the lines stored through the cache are asked for kRunLinesAhead bytes ahead.
+template <bool Ahead>
 RLC_MASK LyxRun* RunsOfTransitionsAvx512(const uint16_t* pos, int count, int y, int x0, LyxRun* out, bool streamed)
 {
     static_assert(sizeof(LyxRun) == 12, "runs are three ints");
@@ -1414,6 +1421,13 @@ RLC_MASK LyxRun* RunsOfTransitionsAvx512(const uint16_t* pos, int count, int y, 
     int32_t* dst = reinterpret_cast<int32_t*>(out + i);
     for (i *= 2; i < count; i += 32, dst += 48) {
         const auto [v0, v1, v2] = RunsOf32Transitions(pos + i, rowv, shift, lanes);
+        if constexpr (Ahead) {
+            // A prefetch past the runs never faults.
+            const char* const at = reinterpret_cast<const char*>(dst) + kRunLinesAhead;
+            _mm_prefetch(at, _MM_HINT_T0);
+            _mm_prefetch(at + 64, _MM_HINT_T0);
+            _mm_prefetch(at + 128, _MM_HINT_T0);
+        }
         if (count - i >= 32) {
             _mm512_storeu_si512(dst, v0);
             _mm512_storeu_si512(dst + 16, v1);
@@ -1756,13 +1770,16 @@ int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, u
         : MaskTransitionsPlain(bits, words, width, pos);
 }
 
-LyxRun* RunsOfTransitions(ScanForm form, const uint16_t* pos, int count, int y, int x0, LyxRun* out, bool streamed)
+LyxRun* RunsOfTransitions(
+    ScanForm form, const uint16_t* pos, int count, int y, int x0, LyxRun* out, bool streamed, bool linesAhead)
 {
     // A few runs one at a time: the vector load of transitions just stored would wait for the stores.
     if (form == ScanForm::Plain || count <= kFewTransitions)
         return RunsOfTransitionsPlain(pos, count, y, x0, out);
-    return form == ScanForm::Avx2 ? RunsOfTransitionsAvx2(pos, count, y, x0, out, streamed)
-                                  : RunsOfTransitionsAvx512(pos, count, y, x0, out, streamed);
+    if (form == ScanForm::Avx2)
+        return RunsOfTransitionsAvx2(pos, count, y, x0, out, streamed);
+    return linesAhead ? RunsOfTransitionsAvx512<true>(pos, count, y, x0, out, streamed)
+                      : RunsOfTransitionsAvx512<false>(pos, count, y, x0, out, streamed);
 }
 
 int RowTransitionsAndRuns(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* pos, int expected,
@@ -1773,7 +1790,7 @@ int RowTransitionsAndRuns(ScanForm form, const uint8_t* row, int x0, int x1, uin
         return PackedRowAndRunsAvx2(row, x0, x1, pos, expected, held);
     const int count
         = RowTransitions(form, row, x0, x1, pos, expected, held.out, held.streamed ? 0 : held.count / 2, readAhead);
-    RunsOfTransitions(form, held.pos, held.count, held.y, held.x0, held.out, held.streamed);
+    RunsOfTransitions(form, held.pos, held.count, held.y, held.x0, held.out, held.streamed, held.linesAhead);
     return count;
 }
 

@@ -58,7 +58,8 @@ constexpr bool PacksTransitions(ScanForm form)
 constexpr int kPackedRunsPerWord = 2;
 
 // Whether the dense rows of a frame whose scanned pixels take `bytes` are read asking for their pixels
-// ahead (RowTransitions): a frame beyond this size comes from memory rather than the shared cache, and
+// ahead (RowTransitions), and the runs the scan's only band stores through the cache for their lines
+// (RunsOfTransitions): a frame beyond this size comes from memory rather than the shared cache, and
 // one thread's reads of it waited (noise of 10 %, one thread: 20 MP 0.55-0.91 of the time a frame,
 // 9-12 MP 0.68-1.02; on two to four threads, which read as fast as the memory gives, 0.98-1.04), where
 // the requests cost a frame in the cache more than they gain (5 MP, one thread: 1.08-1.14).
@@ -99,9 +100,10 @@ int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, u
 // The count / 2 runs of row y from the transitions RowTransitions found for columns from x0, from out
 // on; returns their end. Nothing past them is written. `streamed` asks for the runs of rows of some
 // dozens of runs or more to be stored past the cache (the AVX2 and the wide form), for runs far more
-// than it holds; they are ordered before later stores only by FenceStreamedRuns.
-LyxRun* RunsOfTransitions(
-    ScanForm form, const uint16_t* pos, int count, int y, int x0, LyxRun* out, bool streamed = false);
+// than it holds; they are ordered before later stores only by FenceStreamedRuns. `linesAhead`: the wide
+// form asks for the lines of runs it stores through the cache ahead, as for frames ReadsPixelsAhead names.
+LyxRun* RunsOfTransitions(ScanForm form, const uint16_t* pos, int count, int y, int x0, LyxRun* out,
+    bool streamed = false, bool linesAhead = false);
 // The runs of a row's transitions still to be written, as RunsOfTransitions takes them.
 struct HeldRuns {
     const uint16_t* pos;
@@ -110,6 +112,7 @@ struct HeldRuns {
     int x0;
     LyxRun* out;
     bool streamed;
+    bool linesAhead = false; // as RunsOfTransitions takes it
 };
 // RowTransitions of a row and RunsOfTransitions of `held`, which must not overlap the row's room. In
 // the AVX2 form a dense row's packing writes them a few vectors at a time along its words, so that

@@ -168,6 +168,9 @@ struct RUN_PAR {
         const bool narrow = roi->width <= rlc::kMaxTransitionWidth;
         const bool readAhead
             = rlc::ReadsPixelsAhead(static_cast<size_t>(roi->width) * static_cast<size_t>(roi->height));
+        // The only band writes the call's run vector, whose lines the call before left in memory on
+        // such frames; the bands of several write their threads' own runs, kept in their caches.
+        const bool linesAhead = readAhead && inPlace;
         // The runs of a row are written once the next row's transitions are found: its transitions
         // are read back long after they were stored, not while the stores are still on their way.
         uint16_t* pos = narrow ? rlc::TransitionScratch(x0, x1, 0) : nullptr;
@@ -204,7 +207,7 @@ struct RUN_PAR {
         const auto heldOut = [&] { return (kept ? keptAt : buffer.data()) + heldAt; };
         const auto writeHeld = [&](int r) {
             const bool streamed = streams(r);
-            rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, heldOut(), streamed);
+            rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, heldOut(), streamed, linesAhead);
             streamedAny = streamedAny || streamed;
         };
         // Rows of few runs in the AVX2 and the wide form take one loop over them all (ScanSparseRows).
@@ -217,7 +220,7 @@ struct RUN_PAR {
             if (sparseRows && rlc::SparseRowsFollow(form, expected, words)) {
                 LyxRun* const base = kept ? keptAt : buffer.data();
                 if (holding) {
-                    rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, base + heldAt);
+                    rlc::RunsOfTransitions(form, held, heldCount, r - 1, x0, base + heldAt, false, linesAhead);
                     holding = false;
                 }
                 rlc::SparseRows rows { image->ptr<uint8_t>(r) + x0, image->step.p[0], x0, roi->width, r, last,
@@ -245,7 +248,7 @@ struct RUN_PAR {
             if (heldNow) {
                 const bool streamed = streams(r);
                 count = rlc::RowTransitionsAndRuns(form, image->ptr<uint8_t>(r), x0, x1, pos, expected,
-                    { held, heldCount, r - 1, x0, heldOut(), streamed }, readAhead);
+                    { held, heldCount, r - 1, x0, heldOut(), streamed, linesAhead }, readAhead);
                 streamedAny = streamedAny || streamed;
                 holding = false;
             } else if (!again) {

@@ -355,7 +355,7 @@ TEST(RowScan, RunsOfEveryNumberOfTransitions)
 // Rows of runs stored past the cache, on request from 64 runs on and always from 2048 on: at every
 // place of the first run within a line, and at the counts where the runs of a row end inside or just
 // past the streamed lines, the runs are those of the transitions, and nothing before or after them is
-// written.
+// written; also with the lines of runs stored through the cache asked for ahead.
 TEST(RowScan, StreamedRunsAreThoseOfTheTransitions)
 {
     const LyxRun mark(-7, -7, -7);
@@ -369,14 +369,15 @@ TEST(RowScan, StreamedRunsAreThoseOfTheTransitions)
             want.emplace_back(4, 9 + start, 9 + end - 1);
         }
         for (rlc::ScanForm form : Forms()) {
-            for (bool streamed : { false, true }) {
+            for (const auto& [streamed, ahead] : { std::pair { false, false }, { false, true }, { true, false } }) {
                 // Sixteen runs of 12 bytes take the first one to every place in a line.
                 for (int at = 0; at < 16; ++at) {
-                    SCOPED_TRACE(::testing::Message() << "form " << static_cast<int>(form) << ", " << runs
-                                                      << " runs at " << at << (streamed ? ", streamed" : ""));
+                    SCOPED_TRACE(::testing::Message()
+                        << "form " << static_cast<int>(form) << ", " << runs << " runs at " << at
+                        << (streamed ? ", streamed" : "") << (ahead ? ", lines asked for ahead" : ""));
                     std::vector<LyxRun> out(want.size() + 64, mark);
                     LyxRun* const first = out.data() + at;
-                    LyxRun* end = rlc::RunsOfTransitions(form, pos.data(), 2 * runs, 4, 9, first, streamed);
+                    LyxRun* end = rlc::RunsOfTransitions(form, pos.data(), 2 * runs, 4, 9, first, streamed, ahead);
                     rlc::FenceStreamedRuns();
                     ASSERT_EQ(end - first, static_cast<ptrdiff_t>(want.size()));
                     EXPECT_EQ(std::vector<LyxRun>(first, end), want);
