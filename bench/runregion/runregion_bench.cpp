@@ -193,7 +193,10 @@ __attribute__((target("avx2"))) void StreamBytes(char* p, size_t n, int value)
 // the read alone there; this shows how near it comes to the traffic it cannot avoid. `streamed`
 // stores past the cache: bytes far more than the cache holds then cost one write each, where the
 // C library's store first reads every line it writes (noise of 10 % at 20 MP, one thread: about a
-// third less time).
+// third less time). The byte stored is never 0: this machine's memory takes lines of zeros at twice
+// the speed of any other (30 MB stored past the cache: 357 against 757 us), and the sums of the
+// checkerboard, the stripes and the serpentine end in seven clear bits, so that the reference wrote
+// lines of zeros, which no line of runs is.
 uint64_t ReadAndStore(
     const cv::Mat& m, int threads, std::vector<uint64_t>& sums, std::vector<char>& out, size_t bytes, bool streamed)
 {
@@ -209,10 +212,11 @@ uint64_t ReadAndStore(
         sums[b] = sum;
         const size_t begin = std::min(bytes, share * static_cast<size_t>(b));
         const size_t n = std::min(bytes, begin + share) - begin;
+        const int value = static_cast<int>(sum % 255) + 1;
         if (streamed && wide)
-            StreamBytes(out.data() + begin, n, static_cast<int>(sum & 0x7F));
+            StreamBytes(out.data() + begin, n, value);
         else
-            std::memset(out.data() + begin, static_cast<int>(sum & 0x7F), n);
+            std::memset(out.data() + begin, value, n);
     });
     uint64_t sum = 0;
     for (uint64_t v : sums)
