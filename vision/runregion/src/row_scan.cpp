@@ -1035,14 +1035,16 @@ alignas(64) constexpr uint8_t kColumns[64] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
     21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
     50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63 };
 
-// Stores the n columns of a word packed by the byte compress, as base plus each, at pos.
+// Stores the n columns of a word packed by the byte compress, as base plus each, at pos; Whole, the
+// second 32 whatever n is (see kWholeTransitionsPerWord).
+template <bool Whole = false>
 RLC_WIDE [[gnu::always_inline]] inline void StorePacked(__m512i packed, __m512i base, uint64_t n, uint16_t* pos)
 {
     // The masked forms of the widening and the extraction: the plain ones trip a false warning of
     // this compiler on their undefined merge operand.
     _mm512_storeu_si512(
         pos, _mm512_add_epi16(_mm512_maskz_cvtepu8_epi16(~0u, _mm512_maskz_extracti64x4_epi64(0xF, packed, 0)), base));
-    if (n > 32) {
+    if (Whole || n > 32) {
         _mm512_storeu_si512(pos + 32,
             _mm512_add_epi16(_mm512_maskz_cvtepu8_epi16(~0u, _mm512_maskz_extracti64x4_epi64(0xF, packed, 1)), base));
     }
@@ -1057,8 +1059,8 @@ RLC_WIDE [[gnu::always_inline]] inline void StorePacked(__m512i packed, __m512i 
 struct NoSteps {
     void Step() { }
 };
-// Ahead: the pixels are asked for kReadAhead bytes ahead (ReadsPixelsAhead).
-template <bool Pixels, bool Ahead = false, typename Along = NoSteps>
+// Ahead: the pixels are asked for kReadAhead bytes ahead (ReadsPixelsAhead). Whole as for StorePacked.
+template <bool Pixels, bool Ahead = false, bool Whole = false, typename Along = NoSteps>
 RLC_WIDE [[gnu::always_inline]] inline uint64_t PackedPairs(
     int pairs, const void* from, uint64_t& carry, uint16_t* pos, uint64_t count, Along&& along = {})
 {
@@ -1082,9 +1084,9 @@ RLC_WIDE [[gnu::always_inline]] inline uint64_t PackedPairs(
         const uint64_t n0 = _mm_popcnt_u64(t0), n1 = _mm_popcnt_u64(t1);
         const __m512i a = _mm512_maskz_compress_epi8(t0, columns), b = _mm512_maskz_compress_epi8(t1, columns);
         const __m512i next = _mm512_add_epi16(base, step);
-        StorePacked(a, base, n0, pos + count);
+        StorePacked<Whole>(a, base, n0, pos + count);
         count += n0;
-        StorePacked(b, next, n1, pos + count);
+        StorePacked<Whole>(b, next, n1, pos + count);
         count += n1;
         base = _mm512_add_epi16(next, step);
         along.Step();
@@ -1112,8 +1114,10 @@ RLC_WIDE [[gnu::always_inline]] inline uint64_t AddTransitions(uint64_t t, int c
 }
 
 // Transitions of a row of many of them, a word at a time: no word is passed over, and no branch asks
-// the colour of the pixel before a word, which on noise comes out at random. Ahead as for PackedPairs.
-template <Words W, bool Ahead> RLC_WIDE int TransitionsDense(const uint8_t* row, int x0, int x1, uint16_t* pos)
+// the colour of the pixel before a word, which on noise comes out at random. Ahead and Whole as for
+// PackedPairs.
+template <Words W, bool Ahead, bool Whole = false>
+RLC_WIDE int TransitionsDense(const uint8_t* row, int x0, int x1, uint16_t* pos)
 {
     const int n = x1 - x0;
     if (n <= 0)
@@ -1125,7 +1129,7 @@ template <Words W, bool Ahead> RLC_WIDE int TransitionsDense(const uint8_t* row,
     uint64_t count = 0;
     int k = 0;
     if constexpr (W == Words::Packed) {
-        count = PackedPairs<true, Ahead>(full / 2, p, carry, pos, count);
+        count = PackedPairs<true, Ahead, Whole>(full / 2, p, carry, pos, count);
         k = full / 2 * 2;
     }
     for (; k < full; ++k) {
@@ -1186,12 +1190,13 @@ RLC_WIDE int TransitionsAvx512(const uint8_t* row, int x0, int x1, uint16_t* pos
 }
 
 // MaskTransitionsAvx512 of a dense mask with the runs held written along its pairs of words.
+template <bool Whole>
 RLC_WIDE int MaskTransitionsAndRunsAvx512(
     const uint64_t* bits, int words, int width, uint16_t* pos, const HeldRuns& held)
 {
     RunsAlongAvx2 runs(held.pos, held.count, held.y, held.x0, held.out, held.streamed, words / 2);
     uint64_t carry = 0;
-    uint64_t count = PackedPairs<false>(words / 2, bits, carry, pos, 0, runs);
+    uint64_t count = PackedPairs<false, false, Whole>(words / 2, bits, carry, pos, 0, runs);
     for (int k = words / 2 * 2; k < words; ++k)
         count = AddTransitions(Transitions(bits[k], carry), 64 * k, pos, count);
     pos[count] = static_cast<uint16_t>(width);
@@ -1321,13 +1326,14 @@ RLC_SPARSE __attribute__((aligned(64))) void SparseRowsWide(SparseRows& state, u
     state = s;
 }
 
-RLC_WIDE int MaskTransitionsAvx512(const uint64_t* bits, int words, int width, uint16_t* pos, bool dense)
+RLC_WIDE int MaskTransitionsAvx512(const uint64_t* bits, int words, int width, uint16_t* pos, bool dense, bool whole)
 {
     uint64_t carry = 0;
     uint64_t count = 0;
     int k = 0;
     if (dense) {
-        count = PackedPairs<false>(words / 2, bits, carry, pos, count);
+        count = whole ? PackedPairs<false, false, true>(words / 2, bits, carry, pos, count)
+                      : PackedPairs<false>(words / 2, bits, carry, pos, count);
         k = words / 2 * 2;
     }
     for (; k < words; ++k)
@@ -1604,6 +1610,12 @@ RLC_WIDE LyxRun* WideRuns(const uint64_t* bits, int words, int y, int x0, LyxRun
 // Transitions a word above which a row's words are packed whatever their number: below it words of
 // more than two come too seldom for the compress to pay.
 constexpr int kPackedTransitionsPerWord = 2;
+// Transitions a word from which the wide form stores both halves of a packed word's columns whatever
+// its count (Whole): around 32 a word the branch on each word's count came out at random (noise of
+// 50 % at 20 MP, one thread: 0.75-0.91 of the time a frame; at 5 MP, where the runs' stores bound it,
+// and on the checkerboard's 64 as fast), where words of about 12 (noise of 10 %) lost a sixth to the
+// store.
+constexpr int kWholeTransitionsPerWord = 24;
 
 // Forced form plus one, or 0 for the best one.
 std::atomic<int> g_forced { 0 };
@@ -1740,6 +1752,10 @@ int RowTransitions(ScanForm form, const uint8_t* row, int x0, int x1, uint16_t* 
         return TransitionsPlain(row, x0, x1, pos);
     // Rows of a run or none pass over words of one colour faster with a branch that seldom misses.
     if (expected > kPackedTransitionsPerWord * words) {
+        if (expected >= kWholeTransitionsPerWord * words) {
+            return readAhead ? TransitionsDense<Words::Packed, true, true>(row, x0, x1, pos)
+                             : TransitionsDense<Words::Packed, false, true>(row, x0, x1, pos);
+        }
         return readAhead ? TransitionsDense<Words::Packed, true>(row, x0, x1, pos)
                          : TransitionsDense<Words::Packed, false>(row, x0, x1, pos);
     }
@@ -1765,9 +1781,9 @@ int MaskTransitions(ScanForm form, const uint64_t* bits, int words, int width, u
             ? MaskTransitionsWordsAvx2<Words::Packed, kChunkSparse>(bits, words, width, pos, lines)
             : MaskTransitionsWordsAvx2<Words::Packed, kChunkDense>(bits, words, width, pos, lines);
     }
-    return form == ScanForm::Wide
-        ? MaskTransitionsAvx512(bits, words, width, pos, expected > kPackedTransitionsPerWord * words)
-        : MaskTransitionsPlain(bits, words, width, pos);
+    return form == ScanForm::Wide ? MaskTransitionsAvx512(bits, words, width, pos,
+               expected > kPackedTransitionsPerWord * words, expected >= kWholeTransitionsPerWord * words)
+                                  : MaskTransitionsPlain(bits, words, width, pos);
 }
 
 LyxRun* RunsOfTransitions(
@@ -1805,7 +1821,9 @@ int MaskTransitionsAndRuns(
 {
     if (form == ScanForm::Wide && expected > kPackedTransitionsPerWord * words
         && StreamsRuns(held.count / 2, held.streamed) && held.count >= kAlongTransitionsPerWordWide * words)
-        return MaskTransitionsAndRunsAvx512(bits, words, width, pos, held);
+        return expected >= kWholeTransitionsPerWord * words
+            ? MaskTransitionsAndRunsAvx512<true>(bits, words, width, pos, held)
+            : MaskTransitionsAndRunsAvx512<false>(bits, words, width, pos, held);
     const int count
         = MaskTransitions(form, bits, words, width, pos, expected, held.out, held.streamed ? 0 : held.count / 2);
     RunsOfTransitions(form, held.pos, held.count, held.y, held.x0, held.out, held.streamed);

@@ -55,9 +55,9 @@ LyxRun* ScanRowIn(rlc::ScanForm form, const uint8_t* row, int y, int x0, int x1,
 // passes without a branch); more (the wide form reads word by word); more than two a word (every word
 // packed, in the AVX2 form 16 bits at a time); more than eight a word (the AVX2 form packs a byte at
 // a time).
-enum class Expect { Nothing, Few, Sparse, Dense, Packed, Crowded };
+enum class Expect { Nothing, Few, Sparse, Dense, Packed, Crowded, Whole };
 constexpr Expect kExpects[]
-    = { Expect::Nothing, Expect::Few, Expect::Sparse, Expect::Dense, Expect::Packed, Expect::Crowded };
+    = { Expect::Nothing, Expect::Few, Expect::Sparse, Expect::Dense, Expect::Packed, Expect::Crowded, Expect::Whole };
 
 int Expected(Expect e, int words)
 {
@@ -72,6 +72,8 @@ int Expected(Expect e, int words)
         return 2 * words + 1;
     case Expect::Crowded:
         return 8 * words + 1;
+    case Expect::Whole: // words packed whole, whatever their count
+        return 24 * words;
     default:
         return 0;
     }
@@ -97,17 +99,21 @@ auto Masked(rlc::ScanForm form)
 std::vector<uint16_t> TransitionsOf(
     rlc::ScanForm form, const uint8_t* row, int x0, int x1, int expected, bool readAhead = false)
 {
-    uint16_t* pos = rlc::TransitionScratch(x0, x1);
-    const int count = rlc::RowTransitions(form, row, x0, x1, pos, expected, nullptr, 0, readAhead);
-    return std::vector<uint16_t>(pos, pos + count);
+    // Exactly the room the kernels are promised, so that the address sanitizer sees a store past it.
+    std::vector<uint16_t> room(static_cast<size_t>(rlc::TransitionRoom(x0, x1)));
+    const int count = rlc::RowTransitions(form, row, x0, x1, room.data(), expected, nullptr, 0, readAhead);
+    room.resize(static_cast<size_t>(count));
+    return room;
 }
 
 // The same from the mask of a row.
 std::vector<uint16_t> MaskTransitionsOf(rlc::ScanForm form, const std::vector<uint64_t>& bits, int width, int expected)
 {
-    uint16_t* pos = rlc::TransitionScratch(0, width);
-    const int count = rlc::MaskTransitions(form, bits.data(), static_cast<int>(bits.size()), width, pos, expected);
-    return std::vector<uint16_t>(pos, pos + count);
+    std::vector<uint16_t> room(static_cast<size_t>(rlc::TransitionRoom(0, width)));
+    const int count
+        = rlc::MaskTransitions(form, bits.data(), static_cast<int>(bits.size()), width, room.data(), expected);
+    room.resize(static_cast<size_t>(count));
+    return room;
 }
 
 // Runs of one form, checked to write nothing past what it returns beyond the scratch it may leave.
@@ -424,7 +430,7 @@ TEST(RowScan, TransitionsWithTheRunsHeldAreThoseOfEachApart)
             for (size_t kind = 0; kind < rows.size(); ++kind) {
                 const std::vector<uint8_t>& row = rows[kind];
                 for (rlc::ScanForm form : Forms()) {
-                    for (int expected : { words, 2 * words + 1, 8 * words + 1 }) {
+                    for (int expected : { words, 2 * words + 1, 8 * words + 1, 24 * words }) {
                         const std::vector<uint16_t> transitions = TransitionsOf(form, row.data(), 0, width, expected);
                         for (bool streamed : { false, true }) {
                             for (int at : { 0, 5, 11, 15 }) {
