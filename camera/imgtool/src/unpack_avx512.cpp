@@ -183,41 +183,73 @@ LYX_AVX512 std::uint64_t full_steps(
     return i;
 }
 
-// The streamed full steps from sample i on (a multiple of 4): the two halves of the run at once, two steps of each a
-// turn, each asking for its source lines 256 bytes ahead. Two streams keep more of the source in flight than one: at
-// 2448x2048 and 5472x3648 that measured 10-15 % faster than one stream (three or four, no faster; eight, far slower);
-// prefetching 512 to 2048 bytes ahead, slower. The steps left over after the halves go one stream as before.
-template <bool GigE, unsigned Depth, bool High>
+// One thread streams a frame's output no faster than the memory takes it (at 2448x2048 5 MB in some 0.124 ms here,
+// where the C library's copy, whose string stores write the cache without reading its lines first, took 0.08-0.11).
+// Split: a quarter of the lines stored plain, through the cache, beside the streamed ones, three lines streamed and
+// one plain a turn, the plain ones from the last quarter, each asking for its source 1 KiB ahead, as the AVX2 loop
+// does on AMD's cores (line64 there). One thread, 2448x2048 from the shared cache: 123-140 us a frame all streamed,
+// 101-123 split (10-bit 0.76-0.85 of the time, 12-bit 0.80-0.96, GigE's packings 0.74-0.88, 14-bit 0.87-0.97).
+template <bool GigE, unsigned Depth, bool High, bool Stream>
+LYX_AVX512 inline void line_step(const std::uint8_t* p, std::uint8_t* out)
+{
+    _mm_prefetch(reinterpret_cast<const char*>(p) + 1024, _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(p) + 1024 + 64, _MM_HINT_T0);
+    full_step<GigE, Depth, High, Stream>(p, out);
+}
+
+// The streamed full steps from sample i on (a multiple of 4). Not split: the two halves of the run at once, two steps
+// of each a turn, each asking for its source lines 256 bytes ahead. Two streams keep more of the source in flight than
+// one: at 2448x2048 and 5472x3648 that measured 10-15 % faster than one stream (three or four, no faster; eight, far
+// slower); prefetching 512 to 2048 bytes ahead, slower. The steps left over after the whole turns go one stream as
+// before, plain when split.
+template <bool GigE, unsigned Depth, bool High, bool Split>
 LYX_AVX512 std::uint64_t streamed_steps(
     const std::uint8_t* src, std::uint64_t i, std::uint64_t whole, std::uint64_t total, std::uint8_t* dst)
 {
     constexpr std::uint64_t bytes = step_bytes<GigE, Depth>;
     const std::uint64_t at = i / 4 * (bytes / 16);
     const std::uint64_t steps = total >= at + bytes ? std::min((whole - i) / 64, (total - at - bytes) / bytes + 1) : 0;
-    const std::uint64_t half = steps / 4 * 2; // steps of each stream, whole turns
     const std::uint8_t* a = src + at;
-    const std::uint8_t* b = a + half * bytes;
     std::uint8_t* out = dst + i;
-    for (std::uint64_t k = 0; k < half; k += 2) {
-        for (unsigned ahead = 256; ahead < 256 + 2 * bytes; ahead += 64) {
-            _mm_prefetch(reinterpret_cast<const char*>(a) + ahead, _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(b) + ahead, _MM_HINT_T0);
+    if constexpr (Split) {
+        const std::uint64_t turns = steps / 4;
+        const std::uint8_t* b = a + 3 * turns * bytes;
+        std::uint8_t* plain = out + 3 * turns * 64;
+        for (std::uint64_t t = 0; t < turns; ++t) {
+            line_step<GigE, Depth, High, true>(a, out);
+            line_step<GigE, Depth, High, true>(a + bytes, out + 64);
+            line_step<GigE, Depth, High, true>(a + 2 * bytes, out + 128);
+            line_step<GigE, Depth, High, false>(b, plain);
+            a += 3 * bytes;
+            out += 192;
+            b += bytes;
+            plain += 64;
         }
-        full_step<GigE, Depth, High, true>(a, out);
-        full_step<GigE, Depth, High, true>(a + bytes, out + 64);
-        full_step<GigE, Depth, High, true>(b, out + 64 * half);
-        full_step<GigE, Depth, High, true>(b + bytes, out + 64 * half + 64);
-        a += 2 * bytes;
-        b += 2 * bytes;
-        out += 128;
+        return full_steps<GigE, Depth, High, false>(src, i + 256 * turns, whole, total, dst);
+    } else {
+        const std::uint64_t half = steps / 4 * 2; // steps of each stream, whole turns
+        const std::uint8_t* b = a + half * bytes;
+        for (std::uint64_t k = 0; k < half; k += 2) {
+            for (unsigned ahead = 256; ahead < 256 + 2 * bytes; ahead += 64) {
+                _mm_prefetch(reinterpret_cast<const char*>(a) + ahead, _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(b) + ahead, _MM_HINT_T0);
+            }
+            full_step<GigE, Depth, High, true>(a, out);
+            full_step<GigE, Depth, High, true>(a + bytes, out + 64);
+            full_step<GigE, Depth, High, true>(b, out + 64 * half);
+            full_step<GigE, Depth, High, true>(b + bytes, out + 64 * half + 64);
+            a += 2 * bytes;
+            b += 2 * bytes;
+            out += 128;
+        }
+        return full_steps<GigE, Depth, High, true>(src, i + 128 * half, whole, total, dst);
     }
-    return full_steps<GigE, Depth, High, true>(src, i + 128 * half, whole, total, dst);
 }
 
 // Every whole group: masked steps up to the output's first 64-byte boundary and after the last full step, plain
 // loads and stores between (masked loads cost more on a busy memory bus).
 template <bool GigE, unsigned Depth, bool High>
-LYX_AVX512 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst, bool stream)
+LYX_AVX512 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst, bool stream, bool split)
 {
     constexpr std::uint64_t bytes = step_bytes<GigE, Depth>; // of 64 samples; 4 samples are whole bytes
     const std::uint64_t total = whole_group_bytes(GigE, Depth, samples);
@@ -230,7 +262,8 @@ LYX_AVX512 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, std
         part_step<GigE, Depth, High>(src, total, dst, head);
     std::uint64_t i = head;
     if (stream && reinterpret_cast<std::uintptr_t>(dst + i) % 64 == 0) {
-        i = streamed_steps<GigE, Depth, High>(src, i, whole, total, dst);
+        i = split ? streamed_steps<GigE, Depth, High, true>(src, i, whole, total, dst)
+                  : streamed_steps<GigE, Depth, High, false>(src, i, whole, total, dst);
         // Streamed stores are weakly ordered: all of them land before the caller can hand the frame on.
         _mm_sfence();
     } else {
@@ -244,10 +277,11 @@ LYX_AVX512 std::uint64_t run(const std::uint8_t* src, std::uint64_t samples, std
 } // namespace
 
 std::uint64_t unpack_wide(bool gige, unsigned depth, const std::uint8_t* src, std::uint64_t samples, std::uint8_t* dst,
-    bool high, bool stream)
+    bool high, bool stream, bool split)
 {
-    return select_kernel(gige, depth, high,
-        [&]<bool GigE, unsigned Depth, bool High>() { return run<GigE, Depth, High>(src, samples, dst, stream); });
+    return select_kernel(gige, depth, high, [&]<bool GigE, unsigned Depth, bool High>() {
+        return run<GigE, Depth, High>(src, samples, dst, stream, split);
+    });
 }
 
 } // namespace lyx::imgtool::simd::avx512

@@ -311,12 +311,12 @@ std::uint64_t pick(
     if constexpr (sizeof(Out) == 1) {
         const std::uint64_t source_bytes = whole_group_bytes(gige, depth, samples);
         stream = stream_stores(source_bytes, samples, frame.threads);
-        if (level >= Level::Avx512)
-            return avx512::unpack_wide(gige, depth, src, n, dst, high, stream);
         const bool memory_source = source_bytes >= memory_source_threshold();
+        split = !memory_source && frame.threads == 1 && amd_cores();
+        if (level >= Level::Avx512)
+            return avx512::unpack_wide(gige, depth, src, n, dst, high, stream, split);
         if (level >= Level::Avx2)
             start = avx2::unpack_wide(gige, depth, src, n, dst, high, stream, memory_source, frame.threads == 1);
-        split = !memory_source && frame.threads == 1 && amd_cores();
     } else if (level >= Level::Avx2) {
         start = avx2::unpack_wide(gige, depth, src, n, dst, high);
     }
