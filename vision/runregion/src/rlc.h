@@ -109,6 +109,7 @@ struct RLCOptions {
     int workers = 0; // 0: rlc::DefaultWorkers()
     bool pathHalving = true; // in the linking union-find; off only to measure the plain walk
     bool zigzagSteps = true; // several sweep steps at once on zigzag rows; off only to check them
+    bool rankedSweep = true; // the linking's sweep by ranks on dense rows of noise; off only to check it
 
     bool NoAreaLimit() const { return minArea < 0 && maxArea < 0; }
     int AreaCeiling() const;

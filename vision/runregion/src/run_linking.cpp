@@ -1,5 +1,6 @@
 // Run linking into closed outer and hole contours over row bands, and the numbering of the contours.
 #include "parallel_bands.h"
+#include "ranked_sweep.h"
 #include "rlc.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <immintrin.h>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -158,13 +160,14 @@ struct CombinePar {
     int bandCount;
     bool pathHalving;
     bool zigzag; // ZigzagSteps where the processor has them and the options allow
+    bool ranked; // rlc::RankedSweep on dense rows without a pattern
     uint64_t* oneRun; // the map of compact one-run holes, when they are kept compact
     std::vector<int> outers, holes; // contours closed with their root in each band, compact holes aside
     std::vector<int> compact; // compact one-run holes of each band
     std::vector<std::vector<int>>* outerRoots; // their outer roots too, when given
 
     CombinePar(const std::vector<int>& b, const std::vector<LyxRun>& r, const std::vector<int>& index, LinkStage& links,
-        bool halving, bool zigzagSteps, bool keepRoots)
+        bool halving, bool zigzagSteps, bool rankedSweep, bool keepRoots)
         : bounds(&b)
         , rowIndex(&index)
         , runs(&r)
@@ -173,6 +176,7 @@ struct CombinePar {
         , bandCount(static_cast<int>(b.size()) - 1)
         , pathHalving(halving)
         , zigzag(zigzagSteps && HasZigzagSteps())
+        , ranked(rankedSweep && halving && rlc::RankedSweep::Available())
         , oneRun(links.compact ? links.oneRun.data() : nullptr)
         , outers(static_cast<size_t>(bandCount), 0)
         , holes(static_cast<size_t>(bandCount), 0)
@@ -559,12 +563,36 @@ struct CombinePar {
         int l0 = RowEnd(s);
         int holes = 0;
         bool upperPattern = false;
+        // A sweeper for the rows of noise, sized for the band's rows.
+        std::optional<rlc::RankedSweep> sweeper;
+        if (ranked) {
+            long most = 0;
+            int last = 0;
+            for (int r = s; r < e;) {
+                const int next = RowEnd(r);
+                most = std::max(most, static_cast<long>(next - r));
+                last = std::max(last, (*runs)[next - 1].colEnd);
+                r = next;
+            }
+            // None for a band whose rows are all sparser than their bits.
+            if (rlc::RankedSweep::Words(last) <= most)
+                sweeper.emplace(most, last);
+        }
+        bool kept = false; // whether the sweeper holds the upper row
         while (l0 < e) {
             const int l1 = RowEnd(l0);
             const bool adjacent = (*runs)[l0].row == (*runs)[u0].row + 1;
             const bool pattern = Patterned(runs->data(), l0, l1);
-            holes += pattern ? SweepBand<Halving, true>(u0, l0, l1, adjacent, closed)
-                             : SweepBand<Halving, false>(u0, l0, l1, adjacent, closed);
+            const bool rank = sweeper && adjacent && !pattern && sweeper->Dense(l0 - u0, l1 - l0);
+            if (rank) {
+                holes += sweeper->Sweep(runs->data(), link, endContour, u0, l0, l1, kept);
+                for (int root : sweeper->ClosedOuters())
+                    closed(root, kOuterMark);
+            } else {
+                holes += pattern ? SweepBand<Halving, true>(u0, l0, l1, adjacent, closed)
+                                 : SweepBand<Halving, false>(u0, l0, l1, adjacent, closed);
+            }
+            kept = rank;
             if (found && upperPattern)
                 NoteCompact(u0, l0, *found);
             upperPattern = pattern;
@@ -919,7 +947,8 @@ struct BandNumbering {
 
 void RLC::LinkBands(const std::vector<int>& bounds, bool outersOnly, const std::function<void(int)>& first)
 {
-    CombinePar par(bounds, scan.runs, scan.rowIndex, links, opt.pathHalving, opt.zigzagSteps, outersOnly);
+    CombinePar par(
+        bounds, scan.runs, scan.rowIndex, links, opt.pathHalving, opt.zigzagSteps, opt.rankedSweep, outersOnly);
     // The seams are joined in order, each as soon as the bands up to it are linked, by whichever
     // thread finds them ready and none other joining: on a single thread after the last band, they
     // took a tenth of a dense frame on eight workers. The calling thread joins those left at the end.

@@ -1,6 +1,8 @@
 // Run linking, contour numbering and the linking bands.
 #include "engine_fixture.h"
 
+#include <functional>
+#include <span>
 #include <utility>
 
 using rlctest::Engine;
@@ -15,6 +17,33 @@ std::unique_ptr<Engine> Linked(std::vector<LyxRun> runs)
     e->runs = runs;
     (*e)->RunsContour(runs);
     return e;
+}
+
+// Links and outputs of each frame under each setting, on one worker and on four, against those of an
+// engine whose options `plain` changes.
+void ExpectLinkedAlike(std::span<const std::pair<const char*, cv::Mat>> frames,
+    std::initializer_list<rlctest::Settings> settings, const std::function<void(RLCOptions&)>& plain)
+{
+    for (const auto& [name, image] : frames) {
+        for (rlctest::Settings s : settings) {
+            for (int t : { 1, 4 }) {
+                s.workers = t;
+                SCOPED_TRACE(std::string(name) + ", mode " + std::to_string(s.mode) + ", flags "
+                    + std::to_string(s.flags) + ", workers " + std::to_string(t));
+                Engine reference(image, s);
+                plain(reference->opt);
+                reference.Contours();
+                Engine tried(image, s);
+                tried.Contours();
+                rlctest::ExpectSameOutputs(reference, tried);
+                EXPECT_EQ(reference->links.link, tried->links.link);
+                EXPECT_EQ(reference->links.heads, tried->links.heads);
+                EXPECT_EQ(reference->links.contourParent, tried->links.contourParent);
+                EXPECT_EQ(reference->links.outerCount, tried->links.outerCount);
+                EXPECT_EQ(reference->links.holeCount, tried->links.holeCount);
+            }
+        }
+    }
 }
 
 TEST(RunLinking, OneRunIsOneOuterContour)
@@ -146,26 +175,11 @@ TEST(RunLinking, GrandparentAttachLinksAsTheWalkToTheRoot)
         { "full", cv::Mat(20, 20, CV_8UC1, cv::Scalar(255)) },
         { "empty", cv::Mat::zeros(20, 20, CV_8UC1) },
     };
-    for (const auto& [name, image] : frames) {
-        for (rlctest::Settings s : { rlctest::Settings { .mode = 0 }, rlctest::Settings { .mode = 1 },
-                 rlctest::Settings { .mode = 2 }, rlctest::Settings { .mode = 2, .flags = 6 },
-                 rlctest::Settings { .mode = 3, .smallHoleArea = 4 }, rlctest::Settings { .mode = 4 } }) {
-            for (int t : { 1, 4 }) {
-                s.workers = t;
-                Engine walk(image, s);
-                walk->opt.pathHalving = false;
-                walk.Contours();
-                Engine halved(image, s);
-                halved.Contours();
-                SCOPED_TRACE(std::string(name) + ", mode " + std::to_string(s.mode) + ", flags "
-                    + std::to_string(s.flags) + ", workers " + std::to_string(t));
-                rlctest::ExpectSameOutputs(walk, halved);
-                EXPECT_EQ(walk->links.link, halved->links.link);
-                EXPECT_EQ(walk->links.heads, halved->links.heads);
-                EXPECT_EQ(walk->links.contourParent, halved->links.contourParent);
-            }
-        }
-    }
+    ExpectLinkedAlike(frames,
+        { rlctest::Settings { .mode = 0 }, rlctest::Settings { .mode = 1 }, rlctest::Settings { .mode = 2 },
+            rlctest::Settings { .mode = 2, .flags = 6 }, rlctest::Settings { .mode = 3, .smallHoleArea = 4 },
+            rlctest::Settings { .mode = 4 } },
+        [](RLCOptions& o) { o.pathHalving = false; });
 }
 
 // Rows that zigzag are linked several steps at a time; where a step of a group does not zigzag, or its
@@ -193,24 +207,42 @@ TEST(RunLinking, ZigzagRowsLinkAsStepByStep)
         { "a flip in twenty", zigzag(150, 181, 1, 0.05, 4) },
         { "two columns, a flip in a hundred", zigzag(150, 200, 2, 0.01, 5) },
     };
-    for (const auto& [name, image] : frames) {
-        for (rlctest::Settings s : { rlctest::Settings { .mode = 0 }, rlctest::Settings { .mode = 1, .flags = 9 } }) {
-            for (int t : { 1, 4 }) {
-                s.workers = t;
-                SCOPED_TRACE(std::string(name) + ", mode " + std::to_string(s.mode) + ", workers " + std::to_string(t));
-                Engine steps(image, s);
-                steps->opt.zigzagSteps = false;
-                steps.Contours();
-                Engine grouped(image, s);
-                grouped.Contours();
-                rlctest::ExpectSameOutputs(steps, grouped);
-                EXPECT_EQ(steps->links.link, grouped->links.link);
-                EXPECT_EQ(steps->links.heads, grouped->links.heads);
-                EXPECT_EQ(steps->links.contourParent, grouped->links.contourParent);
-                EXPECT_EQ(steps->links.holeCount, grouped->links.holeCount);
-            }
-        }
-    }
+    ExpectLinkedAlike(frames, { rlctest::Settings { .mode = 0 }, rlctest::Settings { .mode = 1, .flags = 9 } },
+        [](RLCOptions& o) { o.zigzagSteps = false; });
 }
 
 } // namespace
+
+// Rows of noise are linked by the ranks of each run's partners, sixteen runs at a time, where the
+// processor has the instructions; it must link as the sweep does, at every density, at widths around
+// the words of its bit rows and the sixteen lanes, and where sixteen runs of a row spread over many
+// words (sparse stretches beside noise).
+TEST(RunLinking, RankedRowsLinkAsTheSweep)
+{
+    // Noise of density `p` over the first `noisy` columns, every `step`-th column set after them.
+    const auto mixed = [](int rows, int cols, double p, int noisy, int step, unsigned seed) {
+        cv::Mat m = rlctest::RandomPicture(rows, cols, p, seed);
+        for (int y = 0; y < rows; ++y)
+            for (int x = noisy; x < cols; ++x)
+                m.at<uint8_t>(y, x) = (x - noisy) % step == 0 ? 255 : 0;
+        return m;
+    };
+    const std::pair<const char*, cv::Mat> frames[] = {
+        { "noise 50 %", rlctest::RandomPicture(300, 257, 0.5, 21) },
+        { "noise 30 %", rlctest::RandomPicture(200, 640, 0.3, 22) },
+        { "noise 10 %", rlctest::RandomPicture(200, 1000, 0.1, 23) },
+        { "noise 90 %", rlctest::RandomPicture(150, 300, 0.9, 24) },
+        { "63 columns", rlctest::RandomPicture(120, 63, 0.5, 25) },
+        { "64 columns", rlctest::RandomPicture(120, 64, 0.5, 26) },
+        { "65 columns", rlctest::RandomPicture(120, 65, 0.5, 27) },
+        { "129 columns", rlctest::RandomPicture(120, 129, 0.5, 28) },
+        { "31 columns", rlctest::RandomPicture(200, 31, 0.5, 29) },
+        { "runs two words apart", mixed(120, 700, 0.5, 300, 130, 30) },
+        { "runs far apart", mixed(120, 3000, 0.5, 1200, 1100, 31) },
+        { "every other column", mixed(60, 400, 0.5, 200, 2, 32) },
+    };
+    ExpectLinkedAlike(frames,
+        { rlctest::Settings { .mode = 0 }, rlctest::Settings { .mode = 1, .flags = 9 },
+            rlctest::Settings { .mode = 2, .flags = 6 } },
+        [](RLCOptions& o) { o.rankedSweep = false; });
+}
