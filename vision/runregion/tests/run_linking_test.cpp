@@ -213,6 +213,33 @@ TEST(RunLinking, ZigzagRowsLinkAsStepByStep)
 
 } // namespace
 
+// Run lists may place runs far to the right of any frame: rows of noise with a run a million columns
+// on take bit rows of that width and must still link as the sweep does.
+TEST(RunLinking, RankedRowsOfAListReachingFarRight)
+{
+    cv::RNG rng(41);
+    std::vector<LyxRun> runs;
+    for (int row = 0; row < 6; ++row) {
+        int x = 0;
+        for (int k = 0; k < 20000; ++k) {
+            x += 2 + rng.uniform(0, 2);
+            runs.emplace_back(row, x, x + rng.uniform(0, 2));
+            x += 2;
+        }
+        runs.emplace_back(row, 1'200'000 + row, 1'200'000 + row + 3);
+    }
+    auto ranked = Linked(runs);
+    auto e = std::make_unique<Engine>(cv::Mat {}, rlctest::Settings { .flags = 0 });
+    e->runs = runs;
+    (*e)->opt.rankedSweep = false;
+    (*e)->RunsContour(runs);
+    EXPECT_EQ((*ranked)->links.link, (*e)->links.link);
+    EXPECT_EQ((*ranked)->links.heads, (*e)->links.heads);
+    EXPECT_EQ((*ranked)->links.contourParent, (*e)->links.contourParent);
+    EXPECT_EQ((*ranked)->links.holeCount, (*e)->links.holeCount);
+    EXPECT_GT((*ranked)->links.holeCount, 100);
+}
+
 // Rows of noise are linked by the ranks of each run's partners, sixteen runs at a time, where the
 // processor has the instructions; it must link as the sweep does, at every density, at widths around
 // the words of its bit rows and the sixteen lanes, and where sixteen runs of a row spread over many
