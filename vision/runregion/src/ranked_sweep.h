@@ -4,6 +4,7 @@
 
 #include "visiondata/run.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -29,8 +30,11 @@ public:
     // Words of the bit rows for runs up to `lastColumn`.
     static long Words(int lastColumn) { return lastColumn / 64 + 2; }
 
-    // Whether a pair of rows of nu and nl runs is dense enough that their bits cost less than a walk.
-    bool Dense(long nu, long nl) const { return words_ <= nu && words_ <= nl; }
+    // Runs a word of bit rows below which the merge is as quick: rows of coarse blobs, some 1.2 runs a
+    // word, took 1.04-1.15 times as long ranked; at 2.3 alike, from 4.5 on less (a blurred noise).
+    static constexpr long kRunsPerWord = 2;
+    // Whether a pair of rows of nu and nl runs is dense enough for the ranked sweep.
+    bool Dense(long nu, long nl) const { return kRunsPerWord * words_ <= std::min(nu, nl); }
 
     // Links upper runs u0..l0 - 1 and lower runs l0..l1 - 1 of R, adjacent rows, both non-empty, with
     // path halving; returns the holes it closed. The roots of the outer contours it closed are in

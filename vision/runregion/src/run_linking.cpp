@@ -574,8 +574,8 @@ struct CombinePar {
                 last = std::max(last, (*runs)[next - 1].colEnd);
                 r = next;
             }
-            // None for a band whose rows are all sparser than their bits.
-            if (rlc::RankedSweep::Words(last) <= most)
+            // None for a band whose rows are all too sparse for it.
+            if (rlc::RankedSweep::kRunsPerWord * rlc::RankedSweep::Words(last) <= most)
                 sweeper.emplace(most, last);
         }
         bool kept = false; // whether the sweeper holds the upper row

@@ -213,7 +213,7 @@ TEST(RunLinking, ZigzagRowsLinkAsStepByStep)
 
 } // namespace
 
-// Run lists may place runs far to the right of any frame: rows of noise with a run a million columns
+// Run lists may place runs far to the right of any frame: rows of noise with a run 600,000 columns
 // on take bit rows of that width and must still link as the sweep does.
 TEST(RunLinking, RankedRowsOfAListReachingFarRight)
 {
@@ -226,7 +226,7 @@ TEST(RunLinking, RankedRowsOfAListReachingFarRight)
             runs.emplace_back(row, x, x + rng.uniform(0, 2));
             x += 2;
         }
-        runs.emplace_back(row, 1'200'000 + row, 1'200'000 + row + 3);
+        runs.emplace_back(row, 600'000 + row, 600'000 + row + 3);
     }
     auto ranked = Linked(runs);
     auto e = std::make_unique<Engine>(cv::Mat {}, rlctest::Settings { .flags = 0 });
