@@ -4,12 +4,14 @@
 #include "gev/gvcp.h"
 #include "log_limit.h"
 #include "message_channel.h"
+#include "result_codes.h"
 #include "sim_fixture.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,6 +135,26 @@ TEST(DeviceControl, FourHeartbeatFailuresCloseTheDevice)
     }
     ADD_FAILURE() << "no round showed four failures of three tries: " << rounds[0] << "; " << rounds[1] << "; "
                   << rounds[2];
+}
+
+// A device the heartbeat closed (lost, or its privilege taken) is closed again by its user, as a process
+// does with its devices at exit: that close answers that it was not open and joins the heartbeat thread,
+// which would otherwise stay behind until the next open or the object's end.
+TEST(DeviceControl, CloseAfterTheHeartbeatClosedJoinsItsThread)
+{
+    sim::GevSimulator sim;
+    const DeviceParam p = test::record_for(sim);
+    CDevice device(p.adapter_ip, p.device_ip, "lo", test::fast_options(sim));
+    {
+        std::lock_guard guard(device.lock());
+        ASSERT_EQ(device.OpenDevice(kAccessExclusive), 0);
+    }
+    EXPECT_TRUE(device.HeartbeatHeld());
+    sim.set_reg(reg::Ccp, 2); // another application took control
+    ASSERT_TRUE(eventually([&] { return !device.IsOpen(); }));
+    std::lock_guard guard(device.lock());
+    EXPECT_EQ(device.Close(), result::kCloseNotOpen);
+    EXPECT_FALSE(device.HeartbeatHeld());
 }
 
 TEST(DeviceControl, BusyControlChannelReadsCcpOncePerPeriod)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace gev {
@@ -192,6 +193,12 @@ int CDevice::OpenDevice(unsigned int access_mode)
 int CDevice::Close(bool from_heartbeat)
 {
     if (!control_.IsOpen()) {
+        // A heartbeat that lost the device closed it and ends without the device lock: joined here, so that
+        // a process that closes its devices and exits leaves no thread behind, whether or not the device object
+        // is destroyed.
+        if (!from_heartbeat && heartbeat_.joinable() && heartbeat_.get_id() != std::this_thread::get_id()) {
+            heartbeat_.join();
+        }
         return result::kCloseNotOpen;
     }
     if (auto kernel = this->kernel()) {

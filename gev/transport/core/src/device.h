@@ -37,6 +37,8 @@ public:
     // `from_heartbeat`: the heartbeat closes its own device and must not join itself.
     int Close(bool from_heartbeat = false);
     bool IsOpen() const { return open_; }
+    // Whether a heartbeat thread was started and not joined yet.
+    bool HeartbeatHeld() const { return heartbeat_.joinable(); }
     int GetURL(char* text, unsigned capacity);
 
     // Commands lock here; a due heartbeat goes first so back-to-back commands cannot starve it.
