@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <immintrin.h>
 
 // GCC 12's AVX-512 headers take an undefined vector for the lanes an unmasked intrinsic leaves, which
