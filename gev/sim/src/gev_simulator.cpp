@@ -228,6 +228,9 @@ bool GevSimulator::read_word(uint32_t address, uint32_t& value) const
 
 void GevSimulator::expire_privilege()
 {
+    if (faults_.hold_privilege) {
+        return;
+    }
     uint32_t timeout = 0;
     read_word(reg::HeartbeatTimeout, timeout);
     if (owner_port_ != 0 && getTick() - owner_seen_us_ > uint64_t { timeout } * 1000) {

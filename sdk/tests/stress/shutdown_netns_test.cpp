@@ -429,6 +429,10 @@ TEST_F(SdkShutdown, ProcessExitsCleanlyWithDevicesOpen)
     for (LeftOpen what : { LeftOpen::kCApiOpen, LeftOpen::kCApiGrabbing, LeftOpen::kCppOpen, LeftOpen::kCppGrabbing }) {
         const std::string env = "LYX_SDK_EXIT_CHILD=" + std::to_string(static_cast<int>(what));
         int status = -1;
+        // The child takes the privilege before it writes its heartbeat time-out, and until then the short one
+        // left below holds: a child held up there on a loaded machine lost the camera, and its heartbeat
+        // thread, ended with the connection, was left for the exit to report.
+        sim->faults().hold_privilege = true;
         ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
             std::vector<std::string> words { "/proc/self/exe", "--gtest_filter=SdkShutdownChild.DISABLED_Exit",
                 "--gtest_also_run_disabled_tests" };
@@ -452,6 +456,8 @@ TEST_F(SdkShutdown, ProcessExitsCleanlyWithDevicesOpen)
         }));
         // The child's connection ends with its heartbeat time-out: made short, the next child need not wait.
         sim->set_reg(gev::reg::HeartbeatTimeout, 1);
+        sim->faults().hold_privilege = false;
+        EXPECT_TRUE(Eventually([&] { return sim->reg(gev::reg::Ccp) == 0; }));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "case " << static_cast<int>(what) << ": status " << status;
     }

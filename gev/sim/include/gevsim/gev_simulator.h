@@ -63,6 +63,7 @@ struct Faults {
     std::atomic<uint32_t> fail_address { 0xFFFFFFFFu };
     std::atomic<int> fail_status { 0x8003 };
     std::atomic<bool> ignore_event_acks { false };
+    std::atomic<bool> hold_privilege { false }; // the owner keeps the privilege whatever its heartbeat
 };
 
 // The stream the simulator sends, and the faults it puts into it.
