@@ -12,14 +12,18 @@ namespace {
 // Two 256-bit loads: a 512-bit load off a 64-byte line always spans two lines, and on a memory-bound frame such loads
 // doubled the time of the whole row (5472x3648 on one core: 4.8 ms against 2.6 ms). GCC 12 takes the undefined upper
 // half inside its own insert intrinsic for an uninitialised read.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 LYX_AVX512 inline __m512i load(const std::uint8_t* p)
 {
     return _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))),
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), 1);
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 // floor((a + b) / 2) per byte: the rounding-up average less the dropped low bit, which is the low bit of a ^ b.
 struct Pair {

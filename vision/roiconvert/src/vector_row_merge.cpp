@@ -8,8 +8,10 @@
 #include <immintrin.h>
 
 // GCC 12 takes the undefined vector that many of the intrinsics below start from for one read uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 
 namespace roiconv {
 namespace {

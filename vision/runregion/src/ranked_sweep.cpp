@@ -9,7 +9,9 @@
 
 // GCC 12's AVX-512 headers take an undefined vector for the lanes an unmasked intrinsic leaves, which
 // its own warning reads as uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace rlc {
 
