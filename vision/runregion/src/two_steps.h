@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <immintrin.h>
 #include <memory>
+#include <optional>
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 #include <thread>
@@ -37,6 +39,39 @@ inline int ThreadsThatCanRun(int workers)
         static_cast<int>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)) });
 }
 
+#if !defined(__SANITIZE_THREAD__)
+// Helpers enqueued and not yet done, and the wait for them when the library ends: a process that exits
+// right after a call, before a worker came to take its helpers, would otherwise leave them in TBB's
+// queue with the call's state, which then never was freed (the leak checker's report at exit of a short
+// program on a busy machine). A helper takes microseconds once a worker has it; the wait is bounded.
+struct PendingHelpers {
+    std::atomic<int> count { 0 };
+    ~PendingHelpers()
+    {
+        for (int ms = 0; ms < 1000 && count.load(std::memory_order_acquire) > 0; ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
+// Made at the first enqueue, after TBB's own state, so ended before it.
+inline PendingHelpers& Pending()
+{
+    static PendingHelpers pending;
+    return pending;
+}
+
+// A helper that lets go of what it holds of the call before it counts itself done.
+template <typename H> struct CountedHelper {
+    mutable std::optional<H> helper;
+    void operator()() const
+    {
+        (*helper)();
+        helper.reset();
+        Pending().count.fetch_sub(1, std::memory_order_release);
+    }
+};
+#endif
+
 // Runs helper() on `helpers` other threads while the calling thread runs own(), without waiting for
 // the helpers: own() waits only for the work they took, through state that outlives the call. An
 // enqueued task reaches an idle worker in a few microseconds, a task group's first one in tens.
@@ -52,8 +87,11 @@ template <typename H, typename O> void LooseHelpers(int helpers, const H& helper
     for (std::thread& t : threads)
         t.join();
 #else
-    for (int i = 0; i < helpers; ++i)
-        tbb::this_task_arena::enqueue(helper);
+    PendingHelpers& pending = Pending();
+    for (int i = 0; i < helpers; ++i) {
+        pending.count.fetch_add(1, std::memory_order_relaxed);
+        tbb::this_task_arena::enqueue(CountedHelper<H> { helper });
+    }
     own();
 #endif
 }

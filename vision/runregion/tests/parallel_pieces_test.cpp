@@ -5,10 +5,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <tbb/task_arena.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -121,6 +129,80 @@ TEST(LoosePieces, NoPieceRunsOnceTheCallReturnedAndAThrowReachesTheCaller)
                      }),
         std::runtime_error);
     EXPECT_EQ(running.load(), 0);
+}
+
+std::atomic<bool> g_blocked { false }, g_release { false }, g_exiting { false };
+
+// When the child's exit began; made before the library's first helper, so ended after the library's
+// end, whose wait it times: that is for the helper alone, never its one-second bound.
+struct ExitClock {
+    std::atomic<std::chrono::steady_clock::rep> began { 0 };
+    ~ExitClock()
+    {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        if (began != 0 && std::chrono::steady_clock::duration(now - began) > std::chrono::milliseconds(900))
+            std::_Exit(5);
+    }
+};
+
+ExitClock& Clock()
+{
+    static ExitClock clock;
+    return clock;
+}
+
+// Runs only as the child of the test below: the arena's one worker is held by a task until the process
+// exits, so that the call's helper is still queued when the call returns, and the program exits at once.
+TEST(LoosePiecesChild, DISABLED_ExitRightAfterACall)
+{
+    Clock();
+    tbb::task_arena arena(2, 1);
+    arena.execute([] {
+        tbb::this_task_arena::enqueue([] {
+            g_blocked = true;
+            while (!g_release)
+                std::this_thread::yield();
+        });
+        while (!g_blocked)
+            std::this_thread::yield();
+        std::atomic<int> pieces { 0 };
+        rlc::LoosePieces(4, 2, [&](int) { ++pieces; });
+        if (pieces != 4)
+            std::_Exit(3);
+    });
+    // The worker is let go only well after the exit began: by then the library's end waits for the
+    // helper, or, had it not, the leak check had already found the helper's state unfreed.
+    std::thread([] {
+        while (!g_exiting)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        g_release = true;
+    }).detach();
+    std::atexit([] {
+        Clock().began = std::chrono::steady_clock::now().time_since_epoch().count();
+        g_exiting = true;
+    });
+    std::exit(0);
+}
+
+// A program that exits right after a call whose helper no worker took yet ends at once and cleanly:
+// the helper runs, and lets go of the call's state, before the library ends (under the address
+// sanitizer, whose leak check at exit would otherwise fail the child).
+TEST(LoosePieces, AProcessExitingRightAfterACallEndsCleanly)
+{
+    std::vector<std::string> words { "/proc/self/exe", "--gtest_filter=LoosePiecesChild.DISABLED_ExitRightAfterACall",
+        "--gtest_also_run_disabled_tests" };
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    for (int round = 0; round < 3; ++round) {
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), environ), 0);
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
 }
 
 } // namespace
