@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
+#include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 #include <thread>
 #include <unistd.h>
@@ -190,6 +191,9 @@ TEST(LoosePiecesChild, DISABLED_ExitRightAfterACall)
 // sanitizer, whose leak check at exit would otherwise fail the child).
 TEST(LoosePieces, AProcessExitingRightAfterACallEndsCleanly)
 {
+    // The child needs a worker beside its main thread.
+    if (tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) < 2)
+        GTEST_SKIP() << "one processor: no worker to hold";
     std::vector<std::string> words { "/proc/self/exe", "--gtest_filter=LoosePiecesChild.DISABLED_ExitRightAfterACall",
         "--gtest_also_run_disabled_tests" };
     std::vector<char*> argv;
