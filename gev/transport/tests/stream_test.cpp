@@ -599,7 +599,9 @@ TEST(StreamChannel, HeartbeatLossIsNotCountedWhileFramesArrive)
 {
     sim::GevSimulator sim;
     DeviceOptions options = test::fast_options(sim);
-    options.command = { 10, 1 };
+    // One try of 100 ms: a heartbeat fails every 150 ms or so once the device is silent, and the set-up's
+    // commands still get their answers on a loaded machine (10 ms failed the open there).
+    options.command = { 100, 1 };
     Device device(sim, options);
     ASSERT_EQ(device->Open(kAccessExclusive), 0);
     sim::StreamConfig config;
@@ -615,16 +617,18 @@ TEST(StreamChannel, HeartbeatLossIsNotCountedWhileFramesArrive)
     }
     ASSERT_EQ(device->StartStream(), 0);
     sim.faults().silent = true; // control channel dead, stream alive
-    for (uint64_t block = 1; block <= 40; ++block) {
+    // Frames for over a second: the failures of that time, counted, would have closed the device.
+    for (uint64_t block = 1; block <= 50; ++block) {
         sim.send_frame(block);
         PayloadBuffer* b = nullptr;
         if (device->GetFilledBuffer(&b, 20)) {
             device->QueueFreeBuffer(b);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(device->IsOpen());
-    ASSERT_TRUE(test::eventually([&] { return !device->IsOpen(); })); // once the frames stop, it is lost
+    // Once the frames stop, it is lost.
+    ASSERT_TRUE(test::eventually([&] { return !device->IsOpen(); }, std::chrono::milliseconds(10000)));
     EXPECT_FALSE(device->IsGrabbing());
 }
 
