@@ -4,6 +4,7 @@
 #include "gvsp.h"
 #include "pooled_stream.h"
 
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <map>
@@ -516,6 +517,9 @@ TEST(ResendSchedule, ThreadAsksAgainOnTimeAndSleepsBetween)
 {
     sim::PooledStream stream(4, 1000);
     CAcquisition2 acq(kPacket, &stream, true);
+    // Taken before the gap is found: a test thread held up after it would see the thread's later
+    // requests come sooner than they did.
+    const auto start = std::chrono::steady_clock::now();
     for (uint32_t id : { 0u, 1u, 2u, 5u }) {
         receive(acq, { 0, 1, id });
     }
@@ -523,16 +527,23 @@ TEST(ResendSchedule, ThreadAsksAgainOnTimeAndSleepsBetween)
         std::lock_guard guard(acq.lock());
         return stream.requests.size();
     };
-    ASSERT_EQ(requests(), 1u); // [3, 4] at once
-    const auto start = std::chrono::steady_clock::now();
+    {
+        // [3, 4] at once (the thread may have asked again already if this one was held up).
+        std::lock_guard guard(acq.lock());
+        ASSERT_GE(stream.requests.size(), 1u);
+        EXPECT_EQ(stream.requests[0].first, 3u);
+        EXPECT_EQ(stream.requests[0].last, 4u);
+    }
     while (requests() < 3 && std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const auto waited = std::chrono::steady_clock::now() - start;
     ASSERT_GE(requests(), 3u); // [3, 4] again, and the tail
     EXPECT_GE(waited, std::chrono::milliseconds(20));
-    // A check on every millisecond would have queried the socket some 20 times by now.
-    EXPECT_LT(stream.bytes_queries.load(), 10);
+    // A check on every millisecond would have queried the socket once a millisecond of that wait (some 20
+    // times in an unhurried run); this one checks once an interval, however long a loaded machine made it.
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(waited).count();
+    EXPECT_LT(stream.bytes_queries.load(), std::max<long long>(10, ms / 4));
 }
 
 } // namespace
