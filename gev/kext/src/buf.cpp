@@ -4,6 +4,8 @@
 #include "gev/promised_bytes.h"
 
 #include <algorithm>
+#include <cstring>
+#include <emmintrin.h>
 
 namespace gevfilter {
 
@@ -18,8 +20,38 @@ constexpr uint16_t kChunkPayload = 0x4001;
 // fetch its lines faster than the string instruction it uses for larger copies.
 constexpr uint64_t kCopyPiece = 2048;
 
+// Jumbo payloads are stored around the caches: the frame's lines are not read in first, and a frame of such packets
+// leaves the engine's caches before its client reads it either way. 8 KiB packets measured 20-25 % less engine time a
+// packet so (the client reading every byte of each frame no slower); 1.5 KiB ones measured slower, the partial lines
+// at each end and the fence weighing more.
+constexpr uint64_t kStreamedFrom = 4096;
+
+void copy_streamed(uint8_t* to, const uint8_t* from, uint64_t n)
+{
+    const uint64_t head = (64 - reinterpret_cast<uintptr_t>(to) % 64) % 64;
+    std::memcpy(to, from, head);
+    uint64_t at = head;
+    for (; at + 64 <= n; at += 64) {
+        const auto* s = reinterpret_cast<const __m128i*>(from + at);
+        auto* d = reinterpret_cast<__m128i*>(to + at);
+        const __m128i a = _mm_loadu_si128(s), b = _mm_loadu_si128(s + 1), c = _mm_loadu_si128(s + 2),
+                      e = _mm_loadu_si128(s + 3);
+        _mm_stream_si128(d, a);
+        _mm_stream_si128(d + 1, b);
+        _mm_stream_si128(d + 2, c);
+        _mm_stream_si128(d + 3, e);
+    }
+    std::memcpy(to + at, from + at, n - at);
+    // Streamed stores are weakly ordered: they land before anything the engine writes after them.
+    _mm_sfence();
+}
+
 void copy_in_pieces(uint8_t* to, const uint8_t* from, uint64_t n)
 {
+    if (n >= kStreamedFrom) {
+        copy_streamed(to, from, n);
+        return;
+    }
     for (uint64_t at = 0; at < n; at += kCopyPiece) {
         zub_memcpy(to + at, from + at, std::min(kCopyPiece, n - at));
     }
