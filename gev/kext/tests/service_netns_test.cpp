@@ -181,6 +181,24 @@ TEST_F(ServiceNetns, TheProducerStreamsThroughTheServiceWithLossRepaired)
     EXPECT_GT(sim->resend_requests(), 0);
 }
 
+// Jumbo packets take the engine's other copy: every byte lands, at every alignment their sizes give, resends too.
+TEST_F(ServiceNetns, JumboPacketsStreamWholeThroughTheService)
+{
+    ASSERT_TRUE(gev::test::NetnsPair::ip({ "-n", ns.host_ns(), "link", "set", ns.host_if(), "mtu", "9000" }));
+    ASSERT_TRUE(gev::test::NetnsPair::ip({ "-n", ns.device_ns(), "link", "set", ns.device_if(), "mtu", "9000" }));
+    start_service();
+    // Data of 8156 and 5965 bytes a packet: their places in the frame start at every 4-byte offset of a cache line.
+    for (const uint32_t packet : { 8192u, 6001u }) {
+        sim->set_reg(gev::reg::Scps, packet);
+        const int resends = sim->resend_requests();
+        const Outcome out = stream(200);
+        EXPECT_TRUE(out.kernel_path);
+        EXPECT_EQ(out.complete, 200) << packet;
+        EXPECT_EQ(out.mismatched, 0) << packet;
+        EXPECT_GT(sim->resend_requests(), resends) << packet;
+    }
+}
+
 // A device that lies about its frames: none of them comes out whole through the service.
 TEST_F(ServiceNetns, FramesShortOfTheirLeaderAreIncompleteThroughTheService)
 {
