@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 namespace gevfilter {
 
@@ -20,6 +22,7 @@ constexpr uint16_t kChunkPayload = 0x4001;
 // fetch its lines faster than the string instruction it uses for larger copies.
 constexpr uint64_t kCopyPiece = 2048;
 
+#if defined(__SSE2__)
 // Jumbo payloads are stored around the caches: the frame's lines are not read in first, and a frame of such packets
 // leaves the engine's caches before its client reads it either way. 8 KiB packets measured 20-25 % less engine time a
 // packet so (the client reading every byte of each frame no slower); 1.5 KiB ones measured slower, the partial lines
@@ -45,13 +48,16 @@ void copy_streamed(uint8_t* to, const uint8_t* from, uint64_t n)
     // Streamed stores are weakly ordered: they land before anything the engine writes after them.
     _mm_sfence();
 }
+#endif
 
 void copy_in_pieces(uint8_t* to, const uint8_t* from, uint64_t n)
 {
+#if defined(__SSE2__)
     if (n >= kStreamedFrom) {
         copy_streamed(to, from, n);
         return;
     }
+#endif
     for (uint64_t at = 0; at < n; at += kCopyPiece) {
         zub_memcpy(to + at, from + at, std::min(kCopyPiece, n - at));
     }
