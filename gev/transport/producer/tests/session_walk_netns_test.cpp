@@ -1,6 +1,7 @@
 // A whole consumer session through the loaded producer against the simulator, on the socket path and beside the
 // packet-filter service.
 #include "gevsim/namespace_camera.h"
+#include "peer_consumer_fixture.h"
 #include "service.h"
 #include "session_walk.h"
 
@@ -63,23 +64,73 @@ TEST_F(SimulatorWalk, OnTheSocketPath)
 
 // The loaded producer looks for the service at its fixed place; this thread and those it starts see a mount
 // namespace of their own with an empty folder there, so no service of the machine's takes part.
+void StartServiceOfOurOwn(gevfilter::LyxGevService& service)
+{
+    ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+    const fs::path dir = lyx::iokit::kServiceSocketDir;
+    const fs::path above = dir.parent_path();
+    ASSERT_EQ(::mount("tmpfs", above.c_str(), "tmpfs", 0, "mode=0755"), 0) << std::strerror(errno);
+    fs::create_directories(dir);
+    gevfilter::ServerOptions options;
+    options.socket_path = (dir / "LyxGevService.sock").string();
+    std::string error;
+    ASSERT_TRUE(service.start(options, &error)) << error;
+}
+
 TEST_F(SimulatorWalk, BesideThePacketFilterService)
 {
     ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
-        ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);
-        ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
-        const fs::path dir = lyx::iokit::kServiceSocketDir;
-        const fs::path above = dir.parent_path();
-        ASSERT_EQ(::mount("tmpfs", above.c_str(), "tmpfs", 0, "mode=0755"), 0) << std::strerror(errno);
-        fs::create_directories(dir);
         gevfilter::LyxGevService service;
-        gevfilter::ServerOptions options;
-        options.socket_path = (dir / "LyxGevService.sock").string();
-        std::string error;
-        ASSERT_TRUE(service.start(options, &error)) << error;
+        StartServiceOfOurOwn(service);
+        if (HasFatalFailure()) {
+            return;
+        }
         // Both kinds of buffer: the stream takes the socket path beside the service.
         WalkWholeSession(source);
         // The producer's buffers alone: the service holds them and fills them.
+        bool held = false;
+        source.started
+            = [&](GenTLSession&) { held = service.server() != nullptr && service.server()->bytes_held() > 0; };
+        WalkWholeSession(source, 8, 8);
+        EXPECT_TRUE(held) << "the service did not hold the producer's buffers";
+        service.stop();
+    }));
+}
+
+constexpr uint64_t kPacketSizeRegister = 0x0D04;
+
+// aravis' fake camera sending jumbo packets, its frames filled by the service: every byte the peer's.
+TEST_F(PeerConsumer, JumboPacketsOfThePeerThroughThePacketFilterService)
+{
+    start_peer();
+    if (!peer) {
+        return;
+    }
+    ASSERT_TRUE(gev::test::NetnsPair::ip({ "-n", ns.host_ns(), "link", "set", ns.host_if(), "mtu", "9000" }));
+    ASSERT_TRUE(gev::test::NetnsPair::ip({ "-n", ns.device_ns(), "link", "set", ns.device_if(), "mtu", "9000" }));
+    WalkSource source;
+    source.serial = kPeerSerial;
+    source.width = source.height = 512;
+    source.pixel_format = kMono8;
+    source.pixels = ShowsPeerPattern;
+    source.opened = [](GenTLSession& session) {
+        feature<GenApi::CFloatPtr>(session, "AcquisitionFrameRate")->SetValue(100.0);
+        // Its description names no packet size: the standard's stream channel register, big-endian.
+        uint8_t word[4] = { 0, 0, 0x20, 0 };
+        size_t size = sizeof word;
+        ASSERT_EQ(session.cti().GCWritePort(session.port(), kPacketSizeRegister, word, &size), GC_ERR_SUCCESS);
+        uint8_t back[4] = {};
+        size = sizeof back;
+        ASSERT_EQ(session.cti().GCReadPort(session.port(), kPacketSizeRegister, back, &size), GC_ERR_SUCCESS);
+        EXPECT_EQ((back[2] << 8) | back[3], 8192);
+    };
+    ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
+        gevfilter::LyxGevService service;
+        StartServiceOfOurOwn(service);
+        if (HasFatalFailure()) {
+            return;
+        }
         bool held = false;
         source.started
             = [&](GenTLSession&) { held = service.server() != nullptr && service.server()->bytes_held() > 0; };
