@@ -78,24 +78,29 @@ void StartServiceOfOurOwn(gevfilter::LyxGevService& service)
     ASSERT_TRUE(service.start(options, &error)) << error;
 }
 
+// Walks `source` beside a service of our own: first with both kinds of buffer, which take the socket path
+// beside it (unless `producer_buffers_only`), then with the producer's buffers alone, which the service holds and
+// fills.
+void WalkBesideTheService(WalkSource source, bool producer_buffers_only)
+{
+    gevfilter::LyxGevService service;
+    StartServiceOfOurOwn(service);
+    if (::testing::Test::HasFatalFailure()) {
+        return;
+    }
+    if (!producer_buffers_only) {
+        WalkWholeSession(source);
+    }
+    bool held = false;
+    source.started = [&](GenTLSession&) { held = service.server() != nullptr && service.server()->bytes_held() > 0; };
+    WalkWholeSession(source, 8, 8);
+    EXPECT_TRUE(held) << "the service did not hold the producer's buffers";
+    service.stop();
+}
+
 TEST_F(SimulatorWalk, BesideThePacketFilterService)
 {
-    ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
-        gevfilter::LyxGevService service;
-        StartServiceOfOurOwn(service);
-        if (HasFatalFailure()) {
-            return;
-        }
-        // Both kinds of buffer: the stream takes the socket path beside the service.
-        WalkWholeSession(source);
-        // The producer's buffers alone: the service holds them and fills them.
-        bool held = false;
-        source.started
-            = [&](GenTLSession&) { held = service.server() != nullptr && service.server()->bytes_held() > 0; };
-        WalkWholeSession(source, 8, 8);
-        EXPECT_TRUE(held) << "the service did not hold the producer's buffers";
-        service.stop();
-    }));
+    ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] { WalkBesideTheService(source, false); }));
 }
 
 constexpr uint64_t kPacketSizeRegister = 0x0D04;
@@ -125,19 +130,7 @@ TEST_F(PeerConsumer, JumboPacketsOfThePeerThroughThePacketFilterService)
         ASSERT_EQ(session.cti().GCReadPort(session.port(), kPacketSizeRegister, back, &size), GC_ERR_SUCCESS);
         EXPECT_EQ((back[2] << 8) | back[3], 8192);
     };
-    ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] {
-        gevfilter::LyxGevService service;
-        StartServiceOfOurOwn(service);
-        if (HasFatalFailure()) {
-            return;
-        }
-        bool held = false;
-        source.started
-            = [&](GenTLSession&) { held = service.server() != nullptr && service.server()->bytes_held() > 0; };
-        WalkWholeSession(source, 8, 8);
-        EXPECT_TRUE(held) << "the service did not hold the producer's buffers";
-        service.stop();
-    }));
+    ASSERT_TRUE(ns.run_in(ns.host_ns(), [&] { WalkBesideTheService(source, true); }));
 }
 
 } // namespace
