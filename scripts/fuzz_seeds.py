@@ -128,7 +128,40 @@ def access_seeds():
     return seeds
 
 
+def filter_record(op, body=b""):
+    return bytes([op]) + struct.pack(">H", len(body)) + body
+
+
+def filter_frame(block, skip=(), payload=644, per_packet=128):
+    leader = bytearray(36)
+    leader[2:4] = struct.pack(">H", 1)
+    leader[12:24] = struct.pack(">III", 0x01080001, payload, 1)
+    out = [filter_record(0, gvsp_packet(block, 1, 0, bytes(leader)))]
+    packets = (payload + per_packet - 1) // per_packet
+    for k in range(1, packets + 1):
+        if k not in skip:
+            size = min(per_packet, payload - (k - 1) * per_packet)
+            out.append(filter_record(k % 5, gvsp_packet(block, 3, k, bytes((block + k + i) & 0xFF for i in range(size)))))
+    out.append(filter_record(0, gvsp_packet(block, 2, packets + 1, bytes(8))))
+    return out
+
+
+def filter_seeds():
+    # settings: 128-byte packets (36 + 8 * 16), 644-byte payloads (1 + 10 * 64 + 10 % 7), two buffers
+    settings = bytes([16, 10, 1])
+    timer, take, turn = filter_record(5), filter_record(6), filter_record(7)
+    whole = filter_frame(1) + [turn, take] + filter_frame(2) + [turn, take]
+    gap = filter_frame(1, skip=(3,)) + [turn] + [timer] * 6 + [filter_record(1, gvsp_packet(1, 3, 3, bytes(128)))] + [take]
+    late = filter_frame(5) + filter_frame(4) + [filter_record(0x7D)] * 4 + [take, take]
+    return {
+        "whole_frames": settings + b"".join(whole),
+        "gap_and_resend": settings + b"".join(gap),
+        "late_block_and_overdue": settings + b"".join(late),
+    }
+
+
 TARGETS = {
+    "fuzz_filter_packets": filter_seeds,
     "fuzz_gvcp_ack": gvcp_seeds,
     "fuzz_gvsp_assembly": gvsp_seeds,
     "fuzz_payload_lp3d": lp3d_seeds,

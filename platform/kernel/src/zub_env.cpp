@@ -32,7 +32,9 @@ void Env::run()
         }
         std::lock_guard guard(dispatch);
         for (int i = 0; i < n; ++i) {
-            auto it = sources.find(events[i].data.u64);
+            // epoll_event is packed: its data is copied out rather than bound, misaligned, to find's key.
+            const uint64_t key = events[i].data.u64;
+            auto it = sources.find(key);
             if (it != sources.end()) {
                 it->second();
             }

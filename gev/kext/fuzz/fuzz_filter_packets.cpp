@@ -1,0 +1,101 @@
+// Fuzz target: arbitrary datagrams from a camera's address pair into the service's frame engine, with its
+// timer (resend checks, overdue frames) and the client taking and queueing buffers in between.
+#include "engine.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <lyx/clock.h>
+#include <vector>
+
+using namespace gevfilter;
+
+namespace {
+
+int drop_send(const _zub_udp_pack_*)
+{
+    return 0;
+}
+void drop_log(const char*) { }
+
+} // namespace
+
+// Input: three setting bytes (packet size, payload size, buffers and resend), then records of
+// [operation, length high, length low, bytes...]; operations 0-4 are datagrams, 5 the timer, 6 the client
+// taking a filled buffer and queueing it again, 7 the end of a turn of the packet path.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 3) {
+        return 0;
+    }
+    lyx::ManualClock clock { lyx::Clock::time_point {} + std::chrono::seconds(1000) };
+    zub_set_clock(&clock);
+    zub_set_send_hook(drop_send);
+    zub_set_log_sink(drop_log);
+    if (biz_init_core() != 0) {
+        return 0;
+    }
+    gev::_grab_param_ p {};
+    p.hostIp = inet_addr("127.0.0.1");
+    p.camIp = inet_addr("10.0.0.2");
+    p.hostPort = htons(50000);
+    p.pksz = 36 + data[0] * 8u;
+    // Payloads that do not divide evenly into packets, up to some dozen of them.
+    p.sz = 1 + (uint64_t { data[1] } << 6) + data[1] % 7;
+    p.blf = 0xFFFFFFFFu;
+    p.rrs = data[2] & 0x40u ? 0 : 2;
+    p.rrsi = 20;
+    p.rrsmax = 5;
+    p.rst = 1;
+    p.rsti = 40;
+    p.ovd = 200;
+    p.cws = 1;
+    _cam_* c = biz_dev_new();
+    const int buffers = 1 + (data[2] & 3);
+    for (int i = 0; i < buffers; ++i) {
+        // Some buffers smaller than the payload the grab promises.
+        const uint64_t capacity = data[2] & (0x4u << i) ? p.sz / 2 + 1 : p.sz;
+        _zub_iobmd_* md = zub_iobmd_create(512 + capacity);
+        cam_new_buf(c, 0x7000'0000'0000 + static_cast<uint64_t>(i) * 0x100000, zub_iobmd_address(md), 512 + capacity, md);
+    }
+    c->param = p;
+    if (cam_start(c) == 0) {
+        size_t at = 3;
+        while (at + 3 <= size) {
+            const uint8_t op = data[at] & 7u;
+            const size_t length = std::min<size_t>((size_t { data[at + 1] } << 8) | data[at + 2], size - at - 3);
+            if (op <= 4) {
+                // A copy of exactly `length` bytes, so reads past the datagram are caught.
+                std::vector<uint8_t> datagram(data + at + 3, data + at + 3 + length);
+                _zub_udp_pack_ pack {};
+                pack.tick = zub_get_tick();
+                pack.host_ip = p.hostIp;
+                pack.host_port = p.hostPort;
+                pack.peer_ip = p.camIp;
+                pack.peer_port = htons(40000);
+                pack.interface = 3;
+                pack.data = datagram.data();
+                pack.length = static_cast<uint32_t>(datagram.size());
+                biz_on_packet(&pack);
+            } else if (op == 5) {
+                clock.advance(std::chrono::milliseconds(5 * (1 + (data[at] >> 3))));
+                biz_on_timer();
+            } else if (op == 6) {
+                if (_buf_* b = cam_read_within(c, 0)) {
+                    cam_client_queue_buf(c, b->handle);
+                }
+            } else {
+                biz_on_turn_end();
+            }
+            at += 3 + (op <= 4 ? length : 0);
+        }
+        cam_stop(c);
+    }
+    biz_dev_release(c);
+    biz_exit_core();
+    zub_set_log_sink(nullptr);
+    zub_set_send_hook(nullptr);
+    zub_set_clock(nullptr);
+    return 0;
+}
