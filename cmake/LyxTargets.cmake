@@ -362,6 +362,21 @@ function(lyx_fuzz_seeds name)
   add_custom_target(${name} DEPENDS ${stamp})
 endfunction()
 
+# lyx_add_fuzzer(<target> SOURCES <files> LIBS <libraries> [SEEDS_FROM <seed target>]): a libFuzzer program
+# (clang) with the address and undefined-behaviour checks, registered with lyx_fuzz_target.
+function(lyx_add_fuzzer name)
+  cmake_parse_arguments(A "" "SEEDS_FROM" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  lyx_own_code(${name})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  if(A_SEEDS_FROM)
+    add_dependencies(${name} ${A_SEEDS_FROM})
+  endif()
+  lyx_fuzz_target(${name})
+endfunction()
+
 # lyx_fuzz_target(<target> [SEEDS <folder>]): a libFuzzer program that `make fuzz` builds (target
 # fuzz_targets); a folder of seeds kept in the tree is copied to ${LYX_FUZZ_SEED_DIR}/<target>_seeds.
 function(lyx_fuzz_target name)

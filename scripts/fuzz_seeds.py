@@ -160,8 +160,34 @@ def filter_seeds():
     }
 
 
+def client_seeds():
+    # operations: selector k as 2 k (GetVer 0 ... Grab 7, ShmStart 10, ShmEnd 11), 24 the memory, 25 a datagram,
+    # 26 and up the timer
+    def call(k, body=b""):
+        return filter_record(2 * k, body)
+
+    payload, per_packet = 644, 128
+    buffers = b""
+    for n in range(2):
+        address = 0x7F0000000000 + n * 0x100000
+        buffers += call(10, struct.pack("<QQ", 1, 512 + payload)) + filter_record(24, b"\0")
+        buffers += call(11, struct.pack("<QQ", 1, address))
+    param = struct.pack("<IIIIII", 0, 0, 0x0200000A, 0, 0, 0) + struct.pack("<QII", payload, 36 + per_packet, 1000)
+    param += struct.pack("<IIIIIIIIII", 0, 0, 0xFFFFFFFF, 2, 20, 5, 1, 40, 200, 1)
+    frame = b""
+    for record in filter_frame(1):
+        frame += bytes([25]) + record[1:]
+    take = call(7) + call(3, struct.pack("<Q", 0x7F0000000000))
+    session = buffers + call(1, param) + frame + take + filter_record(30) + call(5) + call(6, struct.pack("<I", 50))
+    return {
+        "root_session": bytes([0]) + session + call(2),
+        "member_session": bytes([1]) + session + call(9, struct.pack("<I", 6)) + call(2),
+    }
+
+
 TARGETS = {
     "fuzz_filter_packets": filter_seeds,
+    "fuzz_filter_client": client_seeds,
     "fuzz_gvcp_ack": gvcp_seeds,
     "fuzz_gvsp_assembly": gvsp_seeds,
     "fuzz_payload_lp3d": lp3d_seeds,

@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary datagrams from a camera's address pair into the service's frame engine, with its
 // timer (resend checks, overdue frames) and the client taking and queueing buffers in between.
 #include "engine.h"
+#include "engine_session.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -11,16 +12,6 @@
 
 using namespace gevfilter;
 
-namespace {
-
-int drop_send(const _zub_udp_pack_*)
-{
-    return 0;
-}
-void drop_log(const char*) { }
-
-} // namespace
-
 // Input: three setting bytes (packet size, payload size, buffers and resend), then records of
 // [operation, length high, length low, bytes...]; operations 0-4 are datagrams, 5 the timer, 6 the client
 // taking a filled buffer and queueing it again, 7 the end of a turn of the packet path.
@@ -29,13 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 3) {
         return 0;
     }
-    lyx::ManualClock clock { lyx::Clock::time_point {} + std::chrono::seconds(1000) };
-    zub_set_clock(&clock);
-    zub_set_send_hook(drop_send);
-    zub_set_log_sink(drop_log);
-    if (biz_init_core() != 0) {
+    fuzz::EngineSession session;
+    if (!session.ready) {
         return 0;
     }
+    lyx::ManualClock& clock = session.clock;
     gev::_grab_param_ p {};
     p.hostIp = inet_addr("127.0.0.1");
     p.camIp = inet_addr("10.0.0.2");
@@ -57,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Some buffers smaller than the payload the grab promises.
         const uint64_t capacity = data[2] & (0x4u << i) ? p.sz / 2 + 1 : p.sz;
         _zub_iobmd_* md = zub_iobmd_create(512 + capacity);
-        cam_new_buf(c, 0x7000'0000'0000 + static_cast<uint64_t>(i) * 0x100000, zub_iobmd_address(md), 512 + capacity, md);
+        cam_new_buf(
+            c, 0x7000'0000'0000 + static_cast<uint64_t>(i) * 0x100000, zub_iobmd_address(md), 512 + capacity, md);
     }
     c->param = p;
     if (cam_start(c) == 0) {
@@ -93,9 +83,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cam_stop(c);
     }
     biz_dev_release(c);
-    biz_exit_core();
-    zub_set_log_sink(nullptr);
-    zub_set_send_hook(nullptr);
-    zub_set_clock(nullptr);
     return 0;
 }
