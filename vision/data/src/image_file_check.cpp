@@ -94,7 +94,8 @@ std::string_view jpeg(const Bytes& b, ImageHeader& h)
         if (at + length > n)
             return kTruncated;
         if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc) {
-            if (length < 8)
+            // One frame a file: the decoder takes the first and would not be bounded by a later one.
+            if (length < 8 || frame)
                 return kDamaged;
             h.bitsPerSample = b[at + 2];
             h.height = be16(b, at + 3);
@@ -181,9 +182,22 @@ std::string_view tiff(const Bytes& b, ImageHeader& h)
     h.channels = 1;
     h.bitsPerSample = 1;
     bool width = false, height = false;
+    // A directory names each tag once. A second size or layout entry is refused: the decoder may take
+    // the other one, and then decodes another picture than the one checked here.
+    std::uint32_t seen = 0;
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::uint64_t entry = dir + 2 + 12 * std::uint64_t { k };
         const std::uint32_t tag = u16(entry);
+        const std::uint32_t bit = tag == 256 ? 1u
+            : tag == 257                     ? 2u
+            : tag == 258                     ? 4u
+            : tag == 277                     ? 8u
+            : tag == 273 || tag == 324       ? 16u
+            : tag == 279 || tag == 325       ? 32u
+                                             : 0u;
+        if (seen & bit)
+            return kDamaged;
+        seen |= bit;
         if ((tag == 256 || tag == 257 || tag == 258 || tag == 277) && values(entry, v)) {
             if (tag == 256)
                 h.width = v[0], width = true;

@@ -200,4 +200,69 @@ TEST_F(ImageFiles, PicturesPastTheBoundsAreRefusedBeforeDecoding)
     EXPECT_FALSE(image.ReadImage("/dev/zero")) << "not a regular file";
 }
 
+// A file that gives its picture's size twice is refused: the decoder may take the one the checks did not, and
+// decode a larger picture than the one they bounded (a TIFF directory naming a size or layout tag twice, a
+// JPEG with a second frame after its scan).
+TEST_F(ImageFiles, FilesGivingTheirSizeTwiceAreRefused)
+{
+    using Bytes = std::vector<unsigned char>;
+    // Little-endian SHORT or LONG entries of one value each.
+    auto entry = [](std::uint16_t tag, std::uint32_t value, bool longValue = false) {
+        const std::uint16_t type = longValue ? 4 : 3;
+        return Bytes { static_cast<unsigned char>(tag), static_cast<unsigned char>(tag >> 8),
+            static_cast<unsigned char>(type), 0, 1, 0, 0, 0, static_cast<unsigned char>(value),
+            static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value >> 16),
+            static_cast<unsigned char>(value >> 24) };
+    };
+    // A 6 x 5 grey picture, uncompressed, its one strip after the directory; `extra` ends the directory.
+    auto tiff = [&](const Bytes& extra) {
+        std::vector<Bytes> entries { entry(256, 6), entry(257, 5), entry(258, 8), entry(259, 1), entry(262, 1),
+            entry(273, 0, true), entry(277, 1), entry(278, 5), entry(279, 30, true) };
+        if (!extra.empty())
+            entries.push_back(extra);
+        Bytes b { 'I', 'I', 42, 0, 8, 0, 0, 0, static_cast<unsigned char>(entries.size()), 0 };
+        for (const Bytes& e : entries)
+            b.insert(b.end(), e.begin(), e.end());
+        b.insert(b.end(), { 0, 0, 0, 0 });
+        const std::uint32_t strip = static_cast<std::uint32_t>(b.size());
+        b[8 + 2 + 12 * 5 + 8] = static_cast<unsigned char>(strip);
+        b.insert(b.end(), 30, 0x80);
+        return b;
+    };
+    const Bytes plain = tiff({});
+    ASSERT_EQ(lyx_vision::imageFileProblem(plain), "");
+    const std::string file = path("twice.tif");
+    auto put = [&](const Bytes& b) {
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+    };
+    put(plain);
+    LyxImage image;
+    ASSERT_TRUE(image.ReadImage(file.c_str()));
+    EXPECT_EQ(image.Width(), 6);
+    const struct {
+        const char* name;
+        Bytes extra;
+    } cases[] = { { "width", entry(256, 1) }, { "height", entry(257, 1) }, { "bits", entry(258, 8) },
+        { "samples", entry(277, 1) }, { "strip offsets", entry(273, 0, true) }, { "tile offsets", entry(324, 0, true) },
+        { "strip sizes", entry(279, 30, true) }, { "tile sizes", entry(325, 30, true) } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes twice = tiff(c.extra);
+        EXPECT_EQ(lyx_vision::imageFileProblem(twice), "the file's structure is damaged");
+        put(twice);
+        EXPECT_FALSE(image.ReadImage(file.c_str()));
+    }
+
+    cv::Mat grey(12, 28, CV_8UC1);
+    cv::randu(grey, 0, 255);
+    Bytes jpeg;
+    ASSERT_TRUE(cv::imencode(".jpg", grey, jpeg));
+    ASSERT_EQ(lyx_vision::imageFileProblem(jpeg), "");
+    // A second frame header, 20 wide, before the end of the image.
+    jpeg.insert(jpeg.end() - 2, { 0xff, 0xc0, 0, 11, 8, 0, 12, 0, 20, 1, 1, 0x11, 0 });
+    EXPECT_EQ(lyx_vision::imageFileProblem(jpeg), "the file's structure is damaged");
+    put(jpeg);
+    EXPECT_FALSE(image.ReadImage(file.c_str()));
+}
+
 } // namespace
