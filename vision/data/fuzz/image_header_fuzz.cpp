@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the checks that come before an image file is decoded. A file they pass must
-// decode to no more pixels than its header gave them: a decoder that finds a larger picture would
+// decode to no more pixels than its header gave it: a decoder that finds a larger picture would
 // allocate past the bounds the header was checked against.
 #include "image_file_check.h"
 
@@ -32,9 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const cv::Exception&) {
         return 0;
     }
+    // A turn the file asks for (its orientation) may swap the sides, never add pixels.
     if (!picture.empty()
-        && (static_cast<std::uint64_t>(picture.cols) > header.width
-            || static_cast<std::uint64_t>(picture.rows) > header.height))
+        && static_cast<std::uint64_t>(picture.cols) * static_cast<std::uint64_t>(picture.rows)
+            > header.width * header.height)
         std::abort();
     return 0;
 }
