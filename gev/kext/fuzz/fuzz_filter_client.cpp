@@ -21,8 +21,12 @@ using namespace gevfilter;
 
 namespace {
 
-constexpr uint32_t kSelectors[] = { kGetVer, kStartGrab, kStopGrab, kQueueBuf, kClearFilledQueue, kGetGrabTimeout,
-    kSetGrabTimeout, kGrab, kTestPacketResend, kSetLogLevel, kShmStart, kShmEnd };
+// The client's selectors in the order of their table.
+constexpr uint32_t kSelectors[] = {
+#define GEVFILTER_X(name, code, handler) code,
+    GEVFILTER_SELECTORS(GEVFILTER_X)
+#undef GEVFILTER_X
+};
 constexpr size_t kSelectorCount = sizeof kSelectors / sizeof kSelectors[0];
 
 // A UDP socket on a free loopback port, which a start-grab hands over to prove its host port.
