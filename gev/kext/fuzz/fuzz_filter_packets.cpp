@@ -1,7 +1,11 @@
 // Fuzz target: arbitrary datagrams from a camera's address pair into the service's frame engine, with its
-// timer (resend checks, overdue frames) and the client taking and queueing buffers in between.
+// timer (resend checks, overdue frames) and the client taking and queueing buffers in between. Every frame
+// the client takes as whole is held to what was sent: each packet its trailer counts arrived, and each byte
+// its leader promises is that packet's.
 #include "engine.h"
 #include "engine_session.h"
+#include "gev/promised_bytes.h"
+#include "sent_packets.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -11,6 +15,27 @@
 #include <vector>
 
 using namespace gevfilter;
+
+namespace {
+
+namespace h = gev::header;
+
+// A frame the client takes as whole, held to what was sent.
+void check_whole(const _buf_* b, const gev::fuzz::SentPackets& sent)
+{
+    if (!hdr_get<uint32_t>(b, h::TrailerReceived) || hdr_get<uint32_t>(b, h::PacketsExpected) < 2) {
+        __builtin_trap();
+    }
+    const uint32_t trailer_y = hdr_get<uint32_t>(b, h::TrailerSizeY);
+    const uint64_t promised
+        = gev::promised_image_bytes(hdr_get<uint16_t>(b, h::PayloadType), hdr_get<uint32_t>(b, h::PixelFormat),
+            hdr_get<uint32_t>(b, h::SizeX), trailer_y != 0 ? trailer_y : hdr_get<uint32_t>(b, h::SizeY),
+            hdr_get<uint16_t>(b, h::PaddingX), hdr_get<uint16_t>(b, h::PaddingY));
+    sent.check_whole(hdr_get<uint64_t>(b, h::BlockId), b->pk_data_len, hdr_get<uint32_t>(b, h::PacketsExpected) - 1,
+        b->capacity, promised, b->header + 512);
+}
+
+} // namespace
 
 // Input: three setting bytes (packet size, payload size, buffers and resend), then records of
 // [operation, length high, length low, bytes...]; operations 0-4 are datagrams, 5 the timer, 6 the client
@@ -50,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             c, 0x7000'0000'0000 + static_cast<uint64_t>(i) * 0x100000, zub_iobmd_address(md), 512 + capacity, md);
     }
     c->param = p;
+    gev::fuzz::SentPackets sent;
     if (cam_start(c) == 0) {
         size_t at = 3;
         while (at + 3 <= size) {
@@ -58,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (op <= 4) {
                 // A copy of exactly `length` bytes, so reads past the datagram are caught.
                 std::vector<uint8_t> datagram(data + at + 3, data + at + 3 + length);
+                sent.record(datagram.data(), datagram.size());
                 _zub_udp_pack_ pack {};
                 pack.tick = zub_get_tick();
                 pack.host_ip = p.hostIp;
@@ -73,6 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 biz_on_timer();
             } else if (op == 6) {
                 if (_buf_* b = cam_read_within(c, 0)) {
+                    if (hdr_get<uint32_t>(b, h::Result) == kFrameOk) {
+                        check_whole(b, sent);
+                    }
                     cam_client_queue_buf(c, b->handle);
                 }
             } else {

@@ -258,6 +258,11 @@ int buf_fill_payload(_buf_* b, uint32_t packet_id, const uint8_t* d, uint32_t le
         cam_log(nullptr, "[3]gevfilter : fill payload err, packet size is too large.\n");
         return kFailed;
     }
+    // The trailer counts the packets before it; one past them would stand in for a missing one.
+    if (hdr_get<uint32_t>(b, h::TrailerReceived) && packet_id >= hdr_get<uint32_t>(b, h::PacketsExpected) - 1) {
+        cam_log(nullptr, "[3]gevfilter : fill payload err, packet id past the trailer.\n");
+        return kFailed;
+    }
     const uint64_t offset = uint64_t { b->pk_data_len } * (packet_id - 1);
     if (offset < b->capacity) {
         const uint64_t copied = std::min<uint64_t>(length, b->capacity - offset);
@@ -271,6 +276,10 @@ int buf_fill_trailer(_buf_* b, uint32_t packet_id, const uint8_t* d, uint32_t le
 {
     if (packet_id == 0) {
         cam_log(nullptr, "[3]gevfilter : fill trail err, packet id is zero.\n");
+        return kFailed;
+    }
+    if (hdr_get<uint32_t>(b, h::TrailerReceived) || (b->highest != kNone && b->highest > packet_id)) {
+        cam_log(nullptr, "[3]gevfilter : fill trail err, packets past the trailer id.\n");
         return kFailed;
     }
     const bool chunk = hdr_get<uint16_t>(b, h::PayloadType) == kChunkPayload;

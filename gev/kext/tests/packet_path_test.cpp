@@ -41,6 +41,21 @@ protected:
             biz_on_timer();
         }
     }
+    // The leader of an image of `format`, width x height.
+    static std::vector<uint8_t> image_leader(uint64_t bid, uint32_t format, uint32_t width, uint32_t height)
+    {
+        std::vector<uint8_t> d(36, 0);
+        d[3] = 1;
+        const auto be32 = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) {
+                d[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+            }
+        };
+        be32(12, format);
+        be32(16, width);
+        be32(20, height);
+        return gvsp(bid, 1, 0, d);
+    }
     static std::vector<uint8_t> request(uint16_t id, uint16_t bid, uint32_t first, uint32_t last)
     {
         return { 0x42, 0, 0x00, 0x40, 0x00, 0x0C, static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), 0, 0,
@@ -231,23 +246,49 @@ TEST_F(PacketPath, AFrameIsWholeOnlyWithTheBytesItsLeaderPromises)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         ++bid;
-        std::vector<uint8_t> d(36, 0);
-        d[3] = 1;
-        const auto be32 = [&](size_t at, uint32_t v) {
-            for (int i = 0; i < 4; ++i) {
-                d[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-            }
-        };
-        be32(12, k.format);
-        be32(16, k.width);
-        be32(20, k.height);
-        receive(gvsp(bid, 1, 0, d));
+        receive(image_leader(bid, k.format, k.width, k.height));
         for (uint32_t id = 1; id <= k.packets; ++id) {
             receive(payload(bid, id, 1000));
         }
         std::vector<uint8_t> t(8, 0);
         t[7] = static_cast<uint8_t>(k.trailer_height);
         receive(gvsp(bid, 2, k.packets + 1, t));
+        _buf_* b = cam_read(c);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(result(b), k.code);
+        EXPECT_EQ(cam_client_queue_buf(c, hdr_get<uint64_t>(b, gev::header::BufferHandle)), 0);
+    }
+}
+
+// A frame of three packets in a buffer of five: packets past the trailer's count fit in the buffer, and the
+// count of packets in would otherwise take one of them for one of the frame's own that is missing.
+TEST_F(PacketPath, PacketsPastTheTrailersCountNeverMakeUpAWholeFrame)
+{
+    struct Packet {
+        uint8_t format; // 3 payload, 2 trailer
+        uint32_t id;
+    };
+    const struct {
+        const char* what;
+        std::vector<Packet> after_leader;
+        uint32_t code;
+    } cases[] = {
+        { "whole", { { 3, 1 }, { 3, 2 }, { 3, 3 }, { 2, 4 } }, kFrameOk },
+        { "one past the count before the trailer, one missing", { { 3, 1 }, { 3, 3 }, { 3, 5 }, { 2, 4 } },
+            kFrameFillError },
+        { "one past the count after the trailer, one missing", { { 3, 1 }, { 3, 3 }, { 2, 4 }, { 3, 5 } },
+            kFrameFillError },
+        { "a second trailer counting fewer", { { 3, 1 }, { 3, 2 }, { 2, 4 }, { 2, 3 } }, kFrameFillError },
+    };
+    _cam_* c = grabbing(param(5000, 1036), 8);
+    uint64_t bid = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ++bid;
+        receive(image_leader(bid, 0x01080001, 100, 30)); // Mono8, three packets
+        for (const Packet& p : k.after_leader) {
+            receive(p.format == 2 ? trailer(bid, p.id) : payload(bid, p.id, 1000));
+        }
         _buf_* b = cam_read(c);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(result(b), k.code);

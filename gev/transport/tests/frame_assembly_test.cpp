@@ -408,6 +408,16 @@ TEST(AssemblyPromise, FrameIsWholeOnlyWithEveryPromisedByte)
         { "trailer before the last packets", 10, 100, kMono8,
             with(run(1, 8), { { kGvspTrailer, 11, 0 }, { kGvspPayload, 9, kD }, { kGvspPayload, 10, kD } }), 0, true,
             false, 1000 },
+        // A frame smaller than the buffer: packets past the trailer's count fit, and would make it up with
+        // one of the frame's own missing.
+        { "a packet past the trailer's count before it, one missing", 10, 50, kMono8,
+            with(run(1, 3), { { kGvspPayload, 5, kD }, { kGvspPayload, 7, kD }, { kGvspTrailer, 6, 0 } }), 0, false,
+            false, 500 },
+        { "a packet past the trailer's count after it, one missing", 10, 50, kMono8,
+            with(run(1, 3), { { kGvspPayload, 5, kD }, { kGvspTrailer, 6, 0 }, { kGvspPayload, 7, kD } }), 0, false,
+            false, 400 },
+        { "a second trailer counting fewer packets", 10, 50, kMono8,
+            with(run(1, 3), { { kGvspTrailer, 6, 0 }, { kGvspTrailer, 4, 0 } }), 30, false, false, 300 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -61,6 +61,7 @@ void CPayloadBufEx2::Init(PayloadBuffer* desc, uint64_t block_id, uint32_t data_
     }
     short_id_ = 0;
     oversized_ = false;
+    stray_ = false;
     finished_ = false;
     highest_ = -1;
     checked_ = -1;
@@ -134,14 +135,14 @@ void CPayloadBufEx2::check_complete()
         return;
     }
     const uint32_t payload_packets = desc_->trailer_packet_id - 1;
-    if (desc_->payload_packets_copied != std::min(n_, payload_packets)) {
+    if (!stray_ && desc_->payload_packets_copied != std::min(n_, payload_packets)) {
         return;
     }
     // Whole only when the bytes are there as well: a count that matches the trailer says nothing of lost tails.
     finished_ = true;
     const uint64_t promised = promised_bytes();
     desc_->larger_than_buffer = promised > capacity_ || payload_packets > n_;
-    desc_->complete = !oversized_ && !desc_->larger_than_buffer && desc_->bytes_copied >= promised;
+    desc_->complete = !stray_ && !oversized_ && !desc_->larger_than_buffer && desc_->bytes_copied >= promised;
 }
 
 bool CPayloadBufEx2::SetImagePayload(uint32_t id, const uint8_t* data, uint32_t length, uint64_t now, ResendRange& gap)
@@ -152,6 +153,12 @@ bool CPayloadBufEx2::SetImagePayload(uint32_t id, const uint8_t* data, uint32_t 
     }
     bool found_gap = false;
     if (!accept(id, now, gap, found_gap)) {
+        return found_gap;
+    }
+    // The trailer counts the packets before it; one past them would stand in for a missing one.
+    if (desc_->trailer_packet_id != 0 && id >= desc_->trailer_packet_id) {
+        stray_ = true;
+        check_complete();
         return found_gap;
     }
     if (id > n_) {
@@ -190,9 +197,11 @@ bool CPayloadBufEx2::SetImageTrailer(
 {
     ++desc_->trailer_packets;
     bool found_gap = false;
+    const int64_t highest_before = highest_;
     if (!accept(id, now, gap, found_gap)) {
         return found_gap;
     }
+    stray_ = stray_ || desc_->trailer_packet_id != 0 || highest_before > int64_t { id };
     desc_->trailer_packet_id = id;
     if (id < last_entry()) {
         received_[last_entry()] = 1;
