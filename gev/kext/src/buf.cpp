@@ -181,6 +181,7 @@ int buf_refresh(_buf_* b, uint32_t refresh, uint8_t byte)
     }
     b->highest = kNone;
     b->next = 0;
+    b->short_id = 0;
     zub_memset(b->pk_flags, 0, b->pk_flags ? b->pk_flags_len : 0);
     zub_fifo_reset(&b->rrg_new);
     zub_fifo_reset(&b->rrg_old);
@@ -259,9 +260,19 @@ int buf_fill_payload(_buf_* b, uint32_t packet_id, const uint8_t* d, uint32_t le
         return kFailed;
     }
     // The trailer counts the packets before it; one past them would stand in for a missing one.
-    if (hdr_get<uint32_t>(b, h::TrailerReceived) && packet_id >= hdr_get<uint32_t>(b, h::PacketsExpected) - 1) {
+    const bool trailer = hdr_get<uint32_t>(b, h::TrailerReceived) != 0;
+    const uint32_t trailer_id = hdr_get<uint32_t>(b, h::PacketsExpected) - 1;
+    if (trailer && packet_id >= trailer_id) {
         cam_log(nullptr, "[3]gevfilter : fill payload err, packet id past the trailer.\n");
         return kFailed;
+    }
+    // Every packet but the last carries a packet's data: a shorter one elsewhere leaves its place part unwritten.
+    if (length < b->pk_data_len) {
+        if (b->short_id != 0 || (trailer && packet_id != trailer_id - 1)) {
+            cam_log(nullptr, "[3]gevfilter : fill payload err, short packet before the last.\n");
+            return kFailed;
+        }
+        b->short_id = packet_id;
     }
     const uint64_t offset = uint64_t { b->pk_data_len } * (packet_id - 1);
     if (offset < b->capacity) {
@@ -280,6 +291,10 @@ int buf_fill_trailer(_buf_* b, uint32_t packet_id, const uint8_t* d, uint32_t le
     }
     if (hdr_get<uint32_t>(b, h::TrailerReceived) || (b->highest != kNone && b->highest > packet_id)) {
         cam_log(nullptr, "[3]gevfilter : fill trail err, packets past the trailer id.\n");
+        return kFailed;
+    }
+    if (b->short_id != 0 && b->short_id != packet_id - 1) {
+        cam_log(nullptr, "[3]gevfilter : fill trail err, short packet before the last.\n");
         return kFailed;
     }
     const bool chunk = hdr_get<uint16_t>(b, h::PayloadType) == kChunkPayload;

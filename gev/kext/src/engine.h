@@ -79,6 +79,8 @@ struct _buf_ {
     uint32_t pk_packs;
     uint32_t highest;
     uint32_t next;
+    // The payload packet shorter than a packet's data (0: none): only the frame's last may be.
+    uint32_t short_id;
     uint64_t duplicates;
     uint64_t capacity;
     uint64_t handle;

@@ -261,33 +261,43 @@ TEST_F(PacketPath, AFrameIsWholeOnlyWithTheBytesItsLeaderPromises)
 }
 
 // A frame of three packets in a buffer of five: packets past the trailer's count fit in the buffer, and the
-// count of packets in would otherwise take one of them for one of the frame's own that is missing.
-TEST_F(PacketPath, PacketsPastTheTrailersCountNeverMakeUpAWholeFrame)
+// count of packets in would otherwise take one of them for one of the frame's own that is missing; a short
+// packet before the last would leave part of its place unwritten, the bytes counted still reaching the
+// leader's promise.
+TEST_F(PacketPath, PacketsTheTrailerContradictsNeverMakeUpAWholeFrame)
 {
     struct Packet {
         uint8_t format; // 3 payload, 2 trailer
         uint32_t id;
+        size_t bytes = 1000;
     };
     const struct {
         const char* what;
+        uint32_t height; // of 100 bytes a line
         std::vector<Packet> after_leader;
         uint32_t code;
     } cases[] = {
-        { "whole", { { 3, 1 }, { 3, 2 }, { 3, 3 }, { 2, 4 } }, kFrameOk },
-        { "one past the count before the trailer, one missing", { { 3, 1 }, { 3, 3 }, { 3, 5 }, { 2, 4 } },
+        { "whole", 30, { { 3, 1 }, { 3, 2 }, { 3, 3 }, { 2, 4 } }, kFrameOk },
+        { "the last packet short", 24, { { 3, 1 }, { 3, 2 }, { 3, 3, 400 }, { 2, 4 } }, kFrameOk },
+        { "one past the count before the trailer, one missing", 30, { { 3, 1 }, { 3, 3 }, { 3, 5 }, { 2, 4 } },
             kFrameFillError },
-        { "one past the count after the trailer, one missing", { { 3, 1 }, { 3, 3 }, { 2, 4 }, { 3, 5 } },
+        { "one past the count after the trailer, one missing", 30, { { 3, 1 }, { 3, 3 }, { 2, 4 }, { 3, 5 } },
             kFrameFillError },
-        { "a second trailer counting fewer", { { 3, 1 }, { 3, 2 }, { 2, 4 }, { 2, 3 } }, kFrameFillError },
+        { "a second trailer counting fewer", 30, { { 3, 1 }, { 3, 2 }, { 2, 4 }, { 2, 3 } }, kFrameFillError },
+        { "a short packet before the last, ahead of the trailer", 24, { { 3, 1 }, { 3, 2, 400 }, { 3, 3 }, { 2, 4 } },
+            kFrameFillError },
+        { "a short packet before the last, after the trailer", 24, { { 3, 1 }, { 2, 4 }, { 3, 2, 400 }, { 3, 3 } },
+            kFrameFillError },
+        { "two short packets", 24, { { 3, 1, 700 }, { 3, 2, 700 }, { 3, 3 }, { 2, 4 } }, kFrameFillError },
     };
     _cam_* c = grabbing(param(5000, 1036), 8);
     uint64_t bid = 0;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         ++bid;
-        receive(image_leader(bid, 0x01080001, 100, 30)); // Mono8, three packets
+        receive(image_leader(bid, 0x01080001, 100, k.height)); // Mono8
         for (const Packet& p : k.after_leader) {
-            receive(p.format == 2 ? trailer(bid, p.id) : payload(bid, p.id, 1000));
+            receive(p.format == 2 ? trailer(bid, p.id) : payload(bid, p.id, p.bytes));
         }
         _buf_* b = cam_read(c);
         ASSERT_NE(b, nullptr);

@@ -221,7 +221,7 @@ TEST_F(Assembly, ShortPacketAndTrailerPositions)
     EXPECT_TRUE(stream.filled[1]->complete);
     EXPECT_EQ(stream.filled[1]->bytes_copied, 440u);
 
-    // The same short packet with a trailer at 9 cannot complete.
+    // The same short packet with a trailer at 9 cannot complete: the frame ends short at once.
     leader(3);
     for (uint32_t id = 1; id <= 4; ++id) {
         payload(3, id);
@@ -231,7 +231,9 @@ TEST_F(Assembly, ShortPacketAndTrailerPositions)
     payload(3, 7);
     payload(3, 8);
     trailer(3, 9);
-    EXPECT_EQ(stream.filled.size(), 2u);
+    ASSERT_EQ(stream.filled.size(), 3u);
+    EXPECT_FALSE(stream.filled[2]->complete);
+    EXPECT_EQ(stream.filled[2]->result, kResultShort);
 }
 
 TEST_F(Assembly, LatePacketsOfADeliveredBlockAreDropped)
@@ -418,6 +420,12 @@ TEST(AssemblyPromise, FrameIsWholeOnlyWithEveryPromisedByte)
             false, 400 },
         { "a second trailer counting fewer packets", 10, 50, kMono8,
             with(run(1, 3), { { kGvspTrailer, 6, 0 }, { kGvspTrailer, 4, 0 } }), 30, false, false, 300 },
+        // A short packet before the last leaves part of its place unwritten, the bytes counted still reaching the
+        // leader's promise.
+        { "a short packet before the last, ahead of the trailer", 10, 44, kMono8,
+            { { kGvspPayload, 2, 40 }, { kGvspTrailer, 6, 0 }, { kGvspPayload, 1, kD }, { kGvspPayload, 3, kD },
+                { kGvspPayload, 4, kD }, { kGvspPayload, 5, kD } },
+            0, false, false, 40 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

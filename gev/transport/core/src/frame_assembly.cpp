@@ -61,7 +61,7 @@ void CPayloadBufEx2::Init(PayloadBuffer* desc, uint64_t block_id, uint32_t data_
     }
     short_id_ = 0;
     oversized_ = false;
-    stray_ = false;
+    malformed_ = false;
     finished_ = false;
     highest_ = -1;
     checked_ = -1;
@@ -135,14 +135,14 @@ void CPayloadBufEx2::check_complete()
         return;
     }
     const uint32_t payload_packets = desc_->trailer_packet_id - 1;
-    if (!stray_ && desc_->payload_packets_copied != std::min(n_, payload_packets)) {
+    if (!malformed_ && desc_->payload_packets_copied != std::min(n_, payload_packets)) {
         return;
     }
     // Whole only when the bytes are there as well: a count that matches the trailer says nothing of lost tails.
     finished_ = true;
     const uint64_t promised = promised_bytes();
     desc_->larger_than_buffer = promised > capacity_ || payload_packets > n_;
-    desc_->complete = !stray_ && !oversized_ && !desc_->larger_than_buffer && desc_->bytes_copied >= promised;
+    desc_->complete = !malformed_ && !oversized_ && !desc_->larger_than_buffer && desc_->bytes_copied >= promised;
 }
 
 bool CPayloadBufEx2::SetImagePayload(uint32_t id, const uint8_t* data, uint32_t length, uint64_t now, ResendRange& gap)
@@ -157,7 +157,7 @@ bool CPayloadBufEx2::SetImagePayload(uint32_t id, const uint8_t* data, uint32_t 
     }
     // The trailer counts the packets before it; one past them would stand in for a missing one.
     if (desc_->trailer_packet_id != 0 && id >= desc_->trailer_packet_id) {
-        stray_ = true;
+        malformed_ = true;
         check_complete();
         return found_gap;
     }
@@ -201,7 +201,7 @@ bool CPayloadBufEx2::SetImageTrailer(
     if (!accept(id, now, gap, found_gap)) {
         return found_gap;
     }
-    stray_ = stray_ || desc_->trailer_packet_id != 0 || highest_before > int64_t { id };
+    malformed_ = malformed_ || desc_->trailer_packet_id != 0 || highest_before > int64_t { id };
     desc_->trailer_packet_id = id;
     if (id < last_entry()) {
         received_[last_entry()] = 1;
@@ -214,7 +214,7 @@ bool CPayloadBufEx2::SetImageTrailer(
     }
     if (short_id_ != 0 && short_id_ != id - 1) {
         Log("illegal Frame, noAlignPackId:%d, trailerId:%d\n", short_id_, id);
-        return found_gap;
+        malformed_ = true;
     }
     check_complete();
     return found_gap;

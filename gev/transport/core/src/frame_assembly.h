@@ -110,9 +110,9 @@ private:
     uint32_t n_ = 0;
     uint32_t short_id_ = 0;
     bool oversized_ = false; // a packet longer than the negotiated size: its tail is lost
-    // A payload packet at or past the trailer's id, or a second trailer: the counts no longer tell which
-    // packets of the frame are in.
-    bool stray_ = false;
+    // Packets the trailer contradicts (a payload packet at or past its id, a second trailer, a short packet
+    // before the last): the counts no longer tell which of the frame's bytes are in.
+    bool malformed_ = false;
     bool finished_ = false;
     int64_t highest_ = -1;
     int64_t checked_ = -1;
