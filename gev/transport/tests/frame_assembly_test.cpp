@@ -186,6 +186,36 @@ TEST_F(Assembly, CompletingANewerBlockReleasesOlderOnesAsNext)
     EXPECT_EQ(stream.filled[1]->result, kResultOk);
 }
 
+// Block ids that go back (a camera that restarted its stream): a whole frame waits behind an older block
+// that by its id comes after it. Packets that reach it while it waits change nothing of it, and it is
+// delivered as whole when it goes.
+TEST_F(Assembly, AWholeFrameWaitingBehindAnotherKeepsWhatItWasAndGoesOutWhole)
+{
+    leader(300);
+    payload(300, 1);
+    frame(2);
+    ASSERT_TRUE(stream.filled.empty()); // block 300 counts as the later one
+    trailer(2, 12, 30);
+    leader(2, 20, 50);
+    payload(2, 3, 40);
+    frame(3);
+    ASSERT_EQ(stream.filled.size(), 3u);
+    EXPECT_EQ(stream.filled[0]->block_id, 300u);
+    EXPECT_FALSE(stream.filled[0]->complete);
+    PayloadBuffer* b = stream.filled[1];
+    EXPECT_EQ(b->block_id, 2u);
+    EXPECT_TRUE(b->complete);
+    EXPECT_EQ(b->result, kResultOk);
+    EXPECT_EQ(b->trailer_packet_id, 11u);
+    EXPECT_EQ(b->size_x, 10u);
+    EXPECT_EQ(b->size_y, 100u);
+    EXPECT_EQ(b->bytes_copied, 1000u);
+    EXPECT_EQ(b->leader_packets, 1u);
+    EXPECT_EQ(b->trailer_packets, 1u);
+    EXPECT_EQ(stream.filled[2]->block_id, 3u);
+    EXPECT_EQ(stream.filled[2]->result, kResultOk);
+}
+
 TEST_F(Assembly, UnavailablePacketsReleaseTheBlockWithCodeFour)
 {
     leader(6);

@@ -391,7 +391,8 @@ void CBufManager2::deliver(CPayloadBufEx2* block, uint32_t code)
 {
     // The chunk length stays as the trailer declared it: the consumer compares it with the bytes received.
     PayloadBuffer* d = block->desc();
-    d->result = code;
+    // A frame that ended before it went out keeps its own outcome, whatever pushed it out.
+    d->result = block->complete() ? kResultOk : block->finished_short() ? kResultShort : code;
     stream_.PushToQueue(d);
 }
 
@@ -660,6 +661,10 @@ int CAcquisition2::receive(const char* data, int length, uint64_t now, const Lan
     if (landed != nullptr
         && (landed->record != block || landed->generation != block->generation() || landed->header != unsigned(h.size)
             || h.format != kGvspPayload)) {
+        return 0;
+    }
+    // A frame that ended waits only for the blocks before it to go out: nothing that comes changes it.
+    if (block->complete() || block->finished_short()) {
         return 0;
     }
     // A packet below the highest seen fills a gap: a range it belongs to may now be asked for again while
