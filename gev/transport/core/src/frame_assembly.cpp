@@ -214,7 +214,9 @@ bool CPayloadBufEx2::SetImageTrailer(
     }
     if (short_id_ != 0 && short_id_ != id - 1) {
         Log("illegal Frame, noAlignPackId:%d, trailerId:%d\n", short_id_, id);
+        // Not through this trailer, nor later: the packets after it would complete the count.
         malformed_ = true;
+        return found_gap;
     }
     check_complete();
     return found_gap;
