@@ -205,6 +205,11 @@ int blf_pop_id(_cam_* c, uint64_t block_id, uint32_t code, bool only_if_oldest)
         if (hdr_get<uint64_t>(b, h::BlockId) != block_id) {
             continue;
         }
+        // A frame that has its outcome waits only for the older ones to go out: nothing changes it.
+        const uint32_t outcome = hdr_get<uint32_t>(b, h::Result);
+        if (outcome != kFrameUnknown && outcome != code) {
+            return 0;
+        }
         hdr_set<uint32_t>(b, h::Result, code);
         if (only_if_oldest && list->prev != p) {
             return 0;

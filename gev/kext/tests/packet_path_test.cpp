@@ -306,6 +306,47 @@ TEST_F(PacketPath, PacketsTheTrailerContradictsNeverMakeUpAWholeFrame)
     }
 }
 
+// Frames go out in order: a whole frame waits behind an older one still filling. Packets of its block that
+// come meanwhile (data, a status, a stray trailer) and its own time-out change nothing of it, and it goes out
+// whole after the older one.
+TEST_F(PacketPath, AWholeFrameWaitingBehindAnOlderOneKeepsWhatItWas)
+{
+    _cam_* c = grabbing(param(5000, 1036), 8);
+    receive(image_leader(1, 0x01080001, 100, 30));
+    receive(payload(1, 1, 1000));
+    receive(image_leader(2, 0x01080001, 100, 30));
+    for (uint32_t id = 1; id <= 3; ++id) {
+        receive(payload(2, id, 1000));
+    }
+    receive(trailer(2, 4));
+    ASSERT_EQ(cam_read(c), nullptr); // block 2 waits for block 1
+    std::vector<uint8_t> t(8, 0);
+    t[7] = 10; // ten lines
+    receive(gvsp(2, 2, 3, t));
+    receive(payload(2, 5, 1000));
+    receive(payload(2, 2, 400));
+    receive(gvsp(2, 3, 2, {}, 0x800C)); // packet unavailable
+    // Block 2 overdue, block 1 not: its packets came later.
+    run_timer(2000);
+    receive(payload(1, 2, 1000));
+    run_timer(1500);
+    ASSERT_EQ(cam_read(c), nullptr);
+    receive(payload(1, 3, 1000));
+    receive(trailer(1, 4));
+    for (uint64_t bid = 1; bid <= 2; ++bid) {
+        SCOPED_TRACE(bid);
+        _buf_* b = cam_read(c);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(block(b), bid);
+        EXPECT_EQ(result(b), kFrameOk);
+        EXPECT_EQ(hdr_get<uint32_t>(b, gev::header::PacketsExpected), 5u);
+        EXPECT_EQ(hdr_get<uint32_t>(b, gev::header::PacketsReceived), 5u);
+        EXPECT_EQ(hdr_get<uint32_t>(b, gev::header::TrailerSizeY), 0u);
+        EXPECT_EQ(hdr_get<uint32_t>(b, gev::header::PayloadBytesFilled), 3000u);
+        EXPECT_EQ(cam_client_queue_buf(c, hdr_get<uint64_t>(b, gev::header::BufferHandle)), 0);
+    }
+}
+
 TEST_F(PacketPath, SkippedBlockIdsAreCountedAcrossTheWrap)
 {
     const struct {
