@@ -199,10 +199,11 @@ struct RUN_PAR {
         // the cache holds are stored past it.
         // Whether the runs held at row r are stored past the cache: the band's runs so far, projected
         // over all its rows, without a division a row.
+        const size_t streamedFrom = StreamedFrom();
         const auto streams = [&](int r) {
             return inPlace
                 && used * static_cast<size_t>(last - first) * sizeof(LyxRun)
-                > kStreamedRunBytes * static_cast<size_t>(r - first);
+                > streamedFrom * static_cast<size_t>(r - first);
         };
         const auto heldOut = [&] { return (kept ? keptAt : buffer.data()) + heldAt; };
         const auto writeHeld = [&](int r) {
@@ -556,11 +557,25 @@ struct RUN_PAR {
         return lastRuns * kAheadPixelsPerRun >= static_cast<size_t>(std::max(pixels, 1));
     }
     static constexpr size_t kAheadPixelsPerRun = 32;
-    // Whether a call's `runs` take more than kStreamedRunBytes: far more than a cache keeps beside the
-    // frame, so that the passes after the scan read them from memory anyway, and they are stored past
-    // the cache rather than having every line they land on read first.
-    static bool Outgrows(size_t runs) { return runs * sizeof(LyxRun) > kStreamedRunBytes; }
+    // Whether a call's `runs` take more than StreamedFrom: far more than a cache keeps beside the frame,
+    // so that the passes after the scan read them from memory anyway, and they are stored past the
+    // cache rather than having every line they land on read first.
+    bool Outgrows(size_t runs) const { return runs * sizeof(LyxRun) > StreamedFrom(); }
+    // Bytes of runs from which they are stored past the cache: kStreamedRunBytes, or less where they and
+    // the frame together take more than kStreamedTotalBytes (stripes of 8 at 20 MP, one thread: 15 MB of
+    // runs beside the 20 MB frame, 1.24-1.60 -> 1.07-1.21 of the read plus their store; the region pass
+    // after it the same, 25.2-27.7 against 25.7-25.9 ms).
+    size_t StreamedFrom() const
+    {
+        const size_t frame
+            = static_cast<size_t>(std::max(roi->width, 0)) * static_cast<size_t>(std::max(roi->height, 0));
+        return frame + kStreamedFewestBytes >= kStreamedTotalBytes
+            ? kStreamedFewestBytes
+            : std::min(kStreamedRunBytes, kStreamedTotalBytes - frame);
+    }
     static constexpr size_t kStreamedRunBytes = size_t { 16 } << 20;
+    static constexpr size_t kStreamedTotalBytes = size_t { 24 } << 20;
+    static constexpr size_t kStreamedFewestBytes = size_t { 1 } << 20;
     // Transitions a word above which a row is compared with the row before (Repeats).
     static constexpr int kRepeatTransitionsPerWord = 2;
 };

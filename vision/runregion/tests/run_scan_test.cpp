@@ -239,6 +239,33 @@ TEST(RunScan, FramesOfMoreRunsThanTheCacheHoldsScanAsTheirPixelsRead)
     }
 }
 
+// A frame of 20 MB whose runs are fewer than that but, beside it, more than the cache holds: the only
+// band stores them past it too, rows that repeat the row before (stripes, every 64th row shifted by a
+// pixel) among them.
+TEST(RunScan, FramesWhoseRunsOutgrowTheCacheBesideThemScanAsTheirPixelsRead)
+{
+    cv::Mat image = cv::Mat::zeros(5200, 4000, CV_8UC1);
+    for (int y = 0; y < image.rows; ++y) {
+        uint8_t* row = image.ptr<uint8_t>(y);
+        const int shift = y % 64 == 63 ? 1 : 0;
+        for (int x = shift; x < image.cols; x += 16)
+            std::fill(row + x, row + std::min(x + 8, image.cols), uint8_t { 255 });
+    }
+    for (const cv::Rect rect : { cv::Rect(0, 0, image.cols, image.rows), cv::Rect(3, 2, 3990, image.rows - 5) }) {
+        const Scan want = ReadScan(image, rect);
+        ASSERT_GT(want.runs.size() * sizeof(LyxRun), size_t { 4 } << 20);
+        ASSERT_LT(want.runs.size() * sizeof(LyxRun), size_t { 16 } << 20);
+        for (int workers : { 1, 3 }) {
+            SCOPED_TRACE(::testing::Message() << rect << " on " << workers);
+            const Scan got = ScanOf(image, rect, workers);
+            ASSERT_EQ(got.runs.size(), want.runs.size());
+            EXPECT_TRUE(got.runs == want.runs);
+            EXPECT_EQ(got.rowIndex, want.rowIndex);
+            EXPECT_EQ(got.maxRuns, want.maxRuns);
+        }
+    }
+}
+
 // What a caller's run vector holds before a scan on several threads: bands that fit in it are written
 // there before the merge sizes it, which keeps them, also where it needs larger storage.
 enum class Held {
