@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <lyx/clock.h>
 #include <vector>
 
@@ -35,11 +36,37 @@ void check_whole(const _buf_* b, const gev::fuzz::SentPackets& sent)
         b->capacity, promised, b->header + 512);
 }
 
+// A frame the client took as whole and still holds, with its header and bytes as it took them: nothing may
+// write to them until it queues the buffer again.
+struct Held {
+    _buf_* buffer = nullptr;
+    std::vector<uint8_t> bytes;
+
+    void take(_buf_* b)
+    {
+        buffer = b;
+        bytes.assign(b->header, b->header + 512 + b->capacity);
+    }
+    // Queues the buffer held again, which must be as it was taken.
+    void let_go(_cam_* c)
+    {
+        if (buffer == nullptr) {
+            return;
+        }
+        if (std::memcmp(buffer->header, bytes.data(), bytes.size()) != 0) {
+            __builtin_trap(); // a frame changed while its client held it
+        }
+        cam_client_queue_buf(c, buffer->handle);
+        buffer = nullptr;
+    }
+};
+
 } // namespace
 
 // Input: three setting bytes (packet size, payload size, buffers and resend), then records of
 // [operation, length high, length low, bytes...]; operations 0-4 are datagrams, 5 the timer, 6 the client
-// taking a filled buffer and queueing it again, 7 the end of a turn of the packet path.
+// taking a filled buffer (a whole frame it holds until it takes the next) and queueing it again, 7 the end of a turn of
+// the packet path.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 3) {
@@ -76,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     c->param = p;
     gev::fuzz::SentPackets sent;
+    Held held;
     if (cam_start(c) == 0) {
         size_t at = 3;
         while (at + 3 <= size) {
@@ -100,16 +128,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 biz_on_timer();
             } else if (op == 6) {
                 if (_buf_* b = cam_read_within(c, 0)) {
+                    held.let_go(c);
                     if (hdr_get<uint32_t>(b, h::Result) == kFrameOk) {
                         check_whole(b, sent);
+                        held.take(b);
+                    } else {
+                        cam_client_queue_buf(c, b->handle);
                     }
-                    cam_client_queue_buf(c, b->handle);
                 }
             } else {
                 biz_on_turn_end();
             }
             at += 3 + (op <= 4 ? length : 0);
         }
+        held.let_go(c);
         cam_stop(c);
     }
     biz_dev_release(c);

@@ -11,24 +11,59 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <vector>
 
 namespace {
 
-// What the assembly delivered since the last call, checked and handed straight back.
-void drain(gev::sim::PooledStream& stream, const gev::fuzz::SentPackets& sent)
+// A whole frame the consumer still holds, with its bytes as they were delivered: nothing may write to them until
+// it is handed back.
+struct Held {
+    gev::PayloadBuffer* buffer;
+    std::vector<uint8_t> bytes;
+};
+
+// Hands back the frame held longest, which must be as it was delivered.
+void let_go(gev::sim::PooledStream& stream, std::deque<Held>& held)
+{
+    const Held& h = held.front();
+    if (std::memcmp(h.buffer->buffer, h.bytes.data(), h.bytes.size()) != 0) {
+        __builtin_trap(); // a delivered frame changed while its consumer held it
+    }
+    stream.free.push_back(h.buffer);
+    held.pop_front();
+}
+
+// What the assembly delivered since the last call, checked; a whole frame is held until the next one comes (one of
+// the three buffers), any other handed straight back.
+void drain(gev::sim::PooledStream& stream, const gev::fuzz::SentPackets& sent, std::deque<Held>& held)
 {
     for (gev::PayloadBuffer* b : stream.filled) {
-        if (b->complete) {
-            sent.check_whole(b->block_id, b->data_bytes_per_packet, b->trailer_packet_id, b->size,
-                gev::promised_image_bytes(
-                    b->payload_type, b->pixel_format, b->size_x, b->size_y, b->padding_x, b->padding_y),
-                static_cast<const uint8_t*>(b->buffer));
+        if (!b->complete) {
+            stream.free.push_back(b);
+            continue;
         }
-        stream.free.push_back(b);
+        sent.check_whole(b->block_id, b->data_bytes_per_packet, b->trailer_packet_id, b->size,
+            gev::promised_image_bytes(
+                b->payload_type, b->pixel_format, b->size_x, b->size_y, b->padding_x, b->padding_y),
+            static_cast<const uint8_t*>(b->buffer));
+        if (!held.empty()) {
+            let_go(stream, held);
+        }
+        const auto* bytes = static_cast<const uint8_t*>(b->buffer);
+        held.push_back({ b, std::vector<uint8_t>(bytes, bytes + b->size) });
     }
     stream.filled.clear();
+}
+
+// The frame still held at the end of the input, checked and handed back.
+void let_all_go(gev::sim::PooledStream& stream, const gev::fuzz::SentPackets& sent, std::deque<Held>& held)
+{
+    drain(stream, sent, held);
+    while (!held.empty()) {
+        let_go(stream, held);
+    }
 }
 
 } // namespace
@@ -47,19 +82,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint64_t now = gev::getTick();
     std::deque<std::vector<uint8_t>> datagrams;
     gev::fuzz::SentPackets sent;
+    std::deque<Held> held;
     while (at + 2 <= size) {
         const size_t length = std::min<size_t>((size_t { data[at] } << 8) | data[at + 1], size - at - 2);
         // A copy of exactly `length` bytes, so reads past the datagram are caught.
         std::vector<char> datagram(data + at + 2, data + at + 2 + length);
         sent.record(data + at + 2, length);
         acquisition.OnRcv(datagram.data(), static_cast<int>(datagram.size()));
-        drain(stream, sent);
+        drain(stream, sent, held);
         now += 25'000;
         acquisition.CheckOnce(now);
-        drain(stream, sent);
+        drain(stream, sent, held);
         datagrams.emplace_back(data + at + 2, data + at + 2 + length);
         at += 2 + length;
     }
+    let_all_go(stream, sent, held);
     gev::sim::PooledStream landed_stream(3, 4096 - 7 * (data[1] & 7u), false, data[1] & 2u);
     gev::CAcquisition2 landed(packet_size, &landed_stream, false);
     gev::CLandingSlots slots(8, packet_size + 2048);
@@ -67,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (!datagrams.empty()) {
         const int n = gev::sim::receive_scattered(slots.msgs(), slots.Aim(landed), datagrams, available);
         slots.Hand(landed, n);
-        drain(landed_stream, sent);
+        drain(landed_stream, sent, held);
     }
+    let_all_go(landed_stream, sent, held);
     return 0;
 }
