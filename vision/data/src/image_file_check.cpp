@@ -32,6 +32,10 @@ std::uint32_t le16(const Bytes& b, std::size_t at)
 {
     return b[at] | std::uint32_t { b[at + 1] } << 8;
 }
+std::uint32_t le24(const Bytes& b, std::size_t at)
+{
+    return le16(b, at) | std::uint32_t { b[at + 2] } << 16;
+}
 std::uint32_t le32(const Bytes& b, std::size_t at)
 {
     return le16(b, at) | le16(b, at + 2) << 16;
@@ -232,8 +236,9 @@ std::string_view webp(const Bytes& b, ImageHeader& h)
     h.channels = 4;
     h.bitsPerSample = 8;
     if (std::memcmp(&b[12], "VP8X", 4) == 0) {
-        h.width = 1 + (le32(b, 24) & 0xffffff);
-        h.height = 1 + (le32(b, 27) & 0xffffff);
+        // The canvas's 24-bit sizes end the 30 bytes of the smallest such file.
+        h.width = 1 + le24(b, 24);
+        h.height = 1 + le24(b, 27);
     } else if (std::memcmp(&b[12], "VP8L", 4) == 0) {
         const std::uint32_t bits = le32(b, 21);
         h.width = 1 + (bits & 0x3fff);

@@ -265,4 +265,58 @@ TEST_F(ImageFiles, FilesGivingTheirSizeTwiceAreRefused)
     EXPECT_FALSE(image.ReadImage(file.c_str()));
 }
 
+// Every format's file cut short, each in a buffer of exactly its length: the check refuses each cut (in a TIFF,
+// whose directory it follows only as far as the bounds need, the decoder refuses the rest) and reads no byte past
+// the buffer (the sanitizer build sees a read past it); whole, the header gives the picture's size. The smallest
+// extended WebP ends with its canvas's last byte.
+TEST_F(ImageFiles, CutHeadersAreRefusedWithoutReadingPastThem)
+{
+    using Bytes = std::vector<unsigned char>;
+    cv::Mat colour(48, 64, CV_8UC3);
+    cv::randu(colour, 0, 255);
+    cv::Mat grey(48, 64, CV_8UC1);
+    cv::randu(grey, 0, 255);
+    struct Case {
+        std::string name;
+        Bytes whole;
+    };
+    std::vector<Case> cases;
+    for (const auto& [extension, image] : { std::pair<const char*, const cv::Mat&> { ".png", colour }, { ".jpg", grey },
+             { ".bmp", colour }, { ".tif", colour }, { ".webp", colour }, { ".pgm", grey }, { ".ppm", colour } }) {
+        Bytes b;
+        ASSERT_TRUE(cv::imencode(extension, image, b));
+        cases.push_back({ extension, b });
+    }
+    cases.push_back({ "lossless .webp", {} });
+    ASSERT_TRUE(cv::imencode(".webp", colour, cases.back().whole, { cv::IMWRITE_WEBP_QUALITY, 101 }));
+    // RIFF of 22 bytes, its one chunk VP8X: flags, then the canvas of 64 x 48 as its sizes less one, 24 bits each.
+    cases.push_back({ "extended .webp of 30 bytes",
+        { 'R', 'I', 'F', 'F', 22, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 10, 0, 0, 0, 0, 0, 0, 0, 63, 0, 0,
+            47, 0, 0 } });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lyx_vision::ImageHeader header;
+        ASSERT_EQ(lyx_vision::imageFileProblem(c.whole, &header), "");
+        EXPECT_EQ(header.width, 64u);
+        EXPECT_EQ(header.height, 48u);
+        const std::string file = path("cut");
+        int passed = 0;
+        // Every length near either end, where the headers and the closing structures lie, and some between.
+        const std::size_t n = c.whole.size();
+        for (std::size_t size = 0; size < n; size += size < 600 || size + 600 >= n ? 1 : 97) {
+            const Bytes cut(c.whole.begin(), c.whole.begin() + static_cast<long>(size));
+            if (lyx_vision::imageFileProblem(cut).empty()) {
+                // Only a TIFF cut where the check does not look: its decoder refuses it.
+                std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(cut.data()), size);
+                LyxImage image;
+                EXPECT_FALSE(image.ReadImage(file.c_str())) << size << " of " << n;
+                ++passed;
+            }
+        }
+        if (c.name != ".tif") {
+            EXPECT_EQ(passed, 0) << "cuts the check let through";
+        }
+    }
+}
+
 } // namespace
