@@ -264,7 +264,7 @@ std::string_view pnm(const Bytes& b, ImageHeader& h)
             while (at < b.size() && std::isspace(b[at]))
                 ++at;
             if (at < b.size() && b[at] == '#') {
-                while (at < b.size() && b[at] != '\n')
+                while (at < b.size() && b[at] != '\n' && b[at] != '\r')
                     ++at;
                 continue;
             }
@@ -279,6 +279,10 @@ std::string_view pnm(const Bytes& b, ImageHeader& h)
                 return kDamaged;
             fields[f] = fields[f] * 10 + (b[at] - '0');
         }
+        // A comment right after a number: the decoder takes its '#' for the number's end and reads on in the
+        // comment, so that it would decode another size than the one bounded here.
+        if (at < b.size() && b[at] == '#')
+            return kDamaged;
     }
     h.width = fields[0];
     h.height = fields[1];

@@ -2,6 +2,7 @@
 #include "image_file_check.h"
 #include "visiondata/image.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -316,6 +317,44 @@ TEST_F(ImageFiles, CutHeadersAreRefusedWithoutReadingPastThem)
         if (c.name != ".tif") {
             EXPECT_EQ(passed, 0) << "cuts the check let through";
         }
+    }
+}
+
+// PNM headers with comments wherever whitespace may be: where the check passes one, the decoder reads the size the
+// check bounded. A comment right after a number is refused: the decoder takes its '#' for the number's end and
+// reads on in the comment (2 x 2 by the header, 2 x 4 decoded). A comment ends at a carriage return as well.
+TEST_F(ImageFiles, PnmCommentsBoundWhatTheDecoderReads)
+{
+    const struct {
+        const char* header;
+        bool passes;
+    } cases[] = {
+        { "P5\n# made by hand\n64 48\n255\n", true },
+        { "P5 64 48 255\n", true },
+        { "P5\n64 # width\n48 # height\n255\n", true },
+        { "P5\n# dos\r64 48\n255\n", true },
+        { "P6\n#\n#\n64\n#\n48\n255\n", true },
+        { "P5\n64# width\n48\n255\n", false },
+        { "P5\n64 48# height\n255\n", false },
+        { "P4\n2#4P4\n2#4\nI", false },
+        { "P6 64 48 255#\n", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        std::vector<unsigned char> bytes(c.header, c.header + std::strlen(c.header));
+        bytes.insert(bytes.end(), 64 * 48 * 3, 0x55);
+        lyx_vision::ImageHeader header;
+        const std::string_view problem = lyx_vision::imageFileProblem(bytes, &header);
+        EXPECT_EQ(problem.empty(), c.passes) << problem;
+        if (problem.empty()) {
+            const cv::Mat decoded = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
+            EXPECT_EQ(static_cast<std::uint64_t>(decoded.cols), header.width);
+            EXPECT_EQ(static_cast<std::uint64_t>(decoded.rows), header.height);
+        }
+        const std::string file = path("comments.pnm");
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        LyxImage image;
+        EXPECT_EQ(image.ReadImage(file.c_str()), c.passes);
     }
 }
 
