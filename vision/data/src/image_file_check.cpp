@@ -19,6 +19,19 @@ using Bytes = std::vector<unsigned char>;
 
 constexpr std::string_view kTruncated = "the file is cut short";
 constexpr std::string_view kDamaged = "the file's structure is damaged";
+constexpr std::string_view kNotRead = "the file is not of a format that is read";
+
+// Whether a decoder of formats that are not read could take the bytes: the DICOM one by its preamble's tag at 128
+// (which aborts the process on a damaged file), the geodata library by a DTED header at 140 (which tries every
+// format it has). They are tried on a file that the decoder of its own format does not take, by that decoder's own
+// rule, which is not followed here in full (WebP's): any file they could take is refused.
+bool otherDecoderTakes(const Bytes& b)
+{
+    const auto at = [&](std::size_t offset, const char* tag) {
+        return b.size() >= offset + 4 && std::memcmp(&b[offset], tag, 4) == 0;
+    };
+    return at(128, "DICM") || at(140, "DTED");
+}
 
 std::uint32_t be16(const Bytes& b, std::size_t at)
 {
@@ -161,6 +174,8 @@ std::string_view tiff(const Bytes& b, ImageHeader& h)
     auto u32 = [&](std::uint64_t at) { return little ? le32(b, at) : be32(b, at); };
     if (u16(2) == 43)
         return "BigTIFF files are not read";
+    if (u16(2) != 42)
+        return kNotRead;
     const std::uint64_t dir = u32(4);
     if (dir + 2 > b.size())
         return kTruncated;
@@ -315,10 +330,12 @@ std::string_view imageFileProblem(const Bytes& bytes, ImageHeader* header)
         problem = tiff(bytes, h);
     else if (bytes.size() >= 12 && starts(bytes, "RIFF", 4) && std::memcmp(&bytes[8], "WEBP", 4) == 0)
         problem = webp(bytes, h);
-    else if (bytes.size() >= 3 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6')
+    else if (bytes.size() >= 3 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6' && std::isspace(bytes[2]))
         problem = pnm(bytes, h);
     else
-        return bytes.empty() ? "the file is empty" : "the file is not of a format that is read";
+        return bytes.empty() ? "the file is empty" : kNotRead;
+    if (problem.empty() && otherDecoderTakes(bytes))
+        problem = "the file could be taken for another format";
     if (!problem.empty())
         return problem;
     if (h.width == 0 || h.height == 0 || h.channels == 0)

@@ -20,8 +20,9 @@ struct ImageHeader {
 };
 
 // Why the bytes of an image file are not decoded, or empty when they may be: a format whose header is
-// not read here (PNG, JPEG, BMP, TIFF, WebP and the PNM family are), a header past the bounds, or a file
-// cut short (its own structure ends before the file does, or the file before it).
+// not read here (PNG, JPEG, BMP, TIFF, WebP and the PNM family are), a header past the bounds, a file
+// cut short (its own structure ends before the file does, or the file before it), or bytes that a decoder
+// of another format could take.
 std::string_view imageFileProblem(const std::vector<unsigned char>& bytes, ImageHeader* header = nullptr);
 
 // Reads at most kMostImageFileBytes of a regular file; false with the reason otherwise.

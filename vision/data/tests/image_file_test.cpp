@@ -26,6 +26,14 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    // Whether the bytes, saved as a file, read as a picture.
+    bool reads(const std::vector<unsigned char>& bytes) const
+    {
+        const std::string file = path("bytes");
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        LyxImage image;
+        return image.ReadImage(file.c_str());
+    }
     static std::vector<unsigned char> bytesOf(const std::string& p)
     {
         std::ifstream in(p, std::ios::binary);
@@ -188,10 +196,7 @@ TEST_F(ImageFiles, PicturesPastTheBoundsAreRefusedBeforeDecoding)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(lyx_vision::imageFileProblem(c.bytes), c.why);
-        const std::string file = path("bomb");
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
-        LyxImage image;
-        EXPECT_FALSE(image.ReadImage(file.c_str()));
+        EXPECT_FALSE(reads(c.bytes));
     }
     // A picture at the bound's edge by its header is let through to the decoder.
     const Bytes edge = join({ text("\x89PNG\r\n\x1a\n"), be32(13), text("IHDR"), be32(16384), be32(16384),
@@ -300,7 +305,6 @@ TEST_F(ImageFiles, CutHeadersAreRefusedWithoutReadingPastThem)
         ASSERT_EQ(lyx_vision::imageFileProblem(c.whole, &header), "");
         EXPECT_EQ(header.width, 64u);
         EXPECT_EQ(header.height, 48u);
-        const std::string file = path("cut");
         int passed = 0;
         // Every length near either end, where the headers and the closing structures lie, and some between.
         const std::size_t n = c.whole.size();
@@ -308,9 +312,7 @@ TEST_F(ImageFiles, CutHeadersAreRefusedWithoutReadingPastThem)
             const Bytes cut(c.whole.begin(), c.whole.begin() + static_cast<long>(size));
             if (lyx_vision::imageFileProblem(cut).empty()) {
                 // Only a TIFF cut where the check does not look: its decoder refuses it.
-                std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(cut.data()), size);
-                LyxImage image;
-                EXPECT_FALSE(image.ReadImage(file.c_str())) << size << " of " << n;
+                EXPECT_FALSE(reads(cut)) << size << " of " << n;
                 ++passed;
             }
         }
@@ -351,10 +353,55 @@ TEST_F(ImageFiles, PnmCommentsBoundWhatTheDecoderReads)
             EXPECT_EQ(static_cast<std::uint64_t>(decoded.cols), header.width);
             EXPECT_EQ(static_cast<std::uint64_t>(decoded.rows), header.height);
         }
-        const std::string file = path("comments.pnm");
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        LyxImage image;
-        EXPECT_EQ(image.ReadImage(file.c_str()), c.passes);
+        EXPECT_EQ(reads(bytes), c.passes);
+    }
+}
+
+// Files that the decoder of their own format does not take go to the decoders of other formats, which look past the
+// start: the DICOM one (a preamble's tag at 128), which aborts the process on a damaged file, and the geodata one
+// (a DTED header at 140). Files those could take are refused, as are files whose magic is not their format's in
+// full (a TIFF's 42, the whitespace after a PNM's): each below is read without the process ending.
+TEST_F(ImageFiles, FilesAnotherDecoderCouldTakeAreRefused)
+{
+    using Bytes = std::vector<unsigned char>;
+    // A DICOM tag whose implicit element the DICOM reader asserts on.
+    const Bytes dicom { 'D', 'I', 'C', 'M', 2, 0, 0, 0, 0, 1, 1, 0 };
+    const auto put = [](Bytes b, std::size_t at, const Bytes& what) {
+        if (b.size() < at + what.size())
+            b.resize(at + what.size());
+        std::copy(what.begin(), what.end(), b.begin() + static_cast<long>(at));
+        return b;
+    };
+    // An extended WebP header the WebP decoder does not take: its VP8X chunk is 0 bytes long.
+    const Bytes webp { 'R', 'I', 'F', 'F', 132, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 0, 0, 0, 0, 0, 0, 0, 0,
+        63, 0, 0, 47, 0, 0 };
+    cv::Mat grey(48, 64, CV_8UC1);
+    cv::randu(grey, 0, 255);
+    Bytes tiff, pgm, png;
+    ASSERT_TRUE(cv::imencode(".tif", grey, tiff));
+    ASSERT_TRUE(cv::imencode(".pgm", grey, pgm));
+    ASSERT_TRUE(cv::imencode(".png", grey, png));
+    ASSERT_EQ(lyx_vision::imageFileProblem(put(tiff, 128, { 1, 2, 3, 4 })), "");
+    ASSERT_EQ(lyx_vision::imageFileProblem(pgm), "");
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* why;
+    } cases[] = {
+        { "WebP with a DICOM tag", put(webp, 128, dicom), "the file could be taken for another format" },
+        { "WebP with a DTED header",
+            put(put(webp, 4, { 152 }), 140, { 'D', 'T', 'E', 'D', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }),
+            "the file could be taken for another format" },
+        { "PNG with a DICOM tag", put(png, 128, dicom), "the file could be taken for another format" },
+        { "TIFF of 42 with a DICOM tag", put(tiff, 128, dicom), "the file could be taken for another format" },
+        { "TIFF of 0x6d2a", put(put(tiff, 3, { 'm' }), 128, dicom), "the file is not of a format that is read" },
+        { "PGM without the space after P5", put(put(pgm, 2, { '1' }), 128, dicom),
+            "the file is not of a format that is read" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lyx_vision::imageFileProblem(c.bytes), c.why);
+        EXPECT_FALSE(reads(c.bytes));
     }
 }
 
