@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the checks that come before an image file is decoded. A file they pass must
-// decode to no more pixels than its header gave it: a decoder that finds a larger picture would
-// allocate past the bounds the header was checked against.
+// decode to the picture its header gives: a decoder that finds a larger one would allocate past the bounds
+// the header was checked against, and one that finds another read other bytes than the ones checked (or
+// was another format's decoder, which aborts the process on some files).
 #include "image_file_check.h"
 
 #include <cstddef>
@@ -32,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const cv::Exception&) {
         return 0;
     }
-    // A turn the file asks for (its orientation) may swap the sides, never add pixels.
-    if (!picture.empty()
-        && static_cast<std::uint64_t>(picture.cols) * static_cast<std::uint64_t>(picture.rows)
-            > header.width * header.height)
+    // A turn the file asks for (its orientation) may swap the sides.
+    const auto cols = static_cast<std::uint64_t>(picture.cols), rows = static_cast<std::uint64_t>(picture.rows);
+    if (!picture.empty() && !(cols == header.width && rows == header.height)
+        && !(cols == header.height && rows == header.width))
         std::abort();
     return 0;
 }
