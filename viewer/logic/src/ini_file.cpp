@@ -1,9 +1,8 @@
 // Loading and saving INI files with SimpleIni.
 #include "ini_file.h"
 
-#include <fstream>
-#include <iterator>
 #include <lyx/atomic_file.h>
+#include <lyx/bounded_read.h>
 #include <system_error>
 
 namespace viewerlogic {
@@ -20,17 +19,10 @@ IniFile::IniFile()
 
 bool IniFile::Load(const std::filesystem::path& path)
 {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxBytes) {
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    // One open that never waits, bounded by what it found: a pipe or a growing file swapped in after a check by
+    // name would block the load or be read without bound.
+    std::string data;
+    if (lyx::readWholeFile(path, kMaxBytes, data) != lyx::ReadResult::Ok) {
         return false;
     }
     m_byteOrderMark = data.empty() || data.compare(0, kBomSize, kBom) == 0;

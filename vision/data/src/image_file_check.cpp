@@ -2,15 +2,11 @@
 // structure for its end, so that no decoder allocates for a bomb or fills a cut file with grey.
 #include "image_file_check.h"
 
-#include "lyx/unique_fd.h"
+#include "lyx/bounded_read.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace lyx_vision {
 namespace {
@@ -352,42 +348,26 @@ std::string_view imageFileProblem(const Bytes& bytes, ImageHeader* header)
 
 bool readImageFile(const std::filesystem::path& path, Bytes& bytes, std::string_view& why)
 {
-    bytes.clear();
-    lyx::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat st { };
-    if (!fd || ::fstat(fd.get(), &st) != 0) {
+    switch (lyx::readWholeFile(path, kMostImageFileBytes, bytes)) {
+    case lyx::ReadResult::Ok:
+        return true;
+    case lyx::ReadResult::CannotOpen:
         why = "the file cannot be opened";
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
+        break;
+    case lyx::ReadResult::NotRegular:
         why = "not a regular file";
-        return false;
-    }
-    if (static_cast<std::uint64_t>(st.st_size) > kMostImageFileBytes) {
+        break;
+    case lyx::ReadResult::TooLarge:
         why = "the file is larger than 1 GiB";
-        return false;
-    }
-    // The file may grow or shrink meanwhile: what is read counts, up to one byte past the bound.
-    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            why = "the file cannot be read";
-            return false;
-        }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    if (got > static_cast<std::size_t>(st.st_size)) {
+        break;
+    case lyx::ReadResult::CannotRead:
+        why = "the file cannot be read";
+        break;
+    case lyx::ReadResult::Changed:
         why = "the file changed while it was read";
-        return false;
+        break;
     }
-    return true;
+    return false;
 }
 
 } // namespace lyx_vision

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <lyx/atomic_file.h>
+#include <lyx/bounded_read.h>
 #include <string>
 #include <sys/stat.h>
 #include <type_traits>
@@ -91,12 +92,16 @@ long WriteText(const QString& path, Key key, const std::string& text)
     if (path.isEmpty())
         return VisionCode::SettingsFileNotFound;
     const std::filesystem::path file = path.toStdString();
+    // Read through one open that never waits: a pipe or a file swapped in after a check by name would block
+    // the write or be read without bound.
+    std::string old;
+    const lyx::ReadResult read = lyx::readWholeFile(file, kMaxFileBytes, old);
     std::error_code ec;
-    if (std::filesystem::file_size(file, ec) > kMaxFileBytes && !ec)
+    if (read != lyx::ReadResult::Ok && (read != lyx::ReadResult::CannotOpen || std::filesystem::exists(file, ec)))
         return VisionCode::SettingsNotWritten;
     CSimpleIniA ini(/*isUtf8=*/false);
     ini.SetSpaces(false);
-    if (ini.LoadFile(file.c_str()) < 0 && std::filesystem::exists(file, ec))
+    if (ini.LoadData(old) < 0)
         return VisionCode::SettingsNotWritten;
     ini.SetValue(kGroup, InfoOf(key).name, text.c_str());
     std::string content;

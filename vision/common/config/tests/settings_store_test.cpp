@@ -2,9 +2,14 @@
 #include "settings_store.h"
 #include "visioncommon/vision_result_codes.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using visionconfig::Key;
 
@@ -94,6 +99,33 @@ TEST_F(SettingsStore, SettersWriteIntoTheGroupAndKeepOtherKeys)
     EXPECT_EQ(tbb, 8);
     EXPECT_EQ(memType, 2);
     EXPECT_TRUE(gpu);
+}
+
+// A setter rewrites only a regular file it could read whole: a pipe under the name must not block it.
+TEST_F(SettingsStore, SetterRefusesWhatIsNoSettingsFileWithoutWaiting)
+{
+    const QString pipe = dir_.filePath("pipe.ini");
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    const QString folder = dir_.filePath("folder.ini");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString large = dir_.filePath("large.ini");
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("[Setting]\n") + QByteArray(4 << 20, ';'));
+    }
+    for (const QString& path : { pipe, folder, large }) {
+        SCOPED_TRACE(path.toStdString());
+        auto write = std::async(std::launch::async, [&] { return visionconfig::WriteInt(path, Key::Tbb, 8); });
+        if (write.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let the blocked open go before failing.
+            QFile writer(path);
+            writer.open(QIODevice::WriteOnly);
+            FAIL() << "the setter waits on the file";
+        }
+        EXPECT_EQ(write.get(), VisionCode::SettingsNotWritten);
+    }
+    EXPECT_EQ(QFileInfo(large).size(), (4 << 20) + 10);
 }
 
 TEST_F(SettingsStore, SetterWithoutFileReportsNotFound)
