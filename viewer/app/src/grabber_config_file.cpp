@@ -2,10 +2,11 @@
 #include "grabber_config_file.h"
 
 #include <GenApi/GenApi.h>
-#include <QFile>
 #include <algorithm>
 #include <charconv>
 #include <lyx/atomic_file.h>
+#include <lyx/bounded_read.h>
+#include <string_view>
 #include <vector>
 
 namespace grabber_config {
@@ -20,6 +21,20 @@ std::string floatText(double value)
     char buffer[32];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, r.ptr);
+}
+
+// The line of a feature, or nothing when parseLine() would not give back this name or value or read() would
+// refuse the line. Blanks in a value are written all the same: readers of the format drop them.
+std::optional<std::string> lineOf(const std::string& name, const std::string& value)
+{
+    if (name.empty() || name[0] == ';' || name.find_first_of(" \t;=\n") != std::string::npos
+        || value.find_first_of(";\n") != std::string::npos)
+        return std::nullopt;
+    std::string line = name + " = " + value + ";\n";
+    // read() takes kLongestLine bytes and the line feed.
+    if (static_cast<long long>(line.size()) > kLongestLine + 1)
+        return std::nullopt;
+    return line;
 }
 
 } // namespace
@@ -60,9 +75,14 @@ bool write(INodeMap& map, const QString& path)
     for (INode* node : nodes) {
         if (!node)
             continue;
-        if (auto value = valueText(*node))
-            text += std::string(node->GetName().c_str()) + " = " + *value + ";\n";
+        if (auto value = valueText(*node)) {
+            if (auto line = lineOf(node->GetName().c_str(), *value))
+                text += *line;
+        }
     }
+    // A file that read() refuses would not be a saved configuration.
+    if (static_cast<long long>(text.size()) > kMostBytes)
+        return false;
     // The old file stays whole unless the new one was written completely.
     return !lyx::saveFileAtomically(std::filesystem::u8path(path.toStdString()), text);
 }
@@ -85,27 +105,22 @@ std::optional<std::pair<std::string, std::string>> parseLine(const std::string& 
 
 bool read(const QString& path, const std::function<void(const std::string&, const std::string&)>& set)
 {
-    QFile file(path);
-    // Devices and pipes are no configuration files: they have no size to go by.
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential() || file.size() > kMostBytes)
+    // One open that never waits: devices and pipes are no configuration files (a pipe's open would block until
+    // someone wrote to it), and a file that grows while it is read is refused, not read without bound.
+    std::string data;
+    if (lyx::readWholeFile(std::filesystem::u8path(path.toStdString()), kMostBytes, data) != lyx::ReadResult::Ok)
         return false;
-    // Counted as read as well: the file may grow meanwhile.
-    qint64 total = 0;
     std::vector<std::pair<std::string, std::string>> entries;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine(kLongestLine + 2);
-        if (line.isEmpty() && file.error() != QFileDevice::NoError)
+    std::string_view rest = data;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (static_cast<long long>(line.size()) > kLongestLine)
             return false;
-        total += line.size();
-        if (total > kMostBytes || (!line.endsWith('\n') && !file.atEnd()))
-            return false;
-        if (line.endsWith('\n'))
-            line.chop(1);
-        if (auto entry = parseLine(line.toStdString()))
+        if (auto entry = parseLine(std::string(line)))
             entries.push_back(std::move(*entry));
     }
-    if (file.error() != QFileDevice::NoError)
-        return false;
     // Only a file read whole is applied.
     for (const auto& [name, value] : entries)
         set(name, value);

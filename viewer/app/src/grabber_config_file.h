@@ -20,7 +20,9 @@ inline constexpr const char* kHeader = "; ZUB CameraLink Config File, Version 1.
 // read-write feature, an unlisted type, or a value that could not be read).
 std::optional<std::string> valueText(GenApi_3_4::INode& node);
 
-// Writes every read-write feature of the map in its node order; false when the file could not be written.
+// Writes every read-write feature of the map in its node order, but for lines that would not read back (a
+// line break or ";" in the name or value, a blank or "=" in the name, a line past kLongestLine); false when
+// the file could not be written or read() would refuse it as a whole.
 bool write(GenApi_3_4::INodeMap& map, const QString& path);
 
 // The name and value of one line, or nothing for comments, empty lines and lines without ";" or "=".

@@ -2,9 +2,13 @@
 #include "grabber_config_file.h"
 #include "node_maps.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -73,6 +77,84 @@ TEST(GrabberConfigFile, UnwritableOrUnreadableFilesFail)
     EXPECT_FALSE(grabber_config::read(dir.filePath("missing.cam"), [](auto&, auto&) {}));
 }
 
+// A card of writable string features and one integer, all of them in the feature tree.
+std::string cardOf(const std::vector<std::pair<std::string, std::string>>& strings)
+{
+    std::string root = "<Category Name=\"Root\">", nodes;
+    for (const auto& [name, value] : strings) {
+        root += "<pFeature>" + name + "</pFeature>";
+        nodes += "<String Name=\"" + name + "\"><Value>" + value + "</Value></String>";
+    }
+    return root + "<pFeature>Width</pFeature></Category>" + nodes
+        + "<Integer Name=\"Width\"><Value>640</Value></Integer>";
+}
+
+using Lines = std::vector<std::pair<std::string, std::string>>;
+
+// Long values by their length, so that a failure does not print them.
+Lines readLines(const QString& path)
+{
+    Lines lines;
+    EXPECT_TRUE(grabber_config::read(path, [&](const std::string& n, const std::string& v) {
+        lines.emplace_back(n, v.size() > 40 ? std::to_string(v.size()) + " bytes" : v);
+    }));
+    return lines;
+}
+
+// A value that would read back as another value or another feature, or a line that the reader refuses, is
+// left out; the lines before and after it stay.
+TEST(GrabberConfigFile, LinesThatWouldNotReadBackAreLeftOut)
+{
+    // "Long = <value>;" of kLongestLine bytes.
+    const std::size_t atBound = grabber_config::kLongestLine - std::string("Long = ;").size();
+    struct Case {
+        const char* name;
+        std::string value;
+        std::optional<std::string> readBack; // nothing: left out
+    } cases[] = {
+        { "line break", "x&#10;Width = 99", std::nullopt },
+        { "semicolon", "a;b", std::nullopt },
+        { "carriage return", "a&#13;b", "a\rb" },
+        { "equals", "a=b", "a=b" },
+        { "longest line", std::string(atBound, 'v'), std::to_string(atBound) + " bytes" },
+        { "line too long", std::string(atBound + 1, 'v'), std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GenApi::CNodeMapRef map = nodeMapOf(cardOf({ { "First", "1" }, { "Long", c.value }, { "Last", "2" } }));
+        ASSERT_NE(map._Ptr, nullptr);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.cam");
+        ASSERT_TRUE(grabber_config::write(*map._Ptr, path));
+        Lines expected { { "First", "1" } };
+        if (c.readBack)
+            expected.emplace_back("Long", *c.readBack);
+        expected.emplace_back("Last", "2");
+        expected.emplace_back("Width", "640");
+        EXPECT_EQ(readLines(path), expected);
+    }
+}
+
+// A file larger than the reader takes is not written, and the one that was there stays.
+TEST(GrabberConfigFile, AFileTheReaderWouldRefuseIsNotWritten)
+{
+    std::vector<std::pair<std::string, std::string>> strings;
+    const std::string value(grabber_config::kLongestLine - 100, 'v');
+    for (long long k = 0; k * static_cast<long long>(value.size()) <= grabber_config::kMostBytes; ++k)
+        strings.emplace_back("S" + std::to_string(k), value);
+    GenApi::CNodeMapRef map = nodeMapOf(cardOf(strings));
+    ASSERT_NE(map._Ptr, nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.cam");
+    const QByteArray old = "; ZUB CameraLink Config File, Version 1.0\nWidth = 640;\n";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(old);
+    file.close();
+    EXPECT_FALSE(grabber_config::write(*map._Ptr, path));
+    EXPECT_TRUE(contents(path) == old);
+}
+
 TEST(GrabberConfigFile, LineParser)
 {
     using Entry = std::optional<std::pair<std::string, std::string>>;
@@ -125,6 +207,15 @@ TEST(GrabberConfigFile, FilesPastTheBoundsAreRefusedWhole)
     const Case cases[] = {
         { "longest line", "Width = 640;\nLabel = " + QByteArray(grabber_config::kLongestLine - 10, 'a') + ";\n", true },
         { "line too long", "Width = 640;\nLabel = " + QByteArray(grabber_config::kLongestLine + 10, 'a') + ";", false },
+        // Lines of kLongestLine bytes, and one more, with and without a line feed.
+        { "longest line at the end", "Width = 640;\nL=" + QByteArray(grabber_config::kLongestLine - 3, 'a') + ";",
+            true },
+        { "last line one too long", "Width = 640;\nL=" + QByteArray(grabber_config::kLongestLine - 2, 'a') + ";",
+            false },
+        { "longest line before another", "L=" + QByteArray(grabber_config::kLongestLine - 3, 'a') + ";\n" + line,
+            true },
+        { "line one too long before another", "L=" + QByteArray(grabber_config::kLongestLine - 2, 'a') + ";\n" + line,
+            false },
         { "one line of 5 MiB", QByteArray(5 << 20, 'x'), false },
         { "too many lines", line.repeated(grabber_config::kMostBytes / line.size() + 1), false },
         { "just fits", line.repeated(grabber_config::kMostBytes / line.size()), true },
@@ -140,9 +231,30 @@ TEST(GrabberConfigFile, FilesPastTheBoundsAreRefusedWhole)
         EXPECT_EQ(grabber_config::read(path, [&](auto&, auto&) { ++handed; }), c.read);
         EXPECT_EQ(handed > 0, c.read);
     }
-    int handed = 0;
-    EXPECT_FALSE(grabber_config::read("/dev/zero", [&](auto&, auto&) { ++handed; }));
-    EXPECT_EQ(handed, 0);
+}
+
+// What a user can pick in the file dialog that is no file: refused at once, nothing handed over.
+TEST(GrabberConfigFile, WhatIsNoFileIsRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe.cam");
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.cam"));
+    // "/proc/self/status" says it is empty and reads as more: a file that grew after it was opened.
+    for (const QString& path : { pipe, dir.filePath("folder.cam"), QString("/dev/zero"), QString("/proc/self/status"),
+             dir.filePath("missing.cam") }) {
+        SCOPED_TRACE(path.toStdString());
+        int handed = 0;
+        auto read = std::async(std::launch::async,
+            [&] { return grabber_config::read(path, [&](auto&, auto&) { ++handed; }); });
+        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            QFile writer(path); // lets the blocked open go
+            writer.open(QIODevice::WriteOnly);
+            FAIL() << "the reader waits on the file";
+        }
+        EXPECT_FALSE(read.get());
+        EXPECT_EQ(handed, 0);
+    }
 }
 
 } // namespace

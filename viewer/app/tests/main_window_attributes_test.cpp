@@ -1,4 +1,5 @@
 // Attribute export and import from the main window: the file, the busy tip, the messages and the camera.
+#include "full_disk.h"
 #include "node_maps.h"
 #include "window_fixture.h"
 
@@ -131,6 +132,23 @@ TEST_F(MainWindowAttributes, FailedExportIsReported)
     window->exportElement();
     EXPECT_EQ(watch.boxes, QStringList { "Exporting attribute failed!" });
     EXPECT_EQ(watch.tips, QStringList { "Exporting attribute..." });
+}
+
+// On a full disk the attribute file that was there stays whole and the user is told.
+TEST_F(MainWindowAttributes, ExportOnAFullDiskKeepsTheOldFile)
+{
+    std::string why;
+    const auto disk = lyx::testing::FullDisk::make(&why);
+    if (!disk)
+        GTEST_SKIP() << why;
+    const std::filesystem::path target = disk->dir() / "cam.camcfg";
+    lyx::testing::writeFile(target, "old attributes");
+    chosen = QString::fromStdString(target.string());
+    disk->fill();
+    window->exportElement();
+    EXPECT_EQ(watch.boxes, QStringList { "Exporting attribute failed!" });
+    EXPECT_EQ(lyx::testing::readFile(target), "old attributes");
+    EXPECT_EQ(disk->entries(), std::vector<std::string> { "cam.camcfg" });
 }
 
 TEST_F(MainWindowAttributes, CancelledChoiceOrMissingNodeMapDoesNothing)

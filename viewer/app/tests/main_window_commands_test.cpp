@@ -273,6 +273,34 @@ TEST_F(MainWindowCommands, GrabberFileCommandsReportFailures)
     EXPECT_EQ(watch.tips, QStringList({ "Importing grabber config file...", "Config file imported successfully!" }));
 }
 
+// On a full disk the grabber file that was there stays whole and the user is told.
+TEST_F(MainWindowCommands, GrabberFileExportOnAFullDiskKeepsTheOldFile)
+{
+    std::string why;
+    const auto disk = lyx::testing::FullDisk::make(&why);
+    if (!disk)
+        GTEST_SKIP() << why;
+    GenApi::CNodeMapRef card = nodeMapOf("<Category Name=\"Root\"><pFeature>Width</pFeature></Category>"
+                                         "<Integer Name=\"Width\"><Value>640</Value></Integer>");
+    service.nodeMaps[std::to_string(ZuvozaVuv3::FOCUS_CARD) + "/fg/" + std::to_string(ZuvozaVuv3::NODEMAP_DEVICE)]
+        = card._Ptr;
+    open();
+    const std::filesystem::path target = disk->dir() / "CLConfig.cam";
+    lyx::testing::writeFile(target, "; ZUB CameraLink Config File, Version 1.0\nWidth = 320;\n");
+    window->setFileChooser(
+        [&](bool, const QString&, const QString&, const QString&) { return QString::fromStdString(target.string()); });
+    disk->fill();
+    window->exportCardConfigFile("fg");
+    EXPECT_EQ(watch.boxes, QStringList { "Exporting the config file failed!" });
+    EXPECT_EQ(lyx::testing::readFile(target), "; ZUB CameraLink Config File, Version 1.0\nWidth = 320;\n");
+    EXPECT_EQ(disk->entries(), std::vector<std::string> { "CLConfig.cam" });
+    disk->drain();
+    watch.boxes.clear();
+    window->exportCardConfigFile("fg");
+    EXPECT_TRUE(watch.boxes.isEmpty());
+    EXPECT_EQ(lyx::testing::readFile(target), "; ZUB CameraLink Config File, Version 1.0\nWidth = 640;\n");
+}
+
 } // namespace
 
 namespace {

@@ -3,10 +3,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <lyx/atomic_file.h>
-#include <string_view>
+#include <lyx/bounded_read.h>
 #include <tinyxml2.h>
 
 namespace attrfile {
@@ -72,6 +73,48 @@ void writeItem(const NodeMapItem& item, XMLElement& parent, XMLDocument& doc)
     parent.InsertEndChild(element);
 }
 
+// tinyxml2 reads a value back as it was written but for two cases, which get character references: it turns
+// every carriage return into a line feed, and it drops a text of nothing but blanks.
+class ValuePrinter : public XMLPrinter {
+public:
+    ValuePrinter()
+        : XMLPrinter(nullptr, false)
+    {
+    }
+    bool Visit(const XMLText& text) override
+    {
+        const char* value = text.Value();
+        if (!*value || !blanksOnly(value))
+            return XMLPrinter::Visit(text);
+        PushText("", false);
+        for (const char* c = value; *c; ++c)
+            Print("&#%d;", static_cast<unsigned char>(*c));
+        return true;
+    }
+    // The printer writes no carriage return of its own: each one is in a value.
+    std::string text() const
+    {
+        std::string out;
+        out.reserve(static_cast<std::size_t>(CStrSize()));
+        for (const char* c = CStr(); *c; ++c) {
+            if (*c == '\r')
+                out += "&#13;";
+            else
+                out += *c;
+        }
+        return out;
+    }
+
+private:
+    static bool blanksOnly(const char* value)
+    {
+        for (const char* c = value; *c; ++c)
+            if (!std::isspace(static_cast<unsigned char>(*c)))
+                return false;
+        return true;
+    }
+};
+
 bool hasNodeChild(const XMLElement& element)
 {
     return element.FirstChildElement(kNode) != nullptr;
@@ -130,31 +173,33 @@ int XMLUtils::generateExportXML(const NodeMapItem& root, const std::string& path
     top->InsertEndChild(elements);
     writeItem(root, *elements, doc);
 
-    XMLPrinter printer(nullptr, false);
+    ValuePrinter printer;
     doc.Print(&printer);
     // The old file stays until the new one is complete.
-    const std::string_view text(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
+    const std::string text = printer.text();
     return lyx::saveFileAtomically(std::filesystem::u8path(path), text) ? XML_ERROR_FILE_COULD_NOT_BE_OPENED
                                                                         : XML_SUCCESS;
 }
 
 int XMLUtils::importXML(NodeMapItem& root, const std::string& path, std::string* detail)
 {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(std::filesystem::u8path(path), ec);
-    if (ec)
-        return kReadCannotOpen;
-    if (size > kMaxAttributeFileBytes)
+    // The size is checked on the open that is read: a pipe or a growing file swapped in after a check by name
+    // would block the import or be read without bound.
+    std::string text;
+    switch (lyx::readWholeFile(std::filesystem::u8path(path), kMaxAttributeFileBytes, text)) {
+    case lyx::ReadResult::Ok:
+        break;
+    case lyx::ReadResult::TooLarge:
+    case lyx::ReadResult::Changed:
         return kReadTooLarge;
+    default:
+        return kReadCannotOpen;
+    }
     XMLDocument doc(true, PRESERVE_WHITESPACE);
-    const XMLError loaded = doc.LoadFile(path.c_str());
-    if (loaded != XML_SUCCESS) {
+    if (doc.Parse(text.data(), text.size()) != XML_SUCCESS) {
         if (detail)
             *detail = doc.ErrorStr();
-        return loaded == XML_ERROR_FILE_NOT_FOUND || loaded == XML_ERROR_FILE_COULD_NOT_BE_OPENED
-                || loaded == XML_ERROR_FILE_READ_ERROR
-            ? kReadCannotOpen
-            : kReadMalformed;
+        return kReadMalformed;
     }
     const XMLElement* top = doc.FirstChildElement();
     const XMLElement* elements = top ? top->FirstChildElement("export_elements") : nullptr;

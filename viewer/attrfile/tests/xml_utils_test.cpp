@@ -4,6 +4,7 @@
 #include "camera_values.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace attrfile;
 using namespace attrfile_test;
@@ -109,6 +110,38 @@ TEST(AttributeFile, WrittenItemsReadBackAlike)
     }
 }
 
+// A device's string may hold any text: each one reads back as it was, as a leaf's text and as a parent's value.
+TEST(AttributeFile, BlanksAndCarriageReturnsReadBackAlike)
+{
+    TempDir dir;
+    const char* const values[]
+        = { "\r", "a\rb", "a\r\nb", "\r\n", " ", "\t", "\n", " \r ", "\v\f", "  x  ", "&#13;", "a\n" };
+    NodeMapItem root;
+    root.setNodeName("Root");
+    for (const char* value : values) {
+        auto* leaf = root.addChild(std::make_unique<NodeMapItem>());
+        leaf->setNodeName(std::string("leaf") + value);
+        leaf->setNodeType(NODE_STRING);
+        leaf->setNodeValue(value);
+        auto* parent = root.addChild(std::make_unique<NodeMapItem>());
+        parent->setNodeName("parent");
+        parent->setNodeType(NODE_ENUMERATION);
+        parent->setNodeValue(value);
+        parent->addChild(std::make_unique<NodeMapItem>())->setNodeName("child");
+    }
+    ASSERT_EQ(XMLUtils().generateExportXML(root, dir.file("blanks.camcfg")), 0);
+    NodeMapItem back;
+    ASSERT_EQ(XMLUtils().importXML(back, dir.file("blanks.camcfg")), kReadOk);
+    ASSERT_EQ(back.childCount(), 2 * std::size(values));
+    for (size_t k = 0; k < std::size(values); ++k) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(values[k])));
+        const NodeMapItem& leaf = *back.getChildren()[2 * k];
+        EXPECT_EQ(leaf.getNodeName(), std::string("leaf") + values[k]);
+        EXPECT_EQ(leaf.getNodeValue(), values[k]);
+        EXPECT_EQ(back.getChildren()[2 * k + 1]->getNodeValue(), values[k]);
+    }
+}
+
 TEST(AttributeFile, ReaderTakesDefaultsAndOnlyTheFirstTopLevelNode)
 {
     TempDir dir;
@@ -180,6 +213,38 @@ TEST(AttributeFile, BadFilesGiveAClearErrorAndLeaveTheTreeAlone)
     }
     NodeMapItem root;
     EXPECT_EQ(XMLUtils().importXML(root, dir.file("missing.camcfg")), kReadCannotOpen);
+}
+
+// Files that are no attribute file by their kind or size are refused before they are read: a pipe would
+// keep the read waiting for a writer. Sparse files stand for the large ones.
+TEST(AttributeFile, PipesFoldersAndFilesPastTheBoundAreRefused)
+{
+    TempDir dir;
+    const std::string pipe = dir.file("pipe.camcfg");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("folder.camcfg"));
+    struct Case {
+        const char* name;
+        std::string path;
+        std::uintmax_t size; // of a sparse file at path, when not 0
+        int error;
+    } cases[] = {
+        { "pipe", pipe, 0, kReadCannotOpen },
+        { "folder", dir.file("folder.camcfg"), 0, kReadCannotOpen },
+        { "at the bound", dir.file("at.camcfg"), kMaxAttributeFileBytes, kReadMalformed },
+        { "one byte past the bound", dir.file("past.camcfg"), kMaxAttributeFileBytes + 1, kReadTooLarge },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.size) {
+            writeText(c.path, "");
+            std::filesystem::resize_file(c.path, c.size);
+        }
+        NodeMapItem root;
+        root.addChild(std::make_unique<NodeMapItem>())->setNodeName("kept");
+        EXPECT_EQ(XMLUtils().importXML(root, c.path), c.error);
+        EXPECT_EQ(root.childCount(), 1u);
+    }
 }
 
 } // namespace
