@@ -4,28 +4,33 @@
 #include "description.h"
 #include "node_map.h"
 
-#include <fstream>
-#include <sstream>
+#include <cstdint>
+#include <lyx/bounded_read.h>
 
 namespace GenApi_3_4 {
 
 namespace {
 
-constexpr std::streamoff kMaxFileSize = 256ll << 20;
+constexpr std::uint64_t kMaxFileSize = 256ull << 20;
 
+// One open that never waits: a pipe or device named as a description is refused rather than blocking the load.
 std::string readFile(const gcstring& fileName)
 {
-    std::ifstream in(fileName.c_str(), std::ios::binary);
-    if (!in)
-        throw RUNTIME_EXCEPTION("Cannot open '%s'", fileName.c_str());
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxFileSize)
+    std::string data;
+    switch (lyx::readWholeFile(fileName.c_str(), kMaxFileSize, data)) {
+    case lyx::ReadResult::Ok:
+        return data;
+    case lyx::ReadResult::NotRegular:
+        throw RUNTIME_EXCEPTION("'%s' is not a regular file", fileName.c_str());
+    case lyx::ReadResult::TooLarge:
+    case lyx::ReadResult::Changed:
         throw RUNTIME_EXCEPTION("'%s' is too large", fileName.c_str());
-    in.seekg(0);
-    std::string data(static_cast<size_t>(size), '\0');
-    in.read(data.data(), size);
-    return data;
+    case lyx::ReadResult::CannotRead:
+        throw RUNTIME_EXCEPTION("Cannot read '%s'", fileName.c_str());
+    case lyx::ReadResult::CannotOpen:
+        break;
+    }
+    throw RUNTIME_EXCEPTION("Cannot open '%s'", fileName.c_str());
 }
 
 INodeMap* require(INodeMap* map)

@@ -5,8 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/stat.h>
 #include <thread>
 #include <zip.h>
 
@@ -44,6 +46,29 @@ TEST(Loading, FilesLoadAndMissingFilesThrow)
     EXPECT_THROW(missing._LoadXMLFromFile("/nonexistent/description.xml"), GenICam::RuntimeException);
     EXPECT_THROW(missing._Connect(nullptr), GenICam::AccessException);
     EXPECT_EQ(missing._GetNode("Answer"), nullptr);
+}
+
+// What is no file is refused at once, by both loaders: a pipe's open would wait for a writer for ever.
+TEST(Loading, WhatIsNoFileThrowsWithoutWaiting)
+{
+    const std::string pipe = testing::TempDir() + "genapi_test_pipe.xml";
+    std::remove(pipe.c_str());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : { pipe, testing::TempDir(), std::string("/dev/zero") }) {
+        for (const bool zip : { false, true }) {
+            SCOPED_TRACE(path + (zip ? " as zip" : ""));
+            auto load = std::async(std::launch::async, [&] {
+                CNodeMapRef map;
+                zip ? map._LoadXMLFromZIPFile(path.c_str()) : map._LoadXMLFromFile(path.c_str());
+            });
+            if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+                std::ofstream writer(pipe); // lets the blocked open go
+                FAIL() << "the load waits on the file";
+            }
+            EXPECT_THROW(load.get(), GenICam::RuntimeException);
+        }
+    }
+    std::remove(pipe.c_str());
 }
 
 TEST(Loading, CopiesShareTheMap)

@@ -245,8 +245,8 @@ TEST(GrabberConfigFile, WhatIsNoFileIsRefusedWithoutWaiting)
              dir.filePath("missing.cam") }) {
         SCOPED_TRACE(path.toStdString());
         int handed = 0;
-        auto read = std::async(std::launch::async,
-            [&] { return grabber_config::read(path, [&](auto&, auto&) { ++handed; }); });
+        auto read = std::async(
+            std::launch::async, [&] { return grabber_config::read(path, [&](auto&, auto&) { ++handed; }); });
         if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
             QFile writer(path); // lets the blocked open go
             writer.open(QIODevice::WriteOnly);
