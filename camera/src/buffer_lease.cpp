@@ -8,10 +8,10 @@
 
 namespace RODIDEZORI {
 
-void BufferLease::Lend(void* buffer)
+bool BufferLease::Lend(void* buffer)
 {
     std::lock_guard lock(m_mutex);
-    m_lent.insert(buffer);
+    return m_lent.insert(buffer).second;
 }
 
 bool BufferLease::IsLent(void* buffer)

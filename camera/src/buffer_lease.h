@@ -26,8 +26,8 @@ public:
     BufferLease(const BufferLease&) = delete;
     BufferLease& operator=(const BufferLease&) = delete;
 
-    // An image of the open stream holds the buffer from now on.
-    void Lend(void* buffer);
+    // An image of the open stream holds the buffer from now on; false when one holds it already.
+    bool Lend(void* buffer);
     bool IsLent(void* buffer);
     // The image is done with its buffer: the camera requeues or revokes it, or, when the stream has been closed
     // under it, the buffer is revoked here and the stream closed after its last buffer.

@@ -364,7 +364,17 @@ int CCamera::StartGrabAction(std::uint64_t imageCount)
             break;
         }
         cti->DSQueueBuffer(stream, buffer);
-        m_buffers[buffer].handle = buffer;
+        BUFFER& record = m_buffers[buffer];
+        record.handle = buffer;
+        record.size = static_cast<std::size_t>(payload);
+        // The producer's memory, as it tells it now; a frame said to lie elsewhere later is refused.
+        void* base = nullptr;
+        std::size_t baseSize = sizeof base;
+        INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+        if (cti->DSGetBufferInfo(stream, buffer, BUFFER_INFO_BASE, &type, &base, &baseSize) == GC_ERR_SUCCESS
+            && baseSize == sizeof base) {
+            record.base = base;
+        }
     }
     if (const int started = RegisterAndStart(cti, stream, imageCount); started != 0) {
         return started;
@@ -633,12 +643,22 @@ int CCamera::GrabImageAction(IImage** image, std::uint64_t timeoutMs)
             return result::kGrabWaitFailed;
         }
     }
-    if (data.BufferHandle != nullptr) {
-        m_lease->Lend(data.BufferHandle);
+    // Only a buffer of this stream that no image holds is described: the producer's handle is outside input.
+    CGenImage::Announced announced;
+    bool known = data.BufferHandle == nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto found = m_buffers.find(data.BufferHandle); found != m_buffers.end()) {
+            known = true;
+            announced = { found->second.base, found->second.size };
+        }
     }
     auto* acquired = new CGenImage(this, run, m_lease); // destroyed by its Release
     *image = acquired;
-    const int filled = acquired->SetBufAction(cti, stream, data.BufferHandle, IsPixelBigEndian());
+    if (!known || (data.BufferHandle != nullptr && !m_lease->Lend(data.BufferHandle))) {
+        return result::kGrabBufferUnusable + acquired->Refuse(result::kFillNotAnnounced);
+    }
+    const int filled = acquired->SetBufAction(cti, stream, data.BufferHandle, announced, IsPixelBigEndian());
     return filled != 0 ? result::kGrabBufferUnusable + filled : 0;
 }
 

@@ -72,6 +72,8 @@ public:
     struct BUFFER {
         void* handle = nullptr;
         std::unique_ptr<std::uint8_t[]> memory;
+        const void* base = nullptr; // where its bytes are, when known: a frame elsewhere is not this buffer's
+        std::size_t size = 0; // bytes announced: no frame of it reaches further
         std::uint64_t run = 0; // the acquisition run it was announced for
     };
 

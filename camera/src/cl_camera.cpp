@@ -5,10 +5,12 @@
 #include "camera_info.h"
 #include "cti.h"
 #include "cti_port.h"
+#include "payload_bound.h"
 #include "result_codes.h"
 
 #include <RODIDEZORI/simple_log.h>
 #include <iostream>
+#include <new>
 
 namespace RODIDEZORI {
 
@@ -170,12 +172,17 @@ int CCLCamera::StartGrabAction(std::uint64_t imageCount)
     } catch (const GenICam::GenericException&) {
         raw = 0;
     }
-    if (raw == 0 || raw > UINT64_MAX - kBufferSlack) {
+    // The geometry is the device's answer: no image of ours needs more than the ceiling, and memory that
+    // cannot be had is a failed start, not an exception out of it.
+    if (raw == 0 || raw > std::uint64_t(kPayloadCeiling) - kBufferSlack) {
         return result::kStartNoBuffers;
     }
     const std::size_t bufferSize = static_cast<std::size_t>(raw + kBufferSlack);
     for (std::uint64_t i = 0; i < GetAnnounceMinAction(); ++i) {
-        auto memory = std::make_unique<std::uint8_t[]>(bufferSize);
+        std::unique_ptr<std::uint8_t[]> memory(new (std::nothrow) std::uint8_t[bufferSize]());
+        if (!memory) {
+            return result::kStartNoBuffers;
+        }
         BUFFER_HANDLE buffer = nullptr;
         if (cti->DSAnnounceBuffer(
                 stream, memory.get(), bufferSize, reinterpret_cast<void*>(static_cast<std::uintptr_t>(i)), &buffer)
@@ -185,7 +192,9 @@ int CCLCamera::StartGrabAction(std::uint64_t imageCount)
         cti->DSQueueBuffer(stream, buffer);
         BUFFER& record = m_buffers[buffer];
         record.handle = buffer;
+        record.base = memory.get();
         record.memory = std::move(memory);
+        record.size = bufferSize;
     }
     // Unlike a bare start, a refused one gives its event back, or every later start would fail to register it.
     if (const int started = RegisterAndStart(cti, stream, imageCount); started != 0) {

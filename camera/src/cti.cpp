@@ -6,6 +6,7 @@
 #include "result_codes.h"
 
 #include <RODIDEZORI/simple_log.h>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <array>
 #include <cstdio>
@@ -20,6 +21,8 @@ namespace {
 
 constexpr std::size_t kIdBufferSize = 1024;
 constexpr std::uint64_t kListUpdateTimeoutMs = 1000;
+// Most interfaces, and devices per interface, taken from one producer: its counts are outside input.
+constexpr std::uint32_t kMaxListEntries = 1024;
 
 // GenTL transport-layer type strings, matched exactly and in this order.
 struct TLTypeName {
@@ -155,10 +158,14 @@ int CCti::Init()
         return RODIDEZORI::result::kCtiNoInterface;
     }
     m_ifPorts.clear();
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (std::uint32_t i = 0; i < std::min(count, kMaxListEntries); ++i) {
         std::array<char, kIdBufferSize> id {};
         std::size_t size = id.size();
-        if (TLGetInterfaceID(tl, i, id.data(), &size) != GC_ERR_SUCCESS) {
+        if (const int err = TLGetInterfaceID(tl, i, id.data(), &size); err != GC_ERR_SUCCESS) {
+            // A list that shrank since it was counted ends early.
+            if (err == GC_ERR_INVALID_INDEX && i > 0) {
+                break;
+            }
             return RODIDEZORI::result::kCtiInterfaceIdFailed;
         }
         id.back() = '\0';
@@ -186,10 +193,13 @@ bool CCti::DiscoveryCameras(std::list<CCameraInfo*>& found)
             || IFGetNumDevices(iface, &count) != GC_ERR_SUCCESS || count == 0) {
             return false;
         }
-        for (std::uint32_t i = 0; i < count; ++i) {
+        for (std::uint32_t i = 0; i < std::min(count, kMaxListEntries); ++i) {
             std::array<char, kIdBufferSize> id {};
             std::size_t size = id.size();
-            if (IFGetDeviceID(iface, i, id.data(), &size) != GC_ERR_SUCCESS) {
+            if (const int err = IFGetDeviceID(iface, i, id.data(), &size); err != GC_ERR_SUCCESS) {
+                if (err == GC_ERR_INVALID_INDEX) {
+                    break; // the list shrank since it was counted
+                }
                 continue;
             }
             const std::string deviceId = TextOf(id.data(), size);
@@ -213,6 +223,8 @@ void CCti::SetCameraInfo(CCameraInfo* info, const char* deviceId)
     std::size_t reported = 0;
     auto ask = [&](DEVICE_INFO_CMD item) {
         INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+        // An answer shorter than its type leaves zeros above it, not the bytes of the item asked before.
+        buffer.fill(0);
         reported = buffer.size();
         return IFGetDeviceInfo(iface, deviceId, item, &type, buffer.data(), &reported) == GC_ERR_SUCCESS;
     };

@@ -7,6 +7,7 @@
 #include "result_codes.h"
 
 #include <GenTL/GenTL.h>
+#include <algorithm>
 #include <lyx/imgtool/CImgTool.h>
 #include <new>
 #include <vector>
@@ -16,6 +17,8 @@ namespace RODIDEZORI {
 namespace {
 
 constexpr std::uint64_t kMono8 = 0x01080001;
+// More chunks than any device sends: a larger count is the producer's fault and allocates nothing.
+constexpr std::size_t kMaxChunks = 4096;
 
 // Converts into a new buffer each time, so an image's pixels are its own and outlive its camera. Built in place
 // and never destroyed: grab threads of other libraries still convert while the process's statics end at exit.
@@ -41,7 +44,7 @@ template <typename T> int CGenImage::GetBufInfoT(CCti* cti, void* stream, int it
     return cti->DSGetBufferInfo(stream, m_buffer, item, &type, &field, &size);
 }
 
-int CGenImage::SetBufAction(CCti* cti, void* stream, void* buffer, bool pixelBigEndian)
+int CGenImage::SetBufAction(CCti* cti, void* stream, void* buffer, Announced announced, bool pixelBigEndian)
 {
     m_pixelBigEndian = pixelBigEndian;
     m_buffer = buffer;
@@ -64,22 +67,29 @@ int CGenImage::SetBufAction(CCti* cti, void* stream, void* buffer, bool pixelBig
     if (m_base == nullptr) {
         return m_fillResult = result::kFillNoBase;
     }
-    if (GetBufInfoT(cti, stream, BUFFER_INFO_SIZE, m_size) != GC_ERR_SUCCESS
-        || GetBufInfoT(cti, stream, BUFFER_INFO_SIZE_FILLED, m_filledSize) != GC_ERR_SUCCESS
-        || GetBufInfoT(cti, stream, BUFFER_INFO_FRAMEID, m_frameId) != GC_ERR_SUCCESS
-        || GetBufInfoT(cti, stream, BUFFER_INFO_PIXELFORMAT, m_pixelFormat) != GC_ERR_SUCCESS
-        || GetBufInfoT(cti, stream, BUFFER_INFO_XOFFSET, m_offsetX) != GC_ERR_SUCCESS
-        || GetBufInfoT(cti, stream, BUFFER_INFO_YOFFSET, m_offsetY) != GC_ERR_SUCCESS
-        || GetBufInfoT(cti, stream, BUFFER_INFO_XPADDING, m_paddingX) != GC_ERR_SUCCESS
-        || GetBufInfoT(cti, stream, BUFFER_INFO_YPADDING, m_paddingY) != GC_ERR_SUCCESS
-        || GetBufInfoT(cti, stream, BUFFER_INFO_TIMESTAMP, m_timestamp) != GC_ERR_SUCCESS
-        || GetBufInfoT(cti, stream, BUFFER_INFO_IMAGEPRESENT, present) != GC_ERR_SUCCESS
-        || GetBufInfoT(cti, stream, BUFFER_INFO_IMAGEOFFSET, m_imageOffset) != GC_ERR_SUCCESS
-        || GetBufInfoT(cti, stream, BUFFER_INFO_PAYLOADTYPE, m_payloadType) != GC_ERR_SUCCESS) {
-        m_imagePresent = present != 0;
+    if (announced.memory != nullptr && m_base != announced.memory) {
+        return m_fillResult = result::kFillNotAnnounced;
+    }
+    const bool described = GetBufInfoT(cti, stream, BUFFER_INFO_SIZE, m_size) == GC_ERR_SUCCESS
+        && GetBufInfoT(cti, stream, BUFFER_INFO_SIZE_FILLED, m_filledSize) == GC_ERR_SUCCESS
+        && GetBufInfoT(cti, stream, BUFFER_INFO_FRAMEID, m_frameId) == GC_ERR_SUCCESS
+        && GetBufInfoT(cti, stream, BUFFER_INFO_PIXELFORMAT, m_pixelFormat) == GC_ERR_SUCCESS
+        && GetBufInfoT(cti, stream, BUFFER_INFO_XOFFSET, m_offsetX) == GC_ERR_SUCCESS
+        && GetBufInfoT(cti, stream, BUFFER_INFO_YOFFSET, m_offsetY) == GC_ERR_SUCCESS
+        && GetBufInfoT(cti, stream, BUFFER_INFO_XPADDING, m_paddingX) == GC_ERR_SUCCESS
+        && GetBufInfoT(cti, stream, BUFFER_INFO_YPADDING, m_paddingY) == GC_ERR_SUCCESS
+        && GetBufInfoT(cti, stream, BUFFER_INFO_TIMESTAMP, m_timestamp) == GC_ERR_SUCCESS
+        && GetBufInfoT(cti, stream, BUFFER_INFO_IMAGEPRESENT, present) == GC_ERR_SUCCESS
+        && GetBufInfoT(cti, stream, BUFFER_INFO_IMAGEOFFSET, m_imageOffset) == GC_ERR_SUCCESS
+        && GetBufInfoT(cti, stream, BUFFER_INFO_PAYLOADTYPE, m_payloadType) == GC_ERR_SUCCESS;
+    m_imagePresent = present != 0;
+    // The buffer is what the layer announced, for a refused description too: a producer's larger size or
+    // filled size reads past it.
+    m_size = std::min(m_size, announced.size);
+    m_filledSize = std::min(m_filledSize, m_size);
+    if (!described) {
         return m_fillResult = result::kFillInfoRefused;
     }
-    m_imagePresent = present != 0;
     bool8_t chunks = 0;
     if (GetBufInfoT(cti, stream, BUFFER_INFO_CONTAINS_CHUNKDATA, chunks) == GC_ERR_SUCCESS) {
         m_containsChunkData = chunks != 0;
@@ -124,7 +134,7 @@ int CGenImage::SetBufAction(CCti* cti, void* stream, void* buffer, bool pixelBig
 void CGenImage::GetChunkData(CCti* cti, void* stream)
 {
     std::size_t count = 0;
-    if (cti->DSGetBufferChunkData(stream, m_buffer, nullptr, &count) < 0 || count == 0) {
+    if (cti->DSGetBufferChunkData(stream, m_buffer, nullptr, &count) < 0 || count == 0 || count > kMaxChunks) {
         return;
     }
     std::vector<SINGLE_CHUNK_DATA> records(count);

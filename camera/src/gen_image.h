@@ -73,9 +73,17 @@ public:
     virtual ~CGenImage();
     virtual std::size_t GetFilledSize() { return m_filledSize; }
 
+    // The buffer as the layer announced it: where its memory is (null when unknown) and its size.
+    struct Announced {
+        const void* memory = nullptr;
+        std::size_t size = 0;
+    };
     // Copies the buffer's description: 0, -1 missing handles, -2 refused item, -3 incomplete,
-    // -4 null base, -6 the image does not fit into the buffer.
-    int SetBufAction(CCti* cti, void* stream, void* buffer, bool pixelBigEndian);
+    // -4 null base, -6 the image does not fit into the buffer, -7 a base other than the buffer's.
+    // Sizes beyond what was announced are bounded to it.
+    int SetBufAction(CCti* cti, void* stream, void* buffer, Announced announced, bool pixelBigEndian);
+    // An image without a buffer, for a delivery the layer does not take.
+    int Refuse(int code) { return m_fillResult = code; }
     void GetChunkData(CCti* cti, void* stream);
 
 private:

@@ -47,7 +47,8 @@
     X(kFillInfoRefused, -2, "a buffer information item was refused")                                                   \
     X(kFillIncomplete, -3, "incomplete frame")                                                                         \
     X(kFillNoBase, -4, "null base address")                                                                            \
-    X(kFillTooLarge, -6, "image larger than the buffer")
+    X(kFillTooLarge, -6, "image larger than the buffer")                                                               \
+    X(kFillNotAnnounced, -7, "a buffer the layer never announced, one an image still holds, or memory not its own")
 
 // ICamera::RegisterNotify and the event registration behind it.
 #define GENICAMWRAP_NOTIFY_RESULTS(X)                                                                                  \

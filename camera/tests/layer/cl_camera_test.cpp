@@ -16,9 +16,9 @@ protected:
         device = &AddDevice(producer, 0, "CL1");
         device->tltype = "CL";
     }
-    ICamera* Camera(bool withHeight = true)
+    ICamera* Camera(bool withHeight = true, std::uint64_t width = 1024, std::uint64_t height = 768)
     {
-        InstallGrabber(*device, 1024, 768, withHeight);
+        InstallGrabber(*device, width, height, withHeight);
         folder.started();
         return folder.api().CreateCameraBySN("CL1");
     }
@@ -90,6 +90,22 @@ TEST_F(GrabberFixture, GrabberWithoutHeightFailsToStartAndAnnouncesNothing)
     EXPECT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), -6);
     EXPECT_TRUE(Mock([](auto& d) { return d.stream.announcedSizes.empty(); }));
 }
+
+// Width and height are the grabber's answers: a geometry no buffer can hold allocates nothing and throws nothing.
+class GrabberGeometry : public GrabberFixture,
+                        public ::testing::WithParamInterface<std::pair<std::uint64_t, std::uint64_t>> { };
+
+TEST_P(GrabberGeometry, BeyondTheCeilingFailsToStartAndAnnouncesNothing)
+{
+    ICamera* cam = Camera(true, GetParam().first, GetParam().second);
+    ASSERT_EQ(cam->Open(OPEN_CONTROL), 0);
+    EXPECT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), -6);
+    EXPECT_TRUE(Mock([](auto& d) { return d.stream.announcedSizes.empty(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Huge, GrabberGeometry,
+    ::testing::Values(std::pair<std::uint64_t, std::uint64_t> { 0xFFFFFFFF, 0xFFFFFFFF },
+        std::pair<std::uint64_t, std::uint64_t> { 0xFFFFFFFF, 0x80000000 }));
 
 TEST_F(GrabberFixture, RefusedStartLeavesTheEventFreeForTheNextStart)
 {

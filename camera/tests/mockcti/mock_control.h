@@ -67,6 +67,11 @@ struct Frame {
     std::uint64_t timestamp = 0;
     std::set<int> refusedItems; // buffer information items answered with an error
     bool nullBase = false;
+    // Answers that contradict the buffer: its size, its filled size, its base, the number of its chunks.
+    std::optional<std::size_t> reportedSize;
+    std::optional<std::size_t> reportedFilled;
+    void* reportedBase = nullptr;
+    std::optional<std::size_t> reportedChunkCount; // answered to the count query only
 };
 
 struct Buffer {
@@ -100,6 +105,8 @@ struct Stream {
     int stopCalls = 0;
     std::vector<int> flushes;
     std::vector<std::size_t> announcedSizes;
+    // The next new-buffer event names this handle (announced or not) instead of the oldest filled buffer.
+    std::optional<void*> nextHandle;
 };
 
 struct Device {
@@ -121,6 +128,8 @@ struct Device {
     std::array<std::uint8_t, 4> adapterIp { 192, 168, 1, 2 };
     std::array<std::uint8_t, 4> adapterMask { 255, 255, 255, 0 };
     std::set<int> refusedItems; // device information items answered with an error
+    // Items answered with only their first bytes, as producers answer narrow integers.
+    std::map<int, std::size_t> shortItems;
     std::uint32_t streamCount = 1;
     GC_ERROR openResult = GC_ERR_SUCCESS;
 
@@ -138,6 +147,9 @@ struct Interface {
     std::deque<Device> devices;
     bool failUpdate = false;
     int updates = 0;
+    std::optional<std::uint32_t> reportedCount; // device count answered instead of the list's
+    bool answersAnyIndex = false; // an id for every index, as "DEV_<index>"
+    int idQueries = 0;
     Module module;
 
     Device& addDevice(const std::string& serial);
@@ -152,6 +164,7 @@ struct Control {
     Module system;
     bool tlOpen = false;
     std::deque<Interface> interfaces;
+    std::optional<std::uint32_t> reportedInterfaceCount; // answered instead of the list's
 
     Interface& addInterface(const std::string& id, const std::string& tltype = "GEV");
     // Fills the oldest queued buffer of the device's stream and delivers it; false when none is queued.

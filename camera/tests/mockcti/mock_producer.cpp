@@ -2,8 +2,10 @@
 #include "mock_control.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 using namespace mockcti;
 
@@ -75,7 +77,7 @@ Device* FindDevice(Interface* iface, const char* id)
     return nullptr;
 }
 
-GC_ERROR DeviceInfo(const Device& d, DEVICE_INFO_CMD cmd, INFO_DATATYPE* piType, void* buffer, std::size_t* size)
+GC_ERROR WholeDeviceInfo(const Device& d, DEVICE_INFO_CMD cmd, INFO_DATATYPE* piType, void* buffer, std::size_t* size)
 {
     if (d.refusedItems.count(cmd) != 0) {
         return GC_ERR_NOT_AVAILABLE;
@@ -126,6 +128,26 @@ GC_ERROR DeviceInfo(const Device& d, DEVICE_INFO_CMD cmd, INFO_DATATYPE* piType,
     }
 }
 
+GC_ERROR DeviceInfo(const Device& d, DEVICE_INFO_CMD cmd, INFO_DATATYPE* piType, void* buffer, std::size_t* size)
+{
+    const auto shortened = d.shortItems.find(cmd);
+    if (shortened == d.shortItems.end() || buffer == nullptr || size == nullptr) {
+        return WholeDeviceInfo(d, cmd, piType, buffer, size);
+    }
+    std::array<std::uint8_t, 1024> whole {};
+    std::size_t n = whole.size();
+    if (const GC_ERROR err = WholeDeviceInfo(d, cmd, piType, whole.data(), &n); err != GC_ERR_SUCCESS) {
+        return err;
+    }
+    n = std::min(n, shortened->second);
+    if (*size < n) {
+        return GC_ERR_BUFFER_TOO_SMALL;
+    }
+    std::memcpy(buffer, whole.data(), n);
+    *size = n;
+    return GC_ERR_SUCCESS;
+}
+
 [[maybe_unused]] GC_ERROR BufferInfo(
     const Buffer& b, BUFFER_INFO_CMD cmd, INFO_DATATYPE* t, void* out, std::size_t* size)
 {
@@ -135,9 +157,10 @@ GC_ERROR DeviceInfo(const Device& d, DEVICE_INFO_CMD cmd, INFO_DATATYPE* piType,
     }
     switch (cmd) {
     case BUFFER_INFO_BASE:
-        return PutValue<void*>(f.nullBase ? nullptr : b.base, INFO_DATATYPE_PTR, t, out, size);
+        return PutValue<void*>(
+            f.nullBase ? nullptr : (f.reportedBase ? f.reportedBase : b.base), INFO_DATATYPE_PTR, t, out, size);
     case BUFFER_INFO_SIZE:
-        return PutValue<std::size_t>(b.size, INFO_DATATYPE_SIZET, t, out, size);
+        return PutValue<std::size_t>(f.reportedSize.value_or(b.size), INFO_DATATYPE_SIZET, t, out, size);
     case BUFFER_INFO_USER_PTR:
         return PutValue<void*>(b.priv, INFO_DATATYPE_PTR, t, out, size);
     case BUFFER_INFO_TIMESTAMP:
@@ -145,7 +168,7 @@ GC_ERROR DeviceInfo(const Device& d, DEVICE_INFO_CMD cmd, INFO_DATATYPE* piType,
     case BUFFER_INFO_IS_INCOMPLETE:
         return PutValue<bool8_t>(f.incomplete, INFO_DATATYPE_BOOL8, t, out, size);
     case BUFFER_INFO_SIZE_FILLED:
-        return PutValue<std::size_t>(b.filled, INFO_DATATYPE_SIZET, t, out, size);
+        return PutValue<std::size_t>(f.reportedFilled.value_or(b.filled), INFO_DATATYPE_SIZET, t, out, size);
     case BUFFER_INFO_WIDTH:
         return PutValue<std::size_t>(f.width, INFO_DATATYPE_SIZET, t, out, size);
     case BUFFER_INFO_HEIGHT:
@@ -318,7 +341,8 @@ GC_API EventGetData(EVENT_HANDLE hEvent, void* pBuffer, size_t* piSize, uint64_t
     }
     Stream& s = *m->stream;
     ++s.waitsBegun;
-    const auto ready = [&] { return !s.output.empty() || s.killPending || !s.newBufferRegistered; };
+    const auto ready
+        = [&] { return !s.output.empty() || s.nextHandle.has_value() || s.killPending || !s.newBufferRegistered; };
     if (!s.changed.wait_for(lock, std::chrono::milliseconds(iTimeout), ready)) {
         return GC_ERR_TIMEOUT;
     }
@@ -326,8 +350,13 @@ GC_API EventGetData(EVENT_HANDLE hEvent, void* pBuffer, size_t* piSize, uint64_t
         s.killPending = false;
         return GC_ERR_ABORT;
     }
-    Buffer* b = s.output.front();
-    s.output.pop_front();
+    Buffer* b = nullptr;
+    if (s.nextHandle) {
+        b = static_cast<Buffer*>(*std::exchange(s.nextHandle, std::nullopt));
+    } else {
+        b = s.output.front();
+        s.output.pop_front();
+    }
     b->delivered = true;
     EVENT_NEW_BUFFER_DATA data { b, b->priv };
     std::memcpy(pBuffer, &data, sizeof data);
@@ -393,7 +422,7 @@ GC_API TLGetInfo(TL_HANDLE, TL_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
 GC_API TLGetNumInterfaces(TL_HANDLE, uint32_t* piNumIfaces)
 {
     LOCK;
-    *piNumIfaces = static_cast<uint32_t>(g_control.interfaces.size());
+    *piNumIfaces = g_control.reportedInterfaceCount.value_or(static_cast<uint32_t>(g_control.interfaces.size()));
     return GC_ERR_SUCCESS;
 }
 
@@ -459,16 +488,20 @@ GC_API IFGetInfo(IF_HANDLE hIface, INTERFACE_INFO_CMD iInfoCmd, INFO_DATATYPE* p
 GC_API IFGetNumDevices(IF_HANDLE hIface, uint32_t* piNumDevices)
 {
     LOCK;
-    *piNumDevices = static_cast<uint32_t>(ModuleOf(hIface)->iface->devices.size());
+    Interface* i = ModuleOf(hIface)->iface;
+    *piNumDevices = i->reportedCount.value_or(static_cast<uint32_t>(i->devices.size()));
     return GC_ERR_SUCCESS;
 }
 
 GC_API IFGetDeviceID(IF_HANDLE hIface, uint32_t iIndex, char* sIDeviceID, size_t* piSize)
 {
     LOCK;
-    auto& devices = ModuleOf(hIface)->iface->devices;
+    Interface* i = ModuleOf(hIface)->iface;
+    ++i->idQueries;
+    auto& devices = i->devices;
     if (iIndex >= devices.size()) {
-        return GC_ERR_INVALID_INDEX;
+        return i->answersAnyIndex ? PutString("DEV_" + std::to_string(iIndex), sIDeviceID, piSize)
+                                  : GC_ERR_INVALID_INDEX;
     }
     return PutString(devices[iIndex].id, sIDeviceID, piSize);
 }
@@ -729,7 +762,7 @@ GC_API DSGetBufferChunkData(DS_HANDLE, BUFFER_HANDLE hBuffer, SINGLE_CHUNK_DATA*
     }
     const auto& chunks = b->frame.chunks;
     if (pChunkData == nullptr) {
-        *piNumChunks = chunks.size();
+        *piNumChunks = b->frame.reportedChunkCount.value_or(chunks.size());
         return GC_ERR_SUCCESS;
     }
     if (*piNumChunks < chunks.size()) {

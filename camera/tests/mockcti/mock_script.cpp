@@ -106,6 +106,10 @@ bool Control::deliver(Device& device, const Frame& frame)
     d.timestamp = frame.timestamp;
     d.refusedItems = frame.refusedItems;
     d.nullBase = frame.nullBase;
+    d.reportedSize = frame.reportedSize;
+    d.reportedFilled = frame.reportedFilled;
+    d.reportedBase = frame.reportedBase;
+    d.reportedChunkCount = frame.reportedChunkCount;
     s.output.push_back(b);
     s.changed.notify_all();
     return true;
