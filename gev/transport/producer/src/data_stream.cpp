@@ -51,8 +51,9 @@ GC_ERROR CDS::OnInitRegs(CRegMap& map)
 
 GC_ERROR CDS::GCWritePort(uint64_t address, const void* buffer, size_t* size)
 {
+    // A write without data or size is refused, also to the register whose writes are ignored.
     if (address == kIgnoredAddress) {
-        return GC_ERR_SUCCESS;
+        return buffer == nullptr || size == nullptr || *size == 0 ? GC_ERR_INVALID_PARAMETER : GC_ERR_SUCCESS;
     }
     uint32_t* target = address == kPacketMinAddress ? &packet_min_
         : address == kPacketMaxAddress              ? &packet_max_
@@ -128,12 +129,14 @@ bool CDS::Announced(CPortBase* buffer) const
 
 GC_ERROR CDS::DSRevokeBuffer(CPortBase* buffer, void** memory, void** user, ClosedSet& closed)
 {
-    auto* buf = static_cast<CBuf*>(buffer);
+    CBuf* buf = nullptr;
     {
         std::lock_guard lock(queue_mutex_);
+        // Any module of the registry may come here: it is a buffer only once it is one of ours.
         if (!Announced(buffer)) {
             return GC_ERR_ERROR;
         }
+        buf = static_cast<CBuf*>(buffer);
         if (buf->in_core && core_running_) {
             return GC_ERR_RESOURCE_IN_USE;
         }
@@ -163,11 +166,11 @@ bool CDS::PushToCore(CBuf* buffer)
 
 GC_ERROR CDS::DSQueueBuffer(CPortBase* buffer)
 {
-    auto* buf = static_cast<CBuf*>(buffer);
     std::lock_guard lock(queue_mutex_);
     if (!Announced(buffer)) {
         return GC_ERR_ERROR;
     }
+    auto* buf = static_cast<CBuf*>(buffer);
     if (device_->StreamLost()) {
         return GC_ERR_NOT_AVAILABLE;
     }

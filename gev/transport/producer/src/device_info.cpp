@@ -35,6 +35,11 @@ std::string MakeDeviceId(const gev::DeviceParam& r)
 
 bool ParseDeviceId(const std::string& id, gev::DeviceParam& pattern, int& mode)
 {
+    // The ids made here are far shorter; the matcher recurses once per character, and a long enough text from a
+    // consumer would overflow the stack.
+    if (id.size() > kMaxDeviceIdLength) {
+        return false;
+    }
     static const std::regex with_serial("^.*@([0-9a-fA-F]{1,2})-([0-9a-fA-F]{1,2})-([0-9a-fA-F]{1,2})-"
                                         "([0-9a-fA-F]{1,2})-([0-9a-fA-F]{1,2})-([0-9a-fA-F]{1,2})\\[(.*)\\]$");
     static const std::regex mac_only("^.*@([0-9a-fA-F]{1,2})-([0-9a-fA-F]{1,2})-([0-9a-fA-F]{1,2})-"

@@ -24,6 +24,8 @@ enum DEVICE_INFO_GEV {
 uint64_t MacToUInt(const uint8_t* mac);
 // "model@00-0A-1B-2C-3D-4E[serial]".
 std::string MakeDeviceId(const gev::DeviceParam& record);
+// Longer ids are malformed: a record's fields make at most 66 characters.
+inline constexpr size_t kMaxDeviceIdLength = 256;
 // The search pattern of an id and the match mode (MAC, or MAC and serial); false for a malformed id.
 bool ParseDeviceId(const std::string& id, gev::DeviceParam& pattern, int& mode);
 // The standard access status of a record's device status.

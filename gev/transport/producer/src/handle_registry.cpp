@@ -1,6 +1,7 @@
 // Handle registry: handle lookup, opening children, closing subtrees and forwarding every GenTL call.
 #include "handle_registry.h"
 
+#include "buffer_module.h"
 #include "call_guard.h"
 #include "error_names.h"
 #include "event.h"
@@ -103,7 +104,9 @@ GC_ERROR CGL::Close(void* handle)
         std::lock_guard port_lock(port_mutex_);
         std::lock_guard event_lock(event_mutex_);
         auto* module = static_cast<CPortBase*>(handle);
-        if (modules_.count(module) == 0) {
+        // A buffer leaves only through DSRevokeBuffer or its stream's close: closed alone it would stay in its
+        // stream's lists (and in the core's queue) after it was destroyed.
+        if (modules_.count(module) == 0 || dynamic_cast<CBuf*>(module) != nullptr) {
             return GC_ERR_INVALID_HANDLE;
         }
         if (CPortBase* parent = module->GetParent()) {

@@ -11,10 +11,11 @@ namespace {
 constexpr const char* kRemotePortName = "Device";
 
 // The device's addresses are 32 bits wide: an access that does not fit in them is refused, never wrapped or cut.
+// Its length is 32 bits wide too: all 4 GiB from 0 would go to the device as 0 bytes and "succeed".
 bool FitsAddressSpace(uint64_t address, size_t size)
 {
     constexpr uint64_t kEnd = uint64_t { 1 } << 32;
-    return address < kEnd && size <= kEnd - address;
+    return address < kEnd && size < kEnd && size <= kEnd - address;
 }
 
 // Answers that did not fit their request are an input/output fault; other failures stay plain errors.

@@ -130,6 +130,16 @@ TEST(DeviceInfo, IdsParseBackIntoASearchPattern)
         }
     }
     EXPECT_EQ(MakeDeviceId(M20Record()), kM20Id);
+
+    // Ids up to the length bound parse; longer ones, of any length, are malformed (the matcher's recursion would
+    // overflow the stack on a long text).
+    const std::string tail = "@00-0A-1B-2C-3D-4E[12345678]";
+    for (const auto& [length, ok] : { std::pair { kMaxDeviceIdLength, true },
+             std::pair { kMaxDeviceIdLength + 1, false }, std::pair { size_t { 1'000'000 }, false } }) {
+        gev::DeviceParam p {};
+        int mode = 0;
+        EXPECT_EQ(ParseDeviceId(std::string(length - tail.size(), 'M') + tail, p, mode), ok) << length;
+    }
 }
 
 TEST_F(Devices, OpeningFindsTheCameraAgainByMacAndSerial)
@@ -149,6 +159,8 @@ TEST_F(Devices, OpeningFindsTheCameraAgainByMacAndSerial)
     DEV_HANDLE again = nullptr;
     EXPECT_EQ(IFOpenDevice(iface, "X@0-A-1B-2C-3D-4E", DEVICE_ACCESS_READONLY, &again), GC_ERR_RESOURCE_IN_USE);
     EXPECT_EQ(IFOpenDevice(iface, nullptr, DEVICE_ACCESS_READONLY, &again), GC_ERR_INVALID_ID);
+    const std::string huge = std::string(1'000'000, 'M') + "@00-0A-1B-2C-3D-4E";
+    EXPECT_EQ(IFOpenDevice(iface, huge.c_str(), DEVICE_ACCESS_READONLY, &again), GC_ERR_INVALID_ID);
 
     EXPECT_EQ(InfoString([&](auto t, auto b, auto s) { return DevGetInfo(dev, DEVICE_INFO_ID, t, b, s); }),
         "X@0-A-1B-2C-3D-4E");
@@ -240,8 +252,8 @@ TEST_F(Devices, RemotePortUsesRegistersForFourBytesAndMemoryOtherwise)
     const struct {
         uint64_t address;
         size_t size;
-    } beyond[] = { { 0, (size_t { 1 } << 32) + 16 }, { 0x100000100000, 16 }, { 0xFFFFFFF8, 16 },
-        { uint64_t { 1 } << 32, 4 }, { ~uint64_t { 0 }, 4 } };
+    } beyond[] = { { 0, (size_t { 1 } << 32) + 16 }, { 0, size_t { 1 } << 32 }, { 0x100000100000, 16 },
+        { 0xFFFFFFF8, 16 }, { uint64_t { 1 } << 32, 4 }, { ~uint64_t { 0 }, 4 } };
     for (const auto& b : beyond) {
         size = b.size;
         EXPECT_EQ(GCReadPort(port, b.address, bytes.data(), &size), GC_ERR_INVALID_ADDRESS) << b.address;

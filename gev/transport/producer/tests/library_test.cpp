@@ -231,6 +231,51 @@ TEST_F(Producer, MissingDescriptionFilesGiveTheEmptyDescription)
     EXPECT_EQ(std::string(url), Format("Local:tlReg.xml;940;%zx;", EmptyDescription().size()));
 }
 
+TEST_F(Producer, NoCloseFunctionClosesABuffer)
+{
+    OpenStream();
+    EVENT_HANDLE event = nullptr;
+    ASSERT_EQ(GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+    // Announced only, delivered to the consumer, and in the core's queue.
+    BUFFER_HANDLE idle = nullptr, held = nullptr, in_core = nullptr;
+    for (BUFFER_HANDLE* b : { &idle, &held, &in_core }) {
+        ASSERT_EQ(DSAllocAndAnnounceBuffer(ds, 64, nullptr, b), GC_ERR_SUCCESS);
+    }
+    ASSERT_EQ(DSQueueBuffer(ds, held), GC_ERR_SUCCESS);
+    ASSERT_EQ(DSQueueBuffer(ds, in_core), GC_ERR_SUCCESS);
+    ASSERT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+    const auto next = [&] {
+        EXPECT_TRUE(fake->Deliver([](gev::PayloadBuffer& b) { b.complete = true; }));
+        EVENT_NEW_BUFFER_DATA data {};
+        size_t size = sizeof data;
+        EXPECT_EQ(EventGetData(event, &data, &size, 1000), GC_ERR_SUCCESS);
+        return data.BufferHandle;
+    };
+    ASSERT_EQ(next(), held);
+
+    const struct {
+        const char* name;
+        GC_ERROR (*close)(void*);
+    } closes[] = { { "TLClose", TLClose }, { "IFClose", IFClose }, { "DevClose", DevClose }, { "DSClose", DSClose } };
+    for (const auto& c : closes) {
+        for (BUFFER_HANDLE b : { idle, held, in_core }) {
+            EXPECT_EQ(c.close(b), GC_ERR_INVALID_HANDLE) << c.name << " of " << b;
+        }
+    }
+    // Each is still the stream's: counted, filled by the core, revoked.
+    INFO_DATATYPE type = 0;
+    size_t announced = 0, size = sizeof announced;
+    EXPECT_EQ(DSGetInfo(ds, STREAM_INFO_NUM_ANNOUNCED, &type, &announced, &size), GC_ERR_SUCCESS);
+    EXPECT_EQ(announced, 3u);
+    EXPECT_EQ(next(), in_core);
+    EXPECT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+    for (BUFFER_HANDLE b : { idle, held, in_core }) {
+        EXPECT_EQ(DSRevokeBuffer(ds, b, nullptr, nullptr), GC_ERR_SUCCESS);
+    }
+    // Any close function still closes any module.
+    EXPECT_EQ(TLClose(ds), GC_ERR_SUCCESS);
+}
+
 TEST_F(Producer, EventRegistrationPerTypeAndModule)
 {
     OpenStream();

@@ -57,6 +57,39 @@ TEST_F(Stream, PacketSizeHintsStartOneSearch)
     EXPECT_EQ(config, 4u);
 }
 
+TEST_F(Stream, ModulesThatAreNoBufferAreNeitherQueuedNorRevoked)
+{
+    OpenStream();
+    PORT_HANDLE remote = nullptr;
+    ASSERT_EQ(DevGetPort(dev, &remote), GC_ERR_SUCCESS);
+    for (void* module : { tl, iface, dev, ds, remote }) {
+        EXPECT_EQ(DSQueueBuffer(ds, module), GC_ERR_INVALID_HANDLE) << module;
+        EXPECT_EQ(DSRevokeBuffer(ds, module, nullptr, nullptr), GC_ERR_ERROR) << module;
+    }
+    // The modules are untouched.
+    size_t announced = 7, size = sizeof announced;
+    INFO_DATATYPE type = 0;
+    EXPECT_EQ(DSGetInfo(ds, STREAM_INFO_NUM_ANNOUNCED, &type, &announced, &size), GC_ERR_SUCCESS);
+    EXPECT_EQ(announced, 0u);
+    EXPECT_EQ(DevClose(dev), GC_ERR_SUCCESS);
+}
+
+TEST_F(Stream, PortWritesWithoutDataAreRefusedAtEveryAddress)
+{
+    OpenStream();
+    // The ignored register, the packet-size hints and a plain register alike.
+    const uint32_t value = 1500;
+    for (uint64_t address : { 36u, 552u, 556u, 560u, 400u }) {
+        size_t size = 4;
+        EXPECT_EQ(GCWritePort(ds, address, nullptr, &size), GC_ERR_INVALID_PARAMETER) << address;
+        EXPECT_EQ(GCWritePort(ds, address, &value, nullptr), GC_ERR_INVALID_PARAMETER) << address;
+        size = 0;
+        EXPECT_EQ(GCWritePort(ds, address, &value, &size), GC_ERR_INVALID_PARAMETER) << address;
+        size = 4;
+        EXPECT_EQ(GCWritePort(ds, address, &value, &size), GC_ERR_SUCCESS) << address;
+    }
+}
+
 TEST_F(Stream, StreamSettingsAreStoredInWritableRegisters)
 {
     OpenStream();
