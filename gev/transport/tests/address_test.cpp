@@ -37,6 +37,12 @@ TEST(Address, DottedTextToWord)
     for (const auto& c : cases) {
         EXPECT_EQ(stoi4(c.text), c.word) << c.text;
     }
+    // Texts longer than any address: refused, whatever their length (the matcher recursed once a character).
+    for (const size_t digits : { 13, 14, 100'000 }) {
+        const std::string text = std::string(digits, '1') + ".1.1.1";
+        EXPECT_EQ(stoi4(text), 0u) << digits << " digits";
+    }
+    EXPECT_EQ(stoi4("001.002.003.004"), bytes(1, 2, 3, 4)); // the longest text
 }
 
 TEST(Address, WordToTextRoundTrips)

@@ -14,6 +14,11 @@ namespace gev {
 
 AddressWord stoi4(const std::string& text)
 {
+    // The matcher recurses once a character: a long text from a user would overflow the stack. No address is
+    // longer than "255.255.255.255".
+    if (text.size() > 15) {
+        return 0;
+    }
     static const std::regex dotted(R"((\d+)\.(\d+)\.(\d+)\.(\d+))");
     std::smatch m;
     if (!std::regex_match(text, m, dotted)) {
