@@ -50,9 +50,12 @@ CDevice::~CDevice()
     if (camera != nullptr) {
         camera->Release();
     }
-    if (m_recorder != nullptr) {
-        m_recorder->StopRecording();
-        m_services.bridge.Release(m_recorder);
+    {
+        std::lock_guard<std::mutex> lock(m_recordLock);
+        if (m_recorder != nullptr) {
+            m_recorder->StopRecording();
+            m_services.bridge.Release(m_recorder);
+        }
     }
     std::lock_guard<std::recursive_mutex> lock(m_eventLock);
     m_eventCallback = nullptr;
@@ -304,7 +307,8 @@ unsigned int CDevice::GrabAction(RODIDEZORI::IImage** payload)
     int result = 0;
     {
         std::lock_guard<std::mutex> lock(m_grabLock);
-        if (m_stopping) {
+        // A stop takes this lock: past the check no stop, and so no close, can overlap the grab.
+        if (m_stopping || !camera->IsGrabbing()) {
             return kNotGrabbing;
         }
         RODIDEZORI::IImage* image = nullptr;
@@ -355,8 +359,10 @@ unsigned int CDevice::Grab(void** payload)
         return code;
     }
     {
+        const PayloadLayout layout = CurrentLayout();
         std::lock_guard<std::mutex> lock(m_outstandingLock);
         m_outstanding.insert(image);
+        m_layouts[image] = layout;
     }
     *payload = image;
     return code;
@@ -386,14 +392,22 @@ void CDevice::GrabbingThread(std::stop_token stop, Delivery delivery)
 
 void CDevice::NotifyPayload(RODIDEZORI::IImage* payload, const Delivery& delivery)
 {
-    if (!delivery.autoRelease) {
+    {
+        const PayloadLayout layout = CurrentLayout();
         std::lock_guard<std::mutex> lock(m_outstandingLock);
-        m_outstanding.insert(payload);
+        if (!delivery.autoRelease) {
+            m_outstanding.insert(payload);
+        }
+        m_layouts[payload] = layout;
     }
     t_delivering = this;
     delivery.callback(payload, delivery.user);
     t_delivering = nullptr;
     if (delivery.autoRelease) {
+        {
+            std::lock_guard<std::mutex> lock(m_outstandingLock);
+            m_layouts.erase(payload);
+        }
         payload->Release();
     }
 }
@@ -431,8 +445,25 @@ bool CDevice::ReleaseOutstanding(RODIDEZORI::IImage* payload)
     if (m_outstanding.erase(payload) != 1) {
         return false;
     }
+    m_layouts.erase(payload);
     payload->Release();
     return true;
+}
+
+CDevice::PayloadLayout CDevice::CurrentLayout() const
+{
+    return PayloadLayout { GetPayloadMode(), m_depthDataType, m_scaler };
+}
+
+CDevice::PayloadLayout CDevice::LayoutOf(RODIDEZORI::IImage* payload) const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_outstandingLock);
+        if (const auto it = m_layouts.find(payload); it != m_layouts.end()) {
+            return it->second;
+        }
+    }
+    return CurrentLayout();
 }
 
 unsigned int CDevice::ClearPayloadBuffer()
@@ -453,6 +484,8 @@ void CDevice::StopGrabAction()
     m_stopping = true;
     std::lock_guard<std::mutex> lock(m_grabLock);
     Camera()->StopGrab();
+    // Only while the stop waits: left set, it would refuse the grabs of an acquisition another handle starts.
+    m_stopping = false;
 }
 
 unsigned int CDevice::StopGrabbing()
@@ -499,6 +532,7 @@ void CDevice::ReleaseOutstanding()
 {
     std::lock_guard<std::mutex> lock(m_outstandingLock);
     for (RODIDEZORI::IImage* image : m_outstanding) {
+        m_layouts.erase(image);
         image->Release();
     }
     m_outstanding.clear();

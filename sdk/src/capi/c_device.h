@@ -7,6 +7,7 @@
 #include <LYXSDK/LyxCamApi.h>
 #include <RODIDEZORI/interfaces.h>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stop_token>
@@ -94,6 +95,14 @@ public:
     std::uint8_t GetPayloadMode() const;
     std::int64_t LP3D_GetScaler() const { return m_scaler; }
     std::uint32_t LP3D_GetDepthDataType() const { return m_depthDataType; }
+    // How a payload's data is laid out. A payload handed out keeps the layout of its acquisition, so a later
+    // change of the grab type or depth type cannot change how many points it has.
+    struct PayloadLayout {
+        std::uint8_t mode;
+        std::uint32_t depthDataType;
+        std::int64_t scaler;
+    };
+    PayloadLayout LayoutOf(RODIDEZORI::IImage* payload) const;
 
     // Ends acquisition and joins the grab thread; for the library's unload.
     void StopForUnload();
@@ -126,11 +135,14 @@ private:
     void ReleaseOutstanding();
     // Releases one payload handed out by this device; false when it is not one of them.
     bool ReleaseOutstanding(RODIDEZORI::IImage* payload);
+    PayloadLayout CurrentLayout() const;
     // The node map of a register description, with the codes of feature files and node listing.
     unsigned int NodeMapOf(unsigned int xmlType, GenApi::INodeMap*& map);
     template <class Value, class Work>
     unsigned int Access(unsigned int xmlType, const char* name, bool read, bool write, Work work);
 
+    // Held by the recording calls, so a stop from one thread cannot end the recorder another writes to.
+    std::mutex m_recordLock;
     LyxIVideoRecorder* m_recorder = nullptr;
     bool m_recordColor = false;
     std::uint32_t m_recordWidth = 0;
@@ -161,8 +173,10 @@ private:
     // Serialises open, close, start, stop, the grab settings and the grab thread of this handle.
     std::mutex m_stateLock;
     // Payloads handed to the customer and not yet given back, so they can be freed in any state.
-    std::mutex m_outstandingLock;
+    mutable std::mutex m_outstandingLock;
     std::set<RODIDEZORI::IImage*> m_outstanding;
+    // The layouts of the payloads outstanding or in a callback.
+    std::map<RODIDEZORI::IImage*, PayloadLayout> m_layouts;
 };
 
 } // namespace LYXSDK::capi

@@ -5,6 +5,7 @@
 #include "sdk_codes.h"
 
 #include <cstring>
+#include <limits>
 #include <pixelconvert/LyxPixelConvert.h>
 #include <vector>
 
@@ -29,6 +30,20 @@ constexpr GrabTypeSwitches kGrabTypes[] = {
     { 2, true, false, true, false },
     { 3, true, false, true, true },
 };
+
+// Whether the payload holds the whole image its frame claims from its offset on: the converter reads that many
+// bytes whatever the camera sent. A pixel format's second byte is its bits per pixel.
+bool HoldsImage(RODIDEZORI::IImage& image, std::uint64_t pixelType, std::uint64_t width, std::uint64_t height)
+{
+    const std::uint64_t bits = (pixelType >> 16) & 0xFF;
+    if (width != 0 && height > std::numeric_limits<std::uint64_t>::max() / 0xFF / width) {
+        return false;
+    }
+    const std::uint64_t needed = (width * height * bits + 7) / 8;
+    const std::uint64_t size = image.GetPayloadSize();
+    const std::uint64_t offset = image.GetImageOffset();
+    return offset <= size && needed <= size - offset;
+}
 
 } // namespace
 
@@ -96,6 +111,7 @@ unsigned int CDevice::StartRecord(_LYX_RECORD_INFO_ info)
         || info.quality == 0) {
         return kInvalidParameter;
     }
+    std::lock_guard<std::mutex> lock(m_recordLock);
     if (m_recorder == nullptr) {
         m_recorder = m_services.bridge.Create();
         if (m_recorder == nullptr) {
@@ -118,6 +134,7 @@ unsigned int CDevice::InputOneFrame(void* payload)
     if (payload == nullptr) {
         return kInvalidParameter;
     }
+    std::lock_guard<std::mutex> lock(m_recordLock);
     if (m_recorder == nullptr) {
         return kInvalidHandle;
     }
@@ -131,7 +148,7 @@ unsigned int CDevice::InputOneFrame(void* payload)
             return kImageFormatWrong;
         }
         const auto* source = static_cast<const std::uint8_t*>(image->GetPayloadBuf());
-        if (source == nullptr) {
+        if (source == nullptr || !HoldsImage(*image, pixelType, width, height)) {
             return kImageDataInvalid;
         }
         source += image->GetImageOffset();
@@ -148,6 +165,7 @@ unsigned int CDevice::InputOneFrame(void* payload)
 
 unsigned int CDevice::StopRecord()
 {
+    std::lock_guard<std::mutex> lock(m_recordLock);
     if (m_recorder == nullptr) {
         return kInvalidHandle;
     }

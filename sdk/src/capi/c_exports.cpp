@@ -17,18 +17,21 @@ using LYXSDK::capi::Guarded;
 
 template <class Operation> unsigned int WithDevice(void* handle, Operation operation)
 {
-    CDevice* device = handle != nullptr ? global.findDevice(handle) : nullptr;
-    if (device == nullptr) {
-        return LYXSDK::kInvalidParameter;
-    }
-    return Guarded([&] { return operation(*device); });
+    return Guarded([&] {
+        // Held for the whole call: a deletion from another thread waits for it.
+        const LYXSDK::capi::CGlobal::Call call(global, handle);
+        if (call.device() == nullptr) {
+            return static_cast<unsigned int>(LYXSDK::kInvalidParameter);
+        }
+        return operation(*call.device());
+    });
 }
 
 template <class Query> bool AskDevice(void* handle, Query query)
 {
-    CDevice* device = handle != nullptr ? global.findDevice(handle) : nullptr;
     try {
-        return device != nullptr && query(*device);
+        const LYXSDK::capi::CGlobal::Call call(global, handle);
+        return call.device() != nullptr && query(*call.device());
     } catch (...) {
         return false;
     }

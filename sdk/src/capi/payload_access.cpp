@@ -72,7 +72,7 @@ unsigned int GetAttribute(RODIDEZORI::IImage* payload, _LYX_CAM_IMAGE_ATTRIBUTE_
     attribute->paddingY = payload->GetPaddingY();
     attribute->payloadMode = 0;
     if (const auto* device = static_cast<const CDevice*>(payload->GetTag()); device != nullptr) {
-        attribute->payloadMode = device->GetPayloadMode();
+        attribute->payloadMode = device->LayoutOf(payload).mode;
     }
     return kSuccess;
 }

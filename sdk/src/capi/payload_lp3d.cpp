@@ -34,8 +34,8 @@ CPayloadLP3D::CPayloadLP3D(RODIDEZORI::IImage* payload)
 {
     const auto* device = payload != nullptr ? static_cast<const CDevice*>(payload->GetTag()) : nullptr;
     if (device != nullptr) {
-        *this = CPayloadLP3D(
-            payload, device->GetPayloadMode(), device->LP3D_GetDepthDataType(), device->LP3D_GetScaler());
+        const CDevice::PayloadLayout layout = device->LayoutOf(payload);
+        *this = CPayloadLP3D(payload, layout.mode, layout.depthDataType, layout.scaler);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <lyx/clock.h>
 #include <map>
@@ -276,6 +277,9 @@ public:
     }
     bool WriteFrame(const std::uint8_t* frame) override
     {
+        if (onWrite) {
+            onWrite();
+        }
         frames.emplace_back(
             frame, frame + started.back().width * started.back().height * (started.back().colour ? 3 : 1));
         return writeAnswer;
@@ -293,6 +297,8 @@ public:
     };
     std::vector<Start> started;
     std::vector<std::vector<std::uint8_t>> frames;
+    // Runs as a frame is written, before the recorder takes its bytes.
+    std::function<void()> onWrite;
     bool startAnswer = true;
     bool writeAnswer = true;
     bool stopAnswer = true;

@@ -1,6 +1,11 @@
 // Feature files, recording, the Camera Link serial link, line-profile settings and the GigE IP change.
 #include "capi_fixture.h"
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
 namespace capitest {
 namespace {
 
@@ -115,6 +120,48 @@ TEST_F(FileTest, FramesAreRecordedOnlyWhileARecordingOfTheirKindRuns)
     EXPECT_EQ(LyxCam_StopRecord(handle), 100100001u);
 }
 
+// The converter reads the whole image a frame claims from its payload: a payload shorter than that from the
+// image's offset on is refused before anything is read, one that holds it exactly is recorded.
+TEST_F(FileTest, FramesWhosePayloadCannotHoldTheirImageAreRefused)
+{
+    const struct {
+        const char* name;
+        std::uint64_t pixelType;
+        std::size_t bytes; // of a 4 x 2 image
+    } formats[] = {
+        { "Mono8", 0x01080001, 8 },
+        { "Mono16", 0x01100007, 16 },
+        { "Mono12Packed", 0x010C0004, 12 },
+        { "RGB8", 0x02180014, 24 },
+        { "RGB16", 0x02300033, 48 },
+    };
+    const struct {
+        const char* name;
+        std::size_t offset;
+        int extra; // payload bytes beyond offset + image
+        unsigned int code;
+    } layouts[] = {
+        { "exact", 0, 0, 0 },
+        { "one byte short", 0, -1, 100100050 },
+        { "exact after an offset", 5, 0, 0 },
+        { "short after an offset", 5, -1, 100100050 },
+        { "offset past the payload", 100, -100, 100100050 },
+    };
+    CreateOpen();
+    for (const auto& f : formats) {
+        const bool mono = f.pixelType >> 24 == 1;
+        ASSERT_EQ(LyxCam_StartRecord(handle, Recording(mono ? 0x01080001 : 0x02180014)), 0u);
+        for (const auto& l : layouts) {
+            SCOPED_TRACE(std::string(f.name) + ", " + l.name);
+            Payload frame(4, 2, f.pixelType);
+            frame.imageOffset = l.offset;
+            frame.bytes.assign(static_cast<std::size_t>(static_cast<long>(l.offset + f.bytes) + l.extra), 0x40);
+            EXPECT_EQ(LyxCam_InputOneFrame(handle, &frame), l.code);
+        }
+        EXPECT_EQ(LyxCam_StopRecord(handle), 0u);
+    }
+}
+
 TEST_F(FileTest, ARecordingWhoseFileCouldNotBeFinishedFailsItsStop)
 {
     CreateOpen();
@@ -208,6 +255,49 @@ TEST_F(FileTest, LineProfileSettingsNeedALineProfileCamera)
     EXPECT_EQ(static_cast<const LYXSDK::capi::CDevice*>(lp)->GetPayloadMode(), 31u);
     EXPECT_EQ(LyxCam_DeleteDevice(lp), 0u);
     EXPECT_EQ(static_cast<const LYXSDK::capi::CDevice*>(handle)->GetPayloadMode(), 1u);
+}
+
+// A recording call from another thread while a frame is being written (as a payload callback records) waits
+// for the write: the recorder is neither ended nor restarted with another frame size under it.
+TEST_F(FileTest, RecordingCallsWaitForAFrameBeingWritten)
+{
+    const struct {
+        const char* name;
+        std::function<unsigned int(void*)> call;
+    } cases[] = {
+        { "stop", LyxCam_StopRecord },
+        { "restart in colour", [](void* h) { return LyxCam_StartRecord(h, Recording(0x02180014)); } },
+        { "restart in mono", [](void* h) { return LyxCam_StartRecord(h, Recording()); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateOpen();
+        ASSERT_EQ(LyxCam_StartRecord(handle, Recording()), 0u);
+        std::atomic<bool> writing { false }, called { false }, written { false };
+        Env().bridge.recorder.onWrite = [&] {
+            writing = true;
+            // Long enough for a call that does not wait to be over.
+            for (int i = 0; i < 40 && !called; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            written = true;
+        };
+        Payload frame;
+        std::thread writer([&] { EXPECT_EQ(LyxCam_InputOneFrame(handle, &frame), 0u); });
+        while (!writing) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(c.call(handle), 0u);
+        called = true;
+        EXPECT_TRUE(written) << "the call went ahead while a frame was being written";
+        writer.join();
+        ASSERT_EQ(Env().bridge.recorder.frames.size(), 1u);
+        EXPECT_EQ(Env().bridge.recorder.frames[0].size(), 8u) << "the frame of the recording it was written to";
+        EXPECT_EQ(LyxCam_DeleteDevice(handle), 0u);
+        handle = nullptr;
+        Env().bridge.recorder = FakeRecorder();
+        camera.open = false;
+    }
 }
 
 TEST_F(FileTest, GigeIpChangeGoesToTheIpLibraryPersistently)

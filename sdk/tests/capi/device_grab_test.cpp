@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <thread>
 #include <type_traits>
@@ -484,6 +486,110 @@ TEST_F(GrabTest, RegistryTeardownEndsGrabThreads)
     }
     EXPECT_FALSE(camera.grabbing);
     EXPECT_EQ(camera.Waiting(), 0);
+}
+
+// A payload callback that calls in while the registry's teardown ends its thread is refused: the teardown does
+// not hold the registry while it waits for the thread.
+TEST_F(GrabTest, RegistryTeardownRefusesCallsOfTheCallbacksItEnds)
+{
+    struct Inside {
+        LYXSDK::capi::CGlobal* registry = nullptr;
+        void* device = nullptr;
+        std::atomic<bool> delivering { false };
+        std::atomic<bool> tearing { false };
+        std::atomic<int> refused { 0 };
+    } inside;
+    const auto onPayload = [](void*, void* user) {
+        auto& self = *static_cast<Inside*>(user);
+        if (self.delivering.exchange(true)) {
+            return;
+        }
+        while (!self.tearing) {
+            std::this_thread::sleep_for(1ms);
+        }
+        // The teardown is under way by now.
+        std::this_thread::sleep_for(50ms);
+        const LYXSDK::capi::CGlobal::Call call(*self.registry, self.device);
+        self.refused += call.device() == nullptr ? 1 : 0;
+    };
+    // Outlives the registry: the callback still has it while the teardown waits.
+    Payload frame;
+    std::unique_ptr<LYXSDK::capi::CDevice> device;
+    std::atomic<bool> finished { false };
+    std::thread teardown([&] {
+        {
+            LYXSDK::capi::CGlobal registry(Env().services);
+            _LYX_DEVICE_INFO_ record = GigeRecord("S1");
+            device.reset(registry.createDevice(&record));
+            inside.registry = &registry;
+            inside.device = device.get();
+            ASSERT_EQ(device->Open(), 0u);
+            ASSERT_EQ(device->SetGrabTimeout(10), 0u);
+            ASSERT_EQ(device->RegisterPayloadCallBack(onPayload, &inside, true), 0u);
+            ASSERT_EQ(device->StartGrabbing(), 0u);
+            camera.Push(&frame);
+            while (!inside.delivering) {
+                std::this_thread::sleep_for(1ms);
+            }
+            inside.tearing = true;
+        }
+        finished = true;
+    });
+    for (int i = 0; i < 1000 && !finished; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    if (!finished) {
+        std::fprintf(stderr, "the registry's teardown waits for a callback that waits for the registry\n");
+        std::abort();
+    }
+    teardown.join();
+    EXPECT_EQ(inside.refused, 1);
+    EXPECT_FALSE(camera.grabbing);
+}
+
+// Once this handle's acquisition has ended (its own stop or close), an acquisition another handle starts on the
+// camera is one this handle pulls from too: the camera grabs, so its start answers 100100022 and its grabs bring
+// frames, never 100100021.
+TEST_F(GrabTest, HandleWhoseAcquisitionEndedPullsFromOneAnotherHandleStarts)
+{
+    const struct {
+        const char* name;
+        std::function<void(void* own, void* other)> end;
+    } cases[] = {
+        { "own stop", [](void* own, void*) { EXPECT_EQ(LyxCam_StopGrabbing(own), 0u); } },
+        { "own close, other opens",
+            [](void* own, void* other) {
+                EXPECT_EQ(LyxCam_CloseDevice(own), 0u);
+                EXPECT_EQ(LyxCam_OpenDevice(other), 0u);
+            } },
+        { "own close, own reopen",
+            [](void* own, void*) {
+                EXPECT_EQ(LyxCam_CloseDevice(own), 0u);
+                EXPECT_EQ(LyxCam_OpenDevice(own), 0u);
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateOpen();
+        ASSERT_EQ(LyxCam_SetGrabTimeout(handle, 10), 0u);
+        void* other = nullptr;
+        const _LYX_DEVICE_INFO_ record = GigeRecord("S1");
+        ASSERT_EQ(LyxCam_CreateDevice(&other, &record), 0u);
+        ASSERT_EQ(LyxCam_StartGrabbing(handle), 0u);
+        c.end(handle, other);
+        ASSERT_EQ(LyxCam_StartGrabbing(other), 0u);
+        EXPECT_EQ(LyxCam_StartGrabbing(handle), 100100022u);
+        Payload frame;
+        camera.Push(&frame);
+        void* payload = nullptr;
+        EXPECT_EQ(LyxCam_Grab(handle, &payload), 0u);
+        EXPECT_EQ(payload, &frame);
+        EXPECT_EQ(LyxCam_FreePayload(handle, payload), payload == &frame ? 0u : 100100002u);
+        EXPECT_EQ(LyxCam_StopGrabbing(other), 0u);
+        EXPECT_EQ(LyxCam_DeleteDevice(other), 0u);
+        Leave();
+        EXPECT_EQ(frame.releases, 1);
+    }
 }
 
 } // namespace

@@ -3,7 +3,12 @@
 #include "capi_fixture.h"
 #include "payload_lp3d.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 namespace capitest {
 namespace {
@@ -226,6 +231,107 @@ TEST(LineProfilePayload, ContoursRawAndScaled)
     // Scalers a camera should never send give no scaled values instead of dividing by zero.
     EXPECT_EQ(CPayloadLP3D(&shorts, 12, 1, 31).GetContour(LyxCamData_F64, value, nullptr), 100100062u);
     EXPECT_EQ(CPayloadLP3D(&payload, 12, 2, 0).GetContour(LyxCamData_F32, scaled, nullptr), 100100062u);
+}
+
+// What a line-profile payload holds, as the customer reads it: counts, raw and scaled contour, mode.
+struct ProfileReading {
+    std::uint32_t points = 0;
+    std::vector<std::uint16_t> raw;
+    std::vector<double> scaled;
+    std::uint32_t mode = 0;
+    bool operator==(const ProfileReading&) const = default;
+};
+
+ProfileReading ReadProfile(void* payload, std::size_t room)
+{
+    ProfileReading reading;
+    EXPECT_EQ(LyxCam_Payload_LP3D_GetPointCounts(payload, &reading.points), 0u);
+    // Room for as many points as the first reading found, and guard values behind it.
+    constexpr std::uint16_t kGuard = 0xA5A5;
+    reading.raw.assign(room + 8, kGuard);
+    EXPECT_EQ(LyxCam_Payload_LP3D_GetContour(payload, LyxCamData_U16, reading.raw.data(), nullptr), 0u);
+    EXPECT_EQ(std::count(reading.raw.begin() + room, reading.raw.end(), kGuard), 8) << "written past the points";
+    reading.raw.resize(room);
+    reading.scaled.assign(room, 0.0);
+    LyxCam_Payload_LP3D_GetContour(payload, LyxCamData_F64, reading.scaled.data(), nullptr);
+    _LYX_CAM_IMAGE_ATTRIBUTE_ attribute {};
+    EXPECT_EQ(LyxCam_Payload_GetAttribute(payload, &attribute), 0u);
+    reading.mode = attribute.payloadMode;
+    return reading;
+}
+
+// A payload kept over a change of its device's line-profile settings (the grab type, or the depth type and
+// scaler a later start reads) keeps the layout of its own acquisition, pulled or pushed.
+TEST_F(DeviceTest, LineProfilePayloadKeepsTheLayoutOfItsAcquisition)
+{
+    const auto restart = [](void* h) {
+        EXPECT_EQ(LyxCam_StartGrabbing(h), 0u);
+        EXPECT_EQ(LyxCam_StopGrabbing(h), 0u);
+    };
+    const struct {
+        const char* name;
+        LyxCamLp3dGrabMode before;
+        std::function<void(void*)> change;
+    } cases[] = {
+        { "grab type to 16-bit points", LyxCamLp3d_ProfileAndImage,
+            [](void* h) { EXPECT_EQ(LyxCam_LP3D_SetGrabType(h, LyxCamLp3d_Calibrated), 0u); } },
+        { "grab type to 32-bit points", LyxCamLp3d_Calibrated,
+            [](void* h) { EXPECT_EQ(LyxCam_LP3D_SetGrabType(h, LyxCamLp3d_ProfileAndImage), 0u); } },
+        { "depth type", LyxCamLp3d_Calibrated,
+            [&](void* h) {
+                EXPECT_EQ(LyxCam_SetEnumValueByString(h, "DepthDataType", "Uint32_t"), 0u);
+                restart(h);
+            } },
+        { "scaler", LyxCamLp3d_Calibrated,
+            [&](void* h) {
+                EXPECT_EQ(LyxCam_SetIntValue(h, "Scaler", 4096), 0u);
+                restart(h);
+            } },
+    };
+    for (const bool pushed : { false, true }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (pushed ? ", pushed" : ", pulled"));
+            CreateOpen(LyxCamDev_3DLP);
+            ASSERT_EQ(LyxCam_SetEnumValueByString(handle, "DepthDataType", "Uint16_t"), 0u);
+            ASSERT_EQ(LyxCam_SetIntValue(handle, "Scaler", 1024), 0u);
+            // A stop waits for the grab in progress.
+            ASSERT_EQ(LyxCam_SetGrabTimeout(handle, 10), 0u);
+            ASSERT_EQ(LyxCam_LP3D_SetGrabType(handle, c.before), 0u);
+            std::atomic<void*> delivered { nullptr };
+            if (pushed) {
+                ASSERT_EQ(LyxCam_RegisterPayloadCallBack(
+                              handle, [](void* p, void* user) { *static_cast<std::atomic<void*>*>(user) = p; },
+                              &delivered, false),
+                    0u);
+            }
+            Payload frame;
+            LineProfile(frame, { 0x81, 0x02, 0x03, 0x04, 0x85, 0x06, 0x07, 0x08, 0x89, 0x0A, 0x0B, 0x0C });
+            camera.Push(&frame);
+            ASSERT_EQ(LyxCam_StartGrabbing(handle), 0u);
+            void* payload = nullptr;
+            if (pushed) {
+                for (int i = 0; i < 1000 && delivered == nullptr; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                payload = delivered;
+            } else {
+                ASSERT_EQ(LyxCam_Grab(handle, &payload), 0u);
+            }
+            ASSERT_EQ(payload, &frame);
+            std::uint32_t first = 0;
+            ASSERT_EQ(LyxCam_Payload_LP3D_GetPointCounts(payload, &first), 0u);
+            const ProfileReading before = ReadProfile(payload, first);
+            ASSERT_EQ(LyxCam_StopGrabbing(handle), 0u);
+            EXPECT_EQ(LyxCam_FreePayload(handle, payload), 100100021u) << "kept for a later acquisition";
+
+            c.change(handle);
+            EXPECT_EQ(ReadProfile(payload, first), before);
+            EXPECT_EQ(LyxCam_DeleteDevice(handle), 0u);
+            handle = nullptr;
+            EXPECT_EQ(frame.releases, 1);
+            SetUp();
+        }
+    }
 }
 
 TEST(LineProfilePayload, GrayBytesByLayout)

@@ -3,6 +3,9 @@
 #include "sdk_codes.h"
 
 #include <LYXSDK/LyxErrorCode.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace capitest {
 namespace {
@@ -33,6 +36,38 @@ TEST_F(DeviceTest, DeleteTwiceGivesSuccessThenInvalid)
     EXPECT_EQ(LyxCam_DeleteDevice(device), 100100002u);
     EXPECT_EQ(LyxCam_OpenDevice(device), 100100002u);
     handle = nullptr;
+}
+
+// A deletion while another thread's call is still inside the device (here applying a feature file, open or
+// closed) waits for that call to end, as a close waits for feature calls; later calls are refused.
+TEST_F(DeviceTest, DeletionWaitsForCallsInsideTheDevice)
+{
+    for (const bool open : { false, true }) {
+        SCOPED_TRACE(open ? "open camera" : "closed camera");
+        open ? CreateOpen() : Create();
+        Env().files.readable["slow.camcfg"] = 1;
+        std::atomic<bool> inside { false }, deleted { false }, done { false };
+        Env().files.onImport = [&] {
+            inside = true;
+            // Long enough for a deletion that does not wait to be over.
+            for (int i = 0; i < 40 && !deleted; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            done = true;
+        };
+        std::thread caller([&] { EXPECT_EQ(LyxCam_FeatureLoad(handle, "slow.camcfg"), 0u); });
+        while (!inside) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(LyxCam_DeleteDevice(handle), 0u);
+        deleted = true;
+        EXPECT_TRUE(done) << "the deletion returned while a call was inside the device";
+        caller.join();
+        EXPECT_EQ(LyxCam_FeatureLoad(handle, "slow.camcfg"), 100100002u);
+        handle = nullptr;
+        Env().files.onImport = nullptr;
+        camera.open = false;
+    }
 }
 
 TEST_F(DeviceTest, CreationNeedsASerialNumberButNoCamera)
