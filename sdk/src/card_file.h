@@ -1,12 +1,16 @@
 // The Camera Link card configuration file: "name=value;" lines with ";" comments.
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace LYXSDK {
+
+// A card file holds a few hundred settings; a larger one is refused unread.
+inline constexpr std::uint64_t kMostCardFileBytes = 4u << 20;
 
 // Removes every space character; other white space stays.
 std::string StringTrim(const std::string& text);

@@ -1,10 +1,13 @@
 // CLog4Roll: finding and reading the rolling-log settings file.
 #include "log_roll.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <fstream>
-#include <lyx/regex.h>
+#include <lyx/bounded_read.h>
+#include <optional>
+#include <sstream>
+#include <string_view>
 #include <unistd.h>
 
 namespace LYXSDK {
@@ -64,6 +67,72 @@ void CLog4Roll::GetProcessInfo(std::string& directory, std::string& name)
     name = name.substr(0, name.rfind('.')) + "_" + std::to_string(::getpid()) + "_camsdk";
 }
 
+namespace {
+
+// A settings file is a few lines; anything far larger is not one.
+constexpr std::uint64_t kMostConfigBytes = 1u << 20;
+
+bool IsBlank(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+std::string_view SkipBlanks(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
+// What follows "<key> =" on a line of blanks, the key, blanks, "=" and blanks. Read by hand: the regex matcher
+// recursed once a character, and a long line overflowed the stack.
+std::optional<std::string_view> Setting(std::string_view line, std::string_view key)
+{
+    line = SkipBlanks(line);
+    if (line.substr(0, key.size()) != key) {
+        return std::nullopt;
+    }
+    line = SkipBlanks(line.substr(key.size()));
+    if (line.empty() || line.front() != '=') {
+        return std::nullopt;
+    }
+    return SkipBlanks(line.substr(1));
+}
+
+// Digits, then blanks, an optional "," or ";", and blanks to the end.
+bool IsNumber(std::string_view value)
+{
+    std::size_t at = 0;
+    while (at < value.size() && value[at] >= '0' && value[at] <= '9') {
+        ++at;
+    }
+    if (at == 0) {
+        return false;
+    }
+    std::string_view rest = SkipBlanks(value.substr(at));
+    if (!rest.empty() && (rest.front() == ',' || rest.front() == ';')) {
+        rest = SkipBlanks(rest.substr(1));
+    }
+    return rest.empty();
+}
+
+// A path runs to the line's end; after a carriage return only blanks may follow, and are not part of it.
+std::optional<std::string> PathValue(std::string_view value)
+{
+    const auto end = value.find('\r');
+    if (end != std::string_view::npos && !SkipBlanks(value.substr(end)).empty()) {
+        return std::nullopt;
+    }
+    value = value.substr(0, end);
+    if (value.empty()) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+} // namespace
+
 bool CLog4Roll::ReadCfg(
     const void* module, const char* fileName, std::uint32_t& level, std::string& pathName, std::uint32_t& maxSize)
 {
@@ -76,27 +145,24 @@ bool CLog4Roll::ReadCfg(
         GetProcessInfo(processDirectory, processName);
         file = processDirectory + moduleName.substr(0, moduleName.rfind('.')) + ".ini";
     }
-    std::ifstream in(file);
-    if (!in) {
+    std::string text;
+    if (lyx::readWholeFile(file, kMostConfigBytes, text) != lyx::ReadResult::Ok) {
         return false;
     }
-    static const std::regex levelLine(R"(\s*level\s*=\s*(\d+)\s*[,;]?\s*)");
-    static const std::regex sizeLine(R"(\s*max_size\s*=\s*(\d+)\s*[,;]?\s*)");
-    static const std::regex pathLine(R"(\s*path_name\s*=\s*(\S+.*)\s*)");
+    std::istringstream in(text);
     std::string line;
-    std::smatch match;
     while (std::getline(in, line)) {
-        if (std::regex_match(line, match, levelLine)) {
+        if (const auto value = Setting(line, "level"); value && IsNumber(*value)) {
             if (level == kNotSet) {
-                level = Level2Priority(static_cast<std::uint32_t>(std::atoi(match[1].str().c_str())));
+                level = Level2Priority(static_cast<std::uint32_t>(std::atoi(std::string(*value).c_str())));
             }
-        } else if (std::regex_match(line, match, sizeLine)) {
+        } else if (const auto size = Setting(line, "max_size"); size && IsNumber(*size)) {
             if (maxSize == 0) {
-                maxSize = static_cast<std::uint32_t>(std::atol(match[1].str().c_str()));
+                maxSize = static_cast<std::uint32_t>(std::atol(std::string(*size).c_str()));
             }
-        } else if (std::regex_match(line, match, pathLine)) {
-            if (pathName.empty()) {
-                pathName = match[1].str();
+        } else if (const auto named = Setting(line, "path_name")) {
+            if (const auto path = PathValue(*named); path && pathName.empty()) {
+                pathName = *path;
             }
         }
     }

@@ -6,10 +6,16 @@
 #include <chrono>
 #include <fstream>
 #include <iomanip>
+#include <lyx/bounded_read.h>
+#include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace LYXSDK {
 namespace {
+
+// A settings file is a few lines; a larger one is read as none.
+constexpr std::uint64_t kMostConfigBytes = 1u << 20;
 
 // X(level, settings name, line tag)
 #define LYX_LOG_LEVELS(X)                                                                                              \
@@ -53,7 +59,9 @@ LyxLogSystem::~LyxLogSystem()
 
 bool LyxLogSystem::configFileExists() const
 {
-    return std::ifstream(kConfigFile).is_open();
+    // By its entry, not an open: opening a pipe under the name would wait for a writer in every logged call.
+    struct stat status { };
+    return ::stat(kConfigFile, &status) == 0 && S_ISREG(status.st_mode) && ::access(kConfigFile, R_OK) == 0;
 }
 
 bool LyxLogSystem::isIniFileModified()
@@ -77,7 +85,11 @@ std::string LyxLogSystem::removeSpaces(const std::string& text)
 std::map<std::string, std::string> LyxLogSystem::readINIFile() const
 {
     std::map<std::string, std::string> settings;
-    std::ifstream in(kConfigFile);
+    std::string text;
+    if (lyx::readWholeFile(kConfigFile, kMostConfigBytes, text) != lyx::ReadResult::Ok) {
+        return settings;
+    }
+    std::istringstream in(text);
     std::string section;
     std::string raw;
     while (std::getline(in, raw)) {

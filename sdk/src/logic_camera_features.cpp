@@ -5,7 +5,8 @@
 
 #include <array>
 #include <cstring>
-#include <fstream>
+#include <lyx/bounded_read.h>
+#include <sstream>
 
 namespace LYXSDK {
 namespace {
@@ -101,10 +102,12 @@ std::int64_t LogicCamera::GetCLCameraParam(
 
 std::int64_t LogicCamera::SetClCardConfigFile(const char* path)
 {
-    std::ifstream in(path != nullptr ? path : "");
-    if (!in) {
+    // One open that never waits, bounded: a pipe or device named here would block the open or never end.
+    std::string text;
+    if (path == nullptr || lyx::readWholeFile(path, kMostCardFileBytes, text) != lyx::ReadResult::Ok) {
         return kConfigFileError;
     }
+    std::istringstream in(text);
     // Lines that fail are skipped: the rest of the file still applies.
     for (const auto& [name, value] : ReadCardFileSettings(in)) {
         SetDevNodeValue(name, value);

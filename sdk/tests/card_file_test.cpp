@@ -3,8 +3,13 @@
 #include "logic_fixture.h"
 #include "sdk_codes.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <temp_dir.h>
 
 namespace {
@@ -86,6 +91,38 @@ TEST_F(CardFile, EmptyAndCommentOnlyFilesAnswerSuccess)
     EXPECT_EQ(camera->Open((dir.path() / "empty.cfg").c_str()), 0);
     EXPECT_EQ(camera->SetClCardConfigFile((dir.path() / "comments.cfg").c_str()), 0);
     EXPECT_EQ(camera->SetClCardConfigFile((dir.path() / "missing.cfg").c_str()), LYXSDK::kConfigFileError);
+}
+
+// What a caller can name that is no card file: refused at once (an open of a pipe waited for a writer, a
+// device was read without end).
+TEST_F(CardFile, WhatIsNoCardFileIsRefusedWithoutWaiting)
+{
+    const auto pipe = dir.path() / "pipe.cfg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.path() / "folder.cfg");
+    dir.Write("large.cfg", std::string(LYXSDK::kMostCardFileBytes + 1, ';'));
+    dir.Write("at-bound.cfg", "Width = 640;\n" + std::string(LYXSDK::kMostCardFileBytes - 13, ';'));
+    struct Case {
+        std::string path;
+        std::int64_t result;
+    };
+    const Case cases[] = {
+        { pipe.string(), LYXSDK::kConfigFileError },
+        { (dir.path() / "folder.cfg").string(), LYXSDK::kConfigFileError },
+        { "/dev/zero", LYXSDK::kConfigFileError },
+        { (dir.path() / "large.cfg").string(), LYXSDK::kConfigFileError },
+        { (dir.path() / "at-bound.cfg").string(), 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto set = std::async(std::launch::async, [&] { return camera->SetClCardConfigFile(c.path.c_str()); });
+        if (set.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            std::ofstream writer(pipe); // lets a blocked open go
+            FAIL() << "the card file is waited on";
+        }
+        EXPECT_EQ(set.get(), c.result);
+    }
+    EXPECT_EQ(camera->SetClCardConfigFile(nullptr), LYXSDK::kConfigFileError);
 }
 
 using FeatureLookup = LogicFixture;

@@ -3,10 +3,13 @@
 #include "log_system.h"
 
 #include <LYXSDK/LyxTypes.h>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <temp_dir.h>
 #include <vector>
 
@@ -101,6 +104,77 @@ TEST_F(LogSettings, RollingLogLevelsBecomePriorities)
     EXPECT_FALSE(roll.Open(nullptr, LYXSDK::LyxLogSystem::kConfigFile));
     EXPECT_FALSE(roll.Open(nullptr, "missing.ini"));
     EXPECT_EQ(LYXSDK::GetDeviceSnString(nullptr), "[--------] ");
+}
+
+// Each setting's line as the settings grammar takes it, long lines among them (the matcher that read them
+// recursed once a character and a line of 10,000 blanks overflowed the stack).
+TEST_F(LogSettings, RollingLogSettingsOfEveryShapeAndLength)
+{
+    const std::string blanks(100'000, ' ');
+    struct Case {
+        std::string text;
+        std::uint32_t priority;
+        std::uint32_t size;
+        std::string path;
+    };
+    const Case cases[] = {
+        { "\t level\t=\t3 ; \n", 200, 0, "" },
+        { "level=3;;\n", LYXSDK::CLog4Roll::kNotSet, 0, "" },
+        { "level=\nlevel=x\nlevels=3\n", LYXSDK::CLog4Roll::kNotSet, 0, "" },
+        { "max_size=12\r\n", LYXSDK::CLog4Roll::kNotSet, 12, "" },
+        { "path_name = a b  \r\n", LYXSDK::CLog4Roll::kNotSet, 0, "a b  " },
+        { "path_name = a\rb\npath_name=\npath_name=c\n", LYXSDK::CLog4Roll::kNotSet, 0, "c" },
+        { "level" + blanks + "=" + blanks + "3" + blanks + "\n", 200, 0, "" },
+        { "max_size=" + std::string(100'000, '7') + "x\n", LYXSDK::CLog4Roll::kNotSet, 0, "" },
+        { "path_name=" + std::string(100'000, 'p') + "\n", LYXSDK::CLog4Roll::kNotSet, 0, std::string(100'000, 'p') },
+        { blanks + "\n" + "level=5\n", 400, 0, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        WriteConfig(c.text);
+        std::uint32_t level = LYXSDK::CLog4Roll::kNotSet;
+        std::string path;
+        std::uint32_t size = 0;
+        LYXSDK::CLog4Roll roll;
+        ASSERT_TRUE(roll.ReadCfg(nullptr, LYXSDK::LyxLogSystem::kConfigFile, level, path, size));
+        EXPECT_EQ(level, c.priority);
+        EXPECT_EQ(size, c.size);
+        EXPECT_EQ(path, c.path);
+    }
+}
+
+// A settings file that is no file (a pipe, a folder) or is past its bound lets nothing through, and no logged
+// call waits on it.
+TEST_F(LogSettings, SettingsThatAreNoFileLetNothingThroughWithoutWaiting)
+{
+    const auto config = std::filesystem::path(LYXSDK::LyxLogSystem::kConfigFile);
+    for (const int kind : { 0, 1, 2 }) {
+        SCOPED_TRACE(kind);
+        std::filesystem::remove_all(config);
+        if (kind == 0) {
+            ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0);
+        } else if (kind == 1) {
+            std::filesystem::create_directory(config);
+        } else {
+            WriteConfig("[global]\nInfoLevel=L_All\n" + std::string(1 << 20, ';'));
+        }
+        LYXSDK::LyxLogSystem fresh;
+        std::uint32_t level = LYXSDK::CLog4Roll::kNotSet;
+        std::string path;
+        std::uint32_t size = 0;
+        auto asked = std::async(std::launch::async, [&] {
+            LYXSDK::CLog4Roll roll;
+            return std::make_pair(fresh.determineToWriteLog(1, "request"),
+                roll.ReadCfg(nullptr, LYXSDK::LyxLogSystem::kConfigFile, level, path, size));
+        });
+        if (asked.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            std::ofstream writer(config); // lets a blocked open go
+            std::ofstream again(config);
+            FAIL() << "the settings are waited on";
+        }
+        EXPECT_EQ(asked.get(), std::make_pair(false, false));
+    }
+    std::filesystem::remove_all(config);
 }
 
 std::vector<std::string> LogLines()
