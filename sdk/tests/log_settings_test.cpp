@@ -33,6 +33,21 @@ protected:
         std::filesystem::last_write_time(LYXSDK::LyxLogSystem::kConfigFile, stamp + std::chrono::seconds(++m_bumps));
     }
 
+    // The rolling log's settings as read from the settings file.
+    struct Rolling {
+        bool read;
+        std::uint32_t level = LYXSDK::CLog4Roll::kNotSet;
+        std::string path;
+        std::uint32_t size = 0;
+    };
+    static Rolling ReadRolling()
+    {
+        Rolling r { false };
+        LYXSDK::CLog4Roll roll;
+        r.read = roll.ReadCfg(nullptr, LYXSDK::LyxLogSystem::kConfigFile, r.level, r.path, r.size);
+        return r;
+    }
+
     viewerlogic::testing::TempDir dir;
     LYXSDK::LyxLogSystem log;
 
@@ -132,14 +147,11 @@ TEST_F(LogSettings, RollingLogSettingsOfEveryShapeAndLength)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
         WriteConfig(c.text);
-        std::uint32_t level = LYXSDK::CLog4Roll::kNotSet;
-        std::string path;
-        std::uint32_t size = 0;
-        LYXSDK::CLog4Roll roll;
-        ASSERT_TRUE(roll.ReadCfg(nullptr, LYXSDK::LyxLogSystem::kConfigFile, level, path, size));
-        EXPECT_EQ(level, c.priority);
-        EXPECT_EQ(size, c.size);
-        EXPECT_EQ(path, c.path);
+        const Rolling read = ReadRolling();
+        ASSERT_TRUE(read.read);
+        EXPECT_EQ(read.level, c.priority);
+        EXPECT_EQ(read.size, c.size);
+        EXPECT_EQ(read.path, c.path);
     }
 }
 
@@ -159,14 +171,8 @@ TEST_F(LogSettings, SettingsThatAreNoFileLetNothingThroughWithoutWaiting)
             WriteConfig("[global]\nInfoLevel=L_All\n" + std::string(1 << 20, ';'));
         }
         LYXSDK::LyxLogSystem fresh;
-        std::uint32_t level = LYXSDK::CLog4Roll::kNotSet;
-        std::string path;
-        std::uint32_t size = 0;
-        auto asked = std::async(std::launch::async, [&] {
-            LYXSDK::CLog4Roll roll;
-            return std::make_pair(fresh.determineToWriteLog(1, "request"),
-                roll.ReadCfg(nullptr, LYXSDK::LyxLogSystem::kConfigFile, level, path, size));
-        });
+        auto asked = std::async(std::launch::async,
+            [&] { return std::make_pair(fresh.determineToWriteLog(1, "request"), ReadRolling().read); });
         if (asked.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
             std::ofstream writer(config); // lets a blocked open go
             std::ofstream again(config);

@@ -4,6 +4,7 @@
 #include "attrfile/node_map_transfer.h"
 #include "attrfile/xml_utils.h"
 #include "camera_values.h"
+#include "oracle.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -13,23 +14,10 @@
 using namespace attrfile;
 using namespace attrfile_test;
 
+using attrfile_fuzz::check;
+using attrfile_fuzz::checkSame;
+
 namespace {
-
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "oracle: %s\n", what);
-        std::abort();
-    }
-}
-
-// The two files of a failed round trip, for the triage.
-void checkSame(const std::string& first, const std::string& second)
-{
-    if (first != second)
-        std::fprintf(stderr, "first:\n%s\nsecond:\n%s\n", first.c_str(), second.c_str());
-    check(first == second, "the round trip changed the file");
-}
 
 // The registers of tests/data/selector_camera.xml that an import may write, and the feature behind each.
 struct Register {

@@ -4,6 +4,7 @@
 #include "attr_device.h"
 #include "camera_values.h"
 #include "grabber_config_file.h"
+#include "oracle.h"
 #include "utilities.h"
 
 #include <cstdint>
@@ -13,23 +14,10 @@
 
 using namespace attrfile_test;
 
+using attrfile_fuzz::check;
+using attrfile_fuzz::checkSame;
+
 namespace {
-
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "oracle: %s\n", what);
-        std::abort();
-    }
-}
-
-// The two files of a failed round trip, for the triage.
-void checkSame(const std::string& first, const std::string& second)
-{
-    if (first != second)
-        std::fprintf(stderr, "first:\n%s\nsecond:\n%s\n", first.c_str(), second.c_str());
-    check(first == second, "the round trip changed the file");
-}
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
