@@ -28,7 +28,9 @@ void _log(const char* text)
 }
 
 namespace {
-thread_local std::string t_openRefusal;
+// Static TLS: the layer is loaded and unloaded with dlopen, and a dynamic block leaves the leak checker reading
+// a thread's stale TLS vector at exit.
+thread_local std::string t_openRefusal __attribute__((tls_model("initial-exec")));
 } // namespace
 
 void _log_refusal(const char* text)
