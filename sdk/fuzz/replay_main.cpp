@@ -8,6 +8,11 @@
 #include <random>
 #include <vector>
 
+// Targets whose inputs take long (call programs with grabs) replay fewer rounds.
+#ifndef SDKFUZZ_REPLAY_ROUNDS
+#define SDKFUZZ_REPLAY_ROUNDS 20000
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 // The whole inputs of a seed folder, so that valid payloads are replayed with their checks.
@@ -33,7 +38,7 @@ int main(int argc, char** argv)
     }
     std::mt19937 random(20261215);
     std::vector<std::uint8_t> input;
-    for (int round = 0; round < 20000; ++round) {
+    for (int round = 0; round < SDKFUZZ_REPLAY_ROUNDS; ++round) {
         input.resize(random() % 700);
         for (auto& byte : input) {
             byte = static_cast<std::uint8_t>(random());

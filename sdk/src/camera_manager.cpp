@@ -1,6 +1,7 @@
 // CameraManager: mark-and-sweep discovery, camera lookup, handle filling and scan-listener registration.
 #include "camera_manager.h"
 
+#include "api_log.h"
 #include "logic_camera.h"
 #include "sdk_codes.h"
 
@@ -359,7 +360,12 @@ void CameraManager::ScanForListeners()
     // Handlers run without the listener lock, so they may register handlers themselves.
     t_delivering = true;
     for (const ScanEvent& event : events) {
-        event.Deliver();
+        // A handler that throws would end the scan thread, and the process with it.
+        try {
+            event.Deliver();
+        } catch (...) {
+            ApiLogSystem().Write(3, "A camera-event handler threw an exception; scanning goes on.");
+        }
     }
     t_delivering = false;
 }

@@ -97,10 +97,13 @@ LyxImage LyxImage::ShallowCopy() const
 bool LyxImage::CreateImage(const void* data, std::int32_t step, std::int32_t height, std::int32_t width,
     std::int32_t channels, LyxImageType type)
 {
-    if (data == nullptr || step == 0 || height == 0 || width == 0 || channels == 0 || !IsImageType(type)) {
+    // Sizes the record refuses leave an empty record: that is a failure, and the image keeps what it had.
+    auto* made = new Img(data, step, height, width, channels, type);
+    if (made->ImageData() == nullptr) {
+        made->UnRef();
         return false;
     }
-    Drop(std::exchange(m_img, new Img(data, step, height, width, channels, type)));
+    Drop(std::exchange(m_img, made));
     return true;
 }
 

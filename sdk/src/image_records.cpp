@@ -61,7 +61,10 @@ void InitMatData(std::uint8_t* bytes, std::size_t size)
 Img::Img(const void* data, std::int32_t step, std::int32_t height, std::int32_t width, std::int32_t channels,
     LyxImageType type)
 {
-    if (data == nullptr || step <= 0 || height <= 0 || width <= 0 || channels <= 0 || !IsImageType(type)) {
+    // The step counts bytes: a row of width pixels of all channels must fit in it, or readers of the rows
+    // would run past the pixels copied.
+    if (data == nullptr || step <= 0 || height <= 0 || width <= 0 || channels <= 0 || !IsImageType(type)
+        || static_cast<std::int64_t>(width) * channels * BytesPerElement(type) > step) {
         return;
     }
     const auto size = static_cast<std::size_t>(step) * static_cast<std::size_t>(height);

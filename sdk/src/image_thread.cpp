@@ -1,17 +1,70 @@
 // CImageThread: registration, start and stop of the runner, and the three runner loops.
 #include "image_thread.h"
 
+#include "api_log.h"
 #include "logic_camera.h"
 #include "retry_backoff.h"
 #include "sdk_codes.h"
 
-namespace LYXSDK {
+#include <unordered_map>
 
+namespace LYXSDK {
+namespace {
+
+// The image thread whose runner the current thread is, if any.
+thread_local const CImageThread* t_runnerOf = nullptr;
+
+// Which runner waits for which, across every camera: a wait that would close a cycle is refused.
+std::mutex& WaitsMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::unordered_map<const CImageThread*, const CImageThread*>& Waits()
+{
+    // Never destroyed: runners may still end while the process exits.
+    static auto* waits = new std::unordered_map<const CImageThread*, const CImageThread*>;
+    return *waits;
+}
+
+} // namespace
+
+CImageThread::RunnerWait::RunnerWait(const CImageThread& target)
+    : m_waiter(t_runnerOf)
+{
+    if (m_waiter == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(WaitsMutex());
+    auto& waits = Waits();
+    for (const CImageThread* at = &target; at != nullptr;) {
+        if (at == m_waiter) {
+            m_allowed = false;
+            return;
+        }
+        const auto next = waits.find(at);
+        at = next != waits.end() ? next->second : nullptr;
+    }
+    // A nested call of the same wait is already marked.
+    m_marked = waits.emplace(m_waiter, &target).second;
+}
+
+CImageThread::RunnerWait::~RunnerWait()
+{
+    if (m_marked) {
+        std::lock_guard<std::mutex> lock(WaitsMutex());
+        Waits().erase(m_waiter);
+    }
+}
+
+// Handlers of either kind get a handle of their camera: a 3D camera reached through a LyxCamera handle runs
+// the area-scan handlers, which give their raw images back through the handle they are called with.
 CImageThread::CImageThread(LogicCamera* owner, const LyxCamera& camera, lyx::Clock& clock)
     : m_owner(owner)
     , m_camera(camera)
     , m_clock(clock)
 {
+    SetWrapperValue(&m_camera3D, camera.Impl());
 }
 
 CImageThread::CImageThread(LogicCamera* owner, const Lyx3DCamera& camera, lyx::Clock& clock)
@@ -19,6 +72,7 @@ CImageThread::CImageThread(LogicCamera* owner, const Lyx3DCamera& camera, lyx::C
     , m_camera3D(camera)
     , m_clock(clock)
 {
+    SetWrapperValue(&m_camera, camera.Impl());
 }
 
 CImageThread::~CImageThread()
@@ -36,7 +90,8 @@ bool CImageThread::IsRunnerThread() const
 std::int64_t CImageThread::Stop()
 {
     // A handler that stops its own camera would wait for itself.
-    if (IsRunnerThread()) {
+    RunnerWait wait(*this);
+    if (!wait) {
         return kCallConflict;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -56,7 +111,8 @@ void CImageThread::StopLocked()
 
 std::int64_t CImageThread::Register(IImageHandler* image, IRawImageHandler* raw, I3DRawImageHandler* raw3D)
 {
-    if (IsRunnerThread()) {
+    RunnerWait wait(*this);
+    if (!wait) {
         return kCallConflict;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -84,7 +140,8 @@ std::int64_t CImageThread::Register3DRawImageHandler(I3DRawImageHandler* handler
 
 std::int64_t CImageThread::Start()
 {
-    if (IsRunnerThread()) {
+    RunnerWait wait(*this);
+    if (!wait) {
         return kCallConflict;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -94,6 +151,7 @@ std::int64_t CImageThread::Start()
     StopLocked();
     auto run = [this](std::stop_token stop, void (CImageThread::*loop)(std::stop_token)) {
         m_runnerId = std::this_thread::get_id();
+        t_runnerOf = this;
         (this->*loop)(stop);
         m_runnerEnded = true;
     };
@@ -106,6 +164,21 @@ std::int64_t CImageThread::Start()
     }
     return kSuccess;
 }
+
+namespace {
+
+// A customer's handler that throws must not end the process: the frame counts as delivered and the next one
+// follows.
+template <class Call> void CallHandler(const char* handler, Call call)
+{
+    try {
+        call();
+    } catch (...) {
+        ApiLogSystem().Write(3, "%s threw an exception; delivery goes on.", handler);
+    }
+}
+
+} // namespace
 
 template <class GrabOnce> void CImageThread::Run(std::stop_token stop, GrabOnce grabOnce)
 {
@@ -128,7 +201,7 @@ void CImageThread::GrabImageRun(std::stop_token stop)
     Run(stop, [&] {
         const std::int64_t code = m_owner->Grab(&image, &chunk);
         if (code == kSuccess) {
-            m_imageHandler->OnImage(m_camera, &image, &chunk);
+            CallHandler("OnImage", [&] { m_imageHandler->OnImage(m_camera, &image, &chunk); });
         }
         return code;
     });
@@ -140,7 +213,7 @@ void CImageThread::GrabRawImageRun(std::stop_token stop)
         void* raw = nullptr;
         const std::int64_t code = m_owner->GetRawImage(&raw, false);
         if (code == kSuccess) {
-            m_rawHandler->OnRawImage(m_camera, raw);
+            CallHandler("OnRawImage", [&] { m_rawHandler->OnRawImage(m_camera, raw); });
         }
         return code;
     });
@@ -152,7 +225,7 @@ void CImageThread::Grab3DRawImageRun(std::stop_token stop)
         void* raw = nullptr;
         const std::int64_t code = m_owner->GetRawImage(&raw, true);
         if (code == kSuccess) {
-            m_raw3DHandler->On3DRawImage(m_camera3D, raw);
+            CallHandler("On3DRawImage", [&] { m_raw3DHandler->On3DRawImage(m_camera3D, raw); });
         }
         return code;
     });

@@ -35,6 +35,23 @@ public:
     // True on the runner thread, where the customer's handler runs.
     bool IsRunnerThread() const;
 
+    // Held by a call that may wait for this runner: on another camera's runner it marks that runner as waiting
+    // for this one. False when this runner is the calling thread or already waits for it through a chain of
+    // runners (handlers stopping each other's cameras), which would wait for ever.
+    class RunnerWait {
+    public:
+        explicit RunnerWait(const CImageThread& target);
+        ~RunnerWait();
+        RunnerWait(const RunnerWait&) = delete;
+        RunnerWait& operator=(const RunnerWait&) = delete;
+        explicit operator bool() const { return m_allowed; }
+
+    private:
+        const CImageThread* m_waiter = nullptr;
+        bool m_allowed = true;
+        bool m_marked = false;
+    };
+
 private:
     std::int64_t Register(IImageHandler* image, IRawImageHandler* raw, I3DRawImageHandler* raw3D);
     // With m_mutex held.

@@ -6,8 +6,46 @@
 #include "sdk_codes.h"
 
 #include <new>
+#include <unordered_set>
 
 namespace LYXSDK {
+namespace {
+
+// Raw images and frames handed to customers and not yet given back, across every camera and handle: a second
+// release of one, or a pointer the SDK never handed out, is refused instead of freeing memory twice.
+class HandedOut {
+public:
+    void Add(void* item)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_items.insert(item);
+    }
+    bool Take(void* item)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_items.erase(item) == 1;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_set<void*> m_items;
+};
+
+HandedOut& RawImagesOut()
+{
+    // Never destroyed: image threads still running while the process exits may release into it.
+    static auto* items = new HandedOut;
+    return *items;
+}
+
+HandedOut& FramesOut()
+{
+    // Never destroyed: image threads still running while the process exits may release into it.
+    static auto* items = new HandedOut;
+    return *items;
+}
+
+} // namespace
 
 LogicCamera::LogicCamera(RODIDEZORI::ICameraInfo* info, DeviceAccess& access, lyx::Clock& clock)
     : m_pCamera(std::make_shared<PhysicCamera>(access, clock))
@@ -116,7 +154,9 @@ std::int64_t LogicCamera::Close()
 
 std::int64_t LogicCamera::Close2D()
 {
-    if (OnImageThread()) {
+    // A wait for this camera's runner that could never end is refused.
+    CImageThread::RunnerWait wait(*m_imageThread);
+    if (!wait) {
         return kCallConflict;
     }
     StopGrab();
@@ -125,7 +165,9 @@ std::int64_t LogicCamera::Close2D()
 
 std::int64_t LogicCamera::Close3D()
 {
-    if (OnImageThread()) {
+    // A wait for this camera's runner that could never end is refused.
+    CImageThread::RunnerWait wait(*m_imageThread);
+    if (!wait) {
         return kCallConflict;
     }
     Stop3DGrab();
@@ -143,7 +185,9 @@ bool LogicCamera::IsGrabbing()
 
 std::int64_t LogicCamera::StartGrab(LyxGrabStrategy strategy, std::int32_t count)
 {
-    if (OnImageThread()) {
+    // A wait for this camera's runner that could never end is refused.
+    CImageThread::RunnerWait wait(*m_imageThread);
+    if (!wait) {
         return kCallConflict;
     }
     // The camera's start and its image thread's start are one step for a stop on another thread.
@@ -158,7 +202,9 @@ std::int64_t LogicCamera::StartGrab(LyxGrabStrategy strategy, std::int32_t count
 
 std::int64_t LogicCamera::StopGrab()
 {
-    if (OnImageThread()) {
+    // A wait for this camera's runner that could never end is refused.
+    CImageThread::RunnerWait wait(*m_imageThread);
+    if (!wait) {
         return kCallConflict;
     }
     std::lock_guard<std::mutex> run(m_runMutex);
@@ -376,17 +422,22 @@ std::int64_t LogicCamera::GetRawImage(void** raw, bool is3D)
             Guarded([&] { return physic->GetBool(entry.first, LyxXmlSource_RemoteDevice, *entry.second); });
         }
     }
+    RawImagesOut().Add(record.get());
     *raw = record.release();
     return kSuccess;
 }
 
 std::int64_t LogicCamera::ReleaseRawImage(void* raw)
 {
-    std::lock_guard<std::mutex> lock(m_grabMutex);
-    if (raw != nullptr) {
-        std::unique_ptr<_RawImageData> record(static_cast<_RawImageData*>(raw));
-        ReleaseFrame(record->image);
+    if (raw == nullptr) {
+        return kSuccess;
     }
+    if (!RawImagesOut().Take(raw)) {
+        return kInvalidParameter;
+    }
+    std::lock_guard<std::mutex> lock(m_grabMutex);
+    std::unique_ptr<_RawImageData> record(static_cast<_RawImageData*>(raw));
+    ReleaseFrame(record->image);
     return kSuccess;
 }
 
@@ -398,16 +449,23 @@ std::int64_t LogicCamera::GetIimage(void** image)
     std::lock_guard<std::mutex> lock(m_grabMutex);
     RODIDEZORI::IImage* frame = nullptr;
     const std::int64_t code = GrabTranslated(frame);
+    if (frame != nullptr) {
+        FramesOut().Add(frame);
+    }
     *image = frame;
     return code;
 }
 
 std::int64_t LogicCamera::ReleaseIimage(void* image)
 {
-    std::lock_guard<std::mutex> lock(m_grabMutex);
-    if (image != nullptr) {
-        static_cast<RODIDEZORI::IImage*>(image)->Release();
+    if (image == nullptr) {
+        return kSuccess;
     }
+    if (!FramesOut().Take(image)) {
+        return kInvalidParameter;
+    }
+    std::lock_guard<std::mutex> lock(m_grabMutex);
+    static_cast<RODIDEZORI::IImage*>(image)->Release();
     return kSuccess;
 }
 

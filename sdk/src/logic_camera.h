@@ -74,7 +74,8 @@ public:
     bool IsGrabbing();
 
     // 2D acquisition. Starts, stops, closes and registrations from a handler on this camera's image thread
-    // answer 100100006: that thread cannot wait for itself.
+    // answer 100100006: that thread cannot wait for itself; so do those from another camera's handler whose
+    // image thread this camera's handler is waiting for.
     std::int64_t StartGrab(LyxGrabStrategy strategy, std::int32_t count);
     std::int64_t StopGrab();
     std::int64_t SetGrabTimeout(std::int32_t ms);
@@ -84,6 +85,8 @@ public:
     std::int64_t SetGrabBufferCount(std::uint32_t count);
     std::int64_t Grab(LyxImage* image, LyxChunkData* chunk);
     std::int64_t GetRawImage(void** raw, bool is3D);
+    // Through any camera; a raw image or frame given back already, or never handed out, answers 100100002
+    // and frees nothing. Null answers 0.
     std::int64_t ReleaseRawImage(void* raw);
     std::int64_t GetIimage(void** image);
     std::int64_t ReleaseIimage(void* image);

@@ -51,7 +51,9 @@ void MakeGreyRow(LyxImage& grey, const std::vector<std::uint8_t>& bytes)
 
 std::int64_t LogicCamera::Start3DGrab(Lyx3DGrabType type)
 {
-    if (OnImageThread()) {
+    // A wait for this camera's runner that could never end is refused.
+    CImageThread::RunnerWait wait(*m_imageThread);
+    if (!wait) {
         return kCallConflict;
     }
     std::lock_guard<std::mutex> run(m_runMutex);
@@ -153,7 +155,9 @@ void LogicCamera::ReadBatchSettings()
 
 std::int64_t LogicCamera::Stop3DGrab()
 {
-    if (OnImageThread()) {
+    // A wait for this camera's runner that could never end is refused.
+    CImageThread::RunnerWait wait(*m_imageThread);
+    if (!wait) {
         return kCallConflict;
     }
     std::lock_guard<std::mutex> run(m_runMutex);

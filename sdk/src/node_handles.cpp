@@ -5,15 +5,19 @@
 #include "sdk_codes.h"
 
 #include <LYXSDK/LyxTypes.h>
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <type_traits>
 
 namespace LYXSDK {
 namespace {
 
-template <class Number> std::int32_t Narrow(Number value)
+// Values past the 32-bit interface saturate: a wide maximum must not read as a small or negative number.
+std::int32_t Narrow(std::int64_t value)
 {
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 void Fill(LyxStringArray* out, const std::vector<std::string>& entries)

@@ -204,6 +204,10 @@ std::int64_t CameraNode::SetInt(std::int64_t value)
 
 std::int64_t CameraNode::SetFloat(double value)
 {
+    // Not a number has no place in any range: it would be written as is, or truncate to 0 for an integer.
+    if (std::isnan(value) && (m_type == LyxNode_Integer || m_type == LyxNode_Float)) {
+        return kInvalidParameter;
+    }
     switch (m_type) {
     case LyxNode_Integer:
         return m_camera->SetIntValue(m_nodeName, m_source, Truncated(value));

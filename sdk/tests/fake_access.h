@@ -145,6 +145,8 @@ private:
     }
     RODIDEZORI::ICamera* CameraOf(const std::string& serial)
     {
+        // Two cameras may open at once on their own threads.
+        std::lock_guard<std::mutex> lock(m_mutex);
         ++creations;
         const auto it = cameras.find(serial);
         return it != cameras.end() ? it->second : nullptr;

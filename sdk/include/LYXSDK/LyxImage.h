@@ -59,6 +59,8 @@ public:
 
     LyxImage DeepCopy() const;
     LyxImage ShallowCopy() const;
+    // False, keeping the image as it was, for sizes that are not positive or a row (width x channels elements)
+    // longer than the step in bytes; the constructor makes an empty image of them.
     bool CreateImage(const void* data, std::int32_t step, std::int32_t height, std::int32_t width,
         std::int32_t channels, LyxImageType type);
     bool SaveImage(const char* path, std::int32_t format);

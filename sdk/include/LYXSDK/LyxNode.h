@@ -29,6 +29,7 @@ public:
     const char* Name() const;
     LyxNodeType Type() const;
     std::int64_t GetBool(bool* value);
+    // Values of wider features saturate at the 32-bit limits.
     std::int64_t GetInt(std::int32_t* value, std::int32_t* min, std::int32_t* max, std::int32_t* inc);
     std::int64_t GetFloat(float* value, float* min, float* max, float* inc);
     std::int64_t GetEnumIndex(std::int32_t* index, LyxStringArray* entries);
@@ -37,6 +38,7 @@ public:
     std::int64_t GetRegister(LyxString* value);
     std::int64_t SetBool(bool value);
     std::int64_t SetInt(std::int32_t value);
+    // Not a number answers 100100002 and writes nothing.
     std::int64_t SetFloat(float value);
     std::int64_t SetEnumIndex(std::int32_t index);
     std::int64_t SetEnumString(const LyxString& value);

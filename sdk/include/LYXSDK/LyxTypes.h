@@ -116,6 +116,8 @@ public:
     // stream's buffers held, images get a copy of the pixels instead, so the stream never runs dry.
     std::int64_t GrabImage(LyxImage* image, LyxChunkData* chunk);
     std::int64_t GetRawImage(void** raw);
+    // A raw image given back already, or never handed out, is refused (100100002 in the call log): nothing is
+    // freed twice. The same holds for ReleaseIimage, which answers 100100002.
     void ReleaseRawImage(void* raw);
     std::int64_t GetRemoteNode(const char* name, LyxNode* node);
     std::int64_t GetDevNode(const char* name, LyxNode* node);
@@ -213,7 +215,9 @@ protected:
 };
 
 // Called on the camera's image thread for every grabbed frame; image and chunk are refilled by the next
-// frame, so a handler that keeps a frame copies the image.
+// frame, so a handler that keeps a frame copies the image. An exception a handler throws is logged and
+// delivery goes on with the next frame (this holds for every handler below, camera-event handlers included).
+// Handlers that stop each other's cameras at once: one of the stops answers 100100006.
 class IImageHandler {
 public:
     virtual void OnImage(LyxCamera camera, LyxImage* image, LyxChunkData* chunk) = 0;
