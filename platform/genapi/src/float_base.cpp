@@ -1,6 +1,8 @@
 // Shared floating-point behaviour: limits, range checks, display notation and text forms.
 #include "float_base.h"
 
+#include "saturating_int.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -104,11 +106,11 @@ double FloatBase::floatInc()
 
 int64_t FloatBase::intMin()
 {
-    return static_cast<int64_t>(std::clamp(floatMin(), -9.2e18, 9.2e18));
+    return saturatingInt(std::clamp(floatMin(), -9.2e18, 9.2e18));
 }
 int64_t FloatBase::intMax()
 {
-    return static_cast<int64_t>(std::clamp(floatMax(), -9.2e18, 9.2e18));
+    return saturatingInt(std::clamp(floatMax(), -9.2e18, 9.2e18));
 }
 
 std::string FloatBase::getText(bool verify, bool ignoreCache)

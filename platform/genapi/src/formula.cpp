@@ -3,6 +3,7 @@
 
 #include "Base/GCException.h"
 #include "formula_arithmetic.h"
+#include "saturating_int.h"
 #include "stack_room.h"
 
 #include <algorithm>
@@ -19,13 +20,7 @@ using namespace formula_arithmetic;
 
 int64_t Number::floatAsInt() const
 {
-    if (std::isnan(d))
-        return 0;
-    if (d >= 9.2233720368547758e18)
-        return std::numeric_limits<int64_t>::max();
-    if (d <= -9.2233720368547758e18)
-        return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(d);
+    return saturatingInt(d);
 }
 
 namespace {

@@ -1,6 +1,8 @@
 // Value storage and indirection of value nodes: constants, pointers, selector-indexed values and copies.
 #include "value_source.h"
 
+#include "saturating_int.h"
+
 #include <cmath>
 
 namespace GenApi_3_4::detail {
@@ -14,7 +16,7 @@ void readConstant(Node& owner, const Property& p, bool isFloat, int64_t& i, doub
         if (!parseNumber(p.text, d))
             throw PROPERTY_EXCEPTION(
                 "Node '%s': %s '%s' is not a number", owner.name().c_str(), p.name.c_str(), p.text.c_str());
-        i = static_cast<int64_t>(d);
+        i = saturatingInt(d);
     } else if (parseInteger(p.text, i)) {
         d = static_cast<double>(i);
     } else {
@@ -157,7 +159,7 @@ void ValueSource::setFloat(double value, bool verify)
         s->node->setFloat(value, verify);
     } else {
         s->d = value;
-        s->i = static_cast<int64_t>(value);
+        s->i = saturatingInt(value);
         owner_->changed();
     }
     for (Node* c : copies_)

@@ -2,6 +2,7 @@
 #include "memory_port.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace GenApi;
 using genapi_test::Device;
@@ -231,3 +232,23 @@ TEST(Registers, PortAccessModeLimitsRegisters)
 }
 
 } // namespace
+
+// Floats past the 64-bit integers (constants of a description, a caller's writes) keep their values; their integer
+// shadows saturate instead of overflowing a cast.
+TEST(Registers, FloatsPastTheIntegerRangeKeepTheirValues)
+{
+    Device d(R"(
+<Float Name="Far"><Value>1e300</Value><Min>-1e308</Min><Max>1e308</Max></Float>
+<Float Name="Near"><Value>-9.3e18</Value><Min>-1e308</Min><Max>1e308</Max></Float>
+<IntSwissKnife Name="Shadow"><pVariable Name="F">Far</pVariable><Formula>F</Formula></IntSwissKnife>)");
+    CFloatPtr far = d.node("Far");
+    CFloatPtr near = d.node("Near");
+    EXPECT_EQ(far->GetValue(), 1e300);
+    EXPECT_EQ(near->GetValue(), -9.3e18);
+    CIntegerPtr shadow = d.node("Shadow");
+    EXPECT_EQ(shadow->GetValue(), std::numeric_limits<int64_t>::max());
+    for (double v : { -1e300, 9.2233720368547758e18, -9.2233720368547758e18, 1e19, 0.5 }) {
+        far->SetValue(v);
+        EXPECT_EQ(far->GetValue(), v);
+    }
+}
