@@ -47,13 +47,25 @@ uint64_t GenTLPayloadType(uint16_t gvsp_type)
 // A consumer that trusts this flag discards every buffer for which it is false.
 bool CBuf::ImagePresent() const
 {
-    const BufferInfo& i = info_;
+    std::lock_guard lock(info_mutex_);
+    return ImagePresent(info_);
+}
+
+bool CBuf::ImagePresent(const BufferInfo& i)
+{
     const bool image_kind = i.payload_type == PAYLOAD_TYPE_IMAGE || i.payload_type == PAYLOAD_TYPE_CHUNK_DATA;
     return i.new_data && image_kind && i.width != 0 && i.size_filled != 0;
 }
 
+void CBuf::ClearNewData()
+{
+    std::lock_guard lock(info_mutex_);
+    info_.new_data = false;
+}
+
 void CBuf::SynParam(uint64_t tick_frequency)
 {
+    std::lock_guard lock(info_mutex_);
     const gev::PayloadBuffer& r = record_;
     info_.frame_id = r.block_id;
     info_.timestamp = r.timestamp;
@@ -90,7 +102,12 @@ void CBuf::SynParam(uint64_t tick_frequency)
 
 GC_ERROR CBuf::BufGetInfo(BUFFER_INFO_CMD command, INFO_DATATYPE* type, void* buffer, size_t* size)
 {
-    const BufferInfo& i = info_;
+    // A copy: a delivery may fill the buffer's information again while the consumer reads it.
+    BufferInfo i;
+    {
+        std::lock_guard lock(info_mutex_);
+        i = info_;
+    }
     InfoValue value;
     switch (command) {
     case BUFFER_INFO_BASE:
@@ -147,7 +164,7 @@ GC_ERROR CBuf::BufGetInfo(BUFFER_INFO_CMD command, INFO_DATATYPE* type, void* bu
         value = i.frame_id;
         break;
     case BUFFER_INFO_IMAGEPRESENT:
-        value = ImagePresent();
+        value = ImagePresent(i);
         break;
     case BUFFER_INFO_IMAGEOFFSET:
         value = SizeT { 0 };
@@ -205,6 +222,7 @@ GC_ERROR CBuf::BufGetChunkData(SINGLE_CHUNK_DATA* chunks, size_t* count)
     if (count == nullptr) {
         return GC_ERR_INVALID_PARAMETER;
     }
+    std::lock_guard lock(info_mutex_);
     if (chunks == nullptr) {
         *count = chunks_.size();
         return GC_ERR_SUCCESS;

@@ -5,6 +5,7 @@
 #include "module.h"
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace GenTL {
@@ -52,15 +53,22 @@ public:
     // Copies the filled record into the buffer's information and parses its chunks; `tick_frequency` is the
     // device's time stamp ticks a second, 0 when unknown.
     void SynParam(uint64_t tick_frequency);
+    // A flush moved the buffer to the output queue without a new block.
+    void ClearNewData();
 
     // Set by the data stream under its queue lock; read by the buffer's own information.
     std::atomic<BufState> state { BufState::kAnnounced };
     bool in_core = false; // handed to the core's input ring or the service for this acquisition
 
+    // Base, size, user pointer and memory kind are set before the buffer is announced and never change; the
+    // block's fields change under the information lock while other threads read them.
     BufferInfo& Info() { return info_; }
     gev::PayloadBuffer& Record() { return record_; }
 
 private:
+    static bool ImagePresent(const BufferInfo& info);
+
+    mutable std::mutex info_mutex_; // the block's fields of info_ and chunks_
     BufferInfo info_;
     gev::PayloadBuffer record_;
     std::vector<SINGLE_CHUNK_DATA> chunks_;

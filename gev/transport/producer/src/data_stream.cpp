@@ -2,6 +2,7 @@
 #include "data_stream.h"
 
 #include "buffer_module.h"
+#include "event.h"
 #include "info_result.h"
 #include "producer_info.h"
 #include "reg_table.h"
@@ -66,6 +67,8 @@ GC_ERROR CDS::GCWritePort(uint64_t address, const void* buffer, size_t* size)
         return GC_ERR_INVALID_PARAMETER;
     }
     const auto* bytes = static_cast<const uint8_t*>(buffer);
+    // Hints come from any thread; the search starts once, when the last of the three is known.
+    std::lock_guard lock(hints_mutex_);
     *target = static_cast<uint32_t>(bytes[0] | (bytes[1] << 8));
     if (!search_done_ && packet_min_ != 0 && packet_max_ != 0 && packet_step_ != 0) {
         search_done_ = true;
@@ -79,10 +82,15 @@ GC_ERROR CDS::DSAnnounceBufferEx(void* memory, size_t size, void* user, CPortBas
     if (out == nullptr || size == 0 || (!allocate && memory == nullptr)) {
         return GC_ERR_INVALID_PARAMETER;
     }
+    // The list, the id count and the closing check go together: two announcements at once get two ids, and one
+    // that comes after the close took the buffers out would never be released.
+    std::lock_guard lock(queue_mutex_);
+    if (IsClosing()) {
+        return GC_ERR_INVALID_HANDLE;
+    }
     if (!allocate && device_->UsesKernelPath()) {
         // The kernel service fills only memory it handed out: a stream with the consumer's own memory takes the
         // socket path, frames whole and no copy. Not under a running acquisition.
-        std::lock_guard lock(queue_mutex_);
         if (core_running_) {
             return GC_ERR_RESOURCE_IN_USE;
         }
@@ -116,7 +124,6 @@ GC_ERROR CDS::DSAnnounceBufferEx(void* memory, size_t size, void* user, CPortBas
     info.size = size;
     info.user = user;
     record.context = buffer;
-    std::lock_guard lock(queue_mutex_);
     announced_.push_back(buffer);
     *out = buffer;
     return GC_ERR_SUCCESS;
@@ -199,7 +206,7 @@ void CDS::MoveAll(std::deque<CBuf*>& from, BufState to)
         it = from.erase(it);
         buf->state = to;
         if (to == BufState::kOutput) {
-            buf->Info().new_data = false;
+            buf->ClearNewData();
             output_.push_back(buf);
         } else if (to == BufState::kInput) {
             input_.push_back(buf);
@@ -283,6 +290,10 @@ GC_ERROR CDS::DSStartAcquisition(ACQ_START_FLAGS, uint64_t count)
 {
     {
         std::lock_guard lock(queue_mutex_);
+        // A start after the close stopped the core would leave the device streaming with nobody to stop it.
+        if (IsClosing()) {
+            return GC_ERR_INVALID_HANDLE;
+        }
         if (started_ || device_->IsGrabbing()) {
             return GC_ERR_RESOURCE_IN_USE;
         }
@@ -292,6 +303,7 @@ GC_ERROR CDS::DSStartAcquisition(ACQ_START_FLAGS, uint64_t count)
             return GC_ERR_ERROR;
         }
         started_ = core_running_ = true;
+        ++core_runs_;
         limit_ = count == GENTL_INFINITE ? 0 : count;
         delivered_ = 0;
         // The input pool kept since the last stop, in its order. The kernel service has queued every buffer
@@ -320,6 +332,7 @@ void CDS::StopCore()
 {
     device_->CloseStream();
     core_running_ = false;
+    ++core_runs_;
     // The core's rings are empty after a stop: the buffers it held are in the input pool again.
     for (CBuf* buf : input_) {
         buf->in_core = false;
@@ -428,8 +441,13 @@ bool CDS::TakeOutput(CBuf*& out)
     return true;
 }
 
-bool CDS::Accept(gev::PayloadBuffer* record, CBuf*& out)
+bool CDS::Accept(gev::PayloadBuffer* record, uint64_t run, CBuf*& out)
 {
+    // A record the core handed out before a stop may belong to a buffer revoked since, or queued to the core
+    // again by the next start: it is not looked at.
+    if (run != core_runs_) {
+        return false;
+    }
     auto* buf = static_cast<CBuf*>(record->context);
     // The kernel service fills every announced buffer after its start, also those the consumer holds or never
     // queued: those are not delivered, nor any beyond the frame count.
@@ -453,8 +471,9 @@ bool CDS::Accept(gev::PayloadBuffer* record, CBuf*& out)
     return true;
 }
 
-GC_ERROR CDS::WaitForBuffer(uint64_t timeout_ms, CBuf*& out)
+GC_ERROR CDS::WaitForBuffer(uint64_t timeout_ms, const CEventBase* event, CBuf*& out, void*& user)
 {
+    const auto ended = [event] { return event != nullptr && event->Closing(); };
     using Clock = std::chrono::steady_clock;
     // GENTL_INFINITE and anything near it: no deadline the clock could overflow on.
     const auto deadline
@@ -469,15 +488,21 @@ GC_ERROR CDS::WaitForBuffer(uint64_t timeout_ms, CBuf*& out)
                 kills_ -= aborted_ ? 0 : 1;
                 return GC_ERR_ABORT;
             }
+            if (ended()) {
+                return GC_ERR_ABORT;
+            }
             changes = changes_;
         }
         bool running = false;
+        uint64_t run = 0;
         {
             std::lock_guard lock(queue_mutex_);
             if (TakeOutput(out)) {
+                user = out->Info().user;
                 return GC_ERR_SUCCESS;
             }
             running = core_running_;
+            run = core_runs_;
         }
         // The packet-filter service that carried the stream has gone: nothing will come, whatever the time-out.
         if (device_->StreamLost()) {
@@ -492,7 +517,8 @@ GC_ERROR CDS::WaitForBuffer(uint64_t timeout_ms, CBuf*& out)
             gev::PayloadBuffer* record = nullptr;
             if (device_->GetFilledBuffer(&record, wait) && record != nullptr) {
                 std::lock_guard lock(queue_mutex_);
-                if (Accept(record, out)) {
+                if (Accept(record, run, out)) {
+                    user = out->Info().user;
                     return GC_ERR_SUCCESS;
                 }
                 continue;
@@ -512,12 +538,12 @@ GC_ERROR CDS::WaitForBuffer(uint64_t timeout_ms, CBuf*& out)
             return GC_ERR_TIMEOUT;
         }
         std::unique_lock lock(wait_mutex_);
-        wait_changed_.wait_for(
-            lock, std::chrono::milliseconds(left), [&] { return aborted_ || kills_ > 0 || changes_ != changes; });
+        wait_changed_.wait_for(lock, std::chrono::milliseconds(left),
+            [&] { return aborted_ || kills_ > 0 || changes_ != changes || ended(); });
     }
 }
 
-GC_ERROR CDS::EventGetData(EVENT_TYPE type, void* buffer, size_t* size, uint64_t timeout)
+GC_ERROR CDS::EventGetData(EVENT_TYPE type, void* buffer, size_t* size, uint64_t timeout, const CEventBase* event)
 {
     if (size == nullptr) {
         return GC_ERR_INVALID_PARAMETER;
@@ -540,7 +566,8 @@ GC_ERROR CDS::EventGetData(EVENT_TYPE type, void* buffer, size_t* size, uint64_t
         ++waiters_;
     }
     CBuf* buf = nullptr;
-    const GC_ERROR result = WaitForBuffer(timeout, buf);
+    void* user = nullptr;
+    const GC_ERROR result = WaitForBuffer(timeout, event, buf, user);
     {
         std::lock_guard lock(wait_mutex_);
         --waiters_;
@@ -548,7 +575,8 @@ GC_ERROR CDS::EventGetData(EVENT_TYPE type, void* buffer, size_t* size, uint64_t
     if (result != GC_ERR_SUCCESS) {
         return result;
     }
-    *data = { buf, buf->Info().user };
+    // Only what was read under the queue lock: another thread may revoke the buffer as soon as it is delivered.
+    *data = { buf, user };
     return GC_ERR_SUCCESS;
 }
 
@@ -612,6 +640,20 @@ void CDS::AbortWaits()
 {
     std::lock_guard lock(wait_mutex_);
     aborted_ = true;
+    for (int i = 0; i < waiters_; ++i) {
+        device_->InterruptFilledWait();
+    }
+    wait_changed_.notify_all();
+}
+
+void CDS::EndWaits(EVENT_TYPE type)
+{
+    if (type != EVENT_NEW_BUFFER) {
+        return;
+    }
+    // The waits see their registration closing when they wake.
+    std::lock_guard lock(wait_mutex_);
+    ++changes_;
     for (int i = 0; i < waiters_; ++i) {
         device_->InterruptFilledWait();
     }

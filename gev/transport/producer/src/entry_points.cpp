@@ -65,9 +65,12 @@ GC_ERROR CGL::GCCloseLib()
     // running calls holds no lock, so calls that need the library lock meanwhile fail instead of blocking.
     gl->AbortWaits();
     gl->Refs().WaitUntilUnused();
+    {
+        // Gone from the global before it is destroyed: a call that looks it up meanwhile must not find freed memory.
+        std::lock_guard lock(g_mtxGL);
+        g_pGL = nullptr;
+    }
     delete gl;
-    std::lock_guard lock(g_mtxGL);
-    g_pGL = nullptr;
     return GC_ERR_SUCCESS;
 }
 

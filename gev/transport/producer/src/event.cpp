@@ -13,7 +13,7 @@ void CEventBase::FinishClose()
 
 GC_ERROR CEventBase::EventGetData(void* buffer, size_t* size, uint64_t timeout)
 {
-    return owner_ ? owner_->EventGetData(type_, buffer, size, timeout) : GC_ERR_ERROR;
+    return owner_ ? owner_->EventGetData(type_, buffer, size, timeout, this) : GC_ERR_ERROR;
 }
 
 GC_ERROR CEventBase::EventGetDataInfo(

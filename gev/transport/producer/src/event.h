@@ -30,6 +30,8 @@ public:
         FinishClose();
     }
 
+    // Unregistered or closed: no new call begins on it.
+    bool Closing() const { return refs_.Closing(); }
     CPortBase* GetPort() const { return owner_; }
     EVENT_TYPE GetId() const { return type_; }
 

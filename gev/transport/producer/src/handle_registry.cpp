@@ -52,7 +52,7 @@ template <typename F> GC_ERROR CGL::OnEvent(void* handle, F&& f)
     return event ? f(*event.get()) : GC_ERR_INVALID_HANDLE;
 }
 
-GC_ERROR CGL::Open(void* parent_handle, void** out, const OpenFactory& factory)
+GC_ERROR CGL::Open(void* parent_handle, void** out, const OpenFactory& factory, bool unique_id)
 {
     if (!factory) {
         return GC_ERR_ERROR;
@@ -69,29 +69,40 @@ GC_ERROR CGL::Open(void* parent_handle, void** out, const OpenFactory& factory)
     CPortBase* child = nullptr;
     GC_ERROR result = factory(parent, &child);
     ClosedSet orphan;
+    CPortBase* twin = nullptr;
     if (result == GC_ERR_SUCCESS && child != nullptr) {
         std::lock_guard lock(port_mutex_);
         const bool alive = modules_.count(parent) != 0 && !parent->IsClosing();
-        // A child that cannot be registered (no memory) goes as one whose parent was closed meanwhile.
-        const bool registered = alive && NoThrow([&] {
-            modules_.insert(child);
-            try {
-                parent->InsertChild(child);
-            } catch (...) {
-                modules_.erase(child);
-                throw;
-            }
-            return GC_ERR_SUCCESS;
-        }) == GC_ERR_SUCCESS;
-        if (registered) {
-            *out = child;
+        if (alive && unique_id && parent->HasChild(child->GetId(), child)) {
+            // The factory's check for the id ran unlocked: two opens of one id at once both got this far.
+            twin = child;
+            result = GC_ERR_RESOURCE_IN_USE;
         } else {
-            // A buffer of a live stream leaves the stream's own list as well.
-            if (!alive || parent->DSRevokeBuffer(child, nullptr, nullptr, orphan) != GC_ERR_SUCCESS) {
-                child->Detach(orphan);
+            // A child that cannot be registered (no memory) goes as one whose parent was closed meanwhile.
+            const bool registered = alive && NoThrow([&] {
+                modules_.insert(child);
+                try {
+                    parent->InsertChild(child);
+                } catch (...) {
+                    modules_.erase(child);
+                    throw;
+                }
+                return GC_ERR_SUCCESS;
+            }) == GC_ERR_SUCCESS;
+            if (registered) {
+                *out = child;
+            } else {
+                // A buffer of a live stream leaves the stream's own list as well.
+                if (!alive || parent->DSRevokeBuffer(child, nullptr, nullptr, orphan) != GC_ERR_SUCCESS) {
+                    child->Detach(orphan);
+                }
+                result = alive ? GC_ERR_RESOURCE_EXHAUSTED : GC_ERR_INVALID_HANDLE;
             }
-            result = alive ? GC_ERR_RESOURCE_EXHAUSTED : GC_ERR_INVALID_HANDLE;
         }
+    }
+    if (twin != nullptr) {
+        // Never in the tree and nothing of it runs yet: detaching it would stop what the first one started.
+        twin->Release();
     }
     CPortBase::Finish(orphan);
     return result;
@@ -200,9 +211,12 @@ GC_ERROR CGL::TLOpenInterface(TL_HANDLE system, const char* id, IF_HANDLE* inter
     if (id == nullptr) {
         return GC_ERR_INVALID_ID;
     }
-    return Open(system, interface, [id](CPortBase* parent, CPortBase** child) -> GC_ERROR {
-        return parent->HasChild(id) ? GC_ERR_RESOURCE_IN_USE : parent->TLOpenInterface(id, child);
-    });
+    return Open(
+        system, interface,
+        [id](CPortBase* parent, CPortBase** child) -> GC_ERROR {
+            return parent->HasChild(id) ? GC_ERR_RESOURCE_IN_USE : parent->TLOpenInterface(id, child);
+        },
+        true);
 }
 
 GC_ERROR CGL::IFOpenDevice(IF_HANDLE interface, const char* id, DEVICE_ACCESS_FLAGS flags, DEV_HANDLE* device)
@@ -210,9 +224,12 @@ GC_ERROR CGL::IFOpenDevice(IF_HANDLE interface, const char* id, DEVICE_ACCESS_FL
     if (id == nullptr) {
         return GC_ERR_INVALID_ID;
     }
-    return Open(interface, device, [id, flags](CPortBase* parent, CPortBase** child) -> GC_ERROR {
-        return parent->HasChild(id) ? GC_ERR_RESOURCE_IN_USE : parent->IFOpenDevice(id, flags, child);
-    });
+    return Open(
+        interface, device,
+        [id, flags](CPortBase* parent, CPortBase** child) -> GC_ERROR {
+            return parent->HasChild(id) ? GC_ERR_RESOURCE_IN_USE : parent->IFOpenDevice(id, flags, child);
+        },
+        true);
 }
 
 GC_ERROR CGL::DevGetPort(DEV_HANDLE device, PORT_HANDLE* port)
@@ -226,9 +243,12 @@ GC_ERROR CGL::DevOpenDataStream(DEV_HANDLE device, const char* id, DS_HANDLE* st
     if (id == nullptr) {
         return GC_ERR_INVALID_ID;
     }
-    return Open(device, stream, [id](CPortBase* parent, CPortBase** child) -> GC_ERROR {
-        return parent->HasChild(id) ? GC_ERR_RESOURCE_IN_USE : parent->DevOpenDataStream(id, child);
-    });
+    return Open(
+        device, stream,
+        [id](CPortBase* parent, CPortBase** child) -> GC_ERROR {
+            return parent->HasChild(id) ? GC_ERR_RESOURCE_IN_USE : parent->DevOpenDataStream(id, child);
+        },
+        true);
 }
 
 GC_ERROR CGL::DSAnnounceBuffer(DS_HANDLE stream, void* memory, size_t size, void* user, BUFFER_HANDLE* buffer)
@@ -322,19 +342,22 @@ GC_ERROR CGL::GCRegisterEvent(EVENTSRC_HANDLE source, EVENT_TYPE type, EVENT_HAN
 
 GC_ERROR CGL::GCUnregisterEvent(EVENTSRC_HANDLE source, EVENT_TYPE type)
 {
-    CEventBase* removed = nullptr;
-    const GC_ERROR result = OnPort(source, [&](CPortBase& m) -> GC_ERROR {
-        std::lock_guard lock(event_mutex_);
-        const GC_ERROR r = m.GCUnregisterEvent(type, &removed);
-        if (r == GC_ERR_SUCCESS) {
+    return OnPort(source, [&](CPortBase& m) -> GC_ERROR {
+        CEventBase* removed = nullptr;
+        {
+            std::lock_guard lock(event_mutex_);
+            const GC_ERROR r = m.GCUnregisterEvent(type, &removed);
+            if (r != GC_ERR_SUCCESS) {
+                return r;
+            }
             events_.erase(removed);
         }
-        return r;
-    });
-    if (removed != nullptr) {
+        // Its waits end now, not at their time-outs. The module's reference is held until they have: a close of
+        // the module meanwhile no longer knows the event and would destroy the module under them.
+        m.EndWaits(type);
         removed->FinishClose();
-    }
-    return result;
+        return GC_ERR_SUCCESS;
+    });
 }
 
 GC_ERROR CGL::EventGetData(EVENT_HANDLE event, void* buffer, size_t* size, uint64_t timeout)

@@ -105,7 +105,8 @@ public:
 
     CPortBase* RefPort(void* handle);
     CEventBase* RefEvent(void* handle);
-    GC_ERROR Open(void* parent, void** out, const OpenFactory& factory);
+    // `unique_id`: no two children of the parent may have the child's id (interfaces, devices, streams).
+    GC_ERROR Open(void* parent, void** out, const OpenFactory& factory, bool unique_id = false);
     GC_ERROR Close(void* handle);
     GC_ERROR GetParent(void* handle, void** parent);
 

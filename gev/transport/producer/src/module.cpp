@@ -98,7 +98,7 @@ GC_ERROR CPortBase::BufGetPartInfo(uint32_t, BUFFER_PART_INFO_CMD, INFO_DATATYPE
 {
     return GC_ERR_NOT_IMPLEMENTED;
 }
-GC_ERROR CPortBase::EventGetData(EVENT_TYPE, void*, size_t*, uint64_t)
+GC_ERROR CPortBase::EventGetData(EVENT_TYPE, void*, size_t*, uint64_t, const CEventBase*)
 {
     return GC_ERR_NOT_IMPLEMENTED;
 }
@@ -164,11 +164,11 @@ void CPortBase::RemoveChild(CPortBase* child)
     d_->children.erase(child);
 }
 
-bool CPortBase::HasChild(const std::string& id)
+bool CPortBase::HasChild(const std::string& id, const CPortBase* except)
 {
     std::lock_guard lock(d_->children_mutex);
     for (CPortBase* child : d_->children) {
-        if (child->GetId() == id) {
+        if (child != except && child->GetId() == id) {
             return true;
         }
     }

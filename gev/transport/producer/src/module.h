@@ -48,6 +48,7 @@ struct CPortBaseData {
     std::string description_root; // the served description's root element, which holds its versions
     std::string port_name;
     std::unique_ptr<CRegMap> map;
+    std::mutex map_mutex; // the map's bytes: port reads and writes come from any thread
 };
 
 class CPortBase {
@@ -124,7 +125,9 @@ public:
     GC_ERROR GCReadPortStacked(PORT_REGISTER_STACK_ENTRY* entries, size_t* count);
     GC_ERROR GCWritePortStacked(PORT_REGISTER_STACK_ENTRY* entries, size_t* count);
 
-    virtual GC_ERROR EventGetData(EVENT_TYPE type, void* buffer, size_t* size, uint64_t timeout);
+    // `event` is the registration waited on: once it is unregistered the wait ends.
+    virtual GC_ERROR EventGetData(
+        EVENT_TYPE type, void* buffer, size_t* size, uint64_t timeout, const CEventBase* event);
     virtual GC_ERROR EventGetDataInfo(EVENT_TYPE type, const void* in, size_t in_size, EVENT_DATA_INFO_CMD command,
         INFO_DATATYPE* out_type, void* out, size_t* out_size);
     virtual GC_ERROR EventGetInfo(
@@ -135,13 +138,15 @@ public:
     virtual bool SignalsEvent(EVENT_TYPE) const { return false; }
     // Ends every wait for event data at once, for good (the module or the library is closing).
     virtual void AbortWaits() { }
+    // Wakes the waits for events of `type`, whose registration has just ended.
+    virtual void EndWaits(EVENT_TYPE) { }
 
     const std::string& GetId() const { return d_->id; }
     CPortBase* GetParent() const { return d_->parent; }
     bool IsClosing() const { return d_->refs.Closing(); }
     void InsertChild(CPortBase* child);
     void RemoveChild(CPortBase* child);
-    bool HasChild(const std::string& id);
+    bool HasChild(const std::string& id, const CPortBase* except = nullptr);
     // The child with one more reference, or null when it is not a child or is closing.
     CPortBase* RefChild(CPortBase* child);
     CPortBase* RefChild(const std::string& id);

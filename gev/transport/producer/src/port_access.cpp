@@ -73,6 +73,7 @@ GC_ERROR CPortBase::GCReadPort(uint64_t address, void* buffer, size_t* size)
     if (map == nullptr) {
         return GC_ERR_ACCESS_DENIED;
     }
+    std::lock_guard lock(d_->map_mutex);
     const GC_ERROR result = map->ReadPort(address, buffer, size, true);
     if (result == GC_ERR_SUCCESS) {
         OnReadPort(*map, address, buffer, size);
@@ -86,6 +87,7 @@ GC_ERROR CPortBase::GCWritePort(uint64_t address, const void* buffer, size_t* si
     if (map == nullptr) {
         return GC_ERR_ACCESS_DENIED;
     }
+    std::lock_guard lock(d_->map_mutex);
     const GC_ERROR result = map->WritePort(address, buffer, size, true);
     if (result == GC_ERR_SUCCESS) {
         OnWritePort(*map, address, buffer, size);
