@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 namespace cvbridge {
@@ -156,7 +157,9 @@ bool AviWriter::start()
     h.u16(1); // planes
     h.u16(isColor_ ? 24 : 8);
     h.fourcc("MJPG");
-    h.u32(width_ * height_ * (isColor_ ? 3 : 1));
+    // The size of an uncompressed frame, which past 4 GiB (65535 x 65535 x 3) the field holds only at its largest.
+    h.u32(static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        std::uint64_t { width_ } * height_ * (isColor_ ? 3 : 1), std::numeric_limits<std::uint32_t>::max())));
     h.zeros(16);
 
     // The super index: one entry per RIFF list's chunk index, filled in at the end.

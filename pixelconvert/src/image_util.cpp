@@ -7,6 +7,7 @@
 #include "lyx/imgtool/unpack.h"
 #include "lyx/imgtool/yuv.h"
 
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -55,8 +56,10 @@ bool CImageUtil::set(std::uint64_t srcType, const void* src, std::uint64_t width
     if (height == 0 || width == 0 || src == nullptr || dst == nullptr)
         return false;
     std::uint64_t n = 0;
-    // A frame whose sample count does not fit 64 bits cannot exist in memory.
-    if (__builtin_mul_overflow(width, height, &n) || n > std::numeric_limits<std::uint64_t>::max() / 6)
+    // A frame whose bytes (up to 6 a pixel, RGB16) no object can have cannot exist in memory: its counts would run
+    // the kernels past any buffer.
+    if (__builtin_mul_overflow(width, height, &n)
+        || n > static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()) / 6)
         return false;
     m_src_type = srcType;
     m_src = static_cast<const std::uint8_t*>(src);

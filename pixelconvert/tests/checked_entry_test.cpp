@@ -44,4 +44,26 @@ TEST(CheckedEntry, HugeFramesFailInsteadOfThrowing)
     EXPECT_FALSE(pc::convert_unchecked(0x01080001, src.data(), 1ull << 63, 4, pc::kMono8, dst.data(), true, 0));
 }
 
+// Sizes whose bytes no object can have (past PTRDIFF_MAX, up to 6 a pixel) are refused by the unchecked entry too,
+// for every destination and kind of source: before, 2^61 pixels of a 3-sample source ran the unpacker past any buffer.
+TEST(CheckedEntry, FramesNoObjectCanHoldAreRefusedByTheUncheckedEntry)
+{
+    const Bytes src(64, 0x11);
+    const std::uint64_t sources[] = { 0x02180014, 0x02180015, 0x02100035, 0x02300033, 0x01100007, 0x01080001,
+        0x010C0006, 0x01080009, 0x02100032 };
+    const std::uint64_t destinations[] = { pc::kMono8, pc::kMono16, pc::kRGB8, pc::kBGR8, pc::kRGB16, pc::kBGR16 };
+    const std::pair<std::uint64_t, std::uint64_t> sizes[] = { { 1ull << 61, 1 }, { 1, 1ull << 61 },
+        { 1ull << 30, 1ull << 31 }, { (1ull << 60) * 3 / 2, 1 }, { 0x1555555555555556ull, 1 } };
+    for (const auto& [w, h] : sizes) {
+        for (const std::uint64_t s : sources) {
+            for (const std::uint64_t d : destinations) {
+                Bytes dst(64, 0xCD);
+                EXPECT_FALSE(pc::convert_unchecked(s, src.data(), w, h, d, dst.data(), true, 0))
+                    << std::hex << s << " -> " << d << std::dec << " " << w << " x " << h;
+                EXPECT_EQ(dst, Bytes(64, 0xCD));
+            }
+        }
+    }
+}
+
 } // namespace

@@ -1,7 +1,10 @@
 // The camera layer's stateless demosaic: replicate each 2x2 cell into three planes, then average by parity.
 #include "lyx/imgtool/bayer.h"
 
+#include <cstddef>
+#include <limits>
 #include <memory>
+#include <new>
 
 namespace lyx::imgtool {
 
@@ -11,8 +14,14 @@ bool demosaic_planes(
     if (!is_bayer(bayer) || src == nullptr || dst == nullptr || w < 2 || h < 2 || w % 2 != 0 || h % 2 != 0) {
         return false;
     }
-    const std::size_t n = w * h;
-    auto planes = std::make_unique<std::uint8_t[]>(3 * n);
+    // Three planes of the frame: a size whose planes no object can hold is refused, as is a failed allocation.
+    std::size_t n = 0, bytes = 0;
+    if (__builtin_mul_overflow(w, h, &n) || __builtin_mul_overflow(n, std::size_t { 3 }, &bytes)
+        || bytes > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()))
+        return false;
+    std::unique_ptr<std::uint8_t[]> planes(new (std::nothrow) std::uint8_t[bytes]);
+    if (!planes)
+        return false;
     std::uint8_t* red = planes.get();
     std::uint8_t* green = red + n;
     std::uint8_t* blue = green + n;

@@ -7,19 +7,27 @@
 #include "lyx/imgtool/unpack.h"
 #include "lyx/imgtool/yuv.h"
 
+#include <cstddef>
+#include <limits>
+
 namespace ImageToolEx {
 namespace {
 
 using namespace lyx::imgtool;
 
-bool valid(const Byte* src, const Byte* dst, std::uint64_t w, std::uint64_t h)
+// k: the most bytes a pixel takes in the source or the result. A frame whose bytes no object can have (past
+// PTRDIFF_MAX, or past 64 bits) is refused: its count would wrap or run the kernels past any buffer.
+bool valid(const Byte* src, const Byte* dst, std::uint64_t w, std::uint64_t h, std::uint64_t k)
 {
-    return src != nullptr && dst != nullptr && w != 0 && h != 0;
+    std::uint64_t n = 0;
+    return src != nullptr && dst != nullptr && w != 0 && h != 0 && !__builtin_mul_overflow(w, h, &n)
+        && !__builtin_mul_overflow(n, k, &n)
+        && n <= static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max());
 }
 
 bool expand(const Byte* src, Byte* dst, std::uint64_t w, std::uint64_t h, Order order, bool low_is_blue)
 {
-    if (!valid(src, dst, w, h))
+    if (!valid(src, dst, w, h, 3))
         return false;
     expand_565(src, w * h, dst, Expand565::Stretch);
     // The stretch writes bits 0-4 first; that field is blue in RGB565p and red in BGR565p.
@@ -32,21 +40,21 @@ bool expand(const Byte* src, Byte* dst, std::uint64_t w, std::uint64_t h, Order 
 
 bool TransDual(const Byte* src, Byte* dst, std::uint64_t w, std::uint64_t h, int depth, bool littleEndian16)
 {
-    if (!valid(src, dst, w, h) || depth <= 8 || depth > 16)
+    if (!valid(src, dst, w, h, 2) || depth <= 8 || depth > 16)
         return false;
     return unpack(Layout::Cont16, static_cast<unsigned>(depth), src, w * h, dst, Bits::High, !littleEndian16);
 }
 
 bool TransMonoP(const Byte* src, Byte* dst, std::uint64_t w, std::uint64_t h, int depth)
 {
-    if (!valid(src, dst, w, h) || depth < 0)
+    if (!valid(src, dst, w, h, 2) || depth < 0)
         return false;
     return unpack(Layout::LsbP, static_cast<unsigned>(depth), src, w * h, dst, Bits::High);
 }
 
 bool TransPacked(const Byte* src, Byte* dst, std::uint64_t w, std::uint64_t h)
 {
-    if (!valid(src, dst, w, h))
+    if (!valid(src, dst, w, h, 2))
         return false;
     // Only the most significant bytes are kept, so either GigE depth gives the same bytes.
     return unpack(Layout::GigE, 12, src, w * h, dst, Bits::High);
@@ -54,7 +62,7 @@ bool TransPacked(const Byte* src, Byte* dst, std::uint64_t w, std::uint64_t h)
 
 bool TransRGB(const Byte* src, Byte* dst, std::uint64_t w, std::uint64_t h, Order order)
 {
-    if (!valid(src, dst, w, h))
+    if (!valid(src, dst, w, h, 3))
         return false;
     if (order == Order::Bgr) {
         swap_first_third(src, w * h, dst);
@@ -77,7 +85,7 @@ bool TransBGR565p(const Byte* src, Byte* dst, std::uint64_t w, std::uint64_t h, 
 bool TransBayer(std::uint64_t pattern, const Byte* src, Byte* dst, std::uint64_t w, std::uint64_t h, Order order)
 {
     const auto colour = bayer_colour_of_order(pattern);
-    if (!colour || !valid(src, dst, w, h))
+    if (!colour || !valid(src, dst, w, h, 3))
         return false;
     return demosaic_cell_border(*colour, src, w, h, dst, order);
 }
@@ -96,7 +104,7 @@ bool TransYuvFormat(
     const FormatInfo* f = find_format(pixelFormat);
     if (f == nullptr || (f->users & CamSize) == 0 || table_for(f->colour) == nullptr)
         return false;
-    if (!valid(src, dst, w, h))
+    if (!valid(src, dst, w, h, 3))
         return false;
     // The camera layer converts every YCbCr format with the one table without a standard number.
     const bool yuv = f->colour == Colour::Yuv;

@@ -3,6 +3,8 @@
 #include "lyx/imgtool/image_tool_ex.h"
 #include "lyx/imgtool/pixel_formats.h"
 
+#include <cstddef>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -12,16 +14,28 @@ using lyx::imgtool::Colour;
 using lyx::imgtool::FormatInfo;
 using lyx::imgtool::Layout;
 using lyx::imgtool::Order;
+using Byte = CImgTool::Byte;
 
 namespace {
 
-// w * h * k without overflow, or 0 (no buffer can hold it).
+// w * h * k without overflow, or 0 when no buffer can hold it or the frame's source (up to 3 bytes a pixel): no
+// object is larger than PTRDIFF_MAX, so such a size is refused before anything is allocated.
 std::uint64_t bytes(std::uint64_t w, std::uint64_t h, std::uint64_t k)
 {
+    constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max());
     std::uint64_t n = 0;
-    if (__builtin_mul_overflow(w, h, &n) || __builtin_mul_overflow(n, k, &n))
+    if (__builtin_mul_overflow(w, h, &n) || n > kLargest / 3)
         return 0;
-    return n;
+    return n * k;
+}
+
+// Zeroes the pixels of k bytes past the whole groups of `group` among n, which the kernels leave unwritten: a result
+// (or a mosaic demosaiced next) never holds what the buffer held before. True, for the kernels' answer.
+bool zero_tail(Byte* out, std::uint64_t n, std::uint64_t group, std::uint64_t k)
+{
+    const std::uint64_t whole = n / group * group;
+    std::memset(out + whole * k, 0, (n - whole) * k);
+    return true;
 }
 
 } // namespace
@@ -36,8 +50,17 @@ CImgTool::~CImgTool() = default;
 
 CImgTool::Byte* CImgTool::buffer(Cache& cache, std::uint64_t size)
 {
-    if (m_fresh)
-        return new (std::nothrow) Byte[size];
+    if (m_fresh) {
+        std::unique_ptr<Byte[]> fresh(new (std::nothrow) Byte[size]);
+        try {
+            const std::lock_guard<std::mutex> lock(m_handedLock);
+            if (fresh)
+                m_handed.insert(fresh.get());
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        return fresh.release();
+    }
     if (cache.buf && cache.size == size)
         return cache.buf.get();
     cache.buf.reset(new (std::nothrow) Byte[size]);
@@ -57,8 +80,11 @@ CImgTool::Byte* CImgTool::GetRgbBuf(std::uint64_t size)
 
 void CImgTool::ReleaseBuf(Byte*& buf)
 {
-    if (buf == nullptr || buf == m_single.buf.get() || buf == m_colour.buf.get())
-        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_handedLock);
+        if (m_handed.erase(buf) == 0)
+            return;
+    }
     std::unique_ptr<Byte[]> owned(buf);
     buf = nullptr;
 }
@@ -108,12 +134,15 @@ CImgTool::Byte* CImgTool::TransDual(Byte* data, std::uint64_t w, std::uint64_t h
 
 CImgTool::Byte* CImgTool::TransPacked(Byte* data, std::uint64_t w, std::uint64_t h, int /*depth*/)
 {
-    return single(w, h, [&](Byte* d) { return ImageToolEx::TransPacked(data, d, w, h); });
+    return single(w, h, [&](Byte* d) { return ImageToolEx::TransPacked(data, d, w, h) && zero_tail(d, w * h, 2, 1); });
 }
 
 CImgTool::Byte* CImgTool::TransMonoP(Byte* data, std::uint64_t w, std::uint64_t h, int depth)
 {
-    return single(w, h, [&](Byte* d) { return ImageToolEx::TransMonoP(data, d, w, h, depth); });
+    return single(w, h, [&](Byte* d) {
+        return ImageToolEx::TransMonoP(data, d, w, h, depth)
+            && zero_tail(d, w * h, lyx::imgtool::group_samples(Layout::LsbP, static_cast<unsigned>(depth)), 1);
+    });
 }
 
 CImgTool::Byte* CImgTool::TransBayer(std::uint64_t pattern, Byte* data, std::uint64_t w, std::uint64_t h)
@@ -129,12 +158,16 @@ CImgTool::Byte* CImgTool::TransDualBayer(std::uint64_t pattern, Byte* data, std:
 CImgTool::Byte* CImgTool::TransPackedBayer(
     std::uint64_t pattern, Byte* data, std::uint64_t w, std::uint64_t h, int /*depth*/)
 {
-    return two_stage(pattern, w, h, [&](Byte* d) { return ImageToolEx::TransPacked(data, d, w, h); });
+    return two_stage(
+        pattern, w, h, [&](Byte* d) { return ImageToolEx::TransPacked(data, d, w, h) && zero_tail(d, w * h, 2, 1); });
 }
 
 CImgTool::Byte* CImgTool::TransBayerP(std::uint64_t pattern, Byte* data, std::uint64_t w, std::uint64_t h, int depth)
 {
-    return two_stage(pattern, w, h, [&](Byte* d) { return ImageToolEx::TransMonoP(data, d, w, h, depth); });
+    return two_stage(pattern, w, h, [&](Byte* d) {
+        return ImageToolEx::TransMonoP(data, d, w, h, depth)
+            && zero_tail(d, w * h, lyx::imgtool::group_samples(Layout::LsbP, static_cast<unsigned>(depth)), 1);
+    });
 }
 
 CImgTool::Byte* CImgTool::TransRGB(Byte* data, std::uint64_t w, std::uint64_t h)
@@ -154,7 +187,11 @@ CImgTool::Byte* CImgTool::TransBGR565p(Byte* data, std::uint64_t w, std::uint64_
 
 CImgTool::Byte* CImgTool::yuv(std::uint64_t pixelFormat, Byte* data, std::uint64_t w, std::uint64_t h)
 {
-    return colour(w, h, [&](Byte* d) { return ImageToolEx::TransYuvFormat(pixelFormat, data, d, w, h, m_order); });
+    const FormatInfo* f = lyx::imgtool::find_format(pixelFormat);
+    return colour(w, h, [&](Byte* d) {
+        return ImageToolEx::TransYuvFormat(pixelFormat, data, d, w, h, m_order)
+            && zero_tail(d, w * h, lyx::imgtool::group_samples(f->layout, 8), 3);
+    });
 }
 
 #define LYX_DEFINE_YUV_MEMBER(name, code)                                                                              \

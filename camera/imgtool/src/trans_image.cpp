@@ -7,21 +7,43 @@
 #include "lyx/imgtool/unpack.h"
 #include "lyx/imgtool/yuv.h"
 
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace RODIDEZORI {
 namespace {
 
 using namespace lyx::imgtool;
 
-// A new array of w * h * k bytes (empty for a zero size), or null when it cannot exist.
-std::unique_ptr<Byte[]> alloc(std::uint64_t w, std::uint64_t h, std::uint64_t k)
+// Bytes of w x h pixels of k bytes, or nothing for a size no object can have (past PTRDIFF_MAX).
+std::optional<std::uint64_t> frame_bytes(std::uint64_t w, std::uint64_t h, std::uint64_t k)
 {
     std::uint64_t n = 0;
-    if (__builtin_mul_overflow(w, h, &n) || __builtin_mul_overflow(n, k, &n))
+    if (__builtin_mul_overflow(w, h, &n) || __builtin_mul_overflow(n, k, &n)
+        || n > static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()))
+        return std::nullopt;
+    return n;
+}
+
+// A new array of w * h * k bytes (empty for a zero size), or null when it cannot exist or the source of `in` bytes a
+// pixel cannot.
+std::unique_ptr<Byte[]> alloc(std::uint64_t w, std::uint64_t h, std::uint64_t k, std::uint64_t in)
+{
+    const auto n = frame_bytes(w, h, k);
+    if (!n || !frame_bytes(w, h, in))
         return nullptr;
-    return std::unique_ptr<Byte[]>(new (std::nothrow) Byte[n]);
+    return std::unique_ptr<Byte[]>(new (std::nothrow) Byte[*n]);
+}
+
+// Zeroes the pixels of k bytes past the whole groups of `group` among n, which the kernels leave unwritten: a
+// result never holds what the heap held before.
+void zero_tail(Byte* out, std::uint64_t n, std::uint64_t group, std::uint64_t k)
+{
+    const std::uint64_t whole = n / group * group;
+    std::memset(out + whole * k, 0, (n - whole) * k);
 }
 
 bool even_mosaic(std::uint64_t w, std::uint64_t h)
@@ -29,12 +51,15 @@ bool even_mosaic(std::uint64_t w, std::uint64_t h)
     return w >= 2 && h >= 2 && w % 2 == 0 && h % 2 == 0;
 }
 
+// Source bytes a pixel of a packing takes at the most (rounded up).
+constexpr std::uint64_t kPackedIn = 2;
+
 template <class Unpack>
-Byte* bayer(Byte* data, std::uint64_t w, std::uint64_t h, std::uint64_t pattern, Unpack&& unpack_into)
+Byte* bayer(Byte* data, std::uint64_t w, std::uint64_t h, std::uint64_t pattern, std::uint64_t in, Unpack&& unpack_into)
 {
     if (data == nullptr || !bayer_colour_of_order(pattern))
         return nullptr;
-    auto out = alloc(w, h, 3);
+    auto out = alloc(w, h, 3, in);
     if (!out)
         return nullptr;
     if (w == 0 || h == 0)
@@ -50,13 +75,14 @@ Byte* yuv(Byte* data, std::uint64_t w, std::uint64_t h, std::uint64_t pixelForma
 {
     if (data == nullptr)
         return nullptr;
-    auto out = alloc(w, h, 3);
+    auto out = alloc(w, h, 3, 3);
     if (!out)
         return nullptr;
     YuvTable t {};
     // Arrays 3 and 4 hold the blue and the second green coefficient.
     InitYUVTab(pixelFormat, t.col[0], t.col[1], t.col[3], t.col[2]);
     yuv_to_colour8(pack, t, green, data, w * h, out.get(), Order::Bgr);
+    zero_tail(out.get(), w * h, group_samples(pack, 8), 3);
     return out.release();
 }
 
@@ -76,7 +102,7 @@ Byte* TransRGB(Byte* data, std::uint64_t w, std::uint64_t h)
 {
     if (data == nullptr)
         return nullptr;
-    auto out = alloc(w, h, 3);
+    auto out = alloc(w, h, 3, 3);
     if (out)
         swap_first_third(data, w * h, out.get());
     return out.release();
@@ -86,7 +112,7 @@ Byte* TransRGB565p(Byte* data, std::uint64_t w, std::uint64_t h)
 {
     if (data == nullptr)
         return nullptr;
-    auto out = alloc(w, h, 3);
+    auto out = alloc(w, h, 3, 2);
     if (out)
         expand_565(data, w * h, out.get(), Expand565::Stretch);
     return out.release();
@@ -96,7 +122,7 @@ Byte* TransBGR565p(Byte* data, std::uint64_t w, std::uint64_t h)
 {
     if (data == nullptr)
         return nullptr;
-    auto out = alloc(w, h, 3);
+    auto out = alloc(w, h, 3, 2);
     if (out) {
         expand_565(data, w * h, out.get(), Expand565::Stretch);
         swap_first_third(out.get(), w * h, out.get());
@@ -106,9 +132,9 @@ Byte* TransBGR565p(Byte* data, std::uint64_t w, std::uint64_t h)
 
 Byte* TransDualMono(Byte* data, std::uint64_t w, std::uint64_t h, std::uint16_t depth, bool littleEndian16)
 {
-    if (data == nullptr)
+    if (data == nullptr || !can_unpack(Layout::Cont16, depth))
         return nullptr;
-    auto out = alloc(w, h, 1);
+    auto out = alloc(w, h, 1, 2);
     if (out)
         TransDualToSingle(depth, data, out.get(), w * h, littleEndian16);
     return out.release();
@@ -118,40 +144,48 @@ Byte* TransPackedMono(Byte* data, std::uint64_t w, std::uint64_t h, std::uint16_
 {
     if (data == nullptr)
         return nullptr;
-    auto out = alloc(w, h, 1);
-    if (out)
+    auto out = alloc(w, h, 1, kPackedIn);
+    if (out) {
         TransPackedToSingle(depth, data, out.get(), w * h);
+        zero_tail(out.get(), w * h, 2, 1);
+    }
     return out.release();
 }
 
 Byte* TransMonoP(Byte* data, std::uint64_t w, std::uint64_t h, std::uint16_t depth)
 {
-    if (data == nullptr)
+    if (data == nullptr || !can_unpack(Layout::LsbP, depth))
         return nullptr;
-    auto out = alloc(w, h, 1);
-    if (out)
+    auto out = alloc(w, h, 1, kPackedIn);
+    if (out) {
         TransMonoPToSingle(depth, data, out.get(), w * h);
+        zero_tail(out.get(), w * h, group_samples(Layout::LsbP, depth), 1);
+    }
     return out.release();
 }
 
 Byte* TransBayer8(Byte* data, std::uint64_t w, std::uint64_t h, std::uint64_t pattern)
 {
-    return bayer(data, w, h, pattern, [&](Byte* d) { unpack(Layout::Byte, 8, data, w * h, d, Bits::High); });
+    return bayer(data, w, h, pattern, 1, [&](Byte* d) { unpack(Layout::Byte, 8, data, w * h, d, Bits::High); });
 }
 
 Byte* TransDualBayer(Byte* data, std::uint64_t w, std::uint64_t h, std::uint64_t pattern, std::uint16_t depth)
 {
-    return bayer(data, w, h, pattern, [&](Byte* d) { TransDualToSingle(depth, data, d, w * h, true); });
+    if (!can_unpack(Layout::Cont16, depth))
+        return nullptr;
+    return bayer(data, w, h, pattern, 2, [&](Byte* d) { TransDualToSingle(depth, data, d, w * h, true); });
 }
 
 Byte* TransPackedBayer(Byte* data, std::uint64_t w, std::uint64_t h, std::uint64_t pattern, std::uint16_t depth)
 {
-    return bayer(data, w, h, pattern, [&](Byte* d) { TransPackedToSingle(depth, data, d, w * h); });
+    return bayer(data, w, h, pattern, kPackedIn, [&](Byte* d) { TransPackedToSingle(depth, data, d, w * h); });
 }
 
 Byte* TransBayerP(Byte* data, std::uint64_t w, std::uint64_t h, std::uint64_t pattern, std::uint16_t depth)
 {
-    return bayer(data, w, h, pattern, [&](Byte* d) { TransMonoPToSingle(depth, data, d, w * h); });
+    if (!can_unpack(Layout::LsbP, depth))
+        return nullptr;
+    return bayer(data, w, h, pattern, kPackedIn, [&](Byte* d) { TransMonoPToSingle(depth, data, d, w * h); });
 }
 
 Byte* TransYUV411_8_UYYVYY(Byte* data, std::uint64_t w, std::uint64_t h, std::uint64_t pf)
@@ -217,6 +251,8 @@ void InitYUVTab(std::uint64_t pixelFormat, std::int32_t* A1, std::int32_t* A2, s
         k[0] = 1.53965, k[1] = 0.18314, k[2] = 1.81418, k[3] = 0.45768;
     }
     std::int32_t* arrays[4] = { A1, A2, A3, A4 };
+    if (A1 == nullptr || A2 == nullptr || A3 == nullptr || A4 == nullptr)
+        return;
     for (int a = 0; a < 4; ++a) {
         for (int i = 0; i < 256; ++i)
             arrays[a][i] = static_cast<std::int32_t>(k[a] * (i - 128));

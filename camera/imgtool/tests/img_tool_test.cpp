@@ -1,10 +1,12 @@
 // CImgTool: per-format results, buffer reuse and ownership, colour order, and guard-page bounds.
 #include "lyx/imgtool/CImgTool.h"
+#include "lyx/imgtool/image_tool_ex.h"
 #include "lyx/imgtool/pixel_formats.h"
 #include "lyx/imgtool_testing/guard_buffer.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -122,6 +124,110 @@ TEST(CImgTool, NoFormatReadsPastItsRawSize)
         }
     }
     EXPECT_GT(converted, 300);
+}
+
+// A fresh-buffer tool frees only what it handed out: a frame that came back as it went in (Mono8), another tool's
+// buffer and a cached one are the caller's or their owner's.
+TEST(CImgTool, ReleaseBufFreesOnlyWhatTheToolHandedOut)
+{
+    CImgTool fresh(true), other(true), cached(false);
+    Bytes mono(16, 7), bayer(16, 9);
+    std::uint8_t* same = fresh.TransImage(mono.data(), 4, 4, 0x01080001, false, true);
+    ASSERT_EQ(same, mono.data());
+    fresh.ReleaseBuf(same);
+    EXPECT_EQ(same, mono.data());
+    std::uint8_t* others = other.TransImage(bayer.data(), 4, 4, 0x01080009, false, true);
+    std::uint8_t* kept = cached.TransImage(bayer.data(), 4, 4, 0x01080009, false, true);
+    ASSERT_NE(others, nullptr);
+    ASSERT_NE(kept, nullptr);
+    fresh.ReleaseBuf(others);
+    fresh.ReleaseBuf(kept);
+    EXPECT_NE(others, nullptr);
+    EXPECT_NE(kept, nullptr);
+    mono.assign(16, 8); // the frame is still the caller's to write
+    other.ReleaseBuf(others);
+    EXPECT_EQ(others, nullptr);
+    // Given back twice: the second time it is no longer this tool's.
+    std::uint8_t* mine = fresh.TransImage(bayer.data(), 4, 4, 0x01080009, false, true);
+    std::uint8_t* copy = mine;
+    fresh.ReleaseBuf(mine);
+    fresh.ReleaseBuf(copy);
+    EXPECT_EQ(mine, nullptr);
+}
+
+// One fresh-buffer tool shared by several threads (as the camera layer shares one): every conversion gets its own
+// buffer and every release frees it, on every thread.
+TEST(CImgTool, FreshBuffersFromSeveralThreads)
+{
+    CImgTool fresh(true);
+    const Bytes bayer(16 * 16, 9);
+    constexpr int kThreads = 4, kRounds = 200;
+    std::vector<int> done(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            Bytes data = bayer;
+            for (int k = 0; k < kRounds; ++k) {
+                std::uint8_t* out = fresh.TransImage(data.data(), 16, 16, 0x01080009, false, true);
+                if (out == nullptr)
+                    return;
+                fresh.ReleaseBuf(out);
+                done[t] += out == nullptr ? 1 : 0;
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(done, std::vector<int>(kThreads, kRounds));
+}
+
+// The samples past a frame's last whole packing group have no source: they come back zero, never what the reused
+// buffer held from the frame before (a cached tool) or the heap held (a fresh one). Each format's frame follows a
+// frame of 0xFF bytes of the same result size in the same cached buffer.
+TEST(CImgTool, PartialGroupsComeBackZero)
+{
+    struct Row {
+        std::uint64_t format, w, h;
+        std::uint64_t filler; // a format of one sample a group with the same result size
+        std::size_t result, tail; // result bytes, and how many at its end have no source
+    };
+    const Row rows[] = {
+        { 0x010A0046, 21, 1, 0x01100007, 21, 1 }, // Mono10p: 4 pixels a group
+        { 0x010C0047, 21, 1, 0x01100007, 21, 1 }, // Mono12p: 2
+        { 0x010E0104, 22, 1, 0x01100007, 22, 2 }, // Mono14p: 4
+        { 0x010C0006, 21, 1, 0x01100007, 21, 1 }, // Mono12Packed: 2
+        { 0x02100032, 21, 1, 0x02180014, 63, 3 }, // YUV422_8: 2
+        { 0x0210001F, 21, 1, 0x02180014, 63, 3 }, // YUV422_8_UYVY: 2
+        { 0x020C001E, 22, 1, 0x02180014, 66, 6 }, // YUV411_8_UYYVYY: 4
+        { 0x0210003B, 21, 1, 0x02180014, 63, 3 }, // YCbCr422_8: 2
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << r.format);
+        CImgTool tool(false);
+        Bytes ff(6 * r.w * r.h, 0xFF), src(6 * r.w * r.h, 0x80);
+        ASSERT_NE(tool.TransImage(ff.data(), r.w, r.h, r.filler, false, true), nullptr);
+        const std::uint8_t* out = tool.TransImage(src.data(), r.w, r.h, r.format, false, true);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(Bytes(out + r.result - r.tail, out + r.result), Bytes(r.tail, 0));
+        EXPECT_NE(out[r.result - r.tail - 1], 0xFF); // the last converted sample, of the 0x80 bytes
+    }
+}
+
+// A packed Bayer frame of odd size: the demosaic takes the sample past the last whole group as zero, whatever the
+// mosaic buffer held before.
+TEST(CImgTool, PackedBayerOfOddSizeDemosaicsAZeroForItsLastSample)
+{
+    const Bytes packed { 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x11, 0x22, 0x33, 0x44 };
+    Bytes mosaic(9, 0);
+    ASSERT_TRUE(ImageToolEx::TransMonoP(packed.data(), mosaic.data(), 3, 3, 10)); // samples 0-7, the 9th stays 0
+    Bytes want(27);
+    ASSERT_TRUE(ImageToolEx::TransBayer(0x01080009, mosaic.data(), want.data(), 3, 3));
+    CImgTool tool(false);
+    Bytes ff(18, 0xFF);
+    ASSERT_NE(tool.TransImage(ff.data(), 3, 3, 0x01100007, false, true), nullptr); // leaves 0xFF in the mosaic buffer
+    const std::uint8_t* out = tool.TransImage(const_cast<std::uint8_t*>(packed.data()), 3, 3, 0x010A0058, false, true);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(Bytes(out, out + 27), want);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <unordered_set>
 
 namespace RODIDEZORI {
 
@@ -13,14 +15,16 @@ class CImgTool {
 public:
     using Byte = std::uint8_t;
 
-    // freshBuffers: every conversion allocates a result the caller gives back through ReleaseBuf;
-    // otherwise one grey and one colour buffer are cached and reused. `order` is the colour byte order.
+    // freshBuffers: every conversion allocates a result the caller gives back through ReleaseBuf, and the tool
+    // may convert on several threads at once; otherwise one grey and one colour buffer are cached and reused (one
+    // thread at a time). `order` is the colour byte order.
     explicit CImgTool(bool freshBuffers, lyx::imgtool::Order order = lyx::imgtool::Order::Bgr);
     virtual ~CImgTool();
     CImgTool(const CImgTool&) = delete;
     CImgTool& operator=(const CImgTool&) = delete;
 
-    // Converts by pixel format; null for null data, a zero size, an unknown format or a failing kernel.
+    // Converts by pixel format; null for null data, a zero size, an unknown format or a failing kernel. Pixels of a
+    // final partial packing group are zero.
     // Mono8, Mono8s (and BGR8 in blue-first order) come back as `data` itself. bigEndian is not used.
     Byte* TransImage(Byte* data, std::uint64_t width, std::uint64_t height, std::uint64_t pixelFormat, bool bigEndian,
         bool littleEndian16);
@@ -33,7 +37,8 @@ public:
 
     Byte* GetSingleBuf(std::uint64_t size);
     Byte* GetRgbBuf(std::uint64_t size);
-    // Frees a buffer handed out in fresh-buffer mode; null and the cached buffers are left alone.
+    // Frees a buffer handed out in fresh-buffer mode; null, the cached buffers and anything this tool did not hand
+    // out (a frame TransImage gave back as it came) are left alone.
     void ReleaseBuf(Byte*& buf);
 
     Byte* TransDual(Byte* data, std::uint64_t width, std::uint64_t height, int depth, bool littleEndian16);
@@ -68,6 +73,10 @@ private:
     lyx::imgtool::Order m_order;
     Cache m_single;
     Cache m_colour;
+    // Fresh buffers not yet given back: a fresh-buffer tool converts on several threads at once (the camera layer
+    // shares one), so they are kept under a lock.
+    std::mutex m_handedLock;
+    std::unordered_set<Byte*> m_handed;
 };
 
 } // namespace RODIDEZORI

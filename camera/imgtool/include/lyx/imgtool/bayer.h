@@ -35,7 +35,7 @@ bool demosaic_cell_border(
     Colour bayer, const std::uint8_t* src, std::size_t width, std::size_t height, std::uint8_t* dst, Order order);
 
 // The camera layer's stateless demosaic through three replicated colour planes; even sizes of at least 2.
-// The source may be the destination.
+// The source may be the destination. False, writing nothing, also for a size whose planes cannot be allocated.
 bool demosaic_planes(
     Colour bayer, const std::uint8_t* src, std::size_t width, std::size_t height, std::uint8_t* dst, Order order);
 

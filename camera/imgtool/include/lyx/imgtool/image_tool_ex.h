@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-// Every kernel returns false, writing nothing, for a null pointer or a zero width or height.
+// Every kernel returns false, writing nothing, for a null pointer, a zero width or height, or a size whose bytes no
+// buffer can have (past PTRDIFF_MAX).
 // Colour kernels write three bytes per pixel in `order` (blue first unless told otherwise).
 namespace ImageToolEx {
 

@@ -11,7 +11,8 @@ using Byte = std::uint8_t;
 
 // Grey results hold width x height bytes, colour results 3 x width x height bytes (blue, green, red).
 // Results equal to the input (Mono8, Mono8s, BGR8) are not deleted. Null for null data, an unknown
-// format, a size whose result cannot be allocated, and Bayer frames of odd or sub-2 width or height.
+// format, a depth without an unpacker, a size whose source or result cannot exist or be allocated, and Bayer
+// frames of odd or sub-2 width or height. Pixels of a final partial packing group are zero.
 LYX_IMGTOOL_API Byte* TransImage(
     Byte* data, std::uint64_t width, std::uint64_t height, std::uint64_t pixelFormat, bool littleEndian16);
 LYX_IMGTOOL_API Byte* TransMono8(Byte* data);
@@ -50,7 +51,7 @@ LYX_IMGTOOL_API void TransMonoPToSingle(std::uint16_t depth, const Byte* src, By
 // Plane-based demosaic for even width and height; src may be dst. Does nothing for other sizes.
 LYX_IMGTOOL_API void TransBayerToGRB(
     std::uint64_t pattern, const Byte* src, Byte* dst, std::uint64_t width, std::uint64_t height);
-// Fills the four coefficient arrays of a YUV or YCbCr format (zeros for other formats).
+// Fills the four coefficient arrays of a YUV or YCbCr format (zeros for other formats); nothing when one is null.
 LYX_IMGTOOL_API void InitYUVTab(
     std::uint64_t pixelFormat, std::int32_t* A1, std::int32_t* A2, std::int32_t* A3, std::int32_t* A4);
 
