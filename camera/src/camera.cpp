@@ -17,6 +17,7 @@
 #include <RODIDEZORI/simple_log.h>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 
@@ -25,6 +26,7 @@ namespace RODIDEZORI {
 namespace {
 constexpr std::uint64_t kOpenListUpdateTimeoutMs = 500;
 constexpr std::size_t kStreamIdSize = 256;
+constexpr std::chrono::milliseconds kKillRepeat { 10 };
 
 std::uint64_t NotifyKey(NOTIFY_SRC source, NOTIFY_TYPE type)
 {
@@ -46,8 +48,9 @@ CCamera::~CCamera()
     // Only the base actions run here: the derived part is already gone.
     CCamera::Close();
     m_lease->Retire();
-    m_info->UnRef();
+    // Unlisted while its information still lives: the manager compares it with new devices until then.
     m_manager->Remove(this);
+    m_info->UnRef();
 }
 
 void CCamera::Release()
@@ -183,12 +186,12 @@ int CCamera::OpenAction(DEVICE_OPEN_MODE mode)
     if (cti->IFOpenDevice(ifPort->GetPort(), m_info->GetID(), access, &dev) != GC_ERR_SUCCESS) {
         return result::kOpenDeviceFailed;
     }
-    m_devPort = std::make_unique<CCtiPort>(cti, dev);
+    m_devPort = Reconnect(m_closedPorts.dev, cti, dev);
     PORT_HANDLE remote = nullptr;
     if (cti->DevGetPort(dev, &remote) != GC_ERR_SUCCESS) {
         return result::kOpenNoRemotePort;
     }
-    m_remotePort = std::make_unique<CCtiPort>(cti, remote);
+    m_remotePort = Reconnect(m_closedPorts.remote, cti, remote);
     return OpenFirstStream(cti, dev);
 }
 
@@ -230,8 +233,36 @@ int CCamera::OpenFirstStream(CCti* cti, void* dev)
     if (cti->DevOpenDataStream(dev, id.data(), &stream) != GC_ERR_SUCCESS) {
         return result::kOpenStreamFailed;
     }
-    m_streamPort = std::make_unique<CCtiPort>(cti, stream);
+    m_streamPort = Reconnect(m_closedPorts.stream, cti, stream);
     return 0;
+}
+
+std::unique_ptr<CCtiPort> CCamera::Reconnect(std::unique_ptr<CCtiPort>& closed, CCti* cti, void* handle)
+{
+    if (closed && closed->Rebind(cti, handle)) {
+        return std::move(closed);
+    }
+    // Another description now: the old port stays whole for whoever still holds it.
+    if (closed) {
+        m_stalePorts.push_back(std::move(closed));
+    }
+    return std::make_unique<CCtiPort>(cti, handle);
+}
+
+void CCamera::RetirePorts()
+{
+    // Users may still hold a port or its node map from GetDEVXml and the like: they stay, refusing every access,
+    // until the next connection takes them up again or the camera ends.
+    for (auto [open, closed] : { std::pair { &m_devPort, &m_closedPorts.dev },
+             std::pair { &m_remotePort, &m_closedPorts.remote }, std::pair { &m_streamPort, &m_closedPorts.stream } }) {
+        if (*open) {
+            (*open)->Detach();
+            if (*closed) {
+                m_stalePorts.push_back(std::move(*closed));
+            }
+            *closed = std::move(*open);
+        }
+    }
 }
 
 void CCamera::CloseAction()
@@ -251,11 +282,11 @@ void CCamera::CloseAction()
         buffers.push_back({ handle, std::move(buffer.memory) });
     }
     m_buffers.clear();
-    m_lease->CloseStream(cti, m_streamPort ? m_streamPort->GetPort() : nullptr,
-        m_devPort ? m_devPort->GetPort() : nullptr, std::move(buffers));
-    m_streamPort.reset();
-    m_remotePort.reset();
-    m_devPort.reset();
+    void* stream = m_streamPort ? m_streamPort->GetPort() : nullptr;
+    void* device = m_devPort ? m_devPort->GetPort() : nullptr;
+    // Before the device closes: an access under way through a node map ends first, later ones are refused.
+    RetirePorts();
+    m_lease->CloseStream(cti, stream, device, std::move(buffers));
 }
 
 void CCamera::Close()
@@ -467,9 +498,18 @@ void CCamera::StopGrabLocked()
     }
     std::unique_lock lock(m_mutex);
     if (m_grabCount > 0) {
+        // No new wait begins from here on.
+        m_stopping = true;
         StopGrabAction();
         --m_grabCount;
-        m_grabEnded.wait(lock, [this] { return m_grabCount == 0; });
+        // One kill ends one wait: a wait that began after it, or a second one, is killed again, so that the
+        // stop returns whatever timeouts the waits were given.
+        while (!m_grabEnded.wait_for(lock, kKillRepeat, [this] { return m_grabCount == 0; })) {
+            if (CCti* cti = m_streamPort ? Producer() : nullptr; cti != nullptr && m_event != nullptr) {
+                cti->EventKill(m_event);
+            }
+        }
+        m_stopping = false;
         StopGrabRelease();
     }
 }
@@ -587,7 +627,7 @@ int CCamera::GrabImage2(IImage** image, std::uint64_t timeoutMs)
     *image = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        if (m_grabCount <= 0) {
+        if (m_grabCount <= 0 || m_stopping) {
             return result::kGrabNotRunning;
         }
         ++m_grabCount;

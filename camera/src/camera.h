@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 class CCti;
 class CCtiPort;
@@ -108,6 +109,10 @@ protected:
     int OpenedStream(CCti*& cti, void*& stream) const;
     int RegisterAndStart(CCti* cti, void* stream, std::uint64_t imageCount);
     void* StreamHandle() const;
+    // The port of a new connection: the closed one of the same module when it still fits, else a new one.
+    std::unique_ptr<CCtiPort> Reconnect(std::unique_ptr<CCtiPort>& closed, CCti* cti, void* handle);
+    // Detaches the open ports and keeps them for the next connection.
+    void RetirePorts();
 
     CCti* Producer() const;
     static int AccessFlagOf(DEVICE_OPEN_MODE mode);
@@ -115,6 +120,14 @@ protected:
     std::unique_ptr<CCtiPort> m_devPort;
     std::unique_ptr<CCtiPort> m_remotePort;
     std::unique_ptr<CCtiPort> m_streamPort;
+    // Ports of the last connection, and ports whose description changed since: kept while the camera lives, as
+    // their users may still hold them.
+    struct {
+        std::unique_ptr<CCtiPort> dev;
+        std::unique_ptr<CCtiPort> remote;
+        std::unique_ptr<CCtiPort> stream;
+    } m_closedPorts;
+    std::vector<std::unique_ptr<CCtiPort>> m_stalePorts;
     std::unordered_map<void*, BUFFER> m_buffers;
     void* m_event = nullptr;
     CCameraInfo* m_info;
@@ -125,7 +138,8 @@ protected:
     std::uint64_t m_holders = 1; // guarded by the manager's lock
     std::condition_variable_any m_grabEnded;
     int m_grabCount = 0;
-    std::uint64_t m_announceCount = 8;
+    bool m_stopping = false; // a stop waits for the grabs under way; no new one begins
+    std::atomic<std::uint64_t> m_announceCount = 8; // set by any thread, read at a start
     // Shared so that a GrabImage call keeps the engine alive while a concurrent StopGrab drops it.
     std::shared_ptr<CGrab> m_grab;
     std::uint64_t m_run = 0; // counts the acquisition runs started

@@ -7,6 +7,7 @@
 #include "cl_camera.h"
 #include "gev_camera.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace RODIDEZORI {
@@ -35,6 +36,9 @@ void CCameraManager::Remove(CCamera* camera)
 {
     std::lock_guard lock(m_mutex);
     m_cameras.erase(camera);
+    if (m_closing.erase(camera) != 0) {
+        m_closed.notify_all();
+    }
 }
 
 bool CCameraManager::Drop(CCamera* camera)
@@ -49,6 +53,7 @@ bool CCameraManager::Drop(CCamera* camera)
     }
     // Unlisted under the same lock that counts, so no CreateCamera can pick up a camera being destroyed.
     m_cameras.erase(it);
+    m_closing.insert(camera);
     return true;
 }
 
@@ -57,7 +62,11 @@ CCamera* CCameraManager::CreateCamera(CCameraInfo* info)
     if (info == nullptr || info->GetCti() == nullptr) {
         return nullptr;
     }
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    m_closed.wait(lock, [&] {
+        return std::none_of(
+            m_closing.begin(), m_closing.end(), [&](CCamera* closing) { return closing->GetInfo()->Equal(info); });
+    });
     for (auto* camera : m_cameras) {
         if (camera->GetInfo()->Equal(info)) {
             ++camera->m_holders;

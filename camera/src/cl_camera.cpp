@@ -128,7 +128,7 @@ int CCLCamera::OpenAction(DEVICE_OPEN_MODE mode)
     if (iface == nullptr || cti->IFOpenDevice(iface->GetPort(), m_info->GetID(), access, &dev) != GC_ERR_SUCCESS) {
         return result::kOpenDeviceFailed;
     }
-    m_devPort = std::make_unique<CCtiPort>(cti, dev);
+    m_devPort = Reconnect(m_closedPorts.dev, cti, dev);
     const int result = OpenFirstStream(cti, dev);
     if (result == 0) {
         SimpleLog("CCLCamera::OpenAction Finish");

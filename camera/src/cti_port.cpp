@@ -32,8 +32,9 @@ GenApi::INodeMap* CCtiPort::GetNodeMap()
 
 void CCtiPort::Read(void* buffer, int64_t address, int64_t length)
 {
+    std::lock_guard lock(m_handleLock);
     if (m_cti == nullptr || m_handle == nullptr) {
-        return;
+        throw GENERIC_EXCEPTION("Read address failed: the module is not connected");
     }
     std::size_t size = static_cast<std::size_t>(length);
     if (m_cti->GCReadPort(m_handle, static_cast<std::uint64_t>(address), buffer, &size) != GC_ERR_SUCCESS) {
@@ -43,8 +44,9 @@ void CCtiPort::Read(void* buffer, int64_t address, int64_t length)
 
 void CCtiPort::Write(const void* buffer, int64_t address, int64_t length)
 {
+    std::lock_guard lock(m_handleLock);
     if (m_cti == nullptr || m_handle == nullptr) {
-        return;
+        throw GENERIC_EXCEPTION("Write address failed: the module is not connected");
     }
     std::size_t size = static_cast<std::size_t>(length);
     if (m_cti->GCWritePort(m_handle, static_cast<std::uint64_t>(address), buffer, &size) != GC_ERR_SUCCESS) {
@@ -52,8 +54,41 @@ void CCtiPort::Write(const void* buffer, int64_t address, int64_t length)
     }
 }
 
+void CCtiPort::Detach()
+{
+    std::lock_guard lock(m_handleLock);
+    m_handle = nullptr;
+}
+
+bool CCtiPort::Rebind(IPortCalls* cti, void* handle)
+{
+    {
+        std::lock_guard load(m_loadLock);
+        if (!m_loaded) {
+            std::lock_guard lock(m_handleLock);
+            m_cti = cti;
+            m_handle = handle;
+            return true;
+        }
+    }
+    CCtiPort fresh(cti, handle);
+    fresh.init();
+    if (fresh.m_fileContent != m_fileContent || fresh.m_fileName != m_fileName) {
+        return false;
+    }
+    {
+        std::lock_guard lock(m_handleLock);
+        m_cti = cti;
+        m_handle = handle;
+    }
+    // Outside the connection's lock: an access under way holds the node map's lock while it waits for that one.
+    m_nodeMap._InvalidateNodes();
+    return true;
+}
+
 void CCtiPort::init()
 {
+    std::lock_guard load(m_loadLock);
     if (m_loaded) {
         return;
     }
@@ -70,15 +105,22 @@ void CCtiPort::init()
 
 bool CCtiPort::SetXml()
 {
-    if (m_cti == nullptr || m_handle == nullptr) {
+    IPortCalls* cti = nullptr;
+    void* handle = nullptr;
+    {
+        std::lock_guard lock(m_handleLock);
+        cti = m_cti;
+        handle = m_handle;
+    }
+    if (cti == nullptr || handle == nullptr) {
         return false;
     }
     std::size_t size = 0;
-    if (m_cti->GCGetPortURL(m_handle, nullptr, &size) != GC_ERR_SUCCESS || size == 0 || size > 65536) {
+    if (cti->GCGetPortURL(handle, nullptr, &size) != GC_ERR_SUCCESS || size == 0 || size > 65536) {
         return false;
     }
     std::string url(size, '\0');
-    if (m_cti->GCGetPortURL(m_handle, url.data(), &size) != GC_ERR_SUCCESS) {
+    if (cti->GCGetPortURL(handle, url.data(), &size) != GC_ERR_SUCCESS) {
         return false;
     }
     url.resize(std::min(url.size(), url.find('\0')));
@@ -88,7 +130,7 @@ bool CCtiPort::SetXml()
     }
     std::vector<char> bytes(parsed->length + 1, '\0');
     std::size_t read = parsed->length;
-    if (m_cti->GCReadPort(m_handle, parsed->address, bytes.data(), &read) != GC_ERR_SUCCESS) {
+    if (cti->GCReadPort(handle, parsed->address, bytes.data(), &read) != GC_ERR_SUCCESS) {
         _log(("Register description not read from " + url).c_str());
         return false;
     }

@@ -11,7 +11,10 @@ namespace RODIDEZORI {
 
 namespace {
 constexpr std::uint64_t kBackgroundWaitMs = 100;
-}
+// About 35 years: a longer timeout (GENTL_INFINITE among them) waits for the image or the stop alone, as no
+// clock reaches its end.
+constexpr std::uint64_t kEndlessMs = std::uint64_t(1) << 40;
+} // namespace
 
 CGrab::CGrab(IImageSource* camera, GRAB_STRATEGY strategy)
     : m_camera(camera)
@@ -85,7 +88,8 @@ void CGrab::Grabbing()
 int CGrab::GrabLastImage(IImage** image, std::uint64_t timeoutMs)
 {
     // Woken when the background thread holds a new image, instead of polling.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const bool endless = timeoutMs >= kEndlessMs;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(endless ? 0 : timeoutMs);
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (m_held != nullptr) {
@@ -95,7 +99,9 @@ int CGrab::GrabLastImage(IImage** image, std::uint64_t timeoutMs)
         if (m_stop) {
             return result::kGrabAborted;
         }
-        if (m_heldChanged.wait_until(lock, deadline) == std::cv_status::timeout && m_held == nullptr) {
+        if (endless) {
+            m_heldChanged.wait(lock);
+        } else if (m_heldChanged.wait_until(lock, deadline) == std::cv_status::timeout && m_held == nullptr) {
             return result::kGrabTimeout;
         }
     }

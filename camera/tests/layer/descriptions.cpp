@@ -115,6 +115,13 @@ void InstallRemote(mockcti::Device& device, const RemoteSpec& spec)
         device.remote.regs.putU32(reg::kPixelBigEndian, 1);
     }
     auto& regs = device.remote.regs;
+    if (spec.tuning) {
+        nodes += Integer("Gain", "GainReg", "<Min>0</Min><Max>255</Max>") + IntReg("GainReg", reg::kGain);
+        nodes += "<StringReg Name=\"DeviceUserID\"><Address>" + std::to_string(reg::kDeviceUserId)
+            + "</Address><Length>16</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></StringReg>\n";
+        regs.putU32(reg::kGain, 0);
+        regs.put(reg::kDeviceUserId, std::string(16, '\0'));
+    }
     regs.putU32(spec.widthAddress, static_cast<std::uint32_t>(spec.width));
     regs.putU32(reg::kHeight, static_cast<std::uint32_t>(spec.height));
     regs.putU32(reg::kPixelFormat, static_cast<std::uint32_t>(spec.pixelFormat));

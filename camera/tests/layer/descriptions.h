@@ -27,6 +27,8 @@ inline constexpr std::uint64_t kAcquisitionStop = 0x40014;
 inline constexpr std::uint64_t kTLParamsLocked = 0x40018;
 inline constexpr std::uint64_t kPacketSize = 0x40020;
 inline constexpr std::uint64_t kPixelBigEndian = 0x40030;
+inline constexpr std::uint64_t kGain = 0x40040;
+inline constexpr std::uint64_t kDeviceUserId = 0x40100; // 16 bytes
 // Data-stream module.
 inline constexpr std::uint64_t kPacketResend = 0x100;
 inline constexpr std::uint64_t kFilterDriver = 0x104;
@@ -47,6 +49,7 @@ struct RemoteSpec {
     std::int64_t packetMax = 9000;
     std::int64_t packetInc = 1;
     bool pixelBigEndian = false; // the outside vendor's byte-order feature
+    bool tuning = false; // Gain (an integer 0 to 255) and DeviceUserID (a string of 16 bytes)
 };
 
 // The remote device's description and registers.

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <mutex>
@@ -139,6 +140,8 @@ struct Device {
     bool open = false;
     int lastAccessFlags = -1;
     int opens = 0;
+    // Unplugged: no longer listed, and every call on its modules but the closing ones fails with GC_ERR_IO.
+    bool gone = false;
 };
 
 struct Interface {
@@ -165,10 +168,15 @@ struct Control {
     bool tlOpen = false;
     std::deque<Interface> interfaces;
     std::optional<std::uint32_t> reportedInterfaceCount; // answered instead of the list's
+    // Asked (under the mutex) by the calls that can fail on a real device, with the call's name: an error it
+    // returns is the call's answer. Stress tests fail calls at random through it.
+    std::function<GC_ERROR(const char* call)> fault;
 
     Interface& addInterface(const std::string& id, const std::string& tltype = "GEV");
     // Fills the oldest queued buffer of the device's stream and delivers it; false when none is queued.
     bool deliver(Device& device, const Frame& frame);
+    // Unplugs the device or plugs it back in; waits on its stream end.
+    void setGone(Device& device, bool gone);
 };
 
 } // namespace mockcti

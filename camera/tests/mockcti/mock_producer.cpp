@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 using namespace mockcti;
 
@@ -64,13 +65,34 @@ GC_ERROR PutBytes(const std::array<std::uint8_t, 4>& bytes, INFO_DATATYPE* piTyp
     return PutValue(value, INFO_DATATYPE_UINT32, piType, buffer, size);
 }
 
+// The injected fault of a call, or the error of a module whose device is unplugged.
+GC_ERROR Failure(const char* call, const Module* m = nullptr)
+{
+    if (m != nullptr && m->device != nullptr && m->device->gone) {
+        return GC_ERR_IO;
+    }
+    return g_control.fault ? g_control.fault(call) : GC_ERR_SUCCESS;
+}
+
+// The devices still plugged in, in list order.
+std::vector<Device*> Present(Interface* iface)
+{
+    std::vector<Device*> present;
+    for (auto& d : iface->devices) {
+        if (!d.gone) {
+            present.push_back(&d);
+        }
+    }
+    return present;
+}
+
 Device* FindDevice(Interface* iface, const char* id)
 {
     if (iface == nullptr || id == nullptr) {
         return nullptr;
     }
     for (auto& d : iface->devices) {
-        if (d.id == id) {
+        if (d.id == id && !d.gone) {
             return &d;
         }
     }
@@ -203,6 +225,10 @@ extern "C" GC_IMPORT_EXPORT Control* mockcti_control()
 }
 
 #define LOCK std::lock_guard lock(g_control.mutex)
+#define FAIL_ON(module)                                                                                                \
+    if (const GC_ERROR injected = Failure(__func__, module); injected != GC_ERR_SUCCESS) {                             \
+        return injected;                                                                                               \
+    }
 
 GC_API GCGetInfo(TL_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
 {
@@ -245,6 +271,7 @@ GC_API GCReadPort(PORT_HANDLE hPort, uint64_t iAddress, void* pBuffer, size_t* p
     if (m == nullptr || pBuffer == nullptr || piSize == nullptr) {
         return GC_ERR_INVALID_PARAMETER;
     }
+    FAIL_ON(m);
     ++m->reads;
     m->readLog.emplace_back(iAddress, *piSize);
     if (!m->regs.read(iAddress, pBuffer, *piSize)) {
@@ -263,6 +290,7 @@ GC_API GCWritePort(PORT_HANDLE hPort, uint64_t iAddress, const void* pBuffer, si
     if (m == nullptr || pBuffer == nullptr || piSize == nullptr) {
         return GC_ERR_INVALID_PARAMETER;
     }
+    FAIL_ON(m);
     m->regs.write(iAddress, pBuffer, *piSize);
     return GC_ERR_SUCCESS;
 }
@@ -341,11 +369,19 @@ GC_API EventGetData(EVENT_HANDLE hEvent, void* pBuffer, size_t* piSize, uint64_t
     }
     Stream& s = *m->stream;
     ++s.waitsBegun;
-    const auto ready
-        = [&] { return !s.output.empty() || s.nextHandle.has_value() || s.killPending || !s.newBufferRegistered; };
-    if (!s.changed.wait_for(lock, std::chrono::milliseconds(iTimeout), ready)) {
+    FAIL_ON(m);
+    const auto ready = [&] {
+        return !s.output.empty() || s.nextHandle.has_value() || s.killPending || !s.newBufferRegistered
+            || m->device->gone;
+    };
+    // GENTL_INFINITE, and any wait longer than a day, waits for the event alone.
+    constexpr std::uint64_t kDayMs = 86400000;
+    if (iTimeout >= kDayMs) {
+        s.changed.wait(lock, ready);
+    } else if (!s.changed.wait_for(lock, std::chrono::milliseconds(iTimeout), ready)) {
         return GC_ERR_TIMEOUT;
     }
+    FAIL_ON(m);
     if (s.killPending || !s.newBufferRegistered) {
         s.killPending = false;
         return GC_ERR_ABORT;
@@ -489,7 +525,7 @@ GC_API IFGetNumDevices(IF_HANDLE hIface, uint32_t* piNumDevices)
 {
     LOCK;
     Interface* i = ModuleOf(hIface)->iface;
-    *piNumDevices = i->reportedCount.value_or(static_cast<uint32_t>(i->devices.size()));
+    *piNumDevices = i->reportedCount.value_or(static_cast<uint32_t>(Present(i).size()));
     return GC_ERR_SUCCESS;
 }
 
@@ -498,12 +534,12 @@ GC_API IFGetDeviceID(IF_HANDLE hIface, uint32_t iIndex, char* sIDeviceID, size_t
     LOCK;
     Interface* i = ModuleOf(hIface)->iface;
     ++i->idQueries;
-    auto& devices = i->devices;
+    const auto devices = Present(i);
     if (iIndex >= devices.size()) {
         return i->answersAnyIndex ? PutString("DEV_" + std::to_string(iIndex), sIDeviceID, piSize)
                                   : GC_ERR_INVALID_INDEX;
     }
-    return PutString(devices[iIndex].id, sIDeviceID, piSize);
+    return PutString(devices[iIndex]->id, sIDeviceID, piSize);
 }
 
 GC_API IFUpdateDeviceList(IF_HANDLE hIface, bool8_t* pbChanged, uint64_t)
@@ -511,6 +547,7 @@ GC_API IFUpdateDeviceList(IF_HANDLE hIface, bool8_t* pbChanged, uint64_t)
     LOCK;
     Interface* i = ModuleOf(hIface)->iface;
     ++i->updates;
+    FAIL_ON(nullptr);
     if (pbChanged != nullptr) {
         *pbChanged = 0;
     }
@@ -533,6 +570,7 @@ GC_API IFOpenDevice(IF_HANDLE hIface, const char* sDeviceID, DEVICE_ACCESS_FLAGS
         return GC_ERR_INVALID_ID;
     }
     d->lastAccessFlags = iOpenFlags;
+    FAIL_ON(nullptr);
     if (d->openResult != GC_ERR_SUCCESS) {
         return d->openResult;
     }
@@ -608,6 +646,7 @@ GC_API DSAllocAndAnnounceBuffer(DS_HANDLE hDataStream, size_t iSize, void* pPriv
 {
     LOCK;
     Stream& s = *ModuleOf(hDataStream)->stream;
+    FAIL_ON(&s.module);
     if (s.allocLimit >= 0 && s.buffers.size() >= static_cast<std::size_t>(s.allocLimit)) {
         return GC_ERR_RESOURCE_EXHAUSTED;
     }
@@ -643,6 +682,7 @@ GC_API DSStartAcquisition(DS_HANDLE hDataStream, ACQ_START_FLAGS, uint64_t iNumT
     LOCK;
     Stream& s = *ModuleOf(hDataStream)->stream;
     ++s.startCalls;
+    FAIL_ON(&s.module);
     if (s.startResult != GC_ERR_SUCCESS) {
         return s.startResult;
     }
@@ -710,6 +750,7 @@ GC_API DSQueueBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer)
     LOCK;
     Stream& s = *ModuleOf(hDataStream)->stream;
     ++s.queueCalls;
+    FAIL_ON(&s.module);
     auto* b = static_cast<Buffer*>(hBuffer);
     const bool known = std::any_of(s.buffers.begin(), s.buffers.end(), [&](const Buffer& x) { return &x == b; });
     if (!known || b->queued) {
@@ -724,10 +765,11 @@ GC_API DSQueueBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer)
 }
 
 #ifndef MOCKCTI_WITHOUT_BUFFER_INFO
-GC_API DSGetBufferInfo(
-    DS_HANDLE, BUFFER_HANDLE hBuffer, BUFFER_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
+GC_API DSGetBufferInfo(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, BUFFER_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
+    void* pBuffer, size_t* piSize)
 {
     LOCK;
+    FAIL_ON(ModuleOf(hDataStream));
     auto* b = static_cast<Buffer*>(hBuffer);
     return b ? BufferInfo(*b, iInfoCmd, piType, pBuffer, piSize) : GC_ERR_INVALID_HANDLE;
 }

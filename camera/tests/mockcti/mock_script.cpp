@@ -85,7 +85,7 @@ bool Control::deliver(Device& device, const Frame& frame)
 {
     std::lock_guard lock(mutex);
     Stream& s = device.stream;
-    if (!s.started || s.input.empty()) {
+    if (!s.started || s.input.empty() || device.gone) {
         return false;
     }
     Buffer* b = s.input.front();
@@ -113,6 +113,13 @@ bool Control::deliver(Device& device, const Frame& frame)
     s.output.push_back(b);
     s.changed.notify_all();
     return true;
+}
+
+void Control::setGone(Device& device, bool gone)
+{
+    std::lock_guard lock(mutex);
+    device.gone = gone;
+    device.stream.changed.notify_all();
 }
 
 } // namespace mockcti

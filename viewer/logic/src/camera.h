@@ -218,8 +218,10 @@ protected:
     std::atomic<std::uint64_t> m_frameLimit { 0 };
 
     std::mutex m_operateMutex;
-    GenApi_3_4::INodeMap* m_deviceNodeMap = nullptr;
-    GenApi_3_4::INodeMap* m_remoteNodeMap = nullptr;
+    // Set by open and close, read by feature calls of any thread. The connection keeps the maps themselves
+    // whole while it lives, closed or not.
+    std::atomic<GenApi_3_4::INodeMap*> m_deviceNodeMap { nullptr };
+    std::atomic<GenApi_3_4::INodeMap*> m_remoteNodeMap { nullptr };
     std::thread m_grabThread;
     std::thread m_deliverThread;
 

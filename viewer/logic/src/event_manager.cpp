@@ -1,6 +1,8 @@
 // The listener registry's notifications and the register forms that take ignored keys.
 #include "event_manager.h"
 
+#include <RODIDEZORI/interfaces.h>
+
 namespace viewerlogic {
 
 int EventManager::RegisterImageUpdateListener(std::string, ZuvozaVuv3::IImageUpdate* listener)
@@ -60,7 +62,11 @@ void EventManager::NotifyLayoutUpdateListener(ZuvozaVuv3::LAYOUT_TYPE layout)
 
 void EventManager::NotifyImageUpdateListener(std::string cameraId, void* frame, int mode, int scaler)
 {
-    m_ImageUpdate.Notify(cameraId, frame, mode, scaler);
+    // A listener takes the frame and releases it; without one nobody would, and its buffer would be lost to
+    // the stream (frames come from the cameras' deliver threads, as the layer's images).
+    if (m_ImageUpdate.Notify(cameraId, frame, mode, scaler) == 0 && frame != nullptr) {
+        static_cast<RODIDEZORI::IImage*>(frame)->Release();
+    }
 }
 
 void EventManager::NotifyImageModeUpdateListener(std::string cameraId, int mode)

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace viewerlogic {
@@ -61,9 +63,13 @@ private:
 // register or for another camera's thread. A change publishes a new snapshot of the list; the old
 // snapshots stay alive with the list, so a notification still walking one is never left with freed
 // memory, even when a registration races with an acquiring camera. Registrations are few (one per
-// GUI adapter), so the kept snapshots stay small.
+// GUI adapter), so the kept snapshots stay small. An unregister returns only once no notification
+// still walks a snapshot that holds the listener, so its owner may destroy it right after.
 template <class Listener> class UnlockedListenerList {
-    using Snapshot = std::vector<Listener*>;
+    struct Snapshot {
+        std::vector<Listener*> listeners;
+        mutable std::atomic<int> walkers { 0 };
+    };
 
 public:
     UnlockedListenerList() { Publish({}); }
@@ -74,7 +80,7 @@ public:
             return result::kNullListener;
         }
         std::lock_guard lock(m_mutex);
-        Snapshot next = *m_current.load(std::memory_order_relaxed);
+        std::vector<Listener*> next = m_current.load(std::memory_order_relaxed)->listeners;
         next.push_back(listener);
         Publish(std::move(next));
         return 0;
@@ -86,18 +92,43 @@ public:
             return result::kNullListener;
         }
         std::lock_guard lock(m_mutex);
-        Snapshot next = *m_current.load(std::memory_order_relaxed);
+        const Snapshot* before = m_current.load(std::memory_order_relaxed);
+        std::vector<Listener*> next = before->listeners;
         next.erase(std::remove(next.begin(), next.end(), listener), next.end());
         next.shrink_to_fit();
         Publish(std::move(next));
+        // Every snapshot before this one may hold the listener: wait for their walkers, except this
+        // thread's own walk when a listener unregisters from inside a notification.
+        for (const auto& snapshot : m_snapshots) {
+            if (snapshot.get() == m_current.load(std::memory_order_relaxed)) {
+                break;
+            }
+            const int own = t_walking == snapshot.get() ? 1 : 0;
+            while (snapshot->walkers.load() > own) {
+                std::this_thread::yield();
+            }
+        }
         return 0;
     }
 
-    template <class... Args> void Notify(Args&... args)
+    // The number of listeners the call reached.
+    template <class... Args> std::size_t Notify(Args&... args)
     {
-        for (Listener* listener : *m_current.load(std::memory_order_acquire)) {
+        const Snapshot* snapshot = Enter();
+        const Snapshot* outer = std::exchange(t_walking, snapshot);
+        struct Leave {
+            const Snapshot* snapshot;
+            const Snapshot* outer;
+            ~Leave()
+            {
+                t_walking = outer;
+                snapshot->walkers.fetch_sub(1);
+            }
+        } leave { snapshot, outer };
+        for (Listener* listener : snapshot->listeners) {
             listener->OnUpdate(args...);
         }
+        return snapshot->listeners.size();
     }
 
     void Clear()
@@ -107,16 +138,38 @@ public:
     }
 
 private:
-    // Called with m_mutex held (or from the constructor).
-    void Publish(Snapshot next)
+    // Counts this walk on the current snapshot; one replaced meanwhile is left for its successor, so an
+    // unregister that has waited for a snapshot's walkers never sees a new one begin on it.
+    const Snapshot* Enter()
     {
-        m_snapshots.push_back(std::make_unique<const Snapshot>(std::move(next)));
-        m_current.store(m_snapshots.back().get(), std::memory_order_release);
+        for (;;) {
+            const Snapshot* snapshot = m_current.load();
+            snapshot->walkers.fetch_add(1);
+            if (m_current.load() == snapshot) {
+                return snapshot;
+            }
+            snapshot->walkers.fetch_sub(1);
+        }
     }
+
+    // Called with m_mutex held (or from the constructor).
+    void Publish(std::vector<Listener*> next)
+    {
+        auto snapshot = std::make_unique<Snapshot>();
+        snapshot->listeners = std::move(next);
+        m_snapshots.push_back(std::move(snapshot));
+        m_current.store(m_snapshots.back().get());
+    }
+
+    static thread_local const Snapshot* t_walking;
 
     std::mutex m_mutex;
     std::vector<std::unique_ptr<const Snapshot>> m_snapshots;
     std::atomic<const Snapshot*> m_current { nullptr };
 };
+
+template <class Listener>
+thread_local const typename UnlockedListenerList<Listener>::Snapshot* UnlockedListenerList<Listener>::t_walking
+    = nullptr;
 
 } // namespace viewerlogic
