@@ -20,6 +20,8 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <limits>
+#include <unistd.h>
 
 namespace RODIDEZORI {
 
@@ -333,11 +335,35 @@ bool CCamera::IsOnline()
     return online;
 }
 
+namespace {
+
+// More buffers than any stream needs; a caller's count past it is taken as this.
+constexpr std::uint64_t kMostAnnounced = 1024;
+
+// Half the machine's memory: buffers past it would only be had until the kernel's out-of-memory killer came.
+std::uint64_t BufferMemory()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return std::numeric_limits<std::uint64_t>::max();
+    }
+    return static_cast<std::uint64_t>(pages) / 2 * static_cast<std::uint64_t>(pageSize);
+}
+
+} // namespace
+
 void CCamera::SetAnnounceBufCount(std::uint64_t count)
 {
     if (count >= 3) {
-        m_announceCount = count;
+        m_announceCount = std::min(count, kMostAnnounced);
     }
+}
+
+std::uint64_t CCamera::AnnounceCountFor(std::uint64_t bufferSize)
+{
+    const std::uint64_t fit = bufferSize == 0 ? kMostAnnounced : BufferMemory() / bufferSize;
+    return std::min(GetAnnounceMinAction(), std::max<std::uint64_t>(fit, 3));
 }
 
 int CCamera::StartGrab(GRAB_STRATEGY strategy, std::uint64_t imageCount)
@@ -382,7 +408,7 @@ int CCamera::StartGrabAction(std::uint64_t imageCount)
     if (payload < 1 || payload > PayloadBound(remote)) {
         return result::kStartNoBuffers;
     }
-    const std::uint64_t count = GetAnnounceMinAction();
+    const std::uint64_t count = AnnounceCountFor(static_cast<std::uint64_t>(payload));
     for (std::uint64_t i = 0; i < count; ++i) {
         BUFFER_HANDLE buffer = nullptr;
         const int err = cti->DSAllocAndAnnounceBuffer(stream, static_cast<std::size_t>(payload),

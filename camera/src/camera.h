@@ -92,6 +92,8 @@ protected:
     // StopGrab with the run lock held by the caller.
     void StopGrabLocked();
     virtual std::uint64_t GetAnnounceMinAction() { return m_announceCount; }
+    // The buffers a start announces: the count asked, within half the machine's memory at `bufferSize` each.
+    std::uint64_t AnnounceCountFor(std::uint64_t bufferSize);
     virtual int GrabImageAction(IImage** image, std::uint64_t timeoutMs);
     virtual void ClearBufAction();
     virtual std::int64_t GetPayloadSizeAction();

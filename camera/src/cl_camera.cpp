@@ -178,7 +178,8 @@ int CCLCamera::StartGrabAction(std::uint64_t imageCount)
         return result::kStartNoBuffers;
     }
     const std::size_t bufferSize = static_cast<std::size_t>(raw + kBufferSlack);
-    for (std::uint64_t i = 0; i < GetAnnounceMinAction(); ++i) {
+    const std::uint64_t count = AnnounceCountFor(bufferSize);
+    for (std::uint64_t i = 0; i < count; ++i) {
         std::unique_ptr<std::uint8_t[]> memory(new (std::nothrow) std::uint8_t[bufferSize]());
         if (!memory) {
             return result::kStartNoBuffers;

@@ -11,6 +11,8 @@ namespace RODIDEZORI {
 
 namespace {
 constexpr std::uint64_t kBackgroundWaitMs = 100;
+// After a wait that failed at once (the device gone, the stream stopping): the next one is not asked before it.
+constexpr std::chrono::milliseconds kFailurePause { 10 };
 // About 35 years: a longer timeout (GENTL_INFINITE among them) waits for the image or the stop alone, as no
 // clock reaches its end.
 constexpr std::uint64_t kEndlessMs = std::uint64_t(1) << 40;
@@ -32,7 +34,12 @@ CGrab::~CGrab()
 
 void CGrab::Stop()
 {
-    m_stop = true;
+    {
+        // Under the lock, so that the background thread's pause cannot miss it.
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_heldChanged.notify_all();
     if (m_thread.joinable()) {
         m_thread.join();
     }
@@ -66,10 +73,15 @@ void CGrab::Grabbing()
 {
     while (!m_stop) {
         IImage* image = nullptr;
-        if (m_camera->GrabImage2(&image, kBackgroundWaitMs) != 0 || image == nullptr) {
+        const int code = m_camera->GrabImage2(&image, kBackgroundWaitMs);
+        if (code != 0 || image == nullptr) {
             // Unusable buffers are handed out with a code: give them back at once.
             if (image != nullptr) {
                 image->Release();
+            } else if (code != result::kGrabTimeout) {
+                // A time-out has waited; any other failure returns at once and would take a whole core.
+                std::unique_lock lock(m_mutex);
+                m_heldChanged.wait_for(lock, kFailurePause, [this] { return m_stop.load(); });
             }
             continue;
         }

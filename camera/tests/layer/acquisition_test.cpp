@@ -66,6 +66,16 @@ TEST_F(CameraFixture, FewerBuffersThanAskedStartsWithThoseAndReportsOnce)
     EXPECT_EQ(out, "#### err = -1020\n");
 }
 
+TEST_F(CameraFixture, TheLargestBufferCountAnnouncesAThousandBuffers)
+{
+    ICamera* cam = Opened();
+    device->remote.regs.putU32(reg::kPayloadSize, 4096);
+    cam->SetAnnounceBufCount(~0ull);
+    ASSERT_EQ(cam->StartGrab(GRAB_ONE_BY_ONE, 1), 0);
+    EXPECT_EQ(Mock(Announced), 1024u);
+    cam->StopGrab();
+}
+
 TEST_F(CameraFixture, StartFailuresReturnTheirCodesAndLeaveNoBuffer)
 {
     struct Case {
@@ -292,4 +302,27 @@ TEST_F(CameraFixture, CloseAndReleaseStopARunningAcquisition)
     cam->Release();
     camera = nullptr;
     EXPECT_FALSE(Mock([](auto& d) { return d.open; }));
+}
+
+// A background thread of the newest-image strategies whose waits fail at once (the device gone) must not take a
+// core asking again: it pauses between them, and takes frames again once the device is back.
+TEST_F(CameraFixture, AGoneDeviceIsNotAskedForFramesWithoutPause)
+{
+    for (const GRAB_STRATEGY strategy : { GRAB_LATEST_IMAGE, GRAB_UPCOMING_IMAGE }) {
+        ICamera* cam = Opened();
+        ASSERT_EQ(cam->StartGrab(strategy, 1), 0);
+        producer->setGone(*device, true);
+        const int before = Mock([](mockcti::Device& d) { return d.stream.waitsBegun; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const int asked = Mock([](mockcti::Device& d) { return d.stream.waitsBegun; }) - before;
+        EXPECT_LE(asked, 40) << "waits in 200 ms with strategy " << strategy;
+        producer->setGone(*device, false);
+        ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 7)));
+        IImage* image = nullptr;
+        EXPECT_EQ(cam->GrabImage(&image, 2000), 0) << strategy;
+        if (image != nullptr) {
+            image->Release();
+        }
+        cam->StopGrab();
+    }
 }

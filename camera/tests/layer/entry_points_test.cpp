@@ -89,6 +89,12 @@ TEST(EntryPoints, AnnounceCountAcceptsThreeAndMore)
     EXPECT_EQ(camera->GetAnnounceBufCount(), 8u);
     camera->SetAnnounceBufCount(3);
     EXPECT_EQ(camera->GetAnnounceBufCount(), 3u);
+    // Past 1024 a count is taken as 1024: each is a buffer of a frame.
+    for (auto [asked, kept] : { std::pair<std::uint64_t, std::uint64_t> { 1023, 1023 }, { 1024, 1024 }, { 1025, 1024 },
+             { 1ull << 32, 1024 }, { ~0ull, 1024 } }) {
+        camera->SetAnnounceBufCount(asked);
+        EXPECT_EQ(camera->GetAnnounceBufCount(), kept) << asked;
+    }
     EXPECT_FALSE(camera->IsCLCamOnline());
     EXPECT_EQ(camera->SetCLParam("a", "b"), -1);
 }
