@@ -5,16 +5,13 @@
 #include "attribute_files.h"
 #include "c_global.h"
 #include "c_utils.h"
-#include "fuzz_payload.h"
+#include "fuzz_fakes.h"
 
-#include <GenApi/GenApi.h>
 #include <LYXSDK/LyxCamApi.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -36,87 +33,9 @@ constexpr unsigned int kGrabbing = 100100022;
 constexpr unsigned int kGrabFailed = 100100023;
 constexpr unsigned int kTimeout = 100100024;
 
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size)
-        : m_data(data)
-        , m_size(size)
-    {
-    }
-    bool Empty() const { return m_at >= m_size; }
-    std::uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    std::uint16_t U16() { return static_cast<std::uint16_t>(Byte() | (Byte() << 8)); }
-    std::uint32_t U32() { return static_cast<std::uint32_t>(U16() | (static_cast<std::uint32_t>(U16()) << 16)); }
-    std::vector<std::uint8_t> Bytes(std::size_t most)
-    {
-        const std::size_t n = std::min<std::size_t>(most, m_size - std::min(m_at, m_size));
-        std::vector<std::uint8_t> bytes(m_data + m_at, m_data + m_at + n);
-        m_at += n;
-        return bytes;
-    }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_at = 0;
-};
-
-// A frame as the camera hands it over; the checks of handing out and release are its own.
-class Frame final : public RODIDEZORI::IImage {
-public:
-    bool IsComplete() override { return true; }
-    std::size_t GetPayloadType() override { return 1; }
-    void* GetPayloadBuf() override { return bytes.empty() ? nullptr : bytes.data(); }
-    std::size_t GetPayloadSize() override { return bytes.size(); }
-    bool IsImagePresent() override { return true; }
-    std::uint64_t GetImageFrameId() override { return id; }
-    std::size_t GetImageOffset() override { return 0; }
-    std::size_t GetImageWidth() override { return width; }
-    std::size_t GetImageHeight() override { return height; }
-    std::uint64_t GetPixelFormat() override { return pixelFormat; }
-    std::size_t GetOffsetX() override { return 0; }
-    std::size_t GetOffsetY() override { return 0; }
-    std::size_t GetPaddingX() override { return 0; }
-    std::size_t GetPaddingY() override { return 0; }
-    std::list<RODIDEZORI::IChunk*> GetChunks() override
-    {
-        std::list<RODIDEZORI::IChunk*> list;
-        for (auto& chunk : chunks) {
-            list.push_back(chunk.get());
-        }
-        return list;
-    }
-    std::uint64_t GetTimeStamp() override { return id; }
-    std::uint64_t GetImageDepth() override { return 8; }
-    std::uint64_t GetImageChannel() override { return 1; }
-    std::uint64_t GetImageStep() override { return width; }
-    void* GetImageData() override { return GetPayloadBuf(); }
-    void SetTag(void* value) override { tag = value; }
-    void* GetTag() override { return tag; }
-    void Release() override
-    {
-        SDKFUZZ_CHECK(delivered.load());
-        SDKFUZZ_CHECK(++releases == 1);
-    }
-
-    // A payload the SDK gives the customer: delivered by the camera, not given back, not handed out before.
-    void HandOut()
-    {
-        SDKFUZZ_CHECK(delivered.load());
-        SDKFUZZ_CHECK(releases.load() == 0);
-        SDKFUZZ_CHECK(!handedOut.exchange(true));
-    }
-
-    std::uint64_t id = 0;
-    std::size_t width = 1, height = 1;
-    std::uint64_t pixelFormat = 0x01080001;
-    std::vector<std::uint8_t> bytes;
-    std::vector<std::unique_ptr<sdkfuzz::Chunk>> chunks;
-    std::atomic<void*> tag { nullptr };
-    std::atomic<bool> delivered { false };
-    std::atomic<bool> handedOut { false };
-    std::atomic<int> releases { 0 };
-};
+using sdkfuzz::Frame;
+using sdkfuzz::FuzzCamera;
+using sdkfuzz::Reader;
 
 // Every frame of one input, alive until the input ends, so a deleted device's payload stays addressable.
 struct Frames {
@@ -139,13 +58,8 @@ Frames& AllFrames()
     return frames;
 }
 
-const char kDescription[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<RegisterDescription ModelName="Fuzz" VendorName="Lyx" StandardNameSpace="None"
-    SchemaMajorVersion="1" SchemaMinorVersion="1" SchemaSubMinorVersion="0"
-    MajorVersion="1" MinorVersion="0" SubMinorVersion="0"
-    ProductGuid="11111111-2222-3333-4444-555555555555" VersionGuid="11111111-2222-3333-4444-888888888888"
-    xmlns="http://www.genicam.org/GenApi/Version_1_1">
-  <Category Name="Root">
+const char kDescription[] = SDKFUZZ_DESCRIPTION_BEGIN("Fuzz", "888888888888")
+    R"(  <Category Name="Root">
     <pFeature>Width</pFeature><pFeature>OffsetX</pFeature><pFeature>OffsetY</pFeature><pFeature>Sub</pFeature>
     <pFeature>Label</pFeature><pFeature>Mode</pFeature><pFeature>Flag</pFeature>
   </Category>
@@ -175,162 +89,9 @@ const char kDescription[] = R"(<?xml version="1.0" encoding="utf-8"?>
   </Enumeration>
   <Command Name="Fire"><pValue>FireValue</pValue><CommandValue>1</CommandValue></Command>
   <Integer Name="FireValue"><Value>0</Value></Integer>
-  <Boolean Name="EnableExtraction"><pValue>B1</pValue><OnValue>1</OnValue><OffValue>0</OffValue></Boolean>
-  <Boolean Name="EnableImage"><pValue>B2</pValue><OnValue>1</OnValue><OffValue>0</OffValue></Boolean>
-  <Boolean Name="EnableCalibration"><pValue>B3</pValue><OnValue>1</OnValue><OffValue>0</OffValue></Boolean>
-  <Boolean Name="BatchEnable"><pValue>B4</pValue><OnValue>1</OnValue><OffValue>0</OffValue></Boolean>
-  <Integer Name="B1"><Value>0</Value></Integer>
-  <Integer Name="B2"><Value>0</Value></Integer>
-  <Integer Name="B3"><Value>0</Value></Integer>
-  <Integer Name="B4"><Value>0</Value></Integer>
-  <Port Name="Device"/>
-</RegisterDescription>
-)";
+)" SDKFUZZ_DESCRIPTION_GRAB_SWITCHES SDKFUZZ_DESCRIPTION_END;
 
-class TextXml final : public RODIDEZORI::IXml {
-public:
-    TextXml() { Reload(); }
-    void Reload()
-    {
-        m_map = GenApi::CNodeMapRef();
-        m_map._LoadXMLFromString(kDescription);
-    }
-    std::string GetFileName() override { return "fuzz.xml"; }
-    std::string GetFileSuffix() override { return "xml"; }
-    std::string GetFileContent() override { return kDescription; }
-    GenApi::INodeMap* GetNodeMap() override { return m_map._Ptr; }
-
-private:
-    GenApi::CNodeMapRef m_map;
-};
-
-// A camera whose frames come from the program; a grab waits at most a millisecond for one.
-class FuzzCamera final : public RODIDEZORI::ICamera {
-public:
-    int Open(RODIDEZORI::DEVICE_OPEN_MODE) override
-    {
-        if (openResult == 0) {
-            open = true;
-            online = true;
-        }
-        return openResult;
-    }
-    void Close() override
-    {
-        grabbing = false;
-        open = false;
-    }
-    bool IsOpen() override { return open; }
-    bool IsOnline() override { return open && online; }
-    void SetAnnounceBufCount(std::uint64_t count) override { bufferCount = count; }
-    std::uint64_t GetAnnounceBufCount() override { return bufferCount; }
-    int StartGrab(RODIDEZORI::GRAB_STRATEGY, std::uint64_t) override
-    {
-        if (startResult == 0) {
-            grabbing = true;
-        }
-        return startResult;
-    }
-    void StopGrab() override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        grabbing = false;
-        m_changed.notify_all();
-    }
-    bool IsGrabbing() override { return grabbing; }
-    int GrabImage(RODIDEZORI::IImage** image, std::uint64_t timeoutMs) override
-    {
-        *image = nullptr;
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!grabbing) {
-            return -2;
-        }
-        if (grabResult != 0) {
-            return grabResult;
-        }
-        const auto wait = std::chrono::milliseconds(std::min<std::uint64_t>(timeoutMs, 1));
-        m_changed.wait_for(lock, wait, [&] { return !m_queue.empty() || !grabbing; });
-        if (m_queue.empty()) {
-            return -11;
-        }
-        Frame* frame = m_queue.front();
-        m_queue.pop_front();
-        frame->delivered = true;
-        *image = frame;
-        return 0;
-    }
-    void ClearImageBuffer() override { }
-    RODIDEZORI::ICameraInfo* GetCameraInfo() override { return nullptr; }
-    RODIDEZORI::IXml* GetTLXml() override { return nullptr; }
-    RODIDEZORI::IXml* GetIFXml() override { return nullptr; }
-    RODIDEZORI::IXml* GetDEVXml() override { return &local; }
-    RODIDEZORI::IXml* GetRMXml() override { return &remote; }
-    RODIDEZORI::IXml* GetDSXml() override { return nullptr; }
-    bool IsCLCamOnline() override { return false; }
-    int SetCLParam(const char*, const char*) override { return -1; }
-    int RegisterNotify(RODIDEZORI::NOTIFY_SRC, RODIDEZORI::NOTIFY_TYPE, RODIDEZORI::INotify*) override { return 0; }
-    void RegisterEventListener(RODIDEZORI::IEvent*) override { }
-    void Release() override { }
-
-    void Push(Frame* frame)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back(frame);
-        m_changed.notify_all();
-    }
-    void Reset()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.clear();
-        open = grabbing = false;
-        online = true;
-        openResult = startResult = grabResult = 0;
-        bufferCount = 3;
-        remote.Reload();
-    }
-
-    std::atomic<bool> open { false };
-    std::atomic<bool> online { true };
-    std::atomic<bool> grabbing { false };
-    std::atomic<int> openResult { 0 };
-    std::atomic<int> startResult { 0 };
-    std::atomic<int> grabResult { 0 };
-    std::atomic<std::uint64_t> bufferCount { 3 };
-    TextXml remote;
-    TextXml local;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Frame*> m_queue;
-};
-
-FuzzCamera g_cameras[2];
-
-class FuzzAccess final : public LYXSDK::DeviceAccess {
-public:
-    void Init() override { }
-    void UnInit() override { }
-    std::list<RODIDEZORI::ICameraInfo*> Discovery() override { return {}; }
-    std::list<RODIDEZORI::ICameraInfo*> DiscoveryByTLType(std::uint64_t) override { return {}; }
-    RODIDEZORI::ICamera* CreateCamera(RODIDEZORI::ICameraInfo*) override { return nullptr; }
-    RODIDEZORI::ICamera* CreateCameraBySN(const char* serial) override
-    {
-        if (std::strcmp(serial, "CAM-A") == 0) {
-            return &g_cameras[0];
-        }
-        if (std::strcmp(serial, "CAM-B") == 0) {
-            return &g_cameras[1];
-        }
-        return nullptr;
-    }
-    std::list<std::string> GetCLProtocols() override { return {}; }
-    std::list<std::string> GetCLSerials() override { return {}; }
-    long SetCameraIP(const std::string&, const std::string&, const std::string&, const std::string&, bool) override
-    {
-        return -1;
-    }
-};
+FuzzCamera g_cameras[2] { { kDescription, 3 }, { kDescription, 3 } };
 
 class NullRecorder final : public LyxIVideoRecorder {
 public:
@@ -364,7 +125,7 @@ public:
 
 LYXSDK::capi::DeviceServices& Services()
 {
-    static FuzzAccess access;
+    static sdkfuzz::FuzzAccess access { { "CAM-A", nullptr, &g_cameras[0] }, { "CAM-B", nullptr, &g_cameras[1] } };
     static LYXSDK::capi::AttributeFiles files([](std::chrono::milliseconds) {});
     static NullBridge bridge;
     static LYXSDK::capi::DeviceServices services { access, lyx::Clock::steady(), files, bridge };

@@ -4,18 +4,15 @@
 // Checked beyond the sanitizers: empty and ended handles answer 100100001, a second release of a raw image or
 // frame is refused, every image shows its own frame's pixels, and every frame the camera delivered goes back
 // exactly once.
-#include "fuzz_payload.h"
+#include "fuzz_fakes.h"
 #include "logic_camera.h"
 #include "sdk_codes.h"
 
-#include <GenApi/GenApi.h>
 #include <LYXSDK/LyxTypes.h>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -24,89 +21,16 @@
 
 namespace {
 
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size)
-        : m_data(data)
-        , m_size(size)
-    {
-    }
-    bool Empty() const { return m_at >= m_size; }
-    std::uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    std::uint16_t U16() { return static_cast<std::uint16_t>(Byte() | (Byte() << 8)); }
-    std::uint32_t U32() { return static_cast<std::uint32_t>(U16() | (static_cast<std::uint32_t>(U16()) << 16)); }
-    std::vector<std::uint8_t> Bytes(std::size_t most)
-    {
-        const std::size_t n = std::min<std::size_t>(most, m_size - std::min(m_at, m_size));
-        std::vector<std::uint8_t> bytes(m_data + m_at, m_data + m_at + n);
-        m_at += n;
-        return bytes;
-    }
+using sdkfuzz::Frame;
+using sdkfuzz::Reader;
 
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_at = 0;
-};
-
-// A frame whose pixels run up from its first byte, so an image showing another frame's bytes is seen.
-class Frame final : public RODIDEZORI::IImage {
-public:
-    Frame(std::uint64_t frameId, std::size_t w, std::size_t h)
-        : id(frameId)
-        , width(w)
-        , height(h)
-        , pixels(w * h)
-    {
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            pixels[i] = static_cast<std::uint8_t>(id * 7 + i);
-        }
+// Pixels that run up from a frame's first byte, so an image showing another frame's bytes is seen.
+void Ramp(Frame& frame)
+{
+    for (std::size_t i = 0; i < frame.bytes.size(); ++i) {
+        frame.bytes[i] = static_cast<std::uint8_t>(frame.id * 7 + i);
     }
-    bool IsComplete() override { return complete; }
-    std::size_t GetPayloadType() override { return 1; }
-    void* GetPayloadBuf() override { return pixels.empty() ? nullptr : pixels.data(); }
-    std::size_t GetPayloadSize() override { return pixels.size(); }
-    bool IsImagePresent() override { return true; }
-    std::uint64_t GetImageFrameId() override { return id; }
-    std::size_t GetImageOffset() override { return 0; }
-    std::size_t GetImageWidth() override { return width; }
-    std::size_t GetImageHeight() override { return height; }
-    std::uint64_t GetPixelFormat() override { return 0x01080001; }
-    std::size_t GetOffsetX() override { return 0; }
-    std::size_t GetOffsetY() override { return 0; }
-    std::size_t GetPaddingX() override { return 0; }
-    std::size_t GetPaddingY() override { return 0; }
-    std::list<RODIDEZORI::IChunk*> GetChunks() override
-    {
-        std::list<RODIDEZORI::IChunk*> list;
-        for (auto& chunk : chunks) {
-            list.push_back(chunk.get());
-        }
-        return list;
-    }
-    std::uint64_t GetTimeStamp() override { return id; }
-    std::uint64_t GetImageDepth() override { return 8; }
-    std::uint64_t GetImageChannel() override { return 1; }
-    std::uint64_t GetImageStep() override { return width; }
-    void* GetImageData() override { return GetPayloadBuf(); }
-    void SetTag(void* value) override { tag = value; }
-    void* GetTag() override { return tag; }
-    void Release() override
-    {
-        SDKFUZZ_CHECK(delivered.load());
-        SDKFUZZ_CHECK(++releases == 1);
-    }
-
-    std::uint64_t id;
-    std::size_t width;
-    std::size_t height;
-    std::vector<std::uint8_t> pixels;
-    std::vector<std::unique_ptr<sdkfuzz::Chunk>> chunks;
-    bool complete = true;
-    std::atomic<void*> tag { nullptr };
-    std::atomic<bool> delivered { false };
-    std::atomic<int> releases { 0 };
-};
+}
 
 // Whether an image's pixels are one frame's own run; an empty image has none to check.
 bool OwnPixels(const LYXSDK::LyxImage& image)
@@ -124,13 +48,8 @@ bool OwnPixels(const LYXSDK::LyxImage& image)
     return true;
 }
 
-const char kDescription[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<RegisterDescription ModelName="FuzzCpp" VendorName="Lyx" StandardNameSpace="None"
-    SchemaMajorVersion="1" SchemaMinorVersion="1" SchemaSubMinorVersion="0"
-    MajorVersion="1" MinorVersion="0" SubMinorVersion="0"
-    ProductGuid="11111111-2222-3333-4444-555555555555" VersionGuid="11111111-2222-3333-4444-999999999999"
-    xmlns="http://www.genicam.org/GenApi/Version_1_1">
-  <Category Name="Root">
+const char kDescription[] = SDKFUZZ_DESCRIPTION_BEGIN("FuzzCpp", "999999999999")
+    R"(  <Category Name="Root">
     <pFeature>Gain</pFeature><pFeature>Wide</pFeature><pFeature>Offset</pFeature><pFeature>ExposureTimeAbs</pFeature>
     <pFeature>Ratio</pFeature><pFeature>Mode</pFeature><pFeature>Label</pFeature><pFeature>Fire</pFeature>
     <pFeature>Stuck</pFeature><pFeature>Flag</pFeature><pFeature>Sub</pFeature>
@@ -160,15 +79,8 @@ const char kDescription[] = R"(<?xml version="1.0" encoding="utf-8"?>
     <EnumEntry Name="Uint32_t"><Value>1</Value></EnumEntry>
     <Value>1</Value>
   </Enumeration>
-  <Boolean Name="EnableExtraction"><pValue>B1</pValue><OnValue>1</OnValue><OffValue>0</OffValue></Boolean>
-  <Boolean Name="EnableImage"><pValue>B2</pValue><OnValue>1</OnValue><OffValue>0</OffValue></Boolean>
-  <Boolean Name="EnableCalibration"><pValue>B3</pValue><OnValue>1</OnValue><OffValue>0</OffValue></Boolean>
-  <Boolean Name="BatchEnable"><pValue>B4</pValue><OnValue>1</OnValue><OffValue>0</OffValue></Boolean>
-  <Integer Name="B1"><Value>0</Value></Integer>
-  <Integer Name="B2"><Value>0</Value></Integer>
-  <Integer Name="B3"><Value>0</Value></Integer>
-  <Integer Name="B4"><Value>0</Value></Integer>
-  <Integer Name="AcquisitionLineCount"><Value>100</Value><Min>1</Min><Max>400</Max></Integer>
+)" SDKFUZZ_DESCRIPTION_GRAB_SWITCHES
+    R"(  <Integer Name="AcquisitionLineCount"><Value>100</Value><Min>1</Min><Max>400</Max></Integer>
   <Integer Name="AcquisitionFrameCount"><Value>100</Value><Min>1</Min><Max>400</Max></Integer>
   <Integer Name="BatchNumber"><Value>100</Value><Min>1</Min><Max>400</Max></Integer>
   <Integer Name="OutlineLengthMax"><Value>4</Value><Min>0</Min><Max>64</Max></Integer>
@@ -176,26 +88,7 @@ const char kDescription[] = R"(<?xml version="1.0" encoding="utf-8"?>
   <Float Name="ZUpSizeInfo"><Value>90.5</Value></Float>
   <Float Name="ZDownSizeInfo"><Value>2.5</Value></Float>
   <Float Name="XSizeInfo"><Value>8.0</Value></Float>
-  <Port Name="Device"/>
-</RegisterDescription>
-)";
-
-class TextXml final : public RODIDEZORI::IXml {
-public:
-    TextXml() { Reload(); }
-    void Reload()
-    {
-        m_map = GenApi::CNodeMapRef();
-        m_map._LoadXMLFromString(kDescription);
-    }
-    std::string GetFileName() override { return "fuzz.xml"; }
-    std::string GetFileSuffix() override { return "xml"; }
-    std::string GetFileContent() override { return kDescription; }
-    GenApi::INodeMap* GetNodeMap() override { return m_map._Ptr; }
-
-private:
-    GenApi::CNodeMapRef m_map;
-};
+)" SDKFUZZ_DESCRIPTION_END;
 
 class Info final : public RODIDEZORI::ICameraInfo {
 public:
@@ -222,125 +115,14 @@ private:
     const char* m_model;
 };
 
-// A camera whose frames come from the program; a grab waits at most a millisecond for one.
-class FuzzCamera final : public RODIDEZORI::ICamera {
-public:
-    explicit FuzzCamera(const char* serial, const char* model)
-        : info(serial, model)
-    {
-    }
-    int Open(RODIDEZORI::DEVICE_OPEN_MODE) override
-    {
-        open = true;
-        return 0;
-    }
-    void Close() override
-    {
-        StopGrab();
-        open = false;
-    }
-    bool IsOpen() override { return open; }
-    bool IsOnline() override { return open; }
-    void SetAnnounceBufCount(std::uint64_t count) override { bufferCount = count; }
-    std::uint64_t GetAnnounceBufCount() override { return bufferCount; }
-    int StartGrab(RODIDEZORI::GRAB_STRATEGY, std::uint64_t) override
-    {
-        grabbing = true;
-        return 0;
-    }
-    void StopGrab() override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        grabbing = false;
-        m_changed.notify_all();
-    }
-    bool IsGrabbing() override { return grabbing; }
-    int GrabImage(RODIDEZORI::IImage** image, std::uint64_t timeoutMs) override
-    {
-        *image = nullptr;
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!grabbing) {
-            return -2;
-        }
-        const auto wait = std::chrono::milliseconds(std::min<std::uint64_t>(timeoutMs, 1));
-        m_changed.wait_for(lock, wait, [&] { return !m_queue.empty() || !grabbing; });
-        if (m_queue.empty()) {
-            return -11;
-        }
-        Frame* frame = m_queue.front();
-        m_queue.pop_front();
-        frame->delivered = true;
-        *image = frame;
-        return 0;
-    }
-    void ClearImageBuffer() override { }
-    RODIDEZORI::ICameraInfo* GetCameraInfo() override { return &info; }
-    RODIDEZORI::IXml* GetTLXml() override { return nullptr; }
-    RODIDEZORI::IXml* GetIFXml() override { return nullptr; }
-    RODIDEZORI::IXml* GetDEVXml() override { return &local; }
-    RODIDEZORI::IXml* GetRMXml() override { return &remote; }
-    RODIDEZORI::IXml* GetDSXml() override { return nullptr; }
-    bool IsCLCamOnline() override { return false; }
-    int SetCLParam(const char*, const char*) override { return -1; }
-    int RegisterNotify(RODIDEZORI::NOTIFY_SRC, RODIDEZORI::NOTIFY_TYPE, RODIDEZORI::INotify*) override { return 0; }
-    void RegisterEventListener(RODIDEZORI::IEvent*) override { }
-    void Release() override { }
+Info g_areaInfo { "CPP-A", "M1" };
+Info g_profileInfo { "CPP-P", "KX-A1-100" };
+sdkfuzz::FuzzCamera g_area { kDescription, 4, &g_areaInfo };
+sdkfuzz::FuzzCamera g_profile { kDescription, 4, &g_profileInfo };
 
-    void Push(Frame* frame)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back(frame);
-        m_changed.notify_all();
-    }
-    void Reset()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.clear();
-        open = grabbing = false;
-        bufferCount = 4;
-        remote.Reload();
-    }
-
-    Info info;
-    std::atomic<bool> open { false };
-    std::atomic<bool> grabbing { false };
-    std::atomic<std::uint64_t> bufferCount { 4 };
-    TextXml remote;
-    TextXml local;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Frame*> m_queue;
-};
-
-FuzzCamera g_area { "CPP-A", "M1" };
-FuzzCamera g_profile { "CPP-P", "KX-A1-100" };
-
-class FuzzAccess final : public LYXSDK::DeviceAccess {
-public:
-    void Init() override { }
-    void UnInit() override { }
-    std::list<RODIDEZORI::ICameraInfo*> Discovery() override { return {}; }
-    std::list<RODIDEZORI::ICameraInfo*> DiscoveryByTLType(std::uint64_t) override { return {}; }
-    RODIDEZORI::ICamera* CreateCamera(RODIDEZORI::ICameraInfo* info) override
-    {
-        return info == &g_area.info   ? static_cast<RODIDEZORI::ICamera*>(&g_area)
-            : info == &g_profile.info ? &g_profile
-                                      : nullptr;
-    }
-    RODIDEZORI::ICamera* CreateCameraBySN(const char*) override { return nullptr; }
-    std::list<std::string> GetCLProtocols() override { return {}; }
-    std::list<std::string> GetCLSerials() override { return {}; }
-    long SetCameraIP(const std::string&, const std::string&, const std::string&, const std::string&, bool) override
-    {
-        return -1;
-    }
-};
-
-FuzzAccess& Access()
+sdkfuzz::FuzzAccess& Access()
 {
-    static FuzzAccess access;
+    static sdkfuzz::FuzzAccess access { { nullptr, &g_areaInfo, &g_area }, { nullptr, &g_profileInfo, &g_profile } };
     return access;
 }
 
@@ -570,6 +352,7 @@ void NodeStep(LYXSDK::LyxNode& node, Reader& in)
 Frame* NewFrame(World& world, Reader& in, bool profile)
 {
     auto frame = std::make_unique<Frame>(world.nextId++, in.Byte() % 9, in.Byte() % 9);
+    Ramp(*frame);
     frame->complete = in.Byte() % 8 != 0;
     if (profile) {
         // Descriptor (24 bytes, or a length near it), point block, one more chunk; or another count.
@@ -871,8 +654,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_profile.Reset();
     World world;
     g_world = &world;
-    world.area = std::make_unique<LYXSDK::LogicCamera>(&g_area.info, Access());
-    world.profile = std::make_unique<LYXSDK::LogicCamera>(&g_profile.info, Access());
+    world.area = std::make_unique<LYXSDK::LogicCamera>(&g_areaInfo, Access());
+    world.profile = std::make_unique<LYXSDK::LogicCamera>(&g_profileInfo, Access());
     LYXSDK::SetWrapperValue(&world.handles[0], world.area.get());
     LYXSDK::SetWrapperValue(&world.handles[1], world.area.get());
     LYXSDK::SetWrapperValue(&world.handles[2], world.profile.get());
