@@ -8,6 +8,8 @@ namespace roiconv {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+// Most steps of 0.001 degrees an arc walks: some 46 turns.
+constexpr double kMostArcSteps = 1 << 24;
 
 // Span of one row from its boundary values; the ellipse treats column 0 itself as "left of the image".
 void conicSpan(RasterOut& out, int r, double xl, double xr, bool leftInclusive)
@@ -130,6 +132,11 @@ Code rasterArc(RasterOut& out, double cx, double cy, double r, double start, dou
     const double steps = std::trunc(extent / 0.001);
     if (steps < 2) {
         return kDegenerate;
+    }
+    // Each step is walked: an extent of many turns would take endless time, while every pixel the arc
+    // has is met within one turn.
+    if (steps > kMostArcSteps) {
+        return kBeyondLimit;
     }
     const std::int64_t n = steps >= 9.0e18 ? static_cast<std::int64_t>(9.0e18) : static_cast<std::int64_t>(steps);
     // Roughly one run per pixel of arc length; the list grows if the curve turns out denser.

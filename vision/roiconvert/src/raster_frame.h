@@ -41,12 +41,27 @@ inline double roundAway(double v)
 
 // Output of one rasteriser call with its bounds and its two marks.
 struct RasterOut {
+    // Most rows one call walks: the unclipped form has no bound of its own and a caller's clip may be as
+    // tall as an int, while a run a row past this takes more memory than any image needs.
+    static constexpr int kMostRows = 1 << 24;
+
     std::vector<Run>* runs;
     bool clipped;
     int W;
     int H;
     bool cut = false;
     bool degenerate = false;
+    bool beyond = false;
+
+    // Whether rows [from, to) are more than a call walks; if so, marks the result and leaves none.
+    bool tooManyRows(int from, int& to)
+    {
+        if (to > from && to - from > kMostRows) {
+            beyond = true;
+            to = from;
+        }
+        return beyond;
+    }
 
     void push(int row, int first, int last) { runs->emplace_back(row, first, last); }
 
@@ -62,7 +77,7 @@ struct RasterOut {
                 cut = true;
             }
         }
-        if (to > from) {
+        if (!tooManyRows(from, to) && to > from) {
             runs->reserve(static_cast<std::size_t>(to - from));
         }
     }
@@ -70,6 +85,9 @@ struct RasterOut {
     // Frame result rule once the case has emitted everything.
     Code result() const
     {
+        if (beyond) {
+            return kBeyondLimit;
+        }
         if (!runs->empty()) {
             return kOk;
         }

@@ -8,6 +8,24 @@ namespace roiconv {
 namespace {
 
 constexpr double kSqrt2 = 1.4142135623730951;
+// Traced paths step once a pixel along their length: coordinates are bounded as the other shapes' are,
+// so that a far or infinite end costs neither endless time nor runs beyond memory.
+constexpr double kLimit = 999999.999999;
+
+Code pathBounds(std::span<const double> values)
+{
+    for (double v : values) {
+        if (!std::isfinite(v)) {
+            return kNotFinite;
+        }
+    }
+    for (double v : values) {
+        if (v > kLimit || v < -kLimit) {
+            return kBeyondLimit;
+        }
+    }
+    return kOk;
+}
 
 bool outside(const RasterOut& out, int row, int col)
 {
@@ -39,6 +57,9 @@ Code rasterLine(RasterOut& out, double x1, double y1, double x2, double y2)
             out.push(truncToInt(y1), truncToInt(std::min(x1, x2)), truncToInt(std::max(x1, x2)));
         }
         return out.result();
+    }
+    if (const double ends[] = { x1, y1, x2, y2 }; pathBounds(ends) != kOk) {
+        return pathBounds(ends);
     }
     const float len = static_cast<float>(std::sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2)));
     const std::int64_t n = R(static_cast<float>(len + 1.0f));
@@ -82,6 +103,14 @@ Code rasterLine(RasterOut& out, double x1, double y1, double x2, double y2)
 Code rasterIrregular(RasterOut& out, std::span<const double> xs, std::span<const double> ys)
 {
     const std::size_t n = std::min(xs.size(), ys.size());
+    if (n > 1) {
+        if (const Code code = pathBounds(xs.first(n)); code != kOk) {
+            return code;
+        }
+        if (const Code code = pathBounds(ys.first(n)); code != kOk) {
+            return code;
+        }
+    }
     float total = 0;
     for (std::size_t i = 0; i + 1 < n; ++i) {
         total += static_cast<float>(std::hypot(xs[i + 1] - xs[i], ys[i + 1] - ys[i]));
@@ -141,6 +170,11 @@ Code rasterMask(RasterOut& out, std::span<const Run> stored)
     }
     out.runs->reserve(stored.size());
     for (const Run& run : stored) {
+        // A mask's runs are stored unchecked: one whose ends are reversed holds no pixel and would
+        // count a negative area.
+        if (run.colStart > run.colEnd) {
+            continue;
+        }
         if (run.row < 0 || run.row >= out.H || run.colEnd < 0 || run.colStart >= out.W) {
             out.cut = true;
             continue;

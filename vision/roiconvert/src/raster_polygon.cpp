@@ -79,6 +79,9 @@ Code rasterPolygon(RasterOut& out, std::span<const float> xs, std::span<const fl
             out.cut = true;
         }
     }
+    if (out.tooManyRows(from, to)) {
+        return out.result();
+    }
     PolygonScan scan(xs.first(n), ys.first(n), !out.clipped);
     const float fw = static_cast<float>(out.W);
     std::vector<float> c;

@@ -5,6 +5,8 @@
 #include "run_set_ops.h"
 #include "visiondata/roi.h"
 
+#include <climits>
+
 namespace VIDEZ {
 namespace {
 
@@ -21,6 +23,9 @@ int areaOf(const std::vector<LyxRun>& runs)
 
 VisionErrorCode LyxROIDataConvert::ROItoRun(LyxROI& roi, std::vector<LyxRun>* runs, int width, int height, int* area)
 {
+    if (runs == nullptr) {
+        return VisionCode::InvalidArgument2;
+    }
     runs->clear();
     if (width < 1) {
         return roiconv::kArg1Range;
@@ -46,6 +51,11 @@ VisionErrorCode LyxROIDataConvert::ROItoRun(LyxROI& roi, std::vector<LyxRun>* ru
 
 VisionErrorCode LyxROIDataConvert::ROItoRun(LyxROI& roi, std::vector<LyxRun>* runs, int* width, int* height, int* area)
 {
+    if (runs == nullptr || width == nullptr || height == nullptr) {
+        return runs == nullptr ? VisionCode::InvalidArgument2
+            : width == nullptr ? VisionCode::InvalidArgument3
+                               : VisionCode::InvalidArgument4;
+    }
     runs->clear();
     if (roi.ROIType() == ROI_NONE) {
         return roiconv::kRoiTypeRefused;
@@ -60,7 +70,10 @@ VisionErrorCode LyxROIDataConvert::ROItoRun(LyxROI& roi, std::vector<LyxRun>* ru
             roi.GetMask(&stored, &maskWidth, &maskHeight);
             runs->reserve(static_cast<std::size_t>(stored.Length()));
             for (int i = 0; i < stored.Length(); ++i) {
-                runs->push_back(stored[i]);
+                // Stored unchecked: reversed ends hold no pixel.
+                if (stored[i].colStart <= stored[i].colEnd) {
+                    runs->push_back(stored[i]);
+                }
             }
             if (runs->empty()) {
                 return roiconv::kMaskNoRuns;
@@ -76,9 +89,17 @@ VisionErrorCode LyxROIDataConvert::ROItoRun(LyxROI& roi, std::vector<LyxRun>* ru
         int y = 0;
         int w = 0;
         int h = 0;
-        roiconv::boundingRect(*runs, x, y, w, h);
-        *width = mask ? maskWidth : x + w;
-        *height = mask ? maskHeight : y + h;
+        if (!roiconv::boundingRect(*runs, x, y, w, h)) {
+            return roiconv::kBeyondLimit;
+        }
+        // The extent from the origin: runs reaching the largest int leave none that an int holds.
+        const long long right = static_cast<long long>(x) + w;
+        const long long bottom = static_cast<long long>(y) + h;
+        if (!mask && (right > INT_MAX || bottom > INT_MAX)) {
+            return roiconv::kBeyondLimit;
+        }
+        *width = mask ? maskWidth : static_cast<int>(right);
+        *height = mask ? maskHeight : static_cast<int>(bottom);
         if (area != nullptr) {
             *area = areaOf(*runs);
         }

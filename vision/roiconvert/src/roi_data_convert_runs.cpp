@@ -15,14 +15,22 @@ LyxROIDataConvert::~LyxROIDataConvert() = default;
 
 VisionErrorCode LyxROIDataConvert::GetBoundingRect(std::vector<LyxRun>& runs, int* x, int* y, int* w, int* h)
 {
-    roiconv::boundingRect(runs, *x, *y, *w, *h);
-    return roiconv::kOk;
+    if (x == nullptr || y == nullptr || w == nullptr || h == nullptr) {
+        return x == nullptr ? VisionCode::InvalidArgument2
+            : y == nullptr  ? VisionCode::InvalidArgument3
+            : w == nullptr  ? VisionCode::InvalidArgument4
+                            : VisionCode::InvalidArgument5;
+    }
+    return roiconv::boundingRect(runs, *x, *y, *w, *h) ? roiconv::kOk : roiconv::kBeyondLimit;
 }
 
 VisionErrorCode LyxROIDataConvert::RunSort(std::vector<LyxRun>& in, std::vector<LyxRun>* out)
 {
     if (in.empty()) {
         return roiconv::kEmptyRuns;
+    }
+    if (out == nullptr) {
+        return VisionCode::InvalidArgument2;
     }
     return roiconv::guarded([&] {
         if (out != &in) {
@@ -44,6 +52,9 @@ ROICONV_SET_OPS(ROICONV_SWEEP)
 
 VisionErrorCode LyxROIDataConvert::RunOr(std::vector<std::vector<LyxRun>>& lists, std::vector<LyxRun>* out)
 {
+    if (out == nullptr) {
+        return VisionCode::InvalidArgument2;
+    }
     return roiconv::guarded([&] {
         std::vector<LyxRun> result;
         const VisionErrorCode code = roiconv::unionOfLists(lists, result);
@@ -54,6 +65,9 @@ VisionErrorCode LyxROIDataConvert::RunOr(std::vector<std::vector<LyxRun>>& lists
 
 VisionErrorCode LyxROIDataConvert::RunAnd(std::vector<std::vector<LyxRun>>& lists, std::vector<LyxRun>* out)
 {
+    if (out == nullptr) {
+        return VisionCode::InvalidArgument2;
+    }
     return roiconv::guarded([&] {
         std::vector<LyxRun> result;
         const VisionErrorCode code = roiconv::intersectionOfLists(lists, result);

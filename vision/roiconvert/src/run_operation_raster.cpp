@@ -115,10 +115,16 @@ RunOperation::~RunOperation() = default;
 
 VisionErrorCode RunOperation::ROItoRL(LyxROI& roi, std::vector<LyxRun>* runs, int width, int height)
 {
+    if (runs == nullptr) {
+        return VisionCode::InvalidArgument2;
+    }
     return roiconv::guarded([&] { return rasterise(roi, runs, true, width, height); });
 }
 
 VisionErrorCode RunOperation::ROItoRL(LyxROI& roi, std::vector<LyxRun>* runs)
 {
+    if (runs == nullptr) {
+        return VisionCode::InvalidArgument2;
+    }
     return roiconv::guarded([&] { return rasterise(roi, runs, false, 0, 0); });
 }

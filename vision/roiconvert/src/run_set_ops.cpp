@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -21,6 +22,16 @@
 #include <type_traits>
 
 namespace roiconv {
+
+bool columnsAtIntEnds(const std::vector<Run>& runs)
+{
+    bool at = false;
+    for (const Run& r : runs) {
+        at |= r.colStart == INT_MIN || r.colStart == INT_MAX || r.colEnd == INT_MIN || r.colEnd == INT_MAX;
+    }
+    return at;
+}
+
 namespace {
 
 using Event = std::pair<int, bool>; // position, end flag
@@ -406,7 +417,7 @@ void gatheredEvents(const std::vector<Run>& gathered, std::vector<Event>& events
     std::sort(events.begin(), events.end(), eventLess);
 }
 
-// Total run count, or the list forms' refusal of no lists or an empty list.
+// Total run count, or the list forms' refusal of no lists, an empty list or columns at the ends of int.
 Code checkLists(const std::vector<std::vector<Run>>& lists, std::size_t& total)
 {
     if (lists.empty()) {
@@ -419,16 +430,21 @@ Code checkLists(const std::vector<std::vector<Run>>& lists, std::size_t& total)
         }
         total += l.size();
     }
+    for (const std::vector<Run>& l : lists) {
+        if (columnsAtIntEnds(l)) {
+            return kBeyondLimit;
+        }
+    }
     return kOk;
 }
 
 } // namespace
 
-void boundingRect(const std::vector<Run>& runs, int& x, int& y, int& w, int& h)
+bool boundingRect(const std::vector<Run>& runs, int& x, int& y, int& w, int& h)
 {
     if (runs.empty()) {
         x = y = w = h = 0;
-        return;
+        return true;
     }
     int minCol = runs.front().colStart;
     int maxCol = runs.front().colEnd;
@@ -442,13 +458,23 @@ void boundingRect(const std::vector<Run>& runs, int& x, int& y, int& w, int& h)
     }
     x = minCol;
     y = minRow;
-    w = maxCol + 1 - minCol;
-    h = maxRow + 1 - minRow;
+    // Runs of a caller's list may span more than an int holds: the size saturates rather than wraps.
+    const long long wide = static_cast<long long>(maxCol) + 1 - minCol;
+    const long long high = static_cast<long long>(maxRow) + 1 - minRow;
+    w = static_cast<int>(std::min<long long>(wide, INT_MAX));
+    h = static_cast<int>(std::min<long long>(high, INT_MAX));
+    return wide <= INT_MAX && high <= INT_MAX;
 }
 
 Code twoListCall(
     SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>* out, TwoListWalk walk)
 {
+    if (out == nullptr) {
+        return VisionCode::InvalidArgument3;
+    }
+    if (columnsAtIntEnds(a) || columnsAtIntEnds(b)) {
+        return kBeyondLimit;
+    }
     return guarded([&] {
         // A result list that is not an input is written in place and keeps its storage between calls.
         const bool aside = out == &a || out == &b;

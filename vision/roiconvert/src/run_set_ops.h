@@ -16,8 +16,13 @@ enum class SetOp { Sub, And, Or, Xor };
 using FlaggedRun = std::pair<Run, bool>;
 using TaggedRun = std::pair<Run, unsigned char>;
 
-// Bounding rectangle of a run list: x, y, w, h; all 0 for an empty list.
-void boundingRect(const std::vector<Run>& runs, int& x, int& y, int& w, int& h);
+// Bounding rectangle of a run list: x, y, w, h; all 0 for an empty list. False when the width or height
+// does not fit an int (it is then INT_MAX).
+bool boundingRect(const std::vector<Run>& runs, int& x, int& y, int& w, int& h);
+
+// Whether a run of the list starts or ends at the smallest or largest int: the sweeps step one column past
+// each end, so the exported calls refuse such lists rather than wrap.
+bool columnsAtIntEnds(const std::vector<Run>& runs);
 
 // Empty-input table of the two-list operations; true when it settled the result.
 bool settleEmptyInputs(SetOp op, const std::vector<Run>& a, const std::vector<Run>& b, std::vector<Run>& out);

@@ -7,10 +7,29 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+
+// Starts that a caller hands in must cut the points into contours: from 0 on, never back, and none
+// past the end. Other lists are refused whole rather than read out of bounds.
+bool StartsCutPoints(const std::vector<int>& starts, size_t points)
+{
+    int last = 0;
+    for (int s : starts) {
+        if (s < last || static_cast<size_t>(s) > points)
+            return false;
+        last = s;
+    }
+    return true;
+}
+
+} // namespace
+
 void LyxRLC::Convert(
     std::vector<cv::Point>& points, std::vector<int>& starts, std::vector<std::vector<cv::Point>>& contours)
 {
     contours.clear();
+    if (!StartsCutPoints(starts, points.size()))
+        return;
     for (size_t k = 0; k + 1 < starts.size(); ++k) {
         contours.emplace_back(points.begin() + starts[k], points.begin() + starts[k + 1]);
     }
@@ -79,6 +98,17 @@ void LyxRLC::Contours2Region(char kind, std::vector<int>& contourIndexes, int& a
         area = 0;
         return;
     }
+    // The caller picks the contours. A hole's spans end at the run after each of its right ends, so
+    // only holes go to the hole rule; a contour listed twice would put more ends in a row than the
+    // mixed rule's row table holds.
+    if (kind == 2 && std::any_of(list.begin(), list.end(), [](int h) { return h >= 0; }))
+        return;
+    if (kind == 0) {
+        std::vector<int> sorted = list;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+            return;
+    }
     // The regions are built from the runs of the computation, which the facade holds.
     struct Lent {
         LyxRLC& f;
@@ -97,13 +127,25 @@ void LyxRLC::Contours2Region(char kind, std::vector<int>& contourIndexes, int& a
         }
     } lent(*this, *e);
     switch (kind) {
-    case 0:
-        if (out) {
-            e->RegionMix(list, area, *out, e->chosen.buckets);
-        } else {
-            e->AreaMix(list, area, e->chosen.buckets);
+    case 0: {
+        // Contours that do not bound one area (islands listed first, parts far apart) leave spans
+        // past the image and rows of the table uncleared: the spans are cut to the image and the
+        // table is cleared for the next call.
+        std::vector<LyxRun> spans;
+        e->RegionMix(list, area, spans, e->chosen.buckets);
+        std::fill(e->chosen.buckets.counts.begin(), e->chosen.buckets.counts.end(), 0);
+        area = 0;
+        for (LyxRun& r : spans) {
+            r.colStart = std::max(r.colStart, 0);
+            r.colEnd = std::min(r.colEnd, e->scan.cols - 1);
+            if (r.colStart > r.colEnd)
+                continue;
+            area += r.colEnd - r.colStart + 1;
+            if (out)
+                out->push_back(r);
         }
         break;
+    }
     case 1:
         if (out) {
             e->RegionRaw(list, area, *out);
@@ -138,6 +180,11 @@ void GetOrderXYRuns(std::vector<LyxRun>& runs, std::vector<std::vector<LyxRun>>&
 
 void LyxRLC::GetContoursRuns(std::vector<cv::Point>& points, std::vector<int>& starts, std::vector<LyxRun>* out)
 {
-    if (out)
-        rlc::ContoursToRuns(points, starts, *out);
+    if (!out)
+        return;
+    if (!StartsCutPoints(starts, points.size())) {
+        out->clear();
+        return;
+    }
+    rlc::ContoursToRuns(points, starts, *out);
 }

@@ -28,6 +28,13 @@ void LyxRLC::ShiftPoints(std::vector<cv::Point>& points, int dx, int dy)
 
 void LyxRLC::GetBoundRect(std::vector<LyxRun>& runs_, std::vector<int>& ends, std::vector<BoundRect>& boxes)
 {
+    // Every region of a caller's ends must hold at least one of the runs, in order.
+    for (size_t k = 0; k + 1 < ends.size(); ++k) {
+        if (ends[k] < 0 || ends[k] >= ends[k + 1] || static_cast<size_t>(ends[k + 1]) > runs_.size()) {
+            boxes.clear();
+            return;
+        }
+    }
     RLC::GetBoundRect(runs_, ends, boxes);
 }
 
@@ -41,6 +48,18 @@ void LyxRLC::GetBoundRect(std::vector<LyxRun>& runs_, std::vector<int>& rowIndex
     box.maxY = runs_.back().row;
     box.minX = runs_.front().colStart;
     box.maxX = runs_.back().colEnd;
+    // The row index must hold the rows of the runs, each first run after one run at least.
+    const bool indexed = box.minY >= 0 && box.minY <= box.maxY && static_cast<size_t>(box.maxY) < rowIndex_.size();
+    for (int r = box.minY + 1; indexed && r <= box.maxY; ++r) {
+        if (rowIndex_[r] < 1 || static_cast<size_t>(rowIndex_[r]) >= runs_.size()) {
+            box = BoundRect { -1, -1, -1, -1 };
+            return;
+        }
+    }
+    if (!indexed) {
+        box = BoundRect { -1, -1, -1, -1 };
+        return;
+    }
     for (int r = box.minY + 1; r <= box.maxY; ++r) {
         const int i = rowIndex_[r];
         box.maxX = std::max(box.maxX, runs_[i - 1].colEnd);

@@ -26,8 +26,8 @@ inline unsigned AheadEnds(unsigned ends, int rows)
 constexpr unsigned kFarWindows = 3;
 
 // Asks for the lines of links and runs (of 12 bytes) of ends [asked, until), 32 ends a step, into the
-// caches the hint names; returns how far it asked.
-template <_mm_hint Hint = _MM_HINT_T0, typename Run>
+// caches the hint names; returns how far it asked. The hint's type is g++'s enum or clang's int.
+template <decltype(_MM_HINT_T0) Hint = _MM_HINT_T0, typename Run>
 unsigned AskLines(const int* link, const Run* runs, unsigned asked, unsigned until)
 {
     static_assert(sizeof(Run) == 12, "16 runs to the 32 ends of a step");

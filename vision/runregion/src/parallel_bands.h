@@ -2,6 +2,8 @@
 // piece per worker, or small chunks that TBB balances.
 #pragma once
 
+#include "worker_limit.h"
+
 #include <algorithm>
 #include <atomic>
 #include <tbb/blocked_range.h>
@@ -26,7 +28,7 @@ constexpr int kFewestPieces = 16;
 // Pieces for `workers` threads; one thread works in one piece.
 inline int PiecesFor(int workers)
 {
-    return workers < 2 ? 1 : std::max(kPiecesPerWorker * workers, kFewestPieces);
+    return workers < 2 ? 1 : std::max(kPiecesPerWorker * std::min(workers, kMostWorkers), kFewestPieces);
 }
 
 // Runs helper(i) for i in [0, helpers) on other threads while the calling thread runs own(), and

@@ -3,6 +3,7 @@
 
 #include "visionconfig/vision_config.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -21,9 +22,9 @@ const int kConfiguredWorkers = ReadConfiguredWorkers();
 int rlc::DefaultWorkers()
 {
     if (kConfiguredWorkers > 0)
-        return kConfiguredWorkers;
+        return std::min(kConfiguredWorkers, kMostWorkers);
     const int n = cv::getNumberOfCPUs();
-    return n > 0 ? n : 1;
+    return n > 0 ? std::min(n, kMostWorkers) : 1;
 }
 
 int RLCOptions::AreaCeiling() const

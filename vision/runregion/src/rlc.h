@@ -4,7 +4,9 @@
 #include "bulk_memory.h"
 #include "runregion/bound_rect.h"
 #include "visiondata/run.h"
+#include "worker_limit.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdint>
@@ -92,7 +94,7 @@ constexpr size_t kWideList = 1024;
 constexpr int kMaxListCoordinate = (1 << 24) - 1;
 
 // Workers of a computation when its options give none: the configured count, read once when the
-// library is loaded, or the processor count when that is 0.
+// library is loaded, or the processor count when that is 0; never more than kMostWorkers.
 int DefaultWorkers();
 } // namespace rlc
 
@@ -113,7 +115,7 @@ struct RLCOptions {
 
     bool NoAreaLimit() const { return minArea < 0 && maxArea < 0; }
     int AreaCeiling() const;
-    int Workers() const { return workers > 0 ? workers : rlc::DefaultWorkers(); }
+    int Workers() const { return workers > 0 ? std::min(workers, rlc::kMostWorkers) : rlc::DefaultWorkers(); }
 };
 
 // Runs of the scanned rectangle or of the given list, in row order, with each row's first run.

@@ -183,7 +183,7 @@ enum class Words { Any, Busy, Packed };
 #define RLC_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
 
 // Bit i set when byte i of the 64 at p is zero.
-RLC_AVX2 [[gnu::always_inline]] inline uint64_t ZeroMaskAvx2(const uint8_t* p)
+[[gnu::always_inline]] RLC_AVX2 inline uint64_t ZeroMaskAvx2(const uint8_t* p)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -196,7 +196,7 @@ RLC_AVX2 [[gnu::always_inline]] inline uint64_t ZeroMaskAvx2(const uint8_t* p)
 // Bit i set when byte i of the 64 at p is not zero: the top bit of each byte raised by 127 without
 // wrapping, one instruction a vector, not a compare and the complement of its mask (the masks of the
 // rows of noise of 10 % at 5 MP: a tenth less time).
-RLC_AVX2 [[gnu::always_inline]] inline uint64_t NonZeroMaskAvx2(const uint8_t* p)
+[[gnu::always_inline]] RLC_AVX2 inline uint64_t NonZeroMaskAvx2(const uint8_t* p)
 {
     const __m256i lift = _mm256_set1_epi8(0x7F);
     const __m256i a = _mm256_adds_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), lift);
@@ -208,7 +208,7 @@ RLC_AVX2 [[gnu::always_inline]] inline uint64_t NonZeroMaskAvx2(const uint8_t* p
 
 // The mask of the last n % 64 (not 0) of n bytes from p, without reading past them: in a row of a
 // word or more from the 64 bytes that end with them, shifted down, else from a copy.
-RLC_AVX2 [[gnu::always_inline]] inline uint64_t TailMaskAvx2(const uint8_t* p, int n)
+[[gnu::always_inline]] RLC_AVX2 inline uint64_t TailMaskAvx2(const uint8_t* p, int n)
 {
     const int r = n % 64;
     if (n >= 64)
@@ -291,10 +291,11 @@ constexpr BytePositions kBytePositions = MakeBytePositions();
 // table's entry, 8 stored whatever their number. Returns pos past the byte's own. The byte comes from
 // a rotate, which leaves t as it is.
 template <int J>
-RLC_AVX2 [[gnu::always_inline]] inline uint16_t* PackByteAvx2(
+[[gnu::always_inline]] RLC_AVX2 inline uint16_t* PackByteAvx2(
     uint64_t t, __m128i base, const uint8_t* table, uint16_t* pos)
 {
-    const uint64_t byte = static_cast<uint8_t>(J == 0 ? t : (t >> (8 * J) | t << (64 - 8 * J)));
+    // The masked count keeps the branch not taken for J == 0 a valid shift for every compiler.
+    const uint64_t byte = static_cast<uint8_t>(J == 0 ? t : (t >> (8 * J) | t << ((64 - 8 * J) & 63)));
     const __m128i columns
         = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 2048 * (J & 1) + 8 * byte)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pos), _mm_add_epi16(columns, base));
@@ -305,7 +306,7 @@ RLC_AVX2 [[gnu::always_inline]] inline uint16_t* PackByteAvx2(
 // byte at a time. The two halves of the word find their places apart, so that the chain of places is
 // four bytes long, not eight. Returns count plus the number of t's bits; writes up to 8 entries past
 // them.
-RLC_AVX2 [[gnu::always_inline]] inline uint64_t PackWordAvx2(uint64_t t, __m128i base, uint16_t* pos, uint64_t count)
+[[gnu::always_inline]] RLC_AVX2 inline uint64_t PackWordAvx2(uint64_t t, __m128i base, uint16_t* pos, uint64_t count)
 {
     const uint8_t* table = &kBytePositions.at[0][0][0];
     uint16_t* lo = pos + count;
@@ -325,7 +326,7 @@ RLC_AVX2 [[gnu::always_inline]] inline uint64_t PackWordAvx2(uint64_t t, __m128i
     return count + _mm_popcnt_u64(t);
 }
 
-RLC_AVX2 [[gnu::always_inline]] inline uint64_t PackWordAvx2(uint64_t t, int c, uint16_t* pos, uint64_t count)
+[[gnu::always_inline]] RLC_AVX2 inline uint64_t PackWordAvx2(uint64_t t, int c, uint16_t* pos, uint64_t count)
 {
     return PackWordAvx2(t, _mm_set1_epi16(static_cast<int16_t>(c)), pos, count);
 }
@@ -377,13 +378,13 @@ constexpr int PackedChunkBits(int expected, int words)
 // Stores the columns of the set bits of chunk J of C bits of t at p, plus base, the word's offset: the
 // entry widened to 16 entries, all stored whatever their number. Returns p past the chunk's own.
 template <int C, int J>
-RLC_AVX2 [[gnu::always_inline]] inline uint16_t* PackChunkAvx2(
+[[gnu::always_inline]] RLC_AVX2 inline uint16_t* PackChunkAvx2(
     uint64_t t, __m256i base, const uint8_t* table, uint16_t* p)
 {
     constexpr int shift = J * C;
     constexpr uint64_t mask = ((uint64_t { 1 } << C) - 1) << 4;
     // The chunk times 16, its entry's offset, in one shift and one and.
-    const uint64_t at = shift >= 4 ? (t >> (shift - 4)) & mask : (t << (4 - shift)) & mask;
+    const uint64_t at = shift >= 4 ? (t >> ((shift - 4) & 63)) & mask : (t << ((4 - shift) & 63)) & mask;
     const __m256i columns = _mm256_cvtepu8_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(table + at)));
     const __m256i offset = _mm256_set1_epi16(static_cast<int16_t>(shift));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_add_epi16(columns, _mm256_add_epi16(base, offset)));
@@ -391,7 +392,7 @@ RLC_AVX2 [[gnu::always_inline]] inline uint16_t* PackChunkAvx2(
 }
 
 template <int C, int... J>
-RLC_AVX2 [[gnu::always_inline]] inline uint64_t PackChunksAvx2(
+[[gnu::always_inline]] RLC_AVX2 inline uint64_t PackChunksAvx2(
     uint64_t t, __m256i base, const uint8_t* table, uint16_t* pos, uint64_t count, std::integer_sequence<int, J...>)
 {
     uint16_t* p = pos + count;
@@ -403,7 +404,7 @@ RLC_AVX2 [[gnu::always_inline]] inline uint64_t PackChunksAvx2(
 // chunks of C bits, C = 8 through the byte table; returns count plus the number of t's bits. Writes up
 // to 16 entries past them.
 template <int C>
-RLC_AVX2 [[gnu::always_inline]] inline uint64_t PackWordAvx2(
+[[gnu::always_inline]] RLC_AVX2 inline uint64_t PackWordAvx2(
     uint64_t t, __m256i base, const uint8_t* table, uint16_t* pos, uint64_t count)
 {
     if constexpr (C == 8)
@@ -415,7 +416,7 @@ RLC_AVX2 [[gnu::always_inline]] inline uint64_t PackWordAvx2(
 // Appends the transitions t of the word at offset c to pos: up to two, what most words of sparse rows
 // hold, as two whatever their number, more through the byte table.
 template <Words W = Words::Any>
-RLC_AVX2 [[gnu::always_inline]] inline uint64_t AddTransitionsAvx2(uint64_t t, int c, uint16_t* pos, uint64_t count)
+[[gnu::always_inline]] RLC_AVX2 inline uint64_t AddTransitionsAvx2(uint64_t t, int c, uint16_t* pos, uint64_t count)
 {
     if (W == Words::Any && !t)
         return count;
@@ -440,7 +441,7 @@ struct LinesAhead {
     {
     }
 
-    RLC_AVX2 [[gnu::always_inline]] void Step()
+    [[gnu::always_inline]] RLC_AVX2 void Step()
     {
         for (int k = 0; k < per && at < end; ++k, at += 64)
             __builtin_prefetch(at, 1);
@@ -520,7 +521,7 @@ constexpr int kSparseWordsAvx2 = (kMaxTransitionWidth + 63) / 64 + 4;
 // Appends the transitions of the words t, `words` of them followed by four clear ones, that hold
 // any: those words are found four at a time by a compare, 64 words a step, and only they are
 // visited, so that no branch asks which words hold transitions but the loop over the ones that do.
-RLC_AVX2 [[gnu::always_inline]] inline uint64_t AddBusyWordsAvx2(const uint64_t* t, int words, uint16_t* pos)
+[[gnu::always_inline]] RLC_AVX2 inline uint64_t AddBusyWordsAvx2(const uint64_t* t, int words, uint16_t* pos)
 {
     const __m256i zero = _mm256_setzero_si256();
     uint64_t count = 0;
@@ -599,7 +600,7 @@ RLC_AVX2 __attribute__((noinline)) uint64_t AddManyAvx2(uint64_t t, int c, uint1
 // The word at q, at offset c of its row, unless its pixels are all of the colour `before` gives: taken
 // from the mask of its background, whose transitions are those of the object (with the background bit
 // before), its transitions, up to two, appended without a branch on their number.
-RLC_AVX2 [[gnu::always_inline]] inline void FewWordAvx2(
+[[gnu::always_inline]] RLC_AVX2 inline void FewWordAvx2(
     const uint8_t* q, int c, uint64_t& before, uint16_t* pos, uint64_t& count)
 {
     const __m256i zero = _mm256_setzero_si256();
@@ -639,7 +640,7 @@ RLC_AVX2 [[gnu::always_inline]] inline void FewWordAvx2(
 // edge, and the edges of objects come in about one word of four (blobs at 5 MP, one thread: some 10 %
 // less time). Two words a step, so that where the first is passed over the compiler knows the colour
 // before the second and tests it without asking.
-RLC_AVX2 [[gnu::always_inline]] inline int FewTransitionsAvx2(const uint8_t* p, int n, uint16_t* pos)
+[[gnu::always_inline]] RLC_AVX2 inline int FewTransitionsAvx2(const uint8_t* p, int n, uint16_t* pos)
 {
     const int full = n / 64;
     // Background before the row: the pixel before a word, of the masks of background.
@@ -724,7 +725,7 @@ constexpr int kStreamedFewest = 64;
 // Eight runs of row rowv from 16 transitions at pos (start, end + 1), plus shift (x0, x0 - 1, ...);
 // Streamed, to dst on a whole vector, past the cache.
 template <bool Streamed = false>
-RLC_AVX2 [[gnu::always_inline]] inline void EightRunsAvx2(
+[[gnu::always_inline]] RLC_AVX2 inline void EightRunsAvx2(
     const uint16_t* pos, __m256i rowv, __m256i shift, const __m256i* lanes, int32_t* dst)
 {
     const __m256i a
@@ -748,7 +749,7 @@ RLC_AVX2 [[gnu::always_inline]] inline void EightRunsAvx2(
 }
 
 // Four runs from 8 transitions at pos: twelve ints, one vector and half of one.
-RLC_AVX2 [[gnu::always_inline]] inline void FourRunsAvx2(
+[[gnu::always_inline]] RLC_AVX2 inline void FourRunsAvx2(
     const uint16_t* pos, __m256i rowv, __m256i shift, const __m256i* lanes, int32_t* dst)
 {
     const __m256i a
@@ -766,7 +767,7 @@ RLC_AVX2 [[gnu::always_inline]] inline void FourRunsAvx2(
 // returns the count written. The rest go sixteen at a time, three whole lines, short of the last runs:
 // a store through the cache to a line just streamed reads it back from memory first (noise of 10 % at
 // 20 MP, one thread, its rows of 500 runs streamed to their ends: 1.8 -> 2.4 of the read plus store).
-RLC_AVX2 [[gnu::always_inline]] inline int StreamedHeadAvx2(const uint16_t* pos, int i, int y, int x0, LyxRun* out)
+[[gnu::always_inline]] RLC_AVX2 inline int StreamedHeadAvx2(const uint16_t* pos, int i, int y, int x0, LyxRun* out)
 {
     for (; reinterpret_cast<uintptr_t>(out + i) % 64; ++i)
         out[i] = LyxRun(y, x0 + pos[2 * i], x0 + pos[2 * i + 1] - 1);
@@ -775,7 +776,7 @@ RLC_AVX2 [[gnu::always_inline]] inline int StreamedHeadAvx2(const uint16_t* pos,
 
 // The runs of a row from run i on, eight at a time through the cache, the last eight stored again over
 // runs already stored with the same ints; returns their end.
-RLC_AVX2 [[gnu::always_inline]] inline LyxRun* LastRunsAvx2(
+[[gnu::always_inline]] RLC_AVX2 inline LyxRun* LastRunsAvx2(
     const uint16_t* pos, int runs, int i, __m256i rowv, __m256i shift, const __m256i* lanes, LyxRun* out)
 {
     int32_t* dst = reinterpret_cast<int32_t*>(out);
@@ -834,7 +835,7 @@ RLC_AVX2 LyxRun* RunsOfTransitionsAvx2(
 // next row's packing waited for them. Finish writes the rest.
 class RunsAlongAvx2 {
 public:
-    RLC_AVX2 [[gnu::always_inline]] RunsAlongAvx2(
+    [[gnu::always_inline]] RLC_AVX2 RunsAlongAvx2(
         const uint16_t* pos, int count, int y, int x0, LyxRun* out, bool streamed, int steps)
         : pos_(pos)
         , out_(out)
@@ -852,7 +853,7 @@ public:
     }
 
     // Writes the next few lines of runs, the share of one step of steps.
-    RLC_AVX2 [[gnu::always_inline]] void Step()
+    [[gnu::always_inline]] RLC_AVX2 void Step()
     {
         int i = i_;
         for (int k = 0; k < per_ && i < end_; ++k, i += 16)
@@ -861,7 +862,7 @@ public:
     }
 
     // Writes the runs not written yet; returns their end.
-    RLC_AVX2 [[gnu::always_inline]] LyxRun* Finish()
+    [[gnu::always_inline]] RLC_AVX2 LyxRun* Finish()
     {
         int i = i_;
         for (; i < end_; i += 16)
@@ -872,7 +873,7 @@ public:
     }
 
 private:
-    RLC_AVX2 [[gnu::always_inline]] void SixteenRuns(int i)
+    [[gnu::always_inline]] RLC_AVX2 void SixteenRuns(int i)
     {
         int32_t* dst = reinterpret_cast<int32_t*>(out_);
         EightRunsAvx2<true>(pos_ + 2 * i, rowv_, shift_, lanes_, dst + 3 * i);
@@ -901,7 +902,7 @@ RLC_AVX2 LyxRun* RunsOfMaskAvx2(const uint64_t* bits, int words, int y, int x0, 
 constexpr int kFewTransitions = 8;
 
 // The runs of a row's transitions in the AVX2 form, as RunsOfTransitions writes them.
-RLC_AVX2 [[gnu::always_inline]] inline LyxRun* RunsOfFewOrMoreAvx2(
+[[gnu::always_inline]] RLC_AVX2 inline LyxRun* RunsOfFewOrMoreAvx2(
     const uint16_t* pos, int count, int y, int x0, LyxRun* out)
 {
     return count <= kFewTransitions ? RunsOfTransitionsPlain(pos, count, y, x0, out)
@@ -989,7 +990,7 @@ RLC_AVX2 __attribute__((aligned(64))) void SparseRowsAvx2(SparseRows& state, uin
 
 // The mask of the last n % 64 of n bytes from p, loaded under a mask, so nothing past them is read; its
 // clear bits past them end a run that reaches them.
-RLC_MASK [[gnu::always_inline]] inline uint64_t TailMask(const uint8_t* p, int n)
+[[gnu::always_inline]] RLC_MASK inline uint64_t TailMask(const uint8_t* p, int n)
 {
     const __m512i v = _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, static_cast<unsigned>(n % 64)), p + n / 64 * 64);
     return _mm512_test_epi8_mask(v, v);
@@ -1038,7 +1039,7 @@ alignas(64) constexpr uint8_t kColumns[64] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
 // Stores the n columns of a word packed by the byte compress, as base plus each, at pos; Whole, the
 // second 32 whatever n is (see kWholeTransitionsPerWord).
 template <bool Whole = false>
-RLC_WIDE [[gnu::always_inline]] inline void StorePacked(__m512i packed, __m512i base, uint64_t n, uint16_t* pos)
+[[gnu::always_inline]] RLC_WIDE inline void StorePacked(__m512i packed, __m512i base, uint64_t n, uint16_t* pos)
 {
     // The masked forms of the widening and the extraction: the plain ones trip a false warning of
     // this compiler on their undefined merge operand.
@@ -1061,7 +1062,7 @@ struct NoSteps {
 };
 // Ahead: the pixels are asked for kReadAhead bytes ahead (ReadsPixelsAhead). Whole as for StorePacked.
 template <bool Pixels, bool Ahead = false, bool Whole = false, typename Along = NoSteps>
-RLC_WIDE [[gnu::always_inline]] inline uint64_t PackedPairs(
+[[gnu::always_inline]] RLC_WIDE inline uint64_t PackedPairs(
     int pairs, const void* from, uint64_t& carry, uint16_t* pos, uint64_t count, Along&& along = {})
 {
     const __m512i ones = _mm512_set1_epi8(-1);
@@ -1098,7 +1099,7 @@ RLC_WIDE [[gnu::always_inline]] inline uint64_t PackedPairs(
 // sparse rows hold, are written as two whatever their number; more are packed by the byte compress and
 // written 32 at a time.
 template <Words W = Words::Any>
-RLC_WIDE [[gnu::always_inline]] inline uint64_t AddTransitions(uint64_t t, int c, uint16_t* pos, uint64_t count)
+[[gnu::always_inline]] RLC_WIDE inline uint64_t AddTransitions(uint64_t t, int c, uint16_t* pos, uint64_t count)
 {
     if (W == Words::Any && !t)
         return count;
@@ -1149,7 +1150,7 @@ RLC_WIDE int TransitionsDense(const uint8_t* row, int x0, int x1, uint16_t* pos)
 // row's first column; two words at a time: two words of the colour of the pixel before them, which
 // sparse rows are mostly made of, are passed over by one test of their bytes.
 // The n pixels from p, n > 0.
-RLC_WIDE [[gnu::always_inline]] inline int TwoWordTransitions(const uint8_t* p, int n, uint16_t* pos)
+[[gnu::always_inline]] RLC_WIDE inline int TwoWordTransitions(const uint8_t* p, int n, uint16_t* pos)
 {
     const int full = n / 64;
     uint64_t carry = 0;
@@ -1217,7 +1218,7 @@ constexpr int kSparseWords = (kMaxTransitionWidth + 63) / 64 + 8;
 // masks of the whole row first, then eight words at a time: their transitions as one vector, the first
 // two of each word found by lzcnt and packed by a compress of 16-bit lanes. Eight words of which one
 // holds more than two transitions are written word by word.
-RLC_SPARSE [[gnu::always_inline]] inline int SparseTransitions(const uint8_t* p, int n, uint16_t* pos)
+[[gnu::always_inline]] RLC_SPARSE inline int SparseTransitions(const uint8_t* p, int n, uint16_t* pos)
 {
     const int full = n / 64;
     const int words = (n + 63) / 64;
@@ -1378,7 +1379,7 @@ struct SixteenRuns {
     __m512i v0, v1, v2;
 };
 
-RLC_MASK [[gnu::always_inline]] inline SixteenRuns RunsOf32Transitions(
+[[gnu::always_inline]] RLC_MASK inline SixteenRuns RunsOf32Transitions(
     const uint16_t* pos, __m512i rowv, __m512i shift, const SixteenRuns& lanes)
 {
     const __m512i pairs = _mm512_loadu_si512(pos);
@@ -1643,10 +1644,20 @@ bool HasAvx2Scan()
     return has;
 }
 
+// clang's builtin has no lzcnt bit to ask; every processor with AVX-512 has the instruction.
+static bool HasLzcnt()
+{
+#if defined(__clang__)
+    return true;
+#else
+    return __builtin_cpu_supports("lzcnt");
+#endif
+}
+
 bool HasMaskScan()
 {
     static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-        && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("popcnt");
+        && __builtin_cpu_supports("bmi2") && HasLzcnt() && __builtin_cpu_supports("popcnt");
     return has;
 }
 

@@ -41,7 +41,11 @@ VisionErrorCode UnionLike(LyxRegion& a, LyxRegion& b, LyxRegion* out, RunOp op)
     } else {
         LyxROIDataConvert convert;
         std::vector<LyxRun> runs;
-        (convert.*op)(a.Record().runs, b.Record().runs, &runs);
+        // A list the operation refuses is reported, not stored as an empty result.
+        if (const VisionErrorCode code = (convert.*op)(a.Record().runs, b.Record().runs, &runs);
+            code != VisionCode::Success) {
+            return code;
+        }
         SetResult(out, std::max(a.Width(), b.Width()), std::max(a.Height(), b.Height()), std::move(runs));
     }
     return VisionCode::Success;
@@ -75,8 +79,10 @@ VisionErrorCode LyxRegionArrayAdd(LyxRegionArray& regions, LyxRegion* out)
     }
     LyxROIDataConvert convert;
     std::vector<LyxRun> runs;
-    if (!lists.empty())
-        convert.RunOr(lists, &runs);
+    if (!lists.empty()) {
+        if (const VisionErrorCode code = convert.RunOr(lists, &runs); code != VisionCode::Success)
+            return code;
+    }
     SetResult(out, width, height, std::move(runs));
     return VisionCode::Success;
 }
@@ -117,7 +123,10 @@ VisionErrorCode LyxRegionAnd(LyxRegion& a, LyxRegion& b, LyxRegion* out)
     }
     LyxROIDataConvert convert;
     std::vector<LyxRun> runs;
-    convert.RunAnd(a.Record().runs, b.Record().runs, &runs);
+    if (const VisionErrorCode code = convert.RunAnd(a.Record().runs, b.Record().runs, &runs);
+        code != VisionCode::Success) {
+        return code;
+    }
     SetResult(out, a.Width(), a.Height(), std::move(runs));
     return VisionCode::Success;
 }
@@ -141,7 +150,8 @@ VisionErrorCode LyxRegionNot(LyxRegion& a, LyxRegion* out)
     std::vector<LyxRun> own = a.Record().runs;
     detail::SortRuns(own);
     std::vector<LyxRun> runs;
-    convert.RunSub(frameRuns, own, &runs);
+    if (const VisionErrorCode code = convert.RunSub(frameRuns, own, &runs); code != VisionCode::Success)
+        return code;
     SetResult(out, width, height, std::move(runs));
     return VisionCode::Success;
 }

@@ -83,7 +83,9 @@ VisionErrorCode UnionLike(LyxROI& first, LyxROI& second, LyxROI* result, bool re
         return VisionCode::OutOfRange;
     } else {
         std::vector<LyxRun> out;
-        combine(convert, a.runs, b.runs, out);
+        // Runs the operation refuses (a mask's stored runs at the ends of int) fail the call.
+        if (const VisionErrorCode refused = combine(convert, a.runs, b.runs, out); refused != VisionCode::Success)
+            return refused;
         StoreMask(result, out, std::max(a.width, b.width), std::max(a.height, b.height));
     }
     return VisionCode::Success;
@@ -98,14 +100,14 @@ bool compar(LyxRun& a, LyxRun& b)
 
 VisionErrorCode LyxROIAdd(LyxROI& first, LyxROI& second, LyxROI* result)
 {
-    return UnionLike(
-        first, second, result, false, [](LyxROIDataConvert& c, auto& x, auto& y, auto& out) { c.RunOr(x, y, &out); });
+    return UnionLike(first, second, result, false,
+        [](LyxROIDataConvert& c, auto& x, auto& y, auto& out) { return c.RunOr(x, y, &out); });
 }
 
 VisionErrorCode LyxROIXor(LyxROI& first, LyxROI& second, LyxROI* result)
 {
-    return UnionLike(
-        first, second, result, true, [](LyxROIDataConvert& c, auto& x, auto& y, auto& out) { c.RunXor(x, y, &out); });
+    return UnionLike(first, second, result, true,
+        [](LyxROIDataConvert& c, auto& x, auto& y, auto& out) { return c.RunXor(x, y, &out); });
 }
 
 VisionErrorCode LyxROIAdd(LyxROIArray rois, LyxROI* result)
@@ -142,7 +144,8 @@ VisionErrorCode LyxROIAdd(LyxROIArray rois, LyxROI* result)
     if (lists.empty())
         return VisionCode::OutOfRange;
     std::vector<LyxRun> out;
-    convert.RunOr(lists, &out);
+    if (const VisionErrorCode refused = convert.RunOr(lists, &out); refused != VisionCode::Success)
+        return refused;
     StoreMask(result, out, width, height);
     return VisionCode::Success;
 }
@@ -169,7 +172,8 @@ VisionErrorCode LyxROISub(LyxROI& first, LyxROI& second, LyxROI* result)
         detail::SortRuns(a.runs);
         detail::SortRuns(b.runs);
         std::vector<LyxRun> out;
-        convert.RunSub(a.runs, b.runs, &out);
+        if (const VisionErrorCode refused = convert.RunSub(a.runs, b.runs, &out); refused != VisionCode::Success)
+            return refused;
         StoreMask(result, out, a.width, a.height);
     }
     return VisionCode::Success;
@@ -188,7 +192,8 @@ VisionErrorCode LyxROIAnd(LyxROI& first, LyxROI& second, LyxROI* result)
         return VisionCode::OutOfRange;
     } else {
         std::vector<LyxRun> out;
-        convert.RunAnd(a.runs, b.runs, &out);
+        if (const VisionErrorCode refused = convert.RunAnd(a.runs, b.runs, &out); refused != VisionCode::Success)
+            return refused;
         StoreMask(result, out, a.width, a.height);
     }
     return VisionCode::Success;
@@ -211,7 +216,8 @@ VisionErrorCode LyxROINot(LyxROI& roi, LyxROI* result)
         return code;
     detail::SortRuns(a.runs);
     std::vector<LyxRun> out;
-    convert.RunSub(f.runs, a.runs, &out);
+    if (const VisionErrorCode refused = convert.RunSub(f.runs, a.runs, &out); refused != VisionCode::Success)
+        return refused;
     StoreMask(result, out, a.width, a.height);
     return VisionCode::Success;
 }

@@ -63,6 +63,9 @@ VisionErrorCode ImageToRegion(cv::Mat& source, LyxRegion* region)
 
 void ToMAT(std::vector<LyxRun>& runs, int width, int height, int background, int value, cv::Mat* matrix)
 {
+    // Nothing to paint into, or a size no image has: no exception leaves this call.
+    if (matrix == nullptr || !detail::AllocatableImage(width, height))
+        return;
     if (matrix->rows != height || matrix->cols != width || matrix->type() != CV_8UC1) {
         matrix->create(height, width, CV_8UC1);
     }
@@ -90,6 +93,9 @@ VisionErrorCode LyxRegionToImage(LyxImage* image, LyxRegion& region, int value, 
         return VisionCode::InvalidArgument4;
     if (height < 1)
         return VisionCode::InvalidArgument5;
+    // The size is the caller's: one beyond any image would be allocated whole before painting.
+    if (!detail::AllocatableImage(width, height))
+        return VisionCode::OutOfRange;
     ILyxRegionPara& rec = region.Record();
     if (rec.width < 1)
         return VisionCode::InvalidArgument1;
