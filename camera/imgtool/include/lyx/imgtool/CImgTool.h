@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <unordered_set>
+#include <set>
 
 namespace RODIDEZORI {
 
@@ -74,9 +74,10 @@ private:
     Cache m_single;
     Cache m_colour;
     // Fresh buffers not yet given back: a fresh-buffer tool converts on several threads at once (the camera layer
-    // shares one), so they are kept under a lock.
+    // shares one), so they are kept under a lock. A tree holds no memory once all are back: the layer's tool is
+    // never destroyed, and a hash table's buckets would outlive the library unloaded with it.
     std::mutex m_handedLock;
-    std::unordered_set<Byte*> m_handed;
+    std::set<Byte*> m_handed;
 };
 
 } // namespace RODIDEZORI
