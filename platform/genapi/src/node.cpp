@@ -318,6 +318,7 @@ ENameSpace Node::GetNameSpace() const
 }
 EVisibility Node::GetVisibility() const
 {
+    auto lk = lock(); // ImposeVisibility changes it
     return visibility_;
 }
 void Node::InvalidateNode()

@@ -139,7 +139,7 @@ public:
     const std::string& name() const { return desc_.name; }
     const NodeDesc& desc() const { return desc_; }
     NodeContext& context() const { return map_; }
-    std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(map_.mutex()); }
+    std::unique_lock<FairRecursiveMutex> lock() const { return std::unique_lock(map_.mutex()); }
     void checkReadable() const
     {
         const EAccessMode m = accessMode();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "GenApi/INodeMap.h"
+#include "fair_mutex.h"
 
 #include <cstdint>
 #include <deque>
@@ -19,7 +20,7 @@ public:
     NodeContext(const NodeContext&) = delete;
     NodeContext& operator=(const NodeContext&) = delete;
 
-    std::recursive_mutex& mutex() const { return mutex_; }
+    FairRecursiveMutex& mutex() const { return mutex_; }
     // A node by name, with or without its Std:: or Cust:: prefix; null when there is none.
     Node* find(const std::string& name) const;
     // The formula node the map built from an element embedded in another node, null when there is none.
@@ -76,7 +77,7 @@ private:
 
     INodeMap& self_;
     std::string deviceName_;
-    mutable std::recursive_mutex mutex_;
+    mutable FairRecursiveMutex mutex_;
     std::unordered_map<std::string, std::vector<Node*>> sharedAddresses_;
     int depth_ = 0;
     // Change walks: each has a number of its own that marks the nodes it reached.
