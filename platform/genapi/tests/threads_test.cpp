@@ -220,8 +220,8 @@ public:
     std::vector<std::thread::id> readers;
 };
 
-// A thread that calls the map in a loop must not take it back ahead of one already waiting for it. The waiter is
-// given 200 ms to queue; a loaded machine may not run it that soon, so three tries (an unfair lock loses all).
+// A thread that calls the map in a loop must not take it back ahead of one already waiting for it (the waiter is
+// given 200 ms to queue for the map).
 bool WaiterServedBeforeTheHolderAgain()
 {
     GatePort port;
@@ -257,10 +257,7 @@ bool WaiterServedBeforeTheHolderAgain()
 
 TEST(Threads, AWaitingThreadGetsTheMapBeforeItsHolderTakesItAgain)
 {
-    bool served = false;
-    for (int attempt = 0; attempt < 3 && !served; ++attempt)
-        served = WaiterServedBeforeTheHolderAgain();
-    EXPECT_TRUE(served) << "the holder took the map back ahead of the waiting thread in three tries";
+    EXPECT_TRUE(WaiterServedBeforeTheHolderAgain()) << "the holder took the map back ahead of the waiting thread";
 }
 
 } // namespace
