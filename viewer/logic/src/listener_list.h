@@ -91,19 +91,24 @@ public:
         if (listener == nullptr) {
             return result::kNullListener;
         }
-        std::lock_guard lock(m_mutex);
-        const Snapshot* before = m_current.load(std::memory_order_relaxed);
-        std::vector<Listener*> next = before->listeners;
-        next.erase(std::remove(next.begin(), next.end(), listener), next.end());
-        next.shrink_to_fit();
-        Publish(std::move(next));
-        // Every snapshot before this one may hold the listener: wait for their walkers, except this
-        // thread's own walk when a listener unregisters from inside a notification.
-        for (const auto& snapshot : m_snapshots) {
-            if (snapshot.get() == m_current.load(std::memory_order_relaxed)) {
-                break;
+        // Every snapshot before the one this call publishes may hold the listener. Snapshots live as long as
+        // the list, so their walkers are waited for outside the lock: a listener that registers another from
+        // inside a notification does not wait for this wait.
+        std::vector<const Snapshot*> older;
+        {
+            std::lock_guard lock(m_mutex);
+            std::vector<Listener*> next = m_current.load(std::memory_order_relaxed)->listeners;
+            next.erase(std::remove(next.begin(), next.end(), listener), next.end());
+            next.shrink_to_fit();
+            older.reserve(m_snapshots.size());
+            for (const auto& snapshot : m_snapshots) {
+                older.push_back(snapshot.get());
             }
-            const int own = t_walking == snapshot.get() ? 1 : 0;
+            Publish(std::move(next));
+        }
+        // This thread's own walk is not waited for when a listener unregisters from inside a notification.
+        for (const Snapshot* snapshot : older) {
+            const int own = t_walking == snapshot ? 1 : 0;
             while (snapshot->walkers.load() > own) {
                 std::this_thread::yield();
             }
