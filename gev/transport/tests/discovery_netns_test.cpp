@@ -7,6 +7,7 @@
 #include "gevsim/netns.h"
 
 #include <arpa/inet.h>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -170,6 +171,112 @@ private:
     std::atomic<bool> stop_ { false };
     std::thread thread_;
 };
+
+// A device that answers a discovery with a flood of answers, each of another forged device, for `seconds`.
+class AnswerFlood {
+public:
+    AnswerFlood(const test::NetnsPair& ns, int seconds)
+        : seconds_(seconds)
+    {
+        ok_ = ns.run_in(ns.device_ns(), [&] {
+            fd_ = lyx::UniqueFd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+            const int on = 1;
+            ::setsockopt(fd_.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            sockaddr_in local {};
+            local.sin_family = AF_INET;
+            local.sin_port = htons(kGvcpPort);
+            if (!fd_ || ::bind(fd_.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+                fd_.reset();
+            }
+        });
+        ok_ = ok_ && fd_;
+        if (ok_) {
+            thread_ = std::thread([this] { run(); });
+        }
+    }
+    ~AnswerFlood()
+    {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    bool ok() const { return ok_; }
+    long sent() const { return sent_; }
+
+private:
+    void run()
+    {
+        pollfd p { fd_.get(), POLLIN, 0 };
+        while (!stop_) {
+            if (::poll(&p, 1, 20) <= 0) {
+                continue;
+            }
+            uint8_t in[600];
+            sockaddr_in from {};
+            socklen_t length = sizeof from;
+            const ssize_t n = ::recvfrom(fd_.get(), in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &length);
+            if (n >= 8 && in[0] == kGvcpKey && get_be16(in + 2) == static_cast<uint16_t>(Gvcp::Discovery)) {
+                flood(get_be16(in + 6), from);
+            }
+        }
+    }
+    void flood(uint16_t id, const sockaddr_in& to)
+    {
+        constexpr unsigned kBatch = 64;
+        std::vector<std::array<uint8_t, 8 + 248>> acks(kBatch);
+        std::vector<iovec> iov(kBatch);
+        std::vector<mmsghdr> msgs(kBatch);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds_);
+        uint32_t forged = 0;
+        while (!stop_ && std::chrono::steady_clock::now() < until) {
+            for (unsigned i = 0; i < kBatch; ++i, ++forged) {
+                uint8_t* ack = acks[i].data();
+                std::memset(ack, 0, acks[i].size());
+                put_be16(ack + 2, ack_code_of(Gvcp::Discovery));
+                put_be16(ack + 4, 248);
+                put_be16(ack + 6, id);
+                uint8_t* p = ack + 8;
+                put_be32(p + 0, 0x00020000);
+                put_be32(p + 12, forged); // MAC
+                put_be32(p + 36, 0x0A000000u | (forged & 0xFFFFFFu)); // 10.x.y.z
+                put_be32(p + 52, 0xFF000000u);
+                std::snprintf(reinterpret_cast<char*>(p + 216), 16, "FORGED-%u", forged);
+                iov[i] = { ack, acks[i].size() };
+                msgs[i] = {};
+                msgs[i].msg_hdr.msg_iov = &iov[i];
+                msgs[i].msg_hdr.msg_iovlen = 1;
+                msgs[i].msg_hdr.msg_name = const_cast<sockaddr_in*>(&to);
+                msgs[i].msg_hdr.msg_namelen = sizeof to;
+            }
+            const int n = ::sendmmsg(fd_.get(), msgs.data(), kBatch, 0);
+            sent_ += n > 0 ? n : 0;
+        }
+    }
+
+    int seconds_;
+    bool ok_ = false;
+    lyx::UniqueFd fd_;
+    std::atomic<bool> stop_ { false };
+    std::atomic<long> sent_ { 0 };
+    std::thread thread_;
+};
+
+// A flood of answers that outlasts the run: the run ends at its time all the same, with a list of bounded size.
+TEST_F(DiscoveryNetns, AFloodOfAnswersEndsTheRunOnTimeWithABoundedList)
+{
+    constexpr unsigned kTimeoutMs = 300;
+    AnswerFlood flood(ns, 5);
+    ASSERT_TRUE(flood.ok());
+    std::list<DeviceParam> found;
+    const auto start = std::chrono::steady_clock::now();
+    on_host([&] { discovery(&found, kTimeoutMs, true); });
+    const auto took = std::chrono::steady_clock::now() - start;
+    // Without the bound the run lasts as long as the flood (5 s); the slack is for a loaded machine.
+    EXPECT_LT(took, std::chrono::milliseconds(kTimeoutMs + 2000)) << flood.sent() << " answers sent";
+    EXPECT_LE(found.size(), 4096u);
+    EXPECT_GT(flood.sent(), 1000) << "no flood";
+}
 
 // 250 answering devices on one link are all listed in every run, within the discovery's time.
 TEST_F(DiscoveryNetns, EveryOneOfACrowdOfCamerasIsListedInEveryRun)

@@ -41,6 +41,25 @@ TEST(DiscoveryRecords, ListIsOrderedByLastOctetFirst)
     EXPECT_EQ(ips(list), (std::vector<std::string> { "10.0.0.2", "10.0.0.3", "192.168.1.10", "10.0.0.11" }));
 }
 
+// A full list takes no new device, wherever it would go, and still updates the devices it holds.
+TEST(DiscoveryRecords, AFullListDropsNewDevicesAndKeepsUpdatingItsOwn)
+{
+    std::list<DeviceParam> list;
+    std::list<DeviceParam>::iterator where;
+    for (const char* ip : { "10.0.0.5", "10.0.0.7" }) {
+        ASSERT_EQ(merge_discovered(list, device(ip, "10.0.0.1"), {}, where, 2), MergeResult::Inserted);
+    }
+    for (const char* ip : { "10.0.0.4", "10.0.0.6", "10.0.0.9" }) { // before, between, after
+        EXPECT_EQ(merge_discovered(list, device(ip, "10.0.0.1"), {}, where, 2), MergeResult::Dropped) << ip;
+        EXPECT_EQ(where, list.end()) << ip;
+    }
+    EXPECT_EQ(ips(list), (std::vector<std::string> { "10.0.0.5", "10.0.0.7" }));
+    // Seen again through an adapter of its own subnet: replaced as in a list with room.
+    list.back().adapter_ip = stoi4("192.168.0.1");
+    EXPECT_EQ(merge_discovered(list, device("10.0.0.7", "10.0.0.1"), {}, where, 2), MergeResult::Replaced);
+    EXPECT_EQ(list.back().adapter_ip, stoi4("10.0.0.1"));
+}
+
 TEST(DiscoveryRecords, SameDeviceOnTwoAdapters)
 {
     const struct {

@@ -490,6 +490,81 @@ TEST(AssemblyPromise, FrameIsWholeOnlyWithEveryPromisedByte)
     }
 }
 
+// A frame's first leader says what it is. A second one that repeats it (a resend) changes nothing; one that says
+// otherwise (another format, size, padding or payload type, or none) leaves the frame not whole, its fields still
+// those of the first, however many bytes came.
+TEST(AssemblyLeaders, ASecondLeaderChangesNothingAndOneThatDisagreesSpoilsTheFrame)
+{
+    struct Case {
+        const char* what;
+        uint32_t offset; // of the field in the leader's payload; 0: the leader is repeated as it was
+        uint32_t value; // written there, 32 bits (16 for the padding and the payload type)
+        bool wide;
+        uint32_t packets; // payload packets sent before the trailer (10: every one)
+        bool complete;
+    };
+    const Case cases[] = {
+        { "repeated", 0, 0, false, 10, true },
+        { "repeated, after a short frame", 0, 0, false, 4, false },
+        { "no width", 16, 0, true, 10, false },
+        { "no width, after a short frame", 16, 0, true, 4, false },
+        { "no height, after a short frame", 20, 0, true, 4, false },
+        { "another width", 16, 5, true, 10, false },
+        { "another pixel format", 12, 0x01100007, true, 10, false },
+        { "a pixel format of no size, after a short frame", 12, 0x01000001, true, 4, false },
+        { "line padding", 32, 4, false, 10, false },
+        { "image padding", 34, 100, false, 10, false },
+        { "no payload type, after a short frame", 2, 0, false, 4, false },
+        { "chunk payload", 2, kPayloadTypeChunkImage, false, 10, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::PooledStream s(4, 1000, false, 0);
+        CAcquisition2 a(kPacket, &s, false);
+        const auto receive = [&](uint8_t format, uint32_t id, const std::vector<uint8_t>& body) {
+            std::vector<uint8_t> d(kGvspStandardHeader + body.size());
+            const int n = put_gvsp(d.data(), 0, 1, format, id, false);
+            std::copy(body.begin(), body.end(), d.begin() + n);
+            a.OnRcv(reinterpret_cast<const char*>(d.data()), static_cast<int>(d.size()));
+        };
+        std::vector<uint8_t> first(36, 0);
+        put_be16(first.data() + 2, kPayloadTypeImage);
+        put_be64(first.data() + 4, 1234);
+        put_be32(first.data() + 12, 0x01080001);
+        put_be32(first.data() + 16, 10);
+        put_be32(first.data() + 20, 100);
+        std::vector<uint8_t> second = first;
+        if (c.offset != 0) {
+            if (c.wide) {
+                put_be32(second.data() + c.offset, c.value);
+            } else {
+                put_be16(second.data() + c.offset, static_cast<uint16_t>(c.value));
+            }
+        }
+        receive(kGvspLeader, 0, first);
+        for (uint32_t id = 1; id <= c.packets; ++id) {
+            receive(kGvspPayload, id, std::vector<uint8_t>(kD, static_cast<uint8_t>(id)));
+            if (id == 2) {
+                receive(kGvspLeader, 0, second);
+            }
+        }
+        std::vector<uint8_t> trailer(8, 0);
+        receive(kGvspTrailer, c.packets + 1, trailer);
+        ASSERT_EQ(s.filled.size(), 1u);
+        const PayloadBuffer* b = s.filled[0];
+        EXPECT_EQ(b->complete, c.complete);
+        EXPECT_EQ(b->result, c.complete ? kResultOk : kResultShort);
+        EXPECT_EQ(b->payload_type, kPayloadTypeImage);
+        EXPECT_EQ(b->pixel_format, 0x01080001u);
+        EXPECT_EQ(b->size_x, 10u);
+        EXPECT_EQ(b->size_y, 100u);
+        EXPECT_EQ(b->padding_x, 0u);
+        EXPECT_EQ(b->padding_y, 0u);
+        EXPECT_EQ(b->timestamp, 1234u);
+        EXPECT_EQ(b->leader_packets, 2u);
+    }
+}
+
 TEST_F(Assembly, NoFreeBufferLosesTheBlock)
 {
     stream.free.clear();

@@ -1,10 +1,12 @@
 // Socket-path streaming against the simulator: packet-size search, buffer queue, frames with faults.
 #include "gev/byte_order.h"
 #include "gev/gvcp.h"
+#include "gev/udp.h"
 #include "lyx/sanitizer.h"
 #include "sim_fixture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -12,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -83,6 +86,76 @@ TEST(PacketSizeSearch, RefusedBoundsSendNothing)
     EXPECT_EQ(scps_sizes_tried(sim), std::vector<unsigned> { 1200 });
     ASSERT_EQ(device->OpenStream(), 0);
     EXPECT_EQ(device->FindAndSetMaxPacketSize(1000, 1400, 4, 20), -2);
+}
+
+// Where the adapter's MTU is unknown, bounds past the 16 bits of the size field are the caller's only bound: the
+// search stays within the field, and a lower bound past it is refused.
+TEST(PacketSizeSearch, BoundsPastTheSizeFieldAreCutToIt)
+{
+    sim::GevSimulator sim;
+    Device device(sim, with_mtu(sim, 1)); // 1: the MTU is unknown
+    ASSERT_EQ(device->Open(kAccessExclusive | kAccessStopAfterPrivilege), 0);
+    const auto scps_written = [&] {
+        std::vector<uint32_t> values;
+        for (const auto& c : sim.commands()) {
+            if (c.command == 0x0082 && c.payload.size() == 8 && get_be32(c.payload.data()) == reg::Scps) {
+                values.push_back(get_be32(c.payload.data() + 4));
+            }
+        }
+        return values;
+    };
+    sim.clear_log();
+    EXPECT_EQ(device->FindAndSetMaxPacketSize(0x10000, 0xFFFFFFFFu, 4, 10), -1);
+    EXPECT_EQ(device->FindAndSetMaxPacketSize(0xFFFFFF00u, 0xFFFFFFFFu, 1, 10), -1);
+    EXPECT_TRUE(scps_written().empty());
+    for (const unsigned upper : { 0x10000u, 0xFFFFF900u, 0xFFFFFFFFu }) {
+        SCOPED_TRACE(upper);
+        sim.clear_log();
+        EXPECT_EQ(device->FindAndSetMaxPacketSize(1000, upper, 1, 10), 0);
+        const std::vector<uint32_t> written = scps_written();
+        ASSERT_FALSE(written.empty());
+        for (const uint32_t value : written) {
+            EXPECT_EQ(value & ~(kScpsFireTestPacket | kScpsDontFragment | 0xFFFFu), 0u) << std::hex << value;
+        }
+        EXPECT_EQ(sim.reg(reg::Scps) & 0xFFFFu, scps_sizes_tried(sim).back());
+        EXPECT_LE(sim.reg(reg::Scps) & 0xFFFFu, 9000u); // the simulated link's largest
+    }
+}
+
+// A device that sends no test packets and has no source port (the stream socket takes datagrams from anyone),
+// while another host keeps sending to the stream port: none of them passes for a test packet, and the search
+// fails as it would in silence.
+TEST(PacketSizeSearch, DatagramsFromAnotherHostAreNoTestPackets)
+{
+    sim::SimConfig config;
+    config.no_test_packets = true;
+    config.no_source_port = true;
+    sim::GevSimulator sim(config);
+    Device device(sim, with_mtu(sim, 1500));
+    ASSERT_EQ(device->Open(kAccessExclusive | kAccessStopAfterPrivilege), 0);
+    CUdp forger;
+    ASSERT_TRUE(forger.Open(stoi4("127.0.0.2"), 0, 0, 0));
+    std::atomic<bool> stop { false };
+    std::atomic<int> forged { 0 };
+    std::thread send([&] {
+        const std::vector<uint8_t> junk(1000, 0x42);
+        while (!stop) {
+            const uint32_t port = sim.reg(reg::Scp) & 0xFFFFu;
+            if (port != 0
+                && forger.Send(junk.data(), static_cast<int>(junk.size()), stoi4("127.0.0.1"),
+                       port_word(static_cast<uint16_t>(port)))
+                    > 0) {
+                ++forged;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const int result = device->FindAndSetMaxPacketSize(1000, 1500, 4, 30);
+    stop = true;
+    send.join();
+    EXPECT_EQ(result, -4);
+    EXPECT_GT(forged.load(), 0);
+    EXPECT_EQ(sim.reg(reg::Scps), 1500u) << "a failed search keeps the size the device had";
 }
 
 class Streaming : public ::testing::Test {

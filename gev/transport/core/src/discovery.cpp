@@ -21,6 +21,9 @@ namespace {
 // Room for the answers of a crowded link: a discovery ack and a CCP answer of each of a thousand devices, at the
 // kernel's cost of about 2 KiB a datagram (the default room held some 160, and a link of 200 lost the rest).
 constexpr unsigned kDiscoveryReceiveBuffer = 4u << 20;
+// Devices one list holds: every answer costs a walk of the list and a CCP query, and a flood of forged answers
+// would otherwise grow both without end.
+constexpr size_t kMaxListed = 4096;
 
 class CDiscovery {
 public:
@@ -101,14 +104,17 @@ private:
                         if (n > 0) {
                             OnRecv(*sockets_[i], datagram, n, from);
                         }
-                    } while (!matched_ && sockets_[i]->GetBytesToRecv() > 0);
+                        // A flood never empties the socket: the run still ends at its time.
+                    } while (!matched_ && sockets_[i]->GetBytesToRecv() > 0 && !over(start));
                 }
             }
-            if (getTick() - start >= timeout_us_) {
+            if (over(start)) {
                 break;
             }
         }
     }
+
+    bool over(uint64_t start) const { return getTick() - start >= timeout_us_; }
 
     void OnRecv(CUdp& socket, const uint8_t* data, int size, AddressWord from)
     {
@@ -154,7 +160,7 @@ private:
             return;
         }
         std::list<DeviceParam>::iterator where;
-        if (merge_discovered(*devices_, record, options_, where) != MergeResult::Inserted) {
+        if (merge_discovered(*devices_, record, options_, where, kMaxListed) != MergeResult::Inserted) {
             return;
         }
         if (socket.GetLip() == 0) {

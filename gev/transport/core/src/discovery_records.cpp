@@ -74,13 +74,20 @@ bool same_device(const DeviceParam& a, const DeviceParam& b)
 } // namespace
 
 MergeResult merge_discovered(std::list<DeviceParam>& devices, const DeviceParam& record,
-    const DiscoveryOptions& options, std::list<DeviceParam>::iterator& where)
+    const DiscoveryOptions& options, std::list<DeviceParam>::iterator& where, size_t limit)
 {
     const uint32_t key = record.device_ip; // compared as a host number of its network-order bytes
+    const auto insert = [&](std::list<DeviceParam>::iterator at) {
+        if (devices.size() >= limit) {
+            where = devices.end();
+            return MergeResult::Dropped;
+        }
+        where = devices.insert(at, record);
+        return MergeResult::Inserted;
+    };
     for (auto it = devices.begin(); it != devices.end(); ++it) {
         if (it->device_ip > key) {
-            where = devices.insert(it, record);
-            return MergeResult::Inserted;
+            return insert(it);
         }
         if (!same_device(*it, record)) {
             continue;
@@ -96,8 +103,7 @@ MergeResult merge_discovered(std::list<DeviceParam>& devices, const DeviceParam&
         where = it;
         return MergeResult::Replaced;
     }
-    where = devices.insert(devices.end(), record);
-    return MergeResult::Inserted;
+    return insert(devices.end());
 }
 
 } // namespace gev

@@ -4,6 +4,7 @@
 #include "gev/device_param.h"
 #include "gev/discovery.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 
@@ -22,8 +23,9 @@ int parse_ccp_answer(const uint8_t* data, int size);
 bool pattern_matches(const DeviceParam& pattern, const DeviceParam& candidate, int mode);
 
 enum class MergeResult { Dropped, Replaced, Inserted };
-// Puts `record` into the list by the ordering and duplicate rules; `where` points at the stored record.
+// Puts `record` into the list by the ordering and duplicate rules; `where` points at the stored record. A new
+// device finds no room in a list of `limit` records: it is dropped (and `where` is the list's end).
 MergeResult merge_discovered(std::list<DeviceParam>& devices, const DeviceParam& record,
-    const DiscoveryOptions& options, std::list<DeviceParam>::iterator& where);
+    const DiscoveryOptions& options, std::list<DeviceParam>::iterator& where, size_t limit = SIZE_MAX);
 
 } // namespace gev

@@ -224,6 +224,17 @@ bool CPayloadBufEx2::SetImageTrailer(
 
 void CPayloadBufEx2::SetImageLeader(const uint8_t* p, uint64_t now)
 {
+    if (received_[0]) {
+        // The first leader said what the frame is: a repeat changes nothing, another say leaves it not whole.
+        ++desc_->leader_packets;
+        times(now);
+        arrival_[0] = now;
+        if (std::memcmp(p + 2, leader_.data() + 2, leader_.size() - 2) != 0) {
+            malformed_ = true;
+            check_complete();
+        }
+        return;
+    }
     desc_->payload_type = get_be16(p + 2);
     desc_->timestamp = get_be64(p + 4);
     desc_->offset_x = get_be32(p + 24);
@@ -242,6 +253,7 @@ void CPayloadBufEx2::SetImageLeader(const uint8_t* p, uint64_t now)
         return;
     }
     received_[0] = 1;
+    std::memcpy(leader_.data(), p, leader_.size());
     if (highest_ < 0) {
         highest_ = 0;
     }
@@ -525,6 +537,9 @@ uint64_t CAcquisition2::OnRcvBatch(const iovec* iov, const mmsghdr* msgs, int co
     // One clock reading per batch: its packets left the socket together.
     const uint64_t now = clock_();
     for (int i = 0; i < count; ++i) {
+        if (msgs[i].msg_len == 0) {
+            continue; // an empty datagram carries nothing, not even a sign of a live stream
+        }
         const Landing* in_place = landed != nullptr && landed[i].record != nullptr ? &landed[i] : nullptr;
         receive(static_cast<const char*>(iov[i].iov_base), static_cast<int>(msgs[i].msg_len), now, in_place);
     }

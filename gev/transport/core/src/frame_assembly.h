@@ -7,6 +7,7 @@
 #include "stream_interface.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -114,6 +115,7 @@ private:
     // before the last): the counts no longer tell which of the frame's bytes are in.
     bool malformed_ = false;
     bool finished_ = false;
+    std::array<uint8_t, kLeaderMinimum> leader_ {}; // the leader taken, as it came
     int64_t highest_ = -1;
     int64_t checked_ = -1;
     std::vector<uint8_t> received_;

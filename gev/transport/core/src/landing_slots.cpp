@@ -27,6 +27,7 @@ CLandingSlots::CLandingSlots(unsigned count, size_t slot_bytes)
     , whole_(count)
     , msgs_(count)
     , landings_(count)
+    , sources_(count)
     , idle_(std::min(kIdleFirst, count))
 {
     for (unsigned i = 0; i < count; ++i) {
@@ -40,6 +41,8 @@ unsigned CLandingSlots::Aim(CAcquisition2& acquisition, bool frame_waits)
     const unsigned aimed = acquisition.Aim(landings_.data(), count_);
     for (unsigned i = 0; i < count_; ++i) {
         msghdr& m = msgs_[i].msg_hdr;
+        m.msg_name = &sources_[i];
+        m.msg_namelen = sizeof sources_[i];
         if (i >= aimed) {
             landings_[i] = {};
             m.msg_iov = &whole_[i];
@@ -94,6 +97,13 @@ uint64_t CLandingSlots::Hand(CAcquisition2& acquisition, int n, bool hold)
     // handling one may fill the place another landed in.
     for (unsigned i = 0; i < static_cast<unsigned>(n); ++i) {
         Landing& l = landings_[i];
+        const sockaddr_in& from = sources_[i];
+        if (only_from_ != 0 && (msgs_[i].msg_hdr.msg_namelen < sizeof from || from.sin_addr.s_addr != only_from_)) {
+            // Emptied: the assembly skips it. Bytes it left in an aimed place lie where nothing was received yet.
+            msgs_[i].msg_len = 0;
+            l.record = nullptr;
+            continue;
+        }
         if (l.record == nullptr || in_place(i)) {
             continue;
         }

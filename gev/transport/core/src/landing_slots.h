@@ -3,7 +3,9 @@
 #pragma once
 
 #include "frame_assembly.h"
+#include "gev/address.h"
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <vector>
@@ -23,6 +25,9 @@ public:
     // OnRcvBatch); returns when its next check is due.
     uint64_t Hand(CAcquisition2& acquisition, int n, bool hold = false);
     unsigned count() const { return count_; }
+    // Datagrams from any other address than `ip` are dropped (0: from anyone). An unconnected stream socket takes
+    // whatever reaches its port; only the camera's packets may fill its frames.
+    void OnlyFrom(AddressWord ip) { only_from_ = ip; }
 
 private:
     uint8_t* slot(unsigned i) { return storage_.data() + size_t { i } * slot_bytes_; }
@@ -36,6 +41,8 @@ private:
     std::vector<iovec> whole_; // each slot whole, as the assembly reads a datagram that was not in place
     std::vector<mmsghdr> msgs_;
     std::vector<Landing> landings_;
+    std::vector<sockaddr_in> sources_;
+    AddressWord only_from_ = 0;
     unsigned idle_;
 };
 

@@ -186,6 +186,9 @@ void CStreamChannel::AcqusitionThread(unsigned packet_size)
     // Datagrams are taken in batches, their payloads straight into their frames where the assembly expects them;
     // each is handed to the assembly with its own length.
     CLandingSlots slots(kReceiveBatch, packet_size + kReceiveSlack);
+    if (device_ip_ != 0xFFFFFFFFu) {
+        slots.OnlyFrom(device_ip_);
+    }
     pollfd waits[2] = { { socket_.GetSock(), POLLIN, 0 }, { stop_event_.get(), POLLIN, 0 } };
     const nfds_t count = stop_event_ ? 2 : 1;
     GatherPause gather(GatherPause::packets_for(socket_.GetReceiveBuffer(), packet_size));
@@ -310,9 +313,12 @@ bool CStreamChannel::DataFlowing()
 
 int CStreamChannel::FindMaxPacketSize(unsigned lower, unsigned upper, unsigned step, unsigned timeout_ms)
 {
-    if (upper < lower || step == 0) {
+    // SCPS carries the size in 16 bits: past them a probe would set the register's flags and outgrow its buffer.
+    constexpr unsigned kLargestSize = 0xFFFF;
+    if (upper < lower || step == 0 || lower > kLargestSize) {
         return result::kSearchBadBounds;
     }
+    upper = std::min(upper, kLargestSize);
     if (socket_.IsOpen()) {
         return result::kSearchStreamOpen;
     }
@@ -353,11 +359,20 @@ int CStreamChannel::CheckPacketSize(unsigned size, char* buffer, unsigned wait_u
     if (device_.WriteRegister(reg::Scps, size | kScpsFireTestPacket | kScpsDontFragment) != 0) {
         return result::kCheckScpsNotWritten;
     }
-    if (socket_.Wait(static_cast<int>(wait_us / 1000)) != 1) {
-        return 0;
+    // Only the device's own datagram answers: anything else reaching the port within the wait is passed over.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(wait_us);
+    for (;;) {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || socket_.Wait(static_cast<int>(left)) != 1) {
+            return 0;
+        }
+        AddressWord from = 0;
+        if (socket_.Recv(buffer, static_cast<int>(size), &from) >= 0
+            && (from == device_ip_ || device_ip_ == 0xFFFFFFFFu)) {
+            return 1;
+        }
     }
-    socket_.Recv(buffer, static_cast<int>(size));
-    return 1;
 }
 
 bool CStreamChannel::PopFromPool(void*& descriptor)
