@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +17,7 @@
 #include <lyx/paths.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 namespace SIMPLE_LOG {
 
@@ -205,20 +208,56 @@ bool Env::IsOpen(int level) const
     return lowest_level <= level && (output & (kOutFile | kOutConsole)) != 0;
 }
 
-std::string Env::GetLogFilePathName() const
+namespace {
+
+constexpr int kNamesPerMillisecond = 1000;
+
+std::string stamped_name(const std::string& dir, const std::string& prefix)
 {
     const LocalTime t = local_now();
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "_%04d_%02d_%02d_%02d_%02d_%02d_%03d.txt", t.tm.tm_year + 1900, t.tm.tm_mon + 1,
         t.tm.tm_mday, t.tm.tm_hour, t.tm.tm_min, t.tm.tm_sec, t.millisecond);
-    const std::string base = file_dir + file_prefix + stamp;
+    return dir + prefix + stamp;
+}
+
+// The n-th name of files started within one millisecond; the first has no counter.
+std::string counted_name(const std::string& base, int n)
+{
+    return n == 0 ? base : base.substr(0, base.size() - 4) + "_" + std::to_string(n) + ".txt";
+}
+
+} // namespace
+
+std::string Env::GetLogFilePathName() const
+{
+    const std::string base = stamped_name(file_dir, file_prefix);
     // Two files started within one millisecond get a counter, so the second never empties the first.
     std::string name = base;
     std::error_code error;
-    for (int n = 1; std::filesystem::exists(name, error) && n < 1000; ++n) {
-        name = base.substr(0, base.size() - 4) + "_" + std::to_string(n) + ".txt";
+    for (int n = 1; std::filesystem::exists(name, error) && n < kNamesPerMillisecond; ++n) {
+        name = counted_name(base, n);
     }
     return name;
+}
+
+std::string Env::CreateLogFile() const
+{
+    const std::string base = stamped_name(file_dir, file_prefix);
+    // Made exclusively: other processes of the library log into the same folder, and a name that is taken (by them,
+    // or by a link placed there) is never opened and emptied.
+    for (int n = 0; n < kNamesPerMillisecond; ++n) {
+        const std::string name = counted_name(base, n);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST) {
+            return {};
+        }
+    }
+    return {};
 }
 
 void Env::Log(int level, const std::string& line)
@@ -228,7 +267,7 @@ void Env::Log(int level, const std::string& line)
     }
     if ((output & kOutFile) && level >= file_level) {
         std::lock_guard guard(mutex_);
-        // A file that cannot be opened ends file output.
+        // A line that cannot be written (no file, a full disk) ends file output.
         if ((output & kOutFile) && !file_.write(line)) {
             output &= ~kOutFile;
         }

@@ -1,6 +1,7 @@
 // SIMPLE_LOG: the IP libraries' own INI-configured line logger (standard output and rolling files in _log/).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <lyx/log_sink.h>
@@ -30,8 +31,12 @@ public:
     // Applies one INI line; false when it matched no key or its value was refused.
     bool ParseLine(const std::string& line);
     std::string GetLogFilePathName() const;
+    // Creates the next log file under the name GetLogFilePathName gives, or under its first free counter: never one
+    // that exists (another process's file, or a link someone placed). Empty when none could be made.
+    std::string CreateLogFile() const;
 
-    unsigned output = kOutFile;
+    // Atomic: a thread whose file cannot be opened switches file output off while others are logging.
+    std::atomic<unsigned> output { kOutFile };
     int lowest_level = kError;
     bool time_on = true;
     bool source_file_on = false;
@@ -53,7 +58,7 @@ private:
 
     std::mutex mutex_;
     // Each file is named when it is opened, and holds up to the capacity set at that time.
-    lyx::CappedFileSink file_ { [this] { return GetLogFilePathName(); }, [this] { return file_capacity; } };
+    lyx::CappedFileSink file_ { [this] { return CreateLogFile(); }, [this] { return file_capacity; } };
 };
 
 // True when a line of `level` would be written somewhere; test it before building the line.

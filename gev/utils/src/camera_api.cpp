@@ -45,6 +45,14 @@ extern "C" long SetCameraIP(const std::string& serial, const std::string& ip, co
     if (!ip_word || !mask_word || !gateway_word) {
         return kSetIpBadAddressText;
     }
+    // Well-formed but unusable: the camera would keep (persistently) an address it cannot be reached at. All three 0
+    // is no address but the request to start the camera's own configuration (DHCP, link-local) again.
+    const bool restart = *ip_word == 0 && *mask_word == 0 && *gateway_word == 0;
+    if (!restart
+        && (!gevutil::usable_mask(*mask_word) || !gevutil::usable_host_address(*ip_word, *mask_word)
+            || (*gateway_word != 0 && !gevutil::usable_host_address(*gateway_word, *mask_word)))) {
+        return kSetIpBadAddressText;
+    }
     gev::DeviceParam device {};
     std::memcpy(device.serial, serial.data(), std::min(serial.size(), sizeof device.serial));
     if (!gev::patternDiscovery(&device, gev::kMatchSerial, kSearchMs)) {

@@ -67,7 +67,8 @@ TEST_F(Consoles, IpConfigRefusesBadAddressesAndReportsAVanishedCamera)
         std::string::npos)
         << p->output();
 
-    for (const char* bad : { "abc", "999.1.1.1" }) {
+    // Not an address, or one the camera could not be reached at in the adapter's subnet.
+    for (const char* bad : { "abc", "999.1.1.1", "10.213.0.255", "0.0.0.0", "239.1.2.3" }) {
         p->send("1\n");
         ASSERT_TRUE(p->wait_for(ask));
         p->send(std::string(bad) + "\n");

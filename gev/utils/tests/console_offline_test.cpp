@@ -1,6 +1,7 @@
 // The console tools where no network is involved: no filter service, no producer.
 #include "console_process.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -63,6 +64,39 @@ TEST(CtiLoadTest, WalksAFakeProducerAndDrivesItsStandardFeatures)
         std::string::npos)
         << out;
     EXPECT_NE(out.find("Grab Error:-1014\nwrite remote 8200: 00 00 00 01\n"), std::string::npos) << out;
+}
+
+// A producer that fills an id buffer to its end without a closing zero: the console reads no byte beyond it.
+TEST(CtiLoadTest, AnIdWithoutItsClosingZeroIsReadOnlyToItsBuffersEnd)
+{
+    ::setenv("GEVUTILS_FAKE_UNENDED_ID", "1", 1);
+    ConsoleProcess p({ bin_path("ctiloadtest") }, FAKE_PRODUCER_DIR);
+    ::unsetenv("GEVUTILS_FAKE_UNENDED_ID");
+    ASSERT_TRUE(p.wait_for("Please input 'd' to search camera, input 'q' to quit: ")) << p.output();
+    p.send("d\n");
+    ASSERT_TRUE(p.wait_for("-> select the index of the camera: ")) << p.output();
+    p.send("q\nq\nx\n");
+    EXPECT_EQ(p.wait_exit(), 0);
+    EXPECT_NE(p.output().find("1. id:" + std::string(255, 'A') + "  mac:"), std::string::npos) << p.output();
+}
+
+// What a producer says about a device is shown without control bytes, so it cannot drive the terminal.
+TEST(CtiLoadTest, ShowsAProducersTextsWithoutTheirControlBytes)
+{
+    ::setenv("GEVUTILS_FAKE_ADAPTER", "\x1b]0;owned\x07\x1b[2J\r\nveth\xff", 1);
+    ConsoleProcess p({ bin_path("ctiloadtest") }, FAKE_PRODUCER_DIR);
+    ::unsetenv("GEVUTILS_FAKE_ADAPTER");
+    ASSERT_TRUE(p.wait_for("Please input 'd' to search camera, input 'q' to quit: ")) << p.output();
+    p.send("d\n");
+    ASSERT_TRUE(p.wait_for("-> select the index of the camera: ")) << p.output();
+    p.send("q\nq\nx\n");
+    EXPECT_EQ(p.wait_exit(), 0);
+    const std::string out = p.output();
+    EXPECT_NE(out.find("  adapterName:\\x1B]0;owned\\x07\\x1B[2J\\x0D\\x0Aveth\\xFF  TLTYPE:GEV\n"), std::string::npos)
+        << out;
+    for (const char control : { '\x1b', '\x07', '\r', '\xff' }) {
+        EXPECT_EQ(out.find(control), std::string::npos) << int { control };
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // port write so a test can check what the console wrote where.
 #include <GenTL/GenTL.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -125,6 +126,11 @@ GC_ERROR IFGetNumDevices(IF_HANDLE, uint32_t* n)
 }
 GC_ERROR IFGetDeviceID(IF_HANDLE, uint32_t, char* id, size_t* size)
 {
+    // A test may ask for a producer that fills the whole buffer and ends it with no zero.
+    if (std::getenv("GEVUTILS_FAKE_UNENDED_ID") != nullptr && id != nullptr && size != nullptr) {
+        std::memset(id, 'A', *size);
+        return GC_ERR_SUCCESS;
+    }
     return copy_text(kDeviceId, id, size);
 }
 GC_ERROR IFGetDeviceInfo(IF_HANDLE, const char*, DEVICE_INFO_CMD item, INFO_DATATYPE* type, void* out, size_t* size)
@@ -133,7 +139,9 @@ GC_ERROR IFGetDeviceInfo(IF_HANDLE, const char*, DEVICE_INFO_CMD item, INFO_DATA
         return put(uint64_t(item) * 10, INFO_DATATYPE_UINT64, type, out, size);
     }
     if (item == 1104) {
-        return copy_text("veth0", out, size);
+        // A test may give the adapter a name of its choosing, control bytes included.
+        const char* name = std::getenv("GEVUTILS_FAKE_ADAPTER");
+        return copy_text(name != nullptr ? name : "veth0", out, size);
     }
     if (item == DEVICE_INFO_TLTYPE) {
         return copy_text("GEV", out, size);

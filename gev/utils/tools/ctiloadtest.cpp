@@ -1,6 +1,7 @@
 // ctiloadtest: loads the GigE Vision producer by path and walks system, interface, device and data stream.
 #include "cti_module.h"
 #include "device_features.h"
+#include "device_text.h"
 
 #include <atomic>
 #include <cstdint>
@@ -87,7 +88,7 @@ private:
             return;
         }
         char id[1024] = {};
-        size_t size = sizeof id;
+        size_t size = sizeof id - 1;
         if (cti_.TLGetInterfaceID(tl_, 0, id, &size) != GC_ERR_SUCCESS) {
             std::cout << "GetInterfaceID Error!" << std::endl;
             return;
@@ -115,7 +116,7 @@ private:
         size_t size = sizeof value;
         INFO_DATATYPE type = 0;
         char id[256] = {};
-        size_t id_size = sizeof id;
+        size_t id_size = sizeof id - 1;
         cti_.IFGetDeviceID(if_, index, id, &id_size);
         cti_.IFGetDeviceInfo(if_, id, item, &type, &value, &size);
         return value;
@@ -127,7 +128,7 @@ private:
         size_t size = sizeof text - 1;
         INFO_DATATYPE type = 0;
         cti_.IFGetDeviceInfo(if_, id, item, &type, text, &size);
-        return std::string(text, strnlen(text, sizeof text));
+        return gevutil::printable_text(text, sizeof text);
     }
 
     void TestIF(const char* interface_id)
@@ -146,13 +147,13 @@ private:
         }
         for (uint32_t i = 0; i < count; ++i) {
             char id[256] = {};
-            size_t size = sizeof id;
+            size_t size = sizeof id - 1;
             cti_.IFGetDeviceID(if_, i, id, &size);
             std::cout << i + 1 << "."
-                      << " id:" << id << "  mac:" << device_number(i, 1100) << "  ip:" << device_number(i, 1101)
-                      << "  mask:" << device_number(i, 1102) << "  gateway:" << device_number(i, 1103)
-                      << "  adapterName:" << device_text(id, 1104) << "  TLTYPE:" << device_text(id, DEVICE_INFO_TLTYPE)
-                      << std::endl;
+                      << " id:" << gevutil::printable_text(id, sizeof id) << "  mac:" << device_number(i, 1100)
+                      << "  ip:" << device_number(i, 1101) << "  mask:" << device_number(i, 1102)
+                      << "  gateway:" << device_number(i, 1103) << "  adapterName:" << device_text(id, 1104)
+                      << "  TLTYPE:" << device_text(id, DEVICE_INFO_TLTYPE) << std::endl;
         }
         std::cout << std::endl;
         for (;;) {
@@ -163,7 +164,7 @@ private:
             }
             if (c >= '1' && c <= '9' && static_cast<uint32_t>(c - '0') <= count) {
                 char id[256] = {};
-                size_t size = sizeof id;
+                size_t size = sizeof id - 1;
                 cti_.IFGetDeviceID(if_, static_cast<uint32_t>(c - '1'), id, &size);
                 TestDEV(id);
             }
@@ -191,7 +192,7 @@ private:
             return;
         }
         char id[1024] = {};
-        size_t size = sizeof id;
+        size_t size = sizeof id - 1;
         cti_.DevGetDataStreamID(dev_, 0, id, &size);
         if (!model_registers_) {
             // Other models are driven through their standard features, not through fixed registers.

@@ -1,4 +1,5 @@
 // gevgrabtest: lists cameras, opens one, sizes packets, streams into eight buffers and prints every frame.
+#include "device_text.h"
 #include "gev/address.h"
 #include "gev/byte_order.h"
 #include "gev/device.h"
@@ -44,7 +45,7 @@ char read_choice()
 
 std::string text(const char* field, size_t size)
 {
-    return std::string(field, strnlen(field, size));
+    return gevutil::printable_text(field, size);
 }
 
 uint64_t micros_now()

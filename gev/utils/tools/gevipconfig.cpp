@@ -1,4 +1,5 @@
 // gevipconfig: makes sure the filter driver is installed, lists cameras and gives one a persistent address.
+#include "device_text.h"
 #include "gevutil/address_text.h"
 #include "gevutil/gev_camera_api.h"
 
@@ -11,6 +12,12 @@
 namespace {
 
 std::string text(const char* field, size_t size)
+{
+    return gevutil::printable_text(field, size);
+}
+
+// The serial number as the camera reports it, for finding it again.
+std::string raw_text(const char* field, size_t size)
 {
     return std::string(field, strnlen(field, size));
 }
@@ -70,14 +77,17 @@ void show(const std::list<CameraInformation>& cameras)
 
 void modify(const std::string& serial, uint64_t mask)
 {
-    std::cout << "Please input ip of cam[" << serial << "]: " << std::flush;
+    const std::string shown = gevutil::printable_text(serial.data(), serial.size());
+    std::cout << "Please input ip of cam[" << shown << "]: " << std::flush;
     read_line(); // the rest of the line that held the index
     const std::string address = read_line();
-    // Four groups of 0..255 only: a group above 255 would be stored in the camera as its address.
-    if (!gevutil::parse_address(address)) {
+    // Four groups of 0..255 only: a group above 255 would be stored in the camera as its address; nor any address
+    // the camera could not be reached at in the adapter's subnet.
+    const auto word = gevutil::parse_address(address);
+    if (!word || !gevutil::usable_host_address(*word, static_cast<uint32_t>(mask))) {
         std::cout << "input Err:" << address << std::endl;
     } else {
-        std::cout << "--> modify " << serial << " ip to " << address << " ... " << std::endl;
+        std::cout << "--> modify " << shown << " ip to " << address << " ... " << std::endl;
         const long result = SetCameraIP(serial, address, i4toss(mask), "0.0.0.0", true);
         if (result == 0) {
             std::cout << "<-- modify success" << std::endl;
@@ -96,7 +106,7 @@ void mod(const std::list<CameraInformation>& cameras)
         return;
     }
     const CameraInformation& camera = *std::next(cameras.begin(), c - '1');
-    modify(text(camera.sn, sizeof camera.sn), camera.adapterMask);
+    modify(raw_text(camera.sn, sizeof camera.sn), camera.adapterMask);
 }
 
 void ModifyIpTest()

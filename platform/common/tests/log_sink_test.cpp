@@ -1,4 +1,5 @@
 // The log sinks: whole records on standard output, capped files, rolling files, and spdlog's records.
+#include "full_disk.h"
 #include "lyx/log_sink.h"
 
 #include <filesystem>
@@ -108,6 +109,55 @@ TEST_F(SinkFolder, ACappedFileThatCannotBeOpenedRefusesTheRecordAndIsAskedForAga
     EXPECT_FALSE(sink.write("lost\n"));
     EXPECT_TRUE(sink.write("kept\n"));
     EXPECT_EQ(read_file(dir_ / "log.txt"), "kept\n");
+}
+
+// Each room a disk can have left: a record that does not fit is refused and leaves nothing of itself in the file,
+// records reported written are all there whole, and a full disk does not leave a trail of new empty files.
+TEST(CappedFileSinkFullDisk, ARecordThatDoesNotFitIsRefusedAndLeavesNoPartOfItself)
+{
+    std::string why;
+    const auto disk = lyx::testing::FullDisk::make(&why);
+    if (!disk) {
+        GTEST_SKIP() << why;
+    }
+    const std::string record = std::string(1000, 'r') + "\n";
+    for (const std::size_t room : { std::size_t { 0 }, std::size_t { 4096 }, std::size_t { 16384 } }) {
+        SCOPED_TRACE(room);
+        for (const auto& name : disk->entries()) {
+            fs::remove(disk->dir() / name);
+        }
+        disk->drain();
+        disk->fill(room);
+        int opened = 0;
+        lyx::CappedFileSink sink([&] { return (disk->dir() / ("part" + std::to_string(++opened) + ".txt")).string(); },
+            [] { return std::uint64_t { 1 } << 30; });
+        std::size_t written = 0;
+        int refused = 0;
+        for (int i = 0; i < 40; ++i) {
+            if (sink.write(record)) {
+                EXPECT_EQ(refused, 0) << "a record went in after one was refused on a disk that stayed full";
+                ++written;
+            } else {
+                ++refused;
+            }
+        }
+        EXPECT_GT(refused, 0);
+        std::string all;
+        for (const auto& name : disk->entries()) {
+            all += lyx::testing::readFile(disk->dir() / name);
+        }
+        EXPECT_EQ(all, [&] {
+            std::string whole;
+            for (std::size_t i = 0; i < written; ++i) {
+                whole += record;
+            }
+            return whole;
+        }());
+        EXPECT_LE(disk->entries().size(), 1u) << "every refusal left a file";
+        // Room again: the next record starts a file and goes in.
+        disk->drain();
+        EXPECT_TRUE(sink.write(record));
+    }
 }
 
 TEST_F(SinkFolder, RollingFilesRollBeforeARecordWouldPassTheLimit)

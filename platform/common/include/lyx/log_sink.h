@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <lyx/unique_fd.h>
 #include <memory>
 #include <mutex>
 #include <spdlog/sinks/sink.h>
@@ -29,8 +30,10 @@ enum class Flush { buffered, each_record };
 // written whole: records of several threads and libraries never mix.
 LogSink& standard_output(Flush flush = Flush::buffered);
 
-// Files of at most about `capacity` bytes, each flushed after every record. A record that takes a file
-// to its capacity closes it; the next record opens a new file under the name `next_name` gives then.
+// Files of at most about `capacity` bytes, each record written through at once. A record that takes a file
+// to its capacity closes it; the next record opens a new file under the name `next_name` gives then. A record
+// that cannot be written whole (a full disk) is taken out of the file again and refused, and the file is closed
+// (and removed when it holds no record).
 class CappedFileSink final : public LogSink {
 public:
     CappedFileSink(std::function<std::string()> next_name, std::function<std::uint64_t()> capacity);
@@ -40,7 +43,9 @@ private:
     std::function<std::string()> next_name_;
     std::function<std::uint64_t()> capacity_;
     std::mutex mutex_;
-    std::ofstream file_;
+    UniqueFd file_;
+    std::string name_;
+    std::uint64_t size_ = 0;
 };
 
 // One file that rolls over to numbered files (.1, .2, ... before the extension) when the next record
