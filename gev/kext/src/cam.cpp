@@ -525,15 +525,21 @@ _buf_* cam_pop_blank_buf(_cam_* c)
 
 _buf_* cam_read(_cam_* c)
 {
-    return c != nullptr ? cam_read_within(c, c->param.grabTimeout) : nullptr;
+    return cam_read_within(c, UINT32_MAX);
 }
 
-_buf_* cam_read_within(_cam_* c, uint32_t wait_ms)
+_buf_* cam_read_within(_cam_* c, uint32_t wait_ms, uint64_t* client_address)
 {
     if (c == nullptr || !c->grabbing) {
         return nullptr;
     }
-    const uint32_t wait = std::min(wait_ms, c->param.grabTimeout);
+    // The client's other calls (a new time-out, a restart) run beside its grab, on another thread.
+    uint32_t timeout = 0;
+    {
+        Lock guard(&c->lock);
+        timeout = c->param.grabTimeout;
+    }
+    const uint32_t wait = std::min(wait_ms, timeout);
     if (wait != 0) {
         zub_wait_wait(&c->wait, wait, filled_or_stopped, c);
     }
@@ -544,6 +550,10 @@ _buf_* cam_read_within(_cam_* c, uint32_t wait_ms)
     }
     --c->filled_count;
     b->state = BufState::Client;
+    // Read while the lock holds: once it is let go, a stop and a release on the client's other thread may free b.
+    if (client_address != nullptr) {
+        *client_address = b->client_address;
+    }
     return b;
 }
 
@@ -635,7 +645,11 @@ int cam_get_grab_timeout(_cam_* c, uint32_t* ms)
     if (ms == nullptr) {
         return kFailed;
     }
-    *ms = c ? c->param.grabTimeout : 0;
+    *ms = 0;
+    if (c != nullptr) {
+        Lock guard(&c->lock);
+        *ms = c->param.grabTimeout;
+    }
     return 0;
 }
 
@@ -644,7 +658,18 @@ int cam_set_grab_timeout(_cam_* c, uint32_t ms)
     if (c == nullptr) {
         return kFailed;
     }
+    Lock guard(&c->lock);
     c->param.grabTimeout = ms;
+    return 0;
+}
+
+int cam_set_param(_cam_* c, const _grab_param_& p)
+{
+    if (c == nullptr || c->grabbing) {
+        return kFailed;
+    }
+    Lock guard(&c->lock);
+    c->param = p;
     return 0;
 }
 

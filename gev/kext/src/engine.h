@@ -235,8 +235,9 @@ int cam_release_buf(_cam_* c, _buf_* b);
 int cam_queue_blank_buf(_cam_* c, _buf_* b);
 _buf_* cam_pop_blank_buf(_cam_* c);
 _buf_* cam_read(_cam_* c);
-// As cam_read, waiting at most `wait_ms` (never longer than the grab time-out).
-_buf_* cam_read_within(_cam_* c, uint32_t wait_ms);
+// As cam_read, waiting at most `wait_ms` (never longer than the grab time-out); `client_address`, when given, gets the
+// buffer's address for its client.
+_buf_* cam_read_within(_cam_* c, uint32_t wait_ms, uint64_t* client_address = nullptr);
 int cam_filled_queue_clean(_cam_* c, uint32_t mode);
 int cam_filled_queue_limit_size(_cam_* c, uint32_t keep);
 int cam_blf_pop_id(_cam_* c, uint64_t block_id, uint32_t code);
@@ -249,6 +250,8 @@ void cam_deferred_wake(_cam_* c);
 bool cam_end_defer(_cam_* c);
 int cam_get_grab_timeout(_cam_* c, uint32_t* ms);
 int cam_set_grab_timeout(_cam_* c, uint32_t ms);
+// The parameters of the next grab, while none runs; a grab call waiting beside it reads its time-out.
+int cam_set_param(_cam_* c, const _grab_param_& p);
 _buf_* cam_find_buf(_cam_* c, uint64_t handle);
 _buf_* cam_find_descriptor(_cam_* c, uint64_t descriptor_handle);
 // The client queues a buffer it took with a grab call; anything else is refused.

@@ -636,8 +636,14 @@ void FilterServer::begin(lyx::UniqueFd fd, uid_t user)
     limits.user = user;
     limits.privileged = user == 0 || user == ::geteuid();
     auto connection = std::make_unique<Connection>(std::move(fd), user, limits, ended_.get());
+    const Connection* listed = connection.get();
     std::lock_guard guard(mutex_);
     connections_.push_back(std::move(connection));
+    // A client gone already may have ended before it was listed: its signal then found nothing to take down.
+    if (listed->ended()) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto n = ::write(ended_.get(), &one, sizeof one);
+    }
 }
 
 void FilterServer::accept_loop()

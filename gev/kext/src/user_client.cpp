@@ -138,7 +138,7 @@ int LyxGevUserClient::biz_ioctl_start_grab(const void* in, size_t in_size, void*
             zub_ntohs(static_cast<uint16_t>(p.hostPort)));
         return kNotOwner;
     }
-    cam_->param = p;
+    cam_set_param(cam_, p);
     const int started = cam_start(cam_);
     if (started == 0) {
         stream_socket_ = std::move(*passed_);
@@ -184,8 +184,9 @@ int LyxGevUserClient::biz_ioctl_grab(const void*, size_t, void* out, size_t* out
     if (out == nullptr || out_size == nullptr || *out_size < 8) {
         return kFailed;
     }
-    _buf_* b = limit >= 0 ? cam_read_within(cam_, static_cast<uint32_t>(limit)) : cam_read(cam_);
-    return b != nullptr ? write_out<uint64_t>(out, out_size, b->client_address) : -1;
+    uint64_t address = 0;
+    const _buf_* b = cam_read_within(cam_, limit >= 0 ? static_cast<uint32_t>(limit) : UINT32_MAX, &address);
+    return b != nullptr ? write_out<uint64_t>(out, out_size, address) : -1;
 }
 
 int LyxGevUserClient::biz_ioctl_test_packet_resend(const void*, size_t, void*, size_t*)

@@ -312,6 +312,121 @@ TEST_F(ServiceSocket, PostedCallsAreAnsweredOnlyWhenRefused)
     EXPECT_EQ(io::IOServiceClose(c), io::kIOReturnSuccess);
 }
 
+// A client that connects, asks and closes at once may be gone before the service has listed its connection: what it
+// took comes back all the same, without waiting for another connection to end.
+TEST_F(ServiceSocket, AConnectionGoneBeforeItIsListedIsTakenDown)
+{
+    const std::string path = lyx::iokit::service_socket_path("LyxGevService");
+    const auto gone = [&] { return server->descriptor_budget().used() == 0 && server->bytes_held() == 0; };
+    int lingered = 0;
+    for (int i = 0; i < 2000; ++i) {
+        {
+            // Nothing asked or one allocation begun: the quicker the client, the likelier it is gone first.
+            lyx::UniqueFd c = raw::connect_service(path.c_str());
+            ASSERT_TRUE(c);
+            if (i % 2 == 1) {
+                const gev::ShmRequest allocate { gev::kShmAllocate, 4608 };
+                const raw::wire::Request r { 1, raw::wire::kCall, kShmStart, sizeof allocate, 0, 0, 0 };
+                raw::wire::send_message(c.get(), &r, sizeof r, &allocate, sizeof allocate);
+            }
+        }
+        // Quick as a rule; a loaded host may hold the service's threads back for seconds. (A connection not taken
+        // yet counts as gone: it is seen in a later round.)
+        bool cleared = gone();
+        for (int ms = 0; ms < 10000 && !cleared; ++ms) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            cleared = gone();
+        }
+        if (!cleared) {
+            // Taken down with the next connection's end, so that each round starts clean.
+            ++lingered;
+            lyx::UniqueFd next = raw::connect_service(path.c_str());
+            raw::ask(next.get(), raw::wire::kCall, kGetVer, nullptr, 0, 2);
+            next.reset();
+            ASSERT_TRUE(soon(gone));
+        }
+    }
+    EXPECT_EQ(lingered, 0) << "of 2000 connections, these kept what they took until another ended";
+}
+
+// A client pipelines its calls: grabs wait on the service's grab thread while the calls behind them change the
+// time-out, stop, release the buffers, allocate anew and start again, with frames arriving all the while. Every call
+// is answered, in the order its kind allows, and the service neither races nor touches a released buffer.
+TEST_F(ServiceSocket, CallsBehindWaitingGrabsRunBesideThem)
+{
+    const std::string path = lyx::iokit::service_socket_path("LyxGevService");
+    lyx::UniqueFd c = raw::connect_service(path.c_str());
+    ASSERT_TRUE(c);
+    std::atomic<int> replies { 0 };
+    std::atomic<bool> done { false };
+    std::thread reader([&] {
+        std::vector<uint8_t> m(raw::wire::kMaxMessage);
+        while (raw::wire::receive_message(c.get(), m.data(), m.size()) > 0) {
+            ++replies;
+        }
+    });
+    std::thread camera([&] {
+        for (uint64_t bid = 1; !done; bid = bid % 60000 + 1) {
+            frame(bid, 4, 1000);
+            std::this_thread::yield();
+        }
+    });
+    const auto send
+        = [&](uint32_t op, uint32_t selector, const void* in, uint32_t size, uint32_t capacity = 0, int fd = -1) {
+              const raw::wire::Request r { 1, op, selector, size, capacity, 0, 0 };
+              return raw::wire::send_message(c.get(), &r, sizeof r, in, size, fd);
+          };
+    const auto shm = [&](uint32_t selector, uint64_t type, uint64_t value) {
+        const gev::ShmRequest r { type, value };
+        return send(raw::wire::kCall, selector, &r, sizeof r);
+    };
+    _grab_param_ p = param(4000, 1036);
+    p.grabTimeout = 3;
+    p.refreshPayload = 0;
+    int sent = 0;
+    uint64_t handle = 1;
+    for (int round = 0; round < 200; ++round) {
+        // Two buffers, allocated without waiting: the service takes the address as given.
+        for (int b = 0; b < 2; ++b) {
+            shm(kShmStart, gev::kShmAllocate, 512 + 4000);
+            send(raw::wire::kMap, 0, nullptr, 0);
+            shm(kShmEnd, gev::kShmAllocate, 0x7F00'0000'0000 + (handle + b) * 0x10000);
+        }
+        send(raw::wire::kCall, kStartGrab, &p, sizeof p, 0, host_socket.get());
+        sent += 7;
+        for (int g = 0; g < 4; ++g) {
+            send(raw::wire::kCall, kGrab, nullptr, 0, 8);
+            const uint32_t ms = 1 + static_cast<uint32_t>(g);
+            send(raw::wire::kCall, kSetGrabTimeout, &ms, sizeof ms);
+            const uint64_t back = handle + static_cast<uint64_t>(g % 2);
+            send(raw::wire::kCall, kQueueBuf, &back, sizeof back);
+            sent += 3;
+        }
+        send(raw::wire::kCall, kGrab, nullptr, 0, 8);
+        send(raw::wire::kCall, kStopGrab, nullptr, 0);
+        sent += 2;
+        for (int b = 0; b < 2; ++b) {
+            const uint64_t h = handle + static_cast<uint64_t>(b);
+            shm(kShmStart, gev::kShmRelease, h | (uint64_t { 0xD } << 60));
+            send(raw::wire::kMap, 0, nullptr, 0);
+            shm(kShmEnd, gev::kShmRelease, h);
+            sent += 3;
+        }
+        handle += 2;
+        // A few rounds' calls in flight at most, so the socket never fills.
+        while (sent - replies > 60) {
+            std::this_thread::yield();
+        }
+    }
+    EXPECT_TRUE(soon([&] { return replies == sent; })) << replies << " of " << sent;
+    done = true;
+    camera.join();
+    ::shutdown(c.get(), SHUT_RDWR);
+    reader.join();
+    c.reset();
+    EXPECT_TRUE(soon([&] { return server->connections() == 0 && server->bytes_held() == 0; }));
+}
+
 TEST_F(ServiceSocket, ClosingTheConnectionReleasesContextGrabAndBuffers)
 {
     {
