@@ -110,6 +110,10 @@ bool read(const QString& path, const std::function<void(const std::string&, cons
     std::string data;
     if (lyx::readWholeFile(std::filesystem::u8path(path.toStdString()), kMostBytes, data) != lyx::ReadResult::Ok)
         return false;
+    // A NUL byte would cut a name or value short where the card is given it: another feature or value than the
+    // line names. Such a file (UTF-16 text among them) is no configuration this reader takes.
+    if (data.find('\0') != std::string::npos)
+        return false;
     std::vector<std::pair<std::string, std::string>> entries;
     std::string_view rest = data;
     while (!rest.empty()) {

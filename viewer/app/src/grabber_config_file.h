@@ -33,7 +33,7 @@ inline constexpr long long kMostBytes = 4 << 20;
 inline constexpr long long kLongestLine = 64 << 10;
 
 // Reads the file and hands every name and value to `set`, in file order; false when it could not be read
-// or is larger than the bounds above (then nothing was handed over).
+// or is larger than the bounds above or holds a NUL byte (then nothing was handed over).
 bool read(const QString& path, const std::function<void(const std::string&, const std::string&)>& set);
 
 } // namespace grabber_config

@@ -233,6 +233,39 @@ TEST(GrabberConfigFile, FilesPastTheBoundsAreRefusedWhole)
     }
 }
 
+// The bytes of a literal, NUL bytes included.
+template <std::size_t N> QByteArray bytes(const char (&text)[N])
+{
+    return QByteArray(text, int(N - 1));
+}
+
+// A NUL byte would cut the name or value the card is given short, so that a line sets another feature or value
+// than it names: files with one (UTF-16 text has one in every character) are refused whole, with nothing applied.
+TEST(GrabberConfigFile, FilesWithNulBytesAreRefusedWhole)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        { "in a name", bytes("Width = 640;\nGain\0Raw = 5;\n") },
+        { "in a value", bytes("Width = 640;\nGain = 5\0000;\n") },
+        { "in a comment", bytes("; header\0\nWidth = 640;\n") },
+        { "UTF-16", bytes("\xFF\xFEW\0i\0d\0t\0h\0=\0006\0;\0\n\0") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath("nul.cam");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.content);
+        file.close();
+        int handed = 0;
+        EXPECT_FALSE(grabber_config::read(path, [&](auto&, auto&) { ++handed; }));
+        EXPECT_EQ(handed, 0);
+    }
+}
+
 // What a user can pick in the file dialog that is no file: refused at once, nothing handed over.
 TEST(GrabberConfigFile, WhatIsNoFileIsRefusedWithoutWaiting)
 {

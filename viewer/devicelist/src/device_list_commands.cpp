@@ -54,6 +54,8 @@ void DeviceListWidget::on_TreeWidgetItemDoubleClicked(QTreeWidgetItem* item, int
 
 QString DeviceListWidget::selectedItemId() const
 {
+    if (!m_menuTarget.isEmpty())
+        return m_menuTarget;
     const QList<QTreeWidgetItem*> selected = tree()->selectedItems();
     return selected.isEmpty() ? QString() : tree()->getItemUserData(selected.first()).id;
 }

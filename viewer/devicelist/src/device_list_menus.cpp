@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QGraphicsDropShadowEffect>
 #include <QMenu>
+#include <utility>
 
 using namespace devicelist;
 
@@ -115,8 +116,8 @@ QString translated(const char* text)
     return QCoreApplication::translate("DeviceListWidget", text);
 }
 
-template <size_t N>
-void addEntries(QMenu* menu, DeviceListWidget* widget, const MenuEntry (&entries)[N], unsigned state, bool hasNodeMap)
+template <size_t N, typename Connect>
+void addEntries(QMenu* menu, const MenuEntry (&entries)[N], unsigned state, bool hasNodeMap, const Connect& connect)
 {
     for (const MenuEntry& e : entries) {
         if (e.text == nullptr) {
@@ -127,7 +128,7 @@ void addEntries(QMenu* menu, DeviceListWidget* widget, const MenuEntry (&entries
             = (e.alt == kAltWhenOpened && (state & kOpen) != 0) || (e.alt == kAltWhenGrabbing && state == kGrabbing);
         QAction* action = menu->addAction(translated(alt ? e.altText : e.text));
         action->setEnabled((e.enabledIn & state) != 0 && (!e.needsNodeMap || hasNodeMap));
-        QObject::connect(action, &QAction::triggered, widget, e.slot);
+        connect(action, e.slot);
     }
 }
 
@@ -138,6 +139,10 @@ QMenu* DeviceListWidget::buildTreeMenu(QTreeWidgetItem* item)
     auto* menu = new QMenu(tree());
     menu->setObjectName("TreeMenu");
     const DeviceTreeWidget::_ItemUserData data = tree()->getItemUserData(item);
+    // Entries act on the device the menu was opened for, whatever is selected by then.
+    const auto connect = [this, id = data.id](QAction* action, void (DeviceListWidget::*slot)()) {
+        QObject::connect(action, &QAction::triggered, this, [this, id, slot] { runMenuEntry(id, slot); });
+    };
     if (data.type == kCardKind) {
         if (DeviceDataTrans::cardInfo(m_service, data.id, kCardType) != kFrameGrabberCard)
             return menu;
@@ -146,23 +151,42 @@ QMenu* DeviceListWidget::buildTreeMenu(QTreeWidgetItem* item)
             const QString cam = DeviceDataTrans::cardInfo(m_service, data.id, kCardCamera);
             state = DeviceDataTrans::cameraInfo(m_service, cam, kCamGrabbing) == "1" ? kGrabbing : kOpened;
         }
-        addEntries(menu, this, kGrabberCardMenu, state, false);
+        addEntries(menu, kGrabberCardMenu, state, false, connect);
     } else if (data.type == kCameraKind) {
         const unsigned state = cameraMenuState(DeviceDataTrans::getCameraConnectStatus(m_service, data.id));
         switch (DeviceDataTrans::getCameraType(m_service, data.id)) {
         case DeviceDataTrans::Usb3:
-            addEntries(menu, this, kUsbCameraMenu, state, m_service.HasRemoteNodeMap(data.id.toStdString()));
+            addEntries(menu, kUsbCameraMenu, state, m_service.HasRemoteNodeMap(data.id.toStdString()), connect);
             break;
         case DeviceDataTrans::CameraLink:
-            addEntries(menu, this, kClCameraMenu, state, m_service.HasRemoteNodeMap(data.id.toStdString()));
+            addEntries(menu, kClCameraMenu, state, m_service.HasRemoteNodeMap(data.id.toStdString()), connect);
             break;
         case DeviceDataTrans::Unknown:
             break;
         default:
-            addEntries(menu, this, kNetworkCameraMenu, state, false);
+            addEntries(menu, kNetworkCameraMenu, state, false, connect);
         }
     }
     return menu;
+}
+
+void DeviceListWidget::runMenuEntry(const QString& id, void (DeviceListWidget::*slot)())
+{
+    // Gone while its menu was up: the selection has moved on to a neighbour by now.
+    if (tree()->findItemById(id) == nullptr)
+        return;
+    const QString outer = std::exchange(m_menuTarget, id);
+    (this->*slot)();
+    m_menuTarget = outer;
+}
+
+void DeviceListWidget::closeWhatIsGone()
+{
+    // By id once the update is done: a camera moved to another adapter is still there.
+    if (m_menu != nullptr && tree()->findItemById(m_menu->property("deviceId").toString()) == nullptr)
+        m_menu->close();
+    if (m_ipDialog != nullptr && tree()->findItemById(m_ipDialog->cameraId()) == nullptr)
+        m_ipDialog->cameraGone();
 }
 
 void DeviceListWidget::on_showTreeRightMenu(QPoint pos)
@@ -183,6 +207,8 @@ void DeviceListWidget::on_showTreeRightMenu(QPoint pos)
     shadow->setColor(QColor("#444444"));
     shadow->setBlurRadius(5.0);
     menu->setGraphicsEffect(shadow);
+    menu->setProperty("deviceId", tree()->getItemUserData(item).id);
+    m_menu = menu;
     menu->exec(QCursor::pos());
     menu->deleteLater();
 }
@@ -272,6 +298,7 @@ void DeviceListWidget::on_cardAction3()
 void DeviceListWidget::on_setCameraIpAddress(QString camId)
 {
     auto* dialog = new IpConfigDlg(m_service, camId, this);
+    m_ipDialog = dialog;
     dialog->exec();
     m_service.RefreshCameraList(1);
 }

@@ -51,6 +51,7 @@ void DeviceListWidget::on_DeviceListUpdate(int source, QStringList cards, QStrin
     } else {
         return;
     }
+    closeWhatIsGone();
     // The style sheet is set once at construction; restyling the tree per update costs a full re-polish.
     // Expanding lays the tree out once, and the rows in view get their widgets.
     tree()->expandAll();

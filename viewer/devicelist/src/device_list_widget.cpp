@@ -195,14 +195,19 @@ void DeviceListWidget::updateSingleButtons(const QString& camId)
 
 bool DeviceListWidget::changeToEdittingMode()
 {
-    const QList<QTreeWidgetItem*> selected = tree()->selectedItems();
-    if (selected.size() != 1)
+    QTreeWidgetItem* item = nullptr;
+    if (!m_menuTarget.isEmpty()) {
+        item = tree()->findItemById(m_menuTarget);
+    } else if (const QList<QTreeWidgetItem*> selected = tree()->selectedItems(); selected.size() == 1) {
+        item = selected.first();
+    }
+    if (item == nullptr)
         return false;
-    const QString kind = tree()->getItemUserData(selected.first()).type;
+    const QString kind = tree()->getItemUserData(item).type;
     if (kind != kCardKind && kind != kCameraKind)
         return false;
     tree()->m_compareList = m_cardIdList;
-    tree()->setItemEditMode(selected.first());
+    tree()->setItemEditMode(item);
     return true;
 }
 

@@ -6,12 +6,14 @@
 
 #include <QMutex>
 #include <QPoint>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 #include <memory>
 
 class DeviceListService;
 class QMenu;
+class IpConfigDlg;
 class EventITLTypeUpdate;
 class EventIDeviceListUpdate;
 class EventIFocusUpdate;
@@ -108,6 +110,10 @@ private:
     QString selectedItemId() const;
     bool changeToEdittingMode();
     void emitForSelected(void (DeviceListWidget::*signal)(QString));
+    // A menu entry's slot, run for the menu's device while it is still in the list.
+    void runMenuEntry(const QString& id, void (DeviceListWidget::*slot)());
+    // The context menu and IP dialog of a device no longer in the tree close.
+    void closeWhatIsGone();
 
     DeviceListService& m_service;
     QMutex m_mutex;
@@ -116,6 +122,10 @@ private:
     int m_focusType = 0;
     QString m_focusId;
     QStringList m_camIdList;
+    // The device of the menu entry being run, which the entry acts on instead of the selection.
+    QString m_menuTarget;
+    QPointer<QMenu> m_menu;
+    QPointer<IpConfigDlg> m_ipDialog;
     std::unique_ptr<EventITLTypeUpdate> m_tlTypeListener;
     std::unique_ptr<EventIDeviceListUpdate> m_deviceListListener;
     std::unique_ptr<EventIFocusUpdate> m_focusListener;

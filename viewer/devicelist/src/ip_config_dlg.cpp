@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <atomic>
+#include <utility>
 
 using namespace devicelist;
 
@@ -86,8 +87,33 @@ void IpConfigDlg::refuse(const QString& text)
     showMessage(text, CMessageBox::Error);
 }
 
+void IpConfigDlg::cameraGone()
+{
+    if (m_busy)
+        m_gone = true;
+    else
+        close();
+}
+
 void IpConfigDlg::on_okBtnClicked()
 {
+    if (m_busy)
+        return;
+    // Closing now would delete the dialog under its own box or busy tip; it closes when this ends.
+    struct Busy {
+        IpConfigDlg& dialog;
+        explicit Busy(IpConfigDlg& d)
+            : dialog(d)
+        {
+            dialog.m_busy = true;
+        }
+        ~Busy()
+        {
+            dialog.m_busy = false;
+            if (std::exchange(dialog.m_gone, false))
+                dialog.close();
+        }
+    } busy(*this);
     const bool isStatic = !m_widget->isDhcpSelected();
     QString ip = m_widget->GetIp(), mask = m_widget->GetMask(), gateway = m_widget->GetGateway();
     if (!isStatic)

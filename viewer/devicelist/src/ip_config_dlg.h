@@ -17,6 +17,9 @@ public:
     void centerWidget(QWidget* contentArea) override;
     int SetCameraIP(QString ip, QString mask, QString gateway, bool isStatic);
     IPConfigWidget* form() const { return m_widget.get(); }
+    const QString& cameraId() const { return m_camId; }
+    // The camera left the device list: the dialog closes, once the change or box under way has ended.
+    void cameraGone();
 
 public slots:
     void on_okBtnClicked();
@@ -29,5 +32,8 @@ private:
 
     DeviceListService& m_service;
     QString m_camId;
+    // Inside on_okBtnClicked, whose boxes and busy tip run loops of their own over the dialog.
+    bool m_busy = false;
+    bool m_gone = false;
     std::unique_ptr<IPConfigWidget> m_widget;
 };

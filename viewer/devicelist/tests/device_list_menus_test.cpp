@@ -1,8 +1,14 @@
 // Context menus by kind and state, their actions, and the focus reaction of the list.
+#include "device_list_item_widget.h"
+#include "dialogkit/cmessagebox.h"
+#include "ip_config_dlg.h"
 #include "list_fixture.h"
 #include "modal_answerer.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -35,7 +41,159 @@ protected:
         return entries.join(',');
     }
     void select(const QString& id) { list->tree()->setCurrentItem(item(id)); }
+    // The list as the logic reports it, without `gone`.
+    void listWithout(const std::string& gone)
+    {
+        std::vector<std::string> cards { "en0", "usb", "fg", "fgOpen" };
+        std::vector<std::string> cams { "normal", "far", "grab", "open", "u3", "u3map", "cl", "odd" };
+        std::erase(cards, gone), std::erase(cams, gone);
+        service.deviceList(0, cards, cams);
+    }
+    static QAction* entry(QMenu& menu, const QString& text)
+    {
+        for (QAction* a : menu.actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    }
+    void recordAll()
+    {
+        record(&DeviceListWidget::CamImportAttribute, "CamImportAttribute");
+        record(&DeviceListWidget::CamExportAttribute, "CamExportAttribute");
+        record(&DeviceListWidget::CamSaveGenICamXML, "CamSaveGenICamXML");
+        record(&DeviceListWidget::CardExportConfigFile, "CardExportConfigFile");
+        record(&DeviceListWidget::CardImportConfigFile, "CardImportConfigFile");
+    }
 };
+
+// Entries of every kind of menu, for a device still listed and for one gone while its menu was up: the selection has
+// moved on to a neighbour by then, and the entry must not act on that one.
+TEST_F(Menus, EntriesActOnTheirMenusDeviceAndOnNoOtherOnceItWent)
+{
+    recordAll();
+    const struct {
+        const char* id;
+        const char* entry;
+        const char* request; // while the device is listed
+    } cases[] = {
+        { "normal", "Connect", "CamConnect(normal)" },
+        { "normal", "IP config", "IpConfigDlg" },
+        { "open", "Disconnect", "CamDisconnect(open)" },
+        { "open", "Start grabing", "CamStartGrab(open)" },
+        { "grab", "Stop grabing", "CamStopGrab(grab)" },
+        { "open", "Export attribute", "CamExportAttribute(open)" },
+        { "open", "Import attribute", "CamImportAttribute(open)" },
+        { "open", "Save GenICam XML", "CamSaveGenICamXML(open)" },
+        { "open", "User-defined device name", "rename(open)" },
+        { "u3map", "Import attribute", "CamImportAttribute(u3map)" },
+        { "cl", "Connect", "CLCamConnect(cl,,)" },
+        { "fgOpen", "Disconnect", "CardDisconnect(fgOpen)" },
+        { "fgOpen", "Save GenICam XML", "CamSaveGenICamXML(fgOpen)" },
+    };
+    for (const auto& c : cases) {
+        for (const bool gone : { false, true }) {
+            SCOPED_TRACE(std::string(c.id) + " " + c.entry + (gone ? ", gone" : ""));
+            listWithout("");
+            select(c.id);
+            std::unique_ptr<QMenu> menu(list->buildTreeMenu(item(c.id)));
+            QAction* action = entry(*menu, c.entry);
+            ASSERT_NE(action, nullptr);
+            ASSERT_TRUE(action->isEnabled());
+            if (gone) {
+                listWithout(c.id);
+                ASSERT_FALSE(list->tree()->selectedItems().isEmpty()) << "the selection moved on";
+            } else {
+                select(c.id == std::string("far") ? "normal" : "far");
+            }
+            requests.clear();
+            ModalAnswerer answerer;
+            action->trigger();
+            QStringList got = requests;
+            for (const QString& dialog : answerer.seen)
+                got << dialog.section(':', 0, 0);
+            if (QTreeWidgetItem* edited = list->tree()->editItem()) {
+                got << "rename(" + edited->text(1) + ")";
+                emit qobject_cast<DeviceListItemWidget*>(list->tree()->itemWidget(edited, 0))->edittingFinish();
+            }
+            EXPECT_EQ(got.join(' ').toStdString(), gone ? "" : c.request);
+        }
+    }
+}
+
+// A context menu or IP dialog up for a device that leaves the list closes; an IP change under way ends first.
+TEST_F(Menus, AMenuOrIpDialogOfADeviceThatGoesCloses)
+{
+    list->resize(300, 600);
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    // Fails a run that would wait for the user.
+    bool stuck = false;
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activePopupWidget())
+            stuck = true, w->close();
+        if (QWidget* w = QApplication::activeModalWidget())
+            stuck = true, w->close();
+    });
+    watchdog.start(5000);
+
+    QTimer::singleShot(0, [&] { listWithout("normal"); });
+    const QRect row = list->tree()->visualItemRect(item("normal"));
+    ASSERT_TRUE(row.isValid());
+    list->on_showTreeRightMenu(row.center());
+    EXPECT_FALSE(stuck) << "the menu stayed up";
+
+    listWithout("");
+    stuck = false;
+    QTimer::singleShot(0, [&] { listWithout("far"); });
+    list->on_setCameraIpAddress("far");
+    EXPECT_FALSE(stuck) << "the IP dialog stayed up";
+
+    // A camera that moves to another adapter is still there: its dialog stays up until the camera goes.
+    listWithout("");
+    stuck = false;
+    bool upAfterMove = false;
+    QTimer::singleShot(0, [&] {
+        service.cameraInfo[{ "far", 1 }] = "usb";
+        listWithout("");
+        QTimer::singleShot(20, [&] {
+            upAfterMove = qobject_cast<IpConfigDlg*>(QApplication::activeModalWidget()) != nullptr;
+            listWithout("far");
+        });
+    });
+    list->on_setCameraIpAddress("far");
+    service.cameraInfo[{ "far", 1 }] = "en0";
+    EXPECT_TRUE(upAfterMove);
+    EXPECT_FALSE(stuck) << "the IP dialog stayed up";
+
+    // The camera goes while the failure of a change is shown: the box stays until answered, then the dialog closes.
+    listWithout("");
+    stuck = false;
+    service.ipResult = -1;
+    QPointer<IpConfigDlg> dialog;
+    QStringList seen;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (dialog == nullptr && (dialog = qobject_cast<IpConfigDlg*>(modal)) != nullptr) {
+            seen << "dialog";
+            QMetaObject::invokeMethod(dialog, &IpConfigDlg::on_okBtnClicked, Qt::QueuedConnection);
+        } else if (auto* box = qobject_cast<CMessageBox*>(modal)) {
+            seen << "box";
+            listWithout("normal");
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(box->isVisible());
+            box->close();
+        }
+    });
+    driver.start(0);
+    list->on_setCameraIpAddress("normal");
+    driver.stop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(seen, (QStringList { "dialog", "box" }));
+    EXPECT_FALSE(stuck) << "the IP dialog stayed up";
+}
 
 TEST_F(Menus, EntriesByKindAndState)
 {
@@ -78,11 +236,7 @@ TEST_F(Menus, EntriesByKindAndState)
 
 TEST_F(Menus, ActionsSendTheSelectedId)
 {
-    record(&DeviceListWidget::CamImportAttribute, "CamImportAttribute");
-    record(&DeviceListWidget::CamExportAttribute, "CamExportAttribute");
-    record(&DeviceListWidget::CamSaveGenICamXML, "CamSaveGenICamXML");
-    record(&DeviceListWidget::CardExportConfigFile, "CardExportConfigFile");
-    record(&DeviceListWidget::CardImportConfigFile, "CardImportConfigFile");
+    recordAll();
     record(&DeviceListWidget::CardNetworkCardPropertySetting, "CardNetworkCardPropertySetting");
     service.cameraInfo[{ "cl", 65 }] = "proto";
     const struct {

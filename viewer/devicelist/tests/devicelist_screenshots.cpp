@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -93,6 +94,30 @@ TEST(DeviceListScreenshots, ManyCameras)
         list.tree()->verticalScrollBar()->setValue(list.tree()->verticalScrollBar()->maximum());
         EXPECT_FALSE(lyx::guitest::saveScreenshot(list, name + "_end").isEmpty());
     }
+}
+
+// Names as cameras give them: empty, long, Chinese, and with bytes that are no UTF-8 (written out by the logic);
+// and the context menu of one row.
+TEST(DeviceListScreenshots, OddNamesAndARowsMenu)
+{
+    FakeDeviceListService s;
+    s.card("en0[192.168.1.10]", "1");
+    const std::vector<std::string> cams { "(SN1)", "Kamera\\xFF\\xFE(SN2)", std::string(300, 'L') + "(SN3)",
+        "\xE5\xB7\xA6\xE7\x9B\xB8\xE6\x9C\xBA(SN4)", "Open(SN5)" };
+    for (const std::string& cam : cams)
+        s.camera(cam, "en0[192.168.1.10]", "0", cam == "Open(SN5)" ? "11011" : "00011");
+    DeviceListWidget list(s, nullptr);
+    list.resize(320, 400);
+    list.show();
+    s.deviceList(0, { "en0[192.168.1.10]" }, cams);
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(list, "devicelist_odd_names").isEmpty());
+    QTreeWidgetItem* open = list.tree()->findItemById("Open(SN5)");
+    ASSERT_NE(open, nullptr);
+    list.tree()->setCurrentItem(open);
+    std::unique_ptr<QMenu> menu(list.buildTreeMenu(open));
+    menu->popup(list.mapToGlobal(list.tree()->visualItemRect(open).center()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(*menu, "devicelist_row_menu").isEmpty());
 }
 
 FakeDeviceListService adapterWithCameras()

@@ -181,6 +181,7 @@ void Camera::LogWarning(const std::string& message) const
 
 int Camera::OpenCamera(int mode)
 {
+    const std::lock_guard<std::mutex> closing(m_closeMutex);
     std::lock_guard<std::mutex> operate(m_operateMutex);
     if (m_opened) {
         LogInfo("Failed to open the camera. The camera is already open.");
@@ -203,6 +204,7 @@ int Camera::OpenCamera(int mode)
 
 int Camera::CloseCamera(bool notify)
 {
+    const std::lock_guard<std::mutex> closing(m_closeMutex);
     std::unique_lock<std::mutex> operate(m_operateMutex);
     if (m_connection == nullptr) {
         if (notify) {

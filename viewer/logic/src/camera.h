@@ -218,6 +218,10 @@ protected:
     std::atomic<std::uint64_t> m_frameLimit { 0 };
 
     std::mutex m_operateMutex;
+    // Held through a whole close, which lets go of m_operateMutex while it stops and joins the threads: an open or
+    // a start meanwhile would run on the connection being closed, and a start would reset the stop the joined
+    // threads wait for. Taken before m_operateMutex.
+    std::mutex m_closeMutex;
     // Set by open and close, read by feature calls of any thread. The connection keeps the maps themselves
     // whole while it lives, closed or not.
     std::atomic<GenApi_3_4::INodeMap*> m_deviceNodeMap { nullptr };

@@ -27,6 +27,7 @@ CLCamera::~CLCamera()
 
 int CLCamera::OpenCamera(int mode)
 {
+    const std::lock_guard<std::mutex> closing(m_closeMutex);
     std::lock_guard<std::mutex> operate(m_operateMutex);
     if (m_connection != nullptr && m_connection->IsOpen()) {
         LogInfo("Failed to open the camera. The camera is already open.");

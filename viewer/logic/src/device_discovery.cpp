@@ -1,6 +1,7 @@
 // One discovery pass: cards and cameras rebuilt, opened cameras kept and recognised.
 #include "device_manager.h"
 #include "module_globals.h"
+#include "utf8_text.h"
 
 #include <RODIDEZORI/interfaces.h>
 
@@ -27,7 +28,7 @@ std::string DeviceId(RODIDEZORI::ICameraInfo* info)
     if (name.empty()) {
         name = Safe(info->GetModel());
     }
-    return name + "(" + Safe(info->GetSN()) + ")";
+    return Utf8Text(name + "(" + Safe(info->GetSN()) + ")");
 }
 
 std::uint16_t KindOf(const std::string& serial, const std::string& model)

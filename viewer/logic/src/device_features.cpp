@@ -3,6 +3,7 @@
 #include "module_globals.h"
 #include "registry_lookup.h"
 #include "result_codes.h"
+#include "utf8_text.h"
 
 namespace viewerlogic {
 
@@ -124,7 +125,7 @@ int DeviceManager::ModifyCameraId(const std::string& id, const std::string& name
         return result;
     }
     // Unlike discovery, an empty name does not fall back to the model name.
-    std::string displayId = name + "(" + camera->GetInfo(kSerialItem) + ")";
+    std::string displayId = Utf8Text(name + "(" + camera->GetInfo(kSerialItem) + ")");
     camera->SetText(0, displayId);
     m_event.NotifyCameraIdUpdateListener(id, std::move(displayId));
     return 0;

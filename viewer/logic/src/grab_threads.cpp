@@ -89,6 +89,7 @@ void Camera::StartThread(std::thread& thread, std::atomic<bool>& stop, std::atom
 
 int Camera::StartGrab(int strategy, unsigned long long frameLimit)
 {
+    const std::lock_guard<std::mutex> closing(m_closeMutex);
     std::lock_guard<std::mutex> operate(m_operateMutex);
     if (m_grabbing) {
         LogInfo("Failed to start grab. The camera is grabbing.");

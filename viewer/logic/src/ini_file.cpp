@@ -25,6 +25,11 @@ bool IniFile::Load(const std::filesystem::path& path)
     if (lyx::readWholeFile(path, kMaxBytes, data) != lyx::ReadResult::Ok) {
         return false;
     }
+    // SimpleIni's parse ends at a NUL byte (a UTF-16 file has one in every character): what follows would be
+    // dropped by the next save.
+    if (data.find('\0') != std::string::npos) {
+        return false;
+    }
     m_byteOrderMark = data.empty() || data.compare(0, kBomSize, kBom) == 0;
     if (data.compare(0, kBomSize, kBom) == 0) {
         data.erase(0, kBomSize);

@@ -16,7 +16,7 @@ public:
 
     IniFile();
 
-    // False for a missing, unreadable, oversized or malformed file.
+    // False for a missing, unreadable, oversized or malformed file, and for one with NUL bytes (UTF-16 text).
     bool Load(const std::filesystem::path& path);
 
     // The value of section/key, or `fallback` when there is none.

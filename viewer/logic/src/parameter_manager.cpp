@@ -36,6 +36,14 @@ int LeadingInt(const std::string& text)
     return ec == std::errc() ? value : 0;
 }
 
+// Something is there under the name (a link is followed): a settings file that cannot be read whole, which a
+// save would replace with the few keys it knows.
+bool Present(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error) || error;
+}
+
 std::string ReplaceDotPath(const std::string& path, const char* folder)
 {
     return path == "./" ? WorkingDirectory() + folder : path;
@@ -133,7 +141,7 @@ bool ParameterManager::saveIniFile(const std::filesystem::path& dir)
     IniFile ini;
     const std::filesystem::path path = dir / kConfigFile;
     if (!ini.Load(path)) {
-        return true;
+        return !Present(path);
     }
     ini.Set(kSection, kLayoutKey, std::to_string(static_cast<int>(m_layout)));
     for (const SettingKey& row : kSettingKeys) {
@@ -184,7 +192,7 @@ bool ParameterManager::saveCameraParameters(CameraInfoItems& camera, const std::
     IniFile ini;
     const std::filesystem::path path = dir / kCameraFile;
     if (!ini.Load(path)) {
-        return true;
+        return !Present(path);
     }
     const std::string section = camera.GetInfo(kIdItem);
     for (const CameraParameterKey& row : kCameraParameterKeys) {

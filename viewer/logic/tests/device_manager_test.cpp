@@ -2,6 +2,10 @@
 #include "listener_mocks.h"
 #include "registry_fixture.h"
 
+#include <clocale>
+#include <cwchar>
+#include <locale.h>
+
 namespace viewerlogic {
 namespace {
 
@@ -102,6 +106,71 @@ TEST_F(Registry, IdsKindsCardsAndFlagsOfOnePass)
     // Every info of the search went back.
     for (FakeInfo& info : m_infos) {
         EXPECT_EQ(info.releases, 1);
+    }
+}
+
+// Whether `text` decodes as UTF-8 by the C library's own decoder.
+bool DecodesAsUtf8(const std::string& text)
+{
+    const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t {});
+    if (utf8 == locale_t {}) {
+        ADD_FAILURE() << "no C.UTF-8 locale";
+        return false;
+    }
+    const locale_t old = uselocale(utf8);
+    std::mbstate_t state {};
+    bool valid = true;
+    for (std::size_t pos = 0; pos < text.size();) {
+        wchar_t c;
+        const std::size_t n = std::mbrtowc(&c, text.data() + pos, text.size() - pos, &state);
+        if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) {
+            valid = false;
+            break;
+        }
+        pos += n == 0 ? 1 : n;
+    }
+    uselocale(old);
+    freelocale(utf8);
+    return valid;
+}
+
+// The GUI holds ids as Unicode text and sends them back as UTF-8: an id must be valid UTF-8 to name its camera
+// again. Bytes that are none are written out, so that names differing only in them stay apart.
+TEST_F(Registry, IdsOfNamesThatAreNoUtf8AreWrittenOutAndStayApart)
+{
+    const struct {
+        const char* name;
+        const char* model;
+        const char* serial;
+        const char* id;
+    } cases[] = {
+        { "\377Cam", "", "S1", "\\xFFCam(S1)" },
+        { "", "M\xC3", "S2", "M\\xC3(S2)" }, // a sequence cut short at the end
+        { "", "M\xC3(", "S3", "M\\xC3((S3)" }, // ... and before another character
+        { "Kamera\xC3\xA9", "", "S4", "Kamera\xC3\xA9(S4)" },
+        { "\xF0\x9F\x93\xB7", "", "S5", "\xF0\x9F\x93\xB7(S5)" },
+        { "\xED\xA0\x80", "", "S6", "\\xED\\xA0\\x80(S6)" }, // a surrogate
+        { "\xC0\xAF", "", "S7", "\\xC0\\xAF(S7)" }, // overlong
+        { "\xE0\x80\xAF", "", "S8", "\\xE0\\x80\\xAF(S8)" }, // overlong in three bytes
+        { "\xF4\x90\x80\x80", "", "S9", "\\xF4\\x90\\x80\\x80(S9)" }, // past U+10FFFF
+        { "\xF4\x8F\xBF\xBF", "", "S10", "\xF4\x8F\xBF\xBF(S10)" }, // U+10FFFF itself
+        { "\x80\xBF", "", "S11", "\\x80\\xBF(S11)" }, // continuation bytes alone
+        { "", "Area", "\xFE", "Area(\\xFE)" }, // two serials that differ only in bytes that are no UTF-8
+        { "", "Area", "\xFD", "Area(\\xFD)" },
+        { "", "", "S12", "(S12)" },
+    };
+    std::vector<DeviceFacts> factsList;
+    for (const auto& c : cases) {
+        DeviceFacts facts { c.name, c.serial, c.model };
+        facts.mac = "00:11:22:33:44:" + std::to_string(factsList.size() + 10);
+        factsList.push_back(facts);
+    }
+    SetDevices(factsList);
+    Pass();
+    for (const auto& c : cases) {
+        EXPECT_TRUE(DecodesAsUtf8(c.id)) << c.id;
+        EXPECT_EQ(Item(c.id, 0), c.id);
+        EXPECT_EQ(Item(c.id, 38), c.serial) << c.id << ": the serial itself stays as the camera gave it";
     }
 }
 

@@ -6,9 +6,12 @@
 #include "program_dir.h"
 #include "temp_dir.h"
 
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace viewerlogic {
 namespace {
@@ -242,6 +245,62 @@ TEST_F(Settings, OtherCamerasAndMissingFilesLeaveTheCameraFileAlone)
     EXPECT_EQ(areaScan.m_items[50], "16");
     m_settings.saveCameraParameters(areaScan, m_dir.path());
     EXPECT_EQ(m_dir.Read("CameraParameters.ini"), original);
+}
+
+// What stands where a settings file should be and cannot be read whole is kept as it is, and the save says it
+// failed: a save that rewrote it would lose what it did not read. A file that is simply not there stays away.
+TEST_F(Settings, SettingsFilesThatCannotBeReadWholeAreKeptAndTheirSaveFails)
+{
+    namespace fs = std::filesystem;
+    static constexpr char kUtf16[] = "\xFF\xFE[\0U\0s\0e\0r\0]\0\n\0L\0a\0y\0o\0u\0t\0=\0002\0\n\0";
+    static constexpr char kNulInside[] = "[User]\nLayout=2\n\0\n[LP(F1)]\nimageBits = 8\n[Kept]\nkey=1\n";
+    const std::string utf16(kUtf16, sizeof kUtf16 - 1);
+    const std::string nulInside(kNulInside, sizeof kNulInside - 1);
+    const std::string huge = "[User]\n" + std::string((4u << 20) - 7, ';') + "\n";
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        bool saved;
+    } cases[] = {
+        { "missing", [](const fs::path&) {}, true },
+        { "a folder", [](const fs::path& p) { fs::create_directory(p); }, false },
+        { "a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, false },
+        { "UTF-16", [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << utf16; }, false },
+        { "a NUL byte inside", [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << nulInside; }, false },
+        { "past the size bound", [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << huge; }, false },
+        { "a link to nowhere", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "nowhere.ini", p); },
+            true },
+    };
+    struct FakeLineProfile final : CameraInfoItems {
+        std::string GetInfo(ZuvozaVuv3::CAM_INFO item) override { return item == 6 ? "1" : item == 0 ? "LP(F1)" : "7"; }
+        void StoreInfo(ZuvozaVuv3::CAM_INFO, const std::string&) override { }
+    } camera;
+    const struct {
+        const char* file;
+        std::function<bool()> save;
+    } savers[] = {
+        { "Configuration.ini", [&] { return m_settings.saveIniFile(m_dir.path()); } },
+        { "CameraParameters.ini", [&] { return m_settings.saveCameraParameters(camera, m_dir.path()); } },
+    };
+    for (const auto& saver : savers) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(saver.file) + ", " + c.name);
+            const fs::path path = m_dir.path() / saver.file;
+            fs::remove_all(path);
+            c.make(path);
+            const auto type = fs::symlink_status(path).type();
+            const std::string before = fs::is_regular_file(fs::symlink_status(path)) ? m_dir.Read(saver.file) : "";
+            m_settings.loadIniFile(m_dir.path());
+            m_settings.loadCameraParameters(camera, m_dir.path());
+            EXPECT_EQ(saver.save(), c.saved);
+            EXPECT_EQ(fs::symlink_status(path).type(), type);
+            if (fs::is_regular_file(fs::symlink_status(path))) {
+                EXPECT_TRUE(m_dir.Read(saver.file) == before) << "the file changed";
+            }
+            EXPECT_FALSE(fs::exists(m_dir.path() / "nowhere.ini"));
+            fs::remove_all(path);
+        }
+    }
 }
 
 } // namespace
