@@ -106,15 +106,20 @@ void KwoCalibInfoPrivate::clearWorldSystem()
     worldNames_.clear();
     worldTypes_.clear();
 }
+// Getters of several lists fill those they are given a place for.
 void KwoCalibInfoPrivate::getImgSystems(KwoStringArray* names, KwoNumberArray* types) const
 {
-    *names = imgNames_;
-    *types = imgTypes_;
+    if (names != nullptr)
+        *names = imgNames_;
+    if (types != nullptr)
+        *types = imgTypes_;
 }
 void KwoCalibInfoPrivate::getWorldSystems(KwoStringArray* names, KwoNumberArray* types) const
 {
-    *names = worldNames_;
-    *types = worldTypes_;
+    if (names != nullptr)
+        *names = worldNames_;
+    if (types != nullptr)
+        *types = worldTypes_;
 }
 
 KwoStringArray KwoCalibInfoPrivate::combinedSystems() const
@@ -180,6 +185,8 @@ bool KwoCalibInfoPrivate::setMatrix(
 
 bool KwoCalibInfoPrivate::getMatrixTypeDirect(const KwoString& from, const KwoString& to, CalibType* type, KwoMatrix* m)
 {
+    if (type == nullptr || m == nullptr)
+        return false;
     *type = AnyType;
     std::lock_guard lock(matrixLock_);
     const QString f = q(from), t = q(to);
@@ -197,6 +204,8 @@ bool KwoCalibInfoPrivate::getMatrixTypeDirect(const KwoString& from, const KwoSt
 
 bool KwoCalibInfoPrivate::getMatrix(const KwoString& from, const KwoString& to, CalibType type, KwoMatrix* m)
 {
+    if (m == nullptr)
+        return false;
     std::lock_guard lock(matrixLock_);
     if (type != AnyType) {
         const auto it = store_.constFind({ q(from), q(to), QString::number(type) });
@@ -215,6 +224,8 @@ bool KwoCalibInfoPrivate::getMatrix(const KwoString& from, const KwoString& to, 
 
 bool KwoCalibInfoPrivate::getMatrix(const KwoString& from, const KwoString& to, const KwoString& third, KwoMatrix* m)
 {
+    if (m == nullptr)
+        return false;
     std::lock_guard lock(matrixLock_);
     const auto it = store_.constFind({ q(from), q(to), q(third) });
     if (it == store_.cend())
@@ -225,6 +236,8 @@ bool KwoCalibInfoPrivate::getMatrix(const KwoString& from, const KwoString& to, 
 
 bool KwoCalibInfoPrivate::getMatrixType(const KwoString& from, const KwoString& to, CalibType* type, KwoMatrix* m)
 {
+    if (type == nullptr || m == nullptr)
+        return false;
     std::lock_guard lock(matrixLock_);
     if (getMatrixTypeDirect(from, to, type, m))
         return true;
@@ -312,9 +325,12 @@ void KwoCalibInfoPrivate::clearRotationCenter()
 void KwoCalibInfoPrivate::getRotationCenters(KwoStringArray* names, KwoStringArray* texts, KwoVariantArray* points)
 {
     std::lock_guard lock(centreLock_);
-    *names = centreNames_;
-    *texts = centreTexts_;
-    *points = centrePoints_;
+    if (names != nullptr)
+        *names = centreNames_;
+    if (texts != nullptr)
+        *texts = centreTexts_;
+    if (points != nullptr)
+        *points = centrePoints_;
 }
 
 int KwoCalibInfoPrivate::countRotationCenters()
@@ -326,7 +342,7 @@ int KwoCalibInfoPrivate::countRotationCenters()
 bool KwoCalibInfoPrivate::getRotationCenterByIndex(int index, KwoString* name, KwoString* text, KwoVariant* point)
 {
     std::lock_guard lock(centreLock_);
-    if (index < 0 || index >= centreNames_.length())
+    if (name == nullptr || text == nullptr || point == nullptr || index < 0 || index >= centreNames_.length())
         return false;
     *name = centreNames_[index];
     *text = centreTexts_[index];
@@ -338,7 +354,7 @@ bool KwoCalibInfoPrivate::getRotationCenterByName(const KwoString& name, KwoStri
 {
     std::lock_guard lock(centreLock_);
     const int at = find(centreNames_, name);
-    if (at < 0)
+    if (text == nullptr || point == nullptr || at < 0)
         return false;
     *text = centreTexts_[at];
     *point = centrePoints_[at];
@@ -364,7 +380,7 @@ bool KwoCalibInfoPrivate::get3DCoordinateResolution(const KwoString& name, int* 
 {
     std::lock_guard lock(resolutionLock_);
     const int at = find(resolutionNames_, name);
-    if (at < 0)
+    if (value == nullptr || at < 0)
         return false;
     *value = resolutionInts_[at];
     values = resolutionValues_[at];

@@ -96,6 +96,8 @@ bool KwoCalibInfoPrivate::CreateUnitMatrix(const KwoMatrix& shape, KwoMatrix& ou
 
 void KwoCalibInfoPrivate::Matrix4ToMatrix(KwoMatrix4& source, KwoMatrix* out)
 {
+    if (out == nullptr)
+        return;
     out->setMatrix(4, 4, KwoMatrix::F64);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -104,7 +106,7 @@ void KwoCalibInfoPrivate::Matrix4ToMatrix(KwoMatrix4& source, KwoMatrix* out)
 
 bool KwoCalibInfoPrivate::MatrixToMatrix4(KwoMatrix& source, KwoMatrix4* out)
 {
-    if (source.rows() != 4 || source.cols() != 4)
+    if (out == nullptr || source.rows() != 4 || source.cols() != 4)
         return false;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {

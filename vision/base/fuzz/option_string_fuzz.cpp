@@ -1,4 +1,4 @@
-// libFuzzer target: stored option strings through getFormatInfo and the Bool and Number conversions.
+// libFuzzer target: stored option strings through getFormatInfo and the Bool, Number, text and byte conversions.
 #include "variantdata/variantdata.h"
 #include "visionbasics/kwo_ref_format.h"
 #include "visionbasics/kwo_variable_private.h"
@@ -35,14 +35,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         a.push_back(true);
         return a;
     }();
+    static KwoNumberArray numbers = [] {
+        KwoNumberArray a;
+        for (double v : { -1.5, 0.0, 1e300 })
+            a.push_back(KwoNumber(v));
+        return a;
+    }();
+    static KwoStringArray texts = [] {
+        KwoStringArray a;
+        a.push_back(KwoString("a"));
+        a.push_back(KwoString());
+        return a;
+    }();
     const KwoVariant sources[] = { KwoVariant(KwoPoint()), KwoVariant(points), KwoVariant(flags),
-        KwoVariant(KwoPlane3D()), KwoVariant(KwoPlane3DArray()), KwoVariant(2.5) };
+        KwoVariant(KwoPlane3D()), KwoVariant(KwoPlane3DArray()), KwoVariant(2.5), KwoVariant(numbers),
+        KwoVariant(texts), KwoVariant(KwoString("text")), KwoVariant(true), KwoVariant(KwoPoint3D()) };
     for (const KwoVariant& value : sources) {
         KwoVariable s = sourceOf(value);
         bool b = false;
         KwoNumber n;
+        KwoString str;
+        KwoBuffer bytes;
         KwoVariablePrivate::getRefValBool(s.d_ptr(), text, b);
         KwoVariablePrivate::getRefValNumber(s.d_ptr(), text, n);
+        KwoVariablePrivate::getRefValString(s.d_ptr(), text, str);
+        KwoVariablePrivate::getRefValBuffer(s.d_ptr(), text, bytes);
+        // The array readers through a reference of this option string, whatever its types.
+        for (KwoVariable::VariableType reader :
+            { KwoVariable::StringArray, KwoVariable::BufferArray, KwoVariable::NumberArray, KwoVariable::PointArray }) {
+            KwoVariable r(reader, "r", "", nullptr);
+            KwoString options = text;
+            if (r.addReference(s, KwoRefFormat::FromFormatString(s.variableType(), reader, options))) {
+                r.setUseReference(true);
+                KwoVariant out;
+                r.getValue(&out);
+            }
+        }
     }
     return 0;
 }

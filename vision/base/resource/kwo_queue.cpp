@@ -97,6 +97,9 @@ void KwoQueuePrivate::wakeSleepers()
 
 bool KwoQueuePrivate::pop(KwoVariant* value, int timeoutMs, KwoString& tag)
 {
+    // Nowhere to put the item: it stays queued rather than being lost.
+    if (value == nullptr)
+        return false;
     std::unique_ptr<Item> item;
     {
         std::unique_lock lock(lock_);
@@ -116,7 +119,7 @@ bool KwoQueuePrivate::pop(KwoVariant* value, int timeoutMs, KwoString& tag)
 bool KwoQueuePrivate::queryElement(int position, KwoVariant* value) const
 {
     std::lock_guard guard(lock_);
-    if (position < 0 || position >= static_cast<int>(items_.size()))
+    if (value == nullptr || position < 0 || position >= static_cast<int>(items_.size()))
         return false;
     *value = items_[static_cast<size_t>(position)]->value;
     return true;
@@ -142,6 +145,38 @@ void KwoQueuePrivate::freeWait(bool on)
     std::lock_guard guard(lock_);
     freeWait_ = on;
 }
+
+#define KWO_QUEUE_SETTING(Type, get, set, member)                                                                      \
+    void KwoQueuePrivate::set(Type v)                                                                                  \
+    {                                                                                                                  \
+        std::lock_guard guard(lock_);                                                                                  \
+        member = v;                                                                                                    \
+    }                                                                                                                  \
+    Type KwoQueuePrivate::get() const                                                                                  \
+    {                                                                                                                  \
+        std::lock_guard guard(lock_);                                                                                  \
+        return member;                                                                                                 \
+    }
+KWO_QUEUE_SETTING(int, maxLength, setMaxLength, maxLength_)
+KWO_QUEUE_SETTING(KwoQueuePrivate::StrategyForPush, strategyForPush, setStrategyForPush, pushStrategy_)
+KWO_QUEUE_SETTING(KwoQueuePrivate::StrategyForStop, strategyForStop, setStrategyForStop, stopStrategy_)
+#undef KWO_QUEUE_SETTING
+
+#define KWO_QUEUE_TEXT(get, set, member)                                                                               \
+    void KwoQueuePrivate::set(const KwoString& v)                                                                      \
+    {                                                                                                                  \
+        std::lock_guard guard(lock_);                                                                                  \
+        member = v;                                                                                                    \
+    }                                                                                                                  \
+    KwoString KwoQueuePrivate::get() const                                                                             \
+    {                                                                                                                  \
+        std::lock_guard guard(lock_);                                                                                  \
+        return member;                                                                                                 \
+    }
+KWO_QUEUE_TEXT(name, setName, name_)
+KWO_QUEUE_TEXT(id, setID, id_)
+KWO_QUEUE_TEXT(description, setDescription, description_)
+#undef KWO_QUEUE_TEXT
 
 KwoQueue::KwoQueue(int elemType, const KwoString& id)
     : d_(std::make_unique<KwoQueuePrivate>(elemType, id))

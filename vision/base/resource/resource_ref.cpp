@@ -34,6 +34,18 @@ int KwoResourceRefPrivate::type() const
     return kind_;
 }
 
+KwoString KwoResourceRefPrivate::id() const
+{
+    std::lock_guard lock(lock_);
+    return id_;
+}
+
+void KwoResourceRefPrivate::setID(KwoString& id)
+{
+    std::lock_guard lock(lock_);
+    id_ = id;
+}
+
 KwoString KwoResourceRefPrivate::name() const
 {
     std::lock_guard lock(lock_);
@@ -92,10 +104,15 @@ bool KwoResourceRefArray::removeAt(int i)
 
 bool KwoResourceRefArray::select(int i, KwoResourceRef* out) const
 {
-    if (!inRange(i))
+    if (out == nullptr || !inRange(i))
         return false;
     *out = list_.at(i);
     return true;
+}
+
+KwoResourceRef KwoResourceRefArray::operator[](int i) const
+{
+    return inRange(i) ? list_.at(i) : KwoResourceRef();
 }
 
 bool KwoResourceRefArray::replace(int i, const KwoResourceRef& r)

@@ -162,6 +162,58 @@ TEST(CalibInfo, RotationCentresResolutionsAndCopies)
     EXPECT_FALSE(handle.set3DCoordinateResolution("A", 1.0, 2.0, 3.0));
 }
 
+// Null destinations: the getters that answer true or false refuse them and write nothing; those that fill
+// several lists fill the ones they are given.
+TEST(CalibInfo, NullDestinations)
+{
+    C c = withSystems({ "A", "B" });
+    c.setMatrix("A", "B", C::Type4, tagged(4));
+    KwoPoint p;
+    ASSERT_TRUE(c.addRotationCenter("r", "t", KwoVariant(p)));
+    KwoNumberArray values;
+    values.push_back(KwoNumber(0.5));
+    ASSERT_TRUE(c.set3DCoordinateResolution("A", 3, values));
+    KwoMatrix m = tagged(99);
+    C::CalibType t = C::Type4;
+    KwoString name("kept"), text("kept");
+    KwoVariant point;
+    for (C::CalibType type : { C::AnyType, C::Type4 })
+        EXPECT_FALSE(c.getMatrix("A", "B", type, nullptr)) << type;
+    EXPECT_FALSE(c.getMatrix("A", "B", "x", nullptr));
+    EXPECT_FALSE(c.getMatrixType("A", "B", nullptr, &m));
+    EXPECT_FALSE(c.getMatrixType("A", "B", &t, nullptr));
+    EXPECT_FALSE(c.getMatrixTypeDirect("A", "B", nullptr, &m));
+    EXPECT_FALSE(c.getMatrixTypeDirect("A", "B", &t, nullptr));
+    EXPECT_EQ(tagOf(m), 99);
+    EXPECT_EQ(t, C::Type4);
+    EXPECT_FALSE(c.getRotationCenterByIndex(0, nullptr, &text, &point));
+    EXPECT_FALSE(c.getRotationCenterByIndex(0, &name, nullptr, &point));
+    EXPECT_FALSE(c.getRotationCenterByIndex(0, &name, &text, nullptr));
+    EXPECT_FALSE(c.getRotationCenterByName("r", nullptr, &point));
+    EXPECT_FALSE(c.getRotationCenterByName("r", &text, nullptr));
+    EXPECT_EQ(name, KwoString("kept"));
+    EXPECT_EQ(text, KwoString("kept"));
+    EXPECT_FALSE(c.get3DCoordinateResolution("A", nullptr, values));
+    KwoStringArray names;
+    KwoNumberArray types;
+    c.getImgSystems(&names, nullptr);
+    c.getWorldSystems(nullptr, &types);
+    c.getImgSystems(nullptr, nullptr);
+    EXPECT_EQ(names.length(), 2);
+    KwoVariantArray points;
+    c.getRotationCenters(nullptr, nullptr, &points);
+    EXPECT_EQ(points.length(), 1);
+    c.getRotationCenters(nullptr, nullptr, nullptr);
+    KwoMatrix4 four;
+    c.Matrix4ToMatrix(four, nullptr);
+    KwoMatrix square(4, 4, KwoMatrix::F64);
+    EXPECT_FALSE(c.MatrixToMatrix4(square, nullptr));
+    // The handle passes the same calls through.
+    KwoCalibInfo handle;
+    EXPECT_FALSE(handle.getMatrix("A", "B", C::AnyType, nullptr));
+    EXPECT_FALSE(handle.getMatrixType("A", "B", nullptr, nullptr));
+}
+
 TEST(MatrixPathSearch, FewestEdgesFirstInOrder)
 {
     C c = withSystems({ "A", "B", "C", "D" });

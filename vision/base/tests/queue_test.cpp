@@ -5,6 +5,7 @@
 
 #include <future>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -238,4 +239,47 @@ TEST(Queue, ProducersAndConsumers)
     EXPECT_EQ(taken.load(), n);
     EXPECT_EQ(sum.load(), n * (n + 1) / 2);
     EXPECT_EQ(q.length(), 0);
+}
+
+// A null destination takes nothing: the item and its token stay for the next pop.
+TEST(Queue, NullDestinationsLoseNothing)
+{
+    KwoQueue q(1);
+    pushNumbered(q, 1, 2);
+    KwoString tag("before");
+    EXPECT_FALSE(q.pop(nullptr, 0, tag));
+    EXPECT_FALSE(q.pop(nullptr, 50));
+    EXPECT_EQ(tag, KwoString("before"));
+    EXPECT_FALSE(q.queryElement(0, nullptr));
+    EXPECT_EQ(q.length(), 2);
+    q.freeWait(true);
+    EXPECT_FALSE(q.pop(nullptr, -1, tag));
+    q.freeWait(false);
+    EXPECT_EQ(drain(q), "1/1 2/2");
+}
+
+// Maximum lengths at and past every bound: never more items than the bound allows (at least one), never a
+// lost push report.
+TEST(Queue, HostileMaximumLengths)
+{
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    struct Case {
+        int max;
+        int kept;
+    } cases[] = { { kMin, 1 }, { -1, 1 }, { 0, 1 }, { 1, 1 }, { 3, 3 }, { kMax, 5 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.max);
+        KwoQueue q(1);
+        q.setMaxLength(c.max);
+        EXPECT_EQ(q.maxLength(), c.max);
+        pushNumbered(q, 1, 5);
+        EXPECT_EQ(q.length(), c.kept);
+        KwoVariant v;
+        EXPECT_TRUE(q.queryElement(c.kept - 1, &v));
+        int n = 0;
+        EXPECT_TRUE(v.toInt(&n));
+        EXPECT_EQ(n, 5);
+        for (int at : { kMin, -1, c.kept, kMax })
+            EXPECT_FALSE(q.queryElement(at, &v)) << at;
+    }
 }

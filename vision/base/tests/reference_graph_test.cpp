@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 KwoVariable make(KwoVariable::VariableType t, const char* name = "v")
@@ -153,4 +154,30 @@ TEST(ReferenceGraph, OperatorDestructionDetachesOutputs)
     EXPECT_FALSE(out.isInUse());
     EXPECT_FALSE(out.valid());
     EXPECT_EQ(out.parent(), nullptr);
+}
+
+// A long chain held only by its head goes with the head, each variable after the one that held it, without
+// nesting one free in the other.
+TEST(ReferenceGraph, ReleasingTheHeadOfALongChainFreesItAll)
+{
+    for (int length : { 2, 1000, 200000 }) {
+        SCOPED_TRACE(length);
+        KwoVariable tail = make(KwoVariable::Number, "tail");
+        {
+            std::vector<KwoVariable> vars;
+            for (int i = 0; i + 1 < length; ++i)
+                vars.push_back(make(KwoVariable::Number));
+            vars.push_back(tail);
+            // From the head on, so that each loop test finds a target of no references yet.
+            for (size_t i = 0; i + 1 < vars.size(); ++i)
+                ASSERT_TRUE(vars[i].addReference(vars[i + 1], KwoRefFormat::NToN()));
+            // Only the head holds the rest of the chain now.
+            KwoVariable head = vars.front();
+            vars.clear();
+            EXPECT_EQ(tail.d_ptr()->referrerCount(), 1);
+            EXPECT_EQ(tail.d_ptr()->refCount(), 2);
+        }
+        EXPECT_EQ(tail.d_ptr()->referrerCount(), 0);
+        EXPECT_EQ(tail.d_ptr()->refCount(), 1);
+    }
 }

@@ -4,6 +4,7 @@
 #include "visionbasics/kwo_resource_ref.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -113,4 +114,38 @@ TEST(ResourceRefArray, PositionsAndSharing)
     a.push_back(r);
     EXPECT_EQ(b.length(), 4);
     EXPECT_EQ(a.length(), 5);
+}
+
+// Positions from outside reach no element: every entry point, at and past both ends.
+TEST(ResourceRefArray, HostilePositions)
+{
+    KwoResourceRefArray a;
+    KwoResourceRef bound;
+    static int object = 0;
+    bound.d_ptr()->setQueue(reinterpret_cast<KwoQueue*>(&object));
+    bound.d_ptr()->setValid(true);
+    a.push_back(bound);
+    a.push_back(KwoResourceRef());
+    for (int i : { std::numeric_limits<int>::min(), -2, -1, 2, 3, std::numeric_limits<int>::max() }) {
+        SCOPED_TRACE(i);
+        const KwoResourceRef r = a[i];
+        EXPECT_EQ(r.type(), 0);
+        EXPECT_FALSE(r.isValid());
+        EXPECT_NE(r.id(), bound.id());
+        KwoResourceRef out;
+        EXPECT_FALSE(a.select(i, &out));
+        EXPECT_FALSE(a.removeAt(i));
+        EXPECT_FALSE(a.replace(i, bound));
+        EXPECT_FALSE(a.swap(i, 0));
+        EXPECT_FALSE(a.swap(0, i));
+    }
+    EXPECT_FALSE(a.select(0, nullptr));
+    EXPECT_EQ(a[0].id(), bound.id());
+    EXPECT_TRUE(a[0].isQueue());
+    EXPECT_EQ(a.length(), 2);
+    // Appending the list to itself doubles it in order.
+    a.push_back(a);
+    ASSERT_EQ(a.length(), 4);
+    EXPECT_EQ(a[2].id(), bound.id());
+    EXPECT_EQ(a[3].id(), a[1].id());
 }

@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -151,4 +152,22 @@ TEST(VariableArray, IndexRulesAndCopyOnWrite)
     ASSERT_EQ(list.length(), 4);
     EXPECT_EQ(list[2].d_ptr(), b.d_ptr());
     EXPECT_EQ(list[3].d_ptr(), a.d_ptr());
+}
+
+// Positions and destinations from outside reach no element and write nothing, on an empty list too.
+TEST(VariableArray, HostilePositionsAndNullDestinations)
+{
+    KwoVariable a = make(KwoVariable::Number);
+    KwoVariableArray empty, one;
+    one.push_back(a);
+    for (const KwoVariableArray* list : { &empty, &one })
+        for (int i : { std::numeric_limits<int>::min(), -1, list->length(), std::numeric_limits<int>::max() }) {
+            SCOPED_TRACE(testing::Message() << list->length() << " elements, at " << i);
+            EXPECT_NE((*list)[i].d_ptr(), a.d_ptr());
+            KwoVariable out;
+            EXPECT_FALSE(list->select(i, &out));
+        }
+    EXPECT_FALSE(one.select(0, nullptr));
+    EXPECT_EQ(one[0].d_ptr(), a.d_ptr());
+    EXPECT_FALSE(a.getValue(nullptr));
 }

@@ -1,13 +1,35 @@
 // Reading a reference option string by position: items split at "_*", each a key and a value split at "::".
 #pragma once
 
+#include "variantdata/buffer.h"
 #include "variantdata/kwo_char.h"
 #include "variantdata/kwo_string.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 #include <vector>
+
+// A whole number of an option value, base 10. Text that is no whole number reads as 0 (stored options
+// have always read so); one past an int reads as the nearest bound, so that a huge index or width never
+// wraps into a small one.
+inline int wholeNumber(const KwoString& text)
+{
+    bool ok = false;
+    const long long v = text.toLongLong(&ok, 10);
+    if (ok)
+        return static_cast<int>(
+            std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    const KwoBuffer bytes = text.trimmed().toUtf8();
+    const char* c = bytes.constData();
+    const int n = bytes.size();
+    const int sign = n > 0 && (c[0] == '-' || c[0] == '+') ? 1 : 0;
+    if (n == sign || !std::all_of(c + sign, c + n, [](char d) { return d >= '0' && d <= '9'; }))
+        return 0;
+    return c[0] == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+}
 
 class OptionItems {
 public:
@@ -28,13 +50,13 @@ public:
         out = parts[1];
         return true;
     }
-    // The integer of item pos, base 10, text that is no whole number reading as 0.
+    // The integer of item pos as wholeNumber reads it.
     bool intAt(int pos, const char* key, int& out) const
     {
         KwoString value;
         if (!valueAt(pos, key, value))
             return false;
-        out = static_cast<int>(value.toLong(nullptr, 10));
+        out = wholeNumber(value);
         return true;
     }
     // Does item pos carry this key? Chooses between the forms of a source.
@@ -66,7 +88,7 @@ public:
         }
         return true;
     }
-    int integer(const char* key) const { return static_cast<int>(text(key).toLong(nullptr, 10)); }
+    int integer(const char* key) const { return wholeNumber(text(key)); }
     // The value's first character; an empty value is the null character.
     KwoChar character(const char* key) const
     {

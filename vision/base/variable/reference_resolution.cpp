@@ -87,8 +87,37 @@ bool indexed(KwoVariant& v, bool (KwoVariant::*get)(A*) const, const OptionItems
 
 bool KwoVariablePrivate::fetch(KwoVariablePrivate* source, KwoVariant& out)
 {
-    if (source->useReference_)
-        return source->getReferenceValue(out);
+    if (source->useReference_) {
+        // Every source read through its own references nests the reading once more: a chain longer than
+        // any flow builds is refused rather than allowed to exhaust the stack. The readers in between
+        // turn a failed source into their default value, so the outermost read drops what came back.
+        thread_local int depth = 0;
+        thread_local bool tooDeep = false;
+        if (depth >= kMaxReferenceDepth) {
+            tooDeep = true;
+            return false;
+        }
+        const bool outermost = depth == 0;
+        struct Nesting {
+            int& depth;
+            explicit Nesting(int& d)
+                : depth(++d)
+            {
+            }
+            ~Nesting() { --depth; }
+        };
+        bool read = false;
+        {
+            const Nesting nesting(depth);
+            read = source->getReferenceValue(out);
+        }
+        if (outermost && tooDeep) {
+            tooDeep = false;
+            out = KwoVariant();
+            return false;
+        }
+        return read;
+    }
     std::shared_lock lock(source->valueLock_);
     out = source->value_;
     return source->valid_ && source->enabled_;

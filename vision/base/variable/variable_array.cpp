@@ -47,7 +47,7 @@ bool KwoVariableArray::removeAt(int i)
 }
 bool KwoVariableArray::select(int i, KwoVariable* out) const
 {
-    if (!inRange(i))
+    if (out == nullptr || !inRange(i))
         return false;
     *out = (*d_)[i];
     return true;
@@ -83,5 +83,6 @@ bool KwoVariableArray::swap(int i, int j)
 }
 KwoVariable KwoVariableArray::operator[](int i) const
 {
-    return (*d_)[i];
+    // Outside the list: a new variable of no type, as a default handle is.
+    return inRange(i) ? (*d_)[i] : KwoVariable();
 }

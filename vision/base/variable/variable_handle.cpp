@@ -39,7 +39,7 @@ bool KwoVariable::setValue(const KwoVariant& v)
 }
 bool KwoVariable::getValue(KwoVariant* out)
 {
-    return d_->getValue(*out);
+    return out != nullptr && d_->getValue(*out);
 }
 void KwoVariable::setReadOnly(bool on)
 {

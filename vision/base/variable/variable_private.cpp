@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QMetaType>
 #include <shared_mutex>
+#include <vector>
 
 Q_DECLARE_METATYPE(KwoVariant)
 
@@ -124,8 +125,23 @@ void KwoVariablePrivate::decRef()
         std::lock_guard lock(mutex_);
         last = (m_ref-- == 1);
     }
-    if (last)
-        delete this;
+    if (!last)
+        return;
+    // Freeing a variable drops its references, which may free their targets in turn: those are queued
+    // to the outermost free on this thread instead of being freed inside it.
+    thread_local std::vector<KwoVariablePrivate*>* freeing = nullptr;
+    if (freeing != nullptr) {
+        freeing->push_back(this);
+        return;
+    }
+    std::vector<KwoVariablePrivate*> queue { this };
+    freeing = &queue;
+    while (!queue.empty()) {
+        KwoVariablePrivate* next = queue.back();
+        queue.pop_back();
+        delete next;
+    }
+    freeing = nullptr;
 }
 
 // Under the lock: a writer on another thread may be replacing the value this reads the tag of.

@@ -72,9 +72,8 @@ LyxImage::LyxImage()
 LyxImage::LyxImage(unsigned char* data, int step, int rows, int cols, int channels, LyxImageType type)
     : LyxImage()
 {
-    if (!lyx_vision::acceptsImageBuffer(step, rows, cols, channels, type))
-        return;
-    *mat_ = lyx_vision::packedCopy(data, step, rows, cols, CV_MAKETYPE(type, channels));
+    if (lyx_vision::acceptsImageBuffer(step, rows, cols, channels, type))
+        lyx_vision::packedCopy(data, step, rows, cols, CV_MAKETYPE(type, channels), *mat_);
 }
 
 LyxImage::LyxImage(const LyxImage& other)
@@ -93,10 +92,8 @@ LyxImage::~LyxImage() = default;
 
 bool LyxImage::CreateImage(unsigned char* data, int step, int rows, int cols, int channels, LyxImageType type)
 {
-    if (!lyx_vision::acceptsImageBuffer(step, rows, cols, channels, type))
-        return false;
-    *mat_ = lyx_vision::packedCopy(data, step, rows, cols, CV_MAKETYPE(type, channels));
-    return true;
+    return lyx_vision::acceptsImageBuffer(step, rows, cols, channels, type)
+        && lyx_vision::packedCopy(data, step, rows, cols, CV_MAKETYPE(type, channels), *mat_);
 }
 
 bool LyxImage::ReadImage(const char* path)

@@ -68,7 +68,7 @@ LyxMatrix::LyxMatrix(const void* data, int rows, int cols, LyxDataType type)
 {
     if (!validCode(type))
         return;
-    *mat_ = lyx_vision::packedCopy(data, 0, rows, cols, type);
+    lyx_vision::packedCopy(data, 0, rows, cols, type, *mat_);
 }
 
 LyxMatrix::LyxMatrix(int rows, int cols, LyxDataType type)
@@ -93,9 +93,8 @@ LyxMatrix::~LyxMatrix() = default;
 
 void LyxMatrix::SetMatrix(int rows, int cols, LyxDataType type)
 {
-    if (rows < 1 || cols < 1 || !validCode(type))
-        return;
-    *mat_ = cv::Mat::zeros(rows, cols, type);
+    if (validCode(type))
+        lyx_vision::zeroMatrix(rows, cols, type, *mat_);
 }
 
 void LyxMatrix::SetTo(LyxVar value)

@@ -1,9 +1,11 @@
 // LyxLine: length, angles to the axes and mid point; LyxMorphStructure: element creation.
 #include "visiondata/plane_geometry.h"
 
+#include "matrix_buffer.h"
 #include "visiondata/morph_structure.h"
 
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -67,9 +69,15 @@ int LyxMorphStructure::CreateElement(
     data_.clear();
     if (type != kCustom)
         return LYX_MORPH_OK;
-    if (data == nullptr)
+    // No caller holds a buffer of more than a matrix's bound, and its count must not wrap.
+    const std::size_t bytes = lyx_vision::matrixBytes(height, static_cast<long long>(width) * 4);
+    if (data == nullptr || bytes == 0)
         return LYX_MORPH_BAD_ARGUMENT;
-    data_.assign(data, data + static_cast<size_t>(height) * static_cast<size_t>(width));
+    try {
+        data_.assign(data, data + bytes / sizeof(int32_t));
+    } catch (const std::bad_alloc&) {
+        return LYX_MORPH_BAD_ARGUMENT;
+    }
     return LYX_MORPH_OK;
 }
 

@@ -11,6 +11,7 @@
 #include "visiondata/var_array.h"
 
 #include <algorithm>
+#include <climits>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -186,6 +187,36 @@ TYPED_TEST(ArrayContract, MovedFromArrayIsEmptyAndUsable)
     EXPECT_EQ(b.Length(), 0); // NOLINT(bugprone-use-after-move): moved-from arrays stay usable
     b.Append(E::make(3));
     EXPECT_EQ(this->keys(b), (std::vector<int> { 3 }));
+}
+
+// Every index past either end, a null output, and elements of the array itself as arguments.
+TYPED_TEST(ArrayContract, ExtremeIndexesAndOwnElements)
+{
+    using E = typename TestFixture::E;
+    TypeParam a = this->of({ 1, 2, 3 });
+    for (int i : { INT_MIN, -2, -1, 3, 4, INT_MAX }) {
+        SCOPED_TRACE(i);
+        a.Remove(i);
+        a.Replace(i, E::make(9));
+        a.Insert(i, E::make(9));
+        a.Swap(i, 0);
+        a.Swap(0, i);
+        a.Select(i, nullptr);
+        auto out = E::make(6);
+        a.Select(i, &out);
+        EXPECT_EQ(E::key(out), 6);
+        EXPECT_EQ(this->keys(a), (std::vector<int> { 1, 2, 3 }));
+    }
+    a.Select(0, nullptr);
+
+    const TypeParam& view = a;
+    a.Insert(0, view[2]);
+    a.Replace(1, view[0]);
+    a.Append(view[1]);
+    EXPECT_EQ(this->keys(a), (std::vector<int> { 3, 3, 2, 3, 3 }));
+    TypeParam& alias = a;
+    a = std::move(alias);
+    EXPECT_EQ(this->keys(a), (std::vector<int> { 3, 3, 2, 3, 3 }));
 }
 
 // SetSize of the classes that have it.

@@ -3,6 +3,7 @@
 #include "visiondata/lyx_string.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -53,6 +54,49 @@ TEST(LyxStringArray, ChecksReportSuccess)
     sized.setSize(0);
     EXPECT_EQ(sized.length(), 0u);
     EXPECT_TRUE(LyxStringArray(LyxString("q")) != sized);
+}
+
+// Indexes past the int range and sizes that do not fit one are refused without a change.
+TEST(LyxStringArray, IndexesAndSizesPastTheIntRange)
+{
+    LyxStringArray a;
+    a.push_back(LyxString("a"));
+    a.push_back(LyxString("b"));
+    LyxString out("kept");
+    for (unsigned i : { 2u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu }) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(a.removeAt(i));
+        EXPECT_FALSE(a.replace(i, LyxString("z")));
+        EXPECT_FALSE(a.insert(i, LyxString("z")));
+        EXPECT_FALSE(a.swap(i, 0));
+        EXPECT_FALSE(a.swap(0, i));
+        EXPECT_FALSE(a.select(i, &out));
+        EXPECT_STREQ(out.getStr(), "kept");
+    }
+    EXPECT_THROW(a.setSize(0x80000000u), std::length_error);
+    EXPECT_THROW(a.setSize(0xFFFFFFFFu), std::length_error);
+    EXPECT_EQ(textsOf(a), (std::vector<std::string> { "a", "b" }));
+}
+
+// Texts of every length up to a mebibyte keep every byte, alone and joined, also joined to themselves.
+TEST(LyxString, LongTextsKeepEveryByte)
+{
+    for (size_t n : { size_t { 0 }, size_t { 1 }, size_t { 15 }, size_t { 16 }, size_t { 4095 }, size_t { 1 } << 20 }) {
+        SCOPED_TRACE(n);
+        std::string text(n, 'x');
+        for (size_t k = 0; k < n; ++k)
+            text[k] = static_cast<char>('a' + k % 26);
+        LyxString s(text.c_str(), 3);
+        ASSERT_EQ(s.length(), n);
+        EXPECT_EQ(std::string(s.getStr()), text);
+        LyxString& alias = s;
+        s += alias;
+        EXPECT_EQ(s.length(), 2 * n);
+        s = alias;
+        EXPECT_EQ(std::string(s.getStr()), text + text);
+        s.setStr(nullptr);
+        EXPECT_EQ(s.length(), 2 * n);
+    }
 }
 
 TEST(LyxChunkData, EmptyChunksAndCopies)

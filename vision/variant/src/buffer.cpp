@@ -4,8 +4,12 @@
 #include "list_array.h"
 
 #include <QByteArray>
+#include <limits>
 
 namespace {
+// The most bytes a Qt array can hold, less its header.
+constexpr int kMaxBytes = std::numeric_limits<int>::max() - 64;
+
 const QByteArray& q(const KwoBuffer& b)
 {
     return KwoInternal::of(b);
@@ -257,6 +261,9 @@ KwoBuffer KwoBuffer::rightJustified(int width, char fill, bool truncate) const
 }
 KwoBuffer KwoBuffer::repeated(int times) const
 {
+    // Qt multiplies in int: a product past it wraps and the copy then runs off the new array.
+    if (times > 1 && d_->size() > kMaxBytes / times)
+        return KwoBuffer();
     return KwoBuffer(d_->repeated(times));
 }
 KwoBuffer KwoBuffer::simplified() const
@@ -310,10 +317,16 @@ KwoBuffer KwoBuffer::fromPercentEncoding(const KwoBuffer& input, char percent)
 }
 KwoBuffer KwoBuffer::fromRawData(const char* data, int size)
 {
+    // Qt would keep a negative size as the array's length.
+    if (size < 0)
+        return KwoBuffer();
     return KwoBuffer(QByteArray::fromRawData(data, size));
 }
 KwoBuffer& KwoBuffer::setRawData(const char* data, unsigned int size)
 {
+    // Sizes past an int would be stored negative; the buffer keeps what it held.
+    if (size > static_cast<unsigned int>(std::numeric_limits<int>::max()))
+        return *this;
     d_->setRawData(data, size);
     return *this;
 }

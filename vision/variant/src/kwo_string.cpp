@@ -9,6 +9,7 @@
 #include <QTextCodec>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 KWO_DEFINE_LIST_ARRAY(KwoStringArray, KwoString, true)
 KWO_DEFINE_LIST_INDEX(KwoStringArray, KwoString)
@@ -321,6 +322,10 @@ KwoString KwoString::mid(int pos, int n) const
 }
 KwoString KwoString::repeated(int times) const
 {
+    // Qt multiplies in int: a product past it wraps and the copy then runs off the new text.
+    constexpr int kMaxChars = (std::numeric_limits<int>::max() - 64) / 2;
+    if (times > 1 && d_->size() > kMaxChars / times)
+        return KwoString();
     return KwoString(d_->repeated(times));
 }
 KwoString KwoString::simplified() const

@@ -7,6 +7,9 @@
 #include "variantdata/placeholders_3d.h"
 #include "visiondata/matrix.h"
 
+#include <exception>
+#include <iterator>
+
 namespace {
 
 bool isRealType(int type)
@@ -24,6 +27,18 @@ KwoNumber elementNumber(const LyxMatrix& m, int r, int c)
     return KwoNumber(static_cast<long long>(v.L()));
 }
 
+// Sizes the data library may be asked for: products of rows, columns and element size can wrap in its
+// allocation (a small block then written as a huge one) or ask for far more memory than there is. No
+// matrix value comes near a gigabyte.
+bool allocatable(int rows, int cols, int type)
+{
+    constexpr long long kMaxBytes = 1LL << 30;
+    constexpr int kElementBytes[] = { 1, 1, 2, 2, 4, 4, 8 };
+    if (rows < 1 || cols < 1 || type < 0 || type >= static_cast<int>(std::size(kElementBytes)))
+        return true; // refused by the data library itself, which then leaves the matrix alone
+    return static_cast<long long>(rows) * cols <= kMaxBytes / kElementBytes[type];
+}
+
 } // namespace
 
 KwoMatrix::KwoMatrix()
@@ -31,8 +46,9 @@ KwoMatrix::KwoMatrix()
 {
 }
 KwoMatrix::KwoMatrix(int rows, int cols, KwoMatrixType type)
-    : d_(std::make_unique<LyxMatrix>(rows, cols, static_cast<LyxDataType>(type)))
+    : d_(std::make_unique<LyxMatrix>())
 {
+    setMatrix(rows, cols, type);
 }
 KwoMatrix::KwoMatrix(const LyxMatrix& shared)
     : d_(std::make_unique<LyxMatrix>(shared))
@@ -52,7 +68,13 @@ KwoMatrix::~KwoMatrix() = default;
 
 void KwoMatrix::setMatrix(int rows, int cols, KwoMatrixType type)
 {
-    d_->SetMatrix(rows, cols, static_cast<LyxDataType>(type));
+    if (!allocatable(rows, cols, type))
+        return;
+    // Memory that cannot be had leaves the matrix as it was.
+    try {
+        d_->SetMatrix(rows, cols, static_cast<LyxDataType>(type));
+    } catch (const std::exception&) {
+    }
 }
 int KwoMatrix::rows() const
 {

@@ -2,6 +2,7 @@
 #include "variantdata/buffer.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 namespace {
@@ -84,3 +85,45 @@ TEST(KwoBufferArray, JoinConcatenatesInOrder)
 }
 
 } // namespace
+
+// Sizes from outside: a product past an int (often wrapping to a small one) and raw sizes an int cannot hold.
+TEST(KwoBuffer, HostileRepeatAndRawSizes)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        const char* bytes;
+        int times;
+        int size; // of the result
+    } cases[] = {
+        { "abc", 0x55555556, 0 }, // 3 * times wraps to 2
+        { "abc", kMax / 3 + 1, 0 },
+        { "abc", kMax, 0 },
+        { "ab", 0x40000000, 0 }, // wraps to 0
+        { "ab", 0x40000001, 0 }, // wraps to 2
+        { "a", kMax, 0 },
+        { "abc", 4, 12 },
+        { "abc", 1, 3 },
+        { "abc", 0, 0 },
+        { "abc", -1, 0 },
+        { "abc", std::numeric_limits<int>::min(), 0 },
+        { "", kMax, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes << " x " << c.times);
+        const KwoBuffer r = KwoBuffer(c.bytes).repeated(c.times);
+        ASSERT_EQ(r.size(), c.size);
+        for (int i = 0; i < r.size(); ++i)
+            EXPECT_EQ(r.at(i), c.bytes[i % 3]);
+    }
+    static const char raw[] = "raw";
+    for (int size : { -1, -2, std::numeric_limits<int>::min() })
+        EXPECT_EQ(KwoBuffer::fromRawData(raw, size).size(), 0) << size;
+    for (unsigned int size : { 0x80000000u, 0x80000001u, 0xffffffffu }) {
+        KwoBuffer b("kept");
+        b.setRawData(raw, size);
+        EXPECT_EQ(bytes(b), "kept") << size;
+    }
+    KwoBuffer b;
+    b.setRawData(raw, 3);
+    EXPECT_EQ(bytes(b), "raw");
+}

@@ -3,8 +3,14 @@
 #include "variantdata/number.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
+
+constexpr int kMin()
+{
+    return std::numeric_limits<int>::min();
+}
 
 TEST(KwoMatrix, ConstructionAndSelect)
 {
@@ -30,6 +36,45 @@ TEST(KwoMatrix, ConstructionAndSelect)
     KwoMatrix keep(1, 1, KwoMatrix::U8);
     keep.setMatrix(0, 4, KwoMatrix::U8);
     EXPECT_EQ(keep.cols(), 1);
+}
+
+// Sizes from outside: every product of rows, columns and element size past 1 GiB is refused, including
+// those that wrap to a small allocation; large shapes below it still work.
+TEST(KwoMatrix, HostileSizesAreRefused)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        int rows, cols;
+        KwoMatrix::KwoMatrixType type;
+        bool made;
+    } cases[] = {
+        { 1073764994, 2147437309, KwoMatrix::F64, false }, // bytes wrap to about half a megabyte
+        { kMax, kMax, KwoMatrix::F64, false },
+        { kMax, kMax, KwoMatrix::U8, false },
+        { 65536, 65536, KwoMatrix::U8, false },
+        { 46341, 46341, KwoMatrix::U8, false },
+        { kMax / 2 + 1, 1, KwoMatrix::U16, false },
+        { kMax / 8 + 1, 1, KwoMatrix::F64, false },
+        { 1, kMax / 4 + 1, KwoMatrix::S32, false },
+        { (1 << 30) + 1, 1, KwoMatrix::S8, false },
+        { 1, (1 << 27) + 1, KwoMatrix::F64, false },
+        { kMin(), 5, KwoMatrix::F64, false },
+        { 5, kMin(), KwoMatrix::F64, false },
+        { 3, 3, static_cast<KwoMatrix::KwoMatrixType>(-1), false },
+        { 3, 3, static_cast<KwoMatrix::KwoMatrixType>(kMax), false },
+        { 1, 1 << 20, KwoMatrix::F64, true },
+        { 1 << 20, 1, KwoMatrix::U8, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " x " << c.cols << " type " << c.type);
+        const KwoMatrix m(c.rows, c.cols, c.type);
+        EXPECT_EQ(m.rows(), c.made ? c.rows : 0);
+        EXPECT_EQ(m.dataPtr() != nullptr, c.made);
+        KwoMatrix kept(2, 2, KwoMatrix::S16);
+        kept.setMatrix(c.rows, c.cols, c.type);
+        EXPECT_EQ(kept.rows(), c.made ? c.rows : 2);
+        EXPECT_EQ(kept.type(), c.made ? static_cast<int>(c.type) : static_cast<int>(KwoMatrix::S16));
+    }
 }
 
 TEST(KwoMatrix, ReplaceSaturatesAndCopiesAreDeep)

@@ -3,6 +3,7 @@
 
 #include <QTextCodec>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 namespace {
@@ -100,6 +101,31 @@ TEST(KwoString, EditingAndDerivedTexts)
     EXPECT_EQ(skipped.length(), 2);
     EXPECT_EQ(utf8(KwoString().setNum(2.5, KwoString::Fixed, 1)), "2.5");
     EXPECT_EQ(utf8(KwoString().setNum(255, 16)), "ff");
+}
+
+// A repeat count from outside: the length past an int (often wrapping to a small one) gives an empty text.
+TEST(KwoString, RepeatPastTheLongestText)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        const char* text;
+        int times;
+        const char* result;
+    } cases[] = {
+        { "abc", 0x2AAAAAAB, "" }, // 2 bytes a character: 6 * times wraps to 2
+        { "abc", 0x55555556, "" },
+        { "abc", kMax / 3 + 1, "" },
+        { "ab", 0x40000001, "" },
+        { "ab", kMax, "" },
+        { "a", kMax, "" },
+        { "abc", 3, "abcabcabc" },
+        { "abc", 1, "abc" },
+        { "abc", 0, "" },
+        { "abc", -5, "" },
+        { "", kMax, "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(utf8(KwoString(c.text).repeated(c.times)), c.result) << c.text << " x " << c.times;
 }
 
 TEST(KwoString, NumberParsing)

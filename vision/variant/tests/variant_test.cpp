@@ -188,3 +188,34 @@ TEST(KwoVariantArray, ElementsShareRecordsAndCopiesAreValues)
 }
 
 } // namespace
+
+// Variants inside variant arrays inside variants, as deep as a caller may nest them: copied, cloned,
+// read and freed without one call per level on the stack.
+TEST(KwoVariant, DeeplyNestedArraysAreCopiedAndFreed)
+{
+    for (int depth : { 1, 1000, 300000 }) {
+        SCOPED_TRACE(depth);
+        KwoVariant v(7);
+        for (int i = 0; i < depth; ++i) {
+            KwoVariantArray a;
+            a.push_back(v);
+            v = KwoVariant(a);
+        }
+        const KwoVariant copy = v;
+        const KwoVariant cloned = v.clone();
+        EXPECT_EQ(cloned.variantType(), KwoVariant(KwoVariantArray()).variantType());
+        // Down to the number at the bottom.
+        KwoVariant at = cloned;
+        int levels = 0;
+        for (KwoVariantArray a; at.toVariantArray(&a) && a.length() == 1; ++levels) {
+            KwoVariant next;
+            ASSERT_TRUE(a.select(0, &next));
+            at = next;
+        }
+        EXPECT_EQ(levels, depth);
+        int n = 0;
+        EXPECT_TRUE(at.toInt(&n));
+        EXPECT_EQ(n, 7);
+        v = KwoVariant();
+    }
+}

@@ -30,24 +30,26 @@ public:
     bool push(KwoVariant& value, KwoString& tag);
     // Takes a token, waiting up to timeoutMs for one (negative: without limit, 0: not at all), then
     // the oldest item; false with both destinations untouched when no token comes or no item is there.
+    // A null value takes nothing and gives false.
     bool pop(KwoVariant* value, int timeoutMs, KwoString& tag);
     bool queryElement(int position, KwoVariant* value) const;
     void clear();
     int length() const;
 
-    void setMaxLength(int n) { maxLength_ = n; }
-    int maxLength() const { return maxLength_; }
+    // The settings are read and changed under the queue's lock: other threads may be pushing and popping.
+    void setMaxLength(int n);
+    int maxLength() const;
     int elemType() const { return elemType_; }
-    void setStrategyForPush(StrategyForPush s) { pushStrategy_ = s; }
-    StrategyForPush strategyForPush() const { return pushStrategy_; }
-    void setStrategyForStop(StrategyForStop s) { stopStrategy_ = s; }
-    StrategyForStop strategyForStop() const { return stopStrategy_; }
-    void setName(const KwoString& s) { name_ = s; }
-    KwoString name() const { return name_; }
-    void setID(const KwoString& s) { id_ = s; }
-    KwoString id() const { return id_; }
-    void setDescription(const KwoString& s) { description_ = s; }
-    KwoString description() const { return description_; }
+    void setStrategyForPush(StrategyForPush s);
+    StrategyForPush strategyForPush() const;
+    void setStrategyForStop(StrategyForStop s);
+    StrategyForStop strategyForStop() const;
+    void setName(const KwoString& s);
+    KwoString name() const;
+    void setID(const KwoString& s);
+    KwoString id() const;
+    void setDescription(const KwoString& s);
+    KwoString description() const;
     // Set: later pops neither wait nor take tokens; they take an item only when one is there.
     void freeWait(bool on);
     // The clock that time-outs are measured on; tests drive a manual one. Null: the steady clock.

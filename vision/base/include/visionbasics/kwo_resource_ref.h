@@ -21,8 +21,8 @@ public:
     KwoResourceRefPrivate& operator=(const KwoResourceRefPrivate& other);
 
     int type() const;
-    KwoString id() const { return id_; }
-    void setID(KwoString& id) { id_ = id; }
+    KwoString id() const;
+    void setID(KwoString& id);
     KwoString name() const;
     void setName(KwoString& name);
     // Valid and bound to an object.
@@ -95,12 +95,14 @@ public:
     void push_back(const KwoResourceRef& r) { list_.append(r); }
     void push_back(const KwoResourceRefArray& other) { list_.append(other.list_); }
     bool removeAt(int i);
+    // False for a position outside the list or a null destination.
     bool select(int i, KwoResourceRef* out) const;
     bool replace(int i, const KwoResourceRef& r);
     bool insert(int i, const KwoResourceRef& r);
     void clear() { list_.clear(); }
     bool swap(int i, int j);
-    KwoResourceRef operator[](int i) const { return list_.at(i); }
+    // Outside the list: a new record of no kind, bound to nothing.
+    KwoResourceRef operator[](int i) const;
 
 private:
     bool inRange(int i) const { return i >= 0 && i < length(); }

@@ -67,6 +67,7 @@ public:
     ~KwoVariable();
 
     bool setValue(const KwoVariant& v);
+    // False for a null destination.
     bool getValue(KwoVariant* out);
     void setReadOnly(bool on);
     bool readOnly();
@@ -134,11 +135,13 @@ public:
     void push_back(const KwoVariable& v);
     void push_back(const KwoVariableArray& other);
     bool removeAt(int i);
+    // False for a position outside the list or a null destination.
     bool select(int i, KwoVariable* out) const;
     bool replace(int i, const KwoVariable& v);
     bool insert(int i, const KwoVariable& v);
     void clear();
     bool swap(int i, int j);
+    // Outside the list: a new variable, as a default handle is.
     KwoVariable operator[](int i) const;
 
 private:

@@ -25,7 +25,12 @@ public:
     KwoVariablePrivate& operator=(const KwoVariablePrivate& other);
     ~KwoVariablePrivate() override;
 
+    // Sources read through their own references, one inside the other, that one read follows at most.
+    static constexpr int kMaxReferenceDepth = 1024;
+
     void addRef();
+    // The last count frees the variable; the variables that only it held go after it, one by one, so
+    // that a long chain of references is freed without nesting.
     void decRef();
     int refCount() const { return m_ref.load(); }
 

@@ -37,6 +37,8 @@ constexpr std::array<KeyInfo, 4> kKeys = { {
 // Reads the key as a variant; false when it is missing.
 template <typename T> long Read(const QString& path, Key key, T* out)
 {
+    if (out == nullptr)
+        return VisionCode::InvalidArgument1;
     if (path.isEmpty()) {
         *out = T {};
         return VisionCode::SettingsFileNotFound;

@@ -81,16 +81,22 @@ long LyxSetMemEfficiencyMode(int value)
 
 long LyxGetStaticGPU(bool* value)
 {
+    if (value == nullptr)
+        return VisionCode::InvalidArgument1;
     *value = m_Device.gpu;
     return m_Device.gpuResult;
 }
 long LyxGetStaticEfficiency(int* value)
 {
+    if (value == nullptr)
+        return VisionCode::InvalidArgument1;
     *value = m_Device.efficiency;
     return m_Device.efficiencyResult;
 }
 long LyxGetStaticTBB(int* value)
 {
+    if (value == nullptr)
+        return VisionCode::InvalidArgument1;
     *value = m_Device.tbb;
     return m_Device.tbbResult;
 }

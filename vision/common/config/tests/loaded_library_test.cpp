@@ -121,4 +121,18 @@ TEST_F(LoadedLibrary, NotFoundEverywhere)
     }
 }
 
+// A null destination is refused with the argument's code by every getter, cached or not.
+TEST_F(LoadedLibrary, NullDestinationsAreRefused)
+{
+    Load("libvisionconfig.so", "[Setting]\nTBBSpeedType=3\nisGPU=true\nMemType=2\n");
+    for (const char* name :
+        { kGetTBB, kGetMemType, kGetStaticTBB, kGetStaticEfficiency, "_ZN5VIDEZ23LyxGetMemEfficiencyModeEPi" })
+        EXPECT_EQ(Fn<GetInt>(name)(nullptr), VisionCode::InvalidArgument1) << name;
+    for (const char* name : { kGetGPU, kGetStaticGPU })
+        EXPECT_EQ(Fn<GetBool>(name)(nullptr), VisionCode::InvalidArgument1) << name;
+    int value = 0;
+    EXPECT_EQ(Fn<GetInt>(kGetTBB)(&value), 0);
+    EXPECT_EQ(value, 3);
+}
+
 } // namespace

@@ -7,9 +7,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
+#include <filesystem>
+#include <full_disk.h>
 #include <future>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 using visionconfig::Key;
 
@@ -132,6 +136,50 @@ TEST_F(SettingsStore, SetterWithoutFileReportsNotFound)
 {
     EXPECT_EQ(visionconfig::WriteInt(QString(), Key::Tbb, 8), VisionCode::SettingsFileNotFound);
     EXPECT_EQ(visionconfig::WriteBool(QString(), Key::Gpu, true), VisionCode::SettingsFileNotFound);
+}
+
+TEST_F(SettingsStore, NullDestinationIsRefused)
+{
+    const QString path = WriteFile("[Setting]\nTBBSpeedType=3\nisGPU=true\n");
+    for (Key key : { Key::Tbb, Key::MemType, Key::MemEfficiency })
+        EXPECT_EQ(visionconfig::ReadInt(path, key, nullptr), VisionCode::InvalidArgument1);
+    EXPECT_EQ(visionconfig::ReadBool(path, Key::Gpu, nullptr), VisionCode::InvalidArgument1);
+    EXPECT_EQ(visionconfig::ReadInt(QString(), Key::Tbb, nullptr), VisionCode::InvalidArgument1);
+}
+
+// On a full or nearly full disk a setter reports the failure and the old file stays whole, with nothing
+// left beside it; where the new file fits it replaces the old one.
+TEST(SettingsStoreDisk, FullAndNearlyFullDisk)
+{
+    std::string why;
+    const auto disk = lyx::testing::FullDisk::make(&why);
+    if (!disk)
+        GTEST_SKIP() << why;
+    // A file of more than one page, so that one free page is too little for its rewrite.
+    const std::string old = "[Setting]\nTBBSpeedType=3\n" + std::string(6000, ';') + "\nMemType=2\n";
+    const std::filesystem::path file = disk->dir() / "LyxSetting.ini";
+    const QString path = QString::fromStdString(file.string());
+    struct Case {
+        std::size_t leave;
+        long result;
+    } cases[] = { { 0, VisionCode::SettingsNotWritten }, { 4096, VisionCode::SettingsNotWritten },
+        { 64 * 1024, VisionCode::Success } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.leave);
+        lyx::testing::writeFile(file, old);
+        disk->fill(c.leave);
+        EXPECT_EQ(visionconfig::WriteInt(path, Key::Tbb, 12345678), c.result);
+        disk->drain();
+        EXPECT_EQ(disk->entries(), std::vector<std::string> { "LyxSetting.ini" });
+        int tbb = 0, memType = 0;
+        EXPECT_EQ(visionconfig::ReadInt(path, Key::Tbb, &tbb), VisionCode::Success);
+        EXPECT_EQ(visionconfig::ReadInt(path, Key::MemType, &memType), VisionCode::Success);
+        EXPECT_EQ(tbb, c.result == VisionCode::Success ? 12345678 : 3);
+        EXPECT_EQ(memType, 2);
+        if (c.result != VisionCode::Success) {
+            EXPECT_EQ(lyx::testing::readFile(file), old);
+        }
+    }
 }
 
 TEST(VisionResultCodes, TableIsUniqueAndStructured)

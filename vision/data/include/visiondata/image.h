@@ -21,8 +21,9 @@ class VISIONDATA1_EXPORT LyxImage {
 public:
     LyxImage();
     // Packed copy of rows x cols pixels read with the given row step (0: rows without gaps).
-    // Channels other than 1 or 3, negative sizes or steps and depth codes above 6 give an empty image;
-    // a step shorter than a row or a null buffer raise cv::Exception.
+    // Channels other than 1 or 3, negative sizes or steps, depth codes above 6 and copies of more than
+    // 1 TiB or that cannot be allocated give an empty image; a step shorter than a row or a null buffer
+    // raise cv::Exception.
     LyxImage(unsigned char* data, int step, int rows, int cols, int channels, LyxImageType type);
     // Shares the other image's pixels.
     LyxImage(const LyxImage& other);

@@ -22,10 +22,12 @@ enum LyxDataType : int {
 class VISIONDATA1_EXPORT LyxMatrix {
 public:
     LyxMatrix();
-    // Packed copy of rows x cols elements read row after row; a code above 6 gives an empty matrix.
-    // Negative sizes and a null buffer of non-zero size raise cv::Exception.
+    // Packed copy of rows x cols elements read row after row; a code above 6 and copies of more than
+    // 1 TiB or that cannot be allocated give an empty matrix. Negative sizes and a null buffer of non-zero
+    // size raise cv::Exception.
     LyxMatrix(const void* data, int rows, int cols, LyxDataType type);
-    // Zeros when rows >= 1, cols >= 1 and the code is 0..6; otherwise empty.
+    // Zeros when rows >= 1, cols >= 1, the code is 0..6 and the matrix fits 1 TiB and the allocator;
+    // otherwise empty.
     LyxMatrix(int rows, int cols, LyxDataType type);
     // Shares the other matrix's elements.
     LyxMatrix(const LyxMatrix& other);

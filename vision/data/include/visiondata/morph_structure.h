@@ -23,7 +23,8 @@ public:
 
     LyxMorphStructure() = default;
 
-    // Checks the sizes and anchors, stores them, and for a custom element copies height x width values.
+    // Checks the sizes and anchors, stores them, and for a custom element copies height x width values;
+    // a null buffer or more values than 1 TiB holds (or than can be allocated) give LYX_MORPH_BAD_ARGUMENT.
     int CreateElement(int height, int width, int anchorX, int anchorY, LyxMorphStructureType type, const int* data);
     // data points at the element's own values (null without), valid until the element changes.
     int QueryInfo(int* height, int* width, int* anchorX, int* anchorY, LyxMorphStructureType* type, int** data);

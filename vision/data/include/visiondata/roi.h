@@ -75,6 +75,7 @@ public:
 
     // Raster helpers that do not touch the record.
     // Paints the filled contours (or the runs, clipped) as 255 on a cleared height x width 8-bit image.
+    // Negative sizes and masks of more than 1 TiB or that cannot be allocated give false and keep out.
     bool ToMAT(const LyxContourArray& contours, int width, int height, cv::Mat& out) const;
     bool ToMAT(const LyxRunArray& runs, int width, int height, cv::Mat& out) const;
     // Rounds to the nearest integer, halves to even.

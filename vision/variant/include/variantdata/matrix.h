@@ -16,14 +16,15 @@ public:
     enum KwoMatrixType : int { U8 = 0, S8 = 1, U16 = 2, S16 = 3, S32 = 4, F32 = 5, F64 = 6 };
 
     KwoMatrix();
-    // Zero-filled; empty when rows < 1, cols < 1 or the type is above 6.
+    // Zero-filled; empty when rows < 1, cols < 1, the type is above 6 or the elements would take more than
+    // 1 GiB.
     KwoMatrix(int rows, int cols, KwoMatrixType type);
     // Copies are always deep.
     KwoMatrix(const KwoMatrix& other);
     KwoMatrix& operator=(const KwoMatrix& other);
     ~KwoMatrix();
 
-    // Invalid arguments leave the content unchanged.
+    // Invalid arguments (those the constructor refuses) leave the content unchanged.
     void setMatrix(int rows, int cols, KwoMatrixType type);
     int rows() const;
     int cols() const;

@@ -9,7 +9,8 @@ namespace VIDEZ {
 // 0 when the settings file is found, 11603001 when not.
 VISIONCONFIG_EXPORT long LyxFindConfig();
 
-// Each getter stores the value (or the key's default) and returns 0, 11603001 or 11603002.
+// Each getter stores the value (or the key's default) and returns 0, 11603001 or 11603002; 11200001 for
+// a null destination.
 VISIONCONFIG_EXPORT long LyxGetGPU(bool* value);
 VISIONCONFIG_EXPORT long LyxGetTBB(int* value);
 VISIONCONFIG_EXPORT long LyxGetMemType(int* value);
