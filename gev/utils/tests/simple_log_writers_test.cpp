@@ -1,7 +1,6 @@
 // The logger's files with several threads and several processes writing at once and rolling over meanwhile.
-#include "simple_log.h"
-
 #include "full_disk.h"
+#include "simple_log.h"
 
 #include <atomic>
 #include <chrono>
