@@ -4,6 +4,7 @@
 #include "saturating_int.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,8 +65,10 @@ void FloatBase::setFloat(double value, bool verify)
         if (floatHasInc()) {
             const double inc = floatInc();
             if (inc > 0) {
+                // A millionth of a step, and what the double arithmetic of a value many fine steps away can miss.
                 const double steps = (value - lo) / inc;
-                if (std::fabs(steps - std::round(steps)) > 1e-6)
+                const double slack = 1e-6 + (std::fabs(value) + std::fabs(lo)) / inc * 4 * DBL_EPSILON;
+                if (std::fabs(steps - std::round(steps)) > slack)
                     throw OUT_OF_RANGE_EXCEPTION("Value = %g must be a multiple of Inc = %g above Min = %g : node '%s'",
                         value, inc, lo, name().c_str());
             }

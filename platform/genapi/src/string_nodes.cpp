@@ -19,7 +19,7 @@ void StringBase::setText(const std::string& text, bool verify)
     Busy busy(*this);
     checkWritable();
     if (verify && static_cast<int64_t>(text.size()) > maxLength())
-        throw OUT_OF_RANGE_EXCEPTION("String of %zu characters is longer than the %lld that node '%s' holds",
+        throw OUT_OF_RANGE_EXCEPTION("String of %zu bytes is longer than the %lld bytes that node '%s' holds",
             text.size(), static_cast<long long>(maxLength()), name().c_str());
     writeValue(text, verify);
 }
@@ -76,7 +76,7 @@ void StringRegNode::writeValue(const std::string& value, bool)
     const auto len = static_cast<size_t>(reg_.length());
     if (value.size() > len)
         throw OUT_OF_RANGE_EXCEPTION(
-            "String of %zu characters does not fit the %zu bytes of node '%s'", value.size(), len, name().c_str());
+            "String of %zu bytes does not fit the %zu bytes of node '%s'", value.size(), len, name().c_str());
     std::vector<uint8_t> bytes(len, 0);
     std::memcpy(bytes.data(), value.data(), value.size());
     reg_.write(bytes);

@@ -84,6 +84,41 @@ TEST(Access, RangeChecksOnWrite)
     EXPECT_EQ(p->GetValue(), 7);
 }
 
+// A float's increment is checked with the rounding its own arithmetic makes: values on a step of a fine increment
+// far from the minimum are taken, values between two steps are not.
+TEST(Access, FloatStepsFarFromTheMinimum)
+{
+    Device d(R"(<Float Name="Fine"><Value>0.1</Value><Min>0.1</Min><Max>1e6</Max><Inc>1e-9</Inc></Float>
+<Float Name="Milli"><Value>0</Value><Min>0</Min><Max>1e9</Max><Inc>0.001</Inc></Float>
+<Float Name="Coarse"><Value>0</Value><Min>0</Min><Max>1e9</Max><Inc>0.25</Inc></Float>)");
+    const struct {
+        const char* node;
+        double min, inc, steps;
+        bool ok;
+    } cases[] = {
+        { "Fine", 0.1, 1e-9, 0, true },
+        { "Fine", 0.1, 1e-9, 1, true },
+        { "Fine", 0.1, 1e-9, 1e11, true },
+        { "Fine", 0.1, 1e-9, 544378868950399, true },
+        { "Fine", 0.1, 1e-9, 1e11 + 0.5, false },
+        { "Fine", 0.1, 1e-9, 0.5, false },
+        { "Milli", 0, 0.001, 67402848012, true },
+        { "Milli", 0, 0.001, 67402848012.5, false },
+        { "Coarse", 0, 0.25, 4e9 - 1, true },
+        { "Coarse", 0, 0.25, 4e9 - 1.5, false },
+        { "Coarse", 0, 0.25, 0.1, false },
+    };
+    for (const auto& c : cases) {
+        CFloatPtr f = d.node(c.node);
+        const double value = c.min + c.steps * c.inc;
+        if (c.ok) {
+            EXPECT_NO_THROW(f->SetValue(value)) << c.node << " " << c.steps;
+        } else {
+            EXPECT_THROW(f->SetValue(value), GenICam::OutOfRangeException) << c.node << " " << c.steps;
+        }
+    }
+}
+
 // Register writes and formula reads go through their nodes' own access paths: every way a mode can
 // close them (lock, availability, imposed mode, the port's own mode) must stop them, and a write that is
 // refused must not reach the device; Verify checks the limits on both.

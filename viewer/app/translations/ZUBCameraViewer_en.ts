@@ -1673,6 +1673,10 @@
 <context>
     <name>LogInterface</name>
     <message>
+        <source>... (%1 more characters)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>All</source>
         <translation>All</translation>
     </message>
@@ -2226,6 +2230,10 @@
     </message>
     <message>
         <source>not a whole number: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>longer than %1 bytes</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -1673,6 +1673,10 @@
 <context>
     <name>LogInterface</name>
     <message>
+        <source>... (%1 more characters)</source>
+        <translation>……（另有 %1 个字符）</translation>
+    </message>
+    <message>
         <source>All</source>
         <translation>全部</translation>
     </message>
@@ -2227,6 +2231,10 @@
     <message>
         <source>not a whole number: %1</source>
         <translation>不是整数：%1</translation>
+    </message>
+    <message>
+        <source>longer than %1 bytes</source>
+        <translation>超过 %1 字节</translation>
     </message>
     <message>
         <source>not a step of %1 from %2</source>

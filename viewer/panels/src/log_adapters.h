@@ -1,6 +1,7 @@
 // Listener adapters of the log page: each business-logic notification becomes a Qt signal.
 #pragma once
 
+#include "log_texts.h"
 #include "viewerlogic/listener_interfaces.h"
 
 #include <QObject>
@@ -12,8 +13,7 @@ class MyLoggerUpdate : public QObject, public ZuvozaVuv3::ILoggerUpdate {
 public:
     void OnUpdate(std::string source, std::string level, std::string& message) override
     {
-        emit LoggerUpdate(
-            QString::fromStdString(source), QString::fromStdString(level), QString::fromStdString(message));
+        emit LoggerUpdate(panels::textOfBytes(source), panels::textOfBytes(level), panels::textOfBytes(message));
     }
 
 signals:

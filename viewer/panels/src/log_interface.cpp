@@ -150,6 +150,10 @@ void LogInterface::setHeaderTexts()
 
 void LogInterface::addLog(QString CamId, QString InfoType, QString Info)
 {
+    // Each record's size is bounded, so the store's is too.
+    CamId = panels::cutText(CamId, panels::kMaxRecordChars);
+    InfoType = panels::cutText(InfoType, panels::kMaxRecordChars);
+    Info = panels::cutText(Info, panels::kMaxRecordChars);
     if (ui->DevCombobox->findText(CamId, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
         const QSignalBlocker block(ui->DevCombobox);
         ui->DevCombobox->addItem(CamId);
@@ -184,8 +188,10 @@ void LogInterface::intsertModel(int row, QString device, QString time, QString l
 // The level and message in the viewer's language; the record keeps the logic's words for the filter and export.
 void LogInterface::showInLanguage(int row)
 {
-    model->item(row, 2)->setText(panels::shownLevel(model->item(row, 2)->data(logcsv::kRecordRole).toString()));
-    model->item(row, 3)->setText(panels::shownMessage(model->item(row, 3)->data(logcsv::kRecordRole).toString()));
+    const auto shown = [](const QString& text) { return panels::cutText(text, panels::kMaxShownChars); };
+    model->item(row, 2)->setText(shown(panels::shownLevel(model->item(row, 2)->data(logcsv::kRecordRole).toString())));
+    model->item(row, 3)->setText(
+        shown(panels::shownMessage(model->item(row, 3)->data(logcsv::kRecordRole).toString())));
 }
 
 void LogInterface::on_ClearBtn_clicked()

@@ -82,7 +82,56 @@ const QVector<Pattern>& patterns()
     return all;
 }
 
+// The length of the well-formed UTF-8 sequence at `at`, 0 when the byte there starts none.
+int sequenceAt(const std::string& bytes, size_t at)
+{
+    const auto byte = [&](size_t i) { return i < bytes.size() ? uint8_t(bytes[i]) : 0; };
+    const auto follows = [&](size_t i, uint8_t lo, uint8_t hi) { return byte(i) >= lo && byte(i) <= hi; };
+    const uint8_t b = byte(at);
+    if (b < 0x80)
+        return 1;
+    if (b >= 0xC2 && b <= 0xDF)
+        return follows(at + 1, 0x80, 0xBF) ? 2 : 0;
+    if (b >= 0xE0 && b <= 0xEF) {
+        const uint8_t lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
+        return follows(at + 1, lo, hi) && follows(at + 2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        const uint8_t lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
+        return follows(at + 1, lo, hi) && follows(at + 2, 0x80, 0xBF) && follows(at + 3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
 } // namespace
+
+QString textOfBytes(const std::string& bytes)
+{
+    QString text;
+    size_t run = 0; // start of the well-formed run being collected
+    size_t at = 0;
+    while (at < bytes.size()) {
+        if (const int length = sequenceAt(bytes, at); length > 0) {
+            at += size_t(length);
+            continue;
+        }
+        text += QString::fromUtf8(bytes.data() + run, int(at - run));
+        text += QStringLiteral("\\x") + QString::number(uint8_t(bytes[at]), 16).rightJustified(2, '0').toUpper();
+        run = ++at;
+    }
+    return text + QString::fromUtf8(bytes.data() + run, int(bytes.size() - run));
+}
+
+QString cutText(const QString& text, int most)
+{
+    if (text.size() <= most)
+        return text;
+    int keep = most;
+    // A character outside the BMP is two code units: never keep half of one.
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + QCoreApplication::translate(kContext, "... (%1 more characters)").arg(text.size() - keep);
+}
 
 QString shownLevel(const QString& level)
 {

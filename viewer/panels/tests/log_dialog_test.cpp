@@ -1,4 +1,5 @@
 // Log page: records, level and device filters, ordering, the ring cap, clearing, renames, texts and the CSV export.
+#include "full_disk.h"
 #include "log_csv.h"
 #include "log_interface.h"
 #include "panels/log_dialog.h"
@@ -208,6 +209,38 @@ TEST(LogInterface, SaveButtonSaysWhenTheFileCouldNotBeWritten)
     chosen.clear(); // the dialog cancelled
     log.findChild<QPushButton*>("SaveBtn")->click();
     EXPECT_EQ(watch.texts.size(), 1);
+}
+
+// On a full disk, and on one with room for part of the file, the saved log that was there stays whole, no
+// temporary is left beside it, and the user is told; once there is room the records are saved.
+TEST(LogInterface, SaveOnAFullDiskKeepsTheOldFileAndSaysSo)
+{
+    std::string why;
+    const auto disk = lyx::testing::FullDisk::make(&why, 4 << 20);
+    if (!disk)
+        GTEST_SKIP() << why;
+    LogInterface log;
+    for (int i = 0; i < 2000; ++i)
+        log.addLog("cam", "Info", QString("record %1 ").arg(i).repeated(8));
+    const std::filesystem::path target = disk->dir() / "log.csv";
+    const QString chosen = QString::fromStdString(target.string());
+    log.setFileChooser([&] { return chosen; });
+    BoxWatch watch;
+    for (const std::size_t leave : { std::size_t(0), std::size_t(64 * 1024) }) {
+        SCOPED_TRACE(leave);
+        lyx::testing::writeFile(target, "old log\n");
+        disk->fill(leave);
+        watch.texts.clear();
+        log.findChild<QPushButton*>("SaveBtn")->click();
+        EXPECT_EQ(watch.texts, QStringList { "Save log failed!" });
+        EXPECT_EQ(lyx::testing::readFile(target), "old log\n");
+        EXPECT_EQ(disk->entries(), std::vector<std::string> { "log.csv" });
+        disk->drain();
+    }
+    watch.texts.clear();
+    log.findChild<QPushButton*>("SaveBtn")->click();
+    EXPECT_TRUE(watch.texts.isEmpty());
+    EXPECT_EQ(QString::fromStdString(lyx::testing::readFile(target)).count('\n'), 2001);
 }
 
 } // namespace

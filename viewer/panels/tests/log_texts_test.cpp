@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QStandardItemModel>
 #include <QTranslator>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -79,6 +81,75 @@ TEST(LogTexts, PageShowsTranslatedRowsFiltersAndExportsTheRecords)
     log.retranslate(0);
     EXPECT_EQ(records.item(0, 2)->text(), "Warning");
     EXPECT_EQ(records.item(0, 3)->text(), "Incomplete frame, frameId = 12");
+}
+
+// A device's text in another encoding keeps its bytes as \xNN instead of turning into U+FFFD, from the logic's
+// notification to the page and the file.
+TEST(LogTexts, BytesThatAreNoUtf8AreKeptAsEscapes)
+{
+    const struct {
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        { "caf\xe9", "caf\\xE9" }, // Latin-1
+        { "ip 10.0.0.1 \xe6\x96\xad\xe5\xbc\x80", "ip 10.0.0.1 断开" },
+        { "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80" }, // four bytes, outside the BMP
+        { "\xc0\xaf", "\\xC0\\xAF" }, // an overlong "/"
+        { "\xed\xa0\x80", "\\xED\\xA0\\x80" }, // a lone surrogate
+        { "\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80" }, // past U+10FFFF
+        { "end \xe6\x96", "end \\xE6\\x96" }, // cut short
+        { "\xff\xfe", "\\xFF\\xFE" },
+        { "", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(panels::textOfBytes(c.bytes).toUtf8().toStdString().substr(0, std::strlen(c.text)), c.text) << c.text;
+
+    // As the logic's notification arrives.
+    LogInterface log;
+    log.addLog(
+        panels::textOfBytes("cam\xb5"), "Error", panels::textOfBytes("Set Name value failed, message = caf\xe9"));
+    ASSERT_EQ(log.records()->rowCount(), 1);
+    EXPECT_EQ(log.records()->item(0, 0)->text(), "cam\\xB5");
+    EXPECT_EQ(log.records()->item(0, 3)->text(), "Set Name value failed, message = caf\\xE9");
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(logcsv::write(*log.records(), file));
+    EXPECT_TRUE(file.data().contains("caf\\xE9")) << file.data().toStdString();
+}
+
+// A line of any length costs the page a bounded store and a bounded cell to lay out at each repaint; what was
+// cut is said, and a character outside the BMP is never cut in half.
+TEST(LogTexts, LongLinesAreKeptAndShownCut)
+{
+    LogInterface log;
+    log.resize(900, 400);
+    log.show();
+    for (const int length : { panels::kMaxShownChars, panels::kMaxShownChars + 1, panels::kMaxRecordChars,
+             panels::kMaxRecordChars + 1, 1 << 20 }) {
+        SCOPED_TRACE(length);
+        log.on_ClearBtn_clicked();
+        const QString line(length, 'x');
+        log.addLog(line, "Info", line);
+        QCoreApplication::processEvents();
+        const QStandardItem* device = log.records()->item(0, 0);
+        const QStandardItem* cell = log.records()->item(0, 3);
+        const QString record = cell->data(logcsv::kRecordRole).toString();
+        EXPECT_EQ(record.startsWith(QString(std::min(length, panels::kMaxRecordChars), 'x')), true);
+        EXPECT_EQ(record.size() == length, length <= panels::kMaxRecordChars);
+        EXPECT_LE(record.size(), panels::kMaxRecordChars + 64);
+        EXPECT_LE(cell->text().size(), panels::kMaxShownChars + 64);
+        EXPECT_LE(device->text().size(), panels::kMaxRecordChars + 64);
+        EXPECT_EQ(cell->text() == line, length <= panels::kMaxShownChars);
+        if (length > panels::kMaxRecordChars) {
+            EXPECT_TRUE(record.endsWith(QString("... (%1 more characters)").arg(length - panels::kMaxRecordChars)))
+                << record.right(40).toStdString();
+        }
+    }
+    // "😀" is two code units; one straddles the cut.
+    const QString faces = QString("x") + QString::fromUtf8("\xf0\x9f\x98\x80").repeated(panels::kMaxShownChars);
+    const QString shown = panels::cutText(faces, panels::kMaxShownChars);
+    EXPECT_TRUE(shown.startsWith(faces.left(panels::kMaxShownChars - 1)));
+    EXPECT_FALSE(shown.at(panels::kMaxShownChars - 1).isHighSurrogate());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "guitest/interface_checks.h"
 #include "guitest/screenshot.h"
 #include "log_interface.h"
+#include "log_texts.h"
 #include "panels/common_config_dialog.h"
 #include "panels/log_dialog.h"
 #include "panels/statistics.h"
@@ -265,6 +266,20 @@ TEST(PanelsScreenshots, LogDialog)
     dialog->page()->addLog("Cam_002", "Error", "Grab failed");
     dialog->resize(1100, 560);
     shoot(dialog, "panels_log");
+}
+
+// A line far longer than the page and a device's text in another encoding: the one cut with the count of what
+// was left out, the other with its foreign bytes as \xNN.
+TEST(PanelsScreenshots, LogDialogWithLongAndForeignLines)
+{
+    auto* dialog = new LogDialog;
+    dialog->page()->addLog(
+        "Cam_001", "Error", "Failed to SetNodeValue. nodeName = DeviceUserID, message = " + QString(200000, 'x'));
+    dialog->page()->addLog(panels::textOfBytes("Cam_\xb5"), "Warning",
+        panels::textOfBytes("Set DeviceUserID value failed, message = caf\xe9 \xff"));
+    dialog->page()->addLog("Cam_002", "Info", "Camera opened");
+    dialog->resize(1100, 560);
+    shoot(dialog, "panels_log_long_and_foreign_lines");
 }
 
 // Every panel opened after the switch to Chinese shows Chinese texts, whole.

@@ -191,7 +191,10 @@ TEST(SubStatusBar, BarAndStatisticsTableShowTheSameCountersWhileGrabbing)
         const char* frames;
         const char* rate;
         const char* errors;
-    } rounds[] = { { "0", "0.000", "0" }, { "87", "32.876", "0" }, { "2569", "31.999", "3" } };
+    } rounds[] = { { "0", "0.000", "0" }, { "87", "32.876", "0" }, { "2569", "31.999", "3" },
+        // Counters at their maxima, the largest float rate, and the wrap back to zero.
+        { "18446744073709551615", "340282346638528859811704183484516925440.000", "18446744073709551615" },
+        { "0", "inf", "0" }, { "1", "nan", "1" }, { "2", "-0.001", "2" } };
     const struct {
         const char* bar;
         const char* column;
@@ -214,7 +217,8 @@ TEST(SubStatusBar, BarAndStatisticsTableShowTheSameCountersWhileGrabbing)
             const QString inTable = model->index(0, column).data().toString();
             // The bar's value, after its caption (which a narrow bar shortens) and before its unit.
             const QString inBar = bar.findChild<CustomLabel*>(QString("lb") + counter.bar)->text().trimmed();
-            const QString value = inBar.mid(inBar.lastIndexOf(": ") + (inBar.contains(": ") ? 2 : 0));
+            // A value too wide for the bar leaves the captions tight to their values ("Total:0").
+            const QString value = inBar.mid(inBar.lastIndexOf(':') + 1).trimmed();
             EXPECT_TRUE(value == inTable || value == inTable + "Fps" || value == inTable + "Mbps")
                 << inBar.toStdString() << " vs " << inTable.toStdString();
         }

@@ -164,6 +164,7 @@ QWidget* FeatureEditDelegate::newEditor(QWidget* parent, const QStyleOptionViewI
 void FeatureEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     INode* node = nodeOf(index);
+    markShown(editor, true);
     try {
         if (!writable(node))
             return;
@@ -207,8 +208,12 @@ void FeatureEditDelegate::setEditorData(QWidget* editor, const QModelIndex& inde
                 box->setCurrentIndex(CBooleanPtr(node)->GetValue() ? 1 : 0);
             break;
         case intfIString:
-            if (auto* edit = qobject_cast<QLineEdit*>(editor))
-                edit->setText(QString::fromUtf8(CStringPtr(node)->GetValue().c_str()));
+            if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+                const QByteArray bytes(CStringPtr(node)->GetValue().c_str());
+                edit->setText(QString::fromUtf8(bytes));
+                // Bytes that are no UTF-8 would come back replaced: left unchanged, the text writes nothing.
+                markShown(edit, edit->text().toUtf8() == bytes);
+            }
             break;
         case intfIEnumeration:
             if (auto* box = qobject_cast<QComboBox*>(editor)) {
@@ -220,15 +225,19 @@ void FeatureEditDelegate::setEditorData(QWidget* editor, const QModelIndex& inde
                 for (const auto& name : names)
                     if (value->GetEntryByName(name))
                         box->addItem(QString::fromUtf8(name.c_str()));
+                // A value that is no available entry selects none, so that a commit never writes the first one.
+                box->setCurrentIndex(-1);
                 if (IEnumEntry* entry = value->GetCurrentEntry())
-                    box->setCurrentText(QString::fromUtf8(entry->GetSymbolic().c_str()));
+                    box->setCurrentIndex(box->findText(QString::fromUtf8(entry->GetSymbolic().c_str())));
             }
             break;
         default:
             break;
         }
     } catch (...) {
-        // The editor keeps what was filled so far.
+        // The editor keeps what was filled so far, a default in place of the value it could not read: left
+        // unchanged, it writes nothing.
+        markShown(editor, false);
     }
 }
 
@@ -267,7 +276,7 @@ QVariant editorValue(QWidget* editor, const QModelIndex& index)
         }
         case intfIEnumeration: {
             auto* box = qobject_cast<QComboBox*>(editor);
-            return box ? QVariant(box->currentText()) : QVariant();
+            return box && box->currentIndex() >= 0 ? QVariant(box->currentText()) : QVariant();
         }
         case intfICommand:
             return {};
@@ -333,6 +342,29 @@ Commit integerCommit(QWidget* editor, const QModelIndex& index, bool consume)
     return commit;
 }
 
+// A float is written without the node's own checks, so a typed or stepped number is checked here: the box
+// rounds its limits to its decimals and would step past a finer minimum, and it knows no increment.
+Commit floatCommit(QWidget* editor, const QModelIndex& index, bool consume)
+{
+    CFloatPtr node(nodeOf(index));
+    const TypedEntry entry = consume ? takeTyped(editor) : peekTyped(editor);
+    QVariant v = entry.typed ? QVariant(entry.number.value_or(0)) : editorValue(editor, index);
+    QString refusal = refusalOf(entry, node->GetMin(), node->GetMax(), false);
+    if (refusal.isEmpty() && v.isValid())
+        refusal = floatRefusal(v.toDouble(), node->GetMin(), node->GetMax(), node->HasInc() ? node->GetInc() : 0);
+    return refusal.isEmpty() ? Commit { v, {} } : Commit { {}, refusal };
+}
+
+// A text longer than the node holds is refused before the write, so Enter keeps it in its editor.
+Commit stringCommit(QWidget* editor, const QModelIndex& index)
+{
+    const QVariant v = editorValue(editor, index);
+    const int64_t room = CStringPtr(nodeOf(index))->GetMaxLength();
+    if (v.isValid() && v.toByteArray().size() > room)
+        return { {}, QCoreApplication::translate("ToolPageWidgetItem", "longer than %1 bytes").arg(room) };
+    return { v, {} };
+}
+
 Commit commitOf(QWidget* editor, const QModelIndex& index, bool consume)
 {
     INode* node = nodeOf(index);
@@ -340,14 +372,10 @@ Commit commitOf(QWidget* editor, const QModelIndex& index, bool consume)
         const auto type = node ? node->GetPrincipalInterfaceType() : intfIValue;
         if (type == intfIInteger)
             return integerCommit(editor, index, consume);
-        if (type == intfIFloat) {
-            const TypedEntry entry = consume ? takeTyped(editor) : peekTyped(editor);
-            if (entry.typed) {
-                CFloatPtr value(node);
-                const QString refusal = refusalOf(entry, value->GetMin(), value->GetMax(), false);
-                return refusal.isEmpty() ? Commit { QVariant(*entry.number), {} } : Commit { {}, refusal };
-            }
-        }
+        if (type == intfIFloat)
+            return floatCommit(editor, index, consume);
+        if (type == intfIString)
+            return stringCommit(editor, index);
         return { editorValue(editor, index), {} };
     } catch (...) {
         return {};

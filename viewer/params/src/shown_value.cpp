@@ -1,10 +1,12 @@
 // Editors filled with a value they cannot hold exactly, and whether the user has changed it since.
 #include "shown_value.h"
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVariant>
+#include <cmath>
 
 namespace paramwnd {
 namespace {
@@ -19,6 +21,8 @@ QVariant content(const QWidget* editor)
         return box->value();
     if (auto* box = qobject_cast<const QSpinBox*>(editor))
         return box->value();
+    if (auto* box = qobject_cast<const QComboBox*>(editor))
+        return box->currentIndex();
     return {};
 }
 
@@ -35,7 +39,11 @@ bool showsInexactValue(const QWidget* editor)
     if (!editor)
         return false;
     const QVariant shown = editor->property(kShown);
-    return shown.isValid() && shown == content(editor);
+    const QVariant now = content(editor);
+    // A box whose limits are NaN holds NaN, which equals nothing, itself included.
+    if (shown.userType() == QMetaType::Double && now.userType() == QMetaType::Double && std::isnan(shown.toDouble()))
+        return std::isnan(now.toDouble());
+    return shown.isValid() && shown == now;
 }
 
 } // namespace paramwnd

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QThread>
 #include <QToolTip>
@@ -442,8 +443,9 @@ template <class Box, class Ptr, class Show> void ToolPageWidgetItem::writeSpinBo
 {
     auto* box = qobject_cast<Box*>(sender());
     Ptr value(m_node);
-    if (!box || !value)
+    if (!box || !value || m_writing)
         return;
+    const QScopedValueRollback<bool> writing(m_writing, true);
     const TypedEntry typed = takeTyped(box);
     if (!typed.typed && showsInexactValue(box))
         return;
@@ -464,13 +466,18 @@ template <class Box, class Ptr, class Show> void ToolPageWidgetItem::writeSpinBo
     } else {
         double min = -std::numeric_limits<double>::infinity();
         double max = std::numeric_limits<double>::infinity();
+        double inc = 0;
         testOrFalse([&] {
             min = value->GetMin();
             max = value->GetMax();
+            inc = value->HasInc() ? value->GetInc() : 0;
             return true;
         });
         refusal = refusalOf(typed, min, max, false);
         v = typed.number ? *typed.number : box->value();
+        // A stepped value too: the box's limits are rounded to its decimals and it knows no increment.
+        if (refusal.isEmpty())
+            refusal = floatRefusal(v, min, max, inc);
     }
     if (!refusal.isEmpty()) {
         logRefusal(refusal);

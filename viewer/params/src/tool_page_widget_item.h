@@ -92,6 +92,8 @@ private:
     bool m_isLaidOut = false;
     bool m_itemEnable = true;
     bool m_hideUnavailable = false;
+    // Set while a spin box's value is written: the focus it then gives up ends the same edit.
+    bool m_writing = false;
     QString m_writeError;
 };
 

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <cfloat>
 #include <cmath>
 
 namespace paramwnd {
@@ -195,6 +196,22 @@ QString integerRefusal(const TypedEntry& entry, const IntegerBounds& bounds, int
         value = *entry.integer;
     }
     return integerRefusal(value, bounds, hex);
+}
+
+QString floatRefusal(double value, double min, double max, double inc)
+{
+    if (!std::isfinite(value) || value < min || value > max)
+        return outOfRangeText(min, max);
+    // A millionth of a step, and what the double arithmetic of a value many fine steps away can miss (as the
+    // node's own check takes it).
+    if (inc > 0 && std::isfinite(inc) && std::isfinite(min)) {
+        const double steps = (value - min) / inc;
+        const double slack = 1e-6 + (std::fabs(value) + std::fabs(min)) / inc * 4 * DBL_EPSILON;
+        if (std::fabs(steps - std::round(steps)) > slack)
+            return QCoreApplication::translate("ToolPageWidgetItem", "not a step of %1 from %2")
+                .arg(QString::number(inc, 'g', 12), QString::number(min, 'g', 12));
+    }
+    return {};
 }
 
 QString refusalOf(const TypedEntry& entry, double min, double max, bool integer, bool hex)

@@ -64,6 +64,10 @@ QString refusalOf(const TypedEntry& entry, double min, double max, bool integer,
 QString outOfRangeText(double min, double max, bool hex = false);
 QString outOfRangeText(int64_t min, int64_t max, bool hex = false);
 
+// Why a float node cannot take `value`: outside min..max, or off its increment from min (an increment of 0,
+// negative or not finite is none); translated, empty when it can.
+QString floatRefusal(double value, double min, double max, double inc = 0);
+
 // The bounds and step of an integer node, as 64-bit integers.
 struct IntegerBounds {
     int64_t min = INT64_MIN;

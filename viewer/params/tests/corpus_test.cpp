@@ -1,4 +1,5 @@
 // Real cameras' register descriptions: the feature tree model and the area-scan pages built over them.
+#include "feature_edit_delegate.h"
 #include "feature_map.h"
 #include "feature_tree_model.h"
 #include "feature_tree_view.h"
@@ -7,6 +8,7 @@
 #include "ui_paramter_widget.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractSpinBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -174,6 +176,77 @@ TEST(PagesCorpus, OtherTabSetsStandOnRealDescriptions)
             EXPECT_NE(page.model(), nullptr);
         }
     }
+}
+
+// What a feature holds, as text; empty where it cannot be read.
+std::string textOf(GenApi::INode* node)
+{
+    try {
+        return GenApi::CValuePtr(node)->ToString().c_str();
+    } catch (...) {
+        return {};
+    }
+}
+
+// Every writable feature of every real camera opened in the tree's editor and in a feature row and left as
+// it was shown: whatever the editor could or could not hold, the device keeps its value.
+TEST(EditorsCorpus, AnUnchangedEditLeavesEveryWritableFeatureAsItWas)
+{
+    const QStringList files = corpusFiles(100);
+    if (files.isEmpty())
+        GTEST_SKIP() << "no register descriptions in " << GENICAM_CORPUS_DIR;
+    ToolPageWidgetItem::s_pause = [](int) {};
+    int edited = 0;
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        GenApi::CNodeMapRef map;
+        SparsePort port;
+        if (!loadConnected(file, map, port))
+            continue;
+        FakeService service;
+        service.maps["cam"] = map;
+        TreeModel model({ "Feature", "Value" }, {});
+        model.setPause([](int) {});
+        GenApi::NodeList_t nodes;
+        map._GetNodes(nodes);
+        model.AddModelData(nodes);
+        FeatureTreeView view;
+        view.setModel(&model);
+        FeatureEditDelegate& delegate = *view.delegate();
+        QWidget rows;
+        const std::function<void(const QModelIndex&)> visit = [&](const QModelIndex& parent) {
+            for (int r = 0; r < model.rowCount(parent); ++r) {
+                const QModelIndex row = model.index(r, 0, parent);
+                if (model.rowCount(row) > 0) {
+                    visit(row);
+                    continue;
+                }
+                GenApi::INode* node = model.getItem(row)->GetFeaturePtr();
+                if (!node || node->GetPrincipalInterfaceType() == GenApi::intfICommand)
+                    continue;
+                const QModelIndex cell = row.siblingAtColumn(1);
+                QWidget* editor = delegate.createEditor(&view, QStyleOptionViewItem(), cell);
+                if (!editor)
+                    continue;
+                const std::string before = textOf(node);
+                delegate.setEditorData(editor, cell);
+                delegate.setModelData(editor, &model, cell);
+                delete editor;
+                EXPECT_EQ(textOf(node), before) << "tree " << node->GetName();
+                auto* item = new ToolPageWidgetItem(&rows);
+                QStringList labels { "a", "b" };
+                QStringList descriptions { "", "" };
+                item->setItemInfo(labels, descriptions, node, true);
+                if (auto* box = qobject_cast<QAbstractSpinBox*>(item->editor()))
+                    emit box->editingFinished();
+                EXPECT_EQ(textOf(node), before) << "row " << node->GetName();
+                delete item;
+                ++edited;
+            }
+        };
+        visit({});
+    }
+    EXPECT_GT(edited, 1000);
 }
 
 } // namespace

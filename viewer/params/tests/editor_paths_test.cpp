@@ -112,15 +112,18 @@ struct PathFixture : ::testing::Test {
         return v;
     }
     // The device holds what the entry says, and nothing was written when it is refused.
-    void expectDevice(const Entry& e, bool refused)
+    // `once`: right after the editor was left, when a write is to have happened once at most.
+    void expectDevice(const Entry& e, bool refused, bool once = false)
     {
         if (std::strcmp(e.feature, "Gain") == 0)
             EXPECT_DOUBLE_EQ(gain(), e.written.value_or(kGainBefore));
         else
             EXPECT_EQ(integer(e.feature),
                 e.integer.value_or(std::strcmp(e.feature, "Width") == 0 ? kWidthBefore : kFullBefore));
-        if (refused) {
-            EXPECT_EQ(camera.port.writes, 0);
+        // Once, by whichever way the editor was left; none when refused. (Leaving the editor again later
+        // writes its value again: every commit writes.)
+        if (refused || once) {
+            EXPECT_EQ(camera.port.writes, refused ? 0 : 1);
         }
     }
     Camera camera;
@@ -204,7 +207,7 @@ TEST_F(PathFixture, FeatureRowsWriteWhatWasTypedOrRefuseItByEveryPath)
             leaveBy(leave, w);
             const bool refused = !e.written && !e.integer;
             EXPECT_EQ(!row->writeError().isEmpty(), refused) << row->writeError().toStdString();
-            expectDevice(e, refused);
+            expectDevice(e, refused, true);
             // Later events: back into the box and out again, Enter, a click on the row's name.
             if (leave != Leave::CloseWindow) {
                 box->setFocus();
@@ -284,7 +287,7 @@ TEST_F(PathFixture, FeatureTreeWritesWhatWasTypedOrRefusesItWhereTheUserLooks)
             typeInto(line, e.typed, leave);
             leaveBy(leave, *tree.w);
             const bool refused = !e.written && !e.integer;
-            expectDevice(e, refused);
+            expectDevice(e, refused, true);
             QLabel* message = tree.view->messageLine();
             if (leave == Leave::CloseWindow) {
                 EXPECT_EQ(message->text().isEmpty(), !refused);

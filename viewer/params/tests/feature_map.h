@@ -17,6 +17,8 @@ public:
     GenApi::EAccessMode GetAccessMode() const override { return GenApi::RW; }
     void Read(void* buffer, int64_t address, int64_t length) override
     {
+        if (refuseReads)
+            throw ACCESS_EXCEPTION("the device refused the read");
         std::memcpy(buffer, memory.data() + address, size_t(length));
     }
     void Write(const void* buffer, int64_t address, int64_t length) override
@@ -29,6 +31,7 @@ public:
     std::vector<uint8_t> memory = std::vector<uint8_t>(0x1000, 0);
     int writes = 0;
     bool refuseWrites = false;
+    bool refuseReads = false;
 };
 
 // A device of any address range: what was never written reads as zeros.

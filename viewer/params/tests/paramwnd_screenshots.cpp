@@ -28,7 +28,9 @@ const char* kCamera = R"(
 <Category Name="AcquisitionControl"><pFeature>ExposureAuto</pFeature><pFeature>ExposureTime</pFeature>
   <pFeature>Gain</pFeature><pFeature>TriggerMode</pFeature><pFeature>TriggerSoftware</pFeature></Category>
 <Category Name="ImageFormatControl"><pFeature>Width</pFeature><pFeature>Height</pFeature>
-  <pFeature>ReverseX</pFeature><pFeature>PixelFormat</pFeature></Category>
+  <pFeature>ReverseX</pFeature><pFeature>PixelFormat</pFeature><pFeature>DeviceUserID</pFeature></Category>
+<StringReg Name="DeviceUserID"><Address>0x40</Address><Length>16</Length><AccessMode>RW</AccessMode>
+  <pPort>Device</pPort></StringReg>
 <Enumeration Name="ExposureAuto"><EnumEntry Name="Off"><Value>0</Value></EnumEntry>
   <EnumEntry Name="Continuous"><Value>2</Value></EnumEntry><Value>0</Value></Enumeration>
 <Float Name="ExposureTime"><Value>5000</Value><Min>20</Min><Max>1000000</Max></Float>
@@ -78,7 +80,7 @@ TEST_F(Screens, FeatureTreeInChinese)
     // Feature names and their entries are the camera's own words; the tree shows commands as "{Execute}".
     const QStringList features { "AcquisitionControl", "ImageFormatControl", "ExposureAuto", "ExposureTime", "Gain",
         "TriggerMode", "TriggerSoftware", "Width", "Height", "ReverseX", "PixelFormat", "Off", "Continuous", "On",
-        "Mono8", "Mono12", "Device", "True", "False", "{Execute}" };
+        "Mono8", "Mono12", "Device", "DeviceUserID", "True", "False", "{Execute}" };
     EXPECT_TRUE(lyx::guitest::englishTexts(page, features).isEmpty())
         << lyx::guitest::asLines(lyx::guitest::englishTexts(page, features));
     EXPECT_TRUE(lyx::guitest::clippedTexts(page).isEmpty()) << lyx::guitest::asLines(lyx::guitest::clippedTexts(page));
@@ -130,6 +132,37 @@ TEST_F(Screens, RefusalsAreShownOnTheRowAndInTheTree)
     EXPECT_EQ(tree->messageLine()->text(), "not a step of 16 from 16");
     EXPECT_EQ(GenApi::CIntegerPtr(camera.node("Width"))->GetValue(), 2048);
     EXPECT_FALSE(lyx::guitest::saveScreenshot(page, "paramwnd_tree_refused").isEmpty());
+}
+
+// A text longer than the camera holds stays in its editor with the reason under the rows.
+TEST_F(Screens, ATooLongTextIsRefusedInTheTree)
+{
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    page.move(100, 100);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    page.ui->tabMainWidget->setCurrentWidget(page.ui->tabAttribute);
+    QCoreApplication::processEvents();
+    auto* tree = page.findChild<FeatureTreeView*>();
+    ASSERT_NE(tree, nullptr);
+    tree->expandAll();
+    QCoreApplication::processEvents();
+    const QModelIndex name = findRow(*static_cast<TreeModel*>(tree->model()), "DeviceUserID").siblingAtColumn(1);
+    tree->scrollTo(name);
+    tree->setCurrentIndex(name);
+    if (!tree->indexWidget(name))
+        tree->edit(name);
+    auto* edit = qobject_cast<QLineEdit*>(tree->indexWidget(name));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    // Key clicks take Latin-1 keys only: the umlaut comes as typed text.
+    edit->insert(QString::fromUtf8("Linie Süd, Kamera 1"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->indexWidget(name), edit);
+    EXPECT_EQ(tree->messageLine()->text(), "longer than 16 bytes");
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(page, "paramwnd_tree_string_refused").isEmpty());
 }
 
 // The words a real camera's description brings: feature names, display names and entry names.
