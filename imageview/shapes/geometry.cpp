@@ -2,6 +2,7 @@
 #include "geometry.h"
 
 #include "visiondata/image.h"
+#include "visiondata/roi.h"
 
 #include <QImage>
 #include <cmath>
@@ -123,4 +124,45 @@ bool isPointNearLine(const QPointF& p, const QPointF& a, const QPointF& b, int t
     const double dist = std::fabs(pa.x() * n.x() + pa.y() * n.y());
     const double proj = pa.x() * d.x() / len + pa.y() * d.y() / len;
     return static_cast<double>(tolerance) >= dist && proj >= 0 && len >= proj;
+}
+
+bool IsDrawableROI(const LyxROI& roi)
+{
+    auto fine = [](std::initializer_list<double> values) {
+        for (double v : values)
+            if (!std::isfinite(v) || std::abs(v) > kMaxShapeCoordinate)
+                return false;
+        return true;
+    };
+    LyxPoint a, b;
+    double r1 = 0, r2 = 0, t1 = 0, t2 = 0;
+    LyxPointArray points;
+    switch (roi.ROIType()) {
+    case ROI_POINT:
+        return !roi.GetPoint(&a) || fine({ a.x, a.y });
+    case ROI_RECT1:
+        return !roi.GetRect1(&a, &b) || fine({ a.x, a.y, b.x, b.y });
+    case ROI_LINE:
+        return !roi.GetLine(&a, &b) || fine({ a.x, a.y, b.x, b.y });
+    case ROI_CIRCLE:
+        return !roi.GetCircle(&a, &r1) || fine({ a.x, a.y, r1 });
+    case ROI_TORUS:
+        return !roi.GetTorus(&a, &r1, &r2, &t1, &t2) || fine({ a.x, a.y, r1, r2, t1, t2 });
+    case ROI_RECT2:
+        return !roi.GetRect2(&a, &r1, &r2, &t1) || fine({ a.x, a.y, r1, r2, t1 });
+    case ROI_ELLIPSE:
+        return !roi.GetEllipse(&a, &r1, &r2, &t1) || fine({ a.x, a.y, r1, r2, t1 });
+    case ROI_ARC:
+        return !roi.GetArc(&a, &r1, &t1, &t2) || fine({ a.x, a.y, r1, t1, t2 });
+    case ROI_POLYGON:
+    case ROI_IRREGULAR:
+        if (!(roi.ROIType() == ROI_POLYGON ? roi.GetPolygon(&points) : roi.GetIrregular(&points)))
+            return true;
+        for (int i = 0; i < points.Length(); ++i)
+            if (!fine({ points[i].x, points[i].y }))
+                return false;
+        return true;
+    default:
+        return true;
+    }
 }

@@ -5,6 +5,7 @@
 #include <QRectF>
 
 class LyxImage;
+class LyxROI;
 class QImage;
 
 float ConvertAngle(float angle);
@@ -14,6 +15,9 @@ void AdjustRect(QRectF& rect);
 QPointF RotatePoint(QPointF point, QPointF centre, float angle);
 bool IsValidLyxImage(LyxImage* image);
 bool IsValidQImage(QImage* image);
+// False when a coordinate, size or angle of the shape is not finite or lies beyond kMaxShapeCoordinate.
+bool IsDrawableROI(const LyxROI& roi);
+inline constexpr double kMaxShapeCoordinate = 1e7;
 int convertToButtonIndex(long bit);
 bool isPointNearLine(const QPointF& p, const QPointF& a, const QPointF& b, int tolerance);
 

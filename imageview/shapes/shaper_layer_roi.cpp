@@ -36,7 +36,7 @@ long ShaperLayer::DrawROI(LyxROI& roi, bool needImage)
 
 long ShaperLayer::drawROIOnThread(LyxROI& roi, bool needImage)
 {
-    if (needImage && !IsValidLyxImage(m_scene->shownLyxImage()))
+    if ((needImage && !IsValidLyxImage(m_scene->shownLyxImage())) || !IsDrawableROI(roi))
         return -1;
     m_curROI = &roi;
     const int mode = FromROIType(roi.ROIType());

@@ -241,10 +241,10 @@ bool CMainWindow::lacksImage() const
     return layer->isLyxImg() && !IsValidLyxImage(layer->GetLyxImage());
 }
 
-void CMainWindow::Zoom(float factor)
+void CMainWindow::Zoom(double factor)
 {
     if (view_)
-        view_->Zoom(static_cast<double>(factor));
+        view_->Zoom(factor);
 }
 
 void CMainWindow::OnZoom(int model)
@@ -254,6 +254,8 @@ void CMainWindow::OnZoom(int model)
     ImageLayer* layer = scene()->GetImageLayer();
     switch (model) {
     case 1:
+        if (!view_->canZoomIn())
+            return;
         layer->SetZoomModel(LYX_ZOOM_IN);
         s_scale = static_cast<float>(scene()->getScale());
         Zoom(s_scale * 1.25f);

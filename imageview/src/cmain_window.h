@@ -22,7 +22,7 @@ public:
     ButtonToolbar* toolbar() const { return toolbar_; }
     Statusbar* statusbar() const { return statusbar_; }
     int widgetFlags() const { return flags_; }
-    void Zoom(float factor);
+    void Zoom(double factor);
     long GrabWindow(const char* fileName);
     long GrabWindow(LyxImage* image);
     void SelectDrawOverlayMode(DrawMode mode);

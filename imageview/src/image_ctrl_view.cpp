@@ -18,7 +18,6 @@
 #include <cmath>
 
 namespace {
-constexpr double kMinZoom = 0.03;
 constexpr double kZoomStep = 1.25;
 } // namespace
 
@@ -113,6 +112,8 @@ void ImageCtrlView::setZoomTransform(double factor)
 
 long ImageCtrlView::Zoom(double factor)
 {
+    if (std::isnan(factor) || factor > kMaxZoom)
+        return -1;
     if (!(factor >= kMinZoom))
         return 0;
     scene_->setScale(factor);
@@ -232,6 +233,12 @@ void ImageCtrlView::mouseReleaseEvent(QMouseEvent* event)
     QTimer::singleShot(1, this, &ImageCtrlView::updateScene);
 }
 
+bool ImageCtrlView::canZoomIn() const
+{
+    const double s = scene_->getScale();
+    return s <= viewport()->width() && s <= viewport()->height() && s * kZoomStep <= kMaxZoom;
+}
+
 void ImageCtrlView::wheelEvent(QWheelEvent* event)
 {
     const QPoint p = event->position().toPoint();
@@ -241,7 +248,7 @@ void ImageCtrlView::wheelEvent(QWheelEvent* event)
     ImageLayer* layer = scene_->GetImageLayer();
     double s = scene_->getScale();
     if (event->angleDelta().y() > 0) {
-        if (s > W || s > H) {
+        if (!canZoomIn()) {
             event->accept();
             return;
         }

@@ -23,7 +23,12 @@ public:
     long DisplayImage(LyxImage* image);
     long runDisplayImage(LyxImage* image);
     long RefreshLayers();
+    // Factors below kMinZoom are ignored (0); infinite, NaN and those above kMaxZoom are refused (-1).
     long Zoom(double factor);
+    static constexpr double kMinZoom = 0.03;
+    static constexpr double kMaxZoom = 10000.0;
+    // A further zoom in, by any path, stops once one image pixel covers a side of the viewport.
+    bool canZoomIn() const;
     void SetScrollVisible(bool on) { scrollShown_ = on; }
     void SetFloatAreaVisible(bool visible);
     void SetIntoBtnVisible(bool visible);

@@ -24,13 +24,31 @@ long ImageLayer::regionId() const
     return static_cast<long>(region_->GetID());
 }
 
+namespace {
+
+// An indexed picture whose colour table does not cover every index would be drawn through the missing
+// entries: those indices show as their grey level instead.
+QImage withWholeColourTable(const QImage& image)
+{
+    if (image.format() != QImage::Format_Indexed8 || image.colorCount() >= 256)
+        return image;
+    QVector<QRgb> table = image.colorTable();
+    for (int i = table.size(); i < 256; ++i)
+        table.append(qRgb(i, i, i));
+    QImage whole = image;
+    whole.setColorTable(table);
+    return whole;
+}
+
+} // namespace
+
 bool ImageLayer::LoadLyxImage(QImage& image)
 {
     QMutexLocker lock(&mutex_);
     pending_.clear();
     if (image.isNull())
         return false;
-    pending_.append(image);
+    pending_.append(withWholeColourTable(image));
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "cmain_window.h"
 #include "event_thread.h"
 #include "fore_layer.h"
+#include "geometry.h"
 #include "image_ctrl_scene.h"
 #include "image_ctrl_view.h"
 #include "image_layer.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -22,6 +24,15 @@ QWidget* widgetFromHandle(qlonglong handle)
         if (reinterpret_cast<qlonglong>(w) == handle)
             return qobject_cast<QWidget*>(w);
     return nullptr;
+}
+
+// The window between two corners; inverted or overflowing sides give an empty size, not a negative or wrapped one.
+QRect sidesRect(int left, int top, int right, int bottom)
+{
+    auto side = [](int from, int to) {
+        return int(std::clamp<long long>(static_cast<long long>(to) - from, 0, QWIDGETSIZE_MAX));
+    };
+    return QRect(left, top, side(left, right), side(top, bottom));
 }
 
 } // namespace
@@ -46,7 +57,7 @@ long KwoImageWnd::create(qlonglong parentWndHandle, int left, int top, int right
         return -1;
     auto* frame = new CMainWindow(parent);
     frame->create(0, true, true);
-    frame->setGeometry(left, top, right - left, bottom - top);
+    frame->setGeometry(sidesRect(left, top, right, bottom));
     frame->setFrameShape(QFrame::Panel);
     frame->setFrameShadow(QFrame::Sunken);
     if (!parent)
@@ -115,7 +126,7 @@ long KwoImageWnd::move(int left, int top, int right, int bottom)
 {
     if (!frame_)
         return -1;
-    frame_->setGeometry(left, top, right - left, bottom - top);
+    frame_->setGeometry(sidesRect(left, top, right, bottom));
     return 0;
 }
 
@@ -150,9 +161,15 @@ bool KwoImageWnd::showScrollbar(bool bVisible)
 
 long KwoImageWnd::zoom(double scaleValue)
 {
-    if (!frame_)
+    // Factors too small to show anything are ignored, as the view does; those it cannot draw are refused.
+    if (!frame_ || std::isnan(scaleValue) || scaleValue > ImageCtrlView::kMaxZoom)
         return -1;
-    frame_->Zoom(static_cast<float>(scaleValue));
+    // A zoom asked for by value holds across frames and resizes: it ends a fitted view, as a wheel step does.
+    if (scaleValue >= ImageCtrlView::kMinZoom) {
+        ImageLayer* layer = frame_->scene()->GetImageLayer();
+        layer->SetZoomModel(scaleValue >= frame_->scene()->getScale() ? LYX_ZOOM_IN : LYX_ZOOM_OUT);
+    }
+    frame_->Zoom(scaleValue);
     return 0;
 }
 
@@ -282,6 +299,9 @@ long KwoImageWnd::display(Shape& shape, Layer layerIndex, Image image, Active ac
 
 long KwoImageWnd::displayROI(LyxROI& shape, KwoImageWnd::Layer layerIndex)
 {
+    // Every layer converts the shape to integer device points somewhere: refuse what cannot convert.
+    if (!IsDrawableROI(shape))
+        return -1;
     return display(shape, layerIndex, &ImageLayer::DrawROI, &ShaperLayer::DrawROI, &ForeLayer::DrawROI);
 }
 

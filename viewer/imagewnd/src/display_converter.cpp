@@ -119,6 +119,9 @@ DisplayPixels CImgTool::TransImage(const void* src, std::uint64_t payloadSize, s
             break;
         case Layout::GigE:
             ok = ImageToolEx::TransPacked(in, buf.get(), width, height);
+            // The kernel unpacks whole pairs; an odd last pixel has its high byte first in its half group.
+            if (ok && pixels % 2 != 0)
+                buf[pixels - 1] = in[pixels / 2 * 3];
             break;
         case Layout::LsbP:
             ok = ImageToolEx::TransMonoP(in, buf.get(), width, height, f->depth);

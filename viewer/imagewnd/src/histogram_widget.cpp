@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <algorithm>
+#include <utility>
 
 namespace imagewnd {
 
@@ -66,8 +67,11 @@ GreyHistogramWidget::GreyHistogramWidget(QWidget* parent)
     selectViewChanged(0);
     for (QSpinBox* b : { ui->spinBoxWidth, ui->spinBoxHeight, ui->spinBoxCenterX, ui->spinBoxCenterY })
         b->setEnabled(false);
-    for (QSpinBox* b : { ui->spinBoxCenterX, ui->spinBoxCenterY, ui->spinBoxWidth, ui->spinBoxHeight })
-        connect(b, &QSpinBox::editingFinished, this, &GreyHistogramWidget::applyRoi);
+    // Typed text counts once it is entered (Enter, Tab, focus change); steps by key, wheel or button at once.
+    for (QSpinBox* b : { ui->spinBoxCenterX, ui->spinBoxCenterY, ui->spinBoxWidth, ui->spinBoxHeight }) {
+        b->setKeyboardTracking(false);
+        connect(b, qOverload<int>(&QSpinBox::valueChanged), this, &GreyHistogramWidget::applyRoi);
+    }
     connect(ui->spinBoxPosX, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
         calculateThread.columnIndex = quint32(v);
         emit PosChanged(quint32(ui->spinBoxPosX->value()), quint32(ui->spinBoxPosY->value()));
@@ -151,12 +155,14 @@ void GreyHistogramWidget::setMeasurePos(quint32 x, quint32 y)
 
 void GreyHistogramWidget::setMeasureROI(quint32 centerX, quint32 centerY, quint32 width, quint32 height)
 {
-    for (QSpinBox* b : { ui->spinBoxCenterX, ui->spinBoxCenterY, ui->spinBoxWidth, ui->spinBoxHeight })
-        b->setEnabled(true);
-    ui->spinBoxWidth->setValue(int(width));
-    ui->spinBoxHeight->setValue(int(height));
-    ui->spinBoxCenterX->setValue(int(centerX));
-    ui->spinBoxCenterY->setValue(int(centerY));
+    const std::pair<QSpinBox*, quint32> values[] = { { ui->spinBoxWidth, width }, { ui->spinBoxHeight, height },
+        { ui->spinBoxCenterX, centerX }, { ui->spinBoxCenterY, centerY } };
+    for (const auto& [box, value] : values) {
+        box->setEnabled(true);
+        // Applied once below, whole.
+        const QSignalBlocker quiet(box);
+        box->setValue(int(value));
+    }
     applyRoi();
 }
 

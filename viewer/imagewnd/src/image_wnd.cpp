@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <algorithm>
 
 namespace imagewnd {
 
@@ -318,6 +319,9 @@ void ImageWnd::frameShown(int width, int height)
         return;
     frameWidth = width;
     frameHeight = height;
+    // An open histogram measures the frame it is given, whole when set to, at its new size.
+    if (histogramDialog)
+        histogramDialog->histogramWidget->setImageInfo(quint32(std::max(width, 0)), quint32(std::max(height, 0)));
     service_.SetCameraInfo(
         titleText.toUtf8().toStdString(), kResolutionText, QString("%1 * %2").arg(width).arg(height).toStdString());
 }

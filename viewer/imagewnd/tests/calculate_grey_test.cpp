@@ -1,8 +1,10 @@
 // Grey statistics: histogram rows, deviation from the rounded-down mean, profiles, clipping and the queue.
 #include "calculate_grey_thread.h"
+#include "display_converter.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
@@ -150,6 +152,85 @@ TEST(GreyStatistics, ThreadCalculatesOnlyTheNewestFrame)
     t.quitThread();
     EXPECT_TRUE(t.wait(5000));
     EXPECT_EQ(means, std::vector<int>({ 4, 6 }));
+}
+
+// Frames of one pixel and of odd widths in the formats the display converter takes, converted as the hand-off
+// does and measured: the statistics match a model that reads each pixel's 8-bit value straight from the payload.
+TEST(GreyStatistics, ConvertedFramesMatchAModelOfTheirPayload)
+{
+    using Bytes = std::vector<std::uint8_t>;
+    // The model: channel c of pixel i, from the raw bytes.
+    using Model = std::function<int(const Bytes&, int i, int c)>;
+    const auto le16 = [](const Bytes& b, int i) { return b[std::size_t(2 * i)] | b[std::size_t(2 * i + 1)] << 8; };
+    const struct {
+        const char* name;
+        std::uint64_t format;
+        int bytesPerPixelTimes2, channels;
+        Model value;
+    } formats[] = {
+        { "Mono8", 0x01080001, 2, 1, [](const Bytes& b, int i, int) { return b[std::size_t(i)]; } },
+        { "Mono10", 0x01100003, 4, 1, [&](const Bytes& b, int i, int) { return le16(b, i) >> 2; } },
+        { "Mono12", 0x01100005, 4, 1, [&](const Bytes& b, int i, int) { return le16(b, i) >> 4; } },
+        { "Mono16", 0x01100007, 4, 1, [&](const Bytes& b, int i, int) { return le16(b, i) >> 8; } },
+        { "Mono10Packed", 0x010C0004, 3, 1,
+            [](const Bytes& b, int i, int) { return b[std::size_t(i / 2 * 3 + (i % 2 ? 2 : 0))]; } },
+        { "Mono12Packed", 0x010C0006, 3, 1,
+            [](const Bytes& b, int i, int) { return b[std::size_t(i / 2 * 3 + (i % 2 ? 2 : 0))]; } },
+        { "RGB8", 0x02180014, 6, 3, [](const Bytes& b, int i, int c) { return b[std::size_t(3 * i + c)]; } },
+        { "BGR8", 0x02180015, 6, 3, [](const Bytes& b, int i, int c) { return b[std::size_t(3 * i + 2 - c)]; } },
+    };
+    for (const auto& f : formats)
+        for (QSize size : { QSize(1, 1), QSize(3, 1), QSize(1, 5), QSize(5, 3), QSize(641, 2) }) {
+            const int w = size.width(), h = size.height(), n = w * h;
+            // Valid samples only: 10- and 12-bit values stay inside their bits.
+            Bytes raw(std::size_t((n * f.bytesPerPixelTimes2 + 1) / 2));
+            for (std::size_t i = 0; i < raw.size(); ++i)
+                raw[i] = std::uint8_t(i * 37 + 11);
+            if (f.format == 0x01100003 || f.format == 0x01100005)
+                for (std::size_t i = 1; i < raw.size(); i += 2)
+                    raw[i] &= f.format == 0x01100003 ? 0x03 : 0x0F;
+            imagewnd::CImgTool tool;
+            const imagewnd::DisplayPixels px = tool.TransImage(raw.data(), raw.size(), w, h, f.format, true);
+            ASSERT_TRUE(px) << f.name << " " << w << "x" << h;
+            const QImage frame(px.data, w, h, px.bytesPerLine, px.format);
+            const std::string where = std::string(f.name) + " " + std::to_string(w) + "x" + std::to_string(h);
+
+            CalculateGreyThread t;
+            Result r = calc(t, frame, 0, quint32(w), 0, quint32(h));
+            ASSERT_TRUE(r.delivered) << where;
+            ASSERT_EQ(r.stats.size(), f.channels) << where;
+            const GreyLists* lists[] = { &r.red, &r.green, &r.blue };
+            for (int c = 0; c < f.channels; ++c) {
+                int lo = 255, hi = 0;
+                long long sum = 0;
+                std::vector<double> counts(256, 0);
+                for (int i = 0; i < n; ++i) {
+                    const int v = f.value(raw, i, c);
+                    lo = std::min(lo, v);
+                    hi = std::max(hi, v);
+                    sum += v;
+                    ++counts[std::size_t(v)];
+                }
+                EXPECT_EQ(r.stats[c][0], lo) << where << " channel " << c;
+                EXPECT_EQ(r.stats[c][1], hi) << where << " channel " << c;
+                EXPECT_EQ(r.stats[c][2], double(sum / n)) << where << " channel " << c;
+                EXPECT_EQ(std::vector<double>((*lists[c])[1].begin(), (*lists[c])[1].end()), counts)
+                    << where << " channel " << c;
+            }
+            // The last row and the last column as profiles.
+            t.calculateType = CalculateGreyThread::LineProfile;
+            t.lineIndex = quint32(h - 1);
+            r = calc(t, frame, 0, quint32(w), 0, quint32(h));
+            ASSERT_EQ(r.red.size(), 2) << where;
+            ASSERT_EQ(r.red[1].size(), w) << where;
+            EXPECT_EQ(r.red[1][w - 1], f.value(raw, n - 1, 0)) << where;
+            t.calculateType = CalculateGreyThread::ColumnProfile;
+            t.columnIndex = quint32(w - 1);
+            r = calc(t, frame, 0, quint32(w), 0, quint32(h));
+            ASSERT_EQ(r.red.size(), 2) << where;
+            ASSERT_EQ(r.red[1].size(), h) << where;
+            EXPECT_EQ(r.red[1][0], f.value(raw, w - 1, 0)) << where;
+        }
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 // Display conversion: row lengths, the mono kernels by format, colour, buffer reuse and refusals.
 #include "display_converter.h"
 
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -176,6 +180,53 @@ TEST(DisplayConverter, CachedBuffersComeBackAfterReleaseAndFreshOnesAreTheCaller
     CImgTool::ReleaseBuf(px);
     EXPECT_FALSE(px);
     EXPECT_EQ(px.keep, nullptr);
+}
+
+// Run under ThreadSanitizer: the GUI thread reads a result and lets it go while the deliver thread converts
+// the next frames into the cached buffers; a buffer is written again only after the last reader is done.
+TEST(DisplayConverter, ACachedBufferIsRewrittenOnlyAfterItsReaderLetItGo)
+{
+    CImgTool tool;
+    std::mutex mutex;
+    std::condition_variable handed;
+    std::optional<DisplayPixels> slot;
+    bool finished = false;
+    constexpr int kFrames = 400;
+    std::thread reader([&] {
+        for (;;) {
+            DisplayPixels px;
+            {
+                std::unique_lock lock(mutex);
+                handed.wait(lock, [&] { return slot || finished; });
+                if (!slot)
+                    return;
+                px = std::move(*slot);
+                slot.reset();
+            }
+            // Every pixel of one result has the value of its frame.
+            const std::uint8_t first = px.data[0];
+            for (int i = 0; i < 64 * 16; ++i)
+                ASSERT_EQ(px.data[i], first);
+        }
+    });
+    Bytes mono16(64 * 16 * 2);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        for (std::size_t i = 1; i < mono16.size(); i += 2)
+            mono16[i] = std::uint8_t(frame);
+        DisplayPixels px = convert(tool, mono16, 64, 16, 0x01100007);
+        ASSERT_TRUE(px);
+        std::lock_guard lock(mutex);
+        if (!slot) {
+            slot = std::move(px);
+            handed.notify_one();
+        }
+    }
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    handed.notify_one();
+    reader.join();
 }
 
 } // namespace

@@ -178,6 +178,16 @@ TEST(Image2DView, ReadoutTextsAtMostEvery50ms)
 {
     PaneFixture f;
     std::chrono::milliseconds now { 1000 };
+    // The throttle is shared: later tests must not call a clock that reads this test's stack.
+    struct RealClockAfterwards {
+        ~RealClockAfterwards()
+        {
+            imagewnd::ReadoutThrottle::shared().setClock([] {
+                return std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch());
+            });
+        }
+    } restore;
     imagewnd::ReadoutThrottle::shared().setClock([&] { return now; });
     KwoImageWnd* view = f.pane->view()->view();
     // Before the first frame the view shows the logo, whose pixels are no camera's.
@@ -406,6 +416,39 @@ TEST(ImagePaneTools, HistogramDialogFollowsTheShownFrames)
     EXPECT_EQ(table->item(0, 3)->text(), "77");
     f.pane->view()->btnGreyHistogram->click();
     EXPECT_EQ(f.pane->histogram(), nullptr);
+}
+
+// A camera whose frame grows (binning off, a larger AOI) is measured whole, in the table and in the editors.
+TEST(ImagePaneTools, WholeFrameHistogramFollowsAFrameSizeChange)
+{
+    PaneFixture f;
+    QImage small(8, 4, QImage::Format_Grayscale8);
+    small.fill(10);
+    f.pane->showImage(small, false);
+    f.pane->startAcquireOperation();
+    f.pane->view()->btnGreyHistogram->click();
+    ASSERT_NE(f.pane->histogram(), nullptr);
+    imagewnd::GreyHistogramWidget* panel = f.pane->histogram()->histogramWidget;
+    // The old size's corner keeps 10, the rest is 200: 32 and 96 of 128 pixels, a mean of 152.
+    QImage large(16, 8, QImage::Format_Grayscale8);
+    large.fill(200);
+    for (int y = 0; y < 4; ++y)
+        std::memset(large.scanLine(y), 10, 8);
+    f.pane->showImage(large, false);
+    EXPECT_EQ(panel->ui->spinBoxWidth->value(), 16);
+    EXPECT_EQ(panel->ui->spinBoxHeight->value(), 8);
+    QTableWidget* table = panel->ui->greyValue_tableWidget;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return table->rowCount() == 1 && table->item(0, 2)->text() == "200";
+        },
+        5000));
+    EXPECT_EQ(table->item(0, 3)->text(), "152");
+    // The profile's position editors reach the new last row and column.
+    EXPECT_EQ(panel->ui->spinBoxPosX->maximum(), 15);
+    EXPECT_EQ(panel->ui->spinBoxPosY->maximum(), 7);
+    f.pane->view()->btnGreyHistogram->click();
 }
 
 TEST(ImagePaneTools, HistogramFollowsAShownVisionImage)

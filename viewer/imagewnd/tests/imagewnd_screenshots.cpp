@@ -15,8 +15,10 @@
 #include <QTableWidget>
 #include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -222,6 +224,90 @@ TEST(ImageWndScreenshots, ToolsInChineseAndEnglish)
             delete window;
         }
     }
+}
+
+// Frames of odd widths, extreme shapes and several formats, through the hand-off into four panes, as a camera
+// gives them: a gradient that shears or stripes shows rows read with the wrong length.
+TEST(ImageWndScreenshots, LiveFramesOfOddSizesAndFormats)
+{
+    ASSERT_TRUE(lyx::guitest::onRealDisplay()) << "run under xvfb-run";
+    imagewnd_test::ReleaseLog log;
+    imagewnd_test::WindowFixture f;
+    f.host.resize(1200, 900);
+    f.host.move(0, 0);
+    f.host.show();
+    f.wnd->setWndLayout(LyxViewerImageWnd::Layout4);
+    using Bytes = std::vector<std::uint8_t>;
+    // RGB8 641 x 479: red across, green down, a blue diagonal band.
+    Bytes rgb(641 * 479 * 3);
+    for (int y = 0; y < 479; ++y)
+        for (int x = 0; x < 641; ++x) {
+            std::uint8_t* p = &rgb[std::size_t(y * 641 + x) * 3];
+            p[0] = std::uint8_t(x * 255 / 640);
+            p[1] = std::uint8_t(y * 255 / 478);
+            p[2] = std::abs(x - y) < 12 ? 255 : 0;
+        }
+    // Mono16 333 x 211: a grey ramp across with a white diagonal.
+    Bytes mono16(333 * 211 * 2);
+    for (int y = 0; y < 211; ++y)
+        for (int x = 0; x < 333; ++x) {
+            const int v = std::abs(x - y) < 4 ? 0xFFFF : x * 65535 / 332;
+            mono16[std::size_t(y * 333 + x) * 2] = std::uint8_t(v);
+            mono16[std::size_t(y * 333 + x) * 2 + 1] = std::uint8_t(v >> 8);
+        }
+    // Mono8 1 x 65535: a ramp down a one-pixel column.
+    Bytes column(65535);
+    for (std::size_t y = 0; y < column.size(); ++y)
+        column[y] = std::uint8_t(y * 255 / 65534);
+    // BayerRG8 64 x 48 of one level: grey after demosaicing (the converter takes even sizes only).
+    Bytes bayer(64 * 48, 128);
+    const struct {
+        const char* id;
+        std::size_t width, height;
+        std::uint64_t format;
+        const Bytes& pixels;
+    } cams[] = {
+        { "rgb641", 641, 479, 0x02180014, rgb },
+        { "mono16", 333, 211, 0x01100007, mono16 },
+        { "column", 1, 65535, 0x01080001, column },
+        { "bayer", 64, 48, 0x01080009, bayer },
+    };
+    int number = 0;
+    for (const auto& c : cams) {
+        f.open(c.id);
+        f.manager().pane(f.manager().paneOfCamera(c.id))->startAcquireOperation();
+        f.deliver(c.id, new imagewnd_test::FakeFrame(log, number++, c.width, c.height, c.format, c.pixels));
+    }
+    ASSERT_TRUE(lyx::guitest::waitUntil(
+        [&] {
+            for (const auto& c : cams)
+                if (f.manager().pane(f.manager().paneOfCamera(c.id))->frameSize() != QSize(int(c.width), int(c.height)))
+                    return false;
+            return true;
+        },
+        5000))
+        <<
+        [&] {
+            std::string sizes;
+            for (const auto& c : cams) {
+                const QSize s = f.manager().pane(f.manager().paneOfCamera(c.id))->frameSize();
+                sizes += std::string(c.id) + " " + std::to_string(s.width()) + "x" + std::to_string(s.height()) + "\n";
+            }
+            return sizes;
+        }();
+    for (const auto& c : cams)
+        f.manager().pane(f.manager().paneOfCamera(c.id))->fitImage();
+    QTest::qWait(200);
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(f.host, "imagewnd_live_odd_frames").isEmpty());
+    // The colour pane zoomed far in on its top left corner, with the pixel values written in.
+    imagewnd::ImageWnd* colour = f.manager().pane(f.manager().paneOfCamera("rgb641"));
+    colour->view()->view()->zoom(120);
+    colour->view()->view()->enablePixelVisible(true);
+    QTest::qWait(200);
+    double zoom = 0;
+    colour->view()->view()->getZoomRatio(&zoom);
+    EXPECT_DOUBLE_EQ(zoom, 120.0) << "the zoom asked for holds";
+    EXPECT_FALSE(lyx::guitest::saveScreenshot(f.host, "imagewnd_live_pixel_values").isEmpty());
 }
 
 } // namespace
