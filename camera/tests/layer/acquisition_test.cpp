@@ -317,9 +317,13 @@ TEST_F(CameraFixture, AGoneDeviceIsNotAskedForFramesWithoutPause)
         const int asked = Mock([](mockcti::Device& d) { return d.stream.waitsBegun; }) - before;
         EXPECT_LE(asked, 40) << "waits in 200 ms with strategy " << strategy;
         producer->setGone(*device, false);
-        ASSERT_TRUE(producer->deliver(*device, MonoFrame(640, 480, 7)));
+        // The upcoming strategy takes only frames that come after the call: they keep coming until it returns.
         IImage* image = nullptr;
-        EXPECT_EQ(cam->GrabImage(&image, 2000), 0) << strategy;
+        auto grabbed = std::async(std::launch::async, [&] { return cam->GrabImage(&image, 2000); });
+        while (grabbed.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+            producer->deliver(*device, MonoFrame(640, 480, 7));
+        }
+        EXPECT_EQ(grabbed.get(), 0) << strategy;
         if (image != nullptr) {
             image->Release();
         }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <lyx/sanitizer.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,7 +21,8 @@ using namespace std::chrono_literals;
 class Windows {
 public:
     static constexpr int kCount = 8;
-    static constexpr auto kWidth = 100ms;
+    // ThreadSanitizer's locks hand over far less evenly: a thread among seven on one lock can wait a slice of 100 ms.
+    static constexpr auto kWidth = lyx::kThreadSanitizer ? 400ms : 100ms;
 
     Windows()
         : start_(Clock::now())

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <lyx/sanitizer.h>
 #include <numeric>
 #include <opencv2/core.hpp>
 #include <string>
@@ -25,8 +26,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kThreads = 6;
-constexpr auto kWindow = std::chrono::milliseconds(200);
-constexpr int kWindows = 10;
+// Every thread saves a file now and then, and a save waits for its data to reach the disk: on a busy machine that
+// wait alone can take a few hundred milliseconds (more under ThreadSanitizer's pace).
+constexpr auto kWindow = std::chrono::milliseconds(lyx::kThreadSanitizer ? 1000 : 500);
+constexpr int kWindows = lyx::kThreadSanitizer ? 4 : 6;
 
 LyxImage picture()
 {
