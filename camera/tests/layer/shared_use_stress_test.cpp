@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <lyx/sanitizer.h>
 #include <random>
 #include <thread>
 #include <vector>
@@ -16,7 +17,8 @@ using namespace RODIDEZORI;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kWindow = std::chrono::milliseconds(250);
+// Under ThreadSanitizer beside other tests a window of 250 ms can pass while the grabbing user waits its turn.
+constexpr auto kWindow = std::chrono::milliseconds(lyx::kThreadSanitizer ? 500 : 250);
 constexpr int kWindows = 8;
 
 // Work done per time window, by slot.
