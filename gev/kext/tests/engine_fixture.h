@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <cstddef>
 #include <cstring>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <lyx/clock.h>
 #include <lyx/unique_fd.h>
@@ -17,6 +18,19 @@
 #include <vector>
 
 namespace gevfilter::test {
+
+// The entries of /proc/self/fd: descriptors the process holds (and the one the count itself opens).
+inline int open_descriptors()
+{
+    int n = 0;
+    if (DIR* d = ::opendir("/proc/self/fd"); d != nullptr) {
+        while (::readdir(d) != nullptr) {
+            ++n;
+        }
+        ::closedir(d);
+    }
+    return n;
+}
 
 inline std::vector<std::vector<uint8_t>> g_sent;
 inline std::vector<std::string> g_log;

@@ -482,18 +482,6 @@ TEST_F(ServiceSocket, ConnectionsBeyondTheBoundAreRefused)
     EXPECT_EQ(first.GetVer(), 258);
 }
 
-int open_descriptors()
-{
-    int n = 0;
-    if (DIR* d = ::opendir("/proc/self/fd"); d != nullptr) {
-        while (::readdir(d) != nullptr) {
-            ++n;
-        }
-        ::closedir(d);
-    }
-    return n;
-}
-
 // Descriptors a request carries beyond the one it may use are closed, however many and in however many records,
 // whatever the request: answered, refused, too short to be one, or a start-grab that keeps one.
 TEST_F(ServiceSocket, EveryPassedDescriptorIsUsedOrClosed)

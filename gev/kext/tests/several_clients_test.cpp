@@ -48,18 +48,6 @@ constexpr auto kRun = std::chrono::milliseconds(4000);
 constexpr auto kWindow = std::chrono::milliseconds(400); // the sanitizers slow every call and thread start
 #endif
 
-int open_descriptors()
-{
-    int n = 0;
-    if (DIR* d = ::opendir("/proc/self/fd"); d != nullptr) {
-        while (::readdir(d) != nullptr) {
-            ++n;
-        }
-        ::closedir(d);
-    }
-    return n;
-}
-
 // The fixture's datagrams and grab parameters, for the clients' threads and the member's process.
 struct Gvsp : EngineTest {
     using EngineTest::leader;
