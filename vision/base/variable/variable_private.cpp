@@ -4,8 +4,8 @@
 
 #include <QDebug>
 #include <QMetaType>
+#include <lyx/iterative_delete.h>
 #include <shared_mutex>
-#include <vector>
 
 Q_DECLARE_METATYPE(KwoVariant)
 
@@ -127,21 +127,8 @@ void KwoVariablePrivate::decRef()
     }
     if (!last)
         return;
-    // Freeing a variable drops its references, which may free their targets in turn: those are queued
-    // to the outermost free on this thread instead of being freed inside it.
-    thread_local std::vector<KwoVariablePrivate*>* freeing = nullptr;
-    if (freeing != nullptr) {
-        freeing->push_back(this);
-        return;
-    }
-    std::vector<KwoVariablePrivate*> queue { this };
-    freeing = &queue;
-    while (!queue.empty()) {
-        KwoVariablePrivate* next = queue.back();
-        queue.pop_back();
-        delete next;
-    }
-    freeing = nullptr;
+    // Freeing a variable drops its references, which may free their targets in turn, to any depth.
+    lyx::delete_iteratively(this);
 }
 
 // Under the lock: a writer on another thread may be replacing the value this reads the tag of.

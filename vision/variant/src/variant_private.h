@@ -5,10 +5,10 @@
 #include "variantdata/variantdata.h"
 
 #include <atomic>
+#include <lyx/iterative_delete.h>
 #include <memory>
 #include <mutex>
 #include <variant>
-#include <vector>
 
 namespace kwo_detail {
 
@@ -74,7 +74,8 @@ public:
                 return;
             released_ = true;
         }
-        release(this);
+        // A value may hold variants (a variant array) whose records go with it, and so on to any depth.
+        lyx::delete_iteratively(this);
     }
     int refCount() const { return count_.load(); }
     void lock()
@@ -112,26 +113,6 @@ public:
     }
 
 private:
-    // A value may hold variants (a variant array) whose records go with it, and so on to any depth: the
-    // records freed while one is being freed are queued to the outermost free on this thread, never
-    // freed inside it.
-    static void release(KwoVariantPrivate* dead)
-    {
-        thread_local std::vector<KwoVariantPrivate*>* freeing = nullptr;
-        if (freeing != nullptr) {
-            freeing->push_back(dead);
-            return;
-        }
-        std::vector<KwoVariantPrivate*> queue { dead };
-        freeing = &queue;
-        while (!queue.empty()) {
-            KwoVariantPrivate* next = queue.back();
-            queue.pop_back();
-            delete next;
-        }
-        freeing = nullptr;
-    }
-
     std::atomic<int> count_ { 1 };
     int tag_ = KWO_VARIANT_EMPTY_TAG;
     kwo_detail::HeldValue value_;
